@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/HidDeviceInfo.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <functional>
+#include <optional>
+
+class EmulatedHidBackend;
+
+// One emulated HID device. It sees every report the program writes to it and
+// answers with input reports through reply(). Subclasses implement a device
+// protocol; the base class records the traffic and injects faults.
+class EmulatedDevice : public QObject
+{
+    Q_OBJECT
+public:
+    explicit EmulatedDevice(const HidDeviceInfo &info, QObject *parent = nullptr);
+    ~EmulatedDevice() override;
+
+    HidDeviceInfo info() const { return m_info; }
+    void setInfo(const HidDeviceInfo &info) { m_info = info; }
+    bool isPlugged() const { return m_backend != nullptr; }
+
+    // Every output and feature report the program wrote, in order.
+    QList<QByteArray> outputReports() const { return m_outputs; }
+    QList<QByteArray> featureReports() const { return m_features; }
+    void clearRecorded() { m_outputs.clear(); m_features.clear(); }
+
+    // Sends an input report to the program (after the latency, subject to
+    // the fault settings below).
+    void reply(const QByteArray &report);
+
+    // Fault injection.
+    void setLatency(int ms) { m_latencyMs = ms; }
+    // Drops the next `n` replies.
+    void dropReplies(int n) { m_dropCount = n; }
+    // Drops every reply while set.
+    void setSilent(bool silent) { m_silent = silent; }
+    // Flips the bits of byte `index` in the next `n` replies.
+    void corruptReplies(int n, int index = 2) { m_corruptCount = n; m_corruptIndex = index; }
+    // Makes every write fail (as a device with a broken pipe would).
+    void setWritesFail(bool fail) { m_writesFail = fail; }
+    // Unplugs the device after it has received `n` more output reports.
+    void unplugAfterWrites(int n) { m_unplugAfter = n; }
+
+    // Optional hook for tests that need no subclass.
+    std::function<void(const QByteArray &)> onOutput;
+
+protected:
+    // Protocol hooks: the default answers nothing.
+    virtual void handleOutputReport(const QByteArray &report);
+    virtual void handleSetFeature(const QByteArray &report);
+    virtual std::optional<QByteArray> handleGetFeature(quint8 reportId, int length);
+
+private:
+    friend class EmulatedHidBackend;
+    bool receiveOutput(const QByteArray &report);
+    bool receiveSetFeature(const QByteArray &report);
+    std::optional<QByteArray> receiveGetFeature(quint8 reportId, int length);
+
+    HidDeviceInfo m_info;
+    EmulatedHidBackend *m_backend = nullptr;
+    QList<QByteArray> m_outputs;
+    QList<QByteArray> m_features;
+    int m_latencyMs = 0;
+    int m_dropCount = 0;
+    bool m_silent = false;
+    int m_corruptCount = 0;
+    int m_corruptIndex = 2;
+    bool m_writesFail = false;
+    int m_unplugAfter = -1;
+};

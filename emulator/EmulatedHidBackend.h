@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/HidBackend.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+
+class EmulatedDevice;
+class Scheduler;
+
+// The HID backend of the tests. Devices are plugged and unplugged by the
+// test; arrivals, removals and input reports are delivered through the
+// scheduler (zero delay unless the device has a latency), so they reach the
+// program asynchronously and in order, as real ones do. With a
+// VirtualScheduler, `scheduler.runDue()` or `advance()` delivers them.
+class EmulatedHidBackend : public HidBackend
+{
+    Q_OBJECT
+public:
+    explicit EmulatedHidBackend(Scheduler *scheduler = nullptr, QObject *parent = nullptr);
+    ~EmulatedHidBackend() override;
+
+    void start() override;
+    void stop() override;
+    bool isStarted() const { return m_started; }
+
+    // Takes no ownership. A device not on the matching list is never
+    // reported. A device plugged before start() is reported by start().
+    void plug(EmulatedDevice *device);
+    void unplug(EmulatedDevice *device);
+
+    QList<HidDeviceInfo> devices() const override;
+    bool writeOutputReport(qint32 id, const QByteArray &report) override;
+    bool setFeatureReport(qint32 id, const QByteArray &report) override;
+    std::optional<QByteArray> getFeatureReport(qint32 id, quint8 reportId, int length) override;
+
+    // Used by EmulatedDevice.
+    void deliverInput(EmulatedDevice *device, const QByteArray &report, int latencyMs);
+    Scheduler *scheduler() const;
+
+private:
+    EmulatedDevice *find(qint32 id) const;
+    bool reported(const EmulatedDevice *d) const;
+
+    Scheduler *m_scheduler;
+    QList<QPointer<EmulatedDevice>> m_plugged;
+    QList<qint32> m_reported;
+    QHash<qint32, qint64> m_lastDue;
+    bool m_started = false;
+    qint32 m_nextId = 1;
+};

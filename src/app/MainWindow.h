@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QMainWindow>
+
+// The application's one main window.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/HidDeviceInfo.h"
+
+#include <QObject>
+#include <optional>
+
+// The one seam through which the program reaches HID devices.
+//
+// The product uses HidapiBackend (hidapi, a monitor thread and one reader
+// thread per open device); tests use EmulatedHidBackend. Whatever the
+// implementation, every signal is emitted on the thread that owns the
+// backend object (the GUI thread), in the order the device produced it.
+// Writes are made from that thread too; a write to a device that has gone
+// returns false and does nothing else.
+class HidBackend : public QObject
+{
+    Q_OBJECT
+public:
+    explicit HidBackend(QObject *parent = nullptr) : QObject(parent) {}
+    ~HidBackend() override = default;
+
+    // Only devices on this list are ever reported. Set it before start().
+    virtual void setMatchingList(const HidMatchingList &list) { m_matching = list; }
+    HidMatchingList matchingList() const { return m_matching; }
+
+    virtual void start() = 0;
+    virtual void stop() = 0;
+
+    // The devices currently reported as present.
+    virtual QList<HidDeviceInfo> devices() const = 0;
+    std::optional<HidDeviceInfo> device(qint32 id) const;
+
+    // `report[0]` is the report id (0 for devices without numbered reports).
+    virtual bool writeOutputReport(qint32 id, const QByteArray &report) = 0;
+    virtual bool setFeatureReport(qint32 id, const QByteArray &report) = 0;
+    // Reads a feature report of up to `length` bytes (report id included).
+    virtual std::optional<QByteArray> getFeatureReport(qint32 id, quint8 reportId, int length) = 0;
+
+signals:
+    void deviceArrived(const HidDeviceInfo &info);
+    void deviceRemoved(qint32 id);
+    // `data` is the report as the device sent it, report id first when the
+    // device numbers its reports.
+    void inputReport(qint32 id, const QByteArray &data);
+    // A device on the matching list that cannot be used (for example for
+    // lack of permission); the text says what to do about it.
+    void deviceError(const QString &message);
+
+protected:
+    HidMatchingList m_matching;
+};

@@ -1,0 +1,279 @@
+#include "platform/HidapiBackend.h"
+
+#include "platform/HidDescriptor.h"
+#include "platform/Logging.h"
+
+#include <QFile>
+#include <QTimer>
+
+#include <hidapi/hidapi.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/hidraw.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+QString fromWide(const wchar_t *s)
+{
+    return s ? QString::fromWCharArray(s) : QString();
+}
+
+// The report descriptor of a hidraw node, empty when it cannot be read.
+QByteArray readReportDescriptor(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray out;
+    int size = 0;
+    if (::ioctl(fd, HIDIOCGRDESCSIZE, &size) == 0 && size > 0 && size <= HID_MAX_DESCRIPTOR_SIZE) {
+        hidraw_report_descriptor desc{};
+        desc.size = quint32(size);
+        if (::ioctl(fd, HIDIOCGRDESC, &desc) == 0)
+            out = QByteArray(reinterpret_cast<const char *>(desc.value), size);
+    }
+    ::close(fd);
+    return out;
+}
+
+bool permissionDenied(const QString &path)
+{
+    return ::access(QFile::encodeName(path).constData(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM);
+}
+
+} // namespace
+
+// --- monitor thread -----------------------------------------------------------
+
+void HidapiMonitor::begin()
+{
+    m_timer = new QTimer(this);
+    m_timer->setInterval(HidapiBackend::kPollIntervalMs);
+    connect(m_timer, &QTimer::timeout, this, &HidapiMonitor::poll);
+    m_timer->start();
+    poll();
+}
+
+void HidapiMonitor::finish()
+{
+    delete m_timer;
+    m_timer = nullptr;
+}
+
+void HidapiMonitor::poll()
+{
+    QList<EnumeratedHid> current;
+    hid_device_info *list = hid_enumerate(0, 0);
+    for (hid_device_info *d = list; d; d = d->next) {
+        EnumeratedHid e;
+        e.path = QString::fromLocal8Bit(d->path);
+        e.vendorId = d->vendor_id;
+        e.productId = d->product_id;
+        e.productName = fromWide(d->product_string);
+        e.serialNumber = fromWide(d->serial_number);
+        e.usagePage = d->usage_page;
+        e.usage = d->usage;
+        current.append(e);
+    }
+    hid_free_enumeration(list);
+
+    const EnumerationDiff diff = diffEnumeration(m_known, current, m_matching);
+    for (const QString &path : diff.removed) {
+        m_known.remove(path);
+        emit removed(path);
+    }
+    for (const EnumeratedHid &e : diff.arrived) {
+        m_known.insert(e.path);
+        emit arrived(e);
+    }
+}
+
+// --- reader threads -------------------------------------------------------------
+
+void HidapiReader::run()
+{
+    QByteArray buffer(qMax(m_reportSize, 64) + 1, '\0');
+    while (!m_stop) {
+        const int n = hid_read_timeout(m_handle, reinterpret_cast<unsigned char *>(buffer.data()),
+                                       size_t(buffer.size()), 200);
+        if (n < 0) {
+            emit failed(m_id);
+            return;
+        }
+        if (n > 0)
+            emit report(m_id, buffer.left(n));
+    }
+}
+
+// --- backend (GUI thread) -------------------------------------------------------
+
+HidapiBackend::HidapiBackend(QObject *parent) : HidBackend(parent)
+{
+    qRegisterMetaType<EnumeratedHid>("EnumeratedHid");
+    hid_init();
+}
+
+HidapiBackend::~HidapiBackend()
+{
+    stop();
+    hid_exit();
+}
+
+void HidapiBackend::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_monitor = new HidapiMonitor(m_matching);
+    m_monitor->moveToThread(&m_monitorThread);
+    connect(&m_monitorThread, &QThread::started, m_monitor, &HidapiMonitor::begin);
+    connect(&m_monitorThread, &QThread::finished, m_monitor, &QObject::deleteLater);
+    connect(m_monitor, &HidapiMonitor::arrived, this, &HidapiBackend::onArrived, Qt::QueuedConnection);
+    connect(m_monitor, &HidapiMonitor::removed, this, &HidapiBackend::onRemoved, Qt::QueuedConnection);
+    m_monitorThread.start();
+}
+
+void HidapiBackend::stop()
+{
+    if (!m_started)
+        return;
+    m_started = false;
+    if (m_monitor)
+        QMetaObject::invokeMethod(m_monitor, &HidapiMonitor::finish, Qt::BlockingQueuedConnection);
+    m_monitorThread.quit();
+    m_monitorThread.wait();
+    m_monitor = nullptr;
+    const auto ids = m_open.keys();
+    for (qint32 id : ids)
+        closeDevice(id);
+    m_byPath.clear();
+}
+
+QList<HidDeviceInfo> HidapiBackend::devices() const
+{
+    QList<HidDeviceInfo> list;
+    for (const Open &o : m_open)
+        list.append(o.info);
+    std::sort(list.begin(), list.end(), [](const auto &a, const auto &b) { return a.id < b.id; });
+    return list;
+}
+
+void HidapiBackend::onArrived(const EnumeratedHid &e)
+{
+    if (!m_started || m_byPath.contains(e.path))
+        return;
+    hid_device *handle = hid_open_path(QFile::encodeName(e.path).constData());
+    if (!handle) {
+        if (permissionDenied(e.path)) {
+            if (!m_refused.contains(e.path)) {
+                m_refused.insert(e.path);
+                const QString message = hidPermissionMessage(e.productName, e.path);
+                qWarning().noquote() << message;
+                emit deviceError(message);
+            }
+            // Try again on the next pass: the rule may be installed meanwhile.
+            if (m_monitor)
+                QMetaObject::invokeMethod(m_monitor, [m = m_monitor, p = e.path] { m->forget(p); });
+        } else {
+            qWarning().noquote() << "Cannot open HID device" << e.path;
+        }
+        return;
+    }
+    m_refused.remove(e.path);
+
+    Open o;
+    o.info.id = m_nextId++;
+    o.info.vendorId = e.vendorId;
+    o.info.productId = e.productId;
+    o.info.systemHandle = e.path;
+    o.info.productName = e.productName;
+    o.info.serialNumber = e.serialNumber;
+    o.info.usagePage = e.usagePage;
+    o.info.usage = e.usage;
+    o.info.reportSize = HidDescriptor::largestInputReportSize(readReportDescriptor(e.path));
+    o.handle = handle;
+    o.reader = new HidapiReader(o.info.id, handle, o.info.reportSize);
+    connect(o.reader, &HidapiReader::report, this, &HidapiBackend::onReport, Qt::QueuedConnection);
+    connect(o.reader, &HidapiReader::failed, this, &HidapiBackend::onReadFailed, Qt::QueuedConnection);
+    m_open.insert(o.info.id, o);
+    m_byPath.insert(e.path, o.info.id);
+    debugLog() << "HID device arrived" << Qt::hex << e.vendorId << e.productId << e.path;
+    emit deviceArrived(o.info);
+    o.reader->start();
+}
+
+void HidapiBackend::onRemoved(const QString &path)
+{
+    m_refused.remove(path);
+    const auto it = m_byPath.constFind(path);
+    if (it == m_byPath.constEnd())
+        return;
+    const qint32 id = *it;
+    closeDevice(id);
+    emit deviceRemoved(id);
+}
+
+void HidapiBackend::onReport(qint32 id, const QByteArray &data)
+{
+    if (m_open.contains(id))
+        emit inputReport(id, data);
+}
+
+void HidapiBackend::onReadFailed(qint32 id)
+{
+    // The node is gone or broken; the next enumeration reports the removal.
+    debugLog() << "HID read failed on device" << id;
+}
+
+void HidapiBackend::closeDevice(qint32 id)
+{
+    auto it = m_open.find(id);
+    if (it == m_open.end())
+        return;
+    Open o = *it;
+    m_open.erase(it);
+    m_byPath.remove(o.info.systemHandle);
+    if (o.reader) {
+        o.reader->requestStop();
+        o.reader->wait();
+        delete o.reader;
+    }
+    hid_close(o.handle);
+}
+
+bool HidapiBackend::writeOutputReport(qint32 id, const QByteArray &report)
+{
+    const auto it = m_open.constFind(id);
+    if (it == m_open.constEnd() || report.isEmpty())
+        return false;
+    const int n = hid_write(it->handle, reinterpret_cast<const unsigned char *>(report.constData()),
+                            size_t(report.size()));
+    return n == report.size();
+}
+
+bool HidapiBackend::setFeatureReport(qint32 id, const QByteArray &report)
+{
+    const auto it = m_open.constFind(id);
+    if (it == m_open.constEnd() || report.isEmpty())
+        return false;
+    const int n = hid_send_feature_report(it->handle, reinterpret_cast<const unsigned char *>(report.constData()),
+                                          size_t(report.size()));
+    return n == report.size();
+}
+
+std::optional<QByteArray> HidapiBackend::getFeatureReport(qint32 id, quint8 reportId, int length)
+{
+    const auto it = m_open.constFind(id);
+    if (it == m_open.constEnd() || length < 1)
+        return std::nullopt;
+    QByteArray buffer(length, '\0');
+    buffer[0] = char(reportId);
+    const int n = hid_get_feature_report(it->handle, reinterpret_cast<unsigned char *>(buffer.data()),
+                                         size_t(buffer.size()));
+    if (n < 0)
+        return std::nullopt;
+    return buffer.left(n);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// String tables keyed as the pages key them, in English ("en") and
+// Simplified Chinese ("zh-Hans"), switched at run time.
+//
+// Tables are JSON objects {"key": "text"} in the resources under
+// ":/strings/<area>.<language>.json"; every area's table for the current
+// language is loaded. A key missing from the current language falls back to
+// English, then to the key itself.
+class Localizer : public QObject
+{
+    Q_OBJECT
+public:
+    static Localizer *instance();
+
+    QString language() const { return m_language; }
+    // "en" or "zh-Hans"; anything else is taken as "en".
+    void setLanguage(const QString &language);
+    QString text(const QString &key) const;
+    static QStringList languages() { return {QStringLiteral("en"), QStringLiteral("zh-Hans")}; }
+
+signals:
+    void languageChanged(const QString &language);
+
+private:
+    explicit Localizer(QObject *parent = nullptr);
+    static QHash<QString, QString> loadTables(const QString &language);
+
+    QString m_language = QStringLiteral("en");
+    QHash<QString, QString> m_current;
+    QHash<QString, QString> m_english;
+};
+
+// Shorthand: the localised text for `key`.
+inline QString L(const QString &key) { return Localizer::instance()->text(key); }

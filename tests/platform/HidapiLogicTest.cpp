@@ -1,0 +1,88 @@
+#include "support/TestSupport.h"
+
+#include "platform/HidDescriptor.h"
+#include "platform/HidEnumeration.h"
+#include "platform/Logging.h"
+
+TEST(HidDescriptor, LargestInputReportSize)
+{
+    struct Case {
+        const char *name;
+        const char *descriptor;
+        int expected;
+    };
+    const Case cases[] = {
+        // Vendor page, report id 0x81, 63 bytes in and out: 64 with the id.
+        {"numbered 63-byte vendor report",
+         "06 00 FF 09 01 A1 01 85 81 15 00 26 FF 00 75 08 95 3F 09 01 81 02 09 01 91 02 C0", 64},
+        // No report id, 64 bytes of input.
+        {"unnumbered 64-byte report", "06 00 FF 09 01 A1 01 75 08 95 40 09 01 81 02 C0", 64},
+        // Two reports: 30 bytes under id 1, 8 under id 2 -> 31.
+        {"largest of two reports",
+         "06 00 FF 09 01 A1 01 85 01 75 08 95 1E 81 02 85 02 95 08 81 02 C0", 31},
+        // Output and feature only: no input report.
+        {"no input report", "06 00 FF 09 01 A1 01 75 08 95 40 91 02 B1 02 C0", 0},
+        // Bits add up within a report and round up to whole bytes.
+        {"bit fields", "05 09 A1 01 75 01 95 0B 81 02 75 05 95 01 81 03 C0", 2},
+        // Push/pop restore the globals.
+        {"push and pop", "75 08 95 04 A4 95 10 81 02 B4 81 02", 20},
+        {"truncated item", "75 08 95", 0},
+        {"empty", "", 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(HidDescriptor::largestInputReportSize(hexBytes(c.descriptor)), c.expected) << c.name;
+}
+
+TEST(HidDescriptor, NeverReadsPastTheEnd)
+{
+    // Every prefix of a real descriptor, and a long item running off the end.
+    const QByteArray full = hexBytes("06 00 FF 09 01 A1 01 85 81 75 08 95 3F 81 02 FE 10 00");
+    for (int n = 0; n <= full.size(); ++n)
+        (void)HidDescriptor::largestInputReportSize(full.left(n));
+    SUCCEED();
+}
+
+TEST(HidEnumeration, DiffReportsMatchingArrivalsAndRemovals)
+{
+    const HidMatchingList matching = {{0x2E95, 0x2001}, {0x057E, 0x2009}};
+    auto node = [](const char *path, quint16 vid, quint16 pid, quint16 usage = 1) {
+        EnumeratedHid e;
+        e.path = QString::fromLatin1(path);
+        e.vendorId = vid;
+        e.productId = pid;
+        e.usage = usage;
+        return e;
+    };
+    const QList<EnumeratedHid> current = {
+        node("/dev/hidraw0", 0x2E95, 0x2001, 1),
+        node("/dev/hidraw0", 0x2E95, 0x2001, 2), // a second collection of the same node
+        node("/dev/hidraw1", 0x046D, 0xC52B),    // not on the list
+        node("/dev/hidraw2", 0x057E, 0x2009),
+    };
+    const EnumerationDiff first = diffEnumeration({}, current, matching);
+    ASSERT_EQ(first.arrived.size(), 2);
+    EXPECT_EQ(first.arrived[0].path, "/dev/hidraw0");
+    EXPECT_EQ(first.arrived[0].usage, 1);
+    EXPECT_EQ(first.arrived[1].path, "/dev/hidraw2");
+    EXPECT_TRUE(first.removed.isEmpty());
+
+    const EnumerationDiff second =
+        diffEnumeration({"/dev/hidraw0", "/dev/hidraw2"}, {current[0], current[1]}, matching);
+    EXPECT_TRUE(second.arrived.isEmpty());
+    EXPECT_EQ(second.removed, QList<QString>({"/dev/hidraw2"}));
+}
+
+TEST(HidEnumeration, PermissionMessageNamesTheRule)
+{
+    const QString m = hidPermissionMessage(QStringLiteral("Corvat"), QStringLiteral("/dev/hidraw3"));
+    EXPECT_TRUE(m.contains("70-tallowin.rules"));
+    EXPECT_TRUE(m.contains("/dev/hidraw3"));
+    EXPECT_TRUE(m.contains("Corvat"));
+}
+
+TEST(Logging, HexDumpGroupsByFour)
+{
+    EXPECT_EQ(hexDump(hexBytes("81 04 07 00 01 00 00 00 ab")), "81 04 07 00  01 00 00 00  AB");
+    EXPECT_EQ(hexDump({}), "");
+    EXPECT_EQ(hexDump(hexBytes("0f")), "0F");
+}

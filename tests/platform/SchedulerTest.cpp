@@ -1,0 +1,84 @@
+#include "support/TestSupport.h"
+
+#include "platform/Scheduler.h"
+
+#include <QObject>
+#include <QSignalSpy>
+#include <memory>
+
+TEST(VirtualScheduler, RunsTasksInTimeThenSchedulingOrder)
+{
+    VirtualScheduler s;
+    QStringList log;
+    s.schedule(20, [&] { log << "b"; });
+    s.schedule(10, [&] { log << "a"; s.schedule(0, [&] { log << "a2"; }); });
+    s.schedule(20, [&] { log << "c"; });
+    s.advance(15);
+    EXPECT_EQ(log, QStringList({"a", "a2"}));
+    EXPECT_EQ(s.now(), 15);
+    s.advance(5);
+    EXPECT_EQ(log, QStringList({"a", "a2", "b", "c"}));
+}
+
+TEST(VirtualScheduler, CancelAndContextDropTasks)
+{
+    VirtualScheduler s;
+    int runs = 0;
+    const auto id = s.schedule(5, [&] { ++runs; });
+    s.cancel(id);
+    s.cancel(id); // harmless twice
+    auto ctx = std::make_unique<QObject>();
+    s.schedule(5, [&] { ++runs; }, ctx.get());
+    ctx.reset();
+    s.advance(10);
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(s.pendingCount(), 0);
+}
+
+TEST_F(VirtualTimeTest, SchedulerTimerRepeatsAndStops)
+{
+    SchedulerTimer timer;
+    QList<qint64> ticks;
+    timer.setCallback([&] {
+        ticks << scheduler.now();
+        if (ticks.size() == 3)
+            timer.stop();
+    });
+    timer.start(1000);
+    scheduler.advance(10000);
+    EXPECT_EQ(ticks, QList<qint64>({1000, 2000, 3000}));
+    EXPECT_FALSE(timer.isActive());
+}
+
+TEST_F(VirtualTimeTest, SchedulerTimerSingleShotRestartAndDestruction)
+{
+    int fired = 0;
+    {
+        SchedulerTimer timer;
+        timer.setSingleShot(true);
+        timer.setCallback([&] { ++fired; });
+        timer.start(1000);
+        scheduler.advance(900);
+        timer.start(1000); // restart pushes the expiry out
+        scheduler.advance(900);
+        EXPECT_EQ(fired, 0);
+        scheduler.advance(100);
+        EXPECT_EQ(fired, 1);
+        EXPECT_FALSE(timer.isActive());
+        timer.start(500);
+    } // destroyed while pending: must never fire
+    scheduler.advance(1000);
+    EXPECT_EQ(fired, 1);
+}
+
+TEST(QtScheduler, FiresOnTheEventLoop)
+{
+    QtScheduler s;
+    QObject target;
+    bool fired = false;
+    s.schedule(1, [&] { fired = true; }, &target);
+    QEventLoop loop;
+    s.schedule(20, [&] { loop.quit(); });
+    loop.exec();
+    EXPECT_TRUE(fired);
+}
