@@ -22,40 +22,31 @@ bool ByteReader::take(qsizetype n, const char *what)
     return true;
 }
 
-quint64 ByteReader::readLittle(int width, const char *what)
+quint64 ByteReader::readInt(int width, bool bigEndian, const char *what)
 {
     if (!take(width, what))
         return 0;
     quint64 value = 0;
     const qsizetype start = m_pos - width;
-    for (int i = 0; i < width; ++i)
-        value |= quint64(quint8(m_data[start + i])) << (8 * i);
+    for (int i = 0; i < width; ++i) {
+        const quint64 byte = quint8(m_data[start + i]);
+        value |= byte << (8 * (bigEndian ? width - 1 - i : i));
+    }
     return value;
 }
 
-quint64 ByteReader::readBig(int width, const char *what)
-{
-    if (!take(width, what))
-        return 0;
-    quint64 value = 0;
-    const qsizetype start = m_pos - width;
-    for (int i = 0; i < width; ++i)
-        value = (value << 8) | quint8(m_data[start + i]);
-    return value;
-}
-
-quint8 ByteReader::u8() { return quint8(readLittle(1, "u8")); }
-quint16 ByteReader::u16() { return quint16(readLittle(2, "u16")); }
-quint32 ByteReader::u32() { return quint32(readLittle(4, "u32")); }
-qint8 ByteReader::i8() { return qint8(quint8(readLittle(1, "i8"))); }
-qint16 ByteReader::i16() { return qint16(quint16(readLittle(2, "i16"))); }
-qint32 ByteReader::i32() { return qint32(quint32(readLittle(4, "i32"))); }
-quint16 ByteReader::u16be() { return quint16(readBig(2, "u16be")); }
-quint32 ByteReader::u32be() { return quint32(readBig(4, "u32be")); }
+quint8 ByteReader::u8() { return quint8(readInt(1, false, "u8")); }
+quint16 ByteReader::u16() { return quint16(readInt(2, false, "u16")); }
+quint32 ByteReader::u32() { return quint32(readInt(4, false, "u32")); }
+qint8 ByteReader::i8() { return qint8(quint8(readInt(1, false, "i8"))); }
+qint16 ByteReader::i16() { return qint16(quint16(readInt(2, false, "i16"))); }
+qint32 ByteReader::i32() { return qint32(quint32(readInt(4, false, "i32"))); }
+quint16 ByteReader::u16be() { return quint16(readInt(2, true, "u16be")); }
+quint32 ByteReader::u32be() { return quint32(readInt(4, true, "u32be")); }
 
 float ByteReader::f32()
 {
-    return std::bit_cast<float>(quint32(readLittle(4, "f32")));
+    return std::bit_cast<float>(quint32(readInt(4, false, "f32")));
 }
 
 QByteArray ByteReader::bytes(qsizetype n)

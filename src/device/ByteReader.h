@@ -66,8 +66,7 @@ public:
 private:
     // True and advances when n bytes are left; otherwise records the failure.
     bool take(qsizetype n, const char *what);
-    quint64 readLittle(int width, const char *what);
-    quint64 readBig(int width, const char *what);
+    quint64 readInt(int width, bool bigEndian, const char *what);
 
     QByteArrayView m_data;
     qsizetype m_pos = 0;

@@ -25,25 +25,17 @@ bool ByteWriter::room(qsizetype n)
     return true;
 }
 
-void ByteWriter::writeLittle(quint64 v, int width)
+void ByteWriter::writeInt(quint64 v, int width, bool bigEndian)
 {
     if (!room(width))
         return;
     for (int i = 0; i < width; ++i)
-        m_buffer.append(char((v >> (8 * i)) & 0xFF));
-}
-
-void ByteWriter::writeBig(quint64 v, int width)
-{
-    if (!room(width))
-        return;
-    for (int i = width - 1; i >= 0; --i)
-        m_buffer.append(char((v >> (8 * i)) & 0xFF));
+        m_buffer.append(char((v >> (8 * (bigEndian ? width - 1 - i : i))) & 0xFF));
 }
 
 void ByteWriter::f32(float v)
 {
-    writeLittle(std::bit_cast<quint32>(v), 4);
+    writeInt(std::bit_cast<quint32>(v), 4, false);
 }
 
 void ByteWriter::bytes(QByteArrayView data)

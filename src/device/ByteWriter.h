@@ -32,14 +32,14 @@ public:
     // Bytes written so far (the next field's offset).
     qsizetype position() const { return m_buffer.size(); }
 
-    void u8(quint8 v) { writeLittle(v, 1); }
-    void u16(quint16 v) { writeLittle(v, 2); }
-    void u32(quint32 v) { writeLittle(v, 4); }
-    void i8(qint8 v) { writeLittle(quint8(v), 1); }
-    void i16(qint16 v) { writeLittle(quint16(v), 2); }
-    void i32(qint32 v) { writeLittle(quint32(v), 4); }
-    void u16be(quint16 v) { writeBig(v, 2); }
-    void u32be(quint32 v) { writeBig(v, 4); }
+    void u8(quint8 v) { writeInt(v, 1, false); }
+    void u16(quint16 v) { writeInt(v, 2, false); }
+    void u32(quint32 v) { writeInt(v, 4, false); }
+    void i8(qint8 v) { writeInt(quint8(v), 1, false); }
+    void i16(qint16 v) { writeInt(quint16(v), 2, false); }
+    void i32(qint32 v) { writeInt(quint32(v), 4, false); }
+    void u16be(quint16 v) { writeInt(v, 2, true); }
+    void u32be(quint32 v) { writeInt(v, 4, true); }
     // IEEE-754 single precision, little-endian.
     void f32(float v);
 
@@ -84,8 +84,7 @@ public:
 
 private:
     bool room(qsizetype n);
-    void writeLittle(quint64 v, int width);
-    void writeBig(quint64 v, int width);
+    void writeInt(quint64 v, int width, bool bigEndian);
 
     QByteArray m_buffer;
     qsizetype m_recordSize = -1; // -1: growing buffer
