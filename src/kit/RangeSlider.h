@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+// A range on one bar, as fractions of the bar (0…1).
+struct SelectionRange
+{
+    double start = 0.0;
+    double end = 1.0;
+    friend bool operator==(const SelectionRange &, const SelectionRange &) = default;
+};
+
+enum class DraggedSlider { start = 0, end = 1 };
+enum class RangeSliderKnobStyle { square = 0, circular = 1 };
+
+// A flat bar with a filled part between two knobs (or one knob when
+// `needRight` is false), value labels under the knobs and a value box above
+// the knob being dragged. `minValue` and `maxValue` only scale the shown
+// value and the snapping; the selection is always in fractions.
+//
+// The value labels sit under the knobs, outside a slider of the usual
+// height, so they live on the slider's parent widget (which does not clip
+// them) and follow the slider.
+class RangeSlider : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit RangeSlider(QWidget *parent = nullptr);
+    ~RangeSlider() override;
+
+    // Smallest distance between the knobs, shared by every range slider.
+    static double minimumGap;
+
+    bool enabled = true;
+    bool needScroll = true;
+    bool needRight = true;
+    std::function<void(RangeSlider *)> onControlChanged;
+    double minValue = 0.0;
+    double maxValue = 1.0;
+    bool snapsToIntegers = false;
+    bool allowClicksOnBarToMoveSliders = true;
+    RangeSliderKnobStyle knobStyle = RangeSliderKnobStyle::square;
+
+    SelectionRange selection() const { return m_selection; }
+    // Reports (signals and onControlChanged) only when start or end change.
+    void setSelection(const SelectionRange &range);
+
+    std::optional<DraggedSlider> currentSliderDragging() const { return m_dragging; }
+
+    QRectF startKnobFrame() const;
+    QRectF endKnobFrame() const;
+    QRectF barRect() const;
+    QRectF fillRect() const;
+
+    void layoutValueLabels();
+    void updateSelection(double x);
+    void updateCurrentValueLabel();
+
+    QLabel *startLabel();
+    QLabel *endLabel();
+    QLabel *currentValueLabel();
+
+    QSize sizeHint() const override { return {200, 24}; }
+
+signals:
+    void startChanged();
+    void endChanged();
+    void lengthChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QRectF knobFrame(double fraction) const;
+    QLabel *makeLabel(int pixelSize);
+    QWidget *labelHost() { return parentWidget() ? parentWidget() : this; }
+    // Slider coordinates → label host coordinates.
+    QRectF toHost(const QRectF &r) const;
+    void placeLabel(QLabel *label, const QRectF &frame);
+
+    SelectionRange m_selection;
+    std::optional<DraggedSlider> m_dragging;
+    QPointer<QLabel> m_startLabel;
+    QPointer<QLabel> m_endLabel;
+    QPointer<QLabel> m_currentValueLabel;
+    bool m_fillColorFixed = false;
+    bool m_fillMadeDisabled = false;
+};

@@ -1,0 +1,117 @@
+#include "kit/SwitchView.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVariantAnimation>
+
+SwitchView::SwitchView(QWidget *parent) : QWidget(parent), m_animation(new QVariantAnimation(this))
+{
+    resize(14, 7);
+    m_animation->setDuration(kAnimationMs);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_knobX = v.toDouble();
+        update();
+    });
+    updateAppearance(false);
+    m_isInitializing = false;
+}
+
+void SwitchView::setOn(bool on)
+{
+    m_isOn = on;
+    applyState();
+}
+
+void SwitchView::applyState()
+{
+    updateAppearance(true);
+    if (!m_isInitializing && m_isUserInitiated) {
+        QPointer<SwitchView> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self)
+                    emit self->actionTriggered(self);
+            },
+            Qt::QueuedConnection);
+    }
+    m_isUserInitiated = false;
+}
+
+void SwitchView::toggleSwitch()
+{
+    if (!isEnabled())
+        return;
+    m_isUserInitiated = true;
+    setOn(!m_isOn);
+}
+
+void SwitchView::setOnTintColor(const QColor &c) { m_onTint = c; update(); }
+void SwitchView::setOffTintColor(const QColor &c) { m_offTint = c; update(); }
+void SwitchView::setKnobColor(const QColor &c) { m_knobColor = c; update(); }
+
+QRectF SwitchView::knobTargetRect() const
+{
+    const double h = height();
+    return {m_isOn ? width() - h : 0.0, 0.0, h, h};
+}
+
+QRectF SwitchView::knobRect() const
+{
+    const double h = height();
+    return {m_knobX, 0.0, h, h};
+}
+
+void SwitchView::updateAppearance(bool animated)
+{
+    const double target = knobTargetRect().x();
+    m_animation->stop();
+    if (animated && isVisible() && m_knobX != target) {
+        m_animation->setStartValue(m_knobX);
+        m_animation->setEndValue(target);
+        m_animation->start();
+    } else {
+        m_knobX = target;
+    }
+    update();
+}
+
+void SwitchView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateAppearance(false);
+}
+
+void SwitchView::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void SwitchView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    event->accept();
+    if (click)
+        toggleSwitch();
+}
+
+void SwitchView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = rect();
+    const double radius = track.height() / 2.0;
+    QColor trackCol = trackColor();
+    if (!isEnabled())
+        trackCol.setAlphaF(trackCol.alphaF() * 0.5f);
+    p.setPen(Qt::NoPen);
+    p.setBrush(trackCol);
+    p.drawRoundedRect(track, radius, radius);
+    const QRectF knob = knobRect().adjusted(1, 1, -1, -1);
+    p.setBrush(m_knobColor);
+    p.drawEllipse(knob);
+}
