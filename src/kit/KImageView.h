@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+class QSvgRenderer;
+
+// Resource path of the picture named `name`: ":/images/<name>.svg", else
+// ".png"; empty when the resources hold no such picture.
+QString kitImagePath(const QString &name);
+
+// An image view: shows a named picture from the resources (or a pixmap),
+// scaled down proportionally to fit and centred; never scaled up. A name
+// without a picture shows nothing.
+class KImageView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit KImageView(QWidget *parent = nullptr);
+    explicit KImageView(const QString &imageName, QWidget *parent = nullptr);
+    ~KImageView() override;
+
+    void setImageName(const QString &name);
+    QString imageName() const { return m_name; }
+    void setPixmap(const QPixmap &pixmap);
+    // True when a picture is shown.
+    bool hasImage() const;
+    // The picture's own size (zero without a picture).
+    QSize imageSize() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_name;
+    QSvgRenderer *m_svg = nullptr;
+    QPixmap m_pixmap;
+};
