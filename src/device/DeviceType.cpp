@@ -1,5 +1,7 @@
 #include "device/DeviceType.h"
 
+#include "device/EnumCases.h"
+
 #include <algorithm>
 
 const std::array<DeviceType, deviceTypeCount> &allDeviceTypes()
@@ -88,10 +90,7 @@ const std::array<DeviceType, deviceTypeCount> &allDeviceTypes()
 
 std::optional<DeviceType> deviceTypeFromRaw(int raw)
 {
-    for (DeviceType t : allDeviceTypes())
-        if (rawValue(t) == raw)
-            return t;
-    return std::nullopt;
+    return enumFromRaw(allDeviceTypes(), raw);
 }
 
 int caseIndex(DeviceType type)

@@ -1,0 +1,27 @@
+#include "device/FirmwareVersion.h"
+
+#include "device/ByteReader.h"
+#include "platform/Localizer.h"
+
+std::optional<FirmwareVersion> parseFirmwareVersion(QByteArrayView reply)
+{
+    ByteReader r(reply);
+    FirmwareVersion v;
+    v.version = r.u16();
+    v.beta = r.u8();
+    v.extraByte = r.u8();
+    v.extraWord = r.u16();
+    if (!r.ok())
+        return std::nullopt;
+    return v;
+}
+
+QString firmwareVersionText(const FirmwareVersion &version)
+{
+    // Hundredths as a two-decimal number, done in integers so 123 is "1.23".
+    QString text = L(QString::fromUtf8("当前固件版本")) + QLatin1Char('V')
+        + QStringLiteral("%1.%2").arg(version.version / 100).arg(version.version % 100, 2, 10, QLatin1Char('0'));
+    if (version.beta != 0)
+        text += QStringLiteral(" beta %1").arg(version.beta);
+    return text;
+}
