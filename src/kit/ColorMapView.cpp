@@ -92,7 +92,17 @@ void ColorMapView::relayout()
 {
     const QRectF disc = discRect();
     m_image = disc.width() > 0 ? m_model.colorMapImage(disc.width(), disc.height()) : QImage();
+    m_imageFor = size();
+    m_imageSpace = m_model.colorSpace();
     update();
+}
+
+const QImage &ColorMapView::image()
+{
+    // A hidden widget gets its resize event only when shown.
+    if (m_imageFor != size() || m_imageSpace != m_model.colorSpace())
+        relayout();
+    return m_image;
 }
 
 void ColorMapView::resizeEvent(QResizeEvent *event)
@@ -113,7 +123,7 @@ void ColorMapView::paintEvent(QPaintEvent *)
     p.setPen(QPen(Qt::white, m_borderWidth));
     p.setBrush(Qt::black);
     p.drawEllipse(ring);
-    if (!m_image.isNull()) {
+    if (!image().isNull()) {
         const double px = 1.0 / devicePixelRatioF();
         QPainterPath mask;
         mask.addEllipse(disc.adjusted(-px, -px, px, px));

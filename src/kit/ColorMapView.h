@@ -64,7 +64,8 @@ public:
     // The point of the disc that shows `hue` and `saturation` (the inverse).
     QPointF pointFor(double hue, double saturation) const;
 
-    const QImage &image() const { return m_image; }
+    // The disc image at the current size (rebuilt when the size changed).
+    const QImage &image();
     QSize sizeHint() const override { return {160, 160}; }
 
 protected:
@@ -77,4 +78,6 @@ private:
     HRColorMapModel m_model;
     double m_borderWidth = 3.0;
     QImage m_image;
+    QSize m_imageFor;
+    HRColorSpace m_imageSpace = HRColorSpace::sRGB;
 };

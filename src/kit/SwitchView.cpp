@@ -60,6 +60,9 @@ QRectF SwitchView::knobTargetRect() const
 
 QRectF SwitchView::knobRect() const
 {
+    // Between animations the knob rests where the state puts it.
+    if (m_animation->state() != QAbstractAnimation::Running)
+        return knobTargetRect();
     const double h = height();
     return {m_knobX, 0.0, h, h};
 }

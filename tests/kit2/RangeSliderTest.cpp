@@ -1,0 +1,150 @@
+#include "kit/RangeSlider.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+struct SliderFixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        savedGap = RangeSlider::minimumGap;
+        host = std::make_unique<QWidget>();
+        host->resize(300, 100);
+        slider = new RangeSlider(host.get());
+        slider->setGeometry(20, 20, 200, 24);
+        host->show();
+    }
+    void TearDown() override { RangeSlider::minimumGap = savedGap; }
+
+    void pressAt(double fraction) { pressAtX(fraction * slider->width()); }
+    void pressAtX(double x)
+    {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(x, 12), slider->mapToGlobal(QPointF(x, 12)),
+                          Qt::LeftButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(slider, &press);
+    }
+    void dragTo(double fraction)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(fraction * slider->width(), 12),
+                         slider->mapToGlobal(QPointF(fraction * slider->width(), 12)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QCoreApplication::sendEvent(slider, &move);
+    }
+    void release() { QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(100, 12)); }
+
+    double savedGap = 0.1;
+    std::unique_ptr<QWidget> host;
+    RangeSlider *slider = nullptr;
+};
+
+} // namespace
+
+TEST_F(SliderFixture, GeometryOfTheDefaultSlider)
+{
+    EXPECT_EQ(slider->barRect(), QRectF(0.5, 9.5, 199, 6));
+    EXPECT_EQ(slider->startKnobFrame(), QRectF(0.5, 6.5, 8, 12));
+    EXPECT_EQ(slider->endKnobFrame(), QRectF(191.5, 6.5, 8, 12));
+    // Value labels sit 5 below the knobs, in the parent's coordinates.
+    EXPECT_EQ(slider->startLabel()->parentWidget(), host.get());
+    EXPECT_EQ(slider->startLabel()->geometry(), QRect(10, 44, 30, 20));
+}
+
+TEST_F(SliderFixture, EndKnobKeepsTheMinimumGap)
+{
+    RangeSlider::minimumGap = 0.1;
+    slider->setSelection({0.2, 0.5});
+    struct Case { double to; double expectedEnd; };
+    const Case cases[] = {{0.25, 0.5}, {0.35, 0.35}};
+    for (const Case &c : cases) {
+        slider->setSelection({0.2, 0.5});
+        pressAt(0.5); // on the end knob
+        ASSERT_EQ(slider->currentSliderDragging(), DraggedSlider::end);
+        dragTo(c.to);
+        release();
+        EXPECT_DOUBLE_EQ(slider->selection().end, c.expectedEnd) << c.to;
+        EXPECT_DOUBLE_EQ(slider->selection().start, 0.2);
+    }
+}
+
+TEST_F(SliderFixture, KnobsMeetWithoutGap)
+{
+    RangeSlider::minimumGap = 0.0;
+    slider->setSelection({0.4, 0.6});
+    pressAt(0.6);
+    dragTo(0.4);
+    release();
+    EXPECT_DOUBLE_EQ(slider->selection().start, slider->selection().end);
+    EXPECT_EQ(slider->fillRect().width(), 0);
+}
+
+TEST_F(SliderFixture, SnappingToIntegers)
+{
+    slider->snapsToIntegers = true;
+    slider->minValue = 0;
+    slider->maxValue = 10;
+    slider->allowClicksOnBarToMoveSliders = true;
+    struct Case { double at; double fraction; };
+    const Case cases[] = {{0.44, 0.4}, {0.45, 0.5}};
+    for (const Case &c : cases) {
+        slider->setSelection({0.0, 1.0});
+        pressAt(c.at); // nearer the start knob? no: choose by distance
+        release();
+        const SelectionRange s = slider->selection();
+        const double moved = s.start != 0.0 ? s.start : s.end;
+        EXPECT_DOUBLE_EQ(moved, c.fraction) << c.at;
+    }
+}
+
+TEST_F(SliderFixture, ReportsOnlyRealChanges)
+{
+    int reports = 0, startSignals = 0, endSignals = 0, lengthSignals = 0;
+    slider->onControlChanged = [&](RangeSlider *) { ++reports; };
+    QObject::connect(slider, &RangeSlider::startChanged, [&] { ++startSignals; });
+    QObject::connect(slider, &RangeSlider::endChanged, [&] { ++endSignals; });
+    QObject::connect(slider, &RangeSlider::lengthChanged, [&] { ++lengthSignals; });
+
+    slider->setSelection({0.0, 1.0}); // unchanged
+    EXPECT_EQ(reports, 0);
+    slider->setSelection({0.0, 0.8}); // end only
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(startSignals, 0);
+    EXPECT_EQ(endSignals, 1);
+    EXPECT_EQ(lengthSignals, 1);
+    slider->setSelection({0.1, 0.9}); // both move, same length
+    EXPECT_EQ(startSignals, 1);
+    EXPECT_EQ(endSignals, 2);
+    EXPECT_EQ(lengthSignals, 1);
+}
+
+TEST_F(SliderFixture, BarPressesPickTheNearerKnob)
+{
+    slider->setSelection({0.2, 0.6});
+    // Knob centres at 40.5 and 120.5: the middle, 80.5, is a tie → end moves.
+    const double startCentre = slider->startKnobFrame().center().x();
+    const double endCentre = slider->endKnobFrame().center().x();
+    const double mid = (startCentre + endCentre) / 2;
+    pressAtX(mid);
+    release();
+    EXPECT_DOUBLE_EQ(slider->selection().start, 0.2);
+    EXPECT_DOUBLE_EQ(slider->selection().end, mid / 200.0);
+}
+
+TEST_F(SliderFixture, ValueBoxWhileDraggingAndDisabledSlider)
+{
+    slider->setSelection({0.1, 0.9});
+    pressAt(0.1);
+    dragTo(0.25);
+    EXPECT_TRUE(slider->currentValueLabel()->isVisible());
+    EXPECT_EQ(slider->currentValueLabel()->text(), QStringLiteral("25"));
+    release();
+    EXPECT_FALSE(slider->currentValueLabel()->isVisible());
+
+    slider->enabled = false;
+    pressAt(0.5);
+    dragTo(0.6);
+    EXPECT_EQ(slider->selection(), (SelectionRange{0.25, 0.9}));
+    EXPECT_FALSE(slider->currentSliderDragging().has_value());
+}
