@@ -1,0 +1,7 @@
+#include "device/GamepadManager.h"
+
+GamepadManager &GamepadManager::shared()
+{
+    static GamepadManager instance;
+    return instance;
+}
