@@ -1,0 +1,87 @@
+#include "macro/MacroListStore.h"
+
+#include "platform/Logging.h"
+#include "platform/Settings.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+MacroListStore *MacroListStore::instance()
+{
+    static MacroListStore *store = new MacroListStore;
+    return store;
+}
+
+QString MacroListStore::asideKeyFor(const QString &key, int n)
+{
+    const QString base = key + QStringLiteral(".unreadable");
+    return n <= 1 ? base : base + QLatin1Char('.') + QString::number(n);
+}
+
+QJsonArray MacroListStore::readArray(const QString &key,
+                                     const std::function<QString(const QJsonArray &)> &validate)
+{
+    const auto settings = Settings::open();
+    const QVariant raw = settings->value(key);
+    if (!raw.isValid())
+        return {};
+    if (raw.typeId() != QMetaType::QByteArray) {
+        setAside(key, raw, QStringLiteral("the stored value is not list data"));
+        return {};
+    }
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(raw.toByteArray(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        setAside(key, raw, QStringLiteral("not JSON (%1 at %2)").arg(error.errorString()).arg(error.offset));
+        return {};
+    }
+    if (!doc.isArray()) {
+        setAside(key, raw, QStringLiteral("not a JSON list"));
+        return {};
+    }
+    const QString problem = validate(doc.array());
+    if (!problem.isEmpty()) {
+        setAside(key, raw, problem);
+        return {};
+    }
+    return doc.array();
+}
+
+void MacroListStore::setAside(const QString &key, const QVariant &raw, const QString &reason)
+{
+    const auto settings = Settings::open();
+    // The same bytes already kept aside: nothing new to keep or to tell.
+    int n = 1;
+    for (;; ++n) {
+        const QString aside = asideKeyFor(key, n);
+        if (!settings->contains(aside))
+            break;
+        if (settings->value(aside) == raw)
+            return;
+    }
+    const QString aside = asideKeyFor(key, n);
+    settings->setValue(aside, raw);
+    settings->sync();
+    qWarning().noquote() << "Stored macro list" << key << "could not be read (" + reason + "); kept under" << aside;
+    emit unreadableListSetAside(key, aside, reason);
+}
+
+bool MacroListStore::writeArray(const QString &key, const QJsonArray &array)
+{
+    const QByteArray bytes = QJsonDocument(array).toJson(QJsonDocument::Compact);
+    const auto settings = Settings::open();
+    settings->setValue(key, bytes);
+    settings->sync();
+    if (settings->status() != QSettings::NoError) {
+        qWarning().noquote() << "Error encoding objects for" << key << ": the settings could not be written";
+        return false;
+    }
+    return true;
+}
+
+void MacroListStore::remove(const QString &key)
+{
+    const auto settings = Settings::open();
+    settings->remove(key);
+    settings->sync();
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "macro/MacroJson.h"
+
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <expected>
+#include <functional>
+
+// One stored macro list: the JSON text of the whole list in one settings
+// entry, read, changed and written back whole by every store operation.
+//
+// A stored list that does not decode is never lost: its bytes are copied
+// aside to "<key>.unreadable" (or "<key>.unreadable.2", ... when an earlier,
+// different copy is already there), the list reads as empty and the user is
+// told through unreadableListSetAside(). A later save then writes over the
+// entry itself, while the copy stays for recovery.
+class MacroListStore : public QObject
+{
+    Q_OBJECT
+public:
+    static MacroListStore *instance();
+
+    // The stored list's JSON array; an empty array when nothing is stored or
+    // the stored value does not decode (after it has been set aside).
+    // `validate` decodes the whole array and returns an error text on the
+    // first element that does not decode.
+    QJsonArray readArray(const QString &key,
+                         const std::function<QString(const QJsonArray &)> &validate);
+    // Writes the whole list; false (and the entry unchanged) on failure.
+    bool writeArray(const QString &key, const QJsonArray &array);
+    void remove(const QString &key);
+
+    // The key of the n-th copy set aside for `key` (n from 1).
+    static QString asideKeyFor(const QString &key, int n);
+
+signals:
+    // A stored list under `key` could not be read; its bytes are kept under
+    // `asideKey`. `reason` says what did not decode.
+    void unreadableListSetAside(const QString &key, const QString &asideKey, const QString &reason);
+
+private:
+    MacroListStore() = default;
+    void setAside(const QString &key, const QVariant &raw, const QString &reason);
+};
+
+// Reads and decodes the list stored under `key` (empty when absent or set
+// aside as unreadable).
+template <typename T>
+QList<T> readMacroList(const QString &key)
+{
+    const QJsonArray array = MacroListStore::instance()->readArray(key, [](const QJsonArray &a) {
+        auto d = decodeJsonList<T>(a, QStringLiteral("entry"));
+        return d ? QString() : d.error();
+    });
+    auto d = decodeJsonList<T>(array, QStringLiteral("entry"));
+    return d ? *d : QList<T>();
+}
