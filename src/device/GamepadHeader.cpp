@@ -1,13 +1,11 @@
 #include "device/GamepadHeader.h"
 
-#include "device/ByteWriter.h"
+#include "device/WireRecord.h"
 #include "device/GlobalTool.h"
 
 QByteArray GamepadHeader::toBytes() const
 {
-    ByteWriter w(size);
-    write(w);
-    return w.result();
+    return encodeRecord(*this);
 }
 
 void GamepadHeader::write(ByteWriter &w) const
@@ -34,9 +32,7 @@ GamepadHeader GamepadHeader::read(ByteReader &r)
 
 Decoded<GamepadHeader> GamepadHeader::fromBytes(QByteArrayView bytes)
 {
-    ByteReader r(bytes);
-    const GamepadHeader h = read(r);
-    return r.result(h);
+    return decodeRecord<GamepadHeader>(bytes);
 }
 
 quint16 GamepadHeader::headerCrc() const

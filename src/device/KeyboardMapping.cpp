@@ -1,12 +1,10 @@
 #include "device/KeyboardMapping.h"
 
-#include "device/ByteWriter.h"
+#include "device/WireRecord.h"
 
 QByteArray KeyboardMapping::toBytes() const
 {
-    ByteWriter w(size);
-    write(w);
-    return w.result();
+    return encodeRecord(*this);
 }
 
 void KeyboardMapping::write(ByteWriter &w) const
@@ -27,7 +25,5 @@ KeyboardMapping KeyboardMapping::read(ByteReader &r)
 
 Decoded<KeyboardMapping> KeyboardMapping::fromBytes(QByteArrayView bytes)
 {
-    ByteReader r(bytes);
-    const KeyboardMapping m = read(r);
-    return r.result(m);
+    return decodeRecord<KeyboardMapping>(bytes);
 }
