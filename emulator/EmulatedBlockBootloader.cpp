@@ -1,0 +1,100 @@
+#include "emulator/EmulatedBlockBootloader.h"
+
+#include "device/ByteReader.h"
+#include "device/ByteWriter.h"
+#include "device/GamepadHeader.h"
+#include "device/GlobalTool.h"
+
+EmulatedBlockBootloader::EmulatedBlockBootloader(const HidDeviceInfo &info, qsizetype flashSize, QObject *parent)
+    : EmulatedDevice(info, parent), m_flash(flashSize, char(0xFF))
+{
+}
+
+void EmulatedBlockBootloader::setFlash(const QByteArray &content)
+{
+    m_flash.replace(0, std::min(content.size(), m_flash.size()), content.first(std::min(content.size(), m_flash.size())));
+}
+
+void EmulatedBlockBootloader::answer(quint16 command, quint32 offset, const QByteArray &payload, int reportLength)
+{
+    GamepadHeader header;
+    header.cmd = 4; // OK
+    header.cmdParams = command;
+    header.len = quint16(payload.size());
+    header.crc16 = GlobalTool::crc16Modbus(payload);
+    header.offset = offset;
+    ByteWriter w;
+    w.u8(0x81);
+    w.u8(0x05);
+    header.write(w);
+    w.bytes(payload);
+    QByteArray report = w.result();
+    if (report.size() < reportLength)
+        report.append(reportLength - report.size(), '\0');
+    reply(report.left(reportLength));
+}
+
+void EmulatedBlockBootloader::handleOutputReport(const QByteArray &report)
+{
+    if (report.size() < 18 || quint8(report[0]) != 0x81 || quint8(report[1]) != 0x05)
+        return;
+    ByteReader r(QByteArrayView(report).sliced(2));
+    const GamepadHeader header = GamepadHeader::read(r);
+    const quint16 cmd = header.cmd;
+    const quint16 len = header.len;
+    const quint16 crc = header.crc16;
+    const quint32 offset = header.offset;
+    const QByteArray payload = r.bytes(len);
+    if (!r.ok()) {
+        ++m_badPackets;
+        return;
+    }
+    m_commands.append(cmd);
+    switch (cmd) {
+    case 0xC3: {
+        ByteReader p(payload);
+        const quint32 blockOffset = p.u32();
+        const quint32 blockLength = p.u32();
+        if (!p.ok() || crc != GlobalTool::crc16Modbus(payload)) {
+            ++m_badPackets;
+            return;
+        }
+        ByteWriter w;
+        w.u16(GlobalTool::crc16Modbus(GlobalTool::clampedSubdata(m_flash, blockOffset, blockLength)));
+        const QByteArray answerPayload = w.result().left(m_crcReplyLength);
+        // A short reply is cut after its payload.
+        answer(cmd, offset, answerPayload, m_crcReplyLength < 2 ? 18 + m_crcReplyLength : reportSize);
+        return;
+    }
+    case 4:
+        if (offset < quint64(m_flash.size()))
+            m_flash.replace(offset, std::min<qint64>(eraseSize, m_flash.size() - offset), QByteArray(eraseSize, char(0xFF)).left(std::min<qint64>(eraseSize, m_flash.size() - offset)));
+        answer(cmd, offset, {});
+        return;
+    case 3:
+        m_largestWrite = std::max<int>(m_largestWrite, len);
+        if (crc != GlobalTool::crc16Modbus(payload) || quint64(offset) + len > quint64(m_flash.size())) {
+            ++m_badPackets;
+        } else {
+            for (int i = 0; i < len; ++i)
+                if (quint8(m_flash[offset + i]) != 0xFF)
+                    ++m_unerasedWrites;
+            m_flash.replace(offset, len, payload);
+        }
+        answer(cmd, offset, {});
+        return;
+    case 0xC4: {
+        ByteReader p(payload);
+        const quint32 version = p.u32();
+        if (p.ok())
+            m_savedVersion = version;
+        answer(cmd, offset, {});
+        return;
+    }
+    case 7:
+        m_restarted = true;
+        return;
+    default:
+        return;
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "emulator/EmulatedDevice.h"
+
+#include <QByteArray>
+#include <QList>
+
+// A controller bootloader of the block firmware protocol with a flash map.
+// Output reports: report id 0x81, packet kind 0x05, the 16-byte command
+// header, the payload. It answers the block CRC query (0xC3) with the CRC-16
+// of its flash over the block, erases 4096-byte blocks (4), writes data (3)
+// after checking the packet's CRC, stores the header version (0xC4) and
+// restarts (7, no answer). Replies: 0x81 0x05, a header with command 4, the
+// answered command in the command parameters, the request's offset, then
+// the payload, zero-filled to 64 bytes.
+class EmulatedBlockBootloader : public EmulatedDevice
+{
+    Q_OBJECT
+public:
+    static constexpr int reportSize = 64;
+    static constexpr quint32 eraseSize = 4096;
+
+    EmulatedBlockBootloader(const HidDeviceInfo &info, qsizetype flashSize, QObject *parent = nullptr);
+
+    QByteArray flash() const { return m_flash; }
+    void setFlash(const QByteArray &content);
+
+    // The command codes received, in order.
+    QList<quint16> commands() const { return m_commands; }
+    int count(quint16 command) const { return int(m_commands.count(command)); }
+    // Largest payload seen in one write packet.
+    int largestWrite() const { return m_largestWrite; }
+    // Write packets whose CRC did not match or that fell outside the flash.
+    int badPackets() const { return m_badPackets; }
+    // Writes to bytes that had not been erased.
+    int unerasedWrites() const { return m_unerasedWrites; }
+    std::optional<quint32> savedVersion() const { return m_savedVersion; }
+    bool restarted() const { return m_restarted; }
+    // Replies to the block CRC query with this many payload bytes only.
+    void setCrcReplyLength(int bytes) { m_crcReplyLength = bytes; }
+
+protected:
+    void handleOutputReport(const QByteArray &report) override;
+
+private:
+    void answer(quint16 command, quint32 offset, const QByteArray &payload, int reportLength = reportSize);
+
+    QByteArray m_flash;
+    QList<quint16> m_commands;
+    int m_largestWrite = 0;
+    int m_badPackets = 0;
+    int m_unerasedWrites = 0;
+    int m_crcReplyLength = 2;
+    std::optional<quint32> m_savedVersion;
+    bool m_restarted = false;
+};

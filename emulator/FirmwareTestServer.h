@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+class QTcpServer;
+class QTcpSocket;
+
+// A plain-HTTP firmware server on 127.0.0.1 for the tests: it records every
+// request and answers each path from a queue of prepared responses (the
+// last one repeats), so a test can serve the firmware list, files, errors,
+// bad JSON, stalls and truncated files.
+class FirmwareTestServer : public QObject
+{
+    Q_OBJECT
+public:
+    struct Response {
+        enum class Mode {
+            Normal,   // status, body
+            Stall,    // reads the request, never answers
+            Truncate, // announces the whole body, sends `truncateAt` bytes, closes
+            Drop,     // closes the connection without an answer
+        };
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "application/json";
+        Mode mode = Mode::Normal;
+        qsizetype truncateAt = 0;
+
+        static Response json(const QByteArray &body, int status = 200) { return {status, body, "application/json", Mode::Normal, 0}; }
+        static Response file(const QByteArray &body) { return {200, body, "application/octet-stream", Mode::Normal, 0}; }
+        static Response error(int status) { return {status, "{}", "application/json", Mode::Normal, 0}; }
+        static Response stall() { return {200, {}, "application/json", Mode::Stall, 0}; }
+        static Response drop() { return {200, {}, "application/json", Mode::Drop, 0}; }
+        static Response truncated(const QByteArray &body, qsizetype sendBytes)
+        {
+            return {200, body, "application/octet-stream", Mode::Truncate, sendBytes};
+        }
+    };
+
+    struct Request {
+        QByteArray method;
+        QString path;
+        QMap<QByteArray, QByteArray> headers; // names in lower case
+        QByteArray body;
+    };
+
+    explicit FirmwareTestServer(QObject *parent = nullptr);
+    ~FirmwareTestServer() override;
+
+    // Listens on 127.0.0.1 on a free port.
+    bool listen();
+    quint16 port() const;
+    // "http://127.0.0.1:<port>"
+    QString baseUrl() const;
+
+    // Responses for `path` ("/restapi/link/v1/client/firmware/select"), in
+    // order; the last one answers every further request. Unknown paths get
+    // 404.
+    void setResponses(const QString &path, const QList<Response> &responses);
+    void setResponse(const QString &path, const Response &response) { setResponses(path, {response}); }
+
+    QList<Request> requests() const { return m_requests; }
+    QList<Request> requestsTo(const QString &path) const;
+    void clearRequests() { m_requests.clear(); }
+
+signals:
+    void requestReceived(const QString &path);
+
+private:
+    struct Connection;
+    void onReadyRead(QTcpSocket *socket);
+    void respond(QTcpSocket *socket, const Request &request);
+
+    QTcpServer *m_server;
+    QHash<QString, QList<Response>> m_responses;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+    QList<Request> m_requests;
+};

@@ -1,0 +1,273 @@
+#include "update/BlockFirmwareEngine.h"
+
+#include "update/BlockFirmwareLink.h"
+
+#include "device/ByteWriter.h"
+#include "device/GamepadHeader.h"
+#include "device/GlobalTool.h"
+#include "platform/Logging.h"
+
+#include <algorithm>
+
+BlockFirmwareEngine::BlockFirmwareEngine(QObject *parent) : QObject(parent)
+{
+    m_timer.setSingleShot(true);
+    m_timer.setCallback([this] { onResendTimer(); });
+}
+
+BlockFirmwareEngine::~BlockFirmwareEngine() = default;
+
+void BlockFirmwareEngine::setLink(BlockFirmwareLink *link)
+{
+    if (m_isUpdating)
+        return;
+    disconnect(m_replyConnection);
+    disconnect(m_lostConnection);
+    m_link = link;
+    if (!link)
+        return;
+    m_replyConnection = connect(link, &BlockFirmwareLink::replyReceived, this, &BlockFirmwareEngine::onReply);
+    m_lostConnection = connect(link, &BlockFirmwareLink::linkLost, this, [this] {
+        if (m_isUpdating)
+            fail(deviceLostText());
+    });
+    // A link destroyed mid-update is a lost device as well.
+    connect(link, &QObject::destroyed, this, [this] {
+        if (m_isUpdating)
+            fail(deviceLostText());
+    });
+}
+
+QByteArray BlockFirmwareEngine::commandPacket(Command command, quint32 offset, const QByteArray &payload)
+{
+    // Command parameters and total length are 0 in every packet; the CRC is
+    // that of the payload (0 without one).
+    GamepadHeader header;
+    header.cmd = quint16(command);
+    header.len = quint16(payload.size());
+    header.crc16 = payload.isEmpty() ? 0 : GlobalTool::crc16Modbus(payload);
+    header.offset = offset;
+    return header.toBytes() + payload;
+}
+
+bool BlockFirmwareEngine::startUpdate(Completion completion)
+{
+    if (m_isUpdating || !m_link) {
+        if (completion)
+            completion(false, m_isUpdating ? busyText() : sendFailedText());
+        return false;
+    }
+    // Every run starts from a clean state.
+    m_completion = std::move(completion);
+    m_totalBytes = 0;
+    for (const FirmwareModel &segment : std::as_const(firmwareArray))
+        if (segment.header)
+            m_totalBytes += segment.header->desLen;
+    m_processedBytes = 0;
+    m_isUpdating = true;
+    m_currentFirmwareIndex = 0;
+    m_currentBlockOffset = 0;
+    m_state = UpdateState::idle;
+    m_awaiting = false;
+    m_resends = 0;
+    m_onReply = nullptr;
+    debugLog() << "Block firmware update:" << firmwareArray.size() << "segment(s)," << m_totalBytes << "bytes";
+    processNextFirmware();
+    return true;
+}
+
+const FirmwareModel *BlockFirmwareEngine::currentSegment() const
+{
+    if (m_currentFirmwareIndex < 0 || m_currentFirmwareIndex >= firmwareArray.size())
+        return nullptr;
+    return &firmwareArray[m_currentFirmwareIndex];
+}
+
+std::optional<quint16> BlockFirmwareEngine::blockCRC(quint32 length) const
+{
+    const FirmwareModel *segment = currentSegment();
+    if (!segment)
+        return std::nullopt;
+    return GlobalTool::crc16Modbus(GlobalTool::clampedSubdata(segment->bytes, m_currentBlockOffset, length));
+}
+
+void BlockFirmwareEngine::processNextFirmware()
+{
+    // Iterative, so a file of many empty segments cannot exhaust the stack.
+    for (;;) {
+        while (m_currentFirmwareIndex < firmwareArray.size() && !firmwareArray[m_currentFirmwareIndex].header)
+            ++m_currentFirmwareIndex;
+        if (m_currentFirmwareIndex >= firmwareArray.size())
+            return sendSaveHeader();
+        m_currentBlockOffset = 0;
+        if (firmwareArray[m_currentFirmwareIndex].header->desLen > 0)
+            return sendBlockCRCQuery();
+        ++m_currentFirmwareIndex;
+    }
+}
+
+void BlockFirmwareEngine::sendBlockCRCQuery()
+{
+    const FirmwareModel *segment = currentSegment();
+    if (segment && segment->header && m_currentBlockOffset < segment->header->desLen) {
+        const quint32 offset = m_currentBlockOffset;
+        const quint32 length = std::min(segment->header->desLen - offset, m_policy.blockSize);
+        ByteWriter payload(12);
+        payload.u32(offset);
+        payload.u32(length);
+        payload.u32(0);
+        m_state = UpdateState::waitingForCRC;
+        send(Command::BlockCrc, offset, payload.result(), [this, length](const QByteArray &reply) {
+            handleCRCResponse(reply, length);
+        });
+        return;
+    }
+    ++m_currentFirmwareIndex;
+    if (m_currentFirmwareIndex >= firmwareArray.size())
+        return sendSaveHeader();
+    processNextFirmware();
+}
+
+void BlockFirmwareEngine::handleCRCResponse(const QByteArray &payload, quint32 length)
+{
+    const auto deviceCrc = readUInt16LE(payload);
+    if (!deviceCrc)
+        return fail(QStringLiteral("CRC响应解析失败"));
+    const auto localCrc = blockCRC(length);
+    if (!localCrc)
+        return fail(QStringLiteral("本地CRC计算失败"));
+    if (*deviceCrc == *localCrc) {
+        m_processedBytes += length;
+        reportProgress();
+        m_currentBlockOffset += length;
+        return sendBlockCRCQuery();
+    }
+    sendEraseCommand(length);
+}
+
+void BlockFirmwareEngine::sendEraseCommand(quint32 length)
+{
+    const FirmwareModel *segment = currentSegment();
+    if (!segment || !segment->header)
+        return fail(QStringLiteral("固件头信息缺失"));
+    m_state = UpdateState::waitingForErase;
+    send(Command::Erase, m_currentBlockOffset, {}, [this, length](const QByteArray &) { handleEraseResponse(length); });
+}
+
+void BlockFirmwareEngine::handleEraseResponse(quint32 length)
+{
+    if (!currentSegment())
+        return fail(QStringLiteral("固件索引越界"));
+    writeNextPacket(m_currentBlockOffset, length, 0);
+}
+
+void BlockFirmwareEngine::writeNextPacket(quint32 blockStart, quint32 blockLength, quint32 written)
+{
+    if (written >= blockLength) {
+        m_currentBlockOffset = blockStart + blockLength;
+        return sendBlockCRCQuery();
+    }
+    const FirmwareModel *segment = currentSegment();
+    if (!segment || !segment->header)
+        return fail(QStringLiteral("固件头信息缺失"));
+    const qint64 position = qint64(blockStart) + written;
+    const qint64 end = std::min<qint64>(segment->bytes.size(),
+                                        position + std::min<qint64>(blockLength - written, m_policy.packetSize));
+    if (end <= position)
+        return fail(QStringLiteral("数据块范围错误"));
+    const quint32 n = quint32(end - position);
+    m_state = UpdateState::waitingForWrite;
+    send(Command::Write, quint32(position), segment->bytes.mid(position, n),
+         [this, blockStart, blockLength, written, n](const QByteArray &) {
+             m_processedBytes += n;
+             reportProgress();
+             writeNextPacket(blockStart, blockLength, written + n);
+         });
+}
+
+void BlockFirmwareEngine::sendSaveHeader()
+{
+    if (firmwareArray.isEmpty() || !firmwareArray.first().header)
+        return fail(QStringLiteral("没有有效的固件头信息"));
+    ByteWriter payload(4);
+    payload.u32(firmwareArray.first().header->version);
+    m_state = UpdateState::waitingForSave;
+    send(Command::SaveHeader, 0, payload.result(), [this](const QByteArray &) { sendReboot(); });
+}
+
+void BlockFirmwareEngine::sendReboot()
+{
+    // No reply is awaited: the device restarts into its new firmware.
+    m_state = UpdateState::waitingForReboot;
+    if (!m_link || !m_link->sendPacket(commandPacket(Command::Restart, 0, {})))
+        return fail(sendFailedText());
+    finish(true, successText());
+}
+
+void BlockFirmwareEngine::send(Command command, quint32 offset, const QByteArray &payload,
+                               std::function<void(const QByteArray &)> onReply)
+{
+    m_pendingCommand = quint16(command);
+    m_pendingOffset = offset;
+    m_pendingPacket = commandPacket(command, offset, payload);
+    m_onReply = std::move(onReply);
+    m_awaiting = true;
+    m_resends = 0;
+    if (!m_link || !m_link->sendPacket(m_pendingPacket))
+        return fail(sendFailedText());
+    m_timer.start(m_policy.resendIntervalMs);
+}
+
+void BlockFirmwareEngine::onReply(quint16 answeredCommand, quint32 offset, const QByteArray &payload)
+{
+    if (!m_isUpdating || !m_awaiting || answeredCommand != m_pendingCommand || offset != m_pendingOffset)
+        return; // a late or stray reply
+    m_timer.stop();
+    m_awaiting = false;
+    auto handler = std::move(m_onReply);
+    m_onReply = nullptr;
+    handler(payload);
+}
+
+void BlockFirmwareEngine::onResendTimer()
+{
+    if (!m_isUpdating || !m_awaiting)
+        return;
+    if (m_resends >= m_policy.resendLimit)
+        return fail(noAnswerText());
+    ++m_resends;
+    debugLog() << "Retry sending data... count: " << m_resends;
+    if (!m_link || !m_link->sendPacket(m_pendingPacket))
+        return fail(sendFailedText());
+    m_timer.start(m_policy.resendIntervalMs);
+}
+
+void BlockFirmwareEngine::reportProgress()
+{
+    if (m_totalBytes == 0)
+        return;
+    const double fraction = double(m_processedBytes) / double(m_totalBytes);
+    if (progressCallback)
+        progressCallback(fraction);
+    emit progressChanged(fraction);
+}
+
+void BlockFirmwareEngine::fail(const QString &message)
+{
+    debugLog() << "Block firmware update failed:" << message;
+    m_state = UpdateState::idle;
+    finish(false, message);
+}
+
+void BlockFirmwareEngine::finish(bool success, const QString &message)
+{
+    m_timer.stop();
+    m_awaiting = false;
+    m_onReply = nullptr;
+    m_isUpdating = false;
+    Completion completion = std::move(m_completion);
+    m_completion = nullptr;
+    if (completion)
+        completion(success, message);
+    emit finished(success, message);
+}

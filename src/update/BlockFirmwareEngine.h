@@ -1,0 +1,122 @@
+#pragma once
+
+#include "update/FirmwareSegments.h"
+
+#include "platform/Scheduler.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class BlockFirmwareLink;
+
+// Sizes and resend policy of one model's block firmware protocol.
+struct BlockFirmwarePolicy {
+    quint32 blockSize = 4096;    // bytes per CRC-checked block
+    quint32 packetSize = 46;     // largest data length of one write packet
+    int resendIntervalMs = 3000; // an unanswered command is sent again after this
+    int resendLimit = 5;         // ... this many times, then the update fails
+};
+
+// The block firmware engine: writes firmware segments into a device block
+// by block. For every block it asks the device for the CRC-16 of what it
+// holds and skips the block when it matches; otherwise it erases the block
+// and writes it in packets. After the last segment it saves the first
+// segment's version (header save) and restarts the device.
+//
+// One command is outstanding at a time; a reply is taken only when it
+// answers that command at that offset. Every run ends exactly once in the
+// completion (and finished()): success, a protocol failure, no answer after
+// the resends, or the device's loss. Everything runs on the GUI thread.
+class BlockFirmwareEngine : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Command : quint16 { Write = 3, Erase = 4, Restart = 7, BlockCrc = 0xC3, SaveHeader = 0xC4 };
+    enum class UpdateState { waitingForCRC, waitingForErase, waitingForWrite, idle, waitingForSave, waitingForReboot };
+
+    using Completion = std::function<void(bool success, const QString &message)>;
+
+    explicit BlockFirmwareEngine(QObject *parent = nullptr);
+    ~BlockFirmwareEngine() override;
+
+    // Takes no ownership; the link must outlive the run or be destroyed
+    // (which ends the run as a lost device).
+    void setLink(BlockFirmwareLink *link);
+    void setPolicy(const BlockFirmwarePolicy &policy) { m_policy = policy; }
+    BlockFirmwarePolicy policy() const { return m_policy; }
+    void setScheduler(Scheduler *scheduler) { m_timer.setScheduler(scheduler); }
+
+    // The segments to write; set before startUpdate().
+    QList<FirmwareModel> firmwareArray;
+    // Progress from 0 to 1, after every skipped block and acknowledged write.
+    std::function<void(double)> progressCallback;
+
+    // Starts an update of `firmwareArray`. Refused (false, and the
+    // completion hears "升级正在进行中") while another update runs or when no
+    // link is set.
+    bool startUpdate(Completion completion);
+    bool isUpdating() const { return m_isUpdating; }
+    UpdateState currentState() const { return m_state; }
+    quint64 totalBytes() const { return m_totalBytes; }
+    quint64 processedBytes() const { return m_processedBytes; }
+
+    // CRC-16/MODBUS of the current segment's bytes [currentBlockOffset,
+    // currentBlockOffset + length), cut at the end of the bytes; none past
+    // the last segment.
+    std::optional<quint16> blockCRC(quint32 length) const;
+
+    // The command packet (16-byte header, then payload) the engine sends.
+    static QByteArray commandPacket(Command command, quint32 offset, const QByteArray &payload);
+
+    // Completion texts (string-table keys).
+    static QString successText() { return QStringLiteral("固件升级成功"); }
+    static QString noAnswerText() { return QStringLiteral("设备无响应"); }
+    static QString deviceLostText() { return QStringLiteral("设备已断开"); }
+    static QString sendFailedText() { return QStringLiteral("发送数据失败"); }
+    static QString busyText() { return QStringLiteral("升级正在进行中"); }
+
+signals:
+    void progressChanged(double fraction);
+    void finished(bool success, const QString &message);
+
+private:
+    void processNextFirmware();
+    void sendBlockCRCQuery();
+    void handleCRCResponse(const QByteArray &payload, quint32 length);
+    void sendEraseCommand(quint32 length);
+    void handleEraseResponse(quint32 length);
+    void writeNextPacket(quint32 blockStart, quint32 blockLength, quint32 written);
+    void sendSaveHeader();
+    void sendReboot();
+
+    void send(Command command, quint32 offset, const QByteArray &payload, std::function<void(const QByteArray &)> onReply);
+    void onReply(quint16 answeredCommand, quint32 offset, const QByteArray &payload);
+    void onResendTimer();
+    void reportProgress();
+    void fail(const QString &message);
+    void finish(bool success, const QString &message);
+    const FirmwareModel *currentSegment() const;
+
+    QPointer<BlockFirmwareLink> m_link;
+    QMetaObject::Connection m_replyConnection;
+    QMetaObject::Connection m_lostConnection;
+    BlockFirmwarePolicy m_policy;
+    SchedulerTimer m_timer;
+
+    bool m_isUpdating = false;
+    qsizetype m_currentFirmwareIndex = 0;
+    quint32 m_currentBlockOffset = 0;
+    UpdateState m_state = UpdateState::idle;
+    quint64 m_totalBytes = 0;
+    quint64 m_processedBytes = 0;
+    Completion m_completion;
+
+    // The command waiting for its reply.
+    bool m_awaiting = false;
+    quint16 m_pendingCommand = 0;
+    quint32 m_pendingOffset = 0;
+    QByteArray m_pendingPacket;
+    int m_resends = 0;
+    std::function<void(const QByteArray &)> m_onReply;
+};

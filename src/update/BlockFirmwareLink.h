@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+// How the block firmware engine reaches one device: it hands over whole
+// command packets (16-byte header and payload) and hears the replies and the
+// loss of the device. Each model's framing (report id, packet-kind byte,
+// report size) lives in its link; the engine knows none of it.
+class BlockFirmwareLink : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~BlockFirmwareLink() override = default;
+
+    // Writes one packet to the device; false when it could not be written.
+    virtual bool sendPacket(const QByteArray &packet) = 0;
+
+signals:
+    // A reply to the command `answeredCommand` at `offset` (the reply
+    // header's command-parameters and offset fields), with its payload.
+    void replyReceived(quint16 answeredCommand, quint32 offset, const QByteArray &payload);
+    // The device has gone (unplugged, re-enumerated).
+    void linkLost();
+};

@@ -1,0 +1,346 @@
+#include "support/TestSupport.h"
+
+#include "update/FirmwareHttpClient.h"
+#include "update/KNetManager.h"
+
+#include "emulator/FirmwareTestServer.h"
+#include "platform/AppConfig.h"
+#include "platform/AppPaths.h"
+#include "platform/Localizer.h"
+#include "platform/Settings.h"
+
+#include <gtest/gtest.h>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTimer>
+
+namespace {
+
+using Response = FirmwareTestServer::Response;
+using Kind = FirmwareServerError::Kind;
+
+const QString kSelect = QStringLiteral("/restapi/link/v1/client/firmware/select");
+const QString kActivity = QStringLiteral("/restapi/link/v1/client/firmware/activity");
+const QString kStatistics = QStringLiteral("/restapi/link/v1/client/firmware/download");
+const QString kCheck = QStringLiteral("/restapi/link/v1/client/firmware/checkversion");
+
+// Waits on a real event loop, never longer than `ms`, for a completion.
+template <typename T>
+class Waiter
+{
+public:
+    std::function<void(T)> callback()
+    {
+        return [this](T v) {
+            m_value.emplace(std::move(v));
+            m_loop.quit();
+        };
+    }
+    std::optional<T> wait(int ms = 10000)
+    {
+        if (!m_value) {
+            QTimer::singleShot(ms, &m_loop, &QEventLoop::quit);
+            m_loop.exec();
+        }
+        return m_value;
+    }
+
+private:
+    std::optional<T> m_value;
+    QEventLoop m_loop;
+};
+
+void setConfig(const QString &key, const QVariant &value)
+{
+    Settings::open()->setValue(key, value);
+    AppConfig::reload();
+}
+
+class FirmwareServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.listen());
+        setConfig(QStringLiteral("config/firmwareServerProduction"), server.baseUrl());
+        setConfig(QStringLiteral("config/firmwareServerTest"), server.baseUrl());
+        Settings::open()->setValue(QStringLiteral("isOpenGetTestFirmware"), false);
+        Env::shared().style = EnvStyle::service;
+        FirmwareHttpClient *client = Env::session();
+        client->backoffScaleMs = 20;
+        client->requestTimeoutMs = 300;
+        client->downloadStallTimeoutMs = 300;
+        QDir(AppPaths::downloadsDir()).removeRecursively();
+    }
+    void TearDown() override
+    {
+        Settings::open()->remove(QStringLiteral("config"));
+        Settings::open()->remove(QStringLiteral("isOpenGetTestFirmware"));
+        AppConfig::reload();
+        Env::shared().style = EnvStyle::service;
+    }
+
+    ServerResult<UpdateModel> requestUpdate(const KNetManager &request)
+    {
+        Waiter<ServerResult<UpdateModel>> waiter;
+        request.requestUpdateModel(waiter.callback());
+        auto result = waiter.wait();
+        EXPECT_TRUE(result.has_value()) << "no completion";
+        return result.value_or(std::unexpected(FirmwareServerError{Kind::Network, QStringLiteral("none"), 0}));
+    }
+
+    FirmwareTestServer server;
+};
+
+TEST_F(FirmwareServerTest, PostsEachRequestWithItsPathAndBody)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> setup;
+        KNetManager request;
+        QString path;
+        const char *body;
+    };
+    const auto betaOn = [] { Settings::open()->setValue(QStringLiteral("isOpenGetTestFirmware"), true); };
+    const auto testEnv = [] { Env::shared().style = EnvStyle::serviceBeta; };
+    const Case cases[] = {
+        {"list", {}, KNetManager::getFirmwareList(QStringLiteral("86")), kSelect, R"({"firmware_type":"86","beta":0})"},
+        {"list with beta switch", betaOn, KNetManager::getFirmwareList(QStringLiteral("86")), kSelect, R"({"firmware_type":"86","beta":1})"},
+        {"list on the test server", testEnv, KNetManager::getFirmwareList(QStringLiteral("7")), kSelect, R"({"firmware_type":"7","beta":1})"},
+        {"launch report", {}, KNetManager::acivtity(2, QStringLiteral("启动")), kActivity,
+         R"({"soft_type":"10","action_type":"启动","platform":2})"},
+        {"download report", {}, KNetManager::downloadStatistics(QStringLiteral("key-1"), 2), kStatistics,
+         R"({"soft_type":"10","firmware_key":"key-1","platform":2})"},
+        {"version check", {}, KNetManager::newFirmware(86, 1.02, 0), kCheck,
+         R"({"firmware_type":86,"file_version":1.02,"beta":0,"isloadbeta":0})"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings::open()->setValue(QStringLiteral("isOpenGetTestFirmware"), false);
+        Env::shared().style = EnvStyle::service;
+        if (c.setup)
+            c.setup();
+        server.clearRequests();
+        server.setResponse(c.path, Response::json(R"({"code":0})"));
+        const auto result = requestUpdate(c.request);
+        EXPECT_TRUE(result.has_value());
+        ASSERT_EQ(server.requests().size(), 1);
+        const auto &sent = server.requests().first();
+        EXPECT_EQ(sent.method, "POST");
+        EXPECT_EQ(sent.path, c.path);
+        EXPECT_EQ(sent.headers.value("content-type"), "application/json");
+        EXPECT_EQ(QJsonDocument::fromJson(sent.body).object(), QJsonDocument::fromJson(c.body).object())
+            << sent.body.toStdString();
+    }
+}
+
+TEST_F(FirmwareServerTest, DecodesTheFirmwareList)
+{
+    server.setResponse(kSelect, Response::json(R"({"code":0,"message":"ok","data":[
+        {"fileName":"a","file_version":"1.02","fileURL":"https://x/a.bin"},{"fileName":"b"}]})"));
+    const auto result = requestUpdate(KNetManager::getFirmwareList(QStringLiteral("86")));
+    ASSERT_TRUE(result.has_value()) << result.error().message.toStdString();
+    ASSERT_EQ(result->entries().size(), 2);
+    EXPECT_EQ(result->entries().first().formattedFileVersion(), QStringLiteral("1.02"));
+
+    Waiter<ServerResult<NullModel>> waiter;
+    server.setResponse(kActivity, Response::json(R"({"anything":[1,2]})"));
+    KNetManager::acivtity(2, QStringLiteral("启动")).requestNullModel(waiter.callback());
+    const auto null = waiter.wait();
+    ASSERT_TRUE(null.has_value());
+    EXPECT_TRUE(null->has_value());
+}
+
+TEST_F(FirmwareServerTest, RetriesAndReportsFailures)
+{
+    struct Case {
+        const char *name;
+        QList<Response> responses;
+        std::optional<Kind> error; // none: success
+        int attempts;
+    };
+    const Response ok = Response::json(R"({"code":0,"data":[]})");
+    const Case cases[] = {
+        {"two server errors, then a reply", {Response::error(503), Response::error(502), ok}, std::nullopt, 3},
+        {"server errors throughout", {Response::error(503)}, Kind::Http, 3},
+        {"an error with a JSON body is still an error", {Response::json(R"({"code":0})", 500)}, Kind::Http, 3},
+        {"not found is not retried", {Response::error(404)}, Kind::Http, 1},
+        {"connection dropped once", {Response::drop(), ok}, std::nullopt, 2},
+        {"server stalls", {Response::stall()}, Kind::Network, 3},
+        {"bad JSON", {Response::json("{nope")}, Kind::Decode, 1},
+        {"empty body", {Response::json("")}, Kind::Decode, 1},
+        {"not an object", {Response::json("[]")}, Kind::Decode, 1},
+        {"data of the wrong type", {Response::json(R"({"code":0,"data":"x"})")}, Kind::Decode, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.setResponses(kSelect, c.responses);
+        const auto result = requestUpdate(KNetManager::getFirmwareList(QStringLiteral("86")));
+        if (c.error) {
+            ASSERT_FALSE(result.has_value());
+            EXPECT_EQ(result.error().kind, *c.error) << result.error().message.toStdString();
+            EXPECT_TRUE(result.error().message.startsWith(QStringLiteral("Failed to decode data: ")));
+        } else {
+            EXPECT_TRUE(result.has_value()) << result.error().message.toStdString();
+        }
+        EXPECT_EQ(server.requestsTo(kSelect).size(), c.attempts);
+    }
+}
+
+TEST_F(FirmwareServerTest, RefusesPlainHttpToOtherHosts)
+{
+    setConfig(QStringLiteral("config/firmwareServerProduction"), QStringLiteral("http://example.com"));
+    const auto result = requestUpdate(KNetManager::getFirmwareList(QStringLiteral("86")));
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().kind, Kind::Refused);
+
+    struct Case {
+        const char *url;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"https://example.com/restapi", true}, {"http://127.0.0.1:8080/x", true}, {"http://localhost/x", true},
+        {"http://[::1]:1/x", true},            {"http://example.com/x", false},   {"ftp://example.com/x", false},
+        {"file:///etc/passwd", false},         {"http://127.0.0.1.example.com/", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(isAllowedServerUrl(QUrl(QString::fromLatin1(c.url))), c.allowed) << c.url;
+}
+
+TEST_F(FirmwareServerTest, BaseAddressFollowsEnvironmentAndLanguage)
+{
+    setConfig(QStringLiteral("config/firmwareServerProduction"), QStringLiteral("https://intl.example"));
+    setConfig(QStringLiteral("config/firmwareServerChina"), QStringLiteral("https://cn.example"));
+    setConfig(QStringLiteral("config/firmwareServerTest"), QStringLiteral("https://beta.example"));
+    Localizer::instance()->setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(Env::shared().baseURL(), QStringLiteral("https://intl.example/restapi"));
+    Localizer::instance()->setLanguage(QStringLiteral("zh-Hans"));
+    EXPECT_EQ(KNetManager::getFirmwareList(QStringLiteral("1")).url(),
+              QStringLiteral("https://cn.example/restapi/link/v1/client/firmware/select"));
+    Env::shared().style = EnvStyle::serviceBeta;
+    EXPECT_EQ(Env::shared().baseURL(), QStringLiteral("https://beta.example/restapi"));
+    Localizer::instance()->setLanguage(QStringLiteral("en"));
+    // A download address is used as it stands.
+    EXPECT_EQ(KNetManager::downloadFirmware(QStringLiteral("https://cdn.other/f.bin")).url(),
+              QStringLiteral("https://cdn.other/f.bin"));
+}
+
+TEST(FirmwareDownloadName, NeverLeavesTheDownloadsFolder)
+{
+    struct Case {
+        const char *url;
+        const char *name;
+    };
+    const Case cases[] = {
+        {"https://h/a/b/fw_1.02.bin", "fw_1.02.bin"},
+        {"https://h/../../etc/passwd", "passwd"},
+        {"https://h/x/..%2F..%2Fevil.bin", "evil.bin"},
+        {"https://h/x/%2E%2E", "firmware.bin"},
+        {"https://h/", "firmware.bin"},
+        {"https://h/.hidden", "hidden"},
+        {"https://h/a b.bin", "a_b.bin"},
+        {"https://h/x\\..\\y.bin", "x_.._y.bin"},
+        {"", "firmware.bin"},
+    };
+    for (const Case &c : cases) {
+        const QString name = safeDownloadFileName(QString::fromUtf8(c.url));
+        EXPECT_EQ(name, QString::fromLatin1(c.name)) << c.url;
+        EXPECT_FALSE(name.contains(QLatin1Char('/')));
+        EXPECT_FALSE(name.startsWith(QLatin1Char('.')));
+    }
+}
+
+class FirmwareDownloadTest : public FirmwareServerTest
+{
+protected:
+    FirmwareListModel entry(const QString &name, const QByteArray &content)
+    {
+        FirmwareListModel e;
+        e.fileURL = server.baseUrl() + QStringLiteral("/files/") + name;
+        e.fileSize = content.size();
+        e.md5 = QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex());
+        return e;
+    }
+    ServerResult<QString> download(const FirmwareListModel &e)
+    {
+        Waiter<ServerResult<QString>> waiter;
+        KNetManager::downloadFirmware(e, waiter.callback());
+        auto result = waiter.wait();
+        EXPECT_TRUE(result.has_value()) << "no completion";
+        return result.value_or(std::unexpected(FirmwareServerError{Kind::Network, QStringLiteral("none"), 0}));
+    }
+    QStringList storedFiles() const { return QDir(AppPaths::downloadsDir()).entryList(QDir::Files | QDir::Hidden); }
+
+    const QByteArray content = QByteArray(20000, 'f') + QByteArray("end");
+};
+
+TEST_F(FirmwareDownloadTest, StoresAFileWhoseSizeAndMd5Match)
+{
+    server.setResponse(QStringLiteral("/files/fw.bin"), Response::file(content));
+    const auto result = download(entry(QStringLiteral("fw.bin"), content));
+    ASSERT_TRUE(result.has_value()) << result.error().message.toStdString();
+    EXPECT_EQ(*result, QDir(AppPaths::downloadsDir()).filePath(QStringLiteral("fw.bin")));
+    QFile f(*result);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), content);
+    EXPECT_EQ(server.requests().first().method, "GET");
+}
+
+TEST_F(FirmwareDownloadTest, ABadDownloadLeavesNoFileAndKeepsTheLastGoodOne)
+{
+    // A good copy from before must survive every failed attempt.
+    const QString path = QDir(AppPaths::downloadsDir()).filePath(QStringLiteral("fw.bin"));
+    server.setResponse(QStringLiteral("/files/fw.bin"), Response::file("old"));
+    ASSERT_TRUE(download(entry(QStringLiteral("fw.bin"), "old")).has_value());
+
+    struct Case {
+        const char *name;
+        Response response;
+        std::function<void(FirmwareListModel &)> edit;
+        Kind kind;
+        bool requested;
+    };
+    const Case cases[] = {
+        {"MD5 differs", Response::file(content), [](FirmwareListModel &e) { e.md5 = QString(32, QLatin1Char('0')); }, Kind::Checksum, true},
+        {"shorter than listed", Response::file(content), [](FirmwareListModel &e) { e.fileSize += 1; }, Kind::Size, true},
+        {"longer than listed", Response::file(content + "x"), {}, Kind::Size, true},
+        {"truncated transfer", Response::truncated(content, 5000), {}, Kind::Network, true},
+        {"not found", Response::error(404), {}, Kind::Http, true},
+        {"stalled", Response::stall(), {}, Kind::Network, true},
+        {"no MD5 listed", Response::file(content), [](FirmwareListModel &e) { e.md5.reset(); }, Kind::Checksum, false},
+        {"plain HTTP elsewhere", Response::file(content),
+         [](FirmwareListModel &e) { e.fileURL = QStringLiteral("http://example.com/fw.bin"); }, Kind::Refused, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.setResponse(QStringLiteral("/files/fw.bin"), c.response);
+        FirmwareListModel e = entry(QStringLiteral("fw.bin"), content);
+        if (c.edit)
+            c.edit(e);
+        const auto result = download(e);
+        ASSERT_FALSE(result.has_value());
+        if (c.kind == Kind::Network) // a cut transfer may also show as a short file
+            EXPECT_TRUE(result.error().kind == Kind::Network || result.error().kind == Kind::Size) << result.error().message.toStdString();
+        else
+            EXPECT_EQ(result.error().kind, c.kind) << result.error().message.toStdString();
+        EXPECT_EQ(!server.requests().isEmpty(), c.requested);
+        EXPECT_EQ(storedFiles(), QStringList{QStringLiteral("fw.bin")});
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "old");
+    }
+
+    // A good download replaces the old copy.
+    server.setResponse(QStringLiteral("/files/fw.bin"), Response::file(content));
+    ASSERT_TRUE(download(entry(QStringLiteral("fw.bin"), content)).has_value());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), content);
+}
+
+} // namespace
