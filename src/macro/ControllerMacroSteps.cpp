@@ -1,0 +1,197 @@
+#include "macro/ControllerMacroSteps.h"
+
+#include <array>
+#include <utility>
+
+namespace ControllerMacroSteps {
+
+namespace {
+
+struct NamedMask
+{
+    const char *name;
+    quint16 bits;
+};
+
+// Single keys in the order their items are produced.
+constexpr std::array<NamedMask, 16> kKeyMasks{{
+    {"A", 0x2000}, {"B", 0x1000}, {"X", 0x0010}, {"Y", 0x0020},
+    {"L1", 0x0400}, {"R1", 0x0800}, {"L2", 0x4000}, {"R2", 0x8000},
+    {"Select", 0x0008}, {"Start", 0x0001}, {"L3", 0x0002}, {"R3", 0x0004},
+    {"Up", 0x0200}, {"Down", 0x0100}, {"Left", 0x0080}, {"Right", 0x0040},
+}};
+
+constexpr std::array<NamedMask, 4> kDiagonalMasks{{
+    {"LeftUp", 0x0280}, {"DownLeft", 0x0180}, {"UpRight", 0x0240}, {"RightDown", 0x0140},
+}};
+
+const char *const kDirections[] = {"Up", "Down", "Left", "Right"};
+
+quint8 lowByte(quint16 w) { return quint8(w & 0xFF); }
+quint8 highByte(quint16 w) { return quint8(w >> 8); }
+quint16 word(quint8 x, quint8 y) { return quint16(quint16(y) << 8 | x); }
+
+// Applies a stick name ("JoyLUp"...) to the stick words; false when the
+// name is not a stick direction.
+bool applyStick(const QString &name, bool pressed, quint16 &left, quint16 &right)
+{
+    quint16 *stick = nullptr;
+    if (name.startsWith(QLatin1String("JoyL")))
+        stick = &left;
+    else if (name.startsWith(QLatin1String("JoyR")))
+        stick = &right;
+    else
+        return false;
+    const QString dir = name.mid(4);
+    quint8 x = lowByte(*stick);
+    quint8 y = highByte(*stick);
+    if (dir == QLatin1String("Up"))
+        y = pressed ? 0x00 : 0x7F;
+    else if (dir == QLatin1String("Down"))
+        y = pressed ? 0xFF : 0x7F;
+    else if (dir == QLatin1String("Left"))
+        x = pressed ? 0x00 : 0x7F;
+    else if (dir == QLatin1String("Right"))
+        x = pressed ? 0xFF : 0x7F;
+    else
+        return false;
+    *stick = word(x, y);
+    return true;
+}
+
+// A delay item's milliseconds: an optional sign, then digits only; 0 for
+// anything else, 0 or negative; at most 65535.
+quint16 delayMs(const QString &text)
+{
+    QString t = text;
+    bool negative = false;
+    if (t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-'))) {
+        negative = t.front() == QLatin1Char('-');
+        t.remove(0, 1);
+    }
+    if (t.isEmpty() || negative)
+        return 0;
+    qint64 v = 0;
+    for (QChar c : t) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return 0;
+        v = std::min<qint64>(v * 10 + (c.unicode() - '0'), 65535);
+    }
+    return quint16(v);
+}
+
+PavlinMacroKeyModel keyItem(const QString &name, bool pressed)
+{
+    return {pressed ? PavlinKeyStatusEnum::KeyDown : PavlinKeyStatusEnum::KeyUp, 0, 0, name};
+}
+
+void appendKeyItems(quint16 changed, bool pressed, QList<PavlinMacroKeyModel> &out)
+{
+    for (const auto &d : kDiagonalMasks) {
+        if ((changed & d.bits) == d.bits) {
+            out.append(keyItem(QLatin1String(d.name), pressed));
+            changed &= ~d.bits;
+        }
+    }
+    for (const auto &k : kKeyMasks)
+        if (changed & k.bits)
+            out.append(keyItem(QLatin1String(k.name), pressed));
+}
+
+void appendStickItems(quint16 now, quint16 before, bool isLeft, QList<PavlinMacroKeyModel> &out)
+{
+    if (now == before)
+        return;
+    const QString prefix = isLeft ? QStringLiteral("JoyL") : QStringLiteral("JoyR");
+    const QSet<QString> oldNames = controllerStickDirectionNames(before);
+    const QSet<QString> newNames = controllerStickDirectionNames(now);
+    for (const char *d : kDirections)
+        if (oldNames.contains(QLatin1String(d)) && !newNames.contains(QLatin1String(d)))
+            out.append(keyItem(prefix + QLatin1String(d), false));
+    for (const char *d : kDirections)
+        if (newNames.contains(QLatin1String(d)) && !oldNames.contains(QLatin1String(d)))
+            out.append(keyItem(prefix + QLatin1String(d), true));
+}
+
+} // namespace
+
+quint16 controllerKeyMask(const QString &name)
+{
+    for (const auto &k : kKeyMasks)
+        if (name == QLatin1String(k.name))
+            return k.bits;
+    for (const auto &d : kDiagonalMasks)
+        if (name == QLatin1String(d.name))
+            return d.bits;
+    return 0;
+}
+
+QSet<QString> controllerStickDirectionNames(quint16 w)
+{
+    const quint8 x = lowByte(w);
+    const quint8 y = highByte(w);
+    const bool xEdge = x == 0 || x == 255;
+    const bool yEdge = y == 0 || y == 255;
+    const bool xMid = x == 127;
+    const bool yMid = y == 127;
+    if (!((xEdge || xMid) && (yEdge || yMid)))
+        return {};
+    QSet<QString> names;
+    if (x == 0)
+        names.insert(QStringLiteral("Left"));
+    if (x == 255)
+        names.insert(QStringLiteral("Right"));
+    if (y == 0)
+        names.insert(QStringLiteral("Up"));
+    if (y == 255)
+        names.insert(QStringLiteral("Down"));
+    return names;
+}
+
+QList<RecordContent> macroRecords(const QList<PavlinMacroKeyModel> &items)
+{
+    quint16 keys = 0;
+    quint16 left = kNeutralStick;
+    quint16 right = kNeutralStick;
+    QList<RecordContent> out;
+    for (const PavlinMacroKeyModel &item : items) {
+        switch (item.keyState) {
+        case PavlinKeyStatusEnum::KeyDown:
+            if (!applyStick(item.name, true, left, right))
+                keys |= controllerKeyMask(item.name);
+            break;
+        case PavlinKeyStatusEnum::KeyUp:
+            if (!applyStick(item.name, false, left, right))
+                keys &= ~controllerKeyMask(item.name);
+            break;
+        case PavlinKeyStatusEnum::KeyTime:
+            if (const quint16 ms = delayMs(item.name))
+                out.append(RecordContent{ms, keys, 0, left, right});
+            break;
+        }
+    }
+    out.append(RecordContent{0, 0, 0, kNeutralStick, kNeutralStick});
+    return out;
+}
+
+QList<PavlinMacroKeyModel> macroItems(const QList<RecordContent> &records)
+{
+    quint16 keys = 0;
+    quint16 left = kNeutralStick;
+    quint16 right = kNeutralStick;
+    QList<PavlinMacroKeyModel> out;
+    for (const RecordContent &r : records) {
+        appendKeyItems(r.keys & ~keys, true, out);
+        appendKeyItems(keys & ~r.keys, false, out);
+        appendStickItems(r.leftJoy, left, true, out);
+        appendStickItems(r.rightJoy, right, false, out);
+        if (r.msTimes != 0)
+            out.append({PavlinKeyStatusEnum::KeyTime, 0, r.msTimes, QString::number(r.msTimes)});
+        keys = r.keys;
+        left = r.leftJoy;
+        right = r.rightJoy;
+    }
+    return out;
+}
+
+} // namespace ControllerMacroSteps

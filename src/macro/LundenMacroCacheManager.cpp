@@ -1,0 +1,120 @@
+#include "macro/LundenMacroCacheManager.h"
+
+#include "macro/MacroListStore.h"
+#include "platform/Logging.h"
+
+namespace {
+
+qsizetype indexOfName(const QList<LundenMacroDataModel> &list, const QByteArray &name)
+{
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (list.at(i).model.name == name)
+            return i;
+    return -1;
+}
+
+// The name as its byte values: "[65, 0, 66]".
+QString nameBytes(const QByteArray &name)
+{
+    QStringList parts;
+    for (char c : name)
+        parts << QString::number(quint8(c));
+    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+} // namespace
+
+LundenMacroCacheManager &LundenMacroCacheManager::shared()
+{
+    static LundenMacroCacheManager cache(QStringLiteral("LundenMacro_"));
+    return cache;
+}
+
+LundenMacroCacheManager &LundenMacroCacheManager::sgassin()
+{
+    static LundenMacroCacheManager cache(QStringLiteral("SGassinMacro_"));
+    return cache;
+}
+
+LundenMacroCacheManager &LundenMacroCacheManager::plinket()
+{
+    static LundenMacroCacheManager cache(QStringLiteral("PlinketMacro_"));
+    return cache;
+}
+
+LundenMacroCacheManager &LundenMacroCacheManager::plinketPro()
+{
+    static LundenMacroCacheManager cache(QStringLiteral("PlinketProMacro_"));
+    return cache;
+}
+
+QString LundenMacroCacheManager::modeName(GamepadMode mode)
+{
+    switch (mode) {
+    case GamepadMode::switchMode: return QStringLiteral("switchMode");
+    case GamepadMode::dinputMode: return QStringLiteral("dinputMode");
+    case GamepadMode::macMode: return QStringLiteral("macMode");
+    case GamepadMode::xinputMode: return QStringLiteral("xinputMode");
+    case GamepadMode::xMode_s: return QStringLiteral("xMode_s");
+    case GamepadMode::xMode_w: return QStringLiteral("xMode_w");
+    case GamepadMode::unKnown: return QStringLiteral("unKnown");
+    case GamepadMode::none: return QStringLiteral("none");
+    }
+    return QString::number(rawValue(mode));
+}
+
+QString LundenMacroCacheManager::key(GamepadMode mode) const
+{
+    return m_prefix + QString::number(rawValue(mode));
+}
+
+QList<LundenMacroDataModel> LundenMacroCacheManager::macros(GamepadMode mode) const
+{
+    return readMacroList<LundenMacroDataModel>(key(mode));
+}
+
+bool LundenMacroCacheManager::saveMacros(const QList<LundenMacroDataModel> &list, GamepadMode mode)
+{
+    if (!MacroListStore::instance()->writeArray(key(mode), encodeJsonList(list))) {
+        debugLog() << "Error encoding objects: settings not written for " + key(mode);
+        return false;
+    }
+    return true;
+}
+
+void LundenMacroCacheManager::addMacro(const LundenMacroDataModel &macro, GamepadMode mode)
+{
+    auto list = macros(mode);
+    list.append(macro);
+    saveMacros(list, mode);
+    debugLog() << "Added config for mode " + modeName(mode) + ": " + nameBytes(macro.model.name);
+}
+
+bool LundenMacroCacheManager::updateMacro(const LundenMacroDataModel &macro, GamepadMode mode)
+{
+    auto list = macros(mode);
+    const qsizetype i = indexOfName(list, macro.model.name);
+    if (i < 0)
+        return false;
+    list[i] = macro;
+    const bool saved = saveMacros(list, mode);
+    debugLog() << "Updated config for mode " + modeName(mode) + ": " + nameBytes(macro.model.name);
+    return saved;
+}
+
+bool LundenMacroCacheManager::containsMacro(const LundenMacroDataModel &macro, GamepadMode mode) const
+{
+    return indexOfName(macros(mode), macro.model.name) >= 0;
+}
+
+bool LundenMacroCacheManager::removeMacro(const LundenMacroDataModel &macro, GamepadMode mode)
+{
+    auto list = macros(mode);
+    const qsizetype i = indexOfName(list, macro.model.name);
+    if (i < 0)
+        return false;
+    list.removeAt(i);
+    const bool saved = saveMacros(list, mode);
+    debugLog() << "Removed config for mode " + modeName(mode) + ": " + nameBytes(macro.model.name);
+    return saved;
+}
