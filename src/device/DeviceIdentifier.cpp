@@ -1,0 +1,731 @@
+#include "device/DeviceIdentifier.h"
+
+#include "device/BootManager.h"
+#include "device/GamepadDevice.h"
+#include "device/GamepadHeader.h"
+#include "device/GamepadManager.h"
+#include "device/HIDManager.h"
+#include "device/KData.h"
+#include "device/KDeviceManager.h"
+#include "device/MouseDevice.h"
+#include "device/PavlinKBDevice.h"
+#include "device/ReceiverManager.h"
+#include "platform/AppConfig.h"
+
+#include <array>
+
+namespace {
+
+using D = DeviceType;
+using GM = GamepadMode;
+using C = GamepadCustomCommand;
+
+enum class Obj { K, G, M };
+
+// A row that appends one entry and posts "USBConnect".
+struct SimpleRow {
+    quint16 pid;
+    D type;
+    Obj object;
+    GM platform = GM::none;
+    bool setsKind = true;
+    bool hubKeepsG2 = false;
+    bool needs64 = false;
+};
+
+// Table C rows without special steps.
+constexpr std::array kTableC{
+    SimpleRow{0x2039, D::S_Tobren2, Obj::G},
+    SimpleRow{0x203A, D::S_NorrowKeyBoard, Obj::K, GM::dinputMode},
+    SimpleRow{0x203B, D::S_NorrowKeyBoardBoot, Obj::K, GM::dinputMode},
+    SimpleRow{0x203C, D::S_WirelessSingleQuorl, Obj::K},
+    SimpleRow{0x203E, D::S_WirelessDualQuorl, Obj::K},
+    SimpleRow{0x203F, D::S_WirelessDualQuorl, Obj::K},
+    SimpleRow{0x2040, D::S_WirelessStickQuorl, Obj::K},
+    SimpleRow{0x204A, D::S_NorrowKeyBoardReceiverBoot, Obj::K, GM::dinputMode},
+    SimpleRow{0x2054, D::S_Tobren2Receiver, Obj::G},
+    SimpleRow{0x2056, D::S_Tobren2Receiver, Obj::G},
+    SimpleRow{0x2059, D::S_TamskKBBoot, Obj::K, GM::none, true, false, true},
+    SimpleRow{0x205A, D::S_TamskKB, Obj::K, GM::none, true, false, true},
+    SimpleRow{0x205C, D::S_TamskMouseBoot, Obj::K},
+    SimpleRow{0x205D, D::S_TamskMouse, Obj::K},
+    SimpleRow{0x205F, D::S_TamskKBAdapterBoot, Obj::K},
+    SimpleRow{0x2063, D::S_PlinketProReceiver, Obj::G, GM::none, true, true},
+    SimpleRow{0x2065, D::S_IlvanePlusBoot, Obj::G, GM::none, true, true},
+    SimpleRow{0x2066, D::S_IlvanePlus, Obj::G, GM::none, true, true},
+    SimpleRow{0x2069, D::S_IlvanePlus, Obj::G, GM::none, true, true},
+    SimpleRow{0x2068, D::S_IlvanePlusReceiverBoot, Obj::G, GM::none, true, true},
+    SimpleRow{0x206A, D::S_BrindleBoot, Obj::G, GM::none, true, true},
+    SimpleRow{0x206E, D::S_BrindleReceiver, Obj::G, GM::none, true, true},
+    SimpleRow{0x2079, D::S_QuessaProVost, Obj::G},
+    SimpleRow{0x207A, D::S_QuessaProVost, Obj::G},
+    SimpleRow{0x207B, D::S_QuessaProBoot, Obj::G},
+    SimpleRow{0x207C, D::S_QuessaPro, Obj::G},
+    SimpleRow{0x207D, D::S_IlvanePlusReceiver, Obj::G, GM::none, true, true},
+    SimpleRow{0x208A, D::S_IlvaneBoot, Obj::G, GM::none, true, true},
+    SimpleRow{0x208C, D::S_Ilvane, Obj::G, GM::none, true, true},
+    SimpleRow{0x208E, D::S_Ilvane, Obj::G, GM::none, true, true},
+    SimpleRow{0x208D, D::S_IlvaneReceiverBoot, Obj::G, GM::none, true, true},
+    SimpleRow{0x208F, D::S_IlvaneReceiver, Obj::G, GM::none, true, true},
+};
+
+// Table B rows without special steps.
+constexpr std::array kTableB{
+    SimpleRow{0x5201, D::S_WirelessDualQuorl, Obj::K},
+    SimpleRow{0x600C, D::S_PlinketReceiver, Obj::G, GM::none, false, false, true},
+    SimpleRow{0xA002, D::S_TrevelKeyboard, Obj::K, GM::none, true, false, true},
+    SimpleRow{0x3022, D::S_Sowden, Obj::G},
+    SimpleRow{0x6013, D::CorvatReceiver, Obj::G, GM::xinputMode, false, false, true},
+    SimpleRow{0x3019, D::S_Orlet, Obj::G, GM::dinputMode, false, false, true},
+    SimpleRow{0x301A, D::HarnelBlue, Obj::G, GM::none, false, false, true},
+    SimpleRow{0x5206, D::MouseAdapter, Obj::M, GM::none, false, false, true},
+    SimpleRow{0x5750, D::ObrinExtense, Obj::G, GM::none, false, false, true},
+    SimpleRow{0x3106, D::MerrowXbox, Obj::G, GM::none, false, false, true},
+    SimpleRow{0x301E, D::Merrow, Obj::G, GM::none, false, false, true},
+    SimpleRow{0x600B, D::S_Plinket, Obj::G, GM::none, false, false, true},
+    SimpleRow{0x600D, D::LundenBootDock, Obj::G, GM::none, false, false, true},
+    SimpleRow{0x902A, D::ObrinReceiver, Obj::G, GM::none, false, false, true},
+    SimpleRow{0x902B, D::OmbrelReceiver, Obj::G, GM::none, false, false, true},
+};
+
+// Helpers bound to one connect.
+struct Ctx {
+    HIDManager &hub;
+    HidDeviceInfo info;
+
+    std::shared_ptr<GamepadDevice> G() const { return hub.makeGamepadDevice(info); }
+    void setKind(D type) const { KDeviceManager::shared().setConnectedDevice(type); }
+    void add(D type, const std::shared_ptr<HidDeviceObject> &object, GM platform = GM::none,
+             ConnectionType conn = ConnectionType::usb) const
+    {
+        hub.appendEntry(hub.makeEntry(type, object, platform, conn));
+    }
+    void post() const { hub.postUSBConnect(); }
+    void keepG2() const { hub.connectedGamepadDevice = G(); }
+    void armWrite(C cmd, const QByteArray &data = {}) const
+    {
+        if (hub.connectedGamepadDevice)
+            hub.connectedGamepadDevice->armAndWriteCommand(cmd, data);
+    }
+    // Runs `step` later on the hub's scheduler with the controller the hub
+    // holds at that moment.
+    void later(int ms, C cmd) const
+    {
+        HIDManager *h = &hub;
+        hub.scheduler()->schedule(ms, [h, cmd] {
+            if (h->connectedGamepadDevice)
+                h->connectedGamepadDevice->armAndWriteCommand(cmd);
+        }, &hub);
+    }
+};
+
+void applySimple(const Ctx &c, const SimpleRow &row, const std::shared_ptr<PavlinKBDevice> &K)
+{
+    std::shared_ptr<HidDeviceObject> object;
+    switch (row.object) {
+    case Obj::K: object = K; break;
+    case Obj::G: object = c.G(); break;
+    case Obj::M: object = c.hub.makeMouseDevice(c.info); break;
+    }
+    if (row.hubKeepsG2)
+        c.keepG2();
+    if (row.setsKind)
+        c.setKind(row.type);
+    c.add(row.type, object, row.platform);
+    c.post();
+}
+
+bool payloadByteIsNot9(const QByteArray &payload)
+{
+    // Byte 22 of the key-and-stick payload (byte 40 of the report) is 9 when
+    // no controller is linked.
+    return payload.size() >= 23 && quint8(payload.at(22)) != 9;
+}
+
+
+void row310B(const Ctx &c)
+{
+    HIDManager *hub = &c.hub;
+    const HidDeviceInfo info = c.info;
+    const QString name = info.productName;
+    if (name == QLatin1String("Kestrune Lunden Receiver")) {
+        c.keepG2();
+        c.armWrite(C::CUSTOM_USB_IDENTIFY_SUC);
+        return;
+    }
+    if (name == QLatin1String("Kestrune Corvat Wireless Controller for PC")) {
+        auto once = std::make_shared<bool>(true);
+        hub->handlerBootCallback = [hub, info, once](int command, quint16 value, const QByteArray &) {
+            if (!*once)
+                return;
+            *once = false;
+            if (command != 8)
+                return;
+            if (value == 0x6012) {
+                hub->appendEntry(hub->makeEntry(D::Corvat, hub->makeGamepadDevice(info), GM::unKnown));
+                hub->postUSBConnect();
+            } else if (value == 0x6013) {
+                hub->appendEntry(hub->makeEntry(D::CorvatReceiver, hub->makeGamepadDevice(info), GM::unKnown));
+                hub->connectedGamepadDevice = hub->makeGamepadDevice(info);
+                hub->startControllerPoll();
+                hub->postUSBConnect();
+            }
+        };
+        hub->handlerUSBVexleyAdatarConnect = [hub, info](bool present) {
+            hub->isVexleyAndAdaterConnected = present;
+            if (present) {
+                if (hub->hasEntry(D::Corvat))
+                    return;
+                hub->appendEntry(hub->makeEntry(D::Corvat, hub->makeGamepadDevice(info), GM::unKnown,
+                                                ConnectionType::wireless));
+                hub->postUSBConnect();
+                callSlot(hub->handlerUSBConnect, true);
+            } else {
+                if (!hub->hasEntry(D::Corvat))
+                    return;
+                hub->removeEntries(D::Corvat);
+                hub->postUSBDisConnect();
+                callSlot(hub->handlerUSBConnect, false);
+            }
+        };
+        hub->isVexleyAndAdaterConnected = false;
+        c.setKind(D::Corvat);
+        c.keepG2();
+        GamepadHeader h{};
+        h.cmd = 0x0008;
+        h.len = 4;
+        h.totalLen = 4;
+        hub->connectedGamepadDevice->sendBootRequest(h, {});
+        return;
+    }
+    if (name == QLatin1String("Kestrune Corvat Receiver")) {
+        if (!hub->hasEntry(D::S_GassinReceiver)) {
+            c.keepG2();
+            c.add(D::S_GassinReceiver, c.G(), GM::unKnown);
+            c.post();
+        }
+        auto once = std::make_shared<bool>(true);
+        hub->handlerGamepadLundenKeyAndJoy = [hub, info, once](const QByteArray &payload) {
+            if (!*once)
+                return;
+            *once = false;
+            if (!payloadByteIsNot9(payload))
+                return;
+            hub->appendEntry(hub->makeEntry(D::S_Gassin, hub->makeGamepadDevice(info), GM::unKnown,
+                                            ConnectionType::wireless));
+            hub->postUSBConnect();
+        };
+        c.setKind(D::S_GassinReceiver);
+        if (hub->connectedGamepadDevice)
+            hub->connectedGamepadDevice->sendThrottledModeReport(C::customReadKeysAndJoyCmd);
+        return;
+    }
+    if (name == QLatin1String("Kestrune Corvat Controller")) {
+        c.add(D::S_Gassin, c.G());
+        c.post();
+        if (hub->connectedGamepadDevice) {
+            GamepadHeader h{};
+            h.cmd = 0x0008;
+            h.len = 4;
+            h.totalLen = 4;
+            hub->connectedGamepadDevice->sendCustomRequest(h, {});
+        }
+        c.later(30, C::customReadSlotDataCmd);
+        return;
+    }
+    if (name == QLatin1String("Kestrune Plinket Controller")) {
+        c.setKind(D::None);
+        c.keepG2();
+        auto answered = std::make_shared<bool>(false);
+        const auto switchReports = [hub] {
+            if (hub->connectedGamepadDevice)
+                hub->connectedGamepadDevice->armAndWriteCommand(C::customHidReportDataSwitchCmd, QByteArray(1, '\0'));
+        };
+        hub->bootManager().queryBootPid(true, [hub, info, answered, switchReports](std::optional<DeviceType> type) {
+            if (!type)
+                return;
+            *answered = true;
+            if (*type == D::S_PlinketBoot) {
+                hub->removeEntries(D::S_Plinket);
+                hub->appendEntry(hub->makeEntry(D::S_Plinket, hub->makeGamepadDevice(info)));
+                switchReports();
+                hub->postUSBConnect();
+            } else if (*type == D::S_PlinketReceiverBoot) {
+                hub->removeEntries(D::S_PlinketReceiver);
+                hub->appendEntry(hub->makeEntry(D::S_PlinketReceiver, hub->makeGamepadDevice(info)));
+                hub->postUSBConnect();
+            }
+        });
+        hub->scheduler()->schedule(1000, [hub, info, answered, switchReports] {
+            if (*answered)
+                return;
+            hub->removeEntries(D::S_Plinket);
+            hub->appendEntry(hub->makeEntry(D::S_Plinket, hub->makeGamepadDevice(info), GM::none,
+                                            ConnectionType::wireless));
+            hub->appendEntry(hub->makeEntry(D::S_PlinketReceiver, hub->makeGamepadDevice(info)));
+            switchReports();
+            hub->postUSBConnect();
+        }, hub);
+        return;
+    }
+}
+
+} // namespace
+
+QByteArray DeviceIdentifier::pidQuery()
+{
+    GamepadHeader h{};
+    h.cmd = 0x0008;
+    h.len = 4;
+    h.totalLen = 4;
+    return h.toBytes();
+}
+
+void DeviceIdentifier::deviceConnected(const HidDeviceInfo &info)
+{
+    // The keyboard object is made first; rows that do not use it drop it.
+    const auto K = m_hub.makePavlinKBDevice(info);
+    if (steps1to7(info, K))
+        return;
+    if (info.productId >= 0x2028 && info.productId <= 0x208F)
+        tableC(info, K);
+    else
+        tableB(info, K);
+}
+
+bool DeviceIdentifier::steps1to7(const HidDeviceInfo &info, const std::shared_ptr<PavlinKBDevice> &K)
+{
+    const Ctx c{m_hub, info};
+    const quint16 pid = info.productId;
+    const int size = info.reportSize;
+    if (pid == 0x2076 && size == 0) {
+        c.setKind(D::S_QuessaMouse);
+        c.add(D::S_QuessaMouse, K);
+        c.post();
+        return true;
+    }
+    if ((pid == 0x2086 || pid == 0x2087) && size == 0) {
+        m_hub.connectedPavlinKBDevice = K;
+        return true;
+    }
+    if (pid == 0x2075 && size == 0) {
+        c.setKind(D::S_QuessaMouseDongle);
+        c.add(D::S_QuessaMouseDongle, K);
+        c.post();
+        return true;
+    }
+    if (size < 31) {
+        if (pid == 0x3021) {
+            const auto g = c.G();
+            m_hub.connectedGamepadDevice = g;
+            c.setKind(D::S_OrletJoyStick);
+            c.add(D::S_OrletJoyStick, g, GM::dinputMode);
+            c.post();
+        }
+        return true;
+    }
+    if (pid == 0x2062) {
+        const auto g = c.G();
+        c.keepG2();
+        c.setKind(D::S_PlinketPro);
+        c.armWrite(C::customHidReportDataSwitchCmd, QByteArray(1, '\0'));
+        c.add(D::S_PlinketPro, g);
+        c.post();
+        return true;
+    }
+    if (pid == 0x2089 && size == 64) {
+        c.setKind(D::S_Fenlow);
+        c.add(D::S_Fenlow, c.G());
+        c.post();
+        return true;
+    }
+    if (pid == 0x2019 && info.vendorId == AppConfig::nintendoVendorId) {
+        c.setKind(D::None);
+        c.keepG2();
+        HIDManager *hub = &m_hub;
+        m_hub.bootManager().queryBootDevice([hub, info](std::optional<DeviceType> type) {
+            if (!type)
+                return; // no answer: nothing to register
+            if (*type == D::S_Orlet) {
+                AllDeviceModel e = hub->makeEntry(D::S_Orlet, hub->makeGamepadDevice(info), GM::switchMode);
+                e.version = hub->bootManager().Version;
+                e.beta = hub->bootManager().beta;
+                hub->appendEntry(e);
+                hub->postUSBConnect();
+            }
+            if (auto g = hub->connectedGamepadDevice) {
+                g->cancelPendingRequest();
+                g->sendShortReport(QByteArray::fromHex("010C00000000000000003001"), false, false);
+            }
+        });
+        return true;
+    }
+    if (pid == 0x2009 && info.vendorId == AppConfig::nintendoVendorId) {
+        c.setKind(D::None);
+        c.keepG2();
+        m_hub.needStop = true;
+        c.armWrite(C::customGETWORKMODE);
+        c.later(10, C::customGETWORKMODE);
+        c.later(20, C::customReadSlotDataCmd);
+        return true;
+    }
+    if (pid == 0x2076 && size == 64) {
+        c.setKind(D::S_QuessaMouse);
+        c.add(D::S_QuessaMouse, K);
+        c.post();
+        return true;
+    }
+    return false;
+}
+
+bool DeviceIdentifier::tableC(const HidDeviceInfo &info, const std::shared_ptr<PavlinKBDevice> &K)
+{
+    const Ctx c{m_hub, info};
+    const quint16 pid = info.productId;
+    const bool is64 = info.reportSize == 64;
+    HIDManager *hub = &m_hub;
+    for (const SimpleRow &row : kTableC) {
+        if (row.pid == pid) {
+            if (row.needs64 && !is64)
+                return false;
+            applySimple(c, row, K);
+            return true;
+        }
+    }
+    switch (pid) {
+    case 0x2028:
+        m_hub.removeEntries(D::PavlinKeyBoard);
+        m_hub.isUSBConnected = true;
+        m_hub.connectedPavlinKBDevice = K;
+        c.setKind(D::PavlinKeyBoard);
+        c.add(D::PavlinKeyBoard, K, GM::dinputMode);
+        c.post();
+        return true;
+    case 0x202E:
+        c.add(D::PavlinKeyBoardReceiver, K, GM::dinputMode);
+        c.post();
+        c.setKind(D::PavlinKeyBoardReceiver);
+        m_hub.connectedPavlinKBDevice = K;
+        m_hub.tempConnectedPavlinKBDevice = K;
+        m_hub.isKbAndAdaterConnected = false;
+        m_hub.handlerUSBAdatarConnect = [hub, K](bool present) {
+            hub->isKbAndAdaterConnected = present;
+            if (present) {
+                if (hub->hasEntry(D::PavlinKeyBoard))
+                    return;
+                hub->appendEntry(hub->makeEntry(D::PavlinKeyBoard, K, GM::dinputMode, ConnectionType::wireless));
+                hub->postUSBConnect();
+            } else {
+                if (!hub->hasEntry(D::PavlinKeyBoard))
+                    return;
+                hub->removeEntries(D::PavlinKeyBoard);
+                hub->postUSBDisConnect();
+                callSlot(hub->handlerUSBConnect, false);
+            }
+        };
+        m_hub.startKeyboardAdapterPoll();
+        return true;
+    case 0x2049: {
+        c.setKind(D::S_NorrowKeyBoardReceiver);
+        c.add(D::S_NorrowKeyBoardReceiver, K, GM::dinputMode);
+        c.post();
+        m_hub.connectedPavlinKBDevice = m_hub.makePavlinKBDevice(info);
+        m_hub.connectedPavlinKBDevice->sendReportWithRetry(QByteArray::fromHex("81040B"));
+        m_hub.handlerNorrowUSBAdatarConnect = [hub, K](bool present) {
+            if (present) {
+                hub->appendEntry(hub->makeEntry(D::S_NorrowKeyBoard, K, GM::dinputMode, ConnectionType::wireless));
+                KDeviceManager::shared().setConnectedDevice(D::S_NorrowKeyBoard);
+            } else {
+                hub->removeEntries([](const AllDeviceModel &e) {
+                    return e.device == D::S_NorrowKeyBoard && e.connectionType == ConnectionType::wireless;
+                });
+            }
+            hub->postUSBConnect();
+        };
+        return true;
+    }
+    case 0x2060: {
+        c.setKind(D::S_TamskKBAdapter);
+        c.add(D::S_TamskKBAdapter, K);
+        c.post();
+        m_hub.connectedPavlinKBDevice = m_hub.makePavlinKBDevice(info);
+        m_hub.handlerTamskAdatarConnect = [hub, K](int bits) {
+            hub->removeEntries([](const AllDeviceModel &e) {
+                return (e.device == D::S_TamskKB || e.device == D::S_TamskMouse)
+                       && e.connectionType == ConnectionType::wireless;
+            });
+            if (bits & 1) {
+                hub->appendEntry(hub->makeEntry(D::S_TamskKB, K, GM::dinputMode, ConnectionType::wireless));
+                KDeviceManager::shared().setConnectedDevice(D::S_TamskKB);
+            }
+            if (bits & 2) {
+                hub->appendEntry(hub->makeEntry(D::S_TamskMouse, K, GM::dinputMode, ConnectionType::wireless));
+                KDeviceManager::shared().setConnectedDevice(D::S_TamskMouse);
+            }
+            hub->postUSBConnect();
+        };
+        if (m_hub.connectedPavlinKBDevice) {
+            QByteArray header(8, '\0');
+            header[0] = 0x0B;
+            m_hub.connectedPavlinKBDevice->sendKeyboardReportWithRetry(header, true);
+        }
+        return true;
+    }
+    case 0x2064:
+    case 0x2085: {
+        if (pid == 0x2064 && !is64)
+            return false;
+        const auto g = c.G();
+        c.keepG2();
+        c.setKind(D::S_PlinketProReceiver);
+        c.add(D::S_PlinketProReceiver, g);
+        c.post();
+        if (m_hub.connectedGamepadDevice)
+            m_hub.connectedGamepadDevice->send(pidQuery(), true, true);
+        return true;
+    }
+    case 0x206C: {
+        if (KSaveKeyData::shared().isUpdateStatus) {
+            c.setKind(D::S_BrindleReceiverBoot);
+            c.keepG2();
+            return true;
+        }
+        const auto g = c.G();
+        c.keepG2();
+        c.setKind(D::S_BrindleReceiverBoot);
+        c.add(D::S_BrindleReceiverBoot, g);
+        c.post();
+        return true;
+    }
+    case 0x2084: {
+        const auto g = c.G();
+        c.keepG2();
+        c.setKind(D::S_Brindle);
+        c.add(D::S_Brindle, g);
+        if (m_hub.connectedGamepadDevice)
+            m_hub.connectedGamepadDevice->send(pidQuery(), true, true);
+        c.post();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool DeviceIdentifier::tableB(const HidDeviceInfo &info, const std::shared_ptr<PavlinKBDevice> &K)
+{
+    const Ctx c{m_hub, info};
+    const quint16 pid = info.productId;
+    const bool is64 = info.reportSize == 64;
+    const QString name = info.productName;
+    HIDManager *hub = &m_hub;
+    for (const SimpleRow &row : kTableB) {
+        if (row.pid == pid) {
+            if (row.needs64 && !is64)
+                return false;
+            applySimple(c, row, K);
+            return true;
+        }
+    }
+    switch (pid) {
+    case 0x3026:
+    case 0x3027: {
+        // Handled as their table-C twins, with their own record.
+        const quint16 twin = pid == 0x3026 ? 0x2028 : 0x202E;
+        HidDeviceInfo as = info;
+        as.productId = twin;
+        DeviceIdentifier(m_hub).tableC(as, K);
+        return true;
+    }
+    case 0x5205:
+        if (!is64)
+            return false;
+        emit m_hub.mouseCableConnected();
+        c.add(D::Mouse, m_hub.makeMouseDevice(info));
+        c.post();
+        return true;
+    default:
+        break;
+    }
+    if (!is64)
+        return false;
+    switch (pid) {
+    case 0x600A: {
+        const auto g = c.G();
+        c.keepG2();
+        c.setKind(D::LundenReceiver);
+        c.add(D::LundenReceiver, g);
+        const qint32 receiverId = info.id;
+        m_hub.handlerGamepadLundenKeyAndJoy = [hub, info, receiverId](const QByteArray &payload) {
+            if (!payloadByteIsNot9(payload))
+                return;
+            // One controller behind one receiver: a repeated reply adds no
+            // second entry.
+            if (hub->hasEntry([receiverId](const AllDeviceModel &e) {
+                    return e.device == D::Lunden && HIDManager::entryDeviceId(e) == receiverId;
+                }))
+                return;
+            hub->appendEntry(hub->makeEntry(D::Lunden, hub->makeGamepadDevice(info), GM::xinputMode,
+                                            ConnectionType::wireless));
+            hub->postUSBConnect();
+        };
+        m_hub.handlerLundenReceiverStatusComplete = [hub, info](bool present) {
+            if (!present || hub->hasEntry(D::Lunden))
+                return;
+            hub->appendEntry(hub->makeEntry(D::Lunden, hub->makeGamepadDevice(info), GM::xinputMode,
+                                            ConnectionType::wireless));
+            hub->postUSBConnect();
+        };
+        m_hub.connectedGamepadDevice->sendThrottledModeReport(C::customReadKeysAndJoyCmd);
+        c.post();
+        return true;
+    }
+    case 0x9028: {
+        const auto g = c.G();
+        c.setKind(D::S_WendleBleAdapter);
+        c.keepG2();
+        m_hub.receiverManager().getVersion([hub, g](const QString &version, const QString &) {
+            if (version.contains(QLatin1String("1.08"))) {
+                hub->appendEntry(hub->makeEntry(D::S_WendleBleAdapter, g));
+                hub->postUSBConnect();
+            } else if (hub->connectedGamepadDevice) {
+                hub->connectedGamepadDevice->send(QByteArray::fromHex("00500100"), true, true);
+            }
+        });
+        return true;
+    }
+    case 0x3109:
+        if (name == QLatin1String("Kestrune Corvat Receiver")) {
+            if (m_hub.hasEntry(D::S_GassinReceiver))
+                return true;
+            c.add(D::S_GassinReceiver, c.G(), GM::none, ConnectionType::wireless);
+            c.post();
+        } else if (name == QLatin1String("Kestrune Plinket Reciever")) {
+            c.add(D::S_PlinketReceiver, c.G());
+            c.post();
+        } else if (name == QLatin1String("Kestrune Lunden Receiver")) {
+            if (m_hub.hasEntry(D::LundenReceiver))
+                return true;
+            c.add(D::LundenReceiver, c.G());
+            c.post();
+        }
+        return true;
+    case 0x310A: {
+        if (name.contains(QLatin1String("Kestrune Dravik Wired Controller"))) {
+            c.add(D::CorvatWire, c.G());
+            c.post();
+            return true;
+        }
+        if (KSaveKeyData::shared().isUpdateStatus) {
+            c.keepG2();
+            return true;
+        }
+        c.setKind(D::None);
+        c.keepG2();
+        m_hub.bootManager().queryBootPid(true, [hub, info](std::optional<DeviceType> type) {
+            if (!type)
+                return;
+            const auto add = [&](D t) {
+                hub->appendEntry(hub->makeEntry(t, hub->makeGamepadDevice(info)));
+                hub->postUSBConnect();
+            };
+            if (*type == D::CorvatWireless) {
+                if (info.productName.contains(QLatin1String("Kestrune Dravik Wireless")))
+                    add(D::CorvatWireless);
+            } else if (*type == D::CorvatWire || *type == D::CorvatWirelessReceiver) {
+                add(*type);
+            }
+        });
+        return true;
+    }
+    case 0x310B:
+        row310B(c);
+        return true;
+    case 0x3208: {
+        c.keepG2();
+        if (KSaveKeyData::shared().isUpdateStatus)
+            return true;
+        c.setKind(D::None);
+        m_hub.bootManager().queryBootPid(false, [hub, info](std::optional<DeviceType> type) {
+            if (!type)
+                return;
+            struct Out {
+                D entry;
+                GM platform;
+                bool g2;
+                bool version;
+            };
+            std::optional<Out> out;
+            switch (*type) {
+            case D::LundenReceiverBoot: out = Out{D::LundenReceiverBoot, GM::none, true, false}; break;
+            case D::ObrinReceiver: out = Out{D::ObrinReceiver, GM::unKnown, false, false}; break;
+            case D::CorvatBoot: out = Out{D::CorvatBoot, GM::none, false, true}; break;
+            case D::HarnelBlue: out = Out{D::HarnelBlue, GM::none, false, false}; break;
+            case D::CorvatWireless:
+                out = Out{info.productName.contains(QLatin1String("Boot")) ? D::CorvatWirelessBoot : D::CorvatWireless,
+                          GM::none, false, false};
+                break;
+            case D::S_GassinReceiver: out = Out{D::S_GassinReceiver, GM::none, true, false}; break;
+            case D::OmbrelReceiver: out = Out{D::OmbrelReceiver, GM::unKnown, false, false}; break;
+            case D::Merrow: out = Out{D::Merrow, GM::none, false, false}; break;
+            case D::S_PlinketReceiverBoot: out = Out{D::S_PlinketReceiverBoot, GM::none, false, false}; break;
+            case D::S_PlinketBoot: out = Out{D::S_PlinketBoot, GM::none, false, false}; break;
+            case D::S_WendleBleAdapterBoot: out = Out{D::S_WendleBleAdapterBoot, GM::unKnown, false, false}; break;
+            case D::MerrowXbox: out = Out{D::MerrowXbox, GM::none, false, false}; break;
+            case D::LundenBoot: out = Out{D::LundenBoot, GM::unKnown, false, false}; break;
+            case D::S_GassinBoot: out = Out{D::S_GassinBoot, GM::unKnown, true, false}; break;
+            case D::S_Orlet: out = Out{D::S_OrletBoot, GM::none, false, true}; break;
+            case D::S_OrletJoyStickBoot: out = Out{D::S_OrletJoyStickBoot, GM::dinputMode, true, false}; break;
+            default: break;
+            }
+            if (!out)
+                return;
+            AllDeviceModel e = hub->makeEntry(out->entry, hub->makeGamepadDevice(info), out->platform);
+            if (out->version) {
+                e.version = hub->bootManager().Version;
+                e.beta = hub->bootManager().beta;
+            }
+            hub->appendEntry(e);
+            if (out->g2)
+                hub->connectedGamepadDevice = hub->makeGamepadDevice(info);
+            hub->postUSBConnect();
+        });
+        return true;
+    }
+    case 0x6009:
+        c.setKind(D::Lunden);
+        c.keepG2();
+        c.armWrite(C::customHidReportDataSwitchCmd, QByteArray(1, '\0'));
+        m_hub.handlerVexleycustomGETWORKMODE = [hub, info](int mode) {
+            GM platform = GM::switchMode;
+            if (mode == 5) {
+                platform = GM::xinputMode;
+                GamepadManager::shared().currentPlatform = GM::xinputMode;
+            } else if (mode == 1) {
+                platform = GM::dinputMode;
+                GamepadManager::shared().currentPlatform = GM::dinputMode;
+            }
+            if (!hub->hasEntry(D::Lunden))
+                hub->appendEntry(hub->makeEntry(D::Lunden, hub->makeGamepadDevice(info), platform));
+            hub->postUSBConnect();
+        };
+        c.later(300, C::customGETWORKMODE);
+        return true;
+    case 0x600F:
+        m_hub.removeEntries(D::S_Gassin);
+        c.add(D::S_Gassin, c.G(), GM::unKnown);
+        c.post();
+        return true;
+    case 0x6011:
+        if (name == QLatin1String("Kestrune Corvat Receiver")) {
+            c.add(D::S_GassinReceiver, c.G(), GM::unKnown);
+        } else {
+            m_hub.removeEntries(D::S_Gassin);
+            c.add(D::S_Gassin, c.G(), GM::unKnown, ConnectionType::wireless);
+        }
+        c.post();
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,202 @@
+#include "device/GamepadReplyParser.h"
+
+#include "device/BootManager.h"
+#include "device/GamepadHeader.h"
+#include "device/GamepadManager.h"
+#include "device/GlobalTool.h"
+#include "device/HIDManager.h"
+#include "platform/Logging.h"
+
+namespace GamepadReplyParser {
+
+namespace {
+
+QByteArray range(const QByteArray &r, qsizetype from, qsizetype to) // both ends included
+{
+    return GlobalTool::clampedSubdata(r, from, to - from + 1);
+}
+
+QString headerText(const GamepadHeader &h)
+{
+    return QStringLiteral("GamepadHeader(cmd: %1, cmdParams: %2, len: %3, crc16: %4, totalLen: %5, offset: %6)")
+        .arg(h.cmd)
+        .arg(h.cmdParams)
+        .arg(h.len)
+        .arg(h.crc16)
+        .arg(h.totalLen)
+        .arg(h.offset);
+}
+
+} // namespace
+
+void parse(HIDManager &hub, qint32 deviceId, const QByteArray &r, Variant variant, DeviceType kind)
+{
+    const qsizetype n = r.size();
+    const bool boot = variant == Variant::Bootloader;
+    if (!boot) {
+        if (n < 1)
+            return;
+        const quint8 b0 = quint8(r.at(0));
+        if (b0 != 0 && b0 != 2)
+            return;
+    } else {
+        if (n < 18)
+            return;
+        if (quint8(r.at(2)) == 0x22)
+            callSlot(hub.handlerGamepadLundenGetVersion, range(r, 4, 11));
+    }
+    const auto parsed = GamepadHeader::fromBytes(GlobalTool::clampedSubdata(r, 2, 16));
+    if (!parsed)
+        return; // shorter than a header: nothing to answer
+    const GamepadHeader h = *parsed;
+    // The payload: `len` bytes from byte 18, never past the report's end.
+    const QByteArray payload = GlobalTool::clampedSubdata(r, 18, h.len);
+
+    if (!boot && h.cmd == 0 && h.cmdParams == 5) {
+        if (n < 20)
+            return;
+        if (kind == DeviceType::CorvatBoot)
+            callSlot(hub.handlerGamepadCorvatBootGetVersion, range(r, 18, 23));
+        else
+            callSlot(hub.handlerGamepadLundenGetVersion, GlobalTool::clampedSubdata(r, 20, h.len));
+        return;
+    }
+    if (variant == Variant::Controller && n >= 9 && kind == DeviceType::Corvat && quint8(r.at(0)) == 2
+        && quint8(r.at(1)) == 0x22) {
+        callSlot(hub.handlerCobbetType, range(r, 2, 6));
+        return;
+    }
+    if (variant != Variant::Controller)
+        debugLog() << headerText(h);
+    if (variant == Variant::Receiver && h.cmd == 0x0F) {
+        callSlot(hub.handlerLundenReceiverStatusComplete, h.cmdParams == 2);
+        return;
+    }
+    if (h.cmd == 5) {
+        debugLog() << QStringLiteral("RspError ") + hexDump(r);
+        if (variant == Variant::Controller)
+            callSlot(hub.handlerErrorInfoReback);
+        return;
+    }
+    if (h.cmd == 1) {
+        debugLog() << QStringLiteral("BOOT_RSP_ERROR ") + hexDump(r);
+        return;
+    }
+    const bool ctl = variant == Variant::Controller;
+    if (h.cmd == 4) {
+        switch (h.cmdParams) {
+        case 0x01:
+            switch (GamepadManager::shared().gamepadWriteType) {
+            case HIDGamepadWriteControlType::Type_DeleteMacro:
+                callSlot(hub.handlerGamepadLundenDeleteMacro);
+                break;
+            case HIDGamepadWriteControlType::Type_BindMacro:
+                callSlot(hub.handlerGamepadLundenBindMacro);
+                break;
+            default:
+                callSlot(hub.handlerGamepadLundenWriteConfig);
+                break;
+            }
+            break;
+        case 0x02:
+            callSlot(hub.handlerGamepadLundenReadConfig, payload);
+            break;
+        case 0x03:
+            callSlot(hub.handlerGamepadLundenKeyAndJoy, payload);
+            break;
+        case 0x06:
+            if (ctl)
+                callSlot(hub.handlerCustomSaveDataCmd);
+            break;
+        case 0x07:
+            callSlot(hub.handlerGamepadLundenHidReportComplete);
+            break;
+        case 0x0B:
+            if (ctl)
+                callSlot(hub.handlerCustomReadFlashCmd, r);
+            break;
+        case 0x0D:
+            callSlot(hub.handlerGamepadLundenReadSlotDataComplete);
+            break;
+        case 0x14:
+            callSlot(hub.handlerGamepadLundenSetPlatformComplete);
+            break;
+        case 0x40:
+            if (ctl)
+                callSlot(hub.handlerCustomSetRGBThemeColorCmd);
+            break;
+        case 0x41:
+            if (ctl)
+                callSlot(hub.handlerGamepadCorvatGetColorType, payload);
+            break;
+        case 0x100:
+            if (!boot)
+                callSlot(hub.handlerGamepadLundenGetVersion, payload);
+            break;
+        case 0x102:
+            callSlot(hub.handlerGamepadLundenReadMacroComplete, payload);
+            break;
+        case 0x103:
+            callSlot(hub.handlerGamepadLundenWriteMacroComplete);
+            break;
+        case 0x104:
+            callSlot(hub.handlerGamepadLundenERASEComplete);
+            break;
+        case 0x105:
+            if (ctl && n >= 15)
+                callSlot(hub.handlerVexleycustomGETWORKMODE, int(quint8(r.at(14))));
+            break;
+        case 0x120:
+            if (ctl && n >= 19)
+                callSlot(hub.handlerUSBVexleyAdatarConnect, quint8(r.at(18)) == 1);
+            break;
+        case 0x121:
+            if (ctl)
+                callSlot(hub.handlerVexleyVerisonInfo, range(r, 18, 23));
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    if (h.cmd != 0)
+        return;
+    const quint16 value18 = n >= 20 ? quint16(quint8(r.at(18)) | (quint8(r.at(19)) << 8)) : 0;
+    switch (h.cmdParams) {
+    case 5: // only the bootloader variant gets here
+        callSlot(hub.handlerBootCallback, 5, quint16(0), range(r, 18, 23));
+        break;
+    case 8:
+        debugLog() << QStringLiteral("pid = 0x%1").arg(QString::number(value18, 16));
+        if (ctl) {
+            hub.bootManager().handleBootReport(deviceId, r);
+            callSlot(hub.handlerBootCallback, 8, value18, range(r, 18, 33));
+        } else {
+            callSlot(hub.handlerBootCallback, 8, value18, QByteArray());
+        }
+        break;
+    case 0xC0:
+        if (ctl)
+            callSlot(hub.handlerBootGAMEPAD_INFOCallback, r);
+        else
+            callSlot(hub.handlerBootCallback, 0xC0, quint16(0), QByteArray());
+        break;
+    case 0xC1:
+        callSlot(hub.handlerBootCallback, 0xC1, quint16(0), ctl ? range(r, 18, 25) : range(r, 18, 33));
+        break;
+    case 0xC2:
+        if (variant == Variant::Receiver)
+            debugLog() << QStringLiteral("BOOT_SAVE_HEAD_4K_CMD");
+        callSlot(hub.handlerBootCallback, 0xC2, quint16(0), QByteArray());
+        break;
+    case 0xC3:
+        debugLog() << QStringLiteral("crc = %1").arg(value18);
+        callSlot(hub.handlerBootCallback, 0xC3, value18, QByteArray());
+        break;
+    default:
+        callSlot(hub.handlerBootCallback, int(h.cmdParams), quint16(0), QByteArray());
+        break;
+    }
+}
+
+} // namespace GamepadReplyParser

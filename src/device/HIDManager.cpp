@@ -1,0 +1,306 @@
+#include "device/HIDManager.h"
+
+#include "device/BootManager.h"
+#include "device/DeviceIdentifier.h"
+#include "device/GamepadDevice.h"
+#include "device/InputReportDispatcher.h"
+#include "device/KBDevice.h"
+#include "device/KData.h"
+#include "device/KDeviceManager.h"
+#include "device/MouseDevice.h"
+#include "device/PavlinKBDevice.h"
+#include "device/ReceiverManager.h"
+#include "platform/HidBackend.h"
+#include "platform/Logging.h"
+
+namespace {
+
+constexpr int kKeyboardPollMs = 2000;
+constexpr int kControllerPollMs = 1000;
+// The Pavlin keyboard's cable interface reports this id on removal.
+constexpr qint32 kPavlinCableId = 0x140000;
+
+QPointer<HIDManager> g_shared;
+
+} // namespace
+
+HIDManager::HIDManager(HidBackend *backend, Scheduler *scheduler, QObject *parent)
+    : QObject(parent)
+    , m_backend(backend)
+    , m_scheduler(scheduler)
+    , m_boot(std::make_unique<BootManager>(this))
+    , m_receiver(std::make_unique<ReceiverManager>(this))
+    , m_dispatcher(std::make_unique<InputReportDispatcher>(*this))
+    , m_keyboardPoll(scheduler)
+    , m_controllerPoll(scheduler)
+{
+    m_keyboardPoll.setCallback([this] { keyboardPollTick(); });
+    m_controllerPoll.setCallback([this] { controllerPollTick(); });
+    if (backend) {
+        connect(backend, &HidBackend::deviceArrived, this, &HIDManager::deviceConnected);
+        connect(backend, &HidBackend::deviceRemoved, this, &HIDManager::deviceDisconnected);
+        connect(backend, &HidBackend::inputReport, this, &HIDManager::hidReadData);
+    }
+}
+
+HIDManager::~HIDManager()
+{
+    if (g_shared == this)
+        g_shared.clear();
+    // Objects other code still holds must not write through a dead hub.
+    for (const auto &weak : std::as_const(m_objects))
+        if (auto o = weak.lock())
+            o->markRemoved();
+}
+
+HIDManager *HIDManager::shared() { return g_shared.data(); }
+void HIDManager::setShared(HIDManager *hub) { g_shared = hub; }
+
+HidBackend *HIDManager::backend() const { return m_backend.data(); }
+
+Scheduler *HIDManager::scheduler() const { return m_scheduler ? m_scheduler : Scheduler::instance(); }
+
+// --- Registration points ---------------------------------------------------
+
+void HIDManager::registerDataManager(DataManagerFamily family, InputReportHandler handler)
+{
+    m_dataManagers.insert(int(family), std::move(handler));
+}
+
+void HIDManager::unregisterDataManager(DataManagerFamily family) { m_dataManagers.remove(int(family)); }
+
+bool HIDManager::deliverToDataManager(DataManagerFamily family, const QByteArray &report) const
+{
+    const auto it = m_dataManagers.constFind(int(family));
+    if (it == m_dataManagers.cend() || !*it)
+        return false;
+    const InputReportHandler keep = *it;
+    keep(report);
+    return true;
+}
+
+// --- Device objects ----------------------------------------------------------
+
+void HIDManager::track(const std::shared_ptr<HidDeviceObject> &object)
+{
+    // Drop entries of objects nobody holds any more.
+    for (auto it = m_objects.begin(); it != m_objects.end();)
+        it = it->expired() ? m_objects.erase(it) : std::next(it);
+    m_objects.insert(object->deviceId(), object);
+    if (m_removedIds.contains(object->deviceId()))
+        object->markRemoved();
+}
+
+std::shared_ptr<GamepadDevice> HIDManager::makeGamepadDevice(const HidDeviceInfo &info)
+{
+    auto d = std::make_shared<GamepadDevice>(m_backend.data(), info, this, m_scheduler);
+    track(d);
+    return d;
+}
+
+std::shared_ptr<PavlinKBDevice> HIDManager::makePavlinKBDevice(const HidDeviceInfo &info)
+{
+    auto d = std::make_shared<PavlinKBDevice>(m_backend.data(), info, this, m_scheduler);
+    track(d);
+    return d;
+}
+
+std::shared_ptr<MouseDevice> HIDManager::makeMouseDevice(const HidDeviceInfo &info)
+{
+    auto d = std::make_shared<MouseDevice>(m_backend.data(), info, this, m_scheduler);
+    track(d);
+    return d;
+}
+
+// --- Carousel ---------------------------------------------------------------------
+
+AllDeviceModel HIDManager::makeEntry(DeviceType type, const std::shared_ptr<HidDeviceObject> &object,
+                                     GamepadMode platform, ConnectionType connection)
+{
+    AllDeviceModel e;
+    e.device = type;
+    e.platform = platform;
+    e.connectionType = connection;
+    if (object) {
+        m_entryObjects.insert(object->deviceId(), object);
+        if (qobject_cast<GamepadDevice *>(object.get()))
+            e.connectedLundenDevice = object.get();
+        else if (qobject_cast<MouseDevice *>(object.get()))
+            e.connectedMouseDevice = object.get();
+        else
+            e.connectedPavlinDevice = object.get();
+    }
+    return e;
+}
+
+void HIDManager::appendEntry(const AllDeviceModel &entry)
+{
+    KDeviceManager::shared().appendDevice(entry);
+}
+
+bool HIDManager::hasEntry(DeviceType type) const
+{
+    return hasEntry([type](const AllDeviceModel &e) { return e.device == type; });
+}
+
+bool HIDManager::hasEntry(const std::function<bool(const AllDeviceModel &)> &pred) const
+{
+    const auto &list = KDeviceManager::shared().devices;
+    return std::any_of(list.cbegin(), list.cend(), pred);
+}
+
+int HIDManager::removeEntries(const std::function<bool(const AllDeviceModel &)> &pred)
+{
+    return int(KDeviceManager::shared().removeDevices(pred));
+}
+
+int HIDManager::removeEntries(DeviceType type)
+{
+    return removeEntries([type](const AllDeviceModel &e) { return e.device == type; });
+}
+
+namespace {
+
+std::optional<qint32> idOf(const QPointer<QObject> &p)
+{
+    if (const auto *o = qobject_cast<const HidDeviceObject *>(p.data()))
+        return o->deviceId();
+    return std::nullopt;
+}
+
+} // namespace
+
+qint32 HIDManager::entryDeviceId(const AllDeviceModel &entry)
+{
+    for (const auto *slot : {&entry.connectedLundenDevice, &entry.connectedPavlinDevice, &entry.connectedMouseDevice})
+        if (const auto id = idOf(*slot))
+            return *id;
+    return 0;
+}
+
+// --- Connect and disconnect ------------------------------------------------------
+
+void HIDManager::deviceConnected(const HidDeviceInfo &info)
+{
+    DeviceIdentifier(*this).deviceConnected(info);
+}
+
+void HIDManager::deviceDisconnected(qint32 id)
+{
+    // The device's objects refuse writes from now on, whatever else happens:
+    // a device that re-enumerates (firmware update) arrives with a new id.
+    for (const auto &weak : m_objects.values(id))
+        if (auto o = weak.lock())
+            o->markRemoved();
+    m_objects.remove(id);
+    m_removedIds.insert(id);
+    m_boot->deviceRemoved(id);
+
+    if (KSaveKeyData::shared().isUpdateStatus)
+        return;
+    if (id == kPavlinCableId) {
+        isUSBConnected = false;
+        connectedPavlinKBDevice = tempConnectedPavlinKBDevice;
+    }
+    emit usbDisconnected();
+
+    auto &list = KDeviceManager::shared().devices;
+    qsizetype index = -1;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const AllDeviceModel &e = list.at(i);
+        if (idOf(e.connectedLundenDevice) == id || idOf(e.connectedPavlinDevice) == id
+            || idOf(e.connectedMouseDevice) == id) {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0) {
+        m_entryObjects.remove(id);
+        return;
+    }
+    QList<AllDeviceModel> rest = list;
+    const AllDeviceModel removed = rest.takeAt(index);
+    KDeviceManager::shared().setDevices(rest);
+    if (idOf(removed.connectedPavlinDevice) == id)
+        isUSBConnected = false;
+
+    const auto wireless = [](const AllDeviceModel &e) { return e.connectionType == ConnectionType::wireless; };
+    switch (removed.device) {
+    case DeviceType::PavlinKeyBoardReceiver:
+        removeEntries(DeviceType::PavlinKeyBoard);
+        break;
+    case DeviceType::Lunden:
+        if (wireless(removed))
+            removeEntries(DeviceType::LundenReceiver);
+        break;
+    case DeviceType::LundenReceiver:
+        removeEntries(DeviceType::Lunden);
+        break;
+    case DeviceType::CorvatReceiver:
+        removeEntries([&](const AllDeviceModel &e) { return e.device == DeviceType::Corvat && wireless(e); });
+        break;
+    case DeviceType::S_Gassin:
+        removeEntries(DeviceType::S_Gassin);
+        break;
+    case DeviceType::S_GassinReceiver:
+        removeEntries([&](const AllDeviceModel &e) { return e.device == DeviceType::S_Gassin && wireless(e); });
+        break;
+    case DeviceType::S_Plinket:
+        removeEntries(DeviceType::S_PlinketReceiver);
+        break;
+    case DeviceType::S_TamskKBAdapter:
+        removeEntries([&](const AllDeviceModel &e) {
+            return (e.device == DeviceType::S_TamskKB || e.device == DeviceType::S_TamskMouse) && wireless(e);
+        });
+        break;
+    default:
+        break;
+    }
+    // Entries made later for wireless devices behind this one carry its id.
+    removeEntries([id](const AllDeviceModel &e) { return entryDeviceId(e) == id; });
+    m_entryObjects.remove(id);
+
+    emit closeProgressOverlays();
+    emit USBDisConnect();
+}
+
+// --- Polls ---------------------------------------------------------------------------
+
+void HIDManager::startKeyboardAdapterPoll()
+{
+    m_keyboardPoll.setSingleShot(false);
+    m_keyboardPoll.start(kKeyboardPollMs);
+}
+
+void HIDManager::startControllerPoll()
+{
+    m_controllerPoll.setSingleShot(false);
+    m_controllerPoll.start(kControllerPollMs);
+}
+
+void HIDManager::keyboardPollTick()
+{
+    if (isUSBConnected || needStop)
+        return;
+    connectedPavlinKBDevice = tempConnectedPavlinKBDevice;
+    if (!connectedPavlinKBDevice || connectedPavlinKBDevice->isRemoved()) {
+        // The receiver has gone: nothing is left to ask.
+        m_keyboardPoll.stop();
+        return;
+    }
+    connectedPavlinKBDevice->sendCommand(PavlinCmd::KEYBOARD_VOST_CONFIG_CMD, {}, 0, 0);
+}
+
+void HIDManager::controllerPollTick()
+{
+    if (!connectedGamepadDevice || connectedGamepadDevice->isRemoved()) {
+        m_controllerPoll.stop();
+        return;
+    }
+    connectedGamepadDevice->armAndWriteCommand(GamepadCustomCommand::customVostConfig);
+}
+
+void HIDManager::hidReadData(qint32 id, const QByteArray &report)
+{
+    m_dispatcher->dispatch(id, report);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/HidBackend.h"
+#include "platform/HidDeviceInfo.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <optional>
+
+class HidBackend;
+class HIDManager;
+class Scheduler;
+
+// Common base of the device objects the hub makes for a connected device
+// (controller, keyboard, mouse): the device record it was made from, the
+// backend it writes through and the one write procedure every report takes
+// (zero-filled to the report length, logged, written as an output report
+// whose first byte is the report id).
+//
+// Once the device has gone (markRemoved()), every write is refused and the
+// object's timers stop; objects that callers still hold stay harmless.
+class HidDeviceObject : public QObject
+{
+    Q_OBJECT
+public:
+    HidDeviceObject(HidBackend *backend, const HidDeviceInfo &info, HIDManager *hub = nullptr,
+                    Scheduler *scheduler = nullptr, QObject *parent = nullptr);
+    ~HidDeviceObject() override;
+
+    const HidDeviceInfo &deviceInfo() const { return m_info; }
+    qint32 deviceId() const { return m_info.id; }
+    bool isRemoved() const { return m_removed; }
+    // Called by the hub when the device leaves. Stops timers (onRemoved())
+    // and makes every later write fail.
+    void markRemoved();
+
+    HIDManager *hub() const;
+    Scheduler *scheduler() const;
+
+    // Standard report lengths.
+    static constexpr int reportLength = 64;
+    static constexpr int shortReportLength = 49;
+
+protected:
+    // Pads `report` with zeros to `length` (a longer buffer is cut to it),
+    // writes the dump line ("<prefix><hex>") unless `dumpPrefix` is null, and
+    // writes the report. On success logs "✅" when `tick` is set. False when
+    // the device has gone or the write failed.
+    bool writeReport(QByteArray report, int length, const char *dumpPrefix, bool tick = true);
+    bool writeFeature(QByteArray report, int length);
+    std::optional<QByteArray> readFeature(quint8 reportId, int length);
+    HidBackend *backend() const { return m_backend; }
+    virtual void onRemoved() {}
+
+private:
+    QPointer<HidBackend> m_backend;
+    HidDeviceInfo m_info;
+    QPointer<HIDManager> m_hub;
+    Scheduler *m_scheduler;
+    bool m_removed = false;
+};
