@@ -1,0 +1,187 @@
+#include "emulator/EmulatedHubDevices.h"
+
+#include "device/GamepadHeader.h"
+
+namespace {
+
+QByteArray header(quint16 cmd, quint16 params, quint16 len = 0, quint32 totalLen = 0, quint32 offset = 0)
+{
+    GamepadHeader h{};
+    h.cmd = cmd;
+    h.cmdParams = params;
+    h.len = len;
+    h.totalLen = totalLen;
+    h.offset = offset;
+    return h.toBytes();
+}
+
+// The request header behind the prefix bytes (81 04 / 81 05 / 05), if any.
+std::optional<GamepadHeader> requestHeader(const QByteArray &r, qsizetype *payloadAt = nullptr)
+{
+    qsizetype at = -1;
+    if (r.size() >= 18 && quint8(r.at(0)) == 0x81 && (quint8(r.at(1)) == 0x04 || quint8(r.at(1)) == 0x05))
+        at = 2;
+    else if (r.size() >= 17 && quint8(r.at(0)) == 0x05)
+        at = 1;
+    if (at < 0)
+        return std::nullopt;
+    if (payloadAt)
+        *payloadAt = at + 16;
+    const auto h = GamepadHeader::fromBytes(QByteArrayView(r).sliced(at, 16));
+    return h ? std::optional<GamepadHeader>(*h) : std::nullopt;
+}
+
+QByteArray pad64(QByteArray b) { return b.leftJustified(64, '\0', true); }
+
+} // namespace
+
+// --- Controller ----------------------------------------------------------------
+
+EmulatedGamepadController::EmulatedGamepadController(const HidDeviceInfo &info, QObject *parent)
+    : EmulatedDevice(info, parent)
+{
+}
+
+QByteArray EmulatedGamepadController::makeReply(quint8 kind, quint16 cmd, quint16 cmdParams,
+                                                const QByteArray &payload, quint8 second)
+{
+    QByteArray r;
+    r.append(char(kind));
+    r.append(char(second));
+    r.append(header(cmd, cmdParams, quint16(payload.size())));
+    r.append(payload);
+    return pad64(r);
+}
+
+void EmulatedGamepadController::handleOutputReport(const QByteArray &report)
+{
+    const auto h = requestHeader(report);
+    if (!h)
+        return;
+    m_commands.append(h->cmd);
+    if (h->cmd == 0x0008) {
+        QByteArray payload(2, '\0');
+        payload[0] = char(m_pid & 0xFF);
+        payload[1] = char(m_pid >> 8);
+        reply(makeReply(0x00, 0, 8, payload, 0x05));
+        return;
+    }
+    reply(makeReply(0x02, 4, h->cmd, m_payloads.value(h->cmd)));
+}
+
+// --- Bootloader identity ----------------------------------------------------------
+
+EmulatedBootIdentity::EmulatedBootIdentity(const HidDeviceInfo &info, quint16 answerPid, QObject *parent)
+    : EmulatedDevice(info, parent), m_pid(answerPid)
+{
+}
+
+void EmulatedBootIdentity::handleOutputReport(const QByteArray &report)
+{
+    if (report.size() >= 5 && quint8(report.at(0)) == 0x01 && quint8(report.at(1)) == 0x66) {
+        QByteArray r(64, '\0');
+        r[0] = char(0x81);
+        r[1] = char(0x66);
+        r[3] = char(m_pid >> 8);
+        r[4] = char(m_pid & 0xFF);
+        r[6] = char(m_version & 0xFF);
+        r[7] = char(m_version >> 8);
+        r[8] = char(m_beta & 0xFF);
+        r[9] = char(m_beta >> 8);
+        reply(r);
+        return;
+    }
+    const auto h = requestHeader(report);
+    if (h && h->cmd == 0x0008) {
+        QByteArray payload(2, '\0');
+        payload[0] = char(m_pid & 0xFF);
+        payload[1] = char(m_pid >> 8);
+        reply(EmulatedGamepadController::makeReply(0x00, 0, 8, payload, 0x05));
+    }
+}
+
+// --- Receiver -----------------------------------------------------------------------
+
+EmulatedReceiver::EmulatedReceiver(const HidDeviceInfo &info, QObject *parent) : EmulatedDevice(info, parent)
+{
+    m_info44 = QByteArray(44, '\0');
+}
+
+QByteArray EmulatedReceiver::flashAt(quint32 address, int length) const
+{
+    QByteArray out;
+    for (int i = 0; i < length; ++i)
+        out.append(char(m_flash.value(address + quint32(i), 0xFF)));
+    return out;
+}
+
+void EmulatedReceiver::handleOutputReport(const QByteArray &report)
+{
+    m_requests.append(report);
+    // The version query: 81 05 00 21 01 00.
+    if (report.size() >= 6 && report.startsWith(QByteArray::fromHex("810500210100"))) {
+        QByteArray r(64, '\0');
+        r[0] = 0x0C;
+        r[8] = char(m_version);
+        r[9] = char(m_versionSecond);
+        reply(r);
+        return;
+    }
+    qsizetype at = 0;
+    const auto h = requestHeader(report, &at);
+    if (!h)
+        return;
+    // The mode request 05 00 50 01 00 reads as a header with cmd 0x5000.
+    QByteArray payload;
+    switch (h->cmd) {
+    case 0x00C0:
+        payload = m_info44;
+        break;
+    case 0x0008: {
+        payload = QByteArray(2, '\0');
+        payload[0] = char(m_pid & 0xFF);
+        payload[1] = char(m_pid >> 8);
+        break;
+    }
+    case 0x0003:
+    case 0x0002: {
+        const QByteArray data = report.mid(at, h->len);
+        for (int i = 0; i < data.size(); ++i)
+            m_flash.insert(h->offset + quint32(i), quint8(data.at(i)));
+        break;
+    }
+    default:
+        break;
+    }
+    reply(EmulatedGamepadController::makeReply(0x00, 0, h->cmd, payload, 0x05));
+}
+
+// --- Pavlin keyboard ------------------------------------------------------------------
+
+EmulatedPavlinKeyboard::EmulatedPavlinKeyboard(const HidDeviceInfo &info, QObject *parent)
+    : EmulatedDevice(info, parent)
+{
+}
+
+QByteArray EmulatedPavlinKeyboard::makeReply(quint8 status, quint8 cmd, const QByteArray &payload)
+{
+    QByteArray r(10, '\0');
+    r[0] = char(0x81);
+    r[2] = char(status);
+    r[3] = char(cmd);
+    r[4] = char(quint8(payload.size()));
+    r.append(payload);
+    return pad64(r);
+}
+
+void EmulatedPavlinKeyboard::handleOutputReport(const QByteArray &report)
+{
+    if (report.size() < 3 || quint8(report.at(0)) != 0x81 || quint8(report.at(1)) != 0x04)
+        return;
+    const quint8 cmd = quint8(report.at(2));
+    if (cmd == 0x0B) {
+        reply(makeReply(3, cmd, QByteArray(1, m_linked ? '\1' : '\0')));
+        return;
+    }
+    reply(makeReply(3, cmd, m_payloads.value(cmd)));
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "emulator/EmulatedDevice.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <functional>
+
+// A controller answering the generic controller commands of the hub:
+// a report 81 04 <header> (or 05 <header> / 81 05 <header>) is answered
+// with 02 00 <header cmd 4, cmdParams = the command> <payload>; the product-id
+// query (command 8) with 00 05 <header cmd 0, cmdParams 8> and the product
+// id at bytes 18..19. Payloads per command can be set.
+class EmulatedGamepadController : public EmulatedDevice
+{
+    Q_OBJECT
+public:
+    explicit EmulatedGamepadController(const HidDeviceInfo &info, QObject *parent = nullptr);
+
+    void setAnswerPid(quint16 pid) { m_pid = pid; }
+    void setPayload(quint16 cmd, const QByteArray &payload) { m_payloads.insert(cmd, payload); }
+    // Commands seen, in order.
+    QList<quint16> commands() const { return m_commands; }
+
+    // 64-byte reply: report kind, 0x00, the header, the payload.
+    static QByteArray makeReply(quint8 kind, quint16 cmd, quint16 cmdParams, const QByteArray &payload,
+                                quint8 second = 0x00);
+
+protected:
+    void handleOutputReport(const QByteArray &report) override;
+
+private:
+    quint16 m_pid = 0x6009;
+    QHash<quint16, QByteArray> m_payloads;
+    QList<quint16> m_commands;
+};
+
+// A bootloader identity responder: answers the product-id query (header cmd
+// 8 behind 0x05) with a bootloader reply 00 05 ... and the console-style
+// query 01 66 AA 00 21 ... with 81 66 x <pid high> <pid low> x <version LE>
+// <beta LE>.
+class EmulatedBootIdentity : public EmulatedDevice
+{
+    Q_OBJECT
+public:
+    EmulatedBootIdentity(const HidDeviceInfo &info, quint16 answerPid, QObject *parent = nullptr);
+    void setVersion(quint16 version, quint16 beta) { m_version = version; m_beta = beta; }
+
+protected:
+    void handleOutputReport(const QByteArray &report) override;
+
+private:
+    quint16 m_pid;
+    quint16 m_version = 0;
+    quint16 m_beta = 0;
+};
+
+// The 2.4 GHz receiver's bootloader protocol: version query, mode request,
+// controller information (0xC0), product id (8), erase (4), chunk write (3),
+// identity / version words (2) and reboot (7). Every request is acknowledged
+// with 00 05 <header cmd 0, cmdParams = the request's command>; the erases
+// and chunks are recorded per image.
+class EmulatedReceiver : public EmulatedDevice
+{
+    Q_OBJECT
+public:
+    explicit EmulatedReceiver(const HidDeviceInfo &info, QObject *parent = nullptr);
+
+    void setVersionByte(quint8 hundredths, quint8 second) { m_version = hundredths; m_versionSecond = second; }
+    void setAnswerPid(quint16 pid) { m_pid = pid; }
+    // The 44-byte controller information the 0xC0 request is answered with.
+    void setGamepadInfo(const QByteArray &info44) { m_info44 = info44; }
+    // Flash as written: address -> bytes.
+    QByteArray flashAt(quint32 address, int length) const;
+    QList<QByteArray> requests() const { return m_requests; }
+
+protected:
+    void handleOutputReport(const QByteArray &report) override;
+
+private:
+    quint8 m_version = 123;
+    quint8 m_versionSecond = 2;
+    quint16 m_pid = 0x9028;
+    QByteArray m_info44;
+    QHash<quint32, quint8> m_flash;
+    QList<QByteArray> m_requests;
+};
+
+// The Pavlin keyboard (and its receiver): answers keyboard commands
+// 81 04 <cmd> ... with 81 00 03 <cmd> <len> 00 <offset> <payload>; the
+// adapter query (0x0B) carries at byte 10 whether a keyboard is linked.
+class EmulatedPavlinKeyboard : public EmulatedDevice
+{
+    Q_OBJECT
+public:
+    explicit EmulatedPavlinKeyboard(const HidDeviceInfo &info, QObject *parent = nullptr);
+    void setKeyboardLinked(bool linked) { m_linked = linked; }
+    void setPayload(quint8 cmd, const QByteArray &payload) { m_payloads.insert(cmd, payload); }
+    static QByteArray makeReply(quint8 status, quint8 cmd, const QByteArray &payload);
+
+protected:
+    void handleOutputReport(const QByteArray &report) override;
+
+private:
+    bool m_linked = false;
+    QHash<quint8, QByteArray> m_payloads;
+};
