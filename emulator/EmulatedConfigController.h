@@ -1,0 +1,75 @@
+#pragma once
+
+#include "emulator/EmulatedDevice.h"
+
+#include <QByteArray>
+#include <QList>
+
+// A controller that keeps a configuration block and answers the chunked
+// configuration protocol: read requests (command 2, a bare 16-byte header
+// whose CRC-16 covers the header), write packets (command 1, header and a
+// piece whose CRC-16 covers the piece), the save command (6) and the key
+// poll (3). Requests arrive as 64-byte output reports 81 04 <header> ...;
+// answers go out as 64-byte input reports 02 00 <header> <payload> with the
+// response command 4 (or the error response 5) and the answered command in
+// the command-parameters field.
+//
+// Written pieces go to a staging copy; the save command makes it the block.
+class EmulatedConfigController : public EmulatedDevice
+{
+    Q_OBJECT
+public:
+    explicit EmulatedConfigController(const HidDeviceInfo &info, QObject *parent = nullptr);
+
+    // The block the device holds (what reads return, what saves replace).
+    QByteArray block() const { return m_block; }
+    void setBlock(const QByteArray &block);
+    // The staging copy written pieces land in before a save.
+    QByteArray staged() const { return m_staged; }
+
+    // The key report payload (at least 11 bytes) the key poll answers with.
+    void setKeyReport(const QByteArray &payload) { m_keyReport = payload; }
+
+    // One request as the device saw it.
+    struct Request {
+        quint16 cmd = 0;
+        quint16 cmdParams = 0;
+        quint16 len = 0;
+        quint16 crc = 0;
+        quint32 totalLen = 0;
+        quint32 offset = 0;
+        QByteArray payload; // the piece of a write packet
+        bool crcOk = false;
+    };
+    QList<Request> requests() const { return m_requests; }
+    void clearRequests() { m_requests.clear(); }
+    int saveCount() const { return m_saves; }
+
+    // Fault injection, counted over answered requests (1 = the first).
+    // Answers the first `n` requests, then stays silent.
+    void setAnswerLimit(int n) { m_answerLimit = n; }
+    // Answers request number `k` with the error response.
+    void setErrorAnswer(int k) { m_errorAt = k; }
+    // Answers request number `k` with only `bytes` payload bytes (and a
+    // header length to match).
+    void setShortAnswer(int k, int bytes) { m_shortAt = k; m_shortBytes = bytes; }
+
+    // Builds an input report: 02 00, the header, the payload, zeros to 64.
+    static QByteArray answerReport(quint16 cmd, quint16 cmdParams, quint32 totalLen, quint32 offset,
+                                   const QByteArray &payload);
+
+protected:
+    void handleOutputReport(const QByteArray &report) override;
+
+private:
+    QByteArray m_block;
+    QByteArray m_staged;
+    QByteArray m_keyReport;
+    QList<Request> m_requests;
+    int m_saves = 0;
+    int m_answered = 0;
+    int m_answerLimit = -1;
+    int m_errorAt = -1;
+    int m_shortAt = -1;
+    int m_shortBytes = 0;
+};

@@ -1,0 +1,162 @@
+#include "gamepad/ChunkedTransfer.h"
+
+#include "platform/Logging.h"
+
+#include <algorithm>
+
+ChunkedTransfer::ChunkedTransfer(QObject *parent) : QObject(parent) {}
+
+ChunkedTransfer::~ChunkedTransfer()
+{
+    // A transfer still running when its owner goes away ends without calling
+    // back into the owner; only the link is told to stop.
+    m_readDone = nullptr;
+    m_writeDone = nullptr;
+    if (isBusy())
+        finish(cancelledText());
+}
+
+void ChunkedTransfer::setLink(ConfigTransferLink *link)
+{
+    if (link == m_link)
+        return;
+    if (isBusy())
+        finish(cancelledText());
+    m_link = link;
+}
+
+void ChunkedTransfer::read(quint32 total, ReadCompletion completion)
+{
+    if (isBusy()) {
+        if (completion)
+            completion(std::unexpected(busyText()));
+        return;
+    }
+    m_readDone = std::move(completion);
+    m_writeDone = nullptr;
+    m_block.clear();
+    m_save = false;
+    begin(Mode::Reading, total);
+}
+
+void ChunkedTransfer::write(const QByteArray &block, bool save, WriteCompletion completion)
+{
+    if (isBusy()) {
+        if (completion)
+            completion(std::unexpected(busyText()));
+        return;
+    }
+    m_writeDone = std::move(completion);
+    m_readDone = nullptr;
+    m_block = block;
+    m_save = save && bool(m_framing.savePacket);
+    begin(Mode::Writing, quint32(block.size()));
+}
+
+void ChunkedTransfer::cancel()
+{
+    if (isBusy())
+        finish(cancelledText());
+}
+
+void ChunkedTransfer::begin(Mode mode, quint32 total)
+{
+    m_mode = mode;
+    m_total = total;
+    m_position = 0;
+    m_chunk = 0;
+    if (total == 0) {
+        finish(QString());
+        return;
+    }
+    if (!m_link) {
+        finish(noDeviceText());
+        return;
+    }
+    m_answered = connect(m_link, &ConfigTransferLink::answered, this, &ChunkedTransfer::onAnswered);
+    m_failed = connect(m_link, &ConfigTransferLink::failed, this, [this](const QString &reason) { finish(reason); });
+    m_destroyed = connect(m_link, &QObject::destroyed, this, [this] { finish(noDeviceText()); });
+    sendNext();
+}
+
+void ChunkedTransfer::sendNext()
+{
+    const int size = std::max(1, m_framing.chunkSize);
+    QByteArray packet;
+    ConfigTransferLink::Request kind;
+    if (m_mode == Mode::Saving) {
+        kind = ConfigTransferLink::Request::Save;
+        packet = m_framing.savePacket();
+    } else {
+        m_chunk = std::min<quint32>(quint32(size), m_total - m_position);
+        if (m_mode == Mode::Reading) {
+            kind = ConfigTransferLink::Request::Read;
+            packet = m_framing.readRequest(m_position, quint16(m_chunk), m_total);
+        } else {
+            kind = ConfigTransferLink::Request::Write;
+            packet = m_framing.writePacket(m_position, QByteArrayView(m_block).sliced(m_position, m_chunk), m_total);
+        }
+    }
+    if (!m_link || !m_link->send(kind, packet))
+        finish(noDeviceText());
+}
+
+void ChunkedTransfer::onAnswered(const QByteArray &payload)
+{
+    switch (m_mode) {
+    case Mode::Idle:
+        return;
+    case Mode::Reading:
+        debugLog() << "config read answer" << payload.size() << "bytes at" << m_position;
+        // The answer must carry every byte asked for; a short one would shift
+        // the rest of the block.
+        if (quint32(payload.size()) < m_chunk) {
+            finish(shortReplyText());
+            return;
+        }
+        m_block.append(payload.first(m_chunk));
+        break;
+    case Mode::Writing:
+        break;
+    case Mode::Saving:
+        finish(QString());
+        return;
+    }
+    m_position += m_chunk;
+    emit progressChanged(m_position, m_total);
+    if (m_position < m_total) {
+        sendNext();
+        return;
+    }
+    if (m_mode == Mode::Writing && m_save) {
+        m_mode = Mode::Saving;
+        sendNext();
+        return;
+    }
+    finish(QString());
+}
+
+void ChunkedTransfer::finish(const QString &error)
+{
+    if (m_mode == Mode::Idle)
+        return;
+    const Mode mode = m_mode;
+    m_mode = Mode::Idle;
+    disconnect(m_answered);
+    disconnect(m_failed);
+    disconnect(m_destroyed);
+    if (m_link)
+        m_link->release();
+    if (!error.isEmpty())
+        debugLog() << "config transfer ended:" << error << "at" << m_position << "of" << m_total;
+
+    QByteArray block = std::exchange(m_block, QByteArray());
+    auto readDone = std::exchange(m_readDone, nullptr);
+    auto writeDone = std::exchange(m_writeDone, nullptr);
+    if (mode == Mode::Reading) {
+        if (readDone)
+            readDone(error.isEmpty() ? ReadResult(std::move(block)) : ReadResult(std::unexpected(error)));
+    } else if (writeDone) {
+        writeDone(error.isEmpty() ? WriteResult() : WriteResult(std::unexpected(error)));
+    }
+}

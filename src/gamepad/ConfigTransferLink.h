@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+// How the chunked configuration transfer reaches one device. The engine
+// hands over whole packets (the model's framing is built by the engine's
+// framing, the report prefix by the link) and hears, for the one request in
+// flight, either its answer or its failure.
+//
+// A link keeps at most one request pending: sending a packet replaces any
+// request still pending. The device object behind the link resends an
+// unanswered request on its own; when it gives up, or the device answers
+// with an error, or the device goes away, the link emits failed().
+class ConfigTransferLink : public QObject
+{
+    Q_OBJECT
+public:
+    // What a packet asks for; the link picks its command and the answer it
+    // listens for from it.
+    enum class Request { Read, Write, Save };
+
+    using QObject::QObject;
+    ~ConfigTransferLink() override = default;
+
+    // Arms the request and writes the packet; false when nothing could be
+    // written (no device).
+    virtual bool send(Request kind, const QByteArray &packet) = 0;
+    // Ends the pending request and stops listening for its answer (the
+    // answer handlers installed for it are removed).
+    virtual void release() = 0;
+
+signals:
+    // The answer to the pending request: for a read the answer's payload,
+    // for a write or save an acknowledgement (usually no bytes).
+    void answered(const QByteArray &payload);
+    // The pending request ended without an answer, with an error answer, or
+    // the device went away; `reason` says which (a string-table key).
+    void failed(const QString &reason);
+};

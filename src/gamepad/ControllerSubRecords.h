@@ -1,0 +1,120 @@
+#pragma once
+
+#include "gamepad/JsonFields.h"
+
+#include "device/ByteReader.h"
+#include "device/ByteWriter.h"
+#include "device/GamepadSlotConfig.h"
+#include "device/RecordMacroFunRecord.h"
+
+#include <QJsonObject>
+#include <QList>
+
+// Builders and shared steps of the controller configuration records over
+// the device layer's wire sub-records.
+namespace SubRecords {
+
+inline RumbleParamsRecord rumble(quint32 flag, float zoom)
+{
+    RumbleParamsRecord r;
+    r.flag = flag;
+    r.zoomOut = {zoom, zoom};
+    return r;
+}
+
+inline RangeParamsRecord ranges(quint32 flag, quint8 a, quint8 b, quint8 c, quint8 d)
+{
+    RangeParamsRecord r;
+    r.flag = flag;
+    r.range = {ActionRange{a, b}, ActionRange{c, d}};
+    return r;
+}
+
+inline JoyTriggerSpecialFeatureStruct specialFeature(quint32 flag, quint32 feature)
+{
+    JoyTriggerSpecialFeatureStruct s;
+    s.flag = flag;
+    s.feature = feature;
+    return s;
+}
+
+inline MapKeyRecord mapKey(quint32 flag, const std::array<quint32, MapKeyRecord::keyCount> &keys)
+{
+    MapKeyRecord m;
+    m.flag = flag;
+    m.key = keys;
+    return m;
+}
+
+inline NewMacroFunRecord macroFun(quint32 flag)
+{
+    NewMacroFunRecord m;
+    m.flag = flag;
+    return m;
+}
+
+inline RecordMacroFunRecord recordMacroFun(quint32 flag)
+{
+    RecordMacroFunRecord r = RecordMacroFunRecord::defaultRecord();
+    r.flag = flag;
+    return r;
+}
+
+// The options whose bits are all set in `s.feature`, in option order.
+inline QList<JoyTriggerSpecialFeature> enabledFeatures(const JoyTriggerSpecialFeatureStruct &s)
+{
+    QList<JoyTriggerSpecialFeature> out;
+    for (quint32 bit : JoyTriggerSpecialFeature::allOptions)
+        if ((s.feature | bit) == s.feature)
+            out.append(JoyTriggerSpecialFeature(bit));
+    return out;
+}
+
+// A device-layer sub-record nested under `key` (its own strict decoder).
+template <typename T>
+T nested(JsonFields &f, const char *key)
+{
+    return f.nested<T>(key, [](const QJsonObject &o) { return T::fromJson(o); });
+}
+
+// The JSON fields every controller slot record shares.
+template <typename Slot>
+void insertCommonJson(QJsonObject &o, const Slot &s)
+{
+    o.insert("flag", double(s.flag));
+    o.insert("crcValue", double(s.crcValue));
+    o.insert("gamepadMode", s.gamepadMode);
+    o.insert("curSlot", s.curSlot);
+    o.insert("fileName", s.fileName.toJson());
+    o.insert("rumble", s.rumble.toJson());
+    o.insert("joystick", s.joystick.toJson());
+    o.insert("trigger", s.trigger.toJson());
+    o.insert("specialFeature", s.specialFeature.toJson());
+    o.insert("mapKey", s.mapKey.toJson());
+    o.insert("recordMacroFun", s.recordMacroFun.toJson());
+    o.insert("xRumble", s.xRumble.toJson());
+}
+
+template <typename Slot>
+void readCommonJson(JsonFields &f, Slot &s)
+{
+    s.flag = f.u32("flag");
+    s.crcValue = f.u32("crcValue");
+    s.gamepadMode = f.u16("gamepadMode");
+    s.curSlot = f.u16("curSlot");
+    s.fileName = nested<ConfigFileName>(f, "fileName");
+    s.rumble = nested<RumbleParamsRecord>(f, "rumble");
+    s.joystick = nested<JoyParamsRecord>(f, "joystick");
+    s.trigger = nested<TriggerParamsRecord>(f, "trigger");
+    s.specialFeature = nested<JoyTriggerSpecialFeatureStruct>(f, "specialFeature");
+    s.mapKey = nested<MapKeyRecord>(f, "mapKey");
+    s.recordMacroFun = nested<RecordMacroFunRecord>(f, "recordMacroFun");
+    s.xRumble = nested<XInputRumbleParamsRecord>(f, "xRumble");
+}
+
+// The name field of every slot: 32 bytes each; a name longer than its
+// field is refused, never cut into the next slot's.
+void writeNames(ByteWriter &w, const QList<ConfigFileName> &names, qsizetype count);
+QList<ConfigFileName> readNames(ByteReader &r, qsizetype count);
+
+} // namespace SubRecords

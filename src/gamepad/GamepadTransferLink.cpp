@@ -1,0 +1,151 @@
+#include "gamepad/GamepadTransferLink.h"
+
+#include "platform/HidBackend.h"
+#include "device/GamepadDevice.h"
+#include "device/GamepadManager.h"
+#include "device/HIDManager.h"
+
+// The closure type this link installs in the hub's slots; lets release()
+// tell its own handlers from those of other requesters.
+struct GamepadTransferLink::Answer {
+    QPointer<GamepadTransferLink> link;
+    quint64 generation = 0;
+    void operator()(const QByteArray &payload) const
+    {
+        if (link)
+            link->onAnswer(generation, payload);
+    }
+    void operator()() const
+    {
+        if (link)
+            link->onAnswer(generation, {});
+    }
+};
+
+namespace {
+struct ErrorAnswer {
+    std::function<void()> call;
+    const void *owner = nullptr;
+    void operator()() const { call(); }
+};
+} // namespace
+
+GamepadTransferLink::GamepadTransferLink(HIDManager *hub, QObject *parent) : ConfigTransferLink(parent), m_hub(hub) {}
+
+GamepadTransferLink::~GamepadTransferLink() { release(); }
+
+HIDManager *GamepadTransferLink::hub() const { return m_hub ? m_hub.data() : HIDManager::shared(); }
+
+void GamepadTransferLink::watch(const std::shared_ptr<GamepadDevice> &device)
+{
+    if (m_device.lock() == device && m_failedConnection)
+        return;
+    disconnect(m_failedConnection);
+    m_device = device;
+    m_failedConnection = connect(device.get(), &GamepadDevice::requestFailed, this,
+                                 [this](GamepadDevice::Failure failure) {
+                                     if (!m_waiting)
+                                         return;
+                                     m_waiting = false;
+                                     switch (failure) {
+                                     case GamepadDevice::Failure::TimedOut:
+                                         emit failed(noAnswerText());
+                                         break;
+                                     case GamepadDevice::Failure::DeviceRemoved:
+                                         emit failed(deviceLostText());
+                                         break;
+                                     case GamepadDevice::Failure::WriteFailed:
+                                         emit failed(writeFailedText());
+                                         break;
+                                     }
+                                 });
+}
+
+bool GamepadTransferLink::send(Request kind, const QByteArray &packet)
+{
+    HIDManager *h = hub();
+    if (!h || !h->connectedGamepadDevice)
+        return false;
+    const std::shared_ptr<GamepadDevice> device = h->connectedGamepadDevice;
+    watch(device);
+
+    const quint64 generation = ++m_generation;
+    const Answer answer{this, generation};
+    h->handlerErrorInfoReback = ErrorAnswer{[self = QPointer(this), generation] {
+                                                if (self)
+                                                    self->onError(generation);
+                                            },
+                                            this};
+    m_waiting = true;
+    m_cycle = device->cycleCount() + 1;
+    switch (kind) {
+    case Request::Read:
+        h->handlerGamepadLundenReadConfig = answer;
+        device->armAndWriteCommand(GamepadCustomCommand::customReadDataCmd, packet, 0, 0,
+                                   HIDGamepadWriteControlType::Type_readConfig);
+        break;
+    case Request::Write:
+        // The dispatcher hands a write answer to the configuration-write
+        // handler only while the pending write kind says so.
+        GamepadManager::shared().gamepadWriteType = HIDGamepadWriteControlType::Type_WriteConfig;
+        h->handlerGamepadLundenWriteConfig = answer;
+        device->armAndWriteCommand(GamepadCustomCommand::customWriteDataCmd, packet, 0, 0,
+                                   HIDGamepadWriteControlType::Type_WriteConfig);
+        break;
+    case Request::Save:
+        // The device object builds the save command's header itself.
+        h->handlerCustomSaveDataCmd = answer;
+        device->armAndWriteCommand(GamepadCustomCommand::customSaveDataCmd);
+        break;
+    }
+    return true;
+}
+
+void GamepadTransferLink::onAnswer(quint64 generation, const QByteArray &payload)
+{
+    // Only the answer to the request now pending counts.
+    if (generation != m_generation || !m_waiting)
+        return;
+    m_waiting = false;
+    emit answered(payload);
+}
+
+void GamepadTransferLink::onError(quint64 generation)
+{
+    if (generation != m_generation || !m_waiting)
+        return;
+    m_waiting = false;
+    emit failed(errorAnswerText());
+}
+
+void GamepadTransferLink::removeHandlers()
+{
+    HIDManager *h = hub();
+    if (!h)
+        return;
+    auto mine = [this](const auto &slot) {
+        const auto *a = slot.template target<Answer>();
+        return a && a->link == this;
+    };
+    if (mine(h->handlerGamepadLundenReadConfig))
+        h->handlerGamepadLundenReadConfig = nullptr;
+    if (mine(h->handlerGamepadLundenWriteConfig))
+        h->handlerGamepadLundenWriteConfig = nullptr;
+    if (mine(h->handlerCustomSaveDataCmd))
+        h->handlerCustomSaveDataCmd = nullptr;
+    if (const auto *e = h->handlerErrorInfoReback.target<ErrorAnswer>(); e && e->owner == this)
+        h->handlerErrorInfoReback = nullptr;
+}
+
+void GamepadTransferLink::release()
+{
+    ++m_generation;
+    if (m_waiting) {
+        m_waiting = false;
+        // The transfer was given up while a request was still pending.
+        auto device = m_device.lock();
+        if (device && device->cycleCount() == m_cycle)
+            device->cancelPendingRequest();
+    }
+    removeHandlers();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "gamepad/ConfigTransferLink.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <memory>
+
+class GamepadDevice;
+class HIDManager;
+
+// The chunked transfer over the hub's connected controller: each request
+// arms the controller device object's pending request (which resends it and
+// reports when it gives up) and installs the hub's answer handler for it:
+// the read handler for reads, the configuration-write handler for writes,
+// the save handler for the save command, and the error-answer handler for
+// all three. When the transfer ends the handlers this link installed are
+// removed again (a handler some other requester put there since is left
+// alone).
+class GamepadTransferLink : public ConfigTransferLink
+{
+    Q_OBJECT
+public:
+    // `hub` nullptr: the program's hub at the time of each request.
+    explicit GamepadTransferLink(HIDManager *hub = nullptr, QObject *parent = nullptr);
+    ~GamepadTransferLink() override;
+
+    bool send(Request kind, const QByteArray &packet) override;
+    void release() override;
+
+    static QString noAnswerText() { return QStringLiteral("设备无响应"); }
+    static QString errorAnswerText() { return QStringLiteral("设备返回错误"); }
+    static QString deviceLostText() { return QStringLiteral("设备已断开"); }
+    static QString writeFailedText() { return QStringLiteral("发送数据失败"); }
+
+private:
+    struct Answer;
+    HIDManager *hub() const;
+    void watch(const std::shared_ptr<GamepadDevice> &device);
+    void onAnswer(quint64 generation, const QByteArray &payload);
+    void onError(quint64 generation);
+    void removeHandlers();
+
+    QPointer<HIDManager> m_hub;
+    std::weak_ptr<GamepadDevice> m_device;
+    QMetaObject::Connection m_failedConnection;
+    quint64 m_generation = 0;
+    bool m_waiting = false;
+    qint64 m_cycle = -1; // the device's request count of the request this link armed
+};

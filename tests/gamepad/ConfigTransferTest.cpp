@@ -1,0 +1,300 @@
+#include "ControllerFixture.h"
+
+#include "gamepad/GamepadConfigManager.h"
+#include "gamepad/GamepadTransferLink.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ReadOutcome {
+    int calls = 0;
+    ChunkedTransfer::ReadResult result = std::unexpected(QString());
+};
+
+struct WriteOutcome {
+    int calls = 0;
+    ChunkedTransfer::WriteResult result;
+    qint64 at = -1;
+};
+
+class ConfigTransferTest : public ControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ControllerFixture::SetUp();
+        reader = std::make_unique<GamepadConfigManager>();
+    }
+    void TearDown() override
+    {
+        reader.reset();
+        ControllerFixture::TearDown();
+    }
+
+    ReadOutcome read()
+    {
+        ReadOutcome out;
+        reader->readConfig([&out](const ChunkedTransfer::ReadResult &r) {
+            ++out.calls;
+            out.result = r;
+        });
+        scheduler.runUntilIdle();
+        return out;
+    }
+
+    WriteOutcome write(const QByteArray &block, bool save = true)
+    {
+        WriteOutcome out;
+        GamepadWriteConfigManager writer;
+        writer.write(
+            block,
+            [&out, this](const ChunkedTransfer::WriteResult &r) {
+                ++out.calls;
+                out.result = r;
+                out.at = scheduler.now();
+            },
+            save);
+        scheduler.runUntilIdle();
+        return out;
+    }
+
+    std::unique_ptr<GamepadConfigManager> reader;
+};
+
+TEST_F(ConfigTransferTest, ReadReturnsTheWholeBlockIn53Requests)
+{
+    const QByteArray block = randomBlock(2348, 1);
+    controller->setBlock(block);
+
+    const ReadOutcome out = read();
+    ASSERT_EQ(out.calls, 1);
+    ASSERT_TRUE(out.result.has_value()) << out.result.error().toStdString();
+    EXPECT_EQ(*out.result, block);
+
+    const auto requests = controller->requests();
+    ASSERT_EQ(requests.size(), 53);
+    for (int i = 0; i < 53; ++i) {
+        EXPECT_EQ(requests[i].cmd, 2);
+        EXPECT_EQ(requests[i].offset, quint32(i * 45));
+        EXPECT_EQ(requests[i].len, i < 52 ? 45 : 8);
+        EXPECT_EQ(requests[i].totalLen, 2348u);
+        EXPECT_TRUE(requests[i].crcOk) << "request " << i;
+    }
+    // The first request as it goes out: report id, packet kind, then the
+    // bare header with its own CRC.
+    EXPECT_EQ(controller->outputReports().first().mid(0, 18),
+              hexBytes("81 04  02 00 00 00 2D 00 C8 B0 2C 09 00 00 00 00 00 00"));
+    EXPECT_EQ(controller->outputReports().first().size(), 64);
+    // The transfer's handlers are gone once it has ended.
+    EXPECT_FALSE(hub->handlerGamepadLundenReadConfig);
+    EXPECT_FALSE(hub->handlerErrorInfoReback);
+}
+
+TEST_F(ConfigTransferTest, ReadRequestCarriesThePlatformCode)
+{
+    controller->setBlock(randomBlock(2348, 2));
+    GamepadManager::shared().currentPlatform = GamepadMode::none;
+    ASSERT_TRUE(read().result.has_value());
+    EXPECT_EQ(controller->outputReports().first().mid(4, 2), hexBytes("64 00"));
+    EXPECT_EQ(controller->requests().first().cmdParams, 100);
+}
+
+TEST_F(ConfigTransferTest, WriteArrivesByteForByteThenOneSave)
+{
+    controller->setBlock(QByteArray(2768, '\0'));
+    const QByteArray block = randomBlock(2768, 3);
+    controller->setLatency(1);
+
+    const WriteOutcome out = write(block);
+    ASSERT_EQ(out.calls, 1);
+    ASSERT_TRUE(out.result.has_value()) << out.result.error().toStdString();
+    EXPECT_EQ(controller->block(), block);
+    EXPECT_EQ(controller->saveCount(), 1);
+
+    const auto requests = controller->requests();
+    ASSERT_EQ(requests.size(), 62 + 1);
+    quint32 expectOffset = 0;
+    for (int i = 0; i < 62; ++i) {
+        EXPECT_EQ(requests[i].cmd, 1);
+        EXPECT_EQ(requests[i].cmdParams, 0);
+        EXPECT_LE(requests[i].len, 45);
+        EXPECT_EQ(requests[i].offset, expectOffset);
+        EXPECT_EQ(requests[i].totalLen, 2768u);
+        EXPECT_TRUE(requests[i].crcOk) << "piece " << i;
+        expectOffset += requests[i].len;
+    }
+    EXPECT_EQ(requests[61].len, 23);
+    EXPECT_EQ(requests.last().cmd, 6);
+    // One piece per acknowledgement: with 1 ms answers the 63 requests take
+    // 63 ms, never less (no piece goes out before the previous answer).
+    EXPECT_EQ(out.at, 63);
+    EXPECT_FALSE(hub->handlerGamepadLundenWriteConfig);
+    EXPECT_FALSE(hub->handlerCustomSaveDataCmd);
+}
+
+TEST_F(ConfigTransferTest, StrayAcknowledgementAfterTheWriteChangesNothing)
+{
+    controller->setBlock(QByteArray(90, '\0'));
+    int calls = 0;
+    GamepadWriteConfigManager writer;
+    writer.write(randomBlock(90, 4), [&calls](const ChunkedTransfer::WriteResult &) { ++calls; });
+    scheduler.runUntilIdle();
+    ASSERT_EQ(calls, 1);
+    const int sent = controller->outputReports().size();
+
+    // A late duplicate of the last acknowledgements.
+    controller->reply(EmulatedConfigController::answerReport(4, 1, 90, 45, {}));
+    controller->reply(EmulatedConfigController::answerReport(4, 6, 0, 0, {}));
+    scheduler.runUntilIdle();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(controller->saveCount(), 1);
+    EXPECT_EQ(controller->outputReports().size(), sent);
+}
+
+TEST_F(ConfigTransferTest, WritePacketsOfSmallBlocks)
+{
+    struct Case {
+        int size;
+        QList<int> packetLens; // header + piece
+    };
+    const QList<Case> cases = {{45, {61}}, {46, {61, 17}}, {1, {17}}};
+    for (const Case &c : cases) {
+        controller->clearRecorded();
+        controller->clearRequests();
+        const QByteArray block = randomBlock(c.size, 5);
+        const WriteOutcome out = write(block, false);
+        ASSERT_TRUE(out.result.has_value()) << c.size;
+        const auto requests = controller->requests();
+        ASSERT_EQ(requests.size(), c.packetLens.size()) << c.size;
+        for (int i = 0; i < requests.size(); ++i) {
+            EXPECT_EQ(16 + requests[i].len, c.packetLens[i]);
+            EXPECT_EQ(requests[i].totalLen, quint32(c.size));
+            EXPECT_EQ(requests[i].offset, quint32(i * 45));
+        }
+        EXPECT_EQ(controller->saveCount(), 0) << "no save was asked for";
+    }
+}
+
+TEST_F(ConfigTransferTest, EmptyBlockSendsNothingAndSucceeds)
+{
+    const WriteOutcome out = write({});
+    EXPECT_EQ(out.calls, 1);
+    EXPECT_TRUE(out.result.has_value());
+    EXPECT_TRUE(controller->outputReports().isEmpty());
+}
+
+// Faults on the device side: each transfer ends once, with its reason.
+struct FaultCase {
+    const char *name;
+    std::function<void(EmulatedConfigController &)> inject;
+    QString expected;
+    int minAnswered; // pieces answered before the fault
+};
+
+class ConfigTransferFaultTest : public ConfigTransferTest, public ::testing::WithParamInterface<FaultCase>
+{
+};
+
+TEST_P(ConfigTransferFaultTest, ReadEndsWithTheFailureAndTheNextReadStartsAfresh)
+{
+    const FaultCase &c = GetParam();
+    const QByteArray block = randomBlock(2348, 6);
+    controller->setBlock(block);
+    c.inject(*controller);
+
+    const qint64 start = scheduler.now();
+    ReadOutcome out = read();
+    ASSERT_EQ(out.calls, 1);
+    ASSERT_FALSE(out.result.has_value());
+    EXPECT_EQ(out.result.error(), c.expected);
+    if (c.expected == GamepadTransferLink::noAnswerText()) {
+        // The device object gave up after its resends (written at 0, 2, 4, 6 s).
+        EXPECT_GE(scheduler.now() - start, 6000);
+        const auto reqs = controller->requests();
+        EXPECT_EQ(reqs.last().offset, reqs[reqs.size() - 4].offset);
+    }
+    EXPECT_FALSE(hub->handlerGamepadLundenReadConfig);
+    EXPECT_FALSE(hub->handlerErrorInfoReback);
+    EXPECT_FALSE(hub->connectedGamepadDevice->isWaitingForResponse());
+
+    // Healed device: the next read starts at offset 0 and returns the block.
+    controller->setAnswerLimit(-1);
+    controller->setErrorAnswer(-1);
+    controller->setShortAnswer(-1, 0);
+    controller->clearRequests();
+    out = read();
+    ASSERT_TRUE(out.result.has_value()) << out.result.error().toStdString();
+    EXPECT_EQ(*out.result, block);
+    EXPECT_EQ(controller->requests().first().offset, 0u);
+}
+
+TEST_P(ConfigTransferFaultTest, WriteEndsWithTheFailureAndNoSave)
+{
+    const FaultCase &c = GetParam();
+    controller->setBlock(QByteArray(2768, '\0'));
+    c.inject(*controller);
+    const WriteOutcome out = write(randomBlock(2768, 7));
+    ASSERT_EQ(out.calls, 1);
+    ASSERT_FALSE(out.result.has_value());
+    EXPECT_EQ(out.result.error(), c.expected);
+    EXPECT_EQ(controller->saveCount(), 0);
+    EXPECT_FALSE(hub->handlerGamepadLundenWriteConfig);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ConfigTransferFaultTest,
+    ::testing::Values(
+        FaultCase{"Silent", [](EmulatedConfigController &d) { d.setAnswerLimit(0); },
+                  GamepadTransferLink::noAnswerText(), 0},
+        FaultCase{"StopsHalfway", [](EmulatedConfigController &d) { d.setAnswerLimit(20); },
+                  GamepadTransferLink::noAnswerText(), 20},
+        FaultCase{"ErrorAnswer", [](EmulatedConfigController &d) { d.setErrorAnswer(5); },
+                  GamepadTransferLink::errorAnswerText(), 4}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ConfigTransferTest, ShortReadAnswerIsRefused)
+{
+    controller->setBlock(randomBlock(2348, 8));
+    controller->setShortAnswer(3, 20);
+    const ReadOutcome out = read();
+    ASSERT_EQ(out.calls, 1);
+    ASSERT_FALSE(out.result.has_value());
+    EXPECT_EQ(out.result.error(), ChunkedTransfer::shortReplyText());
+    EXPECT_EQ(controller->requests().size(), 3);
+}
+
+TEST_F(ConfigTransferTest, DeviceRemovedMidReadEndsTheRead)
+{
+    controller->setBlock(randomBlock(2348, 9));
+    controller->unplugAfterWrites(10);
+    const ReadOutcome out = read();
+    ASSERT_EQ(out.calls, 1);
+    EXPECT_FALSE(out.result.has_value());
+}
+
+TEST_F(ConfigTransferTest, NoControllerFailsAtOnce)
+{
+    hub->connectedGamepadDevice.reset();
+    const ReadOutcome out = read();
+    ASSERT_EQ(out.calls, 1);
+    EXPECT_EQ(out.result.error(), ChunkedTransfer::noDeviceText());
+}
+
+TEST_F(ConfigTransferTest, SecondReadWhileBusyIsRefused)
+{
+    controller->setBlock(randomBlock(2348, 10));
+    ReadOutcome second;
+    int firstCalls = 0;
+    reader->readConfig([&firstCalls](const ChunkedTransfer::ReadResult &r) { firstCalls += r.has_value(); });
+    reader->readConfig([&second](const ChunkedTransfer::ReadResult &r) {
+        ++second.calls;
+        second.result = r;
+    });
+    scheduler.runUntilIdle();
+    EXPECT_EQ(firstCalls, 1);
+    ASSERT_EQ(second.calls, 1);
+    EXPECT_EQ(second.result.error(), ChunkedTransfer::busyText());
+}
+
+} // namespace
