@@ -38,7 +38,10 @@ PavlinKBDevice::PavlinKBDevice(HidBackend *backend, const HidDeviceInfo &info, H
 {
 }
 
-PavlinKBDevice::~PavlinKBDevice() = default;
+PavlinKBDevice::~PavlinKBDevice()
+{
+    PavlinKeyboardResponseWait::deviceGone(this);
+}
 
 void PavlinKBDevice::setKeyCodeBlockBuilder(std::function<QByteArray()> builder)
 {
@@ -316,6 +319,7 @@ void PavlinKBDevice::sendReportWithRetry(const QByteArray &data)
 void PavlinKBDevice::onRemoved()
 {
     m_resend = ResendState{};
+    PavlinKeyboardResponseWait::deviceGone(this);
 }
 
 // --- Response wait ----------------------------------------------------------------
@@ -377,6 +381,12 @@ void PavlinKeyboardResponseWait::cancel()
     c.device.clear();
     c.report.clear();
     c.counter = 0;
+}
+
+void PavlinKeyboardResponseWait::deviceGone(const PavlinKBDevice *device)
+{
+    if (chain().device == device)
+        cancel();
 }
 
 bool PavlinKeyboardResponseWait::isActive()

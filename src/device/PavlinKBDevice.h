@@ -93,6 +93,8 @@ class PavlinKeyboardResponseWait
 public:
     static void start(PavlinKBDevice *device, const QByteArray &report);
     static void cancel();
+    // Ends the wait when it belongs to `device` (removed or destroyed).
+    static void deviceGone(const PavlinKBDevice *device);
     static bool isActive();
     // Called when the wait gives up without an answer.
     static void setTimeoutHandler(std::function<void()> handler);
