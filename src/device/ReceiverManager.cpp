@@ -138,10 +138,11 @@ void ReceiverManager::startUpdate(std::function<void(quint32)> progress)
         return;
     }
     // A request the receiver never answers ends the update.
-    connect(device, &GamepadDevice::requestFailed, this, [this](GamepadDevice::Failure f) {
+    disconnect(m_deviceWatch);
+    m_deviceWatch = connect(device, &GamepadDevice::requestFailed, this, [this](GamepadDevice::Failure f) {
         failUpdate(f == GamepadDevice::Failure::TimedOut ? QStringLiteral("the receiver did not answer")
                                                          : QStringLiteral("the receiver is no longer reachable"));
-    }, Qt::UniqueConnection);
+    });
     device->send(QByteArray::fromHex("00500100"), true, true);
     after(2500, [this] {
         if (m_updating)

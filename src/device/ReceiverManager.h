@@ -120,4 +120,5 @@ private:
 
     HIDManager *m_hub;
     bool m_updating = false;
+    QMetaObject::Connection m_deviceWatch;
 };
