@@ -1,0 +1,42 @@
+#pragma once
+
+#include "emulator/EmulatedDevice.h"
+
+#include <QHash>
+
+// A keyboard as the macro editor sees it: a flash of 4 KB sectors that it
+// erases (command 05, sector offset little-endian) and writes (command 06
+// with an 8-byte header: command, parameter, length, sum, offset u32, then
+// the bytes), each confirmed by a reply carrying the command at byte 2; the
+// closing write-data command (01) is confirmed likewise; the key-report
+// switch (08 p) is recorded.
+class EmulatedMacroKeyboard : public EmulatedDevice
+{
+    Q_OBJECT
+public:
+    explicit EmulatedMacroKeyboard(const HidDeviceInfo &info, QObject *parent = nullptr);
+
+    static constexpr quint32 kSectorSize = 4096;
+
+    // The flash bytes at `offset` (0xFF where never written or erased).
+    QByteArray flash(quint32 offset, int length) const;
+    QList<quint32> erasedSectors() const { return m_erased; }
+    bool keyReporting() const { return m_keyReporting; }
+    // Writes that were not inside an erased sector (a real keyboard would
+    // corrupt them).
+    int writesOutsideErased() const { return m_badWrites; }
+    // Leaves flash writes unanswered (the erase is still confirmed).
+    void setIgnoreWrites(bool ignore) { m_ignoreWrites = ignore; }
+
+protected:
+    void handleOutputReport(const QByteArray &report) override;
+
+private:
+    void ack(quint8 cmd);
+
+    QHash<quint32, QByteArray> m_sectors;
+    QList<quint32> m_erased;
+    bool m_keyReporting = false;
+    bool m_ignoreWrites = false;
+    int m_badWrites = 0;
+};

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "device/GamepadEnums.h"
+#include "macro/LundenMacroDataModel.h"
+#include "macro/MacroEditorBase.h"
+
+#include <functional>
+#include <optional>
+
+class KCustomAlertView;
+class KTitleButton;
+
+// The controller macro recorder: records a macro from the connected
+// controller's buttons and sticks, lets the user edit it and choose its
+// loop mode, and hands the saved macro to its host page.
+//
+// The host wires it to the controller: it feeds every button edge to
+// handleButtonEvent(), restarts the key timing when recording starts
+// (recordingChanged), switches the controller's key reporting as asked
+// (keyReportingRequested) and follows isRecordMacro (true from loadMacro()
+// until Save or Back) for the trigger decoding.
+class GamePadMacroRecordView : public MacroEditorBase
+{
+    Q_OBJECT
+public:
+    explicit GamePadMacroRecordView(QWidget *parent = nullptr);
+
+    LundenMacroDataModel model;
+    LundenMacroDataModel oldmodel;
+    QString timeStr = QStringLiteral("30");
+    static constexpr int MAX_ITEMS_COUNT = 400;
+
+    // Called after Save with the edited macro when it is bound on the
+    // controller, or with the empty macro after it was cached locally.
+    std::function<void(const LundenMacroDataModel &)> handlerDiss;
+
+    // The controller's platform: names on the tiles and the cache's mode.
+    GamepadMode currentPlatform = GamepadMode::switchMode;
+    bool isRecordMacro() const { return m_isRecordMacro; }
+
+    KTitleButton *recordButton;
+    KTitleButton *deleteButton;
+    QLabel *showLb;
+
+    void loadMacro(const LundenMacroDataModel &macro);
+    // One edge of a controller button: its name, pressed or released, and
+    // the seconds since the controller's previous edge (none when there was
+    // no earlier edge).
+    void handleButtonEvent(const QString &button, bool pressed, std::optional<double> seconds);
+
+    void toggleRecording();
+    void selectLoopMode(int row);
+    void setLoopMode(int mode);
+    void saveMacro();
+    void backAction();
+    // Hides the recorder (the host keeps it for the next macro).
+    void close();
+    // The macro as Save would store it.
+    LundenMacroDataModel editedMacro() const;
+
+    int maxSteps() const override { return MAX_ITEMS_COUNT; }
+    QSize stepSize(int index) const override;
+    KCustomAlertView *unsavedAlert() const { return m_alert; }
+
+signals:
+    void recordingChanged(bool recording);
+    void keyReportingRequested(bool on);
+    void isRecordMacroChanged(bool on);
+    void closed();
+
+protected:
+    void configureCell(MacroCollectionCell *cell, int index) override;
+    QString unifiedDelayText() const override { return timeStr; }
+    void onLoopModeChosen(int row) override { selectLoopMode(row); }
+    void onItemSelected(int index) override;
+    void onItemDeselected(int index) override;
+    void refreshState() override;
+    bool canClearSteps() const override { return !recordStatus; }
+    void layoutRecordButton() override;
+
+private:
+    void buildUI();
+    void setKeyReporting(bool on);
+    void setRecordMacro(bool on);
+    void addDelay(double seconds);
+
+    bool m_isRecordMacro = false;
+    KCustomAlertView *m_alert = nullptr;
+};

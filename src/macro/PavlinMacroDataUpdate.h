@@ -1,0 +1,80 @@
+#pragma once
+
+#include "macro/MacroDataModel.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class KeyboardFlashTransport;
+
+// The loop settings a keyboard macro is written with.
+struct MacroLoopSettings
+{
+    MacroExecuteEnum doCountType = MacroExecuteEnum::single;
+    QString timeGap = QStringLiteral("30");
+    QString countForloop = QStringLiteral("1");
+};
+
+// A key assignment of the keyboard's configuration that binds a key to a
+// macro: `mapping` is the macro's flash offset.
+struct MacroKeyMapping
+{
+    quint32 keyCode = 0;
+    quint32 mapping = 0;
+};
+
+// Where a key's macro goes in the keyboard's flash: the offset the key's
+// macro already has, else the lowest 4096-byte slot no macro uses. None
+// when every one of the `slotCount` slots is taken.
+std::optional<quint32> macroFlashOffset(quint8 key, const QList<MacroKeyMapping> &macroMappings, int slotCount = 100);
+
+// Writes one macro into a keyboard's flash: erase the 4 KB sector, write
+// the encoded macro in chunks of at most 54 bytes (each acknowledged), then
+// the closing write-data command. Every step waits at most kReplyTimeoutMs
+// for the keyboard; the completion hears success or what failed.
+class PavlinMacroDataUpdate : public QObject
+{
+    Q_OBJECT
+public:
+    using Encoder = std::function<QByteArray(const MacroDataModel &, const MacroLoopSettings &)>;
+    using Completion = std::function<void(bool ok, const QString &error)>;
+
+    static constexpr int kChunkSize = 54;
+    static constexpr int kReplyTimeoutMs = 3000;
+    static constexpr quint32 kSectorSize = 4096;
+
+    // The keyboard family's macro encoder. Until one is registered no macro
+    // is written (the write fails with a message).
+    static void setEncoder(Encoder encoder);
+    static bool hasEncoder();
+
+    PavlinMacroDataUpdate(KeyboardFlashTransport *transport, const MacroDataModel &model,
+                          const MacroLoopSettings &loop, QObject *parent = nullptr);
+    ~PavlinMacroDataUpdate() override;
+
+    // Starts the write at `offset`.
+    void write(quint32 offset, Completion completion);
+    quint32 macroDataWriteLength() const { return m_written; }
+
+private:
+    void onErased();
+    void onAck();
+    void writeNextChunk();
+    void finish(bool ok, const QString &error);
+    void armTimeout(const QString &what);
+
+    QPointer<KeyboardFlashTransport> m_transport;
+    QByteArray m_data;
+    quint32 m_offset = 0;
+    quint32 m_written = 0;
+    int m_inFlight = 0;
+    enum class Stage { idle, erasing, writing, closing, done } m_stage = Stage::idle;
+    Completion m_completion;
+    quint64 m_timeout = 0;
+    QString m_error;
+};
