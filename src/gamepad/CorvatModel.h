@@ -51,6 +51,27 @@ struct CorvatSlotModel {
 //   xRumble 1148 (8) | sixaxis 1172 (12) | dynamic 1208 (12) |
 //   hotwheel 1244 (16) | single 1292 (100) | end 1592
 struct CorvatModel {
+    using Slot = CorvatSlotModel;
+    static constexpr bool singlesFromFirstSlot = false;
+    static constexpr bool slotNumberIsIndex = false;
+    // Every field after the single values, in block order, with its base.
+    template <typename F>
+    static void forEachField(F &&f)
+    {
+        f(&CorvatModel::fileName, &CorvatSlotModel::fileName, 20);
+        f(&CorvatModel::rumble, &CorvatSlotModel::rumble, 116);
+        f(&CorvatModel::joystick, &CorvatSlotModel::joystick, 152);
+        f(&CorvatModel::trigger, &CorvatSlotModel::trigger, 176);
+        f(&CorvatModel::specialFeature, &CorvatSlotModel::specialFeature, 200);
+        f(&CorvatModel::mapKey, &CorvatSlotModel::mapKey, 224);
+        f(&CorvatModel::recordMacroFun, &CorvatSlotModel::recordMacroFun, 500);
+        f(&CorvatModel::xRumble, &CorvatSlotModel::xRumble, 1148);
+        f(&CorvatModel::sixaxis, &CorvatSlotModel::sixaxis, 1172);
+        f(&CorvatModel::dynamic, &CorvatSlotModel::dynamic, 1208);
+        f(&CorvatModel::hotwheel, &CorvatSlotModel::hotwheel, 1244);
+        f(&CorvatModel::single, &CorvatSlotModel::single, 1292);
+    }
+
     static constexpr int slotCount = 3;
     static constexpr qsizetype size = 1592;
 

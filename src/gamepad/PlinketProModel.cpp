@@ -1,9 +1,9 @@
 #include "gamepad/PlinketProModel.h"
 
 #include "gamepad/ConfigCodec.h"
+#include "gamepad/FieldMajorBlock.h"
 
 #include "device/ByteWriter.h"
-#include "platform/Logging.h"
 
 using namespace ConfigCodec;
 
@@ -96,60 +96,12 @@ PlinketProModel PlinketProModel::defaultModel()
 
 PlinketProModel PlinketProModel::fromSlots(const QList<PlinketProSingleModel> &slotList)
 {
-    PlinketProModel m;
-    const QList<PlinketProSingleModel> kept = slotList.mid(0, slotCount);
-    if (!kept.isEmpty()) {
-        m.crcValue = kept.first().crcValue;
-        m.gamepadMode = kept.first().gamepadMode;
-        m.curSlot = kept.first().curSlot;
-    }
-    const PlinketProSingleModel zero = PlinketProSingleModel::zeroSlot();
-    for (int i = 0; i < slotCount; ++i) {
-        const PlinketProSingleModel &s = i < kept.size() ? kept.at(i) : zero;
-        m.flag.append(s.flag);
-        m.fileName.append(s.fileName);
-        m.rumble.append(s.rumble);
-        m.joystick.append(s.joystick);
-        m.trigger.append(s.trigger);
-        m.specialFeature.append(s.specialFeature);
-        m.mapKey.append(s.mapKey);
-        m.macroFun.append(s.macroFun);
-        m.recordMacroFun.append(s.recordMacroFun);
-        m.xRumble.append(s.xRumble);
-        m.rgbConfig.append(s.rgbConfig);
-        m.comboConfig.append(s.comboConfig);
-    }
-    return m;
+    return FieldMajorBlock::fromSlots<PlinketProModel>(slotList, PlinketProSingleModel::zeroSlot());
 }
 
 std::optional<PlinketProSingleModel> PlinketProModel::slotModel(int index) const
 {
-    if (index < 0 || index >= slotCount) {
-        debugLog() << "PlinketProModel: invalid slot" << index;
-        return std::nullopt;
-    }
-    const auto has = [index](const auto &list) { return index < list.size(); };
-    if (!(has(flag) && has(fileName) && has(rumble) && has(joystick) && has(trigger) && has(specialFeature) &&
-          has(mapKey) && has(macroFun) && has(recordMacroFun) && has(xRumble) && has(rgbConfig) &&
-          has(comboConfig)))
-        return std::nullopt;
-    PlinketProSingleModel s;
-    s.flag = flag.at(index);
-    s.crcValue = crcValue;
-    s.gamepadMode = gamepadMode;
-    s.curSlot = quint16(index);
-    s.fileName = fileName.at(index);
-    s.rumble = rumble.at(index);
-    s.joystick = joystick.at(index);
-    s.trigger = trigger.at(index);
-    s.specialFeature = specialFeature.at(index);
-    s.mapKey = mapKey.at(index);
-    s.macroFun = macroFun.at(index);
-    s.recordMacroFun = recordMacroFun.at(index);
-    s.xRumble = xRumble.at(index);
-    s.rgbConfig = rgbConfig.at(index);
-    s.comboConfig = comboConfig.at(index);
-    return s;
+    return FieldMajorBlock::slotAt(*this, index);
 }
 
 QList<PlinketProSingleModel> PlinketProModel::slotModels() const
@@ -161,54 +113,9 @@ QList<PlinketProSingleModel> PlinketProModel::slotModels() const
     return out;
 }
 
-Decoded<QByteArray> PlinketProModel::toBytes() const
-{
-    return encodeBlock(size, [this](ByteWriter &w) {
-        writeU32s(w, flag, slotCount);
-        w.u32(crcValue);
-        w.u16(gamepadMode);
-        w.u16(curSlot);
-        SubRecords::writeNames(w, fileName, slotCount);
-        expectOffset(w, base(Field::rumbleParamsRecord), "rumble");
-        writeSlots(w, rumble, slotCount);
-        writeSlots(w, joystick, slotCount);
-        writeSlots(w, trigger, slotCount);
-        writeSlots(w, specialFeature, slotCount);
-        expectOffset(w, base(Field::mapKeyRecord), "mapKey");
-        writeSlots(w, mapKey, slotCount);
-        expectOffset(w, base(Field::macroFun), "macroFun");
-        writeSlots(w, macroFun, slotCount);
-        expectOffset(w, base(Field::recordMacroFunRecord), "recordMacroFun");
-        writeSlots(w, recordMacroFun, slotCount);
-        writeSlots(w, xRumble, slotCount);
-        expectOffset(w, base(Field::rgbConfig), "rgbConfig");
-        writeSlots(w, rgbConfig, slotCount);
-        expectOffset(w, base(Field::comboConfig), "comboConfig");
-        writeSlots(w, comboConfig, slotCount);
-    });
-}
+Decoded<QByteArray> PlinketProModel::toBytes() const { return FieldMajorBlock::encode(*this); }
 
 Decoded<PlinketProModel> PlinketProModel::fromBytes(QByteArrayView bytes)
 {
-    return decodeBlock<PlinketProModel>(bytes, size, [](ByteReader &r) {
-        PlinketProModel m;
-        m.flag = readU32s(r, slotCount);
-        m.crcValue = r.u32();
-        m.gamepadMode = r.u16();
-        m.curSlot = r.u16();
-        m.fileName = SubRecords::readNames(r, slotCount);
-        m.rumble = readSlots<RumbleParamsRecord>(r, slotCount);
-        m.joystick = readSlots<JoyParamsRecord>(r, slotCount);
-        m.trigger = readSlots<TriggerParamsRecord>(r, slotCount);
-        m.specialFeature = readSlots<JoyTriggerSpecialFeatureStruct>(r, slotCount);
-        m.mapKey = readSlots<PlinketProMapKeyRecord>(r, slotCount);
-        m.macroFun = readSlots<NewMacroFunRecord>(r, slotCount);
-        m.recordMacroFun = readSlots<RecordMacroFunRecord>(r, slotCount);
-        m.xRumble = readSlots<XInputRumbleParamsRecord>(r, slotCount);
-        expectOffset(r, base(Field::rgbConfig), "rgbConfig");
-        m.rgbConfig = readSlots<AW20144S_RGB_Config>(r, slotCount);
-        m.comboConfig = readSlots<ComboConfig>(r, slotCount);
-        expectOffset(r, size, "end");
-        return m;
-    });
+    return FieldMajorBlock::decode<PlinketProModel>(bytes);
 }

@@ -57,6 +57,26 @@ struct PlinketProSingleModel {
 //   macroFun 352 (392) | recordMacroFun 1136 (216) | xRumble 1568 (8) |
 //   rgbConfig 1584 (376) | comboConfig 2336 (164) | end 2664
 struct PlinketProModel {
+    using Slot = PlinketProSingleModel;
+    static constexpr bool singlesFromFirstSlot = true;
+    static constexpr bool slotNumberIsIndex = true;
+    // Every field after the single values, in block order, with its base.
+    template <typename F>
+    static void forEachField(F &&f)
+    {
+        f(&PlinketProModel::fileName, &PlinketProSingleModel::fileName, 16);
+        f(&PlinketProModel::rumble, &PlinketProSingleModel::rumble, 80);
+        f(&PlinketProModel::joystick, &PlinketProSingleModel::joystick, 104);
+        f(&PlinketProModel::trigger, &PlinketProSingleModel::trigger, 120);
+        f(&PlinketProModel::specialFeature, &PlinketProSingleModel::specialFeature, 136);
+        f(&PlinketProModel::mapKey, &PlinketProSingleModel::mapKey, 152);
+        f(&PlinketProModel::macroFun, &PlinketProSingleModel::macroFun, 352);
+        f(&PlinketProModel::recordMacroFun, &PlinketProSingleModel::recordMacroFun, 1136);
+        f(&PlinketProModel::xRumble, &PlinketProSingleModel::xRumble, 1568);
+        f(&PlinketProModel::rgbConfig, &PlinketProSingleModel::rgbConfig, 1584);
+        f(&PlinketProModel::comboConfig, &PlinketProSingleModel::comboConfig, 2336);
+    }
+
     static constexpr int slotCount = 2;
     static constexpr qsizetype size = 2664;
 

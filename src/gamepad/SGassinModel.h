@@ -49,6 +49,28 @@ struct SGassinSlotModel {
 // The SGassin configuration block: three slots, field-major, 2768 bytes.
 // The Corvat layout with the key macros (3 x 392 bytes) after mapKey.
 struct SGassinModel {
+    using Slot = SGassinSlotModel;
+    static constexpr bool singlesFromFirstSlot = false;
+    static constexpr bool slotNumberIsIndex = false;
+    // Every field after the single values, in block order, with its base.
+    template <typename F>
+    static void forEachField(F &&f)
+    {
+        f(&SGassinModel::fileName, &SGassinSlotModel::fileName, 20);
+        f(&SGassinModel::rumble, &SGassinSlotModel::rumble, 116);
+        f(&SGassinModel::joystick, &SGassinSlotModel::joystick, 152);
+        f(&SGassinModel::trigger, &SGassinSlotModel::trigger, 176);
+        f(&SGassinModel::specialFeature, &SGassinSlotModel::specialFeature, 200);
+        f(&SGassinModel::mapKey, &SGassinSlotModel::mapKey, 224);
+        f(&SGassinModel::macroFun, &SGassinSlotModel::macroFun, 500);
+        f(&SGassinModel::recordMacroFun, &SGassinSlotModel::recordMacroFun, 1676);
+        f(&SGassinModel::xRumble, &SGassinSlotModel::xRumble, 2324);
+        f(&SGassinModel::sixaxis, &SGassinSlotModel::sixaxis, 2348);
+        f(&SGassinModel::dynamic, &SGassinSlotModel::dynamic, 2384);
+        f(&SGassinModel::hotwheel, &SGassinSlotModel::hotwheel, 2420);
+        f(&SGassinModel::single, &SGassinSlotModel::single, 2468);
+    }
+
     static constexpr int slotCount = 3;
     static constexpr qsizetype size = 2768;
 
