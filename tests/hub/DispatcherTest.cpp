@@ -1,0 +1,215 @@
+#include "HubFixture.h"
+
+#include "device/BootManager.h"
+#include "device/GamepadDevice.h"
+#include "emulator/EmulatedHubDevices.h"
+
+namespace {
+
+using D = DeviceType;
+using F = DataManagerFamily;
+
+class DispatcherTest : public HubTest
+{
+protected:
+    void SetUp() override
+    {
+        HubTest::SetUp();
+        for (int f = int(F::Mouse); f <= int(F::Fenlow); ++f)
+            hub.registerDataManager(F(f), [this, f](const QByteArray &) { routed.append(F(f)); });
+    }
+    QList<F> routed;
+};
+
+// Which data manager each kind's reports reach.
+TEST_F(DispatcherTest, ReportsReachTheDataManagerOfTheirKind)
+{
+    const QList<std::pair<D, F>> cases = {
+        {D::Mouse, F::Mouse},
+        {D::MouseAdapter, F::Mouse},
+        {D::ObrinExtense, F::ObrinUpdate},
+        {D::HarnelBlue, F::HarnelBlue},
+        {D::CorvatWirelessBoot, F::HarnelBlue},
+        {D::S_Plinket, F::Plinket},
+        {D::S_PlinketReceiverBoot, F::Plinket},
+        {D::S_Orlet, F::SOrlet},
+        {D::S_OrletBoot, F::SOrlet},
+        {D::S_OrletJoyStick, F::SOrletJoy},
+        {D::S_NorrowKeyBoard, F::SNorrowKB},
+        {D::S_WirelessStickQuorl, F::SNorrowKB},
+        {D::S_NorrowKeyBoardReceiver, F::SNorrowKB},
+        {D::S_Sowden, F::Sowden},
+        {D::S_TamskKB, F::STamskKB},
+        {D::S_TamskKBAdapterBoot, F::STamskKB},
+        {D::S_TamskMouse, F::STamskMouse},
+        {D::S_QuessaProBoot, F::QuessaPro},
+        {D::S_BrindleReceiver, F::Brindle},
+        {D::S_IlvaneReceiverBoot, F::IlvanePlus},
+        {D::S_PlinketProReceiver, F::PlinketPro},
+        {D::S_QuessaMouse, F::QuessaMouse},
+        {D::S_TrevelKeyboard, F::TrevelKB},
+        {D::S_Fenlow, F::Fenlow},
+    };
+    const QByteArray report = hexBytes("02 00 04 00 07 00").leftJustified(64, '\0');
+    for (const auto &[kind, family] : cases) {
+        routed.clear();
+        setKind(kind);
+        hub.hidReadData(1, report);
+        EXPECT_EQ(routed, QList<F>{family}) << deviceTypeName(kind).toStdString();
+    }
+    for (D kind : {D::S_Tobren2, D::S_Tobren2Receiver, D::S_QuessaMouseDongle}) {
+        routed.clear();
+        setKind(kind);
+        hub.hidReadData(1, report);
+        EXPECT_TRUE(routed.isEmpty()) << deviceTypeName(kind).toStdString();
+    }
+    // Input-state reports of the Plinket family are not handed on.
+    routed.clear();
+    setKind(D::S_Plinket);
+    hub.hidReadData(1, hexBytes("03 00 04 00 07 00").leftJustified(64, '\0'));
+    EXPECT_TRUE(routed.isEmpty());
+}
+
+TEST_F(DispatcherTest, AdapterStatusGoesToItsSlot)
+{
+    QList<QString> calls;
+    hub.handlerUSBAdatarConnect = [&](bool v) { calls.append(QStringLiteral("usb %1").arg(v)); };
+    hub.handlerNorrowUSBAdatarConnect = [&](bool v) { calls.append(QStringLiteral("norrow %1").arg(v)); };
+    hub.handlerTamskAdatarConnect = [&](int v) { calls.append(QStringLiteral("tamsk %1").arg(v)); };
+    struct Case {
+        D kind;
+        QByteArray report;
+        QString call; // empty: nothing called
+        bool routedOn = false;
+    };
+    const QList<Case> cases = {
+        {D::Keyboard, hexBytes("00 00 03 0B 00 00 00 00 00 00 01").leftJustified(64, '\0'), QStringLiteral("usb 1")},
+        {D::Keyboard, hexBytes("00 00 04 0B 00 00 00 00 00 00 01").leftJustified(64, '\0'), QString()},
+        {D::S_NorrowKeyBoard, hexBytes("00 00 03 0B 00 00 00 00 00 00 01").leftJustified(64, '\0'), QStringLiteral("norrow 1")},
+        {D::Lunden, hexBytes("00 00 03 0B 00 00 00 00 00 00 03 60 20").leftJustified(64, '\0'), QStringLiteral("tamsk 3")},
+        {D::S_OrletJoyStickBoot, hexBytes("00 00 03 0B 00 00 00 00 00 00 01").leftJustified(64, '\0'), QString(), true},
+    };
+    for (const Case &c : cases) {
+        calls.clear();
+        routed.clear();
+        setKind(c.kind);
+        hub.hidReadData(1, c.report);
+        EXPECT_EQ(calls, c.call.isEmpty() ? QList<QString>{} : QList<QString>{c.call}) << deviceTypeName(c.kind).toStdString();
+        EXPECT_EQ(!routed.isEmpty(), c.routedOn);
+    }
+}
+
+TEST_F(DispatcherTest, KeyboardRepliesReachTheirSlots)
+{
+    setKind(D::PavlinKeyBoard);
+    QByteArray got;
+    int writes = 0;
+    hub.handlerPavlinReadVerison = [&](const QByteArray &b) { got = b; };
+    hub.handlerPavlinWriteConfig = [&] { ++writes; };
+    const QByteArray version = hexBytes("81 00 03 0A 00 00 00 00 00 00 01 02 03 04 05 06 07 08");
+    hub.hidReadData(1, version.left(17));
+    EXPECT_TRUE(got.isEmpty());
+    hub.hidReadData(1, version);
+    EXPECT_EQ(got, hexBytes("01 02 03 04 05 06"));
+    hub.hidReadData(1, hexBytes("81 00 03 01").leftJustified(64, '\0'));
+    hub.hidReadData(1, hexBytes("81 00 03 A7").leftJustified(64, '\0'));
+    hub.hidReadData(1, hexBytes("81 00 04 A7").leftJustified(64, '\0')); // error reply
+    EXPECT_EQ(writes, 2);
+}
+
+TEST_F(DispatcherTest, KeyStateBitmapIsThrottledAndTheMaskIsNot)
+{
+    setKind(D::PavlinKeyBoard);
+    KSaveKeyData::shared().isStopDealKey = false;
+    int masks = 0;
+    QList<QByteArray> bitmaps;
+    hub.setKeyStateSink({[&](quint16) { ++masks; }, [&](const QByteArray &b) { bitmaps.append(b); }, [] { return 0.05; }});
+    QByteArray r = hexBytes("81 00 03 09").leftJustified(64, '\0');
+    r[10] = 1;
+    hub.hidReadData(1, r);
+    scheduler.advance(10);
+    hub.hidReadData(1, r);
+    EXPECT_EQ(masks, 2);
+    EXPECT_EQ(bitmaps.size(), 1);
+    scheduler.advance(50);
+    r[10] = 2;
+    hub.hidReadData(1, r);
+    EXPECT_EQ(bitmaps.size(), 2);
+    KSaveKeyData::shared().isStopDealKey = true;
+}
+
+TEST_F(DispatcherTest, ControllerRepliesReachTheHandlerSlots)
+{
+    setKind(D::Lunden);
+    QByteArray read;
+    hub.handlerGamepadLundenReadConfig = [&](const QByteArray &b) { read = b; };
+    QByteArray r = hexBytes("02 00 04 00 02 00 20 00").leftJustified(64, '\0');
+    for (int i = 18; i < 64; ++i)
+        r[i] = char(i);
+    hub.hidReadData(1, r);
+    EXPECT_EQ(read, r.mid(18, 32));
+    read.clear();
+    r[0] = 3;
+    hub.hidReadData(1, r);
+    EXPECT_TRUE(read.isEmpty());
+
+    int bind = 0, write = 0;
+    hub.handlerGamepadLundenBindMacro = [&] { ++bind; };
+    hub.handlerGamepadLundenWriteConfig = [&] { ++write; };
+    GamepadManager::shared().gamepadWriteType = HIDGamepadWriteControlType::Type_BindMacro;
+    hub.hidReadData(1, hexBytes("02 00 04 00 01 00").leftJustified(64, '\0'));
+    EXPECT_EQ(bind, 1);
+    EXPECT_EQ(write, 0);
+
+    QList<bool> status;
+    hub.handlerLundenReceiverStatusComplete = [&](bool v) { status.append(v); };
+    setKind(D::LundenReceiver);
+    hub.hidReadData(1, hexBytes("02 00 0F 00 02 00").leftJustified(64, '\0'));
+    hub.hidReadData(1, hexBytes("02 00 0F 00 01 00").leftJustified(64, '\0'));
+    EXPECT_EQ(status, (QList<bool>{true, false}));
+
+    QList<int> bootLens;
+    hub.handlerBootCallback = [&](int, quint16, const QByteArray &b) { bootLens.append(int(b.size())); };
+    setKind(D::Lunden);
+    hub.hidReadData(1, hexBytes("02 00 00 00 C1 00").leftJustified(64, '\0'));
+    setKind(D::LundenReceiver);
+    hub.hidReadData(1, hexBytes("02 00 00 00 C1 00").leftJustified(64, '\0'));
+    EXPECT_EQ(bootLens, (QList<int>{8, 16}));
+}
+
+// Short, wrong and overlong reports change no state and crash nothing.
+TEST_F(DispatcherTest, MalformedReportsAreDroppedSafely)
+{
+    int calls = 0;
+    hub.handlerGamepadLundenReadConfig = [&](const QByteArray &b) { ++calls; EXPECT_LE(b.size(), 46); };
+    hub.handlerGamepadLundenGetVersion = [&](const QByteArray &b) { ++calls; EXPECT_LE(b.size(), 64); };
+    hub.handlerBootCallback = [&](int, quint16, const QByteArray &) { ++calls; };
+    hub.handlerPavlinReadConfig = [&](const QByteArray &) { ++calls; };
+    const QList<QByteArray> reports = {
+        {},
+        hexBytes("02"),
+        hexBytes("02 00 04 00 02"),
+        hexBytes("02 00 04 00 02 00 FF FF"),       // header cut short
+        hexBytes("02 00 77 00 02 00").leftJustified(64, '\0'), // unknown reply kind
+        hexBytes("81 00 03 0B 00"),                // adapter status too short
+        hexBytes("00 05 00 00 08 00"),             // identity report too short
+    };
+    for (D kind : {D::Lunden, D::LundenReceiver, D::LundenBoot, D::PavlinKeyBoard, D::None, D::Merrow,
+                   D::S_TamskKB, D::S_WendleBleAdapter}) {
+        setKind(kind);
+        for (const QByteArray &r : reports)
+            hub.hidReadData(1, r);
+    }
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(KDeviceManager::shared().devices.isEmpty());
+
+    // A length past the end is cut at the report's end.
+    setKind(D::Lunden);
+    QByteArray longLen = hexBytes("02 00 04 00 02 00 FF 00").leftJustified(64, '\x55');
+    hub.hidReadData(1, longLen);
+    EXPECT_EQ(calls, 1);
+    hub.hidReadData(1, hexBytes("02 00 00 00 05 00 FF 00").leftJustified(30, '\0'));
+    EXPECT_EQ(calls, 2);
+}
+
+} // namespace
