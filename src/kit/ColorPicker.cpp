@@ -121,7 +121,7 @@ void BrightnessSlider::set(HRColorSpace colorSpace, double hue, double saturatio
 
 void BrightnessSlider::setBrightness(double b)
 {
-    if (width() <= 0 || height() <= 0) {
+    if (!m_laidOut || width() <= 0 || height() <= 0) {
         initialBrightness = b;
         return;
     }
@@ -144,6 +144,7 @@ void BrightnessSlider::handleTap(QPointF point)
 
 void BrightnessSlider::resizeEvent(QResizeEvent *)
 {
+    m_laidOut = true;
     if (initialBrightness && width() > 0 && height() > 0) {
         const double b = *initialBrightness;
         initialBrightness.reset();

@@ -78,6 +78,7 @@ protected:
 private:
     QList<QColor> m_scales;
     double m_contentY = 0;
+    bool m_laidOut = false;
 };
 
 // A small value badge; created and sized by the picker but never shown.

@@ -3,6 +3,7 @@
 #include "kit/ColorUtils.h"
 
 #include <QBoxLayout>
+#include <QLayout>
 #include <QMetaObject>
 #include <QPainter>
 #include <QPointer>
@@ -51,6 +52,11 @@ void applyTitle(BaseButton *b, KLayerView *bg, const QString &title, int fontSiz
     b->textField->setText(title);
     b->textField->setFont(Kit::systemFont(fontSize));
     bg->setCornerRadius(radius);
+    // Let the centred content take the new title's size right away.
+    if (QWidget *stack = b->textField->parentWidget(); stack && stack->layout())
+        stack->layout()->activate();
+    if (bg->layout())
+        bg->layout()->activate();
     b->updateGeometry();
     b->update();
 }
