@@ -1,0 +1,141 @@
+#include "kit/PopTableView.h"
+
+#include "kit/ColorUtils.h"
+#include "kit/KImageView.h"
+#include "kit/KLayerView.h"
+#include "platform/Logging.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+QLabel *makeCellLabel(QWidget *parent, int pixelSize)
+{
+    auto *label = new QLabel(parent);
+    label->setFont(Kit::systemFont(pixelSize));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    label->setStyleSheet(QStringLiteral("background: transparent;"));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Kit::setTextColor(label, Qt::white);
+    return label;
+}
+
+} // namespace
+
+PCellView::PCellView(QWidget *parent) : QWidget(parent), textField(makeCellLabel(this, 12))
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void PCellView::resizeEvent(QResizeEvent *)
+{
+    textField->setGeometry(rect());
+}
+
+PopTableViewCell::PopTableViewCell(QWidget *parent)
+    : QWidget(parent), picImageView(new KImageView(QStringLiteral("蒙版组 -2"), this)),
+      configBtn(new PCellView(this)), m_background(colorFromHexString(QStringLiteral("#333333")))
+{
+    picImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void PopTableViewCell::resizeEvent(QResizeEvent *)
+{
+    configBtn->setGeometry(rect());
+    picImageView->setGeometry(width() - 10 - 15, (height() - 15) / 2, 15, 15);
+}
+
+void PopTableViewCell::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(rect(), 4, 4);
+    p.fillPath(path, m_background);
+}
+
+void PopTableViewCell::enterEvent(QEnterEvent *)
+{
+    m_background = withAlpha(Qt::lightGray, 0.3);
+    update();
+}
+
+void PopTableViewCell::leaveEvent(QEvent *)
+{
+    m_background = colorFromHexString(QStringLiteral("#333333"));
+    update();
+}
+
+void PopTableViewCell::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (clickHandle)
+        clickHandle();
+}
+
+PopTableView::PopTableView(QWidget *parent) : QWidget(parent) {}
+
+void PopTableView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!tableView) {
+        setupUI();
+        reloadData();
+    }
+}
+
+void PopTableView::setupUI()
+{
+    tableView = new QTableWidget(this);
+    tableView->setGeometry(rect());
+    tableView->setColumnCount(1);
+    tableView->horizontalHeader()->hide();
+    tableView->verticalHeader()->hide();
+    tableView->horizontalHeader()->setStretchLastSection(true);
+    tableView->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    tableView->setShowGrid(false);
+    tableView->setSelectionMode(QAbstractItemView::NoSelection);
+    tableView->setFocusPolicy(Qt::NoFocus);
+    tableView->setFrameShape(QFrame::NoFrame);
+    tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tableView->setStyleSheet(QStringLiteral("QTableWidget { background: #333333; border: none; }"));
+    tableView->show();
+}
+
+void PopTableView::resizeEvent(QResizeEvent *)
+{
+    if (tableView)
+        tableView->setGeometry(rect());
+}
+
+void PopTableView::reloadData()
+{
+    if (!tableView)
+        return;
+    tableView->clearContents();
+    tableView->setRowCount(int(datas.size()));
+    QPointer<PopTableView> self(this);
+    for (int row = 0; row < datas.size(); ++row) {
+        auto *cell = new PopTableViewCell;
+        cell->configBtn->textField->setText(QStringLiteral("  ") + datas.at(row).first);
+        cell->picImageView->setImageName(datas.at(row).second);
+        cell->clickHandle = [self, row] {
+            if (!self)
+                return;
+            debugLog() << "Left" << row;
+            if (self->clickHandle)
+                self->clickHandle(row);
+        };
+        tableView->setCellWidget(row, 0, cell);
+    }
+}
+
+PopTableViewCell *PopTableView::cellAt(int row) const
+{
+    return tableView ? qobject_cast<PopTableViewCell *>(tableView->cellWidget(row, 0)) : nullptr;
+}

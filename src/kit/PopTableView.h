@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QLabel>
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QTableWidget>
+#include <QWidget>
+#include <functional>
+
+class KImageView;
+
+// The label cell of a pop-up row.
+class PCellView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PCellView(QWidget *parent = nullptr);
+    QLabel *textField;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+};
+
+// One row of the pop-up list: title and an icon at the right.
+class PopTableViewCell : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PopTableViewCell(QWidget *parent = nullptr);
+    KImageView *picImageView;
+    PCellView *configBtn;
+    std::function<void()> clickHandle;
+    QColor backgroundNow() const { return m_background; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    QColor m_background;
+};
+
+// The pop-up action list: rows of a title and an icon, a click reports the
+// row index. It does not scroll; the owner sizes it to its rows. The table
+// exists from the first show; `datas` shows after reloadData().
+class PopTableView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 30;
+
+    explicit PopTableView(QWidget *parent = nullptr);
+
+    QTableWidget *tableView = nullptr;
+    std::function<void(int)> clickHandle;
+    // (title, image name) per row.
+    QList<QPair<QString, QString>> datas;
+
+    // Rebuilds the rows from `datas` (nothing before the first show).
+    void reloadData();
+    PopTableViewCell *cellAt(int row) const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void setupUI();
+};

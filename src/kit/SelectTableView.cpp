@@ -1,0 +1,149 @@
+#include "kit/SelectTableView.h"
+
+#include "kit/ColorUtils.h"
+#include "kit/KLayerView.h"
+#include "platform/Logging.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+KKCellView::KKCellView(QWidget *parent) : QWidget(parent), textField(new QLabel(this))
+{
+    textField->setFont(Kit::systemFont(14));
+    textField->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    textField->setTextInteractionFlags(Qt::NoTextInteraction);
+    textField->setStyleSheet(QStringLiteral("background: transparent;"));
+    // The text never takes a press itself: the cell reports it, once.
+    textField->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Kit::setTextColor(textField, Qt::white);
+}
+
+void KKCellView::resizeEvent(QResizeEvent *)
+{
+    textField->setGeometry(rect());
+}
+
+void KKCellView::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (clickHandle)
+        clickHandle();
+}
+
+SelectTableViewCell::SelectTableViewCell(QWidget *parent) : QWidget(parent), configBtn(new KKCellView(this))
+{
+    QPointer<SelectTableViewCell> self(this);
+    configBtn->clickHandle = [self] {
+        if (self && self->clickHandle)
+            self->clickHandle();
+    };
+    applyLook();
+}
+
+void SelectTableViewCell::applyLook()
+{
+    m_background = isSelect ? withAlpha(Qt::lightGray, 0.3) : QColor(Qt::transparent);
+    Kit::setTextColor(configBtn->textField,
+                      isSelect ? colorFromHexString(QStringLiteral("#80D5FF")) : QColor(Qt::white));
+}
+
+void SelectTableViewCell::resizeEvent(QResizeEvent *)
+{
+    configBtn->setGeometry(rect());
+}
+
+void SelectTableViewCell::paintEvent(QPaintEvent *)
+{
+    if (!m_hoverOverride)
+        applyLook();
+    m_hoverOverride = false;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(rect(), 4, 4);
+    p.fillPath(path, m_background);
+}
+
+void SelectTableViewCell::enterEvent(QEnterEvent *)
+{
+    m_background = withAlpha(Qt::lightGray, 0.3);
+    m_hoverOverride = true;
+    update();
+}
+
+void SelectTableViewCell::leaveEvent(QEvent *)
+{
+    // Leaving clears the grey, the current row's too, until it is drawn again.
+    m_background = Qt::transparent;
+    m_hoverOverride = true;
+    update();
+}
+
+SelectTableView::SelectTableView(QWidget *parent) : QWidget(parent) {}
+
+void SelectTableView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!tableView) {
+        setupUI();
+        reloadData();
+    }
+}
+
+void SelectTableView::setupUI()
+{
+    tableView = new QTableWidget(this);
+    scrollView = tableView;
+    tableView->setGeometry(rect());
+    tableView->setColumnCount(1);
+    tableView->horizontalHeader()->hide();
+    tableView->verticalHeader()->hide();
+    tableView->horizontalHeader()->setStretchLastSection(true);
+    tableView->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    tableView->setShowGrid(false);
+    tableView->setSelectionMode(QAbstractItemView::NoSelection);
+    tableView->setFocusPolicy(Qt::NoFocus);
+    tableView->setFrameShape(QFrame::NoFrame);
+    tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    tableView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    tableView->setStyleSheet(QStringLiteral("QTableWidget { background: #444444; border: none; border-radius: 4px; }"));
+    tableView->show();
+}
+
+void SelectTableView::resizeEvent(QResizeEvent *)
+{
+    if (tableView)
+        tableView->setGeometry(rect());
+}
+
+void SelectTableView::reloadData()
+{
+    if (!tableView)
+        return;
+    tableView->clearContents();
+    tableView->setRowCount(int(datas.size()));
+    QPointer<SelectTableView> self(this);
+    for (int row = 0; row < datas.size(); ++row) {
+        auto *cell = new SelectTableViewCell;
+        cell->configBtn->textField->setText(QStringLiteral("  ") + datas.at(row));
+        cell->isSelect = datas.at(row) == currentValue;
+        cell->applyLook();
+        cell->clickHandle = [self, row] {
+            if (!self)
+                return;
+            debugLog() << "Left" << row;
+            if (self->clickHandle)
+                self->clickHandle(row);
+        };
+        tableView->setCellWidget(row, 0, cell);
+    }
+}
+
+SelectTableViewCell *SelectTableView::cellAt(int row) const
+{
+    return tableView ? qobject_cast<SelectTableViewCell *>(tableView->cellWidget(row, 0)) : nullptr;
+}
