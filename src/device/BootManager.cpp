@@ -66,7 +66,24 @@ std::optional<DeviceType> tableC(quint16 pid)
 
 } // namespace
 
+namespace {
+// As long as the controller watchdog keeps an unanswered request.
+constexpr int kQueryLifetimeMs = 7000;
+} // namespace
+
 BootManager::BootManager(HIDManager *hub) : m_hub(hub) {}
+
+void BootManager::expire(quint64 serial)
+{
+    for (qsizetype i = 0; i < m_queries.size(); ++i) {
+        if (m_queries.at(i).serial == serial) {
+            Callback cb = m_queries.takeAt(i).callback;
+            if (cb)
+                cb(std::nullopt);
+            return;
+        }
+    }
+}
 
 void BootManager::addQuery(GamepadDevice *device, Callback callback)
 {
@@ -75,7 +92,10 @@ void BootManager::addQuery(GamepadDevice *device, Callback callback)
             callback(std::nullopt);
         return;
     }
-    m_queries.append({device->deviceId(), std::move(callback)});
+    const quint64 serial = m_nextSerial++;
+    m_queries.append({serial, device->deviceId(), std::move(callback)});
+    Scheduler *sched = m_hub ? m_hub->scheduler() : Scheduler::instance();
+    sched->schedule(kQueryLifetimeMs, [this, serial] { expire(serial); }, this);
     if (!m_watched.contains(device)) {
         m_watched.append(device);
         // A query the device never answers ends with its request.

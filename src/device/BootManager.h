@@ -18,8 +18,10 @@ class HIDManager;
 //
 // Each query is tied to the device it was sent to: a recognised report is
 // delivered only to the oldest query of the device that sent it. A query
-// whose device leaves, or whose request the device's watchdog gives up, is
-// answered with no type (std::nullopt) and dropped.
+// whose device leaves, whose request the device's watchdog gives up, or that
+// is still unanswered after the watchdog's 7 s (another report may have
+// stopped the request's resends), is answered with no type (std::nullopt)
+// and dropped.
 class BootManager : public QObject
 {
     Q_OBJECT
@@ -54,13 +56,16 @@ public:
 
 private:
     struct Query {
+        quint64 serial;
         qint32 deviceId;
         Callback callback;
     };
     void addQuery(GamepadDevice *device, Callback callback);
     void finishQueriesOf(qint32 deviceId);
+    void expire(quint64 serial);
 
     HIDManager *m_hub;
     QList<Query> m_queries;
+    quint64 m_nextSerial = 1;
     QList<QPointer<GamepadDevice>> m_watched;
 };
