@@ -1,12 +1,131 @@
 #include "app/MainWindow.h"
 
-#include <QLabel>
+#include "app/RootVC.h"
+#include "kit/OverlayHost.h"
+#include "platform/Localizer.h"
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+CustomTitleView::CustomTitleView(const QString &title, QWidget *parent) : QWidget(parent)
+{
+    titleLabel = new QLabel(title, this);
+    titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    QFont f = titleLabel->font();
+    f.setPointSize(14);
+    titleLabel->setFont(f);
+    titleLabel->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(10, 0, 0, 0);
+    layout->addWidget(titleLabel, 0, Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+CustomTitleBarView::CustomTitleBarView(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("background: white;"));
+}
+
+MainWindow::MainWindow(QWidget *parent) : MainWindow(nullptr, parent) {}
+
+MainWindow::MainWindow(DeviceHubPort *hub, QWidget *parent) : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("Tallowin"));
     setMinimumSize(1100, 720);
-    auto *placeholder = new QLabel(this);
-    placeholder->setAlignment(Qt::AlignCenter);
-    setCentralWidget(placeholder);
+    build(hub);
+}
+
+void MainWindow::build(DeviceHubPort *hub)
+{
+    setStyleSheet(QStringLiteral("QMainWindow { background: black; }"));
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("centralArea"));
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_titleBar = new CustomTitleBarView(central);
+    m_titleBar->setFixedHeight(28);
+    m_titleView = new CustomTitleView(L(productName()), m_titleBar);
+    m_titleView->setGeometry(60, 0, 400, 28);
+    layout->addWidget(m_titleBar);
+
+    m_errorLine = new QLabel(central);
+    m_errorLine->setObjectName(QStringLiteral("deviceErrorLine"));
+    m_errorLine->setWordWrap(true);
+    m_errorLine->setStyleSheet(QStringLiteral("color: white; background: #8A2B2B; padding: 6px;"));
+    m_errorLine->setCursor(Qt::PointingHandCursor);
+    m_errorLine->installEventFilter(this);
+    m_errorLine->hide();
+    layout->addWidget(m_errorLine);
+
+    m_home = new RootVC(hub, central);
+    layout->addWidget(m_home, 1);
+    setCentralWidget(central);
+    setOverlayHost(central);
+
+    mune = menuBar()->addMenu(QString());
+    setting = mune->addAction(QString(), this, &MainWindow::settingsRequested);
+    setting->setMenuRole(QAction::PreferencesRole);
+    setting->setShortcut(QKeySequence::Preferences);
+    hide = mune->addAction(QString(), this, &QWidget::showMinimized);
+    mune->addSeparator();
+    quit = mune->addAction(QString(), qApp, &QApplication::quit, Qt::QueuedConnection);
+    quit->setShortcut(QKeySequence::Quit);
+    quit->setMenuRole(QAction::QuitRole);
+    subHelp = menuBar()->addAction(QStringLiteral("Help"));
+    updateMenuTitles();
+    connect(Localizer::instance(), &Localizer::languageChanged, this, &MainWindow::relabel);
+}
+
+void MainWindow::relabel()
+{
+    m_titleView->titleLabel->setText(L(productName()));
+    updateMenuTitles();
+}
+
+void MainWindow::updateMenuTitles()
+{
+    const QString p = L(productName());
+    setting->setText(L(QStringLiteral("设置")) + QLatin1Char(' ') + p);
+    hide->setText(L(QStringLiteral("隐藏")) + QLatin1Char(' ') + p);
+    quit->setText(L(QStringLiteral("退出")) + QLatin1Char(' ') + p);
+    mune->setTitle(p);
+}
+
+void MainWindow::showDeviceError(const QString &message)
+{
+    m_errorLine->setText(message + QStringLiteral("  ✕"));
+    m_errorLine->setToolTip(L(QStringLiteral("app.deviceError.dismiss")));
+    m_errorLine->show();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_errorLine && event->type() == QEvent::MouseButtonPress) {
+        m_errorLine->hide();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::bringToFront()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    // No dock on Linux: a hidden window would be lost, so closing quits.
+    if (quitOnClose)
+        QMetaObject::invokeMethod(qApp, &QApplication::quit, Qt::QueuedConnection);
 }

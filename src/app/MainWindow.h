@@ -1,11 +1,80 @@
 #pragma once
 
+#include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 
-// The application's one main window.
+class DeviceHubPort;
+class QAction;
+class QMenu;
+class RootVC;
+
+// The strip laid along the top of the main window with the product name.
+class CustomTitleView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CustomTitleView(const QString &title, QWidget *parent = nullptr);
+    QLabel *titleLabel;
+};
+
+// The white bar the title view sits on.
+class CustomTitleBarView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CustomTitleBarView(QWidget *parent = nullptr);
+};
+
+// The application's one main window: black, with the title strip on top,
+// the home page as its content, the application and help menus, and a
+// status line for device errors (for example a device that cannot be opened
+// for lack of permission).
+//
+// Closing it quits the application unless a tray icon keeps it reachable:
+// without a dock, a hidden window could not be brought back.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget *parent = nullptr);
+    explicit MainWindow(DeviceHubPort *hub, QWidget *parent = nullptr);
+
+    RootVC *homePage() const { return m_home; }
+    CustomTitleView *titleView() const { return m_titleView; }
+    CustomTitleBarView *titleBar() const { return m_titleBar; }
+    QLabel *deviceErrorLine() const { return m_errorLine; }
+
+    // Menu items.
+    QMenu *mune = nullptr;
+    QAction *setting = nullptr;
+    QAction *hide = nullptr;
+    QAction *quit = nullptr;
+    QAction *subHelp = nullptr;
+
+    void updateMenuTitles();
+    // Shows a device error until the user dismisses it.
+    void showDeviceError(const QString &message);
+    // Brings the window forward (another launch asked for it).
+    void bringToFront();
+
+    // Set false by tests so closing the window does not quit them.
+    bool quitOnClose = true;
+    static QString productName() { return QStringLiteral("KestruneTallowin V2"); }
+
+signals:
+    void settingsRequested();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void build(DeviceHubPort *hub);
+    void relabel();
+
+    RootVC *m_home = nullptr;
+    CustomTitleView *m_titleView = nullptr;
+    CustomTitleBarView *m_titleBar = nullptr;
+    QLabel *m_errorLine = nullptr;
 };

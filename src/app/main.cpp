@@ -1,4 +1,5 @@
-#include "app/MainWindow.h"
+#include "app/AppDelegate.h"
+#include "app/StandInDeviceHub.h"
 #include "platform/HidapiBackend.h"
 
 #include <QApplication>
@@ -11,8 +12,11 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(TALLOWIN_VERSION));
 
     HidapiBackend backend;
-    MainWindow window;
-    window.show();
-    backend.start();
-    return app.exec();
+    StandInDeviceHub hub;
+    AppDelegate delegate(&backend, &hub);
+    if (delegate.applicationDidFinishLaunching() == AppDelegate::LaunchResult::AnotherInstanceRunning)
+        return 0;
+    const int result = app.exec();
+    backend.stop();
+    return result;
 }

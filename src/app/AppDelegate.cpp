@@ -1,0 +1,168 @@
+#include "app/AppDelegate.h"
+
+#include "app/Analytics.h"
+#include "app/DeviceHubPort.h"
+#include "app/LanguageManager.h"
+#include "app/MainWindow.h"
+#include "app/PavlinSettingVC.h"
+#include "app/RootVC.h"
+#include "app/SingleInstance.h"
+#include "app/UpdateNewManager.h"
+#include "device/HIDDeviceCatalog.h"
+#include "platform/AppConfig.h"
+#include "platform/HidBackend.h"
+#include "platform/Localizer.h"
+#include "platform/Logging.h"
+
+#include <QGuiApplication>
+#include <QVBoxLayout>
+
+namespace {
+constexpr quint16 kCmdHidReportDataSwitch = 0x07;
+}
+
+AppDelegate::AppDelegate(HidBackend *backend, DeviceHubPort *hub, QObject *parent)
+    : QObject(parent), m_backend(backend), m_hub(hub)
+{
+    if (m_backend)
+        m_backend->setMatchingList(HIDDeviceCatalog::matchingList());
+    launchReport = [] { Analytics::shared().recordActivity(2, QStringLiteral("启动")); };
+    backgroundUpdateCheck = [] { UpdateNewManager::shared().checkForUpdatesInBackground(); };
+}
+
+AppDelegate::~AppDelegate()
+{
+    if (m_settingsWindow)
+        delete m_settingsWindow;
+}
+
+AppDelegate::LaunchResult AppDelegate::applicationDidFinishLaunching()
+{
+    // 1. Environment.
+    step(QStringLiteral("environment"));
+    const QString env = AppConfig::serverEnvironment();
+    debugLog() << "Env load ->" << (env == QLatin1String("test") ? "serviceBeta" : "service");
+
+    // 2. Single instance: a later launch asks the first to come forward and
+    // ends here, before any device or network work.
+    step(QStringLiteral("singleInstance"));
+    m_instance = std::make_unique<SingleInstance>(instanceKey);
+    if (m_instance->claim() != SingleInstance::Result::Primary)
+        return LaunchResult::AnotherInstanceRunning;
+
+    // 3. Analytics.
+    step(QStringLiteral("analytics"));
+    Analytics::shared().configure();
+
+    // 4. Launch report.
+    step(QStringLiteral("launchReport"));
+    if (launchReport)
+        launchReport();
+
+    // 5. Language.
+    step(QStringLiteral("language"));
+    LanguageManager &lm = LanguageManager::shared();
+    lm.firstLaunchCheck();
+    Localizer::instance()->setLanguage(LanguageManager::languageCode(lm.currentLanguage()));
+
+    // 6. The hub subscribes first, then the monitor starts.
+    step(QStringLiteral("hubSubscribed"));
+    if (m_hub && m_backend)
+        m_hub->addDeviceObservers(m_backend);
+    step(QStringLiteral("monitorStarted"));
+    if (m_backend)
+        m_backend->start();
+
+    // 7. The main window follows language changes itself.
+    step(QStringLiteral("languageObserver"));
+
+    // 8. Main window.
+    step(QStringLiteral("mainWindow"));
+    m_window = std::make_unique<MainWindow>(m_hub);
+    connect(m_window.get(), &MainWindow::settingsRequested, this, &AppDelegate::openSettingsWindow);
+    connect(m_instance.get(), &SingleInstance::activationRequested, m_window.get(), &MainWindow::bringToFront);
+    if (m_backend)
+        connect(m_backend, &HidBackend::deviceError, m_window.get(), &MainWindow::showDeviceError);
+    RootVC *home = m_window->homePage();
+    home->backgroundUpdateCheck = backgroundUpdateCheck;
+    if (showWindow)
+        m_window->show();
+    // Devices reported before the window existed are shown now.
+    if (m_hub && !m_hub->devices().isEmpty())
+        home->handleDeviceConnected();
+
+    // 9. Menu titles.
+    step(QStringLiteral("menuTitles"));
+    m_window->updateMenuTitles();
+
+    // 10. Global key monitoring (macro recording) needs no permission prompt
+    // here; there is nothing to ask for.
+    step(QStringLiteral("accessibility"));
+    debugLog() << "Global key monitoring is not available on this platform; macro recording captures keys in its own window";
+
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                startKeyReporting();
+            else if (state == Qt::ApplicationInactive)
+                stopKeyReporting();
+        });
+    }
+    return LaunchResult::Launched;
+}
+
+void AppDelegate::openSettingsWindow()
+{
+    if (m_settingsWindow) {
+        m_settingsWindow->show();
+        m_settingsWindow->raise();
+        m_settingsWindow->activateWindow();
+        return;
+    }
+    auto *window = new QWidget(nullptr, Qt::Window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setObjectName(QStringLiteral("settingsWindow"));
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *page = new PavlinSettingVC(window);
+    layout->addWidget(page);
+    connect(page, &PavlinSettingVC::betaFirmwareChanged, this, [this] {
+        if (m_hub)
+            m_hub->firmwareSettingChanged();
+    });
+    window->setFixedSize(500, 400);
+    window->setWindowTitle(L(QStringLiteral("设置")));
+    connect(Localizer::instance(), &Localizer::languageChanged, window,
+            [window] { window->setWindowTitle(L(QStringLiteral("设置"))); });
+    m_settingsWindow = window;
+    window->show();
+}
+
+void AppDelegate::startKeyReporting()
+{
+    if (!m_hub || m_hub->isUpdateStatus())
+        return;
+    const DeviceType kind = m_hub->connectedDevice();
+    if (kind != DeviceType::Lunden && kind != DeviceType::S_Gassin)
+        return;
+    if (!m_hub->hasController())
+        return;
+    m_hub->sendControllerCommand(kCmdHidReportDataSwitch, 0, QByteArray(1, '\0'));
+}
+
+void AppDelegate::stopKeyReporting()
+{
+    if (!m_hub || m_hub->isUpdateStatus())
+        return;
+    const DeviceType kind = m_hub->connectedDevice();
+    if (kind == DeviceType::Lunden && m_hub->currentPlatform() == PlatformCode::dinputMode) {
+        debugLog() << "stop key reporting:" << deviceTypeName(kind);
+        if (m_hub->hasController())
+            m_hub->sendControllerCommand(kCmdHidReportDataSwitch, 1, QByteArray(1, '\0'));
+    }
+    if (kind == DeviceType::S_Gassin) {
+        debugLog() << "stop key reporting:" << deviceTypeName(kind);
+        if (m_hub->hasController())
+            m_hub->sendControllerCommand(kCmdHidReportDataSwitch, 0xAA01, QByteArray(1, '\0'));
+    }
+}

@@ -1,0 +1,307 @@
+#include "app/RootConfigView.h"
+
+#include "kit/KImageButtons.h"
+#include "kit/KImageView.h"
+#include "kit/KTextButtons.h"
+#include "platform/Localizer.h"
+#include "platform/Scheduler.h"
+
+#include <QHBoxLayout>
+#include <QSet>
+
+namespace {
+
+constexpr int kButtonWidth = 140;
+constexpr int kButtonHeight = 120;
+constexpr int kCardHeight = 180;
+
+QWidget *makeDivider(QWidget *parent)
+{
+    auto *v = new QWidget(parent);
+    v->setAttribute(Qt::WA_StyledBackground);
+    v->setStyleSheet(QStringLiteral("background: #333333;"));
+    v->hide();
+    return v;
+}
+
+} // namespace
+
+bool RootConfigView::isFirmwareOnly(DeviceType type)
+{
+    using T = DeviceType;
+    static const QSet<T> set = {
+        T::LundenBootDock, T::LundenBoot, T::LundenReceiver, T::PavlinKeyBoardReceiver, T::MouseAdapter,
+        T::CorvatReceiver, T::OmbrelReceiver, T::ObrinReceiver, T::HarnelBlue, T::CorvatWireless, T::Merrow,
+        T::MerrowXbox, T::S_GassinReceiver, T::CorvatWirelessReceiver, T::CorvatWire, T::ObrinExtense,
+        T::S_GassinBoot, T::CorvatWirelessBoot, T::S_PlinketBoot, T::S_PlinketReceiver, T::S_PlinketReceiverBoot,
+        T::S_OrletBoot, T::LundenReceiverBoot, T::CorvatBoot, T::S_NorrowKeyBoardBoot, T::S_WirelessDualQuorl,
+        T::S_WirelessStickQuorl, T::S_WirelessSingleQuorl, T::S_OrletJoyStickBoot, T::S_NorrowKeyBoardReceiver,
+        T::S_NorrowKeyBoardReceiverBoot, T::S_Tobren2, T::S_Tobren2Receiver, T::S_Sowden, T::S_TamskKBAdapter,
+        T::S_TamskKBAdapterBoot, T::S_TamskMouseBoot, T::S_TamskKBBoot, T::S_QuessaPro, T::S_QuessaProVost,
+        T::S_QuessaProBoot, T::S_BrindleReceiver, T::S_BrindleReceiverBoot, T::S_Brindle, T::S_BrindleBoot,
+        T::S_IlvanePlus, T::S_IlvanePlusBoot, T::S_IlvanePlusReceiver, T::S_IlvanePlusReceiverBoot,
+        T::S_PlinketProReceiver, T::S_Fenlow, T::S_Ilvane, T::S_IlvaneBoot, T::S_IlvaneReceiver,
+        T::S_IlvaneReceiverBoot,
+    };
+    return set.contains(type);
+}
+
+RootConfigView::RootConfigView(DeviceHubPort *hub, QWidget *parent) : QWidget(parent), m_hub(hub)
+{
+    setAttribute(Qt::WA_StyledBackground);
+    setObjectName(QStringLiteral("RootConfigView"));
+    configBtn = new KTextImgButton(this);
+    configBtn1 = new KTextImgButton(this);
+    upgradeBtn = new KTextImgButton(this);
+    setBtn = new KTextImgButton(this);
+    configBtn->setObjectName(QStringLiteral("configBtn"));
+    configBtn1->setObjectName(QStringLiteral("configBtn1"));
+    upgradeBtn->setObjectName(QStringLiteral("upgradeBtn"));
+    setBtn->setObjectName(QStringLiteral("setBtn"));
+    for (auto *b : {configBtn, configBtn1, upgradeBtn, setBtn})
+        b->hide();
+    newVersion = new KNewVersionImgButton(this);
+    newVersion->hide();
+    lineView = makeDivider(this);
+    rightLineView = makeDivider(this);
+    batteryImg = new KImageView(this);
+    usbImg = new KImageView(this);
+    batteryLb = new QLabel(batteryImg);
+    batteryLb->setAlignment(Qt::AlignCenter);
+    batteryLb->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: 12px;"));
+    batteryLb->hide();
+    setBatteryImage(QStringLiteral("batteryBg"));
+    setUsbImage(QStringLiteral("USB"), 14, 28);
+    batteryImg->hide();
+    usbImg->hide();
+    resize(kButtonWidth, kCardHeight);
+}
+
+RootConfigView::ButtonSet RootConfigView::buttonSet(const HomeEntry &entry) const
+{
+    using T = DeviceType;
+    const T k = m_hub ? m_hub->connectedDevice() : T::None;
+    auto tr = [](const char *key) { return L(QString::fromUtf8(key)); };
+    const QString sw = QStringLiteral("Switch");
+    const QString win = QStringLiteral("Windows");
+    ButtonSet s;
+    auto add = [&s](KTextImgButton *b, const QString &title, const char *image) {
+        s.buttons << b;
+        s.titles << title;
+        s.images << QString::fromLatin1(image);
+    };
+    if (isFirmwareOnly(k)) {
+        add(upgradeBtn, tr("固件"), "firmware_home");
+        return s;
+    }
+    if (k == T::Lunden) {
+        if (entry.platform == PlatformCode::xinputMode && entry.connectionType == ConnectionType::wireless) {
+            add(configBtn, sw, "mode_switch");
+            add(configBtn1, win, "mode_windows");
+        } else if (entry.platform == PlatformCode::xinputMode) {
+            add(configBtn, sw, "mode_switch");
+            add(configBtn1, win, "mode_windows");
+            add(upgradeBtn, tr("固件"), "firmware_home");
+        } else if (entry.platform == PlatformCode::dinputMode) {
+            add(configBtn, tr("移动设备"), "mode_mobile");
+            add(upgradeBtn, tr("固件"), "firmware_home");
+        } else {
+            add(configBtn, sw, "mode_switch");
+            add(upgradeBtn, tr("固件"), "firmware_home");
+        }
+    } else if (k == T::S_Orlet || k == T::S_OrletJoyStick) {
+        add(configBtn, tr("校准"), "checkJoy");
+        add(upgradeBtn, tr("固件更新"), "firmware_home");
+    } else if (k == T::S_Gassin && !entry.isSwitchJump) {
+        add(configBtn, sw, "mode_switch");
+        add(configBtn1, win, "mode_windows");
+        add(upgradeBtn, tr("固件"), "firmware_home");
+    } else if (k == T::S_Gassin) {
+        add(configBtn, sw, "mode_switch");
+        add(upgradeBtn, tr("固件"), "firmware_home");
+    } else if (k == T::S_NorrowKeyBoard || k == T::S_TamskKB) {
+        add(configBtn, tr("超级配件"), "superExtense");
+        add(configBtn1, tr("配置"), "JP_Setting");
+        add(upgradeBtn, tr("固件"), "firmware_home");
+        add(setBtn, tr("设置"), "set_home");
+    } else if (k == T::S_PlinketPro) {
+        add(configBtn, tr("配置"), "JP_Setting");
+        add(upgradeBtn, tr("固件"), "firmware_home");
+        add(setBtn, tr("设置"), "set_home");
+    } else {
+        add(configBtn, tr("配置"), "JP_Setting");
+        add(upgradeBtn, tr("固件"), "firmware_home");
+    }
+    return s;
+}
+
+void RootConfigView::layoutButtons(const ButtonSet &set)
+{
+    for (auto *b : {configBtn, configBtn1, upgradeBtn, setBtn})
+        b->hide();
+    lineView->hide();
+    rightLineView->hide();
+    const QString configTitle = L(QStringLiteral("配置"));
+    const QString settingTitle = L(QStringLiteral("设置"));
+    const QString superTitle = L(QStringLiteral("超级配件"));
+    const QString firmwareTitle = L(QStringLiteral("固件"));
+    int x = 0;
+    const int y = kCardHeight - kButtonHeight;
+    for (int i = 0; i < set.buttons.size(); ++i) {
+        KTextImgButton *b = set.buttons[i];
+        const QString &title = set.titles[i];
+        if (i > 0)
+            x += (title == configTitle || title == settingTitle) ? 45 : 30;
+        b->setGeometry(x, y, kButtonWidth, kButtonHeight);
+        b->textField->setText(title);
+        b->textField->setStyleSheet(QStringLiteral("color: #989898; background: transparent;"));
+        b->imageView->setImageName(set.images[i]);
+        b->show();
+        if (title == superTitle) {
+            lineView->setGeometry(x + kButtonWidth + 22, y, 1, kButtonHeight);
+            lineView->show();
+        }
+        if (title == settingTitle && i > 2) {
+            rightLineView->setGeometry(x - 22 - 1, y, 1, kButtonHeight);
+            rightLineView->show();
+        }
+        if (title == firmwareTitle) {
+            newVersion->setParent(b);
+            newVersion->setGeometry(kButtonWidth - 35, 0, 35, 35);
+            newVersion->raise();
+        }
+        x += kButtonWidth;
+    }
+}
+
+void RootConfigView::configureButtons()
+{
+    newVersion->needHighlightImg = false;
+    newVersion->setImage(QStringLiteral("import"), false);
+    newVersion->hide();
+    layoutButtons(buttonSet(model));
+}
+
+void RootConfigView::resetButtons()
+{
+    const bool badgeVisible = !newVersion->isHidden();
+    layoutButtons(buttonSet(HomeEntry{}));
+    newVersion->setVisible(badgeVisible);
+}
+
+void RootConfigView::update(const HomeEntry &entry)
+{
+    model = entry;
+    QPointer<RootConfigView> self(this);
+    Scheduler::instance()->schedule(0, [self] {
+        if (self)
+            self->configureButtons();
+    }, this);
+}
+
+void RootConfigView::setBatteryImage(const QString &name)
+{
+    m_batteryImage = name;
+    batteryImg->setImageName(name);
+}
+
+void RootConfigView::setUsbImage(const QString &name, int w, int h)
+{
+    m_usbImage = name;
+    usbImg->setImageName(name);
+    usbImg->setFixedSize(w, h);
+}
+
+void RootConfigView::newRow(int spacing, bool removeOld)
+{
+    batteryImg->setParent(this);
+    usbImg->setParent(this);
+    batteryImg->hide();
+    usbImg->hide();
+    if (indicatorRow && removeOld) {
+        indicatorRow->deleteLater();
+        indicatorRow = nullptr;
+    }
+    indicatorRow = new QWidget(this);
+    indicatorRow->setObjectName(QStringLiteral("indicatorRow"));
+    auto *layout = new QHBoxLayout(indicatorRow);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+}
+
+void RootConfigView::showBatteryLevel(int level, bool isUSB)
+{
+    QPointer<RootConfigView> self(this);
+    Scheduler::instance()->schedule(0, [self, level, isUSB] {
+        if (!self)
+            return;
+        self->newRow(15, true);
+        auto *layout = static_cast<QHBoxLayout *>(self->indicatorRow->layout());
+        if (level >= 1) {
+            self->batteryImg->setFixedSize(36, 34);
+            layout->addWidget(self->batteryImg);
+            self->batteryImg->show();
+            self->batteryLb->setText(QString::number(level));
+            self->batteryLb->setGeometry(2, 0, 36, 34);
+            self->batteryLb->setStyleSheet(level < 21 ? QStringLiteral("color: rgba(255,59,48,166); background: transparent;")
+                                                      : QStringLiteral("color: white; background: transparent;"));
+            self->batteryLb->show();
+        }
+        if (isUSB)
+            self->setUsbImage(QStringLiteral("USB"), 14, 28);
+        else
+            self->setUsbImage(QStringLiteral("wireless"), 20, 20);
+        layout->addWidget(self->usbImg);
+        self->usbImg->show();
+        if (isUSB) {
+            self->setBatteryImage(QStringLiteral("batteryImg"));
+            self->batteryLb->hide();
+        }
+        self->indicatorRow->adjustSize();
+        self->indicatorRow->move((self->width() - self->indicatorRow->width()) / 2, 0);
+        self->indicatorRow->show();
+    }, this);
+}
+
+void RootConfigView::showBatteryIcon(int level, bool isUSB)
+{
+    QPointer<RootConfigView> self(this);
+    Scheduler::instance()->schedule(0, [self, level, isUSB] {
+        if (!self)
+            return;
+        self->newRow(8, true);
+        self->batteryLb->hide();
+        auto *layout = static_cast<QHBoxLayout *>(self->indicatorRow->layout());
+        if (level > 0) {
+            const int step = level <= 50 ? 25 : level <= 75 ? 50 : level <= 98 ? 75 : 100;
+            self->setBatteryImage((isUSB ? QStringLiteral("battery_charge_") : QStringLiteral("battery_"))
+                                  + QString::number(step));
+            self->batteryImg->setFixedSize(28, 28);
+            layout->addWidget(self->batteryImg);
+            self->batteryImg->show();
+        }
+        self->setUsbImage(isUSB ? QStringLiteral("home_usb") : QStringLiteral("home_wireless"), 28, 28);
+        layout->addWidget(self->usbImg);
+        self->usbImg->show();
+        self->indicatorRow->adjustSize();
+        self->indicatorRow->move((self->width() - self->indicatorRow->width()) / 2, 0);
+        self->indicatorRow->show();
+    }, this);
+}
+
+void RootConfigView::showConnection(bool isUSB)
+{
+    QPointer<RootConfigView> self(this);
+    Scheduler::instance()->schedule(0, [self, isUSB] {
+        if (!self)
+            return;
+        self->newRow(8, true);
+        self->batteryLb->hide();
+        self->setUsbImage(isUSB ? QStringLiteral("home_usb") : QStringLiteral("home_wireless"), 28, 28);
+        self->indicatorRow->layout()->addWidget(self->usbImg);
+        self->usbImg->show();
+        self->indicatorRow->adjustSize();
+        self->indicatorRow->move((self->width() - self->indicatorRow->width()) / 2, 0);
+        self->indicatorRow->show();
+    }, this);
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "app/BaseVC.h"
+#include "app/DeviceHubPort.h"
+
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+class KImageView;
+class KImgButton;
+class RootConfigView;
+class UpdateTipView;
+
+// The home page: one connected device at a time, as a carousel. For the
+// device on show it gives the product title and picture, arrows to its
+// neighbours and the device card whose buttons open the device's pages; with
+// no device only the "connect a device" prompt.
+//
+// It follows the hub's USBConnect / USBDisConnect signals, asks the device
+// on show for its edition, version and battery, and opens device pages
+// through the page factory.
+class RootVC : public BaseVC
+{
+    Q_OBJECT
+public:
+    explicit RootVC(DeviceHubPort *hub = nullptr, QWidget *parent = nullptr);
+
+    QList<HomeEntry> devices;
+    HomeEntry currentDeviceModel;
+    int currentIndex = 0;
+    QLabel *tipLb;
+    QLabel *titleLb;
+    KImgButton *leftBtn;
+    KImgButton *rightBtn;
+    QPointer<RootConfigView> configView;
+    KImageView *keyImg;
+    bool isMouseReceiver = false;
+    UpdateTipView *tipView;
+    bool isCurrentVC = false;
+    bool isFirst = true;
+
+    // Asks the firmware server whether firmware newer than `version` exists
+    // for `type` (raw kind value) and `beta`; answers true / false, or
+    // nothing when the request failed. Set by the application.
+    using FirmwareCheck = std::function<void(int type, double version, int beta,
+                                             std::function<void(std::optional<bool>)> done)>;
+    FirmwareCheck firmwareCheck;
+    // Starts the background self-update check (set by the application).
+    std::function<void()> backgroundUpdateCheck;
+
+    void refreshUI() override;
+    void installHandlers() override;
+
+    void syncConnectedDeviceKind();
+    void reloadDevices();
+    void applyCurrentDevice();
+    void updateArrows(bool hasDevices);
+    void showCurrentDevice();
+    void showEmptyState();
+    void showDeviceTitleAndImage(DeviceType type, int number);
+    void showUpdateTip();
+    void hideUpdateTip();
+    void stepLeft();
+    void stepRight();
+
+    // Arrival and removal.
+    void handleDeviceConnected();
+    void handleDeviceDisconnected();
+    void checkFirmwareUpdate(const QString &version);
+
+    // The card's buttons.
+    void configClicked();
+    void secondConfigClicked();
+    void upgradeClicked();
+    void settingClicked();
+    void openConfigPage();
+    void openUpdatePage(DeviceType type, const HomeEntry &model);
+
+    // The queries of the device on show.
+    void queryCurrentDevice();
+    void showSwitchCard(const HomeEntry &entry);
+    void showBootCard();
+
+    // The page each path opens (empty: none), exposed for the shell's tests.
+    static QString configPageFor(DeviceType type);
+    static QString updatePageFor(DeviceType type);
+    static bool updateRefreshesHome(DeviceType type);
+
+    // Readers of the device answers; nothing when the answer is too short.
+    struct VersionInfo {
+        int battery = 0;
+        int version = 0; // x 100
+        int edition = 0;
+    };
+    static std::optional<VersionInfo> parseVersionInfo(const QByteArray &data);
+    struct DevVersionRecord {
+        int mainVersion = 0;
+        int betaVersion = 0;
+        int reversion = 0;
+    };
+    static std::optional<DevVersionRecord> readDevVersion(const QByteArray &data);
+
+    DeviceHubPort *hub() const { return m_hub; }
+
+signals:
+    // A toast the page showed (tests read it).
+    void toastRequested(const QString &message);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    enum class Dismiss { Return, ReturnAndRefresh };
+    void presentDevicePage(const QString &pageClass, Dismiss dismiss);
+    void openDevicePage(const QString &pageClass);
+    void toast(const QString &key);
+    void placeCard(RootConfigView *card, int n, int gap);
+    void wireCard(RootConfigView *card);
+    RootConfigView *replaceCard();
+    std::optional<HomeEntry> shownEntry() const;
+    void layoutPage();
+    bool shownEntryIs(DeviceType type) const;
+
+    QPointer<DeviceHubPort> m_hub;
+    // Bumped each time another entry is shown: answers that belong to an
+    // earlier query are dropped.
+    quint64 m_queryGeneration = 0;
+};

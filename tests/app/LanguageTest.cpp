@@ -1,0 +1,241 @@
+#include "ShellHarness.h"
+
+#include "app/LanguageManager.h"
+#include <QPushButton>
+#include "app/MainWindow.h"
+#include "app/PavlinSettingVC.h"
+#include "app/PlaceholderPage.h"
+#include "app/RootConfigView.h"
+#include "app/RootVC.h"
+#include "app/SettingTableView.h"
+#include "kit/KSelectButtons.h"
+#include "kit/KTextButtons.h"
+#include "platform/Localizer.h"
+#include "platform/Settings.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+
+namespace {
+
+void clearLanguageSettings()
+{
+    auto s = Settings::open();
+    s->remove(LanguageManager::kLanguageInfo);
+    s->remove(LanguageManager::kHasLaunchedBefore);
+    s->remove(UserSettings::boolKey);
+    s->sync();
+}
+
+struct LanguageRestore {
+    ~LanguageRestore()
+    {
+        LanguageManager::shared().setPreferredLanguagesForTesting(std::nullopt);
+        clearLanguageSettings();
+        Localizer::instance()->setLanguage("en");
+    }
+};
+
+} // namespace
+
+TEST(LanguageManagerTable, ResolvesStoredChoiceAndSystemLanguage)
+{
+    LanguageRestore restore;
+    struct Case {
+        const char *name;
+        QStringList system;
+        QVariant stored; // invalid: absent
+        LanguageType expected;
+    };
+    const Case cases[] = {
+        {"traditional Chinese system", {"zh-Hant-TW"}, {}, LanguageType::Chinese},
+        {"German system", {"de-DE", "zh-Hans"}, {}, LanguageType::English},
+        {"no preferred language", {}, {}, LanguageType::English},
+        {"stored Chinese", {"en-US"}, QString("Chinese"), LanguageType::Chinese},
+        {"stored English", {"zh-Hans"}, QString("English"), LanguageType::English},
+        {"stored Default text", {"zh-Hans"}, QString("Default"), LanguageType::Chinese},
+        {"stored other text", {"en"}, QString("Klingon"), LanguageType::English},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clearLanguageSettings();
+        LanguageManager::shared().setPreferredLanguagesForTesting(c.system);
+        if (c.stored.isValid())
+            Settings::open()->setValue(LanguageManager::kLanguageInfo, c.stored);
+        EXPECT_EQ(LanguageManager::shared().currentLanguage(), c.expected);
+    }
+}
+
+TEST(LanguageManagerTable, FirstLaunchDropsAnOldChoiceOnce)
+{
+    LanguageRestore restore;
+    clearLanguageSettings();
+    LanguageManager &lm = LanguageManager::shared();
+    lm.setPreferredLanguagesForTesting(QStringList{"zh-Hans"});
+    Settings::open()->setValue(LanguageManager::kLanguageInfo, "English");
+    lm.firstLaunchCheck();
+    EXPECT_FALSE(Settings::open()->contains(LanguageManager::kLanguageInfo));
+    EXPECT_TRUE(Settings::open()->value(LanguageManager::kHasLaunchedBefore).toBool());
+    EXPECT_EQ(lm.currentLanguage(), LanguageType::Chinese);
+    // Later launches keep the choice.
+    lm.setLanguage(LanguageType::English);
+    lm.firstLaunchCheck();
+    EXPECT_EQ(Settings::open()->value(LanguageManager::kLanguageInfo).toString(), "English");
+}
+
+TEST(LanguageManagerTable, SetLanguageStoresAndSwitches)
+{
+    LanguageRestore restore;
+    clearLanguageSettings();
+    LanguageManager &lm = LanguageManager::shared();
+    lm.setPreferredLanguagesForTesting(QStringList{"zh-CN"});
+    lm.setLanguage(LanguageType::English);
+    EXPECT_EQ(Settings::open()->value(LanguageManager::kLanguageInfo).toString(), "English");
+    EXPECT_EQ(Localizer::instance()->language(), "en");
+    lm.setLanguage(LanguageType::Chinese);
+    EXPECT_EQ(Settings::open()->value(LanguageManager::kLanguageInfo).toString(), "Chinese");
+    EXPECT_EQ(Localizer::instance()->language(), "zh-Hans");
+    lm.setLanguage(LanguageType::Default); // removed, never stored as "Default"
+    EXPECT_FALSE(Settings::open()->contains(LanguageManager::kLanguageInfo));
+    EXPECT_EQ(Localizer::instance()->language(), "zh-Hans");
+    EXPECT_EQ(languageTypeFromRaw("Default"), LanguageType::Default);
+    EXPECT_EQ(languageTypeFromRaw("english"), std::nullopt);
+}
+
+TEST(LanguageManagerTable, BetaSwitchReadsFalseUntilSet)
+{
+    LanguageRestore restore;
+    clearLanguageSettings();
+    EXPECT_FALSE(UserSettings::isOpenGetTestFirmware());
+    UserSettings::setOpenGetTestFirmware(true);
+    EXPECT_TRUE(Settings::open()->value("isOpenGetTestFirmware").toBool());
+}
+
+class LanguageSwitch : public VirtualTimeTest {};
+
+// One switch relabels the menus, the title strip, the home page, the card,
+// an open placeholder page and the settings page at once.
+TEST_F(LanguageSwitch, RelabelsEveryVisibleWidget)
+{
+    LanguageRestore restore;
+    clearLanguageSettings();
+    LanguageManager::shared().setPreferredLanguagesForTesting(QStringList{"en-US"});
+    ShellHarness h(scheduler);
+    h.plug(h.makeDevice(TestPid::norrow));
+    ASSERT_EQ(h.launch(), AppDelegate::LaunchResult::Launched);
+    h.settle();
+    MainWindow *w = h.window();
+    RootVC *home = h.home();
+    ASSERT_NE(home->configView, nullptr);
+    home->presentChildPage("SNorrowKBConfigVC");
+    h.delegate->openSettingsWindow();
+    h.settle();
+    auto *placeholder = qobject_cast<PlaceholderPage *>(home->currentChildViewController.data());
+    ASSERT_NE(placeholder, nullptr);
+    auto *settings = h.delegate->settingWindowController()->findChild<PavlinSettingVC *>();
+    ASSERT_NE(settings, nullptr);
+
+    EXPECT_EQ(w->setting->text(), "Settings Kestrune Tallowin V2");
+    EXPECT_EQ(home->configView->setBtn->textField->text(), "Settings");
+    EXPECT_EQ(placeholder->backBtn->text(), "Back");
+
+    // Choose "简体中文" in the settings page's language list.
+    settings->openLanguageList();
+    settings->chooseLanguage(0);
+    h.settle();
+    EXPECT_EQ(Localizer::instance()->language(), "zh-Hans");
+    EXPECT_EQ(Settings::open()->value("LanguageInfo").toString(), "Chinese");
+    EXPECT_EQ(w->setting->text(), "设置 KestruneTallowin V2");
+    EXPECT_EQ(w->quit->text(), "退出 KestruneTallowin V2");
+    EXPECT_EQ(w->mune->title(), "KestruneTallowin V2");
+    EXPECT_EQ(w->titleView()->titleLabel->text(), "KestruneTallowin V2");
+    EXPECT_EQ(home->tipLb->text(), "请连接Kestrune设备");
+    EXPECT_EQ(placeholder->backBtn->text(), "返回");
+    EXPECT_EQ(settings->titleLb->text(), "设置");
+    EXPECT_EQ(settings->selectBtn->textField->text(), "简体中文");
+    EXPECT_EQ(settings->leftTb->cells().value(0)->configBtn->textField->text().trimmed(), "常规");
+
+    settings->chooseLanguage(1);
+    h.settle();
+    EXPECT_EQ(settings->selectBtn->textField->text(), "English");
+    EXPECT_EQ(w->hide->text(), "Hide Kestrune Tallowin V2");
+    EXPECT_EQ(settings->updateTitleLb->text(), "Update settings");
+    // Exactly one title strip after two switches.
+    EXPECT_EQ(w->findChildren<CustomTitleView *>().size(), 1);
+}
+
+class SettingsPage : public VirtualTimeTest {};
+
+TEST_F(SettingsPage, BetaSwitchIsStoredAndReported)
+{
+    LanguageRestore restore;
+    clearLanguageSettings();
+    PavlinSettingVC page;
+    page.show();
+    int reported = 0;
+    QObject::connect(&page, &PavlinSettingVC::betaFirmwareChanged, [&reported](bool on) { reported += on ? 1 : 10; });
+    EXPECT_FALSE(page.autoUpdate->isSelect());
+    QTest::mouseClick(page.autoUpdate, Qt::LeftButton);
+    EXPECT_TRUE(page.autoUpdate->isSelect());
+    EXPECT_TRUE(UserSettings::isOpenGetTestFirmware());
+    QTest::mouseClick(page.autoUpdate, Qt::LeftButton);
+    EXPECT_FALSE(UserSettings::isOpenGetTestFirmware());
+    EXPECT_EQ(reported, 11);
+    // A new page reads the stored state.
+    UserSettings::setOpenGetTestFirmware(true);
+    PavlinSettingVC again;
+    EXPECT_TRUE(again.autoUpdate->isSelect());
+}
+
+TEST_F(SettingsPage, TabsSwapThePanes)
+{
+    PavlinSettingVC page;
+    page.show();
+    EXPECT_TRUE(page.languageView->isVisible());
+    EXPECT_FALSE(page.versionLb->isVisible());
+    page.leftTb->cells()[1]->configBtn->clickHandle();
+    EXPECT_EQ(page.leftTb->selectNum, 1);
+    EXPECT_TRUE(page.versionLb->isVisible());
+    EXPECT_TRUE(page.copyRightLb->text().contains(QString::number(QDate::currentDate().year())));
+    EXPECT_FALSE(page.languageView->isVisible());
+    page.leftTb->cells()[0]->configBtn->clickHandle();
+    EXPECT_FALSE(page.versionLb->isVisible());
+    EXPECT_TRUE(page.languageView->isVisible());
+}
+
+TEST_F(SettingsPage, LanguageListClosesOnAClickOutside)
+{
+    PavlinSettingVC page;
+    page.show();
+    page.openLanguageList();
+    EXPECT_TRUE(page.selectTb->isVisible());
+    QTest::mouseClick(page.titleLb, Qt::LeftButton);
+    EXPECT_FALSE(page.selectTb->isVisible());
+}
+
+TEST_F(SettingsPage, FeedbackAddressIsEncoded)
+{
+    const QString url = PavlinSettingVC::feedbackUrl().toString(QUrl::FullyEncoded);
+    EXPECT_TRUE(url.startsWith("mailto:"));
+    EXPECT_TRUE(url.contains("subject="));
+    EXPECT_FALSE(url.contains(' '));
+}
+
+TEST_F(SettingsPage, SettingsWindowIsSingleAndFixedSize)
+{
+    ShellHarness h(scheduler);
+    ASSERT_EQ(h.launch(), AppDelegate::LaunchResult::Launched);
+    h.delegate->openSettingsWindow();
+    QPointer<QWidget> first = h.delegate->settingWindowController();
+    ASSERT_NE(first, nullptr);
+    h.delegate->openSettingsWindow();
+    EXPECT_EQ(h.delegate->settingWindowController(), first.data());
+    EXPECT_EQ(first->size(), QSize(500, 400));
+    EXPECT_EQ(first->minimumSize(), first->maximumSize());
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    h.delegate->openSettingsWindow();
+    EXPECT_NE(h.delegate->settingWindowController(), nullptr);
+}

@@ -1,0 +1,135 @@
+#include "support/TestSupport.h"
+
+#include "app/BaseVC.h"
+#include "platform/Localizer.h"
+#include <QCoreApplication>
+#include <QPushButton>
+#include "app/PageFactory.h"
+#include "app/PlaceholderPage.h"
+
+#include <QPointer>
+
+namespace {
+
+class ProbePage : public BaseVC
+{
+public:
+    static inline int installs = 0;
+    void installHandlers() override { ++installs; }
+};
+
+} // namespace
+
+class PageFactoryTest : public VirtualTimeTest
+{
+protected:
+    void SetUp() override
+    {
+        VirtualTimeTest::SetUp();
+        opener = new BaseVC;
+        opener->resize(800, 600);
+        opener->show();
+    }
+    void TearDown() override
+    {
+        delete opener;
+        VirtualTimeTest::TearDown();
+    }
+    BaseVC *opener = nullptr;
+};
+
+TEST_F(PageFactoryTest, UnbuiltPageOpensAPlaceholderThatSaysSo)
+{
+    bool configuredBeforeShown = false;
+    BaseVC *completed = nullptr;
+    opener->presentChildPage(
+        "CorvatConfigVC", [&](BaseVC *p) { configuredBeforeShown = !p->isVisible() && p->parent() == nullptr; },
+        [&](BaseVC *p) { completed = p; });
+    EXPECT_EQ(opener->currentChildViewController, nullptr); // queued
+    scheduler.runDue();
+    auto *page = qobject_cast<PlaceholderPage *>(opener->currentChildViewController.data());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->pageClass(), "CorvatConfigVC");
+    EXPECT_EQ(completed, page);
+    EXPECT_TRUE(configuredBeforeShown);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(page->geometry(), opener->rect());
+    ASSERT_NE(opener->overlayView, nullptr);
+    EXPECT_EQ(page->messageLb->text(), L("app.placeholder.message"));
+}
+
+TEST_F(PageFactoryTest, RegisteredPageIsCreatedAndInstallsOnAppearing)
+{
+    PageFactory::registerPage("ProbePage", [] { return new ProbePage; });
+    ProbePage::installs = 0;
+    opener->presentChildPage("ProbePage");
+    scheduler.runDue();
+    ASSERT_NE(dynamic_cast<ProbePage *>(opener->currentChildViewController.data()), nullptr);
+    EXPECT_EQ(ProbePage::installs, 1);
+    EXPECT_TRUE(opener->currentChildViewController->isCurrent);
+}
+
+TEST_F(PageFactoryTest, OpeningAnotherPageDeletesThePreviousOne)
+{
+    opener->presentChildPage("LundenConfigVC");
+    scheduler.runDue();
+    QPointer<BaseVC> a = opener->currentChildViewController;
+    QPointer<QWidget> coverA = opener->overlayView;
+    opener->presentChildPage("LundenFunctionVC");
+    scheduler.runDue();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(a.isNull());
+    EXPECT_TRUE(coverA.isNull());
+    auto *b = qobject_cast<PlaceholderPage *>(opener->currentChildViewController.data());
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->pageClass(), "LundenFunctionVC");
+    int covers = 0;
+    for (QObject *c : opener->children())
+        covers += c == opener->overlayView.data();
+    EXPECT_EQ(covers, 1);
+}
+
+TEST_F(PageFactoryTest, ClosingDeletesThePageAndTheCover)
+{
+    opener->presentChildPage("PavlinUpdateVC");
+    scheduler.runDue();
+    QPointer<BaseVC> page = opener->currentChildViewController;
+    opener->closeChildPage();
+    scheduler.runDue();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(page.isNull());
+    EXPECT_EQ(opener->overlayView, nullptr);
+    // Closing with nothing open changes nothing.
+    opener->closeChildPage();
+    scheduler.runDue();
+    EXPECT_EQ(opener->currentChildViewController, nullptr);
+}
+
+TEST_F(PageFactoryTest, OpenerGoneBeforeThePresentationRunsCreatesNothing)
+{
+    auto *gone = new BaseVC;
+    bool ran = false;
+    gone->presentChildPage("MouseConfigVC", [&](BaseVC *) { ran = true; }, [&](BaseVC *) { ran = true; });
+    delete gone;
+    scheduler.runDue();
+    EXPECT_FALSE(ran);
+}
+
+TEST(PageFactoryTable, EveryKnownClassCreatesAPage)
+{
+    for (const QString &name : PageFactory::knownPageClasses()) {
+        std::unique_ptr<BaseVC> page(PageFactory::create(name));
+        ASSERT_NE(page, nullptr) << name.toStdString();
+    }
+    EXPECT_EQ(PageFactory::knownPageClasses().size(), 54);
+}
+
+TEST(PageBase, VersionLabelShowsVersionAndBuild)
+{
+    BaseVC page;
+    page.resize(400, 300);
+    page.show();
+    EXPECT_EQ(page.verison->text(), BaseVC::versionText());
+    EXPECT_TRUE(page.verison->text().endsWith(")"));
+    EXPECT_EQ(page.verison->geometry().right(), 400 - 10 - 1);
+}

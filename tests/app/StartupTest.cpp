@@ -1,0 +1,135 @@
+#include "ShellHarness.h"
+
+#include "app/MainWindow.h"
+#include "app/RootVC.h"
+#include "app/SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+
+class Startup : public VirtualTimeTest {};
+
+TEST_F(Startup, HubSubscribesBeforeTheMonitorStarts)
+{
+    ShellHarness h(scheduler);
+    ASSERT_EQ(h.launch(), AppDelegate::LaunchResult::Launched);
+    const QStringList steps = h.delegate->launchSteps();
+    const QStringList expected = {"environment", "singleInstance", "analytics", "launchReport", "language",
+                                  "hubSubscribed", "monitorStarted", "languageObserver", "mainWindow",
+                                  "menuTitles", "accessibility"};
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(h.launchReports, 1);
+}
+
+// Devices plugged before launch and after it both reach the carousel.
+TEST_F(Startup, DevicesPresentAtLaunchAndLaterAreFound)
+{
+    ShellHarness h(scheduler);
+    EmulatedDevice *lunden = h.makeDevice(TestPid::lunden);
+    h.plug(lunden);
+    ASSERT_EQ(h.launch(), AppDelegate::LaunchResult::Launched);
+    EXPECT_TRUE(h.backend.isStarted());
+    h.settle();
+    EXPECT_EQ(h.carousel(), QList<DeviceType>{DeviceType::Lunden});
+
+    h.plug(h.makeDevice(TestPid::corvat));
+    h.settle();
+    EXPECT_EQ(h.carousel(), (QList<DeviceType>{DeviceType::Corvat, DeviceType::Lunden}));
+    EXPECT_EQ(h.updateChecks, 1);
+}
+
+TEST_F(Startup, MainWindowShowsDeviceErrorsUntilDismissed)
+{
+    ShellHarness h(scheduler);
+    ASSERT_EQ(h.launch(), AppDelegate::LaunchResult::Launched);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(h.window()));
+    emit h.backend.deviceError(QStringLiteral("No permission to open /dev/hidraw3"));
+    QLabel *line = h.window()->deviceErrorLine();
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_TRUE(line->text().contains("hidraw3"));
+    QTest::mouseClick(line, Qt::LeftButton);
+    EXPECT_FALSE(line->isVisible());
+}
+
+// --- Single instance -------------------------------------------------------
+
+// Run only as the second process of the test below.
+TEST(SingleInstanceChild, SecondLaunchSignalsTheFirstAndStops)
+{
+    const QString key = qEnvironmentVariable("TALLOWIN_TEST_INSTANCE_KEY");
+    if (key.isEmpty())
+        GTEST_SKIP() << "runs as the second process of SingleInstance.SecondProcessRaisesTheFirst";
+    VirtualScheduler scheduler;
+    Scheduler::setInstance(&scheduler);
+    {
+        ShellHarness h(scheduler);
+        h.plug(h.makeDevice(TestPid::lunden));
+        h.delegate->instanceKey = key;
+        EXPECT_EQ(h.launch(), AppDelegate::LaunchResult::AnotherInstanceRunning);
+        // Nothing after the rule ran: no monitor, no report, no window.
+        EXPECT_FALSE(h.backend.isStarted());
+        EXPECT_FALSE(h.hub.subscribed());
+        EXPECT_EQ(h.launchReports, 0);
+        EXPECT_EQ(h.window(), nullptr);
+    }
+    Scheduler::setInstance(nullptr);
+}
+
+TEST(SingleInstance, SecondProcessRaisesTheFirst)
+{
+    const QString key = QStringLiteral("TallowinTwoProc-") + QString::number(QCoreApplication::applicationPid());
+    SingleInstance first(key);
+    ASSERT_EQ(first.claim(), SingleInstance::Result::Primary);
+    int raised = 0;
+    QObject::connect(&first, &SingleInstance::activationRequested, [&raised] { ++raised; });
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TALLOWIN_TEST_INSTANCE_KEY"), key);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=SingleInstanceChild.*")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning && raised > 0; }, 30000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+    EXPECT_EQ(raised, 1);
+}
+
+TEST(SingleInstance, LockOfTheFirstStaysWhileItRuns)
+{
+    const QString key = QStringLiteral("TallowinSameProc-") + QString::number(QCoreApplication::applicationPid());
+    SingleInstance first(key);
+    ASSERT_EQ(first.claim(), SingleInstance::Result::Primary);
+    int raised = 0;
+    QObject::connect(&first, &SingleInstance::activationRequested, [&raised] { ++raised; });
+    SingleInstance second(key);
+    EXPECT_EQ(second.claim(), SingleInstance::Result::SignalledOther);
+    EXPECT_FALSE(second.isPrimary());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return raised == 1; }, 5000));
+}
+
+TEST(SingleInstance, ReleasedLockIsTakenByTheNextLaunch)
+{
+    const QString key = QStringLiteral("TallowinRelease-") + QString::number(QCoreApplication::applicationPid());
+    {
+        SingleInstance first(key);
+        ASSERT_EQ(first.claim(), SingleInstance::Result::Primary);
+    }
+    SingleInstance next(key);
+    EXPECT_EQ(next.claim(), SingleInstance::Result::Primary);
+}
+
+TEST_F(Startup, ActivationRequestBringsTheWindowBack)
+{
+    ShellHarness h(scheduler);
+    ASSERT_EQ(h.launch(), AppDelegate::LaunchResult::Launched);
+    h.window()->showMinimized();
+    SingleInstance second(h.instanceKey);
+    EXPECT_EQ(second.claim(), SingleInstance::Result::SignalledOther);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !h.window()->isMinimized(); }, 5000));
+    EXPECT_TRUE(h.window()->isVisible());
+}
