@@ -17,6 +17,8 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
+#include <sys/prctl.h>
+
 namespace {
 
 constexpr int kLatencyMs = 1;
@@ -93,6 +95,10 @@ BENCHMARK(BM_BlockFirmwareUpdate256K)->Arg(0)->Arg(1)->UseManualTime()->Unit(ben
 
 int main(int argc, char **argv)
 {
+    // The kernel may delay a timer by its slack (50 us by default) to batch
+    // wake-ups; that is the machine's latency, not the engine's, so the
+    // slack is made as small as it goes.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -30,6 +30,11 @@ QString Env::styleName(EnvStyle s)
     return s == EnvStyle::serviceBeta ? QStringLiteral("serviceBeta") : QStringLiteral("service");
 }
 
+QString Env::loadDescription() const
+{
+    return QStringLiteral("Env load -> ") + styleName(style) + QStringLiteral(", baseUrl = ") + baseURL();
+}
+
 QString Env::baseURL() const
 {
     QString host;

@@ -30,6 +30,8 @@ public:
     // every other language.
     QString baseURL() const;
     static QString styleName(EnvStyle style);
+    // The start-up line: "Env load -> service, baseUrl = https://host/restapi".
+    QString loadDescription() const;
 
     // The one HTTP client of the run, created on first use on the GUI thread.
     static FirmwareHttpClient *session();

@@ -222,7 +222,7 @@ TEST_F(FirmwareServerTest, BaseAddressFollowsEnvironmentAndLanguage)
     EXPECT_EQ(KNetManager::getFirmwareList(QStringLiteral("1")).url(),
               QStringLiteral("https://cn.example/restapi/link/v1/client/firmware/select"));
     Env::shared().style = EnvStyle::serviceBeta;
-    EXPECT_EQ(Env::shared().baseURL(), QStringLiteral("https://beta.example/restapi"));
+    EXPECT_EQ(Env::shared().loadDescription(), QStringLiteral("Env load -> serviceBeta, baseUrl = https://beta.example/restapi"));
     Localizer::instance()->setLanguage(QStringLiteral("en"));
     // A download address is used as it stands.
     EXPECT_EQ(KNetManager::downloadFirmware(QStringLiteral("https://cdn.other/f.bin")).url(),
