@@ -59,25 +59,12 @@ bool applyStick(const QString &name, bool pressed, quint16 &left, quint16 &right
     return true;
 }
 
-// A delay item's milliseconds: an optional sign, then digits only; 0 for
-// anything else, 0 or negative; at most 65535.
+// A delay item's milliseconds: 0 for text that is not a whole number, for 0
+// and for negative numbers; at most 65535.
 quint16 delayMs(const QString &text)
 {
-    QString t = text;
-    bool negative = false;
-    if (t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-'))) {
-        negative = t.front() == QLatin1Char('-');
-        t.remove(0, 1);
-    }
-    if (t.isEmpty() || negative)
-        return 0;
-    qint64 v = 0;
-    for (QChar c : t) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return 0;
-        v = std::min<qint64>(v * 10 + (c.unicode() - '0'), 65535);
-    }
-    return quint16(v);
+    const auto v = parseSignedDecimal(text);
+    return (v && *v > 0) ? quint16(std::min<qint64>(*v, 65535)) : 0;
 }
 
 PavlinMacroKeyModel keyItem(const QString &name, bool pressed)

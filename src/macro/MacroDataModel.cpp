@@ -137,22 +137,30 @@ MacroDecoded<PavlinMacroKeyModel> PavlinMacroKeyModel::fromJson(const QJsonValue
     return m;
 }
 
+std::optional<qint64> parseSignedDecimal(const QString &text)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (!text.isEmpty() && (text.front() == QLatin1Char('+') || text.front() == QLatin1Char('-'))) {
+        negative = text.front() == QLatin1Char('-');
+        i = 1;
+    }
+    if (i >= text.size())
+        return std::nullopt;
+    qint64 v = 0;
+    for (; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        v = std::min<qint64>(v * 10 + (c.unicode() - '0'), qint64(1) << 40);
+    }
+    return negative ? -v : v;
+}
+
 quint16 delayTextToU16(const QString &text)
 {
-    QString t = text;
-    bool negative = false;
-    if (t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-'))) {
-        negative = t.front() == QLatin1Char('-');
-        t.remove(0, 1);
-    }
-    if (t.isEmpty() || negative)
-        return 0;
-    for (QChar c : t)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return 0;
-    bool ok = false;
-    const qulonglong v = t.toULongLong(&ok);
-    return (ok && v <= 65535) ? quint16(v) : 0;
+    const auto v = parseSignedDecimal(text);
+    return (v && *v >= 0 && *v <= 65535) ? quint16(*v) : 0;
 }
 
 QList<MacroKeyUnit> PavlinMacroKeyModel::keyUnits(const QList<PavlinMacroKeyModel> &steps)

@@ -108,6 +108,10 @@ struct PavlinMacroKeyModel
     static QList<MacroKeyUnit> keyUnits(const QList<PavlinMacroKeyModel> &steps);
 };
 
+// A whole decimal number written as an optional sign and digits only
+// (saturating far above any delay); none for any other text.
+std::optional<qint64> parseSignedDecimal(const QString &text);
+
 // A delay text read as an unsigned 16-bit number ("+20" accepted); anything
 // else (empty, letters, negative, above 65535) gives 0.
 quint16 delayTextToU16(const QString &text);

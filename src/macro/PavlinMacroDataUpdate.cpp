@@ -16,6 +16,18 @@ PavlinMacroDataUpdate::Encoder &encoderSlot()
     return encoder;
 }
 
+// The 8-byte keyboard header: command, parameter, length, sum, offset.
+QByteArray keyboardHeader(quint8 cmd, quint8 length, quint32 offset)
+{
+    ByteWriter w(8);
+    w.u8(cmd);
+    w.u8(0);
+    w.u8(length);
+    w.u8(0);
+    w.u32(offset);
+    return w.result();
+}
+
 } // namespace
 
 std::optional<quint32> macroFlashOffset(quint8 key, const QList<MacroKeyMapping> &macroMappings, int slotCount)
@@ -101,23 +113,21 @@ void PavlinMacroDataUpdate::writeNextChunk()
     const quint32 remaining = quint32(m_data.size()) - m_written;
     debugLog() << "macroDataWriteLength = " + QString::number(m_written);
     if (remaining == 0) {
-        // The closing command tells the keyboard the macro is complete.
+        // The closing command tells the keyboard where the macro lies; its
+        // keyboard header carries the command, the length 4 and the offset.
         Scheduler::instance()->cancel(m_timeout);
         m_stage = Stage::done;
-        const bool sent = m_transport && m_transport->sendCommand(KeyboardFlashTransport::WRITE_DATA, {}, m_offset, 4);
+        const bool sent = m_transport
+            && m_transport->sendCommand(KeyboardFlashTransport::WRITE_DATA,
+                                        keyboardHeader(KeyboardFlashTransport::WRITE_DATA, 4, m_offset), m_offset, 4);
         finish(sent, sent ? QString() : QStringLiteral("the closing command could not be sent"));
         return;
     }
     m_inFlight = int(std::min<quint32>(remaining, kChunkSize));
-    ByteWriter w;
-    w.u8(KeyboardFlashTransport::WRITE_FLASH);
-    w.u8(0);
-    w.u8(quint8(m_inFlight));
-    w.u8(0);
-    w.u32(m_offset + m_written);
-    w.bytes(m_data.mid(m_written, m_inFlight));
+    const QByteArray packet = keyboardHeader(KeyboardFlashTransport::WRITE_FLASH, quint8(m_inFlight), m_offset + m_written)
+        + m_data.mid(m_written, m_inFlight);
     armTimeout(QStringLiteral("write at ") + QString::number(m_offset + m_written));
-    if (!m_transport || !m_transport->sendCommand(KeyboardFlashTransport::WRITE_FLASH, w.result(), 0, 0))
+    if (!m_transport || !m_transport->sendCommand(KeyboardFlashTransport::WRITE_FLASH, packet, 0, 0))
         finish(false, QStringLiteral("a write could not be sent"));
 }
 
