@@ -71,8 +71,9 @@ protected:
         Env::shared().style = EnvStyle::service;
         FirmwareHttpClient *client = Env::session();
         client->backoffScaleMs = 20;
-        client->requestTimeoutMs = 300;
-        client->downloadStallTimeoutMs = 300;
+        // Generous for replies that do come; the stall cases shorten them.
+        client->requestTimeoutMs = 3000;
+        client->downloadStallTimeoutMs = 3000;
         QDir(AppPaths::downloadsDir()).removeRecursively();
     }
     void TearDown() override
@@ -179,6 +180,8 @@ TEST_F(FirmwareServerTest, RetriesAndReportsFailures)
         SCOPED_TRACE(c.name);
         server.clearRequests();
         server.setResponses(kSelect, c.responses);
+        const bool stalls = c.responses.first().mode == Response::Mode::Stall;
+        Env::session()->requestTimeoutMs = stalls ? 300 : 3000;
         const auto result = requestUpdate(KNetManager::getFirmwareList(QStringLiteral("86")));
         if (c.error) {
             ASSERT_FALSE(result.has_value());
@@ -319,6 +322,7 @@ TEST_F(FirmwareDownloadTest, ABadDownloadLeavesNoFileAndKeepsTheLastGoodOne)
         SCOPED_TRACE(c.name);
         server.clearRequests();
         server.setResponse(QStringLiteral("/files/fw.bin"), c.response);
+        Env::session()->downloadStallTimeoutMs = c.response.mode == Response::Mode::Stall ? 300 : 3000;
         FirmwareListModel e = entry(QStringLiteral("fw.bin"), content);
         if (c.edit)
             c.edit(e);
