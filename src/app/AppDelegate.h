@@ -10,7 +10,7 @@ class DeviceHubPort;
 class HidBackend;
 class MainWindow;
 class SingleInstance;
-class QWidget;
+#include <QWidget>
 
 // Process-wide start-up and life cycle: the launch sequence, the single
 // instance rule, the settings window and the key-reporting switch on

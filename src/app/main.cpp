@@ -1,5 +1,5 @@
 #include "app/AppDelegate.h"
-#include "app/StandInDeviceHub.h"
+#include "app/HidHubPort.h"
 #include "platform/HidapiBackend.h"
 
 #include <QApplication>
@@ -12,7 +12,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(TALLOWIN_VERSION));
 
     HidapiBackend backend;
-    StandInDeviceHub hub;
+    HidHubPort hub;
     AppDelegate delegate(&backend, &hub);
     if (delegate.applicationDidFinishLaunching() == AppDelegate::LaunchResult::AnotherInstanceRunning)
         return 0;
