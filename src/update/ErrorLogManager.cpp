@@ -14,10 +14,17 @@ ErrorLogManager &ErrorLogManager::shared()
     return manager;
 }
 
-ErrorLogManager::ErrorLogManager()
-    : m_path(QDir(AppPaths::documentsDir()).filePath(QStringLiteral("UpdateLog"))), m_thread([this] { run(); })
+namespace {
+// Without a Documents folder there is no log (never a file in the working
+// folder).
+QString defaultLogPath()
 {
+    const QString documents = AppPaths::documentsDir();
+    return documents.isEmpty() ? QString() : QDir(documents).filePath(QStringLiteral("UpdateLog"));
 }
+} // namespace
+
+ErrorLogManager::ErrorLogManager() : m_path(defaultLogPath()), m_thread([this] { run(); }) {}
 
 ErrorLogManager::~ErrorLogManager()
 {
@@ -80,6 +87,10 @@ void ErrorLogManager::writeLine(const QByteArray &entry)
     {
         std::lock_guard lock(m_mutex);
         path = m_path;
+    }
+    if (path.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("无法获取 Documents 目录");
+        return;
     }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(entry) != entry.size()) {
