@@ -28,6 +28,16 @@ template<typename Fn> void Hud::onGuiThread(Fn &&fn)
         QMetaObject::invokeMethod(this, std::forward<Fn>(fn), Qt::QueuedConnection);
 }
 
+void Hud::retire(ProgressHudView *previous)
+{
+    // A replaced overlay is hidden and then dropped, so a long session does
+    // not pile hidden overlays up on its pages.
+    if (!previous)
+        return;
+    previous->hideAnimated();
+    previous->deleteLater();
+}
+
 ProgressHudView *Hud::makeOverlay(QWidget *host, int timeoutMs)
 {
     if (!host)
@@ -45,8 +55,7 @@ void Hud::showLoading(QWidget *host, int timeoutMs)
     onGuiThread([this, guardedHost, hadHost, timeoutMs] {
         if (hadHost && !guardedHost)
             return; // the page went away before the queued work ran
-        if (m_loadHud)
-            m_loadHud->hideAnimated();
+        retire(m_loadHud);
         m_loadHud = makeOverlay(guardedHost, timeoutMs);
         connect(m_loadHud, &ProgressHudView::timedOut, this, &Hud::loadingTimedOut);
         m_loadHud->showAnimated();
@@ -76,8 +85,7 @@ void Hud::showText(const QString &message, QWidget *host, int timeoutMs)
     onGuiThread([this, message, guardedHost, hadHost, timeoutMs] {
         if (hadHost && !guardedHost)
             return;
-        if (m_textHud)
-            m_textHud->hideAnimated();
+        retire(m_textHud);
         m_textHud = makeOverlay(guardedHost, timeoutMs);
         m_textHud->setLabelText(message);
         connect(m_textHud, &ProgressHudView::timedOut, this, &Hud::textTimedOut);

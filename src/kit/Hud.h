@@ -74,6 +74,7 @@ private:
     // Runs `fn` now on the GUI thread, else queues it there.
     template<typename Fn> void onGuiThread(Fn &&fn);
     ProgressHudView *makeOverlay(QWidget *host, int timeoutMs);
+    static void retire(ProgressHudView *previous);
 
     QPointer<ProgressHudView> m_loadHud;
     QPointer<ProgressHudView> m_textHud;

@@ -105,7 +105,9 @@ void KCustomColorPickerView::buildLayout()
     colorPicker->setGeometry(150 - 40 - 80, 20 + 25 + 20, 160, 160);
     const QRect wheel = colorPicker->geometry();
     centerDotView->setGeometry(300 - 30 - 24, 20 + 12 - 12, 24, 24);
-    hexView->setGeometry(300 - 10 - 80, centerDotView->geometry().bottom() + 1 + 30, 80, 20);
+    // 16 wider than its nominal 80 to the left, so its "#" label, which
+    // sits left of the field, is not cut off at the row's edge.
+    hexView->setGeometry(300 - 10 - 96, centerDotView->geometry().bottom() + 1 + 30, 96, 20);
     const int rowsRight = hexView->geometry().right() + 1;
     Rlb->setGeometry(rowsRight - 60, hexView->geometry().bottom() + 1 + 20, 60, 20);
     Glb->setGeometry(rowsRight - 60, Rlb->geometry().bottom() + 1 + 20, 60, 20);

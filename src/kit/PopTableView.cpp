@@ -10,7 +10,28 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace {
+namespace KitLists {
+
+QTableWidget *makeListTable(QWidget *parent, int rowHeight, bool scrolls, const QString &styleSheet)
+{
+    auto *table = new QTableWidget(parent);
+    table->setGeometry(parent->rect());
+    table->setColumnCount(1);
+    table->horizontalHeader()->hide();
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->setDefaultSectionSize(rowHeight);
+    table->setShowGrid(false);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->setFrameShape(QFrame::NoFrame);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->setStyleSheet(styleSheet);
+    table->show();
+    return table;
+}
 
 QLabel *makeCellLabel(QWidget *parent, int pixelSize)
 {
@@ -24,9 +45,9 @@ QLabel *makeCellLabel(QWidget *parent, int pixelSize)
     return label;
 }
 
-} // namespace
+} // namespace KitLists
 
-PCellView::PCellView(QWidget *parent) : QWidget(parent), textField(makeCellLabel(this, 12))
+PCellView::PCellView(QWidget *parent) : QWidget(parent), textField(KitLists::makeCellLabel(this, 12))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -90,21 +111,8 @@ void PopTableView::showEvent(QShowEvent *event)
 
 void PopTableView::setupUI()
 {
-    tableView = new QTableWidget(this);
-    tableView->setGeometry(rect());
-    tableView->setColumnCount(1);
-    tableView->horizontalHeader()->hide();
-    tableView->verticalHeader()->hide();
-    tableView->horizontalHeader()->setStretchLastSection(true);
-    tableView->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    tableView->setShowGrid(false);
-    tableView->setSelectionMode(QAbstractItemView::NoSelection);
-    tableView->setFocusPolicy(Qt::NoFocus);
-    tableView->setFrameShape(QFrame::NoFrame);
-    tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    tableView->setStyleSheet(QStringLiteral("QTableWidget { background: #333333; border: none; }"));
-    tableView->show();
+    tableView = KitLists::makeListTable(this, kRowHeight, false,
+                                        QStringLiteral("QTableWidget { background: #333333; border: none; }"));
 }
 
 void PopTableView::resizeEvent(QResizeEvent *)
@@ -119,18 +127,11 @@ void PopTableView::reloadData()
         return;
     tableView->clearContents();
     tableView->setRowCount(int(datas.size()));
-    QPointer<PopTableView> self(this);
     for (int row = 0; row < datas.size(); ++row) {
         auto *cell = new PopTableViewCell;
         cell->configBtn->textField->setText(QStringLiteral("  ") + datas.at(row).first);
         cell->picImageView->setImageName(datas.at(row).second);
-        cell->clickHandle = [self, row] {
-            if (!self)
-                return;
-            debugLog() << "Left" << row;
-            if (self->clickHandle)
-                self->clickHandle(row);
-        };
+        cell->clickHandle = KitLists::rowReporter(this, row);
         tableView->setCellWidget(row, 0, cell);
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Logging.h"
+
 #include <QLabel>
 #include <QList>
 #include <QPair>
@@ -9,6 +11,27 @@
 #include <functional>
 
 class KImageView;
+
+namespace KitLists {
+// The single-column table both lists are built on: no headers, no grid,
+// no selection, rows of `rowHeight`; vertical scrolling only when asked.
+QTableWidget *makeListTable(QWidget *parent, int rowHeight, bool scrolls, const QString &styleSheet);
+// A white, left-aligned cell label of `pixelSize` that lets presses through.
+QLabel *makeCellLabel(QWidget *parent, int pixelSize);
+// A row's click: logs "Left" and the row, then tells the list's
+// `clickHandle`; does nothing once the list is gone.
+template<class List> std::function<void()> rowReporter(List *list, int row)
+{
+    QPointer<List> self(list);
+    return [self, row] {
+        if (!self)
+            return;
+        debugLog() << "Left" << row;
+        if (self->clickHandle)
+            self->clickHandle(row);
+    };
+}
+} // namespace KitLists
 
 // The label cell of a pop-up row.
 class PCellView : public QWidget

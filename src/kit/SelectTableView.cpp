@@ -1,5 +1,7 @@
 #include "kit/SelectTableView.h"
 
+#include "kit/PopTableView.h"
+
 #include "kit/ColorUtils.h"
 #include "kit/KLayerView.h"
 #include "platform/Logging.h"
@@ -10,16 +12,8 @@
 #include <QPainterPath>
 #include <QPointer>
 
-KKCellView::KKCellView(QWidget *parent) : QWidget(parent), textField(new QLabel(this))
-{
-    textField->setFont(Kit::systemFont(14));
-    textField->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    textField->setTextInteractionFlags(Qt::NoTextInteraction);
-    textField->setStyleSheet(QStringLiteral("background: transparent;"));
-    // The text never takes a press itself: the cell reports it, once.
-    textField->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Kit::setTextColor(textField, Qt::white);
-}
+// The text never takes a press itself: the cell reports it, once.
+KKCellView::KKCellView(QWidget *parent) : QWidget(parent), textField(KitLists::makeCellLabel(this, 14)) {}
 
 void KKCellView::resizeEvent(QResizeEvent *)
 {
@@ -95,23 +89,10 @@ void SelectTableView::showEvent(QShowEvent *event)
 
 void SelectTableView::setupUI()
 {
-    tableView = new QTableWidget(this);
+    tableView = KitLists::makeListTable(
+        this, kRowHeight, true,
+        QStringLiteral("QTableWidget { background: #444444; border: none; border-radius: 4px; }"));
     scrollView = tableView;
-    tableView->setGeometry(rect());
-    tableView->setColumnCount(1);
-    tableView->horizontalHeader()->hide();
-    tableView->verticalHeader()->hide();
-    tableView->horizontalHeader()->setStretchLastSection(true);
-    tableView->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    tableView->setShowGrid(false);
-    tableView->setSelectionMode(QAbstractItemView::NoSelection);
-    tableView->setFocusPolicy(Qt::NoFocus);
-    tableView->setFrameShape(QFrame::NoFrame);
-    tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    tableView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    tableView->setStyleSheet(QStringLiteral("QTableWidget { background: #444444; border: none; border-radius: 4px; }"));
-    tableView->show();
 }
 
 void SelectTableView::resizeEvent(QResizeEvent *)
@@ -126,19 +107,12 @@ void SelectTableView::reloadData()
         return;
     tableView->clearContents();
     tableView->setRowCount(int(datas.size()));
-    QPointer<SelectTableView> self(this);
     for (int row = 0; row < datas.size(); ++row) {
         auto *cell = new SelectTableViewCell;
         cell->configBtn->textField->setText(QStringLiteral("  ") + datas.at(row));
         cell->isSelect = datas.at(row) == currentValue;
         cell->applyLook();
-        cell->clickHandle = [self, row] {
-            if (!self)
-                return;
-            debugLog() << "Left" << row;
-            if (self->clickHandle)
-                self->clickHandle(row);
-        };
+        cell->clickHandle = KitLists::rowReporter(this, row);
         tableView->setCellWidget(row, 0, cell);
     }
 }

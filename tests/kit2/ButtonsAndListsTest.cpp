@@ -156,6 +156,7 @@ TEST(ListsTest, PopListReportsRowsAndBuildsOnFirstShow)
     ASSERT_EQ(list.tableView->rowCount(), 2);
     EXPECT_EQ(list.cellAt(0)->configBtn->textField->text(), QStringLiteral("  Rename"));
     EXPECT_FALSE(list.cellAt(1)->picImageView->hasImage());
+    EXPECT_TRUE(PopTableViewCell().picImageView->hasImage()) << "the default row icon";
     QTest::mousePress(list.cellAt(1), Qt::LeftButton);
     EXPECT_EQ(clicks, std::vector<int>{1});
 

@@ -74,8 +74,11 @@ TEST_F(HudTest, SecondLoadingReplacesTheFirst)
     hud->showLoading(page.get());
     ProgressHudView *second = hud->loadHud();
     ASSERT_NE(first, second);
-    EXPECT_FALSE(first->isVisible());
+    EXPECT_TRUE(first.isNull() || !first->isVisible());
     EXPECT_TRUE(second->isVisible());
+    flushDeletes();
+    EXPECT_TRUE(first.isNull()) << "the replaced overlay does not pile up";
+    EXPECT_EQ(page->findChildren<ProgressHudView *>().size(), 1);
 }
 
 TEST_F(HudTest, OverlaysLeaveWhenTheirTimeOutRunsOut)
