@@ -135,10 +135,12 @@ void KCustomAlertView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), QColor(0, 0, 0, int(0.7 * 255)));
+}
+
+void KCustomAlertView::resizeEvent(QResizeEvent *)
+{
     // The panel stays centred whatever the host's size.
-    const QPoint topLeft((width() - kPanelWidth) / 2, (height() - kPanelHeight) / 2);
-    if (alertView->pos() != topLeft)
-        alertView->move(topLeft);
+    alertView->move((width() - kPanelWidth) / 2, (height() - kPanelHeight) / 2);
 }
 
 void KCustomAlertView::mousePressEvent(QMouseEvent *event) { event->accept(); }
