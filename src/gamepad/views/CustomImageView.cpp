@@ -1,0 +1,127 @@
+#include "gamepad/views/CustomImageView.h"
+
+#include "kit/KImageView.h"
+#include "platform/Localizer.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+KeyDisplayRecord lookUp(const std::function<KeyDisplayRecord(quint8)> &table, quint8 key)
+{
+    return table ? table(key) : KeyDisplayRecord{};
+}
+} // namespace
+
+KeyImageView::KeyImageView(quint8 key, const KeyDisplayRecord &record, bool showsFunctionTitle, QWidget *parent)
+    : QWidget(parent), m_key(key), m_imgView(new KImageView(this)), m_showLb(new QLabel(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_imgView);
+    m_showLb->setAlignment(Qt::AlignCenter);
+    m_showLb->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: 14px;"));
+    m_showLb->hide();
+    setAttribute(Qt::WA_Hover);
+
+    if (showsFunctionTitle && isFunctionTitle(record.title)) {
+        m_showLb->setText(record.title);
+        m_showLb->show();
+        return;
+    }
+    baseImageName = record.imageName;
+    baseImageName.remove(QStringLiteral("Normal"));
+    updateImage();
+}
+
+bool KeyImageView::isFunctionTitle(const QString &title)
+{
+    for (const char *key : {"截图", "连发", "自动连发", "按键交换"})
+        if (title == L(QString::fromUtf8(key)))
+            return true;
+    return false;
+}
+
+QString KeyImageView::currentImageName() const
+{
+    switch (currentState) {
+    case Entered:
+        return baseImageName + QStringLiteral("Enter");
+    case Selected:
+        return baseImageName + QStringLiteral("Selection");
+    case Macro:
+        return baseMacroImageName;
+    default:
+        return baseImageName + QStringLiteral("Normal");
+    }
+}
+
+bool KeyImageView::showsTitle() const { return !m_showLb->isHidden(); }
+QString KeyImageView::titleText() const { return m_showLb->text(); }
+
+void KeyImageView::updateImage()
+{
+    if (showsTitle())
+        return;
+    m_imgView->setImageName(currentImageName());
+}
+
+void KeyImageView::enterEvent(QEnterEvent *event)
+{
+    QWidget::enterEvent(event);
+    m_border = true;
+    if (currentState != Macro)
+        currentState = isHighlighted ? Selected : Entered;
+    updateImage();
+    update();
+}
+
+void KeyImageView::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    m_border = false;
+    if (currentState != Macro)
+        currentState = isHighlighted ? Selected : Normal;
+    updateImage();
+    update();
+}
+
+void KeyImageView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && clickHandle)
+        clickHandle(m_key);
+}
+
+void KeyImageView::paintEvent(QPaintEvent *)
+{
+    if (!m_border)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 1));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+}
+
+std::function<KeyDisplayRecord(quint8)> &CustomImageView::keyTable()
+{
+    static std::function<KeyDisplayRecord(quint8)> table;
+    return table;
+}
+
+CustomImageView::CustomImageView(quint8 keyType, bool showsFunctionTitle, QWidget *parent)
+    : KeyImageView(keyType, lookUp(keyTable(), keyType), showsFunctionTitle, parent)
+{
+}
+
+std::function<KeyDisplayRecord(quint8)> &CorvatCustomImageView::keyTable()
+{
+    static std::function<KeyDisplayRecord(quint8)> table;
+    return table;
+}
+
+CorvatCustomImageView::CorvatCustomImageView(quint8 keyType, bool showsFunctionTitle, QWidget *parent)
+    : KeyImageView(keyType, lookUp(keyTable(), keyType), showsFunctionTitle, parent)
+{
+}
