@@ -3,7 +3,7 @@
 #include "kit/ColorUtils.h"
 #include "kit/KImageView.h"
 #include "macro/CustomTextView.h"
-#include "macro/LineView.h"
+#include "kit/LineView.h"
 #include "platform/Localizer.h"
 
 #include <QLabel>
