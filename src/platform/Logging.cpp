@@ -1,6 +1,6 @@
 #include "platform/Logging.h"
 
-Q_LOGGING_CATEGORY(lcTallowin, "tallowin.debug", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcTallowin, "tallowin", QtWarningMsg)
 
 QString hexDump(const QByteArray &bytes)
 {

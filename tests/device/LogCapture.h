@@ -12,7 +12,7 @@ public:
     LogCapture()
     {
         current() = this;
-        QLoggingCategory::setFilterRules(QStringLiteral("tallowin.debug.debug=true"));
+        QLoggingCategory::setFilterRules(QStringLiteral("tallowin.debug=true"));
         m_previous = qInstallMessageHandler(&LogCapture::handler);
     }
     ~LogCapture()
