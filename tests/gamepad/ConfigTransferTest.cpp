@@ -1,6 +1,7 @@
 #include "ControllerFixture.h"
 
 #include "gamepad/GamepadConfigManager.h"
+#include "gamepad/GamepadKeyReporting.h"
 #include "gamepad/GamepadTransferLink.h"
 
 #include <gtest/gtest.h>
@@ -295,6 +296,24 @@ TEST_F(ConfigTransferTest, SecondReadWhileBusyIsRefused)
     EXPECT_EQ(firstCalls, 1);
     ASSERT_EQ(second.calls, 1);
     EXPECT_EQ(second.result.error(), ChunkedTransfer::busyText());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ConfigTransferTest, KeyReportingFollowsTheApplicationsActivation)
+{
+    GamepadKeyReporting::applicationActiveChanged(true);
+    scheduler.runUntilIdle();
+    GamepadKeyReporting::applicationActiveChanged(false);
+    scheduler.runUntilIdle();
+    const auto requests = controller->requests();
+    ASSERT_GE(requests.size(), 2);
+    EXPECT_EQ(requests[0].cmd, 7);
+    EXPECT_EQ(requests[0].cmdParams, 1);
+    EXPECT_EQ(requests.last().cmd, 7);
+    EXPECT_EQ(requests.last().cmdParams, 0);
 }
 
 } // namespace
