@@ -5,6 +5,7 @@
 #include "gamepad/SGassinModel.h"
 
 #include <QJsonDocument>
+#include <QtEndian>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -346,6 +347,46 @@ TEST(ConfigCodecRefusals, WrongCountsAndLongNames)
     expectRefusals(CorvatModel::emptyModel(), "Corvat");
     expectRefusals(SGassinModel::defaultModel(), "SGassin");
     expectRefusals(PlinketProModel::defaultModel(), "PlinketPro");
+}
+
+} // namespace
+
+#include "gamepad/FieldMajorBlock.h"
+
+namespace {
+
+// Every field of every slot sits at base + slot * size: each entry decoded
+// from a random block is the record at that place, byte for byte.
+template <typename M>
+void expectFieldsAtTheirOffsets(quint32 seed)
+{
+    const QByteArray block = randomBytes(M::size, seed);
+    const auto model = M::fromBytes(block);
+    ASSERT_TRUE(model.has_value());
+    for (int s = 0; s < M::slotCount; ++s)
+        EXPECT_EQ(model->flag[s], qFromLittleEndian<quint32>(block.constData() + 4 * s));
+    const qsizetype singles = 4 * M::slotCount;
+    EXPECT_EQ(model->crcValue, qFromLittleEndian<quint32>(block.constData() + singles));
+    EXPECT_EQ(model->gamepadMode, qFromLittleEndian<quint16>(block.constData() + singles + 4));
+    EXPECT_EQ(model->curSlot, qFromLittleEndian<quint16>(block.constData() + singles + 6));
+    int fields = 0;
+    M::forEachField([&](auto list, auto, qsizetype base) {
+        using T = typename std::remove_cvref_t<decltype((*model).*list)>::value_type;
+        ++fields;
+        for (int s = 0; s < M::slotCount; ++s) {
+            ByteWriter w(T::size);
+            FieldMajorBlock::writeElement(w, ((*model).*list)[s]);
+            EXPECT_EQ(w.result(), block.mid(base + s * T::size, T::size)) << "field at " << base << " slot " << s;
+        }
+    });
+    EXPECT_GT(fields, 10);
+}
+
+TEST(ConfigCodecLayout, EveryFieldOfEverySlotAtItsOffset)
+{
+    expectFieldsAtTheirOffsets<CorvatModel>(301);
+    expectFieldsAtTheirOffsets<SGassinModel>(302);
+    expectFieldsAtTheirOffsets<PlinketProModel>(303);
 }
 
 } // namespace

@@ -9,6 +9,27 @@
 #include <QVBoxLayout>
 
 namespace {
+// The white 1-point frame shown while the pointer is inside; it lies over
+// the picture and lets the mouse through.
+class KeyBorder : public QWidget
+{
+public:
+    explicit KeyBorder(QWidget *parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::white, 1));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+    }
+};
+
 KeyDisplayRecord lookUp(const std::function<KeyDisplayRecord(quint8)> &table, quint8 key)
 {
     return table ? table(key) : KeyDisplayRecord{};
@@ -16,7 +37,7 @@ KeyDisplayRecord lookUp(const std::function<KeyDisplayRecord(quint8)> &table, qu
 } // namespace
 
 KeyImageView::KeyImageView(quint8 key, const KeyDisplayRecord &record, bool showsFunctionTitle, QWidget *parent)
-    : QWidget(parent), m_key(key), m_imgView(new KImageView(this)), m_showLb(new QLabel(this))
+    : QWidget(parent), m_key(key), m_imgView(new KImageView(this)), m_showLb(new QLabel(this)), m_borderView(new KeyBorder(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -72,20 +93,21 @@ void KeyImageView::enterEvent(QEnterEvent *event)
 {
     QWidget::enterEvent(event);
     m_border = true;
+    m_borderView->show();
+    m_borderView->raise();
     if (currentState != Macro)
         currentState = isHighlighted ? Selected : Entered;
     updateImage();
-    update();
 }
 
 void KeyImageView::leaveEvent(QEvent *event)
 {
     QWidget::leaveEvent(event);
     m_border = false;
+    m_borderView->hide();
     if (currentState != Macro)
         currentState = isHighlighted ? Selected : Normal;
     updateImage();
-    update();
 }
 
 void KeyImageView::mousePressEvent(QMouseEvent *event)
@@ -94,14 +116,10 @@ void KeyImageView::mousePressEvent(QMouseEvent *event)
         clickHandle(m_key);
 }
 
-void KeyImageView::paintEvent(QPaintEvent *)
+void KeyImageView::resizeEvent(QResizeEvent *event)
 {
-    if (!m_border)
-        return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::white, 1));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+    QWidget::resizeEvent(event);
+    m_borderView->setGeometry(rect());
 }
 
 std::function<KeyDisplayRecord(quint8)> &CustomImageView::keyTable()

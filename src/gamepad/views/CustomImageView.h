@@ -52,12 +52,13 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     quint8 m_key;
     KImageView *m_imgView;
     QLabel *m_showLb;
+    QWidget *m_borderView;
     bool m_border = false;
 };
 
