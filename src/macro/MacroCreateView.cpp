@@ -89,7 +89,9 @@ void MacroCreateView::startRecording(const MacroDataModel &macro)
     selectIndex = MacroStepEditing::kNoSelection;
     deleteButton->hide();
     reloadCollection();
-    show();
+    // Shown again over the host page after an earlier close.
+    if (parentWidget())
+        show();
 }
 
 void MacroCreateView::toggleRecording()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "macro/KeyboardFlashTransport.h"
 #include "macro/MacroEditorBase.h"
 #include "macro/PavlinMacroDataUpdate.h"
 
@@ -9,7 +10,6 @@
 #include <optional>
 
 class KRecordImgButton;
-class KeyboardFlashTransport;
 
 // The keyboard macro editor: records a macro from the keys pressed on the
 // connected keyboard itself (the keyboard reports its key changes while

@@ -1,3 +1,4 @@
+#include "macro/MacroStoreNotice.h"
 #include "macro/MacroEditorBase.h"
 
 #include "kit/ColorUtils.h"
@@ -32,6 +33,7 @@ MacroEditorBase::MacroEditorBase(QWidget *parent) : QWidget(parent)
     backBtn = new KBackTextImgButton(this);
     backBtn->textField->setText(L(QStringLiteral("返回")));
     backBtn->imageView->setImageName(QStringLiteral("back"));
+    backBtn->applyEnabled();
 
     titleLb = new QLabel(this);
     QFont tf = titleLb->font();
@@ -87,6 +89,7 @@ MacroEditorBase::MacroEditorBase(QWidget *parent) : QWidget(parent)
     countTb->hide();
 
     qApp->installEventFilter(this);
+    MacroStoreNotice::install();
 }
 
 MacroEditorBase::~MacroEditorBase()
@@ -143,7 +146,7 @@ void MacroEditorBase::placeLoopFields(int mode)
 void MacroEditorBase::showLoopModeOnSelector(int mode)
 {
     const int m = std::clamp(mode, 0, 2);
-    selctBtn->setTitleWithImages(QLatin1String(kModeImages[m]), L(QLatin1String(kModeTitles[m])),
+    selctBtn->setTitleWithImages(QLatin1String(kModeImages[m]), L(QString::fromUtf8(kModeTitles[m])),
                                  QStringLiteral("PullDown"));
 }
 

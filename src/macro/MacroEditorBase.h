@@ -73,6 +73,8 @@ public:
 
     static constexpr int kScrollFromCount = 111;
 
+    QSize sizeHint() const override { return {1000, 600}; }
+
 signals:
     // A message for the user (step limit, write results).
     void toastRequested(const QString &message);

@@ -18,6 +18,12 @@ MacroStepCollectionView::MacroStepCollectionView(QWidget *parent) : QScrollArea(
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setViewportMargins(20, 0, 20, 0);
     m_content = new QWidget;
+    for (QWidget *w : {static_cast<QWidget *>(this), viewport(), m_content}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, QColor(0x17, 0x17, 0x17));
+        w->setPalette(p);
+        w->setAutoFillBackground(true);
+    }
     m_content->setAcceptDrops(true);
     m_content->installEventFilter(this);
     m_layout = new CustomCollectionViewLayout(m_content);

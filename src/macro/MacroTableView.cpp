@@ -1,3 +1,4 @@
+#include "macro/MacroStoreNotice.h"
 #include "macro/MacroTableView.h"
 
 #include "kit/ConfigTableView.h"
@@ -27,6 +28,7 @@ MacroTableView::MacroTableView(QWidget *parent) : QScrollArea(parent)
     m_rows->addStretch();
     setWidget(m_content);
     viewport()->installEventFilter(this);
+    MacroStoreNotice::install();
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
             [](int v) { debugLog() << "Scroll Offset Y: " + QString::number(v); });
 }

@@ -7,6 +7,7 @@
 
 #include "kit/ConfigTableView.h"
 #include "kit/ColorUtils.h"
+#include "kit/Hud.h"
 
 #include <gtest/gtest.h>
 #include <QClipboard>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -220,4 +222,18 @@ TEST_F(MacroListTest, ClicksReportRowPointAndOffset)
     const QPoint expected = host.mapFromGlobal(list->moreCells().at(2)->mapToGlobal(QPoint(5, 6)));
     EXPECT_EQ(std::get<2>(got[1]), QPointF(expected));
     EXPECT_EQ(std::get<3>(got[1]), float(list->verticalScrollBar()->value()));
+}
+
+TEST_F(MacroListTest, UnreadableStoredListIsToldToTheUser)
+{
+    {
+        auto s = Settings::open();
+        s->setValue("macroKey_1", QByteArray("not json"));
+        s->sync();
+    }
+    QSignalSpy toasts(Hud::shared(), &Hud::toastShown);
+    list->reloadMacros(MacroDeviceType::Mouse);
+    EXPECT_TRUE(list->nameCells().isEmpty());
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_EQ(toasts.at(0).at(0).toString(), "Stored macros could not be read; a copy was kept aside");
 }

@@ -1,0 +1,18 @@
+#include "macro/MacroStoreNotice.h"
+
+#include "kit/Hud.h"
+#include "kit/OverlayHost.h"
+#include "macro/MacroListStore.h"
+#include "platform/Localizer.h"
+
+void MacroStoreNotice::install()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    QObject::connect(MacroListStore::instance(), &MacroListStore::unreadableListSetAside, Hud::shared(),
+                     [](const QString &, const QString &, const QString &) {
+                         Hud::shared()->showToast(L(QStringLiteral("已保存的宏无法读取，已另存备份")), topContentView(), 3.0);
+                     });
+}
