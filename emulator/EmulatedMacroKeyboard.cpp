@@ -22,8 +22,9 @@ void EmulatedMacroKeyboard::ack(quint8 cmd)
 {
     QByteArray r(64, '\0');
     r[0] = char(0x81);
-    r[1] = char(0x04);
-    r[2] = char(cmd);
+    r[1] = char(0x00);
+    r[2] = char(0x03); // done
+    r[3] = char(cmd);
     reply(r);
 }
 

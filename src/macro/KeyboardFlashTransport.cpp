@@ -50,9 +50,10 @@ bool HidKeyboardFlashTransport::sendCommand(quint8 cmd, const QByteArray &data, 
 
 void HidKeyboardFlashTransport::onInput(qint32 id, const QByteArray &report)
 {
-    if (id != m_id || report.size() < 3)
+    // Keyboard confirmations: 81 00 03 <command>.
+    if (id != m_id || report.size() < 4 || quint8(report.at(2)) != 0x03)
         return;
-    const quint8 cmd = quint8(report.at(2));
+    const quint8 cmd = quint8(report.at(3));
     if (cmd == ERASE_4K)
         emit eraseCompleted();
     else if (cmd == WRITE_FLASH || cmd == WRITE_DATA)

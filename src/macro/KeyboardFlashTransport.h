@@ -41,8 +41,8 @@ signals:
 };
 
 // The transport over the HID backend for one keyboard: writes the command
-// reports and turns the keyboard's replies (command byte at report byte 2)
-// into the signals above.
+// reports and turns the keyboard's confirmations (81 00 03 <command>) into
+// the signals above.
 class HidKeyboardFlashTransport : public KeyboardFlashTransport
 {
     Q_OBJECT

@@ -201,8 +201,7 @@ void MacroCreateView::writeMacroToKeyboard(const MacroDataModel &model)
         return;
     const auto offset = macroFlashOffset(quint8(boundKeyCode), macroMappings);
     if (!offset) {
-        const QString message = L(QStringLiteral("键盘的宏存储位置已满，请先删除一个宏"));
-        emit toastRequested(message);
+        showMessage(L(QStringLiteral("键盘的宏存储位置已满，请先删除一个宏")));
         return;
     }
     // Without a keyboard nothing is sent; the macro is already stored.
@@ -223,7 +222,7 @@ void MacroCreateView::finishWrite(bool ok, const QString &error, quint32)
     if (m_writer)
         m_writer->deleteLater();
     if (!ok) {
-        emit toastRequested(L(QStringLiteral("宏写入键盘失败")) + QStringLiteral(": ") + error);
+        showMessage(L(QStringLiteral("宏写入键盘失败")) + QStringLiteral(": ") + error);
         return;
     }
     QPointer<MacroCreateView> self(this);

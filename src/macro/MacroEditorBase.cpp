@@ -240,7 +240,11 @@ void MacroEditorBase::reloadSteps()
 
 void MacroEditorBase::showStepLimitToast()
 {
-    const QString message = L(QStringLiteral("步骤已达到最高上限，无法添加"));
+    showMessage(L(QStringLiteral("步骤已达到最高上限，无法添加")));
+}
+
+void MacroEditorBase::showMessage(const QString &message)
+{
     emit toastRequested(message);
     Hud::shared()->showToast(message, topContentView(), 1.5);
 }

@@ -70,6 +70,8 @@ public:
     virtual int maxSteps() const = 0;
     bool atStepLimit() const { return items.size() > maxSteps() - 1; }
     void showStepLimitToast();
+    // A short message over the window (also reported by toastRequested).
+    void showMessage(const QString &message);
 
     static constexpr int kScrollFromCount = 111;
 

@@ -1,0 +1,73 @@
+#include "device/HIDManager.h"
+#include "device/KDeviceManager.h"
+#include "emulator/EmulatedHidBackend.h"
+#include "emulator/EmulatedMacroKeyboard.h"
+#include "macro/MacroCreateView.h"
+#include "macro/PavlinKeyboardFlashTransport.h"
+#include "platform/AppConfig.h"
+#include "platform/Settings.h"
+#include "support/TestSupport.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+class PavlinTransportTest : public VirtualTimeTest
+{
+protected:
+    void SetUp() override
+    {
+        VirtualTimeTest::SetUp();
+        auto s = Settings::open();
+        s->clear();
+        s->sync();
+        KDeviceManager::shared().setDevices({});
+        KDeviceManager::shared().setConnectedDevice(DeviceType::None);
+        HidDeviceInfo info;
+        info.vendorId = AppConfig::makerVendorId();
+        info.productId = 0x2028; // a wired Pavlin keyboard
+        info.reportSize = 64;
+        info.systemHandle = QStringLiteral("emulated");
+        keyboard = std::make_unique<EmulatedMacroKeyboard>(info);
+        backend.setMatchingList({{info.vendorId, info.productId}});
+        backend.start();
+        backend.plug(keyboard.get());
+        scheduler.runDue();
+        PavlinMacroDataUpdate::setEncoder([](const MacroDataModel &m, const MacroLoopSettings &) {
+            return m.name.toUtf8().repeated(10);
+        });
+    }
+    void TearDown() override
+    {
+        PavlinMacroDataUpdate::setEncoder(nullptr);
+        KDeviceManager::shared().setDevices({});
+        VirtualTimeTest::TearDown();
+    }
+    EmulatedHidBackend backend{&scheduler};
+    HIDManager hub{&backend, &scheduler};
+    std::unique_ptr<EmulatedMacroKeyboard> keyboard;
+};
+
+} // namespace
+
+TEST_F(PavlinTransportTest, EditorWritesThroughTheHubsKeyboard)
+{
+    ASSERT_NE(hub.connectedPavlinKBDevice, nullptr);
+    PavlinKeyboardFlashTransport transport(&hub);
+    MacroCreateView editor;
+    editor.setTransport(&transport);
+    editor.boundKeyCode = 4;
+    editor.macroMappings = {{9, 0}};
+    MacroDataModel m;
+    m.name = QStringLiteral("HubMacro");
+    m.macroKeyCode = {4};
+    editor.startRecording(m);
+    editor.items = {{PavlinKeyStatusEnum::KeyDown, 4, 0, QStringLiteral("A")}};
+    QSignalSpy written(&editor, &MacroCreateView::macroWritten);
+    editor.saveMacro();
+    scheduler.runUntilIdle();
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(written.at(0).at(1).toUInt(), 4096u);
+    EXPECT_EQ(keyboard->flash(4096, 80), QByteArray("HubMacro").repeated(10));
+    EXPECT_EQ(keyboard->writesOutsideErased(), 0);
+}
