@@ -22,6 +22,10 @@ public:
 
     HidDeviceInfo info() const { return m_info; }
     void setInfo(const HidDeviceInfo &info) { m_info = info; }
+    // The report descriptor the backend hands out for this device (none by
+    // default).
+    QByteArray reportDescriptor() const { return m_descriptor; }
+    void setReportDescriptor(const QByteArray &descriptor) { m_descriptor = descriptor; }
     bool isPlugged() const { return m_backend != nullptr; }
 
     // Every output and feature report the program wrote, in order.
@@ -62,6 +66,7 @@ private:
     std::optional<QByteArray> receiveGetFeature(quint8 reportId, int length);
 
     HidDeviceInfo m_info;
+    QByteArray m_descriptor;
     EmulatedHidBackend *m_backend = nullptr;
     QList<QByteArray> m_outputs;
     QList<QByteArray> m_features;

@@ -108,6 +108,12 @@ std::optional<QByteArray> EmulatedHidBackend::getFeatureReport(qint32 id, quint8
     return d->receiveGetFeature(reportId, length);
 }
 
+QByteArray EmulatedHidBackend::reportDescriptor(qint32 id) const
+{
+    const EmulatedDevice *d = find(id);
+    return d ? d->reportDescriptor() : QByteArray();
+}
+
 void EmulatedHidBackend::deliverInput(EmulatedDevice *device, const QByteArray &report, int latencyMs)
 {
     if (!reported(device))

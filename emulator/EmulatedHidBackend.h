@@ -34,6 +34,7 @@ public:
     bool writeOutputReport(qint32 id, const QByteArray &report) override;
     bool setFeatureReport(qint32 id, const QByteArray &report) override;
     std::optional<QByteArray> getFeatureReport(qint32 id, quint8 reportId, int length) override;
+    QByteArray reportDescriptor(qint32 id) const override;
 
     // Used by EmulatedDevice.
     void deliverInput(EmulatedDevice *device, const QByteArray &report, int latencyMs);

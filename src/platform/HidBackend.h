@@ -36,6 +36,13 @@ public:
     virtual bool setFeatureReport(qint32 id, const QByteArray &report) = 0;
     // Reads a feature report of up to `length` bytes (report id included).
     virtual std::optional<QByteArray> getFeatureReport(qint32 id, quint8 reportId, int length) = 0;
+    // The report descriptor of an open device, read once when it arrived;
+    // empty when the backend cannot tell or the device is not present.
+    virtual QByteArray reportDescriptor(qint32 id) const
+    {
+        Q_UNUSED(id);
+        return {};
+    }
 
 signals:
     void deviceArrived(const HidDeviceInfo &info);

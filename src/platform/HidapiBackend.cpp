@@ -193,7 +193,8 @@ void HidapiBackend::onArrived(const EnumeratedHid &e)
     o.info.serialNumber = e.serialNumber;
     o.info.usagePage = e.usagePage;
     o.info.usage = e.usage;
-    o.info.reportSize = HidDescriptor::largestInputReportSize(readReportDescriptor(e.path));
+    o.descriptor = readReportDescriptor(e.path);
+    o.info.reportSize = HidDescriptor::largestInputReportSize(o.descriptor);
     o.handle = handle;
     o.reader = new HidapiReader(o.info.id, handle, o.info.reportSize);
     connect(o.reader, &HidapiReader::report, this, &HidapiBackend::onReport, Qt::QueuedConnection);
@@ -242,6 +243,12 @@ void HidapiBackend::closeDevice(qint32 id)
         delete o.reader;
     }
     hid_close(o.handle);
+}
+
+QByteArray HidapiBackend::reportDescriptor(qint32 id) const
+{
+    const auto it = m_open.constFind(id);
+    return it == m_open.constEnd() ? QByteArray() : it->descriptor;
 }
 
 bool HidapiBackend::writeOutputReport(qint32 id, const QByteArray &report)

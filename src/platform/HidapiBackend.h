@@ -34,12 +34,14 @@ public:
     bool writeOutputReport(qint32 id, const QByteArray &report) override;
     bool setFeatureReport(qint32 id, const QByteArray &report) override;
     std::optional<QByteArray> getFeatureReport(qint32 id, quint8 reportId, int length) override;
+    QByteArray reportDescriptor(qint32 id) const override;
 
     static constexpr int kPollIntervalMs = 500;
 
 private:
     struct Open {
         HidDeviceInfo info;
+        QByteArray descriptor;
         hid_device_ *handle = nullptr;
         HidapiReader *reader = nullptr;
     };
