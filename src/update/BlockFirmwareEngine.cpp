@@ -2,14 +2,21 @@
 
 #include "update/BlockFirmwareLink.h"
 
-#include "device/ByteWriter.h"
 #include "device/GamepadHeader.h"
 #include "device/GlobalTool.h"
 #include "platform/Logging.h"
 
 #include <algorithm>
 
-BlockFirmwareEngine::BlockFirmwareEngine(QObject *parent) : QObject(parent)
+namespace {
+std::shared_ptr<const BlockFirmwareFraming> commonFraming()
+{
+    static const auto framing = std::make_shared<const BlockFirmwareFraming>();
+    return framing;
+}
+} // namespace
+
+BlockFirmwareEngine::BlockFirmwareEngine(QObject *parent) : QObject(parent), m_framing(commonFraming())
 {
     m_timer.setSingleShot(true);
     m_timer.setCallback([this] { onResendTimer(); });
@@ -38,16 +45,11 @@ void BlockFirmwareEngine::setLink(BlockFirmwareLink *link)
     });
 }
 
-QByteArray BlockFirmwareEngine::commandPacket(Command command, quint32 offset, const QByteArray &payload)
+void BlockFirmwareEngine::setFraming(std::shared_ptr<const BlockFirmwareFraming> framing)
 {
-    // Command parameters and total length are 0 in every packet; the CRC is
-    // that of the payload (0 without one).
-    GamepadHeader header;
-    header.cmd = quint16(command);
-    header.len = quint16(payload.size());
-    header.crc16 = payload.isEmpty() ? 0 : GlobalTool::crc16Modbus(payload);
-    header.offset = offset;
-    return header.toBytes() + payload;
+    if (m_isUpdating)
+        return;
+    m_framing = framing ? std::move(framing) : commonFraming();
 }
 
 bool BlockFirmwareEngine::startUpdate(Completion completion)
@@ -71,8 +73,9 @@ bool BlockFirmwareEngine::startUpdate(Completion completion)
     m_awaiting = false;
     m_resends = 0;
     m_onReply = nullptr;
+    m_openingIndex = 0;
     debugLog() << "Block firmware update:" << firmwareArray.size() << "segment(s)," << m_totalBytes << "bytes";
-    processNextFirmware();
+    sendNextOpening();
     return true;
 }
 
@@ -89,6 +92,30 @@ std::optional<quint16> BlockFirmwareEngine::blockCRC(quint32 length) const
     if (!segment)
         return std::nullopt;
     return GlobalTool::crc16Modbus(GlobalTool::clampedSubdata(segment->bytes, m_currentBlockOffset, length));
+}
+
+BlockCommand BlockFirmwareEngine::makeCommand(Command code, quint32 offset, quint32 blockLength,
+                                              const FirmwareModel *segment) const
+{
+    BlockCommand command;
+    command.code = code;
+    command.offset = offset;
+    command.blockLength = blockLength;
+    command.blockSize = m_policy.blockSize;
+    command.segment = segment;
+    return command;
+}
+
+void BlockFirmwareEngine::sendNextOpening()
+{
+    const QList<Command> opening = m_framing->openingCommands();
+    if (m_openingIndex >= opening.size())
+        return processNextFirmware();
+    m_state = UpdateState::waitingForOpening;
+    send(makeCommand(opening.at(m_openingIndex)), [this](const QByteArray &) {
+        ++m_openingIndex;
+        sendNextOpening();
+    });
 }
 
 void BlockFirmwareEngine::processNextFirmware()
@@ -112,12 +139,8 @@ void BlockFirmwareEngine::sendBlockCRCQuery()
     if (segment && segment->header && m_currentBlockOffset < segment->header->desLen) {
         const quint32 offset = m_currentBlockOffset;
         const quint32 length = std::min(segment->header->desLen - offset, m_policy.blockSize);
-        ByteWriter payload(12);
-        payload.u32(offset);
-        payload.u32(length);
-        payload.u32(0);
         m_state = UpdateState::waitingForCRC;
-        send(Command::BlockCrc, offset, payload.result(), [this, length](const QByteArray &reply) {
+        send(makeCommand(Command::BlockCrc, offset, length, segment), [this, length](const QByteArray &reply) {
             handleCRCResponse(reply, length);
         });
         return;
@@ -151,7 +174,7 @@ void BlockFirmwareEngine::sendEraseCommand(quint32 length)
     if (!segment || !segment->header)
         return fail(QStringLiteral("固件头信息缺失"));
     m_state = UpdateState::waitingForErase;
-    send(Command::Erase, m_currentBlockOffset, {}, [this, length](const QByteArray &) { handleEraseResponse(length); });
+    send(makeCommand(Command::Erase, m_currentBlockOffset, length, segment), [this, length](const QByteArray &) { handleEraseResponse(length); });
 }
 
 void BlockFirmwareEngine::handleEraseResponse(quint32 length)
@@ -176,9 +199,10 @@ void BlockFirmwareEngine::writeNextPacket(quint32 blockStart, quint32 blockLengt
     if (end <= position)
         return fail(QStringLiteral("数据块范围错误"));
     const quint32 n = quint32(end - position);
+    BlockCommand command = makeCommand(Command::Write, quint32(position), 0, segment);
+    command.data = segment->bytes.mid(position, n);
     m_state = UpdateState::waitingForWrite;
-    send(Command::Write, quint32(position), segment->bytes.mid(position, n),
-         [this, blockStart, blockLength, written, n](const QByteArray &) {
+    send(command, [this, blockStart, blockLength, written, n](const QByteArray &) {
              m_processedBytes += n;
              reportProgress();
              writeNextPacket(blockStart, blockLength, written + n);
@@ -189,27 +213,26 @@ void BlockFirmwareEngine::sendSaveHeader()
 {
     if (firmwareArray.isEmpty() || !firmwareArray.first().header)
         return fail(QStringLiteral("没有有效的固件头信息"));
-    ByteWriter payload(4);
-    payload.u32(firmwareArray.first().header->version);
     m_state = UpdateState::waitingForSave;
-    send(Command::SaveHeader, 0, payload.result(), [this](const QByteArray &) { sendReboot(); });
+    send(makeCommand(Command::SaveHeader, 0, 0, &firmwareArray.first()), [this](const QByteArray &) { sendReboot(); });
 }
 
 void BlockFirmwareEngine::sendReboot()
 {
     // No reply is awaited: the device restarts into its new firmware.
     m_state = UpdateState::waitingForReboot;
-    if (!m_link || !m_link->sendPacket(commandPacket(Command::Restart, 0, {})))
+    if (!m_link || !m_link->sendPacket(m_framing->packet(makeCommand(Command::Restart))))
         return fail(sendFailedText());
     finish(true, successText());
 }
 
-void BlockFirmwareEngine::send(Command command, quint32 offset, const QByteArray &payload,
-                               std::function<void(const QByteArray &)> onReply)
+void BlockFirmwareEngine::send(const BlockCommand &command, std::function<void(const QByteArray &)> onReply)
 {
-    m_pendingCommand = quint16(command);
-    m_pendingOffset = offset;
-    m_pendingPacket = commandPacket(command, offset, payload);
+    m_pendingCommand = command.code;
+    m_pendingPacket = m_framing->packet(command);
+    // A reply is matched by the offset the packet's header carries.
+    const auto header = GamepadHeader::fromBytes(m_pendingPacket);
+    m_pendingOffset = header ? header->offset : 0;
     m_onReply = std::move(onReply);
     m_awaiting = true;
     m_resends = 0;
@@ -220,7 +243,8 @@ void BlockFirmwareEngine::send(Command command, quint32 offset, const QByteArray
 
 void BlockFirmwareEngine::onReply(quint16 answeredCommand, quint32 offset, const QByteArray &payload)
 {
-    if (!m_isUpdating || !m_awaiting || answeredCommand != m_pendingCommand || offset != m_pendingOffset)
+    if (!m_isUpdating || !m_awaiting || !m_framing->answers(m_pendingCommand, answeredCommand)
+        || offset != m_pendingOffset)
         return; // a late or stray reply
     m_timer.stop();
     m_awaiting = false;

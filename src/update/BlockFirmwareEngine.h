@@ -1,5 +1,6 @@
 #pragma once
 
+#include "update/BlockFirmwareFraming.h"
 #include "update/FirmwareSegments.h"
 
 #include "platform/Scheduler.h"
@@ -7,10 +8,12 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 class BlockFirmwareLink;
 
-// Sizes and resend policy of one model's block firmware protocol.
+// Sizes and resend policy of one model's block firmware protocol (its
+// packet fields are its BlockFirmwareFraming).
 struct BlockFirmwarePolicy {
     quint32 blockSize = 4096;    // bytes per CRC-checked block
     quint32 packetSize = 46;     // largest data length of one write packet
@@ -22,7 +25,10 @@ struct BlockFirmwarePolicy {
 // by block. For every block it asks the device for the CRC-16 of what it
 // holds and skips the block when it matches; otherwise it erases the block
 // and writes it in packets. After the last segment it saves the first
-// segment's version (header save) and restarts the device.
+// segment's version (header save) and restarts the device. A model whose
+// bootloader must first be opened (product id, boot information) names
+// those commands in its framing; they are sent, each awaiting its reply,
+// before the first block.
 //
 // One command is outstanding at a time; a reply is taken only when it
 // answers that command at that offset. Every run ends exactly once in the
@@ -32,8 +38,16 @@ class BlockFirmwareEngine : public QObject
 {
     Q_OBJECT
 public:
-    enum class Command : quint16 { Write = 3, Erase = 4, Restart = 7, BlockCrc = 0xC3, SaveHeader = 0xC4 };
-    enum class UpdateState { waitingForCRC, waitingForErase, waitingForWrite, idle, waitingForSave, waitingForReboot };
+    using Command = BlockCommandCode;
+    enum class UpdateState {
+        waitingForCRC,
+        waitingForErase,
+        waitingForWrite,
+        idle,
+        waitingForSave,
+        waitingForReboot,
+        waitingForOpening,
+    };
 
     using Completion = std::function<void(bool success, const QString &message)>;
 
@@ -44,6 +58,9 @@ public:
     // (which ends the run as a lost device).
     void setLink(BlockFirmwareLink *link);
     void setPolicy(const BlockFirmwarePolicy &policy) { m_policy = policy; }
+    // The model's packet form; null restores the common form. Ignored while
+    // an update runs.
+    void setFraming(std::shared_ptr<const BlockFirmwareFraming> framing);
     BlockFirmwarePolicy policy() const { return m_policy; }
     void setScheduler(Scheduler *scheduler) { m_timer.setScheduler(scheduler); }
 
@@ -66,8 +83,11 @@ public:
     // the last segment.
     std::optional<quint16> blockCRC(quint32 length) const;
 
-    // The command packet (16-byte header, then payload) the engine sends.
-    static QByteArray commandPacket(Command command, quint32 offset, const QByteArray &payload);
+    // The command packet (16-byte header, then payload) of the common form.
+    static QByteArray commandPacket(Command command, quint32 offset, const QByteArray &payload)
+    {
+        return BlockFirmwareFraming::plainPacket(command, offset, payload);
+    }
 
     // Completion texts (string-table keys).
     static QString successText() { return QStringLiteral("固件升级成功"); }
@@ -81,6 +101,9 @@ signals:
     void finished(bool success, const QString &message);
 
 private:
+    BlockCommand makeCommand(Command code, quint32 offset = 0, quint32 blockLength = 0,
+                             const FirmwareModel *segment = nullptr) const;
+    void sendNextOpening();
     void processNextFirmware();
     void sendBlockCRCQuery();
     void handleCRCResponse(const QByteArray &payload, quint32 length);
@@ -90,7 +113,7 @@ private:
     void sendSaveHeader();
     void sendReboot();
 
-    void send(Command command, quint32 offset, const QByteArray &payload, std::function<void(const QByteArray &)> onReply);
+    void send(const BlockCommand &command, std::function<void(const QByteArray &)> onReply);
     void onReply(quint16 answeredCommand, quint32 offset, const QByteArray &payload);
     void onResendTimer();
     void reportProgress();
@@ -102,6 +125,8 @@ private:
     QMetaObject::Connection m_replyConnection;
     QMetaObject::Connection m_lostConnection;
     BlockFirmwarePolicy m_policy;
+    std::shared_ptr<const BlockFirmwareFraming> m_framing;
+    qsizetype m_openingIndex = 0;
     SchedulerTimer m_timer;
 
     bool m_isUpdating = false;
@@ -114,7 +139,7 @@ private:
 
     // The command waiting for its reply.
     bool m_awaiting = false;
-    quint16 m_pendingCommand = 0;
+    Command m_pendingCommand = Command::Restart;
     quint32 m_pendingOffset = 0;
     QByteArray m_pendingPacket;
     int m_resends = 0;

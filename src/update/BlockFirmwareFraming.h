@@ -1,0 +1,64 @@
+#pragma once
+
+#include "update/FirmwareSegments.h"
+
+#include <QByteArray>
+#include <QList>
+
+// The command codes of the block firmware protocol.
+enum class BlockCommandCode : quint16 {
+    Write = 3,
+    Erase = 4,
+    Restart = 7,
+    ProductId = 8,
+    BootInfo = 0xC1,
+    HeaderSaved = 0xC2, // a reply some bootloaders give to the header save
+    BlockCrc = 0xC3,
+    SaveHeader = 0xC4,
+};
+
+// One command the engine is about to send, with what a framing may need to
+// build its packet.
+struct BlockCommand {
+    BlockCommandCode code = BlockCommandCode::Restart;
+    // Block start (CRC query, erase) or the packet's position within the
+    // segment (write); 0 otherwise.
+    quint32 offset = 0;
+    // Length of the block (CRC query, erase).
+    quint32 blockLength = 0;
+    // The engine's block size.
+    quint32 blockSize = 4096;
+    // The write packet's data.
+    QByteArray data;
+    // The segment being written (CRC query, erase, write) or the segment
+    // whose header the header save stores; may be null.
+    const FirmwareModel *segment = nullptr;
+};
+
+// How one model frames the block firmware commands: which header fields it
+// fills, which payloads it sends, which commands open an update and which
+// replies it accepts. The base class is the common form:
+// - no opening commands;
+// - header: command, payload length, CRC-16 of the payload (0 without one),
+//   offset = the command's offset, parameters and total length 0;
+// - CRC query payload: block offset, block length, 0 (u32 each);
+// - header save payload: the segment's version (u32);
+// - a reply answers a command when it names that command.
+// A model with other fields overrides what differs; the engine's loop,
+// resends and failure paths stay the same for every model.
+class BlockFirmwareFraming
+{
+public:
+    virtual ~BlockFirmwareFraming() = default;
+
+    // Commands sent in this order, each waiting for its reply, before the
+    // first block.
+    virtual QList<BlockCommandCode> openingCommands() const { return {}; }
+    // The whole packet (16-byte header and payload) for `command`.
+    virtual QByteArray packet(const BlockCommand &command) const;
+    // Whether a reply naming `answered` ends the wait for `sent`.
+    virtual bool answers(BlockCommandCode sent, quint16 answered) const { return quint16(sent) == answered; }
+
+    // The common header: command, payload length and CRC, offset.
+    static QByteArray plainPacket(BlockCommandCode code, quint32 offset, const QByteArray &payload);
+};
