@@ -2,6 +2,24 @@
 
 EmulatedCfuDevice::EmulatedCfuDevice(const HidDeviceInfo &info, QObject *parent) : EmulatedDevice(info, parent) {}
 
+QByteArray EmulatedCfuDevice::cfuReportDescriptor() const
+{
+    // Main item prefixes: 0x81 input, 0x91 output, 0xB1 feature (data,
+    // variable, absolute: 0x02).
+    const auto report = [](quint8 id, quint8 usage, int count, quint8 main) {
+        const char item[] = {char(0x85), char(id), char(0x09), char(usage), char(0x95), char(count), char(main), 0x02};
+        return QByteArray(item, sizeof item);
+    };
+    QByteArray d = QByteArray::fromHex("060BFF" "0A0401" "A101" "1500" "26FF00" "7508");
+    d += report(versionReportId, 0x62, Cfu::versionReportSize, 0xB1);
+    d += report(contentReportId, 0x61, Cfu::contentSize, 0x91);
+    d += report(contentResponseReportId, 0x66, Cfu::responseSize, 0x81);
+    d += report(offerReportId, 0x8E, Cfu::offerSize, 0x91);
+    d += report(offerResponseReportId, 0x8A, Cfu::responseSize, 0x81);
+    d += char(0xC0);
+    return d;
+}
+
 std::optional<QByteArray> EmulatedCfuDevice::handleGetFeature(quint8 reportId, int length)
 {
     if (reportId != versionReportId)

@@ -31,6 +31,11 @@ public:
 
     EmulatedCfuDevice(const HidDeviceInfo &info, QObject *parent = nullptr);
 
+    // A report descriptor of the CFU collection (usage page 0xFF0B, usage
+    // 0x0104) that places the five reports at the ids above, each named by
+    // its usage; give it to setReportDescriptor() after changing the ids.
+    QByteArray cfuReportDescriptor() const;
+
     // Also forgets the offers and packets received so far.
     void setBehaviour(Behaviour b, int stallAfterPackets = 0)
     {

@@ -2,6 +2,7 @@
 
 #include "platform/AppConfig.h"
 #include "platform/HidBackend.h"
+#include "platform/HidDescriptor.h"
 #include "platform/Logging.h"
 
 CfuDeviceConfiguration CfuDeviceConfiguration::preset()
@@ -11,9 +12,34 @@ CfuDeviceConfiguration CfuDeviceConfiguration::preset()
     return c;
 }
 
-bool CfuDeviceConfiguration::matches(const HidDeviceInfo &info) const
+bool CfuDeviceConfiguration::matches(const HidDeviceInfo &info, const QByteArray &descriptor) const
 {
-    return info.vendorId == vendorId && info.productId == productId && info.usagePage == usagePage && info.usage == usage;
+    if (info.vendorId != vendorId || info.productId != productId)
+        return false;
+    if (info.usagePage == usagePage && info.usage == usage)
+        return true;
+    return HidDescriptor::hasTopLevelCollection(descriptor, usagePage, usage);
+}
+
+CfuDeviceConfiguration CfuDeviceConfiguration::withReportIdsFrom(const QByteArray &descriptor) const
+{
+    using HidDescriptor::ReportKind;
+    CfuDeviceConfiguration c = *this;
+    const struct {
+        quint8 *id;
+        ReportKind kind;
+        quint16 usage;
+    } reports[] = {
+        {&c.versionFeatureReportId, ReportKind::Feature, versionFeatureUsage},
+        {&c.contentOutputReportId, ReportKind::Output, contentOutputUsage},
+        {&c.contentResponseReportId, ReportKind::Input, contentResponseUsage},
+        {&c.offerOutputReportId, ReportKind::Output, offerOutputUsage},
+        {&c.offerResponseReportId, ReportKind::Input, offerResponseUsage},
+    };
+    for (const auto &r : reports)
+        if (const auto id = HidDescriptor::reportIdOf(descriptor, r.kind, usagePage, r.usage))
+            *r.id = *id;
+    return c;
 }
 
 std::optional<CfuFirmwareImage> CfuFirmwareImage::make(const QByteArray &offer, const QByteArray &content)
@@ -34,7 +60,7 @@ QList<HidDeviceInfo> CfuDeviceManager::devices() const
     if (!m_backend)
         return found;
     for (const HidDeviceInfo &info : m_backend->devices())
-        if (m_config.matches(info))
+        if (m_config.matches(info, m_backend->reportDescriptor(info.id)))
             found.append(info);
     return found;
 }
@@ -68,6 +94,10 @@ void CfuUpdate::start()
         return finish(false, QStringLiteral("No HID backend"));
     if (m_images.isEmpty())
         return finish(false, QStringLiteral("No firmware image to offer"));
+    m_config = m_config.withReportIdsFrom(m_backend->reportDescriptor(m_device.id));
+    debugLog() << "CFU report ids: version" << int(m_config.versionFeatureReportId) << "offer"
+               << int(m_config.offerOutputReportId) << int(m_config.offerResponseReportId) << "content"
+               << int(m_config.contentOutputReportId) << int(m_config.contentResponseReportId);
     const auto report = m_backend->getFeatureReport(m_device.id, m_config.versionFeatureReportId, Cfu::versionReportSize + 1);
     if (!report || report->isEmpty())
         return finish(false, QStringLiteral("The device did not give its firmware version"));

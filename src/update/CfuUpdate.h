@@ -13,7 +13,8 @@
 
 // Which HID devices are one CFU target and how its CFU reports are reached.
 // The usages name the reports; the report ids are where the device's report
-// descriptor puts them.
+// descriptor puts them (the ids below serve a device whose descriptor is not
+// available or does not name a report).
 struct CfuDeviceConfiguration {
     quint16 vendorId = 0;
     quint16 productId = 0;
@@ -37,7 +38,14 @@ struct CfuDeviceConfiguration {
 
     // The maker's vendor id and the CFU usages above.
     static CfuDeviceConfiguration preset();
-    bool matches(const HidDeviceInfo &info) const;
+    // The vendor and product id match and the device's top-level
+    // collection is the CFU one: from the device record, or, when the
+    // record names another collection of the same device, from its report
+    // descriptor.
+    bool matches(const HidDeviceInfo &info, const QByteArray &descriptor = {}) const;
+    // This configuration with each report id the descriptor gives for its
+    // usage; ids the descriptor does not give stay as they are.
+    CfuDeviceConfiguration withReportIdsFrom(const QByteArray &descriptor) const;
 };
 
 // One firmware image: the 16 offer bytes and the content bytes.

@@ -168,6 +168,76 @@ TEST_F(CfuUpdateTest, ASecondUpdateWhileOneRunsIsRefused)
     EXPECT_TRUE(results.last().first);
 }
 
+// The host takes the report ids from the device's report descriptor; a
+// device without one is reached at the configured ids.
+TEST_F(CfuUpdateTest, ReportIdsComeFromTheDescriptor)
+{
+    struct Case {
+        const char *name;
+        bool describe;
+        quint8 version, content, contentResponse, offer, offerResponse;
+    };
+    const Case cases[] = {
+        {"described, other ids", true, 0x2A, 0x2B, 0x2C, 0x2D, 0x2D},
+        {"described, default ids", true, 0x20, 0x21, 0x22, 0x23, 0x24},
+        {"not described", false, 0x20, 0x21, 0x22, 0x23, 0x24},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        results.clear();
+        mouse->versionReportId = c.version;
+        mouse->contentReportId = c.content;
+        mouse->contentResponseReportId = c.contentResponse;
+        mouse->offerReportId = c.offer;
+        mouse->offerResponseReportId = c.offerResponse;
+        mouse->setReportDescriptor(c.describe ? mouse->cfuReportDescriptor() : QByteArray());
+        mouse->setBehaviour(Behaviour::Accept);
+        mouse->clearRecorded();
+        const QByteArray content = patternBytes(120);
+        updateMouse(offer() + content);
+        ASSERT_EQ(results.size(), 1);
+        EXPECT_TRUE(results.first().first) << results.first().second.toStdString();
+        EXPECT_EQ(mouse->image(), content);
+        const auto outputs = mouse->outputReports();
+        ASSERT_EQ(outputs.size(), 4); // the offer and three content packets
+        EXPECT_EQ(quint8(outputs.first().at(0)), c.offer);
+        for (qsizetype i = 1; i < outputs.size(); ++i)
+            EXPECT_EQ(quint8(outputs.at(i).at(0)), c.content);
+    }
+
+    // Ids the device's own numbering does not match end the update instead
+    // of writing to the wrong reports: without a descriptor the host
+    // offers at 0x23, which this device does not take.
+    mouse->setReportDescriptor({});
+    mouse->versionReportId = 0x20;
+    mouse->offerReportId = 0x2D;
+    results.clear();
+    updateMouse(offer() + patternBytes(10));
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_FALSE(results.first().first);
+}
+
+// A device whose record names its first (mouse) collection is still a CFU
+// target when its descriptor also holds the CFU collection.
+TEST_F(CfuUpdateTest, DeviceFoundByItsDescriptorCollection)
+{
+    backend->unplug(mouse.get());
+    HidDeviceInfo info = mouse->info();
+    info.usagePage = 0x0001;
+    info.usage = 0x0002;
+    mouse->setInfo(info);
+    mouse->setReportDescriptor({});
+    backend->plug(mouse.get());
+    scheduler.runDue();
+    ASSERT_TRUE(manager.deviceManager()->devices().isEmpty());
+
+    mouse->setReportDescriptor(hexBytes("05 01 09 02 A1 01 09 01 75 08 95 03 81 02 C0") + mouse->cfuReportDescriptor());
+    ASSERT_EQ(manager.deviceManager()->devices().size(), 1);
+    updateMouse(offer() + patternBytes(60));
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_TRUE(results.first().first) << results.first().second.toStdString();
+}
+
 TEST(CfuRecords, RoundTripAtTheirWireSizes)
 {
     Cfu::Content c{Cfu::contentFirstBlock, 7, 0x1234, QByteArray(52, 'x')};
