@@ -21,8 +21,3 @@ void Analytics::track(const QString &event, const QVariantMap &properties)
     if (isEnabled())
         debugLog() << "analytics event (not sent):" << event << properties.keys();
 }
-
-void Analytics::recordActivity(int actionType, const QString &label)
-{
-    track(QStringLiteral("activity"), {{QStringLiteral("actionType"), actionType}, {QStringLiteral("label"), label}});
-}

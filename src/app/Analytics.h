@@ -5,9 +5,7 @@
 
 // The usage-report interface, configured once at launch. This build has no
 // analytics service behind it: with no key set it drops every event, and
-// with a key it still sends nothing and only writes a debug line. The launch
-// activity report goes through it until the firmware server client carries
-// it.
+// with a key it still sends nothing and only writes a debug line.
 class Analytics
 {
 public:
@@ -19,8 +17,6 @@ public:
     bool isEnabled() const { return !m_key.isEmpty(); }
 
     void track(const QString &event, const QVariantMap &properties = {});
-    // The activity report of the firmware server ("启动" at launch).
-    void recordActivity(int actionType, const QString &label);
 
     int droppedCount() const { return m_dropped; }
 

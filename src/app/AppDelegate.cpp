@@ -9,25 +9,58 @@
 #include "app/SingleInstance.h"
 #include "app/UpdateNewManager.h"
 #include "device/HIDDeviceCatalog.h"
-#include "platform/AppConfig.h"
+#include "kit/Hud.h"
+#include "kit/OverlayHost.h"
 #include "platform/HidBackend.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
+#include "update/KNetManager.h"
+#include "update/UpdateManager.h"
 
 #include <QGuiApplication>
 #include <QVBoxLayout>
 
 namespace {
+
 constexpr quint16 kCmdHidReportDataSwitch = 0x07;
+
+// The launch activity report (platform 2, "启动"); a failure is only logged.
+void postLaunchReport()
+{
+    KNetManager::acivtity(2, QStringLiteral("启动")).requestNullModel([](const ServerResult<NullModel> &result) {
+        if (!result)
+            debugLog() << "error" << result.error().message;
+    });
 }
+
+// Asks the firmware server whether firmware newer than `version` exists for
+// the device kind `type`, with the loading overlay over the page meanwhile
+// (the caller's answer handler hides it).
+void checkNewFirmware(int type, double version, int, std::function<void(std::optional<bool>)> done)
+{
+    Hud::shared()->showLoading(topContentView());
+    KNetManager::newFirmware(type, version, 0).requestUpdateModel([done](const ServerResult<UpdateModel> &result) {
+        if (!result) {
+            debugLog() << "error" << result.error().message;
+            if (done)
+                done(std::nullopt);
+            return;
+        }
+        if (done)
+            done(!result->entries().isEmpty());
+    });
+}
+
+} // namespace
 
 AppDelegate::AppDelegate(HidBackend *backend, DeviceHubPort *hub, QObject *parent)
     : QObject(parent), m_backend(backend), m_hub(hub)
 {
     if (m_backend)
         m_backend->setMatchingList(HIDDeviceCatalog::matchingList());
-    launchReport = [] { Analytics::shared().recordActivity(2, QStringLiteral("启动")); };
+    launchReport = postLaunchReport;
     backgroundUpdateCheck = [] { UpdateNewManager::shared().checkForUpdatesInBackground(); };
+    firmwareCheck = checkNewFirmware;
 }
 
 AppDelegate::~AppDelegate()
@@ -40,8 +73,7 @@ AppDelegate::LaunchResult AppDelegate::applicationDidFinishLaunching()
 {
     // 1. Environment.
     step(QStringLiteral("environment"));
-    const QString env = AppConfig::serverEnvironment();
-    debugLog() << "Env load ->" << (env == QLatin1String("test") ? "serviceBeta" : "service");
+    debugLog().noquote() << Env::shared().loadDescription();
 
     // 2. Single instance: a later launch asks the first to come forward and
     // ends here, before any device or network work.
@@ -65,8 +97,17 @@ AppDelegate::LaunchResult AppDelegate::applicationDidFinishLaunching()
     lm.firstLaunchCheck();
     Localizer::instance()->setLanguage(LanguageManager::languageCode(lm.currentLanguage()));
 
-    // 6. The hub subscribes first, then the monitor starts.
+    // 6. The hub subscribes first, then the monitor starts. A removal closes
+    // the progress overlays; the hub's messages show as toasts.
     step(QStringLiteral("hubSubscribed"));
+    if (m_hub) {
+        connect(m_hub, &DeviceHubPort::closeProgressOverlays, this, [] {
+            Hud::shared()->hideLoading();
+            Hud::shared()->hideText();
+        });
+        connect(m_hub, &DeviceHubPort::toastRequested, this,
+                [](const QString &key) { Hud::shared()->showToast(L(key), topContentView(), Hud::kToastSeconds); });
+    }
     if (m_hub && m_backend)
         m_hub->addDeviceObservers(m_backend);
     step(QStringLiteral("monitorStarted"));
@@ -85,6 +126,7 @@ AppDelegate::LaunchResult AppDelegate::applicationDidFinishLaunching()
         connect(m_backend, &HidBackend::deviceError, m_window.get(), &MainWindow::showDeviceError);
     RootVC *home = m_window->homePage();
     home->backgroundUpdateCheck = backgroundUpdateCheck;
+    home->firmwareCheck = firmwareCheck;
     if (showWindow)
         m_window->show();
     // Devices reported before the window existed are shown now.
@@ -95,7 +137,12 @@ AppDelegate::LaunchResult AppDelegate::applicationDidFinishLaunching()
     step(QStringLiteral("menuTitles"));
     m_window->updateMenuTitles();
 
-    // 10. Global key monitoring (macro recording) needs no permission prompt
+    // 10. The CFU-updated mouse and its receiver.
+    step(QStringLiteral("cfuDevices"));
+    UpdateManager::shared()->configureCFUDeviceManager(m_backend, UpdateManager::mouseProductId);
+    UpdateManager::shared()->configureCFUDeviceManager(m_backend, UpdateManager::receiverProductId);
+
+    // 11. Global key monitoring (macro recording) needs no permission prompt
     // here; there is nothing to ask for.
     step(QStringLiteral("accessibility"));
     debugLog() << "Global key monitoring is not available on this platform; macro recording captures keys in its own window";

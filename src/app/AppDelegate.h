@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DeviceHubPort;
 class HidBackend;
@@ -27,7 +28,8 @@ public:
     enum class LaunchResult { Launched, AnotherInstanceRunning };
     // The launch sequence, in order: environment, single instance,
     // analytics, launch report, language, hub subscription, monitor start,
-    // language observer, main window, menu titles, accessibility notice.
+    // language observer, main window, menu titles, CFU devices,
+    // accessibility notice.
     // The hub subscribes before the monitor starts so that devices present
     // at launch are reported to it.
     LaunchResult applicationDidFinishLaunching();
@@ -39,10 +41,16 @@ public:
     QString instanceKey = QStringLiteral("Tallowin");
     // Whether to show the main window (tests may keep it hidden).
     bool showWindow = true;
-    // The launch activity report; by default through the analytics layer.
+    // The launch activity report; by default posted to the firmware server.
     std::function<void()> launchReport;
     // The home page's background self-update check.
     std::function<void()> backgroundUpdateCheck;
+    // The home page's check for newer device firmware (kind, version,
+    // beta; answers whether newer firmware exists, or nothing on failure);
+    // by default asked of the firmware server.
+    using FirmwareCheck = std::function<void(int type, double version, int beta,
+                                             std::function<void(std::optional<bool>)> done)>;
+    FirmwareCheck firmwareCheck;
 
     MainWindow *windowController() const { return m_window.get(); }
     QWidget *settingWindowController() const { return m_settingsWindow; }

@@ -92,4 +92,8 @@ signals:
     void USBDisConnect();
     // A device left (posted before the list is searched).
     void usbDisconnected();
+    // A device was removed: the progress overlays close.
+    void closeProgressOverlays();
+    // The hub asks for a short message (a string-table key).
+    void toastRequested(const QString &key);
 };

@@ -7,6 +7,9 @@
 #include "device/HidDeviceObject.h"
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
+#include "device/MouseDevice.h"
+#include "device/PavlinKBDevice.h"
+#include "device/ReceiverManager.h"
 
 HidHubPort::HidHubPort(QObject *parent) : DeviceHubPort(parent) {}
 
@@ -25,6 +28,8 @@ void HidHubPort::addDeviceObservers(HidBackend *backend)
     connect(m_hub.get(), &HIDManager::USBConnect, this, &DeviceHubPort::USBConnect);
     connect(m_hub.get(), &HIDManager::USBDisConnect, this, &DeviceHubPort::USBDisConnect);
     connect(m_hub.get(), &HIDManager::usbDisconnected, this, &DeviceHubPort::usbDisconnected);
+    connect(m_hub.get(), &HIDManager::closeProgressOverlays, this, &DeviceHubPort::closeProgressOverlays);
+    connect(&m_hub->receiverManager(), &ReceiverManager::toastRequested, this, &DeviceHubPort::toastRequested);
 }
 
 HomeEntry HidHubPort::toHomeEntry(const AllDeviceModel &m)
@@ -69,12 +74,23 @@ void HidHubPort::setConnectedDevice(DeviceType type)
     KDeviceManager::shared().setConnectedDevice(type);
 }
 
-void HidHubPort::applyEntry(const HomeEntry &)
+void HidHubPort::applyEntry(const HomeEntry &entry)
 {
-    // The hub's controller, keyboard and mouse slots keep the objects of the
-    // last connect. Pointing them at the shown entry's objects needs the
-    // hub to hand out the shared object of an entry; until it does, the
-    // slots stay as the connect path left them.
+    // The hub's controller, keyboard and mouse slots take the shown entry's
+    // objects; a slot the entry has no object for keeps what it holds.
+    if (!m_hub || entry.deviceId == 0)
+        return;
+    for (const AllDeviceModel &m : std::as_const(KDeviceManager::shared().devices)) {
+        if (m.device != entry.device || HIDManager::entryDeviceId(m) != entry.deviceId)
+            continue;
+        if (auto d = m_hub->entryObjectAs<GamepadDevice>(m.connectedLundenDevice.data()))
+            m_hub->connectedGamepadDevice = d;
+        if (auto d = m_hub->entryObjectAs<PavlinKBDevice>(m.connectedPavlinDevice.data()))
+            m_hub->connectedPavlinKBDevice = d;
+        if (auto d = m_hub->entryObjectAs<MouseDevice>(m.connectedMouseDevice.data()))
+            m_hub->connectedMouseDevice = d;
+        return;
+    }
 }
 
 void HidHubPort::updateEntryVersion(qint32 id, int version, int beta, int pid)

@@ -178,6 +178,17 @@ qint32 HIDManager::entryDeviceId(const AllDeviceModel &entry)
     return 0;
 }
 
+std::shared_ptr<HidDeviceObject> HIDManager::entryObject(const QObject *object) const
+{
+    const auto *device = qobject_cast<const HidDeviceObject *>(object);
+    if (!device)
+        return nullptr;
+    for (const auto &o : m_entryObjects.values(device->deviceId()))
+        if (o.get() == device)
+            return o;
+    return nullptr;
+}
+
 // --- Connect and disconnect ------------------------------------------------------
 
 void HIDManager::deviceConnected(const HidDeviceInfo &info)

@@ -144,6 +144,16 @@ public:
     int removeEntries(const std::function<bool(const AllDeviceModel &)> &pred);
     int removeEntries(DeviceType type);
     static qint32 entryDeviceId(const AllDeviceModel &entry);
+    // The shared device object behind one of an entry's object slots
+    // (`AllDeviceModel::connectedLundenDevice` and the like); null when the
+    // object is not an entry's or its device has left.
+    std::shared_ptr<HidDeviceObject> entryObject(const QObject *object) const;
+    template <typename T>
+    std::shared_ptr<T> entryObjectAs(const QObject *object) const
+    {
+        auto o = entryObject(object);
+        return qobject_cast<T *>(o.get()) ? std::static_pointer_cast<T>(o) : nullptr;
+    }
 
     // Posts "USBConnect" (the hub's own arrival notification).
     void postUSBConnect() { emit USBConnect(); }

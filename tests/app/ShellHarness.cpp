@@ -24,6 +24,11 @@ ShellHarness::ShellHarness(VirtualScheduler &s) : scheduler(s), backend(&s)
     delegate->instanceKey = instanceKey;
     delegate->backgroundUpdateCheck = [this] { ++updateChecks; };
     delegate->launchReport = [this] { ++launchReports; };
+    // No test asks the firmware server: the check answers "failed".
+    delegate->firmwareCheck = [this](int, double, int, auto done) {
+        ++firmwareChecks;
+        done(std::nullopt);
+    };
 }
 
 ShellHarness::~ShellHarness()

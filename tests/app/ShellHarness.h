@@ -45,6 +45,7 @@ public:
     QString instanceKey;
     int updateChecks = 0;
     int launchReports = 0;
+    int firmwareChecks = 0;
 };
 
 // The catalogue product ids the harness uses.

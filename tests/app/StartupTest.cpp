@@ -18,7 +18,7 @@ TEST_F(Startup, HubSubscribesBeforeTheMonitorStarts)
     const QStringList steps = h.delegate->launchSteps();
     const QStringList expected = {"environment", "singleInstance", "analytics", "launchReport", "language",
                                   "hubSubscribed", "monitorStarted", "languageObserver", "mainWindow",
-                                  "menuTitles", "accessibility"};
+                                  "menuTitles", "cfuDevices", "accessibility"};
     EXPECT_EQ(steps, expected);
     EXPECT_EQ(h.launchReports, 1);
 }

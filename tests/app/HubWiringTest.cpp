@@ -1,0 +1,280 @@
+#include "support/TestSupport.h"
+
+#include "app/AppDelegate.h"
+#include "app/HidHubPort.h"
+#include "app/MainWindow.h"
+#include "app/RootVC.h"
+#include "device/GamepadDevice.h"
+#include "device/HIDManager.h"
+#include "device/KData.h"
+#include "device/KDeviceManager.h"
+#include "device/MouseDevice.h"
+#include "device/PavlinKBDevice.h"
+#include "device/ReceiverManager.h"
+#include "emulator/EmulatedCfuDevice.h"
+#include "emulator/EmulatedDevice.h"
+#include "emulator/EmulatedHidBackend.h"
+#include "kit/Hud.h"
+#include "kit/OverlayHost.h"
+#include "platform/AppConfig.h"
+#include "platform/Localizer.h"
+#include "update/UpdateManager.h"
+
+#include <QApplication>
+#include <QUuid>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using D = DeviceType;
+
+constexpr quint16 kPlinket = 0x600B;  // S_Plinket, controller object
+constexpr quint16 kGassin = 0x600F;   // S_Gassin, controller object
+constexpr quint16 kMouse = 0x5205;    // Mouse, mouse object
+constexpr quint16 kNorrow = 0x203A;   // S_NorrowKeyBoard, keyboard object
+
+// The real hub adapter over the hub on an emulated backend.
+class HubWiring : public VirtualTimeTest
+{
+protected:
+    void SetUp() override
+    {
+        VirtualTimeTest::SetUp();
+        KDeviceManager::shared().setDevices({});
+        KDeviceManager::shared().setConnectedDevice(D::None);
+        KSaveKeyData::shared().isUpdateStatus = false;
+    }
+    void TearDown() override
+    {
+        delegate.reset();
+        port.reset();
+        for (auto &d : owned)
+            if (d->isPlugged())
+                backend.unplug(d.get());
+        KDeviceManager::shared().setDevices({});
+        VirtualTimeTest::TearDown();
+    }
+
+    EmulatedDevice *device(quint16 pid)
+    {
+        HidDeviceInfo info;
+        info.vendorId = AppConfig::makerVendorId();
+        info.productId = pid;
+        info.reportSize = 64;
+        info.systemHandle = QStringLiteral("emulated");
+        owned.push_back(std::make_unique<EmulatedDevice>(info));
+        auto list = backend.matchingList();
+        list.append({info.vendorId, pid});
+        backend.setMatchingList(list);
+        backend.plug(owned.back().get());
+        return owned.back().get();
+    }
+
+    // The hub alone: subscribed, started, devices delivered.
+    void startHub()
+    {
+        port->addDeviceObservers(&backend);
+        backend.start();
+        scheduler.runDue();
+    }
+
+    // The whole launch sequence on the real hub adapter.
+    void launch()
+    {
+        delegate = std::make_unique<AppDelegate>(&backend, port.get());
+        delegate->instanceKey = QStringLiteral("TallowinWiring-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+        delegate->showWindow = false;
+        delegate->launchReport = [] {};
+        delegate->backgroundUpdateCheck = [] {};
+        delegate->firmwareCheck = [this](int, double, int, auto done) {
+            ++firmwareChecks;
+            done(std::nullopt);
+        };
+        ASSERT_EQ(delegate->applicationDidFinishLaunching(), AppDelegate::LaunchResult::Launched);
+        delegate->windowController()->quitOnClose = false;
+        settle();
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            scheduler.advance(1000);
+            QApplication::processEvents();
+        }
+    }
+
+    HomeEntry entryOf(D kind) const
+    {
+        for (const HomeEntry &e : port->devices())
+            if (e.device == kind)
+                return e;
+        ADD_FAILURE() << "no entry of kind " << int(kind);
+        return {};
+    }
+
+    static qint32 idOf(const std::shared_ptr<HidDeviceObject> &o) { return o ? o->deviceId() : -1; }
+    struct Slots {
+        qint32 controller, keyboard, mouse;
+        friend bool operator==(const Slots &, const Slots &) = default;
+    };
+    Slots slotIds() const
+    {
+        HIDManager &h = *port->hub();
+        return {idOf(h.connectedGamepadDevice), idOf(h.connectedPavlinKBDevice), idOf(h.connectedMouseDevice)};
+    }
+
+    EmulatedHidBackend backend{&scheduler};
+    std::unique_ptr<HidHubPort> port = std::make_unique<HidHubPort>();
+    std::unique_ptr<AppDelegate> delegate;
+    std::vector<std::unique_ptr<EmulatedDevice>> owned;
+    int firmwareChecks = 0;
+};
+
+// Each entry puts its object into the slot of its class and leaves the
+// other slots as they were.
+TEST_F(HubWiring, ApplyingAnEntryFillsOnlyItsOwnSlot)
+{
+    device(kPlinket);
+    device(kGassin);
+    device(kMouse);
+    device(kNorrow);
+    startHub();
+    ASSERT_EQ(port->devices().size(), 4);
+
+    struct Case {
+        D kind;
+        int slot; // 0 controller, 1 keyboard, 2 mouse
+    };
+    const Case cases[] = {{D::S_Plinket, 0}, {D::S_NorrowKeyBoard, 1}, {D::Mouse, 2}, {D::S_Gassin, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        const HomeEntry e = entryOf(c.kind);
+        ASSERT_NE(e.deviceId, 0);
+        Slots expected = slotIds();
+        (c.slot == 0 ? expected.controller : c.slot == 1 ? expected.keyboard : expected.mouse) = e.deviceId;
+        port->applyEntry(e);
+        EXPECT_EQ(slotIds(), expected);
+    }
+    // The objects are the entries' own, not copies.
+    const AllDeviceModel *gassin = nullptr;
+    for (const AllDeviceModel &m : std::as_const(KDeviceManager::shared().devices))
+        if (m.device == D::S_Gassin)
+            gassin = &m;
+    ASSERT_NE(gassin, nullptr);
+    EXPECT_EQ(port->hub()->connectedGamepadDevice.get(), gassin->connectedLundenDevice.data());
+}
+
+TEST_F(HubWiring, EntriesOfDevicesThatLeftChangeNothing)
+{
+    EmulatedDevice *plinket = device(kPlinket);
+    device(kGassin);
+    startHub();
+    const HomeEntry gone = entryOf(D::S_Plinket);
+    port->applyEntry(entryOf(D::S_Gassin));
+    const Slots before = slotIds();
+    backend.unplug(plinket);
+    scheduler.runDue();
+
+    port->applyEntry(gone);
+    EXPECT_EQ(slotIds(), before);
+    port->applyEntry(HomeEntry{D::S_Gassin}); // no device id
+    EXPECT_EQ(slotIds(), before);
+}
+
+// Stepping through the carousel points the hub at the shown controller:
+// the key-reporting switch of an activation reaches that device alone.
+TEST_F(HubWiring, CarouselSelectionChoosesTheControllerThatIsAddressed)
+{
+    EmulatedDevice *plinket = device(kPlinket);
+    EmulatedDevice *gassin = device(kGassin);
+    launch();
+    RootVC *home = delegate->windowController()->homePage();
+    ASSERT_EQ(home->devices.size(), 2);
+
+    for (int step = 0; step < 2; ++step) {
+        const HomeEntry shown = home->devices.at(home->currentIndex);
+        EXPECT_EQ(idOf(port->hub()->connectedGamepadDevice), shown.deviceId);
+        EXPECT_EQ(KDeviceManager::shared().connectedDevice, shown.device);
+        if (shown.device == D::S_Gassin) {
+            plinket->clearRecorded();
+            gassin->clearRecorded();
+            delegate->startKeyReporting();
+            EXPECT_EQ(gassin->outputReports().size(), 1);
+            EXPECT_TRUE(plinket->outputReports().isEmpty());
+        }
+        home->currentIndex == 0 ? home->stepRight() : home->stepLeft();
+        settle();
+    }
+}
+
+// The launch hands the catalogue's matching list to the monitor (the CFU
+// mouse is on it), makes the two CFU device managers on the same backend
+// and gives the home page its firmware check.
+TEST_F(HubWiring, LaunchConfiguresTheCfuDevicesAndTheFirmwareCheck)
+{
+    EmulatedCfuDevice *mouse = nullptr;
+    {
+        HidDeviceInfo info;
+        info.vendorId = AppConfig::makerVendorId();
+        info.productId = UpdateManager::mouseProductId;
+        info.reportSize = 64;
+        auto d = std::make_unique<EmulatedCfuDevice>(info);
+        mouse = d.get();
+        mouse->setReportDescriptor(mouse->cfuReportDescriptor());
+        backend.plug(mouse);
+        owned.push_back(std::move(d));
+    }
+    launch();
+    UpdateManager *updates = UpdateManager::shared();
+    ASSERT_NE(updates->deviceManager(), nullptr);
+    ASSERT_NE(updates->deviceReceiverManager(), nullptr);
+    EXPECT_EQ(updates->deviceManager()->configuration().productId, 0x5205);
+    EXPECT_EQ(updates->deviceReceiverManager()->configuration().productId, 0x5206);
+    EXPECT_EQ(updates->deviceManager()->backend(), &backend);
+    ASSERT_EQ(updates->deviceManager()->devices().size(), 1);
+    EXPECT_EQ(updates->deviceManager()->devices().first().id, mouse->info().id);
+    EXPECT_TRUE(updates->deviceReceiverManager()->devices().isEmpty());
+
+    RootVC *home = delegate->windowController()->homePage();
+    ASSERT_TRUE(home->firmwareCheck);
+    const int before = firmwareChecks;
+    home->checkFirmwareUpdate(QStringLiteral("1.02"));
+    EXPECT_EQ(firmwareChecks, before + 1);
+}
+
+// A removal closes the loading and text overlays; the hub's messages show
+// as toasts of 1.5 s.
+TEST_F(HubWiring, RemovalClosesOverlaysAndHubMessagesShowAsToasts)
+{
+    EmulatedDevice *gassin = device(kGassin);
+    launch();
+    QWidget *host = topContentView();
+    Hud::shared()->showLoading(host);
+    Hud::shared()->showText(QStringLiteral("writing"), host);
+    ASSERT_TRUE(Hud::shared()->loadHud()->isShowing());
+    ASSERT_TRUE(Hud::shared()->textHud()->isShowing());
+    backend.unplug(gassin);
+    scheduler.runDue();
+    EXPECT_FALSE(Hud::shared()->loadHud() && Hud::shared()->loadHud()->isShowing());
+    EXPECT_FALSE(Hud::shared()->textHud() && Hud::shared()->textHud()->isShowing());
+
+    QStringList toasts;
+    QObject::connect(Hud::shared(), &Hud::toastShown, port.get(), [&toasts](const QString &t) { toasts << t; });
+    emit port->hub()->receiverManager().toastRequested(QStringLiteral("固件更新成功"));
+    ASSERT_EQ(toasts, QStringList{L(QStringLiteral("固件更新成功"))});
+    const auto shownToasts = [] {
+        int n = 0;
+        for (auto *v : topContentView()->findChildren<ProgressHudView *>())
+            n += v->mode() == ProgressHudView::Mode::Text && v->isShowing();
+        return n;
+    };
+    EXPECT_EQ(shownToasts(), 1);
+    scheduler.advance(1499);
+    EXPECT_EQ(shownToasts(), 1);
+    scheduler.advance(1);
+    EXPECT_EQ(shownToasts(), 0);
+}
+
+} // namespace
