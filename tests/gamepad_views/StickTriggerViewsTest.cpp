@@ -148,3 +148,50 @@ TEST(JoyCrossLineShowView, RendersTheCross)
 }
 
 } // namespace
+
+#include "gamepad/views/BaseKeyView.h"
+
+#include "emulator/EmulatedHidBackend.h"
+#include "device/HIDManager.h"
+
+namespace {
+
+class RecordingKeyView : public BaseKeyView
+{
+public:
+    QStringList pressed;
+
+protected:
+    void handleButtonEvent(const ButtonEvent &e) override
+    {
+        if (e.state == ButtonState::pressed)
+            pressed.append(e.button);
+    }
+};
+
+TEST(BaseKeyView, TheViewShownLastReceivesTheKeyReports)
+{
+    EmulatedHidBackend backend;
+    HIDManager hub(&backend);
+    HIDManager::setShared(&hub);
+    BaseKeyView::keyReportSources().append([](const BaseKeyView::KeyReceivers &r) {
+        r.keysOnly(QByteArray::fromHex("00200000808080800000"
+                                       "00"));
+    });
+
+    auto first = std::make_unique<RecordingKeyView>();
+    first->show();
+    EXPECT_EQ(first->pressed, QStringList{"A"}) << "the arcade source delivered a report";
+    RecordingKeyView second;
+    second.show();
+    hub.handlerGamepadLundenKeyAndJoy(QByteArray::fromHex("0010000080808080000000"));
+    EXPECT_EQ(second.pressed, (QStringList{"A", "B"}));
+    EXPECT_EQ(first->pressed, QStringList{"A"});
+
+    first.reset();
+    second.hide();
+    BaseKeyView::keyReportSources().clear();
+    HIDManager::setShared(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "gamepad/KeyJoyManager.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class HIDManager;
+
+// Base of every controller view that shows live input (stick, trigger and
+// vibration pages, macro recorders). It owns a key-report decoder and, each
+// time it is shown, becomes the receiver of the key reports: the hub's
+// key-and-stick answers, and the reports of the arcade controllers' data
+// managers through keyReportSources(). The view shown last receives them;
+// once a view is gone its reports are dropped. Subclasses override
+// handleButtonEvent().
+class BaseKeyView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit BaseKeyView(QWidget *parent = nullptr);
+
+    KeyJoyManager keyJoyManager;
+
+    // Receivers a key view hands to a report source: reports with sticks,
+    // and button-only reports (arcade controllers).
+    struct KeyReceivers {
+        std::function<void(const QByteArray &)> keyAndJoy;
+        std::function<void(const QByteArray &)> keysOnly;
+    };
+    // The further sources of key reports (the arcade controllers' data
+    // managers register here); each is told the new receivers when a key
+    // view is shown.
+    static QList<std::function<void(const KeyReceivers &)>> &keyReportSources();
+
+    // Installs this view as the receiver (also done on every show).
+    void installKeyHandlers(HIDManager *hub = nullptr);
+
+protected:
+    virtual void handleButtonEvent(const ButtonEvent &event);
+    void showEvent(QShowEvent *event) override;
+};
