@@ -4,7 +4,11 @@
 
 #include <algorithm>
 
-ChunkedTransfer::ChunkedTransfer(QObject *parent) : QObject(parent) {}
+ChunkedTransfer::ChunkedTransfer(QObject *parent) : QObject(parent)
+{
+    m_watchdog.setSingleShot(true);
+    m_watchdog.setCallback([this] { finish(noAnswerText()); });
+}
 
 ChunkedTransfer::~ChunkedTransfer()
 {
@@ -97,12 +101,15 @@ void ChunkedTransfer::sendNext()
             packet = m_framing.writePacket(m_position, QByteArrayView(m_block).sliced(m_position, m_chunk), m_total);
         }
     }
+    m_watchdog.start(m_framing.answerTimeoutMs);
     if (!m_link || !m_link->send(kind, packet))
         finish(noDeviceText());
 }
 
 void ChunkedTransfer::onAnswered(const QByteArray &payload)
 {
+    if (m_mode != Mode::Idle)
+        m_watchdog.stop();
     switch (m_mode) {
     case Mode::Idle:
         return;
@@ -142,6 +149,7 @@ void ChunkedTransfer::finish(const QString &error)
         return;
     const Mode mode = m_mode;
     m_mode = Mode::Idle;
+    m_watchdog.stop();
     disconnect(m_answered);
     disconnect(m_failed);
     disconnect(m_destroyed);

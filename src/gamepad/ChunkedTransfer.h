@@ -2,6 +2,8 @@
 
 #include "gamepad/ConfigTransferLink.h"
 
+#include "platform/Scheduler.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QObject>
@@ -23,6 +25,10 @@ struct ChunkedTransferFraming {
     // The command that makes the device keep a written block; unset when the
     // model has none.
     std::function<QByteArray()> savePacket;
+    // The longest wait for one answer, resends of the device object
+    // included; a request still unanswered then ends the transfer (also when
+    // the device object's own resends were stopped by an unrelated report).
+    int answerTimeoutMs = 10000;
 };
 
 // The one chunked-transfer engine of every controller model: reads a block
@@ -75,6 +81,7 @@ public:
     static QString noDeviceText() { return QStringLiteral("设备未连接"); }
     static QString shortReplyText() { return QStringLiteral("设备返回的数据长度不对"); }
     static QString cancelledText() { return QStringLiteral("配置传输已取消"); }
+    static QString noAnswerText() { return QStringLiteral("设备无响应"); }
 
 signals:
     // After every answered piece: bytes done of the total.
@@ -101,4 +108,5 @@ private:
     QMetaObject::Connection m_answered;
     QMetaObject::Connection m_failed;
     QMetaObject::Connection m_destroyed;
+    SchedulerTimer m_watchdog;
 };

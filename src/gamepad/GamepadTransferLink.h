@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gamepad/ChunkedTransfer.h"
 #include "gamepad/ConfigTransferLink.h"
 
 #include <QMetaObject>
@@ -28,7 +29,7 @@ public:
     bool send(Request kind, const QByteArray &packet) override;
     void release() override;
 
-    static QString noAnswerText() { return QStringLiteral("设备无响应"); }
+    static QString noAnswerText() { return ChunkedTransfer::noAnswerText(); }
     static QString errorAnswerText() { return QStringLiteral("设备返回错误"); }
     static QString deviceLostText() { return QStringLiteral("设备已断开"); }
     static QString writeFailedText() { return QStringLiteral("发送数据失败"); }

@@ -317,3 +317,28 @@ TEST_F(ConfigTransferTest, KeyReportingFollowsTheApplicationsActivation)
 }
 
 } // namespace
+
+namespace {
+
+// Any report of the controller stops its object's resends; a request whose
+// answer then never comes still ends, through the transfer's own time-out.
+TEST_F(ConfigTransferTest, UnrelatedReportStoppingTheResendsStillEndsTheRead)
+{
+    controller->setBlock(QByteArray(2348, '\0'));
+    controller->setAnswerLimit(0);
+    ReadOutcome out;
+    reader->readConfig([&out](const ChunkedTransfer::ReadResult &r) {
+        ++out.calls;
+        out.result = r;
+    });
+    controller->reply(EmulatedConfigController::answerReport(4, 3, 0, 0, QByteArray(11, '\0')));
+    scheduler.runDue();
+    EXPECT_FALSE(hub->connectedGamepadDevice->isWaitingForResponse());
+    scheduler.runUntilIdle();
+    ASSERT_EQ(out.calls, 1);
+    EXPECT_EQ(out.result.error(), ChunkedTransfer::noAnswerText());
+    EXPECT_EQ(scheduler.now(), 10000);
+    EXPECT_EQ(controller->requests().size(), 1);
+}
+
+} // namespace
