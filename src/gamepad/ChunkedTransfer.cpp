@@ -7,7 +7,15 @@
 ChunkedTransfer::ChunkedTransfer(QObject *parent) : QObject(parent)
 {
     m_watchdog.setSingleShot(true);
-    m_watchdog.setCallback([this] { finish(noAnswerText()); });
+    // One timer per transfer, not one per request: when it fires it looks at
+    // how long the request now pending has waited.
+    m_watchdog.setCallback([this] {
+        const qint64 waited = Scheduler::instance()->now() - m_sentAt;
+        if (waited >= m_framing.answerTimeoutMs)
+            finish(noAnswerText());
+        else
+            m_watchdog.start(int(m_framing.answerTimeoutMs - waited));
+    });
 }
 
 ChunkedTransfer::~ChunkedTransfer()
@@ -101,15 +109,15 @@ void ChunkedTransfer::sendNext()
             packet = m_framing.writePacket(m_position, QByteArrayView(m_block).sliced(m_position, m_chunk), m_total);
         }
     }
-    m_watchdog.start(m_framing.answerTimeoutMs);
+    m_sentAt = Scheduler::instance()->now();
+    if (!m_watchdog.isActive())
+        m_watchdog.start(m_framing.answerTimeoutMs);
     if (!m_link || !m_link->send(kind, packet))
         finish(noDeviceText());
 }
 
 void ChunkedTransfer::onAnswered(const QByteArray &payload)
 {
-    if (m_mode != Mode::Idle)
-        m_watchdog.stop();
     switch (m_mode) {
     case Mode::Idle:
         return;

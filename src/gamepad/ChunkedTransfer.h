@@ -109,4 +109,5 @@ private:
     QMetaObject::Connection m_failed;
     QMetaObject::Connection m_destroyed;
     SchedulerTimer m_watchdog;
+    qint64 m_sentAt = 0; // when the pending request was sent
 };
