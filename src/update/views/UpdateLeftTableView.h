@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/KDeviceManager.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -9,12 +11,8 @@ class KImageView;
 class KLayerView;
 class QVBoxLayout;
 
-// The three pictures of one device row: normal, under the pointer, selected.
-struct ImgStatusName {
-    QString normal;
-    QString hight;
-    QString select;
-};
+// The three pictures of one device row (normal, under the pointer,
+// selected) are the carousel's ImgStatusName.
 
 // One device picture of the update device list, with the write-progress
 // cover that grows from the left on the selected row.

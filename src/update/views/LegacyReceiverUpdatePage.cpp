@@ -1,0 +1,482 @@
+#include "update/views/LegacyReceiverUpdatePage.h"
+
+#include "update/KNetManager.h"
+#include "update/UpdateProgressCenter.h"
+#include "update/views/UpdateLogView.h"
+#include "update/views/UpdateTableViewCell.h"
+
+#include "device/GamepadDevice.h"
+#include "device/GamepadManager.h"
+#include "device/HIDManager.h"
+#include "device/SDeviceType.h"
+#include "device/KData.h"
+#include "kit/Hud.h"
+#include "kit/KTextButtons.h"
+#include "kit/OverlayHost.h"
+#include "kit/OverlayView.h"
+#include "platform/Localizer.h"
+#include "platform/Logging.h"
+#include "platform/Scheduler.h"
+
+#include <QFile>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+constexpr int kRowHeight = 52;
+
+QLabel *makeLabel(QWidget *parent, int pointSize)
+{
+    auto *label = new QLabel(parent);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    QFont f = label->font();
+    f.setPixelSize(pointSize);
+    label->setFont(f);
+    return label;
+}
+
+} // namespace
+
+LegacyReceiverUpdatePage::LegacyReceiverUpdatePage(QWidget *parent) : BaseVC(parent)
+{
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::black);
+    setPalette(p);
+    setupUI();
+    retranslate();
+}
+
+LegacyReceiverUpdatePage::~LegacyReceiverUpdatePage()
+{
+    if (m_updating)
+        KSaveKeyData::shared().isUpdateStatus = false;
+}
+
+void LegacyReceiverUpdatePage::setupUI()
+{
+    backBtn = new KBackTextImgButton(this);
+    bgView = new QWidget(this);
+    leftTb = new UpdateLeftTableView(bgView);
+    titleLb = makeLabel(bgView, 24);
+    detailLb = makeLabel(bgView, 16);
+    tipLb = makeLabel(bgView, 12);
+    tipLb->setAlignment(Qt::AlignCenter);
+    scrollView = new QScrollArea(bgView);
+    scrollView->setFrameShape(QFrame::NoFrame);
+    scrollView->setWidgetResizable(true);
+    scrollView->setStyleSheet(QStringLiteral("background: black; border-radius: 4px;"));
+    tableView = new QWidget;
+    m_tableLayout = new QVBoxLayout(tableView);
+    m_tableLayout->setContentsMargins(0, 0, 0, 0);
+    m_tableLayout->setSpacing(0);
+    m_tableLayout->addStretch(1);
+    scrollView->setWidget(tableView);
+    updateBtn = new KTitleButton(bgView);
+    noDataView->setParent(bgView);
+    noDataView->setAlignment(Qt::AlignCenter);
+    noDataView->hide();
+    layoutViews();
+}
+
+void LegacyReceiverUpdatePage::layoutViews()
+{
+    backBtn->setGeometry(0, 0, 80, 80);
+    const int w = 800, h = 500;
+    bgView->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+    leftTb->setGeometry(0, 0, 180, h);
+    const int left = 180 + 30;
+    titleLb->setGeometry(left, 0, w - left, 30);
+    detailLb->setGeometry(left, 30, w - left, 20);
+    const int top = 30 + 20 + 21;
+    scrollView->setGeometry(left, top, w - left, h - 100 - top);
+    noDataView->setGeometry(left, top, w - left, h - 150 - top);
+    const int buttonTop = h - 100 + 30;
+    updateBtn->setGeometry((w - 160) / 2, buttonTop, 160, 40);
+    tipLb->setGeometry(0, buttonTop + 40 + 10, w, 20);
+}
+
+void LegacyReceiverUpdatePage::resizeEvent(QResizeEvent *event)
+{
+    BaseVC::resizeEvent(event);
+    layoutViews();
+}
+
+void LegacyReceiverUpdatePage::showEvent(QShowEvent *event)
+{
+    BaseVC::showEvent(event);
+    reloadDeviceRow();
+}
+
+void LegacyReceiverUpdatePage::retranslate()
+{
+    tipLb->setText(L(QStringLiteral("升级过程中请勿退出软件或关闭计算机")));
+    backBtn->textField->setText(L(QStringLiteral("主页")));
+    const QString title = m_cover ? QStringLiteral("更新中") : datas.isEmpty() ? QStringLiteral("刷新") : QStringLiteral("更新");
+    updateBtn->setTitle(L(title), 15, 10.0f);
+    noDataView->setText(L(QStringLiteral("暂无数据")));
+}
+
+void LegacyReceiverUpdatePage::refreshUI()
+{
+    retranslate();
+    reloadTable();
+    refreshCurrentDevice();
+}
+
+void LegacyReceiverUpdatePage::installHandlers()
+{
+    QPointer<LegacyReceiverUpdatePage> self(this);
+    updateBtn->clickHandle = [self] {
+        if (self)
+            self->startUpdate();
+    };
+    backBtn->clickHandle = [self] {
+        if (self)
+            self->dismiss();
+    };
+    leftTb->clickHandle = [self](int) {
+        if (self)
+            self->leftTb->reloadOnMain();
+    };
+}
+
+// --- Device --------------------------------------------------------------
+
+ImgStatusName LegacyReceiverUpdatePage::pictures(DeviceType kind)
+{
+    using T = DeviceType;
+    const auto same = [](const QString &n, const QString &h, const QString &s) { return ImgStatusName{n, h, s}; };
+    switch (kind) {
+    case T::ObrinReceiver:
+    case T::OmbrelReceiver:
+    case T::CorvatReceiver:
+        return same(QStringLiteral("JP_USBOutLineNormal"), QStringLiteral("JP_USBOutLine"),
+                    QStringLiteral("JP_USBOutLineSelection"));
+    case T::ObrinExtense:
+        return same(QStringLiteral("ObrinDIY_OutLineNormal"), QStringLiteral("ObrinDIY_OutLine"),
+                    QStringLiteral("ObrinDIY_OutLineSelection"));
+    case T::Merrow:
+    case T::MerrowXbox:
+        return same(QStringLiteral("Merrow_OutLineNormal"), QStringLiteral("Merrow_OutLine"),
+                    QStringLiteral("Merrow_OutLineSelection"));
+    case T::S_WendleBleAdapter:
+    case T::S_WendleBleAdapterBoot: {
+        const QString n = QStringLiteral("OrletVost_OutLineSelection");
+        return same(n, n, n);
+    }
+    default:
+        return {};
+    }
+}
+
+int LegacyReceiverUpdatePage::firmwareType(DeviceType kind)
+{
+    // The adapter in its bootloader asks for the adapter's firmware.
+    if (kind == DeviceType::S_WendleBleAdapterBoot)
+        return rawValue(DeviceType::S_WendleBleAdapter);
+    return rawValue(kind);
+}
+
+QString LegacyReceiverUpdatePage::titleKey(DeviceType kind)
+{
+    using T = DeviceType;
+    switch (kind) {
+    case T::ObrinExtense: return QStringLiteral("Obrin 手柄蓝牙套件");
+    case T::ObrinReceiver: return QStringLiteral("Obrin 蓝牙接收器");
+    case T::OmbrelReceiver: return QStringLiteral("Ombrel蓝牙接收器");
+    case T::Merrow: return QStringLiteral("VexleyMerrow");
+    case T::MerrowXbox: return QStringLiteral("VexleyMerrow（Xbox 版）");
+    case T::CorvatReceiver: return QStringLiteral("Corvat无线手柄接收器");
+    default: return {};
+    }
+}
+
+QString LegacyReceiverUpdatePage::rowNameKey(DeviceType kind)
+{
+    using T = DeviceType;
+    switch (kind) {
+    case T::ObrinExtense:
+    case T::ObrinReceiver:
+    case T::OmbrelReceiver:
+    case T::Merrow:
+    case T::CorvatReceiver:
+        return titleKey(kind);
+    default:
+        return {};
+    }
+}
+
+QString LegacyReceiverUpdatePage::pageTitle(DeviceType kind) const
+{
+    const QString key = titleKey(kind);
+    return key.isEmpty() ? SDeviceType::displayNameFor(kind, 0) : L(key);
+}
+
+void LegacyReceiverUpdatePage::reloadDeviceRow()
+{
+    leftTb->datas = {pictures(KDeviceManager::shared().connectedDevice)};
+    leftTb->reloadOnMain();
+    refreshCurrentDevice();
+}
+
+void LegacyReceiverUpdatePage::refreshCurrentDevice()
+{
+    const DeviceType kind = KDeviceManager::shared().connectedDevice;
+    for (const AllDeviceModel &entry : std::as_const(KDeviceManager::shared().devices)) {
+        if (entry.device != kind)
+            continue;
+        currentGDevice = entry;
+        if (HIDManager *hub = HIDManager::shared())
+            hub->connectedGamepadDevice = hub->entryObjectAs<GamepadDevice>(entry.connectedLundenDevice.data());
+        GamepadManager::shared().currentPlatform = entry.platform;
+        Hud::shared()->showLoading(topContentView());
+        requestFirmwareList(1);
+        titleLb->setText(pageTitle(kind));
+        queryVersion();
+        return;
+    }
+}
+
+void LegacyReceiverUpdatePage::showReceiverVersion(const QString &version, const QString &beta)
+{
+    QString text = L(QStringLiteral("当前固件版本")) + version;
+    bool ok = false;
+    const qlonglong betaNumber = beta.trimmed() == beta ? beta.toLongLong(&ok) : 0;
+    if (ok && betaNumber >= 1)
+        text += QStringLiteral(" beta ") + beta;
+    detailLb->setText(text);
+}
+
+// --- Firmware list -------------------------------------------------------
+
+void LegacyReceiverUpdatePage::requestFirmwareList(int retries)
+{
+    const DeviceType kind = currentGDevice.device;
+    QPointer<LegacyReceiverUpdatePage> self(this);
+    KNetManager::getFirmwareList(QString::number(firmwareType(kind)))
+        .requestUpdateModel([self, retries](ServerResult<UpdateModel> result) {
+            if (!self)
+                return;
+            if (!result) {
+                debugLog() << "error " << result.error().message;
+                if (retries > 0)
+                    self->requestFirmwareList(retries - 1);
+                else
+                    Hud::shared()->hideLoading();
+                return;
+            }
+            QList<FirmwareListModel> list = result->entries();
+            sortFirmwareListNewestFirst(list);
+            if (!list.isEmpty())
+                list.first().isSelect = true;
+            self->setDatas(list);
+            Hud::shared()->hideLoading();
+        });
+}
+
+void LegacyReceiverUpdatePage::setDatas(const QList<FirmwareListModel> &list)
+{
+    datas = list;
+    const bool empty = datas.isEmpty();
+    noDataView->setVisible(empty);
+    if (empty)
+        noDataView->raise();
+    tipLb->setVisible(!empty);
+    if (!m_cover)
+        updateBtn->setTitle(L(empty ? QStringLiteral("刷新") : QStringLiteral("更新")), 15, 10.0f);
+    reloadTable();
+}
+
+void LegacyReceiverUpdatePage::reloadTable()
+{
+    // Rows may be reloaded from their own click: the old ones go later.
+    for (UpdateTableViewCell *row : std::as_const(m_rows)) {
+        m_tableLayout->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    m_rows.clear();
+    const QString rowName = rowNameKey(currentGDevice.device);
+    QPointer<LegacyReceiverUpdatePage> self(this);
+    for (qsizetype i = 0; i < datas.size(); ++i) {
+        if (!rowName.isEmpty())
+            datas[i].fileName = L(rowName);
+        auto *cell = new UpdateTableViewCell(tableView);
+        cell->setFixedHeight(kRowHeight);
+        cell->setModel(datas[i], 2);
+        cell->leftLabel2->setText(i == 0 ? QStringLiteral("NEW") : QString());
+        const int row = int(i);
+        cell->clickLogHandle = [self, row] {
+            if (self)
+                self->showReleaseNotes(row);
+        };
+        cell->clickHandle = [self, row] {
+            if (self)
+                self->selectRow(row);
+        };
+        m_tableLayout->insertWidget(int(i), cell);
+        m_rows.append(cell);
+    }
+}
+
+void LegacyReceiverUpdatePage::selectRow(int row)
+{
+    if (row < 0 || row >= datas.size())
+        return;
+    debugLog() << QStringLiteral("选择%1").arg(row);
+    for (qsizetype i = 0; i < datas.size(); ++i)
+        datas[i].isSelect = i == row;
+    reloadTable();
+}
+
+void LegacyReceiverUpdatePage::showReleaseNotes(int row)
+{
+    if (row < 0 || row >= datas.size())
+        return;
+    auto *notes = new UpdateLogView(this);
+    notes->setGeometry(rect());
+    notes->model = datas[row];
+    QPointer<UpdateLogView> weak(notes);
+    notes->dismissHandler = [weak] {
+        if (weak)
+            weak->deleteLater();
+    };
+    notes->show();
+    notes->raise();
+}
+
+// --- Update ----------------------------------------------------------------
+
+void LegacyReceiverUpdatePage::startUpdate()
+{
+    debugLog() << QStringLiteral("更新");
+    if (m_updating) {
+        debugLog() << "An update is already running; the click is ignored";
+        return;
+    }
+    if (showsGuideInstead())
+        return;
+    if (datas.isEmpty()) {
+        Hud::shared()->showLoading(topContentView());
+        requestFirmwareList(1);
+        return;
+    }
+    const auto selected = std::find_if(datas.cbegin(), datas.cend(), [](const auto &e) { return e.isSelect; });
+    if (selected == datas.cend())
+        return;
+    const FirmwareListModel entry = *selected;
+    beginUpdate();
+    KNetManager::downloadStatistics(entry.firmwareKey.value_or(QString()), 2)
+        .requestNullModel([](ServerResult<NullModel>) {});
+    Hud::shared()->showLoading(topContentView());
+    downloadEntry(entry);
+}
+
+bool LegacyReceiverUpdatePage::startUpdateFromFile(const QString &path)
+{
+    if (m_updating)
+        return false;
+    beginUpdate();
+    writeFile(path);
+    return true;
+}
+
+void LegacyReceiverUpdatePage::beginUpdate()
+{
+    m_updating = true;
+    ++m_run;
+    KSaveKeyData::shared().isUpdateStatus = true;
+}
+
+void LegacyReceiverUpdatePage::downloadEntry(const FirmwareListModel &entry)
+{
+    QPointer<LegacyReceiverUpdatePage> self(this);
+    const quint64 run = m_run;
+    KNetManager::downloadFirmware(entry, [self, run](ServerResult<QString> result) {
+        if (!self || run != self->m_run || !self->m_updating)
+            return;
+        if (!result) {
+            debugLog() << "error " << result.error().message;
+            self->finishUpdate(false, QStringLiteral("固件下载失败，请稍后重试"));
+            return;
+        }
+        debugLog() << "下载地址 " << *result;
+        self->writeFile(*result);
+    });
+}
+
+void LegacyReceiverUpdatePage::writeFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        debugLog() << "Failed to load file data from URL: " << path << ", error: " << file.errorString();
+        return finishUpdate(false, QStringLiteral("固件文件无效"));
+    }
+    const QByteArray data = file.readAll();
+    if (data.size() < FIRMWARE_HEADER_T::size) {
+        debugLog() << "File data does not contain enough bytes for firmware header";
+        return finishUpdate(false, QStringLiteral("固件文件无效"));
+    }
+    auto segments = splitFile(data);
+    if (!segments || segments->isEmpty()) {
+        if (!segments)
+            debugLog() << segments.error().message();
+        return finishUpdate(false, QStringLiteral("固件文件无效"));
+    }
+    // Only the file just read is written.
+    firmwareArray = *segments;
+    totalCount = data.size();
+
+    QPointer<LegacyReceiverUpdatePage> self(this);
+    const quint64 run = m_run;
+    Scheduler::instance()->schedule(busyDelayMs, [self, run] {
+        if (!self || run != self->m_run || !self->m_updating)
+            return;
+        Hud::shared()->hideLoading();
+        self->setUpdateFinished(false);
+    }, this);
+    startWriter();
+}
+
+void LegacyReceiverUpdatePage::finishUpdate(bool success, const QString &message)
+{
+    if (!m_updating)
+        return;
+    m_updating = false;
+    KSaveKeyData::shared().isUpdateStatus = false;
+    Hud::shared()->hideLoading();
+    setUpdateFinished(true);
+    if (!message.isEmpty())
+        Hud::shared()->showToast(L(message), topContentView());
+    emit updateEnded(success, message);
+}
+
+void LegacyReceiverUpdatePage::setUpdateFinished(bool finished)
+{
+    if (finished) {
+        if (m_cover)
+            m_cover->deleteLater();
+        m_cover = nullptr;
+        updateBtn->setTitle(L(QStringLiteral("更新")), 15, 10.0f);
+        return;
+    }
+    if (!m_cover) {
+        m_cover = new OverlayView(this);
+        m_cover->backgroundColor = QColor(0, 0, 0, 51);
+        ParentRectFollower::pin(m_cover, this);
+        m_cover->show();
+    }
+    updateBtn->setTitle(L(QStringLiteral("更新中")), 15, 10.0f);
+}
+
+void LegacyReceiverUpdatePage::postProgress(double fraction)
+{
+    if (!(fraction > 0))
+        fraction = 0;
+    UpdateProgressCenter::instance()->post(float(std::min(fraction, 1.0)));
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "app/BaseVC.h"
+#include "update/FirmwareRecords.h"
+#include "update/FirmwareSegments.h"
+#include "update/views/UpdateLeftTableView.h"
+
+#include "device/DeviceType.h"
+#include "device/KDeviceManager.h"
+#include "kit/OverlayView.h"
+
+#include <QLabel>
+#include <QList>
+#include <QPointer>
+#include <expected>
+#include <optional>
+
+class KBackTextImgButton;
+class KTitleButton;
+class QScrollArea;
+class QVBoxLayout;
+class UpdateTableViewCell;
+
+// The shared body of the legacy receiver update pages: the device column,
+// title and version, the server's firmware list for the device kind, the
+// download of the chosen file, the busy cover while the file is written and
+// the end of the update. The subclasses ask for the version and write the
+// file, each with its device's writer.
+//
+// One update at a time: a click while a download or a write runs is
+// refused. Every update ends in finishUpdate() (written, failed, device
+// gone, no answer), which takes the cover away. Each file read replaces the
+// segments of the one before, so a second update writes only the new file.
+class LegacyReceiverUpdatePage : public BaseVC
+{
+    Q_OBJECT
+public:
+    explicit LegacyReceiverUpdatePage(QWidget *parent = nullptr);
+    ~LegacyReceiverUpdatePage() override;
+
+    KBackTextImgButton *backBtn;
+    QWidget *bgView;
+    UpdateLeftTableView *leftTb;
+    QLabel *titleLb;
+    QLabel *detailLb;
+    QLabel *tipLb;
+    QScrollArea *scrollView;
+    QWidget *tableView;
+    KTitleButton *updateBtn;
+
+    // The device the page serves ({} until one is found).
+    AllDeviceModel currentGDevice;
+    QList<FirmwareListModel> datas;
+    // The segments of the file read last.
+    QList<FirmwareModel> firmwareArray;
+    // Size in bytes of the file read last.
+    qint64 totalCount = 0;
+
+    void refreshUI() override;
+    void installHandlers() override;
+
+    void reloadDeviceRow();
+    void refreshCurrentDevice();
+    void requestFirmwareList(int retries);
+    void startUpdate();
+    void selectRow(int row);
+    void showReleaseNotes(int row);
+    void setDatas(const QList<FirmwareListModel> &list);
+    void setUpdateFinished(bool finished);
+
+    // Starts an update from a firmware file on disk (a file the user chose);
+    // refused (false) while an update runs.
+    bool startUpdateFromFile(const QString &path);
+
+    // Version displays.
+    void showReceiverVersion(const QString &version, const QString &beta);
+
+    // The firmware type the server is asked for, the title and the row name
+    // of a kind (empty: the server's file name stays).
+    static int firmwareType(DeviceType kind);
+    static QString titleKey(DeviceType kind);
+    static QString rowNameKey(DeviceType kind);
+    static ImgStatusName pictures(DeviceType kind);
+
+    // Whether an update (download or write) runs.
+    bool isUpdating() const { return m_updating; }
+    // The cover of the busy state, while shown.
+    OverlayView *busyCover() const { return m_cover; }
+    // The rows shown in the list.
+    QList<UpdateTableViewCell *> rows() const { return m_rows; }
+
+    // Milliseconds from the file's arrival to the busy state.
+    static constexpr int busyDelayMs = 800;
+
+signals:
+    // An update has ended: written or not, with the message shown.
+    void updateEnded(bool success, const QString &message);
+
+protected:
+    // The kind the page serves, and whether it serves `kind` at all.
+    virtual bool servesKind(DeviceType kind) const = 0;
+    virtual QString pageTitle(DeviceType kind) const;
+    // Asks the device for its version (after the device entry is set).
+    virtual void queryVersion() = 0;
+    // The segments of a file this page writes.
+    virtual std::expected<QList<FirmwareModel>, FirmwareParseError> splitFile(const QByteArray &file) const = 0;
+    // Hands `firmwareArray` to the writer; the writer's end must reach
+    // finishUpdate().
+    virtual void startWriter() = 0;
+    // A click on the update button that only shows a guide; true when it did.
+    virtual bool showsGuideInstead() { return false; }
+
+    // Ends the update: status, cover, toast.
+    void finishUpdate(bool success, const QString &message);
+    // Posts the written fraction (0…1) to the update device list.
+    static void postProgress(double fraction);
+
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void setupUI();
+    void layoutViews();
+    void reloadTable();
+    void retranslate();
+    void beginUpdate();
+    void downloadEntry(const FirmwareListModel &entry);
+    // Reads the file, splits it and starts the writer.
+    void writeFile(const QString &path);
+
+    QVBoxLayout *m_tableLayout;
+    QList<UpdateTableViewCell *> m_rows;
+    QPointer<OverlayView> m_cover;
+    bool m_updating = false;
+    // Counts runs, so a late step of an earlier run does nothing.
+    quint64 m_run = 0;
+};

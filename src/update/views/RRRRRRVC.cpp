@@ -1,0 +1,161 @@
+#include "update/views/RRRRRRVC.h"
+
+#include "update/CorvatReceiverFraming.h"
+
+#include "device/GamepadDevice.h"
+#include "device/GamepadHeader.h"
+#include "device/HIDManager.h"
+#include "device/KData.h"
+#include "kit/Hud.h"
+#include "kit/OverlayHost.h"
+#include "platform/Localizer.h"
+#include "platform/Logging.h"
+#include "platform/Scheduler.h"
+
+RRRRRRVC::RRRRRRVC(QWidget *parent) : LegacyReceiverUpdatePage(parent)
+{
+    m_engine.setFraming(std::make_shared<CorvatReceiverFraming>());
+    m_engine.setPolicy(CorvatReceiverFraming::policy());
+    m_engine.progressCallback = [](double fraction) { postProgress(fraction); };
+}
+
+RRRRRRVC::~RRRRRRVC() = default;
+
+QString RRRRRRVC::pageTitle(DeviceType) const
+{
+    return L(QStringLiteral("Corvat无线手柄接收器"));
+}
+
+void RRRRRRVC::installHandlers()
+{
+    LegacyReceiverUpdatePage::installHandlers();
+    QPointer<RRRRRRVC> self(this);
+    leftTb->clickHandle = [self](int index) {
+        if (!self)
+            return;
+        self->leftTb->reloadOnMain();
+        if (index != self->currentIndex) {
+            self->currentIndex = index;
+            self->refreshCurrentDevice();
+        }
+    };
+    HIDManager *hub = HIDManager::shared();
+    if (!hub)
+        return;
+    hub->handlerGamepadLundenGetVersion = [self](const QByteArray &payload) {
+        if (!self)
+            return;
+        if (const auto version = readDevVersion(payload))
+            self->showVersion(*version);
+    };
+    hub->handlerPavlinReceiverVerisonInfo = [self](const QByteArray &payload) {
+        if (!self)
+            return;
+        KeyboardConfig config;
+        if (payload.size() >= 6) {
+            config.battery = quint8(payload[0]);
+            config.version = quint32(quint8(payload[1])) | quint32(quint8(payload[2])) << 8
+                             | quint32(quint8(payload[3])) << 16 | quint32(quint8(payload[4])) << 24;
+            config.type = quint8(payload[5]);
+        }
+        KSaveKeyData::shared().keyboardReceiverConfig = config;
+        self->reloadDeviceRow();
+    };
+    hub->handlerFirmSetting = [self] {
+        if (!self)
+            return;
+        Hud::shared()->showLoading(topContentView());
+        self->requestFirmwareList(1);
+    };
+    hub->handlerBootCallback = [self](int command, quint16 value, const QByteArray &payload) {
+        if (self)
+            self->handleBootReply(command, value, payload);
+    };
+}
+
+void RRRRRRVC::queryVersion()
+{
+    HIDManager *hub = HIDManager::shared();
+    if (!hub || !hub->connectedGamepadDevice || currentGDevice.device != DeviceType::CorvatReceiver)
+        return;
+    hub->connectedGamepadDevice->armAndWriteCommand(GamepadCustomCommand::customGetVersionCmd);
+}
+
+void RRRRRRVC::showVersion(const DevVersion &version)
+{
+    QString text = L(QStringLiteral("当前固件版本")) + QStringLiteral(" V")
+                   + QString::asprintf("%.2f", version.mainVersion / 100.0);
+    const quint8 beta = quint8(version.betaVersion & 0xFF);
+    if (beta != 0)
+        text += QStringLiteral(" beta ") + QString::number(beta);
+    detailLb->setText(text);
+}
+
+std::expected<QList<FirmwareModel>, FirmwareParseError> RRRRRRVC::splitFile(const QByteArray &file) const
+{
+    // Only the first segment; the rest of the file is not read.
+    const auto header = firmwareHeaderAt(file, 0);
+    if (!header) {
+        FirmwareParseError e;
+        e.kind = FirmwareParseError::Kind::insufficientData;
+        e.required = FIRMWARE_HEADER_T::size;
+        e.available = file.size();
+        return std::unexpected(e);
+    }
+    const qint64 end = qint64(FIRMWARE_HEADER_T::size) + qint64(header->desLen);
+    if (end > file.size()) {
+        FirmwareParseError e;
+        e.kind = FirmwareParseError::Kind::segmentOutOfBounds;
+        e.end = end;
+        e.fileLength = file.size();
+        return std::unexpected(e);
+    }
+    FirmwareModel segment;
+    segment.header = header;
+    segment.bytes = file.mid(FIRMWARE_HEADER_T::size, header->desLen);
+    return QList<FirmwareModel>{segment};
+}
+
+void RRRRRRVC::handleBootReply(int command, quint16 value, const QByteArray &payload)
+{
+    switch (command) {
+    case 8: debugLog() << QStringLiteral("PID成功"); break;
+    case 0xC3: debugLog() << QStringLiteral("crc = %1").arg(value); break;
+    case 4: debugLog() << QStringLiteral("擦成功，开始写"); break;
+    case 3: debugLog() << QStringLiteral("固件写成功,继续"); break;
+    case 0xC4: debugLog() << QStringLiteral("保存完成"); break;
+    case 0x21: debugLog() << QStringLiteral("获取版本成功"); break;
+    default: break;
+    }
+    if (m_link)
+        m_link->deliverBootReply(command, value, payload);
+}
+
+void RRRRRRVC::startWriter()
+{
+    HIDManager *hub = HIDManager::shared();
+    if (!hub || !hub->connectedGamepadDevice || currentGDevice.device != DeviceType::CorvatReceiver)
+        return finishUpdate(false, BlockFirmwareEngine::deviceLostText());
+    // A fresh link per run, bound to the receiver as it is now.
+    m_engine.setLink(nullptr);
+    m_link = std::make_unique<HubBootLink>(hub);
+    m_engine.setLink(m_link.get());
+    m_engine.firmwareArray = firmwareArray;
+    QPointer<RRRRRRVC> self(this);
+    m_engine.startUpdate([self](bool success, const QString &message) {
+        if (!self)
+            return;
+        if (success) {
+            // The receiver restarts; then its configuration is read.
+            Scheduler::instance()->schedule(configReadDelayMs, [self] {
+                HIDManager *hub = HIDManager::shared();
+                if (!self || !hub || !hub->connectedGamepadDevice)
+                    return;
+                GamepadHeader header;
+                header.cmd = configReadCommand;
+                hub->connectedGamepadDevice->sendCustomRequest(header, {});
+            }, self);
+        }
+        self->finishUpdate(success, message);
+    });
+}

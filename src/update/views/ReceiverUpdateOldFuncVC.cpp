@@ -1,0 +1,186 @@
+#include "update/views/ReceiverUpdateOldFuncVC.h"
+
+#include "update/ObrinUpdateManager.h"
+
+#include "device/GamepadDevice.h"
+#include "device/GamepadHeader.h"
+#include "device/HIDManager.h"
+#include "device/KData.h"
+#include "device/ReceiverManager.h"
+#include "platform/Localizer.h"
+#include "platform/Logging.h"
+
+namespace {
+
+const QString kSuccess = QStringLiteral("固件升级成功");
+const QString kFailure = QStringLiteral("固件升级失败");
+const QString kNoDevice = QStringLiteral("设备已断开");
+
+} // namespace
+
+ReceiverUpdateOldFuncVC::ReceiverUpdateOldFuncVC(QWidget *parent) : LegacyReceiverUpdatePage(parent)
+{
+    KSaveKeyData::shared().isUpdateStatus = false;
+}
+
+ReceiverUpdateOldFuncVC::~ReceiverUpdateOldFuncVC()
+{
+    dropWriterWatch();
+    if (HIDManager *hub = HIDManager::shared())
+        hub->receiverManager().hasSendDataCallback = nullptr;
+    ObrinUpdateManager::shared().onProgress = nullptr;
+    ObrinUpdateManager::shared().onCompleted = nullptr;
+}
+
+bool ReceiverUpdateOldFuncVC::servesDeviceKind(DeviceType kind)
+{
+    using T = DeviceType;
+    switch (kind) {
+    case T::ObrinExtense:
+    case T::ObrinReceiver:
+    case T::OmbrelReceiver:
+    case T::Merrow:
+    case T::MerrowXbox:
+    case T::S_WendleBleAdapter:
+    case T::S_WendleBleAdapterBoot:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ReceiverUpdateOldFuncVC::queryVersion()
+{
+    HIDManager *hub = HIDManager::shared();
+    if (!hub || !servesKind(currentGDevice.device))
+        return;
+    QPointer<ReceiverUpdateOldFuncVC> self(this);
+    const auto showVersion = [self](const QString &version, const QString &beta) {
+        if (self)
+            self->showReceiverVersion(version, beta);
+    };
+    const std::shared_ptr<GamepadDevice> device = hub->connectedGamepadDevice;
+    if (currentGDevice.device == DeviceType::ObrinExtense) {
+        ObrinUpdateManager::shared().receiverVersionCallback = showVersion;
+        if (device)
+            device->send(QByteArray::fromHex("0016010004"), false, true);
+        return;
+    }
+    ReceiverManager &receiver = hub->receiverManager();
+    const auto controller = hub->entryObjectAs<GamepadDevice>(currentGDevice.connectedLundenDevice.data());
+    const QString name = controller ? controller->deviceInfo().productName : QString();
+    if (name == QLatin1String("Kestrune") || name == QLatin1String("BOOT")) {
+        receiver.readGamepadInfoCallback = [self](bool ok) {
+            if (self)
+                self->showBootInfoVersion(ok);
+        };
+        receiver.canRequest = true;
+        GamepadHeader header;
+        header.cmd = 0xC0;
+        if (device)
+            device->send(header.toBytes(), false, true);
+        return;
+    }
+    receiver.receiverVersionCallback = showVersion;
+    receiver.canRequest = true;
+    if (device)
+        device->send(QByteArray::fromHex("00210100"), true, true);
+}
+
+void ReceiverUpdateOldFuncVC::showBootInfoVersion(bool ok)
+{
+    HIDManager *hub = HIDManager::shared();
+    if (!ok || !hub)
+        return;
+    const double version = hub->receiverManager().gamepadInfo.version / 100.0;
+    detailLb->setText(L(QStringLiteral("当前固件版本")) + QString::asprintf("%.2f", version));
+}
+
+std::expected<QList<FirmwareModel>, FirmwareParseError> ReceiverUpdateOldFuncVC::splitFile(const QByteArray &file) const
+{
+    auto segments = parseFirmwareSegments(file);
+    if (segments && segments->size() > 3)
+        segments->resize(3);
+    return segments;
+}
+
+bool ReceiverUpdateOldFuncVC::showsGuideInstead()
+{
+    if (currentGDevice.device != DeviceType::S_WendleBleAdapter)
+        return false;
+    if (wendleGuideFactory) {
+        if (QWidget *guide = wendleGuideFactory(this)) {
+            guide->setParent(this);
+            guide->setGeometry(rect());
+            guide->show();
+            guide->raise();
+        }
+    }
+    return true;
+}
+
+void ReceiverUpdateOldFuncVC::reportWrittenBytes(qint64 written)
+{
+    if (totalCount > 0)
+        postProgress(double(written) / double(totalCount));
+}
+
+void ReceiverUpdateOldFuncVC::dropWriterWatch()
+{
+    for (const auto &c : std::as_const(m_writerWatch))
+        disconnect(c);
+    m_writerWatch.clear();
+}
+
+void ReceiverUpdateOldFuncVC::startWriter()
+{
+    QPointer<ReceiverUpdateOldFuncVC> self(this);
+    if (currentGDevice.device == DeviceType::ObrinExtense) {
+        ObrinUpdateManager &obrin = ObrinUpdateManager::shared();
+        if (obrin.isUpdating())
+            return finishUpdate(false, kFailure);
+        obrin.onProgress = [self](int written) {
+            if (self)
+                self->reportWrittenBytes(written);
+        };
+        obrin.onCompleted = [self](bool ok, const QString &message) {
+            debugLog() << QStringLiteral("升级完成") << ok << message;
+            if (self)
+                self->finishUpdate(ok, ok ? kSuccess : message.isEmpty() ? kFailure : message);
+        };
+        obrin.startUpdate(firmwareArray.first());
+        return;
+    }
+    HIDManager *hub = HIDManager::shared();
+    if (!hub || !hub->connectedGamepadDevice)
+        return finishUpdate(false, kNoDevice);
+    ReceiverManager &receiver = hub->receiverManager();
+    if (receiver.isUpdating())
+        return finishUpdate(false, kFailure);
+    receiver.fwArrs.clear();
+    for (const FirmwareModel &segment : std::as_const(firmwareArray)) {
+        ReceiverManager::FirmwareImage image;
+        image.hasHeader = segment.header.has_value();
+        if (segment.header) {
+            image.version = segment.header->version;
+            image.desAddress = segment.header->desAddress;
+            image.desLen = segment.header->desLen;
+        }
+        image.bytes = segment.bytes;
+        receiver.fwArrs.append(image);
+    }
+    dropWriterWatch();
+    m_writerWatch.append(connect(&receiver, &ReceiverManager::updateFinished, this, [this] {
+        dropWriterWatch();
+        finishUpdate(true, kSuccess);
+    }));
+    m_writerWatch.append(connect(&receiver, &ReceiverManager::updateFailed, this, [this](const QString &reason) {
+        debugLog() << "Receiver update failed:" << reason;
+        dropWriterWatch();
+        finishUpdate(false, kFailure);
+    }));
+    receiver.startUpdate([self](quint32 written) {
+        if (self)
+            self->reportWrittenBytes(written);
+    });
+}

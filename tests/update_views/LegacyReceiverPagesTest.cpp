@@ -1,0 +1,370 @@
+#include "hub/HubFixture.h"
+#include "update/UpdateTestHelpers.h"
+
+#include "update/views/LegacyReceiverPages.h"
+#include "update/views/RRRRRRVC.h"
+#include "update/views/ReceiverUpdateOldFuncVC.h"
+#include "update/views/UpdateTableViewCell.h"
+
+#include "app/PageFactory.h"
+#include "device/GamepadDevice.h"
+#include "emulator/EmulatedCorvatReceiver.h"
+#include "emulator/FirmwareTestServer.h"
+#include "kit/KTextButtons.h"
+#include "platform/AppConfig.h"
+#include "platform/AppPaths.h"
+#include "platform/Localizer.h"
+#include "platform/Settings.h"
+#include "update/FirmwareHttpClient.h"
+#include "update/KNetManager.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+
+using Response = FirmwareTestServer::Response;
+
+const QString kSelect = QStringLiteral("/restapi/link/v1/client/firmware/select");
+
+void setConfig(const QString &key, const QVariant &value)
+{
+    Settings::open()->setValue(key, value);
+    AppConfig::reload();
+}
+
+// A legacy page on a hub with an emulated device, the firmware list and
+// files served by the loopback server. Device traffic runs on virtual
+// time; the network runs on the real event loop.
+class LegacyPageTest : public HubTest
+{
+protected:
+    void SetUp() override
+    {
+        HubTest::SetUp();
+        HIDManager::setShared(&hub);
+        ASSERT_TRUE(server.listen());
+        setConfig(QStringLiteral("config/firmwareServerProduction"), server.baseUrl());
+        setConfig(QStringLiteral("config/firmwareServerTest"), server.baseUrl());
+        Env::shared().style = EnvStyle::service;
+        FirmwareHttpClient *client = Env::session();
+        client->backoffScaleMs = 5;
+        client->requestTimeoutMs = 3000;
+        QDir(AppPaths::downloadsDir()).removeRecursively();
+        server.setResponse(QStringLiteral("/restapi/link/v1/client/firmware/download"), Response::json("{}"));
+    }
+    void TearDown() override
+    {
+        page.reset();
+        HIDManager::setShared(nullptr);
+        Settings::open()->remove(QStringLiteral("config"));
+        AppConfig::reload();
+        HubTest::TearDown();
+    }
+
+    // Pumps the event loop (network) and due device work until `done`.
+    bool waitFor(const std::function<bool()> &done, int ms = 10000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            scheduler.runDue();
+            QThread::msleep(1);
+        }
+        return done();
+    }
+
+    // Serves `files` (name -> bytes) as the firmware list, newest first in
+    // the given order of dates.
+    void serveList(const QList<std::tuple<QString, QByteArray, QString>> &files)
+    {
+        QJsonArray list;
+        for (const auto &[name, bytes, date] : files) {
+            QJsonObject e;
+            e[QStringLiteral("fileName")] = name;
+            e[QStringLiteral("created_at")] = date;
+            e[QStringLiteral("file_version")] = QStringLiteral("1.05");
+            e[QStringLiteral("fileSize")] = bytes.size();
+            e[QStringLiteral("md5")] = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+            e[QStringLiteral("fileURL")] = server.baseUrl() + QStringLiteral("/files/") + name;
+            e[QStringLiteral("firmware_key")] = name;
+            list.append(e);
+            server.setResponse(QStringLiteral("/files/") + name, Response::file(bytes));
+        }
+        QJsonObject reply{{QStringLiteral("code"), 200}, {QStringLiteral("data"), list}};
+        server.setResponse(kSelect, Response::json(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+    }
+
+    EmulatedCorvatReceiver *plugCorvat()
+    {
+        auto *r = plug(std::make_unique<EmulatedCorvatReceiver>(record(0x6013), 64 * 1024));
+        setKind(DeviceType::CorvatReceiver);
+        return r;
+    }
+
+    template <typename Page>
+    Page *open()
+    {
+        auto *p = new Page;
+        page.reset(p);
+        QObject::connect(p, &LegacyReceiverUpdatePage::updateEnded,
+                         [this](bool ok, const QString &m) { ends.append({ok, m}); });
+        p->resize(1000, 700);
+        p->show();
+        return p;
+    }
+
+    bool listShown(int rows) { return waitFor([&] { return page->rows().size() == rows; }); }
+
+    // Clicks the update button of the Corvat page, waits for the download
+    // to end (the write starts or the update ends) and runs the write.
+    void clickUpdateAndRun(int virtualMs = 60000)
+    {
+        auto *corvat = static_cast<RRRRRRVC *>(page.get());
+        const qsizetype before = ends.size();
+        page->updateBtn->clickHandle();
+        ASSERT_TRUE(waitFor([&] { return ends.size() > before || corvat->engine().isUpdating(); }));
+        scheduler.advance(virtualMs);
+    }
+
+    FirmwareTestServer server;
+    std::unique_ptr<LegacyReceiverUpdatePage> page;
+    QList<std::pair<bool, QString>> ends;
+};
+
+TEST_F(LegacyPageTest, CorvatPageShowsTheDeviceItsVersionAndTheListNewestFirst)
+{
+    auto *receiver = plugCorvat();
+    receiver->setVersionRecord(hexBytes("7B 00 04 00 00 00"));
+    serveList({{QStringLiteral("old.dat"), segmentBytes("a"), QStringLiteral("2023-01-01")},
+               {QStringLiteral("new.dat"), segmentBytes("b"), QStringLiteral("2024-01-01")}});
+    auto *p = open<RRRRRRVC>();
+    ASSERT_TRUE(listShown(2));
+    scheduler.advance(10);
+    EXPECT_EQ(p->titleLb->text(), L(QStringLiteral("Corvat无线手柄接收器")));
+    EXPECT_EQ(p->detailLb->text(), L(QStringLiteral("当前固件版本")) + QStringLiteral(" V1.23 beta 4"));
+    EXPECT_EQ(p->datas[0].firmwareKey, QStringLiteral("new.dat"));
+    EXPECT_TRUE(p->datas[0].isSelect);
+    EXPECT_FALSE(p->datas[1].isSelect);
+    EXPECT_EQ(p->rows()[0]->leftLabel2->text(), QStringLiteral("NEW"));
+    EXPECT_EQ(p->rows()[1]->leftLabel2->text(), QString());
+    // The rows name the device, not the server's file.
+    EXPECT_EQ(p->datas[1].fileName, L(QStringLiteral("Corvat无线手柄接收器")));
+    EXPECT_TRUE(p->noDataView->isHidden());
+
+    p->selectRow(1);
+    EXPECT_FALSE(p->datas[0].isSelect);
+    EXPECT_TRUE(p->datas[1].isSelect);
+}
+
+TEST_F(LegacyPageTest, AnEmptyListOffersARefreshThatDownloadsNothing)
+{
+    plugCorvat();
+    serveList({});
+    auto *p = open<RRRRRRVC>();
+    ASSERT_TRUE(waitFor([&] { return server.requestsTo(kSelect).size() == 1 && !p->noDataView->isHidden(); }));
+    EXPECT_TRUE(p->tipLb->isHidden());
+    EXPECT_EQ(p->updateBtn->textField->text(), L(QStringLiteral("刷新")));
+    p->updateBtn->clickHandle();
+    ASSERT_TRUE(waitFor([&] { return server.requestsTo(kSelect).size() == 2; }));
+    EXPECT_FALSE(p->isUpdating());
+    EXPECT_TRUE(ends.isEmpty());
+}
+
+TEST_F(LegacyPageTest, CorvatUpdateWritesTheFileAndASecondUpdateOnlyTheNewOne)
+{
+    auto *receiver = plugCorvat();
+    const QByteArray first = patternBytes(5000, 1);
+    const QByteArray second = patternBytes(6000, 2);
+    serveList({{QStringLiteral("first.dat"), segmentBytes(first, 0x0101) + segmentBytes("tail"), QStringLiteral("2024-02-01")},
+               {QStringLiteral("second.dat"), segmentBytes(second, 0x0102), QStringLiteral("2024-01-01")}});
+    auto *p = open<RRRRRRVC>();
+    ASSERT_TRUE(listShown(2));
+
+    clickUpdateAndRun();
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_TRUE(ends[0].first) << ends[0].second.toStdString();
+    EXPECT_EQ(receiver->flash().left(first.size()), first);
+    EXPECT_EQ(receiver->savedLength(), quint32(first.size()));
+    EXPECT_EQ(receiver->savedVersion(), 0x0101u);
+    EXPECT_EQ(receiver->restarts(), 1);
+    EXPECT_EQ(receiver->configReads(), 1);
+    EXPECT_EQ(p->busyCover(), nullptr);
+    EXPECT_FALSE(KSaveKeyData::shared().isUpdateStatus);
+    EXPECT_EQ(p->firmwareArray.size(), 1); // only the first segment of the file
+
+    receiver->clearPackets();
+    p->selectRow(1);
+    clickUpdateAndRun();
+    ASSERT_EQ(ends.size(), 2);
+    EXPECT_TRUE(ends[1].first) << ends[1].second.toStdString();
+    EXPECT_EQ(receiver->flash().left(second.size()), second);
+    EXPECT_EQ(receiver->savedLength(), quint32(second.size()));
+    EXPECT_EQ(receiver->savedVersion(), 0x0102u);
+    ASSERT_FALSE(receiver->packets().isEmpty());
+    EXPECT_EQ(receiver->commands().first(), 8);
+    for (const auto &packet : receiver->packets()) {
+        if (packet.header.cmd == 3) {
+            EXPECT_EQ(packet.header.totalLen, quint32(second.size()));
+        }
+    }
+}
+
+struct FailCase {
+    const char *name;
+    std::function<void(EmulatedCorvatReceiver *, FirmwareTestServer &)> arrange;
+    QString message;
+    // The file listed and served, when not a sound one.
+    QByteArray file = {};
+};
+
+class LegacyPageFailTest : public LegacyPageTest, public ::testing::WithParamInterface<FailCase>
+{
+};
+
+TEST_P(LegacyPageFailTest, AFailedUpdateEndsUncoveredAndCanBeRetried)
+{
+    const FailCase &c = GetParam();
+    auto *receiver = plugCorvat();
+    const QByteArray file = c.file.isEmpty() ? segmentBytes(patternBytes(9000)) : c.file;
+    serveList({{QStringLiteral("fw.dat"), file, QStringLiteral("2024-01-01")}});
+    auto *p = open<RRRRRRVC>();
+    ASSERT_TRUE(listShown(1));
+    c.arrange(receiver, server);
+    clickUpdateAndRun();
+    QCoreApplication::processEvents(); // titles are set on the event loop
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_FALSE(ends[0].first);
+    EXPECT_EQ(ends[0].second, c.message);
+    EXPECT_FALSE(p->isUpdating());
+    EXPECT_EQ(p->busyCover(), nullptr);
+    EXPECT_EQ(p->updateBtn->textField->text(), L(QStringLiteral("更新")));
+    EXPECT_FALSE(KSaveKeyData::shared().isUpdateStatus);
+    EXPECT_EQ(receiver->restarts(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, LegacyPageFailTest,
+    ::testing::Values(
+        FailCase{"ReceiverSilent", [](EmulatedCorvatReceiver *r, FirmwareTestServer &) { r->setSilent(true); },
+                 BlockFirmwareEngine::noAnswerText()},
+        FailCase{"ReceiverStopsMidWrite",
+                 [](EmulatedCorvatReceiver *r, FirmwareTestServer &) { r->stopAnsweringAfter(30); },
+                 BlockFirmwareEngine::noAnswerText()},
+        FailCase{"ReceiverRemoved",
+                 [](EmulatedCorvatReceiver *r, FirmwareTestServer &) { r->unplugAfterWrites(20); },
+                 BlockFirmwareEngine::deviceLostText()},
+        FailCase{"DownloadFails",
+                 [](EmulatedCorvatReceiver *, FirmwareTestServer &s) {
+                     s.setResponse(QStringLiteral("/files/fw.dat"), Response::error(404));
+                 },
+                 QStringLiteral("固件下载失败，请稍后重试")},
+        // Size and checksum match the list; the header does not.
+        FailCase{"SegmentRunsPastTheFile", [](EmulatedCorvatReceiver *, FirmwareTestServer &) {},
+                 QStringLiteral("固件文件无效"), segmentBytes(patternBytes(9000), 0x0102, 0x1234, 9001)},
+        FailCase{"ShorterThanAHeader", [](EmulatedCorvatReceiver *, FirmwareTestServer &) {},
+                 QStringLiteral("固件文件无效"), QByteArray(27, '\x01')}),
+    [](const ::testing::TestParamInfo<FailCase> &info) { return std::string(info.param.name); });
+
+TEST_F(LegacyPageTest, ASecondClickDuringAnUpdateIsRefused)
+{
+    auto *receiver = plugCorvat();
+    receiver->setLatency(5); // the write outlasts the busy delay
+    serveList({{QStringLiteral("fw.dat"), segmentBytes(patternBytes(9000)), QStringLiteral("2024-01-01")}});
+    auto *p = open<RRRRRRVC>();
+    ASSERT_TRUE(listShown(1));
+    p->updateBtn->clickHandle();
+    ASSERT_TRUE(waitFor([&] { return p->engine().isUpdating(); }));
+    scheduler.advance(RRRRRRVC::busyDelayMs);
+    QCoreApplication::processEvents(); // titles are set on the event loop
+    EXPECT_NE(p->busyCover(), nullptr);
+    EXPECT_EQ(p->updateBtn->textField->text(), L(QStringLiteral("更新中")));
+    const int downloads = int(server.requestsTo(QStringLiteral("/files/fw.dat")).size());
+    p->updateBtn->clickHandle();
+    EXPECT_FALSE(p->startUpdateFromFile(QStringLiteral("/nonexistent")));
+    scheduler.advance(60000);
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_TRUE(ends[0].first);
+    EXPECT_EQ(receiver->restarts(), 1);
+    EXPECT_EQ(int(server.requestsTo(QStringLiteral("/files/fw.dat")).size()), downloads);
+}
+
+TEST_F(LegacyPageTest, OlderReceiverPageAsksTheServerForTheKindsFirmware)
+{
+    struct Case {
+        DeviceType kind;
+        const char *type;
+    };
+    const Case cases[] = {{DeviceType::ObrinReceiver, "92"},
+                          {DeviceType::MerrowXbox, "79"},
+                          {DeviceType::S_WendleBleAdapterBoot, "103"}};
+    serveList({});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        server.clearRequests();
+        AllDeviceModel e;
+        e.device = c.kind;
+        KDeviceManager::shared().setDevices({e});
+        setKind(c.kind);
+        open<ReceiverUpdateOldFuncVC>();
+        ASSERT_TRUE(waitFor([&] { return !server.requestsTo(kSelect).isEmpty(); }));
+        const auto body = QJsonDocument::fromJson(server.requestsTo(kSelect).first().body).object();
+        EXPECT_EQ(body.value(QStringLiteral("firmware_type")).toString(), QString::fromLatin1(c.type));
+    }
+}
+
+TEST_F(LegacyPageTest, ReceiverVersionTexts)
+{
+    struct Case {
+        QString beta;
+        QString suffix;
+    };
+    const Case cases[] = {{"0", ""}, {"", ""}, {"x", ""}, {"2", " beta 2"}, {"+3", " beta +3"}, {"-1", ""}};
+    auto *p = open<ReceiverUpdateOldFuncVC>();
+    for (const Case &c : cases) {
+        p->showReceiverVersion(QStringLiteral("V1.08"), c.beta);
+        EXPECT_EQ(p->detailLb->text(), L(QStringLiteral("当前固件版本")) + QStringLiteral("V1.08") + c.suffix)
+            << c.beta.toStdString();
+    }
+}
+
+TEST_F(LegacyPageTest, WendleAdapterUpdateButtonOnlyOpensTheGuide)
+{
+    AllDeviceModel e;
+    e.device = DeviceType::S_WendleBleAdapter;
+    KDeviceManager::shared().setDevices({e});
+    setKind(DeviceType::S_WendleBleAdapter);
+    serveList({{QStringLiteral("fw.dat"), segmentBytes("x"), QStringLiteral("2024-01-01")}});
+    int guides = 0;
+    ReceiverUpdateOldFuncVC::wendleGuideFactory = [&](QWidget *) {
+        ++guides;
+        return new QWidget;
+    };
+    auto *p = open<ReceiverUpdateOldFuncVC>();
+    ASSERT_TRUE(listShown(1));
+    p->updateBtn->clickHandle();
+    ReceiverUpdateOldFuncVC::wendleGuideFactory = nullptr;
+    EXPECT_EQ(guides, 1);
+    EXPECT_FALSE(p->isUpdating());
+    EXPECT_TRUE(server.requestsTo(QStringLiteral("/files/fw.dat")).isEmpty());
+}
+
+TEST(LegacyReceiverPages, RegistersBothPages)
+{
+    registerLegacyReceiverPages();
+    EXPECT_TRUE(PageFactory::isRegistered(QStringLiteral("RRRRRRVC")));
+    EXPECT_TRUE(PageFactory::isRegistered(QStringLiteral("ReceiverUpdateOldFuncVC")));
+    std::unique_ptr<BaseVC> page(PageFactory::create(QStringLiteral("RRRRRRVC")));
+    EXPECT_NE(dynamic_cast<RRRRRRVC *>(page.get()), nullptr);
+}
+
+} // namespace
