@@ -129,7 +129,7 @@ TEST_F(FirmwareServerTest, PostsEachRequestWithItsPathAndBody)
         const auto result = requestUpdate(c.request);
         EXPECT_TRUE(result.has_value());
         ASSERT_EQ(server.requests().size(), 1);
-        const auto &sent = server.requests().first();
+        const FirmwareTestServer::Request sent = server.requests().first();
         EXPECT_EQ(sent.method, "POST");
         EXPECT_EQ(sent.path, c.path);
         EXPECT_EQ(sent.headers.value("content-type"), "application/json");
