@@ -8,7 +8,9 @@
 
 #include "app/PageFactory.h"
 #include "device/GamepadDevice.h"
+#include "device/ReceiverManager.h"
 #include "emulator/EmulatedCorvatReceiver.h"
+#include "emulator/EmulatedHubDevices.h"
 #include "emulator/FirmwareTestServer.h"
 #include "kit/KTextButtons.h"
 #include "platform/AppConfig.h"
@@ -17,6 +19,7 @@
 #include "platform/Settings.h"
 #include "update/FirmwareHttpClient.h"
 #include "update/KNetManager.h"
+#include "update/UpdateProgressCenter.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -356,6 +359,79 @@ TEST_F(LegacyPageTest, WendleAdapterUpdateButtonOnlyOpensTheGuide)
     EXPECT_EQ(guides, 1);
     EXPECT_FALSE(p->isUpdating());
     EXPECT_TRUE(server.requestsTo(QStringLiteral("/files/fw.dat")).isEmpty());
+}
+
+// The 44-byte controller information of a receiver's 0xC0 reply.
+QByteArray receiverInfo()
+{
+    QByteArray b = hexBytes("2A 90 00 00 96 00 00 00 11 00 00 00 22 00 00 00 33 00 00 00");
+    b += QByteArray(16, '\0');
+    b += hexBytes("1C 40 01 08 34 40 01 08");
+    return b;
+}
+
+// A file of two images for the receiver's two flash areas.
+QByteArray twoImageFile(const QByteArray &a, const QByteArray &b, quint32 version)
+{
+    FIRMWARE_HEADER_T h1;
+    h1.version = version;
+    h1.desAddress = 0x08008000;
+    h1.desLen = quint32(a.size());
+    FIRMWARE_HEADER_T h2 = h1;
+    h2.desAddress = 0x08010000;
+    h2.desLen = quint32(b.size());
+    return h1.toBytes() + a + h2.toBytes() + b;
+}
+
+TEST_F(LegacyPageTest, OlderReceiverIsUpdatedThroughTheReceiverProtocolAndASecondUpdateWritesOnlyTheNewFile)
+{
+    auto *rx = plug(std::make_unique<EmulatedReceiver>(record(0x902A)));
+    rx->setVersionByte(108, 3);
+    rx->setGamepadInfo(receiverInfo());
+    setKind(DeviceType::ObrinReceiver);
+    const QByteArray a1 = patternBytes(300, 1), b1 = patternBytes(120, 2);
+    const QByteArray a2 = patternBytes(200, 3), b2 = patternBytes(90, 4);
+    serveList({{QStringLiteral("one.dat"), twoImageFile(a1, b1, 0x0105), QStringLiteral("2024-02-01")},
+               {QStringLiteral("two.dat"), twoImageFile(a2, b2, 0x0106), QStringLiteral("2024-01-01")}});
+    QList<float> progress;
+    QObject listener;
+    QObject::connect(UpdateProgressCenter::instance(), &UpdateProgressCenter::valueDidChange, &listener,
+                     [&](float v) { progress.append(v); });
+    auto *p = open<ReceiverUpdateOldFuncVC>();
+    ASSERT_TRUE(listShown(2));
+    scheduler.advance(10);
+    EXPECT_EQ(p->titleLb->text(), L(QStringLiteral("Obrin 蓝牙接收器")));
+    EXPECT_TRUE(p->detailLb->text().startsWith(L(QStringLiteral("当前固件版本")) + QStringLiteral("V1.08")))
+        << p->detailLb->text().toStdString();
+
+    const auto update = [&] {
+        const qsizetype before = ends.size();
+        p->updateBtn->clickHandle();
+        ASSERT_TRUE(waitFor([&] { return ends.size() > before || hub.receiverManager().isUpdating(); }));
+        scheduler.advance(30000);
+        QCoreApplication::processEvents();
+    };
+    update();
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_TRUE(ends[0].first) << ends[0].second.toStdString();
+    EXPECT_EQ(rx->flashAt(0x08008000, a1.size()), a1);
+    EXPECT_EQ(p->busyCover(), nullptr);
+    ASSERT_FALSE(progress.isEmpty());
+    // Bytes written over the file's size, headers included.
+    EXPECT_FLOAT_EQ(progress.last(), float(300 + 120) / float(2 * 28 + 300 + 120));
+
+    rx->clearRecorded();
+    p->selectRow(1);
+    update();
+    ASSERT_EQ(ends.size(), 2);
+    EXPECT_TRUE(ends[1].first) << ends[1].second.toStdString();
+    EXPECT_EQ(rx->flashAt(0x08008000, a2.size()), a2);
+    EXPECT_EQ(p->firmwareArray.size(), 2);
+    // Only the new file's two images went out: no chunk of the first file.
+    int chunks = 0;
+    for (const QByteArray &r : rx->outputReports())
+        chunks += quint8(r.at(1)) == 3 ? 1 : 0;
+    EXPECT_EQ(chunks, (200 + 45) / 46 + (90 + 45) / 46);
 }
 
 TEST(LegacyReceiverPages, RegistersBothPages)
