@@ -222,6 +222,26 @@ TEST_F(LegacyPageTest, CorvatUpdateWritesTheFileAndASecondUpdateOnlyTheNewOne)
     }
 }
 
+TEST_F(LegacyPageTest, CorvatPageStoresTheReceiverInformation)
+{
+    struct Case {
+        const char *reply;
+        KeyboardConfig stored;
+    };
+    const Case cases[] = {{"07 7B 00 01 00 02", KeyboardConfig{7, 0x0001007B, 2}},
+                          {"07 7B 00 01 00", KeyboardConfig{}}};
+    plugCorvat();
+    serveList({});
+    open<RRRRRRVC>();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reply);
+        KSaveKeyData::shared().keyboardReceiverConfig.reset();
+        ASSERT_TRUE(hub.handlerPavlinReceiverVerisonInfo);
+        hub.handlerPavlinReceiverVerisonInfo(hexBytes(c.reply));
+        EXPECT_EQ(KSaveKeyData::shared().keyboardReceiverConfig, c.stored);
+    }
+}
+
 struct FailCase {
     const char *name;
     std::function<void(EmulatedCorvatReceiver *, FirmwareTestServer &)> arrange;
