@@ -29,6 +29,9 @@ public:
     float f32(const char *key);
     // An array of byte values (0-255) of any length.
     QByteArray bytes(const char *key);
+    // An array of exactly `count` items of any kind (of any length when
+    // `count` is negative), its items left to the caller.
+    QJsonArray array(const char *key, qsizetype count = -1);
 
     // An array of exactly N unsigned values of at most `max` each.
     template <typename T, std::size_t N>
@@ -99,7 +102,6 @@ public:
 
 private:
     QJsonValue value(const char *key);
-    QJsonArray array(const char *key, qsizetype count);
     quint64 unsignedValue(const char *key, quint64 max);
     quint64 unsignedElement(const QJsonValue &v, const char *key, qsizetype index, quint64 max);
     QString where(const char *key) const;

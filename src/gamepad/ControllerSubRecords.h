@@ -1,10 +1,9 @@
 #pragma once
 
-#include "gamepad/JsonFields.h"
-
 #include "device/ByteReader.h"
 #include "device/ByteWriter.h"
 #include "device/GamepadSlotConfig.h"
+#include "device/JsonReader.h"
 #include "device/RecordMacroFunRecord.h"
 
 #include <QJsonObject>
@@ -70,13 +69,6 @@ inline QList<JoyTriggerSpecialFeature> enabledFeatures(const JoyTriggerSpecialFe
     return out;
 }
 
-// A device-layer sub-record nested under `key` (its own strict decoder).
-template <typename T>
-T nested(JsonFields &f, const char *key)
-{
-    return f.nested<T>(key, [](const QJsonObject &o) { return T::fromJson(o); });
-}
-
 // The JSON fields every controller slot record shares.
 template <typename Slot>
 void insertCommonJson(QJsonObject &o, const Slot &s)
@@ -96,20 +88,20 @@ void insertCommonJson(QJsonObject &o, const Slot &s)
 }
 
 template <typename Slot>
-void readCommonJson(JsonFields &f, Slot &s)
+void readCommonJson(JsonReader &f, Slot &s)
 {
     s.flag = f.u32("flag");
     s.crcValue = f.u32("crcValue");
     s.gamepadMode = f.u16("gamepadMode");
     s.curSlot = f.u16("curSlot");
-    s.fileName = nested<ConfigFileName>(f, "fileName");
-    s.rumble = nested<RumbleParamsRecord>(f, "rumble");
-    s.joystick = nested<JoyParamsRecord>(f, "joystick");
-    s.trigger = nested<TriggerParamsRecord>(f, "trigger");
-    s.specialFeature = nested<JoyTriggerSpecialFeatureStruct>(f, "specialFeature");
-    s.mapKey = nested<MapKeyRecord>(f, "mapKey");
-    s.recordMacroFun = nested<RecordMacroFunRecord>(f, "recordMacroFun");
-    s.xRumble = nested<XInputRumbleParamsRecord>(f, "xRumble");
+    s.fileName = f.record<ConfigFileName>("fileName", ConfigFileName::fromJson);
+    s.rumble = f.record<RumbleParamsRecord>("rumble", RumbleParamsRecord::fromJson);
+    s.joystick = f.record<JoyParamsRecord>("joystick", JoyParamsRecord::fromJson);
+    s.trigger = f.record<TriggerParamsRecord>("trigger", TriggerParamsRecord::fromJson);
+    s.specialFeature = f.record<JoyTriggerSpecialFeatureStruct>("specialFeature", JoyTriggerSpecialFeatureStruct::fromJson);
+    s.mapKey = f.record<MapKeyRecord>("mapKey", MapKeyRecord::fromJson);
+    s.recordMacroFun = f.record<RecordMacroFunRecord>("recordMacroFun", RecordMacroFunRecord::fromJson);
+    s.xRumble = f.record<XInputRumbleParamsRecord>("xRumble", XInputRumbleParamsRecord::fromJson);
 }
 
 // The name field of every slot: 32 bytes each; a name longer than its

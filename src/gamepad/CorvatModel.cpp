@@ -2,9 +2,9 @@
 
 #include "gamepad/ConfigCodec.h"
 #include "gamepad/FieldMajorBlock.h"
-#include "gamepad/JsonFields.h"
 
 #include "device/ByteWriter.h"
+#include "device/JsonReader.h"
 
 using namespace ConfigCodec;
 
@@ -55,18 +55,16 @@ QJsonObject CorvatSlotModel::toJson() const
     return o;
 }
 
-Decoded<CorvatSlotModel> CorvatSlotModel::fromJson(const QJsonObject &o)
+Decoded<CorvatSlotModel> CorvatSlotModel::fromJson(const QJsonObject &o, const QString &path)
 {
-    JsonFields f(o);
+    JsonReader f(o, path);
     CorvatSlotModel s;
     SubRecords::readCommonJson(f, s);
-    s.sixaxis = f.nested<SixAxisParamsRecord>("sixaxis", &SixAxisParamsRecord::fromJson);
-    s.dynamic = f.nested<DynamicTheme>("dynamic", &DynamicTheme::fromJson);
-    s.hotwheel = f.nested<HotwheelTheme>("hotwheel", &HotwheelTheme::fromJson);
-    s.single = f.nested<SingleTheme>("single", &SingleTheme::fromJson);
-    if (!f.ok())
-        return std::unexpected(f.error());
-    return s;
+    s.sixaxis = f.record<SixAxisParamsRecord>("sixaxis", SixAxisParamsRecord::fromJson);
+    s.dynamic = f.record<DynamicTheme>("dynamic", DynamicTheme::fromJson);
+    s.hotwheel = f.record<HotwheelTheme>("hotwheel", HotwheelTheme::fromJson);
+    s.single = f.record<SingleTheme>("single", SingleTheme::fromJson);
+    return f.result(s);
 }
 
 CorvatModel CorvatModel::emptyModel() { return fromSlots({}); }

@@ -40,7 +40,7 @@ struct CorvatSlotModel {
 
     // JSON with every field name as key; decoding needs every key.
     QJsonObject toJson() const;
-    static Decoded<CorvatSlotModel> fromJson(const QJsonObject &o);
+    static Decoded<CorvatSlotModel> fromJson(const QJsonObject &o, const QString &path = {});
     friend bool operator==(const CorvatSlotModel &, const CorvatSlotModel &) = default;
 };
 

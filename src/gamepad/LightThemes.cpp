@@ -1,21 +1,11 @@
 #include "gamepad/LightThemes.h"
 
 #include "gamepad/ConfigCodec.h"
-#include "gamepad/JsonFields.h"
 
 #include "device/ByteWriter.h"
+#include "device/JsonReader.h"
 #include "device/WireRecord.h"
 #include "platform/Localizer.h"
-
-namespace {
-template <typename T>
-Decoded<T> finishJson(const JsonFields &f, T value)
-{
-    if (!f.ok())
-        return std::unexpected(f.error());
-    return value;
-}
-} // namespace
 
 void SixAxisParamsRecord::write(ByteWriter &w) const
 {
@@ -51,9 +41,9 @@ QJsonObject SixAxisParamsRecord::toJson() const
             {"mappingType", mappingType}};
 }
 
-Decoded<SixAxisParamsRecord> SixAxisParamsRecord::fromJson(const QJsonObject &o)
+Decoded<SixAxisParamsRecord> SixAxisParamsRecord::fromJson(const QJsonObject &o, const QString &path)
 {
-    JsonFields f(o);
+    JsonReader f(o, path);
     SixAxisParamsRecord s;
     s.flag = f.u32("flag");
     s.keysMap = f.u32("keysMap");
@@ -61,7 +51,7 @@ Decoded<SixAxisParamsRecord> SixAxisParamsRecord::fromJson(const QJsonObject &o)
     s.sensitivity = f.u8("sensitivity");
     s.deadCompensate = f.u8("deadCompensate");
     s.mappingType = f.u8("mappingType");
-    return finishJson(f, s);
+    return f.result(s);
 }
 
 void DynamicTheme::write(ByteWriter &w) const
@@ -87,14 +77,14 @@ QJsonObject DynamicTheme::toJson() const
     return {{"flag", double(flag)}, {"color", double(color)}, {"bgColor", double(bgColor)}};
 }
 
-Decoded<DynamicTheme> DynamicTheme::fromJson(const QJsonObject &o)
+Decoded<DynamicTheme> DynamicTheme::fromJson(const QJsonObject &o, const QString &path)
 {
-    JsonFields f(o);
+    JsonReader f(o, path);
     DynamicTheme t;
     t.flag = f.u32("flag");
     t.color = f.u32("color");
     t.bgColor = f.u32("bgColor");
-    return finishJson(f, t);
+    return f.result(t);
 }
 
 void HotwheelTheme::write(ByteWriter &w) const
@@ -130,9 +120,9 @@ QJsonObject HotwheelTheme::toJson() const
             {"palcehold3", palcehold3}};
 }
 
-Decoded<HotwheelTheme> HotwheelTheme::fromJson(const QJsonObject &o)
+Decoded<HotwheelTheme> HotwheelTheme::fromJson(const QJsonObject &o, const QString &path)
 {
-    JsonFields f(o);
+    JsonReader f(o, path);
     HotwheelTheme t;
     t.flag = f.u32("flag");
     t.color = f.u32("color");
@@ -141,7 +131,7 @@ Decoded<HotwheelTheme> HotwheelTheme::fromJson(const QJsonObject &o)
     t.palcehold1 = f.u8("palcehold1");
     t.palcehold2 = f.u8("palcehold2");
     t.palcehold3 = f.u8("palcehold3");
-    return finishJson(f, t);
+    return f.result(t);
 }
 
 void SingleTheme::write(ByteWriter &w) const
@@ -162,20 +152,15 @@ SingleTheme SingleTheme::read(ByteReader &r)
 
 QByteArray SingleTheme::toBytes() const { return encodeRecord(*this); }
 
-QJsonObject SingleTheme::toJson() const { return {{"flag", double(flag)}, {"color", toJsonArray(color)}}; }
+QJsonObject SingleTheme::toJson() const { return {{"flag", double(flag)}, {"color", jsonNumberArray(color)}}; }
 
-Decoded<SingleTheme> SingleTheme::fromJson(const QJsonObject &o)
+Decoded<SingleTheme> SingleTheme::fromJson(const QJsonObject &o, const QString &path)
 {
-    JsonFields f(o);
+    JsonReader f(o, path);
     SingleTheme t;
     t.flag = f.u32("flag");
-    const QList<quint64> colors = f.uints("color", 0xFFFFFFFFu);
-    if (f.ok() && colors.size() != colorCount)
-        f.fail(QStringLiteral("key \"color\" holds %1 colours where %2 are required").arg(colors.size()).arg(colorCount));
-    if (f.ok())
-        for (qsizetype i = 0; i < colorCount; ++i)
-            t.color[i] = quint32(colors.at(i));
-    return finishJson(f, t);
+    t.color = f.unsignedArray<quint32, colorCount>("color", 0xFFFFFFFFu);
+    return f.result(t);
 }
 
 std::optional<RGBType> rgbTypeFromRaw(int raw)

@@ -26,7 +26,7 @@ struct SixAxisParamsRecord {
     static SixAxisParamsRecord read(ByteReader &r);
     QByteArray toBytes() const;
     QJsonObject toJson() const;
-    static Decoded<SixAxisParamsRecord> fromJson(const QJsonObject &o);
+    static Decoded<SixAxisParamsRecord> fromJson(const QJsonObject &o, const QString &path = {});
     friend bool operator==(const SixAxisParamsRecord &, const SixAxisParamsRecord &) = default;
 };
 
@@ -41,7 +41,7 @@ struct DynamicTheme {
     static DynamicTheme read(ByteReader &r);
     QByteArray toBytes() const;
     QJsonObject toJson() const;
-    static Decoded<DynamicTheme> fromJson(const QJsonObject &o);
+    static Decoded<DynamicTheme> fromJson(const QJsonObject &o, const QString &path = {});
     friend bool operator==(const DynamicTheme &, const DynamicTheme &) = default;
 };
 
@@ -61,7 +61,7 @@ struct HotwheelTheme {
     static HotwheelTheme read(ByteReader &r);
     QByteArray toBytes() const;
     QJsonObject toJson() const;
-    static Decoded<HotwheelTheme> fromJson(const QJsonObject &o);
+    static Decoded<HotwheelTheme> fromJson(const QJsonObject &o, const QString &path = {});
     friend bool operator==(const HotwheelTheme &, const HotwheelTheme &) = default;
 };
 
@@ -77,7 +77,7 @@ struct SingleTheme {
     static SingleTheme read(ByteReader &r);
     QByteArray toBytes() const;
     QJsonObject toJson() const;
-    static Decoded<SingleTheme> fromJson(const QJsonObject &o);
+    static Decoded<SingleTheme> fromJson(const QJsonObject &o, const QString &path = {});
     friend bool operator==(const SingleTheme &, const SingleTheme &) = default;
 };
 

@@ -2,9 +2,9 @@
 
 #include "gamepad/ConfigCodec.h"
 #include "gamepad/FieldMajorBlock.h"
-#include "gamepad/JsonFields.h"
 
 #include "device/ByteWriter.h"
+#include "device/JsonReader.h"
 
 #include <cmath>
 
@@ -61,20 +61,18 @@ QJsonObject SGassinSlotModel::toJson() const
     return o;
 }
 
-Decoded<SGassinSlotModel> SGassinSlotModel::fromJson(const QJsonObject &o)
+Decoded<SGassinSlotModel> SGassinSlotModel::fromJson(const QJsonObject &o, const QString &path)
 {
-    JsonFields f(o);
+    JsonReader f(o, path);
     SGassinSlotModel s;
     SubRecords::readCommonJson(f, s);
-    s.macroFun = SubRecords::nested<NewMacroFunRecord>(f, "macroFun");
-    s.sixaxis = f.nested<SixAxisParamsRecord>("sixaxis", &SixAxisParamsRecord::fromJson);
-    s.dynamic = f.nested<DynamicTheme>("dynamic", &DynamicTheme::fromJson);
-    s.hotwheel = f.nested<HotwheelTheme>("hotwheel", &HotwheelTheme::fromJson);
-    s.single = f.nested<SingleTheme>("single", &SingleTheme::fromJson);
+    s.macroFun = f.record<NewMacroFunRecord>("macroFun", NewMacroFunRecord::fromJson);
+    s.sixaxis = f.record<SixAxisParamsRecord>("sixaxis", SixAxisParamsRecord::fromJson);
+    s.dynamic = f.record<DynamicTheme>("dynamic", DynamicTheme::fromJson);
+    s.hotwheel = f.record<HotwheelTheme>("hotwheel", HotwheelTheme::fromJson);
+    s.single = f.record<SingleTheme>("single", SingleTheme::fromJson);
     s.macros = f.array("macros");
-    if (!f.ok())
-        return std::unexpected(f.error());
-    return s;
+    return f.result(s);
 }
 
 SGassinModel SGassinModel::defaultModel()

@@ -42,7 +42,7 @@ struct SGassinSlotModel {
     QList<JoyTriggerSpecialFeature> enabledSpecialFeatures() const;
 
     QJsonObject toJson() const;
-    static Decoded<SGassinSlotModel> fromJson(const QJsonObject &o);
+    static Decoded<SGassinSlotModel> fromJson(const QJsonObject &o, const QString &path = {});
     friend bool operator==(const SGassinSlotModel &, const SGassinSlotModel &) = default;
 };
 
