@@ -4,17 +4,6 @@
 
 namespace {
 
-QByteArray header(quint16 cmd, quint16 params, quint16 len = 0, quint32 totalLen = 0, quint32 offset = 0)
-{
-    GamepadHeader h{};
-    h.cmd = cmd;
-    h.cmdParams = params;
-    h.len = len;
-    h.totalLen = totalLen;
-    h.offset = offset;
-    return h.toBytes();
-}
-
 // The request header behind the prefix bytes (81 04 / 81 05 / 05), if any.
 std::optional<GamepadHeader> requestHeader(const QByteArray &r, qsizetype *payloadAt = nullptr)
 {
@@ -48,7 +37,7 @@ QByteArray EmulatedGamepadController::makeReply(quint8 kind, quint16 cmd, quint1
     QByteArray r;
     r.append(char(kind));
     r.append(char(second));
-    r.append(header(cmd, cmdParams, quint16(payload.size())));
+    r.append(GamepadHeader::commandBytes(cmd, cmdParams, quint16(payload.size())));
     r.append(payload);
     return pad64(r);
 }

@@ -13,6 +13,7 @@
 #include "platform/AppConfig.h"
 
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -133,6 +134,24 @@ void applySimple(const Ctx &c, const SimpleRow &row, const std::shared_ptr<Pavli
         c.setKind(row.type);
     c.add(row.type, object, row.platform);
     c.post();
+}
+
+// Applies the row of `table` that names the device's product id: true when
+// applied, false when the row needs 64-byte reports and the device's are
+// not, nothing when no row names it.
+template <std::size_t N>
+std::optional<bool> applySimpleTable(const std::array<SimpleRow, N> &table, const Ctx &c,
+                                     const std::shared_ptr<PavlinKBDevice> &K)
+{
+    for (const SimpleRow &row : table) {
+        if (row.pid != c.info.productId)
+            continue;
+        if (row.needs64 && c.info.reportSize != 64)
+            return false;
+        applySimple(c, row, K);
+        return true;
+    }
+    return std::nullopt;
 }
 
 bool payloadByteIsNot9(const QByteArray &payload)
@@ -274,11 +293,7 @@ void row310B(const Ctx &c)
 
 QByteArray DeviceIdentifier::pidQuery()
 {
-    GamepadHeader h{};
-    h.cmd = 0x0008;
-    h.len = 4;
-    h.totalLen = 4;
-    return h.toBytes();
+    return GamepadHeader::commandBytes(0x0008, 0, 4, 4);
 }
 
 void DeviceIdentifier::deviceConnected(const HidDeviceInfo &info)
@@ -384,14 +399,8 @@ bool DeviceIdentifier::tableC(const HidDeviceInfo &info, const std::shared_ptr<P
     const quint16 pid = info.productId;
     const bool is64 = info.reportSize == 64;
     HIDManager *hub = &m_hub;
-    for (const SimpleRow &row : kTableC) {
-        if (row.pid == pid) {
-            if (row.needs64 && !is64)
-                return false;
-            applySimple(c, row, K);
-            return true;
-        }
-    }
+    if (const std::optional<bool> applied = applySimpleTable(kTableC, c, K))
+        return *applied;
     switch (pid) {
     case 0x2028:
         m_hub.removeEntries(D::PavlinKeyBoard);
@@ -519,14 +528,8 @@ bool DeviceIdentifier::tableB(const HidDeviceInfo &info, const std::shared_ptr<P
     const bool is64 = info.reportSize == 64;
     const QString name = info.productName;
     HIDManager *hub = &m_hub;
-    for (const SimpleRow &row : kTableB) {
-        if (row.pid == pid) {
-            if (row.needs64 && !is64)
-                return false;
-            applySimple(c, row, K);
-            return true;
-        }
-    }
+    if (const std::optional<bool> applied = applySimpleTable(kTableB, c, K))
+        return *applied;
     switch (pid) {
     case 0x3026:
     case 0x3027: {

@@ -18,17 +18,6 @@ constexpr int kResendDelayMs = 1000;
 constexpr qint64 kMaxRetries = 2; // a fourth expiry without answer gives up
 constexpr qint64 kThrottleMs = 3;
 
-QByteArray headerBytes(quint16 cmd, quint16 params = 0, quint16 len = 0, quint32 totalLen = 0, quint32 offset = 0)
-{
-    GamepadHeader h{};
-    h.cmd = cmd;
-    h.cmdParams = params;
-    h.len = len;
-    h.totalLen = totalLen;
-    h.offset = offset;
-    return h.toBytes();
-}
-
 bool usesReportIdForCustomPackets(DeviceType kind)
 {
     switch (kind) {
@@ -129,30 +118,31 @@ QByteArray GamepadDevice::buildCommand(GamepadCustomCommand cmd, const QByteArra
             out.append(data);
         break;
     case C::customReadKeysAndJoyCmd:
-        out.append(headerBytes(0x0003, 1));
+        out.append(GamepadHeader::commandBytes(0x0003, 1));
         break;
     case C::customSaveDataCmd:
-        out.append(headerBytes(0x0006));
+        out.append(GamepadHeader::commandBytes(0x0006));
         break;
     case C::customHidReportDataSwitchCmd:
-        out.append(headerBytes(0x0007, param != 0 ? param : firstData, 0, 0, AppConfig::reportSwitchKey()));
+        out.append(
+            GamepadHeader::commandBytes(0x0007, param != 0 ? param : firstData, 0, 0, AppConfig::reportSwitchKey()));
         break;
     case C::customReadSlotDataCmd:
-        out.append(headerBytes(0x000D));
+        out.append(GamepadHeader::commandBytes(0x000D));
         break;
     case C::customDataUpdatedCmd:
-        out.append(headerBytes(0x0013, 1));
+        out.append(GamepadHeader::commandBytes(0x0013, 1));
         break;
     case C::customSetConfigPlatformCmd:
-        out.append(headerBytes(0x0014, quint16(GamepadManager::shared().currentPlatform)));
+        out.append(GamepadHeader::commandBytes(0x0014, quint16(GamepadManager::shared().currentPlatform)));
         break;
     case C::customGetVersionCmd:
-        out.append(headerBytes(0x0100, 0, 12, 12));
+        out.append(GamepadHeader::commandBytes(0x0100, 0, 12, 12));
         break;
     case C::customEraseRecordMacroData: {
         const auto &gm = GamepadManager::shared();
         const quint16 params = quint16((quint16(gm.currentPlatform) << 8) | quint16(gm.currentSlot));
-        out.append(headerBytes(0x0104, params, 0x1000, 0x1000, offset));
+        out.append(GamepadHeader::commandBytes(0x0104, params, 0x1000, 0x1000, offset));
         break;
     }
     case C::customGETWORKMODE: {
@@ -173,17 +163,17 @@ QByteArray GamepadDevice::buildCommand(GamepadCustomCommand cmd, const QByteArra
         break;
     }
     case C::CUSTOM_STOP_USB_ERROR_TIMER:
-        out.append(headerBytes(0x0106, firstData));
+        out.append(GamepadHeader::commandBytes(0x0106, firstData));
         break;
     case C::CUSTOM_USB_IDENTIFY_SUC:
         out[1] = 0x00;
         out.append(QByteArray::fromHex("5101"));
         break;
     case C::customVostConfig:
-        out.append(headerBytes(0x0120));
+        out.append(GamepadHeader::commandBytes(0x0120));
         break;
     case C::customVostReadGamepadConfig:
-        out.append(headerBytes(0x0121, 0, 6, 6));
+        out.append(GamepadHeader::commandBytes(0x0121, 0, 6, 6));
         break;
     default:
         break;
@@ -325,7 +315,7 @@ bool GamepadDevice::sendThrottledModeReport(GamepadCustomCommand cmd)
     KData::shared().currentGamepadCmdType = cmd;
     QByteArray report = QByteArray::fromHex("8104");
     if (cmd == GamepadCustomCommand::customReadKeysAndJoyCmd)
-        report.append(headerBytes(0x0003, 1));
+        report.append(GamepadHeader::commandBytes(0x0003, 1));
     const qint64 now = scheduler()->now();
     if (now - m_lastWriteTime < kThrottleMs) {
         debugLog() << QStringLiteral("写入操作限制，必须等待 30 毫秒后才能再次执行");

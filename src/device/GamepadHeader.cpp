@@ -8,6 +8,12 @@ QByteArray GamepadHeader::toBytes() const
     return encodeRecord(*this);
 }
 
+QByteArray GamepadHeader::commandBytes(quint16 cmd, quint16 cmdParams, quint16 len, quint32 totalLen, quint32 offset)
+{
+    return GamepadHeader{.cmd = cmd, .cmdParams = cmdParams, .len = len, .totalLen = totalLen, .offset = offset}
+        .toBytes();
+}
+
 void GamepadHeader::write(ByteWriter &w) const
 {
     w.u16(cmd);

@@ -30,6 +30,9 @@ struct GamepadHeader {
 
     QByteArray toBytes() const;
     void write(ByteWriter &w) const;
+    // The 16 bytes of a header with crc16 0.
+    static QByteArray commandBytes(quint16 cmd, quint16 cmdParams = 0, quint16 len = 0, quint32 totalLen = 0,
+                                   quint32 offset = 0);
 
     // Reads the first 16 bytes; an error when fewer are given.
     static Decoded<GamepadHeader> fromBytes(QByteArrayView bytes);
