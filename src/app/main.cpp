@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/HidHubPort.h"
 #include "platform/HidapiBackend.h"
+#include "update/views/LegacyReceiverPages.h"
 
 #include <QApplication>
 
@@ -10,6 +11,9 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Kestrune"));
     QApplication::setApplicationName(QStringLiteral("Tallowin"));
     QApplication::setApplicationVersion(QStringLiteral(TALLOWIN_VERSION));
+
+    // Device families register their page sets with the page factory.
+    registerLegacyReceiverPages();
 
     HidapiBackend backend;
     HidHubPort hub;

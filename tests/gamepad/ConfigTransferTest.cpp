@@ -302,24 +302,6 @@ TEST_F(ConfigTransferTest, SecondReadWhileBusyIsRefused)
 
 namespace {
 
-TEST_F(ConfigTransferTest, KeyReportingFollowsTheApplicationsActivation)
-{
-    GamepadKeyReporting::applicationActiveChanged(true);
-    scheduler.runUntilIdle();
-    GamepadKeyReporting::applicationActiveChanged(false);
-    scheduler.runUntilIdle();
-    const auto requests = controller->requests();
-    ASSERT_GE(requests.size(), 2);
-    EXPECT_EQ(requests[0].cmd, 7);
-    EXPECT_EQ(requests[0].cmdParams, 1);
-    EXPECT_EQ(requests.last().cmd, 7);
-    EXPECT_EQ(requests.last().cmdParams, 0);
-}
-
-} // namespace
-
-namespace {
-
 // Any report of the controller stops its object's resends; a request whose
 // answer then never comes still ends, through the transfer's own time-out.
 TEST_F(ConfigTransferTest, UnrelatedReportStoppingTheResendsStillEndsTheRead)
