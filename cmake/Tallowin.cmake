@@ -36,5 +36,6 @@ function(tallowin_test target)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} ${main_lib} GTest::gtest)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TALLOWIN_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+    # The shared main selects the offscreen platform itself.
+    PROPERTIES ENVIRONMENT "TALLOWIN_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
 endfunction()
