@@ -1,4 +1,5 @@
 #include "kit/ConfigTableView.h"
+#include "kit/SelectTableView.h"
 
 #include "device/GlobalTool.h"
 #include "kit/ColorUtils.h"
@@ -273,8 +274,9 @@ void RightTableViewCell::mouseReleaseEvent(QMouseEvent *event)
 // --- ConfigTableView ------------------------------------------------------
 
 ConfigTableView::ConfigTableView(QWidget *parent)
-    : QWidget(parent)
+    : QWidget(parent), selectTb(new SelectTableView(this))
 {
+    selectTb->hide();
 }
 
 void ConfigTableView::showEvent(QShowEvent *)

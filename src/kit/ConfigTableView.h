@@ -143,6 +143,8 @@ protected:
 // point, offset): the name cell gives (true, row, (0, 0), 0), the more cell
 // (false, row, point of the press in the list's parent coordinates,
 // vertical scroll offset). The table is built when the list is first shown.
+class SelectTableView;
+
 class ConfigTableView : public QWidget
 {
     Q_OBJECT
@@ -157,6 +159,9 @@ public:
     bool isCurrent = true;
     // The profiles' names as stored (UTF-16 big-endian bytes), one row each.
     QList<QByteArray> datas;
+    // A pop-up selection list kept for the owning page; the list itself does
+    // not use it. Created hidden with the list.
+    SelectTableView *selectTb = nullptr;
 
     static constexpr int kRowHeight = 52;
 
