@@ -1,6 +1,8 @@
 #include "macro/MacroStoreNotice.h"
 #include "macro/MacroTableView.h"
 
+#include "kit/SelectTableView.h"
+
 #include "kit/ConfigTableView.h"
 #include "macro/MacroDataManager.h"
 #include "platform/Localizer.h"
@@ -12,8 +14,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-MacroTableView::MacroTableView(QWidget *parent) : QScrollArea(parent)
+MacroTableView::MacroTableView(QWidget *parent) : QScrollArea(parent), selectTb(new SelectTableView(this))
 {
+    selectTb->hide();
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

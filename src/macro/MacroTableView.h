@@ -13,6 +13,8 @@ class QVBoxLayout;
 class LeftTableViewCell;
 class RightTableViewCell;
 
+class SelectTableView;
+
 // The list of stored keyboard or mouse macros of one device type: per row
 // the macro's name (160 wide) and a "more" button (52 wide). The macro bound
 // to the selected key comes first and is highlighted. Clicks are reported
@@ -31,6 +33,8 @@ public:
     // (left cell, row, press position in the parent's coordinates, scroll
     // offset). The left cell reports (true, row, (0, 0), 0).
     std::function<void(bool, int, QPointF, float)> clickHandle;
+    // A pick list kept for the owning page; the list itself never shows it.
+    SelectTableView *selectTb = nullptr;
     // Whether a macro is the one bound to the selected key (from the
     // keyboard's configuration); none bound when unset.
     std::function<bool(const MacroDataModel &)> isMacroBound;
