@@ -4,6 +4,7 @@
 #include "platform/Logging.h"
 
 #include <QFile>
+#include <QMutex>
 #include <QTimer>
 
 #include <hidapi/hidapi.h>
@@ -15,6 +16,11 @@
 #include <unistd.h>
 
 namespace {
+
+// hidapi keeps a process-wide error string that enumeration and opening
+// rewrite without a lock; the monitor thread enumerates while the GUI thread
+// opens and closes, so those calls take turns.
+QMutex g_hidapiGlobal;
 
 QString fromWide(const wchar_t *s)
 {
@@ -66,6 +72,7 @@ void HidapiMonitor::finish()
 void HidapiMonitor::poll()
 {
     QList<EnumeratedHid> current;
+    QMutexLocker lock(&g_hidapiGlobal);
     hid_device_info *list = hid_enumerate(0, 0);
     for (hid_device_info *d = list; d; d = d->next) {
         EnumeratedHid e;
@@ -79,6 +86,7 @@ void HidapiMonitor::poll()
         current.append(e);
     }
     hid_free_enumeration(list);
+    lock.unlock();
 
     const EnumerationDiff diff = diffEnumeration(m_known, current, m_matching);
     for (const QString &path : diff.removed) {
@@ -165,7 +173,15 @@ void HidapiBackend::onArrived(const EnumeratedHid &e)
 {
     if (!m_started || m_byPath.contains(e.path))
         return;
-    hid_device *handle = hid_open_path(QFile::encodeName(e.path).constData());
+    const QByteArray nodePath = QFile::encodeName(e.path);
+    QMutexLocker lock(&g_hidapiGlobal);
+    hid_device *handle = hid_open_path(nodePath.constData());
+    hid_device *readHandle = handle ? hid_open_path(nodePath.constData()) : nullptr;
+    if (handle && !readHandle) {
+        hid_close(handle);
+        handle = nullptr;
+    }
+    lock.unlock();
     if (!handle) {
         if (permissionDenied(e.path)) {
             if (!m_refused.contains(e.path)) {
@@ -196,7 +212,8 @@ void HidapiBackend::onArrived(const EnumeratedHid &e)
     o.descriptor = readReportDescriptor(e.path);
     o.info.reportSize = HidDescriptor::largestInputReportSize(o.descriptor);
     o.handle = handle;
-    o.reader = new HidapiReader(o.info.id, handle, o.info.reportSize);
+    o.readHandle = readHandle;
+    o.reader = new HidapiReader(o.info.id, readHandle, o.info.reportSize);
     connect(o.reader, &HidapiReader::report, this, &HidapiBackend::onReport, Qt::QueuedConnection);
     connect(o.reader, &HidapiReader::failed, this, &HidapiBackend::onReadFailed, Qt::QueuedConnection);
     m_open.insert(o.info.id, o);
@@ -242,6 +259,8 @@ void HidapiBackend::closeDevice(qint32 id)
         o.reader->wait();
         delete o.reader;
     }
+    QMutexLocker lock(&g_hidapiGlobal);
+    hid_close(o.readHandle);
     hid_close(o.handle);
 }
 

@@ -42,7 +42,11 @@ private:
     struct Open {
         HidDeviceInfo info;
         QByteArray descriptor;
-        hid_device_ *handle = nullptr;
+        // hidapi keeps per-handle error state that its calls rewrite without
+        // a lock, so the reader thread and the GUI thread never share a
+        // handle: each gets its own open of the node.
+        hid_device_ *handle = nullptr;     // writes and feature reports (GUI thread)
+        hid_device_ *readHandle = nullptr; // input reports (reader thread)
         HidapiReader *reader = nullptr;
     };
     void onArrived(const EnumeratedHid &e);
