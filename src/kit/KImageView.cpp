@@ -4,16 +4,63 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-QString kitImagePath(const QString &name)
+namespace {
+
+// Device pictures drawn once per family: a model's own picture name that
+// has no file shows its family's picture.
+struct Family {
+    const char *picture;
+    std::initializer_list<const char *> names;
+};
+
+const Family kFamilies[] = {
+    {"device_controller",
+     {"Cobbet-主页", "Cobbet-主页-2", "Cobbet-主页-3", "lunden", "lunden_white", "dock-gb", "ObrinDIY",
+      "VexleyBTC2", "VexleyC2", "Gassin-home", "Merrow", "merrow_Xbox", "Orlet_2_4", "Sowden_home", "brindle_1",
+      "vexley_ilvaneplus_01", "vexley_ilvaneplus_02", "vexley_ilvaneplus_03", "vexley_ilvane_01",
+      "vexley_ilvane_02", "vexley_ilvane_03"}},
+    {"device_arcade",
+     {"Home_Plinket", "plinketPro_X_Home", "plinketPro_X_Home_white", "orletJoyStick", "doubleKey", "singleKey",
+      "stickkey"}},
+    {"device_keyboard", {"norrowkb", "keyboard_kelmar", "TamskKB_Home"}},
+    {"device_mouse", {"Mouse_Xbox", "Mouse_Saveth", "mouse_umbrik_home", "Mouse_Lumen", "TamskMouse_Home"}},
+    {"device_receiver", {"MirelmouseReceiver", "receiver_usbc", "brindle_receiver1", "plinketPro_Receiver"}},
+    {"device_bt_adapter", {"swendleBleAdapter", "tobren2"}},
+    // Update-list outlines: the Obrin kit shares the controller's outline.
+    {"Merrow_OutLineNormal", {"ObrinDIY_OutLineNormal"}},
+    {"Merrow_OutLine", {"ObrinDIY_OutLine"}},
+    {"Merrow_OutLineSelection", {"ObrinDIY_OutLineSelection"}},
+};
+
+QString existingImagePath(const QString &name)
 {
-    if (name.isEmpty())
-        return {};
     for (const char *ext : {".svg", ".png"}) {
         const QString path = QStringLiteral(":/images/") + name + QLatin1String(ext);
         if (QFile::exists(path))
             return path;
     }
     return {};
+}
+
+} // namespace
+
+QString kitFamilyImageName(const QString &name)
+{
+    for (const Family &family : kFamilies)
+        for (const char *member : family.names)
+            if (name == QString::fromUtf8(member))
+                return QString::fromUtf8(family.picture);
+    return {};
+}
+
+QString kitImagePath(const QString &name)
+{
+    if (name.isEmpty())
+        return {};
+    if (QString path = existingImagePath(name); !path.isEmpty())
+        return path;
+    const QString family = kitFamilyImageName(name);
+    return family.isEmpty() ? QString() : existingImagePath(family);
 }
 
 KImageView::KImageView(QWidget *parent)

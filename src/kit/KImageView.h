@@ -7,8 +7,13 @@
 class QSvgRenderer;
 
 // Resource path of the picture named `name`: ":/images/<name>.svg", else
-// ".png"; empty when the resources hold no such picture.
+// ".png"; a device picture without its own file gives its family's picture
+// (kitFamilyImageName); empty when the resources hold no such picture.
 QString kitImagePath(const QString &name);
+// The family picture standing in for the device picture `name` (controller,
+// arcade stick, keyboard, mouse, receiver, Bluetooth adapter); empty for
+// names outside the families.
+QString kitFamilyImageName(const QString &name);
 
 // An image view: shows a named picture from the resources (or a pixmap),
 // scaled down proportionally to fit and centred; never scaled up. A name
