@@ -6,6 +6,7 @@
 #include "platform/Localizer.h"
 #include "platform/Scheduler.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QSet>
 
@@ -135,13 +136,30 @@ RootConfigView::ButtonSet RootConfigView::buttonSet(const HomeEntry &entry) cons
     return s;
 }
 
+namespace {
+
+// Space left of the button titled `title` (not the first).
+int gapBefore(const QString &title)
+{
+    return (title == L(QStringLiteral("配置")) || title == L(QStringLiteral("设置"))) ? 45 : 30;
+}
+
+} // namespace
+
+int RootConfigView::laidOutWidth(const ButtonSet &set)
+{
+    int x = 0;
+    for (int i = 0; i < set.titles.size(); ++i)
+        x += (i > 0 ? gapBefore(set.titles[i]) : 0) + kButtonWidth;
+    return x;
+}
+
 void RootConfigView::layoutButtons(const ButtonSet &set)
 {
     for (auto *b : {configBtn, configBtn1, upgradeBtn, setBtn})
         b->hide();
     lineView->hide();
     rightLineView->hide();
-    const QString configTitle = L(QStringLiteral("配置"));
     const QString settingTitle = L(QStringLiteral("设置"));
     const QString superTitle = L(QStringLiteral("超级配件"));
     const QString firmwareTitle = L(QStringLiteral("固件"));
@@ -151,9 +169,15 @@ void RootConfigView::layoutButtons(const ButtonSet &set)
         KTextImgButton *b = set.buttons[i];
         const QString &title = set.titles[i];
         if (i > 0)
-            x += (title == configTitle || title == settingTitle) ? 45 : 30;
+            x += gapBefore(title);
         b->setGeometry(x, y, kButtonWidth, kButtonHeight);
         b->textField->setText(title);
+        // A title longer than the tile is set smaller rather than cut off.
+        QFont font = b->textField->font();
+        font.setPixelSize(16);
+        while (font.pixelSize() > 11 && QFontMetrics(font).horizontalAdvance(title) > kButtonWidth - 12)
+            font.setPixelSize(font.pixelSize() - 1);
+        b->textField->setFont(font);
         b->textField->setStyleSheet(QStringLiteral("color: #989898; background: transparent;"));
         b->imageView->setImageName(set.images[i]);
         b->show();

@@ -61,6 +61,9 @@ public:
     static bool isFirmwareOnly(DeviceType type);
     // Width of a card with `n` buttons and `gap` points between them.
     static int cardWidth(int n, int gap = 30) { return n <= 0 ? 0 : 140 * n + gap * (n - 1); }
+    // Width the buttons of `set` take once laid out (the gaps before a
+    // configuration or settings button are wider).
+    static int laidOutWidth(const ButtonSet &set);
 
     // Name of the picture shown in the battery / connection slots.
     QString batteryImageName() const { return m_batteryImage; }

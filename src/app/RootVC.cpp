@@ -88,7 +88,8 @@ void RootVC::layoutPage()
     const int w = width();
     const int h = height();
     tipLb->setGeometry(0, h / 2 - 50, w, 100);
-    titleLb->setGeometry(0, 106, w, 35);
+    // Tall enough for the 30 pt title's descenders.
+    titleLb->setGeometry(0, 99, w, 50);
     const int imgW = std::min(516, w);
     const int imgH = std::max(0, std::min(300, h - 106 - 35 - 250));
     const int imgCentreY = h / 2 - 50;
@@ -235,7 +236,9 @@ RootConfigView *RootVC::replaceCard()
 void RootVC::placeCard(RootConfigView *card, int n, int gap)
 {
     card->setProperty("gap", gap);
-    const int w = RootConfigView::cardWidth(n, gap);
+    // Never narrower than its buttons laid out, or the last one is cut off.
+    const int w = std::max(RootConfigView::cardWidth(n, gap),
+                           RootConfigView::laidOutWidth(card->buttonSet(card->model)));
     card->setGeometry((width() - w) / 2, height() - 68 - 180, w, 180);
 }
 
