@@ -86,9 +86,12 @@ PavlinSettingVC::PavlinSettingVC(QWidget *parent) : BaseVC(parent)
     logo->setGeometry((340 - 107) / 2, 87, 107, 30);
     webBtn->setGeometry(70, 87 + 30 + 1, 200, 18);
     versionLb->setGeometry(0, 87 + 30 + 1 + 18 + 30, 340, 18);
-    copyRightLb->setGeometry(0, 87 + 30 + 1 + 18 + 30 + 18 + 10, 340, 16);
-    checkUpdate->setGeometry(170 - 30 - 100, 400 - 75 - 30, 100, 30);
-    qestion->setGeometry(170 + 30, 400 - 75 - 30, 100, 30);
+    // The copyright line wraps onto a second line rather than being cut at
+    // the pane's edges; the two buttons are wide enough for their titles.
+    copyRightLb->setWordWrap(true);
+    copyRightLb->setGeometry(10, 87 + 30 + 1 + 18 + 30 + 18 + 10, 340 - 20, 36);
+    checkUpdate->setGeometry(170 - 10 - 130, 400 - 75 - 30, 130, 30);
+    qestion->setGeometry(170 + 10, 400 - 75 - 30, 130, 30);
 
     showGeneralPane();
     relabelCopyright();

@@ -1,6 +1,7 @@
 #include "ShellHarness.h"
 
 #include "app/MainWindow.h"
+#include "app/PavlinSettingVC.h"
 #include "app/RootVC.h"
 #include "kit/KImageView.h"
 #include "update/views/LegacyReceiverPages.h"
@@ -107,6 +108,12 @@ TEST_F(Screenshots, SettingsPage)
             settings = w;
     ASSERT_NE(settings, nullptr);
     save(settings, QStringLiteral("settings"));
+    auto *page = settings->findChild<PavlinSettingVC *>();
+    ASSERT_NE(page, nullptr);
+    page->chooseTab(1);
+    h->settle();
+    EXPECT_TRUE(page->logo->hasImage());
+    save(settings, QStringLiteral("settings-about"));
     settings->close();
     h->settle();
 }
