@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/PavlinSettingVC.h"
 #include "app/RootVC.h"
+#include "device/KDeviceManager.h"
 #include "kit/KImageView.h"
 #include "update/views/LegacyReceiverPages.h"
 
@@ -130,8 +131,12 @@ TEST_F(Screenshots, PlaceholderPage)
 TEST_F(Screenshots, LegacyReceiverUpdatePage)
 {
     plug(kReceiverPid);
+    // The page's device row shows the kind the device manager has selected.
+    const DeviceType before = KDeviceManager::shared().connectedDevice;
+    KDeviceManager::shared().connectedDevice = DeviceType::CorvatReceiver;
     home()->presentChildPage(QStringLiteral("RRRRRRVC"));
     h->settle();
+    KDeviceManager::shared().connectedDevice = before;
     ASSERT_NE(home()->currentChildViewController, nullptr);
     save(h->window(), QStringLiteral("legacy-receiver-update"));
 }

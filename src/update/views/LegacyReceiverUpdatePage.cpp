@@ -60,6 +60,7 @@ LegacyReceiverUpdatePage::~LegacyReceiverUpdatePage()
 void LegacyReceiverUpdatePage::setupUI()
 {
     backBtn = new KBackTextImgButton(this);
+    backBtn->imageView->setImageName(QStringLiteral("back"));
     bgView = new QWidget(this);
     leftTb = new UpdateLeftTableView(bgView);
     titleLb = makeLabel(bgView, 24);
