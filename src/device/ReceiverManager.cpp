@@ -152,7 +152,13 @@ void ReceiverManager::startUpdate(std::function<void(quint32)> progress)
 
 void ReceiverManager::readGamepadInfo()
 {
-    readGamepadInfoCallback = [this](bool) { queryPid(); };
+    // One answer continues the update, and only while it runs: a late or
+    // repeated 0xC0 reply must not restart the chain.
+    readGamepadInfoCallback = [this](bool) {
+        readGamepadInfoCallback = nullptr;
+        if (m_updating)
+            queryPid();
+    };
     GamepadHeader h{};
     h.cmd = 0x00C0;
     h.len = GAMEAPD_INFO_T::size;
@@ -162,7 +168,13 @@ void ReceiverManager::readGamepadInfo()
 
 void ReceiverManager::queryPid()
 {
+    // One answer, and only while the update runs: a product-id reply that
+    // comes after a failure (or twice, after a resend) must not erase the
+    // receiver again.
     getPidCallback = [this](bool known) {
+        getPidCallback = nullptr;
+        if (!m_updating)
+            return;
         if (known)
             eraseFirstSegment();
         else

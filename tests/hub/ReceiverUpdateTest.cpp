@@ -171,6 +171,37 @@ TEST_F(ReceiverUpdateTest, UnknownProductIdOrSilenceEndsTheUpdateWithAFailure)
     EXPECT_EQ(failures.size(), 2);
 }
 
+TEST_F(ReceiverUpdateTest, RepliesArrivingAfterAFailedUpdateDoNotResumeIt)
+{
+    // The product-id reply comes only after the controller has given up on
+    // the request: the update has failed, and the late replies must not
+    // start erasing and writing the receiver behind the user's back.
+    EmulatedReceiver *rx = plugReceiver();
+    scheduler.runDue();
+    rx->clearRecorded();
+    rx->onOutput = [rx](const QByteArray &report) {
+        if (report.size() > 1 && quint8(report[1]) == 0x08)
+            rx->setLatency(20000);
+    };
+    auto &rm = hub.receiverManager();
+    rm.fwArrs = {image(100, 0x08008000, 0x0105), image(50, 0x08010000, 0x0106)};
+    QStringList failures;
+    int finished = 0;
+    QObject::connect(&rm, &ReceiverManager::updateFailed, [&](const QString &why) { failures.append(why); });
+    QObject::connect(&rm, &ReceiverManager::updateFinished, [&] { ++finished; });
+    rm.startUpdate({});
+    scheduler.advance(60000);
+
+    EXPECT_EQ(failures.size(), 1);
+    EXPECT_EQ(finished, 0);
+    EXPECT_FALSE(rm.isUpdating());
+    for (const QByteArray &r : rx->outputReports()) {
+        const quint8 cmd = r.size() > 1 ? quint8(r[1]) : 0;
+        EXPECT_NE(cmd, 4) << "erase sent after the update had failed";
+        EXPECT_NE(cmd, 3) << "write sent after the update had failed";
+    }
+}
+
 TEST_F(ReceiverUpdateTest, ShortAndForwardedReplies)
 {
     auto &rm = hub.receiverManager();
