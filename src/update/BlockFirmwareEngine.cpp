@@ -30,6 +30,7 @@ void BlockFirmwareEngine::setLink(BlockFirmwareLink *link)
         return;
     disconnect(m_replyConnection);
     disconnect(m_lostConnection);
+    disconnect(m_destroyedConnection);
     m_link = link;
     if (!link)
         return;
@@ -39,7 +40,7 @@ void BlockFirmwareEngine::setLink(BlockFirmwareLink *link)
             fail(deviceLostText());
     });
     // A link destroyed mid-update is a lost device as well.
-    connect(link, &QObject::destroyed, this, [this] {
+    m_destroyedConnection = connect(link, &QObject::destroyed, this, [this] {
         if (m_isUpdating)
             fail(deviceLostText());
     });

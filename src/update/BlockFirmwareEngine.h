@@ -124,6 +124,7 @@ private:
     QPointer<BlockFirmwareLink> m_link;
     QMetaObject::Connection m_replyConnection;
     QMetaObject::Connection m_lostConnection;
+    QMetaObject::Connection m_destroyedConnection;
     BlockFirmwarePolicy m_policy;
     std::shared_ptr<const BlockFirmwareFraming> m_framing;
     qsizetype m_openingIndex = 0;

@@ -263,6 +263,21 @@ TEST_F(BlockFirmwareEngineTest, EveryRunStartsFresh)
     EXPECT_DOUBLE_EQ(progress.last(), 1.0);
 }
 
+TEST_F(BlockFirmwareEngineTest, DestroyingALinkNoLongerInUseDoesNotEndTheRun)
+{
+    // The engine moves from one link to another; the first one goes away
+    // while the update runs over the second.
+    auto second = std::make_unique<GamepadBootLink>(backend.get(), device->info().id);
+    engine.setLink(second.get());
+    const QByteArray image = patternBytes(3000);
+    start(segmentBytes(image));
+    link.reset();
+    run();
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_TRUE(results.first().first) << results.first().second.toStdString();
+    EXPECT_EQ(device->flash().left(3000), image);
+}
+
 TEST(BlockFirmwarePacket, HeaderFieldsAreLittleEndian)
 {
     const QByteArray payload = QByteArray::fromHex("0010000000100000" "00000000");
