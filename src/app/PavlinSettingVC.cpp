@@ -60,7 +60,9 @@ PavlinSettingVC::PavlinSettingVC(QWidget *parent) : BaseVC(parent)
     selectTb->selectNum = -1;
     selectTb->hide();
 
-    titleLb->setGeometry(20, 20, 500 - 30, 50);
+    // The heading keeps clear of the divider at its right and of the tab
+    // list below it.
+    titleLb->setGeometry(12, 8, 500 - 30, 50);
     leftTb->setGeometry(0, 60, 160, 400 - 60);
     rightView->setGeometry(160, 0, 340, 400);
     centerLine->setGeometry(160, 0, 1, 400);
@@ -141,6 +143,9 @@ void PavlinSettingVC::relabelTabs()
 
 void PavlinSettingVC::chooseTab(int index)
 {
+    // The list highlights the pane shown, also when the pane is chosen from
+    // code rather than by a click on the list.
+    leftTb->selectNum = index == 1 ? 1 : 0;
     if (index == 1) {
         for (QWidget *w : {languageView, static_cast<QWidget *>(autoUpdate), static_cast<QWidget *>(updateTitleLb)})
             w->hide();

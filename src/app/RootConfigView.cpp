@@ -178,7 +178,8 @@ void RootConfigView::layoutButtons(const ButtonSet &set)
         while (font.pixelSize() > 11 && QFontMetrics(font).horizontalAdvance(title) > kButtonWidth - 12)
             font.setPixelSize(font.pixelSize() - 1);
         b->textField->setFont(font);
-        b->textField->setStyleSheet(QStringLiteral("color: #989898; background: transparent;"));
+        // Dark grey titles: a light grey would not read on the light tiles.
+        b->textField->setStyleSheet(QStringLiteral("color: #3C3C3C; background: transparent;"));
         b->imageView->setImageName(set.images[i]);
         b->show();
         if (title == superTitle) {

@@ -122,7 +122,9 @@ void KOptionButtonBase::applySelection()
 KSettingButton::KSettingButton(QWidget *parent)
     : KOptionButtonBase(parent)
 {
-    styleTextField(textField, Qt::black);
+    // The text sits on whatever the page behind it shows; a filled label
+    // would draw a bar across a page that is not black.
+    styleTextField(textField, Qt::transparent);
 }
 
 void KSettingButton::resizeEvent(QResizeEvent *)

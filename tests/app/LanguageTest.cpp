@@ -204,6 +204,30 @@ TEST_F(SettingsPage, TabsSwapThePanes)
     EXPECT_TRUE(page.languageView->isVisible());
 }
 
+TEST_F(SettingsPage, TabChosenFromCodeMovesTheHighlight)
+{
+    PavlinSettingVC page;
+    page.show();
+    auto highlighted = [&page] {
+        QList<int> rows;
+        const auto cells = page.leftTb->cells();
+        for (int i = 0; i < cells.size(); ++i)
+            if (cells[i]->configBtn->styleSheet().contains(QStringLiteral("#296785")))
+                rows << i;
+        return rows;
+    };
+    EXPECT_EQ(highlighted(), QList<int>{0});
+    page.chooseTab(1);
+    scheduler.runDue();
+    EXPECT_TRUE(page.versionLb->isVisible());
+    EXPECT_EQ(page.leftTb->selectNum, 1);
+    EXPECT_EQ(highlighted(), QList<int>{1});
+    page.chooseTab(0);
+    scheduler.runDue();
+    EXPECT_TRUE(page.languageView->isVisible());
+    EXPECT_EQ(highlighted(), QList<int>{0});
+}
+
 TEST_F(SettingsPage, LanguageListClosesOnAClickOutside)
 {
     PavlinSettingVC page;

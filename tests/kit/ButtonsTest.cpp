@@ -252,6 +252,7 @@ TEST(ChoiceButtons, OptionIndicatorFollowsSelection)
 {
     KSettingButton b;
     EXPECT_EQ(b.leftImgView->imageName(), QStringLiteral("Hint_Normal"));
+    EXPECT_FALSE(b.textField->autoFillBackground()) << "the text sits on the page's own background";
     b.setIsSelect(true);
     EXPECT_EQ(b.leftImgView->imageName(), QStringLiteral("Hint_Click"));
     b.setIsSelect(true);

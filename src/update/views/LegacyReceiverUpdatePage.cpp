@@ -78,6 +78,8 @@ void LegacyReceiverUpdatePage::setupUI()
     m_tableLayout->addStretch(1);
     scrollView->setWidget(tableView);
     updateBtn = new KTitleButton(bgView);
+    // Dark text: white does not read on the button's light grey.
+    Kit::setTextColor(updateBtn->textField, QColor(0x26, 0x26, 0x26));
     noDataView->setParent(bgView);
     noDataView->setAlignment(Qt::AlignCenter);
     noDataView->hide();
