@@ -69,6 +69,33 @@ inline QList<JoyTriggerSpecialFeature> enabledFeatures(const JoyTriggerSpecialFe
     return out;
 }
 
+// The sub-records every controller slot shares, as a new slot ships them
+// (each flagged with `tag`) ...
+template <typename Slot>
+void fillShippedSubRecords(Slot &s, quint32 tag)
+{
+    s.rumble = rumble(tag, 1.0f);
+    s.joystick = ranges(tag, 11, 128, 11, 128);
+    s.trigger = ranges(tag, 0, 255, 0, 255);
+    s.specialFeature = specialFeature(tag, 0);
+    s.mapKey = mapKey(tag, GamepadSlotConfig::standardKeyMap());
+    s.recordMacroFun = recordMacroFun(tag);
+    s.xRumble = ranges(tag, 0, 0, 0, 0);
+}
+
+// ... and as the all-zero slot that pads a block.
+template <typename Slot>
+void fillZeroSubRecords(Slot &s)
+{
+    s.rumble = rumble(0, 0.0f);
+    s.joystick = ranges(0, 0, 0, 0, 0);
+    s.trigger = ranges(0, 0, 0, 0, 0);
+    s.specialFeature = specialFeature(0, 0);
+    s.mapKey = mapKey(0, {});
+    s.recordMacroFun = recordMacroFun(0);
+    s.xRumble = ranges(0, 0, 0, 0, 0);
+}
+
 // The JSON fields every controller slot record shares.
 template <typename Slot>
 void insertCommonJson(QJsonObject &o, const Slot &s)

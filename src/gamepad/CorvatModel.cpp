@@ -11,31 +11,16 @@ using namespace ConfigCodec;
 CorvatSlotModel CorvatSlotModel::defaultModel()
 {
     CorvatSlotModel s;
-    s.rumble = SubRecords::rumble(kValidTag, 1.0f);
-    s.joystick = SubRecords::ranges(kValidTag, 11, 128, 11, 128);
-    s.trigger = SubRecords::ranges(kValidTag, 0, 255, 0, 255);
-    s.specialFeature = SubRecords::specialFeature(kValidTag, 0);
-    s.mapKey = SubRecords::mapKey(kValidTag, GamepadSlotConfig::standardKeyMap());
-    s.recordMacroFun = SubRecords::recordMacroFun(kValidTag);
-    s.xRumble = SubRecords::ranges(kValidTag, 0, 0, 0, 0);
+    SubRecords::fillShippedSubRecords(s, kValidTag);
     s.sixaxis = SixAxisParamsRecord{0, 0x4000, 1, 5, 40, 0};
-    s.dynamic = DynamicTheme{kValidTag, 0x00260032, 0x00084E50};
-    s.hotwheel = HotwheelTheme{kValidTag, 0x00CC6200, 0x00CC0000, 8, 0, 0, 0};
-    s.single.flag = kValidTag;
-    s.single.color.fill(0x007E3200);
+    fillShippedThemes(s, kValidTag);
     return s;
 }
 
 CorvatSlotModel CorvatSlotModel::zeroSlot()
 {
     CorvatSlotModel s;
-    s.rumble = SubRecords::rumble(0, 0.0f);
-    s.joystick = SubRecords::ranges(0, 0, 0, 0, 0);
-    s.trigger = SubRecords::ranges(0, 0, 0, 0, 0);
-    s.specialFeature = SubRecords::specialFeature(0, 0);
-    s.mapKey = SubRecords::mapKey(0, {});
-    s.recordMacroFun = SubRecords::recordMacroFun(0);
-    s.xRumble = SubRecords::ranges(0, 0, 0, 0, 0);
+    SubRecords::fillZeroSubRecords(s);
     return s;
 }
 

@@ -81,6 +81,16 @@ struct SingleTheme {
     friend bool operator==(const SingleTheme &, const SingleTheme &) = default;
 };
 
+// The light themes a new slot ships with, each flagged with `tag`.
+template <typename Slot>
+void fillShippedThemes(Slot &s, quint32 tag)
+{
+    s.dynamic = DynamicTheme{tag, 0x00260032, 0x00084E50};
+    s.hotwheel = HotwheelTheme{tag, 0x00CC6200, 0x00CC0000, 8, 0, 0, 0};
+    s.single.flag = tag;
+    s.single.color.fill(0x007E3200);
+}
+
 // Light mode of the rings; the code is the case position.
 enum class RGBType : quint8 { none = 0, powerOn, dynamic, hotwheel, solid, off, max };
 
