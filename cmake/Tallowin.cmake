@@ -21,6 +21,14 @@ function(tallowin_library target)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+  tallowin_precompile(${target})
+endfunction()
+
+# Precompiles the shared header list for a target (see cmake/pch/).
+function(tallowin_precompile target)
+  if(TALLOWIN_PCH)
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/TallowinPch.h)
+  endif()
 endfunction()
 
 function(tallowin_test target)
@@ -34,6 +42,8 @@ function(tallowin_test target)
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} ${main_lib} GTest::gtest)
+  target_compile_definitions(${target} PRIVATE TALLOWIN_PCH_TESTS)
+  tallowin_precompile(${target})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     # The shared main selects the offscreen platform itself.
