@@ -128,9 +128,10 @@ qint64 VirtualScheduler::nextDue() const
 void SchedulerTimer::start()
 {
     stop();
-    m_taskScheduler = sched();
+    Scheduler *scheduler = sched();
+    m_taskScheduler = scheduler->lifetime();
     std::weak_ptr<SchedulerTimer *> weak = m_self;
-    m_task = m_taskScheduler->schedule(m_interval, [weak]() {
+    m_task = scheduler->schedule(m_interval, [weak]() {
         if (auto self = weak.lock())
             (*self)->fire();
     });
@@ -138,8 +139,10 @@ void SchedulerTimer::start()
 
 void SchedulerTimer::stop()
 {
-    if (m_task && m_taskScheduler)
-        m_taskScheduler->cancel(m_task);
+    if (m_task) {
+        if (auto scheduler = m_taskScheduler.lock())
+            (*scheduler)->cancel(m_task);
+    }
     m_task = 0;
 }
 

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <functional>
 #include <map>
+#include <memory>
 
 // Every resend, time-out and poll of the program goes through a Scheduler.
 // The product runs on QtScheduler (QTimer); tests install a VirtualScheduler
@@ -27,6 +28,13 @@ public:
     static Scheduler *instance();
     // Installs `s` (tests); nullptr restores the Qt scheduler.
     static void setInstance(Scheduler *s);
+
+    // Expires when this scheduler is destroyed, so a timer that outlives the
+    // scheduler its task was placed on leaves it alone.
+    std::weak_ptr<Scheduler *> lifetime() const { return m_self; }
+
+private:
+    std::shared_ptr<Scheduler *> m_self = std::make_shared<Scheduler *>(this);
 };
 
 class QtScheduler final : public Scheduler
@@ -102,7 +110,7 @@ private:
     void fire();
 
     Scheduler *m_scheduler = nullptr;
-    Scheduler *m_taskScheduler = nullptr;
+    std::weak_ptr<Scheduler *> m_taskScheduler;
     std::function<void()> m_fn;
     Scheduler::TaskId m_task = 0;
     int m_interval = 0;

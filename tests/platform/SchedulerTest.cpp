@@ -82,3 +82,20 @@ TEST(QtScheduler, FiresOnTheEventLoop)
     loop.exec();
     EXPECT_TRUE(fired);
 }
+
+TEST(VirtualScheduler, ATimerThatOutlivesItsSchedulerStopsHarmlessly)
+{
+    // Overlays and pages can outlive the scheduler of the test or run that
+    // started their timers; stopping or destroying them later must not
+    // reach into the scheduler that is gone.
+    auto timer = std::make_unique<SchedulerTimer>();
+    {
+        VirtualScheduler s;
+        timer->setScheduler(&s);
+        timer->start(1000);
+        EXPECT_TRUE(timer->isActive());
+    }
+    timer->stop();
+    EXPECT_FALSE(timer->isActive());
+    timer.reset();
+}
