@@ -12,7 +12,7 @@
 #include "gamepad/PlinketProModel.h"
 #include "gamepad/PlinketProRecords.h"
 #include "gamepad/SGassinModel.h"
-#include "update/DevVersion.h"
+#include "device/DevVersion.h"
 
 #include <QDir>
 #include <QFile>
