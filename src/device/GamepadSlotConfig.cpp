@@ -15,6 +15,17 @@ ConfigFileName ConfigFileName::fromText(const QString &text)
     return ConfigFileName{GlobalTool::utf16BigEndianField(text, size)};
 }
 
+// ---- ControllerSlotBase ----
+
+QList<JoyTriggerSpecialFeature> ControllerSlotBase::enabledSpecialFeatures() const
+{
+    QList<JoyTriggerSpecialFeature> out;
+    for (quint32 bit : JoyTriggerSpecialFeature::allOptions)
+        if ((specialFeature.feature | bit) == specialFeature.feature)
+            out.append(JoyTriggerSpecialFeature(bit));
+    return out;
+}
+
 // ---- GamepadSlotConfig ----
 
 std::array<quint32, MapKeyRecord::keyCount> GamepadSlotConfig::standardKeyMap()

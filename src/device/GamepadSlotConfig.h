@@ -187,22 +187,33 @@ struct NewMacroFunRecord {
     TALLOWIN_WIRE_JSON(NewMacroFunRecord)
 };
 
-// One profile slot. It has no wire form of its own: the three-slot record
-// (CustomConfigRecord) lays the slots' sub-records out block by block.
-struct GamepadSlotConfig {
+// One profile slot of the three-slot record (CustomConfigRecord), which
+// lays the slots' sub-records out block by block.
+// The members every controller's profile slot has; each controller's slot
+// adds its own (key mapping, key macros, lighting). A slot has no wire form
+// of its own: its block's field table lays the members out.
+struct ControllerSlotBase {
     quint32 flag = 0; // recordTag when configured, else 0
     quint32 crcValue = 0;
     quint16 gamepadMode = 0; // GamepadMode code
-    quint16 curSlot = 0;     // 0, 1 or 2
+    quint16 curSlot = 0;     // the slot's number
     ConfigFileName fileName;
     RumbleParamsRecord rumble;
     JoyParamsRecord joystick;
     TriggerParamsRecord trigger;
     JoyTriggerSpecialFeatureStruct specialFeature;
-    MapKeyRecord mapKey;
-    NewMacroFunRecord macroFun;
     RecordMacroFunRecord recordMacroFun;
     XInputRumbleParamsRecord xRumble;
+
+    // The options whose bits are all set in specialFeature, in option order.
+    QList<JoyTriggerSpecialFeature> enabledSpecialFeatures() const;
+
+    friend bool operator==(const ControllerSlotBase &, const ControllerSlotBase &) = default;
+};
+
+struct GamepadSlotConfig : ControllerSlotBase {
+    MapKeyRecord mapKey;
+    NewMacroFunRecord macroFun;
 
     // A new slot for `platform` (trigger ranges and key array depend on it).
     static GamepadSlotConfig defaultConfig(GamepadMode platform);

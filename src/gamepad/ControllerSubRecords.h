@@ -59,16 +59,6 @@ inline RecordMacroFunRecord recordMacroFun(quint32 flag)
     return r;
 }
 
-// The options whose bits are all set in `s.feature`, in option order.
-inline QList<JoyTriggerSpecialFeature> enabledFeatures(const JoyTriggerSpecialFeatureStruct &s)
-{
-    QList<JoyTriggerSpecialFeature> out;
-    for (quint32 bit : JoyTriggerSpecialFeature::allOptions)
-        if ((s.feature | bit) == s.feature)
-            out.append(JoyTriggerSpecialFeature(bit));
-    return out;
-}
-
 // The sub-records every controller slot shares, as a new slot ships them
 // (each flagged with `tag`) ...
 template <typename Slot>

@@ -23,11 +23,6 @@ CorvatSlotModel CorvatSlotModel::zeroSlot()
     return s;
 }
 
-QList<JoyTriggerSpecialFeature> CorvatSlotModel::enabledSpecialFeatures() const
-{
-    return SubRecords::enabledFeatures(specialFeature);
-}
-
 // The slot's JSON form comes from the block's table: the keys are its
 // field names.
 QJsonObject CorvatSlotModel::toJson() const { return Wire::slotToJson<CorvatModel>(*this); }

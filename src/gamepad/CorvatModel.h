@@ -12,19 +12,8 @@
 #include <optional>
 
 // One Corvat profile slot as the pages edit it.
-struct CorvatSlotModel {
-    quint32 flag = 0;
-    quint32 crcValue = 0;
-    quint16 gamepadMode = 0;
-    quint16 curSlot = 0;
-    ConfigFileName fileName;
-    RumbleParamsRecord rumble;
-    JoyParamsRecord joystick;
-    TriggerParamsRecord trigger;
-    JoyTriggerSpecialFeatureStruct specialFeature;
+struct CorvatSlotModel : ControllerSlotBase {
     MapKeyRecord mapKey;
-    RecordMacroFunRecord recordMacroFun;
-    XInputRumbleParamsRecord xRumble;
     SixAxisParamsRecord sixaxis;
     DynamicTheme dynamic;
     HotwheelTheme hotwheel;
@@ -35,8 +24,6 @@ struct CorvatSlotModel {
     // A slot of zeros at full size (what pads a model of fewer slots).
     static CorvatSlotModel zeroSlot();
 
-    // The enabled special features, in member order.
-    QList<JoyTriggerSpecialFeature> enabledSpecialFeatures() const;
 
     // JSON with every field name as key; decoding needs every key.
     QJsonObject toJson() const;

@@ -42,11 +42,6 @@ PlinketProSingleModel PlinketProSingleModel::zeroSlot()
     return s;
 }
 
-QList<JoyTriggerSpecialFeature> PlinketProSingleModel::enabledSpecialFeatures() const
-{
-    return SubRecords::enabledFeatures(specialFeature);
-}
-
 qsizetype PlinketProModel::base(Field field)
 {
     static constexpr auto offsets = Wire::offsets(fields);

@@ -17,20 +17,9 @@ using PlinketProMapKeyRecord = MapKeyRecordOf<24>;
 static_assert(PlinketProMapKeyRecord::size == 100);
 
 // One PlinketPro profile slot as the pages edit it.
-struct PlinketProSingleModel {
-    quint32 flag = 0;
-    quint32 crcValue = 0;
-    quint16 gamepadMode = 0;
-    quint16 curSlot = 0;
-    ConfigFileName fileName;
-    RumbleParamsRecord rumble;
-    JoyParamsRecord joystick;
-    TriggerParamsRecord trigger;
-    JoyTriggerSpecialFeatureStruct specialFeature;
+struct PlinketProSingleModel : ControllerSlotBase {
     PlinketProMapKeyRecord mapKey;
     NewMacroFunRecord macroFun;
-    RecordMacroFunRecord recordMacroFun;
-    XInputRumbleParamsRecord xRumble;
     AW20144S_RGB_Config rgbConfig;
     ComboConfig comboConfig;
 
@@ -38,7 +27,6 @@ struct PlinketProSingleModel {
     static PlinketProSingleModel defaultModel();
     // A zero slot at full size (what pads a model of fewer slots).
     static PlinketProSingleModel zeroSlot();
-    QList<JoyTriggerSpecialFeature> enabledSpecialFeatures() const;
     friend bool operator==(const PlinketProSingleModel &, const PlinketProSingleModel &) = default;
 };
 

@@ -27,11 +27,6 @@ SGassinSlotModel SGassinSlotModel::zeroSlot()
     return s;
 }
 
-QList<JoyTriggerSpecialFeature> SGassinSlotModel::enabledSpecialFeatures() const
-{
-    return SubRecords::enabledFeatures(specialFeature);
-}
-
 // The slot's JSON form comes from the block's table: the keys are its
 // field names.
 QJsonObject SGassinSlotModel::toJson() const

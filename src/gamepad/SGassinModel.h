@@ -13,20 +13,9 @@
 #include <optional>
 
 // One SGassin profile slot as the pages edit it.
-struct SGassinSlotModel {
-    quint32 flag = 0;
-    quint32 crcValue = 0;
-    quint16 gamepadMode = 0;
-    quint16 curSlot = 0;
-    ConfigFileName fileName;
-    RumbleParamsRecord rumble;
-    JoyParamsRecord joystick;
-    TriggerParamsRecord trigger;
-    JoyTriggerSpecialFeatureStruct specialFeature;
+struct SGassinSlotModel : ControllerSlotBase {
     MapKeyRecord mapKey;
     NewMacroFunRecord macroFun;
-    RecordMacroFunRecord recordMacroFun;
-    XInputRumbleParamsRecord xRumble;
     SixAxisParamsRecord sixaxis;
     DynamicTheme dynamic;
     HotwheelTheme hotwheel;
@@ -39,7 +28,6 @@ struct SGassinSlotModel {
     // A slot of zeros at full size (what pads a model of fewer slots).
     static SGassinSlotModel zeroSlot();
 
-    QList<JoyTriggerSpecialFeature> enabledSpecialFeatures() const;
 
     QJsonObject toJson() const;
     static Decoded<SGassinSlotModel> fromJson(const QJsonObject &o, const QString &path = {});
