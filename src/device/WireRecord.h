@@ -46,10 +46,12 @@
 // checkLayout() fails the build when a stated offset is not where the
 // fields before it end, or when the fields do not end exactly at the
 // record's size (a record longer than its table, a field past its end).
-// The size, the decoder (ByteReader), the full-size encoder (ByteWriter),
-// the JSON form (keys are the field names; decoding needs every key, every
-// array at its count, every number in its range) and the field offsets
-// all come from the one table.
+// The record's size is the fields' end (sizeOf()), stated next to the
+// table as the wire documentation gives it and checked against it; the
+// decoder (ByteReader), the full-size encoder (ByteWriter), the JSON form
+// (keys are the field names; decoding needs every key, every array at its
+// count, every number in its range) and the field offsets all come from
+// the one table.
 //
 // Field-major blocks (one field after the other, each holding one entry per
 // profile slot) name with of() the slot member each field fills: a field
@@ -64,9 +66,7 @@ enum class Order : quint8 { little, big };
 // zeros). Lists refuse for every record inside them.
 enum class Overflow : quint8 { cut, refuse };
 
-struct NoSlot {
-    friend constexpr bool operator==(NoSlot, NoSlot) = default;
-};
+struct NoSlot {};
 
 template <typename T>
 struct ArrayTraits : std::false_type {};

@@ -10,7 +10,5 @@ namespace ConfigCodec {
 
 // The record-valid tag of flag fields.
 inline constexpr quint32 kValidTag = recordTag;
-// Profile names: UTF-16 big-endian code units, zero-filled.
-inline constexpr qsizetype kNameSize = 32;
 
 } // namespace ConfigCodec
