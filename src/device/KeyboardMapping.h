@@ -22,9 +22,8 @@ struct KeyboardMapping {
     TALLOWIN_WIRE_JSON(KeyboardMapping)
 };
 
-// The 6-byte battery and version reply of a keyboard or receiver (and the
-// version query of the controllers' receivers): battery, firmware version
-// (x 100) and type (the keyboard's edition).
+// The 6-byte battery and version reply of a keyboard or a receiver:
+// battery, firmware version (x 100) and type (the keyboard's edition).
 struct KeyboardConfig {
     quint8 battery = 0;
     quint32 version = 0;
