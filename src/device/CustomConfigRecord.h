@@ -2,6 +2,7 @@
 
 #include "device/ByteReader.h"
 #include "device/GamepadSlotConfig.h"
+#include "device/WireRecord.h"
 
 #include <QByteArray>
 #include <QList>
@@ -11,33 +12,48 @@
 
 // The three-slot configuration block (2348 bytes) of the controllers whose
 // profile pages edit all slots at once. Laid out field by field across the
-// slots, little-endian:
-//
-//   0 flag 3 x u32 | 12 crcValue u32 | 16 gamepadMode u16 | 18 curSlot u16 |
-//   20 fileName 3 x 32 | 116 rumble 3 x 12 | 152 joystick 3 x 8 |
-//   176 trigger 3 x 8 | 200 specialFeature 3 x 8 | 224 mapKey 3 x 92 |
-//   500 macroFun 3 x 392 | 1676 recordMacroFun 3 x 216 | 2324 xRumble 3 x 8
-//
-// The recorded-macro directory of slot s starts at 1676 + 216 x s. The
-// record has no JSON form.
+// slots (each field one entry per slot), little-endian; the table below is
+// the layout. The recorded-macro directory of slot s starts at
+// recordMacroFunOffset + 216 x s. The record has no JSON form; its slots'
+// JSON form (GamepadSlotConfig) is keyed by its field names.
 struct CustomConfigRecord {
-    static constexpr qsizetype size = 2348;
     static constexpr int slotCount = 3;
-    static constexpr qsizetype recordMacroFunOffset = 1676;
+    template <typename T>
+    using PerSlot = std::array<T, slotCount>;
 
-    std::array<quint32, slotCount> flag{};
+    PerSlot<quint32> flag{};
     quint32 crcValue = 0;
     quint16 gamepadMode = 0;
     quint16 curSlot = 0;
-    std::array<ConfigFileName, slotCount> fileName{};
-    std::array<RumbleParamsRecord, slotCount> rumble{};
-    std::array<JoyParamsRecord, slotCount> joystick{};
-    std::array<TriggerParamsRecord, slotCount> trigger{};
-    std::array<JoyTriggerSpecialFeatureStruct, slotCount> specialFeature{};
-    std::array<MapKeyRecord, slotCount> mapKey{};
-    std::array<NewMacroFunRecord, slotCount> macroFun{};
-    std::array<RecordMacroFunRecord, slotCount> recordMacroFun{};
-    std::array<XInputRumbleParamsRecord, slotCount> xRumble{};
+    PerSlot<ConfigFileName> fileName{};
+    PerSlot<RumbleParamsRecord> rumble{};
+    PerSlot<JoyParamsRecord> joystick{};
+    PerSlot<TriggerParamsRecord> trigger{};
+    PerSlot<JoyTriggerSpecialFeatureStruct> specialFeature{};
+    PerSlot<MapKeyRecord> mapKey{};
+    PerSlot<NewMacroFunRecord> macroFun{};
+    PerSlot<RecordMacroFunRecord> recordMacroFun{};
+    PerSlot<XInputRumbleParamsRecord> xRumble{};
+
+    using S = GamepadSlotConfig;
+    using C = CustomConfigRecord;
+    static constexpr auto fields = std::tuple{
+        Wire::field("flag", &C::flag).at(0).of(&S::flag),
+        Wire::field("crcValue", &C::crcValue).at(12).of(&S::crcValue),
+        Wire::field("gamepadMode", &C::gamepadMode).at(16).of(&S::gamepadMode),
+        Wire::field("curSlot", &C::curSlot).at(18).of(&S::curSlot),
+        Wire::field("fileName", &C::fileName).at(20).of(&S::fileName),
+        Wire::field("rumble", &C::rumble).at(116).of(&S::rumble),
+        Wire::field("joystick", &C::joystick).at(152).of(&S::joystick),
+        Wire::field("trigger", &C::trigger).at(176).of(&S::trigger),
+        Wire::field("specialFeature", &C::specialFeature).at(200).of(&S::specialFeature),
+        Wire::field("mapKey", &C::mapKey).at(224).of(&S::mapKey),
+        Wire::field("macroFun", &C::macroFun).at(500).of(&S::macroFun),
+        Wire::field("recordMacroFun", &C::recordMacroFun).at(1676).of(&S::recordMacroFun),
+        Wire::field("xRumble", &C::xRumble).at(2324).of(&S::xRumble)};
+    static constexpr qsizetype size = 2348;
+    static_assert(Wire::checkLayout(fields, size));
+    static constexpr qsizetype recordMacroFunOffset = Wire::offsetOf(fields, "recordMacroFun");
 
     // The starting value of every three-slot record; the key arrays are the
     // default ones of `platform`.
@@ -54,12 +70,8 @@ struct CustomConfigRecord {
     // the log line "Invalid slot number") for any other index.
     std::optional<GamepadSlotConfig> slotConfig(int index) const;
 
-    // Always exactly 2348 bytes.
-    QByteArray toBytes() const;
-    void write(ByteWriter &w) const;
-    static CustomConfigRecord read(ByteReader &r);
-    // Reads the first 2348 bytes; an error for fewer.
-    static Decoded<CustomConfigRecord> fromBytes(QByteArrayView bytes);
-
-    friend bool operator==(const CustomConfigRecord &, const CustomConfigRecord &) = default;
+    // Always exactly 2348 bytes; fromBytes() reads the first 2348 bytes, an
+    // error for fewer.
+    TALLOWIN_WIRE_RECORD(CustomConfigRecord)
+    TALLOWIN_WIRE_DECODE(CustomConfigRecord)
 };

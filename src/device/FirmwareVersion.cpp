@@ -1,19 +1,12 @@
 #include "device/FirmwareVersion.h"
 
-#include "device/ByteReader.h"
 #include "platform/Localizer.h"
 
 std::optional<FirmwareVersion> parseFirmwareVersion(QByteArrayView reply)
 {
-    ByteReader r(reply);
-    FirmwareVersion v;
-    v.version = r.u16();
-    v.beta = r.u8();
-    v.extraByte = r.u8();
-    v.extraWord = r.u16();
-    if (!r.ok())
-        return std::nullopt;
-    return v;
+    if (const auto v = FirmwareVersion::fromBytes(reply))
+        return *v;
+    return std::nullopt;
 }
 
 QString firmwareVersionText(const FirmwareVersion &version)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/WireRecord.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -13,7 +15,15 @@ struct FirmwareVersion {
     quint8 beta = 0;
     quint8 extraByte = 0;
     quint16 extraWord = 0;
-    friend bool operator==(const FirmwareVersion &, const FirmwareVersion &) = default;
+
+    static constexpr auto fields = std::tuple{Wire::field("version", &FirmwareVersion::version),
+                                              Wire::field("beta", &FirmwareVersion::beta).at(2),
+                                              Wire::field("extraByte", &FirmwareVersion::extraByte).at(3),
+                                              Wire::field("extraWord", &FirmwareVersion::extraWord).at(4)};
+    static constexpr qsizetype size = 6;
+    static_assert(Wire::checkLayout(fields, size));
+    TALLOWIN_WIRE_RECORD(FirmwareVersion)
+    TALLOWIN_WIRE_DECODE(FirmwareVersion)
 };
 
 // Nothing for fewer than 6 bytes; further bytes are ignored.

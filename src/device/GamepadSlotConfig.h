@@ -3,6 +3,7 @@
 #include "device/ByteReader.h"
 #include "device/GamepadEnums.h"
 #include "device/RecordMacroFunRecord.h"
+#include "device/WireRecord.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -11,57 +12,70 @@
 #include <array>
 #include <initializer_list>
 
-class ByteWriter;
-
-// One controller profile slot and its sub-records. Every sub-record has a
-// fixed wire size (little-endian, floats IEEE-754 single precision, arrays
-// element after element with their counts fixed by the types) and a JSON
-// form keyed by its field names that decodes only when every key is present
-// and every array has its count.
+// One controller profile slot and its sub-records. Every sub-record is
+// declared by its field table (device/WireRecord.h): little-endian, floats
+// IEEE-754 single precision, arrays element after element with their
+// counts fixed by the types. The JSON form is keyed by the field names and
+// decodes only when every key is present and every array has its count.
 //
 // Each sub-record R offers: R::size, write(ByteWriter&), R::read(ByteReader&),
 // toBytes(), R::fromBytes(bytes), toJson(), R::fromJson(object).
-#define TALLOWIN_WIRE_RECORD(R)                                                         \
-    QByteArray toBytes() const;                                                         \
-    void write(ByteWriter &w) const;                                                    \
-    static R read(ByteReader &r);                                                       \
-    static Decoded<R> fromBytes(QByteArrayView bytes);                                  \
-    QJsonObject toJson() const;                                                         \
-    static Decoded<R> fromJson(const QJsonObject &object, const QString &path = {});    \
-    friend bool operator==(const R &, const R &) = default;
 
 // The slot name: UTF-16 big-endian, zero-filled to 32 bytes (16 characters;
 // a longer name is cut after its 16th character on the wire).
 struct ConfigFileName {
+    QByteArray name = QByteArray(32, '\0');
+
+    static constexpr auto fields = std::tuple{Wire::bytes("name", &ConfigFileName::name, 32)};
     static constexpr qsizetype size = 32;
-    QByteArray name = QByteArray(size, '\0');
+    static_assert(Wire::checkLayout(fields, size));
 
     QString text() const;
     static ConfigFileName fromText(const QString &text);
     TALLOWIN_WIRE_RECORD(ConfigFileName)
+    TALLOWIN_WIRE_DECODE(ConfigFileName)
+    TALLOWIN_WIRE_JSON(ConfigFileName)
 };
 
 struct RumbleParamsRecord {
-    static constexpr qsizetype size = 12;
     quint32 flag = 0;
     std::array<float, 2> zoomOut{}; // scale factors
+
+    static constexpr auto fields = std::tuple{Wire::field("flag", &RumbleParamsRecord::flag),
+                                              Wire::field("zoomOut", &RumbleParamsRecord::zoomOut).at(4)};
+    static constexpr qsizetype size = 12;
+    static_assert(Wire::checkLayout(fields, size));
     TALLOWIN_WIRE_RECORD(RumbleParamsRecord)
+    TALLOWIN_WIRE_DECODE(RumbleParamsRecord)
+    TALLOWIN_WIRE_JSON(RumbleParamsRecord)
 };
 
 struct ActionRange {
-    static constexpr qsizetype size = 2;
     quint8 startValue = 0;
     quint8 endValue = 0;
+
+    static constexpr auto fields = std::tuple{Wire::field("startValue", &ActionRange::startValue),
+                                              Wire::field("endValue", &ActionRange::endValue)};
+    static constexpr qsizetype size = 2;
+    static_assert(Wire::checkLayout(fields, size));
     TALLOWIN_WIRE_RECORD(ActionRange)
+    TALLOWIN_WIRE_DECODE(ActionRange)
+    TALLOWIN_WIRE_JSON(ActionRange)
 };
 
 // A tag and two ranges: stick ranges, trigger ranges and the XInput
 // vibration ranges share this layout.
 struct RangeParamsRecord {
-    static constexpr qsizetype size = 8;
     quint32 flag = 0;
     std::array<ActionRange, 2> range{};
+
+    static constexpr auto fields = std::tuple{Wire::field("flag", &RangeParamsRecord::flag),
+                                              Wire::field("range", &RangeParamsRecord::range).at(4)};
+    static constexpr qsizetype size = 8;
+    static_assert(Wire::checkLayout(fields, size));
     TALLOWIN_WIRE_RECORD(RangeParamsRecord)
+    TALLOWIN_WIRE_DECODE(RangeParamsRecord)
+    TALLOWIN_WIRE_JSON(RangeParamsRecord)
 };
 using JoyParamsRecord = RangeParamsRecord;
 using TriggerParamsRecord = RangeParamsRecord;
@@ -96,24 +110,39 @@ struct JoyTriggerSpecialFeature {
 };
 
 struct JoyTriggerSpecialFeatureStruct {
-    static constexpr qsizetype size = 8;
     quint32 flag = 0;
     quint32 feature = 0; // JoyTriggerSpecialFeature bits
+
+    static constexpr auto fields = std::tuple{Wire::field("flag", &JoyTriggerSpecialFeatureStruct::flag),
+                                              Wire::field("feature", &JoyTriggerSpecialFeatureStruct::feature).at(4)};
+    static constexpr qsizetype size = 8;
+    static_assert(Wire::checkLayout(fields, size));
     TALLOWIN_WIRE_RECORD(JoyTriggerSpecialFeatureStruct)
+    TALLOWIN_WIRE_DECODE(JoyTriggerSpecialFeatureStruct)
+    TALLOWIN_WIRE_JSON(JoyTriggerSpecialFeatureStruct)
 };
 
-// Button mapping: one KeyMap value per GpMapKey position.
-struct MapKeyRecord {
-    static constexpr qsizetype size = 92;
-    static constexpr int keyCount = 22;
+// Button mapping: a tag and one KeyMap value per GpMapKey position (22 on
+// most controllers, 24 on the PlinketPro).
+template <int Keys>
+struct MapKeyRecordOf {
+    static constexpr int keyCount = Keys;
     quint32 flag = 0;
     std::array<quint32, keyCount> key{};
-    TALLOWIN_WIRE_RECORD(MapKeyRecord)
+
+    static constexpr auto fields = std::tuple{Wire::field("flag", &MapKeyRecordOf::flag),
+                                              Wire::field("key", &MapKeyRecordOf::key).at(4)};
+    static constexpr qsizetype size = 4 + 4 * keyCount;
+    static_assert(Wire::checkLayout(fields, size));
+    TALLOWIN_WIRE_RECORD(MapKeyRecordOf)
+    TALLOWIN_WIRE_DECODE(MapKeyRecordOf)
+    TALLOWIN_WIRE_JSON(MapKeyRecordOf)
 };
+using MapKeyRecord = MapKeyRecordOf<22>;
+static_assert(MapKeyRecord::size == 92);
 
 // One button macro of up to 18 steps.
 struct NewMacroKeyRecord {
-    static constexpr qsizetype size = 96;
     static constexpr int stepCount = 18;
     quint32 keyMap = 0;
     std::array<quint16, stepCount> intervalTimeIndex{};
@@ -121,11 +150,22 @@ struct NewMacroKeyRecord {
     std::array<quint8, stepCount> digitalJoy{};
     quint8 maxIndex = 0;
     quint8 placehold = 0;
+
+    static constexpr auto fields = std::tuple{
+        Wire::field("keyMap", &NewMacroKeyRecord::keyMap),
+        Wire::field("intervalTimeIndex", &NewMacroKeyRecord::intervalTimeIndex).at(4),
+        Wire::field("keyIndex", &NewMacroKeyRecord::keyIndex).at(40),
+        Wire::field("digitalJoy", &NewMacroKeyRecord::digitalJoy).at(76),
+        Wire::field("maxIndex", &NewMacroKeyRecord::maxIndex).at(94),
+        Wire::field("placehold", &NewMacroKeyRecord::placehold).at(95)};
+    static constexpr qsizetype size = 96;
+    static_assert(Wire::checkLayout(fields, size));
     TALLOWIN_WIRE_RECORD(NewMacroKeyRecord)
+    TALLOWIN_WIRE_DECODE(NewMacroKeyRecord)
+    TALLOWIN_WIRE_JSON(NewMacroKeyRecord)
 };
 
 struct NewMacroFunRecord {
-    static constexpr qsizetype size = 392;
     static constexpr int recordCount = 4;
     quint32 flag = 0;
     quint8 totalCnt = 0;
@@ -133,27 +173,47 @@ struct NewMacroFunRecord {
     quint8 placehold2 = 0;
     quint8 placehold3 = 0;
     std::array<NewMacroKeyRecord, recordCount> record{};
+
+    static constexpr auto fields = std::tuple{Wire::field("flag", &NewMacroFunRecord::flag),
+                                              Wire::field("totalCnt", &NewMacroFunRecord::totalCnt).at(4),
+                                              Wire::field("placehold1", &NewMacroFunRecord::placehold1),
+                                              Wire::field("placehold2", &NewMacroFunRecord::placehold2),
+                                              Wire::field("placehold3", &NewMacroFunRecord::placehold3),
+                                              Wire::field("record", &NewMacroFunRecord::record).at(8)};
+    static constexpr qsizetype size = 392;
+    static_assert(Wire::checkLayout(fields, size));
     TALLOWIN_WIRE_RECORD(NewMacroFunRecord)
+    TALLOWIN_WIRE_DECODE(NewMacroFunRecord)
+    TALLOWIN_WIRE_JSON(NewMacroFunRecord)
 };
 
-#undef TALLOWIN_WIRE_RECORD
-
-// One profile slot. It has no wire form of its own: the three-slot record
-// (CustomConfigRecord) lays the slots' sub-records out block by block.
-struct GamepadSlotConfig {
+// One profile slot of the three-slot record (CustomConfigRecord), which
+// lays the slots' sub-records out block by block.
+// The members every controller's profile slot has; each controller's slot
+// adds its own (key mapping, key macros, lighting). A slot has no wire form
+// of its own: its block's field table lays the members out.
+struct ControllerSlotBase {
     quint32 flag = 0; // recordTag when configured, else 0
     quint32 crcValue = 0;
     quint16 gamepadMode = 0; // GamepadMode code
-    quint16 curSlot = 0;     // 0, 1 or 2
+    quint16 curSlot = 0;     // the slot's number
     ConfigFileName fileName;
     RumbleParamsRecord rumble;
     JoyParamsRecord joystick;
     TriggerParamsRecord trigger;
     JoyTriggerSpecialFeatureStruct specialFeature;
-    MapKeyRecord mapKey;
-    NewMacroFunRecord macroFun;
     RecordMacroFunRecord recordMacroFun;
     XInputRumbleParamsRecord xRumble;
+
+    // The options whose bits are all set in specialFeature, in option order.
+    QList<JoyTriggerSpecialFeature> enabledSpecialFeatures() const;
+
+    friend bool operator==(const ControllerSlotBase &, const ControllerSlotBase &) = default;
+};
+
+struct GamepadSlotConfig : ControllerSlotBase {
+    MapKeyRecord mapKey;
+    NewMacroFunRecord macroFun;
 
     // A new slot for `platform` (trigger ranges and key array depend on it).
     static GamepadSlotConfig defaultConfig(GamepadMode platform);

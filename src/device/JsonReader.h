@@ -26,6 +26,8 @@ public:
     quint8 u8(const char *key) { return quint8(unsignedValue(key, 0xFF)); }
     quint16 u16(const char *key) { return quint16(unsignedValue(key, 0xFFFF)); }
     quint32 u32(const char *key) { return quint32(unsignedValue(key, 0xFFFFFFFFu)); }
+    // A whole number from 0 to `max`.
+    quint64 unsignedIn(const char *key, quint64 max) { return unsignedValue(key, max); }
     float f32(const char *key);
     // An array of byte values (0-255) of any length.
     QByteArray bytes(const char *key);

@@ -1,34 +1,46 @@
 #pragma once
 
 #include "device/ByteReader.h"
+#include "device/WireRecord.h"
 
 #include <QByteArray>
 #include <QList>
 
-class ByteWriter;
-
 // One keyboard key assignment: 12 bytes, each field u32 little-endian.
 struct KeyboardMapping {
-    static constexpr qsizetype size = 12;
-
     quint32 keyCode = 0;
     quint32 mapping = 0;
     quint32 mappingType = 0;
 
-    QByteArray toBytes() const;
-    void write(ByteWriter &w) const;
-    static KeyboardMapping read(ByteReader &r);
-    static Decoded<KeyboardMapping> fromBytes(QByteArrayView bytes);
-
-    friend bool operator==(const KeyboardMapping &, const KeyboardMapping &) = default;
+    static constexpr auto fields = std::tuple{Wire::field("keyCode", &KeyboardMapping::keyCode),
+                                              Wire::field("mapping", &KeyboardMapping::mapping).at(4),
+                                              Wire::field("mappingType", &KeyboardMapping::mappingType).at(8)};
+    static constexpr qsizetype size = 12;
+    static_assert(Wire::checkLayout(fields, size));
+    TALLOWIN_WIRE_RECORD(KeyboardMapping)
+    TALLOWIN_WIRE_DECODE(KeyboardMapping)
+    TALLOWIN_WIRE_JSON(KeyboardMapping)
 };
 
-// Battery, firmware version and type of a connected keyboard or receiver.
+// The 6-byte battery and version reply of a keyboard or a receiver:
+// battery, firmware version (x 100) and type (the keyboard's edition).
 struct KeyboardConfig {
     quint8 battery = 0;
     quint32 version = 0;
     quint8 type = 0;
-    friend bool operator==(const KeyboardConfig &, const KeyboardConfig &) = default;
+
+    static constexpr auto fields = std::tuple{Wire::field("battery", &KeyboardConfig::battery),
+                                              Wire::field("version", &KeyboardConfig::version).at(1),
+                                              Wire::field("type", &KeyboardConfig::type).at(5)};
+    static constexpr qsizetype size = 6;
+    static_assert(Wire::checkLayout(fields, size));
+    TALLOWIN_WIRE_RECORD(KeyboardConfig)
+    TALLOWIN_WIRE_DECODE(KeyboardConfig)
+    TALLOWIN_WIRE_JSON(KeyboardConfig)
+
+    // The record of a reply, or one with every field 0 when the reply is
+    // shorter than the record.
+    static KeyboardConfig fromReply(QByteArrayView reply) { return fromBytes(reply).value_or(KeyboardConfig{}); }
 };
 
 // The keyboard profile record, as far as the device layer touches it: the

@@ -59,16 +59,6 @@ inline RecordMacroFunRecord recordMacroFun(quint32 flag)
     return r;
 }
 
-// The options whose bits are all set in `s.feature`, in option order.
-inline QList<JoyTriggerSpecialFeature> enabledFeatures(const JoyTriggerSpecialFeatureStruct &s)
-{
-    QList<JoyTriggerSpecialFeature> out;
-    for (quint32 bit : JoyTriggerSpecialFeature::allOptions)
-        if ((s.feature | bit) == s.feature)
-            out.append(JoyTriggerSpecialFeature(bit));
-    return out;
-}
-
 // The sub-records every controller slot shares, as a new slot ships them
 // (each flagged with `tag`) ...
 template <typename Slot>
@@ -95,45 +85,5 @@ void fillZeroSubRecords(Slot &s)
     s.recordMacroFun = recordMacroFun(0);
     s.xRumble = ranges(0, 0, 0, 0, 0);
 }
-
-// The JSON fields every controller slot record shares.
-template <typename Slot>
-void insertCommonJson(QJsonObject &o, const Slot &s)
-{
-    o.insert("flag", double(s.flag));
-    o.insert("crcValue", double(s.crcValue));
-    o.insert("gamepadMode", s.gamepadMode);
-    o.insert("curSlot", s.curSlot);
-    o.insert("fileName", s.fileName.toJson());
-    o.insert("rumble", s.rumble.toJson());
-    o.insert("joystick", s.joystick.toJson());
-    o.insert("trigger", s.trigger.toJson());
-    o.insert("specialFeature", s.specialFeature.toJson());
-    o.insert("mapKey", s.mapKey.toJson());
-    o.insert("recordMacroFun", s.recordMacroFun.toJson());
-    o.insert("xRumble", s.xRumble.toJson());
-}
-
-template <typename Slot>
-void readCommonJson(JsonReader &f, Slot &s)
-{
-    s.flag = f.u32("flag");
-    s.crcValue = f.u32("crcValue");
-    s.gamepadMode = f.u16("gamepadMode");
-    s.curSlot = f.u16("curSlot");
-    s.fileName = f.record<ConfigFileName>("fileName", ConfigFileName::fromJson);
-    s.rumble = f.record<RumbleParamsRecord>("rumble", RumbleParamsRecord::fromJson);
-    s.joystick = f.record<JoyParamsRecord>("joystick", JoyParamsRecord::fromJson);
-    s.trigger = f.record<TriggerParamsRecord>("trigger", TriggerParamsRecord::fromJson);
-    s.specialFeature = f.record<JoyTriggerSpecialFeatureStruct>("specialFeature", JoyTriggerSpecialFeatureStruct::fromJson);
-    s.mapKey = f.record<MapKeyRecord>("mapKey", MapKeyRecord::fromJson);
-    s.recordMacroFun = f.record<RecordMacroFunRecord>("recordMacroFun", RecordMacroFunRecord::fromJson);
-    s.xRumble = f.record<XInputRumbleParamsRecord>("xRumble", XInputRumbleParamsRecord::fromJson);
-}
-
-// The name field of every slot: 32 bytes each; a name longer than its
-// field is refused, never cut into the next slot's.
-void writeNames(ByteWriter &w, const QList<ConfigFileName> &names, qsizetype count);
-QList<ConfigFileName> readNames(ByteReader &r, qsizetype count);
 
 } // namespace SubRecords

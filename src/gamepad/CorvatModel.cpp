@@ -3,7 +3,6 @@
 #include "gamepad/ConfigCodec.h"
 #include "gamepad/FieldMajorBlock.h"
 
-#include "device/ByteWriter.h"
 #include "device/JsonReader.h"
 
 using namespace ConfigCodec;
@@ -24,31 +23,15 @@ CorvatSlotModel CorvatSlotModel::zeroSlot()
     return s;
 }
 
-QList<JoyTriggerSpecialFeature> CorvatSlotModel::enabledSpecialFeatures() const
-{
-    return SubRecords::enabledFeatures(specialFeature);
-}
-
-QJsonObject CorvatSlotModel::toJson() const
-{
-    QJsonObject o;
-    SubRecords::insertCommonJson(o, *this);
-    o.insert("sixaxis", sixaxis.toJson());
-    o.insert("dynamic", dynamic.toJson());
-    o.insert("hotwheel", hotwheel.toJson());
-    o.insert("single", single.toJson());
-    return o;
-}
+// The slot's JSON form comes from the block's table: the keys are its
+// field names.
+QJsonObject CorvatSlotModel::toJson() const { return Wire::slotToJson<CorvatModel>(*this); }
 
 Decoded<CorvatSlotModel> CorvatSlotModel::fromJson(const QJsonObject &o, const QString &path)
 {
     JsonReader f(o, path);
     CorvatSlotModel s;
-    SubRecords::readCommonJson(f, s);
-    s.sixaxis = f.record<SixAxisParamsRecord>("sixaxis", SixAxisParamsRecord::fromJson);
-    s.dynamic = f.record<DynamicTheme>("dynamic", DynamicTheme::fromJson);
-    s.hotwheel = f.record<HotwheelTheme>("hotwheel", HotwheelTheme::fromJson);
-    s.single = f.record<SingleTheme>("single", SingleTheme::fromJson);
+    Wire::slotFromJson<CorvatModel>(f, s);
     return f.result(s);
 }
 

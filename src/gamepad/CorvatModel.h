@@ -12,19 +12,8 @@
 #include <optional>
 
 // One Corvat profile slot as the pages edit it.
-struct CorvatSlotModel {
-    quint32 flag = 0;
-    quint32 crcValue = 0;
-    quint16 gamepadMode = 0;
-    quint16 curSlot = 0;
-    ConfigFileName fileName;
-    RumbleParamsRecord rumble;
-    JoyParamsRecord joystick;
-    TriggerParamsRecord trigger;
-    JoyTriggerSpecialFeatureStruct specialFeature;
+struct CorvatSlotModel : ControllerSlotBase {
     MapKeyRecord mapKey;
-    RecordMacroFunRecord recordMacroFun;
-    XInputRumbleParamsRecord xRumble;
     SixAxisParamsRecord sixaxis;
     DynamicTheme dynamic;
     HotwheelTheme hotwheel;
@@ -35,8 +24,6 @@ struct CorvatSlotModel {
     // A slot of zeros at full size (what pads a model of fewer slots).
     static CorvatSlotModel zeroSlot();
 
-    // The enabled special features, in member order.
-    QList<JoyTriggerSpecialFeature> enabledSpecialFeatures() const;
 
     // JSON with every field name as key; decoding needs every key.
     QJsonObject toJson() const;
@@ -45,55 +32,13 @@ struct CorvatSlotModel {
 };
 
 // The Corvat configuration block: three slots, field-major, 1592 bytes.
-//   flag 0 (4 x 3) | crcValue 12 | gamepadMode 16 | curSlot 18 |
-//   fileName 20 (32) | rumble 116 (12) | joystick 152 (8) | trigger 176 (8) |
-//   specialFeature 200 (8) | mapKey 224 (92) | recordMacroFun 500 (216) |
-//   xRumble 1148 (8) | sixaxis 1172 (12) | dynamic 1208 (12) |
-//   hotwheel 1244 (16) | single 1292 (100) | end 1592
+// Each field holds one entry per slot (slot s of a field lies at its offset
+// + s x its entry size), except the three values the slots share.
 struct CorvatModel {
     using Slot = CorvatSlotModel;
     static constexpr bool singlesFromFirstSlot = false;
     static constexpr bool slotNumberIsIndex = false;
-    // Every field after the single values, in block order, with its base.
-    template <typename F>
-    static void forEachField(F &&f)
-    {
-        f(&CorvatModel::fileName, &CorvatSlotModel::fileName, 20);
-        f(&CorvatModel::rumble, &CorvatSlotModel::rumble, 116);
-        f(&CorvatModel::joystick, &CorvatSlotModel::joystick, 152);
-        f(&CorvatModel::trigger, &CorvatSlotModel::trigger, 176);
-        f(&CorvatModel::specialFeature, &CorvatSlotModel::specialFeature, 200);
-        f(&CorvatModel::mapKey, &CorvatSlotModel::mapKey, 224);
-        f(&CorvatModel::recordMacroFun, &CorvatSlotModel::recordMacroFun, 500);
-        f(&CorvatModel::xRumble, &CorvatSlotModel::xRumble, 1148);
-        f(&CorvatModel::sixaxis, &CorvatSlotModel::sixaxis, 1172);
-        f(&CorvatModel::dynamic, &CorvatSlotModel::dynamic, 1208);
-        f(&CorvatModel::hotwheel, &CorvatSlotModel::hotwheel, 1244);
-        f(&CorvatModel::single, &CorvatSlotModel::single, 1292);
-    }
-
     static constexpr int slotCount = 3;
-    static constexpr qsizetype size = 1592;
-
-    // Base offset of each field (slot s of a field lies at base + s * size).
-    enum Offset : qsizetype {
-        flagOffset = 0,
-        crcValueOffset = 12,
-        gamepadModeOffset = 16,
-        curSlotOffset = 18,
-        configFileNameOffset = 20,
-        rumbleParamsRecordOffset = 116,
-        joyParamsRecordOffset = 152,
-        triggerParamsRecordOffset = 176,
-        joyTriggerSpecialFeatureOffset = 200,
-        mapKeyRecordOffset = 224,
-        recordMacroFunRecordOffset = 500,
-        xinputRumbleParamsRecordOffset = 1148,
-        sixaxisOffset = 1172,
-        dynamicOffset = 1208,
-        hotwheelOffset = 1244,
-        singleOffset = 1292,
-    };
 
     QList<quint32> flag;
     quint32 crcValue = 0;
@@ -111,6 +56,29 @@ struct CorvatModel {
     QList<DynamicTheme> dynamic;
     QList<HotwheelTheme> hotwheel;
     QList<SingleTheme> single;
+
+    // The layout; the field names are the keys of the slots' JSON form.
+    using M = CorvatModel;
+    using S = CorvatSlotModel;
+    static constexpr auto fields = std::tuple{
+        Wire::list("flag", &M::flag, slotCount).at(0).of(&S::flag),
+        Wire::field("crcValue", &M::crcValue).at(12).of(&S::crcValue),
+        Wire::field("gamepadMode", &M::gamepadMode).at(16).of(&S::gamepadMode),
+        Wire::field("curSlot", &M::curSlot).at(18).of(&S::curSlot),
+        Wire::list("fileName", &M::fileName, slotCount).at(20).of(&S::fileName),
+        Wire::list("rumble", &M::rumble, slotCount).at(116).of(&S::rumble),
+        Wire::list("joystick", &M::joystick, slotCount).at(152).of(&S::joystick),
+        Wire::list("trigger", &M::trigger, slotCount).at(176).of(&S::trigger),
+        Wire::list("specialFeature", &M::specialFeature, slotCount).at(200).of(&S::specialFeature),
+        Wire::list("mapKey", &M::mapKey, slotCount).at(224).of(&S::mapKey),
+        Wire::list("recordMacroFun", &M::recordMacroFun, slotCount).at(500).of(&S::recordMacroFun),
+        Wire::list("xRumble", &M::xRumble, slotCount).at(1148).of(&S::xRumble),
+        Wire::list("sixaxis", &M::sixaxis, slotCount).at(1172).of(&S::sixaxis),
+        Wire::list("dynamic", &M::dynamic, slotCount).at(1208).of(&S::dynamic),
+        Wire::list("hotwheel", &M::hotwheel, slotCount).at(1244).of(&S::hotwheel),
+        Wire::list("single", &M::single, slotCount).at(1292).of(&S::single)};
+    static constexpr qsizetype size = 1592;
+    static_assert(Wire::checkLayout(fields, size));
 
     // Three zero slots (every record at its full size).
     static CorvatModel emptyModel();

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "gamepad/ConfigCodec.h"
-#include "gamepad/ControllerSubRecords.h"
+#include "device/WireRecord.h"
 
 #include "platform/Logging.h"
 
@@ -9,47 +8,29 @@
 
 #include <optional>
 
-// The one codec of the field-major configuration blocks. A block holds, in
-// order: the per-slot flag words, the single values crcValue (u32),
-// gamepadMode (u16) and curSlot (u16), then one field after the other, each
-// with one fixed-size entry per slot (slot 0 first).
+// The one codec of the field-major configuration blocks. A block's field
+// table (device/WireRecord.h) lays out, in order, the per-slot flag words,
+// the values the slots share (crcValue, gamepadMode, curSlot), then one
+// field after the other, each a list with one fixed-size entry per slot
+// (slot 0 first), and names with of() the slot member each field fills.
 //
-// A model type M gives
+// A model type M gives, besides its table and size,
 //   using Slot = ...;                 // its one-slot record
 //   static constexpr int slotCount;   // slots in the block
-//   static constexpr qsizetype size;  // block length
 //   static constexpr bool singlesFromFirstSlot;  // else from the last
 //   static constexpr bool slotNumberIsIndex;     // a slot taken out gets
 //                                                // curSlot = its index
-//   template <typename F> static void forEachField(F &&f);
-// where forEachField calls f(&M::list, &Slot::member, base offset) for every
-// field after the single values, in block order. The element records give
-// size, write and read (names go through the refusing name writer).
 namespace FieldMajorBlock {
-
-inline void writeElement(ByteWriter &w, const ConfigFileName &name) { ConfigCodec::writeName(w, name.name); }
-template <typename T>
-void writeElement(ByteWriter &w, const T &item)
-{
-    item.write(w);
-}
 
 template <typename M>
 M fromSlots(const QList<typename M::Slot> &slotList, const typename M::Slot &filler)
 {
+    using Slot = typename M::Slot;
     M m;
-    const QList<typename M::Slot> kept = slotList.mid(0, M::slotCount);
-    if (!kept.isEmpty()) {
-        const auto &s = M::singlesFromFirstSlot ? kept.first() : kept.last();
-        m.crcValue = s.crcValue;
-        m.gamepadMode = s.gamepadMode;
-        m.curSlot = s.curSlot;
-    }
-    for (int i = 0; i < M::slotCount; ++i) {
-        const auto &s = i < kept.size() ? kept.at(i) : filler;
-        m.flag.append(s.flag);
-        M::forEachField([&](auto list, auto member, qsizetype) { (m.*list).append(s.*member); });
-    }
+    const QList<Slot> kept = slotList.mid(0, M::slotCount);
+    const Slot none{};
+    const Slot &shared = kept.isEmpty() ? none : (M::singlesFromFirstSlot ? kept.first() : kept.last());
+    Wire::fillFromSlots(m, kept, filler, shared, M::slotCount);
     return m;
 }
 
@@ -62,16 +43,11 @@ std::optional<typename M::Slot> slotAt(const M &m, int index)
     }
     // A model whose fields lost entries (none of the constructors makes
     // one) has no such slot either.
-    bool complete = index < m.flag.size();
-    M::forEachField([&](auto list, auto, qsizetype) { complete = complete && index < (m.*list).size(); });
-    if (!complete)
-        return std::nullopt;
     typename M::Slot s;
-    s.flag = m.flag.at(index);
-    s.crcValue = m.crcValue;
-    s.gamepadMode = m.gamepadMode;
-    s.curSlot = M::slotNumberIsIndex ? quint16(index) : m.curSlot;
-    M::forEachField([&](auto list, auto member, qsizetype) { s.*member = (m.*list).at(index); });
+    if (!Wire::slotFrom(m, index, s))
+        return std::nullopt;
+    if constexpr (M::slotNumberIsIndex)
+        s.curSlot = quint16(index);
     return s;
 }
 
@@ -80,38 +56,23 @@ std::optional<typename M::Slot> slotAt(const M &m, int index)
 template <typename M>
 Decoded<QByteArray> encode(const M &m)
 {
-    return ConfigCodec::encodeBlock(M::size, [&m](ByteWriter &w) {
-        ConfigCodec::writeU32s(w, m.flag, M::slotCount);
-        w.u32(m.crcValue);
-        w.u16(m.gamepadMode);
-        w.u16(m.curSlot);
-        M::forEachField([&](auto list, auto, qsizetype base) {
-            using T = typename std::remove_cvref_t<decltype(m.*list)>::value_type;
-            ConfigCodec::expectOffset(w, base, "field");
-            ConfigCodec::writeEach(w, m.*list, M::slotCount, T::size,
-                                   [](ByteWriter &ww, const T &item) { writeElement(ww, item); });
-        });
-    });
+    ByteWriter w(M::size);
+    Wire::write(w, m);
+    return w.finish();
 }
 
-// The model of a block; input shorter than the block is refused.
+// The model of a block; input shorter than the block is refused, bytes
+// beyond it are ignored.
 template <typename M>
 Decoded<M> decode(QByteArrayView bytes)
 {
-    return ConfigCodec::decodeBlock<M>(bytes, M::size, [](ByteReader &r) {
-        M m;
-        m.flag = ConfigCodec::readU32s(r, M::slotCount);
-        m.crcValue = r.u32();
-        m.gamepadMode = r.u16();
-        m.curSlot = r.u16();
-        M::forEachField([&](auto list, auto, qsizetype base) {
-            using T = typename std::remove_cvref_t<decltype(m.*list)>::value_type;
-            ConfigCodec::expectOffset(r, base, "field");
-            m.*list = ConfigCodec::readSlots<T>(r, M::slotCount);
-        });
-        ConfigCodec::expectOffset(r, M::size, "end");
-        return m;
-    });
+    if (bytes.size() < M::size)
+        return std::unexpected(QStringLiteral("configuration block of %1 bytes where %2 are required")
+                                   .arg(bytes.size())
+                                   .arg(M::size));
+    ByteReader r(bytes.first(M::size));
+    M m = Wire::read<M>(r);
+    return r.result(std::move(m));
 }
 
 } // namespace FieldMajorBlock

@@ -3,25 +3,7 @@
 #include "gamepad/ConfigCodec.h"
 #include "gamepad/FieldMajorBlock.h"
 
-#include "device/ByteWriter.h"
-
 using namespace ConfigCodec;
-
-void PlinketProMapKeyRecord::write(ByteWriter &w) const
-{
-    w.u32(flag);
-    for (quint32 k : key)
-        w.u32(k);
-}
-
-PlinketProMapKeyRecord PlinketProMapKeyRecord::read(ByteReader &r)
-{
-    PlinketProMapKeyRecord m;
-    m.flag = r.u32();
-    for (quint32 &k : m.key)
-        k = r.u32();
-    return m;
-}
 
 namespace {
 ComboConfig taggedCombos()
@@ -60,22 +42,16 @@ PlinketProSingleModel PlinketProSingleModel::zeroSlot()
     return s;
 }
 
-QList<JoyTriggerSpecialFeature> PlinketProSingleModel::enabledSpecialFeatures() const
-{
-    return SubRecords::enabledFeatures(specialFeature);
-}
-
 qsizetype PlinketProModel::base(Field field)
 {
-    static constexpr qsizetype bases[] = {0,   8,   12,   14,   16,   80,   104,  120,
-                                          136, 152, 352, 1136, 1568, 1584, 2336, 2664};
-    return bases[int(field)];
+    static constexpr auto offsets = Wire::offsets(fields);
+    return offsets[std::size_t(field)];
 }
 
 qsizetype PlinketProModel::fieldSize(Field field)
 {
-    static constexpr qsizetype sizes[] = {4, 4, 2, 2, 32, 12, 8, 8, 8, 100, 392, 216, 8, 376, 164, 2664};
-    return sizes[int(field)];
+    static constexpr auto widths = Wire::entryWidths(fields);
+    return field == Field::all ? size : widths[std::size_t(field)];
 }
 
 std::optional<qsizetype> PlinketProModel::offset(Field field, int slot)

@@ -13,32 +13,13 @@
 
 // The PlinketPro's button mapping: a tag and 24 key words (100 bytes), two
 // more than the other controllers' mapping.
-struct PlinketProMapKeyRecord {
-    static constexpr int keyCount = 24;
-    static constexpr qsizetype size = 4 + 4 * keyCount;
-    quint32 flag = 0;
-    std::array<quint32, keyCount> key{};
-
-    void write(ByteWriter &w) const;
-    static PlinketProMapKeyRecord read(ByteReader &r);
-    friend bool operator==(const PlinketProMapKeyRecord &, const PlinketProMapKeyRecord &) = default;
-};
+using PlinketProMapKeyRecord = MapKeyRecordOf<24>;
+static_assert(PlinketProMapKeyRecord::size == 100);
 
 // One PlinketPro profile slot as the pages edit it.
-struct PlinketProSingleModel {
-    quint32 flag = 0;
-    quint32 crcValue = 0;
-    quint16 gamepadMode = 0;
-    quint16 curSlot = 0;
-    ConfigFileName fileName;
-    RumbleParamsRecord rumble;
-    JoyParamsRecord joystick;
-    TriggerParamsRecord trigger;
-    JoyTriggerSpecialFeatureStruct specialFeature;
+struct PlinketProSingleModel : ControllerSlotBase {
     PlinketProMapKeyRecord mapKey;
     NewMacroFunRecord macroFun;
-    RecordMacroFunRecord recordMacroFun;
-    XInputRumbleParamsRecord xRumble;
     AW20144S_RGB_Config rgbConfig;
     ComboConfig comboConfig;
 
@@ -46,41 +27,57 @@ struct PlinketProSingleModel {
     static PlinketProSingleModel defaultModel();
     // A zero slot at full size (what pads a model of fewer slots).
     static PlinketProSingleModel zeroSlot();
-    QList<JoyTriggerSpecialFeature> enabledSpecialFeatures() const;
     friend bool operator==(const PlinketProSingleModel &, const PlinketProSingleModel &) = default;
 };
 
 // The PlinketPro configuration block: two slots, field-major, 2664 bytes.
-//   flag 0 (4 x 2) | crcValue 8 | gamepadMode 12 | curSlot 14 |
-//   configFileName 16 (32) | rumble 80 (12) | joystick 104 (8) |
-//   trigger 120 (8) | specialFeature 136 (8) | mapKey 152 (100) |
-//   macroFun 352 (392) | recordMacroFun 1136 (216) | xRumble 1568 (8) |
-//   rgbConfig 1584 (376) | comboConfig 2336 (164) | end 2664
+// Each field holds one entry per slot, except the three values the slots
+// share (stored once, with slot 0's).
 struct PlinketProModel {
     using Slot = PlinketProSingleModel;
     static constexpr bool singlesFromFirstSlot = true;
     static constexpr bool slotNumberIsIndex = true;
-    // Every field after the single values, in block order, with its base.
-    template <typename F>
-    static void forEachField(F &&f)
-    {
-        f(&PlinketProModel::fileName, &PlinketProSingleModel::fileName, 16);
-        f(&PlinketProModel::rumble, &PlinketProSingleModel::rumble, 80);
-        f(&PlinketProModel::joystick, &PlinketProSingleModel::joystick, 104);
-        f(&PlinketProModel::trigger, &PlinketProSingleModel::trigger, 120);
-        f(&PlinketProModel::specialFeature, &PlinketProSingleModel::specialFeature, 136);
-        f(&PlinketProModel::mapKey, &PlinketProSingleModel::mapKey, 152);
-        f(&PlinketProModel::macroFun, &PlinketProSingleModel::macroFun, 352);
-        f(&PlinketProModel::recordMacroFun, &PlinketProSingleModel::recordMacroFun, 1136);
-        f(&PlinketProModel::xRumble, &PlinketProSingleModel::xRumble, 1568);
-        f(&PlinketProModel::rgbConfig, &PlinketProSingleModel::rgbConfig, 1584);
-        f(&PlinketProModel::comboConfig, &PlinketProSingleModel::comboConfig, 2336);
-    }
-
     static constexpr int slotCount = 2;
-    static constexpr qsizetype size = 2664;
 
-    // The reader's field selector, in block order.
+    QList<quint32> flag;
+    quint32 crcValue = 0;
+    quint16 gamepadMode = 0;
+    quint16 curSlot = 0;
+    QList<ConfigFileName> fileName;
+    QList<RumbleParamsRecord> rumble;
+    QList<JoyParamsRecord> joystick;
+    QList<TriggerParamsRecord> trigger;
+    QList<JoyTriggerSpecialFeatureStruct> specialFeature;
+    QList<PlinketProMapKeyRecord> mapKey;
+    QList<NewMacroFunRecord> macroFun;
+    QList<RecordMacroFunRecord> recordMacroFun;
+    QList<XInputRumbleParamsRecord> xRumble;
+    QList<AW20144S_RGB_Config> rgbConfig;
+    QList<ComboConfig> comboConfig;
+
+    // The layout, in the order of the reader's field selector below.
+    using M = PlinketProModel;
+    using S = PlinketProSingleModel;
+    static constexpr auto fields = std::tuple{
+        Wire::list("flag", &M::flag, slotCount).at(0).of(&S::flag),
+        Wire::field("crcValue", &M::crcValue).at(8).of(&S::crcValue),
+        Wire::field("gamepadMode", &M::gamepadMode).at(12).of(&S::gamepadMode),
+        Wire::field("curSlot", &M::curSlot).at(14).of(&S::curSlot),
+        Wire::list("fileName", &M::fileName, slotCount).at(16).of(&S::fileName),
+        Wire::list("rumble", &M::rumble, slotCount).at(80).of(&S::rumble),
+        Wire::list("joystick", &M::joystick, slotCount).at(104).of(&S::joystick),
+        Wire::list("trigger", &M::trigger, slotCount).at(120).of(&S::trigger),
+        Wire::list("specialFeature", &M::specialFeature, slotCount).at(136).of(&S::specialFeature),
+        Wire::list("mapKey", &M::mapKey, slotCount).at(152).of(&S::mapKey),
+        Wire::list("macroFun", &M::macroFun, slotCount).at(352).of(&S::macroFun),
+        Wire::list("recordMacroFun", &M::recordMacroFun, slotCount).at(1136).of(&S::recordMacroFun),
+        Wire::list("xRumble", &M::xRumble, slotCount).at(1568).of(&S::xRumble),
+        Wire::list("rgbConfig", &M::rgbConfig, slotCount).at(1584).of(&S::rgbConfig),
+        Wire::list("comboConfig", &M::comboConfig, slotCount).at(2336).of(&S::comboConfig)};
+    static constexpr qsizetype size = 2664;
+    static_assert(Wire::checkLayout(fields, size));
+
+    // The reader's field selector, in table order.
     enum class Field {
         flag,
         crcValue,
@@ -99,27 +96,12 @@ struct PlinketProModel {
         comboConfig,
         all,
     };
-    // Base offset and per-slot size of a field (`all`: the end, the size).
+    static_assert(int(Field::all) == int(std::tuple_size_v<decltype(fields)>));
+    // Offset and per-slot size of a field (`all`: the end, the size).
     static qsizetype base(Field field);
     static qsizetype fieldSize(Field field);
     // Where slot `slot` of `field` starts; none for a slot outside 0..1.
     static std::optional<qsizetype> offset(Field field, int slot);
-
-    QList<quint32> flag;
-    quint32 crcValue = 0;
-    quint16 gamepadMode = 0;
-    quint16 curSlot = 0;
-    QList<ConfigFileName> fileName;
-    QList<RumbleParamsRecord> rumble;
-    QList<JoyParamsRecord> joystick;
-    QList<TriggerParamsRecord> trigger;
-    QList<JoyTriggerSpecialFeatureStruct> specialFeature;
-    QList<PlinketProMapKeyRecord> mapKey;
-    QList<NewMacroFunRecord> macroFun;
-    QList<RecordMacroFunRecord> recordMacroFun;
-    QList<XInputRumbleParamsRecord> xRumble;
-    QList<AW20144S_RGB_Config> rgbConfig;
-    QList<ComboConfig> comboConfig;
 
     static PlinketProModel defaultModel();
     // The first two slots, padded with zero slots; the single values come

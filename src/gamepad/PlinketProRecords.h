@@ -1,13 +1,12 @@
 #pragma once
 
 #include "device/ByteReader.h"
+#include "device/WireRecord.h"
 
 #include <QList>
 
 #include <array>
 #include <optional>
-
-class ByteWriter;
 
 // Light modes of the PlinketPro's per-key lighting (the lightmode byte).
 enum class RGBMode : quint8 { colorcycle = 0, trigger, breath, on, waterfall, ripple, off, none };
@@ -29,18 +28,19 @@ struct KRGBColor {
     quint8 r = 0;
     quint8 g = 0;
     quint8 b = 0;
-    friend bool operator==(const KRGBColor &, const KRGBColor &) = default;
+
+    static constexpr auto fields = std::tuple{Wire::field("r", &KRGBColor::r), Wire::field("g", &KRGBColor::g),
+                                              Wire::field("b", &KRGBColor::b)};
+    static constexpr qsizetype size = 3;
+    static_assert(Wire::checkLayout(fields, size));
+    TALLOWIN_WIRE_RECORD(KRGBColor)
 };
 
-// Per-key lighting of one PlinketPro slot: 376 bytes.
-//   0 flag u32 | 4 lightmode u8 | 5 lightbrightness 7 x 13 u8 |
-//   96 lightcolor 7 x 13 x (r, g, b) | 369 lightfrequency 4 u8 |
-//   373 modelightbrightness 2 u8 | 375 reserve u8
-// Rows are in RGBMode order (colorcycle .. off), columns in RGBKeyIdx order.
+// Per-key lighting of one PlinketPro slot: 376 bytes. Rows are in RGBMode
+// order (colorcycle .. off), columns in RGBKeyIdx order.
 struct AW20144S_RGB_Config {
     static constexpr int rows = 7;
     static constexpr int keys = int(RGBKeyIdx::max);
-    static constexpr qsizetype size = 376;
 
     quint32 flag = 0;
     quint8 lightmode = 0;
@@ -50,36 +50,49 @@ struct AW20144S_RGB_Config {
     std::array<quint8, int(RGBModeBrightnessMaximum::max)> modelightbrightness{};
     quint8 reserve = 0;
 
-    void write(ByteWriter &w) const;
-    static AW20144S_RGB_Config read(ByteReader &r);
+    using R = AW20144S_RGB_Config;
+    static constexpr auto fields = std::tuple{Wire::field("flag", &R::flag),
+                                              Wire::field("lightmode", &R::lightmode).at(4),
+                                              Wire::field("lightbrightness", &R::lightbrightness).at(5),
+                                              Wire::field("lightcolor", &R::lightcolor).at(96),
+                                              Wire::field("lightfrequency", &R::lightfrequency).at(369),
+                                              Wire::field("modelightbrightness", &R::modelightbrightness).at(373),
+                                              Wire::field("reserve", &R::reserve).at(375)};
+    static constexpr qsizetype size = 376;
+    static_assert(Wire::checkLayout(fields, size));
+    TALLOWIN_WIRE_RECORD(AW20144S_RGB_Config)
+
     // Appends the 376 record bytes.
-    void append(QByteArray &out) const;
-    friend bool operator==(const AW20144S_RGB_Config &, const AW20144S_RGB_Config &) = default;
+    void append(QByteArray &out) const { out.append(toBytes()); }
 };
 
 // One combo key: 32 bytes.
 struct ComboContent {
     static constexpr qsizetype maskCount = 6;
-    static constexpr qsizetype size = 8 + 4 * maskCount;
     quint32 flag = 0;
     quint32 triggerPhysicalkey = 0;
     std::array<quint32, maskCount> comboKeymask{};
 
-    void write(ByteWriter &w) const;
-    static ComboContent read(ByteReader &r);
-    friend bool operator==(const ComboContent &, const ComboContent &) = default;
+    static constexpr auto fields = std::tuple{Wire::field("flag", &ComboContent::flag),
+                                              Wire::field("triggerPhysicalkey", &ComboContent::triggerPhysicalkey).at(4),
+                                              Wire::field("comboKeymask", &ComboContent::comboKeymask).at(8)};
+    static constexpr qsizetype size = 32;
+    static_assert(Wire::checkLayout(fields, size));
+    TALLOWIN_WIRE_RECORD(ComboContent)
 };
 
 // The combo keys of one slot: 164 bytes.
 struct ComboConfig {
     static constexpr qsizetype comboCount = 5;
-    static constexpr qsizetype size = 4 + ComboContent::size * comboCount;
     quint32 flag = 0;
     std::array<ComboContent, comboCount> comboInfo{};
 
-    void write(ByteWriter &w) const;
-    static ComboConfig read(ByteReader &r);
+    static constexpr auto fields = std::tuple{Wire::field("flag", &ComboConfig::flag),
+                                              Wire::field("comboInfo", &ComboConfig::comboInfo).at(4)};
+    static constexpr qsizetype size = 164;
+    static_assert(Wire::checkLayout(fields, size));
+    TALLOWIN_WIRE_RECORD(ComboConfig)
+
     // Appends the 164 record bytes.
-    void append(QByteArray &out) const;
-    friend bool operator==(const ComboConfig &, const ComboConfig &) = default;
+    void append(QByteArray &out) const { out.append(toBytes()); }
 };

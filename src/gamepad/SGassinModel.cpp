@@ -3,7 +3,6 @@
 #include "gamepad/ConfigCodec.h"
 #include "gamepad/FieldMajorBlock.h"
 
-#include "device/ByteWriter.h"
 #include "device/JsonReader.h"
 
 #include <cmath>
@@ -28,20 +27,11 @@ SGassinSlotModel SGassinSlotModel::zeroSlot()
     return s;
 }
 
-QList<JoyTriggerSpecialFeature> SGassinSlotModel::enabledSpecialFeatures() const
-{
-    return SubRecords::enabledFeatures(specialFeature);
-}
-
+// The slot's JSON form comes from the block's table: the keys are its
+// field names.
 QJsonObject SGassinSlotModel::toJson() const
 {
-    QJsonObject o;
-    SubRecords::insertCommonJson(o, *this);
-    o.insert("macroFun", macroFun.toJson());
-    o.insert("sixaxis", sixaxis.toJson());
-    o.insert("dynamic", dynamic.toJson());
-    o.insert("hotwheel", hotwheel.toJson());
-    o.insert("single", single.toJson());
+    QJsonObject o = Wire::slotToJson<SGassinModel>(*this);
     o.insert("macros", macros);
     return o;
 }
@@ -50,12 +40,7 @@ Decoded<SGassinSlotModel> SGassinSlotModel::fromJson(const QJsonObject &o, const
 {
     JsonReader f(o, path);
     SGassinSlotModel s;
-    SubRecords::readCommonJson(f, s);
-    s.macroFun = f.record<NewMacroFunRecord>("macroFun", NewMacroFunRecord::fromJson);
-    s.sixaxis = f.record<SixAxisParamsRecord>("sixaxis", SixAxisParamsRecord::fromJson);
-    s.dynamic = f.record<DynamicTheme>("dynamic", DynamicTheme::fromJson);
-    s.hotwheel = f.record<HotwheelTheme>("hotwheel", HotwheelTheme::fromJson);
-    s.single = f.record<SingleTheme>("single", SingleTheme::fromJson);
+    Wire::slotFromJson<SGassinModel>(f, s);
     s.macros = f.array("macros");
     return f.result(s);
 }

@@ -13,20 +13,9 @@
 #include <optional>
 
 // One SGassin profile slot as the pages edit it.
-struct SGassinSlotModel {
-    quint32 flag = 0;
-    quint32 crcValue = 0;
-    quint16 gamepadMode = 0;
-    quint16 curSlot = 0;
-    ConfigFileName fileName;
-    RumbleParamsRecord rumble;
-    JoyParamsRecord joystick;
-    TriggerParamsRecord trigger;
-    JoyTriggerSpecialFeatureStruct specialFeature;
+struct SGassinSlotModel : ControllerSlotBase {
     MapKeyRecord mapKey;
     NewMacroFunRecord macroFun;
-    RecordMacroFunRecord recordMacroFun;
-    XInputRumbleParamsRecord xRumble;
     SixAxisParamsRecord sixaxis;
     DynamicTheme dynamic;
     HotwheelTheme hotwheel;
@@ -39,7 +28,6 @@ struct SGassinSlotModel {
     // A slot of zeros at full size (what pads a model of fewer slots).
     static SGassinSlotModel zeroSlot();
 
-    QList<JoyTriggerSpecialFeature> enabledSpecialFeatures() const;
 
     QJsonObject toJson() const;
     static Decoded<SGassinSlotModel> fromJson(const QJsonObject &o, const QString &path = {});
@@ -52,47 +40,7 @@ struct SGassinModel {
     using Slot = SGassinSlotModel;
     static constexpr bool singlesFromFirstSlot = false;
     static constexpr bool slotNumberIsIndex = false;
-    // Every field after the single values, in block order, with its base.
-    template <typename F>
-    static void forEachField(F &&f)
-    {
-        f(&SGassinModel::fileName, &SGassinSlotModel::fileName, 20);
-        f(&SGassinModel::rumble, &SGassinSlotModel::rumble, 116);
-        f(&SGassinModel::joystick, &SGassinSlotModel::joystick, 152);
-        f(&SGassinModel::trigger, &SGassinSlotModel::trigger, 176);
-        f(&SGassinModel::specialFeature, &SGassinSlotModel::specialFeature, 200);
-        f(&SGassinModel::mapKey, &SGassinSlotModel::mapKey, 224);
-        f(&SGassinModel::macroFun, &SGassinSlotModel::macroFun, 500);
-        f(&SGassinModel::recordMacroFun, &SGassinSlotModel::recordMacroFun, 1676);
-        f(&SGassinModel::xRumble, &SGassinSlotModel::xRumble, 2324);
-        f(&SGassinModel::sixaxis, &SGassinSlotModel::sixaxis, 2348);
-        f(&SGassinModel::dynamic, &SGassinSlotModel::dynamic, 2384);
-        f(&SGassinModel::hotwheel, &SGassinSlotModel::hotwheel, 2420);
-        f(&SGassinModel::single, &SGassinSlotModel::single, 2468);
-    }
-
     static constexpr int slotCount = 3;
-    static constexpr qsizetype size = 2768;
-
-    enum Offset : qsizetype {
-        flagOffset = 0,
-        crcValueOffset = 12,
-        gamepadModeOffset = 16,
-        curSlotOffset = 18,
-        fileNameOffset = 20,
-        rumbleOffset = 116,
-        joystickOffset = 152,
-        triggerOffset = 176,
-        specialFeatureOffset = 200,
-        mapKeyOffset = 224,
-        macroFunOffset = 500,
-        recordMacroFunOffset = 1676,
-        xRumbleOffset = 2324,
-        sixaxisOffset = 2348,
-        dynamicOffset = 2384,
-        hotwheelOffset = 2420,
-        singleOffset = 2468,
-    };
 
     QList<quint32> flag;
     quint32 crcValue = 0;
@@ -111,6 +59,30 @@ struct SGassinModel {
     QList<DynamicTheme> dynamic;
     QList<HotwheelTheme> hotwheel;
     QList<SingleTheme> single;
+
+    // The layout; the field names are the keys of the slots' JSON form.
+    using M = SGassinModel;
+    using S = SGassinSlotModel;
+    static constexpr auto fields = std::tuple{
+        Wire::list("flag", &M::flag, slotCount).at(0).of(&S::flag),
+        Wire::field("crcValue", &M::crcValue).at(12).of(&S::crcValue),
+        Wire::field("gamepadMode", &M::gamepadMode).at(16).of(&S::gamepadMode),
+        Wire::field("curSlot", &M::curSlot).at(18).of(&S::curSlot),
+        Wire::list("fileName", &M::fileName, slotCount).at(20).of(&S::fileName),
+        Wire::list("rumble", &M::rumble, slotCount).at(116).of(&S::rumble),
+        Wire::list("joystick", &M::joystick, slotCount).at(152).of(&S::joystick),
+        Wire::list("trigger", &M::trigger, slotCount).at(176).of(&S::trigger),
+        Wire::list("specialFeature", &M::specialFeature, slotCount).at(200).of(&S::specialFeature),
+        Wire::list("mapKey", &M::mapKey, slotCount).at(224).of(&S::mapKey),
+        Wire::list("macroFun", &M::macroFun, slotCount).at(500).of(&S::macroFun),
+        Wire::list("recordMacroFun", &M::recordMacroFun, slotCount).at(1676).of(&S::recordMacroFun),
+        Wire::list("xRumble", &M::xRumble, slotCount).at(2324).of(&S::xRumble),
+        Wire::list("sixaxis", &M::sixaxis, slotCount).at(2348).of(&S::sixaxis),
+        Wire::list("dynamic", &M::dynamic, slotCount).at(2384).of(&S::dynamic),
+        Wire::list("hotwheel", &M::hotwheel, slotCount).at(2420).of(&S::hotwheel),
+        Wire::list("single", &M::single, slotCount).at(2468).of(&S::single)};
+    static constexpr qsizetype size = 2768;
+    static_assert(Wire::checkLayout(fields, size));
 
     // The store's initial model: three slots of the three-slot defaults.
     static SGassinModel defaultModel();

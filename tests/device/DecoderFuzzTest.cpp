@@ -1,4 +1,5 @@
 #include "device/CustomConfigRecord.h"
+#include "device/DevVersion.h"
 #include "device/FirmwareVersion.h"
 #include "device/GamepadHeader.h"
 #include "device/GamepadSlotConfig.h"
@@ -63,6 +64,10 @@ TEST(DecoderFuzz, WireRecords)
     fuzzRecord<NewMacroKeyRecord>(rng, 200);
     fuzzRecord<NewMacroFunRecord>(rng, 200);
     fuzzRecord<CustomConfigRecord>(rng, 100);
+    fuzzRecord<KeyboardConfig>(rng, 200);
+    fuzzRecord<DevVersion>(rng, 200);
+    fuzzRecord<PlinketProDeviceInfo>(rng, 200);
+    fuzzRecord<FirmwareVersion>(rng, 200);
     // Lengths around the full size matter most for the big block.
     for (qsizetype n : {0, 1, 19, 20, 2347, 2348, 2349}) {
         QByteArray data(n, '\x5A');

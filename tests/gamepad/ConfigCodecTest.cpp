@@ -355,8 +355,8 @@ TEST(ConfigCodecRefusals, WrongCountsAndLongNames)
 
 namespace {
 
-// Every field of every slot sits at base + slot * size: each entry decoded
-// from a random block is the record at that place, byte for byte.
+// Every field of every slot sits at its offset + slot * size: each entry
+// decoded from a random block is the record at that place, byte for byte.
 template <typename M>
 void expectFieldsAtTheirOffsets(quint32 seed)
 {
@@ -370,15 +370,20 @@ void expectFieldsAtTheirOffsets(quint32 seed)
     EXPECT_EQ(model->gamepadMode, qFromLittleEndian<quint16>(block.constData() + singles + 4));
     EXPECT_EQ(model->curSlot, qFromLittleEndian<quint16>(block.constData() + singles + 6));
     int fields = 0;
-    M::forEachField([&](auto list, auto, qsizetype base) {
-        using T = typename std::remove_cvref_t<decltype((*model).*list)>::value_type;
-        ++fields;
-        for (int s = 0; s < M::slotCount; ++s) {
-            ByteWriter w(T::size);
-            FieldMajorBlock::writeElement(w, ((*model).*list)[s]);
-            EXPECT_EQ(w.result(), block.mid(base + s * T::size, T::size)) << "field at " << base << " slot " << s;
+    const auto checkField = [&](const auto &f) {
+        using F = std::remove_cvref_t<decltype(f)>;
+        if constexpr (Wire::ListTraits<typename F::Type>::value) {
+            using T = typename Wire::ListTraits<typename F::Type>::Element;
+            if constexpr (Wire::Record<T>) {
+                const qsizetype base = f.offset;
+                ++fields;
+                for (int s = 0; s < M::slotCount; ++s)
+                    EXPECT_EQ(((*model).*(f.member))[s].toBytes(), block.mid(base + s * T::size, T::size))
+                        << "field at " << base << " slot " << s;
+            }
         }
-    });
+    };
+    std::apply([&](const auto &...f) { (checkField(f), ...); }, M::fields);
     EXPECT_GT(fields, 10);
 }
 

@@ -1,4 +1,4 @@
-#include "update/DevVersion.h"
+#include "device/DevVersion.h"
 #include "update/FirmwareRecords.h"
 
 #include "platform/Localizer.h"

@@ -51,14 +51,8 @@ void RRRRRRVC::installHandlers()
     hub->handlerPavlinReceiverVerisonInfo = [self](const QByteArray &payload) {
         if (!self)
             return;
-        KeyboardConfig config;
-        if (payload.size() >= 6) {
-            config.battery = quint8(payload[0]);
-            config.version = quint32(quint8(payload[1])) | quint32(quint8(payload[2])) << 8
-                             | quint32(quint8(payload[3])) << 16 | quint32(quint8(payload[4])) << 24;
-            config.type = quint8(payload[5]);
-        }
-        KSaveKeyData::shared().keyboardReceiverConfig = config;
+        // A reply shorter than the record stores one with every field 0.
+        KSaveKeyData::shared().keyboardReceiverConfig = KeyboardConfig::fromReply(payload);
         self->reloadDeviceRow();
     };
     hub->handlerFirmSetting = [self] {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "update/BlockFirmwareEngine.h"
-#include "update/DevVersion.h"
+#include "device/DevVersion.h"
 #include "update/HubBootLink.h"
 #include "update/views/LegacyReceiverUpdatePage.h"
 
