@@ -2,19 +2,36 @@
 
 #include <QTextBoundaryFinder>
 
+#include <array>
+
 namespace GlobalTool {
+
+namespace {
+
+// CRC-16/MODBUS one byte at a time: entry i is the register change that the
+// eight reflected-polynomial steps make for a low byte of i.
+constexpr std::array<quint16, 256> makeCrc16Table()
+{
+    std::array<quint16, 256> table{};
+    for (unsigned i = 0; i < 256; ++i) {
+        quint16 crc = quint16(i);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = quint16((crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1);
+        table[i] = crc;
+    }
+    return table;
+}
+
+constexpr std::array<quint16, 256> kCrc16Table = makeCrc16Table();
+static_assert(kCrc16Table[1] == 0xC0C1 && kCrc16Table[255] == 0x4040);
+
+} // namespace
 
 quint16 crc16Modbus(QByteArrayView data)
 {
-    static constexpr quint16 table[2] = {0x0000, 0xA001};
     quint16 crc = 0xFFFF;
-    for (const char c : data) {
-        quint8 byte = quint8(c);
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = quint16(table[(crc ^ byte) & 1] ^ (crc >> 1));
-            byte >>= 1;
-        }
-    }
+    for (const char c : data)
+        crc = quint16((crc >> 8) ^ kCrc16Table[(crc ^ quint8(c)) & 0xFF]);
     return crc;
 }
 

@@ -112,13 +112,18 @@ public:
     void unregisterDataManager(DataManagerFamily family);
     // True when a handler was registered and called.
     bool deliverToDataManager(DataManagerFamily family, const QByteArray &report) const;
-    void setKeyStateSink(KeyStateSink sink) { m_keySink = std::move(sink); }
+    void setKeyStateSink(KeyStateSink sink);
     const KeyStateSink &keyStateSink() const { return m_keySink; }
 
     // --- Life cycle -------------------------------------------------------------
     void deviceConnected(const HidDeviceInfo &info);
     void deviceDisconnected(qint32 id);
+    // One input report of the device with this id (the dispatcher routes
+    // it; see InputReportDispatcher).
     void hidReadData(qint32 id, const QByteArray &report);
+    // Whether a report from device `id` may be taken as an answer: not while
+    // a request to another device waits for its answer and none to this one.
+    bool mayAnswer(qint32 id) const;
 
     void startKeyboardAdapterPoll();
     void startControllerPoll();
@@ -178,6 +183,10 @@ private:
     std::unique_ptr<BootManager> m_boot;
     std::unique_ptr<ReceiverManager> m_receiver;
     std::unique_ptr<InputReportDispatcher> m_dispatcher;
+    // What the backend's reader threads may read to drop reports nobody
+    // hears (kept current from the GUI thread).
+    struct ReaderView;
+    std::shared_ptr<ReaderView> m_readerView;
     QHash<int, InputReportHandler> m_dataManagers;
     KeyStateSink m_keySink;
     SchedulerTimer m_keyboardPoll;
