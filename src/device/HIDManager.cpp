@@ -230,6 +230,7 @@ void HIDManager::deviceDisconnected(qint32 id)
             o->markRemoved();
     m_objects.remove(id);
     m_removedIds.insert(id);
+    m_written.remove(id);
     m_boot->deviceRemoved(id);
 
     if (KSaveKeyData::shared().isUpdateStatus)
@@ -343,6 +344,8 @@ void HIDManager::hidReadData(qint32 id, const QByteArray &report)
 
 bool HIDManager::mayAnswer(qint32 id) const
 {
+    if (m_written.contains(id))
+        return true;
     bool otherWaits = false;
     const auto consider = [&](const HidDeviceObject *o) {
         if (!o || !o->awaitsAnswer())

@@ -123,7 +123,13 @@ public:
     void hidReadData(qint32 id, const QByteArray &report);
     // Whether a report from device `id` may be taken as an answer: not while
     // a request to another device waits for its answer and none to this one.
+    // Either that device's own request waits (a pending request or resend)
+    // or something was written to it since its last report.
     bool mayAnswer(qint32 id) const;
+    // A device object wrote a report to device `id`.
+    void noteRequestWritten(qint32 id) { m_written.insert(id); }
+    // The report of device `id` that follows a write has been dispatched.
+    void noteReportDispatched(qint32 id) { m_written.remove(id); }
 
     void startKeyboardAdapterPoll();
     void startControllerPoll();
@@ -198,4 +204,6 @@ private:
     // Ids of devices that have left; objects made for them later (by a
     // closure that kept the record) are born removed.
     QSet<qint32> m_removedIds;
+    // Devices written to since their last dispatched report.
+    QSet<qint32> m_written;
 };

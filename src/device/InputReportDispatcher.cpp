@@ -88,7 +88,9 @@ void InputReportDispatcher::dispatch(qint32 deviceId, const QByteArray &r)
 {
     upLine(r);
     const DeviceType kind = KDeviceManager::shared().connectedDevice;
-    if (!m_hub.mayAnswer(deviceId)) {
+    const bool answer = m_hub.mayAnswer(deviceId);
+    m_hub.noteReportDispatched(deviceId);
+    if (!answer) {
         // Another device's request is waiting: this report answers nothing
         // here. A device being identified still gets its identity report.
         if (kind == DeviceType::None)

@@ -88,6 +88,24 @@ TEST_F(TwoDeviceAnswerTest, AnAnswerEndsOnlyItsOwnDevicesKeyboardWait)
     EXPECT_EQ(b->outputReports().size(), writes);
 }
 
+// A device written to without a resend (a plain command) may answer while
+// another device's request waits; its next, unasked report may not.
+TEST_F(TwoDeviceAnswerTest, AReplyToAPlainWriteIsHeardWhileAnotherRequestWaits)
+{
+    a->setSilent(true);
+    askA();
+    b->setPayload(2, hexBytes("CC CC CC CC").leftJustified(32, '\0'));
+    auto other = hub.makeGamepadDevice(b->info());
+    ASSERT_TRUE(other->writeRawReport(hexBytes("81 04") + GamepadHeader::commandBytes(0x0002)));
+    scheduler.runDue();
+    EXPECT_EQ(answers, QList<QByteArray>{hexBytes("CC CC CC CC")});
+    EXPECT_TRUE(hub.connectedGamepadDevice->isWaitingForResponse());
+
+    b->reply(configReply("BB BB BB BB"));
+    scheduler.runDue();
+    EXPECT_EQ(answers.size(), 1);
+}
+
 TEST_F(TwoDeviceAnswerTest, WithNothingPendingEitherDeviceIsHeard)
 {
     b->reply(configReply("BB"));
