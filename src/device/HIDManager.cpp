@@ -20,6 +20,9 @@
 struct HIDManager::ReaderView {
     std::atomic<int> kind{int(DeviceType::None)};
     std::atomic<bool> keyStatesHeard{false};
+    // The hub's controller has a request pending (may lag behind: true a
+    // little longer costs only reports that cross for nothing).
+    std::atomic<bool> controllerAwaits{false};
 };
 
 namespace {
@@ -54,7 +57,8 @@ HIDManager::HIDManager(HidBackend *backend, Scheduler *scheduler, QObject *paren
         // threads, before they cost the GUI thread a wake-up.
         backend->setInputFilter([view = m_readerView](qint32, QByteArrayView report) {
             return InputReportDispatcher::isHeard(DeviceType(view->kind.load(std::memory_order_relaxed)), report,
-                                                  view->keyStatesHeard.load(std::memory_order_relaxed));
+                                                  view->keyStatesHeard.load(std::memory_order_relaxed),
+                                                  view->controllerAwaits.load(std::memory_order_relaxed));
         });
         connect(backend, &HidBackend::deviceArrived, this, &HIDManager::deviceConnected);
         connect(backend, &HidBackend::deviceRemoved, this, &HIDManager::deviceDisconnected);
@@ -340,6 +344,20 @@ void HIDManager::controllerPollTick()
 void HIDManager::hidReadData(qint32 id, const QByteArray &report)
 {
     m_dispatcher->dispatch(id, report);
+    updateReaderView();
+}
+
+void HIDManager::noteRequestWritten(qint32 id)
+{
+    m_written.insert(id);
+    updateReaderView();
+}
+
+void HIDManager::noteReportDispatched(qint32 id) { m_written.remove(id); }
+
+void HIDManager::updateReaderView()
+{
+    m_readerView->controllerAwaits = connectedGamepadDevice && connectedGamepadDevice->awaitsAnswer();
 }
 
 bool HIDManager::mayAnswer(qint32 id) const

@@ -127,9 +127,9 @@ public:
     // or something was written to it since its last report.
     bool mayAnswer(qint32 id) const;
     // A device object wrote a report to device `id`.
-    void noteRequestWritten(qint32 id) { m_written.insert(id); }
+    void noteRequestWritten(qint32 id);
     // The report of device `id` that follows a write has been dispatched.
-    void noteReportDispatched(qint32 id) { m_written.remove(id); }
+    void noteReportDispatched(qint32 id);
 
     void startKeyboardAdapterPoll();
     void startControllerPoll();
@@ -180,6 +180,7 @@ signals:
     void mouseCableConnected();
 
 private:
+    void updateReaderView();
     void keyboardPollTick();
     void controllerPollTick();
     void track(const std::shared_ptr<HidDeviceObject> &object);

@@ -50,7 +50,7 @@ void InputReportDispatcher::keyboardRetryStop(qint32 deviceId)
         PavlinKeyboardResponseWait::cancelFor(deviceId);
 }
 
-bool InputReportDispatcher::isHeard(DeviceType kind, QByteArrayView r, bool keyStatesHeard)
+bool InputReportDispatcher::isHeard(DeviceType kind, QByteArrayView r, bool keyStatesHeard, bool controllerAwaits)
 {
     const qsizetype n = r.size();
     const auto at = [&](qsizetype i) { return i < n ? quint8(r[i]) : quint8(0); };
@@ -65,15 +65,16 @@ bool InputReportDispatcher::isHeard(DeviceType kind, QByteArrayView r, bool keyS
     case D::CorvatWireless:
     case D::CorvatWire:
     case D::S_Gassin:
-    case D::LundenReceiver:
-    case D::LundenReceiverBoot:
-    case D::CorvatWirelessReceiver:
-    case D::S_GassinReceiver:
     case D::S_Plinket:
     case D::S_PlinketReceiver:
     case D::S_PlinketReceiverBoot:
     case D::S_PlinketBoot:
         return n < 1 || at(0) != 3;
+    case D::LundenReceiver:
+    case D::LundenReceiverBoot:
+    case D::CorvatWirelessReceiver:
+    case D::S_GassinReceiver:
+        return controllerAwaits || n < 1 || at(0) != 3;
     case D::Keyboard:
     case D::KeyboardAdapter:
     case D::PavlinKeyBoard:

@@ -27,10 +27,12 @@ public:
     void dispatch(qint32 deviceId, const QByteArray &report);
 
     // Whether a report can change anything here when the device kind is
-    // `kind`: false for the controllers' and receivers' plain input-state
-    // reports (byte 0 is 3), which no reply path reads, and for live key
-    // states while nothing takes them. Pure, so reader threads may call it.
-    static bool isHeard(DeviceType kind, QByteArrayView report, bool keyStatesHeard);
+    // `kind`: false for the controllers' plain input-state reports (byte 0
+    // is 3), which no reply path reads, for the receivers' while the hub's
+    // controller has no request pending (their only effect is to end it),
+    // and for live key states while nothing takes them. Pure, so reader
+    // threads may call it.
+    static bool isHeard(DeviceType kind, QByteArrayView report, bool keyStatesHeard, bool controllerAwaits);
 
 private:
     void keyboardReply(const QByteArray &report);

@@ -114,9 +114,9 @@ TEST_F(TwoDeviceAnswerTest, WithNothingPendingEitherDeviceIsHeard)
     EXPECT_EQ(answers, (QList<QByteArray>{hexBytes("BB 00 00 00"), hexBytes("AA 00 00 00")}));
 }
 
-// What the reader threads drop: plain input-state reports of controllers
-// and receivers, and live key states while nothing takes them. Key states
-// with a taker arrive, in order.
+// What the reader threads drop: plain input-state reports of controllers,
+// of receivers while nothing waits for them, and live key states while
+// nothing takes them. Key states with a taker arrive, in order.
 TEST_F(TwoDeviceAnswerTest, UnheardStateReportsAreDroppedBeforeTheHub)
 {
     QList<QByteArray> arrived;
@@ -133,6 +133,20 @@ TEST_F(TwoDeviceAnswerTest, UnheardStateReportsAreDroppedBeforeTheHub)
         scheduler.runDue();
         EXPECT_EQ(arrived, QList<QByteArray>{reply}) << deviceTypeName(kind).toStdString();
     }
+    // A receiver's state report still ends the hub's pending request to it.
+    arrived.clear();
+    setKind(D::LundenReceiver);
+    a->setSilent(true);
+    askA();
+    a->setSilent(false);
+    a->reply(state);
+    scheduler.runDue();
+    EXPECT_EQ(arrived.size(), 1);
+    EXPECT_FALSE(hub.connectedGamepadDevice->isWaitingForResponse());
+    a->reply(state);
+    scheduler.runDue();
+    EXPECT_EQ(arrived.size(), 1);
+
     // A bootloader reads every report.
     arrived.clear();
     setKind(D::LundenBoot);
