@@ -156,7 +156,12 @@ AppDelegate::LaunchResult AppDelegate::applicationDidFinishLaunching()
     if (m_backend)
         connect(m_backend, &HidBackend::deviceError, m_window.get(), &MainWindow::showDeviceError);
     RootVC *home = m_window->homePage();
-    home->backgroundUpdateCheck = backgroundUpdateCheck;
+    // The background update check is a network request too: it also waits
+    // for the window.
+    if (backgroundUpdateCheck)
+        home->backgroundUpdateCheck = [window = m_window.get(), check = backgroundUpdateCheck] {
+            runOnceShown(window, check);
+        };
     home->firmwareCheck = firmwareCheck;
     if (showWindow)
         m_window->show();
