@@ -24,9 +24,9 @@ TEST(GlobalTool, Crc16Modbus)
     }
 }
 
-// The byte-at-a-time table against the register stepped bit by bit: every
-// single byte, and runs of every length up to a firmware block and a little
-// past, from a non-trivial seed.
+// The table against the register stepped bit by bit: every single byte,
+// every length up to 64 (each remainder of the eight-byte steps) and runs up
+// to a firmware block and a little past, from a non-trivial seed.
 TEST(GlobalTool, Crc16ModbusMatchesTheBitwiseRegister)
 {
     const auto bitwise = [](const QByteArray &data) {
@@ -45,7 +45,7 @@ TEST(GlobalTool, Crc16ModbusMatchesTheBitwiseRegister)
     QByteArray data;
     quint32 x = 0x12345678;
     for (int n = 0; n <= 4100; ++n) {
-        if (n % 97 == 0 || n == 4096)
+        if (n <= 64 || n % 97 == 0 || n == 4096)
             EXPECT_EQ(crc16Modbus(data), bitwise(data)) << n;
         x = x * 1664525u + 1013904223u;
         data.append(char(x >> 24));
