@@ -121,10 +121,10 @@ public:
     // One input report of the device with this id (the dispatcher routes
     // it; see InputReportDispatcher).
     void hidReadData(qint32 id, const QByteArray &report);
-    // Whether a report from device `id` may be taken as an answer: not while
-    // a request to another device waits for its answer and none to this one.
-    // Either that device's own request waits (a pending request or resend)
-    // or something was written to it since its last report.
+    // Whether a report from device `id` may be taken as an answer: yes when
+    // a request to that device waits (a pending request or resend), when
+    // something was written to it since its last report, or when no other
+    // device's request waits; no otherwise.
     bool mayAnswer(qint32 id) const;
     // A device object wrote a report to device `id`.
     void noteRequestWritten(qint32 id);
