@@ -119,6 +119,10 @@ void EmulatedHidBackend::deliverInput(EmulatedDevice *device, const QByteArray &
     if (!reported(device))
         return;
     const qint32 id = device->m_info.id;
+    // A real backend drops what its filter refuses on the reader thread,
+    // before the report is queued; so does this one.
+    if (!passes(m_filter, id, report))
+        return;
     // Replies keep their order: a later reply is never due before an earlier
     // one, even when the latency was shortened in between.
     const qint64 now = scheduler()->now();

@@ -11,7 +11,7 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 packages=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-svg-dev qt6-tools-dev qt6-l10n-tools libgl-dev
-  libhidapi-dev libgtest-dev libbenchmark-dev
+  libhidapi-dev libudev-dev libgtest-dev libbenchmark-dev
   fonts-dejavu-core
 )
 

@@ -18,6 +18,8 @@
 #include "update/UpdateManager.h"
 
 #include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,6 +51,36 @@ void checkNewFirmware(int type, double version, int, std::function<void(std::opt
         if (done)
             done(!result->entries().isEmpty());
     });
+}
+
+// Runs `action` from the event loop once `window` has first been exposed; when
+// it is not shown, on the next turn of the event loop.
+void runOnceShown(QWidget *window, std::function<void()> action)
+{
+    class ExposeWatcher : public QObject
+    {
+    public:
+        ExposeWatcher(QWindow *handle, std::function<void()> action) : QObject(handle), m_action(std::move(action))
+        {
+            handle->installEventFilter(this);
+        }
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed() && m_action) {
+                QTimer::singleShot(0, QCoreApplication::instance(), std::exchange(m_action, nullptr));
+                deleteLater();
+            }
+            return false;
+        }
+
+    private:
+        std::function<void()> m_action;
+    };
+    QWindow *handle = window && window->isVisible() ? window->windowHandle() : nullptr;
+    if (!handle || handle->isExposed())
+        QTimer::singleShot(0, QCoreApplication::instance(), std::move(action));
+    else
+        new ExposeWatcher(handle, std::move(action));
 }
 
 } // namespace
@@ -86,10 +118,9 @@ AppDelegate::LaunchResult AppDelegate::applicationDidFinishLaunching()
     step(QStringLiteral("analytics"));
     Analytics::shared().configure();
 
-    // 4. Launch report.
+    // 4. Launch report. It is the first network request, and its TLS set-up
+    // would hold the first window back: it starts once the window is shown.
     step(QStringLiteral("launchReport"));
-    if (launchReport)
-        launchReport();
 
     // 5. Language.
     step(QStringLiteral("language"));
@@ -125,10 +156,17 @@ AppDelegate::LaunchResult AppDelegate::applicationDidFinishLaunching()
     if (m_backend)
         connect(m_backend, &HidBackend::deviceError, m_window.get(), &MainWindow::showDeviceError);
     RootVC *home = m_window->homePage();
-    home->backgroundUpdateCheck = backgroundUpdateCheck;
+    // The background update check is a network request too: it also waits
+    // for the window.
+    if (backgroundUpdateCheck)
+        home->backgroundUpdateCheck = [window = m_window.get(), check = backgroundUpdateCheck] {
+            runOnceShown(window, check);
+        };
     home->firmwareCheck = firmwareCheck;
     if (showWindow)
         m_window->show();
+    if (launchReport)
+        runOnceShown(m_window.get(), launchReport);
     // Devices reported before the window existed are shown now.
     if (m_hub && !m_hub->devices().isEmpty())
         home->handleDeviceConnected();

@@ -384,7 +384,9 @@ void GamepadDevice::autoRetryTick(bool stop)
     m_autoRetryTimer.stop();
     if (stop) {
         cancelPendingRequest();
-        PavlinKeyboardResponseWait::cancel();
+        // The answer ends this device's keyboard-protocol wait too, never
+        // another device's.
+        PavlinKeyboardResponseWait::cancelFor(deviceId());
         return;
     }
     if (!m_waiting)

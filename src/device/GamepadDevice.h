@@ -76,6 +76,7 @@ public:
     void autoRetryTick(bool stop);
 
     bool isWaitingForResponse() const { return m_waiting; }
+    bool awaitsAnswer() const override { return m_waiting && !isRemoved(); }
     qint64 cycleCount() const { return m_cycleCount; }
     qint64 retryCount() const { return m_retryCount; }
     GamepadCustomCommand pendingCommand() const { return m_pcmdType; }

@@ -2,19 +2,50 @@
 
 #include <QTextBoundaryFinder>
 
+#include <array>
+
 namespace GlobalTool {
+
+namespace {
+
+// CRC-16/MODBUS by table, eight bytes per step ("slicing by eight"): entry
+// i of table 0 is the register change that the eight reflected-polynomial
+// steps make for a low byte of i; table k is that change followed by k zero
+// bytes.
+using Crc16Tables = std::array<std::array<quint16, 256>, 8>;
+
+constexpr Crc16Tables makeCrc16Tables()
+{
+    Crc16Tables t{};
+    for (unsigned i = 0; i < 256; ++i) {
+        quint16 crc = quint16(i);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = quint16((crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1);
+        t[0][i] = crc;
+    }
+    for (std::size_t k = 1; k < t.size(); ++k)
+        for (unsigned i = 0; i < 256; ++i)
+            t[k][i] = quint16((t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF]);
+    return t;
+}
+
+constexpr Crc16Tables kCrc16 = makeCrc16Tables();
+static_assert(kCrc16[0][1] == 0xC0C1 && kCrc16[0][255] == 0x4040);
+
+} // namespace
 
 quint16 crc16Modbus(QByteArrayView data)
 {
-    static constexpr quint16 table[2] = {0x0000, 0xA001};
+    const auto *p = reinterpret_cast<const quint8 *>(data.data());
+    qsizetype n = data.size();
     quint16 crc = 0xFFFF;
-    for (const char c : data) {
-        quint8 byte = quint8(c);
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = quint16(table[(crc ^ byte) & 1] ^ (crc >> 1));
-            byte >>= 1;
-        }
+    for (; n >= 8; n -= 8, p += 8) {
+        const quint16 x = quint16(crc ^ (p[0] | (p[1] << 8)));
+        crc = quint16(kCrc16[7][x & 0xFF] ^ kCrc16[6][x >> 8] ^ kCrc16[5][p[2]] ^ kCrc16[4][p[3]]
+                      ^ kCrc16[3][p[4]] ^ kCrc16[2][p[5]] ^ kCrc16[1][p[6]] ^ kCrc16[0][p[7]]);
     }
+    for (; n > 0; --n, ++p)
+        crc = quint16((crc >> 8) ^ kCrc16[0][(crc ^ *p) & 0xFF]);
     return crc;
 }
 

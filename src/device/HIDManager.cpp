@@ -13,6 +13,18 @@
 #include "platform/HidBackend.h"
 #include "platform/Logging.h"
 
+#include <atomic>
+
+// The hub's state a reader thread may look at: the device kind and whether
+// live key states have a sink. Written on the GUI thread, read anywhere.
+struct HIDManager::ReaderView {
+    std::atomic<int> kind{int(DeviceType::None)};
+    std::atomic<bool> keyStatesHeard{false};
+    // The hub's controller has a request pending (may lag behind: true a
+    // little longer costs only reports that cross for nothing).
+    std::atomic<bool> controllerAwaits{false};
+};
+
 namespace {
 
 constexpr int kKeyboardPollMs = 2000;
@@ -31,12 +43,23 @@ HIDManager::HIDManager(HidBackend *backend, Scheduler *scheduler, QObject *paren
     , m_boot(std::make_unique<BootManager>(this))
     , m_receiver(std::make_unique<ReceiverManager>(this))
     , m_dispatcher(std::make_unique<InputReportDispatcher>(*this))
+    , m_readerView(std::make_shared<ReaderView>())
     , m_keyboardPoll(scheduler)
     , m_controllerPoll(scheduler)
 {
     m_keyboardPoll.setCallback([this] { keyboardPollTick(); });
     m_controllerPoll.setCallback([this] { controllerPollTick(); });
+    m_readerView->kind = int(KDeviceManager::shared().connectedDevice);
+    connect(&KDeviceManager::shared(), &KDeviceManager::connectedDeviceChanged, this,
+            [view = m_readerView](DeviceType type) { view->kind = int(type); });
     if (backend) {
+        // Reports that would change nothing here are dropped on the reader
+        // threads, before they cost the GUI thread a wake-up.
+        backend->setInputFilter([view = m_readerView](qint32, QByteArrayView report) {
+            return InputReportDispatcher::isHeard(DeviceType(view->kind.load(std::memory_order_relaxed)), report,
+                                                  view->keyStatesHeard.load(std::memory_order_relaxed),
+                                                  view->controllerAwaits.load(std::memory_order_relaxed));
+        });
         connect(backend, &HidBackend::deviceArrived, this, &HIDManager::deviceConnected);
         connect(backend, &HidBackend::deviceRemoved, this, &HIDManager::deviceDisconnected);
         connect(backend, &HidBackend::inputReport, this, &HIDManager::hidReadData);
@@ -68,6 +91,12 @@ void HIDManager::registerDataManager(DataManagerFamily family, InputReportHandle
 }
 
 void HIDManager::unregisterDataManager(DataManagerFamily family) { m_dataManagers.remove(int(family)); }
+
+void HIDManager::setKeyStateSink(KeyStateSink sink)
+{
+    m_keySink = std::move(sink);
+    m_readerView->keyStatesHeard = bool(m_keySink.processSuperKeyMask) || bool(m_keySink.processKeyBitmap);
+}
 
 bool HIDManager::deliverToDataManager(DataManagerFamily family, const QByteArray &report) const
 {
@@ -205,6 +234,7 @@ void HIDManager::deviceDisconnected(qint32 id)
             o->markRemoved();
     m_objects.remove(id);
     m_removedIds.insert(id);
+    m_written.remove(id);
     m_boot->deviceRemoved(id);
 
     if (KSaveKeyData::shared().isUpdateStatus)
@@ -314,4 +344,47 @@ void HIDManager::controllerPollTick()
 void HIDManager::hidReadData(qint32 id, const QByteArray &report)
 {
     m_dispatcher->dispatch(id, report);
+    updateReaderView();
+}
+
+void HIDManager::noteRequestWritten(qint32 id)
+{
+    m_written.insert(id);
+    updateReaderView();
+}
+
+void HIDManager::noteReportDispatched(qint32 id) { m_written.remove(id); }
+
+void HIDManager::updateReaderView()
+{
+    m_readerView->controllerAwaits = connectedGamepadDevice && connectedGamepadDevice->awaitsAnswer();
+}
+
+bool HIDManager::mayAnswer(qint32 id) const
+{
+    if (m_written.contains(id))
+        return true;
+    bool otherWaits = false;
+    const auto consider = [&](const HidDeviceObject *o) {
+        if (!o || !o->awaitsAnswer())
+            return false;
+        if (o->deviceId() == id)
+            return true;
+        otherWaits = true;
+        return false;
+    };
+    for (const HidDeviceObject *o : {static_cast<const HidDeviceObject *>(connectedGamepadDevice.get()),
+                                     static_cast<const HidDeviceObject *>(connectedPavlinKBDevice.get()),
+                                     static_cast<const HidDeviceObject *>(tempConnectedPavlinKBDevice.get())})
+        if (consider(o))
+            return true;
+    for (const auto &weak : m_objects)
+        if (const auto o = weak.lock(); consider(o.get()))
+            return true;
+    if (const auto waiting = PavlinKeyboardResponseWait::deviceId()) {
+        if (*waiting == id)
+            return true;
+        otherWaits = true;
+    }
+    return !otherWaits;
 }

@@ -112,13 +112,24 @@ public:
     void unregisterDataManager(DataManagerFamily family);
     // True when a handler was registered and called.
     bool deliverToDataManager(DataManagerFamily family, const QByteArray &report) const;
-    void setKeyStateSink(KeyStateSink sink) { m_keySink = std::move(sink); }
+    void setKeyStateSink(KeyStateSink sink);
     const KeyStateSink &keyStateSink() const { return m_keySink; }
 
     // --- Life cycle -------------------------------------------------------------
     void deviceConnected(const HidDeviceInfo &info);
     void deviceDisconnected(qint32 id);
+    // One input report of the device with this id (the dispatcher routes
+    // it; see InputReportDispatcher).
     void hidReadData(qint32 id, const QByteArray &report);
+    // Whether a report from device `id` may be taken as an answer: yes when
+    // a request to that device waits (a pending request or resend), when
+    // something was written to it since its last report, or when no other
+    // device's request waits; no otherwise.
+    bool mayAnswer(qint32 id) const;
+    // A device object wrote a report to device `id`.
+    void noteRequestWritten(qint32 id);
+    // The report of device `id` that follows a write has been dispatched.
+    void noteReportDispatched(qint32 id);
 
     void startKeyboardAdapterPoll();
     void startControllerPoll();
@@ -169,6 +180,7 @@ signals:
     void mouseCableConnected();
 
 private:
+    void updateReaderView();
     void keyboardPollTick();
     void controllerPollTick();
     void track(const std::shared_ptr<HidDeviceObject> &object);
@@ -178,6 +190,10 @@ private:
     std::unique_ptr<BootManager> m_boot;
     std::unique_ptr<ReceiverManager> m_receiver;
     std::unique_ptr<InputReportDispatcher> m_dispatcher;
+    // What the backend's reader threads may read to drop reports nobody
+    // hears (kept current from the GUI thread).
+    struct ReaderView;
+    std::shared_ptr<ReaderView> m_readerView;
     QHash<int, InputReportHandler> m_dataManagers;
     KeyStateSink m_keySink;
     SchedulerTimer m_keyboardPoll;
@@ -189,4 +205,6 @@ private:
     // Ids of devices that have left; objects made for them later (by a
     // closure that kept the record) are born removed.
     QSet<qint32> m_removedIds;
+    // Devices written to since their last dispatched report.
+    QSet<qint32> m_written;
 };

@@ -38,6 +38,10 @@ bool HidDeviceObject::writeReport(QByteArray report, int length, const char *dum
         debugLog() << QString::fromUtf8(dumpPrefix) + hexDump(report);
     if (m_removed || !m_backend)
         return false;
+    // The next report of this device may be the answer (noted first: a
+    // backend may answer before the write returns).
+    if (HIDManager *h = hub())
+        h->noteRequestWritten(m_info.id);
     if (!m_backend->writeOutputReport(m_info.id, report))
         return false;
     if (tick)

@@ -34,6 +34,10 @@ public:
     // Called by the hub when the device leaves. Stops timers (onRemoved())
     // and makes every later write fail.
     void markRemoved();
+    // True while a request written to the device waits for its answer (or
+    // for the resend that follows a silence); a report from another device
+    // is then not taken as an answer.
+    virtual bool awaitsAnswer() const { return false; }
 
     HIDManager *hub() const;
     Scheduler *scheduler() const;

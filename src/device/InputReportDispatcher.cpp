@@ -28,22 +28,76 @@ void byteLines(const QByteArray &r)
 
 } // namespace
 
-void InputReportDispatcher::controllerRetryStop()
+// The retry stops end the pending state of the device the report came
+// from, never another device's.
+void InputReportDispatcher::controllerRetryStop(qint32 deviceId)
 {
-    if (m_hub.connectedGamepadDevice)
+    if (!m_hub.connectedGamepadDevice)
+        return;
+    if (m_hub.connectedGamepadDevice->deviceId() == deviceId)
         m_hub.connectedGamepadDevice->autoRetryTick(true);
+    else
+        PavlinKeyboardResponseWait::cancelFor(deviceId);
 }
 
-void InputReportDispatcher::keyboardRetryStop()
+void InputReportDispatcher::keyboardRetryStop(qint32 deviceId)
 {
-    if (m_hub.connectedPavlinKBDevice)
+    if (!m_hub.connectedPavlinKBDevice)
+        return;
+    if (m_hub.connectedPavlinKBDevice->deviceId() == deviceId)
         m_hub.connectedPavlinKBDevice->stopSendRetry(true);
+    else
+        PavlinKeyboardResponseWait::cancelFor(deviceId);
+}
+
+bool InputReportDispatcher::isHeard(DeviceType kind, QByteArrayView r, bool keyStatesHeard, bool controllerAwaits)
+{
+    const qsizetype n = r.size();
+    const auto at = [&](qsizetype i) { return i < n ? quint8(r[i]) : quint8(0); };
+    if (n >= 11 && at(3) == 0x0B)
+        return true; // adapter status, whatever the kind
+    using D = DeviceType;
+    switch (kind) {
+    case D::Lunden:
+    case D::Corvat:
+    case D::CorvatBoot:
+    case D::CorvatReceiver:
+    case D::CorvatWireless:
+    case D::CorvatWire:
+    case D::S_Gassin:
+    case D::S_Plinket:
+    case D::S_PlinketReceiver:
+    case D::S_PlinketReceiverBoot:
+    case D::S_PlinketBoot:
+        return n < 1 || at(0) != 3;
+    case D::LundenReceiver:
+    case D::LundenReceiverBoot:
+    case D::CorvatWirelessReceiver:
+    case D::S_GassinReceiver:
+        return controllerAwaits || n < 1 || at(0) != 3;
+    case D::Keyboard:
+    case D::KeyboardAdapter:
+    case D::PavlinKeyBoard:
+    case D::PavlinKeyBoardReceiver:
+        return keyStatesHeard || !(n >= 18 && at(2) == 3 && at(3) == 9);
+    default:
+        return true;
+    }
 }
 
 void InputReportDispatcher::dispatch(qint32 deviceId, const QByteArray &r)
 {
     upLine(r);
     const DeviceType kind = KDeviceManager::shared().connectedDevice;
+    const bool answer = m_hub.mayAnswer(deviceId);
+    m_hub.noteReportDispatched(deviceId);
+    if (!answer) {
+        // Another device's request is waiting: this report answers nothing
+        // here. A device being identified still gets its identity report.
+        if (kind == DeviceType::None)
+            m_hub.bootManager().handleBootReport(deviceId, r);
+        return;
+    }
     const qsizetype n = r.size();
     const quint8 b0 = byteAt(r, 0), b2 = byteAt(r, 2), b3 = byteAt(r, 3);
 
@@ -88,7 +142,7 @@ void InputReportDispatcher::dispatch(qint32 deviceId, const QByteArray &r)
     case D::S_Gassin:
         if (b0 != 3) {
             hexLine(r);
-            controllerRetryStop();
+            controllerRetryStop(deviceId);
         }
         GamepadReplyParser::parse(m_hub, deviceId, r, V::Controller, kind);
         return;
@@ -98,7 +152,7 @@ void InputReportDispatcher::dispatch(qint32 deviceId, const QByteArray &r)
     case D::S_GassinReceiver:
         if (b0 != 3)
             hexLine(r);
-        controllerRetryStop();
+        controllerRetryStop(deviceId);
         GamepadReplyParser::parse(m_hub, deviceId, r, V::Receiver, kind);
         return;
     case D::LundenBootDock:
@@ -106,11 +160,11 @@ void InputReportDispatcher::dispatch(qint32 deviceId, const QByteArray &r)
     case D::S_GassinBoot:
         if (b0 != 3)
             hexLine(r);
-        controllerRetryStop();
+        controllerRetryStop(deviceId);
         GamepadReplyParser::parse(m_hub, deviceId, r, V::Bootloader, kind);
         return;
     case D::ObrinExtense:
-        controllerRetryStop();
+        controllerRetryStop(deviceId);
         toManager(DataManagerFamily::ObrinUpdate);
         return;
     case D::ObrinReceiver:
@@ -120,12 +174,12 @@ void InputReportDispatcher::dispatch(qint32 deviceId, const QByteArray &r)
     case D::S_WendleBleAdapterBoot:
     case D::MerrowXbox:
         upLine(r);
-        controllerRetryStop();
+        controllerRetryStop(deviceId);
         m_hub.receiverManager().handleInputReport(r);
         return;
     case D::HarnelBlue:
     case D::CorvatWirelessBoot:
-        controllerRetryStop();
+        controllerRetryStop(deviceId);
         toManager(DataManagerFamily::HarnelBlue);
         return;
     case D::S_Plinket:
@@ -134,17 +188,17 @@ void InputReportDispatcher::dispatch(qint32 deviceId, const QByteArray &r)
     case D::S_PlinketBoot:
         if (b0 == 3)
             return;
-        controllerRetryStop();
+        controllerRetryStop(deviceId);
         toManager(DataManagerFamily::Plinket);
         return;
     case D::S_Orlet:
     case D::S_OrletBoot:
-        controllerRetryStop();
+        controllerRetryStop(deviceId);
         toManager(DataManagerFamily::SOrlet);
         return;
     case D::S_OrletJoyStick:
     case D::S_OrletJoyStickBoot:
-        controllerRetryStop();
+        controllerRetryStop(deviceId);
         toManager(DataManagerFamily::SOrletJoy);
         return;
     case D::S_NorrowKeyBoard:
@@ -155,13 +209,13 @@ void InputReportDispatcher::dispatch(qint32 deviceId, const QByteArray &r)
     case D::S_WirelessStickQuorl:
         if (n >= 11 && b3 != 9)
             upLine(r);
-        keyboardRetryStop();
+        keyboardRetryStop(deviceId);
         toManager(DataManagerFamily::SNorrowKB);
         return;
     case D::S_NorrowKeyBoardReceiver:
         if (b3 != 9)
             hexLine(r);
-        controllerRetryStop();
+        controllerRetryStop(deviceId);
         toManager(DataManagerFamily::SNorrowKB);
         return;
     case D::S_Sowden:
@@ -176,7 +230,7 @@ void InputReportDispatcher::dispatch(qint32 deviceId, const QByteArray &r)
         const auto &probe = m_hub.updateProbes.tamskKeyboardUpdating;
         if (probe && probe() && (n < 19 || le16(r, 2) == 0x13))
             return;
-        keyboardRetryStop();
+        keyboardRetryStop(deviceId);
         toManager(DataManagerFamily::STamskKB);
         return;
     }
@@ -184,7 +238,7 @@ void InputReportDispatcher::dispatch(qint32 deviceId, const QByteArray &r)
     case D::S_TamskMouseBoot:
         if (n >= 11 && b3 != 9)
             upLine(r);
-        controllerRetryStop();
+        controllerRetryStop(deviceId);
         toManager(DataManagerFamily::STamskMouse);
         return;
     case D::S_QuessaPro:
@@ -226,7 +280,7 @@ void InputReportDispatcher::dispatch(qint32 deviceId, const QByteArray &r)
         toManager(DataManagerFamily::Fenlow);
         return;
     case D::None:
-        controllerRetryStop();
+        controllerRetryStop(deviceId);
         m_hub.bootManager().handleBootReport(deviceId, r);
         return;
     default:

@@ -306,7 +306,14 @@ void PavlinKBDevice::stopSendRetry(bool cancelWorkItem)
 {
     m_resend = ResendState{};
     if (cancelWorkItem)
-        PavlinKeyboardResponseWait::cancel();
+        PavlinKeyboardResponseWait::cancelFor(deviceId());
+}
+
+bool PavlinKBDevice::awaitsAnswer() const
+{
+    if (isRemoved())
+        return false;
+    return m_resend.retryData.has_value() || PavlinKeyboardResponseWait::deviceId() == deviceId();
 }
 
 void PavlinKBDevice::sendReportWithRetry(const QByteArray &data)
@@ -387,6 +394,20 @@ void PavlinKeyboardResponseWait::deviceGone(const PavlinKBDevice *device)
 {
     if (chain().device == device)
         cancel();
+}
+
+void PavlinKeyboardResponseWait::cancelFor(qint32 deviceId)
+{
+    if (PavlinKeyboardResponseWait::deviceId() == deviceId)
+        cancel();
+}
+
+std::optional<qint32> PavlinKeyboardResponseWait::deviceId()
+{
+    const WaitChain &c = chain();
+    if (!c.timer || !c.timer->isActive() || !c.device)
+        return std::nullopt;
+    return c.device->deviceId();
 }
 
 bool PavlinKeyboardResponseWait::isActive()

@@ -57,6 +57,7 @@ public:
     void resendTick();
 
     const ResendState &resendState() const { return m_resend; }
+    bool awaitsAnswer() const override;
 
     // Report prefixes by device kind (exposed for the tests).
     static QByteArray reportPrefix(const QByteArray &data, bool withModeByte);
@@ -93,6 +94,10 @@ class PavlinKeyboardResponseWait
 public:
     static void start(PavlinKBDevice *device, const QByteArray &report);
     static void cancel();
+    // Ends the wait when it writes to the device with this id.
+    static void cancelFor(qint32 deviceId);
+    // The id of the device the running wait writes to.
+    static std::optional<qint32> deviceId();
     // Ends the wait when it belongs to `device` (removed or destroyed).
     static void deviceGone(const PavlinKBDevice *device);
     static bool isActive();

@@ -2,8 +2,17 @@
 
 #include "platform/HidDeviceInfo.h"
 
+#include <QByteArrayView>
 #include <QObject>
+#include <functional>
+#include <memory>
 #include <optional>
+
+// Decides, where an input report is read, whether it is worth handing to
+// the GUI thread; a report it refuses is dropped there and costs the GUI
+// thread nothing. It runs on reader threads, concurrently, so it may only
+// read state that is safe to read there (atomics, immutable data).
+using HidInputFilter = std::function<bool(qint32 id, QByteArrayView report)>;
 
 // The one seam through which the program reaches HID devices.
 //
@@ -23,6 +32,12 @@ public:
     // Only devices on this list are ever reported. Set it before start().
     virtual void setMatchingList(const HidMatchingList &list) { m_matching = list; }
     HidMatchingList matchingList() const { return m_matching; }
+    // Set it before start(): devices opened later use the filter set then.
+    void setInputFilter(HidInputFilter filter)
+    {
+        m_filter = filter ? std::make_shared<const HidInputFilter>(std::move(filter)) : nullptr;
+    }
+    std::shared_ptr<const HidInputFilter> inputFilter() const { return m_filter; }
 
     virtual void start() = 0;
     virtual void stop() = 0;
@@ -55,5 +70,12 @@ signals:
     void deviceError(const QString &message);
 
 protected:
+    // True when the filter lets `report` through (or there is none).
+    static bool passes(const std::shared_ptr<const HidInputFilter> &filter, qint32 id, QByteArrayView report)
+    {
+        return !filter || (*filter)(id, report);
+    }
+
     HidMatchingList m_matching;
+    std::shared_ptr<const HidInputFilter> m_filter;
 };

@@ -26,8 +26,12 @@ struct EnumerationDiff {
 };
 
 // Compares one enumeration pass with the paths known from the last one.
-// Only devices on the matching list are considered; a path listed several
-// times (one entry per top-level collection) counts once, first entry wins.
+// Only devices on the matching list are considered. Where a model (vendor
+// id, product id) exposes a collection on a vendor-defined usage page
+// (0xFF00 and up), only the nodes with such a collection are taken: they
+// carry its configuration and key reports, the others only its input. A
+// path listed several times (one entry per top-level collection) counts
+// once; the first entry taken wins.
 EnumerationDiff diffEnumeration(const QSet<QString> &known, const QList<EnumeratedHid> &current,
                                 const HidMatchingList &matching);
 

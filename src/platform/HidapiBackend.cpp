@@ -1,13 +1,18 @@
 #include "platform/HidapiBackend.h"
 
 #include "platform/HidDescriptor.h"
+#include "platform/HidReportReader.h"
 #include "platform/Logging.h"
 
 #include <QFile>
 #include <QMutex>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <hidapi/hidapi.h>
+#ifdef TALLOWIN_HAVE_UDEV
+#include <libudev.h>
+#endif
 
 #include <cerrno>
 #include <fcntl.h>
@@ -54,19 +59,87 @@ bool permissionDenied(const QString &path)
 
 // --- monitor thread -----------------------------------------------------------
 
+namespace {
+
+// Several nodes of one device arrive or leave together; one enumeration
+// after the burst reports them all.
+constexpr int kUdevSettleMs = 20;
+
+} // namespace
+
+HidapiMonitor::~HidapiMonitor() { stopUdev(); }
+
 void HidapiMonitor::begin()
 {
     m_timer = new QTimer(this);
-    m_timer->setInterval(HidapiBackend::kPollIntervalMs);
     connect(m_timer, &QTimer::timeout, this, &HidapiMonitor::poll);
-    m_timer->start();
+    if (startUdev()) {
+        m_timer->setSingleShot(true);
+        m_timer->setInterval(kUdevSettleMs);
+        debugLog() << "HID hot-plug from udev events";
+    } else {
+        m_timer->setInterval(HidapiBackend::kPollIntervalMs);
+        m_timer->start();
+        debugLog() << "HID hot-plug by enumeration every" << HidapiBackend::kPollIntervalMs << "ms (no udev)";
+    }
     poll();
 }
 
 void HidapiMonitor::finish()
 {
+    stopUdev();
     delete m_timer;
     m_timer = nullptr;
+}
+
+bool HidapiMonitor::startUdev()
+{
+#ifdef TALLOWIN_HAVE_UDEV
+    // Without a running udev daemon no event would ever come.
+    if (::access("/run/udev/control", F_OK) != 0)
+        return false;
+    m_udev = udev_new();
+    if (!m_udev)
+        return false;
+    m_udevMonitor = udev_monitor_new_from_netlink(m_udev, "udev");
+    if (!m_udevMonitor || udev_monitor_filter_add_match_subsystem_devtype(m_udevMonitor, "hidraw", nullptr) < 0
+        || udev_monitor_enable_receiving(m_udevMonitor) < 0) {
+        stopUdev();
+        return false;
+    }
+    m_notifier = new QSocketNotifier(udev_monitor_get_fd(m_udevMonitor), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &HidapiMonitor::onUdevEvent);
+    return true;
+#else
+    return false;
+#endif
+}
+
+void HidapiMonitor::stopUdev()
+{
+    delete m_notifier;
+    m_notifier = nullptr;
+#ifdef TALLOWIN_HAVE_UDEV
+    if (m_udevMonitor)
+        udev_monitor_unref(m_udevMonitor);
+    if (m_udev)
+        udev_unref(m_udev);
+#endif
+    m_udevMonitor = nullptr;
+    m_udev = nullptr;
+}
+
+void HidapiMonitor::onUdevEvent()
+{
+#ifdef TALLOWIN_HAVE_UDEV
+    // The socket does not block: take every queued event, then enumerate once
+    // the burst has settled. Added, removed and changed nodes (a permission
+    // rule applied by "udevadm trigger") all count.
+    while (udev_device *d = udev_monitor_receive_device(m_udevMonitor))
+        udev_device_unref(d);
+    if (m_timer && !m_timer->isActive())
+        m_timer->start();
+#endif
 }
 
 void HidapiMonitor::poll()
@@ -96,23 +169,6 @@ void HidapiMonitor::poll()
     for (const EnumeratedHid &e : diff.arrived) {
         m_known.insert(e.path);
         emit arrived(e);
-    }
-}
-
-// --- reader threads -------------------------------------------------------------
-
-void HidapiReader::run()
-{
-    QByteArray buffer(qMax(m_reportSize, 64) + 1, '\0');
-    while (!m_stop) {
-        const int n = hid_read_timeout(m_handle, reinterpret_cast<unsigned char *>(buffer.data()),
-                                       size_t(buffer.size()), 200);
-        if (n < 0) {
-            emit failed(m_id);
-            return;
-        }
-        if (n > 0)
-            emit report(m_id, buffer.left(n));
     }
 }
 
@@ -176,8 +232,11 @@ void HidapiBackend::onArrived(const EnumeratedHid &e)
     const QByteArray nodePath = QFile::encodeName(e.path);
     QMutexLocker lock(&g_hidapiGlobal);
     hid_device *handle = hid_open_path(nodePath.constData());
-    hid_device *readHandle = handle ? hid_open_path(nodePath.constData()) : nullptr;
-    if (handle && !readHandle) {
+    // The reader thread reads the node itself, through a descriptor of its
+    // own: hidapi keeps per-handle state that its calls rewrite without a
+    // lock, so the reader and the GUI thread never share a handle.
+    const int readFd = handle ? ::open(nodePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (handle && readFd < 0) {
         hid_close(handle);
         handle = nullptr;
     }
@@ -212,10 +271,10 @@ void HidapiBackend::onArrived(const EnumeratedHid &e)
     o.descriptor = readReportDescriptor(e.path);
     o.info.reportSize = HidDescriptor::largestInputReportSize(o.descriptor);
     o.handle = handle;
-    o.readHandle = readHandle;
-    o.reader = new HidapiReader(o.info.id, readHandle, o.info.reportSize);
-    connect(o.reader, &HidapiReader::report, this, &HidapiBackend::onReport, Qt::QueuedConnection);
-    connect(o.reader, &HidapiReader::failed, this, &HidapiBackend::onReadFailed, Qt::QueuedConnection);
+    o.readFd = readFd;
+    o.reader = new HidReportReader(o.info.id, readFd, o.info.reportSize, m_filter);
+    connect(o.reader, &HidReportReader::report, this, &HidapiBackend::onReport, Qt::QueuedConnection);
+    connect(o.reader, &HidReportReader::failed, this, &HidapiBackend::onReadFailed, Qt::QueuedConnection);
     m_open.insert(o.info.id, o);
     m_byPath.insert(e.path, o.info.id);
     debugLog() << "HID device arrived" << Qt::hex << e.vendorId << e.productId << e.path;
@@ -255,12 +314,11 @@ void HidapiBackend::closeDevice(qint32 id)
     m_open.erase(it);
     m_byPath.remove(o.info.systemHandle);
     if (o.reader) {
-        o.reader->requestStop();
-        o.reader->wait();
+        o.reader->stop();
         delete o.reader;
     }
+    ::close(o.readFd);
     QMutexLocker lock(&g_hidapiGlobal);
-    hid_close(o.readHandle);
     hid_close(o.handle);
 }
 

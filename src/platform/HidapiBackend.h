@@ -6,20 +6,26 @@
 #include <QHash>
 #include <QSet>
 #include <QThread>
-#include <atomic>
 
 struct hid_device_;
+struct udev;
+struct udev_monitor;
 
 class HidapiMonitor;
-class HidapiReader;
+class HidReportReader;
+class QSocketNotifier;
+class QTimer;
 
 // The product's HID backend, on hidapi (hidraw).
 //
-// hidapi has no hot-plug callback, so a monitor thread enumerates every
-// 0.5 s and reports the difference. Each open device has a reader thread
-// blocked in hid_read_timeout. Both threads only move bytes: arrivals,
-// removals and reports reach this object (on the GUI thread) through queued
-// signals, in the order they happened, and are re-emitted from there.
+// A monitor thread enumerates once at start and again whenever udev reports
+// a hidraw node added, removed or changed, and reports the difference; where
+// udev is absent it enumerates every 0.5 s instead. Each open node has a
+// reader thread blocked on the node until a report arrives or the node is
+// closed (HidReportReader), which drops what the input filter refuses. Both
+// threads only move bytes: arrivals, removals and reports reach this object
+// (on the GUI thread) through queued signals, in the order they happened,
+// and are re-emitted from there.
 class HidapiBackend : public HidBackend
 {
     Q_OBJECT
@@ -45,9 +51,9 @@ private:
         // hidapi keeps per-handle error state that its calls rewrite without
         // a lock, so the reader thread and the GUI thread never share a
         // handle: each gets its own open of the node.
-        hid_device_ *handle = nullptr;     // writes and feature reports (GUI thread)
-        hid_device_ *readHandle = nullptr; // input reports (reader thread)
-        HidapiReader *reader = nullptr;
+        hid_device_ *handle = nullptr; // writes and feature reports (GUI thread)
+        int readFd = -1;               // input reports (reader thread)
+        HidReportReader *reader = nullptr;
     };
     void onArrived(const EnumeratedHid &e);
     void onRemoved(const QString &path);
@@ -70,40 +76,26 @@ class HidapiMonitor : public QObject
     Q_OBJECT
 public:
     explicit HidapiMonitor(const HidMatchingList &matching) : m_matching(matching) {}
+    ~HidapiMonitor() override;
     void begin();
     void finish();
     void forget(const QString &path) { m_known.remove(path); }
+    // True when udev events drive the enumeration (no periodic pass).
+    bool usesUdev() const { return m_udevMonitor != nullptr; }
 
 signals:
     void arrived(const EnumeratedHid &e);
     void removed(const QString &path);
 
 private:
+    bool startUdev();
+    void stopUdev();
+    void onUdevEvent();
     void poll();
     HidMatchingList m_matching;
     QSet<QString> m_known;
-    class QTimer *m_timer = nullptr;
-};
-
-// Reads one device's input reports on its own thread (internal).
-class HidapiReader : public QThread
-{
-    Q_OBJECT
-public:
-    HidapiReader(qint32 id, hid_device_ *handle, int reportSize)
-        : m_id(id), m_handle(handle), m_reportSize(reportSize) {}
-    void requestStop() { m_stop = true; }
-
-signals:
-    void report(qint32 id, const QByteArray &data);
-    void failed(qint32 id);
-
-protected:
-    void run() override;
-
-private:
-    qint32 m_id;
-    hid_device_ *m_handle;
-    int m_reportSize;
-    std::atomic_bool m_stop{false};
+    QTimer *m_timer = nullptr;
+    struct udev *m_udev = nullptr;
+    struct udev_monitor *m_udevMonitor = nullptr;
+    QSocketNotifier *m_notifier = nullptr;
 };

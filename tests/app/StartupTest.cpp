@@ -20,6 +20,9 @@ TEST_F(Startup, HubSubscribesBeforeTheMonitorStarts)
                                   "hubSubscribed", "monitorStarted", "languageObserver", "mainWindow",
                                   "menuTitles", "cfuDevices", "accessibility"};
     EXPECT_EQ(steps, expected);
+    // The first network request waits until the window is on screen.
+    EXPECT_EQ(h.launchReports, 0);
+    h.settle();
     EXPECT_EQ(h.launchReports, 1);
 }
 

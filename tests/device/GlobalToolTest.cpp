@@ -24,6 +24,34 @@ TEST(GlobalTool, Crc16Modbus)
     }
 }
 
+// The table against the register stepped bit by bit: every single byte,
+// every length up to 64 (each remainder of the eight-byte steps) and runs up
+// to a firmware block and a little past, from a non-trivial seed.
+TEST(GlobalTool, Crc16ModbusMatchesTheBitwiseRegister)
+{
+    const auto bitwise = [](const QByteArray &data) {
+        quint16 crc = 0xFFFF;
+        for (const char c : data) {
+            quint8 byte = quint8(c);
+            for (int bit = 0; bit < 8; ++bit) {
+                crc = quint16(((crc ^ byte) & 1 ? 0xA001 : 0) ^ (crc >> 1));
+                byte >>= 1;
+            }
+        }
+        return crc;
+    };
+    for (int b = 0; b < 256; ++b)
+        EXPECT_EQ(crc16Modbus(QByteArray(1, char(b))), bitwise(QByteArray(1, char(b)))) << b;
+    QByteArray data;
+    quint32 x = 0x12345678;
+    for (int n = 0; n <= 4100; ++n) {
+        if (n <= 64 || n % 97 == 0 || n == 4096)
+            EXPECT_EQ(crc16Modbus(data), bitwise(data)) << n;
+        x = x * 1664525u + 1013904223u;
+        data.append(char(x >> 24));
+    }
+}
+
 TEST(GlobalTool, Utf16BigEndianWriting)
 {
     struct Case {

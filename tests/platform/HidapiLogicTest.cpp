@@ -72,6 +72,39 @@ TEST(HidEnumeration, DiffReportsMatchingArrivalsAndRemovals)
     EXPECT_EQ(second.removed, QList<QString>({"/dev/hidraw2"}));
 }
 
+// Where a model exposes a vendor-defined collection only those nodes are
+// opened; a model without one keeps every node.
+TEST(HidEnumeration, OnlyTheVendorInterfacesOfAModelAreOpened)
+{
+    const HidMatchingList matching = {{0x2E95, 0x2001}, {0x2E95, 0x5206}, {0x057E, 0x2009}};
+    auto node = [](const char *path, quint16 pid, quint16 page, quint16 usage = 1, quint16 vid = 0x2E95) {
+        EnumeratedHid e;
+        e.path = QString::fromLatin1(path);
+        e.vendorId = vid;
+        e.productId = pid;
+        e.usagePage = page;
+        e.usage = usage;
+        return e;
+    };
+    const QList<EnumeratedHid> current = {
+        node("/dev/hidraw0", 0x2001, 0x0001, 5),          // gamepad input
+        node("/dev/hidraw1", 0x2001, 0xFF00, 1),          // configuration
+        node("/dev/hidraw2", 0x5206, 0x0001, 2),          // mouse input
+        node("/dev/hidraw2", 0x5206, 0xFF0B, 0x104),      // the same node's update collection
+        node("/dev/hidraw3", 0x5206, 0x000C, 1),          // consumer keys
+        node("/dev/hidraw4", 0x2009, 0x0001, 5, 0x057E),  // a model with one generic interface
+        node("/dev/hidraw5", 0x2001, 0xFF00, 1),          // a second unit of the first model
+    };
+    const EnumerationDiff diff = diffEnumeration({"/dev/hidraw0"}, current, matching);
+    QStringList paths;
+    for (const EnumeratedHid &e : diff.arrived)
+        paths << QStringLiteral("%1 %2").arg(e.path).arg(e.usagePage, 4, 16, QLatin1Char('0'));
+    EXPECT_EQ(paths, (QStringList{"/dev/hidraw1 ff00", "/dev/hidraw2 ff0b", "/dev/hidraw4 0001",
+                                  "/dev/hidraw5 ff00"}));
+    // A node taken before that is no longer chosen is reported gone.
+    EXPECT_EQ(diff.removed, QList<QString>({"/dev/hidraw0"}));
+}
+
 TEST(HidEnumeration, PermissionMessageNamesTheRule)
 {
     const QString m = hidPermissionMessage(QStringLiteral("Corvat"), QStringLiteral("/dev/hidraw3"));

@@ -1,0 +1,177 @@
+#include "HubFixture.h"
+
+#include "device/GamepadDevice.h"
+#include "emulator/EmulatedHubDevices.h"
+
+namespace {
+
+using D = DeviceType;
+
+// Two controllers on the hub: the hub's controller A has a request pending
+// while controller B sends what looks like an answer.
+class TwoDeviceAnswerTest : public HubTest
+{
+protected:
+    void SetUp() override
+    {
+        HubTest::SetUp();
+        a = plug(std::make_unique<EmulatedGamepadController>(record(0x7A01)));
+        b = plug(std::make_unique<EmulatedGamepadController>(record(0x7A02)));
+        hub.connectedGamepadDevice = hub.makeGamepadDevice(a->info());
+        setKind(D::Lunden);
+        hub.handlerGamepadLundenReadConfig = [this](const QByteArray &p) { answers.append(p.left(4)); };
+    }
+
+    // Arms a read of the configuration on the hub's controller (A).
+    void askA()
+    {
+        hub.connectedGamepadDevice->armAndWriteCommand(GamepadCustomCommand::customReadDataCmd,
+                                                        GamepadHeader::commandBytes(0x0002),
+                                                        0, 0, HIDGamepadWriteControlType::Type_readConfig);
+    }
+    static QByteArray configReply(const char *firstBytes)
+    {
+        return EmulatedGamepadController::makeReply(2, 4, 2, hexBytes(firstBytes).leftJustified(32, '\0'));
+    }
+
+    EmulatedGamepadController *a = nullptr;
+    EmulatedGamepadController *b = nullptr;
+    QList<QByteArray> answers;
+};
+
+TEST_F(TwoDeviceAnswerTest, AnotherDevicesReplyNeitherAnswersNorStopsThePendingRequest)
+{
+    a->setSilent(true);
+    askA();
+    ASSERT_TRUE(hub.connectedGamepadDevice->isWaitingForResponse());
+
+    b->reply(configReply("BB BB BB BB"));
+    scheduler.runDue();
+    EXPECT_TRUE(answers.isEmpty());
+    EXPECT_TRUE(hub.connectedGamepadDevice->isWaitingForResponse());
+
+    // A's request keeps its resends: written again after the watchdog.
+    scheduler.advance(2000);
+    EXPECT_EQ(a->outputReports().size(), 2);
+
+    // A's own answer ends it, with A's bytes.
+    a->setSilent(false);
+    a->reply(configReply("AA AA AA AA"));
+    scheduler.runDue();
+    EXPECT_EQ(answers, QList<QByteArray>{hexBytes("AA AA AA AA")});
+    EXPECT_FALSE(hub.connectedGamepadDevice->isWaitingForResponse());
+    scheduler.advance(10000);
+    EXPECT_EQ(a->outputReports().size(), 2);
+}
+
+TEST_F(TwoDeviceAnswerTest, AnAnswerEndsOnlyItsOwnDevicesKeyboardWait)
+{
+    // A keyboard-protocol wait runs on B while A answers its own request.
+    auto kb = hub.makePavlinKBDevice(b->info());
+    b->setSilent(true);
+    kb->sendReportWithRetry(hexBytes("81 04 0B"));
+    askA();
+    scheduler.runDue();
+    EXPECT_EQ(answers.size(), 1);
+    EXPECT_FALSE(hub.connectedGamepadDevice->isWaitingForResponse());
+    EXPECT_EQ(PavlinKeyboardResponseWait::deviceId(), b->info().id);
+
+    // B's wait goes on with its resends until B's own report ends it.
+    scheduler.advance(1000);
+    const qsizetype writes = b->outputReports().size();
+    EXPECT_GE(writes, 2);
+    b->setSilent(false);
+    b->reply(configReply("00"));
+    scheduler.runDue();
+    EXPECT_FALSE(PavlinKeyboardResponseWait::deviceId().has_value());
+    scheduler.advance(5000);
+    EXPECT_EQ(b->outputReports().size(), writes);
+}
+
+// A device written to without a resend (a plain command) may answer while
+// another device's request waits; its next, unasked report may not.
+TEST_F(TwoDeviceAnswerTest, AReplyToAPlainWriteIsHeardWhileAnotherRequestWaits)
+{
+    a->setSilent(true);
+    askA();
+    b->setPayload(2, hexBytes("CC CC CC CC").leftJustified(32, '\0'));
+    auto other = hub.makeGamepadDevice(b->info());
+    ASSERT_TRUE(other->writeRawReport(hexBytes("81 04") + GamepadHeader::commandBytes(0x0002)));
+    scheduler.runDue();
+    EXPECT_EQ(answers, QList<QByteArray>{hexBytes("CC CC CC CC")});
+    EXPECT_TRUE(hub.connectedGamepadDevice->isWaitingForResponse());
+
+    b->reply(configReply("BB BB BB BB"));
+    scheduler.runDue();
+    EXPECT_EQ(answers.size(), 1);
+}
+
+TEST_F(TwoDeviceAnswerTest, WithNothingPendingEitherDeviceIsHeard)
+{
+    b->reply(configReply("BB"));
+    a->reply(configReply("AA"));
+    scheduler.runDue();
+    EXPECT_EQ(answers, (QList<QByteArray>{hexBytes("BB 00 00 00"), hexBytes("AA 00 00 00")}));
+}
+
+// What the reader threads drop: plain input-state reports of controllers,
+// of receivers while nothing waits for them, and live key states while
+// nothing takes them. Key states with a taker arrive, in order.
+TEST_F(TwoDeviceAnswerTest, UnheardStateReportsAreDroppedBeforeTheHub)
+{
+    QList<QByteArray> arrived;
+    QObject::connect(&backend, &HidBackend::inputReport, [&](qint32, const QByteArray &r) { arrived.append(r); });
+    const QByteArray state = hexBytes("03 00 04 00 02 00").leftJustified(64, '\x11');
+    const QByteArray reply = configReply("01");
+    QByteArray keys = hexBytes("81 00 03 09").leftJustified(64, '\0');
+
+    for (D kind : {D::Lunden, D::LundenReceiver, D::S_Plinket}) {
+        arrived.clear();
+        setKind(kind);
+        a->reply(state);
+        a->reply(reply);
+        scheduler.runDue();
+        EXPECT_EQ(arrived, QList<QByteArray>{reply}) << deviceTypeName(kind).toStdString();
+    }
+    // A receiver's state report still ends the hub's pending request to it.
+    arrived.clear();
+    setKind(D::LundenReceiver);
+    a->setSilent(true);
+    askA();
+    a->setSilent(false);
+    a->reply(state);
+    scheduler.runDue();
+    EXPECT_EQ(arrived.size(), 1);
+    EXPECT_FALSE(hub.connectedGamepadDevice->isWaitingForResponse());
+    a->reply(state);
+    scheduler.runDue();
+    EXPECT_EQ(arrived.size(), 1);
+
+    // A bootloader reads every report.
+    arrived.clear();
+    setKind(D::LundenBoot);
+    a->reply(state);
+    scheduler.runDue();
+    EXPECT_EQ(arrived.size(), 1);
+
+    setKind(D::PavlinKeyBoard);
+    arrived.clear();
+    a->reply(keys);
+    scheduler.runDue();
+    EXPECT_TRUE(arrived.isEmpty());
+
+    KSaveKeyData::shared().isStopDealKey = false;
+    QList<quint8> bitmaps;
+    hub.setKeyStateSink({nullptr, [&](const QByteArray &bitmap) { bitmaps.append(quint8(bitmap.at(0))); },
+                         [] { return 0.0; }});
+    for (quint8 k = 1; k <= 3; ++k) {
+        keys[10] = char(k);
+        a->reply(keys);
+        scheduler.advance(1);
+    }
+    EXPECT_EQ(arrived.size(), 3);
+    EXPECT_EQ(bitmaps, (QList<quint8>{1, 2, 3}));
+    KSaveKeyData::shared().isStopDealKey = true;
+}
+
+} // namespace
