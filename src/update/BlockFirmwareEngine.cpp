@@ -20,6 +20,7 @@ BlockFirmwareEngine::BlockFirmwareEngine(QObject *parent) : QObject(parent), m_f
 {
     m_timer.setSingleShot(true);
     m_timer.setCallback([this] { onResendTimer(); });
+    m_settleTimer.setSingleShot(true);
 }
 
 BlockFirmwareEngine::~BlockFirmwareEngine() = default;
@@ -30,11 +31,13 @@ void BlockFirmwareEngine::setLink(BlockFirmwareLink *link)
         return;
     disconnect(m_replyConnection);
     disconnect(m_lostConnection);
+    disconnect(m_refusedConnection);
     disconnect(m_destroyedConnection);
     m_link = link;
     if (!link)
         return;
     m_replyConnection = connect(link, &BlockFirmwareLink::replyReceived, this, &BlockFirmwareEngine::onReply);
+    m_refusedConnection = connect(link, &BlockFirmwareLink::replyRefused, this, &BlockFirmwareEngine::onRefused);
     m_lostConnection = connect(link, &BlockFirmwareLink::linkLost, this, [this] {
         if (m_isUpdating)
             fail(deviceLostText());
@@ -53,11 +56,35 @@ void BlockFirmwareEngine::setFraming(std::shared_ptr<const BlockFirmwareFraming>
     m_framing = framing ? std::move(framing) : commonFraming();
 }
 
+std::optional<QString> BlockFirmwareEngine::imageProblem(const QList<FirmwareModel> &segments, quint64 flashSize)
+{
+    quint64 data = 0;
+    for (const FirmwareModel &segment : segments) {
+        if (!segment.header)
+            continue;
+        if (quint64(segment.bytes.size()) < segment.header->desLen)
+            return invalidFileText();
+        if (flashSize > 0 && segment.header->desLen > flashSize)
+            return tooLargeText();
+        data += segment.header->desLen;
+    }
+    if (data == 0)
+        return invalidFileText();
+    return std::nullopt;
+}
+
 bool BlockFirmwareEngine::startUpdate(Completion completion)
 {
     if (m_isUpdating || !m_link) {
         if (completion)
             completion(false, m_isUpdating ? busyText() : sendFailedText());
+        return false;
+    }
+    // Nothing is sent for an image that cannot be written whole.
+    if (const auto problem = imageProblem(firmwareArray, m_policy.flashSize)) {
+        debugLog() << "Block firmware update refused:" << *problem;
+        if (completion)
+            completion(false, *problem);
         return false;
     }
     // Every run starts from a clean state.
@@ -75,6 +102,11 @@ bool BlockFirmwareEngine::startUpdate(Completion completion)
     m_resends = 0;
     m_onReply = nullptr;
     m_openingIndex = 0;
+    m_confirming = false;
+    m_blockRewrites = 0;
+    m_blockProgress = 0;
+    m_staleCount = 0;
+    m_settleTimer.stop();
     debugLog() << "Block firmware update:" << firmwareArray.size() << "segment(s)," << m_totalBytes << "bytes";
     sendNextOpening();
     return true;
@@ -161,11 +193,33 @@ void BlockFirmwareEngine::handleCRCResponse(const QByteArray &payload, quint32 l
     if (!localCrc)
         return fail(QStringLiteral("本地CRC计算失败"));
     if (*deviceCrc == *localCrc) {
-        m_processedBytes += length;
-        reportProgress();
+        // A block written in this run was counted packet by packet.
+        if (!m_confirming) {
+            m_processedBytes += length;
+            reportProgress();
+        }
+        m_confirming = false;
+        m_blockRewrites = 0;
+        m_blockProgress = 0;
         m_currentBlockOffset += length;
         return sendBlockCRCQuery();
     }
+    if (m_confirming) {
+        debugLog() << "Block at" << m_currentBlockOffset << "does not read back as written";
+        return rewriteBlock(length);
+    }
+    sendEraseCommand(length);
+}
+
+void BlockFirmwareEngine::rewriteBlock(quint32 length)
+{
+    m_confirming = false;
+    if (m_blockRewrites >= m_policy.blockRewriteLimit)
+        return fail(verifyFailedText());
+    ++m_blockRewrites;
+    // The block's packets are counted again as they are written again.
+    m_processedBytes -= std::min(m_processedBytes, m_blockProgress);
+    m_blockProgress = 0;
     sendEraseCommand(length);
 }
 
@@ -188,7 +242,9 @@ void BlockFirmwareEngine::handleEraseResponse(quint32 length)
 void BlockFirmwareEngine::writeNextPacket(quint32 blockStart, quint32 blockLength, quint32 written)
 {
     if (written >= blockLength) {
-        m_currentBlockOffset = blockStart + blockLength;
+        // The block moves on only once the device reads it back right.
+        m_currentBlockOffset = blockStart;
+        m_confirming = true;
         return sendBlockCRCQuery();
     }
     const FirmwareModel *segment = currentSegment();
@@ -205,6 +261,7 @@ void BlockFirmwareEngine::writeNextPacket(quint32 blockStart, quint32 blockLengt
     m_state = UpdateState::waitingForWrite;
     send(command, [this, blockStart, blockLength, written, n](const QByteArray &) {
              m_processedBytes += n;
+             m_blockProgress += n;
              reportProgress();
              writeNextPacket(blockStart, blockLength, written + n);
          });
@@ -242,16 +299,61 @@ void BlockFirmwareEngine::send(const BlockCommand &command, std::function<void(c
     m_timer.start(m_policy.resendIntervalMs);
 }
 
+bool BlockFirmwareEngine::isStaleReply(quint16 answeredCommand, quint32 offset)
+{
+    if (m_staleCount <= 0 || !m_framing->answers(m_staleCommand, answeredCommand) || offset != m_staleOffset)
+        return false;
+    --m_staleCount;
+    return true;
+}
+
 void BlockFirmwareEngine::onReply(quint16 answeredCommand, quint32 offset, const QByteArray &payload)
 {
-    if (!m_isUpdating || !m_awaiting || !m_framing->answers(m_pendingCommand, answeredCommand)
-        || offset != m_pendingOffset)
+    if (!m_isUpdating || isStaleReply(answeredCommand, offset))
+        return;
+    if (!m_awaiting || !m_framing->answers(m_pendingCommand, answeredCommand) || offset != m_pendingOffset)
         return; // a late or stray reply
     m_timer.stop();
     m_awaiting = false;
+    // A command sent more than once may still be answered for each send.
+    m_staleCommand = m_pendingCommand;
+    m_staleOffset = m_pendingOffset;
+    m_staleCount = m_resends;
     auto handler = std::move(m_onReply);
     m_onReply = nullptr;
-    handler(payload);
+    if (m_framing->replyNamesPosition(m_pendingCommand) || m_policy.settleMs <= 0)
+        return handler(payload);
+    // A reply that names no position: a repeat of it arriving now would look
+    // like the answer to the next request, so the next step waits a moment;
+    // replies in between find nothing awaited.
+    m_settleTimer.setCallback([this, handler = std::move(handler), payload] {
+        if (m_isUpdating)
+            handler(payload);
+    });
+    m_settleTimer.start(m_policy.settleMs);
+}
+
+void BlockFirmwareEngine::onRefused(quint16 answeredCommand, quint32 offset)
+{
+    if (!m_isUpdating || !m_awaiting || !m_framing->answers(m_pendingCommand, answeredCommand)
+        || offset != m_pendingOffset)
+        return;
+    m_timer.stop();
+    m_awaiting = false;
+    m_onReply = nullptr;
+    debugLog() << "Device refused command" << quint16(m_pendingCommand) << "at" << m_pendingOffset;
+    switch (m_pendingCommand) {
+    case Command::Write:
+    case Command::Erase: {
+        const FirmwareModel *segment = currentSegment();
+        if (!segment || !segment->header)
+            return fail(verifyFailedText());
+        const quint32 length = std::min(segment->header->desLen - m_currentBlockOffset, m_policy.blockSize);
+        return rewriteBlock(length);
+    }
+    default:
+        return fail(verifyFailedText());
+    }
 }
 
 void BlockFirmwareEngine::onResendTimer()
@@ -287,6 +389,8 @@ void BlockFirmwareEngine::fail(const QString &message)
 void BlockFirmwareEngine::finish(bool success, const QString &message)
 {
     m_timer.stop();
+    m_settleTimer.stop();
+    m_confirming = false;
     m_awaiting = false;
     m_onReply = nullptr;
     m_isUpdating = false;

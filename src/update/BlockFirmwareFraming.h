@@ -58,6 +58,10 @@ public:
     virtual QByteArray packet(const BlockCommand &command) const;
     // Whether a reply naming `answered` ends the wait for `sent`.
     virtual bool answers(BlockCommandCode sent, quint16 answered) const { return quint16(sent) == answered; }
+    // Whether the reply to `sent` carries the position of the request (so
+    // that a repeated reply cannot be taken for the next request of the
+    // same command).
+    virtual bool replyNamesPosition(BlockCommandCode) const { return true; }
 
     // The common header: command, payload length and CRC, offset.
     static QByteArray plainPacket(BlockCommandCode code, quint32 offset, const QByteArray &payload);

@@ -4,7 +4,6 @@
 
 #include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
-#include "device/GlobalTool.h"
 #include "device/HIDManager.h"
 
 HubBootLink::HubBootLink(HIDManager *hub, QObject *parent) : BlockFirmwareLink(parent)
@@ -18,6 +17,7 @@ HubBootLink::HubBootLink(HIDManager *hub, QObject *parent) : BlockFirmwareLink(p
             if (id == m_deviceId)
                 emit linkLost();
         });
+        connect(backend, &HidBackend::inputReport, this, &HubBootLink::onInput);
     }
 }
 
@@ -35,16 +35,20 @@ bool HubBootLink::sendPacket(const QByteArray &packet)
     const auto header = GamepadHeader::fromBytes(packet);
     if (!header)
         return false;
-    m_lastOffset = header->offset;
     return device->writeBootPacket(*header, packet.mid(GamepadHeader::size));
 }
 
-void HubBootLink::deliverBootReply(int command, quint16 value, const QByteArray &payload)
+void HubBootLink::onInput(qint32 id, const QByteArray &report)
 {
-    if (command < 0 || command > 0xFFFF)
+    constexpr qsizetype headerAt = 2;
+    constexpr qsizetype payloadAt = headerAt + GamepadHeader::size;
+    if (id != m_deviceId || report.size() < payloadAt || quint8(report.at(1)) != GamepadDevice::BOOT_CMD_PACKET)
         return;
-    if (command == int(BlockCommandCode::BlockCrc))
-        emit replyReceived(quint16(command), m_lastOffset, GlobalTool::littleEndianBytes(value).left(2));
+    const auto header = GamepadHeader::fromBytes(QByteArrayView(report).sliced(headerAt, GamepadHeader::size));
+    if (!header)
+        return;
+    if (header->cmd != 0)
+        emit replyRefused(header->cmdParams, header->offset);
     else
-        emit replyReceived(quint16(command), m_lastOffset, payload);
+        emit replyReceived(header->cmdParams, header->offset, report.mid(payloadAt));
 }
