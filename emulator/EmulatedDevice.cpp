@@ -25,6 +25,7 @@ void EmulatedDevice::reply(const QByteArray &report)
 {
     if (!m_backend || m_silent)
         return;
+    ++m_replies;
     if (m_dropCount > 0) {
         --m_dropCount;
         return;

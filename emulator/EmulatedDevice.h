@@ -32,6 +32,8 @@ public:
     QList<QByteArray> outputReports() const { return m_outputs; }
     QList<QByteArray> featureReports() const { return m_features; }
     void clearRecorded() { m_outputs.clear(); m_features.clear(); }
+    // Replies the device has sent (or tried to send) so far.
+    int repliesSent() const { return m_replies; }
 
     // Sends an input report to the program (after the latency, subject to
     // the fault settings below).
@@ -70,6 +72,13 @@ public:
         Corrupt, // the bits of byte `param` of the report are flipped on the way
     };
     void injectOutputFault(int step, OutputFault fault, int param = 0);
+    // Forgets the faults not yet reached and ends a silence.
+    void clearFaults()
+    {
+        m_replyFault.reset();
+        m_outputFault.reset();
+        m_silent = false;
+    }
 
     // Optional hook for tests that need no subclass.
     std::function<void(const QByteArray &)> onOutput;
@@ -98,6 +107,7 @@ private:
     int m_corruptIndex = 2;
     bool m_writesFail = false;
     int m_unplugAfter = -1;
+    int m_replies = 0;
     struct PendingReplyFault {
         int step = 0;
         ReplyFault fault = ReplyFault::Drop;

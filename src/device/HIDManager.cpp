@@ -207,8 +207,27 @@ void HIDManager::deviceDisconnected(qint32 id)
     m_removedIds.insert(id);
     m_boot->deviceRemoved(id);
 
+    // While a firmware update runs the carousel keeps its entries (the
+    // device re-enumerates); the removal is carried out when it ends.
+    if (KSaveKeyData::shared().isUpdateStatus) {
+        if (!m_heldRemovals.contains(id))
+            m_heldRemovals.append(id);
+        return;
+    }
+    forgetRemovedDevice(id);
+}
+
+void HIDManager::updateStatusEnded()
+{
     if (KSaveKeyData::shared().isUpdateStatus)
         return;
+    const QList<qint32> held = std::exchange(m_heldRemovals, {});
+    for (qint32 id : held)
+        forgetRemovedDevice(id);
+}
+
+void HIDManager::forgetRemovedDevice(qint32 id)
+{
     if (id == kPavlinCableId) {
         isUSBConnected = false;
         connectedPavlinKBDevice = tempConnectedPavlinKBDevice;

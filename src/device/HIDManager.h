@@ -118,6 +118,9 @@ public:
     // --- Life cycle -------------------------------------------------------------
     void deviceConnected(const HidDeviceInfo &info);
     void deviceDisconnected(qint32 id);
+    // A firmware update has ended (the update status is off): the removals
+    // held back while it ran are carried out now.
+    void updateStatusEnded();
     void hidReadData(qint32 id, const QByteArray &report);
 
     void startKeyboardAdapterPoll();
@@ -186,7 +189,9 @@ private:
     QMultiHash<qint32, std::weak_ptr<HidDeviceObject>> m_objects;
     // The objects carousel entries point at, by device id.
     QMultiHash<qint32, std::shared_ptr<HidDeviceObject>> m_entryObjects;
+    void forgetRemovedDevice(qint32 id);
     // Ids of devices that have left; objects made for them later (by a
     // closure that kept the record) are born removed.
     QSet<qint32> m_removedIds;
+    QList<qint32> m_heldRemovals; // removals while an update ran
 };

@@ -73,6 +73,14 @@ std::optional<QString> BlockFirmwareEngine::imageProblem(const QList<FirmwareMod
     return std::nullopt;
 }
 
+bool BlockFirmwareEngine::isForOtherProduct(const QList<FirmwareModel> &segments, quint16 productId)
+{
+    for (const FirmwareModel &segment : segments)
+        if (segment.header && segment.header->pid != 0 && segment.header->pid != productId)
+            return true;
+    return false;
+}
+
 bool BlockFirmwareEngine::startUpdate(Completion completion)
 {
     if (m_isUpdating || !m_link) {
@@ -81,7 +89,10 @@ bool BlockFirmwareEngine::startUpdate(Completion completion)
         return false;
     }
     // Nothing is sent for an image that cannot be written whole.
-    if (const auto problem = imageProblem(firmwareArray, m_policy.flashSize)) {
+    auto problem = imageProblem(firmwareArray, m_policy.flashSize);
+    if (!problem && m_deviceProductId && isForOtherProduct(firmwareArray, *m_deviceProductId))
+        problem = otherModelText();
+    if (problem) {
         debugLog() << "Block firmware update refused:" << *problem;
         if (completion)
             completion(false, *problem);
@@ -136,6 +147,7 @@ BlockCommand BlockFirmwareEngine::makeCommand(Command code, quint32 offset, quin
     command.blockLength = blockLength;
     command.blockSize = m_policy.blockSize;
     command.segment = segment;
+    command.segmentIndex = m_currentFirmwareIndex;
     return command;
 }
 
@@ -145,7 +157,18 @@ void BlockFirmwareEngine::sendNextOpening()
     if (m_openingIndex >= opening.size())
         return processNextFirmware();
     m_state = UpdateState::waitingForOpening;
-    send(makeCommand(opening.at(m_openingIndex)), [this](const QByteArray &) {
+    const Command code = opening.at(m_openingIndex);
+    send(makeCommand(code), [this, code](const QByteArray &reply) {
+        if (const auto problem = m_framing->openingReplyProblem(code, reply))
+            return fail(*problem);
+        // The device names its product: a file for another is not written.
+        if (code == Command::ProductId) {
+            const auto pid = readUInt16LE(reply);
+            if (!pid)
+                return fail(noAnswerText());
+            if (isForOtherProduct(firmwareArray, *pid))
+                return fail(otherModelText());
+        }
         ++m_openingIndex;
         sendNextOpening();
     });
@@ -158,7 +181,7 @@ void BlockFirmwareEngine::processNextFirmware()
         while (m_currentFirmwareIndex < firmwareArray.size() && !firmwareArray[m_currentFirmwareIndex].header)
             ++m_currentFirmwareIndex;
         if (m_currentFirmwareIndex >= firmwareArray.size())
-            return sendSaveHeader();
+            return finishImage();
         m_currentBlockOffset = 0;
         if (firmwareArray[m_currentFirmwareIndex].header->desLen > 0)
             return sendBlockCRCQuery();
@@ -172,16 +195,54 @@ void BlockFirmwareEngine::sendBlockCRCQuery()
     if (segment && segment->header && m_currentBlockOffset < segment->header->desLen) {
         const quint32 offset = m_currentBlockOffset;
         const quint32 length = std::min(segment->header->desLen - offset, m_policy.blockSize);
+        // Without the query every block is erased and written.
+        if (!m_policy.queryBlockCrc)
+            return sendEraseCommand(length);
         m_state = UpdateState::waitingForCRC;
         send(makeCommand(Command::BlockCrc, offset, length, segment), [this, length](const QByteArray &reply) {
             handleCRCResponse(reply, length);
         });
         return;
     }
+    finishSegment();
+}
+
+void BlockFirmwareEngine::finishSegment()
+{
+    sendSegmentWord(0);
+}
+
+void BlockFirmwareEngine::sendSegmentWord(int wordIndex)
+{
+    const FirmwareModel *segment = currentSegment();
+    if (segment && wordIndex < m_framing->wordsAfterSegment(m_currentFirmwareIndex)) {
+        BlockCommand command = makeCommand(Command::WriteWord, 0, 0, segment);
+        command.wordIndex = wordIndex;
+        m_state = UpdateState::waitingForWrite;
+        send(command, [this, wordIndex](const QByteArray &) { sendSegmentWord(wordIndex + 1); });
+        return;
+    }
     ++m_currentFirmwareIndex;
     if (m_currentFirmwareIndex >= firmwareArray.size())
-        return sendSaveHeader();
+        return finishImage();
     processNextFirmware();
+}
+
+void BlockFirmwareEngine::finishImage()
+{
+    if (m_framing->savesHeaderAndRestarts())
+        return sendSaveHeader();
+    m_state = UpdateState::idle;
+    finish(true, successText());
+}
+
+void BlockFirmwareEngine::blockDone(quint32 length)
+{
+    m_confirming = false;
+    m_blockRewrites = 0;
+    m_blockProgress = 0;
+    m_currentBlockOffset += length;
+    sendBlockCRCQuery();
 }
 
 void BlockFirmwareEngine::handleCRCResponse(const QByteArray &payload, quint32 length)
@@ -198,11 +259,7 @@ void BlockFirmwareEngine::handleCRCResponse(const QByteArray &payload, quint32 l
             m_processedBytes += length;
             reportProgress();
         }
-        m_confirming = false;
-        m_blockRewrites = 0;
-        m_blockProgress = 0;
-        m_currentBlockOffset += length;
-        return sendBlockCRCQuery();
+        return blockDone(length);
     }
     if (m_confirming) {
         debugLog() << "Block at" << m_currentBlockOffset << "does not read back as written";
@@ -242,8 +299,11 @@ void BlockFirmwareEngine::handleEraseResponse(quint32 length)
 void BlockFirmwareEngine::writeNextPacket(quint32 blockStart, quint32 blockLength, quint32 written)
 {
     if (written >= blockLength) {
-        // The block moves on only once the device reads it back right.
         m_currentBlockOffset = blockStart;
+        // Without the query every packet's acknowledgement was its check.
+        if (!m_policy.queryBlockCrc)
+            return blockDone(blockLength);
+        // The block moves on only once the device reads it back right.
         m_confirming = true;
         return sendBlockCRCQuery();
     }
@@ -301,7 +361,8 @@ void BlockFirmwareEngine::send(const BlockCommand &command, std::function<void(c
 
 bool BlockFirmwareEngine::isStaleReply(quint16 answeredCommand, quint32 offset)
 {
-    if (m_staleCount <= 0 || !m_framing->answers(m_staleCommand, answeredCommand) || offset != m_staleOffset)
+    if (m_staleCount <= 0 || !m_framing->answers(m_staleCommand, answeredCommand)
+        || !m_framing->offsetMatches(m_staleCommand, m_staleOffset, offset))
         return false;
     --m_staleCount;
     return true;
@@ -311,7 +372,8 @@ void BlockFirmwareEngine::onReply(quint16 answeredCommand, quint32 offset, const
 {
     if (!m_isUpdating || isStaleReply(answeredCommand, offset))
         return;
-    if (!m_awaiting || !m_framing->answers(m_pendingCommand, answeredCommand) || offset != m_pendingOffset)
+    if (!m_awaiting || !m_framing->answers(m_pendingCommand, answeredCommand)
+        || !m_framing->offsetMatches(m_pendingCommand, m_pendingOffset, offset))
         return; // a late or stray reply
     m_timer.stop();
     m_awaiting = false;
@@ -336,7 +398,7 @@ void BlockFirmwareEngine::onReply(quint16 answeredCommand, quint32 offset, const
 void BlockFirmwareEngine::onRefused(quint16 answeredCommand, quint32 offset)
 {
     if (!m_isUpdating || !m_awaiting || !m_framing->answers(m_pendingCommand, answeredCommand)
-        || offset != m_pendingOffset)
+        || !m_framing->offsetMatches(m_pendingCommand, m_pendingOffset, offset))
         return;
     m_timer.stop();
     m_awaiting = false;

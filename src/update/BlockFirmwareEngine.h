@@ -26,6 +26,10 @@ struct BlockFirmwarePolicy {
     // the image's CRC, is erased and written again this many times; then
     // the update fails.
     int blockRewriteLimit = 2;
+    // Whether each block's CRC is asked before it is written and again
+    // after (a protocol without the query erases and writes every block and
+    // trusts each packet's acknowledgement status).
+    bool queryBlockCrc = true;
     // After a reply that names no position (its offset does not tell which
     // request it answers), the next command waits this long so that a
     // repeated reply is not taken for the next one.
@@ -39,7 +43,9 @@ struct BlockFirmwarePolicy {
 // when the device holds it. A refused write or a block that reads back
 // wrong is rewritten a bounded number of times, then the update fails.
 // Images without data, with segments shorter than their headers say or
-// larger than the device's flash are refused before anything is sent.
+// larger than the device's flash are refused before anything is sent; when
+// the opening asks the device for its product id, an image whose headers
+// name another product id is refused before anything is erased.
 // After the last segment it saves the first
 // segment's version (header save) and restarts the device. A model whose
 // bootloader must first be opened (product id, boot information) names
@@ -78,6 +84,14 @@ public:
     // an update runs.
     void setFraming(std::shared_ptr<const BlockFirmwareFraming> framing);
     BlockFirmwarePolicy policy() const { return m_policy; }
+    // The product id of the device being updated, when the caller knows it:
+    // an image whose headers name another is refused before anything is
+    // sent. Ignored while an update runs.
+    void setDeviceProductId(std::optional<quint16> productId)
+    {
+        if (!m_isUpdating)
+            m_deviceProductId = productId;
+    }
     void setScheduler(Scheduler *scheduler) { m_timer.setScheduler(scheduler); }
 
     // The segments to write; set before startUpdate().
@@ -114,11 +128,15 @@ public:
     static QString invalidFileText() { return QStringLiteral("固件文件无效"); }
     static QString tooLargeText() { return QStringLiteral("固件文件过大"); }
     static QString verifyFailedText() { return QStringLiteral("固件校验失败"); }
+    static QString otherModelText() { return QStringLiteral("固件与设备不匹配"); }
 
     // Why `segments` cannot be written to a device of `flashSize` bytes (0:
     // not known), or nothing when they can: no segment with data, a segment
     // shorter than its header says, or one larger than the flash.
     static std::optional<QString> imageProblem(const QList<FirmwareModel> &segments, quint64 flashSize);
+    // Whether a segment header names a product id (not 0) other than
+    // `productId`: the file is for another model.
+    static bool isForOtherProduct(const QList<FirmwareModel> &segments, quint16 productId);
 
 signals:
     void progressChanged(double fraction);
@@ -127,6 +145,7 @@ signals:
 private:
     BlockCommand makeCommand(Command code, quint32 offset = 0, quint32 blockLength = 0,
                              const FirmwareModel *segment = nullptr) const;
+    void blockDone(quint32 length);
     void sendNextOpening();
     void processNextFirmware();
     void sendBlockCRCQuery();
@@ -134,6 +153,9 @@ private:
     void sendEraseCommand(quint32 length);
     void handleEraseResponse(quint32 length);
     void writeNextPacket(quint32 blockStart, quint32 blockLength, quint32 written);
+    void sendSegmentWord(int wordIndex);
+    void finishSegment();
+    void finishImage();
     void sendSaveHeader();
     void sendReboot();
 
@@ -154,6 +176,7 @@ private:
     QMetaObject::Connection m_refusedConnection;
     QMetaObject::Connection m_destroyedConnection;
     BlockFirmwarePolicy m_policy;
+    std::optional<quint16> m_deviceProductId;
     std::shared_ptr<const BlockFirmwareFraming> m_framing;
     qsizetype m_openingIndex = 0;
     SchedulerTimer m_timer;

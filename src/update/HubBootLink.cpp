@@ -1,12 +1,10 @@
 #include "update/HubBootLink.h"
 
-#include "update/BlockFirmwareFraming.h"
-
 #include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
 #include "device/HIDManager.h"
 
-HubBootLink::HubBootLink(HIDManager *hub, QObject *parent) : BlockFirmwareLink(parent)
+HubControllerLink::HubControllerLink(HIDManager *hub, QObject *parent) : BlockFirmwareLink(parent)
 {
     if (!hub || !hub->connectedGamepadDevice)
         return;
@@ -17,32 +15,30 @@ HubBootLink::HubBootLink(HIDManager *hub, QObject *parent) : BlockFirmwareLink(p
             if (id == m_deviceId)
                 emit linkLost();
         });
-        connect(backend, &HidBackend::inputReport, this, &HubBootLink::onInput);
+        connect(backend, &HidBackend::inputReport, this, [this](qint32 id, const QByteArray &report) {
+            if (id == m_deviceId)
+                readReply(report);
+        });
     }
 }
 
-bool HubBootLink::hasDevice() const
+bool HubControllerLink::hasDevice() const
 {
-    const auto device = m_device.lock();
-    return device && !device->isRemoved();
+    const auto d = m_device.lock();
+    return d && !d->isRemoved();
 }
 
-bool HubBootLink::sendPacket(const QByteArray &packet)
+std::shared_ptr<GamepadDevice> HubControllerLink::device() const
 {
-    const auto device = m_device.lock();
-    if (!device || device->isRemoved())
-        return false;
-    const auto header = GamepadHeader::fromBytes(packet);
-    if (!header)
-        return false;
-    return device->writeBootPacket(*header, packet.mid(GamepadHeader::size));
+    auto d = m_device.lock();
+    return d && !d->isRemoved() ? d : nullptr;
 }
 
-void HubBootLink::onInput(qint32 id, const QByteArray &report)
+void HubControllerLink::emitReply(const QByteArray &report)
 {
     constexpr qsizetype headerAt = 2;
     constexpr qsizetype payloadAt = headerAt + GamepadHeader::size;
-    if (id != m_deviceId || report.size() < payloadAt || quint8(report.at(1)) != GamepadDevice::BOOT_CMD_PACKET)
+    if (report.size() < payloadAt)
         return;
     const auto header = GamepadHeader::fromBytes(QByteArrayView(report).sliced(headerAt, GamepadHeader::size));
     if (!header)
@@ -51,4 +47,21 @@ void HubBootLink::onInput(qint32 id, const QByteArray &report)
         emit replyRefused(header->cmdParams, header->offset);
     else
         emit replyReceived(header->cmdParams, header->offset, report.mid(payloadAt));
+}
+
+bool HubBootLink::sendPacket(const QByteArray &packet)
+{
+    const auto d = device();
+    if (!d)
+        return false;
+    const auto header = GamepadHeader::fromBytes(packet);
+    if (!header)
+        return false;
+    return d->writeBootPacket(*header, packet.mid(GamepadHeader::size));
+}
+
+void HubBootLink::readReply(const QByteArray &report)
+{
+    if (report.size() > 1 && quint8(report.at(1)) == GamepadDevice::BOOT_CMD_PACKET)
+        emitReply(report);
 }

@@ -452,6 +452,8 @@ void LegacyReceiverUpdatePage::finishUpdate(bool success, const QString &message
         return;
     m_updating = false;
     KSaveKeyData::shared().isUpdateStatus = false;
+    if (HIDManager *hub = HIDManager::shared())
+        hub->updateStatusEnded();
     Hud::shared()->hideLoading();
     setUpdateFinished(true);
     if (!message.isEmpty())
