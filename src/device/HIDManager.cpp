@@ -310,14 +310,14 @@ void HIDManager::startControllerPoll()
 
 void HIDManager::keyboardPollTick()
 {
-    if (isUSBConnected || needStop)
-        return;
-    connectedPavlinKBDevice = tempConnectedPavlinKBDevice;
-    if (!connectedPavlinKBDevice || connectedPavlinKBDevice->isRemoved()) {
-        // The receiver has gone: nothing is left to ask.
+    // The receiver has gone: nothing is left to ask, whatever else holds.
+    if (!tempConnectedPavlinKBDevice || tempConnectedPavlinKBDevice->isRemoved()) {
         m_keyboardPoll.stop();
         return;
     }
+    if (isUSBConnected || needStop)
+        return;
+    connectedPavlinKBDevice = tempConnectedPavlinKBDevice;
     connectedPavlinKBDevice->sendCommand(PavlinCmd::KEYBOARD_VOST_CONFIG_CMD, {}, 0, 0);
 }
 
