@@ -332,5 +332,7 @@ void HIDManager::controllerPollTick()
 
 void HIDManager::hidReadData(qint32 id, const QByteArray &report)
 {
+    const QByteArray previous = std::exchange(m_currentReport, report);
     m_dispatcher->dispatch(id, report);
+    m_currentReport = previous;
 }

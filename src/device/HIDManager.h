@@ -122,6 +122,9 @@ public:
     // held back while it ran are carried out now.
     void updateStatusEnded();
     void hidReadData(qint32 id, const QByteArray &report);
+    // The input report being dispatched (empty outside a dispatch), for a
+    // handler that checks fields its answer does not carry.
+    QByteArray currentReport() const { return m_currentReport; }
 
     void startKeyboardAdapterPoll();
     void startControllerPoll();
@@ -194,4 +197,5 @@ private:
     // closure that kept the record) are born removed.
     QSet<qint32> m_removedIds;
     QList<qint32> m_heldRemovals; // removals while an update ran
+    QByteArray m_currentReport;
 };
