@@ -62,6 +62,9 @@ Decoded<ConfigFileName> ConfigFileName::fromJson(const QJsonObject &object, cons
     JsonReader j(object, path);
     ConfigFileName f;
     f.name = j.bytes("name");
+    // A name longer than its field is refused here, not cut when written.
+    if (f.name.size() > size)
+        j.fail(QStringLiteral("%1/name holds %2 bytes; the field has %3").arg(path).arg(f.name.size()).arg(size));
     return j.result(f);
 }
 
