@@ -88,14 +88,6 @@ std::function<QByteArray(const QByteArray &)> setField(qsizetype at, quint16 val
     };
 }
 
-std::unique_ptr<FirmwareModel> segmentOf(const QByteArray &file)
-{
-    auto segments = parseFirmwareSegments(file);
-    if (!segments || segments->isEmpty())
-        return nullptr;
-    return std::make_unique<FirmwareModel>(segments->first());
-}
-
 void resetSharedState()
 {
     KDeviceManager::shared().setDevices({});
@@ -470,8 +462,9 @@ TEST_P(UpdateFaultMatrixTest, EveryFaultedRunEndsOnceNeverSucceedsOverAWrongFlas
             run->start();
             runToEnd(*run);
             ASSERT_EQ(run->ends.size(), 1) << "ends exactly once";
-            if (run->ends.first().first)
+            if (run->ends.first().first) {
                 ASSERT_TRUE(run->deviceHoldsImage()) << "success over a wrong flash";
+            }
 
             // A fresh run on the same device succeeds.
             run->device()->clearFaults();
@@ -514,8 +507,9 @@ TEST_P(UpdateFaultMatrixTest, ImagesThatCannotBeWrittenAreRefusedBeforeTheFlashI
         runToEnd(*run);
         ASSERT_EQ(run->ends.size(), 1);
         EXPECT_FALSE(run->ends.first().first);
-        if (flow.knowsFlashSize || QByteArrayView(c.name) != "oversized")
+        if (flow.knowsFlashSize || QByteArrayView(c.name) != "oversized") {
             EXPECT_FALSE(run->flashTouched());
+        }
     }
 }
 

@@ -280,8 +280,9 @@ TEST_P(LegacyPageFailTest, AFailedUpdateEndsUncoveredAndCanBeRetried)
     EXPECT_EQ(p->updateBtn->textField->text(), L(QStringLiteral("更新")));
     EXPECT_FALSE(KSaveKeyData::shared().isUpdateStatus);
     EXPECT_EQ(receiver->restarts(), 0);
-    if (c.message == BlockFirmwareEngine::otherModelText())
+    if (c.message == BlockFirmwareEngine::otherModelText()) {
         EXPECT_EQ(receiver->count(4) + receiver->count(3), 0) << "erased or written";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
