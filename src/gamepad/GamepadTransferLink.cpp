@@ -85,6 +85,8 @@ bool GamepadTransferLink::answerIntact(const QByteArray &payload) const
 
 bool GamepadTransferLink::arm(Request kind, const QByteArray &packet)
 {
+    if (kind == Request::Open)
+        return false; // the controllers' writes need no opening command
     m_kind = kind;
     m_packet = packet;
     HIDManager *h = hub();
@@ -120,6 +122,8 @@ bool GamepadTransferLink::arm(Request kind, const QByteArray &packet)
         // The device object builds the save command's header itself.
         h->handlerCustomSaveDataCmd = answer;
         device->armAndWriteCommand(GamepadCustomCommand::customSaveDataCmd);
+        break;
+    case Request::Open:
         break;
     }
     return true;
