@@ -428,12 +428,13 @@ void inject(EmulatedDevice *d, Fault f, int step, const FaultShape &shape)
 class UpdateFaultMatrixTest : public VirtualTimeTest, public ::testing::WithParamInterface<Flow>
 {
 protected:
-    // Runs until the flow has ended, then a while longer to see a second end.
+    // Runs until the flow has ended, then long enough for any late reply
+    // or resend to arrive and show a second end.
     void runToEnd(FlowRun &run)
     {
         for (int s = 0; s < 600 && run.ends.isEmpty(); ++s)
             scheduler.advance(1000);
-        scheduler.advance(10000);
+        scheduler.advance(3 * GetParam().shape.resendMs + 1000);
     }
 };
 
