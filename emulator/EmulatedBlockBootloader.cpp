@@ -15,10 +15,11 @@ void EmulatedBlockBootloader::setFlash(const QByteArray &content)
     m_flash.replace(0, std::min(content.size(), m_flash.size()), content.first(std::min(content.size(), m_flash.size())));
 }
 
-void EmulatedBlockBootloader::answer(quint16 command, quint32 offset, const QByteArray &payload, int reportLength)
+void EmulatedBlockBootloader::answer(quint16 command, quint32 offset, const QByteArray &payload, int reportLength,
+                                     quint16 status)
 {
     GamepadHeader header;
-    header.cmd = 4; // OK
+    header.cmd = status;
     header.cmdParams = command;
     header.len = quint16(payload.size());
     header.crc16 = GlobalTool::crc16Modbus(payload);
@@ -66,23 +67,41 @@ void EmulatedBlockBootloader::handleOutputReport(const QByteArray &report)
         answer(cmd, offset, answerPayload, m_crcReplyLength < 2 ? 18 + m_crcReplyLength : reportSize);
         return;
     }
-    case 4:
-        if (offset < quint64(m_flash.size()))
-            m_flash.replace(offset, std::min<qint64>(eraseSize, m_flash.size() - offset), QByteArray(eraseSize, char(0xFF)).left(std::min<qint64>(eraseSize, m_flash.size() - offset)));
+    case 4: {
+        if (offset >= quint64(m_flash.size())) {
+            ++m_badPackets;
+            answer(cmd, offset, {}, reportSize, refusedStatus);
+            return;
+        }
+        const qint64 n = std::min<qint64>(eraseSize, m_flash.size() - offset);
+        m_flash.replace(offset, n, QByteArray(n, char(0xFF)));
         answer(cmd, offset, {});
         return;
-    case 3:
+    }
+    case 3: {
         m_largestWrite = std::max<int>(m_largestWrite, len);
         if (crc != GlobalTool::crc16Modbus(payload) || quint64(offset) + len > quint64(m_flash.size())) {
             ++m_badPackets;
-        } else {
-            for (int i = 0; i < len; ++i)
-                if (quint8(m_flash[offset + i]) != 0xFF)
-                    ++m_unerasedWrites;
-            m_flash.replace(offset, len, payload);
+            answer(cmd, offset, {}, reportSize, refusedStatus);
+            return;
         }
+        // Programming only clears bits: writing the bytes a cell already
+        // holds (a resent packet) is harmless, anything else needs an erase.
+        int unerased = 0;
+        for (int i = 0; i < len; ++i) {
+            const quint8 old = quint8(m_flash[offset + i]);
+            if (old != 0xFF && old != quint8(payload[i]))
+                ++unerased;
+        }
+        if (unerased > 0) {
+            m_unerasedWrites += unerased;
+            answer(cmd, offset, {}, reportSize, refusedStatus);
+            return;
+        }
+        m_flash.replace(offset, len, payload);
         answer(cmd, offset, {});
         return;
+    }
     case 0xC4: {
         ByteReader p(payload);
         const quint32 version = p.u32();

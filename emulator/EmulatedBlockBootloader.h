@@ -10,15 +10,21 @@
 // header, the payload. It answers the block CRC query (0xC3) with the CRC-16
 // of its flash over the block, erases 4096-byte blocks (4), writes data (3)
 // after checking the packet's CRC, stores the header version (0xC4) and
-// restarts (7, no answer). Replies: 0x81 0x05, a header with command 4, the
-// answered command in the command parameters, the request's offset, then
-// the payload, zero-filled to 64 bytes.
+// restarts (7, no answer). Replies: 0x81 0x05, a header with command 4 (or
+// `refusedStatus`), the answered command in the command parameters, the
+// request's offset, then the payload, zero-filled to 64 bytes.
+// It is strict: a write whose CRC does not match, that falls outside the
+// flash or onto bytes not erased (other than the same bytes
+// again), and an erase outside the flash, are
+// answered with `refusedStatus` and leave the flash unchanged.
 class EmulatedBlockBootloader : public EmulatedDevice
 {
     Q_OBJECT
 public:
     static constexpr int reportSize = 64;
     static constexpr quint32 eraseSize = 4096;
+    static constexpr quint16 okStatus = 4;
+    static constexpr quint16 refusedStatus = 1;
 
     EmulatedBlockBootloader(const HidDeviceInfo &info, qsizetype flashSize, QObject *parent = nullptr);
 
@@ -43,7 +49,8 @@ protected:
     void handleOutputReport(const QByteArray &report) override;
 
 private:
-    void answer(quint16 command, quint32 offset, const QByteArray &payload, int reportLength = reportSize);
+    void answer(quint16 command, quint32 offset, const QByteArray &payload, int reportLength = reportSize,
+                quint16 status = okStatus);
 
     QByteArray m_flash;
     QList<quint16> m_commands;

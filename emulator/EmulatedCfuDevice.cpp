@@ -1,5 +1,7 @@
 #include "emulator/EmulatedCfuDevice.h"
 
+#include "device/GlobalTool.h"
+
 EmulatedCfuDevice::EmulatedCfuDevice(const HidDeviceInfo &info, QObject *parent) : EmulatedDevice(info, parent) {}
 
 QByteArray EmulatedCfuDevice::cfuReportDescriptor() const
@@ -77,8 +79,17 @@ void EmulatedCfuDevice::handleOutputReport(const QByteArray &report)
             if (m_image.size() < end)
                 m_image.resize(end, '\0');
             m_image.replace(content->address, content->data.size(), content->data);
-            if (content->flags & Cfu::contentLastBlock)
-                m_completed = true;
+            if (content->flags & Cfu::contentLastBlock) {
+                const bool signed_ = m_image.size() >= 2
+                                     && GlobalTool::littleEndianBytes(GlobalTool::crc16Modbus(m_image.first(m_image.size() - 2))).left(2)
+                                            == m_image.right(2);
+                if (m_imageCheck && !signed_) {
+                    response.status = Cfu::ContentStatus::ErrorSignature;
+                    m_image.clear();
+                } else {
+                    m_completed = true;
+                }
+            }
         }
         reply(QByteArray(1, char(contentResponseReportId)) + response.toBytes());
     }

@@ -45,6 +45,10 @@ public:
         m_content.clear();
     }
     void setFirmwareVersion(quint32 version) { m_version = version; }
+    // Checks the image as a device checks its signature: its last two bytes
+    // must be the CRC-16/MODBUS of the rest, else the last packet is
+    // answered with a signature error and the image is not taken.
+    void setImageCheck(bool on) { m_imageCheck = on; }
 
     QList<Cfu::Offer> offers() const { return m_offers; }
     QList<Cfu::Content> contentPackets() const { return m_content; }
@@ -64,4 +68,5 @@ private:
     QList<Cfu::Content> m_content;
     QByteArray m_image;
     bool m_completed = false;
+    bool m_imageCheck = false;
 };

@@ -37,9 +37,10 @@ QList<quint16> EmulatedCorvatReceiver::commands() const
     return out;
 }
 
-void EmulatedCorvatReceiver::answerBoot(quint16 command, quint32 offset, const QByteArray &payload)
+void EmulatedCorvatReceiver::answerBoot(quint16 command, quint32 offset, const QByteArray &payload, quint16 status)
 {
     GamepadHeader header;
+    header.cmd = status;
     header.cmdParams = command;
     header.len = quint16(payload.size());
     header.offset = offset;
@@ -113,6 +114,12 @@ void EmulatedCorvatReceiver::handleOutputReport(const QByteArray &report)
     }
     case 4: {
         const qint64 start = header.offset;
+        if (start >= m_flash.size()) {
+            ++m_badPackets;
+            if (answers)
+                answerBoot(4, header.offset, {}, refusedStatus);
+            break;
+        }
         for (qint64 i = start; i < std::min<qint64>(start + eraseSize, m_flash.size()); ++i) {
             m_flash[i] = char(0xFF);
             m_erased[i] = true;
@@ -122,16 +129,27 @@ void EmulatedCorvatReceiver::handleOutputReport(const QByteArray &report)
         break;
     }
     case 3: {
-        if (!checked())
-            return;
         const qint64 start = header.offset;
-        if (start + payload.size() > m_flash.size()) {
-            ++m_badPackets;
-            return;
+        if (!checked() || start + payload.size() > m_flash.size()) {
+            if (start + payload.size() > m_flash.size())
+                ++m_badPackets;
+            if (answers)
+                answerBoot(3, header.offset, {}, refusedStatus);
+            break;
+        }
+        // Only erased bytes take new data (the same bytes again are
+        // harmless, as a resent packet is).
+        int unerased = 0;
+        for (qsizetype i = 0; i < payload.size(); ++i)
+            if (!m_erased[start + i] && m_flash[start + i] != payload[i])
+                ++unerased;
+        if (unerased > 0) {
+            m_unerasedWrites += unerased;
+            if (answers)
+                answerBoot(3, header.offset, {}, refusedStatus);
+            break;
         }
         for (qsizetype i = 0; i < payload.size(); ++i) {
-            if (!m_erased[start + i])
-                ++m_unerasedWrites;
             m_flash[start + i] = payload[i];
             m_erased[start + i] = false;
         }

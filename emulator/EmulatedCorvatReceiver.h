@@ -16,6 +16,9 @@
 //   of its flash over the block at reply bytes 18-19;
 // - 4: erases the 4096 bytes at the header's offset;
 // - 3: writes the payload at the header's offset after checking its CRC;
+//   a write with a wrong CRC, outside the flash or onto bytes not erased,
+//   and an erase outside the flash, are answered with status
+//   `refusedStatus` (the reply header's command) and change nothing;
 // - 0xC4 (16 payload bytes, CRC checked): stores `desLen` and `version`,
 //   answered with 0xC4 (or 0xC2 when set so);
 // - 7: restarts, no answer.
@@ -27,6 +30,7 @@ class EmulatedCorvatReceiver : public EmulatedDevice
     Q_OBJECT
 public:
     static constexpr quint32 eraseSize = 4096;
+    static constexpr quint16 refusedStatus = 1;
 
     EmulatedCorvatReceiver(const HidDeviceInfo &info, qsizetype flashSize, QObject *parent = nullptr);
 
@@ -57,7 +61,7 @@ protected:
     void handleOutputReport(const QByteArray &report) override;
 
 private:
-    void answerBoot(quint16 command, quint32 offset, const QByteArray &payload);
+    void answerBoot(quint16 command, quint32 offset, const QByteArray &payload, quint16 status = 0);
     void answerController(quint16 command, const QByteArray &payload);
 
     QByteArray m_flash;

@@ -32,6 +32,8 @@ public:
     QList<QByteArray> outputReports() const { return m_outputs; }
     QList<QByteArray> featureReports() const { return m_features; }
     void clearRecorded() { m_outputs.clear(); m_features.clear(); }
+    // Replies the device has sent (or tried to send) so far.
+    int repliesSent() const { return m_replies; }
 
     // Sends an input report to the program (after the latency, subject to
     // the fault settings below).
@@ -49,6 +51,34 @@ public:
     void setWritesFail(bool fail) { m_writesFail = fail; }
     // Unplugs the device after it has received `n` more output reports.
     void unplugAfterWrites(int n) { m_unplugAfter = n; }
+
+    // One fault at one step, for the fault-matrix tests. Steps count from 1:
+    // reply faults by the replies the device sends from now on, output
+    // faults by the output reports it receives from now on.
+    enum class ReplyFault {
+        Drop,      // the reply is lost
+        Duplicate, // the reply is sent twice
+        Short,     // the reply is cut after `param` bytes
+        Late,      // the reply is sent `param` ms late
+        Corrupt,   // the bits of byte `param` are flipped
+        Mutate,    // the reply is replaced by mutate(reply)
+    };
+    void injectReplyFault(int step, ReplyFault fault, int param = 0,
+                          std::function<QByteArray(const QByteArray &)> mutate = {});
+    enum class OutputFault {
+        Silent,  // no reply to this report or any later one
+        Unplug,  // unplugged on receiving this report
+        Fails,   // the write fails; the device never sees the report
+        Corrupt, // the bits of byte `param` of the report are flipped on the way
+    };
+    void injectOutputFault(int step, OutputFault fault, int param = 0);
+    // Forgets the faults not yet reached and ends a silence.
+    void clearFaults()
+    {
+        m_replyFault.reset();
+        m_outputFault.reset();
+        m_silent = false;
+    }
 
     // Optional hook for tests that need no subclass.
     std::function<void(const QByteArray &)> onOutput;
@@ -77,4 +107,18 @@ private:
     int m_corruptIndex = 2;
     bool m_writesFail = false;
     int m_unplugAfter = -1;
+    int m_replies = 0;
+    struct PendingReplyFault {
+        int step = 0;
+        ReplyFault fault = ReplyFault::Drop;
+        int param = 0;
+        std::function<QByteArray(const QByteArray &)> mutate;
+    };
+    std::optional<PendingReplyFault> m_replyFault;
+    struct PendingOutputFault {
+        int step = 0;
+        OutputFault fault = OutputFault::Silent;
+        int param = 0;
+    };
+    std::optional<PendingOutputFault> m_outputFault;
 };

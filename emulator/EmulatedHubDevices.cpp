@@ -1,5 +1,7 @@
 #include "emulator/EmulatedHubDevices.h"
 
+#include "device/GlobalTool.h"
+
 #include "device/GamepadHeader.h"
 
 namespace {
@@ -122,6 +124,7 @@ void EmulatedReceiver::handleOutputReport(const QByteArray &report)
         return;
     // The mode request 05 00 50 01 00 reads as a header with cmd 0x5000.
     QByteArray payload;
+    quint16 status = 0;
     switch (h->cmd) {
     case 0x00C0:
         payload = m_info44;
@@ -132,17 +135,62 @@ void EmulatedReceiver::handleOutputReport(const QByteArray &report)
         payload[1] = char(m_pid >> 8);
         break;
     }
-    case 0x0003:
+    case 0x0004:
+        if (h->totalLen == 0 || h->totalLen > m_capacity) {
+            status = 1;
+            break;
+        }
+        for (quint32 i = 0; i < h->totalLen; ++i) {
+            m_flash.remove(h->offset + i);
+            m_written.remove(h->offset + i);
+        }
+        m_erased.append({h->offset, h->offset + h->totalLen});
+        ++m_changes;
+        break;
+    case 0x0003: {
+        const QByteArray data = report.mid(at, h->len);
+        const bool crcOk = h->crc16 == 0 || h->crc16 == GlobalTool::crc16Modbus(data);
+        bool inErased = false;
+        for (const auto &[start, end] : std::as_const(m_erased))
+            if (h->offset >= start && quint64(h->offset) + quint64(data.size()) <= end)
+                inErased = true;
+        bool clean = true;
+        for (int i = 0; i < data.size(); ++i)
+            if (m_written.contains(h->offset + quint32(i)) && m_flash.value(h->offset + quint32(i)) != quint8(data.at(i)))
+                clean = false;
+        if (data.size() != h->len || !crcOk || !inErased || !clean) {
+            ++m_refused;
+            status = 1;
+            break;
+        }
+        for (int i = 0; i < data.size(); ++i) {
+            m_flash.insert(h->offset + quint32(i), quint8(data.at(i)));
+            m_written.insert(h->offset + quint32(i));
+        }
+        ++m_changes;
+        break;
+    }
     case 0x0002: {
         const QByteArray data = report.mid(at, h->len);
+        if (data.size() != h->len || (h->crc16 != 0 && h->crc16 != GlobalTool::crc16Modbus(data))) {
+            ++m_refused;
+            status = 1;
+            break;
+        }
         for (int i = 0; i < data.size(); ++i)
             m_flash.insert(h->offset + quint32(i), quint8(data.at(i)));
         break;
     }
+    case 0x0007:
+        ++m_reboots;
+        break;
     default:
         break;
     }
-    reply(EmulatedGamepadController::makeReply(0x00, 0, h->cmd, payload, 0x05));
+    QByteArray r = EmulatedGamepadController::makeReply(0x00, status, h->cmd, payload, 0x05);
+    // The reply's header carries the request's offset.
+    r.replace(14, 4, GlobalTool::littleEndianBytes(h->offset));
+    reply(r);
 }
 
 // --- Pavlin keyboard ------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <functional>
 
@@ -59,8 +60,12 @@ private:
 // The 2.4 GHz receiver's bootloader protocol: version query, mode request,
 // controller information (0xC0), product id (8), erase (4), chunk write (3),
 // identity / version words (2) and reboot (7). Every request is acknowledged
-// with 00 05 <header cmd 0, cmdParams = the request's command>; the erases
-// and chunks are recorded per image.
+// with 00 05 <header: status in cmd, cmdParams = the request's command,
+// offset = the request's offset>; the erases and chunks are recorded per
+// image. It is strict: a chunk outside an erased range, with a wrong CRC
+// (0 is taken as none) or over bytes written since the erase (other than
+// the same bytes again), and an erase longer than `imageCapacity`, are
+// answered with status 1 and change nothing.
 class EmulatedReceiver : public EmulatedDevice
 {
     Q_OBJECT
@@ -74,6 +79,11 @@ public:
     // Flash as written: address -> bytes.
     QByteArray flashAt(quint32 address, int length) const;
     QList<QByteArray> requests() const { return m_requests; }
+    void setImageCapacity(quint32 bytes) { m_capacity = bytes; }
+    int refusedPackets() const { return m_refused; }
+    // Erases and writes carried out (not refused).
+    int flashChanges() const { return m_changes; }
+    int reboots() const { return m_reboots; }
 
 protected:
     void handleOutputReport(const QByteArray &report) override;
@@ -84,6 +94,12 @@ private:
     quint16 m_pid = 0x9028;
     QByteArray m_info44;
     QHash<quint32, quint8> m_flash;
+    QList<std::pair<quint32, quint32>> m_erased; // start, end
+    QSet<quint32> m_written;                     // bytes written since their erase
+    quint32 m_capacity = 0x40000;
+    int m_refused = 0;
+    int m_changes = 0;
+    int m_reboots = 0;
     QList<QByteArray> m_requests;
 };
 

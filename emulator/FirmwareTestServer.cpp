@@ -1,5 +1,8 @@
 #include "emulator/FirmwareTestServer.h"
 
+#include <QTimer>
+#include <memory>
+
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -105,7 +108,27 @@ void FirmwareTestServer::respond(QTcpSocket *socket, const Request &request)
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
     head += "Content-Type: " + response.contentType + "\r\n";
     head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    if (!response.location.isEmpty())
+        head += "Location: " + response.location + "\r\n";
     head += "Connection: close\r\n\r\n";
+    if (response.mode == Response::Mode::Drip) {
+        m_buffers.remove(socket);
+        socket->write(head);
+        auto *timer = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        const QByteArray body = response.body;
+        const qsizetype step = std::max<qsizetype>(1, response.truncateAt);
+        connect(timer, &QTimer::timeout, socket, [socket, timer, sent, body, step] {
+            socket->write(body.mid(*sent, step));
+            *sent += step;
+            if (*sent >= body.size()) {
+                timer->stop();
+                socket->disconnectFromHost();
+            }
+        });
+        timer->start(response.dripMs);
+        return;
+    }
     if (response.mode == Response::Mode::Truncate) {
         socket->write(head + response.body.left(response.truncateAt));
         m_buffers.remove(socket);

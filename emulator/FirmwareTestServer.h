@@ -25,21 +25,46 @@ public:
             Stall,    // reads the request, never answers
             Truncate, // announces the whole body, sends `truncateAt` bytes, closes
             Drop,     // closes the connection without an answer
+            Drip,     // sends the body `truncateAt` bytes every `dripMs` ms
         };
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/json";
         Mode mode = Mode::Normal;
         qsizetype truncateAt = 0;
+        QByteArray location; // a Location header when set
+        int dripMs = 0;
 
-        static Response json(const QByteArray &body, int status = 200) { return {status, body, "application/json", Mode::Normal, 0}; }
-        static Response file(const QByteArray &body) { return {200, body, "application/octet-stream", Mode::Normal, 0}; }
-        static Response error(int status) { return {status, "{}", "application/json", Mode::Normal, 0}; }
-        static Response stall() { return {200, {}, "application/json", Mode::Stall, 0}; }
-        static Response drop() { return {200, {}, "application/json", Mode::Drop, 0}; }
+        static Response make(int status, const QByteArray &body, const QByteArray &type, Mode mode, qsizetype n)
+        {
+            Response r;
+            r.status = status;
+            r.body = body;
+            r.contentType = type;
+            r.mode = mode;
+            r.truncateAt = n;
+            return r;
+        }
+        static Response json(const QByteArray &body, int status = 200) { return make(status, body, "application/json", Mode::Normal, 0); }
+        static Response file(const QByteArray &body) { return make(200, body, "application/octet-stream", Mode::Normal, 0); }
+        static Response error(int status) { return make(status, "{}", "application/json", Mode::Normal, 0); }
+        static Response stall() { return make(200, {}, "application/json", Mode::Stall, 0); }
+        static Response drop() { return make(200, {}, "application/json", Mode::Drop, 0); }
         static Response truncated(const QByteArray &body, qsizetype sendBytes)
         {
-            return {200, body, "application/octet-stream", Mode::Truncate, sendBytes};
+            return make(200, body, "application/octet-stream", Mode::Truncate, sendBytes);
+        }
+        static Response redirect(const QByteArray &to)
+        {
+            Response r = make(302, {}, "text/plain", Mode::Normal, 0);
+            r.location = to;
+            return r;
+        }
+        static Response drip(const QByteArray &body, qsizetype bytesPerStep, int everyMs)
+        {
+            Response r = make(200, body, "application/octet-stream", Mode::Drip, bytesPerStep);
+            r.dripMs = everyMs;
+            return r;
         }
     };
 

@@ -14,6 +14,7 @@
 #include "platform/HidBackend.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
+#include "platform/Settings.h"
 #include "update/KNetManager.h"
 #include "update/UpdateManager.h"
 
@@ -114,6 +115,12 @@ AppDelegate::LaunchResult AppDelegate::applicationDidFinishLaunching()
     if (m_instance->claim() != SingleInstance::Result::Primary)
         return LaunchResult::AnotherInstanceRunning;
 
+    // Stored values that do not decode are kept aside before anything
+    // below writes the settings; the user is told once the window is up.
+    const QStringList unreadableSettings = Settings::keepUnreadableAside();
+    if (!unreadableSettings.isEmpty())
+        debugLog() << "Unreadable settings kept aside:" << unreadableSettings.join(QLatin1String(", "));
+
     // 3. Analytics.
     step(QStringLiteral("analytics"));
     Analytics::shared().configure();
@@ -170,6 +177,9 @@ AppDelegate::LaunchResult AppDelegate::applicationDidFinishLaunching()
     // Devices reported before the window existed are shown now.
     if (m_hub && !m_hub->devices().isEmpty())
         home->handleDeviceConnected();
+
+    if (!unreadableSettings.isEmpty())
+        Hud::shared()->showToast(L(QStringLiteral("已保存的设置无法读取，已另存备份")), topContentView(), 3.0);
 
     // 9. Menu titles.
     step(QStringLiteral("menuTitles"));

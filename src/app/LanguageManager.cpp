@@ -34,6 +34,10 @@ void LanguageManager::firstLaunchCheck()
     auto s = Settings::open();
     if (s->value(kHasLaunchedBefore).toBool())
         return;
+    // A value there that does not read as yes or no (kept aside at start-up)
+    // says the program has run before: the stored language stays.
+    if (s->contains(kHasLaunchedBefore) && !Settings::isStoredBool(s->value(kHasLaunchedBefore)))
+        return;
     s->remove(kLanguageInfo);
     s->setValue(kHasLaunchedBefore, true);
     s->sync();

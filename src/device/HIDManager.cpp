@@ -237,8 +237,27 @@ void HIDManager::deviceDisconnected(qint32 id)
     m_written.remove(id);
     m_boot->deviceRemoved(id);
 
+    // While a firmware update runs the carousel keeps its entries (the
+    // device re-enumerates); the removal is carried out when it ends.
+    if (KSaveKeyData::shared().isUpdateStatus) {
+        if (!m_heldRemovals.contains(id))
+            m_heldRemovals.append(id);
+        return;
+    }
+    forgetRemovedDevice(id);
+}
+
+void HIDManager::updateStatusEnded()
+{
     if (KSaveKeyData::shared().isUpdateStatus)
         return;
+    const QList<qint32> held = std::exchange(m_heldRemovals, {});
+    for (qint32 id : held)
+        forgetRemovedDevice(id);
+}
+
+void HIDManager::forgetRemovedDevice(qint32 id)
+{
     if (id == kPavlinCableId) {
         isUSBConnected = false;
         connectedPavlinKBDevice = tempConnectedPavlinKBDevice;
@@ -321,14 +340,14 @@ void HIDManager::startControllerPoll()
 
 void HIDManager::keyboardPollTick()
 {
-    if (isUSBConnected || needStop)
-        return;
-    connectedPavlinKBDevice = tempConnectedPavlinKBDevice;
-    if (!connectedPavlinKBDevice || connectedPavlinKBDevice->isRemoved()) {
-        // The receiver has gone: nothing is left to ask.
+    // The receiver has gone: nothing is left to ask, whatever else holds.
+    if (!tempConnectedPavlinKBDevice || tempConnectedPavlinKBDevice->isRemoved()) {
         m_keyboardPoll.stop();
         return;
     }
+    if (isUSBConnected || needStop)
+        return;
+    connectedPavlinKBDevice = tempConnectedPavlinKBDevice;
     connectedPavlinKBDevice->sendCommand(PavlinCmd::KEYBOARD_VOST_CONFIG_CMD, {}, 0, 0);
 }
 
@@ -343,7 +362,9 @@ void HIDManager::controllerPollTick()
 
 void HIDManager::hidReadData(qint32 id, const QByteArray &report)
 {
+    const QByteArray previous = std::exchange(m_currentReport, report);
     m_dispatcher->dispatch(id, report);
+    m_currentReport = previous;
     updateReaderView();
 }
 

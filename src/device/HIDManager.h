@@ -130,6 +130,12 @@ public:
     void noteRequestWritten(qint32 id);
     // The report of device `id` that follows a write has been dispatched.
     void noteReportDispatched(qint32 id);
+    // A firmware update has ended (the update status is off): the removals
+    // held back while it ran are carried out now.
+    void updateStatusEnded();
+    // The input report being dispatched (empty outside a dispatch), for a
+    // handler that checks fields its answer does not carry.
+    QByteArray currentReport() const { return m_currentReport; }
 
     void startKeyboardAdapterPoll();
     void startControllerPoll();
@@ -202,9 +208,12 @@ private:
     QMultiHash<qint32, std::weak_ptr<HidDeviceObject>> m_objects;
     // The objects carousel entries point at, by device id.
     QMultiHash<qint32, std::shared_ptr<HidDeviceObject>> m_entryObjects;
+    void forgetRemovedDevice(qint32 id);
     // Ids of devices that have left; objects made for them later (by a
     // closure that kept the record) are born removed.
     QSet<qint32> m_removedIds;
     // Devices written to since their last dispatched report.
     QSet<qint32> m_written;
+    QList<qint32> m_heldRemovals; // removals while an update ran
+    QByteArray m_currentReport;
 };

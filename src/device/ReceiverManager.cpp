@@ -9,23 +9,6 @@
 #include "platform/AppConfig.h"
 #include "platform/Logging.h"
 
-namespace {
-
-constexpr quint32 kChunk = 46;
-constexpr quint32 kEraseUnit = 0x8000;
-constexpr quint32 kSecondImageBit = 0x80000000u;
-
-quint32 roundUpErase(quint32 len)
-{
-    return quint32((quint64(len) + kEraseUnit - 1) / kEraseUnit * kEraseUnit);
-}
-
-QByteArray le32(quint32 v) { return GlobalTool::littleEndianBytes(v); }
-
-DeviceType kind() { return KDeviceManager::shared().connectedDevice; }
-
-} // namespace
-
 // --- GAMEAPD_INFO_T ---------------------------------------------------------
 
 std::optional<GAMEAPD_INFO_T> GAMEAPD_INFO_T::fromBytes(QByteArrayView bytes)
@@ -89,30 +72,17 @@ quint32 ReceiverManager::identityWord(quint32 serialWord)
     return serialWord ^ keys.at(qsizetype(serialWord % quint32(keys.size())));
 }
 
-bool ReceiverManager::sendPacket(const QByteArray &bytes)
-{
-    GamepadDevice *device = m_hub ? m_hub->connectedGamepadDevice.get() : nullptr;
-    if (!device || device->isRemoved()) {
-        failUpdate(QStringLiteral("no receiver is connected"));
-        return false;
-    }
-    device->send(bytes, false, true);
-    return true;
-}
-
 void ReceiverManager::after(int ms, std::function<void()> step)
 {
     Scheduler *s = m_hub ? m_hub->scheduler() : Scheduler::instance();
     s->schedule(ms, std::move(step), this);
 }
 
-void ReceiverManager::failUpdate(const QString &reason)
+void ReceiverManager::setUpdateRunning(bool running)
 {
-    if (!m_updating)
-        return;
-    m_updating = false;
-    debugLog() << QStringLiteral("receiver update failed: ") + reason;
-    emit updateFailed(reason);
+    m_updating = running;
+    if (running)
+        canRequest = true;
 }
 
 void ReceiverManager::getVersion(std::function<void(QString, QString)> completion)
@@ -124,232 +94,19 @@ void ReceiverManager::getVersion(std::function<void(QString, QString)> completio
         device->send(QByteArray::fromHex("00210100"), true, true);
 }
 
-void ReceiverManager::startUpdate(std::function<void(quint32)> progress)
-{
-    hasSendDataCallback = std::move(progress);
-    canRequest = true;
-    firmware_Write_length = 0;
-    offset = 0;
-    actualLen = kChunk;
-    m_updating = true;
-    GamepadDevice *device = m_hub ? m_hub->connectedGamepadDevice.get() : nullptr;
-    if (!device || device->isRemoved()) {
-        failUpdate(QStringLiteral("no receiver is connected"));
-        return;
-    }
-    // A request the receiver never answers ends the update.
-    disconnect(m_deviceWatch);
-    m_deviceWatch = connect(device, &GamepadDevice::requestFailed, this, [this](GamepadDevice::Failure f) {
-        failUpdate(f == GamepadDevice::Failure::TimedOut ? QStringLiteral("the receiver did not answer")
-                                                         : QStringLiteral("the receiver is no longer reachable"));
-    });
-    device->send(QByteArray::fromHex("00500100"), true, true);
-    after(2500, [this] {
-        if (m_updating)
-            readGamepadInfo();
-    });
-}
-
-void ReceiverManager::readGamepadInfo()
-{
-    // One answer continues the update, and only while it runs: a late or
-    // repeated 0xC0 reply must not restart the chain.
-    readGamepadInfoCallback = [this](bool) {
-        readGamepadInfoCallback = nullptr;
-        if (m_updating)
-            queryPid();
-    };
-    GamepadHeader h{};
-    h.cmd = 0x00C0;
-    h.len = GAMEAPD_INFO_T::size;
-    h.totalLen = GAMEAPD_INFO_T::size;
-    sendPacket(h.toBytes());
-}
-
-void ReceiverManager::queryPid()
-{
-    // One answer, and only while the update runs: a product-id reply that
-    // comes after a failure (or twice, after a resend) must not erase the
-    // receiver again.
-    getPidCallback = [this](bool known) {
-        getPidCallback = nullptr;
-        if (!m_updating)
-            return;
-        if (known)
-            eraseFirstSegment();
-        else
-            failUpdate(QStringLiteral("the receiver's product id is not one this update is for"));
-    };
-    sendPacket(QByteArray::fromHex("0800000400000004"));
-}
-
-void ReceiverManager::eraseFirstSegment()
-{
-    m_updating = true;
-    currentIndex = 0;
-    currentFwModel = fwArrs.value(0);
-    GamepadHeader h{};
-    h.cmd = 0x0004;
-    if (currentFwModel.hasHeader) {
-        h.totalLen = roundUpErase(currentFwModel.desLen);
-        h.offset = currentFwModel.desAddress;
-    }
-    sendPacket(h.toBytes());
-}
-
-void ReceiverManager::eraseSecondSegment()
-{
-    m_updating = true;
-    currentIndex = 1;
-    currentFwModel = fwArrs.value(1);
-    GamepadHeader h{};
-    h.cmd = 0x0004;
-    h.offset = kSecondImageBit;
-    if (currentFwModel.hasHeader) {
-        h.totalLen = roundUpErase(currentFwModel.desLen);
-        h.offset = (currentFwModel.desAddress & 0x7FFFFFFFu) | kSecondImageBit;
-    }
-    h.crc16 = h.headerCrc();
-    sendPacket(h.toBytes());
-}
-
-void ReceiverManager::writeFirstSegmentChunk(bool advance) { writeChunk(false, advance); }
-void ReceiverManager::writeSecondSegmentChunk(bool advance) { writeChunk(true, advance); }
-
-void ReceiverManager::writeChunk(bool second, bool advance)
-{
-    if (advance)
-        firmware_Write_length += actualLen;
-    has_Write_length = second ? quint32(fwArrs.value(0).bytes.size()) + firmware_Write_length : firmware_Write_length;
-    callSlot(hasSendDataCallback, has_Write_length);
-    actualLen = kChunk;
-
-    const QByteArray &image = currentFwModel.bytes;
-    const qint64 done = offset + firmware_Write_length;
-    if (qint64(image.size()) <= qint64(firmware_Write_length) || done >= image.size()) {
-        debugLog() << (second ? QStringLiteral("二段所有数据写完了") : QStringLiteral("所有数据写完了"));
-        firmware_Write_length = 0;
-        offset = 0;
-        if (second)
-            writeSecondEncodeId();
-        else
-            after(100, [this] { if (m_updating) applicationEncodeId(); });
-        return;
-    }
-    actualLen = quint32(qMin<qint64>(image.size() - done, kChunk));
-    const QByteArray chunk = GlobalTool::clampedSubdata(image, done, actualLen);
-    quint32 address = second ? kSecondImageBit : 0;
-    if (currentFwModel.hasHeader)
-        address = second ? (currentFwModel.desAddress | kSecondImageBit) : currentFwModel.desAddress;
-    GamepadHeader h{};
-    h.cmd = 0x0003;
-    h.len = quint16(actualLen);
-    h.crc16 = (!second && kind() == DeviceType::Merrow) ? 0 : GlobalTool::crc16Modbus(chunk);
-    h.totalLen = quint32(image.size());
-    h.offset = quint32(address + done);
-    sendPacket(h.toBytes() + chunk);
-}
-
-bool ReceiverManager::identityAtDeviceAddress() const
-{
-    switch (kind()) {
-    case DeviceType::ObrinReceiver:
-    case DeviceType::OmbrelReceiver:
-    case DeviceType::Merrow:
-    case DeviceType::S_WendleBleAdapter:
-    case DeviceType::S_WendleBleAdapterBoot:
-        return true;
-    default:
-        return false;
-    }
-}
-
-void ReceiverManager::applicationEncodeId()
-{
-    for (int i = 0; i < 3; ++i)
-        App_Serial[i] = identityWord(Device_Serial[i]);
-    App_Serial_UInt8 = GlobalTool::uint32LittleEndianBytes(QList<quint32>(App_Serial.begin(), App_Serial.end()));
-    const bool merrow = kind() == DeviceType::Merrow;
-    GamepadHeader h{};
-    h.cmd = 0x0002;
-    h.len = 12;
-    h.crc16 = merrow ? 0 : GlobalTool::crc16Modbus(App_Serial_UInt8);
-    h.totalLen = 12;
-    h.offset = identityAtDeviceAddress() ? gamepadInfo.application_id_flash_address : 0x0801401Cu;
-    if (!sendPacket(h.toBytes() + App_Serial_UInt8))
-        return;
-    after(100, [this] { if (m_updating) writeVersionWord(); });
-}
-
-void ReceiverManager::writeVersionWord()
-{
-    currentFwModel = fwArrs.value(currentIndex);
-    const bool merrow = kind() == DeviceType::Merrow;
-    if (currentFwModel.hasHeader) {
-        const QByteArray word = le32(currentFwModel.version);
-        GamepadHeader h{};
-        h.cmd = 0x0002;
-        h.len = 4;
-        h.crc16 = merrow ? 0 : GlobalTool::crc16Modbus(word);
-        h.totalLen = 4;
-        h.offset = identityAtDeviceAddress() ? gamepadInfo.application_version_flash_address : 0x08014034u;
-        if (!sendPacket(h.toBytes() + word))
-            return;
-    }
-    after(200, [this, merrow] {
-        if (!m_updating)
-            return;
-        if (merrow)
-            finishUpdate();
-        else
-            eraseSecondSegment();
-    });
-}
-
-void ReceiverManager::writeSecondEncodeId()
-{
-    GamepadHeader h{};
-    h.cmd = 0x0002;
-    h.len = 12;
-    h.crc16 = GlobalTool::crc16Modbus(App_Serial_UInt8);
-    h.totalLen = 12;
-    h.offset = gamepadInfo.application_id_flash_address | kSecondImageBit;
-    if (!sendPacket(h.toBytes() + App_Serial_UInt8))
-        return;
-    after(100, [this] { if (m_updating) writeSecondVersionWord(); });
-}
-
-void ReceiverManager::writeSecondVersionWord()
-{
-    if (currentFwModel.hasHeader) {
-        const QByteArray word = le32(currentFwModel.version);
-        GamepadHeader h{};
-        h.cmd = 0x0002;
-        h.len = 4;
-        h.crc16 = GlobalTool::crc16Modbus(word);
-        h.totalLen = 4;
-        const DeviceType k = kind();
-        h.offset = (k == DeviceType::S_WendleBleAdapter || k == DeviceType::S_WendleBleAdapterBoot)
-                       ? 0x88004034u
-                       : (gamepadInfo.application_version_flash_address | kSecondImageBit);
-        if (!sendPacket(h.toBytes() + word))
-            return;
-    }
-    finishUpdate();
-}
-
 void ReceiverManager::finishUpdate()
 {
     canRequest = false;
     m_updating = false;
     emit toastRequested(QStringLiteral("固件更新成功"));
-    emit updateFinished();
     after(2500, [this] { sendRebootRequest(); });
 }
 
 void ReceiverManager::sendRebootRequest()
 {
     KSaveKeyData::shared().isUpdateStatus = false;
+    if (m_hub)
+        m_hub->updateStatusEnded();
     GamepadDevice *device = m_hub ? m_hub->connectedGamepadDevice.get() : nullptr;
     if (!device || device->isRemoved())
         return;
@@ -397,26 +154,14 @@ void ReceiverManager::parseReply(const QByteArray &b)
         if (const auto h = GamepadHeader::fromBytes(QByteArrayView(b).sliced(2, 16)))
             callSlot(onSWendleDataReceived, *h, b.mid(18));
     };
+    // Chunk and erase acknowledgements of a firmware update are read by the
+    // update's own link.
     switch (at(4)) {
-    case 0x03:
-        if (!m_updating)
-            break;
-        if (currentIndex < 1)
-            writeFirstSegmentChunk(true);
-        else
-            writeSecondSegmentChunk(true);
-        break;
     case 0x04:
         if (isWriteFile) {
             forward();
             break;
         }
-        if (!m_updating)
-            break;
-        if (currentIndex != 0)
-            writeSecondSegmentChunk(false);
-        else
-            writeFirstSegmentChunk(false);
         callSlot(earseCallback, true);
         break;
     case 0x02:

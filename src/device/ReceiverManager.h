@@ -30,40 +30,23 @@ struct GAMEAPD_INFO_T {
     QString description() const;
 };
 
-// The bootloader protocol of the 2.4 GHz receivers, the Bluetooth adapter
-// and the controllers sharing it: version and product-id queries, controller
-// information, and the two-image firmware update (erase, 46-byte chunks, the
-// application identity and the version word behind each image, reboot).
+// The receiver protocol of the 2.4 GHz receivers, the Bluetooth adapter and
+// the controllers sharing it: version and controller-information queries,
+// the forwarding of the adapter's save-data replies, and what the firmware
+// update (ReceiverFirmwareUpdate, on the block firmware engine) keeps here:
+// the controller information and identity it computes, the success toast
+// and the restart after it.
 //
-// Requests go out through the hub's controller (GamepadDevice::send with the
-// 0x05 packet byte), so the controller's watchdog resends them; replies come
-// in through the dispatcher (handleInputReport). An update ends in
-// updateFinished() or updateFailed(reason), never silently.
+// Requests go out through the hub's controller; replies come in through the
+// dispatcher (handleInputReport).
 class ReceiverManager : public QObject
 {
     Q_OBJECT
 public:
-    // One firmware image: the fields of its segment header that matter here
-    // (when the segment has a header) and its bytes.
-    struct FirmwareImage {
-        bool hasHeader = false;
-        quint32 version = 0;
-        quint32 desAddress = 0;
-        quint32 desLen = 0;
-        QByteArray bytes;
-    };
-
     explicit ReceiverManager(HIDManager *hub);
     ~ReceiverManager() override;
 
     // State, named as the update pages read it.
-    quint32 firmware_Write_length = 0;
-    quint32 actualLen = 46;
-    qint64 offset = 0;
-    qint64 currentIndex = 0;
-    quint32 has_Write_length = 0;
-    QList<FirmwareImage> fwArrs;
-    FirmwareImage currentFwModel;
     bool isWriteFile = false;
     QByteArray App_Serial_UInt8;
     std::array<quint32, 3> Device_Serial{};
@@ -75,23 +58,13 @@ public:
     std::function<void(bool)> getPidCallback;
     std::function<void(bool)> earseCallback;
     std::function<void(bool)> readGamepadInfoCallback;
-    std::function<void(quint32)> hasSendDataCallback;
     std::function<void(GamepadHeader, QByteArray)> onSWendleDataReceived;
     std::function<void(GamepadHeader, QByteArray)> onSWendleInnerDataReceived;
 
     // Requests.
     void getVersion(std::function<void(QString, QString)> completion);
-    void startUpdate(std::function<void(quint32)> progress);
-    void readGamepadInfo();
-    void queryPid();
-    void eraseFirstSegment();
-    void writeFirstSegmentChunk(bool advance);
-    void applicationEncodeId();
-    void writeVersionWord();
-    void eraseSecondSegment();
-    void writeSecondSegmentChunk(bool advance);
-    void writeSecondEncodeId();
-    void writeSecondVersionWord();
+    // After a successful update: replies are no longer parsed, the toast
+    // "固件更新成功" is asked for and the receiver restarted 2.5 s later.
     void finishUpdate();
     // The controller reboot request (header cmd 7, len 8, totalLen 8).
     void sendRebootRequest();
@@ -99,26 +72,21 @@ public:
     void handleInputReport(const QByteArray &report);
     void parseReply(const QByteArray &bytes);
 
+    // Whether a firmware update of the receiver runs (set by the update).
     bool isUpdating() const { return m_updating; }
+    void setUpdateRunning(bool running);
     // The receiver product ids that accept an update.
     static bool isKnownReceiverPid(quint16 pid);
     // The identity word of one serial word.
     static quint32 identityWord(quint32 serialWord);
 
 signals:
-    void updateFinished();
-    void updateFailed(const QString &reason);
     // The success text the pages show as a toast ("固件更新成功").
     void toastRequested(const QString &key);
 
 private:
-    bool sendPacket(const QByteArray &bytes); // 0x05 + bytes
     void after(int ms, std::function<void()> step);
-    void failUpdate(const QString &reason);
-    void writeChunk(bool second, bool advance);
-    bool identityAtDeviceAddress() const;
 
     HIDManager *m_hub;
     bool m_updating = false;
-    QMetaObject::Connection m_deviceWatch;
 };

@@ -458,9 +458,10 @@ constexpr quint64 highest(quint64 max)
     return std::min<quint64>(max, std::numeric_limits<T>::max());
 }
 
-// Reads the value under `key` into `out`.
+// Reads the value under `key` into `out`. A byte string longer than
+// `maxBytes` (when given) is refused: a stored value is never cut to fit.
 template <typename T>
-void readJson(JsonReader &j, const char *key, T &out, quint64 max)
+void readJson(JsonReader &j, const char *key, T &out, quint64 max, qsizetype maxBytes = -1)
 {
     if constexpr (std::is_integral_v<T>) {
         static_assert(std::is_unsigned_v<T>, "the JSON forms hold unsigned integers");
@@ -480,6 +481,11 @@ void readJson(JsonReader &j, const char *key, T &out, quint64 max)
         }
     } else if constexpr (std::is_same_v<T, QByteArray>) {
         out = j.bytes(key);
+        if (maxBytes >= 0 && out.size() > maxBytes)
+            j.fail(QStringLiteral("%1 holds %2 bytes; the field has %3")
+                       .arg(QLatin1String(key))
+                       .arg(out.size())
+                       .arg(maxBytes));
     } else {
         static_assert(!ListTraits<T>::value, "lists have no JSON form");
         out = j.record<T>(key, [](const QJsonObject &o, const QString &p) { return fromJson<T>(o, p); });
@@ -505,7 +511,8 @@ Decoded<R> fromJson(const QJsonObject &object, const QString &path)
 {
     JsonReader j(object, path);
     R record{};
-    std::apply([&](const auto &...f) { (detail::readJson(j, f.name, record.*(f.member), f.max), ...); }, R::fields);
+    std::apply([&](const auto &...f) { (detail::readJson(j, f.name, record.*(f.member), f.max, f.count), ...); },
+               R::fields);
     return j.result(std::move(record));
 }
 

@@ -62,7 +62,7 @@ void ChunkedTransfer::write(const QByteArray &block, bool save, WriteCompletion 
     m_readDone = nullptr;
     m_block = block;
     m_save = save && bool(m_framing.savePacket);
-    begin(Mode::Writing, quint32(block.size()));
+    begin(m_framing.openPacket ? Mode::Opening : Mode::Writing, quint32(block.size()));
 }
 
 void ChunkedTransfer::cancel()
@@ -99,6 +99,9 @@ void ChunkedTransfer::sendNext()
     if (m_mode == Mode::Saving) {
         kind = ConfigTransferLink::Request::Save;
         packet = m_framing.savePacket();
+    } else if (m_mode == Mode::Opening) {
+        kind = ConfigTransferLink::Request::Open;
+        packet = m_framing.openPacket();
     } else {
         m_chunk = std::min<quint32>(quint32(size), m_total - m_position);
         if (m_mode == Mode::Reading) {
@@ -131,6 +134,10 @@ void ChunkedTransfer::onAnswered(const QByteArray &payload)
         }
         m_block.append(payload.first(m_chunk));
         break;
+    case Mode::Opening:
+        m_mode = Mode::Writing;
+        sendNext();
+        return;
     case Mode::Writing:
         break;
     case Mode::Saving:

@@ -25,6 +25,9 @@ struct ChunkedTransferFraming {
     // The command that makes the device keep a written block; unset when the
     // model has none.
     std::function<QByteArray()> savePacket;
+    // The command sent, and acknowledged, before the first piece of a write
+    // (a flash erase); unset when the model has none.
+    std::function<QByteArray()> openPacket;
     // The longest wait for one answer, resends of the device object
     // included; a request still unanswered then ends the transfer (also when
     // the device object's own resends were stopped by an unrelated report).
@@ -64,8 +67,9 @@ public:
     // Reads a `total`-byte block. Refused (the completion hears busyText())
     // while another transfer runs.
     void read(quint32 total, ReadCompletion completion);
-    // Writes `block` (a copy is taken now) and, when `save` is set and the
-    // framing has a save command, sends the save command once after the last
+    // Writes `block` (a copy is taken now): the framing's opening command
+    // first when it has one, then the pieces, and, when `save` is set and
+    // the framing has a save command, the save command once after the last
     // piece was acknowledged. An empty block sends nothing and succeeds.
     void write(const QByteArray &block, bool save, WriteCompletion completion);
     // Ends a running transfer with cancelledText().
@@ -88,7 +92,7 @@ signals:
     void progressChanged(quint32 done, quint32 total);
 
 private:
-    enum class Mode { Idle, Reading, Writing, Saving };
+    enum class Mode { Idle, Reading, Opening, Writing, Saving };
 
     void begin(Mode mode, quint32 total);
     void sendNext();

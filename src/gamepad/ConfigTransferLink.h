@@ -18,8 +18,9 @@ class ConfigTransferLink : public QObject
     Q_OBJECT
 public:
     // What a packet asks for; the link picks its command and the answer it
-    // listens for from it.
-    enum class Request { Read, Write, Save };
+    // listens for from it. Open is the command some models need before the
+    // first piece of a write (a flash erase).
+    enum class Request { Read, Write, Save, Open };
 
     using QObject::QObject;
     ~ConfigTransferLink() override = default;

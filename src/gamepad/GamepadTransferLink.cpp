@@ -3,7 +3,10 @@
 #include "platform/HidBackend.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
+#include "device/GamepadHeader.h"
+#include "device/GlobalTool.h"
 #include "device/HIDManager.h"
+#include "platform/Scheduler.h"
 
 // The closure type this link installs in the hub's slots; lets release()
 // tell its own handlers from those of other requesters.
@@ -63,6 +66,29 @@ void GamepadTransferLink::watch(const std::shared_ptr<GamepadDevice> &device)
 
 bool GamepadTransferLink::send(Request kind, const QByteArray &packet)
 {
+    m_reasks = 0;
+    return arm(kind, packet);
+}
+
+bool GamepadTransferLink::answerIntact(const QByteArray &payload) const
+{
+    HIDManager *h = hub();
+    if (!h)
+        return true;
+    // The report being dispatched: its header's CRC-16 covers the payload.
+    const QByteArray report = h->currentReport();
+    const auto header = GamepadHeader::fromBytes(GlobalTool::clampedSubdata(report, 2, GamepadHeader::size));
+    if (!header || header->crc16 == 0)
+        return true; // no CRC carried
+    return header->crc16 == GlobalTool::crc16Modbus(payload);
+}
+
+bool GamepadTransferLink::arm(Request kind, const QByteArray &packet)
+{
+    if (kind == Request::Open)
+        return false; // the controllers' writes need no opening command
+    m_kind = kind;
+    m_packet = packet;
     HIDManager *h = hub();
     if (!h || !h->connectedGamepadDevice)
         return false;
@@ -97,6 +123,8 @@ bool GamepadTransferLink::send(Request kind, const QByteArray &packet)
         h->handlerCustomSaveDataCmd = answer;
         device->armAndWriteCommand(GamepadCustomCommand::customSaveDataCmd);
         break;
+    case Request::Open:
+        break;
     }
     return true;
 }
@@ -106,6 +134,20 @@ void GamepadTransferLink::onAnswer(quint64 generation, const QByteArray &payload
     // Only the answer to the request now pending counts.
     if (generation != m_generation || !m_waiting)
         return;
+    if (m_kind == Request::Read && !answerIntact(payload)) {
+        m_waiting = false;
+        if (m_reasks >= reaskLimit)
+            return emit failed(corruptAnswerText());
+        ++m_reasks;
+        // Asked again once the handler that brought the answer has returned.
+        HIDManager *h = hub();
+        Scheduler *s = h ? h->scheduler() : Scheduler::instance();
+        s->schedule(0, [self = QPointer(this), generation] {
+            if (self && self->m_generation == generation)
+                self->arm(self->m_kind, self->m_packet);
+        }, this);
+        return;
+    }
     m_waiting = false;
     emit answered(payload);
 }

@@ -17,7 +17,9 @@ class HIDManager;
 // the save handler for the save command, and the error-answer handler for
 // all three. When the transfer ends the handlers this link installed are
 // removed again (a handler some other requester put there since is left
-// alone).
+// alone). A read answer whose header carries a CRC-16 (not 0) that does not
+// match its payload is asked for again, at most `reaskLimit` times; then the
+// request fails.
 class GamepadTransferLink : public ConfigTransferLink
 {
     Q_OBJECT
@@ -33,12 +35,16 @@ public:
     static QString errorAnswerText() { return QStringLiteral("设备返回错误"); }
     static QString deviceLostText() { return QStringLiteral("设备已断开"); }
     static QString writeFailedText() { return QStringLiteral("发送数据失败"); }
+    static QString corruptAnswerText() { return QStringLiteral("设备返回的数据校验失败"); }
+    static constexpr int reaskLimit = 3;
 
 private:
     struct Answer;
     HIDManager *hub() const;
     void watch(const std::shared_ptr<GamepadDevice> &device);
     void onAnswer(quint64 generation, const QByteArray &payload);
+    bool arm(Request kind, const QByteArray &packet);
+    bool answerIntact(const QByteArray &payload) const;
     void onError(quint64 generation);
     void removeHandlers();
 
@@ -47,5 +53,8 @@ private:
     QMetaObject::Connection m_failedConnection;
     quint64 m_generation = 0;
     bool m_waiting = false;
+    Request m_kind = Request::Read;
+    QByteArray m_packet;
+    int m_reasks = 0;
     qint64 m_cycle = -1; // the device's request count of the request this link armed
 };

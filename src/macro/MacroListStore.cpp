@@ -47,7 +47,7 @@ QJsonArray MacroListStore::readArray(const QString &key,
     return doc.array();
 }
 
-void MacroListStore::setAside(const QString &key, const QVariant &raw, const QString &reason)
+bool MacroListStore::setAside(const QString &key, const QVariant &raw, const QString &reason)
 {
     const auto settings = Settings::open();
     // The same bytes already kept aside: nothing new to keep or to tell.
@@ -56,18 +56,53 @@ void MacroListStore::setAside(const QString &key, const QVariant &raw, const QSt
         const QString aside = asideKeyFor(key, n);
         if (!settings->contains(aside))
             break;
-        if (settings->value(aside) == raw)
-            return;
+        if (settings->value(aside) == raw) {
+            m_notKeptAside.remove(key);
+            return true;
+        }
     }
     const QString aside = asideKeyFor(key, n);
-    settings->setValue(aside, raw);
-    settings->sync();
+    bool kept = false;
+    if (!m_asideFails) {
+        settings->setValue(aside, raw);
+        settings->sync();
+        kept = settings->status() == QSettings::NoError && Settings::open()->value(aside) == raw;
+    }
+    if (!kept) {
+        qWarning().noquote() << "Stored macro list" << key << "could not be read (" + reason
+                                    + ") and could not be kept aside; it is left in place";
+        const bool told = m_notKeptAside.contains(key);
+        m_notKeptAside.insert(key, reason);
+        if (!told)
+            emit unreadableListNotKeptAside(key, reason);
+        return false;
+    }
+    m_notKeptAside.remove(key);
     qWarning().noquote() << "Stored macro list" << key << "could not be read (" + reason + "); kept under" << aside;
     emit unreadableListSetAside(key, aside, reason);
+    return true;
+}
+
+bool MacroListStore::mayReplace(const QString &key)
+{
+    const auto it = m_notKeptAside.constFind(key);
+    if (it == m_notKeptAside.constEnd())
+        return true;
+    const QVariant raw = Settings::open()->value(key);
+    if (!raw.isValid()) {
+        m_notKeptAside.remove(key);
+        return true;
+    }
+    if (setAside(key, raw, *it))
+        return true;
+    qWarning().noquote() << "Not replacing the unreadable macro list" << key << ": no copy of it could be kept";
+    return false;
 }
 
 bool MacroListStore::writeArray(const QString &key, const QJsonArray &array)
 {
+    if (!mayReplace(key))
+        return false;
     const QByteArray bytes = QJsonDocument(array).toJson(QJsonDocument::Compact);
     const auto settings = Settings::open();
     settings->setValue(key, bytes);
@@ -81,6 +116,8 @@ bool MacroListStore::writeArray(const QString &key, const QJsonArray &array)
 
 void MacroListStore::remove(const QString &key)
 {
+    if (!mayReplace(key))
+        return;
     const auto settings = Settings::open();
     settings->remove(key);
     settings->sync();

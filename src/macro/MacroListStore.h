@@ -2,6 +2,7 @@
 
 #include "macro/MacroJson.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QList>
@@ -18,7 +19,10 @@
 // aside to "<key>.unreadable" (or "<key>.unreadable.2", ... when an earlier,
 // different copy is already there), the list reads as empty and the user is
 // told through unreadableListSetAside(). A later save then writes over the
-// entry itself, while the copy stays for recovery.
+// entry itself, while the copy stays for recovery. When the copy cannot be
+// made, the entry is left as it is: saves and removals of that list are
+// refused until a copy succeeds, and the user is told through
+// unreadableListNotKeptAside().
 class MacroListStore : public QObject
 {
     Q_OBJECT
@@ -38,14 +42,28 @@ public:
     // The key of the n-th copy set aside for `key` (n from 1).
     static QString asideKeyFor(const QString &key, int n);
 
+    // Makes every copy aside fail, as a settings store that cannot be
+    // written would (for the tests of that path).
+    void setAsideFailsForTesting(bool fails) { m_asideFails = fails; }
+
 signals:
     // A stored list under `key` could not be read; its bytes are kept under
     // `asideKey`. `reason` says what did not decode.
     void unreadableListSetAside(const QString &key, const QString &asideKey, const QString &reason);
+    // A stored list under `key` could not be read and no copy of it could be
+    // kept aside: it stays in place, and is not overwritten.
+    void unreadableListNotKeptAside(const QString &key, const QString &reason);
 
 private:
     MacroListStore() = default;
-    void setAside(const QString &key, const QVariant &raw, const QString &reason);
+    // False when the copy could not be made.
+    bool setAside(const QString &key, const QVariant &raw, const QString &reason);
+    // Whether `key` may be written: not while it holds an unreadable list
+    // that has not been kept aside (tried again here).
+    bool mayReplace(const QString &key);
+
+    QHash<QString, QString> m_notKeptAside; // key -> why it did not decode
+    bool m_asideFails = false;
 };
 
 // Reads and decodes the list stored under `key` (empty when absent or set

@@ -15,4 +15,9 @@ void MacroStoreNotice::install()
                      [](const QString &, const QString &, const QString &) {
                          Hud::shared()->showToast(L(QStringLiteral("已保存的宏无法读取，已另存备份")), topContentView(), 3.0);
                      });
+    QObject::connect(MacroListStore::instance(), &MacroListStore::unreadableListNotKeptAside, Hud::shared(),
+                     [](const QString &, const QString &) {
+                         Hud::shared()->showToast(L(QStringLiteral("已保存的宏无法读取，也无法备份；未作改动")),
+                                                  topContentView(), 3.0);
+                     });
 }

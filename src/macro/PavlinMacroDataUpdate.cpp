@@ -4,7 +4,6 @@
 #include "device/GlobalTool.h"
 #include "macro/KeyboardFlashTransport.h"
 #include "platform/Logging.h"
-#include "platform/Scheduler.h"
 
 #include <QSet>
 
@@ -56,95 +55,48 @@ PavlinMacroDataUpdate::PavlinMacroDataUpdate(KeyboardFlashTransport *transport, 
         m_data = encoderSlot()(model, loop);
     else
         m_error = QStringLiteral("no macro encoder for this keyboard");
-    if (transport) {
-        connect(transport, &KeyboardFlashTransport::eraseCompleted, this, &PavlinMacroDataUpdate::onErased);
-        connect(transport, &KeyboardFlashTransport::writeAcknowledged, this, &PavlinMacroDataUpdate::onAck);
-    }
+    ChunkedTransferFraming framing;
+    framing.chunkSize = kChunkSize;
+    framing.answerTimeoutMs = kReplyTimeoutMs;
+    framing.openPacket = [this] { return GlobalTool::uint32LittleEndianBytes(m_offset); };
+    framing.writePacket = [this](quint32 position, QByteArrayView piece, quint32) {
+        return keyboardHeader(KeyboardFlashTransport::WRITE_FLASH, quint8(piece.size()), m_offset + position)
+               + piece.toByteArray();
+    };
+    // The closing command tells the keyboard where the macro lies; its
+    // keyboard header carries the command, the length 4 and the offset.
+    framing.savePacket = [this] { return keyboardHeader(KeyboardFlashTransport::WRITE_DATA, 4, m_offset); };
+    m_transfer.setFraming(framing);
 }
 
-PavlinMacroDataUpdate::~PavlinMacroDataUpdate()
-{
-    Scheduler::instance()->cancel(m_timeout);
-}
+PavlinMacroDataUpdate::~PavlinMacroDataUpdate() = default;
 
-void PavlinMacroDataUpdate::armTimeout(const QString &what)
-{
-    Scheduler::instance()->cancel(m_timeout);
-    m_timeout = Scheduler::instance()->schedule(kReplyTimeoutMs, [this, what] {
-        m_timeout = 0;
-        finish(false, QStringLiteral("the keyboard did not confirm the ") + what);
-    }, this);
-}
+quint32 PavlinMacroDataUpdate::macroDataWriteLength() const { return m_transfer.position(); }
 
 void PavlinMacroDataUpdate::write(quint32 offset, Completion completion)
 {
     m_completion = std::move(completion);
     m_offset = offset;
-    m_written = 0;
-    if (!m_error.isEmpty()) {
-        finish(false, m_error);
-        return;
-    }
-    if (m_data.isEmpty()) {
-        finish(false, QStringLiteral("the macro encodes to no bytes"));
-        return;
-    }
-    if (!m_transport || !m_transport->isConnected()) {
-        finish(false, QStringLiteral("no keyboard connected"));
-        return;
-    }
-    m_stage = Stage::erasing;
+    if (!m_error.isEmpty())
+        return finish(false, m_error);
+    if (m_data.isEmpty())
+        return finish(false, QStringLiteral("the macro encodes to no bytes"));
+    ConfigTransferLink *link = m_transport && m_transport->isConnected() ? m_transport->transferLink() : nullptr;
+    if (!link)
+        return finish(false, QStringLiteral("no keyboard connected"));
     debugLog() << "宏offset = " + QString::number(offset);
-    armTimeout(QStringLiteral("erase"));
-    if (!m_transport->sendCommand(KeyboardFlashTransport::ERASE_4K, GlobalTool::uint32LittleEndianBytes(offset), 0, 0))
-        finish(false, QStringLiteral("the erase could not be sent"));
-}
-
-void PavlinMacroDataUpdate::onErased()
-{
-    if (m_stage != Stage::erasing)
-        return;
-    m_stage = Stage::writing;
-    writeNextChunk();
-}
-
-void PavlinMacroDataUpdate::writeNextChunk()
-{
-    const quint32 remaining = quint32(m_data.size()) - m_written;
-    debugLog() << "macroDataWriteLength = " + QString::number(m_written);
-    if (remaining == 0) {
-        // The closing command tells the keyboard where the macro lies; its
-        // keyboard header carries the command, the length 4 and the offset.
-        Scheduler::instance()->cancel(m_timeout);
-        m_stage = Stage::done;
-        const bool sent = m_transport
-            && m_transport->sendCommand(KeyboardFlashTransport::WRITE_DATA,
-                                        keyboardHeader(KeyboardFlashTransport::WRITE_DATA, 4, m_offset), m_offset, 4);
-        finish(sent, sent ? QString() : QStringLiteral("the closing command could not be sent"));
-        return;
-    }
-    m_inFlight = int(std::min<quint32>(remaining, kChunkSize));
-    const QByteArray packet = keyboardHeader(KeyboardFlashTransport::WRITE_FLASH, quint8(m_inFlight), m_offset + m_written)
-        + m_data.mid(m_written, m_inFlight);
-    armTimeout(QStringLiteral("write at ") + QString::number(m_offset + m_written));
-    if (!m_transport || !m_transport->sendCommand(KeyboardFlashTransport::WRITE_FLASH, packet, 0, 0))
-        finish(false, QStringLiteral("a write could not be sent"));
-}
-
-void PavlinMacroDataUpdate::onAck()
-{
-    if (m_stage != Stage::writing)
-        return;
-    m_written += quint32(m_inFlight);
-    m_inFlight = 0;
-    writeNextChunk();
+    m_transfer.setLink(link);
+    QPointer<PavlinMacroDataUpdate> self(this);
+    m_transfer.write(m_data, true, [self](const ChunkedTransfer::WriteResult &result) {
+        if (!self)
+            return;
+        debugLog() << "macroDataWriteLength = " + QString::number(self->macroDataWriteLength());
+        self->finish(result.has_value(), result.has_value() ? QString() : result.error());
+    });
 }
 
 void PavlinMacroDataUpdate::finish(bool ok, const QString &error)
 {
-    Scheduler::instance()->cancel(m_timeout);
-    m_timeout = 0;
-    m_stage = Stage::done;
     if (auto c = std::exchange(m_completion, nullptr))
         c(ok, error);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gamepad/ChunkedTransfer.h"
 #include "macro/MacroDataModel.h"
 
 #include <QByteArray>
@@ -33,10 +34,12 @@ struct MacroKeyMapping
 // when every one of the `slotCount` slots is taken.
 std::optional<quint32> macroFlashOffset(quint8 key, const QList<MacroKeyMapping> &macroMappings, int slotCount = 100);
 
-// Writes one macro into a keyboard's flash: erase the 4 KB sector, write
-// the encoded macro in chunks of at most 54 bytes (each acknowledged), then
-// the closing write-data command. Every step waits at most kReplyTimeoutMs
-// for the keyboard; the completion hears success or what failed.
+// Writes one macro into a keyboard's flash on the chunked-transfer engine,
+// through the keyboard's transfer link: erase the 4 KB sector, write the
+// encoded macro in chunks of at most 54 bytes (each acknowledged), then the
+// closing write-data command (acknowledged). Every step waits at most
+// kReplyTimeoutMs for the keyboard; the completion hears, exactly once,
+// success or what failed (also the keyboard's removal).
 class PavlinMacroDataUpdate : public QObject
 {
     Q_OBJECT
@@ -59,22 +62,16 @@ public:
 
     // Starts the write at `offset`.
     void write(quint32 offset, Completion completion);
-    quint32 macroDataWriteLength() const { return m_written; }
+    // Bytes of the macro the keyboard has acknowledged.
+    quint32 macroDataWriteLength() const;
 
 private:
-    void onErased();
-    void onAck();
-    void writeNextChunk();
     void finish(bool ok, const QString &error);
-    void armTimeout(const QString &what);
 
     QPointer<KeyboardFlashTransport> m_transport;
+    ChunkedTransfer m_transfer;
     QByteArray m_data;
     quint32 m_offset = 0;
-    quint32 m_written = 0;
-    int m_inFlight = 0;
-    enum class Stage { idle, erasing, writing, closing, done } m_stage = Stage::idle;
     Completion m_completion;
-    quint64 m_timeout = 0;
     QString m_error;
 };

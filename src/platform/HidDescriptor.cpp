@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 
+#include <algorithm>
 #include <functional>
 
 namespace HidDescriptor {
@@ -118,11 +119,17 @@ void walk(const QByteArray &descriptor, const MainItem &main)
 
 int largestInputReportSize(const QByteArray &descriptor)
 {
+    // Sizes beyond any real report saturate here, so that no sum of
+    // (hostile) fields can wrap round to a small size.
+    constexpr quint64 kCapBits = quint64(1) << 24;
     QHash<quint32, quint64> inputBits; // by report id
     bool numbered = false;
     walk(descriptor, [&](quint8 tag, quint32, const Globals &g, const QList<quint32> &, auto, auto) {
-        if (tag == kInput)
-            inputBits[g.reportId] += quint64(g.reportSize) * g.reportCount;
+        if (tag != kInput)
+            return;
+        const quint64 add = std::min<quint64>(quint64(g.reportSize) * g.reportCount, kCapBits);
+        quint64 &bits = inputBits[g.reportId];
+        bits = std::min(bits + add, kCapBits);
     });
     forEachItem(descriptor, [&](quint8 tag, quint32, int) { numbered = numbered || tag == kReportId; });
 

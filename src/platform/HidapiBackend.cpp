@@ -301,8 +301,18 @@ void HidapiBackend::onReport(qint32 id, const QByteArray &data)
 
 void HidapiBackend::onReadFailed(qint32 id)
 {
-    // The node is gone or broken; the next enumeration reports the removal.
+    // The node is gone or broken: the device is closed and reported removed
+    // now, and the monitor forgets it, so that if it is still there the next
+    // enumeration reports it as new and it is opened again.
     debugLog() << "HID read failed on device" << id;
+    const auto it = m_open.constFind(id);
+    if (it == m_open.constEnd())
+        return;
+    const QString path = it->info.systemHandle;
+    closeDevice(id);
+    if (m_monitor)
+        QMetaObject::invokeMethod(m_monitor, [monitor = m_monitor, path] { monitor->forget(path); }, Qt::QueuedConnection);
+    emit deviceRemoved(id);
 }
 
 void HidapiBackend::closeDevice(qint32 id)

@@ -20,6 +20,7 @@ BlockFirmwareEngine::BlockFirmwareEngine(QObject *parent) : QObject(parent), m_f
 {
     m_timer.setSingleShot(true);
     m_timer.setCallback([this] { onResendTimer(); });
+    m_settleTimer.setSingleShot(true);
 }
 
 BlockFirmwareEngine::~BlockFirmwareEngine() = default;
@@ -30,11 +31,13 @@ void BlockFirmwareEngine::setLink(BlockFirmwareLink *link)
         return;
     disconnect(m_replyConnection);
     disconnect(m_lostConnection);
+    disconnect(m_refusedConnection);
     disconnect(m_destroyedConnection);
     m_link = link;
     if (!link)
         return;
     m_replyConnection = connect(link, &BlockFirmwareLink::replyReceived, this, &BlockFirmwareEngine::onReply);
+    m_refusedConnection = connect(link, &BlockFirmwareLink::replyRefused, this, &BlockFirmwareEngine::onRefused);
     m_lostConnection = connect(link, &BlockFirmwareLink::linkLost, this, [this] {
         if (m_isUpdating)
             fail(deviceLostText());
@@ -53,11 +56,46 @@ void BlockFirmwareEngine::setFraming(std::shared_ptr<const BlockFirmwareFraming>
     m_framing = framing ? std::move(framing) : commonFraming();
 }
 
+std::optional<QString> BlockFirmwareEngine::imageProblem(const QList<FirmwareModel> &segments, quint64 flashSize)
+{
+    quint64 data = 0;
+    for (const FirmwareModel &segment : segments) {
+        if (!segment.header)
+            continue;
+        if (quint64(segment.bytes.size()) < segment.header->desLen)
+            return invalidFileText();
+        if (flashSize > 0 && segment.header->desLen > flashSize)
+            return tooLargeText();
+        data += segment.header->desLen;
+    }
+    if (data == 0)
+        return invalidFileText();
+    return std::nullopt;
+}
+
+bool BlockFirmwareEngine::isForOtherProduct(const QList<FirmwareModel> &segments, quint16 productId)
+{
+    for (const FirmwareModel &segment : segments)
+        if (segment.header && segment.header->pid != 0 && segment.header->pid != productId)
+            return true;
+    return false;
+}
+
 bool BlockFirmwareEngine::startUpdate(Completion completion)
 {
     if (m_isUpdating || !m_link) {
         if (completion)
             completion(false, m_isUpdating ? busyText() : sendFailedText());
+        return false;
+    }
+    // Nothing is sent for an image that cannot be written whole.
+    auto problem = imageProblem(firmwareArray, m_policy.flashSize);
+    if (!problem && m_deviceProductId && isForOtherProduct(firmwareArray, *m_deviceProductId))
+        problem = otherModelText();
+    if (problem) {
+        debugLog() << "Block firmware update refused:" << *problem;
+        if (completion)
+            completion(false, *problem);
         return false;
     }
     // Every run starts from a clean state.
@@ -75,6 +113,11 @@ bool BlockFirmwareEngine::startUpdate(Completion completion)
     m_resends = 0;
     m_onReply = nullptr;
     m_openingIndex = 0;
+    m_confirming = false;
+    m_blockRewrites = 0;
+    m_blockProgress = 0;
+    m_staleCount = 0;
+    m_settleTimer.stop();
     debugLog() << "Block firmware update:" << firmwareArray.size() << "segment(s)," << m_totalBytes << "bytes";
     sendNextOpening();
     return true;
@@ -104,6 +147,7 @@ BlockCommand BlockFirmwareEngine::makeCommand(Command code, quint32 offset, quin
     command.blockLength = blockLength;
     command.blockSize = m_policy.blockSize;
     command.segment = segment;
+    command.segmentIndex = m_currentFirmwareIndex;
     return command;
 }
 
@@ -113,7 +157,18 @@ void BlockFirmwareEngine::sendNextOpening()
     if (m_openingIndex >= opening.size())
         return processNextFirmware();
     m_state = UpdateState::waitingForOpening;
-    send(makeCommand(opening.at(m_openingIndex)), [this](const QByteArray &) {
+    const Command code = opening.at(m_openingIndex);
+    send(makeCommand(code), [this, code](const QByteArray &reply) {
+        if (const auto problem = m_framing->openingReplyProblem(code, reply))
+            return fail(*problem);
+        // The device names its product: a file for another is not written.
+        if (code == Command::ProductId) {
+            const auto pid = readUInt16LE(reply);
+            if (!pid)
+                return fail(noAnswerText());
+            if (isForOtherProduct(firmwareArray, *pid))
+                return fail(otherModelText());
+        }
         ++m_openingIndex;
         sendNextOpening();
     });
@@ -126,7 +181,7 @@ void BlockFirmwareEngine::processNextFirmware()
         while (m_currentFirmwareIndex < firmwareArray.size() && !firmwareArray[m_currentFirmwareIndex].header)
             ++m_currentFirmwareIndex;
         if (m_currentFirmwareIndex >= firmwareArray.size())
-            return sendSaveHeader();
+            return finishImage();
         m_currentBlockOffset = 0;
         if (firmwareArray[m_currentFirmwareIndex].header->desLen > 0)
             return sendBlockCRCQuery();
@@ -140,16 +195,54 @@ void BlockFirmwareEngine::sendBlockCRCQuery()
     if (segment && segment->header && m_currentBlockOffset < segment->header->desLen) {
         const quint32 offset = m_currentBlockOffset;
         const quint32 length = std::min(segment->header->desLen - offset, m_policy.blockSize);
+        // Without the query every block is erased and written.
+        if (!m_policy.queryBlockCrc)
+            return sendEraseCommand(length);
         m_state = UpdateState::waitingForCRC;
         send(makeCommand(Command::BlockCrc, offset, length, segment), [this, length](const QByteArray &reply) {
             handleCRCResponse(reply, length);
         });
         return;
     }
+    finishSegment();
+}
+
+void BlockFirmwareEngine::finishSegment()
+{
+    sendSegmentWord(0);
+}
+
+void BlockFirmwareEngine::sendSegmentWord(int wordIndex)
+{
+    const FirmwareModel *segment = currentSegment();
+    if (segment && wordIndex < m_framing->wordsAfterSegment(m_currentFirmwareIndex)) {
+        BlockCommand command = makeCommand(Command::WriteWord, 0, 0, segment);
+        command.wordIndex = wordIndex;
+        m_state = UpdateState::waitingForWrite;
+        send(command, [this, wordIndex](const QByteArray &) { sendSegmentWord(wordIndex + 1); });
+        return;
+    }
     ++m_currentFirmwareIndex;
     if (m_currentFirmwareIndex >= firmwareArray.size())
-        return sendSaveHeader();
+        return finishImage();
     processNextFirmware();
+}
+
+void BlockFirmwareEngine::finishImage()
+{
+    if (m_framing->savesHeaderAndRestarts())
+        return sendSaveHeader();
+    m_state = UpdateState::idle;
+    finish(true, successText());
+}
+
+void BlockFirmwareEngine::blockDone(quint32 length)
+{
+    m_confirming = false;
+    m_blockRewrites = 0;
+    m_blockProgress = 0;
+    m_currentBlockOffset += length;
+    sendBlockCRCQuery();
 }
 
 void BlockFirmwareEngine::handleCRCResponse(const QByteArray &payload, quint32 length)
@@ -161,11 +254,29 @@ void BlockFirmwareEngine::handleCRCResponse(const QByteArray &payload, quint32 l
     if (!localCrc)
         return fail(QStringLiteral("本地CRC计算失败"));
     if (*deviceCrc == *localCrc) {
-        m_processedBytes += length;
-        reportProgress();
-        m_currentBlockOffset += length;
-        return sendBlockCRCQuery();
+        // A block written in this run was counted packet by packet.
+        if (!m_confirming) {
+            m_processedBytes += length;
+            reportProgress();
+        }
+        return blockDone(length);
     }
+    if (m_confirming) {
+        debugLog() << "Block at" << m_currentBlockOffset << "does not read back as written";
+        return rewriteBlock(length);
+    }
+    sendEraseCommand(length);
+}
+
+void BlockFirmwareEngine::rewriteBlock(quint32 length)
+{
+    m_confirming = false;
+    if (m_blockRewrites >= m_policy.blockRewriteLimit)
+        return fail(verifyFailedText());
+    ++m_blockRewrites;
+    // The block's packets are counted again as they are written again.
+    m_processedBytes -= std::min(m_processedBytes, m_blockProgress);
+    m_blockProgress = 0;
     sendEraseCommand(length);
 }
 
@@ -188,7 +299,12 @@ void BlockFirmwareEngine::handleEraseResponse(quint32 length)
 void BlockFirmwareEngine::writeNextPacket(quint32 blockStart, quint32 blockLength, quint32 written)
 {
     if (written >= blockLength) {
-        m_currentBlockOffset = blockStart + blockLength;
+        m_currentBlockOffset = blockStart;
+        // Without the query every packet's acknowledgement was its check.
+        if (!m_policy.queryBlockCrc)
+            return blockDone(blockLength);
+        // The block moves on only once the device reads it back right.
+        m_confirming = true;
         return sendBlockCRCQuery();
     }
     const FirmwareModel *segment = currentSegment();
@@ -205,6 +321,7 @@ void BlockFirmwareEngine::writeNextPacket(quint32 blockStart, quint32 blockLengt
     m_state = UpdateState::waitingForWrite;
     send(command, [this, blockStart, blockLength, written, n](const QByteArray &) {
              m_processedBytes += n;
+             m_blockProgress += n;
              reportProgress();
              writeNextPacket(blockStart, blockLength, written + n);
          });
@@ -242,16 +359,63 @@ void BlockFirmwareEngine::send(const BlockCommand &command, std::function<void(c
     m_timer.start(m_policy.resendIntervalMs);
 }
 
+bool BlockFirmwareEngine::isStaleReply(quint16 answeredCommand, quint32 offset)
+{
+    if (m_staleCount <= 0 || !m_framing->answers(m_staleCommand, answeredCommand)
+        || !m_framing->offsetMatches(m_staleCommand, m_staleOffset, offset))
+        return false;
+    --m_staleCount;
+    return true;
+}
+
 void BlockFirmwareEngine::onReply(quint16 answeredCommand, quint32 offset, const QByteArray &payload)
 {
-    if (!m_isUpdating || !m_awaiting || !m_framing->answers(m_pendingCommand, answeredCommand)
-        || offset != m_pendingOffset)
+    if (!m_isUpdating || isStaleReply(answeredCommand, offset))
+        return;
+    if (!m_awaiting || !m_framing->answers(m_pendingCommand, answeredCommand)
+        || !m_framing->offsetMatches(m_pendingCommand, m_pendingOffset, offset))
         return; // a late or stray reply
     m_timer.stop();
     m_awaiting = false;
+    // A command sent more than once may still be answered for each send.
+    m_staleCommand = m_pendingCommand;
+    m_staleOffset = m_pendingOffset;
+    m_staleCount = m_resends;
     auto handler = std::move(m_onReply);
     m_onReply = nullptr;
-    handler(payload);
+    if (m_framing->replyNamesPosition(m_pendingCommand) || m_policy.settleMs <= 0)
+        return handler(payload);
+    // A reply that names no position: a repeat of it arriving now would look
+    // like the answer to the next request, so the next step waits a moment;
+    // replies in between find nothing awaited.
+    m_settleTimer.setCallback([this, handler = std::move(handler), payload] {
+        if (m_isUpdating)
+            handler(payload);
+    });
+    m_settleTimer.start(m_policy.settleMs);
+}
+
+void BlockFirmwareEngine::onRefused(quint16 answeredCommand, quint32 offset)
+{
+    if (!m_isUpdating || !m_awaiting || !m_framing->answers(m_pendingCommand, answeredCommand)
+        || !m_framing->offsetMatches(m_pendingCommand, m_pendingOffset, offset))
+        return;
+    m_timer.stop();
+    m_awaiting = false;
+    m_onReply = nullptr;
+    debugLog() << "Device refused command" << quint16(m_pendingCommand) << "at" << m_pendingOffset;
+    switch (m_pendingCommand) {
+    case Command::Write:
+    case Command::Erase: {
+        const FirmwareModel *segment = currentSegment();
+        if (!segment || !segment->header)
+            return fail(verifyFailedText());
+        const quint32 length = std::min(segment->header->desLen - m_currentBlockOffset, m_policy.blockSize);
+        return rewriteBlock(length);
+    }
+    default:
+        return fail(verifyFailedText());
+    }
 }
 
 void BlockFirmwareEngine::onResendTimer()
@@ -287,6 +451,8 @@ void BlockFirmwareEngine::fail(const QString &message)
 void BlockFirmwareEngine::finish(bool success, const QString &message)
 {
     m_timer.stop();
+    m_settleTimer.stop();
+    m_confirming = false;
     m_awaiting = false;
     m_onReply = nullptr;
     m_isUpdating = false;

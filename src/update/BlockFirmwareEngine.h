@@ -19,12 +19,34 @@ struct BlockFirmwarePolicy {
     quint32 packetSize = 46;     // largest data length of one write packet
     int resendIntervalMs = 3000; // an unanswered command is sent again after this
     int resendLimit = 5;         // ... this many times, then the update fails
+    // Bytes the device's flash holds (0: not known). A segment longer than
+    // this is refused before anything is sent.
+    quint64 flashSize = 0;
+    // A block the device refuses to write, or that does not read back with
+    // the image's CRC, is erased and written again this many times; then
+    // the update fails.
+    int blockRewriteLimit = 2;
+    // Whether each block's CRC is asked before it is written and again
+    // after (a protocol without the query erases and writes every block and
+    // trusts each packet's acknowledgement status).
+    bool queryBlockCrc = true;
+    // After a reply that names no position (its offset does not tell which
+    // request it answers), the next command waits this long so that a
+    // repeated reply is not taken for the next one.
+    int settleMs = 20;
 };
 
 // The block firmware engine: writes firmware segments into a device block
 // by block. For every block it asks the device for the CRC-16 of what it
-// holds and skips the block when it matches; otherwise it erases the block
-// and writes it in packets. After the last segment it saves the first
+// holds and skips the block when it matches; otherwise it erases the block,
+// writes it in packets and asks for its CRC again: a block moves on only
+// when the device holds it. A refused write or a block that reads back
+// wrong is rewritten a bounded number of times, then the update fails.
+// Images without data, with segments shorter than their headers say or
+// larger than the device's flash are refused before anything is sent; when
+// the opening asks the device for its product id, an image whose headers
+// name another product id is refused before anything is erased.
+// After the last segment it saves the first
 // segment's version (header save) and restarts the device. A model whose
 // bootloader must first be opened (product id, boot information) names
 // those commands in its framing; they are sent, each awaiting its reply,
@@ -62,6 +84,14 @@ public:
     // an update runs.
     void setFraming(std::shared_ptr<const BlockFirmwareFraming> framing);
     BlockFirmwarePolicy policy() const { return m_policy; }
+    // The product id of the device being updated, when the caller knows it:
+    // an image whose headers name another is refused before anything is
+    // sent. Ignored while an update runs.
+    void setDeviceProductId(std::optional<quint16> productId)
+    {
+        if (!m_isUpdating)
+            m_deviceProductId = productId;
+    }
     void setScheduler(Scheduler *scheduler) { m_timer.setScheduler(scheduler); }
 
     // The segments to write; set before startUpdate().
@@ -70,8 +100,8 @@ public:
     std::function<void(double)> progressCallback;
 
     // Starts an update of `firmwareArray`. Refused (false, and the
-    // completion hears "升级正在进行中") while another update runs or when no
-    // link is set.
+    // completion hears why) while another update runs, when no link is set
+    // or when the image cannot be written (imageProblem()).
     bool startUpdate(Completion completion);
     bool isUpdating() const { return m_isUpdating; }
     UpdateState currentState() const { return m_state; }
@@ -95,6 +125,18 @@ public:
     static QString deviceLostText() { return QStringLiteral("设备已断开"); }
     static QString sendFailedText() { return QStringLiteral("发送数据失败"); }
     static QString busyText() { return QStringLiteral("升级正在进行中"); }
+    static QString invalidFileText() { return QStringLiteral("固件文件无效"); }
+    static QString tooLargeText() { return QStringLiteral("固件文件过大"); }
+    static QString verifyFailedText() { return QStringLiteral("固件校验失败"); }
+    static QString otherModelText() { return QStringLiteral("固件与设备不匹配"); }
+
+    // Why `segments` cannot be written to a device of `flashSize` bytes (0:
+    // not known), or nothing when they can: no segment with data, a segment
+    // shorter than its header says, or one larger than the flash.
+    static std::optional<QString> imageProblem(const QList<FirmwareModel> &segments, quint64 flashSize);
+    // Whether a segment header names a product id (not 0) other than
+    // `productId`: the file is for another model.
+    static bool isForOtherProduct(const QList<FirmwareModel> &segments, quint16 productId);
 
 signals:
     void progressChanged(double fraction);
@@ -103,6 +145,7 @@ signals:
 private:
     BlockCommand makeCommand(Command code, quint32 offset = 0, quint32 blockLength = 0,
                              const FirmwareModel *segment = nullptr) const;
+    void blockDone(quint32 length);
     void sendNextOpening();
     void processNextFirmware();
     void sendBlockCRCQuery();
@@ -110,11 +153,17 @@ private:
     void sendEraseCommand(quint32 length);
     void handleEraseResponse(quint32 length);
     void writeNextPacket(quint32 blockStart, quint32 blockLength, quint32 written);
+    void sendSegmentWord(int wordIndex);
+    void finishSegment();
+    void finishImage();
     void sendSaveHeader();
     void sendReboot();
 
     void send(const BlockCommand &command, std::function<void(const QByteArray &)> onReply);
     void onReply(quint16 answeredCommand, quint32 offset, const QByteArray &payload);
+    void onRefused(quint16 answeredCommand, quint32 offset);
+    bool isStaleReply(quint16 answeredCommand, quint32 offset);
+    void rewriteBlock(quint32 length);
     void onResendTimer();
     void reportProgress();
     void fail(const QString &message);
@@ -124,11 +173,14 @@ private:
     QPointer<BlockFirmwareLink> m_link;
     QMetaObject::Connection m_replyConnection;
     QMetaObject::Connection m_lostConnection;
+    QMetaObject::Connection m_refusedConnection;
     QMetaObject::Connection m_destroyedConnection;
     BlockFirmwarePolicy m_policy;
+    std::optional<quint16> m_deviceProductId;
     std::shared_ptr<const BlockFirmwareFraming> m_framing;
     qsizetype m_openingIndex = 0;
     SchedulerTimer m_timer;
+    SchedulerTimer m_settleTimer;
 
     bool m_isUpdating = false;
     qsizetype m_currentFirmwareIndex = 0;
@@ -145,4 +197,14 @@ private:
     QByteArray m_pendingPacket;
     int m_resends = 0;
     std::function<void(const QByteArray &)> m_onReply;
+    // The block being written: whether its CRC is asked again to confirm
+    // it, and how often it has been rewritten.
+    bool m_confirming = false;
+    int m_blockRewrites = 0;
+    quint64 m_blockProgress = 0; // bytes of the block counted as processed
+    // Replies still to come for a command that was sent more than once and
+    // has been answered: they are dropped, not taken for a later command.
+    Command m_staleCommand = Command::Restart;
+    quint32 m_staleOffset = 0;
+    int m_staleCount = 0;
 };

@@ -4,9 +4,12 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
+#include <optional>
 
 // The command codes of the block firmware protocol.
 enum class BlockCommandCode : quint16 {
+    WriteWord = 2, // a word behind a segment (identity, version)
     Write = 3,
     Erase = 4,
     Restart = 7,
@@ -15,6 +18,7 @@ enum class BlockCommandCode : quint16 {
     HeaderSaved = 0xC2, // a reply some bootloaders give to the header save
     BlockCrc = 0xC3,
     SaveHeader = 0xC4,
+    ControllerInfo = 0xC0,
 };
 
 // One command the engine is about to send, with what a framing may need to
@@ -33,6 +37,10 @@ struct BlockCommand {
     // The segment being written (CRC query, erase, write) or the segment
     // whose header the header save stores; may be null.
     const FirmwareModel *segment = nullptr;
+    // Index of that segment in the update, and for a word behind it which
+    // of its words.
+    qsizetype segmentIndex = 0;
+    int wordIndex = 0;
 };
 
 // How one model frames the block firmware commands: which header fields it
@@ -54,10 +62,29 @@ public:
     // Commands sent in this order, each waiting for its reply, before the
     // first block.
     virtual QList<BlockCommandCode> openingCommands() const { return {}; }
+    // Why the reply to an opening command ends the update (a device the
+    // image is not for), or nothing to go on.
+    virtual std::optional<QString> openingReplyProblem(BlockCommandCode, const QByteArray &) const { return std::nullopt; }
+    // Words written after the blocks of segment `segmentIndex` (each a
+    // WriteWord command awaiting its reply).
+    virtual int wordsAfterSegment(qsizetype) const { return 0; }
+    // Whether the update ends with the header save and the restart; a
+    // model without them ends once the last word is acknowledged.
+    virtual bool savesHeaderAndRestarts() const { return true; }
     // The whole packet (16-byte header and payload) for `command`.
     virtual QByteArray packet(const BlockCommand &command) const;
     // Whether a reply naming `answered` ends the wait for `sent`.
     virtual bool answers(BlockCommandCode sent, quint16 answered) const { return quint16(sent) == answered; }
+    // Whether the reply to `sent` carries the position of the request (so
+    // that a repeated reply cannot be taken for the next request of the
+    // same command).
+    virtual bool replyNamesPosition(BlockCommandCode) const { return true; }
+    // Whether a reply stamped `replyOffset` may answer a request sent with
+    // `sentOffset`.
+    virtual bool offsetMatches(BlockCommandCode, quint32 sentOffset, quint32 replyOffset) const
+    {
+        return sentOffset == replyOffset;
+    }
 
     // The common header: command, payload length and CRC, offset.
     static QByteArray plainPacket(BlockCommandCode code, quint32 offset, const QByteArray &payload);

@@ -22,6 +22,9 @@ signals:
     // A reply to the command `answeredCommand` at `offset` (the reply
     // header's command-parameters and offset fields), with its payload.
     void replyReceived(quint16 answeredCommand, quint32 offset, const QByteArray &payload);
+    // A reply to `answeredCommand` at `offset` whose status says the device
+    // did not carry the command out (a refused write or erase).
+    void replyRefused(quint16 answeredCommand, quint32 offset);
     // The device has gone (unplugged, re-enumerated).
     void linkLost();
 };

@@ -23,6 +23,9 @@ public:
     QList<BlockCommandCode> openingCommands() const override;
     QByteArray packet(const BlockCommand &command) const override;
     bool answers(BlockCommandCode sent, quint16 answered) const override;
+    // The block CRC query goes out with offset 0, so its reply names no
+    // block.
+    bool replyNamesPosition(BlockCommandCode sent) const override { return sent != BlockCommandCode::BlockCrc; }
 
     // Blocks of 4096 bytes, packets of 46, an unanswered command sent again
     // every 1.0 s three times, then the update fails.

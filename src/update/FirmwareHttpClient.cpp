@@ -1,5 +1,6 @@
 #include "update/FirmwareHttpClient.h"
 
+#include "platform/AppConfig.h"
 #include "platform/Logging.h"
 #include "platform/Scheduler.h"
 
@@ -43,11 +44,48 @@ bool retryableNetworkError(QNetworkReply::NetworkError e)
     }
 }
 
-QNetworkRequest jsonRequest(const QUrl &url)
+// A redirect is followed only to HTTPS on one of the configured firmware
+// hosts.
+bool isAllowedRedirect(const QUrl &target)
+{
+    if (!target.isValid() || target.scheme() != QLatin1String("https") || target.host().isEmpty())
+        return false;
+    for (const QString &base : {AppConfig::firmwareServerProduction(), AppConfig::firmwareServerTest()}) {
+        const QUrl configured(base);
+        if (configured.scheme() == QLatin1String("https")
+            && configured.host().compare(target.host(), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QNetworkRequest guardedRequest(const QUrl &url)
 {
     QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    return request;
+}
+
+QNetworkRequest jsonRequest(const QUrl &url)
+{
+    QNetworkRequest request = guardedRequest(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     return request;
+}
+
+// Follows `reply`'s redirects to allowed targets; any other ends it with
+// `refuse` (the target).
+void guardRedirects(QNetworkReply *reply, std::function<void(const QUrl &)> refuse)
+{
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, refuse = std::move(refuse)](const QUrl &target) {
+        const QUrl resolved = reply->url().resolved(target);
+        if (isAllowedRedirect(resolved)) {
+            emit reply->redirectAllowed();
+            return;
+        }
+        refuse(resolved);
+        reply->abort();
+    });
 }
 
 } // namespace
@@ -69,6 +107,7 @@ struct FirmwareHttpClient::Download {
     qint64 received = 0;
     std::optional<FirmwareServerError> failure;
     SchedulerTimer stall;
+    SchedulerTimer deadline;
     bool done = false;
 };
 
@@ -107,17 +146,56 @@ void FirmwareHttpClient::startAttempt(std::shared_ptr<Post> post)
 {
     QNetworkReply *reply = m_network->post(jsonRequest(post->url), post->body);
     auto timedOut = std::make_shared<bool>(false);
+    // The body is gathered as it arrives, and refused once over the cap.
+    struct Gathered {
+        QByteArray body;
+        std::optional<FirmwareServerError> refusal;
+    };
+    auto gathered = std::make_shared<Gathered>();
+    const qint64 cap = maxReplyBytes;
+    auto refuse = [gathered, reply](FirmwareServerError error) {
+        if (!gathered->refusal)
+            gathered->refusal = error;
+        gathered->body.clear();
+        reply->abort();
+    };
+    guardRedirects(reply, [refuse](const QUrl &target) {
+        refuse({FirmwareServerError::Kind::Refused, QStringLiteral("refused redirect to %1").arg(target.toString()), 0});
+    });
+    const auto tooLarge = [cap] {
+        return FirmwareServerError{FirmwareServerError::Kind::Size, QStringLiteral("reply larger than %1 bytes").arg(cap), 0};
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, cap, refuse, tooLarge] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > cap)
+            refuse(tooLarge());
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [reply, gathered, cap, refuse, tooLarge] {
+        if (gathered->refusal)
+            return;
+        if (gathered->body.size() + reply->bytesAvailable() > cap)
+            return refuse(tooLarge());
+        gathered->body += reply->readAll();
+    });
     const Scheduler::TaskId timeout = scheduler()->schedule(requestTimeoutMs, [reply, timedOut] {
         *timedOut = true;
         reply->abort();
     }, reply);
 
-    connect(reply, &QNetworkReply::finished, this, [this, reply, post, timeout, timedOut] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, post, timeout, timedOut, gathered, cap] {
         scheduler()->cancel(timeout);
         reply->deleteLater();
+        if (gathered->refusal) {
+            debugLog() << "Refused reply from" << post->url.toString() << gathered->refusal->message;
+            FirmwareServerError error = *gathered->refusal;
+            error.message = QStringLiteral("Failed to decode data: ") + error.message;
+            return post->completion(std::unexpected(error));
+        }
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QNetworkReply::NetworkError error = reply->error();
-        const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+        if (reply->isOpen() && gathered->body.size() + reply->bytesAvailable() <= cap)
+            gathered->body += reply->readAll();
+        const QByteArray body = gathered->body;
 
         QString problem;
         bool retry = false;
@@ -141,7 +219,8 @@ void FirmwareHttpClient::startAttempt(std::shared_ptr<Post> post)
             return;
         }
 
-        if (!body.isEmpty()) {
+        // The reply's text is built only for the log, when it is on.
+        if (!body.isEmpty() && lcTallowin().isDebugEnabled()) {
             QString text;
             auto decoder = QStringDecoder(QStringDecoder::Utf8);
             text = decoder(body);
@@ -187,13 +266,23 @@ void FirmwareHttpClient::download(const QUrl &url, const QString &destination, q
     if (!d->file.open(QIODevice::WriteOnly))
         return finishLater({FirmwareServerError::Kind::File, QStringLiteral("Cannot write %1: %2").arg(destination, d->file.errorString()), 0});
 
-    QNetworkReply *reply = m_network->get(QNetworkRequest(url));
+    QNetworkReply *reply = m_network->get(guardedRequest(url));
     const qint64 limit = expectedSize > 0 ? expectedSize : maxDownloadBytes;
     auto abortWith = [d, reply](FirmwareServerError error) {
         if (!d->failure)
             d->failure = error;
         reply->abort();
     };
+    guardRedirects(reply, [abortWith](const QUrl &target) {
+        abortWith({FirmwareServerError::Kind::Refused, QStringLiteral("Refused redirect to %1").arg(target.toString()), 0});
+    });
+    d->deadline.setScheduler(m_scheduler);
+    d->deadline.setSingleShot(true);
+    d->deadline.setCallback([abortWith, this] {
+        abortWith({FirmwareServerError::Kind::Network,
+                   QStringLiteral("The download did not complete within %1 ms").arg(downloadDeadlineMs), 0});
+    });
+    d->deadline.start(downloadDeadlineMs);
     d->stall.setSingleShot(true);
     d->stall.setCallback([abortWith, this] {
         abortWith({FirmwareServerError::Kind::Network, QStringLiteral("The download stalled for %1 ms").arg(downloadStallTimeoutMs), 0});
@@ -215,6 +304,8 @@ void FirmwareHttpClient::download(const QUrl &url, const QString &destination, q
     connect(reply, &QNetworkReply::finished, this, [d, reply] {
         d->stall.stop();
         d->stall.setCallback({}); // the callback holds `d`
+        d->deadline.stop();
+        d->deadline.setCallback({});
         reply->deleteLater();
         auto fail = [&](FirmwareServerError error) {
             d->file.cancelWriting();

@@ -12,7 +12,9 @@ class QNetworkAccessManager;
 class Scheduler;
 
 // The firmware server's HTTP client: JSON POSTs with a retry policy and
-// checked file downloads, over one QNetworkAccessManager. Results are
+// checked file downloads, over one QNetworkAccessManager. Replies are
+// bounded in size and time, and redirects are followed only to HTTPS on the
+// configured firmware hosts. Results are
 // delivered on the thread that owns the client (the GUI thread). Time-outs
 // and back-off delays run on the scheduler seam.
 class FirmwareHttpClient : public QObject
@@ -35,6 +37,12 @@ public:
     int downloadStallTimeoutMs = 30000;
     // Largest file accepted when the list entry gives no size.
     qint64 maxDownloadBytes = 64 * 1024 * 1024;
+    // Largest JSON reply accepted (well above the largest firmware list a
+    // server sends); a longer one is refused as it arrives, never held whole.
+    qint64 maxReplyBytes = 4 * 1024 * 1024;
+    // A download not complete in this time is abandoned, however steadily
+    // it trickles in.
+    int downloadDeadlineMs = 10 * 60 * 1000;
 
     void setScheduler(Scheduler *scheduler) { m_scheduler = scheduler; }
 

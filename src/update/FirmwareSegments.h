@@ -9,6 +9,10 @@
 
 // The 28-byte header in front of every segment of a firmware file: seven
 // unsigned 32-bit little-endian fields.
+// The largest firmware file an update page reads (a chosen local file over
+// it is refused before it is read).
+inline constexpr qint64 maxFirmwareFileBytes = 16 * 1024 * 1024;
+
 struct FIRMWARE_HEADER_T {
     static constexpr qsizetype size = 28;
 

@@ -34,5 +34,8 @@ void GamepadBootLink::onInput(qint32 id, const QByteArray &data)
     const auto header = GamepadHeader::fromBytes(QByteArrayView(data).sliced(replyHeaderOffset, GamepadHeader::size));
     if (!header)
         return;
-    emit replyReceived(header->cmdParams, header->offset, data.mid(replyPayloadOffset));
+    if (header->cmd != okStatus)
+        emit replyRefused(header->cmdParams, header->offset);
+    else
+        emit replyReceived(header->cmdParams, header->offset, data.mid(replyPayloadOffset));
 }

@@ -1,13 +1,10 @@
 #include "update/HubBootLink.h"
 
-#include "update/BlockFirmwareFraming.h"
-
 #include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
-#include "device/GlobalTool.h"
 #include "device/HIDManager.h"
 
-HubBootLink::HubBootLink(HIDManager *hub, QObject *parent) : BlockFirmwareLink(parent)
+HubControllerLink::HubControllerLink(HIDManager *hub, QObject *parent) : BlockFirmwareLink(parent)
 {
     if (!hub || !hub->connectedGamepadDevice)
         return;
@@ -18,33 +15,53 @@ HubBootLink::HubBootLink(HIDManager *hub, QObject *parent) : BlockFirmwareLink(p
             if (id == m_deviceId)
                 emit linkLost();
         });
+        connect(backend, &HidBackend::inputReport, this, [this](qint32 id, const QByteArray &report) {
+            if (id == m_deviceId)
+                readReply(report);
+        });
     }
 }
 
-bool HubBootLink::hasDevice() const
+bool HubControllerLink::hasDevice() const
 {
-    const auto device = m_device.lock();
-    return device && !device->isRemoved();
+    const auto d = m_device.lock();
+    return d && !d->isRemoved();
+}
+
+std::shared_ptr<GamepadDevice> HubControllerLink::device() const
+{
+    auto d = m_device.lock();
+    return d && !d->isRemoved() ? d : nullptr;
+}
+
+void HubControllerLink::emitReply(const QByteArray &report)
+{
+    constexpr qsizetype headerAt = 2;
+    constexpr qsizetype payloadAt = headerAt + GamepadHeader::size;
+    if (report.size() < payloadAt)
+        return;
+    const auto header = GamepadHeader::fromBytes(QByteArrayView(report).sliced(headerAt, GamepadHeader::size));
+    if (!header)
+        return;
+    if (header->cmd != 0)
+        emit replyRefused(header->cmdParams, header->offset);
+    else
+        emit replyReceived(header->cmdParams, header->offset, report.mid(payloadAt));
 }
 
 bool HubBootLink::sendPacket(const QByteArray &packet)
 {
-    const auto device = m_device.lock();
-    if (!device || device->isRemoved())
+    const auto d = device();
+    if (!d)
         return false;
     const auto header = GamepadHeader::fromBytes(packet);
     if (!header)
         return false;
-    m_lastOffset = header->offset;
-    return device->writeBootPacket(*header, packet.mid(GamepadHeader::size));
+    return d->writeBootPacket(*header, packet.mid(GamepadHeader::size));
 }
 
-void HubBootLink::deliverBootReply(int command, quint16 value, const QByteArray &payload)
+void HubBootLink::readReply(const QByteArray &report)
 {
-    if (command < 0 || command > 0xFFFF)
-        return;
-    if (command == int(BlockCommandCode::BlockCrc))
-        emit replyReceived(quint16(command), m_lastOffset, GlobalTool::littleEndianBytes(value).left(2));
-    else
-        emit replyReceived(quint16(command), m_lastOffset, payload);
+    if (report.size() > 1 && quint8(report.at(1)) == GamepadDevice::BOOT_CMD_PACKET)
+        emitReply(report);
 }

@@ -9,27 +9,46 @@
 class GamepadDevice;
 class HIDManager;
 
-// The block firmware link of a device the HID hub serves as its connected
-// controller: packets go out as boot packets (0x81, 0x05, header, payload)
-// of that controller object, which does not resend them (the engine does);
-// replies come from the hub's boot-reply handler, which the page installs
-// and forwards to deliverBootReply(). The hub hands over no offset, so a
-// reply is taken as answering the packet sent last (one is in flight at a
-// time); for the block CRC query the hub's value (the device's CRC) becomes
-// the reply's payload.
-class HubBootLink : public BlockFirmwareLink
+// A block firmware link to the device the HID hub serves as its connected
+// controller, bound to it as it is when the link is made: its removal ends
+// the link, and its input reports reach readReply(). The controller object
+// does not resend the packets (the engine does).
+class HubControllerLink : public BlockFirmwareLink
 {
     Q_OBJECT
 public:
-    // Binds to the hub's connected controller as it is now.
-    explicit HubBootLink(HIDManager *hub, QObject *parent = nullptr);
+    explicit HubControllerLink(HIDManager *hub, QObject *parent = nullptr);
 
     bool hasDevice() const;
-    bool sendPacket(const QByteArray &packet) override;
-    void deliverBootReply(int command, quint16 value, const QByteArray &payload);
+    qint32 deviceId() const { return m_deviceId; }
+
+protected:
+    std::shared_ptr<GamepadDevice> device() const;
+    // An input report of the bound device.
+    virtual void readReply(const QByteArray &report) = 0;
+    // Emits the reply whose 16-byte header starts at byte 2 and whose
+    // payload starts at byte 18: a status (the header's command field)
+    // other than 0 reports a refused command.
+    void emitReply(const QByteArray &report);
 
 private:
     std::weak_ptr<GamepadDevice> m_device;
     qint32 m_deviceId = -1;
-    quint32 m_lastOffset = 0;
+};
+
+// The block firmware link of the Corvat receiver on the hub: packets go out
+// as boot packets (0x81, 0x05, header, payload). Replies are the device's
+// boot replies (second byte 0x05), each stamped with the answered command
+// and the offset its own header carries, so a late or repeated reply is
+// never taken for the packet sent last.
+class HubBootLink : public HubControllerLink
+{
+    Q_OBJECT
+public:
+    using HubControllerLink::HubControllerLink;
+
+    bool sendPacket(const QByteArray &packet) override;
+
+protected:
+    void readReply(const QByteArray &report) override;
 };

@@ -14,6 +14,9 @@
 #include "platform/Settings.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QTest>
 
@@ -82,6 +85,39 @@ TEST(LanguageManagerTable, FirstLaunchDropsAnOldChoiceOnce)
     lm.setLanguage(LanguageType::English);
     lm.firstLaunchCheck();
     EXPECT_EQ(Settings::open()->value(LanguageManager::kLanguageInfo).toString(), "English");
+}
+
+TEST(LanguageManagerTable, UndecodableStoredValuesAreKeptAsideAndTheLanguageStays)
+{
+    LanguageRestore restore;
+    clearLanguageSettings();
+    const QString file = Settings::open()->fileName();
+    Settings::open()->sync();
+    // Values this program cannot read, written by something else.
+    {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::Append | QIODevice::Text)) << file.toStdString();
+        f.write("\n[General]\nHasLaunchedBefore=banana\nLanguageInfo=English\nWindowState=@Variant(\\0\\xff\\xff)\n");
+    }
+    const QStringList found = Settings::keepUnreadableAside();
+    EXPECT_TRUE(found.contains(QStringLiteral("HasLaunchedBefore")));
+    EXPECT_TRUE(found.contains(QStringLiteral("WindowState")));
+    EXPECT_FALSE(found.contains(QStringLiteral("LanguageInfo")));
+    auto s = Settings::open();
+    EXPECT_EQ(s->value(QStringLiteral("HasLaunchedBefore.unreadable")).toString(), QStringLiteral("banana"));
+    EXPECT_TRUE(s->value(QStringLiteral("WindowState.unreadable")).toString().startsWith(QStringLiteral("@Variant")));
+
+    // A second start keeps the first copy and finds nothing new to add.
+    Settings::keepUnreadableAside();
+    EXPECT_EQ(Settings::open()->value(QStringLiteral("HasLaunchedBefore.unreadable")).toString(), QStringLiteral("banana"));
+
+    // The unreadable launch flag does not count as a first launch.
+    LanguageManager::shared().firstLaunchCheck();
+    EXPECT_EQ(Settings::open()->value(LanguageManager::kLanguageInfo).toString(), QStringLiteral("English"));
+    for (const QString &key : {QStringLiteral("HasLaunchedBefore.unreadable"), QStringLiteral("WindowState"),
+                               QStringLiteral("WindowState.unreadable")})
+        Settings::open()->remove(key);
 }
 
 TEST(LanguageManagerTable, SetLanguageStoresAndSwitches)

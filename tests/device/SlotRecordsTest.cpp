@@ -102,6 +102,10 @@ TEST(GamepadSlotConfig, NameFieldFitsAtACharacterBoundary)
     ConfigFileName raw;
     raw.name = QByteArray(40, 'a');
     EXPECT_EQ(raw.toBytes(), QByteArray(32, 'a'));
+    // ... but a stored name longer than the field does not decode at all.
+    EXPECT_FALSE(ConfigFileName::fromJson(raw.toJson(), QStringLiteral("fileName")).has_value());
+    raw.name = QByteArray(32, 'a');
+    EXPECT_TRUE(ConfigFileName::fromJson(raw.toJson(), QStringLiteral("fileName")).has_value());
 }
 
 TEST(GamepadSlotConfig, JsonRoundTripAndStrictness)

@@ -265,6 +265,28 @@ TEST_F(ConfigTransferTest, ShortReadAnswerIsRefused)
     EXPECT_EQ(controller->requests().size(), 3);
 }
 
+TEST_F(ConfigTransferTest, ACorruptedReadAnswerIsAskedAgainAndNeverYieldsAWrongBlock)
+{
+    const QByteArray block = randomBlock(2348, 12);
+    controller->setBlock(block);
+    // One answer with a payload byte flipped on the way: asked again.
+    controller->corruptReplies(1, 20);
+    ReadOutcome out = read();
+    ASSERT_EQ(out.calls, 1);
+    ASSERT_TRUE(out.result.has_value()) << out.result.error().toStdString();
+    EXPECT_EQ(*out.result, block);
+    EXPECT_EQ(controller->requests().size(), 54);
+
+    // Every answer corrupted: a bounded number of asks, then a failure.
+    controller->clearRequests();
+    controller->corruptReplies(1000, 20);
+    out = read();
+    ASSERT_EQ(out.calls, 1);
+    ASSERT_FALSE(out.result.has_value());
+    EXPECT_EQ(out.result.error(), GamepadTransferLink::corruptAnswerText());
+    EXPECT_EQ(controller->requests().size(), 1 + GamepadTransferLink::reaskLimit);
+}
+
 TEST_F(ConfigTransferTest, DeviceRemovedMidReadEndsTheRead)
 {
     controller->setBlock(randomBlock(2348, 9));

@@ -72,6 +72,25 @@ TEST_F(HubTest, DisconnectDuringFirmwareUpdateKeepsTheList)
     EXPECT_EQ(kinds(), QList<D>{D::S_Plinket});
     EXPECT_EQ(usbDisconnecteds, 0);
     KSaveKeyData::shared().isUpdateStatus = false;
+    // When the update ends the removal held back is carried out: no stale
+    // entry stays in the carousel.
+    hub.updateStatusEnded();
+    EXPECT_TRUE(kinds().isEmpty());
+    EXPECT_EQ(usbDisconnecteds, 1);
+    hub.updateStatusEnded();
+    EXPECT_EQ(usbDisconnecteds, 1);
+}
+
+TEST_F(HubTest, TheKeyboardPollStopsWhenItsReceiverLeavesWhileTheCableIsIn)
+{
+    auto *rx = plug(std::make_unique<EmulatedPavlinKeyboard>(record(0x202E)));
+    ASSERT_TRUE(hub.isKeyboardAdapterPollActive());
+    hub.isUSBConnected = true;
+    unplug(rx);
+    hub.isUSBConnected = true;
+    scheduler.advance(5000);
+    EXPECT_FALSE(hub.isKeyboardAdapterPollActive());
+    hub.isUSBConnected = false;
 }
 
 TEST_F(HubTest, CorvatReceiverReportsItsControllerOnce)

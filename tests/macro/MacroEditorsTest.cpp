@@ -1,3 +1,5 @@
+#include "device/HIDManager.h"
+#include "device/KDeviceManager.h"
 #include "emulator/EmulatedHidBackend.h"
 #include "emulator/EmulatedMacroKeyboard.h"
 #include "kit/KCustomAlertView.h"
@@ -6,12 +8,13 @@
 #include "macro/CountTableView.h"
 #include "macro/CustomTextView.h"
 #include "macro/GamePadMacroRecordView.h"
-#include "macro/KeyboardFlashTransport.h"
+#include "macro/PavlinKeyboardFlashTransport.h"
 #include "macro/LundenMacroCacheManager.h"
 #include "macro/MacroCreateView.h"
 #include "macro/MacroDataManager.h"
 #include "macro/MacroStepCollectionView.h"
 #include "kit/KSelectButtons.h"
+#include "platform/AppConfig.h"
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
 
@@ -265,17 +268,22 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
+        // A wired Pavlin keyboard on the hub.
+        KDeviceManager::shared().setDevices({});
+        KDeviceManager::shared().setConnectedDevice(DeviceType::None);
         backend = std::make_unique<EmulatedHidBackend>(&scheduler);
-        backend->setMatchingList({{0x1234, 0x0042}});
+        hub = std::make_unique<HIDManager>(backend.get(), &scheduler);
         HidDeviceInfo info;
-        info.vendorId = 0x1234;
-        info.productId = 0x0042;
+        info.vendorId = AppConfig::makerVendorId();
+        info.productId = 0x2028;
         info.reportSize = 64;
+        info.systemHandle = QStringLiteral("emulated");
+        backend->setMatchingList({{info.vendorId, info.productId}});
         keyboard = std::make_unique<EmulatedMacroKeyboard>(info);
-        backend->plug(keyboard.get());
         backend->start();
+        backend->plug(keyboard.get());
         scheduler.runDue();
-        transport = std::make_unique<HidKeyboardFlashTransport>(backend.get(), backend->devices().first().id);
+        transport = std::make_unique<PavlinKeyboardFlashTransport>(hub.get());
         editor.resize(1000, 700);
         editor.setTransport(transport.get());
         // A tiny layout: matrix positions 12 (A), 13 (B), 28 (Q), 40 (minus).
@@ -298,6 +306,10 @@ protected:
     void TearDown() override
     {
         PavlinMacroDataUpdate::setEncoder(nullptr);
+        transport.reset();
+        keyboard.reset();
+        hub.reset();
+        KDeviceManager::shared().setDevices({});
         EditorTest::TearDown();
     }
     MacroDataModel named(const QString &name, QList<quint8> codes = {})
@@ -308,8 +320,9 @@ protected:
         return m;
     }
     std::unique_ptr<EmulatedHidBackend> backend;
+    std::unique_ptr<HIDManager> hub;
     std::unique_ptr<EmulatedMacroKeyboard> keyboard;
-    std::unique_ptr<HidKeyboardFlashTransport> transport;
+    std::unique_ptr<PavlinKeyboardFlashTransport> transport;
     MacroCreateView editor;
 };
 

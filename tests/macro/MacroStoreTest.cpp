@@ -149,6 +149,32 @@ TEST_F(MacroStoreTest, UnreadableListIsKeptAsideAndReported)
     }
 }
 
+TEST_F(MacroStoreTest, AnUnreadableListThatCannotBeKeptAsideIsNeverOverwritten)
+{
+    {
+        auto s = Settings::open();
+        s->setValue("macroKey_0", QByteArray("{{{"));
+        s->sync();
+    }
+    MacroListStore *lists = MacroListStore::instance();
+    QSignalSpy notKept(lists, &MacroListStore::unreadableListNotKeptAside);
+    lists->setAsideFailsForTesting(true);
+    EXPECT_TRUE(store.macros(kb).isEmpty());
+    EXPECT_EQ(notKept.size(), 1);
+    // Saving and removing leave the original in place.
+    store.addMacro(named("New"), kb);
+    MacroListStore::instance()->remove(QStringLiteral("macroKey_0"));
+    EXPECT_EQ(Settings::open()->value("macroKey_0").toByteArray(), "{{{");
+    EXPECT_FALSE(Settings::open()->contains("macroKey_0.unreadable"));
+    EXPECT_EQ(notKept.size(), 1) << "told once";
+
+    // Once a copy can be made, the save goes ahead over the kept original.
+    lists->setAsideFailsForTesting(false);
+    store.addMacro(named("New"), kb);
+    EXPECT_EQ(names(store.macros(kb)), QStringList{"New"});
+    EXPECT_EQ(Settings::open()->value("macroKey_0.unreadable").toByteArray(), "{{{");
+}
+
 TEST_F(MacroStoreTest, ASecondDifferentUnreadableListGetsItsOwnCopy)
 {
     auto s = Settings::open();

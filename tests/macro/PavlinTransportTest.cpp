@@ -71,3 +71,42 @@ TEST_F(PavlinTransportTest, EditorWritesThroughTheHubsKeyboard)
     EXPECT_EQ(keyboard->flash(4096, 80), QByteArray("HubMacro").repeated(10));
     EXPECT_EQ(keyboard->writesOutsideErased(), 0);
 }
+
+TEST_F(PavlinTransportTest, AMacroWriteEndsOnceWhenTheKeyboardFallsSilentOrLeaves)
+{
+    ASSERT_NE(hub.connectedPavlinKBDevice, nullptr);
+    PavlinKeyboardFlashTransport transport(&hub);
+    MacroDataModel m;
+    m.name = QStringLiteral("LongerMacroName");
+    struct End {
+        int count = 0;
+        bool ok = true;
+        QString error;
+    };
+    const auto run = [&](End &end) {
+        PavlinMacroDataUpdate writer(&transport, m, {});
+        writer.write(4096, [&end](bool ok, const QString &error) {
+            ++end.count;
+            end.ok = ok;
+            end.error = error;
+        });
+        scheduler.advance(30000);
+    };
+
+    // Silent after the erase: the write's own time-out ends it.
+    End silent;
+    keyboard->setIgnoreWrites(true);
+    run(silent);
+    EXPECT_EQ(silent.count, 1);
+    EXPECT_FALSE(silent.ok);
+    EXPECT_EQ(silent.error, ChunkedTransfer::noAnswerText());
+    keyboard->setIgnoreWrites(false);
+
+    // Removed in the middle of the pieces.
+    End removed;
+    keyboard->unplugAfterWrites(3);
+    run(removed);
+    EXPECT_EQ(removed.count, 1);
+    EXPECT_FALSE(removed.ok);
+    EXPECT_EQ(removed.error, KeyboardTransferLink::deviceLostText());
+}

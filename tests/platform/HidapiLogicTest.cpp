@@ -27,6 +27,10 @@ TEST(HidDescriptor, LargestInputReportSize)
         // Push/pop restore the globals.
         {"push and pop", "75 08 95 04 A4 95 10 81 02 B4 81 02", 20},
         {"truncated item", "75 08 95", 0},
+        // Huge sizes and counts whose sum would wrap: capped, never small.
+        // (2^32-1)^2 + 2^33 + 63 bits: a 64-bit sum wraps round to 64 bits.
+        {"sizes whose sum would wrap",
+         "77 FF FF FF FF 97 FF FF FF FF 81 02 77 00 00 00 80 97 04 00 00 00 81 02 75 3F 95 01 81 02", 1 << 20},
         {"empty", "", 0},
     };
     for (const Case &c : cases)

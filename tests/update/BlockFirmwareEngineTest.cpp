@@ -94,7 +94,9 @@ TEST_F(BlockFirmwareEngineTest, WritesOnlyTheChangedBlockInPacketsOfAtMost46Byte
     ASSERT_EQ(results.size(), 1);
     EXPECT_TRUE(results.first().first) << results.first().second.toStdString();
     // 4096 / 46 rounded up: 90 packets, the last carrying 4096 - 89 * 46 = 2 bytes.
-    const QList<quint16> expected = QList<quint16>{0xC3, 0xC3, 4} + repeated(3, 90) + QList<quint16>{0xC3, 0xC4, 7};
+    // The written block is queried again before the next one.
+    const QList<quint16> expected =
+        QList<quint16>{0xC3, 0xC3, 4} + repeated(3, 90) + QList<quint16>{0xC3, 0xC3, 0xC4, 7};
     EXPECT_EQ(device->commands(), expected);
     EXPECT_EQ(device->flash().left(10000), image);
     EXPECT_EQ(device->largestWrite(), 46);
@@ -119,7 +121,8 @@ TEST_F(BlockFirmwareEngineTest, WritesEverySegmentIntoBlankFlashAndSavesTheFirst
     ASSERT_EQ(results.size(), 1);
     EXPECT_TRUE(results.first().first);
     EXPECT_EQ(device->savedVersion(), 0x0301u);
-    EXPECT_EQ(device->count(0xC3), 2);
+    // Each written block: its query, and its query again once written.
+    EXPECT_EQ(device->count(0xC3), 4);
     EXPECT_EQ(device->count(4), 2);
     EXPECT_EQ(device->count(3), 7 + 2);
     EXPECT_EQ(device->flash().left(50), b);
@@ -135,21 +138,28 @@ TEST_F(BlockFirmwareEngineTest, EndsWithTheRightFailure)
         int packetsSent;
     };
     const FirmwareModel headerless{std::nullopt, patternBytes(10)};
+    const FirmwareModel tenBytes{FIRMWARE_HEADER_T{1, 0, 10, 0, 0, 0, 0}, patternBytes(10)};
     FirmwareModel shortData{FIRMWARE_HEADER_T{1, 0, 100, 0, 0, 0, 0}, patternBytes(10)};
+    const FirmwareModel headerOnly{FIRMWARE_HEADER_T{1, 0, 0, 0, 0, 0, 0}, {}};
     const Case cases[] = {
-        {"no segments", {}, 2, QStringLiteral("没有有效的固件头信息"), 0},
-        {"first segment without header", {headerless}, 2, QStringLiteral("没有有效的固件头信息"), 0},
-        {"one-byte CRC reply", {shortData}, 1, QStringLiteral("CRC响应解析失败"), 1},
+        // Refused before anything is sent.
+        {"no segments", {}, 2, BlockFirmwareEngine::invalidFileText(), 0},
+        {"only a segment without header", {headerless}, 2, BlockFirmwareEngine::invalidFileText(), 0},
+        {"a header and no data", {headerOnly}, 2, BlockFirmwareEngine::invalidFileText(), 0},
         // The header announces 100 bytes but only 10 are there to write.
-        {"data shorter than its header says", {shortData}, 2, QStringLiteral("数据块范围错误"), 3},
+        {"data shorter than its header says", {shortData}, 2, BlockFirmwareEngine::invalidFileText(), 0},
+        // Query, erase, one write, the confirming query; then no header to save.
+        {"first segment without header", {headerless, tenBytes}, 2, QStringLiteral("没有有效的固件头信息"), 4},
+        {"one-byte CRC reply", {tenBytes}, 1, QStringLiteral("CRC响应解析失败"), 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         results.clear();
         device->clearRecorded();
+        device->setFlash(QByteArray(64 * 1024, char(0xFF)));
         device->setCrcReplyLength(c.crcReplyLength);
         engine.firmwareArray = c.segments;
-        ASSERT_TRUE(engine.startUpdate([this](bool ok, const QString &m) { results.append({ok, m}); }));
+        EXPECT_EQ(engine.startUpdate([this](bool ok, const QString &m) { results.append({ok, m}); }), c.packetsSent > 0);
         run();
         ASSERT_EQ(results.size(), 1);
         EXPECT_EQ(results.first(), std::make_pair(false, c.message));

@@ -29,7 +29,6 @@ protected:
                 hub.connectedGamepadDevice = hub.entryObjectAs<GamepadDevice>(e.connectedLundenDevice.data());
         ASSERT_TRUE(hub.connectedGamepadDevice);
         link = std::make_unique<HubBootLink>(&hub);
-        hub.handlerBootCallback = [l = link.get()](int c, quint16 v, const QByteArray &p) { l->deliverBootReply(c, v, p); };
         engine.setFraming(std::make_shared<CorvatReceiverFraming>());
         engine.setPolicy(CorvatReceiverFraming::policy());
         engine.setLink(link.get());
@@ -119,7 +118,8 @@ TEST_F(CorvatReceiverUpdateTest, TwoBlocksFromABlankFlash)
             break;
         }
     }
-    EXPECT_EQ(queries, (QList<std::pair<quint32, quint32>>{{0, 4096}, {4096, 904}}));
+    // Each block is queried, written, and queried again.
+    EXPECT_EQ(queries, (QList<std::pair<quint32, quint32>>{{0, 4096}, {0, 4096}, {4096, 904}, {4096, 904}}));
     QList<int> expected(19, 46);
     expected.append(30);
     EXPECT_EQ(secondBlockWrites, expected);

@@ -74,6 +74,8 @@ protected:
         // Generous for replies that do come; the stall cases shorten them.
         client->requestTimeoutMs = 3000;
         client->downloadStallTimeoutMs = 3000;
+        client->maxReplyBytes = 4 * 1024 * 1024;
+        client->downloadDeadlineMs = 10 * 60 * 1000;
         QDir(AppPaths::downloadsDir()).removeRecursively();
     }
     void TearDown() override
@@ -345,6 +347,55 @@ TEST_F(FirmwareDownloadTest, ABadDownloadLeavesNoFileAndKeepsTheLastGoodOne)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), content);
+}
+
+} // namespace
+
+namespace {
+
+// A hostile server: a reply far over any firmware list, a file that
+// trickles in forever, redirects off the configured hosts.
+TEST_F(FirmwareServerTest, AHostileServerIsRefusedWithoutHoldingItsReplies)
+{
+    Env::session()->maxReplyBytes = 64 * 1024;
+    // Announced and sent whole: refused as it arrives.
+    server.setResponse(kSelect, Response::json(QByteArray(1024 * 1024, ' ') + "{}"));
+    auto result = requestUpdate(KNetManager::getFirmwareList(QStringLiteral("86")));
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().kind, Kind::Size);
+
+    // A redirect off the configured hosts (and any to plain HTTP) is not
+    // followed.
+    for (const QByteArray &to : {QByteArray("https://elsewhere.example/list"), server.baseUrl().toLatin1() + "/other"}) {
+        SCOPED_TRACE(to.toStdString());
+        server.clearRequests();
+        server.setResponse(kSelect, Response::redirect(to));
+        server.setResponse(QStringLiteral("/other"), Response::json(R"({"code":0,"data":[]})"));
+        result = requestUpdate(KNetManager::getFirmwareList(QStringLiteral("86")));
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error().kind, Kind::Refused);
+        for (const auto &r : server.requests())
+            EXPECT_NE(r.path, QStringLiteral("/other"));
+    }
+}
+
+TEST_F(FirmwareDownloadTest, ASlowDripOrAnOffHostRedirectEndsTheDownload)
+{
+    FirmwareHttpClient *client = Env::session();
+    client->downloadDeadlineMs = 400;
+    // Never stalls long enough for the stall time-out, never finishes in time.
+    server.setResponse(QStringLiteral("/files/fw.bin"), Response::drip(content, 16, 20));
+    auto result = download(entry(QStringLiteral("fw.bin"), content));
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().kind, Kind::Network);
+    EXPECT_TRUE(storedFiles().isEmpty());
+
+    client->downloadDeadlineMs = 10 * 60 * 1000;
+    server.setResponse(QStringLiteral("/files/fw.bin"), Response::redirect("https://elsewhere.example/fw.bin"));
+    result = download(entry(QStringLiteral("fw.bin"), content));
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().kind, Kind::Refused);
+    EXPECT_TRUE(storedFiles().isEmpty());
 }
 
 } // namespace

@@ -34,6 +34,13 @@
 
 namespace {
 
+// A firmware file for the Corvat receiver: its header names the receiver's
+// product id.
+QByteArray corvatSegment(const QByteArray &data, quint32 version = 0x0102, std::optional<quint32> desLen = std::nullopt)
+{
+    return segmentBytes(data, version, 0x6013, desLen);
+}
+
 using Response = FirmwareTestServer::Response;
 
 const QString kSelect = QStringLiteral("/restapi/link/v1/client/firmware/select");
@@ -148,8 +155,8 @@ TEST_F(LegacyPageTest, CorvatPageShowsTheDeviceItsVersionAndTheListNewestFirst)
 {
     auto *receiver = plugCorvat();
     receiver->setVersionRecord(hexBytes("7B 00 04 00 00 00"));
-    serveList({{QStringLiteral("old.dat"), segmentBytes("a"), QStringLiteral("2023-01-01")},
-               {QStringLiteral("new.dat"), segmentBytes("b"), QStringLiteral("2024-01-01")}});
+    serveList({{QStringLiteral("old.dat"), corvatSegment("a"), QStringLiteral("2023-01-01")},
+               {QStringLiteral("new.dat"), corvatSegment("b"), QStringLiteral("2024-01-01")}});
     auto *p = open<RRRRRRVC>();
     ASSERT_TRUE(listShown(2));
     scheduler.advance(10);
@@ -188,8 +195,8 @@ TEST_F(LegacyPageTest, CorvatUpdateWritesTheFileAndASecondUpdateOnlyTheNewOne)
     auto *receiver = plugCorvat();
     const QByteArray first = patternBytes(5000, 1);
     const QByteArray second = patternBytes(6000, 2);
-    serveList({{QStringLiteral("first.dat"), segmentBytes(first, 0x0101) + segmentBytes("tail"), QStringLiteral("2024-02-01")},
-               {QStringLiteral("second.dat"), segmentBytes(second, 0x0102), QStringLiteral("2024-01-01")}});
+    serveList({{QStringLiteral("first.dat"), corvatSegment(first, 0x0101) + corvatSegment("tail"), QStringLiteral("2024-02-01")},
+               {QStringLiteral("second.dat"), corvatSegment(second, 0x0102), QStringLiteral("2024-01-01")}});
     auto *p = open<RRRRRRVC>();
     ASSERT_TRUE(listShown(2));
 
@@ -258,7 +265,7 @@ TEST_P(LegacyPageFailTest, AFailedUpdateEndsUncoveredAndCanBeRetried)
 {
     const FailCase &c = GetParam();
     auto *receiver = plugCorvat();
-    const QByteArray file = c.file.isEmpty() ? segmentBytes(patternBytes(9000)) : c.file;
+    const QByteArray file = c.file.isEmpty() ? corvatSegment(patternBytes(9000)) : c.file;
     serveList({{QStringLiteral("fw.dat"), file, QStringLiteral("2024-01-01")}});
     auto *p = open<RRRRRRVC>();
     ASSERT_TRUE(listShown(1));
@@ -273,6 +280,9 @@ TEST_P(LegacyPageFailTest, AFailedUpdateEndsUncoveredAndCanBeRetried)
     EXPECT_EQ(p->updateBtn->textField->text(), L(QStringLiteral("更新")));
     EXPECT_FALSE(KSaveKeyData::shared().isUpdateStatus);
     EXPECT_EQ(receiver->restarts(), 0);
+    if (c.message == BlockFirmwareEngine::otherModelText()) {
+        EXPECT_EQ(receiver->count(4) + receiver->count(3), 0) << "erased or written";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -293,16 +303,19 @@ INSTANTIATE_TEST_SUITE_P(
                  QStringLiteral("固件下载失败，请稍后重试")},
         // Size and checksum match the list; the header does not.
         FailCase{"SegmentRunsPastTheFile", [](EmulatedCorvatReceiver *, FirmwareTestServer &) {},
-                 QStringLiteral("固件文件无效"), segmentBytes(patternBytes(9000), 0x0102, 0x1234, 9001)},
+                 QStringLiteral("固件文件无效"), corvatSegment(patternBytes(9000), 0x0102, 9001)},
         FailCase{"ShorterThanAHeader", [](EmulatedCorvatReceiver *, FirmwareTestServer &) {},
-                 QStringLiteral("固件文件无效"), QByteArray(27, '\x01')}),
+                 QStringLiteral("固件文件无效"), QByteArray(27, '\x01')},
+        // A file whose header names another product is written nowhere.
+        FailCase{"FileForAnotherModel", [](EmulatedCorvatReceiver *, FirmwareTestServer &) {},
+                 BlockFirmwareEngine::otherModelText(), segmentBytes(patternBytes(9000), 0x0102, 0x7777)}),
     [](const ::testing::TestParamInfo<FailCase> &info) { return std::string(info.param.name); });
 
 TEST_F(LegacyPageTest, ASecondClickDuringAnUpdateIsRefused)
 {
     auto *receiver = plugCorvat();
     receiver->setLatency(5); // the write outlasts the busy delay
-    serveList({{QStringLiteral("fw.dat"), segmentBytes(patternBytes(9000)), QStringLiteral("2024-01-01")}});
+    serveList({{QStringLiteral("fw.dat"), corvatSegment(patternBytes(9000)), QStringLiteral("2024-01-01")}});
     auto *p = open<RRRRRRVC>();
     ASSERT_TRUE(listShown(1));
     p->updateBtn->clickHandle();
@@ -366,7 +379,7 @@ TEST_F(LegacyPageTest, WendleAdapterUpdateButtonOnlyOpensTheGuide)
     e.device = DeviceType::S_WendleBleAdapter;
     KDeviceManager::shared().setDevices({e});
     setKind(DeviceType::S_WendleBleAdapter);
-    serveList({{QStringLiteral("fw.dat"), segmentBytes("x"), QStringLiteral("2024-01-01")}});
+    serveList({{QStringLiteral("fw.dat"), corvatSegment("x"), QStringLiteral("2024-01-01")}});
     int guides = 0;
     ReceiverUpdateOldFuncVC::wendleGuideFactory = [&](QWidget *) {
         ++guides;

@@ -420,7 +420,14 @@ void LegacyReceiverUpdatePage::writeFile(const QString &path)
         debugLog() << "Failed to load file data from URL: " << path << ", error: " << file.errorString();
         return finishUpdate(false, QStringLiteral("固件文件无效"));
     }
-    const QByteArray data = file.readAll();
+    // A file over the limit is refused before it is read.
+    if (file.size() > maxFirmwareFileBytes) {
+        debugLog() << "Firmware file too large:" << path << file.size();
+        return finishUpdate(false, QStringLiteral("固件文件过大"));
+    }
+    const QByteArray data = file.read(maxFirmwareFileBytes + 1);
+    if (data.size() > maxFirmwareFileBytes)
+        return finishUpdate(false, QStringLiteral("固件文件过大"));
     if (data.size() < FIRMWARE_HEADER_T::size) {
         debugLog() << "File data does not contain enough bytes for firmware header";
         return finishUpdate(false, QStringLiteral("固件文件无效"));
@@ -452,6 +459,8 @@ void LegacyReceiverUpdatePage::finishUpdate(bool success, const QString &message
         return;
     m_updating = false;
     KSaveKeyData::shared().isUpdateStatus = false;
+    if (HIDManager *hub = HIDManager::shared())
+        hub->updateStatusEnded();
     Hud::shared()->hideLoading();
     setUpdateFinished(true);
     if (!message.isEmpty())

@@ -121,8 +121,8 @@ void RRRRRRVC::handleBootReply(int command, quint16 value, const QByteArray &pay
     case 0x21: debugLog() << QStringLiteral("获取版本成功"); break;
     default: break;
     }
-    if (m_link)
-        m_link->deliverBootReply(command, value, payload);
+    // The link reads the replies itself, stamped with their own offsets.
+    Q_UNUSED(payload);
 }
 
 void RRRRRRVC::startWriter()

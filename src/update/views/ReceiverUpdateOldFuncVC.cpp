@@ -1,6 +1,7 @@
 #include "update/views/ReceiverUpdateOldFuncVC.h"
 
 #include "update/ObrinUpdateManager.h"
+#include "update/ReceiverFirmwareUpdate.h"
 
 #include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
@@ -26,8 +27,6 @@ ReceiverUpdateOldFuncVC::ReceiverUpdateOldFuncVC(QWidget *parent) : LegacyReceiv
 ReceiverUpdateOldFuncVC::~ReceiverUpdateOldFuncVC()
 {
     dropWriterWatch();
-    if (HIDManager *hub = HIDManager::shared())
-        hub->receiverManager().hasSendDataCallback = nullptr;
     ObrinUpdateManager::shared().onProgress = nullptr;
     ObrinUpdateManager::shared().onCompleted = nullptr;
 }
@@ -154,33 +153,25 @@ void ReceiverUpdateOldFuncVC::startWriter()
     HIDManager *hub = HIDManager::shared();
     if (!hub || !hub->connectedGamepadDevice)
         return finishUpdate(false, kNoDevice);
-    ReceiverManager &receiver = hub->receiverManager();
-    if (receiver.isUpdating())
+    if (m_receiverUpdate && m_receiverUpdate->isRunning())
         return finishUpdate(false, kFailure);
-    receiver.fwArrs.clear();
-    for (const FirmwareModel &segment : std::as_const(firmwareArray)) {
-        ReceiverManager::FirmwareImage image;
-        image.hasHeader = segment.header.has_value();
-        if (segment.header) {
-            image.version = segment.header->version;
-            image.desAddress = segment.header->desAddress;
-            image.desLen = segment.header->desLen;
-        }
-        image.bytes = segment.bytes;
-        receiver.fwArrs.append(image);
-    }
     dropWriterWatch();
-    m_writerWatch.append(connect(&receiver, &ReceiverManager::updateFinished, this, [this] {
-        dropWriterWatch();
-        finishUpdate(true, kSuccess);
-    }));
-    m_writerWatch.append(connect(&receiver, &ReceiverManager::updateFailed, this, [this](const QString &reason) {
-        debugLog() << "Receiver update failed:" << reason;
-        dropWriterWatch();
-        finishUpdate(false, kFailure);
-    }));
-    receiver.startUpdate([self](quint32 written) {
+    m_receiverUpdate = std::make_unique<ReceiverFirmwareUpdate>(hub);
+    m_receiverUpdate->images = firmwareArray;
+    m_receiverUpdate->progress = [self](quint64 written) {
         if (self)
-            self->reportWrittenBytes(written);
-    });
+            self->reportWrittenBytes(qint64(written));
+    };
+    m_writerWatch.append(connect(m_receiverUpdate.get(), &ReceiverFirmwareUpdate::finished, this,
+                                 [this](bool success, const QString &reason) {
+                                     dropWriterWatch();
+                                     if (!success)
+                                         debugLog() << "Receiver update failed:" << reason;
+                                     // A file for another model says so; other failures say
+                                     // the update failed.
+                                     finishUpdate(success, success ? kSuccess
+                                                          : reason == BlockFirmwareEngine::otherModelText() ? reason
+                                                                                                            : kFailure);
+                                 }));
+    m_receiverUpdate->start();
 }

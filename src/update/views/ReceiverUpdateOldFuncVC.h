@@ -3,12 +3,15 @@
 #include "update/views/LegacyReceiverUpdatePage.h"
 
 #include <QMetaObject>
+#include <memory>
+
+class ReceiverFirmwareUpdate;
 
 // The update page of the older receivers and adapters (Obrin kit and
 // receiver, Ombrel receiver, Merrow and its Xbox edition, Wendle adapter
 // and its bootloader). The file is written by the device's own writer: the
-// receiver protocol of the hub, or the Obrin kit's updater; their end
-// (written, failed) ends the page's update.
+// receiver update on the block firmware engine, or the Obrin kit's updater;
+// their end (written, failed) ends the page's update.
 class ReceiverUpdateOldFuncVC : public LegacyReceiverUpdatePage
 {
     Q_OBJECT
@@ -38,4 +41,5 @@ protected:
 private:
     void dropWriterWatch();
     QList<QMetaObject::Connection> m_writerWatch;
+    std::unique_ptr<ReceiverFirmwareUpdate> m_receiverUpdate;
 };

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "gamepad/ConfigTransferLink.h"
+
+#include <QPointer>
+#include <memory>
+
+class HIDManager;
+class PavlinKBDevice;
+
+// The chunked transfer over the hub's connected Pavlin keyboard: each
+// request is one keyboard command report, answered by the keyboard's
+// confirmation, which reaches the hub's slot for it: the 4 KB erase
+// (Open) its erase slot, a flash write (Write) its flash-write slot, the
+// write-data command (Save) its write slot. Reads are not offered. The
+// device's removal fails the pending request; a keyboard that does not
+// answer is left to the transfer's own time-out. When the transfer ends the
+// slots this link filled are emptied again (one another requester filled
+// since is left alone).
+class KeyboardTransferLink : public ConfigTransferLink
+{
+    Q_OBJECT
+public:
+    // Keyboard command codes of the requests.
+    static constexpr quint8 WRITE_DATA = 0x01;
+    static constexpr quint8 ERASE_4K = 0x05;
+    static constexpr quint8 WRITE_FLASH = 0x06;
+
+    explicit KeyboardTransferLink(HIDManager *hub, QObject *parent = nullptr);
+    ~KeyboardTransferLink() override;
+
+    bool hasDevice() const;
+    qint32 deviceId() const { return m_deviceId; }
+    // Open: the sector's offset (4 bytes); Write: the keyboard header and
+    // the piece; Save: the keyboard header naming the offset.
+    bool send(Request kind, const QByteArray &packet) override;
+    void release() override;
+
+    static QString deviceLostText() { return QStringLiteral("设备已断开"); }
+
+private:
+    struct Answer;
+    void onAnswer(quint64 generation);
+    void removeHandlers();
+
+    QPointer<HIDManager> m_hub;
+    std::weak_ptr<PavlinKBDevice> m_device;
+    qint32 m_deviceId = -1;
+    quint64 m_generation = 0;
+    bool m_waiting = false;
+};

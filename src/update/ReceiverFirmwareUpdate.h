@@ -1,0 +1,57 @@
+#pragma once
+
+#include "update/BlockFirmwareEngine.h"
+#include "update/FirmwareSegments.h"
+
+#include "platform/Scheduler.h"
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+class HIDManager;
+class ReceiverBootLink;
+
+// The firmware update of the receivers, the Bluetooth adapter and the
+// controllers that share their bootloader, on the block firmware engine in
+// the receiver's framing: the mode request, a 2.5 s pause, then the
+// engine's run (controller information, product id, the images with their
+// identity and version words). The Merrow kind writes the first image only.
+// On success the receiver manager shows its toast and restarts the receiver
+// 2.5 s later.
+//
+// Every start ends exactly once in finished(): success, a refused image, a
+// product id the update is not for, no answer after the resends, or the
+// device's removal (also during the pause).
+class ReceiverFirmwareUpdate : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ReceiverFirmwareUpdate(HIDManager *hub, QObject *parent = nullptr);
+    ~ReceiverFirmwareUpdate() override;
+
+    // The images: the first, then the second.
+    QList<FirmwareModel> images;
+    // Bytes acknowledged so far, over both images.
+    std::function<void(quint64)> progress;
+
+    // Starts the update of `images` on the hub's connected controller.
+    // False (and finished() with the reason) when it cannot start.
+    bool start();
+    bool isRunning() const { return m_running; }
+    const BlockFirmwareEngine &engine() const { return m_engine; }
+
+    static constexpr int modePauseMs = 2500;
+
+signals:
+    void finished(bool success, const QString &message);
+
+private:
+    void end(bool success, const QString &message);
+
+    QPointer<HIDManager> m_hub;
+    std::unique_ptr<ReceiverBootLink> m_link;
+    BlockFirmwareEngine m_engine;
+    SchedulerTimer m_pause;
+    bool m_running = false;
+};

@@ -1,0 +1,520 @@
+// Every firmware update flow against its emulated device, with one fault at
+// each step of a run: every run ends exactly once, never in success unless
+// the device holds the image, and a fresh run afterwards succeeds. A flow is
+// a small description of how to run it against its emulator (FlowRun); a new
+// model's flow joins by adding a row to flows().
+
+#include "UpdateTestHelpers.h"
+#include "support/TestSupport.h"
+
+#include "update/BlockFirmwareEngine.h"
+#include "update/CorvatReceiverFraming.h"
+#include "update/GamepadBootLink.h"
+#include "update/HubBootLink.h"
+#include "update/ReceiverFirmwareUpdate.h"
+#include "update/UpdateManager.h"
+
+#include "device/GamepadDevice.h"
+#include "device/GamepadManager.h"
+#include "device/GlobalTool.h"
+#include "device/HIDManager.h"
+#include "device/KData.h"
+#include "device/KDeviceManager.h"
+#include "emulator/EmulatedBlockBootloader.h"
+#include "emulator/EmulatedCfuDevice.h"
+#include "emulator/EmulatedCorvatReceiver.h"
+#include "emulator/EmulatedHidBackend.h"
+#include "emulator/EmulatedHubDevices.h"
+#include "platform/AppConfig.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using Ends = QList<std::pair<bool, QString>>;
+
+// One update flow set up against its emulated device on virtual time.
+class FlowRun
+{
+public:
+    virtual ~FlowRun() = default;
+    virtual EmulatedDevice *device() = 0;
+    // Starts a run of the flow's image; its ends go to `ends`.
+    virtual void start() = 0;
+    // Whether the device holds the image (what a success must mean).
+    virtual bool deviceHoldsImage() const = 0;
+    // Plugs the device back after it was unplugged, and rebinds the flow.
+    virtual void replug() = 0;
+    // Starts a run of `file` (a firmware file as the pages read it), for
+    // the refused-image cases.
+    virtual void startFile(const QByteArray &file) = 0;
+    // Whether the device received anything that changes its flash.
+    virtual bool flashTouched() const = 0;
+
+    Ends ends;
+};
+
+// How a flow's replies are bent for the faults that need the protocol's
+// layout, and its timing.
+struct FaultShape {
+    std::function<QByteArray(const QByteArray &)> errorReply;
+    std::function<QByteArray(const QByteArray &)> otherCommand;
+    int resendMs = 1000;
+    int corruptReplyByte = 18;
+    int corruptPacketByte = 20;
+};
+
+struct Flow {
+    const char *name;
+    std::function<std::unique_ptr<FlowRun>(VirtualScheduler &)> make;
+    FaultShape shape;
+    // Whether the flow knows the device's flash size before it writes (an
+    // oversized image is then refused before anything is sent; otherwise
+    // the device refuses it and the run fails).
+    bool knowsFlashSize = true;
+};
+
+// Sets the 16-bit field at `at` of a reply.
+std::function<QByteArray(const QByteArray &)> setField(qsizetype at, quint16 value)
+{
+    return [at, value](const QByteArray &r) {
+        QByteArray out = r;
+        if (out.size() >= at + 2) {
+            out[at] = char(value & 0xFF);
+            out[at + 1] = char(value >> 8);
+        }
+        return out;
+    };
+}
+
+void resetSharedState()
+{
+    KDeviceManager::shared().setDevices({});
+    KDeviceManager::shared().setConnectedDevice(DeviceType::None);
+    KSaveKeyData::shared().isUpdateStatus = false;
+    KSaveKeyData::shared().isStopDealKey = true;
+    GamepadManager::shared().gamepadWriteType = HIDGamepadWriteControlType::Type_None;
+}
+
+// --- Block engine over the controller link ------------------------------------
+
+class BlockEngineRun : public FlowRun
+{
+public:
+    static constexpr qsizetype flashSize = 16 * 1024;
+
+    explicit BlockEngineRun(VirtualScheduler &scheduler) : m_backend(&scheduler)
+    {
+        HidDeviceInfo info;
+        info.vendorId = 0x1A2B;
+        info.productId = 0x3C4D;
+        info.reportSize = 64;
+        m_backend.setMatchingList({{info.vendorId, info.productId}});
+        m_device = std::make_unique<EmulatedBlockBootloader>(info, flashSize);
+        // The first block is in place, the second is not.
+        m_device->setFlash(m_image.left(4096) + QByteArray(flashSize - 4096, '\0'));
+        m_backend.plug(m_device.get());
+        m_backend.start();
+        scheduler.runDue();
+        m_engine.setScheduler(&scheduler);
+        BlockFirmwarePolicy policy;
+        policy.flashSize = flashSize;
+        m_engine.setPolicy(policy);
+        m_engine.setDeviceProductId(info.productId);
+        bind();
+    }
+    EmulatedDevice *device() override { return m_device.get(); }
+    void start() override { startFile(segmentBytes(m_image, 0x0207, 0)); }
+    void startFile(const QByteArray &file) override
+    {
+        auto segments = parseFirmwareSegments(file);
+        m_engine.firmwareArray = segments ? *segments : QList<FirmwareModel>{};
+        m_engine.startUpdate([this](bool ok, const QString &m) { ends.append({ok, m}); });
+    }
+    bool deviceHoldsImage() const override { return m_device->flash().left(m_image.size()) == m_image; }
+    void replug() override
+    {
+        m_backend.plug(m_device.get());
+        bind();
+    }
+    bool flashTouched() const override { return m_device->count(4) > 0 || m_device->count(3) > 0; }
+
+private:
+    void bind()
+    {
+        m_engine.setLink(nullptr);
+        m_link = std::make_unique<GamepadBootLink>(&m_backend, m_device->info().id);
+        m_engine.setLink(m_link.get());
+    }
+
+    // Two blocks, the second short and partly like the first.
+    const QByteArray m_image = patternBytes(4096, 3) + patternBytes(300, 3);
+    EmulatedHidBackend m_backend;
+    std::unique_ptr<EmulatedBlockBootloader> m_device;
+    std::unique_ptr<GamepadBootLink> m_link;
+    BlockFirmwareEngine m_engine;
+};
+
+// --- A device the hub serves ------------------------------------------------------
+
+class HubRun : public FlowRun
+{
+protected:
+    explicit HubRun(VirtualScheduler &scheduler) : m_scheduler(scheduler), m_backend(&scheduler), m_hub(&m_backend, &scheduler)
+    {
+        resetSharedState();
+        m_backend.start();
+    }
+    ~HubRun() override { KDeviceManager::shared().setDevices({}); }
+
+    void plug(EmulatedDevice *device)
+    {
+        auto list = m_backend.matchingList();
+        list.append({device->info().vendorId, device->info().productId});
+        m_backend.setMatchingList(list);
+        m_backend.plug(device);
+        m_scheduler.runDue();
+    }
+    // The hub's entry for `kind` becomes its connected controller.
+    void connectEntry(DeviceType kind)
+    {
+        KDeviceManager::shared().setConnectedDevice(kind);
+        for (const AllDeviceModel &e : KDeviceManager::shared().devices)
+            if (e.device == kind)
+                m_hub.connectedGamepadDevice = m_hub.entryObjectAs<GamepadDevice>(e.connectedLundenDevice.data());
+    }
+
+    VirtualScheduler &m_scheduler;
+    EmulatedHidBackend m_backend;
+    HIDManager m_hub;
+};
+
+// --- Corvat receiver ----------------------------------------------------------------
+
+class CorvatRun : public HubRun
+{
+public:
+    explicit CorvatRun(VirtualScheduler &scheduler) : HubRun(scheduler)
+    {
+        HidDeviceInfo info;
+        info.vendorId = AppConfig::makerVendorId();
+        info.productId = 0x6013;
+        info.reportSize = 64;
+        info.systemHandle = QStringLiteral("emulated");
+        m_device = std::make_unique<EmulatedCorvatReceiver>(info, 16 * 1024);
+        // The first block is in place already; the second, alike in the
+        // image, is not.
+        m_device->setFlash(m_image.left(4096) + QByteArray(12 * 1024, '\0'));
+        m_engine.setFraming(std::make_shared<CorvatReceiverFraming>());
+        m_engine.setPolicy(CorvatReceiverFraming::policy());
+        m_engine.setScheduler(&scheduler);
+        replug();
+    }
+    EmulatedDevice *device() override { return m_device.get(); }
+    void start() override { startFile(segmentBytes(m_image, 0x0102, 0x6013)); }
+    void startFile(const QByteArray &file) override
+    {
+        auto segments = parseFirmwareSegments(file);
+        m_engine.firmwareArray = segments ? segments->mid(0, 1) : QList<FirmwareModel>{};
+        m_engine.startUpdate([this](bool ok, const QString &m) { ends.append({ok, m}); });
+    }
+    bool deviceHoldsImage() const override { return m_device->flash().left(m_image.size()) == m_image; }
+    void replug() override
+    {
+        plug(m_device.get());
+        connectEntry(DeviceType::CorvatReceiver);
+        m_engine.setLink(nullptr);
+        m_link = std::make_unique<HubBootLink>(&m_hub);
+        m_engine.setLink(m_link.get());
+    }
+    bool flashTouched() const override { return m_device->count(4) > 0 || m_device->count(3) > 0; }
+
+private:
+    // Two blocks alike (padding), then a short one.
+    const QByteArray m_image = QByteArray(4096, char(0x5A)) + QByteArray(4096, char(0x5A)) + patternBytes(200, 9);
+    std::unique_ptr<EmulatedCorvatReceiver> m_device;
+    std::unique_ptr<HubBootLink> m_link;
+    BlockFirmwareEngine m_engine;
+};
+
+// --- Receiver, two images -------------------------------------------------------------
+
+class ReceiverRun : public HubRun
+{
+public:
+    explicit ReceiverRun(VirtualScheduler &scheduler) : HubRun(scheduler)
+    {
+        HidDeviceInfo info;
+        info.vendorId = AppConfig::makerVendorId();
+        info.productId = 0x9028;
+        info.reportSize = 64;
+        info.systemHandle = QStringLiteral("emulated");
+        m_device = std::make_unique<EmulatedReceiver>(info);
+        QByteArray info44 = GlobalTool::littleEndianBytes(0x9028).left(2) + QByteArray(18, '\0');
+        info44 += QByteArray(16, '\0');
+        info44 += GlobalTool::littleEndianBytes(0x0801401C) + GlobalTool::littleEndianBytes(0x08014034);
+        m_device->setGamepadInfo(info44);
+        m_device->setImageCapacity(0x10000);
+        replug();
+    }
+    EmulatedDevice *device() override { return m_device.get(); }
+    void start() override
+    {
+        startFile(segmentBytes(m_first, 0x0105, 0x9028) + segmentBytes(m_second, 0x0106, 0x9028));
+    }
+    void startFile(const QByteArray &file) override
+    {
+        auto segments = parseFirmwareSegments(file);
+        QList<FirmwareModel> images = segments ? *segments : QList<FirmwareModel>{};
+        for (int i = 0; i < images.size() && i < 2; ++i)
+            if (images[i].header)
+                images[i].header->desAddress = i == 0 ? 0x08008000 : 0x08010000;
+        m_update = std::make_unique<ReceiverFirmwareUpdate>(&m_hub);
+        m_update->images = images;
+        QObject::connect(m_update.get(), &ReceiverFirmwareUpdate::finished,
+                         [this](bool ok, const QString &m) { ends.append({ok, m}); });
+        m_update->start();
+    }
+    bool deviceHoldsImage() const override
+    {
+        return m_device->flashAt(0x08008000, int(m_first.size())) == m_first
+               && m_device->flashAt(0x88010000, int(m_second.size())) == m_second;
+    }
+    void replug() override
+    {
+        plug(m_device.get());
+        connectEntry(DeviceType::S_WendleBleAdapter);
+    }
+    bool flashTouched() const override { return m_device->flashChanges() > 0; }
+
+private:
+    const QByteArray m_first = patternBytes(150, 4);
+    const QByteArray m_second = patternBytes(60, 5);
+    std::unique_ptr<EmulatedReceiver> m_device;
+    std::unique_ptr<ReceiverFirmwareUpdate> m_update;
+};
+
+// --- CFU -------------------------------------------------------------------------------
+
+class CfuRun : public FlowRun
+{
+public:
+    explicit CfuRun(VirtualScheduler &scheduler) : m_scheduler(scheduler), m_backend(&scheduler)
+    {
+        const quint16 vid = AppConfig::makerVendorId();
+        m_backend.setMatchingList({{vid, UpdateManager::mouseProductId}});
+        HidDeviceInfo info;
+        info.vendorId = vid;
+        info.productId = UpdateManager::mouseProductId;
+        info.usagePage = 0xFF0B;
+        info.usage = 0x0104;
+        m_device = std::make_unique<EmulatedCfuDevice>(info);
+        m_device->setImageCheck(true);
+        m_backend.start();
+        m_manager.setScheduler(&scheduler);
+        m_content = patternBytes(300, 6);
+        m_content += GlobalTool::littleEndianBytes(GlobalTool::crc16Modbus(m_content)).left(2);
+        replug();
+    }
+    EmulatedDevice *device() override { return m_device.get(); }
+    void start() override { startFile(QByteArray::fromHex("00000100" "02000001" "00000000" "02000000") + m_content); }
+    void startFile(const QByteArray &file) override
+    {
+        m_manager.updateDevice(file, [this](bool ok, const QString &m) { ends.append({ok, m}); });
+    }
+    bool deviceHoldsImage() const override { return m_device->completed() && m_device->image() == m_content; }
+    void replug() override
+    {
+        m_backend.plug(m_device.get());
+        m_scheduler.runDue();
+        m_manager.configureCFUDeviceManager(&m_backend, UpdateManager::mouseProductId);
+    }
+    bool flashTouched() const override { return !m_device->contentPackets().isEmpty(); }
+
+private:
+    VirtualScheduler &m_scheduler;
+    EmulatedHidBackend m_backend;
+    std::unique_ptr<EmulatedCfuDevice> m_device;
+    UpdateManager m_manager;
+    QByteArray m_content;
+};
+
+// --- The matrix ----------------------------------------------------------------------------
+
+QList<Flow> flows()
+{
+    // Controller-style replies: status at bytes 2-3, the answered command at 4-5.
+    const FaultShape header{setField(2, 1), setField(4, 0x55), 1000, 18, 20};
+    FaultShape block = header;
+    block.resendMs = 3000;
+    FaultShape receiver = header;
+    receiver.resendMs = 2000;
+    // CFU responses: report id, sequence number (bytes 1-2), status (byte 5).
+    FaultShape cfu;
+    cfu.errorReply = [](const QByteArray &r) {
+        QByteArray out = r;
+        if (out.size() > 5)
+            out[5] = char(0x02);
+        return out;
+    };
+    cfu.otherCommand = setField(1, 0x0777);
+    cfu.resendMs = 5000;
+    cfu.corruptReplyByte = 1;
+    cfu.corruptPacketByte = 20;
+    return {
+        {"BlockEngine", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new BlockEngineRun(s)); }, block},
+        {"CorvatReceiver", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new CorvatRun(s)); }, header,
+         false},
+        {"ReceiverTwoImages", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new ReceiverRun(s)); },
+         receiver},
+        {"Cfu", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new CfuRun(s)); }, cfu},
+    };
+}
+
+enum class Fault {
+    SilentFromStep,
+    Unplugged,
+    FailedWrite,
+    PacketCorrupted,
+    ErrorReply,
+    ShortReply,
+    OtherCommand,
+    DuplicateReply,
+    LateReply,
+    CorruptedReply,
+};
+
+const char *faultName(Fault f)
+{
+    switch (f) {
+    case Fault::SilentFromStep: return "silent from the step";
+    case Fault::Unplugged: return "unplugged";
+    case Fault::FailedWrite: return "failed write";
+    case Fault::PacketCorrupted: return "packet corrupted on the way";
+    case Fault::ErrorReply: return "error reply";
+    case Fault::ShortReply: return "short reply";
+    case Fault::OtherCommand: return "reply to another command";
+    case Fault::DuplicateReply: return "duplicate reply";
+    case Fault::LateReply: return "late reply";
+    case Fault::CorruptedReply: return "corrupted reply byte";
+    }
+    return "";
+}
+
+bool onOutput(Fault f)
+{
+    return f == Fault::SilentFromStep || f == Fault::Unplugged || f == Fault::FailedWrite || f == Fault::PacketCorrupted;
+}
+
+void inject(EmulatedDevice *d, Fault f, int step, const FaultShape &shape)
+{
+    using R = EmulatedDevice::ReplyFault;
+    using O = EmulatedDevice::OutputFault;
+    switch (f) {
+    case Fault::SilentFromStep: return d->injectOutputFault(step, O::Silent);
+    case Fault::Unplugged: return d->injectOutputFault(step, O::Unplug);
+    case Fault::FailedWrite: return d->injectOutputFault(step, O::Fails);
+    case Fault::PacketCorrupted: return d->injectOutputFault(step, O::Corrupt, shape.corruptPacketByte);
+    case Fault::ErrorReply: return d->injectReplyFault(step, R::Mutate, 0, shape.errorReply);
+    case Fault::ShortReply: return d->injectReplyFault(step, R::Short, 10);
+    case Fault::OtherCommand: return d->injectReplyFault(step, R::Mutate, 0, shape.otherCommand);
+    case Fault::DuplicateReply: return d->injectReplyFault(step, R::Duplicate);
+    case Fault::LateReply: return d->injectReplyFault(step, R::Late, shape.resendMs + 500);
+    case Fault::CorruptedReply: return d->injectReplyFault(step, R::Corrupt, shape.corruptReplyByte);
+    }
+}
+
+class UpdateFaultMatrixTest : public VirtualTimeTest, public ::testing::WithParamInterface<Flow>
+{
+protected:
+    // Runs until the flow has ended, then long enough for any late reply
+    // or resend to arrive and show a second end.
+    void runToEnd(FlowRun &run)
+    {
+        for (int s = 0; s < 600 && run.ends.isEmpty(); ++s)
+            scheduler.advance(1000);
+        scheduler.advance(3 * GetParam().shape.resendMs + 1000);
+    }
+};
+
+TEST_P(UpdateFaultMatrixTest, EveryFaultedRunEndsOnceNeverSucceedsOverAWrongFlashAndAFreshRunSucceeds)
+{
+    const Flow &flow = GetParam();
+    int outputs = 0, replies = 0;
+    {
+        auto clean = flow.make(scheduler);
+        clean->start();
+        runToEnd(*clean);
+        ASSERT_EQ(clean->ends, (Ends{{true, clean->ends.value(0).second}})) << "a clean run";
+        ASSERT_TRUE(clean->deviceHoldsImage());
+        outputs = int(clean->device()->outputReports().size());
+        replies = clean->device()->repliesSent();
+    }
+    const Fault faults[] = {Fault::SilentFromStep, Fault::Unplugged,     Fault::FailedWrite,  Fault::PacketCorrupted,
+                            Fault::ErrorReply,     Fault::ShortReply,    Fault::OtherCommand, Fault::DuplicateReply,
+                            Fault::LateReply,      Fault::CorruptedReply};
+    for (Fault fault : faults) {
+        const int steps = onOutput(fault) ? outputs : replies;
+        for (int step = 1; step <= steps; ++step) {
+            SCOPED_TRACE(testing::Message() << flow.name << ": " << faultName(fault) << " at step " << step);
+            auto run = flow.make(scheduler);
+            inject(run->device(), fault, step, flow.shape);
+            run->start();
+            runToEnd(*run);
+            ASSERT_EQ(run->ends.size(), 1) << "ends exactly once";
+            if (run->ends.first().first) {
+                ASSERT_TRUE(run->deviceHoldsImage()) << "success over a wrong flash";
+            }
+
+            // A fresh run on the same device succeeds.
+            run->device()->clearFaults();
+            if (!run->device()->isPlugged())
+                run->replug();
+            run->ends.clear();
+            run->start();
+            runToEnd(*run);
+            ASSERT_EQ(run->ends.size(), 1);
+            ASSERT_TRUE(run->ends.first().first) << run->ends.first().second.toStdString() << " after "
+                                                 << run->device()->outputReports().size() << " outputs";
+            ASSERT_TRUE(run->deviceHoldsImage());
+        }
+    }
+}
+
+TEST_P(UpdateFaultMatrixTest, ImagesThatCannotBeWrittenAreRefusedBeforeTheFlashIsTouched)
+{
+    const Flow &flow = GetParam();
+    const QByteArray data = patternBytes(600, 8);
+    const QByteArray whole = segmentBytes(data, 1, 0);
+    struct Case {
+        const char *name;
+        QByteArray file;
+    };
+    const QList<Case> cases = {
+        {"empty", {}},
+        {"truncated", whole.left(whole.size() - 100)},
+        {"header only", segmentBytes({}, 1, 0)},
+        {"oversized", segmentBytes(patternBytes(512 * 1024, 2), 1, 0)},
+        {"other model", segmentBytes(data, 1, 0x7777)},
+    };
+    for (const Case &c : cases) {
+        // CFU files carry no segment header: the device itself judges them.
+        if (QByteArrayView(flow.name) == "Cfu" && QByteArrayView(c.name) != "empty")
+            continue;
+        SCOPED_TRACE(testing::Message() << flow.name << ": " << c.name);
+        auto run = flow.make(scheduler);
+        run->startFile(c.file);
+        runToEnd(*run);
+        ASSERT_EQ(run->ends.size(), 1);
+        EXPECT_FALSE(run->ends.first().first);
+        if (flow.knowsFlashSize || QByteArrayView(c.name) != "oversized") {
+            EXPECT_FALSE(run->flashTouched());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Flows, UpdateFaultMatrixTest, ::testing::ValuesIn(flows()),
+                         [](const ::testing::TestParamInfo<Flow> &info) { return std::string(info.param.name); });
+
+} // namespace
