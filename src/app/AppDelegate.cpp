@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr quint16 kCmdHidReportDataSwitch = 0x07;
-
 // The launch activity report (platform 2, "启动"); a failure is only logged.
 void postLaunchReport()
 {
@@ -185,7 +183,20 @@ void AppDelegate::openSettingsWindow()
     window->show();
 }
 
+// A Lunden or S_Gassin controller reports its keys live while the window is
+// active and stops when it is not (the one key-reporting switch: 0 off, 1 or
+// 0xAA01 on).
 void AppDelegate::startKeyReporting()
+{
+    setKeyReporting(true);
+}
+
+void AppDelegate::stopKeyReporting()
+{
+    setKeyReporting(false);
+}
+
+void AppDelegate::setKeyReporting(bool on)
 {
     if (!m_hub || m_hub->isUpdateStatus())
         return;
@@ -194,22 +205,9 @@ void AppDelegate::startKeyReporting()
         return;
     if (!m_hub->hasController())
         return;
-    m_hub->sendControllerCommand(kCmdHidReportDataSwitch, 0, QByteArray(1, '\0'));
-}
-
-void AppDelegate::stopKeyReporting()
-{
-    if (!m_hub || m_hub->isUpdateStatus())
-        return;
-    const DeviceType kind = m_hub->connectedDevice();
-    if (kind == DeviceType::Lunden && m_hub->currentPlatform() == PlatformCode::dinputMode) {
-        debugLog() << "stop key reporting:" << deviceTypeName(kind);
-        if (m_hub->hasController())
-            m_hub->sendControllerCommand(kCmdHidReportDataSwitch, 1, QByteArray(1, '\0'));
-    }
-    if (kind == DeviceType::S_Gassin) {
-        debugLog() << "stop key reporting:" << deviceTypeName(kind);
-        if (m_hub->hasController())
-            m_hub->sendControllerCommand(kCmdHidReportDataSwitch, 0xAA01, QByteArray(1, '\0'));
-    }
+    debugLog() << (on ? "start" : "stop") << "key reporting:" << deviceTypeName(kind);
+    m_hub->sendKeyReportingSwitch(!on, [on](DeviceHubPort::Outcome outcome, const QByteArray &) {
+        if (outcome != DeviceHubPort::Outcome::Answered)
+            debugLog() << "key reporting" << (on ? "on" : "off") << "ended:" << outcome;
+    });
 }

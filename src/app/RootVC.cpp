@@ -2,6 +2,7 @@
 
 #include "app/RootConfigView.h"
 #include "app/UpdateTipView.h"
+#include "device/GamepadManager.h"
 #include "device/SDeviceType.h"
 #include "kit/Hud.h"
 #include "kit/KImageButtons.h"
@@ -22,6 +23,17 @@ namespace {
 constexpr quint16 kCmdDataUpdated = 0x13;
 constexpr quint16 kCmdSetConfigPlatform = 0x14;
 constexpr quint16 kCmdVostReadGamepadConfig = 0x121;
+
+// A completion for a query whose answer arrives through the answer
+// handlers: only a request that ended without its answer is logged.
+DeviceHubPort::Completion logOutcome(const char *what)
+{
+    return [what](DeviceHubPort::Outcome outcome, const QByteArray &) {
+        if (outcome != DeviceHubPort::Outcome::Answered && outcome != DeviceHubPort::Outcome::Written
+            && outcome != DeviceHubPort::Outcome::NoDevice)
+            debugLog() << "home query" << what << "ended:" << outcome;
+    };
+}
 
 QString hundredthsText(int versionTimes100)
 {
@@ -125,22 +137,20 @@ void RootVC::installHandlers()
     };
     if (!m_hub)
         return;
-    // The list-version handler: fills version, beta and product id of the
-    // hub's entries whose product id the answer names.
+    // The list-version handler: the version answer names the product id of
+    // the controller that gave it; the hub's entries of that controller take
+    // its version.
     m_hub->setAnswerHandler(DeviceHubPort::Answer::GamepadGetVersion,
-                            [self = QPointer<RootVC>(this)](quint16, const QByteArray &data) {
+                            [self = QPointer<RootVC>(this)](quint16, quint16, const QByteArray &data) {
         if (!self || !self->m_hub)
             return;
-        const auto rec = readDevVersion(data);
-        if (!rec)
-            return;
-        for (const HomeEntry &e : self->m_hub->devices()) {
-            if (e.pid == rec->reversion || (e.deviceId == 0 && rec->reversion == 0))
-                self->m_hub->updateEntryVersion(e.deviceId, rec->mainVersion, rec->betaVersion, rec->reversion);
-        }
+        if (const auto rec = readDevVersion(data))
+            self->m_hub->applyListVersion(rec->mainVersion, rec->betaVersion, rec->reversion);
     });
+    // The boot handler: a product-id answer 0x6009 is a Lunden controller in
+    // its bootloader; a 0xC1 answer asks for the version.
     m_hub->setAnswerHandler(DeviceHubPort::Answer::BootCallback,
-                            [self = QPointer<RootVC>(this)](quint16 command, const QByteArray &data) {
+                            [self = QPointer<RootVC>(this)](quint16 command, quint16, const QByteArray &data) {
         if (!self || !self->m_hub)
             return;
         if (command == 8) {
@@ -150,7 +160,7 @@ void RootVC::installHandlers()
                 self->showBootCard();
             }
         } else if (command == 0xC1) {
-            self->m_hub->sendControllerHeader(0x100, 0, 0, 0, 0);
+            self->m_hub->sendControllerHeader({0x100}, logOutcome("version"));
         }
     });
 }
@@ -342,6 +352,10 @@ void RootVC::handleDeviceConnected()
 {
     isCurrentVC = true;
     currentIndex = 0;
+    // A device's connect path may have taken the standing answer handlers
+    // while it was being recognised: the home page takes them back.
+    if (isCurrent)
+        installHandlers();
     syncConnectedDeviceKind();
     devices = m_hub ? m_hub->devices() : QList<HomeEntry>{};
     if (!devices.isEmpty()) {
@@ -468,14 +482,18 @@ QString RootVC::configPageFor(DeviceType type)
 
 void RootVC::configClicked()
 {
+    if (m_hub)
+        m_hub->setLundenRealPlatform(PlatformCode::none);
     const auto e = shownEntry();
     if (!e)
         return;
     using T = DeviceType;
     switch (e->device) {
     case T::Lunden:
-        if (m_hub)
+        if (m_hub) {
             m_hub->setCurrentPlatform(e->platform == PlatformCode::xinputMode ? PlatformCode::switchMode : e->platform);
+            m_hub->setLundenRealPlatform(e->platform);
+        }
         openConfigPage();
         break;
     case T::S_Gassin:
@@ -508,6 +526,8 @@ void RootVC::configClicked()
 
 void RootVC::secondConfigClicked()
 {
+    if (m_hub)
+        m_hub->setLundenRealPlatform(PlatformCode::none);
     const auto e = shownEntry();
     if (!e)
         return;
@@ -532,25 +552,26 @@ void RootVC::openConfigPage()
     const auto e = shownEntry();
     if (!e)
         return;
+    if (m_hub)
+        m_hub->setControllerConnection(e->connectionType);
     using T = DeviceType;
     const QString page = configPageFor(e->device);
     switch (e->device) {
+    case T::PavlinKeyBoard:
+        if (m_hub)
+            m_hub->sendKeyReportingSwitch(true, logOutcome("key reporting"));
+        presentDevicePage(page, Dismiss::Return);
+        break;
     case T::Lunden:
     case T::Corvat:
+        // The page opens whatever the controller answers; without a
+        // controller nothing is sent.
         if (m_hub)
-            m_hub->sendControllerCommand(kCmdDataUpdated, 0, {});
+            m_hub->sendControllerCommand(kCmdDataUpdated, 0, {}, logOutcome("data updated"));
         presentDevicePage(page, Dismiss::Return);
         break;
     case T::S_Gassin:
-        if (m_hub) {
-            m_hub->setAnswerHandler(DeviceHubPort::Answer::SetPlatformComplete,
-                                    [self = QPointer<RootVC>(this)](quint16, const QByteArray &) {
-                if (self && self->isCurrent && self->shownEntryIs(DeviceType::S_Gassin))
-                    self->presentDevicePage(QStringLiteral("SGassinConfigVC"), Dismiss::ReturnAndRefresh);
-            });
-            if (!m_hub->sendControllerCommand(kCmdSetConfigPlatform, 0, {}))
-                presentDevicePage(page, Dismiss::ReturnAndRefresh); // no controller to answer
-        }
+        openGassinConfigPage();
         break;
     case T::S_Plinket:
         if (!e->isUSB()) {
@@ -560,13 +581,7 @@ void RootVC::openConfigPage()
         presentDevicePage(page, Dismiss::Return);
         break;
     case T::S_Orlet:
-        // The joystick check needs firmware 1.04 or later.
-        if (e->version > 0 && e->version < 104) {
-            toast(QStringLiteral("请将固件更新到最新版本"));
-            isCurrentVC = true;
-            return;
-        }
-        presentDevicePage(page, Dismiss::Return);
+        checkOrletFirmwareAndOpen(*e);
         break;
     default:
         if (!page.isEmpty())
@@ -574,6 +589,84 @@ void RootVC::openConfigPage()
         break;
     }
     isCurrentVC = false;
+}
+
+void RootVC::openGassinConfigPage()
+{
+    // The controller is switched to its configuration platform first; the
+    // page opens on its answer. While it is awaited the home page is
+    // covered; any other end uncovers it with a message.
+    if (!m_hub)
+        return;
+    QPointer<RootVC> self(this);
+    Hud::shared()->showLoading(topContentView());
+    m_hub->sendControllerCommand(kCmdSetConfigPlatform, 0, {},
+                                 [self](DeviceHubPort::Outcome outcome, const QByteArray &) {
+        Hud::shared()->hideLoading();
+        if (!self)
+            return;
+        using O = DeviceHubPort::Outcome;
+        if (outcome == O::Answered || outcome == O::NoDevice) {
+            // Without a controller there is nothing to ask: the page opens.
+            if (outcome == O::NoDevice || (self->isCurrent && self->shownEntryIs(DeviceType::S_Gassin)))
+                self->presentDevicePage(QStringLiteral("SGassinConfigVC"), Dismiss::ReturnAndRefresh);
+            return;
+        }
+        self->isCurrentVC = true;
+        self->toast(QStringLiteral("设备没有响应，请重新连接后再试"));
+    });
+}
+
+void RootVC::checkOrletFirmwareAndOpen(const HomeEntry &entry)
+{
+    // The stick check needs firmware 1.04 or later; the controller is asked.
+    if (!m_hub)
+        return;
+    QPointer<RootVC> self(this);
+    const auto refuse = [self] {
+        if (!self)
+            return;
+        self->toast(QStringLiteral("请将固件更新到最新版本"));
+        self->isCurrentVC = true;
+    };
+    const auto open = [self, entry] {
+        if (!self)
+            return;
+        if (self->m_hub)
+            self->m_hub->setCurrentPlatform(entry.platform);
+        self->presentDevicePage(QStringLiteral("SWendleJoyStickCheckVC"), Dismiss::Return);
+    };
+    if (entry.platform != PlatformCode::dinputMode) {
+        m_hub->setConnectedDevice(DeviceType::None);
+        m_hub->queryBootVersion([self, refuse, open](std::optional<int> version) {
+            if (!self)
+                return;
+            if (self->m_hub)
+                self->m_hub->setConnectedDevice(DeviceType::S_Orlet);
+            if (!version) {
+                self->isCurrentVC = true;
+                self->toast(QStringLiteral("设备没有响应，请重新连接后再试"));
+                return;
+            }
+            if (*version > 103)
+                open();
+            else
+                refuse();
+        });
+        return;
+    }
+    queryOrletVersion([self, refuse, open](std::optional<DevVersionRecord> rec) {
+        if (!self)
+            return;
+        if (!rec) {
+            self->isCurrentVC = true;
+            return;
+        }
+        if (rec->mainVersion < 104)
+            refuse();
+        else
+            open();
+    });
 }
 
 void RootVC::settingClicked()
@@ -710,6 +803,51 @@ std::optional<RootVC::DevVersionRecord> RootVC::readDevVersion(const QByteArray 
     return r;
 }
 
+namespace {
+
+// The Orlet controller's answers to its version query (81 05 21): the six
+// version bytes, or nothing when the report is not one.
+std::optional<QByteArray> orletVersionBytes(const QByteArray &r)
+{
+    const qsizetype n = r.size();
+    if (n < 6)
+        return std::nullopt;
+    const quint8 b0 = quint8(r.at(0)), b1 = quint8(r.at(1)), b4 = quint8(r.at(4));
+    if (b0 == 0x02 && b1 == 0x22)
+        return n >= 9 ? std::optional<QByteArray>(r.mid(2, 6)) : std::nullopt;
+    if (b0 == 0x00 && b1 == 0x05 && b4 == 0x05)
+        return n >= 25 ? std::optional<QByteArray>(r.mid(18, 6)) : std::nullopt;
+    if (b0 == 0x02 && b1 == 0x05 && b4 == 0x21)
+        return n >= 25 ? std::optional<QByteArray>(r.mid(18, 6)) : std::nullopt;
+    return std::nullopt;
+}
+
+// The Corvat's edition answer: 02 22 ...
+bool isCorvatEditionAnswer(const QByteArray &r)
+{
+    return r.size() >= 9 && quint8(r.at(0)) == 0x02 && quint8(r.at(1)) == 0x22;
+}
+
+} // namespace
+
+void RootVC::queryOrletVersion(std::function<void(std::optional<DevVersionRecord>)> done)
+{
+    if (!m_hub) {
+        done(std::nullopt);
+        return;
+    }
+    m_hub->sendControllerPacket(QByteArray(1, 0x21), true, true,
+                                [](const QByteArray &r) { return orletVersionBytes(r).has_value(); },
+                                [done](DeviceHubPort::Outcome outcome, const QByteArray &answer) {
+        if (outcome != DeviceHubPort::Outcome::Answered) {
+            done(std::nullopt);
+            return;
+        }
+        const auto bytes = orletVersionBytes(answer);
+        done(bytes ? readDevVersion(*bytes) : std::nullopt);
+    });
+}
+
 void RootVC::queryCurrentDevice()
 {
     ++m_queryGeneration;
@@ -728,43 +866,50 @@ void RootVC::queryCurrentDevice()
     case T::Corvat: {
         if (!m_hub)
             return;
-        m_hub->setAnswerHandler(A::CobbetType, [self, current](quint16, const QByteArray &data) {
+        // The edition answer: firmware version x 100 at byte 0, edition at
+        // byte 4 (shorter answers are ignored).
+        m_hub->setAnswerHandler(A::CobbetType, [self, current](quint16, quint16, const QByteArray &data) {
             if (!current() || data.size() < 5)
                 return;
             const int edition = quint8(data[4]);
+            GamepadManager::shared().corvatEditionNumber = edition;
             self->showDeviceTitleAndImage(T::Corvat, edition);
             self->checkFirmwareUpdate(hundredthsText(quint8(data[0])));
         });
-        m_hub->setAnswerHandler(A::VexleyVersionInfo, [self, current, isUSB](quint16, const QByteArray &data) {
+        if (isUSB)
+            m_hub->sendControllerPacket(QByteArray::fromHex("002101"), true, true, isCorvatEditionAnswer,
+                                        logOutcome("Corvat edition"));
+        m_hub->setAnswerHandler(A::VexleyVersionInfo, [self, current, isUSB](quint16, quint16, const QByteArray &data) {
             if (!current())
                 return;
             const auto v = parseVersionInfo(data);
             if (!v)
                 return;
             self->checkFirmwareUpdate(hundredthsText(v->version));
+            GamepadManager::shared().corvatEditionNumber = v->edition;
             self->showDeviceTitleAndImage(T::Corvat, v->edition);
             if (self->configView)
                 self->configView->showBatteryLevel(v->battery, isUSB);
         });
         Scheduler::instance()->schedule(100, [self, current] {
             if (current() && self->m_hub)
-                self->m_hub->sendControllerHeader(0xC1, 0, 0, 0, 0);
+                self->m_hub->sendControllerHeader({0xC1}, logOutcome("Corvat version"));
         }, this);
         if (isUSB) {
             if (configView)
                 configView->showBatteryLevel(10, true);
         } else {
-            m_hub->sendControllerCommand(kCmdVostReadGamepadConfig, 0, {});
+            m_hub->sendControllerCommand(kCmdVostReadGamepadConfig, 0, {}, logOutcome("Corvat wireless version"));
         }
         return;
     }
     case T::Lunden: {
         if (!m_hub)
             return;
-        m_hub->sendControllerHeader(0xC1, 0, 0, 0, 0);
+        m_hub->sendControllerHeader({0xC1}, logOutcome("Lunden version"));
         auto answered = std::make_shared<bool>(false);
         auto handler = [self, current, answered](int index) {
-            return [self, current, answered, index](quint16, const QByteArray &data) {
+            return [self, current, answered, index](quint16, quint16, const QByteArray &data) {
                 if (!current() || data.size() <= index)
                     return;
                 *answered = true;
@@ -775,13 +920,13 @@ void RootVC::queryCurrentDevice()
             m_hub->setAnswerHandler(A::CustomReadFlash, handler(22));
             Scheduler::instance()->schedule(20, [self, current] {
                 if (current() && self->m_hub)
-                    self->m_hub->sendControllerHeader(0x0B, 0, 32, 32, 0x01017120);
+                    self->m_hub->sendControllerHeader({0x0B, 0, 32, 32, 0x01017120}, logOutcome("Lunden edition"));
             }, this);
         } else {
             m_hub->setAnswerHandler(A::BootGamepadInfo, handler(50));
             Scheduler::instance()->schedule(20, [self, current] {
                 if (current() && self->m_hub)
-                    self->m_hub->sendControllerHeader(0xC0, 0, 0, 0, 0);
+                    self->m_hub->sendControllerHeader({0xC0}, logOutcome("Lunden edition"));
             }, this);
         }
         Scheduler::instance()->schedule(1020, [self, current, answered] {
@@ -797,43 +942,51 @@ void RootVC::queryCurrentDevice()
     // Every other kind first shows its plain title and picture.
     showDeviceTitleAndImage(entry->device, 0);
     switch (entry->device) {
+    case T::LundenReceiver:
+    case T::CorvatReceiver:
+    case T::S_GassinReceiver:
+    case T::S_GassinBoot:
+        if (m_hub)
+            m_hub->sendKeyReportingSwitch(true, logOutcome("key reporting"));
+        return;
     case T::S_Gassin: {
         if (!m_hub)
             return;
         const HomeEntry copy = *entry;
-        m_hub->setAnswerHandler(A::WorkMode, [self, current, copy](quint16, const QByteArray &data) {
-            if (!current() || data.isEmpty())
+        m_hub->setAnswerHandler(A::WorkMode, [self, current, copy](quint16, quint16 mode, const QByteArray &) {
+            if (!current())
                 return;
-            if (quint8(data[0]) == 0) {
+            if (mode == 0) {
                 HomeEntry jump = copy;
                 jump.isSwitchJump = true;
                 self->showSwitchCard(jump);
             }
         });
-        m_hub->setAnswerHandler(A::GamepadGetVersion, [self, current](quint16, const QByteArray &data) {
+        m_hub->sendControllerPacket(QByteArray::fromHex("04050100"), true, false, {}, logOutcome("work mode"));
+        m_hub->setAnswerHandler(A::GamepadGetVersion, [self, current](quint16, quint16, const QByteArray &data) {
             if (!current())
                 return;
             if (const auto rec = readDevVersion(data))
                 self->checkFirmwareUpdate(hundredthsText(rec->mainVersion));
         });
         if (isUSB) {
-            m_hub->sendControllerHeader(0x100, 0, 0, 0, 0);
+            m_hub->sendControllerHeader({0x100}, logOutcome("S_Gassin version"));
             if (configView)
                 configView->showBatteryLevel(10, true);
         }
         Scheduler::instance()->schedule(1000, [self, current] {
             if (current() && self->m_hub)
-                self->m_hub->sendControllerHeader(8, 0, 4, 4, 0);
+                self->m_hub->sendControllerHeader({8, 0, 4, 4, 0}, logOutcome("product id"));
         }, this);
         return;
     }
     case T::LundenBootDock:
         if (m_hub)
-            m_hub->sendControllerHeader(0x21, 0, 0, 0, 0);
+            m_hub->sendControllerHeader({0x21}, logOutcome("dock"));
         return;
     case T::HarnelBlue:
         if (m_hub)
-            m_hub->sendControllerHeader(0xC1, 0, 0, 0, 0);
+            m_hub->sendControllerHeader({0xC1}, logOutcome("HarnelBlue version"));
         return;
     case T::S_Plinket:
     case T::S_PlinketPro:
@@ -845,11 +998,39 @@ void RootVC::queryCurrentDevice()
         if (configView)
             configView->showConnection(isUSB);
         return;
+    case T::S_TamskKBAdapter:
+        debugLog() << "111";
+        if (configView) {
+            configView->batteryImg->hide();
+            configView->batteryLb->hide();
+            configView->usbImg->hide();
+        }
+        return;
     case T::LundenBoot:
+        if (configView)
+            configView->showBatteryLevel(10, isUSB);
+        if (m_hub)
+            m_hub->sendKeyReportingSwitch(true, logOutcome("key reporting"));
+        return;
     case T::S_Orlet:
     case T::S_OrletBoot:
-        if (entry->device != T::LundenBoot && entry->version > 0)
+        if (entry->platform != PlatformCode::dinputMode) {
             checkFirmwareUpdate(hundredthsText(entry->version));
+            // The controller's input-report mode; asked again 2 s later
+            // while its card is still shown.
+            static const QByteArray mode = QByteArray::fromHex("010C00000000000000003001");
+            if (m_hub)
+                m_hub->sendControllerShortReport(mode, logOutcome("Orlet report mode"));
+            Scheduler::instance()->schedule(2000, [self, current] {
+                if (current() && self->m_hub)
+                    self->m_hub->sendControllerShortReport(mode, logOutcome("Orlet report mode"));
+            }, this);
+        } else {
+            queryOrletVersion([self, current](std::optional<DevVersionRecord> rec) {
+                if (current() && rec)
+                    self->checkFirmwareUpdate(hundredthsText(rec->mainVersion));
+            });
+        }
         if (configView)
             configView->showBatteryLevel(10, isUSB);
         return;

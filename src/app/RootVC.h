@@ -100,6 +100,9 @@ public:
         int reversion = 0;
     };
     static std::optional<DevVersionRecord> readDevVersion(const QByteArray &data);
+    // The Orlet controller's version query; nothing when it did not answer
+    // or its answer holds no version record.
+    void queryOrletVersion(std::function<void(std::optional<DevVersionRecord>)> done);
 
     DeviceHubPort *hub() const { return m_hub; }
 
@@ -113,6 +116,8 @@ protected:
 private:
     enum class Dismiss { Return, ReturnAndRefresh };
     void presentDevicePage(const QString &pageClass, Dismiss dismiss);
+    void openGassinConfigPage();
+    void checkOrletFirmwareAndOpen(const HomeEntry &entry);
     void openDevicePage(const QString &pageClass);
     void toast(const QString &key);
     void placeCard(RootConfigView *card, int n, int gap);

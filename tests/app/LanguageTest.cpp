@@ -122,7 +122,7 @@ TEST_F(LanguageSwitch, RelabelsEveryVisibleWidget)
     clearLanguageSettings();
     LanguageManager::shared().setPreferredLanguagesForTesting(QStringList{"en-US"});
     ShellHarness h(scheduler);
-    h.plug(h.makeDevice(TestPid::norrow));
+    h.plug(h.makeDevice("norrow-keyboard"));
     ASSERT_EQ(h.launch(), AppDelegate::LaunchResult::Launched);
     h.settle();
     MainWindow *w = h.window();
