@@ -80,7 +80,12 @@ public:
     std::function<void(GamepadHeader, QByteArray)> onSWendleInnerDataReceived;
 
     // Requests.
-    void getVersion(std::function<void(QString, QString)> completion);
+    // The version query. It ends in the version answer (`completion`) or,
+    // when none arrives within versionTimeoutMs, in `timedOut`; a later
+    // query replaces an earlier one.
+    void getVersion(std::function<void(QString, QString)> completion, std::function<void()> timedOut = {});
+    static constexpr int versionTimeoutMs = 7000;
+    bool isVersionQueryPending() const { return m_versionTimeout != 0; }
     void startUpdate(std::function<void(quint32)> progress);
     void readGamepadInfo();
     void queryPid();
@@ -120,5 +125,7 @@ private:
 
     HIDManager *m_hub;
     bool m_updating = false;
+    void versionAnswered();
+    quint64 m_versionTimeout = 0;
     QMetaObject::Connection m_deviceWatch;
 };
