@@ -17,6 +17,7 @@
 #include "update/KNetManager.h"
 #include "update/UpdateManager.h"
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QVBoxLayout>
 
@@ -119,9 +120,20 @@ AppDelegate::LaunchResult AppDelegate::applicationDidFinishLaunching()
     step(QStringLiteral("mainWindow"));
     m_window = std::make_unique<MainWindow>(m_hub);
     connect(m_window.get(), &MainWindow::settingsRequested, this, &AppDelegate::openSettingsWindow);
+    connect(m_window.get(), &MainWindow::aboutRequested, this, [this] {
+        openSettingsWindow();
+        if (m_settingsWindow)
+            if (auto *page = m_settingsWindow->findChild<PavlinSettingVC *>())
+                page->chooseTab(1);
+    });
     connect(m_instance.get(), &SingleInstance::activationRequested, m_window.get(), &MainWindow::bringToFront);
-    if (m_backend)
+    if (m_backend) {
         connect(m_backend, &HidBackend::deviceError, m_window.get(), &MainWindow::showDeviceError);
+        // The permission message stands in for the connect prompt until a
+        // device opens.
+        connect(m_backend, &HidBackend::devicePermissionDenied, m_window->homePage(), &RootVC::showPermissionMessage);
+        connect(m_backend, &HidBackend::deviceArrived, m_window->homePage(), &RootVC::clearPermissionMessage);
+    }
     RootVC *home = m_window->homePage();
     home->backgroundUpdateCheck = backgroundUpdateCheck;
     home->firmwareCheck = firmwareCheck;
@@ -164,7 +176,9 @@ void AppDelegate::openSettingsWindow()
         m_settingsWindow->activateWindow();
         return;
     }
-    auto *window = new QWidget(nullptr, Qt::Window);
+    // A dialog over the main window; Esc closes it.
+    auto *window = new QDialog(m_window.get());
+    window->setModal(false);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setObjectName(QStringLiteral("settingsWindow"));
     auto *layout = new QVBoxLayout(window);

@@ -14,6 +14,7 @@
 #include "platform/Scheduler.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 #include <cmath>
@@ -46,12 +47,23 @@ RootVC::RootVC(DeviceHubPort *hub, QWidget *parent) : BaseVC(parent), m_hub(hub)
 {
     setObjectName(QStringLiteral("RootVC"));
     setStyleSheet(QStringLiteral("RootVC { background: black; }"));
+    setFocusPolicy(Qt::ClickFocus);
 
     tipLb = new QLabel(this);
     tipLb->setObjectName(QStringLiteral("tipLb"));
     tipLb->setAlignment(Qt::AlignCenter);
     tipLb->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: 20pt;"));
     tipLb->setText(L(QStringLiteral("请连接Kestrune设备")));
+
+    permissionLb = new QLabel(this);
+    permissionLb->setObjectName(QStringLiteral("permissionLb"));
+    permissionLb->setAlignment(Qt::AlignCenter);
+    permissionLb->setWordWrap(true);
+    permissionLb->setTextFormat(Qt::PlainText);
+    permissionLb->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    permissionLb->setFocusPolicy(Qt::StrongFocus);
+    permissionLb->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: 16px;"));
+    permissionLb->hide();
 
     titleLb = new QLabel(this);
     titleLb->setObjectName(QStringLiteral("titleLb"));
@@ -66,9 +78,11 @@ RootVC::RootVC(DeviceHubPort *hub, QWidget *parent) : BaseVC(parent), m_hub(hub)
     leftBtn = new KImgButton(this);
     leftBtn->setObjectName(QStringLiteral("leftBtn"));
     leftBtn->setImage(QStringLiteral("left"), true);
+    leftBtn->setAccessibleName(L(QStringLiteral("上一个设备")));
     rightBtn = new KImgButton(this);
     rightBtn->setObjectName(QStringLiteral("rightBtn"));
     rightBtn->setImage(QStringLiteral("right"), true);
+    rightBtn->setAccessibleName(L(QStringLiteral("下一个设备")));
 
     tipView = new UpdateTipView(L(QStringLiteral("发现新版本")), this);
     tipView->hide();
@@ -89,6 +103,21 @@ RootVC::RootVC(DeviceHubPort *hub, QWidget *parent) : BaseVC(parent), m_hub(hub)
     layoutPage();
 }
 
+void RootVC::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Left && leftBtn->isVisible()) {
+        stepLeft();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Right && rightBtn->isVisible()) {
+        stepRight();
+        event->accept();
+        return;
+    }
+    BaseVC::keyPressEvent(event);
+}
+
 void RootVC::resizeEvent(QResizeEvent *event)
 {
     BaseVC::resizeEvent(event);
@@ -100,10 +129,12 @@ void RootVC::layoutPage()
     const int w = width();
     const int h = height();
     tipLb->setGeometry(0, h / 2 - 50, w, 100);
+    permissionLb->setGeometry(40, h / 2 - 120, std::max(0, w - 80), 240);
     // Tall enough for the 30 pt title's descenders.
     titleLb->setGeometry(0, 99, w, 50);
     const int imgW = std::min(516, w);
-    const int imgH = std::max(0, std::min(300, h - 106 - 35 - 250));
+    // Never reaching into the card (its top is 248 above the bottom).
+    const int imgH = std::max(0, std::min(300, h - 106 - 35 - 256));
     const int imgCentreY = h / 2 - 50;
     keyImg->setGeometry((w - imgW) / 2, imgCentreY - imgH / 2, imgW, imgH);
     leftBtn->setGeometry(115, imgCentreY - 28, 56, 56);
@@ -117,6 +148,10 @@ void RootVC::layoutPage()
 void RootVC::refreshUI()
 {
     tipLb->setText(L(QStringLiteral("请连接Kestrune设备")));
+    leftBtn->setAccessibleName(L(QStringLiteral("上一个设备")));
+    rightBtn->setAccessibleName(L(QStringLiteral("下一个设备")));
+    if (!m_deniedPath.isEmpty())
+        showPermissionMessage(m_deniedName, m_deniedPath);
     tipView->text = L(QStringLiteral("发现新版本"));
     if (isCurrentVC) {
         if (configView)
@@ -213,9 +248,32 @@ void RootVC::stepRight()
     reloadDevices();
 }
 
+void RootVC::showPermissionMessage(const QString &productName, const QString &path)
+{
+    m_deniedName = productName;
+    m_deniedPath = path;
+    const QString name = productName.isEmpty() ? L(QStringLiteral("app.permission.device")) : productName;
+    permissionLb->setText(L(QStringLiteral("app.permission.message")).arg(name, path));
+    permissionLb->setAccessibleName(permissionLb->text());
+    permissionLb->setVisible(devices.isEmpty());
+    tipLb->setVisible(false);
+}
+
+void RootVC::clearPermissionMessage()
+{
+    if (m_deniedPath.isEmpty())
+        return;
+    m_deniedName.clear();
+    m_deniedPath.clear();
+    permissionLb->clear();
+    permissionLb->hide();
+    updateArrows(!devices.isEmpty());
+}
+
 void RootVC::updateArrows(bool hasDevices)
 {
-    tipLb->setVisible(!hasDevices);
+    tipLb->setVisible(!hasDevices && m_deniedPath.isEmpty());
+    permissionLb->setVisible(!hasDevices && !m_deniedPath.isEmpty());
     rightBtn->setVisible(currentIndex < devices.size() - 1);
     debugLog() << "currentIndex =" << currentIndex << ",devices =" << devices.size();
     leftBtn->setVisible(currentIndex != 0);

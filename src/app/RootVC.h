@@ -30,6 +30,10 @@ public:
     HomeEntry currentDeviceModel;
     int currentIndex = 0;
     QLabel *tipLb;
+    // In place of the "connect a device" prompt while a device of ours
+    // cannot be opened for lack of permission: what to install, as text the
+    // user can select and copy.
+    QLabel *permissionLb;
     QLabel *titleLb;
     KImgButton *leftBtn;
     KImgButton *rightBtn;
@@ -59,6 +63,8 @@ public:
     void showCurrentDevice();
     void showEmptyState();
     void showDeviceTitleAndImage(DeviceType type, int number);
+    void showPermissionMessage(const QString &productName, const QString &path);
+    void clearPermissionMessage();
     void showUpdateTip();
     void hideUpdateTip();
     void stepLeft();
@@ -112,6 +118,8 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Left and Right step the carousel.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     enum class Dismiss { Return, ReturnAndRefresh };
@@ -131,4 +139,7 @@ private:
     // Bumped each time another entry is shown: answers that belong to an
     // earlier query are dropped.
     quint64 m_queryGeneration = 0;
+    // The device the permission message names (empty: none shown).
+    QString m_deniedName;
+    QString m_deniedPath;
 };
