@@ -371,6 +371,19 @@ TEST_F(DeviceQueries, OpeningAPageCopiesTheConnectionAndTheLundenPlatform)
     EXPECT_EQ(GamepadManager::shared().currentPlatform, GamepadMode::xinputMode);
 }
 
+TEST_F(DeviceQueries, WirelessLundenEditionFromItsFlashRead)
+{
+    EmulatedHomeController *receiver = h->makeController("lunden-receiver");
+    receiver->edition = 4;
+    h->plug(receiver);
+    h->settle();
+    show(DeviceType::Lunden);
+    // Behind a receiver the edition comes from the flash read (0x0B), byte 22.
+    EXPECT_TRUE(commandsOf(receiver).contains(0x0B));
+    EXPECT_EQ(SDeviceType::shared().type, DeviceType::Lunden);
+    EXPECT_EQ(SDeviceType::shared().currentNumber, 4);
+}
+
 // A key view shown while a receiver waits for its controller does not take
 // the receiver's detection away.
 TEST_F(DeviceQueries, ReceiverStillFindsItsControllerAfterAKeyViewWasShown)
