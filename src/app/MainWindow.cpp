@@ -16,7 +16,7 @@ CustomTitleView::CustomTitleView(const QString &title, QWidget *parent) : QWidge
     titleLabel = new QLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("titleLabel"));
     QFont f = titleLabel->font();
-    f.setPointSize(14);
+    f.setPixelSize(14);
     titleLabel->setFont(f);
     titleLabel->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
     auto *layout = new QHBoxLayout(this);

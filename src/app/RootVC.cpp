@@ -52,7 +52,7 @@ RootVC::RootVC(DeviceHubPort *hub, QWidget *parent) : BaseVC(parent), m_hub(hub)
     tipLb = new QLabel(this);
     tipLb->setObjectName(QStringLiteral("tipLb"));
     tipLb->setAlignment(Qt::AlignCenter);
-    tipLb->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: 20pt;"));
+    tipLb->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: 20px;"));
     tipLb->setText(L(QStringLiteral("请连接Kestrune设备")));
 
     permissionLb = new QLabel(this);
@@ -68,7 +68,7 @@ RootVC::RootVC(DeviceHubPort *hub, QWidget *parent) : BaseVC(parent), m_hub(hub)
     titleLb = new QLabel(this);
     titleLb->setObjectName(QStringLiteral("titleLb"));
     titleLb->setAlignment(Qt::AlignCenter);
-    titleLb->setStyleSheet(QStringLiteral("color: white; background: black; font-size: 30pt;"));
+    titleLb->setStyleSheet(QStringLiteral("color: white; background: black; font-size: 30px;"));
     titleLb->hide();
 
     keyImg = new KImageView(this);
