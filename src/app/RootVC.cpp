@@ -1,5 +1,6 @@
 #include "app/RootVC.h"
 
+#include "app/ModelRegistry.h"
 #include "app/RootConfigView.h"
 #include "app/UpdateTipView.h"
 #include "device/GamepadManager.h"
@@ -545,6 +546,10 @@ void RootVC::configClicked()
     const auto e = shownEntry();
     if (!e)
         return;
+    if (const ModelDescriptor *d = ModelRegistry::find(e->device)) {
+        openDescribedPage(d->configPage, *e);
+        return;
+    }
     using T = DeviceType;
     switch (e->device) {
     case T::Lunden:
@@ -572,7 +577,7 @@ void RootVC::configClicked()
         openDevicePage(QStringLiteral("STamskKBSuperKeyExtenseVC"));
         break;
     case T::Keyboard: case T::KeyboardAdapter: case T::PavlinKeyBoard: case T::PavlinKeyBoardReceiver:
-    case T::Mouse: case T::Corvat: case T::CorvatReceiver: case T::S_Plinket: case T::S_Orlet:
+    case T::Mouse: case T::Corvat: case T::S_Plinket: case T::S_Orlet:
     case T::S_OrletJoyStick: case T::S_TamskMouse: case T::S_PlinketPro: case T::S_QuessaMouse:
     case T::S_TrevelKeyboard:
         openConfigPage();
@@ -589,6 +594,10 @@ void RootVC::secondConfigClicked()
     const auto e = shownEntry();
     if (!e)
         return;
+    if (const ModelDescriptor *d = ModelRegistry::find(e->device)) {
+        openDescribedPage(d->secondConfigPage, *e);
+        return;
+    }
     using T = DeviceType;
     switch (e->device) {
     case T::Keyboard: case T::KeyboardAdapter: case T::S_NorrowKeyBoard: case T::S_TamskKB:
@@ -647,6 +656,25 @@ void RootVC::openConfigPage()
         break;
     }
     isCurrentVC = false;
+}
+
+void RootVC::openDescribedPage(const std::function<std::optional<ModelDescriptor::Page>(const HomeEntry &)> &pageFor,
+                               const HomeEntry &entry)
+{
+    const auto page = pageFor ? pageFor(entry) : std::nullopt;
+    if (!page || page->pageClass.isEmpty())
+        return;
+    if (page->usbOnly && !entry.isUSB()) {
+        toast(QStringLiteral("请使用 USB 连接"));
+        return;
+    }
+    hideUpdateTip();
+    if (m_hub) {
+        m_hub->setControllerConnection(entry.connectionType);
+        if (page->keyReportingOffFirst)
+            m_hub->sendKeyReportingSwitch(true, logOutcome("key reporting"));
+    }
+    presentDevicePage(page->pageClass, page->refreshHomeOnReturn ? Dismiss::ReturnAndRefresh : Dismiss::Return);
 }
 
 void RootVC::openGassinConfigPage()
@@ -732,6 +760,10 @@ void RootVC::settingClicked()
     const auto e = shownEntry();
     if (!e)
         return;
+    if (const ModelDescriptor *d = ModelRegistry::find(e->device)) {
+        openDescribedPage(d->settingPage, *e);
+        return;
+    }
     switch (e->device) {
     case DeviceType::S_PlinketPro: openDevicePage(QStringLiteral("PlinketProSettingVC")); break;
     case DeviceType::S_TamskKB: openDevicePage(QStringLiteral("STamskSettingVC")); break;
@@ -757,13 +789,10 @@ QString RootVC::updatePageFor(DeviceType type)
         return QStringLiteral("MouseUpdateVC");
     case T::Lunden: case T::LundenReceiver: case T::LundenReceiverBoot: case T::LundenBootDock: case T::LundenBoot:
         return QStringLiteral("LundenUpdateVC");
-    case T::ObrinExtense: case T::ObrinReceiver: case T::OmbrelReceiver: case T::Merrow:
-    case T::S_WendleBleAdapter: case T::S_WendleBleAdapterBoot: case T::MerrowXbox:
+    case T::S_WendleBleAdapter: case T::S_WendleBleAdapterBoot:
         return QStringLiteral("ReceiverUpdateOldFuncVC");
     case T::Corvat: case T::CorvatBoot:
         return QStringLiteral("CorvatUpdateVC");
-    case T::CorvatReceiver:
-        return QStringLiteral("RRRRRRVC");
     case T::HarnelBlue: case T::CorvatWirelessBoot:
         return QStringLiteral("HarnelBlueToothVC");
     case T::CorvatWireless: case T::CorvatWire: case T::CorvatWirelessReceiver:
@@ -819,6 +848,10 @@ bool RootVC::updateRefreshesHome(DeviceType type)
 
 void RootVC::openUpdatePage(DeviceType type, const HomeEntry &model)
 {
+    if (const ModelDescriptor *d = ModelRegistry::find(type)) {
+        openDescribedPage(d->updatePage, model);
+        return;
+    }
     using T = DeviceType;
     const bool needsUSB = type == T::Mouse || type == T::S_Gassin || type == T::S_GassinBoot
                           || type == T::S_NorrowKeyBoard;
@@ -906,6 +939,56 @@ void RootVC::queryOrletVersion(std::function<void(std::optional<DevVersionRecord
     });
 }
 
+namespace {
+
+// The home page as a family's query sees it.
+class RootHomeQuery : public HomeQuery
+{
+public:
+    RootHomeQuery(RootVC *home, HomeEntry entry, std::function<bool()> current)
+        : m_home(home), m_entry(std::move(entry)), m_current(std::move(current))
+    {
+    }
+    HomeEntry entry() const override { return m_entry; }
+    DeviceHubPort *hub() const override { return m_home ? m_home->hub() : nullptr; }
+    bool isCurrent() const override { return m_current(); }
+    void showTitleAndImage(DeviceType type, int number) override
+    {
+        if (isCurrent())
+            m_home->showDeviceTitleAndImage(type, number);
+    }
+    void checkFirmwareUpdate(const QString &version) override
+    {
+        if (isCurrent())
+            m_home->checkFirmwareUpdate(version);
+    }
+    void showBatteryLevel(int level, bool isUSB) override
+    {
+        if (isCurrent() && m_home->configView)
+            m_home->configView->showBatteryLevel(level, isUSB);
+    }
+    void showConnection(bool isUSB) override
+    {
+        if (isCurrent() && m_home->configView)
+            m_home->configView->showConnection(isUSB);
+    }
+    void later(int ms, std::function<void()> fn) override
+    {
+        auto current = m_current;
+        Scheduler::instance()->schedule(ms, [current, fn] {
+            if (current())
+                fn();
+        }, m_home.data());
+    }
+
+private:
+    QPointer<RootVC> m_home;
+    HomeEntry m_entry;
+    std::function<bool()> m_current;
+};
+
+} // namespace
+
 void RootVC::queryCurrentDevice()
 {
     ++m_queryGeneration;
@@ -916,6 +999,15 @@ void RootVC::queryCurrentDevice()
     QPointer<RootVC> self(this);
     // Answers are taken only while the query that asked is the latest.
     auto current = [self, generation] { return self && self->m_queryGeneration == generation; };
+    if (const ModelDescriptor *d = ModelRegistry::find(entry->device)) {
+        // A family's own queries, after its plain title and picture.
+        showDeviceTitleAndImage(entry->device, 0);
+        if (d->query) {
+            auto query = std::make_shared<RootHomeQuery>(this, *entry, current);
+            d->query(*query);
+        }
+        return;
+    }
     const bool isUSB = entry->isUSB();
     using T = DeviceType;
     using A = DeviceHubPort::Answer;
@@ -1001,7 +1093,6 @@ void RootVC::queryCurrentDevice()
     showDeviceTitleAndImage(entry->device, 0);
     switch (entry->device) {
     case T::LundenReceiver:
-    case T::CorvatReceiver:
     case T::S_GassinReceiver:
     case T::S_GassinBoot:
         if (m_hub)

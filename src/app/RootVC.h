@@ -2,6 +2,7 @@
 
 #include "app/BaseVC.h"
 #include "app/DeviceHubPort.h"
+#include "app/ModelRegistry.h"
 
 #include <QPointer>
 #include <functional>
@@ -88,7 +89,8 @@ public:
     void showSwitchCard(const HomeEntry &entry);
     void showBootCard();
 
-    // The page each path opens (empty: none), exposed for the shell's tests.
+    // The page each path opens for kinds no family describes (empty: none),
+    // exposed for the shell's tests.
     static QString configPageFor(DeviceType type);
     static QString updatePageFor(DeviceType type);
     static bool updateRefreshesHome(DeviceType type);
@@ -125,6 +127,8 @@ private:
     enum class Dismiss { Return, ReturnAndRefresh };
     void presentDevicePage(const QString &pageClass, Dismiss dismiss);
     void openGassinConfigPage();
+    // Opens the page a family's descriptor names for `entry`, by its rules.
+    void openDescribedPage(const ModelDescriptor::PageFor &pageFor, const HomeEntry &entry);
     void checkOrletFirmwareAndOpen(const HomeEntry &entry);
     void openDevicePage(const QString &pageClass);
     void toast(const QString &key);

@@ -3,7 +3,7 @@
 #include "app/MainWindow.h"
 #include "emulator/DeviceEmulators.h"
 #include "emulator/EmulatedHidBackend.h"
-#include "update/views/LegacyReceiverPages.h"
+#include "app/ModelRegistry.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -59,7 +59,7 @@ int main(int argc, char *argv[])
         devices.push_back(std::move(d));
     }
 
-    registerLegacyReceiverPages();
+    ModelRegistry::registerPages();
     EmulatedHidBackend backend;
     HidHubPort hub;
     AppDelegate delegate(&backend, &hub);
