@@ -18,14 +18,13 @@
 #include "update/KNetManager.h"
 #include "update/UpdateManager.h"
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr quint16 kCmdHidReportDataSwitch = 0x07;
 
 // The launch activity report (platform 2, "启动"); a failure is only logged.
 void postLaunchReport()
@@ -159,9 +158,20 @@ AppDelegate::LaunchResult AppDelegate::applicationDidFinishLaunching()
     step(QStringLiteral("mainWindow"));
     m_window = std::make_unique<MainWindow>(m_hub);
     connect(m_window.get(), &MainWindow::settingsRequested, this, &AppDelegate::openSettingsWindow);
+    connect(m_window.get(), &MainWindow::aboutRequested, this, [this] {
+        openSettingsWindow();
+        if (m_settingsWindow)
+            if (auto *page = m_settingsWindow->findChild<PavlinSettingVC *>())
+                page->chooseTab(1);
+    });
     connect(m_instance.get(), &SingleInstance::activationRequested, m_window.get(), &MainWindow::bringToFront);
-    if (m_backend)
+    if (m_backend) {
         connect(m_backend, &HidBackend::deviceError, m_window.get(), &MainWindow::showDeviceError);
+        // The permission message stands in for the connect prompt until a
+        // device opens.
+        connect(m_backend, &HidBackend::devicePermissionDenied, m_window->homePage(), &RootVC::showPermissionMessage);
+        connect(m_backend, &HidBackend::deviceArrived, m_window->homePage(), &RootVC::clearPermissionMessage);
+    }
     RootVC *home = m_window->homePage();
     // The background update check is a network request too: it also waits
     // for the window.
@@ -214,7 +224,9 @@ void AppDelegate::openSettingsWindow()
         m_settingsWindow->activateWindow();
         return;
     }
-    auto *window = new QWidget(nullptr, Qt::Window);
+    // A dialog over the main window; Esc closes it.
+    auto *window = new QDialog(m_window.get());
+    window->setModal(false);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setObjectName(QStringLiteral("settingsWindow"));
     auto *layout = new QVBoxLayout(window);
@@ -233,7 +245,20 @@ void AppDelegate::openSettingsWindow()
     window->show();
 }
 
+// A Lunden or S_Gassin controller reports its keys live while the window is
+// active and stops when it is not (the one key-reporting switch: 0 off, 1 or
+// 0xAA01 on).
 void AppDelegate::startKeyReporting()
+{
+    setKeyReporting(true);
+}
+
+void AppDelegate::stopKeyReporting()
+{
+    setKeyReporting(false);
+}
+
+void AppDelegate::setKeyReporting(bool on)
 {
     if (!m_hub || m_hub->isUpdateStatus())
         return;
@@ -242,22 +267,9 @@ void AppDelegate::startKeyReporting()
         return;
     if (!m_hub->hasController())
         return;
-    m_hub->sendControllerCommand(kCmdHidReportDataSwitch, 0, QByteArray(1, '\0'));
-}
-
-void AppDelegate::stopKeyReporting()
-{
-    if (!m_hub || m_hub->isUpdateStatus())
-        return;
-    const DeviceType kind = m_hub->connectedDevice();
-    if (kind == DeviceType::Lunden && m_hub->currentPlatform() == PlatformCode::dinputMode) {
-        debugLog() << "stop key reporting:" << deviceTypeName(kind);
-        if (m_hub->hasController())
-            m_hub->sendControllerCommand(kCmdHidReportDataSwitch, 1, QByteArray(1, '\0'));
-    }
-    if (kind == DeviceType::S_Gassin) {
-        debugLog() << "stop key reporting:" << deviceTypeName(kind);
-        if (m_hub->hasController())
-            m_hub->sendControllerCommand(kCmdHidReportDataSwitch, 0xAA01, QByteArray(1, '\0'));
-    }
+    debugLog() << (on ? "start" : "stop") << "key reporting:" << deviceTypeName(kind);
+    m_hub->sendKeyReportingSwitch(!on, [on](DeviceHubPort::Outcome outcome, const QByteArray &) {
+        if (outcome != DeviceHubPort::Outcome::Answered)
+            debugLog() << "key reporting" << (on ? "on" : "off") << "ended:" << outcome;
+    });
 }

@@ -63,6 +63,7 @@ public:
 
 private:
     void step(const QString &name) { m_steps << name; }
+    void setKeyReporting(bool on);
 
     HidBackend *m_backend;
     QPointer<DeviceHubPort> m_hub;

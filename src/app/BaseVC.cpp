@@ -36,7 +36,7 @@ BaseVC::BaseVC(QWidget *parent) : QWidget(parent)
     verison = new QLabel(this);
     verison->setObjectName(QStringLiteral("versionLabel"));
     QFont f = verison->font();
-    f.setPointSize(10);
+    f.setPixelSize(10);
     verison->setFont(f);
     verison->setStyleSheet(QStringLiteral("color: rgba(255,255,255,153); background: transparent;"));
     verison->setText(versionText());

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <functional>
+#include <optional>
 
 class HidBackend;
 
@@ -20,6 +21,10 @@ struct HomeEntry {
     int pid = 0;
     bool isSwitchJump = false;
     qint32 deviceId = 0; // backend id of the entry's device object; 0 when none
+    // Product id of the entry's controller object; 0 when the entry has no
+    // controller object.
+    int controllerPid = 0;
+    bool hasController = false;
 
     bool isUSB() const { return connectionType == ConnectionType::usb; }
     friend bool operator==(const HomeEntry &, const HomeEntry &) = default;
@@ -56,8 +61,11 @@ public:
     virtual void setConnectedDevice(DeviceType type) = 0;
     // Points the hub's controller, keyboard and mouse objects at the entry's.
     virtual void applyEntry(const HomeEntry &) {}
-    // Updates the version fields of the hub's entry with this device id.
-    virtual void updateEntryVersion(qint32, int, int, int) {}
+    // The answer to the controllers' version query names the product id of
+    // the controller it comes from: every hub entry whose controller object
+    // has that product id (or, for 0, every entry without a controller
+    // object) takes the version, beta and product id.
+    virtual void applyListVersion(int, int, int) {}
 
     // True while a firmware update runs.
     virtual bool isUpdateStatus() const { return false; }
@@ -65,15 +73,85 @@ public:
     // The current controller platform.
     virtual int currentPlatform() const { return PlatformCode::none; }
     virtual void setCurrentPlatform(int) {}
+    // The platform the Lunden configuration page shows as the real one.
+    virtual void setLundenRealPlatform(int) {}
+    // How the controller the pages talk to is attached.
+    virtual void setControllerConnection(ConnectionType) {}
 
     // True when a controller device object is connected.
     virtual bool hasController() const { return false; }
+
+    // How a request ended. Every request the shell makes ends exactly once,
+    // in one of these, and its completion hears which.
+    enum class Outcome {
+        Answered,      // the device answered what was asked
+        ErrorAnswer,   // the device answered with an error
+        TimedOut,      // no answer within the answer time
+        DeviceRemoved, // the device left before it answered
+        WriteFailed,   // the request could not be written
+        NoDevice,      // no device object of the kind: nothing was sent
+        Written,       // written; the request has no answer of its own
+    };
+    Q_ENUM(Outcome)
+    // `answer` is the whole input report for Answered and ErrorAnswer.
+    using Completion = std::function<void(Outcome, const QByteArray &answer)>;
+    // Whether an input report answers a packet request.
+    using AnswerMatch = std::function<bool(const QByteArray &report)>;
+    // How long a request waits for its answer (the controller's own resends
+    // included).
+    static constexpr int answerTimeoutMs = 7000;
+
     // Arms the controller's pending request and writes `command` (a
-    // controller command code) with `param` and `payload`; false when no
-    // controller is connected.
-    virtual bool sendControllerCommand(quint16, quint16, const QByteArray &) { return false; }
+    // controller command code) with `param` and `payload`.
+    virtual void sendControllerCommand(quint16 command, quint16 param, const QByteArray &payload,
+                                       Completion done = {})
+    {
+        if (done)
+            done(Outcome::NoDevice, {});
+    }
     // A bare 16-byte header request on the connected controller.
-    virtual bool sendControllerHeader(quint16, quint16, quint16, quint32, quint32) { return false; }
+    struct Header {
+        quint16 cmd = 0;
+        quint16 params = 0;
+        quint16 len = 0;
+        quint32 totalLen = 0;
+        quint32 offset = 0;
+    };
+    virtual void sendControllerHeader(const Header &, Completion done = {})
+    {
+        if (done)
+            done(Outcome::NoDevice, {});
+    }
+    // Raw bytes behind the optional report id (0x81) and packet byte (0x05);
+    // `match` tells the answer (none: the header the bytes start with).
+    virtual void sendControllerPacket(const QByteArray &, bool, bool, AnswerMatch = {}, Completion done = {})
+    {
+        if (done)
+            done(Outcome::NoDevice, {});
+    }
+    // A 49-byte report after cancelling the controller's pending request; it
+    // has no answer of its own.
+    virtual void sendControllerShortReport(const QByteArray &, Completion done = {})
+    {
+        if (done)
+            done(Outcome::NoDevice, {});
+    }
+    // The key-reporting switch of the connected device (stop = true switches
+    // live key reports off).
+    virtual void sendKeyReportingSwitch(bool, Completion done = {})
+    {
+        if (done)
+            done(Outcome::NoDevice, {});
+    }
+
+    // The bootloader's identity query on the connected controller: `done`
+    // gets the firmware version (x 100) the answer names, or nothing when
+    // the device did not answer or the answer names no known device.
+    virtual void queryBootVersion(std::function<void(std::optional<int>)> done)
+    {
+        if (done)
+            done(std::nullopt);
+    }
 
     // The beta-firmware switch changed: an open firmware page reloads.
     virtual void firmwareSettingChanged() {}
@@ -81,7 +159,11 @@ public:
     // Answers the home page listens for.
     enum class Answer { CobbetType, VexleyVersionInfo, CustomReadFlash, BootGamepadInfo, GamepadGetVersion,
                         BootCallback, WorkMode, SetPlatformComplete };
-    using AnswerHandler = std::function<void(quint16 command, const QByteArray &data)>;
+    // `command` is the answer's command (for the boot answers the answered
+    // request, e.g. 8 for the product-id query), `value` the 16-bit value the
+    // answer carries where it has one (the product id for 8), `data` its
+    // bytes.
+    using AnswerHandler = std::function<void(quint16 command, quint16 value, const QByteArray &data)>;
     // Replaces the handler of `answer` (an empty function clears it).
     virtual void setAnswerHandler(Answer, AnswerHandler) {}
 

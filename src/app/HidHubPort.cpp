@@ -1,5 +1,6 @@
 #include "app/HidHubPort.h"
 
+#include "device/BootManager.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
 #include "device/GamepadManager.h"
@@ -10,11 +11,22 @@
 #include "device/MouseDevice.h"
 #include "device/PavlinKBDevice.h"
 #include "device/ReceiverManager.h"
+#include "device/KeyReportingSwitch.h"
+#include "gamepad/GamepadKeyReporting.h"
+#include "gamepad/KSaveGamepadData.h"
+#include "platform/Logging.h"
+
+#include <utility>
 
 HidHubPort::HidHubPort(QObject *parent) : DeviceHubPort(parent) {}
 
 HidHubPort::~HidHubPort()
 {
+    // Requests still waiting end here; their completions may not touch the
+    // port any more.
+    const QList<Pending> left = std::exchange(m_pending, {});
+    for (const Pending &p : left)
+        Scheduler::instance()->cancel(p.deadline);
     if (HIDManager::shared() == m_hub.get())
         HIDManager::setShared(nullptr);
 }
@@ -30,6 +42,12 @@ void HidHubPort::addDeviceObservers(HidBackend *backend)
     connect(m_hub.get(), &HIDManager::usbDisconnected, this, &DeviceHubPort::usbDisconnected);
     connect(m_hub.get(), &HIDManager::closeProgressOverlays, this, &DeviceHubPort::closeProgressOverlays);
     connect(&m_hub->receiverManager(), &ReceiverManager::toastRequested, this, &DeviceHubPort::toastRequested);
+    // After the hub's own connections: a report is dispatched before the
+    // request it answers ends.
+    if (backend) {
+        connect(backend, &HidBackend::inputReport, this, &HidHubPort::inputReport);
+        connect(backend, &HidBackend::deviceRemoved, this, &HidHubPort::deviceRemoved);
+    }
 }
 
 HomeEntry HidHubPort::toHomeEntry(const AllDeviceModel &m)
@@ -42,6 +60,10 @@ HomeEntry HidHubPort::toHomeEntry(const AllDeviceModel &m)
     e.beta = m.beta;
     e.pid = m.pid;
     e.isSwitchJump = m.isSwitchJump;
+    if (const auto *g = qobject_cast<const GamepadDevice *>(m.connectedLundenDevice.data())) {
+        e.hasController = true;
+        e.controllerPid = g->deviceInfo().productId;
+    }
     for (QObject *o : {m.connectedLundenDevice.data(), m.connectedPavlinDevice.data(), m.connectedMouseDevice.data()}) {
         if (auto *d = qobject_cast<HidDeviceObject *>(o)) {
             e.deviceId = d->deviceId();
@@ -93,10 +115,11 @@ void HidHubPort::applyEntry(const HomeEntry &entry)
     }
 }
 
-void HidHubPort::updateEntryVersion(qint32 id, int version, int beta, int pid)
+void HidHubPort::applyListVersion(int version, int beta, int pid)
 {
     for (AllDeviceModel &m : KDeviceManager::shared().devices) {
-        if (toHomeEntry(m).deviceId == id) {
+        const HomeEntry e = toHomeEntry(m);
+        if (e.hasController ? e.controllerPid == pid : pid == 0) {
             m.version = version;
             m.beta = beta;
             m.pid = pid;
@@ -108,33 +131,195 @@ bool HidHubPort::isUpdateStatus() const { return KSaveKeyData::shared().isUpdate
 void HidHubPort::setUpdateStatus(bool on) { KSaveKeyData::shared().isUpdateStatus = on; }
 int HidHubPort::currentPlatform() const { return int(GamepadManager::shared().currentPlatform); }
 void HidHubPort::setCurrentPlatform(int platform) { GamepadManager::shared().currentPlatform = GamepadMode(platform); }
+void HidHubPort::setLundenRealPlatform(int platform)
+{
+    GamepadManager::shared().lundenRealPlatform = GamepadMode(platform);
+}
+void HidHubPort::setControllerConnection(ConnectionType connection)
+{
+    KSaveGamepadData::shared().connectType = connection;
+}
+
+
+// --- Requests ------------------------------------------------------------------
+
+namespace {
+
+std::optional<GamepadHeader> replyHeader(const QByteArray &r)
+{
+    if (r.size() < 18 || (quint8(r.at(0)) != 0x00 && quint8(r.at(0)) != 0x02))
+        return std::nullopt;
+    const auto h = GamepadHeader::fromBytes(QByteArrayView(r).sliced(2, 16));
+    return h ? std::optional<GamepadHeader>(*h) : std::nullopt;
+}
+
+} // namespace
+
+DeviceHubPort::AnswerMatch HidHubPort::headerAnswer(quint16 cmd)
+{
+    return [cmd](const QByteArray &r) {
+        const auto h = replyHeader(r);
+        return h && (h->cmd == 4 || h->cmd == 0) && h->cmdParams == cmd;
+    };
+}
+
+void HidHubPort::track(const std::shared_ptr<GamepadDevice> &device, AnswerMatch match, Completion done,
+                       const std::function<bool()> &write)
+{
+    if (!device || device->isRemoved()) {
+        if (done)
+            done(Outcome::NoDevice, {});
+        return;
+    }
+    const quint64 serial = ++m_serial;
+    Pending p;
+    p.serial = serial;
+    p.deviceId = device->deviceId();
+    p.match = std::move(match);
+    p.done = std::move(done);
+    p.deadline = Scheduler::instance()->schedule(answerTimeoutMs, [this, serial] {
+        finish(serial, Outcome::TimedOut);
+    }, this);
+    m_pending.append(p);
+    if (!write())
+        finish(serial, device->isRemoved() ? Outcome::DeviceRemoved : Outcome::WriteFailed);
+    else if (!m_pending.isEmpty() && !m_pending.constLast().match && m_pending.constLast().serial == serial)
+        finish(serial, Outcome::Written);
+}
+
+void HidHubPort::finish(quint64 serial, Outcome outcome, const QByteArray &answer)
+{
+    for (qsizetype i = 0; i < m_pending.size(); ++i) {
+        if (m_pending.at(i).serial != serial)
+            continue;
+        const Pending p = m_pending.takeAt(i);
+        Scheduler::instance()->cancel(p.deadline);
+        if (outcome != Outcome::Answered && outcome != Outcome::Written)
+            debugLog() << "request ended without its answer:" << outcome;
+        if (p.done)
+            p.done(outcome, answer);
+        return;
+    }
+}
+
+void HidHubPort::inputReport(qint32 id, const QByteArray &report)
+{
+    // An error answer ends the request the device is waiting for: the
+    // latest one sent to it.
+    if (const auto h = replyHeader(report); h && h->cmd == 5) {
+        for (qsizetype i = m_pending.size() - 1; i >= 0; --i) {
+            if (m_pending.at(i).deviceId == id) {
+                finish(m_pending.at(i).serial, Outcome::ErrorAnswer, report);
+                return;
+            }
+        }
+        return;
+    }
+    // Otherwise the report answers the oldest request it matches.
+    for (const Pending &p : std::as_const(m_pending)) {
+        if (p.deviceId == id && p.match && p.match(report)) {
+            finish(p.serial, Outcome::Answered, report);
+            return;
+        }
+    }
+}
+
+void HidHubPort::deviceRemoved(qint32 id)
+{
+    QList<quint64> gone;
+    for (const Pending &p : std::as_const(m_pending))
+        if (p.deviceId == id)
+            gone << p.serial;
+    for (quint64 serial : gone)
+        finish(serial, Outcome::DeviceRemoved);
+}
 
 bool HidHubPort::hasController() const
 {
-    return m_hub && m_hub->connectedGamepadDevice;
+    return m_hub && m_hub->connectedGamepadDevice && !m_hub->connectedGamepadDevice->isRemoved();
 }
 
-bool HidHubPort::sendControllerCommand(quint16 command, quint16 param, const QByteArray &payload)
+void HidHubPort::sendControllerCommand(quint16 command, quint16 param, const QByteArray &payload, Completion done)
 {
     const auto cmd = gamepadCustomCommandFromRaw(command);
-    if (!hasController() || !cmd)
-        return false;
-    m_hub->connectedGamepadDevice->armAndWriteCommand(*cmd, payload, param);
-    return true;
+    const auto device = m_hub && cmd ? m_hub->connectedGamepadDevice : nullptr;
+    track(device, headerAnswer(command), std::move(done), [device, cmd, payload, param] {
+        device->armAndWriteCommand(*cmd, payload, param);
+        return device->isWaitingForResponse();
+    });
 }
 
-bool HidHubPort::sendControllerHeader(quint16 cmd, quint16 params, quint16 len, quint32 totalLen, quint32 offset)
+void HidHubPort::sendControllerHeader(const Header &header, Completion done)
 {
-    if (!hasController())
-        return false;
+    const auto device = m_hub ? m_hub->connectedGamepadDevice : nullptr;
     GamepadHeader h;
-    h.cmd = cmd;
-    h.cmdParams = params;
-    h.len = len;
-    h.totalLen = totalLen;
-    h.offset = offset;
-    m_hub->connectedGamepadDevice->sendCustomRequest(h, {});
-    return true;
+    h.cmd = header.cmd;
+    h.cmdParams = header.params;
+    h.len = header.len;
+    h.totalLen = header.totalLen;
+    h.offset = header.offset;
+    track(device, headerAnswer(header.cmd), std::move(done), [device, h] {
+        device->sendCustomRequest(h, {});
+        return device->isWaitingForResponse();
+    });
+}
+
+void HidHubPort::sendControllerPacket(const QByteArray &bytes, bool needReportID, bool needPacket, AnswerMatch match,
+                                      Completion done)
+{
+    const auto device = m_hub ? m_hub->connectedGamepadDevice : nullptr;
+    if (!match) {
+        const auto h = GamepadHeader::fromBytes(bytes.leftJustified(16, '\0'));
+        match = headerAnswer(h ? h->cmd : 0);
+    }
+    track(device, std::move(match), std::move(done), [device, bytes, needReportID, needPacket] {
+        device->send(bytes, needReportID, needPacket);
+        return device->isWaitingForResponse();
+    });
+}
+
+void HidHubPort::sendControllerShortReport(const QByteArray &bytes, Completion done)
+{
+    const auto device = m_hub ? m_hub->connectedGamepadDevice : nullptr;
+    track(device, {}, std::move(done), [device, bytes] {
+        device->cancelPendingRequest();
+        return device->sendShortReport(bytes, false, false);
+    });
+}
+
+void HidHubPort::sendKeyReportingSwitch(bool stop, Completion done)
+{
+    using T = DeviceType;
+    const DeviceType kind = connectedDevice();
+    const bool controllerKind = kind == T::Lunden || kind == T::LundenBoot || kind == T::Corvat || kind == T::S_Gassin
+                                || kind == T::S_Plinket;
+    if (controllerKind) {
+        const auto device = m_hub ? m_hub->connectedGamepadDevice : nullptr;
+        track(device, headerAnswer(quint16(GamepadCustomCommand::customHidReportDataSwitchCmd)), std::move(done),
+              [device, stop] { return ::sendKeyReportingSwitch(stop) && device->isWaitingForResponse(); });
+        return;
+    }
+    const bool written = m_hub && ::sendKeyReportingSwitch(stop);
+    if (done)
+        done(written ? Outcome::Written : Outcome::NoDevice, {});
+}
+
+void HidHubPort::queryBootVersion(std::function<void(std::optional<int>)> done)
+{
+    if (!m_hub || !hasController()) {
+        if (done)
+            done(std::nullopt);
+        return;
+    }
+    QPointer<HIDManager> hub(m_hub.get());
+    m_hub->bootManager().queryBootDevice([hub, done](std::optional<DeviceType> type) {
+        if (!done)
+            return;
+        if (!type || !hub)
+            done(std::nullopt);
+        else
+            done(int(hub->bootManager().Version));
+    });
 }
 
 void HidHubPort::firmwareSettingChanged()
@@ -151,10 +336,7 @@ void HidHubPort::setAnswerHandler(Answer answer, AnswerHandler handler)
     auto bytes = [handler](quint16 cmd) -> std::function<void(QByteArray)> {
         if (!handler)
             return nullptr;
-        return [handler, cmd](const QByteArray &data) {
-            if (handler)
-                handler(cmd, data);
-        };
+        return [handler, cmd](const QByteArray &data) { handler(cmd, 0, data); };
     };
     switch (answer) {
     case Answer::CobbetType: h.handlerCobbetType = bytes(0); break;
@@ -164,16 +346,18 @@ void HidHubPort::setAnswerHandler(Answer answer, AnswerHandler handler)
     case Answer::GamepadGetVersion: h.handlerGamepadLundenGetVersion = bytes(0); break;
     case Answer::BootCallback:
         h.handlerBootCallback = handler ? std::function<void(int, quint16, QByteArray)>(
-                                              [handler](int, quint16 cmd, const QByteArray &data) { handler(cmd, data); })
+                                              [handler](int command, quint16 value, const QByteArray &data) {
+                                                  handler(quint16(command), value, data);
+                                              })
                                         : nullptr;
         break;
     case Answer::WorkMode:
         h.handlerVexleycustomGETWORKMODE = handler ? std::function<void(int)>([handler](int mode) {
-            handler(0, QByteArray(1, char(mode & 0xFF)));
+            handler(0x105, quint16(mode), QByteArray(1, char(mode & 0xFF)));
         }) : nullptr;
         break;
     case Answer::SetPlatformComplete:
-        h.handlerGamepadLundenSetPlatformComplete = handler ? std::function<void()>([handler] { handler(0x14, {}); })
+        h.handlerGamepadLundenSetPlatformComplete = handler ? std::function<void()>([handler] { handler(0x14, 0, {}); })
                                                             : nullptr;
         break;
     }

@@ -1,16 +1,25 @@
 #pragma once
 
 #include "app/DeviceHubPort.h"
+#include "platform/Scheduler.h"
 
+#include <QList>
 #include <QPointer>
 #include <memory>
 
+class GamepadDevice;
 class HIDManager;
 struct AllDeviceModel;
 
 // The shell's view of the HID hub (HIDManager) and its device record
 // (KDeviceManager). The hub is created in addDeviceObservers(), which
 // start-up runs before the monitor starts.
+//
+// Requests: each request the shell makes is kept until it ends, once, in
+// the input report that answers it (or an error answer), its time-out, the
+// removal of its device or a failed write; the request's completion hears
+// which. Answers are recognised from the reports of the request's device
+// after the hub has dispatched them.
 class HidHubPort : public DeviceHubPort
 {
     Q_OBJECT
@@ -26,19 +35,50 @@ public:
     DeviceType connectedDevice() const override;
     void setConnectedDevice(DeviceType type) override;
     void applyEntry(const HomeEntry &entry) override;
-    void updateEntryVersion(qint32 id, int version, int beta, int pid) override;
+    void applyListVersion(int version, int beta, int pid) override;
     bool isUpdateStatus() const override;
     void setUpdateStatus(bool on) override;
     int currentPlatform() const override;
     void setCurrentPlatform(int platform) override;
+    void setLundenRealPlatform(int platform) override;
+    void setControllerConnection(ConnectionType connection) override;
     bool hasController() const override;
-    bool sendControllerCommand(quint16 command, quint16 param, const QByteArray &payload) override;
-    bool sendControllerHeader(quint16 cmd, quint16 params, quint16 len, quint32 totalLen, quint32 offset) override;
+    void sendControllerCommand(quint16 command, quint16 param, const QByteArray &payload,
+                               Completion done = {}) override;
+    void sendControllerHeader(const Header &header, Completion done = {}) override;
+    void sendControllerPacket(const QByteArray &bytes, bool needReportID, bool needPacket, AnswerMatch match = {},
+                              Completion done = {}) override;
+    void sendControllerShortReport(const QByteArray &bytes, Completion done = {}) override;
+    void sendKeyReportingSwitch(bool stop, Completion done = {}) override;
+    void queryBootVersion(std::function<void(std::optional<int>)> done) override;
     void firmwareSettingChanged() override;
     void setAnswerHandler(Answer answer, AnswerHandler handler) override;
 
     static HomeEntry toHomeEntry(const AllDeviceModel &model);
+    // The answer test of a request that starts with a controller header
+    // with command `cmd`: the acknowledgement (response command 4) or the
+    // boot answer (command 0) naming `cmd`.
+    static AnswerMatch headerAnswer(quint16 cmd);
+    // Requests still waiting for their answer.
+    int pendingRequests() const { return int(m_pending.size()); }
 
 private:
+    struct Pending {
+        quint64 serial = 0;
+        qint32 deviceId = 0;
+        AnswerMatch match;
+        Completion done;
+        Scheduler::TaskId deadline = 0;
+    };
+    // Sends through `write` on the connected controller and keeps the
+    // request until it ends.
+    void track(const std::shared_ptr<GamepadDevice> &device, AnswerMatch match, Completion done,
+               const std::function<bool()> &write);
+    void finish(quint64 serial, Outcome outcome, const QByteArray &answer = {});
+    void inputReport(qint32 id, const QByteArray &report);
+    void deviceRemoved(qint32 id);
+
     std::unique_ptr<HIDManager> m_hub;
+    QList<Pending> m_pending;
+    quint64 m_serial = 0;
 };

@@ -16,7 +16,7 @@ CustomTitleView::CustomTitleView(const QString &title, QWidget *parent) : QWidge
     titleLabel = new QLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("titleLabel"));
     QFont f = titleLabel->font();
-    f.setPointSize(14);
+    f.setPixelSize(14);
     titleLabel->setFont(f);
     titleLabel->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
     auto *layout = new QHBoxLayout(this);
@@ -35,7 +35,10 @@ MainWindow::MainWindow(QWidget *parent) : MainWindow(nullptr, parent) {}
 MainWindow::MainWindow(DeviceHubPort *hub, QWidget *parent) : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("Tallowin"));
-    setMinimumSize(1100, 720);
+    // Works from 1024 x 640 (and so at 150 % on a 1080p screen); it opens
+    // at the size the pages are laid out for when the screen has room.
+    setMinimumSize(1024, 640);
+    resize(1100, 720);
     build(hub);
 }
 
@@ -71,13 +74,16 @@ void MainWindow::build(DeviceHubPort *hub)
     mune = menuBar()->addMenu(QString());
     setting = mune->addAction(QString(), this, &MainWindow::settingsRequested);
     setting->setMenuRole(QAction::PreferencesRole);
-    setting->setShortcut(QKeySequence::Preferences);
+    setting->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    setting->setShortcutContext(Qt::ApplicationShortcut);
     hide = mune->addAction(QString(), this, &QWidget::showMinimized);
+    hide->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     mune->addSeparator();
     quit = mune->addAction(QString(), qApp, &QApplication::quit, Qt::QueuedConnection);
-    quit->setShortcut(QKeySequence::Quit);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
-    subHelp = menuBar()->addAction(QStringLiteral("Help"));
+    helpMenu = menuBar()->addMenu(QString());
+    subHelp = helpMenu->addAction(QString(), this, &MainWindow::aboutRequested);
     updateMenuTitles();
     connect(Localizer::instance(), &Localizer::languageChanged, this, &MainWindow::relabel);
 }
@@ -91,10 +97,12 @@ void MainWindow::relabel()
 void MainWindow::updateMenuTitles()
 {
     const QString p = L(productName());
-    setting->setText(L(QStringLiteral("设置")) + QLatin1Char(' ') + p);
-    hide->setText(L(QStringLiteral("隐藏")) + QLatin1Char(' ') + p);
-    quit->setText(L(QStringLiteral("退出")) + QLatin1Char(' ') + p);
+    setting->setText(L(QStringLiteral("设置…")));
+    hide->setText(L(QStringLiteral("最小化")));
+    quit->setText(L(QStringLiteral("退出")));
     mune->setTitle(p);
+    helpMenu->setTitle(L(QStringLiteral("帮助")));
+    subHelp->setText(L(QStringLiteral("关于 %1")).arg(p));
 }
 
 void MainWindow::showDeviceError(const QString &message)
@@ -115,9 +123,13 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 void MainWindow::bringToFront()
 {
+    // Also from the minimised state: the window is restored first.
+    if (isMinimized() || isHidden())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     if (isMinimized())
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
+        showNormal();
+    else
+        show();
     raise();
     activateWindow();
 }

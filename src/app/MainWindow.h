@@ -50,7 +50,8 @@ public:
     QAction *setting = nullptr;
     QAction *hide = nullptr;
     QAction *quit = nullptr;
-    QAction *subHelp = nullptr;
+    QMenu *helpMenu = nullptr;
+    QAction *subHelp = nullptr; // "About ...": the settings window's About tab
 
     void updateMenuTitles();
     // Shows a device error until the user dismisses it.
@@ -64,6 +65,7 @@ public:
 
 signals:
     void settingsRequested();
+    void aboutRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

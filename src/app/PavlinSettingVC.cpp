@@ -18,11 +18,11 @@
 
 namespace {
 
-QLabel *makeLabel(QWidget *parent, int pointSize, Qt::Alignment align)
+QLabel *makeLabel(QWidget *parent, int pixelSize, Qt::Alignment align)
 {
     auto *l = new QLabel(parent);
     l->setAlignment(align | Qt::AlignVCenter);
-    l->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: %1pt;").arg(pointSize));
+    l->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: %1px;").arg(pixelSize));
     return l;
 }
 

@@ -1,7 +1,9 @@
 #include "app/RootVC.h"
 
+#include "app/ModelRegistry.h"
 #include "app/RootConfigView.h"
 #include "app/UpdateTipView.h"
+#include "device/GamepadManager.h"
 #include "device/SDeviceType.h"
 #include "kit/Hud.h"
 #include "kit/KImageButtons.h"
@@ -13,6 +15,7 @@
 #include "platform/Scheduler.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 #include <cmath>
@@ -22,6 +25,17 @@ namespace {
 constexpr quint16 kCmdDataUpdated = 0x13;
 constexpr quint16 kCmdSetConfigPlatform = 0x14;
 constexpr quint16 kCmdVostReadGamepadConfig = 0x121;
+
+// A completion for a query whose answer arrives through the answer
+// handlers: only a request that ended without its answer is logged.
+DeviceHubPort::Completion logOutcome(const char *what)
+{
+    return [what](DeviceHubPort::Outcome outcome, const QByteArray &) {
+        if (outcome != DeviceHubPort::Outcome::Answered && outcome != DeviceHubPort::Outcome::Written
+            && outcome != DeviceHubPort::Outcome::NoDevice)
+            debugLog() << "home query" << what << "ended:" << outcome;
+    };
+}
 
 QString hundredthsText(int versionTimes100)
 {
@@ -34,17 +48,28 @@ RootVC::RootVC(DeviceHubPort *hub, QWidget *parent) : BaseVC(parent), m_hub(hub)
 {
     setObjectName(QStringLiteral("RootVC"));
     setStyleSheet(QStringLiteral("RootVC { background: black; }"));
+    setFocusPolicy(Qt::ClickFocus);
 
     tipLb = new QLabel(this);
     tipLb->setObjectName(QStringLiteral("tipLb"));
     tipLb->setAlignment(Qt::AlignCenter);
-    tipLb->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: 20pt;"));
+    tipLb->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: 20px;"));
     tipLb->setText(L(QStringLiteral("请连接Kestrune设备")));
+
+    permissionLb = new QLabel(this);
+    permissionLb->setObjectName(QStringLiteral("permissionLb"));
+    permissionLb->setAlignment(Qt::AlignCenter);
+    permissionLb->setWordWrap(true);
+    permissionLb->setTextFormat(Qt::PlainText);
+    permissionLb->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    permissionLb->setFocusPolicy(Qt::StrongFocus);
+    permissionLb->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: 16px;"));
+    permissionLb->hide();
 
     titleLb = new QLabel(this);
     titleLb->setObjectName(QStringLiteral("titleLb"));
     titleLb->setAlignment(Qt::AlignCenter);
-    titleLb->setStyleSheet(QStringLiteral("color: white; background: black; font-size: 30pt;"));
+    titleLb->setStyleSheet(QStringLiteral("color: white; background: black; font-size: 30px;"));
     titleLb->hide();
 
     keyImg = new KImageView(this);
@@ -54,9 +79,11 @@ RootVC::RootVC(DeviceHubPort *hub, QWidget *parent) : BaseVC(parent), m_hub(hub)
     leftBtn = new KImgButton(this);
     leftBtn->setObjectName(QStringLiteral("leftBtn"));
     leftBtn->setImage(QStringLiteral("left"), true);
+    leftBtn->setAccessibleName(L(QStringLiteral("上一个设备")));
     rightBtn = new KImgButton(this);
     rightBtn->setObjectName(QStringLiteral("rightBtn"));
     rightBtn->setImage(QStringLiteral("right"), true);
+    rightBtn->setAccessibleName(L(QStringLiteral("下一个设备")));
 
     tipView = new UpdateTipView(L(QStringLiteral("发现新版本")), this);
     tipView->hide();
@@ -77,6 +104,21 @@ RootVC::RootVC(DeviceHubPort *hub, QWidget *parent) : BaseVC(parent), m_hub(hub)
     layoutPage();
 }
 
+void RootVC::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Left && leftBtn->isVisible()) {
+        stepLeft();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Right && rightBtn->isVisible()) {
+        stepRight();
+        event->accept();
+        return;
+    }
+    BaseVC::keyPressEvent(event);
+}
+
 void RootVC::resizeEvent(QResizeEvent *event)
 {
     BaseVC::resizeEvent(event);
@@ -88,10 +130,12 @@ void RootVC::layoutPage()
     const int w = width();
     const int h = height();
     tipLb->setGeometry(0, h / 2 - 50, w, 100);
+    permissionLb->setGeometry(40, h / 2 - 120, std::max(0, w - 80), 240);
     // Tall enough for the 30 pt title's descenders.
     titleLb->setGeometry(0, 99, w, 50);
     const int imgW = std::min(516, w);
-    const int imgH = std::max(0, std::min(300, h - 106 - 35 - 250));
+    // Never reaching into the card (its top is 248 above the bottom).
+    const int imgH = std::max(0, std::min(300, h - 106 - 35 - 256));
     const int imgCentreY = h / 2 - 50;
     keyImg->setGeometry((w - imgW) / 2, imgCentreY - imgH / 2, imgW, imgH);
     leftBtn->setGeometry(115, imgCentreY - 28, 56, 56);
@@ -105,6 +149,10 @@ void RootVC::layoutPage()
 void RootVC::refreshUI()
 {
     tipLb->setText(L(QStringLiteral("请连接Kestrune设备")));
+    leftBtn->setAccessibleName(L(QStringLiteral("上一个设备")));
+    rightBtn->setAccessibleName(L(QStringLiteral("下一个设备")));
+    if (!m_deniedPath.isEmpty())
+        showPermissionMessage(m_deniedName, m_deniedPath);
     tipView->text = L(QStringLiteral("发现新版本"));
     if (isCurrentVC) {
         if (configView)
@@ -125,22 +173,20 @@ void RootVC::installHandlers()
     };
     if (!m_hub)
         return;
-    // The list-version handler: fills version, beta and product id of the
-    // hub's entries whose product id the answer names.
+    // The list-version handler: the version answer names the product id of
+    // the controller that gave it; the hub's entries of that controller take
+    // its version.
     m_hub->setAnswerHandler(DeviceHubPort::Answer::GamepadGetVersion,
-                            [self = QPointer<RootVC>(this)](quint16, const QByteArray &data) {
+                            [self = QPointer<RootVC>(this)](quint16, quint16, const QByteArray &data) {
         if (!self || !self->m_hub)
             return;
-        const auto rec = readDevVersion(data);
-        if (!rec)
-            return;
-        for (const HomeEntry &e : self->m_hub->devices()) {
-            if (e.pid == rec->reversion || (e.deviceId == 0 && rec->reversion == 0))
-                self->m_hub->updateEntryVersion(e.deviceId, rec->mainVersion, rec->betaVersion, rec->reversion);
-        }
+        if (const auto rec = readDevVersion(data))
+            self->m_hub->applyListVersion(rec->mainVersion, rec->betaVersion, rec->reversion);
     });
+    // The boot handler: a product-id answer 0x6009 is a Lunden controller in
+    // its bootloader; a 0xC1 answer asks for the version.
     m_hub->setAnswerHandler(DeviceHubPort::Answer::BootCallback,
-                            [self = QPointer<RootVC>(this)](quint16 command, const QByteArray &data) {
+                            [self = QPointer<RootVC>(this)](quint16 command, quint16, const QByteArray &data) {
         if (!self || !self->m_hub)
             return;
         if (command == 8) {
@@ -150,7 +196,7 @@ void RootVC::installHandlers()
                 self->showBootCard();
             }
         } else if (command == 0xC1) {
-            self->m_hub->sendControllerHeader(0x100, 0, 0, 0, 0);
+            self->m_hub->sendControllerHeader({0x100}, logOutcome("version"));
         }
     });
 }
@@ -203,9 +249,32 @@ void RootVC::stepRight()
     reloadDevices();
 }
 
+void RootVC::showPermissionMessage(const QString &productName, const QString &path)
+{
+    m_deniedName = productName;
+    m_deniedPath = path;
+    const QString name = productName.isEmpty() ? L(QStringLiteral("app.permission.device")) : productName;
+    permissionLb->setText(L(QStringLiteral("app.permission.message")).arg(name, path));
+    permissionLb->setAccessibleName(permissionLb->text());
+    permissionLb->setVisible(devices.isEmpty());
+    tipLb->setVisible(false);
+}
+
+void RootVC::clearPermissionMessage()
+{
+    if (m_deniedPath.isEmpty())
+        return;
+    m_deniedName.clear();
+    m_deniedPath.clear();
+    permissionLb->clear();
+    permissionLb->hide();
+    updateArrows(!devices.isEmpty());
+}
+
 void RootVC::updateArrows(bool hasDevices)
 {
-    tipLb->setVisible(!hasDevices);
+    tipLb->setVisible(!hasDevices && m_deniedPath.isEmpty());
+    permissionLb->setVisible(!hasDevices && !m_deniedPath.isEmpty());
     rightBtn->setVisible(currentIndex < devices.size() - 1);
     debugLog() << "currentIndex =" << currentIndex << ",devices =" << devices.size();
     leftBtn->setVisible(currentIndex != 0);
@@ -342,6 +411,10 @@ void RootVC::handleDeviceConnected()
 {
     isCurrentVC = true;
     currentIndex = 0;
+    // A device's connect path may have taken the standing answer handlers
+    // while it was being recognised: the home page takes them back.
+    if (isCurrent)
+        installHandlers();
     syncConnectedDeviceKind();
     devices = m_hub ? m_hub->devices() : QList<HomeEntry>{};
     if (!devices.isEmpty()) {
@@ -468,14 +541,22 @@ QString RootVC::configPageFor(DeviceType type)
 
 void RootVC::configClicked()
 {
+    if (m_hub)
+        m_hub->setLundenRealPlatform(PlatformCode::none);
     const auto e = shownEntry();
     if (!e)
         return;
+    if (const ModelDescriptor *d = ModelRegistry::find(e->device)) {
+        openDescribedPage(d->configPage, *e);
+        return;
+    }
     using T = DeviceType;
     switch (e->device) {
     case T::Lunden:
-        if (m_hub)
+        if (m_hub) {
             m_hub->setCurrentPlatform(e->platform == PlatformCode::xinputMode ? PlatformCode::switchMode : e->platform);
+            m_hub->setLundenRealPlatform(e->platform);
+        }
         openConfigPage();
         break;
     case T::S_Gassin:
@@ -496,7 +577,7 @@ void RootVC::configClicked()
         openDevicePage(QStringLiteral("STamskKBSuperKeyExtenseVC"));
         break;
     case T::Keyboard: case T::KeyboardAdapter: case T::PavlinKeyBoard: case T::PavlinKeyBoardReceiver:
-    case T::Mouse: case T::Corvat: case T::CorvatReceiver: case T::S_Plinket: case T::S_Orlet:
+    case T::Mouse: case T::Corvat: case T::S_Plinket: case T::S_Orlet:
     case T::S_OrletJoyStick: case T::S_TamskMouse: case T::S_PlinketPro: case T::S_QuessaMouse:
     case T::S_TrevelKeyboard:
         openConfigPage();
@@ -508,9 +589,15 @@ void RootVC::configClicked()
 
 void RootVC::secondConfigClicked()
 {
+    if (m_hub)
+        m_hub->setLundenRealPlatform(PlatformCode::none);
     const auto e = shownEntry();
     if (!e)
         return;
+    if (const ModelDescriptor *d = ModelRegistry::find(e->device)) {
+        openDescribedPage(d->secondConfigPage, *e);
+        return;
+    }
     using T = DeviceType;
     switch (e->device) {
     case T::Keyboard: case T::KeyboardAdapter: case T::S_NorrowKeyBoard: case T::S_TamskKB:
@@ -532,25 +619,26 @@ void RootVC::openConfigPage()
     const auto e = shownEntry();
     if (!e)
         return;
+    if (m_hub)
+        m_hub->setControllerConnection(e->connectionType);
     using T = DeviceType;
     const QString page = configPageFor(e->device);
     switch (e->device) {
+    case T::PavlinKeyBoard:
+        if (m_hub)
+            m_hub->sendKeyReportingSwitch(true, logOutcome("key reporting"));
+        presentDevicePage(page, Dismiss::Return);
+        break;
     case T::Lunden:
     case T::Corvat:
+        // The page opens whatever the controller answers; without a
+        // controller nothing is sent.
         if (m_hub)
-            m_hub->sendControllerCommand(kCmdDataUpdated, 0, {});
+            m_hub->sendControllerCommand(kCmdDataUpdated, 0, {}, logOutcome("data updated"));
         presentDevicePage(page, Dismiss::Return);
         break;
     case T::S_Gassin:
-        if (m_hub) {
-            m_hub->setAnswerHandler(DeviceHubPort::Answer::SetPlatformComplete,
-                                    [self = QPointer<RootVC>(this)](quint16, const QByteArray &) {
-                if (self && self->isCurrent && self->shownEntryIs(DeviceType::S_Gassin))
-                    self->presentDevicePage(QStringLiteral("SGassinConfigVC"), Dismiss::ReturnAndRefresh);
-            });
-            if (!m_hub->sendControllerCommand(kCmdSetConfigPlatform, 0, {}))
-                presentDevicePage(page, Dismiss::ReturnAndRefresh); // no controller to answer
-        }
+        openGassinConfigPage();
         break;
     case T::S_Plinket:
         if (!e->isUSB()) {
@@ -560,13 +648,7 @@ void RootVC::openConfigPage()
         presentDevicePage(page, Dismiss::Return);
         break;
     case T::S_Orlet:
-        // The joystick check needs firmware 1.04 or later.
-        if (e->version > 0 && e->version < 104) {
-            toast(QStringLiteral("请将固件更新到最新版本"));
-            isCurrentVC = true;
-            return;
-        }
-        presentDevicePage(page, Dismiss::Return);
+        checkOrletFirmwareAndOpen(*e);
         break;
     default:
         if (!page.isEmpty())
@@ -576,11 +658,112 @@ void RootVC::openConfigPage()
     isCurrentVC = false;
 }
 
+void RootVC::openDescribedPage(const std::function<std::optional<ModelDescriptor::Page>(const HomeEntry &)> &pageFor,
+                               const HomeEntry &entry)
+{
+    const auto page = pageFor ? pageFor(entry) : std::nullopt;
+    if (!page || page->pageClass.isEmpty())
+        return;
+    if (page->usbOnly && !entry.isUSB()) {
+        toast(QStringLiteral("请使用 USB 连接"));
+        return;
+    }
+    hideUpdateTip();
+    if (m_hub) {
+        m_hub->setControllerConnection(entry.connectionType);
+        if (page->keyReportingOffFirst)
+            m_hub->sendKeyReportingSwitch(true, logOutcome("key reporting"));
+    }
+    presentDevicePage(page->pageClass, page->refreshHomeOnReturn ? Dismiss::ReturnAndRefresh : Dismiss::Return);
+}
+
+void RootVC::openGassinConfigPage()
+{
+    // The controller is switched to its configuration platform first; the
+    // page opens on its answer. While it is awaited the home page is
+    // covered; any other end uncovers it with a message.
+    if (!m_hub)
+        return;
+    QPointer<RootVC> self(this);
+    Hud::shared()->showLoading(topContentView());
+    m_hub->sendControllerCommand(kCmdSetConfigPlatform, 0, {},
+                                 [self](DeviceHubPort::Outcome outcome, const QByteArray &) {
+        Hud::shared()->hideLoading();
+        if (!self)
+            return;
+        using O = DeviceHubPort::Outcome;
+        if (outcome == O::Answered || outcome == O::NoDevice) {
+            // Without a controller there is nothing to ask: the page opens.
+            if (outcome == O::NoDevice || (self->isCurrent && self->shownEntryIs(DeviceType::S_Gassin)))
+                self->presentDevicePage(QStringLiteral("SGassinConfigVC"), Dismiss::ReturnAndRefresh);
+            return;
+        }
+        self->isCurrentVC = true;
+        self->toast(QStringLiteral("设备没有响应，请重新连接后再试"));
+    });
+}
+
+void RootVC::checkOrletFirmwareAndOpen(const HomeEntry &entry)
+{
+    // The stick check needs firmware 1.04 or later; the controller is asked.
+    if (!m_hub)
+        return;
+    QPointer<RootVC> self(this);
+    const auto refuse = [self] {
+        if (!self)
+            return;
+        self->toast(QStringLiteral("请将固件更新到最新版本"));
+        self->isCurrentVC = true;
+    };
+    const auto open = [self, entry] {
+        if (!self)
+            return;
+        if (self->m_hub)
+            self->m_hub->setCurrentPlatform(entry.platform);
+        self->presentDevicePage(QStringLiteral("SWendleJoyStickCheckVC"), Dismiss::Return);
+    };
+    if (entry.platform != PlatformCode::dinputMode) {
+        m_hub->setConnectedDevice(DeviceType::None);
+        m_hub->queryBootVersion([self, refuse, open](std::optional<int> version) {
+            if (!self)
+                return;
+            if (self->m_hub)
+                self->m_hub->setConnectedDevice(DeviceType::S_Orlet);
+            if (!version) {
+                self->isCurrentVC = true;
+                self->toast(QStringLiteral("设备没有响应，请重新连接后再试"));
+                return;
+            }
+            if (*version > 103)
+                open();
+            else
+                refuse();
+        });
+        return;
+    }
+    queryOrletVersion([self, refuse, open](std::optional<DevVersionRecord> rec) {
+        if (!self)
+            return;
+        if (!rec) {
+            self->isCurrentVC = true;
+            return;
+        }
+        if (rec->mainVersion < 104)
+            refuse();
+        else
+            open();
+    });
+}
+
 void RootVC::settingClicked()
 {
     const auto e = shownEntry();
     if (!e)
         return;
+    if (const ModelDescriptor *d = ModelRegistry::find(e->device)) {
+        openDescribedPage(d->settingPage, *e);
+        return;
+    }
     switch (e->device) {
     case DeviceType::S_PlinketPro: openDevicePage(QStringLiteral("PlinketProSettingVC")); break;
     case DeviceType::S_TamskKB: openDevicePage(QStringLiteral("STamskSettingVC")); break;
@@ -606,13 +789,10 @@ QString RootVC::updatePageFor(DeviceType type)
         return QStringLiteral("MouseUpdateVC");
     case T::Lunden: case T::LundenReceiver: case T::LundenReceiverBoot: case T::LundenBootDock: case T::LundenBoot:
         return QStringLiteral("LundenUpdateVC");
-    case T::ObrinExtense: case T::ObrinReceiver: case T::OmbrelReceiver: case T::Merrow:
-    case T::S_WendleBleAdapter: case T::S_WendleBleAdapterBoot: case T::MerrowXbox:
+    case T::S_WendleBleAdapter: case T::S_WendleBleAdapterBoot:
         return QStringLiteral("ReceiverUpdateOldFuncVC");
     case T::Corvat: case T::CorvatBoot:
         return QStringLiteral("CorvatUpdateVC");
-    case T::CorvatReceiver:
-        return QStringLiteral("RRRRRRVC");
     case T::HarnelBlue: case T::CorvatWirelessBoot:
         return QStringLiteral("HarnelBlueToothVC");
     case T::CorvatWireless: case T::CorvatWire: case T::CorvatWirelessReceiver:
@@ -668,6 +848,10 @@ bool RootVC::updateRefreshesHome(DeviceType type)
 
 void RootVC::openUpdatePage(DeviceType type, const HomeEntry &model)
 {
+    if (const ModelDescriptor *d = ModelRegistry::find(type)) {
+        openDescribedPage(d->updatePage, model);
+        return;
+    }
     using T = DeviceType;
     const bool needsUSB = type == T::Mouse || type == T::S_Gassin || type == T::S_GassinBoot
                           || type == T::S_NorrowKeyBoard;
@@ -710,6 +894,101 @@ std::optional<RootVC::DevVersionRecord> RootVC::readDevVersion(const QByteArray 
     return r;
 }
 
+namespace {
+
+// The Orlet controller's answers to its version query (81 05 21): the six
+// version bytes, or nothing when the report is not one.
+std::optional<QByteArray> orletVersionBytes(const QByteArray &r)
+{
+    const qsizetype n = r.size();
+    if (n < 6)
+        return std::nullopt;
+    const quint8 b0 = quint8(r.at(0)), b1 = quint8(r.at(1)), b4 = quint8(r.at(4));
+    if (b0 == 0x02 && b1 == 0x22)
+        return n >= 9 ? std::optional<QByteArray>(r.mid(2, 6)) : std::nullopt;
+    if (b0 == 0x00 && b1 == 0x05 && b4 == 0x05)
+        return n >= 25 ? std::optional<QByteArray>(r.mid(18, 6)) : std::nullopt;
+    if (b0 == 0x02 && b1 == 0x05 && b4 == 0x21)
+        return n >= 25 ? std::optional<QByteArray>(r.mid(18, 6)) : std::nullopt;
+    return std::nullopt;
+}
+
+// The Corvat's edition answer: 02 22 ...
+bool isCorvatEditionAnswer(const QByteArray &r)
+{
+    return r.size() >= 9 && quint8(r.at(0)) == 0x02 && quint8(r.at(1)) == 0x22;
+}
+
+} // namespace
+
+void RootVC::queryOrletVersion(std::function<void(std::optional<DevVersionRecord>)> done)
+{
+    if (!m_hub) {
+        done(std::nullopt);
+        return;
+    }
+    m_hub->sendControllerPacket(QByteArray(1, 0x21), true, true,
+                                [](const QByteArray &r) { return orletVersionBytes(r).has_value(); },
+                                [done](DeviceHubPort::Outcome outcome, const QByteArray &answer) {
+        if (outcome != DeviceHubPort::Outcome::Answered) {
+            done(std::nullopt);
+            return;
+        }
+        const auto bytes = orletVersionBytes(answer);
+        done(bytes ? readDevVersion(*bytes) : std::nullopt);
+    });
+}
+
+namespace {
+
+// The home page as a family's query sees it.
+class RootHomeQuery : public HomeQuery
+{
+public:
+    RootHomeQuery(RootVC *home, HomeEntry entry, std::function<bool()> current)
+        : m_home(home), m_entry(std::move(entry)), m_current(std::move(current))
+    {
+    }
+    HomeEntry entry() const override { return m_entry; }
+    DeviceHubPort *hub() const override { return m_home ? m_home->hub() : nullptr; }
+    bool isCurrent() const override { return m_current(); }
+    void showTitleAndImage(DeviceType type, int number) override
+    {
+        if (isCurrent())
+            m_home->showDeviceTitleAndImage(type, number);
+    }
+    void checkFirmwareUpdate(const QString &version) override
+    {
+        if (isCurrent())
+            m_home->checkFirmwareUpdate(version);
+    }
+    void showBatteryLevel(int level, bool isUSB) override
+    {
+        if (isCurrent() && m_home->configView)
+            m_home->configView->showBatteryLevel(level, isUSB);
+    }
+    void showConnection(bool isUSB) override
+    {
+        if (isCurrent() && m_home->configView)
+            m_home->configView->showConnection(isUSB);
+    }
+    void later(int ms, std::function<void()> fn) override
+    {
+        auto current = m_current;
+        Scheduler::instance()->schedule(ms, [current, fn] {
+            if (current())
+                fn();
+        }, m_home.data());
+    }
+
+private:
+    QPointer<RootVC> m_home;
+    HomeEntry m_entry;
+    std::function<bool()> m_current;
+};
+
+} // namespace
+
 void RootVC::queryCurrentDevice()
 {
     ++m_queryGeneration;
@@ -720,6 +999,15 @@ void RootVC::queryCurrentDevice()
     QPointer<RootVC> self(this);
     // Answers are taken only while the query that asked is the latest.
     auto current = [self, generation] { return self && self->m_queryGeneration == generation; };
+    if (const ModelDescriptor *d = ModelRegistry::find(entry->device)) {
+        // A family's own queries, after its plain title and picture.
+        showDeviceTitleAndImage(entry->device, 0);
+        if (d->query) {
+            auto query = std::make_shared<RootHomeQuery>(this, *entry, current);
+            d->query(*query);
+        }
+        return;
+    }
     const bool isUSB = entry->isUSB();
     using T = DeviceType;
     using A = DeviceHubPort::Answer;
@@ -728,43 +1016,50 @@ void RootVC::queryCurrentDevice()
     case T::Corvat: {
         if (!m_hub)
             return;
-        m_hub->setAnswerHandler(A::CobbetType, [self, current](quint16, const QByteArray &data) {
+        // The edition answer: firmware version x 100 at byte 0, edition at
+        // byte 4 (shorter answers are ignored).
+        m_hub->setAnswerHandler(A::CobbetType, [self, current](quint16, quint16, const QByteArray &data) {
             if (!current() || data.size() < 5)
                 return;
             const int edition = quint8(data[4]);
+            GamepadManager::shared().corvatEditionNumber = edition;
             self->showDeviceTitleAndImage(T::Corvat, edition);
             self->checkFirmwareUpdate(hundredthsText(quint8(data[0])));
         });
-        m_hub->setAnswerHandler(A::VexleyVersionInfo, [self, current, isUSB](quint16, const QByteArray &data) {
+        if (isUSB)
+            m_hub->sendControllerPacket(QByteArray::fromHex("002101"), true, true, isCorvatEditionAnswer,
+                                        logOutcome("Corvat edition"));
+        m_hub->setAnswerHandler(A::VexleyVersionInfo, [self, current, isUSB](quint16, quint16, const QByteArray &data) {
             if (!current())
                 return;
             const auto v = parseVersionInfo(data);
             if (!v)
                 return;
             self->checkFirmwareUpdate(hundredthsText(v->version));
+            GamepadManager::shared().corvatEditionNumber = v->edition;
             self->showDeviceTitleAndImage(T::Corvat, v->edition);
             if (self->configView)
                 self->configView->showBatteryLevel(v->battery, isUSB);
         });
         Scheduler::instance()->schedule(100, [self, current] {
             if (current() && self->m_hub)
-                self->m_hub->sendControllerHeader(0xC1, 0, 0, 0, 0);
+                self->m_hub->sendControllerHeader({0xC1}, logOutcome("Corvat version"));
         }, this);
         if (isUSB) {
             if (configView)
                 configView->showBatteryLevel(10, true);
         } else {
-            m_hub->sendControllerCommand(kCmdVostReadGamepadConfig, 0, {});
+            m_hub->sendControllerCommand(kCmdVostReadGamepadConfig, 0, {}, logOutcome("Corvat wireless version"));
         }
         return;
     }
     case T::Lunden: {
         if (!m_hub)
             return;
-        m_hub->sendControllerHeader(0xC1, 0, 0, 0, 0);
+        m_hub->sendControllerHeader({0xC1}, logOutcome("Lunden version"));
         auto answered = std::make_shared<bool>(false);
         auto handler = [self, current, answered](int index) {
-            return [self, current, answered, index](quint16, const QByteArray &data) {
+            return [self, current, answered, index](quint16, quint16, const QByteArray &data) {
                 if (!current() || data.size() <= index)
                     return;
                 *answered = true;
@@ -775,13 +1070,13 @@ void RootVC::queryCurrentDevice()
             m_hub->setAnswerHandler(A::CustomReadFlash, handler(22));
             Scheduler::instance()->schedule(20, [self, current] {
                 if (current() && self->m_hub)
-                    self->m_hub->sendControllerHeader(0x0B, 0, 32, 32, 0x01017120);
+                    self->m_hub->sendControllerHeader({0x0B, 0, 32, 32, 0x01017120}, logOutcome("Lunden edition"));
             }, this);
         } else {
             m_hub->setAnswerHandler(A::BootGamepadInfo, handler(50));
             Scheduler::instance()->schedule(20, [self, current] {
                 if (current() && self->m_hub)
-                    self->m_hub->sendControllerHeader(0xC0, 0, 0, 0, 0);
+                    self->m_hub->sendControllerHeader({0xC0}, logOutcome("Lunden edition"));
             }, this);
         }
         Scheduler::instance()->schedule(1020, [self, current, answered] {
@@ -797,43 +1092,50 @@ void RootVC::queryCurrentDevice()
     // Every other kind first shows its plain title and picture.
     showDeviceTitleAndImage(entry->device, 0);
     switch (entry->device) {
+    case T::LundenReceiver:
+    case T::S_GassinReceiver:
+    case T::S_GassinBoot:
+        if (m_hub)
+            m_hub->sendKeyReportingSwitch(true, logOutcome("key reporting"));
+        return;
     case T::S_Gassin: {
         if (!m_hub)
             return;
         const HomeEntry copy = *entry;
-        m_hub->setAnswerHandler(A::WorkMode, [self, current, copy](quint16, const QByteArray &data) {
-            if (!current() || data.isEmpty())
+        m_hub->setAnswerHandler(A::WorkMode, [self, current, copy](quint16, quint16 mode, const QByteArray &) {
+            if (!current())
                 return;
-            if (quint8(data[0]) == 0) {
+            if (mode == 0) {
                 HomeEntry jump = copy;
                 jump.isSwitchJump = true;
                 self->showSwitchCard(jump);
             }
         });
-        m_hub->setAnswerHandler(A::GamepadGetVersion, [self, current](quint16, const QByteArray &data) {
+        m_hub->sendControllerPacket(QByteArray::fromHex("04050100"), true, false, {}, logOutcome("work mode"));
+        m_hub->setAnswerHandler(A::GamepadGetVersion, [self, current](quint16, quint16, const QByteArray &data) {
             if (!current())
                 return;
             if (const auto rec = readDevVersion(data))
                 self->checkFirmwareUpdate(hundredthsText(rec->mainVersion));
         });
         if (isUSB) {
-            m_hub->sendControllerHeader(0x100, 0, 0, 0, 0);
+            m_hub->sendControllerHeader({0x100}, logOutcome("S_Gassin version"));
             if (configView)
                 configView->showBatteryLevel(10, true);
         }
         Scheduler::instance()->schedule(1000, [self, current] {
             if (current() && self->m_hub)
-                self->m_hub->sendControllerHeader(8, 0, 4, 4, 0);
+                self->m_hub->sendControllerHeader({8, 0, 4, 4, 0}, logOutcome("product id"));
         }, this);
         return;
     }
     case T::LundenBootDock:
         if (m_hub)
-            m_hub->sendControllerHeader(0x21, 0, 0, 0, 0);
+            m_hub->sendControllerHeader({0x21}, logOutcome("dock"));
         return;
     case T::HarnelBlue:
         if (m_hub)
-            m_hub->sendControllerHeader(0xC1, 0, 0, 0, 0);
+            m_hub->sendControllerHeader({0xC1}, logOutcome("HarnelBlue version"));
         return;
     case T::S_Plinket:
     case T::S_PlinketPro:
@@ -845,11 +1147,39 @@ void RootVC::queryCurrentDevice()
         if (configView)
             configView->showConnection(isUSB);
         return;
+    case T::S_TamskKBAdapter:
+        debugLog() << "111";
+        if (configView) {
+            configView->batteryImg->hide();
+            configView->batteryLb->hide();
+            configView->usbImg->hide();
+        }
+        return;
     case T::LundenBoot:
+        if (configView)
+            configView->showBatteryLevel(10, isUSB);
+        if (m_hub)
+            m_hub->sendKeyReportingSwitch(true, logOutcome("key reporting"));
+        return;
     case T::S_Orlet:
     case T::S_OrletBoot:
-        if (entry->device != T::LundenBoot && entry->version > 0)
+        if (entry->platform != PlatformCode::dinputMode) {
             checkFirmwareUpdate(hundredthsText(entry->version));
+            // The controller's input-report mode; asked again 2 s later
+            // while its card is still shown.
+            static const QByteArray mode = QByteArray::fromHex("010C00000000000000003001");
+            if (m_hub)
+                m_hub->sendControllerShortReport(mode, logOutcome("Orlet report mode"));
+            Scheduler::instance()->schedule(2000, [self, current] {
+                if (current() && self->m_hub)
+                    self->m_hub->sendControllerShortReport(mode, logOutcome("Orlet report mode"));
+            }, this);
+        } else {
+            queryOrletVersion([self, current](std::optional<DevVersionRecord> rec) {
+                if (current() && rec)
+                    self->checkFirmwareUpdate(hundredthsText(rec->mainVersion));
+            });
+        }
         if (configView)
             configView->showBatteryLevel(10, isUSB);
         return;

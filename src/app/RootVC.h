@@ -2,6 +2,7 @@
 
 #include "app/BaseVC.h"
 #include "app/DeviceHubPort.h"
+#include "app/ModelRegistry.h"
 
 #include <QPointer>
 #include <functional>
@@ -30,6 +31,10 @@ public:
     HomeEntry currentDeviceModel;
     int currentIndex = 0;
     QLabel *tipLb;
+    // In place of the "connect a device" prompt while a device of ours
+    // cannot be opened for lack of permission: what to install, as text the
+    // user can select and copy.
+    QLabel *permissionLb;
     QLabel *titleLb;
     KImgButton *leftBtn;
     KImgButton *rightBtn;
@@ -59,6 +64,8 @@ public:
     void showCurrentDevice();
     void showEmptyState();
     void showDeviceTitleAndImage(DeviceType type, int number);
+    void showPermissionMessage(const QString &productName, const QString &path);
+    void clearPermissionMessage();
     void showUpdateTip();
     void hideUpdateTip();
     void stepLeft();
@@ -82,7 +89,8 @@ public:
     void showSwitchCard(const HomeEntry &entry);
     void showBootCard();
 
-    // The page each path opens (empty: none), exposed for the shell's tests.
+    // The page each path opens for kinds no family describes (empty: none),
+    // exposed for the shell's tests.
     static QString configPageFor(DeviceType type);
     static QString updatePageFor(DeviceType type);
     static bool updateRefreshesHome(DeviceType type);
@@ -100,6 +108,9 @@ public:
         int reversion = 0;
     };
     static std::optional<DevVersionRecord> readDevVersion(const QByteArray &data);
+    // The Orlet controller's version query; nothing when it did not answer
+    // or its answer holds no version record.
+    void queryOrletVersion(std::function<void(std::optional<DevVersionRecord>)> done);
 
     DeviceHubPort *hub() const { return m_hub; }
 
@@ -109,10 +120,16 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Left and Right step the carousel.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     enum class Dismiss { Return, ReturnAndRefresh };
     void presentDevicePage(const QString &pageClass, Dismiss dismiss);
+    void openGassinConfigPage();
+    // Opens the page a family's descriptor names for `entry`, by its rules.
+    void openDescribedPage(const ModelDescriptor::PageFor &pageFor, const HomeEntry &entry);
+    void checkOrletFirmwareAndOpen(const HomeEntry &entry);
     void openDevicePage(const QString &pageClass);
     void toast(const QString &key);
     void placeCard(RootConfigView *card, int n, int gap);
@@ -126,4 +143,7 @@ private:
     // Bumped each time another entry is shown: answers that belong to an
     // earlier query are dropped.
     quint64 m_queryGeneration = 0;
+    // The device the permission message names (empty: none shown).
+    QString m_deniedName;
+    QString m_deniedPath;
 };

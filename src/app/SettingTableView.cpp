@@ -8,7 +8,7 @@ SettingCellView::SettingCellView(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_StyledBackground);
     textField = new QLabel(this);
-    textField->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: 16pt;"));
+    textField->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: 16px;"));
     textField->installEventFilter(this);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/HidHubPort.h"
 #include "platform/HidapiBackend.h"
-#include "update/views/LegacyReceiverPages.h"
+#include "app/ModelRegistry.h"
 
 #include <QApplication>
 
@@ -13,7 +13,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(TALLOWIN_VERSION));
 
     // Device families register their page sets with the page factory.
-    registerLegacyReceiverPages();
+    ModelRegistry::registerPages();
 
     HidapiBackend backend;
     HidHubPort hub;

@@ -25,6 +25,9 @@ public:
     ConfigSlotState currentSlot = ConfigSlotState::configSlot1;
     GamepadMode currentPlatform = GamepadMode::none;
     GamepadMode lundenRealPlatform = GamepadMode::none;
+    // The Corvat controller's edition, as its last edition or version answer
+    // on the home page named it; the Corvat pages read it.
+    int corvatEditionNumber = 0;
     KeyMap currentKey = KeyMap::K_N;
     std::pair<int, int> trigger{0, 0};
     std::pair<int, int> leftJoy{0, 0};

@@ -103,6 +103,7 @@ void parse(HIDManager &hub, qint32 deviceId, const QByteArray &r, Variant varian
             break;
         case 0x03:
             callSlot(hub.handlerGamepadLundenKeyAndJoy, payload);
+            callSlot(hub.handlerKeyViewKeyAndJoy, payload);
             break;
         case 0x06:
             if (ctl)

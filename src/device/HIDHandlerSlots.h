@@ -48,7 +48,11 @@ struct HIDHandlerSlots {
     std::function<void(Bytes)> handlerGamepadLundenGetVersion;
     std::function<void(Bytes)> handlerGamepadCorvatBootGetVersion;
     std::function<void(Bytes)> handlerCobbetType;
+    // Key-and-stick answers: the connect path's handler (a receiver learns
+    // that a controller is linked) and, beside it, the key view on screen.
+    // A key view never takes the connect path's slot.
     std::function<void(Bytes)> handlerGamepadLundenKeyAndJoy;
+    std::function<void(Bytes)> handlerKeyViewKeyAndJoy;
     std::function<void()> handlerCustomSaveDataCmd;
     std::function<void()> handlerGamepadLundenWriteMacroComplete;
     std::function<void()> handlerGamepadLundenERASEComplete;

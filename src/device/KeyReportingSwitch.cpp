@@ -5,10 +5,18 @@
 #include "device/KDeviceManager.h"
 #include "device/PavlinKBDevice.h"
 
-void sendKeyReportingSwitch(bool stop, HIDManager *hub, ConnectionType controllerConnection)
+KeyReportingFrame controllerKeyReportingFrame(bool stop, DeviceType kind, ConnectionType controllerConnection)
+{
+    if ((kind == DeviceType::S_Gassin || kind == DeviceType::Lunden)
+        && controllerConnection == ConnectionType::wireless)
+        return {quint16(stop ? 0 : 0xAA01), 0};
+    return {0, quint8(stop ? 0 : 1)};
+}
+
+bool writeKeyReportingSwitch(bool stop, HIDManager *hub, ConnectionType controllerConnection)
 {
     if (!hub)
-        return;
+        return false;
     const DeviceType kind = KDeviceManager::shared().connectedDevice;
     switch (kind) {
     case DeviceType::S_NorrowKeyBoard:
@@ -17,33 +25,30 @@ void sendKeyReportingSwitch(bool stop, HIDManager *hub, ConnectionType controlle
             header[0] = 0x08;
             header[1] = stop ? 0 : 1;
             hub->connectedPavlinKBDevice->sendReport(header, true);
+            return true;
         }
-        return;
+        return false;
     case DeviceType::Lunden:
     case DeviceType::LundenBoot:
     case DeviceType::Corvat:
     case DeviceType::S_Gassin:
     case DeviceType::S_Plinket: {
         if (!hub->connectedGamepadDevice)
-            return;
-        QByteArray data(1, stop ? '\0' : '\1');
-        quint16 param = 0;
-        if ((kind == DeviceType::S_Gassin || kind == DeviceType::Lunden)
-            && controllerConnection == ConnectionType::wireless) {
-            data = QByteArray(1, '\0');
-            param = stop ? 0 : 0xAA01;
-        }
-        hub->connectedGamepadDevice->armAndWriteCommand(GamepadCustomCommand::customHidReportDataSwitchCmd, data,
-                                                        param);
-        return;
+            return false;
+        const KeyReportingFrame f = controllerKeyReportingFrame(stop, kind, controllerConnection);
+        hub->connectedGamepadDevice->armAndWriteCommand(GamepadCustomCommand::customHidReportDataSwitchCmd,
+                                                        QByteArray(1, char(f.data)), f.param);
+        return true;
     }
     case DeviceType::PavlinKeyBoard:
     case DeviceType::PavlinKeyBoardReceiver:
-        if (hub->connectedPavlinKBDevice)
+        if (hub->connectedPavlinKBDevice) {
             hub->connectedPavlinKBDevice->sendCommand(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD,
                                                       QByteArray(1, stop ? '\0' : '\1'));
-        return;
+            return true;
+        }
+        return false;
     default:
-        return;
+        return false;
     }
 }

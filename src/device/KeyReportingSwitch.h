@@ -4,12 +4,21 @@
 
 class HIDManager;
 
-// Switches live key reporting of the connected controller or keyboard on
-// (stop = false) or off (stop = true); the current device kind picks the
-// protocol. `controllerConnection` is how the controller is attached (the
-// controller core's connect type): a wireless Lunden or Gassin takes the
-// start parameter 0xAA01. Nothing is sent for other kinds or without the
-// device object. Controller variants arm the pending request, so their
-// answer, resend and give-up are the controller object's.
-void sendKeyReportingSwitch(bool stop, HIDManager *hub,
-                            ConnectionType controllerConnection = ConnectionType::usb);
+// Live key reporting: which reports switch it, for the connected device kind.
+//
+// The shell and the pages call the one switch, sendKeyReportingSwitch(stop)
+// (gamepad/GamepadKeyReporting.h), which reads how the controller is
+// attached itself. This is its writer: stop = true switches reporting off,
+// false on. On the controllers the command parameter carries the state:
+// 0 is off; 1 (wired) or 0xAA01 (a wireless Lunden or Gassin) is on. Nothing
+// is sent for other kinds or without the device object. Controller variants
+// arm the pending request, so their answer, resend and give-up are the
+// controller object's. True when a report was written.
+bool writeKeyReportingSwitch(bool stop, HIDManager *hub, ConnectionType controllerConnection);
+
+// The command parameter and payload byte of the controllers' switch.
+struct KeyReportingFrame {
+    quint16 param = 0;
+    quint8 data = 0;
+};
+KeyReportingFrame controllerKeyReportingFrame(bool stop, DeviceType kind, ConnectionType controllerConnection);

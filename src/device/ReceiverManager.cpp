@@ -85,10 +85,18 @@ void ReceiverManager::setUpdateRunning(bool running)
         canRequest = true;
 }
 
-void ReceiverManager::getVersion(std::function<void(QString, QString)> completion)
+void ReceiverManager::getVersion(std::function<void(QString, QString)> completion, std::function<void()> timedOut)
 {
     receiverVersionCallback = std::move(completion);
     canRequest = true;
+    Scheduler *scheduler = m_hub ? m_hub->scheduler() : Scheduler::instance();
+    scheduler->cancel(m_versionTimeout);
+    m_versionTimeout = scheduler->schedule(versionTimeoutMs, [this, timedOut] {
+        m_versionTimeout = 0;
+        debugLog() << "receiver version query: no answer";
+        if (timedOut)
+            timedOut();
+    }, this);
     GamepadDevice *device = m_hub ? m_hub->connectedGamepadDevice.get() : nullptr;
     if (device && !device->isRemoved())
         device->send(QByteArray::fromHex("00210100"), true, true);
@@ -121,6 +129,14 @@ void ReceiverManager::sendRebootRequest()
 
 void ReceiverManager::handleInputReport(const QByteArray &report) { parseReply(report); }
 
+void ReceiverManager::versionAnswered()
+{
+    if (m_versionTimeout == 0)
+        return;
+    (m_hub ? m_hub->scheduler() : Scheduler::instance())->cancel(m_versionTimeout);
+    m_versionTimeout = 0;
+}
+
 void ReceiverManager::parseReply(const QByteArray &b)
 {
     const qsizetype n = b.size();
@@ -131,11 +147,13 @@ void ReceiverManager::parseReply(const QByteArray &b)
     if (at(0) == 0x0C && at(1) == 0x00) {
         if (n < 10)
             return;
+        versionAnswered();
         callSlot(receiverVersionCallback, QString::asprintf("V%.2f", at(8) / 100.0), QString::number(at(9)));
         return;
     }
     if (at(0) == 0x02 && at(1) == 0x22) {
         const quint16 v = quint16(at(2) | (at(3) << 8));
+        versionAnswered();
         callSlot(receiverVersionCallback, QString::asprintf("V%.2f", v / 100.0), QString::number(at(4)));
         return;
     }

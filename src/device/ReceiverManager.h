@@ -62,7 +62,12 @@ public:
     std::function<void(GamepadHeader, QByteArray)> onSWendleInnerDataReceived;
 
     // Requests.
-    void getVersion(std::function<void(QString, QString)> completion);
+    // The version query. It ends in the version answer (`completion`) or,
+    // when none arrives within versionTimeoutMs, in `timedOut`; a later
+    // query replaces an earlier one.
+    void getVersion(std::function<void(QString, QString)> completion, std::function<void()> timedOut = {});
+    static constexpr int versionTimeoutMs = 7000;
+    bool isVersionQueryPending() const { return m_versionTimeout != 0; }
     // After a successful update: replies are no longer parsed, the toast
     // "固件更新成功" is asked for and the receiver restarted 2.5 s later.
     void finishUpdate();
@@ -89,4 +94,6 @@ private:
 
     HIDManager *m_hub;
     bool m_updating = false;
+    void versionAnswered();
+    quint64 m_versionTimeout = 0;
 };

@@ -2,8 +2,37 @@
 
 #include "kit/ColorUtils.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
+
+namespace {
+
+// The keyboard focus mark: a light outline over the button, never in the
+// way of the pointer.
+class FocusRing : public QWidget
+{
+public:
+    explicit FocusRing(QWidget *parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPen pen(QColor(0x40, 0xA0, 0xFF), 2);
+        p.setPen(pen);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+    }
+};
+
+} // namespace
 
 BaseButton::BaseButton(QWidget *parent)
     : QWidget(parent)
@@ -17,6 +46,72 @@ BaseButton::BaseButton(QWidget *parent)
     textField->hide();
     textField->setAttribute(Qt::WA_TransparentForMouseEvents);
     leftImgView->hide();
+    // Reached with Tab and Shift+Tab; Space and Enter press it.
+    setFocusPolicy(Qt::StrongFocus);
+    m_focusRing = new FocusRing(this);
+}
+
+void BaseButton::click()
+{
+    if (!clickGate())
+        return;
+    QPointer<BaseButton> self(this);
+    if (clickHandle)
+        clickHandle();
+    if (self)
+        emit clicked();
+}
+
+void BaseButton::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->isAutoRepeat()) {
+            event->accept();
+            return;
+        }
+        event->accept();
+        click();
+        return;
+    default:
+        // Arrows and Esc go on to the page.
+        event->ignore();
+        return;
+    }
+}
+
+void BaseButton::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    m_focusRing->setGeometry(rect());
+    m_focusRing->raise();
+    m_focusRing->show();
+}
+
+void BaseButton::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    m_focusRing->hide();
+}
+
+void BaseButton::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_focusRing->setGeometry(rect());
+}
+
+bool BaseButton::event(QEvent *event)
+{
+    // Named after its title for assistive technology unless named
+    // otherwise.
+    if ((event->type() == QEvent::Show || event->type() == QEvent::FocusIn) && !textField->text().isEmpty()
+        && (accessibleName().isEmpty() || accessibleName() == m_autoName)) {
+        m_autoName = textField->text();
+        setAccessibleName(m_autoName);
+    }
+    return QWidget::event(event);
 }
 
 void BaseButton::hoverEnter()
@@ -32,13 +127,7 @@ void BaseButton::hoverLeave()
 void BaseButton::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
-    if (!clickGate())
-        return;
-    QPointer<BaseButton> self(this);
-    if (clickHandle)
-        clickHandle();
-    if (self)
-        emit clicked();
+    click();
 }
 
 void BaseButton::mouseReleaseEvent(QMouseEvent *event)

@@ -13,6 +13,10 @@
 // Subclasses may gate the click with a flag (clickGate) and choose which
 // of the four carried views they show and where.
 //
+// Keyboard: Tab and Shift+Tab reach it, with a visible focus mark; Space
+// and Enter press it. It takes its title as its accessible name unless
+// given another.
+//
 // Hover: enter and leave events apply the class's hover and normal looks;
 // no hover state is stored, so a look a page painted is replaced on the
 // next enter or leave.
@@ -33,6 +37,9 @@ public:
     QLabel *textField;
     KImageView *leftImgView;
 
+    // The press, as the pointer or the keyboard makes it.
+    void click();
+
 signals:
     void clicked();
 
@@ -48,4 +55,13 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    QWidget *m_focusRing = nullptr;
+    QString m_autoName;
 };

@@ -1,5 +1,8 @@
 #include "kit/ColorUtils.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <limits>
 
 namespace {
@@ -100,4 +103,34 @@ QColor withAlpha(const QColor &color, double alpha)
     QColor c = color;
     c.setAlphaF(float(qBound(0.0, alpha, 1.0)));
     return c;
+}
+
+namespace {
+
+double linear(double c)
+{
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor &c)
+{
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+} // namespace
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableTitleOn(const QColor &background, const QColor &page)
+{
+    const double a = background.alphaF();
+    const QColor shown = QColor::fromRgbF(float(background.redF() * a + page.redF() * (1 - a)),
+                                          float(background.greenF() * a + page.greenF() * (1 - a)),
+                                          float(background.blueF() * a + page.blueF() * (1 - a)));
+    const QColor dark(0x26, 0x26, 0x26);
+    return contrastRatio(dark, shown) > contrastRatio(QColor(Qt::white), shown) ? dark : QColor(Qt::white);
 }

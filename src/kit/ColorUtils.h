@@ -27,6 +27,11 @@ QColor greyLevel(int g, double alpha = 1.0);
 
 // `color` with its alpha replaced.
 QColor withAlpha(const QColor &color, double alpha);
+// WCAG contrast ratio of two opaque colours (1 to 21).
+double contrastRatio(const QColor &a, const QColor &b);
+// The title colour that reads best on `background` (drawn over `page`):
+// the kit's dark title (#262626) on light backgrounds, white on dark ones.
+QColor readableTitleOn(const QColor &background, const QColor &page = QColor(Qt::black));
 
 // The system grey that bad colour text turns into.
 QColor systemGrey();

@@ -70,6 +70,11 @@ void Hud::setLoadingProgress(double fraction)
     });
 }
 
+bool Hud::isLoadingVisible() const
+{
+    return m_loadHud && m_loadHud->isVisible();
+}
+
 void Hud::hideLoading()
 {
     onGuiThread([this] {

@@ -38,6 +38,8 @@ public:
     void setLoadingProgress(double fraction);
     // Ends the loading overlay (when one is shown).
     void hideLoading();
+    // True while a loading overlay covers a page.
+    bool isLoadingVisible() const;
 
     // Hides the previous text overlay and shows `message` with a spinner.
     void showText(const QString &message, QWidget *host, int timeoutMs = kDefaultTextTimeoutMs);

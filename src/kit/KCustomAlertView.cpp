@@ -145,4 +145,10 @@ void KCustomAlertView::resizeEvent(QResizeEvent *)
 
 void KCustomAlertView::mousePressEvent(QMouseEvent *event) { event->accept(); }
 
-void KCustomAlertView::keyPressEvent(QKeyEvent *event) { event->accept(); }
+void KCustomAlertView::keyPressEvent(QKeyEvent *event)
+{
+    // Esc cancels; no other key reaches the page underneath.
+    event->accept();
+    if (event->key() == Qt::Key_Escape)
+        cancelAction();
+}

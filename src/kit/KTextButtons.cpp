@@ -22,6 +22,13 @@ KLayerView *makeBackground(BaseButton *owner, const std::optional<QColor> &color
     return bg;
 }
 
+// Sets a button's background and a title colour that reads on it.
+void setLook(BaseButton *b, KLayerView *bg, const std::optional<QColor> &color)
+{
+    bg->setBackgroundColor(color);
+    Kit::setTextColor(b->textField, readableTitleOn(color.value_or(QColor(Qt::transparent))));
+}
+
 // The standard title label in place of the base's text field.
 void useTitleLabel(BaseButton *b, int pixelSize = 16)
 {
@@ -79,6 +86,7 @@ KKCustomButton::KKCustomButton(QWidget *parent)
 {
     btn = makeBackground(this, normalColor, 0);
     useTitleLabel(this);
+    setLook(this, btn, btn->backgroundColor());
     centreStack(btn, QBoxLayout::LeftToRight, 0, {textField});
 }
 
@@ -96,19 +104,19 @@ void KKCustomButton::setColors(const QColor &normal, const QColor &hover)
     normalColor = normal;
     hoverColor = hover;
     if (m_enabled)
-        btn->setBackgroundColor(normalColor);
+        setLook(this, btn, normalColor);
 }
 
 void KKCustomButton::hoverEnter()
 {
     if (m_enabled)
-        btn->setBackgroundColor(hoverColor);
+        setLook(this, btn, hoverColor);
 }
 
 void KKCustomButton::hoverLeave()
 {
     if (m_enabled)
-        btn->setBackgroundColor(normalColor);
+        setLook(this, btn, normalColor);
 }
 
 // --- KButton --------------------------------------------------------------
@@ -119,17 +127,18 @@ KButton::KButton(QWidget *parent)
     deleteButton = makeBackground(this, greyLevel(200), 10);
     imageView->setImageName(kPlaceholderImage);
     useTitleLabel(this);
+    setLook(this, deleteButton, deleteButton->backgroundColor());
     centreStack(deleteButton, QBoxLayout::LeftToRight, 8, {imageView, textField});
 }
 
 void KButton::hoverEnter()
 {
-    deleteButton->setBackgroundColor(greyLevel(150));
+    setLook(this, deleteButton, greyLevel(150));
 }
 
 void KButton::hoverLeave()
 {
-    deleteButton->setBackgroundColor(greyLevel(200));
+    setLook(this, deleteButton, greyLevel(200));
 }
 
 // --- KTitleButton ---------------------------------------------------------
@@ -139,6 +148,7 @@ KTitleButton::KTitleButton(QWidget *parent)
 {
     deleteButton = makeBackground(this, greyLevel(200), 0);
     useTitleLabel(this);
+    setLook(this, deleteButton, deleteButton->backgroundColor());
     centreStack(deleteButton, QBoxLayout::LeftToRight, 0, {textField});
 }
 
@@ -151,10 +161,9 @@ void KTitleButton::setIsEnabled(bool on)
 void KTitleButton::applyEnabled()
 {
     if (m_enabled) {
-        deleteButton->setBackgroundColor(greyLevel(150));
-        Kit::setTextColor(textField, Qt::white);
+        setLook(this, deleteButton, greyLevel(150));
     } else {
-        deleteButton->setBackgroundColor(greyLevel(100, 0.2));
+        setLook(this, deleteButton, greyLevel(100, 0.2));
         Kit::setTextColor(textField, withAlpha(Qt::white, 0.4));
     }
 }
@@ -171,13 +180,13 @@ void KTitleButton::setTitle(const QString &title, int fontSize, float cornerRadi
 void KTitleButton::hoverEnter()
 {
     if (m_enabled)
-        deleteButton->setBackgroundColor(greyLevel(150));
+        setLook(this, deleteButton, greyLevel(150));
 }
 
 void KTitleButton::hoverLeave()
 {
     if (m_enabled)
-        deleteButton->setBackgroundColor(greyLevel(200));
+        setLook(this, deleteButton, greyLevel(200));
 }
 
 // --- KTitleBackGroundButton / KMappingButton ------------------------------
@@ -187,6 +196,7 @@ KTitleBackGroundButton::KTitleBackGroundButton(QWidget *parent)
 {
     deleteButton = makeBackground(this, std::nullopt, 0);
     useTitleLabel(this);
+    setLook(this, deleteButton, deleteButton->backgroundColor());
     centreStack(deleteButton, QBoxLayout::LeftToRight, 0, {textField});
 }
 
@@ -204,13 +214,13 @@ void KTitleBackGroundButton::setTitle(const QString &title, int fontSize, float 
 void KTitleBackGroundButton::hoverEnter()
 {
     if (!isSelec)
-        deleteButton->setBackgroundColor(greyLevel(150));
+        setLook(this, deleteButton, greyLevel(150));
 }
 
 void KTitleBackGroundButton::hoverLeave()
 {
     if (!isSelec)
-        deleteButton->setBackgroundColor(greyLevel(200));
+        setLook(this, deleteButton, greyLevel(200));
 }
 
 void KTitleBackGroundButton::paintEvent(QPaintEvent *)
@@ -219,7 +229,7 @@ void KTitleBackGroundButton::paintEvent(QPaintEvent *)
     // changed it; a paint without a change keeps the current hover look.
     if (m_paintedSelec != int(isSelec)) {
         m_paintedSelec = int(isSelec);
-        deleteButton->setBackgroundColor(isSelec ? selectedColor() : greyLevel(200));
+        setLook(this, deleteButton, isSelec ? selectedColor() : greyLevel(200));
     }
 }
 
@@ -240,6 +250,7 @@ KSettingTitleButton::KSettingTitleButton(QWidget *parent)
 {
     deleteButton = makeBackground(this, greyLevel(160), 0);
     useTitleLabel(this);
+    setLook(this, deleteButton, deleteButton->backgroundColor());
     centreStack(deleteButton, QBoxLayout::LeftToRight, 0, {textField});
 }
 
@@ -250,12 +261,12 @@ void KSettingTitleButton::setTitle(const QString &title, int fontSize, float cor
 
 void KSettingTitleButton::hoverEnter()
 {
-    deleteButton->setBackgroundColor(colorFromHexString(QStringLiteral("#296785")));
+    setLook(this, deleteButton, colorFromHexString(QStringLiteral("#296785")));
 }
 
 void KSettingTitleButton::hoverLeave()
 {
-    deleteButton->setBackgroundColor(greyLevel(160));
+    setLook(this, deleteButton, greyLevel(160));
 }
 
 // --- KBackTextImgButton ---------------------------------------------------
@@ -266,6 +277,7 @@ KBackTextImgButton::KBackTextImgButton(QWidget *parent)
     deleteButton = makeBackground(this, std::nullopt, 4);
     imageView->setImageName(kPlaceholderImage);
     useTitleLabel(this);
+    setLook(this, deleteButton, deleteButton->backgroundColor());
     centreStack(deleteButton, QBoxLayout::TopToBottom, 8, {imageView, textField});
     applyEnabled();
 }
@@ -273,18 +285,17 @@ KBackTextImgButton::KBackTextImgButton(QWidget *parent)
 void KBackTextImgButton::applyEnabled()
 {
     if (m_enabled) {
-        Kit::setTextColor(textField, Qt::white);
-        deleteButton->setBackgroundColor(QColor(Qt::transparent));
+        setLook(this, deleteButton, QColor(Qt::transparent));
     } else {
+        setLook(this, deleteButton, withAlpha(Qt::white, 0.1));
         Kit::setTextColor(textField, withAlpha(Qt::white, 0.5));
-        deleteButton->setBackgroundColor(withAlpha(Qt::white, 0.1));
     }
 }
 
 void KBackTextImgButton::hoverEnter()
 {
     if (m_enabled)
-        deleteButton->setBackgroundColor(greyLevel(180));
+        setLook(this, deleteButton, greyLevel(180));
 }
 
 void KBackTextImgButton::hoverLeave()
@@ -301,17 +312,18 @@ KTextImgButton::KTextImgButton(QWidget *parent)
     deleteButton = makeBackground(this, greyLevel(220), 10);
     imageView->setImageName(kPlaceholderImage);
     useTitleLabel(this);
+    setLook(this, deleteButton, deleteButton->backgroundColor());
     centreStack(deleteButton, QBoxLayout::TopToBottom, 8, {imageView, textField});
 }
 
 void KTextImgButton::hoverEnter()
 {
-    deleteButton->setBackgroundColor(greyLevel(180));
+    setLook(this, deleteButton, greyLevel(180));
 }
 
 void KTextImgButton::hoverLeave()
 {
-    deleteButton->setBackgroundColor(greyLevel(220));
+    setLook(this, deleteButton, greyLevel(220));
 }
 
 // --- KWendleTextImgButton -------------------------------------------------
@@ -323,17 +335,18 @@ KWendleTextImgButton::KWendleTextImgButton(QWidget *parent)
     imageView->setImageName(kPlaceholderImage);
     imageView->setFixedSize(24, 24);
     useTitleLabel(this, 14);
+    setLook(this, deleteButton, deleteButton->backgroundColor());
     centreStack(deleteButton, QBoxLayout::TopToBottom, 4, {imageView, textField});
 }
 
 void KWendleTextImgButton::hoverEnter()
 {
-    deleteButton->setBackgroundColor(greyLevel(180));
+    setLook(this, deleteButton, greyLevel(180));
 }
 
 void KWendleTextImgButton::hoverLeave()
 {
-    deleteButton->setBackgroundColor(colorFromHexString(QStringLiteral("#171717")));
+    setLook(this, deleteButton, colorFromHexString(QStringLiteral("#171717")));
 }
 
 // --- KTextLineButton ------------------------------------------------------

@@ -224,6 +224,13 @@ void SVGHoverView::hoverAt(QPointF p)
     clearHover();
 }
 
+SVGHoverView::~SVGHoverView()
+{
+    // The caption is ours while it is not shown over the drawing.
+    if (ss && !ss->parentWidget())
+        delete ss;
+}
+
 void SVGHoverView::clearHover()
 {
     if (activeNode)

@@ -36,6 +36,7 @@ class SVGHoverView : public QSvgWidget
 public:
     SVGHoverView(const QByteArray &svg, const QStringList &hoverNodes, const QStringList &hiddenNodes,
                  QWidget *parent = nullptr);
+    ~SVGHoverView() override;
     // Reads the drawing from a file or resource path (":/svg/...").
     static SVGHoverView *fromFile(const QString &path, const QStringList &hoverNodes,
                                   const QStringList &hiddenNodes, QWidget *parent = nullptr);

@@ -1,5 +1,9 @@
 #include "macro/GamePadMacroRecordView.h"
 
+#include "device/GamepadManager.h"
+#include "device/KDeviceManager.h"
+#include "gamepad/GamepadKeyReporting.h"
+#include "gamepad/views/BaseKeyView.h"
 #include "kit/KCustomAlertView.h"
 #include "kit/KSelectButtons.h"
 #include "kit/KTextButtons.h"
@@ -17,6 +21,10 @@
 
 GamePadMacroRecordView::GamePadMacroRecordView(QWidget *parent) : MacroEditorBase(parent)
 {
+    keyJoyManager.onButtonEvent = [this](const ButtonEvent &e) {
+        const bool pressed = e.state == ButtonState::pressed;
+        handleButtonEvent(e.button, pressed, pressed ? e.interval : e.duration);
+    };
     sameTimeWidth = 250;
     gapWidthInMulti = 150;
 
@@ -96,12 +104,31 @@ void GamePadMacroRecordView::loadMacro(const LundenMacroDataModel &macro)
 void GamePadMacroRecordView::setRecordMacro(bool on)
 {
     m_isRecordMacro = on;
+    GamepadManager::shared().isRecordMacro = on;
     emit isRecordMacroChanged(on);
 }
 
 void GamePadMacroRecordView::setKeyReporting(bool on)
 {
+    // The Lunden and Corvat function pages poll keys while controlNeedStop
+    // is false; every other controller switches its key reporting.
+    const DeviceType kind = KDeviceManager::shared().connectedDevice;
+    if (kind == DeviceType::Lunden || kind == DeviceType::Corvat)
+        GamepadManager::shared().controlNeedStop = !on;
+    else
+        GamepadKeyReporting::setKeyReportingState(on, QStringLiteral("宏录制"));
     emit keyReportingRequested(on);
+}
+
+void GamePadMacroRecordView::installKeyHandlers()
+{
+    BaseKeyView::installReceivers(BaseKeyView::receiversFor(this, &keyJoyManager));
+}
+
+void GamePadMacroRecordView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    installKeyHandlers();
 }
 
 void GamePadMacroRecordView::refreshState()
@@ -119,6 +146,8 @@ void GamePadMacroRecordView::toggleRecording()
     recordStatus = !recordStatus;
     refreshState();
     setKeyReporting(recordStatus);
+    // The first interval of a recording counts from its start.
+    keyJoyManager.resetPressTimes();
     emit recordingChanged(recordStatus);
 }
 

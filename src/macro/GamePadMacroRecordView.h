@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/GamepadEnums.h"
+#include "gamepad/KeyJoyManager.h"
 #include "macro/LundenMacroDataModel.h"
 #include "macro/MacroEditorBase.h"
 
@@ -14,11 +15,13 @@ class KTitleButton;
 // controller's buttons and sticks, lets the user edit it and choose its
 // loop mode, and hands the saved macro to its host page.
 //
-// The host wires it to the controller: it feeds every button edge to
-// handleButtonEvent(), restarts the key timing when recording starts
-// (recordingChanged), switches the controller's key reporting as asked
-// (keyReportingRequested) and follows isRecordMacro (true from loadMacro()
-// until Save or Back) for the trigger decoding.
+// It works the connected controller itself, for every host: each time it is
+// shown it becomes the receiver of the controller's key reports (as key
+// views do) and turns button edges into steps; recording switches the
+// controller's key reporting ("宏录制"; for the Lunden and Corvat the
+// function page's key poll through controlNeedStop) and restarts the key
+// timing; GamepadManager::isRecordMacro is true from loadMacro() until Save
+// or Back (the trigger decoding reads it). The signals tell the host.
 class GamePadMacroRecordView : public MacroEditorBase
 {
     Q_OBJECT
@@ -47,6 +50,11 @@ public:
     // the seconds since the controller's previous edge (none when there was
     // no earlier edge).
     void handleButtonEvent(const QString &button, bool pressed, std::optional<double> seconds);
+    // Makes the recorder the receiver of the controller's key reports (done
+    // on every show).
+    void installKeyHandlers();
+    // The decoder of the controller's key reports.
+    KeyJoyManager keyJoyManager;
 
     void toggleRecording();
     void selectLoopMode(int row);
@@ -69,6 +77,7 @@ signals:
     void closed();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void configureCell(MacroCollectionCell *cell, int index) override;
     QString unifiedDelayText() const override { return timeStr; }
     void onLoopModeChosen(int row) override { selectLoopMode(row); }

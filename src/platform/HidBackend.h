@@ -68,6 +68,9 @@ signals:
     // A device on the matching list that cannot be used (for example for
     // lack of permission); the text says what to do about it.
     void deviceError(const QString &message);
+    // A device of ours could not be opened for lack of permission (the udev
+    // rule is not installed); the shell explains how to install it.
+    void devicePermissionDenied(const QString &productName, const QString &path);
 
 protected:
     // True when the filter lets `report` through (or there is none).

@@ -247,7 +247,7 @@ void HidapiBackend::onArrived(const EnumeratedHid &e)
                 m_refused.insert(e.path);
                 const QString message = hidPermissionMessage(e.productName, e.path);
                 qWarning().noquote() << message;
-                emit deviceError(message);
+                emit devicePermissionDenied(e.productName, e.path);
             }
             // Try again on the next pass: the rule may be installed meanwhile.
             if (m_monitor)

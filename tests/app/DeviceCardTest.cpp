@@ -2,14 +2,21 @@
 
 #include "app/RootConfigView.h"
 #include <QCoreApplication>
-#include "app/StandInDeviceHub.h"
+#include "app/HidHubPort.h"
+#include "device/KDeviceManager.h"
 #include "kit/KImageButtons.h"
 #include "kit/KTextButtons.h"
 
 class DeviceCard : public VirtualTimeTest
 {
 protected:
-    StandInDeviceHub hub;
+    void TearDown() override
+    {
+        KDeviceManager::shared().setConnectedDevice(DeviceType::None);
+        VirtualTimeTest::TearDown();
+    }
+    // The real hub adapter: the card reads the connected kind from it.
+    HidHubPort hub;
 };
 
 TEST_F(DeviceCard, ButtonSetsAndGapsByKind)

@@ -1,33 +1,42 @@
 #include "ShellHarness.h"
 
+#include "app/PlaceholderPage.h"
 #include "app/RootConfigView.h"
 #include "app/RootVC.h"
+#include "device/GamepadHeader.h"
+#include "device/GamepadManager.h"
+#include "device/KDeviceManager.h"
 #include "device/SDeviceType.h"
+#include "gamepad/KSaveGamepadData.h"
+#include "gamepad/views/BaseKeyView.h"
+#include "kit/Hud.h"
 #include "kit/KImageButtons.h"
 #include "kit/KTextButtons.h"
+#include "platform/Localizer.h"
 
 #include <QTest>
 
 namespace {
 
-// The header fields of a controller report the shell wrote.
-struct Written {
-    quint16 cmd = 0;
-    quint16 params = 0;
-};
-QList<Written> controllerWrites(const EmulatedDevice *d)
+QList<quint16> commandsOf(const EmulatedDevice *d)
 {
-    QList<Written> out;
-    for (const QByteArray &r : d->outputReports()) {
-        if (r.size() < 6 || quint8(r[0]) != 0x81)
-            continue;
-        out.append({quint16(quint8(r[2]) | (quint8(r[3]) << 8)), quint16(quint8(r[4]) | (quint8(r[5]) << 8))});
-    }
+    QList<quint16> out;
+    for (const WrittenHeader &w : controllerWrites(d))
+        out << w.cmd;
     return out;
+}
+
+bool wrote(const EmulatedDevice *d, const QByteArray &prefix)
+{
+    for (const QByteArray &r : d->outputReports())
+        if (r.startsWith(prefix))
+            return true;
+    return false;
 }
 
 } // namespace
 
+// The home page's queries against emulated devices through the real hub.
 class DeviceQueries : public VirtualTimeTest
 {
 protected:
@@ -40,11 +49,27 @@ protected:
             checks.append({type, version, beta});
             done(version < 2.0);
         };
+        QObject::connect(h->home(), &RootVC::toastRequested, [this](const QString &t) { toasts << t; });
     }
     void TearDown() override
     {
         h.reset();
         VirtualTimeTest::TearDown();
+    }
+    // Shows the carousel entry of `kind`.
+    void show(DeviceType kind)
+    {
+        RootVC *home = h->home();
+        for (int i = 0; i < home->devices.size(); ++i) {
+            if (home->devices[i].device == kind) {
+                home->currentIndex = i;
+                home->syncConnectedDeviceKind();
+                home->reloadDevices();
+                h->settle();
+                return;
+            }
+        }
+        FAIL() << "no entry of " << deviceTypeName(kind).toStdString();
     }
     struct Check {
         int type;
@@ -53,157 +78,383 @@ protected:
     };
     std::unique_ptr<ShellHarness> h;
     QList<Check> checks;
+    QStringList toasts;
 };
 
-TEST_F(DeviceQueries, CorvatVersionAnswerShowsEditionVersionAndBattery)
+TEST_F(DeviceQueries, WirelessCorvatShowsEditionVersionAndBatteryFromItsVersionAnswer)
 {
-    HomeEntry wireless{DeviceType::Corvat};
-    wireless.connectionType = ConnectionType::wireless;
-    h->kinds.insert(TestPid::corvat, wireless);
-    EmulatedDevice *corvat = h->makeDevice(TestPid::corvat);
+    EmulatedHomeController *corvat = h->makeController("corvat-wireless");
+    corvat->battery = 55;
+    corvat->version = 105;
+    corvat->edition = 2;
     h->plug(corvat);
     h->settle();
+    ASSERT_TRUE(h->carousel().contains(DeviceType::Corvat));
+    corvat->clearRecorded();
+    checks.clear();
+    show(DeviceType::Corvat);
     // Wireless: the configuration read, then (0.1 s later) the version query.
-    const auto writes = controllerWrites(corvat);
-    ASSERT_GE(writes.size(), 2);
-    EXPECT_EQ(writes[0].cmd, 0x121);
-    EXPECT_EQ(writes[1].cmd, 0xC1);
-
-    // battery 55, version 1.05, edition 2
-    ASSERT_TRUE(h->hub.deliverAnswer(DeviceHubPort::Answer::VexleyVersionInfo, 0xC1, hexBytes("37 69 00 00 00 02")));
-    h->settle();
+    const QList<quint16> cmds = commandsOf(corvat);
+    EXPECT_TRUE(cmds.contains(0x121));
+    EXPECT_TRUE(cmds.contains(0xC1));
+    EXPECT_LT(cmds.indexOf(0x121), cmds.indexOf(0xC1));
+    EXPECT_FALSE(wrote(corvat, QByteArray::fromHex("8105002101"))) << "the edition request is for USB only";
+    EXPECT_EQ(GamepadManager::shared().corvatEditionNumber, 2);
     EXPECT_EQ(SDeviceType::shared().currentNumber, 2);
     EXPECT_EQ(h->home()->titleLb->text(), SDeviceType::displayNameFor(DeviceType::Corvat, 2));
-    ASSERT_EQ(checks.size(), 1);
-    EXPECT_EQ(checks[0].type, rawValue(DeviceType::Corvat));
-    EXPECT_DOUBLE_EQ(checks[0].version, 1.05);
+    ASSERT_FALSE(checks.isEmpty());
+    EXPECT_EQ(checks.last().type, rawValue(DeviceType::Corvat));
+    EXPECT_DOUBLE_EQ(checks.last().version, 1.05);
     EXPECT_TRUE(h->home()->configView->newVersion->isVisibleTo(h->home()->configView));
     EXPECT_EQ(h->home()->configView->batteryLb->text(), "55");
 }
 
+TEST_F(DeviceQueries, UsbCorvatAsksItsEditionAndItsStoredVersionFillsItsEntry)
+{
+    EmulatedHomeController *corvat = h->makeController("corvat");
+    corvat->edition = 3;
+    corvat->version = 112;
+    corvat->beta = 4;
+    h->plug(corvat);
+    h->settle();
+    ASSERT_EQ(h->carousel(), QList<DeviceType>{DeviceType::Corvat});
+    // The edition request 00 21 01 with report id and packet byte.
+    EXPECT_TRUE(wrote(corvat, QByteArray::fromHex("8105002101")));
+    EXPECT_EQ(GamepadManager::shared().corvatEditionNumber, 3);
+    EXPECT_EQ(SDeviceType::shared().type, DeviceType::Corvat);
+    EXPECT_EQ(SDeviceType::shared().currentNumber, 3);
+    // 0xC1 is answered by the boot answer, which asks for the version
+    // (0x100); the version record names the controller's product id, so the
+    // hub's entry of that controller takes the version.
+    const QList<quint16> cmds = commandsOf(corvat);
+    EXPECT_LT(cmds.indexOf(0xC1), cmds.indexOf(0x100));
+    const QList<HomeEntry> entries = h->hub.devices();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].controllerPid, 0x310B);
+    EXPECT_EQ(entries[0].version, 112);
+    EXPECT_EQ(entries[0].beta, 4);
+    EXPECT_EQ(entries[0].pid, 0x310B);
+}
+
+TEST_F(DeviceQueries, ListVersionFillsOnlyTheEntryOfTheControllerThatAnswered)
+{
+    EmulatedHomeController *corvat = h->makeController("corvat");
+    corvat->version = 150;
+    EmulatedHomeController *gassin = h->makeController("sgassin");
+    h->plug(corvat);
+    h->settle();
+    h->plug(gassin);
+    h->settle();
+    ASSERT_EQ(h->hub.devices().size(), 2);
+    // Each has given its own version; now a version record that names the
+    // Gassin's product id.
+    h->home()->installHandlers();
+    QByteArray answer = QByteArray::fromHex("0200") + GamepadHeader::commandBytes(4, 0x100, 6)
+                        + QByteArray::fromHex("7b0000000f60");
+    gassin->reply(answer.leftJustified(64, '\0'));
+    h->settle();
+    for (const HomeEntry &e : h->hub.devices()) {
+        SCOPED_TRACE(deviceTypeName(e.device).toStdString());
+        EXPECT_EQ(e.version, e.device == DeviceType::S_Gassin ? 123 : 150);
+    }
+}
+
 TEST_F(DeviceQueries, ShortAnswersAreIgnored)
 {
-    EmulatedDevice *corvat = h->makeDevice(TestPid::corvat);
+    EmulatedHomeController *corvat = h->makeController("corvat");
+    corvat->silentCommands = {0xC1, 0x100};
     h->plug(corvat);
     h->settle();
     const QString title = h->home()->titleLb->text();
-    struct Case {
-        DeviceHubPort::Answer answer;
-        const char *bytes;
-    };
-    const Case cases[] = {
-        {DeviceHubPort::Answer::VexleyVersionInfo, "37 69 00 00 00"},
-        {DeviceHubPort::Answer::VexleyVersionInfo, ""},
-        {DeviceHubPort::Answer::CobbetType, "69 00 00 00"},
-        {DeviceHubPort::Answer::CobbetType, ""},
-    };
-    for (const Case &c : cases) {
-        h->hub.deliverAnswer(c.answer, 0, hexBytes(c.bytes));
+    const int edition = GamepadManager::shared().corvatEditionNumber;
+    checks.clear();
+    // Reports too short for the version (0x121) and edition answers.
+    for (const char *bytes : {"02 00 04 00 21 01 05 00 00 00 00 00 00 00 00 00 00 00 37 69", "02 22 69 00 00",
+                              "02 22"}) {
+        corvat->reply(hexBytes(bytes));
         h->settle();
     }
     EXPECT_TRUE(checks.isEmpty());
     EXPECT_EQ(h->home()->titleLb->text(), title);
+    EXPECT_EQ(GamepadManager::shared().corvatEditionNumber, edition);
 }
 
 TEST_F(DeviceQueries, LateAnswerForAnEntryNoLongerShownIsIgnored)
 {
-    h->plug(h->makeDevice(TestPid::corvat));
-    h->plug(h->makeDevice(TestPid::lunden));
+    EmulatedHomeController *corvat = h->makeController("corvat");
+    h->plug(h->makeDevice("lunden"));
+    h->settle();
+    h->plug(corvat);
     h->settle();
     ASSERT_EQ(h->carousel(), (QList<DeviceType>{DeviceType::Corvat, DeviceType::Lunden}));
-    // The Corvat's edition handler stays installed while the Lunden is shown.
     h->home()->stepRight();
     h->settle();
     EXPECT_EQ(h->home()->currentIndex, 1);
     const QString lundenTitle = h->home()->titleLb->text();
-    h->hub.deliverAnswer(DeviceHubPort::Answer::CobbetType, 0, hexBytes("69 00 00 00 03"));
+    checks.clear();
+    QByteArray late(64, '\0');
+    late[0] = 0x02;
+    late[1] = 0x22;
+    late[2] = 0x69;
+    late[6] = 0x03;
+    corvat->reply(late);
     h->settle();
     EXPECT_EQ(h->home()->titleLb->text(), lundenTitle);
     EXPECT_TRUE(checks.isEmpty());
 }
 
-TEST_F(DeviceQueries, LundenFallsBackToItsPlainTitle)
+TEST_F(DeviceQueries, LundenEditionFromItsAnswerOrItsPlainTitleWhenSilent)
 {
-    EmulatedDevice *lunden = h->makeDevice(TestPid::lunden);
+    EmulatedHomeController *lunden = h->makeController("lunden");
+    lunden->edition = 3;
     h->plug(lunden);
-    h->settle(100);
-    EXPECT_EQ(controllerWrites(lunden).value(0).cmd, 0xC1);
-    EXPECT_EQ(controllerWrites(lunden).value(1).cmd, 0xC0);
-    h->settle(1100);
+    h->settle(10);
+    h->settle();
+    const QList<quint16> cmds = commandsOf(lunden);
+    EXPECT_TRUE(cmds.contains(0xC1));
+    EXPECT_LT(cmds.indexOf(0xC1), cmds.indexOf(0xC0));
+    EXPECT_EQ(SDeviceType::shared().type, DeviceType::Lunden);
+    EXPECT_EQ(SDeviceType::shared().currentNumber, 3);
+
+    lunden->silentCommands = {0xC0, 0xC1};
+    SDeviceType::shared().currentNumber = 7;
+    h->home()->queryCurrentDevice();
+    h->settle(150); // 0.45 s
+    EXPECT_EQ(SDeviceType::shared().currentNumber, 7);
+    h->settle(200); // 1.05 s
+    EXPECT_EQ(SDeviceType::shared().currentNumber, 0);
     EXPECT_EQ(h->home()->titleLb->text(), SDeviceType::displayNameFor(DeviceType::Lunden, 0));
 }
 
-TEST_F(DeviceQueries, LundenEditionFromByte50OnUsb)
+TEST_F(DeviceQueries, GassinAsksItsWorkModeAndModeZeroGetsTheSwitchCard)
 {
-    h->plug(h->makeDevice(TestPid::lunden));
-    h->settle(10);
-    QByteArray answer(64, '\0');
-    answer[50] = 3;
-    h->hub.deliverAnswer(DeviceHubPort::Answer::BootGamepadInfo, 0xC0, answer);
-    EXPECT_EQ(SDeviceType::shared().currentNumber, 3);
-    EXPECT_EQ(SDeviceType::shared().type, DeviceType::Lunden);
-    // An answer too short for byte 50 changes nothing.
-    SDeviceType::shared().currentNumber = 0;
-    h->hub.deliverAnswer(DeviceHubPort::Answer::BootGamepadInfo, 0xC0, QByteArray(50, '\x07'));
-    EXPECT_EQ(SDeviceType::shared().currentNumber, 0);
-}
-
-TEST_F(DeviceQueries, GassinInWorkModeZeroGetsTheSwitchCard)
-{
-    h->plug(h->makeDevice(TestPid::gassin));
+    EmulatedHomeController *normal = h->makeController("sgassin");
+    h->plug(normal);
     h->settle();
+    ASSERT_EQ(h->carousel(), QList<DeviceType>{DeviceType::S_Gassin});
+    // The work-mode request 04 05 01 00 with report id, no packet byte.
+    EXPECT_TRUE(wrote(normal, QByteArray::fromHex("8104050100")));
     ASSERT_NE(h->home()->configView, nullptr);
+    EXPECT_FALSE(h->home()->configView->model.isSwitchJump);
     EXPECT_EQ(h->home()->configView->buttonSet(h->home()->configView->model).buttons.size(), 3);
-    h->hub.deliverAnswer(DeviceHubPort::Answer::WorkMode, 0, hexBytes("00"));
+    h->unplug(normal);
+    h->settle();
+
+    h->plug(h->makeDevice("sgassin-switch"));
     h->settle();
     ASSERT_NE(h->home()->configView, nullptr);
     EXPECT_TRUE(h->home()->configView->model.isSwitchJump);
     EXPECT_EQ(h->home()->configView->buttonSet(h->home()->configView->model).buttons.size(), 2);
 }
 
+TEST_F(DeviceQueries, LundenInItsBootloaderGetsTheBootCard)
+{
+    h->plug(h->makeDevice("lunden-boot"));
+    h->settle();
+    // The product-id answer 0x6009 (command 0, parameter 8) to the query the
+    // Gassin card makes after 1 s.
+    EXPECT_EQ(h->hub.connectedDevice(), DeviceType::LundenBoot);
+    EXPECT_EQ(h->home()->titleLb->text(), L("Lunden"));
+    EXPECT_EQ(h->home()->keyImg->imageName(), "lunden");
+    ASSERT_NE(h->home()->configView, nullptr);
+    EXPECT_TRUE(h->home()->configView->upgradeBtn->isVisible());
+    QTest::mouseClick(h->home()->configView->upgradeBtn, Qt::LeftButton);
+    h->settle();
+    auto *page = qobject_cast<PlaceholderPage *>(h->home()->currentChildViewController.data());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->pageClass(), "LundenUpdateVC");
+}
+
+TEST_F(DeviceQueries, OrletAsksItsVersionAndItsCheckPageNeedsFirmware104)
+{
+    struct Case {
+        int version;
+        bool opens;
+    };
+    for (const Case c : {Case{103, false}, Case{104, true}}) {
+        SCOPED_TRACE(c.version);
+        EmulatedHomeController *orlet = h->makeController("orlet");
+        orlet->version = c.version;
+        h->plug(orlet);
+        h->settle();
+        ASSERT_EQ(h->carousel(), QList<DeviceType>{DeviceType::S_Orlet});
+        EXPECT_TRUE(wrote(orlet, QByteArray::fromHex("810521")));
+        ASSERT_FALSE(checks.isEmpty());
+        EXPECT_DOUBLE_EQ(checks.last().version, c.version / 100.0);
+        toasts.clear();
+        h->home()->configClicked();
+        h->settle();
+        auto *page = qobject_cast<PlaceholderPage *>(h->home()->currentChildViewController.data());
+        if (c.opens) {
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->pageClass(), "SWendleJoyStickCheckVC");
+            page->dismiss();
+            h->settle();
+        } else {
+            EXPECT_EQ(page, nullptr);
+            EXPECT_EQ(toasts, QStringList{L("请将固件更新到最新版本")});
+            EXPECT_TRUE(h->home()->isCurrentVC);
+        }
+        h->unplug(orlet);
+        h->settle();
+    }
+}
+
+TEST_F(DeviceQueries, ReceiversAndTheHomePageSwitchKeyReportingOff)
+{
+    // A Lunden receiver gets nothing (its kind has no switch); the wireless
+    // Lunden behind it is found.
+    EmulatedHomeController *receiver = h->makeController("lunden-receiver");
+    h->plug(receiver);
+    h->settle();
+    EXPECT_TRUE(h->carousel().contains(DeviceType::Lunden));
+    show(DeviceType::LundenReceiver);
+    receiver->clearRecorded();
+    h->home()->queryCurrentDevice();
+    h->settle(10);
+    EXPECT_FALSE(commandsOf(receiver).contains(7));
+}
+
+// A silent controller while its configuration page is being opened: a
+// message, the page uncovered, the home page still live.
+TEST_F(DeviceQueries, GassinSettingsWithASilentControllerShowAMessageAndUncover)
+{
+    EmulatedHomeController *gassin = h->makeController("sgassin");
+    gassin->silentCommands = {0x14};
+    h->plug(gassin);
+    h->settle();
+    h->home()->configClicked();
+    h->settle(100);
+    EXPECT_TRUE(Hud::shared()->isLoadingVisible());
+    EXPECT_EQ(h->home()->currentChildViewController, nullptr);
+    h->settle(3000);
+    EXPECT_EQ(toasts, QStringList{L("设备没有响应，请重新连接后再试")});
+    EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+    EXPECT_EQ(h->home()->currentChildViewController, nullptr);
+    EXPECT_EQ(h->home()->overlayView, nullptr);
+    EXPECT_TRUE(h->home()->isCurrentVC);
+    EXPECT_EQ(h->hub.pendingRequests(), 0);
+    // Still refreshing: a language change asks the device again.
+    gassin->clearRecorded();
+    h->home()->refreshUI();
+    h->settle();
+    EXPECT_TRUE(wrote(gassin, QByteArray::fromHex("8104050100")));
+
+    // Answered, the page opens.
+    gassin->silentCommands.clear();
+    toasts.clear();
+    h->home()->configClicked();
+    h->settle();
+    auto *page = qobject_cast<PlaceholderPage *>(h->home()->currentChildViewController.data());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->pageClass(), "SGassinConfigVC");
+    EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+    EXPECT_TRUE(toasts.isEmpty());
+}
+
+TEST_F(DeviceQueries, OpeningAPageCopiesTheConnectionAndTheLundenPlatform)
+{
+    h->plug(h->makeDevice("lunden-receiver"));
+    h->settle();
+    show(DeviceType::Lunden);
+    KSaveGamepadData::shared().connectType = ConnectionType::usb;
+    h->home()->configClicked();
+    h->settle();
+    EXPECT_EQ(KSaveGamepadData::shared().connectType, ConnectionType::wireless);
+    EXPECT_EQ(GamepadManager::shared().lundenRealPlatform, GamepadMode::xinputMode);
+    EXPECT_EQ(GamepadManager::shared().currentPlatform, GamepadMode::switchMode);
+    h->home()->currentChildViewController->dismiss();
+    h->settle();
+    h->home()->secondConfigClicked();
+    h->settle();
+    EXPECT_EQ(GamepadManager::shared().lundenRealPlatform, GamepadMode::none);
+    EXPECT_EQ(GamepadManager::shared().currentPlatform, GamepadMode::xinputMode);
+}
+
+TEST_F(DeviceQueries, WirelessLundenEditionFromItsFlashRead)
+{
+    EmulatedHomeController *receiver = h->makeController("lunden-receiver");
+    receiver->edition = 4;
+    h->plug(receiver);
+    h->settle();
+    show(DeviceType::Lunden);
+    // Behind a receiver the edition comes from the flash read (0x0B), byte 22.
+    EXPECT_TRUE(commandsOf(receiver).contains(0x0B));
+    EXPECT_EQ(SDeviceType::shared().type, DeviceType::Lunden);
+    EXPECT_EQ(SDeviceType::shared().currentNumber, 4);
+}
+
+// A key view shown while a receiver waits for its controller does not take
+// the receiver's detection away.
+TEST_F(DeviceQueries, ReceiverStillFindsItsControllerAfterAKeyViewWasShown)
+{
+    EmulatedHomeController *receiver = h->makeController("lunden-receiver");
+    receiver->controllerLinked = false;
+    h->plug(receiver);
+    h->settle();
+    EXPECT_EQ(h->carousel(), QList<DeviceType>{DeviceType::LundenReceiver});
+    {
+        BaseKeyView view;
+        view.show();
+        h->settle();
+    }
+    receiver->controllerLinked = true;
+    receiver->sendKeyReport();
+    h->settle();
+    EXPECT_TRUE(h->carousel().contains(DeviceType::Lunden));
+}
+
 // --- Key reporting on activation ------------------------------------------
 
-TEST_F(DeviceQueries, KeyReportingFollowsActivation)
+TEST_F(DeviceQueries, KeyReportingIsOnWhileTheWindowIsActive)
 {
     struct Case {
         const char *name;
-        quint16 pid;
-        int platform;
+        const char *emulator;
         bool updating;
+        // The switch's parameters on activation and deactivation; none: no
+        // switch is written.
         std::optional<quint16> onActivate;
         std::optional<quint16> onDeactivate;
     };
     const Case cases[] = {
-        {"Lunden on platform 1", TestPid::lunden, PlatformCode::dinputMode, false, 0, 1},
-        {"Lunden on another platform", TestPid::lunden, PlatformCode::switchMode, false, 0, std::nullopt},
-        {"S_Gassin", TestPid::gassin, PlatformCode::switchMode, false, 0, 0xAA01},
-        {"keyboard", TestPid::norrow, PlatformCode::none, false, std::nullopt, std::nullopt},
-        {"during an update", TestPid::gassin, PlatformCode::none, true, std::nullopt, std::nullopt},
+        {"wired Lunden", "lunden", false, 1, 0},
+        {"wired S_Gassin", "sgassin", false, 1, 0},
+        {"wireless S_Gassin", "sgassin-wireless", false, 0xAA01, 0},
+        {"keyboard", "norrow-keyboard", false, std::nullopt, std::nullopt},
+        {"during an update", "sgassin", true, std::nullopt, std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EmulatedDevice *d = h->makeDevice(c.pid);
+        EmulatedDevice *d = h->makeDevice(c.emulator);
         h->plug(d);
         h->settle();
-        h->hub.setCurrentPlatform(c.platform);
+        // Pages opened from the home page take the entry's connection.
+        KSaveGamepadData::shared().connectType = h->home()->devices.value(0).connectionType;
         h->hub.setUpdateStatus(c.updating);
+        auto *controller = qobject_cast<EmulatedHomeController *>(d);
         d->clearRecorded();
         h->delegate->startKeyReporting();
+        h->settle(100);
         auto w = controllerWrites(d);
         if (c.onActivate) {
             ASSERT_EQ(w.size(), 1);
             EXPECT_EQ(w[0].cmd, 7);
             EXPECT_EQ(w[0].params, *c.onActivate);
+            ASSERT_NE(controller, nullptr);
+            EXPECT_TRUE(controller->keyReporting());
         } else {
             EXPECT_TRUE(w.isEmpty());
         }
         d->clearRecorded();
         h->delegate->stopKeyReporting();
+        h->settle(100);
         w = controllerWrites(d);
         if (c.onDeactivate) {
             ASSERT_EQ(w.size(), 1);
             EXPECT_EQ(w[0].cmd, 7);
             EXPECT_EQ(w[0].params, *c.onDeactivate);
+            EXPECT_FALSE(controller->keyReporting());
         } else {
             EXPECT_TRUE(w.isEmpty());
         }

@@ -44,9 +44,9 @@ TEST_F(HomePage, EmptyShowsOnlyThePrompt)
 
 TEST_F(HomePage, CarouselFollowsArrivalAndRemovalInRankOrder)
 {
-    EmulatedDevice *lunden = h->makeDevice(TestPid::lunden);
-    EmulatedDevice *corvat = h->makeDevice(TestPid::corvat);
-    EmulatedDevice *norrow = h->makeDevice(TestPid::norrow);
+    EmulatedDevice *lunden = h->makeDevice("lunden");
+    EmulatedDevice *corvat = h->makeDevice("corvat");
+    EmulatedDevice *norrow = h->makeDevice("norrow-keyboard");
     h->plug(lunden);
     h->settle();
     EXPECT_EQ(h->carousel(), QList<DeviceType>{DeviceType::Lunden});
@@ -90,8 +90,7 @@ TEST_F(HomePage, CarouselFollowsArrivalAndRemovalInRankOrder)
 
 TEST_F(HomePage, KeyboardReceiverGetsNoEntryOfItsOwn)
 {
-    h->kinds.insert(0x3027, HomeEntry{DeviceType::PavlinKeyBoardReceiver});
-    h->plug(h->makeDevice(0x3027));
+    h->plug(h->makeDevice("pavlin-receiver"));
     h->settle();
     EXPECT_EQ(h->hub.devices().size(), 1);
     EXPECT_TRUE(h->carousel().isEmpty());
@@ -100,7 +99,7 @@ TEST_F(HomePage, KeyboardReceiverGetsNoEntryOfItsOwn)
 
 TEST_F(HomePage, CardButtonOpensPlaceholderAndRemovalClosesIt)
 {
-    EmulatedDevice *lunden = h->makeDevice(TestPid::lunden);
+    EmulatedDevice *lunden = h->makeDevice("lunden");
     h->plug(lunden);
     h->settle();
     ASSERT_NE(home()->configView, nullptr);
@@ -134,10 +133,7 @@ TEST_F(HomePage, CardButtonOpensPlaceholderAndRemovalClosesIt)
 
 TEST_F(HomePage, UpgradeOverWirelessAsksForUSB)
 {
-    HomeEntry wireless{DeviceType::S_Gassin};
-    wireless.connectionType = ConnectionType::wireless;
-    h->kinds.insert(TestPid::gassin, wireless);
-    h->plug(h->makeDevice(TestPid::gassin));
+    h->plug(h->makeDevice("sgassin-wireless"));
     h->settle();
     QStringList toasts;
     QObject::connect(home(), &RootVC::toastRequested, [&toasts](const QString &t) { toasts << t; });
@@ -150,8 +146,8 @@ TEST_F(HomePage, UpgradeOverWirelessAsksForUSB)
 
 TEST_F(HomePage, RendersTwoDevicesToPng)
 {
-    h->plug(h->makeDevice(TestPid::lunden));
-    h->plug(h->makeDevice(TestPid::norrow));
+    h->plug(h->makeDevice("lunden"));
+    h->plug(h->makeDevice("norrow-keyboard"));
     h->settle();
     h->window()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(h->window()));

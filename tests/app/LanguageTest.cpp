@@ -158,7 +158,7 @@ TEST_F(LanguageSwitch, RelabelsEveryVisibleWidget)
     clearLanguageSettings();
     LanguageManager::shared().setPreferredLanguagesForTesting(QStringList{"en-US"});
     ShellHarness h(scheduler);
-    h.plug(h.makeDevice(TestPid::norrow));
+    h.plug(h.makeDevice("norrow-keyboard"));
     ASSERT_EQ(h.launch(), AppDelegate::LaunchResult::Launched);
     h.settle();
     MainWindow *w = h.window();
@@ -172,7 +172,9 @@ TEST_F(LanguageSwitch, RelabelsEveryVisibleWidget)
     auto *settings = h.delegate->settingWindowController()->findChild<PavlinSettingVC *>();
     ASSERT_NE(settings, nullptr);
 
-    EXPECT_EQ(w->setting->text(), "Settings Kestrune Tallowin V2");
+    EXPECT_EQ(w->setting->text(), "Settings…");
+    EXPECT_EQ(w->setting->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    EXPECT_EQ(w->subHelp->text(), "About Kestrune Tallowin V2");
     EXPECT_EQ(home->configView->setBtn->textField->text(), "Settings");
     EXPECT_EQ(placeholder->backBtn->text(), "Back");
 
@@ -182,8 +184,9 @@ TEST_F(LanguageSwitch, RelabelsEveryVisibleWidget)
     h.settle();
     EXPECT_EQ(Localizer::instance()->language(), "zh-Hans");
     EXPECT_EQ(Settings::open()->value("LanguageInfo").toString(), "Chinese");
-    EXPECT_EQ(w->setting->text(), "设置 KestruneTallowin V2");
-    EXPECT_EQ(w->quit->text(), "退出 KestruneTallowin V2");
+    EXPECT_EQ(w->setting->text(), "设置…");
+    EXPECT_EQ(w->quit->text(), "退出");
+    EXPECT_EQ(w->helpMenu->title(), "帮助");
     EXPECT_EQ(w->mune->title(), "KestruneTallowin V2");
     EXPECT_EQ(w->titleView()->titleLabel->text(), "KestruneTallowin V2");
     EXPECT_EQ(home->tipLb->text(), "请连接Kestrune设备");
@@ -195,7 +198,8 @@ TEST_F(LanguageSwitch, RelabelsEveryVisibleWidget)
     settings->chooseLanguage(1);
     h.settle();
     EXPECT_EQ(settings->selectBtn->textField->text(), "English");
-    EXPECT_EQ(w->hide->text(), "Hide Kestrune Tallowin V2");
+    EXPECT_EQ(w->hide->text(), "Minimize");
+    EXPECT_EQ(w->quit->text(), "Quit");
     EXPECT_EQ(settings->updateTitleLb->text(), "Update settings");
     // Exactly one title strip after two switches.
     EXPECT_EQ(w->findChildren<CustomTitleView *>().size(), 1);

@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "app/PavlinSettingVC.h"
+#include "app/RootConfigView.h"
 #include "app/RootVC.h"
 #include "device/KDeviceManager.h"
 #include "kit/KImageView.h"
@@ -22,7 +23,6 @@ protected:
         VirtualTimeTest::SetUp();
         registerLegacyReceiverPages();
         h = std::make_unique<ShellHarness>(scheduler);
-        h->kinds.insert(kReceiverPid, HomeEntry{DeviceType::CorvatReceiver});
         ASSERT_EQ(h->launch(), AppDelegate::LaunchResult::Launched);
         h->window()->resize(1100, 720);
         h->settle();
@@ -33,9 +33,9 @@ protected:
         VirtualTimeTest::TearDown();
     }
 
-    void plug(quint16 pid)
+    void plug(const QString &emulator)
     {
-        h->plug(h->makeDevice(pid, QStringLiteral("emulated-%1").arg(pid, 4, 16)));
+        h->plug(h->makeDevice(emulator));
         h->settle();
     }
 
@@ -49,13 +49,12 @@ protected:
 
     RootVC *home() const { return h->home(); }
 
-    static constexpr quint16 kReceiverPid = 0x6100;
     std::unique_ptr<ShellHarness> h;
 };
 
 TEST_F(Screenshots, HomeWithOneController)
 {
-    plug(TestPid::gassin);
+    plug("sgassin");
     ASSERT_TRUE(home()->keyImg->isVisible());
     EXPECT_TRUE(home()->keyImg->hasImage()) << home()->keyImg->imageName().toStdString();
     save(h->window(), QStringLiteral("home-controller"));
@@ -63,15 +62,15 @@ TEST_F(Screenshots, HomeWithOneController)
 
 TEST_F(Screenshots, HomeWithKeyboard)
 {
-    plug(TestPid::norrow);
+    plug("norrow-keyboard");
     EXPECT_TRUE(home()->keyImg->hasImage()) << home()->keyImg->imageName().toStdString();
     save(h->window(), QStringLiteral("home-keyboard"));
 }
 
 TEST_F(Screenshots, HomeWithTwoDevices)
 {
-    plug(TestPid::gassin);
-    plug(TestPid::lunden);
+    plug("sgassin");
+    plug("lunden");
     EXPECT_TRUE(home()->keyImg->hasImage()) << home()->keyImg->imageName().toStdString();
     save(h->window(), QStringLiteral("home-two-devices"));
     home()->stepRight();
@@ -80,22 +79,62 @@ TEST_F(Screenshots, HomeWithTwoDevices)
     save(h->window(), QStringLiteral("home-two-devices-second"));
 }
 
-// The other families' pictures, shown on the card of a plugged controller.
-TEST_F(Screenshots, HomeWithOtherFamilies)
+// Each family on its own card: the device the hub recognised, its picture
+// and the card's buttons for its kind.
+TEST_F(Screenshots, HomeOfEachFamily)
 {
-    plug(TestPid::gassin);
-    const struct { DeviceType kind; const char *name; } cases[] = {
-        {DeviceType::S_TamskMouse, "home-mouse"},
-        {DeviceType::S_PlinketPro, "home-arcade"},
-        {DeviceType::S_WendleBleAdapter, "home-bt-adapter"},
-        {DeviceType::S_Tobren2Receiver, "home-receiver"},
-        {DeviceType::CorvatReceiver, "home-legacy-receiver"},
+    struct Case {
+        const char *emulator; // an emulator's name, or empty for a bare device
+        quint16 pid;
+        DeviceType kind;
+        const char *name;
     };
-    for (const auto &c : cases) {
+    const Case cases[] = {
+        {"sgassin", 0, DeviceType::S_Gassin, "home-sgassin"},
+        {"lunden", 0, DeviceType::Lunden, "home-lunden"},
+        {"corvat", 0, DeviceType::Corvat, "home-corvat"},
+        {"orlet", 0, DeviceType::S_Orlet, "home-orlet"},
+        {"plinket", 0, DeviceType::S_Plinket, "home-plinket"},
+        {"corvat-receiver", 0, DeviceType::CorvatReceiver, "home-legacy-receiver"},
+        {"lunden-receiver", 0, DeviceType::LundenReceiver, "home-lunden-receiver"},
+        {"norrow-keyboard", 0, DeviceType::S_NorrowKeyBoard, "home-norrow-keyboard"},
+        {"", 0x205D, DeviceType::S_TamskMouse, "home-mouse"},
+        {"", 0x2063, DeviceType::S_PlinketProReceiver, "home-arcade-receiver"},
+        {"", 0x2054, DeviceType::S_Tobren2Receiver, "home-receiver"},
+    };
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        home()->showDeviceTitleAndImage(c.kind, 0);
+        EmulatedDevice *d = *c.emulator ? h->makeDevice(QString::fromLatin1(c.emulator)) : h->makeBareDevice(c.pid);
+        ASSERT_NE(d, nullptr);
+        auto list = h->backend.matchingList();
+        list.append({d->info().vendorId, d->info().productId});
+        h->backend.setMatchingList(list);
+        h->plug(d);
+        h->settle();
+        bool shown = false;
+        for (int i = 0; i < home()->devices.size(); ++i) {
+            if (home()->devices[i].device != c.kind)
+                continue;
+            home()->currentIndex = i;
+            home()->syncConnectedDeviceKind();
+            home()->reloadDevices();
+            h->settle();
+            shown = true;
+        }
+        ASSERT_TRUE(shown) << "no entry of the family; hub kinds: "
+                           << [this] {
+                                  QStringList k;
+                                  for (const HomeEntry &e : h->hub.devices())
+                                      k << deviceTypeName(e.device);
+                                  return k.join(',').toStdString();
+                              }();
+        ASSERT_NE(home()->configView, nullptr);
+        EXPECT_EQ(home()->configView->model.device, c.kind);
+        EXPECT_EQ(h->hub.connectedDevice(), c.kind);
         EXPECT_TRUE(home()->keyImg->hasImage()) << home()->keyImg->imageName().toStdString();
         save(h->window(), QString::fromLatin1(c.name));
+        h->unplug(d);
+        h->settle();
     }
 }
 
@@ -121,7 +160,7 @@ TEST_F(Screenshots, SettingsPage)
 
 TEST_F(Screenshots, PlaceholderPage)
 {
-    plug(TestPid::corvat);
+    plug("corvat");
     home()->presentChildPage(QStringLiteral("CorvatConfigVC"));
     h->settle();
     ASSERT_NE(home()->currentChildViewController, nullptr);
@@ -130,7 +169,7 @@ TEST_F(Screenshots, PlaceholderPage)
 
 TEST_F(Screenshots, LegacyReceiverUpdatePage)
 {
-    plug(kReceiverPid);
+    plug("corvat-receiver");
     // The page's device row shows the kind the device manager has selected.
     const DeviceType before = KDeviceManager::shared().connectedDevice;
     KDeviceManager::shared().connectedDevice = DeviceType::CorvatReceiver;

@@ -2,24 +2,35 @@
 
 #include "app/MainWindow.h"
 #include "app/RootVC.h"
-#include "platform/AppConfig.h"
+#include "device/GamepadManager.h"
+#include "device/KData.h"
+#include "device/KDeviceManager.h"
+#include "gamepad/KSaveGamepadData.h"
 
 #include <QApplication>
 #include <QUuid>
 
+namespace {
+
+void resetDeviceState()
+{
+    KDeviceManager::shared().setDevices({});
+    KDeviceManager::shared().setConnectedDevice(DeviceType::None);
+    KSaveKeyData::shared().isUpdateStatus = false;
+    KSaveGamepadData::shared().connectType = ConnectionType::usb;
+    GamepadManager::shared().currentPlatform = GamepadMode::none;
+    GamepadManager::shared().lundenRealPlatform = GamepadMode::none;
+    GamepadManager::shared().isRecordMacro = false;
+    GamepadManager::shared().controlNeedStop = false;
+}
+
+} // namespace
+
 ShellHarness::ShellHarness(VirtualScheduler &s) : scheduler(s), backend(&s)
 {
+    resetDeviceState();
+    DeviceEmulators::addBuiltIn();
     instanceKey = QStringLiteral("TallowinTest-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-    kinds.insert(TestPid::lunden, HomeEntry{DeviceType::Lunden});
-    kinds.insert(TestPid::corvat, HomeEntry{DeviceType::Corvat});
-    kinds.insert(TestPid::norrow, HomeEntry{DeviceType::S_NorrowKeyBoard});
-    kinds.insert(TestPid::gassin, HomeEntry{DeviceType::S_Gassin});
-    hub.identify = [this](const HidDeviceInfo &info) -> std::optional<HomeEntry> {
-        const auto it = kinds.constFind(info.productId);
-        if (it == kinds.constEnd())
-            return std::nullopt;
-        return *it;
-    };
     delegate = std::make_unique<AppDelegate>(&backend, &hub);
     delegate->instanceKey = instanceKey;
     delegate->backgroundUpdateCheck = [this] { ++updateChecks; };
@@ -34,24 +45,31 @@ ShellHarness::ShellHarness(VirtualScheduler &s) : scheduler(s), backend(&s)
 ShellHarness::~ShellHarness()
 {
     delegate.reset();
-    for (EmulatedDevice *d : std::as_const(devices)) {
+    for (auto &d : devices)
         if (d->isPlugged())
-            backend.unplug(d);
-        delete d;
-    }
+            backend.unplug(d.get());
+    scheduler.runDue();
+    resetDeviceState();
 }
 
-EmulatedDevice *ShellHarness::makeDevice(quint16 productId, const QString &name)
+EmulatedDevice *ShellHarness::makeDevice(const QString &emulator)
 {
-    HidDeviceInfo info;
-    info.vendorId = AppConfig::makerVendorId();
-    info.productId = productId;
-    info.reportSize = 64;
-    info.productName = name;
-    info.systemHandle = name;
-    auto *d = new EmulatedDevice(info);
-    devices << d;
-    return d;
+    auto d = DeviceEmulators::make(emulator);
+    if (!d)
+        return nullptr;
+    devices.push_back(std::move(d));
+    return devices.back().get();
+}
+
+EmulatedHomeController *ShellHarness::makeController(const QString &emulator)
+{
+    return qobject_cast<EmulatedHomeController *>(makeDevice(emulator));
+}
+
+EmulatedDevice *ShellHarness::makeBareDevice(quint16 productId, const QString &name)
+{
+    devices.push_back(std::make_unique<EmulatedDevice>(DeviceEmulators::makerDevice(productId, name)));
+    return devices.back().get();
 }
 
 void ShellHarness::plug(EmulatedDevice *d)
@@ -97,5 +115,22 @@ QList<DeviceType> ShellHarness::carousel() const
     if (RootVC *h = home())
         for (const HomeEntry &e : h->devices)
             out << e.device;
+    return out;
+}
+
+QList<WrittenHeader> controllerWrites(const EmulatedDevice *d)
+{
+    QList<WrittenHeader> out;
+    for (const QByteArray &r : d->outputReports()) {
+        int at = -1;
+        if (r.size() >= 18 && quint8(r[0]) == 0x81 && (quint8(r[1]) == 0x04 || quint8(r[1]) == 0x05 || quint8(r[1]) == 0x06))
+            at = 2;
+        else if (r.size() >= 17 && quint8(r[0]) == 0x05)
+            at = 1;
+        if (at < 0)
+            continue;
+        out.append({quint16(quint8(r[at]) | (quint8(r[at + 1]) << 8)),
+                    quint16(quint8(r[at + 2]) | (quint8(r[at + 3]) << 8))});
+    }
     return out;
 }

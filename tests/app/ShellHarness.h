@@ -1,30 +1,35 @@
 #pragma once
 
 #include "app/AppDelegate.h"
-#include "app/StandInDeviceHub.h"
+#include "app/HidHubPort.h"
+#include "emulator/DeviceEmulators.h"
 #include "emulator/EmulatedDevice.h"
 #include "emulator/EmulatedHidBackend.h"
+#include "emulator/EmulatedHomeController.h"
 #include "support/TestSupport.h"
 
-#include <QHash>
 #include <memory>
+#include <vector>
 
 class MainWindow;
 class RootVC;
 
 // Starts the real main window through the real launch sequence, on virtual
-// time, with emulated devices plugged into an emulated backend. The hub is
-// the shell's stand-in, recognising the product ids of `kinds`.
+// time, over the real hub (HIDManager behind HidHubPort) and an emulated
+// backend into which the test plugs emulated devices by name (see
+// DeviceEmulators).
 class ShellHarness
 {
 public:
     explicit ShellHarness(VirtualScheduler &scheduler);
     ~ShellHarness();
 
-    // Product ids the stand-in hub recognises, and as what.
-    QHash<quint16, HomeEntry> kinds;
-
-    EmulatedDevice *makeDevice(quint16 productId, const QString &name = QStringLiteral("emulated"));
+    // A new emulated device of the named kind (not plugged yet).
+    EmulatedDevice *makeDevice(const QString &emulator);
+    // The same, as the home-page controller emulator.
+    EmulatedHomeController *makeController(const QString &emulator);
+    // A device the emulators do not know: a bare record.
+    EmulatedDevice *makeBareDevice(quint16 productId, const QString &name = QStringLiteral("emulated"));
     void plug(EmulatedDevice *d);
     void unplug(EmulatedDevice *d);
     AppDelegate::LaunchResult launch();
@@ -38,9 +43,9 @@ public:
 
     VirtualScheduler &scheduler;
     EmulatedHidBackend backend;
-    StandInDeviceHub hub;
+    HidHubPort hub;
     std::unique_ptr<AppDelegate> delegate;
-    QList<EmulatedDevice *> devices;
+    std::vector<std::unique_ptr<EmulatedDevice>> devices;
     // A lock and socket name of this run alone.
     QString instanceKey;
     int updateChecks = 0;
@@ -48,10 +53,11 @@ public:
     int firmwareChecks = 0;
 };
 
-// The catalogue product ids the harness uses.
-namespace TestPid {
-inline constexpr quint16 lunden = 0x6009;
-inline constexpr quint16 corvat = 0x6013;
-inline constexpr quint16 norrow = 0x203A;
-inline constexpr quint16 gassin = 0x6011;
-} // namespace TestPid
+// The header fields of the controller requests a device received (reports
+// 81 04 / 81 05 / 81 06 / 05 followed by a header).
+struct WrittenHeader {
+    quint16 cmd = 0;
+    quint16 params = 0;
+    friend bool operator==(const WrittenHeader &, const WrittenHeader &) = default;
+};
+QList<WrittenHeader> controllerWrites(const EmulatedDevice *d);

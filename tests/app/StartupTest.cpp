@@ -30,14 +30,14 @@ TEST_F(Startup, HubSubscribesBeforeTheMonitorStarts)
 TEST_F(Startup, DevicesPresentAtLaunchAndLaterAreFound)
 {
     ShellHarness h(scheduler);
-    EmulatedDevice *lunden = h.makeDevice(TestPid::lunden);
+    EmulatedDevice *lunden = h.makeDevice("lunden");
     h.plug(lunden);
     ASSERT_EQ(h.launch(), AppDelegate::LaunchResult::Launched);
     EXPECT_TRUE(h.backend.isStarted());
     h.settle();
     EXPECT_EQ(h.carousel(), QList<DeviceType>{DeviceType::Lunden});
 
-    h.plug(h.makeDevice(TestPid::corvat));
+    h.plug(h.makeDevice("corvat"));
     h.settle();
     EXPECT_EQ(h.carousel(), (QList<DeviceType>{DeviceType::Corvat, DeviceType::Lunden}));
     EXPECT_EQ(h.updateChecks, 1);
@@ -68,12 +68,12 @@ TEST(SingleInstanceChild, SecondLaunchSignalsTheFirstAndStops)
     Scheduler::setInstance(&scheduler);
     {
         ShellHarness h(scheduler);
-        h.plug(h.makeDevice(TestPid::lunden));
+        h.plug(h.makeDevice("lunden"));
         h.delegate->instanceKey = key;
         EXPECT_EQ(h.launch(), AppDelegate::LaunchResult::AnotherInstanceRunning);
         // Nothing after the rule ran: no monitor, no report, no window.
         EXPECT_FALSE(h.backend.isStarted());
-        EXPECT_FALSE(h.hub.subscribed());
+        EXPECT_EQ(h.hub.hub(), nullptr);
         EXPECT_EQ(h.launchReports, 0);
         EXPECT_EQ(h.window(), nullptr);
     }

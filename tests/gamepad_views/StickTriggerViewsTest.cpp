@@ -184,7 +184,7 @@ TEST(BaseKeyView, TheViewShownLastReceivesTheKeyReports)
     EXPECT_EQ(first->pressed, QStringList{"A"}) << "the arcade source delivered a report";
     RecordingKeyView second;
     second.show();
-    hub.handlerGamepadLundenKeyAndJoy(QByteArray::fromHex("0010000080808080000000"));
+    hub.handlerKeyViewKeyAndJoy(QByteArray::fromHex("0010000080808080000000"));
     EXPECT_EQ(second.pressed, (QStringList{"A", "B"}));
     EXPECT_EQ(first->pressed, QStringList{"A"});
 

@@ -43,6 +43,33 @@ TEST_F(ReceiverUpdateTest, VersionReplyAddsTheHeldBackAdapterEntry)
     EXPECT_EQ(connects, 1);
 }
 
+TEST_F(ReceiverUpdateTest, VersionQueryEndsInItsAnswerOrAfterItsTimeOut)
+{
+    // Answered: the completion, and no time-out later.
+    EmulatedReceiver *rx = plugReceiver();
+    scheduler.runDue();
+    auto &rm = hub.receiverManager();
+    QStringList versions;
+    int timeouts = 0;
+    rm.getVersion([&](QString v, QString) { versions << v; }, [&] { ++timeouts; });
+    scheduler.advance(ReceiverManager::versionTimeoutMs + 1000);
+    EXPECT_EQ(versions, QStringList{QStringLiteral("V1.08")});
+    EXPECT_EQ(timeouts, 0);
+    EXPECT_FALSE(rm.isVersionQueryPending());
+
+    // Silent: the query ends at its time-out, to the millisecond.
+    rx->setSilent(true);
+    versions.clear();
+    rm.getVersion([&](QString v, QString) { versions << v; }, [&] { ++timeouts; });
+    scheduler.advance(ReceiverManager::versionTimeoutMs - 1);
+    EXPECT_EQ(timeouts, 0);
+    EXPECT_TRUE(rm.isVersionQueryPending());
+    scheduler.advance(1);
+    EXPECT_EQ(timeouts, 1);
+    EXPECT_TRUE(versions.isEmpty());
+    EXPECT_FALSE(rm.isVersionQueryPending());
+}
+
 TEST_F(ReceiverUpdateTest, VersionTexts)
 {
     struct Case {

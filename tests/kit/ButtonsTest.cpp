@@ -300,3 +300,65 @@ TEST(ImageButtons, ColourSwatchBorderFollowsSelection)
 }
 
 } // namespace
+
+// Titles of the kit's text buttons read on their backgrounds, at rest and
+// under the pointer (contrast at least 4.5:1 over the black pages).
+TEST(TitleButtons, TitlesReadOnTheirBackgrounds)
+{
+    struct Case {
+        const char *name;
+        std::function<BaseButton *()> make;
+        std::function<KLayerView *(BaseButton *)> background;
+    };
+    const auto bg = [](auto member) {
+        return [member](BaseButton *b) { return member(b); };
+    };
+    const Case cases[] = {
+        {"KTitleButton", [] { return new KTitleButton; },
+         bg([](BaseButton *b) { return static_cast<KTitleButton *>(b)->deleteButton; })},
+        {"KButton", [] { return new KButton; }, bg([](BaseButton *b) { return static_cast<KButton *>(b)->deleteButton; })},
+        {"KKCustomButton", [] { return new KKCustomButton; },
+         bg([](BaseButton *b) { return static_cast<KKCustomButton *>(b)->btn; })},
+        {"KTextImgButton", [] { return new KTextImgButton; },
+         bg([](BaseButton *b) { return static_cast<KTextImgButton *>(b)->deleteButton; })},
+        {"KTitleBackGroundButton", [] { return new KTitleBackGroundButton; },
+         bg([](BaseButton *b) { return static_cast<KTitleBackGroundButton *>(b)->deleteButton; })},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<BaseButton> b(c.make());
+        b->resize(120, 40);
+        b->show();
+        for (bool hovered : {false, true}) {
+            SCOPED_TRACE(hovered ? "hovered" : "at rest");
+            if (hovered) {
+                QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+                QApplication::sendEvent(b.get(), &enter);
+            }
+            const QColor back = c.background(b.get())->backgroundColor().value_or(QColor(Qt::transparent));
+            const double a = back.alphaF();
+            const QColor shown = QColor::fromRgbF(float(back.redF() * a), float(back.greenF() * a), float(back.blueF() * a));
+            const QColor title = b->textField->palette().color(QPalette::WindowText);
+            EXPECT_GE(contrastRatio(title, shown), 4.5) << title.name().toStdString() << " on " << shown.name().toStdString();
+        }
+    }
+}
+
+// Space and Enter press a focused kit button; other keys go on to the page.
+TEST(TitleButtons, KeyboardPressesTheFocusedButton)
+{
+    QWidget page;
+    auto *b = new KTitleButton(&page);
+    b->resize(120, 40);
+    page.show();
+    int clicks = 0;
+    b->clickHandle = [&clicks] { ++clicks; };
+    EXPECT_EQ(b->focusPolicy(), Qt::StrongFocus);
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(b, key);
+    EXPECT_EQ(clicks, 3);
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(b, &left);
+    EXPECT_FALSE(left.isAccepted());
+    EXPECT_EQ(clicks, 3);
+}

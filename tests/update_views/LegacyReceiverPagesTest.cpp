@@ -1,3 +1,4 @@
+#include "kit/Hud.h"
 #include "hub/HubFixture.h"
 #include "update/UpdateTestHelpers.h"
 
@@ -73,6 +74,8 @@ protected:
     }
     void TearDown() override
     {
+        // An overlay a page left (a list request still under way) ends with
+        // this test's clock.
         page.reset();
         HIDManager::setShared(nullptr);
         Settings::open()->remove(QStringLiteral("config"));
@@ -188,6 +191,57 @@ TEST_F(LegacyPageTest, AnEmptyListOffersARefreshThatDownloadsNothing)
     ASSERT_TRUE(waitFor([&] { return server.requestsTo(kSelect).size() == 2; }));
     EXPECT_FALSE(p->isUpdating());
     EXPECT_TRUE(ends.isEmpty());
+}
+
+TEST_F(LegacyPageTest, AListThatCannotBeFetchedIsSaidOnThePageAndRefreshTriesAgain)
+{
+    plugCorvat();
+    server.setResponse(kSelect, Response::error(500));
+    auto *p = open<RRRRRRVC>();
+    const QString failed = L(QStringLiteral("无法获取固件列表，请检查网络后点击刷新"));
+    // The client's resends wait on virtual time.
+    const auto failedShown = [&] {
+        scheduler.advance(10);
+        return !p->noDataView->isHidden() && p->noDataView->text() == failed;
+    };
+    ASSERT_TRUE(waitFor(failedShown)) << p->noDataView->text().toStdString();
+    EXPECT_EQ(p->updateBtn->textField->text(), L(QStringLiteral("刷新")));
+    EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+
+    // Refresh once the server answers: the list replaces the message.
+    serveList({{QStringLiteral("first.dat"), segmentBytes(patternBytes(100, 1), 0x0101), QStringLiteral("2024-02-01")}});
+    p->updateBtn->clickHandle();
+    ASSERT_TRUE(listShown(1));
+    EXPECT_TRUE(p->noDataView->isHidden());
+    EXPECT_EQ(p->noDataView->text(), L(QStringLiteral("暂无数据")));
+}
+
+TEST_F(LegacyPageTest, TheWriteShowsItsProgressOnTheButton)
+{
+    // Answers take virtual time, so the write stops part way until time moves.
+    plugCorvat()->setLatency(20);
+    serveList({{QStringLiteral("first.dat"), corvatSegment(patternBytes(5000, 1), 0x0101) + corvatSegment("tail"),
+                QStringLiteral("2024-02-01")}});
+    auto *p = open<RRRRRRVC>();
+    ASSERT_TRUE(listShown(1));
+    auto *corvat = static_cast<RRRRRRVC *>(page.get());
+    p->updateBtn->clickHandle();
+    ASSERT_TRUE(waitFor([&] { return corvat->engine().isUpdating() || !ends.isEmpty(); }));
+    ASSERT_TRUE(ends.isEmpty()) << ends[0].second.toStdString();
+    // Part way through the write the button shows how far it is.
+    scheduler.advance(LegacyReceiverUpdatePage::busyDelayMs + 200);
+    QCoreApplication::processEvents();
+    const QString title = p->updateBtn->textField->text();
+    const QString updating = L(QStringLiteral("更新中"));
+    EXPECT_TRUE(title.startsWith(updating + " ") && title.endsWith('%') && title != updating + " 0%")
+        << title.toStdString();
+    scheduler.advance(60000);
+    ASSERT_TRUE(waitFor([&] { return ends.size() == 1; }));
+    EXPECT_TRUE(ends[0].first) << ends[0].second.toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p->updateBtn->textField->text(), L(QStringLiteral("更新")));
+    // The page reads the list again after the update; it ends before the test.
+    EXPECT_TRUE(waitFor([] { return !Hud::shared()->isLoadingVisible(); }));
 }
 
 TEST_F(LegacyPageTest, CorvatUpdateWritesTheFileAndASecondUpdateOnlyTheNewOne)
@@ -323,7 +377,8 @@ TEST_F(LegacyPageTest, ASecondClickDuringAnUpdateIsRefused)
     scheduler.advance(RRRRRRVC::busyDelayMs);
     QCoreApplication::processEvents(); // titles are set on the event loop
     EXPECT_NE(p->busyCover(), nullptr);
-    EXPECT_EQ(p->updateBtn->textField->text(), L(QStringLiteral("更新中")));
+    // "Updating" and how far the write is.
+    EXPECT_TRUE(p->updateBtn->textField->text().startsWith(L(QStringLiteral("更新中"))));
     const int downloads = int(server.requestsTo(QStringLiteral("/files/fw.dat")).size());
     p->updateBtn->clickHandle();
     EXPECT_FALSE(p->startUpdateFromFile(QStringLiteral("/nonexistent")));

@@ -25,18 +25,28 @@ void BaseKeyView::showEvent(QShowEvent *event)
 
 void BaseKeyView::installKeyHandlers(HIDManager *hub)
 {
-    QPointer<BaseKeyView> self(this);
+    installReceivers(receiversFor(this, &keyJoyManager), hub);
+}
+
+BaseKeyView::KeyReceivers BaseKeyView::receiversFor(QObject *owner, KeyJoyManager *decoder)
+{
+    QPointer<QObject> alive(owner);
     KeyReceivers receivers;
-    receivers.keyAndJoy = [self](const QByteArray &data) {
-        if (self)
-            self->keyJoyManager.handleKeyAndJoyReport(data);
+    receivers.keyAndJoy = [alive, decoder](const QByteArray &data) {
+        if (alive)
+            decoder->handleKeyAndJoyReport(data);
     };
-    receivers.keysOnly = [self](const QByteArray &data) {
-        if (self)
-            self->keyJoyManager.handleKeyReport(data);
+    receivers.keysOnly = [alive, decoder](const QByteArray &data) {
+        if (alive)
+            decoder->handleKeyReport(data);
     };
+    return receivers;
+}
+
+void BaseKeyView::installReceivers(const KeyReceivers &receivers, HIDManager *hub)
+{
     if (HIDManager *h = hub ? hub : HIDManager::shared())
-        h->handlerGamepadLundenKeyAndJoy = receivers.keyAndJoy;
+        h->handlerKeyViewKeyAndJoy = receivers.keyAndJoy;
     for (const auto &source : std::as_const(keyReportSources()))
         if (source)
             source(receivers);

@@ -36,6 +36,13 @@ public:
 
     // Installs this view as the receiver (also done on every show).
     void installKeyHandlers(HIDManager *hub = nullptr);
+    // Makes `receivers` the receivers of the key reports: the hub's
+    // key-and-stick answers (the key view's slot, beside the connect
+    // path's) and every further source. What other live-input views (the
+    // macro recorder) use to receive reports as key views do.
+    static void installReceivers(const KeyReceivers &receivers, HIDManager *hub = nullptr);
+    // Receivers that feed `decoder` while `owner` lives.
+    static KeyReceivers receiversFor(QObject *owner, KeyJoyManager *decoder);
 
 protected:
     virtual void handleButtonEvent(const ButtonEvent &event);

@@ -48,6 +48,8 @@ LegacyReceiverUpdatePage::LegacyReceiverUpdatePage(QWidget *parent) : BaseVC(par
     p.setColor(QPalette::Window, Qt::black);
     setPalette(p);
     setupUI();
+    connect(UpdateProgressCenter::instance(), &UpdateProgressCenter::valueDidChange, this,
+            &LegacyReceiverUpdatePage::showWriteProgress);
     retranslate();
 }
 
@@ -119,9 +121,23 @@ void LegacyReceiverUpdatePage::retranslate()
 {
     tipLb->setText(L(QStringLiteral("升级过程中请勿退出软件或关闭计算机")));
     backBtn->textField->setText(L(QStringLiteral("主页")));
-    const QString title = m_cover ? QStringLiteral("更新中") : datas.isEmpty() ? QStringLiteral("刷新") : QStringLiteral("更新");
-    updateBtn->setTitle(L(title), 15, 10.0f);
-    noDataView->setText(L(QStringLiteral("暂无数据")));
+    if (m_cover) {
+        showWriteProgress(m_progress);
+    } else {
+        updateBtn->setTitle(L(datas.isEmpty() ? QStringLiteral("刷新") : QStringLiteral("更新")), 15, 10.0f);
+    }
+    noDataView->setText(L(m_listFailed ? QStringLiteral("无法获取固件列表，请检查网络后点击刷新")
+                                       : QStringLiteral("暂无数据")));
+}
+
+void LegacyReceiverUpdatePage::showWriteProgress(float fraction)
+{
+    // The write's progress on the busy button: "Updating 42 %".
+    m_progress = std::clamp(fraction, 0.0f, 1.0f);
+    if (!m_cover)
+        return;
+    updateBtn->setTitle(L(QStringLiteral("更新中")) + QStringLiteral(" %1%").arg(int(m_progress * 100.0f + 0.5f)),
+                        15, 10.0f);
 }
 
 void LegacyReceiverUpdatePage::refreshUI()
@@ -267,12 +283,18 @@ void LegacyReceiverUpdatePage::requestFirmwareList(int retries)
                 return;
             if (!result) {
                 debugLog() << "error " << result.error().message;
-                if (retries > 0)
+                if (retries > 0) {
                     self->requestFirmwareList(retries - 1);
-                else
+                } else {
+                    // Said on the page: the list could not be fetched; the
+                    // button offers another try.
                     Hud::shared()->hideLoading();
+                    self->m_listFailed = true;
+                    self->setDatas({});
+                }
                 return;
             }
+            self->m_listFailed = false;
             QList<FirmwareListModel> list = result->entries();
             sortFirmwareListNewestFirst(list);
             if (!list.isEmpty())
@@ -286,6 +308,8 @@ void LegacyReceiverUpdatePage::setDatas(const QList<FirmwareListModel> &list)
 {
     datas = list;
     const bool empty = datas.isEmpty();
+    noDataView->setText(L(m_listFailed ? QStringLiteral("无法获取固件列表，请检查网络后点击刷新")
+                                       : QStringLiteral("暂无数据")));
     noDataView->setVisible(empty);
     if (empty)
         noDataView->raise();
@@ -483,7 +507,8 @@ void LegacyReceiverUpdatePage::setUpdateFinished(bool finished)
         ParentRectFollower::pin(m_cover, this);
         m_cover->show();
     }
-    updateBtn->setTitle(L(QStringLiteral("更新中")), 15, 10.0f);
+    m_progress = 0;
+    showWriteProgress(0);
 }
 
 void LegacyReceiverUpdatePage::postProgress(double fraction)

@@ -131,6 +131,10 @@ private:
     QVBoxLayout *m_tableLayout;
     QList<UpdateTableViewCell *> m_rows;
     QPointer<OverlayView> m_cover;
+    // The last firmware-list request failed (the page says so).
+    bool m_listFailed = false;
+    float m_progress = 0;
+    void showWriteProgress(float fraction);
     bool m_updating = false;
     // Counts runs, so a late step of an earlier run does nothing.
     quint64 m_run = 0;

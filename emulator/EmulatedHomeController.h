@@ -1,0 +1,77 @@
+#pragma once
+
+#include "emulator/EmulatedDevice.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+#include <optional>
+
+// A controller (or receiver) as the home page and the shell's pages see it:
+// it answers the controller protocol's header requests (81 04 / 81 05 /
+// 81 06 / 05
+// followed by a 16-byte header) the way the hub recognises and queries the
+// device:
+//   - product id (8): 00 05 <cmd 0, params 8> and the product id;
+//   - work mode (0x105): 02 00 <cmd 4, params 0x105>, the mode at byte 14
+//     (silent when no mode is set);
+//   - version (0x100): the version record (version x 100, beta, product id);
+//   - version query (0xC1) and controller information (0xC0): the boot
+//     answers 00 05 <cmd 0, params C1 / C0>, the edition at byte 50;
+//   - flash read (0x0B): the edition at byte 22; wireless version (0x121):
+//     battery, version, edition;
+//   - link query (0x120): whether a controller is linked (receivers);
+//   - key reporting (7): on while the parameter is not 0; key poll (3): the
+//     key report, while reporting is on;
+//   - every other command is acknowledged 02 00 <cmd 4, params = command>.
+// Raw requests: 81 05 00 21 01 (edition) and 81 05 21 (version) are
+// answered 02 22 ..., the console-style identity query 01 66 AA ... with
+// 81 66 and the product id, version and beta.
+class EmulatedHomeController : public EmulatedDevice
+{
+    Q_OBJECT
+public:
+    explicit EmulatedHomeController(const HidDeviceInfo &info, QObject *parent = nullptr);
+
+    quint16 answerPid = 0;        // product id answered to the product-id query
+    std::optional<int> workMode;  // none: the work-mode request is not answered
+    int version = 105;            // firmware version x 100
+    int beta = 0;
+    quint16 versionPid = 0;       // product id the version record names
+    int edition = 1;
+    int battery = 80;
+    quint16 bootPid = 0;          // product id of the console-style identity answer (0: silent)
+    // A receiver with its controller linked: the link query (0x120) answers
+    // 1 and key reports carry 1 at payload byte 22 (9: none linked).
+    bool controllerLinked = false;
+    // Commands left unanswered (a controller that does not answer them).
+    QSet<quint16> silentCommands;
+
+    // Live key reporting as the last switch set it.
+    bool keyReporting() const { return m_keyReporting; }
+    QList<quint16> keyReportingParams() const { return m_switchParams; }
+    // Header commands seen, in order.
+    QList<quint16> commands() const { return m_commands; }
+    // Short (49-byte) reports seen.
+    int shortReports() const { return m_shortReports; }
+
+    // Presses or releases buttons (KeyMap bits): while key reporting is on
+    // the controller reports the new key state at once, as a live key
+    // report answer (02 00 <cmd 4, params 3>).
+    void setButtons(quint32 bits);
+    // Sends one key report now, whatever the reporting state.
+    void sendKeyReport();
+
+protected:
+    void handleOutputReport(const QByteArray &report) override;
+
+private:
+    void answer(quint8 kind, quint16 cmd, quint16 params, const QByteArray &payload, quint32 offset = 0);
+    QByteArray keyPayload() const;
+
+    bool m_keyReporting = false;
+    QList<quint16> m_switchParams;
+    QList<quint16> m_commands;
+    int m_shortReports = 0;
+    quint32 m_buttons = 0;
+};

@@ -1,0 +1,53 @@
+#include "app/ModelRegistry.h"
+
+namespace ModelRegistry {
+
+namespace {
+
+QList<ModelDescriptor> &registry()
+{
+    static QList<ModelDescriptor> r;
+    return r;
+}
+
+} // namespace
+
+bool add(ModelDescriptor descriptor)
+{
+    for (ModelDescriptor &d : registry()) {
+        if (d.name == descriptor.name) {
+            d = std::move(descriptor);
+            return true;
+        }
+    }
+    registry().append(std::move(descriptor));
+    return true;
+}
+
+const ModelDescriptor *find(DeviceType kind)
+{
+    for (const ModelDescriptor &d : registry())
+        if (d.kinds.contains(kind))
+            return &d;
+    return nullptr;
+}
+
+QList<ModelDescriptor> all() { return registry(); }
+
+void registerPages()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    for (const ModelDescriptor &d : registry())
+        if (d.registerPages)
+            d.registerPages();
+}
+
+ModelDescriptor::PageFor always(ModelDescriptor::Page page)
+{
+    return [page](const HomeEntry &) { return std::optional<ModelDescriptor::Page>(page); };
+}
+
+} // namespace ModelRegistry

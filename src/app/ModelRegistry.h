@@ -1,0 +1,78 @@
+#pragma once
+
+#include "app/DeviceHubPort.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class RootConfigView;
+
+// What the home page asks of the device on show while its card is shown: a
+// descriptor's query gets this and answers through it.
+class HomeQuery
+{
+public:
+    virtual ~HomeQuery() = default;
+    virtual HomeEntry entry() const = 0;
+    virtual DeviceHubPort *hub() const = 0;
+    // False once another entry is shown: late answers are dropped.
+    virtual bool isCurrent() const = 0;
+    virtual void showTitleAndImage(DeviceType type, int number) = 0;
+    // Asks the firmware server about firmware newer than `version` (text).
+    virtual void checkFirmwareUpdate(const QString &version) = 0;
+    virtual void showBatteryLevel(int level, bool isUSB) = 0;
+    virtual void showConnection(bool isUSB) = 0;
+    // Runs `fn` after `ms` while this query is still the current one.
+    virtual void later(int ms, std::function<void()> fn) = 0;
+};
+
+// One device family as the shell sees it. A family registers its
+// descriptor from its own folder (src/models/<model>/) with
+//     static const bool registered = ModelRegistry::add({...});
+// and the home page asks the registry: which kinds are the family's, which
+// page each card button opens and the rules around it, what to ask the
+// device while its card is shown. Kinds no family registered keep the
+// home page's built-in behaviour.
+struct ModelDescriptor {
+    QString name;
+    QList<DeviceType> kinds;
+
+    // A page a card button opens, with its rules.
+    struct Page {
+        QString pageClass;
+        // Refused with "请使用 USB 连接" unless the entry is on USB.
+        bool usbOnly = false;
+        // Closing it re-reads the hub's list and shows entry 0.
+        bool refreshHomeOnReturn = false;
+        // Live key reporting is switched off before it opens.
+        bool keyReportingOffFirst = false;
+    };
+    using PageFor = std::function<std::optional<Page>(const HomeEntry &)>;
+    PageFor configPage;
+    PageFor secondConfigPage;
+    PageFor settingPage;
+    PageFor updatePage;
+
+    // The home page's queries while the family's card is shown.
+    std::function<void(HomeQuery &)> query;
+    // Registers the family's pages with the page factory (run once, before
+    // the main window opens).
+    std::function<void()> registerPages;
+};
+
+namespace ModelRegistry {
+
+// Registers `descriptor`; true (for static registration).
+bool add(ModelDescriptor descriptor);
+// The family serving `kind`, if one registered.
+const ModelDescriptor *find(DeviceType kind);
+QList<ModelDescriptor> all();
+// Runs every family's page registration once.
+void registerPages();
+
+// A page rule that opens `pageClass` for every entry.
+ModelDescriptor::PageFor always(ModelDescriptor::Page page);
+
+} // namespace ModelRegistry

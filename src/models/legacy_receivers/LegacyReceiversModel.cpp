@@ -1,0 +1,33 @@
+// The older 2.4 GHz receivers (Corvat, Obrin, Ombrel and Merrow receivers):
+// their card offers the firmware update through the legacy receiver pages.
+
+#include "app/ModelRegistry.h"
+#include "update/views/LegacyReceiverPages.h"
+
+namespace {
+
+using Page = ModelDescriptor::Page;
+
+const bool registered = ModelRegistry::add({
+    .name = QStringLiteral("legacy-receivers"),
+    .kinds = {DeviceType::CorvatReceiver, DeviceType::ObrinExtense, DeviceType::ObrinReceiver,
+              DeviceType::OmbrelReceiver, DeviceType::Merrow, DeviceType::MerrowXbox},
+    .configPage = {},
+    .secondConfigPage = {},
+    .settingPage = {},
+    .updatePage =
+        [](const HomeEntry &e) {
+            return std::optional<Page>(Page{e.device == DeviceType::CorvatReceiver ? QStringLiteral("RRRRRRVC")
+                                                                                    : QStringLiteral("ReceiverUpdateOldFuncVC")});
+        },
+    // The Corvat receiver's key reports are switched off while its card is
+    // shown (the switch sends nothing to kinds without one).
+    .query =
+        [](HomeQuery &q) {
+            if (q.entry().device == DeviceType::CorvatReceiver && q.hub())
+                q.hub()->sendKeyReportingSwitch(true);
+        },
+    .registerPages = registerLegacyReceiverPages,
+});
+
+} // namespace

@@ -1,0 +1,85 @@
+#include "ShellHarness.h"
+
+#include "app/ModelRegistry.h"
+#include "app/PlaceholderPage.h"
+#include "app/RootConfigView.h"
+#include "app/RootVC.h"
+#include "kit/KImageButtons.h"
+#include "kit/KTextButtons.h"
+#include "update/views/RRRRRRVC.h"
+
+#include <QLabel>
+#include <QTest>
+
+// Families registered from their folders (src/models/<model>/, and the
+// sample family of sample_model/) open their pages from the home page.
+class ModelDescriptors : public VirtualTimeTest
+{
+protected:
+    void SetUp() override
+    {
+        VirtualTimeTest::SetUp();
+        ModelRegistry::registerPages();
+        h = std::make_unique<ShellHarness>(scheduler);
+        ASSERT_EQ(h->launch(), AppDelegate::LaunchResult::Launched);
+        h->home()->firmwareCheck = [this](int, double version, int, auto done) {
+            checked << version;
+            done(false);
+        };
+        h->settle();
+    }
+    void TearDown() override
+    {
+        h.reset();
+        VirtualTimeTest::TearDown();
+    }
+    std::unique_ptr<ShellHarness> h;
+    QList<double> checked;
+};
+
+TEST_F(ModelDescriptors, ASampleFamilyOpensItsPagesByItsRules)
+{
+    ASSERT_NE(ModelRegistry::find(DeviceType::S_Sowden), nullptr);
+    EmulatedDevice *d = h->makeBareDevice(0x3022, QStringLiteral("Kestrune Sowden"));
+    h->plug(d);
+    h->settle();
+    ASSERT_EQ(h->carousel(), QList<DeviceType>{DeviceType::S_Sowden});
+    RootVC *home = h->home();
+    // Its query ran while its card was shown.
+    EXPECT_EQ(home->configView->batteryLb->text(), "42");
+    EXPECT_EQ(checked, QList<double>{1.07});
+
+    // The configuration button opens the family's page.
+    home->configClicked();
+    h->settle();
+    ASSERT_NE(home->currentChildViewController, nullptr);
+    EXPECT_EQ(home->currentChildViewController->objectName(), "SampleConfigPage");
+    EXPECT_FALSE(home->isCurrentVC);
+    home->currentChildViewController->dismiss();
+    h->settle();
+    EXPECT_TRUE(home->isCurrentVC);
+
+    // The firmware page is USB only and refreshes the home page on return.
+    home->upgradeClicked();
+    h->settle();
+    auto *update = qobject_cast<PlaceholderPage *>(home->currentChildViewController.data());
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(update->pageClass(), "SampleUpdatePage");
+    home->currentIndex = 0;
+    update->dismiss();
+    h->settle();
+    EXPECT_EQ(home->currentChildViewController, nullptr);
+    EXPECT_EQ(h->carousel(), QList<DeviceType>{DeviceType::S_Sowden});
+}
+
+TEST_F(ModelDescriptors, LegacyReceiversOpenTheirUpdatePage)
+{
+    h->plug(h->makeDevice("corvat-receiver"));
+    h->settle();
+    ASSERT_EQ(h->carousel(), QList<DeviceType>{DeviceType::CorvatReceiver});
+    ASSERT_NE(ModelRegistry::find(DeviceType::CorvatReceiver), nullptr);
+    EXPECT_EQ(RootVC::updatePageFor(DeviceType::CorvatReceiver), QString()) << "no built-in switch row left";
+    QTest::mouseClick(h->home()->configView->upgradeBtn, Qt::LeftButton);
+    h->settle();
+    EXPECT_NE(qobject_cast<RRRRRRVC *>(h->home()->currentChildViewController.data()), nullptr);
+}

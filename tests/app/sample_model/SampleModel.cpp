@@ -1,0 +1,37 @@
+// A device family as a new model adds it, in one folder and nothing else:
+// its descriptor, registered at start-up, and its pages. It serves the
+// Sowden kind, which no family of the program describes yet.
+
+#include "app/BaseVC.h"
+#include "app/ModelRegistry.h"
+#include "app/PageFactory.h"
+
+namespace {
+
+class SampleConfigPage : public BaseVC
+{
+public:
+    SampleConfigPage() { setObjectName(QStringLiteral("SampleConfigPage")); }
+};
+
+using Page = ModelDescriptor::Page;
+
+const bool registered = ModelRegistry::add({
+    .name = QStringLiteral("sample"),
+    .kinds = {DeviceType::S_Sowden},
+    .configPage = ModelRegistry::always(Page{QStringLiteral("SampleConfigPage"), false, false, true}),
+    .secondConfigPage = {},
+    .settingPage = {},
+    .updatePage = ModelRegistry::always(Page{QStringLiteral("SampleUpdatePage"), true, true, false}),
+    .query =
+        [](HomeQuery &q) {
+            q.showBatteryLevel(42, q.entry().isUSB());
+            q.checkFirmwareUpdate(QStringLiteral("1.07"));
+        },
+    .registerPages =
+        [] {
+            PageFactory::registerPage(QStringLiteral("SampleConfigPage"), [] { return new SampleConfigPage; });
+        },
+});
+
+} // namespace
