@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class HIDManager;
 class RootConfigView;
 
 // What the home page asks of the device on show while its card is shown: a
@@ -60,6 +61,10 @@ struct ModelDescriptor {
     // Registers the family's pages with the page factory (run once, before
     // the main window opens).
     std::function<void()> registerPages;
+    // Connects the family to the hub once it exists: its data manager's
+    // input reports (HIDManager::registerDataManager) and its key-report
+    // sources (BaseKeyView::keyReportSources).
+    std::function<void(HIDManager &)> attachToHub;
 };
 
 namespace ModelRegistry {
@@ -71,6 +76,8 @@ const ModelDescriptor *find(DeviceType kind);
 QList<ModelDescriptor> all();
 // Runs every family's page registration once.
 void registerPages();
+// Connects every family to `hub`.
+void attachToHub(HIDManager &hub);
 
 // A page rule that opens `pageClass` for every entry.
 ModelDescriptor::PageFor always(ModelDescriptor::Page page);
