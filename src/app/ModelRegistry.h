@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class HIDManager;
@@ -49,6 +50,9 @@ struct ModelDescriptor {
         bool refreshHomeOnReturn = false;
         // Live key reporting is switched off before it opens.
         bool keyReportingOffFirst = false;
+        // Sent before the page opens (the page opens whatever the device
+        // answers).
+        std::function<void(DeviceHubPort &)> prepare = {};
     };
     using PageFor = std::function<std::optional<Page>(const HomeEntry &)>;
     PageFor configPage;
@@ -56,8 +60,12 @@ struct ModelDescriptor {
     PageFor settingPage;
     PageFor updatePage;
 
-    // The home page's queries while the family's card is shown.
-    std::function<void(HomeQuery &)> query;
+    // The home page's queries while the family's card is shown; before
+    // them the card shows the kind's plain title and picture unless
+    // `titleStep` is false (the family's answers choose them).
+    // The query is shared: answer handlers keep it as long as they need it.
+    std::function<void(const std::shared_ptr<HomeQuery> &)> query;
+    bool titleStep = true;
     // Registers the family's pages with the page factory (run once, before
     // the main window opens).
     std::function<void()> registerPages;

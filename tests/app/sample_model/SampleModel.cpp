@@ -33,9 +33,9 @@ const bool registered = ModelRegistry::add({
     .settingPage = {},
     .updatePage = ModelRegistry::always(Page{QStringLiteral("SampleUpdatePage"), true, true, false}),
     .query =
-        [](HomeQuery &q) {
-            q.showBatteryLevel(42, q.entry().isUSB());
-            q.checkFirmwareUpdate(QStringLiteral("1.07"));
+        [](const std::shared_ptr<HomeQuery> &q) {
+            q->showBatteryLevel(42, q->entry().isUSB());
+            q->checkFirmwareUpdate(QStringLiteral("1.07"));
         },
     .registerPages =
         [] {
