@@ -285,6 +285,9 @@ void RootVC::applyCurrentDevice()
         m_hub->setConnectedDevice(currentDeviceModel.device);
         m_hub->applyEntry(currentDeviceModel);
         m_hub->setCurrentPlatform(currentDeviceModel.platform);
+        // The key-reporting switch's on value depends on how the controller
+        // on show is attached.
+        m_hub->setControllerConnection(currentDeviceModel.connectionType);
     }
     updateArrows(!devices.isEmpty());
     hideUpdateTip();
