@@ -831,8 +831,10 @@ QString RootVC::updatePageFor(DeviceType type)
         return QStringLiteral("FenlowUpdateVC");
     case T::None:
         return {};
+    default:
+        // Kinds a family describes take their pages from its descriptor.
+        return {};
     }
-    return {};
 }
 
 bool RootVC::updateRefreshesHome(DeviceType type)

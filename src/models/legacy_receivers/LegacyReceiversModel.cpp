@@ -27,7 +27,9 @@ const bool registered = ModelRegistry::add({
             if (q->entry().device == DeviceType::CorvatReceiver && q->hub())
                 q->hub()->sendKeyReportingSwitch(true);
         },
+    .titleStep = true,
     .registerPages = registerLegacyReceiverPages,
+    .attachToHub = {},
 });
 
 } // namespace

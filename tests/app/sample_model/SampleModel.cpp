@@ -37,6 +37,7 @@ const bool registered = ModelRegistry::add({
             q->showBatteryLevel(42, q->entry().isUSB());
             q->checkFirmwareUpdate(QStringLiteral("1.07"));
         },
+    .titleStep = true,
     .registerPages =
         [] {
             PageFactory::registerPage(QStringLiteral("SampleConfigPage"), [] { return new SampleConfigPage; });
