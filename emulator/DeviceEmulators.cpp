@@ -109,9 +109,6 @@ void addBuiltIn()
         d->controllerLinked = true;
         return d;
     });
-    add(QStringLiteral("corvat-receiver"), QStringLiteral("Corvat receiver"), [] {
-        return controller(0x6013, QStringLiteral("Kestrune Corvat Receiver"));
-    });
     add(QStringLiteral("orlet"), QStringLiteral("Orlet controller (D-input)"), [] {
         auto d = controller(0x3019, QStringLiteral("Kestrune Orlet"));
         d->version = 104;

@@ -103,8 +103,8 @@ public:
 
     // Arms the controller's pending request and writes `command` (a
     // controller command code) with `param` and `payload`.
-    virtual void sendControllerCommand(quint16 command, quint16 param, const QByteArray &payload,
-                                       Completion done = {})
+    // (`command`, `param`, `payload`)
+    virtual void sendControllerCommand(quint16, quint16, const QByteArray &, Completion done = {})
     {
         if (done)
             done(Outcome::NoDevice, {});

@@ -1,5 +1,7 @@
 #include "app/HidHubPort.h"
 
+#include "app/ModelRegistry.h"
+
 #include "device/BootManager.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
@@ -37,6 +39,7 @@ void HidHubPort::addDeviceObservers(HidBackend *backend)
         return;
     m_hub = std::make_unique<HIDManager>(backend);
     HIDManager::setShared(m_hub.get());
+    ModelRegistry::attachToHub(*m_hub);
     connect(m_hub.get(), &HIDManager::USBConnect, this, &DeviceHubPort::USBConnect);
     connect(m_hub.get(), &HIDManager::USBDisConnect, this, &DeviceHubPort::USBDisConnect);
     connect(m_hub.get(), &HIDManager::usbDisconnected, this, &DeviceHubPort::usbDisconnected);

@@ -45,6 +45,13 @@ void registerPages()
             d.registerPages();
 }
 
+void attachToHub(HIDManager &hub)
+{
+    for (const ModelDescriptor &d : registry())
+        if (d.attachToHub)
+            d.attachToHub(hub);
+}
+
 ModelDescriptor::PageFor always(ModelDescriptor::Page page)
 {
     return [page](const HomeEntry &) { return std::optional<ModelDescriptor::Page>(page); };

@@ -5,8 +5,10 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class HIDManager;
 class RootConfigView;
 
 // What the home page asks of the device on show while its card is shown: a
@@ -48,6 +50,9 @@ struct ModelDescriptor {
         bool refreshHomeOnReturn = false;
         // Live key reporting is switched off before it opens.
         bool keyReportingOffFirst = false;
+        // Sent before the page opens (the page opens whatever the device
+        // answers).
+        std::function<void(DeviceHubPort &)> prepare = {};
     };
     using PageFor = std::function<std::optional<Page>(const HomeEntry &)>;
     PageFor configPage;
@@ -55,11 +60,19 @@ struct ModelDescriptor {
     PageFor settingPage;
     PageFor updatePage;
 
-    // The home page's queries while the family's card is shown.
-    std::function<void(HomeQuery &)> query;
+    // The home page's queries while the family's card is shown; before
+    // them the card shows the kind's plain title and picture unless
+    // `titleStep` is false (the family's answers choose them).
+    // The query is shared: answer handlers keep it as long as they need it.
+    std::function<void(const std::shared_ptr<HomeQuery> &)> query;
+    bool titleStep = true;
     // Registers the family's pages with the page factory (run once, before
     // the main window opens).
     std::function<void()> registerPages;
+    // Connects the family to the hub once it exists: its data manager's
+    // input reports (HIDManager::registerDataManager) and its key-report
+    // sources (BaseKeyView::keyReportSources).
+    std::function<void(HIDManager &)> attachToHub;
 };
 
 namespace ModelRegistry {
@@ -71,6 +84,8 @@ const ModelDescriptor *find(DeviceType kind);
 QList<ModelDescriptor> all();
 // Runs every family's page registration once.
 void registerPages();
+// Connects every family to `hub`.
+void attachToHub(HIDManager &hub);
 
 // A page rule that opens `pageClass` for every entry.
 ModelDescriptor::PageFor always(ModelDescriptor::Page page);

@@ -24,7 +24,6 @@ namespace {
 
 constexpr quint16 kCmdDataUpdated = 0x13;
 constexpr quint16 kCmdSetConfigPlatform = 0x14;
-constexpr quint16 kCmdVostReadGamepadConfig = 0x121;
 
 // A completion for a query whose answer arrives through the answer
 // handlers: only a request that ended without its answer is logged.
@@ -286,6 +285,9 @@ void RootVC::applyCurrentDevice()
         m_hub->setConnectedDevice(currentDeviceModel.device);
         m_hub->applyEntry(currentDeviceModel);
         m_hub->setCurrentPlatform(currentDeviceModel.platform);
+        // The key-reporting switch's on value depends on how the controller
+        // on show is attached.
+        m_hub->setControllerConnection(currentDeviceModel.connectionType);
     }
     updateArrows(!devices.isEmpty());
     hideUpdateTip();
@@ -524,7 +526,6 @@ QString RootVC::configPageFor(DeviceType type)
     case T::PavlinKeyBoard: return QStringLiteral("PavlinConfigVC");
     case T::Mouse: return QStringLiteral("MouseConfigVC");
     case T::Lunden: return QStringLiteral("LundenConfigVC");
-    case T::Corvat: return QStringLiteral("CorvatConfigVC");
     case T::S_Gassin: return QStringLiteral("SGassinConfigVC");
     case T::S_Plinket: return QStringLiteral("PlinketXboxConfigVC");
     case T::S_Orlet: return QStringLiteral("SWendleJoyStickCheckVC");
@@ -577,7 +578,7 @@ void RootVC::configClicked()
         openDevicePage(QStringLiteral("STamskKBSuperKeyExtenseVC"));
         break;
     case T::Keyboard: case T::KeyboardAdapter: case T::PavlinKeyBoard: case T::PavlinKeyBoardReceiver:
-    case T::Mouse: case T::Corvat: case T::S_Plinket: case T::S_Orlet:
+    case T::Mouse: case T::S_Plinket: case T::S_Orlet:
     case T::S_OrletJoyStick: case T::S_TamskMouse: case T::S_PlinketPro: case T::S_QuessaMouse:
     case T::S_TrevelKeyboard:
         openConfigPage();
@@ -630,7 +631,6 @@ void RootVC::openConfigPage()
         presentDevicePage(page, Dismiss::Return);
         break;
     case T::Lunden:
-    case T::Corvat:
         // The page opens whatever the controller answers; without a
         // controller nothing is sent.
         if (m_hub)
@@ -673,6 +673,8 @@ void RootVC::openDescribedPage(const std::function<std::optional<ModelDescriptor
         m_hub->setControllerConnection(entry.connectionType);
         if (page->keyReportingOffFirst)
             m_hub->sendKeyReportingSwitch(true, logOutcome("key reporting"));
+        if (page->prepare)
+            page->prepare(*m_hub);
     }
     presentDevicePage(page->pageClass, page->refreshHomeOnReturn ? Dismiss::ReturnAndRefresh : Dismiss::Return);
 }
@@ -791,8 +793,6 @@ QString RootVC::updatePageFor(DeviceType type)
         return QStringLiteral("LundenUpdateVC");
     case T::S_WendleBleAdapter: case T::S_WendleBleAdapterBoot:
         return QStringLiteral("ReceiverUpdateOldFuncVC");
-    case T::Corvat: case T::CorvatBoot:
-        return QStringLiteral("CorvatUpdateVC");
     case T::HarnelBlue: case T::CorvatWirelessBoot:
         return QStringLiteral("HarnelBlueToothVC");
     case T::CorvatWireless: case T::CorvatWire: case T::CorvatWirelessReceiver:
@@ -831,8 +831,10 @@ QString RootVC::updatePageFor(DeviceType type)
         return QStringLiteral("FenlowUpdateVC");
     case T::None:
         return {};
+    default:
+        // Kinds a family describes take their pages from its descriptor.
+        return {};
     }
-    return {};
 }
 
 bool RootVC::updateRefreshesHome(DeviceType type)
@@ -867,20 +869,6 @@ void RootVC::openUpdatePage(DeviceType type, const HomeEntry &model)
 
 // --- Device queries --------------------------------------------------------
 
-std::optional<RootVC::VersionInfo> RootVC::parseVersionInfo(const QByteArray &data)
-{
-    if (data.size() < 6) {
-        debugLog() << "Error: Data too short (" << data.size() << " bytes, expected 6)";
-        return std::nullopt;
-    }
-    const auto b = [&data](int i) { return quint32(quint8(data[i])); };
-    VersionInfo v;
-    v.battery = int(b(0));
-    v.version = int(b(1) | (b(2) << 8) | (b(3) << 16) | (b(4) << 24));
-    v.edition = int(b(5));
-    return v;
-}
-
 std::optional<RootVC::DevVersionRecord> RootVC::readDevVersion(const QByteArray &data)
 {
     // Three little-endian 16-bit words: version x 100, beta, product id.
@@ -911,12 +899,6 @@ std::optional<QByteArray> orletVersionBytes(const QByteArray &r)
     if (b0 == 0x02 && b1 == 0x05 && b4 == 0x21)
         return n >= 25 ? std::optional<QByteArray>(r.mid(18, 6)) : std::nullopt;
     return std::nullopt;
-}
-
-// The Corvat's edition answer: 02 22 ...
-bool isCorvatEditionAnswer(const QByteArray &r)
-{
-    return r.size() >= 9 && quint8(r.at(0)) == 0x02 && quint8(r.at(1)) == 0x22;
 }
 
 } // namespace
@@ -1001,10 +983,10 @@ void RootVC::queryCurrentDevice()
     auto current = [self, generation] { return self && self->m_queryGeneration == generation; };
     if (const ModelDescriptor *d = ModelRegistry::find(entry->device)) {
         // A family's own queries, after its plain title and picture.
-        showDeviceTitleAndImage(entry->device, 0);
+        if (d->titleStep)
+            showDeviceTitleAndImage(entry->device, 0);
         if (d->query) {
-            auto query = std::make_shared<RootHomeQuery>(this, *entry, current);
-            d->query(*query);
+            d->query(std::make_shared<RootHomeQuery>(this, *entry, current));
         }
         return;
     }
@@ -1013,46 +995,6 @@ void RootVC::queryCurrentDevice()
     using A = DeviceHubPort::Answer;
 
     switch (entry->device) {
-    case T::Corvat: {
-        if (!m_hub)
-            return;
-        // The edition answer: firmware version x 100 at byte 0, edition at
-        // byte 4 (shorter answers are ignored).
-        m_hub->setAnswerHandler(A::CobbetType, [self, current](quint16, quint16, const QByteArray &data) {
-            if (!current() || data.size() < 5)
-                return;
-            const int edition = quint8(data[4]);
-            GamepadManager::shared().corvatEditionNumber = edition;
-            self->showDeviceTitleAndImage(T::Corvat, edition);
-            self->checkFirmwareUpdate(hundredthsText(quint8(data[0])));
-        });
-        if (isUSB)
-            m_hub->sendControllerPacket(QByteArray::fromHex("002101"), true, true, isCorvatEditionAnswer,
-                                        logOutcome("Corvat edition"));
-        m_hub->setAnswerHandler(A::VexleyVersionInfo, [self, current, isUSB](quint16, quint16, const QByteArray &data) {
-            if (!current())
-                return;
-            const auto v = parseVersionInfo(data);
-            if (!v)
-                return;
-            self->checkFirmwareUpdate(hundredthsText(v->version));
-            GamepadManager::shared().corvatEditionNumber = v->edition;
-            self->showDeviceTitleAndImage(T::Corvat, v->edition);
-            if (self->configView)
-                self->configView->showBatteryLevel(v->battery, isUSB);
-        });
-        Scheduler::instance()->schedule(100, [self, current] {
-            if (current() && self->m_hub)
-                self->m_hub->sendControllerHeader({0xC1}, logOutcome("Corvat version"));
-        }, this);
-        if (isUSB) {
-            if (configView)
-                configView->showBatteryLevel(10, true);
-        } else {
-            m_hub->sendControllerCommand(kCmdVostReadGamepadConfig, 0, {}, logOutcome("Corvat wireless version"));
-        }
-        return;
-    }
     case T::Lunden: {
         if (!m_hub)
             return;

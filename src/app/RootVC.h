@@ -96,12 +96,6 @@ public:
     static bool updateRefreshesHome(DeviceType type);
 
     // Readers of the device answers; nothing when the answer is too short.
-    struct VersionInfo {
-        int battery = 0;
-        int version = 0; // x 100
-        int edition = 0;
-    };
-    static std::optional<VersionInfo> parseVersionInfo(const QByteArray &data);
     struct DevVersionRecord {
         int mainVersion = 0;
         int betaVersion = 0;

@@ -429,8 +429,6 @@ TEST_F(DeviceQueries, KeyReportingIsOnWhileTheWindowIsActive)
         EmulatedDevice *d = h->makeDevice(c.emulator);
         h->plug(d);
         h->settle();
-        // Pages opened from the home page take the entry's connection.
-        KSaveGamepadData::shared().connectType = h->home()->devices.value(0).connectionType;
         h->hub.setUpdateStatus(c.updating);
         auto *controller = qobject_cast<EmulatedHomeController *>(d);
         d->clearRecorded();

@@ -1,4 +1,5 @@
 #include "ShellHarness.h"
+#include "sample_model/SampleModel.h"
 
 #include "app/ModelRegistry.h"
 #include "app/PlaceholderPage.h"
@@ -48,6 +49,13 @@ TEST_F(ModelDescriptors, ASampleFamilyOpensItsPagesByItsRules)
     // Its query ran while its card was shown.
     EXPECT_EQ(home->configView->batteryLb->text(), "42");
     EXPECT_EQ(checked, QList<double>{1.07});
+
+    // Its data manager receives the device's reports.
+    sampleReports().clear();
+    d->reply(QByteArray::fromHex("0102030405060708"));
+    h->settle(10);
+    ASSERT_EQ(sampleReports().size(), 1);
+    EXPECT_EQ(sampleReports().first(), QByteArray::fromHex("0102030405060708"));
 
     // The configuration button opens the family's page.
     home->configClicked();

@@ -23,11 +23,13 @@ const bool registered = ModelRegistry::add({
     // The Corvat receiver's key reports are switched off while its card is
     // shown (the switch sends nothing to kinds without one).
     .query =
-        [](HomeQuery &q) {
-            if (q.entry().device == DeviceType::CorvatReceiver && q.hub())
-                q.hub()->sendKeyReportingSwitch(true);
+        [](const std::shared_ptr<HomeQuery> &q) {
+            if (q->entry().device == DeviceType::CorvatReceiver && q->hub())
+                q->hub()->sendKeyReportingSwitch(true);
         },
+    .titleStep = true,
     .registerPages = registerLegacyReceiverPages,
+    .attachToHub = {},
 });
 
 } // namespace

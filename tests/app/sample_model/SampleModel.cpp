@@ -2,9 +2,18 @@
 // its descriptor, registered at start-up, and its pages. It serves the
 // Sowden kind, which no family of the program describes yet.
 
+#include "SampleModel.h"
+
 #include "app/BaseVC.h"
+#include "device/HIDManager.h"
 #include "app/ModelRegistry.h"
 #include "app/PageFactory.h"
+
+QList<QByteArray> &sampleReports()
+{
+    static QList<QByteArray> r;
+    return r;
+}
 
 namespace {
 
@@ -24,13 +33,19 @@ const bool registered = ModelRegistry::add({
     .settingPage = {},
     .updatePage = ModelRegistry::always(Page{QStringLiteral("SampleUpdatePage"), true, true, false}),
     .query =
-        [](HomeQuery &q) {
-            q.showBatteryLevel(42, q.entry().isUSB());
-            q.checkFirmwareUpdate(QStringLiteral("1.07"));
+        [](const std::shared_ptr<HomeQuery> &q) {
+            q->showBatteryLevel(42, q->entry().isUSB());
+            q->checkFirmwareUpdate(QStringLiteral("1.07"));
         },
+    .titleStep = true,
     .registerPages =
         [] {
             PageFactory::registerPage(QStringLiteral("SampleConfigPage"), [] { return new SampleConfigPage; });
+        },
+    .attachToHub =
+        [](HIDManager &hub) {
+            hub.registerDataManager(DataManagerFamily::Sowden,
+                                    [](const QByteArray &report) { sampleReports().append(report); });
         },
 });
 

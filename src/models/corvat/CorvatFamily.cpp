@@ -1,0 +1,113 @@
+// The Corvat controller on the home page: its edition, firmware version and
+// battery come from its own answers (no plain title first), its
+// configuration page is opened after the data-updated request, its firmware
+// page serves the controller and its bootloader.
+
+#include "app/ModelRegistry.h"
+#include "device/GamepadManager.h"
+#include "platform/Logging.h"
+
+#include <QPointer>
+
+namespace {
+
+using Page = ModelDescriptor::Page;
+using A = DeviceHubPort::Answer;
+
+constexpr quint16 kCmdDataUpdated = 0x13;
+constexpr quint16 kCmdVostReadGamepadConfig = 0x121;
+
+QString hundredths(int versionTimes100)
+{
+    return QString::number(versionTimes100 / 100.0, 'f', 2);
+}
+
+// Only requests that ended without their answer are worth a line.
+void logEnd(DeviceHubPort::Outcome outcome, const QByteArray &)
+{
+    if (outcome != DeviceHubPort::Outcome::Answered && outcome != DeviceHubPort::Outcome::NoDevice)
+        debugLog() << "Corvat query ended:" << outcome;
+}
+
+// The edition answer to 00 21 01: 02 22 ...
+bool isEditionAnswer(const QByteArray &r)
+{
+    return r.size() >= 9 && quint8(r.at(0)) == 0x02 && quint8(r.at(1)) == 0x22;
+}
+
+// The version answer: battery, firmware version x 100 (32-bit LE), edition.
+struct VersionInfo {
+    int battery = 0;
+    int version = 0;
+    int edition = 0;
+};
+std::optional<VersionInfo> readVersionInfo(const QByteArray &data)
+{
+    if (data.size() < 6) {
+        debugLog() << "Error: Data too short (" << data.size() << " bytes, expected 6)";
+        return std::nullopt;
+    }
+    const auto b = [&data](int i) { return quint32(quint8(data[i])); };
+    return VersionInfo{int(b(0)), int(b(1) | (b(2) << 8) | (b(3) << 16) | (b(4) << 24)), int(b(5))};
+}
+
+void query(const std::shared_ptr<HomeQuery> &ctx)
+{
+    DeviceHubPort *hub = ctx->hub();
+    if (!hub || ctx->entry().device != DeviceType::Corvat)
+        return;
+    const bool isUSB = ctx->entry().isUSB();
+    // Answers are taken only while this query is the home page's current one.
+    hub->setAnswerHandler(A::CobbetType, [ctx](quint16, quint16, const QByteArray &data) {
+        if (!ctx->isCurrent() || data.size() < 5)
+            return;
+        const int edition = quint8(data[4]);
+        GamepadManager::shared().corvatEditionNumber = edition;
+        ctx->showTitleAndImage(DeviceType::Corvat, edition);
+        ctx->checkFirmwareUpdate(hundredths(quint8(data[0])));
+    });
+    if (isUSB)
+        hub->sendControllerPacket(QByteArray::fromHex("002101"), true, true, isEditionAnswer, logEnd);
+    hub->setAnswerHandler(A::VexleyVersionInfo, [ctx, isUSB](quint16, quint16, const QByteArray &data) {
+        if (!ctx->isCurrent())
+            return;
+        const auto v = readVersionInfo(data);
+        if (!v)
+            return;
+        ctx->checkFirmwareUpdate(hundredths(v->version));
+        GamepadManager::shared().corvatEditionNumber = v->edition;
+        ctx->showTitleAndImage(DeviceType::Corvat, v->edition);
+        ctx->showBatteryLevel(v->battery, isUSB);
+    });
+    QPointer<DeviceHubPort> port(hub);
+    ctx->later(100, [port] {
+        if (port)
+            port->sendControllerHeader({0xC1}, logEnd);
+    });
+    if (isUSB)
+        ctx->showBatteryLevel(10, true);
+    else
+        hub->sendControllerCommand(kCmdVostReadGamepadConfig, 0, {}, logEnd);
+}
+
+const bool registered = ModelRegistry::add({
+    .name = QStringLiteral("corvat"),
+    .kinds = {DeviceType::Corvat, DeviceType::CorvatBoot},
+    .configPage =
+        [](const HomeEntry &e) -> std::optional<Page> {
+            if (e.device != DeviceType::Corvat)
+                return std::nullopt;
+            Page p{QStringLiteral("CorvatConfigVC")};
+            p.prepare = [](DeviceHubPort &hub) { hub.sendControllerCommand(kCmdDataUpdated, 0, {}, logEnd); };
+            return p;
+        },
+    .secondConfigPage = {},
+    .settingPage = {},
+    .updatePage = ModelRegistry::always(Page{QStringLiteral("CorvatUpdateVC")}),
+    .query = query,
+    .titleStep = false,
+    .registerPages = {},
+    .attachToHub = {},
+});
+
+} // namespace

@@ -1,0 +1,16 @@
+// The legacy receivers' emulators for the launcher and the tests.
+
+#include "emulator/DeviceEmulators.h"
+#include "emulator/EmulatedHomeController.h"
+
+namespace {
+
+const bool registered = [] {
+    DeviceEmulators::add(QStringLiteral("corvat-receiver"), QStringLiteral("Corvat receiver"), [] {
+        return std::make_unique<EmulatedHomeController>(
+            DeviceEmulators::makerDevice(0x6013, QStringLiteral("Kestrune Corvat Receiver")));
+    });
+    return true;
+}();
+
+} // namespace
