@@ -1,5 +1,7 @@
 #include "app/ModelRegistry.h"
 
+#include "platform/Logging.h"
+
 namespace ModelRegistry {
 
 namespace {
@@ -55,6 +57,20 @@ void attachToHub(HIDManager &hub)
 ModelDescriptor::PageFor always(ModelDescriptor::Page page)
 {
     return [page](const HomeEntry &) { return std::optional<ModelDescriptor::Page>(page); };
+}
+
+DeviceHubPort::Completion logQueryEnd(const char *what)
+{
+    return [what](DeviceHubPort::Outcome outcome, const QByteArray &) {
+        if (outcome != DeviceHubPort::Outcome::Answered && outcome != DeviceHubPort::Outcome::Written
+            && outcome != DeviceHubPort::Outcome::NoDevice)
+            debugLog() << "home query" << what << "ended:" << outcome;
+    };
+}
+
+QString hundredthsText(int versionTimes100)
+{
+    return QString::number(versionTimes100 / 100.0, 'f', 2);
 }
 
 } // namespace ModelRegistry

@@ -28,6 +28,31 @@ public:
     virtual void showConnection(bool isUSB) = 0;
     // Runs `fn` after `ms` while this query is still the current one.
     virtual void later(int ms, std::function<void()> fn) = 0;
+    // Lays the card out again for `entry` (the shown device in another
+    // state, e.g. `isSwitchJump`); its buttons open the family's pages for
+    // that state.
+    virtual void showCard(const HomeEntry &entry) = 0;
+};
+
+// What a page's own opening step gets when it must ask the device before
+// the page opens (or refuse to open it). Exactly one of present() or
+// stay() ends every opening.
+class PageOpening
+{
+public:
+    virtual ~PageOpening() = default;
+    virtual HomeEntry entry() const = 0;
+    virtual DeviceHubPort *hub() const = 0;
+    // True while the home page is on top and still shows the entry's kind.
+    virtual bool stillShown() const = 0;
+    // Opens `pageClass` now.
+    virtual void present(const QString &pageClass, bool refreshHomeOnReturn) = 0;
+    // The page does not open: the home page stays, with the message
+    // `messageKey` (a string-table key) when one is given.
+    virtual void stay(const QString &messageKey = {}) = 0;
+    // Covers the home page with the loading overlay until uncover().
+    virtual void cover() = 0;
+    virtual void uncover() = 0;
 };
 
 // One device family as the shell sees it. A family registers its
@@ -53,6 +78,9 @@ struct ModelDescriptor {
         // Sent before the page opens (the page opens whatever the device
         // answers).
         std::function<void(DeviceHubPort &)> prepare = {};
+        // When set, opens the page itself (after `prepare`): it may ask the
+        // device first and refuse; `pageClass` then only names the page.
+        std::function<void(const std::shared_ptr<PageOpening> &)> open = {};
     };
     using PageFor = std::function<std::optional<Page>(const HomeEntry &)>;
     PageFor configPage;
@@ -89,5 +117,11 @@ void attachToHub(HIDManager &hub);
 
 // A page rule that opens `pageClass` for every entry.
 ModelDescriptor::PageFor always(ModelDescriptor::Page page);
+
+// A completion for a home query whose answer arrives through the answer
+// handlers: only a request that ended without its answer is logged.
+DeviceHubPort::Completion logQueryEnd(const char *what);
+// A version x 100 as the firmware check takes it ("1.02").
+QString hundredthsText(int versionTimes100);
 
 } // namespace ModelRegistry

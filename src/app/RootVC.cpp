@@ -3,6 +3,7 @@
 #include "app/ModelRegistry.h"
 #include "app/RootConfigView.h"
 #include "app/UpdateTipView.h"
+#include "device/DevVersion.h"
 #include "device/GamepadManager.h"
 #include "device/SDeviceType.h"
 #include "kit/Hud.h"
@@ -20,28 +21,7 @@
 #include <QPropertyAnimation>
 #include <cmath>
 
-namespace {
-
-constexpr quint16 kCmdDataUpdated = 0x13;
-constexpr quint16 kCmdSetConfigPlatform = 0x14;
-
-// A completion for a query whose answer arrives through the answer
-// handlers: only a request that ended without its answer is logged.
-DeviceHubPort::Completion logOutcome(const char *what)
-{
-    return [what](DeviceHubPort::Outcome outcome, const QByteArray &) {
-        if (outcome != DeviceHubPort::Outcome::Answered && outcome != DeviceHubPort::Outcome::Written
-            && outcome != DeviceHubPort::Outcome::NoDevice)
-            debugLog() << "home query" << what << "ended:" << outcome;
-    };
-}
-
-QString hundredthsText(int versionTimes100)
-{
-    return QString::number(versionTimes100 / 100.0, 'f', 2);
-}
-
-} // namespace
+using ModelRegistry::logQueryEnd;
 
 RootVC::RootVC(DeviceHubPort *hub, QWidget *parent) : BaseVC(parent), m_hub(hub)
 {
@@ -195,7 +175,7 @@ void RootVC::installHandlers()
                 self->showBootCard();
             }
         } else if (command == 0xC1) {
-            self->m_hub->sendControllerHeader({0x100}, logOutcome("version"));
+            self->m_hub->sendControllerHeader({0x100}, logQueryEnd("version"));
         }
     });
 }
@@ -525,11 +505,7 @@ QString RootVC::configPageFor(DeviceType type)
     switch (type) {
     case T::PavlinKeyBoard: return QStringLiteral("PavlinConfigVC");
     case T::Mouse: return QStringLiteral("MouseConfigVC");
-    case T::Lunden: return QStringLiteral("LundenConfigVC");
-    case T::S_Gassin: return QStringLiteral("SGassinConfigVC");
     case T::S_Plinket: return QStringLiteral("PlinketXboxConfigVC");
-    case T::S_Orlet: return QStringLiteral("SWendleJoyStickCheckVC");
-    case T::S_OrletJoyStick: return QStringLiteral("SOrletSingleJoyCheckVC");
     case T::S_NorrowKeyBoard: return QStringLiteral("SNorrowKBConfigVC");
     case T::S_TamskKB: return QStringLiteral("STamskConfigVC");
     case T::S_TamskMouse: return QStringLiteral("STamskMouseConfigVC");
@@ -553,18 +529,6 @@ void RootVC::configClicked()
     }
     using T = DeviceType;
     switch (e->device) {
-    case T::Lunden:
-        if (m_hub) {
-            m_hub->setCurrentPlatform(e->platform == PlatformCode::xinputMode ? PlatformCode::switchMode : e->platform);
-            m_hub->setLundenRealPlatform(e->platform);
-        }
-        openConfigPage();
-        break;
-    case T::S_Gassin:
-        if (m_hub)
-            m_hub->setCurrentPlatform(PlatformCode::switchMode);
-        openConfigPage();
-        break;
     case T::S_WendleBleAdapter:
         toast(QStringLiteral("请将固件更新到最新版本"));
         break;
@@ -578,8 +542,7 @@ void RootVC::configClicked()
         openDevicePage(QStringLiteral("STamskKBSuperKeyExtenseVC"));
         break;
     case T::Keyboard: case T::KeyboardAdapter: case T::PavlinKeyBoard: case T::PavlinKeyBoardReceiver:
-    case T::Mouse: case T::S_Plinket: case T::S_Orlet:
-    case T::S_OrletJoyStick: case T::S_TamskMouse: case T::S_PlinketPro: case T::S_QuessaMouse:
+    case T::Mouse: case T::S_Plinket: case T::S_TamskMouse: case T::S_PlinketPro: case T::S_QuessaMouse:
     case T::S_TrevelKeyboard:
         openConfigPage();
         break;
@@ -604,11 +567,6 @@ void RootVC::secondConfigClicked()
     case T::Keyboard: case T::KeyboardAdapter: case T::S_NorrowKeyBoard: case T::S_TamskKB:
         openConfigPage();
         break;
-    case T::Lunden: case T::S_Gassin:
-        if (m_hub)
-            m_hub->setCurrentPlatform(PlatformCode::xinputMode);
-        openConfigPage();
-        break;
     default:
         break;
     }
@@ -627,18 +585,8 @@ void RootVC::openConfigPage()
     switch (e->device) {
     case T::PavlinKeyBoard:
         if (m_hub)
-            m_hub->sendKeyReportingSwitch(true, logOutcome("key reporting"));
+            m_hub->sendKeyReportingSwitch(true, logQueryEnd("key reporting"));
         presentDevicePage(page, Dismiss::Return);
-        break;
-    case T::Lunden:
-        // The page opens whatever the controller answers; without a
-        // controller nothing is sent.
-        if (m_hub)
-            m_hub->sendControllerCommand(kCmdDataUpdated, 0, {}, logOutcome("data updated"));
-        presentDevicePage(page, Dismiss::Return);
-        break;
-    case T::S_Gassin:
-        openGassinConfigPage();
         break;
     case T::S_Plinket:
         if (!e->isUSB()) {
@@ -647,9 +595,6 @@ void RootVC::openConfigPage()
         }
         presentDevicePage(page, Dismiss::Return);
         break;
-    case T::S_Orlet:
-        checkOrletFirmwareAndOpen(*e);
-        break;
     default:
         if (!page.isEmpty())
             presentDevicePage(page, Dismiss::Return);
@@ -657,6 +602,41 @@ void RootVC::openConfigPage()
     }
     isCurrentVC = false;
 }
+
+class RootVC::Opening : public PageOpening
+{
+public:
+    Opening(RootVC *home, HomeEntry entry) : m_home(home), m_entry(std::move(entry)) {}
+    HomeEntry entry() const override { return m_entry; }
+    DeviceHubPort *hub() const override { return m_home ? m_home->m_hub.data() : nullptr; }
+    bool stillShown() const override
+    {
+        return m_home && m_home->isCurrent && m_home->shownEntryIs(m_entry.device);
+    }
+    void present(const QString &pageClass, bool refreshHomeOnReturn) override
+    {
+        if (m_home)
+            m_home->presentDevicePage(pageClass, refreshHomeOnReturn ? Dismiss::ReturnAndRefresh : Dismiss::Return);
+    }
+    void stay(const QString &messageKey) override
+    {
+        if (!m_home)
+            return;
+        m_home->isCurrentVC = true;
+        if (!messageKey.isEmpty())
+            m_home->toast(messageKey);
+    }
+    void cover() override
+    {
+        if (m_home)
+            Hud::shared()->showLoading(topContentView());
+    }
+    void uncover() override { Hud::shared()->hideLoading(); }
+
+private:
+    QPointer<RootVC> m_home;
+    HomeEntry m_entry;
+};
 
 void RootVC::openDescribedPage(const std::function<std::optional<ModelDescriptor::Page>(const HomeEntry &)> &pageFor,
                                const HomeEntry &entry)
@@ -672,89 +652,16 @@ void RootVC::openDescribedPage(const std::function<std::optional<ModelDescriptor
     if (m_hub) {
         m_hub->setControllerConnection(entry.connectionType);
         if (page->keyReportingOffFirst)
-            m_hub->sendKeyReportingSwitch(true, logOutcome("key reporting"));
+            m_hub->sendKeyReportingSwitch(true, logQueryEnd("key reporting"));
         if (page->prepare)
             page->prepare(*m_hub);
     }
-    presentDevicePage(page->pageClass, page->refreshHomeOnReturn ? Dismiss::ReturnAndRefresh : Dismiss::Return);
-}
-
-void RootVC::openGassinConfigPage()
-{
-    // The controller is switched to its configuration platform first; the
-    // page opens on its answer. While it is awaited the home page is
-    // covered; any other end uncovers it with a message.
-    if (!m_hub)
-        return;
-    QPointer<RootVC> self(this);
-    Hud::shared()->showLoading(topContentView());
-    m_hub->sendControllerCommand(kCmdSetConfigPlatform, 0, {},
-                                 [self](DeviceHubPort::Outcome outcome, const QByteArray &) {
-        Hud::shared()->hideLoading();
-        if (!self)
-            return;
-        using O = DeviceHubPort::Outcome;
-        if (outcome == O::Answered || outcome == O::NoDevice) {
-            // Without a controller there is nothing to ask: the page opens.
-            if (outcome == O::NoDevice || (self->isCurrent && self->shownEntryIs(DeviceType::S_Gassin)))
-                self->presentDevicePage(QStringLiteral("SGassinConfigVC"), Dismiss::ReturnAndRefresh);
-            return;
-        }
-        self->isCurrentVC = true;
-        self->toast(QStringLiteral("设备没有响应，请重新连接后再试"));
-    });
-}
-
-void RootVC::checkOrletFirmwareAndOpen(const HomeEntry &entry)
-{
-    // The stick check needs firmware 1.04 or later; the controller is asked.
-    if (!m_hub)
-        return;
-    QPointer<RootVC> self(this);
-    const auto refuse = [self] {
-        if (!self)
-            return;
-        self->toast(QStringLiteral("请将固件更新到最新版本"));
-        self->isCurrentVC = true;
-    };
-    const auto open = [self, entry] {
-        if (!self)
-            return;
-        if (self->m_hub)
-            self->m_hub->setCurrentPlatform(entry.platform);
-        self->presentDevicePage(QStringLiteral("SWendleJoyStickCheckVC"), Dismiss::Return);
-    };
-    if (entry.platform != PlatformCode::dinputMode) {
-        m_hub->setConnectedDevice(DeviceType::None);
-        m_hub->queryBootVersion([self, refuse, open](std::optional<int> version) {
-            if (!self)
-                return;
-            if (self->m_hub)
-                self->m_hub->setConnectedDevice(DeviceType::S_Orlet);
-            if (!version) {
-                self->isCurrentVC = true;
-                self->toast(QStringLiteral("设备没有响应，请重新连接后再试"));
-                return;
-            }
-            if (*version > 103)
-                open();
-            else
-                refuse();
-        });
+    if (page->open) {
+        isCurrentVC = false;
+        page->open(std::make_shared<Opening>(this, entry));
         return;
     }
-    queryOrletVersion([self, refuse, open](std::optional<DevVersionRecord> rec) {
-        if (!self)
-            return;
-        if (!rec) {
-            self->isCurrentVC = true;
-            return;
-        }
-        if (rec->mainVersion < 104)
-            refuse();
-        else
-            open();
-    });
+    presentDevicePage(page->pageClass, page->refreshHomeOnReturn ? Dismiss::ReturnAndRefresh : Dismiss::Return);
 }
 
 void RootVC::settingClicked()
@@ -789,20 +696,14 @@ QString RootVC::updatePageFor(DeviceType type)
         return QStringLiteral("PavlinUpdateVC");
     case T::Mouse: case T::MouseAdapter:
         return QStringLiteral("MouseUpdateVC");
-    case T::Lunden: case T::LundenReceiver: case T::LundenReceiverBoot: case T::LundenBootDock: case T::LundenBoot:
-        return QStringLiteral("LundenUpdateVC");
     case T::S_WendleBleAdapter: case T::S_WendleBleAdapterBoot:
         return QStringLiteral("ReceiverUpdateOldFuncVC");
     case T::HarnelBlue: case T::CorvatWirelessBoot:
         return QStringLiteral("HarnelBlueToothVC");
     case T::CorvatWireless: case T::CorvatWire: case T::CorvatWirelessReceiver:
         return QStringLiteral("YorrenVC");
-    case T::S_Gassin: case T::S_GassinBoot: case T::S_GassinReceiver:
-        return QStringLiteral("SGassinUpdateVC");
     case T::S_Plinket: case T::S_PlinketReceiver: case T::S_PlinketReceiverBoot: case T::S_PlinketBoot:
         return QStringLiteral("PlinketUpdateVC");
-    case T::S_Orlet: case T::S_OrletBoot: case T::S_OrletJoyStick: case T::S_OrletJoyStickBoot:
-        return QStringLiteral("OrletUpdateVC");
     case T::S_NorrowKeyBoard: case T::S_NorrowKeyBoardBoot: case T::S_NorrowKeyBoardReceiver:
     case T::S_NorrowKeyBoardReceiverBoot: case T::S_WirelessDualQuorl: case T::S_WirelessSingleQuorl:
     case T::S_WirelessStickQuorl:
@@ -840,7 +741,7 @@ QString RootVC::updatePageFor(DeviceType type)
 bool RootVC::updateRefreshesHome(DeviceType type)
 {
     static const QStringList refreshing = {
-        QStringLiteral("SGassinUpdateVC"), QStringLiteral("PlinketUpdateVC"), QStringLiteral("OrletUpdateVC"),
+        QStringLiteral("PlinketUpdateVC"),
         QStringLiteral("QuessaProUpdateVC"), QStringLiteral("BrindleUpdateVC"), QStringLiteral("IlvanePlusUpdateVC"),
         QStringLiteral("PlinketProUpdateVC"), QStringLiteral("QuessaMouseUpdateVC"),
         QStringLiteral("KeyBoardTrevelUpdateVC"), QStringLiteral("FenlowUpdateVC"),
@@ -851,12 +752,16 @@ bool RootVC::updateRefreshesHome(DeviceType type)
 void RootVC::openUpdatePage(DeviceType type, const HomeEntry &model)
 {
     if (const ModelDescriptor *d = ModelRegistry::find(type)) {
-        openDescribedPage(d->updatePage, model);
+        // A card shown for a device state (boot, switch mode) passes no
+        // entry of its own: the rule sees the kind with a plain entry.
+        HomeEntry e = model;
+        if (e.device == DeviceType::None)
+            e.device = type;
+        openDescribedPage(d->updatePage, e);
         return;
     }
     using T = DeviceType;
-    const bool needsUSB = type == T::Mouse || type == T::S_Gassin || type == T::S_GassinBoot
-                          || type == T::S_NorrowKeyBoard;
+    const bool needsUSB = type == T::Mouse || type == T::S_NorrowKeyBoard;
     if (needsUSB && !model.isUSB()) {
         toast(QStringLiteral("请使用 USB 连接"));
         return;
@@ -868,58 +773,6 @@ void RootVC::openUpdatePage(DeviceType type, const HomeEntry &model)
 }
 
 // --- Device queries --------------------------------------------------------
-
-std::optional<RootVC::DevVersionRecord> RootVC::readDevVersion(const QByteArray &data)
-{
-    // Three little-endian 16-bit words: version x 100, beta, product id.
-    if (data.size() < 6)
-        return std::nullopt;
-    const auto w = [&data](int i) { return int(quint8(data[i])) | (int(quint8(data[i + 1])) << 8); };
-    DevVersionRecord r;
-    r.mainVersion = w(0);
-    r.betaVersion = w(2);
-    r.reversion = w(4);
-    return r;
-}
-
-namespace {
-
-// The Orlet controller's answers to its version query (81 05 21): the six
-// version bytes, or nothing when the report is not one.
-std::optional<QByteArray> orletVersionBytes(const QByteArray &r)
-{
-    const qsizetype n = r.size();
-    if (n < 6)
-        return std::nullopt;
-    const quint8 b0 = quint8(r.at(0)), b1 = quint8(r.at(1)), b4 = quint8(r.at(4));
-    if (b0 == 0x02 && b1 == 0x22)
-        return n >= 9 ? std::optional<QByteArray>(r.mid(2, 6)) : std::nullopt;
-    if (b0 == 0x00 && b1 == 0x05 && b4 == 0x05)
-        return n >= 25 ? std::optional<QByteArray>(r.mid(18, 6)) : std::nullopt;
-    if (b0 == 0x02 && b1 == 0x05 && b4 == 0x21)
-        return n >= 25 ? std::optional<QByteArray>(r.mid(18, 6)) : std::nullopt;
-    return std::nullopt;
-}
-
-} // namespace
-
-void RootVC::queryOrletVersion(std::function<void(std::optional<DevVersionRecord>)> done)
-{
-    if (!m_hub) {
-        done(std::nullopt);
-        return;
-    }
-    m_hub->sendControllerPacket(QByteArray(1, 0x21), true, true,
-                                [](const QByteArray &r) { return orletVersionBytes(r).has_value(); },
-                                [done](DeviceHubPort::Outcome outcome, const QByteArray &answer) {
-        if (outcome != DeviceHubPort::Outcome::Answered) {
-            done(std::nullopt);
-            return;
-        }
-        const auto bytes = orletVersionBytes(answer);
-        done(bytes ? readDevVersion(*bytes) : std::nullopt);
-    });
-}
 
 namespace {
 
@@ -962,6 +815,11 @@ public:
                 fn();
         }, m_home.data());
     }
+    void showCard(const HomeEntry &entry) override
+    {
+        if (isCurrent())
+            m_home->showCardFor(entry);
+    }
 
 private:
     QPointer<RootVC> m_home;
@@ -992,92 +850,13 @@ void RootVC::queryCurrentDevice()
     }
     const bool isUSB = entry->isUSB();
     using T = DeviceType;
-    using A = DeviceHubPort::Answer;
-
-    switch (entry->device) {
-    case T::Lunden: {
-        if (!m_hub)
-            return;
-        m_hub->sendControllerHeader({0xC1}, logOutcome("Lunden version"));
-        auto answered = std::make_shared<bool>(false);
-        auto handler = [self, current, answered](int index) {
-            return [self, current, answered, index](quint16, quint16, const QByteArray &data) {
-                if (!current() || data.size() <= index)
-                    return;
-                *answered = true;
-                self->showDeviceTitleAndImage(T::Lunden, quint8(data[index]));
-            };
-        };
-        if (!isUSB) {
-            m_hub->setAnswerHandler(A::CustomReadFlash, handler(22));
-            Scheduler::instance()->schedule(20, [self, current] {
-                if (current() && self->m_hub)
-                    self->m_hub->sendControllerHeader({0x0B, 0, 32, 32, 0x01017120}, logOutcome("Lunden edition"));
-            }, this);
-        } else {
-            m_hub->setAnswerHandler(A::BootGamepadInfo, handler(50));
-            Scheduler::instance()->schedule(20, [self, current] {
-                if (current() && self->m_hub)
-                    self->m_hub->sendControllerHeader({0xC0}, logOutcome("Lunden edition"));
-            }, this);
-        }
-        Scheduler::instance()->schedule(1020, [self, current, answered] {
-            if (current() && !*answered)
-                self->showDeviceTitleAndImage(T::Lunden, 0);
-        }, this);
-        return;
-    }
-    default:
-        break;
-    }
 
     // Every other kind first shows its plain title and picture.
     showDeviceTitleAndImage(entry->device, 0);
     switch (entry->device) {
-    case T::LundenReceiver:
-    case T::S_GassinReceiver:
-    case T::S_GassinBoot:
-        if (m_hub)
-            m_hub->sendKeyReportingSwitch(true, logOutcome("key reporting"));
-        return;
-    case T::S_Gassin: {
-        if (!m_hub)
-            return;
-        const HomeEntry copy = *entry;
-        m_hub->setAnswerHandler(A::WorkMode, [self, current, copy](quint16, quint16 mode, const QByteArray &) {
-            if (!current())
-                return;
-            if (mode == 0) {
-                HomeEntry jump = copy;
-                jump.isSwitchJump = true;
-                self->showSwitchCard(jump);
-            }
-        });
-        m_hub->sendControllerPacket(QByteArray::fromHex("04050100"), true, false, {}, logOutcome("work mode"));
-        m_hub->setAnswerHandler(A::GamepadGetVersion, [self, current](quint16, quint16, const QByteArray &data) {
-            if (!current())
-                return;
-            if (const auto rec = readDevVersion(data))
-                self->checkFirmwareUpdate(hundredthsText(rec->mainVersion));
-        });
-        if (isUSB) {
-            m_hub->sendControllerHeader({0x100}, logOutcome("S_Gassin version"));
-            if (configView)
-                configView->showBatteryLevel(10, true);
-        }
-        Scheduler::instance()->schedule(1000, [self, current] {
-            if (current() && self->m_hub)
-                self->m_hub->sendControllerHeader({8, 0, 4, 4, 0}, logOutcome("product id"));
-        }, this);
-        return;
-    }
-    case T::LundenBootDock:
-        if (m_hub)
-            m_hub->sendControllerHeader({0x21}, logOutcome("dock"));
-        return;
     case T::HarnelBlue:
         if (m_hub)
-            m_hub->sendControllerHeader({0xC1}, logOutcome("HarnelBlue version"));
+            m_hub->sendControllerHeader({0xC1}, logQueryEnd("HarnelBlue version"));
         return;
     case T::S_Plinket:
     case T::S_PlinketPro:
@@ -1097,55 +876,33 @@ void RootVC::queryCurrentDevice()
             configView->usbImg->hide();
         }
         return;
-    case T::LundenBoot:
-        if (configView)
-            configView->showBatteryLevel(10, isUSB);
-        if (m_hub)
-            m_hub->sendKeyReportingSwitch(true, logOutcome("key reporting"));
-        return;
-    case T::S_Orlet:
-    case T::S_OrletBoot:
-        if (entry->platform != PlatformCode::dinputMode) {
-            checkFirmwareUpdate(hundredthsText(entry->version));
-            // The controller's input-report mode; asked again 2 s later
-            // while its card is still shown.
-            static const QByteArray mode = QByteArray::fromHex("010C00000000000000003001");
-            if (m_hub)
-                m_hub->sendControllerShortReport(mode, logOutcome("Orlet report mode"));
-            Scheduler::instance()->schedule(2000, [self, current] {
-                if (current() && self->m_hub)
-                    self->m_hub->sendControllerShortReport(mode, logOutcome("Orlet report mode"));
-            }, this);
-        } else {
-            queryOrletVersion([self, current](std::optional<DevVersionRecord> rec) {
-                if (current() && rec)
-                    self->checkFirmwareUpdate(hundredthsText(rec->mainVersion));
-            });
-        }
-        if (configView)
-            configView->showBatteryLevel(10, isUSB);
-        return;
     default:
         return;
     }
 }
 
-void RootVC::showSwitchCard(const HomeEntry &entry)
+void RootVC::showCardFor(const HomeEntry &entry)
 {
     RootConfigView *card = replaceCard();
     card->update(entry);
     placeCard(card, card->buttonSet(entry).buttons.size(), 30);
     card->show();
+    // The buttons open the family's pages for the entry in this state,
+    // while the hub still addresses its kind.
     QPointer<RootVC> self(this);
-    card->configBtn->clickHandle = [self] {
-        if (self && self->m_hub && self->m_hub->connectedDevice() == DeviceType::S_Gassin) {
-            self->m_hub->setCurrentPlatform(PlatformCode::switchMode);
-            self->openConfigPage();
-        }
+    const auto stillAddressed = [self, entry] {
+        return self && self->m_hub && self->m_hub->connectedDevice() == entry.device;
     };
-    card->upgradeBtn->clickHandle = [self] {
-        if (self && self->m_hub && self->m_hub->connectedDevice() == DeviceType::S_Gassin)
-            self->openUpdatePage(DeviceType::S_Gassin, HomeEntry{});
+    card->configBtn->clickHandle = [self, entry, stillAddressed] {
+        if (!stillAddressed())
+            return;
+        if (const ModelDescriptor *d = ModelRegistry::find(entry.device))
+            if (const auto shown = self->shownEntry())
+                self->openDescribedPage(d->configPage, *shown);
+    };
+    card->upgradeBtn->clickHandle = [self, entry, stillAddressed] {
+        if (stillAddressed())
+            self->openUpdatePage(entry.device, HomeEntry{});
     };
 }
 

@@ -86,7 +86,8 @@ public:
 
     // The queries of the device on show.
     void queryCurrentDevice();
-    void showSwitchCard(const HomeEntry &entry);
+    // Lays the card out again for the shown device in another state.
+    void showCardFor(const HomeEntry &entry);
     void showBootCard();
 
     // The page each path opens for kinds no family describes (empty: none),
@@ -94,17 +95,6 @@ public:
     static QString configPageFor(DeviceType type);
     static QString updatePageFor(DeviceType type);
     static bool updateRefreshesHome(DeviceType type);
-
-    // Readers of the device answers; nothing when the answer is too short.
-    struct DevVersionRecord {
-        int mainVersion = 0;
-        int betaVersion = 0;
-        int reversion = 0;
-    };
-    static std::optional<DevVersionRecord> readDevVersion(const QByteArray &data);
-    // The Orlet controller's version query; nothing when it did not answer
-    // or its answer holds no version record.
-    void queryOrletVersion(std::function<void(std::optional<DevVersionRecord>)> done);
 
     DeviceHubPort *hub() const { return m_hub; }
 
@@ -120,10 +110,10 @@ protected:
 private:
     enum class Dismiss { Return, ReturnAndRefresh };
     void presentDevicePage(const QString &pageClass, Dismiss dismiss);
-    void openGassinConfigPage();
     // Opens the page a family's descriptor names for `entry`, by its rules.
     void openDescribedPage(const ModelDescriptor::PageFor &pageFor, const HomeEntry &entry);
-    void checkOrletFirmwareAndOpen(const HomeEntry &entry);
+    // A described page's own opening step as it sees the home page.
+    class Opening;
     void openDevicePage(const QString &pageClass);
     void toast(const QString &key);
     void placeCard(RootConfigView *card, int n, int gap);

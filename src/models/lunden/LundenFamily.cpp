@@ -1,0 +1,127 @@
+// The Lunden controller, its receiver, dock and bootloaders on the home
+// page. The controller's edition comes from its own answer (its plain title
+// only when it stays silent); its configuration page opens after the
+// data-updated request, for the platform chosen on the card; every kind of
+// the family updates through the Lunden firmware page.
+
+#include "app/ModelRegistry.h"
+
+#include <QPointer>
+
+namespace {
+
+using Page = ModelDescriptor::Page;
+using A = DeviceHubPort::Answer;
+
+constexpr quint16 kCmdDataUpdated = 0x13;
+constexpr int kEditionIndexWireless = 22; // in the flash read answer
+constexpr int kEditionIndexUSB = 50;      // in the boot information answer
+
+using ModelRegistry::logQueryEnd;
+
+void queryController(const std::shared_ptr<HomeQuery> &ctx)
+{
+    DeviceHubPort *hub = ctx->hub();
+    if (!hub)
+        return;
+    hub->sendControllerHeader({0xC1}, logQueryEnd("Lunden version"));
+    auto answered = std::make_shared<bool>(false);
+    const auto handler = [ctx, answered](int index) {
+        return [ctx, answered, index](quint16, quint16, const QByteArray &data) {
+            if (!ctx->isCurrent() || data.size() <= index)
+                return;
+            *answered = true;
+            ctx->showTitleAndImage(DeviceType::Lunden, quint8(data[index]));
+        };
+    };
+    QPointer<DeviceHubPort> port(hub);
+    if (!ctx->entry().isUSB()) {
+        hub->setAnswerHandler(A::CustomReadFlash, handler(kEditionIndexWireless));
+        ctx->later(20, [port] {
+            if (port)
+                port->sendControllerHeader({0x0B, 0, 32, 32, 0x01017120}, logQueryEnd("Lunden edition"));
+        });
+    } else {
+        hub->setAnswerHandler(A::BootGamepadInfo, handler(kEditionIndexUSB));
+        ctx->later(20, [port] {
+            if (port)
+                port->sendControllerHeader({0xC0}, logQueryEnd("Lunden edition"));
+        });
+    }
+    ctx->later(1020, [ctx, answered] {
+        if (!*answered)
+            ctx->showTitleAndImage(DeviceType::Lunden, 0);
+    });
+}
+
+// The configuration page, with the controller addressed on `platform`
+// (the card's first button: an X-input controller is configured as a
+// Switch one); the page opens whatever the controller answers.
+Page configPage(int platform, int realPlatform)
+{
+    Page p{QStringLiteral("LundenConfigVC")};
+    p.prepare = [platform, realPlatform](DeviceHubPort &hub) {
+        hub.setCurrentPlatform(platform);
+        hub.setLundenRealPlatform(realPlatform);
+        hub.sendControllerCommand(kCmdDataUpdated, 0, {}, logQueryEnd("data updated"));
+    };
+    return p;
+}
+
+const bool controllerRegistered = ModelRegistry::add({
+    .name = QStringLiteral("lunden"),
+    .kinds = {DeviceType::Lunden},
+    .configPage =
+        [](const HomeEntry &e) {
+            const int platform = e.platform == PlatformCode::xinputMode ? PlatformCode::switchMode : e.platform;
+            return std::optional<Page>(configPage(platform, e.platform));
+        },
+    .secondConfigPage =
+        [](const HomeEntry &) { return std::optional<Page>(configPage(PlatformCode::xinputMode, PlatformCode::none)); },
+    .settingPage = {},
+    .updatePage = ModelRegistry::always(Page{QStringLiteral("LundenUpdateVC")}),
+    .query = queryController,
+    .titleStep = false,
+    .registerPages = {},
+    .attachToHub = {},
+});
+
+// The receiver and the bootloaders: plain title; the receiver and the
+// bootloader switch key reports off, the dock is asked for its state.
+void queryOthers(const std::shared_ptr<HomeQuery> &ctx)
+{
+    DeviceHubPort *hub = ctx->hub();
+    switch (ctx->entry().device) {
+    case DeviceType::LundenReceiver:
+        if (hub)
+            hub->sendKeyReportingSwitch(true, logQueryEnd("key reporting"));
+        return;
+    case DeviceType::LundenBootDock:
+        if (hub)
+            hub->sendControllerHeader({0x21}, logQueryEnd("dock"));
+        return;
+    case DeviceType::LundenBoot:
+        ctx->showBatteryLevel(10, ctx->entry().isUSB());
+        if (hub)
+            hub->sendKeyReportingSwitch(true, logQueryEnd("key reporting"));
+        return;
+    default:
+        return;
+    }
+}
+
+const bool othersRegistered = ModelRegistry::add({
+    .name = QStringLiteral("lunden-receiver-and-boot"),
+    .kinds = {DeviceType::LundenReceiver, DeviceType::LundenReceiverBoot, DeviceType::LundenBootDock,
+              DeviceType::LundenBoot},
+    .configPage = {},
+    .secondConfigPage = {},
+    .settingPage = {},
+    .updatePage = ModelRegistry::always(Page{QStringLiteral("LundenUpdateVC")}),
+    .query = queryOthers,
+    .titleStep = true,
+    .registerPages = {},
+    .attachToHub = {},
+});
+
+} // namespace

@@ -1,0 +1,149 @@
+// The S_Orlet controllers and their bootloaders on the home page. The
+// controller's version comes from its list entry (or, in D-input mode, from
+// its version query); its stick check opens only on firmware 1.04 or later,
+// which the controller is asked for when the button is pressed.
+
+#include "app/ModelRegistry.h"
+#include "device/DevVersion.h"
+
+#include <QPointer>
+
+namespace {
+
+using Page = ModelDescriptor::Page;
+
+constexpr int kFirstCheckVersion = 104; // the stick check needs 1.04
+
+using ModelRegistry::logQueryEnd;
+
+using ModelRegistry::hundredthsText;
+
+// The controller's answers to its version query (81 05 21): the six version
+// bytes, or nothing when the report is not one.
+std::optional<QByteArray> versionBytes(const QByteArray &r)
+{
+    const qsizetype n = r.size();
+    if (n < 6)
+        return std::nullopt;
+    const quint8 b0 = quint8(r.at(0)), b1 = quint8(r.at(1)), b4 = quint8(r.at(4));
+    if (b0 == 0x02 && b1 == 0x22)
+        return n >= 9 ? std::optional<QByteArray>(r.mid(2, 6)) : std::nullopt;
+    if (b0 == 0x00 && b1 == 0x05 && b4 == 0x05)
+        return n >= 25 ? std::optional<QByteArray>(r.mid(18, 6)) : std::nullopt;
+    if (b0 == 0x02 && b1 == 0x05 && b4 == 0x21)
+        return n >= 25 ? std::optional<QByteArray>(r.mid(18, 6)) : std::nullopt;
+    return std::nullopt;
+}
+
+// The version query; nothing when the controller did not answer or its
+// answer holds no version record.
+void queryVersion(DeviceHubPort &hub, std::function<void(std::optional<DevVersion>)> done)
+{
+    hub.sendControllerPacket(QByteArray(1, 0x21), true, true,
+                             [](const QByteArray &r) { return versionBytes(r).has_value(); },
+                             [done](DeviceHubPort::Outcome outcome, const QByteArray &answer) {
+        if (outcome != DeviceHubPort::Outcome::Answered) {
+            done(std::nullopt);
+            return;
+        }
+        const auto bytes = versionBytes(answer);
+        done(bytes ? readDevVersion(*bytes) : std::nullopt);
+    });
+}
+
+void query(const std::shared_ptr<HomeQuery> &ctx)
+{
+    const HomeEntry entry = ctx->entry();
+    if (entry.device != DeviceType::S_Orlet && entry.device != DeviceType::S_OrletBoot)
+        return;
+    DeviceHubPort *hub = ctx->hub();
+    if (entry.platform != PlatformCode::dinputMode) {
+        ctx->checkFirmwareUpdate(hundredthsText(entry.version));
+        // The controller's input-report mode; asked again 2 s later while
+        // its card is still shown.
+        static const QByteArray mode = QByteArray::fromHex("010C00000000000000003001");
+        if (hub)
+            hub->sendControllerShortReport(mode, logQueryEnd("Orlet report mode"));
+        QPointer<DeviceHubPort> port(hub);
+        ctx->later(2000, [port] {
+            if (port)
+                port->sendControllerShortReport(mode, logQueryEnd("Orlet report mode"));
+        });
+    } else if (hub) {
+        queryVersion(*hub, [ctx](std::optional<DevVersion> rec) {
+            if (ctx->isCurrent() && rec)
+                ctx->checkFirmwareUpdate(hundredthsText(rec->mainVersion));
+        });
+    }
+    ctx->showBatteryLevel(10, entry.isUSB());
+}
+
+void openStickCheck(const std::shared_ptr<PageOpening> &opening)
+{
+    DeviceHubPort *hub = opening->hub();
+    if (!hub)
+        return;
+    const HomeEntry entry = opening->entry();
+    const auto open = [opening, entry] {
+        if (DeviceHubPort *h = opening->hub())
+            h->setCurrentPlatform(entry.platform);
+        opening->present(QStringLiteral("SWendleJoyStickCheckVC"), false);
+    };
+    const auto refuse = [opening] { opening->stay(QStringLiteral("请将固件更新到最新版本")); };
+    if (entry.platform != PlatformCode::dinputMode) {
+        // The bootloader's version is asked with no kind addressed.
+        hub->setConnectedDevice(DeviceType::None);
+        hub->queryBootVersion([opening, open, refuse](std::optional<int> version) {
+            if (DeviceHubPort *h = opening->hub())
+                h->setConnectedDevice(DeviceType::S_Orlet);
+            if (!version) {
+                opening->stay(QStringLiteral("设备没有响应，请重新连接后再试"));
+                return;
+            }
+            if (*version >= kFirstCheckVersion)
+                open();
+            else
+                refuse();
+        });
+        return;
+    }
+    queryVersion(*hub, [opening, open, refuse](std::optional<DevVersion> rec) {
+        if (!rec) {
+            opening->stay();
+            return;
+        }
+        if (rec->mainVersion < kFirstCheckVersion)
+            refuse();
+        else
+            open();
+    });
+}
+
+const bool registered = ModelRegistry::add({
+    .name = QStringLiteral("orlet"),
+    .kinds = {DeviceType::S_Orlet, DeviceType::S_OrletBoot, DeviceType::S_OrletJoyStick,
+              DeviceType::S_OrletJoyStickBoot},
+    .configPage =
+        [](const HomeEntry &e) -> std::optional<Page> {
+            if (e.device == DeviceType::S_OrletJoyStick)
+                return Page{QStringLiteral("SOrletSingleJoyCheckVC")};
+            if (e.device != DeviceType::S_Orlet)
+                return std::nullopt;
+            Page p{QStringLiteral("SWendleJoyStickCheckVC")};
+            p.open = openStickCheck;
+            return p;
+        },
+    .secondConfigPage = {},
+    .settingPage = {},
+    .updatePage = [](const HomeEntry &) {
+        Page p{QStringLiteral("OrletUpdateVC")};
+        p.refreshHomeOnReturn = true;
+        return std::optional<Page>(p);
+    },
+    .query = query,
+    .titleStep = true,
+    .registerPages = {},
+    .attachToHub = {},
+});
+
+} // namespace
