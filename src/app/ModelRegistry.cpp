@@ -1,5 +1,6 @@
 #include "app/ModelRegistry.h"
 
+#include "platform/Localizer.h"
 #include "platform/Logging.h"
 
 namespace ModelRegistry {
@@ -57,6 +58,21 @@ void attachToHub(HIDManager &hub)
 ModelDescriptor::PageFor always(ModelDescriptor::Page page)
 {
     return [page](const HomeEntry &) { return std::optional<ModelDescriptor::Page>(page); };
+}
+
+ModelDescriptor::CardButton firmwareButton()
+{
+    return {ModelDescriptor::Button::Firmware, L(QStringLiteral("固件")), QStringLiteral("firmware_home")};
+}
+
+ModelDescriptor::CardButton configButton()
+{
+    return {ModelDescriptor::Button::Config, L(QStringLiteral("配置")), QStringLiteral("JP_Setting")};
+}
+
+ModelDescriptor::CardButtons firmwareOnlyCard()
+{
+    return [](DeviceType, const HomeEntry &) { return QList<ModelDescriptor::CardButton>{firmwareButton()}; };
 }
 
 DeviceHubPort::Completion logQueryEnd(const char *what)

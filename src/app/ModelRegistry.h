@@ -88,6 +88,19 @@ struct ModelDescriptor {
     PageFor settingPage;
     PageFor updatePage;
 
+    // The card's buttons for an entry, in order, with their (localised)
+    // titles and pictures. `addressed` is the kind the hub addresses now
+    // (the card follows it, e.g. a controller found in its bootloader).
+    // Unset: a configuration and a firmware button.
+    enum class Button { Config, SecondConfig, Firmware, Setting };
+    struct CardButton {
+        Button button;
+        QString title;
+        QString image;
+    };
+    using CardButtons = std::function<QList<CardButton>(DeviceType addressed, const HomeEntry &)>;
+    CardButtons cardButtons = {};
+
     // The home page's queries while the family's card is shown; before
     // them the card shows the kind's plain title and picture unless
     // `titleStep` is false (the family's answers choose them).
@@ -114,6 +127,13 @@ QList<ModelDescriptor> all();
 void registerPages();
 // Connects every family to `hub`.
 void attachToHub(HIDManager &hub);
+
+// The card's firmware button ("固件").
+ModelDescriptor::CardButton firmwareButton();
+// The card's configuration button ("配置").
+ModelDescriptor::CardButton configButton();
+// A card of the firmware button alone.
+ModelDescriptor::CardButtons firmwareOnlyCard();
 
 // A page rule that opens `pageClass` for every entry.
 ModelDescriptor::PageFor always(ModelDescriptor::Page page);

@@ -1,5 +1,6 @@
 #include "app/RootConfigView.h"
 
+#include "app/ModelRegistry.h"
 #include "kit/KImageButtons.h"
 #include "kit/KImageView.h"
 #include "kit/KTextButtons.h"
@@ -31,18 +32,15 @@ bool RootConfigView::isFirmwareOnly(DeviceType type)
 {
     using T = DeviceType;
     static const QSet<T> set = {
-        T::LundenBootDock, T::LundenBoot, T::LundenReceiver, T::PavlinKeyBoardReceiver, T::MouseAdapter,
-        T::CorvatReceiver, T::OmbrelReceiver, T::ObrinReceiver, T::HarnelBlue, T::CorvatWireless, T::Merrow,
-        T::MerrowXbox, T::S_GassinReceiver, T::CorvatWirelessReceiver, T::CorvatWire, T::ObrinExtense,
-        T::S_GassinBoot, T::CorvatWirelessBoot, T::S_PlinketBoot, T::S_PlinketReceiver, T::S_PlinketReceiverBoot,
-        T::S_OrletBoot, T::LundenReceiverBoot, T::CorvatBoot, T::S_NorrowKeyBoardBoot, T::S_WirelessDualQuorl,
-        T::S_WirelessStickQuorl, T::S_WirelessSingleQuorl, T::S_OrletJoyStickBoot, T::S_NorrowKeyBoardReceiver,
-        T::S_NorrowKeyBoardReceiverBoot, T::S_Tobren2, T::S_Tobren2Receiver, T::S_Sowden, T::S_TamskKBAdapter,
-        T::S_TamskKBAdapterBoot, T::S_TamskMouseBoot, T::S_TamskKBBoot, T::S_QuessaPro, T::S_QuessaProVost,
-        T::S_QuessaProBoot, T::S_BrindleReceiver, T::S_BrindleReceiverBoot, T::S_Brindle, T::S_BrindleBoot,
-        T::S_IlvanePlus, T::S_IlvanePlusBoot, T::S_IlvanePlusReceiver, T::S_IlvanePlusReceiverBoot,
-        T::S_PlinketProReceiver, T::S_Fenlow, T::S_Ilvane, T::S_IlvaneBoot, T::S_IlvaneReceiver,
-        T::S_IlvaneReceiverBoot,
+        T::PavlinKeyBoardReceiver, T::MouseAdapter, T::HarnelBlue, T::CorvatWireless, T::CorvatWirelessReceiver,
+        T::CorvatWire, T::CorvatWirelessBoot, T::S_PlinketBoot, T::S_PlinketReceiver, T::S_PlinketReceiverBoot,
+        T::S_NorrowKeyBoardBoot, T::S_WirelessDualQuorl, T::S_WirelessStickQuorl, T::S_WirelessSingleQuorl,
+        T::S_NorrowKeyBoardReceiver, T::S_NorrowKeyBoardReceiverBoot, T::S_Tobren2, T::S_Tobren2Receiver,
+        T::S_Sowden, T::S_TamskKBAdapter, T::S_TamskKBAdapterBoot, T::S_TamskMouseBoot, T::S_TamskKBBoot,
+        T::S_QuessaPro, T::S_QuessaProVost, T::S_QuessaProBoot, T::S_BrindleReceiver, T::S_BrindleReceiverBoot,
+        T::S_Brindle, T::S_BrindleBoot, T::S_IlvanePlus, T::S_IlvanePlusBoot, T::S_IlvanePlusReceiver,
+        T::S_IlvanePlusReceiverBoot, T::S_PlinketProReceiver, T::S_Fenlow, T::S_Ilvane, T::S_IlvaneBoot,
+        T::S_IlvaneReceiver, T::S_IlvaneReceiverBoot,
     };
     return set.contains(type);
 }
@@ -91,36 +89,24 @@ RootConfigView::ButtonSet RootConfigView::buttonSet(const HomeEntry &entry) cons
         s.titles << title;
         s.images << QString::fromLatin1(image);
     };
+    if (const ModelDescriptor *d = ModelRegistry::find(k); d && d->cardButtons) {
+        using B = ModelDescriptor::Button;
+        for (const ModelDescriptor::CardButton &c : d->cardButtons(k, entry)) {
+            KTextImgButton *b = c.button == B::Config         ? configBtn
+                                : c.button == B::SecondConfig ? configBtn1
+                                : c.button == B::Firmware     ? upgradeBtn
+                                                              : setBtn;
+            s.buttons << b;
+            s.titles << c.title;
+            s.images << c.image;
+        }
+        return s;
+    }
     if (isFirmwareOnly(k)) {
         add(upgradeBtn, tr("固件"), "firmware_home");
         return s;
     }
-    if (k == T::Lunden) {
-        if (entry.platform == PlatformCode::xinputMode && entry.connectionType == ConnectionType::wireless) {
-            add(configBtn, sw, "mode_switch");
-            add(configBtn1, win, "mode_windows");
-        } else if (entry.platform == PlatformCode::xinputMode) {
-            add(configBtn, sw, "mode_switch");
-            add(configBtn1, win, "mode_windows");
-            add(upgradeBtn, tr("固件"), "firmware_home");
-        } else if (entry.platform == PlatformCode::dinputMode) {
-            add(configBtn, tr("移动设备"), "mode_mobile");
-            add(upgradeBtn, tr("固件"), "firmware_home");
-        } else {
-            add(configBtn, sw, "mode_switch");
-            add(upgradeBtn, tr("固件"), "firmware_home");
-        }
-    } else if (k == T::S_Orlet || k == T::S_OrletJoyStick) {
-        add(configBtn, tr("校准"), "checkJoy");
-        add(upgradeBtn, tr("固件更新"), "firmware_home");
-    } else if (k == T::S_Gassin && !entry.isSwitchJump) {
-        add(configBtn, sw, "mode_switch");
-        add(configBtn1, win, "mode_windows");
-        add(upgradeBtn, tr("固件"), "firmware_home");
-    } else if (k == T::S_Gassin) {
-        add(configBtn, sw, "mode_switch");
-        add(upgradeBtn, tr("固件"), "firmware_home");
-    } else if (k == T::S_NorrowKeyBoard || k == T::S_TamskKB) {
+    if (k == T::S_NorrowKeyBoard || k == T::S_TamskKB) {
         add(configBtn, tr("超级配件"), "superExtense");
         add(configBtn1, tr("配置"), "JP_Setting");
         add(upgradeBtn, tr("固件"), "firmware_home");

@@ -104,6 +104,12 @@ const bool registered = ModelRegistry::add({
     .secondConfigPage = {},
     .settingPage = {},
     .updatePage = ModelRegistry::always(Page{QStringLiteral("CorvatUpdateVC")}),
+    .cardButtons =
+        [](DeviceType addressed, const HomeEntry &) {
+            if (addressed == DeviceType::CorvatBoot)
+                return QList<ModelDescriptor::CardButton>{ModelRegistry::firmwareButton()};
+            return QList<ModelDescriptor::CardButton>{ModelRegistry::configButton(), ModelRegistry::firmwareButton()};
+        },
     .query = query,
     .titleStep = false,
     .registerPages = {},

@@ -115,6 +115,17 @@ const bool registered = ModelRegistry::add({
             p.refreshHomeOnReturn = true;
             return std::optional<Page>(p);
         },
+    .cardButtons =
+        [](DeviceType addressed, const HomeEntry &e) {
+            using B = ModelDescriptor::Button;
+            if (addressed != DeviceType::S_Gassin)
+                return QList<ModelDescriptor::CardButton>{ModelRegistry::firmwareButton()};
+            QList<ModelDescriptor::CardButton> set{{B::Config, QStringLiteral("Switch"), QStringLiteral("mode_switch")}};
+            if (!e.isSwitchJump)
+                set.append({B::SecondConfig, QStringLiteral("Windows"), QStringLiteral("mode_windows")});
+            set.append(ModelRegistry::firmwareButton());
+            return set;
+        },
     .query = query,
     .titleStep = true,
     .registerPages = {},

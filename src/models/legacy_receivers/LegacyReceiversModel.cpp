@@ -20,6 +20,7 @@ const bool registered = ModelRegistry::add({
             return std::optional<Page>(Page{e.device == DeviceType::CorvatReceiver ? QStringLiteral("RRRRRRVC")
                                                                                     : QStringLiteral("ReceiverUpdateOldFuncVC")});
         },
+    .cardButtons = ModelRegistry::firmwareOnlyCard(),
     // The Corvat receiver's key reports are switched off while its card is
     // shown (the switch sends nothing to kinds without one).
     .query =

@@ -5,6 +5,7 @@
 // the family updates through the Lunden firmware page.
 
 #include "app/ModelRegistry.h"
+#include "platform/Localizer.h"
 
 #include <QPointer>
 
@@ -68,6 +69,24 @@ Page configPage(int platform, int realPlatform)
     return p;
 }
 
+// The card follows the controller's platform: Switch (and Windows for an
+// X-input controller), or mobile devices for a D-input one; a wireless
+// X-input controller cannot be updated.
+QList<ModelDescriptor::CardButton> cardButtons(DeviceType, const HomeEntry &e)
+{
+    using B = ModelDescriptor::Button;
+    const ModelDescriptor::CardButton switchButton{B::Config, QStringLiteral("Switch"), QStringLiteral("mode_switch")};
+    const ModelDescriptor::CardButton windowsButton{B::SecondConfig, QStringLiteral("Windows"),
+                                                    QStringLiteral("mode_windows")};
+    if (e.platform == PlatformCode::xinputMode && e.connectionType == ConnectionType::wireless)
+        return {switchButton, windowsButton};
+    if (e.platform == PlatformCode::xinputMode)
+        return {switchButton, windowsButton, ModelRegistry::firmwareButton()};
+    if (e.platform == PlatformCode::dinputMode)
+        return {{B::Config, L(QStringLiteral("移动设备")), QStringLiteral("mode_mobile")}, ModelRegistry::firmwareButton()};
+    return {switchButton, ModelRegistry::firmwareButton()};
+}
+
 const bool controllerRegistered = ModelRegistry::add({
     .name = QStringLiteral("lunden"),
     .kinds = {DeviceType::Lunden},
@@ -80,6 +99,7 @@ const bool controllerRegistered = ModelRegistry::add({
         [](const HomeEntry &) { return std::optional<Page>(configPage(PlatformCode::xinputMode, PlatformCode::none)); },
     .settingPage = {},
     .updatePage = ModelRegistry::always(Page{QStringLiteral("LundenUpdateVC")}),
+    .cardButtons = cardButtons,
     .query = queryController,
     .titleStep = false,
     .registerPages = {},
@@ -118,6 +138,7 @@ const bool othersRegistered = ModelRegistry::add({
     .secondConfigPage = {},
     .settingPage = {},
     .updatePage = ModelRegistry::always(Page{QStringLiteral("LundenUpdateVC")}),
+    .cardButtons = ModelRegistry::firmwareOnlyCard(),
     .query = queryOthers,
     .titleStep = true,
     .registerPages = {},

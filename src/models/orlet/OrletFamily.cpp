@@ -5,6 +5,7 @@
 
 #include "app/ModelRegistry.h"
 #include "device/DevVersion.h"
+#include "platform/Localizer.h"
 
 #include <QPointer>
 
@@ -140,6 +141,14 @@ const bool registered = ModelRegistry::add({
         p.refreshHomeOnReturn = true;
         return std::optional<Page>(p);
     },
+    .cardButtons =
+        [](DeviceType addressed, const HomeEntry &) {
+            if (addressed != DeviceType::S_Orlet && addressed != DeviceType::S_OrletJoyStick)
+                return QList<ModelDescriptor::CardButton>{ModelRegistry::firmwareButton()};
+            return QList<ModelDescriptor::CardButton>{
+                {ModelDescriptor::Button::Config, L(QStringLiteral("校准")), QStringLiteral("checkJoy")},
+                {ModelDescriptor::Button::Firmware, L(QStringLiteral("固件更新")), QStringLiteral("firmware_home")}};
+        },
     .query = query,
     .titleStep = true,
     .registerPages = {},
