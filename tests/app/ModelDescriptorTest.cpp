@@ -7,7 +7,7 @@
 #include "app/RootVC.h"
 #include "kit/KImageButtons.h"
 #include "kit/KTextButtons.h"
-#include "update/views/RRRRRRVC.h"
+#include "models/legacy_receivers/RRRRRRVC.h"
 
 #include <QLabel>
 #include <QTest>

@@ -6,7 +6,7 @@
 #include "app/RootVC.h"
 #include "device/KDeviceManager.h"
 #include "kit/KImageView.h"
-#include "update/views/LegacyReceiverPages.h"
+#include "models/legacy_receivers/LegacyReceiverPages.h"
 
 #include <QApplication>
 #include <QDir>

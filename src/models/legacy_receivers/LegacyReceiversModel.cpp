@@ -2,7 +2,7 @@
 // their card offers the firmware update through the legacy receiver pages.
 
 #include "app/ModelRegistry.h"
-#include "update/views/LegacyReceiverPages.h"
+#include "models/legacy_receivers/LegacyReceiverPages.h"
 
 namespace {
 

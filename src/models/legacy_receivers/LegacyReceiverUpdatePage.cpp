@@ -1,4 +1,4 @@
-#include "update/views/LegacyReceiverUpdatePage.h"
+#include "models/legacy_receivers/LegacyReceiverUpdatePage.h"
 
 #include "update/KNetManager.h"
 #include "update/UpdateProgressCenter.h"

@@ -2,9 +2,9 @@
 #include "hub/HubFixture.h"
 #include "update/UpdateTestHelpers.h"
 
-#include "update/views/LegacyReceiverPages.h"
-#include "update/views/RRRRRRVC.h"
-#include "update/views/ReceiverUpdateOldFuncVC.h"
+#include "models/legacy_receivers/LegacyReceiverPages.h"
+#include "models/legacy_receivers/RRRRRRVC.h"
+#include "models/legacy_receivers/ReceiverUpdateOldFuncVC.h"
 #include "update/views/UpdateTableViewCell.h"
 
 #include "app/PageFactory.h"

@@ -1,4 +1,4 @@
-#include "update/views/RRRRRRVC.h"
+#include "models/legacy_receivers/RRRRRRVC.h"
 
 #include "update/CorvatReceiverFraming.h"
 

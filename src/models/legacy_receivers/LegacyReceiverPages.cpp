@@ -1,8 +1,8 @@
-#include "update/views/LegacyReceiverPages.h"
+#include "models/legacy_receivers/LegacyReceiverPages.h"
 
 #include "app/PageFactory.h"
-#include "update/views/RRRRRRVC.h"
-#include "update/views/ReceiverUpdateOldFuncVC.h"
+#include "models/legacy_receivers/RRRRRRVC.h"
+#include "models/legacy_receivers/ReceiverUpdateOldFuncVC.h"
 
 void registerLegacyReceiverPages()
 {

@@ -1,4 +1,4 @@
-#include "update/views/ReceiverUpdateOldFuncVC.h"
+#include "models/legacy_receivers/ReceiverUpdateOldFuncVC.h"
 
 #include "update/ObrinUpdateManager.h"
 #include "update/ReceiverFirmwareUpdate.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/views/LegacyReceiverUpdatePage.h"
+#include "models/legacy_receivers/LegacyReceiverUpdatePage.h"
 
 #include <QMetaObject>
 #include <memory>

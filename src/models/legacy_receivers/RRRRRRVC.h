@@ -3,7 +3,7 @@
 #include "update/BlockFirmwareEngine.h"
 #include "device/DevVersion.h"
 #include "update/HubBootLink.h"
-#include "update/views/LegacyReceiverUpdatePage.h"
+#include "models/legacy_receivers/LegacyReceiverUpdatePage.h"
 
 #include <memory>
 
