@@ -503,8 +503,6 @@ QString RootVC::configPageFor(DeviceType type)
 {
     using T = DeviceType;
     switch (type) {
-    case T::PavlinKeyBoard: return QStringLiteral("PavlinConfigVC");
-    case T::Mouse: return QStringLiteral("MouseConfigVC");
     case T::S_Plinket: return QStringLiteral("PlinketXboxConfigVC");
     case T::S_NorrowKeyBoard: return QStringLiteral("SNorrowKBConfigVC");
     case T::S_TamskKB: return QStringLiteral("STamskConfigVC");
@@ -541,8 +539,7 @@ void RootVC::configClicked()
     case T::S_TamskKB:
         openDevicePage(QStringLiteral("STamskKBSuperKeyExtenseVC"));
         break;
-    case T::Keyboard: case T::KeyboardAdapter: case T::PavlinKeyBoard: case T::PavlinKeyBoardReceiver:
-    case T::Mouse: case T::S_Plinket: case T::S_TamskMouse: case T::S_PlinketPro: case T::S_QuessaMouse:
+    case T::S_Plinket: case T::S_TamskMouse: case T::S_PlinketPro: case T::S_QuessaMouse:
     case T::S_TrevelKeyboard:
         openConfigPage();
         break;
@@ -564,7 +561,7 @@ void RootVC::secondConfigClicked()
     }
     using T = DeviceType;
     switch (e->device) {
-    case T::Keyboard: case T::KeyboardAdapter: case T::S_NorrowKeyBoard: case T::S_TamskKB:
+    case T::S_NorrowKeyBoard: case T::S_TamskKB:
         openConfigPage();
         break;
     default:
@@ -583,11 +580,6 @@ void RootVC::openConfigPage()
     using T = DeviceType;
     const QString page = configPageFor(e->device);
     switch (e->device) {
-    case T::PavlinKeyBoard:
-        if (m_hub)
-            m_hub->sendKeyReportingSwitch(true, logQueryEnd("key reporting"));
-        presentDevicePage(page, Dismiss::Return);
-        break;
     case T::S_Plinket:
         if (!e->isUSB()) {
             toast(QStringLiteral("请使用 USB 连接"));
@@ -692,10 +684,6 @@ QString RootVC::updatePageFor(DeviceType type)
 {
     using T = DeviceType;
     switch (type) {
-    case T::Keyboard: case T::KeyboardAdapter: case T::PavlinKeyBoard: case T::PavlinKeyBoardReceiver:
-        return QStringLiteral("PavlinUpdateVC");
-    case T::Mouse: case T::MouseAdapter:
-        return QStringLiteral("MouseUpdateVC");
     case T::S_WendleBleAdapter: case T::S_WendleBleAdapterBoot:
         return QStringLiteral("ReceiverUpdateOldFuncVC");
     case T::HarnelBlue: case T::CorvatWirelessBoot:
@@ -761,7 +749,7 @@ void RootVC::openUpdatePage(DeviceType type, const HomeEntry &model)
         return;
     }
     using T = DeviceType;
-    const bool needsUSB = type == T::Mouse || type == T::S_NorrowKeyBoard;
+    const bool needsUSB = type == T::S_NorrowKeyBoard;
     if (needsUSB && !model.isUSB()) {
         toast(QStringLiteral("请使用 USB 连接"));
         return;
