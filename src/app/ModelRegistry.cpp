@@ -75,6 +75,15 @@ ModelDescriptor::CardButtons firmwareOnlyCard()
     return [](DeviceType, const HomeEntry &) { return QList<ModelDescriptor::CardButton>{firmwareButton()}; };
 }
 
+ModelDescriptor::CardButtons configCardUnless(QList<DeviceType> firmwareOnlyKinds)
+{
+    return [firmwareOnlyKinds](DeviceType addressed, const HomeEntry &) {
+        if (firmwareOnlyKinds.contains(addressed))
+            return QList<ModelDescriptor::CardButton>{firmwareButton()};
+        return QList<ModelDescriptor::CardButton>{configButton(), firmwareButton()};
+    };
+}
+
 DeviceHubPort::Completion logQueryEnd(const char *what)
 {
     return [what](DeviceHubPort::Outcome outcome, const QByteArray &) {

@@ -134,6 +134,10 @@ ModelDescriptor::CardButton firmwareButton();
 ModelDescriptor::CardButton configButton();
 // A card of the firmware button alone.
 ModelDescriptor::CardButtons firmwareOnlyCard();
+// The configuration and firmware buttons, or the firmware button alone
+// while the hub addresses one of `firmwareOnlyKinds` (a bootloader, an
+// adapter or receiver).
+ModelDescriptor::CardButtons configCardUnless(QList<DeviceType> firmwareOnlyKinds);
 
 // A page rule that opens `pageClass` for every entry.
 ModelDescriptor::PageFor always(ModelDescriptor::Page page);

@@ -104,12 +104,7 @@ const bool registered = ModelRegistry::add({
     .secondConfigPage = {},
     .settingPage = {},
     .updatePage = ModelRegistry::always(Page{QStringLiteral("CorvatUpdateVC")}),
-    .cardButtons =
-        [](DeviceType addressed, const HomeEntry &) {
-            if (addressed == DeviceType::CorvatBoot)
-                return QList<ModelDescriptor::CardButton>{ModelRegistry::firmwareButton()};
-            return QList<ModelDescriptor::CardButton>{ModelRegistry::configButton(), ModelRegistry::firmwareButton()};
-        },
+    .cardButtons = ModelRegistry::configCardUnless({DeviceType::CorvatBoot}),
     .query = query,
     .titleStep = false,
     .registerPages = {},

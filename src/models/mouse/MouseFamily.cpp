@@ -25,12 +25,7 @@ const bool registered = ModelRegistry::add({
             p.usbOnly = e.device == DeviceType::Mouse;
             return std::optional<Page>(p);
         },
-    .cardButtons =
-        [](DeviceType addressed, const HomeEntry &) {
-            if (addressed == DeviceType::MouseAdapter)
-                return QList<ModelDescriptor::CardButton>{ModelRegistry::firmwareButton()};
-            return QList<ModelDescriptor::CardButton>{ModelRegistry::configButton(), ModelRegistry::firmwareButton()};
-        },
+    .cardButtons = ModelRegistry::configCardUnless({DeviceType::MouseAdapter}),
     .query = {},
     .titleStep = true,
     .registerPages = {},

@@ -25,12 +25,7 @@ const bool registered = ModelRegistry::add({
     .secondConfigPage = {},
     .settingPage = {},
     .updatePage = ModelRegistry::always(Page{QStringLiteral("PavlinUpdateVC")}),
-    .cardButtons =
-        [](DeviceType addressed, const HomeEntry &) {
-            if (addressed == DeviceType::PavlinKeyBoardReceiver)
-                return QList<ModelDescriptor::CardButton>{ModelRegistry::firmwareButton()};
-            return QList<ModelDescriptor::CardButton>{ModelRegistry::configButton(), ModelRegistry::firmwareButton()};
-        },
+    .cardButtons = ModelRegistry::configCardUnless({DeviceType::PavlinKeyBoardReceiver}),
     .query = {},
     .titleStep = true,
     .registerPages = {},
