@@ -46,6 +46,12 @@ TEST_F(ModelDescriptors, ASampleFamilyOpensItsPagesByItsRules)
     h->settle();
     ASSERT_EQ(h->carousel(), QList<DeviceType>{DeviceType::S_Sowden});
     RootVC *home = h->home();
+    // Its card has the family's buttons.
+    const auto set = home->configView->buttonSet(home->configView->model);
+    EXPECT_EQ(set.buttons, (QList<KTextImgButton *>{home->configView->configBtn, home->configView->upgradeBtn,
+                                                    home->configView->setBtn}));
+    EXPECT_EQ(set.titles.last(), "Sample settings");
+    EXPECT_TRUE(home->configView->setBtn->isVisible());
     // Its query ran while its card was shown.
     EXPECT_EQ(home->configView->batteryLb->text(), "42");
     EXPECT_EQ(checked, QList<double>{1.07});
@@ -66,6 +72,15 @@ TEST_F(ModelDescriptors, ASampleFamilyOpensItsPagesByItsRules)
     home->currentChildViewController->dismiss();
     h->settle();
     EXPECT_TRUE(home->isCurrentVC);
+
+    // Its settings opening refuses: the home page stays, with the message.
+    QStringList toasts;
+    QObject::connect(home, &RootVC::toastRequested, [&toasts](const QString &t) { toasts << t; });
+    home->settingClicked();
+    h->settle();
+    EXPECT_EQ(home->currentChildViewController, nullptr);
+    EXPECT_TRUE(home->isCurrentVC);
+    EXPECT_EQ(toasts.size(), 1);
 
     // The firmware page is USB only and refreshes the home page on return.
     home->upgradeClicked();

@@ -30,8 +30,19 @@ const bool registered = ModelRegistry::add({
     .kinds = {DeviceType::S_Sowden},
     .configPage = ModelRegistry::always(Page{QStringLiteral("SampleConfigPage"), false, false, true}),
     .secondConfigPage = {},
-    .settingPage = {},
+    // The settings page asks the device first and stays closed when it
+    // is silent.
+    .settingPage = ModelRegistry::always(Page{.pageClass = QStringLiteral("SampleSettingPage"),
+                                              .open = [](const std::shared_ptr<PageOpening> &opening) {
+                                                  opening->stay(QStringLiteral("设备没有响应，请重新连接后再试"));
+                                              }}),
     .updatePage = ModelRegistry::always(Page{QStringLiteral("SampleUpdatePage"), true, true, false}),
+    .cardButtons =
+        [](DeviceType, const HomeEntry &) {
+            return QList<ModelDescriptor::CardButton>{
+                ModelRegistry::configButton(), ModelRegistry::firmwareButton(),
+                {ModelDescriptor::Button::Setting, QStringLiteral("Sample settings"), QStringLiteral("set_home")}};
+        },
     .query =
         [](const std::shared_ptr<HomeQuery> &q) {
             q->showBatteryLevel(42, q->entry().isUSB());
