@@ -5,6 +5,7 @@
 
 #include "app/ModelRegistry.h"
 #include "device/GamepadManager.h"
+#include "device/KeyboardMapping.h"
 #include "platform/Logging.h"
 
 #include <QPointer>
@@ -17,10 +18,7 @@ using A = DeviceHubPort::Answer;
 constexpr quint16 kCmdDataUpdated = 0x13;
 constexpr quint16 kCmdVostReadGamepadConfig = 0x121;
 
-QString hundredths(int versionTimes100)
-{
-    return QString::number(versionTimes100 / 100.0, 'f', 2);
-}
+using ModelRegistry::hundredthsText;
 
 // Only requests that ended without their answer are worth a line.
 void logEnd(DeviceHubPort::Outcome outcome, const QByteArray &)
@@ -35,20 +33,16 @@ bool isEditionAnswer(const QByteArray &r)
     return r.size() >= 9 && quint8(r.at(0)) == 0x02 && quint8(r.at(1)) == 0x22;
 }
 
-// The version answer: battery, firmware version x 100 (32-bit LE), edition.
-struct VersionInfo {
-    int battery = 0;
-    int version = 0;
-    int edition = 0;
-};
-std::optional<VersionInfo> readVersionInfo(const QByteArray &data)
+// The version answer: the battery and version record (battery, firmware
+// version x 100, edition); nothing when too short.
+std::optional<KeyboardConfig> readVersionInfo(const QByteArray &data)
 {
-    if (data.size() < 6) {
+    const auto record = KeyboardConfig::fromBytes(data);
+    if (!record) {
         debugLog() << "Error: Data too short (" << data.size() << " bytes, expected 6)";
         return std::nullopt;
     }
-    const auto b = [&data](int i) { return quint32(quint8(data[i])); };
-    return VersionInfo{int(b(0)), int(b(1) | (b(2) << 8) | (b(3) << 16) | (b(4) << 24)), int(b(5))};
+    return *record;
 }
 
 void query(const std::shared_ptr<HomeQuery> &ctx)
@@ -64,7 +58,7 @@ void query(const std::shared_ptr<HomeQuery> &ctx)
         const int edition = quint8(data[4]);
         GamepadManager::shared().corvatEditionNumber = edition;
         ctx->showTitleAndImage(DeviceType::Corvat, edition);
-        ctx->checkFirmwareUpdate(hundredths(quint8(data[0])));
+        ctx->checkFirmwareUpdate(hundredthsText(quint8(data[0])));
     });
     if (isUSB)
         hub->sendControllerPacket(QByteArray::fromHex("002101"), true, true, isEditionAnswer, logEnd);
@@ -74,9 +68,9 @@ void query(const std::shared_ptr<HomeQuery> &ctx)
         const auto v = readVersionInfo(data);
         if (!v)
             return;
-        ctx->checkFirmwareUpdate(hundredths(v->version));
-        GamepadManager::shared().corvatEditionNumber = v->edition;
-        ctx->showTitleAndImage(DeviceType::Corvat, v->edition);
+        ctx->checkFirmwareUpdate(hundredthsText(int(v->version)));
+        GamepadManager::shared().corvatEditionNumber = v->type;
+        ctx->showTitleAndImage(DeviceType::Corvat, v->type);
         ctx->showBatteryLevel(v->battery, isUSB);
     });
     QPointer<DeviceHubPort> port(hub);
