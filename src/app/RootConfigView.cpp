@@ -32,8 +32,7 @@ bool RootConfigView::isFirmwareOnly(DeviceType type)
 {
     using T = DeviceType;
     static const QSet<T> set = {
-        T::HarnelBlue, T::CorvatWireless, T::CorvatWirelessReceiver,
-        T::CorvatWire, T::CorvatWirelessBoot, T::S_PlinketBoot, T::S_PlinketReceiver, T::S_PlinketReceiverBoot,
+        T::S_PlinketBoot, T::S_PlinketReceiver, T::S_PlinketReceiverBoot,
         T::S_NorrowKeyBoardBoot, T::S_WirelessDualQuorl, T::S_WirelessStickQuorl, T::S_WirelessSingleQuorl,
         T::S_NorrowKeyBoardReceiver, T::S_NorrowKeyBoardReceiverBoot, T::S_Tobren2, T::S_Tobren2Receiver,
         T::S_Sowden, T::S_TamskKBAdapter, T::S_TamskKBAdapterBoot, T::S_TamskMouseBoot, T::S_TamskKBBoot,

@@ -527,12 +527,6 @@ void RootVC::configClicked()
     }
     using T = DeviceType;
     switch (e->device) {
-    case T::S_WendleBleAdapter:
-        toast(QStringLiteral("请将固件更新到最新版本"));
-        break;
-    case T::S_WendleBleAdapterBoot:
-        openDevicePage(QStringLiteral("SWendleFileManagerVC"));
-        break;
     case T::S_NorrowKeyBoard:
         openDevicePage(QStringLiteral("SNorrowKBSuperKeyExtenseVC"));
         break;
@@ -684,12 +678,6 @@ QString RootVC::updatePageFor(DeviceType type)
 {
     using T = DeviceType;
     switch (type) {
-    case T::S_WendleBleAdapter: case T::S_WendleBleAdapterBoot:
-        return QStringLiteral("ReceiverUpdateOldFuncVC");
-    case T::HarnelBlue: case T::CorvatWirelessBoot:
-        return QStringLiteral("HarnelBlueToothVC");
-    case T::CorvatWireless: case T::CorvatWire: case T::CorvatWirelessReceiver:
-        return QStringLiteral("YorrenVC");
     case T::S_Plinket: case T::S_PlinketReceiver: case T::S_PlinketReceiverBoot: case T::S_PlinketBoot:
         return QStringLiteral("PlinketUpdateVC");
     case T::S_NorrowKeyBoard: case T::S_NorrowKeyBoardBoot: case T::S_NorrowKeyBoardReceiver:
@@ -842,10 +830,6 @@ void RootVC::queryCurrentDevice()
     // Every other kind first shows its plain title and picture.
     showDeviceTitleAndImage(entry->device, 0);
     switch (entry->device) {
-    case T::HarnelBlue:
-        if (m_hub)
-            m_hub->sendControllerHeader({0xC1}, logQueryEnd("HarnelBlue version"));
-        return;
     case T::S_Plinket:
     case T::S_PlinketPro:
         if (configView)
