@@ -84,6 +84,15 @@ ModelDescriptor::CardButtons configCardUnless(QList<DeviceType> firmwareOnlyKind
     };
 }
 
+QList<ModelDescriptor::CardButton> superAccessoryKeyboardCard()
+{
+    using B = ModelDescriptor::Button;
+    return {{B::Config, L(QStringLiteral("超级配件")), QStringLiteral("superExtense")},
+            {B::SecondConfig, L(QStringLiteral("配置")), QStringLiteral("JP_Setting")},
+            firmwareButton(),
+            {B::Setting, L(QStringLiteral("设置")), QStringLiteral("set_home")}};
+}
+
 DeviceHubPort::Completion logQueryEnd(const char *what)
 {
     return [what](DeviceHubPort::Outcome outcome, const QByteArray &) {

@@ -26,6 +26,8 @@ public:
     virtual void checkFirmwareUpdate(const QString &version) = 0;
     virtual void showBatteryLevel(int level, bool isUSB) = 0;
     virtual void showConnection(bool isUSB) = 0;
+    // No battery or connection indicator on the card.
+    virtual void hideIndicators() = 0;
     // Runs `fn` after `ms` while this query is still the current one.
     virtual void later(int ms, std::function<void()> fn) = 0;
     // Lays the card out again for `entry` (the shown device in another
@@ -138,6 +140,10 @@ ModelDescriptor::CardButtons firmwareOnlyCard();
 // while the hub addresses one of `firmwareOnlyKinds` (a bootloader, an
 // adapter or receiver).
 ModelDescriptor::CardButtons configCardUnless(QList<DeviceType> firmwareOnlyKinds);
+
+// The card of a keyboard with super accessories: "超级配件", "配置", "固件",
+// "设置".
+QList<ModelDescriptor::CardButton> superAccessoryKeyboardCard();
 
 // A page rule that opens `pageClass` for every entry.
 ModelDescriptor::PageFor always(ModelDescriptor::Page page);

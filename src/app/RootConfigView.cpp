@@ -33,9 +33,7 @@ bool RootConfigView::isFirmwareOnly(DeviceType type)
     using T = DeviceType;
     static const QSet<T> set = {
         T::S_PlinketBoot, T::S_PlinketReceiver, T::S_PlinketReceiverBoot,
-        T::S_NorrowKeyBoardBoot, T::S_WirelessDualQuorl, T::S_WirelessStickQuorl, T::S_WirelessSingleQuorl,
-        T::S_NorrowKeyBoardReceiver, T::S_NorrowKeyBoardReceiverBoot, T::S_Tobren2, T::S_Tobren2Receiver,
-        T::S_Sowden, T::S_TamskKBAdapter, T::S_TamskKBAdapterBoot, T::S_TamskMouseBoot, T::S_TamskKBBoot,
+        T::S_Tobren2, T::S_Tobren2Receiver, T::S_Sowden,
         T::S_QuessaPro, T::S_QuessaProVost, T::S_QuessaProBoot, T::S_BrindleReceiver, T::S_BrindleReceiverBoot,
         T::S_Brindle, T::S_BrindleBoot, T::S_IlvanePlus, T::S_IlvanePlusBoot, T::S_IlvanePlusReceiver,
         T::S_IlvanePlusReceiverBoot, T::S_PlinketProReceiver, T::S_Fenlow, T::S_Ilvane, T::S_IlvaneBoot,
@@ -105,12 +103,7 @@ RootConfigView::ButtonSet RootConfigView::buttonSet(const HomeEntry &entry) cons
         add(upgradeBtn, tr("固件"), "firmware_home");
         return s;
     }
-    if (k == T::S_NorrowKeyBoard || k == T::S_TamskKB) {
-        add(configBtn, tr("超级配件"), "superExtense");
-        add(configBtn1, tr("配置"), "JP_Setting");
-        add(upgradeBtn, tr("固件"), "firmware_home");
-        add(setBtn, tr("设置"), "set_home");
-    } else if (k == T::S_PlinketPro) {
+    if (k == T::S_PlinketPro) {
         add(configBtn, tr("配置"), "JP_Setting");
         add(upgradeBtn, tr("固件"), "firmware_home");
         add(setBtn, tr("设置"), "set_home");

@@ -504,9 +504,6 @@ QString RootVC::configPageFor(DeviceType type)
     using T = DeviceType;
     switch (type) {
     case T::S_Plinket: return QStringLiteral("PlinketXboxConfigVC");
-    case T::S_NorrowKeyBoard: return QStringLiteral("SNorrowKBConfigVC");
-    case T::S_TamskKB: return QStringLiteral("STamskConfigVC");
-    case T::S_TamskMouse: return QStringLiteral("STamskMouseConfigVC");
     case T::S_PlinketPro: return QStringLiteral("PlinketProFunctionVC");
     case T::S_QuessaMouse: return QStringLiteral("QuessaMouseMainVC");
     case T::S_TrevelKeyboard: return QStringLiteral("KeyBoardTrevelConfigVC");
@@ -527,13 +524,7 @@ void RootVC::configClicked()
     }
     using T = DeviceType;
     switch (e->device) {
-    case T::S_NorrowKeyBoard:
-        openDevicePage(QStringLiteral("SNorrowKBSuperKeyExtenseVC"));
-        break;
-    case T::S_TamskKB:
-        openDevicePage(QStringLiteral("STamskKBSuperKeyExtenseVC"));
-        break;
-    case T::S_Plinket: case T::S_TamskMouse: case T::S_PlinketPro: case T::S_QuessaMouse:
+    case T::S_Plinket: case T::S_PlinketPro: case T::S_QuessaMouse:
     case T::S_TrevelKeyboard:
         openConfigPage();
         break;
@@ -549,18 +540,9 @@ void RootVC::secondConfigClicked()
     const auto e = shownEntry();
     if (!e)
         return;
-    if (const ModelDescriptor *d = ModelRegistry::find(e->device)) {
+    // Only described families have a second configuration button.
+    if (const ModelDescriptor *d = ModelRegistry::find(e->device))
         openDescribedPage(d->secondConfigPage, *e);
-        return;
-    }
-    using T = DeviceType;
-    switch (e->device) {
-    case T::S_NorrowKeyBoard: case T::S_TamskKB:
-        openConfigPage();
-        break;
-    default:
-        break;
-    }
 }
 
 void RootVC::openConfigPage()
@@ -661,8 +643,6 @@ void RootVC::settingClicked()
     }
     switch (e->device) {
     case DeviceType::S_PlinketPro: openDevicePage(QStringLiteral("PlinketProSettingVC")); break;
-    case DeviceType::S_TamskKB: openDevicePage(QStringLiteral("STamskSettingVC")); break;
-    case DeviceType::S_NorrowKeyBoard: openDevicePage(QStringLiteral("SNorrowKBSettingVC")); break;
     default: return;
     }
     isCurrentVC = false;
@@ -680,17 +660,10 @@ QString RootVC::updatePageFor(DeviceType type)
     switch (type) {
     case T::S_Plinket: case T::S_PlinketReceiver: case T::S_PlinketReceiverBoot: case T::S_PlinketBoot:
         return QStringLiteral("PlinketUpdateVC");
-    case T::S_NorrowKeyBoard: case T::S_NorrowKeyBoardBoot: case T::S_NorrowKeyBoardReceiver:
-    case T::S_NorrowKeyBoardReceiverBoot: case T::S_WirelessDualQuorl: case T::S_WirelessSingleQuorl:
-    case T::S_WirelessStickQuorl:
-        return QStringLiteral("SNorrowKBUpdateVC");
     case T::S_Tobren2: case T::S_Tobren2Receiver:
         return QStringLiteral("Tobren2UpdateVC");
     case T::S_Sowden:
         return QStringLiteral("SowdenUpdateVC");
-    case T::S_TamskKB: case T::S_TamskKBBoot: case T::S_TamskMouse: case T::S_TamskMouseBoot:
-    case T::S_TamskKBAdapter: case T::S_TamskKBAdapterBoot:
-        return QStringLiteral("STamskKeyBoardUpdateVC");
     case T::S_QuessaPro: case T::S_QuessaProVost: case T::S_QuessaProBoot:
         return QStringLiteral("QuessaProUpdateVC");
     case T::S_BrindleReceiver: case T::S_BrindleReceiverBoot: case T::S_Brindle: case T::S_BrindleBoot:
@@ -734,12 +707,6 @@ void RootVC::openUpdatePage(DeviceType type, const HomeEntry &model)
         if (e.device == DeviceType::None)
             e.device = type;
         openDescribedPage(d->updatePage, e);
-        return;
-    }
-    using T = DeviceType;
-    const bool needsUSB = type == T::S_NorrowKeyBoard;
-    if (needsUSB && !model.isUSB()) {
-        toast(QStringLiteral("请使用 USB 连接"));
         return;
     }
     const QString page = updatePageFor(type);
@@ -791,6 +758,14 @@ public:
                 fn();
         }, m_home.data());
     }
+    void hideIndicators() override
+    {
+        if (isCurrent() && m_home->configView) {
+            m_home->configView->batteryImg->hide();
+            m_home->configView->batteryLb->hide();
+            m_home->configView->usbImg->hide();
+        }
+    }
     void showCard(const HomeEntry &entry) override
     {
         if (isCurrent())
@@ -834,19 +809,6 @@ void RootVC::queryCurrentDevice()
     case T::S_PlinketPro:
         if (configView)
             configView->showConnection(isUSB);
-        return;
-    case T::S_TamskKB:
-    case T::S_TamskMouse:
-        if (configView)
-            configView->showConnection(isUSB);
-        return;
-    case T::S_TamskKBAdapter:
-        debugLog() << "111";
-        if (configView) {
-            configView->batteryImg->hide();
-            configView->batteryLb->hide();
-            configView->usbImg->hide();
-        }
         return;
     default:
         return;
