@@ -26,6 +26,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -89,9 +91,11 @@ protected:
         QElapsedTimer t;
         t.start();
         while (!done() && t.elapsed() < ms) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             scheduler.runDue();
-            QThread::msleep(1);
+            // Waits for the loopback server's next event, at most a millisecond.
+            QEventLoop idle;
+            QTimer::singleShot(1, &idle, &QEventLoop::quit);
+            idle.exec();
         }
         return done();
     }
