@@ -37,6 +37,14 @@ const ModelDescriptor *find(DeviceType kind)
 
 QList<ModelDescriptor> all() { return registry(); }
 
+std::optional<ModelDescriptor::BootAnswer> findBootAnswer(quint16 productId)
+{
+    for (const ModelDescriptor &d : registry())
+        if (d.bootAnswer && d.bootAnswer->productId == productId)
+            return d.bootAnswer;
+    return std::nullopt;
+}
+
 void registerPages()
 {
     static bool done = false;

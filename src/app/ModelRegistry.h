@@ -116,6 +116,19 @@ struct ModelDescriptor {
     // input reports (HIDManager::registerDataManager) and its key-report
     // sources (BaseKeyView::keyReportSources).
     std::function<void(HIDManager &)> attachToHub;
+
+    // A device in its bootloader answers the boot callback's product-id
+    // request with its product id. The family claiming that id says which
+    // kind the hub then addresses and how the boot card looks: its title
+    // (a string-table key) and picture; the card's firmware button opens
+    // the kind's update page.
+    struct BootAnswer {
+        quint16 productId = 0;
+        DeviceType kind = DeviceType::None;
+        QString title;
+        QString image;
+    };
+    std::optional<BootAnswer> bootAnswer = {};
 };
 
 namespace ModelRegistry {
@@ -125,6 +138,8 @@ bool add(ModelDescriptor descriptor);
 // The family serving `kind`, if one registered.
 const ModelDescriptor *find(DeviceType kind);
 QList<ModelDescriptor> all();
+// The boot answer a family claims for `productId`, if one does.
+std::optional<ModelDescriptor::BootAnswer> findBootAnswer(quint16 productId);
 // Runs every family's page registration once.
 void registerPages();
 // Connects every family to `hub`.

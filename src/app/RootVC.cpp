@@ -162,7 +162,7 @@ void RootVC::installHandlers()
         if (const auto rec = readDevVersion(data))
             self->m_hub->applyListVersion(rec->mainVersion, rec->betaVersion, rec->reversion);
     });
-    // The boot handler: a product-id answer 0x6009 is a Lunden controller in
+    // The boot handler: a product-id answer a family claims is its device in
     // its bootloader; a 0xC1 answer asks for the version.
     m_hub->setAnswerHandler(DeviceHubPort::Answer::BootCallback,
                             [self = QPointer<RootVC>(this)](quint16 command, quint16, const QByteArray &data) {
@@ -170,9 +170,11 @@ void RootVC::installHandlers()
             return;
         if (command == 8) {
             const auto rec = readDevVersion(data);
-            if (rec && rec->mainVersion == 0x6009) {
-                self->m_hub->setConnectedDevice(DeviceType::LundenBoot);
-                self->showBootCard();
+            if (!rec)
+                return;
+            if (const auto boot = ModelRegistry::findBootAnswer(rec->mainVersion)) {
+                self->m_hub->setConnectedDevice(boot->kind);
+                self->showBootCard(*boot);
             }
         } else if (command == 0xC1) {
             self->m_hub->sendControllerHeader({0x100}, logQueryEnd("version"));
@@ -840,7 +842,7 @@ void RootVC::showCardFor(const HomeEntry &entry)
     };
 }
 
-void RootVC::showBootCard()
+void RootVC::showBootCard(const ModelDescriptor::BootAnswer &boot)
 {
     RootConfigView *card = replaceCard();
     placeCard(card, card->buttonSet(HomeEntry{}).buttons.size(), 20);
@@ -849,12 +851,13 @@ void RootVC::showBootCard()
     titleLb->show();
     keyImg->show();
     QPointer<RootVC> self(this);
-    card->upgradeBtn->clickHandle = [self] {
-        if (self && self->m_hub && self->m_hub->connectedDevice() == DeviceType::LundenBoot)
-            self->openUpdatePage(DeviceType::LundenBoot, HomeEntry{});
+    const DeviceType kind = boot.kind;
+    card->upgradeBtn->clickHandle = [self, kind] {
+        if (self && self->m_hub && self->m_hub->connectedDevice() == kind)
+            self->openUpdatePage(kind, HomeEntry{});
     };
-    if (m_hub && m_hub->connectedDevice() == DeviceType::LundenBoot) {
-        titleLb->setText(L(QStringLiteral("Lunden")));
-        keyImg->setImageName(QStringLiteral("lunden"));
+    if (m_hub && m_hub->connectedDevice() == kind) {
+        titleLb->setText(L(boot.title));
+        keyImg->setImageName(boot.image);
     }
 }

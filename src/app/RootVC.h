@@ -88,7 +88,7 @@ public:
     void queryCurrentDevice();
     // Lays the card out again for the shown device in another state.
     void showCardFor(const HomeEntry &entry);
-    void showBootCard();
+    void showBootCard(const ModelDescriptor::BootAnswer &boot);
 
     // The page each path opens for kinds no family describes (empty: none),
     // exposed for the shell's tests.

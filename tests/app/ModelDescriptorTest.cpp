@@ -95,6 +95,37 @@ TEST_F(ModelDescriptors, ASampleFamilyOpensItsPagesByItsRules)
     EXPECT_EQ(h->carousel(), QList<DeviceType>{DeviceType::S_Sowden});
 }
 
+TEST_F(ModelDescriptors, ABootAnswerShowsTheClaimingFamilysBootCard)
+{
+    // A controller in its bootloader names a product id in its boot answer:
+    // the family claiming it chooses the kind and the card; an id nobody
+    // claims leaves the card as it is.
+    struct Case {
+        quint16 answerPid;
+        bool claimed;
+    };
+    for (const Case c : {Case{0x30F1, true}, Case{0x30F2, false}}) {
+        SCOPED_TRACE(c.answerPid);
+        EmulatedHomeController *d = h->makeController(QStringLiteral("lunden-boot"));
+        d->answerPid = c.answerPid;
+        h->plug(d);
+        h->settle();
+        RootVC *home = h->home();
+        ASSERT_NE(home->configView, nullptr);
+        if (c.claimed) {
+            EXPECT_EQ(h->hub.connectedDevice(), DeviceType::S_Sowden);
+            EXPECT_EQ(home->titleLb->text(), "Sample bootloader");
+            EXPECT_EQ(home->keyImg->imageName(), "firmware_home");
+            EXPECT_TRUE(home->configView->upgradeBtn->isVisible());
+        } else {
+            EXPECT_NE(h->hub.connectedDevice(), DeviceType::S_Sowden);
+            EXPECT_NE(home->titleLb->text(), "Sample bootloader");
+        }
+        h->unplug(d);
+        h->settle();
+    }
+}
+
 TEST_F(ModelDescriptors, LegacyReceiversOpenTheirUpdatePage)
 {
     h->plug(h->makeDevice("corvat-receiver"));

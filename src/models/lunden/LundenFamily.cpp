@@ -107,7 +107,10 @@ const bool controllerRegistered = ModelRegistry::add({
 });
 
 // The receiver and the bootloaders: plain title; the receiver and the
-// bootloader switch key reports off, the dock is asked for its state.
+// bootloader switch key reports off, the dock is asked for its state. A
+// controller in its bootloader answers the boot callback with product id
+// 0x6009: the hub addresses its bootloader, under the controller's title
+// and picture.
 void queryOthers(const std::shared_ptr<HomeQuery> &ctx)
 {
     DeviceHubPort *hub = ctx->hub();
@@ -143,6 +146,8 @@ const bool othersRegistered = ModelRegistry::add({
     .titleStep = true,
     .registerPages = {},
     .attachToHub = {},
+    .bootAnswer = ModelDescriptor::BootAnswer{0x6009, DeviceType::LundenBoot, QStringLiteral("Lunden"),
+                                              QStringLiteral("lunden")},
 });
 
 } // namespace

@@ -58,6 +58,9 @@ const bool registered = ModelRegistry::add({
             hub.registerDataManager(DataManagerFamily::Sowden,
                                     [](const QByteArray &report) { sampleReports().append(report); });
         },
+    // A device in its bootloader naming product id 0x30F1 is the sample's.
+    .bootAnswer = ModelDescriptor::BootAnswer{0x30F1, DeviceType::S_Sowden, QStringLiteral("Sample bootloader"),
+                                              QStringLiteral("firmware_home")},
 });
 
 } // namespace
