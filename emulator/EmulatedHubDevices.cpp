@@ -222,3 +222,18 @@ void EmulatedPavlinKeyboard::handleOutputReport(const QByteArray &report)
     }
     reply(makeReply(3, cmd, m_payloads.value(cmd)));
 }
+
+QByteArray EmulatedReceiver::gamepadInfo(quint32 idAddr, quint32 verAddr, std::array<quint32, 3> chip)
+{
+    QByteArray b;
+    b += GlobalTool::littleEndianBytes(0x9028).left(2);
+    b += QByteArray(2, '\0');
+    b += GlobalTool::littleEndianBytes(150);
+    for (quint32 w : chip)
+        b += GlobalTool::littleEndianBytes(w);
+    b += QByteArray(12, '\0');
+    b += GlobalTool::littleEndianBytes(0);
+    b += GlobalTool::littleEndianBytes(idAddr);
+    b += GlobalTool::littleEndianBytes(verAddr);
+    return b;
+}

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSet>
 #include <QList>
+#include <array>
 #include <functional>
 
 // A controller answering the generic controller commands of the hub:
@@ -76,6 +77,9 @@ public:
     void setAnswerPid(quint16 pid) { m_pid = pid; }
     // The 44-byte controller information the 0xC0 request is answered with.
     void setGamepadInfo(const QByteArray &info44) { m_info44 = info44; }
+    // A 44-byte controller-information answer: product id 0x9028, chip id
+    // words `chip`, and the addresses of the identity and version words.
+    static QByteArray gamepadInfo(quint32 idAddr, quint32 verAddr, std::array<quint32, 3> chip);
     // Flash as written: address -> bytes.
     QByteArray flashAt(quint32 address, int length) const;
     QList<QByteArray> requests() const { return m_requests; }

@@ -10,21 +10,6 @@
 
 namespace {
 
-QByteArray info44(quint32 idAddr, quint32 verAddr, std::array<quint32, 3> chip)
-{
-    QByteArray b;
-    b += GlobalTool::littleEndianBytes(0x9028).left(2);
-    b += QByteArray(2, '\0');
-    b += GlobalTool::littleEndianBytes(150);
-    for (quint32 w : chip)
-        b += GlobalTool::littleEndianBytes(w);
-    b += QByteArray(12, '\0');
-    b += GlobalTool::littleEndianBytes(0);
-    b += GlobalTool::littleEndianBytes(idAddr);
-    b += GlobalTool::littleEndianBytes(verAddr);
-    return b;
-}
-
 QByteArray packet(quint16 cmd, quint16 len, quint16 crc, quint32 total, quint32 offset, const QByteArray &data = {})
 {
     GamepadHeader h{};
@@ -45,7 +30,7 @@ protected:
     {
         auto r = std::make_unique<EmulatedReceiver>(record(0x9028));
         r->setVersionByte(108, 3);
-        r->setGamepadInfo(info44(0x0801401C, 0x08014034, {0x11, 0x22, 0x33}));
+        r->setGamepadInfo(EmulatedReceiver::gamepadInfo(0x0801401C, 0x08014034, {0x11, 0x22, 0x33}));
         return plug(std::move(r));
     }
     static FirmwareModel image(int size, quint32 address, quint32 version)
