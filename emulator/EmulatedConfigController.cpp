@@ -11,6 +11,12 @@ constexpr quint16 kWrite = 1;
 constexpr quint16 kRead = 2;
 constexpr quint16 kKeys = 3;
 constexpr quint16 kSave = 6;
+constexpr quint16 kMacroRead = 0x0102;
+constexpr quint16 kMacroWrite = 0x0103;
+constexpr quint16 kMacroErase = 0x0104;
+constexpr quint32 kRegion = 0x1000;
+constexpr int kSlots = 3;
+constexpr int kRegions = 4;
 constexpr int kReportSize = 64;
 constexpr int kHeaderSize = 16;
 } // namespace
@@ -18,6 +24,15 @@ constexpr int kHeaderSize = 16;
 EmulatedConfigController::EmulatedConfigController(const HidDeviceInfo &info, QObject *parent)
     : EmulatedDevice(info, parent)
 {
+    for (int i = 0; i < kSlots * kRegions; ++i)
+        m_macros.append(QByteArray(kRegion, char(0xFF)));
+}
+
+void EmulatedConfigController::setMacroRegion(int slot, int region, const QByteArray &bytes)
+{
+    QByteArray r(kRegion, char(0xFF));
+    r.replace(0, qMin<qsizetype>(bytes.size(), kRegion), bytes.first(qMin<qsizetype>(bytes.size(), kRegion)));
+    m_macros[slot * kRegions + region] = r;
 }
 
 void EmulatedConfigController::setBlock(const QByteArray &block)
@@ -57,14 +72,15 @@ void EmulatedConfigController::handleOutputReport(const QByteArray &report)
     if (!r.ok() || reportId != 0x81 || kind != 0x04)
         return;
 
-    if (req.cmd == kRead) {
+    if (req.cmd == kRead || req.cmd == kMacroRead) {
         QByteArray header = report.mid(2, kHeaderSize);
         header[6] = 0;
         header[7] = 0;
         req.crcOk = GlobalTool::crc16Modbus(header) == req.crc;
-    } else if (req.cmd == kWrite) {
+    } else if (req.cmd == kWrite || req.cmd == kMacroWrite) {
+        // A piece without a CRC carries 0 in its place.
         req.payload = report.mid(2 + kHeaderSize, req.len);
-        req.crcOk = req.payload.size() == req.len && GlobalTool::crc16Modbus(req.payload) == req.crc;
+        req.crcOk = req.payload.size() == req.len && (req.crc == 0 || GlobalTool::crc16Modbus(req.payload) == req.crc);
     } else {
         req.crcOk = true;
     }
@@ -87,13 +103,46 @@ void EmulatedConfigController::handleOutputReport(const QByteArray &report)
             payload = m_block.mid(req.offset, req.len);
         break;
     case kWrite:
-        good = good && qint64(req.offset) + req.len <= req.totalLen;
-        if (good) {
+        if (good && qint64(req.offset) + req.len <= req.totalLen) {
             if (m_staged.size() != qsizetype(req.totalLen))
                 m_staged = QByteArray(qsizetype(req.totalLen), '\0');
             m_staged.replace(req.offset, req.len, req.payload);
+        } else if (good && req.totalLen != 0 && qint64(req.offset) + req.len <= m_staged.size()) {
+            // A table written in place: totalLen is the table's length.
+            m_staged.replace(req.offset, req.len, req.payload);
+        } else {
+            good = false;
         }
         break;
+    case kMacroRead:
+    case kMacroWrite:
+    case kMacroErase: {
+        const int slot = req.cmdParams & 0xFF;
+        const quint32 region = req.offset / kRegion;
+        const quint32 at = req.offset % kRegion;
+        good = good && slot < kSlots && region < quint32(kRegions);
+        if (!good)
+            break;
+        QByteArray &bytes = m_macros[slot * kRegions + int(region)];
+        if (req.cmd == kMacroRead) {
+            good = req.len >= 1 && req.len <= 32 && at + req.len <= kRegion;
+            if (good)
+                payload = bytes.mid(at, req.len);
+        } else if (req.cmd == kMacroErase) {
+            good = at == 0 && req.len == kRegion && req.totalLen == kRegion;
+            if (good) {
+                bytes.fill(char(0xFF));
+                ++m_erases;
+            }
+        } else {
+            good = req.len == 32 && at % 32 == 0 && at + req.len <= kRegion
+                && qint64(req.offset) + req.len <= req.totalLen
+                && bytes.mid(at, req.len).count(char(0xFF)) == req.len;
+            if (good)
+                bytes.replace(at, req.len, req.payload);
+        }
+        break;
+    }
     case kSave:
         ++m_saves;
         m_block = m_staged;

@@ -15,6 +15,14 @@
 // the command-parameters field.
 //
 // Written pieces go to a staging copy; the save command makes it the block.
+//
+// It also keeps four macro regions of 0x1000 bytes per slot and answers the
+// macro commands (the slot is the low byte of the command parameters; 0-2
+// only): read 0x0102 (1-32 bytes inside one region, header CRC), erase
+// 0x0104 (a whole region: len and totalLen 0x1000, offset a region start)
+// and step write 0x0103 (len 32, 32-byte aligned, inside one region and
+// below totalLen, only onto erased bytes). Anything else gets the error
+// response.
 class EmulatedConfigController : public EmulatedDevice
 {
     Q_OBJECT
@@ -26,6 +34,12 @@ public:
     void setBlock(const QByteArray &block);
     // The staging copy written pieces land in before a save.
     QByteArray staged() const { return m_staged; }
+
+    // A macro region's bytes (slot 0-2, region 0-3; 0x1000 bytes, 0xFF
+    // where erased).
+    QByteArray macroRegion(int slot, int region) const { return m_macros[slot * 4 + region]; }
+    void setMacroRegion(int slot, int region, const QByteArray &bytes);
+    int eraseCount() const { return m_erases; }
 
     // The key report payload (at least 11 bytes) the key poll answers with.
     void setKeyReport(const QByteArray &payload) { m_keyReport = payload; }
@@ -48,6 +62,8 @@ public:
     // Fault injection, counted over answered requests (1 = the first).
     // Answers the first `n` requests, then stays silent.
     void setAnswerLimit(int n) { m_answerLimit = n; }
+    // Counts answered requests from 0 again.
+    void resetAnswerCount() { m_answered = 0; }
     // Answers request number `k` with the error response.
     void setErrorAnswer(int k) { m_errorAt = k; }
     // Answers request number `k` with only `bytes` payload bytes (and a
@@ -65,6 +81,8 @@ private:
     QByteArray m_block;
     QByteArray m_staged;
     QByteArray m_keyReport;
+    QList<QByteArray> m_macros;
+    int m_erases = 0;
     QList<Request> m_requests;
     int m_saves = 0;
     int m_answered = 0;

@@ -77,7 +77,7 @@ void ChunkedTransfer::begin(Mode mode, quint32 total)
     m_total = total;
     m_position = 0;
     m_chunk = 0;
-    if (total == 0) {
+    if (total == 0 && !(mode == Mode::Opening && m_framing.openEmpty)) {
         finish(QString());
         return;
     }
@@ -100,15 +100,15 @@ void ChunkedTransfer::sendNext()
         kind = ConfigTransferLink::Request::Save;
         packet = m_framing.savePacket();
     } else if (m_mode == Mode::Opening) {
-        kind = ConfigTransferLink::Request::Open;
+        kind = m_framing.openKind;
         packet = m_framing.openPacket();
     } else {
         m_chunk = std::min<quint32>(quint32(size), m_total - m_position);
         if (m_mode == Mode::Reading) {
-            kind = ConfigTransferLink::Request::Read;
+            kind = m_framing.readKind;
             packet = m_framing.readRequest(m_position, quint16(m_chunk), m_total);
         } else {
-            kind = ConfigTransferLink::Request::Write;
+            kind = m_framing.writeKind;
             packet = m_framing.writePacket(m_position, QByteArrayView(m_block).sliced(m_position, m_chunk), m_total);
         }
     }
@@ -128,7 +128,7 @@ void ChunkedTransfer::onAnswered(const QByteArray &payload)
         debugLog() << "config read answer" << payload.size() << "bytes at" << m_position;
         // The answer must carry every byte asked for; a short one would shift
         // the rest of the block.
-        if (quint32(payload.size()) < m_chunk) {
+        if (quint32(payload.size()) < m_chunk || (m_framing.exactAnswers && quint32(payload.size()) != m_chunk)) {
             finish(shortReplyText());
             return;
         }
@@ -136,7 +136,10 @@ void ChunkedTransfer::onAnswered(const QByteArray &payload)
         break;
     case Mode::Opening:
         m_mode = Mode::Writing;
-        sendNext();
+        if (m_total == 0)
+            finish(QString());
+        else
+            sendNext();
         return;
     case Mode::Writing:
         break;

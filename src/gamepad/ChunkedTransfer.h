@@ -28,6 +28,16 @@ struct ChunkedTransferFraming {
     // The command sent, and acknowledged, before the first piece of a write
     // (a flash erase); unset when the model has none.
     std::function<QByteArray()> openPacket;
+    // The request kinds this model's reads, pieces and opening command go
+    // out as.
+    ConfigTransferLink::Request readKind = ConfigTransferLink::Request::Read;
+    ConfigTransferLink::Request writeKind = ConfigTransferLink::Request::Write;
+    ConfigTransferLink::Request openKind = ConfigTransferLink::Request::Open;
+    // A read answer must carry exactly the bytes asked for (a longer one
+    // fails too, not only a shorter one).
+    bool exactAnswers = false;
+    // The opening command goes out even for an empty block.
+    bool openEmpty = false;
     // The longest wait for one answer, resends of the device object
     // included; a request still unanswered then ends the transfer (also when
     // the device object's own resends were stopped by an unrelated report).
@@ -70,7 +80,8 @@ public:
     // Writes `block` (a copy is taken now): the framing's opening command
     // first when it has one, then the pieces, and, when `save` is set and
     // the framing has a save command, the save command once after the last
-    // piece was acknowledged. An empty block sends nothing and succeeds.
+    // piece was acknowledged. An empty block sends nothing and succeeds
+    // (but for the opening command when the framing asks for it anyway).
     void write(const QByteArray &block, bool save, WriteCompletion completion);
     // Ends a running transfer with cancelledText().
     void cancel();

@@ -19,8 +19,12 @@ class ConfigTransferLink : public QObject
 public:
     // What a packet asks for; the link picks its command and the answer it
     // listens for from it. Open is the command some models need before the
-    // first piece of a write (a flash erase).
-    enum class Request { Read, Write, Save, Open };
+    // first piece of a write (a flash erase). The Macro kinds are the
+    // controllers' macro commands: a chunk of a macro's steps read, a chunk
+    // of steps written, a macro region erased (the packet is the request
+    // header, whose offset names the region) and a chunk of a slot's macro
+    // bind table written into the configuration block.
+    enum class Request { Read, Write, Save, Open, MacroRead, MacroWrite, MacroErase, MacroBind };
 
     using QObject::QObject;
     ~ConfigTransferLink() override = default;

@@ -123,6 +123,30 @@ bool GamepadTransferLink::arm(Request kind, const QByteArray &packet)
         h->handlerCustomSaveDataCmd = answer;
         device->armAndWriteCommand(GamepadCustomCommand::customSaveDataCmd);
         break;
+    case Request::MacroRead:
+        h->handlerGamepadLundenReadMacroComplete = answer;
+        device->armAndWriteCommand(GamepadCustomCommand::customReadRecordMacroData, packet);
+        break;
+    case Request::MacroWrite:
+        h->handlerGamepadLundenWriteMacroComplete = answer;
+        device->armAndWriteCommand(GamepadCustomCommand::customWriteRecordMacroData, packet);
+        break;
+    case Request::MacroErase: {
+        // The device object builds the erase request itself from the region.
+        const auto header = GamepadHeader::fromBytes(packet);
+        if (!header)
+            return false;
+        h->handlerGamepadLundenERASEComplete = answer;
+        device->armAndWriteCommand(GamepadCustomCommand::customEraseRecordMacroData, {}, 0, header->offset);
+        break;
+    }
+    case Request::MacroBind:
+        // A write answer reaches the bind handler only while the pending
+        // write kind says so.
+        GamepadManager::shared().gamepadWriteType = HIDGamepadWriteControlType::Type_BindMacro;
+        h->handlerGamepadLundenBindMacro = answer;
+        device->armAndWriteCommand(GamepadCustomCommand::customWriteDataCmd, packet);
+        break;
     case Request::Open:
         break;
     }
@@ -134,7 +158,7 @@ void GamepadTransferLink::onAnswer(quint64 generation, const QByteArray &payload
     // Only the answer to the request now pending counts.
     if (generation != m_generation || !m_waiting)
         return;
-    if (m_kind == Request::Read && !answerIntact(payload)) {
+    if ((m_kind == Request::Read || m_kind == Request::MacroRead) && !answerIntact(payload)) {
         m_waiting = false;
         if (m_reasks >= reaskLimit)
             return emit failed(corruptAnswerText());
@@ -175,6 +199,17 @@ void GamepadTransferLink::removeHandlers()
         h->handlerGamepadLundenWriteConfig = nullptr;
     if (mine(h->handlerCustomSaveDataCmd))
         h->handlerCustomSaveDataCmd = nullptr;
+    if (mine(h->handlerGamepadLundenReadMacroComplete))
+        h->handlerGamepadLundenReadMacroComplete = nullptr;
+    if (mine(h->handlerGamepadLundenWriteMacroComplete))
+        h->handlerGamepadLundenWriteMacroComplete = nullptr;
+    if (mine(h->handlerGamepadLundenERASEComplete))
+        h->handlerGamepadLundenERASEComplete = nullptr;
+    if (mine(h->handlerGamepadLundenBindMacro)) {
+        h->handlerGamepadLundenBindMacro = nullptr;
+        if (GamepadManager::shared().gamepadWriteType == HIDGamepadWriteControlType::Type_BindMacro)
+            GamepadManager::shared().gamepadWriteType = HIDGamepadWriteControlType::Type_None;
+    }
     if (const auto *e = h->handlerErrorInfoReback.target<ErrorAnswer>(); e && e->owner == this)
         h->handlerErrorInfoReback = nullptr;
 }

@@ -1,0 +1,301 @@
+#include "gamepad/ControllerMacroTransfer.h"
+
+#include "gamepad/GamepadConfigManager.h"
+#include "gamepad/GamepadTransferLink.h"
+
+#include "device/ByteWriter.h"
+#include "device/GamepadHeader.h"
+#include "device/GamepadManager.h"
+#include "device/KDeviceManager.h"
+#include "platform/Logging.h"
+
+#include <algorithm>
+
+namespace ControllerMacroLayout {
+
+quint16 commandParams()
+{
+    const auto &gm = GamepadManager::shared();
+    return quint16((rawValue(gm.currentPlatform) << 8) | (quint16(gm.currentSlot) & 0xFF));
+}
+
+std::optional<int> currentSlot()
+{
+    const int slot = int(GamepadManager::shared().currentSlot);
+    if (slot < 0 || slot > 2)
+        return std::nullopt;
+    return slot;
+}
+
+quint32 bindTableOffset(DeviceType kind, int slot)
+{
+    const quint32 base = kind == DeviceType::Corvat ? 500 : 1676;
+    return quint32(slot) * quint32(RecordMacroFunRecord::size) + base;
+}
+
+quint32 bindTableTotal(DeviceType kind, qsizetype length)
+{
+    if (kind == DeviceType::Lunden)
+        return 2348;
+    if (kind == DeviceType::S_Gassin)
+        return 2768;
+    return quint32(length);
+}
+
+QByteArray bindTableBytes(const QList<RecordMacroContent> &records)
+{
+    ByteWriter w(tableHeaderSize + records.size() * RecordMacroContent::size);
+    w.u32(recordTag);
+    w.u8(quint8(records.size()));
+    w.u8(0);
+    w.u8(0);
+    w.u8(0);
+    for (const RecordMacroContent &r : records)
+        r.write(w);
+    return w.result();
+}
+
+std::optional<quint16> firstFreeRegion(const QList<RecordMacroContent> &records)
+{
+    for (quint16 region : regions) {
+        const bool used = std::ranges::any_of(records, [region](const RecordMacroContent &r) { return r.offset == region; });
+        if (!used)
+            return region;
+    }
+    return std::nullopt;
+}
+
+} // namespace ControllerMacroLayout
+
+namespace L = ControllerMacroLayout;
+
+namespace {
+
+QByteArray header(quint16 cmd, quint16 len, quint32 total, quint32 offset, bool headerCrc = false)
+{
+    GamepadHeader h;
+    h.cmd = cmd;
+    h.cmdParams = L::commandParams();
+    h.len = len;
+    h.totalLen = total;
+    h.offset = offset;
+    if (headerCrc)
+        h.crc16 = h.headerCrc();
+    return h.toBytes();
+}
+
+quint32 roundedUp(quint32 n, quint32 to) { return (n + to - 1) / to * to; }
+
+} // namespace
+
+ControllerMacroTransfer::ControllerMacroTransfer(ConfigTransferLink *link, QObject *parent) : QObject(parent)
+{
+    if (!link)
+        link = m_ownLink = new GamepadTransferLink(nullptr, this);
+    m_transfer.setLink(link);
+}
+
+ControllerMacroTransfer::~ControllerMacroTransfer() = default;
+
+void ControllerMacroTransfer::readSteps(const RecordMacroContent &record,
+                                        std::function<void(const StepsResult &)> completion)
+{
+    if (m_busy || m_transfer.isBusy())
+        return completion(std::unexpected(ChunkedTransfer::busyText()));
+    if (record.maxSteps > L::maxReadSteps)
+        return completion(std::unexpected(tooManyStepsText()));
+    if (!L::currentSlot())
+        return completion(std::unexpected(badSlotText()));
+    const quint32 region = record.offset;
+    ChunkedTransferFraming f;
+    f.chunkSize = L::readChunk;
+    f.readKind = ConfigTransferLink::Request::MacroRead;
+    f.exactAnswers = true;
+    f.readRequest = [region](quint32 offset, quint16 length, quint32 total) {
+        return header(rawValue(GamepadCustomCommand::customReadRecordMacroData), length, total, region + offset, true);
+    };
+    m_transfer.setFraming(f);
+    m_transfer.read(quint32(record.maxSteps) * RecordContent::size,
+                    [completion = std::move(completion)](const ChunkedTransfer::ReadResult &r) {
+                        if (!r)
+                            return completion(std::unexpected(r.error()));
+                        completion(RecordContent::records(*r));
+                    });
+}
+
+void ControllerMacroTransfer::readAll(const QList<RecordMacroContent> &records,
+                                      std::function<void(const WalkOutcome &)> completion)
+{
+    if (m_busy || m_transfer.isBusy())
+        return completion(std::unexpected(ChunkedTransfer::busyText()));
+    m_busy = true;
+    m_walk = records;
+    m_walkIndex = 0;
+    m_walked = {};
+    m_walkDone = std::move(completion);
+    readNext();
+}
+
+void ControllerMacroTransfer::readNext()
+{
+    if (m_walkIndex >= m_walk.size()) {
+        m_busy = false;
+        auto done = std::exchange(m_walkDone, nullptr);
+        done(std::exchange(m_walked, {}));
+        return;
+    }
+    const RecordMacroContent record = m_walk.at(m_walkIndex++);
+    if (record.maxSteps > L::maxReadSteps) {
+        debugLog() << "macro record skipped:" << record.maxSteps << "steps";
+        m_walked.skipped.append(record);
+        return readNext();
+    }
+    m_busy = false;
+    readSteps(record, [this, record](const StepsResult &r) {
+        m_busy = true;
+        if (!r) {
+            if (r.error() == ChunkedTransfer::shortReplyText()) {
+                m_walked.skipped.append(record);
+                return readNext();
+            }
+            m_busy = false;
+            m_walked = {};
+            auto done = std::exchange(m_walkDone, nullptr);
+            return done(std::unexpected(r.error()));
+        }
+        if (!r->isEmpty())
+            m_walked.macros.append(ControllerMacro{record, *r});
+        readNext();
+    });
+}
+
+void ControllerMacroTransfer::writeBindTable(const QList<RecordMacroContent> &records,
+                                             std::function<void(const Done &)> completion)
+{
+    if (m_busy || m_transfer.isBusy())
+        return completion(std::unexpected(ChunkedTransfer::busyText()));
+    const auto slot = L::currentSlot();
+    if (!slot)
+        return completion(std::unexpected(badSlotText()));
+    if (records.size() > L::maxRecords)
+        return completion(std::unexpected(tableFullText()));
+    const DeviceType kind = KDeviceManager::shared().connectedDevice;
+    const QByteArray table = L::bindTableBytes(records);
+    const quint32 base = L::bindTableOffset(kind, *slot);
+    const quint32 total = L::bindTableTotal(kind, table.size());
+    ChunkedTransferFraming f;
+    f.chunkSize = L::bindChunk;
+    f.writeKind = ConfigTransferLink::Request::MacroBind;
+    f.writePacket = [base, total](quint32 offset, QByteArrayView piece, quint32) {
+        QByteArray p = header(rawValue(GamepadCustomCommand::customWriteDataCmd), quint16(piece.size()), total,
+                              base + offset);
+        p.append(piece);
+        return p;
+    };
+    m_transfer.setFraming(f);
+    m_transfer.write(table, false, [completion = std::move(completion)](const ChunkedTransfer::WriteResult &r) {
+        completion(r ? Done() : Done(std::unexpected(r.error())));
+    });
+}
+
+void ControllerMacroTransfer::writeSteps(quint16 region, const QByteArray &steps,
+                                         std::function<void(const Done &)> completion)
+{
+    const quint32 total = region + roundedUp(quint32(steps.size()), L::stepChunk);
+    ChunkedTransferFraming f;
+    f.chunkSize = L::stepChunk;
+    f.openKind = ConfigTransferLink::Request::MacroErase;
+    f.writeKind = ConfigTransferLink::Request::MacroWrite;
+    f.openEmpty = true;
+    f.openPacket = [region] {
+        return header(rawValue(GamepadCustomCommand::customEraseRecordMacroData), quint16(L::regionSize),
+                      L::regionSize, region);
+    };
+    f.writePacket = [region, total](quint32 offset, QByteArrayView piece, quint32) {
+        QByteArray p = header(rawValue(GamepadCustomCommand::customWriteRecordMacroData), L::stepChunk, total,
+                              region + offset);
+        p.append(piece);
+        p.append(QByteArray(L::stepChunk - piece.size(), '\0'));
+        return p;
+    };
+    m_transfer.setFraming(f);
+    m_transfer.write(steps, false, [completion = std::move(completion)](const ChunkedTransfer::WriteResult &r) {
+        completion(r ? Done() : Done(std::unexpected(r.error())));
+    });
+}
+
+std::expected<ControllerMacroTransfer::Binding, QString>
+ControllerMacroTransfer::bind(const RecordMacroContent &macro, int stepCount, bool isNew,
+                              const QList<RecordMacroContent> &records, quint32 key, bool unbind, bool keepOffset)
+{
+    if (!L::currentSlot())
+        return std::unexpected(badSlotText());
+    if (stepCount > L::maxWriteSteps)
+        return std::unexpected(tooManyStepsText());
+    if (key == 0 && !unbind)
+        return std::unexpected(noKeyText());
+    Binding b;
+    b.records = records;
+    quint16 region = macro.offset;
+    const auto named = [&macro](const RecordMacroContent &r) { return r.name == macro.name; };
+    const bool existing = !isNew && std::ranges::any_of(records, named);
+    if (region == 0 && !keepOffset) {
+        // A macro already stored keeps the region its own record names.
+        QList<RecordMacroContent> others;
+        for (const RecordMacroContent &r : records)
+            if (!(existing && named(r)))
+                others.append(r);
+        const auto free = L::firstFreeRegion(others);
+        if (!free)
+            return std::unexpected(noRegionText());
+        region = *free;
+    }
+    if (existing) {
+        for (RecordMacroContent &r : b.records) {
+            if (!named(r))
+                continue;
+            r.keyMap = unbind ? (r.keyMap & ~key) : (r.keyMap | key);
+            r.maxSteps = quint16(stepCount);
+            r.offset = region;
+        }
+    } else {
+        RecordMacroContent r = macro;
+        r.gamepadMode = quint8(rawValue(GamepadManager::shared().currentPlatform));
+        r.keyMap = unbind ? (macro.keyMap & ~key) : (macro.keyMap | key);
+        r.maxSteps = quint16(stepCount);
+        r.offset = r.keyMap == 0 ? 0 : region;
+        b.records.append(r);
+    }
+    if (b.records.size() > L::maxRecords)
+        return std::unexpected(tableFullText());
+    b.region = region;
+    return b;
+}
+
+void ControllerMacroTransfer::writeMacro(const RecordMacroContent &macro, const QList<RecordContent> &steps,
+                                         bool isNew, const QList<RecordMacroContent> &records, quint32 key,
+                                         bool unbind, bool keepOffset,
+                                         std::function<void(const WriteOutcome &)> completion)
+{
+    if (m_busy || m_transfer.isBusy())
+        return completion(std::unexpected(ChunkedTransfer::busyText()));
+    const auto binding = bind(macro, int(steps.size()), isNew, records, key, unbind, keepOffset);
+    if (!binding)
+        return completion(std::unexpected(binding.error()));
+    QByteArray stepBytes;
+    for (const RecordContent &s : steps)
+        stepBytes.append(s.toBytes());
+    const quint16 region = binding->region;
+    debugLog() << "macro region" << region;
+    writeBindTable(binding->records, [this, region, stepBytes, completion](const Done &r) {
+        if (!r)
+            return completion(std::unexpected(r.error()));
+        m_busy = true;
+        // The erase and the steps follow once the engine has let go of the
+        // bind table's transfer.
+        writeSteps(region, stepBytes, [this, region, completion](const Done &w) {
+            m_busy = false;
+            completion(w ? WriteOutcome(region) : WriteOutcome(std::unexpected(w.error())));
+        });
+    });
+}
