@@ -373,15 +373,22 @@ TEST_F(ControllerMacroTransferTest, ChainEndsOnceWhenTheControllerStopsAnswering
 {
     KDeviceManager::shared().connectedDevice = DeviceType::Lunden;
     controller->setBlock(QByteArray(2348, '\0'));
-    // The table takes two packets, then the erase, then two step packets;
-    // the controller falls silent after `limit` answers.
-    for (const int limit : {1, 2, 3}) {
-        SCOPED_TRACE(limit);
-        controller->setAnswerLimit(limit);
+    // The table of two records takes three packets, then the erase, then
+    // two step packets; the controller falls silent after `answered`
+    // answers.
+    struct Case {
+        int answered;
+        quint16 unanswered; // the command left without an answer
+    };
+    for (const Case c : {Case{1, 0x0001}, Case{3, 0x0104}, Case{4, 0x0103}}) {
+        SCOPED_TRACE(c.answered);
+        controller->clearRequests();
+        controller->setAnswerLimit(c.answered);
         const Outcome out = writeMacro(record("n", 0, 0, 0), steps(5), true, {record("a", 1, 0)}, 0x2000);
         ASSERT_EQ(out.calls, 1);
         ASSERT_FALSE(out.result.has_value());
         EXPECT_EQ(out.result.error(), GamepadTransferLink::noAnswerText());
+        EXPECT_EQ(controller->requests().last().cmd, c.unanswered);
         EXPECT_FALSE(transfer->isBusy());
         EXPECT_FALSE(hub->handlerGamepadLundenBindMacro);
         EXPECT_FALSE(hub->handlerGamepadLundenERASEComplete);
@@ -395,6 +402,27 @@ TEST_F(ControllerMacroTransferTest, ChainEndsOnceWhenTheControllerStopsAnswering
         controller->setAnswerLimit(-1);
         controller->resetAnswerCount();
     }
+}
+
+TEST_F(ControllerMacroTransferTest, SecondOperationIsRefusedWhileOneRuns)
+{
+    KDeviceManager::shared().connectedDevice = DeviceType::S_Gassin;
+    controller->setBlock(QByteArray(2768, '\0'));
+    controller->setLatency(1);
+    int writes = 0;
+    ControllerMacroTransfer::WriteOutcome written = std::unexpected(QString());
+    transfer->writeMacro(record("n", 0, 0, 0), steps(5), true, {}, 0x2000, false, false, [&](const auto &r) {
+        ++writes;
+        written = r;
+    });
+    ControllerMacroTransfer::StepsResult refused;
+    transfer->readSteps(record("a", 1, 0), [&](const auto &r) { refused = r; });
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error(), ChunkedTransfer::busyText());
+    scheduler.runUntilIdle();
+    ASSERT_EQ(writes, 1);
+    ASSERT_TRUE(written.has_value()) << written.error().toStdString();
+    EXPECT_EQ(controller->macroRegion(0, 0).first(50), stepBytes(steps(5)));
 }
 
 TEST_F(ControllerMacroTransferTest, BindingRules)
