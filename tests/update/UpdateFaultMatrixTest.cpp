@@ -22,6 +22,7 @@
 #include "device/KDeviceManager.h"
 #include "emulator/EmulatedBlockBootloader.h"
 #include "emulator/EmulatedCfuDevice.h"
+#include "emulator/DeviceEmulators.h"
 #include "emulator/EmulatedCorvatReceiver.h"
 #include "emulator/EmulatedHidBackend.h"
 #include "emulator/EmulatedHubDevices.h"
@@ -197,11 +198,7 @@ class CorvatRun : public HubRun
 public:
     explicit CorvatRun(VirtualScheduler &scheduler) : HubRun(scheduler)
     {
-        HidDeviceInfo info;
-        info.vendorId = AppConfig::makerVendorId();
-        info.productId = 0x6013;
-        info.reportSize = 64;
-        info.systemHandle = QStringLiteral("emulated");
+        const HidDeviceInfo info = DeviceEmulators::makerDevice(0x6013, QString());
         m_device = std::make_unique<EmulatedCorvatReceiver>(info, 16 * 1024);
         // The first block is in place already; the second, alike in the
         // image, is not.
@@ -245,11 +242,7 @@ class ReceiverRun : public HubRun
 public:
     explicit ReceiverRun(VirtualScheduler &scheduler) : HubRun(scheduler)
     {
-        HidDeviceInfo info;
-        info.vendorId = AppConfig::makerVendorId();
-        info.productId = 0x9028;
-        info.reportSize = 64;
-        info.systemHandle = QStringLiteral("emulated");
+        const HidDeviceInfo info = DeviceEmulators::makerDevice(0x9028, QString());
         m_device = std::make_unique<EmulatedReceiver>(info);
         QByteArray info44 = GlobalTool::littleEndianBytes(0x9028).left(2) + QByteArray(18, '\0');
         info44 += QByteArray(16, '\0');
