@@ -25,8 +25,9 @@ struct Entry {
 
 // Registers (or replaces) an emulator.
 void add(const QString &name, const QString &description, Factory make);
-// Registers the emulators of the families built into the program. Safe to
-// call more than once.
+// Registers the emulators of the families built into the program, except
+// where a family's folder has registered its own under the same name. Safe
+// to call more than once.
 void addBuiltIn();
 QList<Entry> all();
 QStringList names();

@@ -22,7 +22,7 @@ constexpr int kHeaderSize = 16;
 } // namespace
 
 EmulatedConfigController::EmulatedConfigController(const HidDeviceInfo &info, QObject *parent)
-    : EmulatedDevice(info, parent)
+    : EmulatedHomeController(info, parent)
 {
     for (int i = 0; i < kSlots * kRegions; ++i)
         m_macros.append(QByteArray(kRegion, char(0xFF)));
@@ -69,8 +69,16 @@ void EmulatedConfigController::handleOutputReport(const QByteArray &report)
     req.crc = r.u16();
     req.totalLen = r.u32();
     req.offset = r.u32();
-    if (!r.ok() || reportId != 0x81 || kind != 0x04)
+    if (!r.ok() || reportId != 0x81 || kind != 0x04) {
+        if (answersHomeQueries)
+            EmulatedHomeController::handleOutputReport(report);
         return;
+    }
+    if (answersHomeQueries && req.cmd != kWrite && req.cmd != kRead && req.cmd != kSave && req.cmd != kMacroRead
+        && req.cmd != kMacroWrite && req.cmd != kMacroErase) {
+        EmulatedHomeController::handleOutputReport(report);
+        return;
+    }
 
     if (req.cmd == kRead || req.cmd == kMacroRead) {
         QByteArray header = report.mid(2, kHeaderSize);

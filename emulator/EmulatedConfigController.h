@@ -1,6 +1,6 @@
 #pragma once
 
-#include "emulator/EmulatedDevice.h"
+#include "emulator/EmulatedHomeController.h"
 
 #include <QByteArray>
 #include <QList>
@@ -22,12 +22,20 @@
 // 0x0104 (a whole region: len and totalLen 0x1000, offset a region start)
 // and step write 0x0103 (len 32, 32-byte aligned, inside one region and
 // below totalLen, only onto erased bytes). Anything else gets the error
-// response.
-class EmulatedConfigController : public EmulatedDevice
+// response, unless the controller also answers as the home page sees it
+// (answersHomeQueries): then every other report (product id, version, work
+// mode, key reporting, key poll, ...) is answered as EmulatedHomeController
+// answers it, so one emulated controller serves the home card and the
+// configuration pages.
+class EmulatedConfigController : public EmulatedHomeController
 {
     Q_OBJECT
 public:
     explicit EmulatedConfigController(const HidDeviceInfo &info, QObject *parent = nullptr);
+
+    // Whether reports outside the configuration and macro protocol are
+    // answered as the home controller answers them (else: error response).
+    bool answersHomeQueries = false;
 
     // The block the device holds (what reads return, what saves replace).
     QByteArray block() const { return m_block; }
