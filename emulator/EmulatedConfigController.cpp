@@ -107,6 +107,9 @@ void EmulatedConfigController::handleOutputReport(const QByteArray &report)
     switch (req.cmd) {
     case kRead:
         good = good && qint64(req.offset) + req.len <= m_block.size() && req.len <= kReportSize - 2 - kHeaderSize;
+        // The current-slot read names its own 2-byte total.
+        if (req.totalLen == curSlotLength)
+            good = good && req.offset == curSlotOffset && req.len == curSlotLength;
         if (good)
             payload = m_block.mid(req.offset, req.len);
         break;
@@ -165,7 +168,9 @@ void EmulatedConfigController::handleOutputReport(const QByteArray &report)
         reply(answerReport(kRspError, req.cmd, 0, req.offset, {}));
         return;
     }
-    if (m_answered == m_shortAt)
+    if (m_answered == m_shortAt && m_lengthen)
+        payload.resize(qBound(0, m_shortBytes, kReportSize - 2 - kHeaderSize), '\0');
+    else if (m_answered == m_shortAt)
         payload = payload.first(qMin<qsizetype>(payload.size(), m_shortBytes));
     reply(answerReport(kRspOk, req.cmd, req.totalLen, req.offset, payload));
 }

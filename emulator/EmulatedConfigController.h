@@ -7,12 +7,13 @@
 
 // A controller that keeps a configuration block and answers the chunked
 // configuration protocol: read requests (command 2, a bare 16-byte header
-// whose CRC-16 covers the header), write packets (command 1, header and a
-// piece whose CRC-16 covers the piece), the save command (6) and the key
-// poll (3). Requests arrive as 64-byte output reports 81 04 <header> ...;
-// answers go out as 64-byte input reports 02 00 <header> <payload> with the
-// response command 4 (or the error response 5) and the answered command in
-// the command-parameters field.
+// whose CRC-16 covers the header; a read of totalLen 2 asks for the 2-byte
+// current slot alone and is answered only at offset 18 with len 2), write
+// packets (command 1, header and a piece whose CRC-16 covers the piece), the
+// save command (6) and the key poll (3). Requests arrive as 64-byte output
+// reports 81 04 <header> ...; answers go out as 64-byte input reports
+// 02 00 <header> <payload> with the response command 4 (or the error
+// response 5) and the answered command in the command-parameters field.
 //
 // Written pieces go to a staging copy; the save command makes it the block.
 //
@@ -76,7 +77,14 @@ public:
     void setErrorAnswer(int k) { m_errorAt = k; }
     // Answers request number `k` with only `bytes` payload bytes (and a
     // header length to match).
-    void setShortAnswer(int k, int bytes) { m_shortAt = k; m_shortBytes = bytes; }
+    void setShortAnswer(int k, int bytes) { m_shortAt = k; m_shortBytes = bytes; m_lengthen = false; }
+    // Answers request number `k` with `bytes` payload bytes: cut short, or
+    // lengthened with zeros (at most what one report carries).
+    void setAnswerLength(int k, int bytes) { m_shortAt = k; m_shortBytes = bytes; m_lengthen = true; }
+
+    // Where the current slot lies in the block, and its size.
+    static constexpr quint32 curSlotOffset = 18;
+    static constexpr quint16 curSlotLength = 2;
 
     // Builds an input report: 02 00, the header, the payload, zeros to 64.
     static QByteArray answerReport(quint16 cmd, quint16 cmdParams, quint32 totalLen, quint32 offset,
@@ -98,4 +106,5 @@ private:
     int m_errorAt = -1;
     int m_shortAt = -1;
     int m_shortBytes = 0;
+    bool m_lengthen = false;
 };

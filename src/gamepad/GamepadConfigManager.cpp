@@ -60,7 +60,15 @@ void GamepadConfigManager::setLink(ConfigTransferLink *link) { m_transfer.setLin
 
 void GamepadConfigManager::readConfig(ChunkedTransfer::ReadCompletion completion)
 {
-    m_transfer.setFraming(controllerConfigFraming(GamepadManager::shared().currentPlatform));
+    // Refused before the framing is touched: the running read keeps its own.
+    if (m_transfer.isBusy()) {
+        if (completion)
+            completion(std::unexpected(ChunkedTransfer::busyText()));
+        return;
+    }
+    ChunkedTransferFraming f = controllerConfigFraming(GamepadManager::shared().currentPlatform);
+    f.exactAnswers = exactAnswers;
+    m_transfer.setFraming(f);
     debugLog() << "config read of" << totalDataLength << "bytes";
     m_transfer.read(quint32(qMax(0, totalDataLength)), std::move(completion));
 }

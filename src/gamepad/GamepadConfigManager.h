@@ -44,6 +44,9 @@ public:
 
     // Size of the block to read (the three-slot controller block).
     int totalDataLength = 2348;
+    // Every answer must carry exactly the bytes asked for (a longer one
+    // fails the read too, not only a shorter one).
+    bool exactAnswers = false;
 
     // Reads totalDataLength bytes for the current platform of GamepadManager.
     void readConfig(ChunkedTransfer::ReadCompletion completion);

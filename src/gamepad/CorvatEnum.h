@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The fields of the field-major controller configuration blocks (the
+// Corvat's and the S_Gassin's): each model turns a field and a slot into the
+// byte offset of that slot's entry in its own block. `all` names the end of
+// the block.
+enum class CorvatEnum : quint8 {
+    flag,
+    crcValue,
+    gamepadMode,
+    curSlot,
+    configFileName,
+    rumbleParamsRecord,
+    joyParamsRecord,
+    triggerParamsRecord,
+    joyTriggerSpecialFeature,
+    mapKeyRecord,
+    macroFun,
+    recordMacroFunRecord,
+    xinputRumbleParamsRecord,
+    sixaxis,
+    dynamic,
+    hotwheel,
+    single,
+    all,
+};
