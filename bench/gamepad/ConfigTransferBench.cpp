@@ -1,5 +1,7 @@
 // Measures a whole configuration read (2348 bytes, 53 requests) and a whole
-// write (2768 bytes, 62 pieces and the save command) through the hub, the
+// write (2768 bytes, 62 pieces and the save command), and the Corvat
+// block's read (1592 bytes, 36 exact-length requests) and write (36 pieces
+// and the save command), through the hub, the
 // controller device object and the emulated HID backend on the real event
 // loop, with a controller that answers each report after 1 ms. The counter
 // "ratio" is the time taken divided by the least time the round trips need
@@ -24,10 +26,13 @@ namespace {
 constexpr int kLatencyMs = 1;
 
 // state.range(0): 0 = read the 2348-byte block, 1 = write a 2768-byte block
-// and save it.
+// and save it, 2 = read the 1592-byte Corvat block, 3 = write it and save it.
 void BM_ConfigTransfer(benchmark::State &state)
 {
-    const bool writing = state.range(0) == 1;
+    const bool writing = state.range(0) % 2 == 1;
+    const bool corvat = state.range(0) >= 2;
+    const int readSize = corvat ? 1592 : 2348;
+    const int writeSize = corvat ? 1592 : 2768;
     BenchHarness::RoundTripRatio ratio(kLatencyMs);
     for (auto _ : state) {
         EmulatedHidBackend backend;
@@ -38,7 +43,7 @@ void BM_ConfigTransfer(benchmark::State &state)
         info.productId = 0x0C0F;
         info.reportSize = 64;
         EmulatedConfigController device(info);
-        device.setBlock(BenchHarness::seededBytes(2348));
+        device.setBlock(BenchHarness::seededBytes(readSize));
         backend.setMatchingList({{info.vendorId, info.productId}});
         backend.plug(&device);
         backend.start();
@@ -49,10 +54,12 @@ void BM_ConfigTransfer(benchmark::State &state)
         device.clearRequests();
 
         GamepadConfigManager reader;
+        reader.totalDataLength = readSize;
+        reader.exactAnswers = corvat;
         GamepadWriteConfigManager writer;
         const BenchHarness::TimedRun run = BenchHarness::runTimed(state, 60000, [&](auto done) {
             if (writing)
-                writer.write(BenchHarness::seededBytes(2768),
+                writer.write(BenchHarness::seededBytes(writeSize),
                              [done](const ChunkedTransfer::WriteResult &r) { done(r.has_value()); });
             else
                 reader.readConfig([done](const ChunkedTransfer::ReadResult &r) { done(r.has_value()); });
@@ -68,7 +75,7 @@ void BM_ConfigTransfer(benchmark::State &state)
     ratio.report(state);
 }
 
-BENCHMARK(BM_ConfigTransfer)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ConfigTransfer)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
