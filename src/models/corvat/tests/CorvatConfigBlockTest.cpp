@@ -265,6 +265,35 @@ TEST_F(CorvatConfigBlockTest, SilenceEndsTheReadOnceAndTheNextStartsAfresh)
     EXPECT_FALSE(slot.result.has_value());
 }
 
+// An error answer or the controller's removal ends a read once, with the
+// reason; nothing is asked after it.
+TEST_F(CorvatConfigBlockTest, AFaultEndsTheReadOnce)
+{
+    struct Case {
+        const char *what;
+        std::function<void(EmulatedConfigController &)> fault;
+        QString error;
+    };
+    const QList<Case> cases{
+        {"error answer", [](EmulatedConfigController &d) { d.setErrorAnswer(7); },
+         GamepadTransferLink::errorAnswerText()},
+        {"removed", [](EmulatedConfigController &d) { d.unplugAfterWrites(7); }, GamepadTransferLink::deviceLostText()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        controller->clearRequests();
+        controller->resetAnswerCount();
+        c.fault(*controller);
+        const ReadOutcome out = read();
+        ASSERT_EQ(out.calls, 1);
+        ASSERT_FALSE(out.result.has_value());
+        EXPECT_EQ(out.result.error(), c.error);
+        EXPECT_LE(controller->requests().size(), 7);
+        EXPECT_FALSE(manager->isReading());
+        controller->setErrorAnswer(-1);
+    }
+}
+
 // One read at a time: a slot read asked for while the block is read (or
 // the other way round) is refused and leaves the running read alone.
 TEST_F(CorvatConfigBlockTest, OneReadAtATime)
