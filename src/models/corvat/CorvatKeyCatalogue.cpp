@@ -11,48 +11,55 @@ namespace {
 
 using K = CorvatKeyType;
 
+// One key: its group, bit index and leader line, and its picture stem and
+// title, with what the Switch and X-input platforms show instead (nullptr:
+// the same). A title of nullptr is the localised "连发".
 struct Row {
     K key;
     const char *name;
     quint8 group;
     quint8 index;
     std::array<QPointF, 4> points;
+    const char *image;
+    const char *title;
+    const char *switchImage = nullptr;
+    const char *switchTitle = nullptr;
+    const char *xinputImage = nullptr;
 };
 
-// Group, bit index and leader line of each key; titles and pictures, which
-// follow the platform, are chosen in keyConfig().
 const std::array<Row, keyCount> &rows()
 {
+    using P = std::array<QPointF, 4>;
     static const std::array<Row, keyCount> table{{
-        {K::Key_A, "Key_A", 1, 14, {{{838, 493}, {746, 493}, {684, 425}, {684, 411}}}},
-        {K::Key_B, "Key_B", 1, 13, {{{838, 383}, {759, 383}, {736, 358}, {}}}},
-        {K::Key_X, "Key_X", 1, 5, {{{841, 438}, {757, 438}, {683, 357}, {668, 358}}}},
-        {K::Key_Y, "Key_Y", 1, 6, {{{836, 326}, {701, 326}, {}, {}}}},
-        {K::Key_L, "Key_L", 3, 11, {{{827, 272}, {664, 272}, {}, {}}}},
-        {K::Key_L2, "Key_L2", 3, 15, {{{836, 326}, {731, 326}, {714, 306}, {}}}},
-        {K::Key_LeftJoy, "Key_LeftJoy", 0, 2, {{{0, 327}, {83, 327}, {106, 347}, {121, 347}}}},
-        {K::Key_R, "Key_R", 2, 12, {{{0, 271}, {165, 271}, {}, {}}}},
-        {K::Key_R2, "Key_R2", 2, 16, {{{0, 326}, {107, 326}, {124, 306}, {}}}},
-        {K::Key_RightJoy, "Key_RightJoy", 1, 3, {{{836, 547}, {638, 547}, {610, 515}, {610, 475}}}},
-        {K::Key_Reduce, "Key_Reduce", 0, 4, {{{0, 272}, {205, 272}, {231, 302}, {}}}},
-        {K::Key_Add, "Key_Add", 1, 1, {{{836, 272}, {630, 272}, {604, 302}, {}}}},
-        {K::Key_Home, "Key_Home", 4, 18, {}},
-        {K::Key_Up, "Key_Up", 0, 10, {{{0, 382}, {217, 382}, {227, 394}, {}}}},
-        {K::Key_Down, "Key_Down", 0, 9, {{{0, 492}, {170, 492}, {193, 466}, {208, 466}}}},
-        {K::Key_Left, "Key_Left", 0, 8, {{{0, 437}, {182, 437}, {}, {}}}},
-        {K::Key_Right, "Key_Right", 0, 7, {{{0, 547}, {232, 547}, {259, 515}, {259, 457}}}},
-        {K::Key_R4, "Key_R4", 2, 28, {{{0, 381}, {128, 381}, {190, 309}, {190, 276}}}},
-        {K::Key_L4, "Key_L4", 3, 27, {{{836, 381}, {709, 381}, {648, 310}, {648, 276}}}},
-        {K::Key_PR, "Key_PR", 2, 24, {{{0, 437}, {163, 437}, {}, {}}}},
-        {K::Key_PL, "Key_PL", 3, 25, {{{836, 439}, {674, 439}, {}, {}}}},
-        {K::Key_N, "Key_N", 4, 0, {}},
-        {K::Key_Star, "Key_Star", 0, 0, {}},
-        {K::Key_Turbo, "Key_Turbo", 4, 17, {}},
+        {K::Key_A, "Key_A", 1, 14, P{{{838, 493}, {746, 493}, {684, 425}, {684, 411}}}, "A", "A"},
+        {K::Key_B, "Key_B", 1, 13, P{{{838, 383}, {759, 383}, {736, 358}, {}}}, "B", "B"},
+        {K::Key_X, "Key_X", 1, 5, P{{{841, 438}, {757, 438}, {683, 357}, {668, 358}}}, "X", "X"},
+        {K::Key_Y, "Key_Y", 1, 6, P{{{836, 326}, {701, 326}, {}, {}}}, "Y", "Y"},
+        {K::Key_L, "Key_L", 3, 11, P{{{827, 272}, {664, 272}, {}, {}}}, "L1", "L1", "L"},
+        {K::Key_L2, "Key_L2", 3, 15, P{{{836, 326}, {731, 326}, {714, 306}, {}}}, "L2", "L2", "ZL"},
+        {K::Key_LeftJoy, "Key_LeftJoy", 0, 2, P{{{0, 327}, {83, 327}, {106, 347}, {121, 347}}}, "L3", "L3"},
+        {K::Key_R, "Key_R", 2, 12, P{{{0, 271}, {165, 271}, {}, {}}}, "R1", "R1", "R", "R"},
+        {K::Key_R2, "Key_R2", 2, 16, P{{{0, 326}, {107, 326}, {124, 306}, {}}}, "R2", "R2", "ZR", "R"},
+        {K::Key_RightJoy, "Key_RightJoy", 1, 3, P{{{836, 547}, {638, 547}, {610, 515}, {610, 475}}}, "R3", "R3"},
+        {K::Key_Reduce, "Key_Reduce", 0, 4, P{{{0, 272}, {205, 272}, {231, 302}, {}}}, "Select", "Select", nullptr,
+         nullptr, "View"},
+        {K::Key_Add, "Key_Add", 1, 1, P{{{836, 272}, {630, 272}, {604, 302}, {}}}, "Start", "Start", nullptr, nullptr,
+         "Menu"},
+        {K::Key_Home, "Key_Home", 4, 18, P{}, "Home", "N"},
+        {K::Key_Up, "Key_Up", 0, 10, P{{{0, 382}, {217, 382}, {227, 394}, {}}}, "Up", "Up"},
+        {K::Key_Down, "Key_Down", 0, 9, P{{{0, 492}, {170, 492}, {193, 466}, {208, 466}}}, "Down", "Down"},
+        {K::Key_Left, "Key_Left", 0, 8, P{{{0, 437}, {182, 437}, {}, {}}}, "Left", "Left"},
+        {K::Key_Right, "Key_Right", 0, 7, P{{{0, 547}, {232, 547}, {259, 515}, {259, 457}}}, "Right", "Right"},
+        {K::Key_R4, "Key_R4", 2, 28, P{{{0, 381}, {128, 381}, {190, 309}, {190, 276}}}, "Null", "P4"},
+        {K::Key_L4, "Key_L4", 3, 27, P{{{836, 381}, {709, 381}, {648, 310}, {648, 276}}}, "Null", "P3"},
+        {K::Key_PR, "Key_PR", 2, 24, P{{{0, 437}, {163, 437}, {}, {}}}, "Null", "P1", nullptr, "PR"},
+        {K::Key_PL, "Key_PL", 3, 25, P{{{836, 439}, {674, 439}, {}, {}}}, "Null", "P2"},
+        {K::Key_N, "Key_N", 4, 0, P{}, "Null", "N"},
+        {K::Key_Star, "Key_Star", 0, 0, P{}, "", ""},
+        {K::Key_Turbo, "Key_Turbo", 4, 17, P{}, "Share", nullptr},
     }};
     return table;
 }
-
-QString picture(const char *stem) { return QStringLiteral("mapping_%1_Normal").arg(QLatin1String(stem)); }
 
 } // namespace
 
@@ -87,83 +94,15 @@ CorvatKeyDisplay keyConfig(CorvatKeyType key, GamepadMode platform)
     const Row &row = rows()[std::size_t(key)];
     const bool sw = platform == GamepadMode::switchMode;
     const bool xinput = platform == GamepadMode::xinputMode;
+    const char *image = sw && row.switchImage ? row.switchImage : xinput && row.xinputImage ? row.xinputImage : row.image;
+    const char *title = sw && row.switchTitle ? row.switchTitle : row.title;
     CorvatKeyDisplay d;
     d.points = row.points;
     d.group = row.group;
     d.index = row.index;
-    switch (key) {
-    case K::Key_A:
-        d = {d.points, picture("A"), d.group, d.index, QStringLiteral("A")};
-        break;
-    case K::Key_B:
-        d = {d.points, picture("B"), d.group, d.index, QStringLiteral("B")};
-        break;
-    case K::Key_X:
-        d = {d.points, picture("X"), d.group, d.index, QStringLiteral("X")};
-        break;
-    case K::Key_Y:
-        d = {d.points, picture("Y"), d.group, d.index, QStringLiteral("Y")};
-        break;
-    case K::Key_L:
-        d = {d.points, picture(sw ? "L" : "L1"), d.group, d.index, QStringLiteral("L1")};
-        break;
-    case K::Key_L2:
-        d = {d.points, picture(sw ? "ZL" : "L2"), d.group, d.index, QStringLiteral("L2")};
-        break;
-    case K::Key_LeftJoy:
-        d = {d.points, picture("L3"), d.group, d.index, QStringLiteral("L3")};
-        break;
-    case K::Key_R:
-        d = {d.points, picture(sw ? "R" : "R1"), d.group, d.index, sw ? QStringLiteral("R") : QStringLiteral("R1")};
-        break;
-    case K::Key_R2:
-        d = {d.points, picture(sw ? "ZR" : "R2"), d.group, d.index, sw ? QStringLiteral("R") : QStringLiteral("R2")};
-        break;
-    case K::Key_RightJoy:
-        d = {d.points, picture("R3"), d.group, d.index, QStringLiteral("R3")};
-        break;
-    case K::Key_Reduce:
-        d = {d.points, picture(xinput ? "View" : "Select"), d.group, d.index, QStringLiteral("Select")};
-        break;
-    case K::Key_Add:
-        d = {d.points, picture(xinput ? "Menu" : "Start"), d.group, d.index, QStringLiteral("Start")};
-        break;
-    case K::Key_Home:
-        d = {d.points, picture("Home"), d.group, d.index, QStringLiteral("N")};
-        break;
-    case K::Key_Up:
-        d = {d.points, picture("Up"), d.group, d.index, QStringLiteral("Up")};
-        break;
-    case K::Key_Down:
-        d = {d.points, picture("Down"), d.group, d.index, QStringLiteral("Down")};
-        break;
-    case K::Key_Left:
-        d = {d.points, picture("Left"), d.group, d.index, QStringLiteral("Left")};
-        break;
-    case K::Key_Right:
-        d = {d.points, picture("Right"), d.group, d.index, QStringLiteral("Right")};
-        break;
-    case K::Key_R4:
-        d = {d.points, picture("Null"), d.group, d.index, QStringLiteral("P4")};
-        break;
-    case K::Key_L4:
-        d = {d.points, picture("Null"), d.group, d.index, QStringLiteral("P3")};
-        break;
-    case K::Key_PR:
-        d = {d.points, picture("Null"), d.group, d.index, sw ? QStringLiteral("PR") : QStringLiteral("P1")};
-        break;
-    case K::Key_PL:
-        d = {d.points, picture("Null"), d.group, d.index, QStringLiteral("P2")};
-        break;
-    case K::Key_N:
-        d = {d.points, picture("Null"), d.group, d.index, QStringLiteral("N")};
-        break;
-    case K::Key_Star:
-        break; // no picture, no title
-    case K::Key_Turbo:
-        d = {d.points, picture("Share"), d.group, d.index, L(QStringLiteral("连发"))};
-        break;
-    }
+    if (*image)
+        d.imageName = QStringLiteral("mapping_%1_Normal").arg(QLatin1String(image));
+    d.title = title ? QString::fromUtf8(title) : L(QStringLiteral("连发"));
     return d;
 }
 
