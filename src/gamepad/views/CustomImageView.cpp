@@ -120,6 +120,7 @@ void KeyImageView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_borderView->setGeometry(rect());
+    m_showLb->setGeometry(rect());
 }
 
 std::function<KeyDisplayRecord(quint8)> &CustomImageView::keyTable()

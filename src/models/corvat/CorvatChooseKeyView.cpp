@@ -9,9 +9,9 @@
 
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLayout>
 #include <QPainter>
 #include <QPointer>
+#include <QRegularExpression>
 
 namespace {
 constexpr int kColumns = 6;
@@ -22,6 +22,17 @@ constexpr int kWideStep = 100;
 constexpr int kGridWidth = 400;
 constexpr int kGridHeight = 190;
 constexpr int kDot = 6;
+// What a tile says of its key: the key its picture shows ("mapping_ZR_Normal"
+// shows ZR), else its title; the key without either is the star.
+QString shownName(const CorvatKeyDisplay &display)
+{
+    static const QRegularExpression stem(QStringLiteral("^mapping_(.+)_Normal$"));
+    const auto m = stem.match(display.imageName);
+    if (m.hasMatch() && m.captured(1) != QLatin1String("Null"))
+        return m.captured(1);
+    return display.title.isEmpty() ? QStringLiteral("*") : display.title;
+}
+
 } // namespace
 
 CorvatChooseKeyView::CorvatChooseKeyView(CorvatKeyType keyType, bool needNullKey, QWidget *parent)
@@ -84,16 +95,17 @@ void CorvatChooseKeyView::setupItems()
     for (CorvatKeyType key : items) {
         auto *tile = new CorvatCustomImageView(quint8(key), true, this);
         tile->setObjectName(QStringLiteral("chooseKey_") + CorvatKeys::caseName(key));
-        const CorvatKeyDisplay display = CorvatKeys::keyConfig(key);
-        const QString name = display.title.isEmpty() ? QStringLiteral("*") : display.title;
+        const QString name = shownName(CorvatKeys::keyConfig(key));
         tile->setAccessibleName(name);
+        tile->setAttribute(Qt::WA_StyledBackground);
+        tile->setStyleSheet(QStringLiteral("CorvatCustomImageView { background: #2E2E2E; border-radius: 4px; }"));
         // A key without a picture of its own shows its name.
         if (!tile->showsTitle() && kitImagePath(tile->currentImageName()).isEmpty()) {
-            auto *label = new QLabel(name, tile);
+            auto *label = new QLabel(name);
             label->setAlignment(Qt::AlignCenter);
             label->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: 14px;"));
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
-            tile->layout()->addWidget(label);
+            ParentRectFollower::pin(label, tile);
         }
         tile->setFocusPolicy(Qt::StrongFocus);
         tile->installEventFilter(this);

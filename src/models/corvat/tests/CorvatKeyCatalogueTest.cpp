@@ -10,6 +10,7 @@
 #include "platform/Localizer.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTest>
@@ -226,6 +227,8 @@ TEST_F(CorvatChooseKeyViewTest, TheStarKeyAddsAFourthRowOfWideTiles)
             EXPECT_EQ(tiles[19]->geometry(), QRect(300, 385, 80, 50));
         }
         EXPECT_EQ(v->dotView->parentWidget(), v->tileFor(K::Key_Star));
+        page->show();
+        v->grab().save(QDir(testOutputDir()).filePath(QStringLiteral("corvat-choose-key-%1.png").arg(int(c.platform))));
         // The turbo key shows its name; the others their pictures.
         if (auto *turbo = v->tileFor(K::Key_Turbo)) {
             EXPECT_TRUE(turbo->showsTitle());
@@ -277,6 +280,10 @@ TEST_F(CorvatChooseKeyViewTest, TilesArePickedFromTheKeyboard)
     CorvatCustomImageView *tile = v->tileFor(K::Key_Down);
     EXPECT_EQ(tile->focusPolicy(), Qt::StrongFocus);
     EXPECT_EQ(tile->accessibleName(), QStringLiteral("Down"));
+    // Keys are named by the key their picture shows.
+    EXPECT_EQ(v->tileFor(K::Key_R2)->accessibleName(), QStringLiteral("ZR"));
+    EXPECT_EQ(v->tileFor(K::Key_R)->accessibleName(), QStringLiteral("R"));
+    EXPECT_EQ(v->tileFor(K::Key_N)->accessibleName(), QStringLiteral("N"));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(tile, &enter);
     EXPECT_EQ(picked, QList<K>{K::Key_Down});
