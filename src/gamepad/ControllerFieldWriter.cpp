@@ -19,6 +19,8 @@ QString ControllerFieldWriter::badSlotText() { return ControllerMacroTransfer::b
 void ControllerFieldWriter::write(const QByteArray &bytes, const FieldOffset &fieldOffset,
                                   std::optional<quint32> totalLen, ChunkedTransfer::WriteCompletion completion)
 {
+    if (!completion)
+        completion = [](const ChunkedTransfer::WriteResult &) {};
     if (m_transfer.isBusy())
         return completion(std::unexpected(ChunkedTransfer::busyText()));
     if (bytes.isEmpty())
