@@ -75,6 +75,11 @@ quint8 triggerByte(double v)
     return quint8(std::min(255.0, std::round(v * 255.0)));
 }
 
+std::pair<double, double> switchTriggerRange(double start, double)
+{
+    return {std::max(start, 0.01), 1.0};
+}
+
 float rumbleZoom(int level) { return float(std::clamp(level, 0, 5)) / 5.0f; }
 
 int rumbleLevel(float zoom)

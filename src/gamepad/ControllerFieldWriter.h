@@ -14,6 +14,7 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class ConfigTransferLink;
 
@@ -75,6 +76,9 @@ quint8 stickByte(double v);
 // A trigger range value 0...1 as its byte: 0 for v <= 0, else round(v x 255),
 // at most 255.
 quint8 triggerByte(double v);
+// A trigger range as the Switch takes it: one knob, the start at least
+// 0.01, the end always 1.0.
+std::pair<double, double> switchTriggerRange(double start, double end);
 // A vibration level 0-5 as stored (level / 5).
 float rumbleZoom(int level);
 // A stored vibration value as the level shown: 0 below 0.1, 1 from 0.1, 2

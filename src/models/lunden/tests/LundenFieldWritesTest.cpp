@@ -320,6 +320,16 @@ TEST_F(LundenFieldWritesTest, WritesWaitTheirTurnAndALaterValueOfTheSameFieldWin
     EXPECT_FALSE(GamepadManager::shared().controlNeedStop);
 }
 
+TEST_F(LundenFieldWritesTest, SwitchTriggersHaveOneKnobFromOneHundredthToTheEnd)
+{
+    EXPECT_EQ(V::switchTriggerRange(0.0, 0.5), std::make_pair(0.01, 1.0));
+    EXPECT_EQ(V::switchTriggerRange(0.3, 0.4), std::make_pair(0.3, 1.0));
+    setPlatformAndSlot(M::switchMode, 0);
+    const auto [start, end] = V::switchTriggerRange(0.005, 0.2);
+    ASSERT_TRUE(run([&](auto d) { writer->writeTriggerRanges(start, end, start, end, d); })[0]);
+    EXPECT_EQ(sent()[0].mid(16, 8), hex("11 09 20 20 03 FF 03 FF"));
+}
+
 TEST_F(LundenFieldWritesTest, VibrationTestAndLevels)
 {
     const quint8 amplitudes[] = {0, 10, 40, 91, 163, 255};
