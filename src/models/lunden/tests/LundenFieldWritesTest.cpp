@@ -320,6 +320,25 @@ TEST_F(LundenFieldWritesTest, WritesWaitTheirTurnAndALaterValueOfTheSameFieldWin
     EXPECT_FALSE(GamepadManager::shared().controlNeedStop);
 }
 
+TEST_F(LundenFieldWritesTest, AWriterClosedMidWriteEndsEachWriteOnceAndLetsThePollGoOn)
+{
+    lunden->setAnswerLimit(0);
+    QList<Result> results;
+    const auto collect = [&results](const Result &r) { results.append(r); };
+    writer->writeRumbleLevels(1, 2, collect);
+    writer->writeStickRanges(0, 1, 0, 1, collect);
+    scheduler.advance(500);
+    EXPECT_TRUE(GamepadManager::shared().controlNeedStop);
+    writer.reset();
+    ASSERT_EQ(results.size(), 2);
+    for (const Result &r : results)
+        EXPECT_EQ(r, Result(std::unexpected(ChunkedTransfer::cancelledText())));
+    EXPECT_FALSE(GamepadManager::shared().controlNeedStop);
+    scheduler.runUntilIdle();
+    EXPECT_EQ(results.size(), 2);
+    EXPECT_EQ(lunden->saveCount(), 0);
+}
+
 TEST_F(LundenFieldWritesTest, SwitchTriggersHaveOneKnobFromOneHundredthToTheEnd)
 {
     EXPECT_EQ(V::switchTriggerRange(0.0, 0.5), std::make_pair(0.01, 1.0));
