@@ -207,8 +207,20 @@ void ControllerFieldWriter::writeRumbleLevels(int left, int right, Done done)
 
 bool ControllerFieldWriter::sendRumbleTest(int leftLevel, int rightLevel)
 {
-    if (isBusy())
+    HIDManager *hub = HIDManager::shared();
+    if (!hub || !hub->connectedGamepadDevice)
         return false;
+    if (isBusy()) {
+        // Written after the field writes, so that nothing they wait for is
+        // disturbed; a stop is never lost.
+        m_deferredTest = std::pair{leftLevel, rightLevel};
+        return true;
+    }
+    return writeRumbleTest(leftLevel, rightLevel);
+}
+
+bool ControllerFieldWriter::writeRumbleTest(int leftLevel, int rightLevel)
+{
     HIDManager *hub = HIDManager::shared();
     const auto device = hub ? hub->connectedGamepadDevice : nullptr;
     if (!device)
@@ -216,7 +228,7 @@ bool ControllerFieldWriter::sendRumbleTest(int leftLevel, int rightLevel)
     const quint8 l = V::rumbleAmplitude(leftLevel);
     const quint8 r = V::rumbleAmplitude(rightLevel);
     debugLog() << "vibration test" << l << r;
-    // The test is no request of its own: nothing pending is disturbed.
+    // Not armed as a request: the controller's pending request stays as it is.
     return device->writeRawReport(device->buildCommand(GamepadCustomCommand::customSetRumbleAmpCmd,
                                                        V::rumbleTestPacket(l, r), 0, 0,
                                                        HIDGamepadWriteControlType::Type_None));
@@ -258,6 +270,8 @@ void ControllerFieldWriter::sendNext()
     if (m_closing)
         return;
     if (m_queue.isEmpty()) {
+        if (const auto test = std::exchange(m_deferredTest, std::nullopt))
+            writeRumbleTest(test->first, test->second);
         resumePollLater();
         return;
     }

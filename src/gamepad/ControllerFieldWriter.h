@@ -144,8 +144,10 @@ public:
     void writeRumbleLevels(int left, int right, Done done = {});
 
     // Plays a vibration test at the given levels (0 stops a motor); sent
-    // whatever isNeedSync says, never saved, and not while a field write is
-    // on its way (the test would take its place). True when it was written.
+    // whatever isNeedSync says and never saved. It is no request of its
+    // own: asked for while field writes are on their way, it is written
+    // once they have ended (only the latest such test). False when no
+    // controller is connected or the report could not be written.
     bool sendRumbleTest(int leftLevel, int rightLevel);
 
     // Error texts (string-table keys).
@@ -175,6 +177,9 @@ private:
     ConfigTransferLink *m_ownLink = nullptr;
     QList<Pending> m_queue;
     std::optional<Pending> m_current;
+    bool writeRumbleTest(int leftLevel, int rightLevel);
+
     quint64 m_resumeTask = 0;
     bool m_closing = false;
+    std::optional<std::pair<int, int>> m_deferredTest;
 };

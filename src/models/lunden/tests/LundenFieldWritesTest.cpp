@@ -369,18 +369,24 @@ TEST_F(LundenFieldWritesTest, VibrationTestAndLevels)
     EXPECT_EQ(out[0].left(16), hex("08 00 E8 03 5B 00 00 00 06 00 00 00 00 00 00 00"));
     EXPECT_EQ(out[1].left(16), hex("08 00 E8 03 00 FF 00 00 06 00 00 00 00 00 00 00"));
 
-    // Sent whatever the sync flag says, but never over a field write.
+    // Sent whatever the sync flag says; asked for during field writes, the
+    // latest goes out after them.
     KSaveKeyData::shared().isNeedSync = false;
     lunden->clearRecorded();
     EXPECT_TRUE(writer->sendRumbleTest(0, 0));
     KSaveKeyData::shared().isNeedSync = true;
     writer->writeRumbleLevels(1, 1);
-    EXPECT_FALSE(writer->sendRumbleTest(5, 5));
+    EXPECT_TRUE(writer->sendRumbleTest(5, 5));
+    EXPECT_TRUE(writer->sendRumbleTest(0, 0));
     scheduler.runUntilIdle();
     out = sent();
-    ASSERT_EQ(out.size(), 3);
+    ASSERT_EQ(out.size(), 4);
     EXPECT_EQ(out[0].left(16), hex("08 00 E8 03 00 00 00 00 06 00 00 00 00 00 00 00"));
     EXPECT_TRUE(isSave(out[2]));
+    EXPECT_EQ(out[3].left(16), hex("08 00 E8 03 00 00 00 00 06 00 00 00 00 00 00 00"));
+
+    hub->connectedGamepadDevice.reset();
+    EXPECT_FALSE(writer->sendRumbleTest(1, 1));
 }
 
 } // namespace
