@@ -7,24 +7,6 @@ namespace ControllerMacroSteps {
 
 namespace {
 
-struct NamedMask
-{
-    const char *name;
-    quint16 bits;
-};
-
-// Single keys in the order their items are produced.
-constexpr std::array<NamedMask, 16> kKeyMasks{{
-    {"A", 0x2000}, {"B", 0x1000}, {"X", 0x0010}, {"Y", 0x0020},
-    {"L1", 0x0400}, {"R1", 0x0800}, {"L2", 0x4000}, {"R2", 0x8000},
-    {"Select", 0x0008}, {"Start", 0x0001}, {"L3", 0x0002}, {"R3", 0x0004},
-    {"Up", 0x0200}, {"Down", 0x0100}, {"Left", 0x0080}, {"Right", 0x0040},
-}};
-
-constexpr std::array<NamedMask, 4> kDiagonalMasks{{
-    {"LeftUp", 0x0280}, {"DownLeft", 0x0180}, {"UpRight", 0x0240}, {"RightDown", 0x0140},
-}};
-
 const char *const kDirections[] = {"Up", "Down", "Left", "Right"};
 
 quint8 lowByte(quint16 w) { return quint8(w & 0xFF); }
@@ -74,15 +56,8 @@ PavlinMacroKeyModel keyItem(const QString &name, bool pressed)
 
 void appendKeyItems(quint16 changed, bool pressed, QList<PavlinMacroKeyModel> &out)
 {
-    for (const auto &d : kDiagonalMasks) {
-        if ((changed & d.bits) == d.bits) {
-            out.append(keyItem(QLatin1String(d.name), pressed));
-            changed &= ~d.bits;
-        }
-    }
-    for (const auto &k : kKeyMasks)
-        if (changed & k.bits)
-            out.append(keyItem(QLatin1String(k.name), pressed));
+    for (const QString &name : controllerMacroKeyNames(changed))
+        out.append(keyItem(name, pressed));
 }
 
 void appendStickItems(quint16 now, quint16 before, bool isLeft, QList<PavlinMacroKeyModel> &out)
@@ -102,12 +77,27 @@ void appendStickItems(quint16 now, quint16 before, bool isLeft, QList<PavlinMacr
 
 } // namespace
 
+QStringList controllerMacroKeyNames(quint16 mask)
+{
+    QStringList names;
+    for (const KeyBits &d : controllerMacroDiagonalBits) {
+        if ((mask & d.bits) == d.bits) {
+            names.append(QLatin1String(d.name));
+            mask &= ~d.bits;
+        }
+    }
+    for (const KeyBits &k : controllerMacroKeyBits)
+        if (mask & k.bits)
+            names.append(QLatin1String(k.name));
+    return names;
+}
+
 quint16 controllerKeyMask(const QString &name)
 {
-    for (const auto &k : kKeyMasks)
+    for (const KeyBits &k : controllerMacroKeyBits)
         if (name == QLatin1String(k.name))
             return k.bits;
-    for (const auto &d : kDiagonalMasks)
+    for (const KeyBits &d : controllerMacroDiagonalBits)
         if (name == QLatin1String(d.name))
             return d.bits;
     return 0;

@@ -92,6 +92,35 @@ TEST(ControllerMacroSteps, RoundTripAndMasks)
     EXPECT_TRUE(controllerStickDirectionNames(0x7F7F).isEmpty());
 }
 
+TEST(ControllerMacroSteps, MaskNamesDiagonalsFirstInAFixedOrder)
+{
+    struct Case {
+        quint16 mask;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {0x0280, {"LeftUp"}},
+        {0x0180, {"DownLeft"}},
+        {0x0240, {"UpRight"}},
+        {0x0140, {"RightDown"}},
+        // All four directions: two diagonals that share no bit.
+        {0x03C0, {"LeftUp", "RightDown"}},
+        {0x2001, {"A", "Start"}},
+        {0x2280, {"LeftUp", "A"}},
+        {0x0380, {"LeftUp", "Down"}},
+        {0xFFFF, {"LeftUp", "RightDown", "A", "B", "X", "Y", "L1", "R1", "L2", "R2", "Select", "Start", "L3", "R3"}},
+        {0x0000, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(controllerMacroKeyNames(c.mask), c.names) << std::hex << c.mask;
+
+    // Buttons without bits are never named; every named bit is its KeyMap's.
+    for (const KeyBits &k : controllerMacroKeyBits)
+        if (k.bits != 0)
+            EXPECT_EQ(controllerMacroKeyNames(k.bits), QStringList{QLatin1String(k.name)});
+    EXPECT_EQ(controllerKeyMask("Up") | controllerKeyMask("Left"), controllerKeyMask("LeftUp"));
+}
+
 class ControllerCacheTest : public ::testing::Test
 {
 protected:

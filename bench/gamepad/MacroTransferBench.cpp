@@ -1,0 +1,94 @@
+// Measures a whole controller macro of 409 steps (a full region) written
+// (its bind table, the region's erase and 128 step packets) and read back
+// (128 requests of 32 bytes) through the hub, the controller device object
+// and the emulated HID backend on the real event loop, with a controller
+// that answers each report after 1 ms. The counter "ratio" is the time
+// taken over the least time the round trips need (one reply latency per
+// request; the macro exchange has no pauses of its own).
+
+#include "common/BenchHarness.h"
+
+#include "gamepad/ControllerMacroTransfer.h"
+
+#include "emulator/EmulatedConfigController.h"
+#include "emulator/EmulatedHidBackend.h"
+
+#include "platform/HidBackend.h"
+#include "device/GamepadDevice.h"
+#include "device/GamepadManager.h"
+#include "device/HIDManager.h"
+#include "device/KDeviceManager.h"
+
+namespace {
+
+constexpr int kLatencyMs = 1;
+constexpr int kSteps = 409;
+constexpr int kBlockSize = 2348;
+
+QList<RecordContent> seededSteps()
+{
+    const QByteArray bytes = BenchHarness::seededBytes(kSteps * RecordContent::size);
+    return RecordContent::records(bytes);
+}
+
+// state.range(0): 0 = write the macro and its binding, 1 = read its steps.
+void BM_MacroTransfer(benchmark::State &state)
+{
+    const bool reading = state.range(0) == 1;
+    BenchHarness::RoundTripRatio ratio(kLatencyMs);
+    const QList<RecordContent> steps = seededSteps();
+    for (auto _ : state) {
+        EmulatedHidBackend backend;
+        HIDManager hub(&backend);
+        HIDManager::setShared(&hub);
+        HidDeviceInfo info;
+        info.vendorId = 0x7777;
+        info.productId = 0x6009;
+        info.reportSize = 64;
+        EmulatedConfigController device(info);
+        device.setBlock(QByteArray(kBlockSize, '\0'));
+        QByteArray stepBytes;
+        for (const RecordContent &s : steps)
+            stepBytes.append(s.toBytes());
+        device.setMacroRegion(0, 1, stepBytes);
+        backend.setMatchingList({{info.vendorId, info.productId}});
+        backend.plug(&device);
+        backend.start();
+        QCoreApplication::processEvents();
+        KDeviceManager::shared().connectedDevice = DeviceType::Lunden;
+        GamepadManager::shared().currentPlatform = GamepadMode::switchMode;
+        GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
+        hub.connectedGamepadDevice = hub.makeGamepadDevice(device.info());
+        device.setLatency(kLatencyMs);
+        device.clearRequests();
+
+        RecordMacroContent record;
+        record.setNameText(QStringLiteral("bench"));
+        record.maxSteps = kSteps;
+        record.offset = 0x1000;
+        record.keyMap = 0x2000;
+
+        ControllerMacroTransfer transfer;
+        const BenchHarness::TimedRun run = BenchHarness::runTimed(state, 60000, [&](auto done) {
+            if (reading)
+                transfer.readSteps(record, [done](const ControllerMacroTransfer::StepsResult &r) {
+                    done(r.has_value() && r->size() == kSteps);
+                });
+            else
+                transfer.writeMacro(record, steps, true, {}, 0x2000, false, false,
+                                    [done](const ControllerMacroTransfer::WriteOutcome &r) { done(r.has_value()); });
+        });
+        hub.connectedGamepadDevice.reset();
+        HIDManager::setShared(nullptr);
+        if (!run.ok) {
+            state.SkipWithError("the macro transfer failed");
+            return;
+        }
+        ratio.add(state, run.ms, device.requests().size());
+    }
+    ratio.report(state);
+}
+
+BENCHMARK(BM_MacroTransfer)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/Scheduler.h"
+
+#include <functional>
+
+// Turns the drag of a page's range sliders into one write: every change to
+// a range other than the last one seen (one pair for all the page's
+// sliders) restarts a one-shot wait, and `onSettled` runs when the wait
+// ends. A wait that ends no later than `warmUpMs` after the debouncer's
+// creation is dropped (the page was still setting its sliders up; a knob
+// set while building settles exactly then), as is one cancelled
+// (the page entered or left a window). GUI thread only.
+class RangeDebouncer
+{
+public:
+    explicit RangeDebouncer(int delayMs = 1000, int warmUpMs = 0, Scheduler *scheduler = nullptr);
+
+    std::function<void()> onSettled;
+
+    // A slider now shows start...end.
+    void changed(double start, double end);
+    // Drops a waiting write.
+    void cancel() { m_timer.stop(); }
+    bool isPending() const { return m_timer.isActive(); }
+
+private:
+    Scheduler *scheduler() const { return m_scheduler ? m_scheduler : Scheduler::instance(); }
+
+    Scheduler *m_scheduler;
+    SchedulerTimer m_timer;
+    int m_delayMs;
+    int m_warmUpMs;
+    qint64 m_createdAt;
+    double m_lastStart = 0;
+    double m_lastEnd = 0;
+};

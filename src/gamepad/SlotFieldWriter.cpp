@@ -1,0 +1,330 @@
+#include "gamepad/SlotFieldWriter.h"
+
+#include "gamepad/ControllerMacroTransfer.h"
+#include "gamepad/GamepadConfigManager.h"
+#include "gamepad/GamepadTransferLink.h"
+#include "gamepad/KSaveGamepadData.h"
+
+#include "device/ByteWriter.h"
+#include "device/GamepadDevice.h"
+#include "device/GamepadHeader.h"
+#include "device/GamepadManager.h"
+#include "device/GlobalTool.h"
+#include "device/HIDManager.h"
+#include "device/KData.h"
+#include "platform/Logging.h"
+#include "platform/Scheduler.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+ControllerFieldProfile::Place ControllerFieldProfile::place(ControllerField field) const
+{
+    switch (field) {
+    case ControllerField::rumble:
+        return rumble;
+    case ControllerField::stickRanges:
+        return stickRanges;
+    case ControllerField::triggerRanges:
+        return triggerRanges;
+    case ControllerField::specialFeatures:
+        return specialFeatures;
+    case ControllerField::keyMap:
+        return keyMap;
+    }
+    return {};
+}
+
+quint32 ControllerFieldProfile::offset(ControllerField field, int slot, int index) const
+{
+    const Place p = place(field);
+    return p.base + p.slotStride * quint32(slot) + (field == ControllerField::keyMap ? 4 * quint32(index) : 0);
+}
+
+namespace SpecialFeatureBits {
+
+quint32 withStickSwitch(quint32 word, quint32 bit, bool on)
+{
+    if (!on)
+        return word & ~bit;
+    word |= bit;
+    if (bit == swapSticks)
+        word &= ~swapDpadAndLeftStick;
+    else if (bit == swapDpadAndLeftStick)
+        word &= ~(swapSticks | invertLeftX | invertLeftY);
+    return word;
+}
+
+} // namespace SpecialFeatureBits
+
+namespace ControllerFieldValues {
+
+quint8 stickByte(double v)
+{
+    if (!(v > 0))
+        return 0;
+    return quint8(std::min(128.0, std::round(v * 128.0))); // std::round: halves away from zero
+}
+
+quint8 triggerByte(double v)
+{
+    if (!(v > 0))
+        return 0;
+    return quint8(std::min(255.0, std::round(v * 255.0)));
+}
+
+std::pair<double, double> switchTriggerRange(double start, double)
+{
+    return {std::max(start, 0.01), 1.0};
+}
+
+float rumbleZoom(int level) { return float(std::clamp(level, 0, 5)) / 5.0f; }
+
+int rumbleLevel(float zoom)
+{
+    if (!(zoom > 0))
+        return 0;
+    const float tenths = std::floor(std::min(zoom, 1.0f) * 10.0f);
+    return (int(tenths) + 1) / 2;
+}
+
+quint8 rumbleAmplitude(int level)
+{
+    if (level < 1 || level > 5)
+        return 0;
+    const float z = float(level) / 5.0f;
+    return quint8(std::floor(z * 255.0f * z));
+}
+
+QByteArray rumbleTestPacket(quint8 leftAmplitude, quint8 rightAmplitude)
+{
+    GamepadHeader h;
+    h.cmd = rawValue(GamepadCustomCommand::customSetRumbleAmpCmd);
+    h.cmdParams = 1000;
+    h.len = quint16(leftAmplitude | (rightAmplitude << 8));
+    h.totalLen = 6;
+    return h.toBytes();
+}
+
+} // namespace ControllerFieldValues
+
+namespace V = ControllerFieldValues;
+
+QString SlotFieldWriter::badSlotText() { return ControllerMacroTransfer::badSlotText(); }
+
+SlotFieldWriter::SlotFieldWriter(const ControllerFieldProfile &profile, ConfigTransferLink *link,
+                                             QObject *parent)
+    : QObject(parent), m_profile(profile)
+{
+    if (!link)
+        link = m_ownLink = new GamepadTransferLink(nullptr, this);
+    m_transfer.setLink(link);
+}
+
+SlotFieldWriter::~SlotFieldWriter()
+{
+    // Every write still on its way or waiting ends now, and the poll this
+    // writer paused goes on.
+    const bool pausing = m_current || !m_queue.isEmpty() || m_resumeTask;
+    m_closing = true;
+    m_transfer.cancel();
+    QList<Pending> waiting = std::exchange(m_queue, {});
+    for (Pending &p : waiting)
+        finish(p, std::unexpected(ChunkedTransfer::cancelledText()));
+    if (m_resumeTask)
+        Scheduler::instance()->cancel(m_resumeTask);
+    if (pausing)
+        GamepadManager::shared().controlNeedStop = false;
+}
+
+void SlotFieldWriter::remapKey(KeyMap source, KeyMap target, Done done)
+{
+    const auto index = m_profile.keys
+        ? m_profile.keys->mapKeyIndex(source, GamepadManager::shared().currentPlatform)
+        : std::nullopt;
+    if (!index) {
+        if (done)
+            done(std::unexpected(notMappableText()));
+        return;
+    }
+    writeKeyMapEntry(*index, quint32(rawValue(target)), std::move(done));
+}
+
+void SlotFieldWriter::writeKeyMapEntry(int index, quint32 value, Done done)
+{
+    auto &record = KSaveGamepadData::shared().currentGamepadConfig;
+    if (index < 0 || index >= int(record.mapKey.key.size())) {
+        if (done)
+            done(std::unexpected(notMappableText()));
+        return;
+    }
+    debugLog() << "key map entry" << index << "=" << QString::number(value, 16);
+    record.mapKey.key[std::size_t(index)] = value;
+    ByteWriter w(4);
+    w.u32(value);
+    submit(ControllerField::keyMap, index, w.result(), std::move(done));
+}
+
+void SlotFieldWriter::writeStickRanges(double leftStart, double leftEnd, double rightStart, double rightEnd,
+                                             Done done)
+{
+    writeRanges(ControllerField::stickRanges, {leftStart, leftEnd, rightStart, rightEnd}, std::move(done));
+}
+
+void SlotFieldWriter::writeTriggerRanges(double leftStart, double leftEnd, double rightStart, double rightEnd,
+                                               Done done)
+{
+    writeRanges(ControllerField::triggerRanges, {leftStart, leftEnd, rightStart, rightEnd}, std::move(done));
+}
+
+void SlotFieldWriter::writeRanges(ControllerField field, const std::array<double, 4> &v, Done done)
+{
+    const bool stick = field == ControllerField::stickRanges;
+    const auto byte = stick ? V::stickByte : V::triggerByte;
+    const RangeParamsRecord r{recordTag, {ActionRange{byte(v[0]), byte(v[1])}, ActionRange{byte(v[2]), byte(v[3])}}};
+    auto &record = KSaveGamepadData::shared().currentGamepadConfig;
+    (stick ? record.joystick : record.trigger) = r;
+    submit(field, 0, r.toBytes(), std::move(done));
+}
+
+void SlotFieldWriter::writeFeatureBits(quint32 mask, quint32 bits, Done done)
+{
+    auto &feature = KSaveGamepadData::shared().currentGamepadConfig.specialFeature;
+    feature.flag = recordTag;
+    feature.feature = (feature.feature & ~mask) | (bits & mask);
+    debugLog() << "special features" << QString::number(feature.feature, 16);
+    submit(ControllerField::specialFeatures, 0, feature.toBytes(), std::move(done));
+}
+
+void SlotFieldWriter::writeRumbleLevels(int left, int right, Done done)
+{
+    const RumbleParamsRecord r{recordTag, {V::rumbleZoom(left), V::rumbleZoom(right)}};
+    KSaveGamepadData::shared().currentGamepadConfig.rumble = r;
+    submit(ControllerField::rumble, 0, r.toBytes(), std::move(done));
+}
+
+bool SlotFieldWriter::sendRumbleTest(int leftLevel, int rightLevel)
+{
+    HIDManager *hub = HIDManager::shared();
+    if (!hub || !hub->connectedGamepadDevice)
+        return false;
+    if (isBusy()) {
+        // Written after the field writes, so that nothing they wait for is
+        // disturbed; a stop is never lost.
+        m_deferredTest = std::pair{leftLevel, rightLevel};
+        return true;
+    }
+    return writeRumbleTest(leftLevel, rightLevel);
+}
+
+bool SlotFieldWriter::writeRumbleTest(int leftLevel, int rightLevel)
+{
+    HIDManager *hub = HIDManager::shared();
+    const auto device = hub ? hub->connectedGamepadDevice : nullptr;
+    if (!device)
+        return false;
+    const quint8 l = V::rumbleAmplitude(leftLevel);
+    const quint8 r = V::rumbleAmplitude(rightLevel);
+    debugLog() << "vibration test" << l << r;
+    // Not armed as a request: the controller's pending request stays as it is.
+    return device->writeRawReport(device->buildCommand(GamepadCustomCommand::customSetRumbleAmpCmd,
+                                                       V::rumbleTestPacket(l, r), 0, 0,
+                                                       HIDGamepadWriteControlType::Type_None));
+}
+
+void SlotFieldWriter::submit(ControllerField field, int index, const QByteArray &payload, Done done)
+{
+    if (!KSaveKeyData::shared().isNeedSync) {
+        if (done)
+            done(Outcome::StoredOnly);
+        return;
+    }
+    const auto slot = ControllerMacroLayout::currentSlot();
+    if (!slot) {
+        if (done)
+            done(std::unexpected(badSlotText()));
+        return;
+    }
+    const quint32 offset = m_profile.offset(field, *slot, index);
+    const bool crc = field == ControllerField::specialFeatures && m_profile.featureCrc;
+    auto waiting = std::ranges::find_if(m_queue, [offset](const Pending &p) { return p.offset == offset; });
+    if (waiting != m_queue.end()) {
+        waiting->payload = payload;
+        if (done)
+            waiting->done.push_back(std::move(done));
+    } else {
+        Pending p{offset, payload, crc, {}};
+        if (done)
+            p.done.push_back(std::move(done));
+        m_queue.append(std::move(p));
+    }
+    pausePoll();
+    if (!m_current)
+        sendNext();
+}
+
+void SlotFieldWriter::sendNext()
+{
+    if (m_closing)
+        return;
+    if (m_queue.isEmpty()) {
+        if (const auto test = std::exchange(m_deferredTest, std::nullopt))
+            writeRumbleTest(test->first, test->second);
+        resumePollLater();
+        return;
+    }
+    m_current = m_queue.takeFirst();
+    const quint32 base = m_current->offset;
+    const quint32 total = m_profile.blockLength;
+    const bool crc = m_current->crc;
+    ChunkedTransferFraming f;
+    f.chunkSize = 46; // the largest piece a 64-byte report carries
+    f.writePacket = [base, total, crc](quint32 offset, QByteArrayView piece, quint32) {
+        GamepadHeader h;
+        h.cmd = rawValue(GamepadCustomCommand::customWriteDataCmd);
+        h.len = quint16(piece.size());
+        h.crc16 = crc ? GlobalTool::crc16Modbus(piece) : 0;
+        h.totalLen = total;
+        h.offset = base + offset;
+        return gamepadPacketBytes(h, piece);
+    };
+    f.savePacket = [] { return GamepadHeader::commandBytes(rawValue(GamepadCustomCommand::customSaveDataCmd)); };
+    m_transfer.setFraming(f);
+    m_transfer.write(m_current->payload, true, [this](const ChunkedTransfer::WriteResult &r) {
+        Pending p = std::move(*m_current);
+        m_current.reset();
+        const QPointer<SlotFieldWriter> self(this);
+        finish(p, r ? Result(Outcome::Saved) : Result(std::unexpected(r.error())));
+        if (self)
+            sendNext();
+    });
+}
+
+void SlotFieldWriter::finish(Pending &p, const Result &r)
+{
+    if (!r)
+        debugLog() << "field write at" << p.offset << "failed:" << r.error();
+    for (Done &d : p.done)
+        d(r);
+}
+
+void SlotFieldWriter::pausePoll()
+{
+    if (m_resumeTask) {
+        Scheduler::instance()->cancel(m_resumeTask);
+        m_resumeTask = 0;
+    }
+    GamepadManager::shared().controlNeedStop = true;
+}
+
+void SlotFieldWriter::resumePollLater()
+{
+    if (m_resumeTask)
+        Scheduler::instance()->cancel(m_resumeTask);
+    m_resumeTask = Scheduler::instance()->schedule(m_profile.resumePollAfterMs, [this] {
+        m_resumeTask = 0;
+        GamepadManager::shared().controlNeedStop = false;
+    }, this);
+}

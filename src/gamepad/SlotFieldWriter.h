@@ -1,0 +1,185 @@
+#pragma once
+
+#include "gamepad/ChunkedTransfer.h"
+#include "gamepad/ControllerKeyCatalogue.h"
+
+#include "device/GamepadEnums.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <utility>
+
+class ConfigTransferLink;
+
+// The single fields of a slot the function pages write one at a time.
+enum class ControllerField { rumble, stickRanges, triggerRanges, specialFeatures, keyMap };
+
+// What one controller family's field writes need to know: where each
+// field of a slot lies in its configuration block, the block's length (the
+// totalLen of every packet), whether the feature field carries the CRC-16
+// of its payload, its key catalogue (for the key-map position of a
+// function) and how long the live-input poll stays paused after a write.
+struct ControllerFieldProfile {
+    struct Place {
+        quint32 base = 0;
+        quint32 slotStride = 0;
+    };
+    quint32 blockLength = 0;
+    Place rumble;
+    Place stickRanges;
+    Place triggerRanges;
+    Place specialFeatures;
+    Place keyMap; // of the key array: entry i lies 4 x i further on
+    bool featureCrc = true;
+    const ControllerKeyCatalogue *keys = nullptr;
+    int resumePollAfterMs = 300;
+
+    Place place(ControllerField field) const;
+    // Where `field` of `slot` (0-2) lies; entry `index` for the key map.
+    quint32 offset(ControllerField field, int slot, int index = 0) const;
+};
+
+// The special-feature bits of a slot (the feature word of its
+// JoyTriggerSpecialFeatureStruct).
+namespace SpecialFeatureBits {
+constexpr quint32 invertLeftX = 0x01;
+constexpr quint32 invertLeftY = 0x02;
+constexpr quint32 invertRightX = 0x04;
+constexpr quint32 invertRightY = 0x08;
+constexpr quint32 swapSticks = 0x10;
+constexpr quint32 swapTriggers = 0x80;
+constexpr quint32 swapDpadAndLeftStick = 0x100;
+// The bits the stick page edits, and the trigger page's.
+constexpr quint32 stickPage = invertLeftX | invertLeftY | invertRightX | invertRightY | swapSticks
+    | swapDpadAndLeftStick;
+constexpr quint32 triggerPage = swapTriggers;
+
+// `word` with the stick page's switch for `bit` turned on or off, and the
+// switches that cannot be on with it turned off: the stick swap and the
+// direction-pad swap exclude each other, and the direction-pad swap turns
+// off the left stick's inversions. Other bits are kept.
+quint32 withStickSwitch(quint32 word, quint32 bit, bool on);
+} // namespace SpecialFeatureBits
+
+// Value conversions of the stick, trigger and vibration fields.
+namespace ControllerFieldValues {
+// A stick range value 0...1 as its byte: 0 for v <= 0, else v x 128 to the
+// nearest integer (halves away from zero), at most 128.
+quint8 stickByte(double v);
+// A trigger range value 0...1 as its byte: 0 for v <= 0, else round(v x 255),
+// at most 255.
+quint8 triggerByte(double v);
+// A trigger range as the Switch takes it: one knob, the start at least
+// 0.01, the end always 1.0.
+std::pair<double, double> switchTriggerRange(double start, double end);
+// A vibration level 0-5 as stored (level / 5).
+float rumbleZoom(int level);
+// A stored vibration value as the level shown: 0 below 0.1, 1 from 0.1, 2
+// from 0.3, 3 from 0.5, 4 from 0.7, 5 from 0.9 (single precision).
+int rumbleLevel(float zoom);
+// A test amplitude: floor((level / 5)^2 x 255) in single precision (0, 10,
+// 40, 91, 163, 255); 0 for levels outside 1-5.
+quint8 rumbleAmplitude(int level);
+// The vibration test: header cmd 8, cmdParams 1000, len = left amplitude
+// | right amplitude << 8, crc 0, totalLen 6, offset 0; no payload.
+QByteArray rumbleTestPacket(quint8 leftAmplitude, quint8 rightAmplitude);
+} // namespace ControllerFieldValues
+
+// Writes single fields of the current slot's configuration block, as the
+// function pages edit them: the field goes out as one packet (header cmd 1,
+// cmdParams 0, len, the CRC the profile's rule gives, totalLen = the block
+// length, offset of the field) through the chunked transfer, and once the
+// controller has acknowledged it the save command follows.
+//
+// Every write first updates KSaveGamepadData's current slot record (also
+// when nothing is sent). It goes to the controller only while
+// KSaveKeyData::isNeedSync is set and the current slot is 0-2; otherwise
+// the completion hears StoredOnly, or badSlotText() for a slot state
+// outside 0-2 while syncing. Writes asked for while one is on its way wait
+// their turn; a later write of the same field takes a waiting one's place
+// (the record holds the later value), and both completions hear how it
+// went. Each completion runs exactly once:
+// Saved, StoredOnly, or the failure of the write or the save (no answer,
+// error answer, device lost, no device). While writes are on their way
+// GamepadManager::controlNeedStop is set (the live-input poll pauses); it
+// is cleared resumePollAfterMs after the last ends. GUI thread only.
+class SlotFieldWriter : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Outcome { Saved, StoredOnly };
+    using Result = std::expected<Outcome, QString>;
+    using Done = std::function<void(const Result &)>;
+
+    // `link` nullptr: a GamepadTransferLink on the program's hub.
+    explicit SlotFieldWriter(const ControllerFieldProfile &profile, ConfigTransferLink *link = nullptr,
+                                   QObject *parent = nullptr);
+    ~SlotFieldWriter() override;
+
+    const ControllerFieldProfile &profile() const { return m_profile; }
+    bool isBusy() const { return m_transfer.isBusy() || !m_queue.isEmpty(); }
+
+    // Remaps the key whose default function is `source` to `target`: the
+    // entry of `source`'s position in the current platform's default table
+    // becomes `target`. A source with no position changes nothing and is
+    // refused with notMappableText().
+    void remapKey(KeyMap source, KeyMap target, Done done = {});
+    // Key-map entry `index` (0-21) becomes `value`.
+    void writeKeyMapEntry(int index, quint32 value, Done done = {});
+    // Stick ranges (fractions 0...1) of the left and the right stick.
+    void writeStickRanges(double leftStart, double leftEnd, double rightStart, double rightEnd, Done done = {});
+    // Trigger ranges (fractions 0...1) of L2 and R2.
+    void writeTriggerRanges(double leftStart, double leftEnd, double rightStart, double rightEnd, Done done = {});
+    // The feature word of the current record with the bits of `mask` set
+    // as in `bits`; every other bit is kept as the record has it.
+    void writeFeatureBits(quint32 mask, quint32 bits, Done done = {});
+    // Vibration levels 0-5 of the left and the right motor.
+    void writeRumbleLevels(int left, int right, Done done = {});
+
+    // Plays a vibration test at the given levels (0 stops a motor); sent
+    // whatever isNeedSync says and never saved. It is no request of its
+    // own: asked for while field writes are on their way, it is written
+    // once they have ended (only the latest such test). False when no
+    // controller is connected or the report could not be written.
+    bool sendRumbleTest(int leftLevel, int rightLevel);
+
+    // Error texts (string-table keys).
+    static QString badSlotText();
+    static QString notMappableText() { return QStringLiteral("该按键无法映射"); }
+
+private:
+    struct Pending {
+        quint32 offset = 0;
+        QByteArray payload;
+        bool crc = false;
+        std::vector<Done> done;
+    };
+
+    // Stores nothing itself: the caller has updated the record. Sends the
+    // field when syncing, else completes with StoredOnly.
+    void submit(ControllerField field, int index, const QByteArray &payload, Done done);
+    // Stick or trigger ranges: left start, left end, right start, right end.
+    void writeRanges(ControllerField field, const std::array<double, 4> &values, Done done);
+    void sendNext();
+    void finish(Pending &p, const Result &r);
+    void pausePoll();
+    void resumePollLater();
+
+    ControllerFieldProfile m_profile;
+    ChunkedTransfer m_transfer;
+    ConfigTransferLink *m_ownLink = nullptr;
+    QList<Pending> m_queue;
+    std::optional<Pending> m_current;
+    bool writeRumbleTest(int leftLevel, int rightLevel);
+
+    quint64 m_resumeTask = 0;
+    bool m_closing = false;
+    std::optional<std::pair<int, int>> m_deferredTest;
+};
