@@ -1,6 +1,13 @@
 #pragma once
 
 #include "emulator/FirmwareTestServer.h"
+#include "platform/AppConfig.h"
+#include "platform/AppPaths.h"
+#include "platform/Settings.h"
+#include "update/FirmwareHttpClient.h"
+#include "update/KNetManager.h"
+
+#include <QDir>
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -28,4 +35,27 @@ inline void serveFirmwareList(FirmwareTestServer &server, const QList<std::tuple
     QJsonObject reply{{QStringLiteral("code"), 200}, {QStringLiteral("data"), list}};
     server.setResponse(QStringLiteral("/restapi/link/v1/client/firmware/select"),
                        FirmwareTestServer::Response::json(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+}
+
+// Points the firmware client at the listening loopback server (production
+// and test addresses), with short resends and time-outs, an empty downloads
+// folder and the download statistics answered. forgetServer() undoes it.
+inline void useFirmwareServer(FirmwareTestServer &server)
+{
+    Settings::open()->setValue(QStringLiteral("config/firmwareServerProduction"), server.baseUrl());
+    Settings::open()->setValue(QStringLiteral("config/firmwareServerTest"), server.baseUrl());
+    AppConfig::reload();
+    Env::shared().style = EnvStyle::service;
+    FirmwareHttpClient *client = Env::session();
+    client->backoffScaleMs = 5;
+    client->requestTimeoutMs = 3000;
+    QDir(AppPaths::downloadsDir()).removeRecursively();
+    server.setResponse(QStringLiteral("/restapi/link/v1/client/firmware/download"),
+                       FirmwareTestServer::Response::json("{}"));
+}
+
+inline void forgetServer()
+{
+    Settings::open()->remove(QStringLiteral("config"));
+    AppConfig::reload();
 }

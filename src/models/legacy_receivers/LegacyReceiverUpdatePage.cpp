@@ -323,6 +323,16 @@ void LegacyReceiverUpdatePage::showReceiverVersion(const QString &version, const
     detailLb->setText(text);
 }
 
+QString LegacyReceiverUpdatePage::versionLabel(const DevVersion &version, const QString &gap)
+{
+    QString text = L(QStringLiteral("当前固件版本")) + gap + QStringLiteral("V")
+                   + QString::asprintf("%.2f", version.mainVersion / 100.0);
+    const quint8 beta = quint8(version.betaVersion & 0xFF);
+    if (beta != 0)
+        text += QStringLiteral(" beta ") + QString::number(beta);
+    return text;
+}
+
 // --- Firmware list -------------------------------------------------------
 
 void LegacyReceiverUpdatePage::requestFirmwareList(int retries)

@@ -77,6 +77,9 @@ public:
     void showReceiverVersion(const QString &version, const QString &beta);
     // A device's own version answer (pages that ask their device).
     virtual void showVersion(const DevVersion &) {}
+    // "当前固件版本", `gap`, "V" and the version with two decimals, then
+    // " beta " and the beta word's low byte when it is not 0.
+    static QString versionLabel(const DevVersion &version, const QString &gap = {});
     // The hub's boot replies (pages that ask their device).
     virtual void handleBootReply(int, quint16, const QByteArray &) {}
 

@@ -42,12 +42,7 @@ void RRRRRRVC::queryVersion()
 
 void RRRRRRVC::showVersion(const DevVersion &version)
 {
-    QString text = L(QStringLiteral("当前固件版本")) + QStringLiteral(" V")
-                   + QString::asprintf("%.2f", version.mainVersion / 100.0);
-    const quint8 beta = quint8(version.betaVersion & 0xFF);
-    if (beta != 0)
-        text += QStringLiteral(" beta ") + QString::number(beta);
-    detailLb->setText(text);
+    detailLb->setText(versionLabel(version, QStringLiteral(" ")));
 }
 
 std::expected<QList<FirmwareModel>, FirmwareParseError> RRRRRRVC::splitFile(const QByteArray &file) const

@@ -216,12 +216,7 @@ void LundenUpdateVC::queryVersion()
 
 void LundenUpdateVC::showVersion(const DevVersion &version)
 {
-    QString text = L(QStringLiteral("当前固件版本")) + QStringLiteral("V")
-                   + QString::asprintf("%.2f", version.mainVersion / 100.0);
-    const quint8 beta = quint8(version.betaVersion & 0xFF);
-    if (beta != 0)
-        text += QStringLiteral(" beta ") + QString::number(beta);
-    detailLb->setText(text);
+    detailLb->setText(versionLabel(version));
 }
 
 void LundenUpdateVC::handleBootReply(int command, quint16, const QByteArray &payload)

@@ -49,12 +49,6 @@ using Response = FirmwareTestServer::Response;
 
 const QString kSelect = QStringLiteral("/restapi/link/v1/client/firmware/select");
 
-void setConfig(const QString &key, const QVariant &value)
-{
-    Settings::open()->setValue(key, value);
-    AppConfig::reload();
-}
-
 // A legacy page on a hub with an emulated device, the firmware list and
 // files served by the loopback server. Device traffic runs on virtual
 // time; the network runs on the real event loop.
@@ -66,14 +60,7 @@ protected:
         HubTest::SetUp();
         HIDManager::setShared(&hub);
         ASSERT_TRUE(server.listen());
-        setConfig(QStringLiteral("config/firmwareServerProduction"), server.baseUrl());
-        setConfig(QStringLiteral("config/firmwareServerTest"), server.baseUrl());
-        Env::shared().style = EnvStyle::service;
-        FirmwareHttpClient *client = Env::session();
-        client->backoffScaleMs = 5;
-        client->requestTimeoutMs = 3000;
-        QDir(AppPaths::downloadsDir()).removeRecursively();
-        server.setResponse(QStringLiteral("/restapi/link/v1/client/firmware/download"), Response::json("{}"));
+        useFirmwareServer(server);
     }
     void TearDown() override
     {

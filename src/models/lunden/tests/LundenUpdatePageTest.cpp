@@ -108,12 +108,6 @@ private:
     int m_lead;
 };
 
-void setConfig(const QString &key, const QVariant &value)
-{
-    Settings::open()->setValue(key, value);
-    AppConfig::reload();
-}
-
 // The loopback firmware server, serving lists and files.
 struct ListServer {
     FirmwareTestServer server;
@@ -121,20 +115,9 @@ struct ListServer {
     void start()
     {
         ASSERT_TRUE(server.listen());
-        setConfig(QStringLiteral("config/firmwareServerProduction"), server.baseUrl());
-        setConfig(QStringLiteral("config/firmwareServerTest"), server.baseUrl());
-        Env::shared().style = EnvStyle::service;
-        FirmwareHttpClient *client = Env::session();
-        client->backoffScaleMs = 5;
-        client->requestTimeoutMs = 3000;
-        QDir(AppPaths::downloadsDir()).removeRecursively();
-        server.setResponse(QStringLiteral("/restapi/link/v1/client/firmware/download"), Response::json("{}"));
+        useFirmwareServer(server);
     }
-    static void stop()
-    {
-        Settings::open()->remove(QStringLiteral("config"));
-        AppConfig::reload();
-    }
+    static void stop() { forgetServer(); }
 
     void serve(const QList<std::tuple<QString, QByteArray, QString>> &files) { serveFirmwareList(server, files); }
 
