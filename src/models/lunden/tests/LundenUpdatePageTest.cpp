@@ -13,6 +13,7 @@
 #include "app/RootConfigView.h"
 #include "app/RootVC.h"
 #include "device/GamepadDevice.h"
+#include "device/KeyReportingSwitch.h"
 #include "device/SDeviceType.h"
 #include "emulator/DeviceEmulators.h"
 #include "emulator/EmulatedHomeController.h"
@@ -316,6 +317,14 @@ protected:
         return pumpUntil(done, [this] { scheduler.runDue(); });
     }
 
+    // Live key reports on, as while a page shows them.
+    void keyReportsOn()
+    {
+        ASSERT_TRUE(writeKeyReportingSwitch(false, &hub, ConnectionType::usb));
+        scheduler.runDue();
+        ASSERT_TRUE(lunden->keyReporting());
+    }
+
     LundenUpdateVC *open()
     {
         page = std::make_unique<LundenUpdateVC>();
@@ -384,6 +393,7 @@ TEST_F(LundenUpdatePage, TheDownloadedFileIsHandedToTheUpdateWhoseEndThePageShow
     list.serve({{QStringLiteral("fw.dat"), file, QStringLiteral("2024-01-01")}});
     auto *p = open();
     ASSERT_TRUE(waitFor([&] { return p->rows().size() == 1; }));
+    keyReportsOn();
     // A controller that stops answering: whatever the writer asks, the
     // update ends in a failure.
     lunden->setSilent(true);
@@ -404,6 +414,7 @@ TEST_F(LundenUpdatePage, ASecondLocalFileReplacesTheFirst)
 {
     list.serve({});
     auto *p = open();
+    keyReportsOn();
     lunden->setSilent(true);
     const QByteArray first = lundenFile(4);
     const QByteArray second = segmentBytes(patternBytes(700, 9), 0x0106, 0x1234);
@@ -421,6 +432,8 @@ TEST_F(LundenUpdatePage, ASecondLocalFileReplacesTheFirst)
         EXPECT_EQ(segmentsOf(p->firmwareArray), segmentsOf(files[i]));
         EXPECT_EQ(p->totalCount, files[i].size());
         expectEndedIdle(i + 1);
+        // Key reports were switched off before the chooser opened.
+        EXPECT_FALSE(lunden->keyReporting());
     }
     EXPECT_EQ(ends.size(), 2);
 }
