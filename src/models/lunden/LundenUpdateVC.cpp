@@ -53,6 +53,7 @@ LundenUpdateVC::LundenUpdateVC(QWidget *parent) : LegacyReceiverUpdatePage(paren
     localFileBtn->setGeometry(800 - 150, 500 - 100 + 30 + 9, 150, 22);
     fileChooser = openFirmwareFileDialog;
     retranslateLocalFile();
+    connect(this, &LegacyReceiverUpdatePage::updateEnded, this, &LundenUpdateVC::updateHasEnded);
 }
 
 LundenUpdateVC::~LundenUpdateVC() = default;
@@ -299,18 +300,21 @@ void LundenUpdateVC::writerFinished(bool success, const QString &message)
 {
     if (!isUpdating())
         return;
-    const DeviceType kind = m_writingKind;
+    // The controller restarts from its bootloader into its new firmware:
+    // the bootloader's page has nothing left to show and closes.
+    m_closing = success && m_writingKind == DeviceType::LundenBoot;
     m_writingKind = DeviceType::None;
     finishUpdate(success, message);
-    if (success && kind == DeviceType::LundenBoot) {
-        // The controller restarts into its new firmware: its bootloader's
-        // page has nothing left to show.
+    if (m_closing)
         dismiss();
+}
+
+void LundenUpdateVC::updateHasEnded()
+{
+    // A device that arrived while the update ran is selected now.
+    if (!m_reselectAfterUpdate || m_closing)
         return;
-    }
-    if (m_reselectAfterUpdate) {
-        m_reselectAfterUpdate = false;
-        if (isCurrent)
-            reloadDeviceRow();
-    }
+    m_reselectAfterUpdate = false;
+    if (isCurrent)
+        reloadDeviceRow();
 }

@@ -77,6 +77,7 @@ private:
     void retranslateLocalFile();
     LundenFirmwareUpdate &writerFor(HIDManager *hub);
     void writerFinished(bool success, const QString &message);
+    void updateHasEnded();
     void deviceArrived();
 
     std::unique_ptr<LundenFirmwareUpdate> m_writer;
@@ -85,4 +86,6 @@ private:
     DeviceType m_writingKind = DeviceType::None;
     // A device arrived while an update ran: reselect once it ends.
     bool m_reselectAfterUpdate = false;
+    // The update ended in the page's closing.
+    bool m_closing = false;
 };

@@ -464,6 +464,30 @@ TEST_F(LundenUpdatePage, AStartIsRefusedWhileAnUpdateRuns)
     EXPECT_EQ(segmentsOf(p->firmwareArray), segmentsOf(lundenFile(5)));
 }
 
+TEST_F(LundenUpdatePage, ADeviceArrivingDuringAnUpdateIsSelectedOnceItEnds)
+{
+    list.serve({{QStringLiteral("fw.dat"), lundenFile(7), QStringLiteral("2024-01-01")}});
+    list.server.setResponse(QStringLiteral("/files/fw.dat"), Response::drip(lundenFile(7), 1000, 20));
+    auto *p = open();
+    ASSERT_TRUE(waitFor([&] { return p->rows().size() == 1; }));
+    lunden->setSilent(true);
+    const auto versionQueries = [&] {
+        int n = 0;
+        for (const GamepadHeader &w : writtenHeaders(lunden))
+            n += w.cmd == 0x100 ? 1 : 0;
+        return n;
+    };
+    const int before = versionQueries();
+    p->updateBtn->clickHandle();
+    hub.postUSBConnect();
+    scheduler.runDue();
+    EXPECT_EQ(versionQueries(), before) << "asked while the update runs";
+    ASSERT_TRUE(pumpUntil([&] { return !ends.isEmpty(); }, [&] { scheduler.advance(1000); }, 20000));
+    expectEndedIdle(1);
+    scheduler.runDue();
+    EXPECT_EQ(versionQueries(), before + 1);
+}
+
 TEST_F(LundenUpdatePage, AFileThatCannotBeWrittenEndsWithItsMessage)
 {
     list.serve({});
