@@ -26,7 +26,8 @@ class UpdateTableViewCell;
 // title and version, the server's firmware list for the device kind, the
 // download of the chosen file, the busy cover while the file is written and
 // the end of the update. The subclasses ask for the version and write the
-// file, each with its device's writer.
+// file, each with its device's writer (the Lunden family's firmware page is
+// built on it too).
 //
 // One update at a time: a click while a download or a write runs is
 // refused. Every update ends in finishUpdate() (written, failed, device
