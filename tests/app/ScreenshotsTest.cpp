@@ -1,16 +1,21 @@
 #include "ShellHarness.h"
 
 #include "app/MainWindow.h"
+#include "app/ModelRegistry.h"
 #include "app/PavlinSettingVC.h"
 #include "app/RootConfigView.h"
 #include "app/RootVC.h"
 #include "device/KDeviceManager.h"
+#include "device/SDeviceType.h"
 #include "kit/KImageView.h"
+#include "kit/KTextButtons.h"
 #include "models/legacy_receivers/LegacyReceiverPages.h"
+#include "models/lunden/LundenUpdateVC.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QTest>
 
 // Renders the running shell's main pages with emulated devices into the test
 // output folder, for a person to look at. Each render also checks that the
@@ -178,4 +183,40 @@ TEST_F(Screenshots, LegacyReceiverUpdatePage)
     KDeviceManager::shared().connectedDevice = before;
     ASSERT_NE(home()->currentChildViewController, nullptr);
     save(h->window(), QStringLiteral("legacy-receiver-update"));
+}
+
+// The Lunden firmware page, opened from the card's firmware button, for the
+// controller and for its receiver.
+TEST_F(Screenshots, LundenUpdatePage)
+{
+    ModelRegistry::registerPages();
+    struct Case {
+        const char *emulator;
+        DeviceType kind;
+        const char *name;
+    };
+    const Case cases[] = {{"lunden", DeviceType::Lunden, "lunden-update"},
+                          {"lunden-receiver", DeviceType::LundenReceiver, "lunden-receiver-update"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatedDevice *d = h->makeDevice(QString::fromLatin1(c.emulator));
+        h->plug(d);
+        h->settle();
+        const qsizetype entry = h->carousel().indexOf(c.kind);
+        ASSERT_GE(entry, 0);
+        home()->currentIndex = int(entry);
+        home()->syncConnectedDeviceKind();
+        home()->reloadDevices();
+        h->settle();
+        QTest::mouseClick(home()->configView->upgradeBtn, Qt::LeftButton);
+        h->settle();
+        auto *page = qobject_cast<LundenUpdateVC *>(home()->currentChildViewController.data());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->titleLb->text(), SDeviceType::displayNameFor(c.kind, 0));
+        save(h->window(), QString::fromLatin1(c.name));
+        page->dismiss();
+        h->settle();
+        h->unplug(d);
+        h->settle();
+    }
 }

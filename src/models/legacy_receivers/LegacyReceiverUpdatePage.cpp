@@ -164,6 +164,46 @@ void LegacyReceiverUpdatePage::installHandlers()
     };
 }
 
+void LegacyReceiverUpdatePage::installDeviceReplyHandlers()
+{
+    QPointer<LegacyReceiverUpdatePage> self(this);
+    leftTb->clickHandle = [self](int index) {
+        if (!self)
+            return;
+        self->leftTb->reloadOnMain();
+        if (index != self->currentIndex) {
+            self->currentIndex = index;
+            self->refreshCurrentDevice();
+        }
+    };
+    HIDManager *hub = HIDManager::shared();
+    if (!hub)
+        return;
+    hub->handlerGamepadLundenGetVersion = [self](const QByteArray &payload) {
+        if (!self)
+            return;
+        if (const auto version = readDevVersion(payload))
+            self->showVersion(*version);
+    };
+    hub->handlerPavlinReceiverVerisonInfo = [self](const QByteArray &payload) {
+        if (!self)
+            return;
+        // A reply shorter than the record stores one with every field 0.
+        KSaveKeyData::shared().keyboardReceiverConfig = KeyboardConfig::fromReply(payload);
+        self->reloadDeviceRow();
+    };
+    hub->handlerFirmSetting = [self] {
+        if (!self)
+            return;
+        Hud::shared()->showLoading(topContentView());
+        self->requestFirmwareList(1);
+    };
+    hub->handlerBootCallback = [self](int command, quint16 value, const QByteArray &payload) {
+        if (self)
+            self->handleBootReply(command, value, payload);
+    };
+}
+
 // --- Device --------------------------------------------------------------
 
 ImgStatusName LegacyReceiverUpdatePage::pictures(DeviceType kind)
@@ -236,29 +276,41 @@ QString LegacyReceiverUpdatePage::pageTitle(DeviceType kind) const
     return key.isEmpty() ? SDeviceType::displayNameFor(kind, 0) : L(key);
 }
 
+QString LegacyReceiverUpdatePage::rowTitle(DeviceType kind) const
+{
+    const QString key = rowNameKey(kind);
+    return key.isEmpty() ? QString() : L(key);
+}
+
 void LegacyReceiverUpdatePage::reloadDeviceRow()
 {
-    leftTb->datas = {pictures(KDeviceManager::shared().connectedDevice)};
+    leftTb->datas = {devicePictures(KDeviceManager::shared().connectedDevice)};
     leftTb->reloadOnMain();
     refreshCurrentDevice();
+}
+
+std::optional<AllDeviceModel> LegacyReceiverUpdatePage::entryOfKind(DeviceType kind) const
+{
+    for (const AllDeviceModel &entry : std::as_const(KDeviceManager::shared().devices))
+        if (entry.device == kind)
+            return entry;
+    return std::nullopt;
 }
 
 void LegacyReceiverUpdatePage::refreshCurrentDevice()
 {
     const DeviceType kind = KDeviceManager::shared().connectedDevice;
-    for (const AllDeviceModel &entry : std::as_const(KDeviceManager::shared().devices)) {
-        if (entry.device != kind)
-            continue;
-        currentGDevice = entry;
-        if (HIDManager *hub = HIDManager::shared())
-            hub->connectedGamepadDevice = hub->entryObjectAs<GamepadDevice>(entry.connectedLundenDevice.data());
-        GamepadManager::shared().currentPlatform = entry.platform;
-        Hud::shared()->showLoading(topContentView());
-        requestFirmwareList(1);
-        titleLb->setText(pageTitle(kind));
-        queryVersion();
+    const std::optional<AllDeviceModel> entry = entryOfKind(kind);
+    if (!entry)
         return;
-    }
+    currentGDevice = *entry;
+    if (HIDManager *hub = HIDManager::shared())
+        hub->connectedGamepadDevice = hub->entryObjectAs<GamepadDevice>(entry->connectedLundenDevice.data());
+    GamepadManager::shared().currentPlatform = entry->platform;
+    Hud::shared()->showLoading(topContentView());
+    requestFirmwareList(1);
+    titleLb->setText(pageTitle(kind));
+    queryVersion();
 }
 
 void LegacyReceiverUpdatePage::showReceiverVersion(const QString &version, const QString &beta)
@@ -271,13 +323,23 @@ void LegacyReceiverUpdatePage::showReceiverVersion(const QString &version, const
     detailLb->setText(text);
 }
 
+QString LegacyReceiverUpdatePage::versionLabel(const DevVersion &version, const QString &gap)
+{
+    QString text = L(QStringLiteral("当前固件版本")) + gap + QStringLiteral("V")
+                   + QString::asprintf("%.2f", version.mainVersion / 100.0);
+    const quint8 beta = quint8(version.betaVersion & 0xFF);
+    if (beta != 0)
+        text += QStringLiteral(" beta ") + QString::number(beta);
+    return text;
+}
+
 // --- Firmware list -------------------------------------------------------
 
 void LegacyReceiverUpdatePage::requestFirmwareList(int retries)
 {
     const DeviceType kind = currentGDevice.device;
     QPointer<LegacyReceiverUpdatePage> self(this);
-    KNetManager::getFirmwareList(QString::number(firmwareType(kind)))
+    KNetManager::getFirmwareList(QString::number(serverFirmwareType(kind)))
         .requestUpdateModel([self, retries](ServerResult<UpdateModel> result) {
             if (!self)
                 return;
@@ -328,11 +390,11 @@ void LegacyReceiverUpdatePage::reloadTable()
         row->deleteLater();
     }
     m_rows.clear();
-    const QString rowName = rowNameKey(currentGDevice.device);
+    const QString rowName = rowTitle(currentGDevice.device);
     QPointer<LegacyReceiverUpdatePage> self(this);
     for (qsizetype i = 0; i < datas.size(); ++i) {
         if (!rowName.isEmpty())
-            datas[i].fileName = L(rowName);
+            datas[i].fileName = rowName;
         auto *cell = new UpdateTableViewCell(tableView);
         cell->setFixedHeight(kRowHeight);
         cell->setModel(datas[i], 2);

@@ -5,6 +5,7 @@
 #include "update/FirmwareSegments.h"
 #include "update/views/UpdateLeftTableView.h"
 
+#include "device/DevVersion.h"
 #include "device/DeviceType.h"
 #include "device/KDeviceManager.h"
 #include "kit/OverlayView.h"
@@ -25,7 +26,8 @@ class UpdateTableViewCell;
 // title and version, the server's firmware list for the device kind, the
 // download of the chosen file, the busy cover while the file is written and
 // the end of the update. The subclasses ask for the version and write the
-// file, each with its device's writer.
+// file, each with its device's writer (the Lunden family's firmware page is
+// built on it too).
 //
 // One update at a time: a click while a download or a write runs is
 // refused. Every update ends in finishUpdate() (written, failed, device
@@ -74,6 +76,16 @@ public:
 
     // Version displays.
     void showReceiverVersion(const QString &version, const QString &beta);
+    // A device's own version answer (pages that ask their device).
+    virtual void showVersion(const DevVersion &) {}
+    // "当前固件版本", `gap`, "V" and the version with two decimals, then
+    // " beta " and the beta word's low byte when it is not 0.
+    static QString versionLabel(const DevVersion &version, const QString &gap = {});
+    // The hub's boot replies (pages that ask their device).
+    virtual void handleBootReply(int, quint16, const QByteArray &) {}
+
+    // The left-list row last clicked.
+    int currentIndex = 0;
 
     // The firmware type the server is asked for, the title and the row name
     // of a kind (empty: the server's file name stays).
@@ -100,6 +112,15 @@ protected:
     // The kind the page serves, and whether it serves `kind` at all.
     virtual bool servesKind(DeviceType kind) const = 0;
     virtual QString pageTitle(DeviceType kind) const;
+    // The pictures of the device row, the firmware type the server is asked
+    // for and the name the firmware rows show (empty: the server's file
+    // name) for `kind`.
+    virtual ImgStatusName devicePictures(DeviceType kind) const { return pictures(kind); }
+    virtual int serverFirmwareType(DeviceType kind) const { return firmwareType(kind); }
+    virtual QString rowTitle(DeviceType kind) const;
+    // The device list's entry of the connected kind (none: the page has no
+    // device to serve).
+    virtual std::optional<AllDeviceModel> entryOfKind(DeviceType kind) const;
     // Asks the device for its version (after the device entry is set).
     virtual void queryVersion() = 0;
     // The segments of a file this page writes.
@@ -109,6 +130,12 @@ protected:
     virtual void startWriter() = 0;
     // A click on the update button that only shows a guide; true when it did.
     virtual bool showsGuideInstead() { return false; }
+
+    // The handlers of the pages that ask their device themselves: a click on
+    // another device row reselects, the version answer, the receiver's
+    // information, a firmware-setting change and the boot replies reach the
+    // page.
+    void installDeviceReplyHandlers();
 
     // Ends the update: status, cover, toast.
     void finishUpdate(bool success, const QString &message);

@@ -29,42 +29,7 @@ QString RRRRRRVC::pageTitle(DeviceType) const
 void RRRRRRVC::installHandlers()
 {
     LegacyReceiverUpdatePage::installHandlers();
-    QPointer<RRRRRRVC> self(this);
-    leftTb->clickHandle = [self](int index) {
-        if (!self)
-            return;
-        self->leftTb->reloadOnMain();
-        if (index != self->currentIndex) {
-            self->currentIndex = index;
-            self->refreshCurrentDevice();
-        }
-    };
-    HIDManager *hub = HIDManager::shared();
-    if (!hub)
-        return;
-    hub->handlerGamepadLundenGetVersion = [self](const QByteArray &payload) {
-        if (!self)
-            return;
-        if (const auto version = readDevVersion(payload))
-            self->showVersion(*version);
-    };
-    hub->handlerPavlinReceiverVerisonInfo = [self](const QByteArray &payload) {
-        if (!self)
-            return;
-        // A reply shorter than the record stores one with every field 0.
-        KSaveKeyData::shared().keyboardReceiverConfig = KeyboardConfig::fromReply(payload);
-        self->reloadDeviceRow();
-    };
-    hub->handlerFirmSetting = [self] {
-        if (!self)
-            return;
-        Hud::shared()->showLoading(topContentView());
-        self->requestFirmwareList(1);
-    };
-    hub->handlerBootCallback = [self](int command, quint16 value, const QByteArray &payload) {
-        if (self)
-            self->handleBootReply(command, value, payload);
-    };
+    installDeviceReplyHandlers();
 }
 
 void RRRRRRVC::queryVersion()
@@ -77,12 +42,7 @@ void RRRRRRVC::queryVersion()
 
 void RRRRRRVC::showVersion(const DevVersion &version)
 {
-    QString text = L(QStringLiteral("当前固件版本")) + QStringLiteral(" V")
-                   + QString::asprintf("%.2f", version.mainVersion / 100.0);
-    const quint8 beta = quint8(version.betaVersion & 0xFF);
-    if (beta != 0)
-        text += QStringLiteral(" beta ") + QString::number(beta);
-    detailLb->setText(text);
+    detailLb->setText(versionLabel(version, QStringLiteral(" ")));
 }
 
 std::expected<QList<FirmwareModel>, FirmwareParseError> RRRRRRVC::splitFile(const QByteArray &file) const

@@ -21,17 +21,15 @@ public:
     explicit RRRRRRVC(QWidget *parent = nullptr);
     ~RRRRRRVC() override;
 
-    // The left-list row last clicked.
-    int currentIndex = 0;
     // Milliseconds from the restart to the configuration read.
     static constexpr int configReadDelayMs = 100;
     // The receiver's configuration read (header only).
     static constexpr quint16 configReadCommand = 0x120;
 
     void installHandlers() override;
-    void showVersion(const DevVersion &version);
+    void showVersion(const DevVersion &version) override;
     // The hub's boot-reply handler of this page.
-    void handleBootReply(int command, quint16 value, const QByteArray &payload);
+    void handleBootReply(int command, quint16 value, const QByteArray &payload) override;
 
     const BlockFirmwareEngine &engine() const { return m_engine; }
 

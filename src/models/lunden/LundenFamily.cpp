@@ -5,6 +5,8 @@
 // the family updates through the Lunden firmware page.
 
 #include "app/ModelRegistry.h"
+#include "app/PageFactory.h"
+#include "models/lunden/LundenUpdateVC.h"
 #include "platform/Localizer.h"
 
 #include <QPointer>
@@ -133,6 +135,12 @@ void queryOthers(const std::shared_ptr<HomeQuery> &ctx)
     }
 }
 
+// The family's firmware page, for every kind.
+void registerUpdatePage()
+{
+    PageFactory::registerPage(QStringLiteral("LundenUpdateVC"), [] { return new LundenUpdateVC; });
+}
+
 const bool othersRegistered = ModelRegistry::add({
     .name = QStringLiteral("lunden-receiver-and-boot"),
     .kinds = {DeviceType::LundenReceiver, DeviceType::LundenReceiverBoot, DeviceType::LundenBootDock,
@@ -144,7 +152,7 @@ const bool othersRegistered = ModelRegistry::add({
     .cardButtons = ModelRegistry::firmwareOnlyCard(),
     .query = queryOthers,
     .titleStep = true,
-    .registerPages = {},
+    .registerPages = registerUpdatePage,
     .attachToHub = {},
     .bootAnswer = ModelDescriptor::BootAnswer{0x6009, DeviceType::LundenBoot, QStringLiteral("Lunden"),
                                               QStringLiteral("lunden")},

@@ -1,5 +1,6 @@
 #include "kit/Hud.h"
 #include "hub/HubFixture.h"
+#include "update/FirmwareListServing.h"
 #include "update/UpdateTestHelpers.h"
 
 #include "models/legacy_receivers/LegacyReceiverPages.h"
@@ -48,12 +49,6 @@ using Response = FirmwareTestServer::Response;
 
 const QString kSelect = QStringLiteral("/restapi/link/v1/client/firmware/select");
 
-void setConfig(const QString &key, const QVariant &value)
-{
-    Settings::open()->setValue(key, value);
-    AppConfig::reload();
-}
-
 // A legacy page on a hub with an emulated device, the firmware list and
 // files served by the loopback server. Device traffic runs on virtual
 // time; the network runs on the real event loop.
@@ -65,14 +60,7 @@ protected:
         HubTest::SetUp();
         HIDManager::setShared(&hub);
         ASSERT_TRUE(server.listen());
-        setConfig(QStringLiteral("config/firmwareServerProduction"), server.baseUrl());
-        setConfig(QStringLiteral("config/firmwareServerTest"), server.baseUrl());
-        Env::shared().style = EnvStyle::service;
-        FirmwareHttpClient *client = Env::session();
-        client->backoffScaleMs = 5;
-        client->requestTimeoutMs = 3000;
-        QDir(AppPaths::downloadsDir()).removeRecursively();
-        server.setResponse(QStringLiteral("/restapi/link/v1/client/firmware/download"), Response::json("{}"));
+        useFirmwareServer(server);
     }
     void TearDown() override
     {
@@ -102,24 +90,7 @@ protected:
 
     // Serves `files` (name -> bytes) as the firmware list, newest first in
     // the given order of dates.
-    void serveList(const QList<std::tuple<QString, QByteArray, QString>> &files)
-    {
-        QJsonArray list;
-        for (const auto &[name, bytes, date] : files) {
-            QJsonObject e;
-            e[QStringLiteral("fileName")] = name;
-            e[QStringLiteral("created_at")] = date;
-            e[QStringLiteral("file_version")] = QStringLiteral("1.05");
-            e[QStringLiteral("fileSize")] = bytes.size();
-            e[QStringLiteral("md5")] = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
-            e[QStringLiteral("fileURL")] = server.baseUrl() + QStringLiteral("/files/") + name;
-            e[QStringLiteral("firmware_key")] = name;
-            list.append(e);
-            server.setResponse(QStringLiteral("/files/") + name, Response::file(bytes));
-        }
-        QJsonObject reply{{QStringLiteral("code"), 200}, {QStringLiteral("data"), list}};
-        server.setResponse(kSelect, Response::json(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
-    }
+    void serveList(const QList<std::tuple<QString, QByteArray, QString>> &files) { serveFirmwareList(server, files); }
 
     EmulatedCorvatReceiver *plugCorvat()
     {

@@ -1,0 +1,320 @@
+#include "models/lunden/LundenUpdateVC.h"
+
+#include "models/lunden/LundenFirmwareUpdate.h"
+#include "update/BlockFirmwareEngine.h"
+
+#include "device/GamepadDevice.h"
+#include "device/HIDManager.h"
+#include "device/KData.h"
+#include "device/SDeviceType.h"
+#include "gamepad/GamepadKeyReporting.h"
+#include "kit/Hud.h"
+#include "kit/KTextButtons.h"
+#include "kit/OverlayHost.h"
+#include "platform/AppPaths.h"
+#include "platform/Localizer.h"
+#include "platform/Logging.h"
+#include "platform/Scheduler.h"
+
+#include <QFileDialog>
+
+namespace {
+
+constexpr quint16 kVersionCommand = 0x100;
+constexpr quint16 kDockVersionCommand = 0x21;
+// The bootloaders read the version from flash: 4 bytes at this address.
+constexpr quint16 kBootReadCommand = 5;
+constexpr quint32 kBootVersionAddress = 0x01017040;
+
+const QString kBusy = QStringLiteral("升级正在进行中");
+
+// Opens a single-file dialog for .dat files over `page`; `chosen` gets the
+// file when one is chosen.
+void openFirmwareFileDialog(QWidget *page, std::function<void(const QString &)> chosen)
+{
+    auto *dialog = new QFileDialog(page, L(QStringLiteral("选择本地固件")), AppPaths::documentsDir(),
+                                   L(QStringLiteral("固件文件")) + QStringLiteral(" (*.dat)"));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QFileDialog::fileSelected, page, [chosen](const QString &path) {
+        if (!path.isEmpty())
+            chosen(path);
+    });
+    dialog->open();
+}
+
+} // namespace
+
+LundenUpdateVC::LundenUpdateVC(QWidget *parent) : LegacyReceiverUpdatePage(parent)
+{
+    localFileBtn = new KTextLineButton(bgView);
+    // Right of the update button, on its line.
+    localFileBtn->setGeometry(800 - 150, 500 - 100 + 30 + 9, 150, 22);
+    fileChooser = openFirmwareFileDialog;
+    retranslateLocalFile();
+    connect(this, &LegacyReceiverUpdatePage::updateEnded, this, &LundenUpdateVC::updateHasEnded);
+}
+
+LundenUpdateVC::~LundenUpdateVC() = default;
+
+void LundenUpdateVC::retranslateLocalFile()
+{
+    localFileBtn->textField->setText(L(QStringLiteral("选择本地固件")));
+    localFileBtn->setAccessibleName(L(QStringLiteral("选择本地固件")));
+}
+
+void LundenUpdateVC::refreshUI()
+{
+    retranslateLocalFile();
+    LegacyReceiverUpdatePage::refreshUI();
+}
+
+// --- Kinds ------------------------------------------------------------------
+
+bool LundenUpdateVC::servesDeviceKind(DeviceType kind)
+{
+    using T = DeviceType;
+    switch (kind) {
+    case T::Lunden:
+    case T::LundenBoot:
+    case T::LundenBootDock:
+    case T::LundenReceiver:
+    case T::LundenReceiverBoot:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int LundenUpdateVC::firmwareTypeFor(DeviceType kind)
+{
+    if (kind == DeviceType::LundenBoot)
+        return rawValue(DeviceType::Lunden);
+    if (kind == DeviceType::LundenReceiverBoot)
+        return rawValue(DeviceType::LundenReceiver);
+    return rawValue(kind);
+}
+
+std::optional<GamepadHeader> LundenUpdateVC::versionQuery(DeviceType kind)
+{
+    using T = DeviceType;
+    GamepadHeader h;
+    switch (kind) {
+    case T::Lunden:
+    case T::LundenReceiver:
+        h.cmd = kVersionCommand;
+        return h;
+    case T::LundenBootDock:
+        h.cmd = kDockVersionCommand;
+        return h;
+    case T::LundenBoot:
+    case T::LundenReceiverBoot:
+        h.cmd = kBootReadCommand;
+        h.len = 4;
+        h.totalLen = 4;
+        h.offset = kBootVersionAddress;
+        return h;
+    default:
+        return std::nullopt;
+    }
+}
+
+ImgStatusName LundenUpdateVC::rowPicturesFor(DeviceType kind)
+{
+    using T = DeviceType;
+    switch (kind) {
+    case T::LundenReceiver:
+    case T::LundenReceiverBoot:
+        return {QStringLiteral("JP_USBOutLineNormal"), QStringLiteral("JP_USBOutLine"),
+                QStringLiteral("JP_USBOutLineSelection")};
+    case T::LundenBootDock:
+        return {QStringLiteral("Lunden 底座-升级-3"), QStringLiteral("Lunden 底座-升级-未选择"),
+                QStringLiteral("Lunden 底座-升级-选择")};
+    case T::Lunden:
+    case T::LundenBoot:
+        return {QStringLiteral("Lunden-升级-3"), QStringLiteral("Lunden-升级-未选择"),
+                QStringLiteral("Lunden-升级-选择")};
+    default:
+        return {};
+    }
+}
+
+QString LundenUpdateVC::rowNameFor(DeviceType kind)
+{
+    QString name = SDeviceType::displayNameFor(kind, 0);
+    name.remove(QStringLiteral("Boot"));
+    return name.simplified();
+}
+
+// --- Device -----------------------------------------------------------------
+
+void LundenUpdateVC::installHandlers()
+{
+    LegacyReceiverUpdatePage::installHandlers();
+    QPointer<LundenUpdateVC> self(this);
+    updateBtn->clickHandle = [self] {
+        if (!self)
+            return;
+        // Live key reports stay off while a file is fetched and written.
+        if (!self->isUpdating() && !self->datas.isEmpty())
+            sendKeyReportingSwitch(true);
+        self->startUpdate();
+    };
+    localFileBtn->clickHandle = [self] {
+        if (self)
+            self->chooseLocalFirmware();
+    };
+    installDeviceReplyHandlers();
+    HIDManager *hub = HIDManager::shared();
+    if (!hub)
+        return;
+    // A device that comes back (after its restart, or another plugged) is
+    // selected again: its list and version are asked anew.
+    connect(hub, &HIDManager::USBConnect, this, &LundenUpdateVC::deviceArrived, Qt::UniqueConnection);
+}
+
+std::optional<AllDeviceModel> LundenUpdateVC::entryOfKind(DeviceType kind) const
+{
+    if (auto entry = LegacyReceiverUpdatePage::entryOfKind(kind))
+        return entry;
+    // A controller found in its bootloader under another identity keeps
+    // that identity's entry; the hub addresses its bootloader through the
+    // entry's controller object.
+    HIDManager *hub = HIDManager::shared();
+    if (kind != DeviceType::LundenBoot || !hub || !hub->connectedGamepadDevice)
+        return std::nullopt;
+    for (const AllDeviceModel &e : std::as_const(KDeviceManager::shared().devices)) {
+        if (hub->entryObjectAs<GamepadDevice>(e.connectedLundenDevice.data()) == hub->connectedGamepadDevice) {
+            AllDeviceModel boot = e;
+            boot.device = kind;
+            return boot;
+        }
+    }
+    return std::nullopt;
+}
+
+void LundenUpdateVC::deviceArrived()
+{
+    if (!isCurrent)
+        return;
+    if (isUpdating()) {
+        m_reselectAfterUpdate = true;
+        return;
+    }
+    reloadDeviceRow();
+}
+
+void LundenUpdateVC::queryVersion()
+{
+    detailLb->clear();
+    HIDManager *hub = HIDManager::shared();
+    if (!hub || !hub->connectedGamepadDevice || !servesKind(currentGDevice.device))
+        return;
+    if (const auto query = versionQuery(currentGDevice.device))
+        hub->connectedGamepadDevice->sendCustomRequest(*query, {});
+}
+
+void LundenUpdateVC::showVersion(const DevVersion &version)
+{
+    detailLb->setText(versionLabel(version));
+}
+
+void LundenUpdateVC::handleBootReply(int command, quint16, const QByteArray &payload)
+{
+    switch (command) {
+    case 5:
+        // A bootloader's version, read from its flash.
+        if (const auto version = readDevVersion(payload))
+            showVersion(*version);
+        break;
+    case 0x21: debugLog() << QStringLiteral("获取版本成功"); break;
+    default: break;
+    }
+}
+
+// --- Local file ---------------------------------------------------------------
+
+void LundenUpdateVC::chooseLocalFirmware()
+{
+    if (isUpdating()) {
+        Hud::shared()->showToast(L(kBusy), topContentView());
+        return;
+    }
+    sendKeyReportingSwitch(true);
+    if (!fileChooser)
+        return;
+    QPointer<LundenUpdateVC> self(this);
+    fileChooser(this, [self](const QString &path) {
+        if (self)
+            self->useLocalFile(path);
+    });
+}
+
+bool LundenUpdateVC::useLocalFile(const QString &path)
+{
+    debugLog() << "本地固件 " << path;
+    if (!startUpdateFromFile(path)) {
+        Hud::shared()->showToast(L(kBusy), topContentView());
+        return false;
+    }
+    return true;
+}
+
+// --- Update -------------------------------------------------------------------
+
+std::expected<QList<FirmwareModel>, FirmwareParseError> LundenUpdateVC::splitFile(const QByteArray &file) const
+{
+    return LundenFirmwareUpdate::splitFile(file);
+}
+
+LundenFirmwareUpdate &LundenUpdateVC::writerFor(HIDManager *hub)
+{
+    // One writer per hub; it is kept while it runs.
+    if (!m_writer || (m_writerHub != hub && !m_writer->isRunning())) {
+        m_writer = std::make_unique<LundenFirmwareUpdate>(hub);
+        m_writerHub = hub;
+        m_writer->setScheduler(Scheduler::instance());
+        connect(m_writer.get(), &LundenFirmwareUpdate::progressChanged, this,
+                [](double fraction) { postProgress(fraction); });
+        connect(m_writer.get(), &LundenFirmwareUpdate::finished, this, &LundenUpdateVC::writerFinished);
+    }
+    return *m_writer;
+}
+
+void LundenUpdateVC::startWriter()
+{
+    HIDManager *hub = HIDManager::shared();
+    if (!hub || !hub->connectedGamepadDevice || !servesKind(currentGDevice.device))
+        return finishUpdate(false, BlockFirmwareEngine::deviceLostText());
+    m_writingKind = currentGDevice.device;
+    LundenFirmwareUpdate &writer = writerFor(hub);
+    if (!writer.start(m_writingKind, firmwareArray)) {
+        // The writer said why through finished(); this ends the page's run
+        // in case it did not.
+        finishUpdate(false, BlockFirmwareEngine::invalidFileText());
+    }
+}
+
+void LundenUpdateVC::writerFinished(bool success, const QString &message)
+{
+    if (!isUpdating())
+        return;
+    // The controller restarts from its bootloader into its new firmware:
+    // the bootloader's page has nothing left to show and closes.
+    m_closing = success && m_writingKind == DeviceType::LundenBoot;
+    m_writingKind = DeviceType::None;
+    finishUpdate(success, message);
+    if (m_closing)
+        dismiss();
+}
+
+void LundenUpdateVC::updateHasEnded()
+{
+    // A device that arrived while the update ran is selected now.
+    if (!m_reselectAfterUpdate || m_closing)
+        return;
+    m_reselectAfterUpdate = false;
+    if (isCurrent)
+        reloadDeviceRow();
+}

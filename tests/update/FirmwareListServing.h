@@ -1,0 +1,61 @@
+#pragma once
+
+#include "emulator/FirmwareTestServer.h"
+#include "platform/AppConfig.h"
+#include "platform/AppPaths.h"
+#include "platform/Settings.h"
+#include "update/FirmwareHttpClient.h"
+#include "update/KNetManager.h"
+
+#include <QDir>
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <tuple>
+
+// Serves `files` (name, bytes, creation date) on the loopback firmware
+// server as the firmware list, each file under /files/<name>.
+inline void serveFirmwareList(FirmwareTestServer &server, const QList<std::tuple<QString, QByteArray, QString>> &files)
+{
+    QJsonArray list;
+    for (const auto &[name, bytes, date] : files) {
+        QJsonObject e;
+        e[QStringLiteral("fileName")] = name;
+        e[QStringLiteral("created_at")] = date;
+        e[QStringLiteral("file_version")] = QStringLiteral("1.05");
+        e[QStringLiteral("fileSize")] = bytes.size();
+        e[QStringLiteral("md5")] = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+        e[QStringLiteral("fileURL")] = server.baseUrl() + QStringLiteral("/files/") + name;
+        e[QStringLiteral("firmware_key")] = name;
+        list.append(e);
+        server.setResponse(QStringLiteral("/files/") + name, FirmwareTestServer::Response::file(bytes));
+    }
+    QJsonObject reply{{QStringLiteral("code"), 200}, {QStringLiteral("data"), list}};
+    server.setResponse(QStringLiteral("/restapi/link/v1/client/firmware/select"),
+                       FirmwareTestServer::Response::json(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+}
+
+// Points the firmware client at the listening loopback server (production
+// and test addresses), with short resends and time-outs, an empty downloads
+// folder and the download statistics answered. forgetServer() undoes it.
+inline void useFirmwareServer(FirmwareTestServer &server)
+{
+    Settings::open()->setValue(QStringLiteral("config/firmwareServerProduction"), server.baseUrl());
+    Settings::open()->setValue(QStringLiteral("config/firmwareServerTest"), server.baseUrl());
+    AppConfig::reload();
+    Env::shared().style = EnvStyle::service;
+    FirmwareHttpClient *client = Env::session();
+    client->backoffScaleMs = 5;
+    client->requestTimeoutMs = 3000;
+    QDir(AppPaths::downloadsDir()).removeRecursively();
+    server.setResponse(QStringLiteral("/restapi/link/v1/client/firmware/download"),
+                       FirmwareTestServer::Response::json("{}"));
+}
+
+inline void forgetServer()
+{
+    Settings::open()->remove(QStringLiteral("config"));
+    AppConfig::reload();
+}
