@@ -5,6 +5,7 @@
 // the family updates through the Lunden firmware page.
 
 #include "app/ModelRegistry.h"
+#include "models/lunden/LundenConfigVC.h"
 #include "platform/Localizer.h"
 
 #include <QPointer>
@@ -102,7 +103,7 @@ const bool controllerRegistered = ModelRegistry::add({
     .cardButtons = cardButtons,
     .query = queryController,
     .titleStep = false,
-    .registerPages = {},
+    .registerPages = registerLundenConfigPage,
     .attachToHub = {},
 });
 
