@@ -7,6 +7,9 @@
 #include "device/KDeviceManager.h"
 #include "kit/KImageView.h"
 #include "models/legacy_receivers/LegacyReceiverPages.h"
+#include "models/lunden/LundenConfigVC.h"
+#include "gamepad/views/GamepadConfigTableView.h"
+#include "kit/PopTableView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -178,4 +181,24 @@ TEST_F(Screenshots, LegacyReceiverUpdatePage)
     KDeviceManager::shared().connectedDevice = before;
     ASSERT_NE(home()->currentChildViewController, nullptr);
     save(h->window(), QStringLiteral("legacy-receiver-update"));
+}
+
+// The Lunden profile page as the card's configuration button opens it: the
+// emulated controller's three slots read, the list of the platform below;
+// then with the slot menu open.
+TEST_F(Screenshots, LundenProfilePage)
+{
+    registerLundenConfigPage();
+    plug("lunden");
+    home()->configClicked();
+    h->settle(3000);
+    auto *page = qobject_cast<LundenConfigVC *>(home()->currentChildViewController.data());
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->currentTbView->datas.size(), 3);
+    EXPECT_EQ(page->currentTbView->rowName(0), "FPS");
+    save(h->window(), QStringLiteral("lunden-profiles"));
+    page->showSlotMenu(1);
+    h->settle();
+    EXPECT_TRUE(page->popTb->isVisible());
+    save(h->window(), QStringLiteral("lunden-profiles-menu"));
 }
