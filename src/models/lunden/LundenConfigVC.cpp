@@ -134,6 +134,15 @@ void LundenConfigVC::refreshUI()
     createBtn->setAccessibleName(L(QStringLiteral("创建新配置")));
     currentTbView->setAccessibleName(L(QStringLiteral("当前配置")));
     configTbView->setAccessibleName(L(QStringLiteral("配置列表")));
+    // Empty slots carry the placeholder name of the language they were made in.
+    const QString emptyWord = emptyProfileWord();
+    if (!m_emptyWord.isEmpty() && m_emptyWord != emptyWord) {
+        for (GamepadSlotConfig &row : currentTbView->datas)
+            if (profileName(row) == m_emptyWord)
+                row = emptySlot();
+        currentTbView->reloadDataOnMain();
+    }
+    m_emptyWord = emptyWord;
 }
 
 void LundenConfigVC::installHandlers()

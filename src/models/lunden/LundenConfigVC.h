@@ -178,6 +178,8 @@ private:
     QList<MenuEntry> m_menu;
     int m_listMenuRow = -1;
     std::function<void(const QString &)> m_namingResult;
+    // The placeholder name of the language the rows were last named in.
+    QString m_emptyWord;
 };
 
 // Registers the Lunden pages of this folder with the page factory.

@@ -26,6 +26,7 @@
 #include "platform/Settings.h"
 
 #include <QApplication>
+#include <QLabel>
 
 namespace {
 
@@ -474,6 +475,73 @@ TEST_F(LundenProfilePageTest, TheFunctionPageEditsAStoredProfileOrReadsTheSlotsA
     page->currentChildViewController->dismiss();
     settle();
     EXPECT_EQ(lunden->slotDataRequests(), slotRequests + 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LundenProfilePageTest, EmptySlotsFollowTheLanguage)
+{
+    auto record = CustomConfigRecord::fromBytes(EmulatedLunden::defaultBlock());
+    record->flag[0] = 0;
+    lunden->setBlock(record->toBytes());
+    Localizer::instance()->setLanguage(QStringLiteral("en"));
+    open();
+    ASSERT_EQ(slotNames().first(), L("空"));
+    Localizer::instance()->setLanguage(QStringLiteral("zh-Hans"));
+    settle();
+    EXPECT_EQ(slotNames().first(), QStringLiteral("空"));
+    EXPECT_TRUE(LundenConfigVC::isEmptyProfile(slotRows().first()));
+    // Still empty: nothing of it is copied or kept.
+    slotMenu(1, Action::Move, 0);
+    settle();
+    EXPECT_TRUE(storedNames().isEmpty());
+    Localizer::instance()->setLanguage(QStringLiteral("en"));
+}
+
+// The save command of the profile pages goes to the connected controller as
+// its pending request, and nowhere without one.
+TEST_F(LundenProfilePageTest, TheSaveCommandGoesOnlyToAConnectedController)
+{
+    lunden->clearRequests();
+    ProfilePage::sendGamepadSaveDataCommand(ProfilePage::SaveLine::AfterSending);
+    settle();
+    EXPECT_EQ(lunden->saveCount(), 1);
+    ASSERT_EQ(lunden->requests().size(), 1);
+    EXPECT_EQ(lunden->requests().first().cmd, 6);
+    EXPECT_EQ(lunden->requests().first().len, 0);
+
+    const auto device = hub->connectedGamepadDevice;
+    hub->connectedGamepadDevice.reset();
+    ProfilePage::sendGamepadSaveDataCommand(ProfilePage::SaveLine::AllData);
+    settle();
+    EXPECT_EQ(lunden->saveCount(), 1);
+    hub->connectedGamepadDevice = device;
+    EXPECT_EQ(ProfilePage::saveLineText(ProfilePage::SaveLine::AllData), "写完所有配置数据");
+    EXPECT_EQ(ProfilePage::saveLineText(ProfilePage::SaveLine::BeforeSending), "配置写完了");
+}
+
+TEST(ProfilePageHelpers, HidingTheContentShowsAgainOnlyWhatItHid)
+{
+    QWidget page;
+    auto *shown = new QWidget(&page);
+    auto *hidden = new QWidget(&page);
+    hidden->hide();
+    page.show();
+    ProfilePage::setSubviewsHidden(&page, true);
+    EXPECT_TRUE(shown->isHidden());
+    auto *later = new QWidget(&page);
+    later->show();
+    ProfilePage::setSubviewsHidden(&page, false);
+    EXPECT_FALSE(shown->isHidden());
+    EXPECT_TRUE(hidden->isHidden());
+    EXPECT_FALSE(later->isHidden());
+
+    QLabel *caption = ProfilePage::makeSectionLabel(QStringLiteral("配置列表"), &page);
+    EXPECT_EQ(caption->text(), L("配置列表"));
+    EXPECT_EQ(caption->font().pixelSize(), 20);
+    EXPECT_EQ(ProfilePage::makeTitleLabel(&page)->font().pixelSize(), 30);
 }
 
 } // namespace
