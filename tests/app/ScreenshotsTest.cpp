@@ -10,6 +10,7 @@
 #include "models/lunden/LundenConfigVC.h"
 #include "gamepad/views/GamepadConfigTableView.h"
 #include "kit/PopTableView.h"
+#include "macro/LundenCacheManager.h"
 
 #include <QApplication>
 #include <QDir>
@@ -196,7 +197,15 @@ TEST_F(Screenshots, LundenProfilePage)
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(page->currentTbView->datas.size(), 3);
     EXPECT_EQ(page->currentTbView->rowName(0), "FPS");
+    // One profile kept on the computer, for the list below the slots.
+    GamepadSlotConfig kept = GamepadSlotConfig::defaultConfig();
+    kept.flag = recordTag;
+    kept.fileName = ConfigFileName::fromText(QStringLiteral("Tournament"));
+    LundenCacheManager::shared().addOrUpdateConfig(kept, LundenConfigVC::listMode());
+    page->reloadListFromStore();
+    h->settle();
     save(h->window(), QStringLiteral("lunden-profiles"));
+    LundenCacheManager::shared().removeConfig(kept, LundenConfigVC::listMode());
     page->showSlotMenu(1);
     h->settle();
     EXPECT_TRUE(page->popTb->isVisible());

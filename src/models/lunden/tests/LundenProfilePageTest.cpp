@@ -545,3 +545,35 @@ TEST(ProfilePageHelpers, HidingTheContentShowsAgainOnlyWhatItHid)
 }
 
 } // namespace
+
+namespace {
+
+// A stored profile loaded into a slot holding one of the same name: the two
+// trade places, and a refused write leaves both where they were.
+TEST_F(LundenProfilePageTest, LoadingOverASlotOfTheSameNameTradesPlaces)
+{
+    LundenCacheManager::shared().addOrUpdateConfig(testProfile("FPS", 40), GamepadMode::switchMode);
+    open();
+    const quint8 onDevice = slotRows().first().joystick.range[0].startValue;
+    ASSERT_NE(onDevice, 40);
+
+    lunden->resetAnswerCount();
+    lunden->setErrorAnswer(1);
+    listMenu(0, Action::Load, 0);
+    settle();
+    lunden->setErrorAnswer(-1);
+    auto stored = LundenCacheManager::shared().configs(GamepadMode::switchMode);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().joystick.range[0].startValue, 40);
+    EXPECT_EQ(slotRows().first().joystick.range[0].startValue, onDevice);
+
+    listMenu(0, Action::Load, 0);
+    settle();
+    stored = LundenCacheManager::shared().configs(GamepadMode::switchMode);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().joystick.range[0].startValue, onDevice);
+    EXPECT_EQ(slotRows().first().joystick.range[0].startValue, 40);
+    EXPECT_EQ(CustomConfigRecord::fromBytes(lunden->block())->joystick[0].range[0].startValue, 40);
+}
+
+} // namespace
