@@ -265,7 +265,11 @@ QStringList LundenConfigVC::allConfigNames() const
 void LundenConfigVC::reloadListFromStore()
 {
     configTbView->isCurrent = false;
-    configTbView->datas = LundenCacheManager::shared().configs(listMode());
+    QList<GamepadSlotConfig> rows = LundenCacheManager::shared().configs(listMode());
+    // Profiles on their way into a slot are kept in the store until the
+    // controller has saved them, but are no longer offered.
+    rows.removeIf([this](const GamepadSlotConfig &p) { return m_leaving.contains(p); });
+    configTbView->datas = rows;
     configTbView->reloadDataOnMain();
 }
 
@@ -815,10 +819,20 @@ void LundenConfigVC::loadListConfig(int toSlot, int row)
     loaded.flag = recordTag;
     loaded.mapKey.flag = recordTag;
     setSlot(toSlot, loaded);
+    if (!sameName) {
+        m_leaving << chosen;
+        reloadListFromStore();
+    }
     QPointer<LundenConfigVC> self(this);
     writeSlots(ProfilePage::SaveLine::AllData, [self, chosen, former, sameName, mode](bool saved) {
-        if (!saved)
-            return; // the chosen profile stays in the list
+        if (self)
+            self->m_leaving.removeOne(chosen);
+        if (!saved) {
+            // The chosen profile stays in the list.
+            if (self)
+                self->reloadListFromStore();
+            return;
+        }
         auto &store = LundenCacheManager::shared();
         if (sameName) {
             if (!isEmptyProfile(former))

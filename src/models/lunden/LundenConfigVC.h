@@ -178,6 +178,8 @@ private:
     QList<MenuEntry> m_menu;
     int m_listMenuRow = -1;
     std::function<void(const QString &)> m_namingResult;
+    // Stored profiles being loaded into a slot, until the save is answered.
+    QList<GamepadSlotConfig> m_leaving;
     // The placeholder name of the language the rows were last named in.
     QString m_emptyWord;
 };

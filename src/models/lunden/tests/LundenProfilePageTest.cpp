@@ -19,6 +19,7 @@
 #include "gamepad/views/GamepadConfigTableView.h"
 #include "kit/ConfigTableView.h"
 #include "kit/Hud.h"
+#include "kit/KTextButtons.h"
 #include "kit/OverlayHost.h"
 #include "kit/PopTableView.h"
 #include "macro/LundenCacheManager.h"
@@ -26,6 +27,7 @@
 #include "platform/Settings.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 
 namespace {
@@ -574,6 +576,54 @@ TEST_F(LundenProfilePageTest, LoadingOverASlotOfTheSameNameTradesPlaces)
     EXPECT_EQ(stored.first().joystick.range[0].startValue, onDevice);
     EXPECT_EQ(slotRows().first().joystick.range[0].startValue, 40);
     EXPECT_EQ(CustomConfigRecord::fromBytes(lunden->block())->joystick[0].range[0].startValue, 40);
+}
+
+} // namespace
+
+namespace {
+
+// Changes made while a write runs are written after it, latest rows only,
+// and every load still leaves the list once its save is acknowledged.
+TEST_F(LundenProfilePageTest, ChangesDuringAWriteAreWrittenAfterIt)
+{
+    LundenCacheManager::shared().addOrUpdateConfig(testProfile("One", 40), GamepadMode::switchMode);
+    LundenCacheManager::shared().addOrUpdateConfig(testProfile("Two", 50), GamepadMode::switchMode);
+    LundenCacheManager::shared().addOrUpdateConfig(testProfile("Three", 60), GamepadMode::switchMode);
+    open();
+    const QByteArray read = lunden->block();
+    const int saves = lunden->saveCount();
+    listMenu(0, Action::Load, 0);
+    EXPECT_TRUE(page->isWriting());
+    // "One" is no longer offered, though it stays stored until its save.
+    EXPECT_EQ(listNames(), (QStringList{"Two", "Three", "FPS"}));
+    EXPECT_EQ(storedNames(), (QStringList{"One", "Two", "Three", "FPS"}));
+    listMenu(0, Action::Load, 1); // "Two"
+    listMenu(0, Action::Load, 2); // "Three"
+    settle();
+    EXPECT_FALSE(page->isWriting());
+    EXPECT_EQ(slotNames(), (QStringList{"One", "Two", "Three"}));
+    EXPECT_EQ(lunden->saveCount(), saves + 2);
+    EXPECT_EQ(lunden->block(), blockOf(slotRows(), read));
+    EXPECT_EQ(storedNames(), (QStringList{"FPS", "Racing", "Fighting"}));
+    EXPECT_EQ(listNames(), storedNames());
+}
+
+TEST_F(LundenProfilePageTest, EscapeClosesTheMenuAndCancelsTheDialog)
+{
+    open();
+    page->showSlotMenu(0);
+    ASSERT_TRUE(page->popTb->isVisible());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(page.get(), &esc);
+    EXPECT_FALSE(page->popTb->isVisible());
+
+    page->showCreateConfigView();
+    ASSERT_EQ(page->newConfigView->parent(), page.get());
+    QApplication::sendEvent(page.get(), &esc);
+    EXPECT_EQ(page->newConfigView->parent(), nullptr);
+    EXPECT_TRUE(storedNames().isEmpty());
+    EXPECT_FALSE(page->backBtn->accessibleName().isEmpty());
+    EXPECT_EQ(page->createBtn->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
 }
 
 } // namespace
