@@ -1,6 +1,7 @@
 #include "macro/LundenMacroCacheManager.h"
 
 #include "macro/MacroListStore.h"
+#include "macro/ProfileStore.h"
 #include "platform/Logging.h"
 
 namespace {
@@ -11,15 +12,6 @@ qsizetype indexOfName(const QList<LundenMacroDataModel> &list, const QByteArray 
         if (list.at(i).model.name == name)
             return i;
     return -1;
-}
-
-// The name as its byte values: "[65, 0, 66]".
-QString nameBytes(const QByteArray &name)
-{
-    QStringList parts;
-    for (char c : name)
-        parts << QString::number(quint8(c));
-    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
 } // namespace
@@ -87,7 +79,7 @@ void LundenMacroCacheManager::addMacro(const LundenMacroDataModel &macro, Gamepa
     auto list = macros(mode);
     list.append(macro);
     saveMacros(list, mode);
-    debugLog() << "Added config for mode " + modeName(mode) + ": " + nameBytes(macro.model.name);
+    debugLog() << "Added config for mode " + modeName(mode) + ": " + ProfileStoreKeys::nameBytesText(macro.model.name);
 }
 
 bool LundenMacroCacheManager::updateMacro(const LundenMacroDataModel &macro, GamepadMode mode)
@@ -98,7 +90,7 @@ bool LundenMacroCacheManager::updateMacro(const LundenMacroDataModel &macro, Gam
         return false;
     list[i] = macro;
     const bool saved = saveMacros(list, mode);
-    debugLog() << "Updated config for mode " + modeName(mode) + ": " + nameBytes(macro.model.name);
+    debugLog() << "Updated config for mode " + modeName(mode) + ": " + ProfileStoreKeys::nameBytesText(macro.model.name);
     return saved;
 }
 
@@ -115,6 +107,6 @@ bool LundenMacroCacheManager::removeMacro(const LundenMacroDataModel &macro, Gam
         return false;
     list.removeAt(i);
     const bool saved = saveMacros(list, mode);
-    debugLog() << "Removed config for mode " + modeName(mode) + ": " + nameBytes(macro.model.name);
+    debugLog() << "Removed config for mode " + modeName(mode) + ": " + ProfileStoreKeys::nameBytesText(macro.model.name);
     return saved;
 }

@@ -3,6 +3,7 @@
 #include "kit/Hud.h"
 #include "kit/OverlayHost.h"
 #include "macro/MacroListStore.h"
+#include "macro/ProfileStore.h"
 #include "platform/Localizer.h"
 
 void MacroStoreNotice::install()
@@ -12,12 +13,17 @@ void MacroStoreNotice::install()
         return;
     installed = true;
     QObject::connect(MacroListStore::instance(), &MacroListStore::unreadableListSetAside, Hud::shared(),
-                     [](const QString &, const QString &, const QString &) {
-                         Hud::shared()->showToast(L(QStringLiteral("已保存的宏无法读取，已另存备份")), topContentView(), 3.0);
+                     [](const QString &key, const QString &, const QString &) {
+                         Hud::shared()->showToast(L(ProfileStoreKeys::isProfileKey(key)
+                                                        ? QStringLiteral("已保存的配置无法读取，已另存备份")
+                                                        : QStringLiteral("已保存的宏无法读取，已另存备份")),
+                                                  topContentView(), 3.0);
                      });
     QObject::connect(MacroListStore::instance(), &MacroListStore::unreadableListNotKeptAside, Hud::shared(),
-                     [](const QString &, const QString &) {
-                         Hud::shared()->showToast(L(QStringLiteral("已保存的宏无法读取，也无法备份；未作改动")),
+                     [](const QString &key, const QString &) {
+                         Hud::shared()->showToast(L(ProfileStoreKeys::isProfileKey(key)
+                                                        ? QStringLiteral("已保存的配置无法读取，也无法备份；未作改动")
+                                                        : QStringLiteral("已保存的宏无法读取，也无法备份；未作改动")),
                                                   topContentView(), 3.0);
                      });
 }

@@ -11,6 +11,10 @@
 #include "kit/KTextButtons.h"
 #include "models/legacy_receivers/LegacyReceiverPages.h"
 #include "models/lunden/LundenUpdateVC.h"
+#include "models/lunden/LundenConfigVC.h"
+#include "gamepad/views/GamepadConfigTableView.h"
+#include "kit/PopTableView.h"
+#include "macro/LundenCacheManager.h"
 
 #include <QApplication>
 #include <QDir>
@@ -219,4 +223,32 @@ TEST_F(Screenshots, LundenUpdatePage)
         h->unplug(d);
         h->settle();
     }
+}
+
+// The Lunden profile page as the card's configuration button opens it: the
+// emulated controller's three slots read, the list of the platform below;
+// then with the slot menu open.
+TEST_F(Screenshots, LundenProfilePage)
+{
+    registerLundenConfigPage();
+    plug("lunden");
+    home()->configClicked();
+    h->settle(3000);
+    auto *page = qobject_cast<LundenConfigVC *>(home()->currentChildViewController.data());
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->currentTbView->datas.size(), 3);
+    EXPECT_EQ(page->currentTbView->rowName(0), "FPS");
+    // One profile kept on the computer, for the list below the slots.
+    GamepadSlotConfig kept = GamepadSlotConfig::defaultConfig();
+    kept.flag = recordTag;
+    kept.fileName = ConfigFileName::fromText(QStringLiteral("Tournament"));
+    LundenCacheManager::shared().addOrUpdateConfig(kept, LundenConfigVC::listMode());
+    page->reloadListFromStore();
+    h->settle();
+    save(h->window(), QStringLiteral("lunden-profiles"));
+    LundenCacheManager::shared().removeConfig(kept, LundenConfigVC::listMode());
+    page->showSlotMenu(1);
+    h->settle();
+    EXPECT_TRUE(page->popTb->isVisible());
+    save(h->window(), QStringLiteral("lunden-profiles-menu"));
 }

@@ -7,6 +7,7 @@
 #include "app/ModelRegistry.h"
 #include "app/PageFactory.h"
 #include "models/lunden/LundenUpdateVC.h"
+#include "models/lunden/LundenConfigVC.h"
 #include "platform/Localizer.h"
 
 #include <QPointer>
@@ -104,7 +105,7 @@ const bool controllerRegistered = ModelRegistry::add({
     .cardButtons = cardButtons,
     .query = queryController,
     .titleStep = false,
-    .registerPages = {},
+    .registerPages = registerLundenConfigPage,
     .attachToHub = {},
 });
 

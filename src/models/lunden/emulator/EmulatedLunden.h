@@ -17,6 +17,17 @@ public:
 
     static constexpr int blockSize = 2348;
 
+    // --- The profile page's requests -----------------------------------
+    // The block a new emulated Lunden holds: three configured slots named
+    // "FPS", "Racing" and "Fighting" (Switch key layout).
+    static QByteArray defaultBlock();
+    // The platform named by the last set-platform request (0x14), and how
+    // many slot-data requests (0x0D) were answered.
+    int configPlatform() const { return m_configPlatform; }
+    int slotDataRequests() const { return m_slotDataRequests; }
+    // Answers the set-platform or slot-data request with the error response.
+    QSet<quint16> errorProfileCommands;
+
 protected:
     void handleOutputReport(const QByteArray &report) override;
 
@@ -28,4 +39,8 @@ private:
     // The block firmware commands of the controller's normal mode; true when
     // the report was one of them.
     bool handleFirmwareCommand(const QByteArray &report);
+
+    // The profile page's request state.
+    int m_configPlatform = -1;
+    int m_slotDataRequests = 0;
 };

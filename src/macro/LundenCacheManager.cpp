@@ -1,0 +1,7 @@
+#include "macro/LundenCacheManager.h"
+
+LundenCacheManager &LundenCacheManager::shared()
+{
+    static LundenCacheManager store;
+    return store;
+}

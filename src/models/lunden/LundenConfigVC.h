@@ -1,0 +1,188 @@
+#pragma once
+
+#include "app/BaseVC.h"
+#include "device/CustomConfigRecord.h"
+#include "device/GamepadEnums.h"
+#include "device/GamepadSlotConfig.h"
+#include "kit/CreateNewConfigView.h"
+#include "models/lunden/ProfilePageHelpers.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class GamepadConfigManager;
+class GamepadConfigTableView;
+class GamepadWriteConfigManager;
+class KBackTextImgButton;
+class KTitleButton;
+class PopTableView;
+class QLabel;
+
+// The Lunden controller's profile page: the three configuration slots held
+// in the controller above the profiles kept on the computer for the
+// controller's current platform (LundenCacheManager).
+//
+// Each time the page appears it switches the controller's key reports off
+// and reads the slots under the loading overlay: the set-platform request
+// (0x14; skipped in D-input mode), the slot-data request (0x0D), then the
+// 2348-byte configuration block on the chunked reader. Slots carrying the
+// configured tag are shown by name, the others as "空". A read ends in the
+// slots shown or in a message with the overlay gone; an error answer of the
+// controller also closes the page two seconds later.
+//
+// The user creates, renames, copies, removes, deletes and moves profiles,
+// loads a stored profile into slot 1 to 3, and opens a profile on the
+// function page. Every change to a slot writes the whole block (45-byte
+// pieces, each with its CRC) and then one save command; changes made while
+// a write runs are written, latest state only, once it has ended. A load
+// takes the chosen profile out of the list only once the controller has
+// acknowledged the save; a failed write reads the slots again.
+class LundenConfigVC : public BaseVC
+{
+    Q_OBJECT
+public:
+    explicit LundenConfigVC(QWidget *parent = nullptr);
+    ~LundenConfigVC() override;
+
+    KBackTextImgButton *backBtn;
+    QLabel *titleLb;
+    KTitleButton *createBtn;
+    QLabel *currentLb;
+    QLabel *configListLb;
+    GamepadConfigTableView *currentTbView;
+    GamepadConfigTableView *configTbView;
+    PopTableView *popTb;
+    CreateNewConfigView *newConfigView;
+    // The slot row whose menu was opened last.
+    int currentConfigIndex = 0;
+
+    // What a menu entry does.
+    enum class MenuAction { Move, Load, Rename, Copy, Remove, Delete };
+    struct MenuEntry {
+        MenuAction action;
+        int slot = -1; // the target slot (0-2) of a move or a load
+        QString title;
+        QString image;
+    };
+    // The entries of the slot menu of slot row `row`, and of the list menu.
+    static QList<MenuEntry> slotMenuEntries(int row);
+    static QList<MenuEntry> listMenuEntries();
+    const QList<MenuEntry> &shownMenu() const { return m_menu; }
+    // The list row the list menu was opened for.
+    int listMenuRow() const { return m_listMenuRow; }
+
+    // The slot placeholder: the default profile named "空".
+    static GamepadSlotConfig emptySlot();
+    static bool isEmptyProfile(const GamepadSlotConfig &profile);
+    static QString profileName(const GamepadSlotConfig &profile);
+    // Names longer than this many UTF-16 units do not fit the device's field.
+    static constexpr int maxNameUnits = 16;
+
+    void refreshUI() override;
+    void installHandlers() override;
+
+    // Reads the three slots from the controller.
+    void readDeviceConfigs();
+    bool isReading() const { return m_phase != ReadPhase::Idle; }
+    bool isWriting() const { return m_writing; }
+    // The block last read, as a record; the slot rows come from it.
+    void handleConfigRead(const QByteArray &block);
+    void showCurrentConfigs();
+    void reloadListFromStore();
+
+    // Table clicks: primary opens the profile, secondary its menu.
+    void handleSlotTableClick(bool isPrimary, int row);
+    void handleListTableClick(bool isPrimary, int row);
+    void showSlotMenu(int row);
+    void showListMenu(int row);
+    void handleSlotMenuClick(int index);
+    void handleListMenuClick(int index, int row);
+
+    // The naming dialog.
+    void showCreateConfigView();
+    void createConfig(const QString &name, CreateConfigType type);
+    QStringList allConfigNames() const;
+
+    // The operations (slot and row indexes from 0).
+    void moveSlotConfig(int fromSlot, int toSlot);
+    void renameSlotConfig(int slot, const QString &name);
+    void copyConfig(const GamepadSlotConfig &profile);
+    void removeSlotConfig(int slot);
+    void deleteSlotConfig(int slot);
+    void loadListConfig(int toSlot, int row);
+    void renameListConfig(int row, const QString &name);
+    void deleteListConfig(int row);
+    void handleFunctionPageClosed(int row);
+
+    // The list the page works on: the controller's current platform.
+    static GamepadMode listMode();
+
+signals:
+    // A read ended: with the slots shown, or with `reason` (a string-table key).
+    void slotsRead();
+    void readFailed(const QString &reason);
+    // A write (the block and its save) ended.
+    void writeFinished(bool ok);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    enum class ReadPhase { Idle, Platform, SlotData, Block };
+    struct Write {
+        QByteArray block;
+        ProfilePage::SaveLine line = ProfilePage::SaveLine::BeforeSending;
+        QList<std::function<void(bool)>> done;
+    };
+
+    void setUI();
+    void layoutViews();
+    void setupTableHandlers();
+    void openFunctionPage(const GamepadSlotConfig &profile, int row, bool slot);
+    void openNamingDialog(CreateConfigType type, const QString &current,
+                          std::function<void(const QString &)> result);
+    void closeNamingDialog();
+    void placeMenu(bool slotMenu, int row);
+    bool hasSlots() const;
+    void setSlot(int slot, const GamepadSlotConfig &profile);
+
+    void sendReadStep(ReadPhase phase);
+    void endReadStep();
+    void failRead(const QString &reason, bool errorAnswer);
+    void cancelRead();
+
+    // Writes the three slot rows, then the save command; `done` hears
+    // whether the controller acknowledged the save.
+    void writeSlots(ProfilePage::SaveLine line, std::function<void(bool)> done = {});
+    void startWrite(Write write);
+    void writeEnded(const Write &write, bool ok, const QString &error);
+
+    GamepadConfigManager *m_reader;
+    GamepadWriteConfigManager *m_writer = nullptr;
+    ReadPhase m_phase = ReadPhase::Idle;
+    quint64 m_readGeneration = 0;
+    QMetaObject::Connection m_requestFailed;
+    bool m_writing = false;
+    bool m_readAfterWrite = false;
+    std::optional<Write> m_queued;
+    // The block last read (its shared fields are written back unchanged).
+    std::optional<CustomConfigRecord> m_lastRead;
+    QList<MenuEntry> m_menu;
+    int m_listMenuRow = -1;
+    std::function<void(const QString &)> m_namingResult;
+    // Stored profiles being loaded into a slot, until the save is answered.
+    QList<GamepadSlotConfig> m_leaving;
+    // The placeholder name of the language the rows were last named in.
+    QString m_emptyWord;
+};
+
+// Registers the Lunden pages of this folder with the page factory.
+void registerLundenConfigPage();

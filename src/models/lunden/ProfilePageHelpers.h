@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// Small pieces every controller profile page shares: its title and caption
+// labels, the switch that hides its content while the naming dialog is up,
+// and the controller's save-data command.
+namespace ProfilePage {
+
+// The page title: centred, 30 pt, white on clear, not editable; the page
+// sets its text.
+QLabel *makeTitleLabel(QWidget *parent);
+// A caption showing the translation of `key`: centred, 20 pt, "#FFFFFF" on
+// clear. The key is kept on the label, so retranslate() can set it again.
+QLabel *makeSectionLabel(const QString &key, QWidget *parent);
+// Sets the caption's text again from its key (after a language change).
+void retranslate(QLabel *sectionLabel);
+
+// Hides every direct child of `page` that is shown now (hidden = true), or
+// shows again exactly those it hid (hidden = false): a child that was
+// hidden before stays hidden, and views added in between are left alone.
+void setSubviewsHidden(QWidget *page, bool hidden);
+
+// The console line written with the save-data command.
+enum class SaveLine {
+    AfterSending,  // "配置写完了" after the command (after a move)
+    BeforeSending, // "配置写完了" before the command (rename, remove, delete)
+    AllData,       // "写完所有配置数据" before the command (after a load)
+};
+QString saveLineText(SaveLine line);
+
+// Asks the connected controller to keep the configuration it was sent: the
+// save command (a bare header, command 6) armed as the controller's pending
+// request, which the device object resends until it is answered or gives
+// up. Does not wait for the answer. With no controller connected nothing is
+// sent; the console line is written either way.
+void sendGamepadSaveDataCommand(SaveLine line);
+
+} // namespace ProfilePage
