@@ -12,6 +12,9 @@
 #include "platform/AppConfig.h"
 #include "platform/Logging.h"
 
+#include <QPointer>
+#include <algorithm>
+
 namespace {
 
 using Code = BlockCommandCode;

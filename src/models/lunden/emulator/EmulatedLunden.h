@@ -37,7 +37,7 @@ public:
     LundenBootResponder &firmware();
     static constexpr qsizetype blockAreaSize = 512 * 1024;
     static constexpr quint32 imageBase = 0x40000000;
-    static constexpr qsizetype imageAreaSize = 512 * 1024;
+    static constexpr qsizetype imageAreaSize = 384 * 1024;
 
 private:
     LundenBootResponder m_firmware;

@@ -60,7 +60,11 @@ void EmulatedLundenBootloader::handleOutputReport(const QByteArray &report)
         return EmulatedHomeController::handleOutputReport(report);
     }
     const bool updatePacket = kind == 0x05 || (kind == 0x00 && m_kind == Kind::Dock);
-    if (packet && updatePacket && m_firmware.handle(packet->header, packet->payload))
+    if (packet && updatePacket && m_firmware.handle(packet->header, packet->payload)) {
+        // A receiver restarts into its normal mode.
+        if (packet->header.cmd == 7 && m_kind == Kind::Receiver)
+            m_inBootloader = false;
         return;
+    }
     EmulatedHomeController::handleOutputReport(report);
 }

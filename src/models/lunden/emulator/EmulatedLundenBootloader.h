@@ -25,7 +25,7 @@ public:
 
     // The flash areas.
     static constexpr quint32 imageBase = 0x40000000;
-    static constexpr qsizetype imageAreaSize = 512 * 1024;
+    static constexpr qsizetype imageAreaSize = 384 * 1024;
     static constexpr quint32 dockSecondArea = 0x08000000;
     static constexpr qsizetype dockAreaSize = 256 * 1024;
     static constexpr qsizetype receiverAreaSize = 256 * 1024;
