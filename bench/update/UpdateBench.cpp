@@ -80,6 +80,7 @@ void BM_LundenUpdate256K(benchmark::State &state)
     first.desLen = quint32(blocks.size());
     first.pid = LundenFirmwareUpdate::blockSegmentPid;
     FIRMWARE_HEADER_T second;
+    second.desAddress = 0x10000;
     second.desLen = quint32(image.size());
     second.pid = 0x1234;
     const QList<FirmwareModel> segments{FirmwareModel{first, blocks}, FirmwareModel{second, image}};

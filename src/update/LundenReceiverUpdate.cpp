@@ -5,6 +5,7 @@
 
 #include "device/ByteWriter.h"
 #include "device/GamepadDevice.h"
+#include "device/GamepadHeader.h"
 #include "device/GlobalTool.h"
 #include "device/HIDManager.h"
 #include "platform/Logging.h"
@@ -17,15 +18,21 @@ BootHeader BootHeader::fromReply(const QByteArray &reply)
     return read(r);
 }
 
-QByteArray LundenReceiverUpdate::checksumPayload(const FirmwareModel &image)
+QByteArray LundenReceiverUpdate::checksumPayload(const CheckSumData &check)
 {
     ByteWriter w(20);
     w.u32(0);
     w.u32(4096);
     w.u32(0);
-    w.u32(quint32(GlobalTool::littleEndianWordSum(image.bytes) & 0xFFFFFFFFu));
-    w.u32(image.header ? image.header->desLen : 0);
+    w.u32(check.checksum);
+    w.u32(check.checksum_len);
     return w.result();
+}
+
+QByteArray LundenReceiverUpdate::checksumPayload(const FirmwareModel &image)
+{
+    return checksumPayload(CheckSumData{quint32(GlobalTool::littleEndianWordSum(image.bytes) & 0xFFFFFFFFu),
+                                        image.header ? image.header->desLen : 0});
 }
 
 LundenReceiverUpdate::LundenReceiverUpdate(HIDManager *hub, QObject *parent) : QObject(parent), m_hub(hub)
@@ -61,38 +68,48 @@ BlockSegmentPlan LundenReceiverUpdate::imagePlan(qsizetype segment)
     plan.segment = segment;
     plan.mode = BlockSegmentPlan::Mode::Image;
     plan.baseAddress = 0;
-    plan.opening = {
-        Step::command(Code::ProductId, [](const FirmwareModel *) {
-            return AddressedBlockFraming::packet(quint16(Code::ProductId), {}, 4, 0, 0, 4);
-        }),
-        Step::command(Code::BootInfo, [](const FirmwareModel *) {
-            return AddressedBlockFraming::packet(quint16(Code::BootInfo));
-        }),
-    };
-    plan.opening[1].onReply = [this](const QByteArray &reply, BlockSegmentPlan &entry) -> std::optional<QString> {
-        m_bootHeader = BootHeader::fromReply(reply);
-        debugLog() << "Receiver boot header: skip" << m_bootHeader.upgradeAddr << "erase unit"
-                   << m_bootHeader.flashAlignSize;
-        // Without an erase unit the erase could never advance.
-        if (m_bootHeader.flashAlignSize == 0)
-            return BlockFirmwareEngine::invalidFileText();
-        entry.skip = m_bootHeader.upgradeAddr;
-        entry.eraseStep = m_bootHeader.flashAlignSize;
-        return std::nullopt;
-    };
+    if (m_options.bootHeader) {
+        // The caller asked the bootloader itself.
+        plan.eraseStep = m_options.bootHeader->flashAlignSize;
+    } else {
+        plan.opening = {
+            Step::command(Code::ProductId, [](const FirmwareModel *) {
+                return AddressedBlockFraming::packet(quint16(Code::ProductId), {}, 4, 0, 0, 4);
+            }),
+            Step::command(Code::BootInfo, [](const FirmwareModel *) {
+                return AddressedBlockFraming::packet(quint16(Code::BootInfo));
+            }),
+        };
+        plan.opening[1].onReply = [this](const QByteArray &reply, BlockSegmentPlan &entry) -> std::optional<QString> {
+            m_bootHeader = BootHeader::fromReply(reply);
+            debugLog() << "Receiver boot header: skip" << m_bootHeader.upgradeAddr << "erase unit"
+                       << m_bootHeader.flashAlignSize;
+            // Without an erase unit the erase could never advance.
+            if (m_bootHeader.flashAlignSize == 0)
+                return BlockFirmwareEngine::invalidFileText();
+            entry.skip = m_bootHeader.upgradeAddr;
+            entry.eraseStep = m_bootHeader.flashAlignSize;
+            return std::nullopt;
+        };
+    }
     plan.closing = {
         Step::command(Code::HeaderSaved, [](const FirmwareModel *) {
             return AddressedBlockFraming::packet(quint16(Code::HeaderSaved));
         }),
-        Step::command(Code::BlockCrc, [](const FirmwareModel *image) {
-            const QByteArray payload = image ? checksumPayload(*image) : QByteArray(20, '\0');
-            return AddressedBlockFraming::packet(quint16(Code::BlockCrc), payload, 20);
+        Step::command(Code::BlockCrc, [check = m_options.checksum](const FirmwareModel *image) {
+            // The check goes without a CRC of its own.
+            GamepadHeader header;
+            header.cmd = quint16(Code::BlockCrc);
+            header.len = 20;
+            header.totalLen = 20;
+            return header.toBytes()
+                   + (check ? checksumPayload(*check) : image ? checksumPayload(*image) : QByteArray(20, '\0'));
         }),
-        Step::pause(restartPauseMs),
-        Step::command(Code::Restart, [](const FirmwareModel *) {
-            return AddressedBlockFraming::packet(quint16(Code::Restart));
-        }, false),
     };
+    if (m_options.restartAfterClose)
+        plan.closing << Step::pause(restartPauseMs) << Step::command(Code::Restart, [](const FirmwareModel *) {
+            return AddressedBlockFraming::packet(quint16(Code::Restart));
+        }, false);
     return plan;
 }
 
@@ -113,8 +130,13 @@ bool LundenReceiverUpdate::start(const QList<FirmwareModel> &segments)
         emit finished(false, BlockFirmwareEngine::deviceLostText());
         return false;
     }
+    // Without an erase unit the erase could never advance.
+    if (m_options.bootHeader && m_options.bootHeader->flashAlignSize == 0) {
+        emit finished(false, BlockFirmwareEngine::invalidFileText());
+        return false;
+    }
     m_segments = image;
-    m_bootHeader = {};
+    m_bootHeader = m_options.bootHeader.value_or(BootHeader{});
     m_running = true;
     if (!m_options.enterBootloader) {
         beginWriting();

@@ -36,6 +36,12 @@ struct BootHeader {
     static BootHeader fromReply(const QByteArray &reply);
 };
 
+// The closing packet's check of a receiver image: its word sum and length.
+struct CheckSumData {
+    quint32 checksum = 0;
+    quint32 checksum_len = 0;
+};
+
 // Writes one firmware image into a receiver's bootloader, on the block
 // firmware engine over the hub's connected device:
 //   [0x0C (the receiver switches to its bootloader; the controller object's
@@ -45,7 +51,10 @@ struct BootHeader {
 //   address 0, written in packets of at most 46 bytes from address 0, then
 //   closed: 0xC2, its reply answered with 0xC3 (length 20: 0, 4096, 0, the
 //   image's word sum, its length), whose reply is followed 1.0 s later by
-//   the restart 7.
+//   the restart 7. The checksum packet carries no CRC of its own.
+// A caller that knows the bootloader's information and the checksum already
+// (a page that asked for them itself) gives them in the options: the
+// requests 8 and 0xC1 are then left out and the image is written as given.
 // An erase unit of 0, or a skip that leaves nothing of the image, ends the
 // run before anything is erased; silence or a refusal at any step ends it
 // in a failure. Every start ends exactly once in finished().
@@ -60,6 +69,14 @@ public:
         // The total-length field of every write packet (the bootloaders
         // expect a fixed value there, not the image's length).
         quint32 writeTotalLength = 1136;
+        // The bootloader's information when the caller has it.
+        std::optional<BootHeader> bootHeader;
+        // The closing check when the caller has computed it (else the
+        // image's word sum and its length as written).
+        std::optional<CheckSumData> checksum;
+        // Whether the receiver is restarted 1.0 s after the check is
+        // acknowledged.
+        bool restartAfterClose = true;
     };
 
     explicit LundenReceiverUpdate(HIDManager *hub, QObject *parent = nullptr);
@@ -81,6 +98,7 @@ public:
     // 4096, 0, the low 32 bits of its word sum, its length (0 without a
     // header).
     static QByteArray checksumPayload(const FirmwareModel &image);
+    static QByteArray checksumPayload(const CheckSumData &check);
 
     static constexpr int enterPauseMs = 2000;
     static constexpr int restartPauseMs = 1000;

@@ -91,7 +91,8 @@ bool LundenBootResponder::handle(const GamepadHeader &header, const QByteArray &
         const quint32 a = p.u32();
         const quint32 b = p.u32();
         const quint32 c = p.u32();
-        if (!p.ok() || !crcOk) {
+        // The image check (20 bytes) carries no CRC of its own.
+        if (!p.ok() || (payload.size() != 20 && !crcOk)) {
             ++badPackets;
             return true;
         }

@@ -16,7 +16,7 @@
 // parameters, the request's offset> <payload>, 64 bytes.
 // - 0xC3 of 12 bytes (block address, length, block size; CRC checked): the
 //   CRC-16 of the flash over that range at payload bytes 0-1; of 20 bytes
-//   (0, 4096, 0, word sum, length; CRC checked): answered when the image
+//   (0, 4096, 0, word sum, length; no CRC): answered when the image
 //   from address 0 has that word sum, refused otherwise;
 // - 4: erases `totalLen` bytes at the offset (refused outside the flash);
 // - 3: writes the payload at the offset after checking its CRC; a write
