@@ -25,7 +25,7 @@ BlockFirmwarePolicy AddressedBlockFraming::policy()
     p.resendIntervalMs = 1000;
     p.resendLimit = 3;
     p.blockRewriteLimit = 2;
-    p.settleMs = 2;
+    p.settleMs = 1;
     return p;
 }
 

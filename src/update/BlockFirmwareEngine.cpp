@@ -21,6 +21,10 @@ BlockFirmwareEngine::BlockFirmwareEngine(QObject *parent) : QObject(parent), m_f
     m_timer.setSingleShot(true);
     m_timer.setCallback([this] { onResendTimer(); });
     m_settleTimer.setSingleShot(true);
+    m_settleTimer.setCallback([this] {
+        if (m_isUpdating)
+            transmitPending();
+    });
     m_pauseTimer.setSingleShot(true);
     m_pauseTimer.setCallback([this] {
         if (m_isUpdating)
@@ -144,6 +148,7 @@ bool BlockFirmwareEngine::startUpdate(Completion completion)
     m_blockRewrites = 0;
     m_blockProgress = 0;
     m_staleCount = 0;
+    m_holding = false;
     m_settleTimer.stop();
     debugLog() << "Block firmware update:" << firmwareArray.size() << "segment(s)," << m_totalBytes << "bytes";
     sendNextOpening();
@@ -542,8 +547,26 @@ void BlockFirmwareEngine::sendRaw(Command code, const QByteArray &packet, std::f
     const auto header = GamepadHeader::fromBytes(m_pendingPacket);
     m_pendingOffset = header ? header->offset : 0;
     m_onReply = std::move(onReply);
-    m_awaiting = true;
+    m_awaiting = false;
     m_resends = 0;
+    // The same command right after a reply that named no position: a repeat
+    // of that reply arriving now would look like the answer to this one, so
+    // it goes out a moment later; replies in between find nothing awaited.
+    const bool held = m_holding && code == m_holdCommand;
+    m_holding = false;
+    if (held) {
+        const qint64 wait = m_holdUntil - scheduler()->now();
+        if (wait > 0) {
+            m_settleTimer.start(int(wait));
+            return;
+        }
+    }
+    transmitPending();
+}
+
+void BlockFirmwareEngine::transmitPending()
+{
+    m_awaiting = true;
     if (!m_link || !m_link->sendPacket(m_pendingPacket))
         return fail(sendFailedText());
     m_timer.start(m_policy.resendIntervalMs);
@@ -573,16 +596,14 @@ void BlockFirmwareEngine::onReply(quint16 answeredCommand, quint32 offset, const
     m_staleCount = m_resends;
     auto handler = std::move(m_onReply);
     m_onReply = nullptr;
-    if (m_framing->replyNamesPosition(m_pendingCommand) || m_policy.settleMs <= 0)
-        return handler(payload);
-    // A reply that names no position: a repeat of it arriving now would look
-    // like the answer to the next request, so the next step waits a moment;
-    // replies in between find nothing awaited.
-    m_settleTimer.setCallback([this, handler = std::move(handler), payload] {
-        if (m_isUpdating)
-            handler(payload);
-    });
-    m_settleTimer.start(m_policy.settleMs);
+    // A reply that names no position holds back the next request of the
+    // same command for a moment (see sendRaw()).
+    if (!m_framing->replyNamesPosition(m_pendingCommand) && m_policy.settleMs > 0) {
+        m_holding = true;
+        m_holdCommand = m_pendingCommand;
+        m_holdUntil = scheduler()->now() + m_policy.settleMs;
+    }
+    handler(payload);
 }
 
 void BlockFirmwareEngine::onRefused(quint16 answeredCommand, quint32 offset)

@@ -32,8 +32,9 @@ struct BlockFirmwarePolicy {
     // trusts each packet's acknowledgement status).
     bool queryBlockCrc = true;
     // After a reply that names no position (its offset does not tell which
-    // request it answers), the next command waits this long so that a
-    // repeated reply is not taken for the next one.
+    // request it answers), the next request of the same command waits until
+    // this long after the reply so that a repeated reply is not taken for
+    // its answer (another command cannot be mistaken for it).
     int settleMs = 20;
 };
 
@@ -102,6 +103,7 @@ public:
     }
     void setScheduler(Scheduler *scheduler)
     {
+        m_scheduler = scheduler;
         m_timer.setScheduler(scheduler);
         m_settleTimer.setScheduler(scheduler);
         m_pauseTimer.setScheduler(scheduler);
@@ -196,6 +198,8 @@ private:
 
     // Plans.
     void sendRaw(Command code, const QByteArray &packet, std::function<void(const QByteArray &)> onReply);
+    void transmitPending();
+    Scheduler *scheduler() const { return m_scheduler ? m_scheduler : Scheduler::instance(); }
     void runSteps(QList<BlockFirmwareStep> steps, std::function<void()> then);
     void runNextStep();
     void runPlanSegment();
@@ -217,6 +221,12 @@ private:
     SchedulerTimer m_timer;
     SchedulerTimer m_settleTimer;
     SchedulerTimer m_pauseTimer;
+    Scheduler *m_scheduler = nullptr;
+    // After a reply that named no position: the next request of that
+    // command waits until then.
+    bool m_holding = false;
+    Command m_holdCommand = Command::Restart;
+    qint64 m_holdUntil = 0;
 
     // The plan set for the next run, and the running one's working copy:
     // its entries (skips set by replies) and its segments as written.
