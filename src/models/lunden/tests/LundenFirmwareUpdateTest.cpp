@@ -21,6 +21,7 @@
 #include "update/LundenReceiverUpdate.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -189,6 +190,8 @@ TEST_F(LundenFirmwareUpdateTest, EachKindWritesItsImageAndEndsOnceWithTheUpdateF
         const Image image = imageFor(kind);
         bool closeRequested = false;
         QObject::connect(update.get(), &LundenFirmwareUpdate::closeRequested, [&] { closeRequested = true; });
+        QList<double> progress;
+        QObject::connect(update.get(), &LundenFirmwareUpdate::progressChanged, [&](double f) { progress.append(f); });
         ASSERT_TRUE(start(kind, image.file));
         EXPECT_TRUE(KSaveKeyData::shared().isUpdateStatus);
         runToEnd();
@@ -198,7 +201,38 @@ TEST_F(LundenFirmwareUpdateTest, EachKindWritesItsImageAndEndsOnceWithTheUpdateF
         EXPECT_EQ(flash().restarts, 1);
         EXPECT_FALSE(KSaveKeyData::shared().isUpdateStatus);
         EXPECT_EQ(closeRequested, kind.type == DeviceType::LundenBoot);
+        ASSERT_FALSE(progress.isEmpty());
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+        EXPECT_DOUBLE_EQ(progress.last(), 1.0);
     }
+}
+
+TEST_F(LundenFirmwareUpdateTest, AReceiverThatComesBackAsItsBootloaderIsWrittenThere)
+{
+    plug(receiver);
+    const QByteArray image = pattern(3000, 21);
+    ASSERT_TRUE(start(receiver, segment(image, 0x600A, 0)));
+    scheduler.advance(100);
+    ASSERT_EQ(flash().commands(), (QList<quint16>{0x0C}));
+    // The receiver leaves and its bootloader arrives as another device,
+    // which the page makes the hub's controller.
+    backend->unplug(device.get());
+    scheduler.advance(100);
+    auto bootloaderDevice = DeviceEmulators::make(QStringLiteral("lunden-receiver-boot"));
+    auto list = backend->matchingList();
+    list.append({bootloaderDevice->info().vendorId, bootloaderDevice->info().productId});
+    backend->setMatchingList(list);
+    backend->plug(bootloaderDevice.get());
+    scheduler.advance(100);
+    KDeviceManager::shared().setConnectedDevice(DeviceType::LundenReceiverBoot);
+    hub->connectedGamepadDevice = hub->makeGamepadDevice(bootloaderDevice->info());
+    runToEnd();
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_TRUE(ends[0].first) << ends[0].second.toStdString();
+    auto &written = qobject_cast<EmulatedLundenBootloader *>(bootloaderDevice.get())->firmware();
+    EXPECT_EQ(written.read(0, image.size()), image);
+    EXPECT_EQ(written.restarts, 1);
+    backend->unplug(bootloaderDevice.get());
 }
 
 TEST_F(LundenFirmwareUpdateTest, TheControllerSequenceQueriesBlocksThenWritesTheImageAndSavesItsInfo)
