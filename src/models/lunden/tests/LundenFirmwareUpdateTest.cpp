@@ -524,3 +524,53 @@ TEST_F(LundenFirmwareUpdateTest, AFileSplitsIntoAtMostThreeSegments)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LundenFirmwareUpdateTest, ThePausesFallBetweenTheirCommands)
+{
+    struct Gap {
+        quint16 from;
+        quint16 to;
+        qint64 ms;
+    };
+    struct Case {
+        Kind kind;
+        QList<Gap> gaps; // between the last `from` and the first `to` after it
+    };
+    const QList<Case> cases{
+        {controller, {{0xC1, 4, 500}, {3, 0xC4, 100}, {0x13, 7, 500}}},
+        {dock, {{0x50, 0xC1, 500}}},
+        {receiver, {{0x0C, 8, 2000}, {0xC3, 7, 1000}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind.name);
+        TearDown();
+        SetUp();
+        plug(c.kind);
+        QList<std::pair<qint64, quint16>> sent;
+        device->onOutput = [&](const QByteArray &report) {
+            if (const auto p = LundenBootResponder::parse(report))
+                sent.append({scheduler.now(), p->header.cmd});
+        };
+        ASSERT_TRUE(start(c.kind, imageFor(c.kind).file));
+        runToEnd();
+        ASSERT_TRUE(ends.value(0).first);
+        for (const Gap &g : c.gaps) {
+            SCOPED_TRACE(testing::Message() << g.from << " -> " << g.to);
+            // The first `to` sent after a `from`, and the last `from` before it.
+            qsizetype from = -1, to = -1;
+            for (qsizetype i = 0; i < sent.size() && to < 0; ++i) {
+                if (sent[i].second == g.from)
+                    from = i;
+                else if (sent[i].second == g.to && from >= 0)
+                    to = i;
+            }
+            ASSERT_GE(to, 0);
+            EXPECT_EQ(sent[to].first - sent[from].first, g.ms);
+        }
+        device->onOutput = nullptr;
+    }
+}
+
+} // namespace
