@@ -64,6 +64,10 @@ LundenFirmwareUpdate::LundenFirmwareUpdate(HIDManager *hub, QObject *parent)
 LundenFirmwareUpdate::~LundenFirmwareUpdate()
 {
     m_engine->setLink(nullptr);
+    // An update dropped with its page no longer holds the program in its
+    // updating state.
+    if (m_running)
+        KSaveKeyData::shared().isUpdateStatus = false;
 }
 
 void LundenFirmwareUpdate::setScheduler(Scheduler *scheduler)

@@ -498,6 +498,17 @@ TEST_F(LundenFirmwareUpdateTest, ASecondStartWhileBusyIsRefusedAndTheFirstRunGoe
     }
 }
 
+TEST_F(LundenFirmwareUpdateTest, AnUpdateDroppedMidRunClearsTheUpdateFlag)
+{
+    plug(controller);
+    ASSERT_TRUE(start(controller, imageFor(controller).file));
+    scheduler.advance(5);
+    ASSERT_TRUE(KSaveKeyData::shared().isUpdateStatus);
+    update.reset();
+    EXPECT_FALSE(KSaveKeyData::shared().isUpdateStatus);
+    scheduler.advance(10000);
+}
+
 TEST_F(LundenFirmwareUpdateTest, AFileSplitsIntoAtMostThreeSegments)
 {
     const QByteArray one = segment(pattern(100, 1), 1, 0);
