@@ -427,16 +427,7 @@ void ControllerMacroTabPage::enableOrRemove(int index)
                 cache->addMacro(cached, self->mode());
             self->tableChanged(records, rows, written, true);
         };
-        if (!syncing())
-            return done(false);
-        m_transfer->writeBindTable(records, [self, done](const ControllerMacroTransfer::Done &r) {
-            if (!self)
-                return;
-            if (!r)
-                return self->finishChange(false, r.error());
-            done(true);
-        });
-        return;
+        return writeTableThen(records, done);
     }
 
     // A macro not yet on the controller takes a free region (a cached copy
@@ -502,6 +493,21 @@ void ControllerMacroTabPage::tableChanged(const QList<RecordMacroContent> &recor
     });
 }
 
+void ControllerMacroTabPage::writeTableThen(const QList<RecordMacroContent> &records,
+                                            std::function<void(bool written)> then)
+{
+    if (!syncing())
+        return then(false);
+    QPointer<ControllerMacroTabPage> self(this);
+    m_transfer->writeBindTable(records, [self, then = std::move(then)](const ControllerMacroTransfer::Done &r) {
+        if (!self)
+            return;
+        if (!r)
+            return self->finishChange(false, r.error());
+        then(true);
+    });
+}
+
 void ControllerMacroTabPage::finishChange(bool ok, const QString &error)
 {
     if (!ok)
@@ -547,15 +553,7 @@ void ControllerMacroTabPage::renameEntered(int index, const QString &name)
         }
         self->tableChanged(records, rows, written, false);
     };
-    if (!syncing())
-        return done(false);
-    m_transfer->writeBindTable(records, [self, done](const ControllerMacroTransfer::Done &r) {
-        if (!self)
-            return;
-        if (!r)
-            return self->finishChange(false, r.error());
-        done(true);
-    });
+    writeTableThen(records, done);
 }
 
 void ControllerMacroTabPage::copyRow(int index)
@@ -592,15 +590,10 @@ void ControllerMacroTabPage::deleteRow(int index)
         return;
     }
     const QList<RecordMacroContent> records = activeRecords(rows);
-    if (!syncing())
-        return tableChanged(records, rows, false, false);
     QPointer<ControllerMacroTabPage> self(this);
-    m_transfer->writeBindTable(records, [self, records, rows](const ControllerMacroTransfer::Done &r) {
-        if (!self)
-            return;
-        if (!r)
-            return self->finishChange(false, r.error());
-        self->tableChanged(records, rows, true, true);
+    writeTableThen(records, [self, records, rows](bool written) {
+        if (self)
+            self->tableChanged(records, rows, written, true);
     });
 }
 

@@ -131,6 +131,9 @@ private:
     // when `reread`, read back.
     void tableChanged(const QList<RecordMacroContent> &records, const QList<LundenMacroDataModel> &rows,
                       bool written, bool reread);
+    // Writes the slot's bind table when syncing, then `then` (written or
+    // kept in memory only); a failed write ends the change.
+    void writeTableThen(const QList<RecordMacroContent> &records, std::function<void(bool written)> then);
     void finishChange(bool ok, const QString &error = {});
 
     ControllerMacroProfile m_profile;
