@@ -16,7 +16,11 @@
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -46,7 +50,7 @@ ControllerMacroTabPage::ControllerMacroTabPage(ControllerMacroProfile profile, Q
     buildUI();
 }
 
-ControllerMacroTabPage::~ControllerMacroTabPage() = default;
+ControllerMacroTabPage::~ControllerMacroTabPage() { qApp->removeEventFilter(this); }
 
 void ControllerMacroTabPage::buildUI()
 {
@@ -92,7 +96,7 @@ void ControllerMacroTabPage::buildUI()
     m_menu->hide();
     m_menu->clickHandle = [this](int choice) {
         const int row = m_menu->property("row").toInt();
-        m_menu->hide();
+        closeMenu();
         handleMenuChoice(row, Choice(choice));
     };
 
@@ -236,6 +240,8 @@ void ControllerMacroTabPage::rebuildKeys()
 {
     qDeleteAll(m_keyViews);
     m_keyViews.clear();
+    qDeleteAll(m_keyBadges);
+    m_keyBadges.clear();
     m_keyViewKeys.clear();
     if (!m_profile.keys || !m_profile.makeKeyView)
         return;
@@ -251,6 +257,14 @@ void ControllerMacroTabPage::rebuildKeys()
         v->setProperty("rightColumn", c.placement == right);
         v->setProperty("designY", c.k1.y());
         v->setAccessibleName(c.title);
+        // The key's title under its picture: what the key shows when its
+        // picture is missing, with its pick and macro mark.
+        auto *badge = new QLabel(c.title, this);
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+        badge->show();
+        badge->lower();
+        m_keyBadges.append(badge);
         v->clickHandle = [this, k](quint8) { selectKey(k); };
         v->show();
         m_keyViews.append(v);
@@ -272,6 +286,13 @@ void ControllerMacroTabPage::refreshKeyStates()
             v->currentState = m_key == m_keyViewKeys.at(i) ? KeyImageView::Selected : KeyImageView::Normal;
         }
         v->updateImage();
+        QLabel *badge = m_keyBadges.at(i);
+        const bool picked = m_key == m_keyViewKeys.at(i);
+        badge->setText(mark ? QStringLiteral("%1\nM%2").arg(v->accessibleName()).arg(*mark) : v->accessibleName());
+        badge->setStyleSheet(QStringLiteral("QLabel { color: white; font-size: 11px; border-radius: 6px;"
+                                            " border: 1px solid %1; background: %2; }")
+                                 .arg(picked ? QStringLiteral("#80D5FF") : QStringLiteral("#8C8C8C"),
+                                      mark ? QStringLiteral("#296785") : QStringLiteral("#1E1E1E")));
     }
 }
 
@@ -325,6 +346,8 @@ void ControllerMacroTabPage::layoutPanel()
         const int y = std::max(0, int(v->property("designY").toDouble()) - 237);
         v->setGeometry(x, y, kKeySize, kKeySize);
     }
+    for (qsizetype i = 0; i < m_keyBadges.size() && i < m_keyViews.size(); ++i)
+        m_keyBadges.at(i)->setGeometry(m_keyViews.at(i)->geometry());
 }
 
 // ---- Menu ----
@@ -345,6 +368,44 @@ void ControllerMacroTabPage::showMacroMenu(int row, float offsetY)
     m_menu->show();
     m_menu->raise();
     m_menu->reloadData();
+    qApp->installEventFilter(this);
+}
+
+void ControllerMacroTabPage::closeMenu()
+{
+    qApp->removeEventFilter(this);
+    m_menu->hide();
+}
+
+bool ControllerMacroTabPage::eventFilter(QObject *watched, QEvent *event)
+{
+    // A press or a wheel turn outside the menu, or Esc, closes it; the event
+    // goes on as usual.
+    if (m_menu->isVisible()) {
+        QPointF global;
+        bool outside = false;
+        if (event->type() == QEvent::MouseButtonPress) {
+            global = static_cast<QMouseEvent *>(event)->globalPosition();
+            outside = true;
+        } else if (event->type() == QEvent::Wheel) {
+            global = static_cast<QWheelEvent *>(event)->globalPosition();
+            outside = true;
+        } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            closeMenu();
+            return true;
+        }
+        if (outside && !m_menu->rect().contains(m_menu->mapFromGlobal(global.toPoint())))
+            closeMenu();
+    } else {
+        qApp->removeEventFilter(this);
+    }
+    return FunctionTabPage::eventFilter(watched, event);
+}
+
+void ControllerMacroTabPage::tabHidden()
+{
+    closeMenu();
+    GamepadManager::shared().controlNeedStop = false;
 }
 
 void ControllerMacroTabPage::handleMenuChoice(int row, Choice choice)

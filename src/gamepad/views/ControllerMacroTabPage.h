@@ -59,6 +59,7 @@ public:
     ~ControllerMacroTabPage() override;
 
     void tabShown() override;
+    void tabHidden() override;
     void refreshFromModel() override;
     bool wantsInputPoll() const override { return false; }
 
@@ -71,6 +72,7 @@ public:
     // Opens the menu of list row `row`; a choice runs handleMenuChoice().
     void showMacroMenu(int row, float offsetY);
     void handleMenuChoice(int row, Choice choice);
+    void closeMenu();
     // The naming dialog of a new macro, then the editor.
     void createMacro();
     // The editor on list row `row`.
@@ -107,6 +109,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Change;
@@ -157,4 +160,5 @@ private:
     GamePadMacroRecordView *m_editor = nullptr;
     QList<KeyImageView *> m_keyViews;
     QList<int> m_keyViewKeys;
+    QList<QLabel *> m_keyBadges;
 };
