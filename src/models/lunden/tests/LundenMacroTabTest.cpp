@@ -13,10 +13,13 @@
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerMacroList.h"
 #include "gamepad/views/ControllerMacroTabPage.h"
+#include "kit/ConfigTableView.h"
 #include "kit/PopTableView.h"
 #include "macro/GamePadMacroRecordView.h"
 #include "macro/LundenMacroCacheManager.h"
 #include "platform/Localizer.h"
+
+#include <QTest>
 
 #include <memory>
 
@@ -465,6 +468,88 @@ TEST_F(LundenMacroTabTest, MenuTitlesFollowThePickedButton)
     page->showMacroMenu(0, 0);
     EXPECT_EQ(page->menu()->datas[0].first, L(QStringLiteral("移除")));
     EXPECT_EQ(page->menu()->datas.size(), 4);
+}
+
+TEST_F(LundenMacroTabTest, AFailedWriteIsShownAndChangesNothing)
+{
+    seedActive({macro(QStringLiteral("M1"), steps(2, 1), mask(LundenKeyType::Key_A), 0x0000)});
+    cache().addMacro(macro(QStringLiteral("New"), steps(1, 5)), M::switchMode);
+    open();
+    const QByteArray blockBefore = lunden->block();
+    const auto memoryBefore = memoryTable();
+    QList<bool> ended;
+    QObject::connect(page.get(), &ControllerMacroTabPage::changeEnded, [&ended](bool ok) { ended << ok; });
+    struct Case {
+        const char *name;
+        Choice choice;
+        const char *row;
+    };
+    const Case cases[] = {{"enable", Choice::enableOrRemove, "New"}, {"delete", Choice::remove, "M1"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ended.clear();
+        messages.clear();
+        lunden->resetAnswerCount();
+        lunden->setErrorAnswer(1);
+        page->selectKey(int(LundenKeyType::Key_B));
+        choose(QString::fromLatin1(c.row), c.choice);
+        EXPECT_EQ(ended, QList<bool>({false}));
+        EXPECT_EQ(messages.size(), 1);
+        EXPECT_EQ(lunden->saveCount(), 0);
+        EXPECT_EQ(lunden->block(), blockBefore);
+        EXPECT_EQ(memoryTable(), memoryBefore);
+        EXPECT_EQ(names(page->list()->rows()), QStringList({"M1", "New"}));
+        lunden->setErrorAnswer(0);
+        scheduler.runUntilIdle();
+    }
+}
+
+TEST_F(LundenMacroTabTest, ANewMacroIsNamedOnceRecordedAndCached)
+{
+    seedActive({macro(QStringLiteral("M1"), steps(2, 1), mask(LundenKeyType::Key_A), 0x0000)});
+    open();
+    page->createMacro();
+    ASSERT_TRUE(page->dialog());
+    EXPECT_EQ(page->dialog()->names, QStringList({"M1"}));
+    page->dialog()->resultHandle(QString(), CreateConfigType::Macro); // cancelled
+    EXPECT_TRUE(page->editor()->isHidden());
+
+    page->newMacroNamed(QStringLiteral("M1"));
+    EXPECT_EQ(messages.last(), L(QStringLiteral("名称不能重复")));
+    EXPECT_TRUE(page->editor()->isHidden());
+
+    page->newMacroNamed(QStringLiteral("Fresh"));
+    GamePadMacroRecordView *e = page->editor();
+    ASSERT_FALSE(e->isHidden());
+    EXPECT_EQ(e->model.model.nameText(), "Fresh");
+    EXPECT_FALSE(e->model.isActive);
+    LundenMacroDataModel recorded = e->model;
+    recorded.lundenDatas = steps(3, 7);
+    e->loadMacro(recorded); // as if recorded
+    const auto saved = e->editedMacro().lundenDatas;
+    ASSERT_FALSE(saved.isEmpty());
+    e->saveMacro();
+    scheduler.runUntilIdle();
+    const auto cached = cache().macros(M::switchMode);
+    ASSERT_EQ(cached.size(), 1);
+    EXPECT_EQ(cached[0].model.nameText(), "Fresh");
+    EXPECT_EQ(cached[0].lundenDatas, saved);
+    EXPECT_EQ(names(page->list()->rows()), QStringList({"M1", "Fresh"}));
+    EXPECT_TRUE(lunden->requests().isEmpty());
+}
+
+TEST_F(LundenMacroTabTest, TheMoreButtonOpensTheMenuWhichEscCloses)
+{
+    seedActive({macro(QStringLiteral("M1"), steps(2, 1), mask(LundenKeyType::Key_A), 0x0000)});
+    open();
+    page->show();
+    ASSERT_EQ(page->list()->moreCells().size(), 1);
+    page->list()->moreCells()[0]->clickHandle();
+    EXPECT_TRUE(page->menu()->isVisible());
+    EXPECT_EQ(page->menu()->datas.size(), 4);
+    QTest::keyClick(page.get(), Qt::Key_Escape);
+    EXPECT_FALSE(page->menu()->isVisible());
+    EXPECT_TRUE(lunden->requests().isEmpty());
 }
 
 TEST(ControllerMacroListMerge, RowsFromControllerAndCache)
