@@ -499,25 +499,9 @@ void ControllerMacroTabPage::enableOrRemove(int index)
         macro.offset = 0;
         macro.keyMap = 0;
     }
-    const QList<RecordMacroContent> records = activeRecords(m_list->rows());
-    const auto binding = ControllerMacroTransfer::bind(macro, int(row.lundenDatas.size()), isNew, records, mask,
-                                                       remove, false);
-    if (!binding)
-        return finishChange(false, binding.error());
     rows.removeIf([&row](const LundenMacroDataModel &r) { return sameName(r, row); });
     rows.append(row);
-    const QList<RecordMacroContent> table = binding->records;
-    if (!syncing())
-        return tableChanged(table, rows, false, false);
-    m_transfer->writeMacro(macro, row.lundenDatas, isNew, records, mask, remove, false,
-                           [self, table, rows](const ControllerMacroTransfer::WriteOutcome &r) {
-                               if (!self)
-                                   return;
-                               debugLog() << "result = " << (r ? "true" : "false");
-                               if (!r)
-                                   return self->finishChange(false, r.error());
-                               self->tableChanged(table, rows, true, true);
-                           });
+    writeMacroThen(macro, row.lundenDatas, isNew, activeRecords(m_list->rows()), mask, remove, false, rows, true);
 }
 
 void ControllerMacroTabPage::tableChanged(const QList<RecordMacroContent> &records,
@@ -552,6 +536,30 @@ void ControllerMacroTabPage::tableChanged(const QList<RecordMacroContent> &recor
         if (reread || self->m_walkAgain)
             self->readMacros();
     });
+}
+
+void ControllerMacroTabPage::writeMacroThen(const RecordMacroContent &macro, const QList<RecordContent> &steps,
+                                            bool isNew, const QList<RecordMacroContent> &records, quint32 key,
+                                            bool unbind, bool keepOffset, const QList<LundenMacroDataModel> &rows,
+                                            bool reread)
+{
+    const auto binding = ControllerMacroTransfer::bind(macro, int(steps.size()), isNew, records, key, unbind,
+                                                       keepOffset);
+    if (!binding)
+        return finishChange(false, binding.error());
+    const QList<RecordMacroContent> table = binding->records;
+    if (!syncing())
+        return tableChanged(table, rows, false, false);
+    QPointer<ControllerMacroTabPage> self(this);
+    m_transfer->writeMacro(macro, steps, isNew, records, key, unbind, keepOffset,
+                           [self, table, rows, reread](const ControllerMacroTransfer::WriteOutcome &r) {
+                               if (!self)
+                                   return;
+                               debugLog() << "result = " << (r ? "true" : "false");
+                               if (!r)
+                                   return self->finishChange(false, r.error());
+                               self->tableChanged(table, rows, true, reread);
+                           });
 }
 
 void ControllerMacroTabPage::writeTableThen(const QList<RecordMacroContent> &records,
@@ -732,32 +740,10 @@ void ControllerMacroTabPage::macroEdited(const LundenMacroDataModel &edited, con
     // The macro keeps the buttons it is bound to and its region.
     QList<LundenMacroDataModel> rows = m_list->rows();
     for (LundenMacroDataModel &r : rows)
-        if (sameName(r, edited))
+        if (sameName(r, edited)) {
             r.lundenDatas = edited.lundenDatas;
-    const QList<RecordMacroContent> records = activeRecords(rows);
-    RecordMacroContent macro = before.model;
-    macro.cyclesNum = edited.model.cyclesNum;
-    macro.intervalMs = edited.model.intervalMs;
-    const auto binding = ControllerMacroTransfer::bind(macro, int(edited.lundenDatas.size()), false, records, 0,
-                                                       true, true);
-    if (!binding)
-        return finishChange(false, binding.error());
-    QList<RecordMacroContent> table = binding->records;
-    for (RecordMacroContent &r : table)
-        if (r.name == macro.name) {
-            r.cyclesNum = macro.cyclesNum;
-            r.intervalMs = macro.intervalMs;
+            r.model.cyclesNum = edited.model.cyclesNum;
+            r.model.intervalMs = edited.model.intervalMs;
         }
-    if (!syncing())
-        return tableChanged(table, rows, false, false);
-    QPointer<ControllerMacroTabPage> self(this);
-    m_transfer->writeMacro(macro, edited.lundenDatas, false, table, 0, true, true,
-                           [self, table, rows](const ControllerMacroTransfer::WriteOutcome &r) {
-                               if (!self)
-                                   return;
-                               debugLog() << "result = " << (r ? "true" : "false");
-                               if (!r)
-                                   return self->finishChange(false, r.error());
-                               self->tableChanged(table, rows, true, false);
-                           });
+    writeMacroThen(before.model, edited.lundenDatas, false, activeRecords(rows), 0, true, true, rows, false);
 }

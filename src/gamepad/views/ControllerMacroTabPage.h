@@ -134,6 +134,12 @@ private:
     // when `reread`, read back.
     void tableChanged(const QList<RecordMacroContent> &records, const QList<LundenMacroDataModel> &rows,
                       bool written, bool reread);
+    // Binds (or unbinds) `key` for `macro` in `records` and, when syncing,
+    // writes the table, the macro's region and its steps; then the new
+    // table is kept (tableChanged, with `rows` giving the macros' steps).
+    void writeMacroThen(const RecordMacroContent &macro, const QList<RecordContent> &steps, bool isNew,
+                        const QList<RecordMacroContent> &records, quint32 key, bool unbind, bool keepOffset,
+                        const QList<LundenMacroDataModel> &rows, bool reread);
     // Writes the slot's bind table when syncing, then `then` (written or
     // kept in memory only); a failed write ends the change.
     void writeTableThen(const QList<RecordMacroContent> &records, std::function<void(bool written)> then);
