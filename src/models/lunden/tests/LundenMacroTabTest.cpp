@@ -451,7 +451,11 @@ TEST_F(LundenMacroTabTest, OneMacroWalkAtATime)
     ASSERT_EQ(page->activeMacros().size(), 2);
     EXPECT_EQ(page->activeMacros()[0].lundenDatas, steps(7, 1));
     EXPECT_EQ(page->macroMark(int(LundenKeyType::Key_B)), 2);
+    // The input poll rests while the tab is shown and resumes when it is hidden.
     EXPECT_TRUE(GamepadManager::shared().controlNeedStop);
+    EXPECT_FALSE(page->wantsInputPoll());
+    page->tabHidden();
+    EXPECT_FALSE(GamepadManager::shared().controlNeedStop);
 }
 
 TEST_F(LundenMacroTabTest, MenuTitlesFollowThePickedButton)
@@ -550,6 +554,24 @@ TEST_F(LundenMacroTabTest, TheMoreButtonOpensTheMenuWhichEscCloses)
     QTest::keyClick(page.get(), Qt::Key_Escape);
     EXPECT_FALSE(page->menu()->isVisible());
     EXPECT_TRUE(lunden->requests().isEmpty());
+}
+
+TEST_F(LundenMacroTabTest, ChineseCopyNamesCountTheirTwoCharacterSuffix)
+{
+    Localizer::instance()->setLanguage(QStringLiteral("zh-Hans"));
+    const QString thirteen(13, QLatin1Char('c'));
+    const QString fourteen(14, QLatin1Char('d'));
+    cache().addMacro(macro(thirteen, steps(1, 1)), M::switchMode);
+    cache().addMacro(macro(fourteen, steps(1, 1)), M::switchMode);
+    open();
+    choose(fourteen, Choice::copy);
+    const QStringList shown = messages;
+    choose(thirteen, Choice::copy);
+    const auto cached = names(cache().macros(M::switchMode));
+    Localizer::instance()->setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(shown, QStringList({QStringLiteral("文件名过长")}));
+    EXPECT_TRUE(cached.contains(thirteen + QStringLiteral("副本")));
+    EXPECT_EQ(cached.size(), 3);
 }
 
 TEST(ControllerMacroListMerge, RowsFromControllerAndCache)
