@@ -15,6 +15,12 @@
 #include "gamepad/views/GamepadConfigTableView.h"
 #include "kit/PopTableView.h"
 #include "macro/LundenCacheManager.h"
+#include "models/lunden/LundenKeyCatalogue.h"
+#include "device/GamepadManager.h"
+#include "device/KData.h"
+#include "gamepad/KSaveGamepadData.h"
+#include "gamepad/views/ControllerMacroTabPage.h"
+#include "macro/LundenMacroCacheManager.h"
 
 #include <QApplication>
 #include <QDir>
@@ -251,4 +257,45 @@ TEST_F(Screenshots, LundenProfilePage)
     h->settle();
     EXPECT_TRUE(page->popTb->isVisible());
     save(h->window(), QStringLiteral("lunden-profiles-menu"));
+}
+
+// The Lunden macro tab with a picked button, a macro bound to it and a
+// cached one, and the macro editor opened on the bound macro.
+TEST_F(Screenshots, LundenMacroTab)
+{
+    plug("lunden");
+    GamepadManager::shared().currentPlatform = GamepadMode::switchMode;
+    GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
+    KSaveGamepadData::shared().currentGamepadConfig = GamepadSlotConfig::defaultConfig(GamepadMode::switchMode);
+    KSaveKeyData::shared().isNeedSync = false;
+    auto &cache = LundenMacroCacheManager::shared();
+    LundenMacroDataModel cached;
+    cached.model.setNameText(QStringLiteral("Combo"));
+    cached.model.cyclesNum = 1;
+    cached.lundenDatas = {RecordContent{30, 1, 0, 0x8080, 0x8080}, RecordContent{60, 0, 0, 0x8080, 0x8080}};
+    cache.saveMacros({cached}, GamepadMode::switchMode);
+
+    QWidget host;
+    host.resize(1100, 640);
+    std::unique_ptr<FunctionTabPage> made(
+        FunctionTabPages::make(QStringLiteral("lunden"), FunctionType::lundenMacro, &host));
+    auto *tab = qobject_cast<ControllerMacroTabPage *>(made.get());
+    ASSERT_NE(tab, nullptr);
+    tab->setGeometry(host.rect());
+    host.show();
+    tab->tabShown();
+    h->settle();
+    tab->selectKey(int(LundenKeyType::Key_A));
+    tab->handleMenuChoice(0, ControllerMacroTabPage::Choice::enableOrRemove);
+    h->settle();
+    save(&host, QStringLiteral("lunden-macro-tab"));
+
+    tab->editMacro(0);
+    h->settle();
+    save(&host, QStringLiteral("lunden-macro-editor"));
+    made.reset();
+    cache.saveMacros({}, GamepadMode::switchMode);
+    KSaveKeyData::shared().isNeedSync = true;
+    GamepadManager::shared().currentKey = KeyMap::K_N;
+    GamepadManager::shared().controlNeedStop = false;
 }
