@@ -115,13 +115,13 @@ void ControllerTabPage::reachable(QWidget *control, const QString &name)
 }
 
 int ControllerTabPage::layoutPictureAndSliders(QWidget *picture, QSize size, int top, QWidget *first,
-                                               QWidget *second)
+                                               QWidget *second, int rowHeight)
 {
     const int pictureLeft = width() / 2 + 164 - size.width() / 2;
     picture->setGeometry(pictureLeft, top, size.width(), size.height());
     const int left = std::max(20, pictureLeft - 92 - 280);
-    first->setGeometry(left, 20, 280, 60);
-    second->setGeometry(left, 20 + 60 + 38, 280, 60);
+    first->setGeometry(left, 20, 280, rowHeight);
+    second->setGeometry(left, 20 + rowHeight + 38, 280, rowHeight);
     return left;
 }
 

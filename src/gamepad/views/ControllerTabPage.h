@@ -69,10 +69,11 @@ protected:
     void reachable(QWidget *control, const QString &name);
     // Lays out the tabs' common frame: the controller picture (`size`,
     // `top` below the page's top, its centre 164 right of the page's
-    // centre) and two 280 x 60 slider rows 20 below the page's top and 38
-    // apart, their right edge 92 left of the picture. Returns the rows'
-    // left edge.
-    int layoutPictureAndSliders(QWidget *picture, QSize size, int top, QWidget *first, QWidget *second);
+    // centre) and two slider rows 280 wide and `rowHeight` high, 20 below
+    // the page's top and 38 apart, their right edge 92 left of the
+    // picture. Returns the rows' left edge.
+    int layoutPictureAndSliders(QWidget *picture, QSize size, int top, QWidget *first, QWidget *second,
+                                int rowHeight = 60);
     // The completion of a field write: a failure shows as a toast.
     SlotFieldWriter::Done reportFailure();
 

@@ -15,6 +15,8 @@ namespace {
 constexpr int kPictureW = 569;
 constexpr int kPictureH = 372;
 constexpr int kHighlight = 150;
+// A level row with its numbers under the bar.
+constexpr int kLevelRowHeight = 70;
 
 QStringList highlightFrames()
 {
@@ -119,7 +121,8 @@ void VibrationTabPage::showMotors(bool left, bool right)
 void VibrationTabPage::resizeEvent(QResizeEvent *event)
 {
     ControllerTabPage::resizeEvent(event);
-    const int sliderLeft = layoutPictureAndSliders(controllerImg, {kPictureW, kPictureH}, 20, leftSliderView, rightSliderView);
+    const int sliderLeft = layoutPictureAndSliders(controllerImg, {kPictureW, kPictureH}, 20, leftSliderView, rightSliderView,
+                                                   kLevelRowHeight);
     const int pictureLeft = controllerImg->x();
     titleLb->setGeometry(sliderLeft, rightSliderView->geometry().bottom() + 1 + 50, 280, 50);
     // The highlights: 20 outside the picture's sides, 30 below its bottom.
