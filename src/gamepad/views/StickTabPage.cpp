@@ -111,19 +111,24 @@ StickTabPage::StickTabPage(const ControllerTabProfile &profile, QWidget *parent)
 
 void StickTabPage::refreshFromModel()
 {
+    // A write still waiting belongs to the profile shown before.
+    m_debouncer.cancel();
     const JoyParamsRecord &ranges = record().joystick;
     m_loading = true;
-    if (ranges.flag != 0) {
-        RangeSlider *sliders[2] = {leftSliderView->kSlider, rightSliderView->kSlider};
-        CircleView *rings[2] = {leftCircleView, rightCircleView};
-        for (int i = 0; i < 2; ++i) {
-            RangeSlider *s = sliders[i];
+    RangeSlider *sliders[2] = {leftSliderView->kSlider, rightSliderView->kSlider};
+    CircleView *rings[2] = {leftCircleView, rightCircleView};
+    for (int i = 0; i < 2; ++i) {
+        RangeSlider *s = sliders[i];
+        // A slot without stick ranges shows the full travel.
+        SelectionRange shown;
+        if (ranges.flag != 0) {
             const double span = s->maxValue - s->minValue;
             const auto knob = [&](quint8 b) { return span != 0 ? (b / 128.0 - s->minValue) / span : 0.0; };
-            s->setSelection({std::clamp(knob(ranges.range[i].startValue), 0.0, 1.0),
-                             std::clamp(knob(ranges.range[i].endValue), 0.0, 1.0)});
-            rangeChanged(s, rings[i]);
+            shown = {std::clamp(knob(ranges.range[i].startValue), 0.0, 1.0),
+                     std::clamp(knob(ranges.range[i].endValue), 0.0, 1.0)};
         }
+        s->setSelection(shown);
+        rangeChanged(s, rings[i]);
     }
     m_loading = false;
     showFeatures(currentFeatures());

@@ -92,16 +92,20 @@ void TriggerTabPage::applyPlatform()
 
 void TriggerTabPage::refreshFromModel()
 {
+    // A write still waiting belongs to the profile shown before.
+    m_debouncer.cancel();
     m_loading = true;
     applyPlatform();
     const TriggerParamsRecord &ranges = record().trigger;
-    if (ranges.flag != 0) {
-        RangeSlider *sliders[2] = {leftSliderView->kSlider, rightSliderView->kSlider};
-        CurvesView *curves[2] = {leftCurvesView, rightCurvesView};
-        for (int i = 0; i < 2; ++i) {
-            sliders[i]->setSelection({ranges.range[i].startValue / 255.0, ranges.range[i].endValue / 255.0});
-            rangeChanged(sliders[i], curves[i]);
-        }
+    RangeSlider *sliders[2] = {leftSliderView->kSlider, rightSliderView->kSlider};
+    CurvesView *curves[2] = {leftCurvesView, rightCurvesView};
+    for (int i = 0; i < 2; ++i) {
+        // A slot without trigger ranges shows the full travel.
+        SelectionRange shown;
+        if (ranges.flag != 0)
+            shown = {ranges.range[i].startValue / 255.0, ranges.range[i].endValue / 255.0};
+        sliders[i]->setSelection(shown);
+        rangeChanged(sliders[i], curves[i]);
     }
     m_loading = false;
     changeTriggerView->rightSwitch->setOn(currentFeatures() & B::swapTriggers);

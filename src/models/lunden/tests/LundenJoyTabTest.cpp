@@ -87,6 +87,18 @@ TEST_F(LundenJoyTabTest, NothingIsWrittenInTheFirstSecondNorAfterLeavingTheTab)
     page->tabHidden();
     wait(2000);
     EXPECT_TRUE(writes().isEmpty());
+
+    // So is one waiting when another profile comes in; a slot without
+    // stick ranges shows the full travel.
+    page->tabShown();
+    page->leftSliderView->kSlider->setSelection({0.3, 0.8});
+    wait(500);
+    record().joystick = {};
+    page->refreshFromModel();
+    wait(2000);
+    EXPECT_TRUE(writes().isEmpty());
+    EXPECT_EQ(page->leftSliderView->kSlider->selection(), (SelectionRange{0.0, 1.0}));
+    EXPECT_DOUBLE_EQ(page->leftCircleView->outerRadius, 72);
 }
 
 TEST_F(LundenJoyTabTest, StoredRangesAndSwitchesAreShown)
