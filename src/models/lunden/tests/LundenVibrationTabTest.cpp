@@ -2,6 +2,7 @@
 
 #include "gamepad/views/VibrationTabPage.h"
 #include "kit/AnimatedImageView.h"
+#include "kit/Hud.h"
 #include "kit/SliderRows.h"
 
 #include <QTest>
@@ -147,6 +148,28 @@ TEST_F(LundenVibrationTabTest, TriggersPlayTestsFromTheKeyReports)
     keyReport(quint32(KeyMap::K_L2), 128, 128, 128, 128, 255, 0);
     EXPECT_TRUE(tests().isEmpty());
     EXPECT_FALSE(page->leftHighlight->isAnimating());
+}
+
+} // namespace
+
+namespace {
+
+// A write the controller does not answer is shown, and the slot keeps the
+// level.
+TEST_F(LundenVibrationTabTest, AnUnansweredWriteIsShown)
+{
+    VibrationTabPage *page = openVibration();
+    ASSERT_NE(page, nullptr);
+    QStringList toasts;
+    QObject::connect(Hud::shared(), &Hud::toastShown, page, [&toasts](const QString &m) { toasts.append(m); });
+    lunden->setAnswerLimit(0);
+    lunden->resetAnswerCount();
+    ASSERT_EQ(page->leftSliderView->sliderValue, 5);
+    QTest::keyClick(page->leftSliderView->slider, Qt::Key_Left);
+    wait(20000);
+    EXPECT_EQ(toasts.size(), 1);
+    EXPECT_FLOAT_EQ(record().rumble.zoomOut[0], 0.8f);
+    EXPECT_TRUE(sent().isEmpty() || !isSave(sent().last()));
 }
 
 } // namespace
