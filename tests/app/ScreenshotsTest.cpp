@@ -21,6 +21,10 @@
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerMacroTabPage.h"
 #include "macro/LundenMacroCacheManager.h"
+#include "gamepad/views/StickTabPage.h"
+#include "gamepad/views/TriggerTabPage.h"
+#include "gamepad/views/VibrationTabPage.h"
+#include "kit/AnimatedImageView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -298,4 +302,65 @@ TEST_F(Screenshots, LundenMacroTab)
     KSaveKeyData::shared().isNeedSync = true;
     GamepadManager::shared().currentKey = KeyMap::K_N;
     GamepadManager::shared().controlNeedStop = false;
+}
+
+// The Lunden's stick, trigger and vibration tabs, as the family registers
+// them, on a page-coloured host the size of the function page's content,
+// with the controller connected and some live input shown.
+TEST_F(Screenshots, LundenStickTriggerVibrationTabs)
+{
+    plug("lunden");
+    GamepadManager &gm = GamepadManager::shared();
+    gm.currentPlatform = GamepadMode::dinputMode;
+    gm.currentSlot = ConfigSlotState::configSlot1;
+    KSaveKeyData::shared().isNeedSync = false;
+    GamepadSlotConfig &slot = KSaveGamepadData::shared().currentGamepadConfig;
+    slot = GamepadSlotConfig::defaultConfig(GamepadMode::dinputMode);
+    slot.joystick.flag = 0x20200911;
+    slot.joystick.range[0] = {13, 115};
+    slot.joystick.range[1] = {0, 128};
+    slot.trigger.flag = 0x20200911;
+    slot.trigger.range[0] = {26, 230};
+    slot.trigger.range[1] = {0, 255};
+    slot.specialFeature.feature = SpecialFeatureBits::invertRightY;
+    slot.rumble.zoomOut = {0.6f, 1.0f};
+
+    struct Case {
+        FunctionType type;
+        const char *name;
+    };
+    const Case cases[] = {{FunctionType::lundenJoy, "lunden-sticks"},
+                          {FunctionType::lundenTrigger, "lunden-triggers"},
+                          {FunctionType::lundenVibration, "lunden-vibration"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget host;
+        host.setObjectName(QStringLiteral("tabHost"));
+        host.setStyleSheet(QStringLiteral("#tabHost { background: #1C1D21; }"));
+        host.setAttribute(Qt::WA_StyledBackground);
+        host.resize(1100, 600);
+        FunctionTabPage *tab = FunctionTabPages::make(QStringLiteral("lunden"), c.type, &host);
+        ASSERT_NE(tab, nullptr);
+        tab->setGeometry(host.rect());
+        host.show();
+        tab->tabShown();
+        h->settle();
+        if (auto *sticks = qobject_cast<StickTabPage *>(tab)) {
+            EXPECT_TRUE(sticks->controllerImg->hasImage());
+            sticks->leftStickMoved(200, 60);
+            sticks->rightStickMoved(90, 160);
+        } else if (auto *triggers = qobject_cast<TriggerTabPage *>(tab)) {
+            EXPECT_TRUE(triggers->controllerImg->hasImage());
+            triggers->triggersMoved(160, 90);
+        } else if (auto *vibration = qobject_cast<VibrationTabPage *>(tab)) {
+            EXPECT_TRUE(vibration->controllerImg->hasImage());
+            vibration->tester().buttonChanged(QStringLiteral("L2"), true);
+            EXPECT_TRUE(vibration->leftHighlight->isAnimating());
+        }
+        h->settle();
+        save(&host, QString::fromLatin1(c.name));
+        tab->tabHidden();
+    }
+    KSaveKeyData::shared().isNeedSync = true;
+    gm.currentPlatform = GamepadMode::none;
 }
