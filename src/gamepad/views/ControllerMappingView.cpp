@@ -14,6 +14,8 @@
 #include "platform/Logging.h"
 
 #include <QKeyEvent>
+
+#include <algorithm>
 #include <QPointer>
 
 namespace {
@@ -32,6 +34,11 @@ constexpr int kKeyColumnGap = 72;
 constexpr int kColumnOffset = 296;
 constexpr double kDesignTop = 217;
 constexpr double kDesignRight = 836;
+// The height the layout is drawn for (the side buttons' bottom and a
+// margin); a shorter tab moves everything up by at most kMaxLift and keeps
+// the side buttons inside.
+constexpr int kDesignHeight = 465;
+constexpr int kMaxLift = 34;
 
 bool isLeft(KeyPlacement p) { return p == KeyPlacement::frontLeft || p == KeyPlacement::backLeft; }
 bool isBack(KeyPlacement p) { return p == KeyPlacement::backLeft || p == KeyPlacement::backRight; }
@@ -178,9 +185,11 @@ void ControllerMappingView::resizeEvent(QResizeEvent *event)
 void ControllerMappingView::layoutViews()
 {
     const int x = width() / 2;
-    const QRect picture(x - kPictureWidth / 2, kPictureTop, kPictureWidth, kPictureHeight);
+    const int dy = std::clamp(height() - kDesignHeight, -kMaxLift, 0);
+    const QRect picture(x - kPictureWidth / 2, kPictureTop + dy, kPictureWidth, kPictureHeight);
     controllerImg->setGeometry(picture);
-    const int buttonTop = picture.bottom() + 1 + kSideButtonGap;
+    const int buttonTop = std::max(std::min(picture.bottom() + 1 + kSideButtonGap, height() - kSideButtonHeight - 2),
+                                   picture.bottom() + 1);
     frontBtn->setGeometry(x - kSideButtonCentre - kSideButtonWidth / 2, buttonTop, kSideButtonWidth, kSideButtonHeight);
     backBtn->setGeometry(x + kSideButtonCentre - kSideButtonWidth / 2, buttonTop, kSideButtonWidth, kSideButtonHeight);
 
@@ -188,18 +197,19 @@ void ControllerMappingView::layoutViews()
     for (auto it = m_views.cbegin(); it != m_views.cend(); ++it) {
         const KeyConfigInfo config = keys.keyConfig(it.key(), platform());
         const bool left = isLeft(it->placement);
-        const double y1 = config.k1.y() - kDesignTop;
+        const double top = kDesignTop - dy;
+        const double y1 = config.k1.y() - top;
         const int imageLeft = left ? picture.left() - kKeyColumnGap - kKeySize : picture.right() + 1 + kKeyColumnGap;
         it->image->setGeometry(imageLeft, int(y1) - kKeySize / 2, kKeySize, kKeySize);
 
         const double shift = left ? x - kColumnOffset : x + kColumnOffset - kDesignRight;
         const auto point = [&](QPointF p) {
-            return QPointF(p.x() > 0 ? p.x() + shift : p.x(), p.y() != 0 ? p.y() - kDesignTop : 0);
+            return QPointF(p.x() > 0 ? p.x() + shift : p.x(), p.y() != 0 ? p.y() - top : 0);
         };
         KLineView *line = it->line;
         line->setGeometry(rect());
         line->k1 = QPointF(left ? x - kColumnOffset : x + kColumnOffset, y1);
-        line->k2 = QPointF(config.k2.x() + shift, config.k2.y() - kDesignTop);
+        line->k2 = QPointF(config.k2.x() + shift, config.k2.y() - top);
         line->k3 = point(config.k3);
         line->k4 = point(config.k4);
         line->update();

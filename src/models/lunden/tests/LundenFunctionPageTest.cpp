@@ -328,7 +328,10 @@ TEST_F(LundenFunctionPageTest, EachSideShowsItsKeysAndPicture)
     // starts 16 beside it at the picture's middle height.
     KeyImageView *up = m->keyImage(quint8(LK::Key_Up));
     EXPECT_EQ(up->geometry().right() + 1, m->controllerImg->x() - 72);
-    EXPECT_EQ(m->lineView(quint8(LK::Key_Up))->k1, QPointF(m->width() / 2 - 296, 327 - 217));
+    const int lift = m->controllerImg->y() - 84; // a short tab moves the drawing up
+    EXPECT_LE(lift, 0);
+    EXPECT_EQ(m->lineView(quint8(LK::Key_Up))->k1, QPointF(m->width() / 2 - 296, 327 - 217 + lift));
+    EXPECT_LE(m->backBtn->geometry().bottom(), m->height());
     EXPECT_EQ(m->lineView(quint8(LK::Key_Right))->linePoints().size(), 4);
     EXPECT_EQ(m->lineView(quint8(LK::Key_A))->linePoints().size(), 2);
 
