@@ -155,7 +155,7 @@ void ControllerMappingView::buildKeys()
         const quint8 key = it.key();
         KeyImageView *image = m_profile.makeKeyImage(key, false, this);
         image->setObjectName(QStringLiteral("mouseKeyView_") + keys.keyName(key));
-        image->setAccessibleName(keys.keyConfig(key, platform()).title);
+        image->setAccessibleName(L(keys.keyConfig(key, platform()).title));
         image->setFocusPolicy(Qt::StrongFocus);
         QPointer<ControllerMappingView> self(this);
         image->clickHandle = [self](quint8 k) {
