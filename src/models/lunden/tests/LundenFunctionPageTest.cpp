@@ -22,6 +22,7 @@
 #include "gamepad/views/CustomImageView.h"
 #include "gamepad/views/FunctionTabPage.h"
 #include "kit/FunctionBtnView.h"
+#include "kit/Hud.h"
 #include "kit/KImageView.h"
 #include "kit/KTextButtons.h"
 #include "kit/LineViews.h"
@@ -563,6 +564,40 @@ TEST_F(LundenFunctionPageTest, TheTabBarReportsEveryClickAndMarksOneTab)
     for (FunctionBtnView *b : bar.btnArr)
         selected += b->isSelec() ? 1 : 0;
     EXPECT_EQ(selected, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LundenFunctionPageTest, ARefusedWriteIsShownAndNotSavedAndTheKeyboardOpensTheChooser)
+{
+    ASSERT_TRUE(open());
+    scheduler.runUntilIdle(2000);
+    lunden->clearRecorded();
+    lunden->resetAnswerCount();
+    lunden->setErrorAnswer(1);
+    const int saves = lunden->saveCount();
+    QStringList toasts;
+    QObject::connect(Hud::shared(), &Hud::toastShown, [&](const QString &m) { toasts.append(m); });
+    std::optional<SlotFieldWriter::Result> ended;
+    QObject::connect(mapping(), &ControllerMappingView::remapFinished,
+                     [&](const SlotFieldWriter::Result &r) { ended = r; });
+
+    // Space on a focused key picture opens the chooser; Enter on a tile picks.
+    KeyImageView *a = mapping()->keyImage(quint8(LK::Key_A));
+    QTest::keyClick(a, Qt::Key_Space);
+    ASSERT_NE(mapping()->chooser(), nullptr);
+    QTest::keyClick(mapping()->chooser()->tileFor(quint8(LK::Key_X)), Qt::Key_Return);
+    scheduler.runUntilIdle(10000);
+
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_FALSE(ended->has_value());
+    EXPECT_EQ(lunden->saveCount(), saves) << "no save after a refused write";
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_EQ(toasts.first(), L(ended->error()));
+    // The profile in memory holds the choice all the same.
+    EXPECT_EQ(mapping()->keyImage(quint8(LK::Key_A))->baseImageName, QStringLiteral("mapping_X_"));
 }
 
 } // namespace
