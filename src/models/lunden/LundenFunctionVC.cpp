@@ -238,6 +238,8 @@ void LundenFunctionVC::installHandlers()
 void LundenFunctionVC::showEvent(QShowEvent *event)
 {
     BaseVC::showEvent(event);
+    // The opener may have put the profile in place after making the page.
+    showConfigName();
     functionType = FunctionType::lundenMapping;
     if (topView)
         topView->select(functionType);
