@@ -5,8 +5,11 @@
 #include "app/PavlinSettingVC.h"
 #include "app/RootConfigView.h"
 #include "app/RootVC.h"
+#include "device/GamepadManager.h"
+#include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "device/SDeviceType.h"
+#include "gamepad/KSaveGamepadData.h"
 #include "kit/KImageView.h"
 #include "kit/KTextButtons.h"
 #include "models/legacy_receivers/LegacyReceiverPages.h"
@@ -363,4 +366,37 @@ TEST_F(Screenshots, LundenStickTriggerVibrationTabs)
     }
     KSaveKeyData::shared().isNeedSync = true;
     gm.currentPlatform = GamepadMode::none;
+}
+
+// The Lunden function page on its mapping tab, opened over the home page
+// for the emulated controller's active profile, and the key chooser over it.
+TEST_F(Screenshots, LundenFunctionPage)
+{
+    ModelRegistry::registerPages();
+    EmulatedDevice *d = h->makeDevice(QStringLiteral("lunden"));
+    h->plug(d);
+    h->settle();
+    GamepadManager::shared().currentPlatform = GamepadMode::switchMode;
+    KSaveKeyData::shared().isNeedSync = true;
+    KSaveGamepadData::shared().currentGamepadConfig = GamepadSlotConfig::defaultConfig(GamepadMode::switchMode);
+    KSaveGamepadData::shared().currentGamepadConfig.fileName = ConfigFileName::fromText(QStringLiteral("Profile 1"));
+    RootVC *root = home();
+    root->presentChildPage(QStringLiteral("LundenFunctionVC"), {}, [root](BaseVC *page) {
+        page->dismissHandler = [root] { root->closeChildPage(); };
+    });
+    h->settle();
+    BaseVC *page = root->currentChildViewController.data();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->objectName(), QStringLiteral("LundenFunctionVC"));
+    save(h->window(), QStringLiteral("lunden-function-mapping"));
+
+    auto *key = page->findChild<QWidget *>(QStringLiteral("mouseKeyView_Key_A"));
+    ASSERT_NE(key, nullptr);
+    QTest::mouseClick(key, Qt::LeftButton);
+    h->settle();
+    ASSERT_NE(page->findChild<QWidget *>(QStringLiteral("chooseKeyView")), nullptr);
+    save(h->window(), QStringLiteral("lunden-function-chooser"));
+    page->dismiss();
+    h->settle();
+    GamepadManager::shared().currentPlatform = GamepadMode::none;
 }

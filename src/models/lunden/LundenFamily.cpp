@@ -6,6 +6,7 @@
 
 #include "app/ModelRegistry.h"
 #include "app/PageFactory.h"
+#include "models/lunden/LundenFunctionVC.h"
 #include "models/lunden/LundenUpdateVC.h"
 #include "models/lunden/LundenConfigVC.h"
 #include "platform/Localizer.h"
@@ -140,6 +141,7 @@ void queryOthers(const std::shared_ptr<HomeQuery> &ctx)
 void registerUpdatePage()
 {
     PageFactory::registerPage(QStringLiteral("LundenUpdateVC"), [] { return new LundenUpdateVC; });
+    LundenFunctionVC::registerPage();
 }
 
 const bool othersRegistered = ModelRegistry::add({

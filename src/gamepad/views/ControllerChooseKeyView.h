@@ -1,0 +1,71 @@
+#pragma once
+
+#include "kit/OverlayView.h"
+
+#include <QList>
+#include <QRect>
+
+#include <functional>
+
+class KBackTextImgButton;
+class KeyImageView;
+
+// The pop-up grid in which the user picks the function a controller key is
+// to send, shared by the controller families (each gives its keys and how
+// a tile is drawn). It covers its parent (following its size) on a
+// "#171717" ground and takes every click, so nothing reaches the page
+// below. The tiles are 50 x 50, six to a row, 20 apart, the grid centred
+// horizontally and lying 30 above the middle; the tile of the key being
+// edited carries the dot (makeDotView) near its bottom edge.
+//
+// Clicking a tile (or Space or Enter on it) calls clickHandle once with its
+// key and closes the chooser; the back button or Esc closes it without a
+// choice. A closed chooser hides and deletes itself; it is never reused.
+class ControllerChooseKeyView : public OverlayView
+{
+    Q_OBJECT
+public:
+    using TileMaker = std::function<KeyImageView *(quint8 key, QWidget *parent)>;
+    using Namer = std::function<QString(quint8 key)>;
+
+    // `keys` in tile order; `markedKey` the key being edited (it may not
+    // be offered: then no tile carries the dot). Placed over `parent`.
+    ControllerChooseKeyView(const QList<quint8> &keys, quint8 markedKey, const TileMaker &makeTile,
+                            const Namer &keyName, QWidget *parent);
+
+    const QList<quint8> items;
+    const quint8 markedKey;
+    std::function<void(quint8 key)> clickHandle;
+    QWidget *dotView = nullptr;
+    KBackTextImgButton *backBtn = nullptr;
+
+    QList<KeyImageView *> tiles() const { return m_tiles; }
+    KeyImageView *tileFor(quint8 key) const;
+    // Where tile `i` lies in a chooser of `size`.
+    static QRect tileRect(int i, QSize size);
+    // The mark of the edited key: a white 4 x 4 view with rounded corners.
+    static QWidget *makeDotView(QWidget *parent);
+
+    // The back button's action: closes without a choice.
+    void backClicked() { dismiss(); }
+    // Closes the chooser (once).
+    void dismiss();
+
+signals:
+    // The chooser closed (with or without a choice).
+    void dismissed();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void layoutItems();
+    void choose(quint8 key);
+
+    QList<KeyImageView *> m_tiles;
+    bool m_dismissed = false;
+};

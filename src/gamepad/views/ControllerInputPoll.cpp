@@ -1,0 +1,61 @@
+#include "gamepad/views/ControllerInputPoll.h"
+
+#include "device/GamepadCustomCommand.h"
+#include "device/GamepadDevice.h"
+#include "device/GamepadManager.h"
+#include "device/HIDManager.h"
+
+#include <QLabel>
+
+ControllerInputPoll::ControllerInputPoll(QObject *page) : QObject(page)
+{
+    m_timer.setSingleShot(false);
+    m_timer.setInterval(intervalMs);
+    m_timer.setCallback([this] { tick(); });
+    m_delay.setSingleShot(true);
+    m_delay.setCallback([this] {
+        tick();
+        m_timer.start(intervalMs);
+    });
+}
+
+void ControllerInputPoll::start(int delayMs)
+{
+    stop();
+    m_delay.start(delayMs);
+}
+
+void ControllerInputPoll::stop()
+{
+    m_delay.stop();
+    m_timer.stop();
+}
+
+bool ControllerInputPoll::pollConnectedController()
+{
+    if (GamepadManager::shared().controlNeedStop)
+        return false;
+    HIDManager *hub = HIDManager::shared();
+    if (!hub || !hub->connectedGamepadDevice || hub->connectedGamepadDevice->isRemoved())
+        return false;
+    return hub->connectedGamepadDevice->sendThrottledModeReport(GamepadCustomCommand::customReadKeysAndJoyCmd);
+}
+
+void ControllerInputPoll::tick()
+{
+    if (paused && paused())
+        return;
+    pollConnectedController();
+}
+
+QLabel *makeFunctionTitleLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    QFont font = label->font();
+    font.setPixelSize(20);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
+    return label;
+}

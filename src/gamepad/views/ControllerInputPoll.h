@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/Scheduler.h"
+
+#include <QObject>
+
+#include <functional>
+
+class QLabel;
+class QWidget;
+
+// The live-input poll of a controller's function page: every 50 ms it asks
+// the connected controller for its key, stick and trigger state (header
+// command 3, parameter 1), unless GamepadManager::controlNeedStop is set
+// (a tab page is writing) or the page's own `paused` says so. No
+// controller connected: the tick sends nothing. The poll belongs to its
+// page (a child object): it stops when the page closes and never keeps it
+// alive. Runs on the Scheduler, GUI thread.
+class ControllerInputPoll : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int intervalMs = 50;
+
+    explicit ControllerInputPoll(QObject *page);
+
+    // Asked at each tick; true skips it.
+    std::function<bool()> paused;
+
+    // Starts ticking after `delayMs` (the first tick at once when 0);
+    // replaces a running or waiting poll.
+    void start(int delayMs = 0);
+    void stop();
+    // Ticking, or waiting to start.
+    bool isActive() const { return m_timer.isActive() || m_delay.isActive(); }
+    bool isTicking() const { return m_timer.isActive(); }
+
+    // One tick: the live-input request to the connected controller unless
+    // controlNeedStop is set. True when a request was written.
+    static bool pollConnectedController();
+
+private:
+    void tick();
+
+    SchedulerTimer m_timer;
+    SchedulerTimer m_delay;
+};
+
+// The function pages' header label: left-aligned, 20 points, white on a
+// clear background, not editable.
+QLabel *makeFunctionTitleLabel(const QString &text, QWidget *parent);

@@ -1,0 +1,63 @@
+#include "gamepad/views/FunctionTopView.h"
+
+#include "kit/FunctionBtnView.h"
+
+FunctionTopView::FunctionTopView(const QList<FunctionType> &tabs, QWidget *parent) : QWidget(parent), m_tabs(tabs)
+{
+    setObjectName(QStringLiteral("functionTopView"));
+    for (int i = 0; i < m_tabs.size(); ++i) {
+        auto *b = new FunctionBtnView(this);
+        b->type = int(m_tabs[i]);
+        b->setObjectName(QStringLiteral("functionTab_%1").arg(int(m_tabs[i])));
+        const FunctionDisplayInfo info = functionDisplayInfo(m_tabs[i]);
+        b->setName(info.title);
+        b->normalImg = info.normalImage;
+        b->selecImg = info.selectedImage;
+        b->setSelec(i == 0);
+        b->setGeometry(QRect(FunctionBtnView::positionOf(i), QSize(FunctionBtnView::tabWidth, FunctionBtnView::tabHeight)));
+        connect(b, &FunctionBtnView::pressed, this, [this](FunctionBtnView *pressed, int) { tabPressed(pressed); });
+        btnArr.append(b);
+    }
+}
+
+int FunctionTopView::contentWidth() const
+{
+    if (m_tabs.isEmpty())
+        return 0;
+    return FunctionBtnView::positionOf(int(m_tabs.size()) - 1).x() + FunctionBtnView::tabWidth;
+}
+
+FunctionBtnView *FunctionTopView::button(FunctionType type) const
+{
+    const qsizetype i = m_tabs.indexOf(type);
+    return i < 0 ? nullptr : btnArr.at(i);
+}
+
+void FunctionTopView::select(FunctionType type)
+{
+    for (FunctionBtnView *b : btnArr)
+        b->setSelec(b->type == int(type));
+}
+
+FunctionType FunctionTopView::selected() const
+{
+    for (FunctionBtnView *b : btnArr)
+        if (b->isSelec())
+            return FunctionType(b->type);
+    return m_tabs.isEmpty() ? FunctionType::key : m_tabs.first();
+}
+
+void FunctionTopView::retranslate()
+{
+    for (FunctionBtnView *b : btnArr)
+        b->setName(functionDisplayInfo(FunctionType(b->type)).title);
+}
+
+void FunctionTopView::tabPressed(FunctionBtnView *pressed)
+{
+    for (FunctionBtnView *b : btnArr)
+        b->setSelec(false);
+    pressed->setSelec(true);
+    if (selecHandle)
+        selecHandle(FunctionType(pressed->type));
+}
