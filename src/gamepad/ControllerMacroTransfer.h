@@ -76,7 +76,7 @@ public:
     explicit ControllerMacroTransfer(ConfigTransferLink *link = nullptr, QObject *parent = nullptr);
     ~ControllerMacroTransfer() override;
 
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const { return m_busy || m_transfer.isBusy(); }
 
     // Reads the steps of one macro (none for a record of 0 steps). A record
     // of more than 1000 steps is refused.

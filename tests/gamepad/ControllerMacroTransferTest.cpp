@@ -173,6 +173,22 @@ TEST_F(ControllerMacroTransferTest, WalkSkipsOversizedAndWrongLengthRecordsAndKe
     EXPECT_EQ(controller->requests().size(), 2 + 1 + 1);
 }
 
+TEST_F(ControllerMacroTransferTest, AWalkStaysBusyBetweenItsRecords)
+{
+    controller->setMacroRegion(0, 0, stepBytes(steps(4, 10)));
+    controller->setMacroRegion(0, 1, stepBytes(steps(2, 20)));
+    controller->setLatency(1);
+    int calls = 0;
+    transfer->readAll({record("a", 4, 0), record("b", 2, 0x1000)},
+                      [&](const ControllerMacroTransfer::WalkOutcome &) { ++calls; });
+    for (int ms = 0; ms < 1000 && calls == 0; ++ms) {
+        ASSERT_TRUE(transfer->isBusy()) << "at " << ms << " ms";
+        scheduler.advance(1);
+    }
+    ASSERT_EQ(calls, 1);
+    EXPECT_FALSE(transfer->isBusy());
+}
+
 TEST_F(ControllerMacroTransferTest, SilenceOrAnErrorAnswerEndsTheWalkOnce)
 {
     for (const bool silent : {true, false}) {

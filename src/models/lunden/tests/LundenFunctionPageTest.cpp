@@ -532,12 +532,13 @@ TEST_F(LundenFunctionPageTest, ARemapDuringAMacroWalkWaitsForItAndTheWalkRunsAga
     ControllerMappingView *m = mapping();
     ASSERT_TRUE(m->isReadingMacros());
     int writes = 0;
-    QObject::connect(m, &ControllerMappingView::remapFinished, [&](const SlotFieldWriter::Result &r) {
+    int walks = 0;
+    QObject listeners; // the listeners go with the test's locals
+    QObject::connect(m, &ControllerMappingView::remapFinished, &listeners, [&](const SlotFieldWriter::Result &r) {
         EXPECT_TRUE(r.has_value());
         ++writes;
     });
-    int walks = 0;
-    QObject::connect(m, &ControllerMappingView::macrosShown, [&] { ++walks; });
+    QObject::connect(m, &ControllerMappingView::macrosShown, &listeners, [&] { ++walks; });
     m->handleKeyChosen(quint8(LK::Key_B), quint8(LK::Key_A));
     scheduler.runUntilIdle(10000);
     EXPECT_EQ(writes, 1);
@@ -579,9 +580,11 @@ TEST_F(LundenFunctionPageTest, ARefusedWriteIsShownAndNotSavedAndTheKeyboardOpen
     lunden->setErrorAnswer(1);
     const int saves = lunden->saveCount();
     QStringList toasts;
-    QObject::connect(Hud::shared(), &Hud::toastShown, [&](const QString &m) { toasts.append(m); });
     std::optional<SlotFieldWriter::Result> ended;
-    QObject::connect(mapping(), &ControllerMappingView::remapFinished,
+    // Both listeners go with the test's locals.
+    QObject listeners;
+    QObject::connect(Hud::shared(), &Hud::toastShown, &listeners, [&](const QString &m) { toasts.append(m); });
+    QObject::connect(mapping(), &ControllerMappingView::remapFinished, &listeners,
                      [&](const SlotFieldWriter::Result &r) { ended = r; });
 
     // Space on a focused key picture opens the chooser; Enter on a tile picks.

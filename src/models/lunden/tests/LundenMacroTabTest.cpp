@@ -482,7 +482,8 @@ TEST_F(LundenMacroTabTest, AFailedWriteIsShownAndChangesNothing)
     const QByteArray blockBefore = lunden->block();
     const auto memoryBefore = memoryTable();
     QList<bool> ended;
-    QObject::connect(page.get(), &ControllerMacroTabPage::changeEnded, [&ended](bool ok) { ended << ok; });
+    QObject listener; // goes with `ended`
+    QObject::connect(page.get(), &ControllerMacroTabPage::changeEnded, &listener, [&ended](bool ok) { ended << ok; });
     struct Case {
         const char *name;
         Choice choice;

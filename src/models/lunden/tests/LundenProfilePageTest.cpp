@@ -3,6 +3,7 @@
 #include "ProfileTestHelpers.h"
 
 #include "models/lunden/LundenConfigVC.h"
+#include "models/lunden/LundenFunctionVC.h"
 #include "models/lunden/emulator/EmulatedLunden.h"
 
 #include "app/PageFactory.h"
@@ -451,13 +452,13 @@ TEST_F(LundenProfilePageTest, TheSlotMenuOffersTheOtherSlotsAndClosesOnOutsideCl
 
 TEST_F(LundenProfilePageTest, TheFunctionPageEditsAStoredProfileOrReadsTheSlotsAgain)
 {
+    LundenFunctionVC::registerPage();
     LundenCacheManager::shared().addOrUpdateConfig(testProfile("Stored", 40), GamepadMode::switchMode);
     open();
     page->handleListTableClick(true, 0);
     settle();
-    auto *child = qobject_cast<PlaceholderPage *>(page->currentChildViewController.data());
+    auto *child = qobject_cast<LundenFunctionVC *>(page->currentChildViewController.data());
     ASSERT_NE(child, nullptr);
-    EXPECT_EQ(child->pageClass(), "LundenFunctionVC");
     EXPECT_FALSE(KSaveKeyData::shared().isNeedSync);
     EXPECT_EQ(KSaveGamepadData::shared().currentGamepadConfig, testProfile("Stored", 40));
     KSaveGamepadData::shared().currentGamepadConfig.joystick.range[0].startValue = 60;

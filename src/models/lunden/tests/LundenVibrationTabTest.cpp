@@ -161,7 +161,8 @@ TEST_F(LundenVibrationTabTest, AnUnansweredWriteIsShown)
     VibrationTabPage *page = openVibration();
     ASSERT_NE(page, nullptr);
     QStringList toasts;
-    QObject::connect(Hud::shared(), &Hud::toastShown, page, [&toasts](const QString &m) { toasts.append(m); });
+    QObject listener; // goes with `toasts`
+    QObject::connect(Hud::shared(), &Hud::toastShown, &listener, [&toasts](const QString &m) { toasts.append(m); });
     lunden->setAnswerLimit(0);
     lunden->resetAnswerCount();
     ASSERT_EQ(page->leftSliderView->sliderValue, 5);
