@@ -80,9 +80,13 @@ TEST_F(PageFactoryTest, OpeningAnotherPageDeletesThePreviousOne)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(a.isNull());
     EXPECT_TRUE(coverA.isNull());
-    auto *b = qobject_cast<PlaceholderPage *>(opener->currentChildViewController.data());
+    // The second page: the family's own once registered, else its stand-in.
+    BaseVC *b = opener->currentChildViewController.data();
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->pageClass(), "LundenFunctionVC");
+    if (auto *stand = qobject_cast<PlaceholderPage *>(b))
+        EXPECT_EQ(stand->pageClass(), "LundenFunctionVC");
+    else
+        EXPECT_STREQ(b->metaObject()->className(), "LundenFunctionVC");
     int covers = 0;
     for (QObject *c : opener->children())
         covers += c == opener->overlayView.data();
