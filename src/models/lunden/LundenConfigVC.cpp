@@ -24,8 +24,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QWheelEvent>
 
 namespace {
 
@@ -209,20 +207,8 @@ void LundenConfigVC::keyPressEvent(QKeyEvent *event)
 
 bool LundenConfigVC::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel) && popTb->isVisible()) {
-        QPointF global;
-        bool leftOrWheel = true;
-        if (event->type() == QEvent::MouseButtonPress) {
-            auto *e = static_cast<QMouseEvent *>(event);
-            global = e->globalPosition();
-            leftOrWheel = e->button() == Qt::LeftButton;
-        } else {
-            global = static_cast<QWheelEvent *>(event)->globalPosition();
-        }
-        const QRect menu(popTb->mapToGlobal(QPoint(0, 0)), popTb->size());
-        if (leftOrWheel && !menu.contains(global.toPoint()))
-            popTb->hide();
-    }
+    if (ProfilePage::closesMenu(popTb, event))
+        popTb->hide();
     return BaseVC::eventFilter(watched, event);
 }
 

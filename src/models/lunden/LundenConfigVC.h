@@ -5,7 +5,7 @@
 #include "device/GamepadEnums.h"
 #include "device/GamepadSlotConfig.h"
 #include "kit/CreateNewConfigView.h"
-#include "models/lunden/ProfilePageHelpers.h"
+#include "gamepad/views/ProfilePageHelpers.h"
 
 #include <QList>
 #include <QMetaObject>
