@@ -63,17 +63,11 @@ CorvatSlotModel renamed(CorvatSlotModel record, const QString &name)
 
 } // namespace
 
-CorvatConfigVC::CorvatConfigVC(QWidget *parent) : BaseVC(parent), m_reader(new CorvatConfigManager(this))
+CorvatConfigVC::CorvatConfigVC(QWidget *parent)
+    : ControllerProfilePage(parent), m_reader(new CorvatConfigManager(this))
 {
     setObjectName(QStringLiteral("CorvatConfigVC"));
-    setupUI();
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::black);
-    setPalette(p);
-    // Presses and wheel turns outside the open menu close it.
-    qApp->installEventFilter(this);
-    installTableActions();
+    refreshUI();
     MacroStoreNotice::install();
 }
 
@@ -81,71 +75,12 @@ CorvatConfigVC::~CorvatConfigVC()
 {
     if (m_reading)
         Hud::shared()->hideLoading();
-    if (newConfigView && !newConfigView->parent())
-        delete newConfigView;
-}
-
-// --- Views -------------------------------------------------------------------
-
-void CorvatConfigVC::setupUI()
-{
-    backBtn = new KBackTextImgButton(this);
-    backBtn->imageView->setImageName(QStringLiteral("back"));
-    backBtn->applyEnabled();
-    titleLb = ProfilePage::makeTitleLabel(this);
-    createBtn = new KTitleButton(this);
-    Kit::setTextColor(createBtn->textField, QColor(0x26, 0x26, 0x26));
-    currentLb = ProfilePage::makeSectionLabel(QStringLiteral("当前配置"), this);
-    currentTbView = new GamepadConfigTableView(this);
-    currentTbView->setObjectName(QStringLiteral("currentTbView"));
-    configListLb = ProfilePage::makeSectionLabel(QStringLiteral("配置列表"), this);
-    configTbView = new GamepadConfigTableView(this);
-    configTbView->setObjectName(QStringLiteral("configTbView"));
-    configTbView->isCurrent = false;
-    // The naming dialog is made once and added to the page while it is up.
-    newConfigView = new CreateNewConfigView(nullptr);
-    newConfigView->hide();
-    setTabOrder(backBtn, createBtn);
-    placeViews();
-    refreshUI();
-}
-
-void CorvatConfigVC::placeViews()
-{
-    const int w = width();
-    const auto below = [](QWidget *above, int gap) { return above->geometry().bottom() + 1 + gap; };
-    backBtn->setGeometry(0, 0, 80, 80);
-    titleLb->setGeometry(0, 60, w, 35);
-    createBtn->setGeometry((w - 328) / 2, below(titleLb, 32), 328, 54);
-    currentLb->setGeometry((w - 328) / 2, below(createBtn, 32), 328, 34);
-    currentTbView->setGeometry((w - 400) / 2, below(currentLb, 12), 400, 161);
-    configListLb->setGeometry((w - 328) / 2, below(currentTbView, 42), 328, 34);
-    configTbView->setGeometry((w - 400) / 2, below(configListLb, 12), 400, 208);
-    if (newConfigView->parent() == this)
-        newConfigView->setGeometry(rect());
-}
-
-void CorvatConfigVC::resizeEvent(QResizeEvent *event)
-{
-    BaseVC::resizeEvent(event);
-    placeViews();
-    if (popTb)
-        popTb->hide();
 }
 
 void CorvatConfigVC::refreshUI()
 {
-    ProfilePage::retranslate(configListLb);
-    ProfilePage::retranslate(currentLb);
-    backBtn->textField->setText(L(QStringLiteral("主页")));
-    backBtn->setAccessibleName(L(QStringLiteral("主页")));
-    backBtn->imageView->setImageName(QStringLiteral("back"));
+    retranslateViews(18);
     backBtn->applyEnabled();
-    titleLb->setText(L(QStringLiteral("配置")));
-    createBtn->setTitle(L(QStringLiteral("创建新配置")), 18, 27);
-    createBtn->setAccessibleName(L(QStringLiteral("创建新配置")));
-    currentTbView->setAccessibleName(L(QStringLiteral("当前配置")));
-    configTbView->setAccessibleName(L(QStringLiteral("配置列表")));
     // Empty slots carry the placeholder name of the language in use.
     const QString emptyWord = emptyProfileWord();
     for (CorvatSlotModel &row : currentRows)
@@ -157,47 +92,6 @@ void CorvatConfigVC::refreshUI()
     configTbView->reloadDataOnMain();
 }
 
-void CorvatConfigVC::installHandlers()
-{
-    QPointer<CorvatConfigVC> self(this);
-    createBtn->clickHandle = [self] {
-        if (self)
-            self->showCreateDialog();
-    };
-    backBtn->clickHandle = [self] {
-        if (self)
-            self->dismiss();
-    };
-}
-
-void CorvatConfigVC::installTableActions()
-{
-    popTb = new PopTableView(this);
-    popTb->hide();
-    QPointer<CorvatConfigVC> self(this);
-    currentTbView->clickHandle = [self](int kind, int row, QPointF, float) {
-        if (self)
-            self->currentRowClicked(kind == 1, row);
-    };
-    configTbView->clickHandle = [self](int kind, int row, QPointF, float) {
-        if (self)
-            self->listRowClicked(kind == 1, row);
-    };
-}
-
-void CorvatConfigVC::showEvent(QShowEvent *event)
-{
-    BaseVC::showEvent(event);
-    if (event->spontaneous())
-        return;
-    sendKeyReportingSwitch(true);
-    QPointer<CorvatConfigVC> self(this);
-    Scheduler::instance()->schedule(0, [self] {
-        if (self && self->isCurrent)
-            self->readConfig();
-    }, this);
-}
-
 void CorvatConfigVC::hideEvent(QHideEvent *event)
 {
     BaseVC::hideEvent(event);
@@ -207,25 +101,6 @@ void CorvatConfigVC::hideEvent(QHideEvent *event)
     m_reading = false;
     m_reader->transfer().cancel();
     Hud::shared()->hideLoading();
-}
-
-void CorvatConfigVC::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape && (newConfigView->parent() == this || popTb->isVisible())) {
-        if (newConfigView->parent() == this)
-            newConfigView->cancel();
-        else
-            popTb->hide();
-        return;
-    }
-    BaseVC::keyPressEvent(event);
-}
-
-bool CorvatConfigVC::eventFilter(QObject *watched, QEvent *event)
-{
-    if (ProfilePage::closesMenu(popTb, event))
-        popTb->hide();
-    return BaseVC::eventFilter(watched, event);
 }
 
 // --- Rows --------------------------------------------------------------------

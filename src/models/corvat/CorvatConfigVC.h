@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/BaseVC.h"
 #include "gamepad/ChunkedTransfer.h"
 #include "gamepad/CorvatModel.h"
+#include "gamepad/views/ControllerProfilePage.h"
 #include "kit/CreateNewConfigView.h"
 
 #include <QList>
@@ -13,12 +13,7 @@
 #include <optional>
 
 class CorvatConfigManager;
-class GamepadConfigTableView;
 class GamepadWriteConfigManager;
-class KBackTextImgButton;
-class KTitleButton;
-class PopTableView;
-class QLabel;
 
 // The Corvat controller's profile page: the three slots the controller
 // holds ("当前配置") above the profiles kept on the computer ("配置列表",
@@ -38,24 +33,12 @@ class QLabel;
 // with its CRC) and saves it once the controller has acknowledged every
 // piece; a refused or unanswered write is shown and the slots are read
 // again. A change made while a write runs is written once it has ended.
-class CorvatConfigVC : public BaseVC
+class CorvatConfigVC : public ControllerProfilePage
 {
     Q_OBJECT
 public:
     explicit CorvatConfigVC(QWidget *parent = nullptr);
     ~CorvatConfigVC() override;
-
-    KBackTextImgButton *backBtn = nullptr;
-    QLabel *titleLb = nullptr;
-    KTitleButton *createBtn = nullptr;
-    QLabel *currentLb = nullptr;
-    QLabel *configListLb = nullptr;
-    GamepadConfigTableView *currentTbView = nullptr;
-    GamepadConfigTableView *configTbView = nullptr;
-    PopTableView *popTb = nullptr;
-    CreateNewConfigView *newConfigView = nullptr;
-    // The current row whose menu was opened last.
-    int currentConfigIndex = 0;
 
     // The records behind the two lists (the tables show their names).
     QList<CorvatSlotModel> currentRows;
@@ -71,7 +54,6 @@ public:
     static std::optional<int> slotNumberOf(const QString &title);
 
     void refreshUI() override;
-    void installHandlers() override;
 
     // Reading the controller's slots.
     void readConfig();
@@ -84,7 +66,7 @@ public:
     // Table clicks: true for the name cell (opens the function page), false
     // for the menu cell.
     void currentRowClicked(bool picture, int row);
-    void listRowClicked(bool picture, int row);
+    void listRowClicked(bool picture, int row) override;
 
     // The row menus, as (title, image) pairs.
     QList<QPair<QString, QString>> moveItems(int excludedRow) const;
@@ -123,16 +105,12 @@ signals:
     void writeFinished(bool ok);
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void readSlots() override { readConfig(); }
+    void createRequested() override { showCreateDialog(); }
+    void slotRowClicked(bool primary, int row) override { currentRowClicked(primary, row); }
     void hideEvent(QHideEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void setupUI();
-    void placeViews();
-    void installTableActions();
     void openFunctionPage(const CorvatSlotModel &record, int row, bool currentList);
     void setCurrentRow(int row, const CorvatSlotModel &record);
     void failRead(const QString &reason);
