@@ -33,7 +33,8 @@ namespace {
 
 // Key reports come back this long after a good read.
 constexpr int kKeyReportsOnDelayMs = 500;
-constexpr int kMenuWidth = 130;
+// Wide enough for the English titles beside their icons.
+constexpr int kMenuWidth = 150;
 constexpr int kMenuHeight = 180;
 
 void toast(const QString &text)
