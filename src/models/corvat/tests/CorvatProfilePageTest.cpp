@@ -1,3 +1,4 @@
+#include "support/EmulatedControllerHub.h"
 #include "support/TestSupport.h"
 
 #include "models/corvat/CorvatCacheManager.h"
@@ -10,10 +11,7 @@
 #include "device/GamepadManager.h"
 #include "device/HIDManager.h"
 #include "device/KData.h"
-#include "device/KDeviceManager.h"
 #include "device/RecordMacroFunRecord.h"
-#include "emulator/DeviceEmulators.h"
-#include "emulator/EmulatedHidBackend.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/GamepadConfigTableView.h"
 #include "kit/ConfigTableView.h"
@@ -80,19 +78,11 @@ protected:
     {
         VirtualTimeTest::SetUp();
         clearStore();
-        backend = std::make_unique<EmulatedHidBackend>(&scheduler);
-        hub = std::make_unique<HIDManager>(backend.get(), &scheduler);
-        HIDManager::setShared(hub.get());
-        auto made = DeviceEmulators::make(QStringLiteral("corvat"));
-        corvat.reset(qobject_cast<EmulatedCorvat *>(made.release()));
+        rig = std::make_unique<EmulatedControllerHub<EmulatedCorvat>>(scheduler, QStringLiteral("corvat"),
+                                                                       DeviceType::Corvat);
+        corvat = rig->device.get();
+        hub = rig->hub.get();
         ASSERT_TRUE(corvat);
-        backend->setMatchingList({{corvat->info().vendorId, corvat->info().productId}});
-        backend->plug(corvat.get());
-        backend->start();
-        scheduler.runDue();
-        KDeviceManager::shared().connectedDevice = DeviceType::Corvat;
-        hub->connectedGamepadDevice = hub->makeGamepadDevice(corvat->info());
-        scheduler.runUntilIdle();
         QObject::connect(Hud::shared(), &Hud::toastShown, &context, [this](const QString &text) { toasts << text; });
     }
 
@@ -102,13 +92,8 @@ protected:
         setOverlayHost(nullptr);
         Hud::shared()->hideLoading();
         scheduler.runUntilIdle();
-        hub->connectedGamepadDevice.reset();
-        HIDManager::setShared(nullptr);
-        KDeviceManager::shared().connectedDevice = DeviceType::None;
+        rig.reset();
         GamepadManager::shared().currentPlatform = GamepadMode::none;
-        corvat.reset();
-        hub.reset();
-        backend.reset();
         clearStore();
         VirtualTimeTest::TearDown();
     }
@@ -182,9 +167,9 @@ protected:
     }
 
     QObject context;
-    std::unique_ptr<EmulatedHidBackend> backend;
-    std::unique_ptr<HIDManager> hub;
-    std::unique_ptr<EmulatedCorvat> corvat;
+    std::unique_ptr<EmulatedControllerHub<EmulatedCorvat>> rig;
+    EmulatedCorvat *corvat = nullptr;
+    HIDManager *hub = nullptr;
     std::unique_ptr<CorvatConfigVC> page;
     QStringList toasts;
     int dismissed = 0;
