@@ -367,8 +367,23 @@ TEST_F(CorvatProfilePageTest, AFailedReadUncoversThePageWithAMessage)
         EXPECT_FALSE(commands().contains(0x14));
         EXPECT_EQ(dismissed, 0);
     }
-    // Without a controller nothing is sent.
+    // A block that does not parse leaves the rows as they were.
     corvat->setAnswerLimit(-1);
+    corvat->setErrorAnswer(-1);
+    corvat->setShortAnswer(-1, 0);
+    page = std::make_unique<CorvatConfigVC>();
+    open();
+    ASSERT_EQ(slotNames(), (QStringList{"Shooter", "Drive", "Arena"}));
+    toasts.clear();
+    QSignalSpy unparsable(page.get(), &CorvatConfigVC::readFailed);
+    page->handleConfigRead(QByteArray(100, '\0'));
+    EXPECT_EQ(unparsable.size(), 1);
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_TRUE(toasts.first().endsWith(L("配置数据无法解析"))) << toasts.first().toStdString();
+    EXPECT_EQ(slotNames(), (QStringList{"Shooter", "Drive", "Arena"}));
+    EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+
+    // Without a controller nothing is sent.
     corvat->clearRequests();
     hub->connectedGamepadDevice.reset();
     toasts.clear();
