@@ -585,3 +585,28 @@ TEST_F(CorvatProfilePageTest, TheFunctionPageEditsTheRowItWasOpenedOn)
 }
 
 } // namespace
+
+namespace {
+
+// Changes made while a write runs are written once it has ended (the rows
+// as they are then), and every loaded profile leaves the list once saved.
+TEST_F(CorvatProfilePageTest, ChangesDuringAWriteAreWrittenAfterIt)
+{
+    CorvatCacheManager::shared().addOrUpdateConfig(profile("One", 40));
+    CorvatCacheManager::shared().addOrUpdateConfig(profile("Two", 50));
+    open();
+    const QByteArray read = corvat->block();
+    const int saves = corvat->saveCount();
+    chooseStored(0, L("加载到配置1"));
+    EXPECT_TRUE(page->isWriting());
+    chooseStored(1, L("加载到配置2"));
+    settle();
+    EXPECT_FALSE(page->isWriting());
+    EXPECT_EQ(slotNames(), (QStringList{"One", "Two", "Arena"}));
+    EXPECT_EQ(corvat->saveCount(), saves + 2);
+    EXPECT_EQ(corvat->block(), blockOf(page->currentRows, read));
+    EXPECT_EQ(storedNames(), (QStringList{"Shooter", "Drive"}));
+    EXPECT_EQ(listNames(), storedNames());
+}
+
+} // namespace
