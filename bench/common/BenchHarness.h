@@ -62,10 +62,12 @@ class RoundTripRatio
 public:
     explicit RoundTripRatio(int latencyMs) : m_latencyMs(latencyMs) {}
 
-    void add(benchmark::State &state, double ms, qsizetype roundTrips)
+    // `pausesMs`: the fixed pauses the protocol itself asks for, which no
+    // implementation can save.
+    void add(benchmark::State &state, double ms, qsizetype roundTrips, double pausesMs = 0)
     {
         m_totalMs += ms;
-        m_leastMs += double(roundTrips) * m_latencyMs;
+        m_leastMs += double(roundTrips) * m_latencyMs + pausesMs;
         state.counters["round_trips"] = double(roundTrips);
     }
 

@@ -12,6 +12,12 @@
 #include "emulator/EmulatedBlockBootloader.h"
 #include "emulator/EmulatedHidBackend.h"
 
+#include "device/HIDManager.h"
+#include "device/KDeviceManager.h"
+#include "emulator/DeviceEmulators.h"
+#include "models/lunden/LundenFirmwareUpdate.h"
+#include "models/lunden/emulator/EmulatedLunden.h"
+
 namespace {
 
 constexpr int kLatencyMs = 1;
@@ -61,6 +67,58 @@ void BM_BlockFirmwareUpdate256K(benchmark::State &state)
 }
 
 BENCHMARK(BM_BlockFirmwareUpdate256K)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A Lunden controller update of 256 KiB through the hub: 192 KiB block by
+// block in normal mode (blank flash: every block erased, written and asked
+// again), then a 64 KiB image with its opening and closing pauses, which
+// count into the least time.
+void BM_LundenUpdate256K(benchmark::State &state)
+{
+    const QByteArray blocks = BenchHarness::seededBytes(192 * 1024);
+    const QByteArray image = BenchHarness::seededBytes(64 * 1024);
+    FIRMWARE_HEADER_T first;
+    first.desLen = quint32(blocks.size());
+    first.pid = LundenFirmwareUpdate::blockSegmentPid;
+    FIRMWARE_HEADER_T second;
+    second.desAddress = 0x10000;
+    second.desLen = quint32(image.size());
+    second.pid = 0x1234;
+    const QList<FirmwareModel> segments{FirmwareModel{first, blocks}, FirmwareModel{second, image}};
+    constexpr double pausesMs = LundenFirmwareUpdate::openPauseMs + LundenFirmwareUpdate::infoPauseMs
+                                + LundenFirmwareUpdate::restartPauseMs;
+
+    BenchHarness::RoundTripRatio ratio(kLatencyMs);
+    for (auto _ : state) {
+        EmulatedHidBackend backend;
+        auto device = DeviceEmulators::make(QStringLiteral("lunden"));
+        backend.setMatchingList({{device->info().vendorId, device->info().productId}});
+        HIDManager hub(&backend);
+        backend.plug(device.get());
+        backend.start();
+        QCoreApplication::processEvents();
+        KDeviceManager::shared().setConnectedDevice(DeviceType::Lunden);
+        hub.connectedGamepadDevice = hub.makeGamepadDevice(device->info());
+        device->setLatency(kLatencyMs);
+        auto &flash = qobject_cast<EmulatedLunden *>(device.get())->firmware();
+
+        LundenFirmwareUpdate update(&hub);
+        const BenchHarness::TimedRun run = BenchHarness::runTimed(state, 600000, [&](auto done) {
+            QObject::connect(&update, &LundenFirmwareUpdate::finished,
+                             [done](bool success, const QString &) { done(success); });
+            update.start(DeviceType::Lunden, segments);
+        });
+        if (!run.ok) {
+            state.SkipWithError("the update failed");
+            return;
+        }
+        // Every update packet but the restart waits for one reply.
+        ratio.add(state, run.ms, flash.packets.size() - 1, pausesMs);
+        hub.connectedGamepadDevice.reset();
+    }
+    ratio.report(state);
+}
+
+BENCHMARK(BM_LundenUpdate256K)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 

@@ -141,4 +141,16 @@ QByteArray clampedSubdata(QByteArrayView data, qsizetype offset, qsizetype lengt
     return data.sliced(offset, end - offset).toByteArray();
 }
 
+quint64 littleEndianWordSum(QByteArrayView data)
+{
+    quint64 sum = 0;
+    for (qsizetype i = 0; i < data.size(); i += 4) {
+        quint32 word = 0;
+        for (qsizetype k = 0; k < 4 && i + k < data.size(); ++k)
+            word |= quint32(quint8(data[i + k])) << (8 * k);
+        sum += word;
+    }
+    return sum;
+}
+
 } // namespace GlobalTool

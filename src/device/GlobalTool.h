@@ -45,4 +45,9 @@ QByteArray uint32LittleEndianBytes(const QList<quint32> &values);
 // outside the buffer or a negative offset or length gives no bytes.
 QByteArray clampedSubdata(QByteArrayView data, qsizetype offset, qsizetype length);
 
+// The sum of the bytes read as little-endian 32-bit words (a last partial
+// word filled with zero bytes), without wrapping; no bytes give 0. Image
+// checksums keep its low 32 bits.
+quint64 littleEndianWordSum(QByteArrayView data);
+
 } // namespace GlobalTool

@@ -169,6 +169,22 @@ void ControllerMacroTransfer::readNext()
     });
 }
 
+void ControllerMacroTransfer::save(std::function<void(const Done &)> completion)
+{
+    if (m_busy || m_transfer.isBusy())
+        return completion(std::unexpected(ChunkedTransfer::busyText()));
+    // The save command alone: the engine's opening command of an empty
+    // write, sent as the save request.
+    ChunkedTransferFraming f;
+    f.openKind = ConfigTransferLink::Request::Save;
+    f.openEmpty = true;
+    f.openPacket = [] { return GamepadHeader::commandBytes(rawValue(GamepadCustomCommand::customSaveDataCmd)); };
+    m_transfer.setFraming(f);
+    m_transfer.write(QByteArray(), false, [completion = std::move(completion)](const ChunkedTransfer::WriteResult &r) {
+        completion(r ? Done() : Done(std::unexpected(r.error())));
+    });
+}
+
 void ControllerMacroTransfer::writeBindTable(const QList<RecordMacroContent> &records,
                                              std::function<void(const Done &)> completion)
 {

@@ -85,6 +85,8 @@ public:
     // 1000 steps, or whose read is answered with the wrong length, is
     // skipped and the walk goes on; any other failure ends the walk.
     void readAll(const QList<RecordMacroContent> &records, std::function<void(const WalkOutcome &)> completion);
+    // Sends the save command (the controller keeps what was written).
+    void save(std::function<void(const Done &)> completion);
     // Writes the current slot's bind table.
     void writeBindTable(const QList<RecordMacroContent> &records, std::function<void(const Done &)> completion);
     // Binds (or, `unbind`, unbinds) `key` for `macro` (`isNew`: not yet on

@@ -174,10 +174,10 @@ void RangeSlider::updateSelection(double x)
                 f = std::round(f * r) / r; // halves away from zero
         }
         if (*m_dragging == DraggedSlider::end) {
-            if (f >= m_selection.start + minimumGap)
+            if (f >= m_selection.start + gap())
                 setSelection({m_selection.start, f});
         } else {
-            if (f <= m_selection.end - minimumGap)
+            if (f <= m_selection.end - gap())
                 setSelection({f, m_selection.end});
         }
     }

@@ -34,6 +34,9 @@ public:
 
     // Smallest distance between the knobs, shared by every range slider.
     static double minimumGap;
+    // This slider's own smallest knob distance, in place of minimumGap.
+    std::optional<double> knobGap;
+    double gap() const { return knobGap.value_or(minimumGap); }
 
     bool enabled = true;
     bool needScroll = true;

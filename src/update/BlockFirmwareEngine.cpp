@@ -21,6 +21,15 @@ BlockFirmwareEngine::BlockFirmwareEngine(QObject *parent) : QObject(parent), m_f
     m_timer.setSingleShot(true);
     m_timer.setCallback([this] { onResendTimer(); });
     m_settleTimer.setSingleShot(true);
+    m_settleTimer.setCallback([this] {
+        if (m_isUpdating)
+            transmitPending();
+    });
+    m_pauseTimer.setSingleShot(true);
+    m_pauseTimer.setCallback([this] {
+        if (m_isUpdating)
+            runNextStep();
+    });
 }
 
 BlockFirmwareEngine::~BlockFirmwareEngine() = default;
@@ -92,6 +101,14 @@ bool BlockFirmwareEngine::startUpdate(Completion completion)
     auto problem = imageProblem(firmwareArray, m_policy.flashSize);
     if (!problem && m_deviceProductId && isForOtherProduct(firmwareArray, *m_deviceProductId))
         problem = otherModelText();
+    if (!problem && m_plan) {
+        // Every planned segment exists and has a header.
+        for (const BlockSegmentPlan &entry : std::as_const(m_plan->segments))
+            if (entry.segment < 0 || entry.segment >= firmwareArray.size() || !firmwareArray[entry.segment].header)
+                problem = invalidFileText();
+        if (m_plan->segments.isEmpty())
+            problem = invalidFileText();
+    }
     if (problem) {
         debugLog() << "Block firmware update refused:" << *problem;
         if (completion)
@@ -101,9 +118,23 @@ bool BlockFirmwareEngine::startUpdate(Completion completion)
     // Every run starts from a clean state.
     m_completion = std::move(completion);
     m_totalBytes = 0;
-    for (const FirmwareModel &segment : std::as_const(firmwareArray))
-        if (segment.header)
-            m_totalBytes += segment.header->desLen;
+    m_planRunning = m_plan.has_value();
+    m_planIndex = 0;
+    m_planSegments.clear();
+    m_steps.clear();
+    m_afterSteps = nullptr;
+    m_pauseTimer.stop();
+    if (m_planRunning) {
+        m_runPlan = *m_plan;
+        for (const BlockSegmentPlan &entry : std::as_const(m_runPlan.segments)) {
+            m_planSegments.append(firmwareArray[entry.segment]);
+            m_totalBytes += firmwareArray[entry.segment].header->desLen;
+        }
+    } else {
+        for (const FirmwareModel &segment : std::as_const(firmwareArray))
+            if (segment.header)
+                m_totalBytes += segment.header->desLen;
+    }
     m_processedBytes = 0;
     m_isUpdating = true;
     m_currentFirmwareIndex = 0;
@@ -117,6 +148,7 @@ bool BlockFirmwareEngine::startUpdate(Completion completion)
     m_blockRewrites = 0;
     m_blockProgress = 0;
     m_staleCount = 0;
+    m_holding = false;
     m_settleTimer.stop();
     debugLog() << "Block firmware update:" << firmwareArray.size() << "segment(s)," << m_totalBytes << "bytes";
     sendNextOpening();
@@ -125,6 +157,11 @@ bool BlockFirmwareEngine::startUpdate(Completion completion)
 
 const FirmwareModel *BlockFirmwareEngine::currentSegment() const
 {
+    if (m_planRunning) {
+        if (m_planIndex < 0 || m_planIndex >= m_planSegments.size())
+            return nullptr;
+        return &m_planSegments[m_planIndex];
+    }
     if (m_currentFirmwareIndex < 0 || m_currentFirmwareIndex >= firmwareArray.size())
         return nullptr;
     return &firmwareArray[m_currentFirmwareIndex];
@@ -148,6 +185,12 @@ BlockCommand BlockFirmwareEngine::makeCommand(Command code, quint32 offset, quin
     command.blockSize = m_policy.blockSize;
     command.segment = segment;
     command.segmentIndex = m_currentFirmwareIndex;
+    command.address = offset;
+    if (const BlockSegmentPlan *entry = currentPlanEntry()) {
+        command.baseAddress = entry->baseAddress;
+        command.address = entry->baseAddress + offset;
+        command.imageMode = entry->mode == BlockSegmentPlan::Mode::Image;
+    }
     return command;
 }
 
@@ -155,7 +198,7 @@ void BlockFirmwareEngine::sendNextOpening()
 {
     const QList<Command> opening = m_framing->openingCommands();
     if (m_openingIndex >= opening.size())
-        return processNextFirmware();
+        return m_planRunning ? runPlanSegment() : processNextFirmware();
     m_state = UpdateState::waitingForOpening;
     const Command code = opening.at(m_openingIndex);
     send(makeCommand(code), [this, code](const QByteArray &reply) {
@@ -209,7 +252,154 @@ void BlockFirmwareEngine::sendBlockCRCQuery()
 
 void BlockFirmwareEngine::finishSegment()
 {
+    if (m_planRunning)
+        return planSegmentDone();
     sendSegmentWord(0);
+}
+
+// --- Plans ---------------------------------------------------------------------
+
+const BlockSegmentPlan *BlockFirmwareEngine::currentPlanEntry() const
+{
+    if (!m_planRunning || m_planIndex < 0 || m_planIndex >= m_runPlan.segments.size())
+        return nullptr;
+    return &m_runPlan.segments[m_planIndex];
+}
+
+void BlockFirmwareEngine::runSteps(QList<BlockFirmwareStep> steps, std::function<void()> then)
+{
+    m_steps = std::move(steps);
+    m_stepIndex = 0;
+    m_afterSteps = std::move(then);
+    runNextStep();
+}
+
+void BlockFirmwareEngine::runNextStep()
+{
+    if (!m_isUpdating)
+        return;
+    if (m_stepIndex >= m_steps.size()) {
+        // The continuation may start the next list of steps.
+        const std::function<void()> then = m_afterSteps;
+        if (then)
+            then();
+        return;
+    }
+    const BlockFirmwareStep step = m_steps.at(m_stepIndex++);
+    switch (step.kind) {
+    case BlockFirmwareStep::Kind::Pause:
+        m_pauseTimer.start(step.pauseMs);
+        return;
+    case BlockFirmwareStep::Kind::Action:
+        if (step.action)
+            if (const auto problem = step.action())
+                return fail(*problem);
+        return runNextStep();
+    case BlockFirmwareStep::Kind::Command: {
+        const QByteArray packet = step.packet ? step.packet(currentSegment()) : QByteArray();
+        if (!step.awaitReply) {
+            if (!m_link || !m_link->sendPacket(packet))
+                return fail(sendFailedText());
+            return runNextStep();
+        }
+        m_state = UpdateState::waitingForOpening;
+        sendRaw(step.code, packet, [this, onReply = step.onReply](const QByteArray &reply) {
+            if (onReply && m_planIndex < m_runPlan.segments.size())
+                if (const auto problem = onReply(reply, m_runPlan.segments[m_planIndex]))
+                    return fail(*problem);
+            runNextStep();
+        });
+        return;
+    }
+    }
+}
+
+void BlockFirmwareEngine::runPlanSegment()
+{
+    m_currentFirmwareIndex = m_planIndex;
+    runSteps(m_runPlan.segments[m_planIndex].opening, [this] { beginPlanSegmentData(); });
+}
+
+void BlockFirmwareEngine::beginPlanSegmentData()
+{
+    const BlockSegmentPlan &entry = m_runPlan.segments[m_planIndex];
+    FirmwareModel &segment = m_planSegments[m_planIndex];
+    quint32 length = segment.header->desLen;
+    if (entry.skip > 0) {
+        // The device keeps the front of the image already: only the rest
+        // is written, and something must be left of it.
+        if (entry.skip >= length) {
+            debugLog() << "Block firmware: the device skips" << entry.skip << "of" << length << "bytes";
+            return fail(invalidFileText());
+        }
+        length -= entry.skip;
+        segment.header->desLen = length;
+        segment.bytes = segment.bytes.mid(entry.skip);
+        m_totalBytes -= std::min<quint64>(m_totalBytes, entry.skip);
+    }
+    // Every address the segment reaches is a 32-bit flash address.
+    if (quint64(entry.baseAddress) + length > 0x100000000ull) {
+        debugLog() << "Block firmware: segment at" << entry.baseAddress << "of" << length << "bytes passes 32 bits";
+        return fail(invalidFileText());
+    }
+    m_currentBlockOffset = 0;
+    m_confirming = false;
+    m_blockRewrites = 0;
+    m_blockProgress = 0;
+    m_imageErased = 0;
+    if (entry.mode == BlockSegmentPlan::Mode::Blocks)
+        return sendBlockCRCQuery();
+    if (length == 0)
+        return planSegmentDone();
+    eraseNextImageStep();
+}
+
+void BlockFirmwareEngine::eraseNextImageStep()
+{
+    const BlockSegmentPlan &entry = m_runPlan.segments[m_planIndex];
+    const FirmwareModel *segment = currentSegment();
+    const quint32 length = segment->header->desLen;
+    if (m_imageErased >= length) {
+        m_currentBlockOffset = 0;
+        return writeNextImagePacket();
+    }
+    const quint32 at = quint32(m_imageErased);
+    const quint32 step = entry.eraseStep == 0 ? length : entry.eraseStep;
+    m_state = UpdateState::waitingForErase;
+    send(makeCommand(Command::Erase, at, step, segment), [this, step](const QByteArray &) {
+        m_imageErased += step;
+        eraseNextImageStep();
+    });
+}
+
+void BlockFirmwareEngine::writeNextImagePacket()
+{
+    const FirmwareModel *segment = currentSegment();
+    const quint32 length = segment->header->desLen;
+    const quint32 written = m_currentBlockOffset;
+    if (written >= length)
+        return planSegmentDone();
+    const quint32 n = std::min(m_policy.packetSize, length - written);
+    BlockCommand command = makeCommand(Command::Write, written, 0, segment);
+    command.data = segment->bytes.mid(written, n);
+    m_state = UpdateState::waitingForWrite;
+    send(command, [this, n](const QByteArray &) {
+        m_currentBlockOffset += n;
+        m_processedBytes += n;
+        reportProgress();
+        writeNextImagePacket();
+    });
+}
+
+void BlockFirmwareEngine::planSegmentDone()
+{
+    m_state = UpdateState::idle;
+    runSteps(m_runPlan.segments[m_planIndex].closing, [this] {
+        ++m_planIndex;
+        if (m_planIndex >= m_runPlan.segments.size())
+            return finish(true, successText());
+        runPlanSegment();
+    });
 }
 
 void BlockFirmwareEngine::sendSegmentWord(int wordIndex)
@@ -346,14 +536,37 @@ void BlockFirmwareEngine::sendReboot()
 
 void BlockFirmwareEngine::send(const BlockCommand &command, std::function<void(const QByteArray &)> onReply)
 {
-    m_pendingCommand = command.code;
-    m_pendingPacket = m_framing->packet(command);
+    sendRaw(command.code, m_framing->packet(command), std::move(onReply));
+}
+
+void BlockFirmwareEngine::sendRaw(Command code, const QByteArray &packet, std::function<void(const QByteArray &)> onReply)
+{
+    m_pendingCommand = code;
+    m_pendingPacket = packet;
     // A reply is matched by the offset the packet's header carries.
     const auto header = GamepadHeader::fromBytes(m_pendingPacket);
     m_pendingOffset = header ? header->offset : 0;
     m_onReply = std::move(onReply);
-    m_awaiting = true;
+    m_awaiting = false;
     m_resends = 0;
+    // The same command right after a reply that named no position: a repeat
+    // of that reply arriving now would look like the answer to this one, so
+    // it goes out a moment later; replies in between find nothing awaited.
+    const bool held = m_holding && code == m_holdCommand;
+    m_holding = false;
+    if (held) {
+        const qint64 wait = m_holdUntil - scheduler()->now();
+        if (wait > 0) {
+            m_settleTimer.start(int(wait));
+            return;
+        }
+    }
+    transmitPending();
+}
+
+void BlockFirmwareEngine::transmitPending()
+{
+    m_awaiting = true;
     if (!m_link || !m_link->sendPacket(m_pendingPacket))
         return fail(sendFailedText());
     m_timer.start(m_policy.resendIntervalMs);
@@ -383,16 +596,14 @@ void BlockFirmwareEngine::onReply(quint16 answeredCommand, quint32 offset, const
     m_staleCount = m_resends;
     auto handler = std::move(m_onReply);
     m_onReply = nullptr;
-    if (m_framing->replyNamesPosition(m_pendingCommand) || m_policy.settleMs <= 0)
-        return handler(payload);
-    // A reply that names no position: a repeat of it arriving now would look
-    // like the answer to the next request, so the next step waits a moment;
-    // replies in between find nothing awaited.
-    m_settleTimer.setCallback([this, handler = std::move(handler), payload] {
-        if (m_isUpdating)
-            handler(payload);
-    });
-    m_settleTimer.start(m_policy.settleMs);
+    // A reply that names no position holds back the next request of the
+    // same command for a moment (see sendRaw()).
+    if (!m_framing->replyNamesPosition(m_pendingCommand) && m_policy.settleMs > 0) {
+        m_holding = true;
+        m_holdCommand = m_pendingCommand;
+        m_holdUntil = scheduler()->now() + m_policy.settleMs;
+    }
+    handler(payload);
 }
 
 void BlockFirmwareEngine::onRefused(quint16 answeredCommand, quint32 offset)
@@ -407,6 +618,9 @@ void BlockFirmwareEngine::onRefused(quint16 answeredCommand, quint32 offset)
     switch (m_pendingCommand) {
     case Command::Write:
     case Command::Erase: {
+        // An image has no blocks to rewrite: its refusal ends the run.
+        if (const BlockSegmentPlan *entry = currentPlanEntry(); entry && entry->mode == BlockSegmentPlan::Mode::Image)
+            return fail(verifyFailedText());
         const FirmwareModel *segment = currentSegment();
         if (!segment || !segment->header)
             return fail(verifyFailedText());
@@ -452,6 +666,10 @@ void BlockFirmwareEngine::finish(bool success, const QString &message)
 {
     m_timer.stop();
     m_settleTimer.stop();
+    m_pauseTimer.stop();
+    m_steps.clear();
+    m_afterSteps = nullptr;
+    m_planRunning = false;
     m_confirming = false;
     m_awaiting = false;
     m_onReply = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "update/BlockFirmwareFraming.h"
+#include "update/BlockFirmwarePlan.h"
 #include "update/FirmwareSegments.h"
 
 #include "platform/Scheduler.h"
@@ -31,8 +32,9 @@ struct BlockFirmwarePolicy {
     // trusts each packet's acknowledgement status).
     bool queryBlockCrc = true;
     // After a reply that names no position (its offset does not tell which
-    // request it answers), the next command waits this long so that a
-    // repeated reply is not taken for the next one.
+    // request it answers), the next request of the same command waits until
+    // this long after the reply so that a repeated reply is not taken for
+    // its answer (another command cannot be mistaken for it).
     int settleMs = 20;
 };
 
@@ -51,6 +53,13 @@ struct BlockFirmwarePolicy {
 // bootloader must first be opened (product id, boot information) names
 // those commands in its framing; they are sent, each awaiting its reply,
 // before the first block.
+//
+// A model whose segments go to different places in different ways gives a
+// plan (BlockFirmwarePlan): which segments in which order, each written
+// block by block at a base address or as one image (erased, then written
+// without block queries), with the commands, pauses and actions before and
+// after it; an opening reply may shorten the segment. Under a plan the run
+// ends with the last segment's closing steps instead of the header save.
 //
 // One command is outstanding at a time; a reply is taken only when it
 // answers that command at that offset. Every run ends exactly once in the
@@ -92,7 +101,24 @@ public:
         if (!m_isUpdating)
             m_deviceProductId = productId;
     }
-    void setScheduler(Scheduler *scheduler) { m_timer.setScheduler(scheduler); }
+    void setScheduler(Scheduler *scheduler)
+    {
+        m_scheduler = scheduler;
+        m_timer.setScheduler(scheduler);
+        m_settleTimer.setScheduler(scheduler);
+        m_pauseTimer.setScheduler(scheduler);
+    }
+    // The order, modes and steps of the segments (none: every segment with
+    // a header block by block from offset 0, then the header save and the
+    // restart). Ignored while an update runs.
+    void setPlan(std::optional<BlockFirmwarePlan> plan)
+    {
+        if (!m_isUpdating)
+            m_plan = std::move(plan);
+    }
+    // The segment being written, as it is written (after an opening reply
+    // shortened it); null when none is.
+    const FirmwareModel *writtenSegment() const { return currentSegment(); }
 
     // The segments to write; set before startUpdate().
     QList<FirmwareModel> firmwareArray;
@@ -170,6 +196,19 @@ private:
     void finish(bool success, const QString &message);
     const FirmwareModel *currentSegment() const;
 
+    // Plans.
+    void sendRaw(Command code, const QByteArray &packet, std::function<void(const QByteArray &)> onReply);
+    void transmitPending();
+    Scheduler *scheduler() const { return m_scheduler ? m_scheduler : Scheduler::instance(); }
+    void runSteps(QList<BlockFirmwareStep> steps, std::function<void()> then);
+    void runNextStep();
+    void runPlanSegment();
+    void beginPlanSegmentData();
+    void eraseNextImageStep();
+    void writeNextImagePacket();
+    void planSegmentDone();
+    const BlockSegmentPlan *currentPlanEntry() const;
+
     QPointer<BlockFirmwareLink> m_link;
     QMetaObject::Connection m_replyConnection;
     QMetaObject::Connection m_lostConnection;
@@ -181,6 +220,25 @@ private:
     qsizetype m_openingIndex = 0;
     SchedulerTimer m_timer;
     SchedulerTimer m_settleTimer;
+    SchedulerTimer m_pauseTimer;
+    Scheduler *m_scheduler = nullptr;
+    // After a reply that named no position: the next request of that
+    // command waits until then.
+    bool m_holding = false;
+    Command m_holdCommand = Command::Restart;
+    qint64 m_holdUntil = 0;
+
+    // The plan set for the next run, and the running one's working copy:
+    // its entries (skips set by replies) and its segments as written.
+    std::optional<BlockFirmwarePlan> m_plan;
+    bool m_planRunning = false;
+    BlockFirmwarePlan m_runPlan;
+    QList<FirmwareModel> m_planSegments;
+    qsizetype m_planIndex = 0;
+    QList<BlockFirmwareStep> m_steps;
+    qsizetype m_stepIndex = 0;
+    std::function<void()> m_afterSteps;
+    quint64 m_imageErased = 0; // image bytes erased so far
 
     bool m_isUpdating = false;
     qsizetype m_currentFirmwareIndex = 0;

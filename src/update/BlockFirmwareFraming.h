@@ -19,6 +19,8 @@ enum class BlockCommandCode : quint16 {
     BlockCrc = 0xC3,
     SaveHeader = 0xC4,
     ControllerInfo = 0xC0,
+    EnterBootloader = 0x0C, // a receiver in normal mode switches to its bootloader
+    OpenArea = 0x50,        // a dock opens the flash area of the next image
 };
 
 // One command the engine is about to send, with what a framing may need to
@@ -41,6 +43,16 @@ struct BlockCommand {
     // of its words.
     qsizetype segmentIndex = 0;
     int wordIndex = 0;
+    // Under a segment plan: the segment's base address in the device's
+    // flash, and where this command lands (the base plus the block start or
+    // the packet's position). Without a plan both are the offset's frame:
+    // base 0, address = offset.
+    quint32 baseAddress = 0;
+    quint32 address = 0;
+    // Whether the segment is written as one image (erase, then writes
+    // without block CRC queries); an image erase carries its length in
+    // blockLength.
+    bool imageMode = false;
 };
 
 // How one model frames the block firmware commands: which header fields it

@@ -65,3 +65,14 @@ void HubBootLink::readReply(const QByteArray &report)
     if (report.size() > 1 && quint8(report.at(1)) == GamepadDevice::BOOT_CMD_PACKET)
         emitReply(report);
 }
+
+bool HubCustomLink::sendPacket(const QByteArray &packet)
+{
+    const auto d = device();
+    if (!d)
+        return false;
+    const auto header = GamepadHeader::fromBytes(packet);
+    if (!header)
+        return false;
+    return d->writeCustomPacket(*header, packet.mid(GamepadHeader::size));
+}

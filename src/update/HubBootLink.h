@@ -52,3 +52,17 @@ public:
 protected:
     void readReply(const QByteArray &report) override;
 };
+
+// The block firmware link of the devices whose update packets go out as the
+// controller object frames its custom requests for the connected kind (the
+// Lunden family and the receivers: 81 05 or 05 before the header, 81 04 for
+// the mode switch, 00 for the dock's area command). Replies are the
+// device's boot replies (second byte 0x05) as for HubBootLink.
+class HubCustomLink : public HubBootLink
+{
+    Q_OBJECT
+public:
+    using HubBootLink::HubBootLink;
+
+    bool sendPacket(const QByteArray &packet) override;
+};

@@ -17,6 +17,16 @@
 #include "gamepad/views/GamepadConfigTableView.h"
 #include "kit/PopTableView.h"
 #include "macro/LundenCacheManager.h"
+#include "models/lunden/LundenKeyCatalogue.h"
+#include "device/GamepadManager.h"
+#include "device/KData.h"
+#include "gamepad/KSaveGamepadData.h"
+#include "gamepad/views/ControllerMacroTabPage.h"
+#include "macro/LundenMacroCacheManager.h"
+#include "gamepad/views/StickTabPage.h"
+#include "gamepad/views/TriggerTabPage.h"
+#include "gamepad/views/VibrationTabPage.h"
+#include "kit/AnimatedImageView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -253,6 +263,108 @@ TEST_F(Screenshots, LundenProfilePage)
     h->settle();
     EXPECT_TRUE(page->popTb->isVisible());
     save(h->window(), QStringLiteral("lunden-profiles-menu"));
+}
+
+// The Lunden macro tab with a picked button, a macro bound to it and a
+// cached one, and the macro editor opened on the bound macro.
+TEST_F(Screenshots, LundenMacroTab)
+{
+    plug("lunden");
+    GamepadManager::shared().currentPlatform = GamepadMode::switchMode;
+    GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
+    KSaveGamepadData::shared().currentGamepadConfig = GamepadSlotConfig::defaultConfig(GamepadMode::switchMode);
+    KSaveKeyData::shared().isNeedSync = false;
+    auto &cache = LundenMacroCacheManager::shared();
+    LundenMacroDataModel cached;
+    cached.model.setNameText(QStringLiteral("Combo"));
+    cached.model.cyclesNum = 1;
+    cached.lundenDatas = {RecordContent{30, 1, 0, 0x8080, 0x8080}, RecordContent{60, 0, 0, 0x8080, 0x8080}};
+    cache.saveMacros({cached}, GamepadMode::switchMode);
+
+    QWidget host;
+    host.resize(1100, 640);
+    std::unique_ptr<FunctionTabPage> made(
+        FunctionTabPages::make(QStringLiteral("lunden"), FunctionType::lundenMacro, &host));
+    auto *tab = qobject_cast<ControllerMacroTabPage *>(made.get());
+    ASSERT_NE(tab, nullptr);
+    tab->setGeometry(host.rect());
+    host.show();
+    tab->tabShown();
+    h->settle();
+    tab->selectKey(int(LundenKeyType::Key_A));
+    tab->handleMenuChoice(0, ControllerMacroTabPage::Choice::enableOrRemove);
+    h->settle();
+    save(&host, QStringLiteral("lunden-macro-tab"));
+
+    tab->editMacro(0);
+    h->settle();
+    save(&host, QStringLiteral("lunden-macro-editor"));
+    made.reset();
+    cache.saveMacros({}, GamepadMode::switchMode);
+    KSaveKeyData::shared().isNeedSync = true;
+    GamepadManager::shared().currentKey = KeyMap::K_N;
+    GamepadManager::shared().controlNeedStop = false;
+}
+
+// The Lunden's stick, trigger and vibration tabs, as the family registers
+// them, on a page-coloured host the size of the function page's content,
+// with the controller connected and some live input shown.
+TEST_F(Screenshots, LundenStickTriggerVibrationTabs)
+{
+    plug("lunden");
+    GamepadManager &gm = GamepadManager::shared();
+    gm.currentPlatform = GamepadMode::dinputMode;
+    gm.currentSlot = ConfigSlotState::configSlot1;
+    KSaveKeyData::shared().isNeedSync = false;
+    GamepadSlotConfig &slot = KSaveGamepadData::shared().currentGamepadConfig;
+    slot = GamepadSlotConfig::defaultConfig(GamepadMode::dinputMode);
+    slot.joystick.flag = 0x20200911;
+    slot.joystick.range[0] = {13, 115};
+    slot.joystick.range[1] = {0, 128};
+    slot.trigger.flag = 0x20200911;
+    slot.trigger.range[0] = {26, 230};
+    slot.trigger.range[1] = {0, 255};
+    slot.specialFeature.feature = SpecialFeatureBits::invertRightY;
+    slot.rumble.zoomOut = {0.6f, 1.0f};
+
+    struct Case {
+        FunctionType type;
+        const char *name;
+    };
+    const Case cases[] = {{FunctionType::lundenJoy, "lunden-sticks"},
+                          {FunctionType::lundenTrigger, "lunden-triggers"},
+                          {FunctionType::lundenVibration, "lunden-vibration"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget host;
+        host.setObjectName(QStringLiteral("tabHost"));
+        host.setStyleSheet(QStringLiteral("#tabHost { background: #1C1D21; }"));
+        host.setAttribute(Qt::WA_StyledBackground);
+        host.resize(1100, 600);
+        FunctionTabPage *tab = FunctionTabPages::make(QStringLiteral("lunden"), c.type, &host);
+        ASSERT_NE(tab, nullptr);
+        tab->setGeometry(host.rect());
+        host.show();
+        tab->tabShown();
+        h->settle();
+        if (auto *sticks = qobject_cast<StickTabPage *>(tab)) {
+            EXPECT_TRUE(sticks->controllerImg->hasImage());
+            sticks->leftStickMoved(200, 60);
+            sticks->rightStickMoved(90, 160);
+        } else if (auto *triggers = qobject_cast<TriggerTabPage *>(tab)) {
+            EXPECT_TRUE(triggers->controllerImg->hasImage());
+            triggers->triggersMoved(160, 90);
+        } else if (auto *vibration = qobject_cast<VibrationTabPage *>(tab)) {
+            EXPECT_TRUE(vibration->controllerImg->hasImage());
+            vibration->tester().buttonChanged(QStringLiteral("L2"), true);
+            EXPECT_TRUE(vibration->leftHighlight->isAnimating());
+        }
+        h->settle();
+        save(&host, QString::fromLatin1(c.name));
+        tab->tabHidden();
+    }
+    KSaveKeyData::shared().isNeedSync = true;
+    gm.currentPlatform = GamepadMode::none;
 }
 
 // The Corvat profile page as the card's configuration button opens it: the

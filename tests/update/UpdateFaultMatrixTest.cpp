@@ -27,6 +27,9 @@
 #include "emulator/EmulatedHidBackend.h"
 #include "emulator/EmulatedHubDevices.h"
 #include "platform/AppConfig.h"
+#include "models/lunden/LundenFirmwareUpdate.h"
+#include "models/lunden/emulator/EmulatedLunden.h"
+#include "models/lunden/emulator/EmulatedLundenBootloader.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -74,6 +77,9 @@ struct Flow {
     // oversized image is then refused before anything is sent; otherwise
     // the device refuses it and the run fails).
     bool knowsFlashSize = true;
+    // Whether a file naming another product id is refused (flows whose files
+    // name no product the device could be checked against write it).
+    bool checksProductId = true;
 };
 
 // Sets the 16-bit field at `at` of a reply.
@@ -333,6 +339,117 @@ private:
     QByteArray m_content;
 };
 
+// --- The Lunden family -------------------------------------------------------------------
+
+LundenBootResponder &lundenFlash(EmulatedDevice *device)
+{
+    if (auto *lunden = qobject_cast<EmulatedLunden *>(device))
+        return lunden->firmware();
+    return qobject_cast<EmulatedLundenBootloader *>(device)->firmware();
+}
+
+QByteArray lundenSegment(const QByteArray &data, quint32 pid, quint32 address, quint32 version = 0x0110)
+{
+    FIRMWARE_HEADER_T h;
+    h.version = version;
+    h.desAddress = address;
+    h.desLen = quint32(data.size());
+    h.pid = pid;
+    return h.toBytes() + data;
+}
+
+// One Lunden-family device and its update, on the hub.
+class LundenRun : public HubRun
+{
+public:
+    // Where each part of the file must end up: (flash address, bytes).
+    using Placement = QList<std::pair<quint32, QByteArray>>;
+
+    LundenRun(VirtualScheduler &scheduler, const char *emulator, DeviceType kind, QByteArray file, Placement placement,
+              std::function<bool(const LundenBootResponder &)> closed)
+        : HubRun(scheduler), m_kind(kind), m_file(std::move(file)), m_placement(std::move(placement)),
+          m_closed(std::move(closed))
+    {
+        m_device = DeviceEmulators::make(QString::fromLatin1(emulator));
+        m_update = std::make_unique<LundenFirmwareUpdate>(&m_hub);
+        QObject::connect(m_update.get(), &LundenFirmwareUpdate::finished,
+                         [this](bool ok, const QString &m) { ends.append({ok, m}); });
+        replug();
+    }
+    EmulatedDevice *device() override { return m_device.get(); }
+    LundenBootResponder &flash() { return lundenFlash(m_device.get()); }
+    void start() override { startFile(m_file); }
+    void startFile(const QByteArray &file) override
+    {
+        const auto segments = LundenFirmwareUpdate::splitFile(file);
+        m_update->start(m_kind, segments ? *segments : QList<FirmwareModel>{});
+    }
+    bool deviceHoldsImage() const override
+    {
+        const LundenBootResponder &f = lundenFlash(m_device.get());
+        for (const auto &[address, bytes] : m_placement)
+            if (f.read(address, bytes.size()) != bytes)
+                return false;
+        return m_closed(f);
+    }
+    void replug() override
+    {
+        plug(m_device.get());
+        KDeviceManager::shared().setConnectedDevice(m_kind);
+        m_hub.connectedGamepadDevice = m_hub.makeGamepadDevice(m_device->info());
+    }
+    bool flashTouched() const override { return lundenFlash(m_device.get()).flashTouched(); }
+
+private:
+    DeviceType m_kind;
+    QByteArray m_file;
+    Placement m_placement;
+    std::function<bool(const LundenBootResponder &)> m_closed;
+    std::unique_ptr<EmulatedDevice> m_device;
+    std::unique_ptr<LundenFirmwareUpdate> m_update;
+};
+
+std::unique_ptr<FlowRun> lundenControllerRun(VirtualScheduler &s)
+{
+    const QByteArray blocks = patternBytes(4096 + 300, 11);
+    const QByteArray image = patternBytes(200, 12);
+    auto run = std::make_unique<LundenRun>(
+        s, "lunden", DeviceType::Lunden,
+        lundenSegment(blocks, LundenFirmwareUpdate::blockSegmentPid, 0) + lundenSegment(image, 0x1234, 0x10000),
+        LundenRun::Placement{{0, blocks}, {LundenFirmwareUpdate::imageBase, image}},
+        [](const LundenBootResponder &f) { return f.infoBlock.has_value(); });
+    // The first block is in place already.
+    run->flash().setContent(0, blocks.left(4096));
+    return run;
+}
+
+std::unique_ptr<FlowRun> lundenBootRun(VirtualScheduler &s)
+{
+    const QByteArray image = patternBytes(300, 13);
+    return std::make_unique<LundenRun>(s, "lunden-boot", DeviceType::LundenBoot, lundenSegment(image, 0x1234, 0),
+                                       LundenRun::Placement{{LundenFirmwareUpdate::imageBase, image}},
+                                       [](const LundenBootResponder &) { return true; });
+}
+
+std::unique_ptr<FlowRun> lundenDockRun(VirtualScheduler &s)
+{
+    const QByteArray first = patternBytes(300, 14);
+    const QByteArray second = patternBytes(4096 + 100, 15);
+    const quint32 area = EmulatedLundenBootloader::dockSecondArea;
+    return std::make_unique<LundenRun>(
+        s, "lunden-dock", DeviceType::LundenBootDock, lundenSegment(second, 0x600D, 0) + lundenSegment(first, 0x600D, area),
+        LundenRun::Placement{{area, first}, {0, second}},
+        [](const LundenBootResponder &f) { return f.infoBlock.has_value(); });
+}
+
+std::unique_ptr<FlowRun> lundenReceiverRun(VirtualScheduler &s, const char *emulator, DeviceType kind)
+{
+    const QByteArray image = patternBytes(5000, 16);
+    return std::make_unique<LundenRun>(s, emulator, kind, lundenSegment(image, 0x600A, 0),
+                                       LundenRun::Placement{{0, image}},
+                                       [](const LundenBootResponder &f) { return f.checksumAccepted.has_value(); });
+}
+
 // --- The matrix ----------------------------------------------------------------------------
 
 QList<Flow> flows()
@@ -355,6 +472,9 @@ QList<Flow> flows()
     cfu.resendMs = 5000;
     cfu.corruptReplyByte = 1;
     cfu.corruptPacketByte = 20;
+    const FaultShape lunden = header;
+    FaultShape lundenInfo = header;
+    lundenInfo.corruptReplyByte = 40;
     return {
         {"BlockEngine", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new BlockEngineRun(s)); }, block},
         {"CorvatReceiver", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new CorvatRun(s)); }, header,
@@ -362,6 +482,18 @@ QList<Flow> flows()
         {"ReceiverTwoImages", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new ReceiverRun(s)); },
          receiver},
         {"Cfu", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new CfuRun(s)); }, cfu},
+        {"LundenController", lundenControllerRun, lunden, false, false},
+        {"LundenBoot", lundenBootRun, lunden, false, false},
+        // The dock's and the receiver's boot information (reply byte 18 on)
+        // says how many leading bytes the device keeps; a flipped bit there
+        // is not detectable, so the corrupted byte is one they do not read.
+        {"LundenDock", lundenDockRun, lundenInfo, false, false},
+        {"LundenReceiver",
+         [](VirtualScheduler &s) { return lundenReceiverRun(s, "lunden-receiver", DeviceType::LundenReceiver); },
+         lundenInfo, false, false},
+        {"LundenReceiverBoot",
+         [](VirtualScheduler &s) { return lundenReceiverRun(s, "lunden-receiver-boot", DeviceType::LundenReceiverBoot); },
+         lundenInfo, false, false},
     };
 }
 
@@ -494,6 +626,8 @@ TEST_P(UpdateFaultMatrixTest, ImagesThatCannotBeWrittenAreRefusedBeforeTheFlashI
     for (const Case &c : cases) {
         // CFU files carry no segment header: the device itself judges them.
         if (QByteArrayView(flow.name) == "Cfu" && QByteArrayView(c.name) != "empty")
+            continue;
+        if (!flow.checksProductId && QByteArrayView(c.name) == "other model")
             continue;
         SCOPED_TRACE(testing::Message() << flow.name << ": " << c.name);
         auto run = flow.make(scheduler);

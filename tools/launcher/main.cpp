@@ -24,7 +24,7 @@ int main(int argc, char *argv[])
         if (QByteArray(argv[i]) == "--list") {
             QTextStream out(stdout);
             for (const DeviceEmulators::Entry &e : DeviceEmulators::all())
-                out << e.name.leftJustified(20) << e.description << '\n';
+                out << e.name.leftJustified(22) << e.description << '\n';
             return 0;
         }
     }

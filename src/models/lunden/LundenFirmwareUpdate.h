@@ -1,12 +1,17 @@
 #pragma once
 
 #include "device/DeviceType.h"
+#include "update/BlockFirmwarePlan.h"
 #include "update/FirmwareSegments.h"
 
 #include <QObject>
 #include <expected>
+#include <memory>
 
+class BlockFirmwareEngine;
 class HIDManager;
+class HubCustomLink;
+class LundenReceiverUpdate;
 class Scheduler;
 
 // The firmware update of the Lunden family: the controller (normal mode and
@@ -16,9 +21,23 @@ class Scheduler;
 // writer. The update page hands it the file's segments and shows its
 // progress and end.
 //
+// - Lunden: the segments of product id 0x6009 block by block from flash
+//   address 0 (one per destination address), then the first other segment:
+//   0xC1 (parameters 0x8000), 0.5 s, the image erased whole and written at
+//   0x40000000, 0.1 s, the info header 0xC4, the controller's "data
+//   updated" command, 0.5 s, restart.
+// - LundenBoot: the first segment not of product id 0x6009 erased whole and
+//   written at 0x40000000, restart (the page closes: closeRequested()).
+// - LundenBootDock: per destination address (those other than 0 first) 0xC1
+//   at the address (for address 0: 0x50, 0.5 s, 0xC1), whose reply names
+//   how many leading bytes the dock keeps; the rest block by block at the
+//   address; then 0xC2, the info header 0xC4 and the restart.
+// - LundenReceiver, LundenReceiverBoot: the last segment through the
+//   receiver writer (the normal-mode receiver first switched over).
+//
 // Every start ends exactly once in finished(): success (the device is known
 // to hold the image), a refused image, no answer, a refusal or the device's
-// removal.
+// removal. The application's update flag is set from the start to the end.
 class LundenFirmwareUpdate : public QObject
 {
     Q_OBJECT
@@ -38,13 +57,32 @@ public:
     bool start(DeviceType kind, const QList<FirmwareModel> &segments);
     bool isRunning() const { return m_running; }
 
+    // The segment product id written block by block in normal mode, the
+    // flash base of the controller's image, and the pauses.
+    static constexpr quint32 blockSegmentPid = 0x6009;
+    static constexpr quint32 imageBase = 0x40000000;
+    static constexpr int openPauseMs = 500;
+    static constexpr int infoPauseMs = 100;
+    static constexpr int restartPauseMs = 500;
+
 signals:
     // The written fraction, 0 to 1.
     void progressChanged(double fraction);
     void finished(bool success, const QString &message);
+    // The bootloader restarts into the new firmware and this page is done.
+    void closeRequested();
 
 private:
+    std::optional<BlockFirmwarePlan> controllerPlan(const QList<FirmwareModel> &segments) const;
+    std::optional<BlockFirmwarePlan> bootPlan(const QList<FirmwareModel> &segments) const;
+    std::optional<BlockFirmwarePlan> dockPlan(const QList<FirmwareModel> &segments) const;
+    void end(bool success, const QString &message);
+
     HIDManager *m_hub = nullptr;
     Scheduler *m_scheduler = nullptr;
     bool m_running = false;
+    DeviceType m_kind = DeviceType::None;
+    std::unique_ptr<HubCustomLink> m_link;
+    std::unique_ptr<BlockFirmwareEngine> m_engine;
+    std::unique_ptr<LundenReceiverUpdate> m_receiver;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "emulator/EmulatedConfigController.h"
+#include "models/lunden/emulator/LundenBootResponder.h"
 
 // The Lunden controller as it answers on USB: the home card's queries
 // (product id 0x6009, version, work mode, edition), its 2348-byte
@@ -43,4 +44,17 @@ private:
     // The profile page's request state.
     int m_configPlatform = -1;
     int m_slotDataRequests = 0;
+
+    // --- Firmware update (EmulatedLundenFirmware.cpp) ---------------------
+public:
+    // The normal mode's update area: blocks from address 0, the
+    // bootloader's image at 0x40000000.
+    LundenBootResponder &firmware();
+    static constexpr qsizetype blockAreaSize = 512 * 1024;
+    static constexpr quint32 imageBase = 0x40000000;
+    static constexpr qsizetype imageAreaSize = 384 * 1024;
+
+private:
+    LundenBootResponder m_firmware;
+    bool m_firmwareReady = false;
 };

@@ -1,0 +1,749 @@
+#include "gamepad/views/ControllerMacroTabPage.h"
+
+#include "gamepad/ControllerMacroTransfer.h"
+#include "gamepad/views/ControllerMacroList.h"
+#include "gamepad/views/CustomImageView.h"
+
+#include "device/GamepadManager.h"
+#include "device/KData.h"
+#include "kit/CreateNewConfigView.h"
+#include "kit/Hud.h"
+#include "kit/KImageView.h"
+#include "kit/KTextButtons.h"
+#include "kit/PopTableView.h"
+#include "macro/GamePadMacroRecordView.h"
+#include "macro/LundenMacroCacheManager.h"
+#include "platform/Localizer.h"
+#include "platform/Logging.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QResizeEvent>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kMaxActive = ControllerMacroLayout::maxRecords;
+constexpr int kPictureWidth = 480;
+constexpr int kPictureHeight = 315;
+constexpr int kPictureTop = 84;
+constexpr int kPictureShift = 123;
+constexpr int kKeySize = 40;
+constexpr int kKeyGap = 72;
+constexpr int kPanelWidth = 236;
+constexpr int kPanelGap = 163;
+constexpr int kMenuRow = 51;
+
+bool sameName(const LundenMacroDataModel &a, const LundenMacroDataModel &b) { return a.model.name == b.model.name; }
+
+} // namespace
+
+ControllerMacroTabPage::ControllerMacroTabPage(ControllerMacroProfile profile, QWidget *parent)
+    : FunctionTabPage(parent), m_profile(std::move(profile)), m_transfer(new ControllerMacroTransfer(nullptr, this))
+{
+    if (m_profile.slotTable)
+        m_model = m_profile.slotTable();
+    buildUI();
+}
+
+ControllerMacroTabPage::~ControllerMacroTabPage() { qApp->removeEventFilter(this); }
+
+void ControllerMacroTabPage::buildUI()
+{
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::black);
+    setPalette(p);
+
+    m_controllerImg = new KImageView(m_profile.frontPicture, this);
+    m_controllerImg->setAccessibleName(L(QStringLiteral("手柄图片")));
+    m_frontBtn = new KTitleBackGroundButton(this);
+    m_frontBtn->setTitle(L(QStringLiteral("正面")), 18, 5);
+    m_frontBtn->setAccessibleName(L(QStringLiteral("正面")));
+    m_frontBtn->clickHandle = [this] { showSide(0); };
+    m_backBtn = new KTitleBackGroundButton(this);
+    m_backBtn->setTitle(L(QStringLiteral("背面")), 18, 5);
+    m_backBtn->setAccessibleName(L(QStringLiteral("背面")));
+    m_backBtn->clickHandle = [this] { showSide(1); };
+    m_frontBtn->isSelec = true;
+
+    m_panel = new QWidget(this);
+    m_titleLb = new QLabel(L(QStringLiteral("请选择按键")), m_panel);
+    QFont f = m_titleLb->font();
+    f.setPixelSize(20);
+    m_titleLb->setFont(f);
+    QPalette lp = m_titleLb->palette();
+    lp.setColor(QPalette::WindowText, Qt::white);
+    m_titleLb->setPalette(lp);
+    m_titleLb->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_createBtn = new KTitleButton(m_panel);
+    m_createBtn->setTitle(L(QStringLiteral("新建宏")), 16, 20);
+    m_createBtn->setAccessibleName(L(QStringLiteral("新建宏")));
+    m_createBtn->clickHandle = [this] { createMacro(); };
+    m_list = new ControllerMacroList(m_panel);
+    m_list->clickHandle = [this](bool isName, int row, QPointF, float offset) {
+        if (isName)
+            editMacro(row);
+        else
+            showMacroMenu(row, offset);
+    };
+
+    m_menu = new PopTableView(this);
+    m_menu->hide();
+    m_menu->clickHandle = [this](int choice) {
+        const int row = m_menu->property("row").toInt();
+        closeMenu();
+        handleMenuChoice(row, Choice(choice));
+    };
+
+    setMinimumSize(1100, 560);
+    rebuildKeys();
+    reloadList();
+}
+
+GamePadMacroRecordView *ControllerMacroTabPage::editor()
+{
+    if (!m_editor) {
+        m_editor = new GamePadMacroRecordView(this);
+        m_editor->hide();
+    }
+    return m_editor;
+}
+
+bool ControllerMacroTabPage::isTransferring() const { return m_transfer->isBusy() || m_walking; }
+
+bool ControllerMacroTabPage::syncing() const
+{
+    return KSaveKeyData::shared().isNeedSync && ControllerMacroLayout::currentSlot().has_value();
+}
+
+GamepadMode ControllerMacroTabPage::mode() const { return GamepadManager::shared().currentPlatform; }
+
+quint32 ControllerMacroTabPage::keyMask() const
+{
+    if (!m_key || !m_profile.keys)
+        return 0;
+    return quint32(rawValue(m_profile.keys->keyConfig(*m_key, mode()).keyMap));
+}
+
+void ControllerMacroTabPage::toast(const QString &key)
+{
+    const QString text = L(key);
+    debugLog() << "macro page:" << text;
+    Hud::shared()->showToast(text, this);
+    emit messageShown(text);
+}
+
+QStringList ControllerMacroTabPage::macroNames() const
+{
+    QStringList names;
+    for (const LundenMacroDataModel &m : m_list->rows())
+        names << m.model.nameText();
+    return names;
+}
+
+QList<RecordMacroContent> ControllerMacroTabPage::activeRecords(const QList<LundenMacroDataModel> &rows) const
+{
+    QList<RecordMacroContent> records;
+    for (const LundenMacroDataModel &m : rows)
+        if (m.isActive)
+            records.append(m.model);
+    return records;
+}
+
+// ---- Showing ----
+
+void ControllerMacroTabPage::tabShown()
+{
+    GamepadManager::shared().controlNeedStop = true;
+    readMacros();
+}
+
+void ControllerMacroTabPage::refreshFromModel()
+{
+    if (m_profile.slotTable && !isTransferring())
+        m_model = m_profile.slotTable();
+    readMacros();
+}
+
+void ControllerMacroTabPage::readMacros()
+{
+    if (isTransferring()) {
+        m_walkAgain = true;
+        return;
+    }
+    m_walkAgain = false;
+    QList<RecordMacroContent> records;
+    if (m_model.flag == recordTag)
+        for (const RecordMacroContent &r : m_model.record)
+            if (r.maxSteps != 0)
+                records.append(r);
+    if (records.isEmpty() || !syncing()) {
+        // Nothing to read, or a stored profile: its records as they are.
+        m_macroArrs.clear();
+        for (const RecordMacroContent &r : records)
+            m_macroArrs.append(LundenMacroDataModel{r, true, {}});
+        reloadList();
+        return;
+    }
+    m_walking = true;
+    QPointer<ControllerMacroTabPage> self(this);
+    m_transfer->readAll(records, [self](const ControllerMacroTransfer::WalkOutcome &r) {
+        if (!self)
+            return;
+        self->m_walking = false;
+        if (r) {
+            self->m_macroArrs.clear();
+            for (const ControllerMacro &m : r->macros)
+                self->m_macroArrs.append(LundenMacroDataModel{m.record, true, m.steps});
+        } else {
+            self->toast(r.error());
+        }
+        self->reloadList();
+        if (self->m_walkAgain)
+            self->readMacros();
+    });
+}
+
+void ControllerMacroTabPage::reloadList()
+{
+    const QList<LundenMacroDataModel> cached = m_profile.cache ? m_profile.cache->macros(mode())
+                                                               : QList<LundenMacroDataModel>();
+    m_list->setRows(ControllerMacroList::merged(m_macroArrs, cached));
+    refreshKeyStates();
+}
+
+// ---- Buttons ----
+
+std::optional<int> ControllerMacroTabPage::macroMark(int key) const
+{
+    if (!m_profile.keys)
+        return std::nullopt;
+    const quint32 mask = quint32(rawValue(m_profile.keys->keyConfig(key, mode()).keyMap));
+    const QList<LundenMacroDataModel> &rows = m_list->rows();
+    int n = 0;
+    for (const LundenMacroDataModel &m : rows) {
+        if (!m.isActive)
+            continue;
+        ++n;
+        if (ControllerMacroList::binds(m.model.keyMap, mask))
+            return std::min(n, 5);
+    }
+    return std::nullopt;
+}
+
+void ControllerMacroTabPage::rebuildKeys()
+{
+    qDeleteAll(m_keyViews);
+    m_keyViews.clear();
+    qDeleteAll(m_keyBadges);
+    m_keyBadges.clear();
+    m_keyViewKeys.clear();
+    if (!m_profile.keys || !m_profile.makeKeyView)
+        return;
+    const KeyPlacement left = m_side == 0 ? KeyPlacement::frontLeft : KeyPlacement::backLeft;
+    const KeyPlacement right = m_side == 0 ? KeyPlacement::frontRight : KeyPlacement::backRight;
+    for (int k = 0; k < m_profile.keys->keyCount; ++k) {
+        const KeyConfigInfo c = m_profile.keys->keyConfig(k, mode());
+        if (c.placement != left && c.placement != right)
+            continue;
+        KeyImageView *v = m_profile.makeKeyView(k, this);
+        if (!v)
+            continue;
+        v->setProperty("rightColumn", c.placement == right);
+        v->setProperty("designY", c.k1.y());
+        v->setAccessibleName(c.title);
+        // The key's title under its picture: what the key shows when its
+        // picture is missing, with its pick and macro mark.
+        auto *badge = new QLabel(c.title, this);
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+        badge->show();
+        badge->lower();
+        m_keyBadges.append(badge);
+        v->clickHandle = [this, k](quint8) { selectKey(k); };
+        v->show();
+        m_keyViews.append(v);
+        m_keyViewKeys.append(k);
+    }
+    layoutPanel();
+    refreshKeyStates();
+}
+
+void ControllerMacroTabPage::refreshKeyStates()
+{
+    for (qsizetype i = 0; i < m_keyViews.size(); ++i) {
+        KeyImageView *v = m_keyViews.at(i);
+        const auto mark = macroMark(m_keyViewKeys.at(i));
+        if (mark) {
+            v->baseMacroImageName = QStringLiteral("mapping_m%1_Selection").arg(*mark);
+            v->currentState = KeyImageView::Macro;
+        } else {
+            v->currentState = m_key == m_keyViewKeys.at(i) ? KeyImageView::Selected : KeyImageView::Normal;
+        }
+        v->updateImage();
+        QLabel *badge = m_keyBadges.at(i);
+        const bool picked = m_key == m_keyViewKeys.at(i);
+        badge->setText(mark ? QStringLiteral("%1\nM%2").arg(v->accessibleName()).arg(*mark) : v->accessibleName());
+        badge->setStyleSheet(QStringLiteral("QLabel { color: white; font-size: 11px; border-radius: 6px;"
+                                            " border: 1px solid %1; background: %2; }")
+                                 .arg(picked ? QStringLiteral("#80D5FF") : QStringLiteral("#8C8C8C"),
+                                      mark ? QStringLiteral("#296785") : QStringLiteral("#1E1E1E")));
+    }
+}
+
+void ControllerMacroTabPage::selectKey(std::optional<int> key)
+{
+    m_key = key;
+    debugLog() << "macro page key" << (key ? *key : -1);
+    if (key && m_profile.keys)
+        m_titleLb->setText(m_profile.keys->keyConfig(*key, mode()).title);
+    else
+        m_titleLb->setText(L(QStringLiteral("请选择按键")));
+    if (m_profile.keys)
+        GamepadManager::shared().currentKey = key ? m_profile.keys->keyConfig(*key, mode()).keyMap : KeyMap::K_N;
+    m_list->setCurrentKey(keyMask());
+    refreshKeyStates();
+}
+
+void ControllerMacroTabPage::showSide(int side)
+{
+    m_side = side == 0 ? 0 : 1;
+    m_frontBtn->isSelec = m_side == 0;
+    m_backBtn->isSelec = m_side == 1;
+    m_frontBtn->update();
+    m_backBtn->update();
+    m_controllerImg->setImageName(m_side == 0 ? m_profile.frontPicture : m_profile.backPicture);
+    rebuildKeys();
+}
+
+void ControllerMacroTabPage::resizeEvent(QResizeEvent *event)
+{
+    FunctionTabPage::resizeEvent(event);
+    layoutPanel();
+    if (m_editor)
+        m_editor->setGeometry(rect());
+}
+
+void ControllerMacroTabPage::layoutPanel()
+{
+    const int cx = width() / 2 + kPictureShift;
+    const QRect pic(cx - kPictureWidth / 2, kPictureTop, kPictureWidth, kPictureHeight);
+    m_controllerImg->setGeometry(pic);
+    m_frontBtn->setGeometry(pic.center().x() - 70 - 48, pic.bottom() + 26, 96, 32);
+    m_backBtn->setGeometry(pic.center().x() + 70 - 48, pic.bottom() + 26, 96, 32);
+    m_panel->setGeometry(pic.left() - kPanelGap - kPanelWidth, 0, kPanelWidth, height());
+    m_titleLb->setGeometry(0, 0, kPanelWidth, 25);
+    m_createBtn->setGeometry(0, 37, kPanelWidth, 40);
+    m_list->setGeometry(0, 102, kPanelWidth, 350);
+    for (KeyImageView *v : m_keyViews) {
+        const bool right = v->property("rightColumn").toBool();
+        const int x = right ? pic.right() + kKeyGap : pic.left() - kKeyGap - kKeySize;
+        const int y = std::max(0, int(v->property("designY").toDouble()) - 237);
+        v->setGeometry(x, y, kKeySize, kKeySize);
+    }
+    for (qsizetype i = 0; i < m_keyBadges.size() && i < m_keyViews.size(); ++i)
+        m_keyBadges.at(i)->setGeometry(m_keyViews.at(i)->geometry());
+}
+
+// ---- Menu ----
+
+void ControllerMacroTabPage::showMacroMenu(int row, float offsetY)
+{
+    if (row < 0 || row >= m_list->rows().size())
+        return;
+    GamepadManager::shared().controlNeedStop = true;
+    const bool bound = ControllerMacroList::binds(m_list->rows().at(row).model.keyMap, keyMask());
+    m_menu->datas = {{L(bound ? QStringLiteral("移除") : QStringLiteral("启用")), QStringLiteral("JPPlat_Enter")},
+                     {L(QStringLiteral("重命名")), QStringLiteral("Rename_Enter")},
+                     {L(QStringLiteral("复制")), QStringLiteral("Copy_Enter")},
+                     {L(QStringLiteral("删除")), QStringLiteral("DeleteConfig_Enter")}};
+    m_menu->setProperty("row", row);
+    const QPoint listTop = m_list->mapTo(this, QPoint(0, 0));
+    m_menu->setGeometry(listTop.x() + m_list->width() + 5, listTop.y() + row * kMenuRow - int(offsetY), 120, 120);
+    m_menu->show();
+    m_menu->raise();
+    m_menu->reloadData();
+    qApp->installEventFilter(this);
+}
+
+void ControllerMacroTabPage::closeMenu()
+{
+    qApp->removeEventFilter(this);
+    m_menu->hide();
+}
+
+bool ControllerMacroTabPage::eventFilter(QObject *watched, QEvent *event)
+{
+    // A press or a wheel turn outside the menu, or Esc, closes it; the event
+    // goes on as usual.
+    if (m_menu->isVisible()) {
+        QPointF global;
+        bool outside = false;
+        if (event->type() == QEvent::MouseButtonPress) {
+            global = static_cast<QMouseEvent *>(event)->globalPosition();
+            outside = true;
+        } else if (event->type() == QEvent::Wheel) {
+            global = static_cast<QWheelEvent *>(event)->globalPosition();
+            outside = true;
+        } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            closeMenu();
+            return true;
+        }
+        if (outside && !m_menu->rect().contains(m_menu->mapFromGlobal(global.toPoint())))
+            closeMenu();
+    } else {
+        qApp->removeEventFilter(this);
+    }
+    return FunctionTabPage::eventFilter(watched, event);
+}
+
+void ControllerMacroTabPage::tabHidden()
+{
+    closeMenu();
+    GamepadManager::shared().controlNeedStop = false;
+}
+
+void ControllerMacroTabPage::handleMenuChoice(int row, Choice choice)
+{
+    if (row < 0 || row >= m_list->rows().size())
+        return;
+    switch (choice) {
+    case Choice::enableOrRemove: return enableOrRemove(row);
+    case Choice::rename: {
+        auto *d = new CreateNewConfigView(this);
+        m_dialog = d;
+        d->setType(CreateConfigType::reNameMacro);
+        d->str = m_list->rows().at(row).model.nameText();
+        d->inputTf->setText(d->str);
+        d->names = macroNames();
+        d->setGeometry(rect());
+        QPointer<ControllerMacroTabPage> self(this);
+        const QByteArray oldName = m_list->rows().at(row).model.name;
+        d->resultHandle = [self, d, oldName](const QString &name, CreateConfigType type) {
+            if (self && type == CreateConfigType::reNameMacro) {
+                const auto &rows = self->m_list->rows();
+                for (int i = 0; i < rows.size(); ++i)
+                    if (rows.at(i).model.name == oldName) {
+                        self->renameEntered(i, name);
+                        break;
+                    }
+            }
+            d->deleteLater();
+        };
+        d->show();
+        d->raise();
+        return;
+    }
+    case Choice::copy: return copyRow(row);
+    case Choice::remove: return deleteRow(row);
+    }
+}
+
+// ---- Actions ----
+
+void ControllerMacroTabPage::enableOrRemove(int index)
+{
+    if (isTransferring())
+        return toast(ChunkedTransfer::busyText());
+    QList<LundenMacroDataModel> rows = m_list->rows();
+    const LundenMacroDataModel before = rows.at(index);
+    LundenMacroDataModel row = before;
+    const quint32 mask = keyMask();
+    const bool remove = ControllerMacroList::binds(row.model.keyMap, mask);
+    if (!remove && mask == 0)
+        return toast(QStringLiteral("请选择按键"));
+    if (remove) {
+        row.model.keyMap &= ~mask;
+        row.isActive = row.model.keyMap != 0;
+        for (LundenMacroDataModel &r : rows)
+            if (sameName(r, row))
+                r = row;
+    } else {
+        const auto active = std::ranges::count_if(rows, [](const LundenMacroDataModel &r) { return r.isActive; });
+        const bool listed = std::ranges::any_of(
+            rows, [&row](const LundenMacroDataModel &r) { return r.isActive && sameName(r, row); });
+        if (active >= kMaxActive && !listed)
+            return toast(QStringLiteral("最多支持4个宏"));
+        row.isActive = true;
+    }
+
+    QPointer<ControllerMacroTabPage> self(this);
+    if (remove && !row.isActive) {
+        // Its last button is gone: the macro leaves the controller's table
+        // and is kept on this computer.
+        const QList<RecordMacroContent> records = activeRecords(rows);
+        LundenMacroDataModel cached = row;
+        cached.model.offset = 0;
+        cached.model.gamepadMode = quint8(rawValue(mode()));
+        const auto done = [self, records, rows, cached](bool written) {
+            if (!self)
+                return;
+            auto *cache = self->m_profile.cache;
+            if (cache && !cache->updateMacro(cached, self->mode()))
+                cache->addMacro(cached, self->mode());
+            self->tableChanged(records, rows, written, true);
+        };
+        return writeTableThen(records, done);
+    }
+
+    // A macro not yet on the controller takes a free region (a cached copy
+    // may still name the region of another macro).
+    const bool isNew = !before.isActive;
+    RecordMacroContent macro = before.model;
+    if (isNew) {
+        macro.offset = 0;
+        macro.keyMap = 0;
+    }
+    rows.removeIf([&row](const LundenMacroDataModel &r) { return sameName(r, row); });
+    rows.append(row);
+    writeMacroThen(macro, row.lundenDatas, isNew, activeRecords(m_list->rows()), mask, remove, false, rows, true);
+}
+
+void ControllerMacroTabPage::tableChanged(const QList<RecordMacroContent> &records,
+                                          const QList<LundenMacroDataModel> &rows, bool written, bool reread)
+{
+    m_model.flag = recordTag;
+    m_model.totalCnt = quint8(records.size());
+    for (int i = 0; i < RecordMacroFunRecord::entryCount; ++i)
+        m_model.record[i] = i < records.size() ? records.at(i) : LundenMacroDataModel::emptyHeader();
+    if (m_profile.slotTable)
+        m_profile.slotTable() = m_model;
+    m_macroArrs.clear();
+    for (const RecordMacroContent &r : records) {
+        if (r.keyMap == 0)
+            continue;
+        LundenMacroDataModel m{r, true, {}};
+        for (const LundenMacroDataModel &row : rows)
+            if (row.model.name == r.name)
+                m.lundenDatas = row.lundenDatas;
+        m_macroArrs.append(m);
+    }
+    reloadList();
+    if (!written)
+        return finishChange(true);
+    QPointer<ControllerMacroTabPage> self(this);
+    m_transfer->save([self, reread](const ControllerMacroTransfer::Done &r) {
+        if (!self)
+            return;
+        if (!r)
+            return self->finishChange(false, r.error());
+        self->finishChange(true);
+        if (reread || self->m_walkAgain)
+            self->readMacros();
+    });
+}
+
+void ControllerMacroTabPage::writeMacroThen(const RecordMacroContent &macro, const QList<RecordContent> &steps,
+                                            bool isNew, const QList<RecordMacroContent> &records, quint32 key,
+                                            bool unbind, bool keepOffset, const QList<LundenMacroDataModel> &rows,
+                                            bool reread)
+{
+    const auto binding = ControllerMacroTransfer::bind(macro, int(steps.size()), isNew, records, key, unbind,
+                                                       keepOffset);
+    if (!binding)
+        return finishChange(false, binding.error());
+    const QList<RecordMacroContent> table = binding->records;
+    if (!syncing())
+        return tableChanged(table, rows, false, false);
+    QPointer<ControllerMacroTabPage> self(this);
+    m_transfer->writeMacro(macro, steps, isNew, records, key, unbind, keepOffset,
+                           [self, table, rows, reread](const ControllerMacroTransfer::WriteOutcome &r) {
+                               if (!self)
+                                   return;
+                               debugLog() << "result = " << (r ? "true" : "false");
+                               if (!r)
+                                   return self->finishChange(false, r.error());
+                               self->tableChanged(table, rows, true, reread);
+                           });
+}
+
+void ControllerMacroTabPage::writeTableThen(const QList<RecordMacroContent> &records,
+                                            std::function<void(bool written)> then)
+{
+    if (!syncing())
+        return then(false);
+    QPointer<ControllerMacroTabPage> self(this);
+    m_transfer->writeBindTable(records, [self, then = std::move(then)](const ControllerMacroTransfer::Done &r) {
+        if (!self)
+            return;
+        if (!r)
+            return self->finishChange(false, r.error());
+        then(true);
+    });
+}
+
+void ControllerMacroTabPage::finishChange(bool ok, const QString &error)
+{
+    if (!ok)
+        toast(error);
+    emit changeEnded(ok);
+    if (!isTransferring() && m_walkAgain)
+        readMacros();
+}
+
+void ControllerMacroTabPage::renameEntered(int index, const QString &name)
+{
+    if (name.isEmpty() || index < 0 || index >= m_list->rows().size())
+        return;
+    if (macroNames().contains(name))
+        return toast(QStringLiteral("名称不能重复"));
+    const LundenMacroDataModel before = m_list->rows().at(index);
+    LundenMacroDataModel renamed = before;
+    renamed.model.setNameText(name);
+    auto *cache = m_profile.cache;
+    if (before.model.keyMap == 0) {
+        if (cache) {
+            cache->removeMacro(before, mode());
+            cache->addMacro(renamed, mode());
+        }
+        return reloadList();
+    }
+    if (isTransferring())
+        return toast(ChunkedTransfer::busyText());
+    QList<LundenMacroDataModel> rows = m_list->rows();
+    for (LundenMacroDataModel &r : rows)
+        if (sameName(r, before))
+            r.model.name = renamed.model.name;
+    const QList<RecordMacroContent> records = activeRecords(rows);
+    QPointer<ControllerMacroTabPage> self(this);
+    const auto done = [self, records, rows, before, renamed](bool written) {
+        if (!self)
+            return;
+        if (auto *c = self->m_profile.cache) {
+            if (!c->updateMacro(renamed, self->mode())) {
+                c->removeMacro(before, self->mode());
+                c->addMacro(renamed, self->mode());
+            }
+        }
+        self->tableChanged(records, rows, written, false);
+    };
+    writeTableThen(records, done);
+}
+
+void ControllerMacroTabPage::copyRow(int index)
+{
+    const LundenMacroDataModel row = m_list->rows().at(index);
+    const QString name = row.model.nameText() + L(QStringLiteral("副本"));
+    if (name.size() >= 16)
+        return toast(QStringLiteral("文件名过长"));
+    LundenMacroDataModel copy = row;
+    copy.model.setNameText(name);
+    copy.model.keyMap = 0;
+    copy.isActive = false;
+    auto *cache = m_profile.cache;
+    if (!cache)
+        return;
+    if (cache->containsMacro(copy, mode()))
+        return toast(QStringLiteral("已经存在"));
+    cache->addMacro(copy, mode());
+    reloadList();
+}
+
+void ControllerMacroTabPage::deleteRow(int index)
+{
+    const LundenMacroDataModel row = m_list->rows().at(index);
+    const bool onController = row.isActive && row.model.keyMap != 0;
+    if (onController && isTransferring())
+        return toast(ChunkedTransfer::busyText());
+    if (m_profile.cache)
+        m_profile.cache->removeMacro(row, mode());
+    QList<LundenMacroDataModel> rows = m_list->rows();
+    rows.removeIf([&row](const LundenMacroDataModel &r) { return sameName(r, row); });
+    if (!onController) {
+        reloadList();
+        return;
+    }
+    const QList<RecordMacroContent> records = activeRecords(rows);
+    QPointer<ControllerMacroTabPage> self(this);
+    writeTableThen(records, [self, records, rows](bool written) {
+        if (self)
+            self->tableChanged(records, rows, written, true);
+    });
+}
+
+// ---- New and edit ----
+
+void ControllerMacroTabPage::createMacro()
+{
+    auto *d = new CreateNewConfigView(this);
+    m_dialog = d;
+    d->setType(CreateConfigType::Macro);
+    d->names = macroNames();
+    d->setGeometry(rect());
+    QPointer<ControllerMacroTabPage> self(this);
+    d->resultHandle = [self, d](const QString &name, CreateConfigType type) {
+        if (self && type == CreateConfigType::Macro)
+            self->newMacroNamed(name);
+        d->deleteLater();
+    };
+    d->show();
+    d->raise();
+}
+
+void ControllerMacroTabPage::newMacroNamed(const QString &name)
+{
+    if (name.isEmpty())
+        return;
+    if (macroNames().contains(name))
+        return toast(QStringLiteral("名称不能重复"));
+    LundenMacroDataModel m;
+    m.model.setNameText(name);
+    m.model.cyclesNum = 1;
+    GamePadMacroRecordView *e = editor();
+    e->currentPlatform = mode();
+    e->loadMacro(m);
+    QPointer<ControllerMacroTabPage> self(this);
+    e->handlerDiss = [self](const LundenMacroDataModel &) {
+        if (self)
+            self->reloadList();
+    };
+    e->setGeometry(rect());
+    e->show();
+    e->raise();
+}
+
+void ControllerMacroTabPage::editMacro(int index)
+{
+    if (index < 0 || index >= m_list->rows().size())
+        return;
+    const LundenMacroDataModel before = m_list->rows().at(index);
+    GamePadMacroRecordView *e = editor();
+    e->currentPlatform = mode();
+    e->loadMacro(before);
+    QPointer<ControllerMacroTabPage> self(this);
+    e->handlerDiss = [self, before](const LundenMacroDataModel &edited) {
+        if (self)
+            self->macroEdited(edited, before);
+    };
+    e->setGeometry(rect());
+    e->show();
+    e->raise();
+}
+
+void ControllerMacroTabPage::macroEdited(const LundenMacroDataModel &edited, const LundenMacroDataModel &before)
+{
+    if (!before.isActive)
+        return reloadList(); // the editor has cached it
+    for (LundenMacroDataModel &m : m_macroArrs)
+        if (sameName(m, edited))
+            m = LundenMacroDataModel{m.model, true, edited.lundenDatas};
+    reloadList();
+    if (before.model.keyMap == 0)
+        return;
+    if (isTransferring())
+        return toast(ChunkedTransfer::busyText());
+    // The macro keeps the buttons it is bound to and its region.
+    QList<LundenMacroDataModel> rows = m_list->rows();
+    for (LundenMacroDataModel &r : rows)
+        if (sameName(r, edited)) {
+            r.lundenDatas = edited.lundenDatas;
+            r.model.cyclesNum = edited.model.cyclesNum;
+            r.model.intervalMs = edited.model.intervalMs;
+        }
+    writeMacroThen(before.model, edited.lundenDatas, false, activeRecords(rows), 0, true, true, rows, false);
+}

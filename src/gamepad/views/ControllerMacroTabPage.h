@@ -1,0 +1,170 @@
+#pragma once
+
+#include "gamepad/ControllerKeyCatalogue.h"
+#include "gamepad/views/FunctionTabPage.h"
+#include "kit/CreateNewConfigView.h"
+#include "macro/LundenMacroDataModel.h"
+
+#include "device/RecordMacroFunRecord.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class ControllerMacroList;
+class ControllerMacroTransfer;
+class GamePadMacroRecordView;
+class KImageView;
+class KTitleBackGroundButton;
+class KTitleButton;
+class KeyImageView;
+class LundenMacroCacheManager;
+class PopTableView;
+class QLabel;
+
+// What the macro tab needs of one controller family: its keys, the key
+// pictures, the controller pictures, its macro cache and where the slot
+// being edited keeps its macro bind table.
+struct ControllerMacroProfile {
+    const ControllerKeyCatalogue *keys = nullptr;
+    std::function<KeyImageView *(int key, QWidget *parent)> makeKeyView;
+    QString frontPicture;
+    QString backPicture;
+    LundenMacroCacheManager *cache = nullptr;
+    std::function<RecordMacroFunRecord &()> slotTable;
+};
+
+// The macro tab of a controller's function page: the controller's buttons
+// (front or back) beside a panel with the picked button's title, a "new
+// macro" button and the macro list. The list shows the macros bound on the
+// controller (read from it on show and after every change of the bindings)
+// and the macros cached on this computer for the current mode; each row's
+// menu enables the macro for the picked button or removes it from it,
+// renames, copies or deletes it; a row's name opens the macro editor.
+//
+// At most four macros are active on the controller. Every change updates
+// the slot record in memory (KSaveGamepadData); it reaches the controller
+// only while KSaveKeyData::isNeedSync is set and the slot is 0-2, and is
+// then saved once the controller has taken it. One controller transfer
+// runs at a time; actions asked for meanwhile are refused with a message.
+// GUI thread only.
+class ControllerMacroTabPage : public FunctionTabPage
+{
+    Q_OBJECT
+public:
+    explicit ControllerMacroTabPage(ControllerMacroProfile profile, QWidget *parent = nullptr);
+    ~ControllerMacroTabPage() override;
+
+    void tabShown() override;
+    void tabHidden() override;
+    void refreshFromModel() override;
+    bool wantsInputPoll() const override { return false; }
+
+    // The menu's choices of a row.
+    enum class Choice { enableOrRemove = 0, rename = 1, copy = 2, remove = 3 };
+
+    // Picks the button `key` (catalogue index); none with nothing.
+    void selectKey(std::optional<int> key);
+    void showSide(int side);
+    // Opens the menu of list row `row`; a choice runs handleMenuChoice().
+    void showMacroMenu(int row, float offsetY);
+    void handleMenuChoice(int row, Choice choice);
+    void closeMenu();
+    // The naming dialog of a new macro, then the editor.
+    void createMacro();
+    // The editor on list row `row`.
+    void editMacro(int row);
+    // The results of the naming dialogs (as if the user confirmed `name`).
+    void newMacroNamed(const QString &name);
+    void renameEntered(int row, const QString &name);
+
+    // Reads the active macros from the controller (when syncing) and shows
+    // them; a walk asked for while one runs follows it.
+    void readMacros();
+
+    // The names of every row of the list.
+    QStringList macroNames() const;
+    // What the page shows and keeps.
+    ControllerMacroList *list() const { return m_list; }
+    GamePadMacroRecordView *editor();
+    PopTableView *menu() const { return m_menu; }
+    CreateNewConfigView *dialog() const { return m_dialog; }
+    const QList<LundenMacroDataModel> &activeMacros() const { return m_macroArrs; }
+    const RecordMacroFunRecord &table() const { return m_model; }
+    QLabel *titleLabel() const { return m_titleLb; }
+    QList<KeyImageView *> keyViews() const { return m_keyViews; }
+    bool isTransferring() const;
+    // The macro mark a key shows (1-5, the list position of the first
+    // active macro bound to it), none when no macro is bound.
+    std::optional<int> macroMark(int key) const;
+
+signals:
+    // Shown to the user (a string-table text, already localised).
+    void messageShown(const QString &text);
+    // A change ended: saved on the controller, kept in memory only, or failed.
+    void changeEnded(bool ok);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Change;
+
+    void buildUI();
+    void layoutPanel();
+    void rebuildKeys();
+    void refreshKeyStates();
+    void reloadList();
+    void toast(const QString &key);
+    bool syncing() const;
+    quint32 keyMask() const;
+    GamepadMode mode() const;
+    QList<RecordMacroContent> activeRecords(const QList<LundenMacroDataModel> &rows) const;
+
+    void enableOrRemove(int row);
+    void copyRow(int row);
+    void deleteRow(int row);
+    void macroEdited(const LundenMacroDataModel &edited, const LundenMacroDataModel &before);
+    // The slot's new bind table: kept in the page and in memory, then,
+    // when syncing, saved on the controller (it was written before) and,
+    // when `reread`, read back.
+    void tableChanged(const QList<RecordMacroContent> &records, const QList<LundenMacroDataModel> &rows,
+                      bool written, bool reread);
+    // Binds (or unbinds) `key` for `macro` in `records` and, when syncing,
+    // writes the table, the macro's region and its steps; then the new
+    // table is kept (tableChanged, with `rows` giving the macros' steps).
+    void writeMacroThen(const RecordMacroContent &macro, const QList<RecordContent> &steps, bool isNew,
+                        const QList<RecordMacroContent> &records, quint32 key, bool unbind, bool keepOffset,
+                        const QList<LundenMacroDataModel> &rows, bool reread);
+    // Writes the slot's bind table when syncing, then `then` (written or
+    // kept in memory only); a failed write ends the change.
+    void writeTableThen(const QList<RecordMacroContent> &records, std::function<void(bool written)> then);
+    void finishChange(bool ok, const QString &error = {});
+
+    ControllerMacroProfile m_profile;
+    ControllerMacroTransfer *m_transfer;
+    RecordMacroFunRecord m_model;
+    QList<LundenMacroDataModel> m_macroArrs;
+    std::optional<int> m_key;
+    int m_side = 0;
+    bool m_walkAgain = false;
+    bool m_walking = false;
+
+    KImageView *m_controllerImg;
+    KTitleBackGroundButton *m_frontBtn;
+    KTitleBackGroundButton *m_backBtn;
+    QWidget *m_panel;
+    QLabel *m_titleLb;
+    KTitleButton *m_createBtn;
+    ControllerMacroList *m_list;
+    PopTableView *m_menu;
+    QPointer<CreateNewConfigView> m_dialog;
+    GamePadMacroRecordView *m_editor = nullptr;
+    QList<KeyImageView *> m_keyViews;
+    QList<int> m_keyViewKeys;
+    QList<QLabel *> m_keyBadges;
+};

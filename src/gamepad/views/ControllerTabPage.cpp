@@ -1,0 +1,208 @@
+#include "gamepad/views/ControllerTabPage.h"
+
+#include "device/GamepadManager.h"
+#include "device/SDeviceType.h"
+#include "gamepad/ChunkedTransfer.h"
+#include "gamepad/KSaveGamepadData.h"
+#include "gamepad/views/BaseKeyView.h"
+#include "kit/Hud.h"
+#include "kit/RangeSlider.h"
+#include "kit/SliderRows.h"
+#include "kit/SwitchView.h"
+#include "platform/Localizer.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+// The frame drawn around the control that has the keyboard focus.
+class FocusFrame : public QWidget
+{
+public:
+    explicit FocusFrame(QWidget *parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0x40, 0xA0, 0xFF), 2));
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+    }
+};
+
+} // namespace
+
+QString ControllerTabProfile::editionPicture(const QString &name)
+{
+    return SDeviceType::shared().currentNumber == 1 ? name + QStringLiteral("_tr") : name;
+}
+
+ControllerTabPage::ControllerTabPage(const ControllerTabProfile &profile, QWidget *parent)
+    : FunctionTabPage(parent), m_profile(profile), m_writer(profile.fields), m_focusFrame(new FocusFrame(this))
+{
+    keyJoyManager.onButtonEvent = [this](const ButtonEvent &e) { handleButtonEvent(e); };
+}
+
+ControllerTabPage::~ControllerTabPage()
+{
+    stopLive();
+}
+
+quint32 ControllerTabPage::currentFeatures()
+{
+    return KSaveGamepadData::shared().currentGamepadConfig.specialFeature.feature;
+}
+
+void ControllerTabPage::tabShown() { startLive(); }
+
+void ControllerTabPage::tabHidden() { stopLive(); }
+
+void ControllerTabPage::showEvent(QShowEvent *event)
+{
+    FunctionTabPage::showEvent(event);
+    startLive();
+}
+
+void ControllerTabPage::hideEvent(QHideEvent *event)
+{
+    FunctionTabPage::hideEvent(event);
+    stopLive();
+}
+
+void ControllerTabPage::startLive()
+{
+    if (m_live)
+        return;
+    m_live = true;
+    keyJoyManager.resetPressTimes();
+    BaseKeyView::installReceivers(BaseKeyView::receiversFor(this, &keyJoyManager));
+    installInputHandlers();
+    liveInputChanged(true);
+}
+
+void ControllerTabPage::stopLive()
+{
+    if (!m_live)
+        return;
+    m_live = false;
+    liveInputChanged(false);
+}
+
+SlotFieldWriter::Done ControllerTabPage::reportFailure()
+{
+    QPointer<ControllerTabPage> self(this);
+    return [self](const SlotFieldWriter::Result &r) {
+        if (r || !self || r.error() == ChunkedTransfer::cancelledText())
+            return;
+        Hud::shared()->showToast(L(r.error()), self);
+    };
+}
+
+void ControllerTabPage::reachable(QWidget *control, const QString &name)
+{
+    control->setFocusPolicy(Qt::StrongFocus);
+    control->setAccessibleName(name);
+    control->installEventFilter(this);
+}
+
+int ControllerTabPage::layoutPictureAndSliders(QWidget *picture, QSize size, int top, QWidget *first,
+                                               QWidget *second, int rowHeight)
+{
+    const int pictureLeft = width() / 2 + 164 - size.width() / 2;
+    picture->setGeometry(pictureLeft, top, size.width(), size.height());
+    const int left = std::max(20, pictureLeft - 92 - 280);
+    first->setGeometry(left, 20, 280, rowHeight);
+    second->setGeometry(left, 20 + rowHeight + 38, 280, rowHeight);
+    return left;
+}
+
+void ControllerTabPage::placeFocusFrame(QWidget *control)
+{
+    const QRect r(control->mapTo(this, QPoint(0, 0)), control->size());
+    m_focusFrame->setGeometry(r.adjusted(-4, -4, 4, 4));
+    m_focusFrame->raise();
+    m_focusFrame->show();
+}
+
+bool ControllerTabPage::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *control = qobject_cast<QWidget *>(watched);
+    if (control) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            placeFocusFrame(control);
+            break;
+        case QEvent::FocusOut:
+            m_focusFrame->hide();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (control->hasFocus())
+                placeFocusFrame(control);
+            break;
+        case QEvent::KeyPress:
+            if (handleKey(control, static_cast<QKeyEvent *>(event)))
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return FunctionTabPage::eventFilter(watched, event);
+}
+
+bool ControllerTabPage::handleKey(QWidget *control, QKeyEvent *event)
+{
+    const int key = event->key();
+    if (auto *sw = qobject_cast<SwitchView *>(control)) {
+        if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        sw->toggleSwitch();
+        return true;
+    }
+    int step = 0;
+    if (key == Qt::Key_Left || key == Qt::Key_Down)
+        step = -1;
+    else if (key == Qt::Key_Right || key == Qt::Key_Up)
+        step = 1;
+    if (step == 0)
+        return false;
+    if (auto *slider = qobject_cast<RangeSlider *>(control)) {
+        if (!slider->enabled)
+            return true;
+        SelectionRange range = slider->selection();
+        const bool endKnob = slider->needRight
+            && ((event->modifiers() & Qt::ShiftModifier) || key == Qt::Key_Up || key == Qt::Key_Down);
+        const double delta = step * keyboardStep;
+        if (endKnob)
+            range.end = std::clamp(range.end + delta, range.start + slider->gap(), 1.0);
+        else
+            range.start = std::clamp(range.start + delta, 0.0, std::max(0.0, range.end - slider->gap()));
+        slider->setSelection(range);
+        slider->layoutValueLabels();
+        return true;
+    }
+    if (auto *slider = qobject_cast<KLevelSlider *>(control)) {
+        auto *row = qobject_cast<CustomLevelSliderAndTextView *>(slider->parentWidget());
+        if (!row)
+            return false;
+        const int level = std::clamp(row->sliderValue + step, 0, 5);
+        if (level != row->sliderValue) {
+            row->sliderValue = level;
+            row->refreshSlider();
+            if (row->handlerSliderValue)
+                row->handlerSliderValue(level);
+        }
+        return true;
+    }
+    return false;
+}

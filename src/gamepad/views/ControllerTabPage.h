@@ -1,0 +1,94 @@
+#pragma once
+
+#include "gamepad/KeyJoyManager.h"
+#include "gamepad/SlotFieldWriter.h"
+#include "gamepad/views/FunctionTabPage.h"
+
+#include <QPointer>
+#include <QString>
+
+class QKeyEvent;
+
+// What the shared stick, trigger and vibration tabs need of one
+// controller family: its field layout and the pictures the tabs show (a
+// picture name gains "_tr" for the translucent edition, SDeviceType's
+// currentNumber 1).
+struct ControllerTabProfile {
+    ControllerFieldProfile fields;
+    QString stickPicture;     // the stick tab's controller picture
+    QString triggerPicture;   // the trigger tab's
+    QString vibrationPicture; // the vibration tab's
+
+    // `name` or its "_tr" variant for the connected edition.
+    static QString editionPicture(const QString &name);
+};
+
+// Base of the tabs that edit single fields of the current slot and show the
+// controller's live input. While shown, the tab is the receiver of the
+// controller's key reports (the hub's key-and-stick answers) and of the
+// stick and trigger values GamepadManager hands on; the handlers hold the
+// tab weakly. It owns its SlotFieldWriter and reports a failed write as a
+// toast. Controls made reachable through reachable() take focus by Tab, show
+// a focus frame and answer the keyboard: a switch toggles on Space or
+// Enter, a range slider moves its start knob with Left/Right and its end
+// knob with Shift+Left/Right (or Down/Up), a level slider steps with
+// Left/Right (or Down/Up).
+class ControllerTabPage : public FunctionTabPage
+{
+    Q_OBJECT
+public:
+    explicit ControllerTabPage(const ControllerTabProfile &profile, QWidget *parent = nullptr);
+    ~ControllerTabPage() override;
+
+    void tabShown() override;
+    void tabHidden() override;
+
+    SlotFieldWriter &writer() { return m_writer; }
+    const ControllerTabProfile &profile() const { return m_profile; }
+    // The feature word of the slot being edited.
+    static quint32 currentFeatures();
+    // Whether the tab currently receives the controller's input.
+    bool isLive() const { return m_live; }
+
+    // The key-report decoder the tab listens to (tests feed it).
+    KeyJoyManager keyJoyManager;
+
+    // Range slider knob step for the keyboard.
+    static constexpr double keyboardStep = 0.01;
+
+protected:
+    // A button event of the controller's key reports.
+    virtual void handleButtonEvent(const ButtonEvent &event) { Q_UNUSED(event); }
+    // Installs the tab's GamepadManager stick and trigger handlers.
+    virtual void installInputHandlers() {}
+    // The tab starts or stops reacting to live input.
+    virtual void liveInputChanged(bool live) { Q_UNUSED(live); }
+
+    // Makes `control` (a SwitchView, RangeSlider or KLevelSlider) reachable
+    // by keyboard under the accessible name `name`.
+    void reachable(QWidget *control, const QString &name);
+    // Lays out the tabs' common frame: the controller picture (`size`,
+    // `top` below the page's top, its centre 164 right of the page's
+    // centre) and two slider rows 280 wide and `rowHeight` high, 20 below
+    // the page's top and 38 apart, their right edge 92 left of the
+    // picture. Returns the rows' left edge.
+    int layoutPictureAndSliders(QWidget *picture, QSize size, int top, QWidget *first, QWidget *second,
+                                int rowHeight = 60);
+    // The completion of a field write: a failure shows as a toast.
+    SlotFieldWriter::Done reportFailure();
+
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void startLive();
+    void stopLive();
+    bool handleKey(QWidget *control, QKeyEvent *event);
+    void placeFocusFrame(QWidget *control);
+
+    ControllerTabProfile m_profile;
+    SlotFieldWriter m_writer;
+    QWidget *m_focusFrame;
+    bool m_live = false;
+};

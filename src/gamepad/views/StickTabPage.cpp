@@ -1,0 +1,270 @@
+#include "gamepad/views/StickTabPage.h"
+
+#include "gamepad/KSaveGamepadData.h"
+#include "gamepad/views/CircleView.h"
+#include "device/GamepadManager.h"
+#include "kit/Hud.h"
+#include "kit/KImageView.h"
+#include "kit/RangeSlider.h"
+#include "kit/SliderRows.h"
+#include "kit/SwitchRows.h"
+#include "platform/Localizer.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace {
+
+namespace B = SpecialFeatureBits;
+
+constexpr int kPictureW = 569;
+constexpr int kPictureH = 372;
+constexpr int kRing = 144;
+
+// The arrows' frames on the picture (origin at its lower left, y up), in
+// the order up, left, down, right.
+constexpr QRect kArrowFrames[4] = {{118, 298, 20, 18}, {92, 267, 18, 20}, {118, 236, 20, 18}, {150, 266, 18, 20}};
+const char *const kArrowImages[4] = {"mapping_UP_focus", "mapping_LEFT_focus", "mapping_DOWN_focus",
+                                     "mapping_RIGHT_focus"};
+
+GamepadSlotConfig &record() { return KSaveGamepadData::shared().currentGamepadConfig; }
+
+} // namespace
+
+StickTabPage::StickTabPage(const ControllerTabProfile &profile, QWidget *parent)
+    : ControllerTabPage(profile, parent), leftSliderView(new CustomSliderAndTextView(this)),
+      rightSliderView(new CustomSliderAndTextView(this)), controllerImg(new KImageView(this)),
+      changeYView(new CustomSelectView(L(QStringLiteral("反转 Y 轴")), this)),
+      changeXView(new CustomSelectView(L(QStringLiteral("反转 X 轴")), this)),
+      changeLeftRightJoyView(new CustomLundenSwitchView(L(QStringLiteral("交换左摇杆与右摇杆")), this)),
+      changeDirectionLeftJoyView(new CustomLundenSwitchView(L(QStringLiteral("交换方向键与左摇杆")), this)),
+      leftCircleView(new CircleView(controllerImg)), rightCircleView(new CircleView(controllerImg)),
+      m_debouncer(1000, 1000)
+{
+    setObjectName(QStringLiteral("StickTabPage"));
+    leftSliderView->titleLb->setText(L(QStringLiteral("左摇杆")));
+    rightSliderView->titleLb->setText(L(QStringLiteral("右摇杆")));
+    controllerImg->setImageName(ControllerTabProfile::editionPicture(profile.stickPicture));
+    for (CircleView *ring : {leftCircleView, rightCircleView}) {
+        ring->innerRadius = 0;
+        ring->outerRadius = StickPreview::ringRadius;
+        ring->fillColor = QColor(0xBB, 0xBB, 0xBB, int(0.6 * 255));
+    }
+    for (int i = 0; i < 4; ++i) {
+        directionHighlights[i] = new KImageView(QString::fromLatin1(kArrowImages[i]), controllerImg);
+        const QRect f = kArrowFrames[i];
+        directionHighlights[i]->setGeometry(f.x(), kPictureH - f.y() - f.height(), f.width(), f.height());
+        directionHighlights[i]->hide();
+    }
+
+    QPointer<StickTabPage> self(this);
+    leftSliderView->kSlider->needScroll = false;
+    rightSliderView->kSlider->needScroll = false;
+    leftSliderView->kSlider->onControlChanged = [self](RangeSlider *s) {
+        if (self)
+            self->rangeChanged(s, self->leftCircleView);
+    };
+    rightSliderView->kSlider->onControlChanged = [self](RangeSlider *s) {
+        if (self)
+            self->rangeChanged(s, self->rightCircleView);
+    };
+    m_debouncer.onSettled = [self] {
+        if (self)
+            self->writeStickRanges();
+    };
+    changeXView->btnHandler = [self](bool isLeft, bool leftOn, bool rightOn) {
+        if (self)
+            self->switchChanged(isLeft ? B::invertLeftX : B::invertRightX, isLeft ? leftOn : rightOn);
+    };
+    changeYView->btnHandler = [self](bool isLeft, bool leftOn, bool rightOn) {
+        if (self)
+            self->switchChanged(isLeft ? B::invertLeftY : B::invertRightY, isLeft ? leftOn : rightOn);
+    };
+    changeLeftRightJoyView->btnHandler = [self](bool on) {
+        if (self)
+            self->switchChanged(B::swapSticks, on);
+    };
+    changeDirectionLeftJoyView->btnHandler = [self](bool on) {
+        if (self)
+            self->switchChanged(B::swapDpadAndLeftStick, on);
+    };
+
+    reachable(leftSliderView->kSlider, L(QStringLiteral("左摇杆")));
+    reachable(rightSliderView->kSlider, L(QStringLiteral("右摇杆")));
+    reachable(changeYView->leftSwitch, L(QStringLiteral("反转 Y 轴")) + QStringLiteral(" L"));
+    reachable(changeYView->rightSwitch, L(QStringLiteral("反转 Y 轴")) + QStringLiteral(" R"));
+    reachable(changeXView->leftSwitch, L(QStringLiteral("反转 X 轴")) + QStringLiteral(" L"));
+    reachable(changeXView->rightSwitch, L(QStringLiteral("反转 X 轴")) + QStringLiteral(" R"));
+    reachable(changeLeftRightJoyView->rightSwitch, L(QStringLiteral("交换左摇杆与右摇杆")));
+    reachable(changeDirectionLeftJoyView->rightSwitch, L(QStringLiteral("交换方向键与左摇杆")));
+    setTabOrder(leftSliderView->kSlider, rightSliderView->kSlider);
+    setTabOrder(rightSliderView->kSlider, changeYView->leftSwitch);
+    setTabOrder(changeYView->leftSwitch, changeYView->rightSwitch);
+    setTabOrder(changeYView->rightSwitch, changeXView->leftSwitch);
+    setTabOrder(changeXView->leftSwitch, changeXView->rightSwitch);
+    setTabOrder(changeXView->rightSwitch, changeLeftRightJoyView->rightSwitch);
+    setTabOrder(changeLeftRightJoyView->rightSwitch, changeDirectionLeftJoyView->rightSwitch);
+
+    refreshFromModel();
+}
+
+void StickTabPage::refreshFromModel()
+{
+    // A write still waiting belongs to the profile shown before.
+    m_debouncer.cancel();
+    const JoyParamsRecord &ranges = record().joystick;
+    m_loading = true;
+    RangeSlider *sliders[2] = {leftSliderView->kSlider, rightSliderView->kSlider};
+    CircleView *rings[2] = {leftCircleView, rightCircleView};
+    for (int i = 0; i < 2; ++i) {
+        RangeSlider *s = sliders[i];
+        // A slot without stick ranges shows the full travel.
+        SelectionRange shown;
+        if (ranges.flag != 0) {
+            const double span = s->maxValue - s->minValue;
+            const auto knob = [&](quint8 b) { return span != 0 ? (b / 128.0 - s->minValue) / span : 0.0; };
+            shown = {std::clamp(knob(ranges.range[i].startValue), 0.0, 1.0),
+                     std::clamp(knob(ranges.range[i].endValue), 0.0, 1.0)};
+        }
+        s->setSelection(shown);
+        rangeChanged(s, rings[i]);
+    }
+    m_loading = false;
+    showFeatures(currentFeatures());
+}
+
+void StickTabPage::tabShown()
+{
+    m_debouncer.cancel();
+    ControllerTabPage::tabShown();
+}
+
+void StickTabPage::tabHidden()
+{
+    m_debouncer.cancel();
+    ControllerTabPage::tabHidden();
+}
+
+std::pair<double, double> StickTabPage::sliderValues(const RangeSlider *slider)
+{
+    const SelectionRange r = slider->selection();
+    const double span = slider->maxValue - slider->minValue;
+    return {slider->minValue + r.start * span, slider->minValue + r.end * span};
+}
+
+void StickTabPage::rangeChanged(RangeSlider *slider, CircleView *ring)
+{
+    const auto [s, e] = sliderValues(slider);
+    ring->innerRadius = s * StickPreview::ringRadius;
+    ring->outerRadius = e * StickPreview::ringRadius;
+    ring->update();
+    if (!m_loading)
+        m_debouncer.changed(s, e);
+}
+
+void StickTabPage::writeStickRanges()
+{
+    const auto [ls, le] = sliderValues(leftSliderView->kSlider);
+    const auto [rs, re] = sliderValues(rightSliderView->kSlider);
+    writer().writeStickRanges(ls, le, rs, re, reportFailure());
+}
+
+void StickTabPage::switchChanged(quint32 bit, bool on)
+{
+    const quint32 word = B::withStickSwitch(currentFeatures(), bit, on);
+    showFeatures(word);
+    auto loading = std::make_shared<Hud::LoadingScope>(this);
+    auto failure = reportFailure();
+    writer().writeFeatureBits(B::stickPage, word & B::stickPage,
+                              [loading, failure](const SlotFieldWriter::Result &r) { failure(r); });
+}
+
+void StickTabPage::showFeatures(quint32 word)
+{
+    const auto set = [](SwitchView *sw, bool on) {
+        if (sw->isOn() != on)
+            sw->setOn(on);
+    };
+    set(changeXView->leftSwitch, word & B::invertLeftX);
+    set(changeXView->rightSwitch, word & B::invertRightX);
+    set(changeYView->leftSwitch, word & B::invertLeftY);
+    set(changeYView->rightSwitch, word & B::invertRightY);
+    set(changeLeftRightJoyView->rightSwitch, word & B::swapSticks);
+    set(changeDirectionLeftJoyView->rightSwitch, word & B::swapDpadAndLeftStick);
+}
+
+void StickTabPage::installInputHandlers()
+{
+    QPointer<StickTabPage> self(this);
+    GamepadManager &gm = GamepadManager::shared();
+    gm.handlerLeftJoy = [self](int x, int y) {
+        if (self)
+            self->leftStickMoved(x, y);
+    };
+    gm.handlerRightJoy = [self](int x, int y) {
+        if (self)
+            self->rightStickMoved(x, y);
+    };
+}
+
+void StickTabPage::leftStickMoved(int x, int y)
+{
+    if (currentFeatures() & B::swapDpadAndLeftStick) {
+        showArrows(x, y);
+        return;
+    }
+    // Every report carries the left stick as well as the direction pad:
+    // while the pad is held, a resting stick leaves the dot to the pad.
+    if (!m_pressedButtons.isEmpty() && StickPreview::arrows(x, y) == StickPreview::Arrows{})
+        return;
+    showDot(StickPreview::Source::leftStick, x, y);
+}
+
+void StickTabPage::rightStickMoved(int x, int y) { showDot(StickPreview::Source::rightStick, x, y); }
+
+void StickTabPage::handleButtonEvent(const ButtonEvent &event)
+{
+    if (!StickPreview::isDirectionPadButton(event.button))
+        return;
+    if (event.state == ButtonState::pressed)
+        m_pressedButtons.insert(event.button);
+    else
+        m_pressedButtons.remove(event.button);
+    const auto [x, y] = StickPreview::directionPadPosition(m_pressedButtons);
+    showDot(StickPreview::Source::directionPad, x, y);
+}
+
+void StickTabPage::showDot(StickPreview::Source source, int x, int y)
+{
+    const StickPreview::Dot dot = StickPreview::dot(source, x, y, currentFeatures());
+    CircleView *ring = dot.onRightRing ? rightCircleView : leftCircleView;
+    ring->betweet = dot.distance;
+    ring->update();
+    const double cx = ring->width() / 2.0;
+    const double cy = ring->height() / 2.0;
+    ring->updateDisplay(cx, cy, cx + dot.px, cy + dot.py);
+}
+
+void StickTabPage::showArrows(int x, int y)
+{
+    const StickPreview::Arrows a = StickPreview::arrows(x, y);
+    const bool lit[4] = {a.up, a.left, a.down, a.right};
+    for (int i = 0; i < 4; ++i)
+        directionHighlights[i]->setVisible(lit[i]);
+}
+
+void StickTabPage::resizeEvent(QResizeEvent *event)
+{
+    ControllerTabPage::resizeEvent(event);
+    const int sliderLeft = layoutPictureAndSliders(controllerImg, {kPictureW, kPictureH}, 20, leftSliderView, rightSliderView);
+    const int yY = rightSliderView->geometry().bottom() + 1 + 60;
+    changeYView->setGeometry(sliderLeft, yY, 280, 68);
+    changeXView->setGeometry(sliderLeft, yY + 68 + 25, 280, 68);
+    changeLeftRightJoyView->setGeometry(sliderLeft, changeXView->geometry().bottom() + 1 + 25, 280, 20);
+    changeDirectionLeftJoyView->setGeometry(sliderLeft, changeLeftRightJoyView->geometry().bottom() + 1 + 30, 280, 20);
+    // The rings' centres: 80 either side of the picture's centre, 10 below it.
+    const int cy = kPictureH / 2 + 10;
+    leftCircleView->setGeometry(kPictureW / 2 - 80 - kRing / 2, cy - kRing / 2, kRing, kRing);
+    rightCircleView->setGeometry(kPictureW / 2 + 80 - kRing / 2, cy - kRing / 2, kRing, kRing);
+}

@@ -1,0 +1,33 @@
+// The Lunden function page's macro tab: the shared controller macro tab
+// over the Lunden keys, pictures, macro cache and the edited slot's bind
+// table.
+
+#include "gamepad/views/ControllerMacroTabPage.h"
+#include "gamepad/views/CustomImageView.h"
+#include "macro/LundenMacroCacheManager.h"
+#include "models/lunden/LundenKeyCatalogue.h"
+
+#include "device/SDeviceType.h"
+
+namespace {
+
+ControllerMacroProfile lundenMacroProfile()
+{
+    ControllerMacroProfile p;
+    p.keys = &LundenKeyCatalogue::catalogue();
+    p.makeKeyView = [](int key, QWidget *parent) -> KeyImageView * {
+        return new CustomImageView(quint8(key), true, parent);
+    };
+    const bool transparent = SDeviceType::shared().currentNumber == 1;
+    p.frontPicture = transparent ? QStringLiteral("LundenMapping_tr") : QStringLiteral("LundenMapping");
+    p.backPicture = transparent ? QStringLiteral("LundenbackMapping_tr") : QStringLiteral("LundenbackMapping");
+    p.cache = &LundenMacroCacheManager::shared();
+    p.slotTable = []() -> RecordMacroFunRecord & { return KSaveGamepadData::shared().currentGamepadConfig.recordMacroFun; };
+    return p;
+}
+
+const bool registered = FunctionTabPages::registerTab(
+    QStringLiteral("lunden"), FunctionType::lundenMacro,
+    [](QWidget *parent) -> FunctionTabPage * { return new ControllerMacroTabPage(lundenMacroProfile(), parent); });
+
+} // namespace

@@ -1,0 +1,189 @@
+#include "models/lunden/emulator/LundenBootResponder.h"
+
+#include "device/ByteReader.h"
+#include "device/ByteWriter.h"
+#include "device/GlobalTool.h"
+
+std::optional<LundenBootResponder::Packet> LundenBootResponder::parse(const QByteArray &report, quint8 *kind)
+{
+    if (report.isEmpty())
+        return std::nullopt;
+    const qsizetype at = quint8(report[0]) == 0x81 ? 2 : 1;
+    if (report.size() < at + GamepadHeader::size)
+        return std::nullopt;
+    const auto header = GamepadHeader::fromBytes(QByteArrayView(report).sliced(at, GamepadHeader::size));
+    if (!header)
+        return std::nullopt;
+    if (kind)
+        *kind = quint8(report[at - 1]);
+    return Packet{*header, GlobalTool::clampedSubdata(report, at + GamepadHeader::size, header->len)};
+}
+
+void LundenBootResponder::addRegion(quint32 base, qsizetype size, char fill)
+{
+    m_regions.append({base, QByteArray(size, fill), QList<bool>(size, false)});
+}
+
+LundenBootResponder::Region *LundenBootResponder::regionFor(quint32 address, qsizetype length)
+{
+    for (Region &r : m_regions)
+        if (address >= r.base && qint64(address) - r.base + length <= r.bytes.size())
+            return &r;
+    return nullptr;
+}
+
+QByteArray LundenBootResponder::read(quint32 address, qsizetype length) const
+{
+    QByteArray out(length, char(0xFF));
+    for (const Region &r : m_regions)
+        for (qsizetype i = 0; i < length; ++i) {
+            const qint64 at = qint64(address) + i - r.base;
+            if (at >= 0 && at < r.bytes.size())
+                out[i] = r.bytes[at];
+        }
+    return out;
+}
+
+void LundenBootResponder::setContent(quint32 address, const QByteArray &bytes)
+{
+    if (Region *r = regionFor(address, bytes.size()))
+        r->bytes.replace(address - r->base, bytes.size(), bytes);
+}
+
+QList<quint16> LundenBootResponder::commands() const
+{
+    QList<quint16> out;
+    for (const Packet &p : packets)
+        out.append(p.header.cmd);
+    return out;
+}
+
+void LundenBootResponder::answer(quint16 command, quint32 offset, const QByteArray &payload, quint16 status)
+{
+    GamepadHeader header;
+    header.cmd = status;
+    header.cmdParams = command;
+    header.len = quint16(payload.size());
+    header.offset = offset;
+    ByteWriter w;
+    w.u8(0x00);
+    w.u8(0x05);
+    header.write(w);
+    w.bytes(payload);
+    if (reply)
+        reply(w.result().leftJustified(64, '\0', true));
+}
+
+bool LundenBootResponder::handle(const GamepadHeader &header, const QByteArray &payload)
+{
+    if (!handles.contains(header.cmd))
+        return false;
+    packets.append({header, payload});
+    const quint16 cmd = header.cmd;
+    if (refused.contains(cmd)) {
+        answer(cmd, header.offset, {}, refusedStatus);
+        return true;
+    }
+    const bool crcOk = header.crc16 == GlobalTool::crc16Modbus(payload);
+    switch (cmd) {
+    case 0xC3: {
+        ByteReader p(payload);
+        const quint32 a = p.u32();
+        const quint32 b = p.u32();
+        const quint32 c = p.u32();
+        // The image check (20 bytes) carries no CRC of its own.
+        if (!p.ok() || (payload.size() != 20 && !crcOk)) {
+            ++badPackets;
+            return true;
+        }
+        if (payload.size() == 20) {
+            const quint32 sum = p.u32();
+            const quint32 length = p.u32();
+            const quint32 mine = quint32(GlobalTool::littleEndianWordSum(read(0, length)) & 0xFFFFFFFFu);
+            if (!p.ok() || a != 0 || b != 4096 || c != 0 || sum != mine) {
+                answer(cmd, header.offset, {}, refusedStatus);
+                return true;
+            }
+            checksumAccepted = sum;
+            answer(cmd, header.offset);
+            return true;
+        }
+        quint16 crc = GlobalTool::crc16Modbus(read(a, b));
+        if (badCrcAnswers > 0) {
+            --badCrcAnswers;
+            crc ^= 1;
+        }
+        answer(cmd, header.offset, GlobalTool::littleEndianBytes(crc).left(2));
+        return true;
+    }
+    case 4: {
+        Region *r = regionFor(header.offset, header.totalLen);
+        if (!r || header.totalLen == 0) {
+            ++badPackets;
+            answer(cmd, header.offset, {}, refusedStatus);
+            return true;
+        }
+        const qsizetype at = header.offset - r->base;
+        for (qsizetype i = at; i < at + qsizetype(header.totalLen); ++i) {
+            r->bytes[i] = char(0xFF);
+            r->erased[i] = true;
+        }
+        answer(cmd, header.offset);
+        return true;
+    }
+    case 3: {
+        Region *r = regionFor(header.offset, payload.size());
+        if (!crcOk || !r || payload.isEmpty()) {
+            ++badPackets;
+            answer(cmd, header.offset, {}, refusedStatus);
+            return true;
+        }
+        const qsizetype at = header.offset - r->base;
+        // Only erased bytes take new data (the same bytes again are harmless).
+        for (qsizetype i = 0; i < payload.size(); ++i)
+            if (!r->erased[at + i] && r->bytes[at + i] != payload[i]) {
+                ++unerasedWrites;
+                answer(cmd, header.offset, {}, refusedStatus);
+                return true;
+            }
+        for (qsizetype i = 0; i < payload.size(); ++i) {
+            r->bytes[at + i] = payload[i];
+            r->erased[at + i] = false;
+        }
+        answer(cmd, header.offset);
+        return true;
+    }
+    case 0xC1:
+        answer(cmd, header.offset, bootInfo);
+        return true;
+    case 0xC2:
+        answer(cmd, header.offset);
+        return true;
+    case 0xC4:
+        if (!crcOk || payload.size() != 16) {
+            ++badPackets;
+            answer(cmd, header.offset, {}, refusedStatus);
+            return true;
+        }
+        infoBlock = payload;
+        answer(cmd, header.offset);
+        return true;
+    case 8:
+        answer(cmd, header.offset, GlobalTool::littleEndianBytes(productId).left(2));
+        return true;
+    case 5:
+        answer(cmd, header.offset, version);
+        return true;
+    case 7:
+        ++restarts;
+        return true;
+    case 0x50:
+        ++areaOpenings;
+        return true;
+    case 0x0C:
+        ++bootloaderEntries;
+        return true;
+    default:
+        return true;
+    }
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "device/GamepadHeader.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+#include <functional>
+#include <optional>
+
+// The flash and the update commands of a Lunden-family bootloader (the
+// controller's normal-mode update area, its bootloader, the dock, the
+// receiver), as the emulators answer them. Packets arrive as the output
+// report's header and payload; answers leave through `reply` as
+// 00 05 <header: status in the command field, the answered command in the
+// parameters, the request's offset> <payload>, 64 bytes.
+// - 0xC3 of 12 bytes (block address, length, block size; CRC checked): the
+//   CRC-16 of the flash over that range at payload bytes 0-1; of 20 bytes
+//   (0, 4096, 0, word sum, length; no CRC): answered when the image
+//   from address 0 has that word sum, refused otherwise;
+// - 4: erases `totalLen` bytes at the offset (refused outside the flash);
+// - 3: writes the payload at the offset after checking its CRC; a write
+//   outside the flash or onto bytes not erased is refused;
+// - 0xC1: the boot information; 0xC2: acknowledged; 0xC4 (16 bytes, CRC
+//   checked): the info block kept; 8: the product id; 5: the version;
+// - 7 restart, 0x50 area opening, 0x0C bootloader entry: counted, no answer.
+// Only the commands in `handles` are taken; a command in `refused` is
+// answered with status 1 and changes nothing.
+class LundenBootResponder
+{
+public:
+    static constexpr quint16 refusedStatus = 1;
+
+    struct Region {
+        quint32 base = 0;
+        QByteArray bytes;
+        QList<bool> erased;
+    };
+    struct Packet {
+        GamepadHeader header;
+        QByteArray payload;
+    };
+
+    // An output report as header and payload: 81 <kind> or <kind> before the
+    // header; `kind` gets the packet kind (05 update packets, 04 controller
+    // commands, 00 the dock's area command).
+    static std::optional<Packet> parse(const QByteArray &report, quint8 *kind = nullptr);
+
+    void addRegion(quint32 base, qsizetype size, char fill = char(0xFF));
+    // The bytes at a flash address (0xFF where there is no flash).
+    QByteArray read(quint32 address, qsizetype length) const;
+    // Puts bytes into the flash as if written earlier.
+    void setContent(quint32 address, const QByteArray &bytes);
+
+    // Takes a packet; false when it is not one of `handles`.
+    bool handle(const GamepadHeader &header, const QByteArray &payload);
+
+    std::function<void(const QByteArray &)> reply;
+    QSet<quint16> handles;
+    QByteArray bootInfo;            // the 0xC1 answer's payload
+    quint16 productId = 0;          // the 8 answer
+    QByteArray version = QByteArray::fromHex("7b0000000000");
+    QSet<quint16> refused;          // answered with status 1
+    int badCrcAnswers = 0;          // the next CRC answers are off by one bit
+
+    QList<Packet> packets;
+    QList<quint16> commands() const;
+    int count(quint16 command) const { return int(commands().count(command)); }
+    std::optional<QByteArray> infoBlock;
+    std::optional<quint32> checksumAccepted; // the word sum of the last accepted close
+    int restarts = 0;
+    int areaOpenings = 0;
+    int bootloaderEntries = 0;
+    int badPackets = 0;
+    int unerasedWrites = 0;
+    // Whether anything that changes the flash was received.
+    bool flashTouched() const { return count(3) > 0 || count(4) > 0; }
+
+private:
+    void answer(quint16 command, quint32 offset, const QByteArray &payload = {}, quint16 status = 0);
+    Region *regionFor(quint32 address, qsizetype length);
+
+    QList<Region> m_regions;
+};

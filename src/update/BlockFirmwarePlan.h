@@ -1,0 +1,92 @@
+#pragma once
+
+#include "update/BlockFirmwareFraming.h"
+#include "update/FirmwareSegments.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+struct BlockSegmentPlan;
+
+// One step the block firmware engine takes before or after a segment of a
+// plan: a command (its reply awaited or not), a pause on the engine's
+// scheduler, or an action of the model's own (for example a controller
+// command the bootloader does not frame).
+struct BlockFirmwareStep {
+    enum class Kind { Command, Pause, Action };
+    Kind kind = Kind::Command;
+
+    // Command: its code (a reply naming it ends the wait) and its whole
+    // packet, built when it is sent from the segment as written so far
+    // (null before the first segment's data).
+    BlockCommandCode code = BlockCommandCode::Restart;
+    std::function<QByteArray(const FirmwareModel *segment)> packet;
+    bool awaitReply = true;
+    // The reply, with the plan entry of the segment it opens or closes (an
+    // opening reply may shorten the segment or set its erase step). A text
+    // ends the update with that failure.
+    std::function<std::optional<QString>(const QByteArray &reply, BlockSegmentPlan &segment)> onReply;
+
+    // Pause: milliseconds.
+    int pauseMs = 0;
+
+    // Action: runs once; a text ends the update with that failure.
+    std::function<std::optional<QString>()> action;
+
+    static BlockFirmwareStep command(BlockCommandCode code, std::function<QByteArray(const FirmwareModel *)> packet,
+                                     bool awaitReply = true)
+    {
+        BlockFirmwareStep s;
+        s.kind = Kind::Command;
+        s.code = code;
+        s.packet = std::move(packet);
+        s.awaitReply = awaitReply;
+        return s;
+    }
+    static BlockFirmwareStep pause(int ms)
+    {
+        BlockFirmwareStep s;
+        s.kind = Kind::Pause;
+        s.pauseMs = ms;
+        return s;
+    }
+    static BlockFirmwareStep act(std::function<std::optional<QString>()> action)
+    {
+        BlockFirmwareStep s;
+        s.kind = Kind::Action;
+        s.action = std::move(action);
+        return s;
+    }
+};
+
+// One segment of a plan: which segment of the update's list, how it is
+// written, where it lands and what comes before and after it.
+struct BlockSegmentPlan {
+    enum class Mode {
+        // 4096-byte blocks: CRC query, skipped when the device holds it,
+        // else erased, written and queried again.
+        Blocks,
+        // One image: erased (at once, or in steps of `eraseStep` bytes from
+        // the base), then written packet by packet, each acknowledged.
+        Image,
+    };
+    qsizetype segment = 0; // index into the engine's firmwareArray
+    Mode mode = Mode::Blocks;
+    quint32 baseAddress = 0;
+    quint32 eraseStep = 0; // image mode; 0: one erase of the whole image
+    // Bytes dropped from the front of the segment before it is written (an
+    // opening reply sets it); it must be less than the segment's length.
+    quint32 skip = 0;
+    QList<BlockFirmwareStep> opening;
+    QList<BlockFirmwareStep> closing;
+};
+
+// The order in which the engine writes an update's segments, each with its
+// mode and its steps; the run succeeds once the last segment's closing
+// steps are done. Every address a segment reaches must fit in 32 bits.
+struct BlockFirmwarePlan {
+    QList<BlockSegmentPlan> segments;
+};
