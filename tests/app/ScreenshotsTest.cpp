@@ -15,6 +15,8 @@
 #include "models/legacy_receivers/LegacyReceiverPages.h"
 #include "models/lunden/LundenUpdateVC.h"
 #include "models/lunden/LundenConfigVC.h"
+#include "models/corvat/CorvatCacheManager.h"
+#include "models/corvat/CorvatConfigVC.h"
 #include "gamepad/views/GamepadConfigTableView.h"
 #include "kit/PopTableView.h"
 #include "macro/LundenCacheManager.h"
@@ -399,4 +401,31 @@ TEST_F(Screenshots, LundenFunctionPage)
     page->dismiss();
     h->settle();
     GamepadManager::shared().currentPlatform = GamepadMode::none;
+}
+
+// The Corvat profile page as the card's configuration button opens it: the
+// emulated controller's three slots read, one stored profile below; then
+// with the slot menu open.
+TEST_F(Screenshots, CorvatProfilePage)
+{
+    registerCorvatConfigPage();
+    plug("corvat");
+    home()->configClicked();
+    h->settle(3000);
+    auto *page = qobject_cast<CorvatConfigVC *>(home()->currentChildViewController.data());
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->currentRows.size(), 3);
+    EXPECT_EQ(page->currentTbView->rowName(0), "Shooter");
+    CorvatSlotModel kept = CorvatSlotModel::defaultModel();
+    kept.flag = recordTag;
+    kept.fileName = ConfigFileName::fromText(QStringLiteral("Tournament"));
+    CorvatCacheManager::shared().addOrUpdateConfig(kept);
+    page->refreshStoredList();
+    h->settle();
+    save(h->window(), QStringLiteral("corvat-profiles"));
+    CorvatCacheManager::shared().removeConfig(kept);
+    page->showCurrentMenu(1);
+    h->settle();
+    EXPECT_TRUE(page->popTb->isVisible());
+    save(h->window(), QStringLiteral("corvat-profiles-menu"));
 }

@@ -6,6 +6,7 @@
 #include "app/ModelRegistry.h"
 #include "device/GamepadManager.h"
 #include "device/KeyboardMapping.h"
+#include "models/corvat/CorvatConfigVC.h"
 #include "platform/Logging.h"
 
 #include <QPointer>
@@ -101,7 +102,7 @@ const bool registered = ModelRegistry::add({
     .cardButtons = ModelRegistry::configCardUnless({DeviceType::CorvatBoot}),
     .query = query,
     .titleStep = false,
-    .registerPages = {},
+    .registerPages = registerCorvatConfigPage,
     .attachToHub = {},
 });
 

@@ -24,8 +24,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QWheelEvent>
 
 namespace {
 
@@ -54,17 +52,11 @@ void toast(const QString &text)
 
 // --- Construction --------------------------------------------------------
 
-LundenConfigVC::LundenConfigVC(QWidget *parent) : BaseVC(parent), m_reader(new GamepadConfigManager(this))
+LundenConfigVC::LundenConfigVC(QWidget *parent)
+    : ControllerProfilePage(parent), m_reader(new GamepadConfigManager(this))
 {
     setObjectName(QStringLiteral("LundenConfigVC"));
-    setUI();
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::black);
-    setPalette(p);
-    // Clicks and scrolls outside the open menu close it.
-    qApp->installEventFilter(this);
-    setupTableHandlers();
+    refreshUI();
     MacroStoreNotice::install();
 }
 
@@ -72,68 +64,11 @@ LundenConfigVC::~LundenConfigVC()
 {
     if (isReading())
         Hud::shared()->hideLoading();
-    if (newConfigView && !newConfigView->parent())
-        delete newConfigView;
-}
-
-void LundenConfigVC::setUI()
-{
-    backBtn = new KBackTextImgButton(this);
-    backBtn->imageView->setImageName(QStringLiteral("back"));
-    backBtn->applyEnabled();
-    titleLb = ProfilePage::makeTitleLabel(this);
-    createBtn = new KTitleButton(this);
-    Kit::setTextColor(createBtn->textField, QColor(0x26, 0x26, 0x26));
-    currentLb = ProfilePage::makeSectionLabel(QStringLiteral("当前配置"), this);
-    currentTbView = new GamepadConfigTableView(this);
-    currentTbView->setObjectName(QStringLiteral("currentTbView"));
-    configListLb = ProfilePage::makeSectionLabel(QStringLiteral("配置列表"), this);
-    configTbView = new GamepadConfigTableView(this);
-    configTbView->setObjectName(QStringLiteral("configTbView"));
-    configTbView->isCurrent = false;
-    popTb = new PopTableView(this);
-    popTb->hide();
-    // The naming dialog is made once and added to the page while it is used.
-    newConfigView = new CreateNewConfigView(nullptr);
-    newConfigView->hide();
-    setTabOrder(backBtn, createBtn);
-    layoutViews();
-    refreshUI();
-}
-
-void LundenConfigVC::layoutViews()
-{
-    const int w = width();
-    backBtn->setGeometry(0, 0, 80, 80);
-    titleLb->setGeometry(0, 60, w, 35);
-    createBtn->setGeometry((w - 328) / 2, titleLb->geometry().bottom() + 1 + 32, 328, 54);
-    currentLb->setGeometry((w - 328) / 2, createBtn->geometry().bottom() + 1 + 32, 328, 34);
-    currentTbView->setGeometry((w - 400) / 2, currentLb->geometry().bottom() + 1 + 12, 400, 161);
-    configListLb->setGeometry((w - 328) / 2, currentTbView->geometry().bottom() + 1 + 42, 328, 34);
-    configTbView->setGeometry((w - 400) / 2, configListLb->geometry().bottom() + 1 + 12, 400, 208);
-    if (newConfigView->parent() == this)
-        newConfigView->setGeometry(rect());
-}
-
-void LundenConfigVC::resizeEvent(QResizeEvent *event)
-{
-    BaseVC::resizeEvent(event);
-    layoutViews();
-    popTb->hide();
 }
 
 void LundenConfigVC::refreshUI()
 {
-    ProfilePage::retranslate(configListLb);
-    ProfilePage::retranslate(currentLb);
-    backBtn->textField->setText(L(QStringLiteral("主页")));
-    backBtn->setAccessibleName(L(QStringLiteral("主页")));
-    backBtn->imageView->setImageName(QStringLiteral("back"));
-    titleLb->setText(L(QStringLiteral("配置")));
-    createBtn->setTitle(L(QStringLiteral("创建新配置")), 16, 27);
-    createBtn->setAccessibleName(L(QStringLiteral("创建新配置")));
-    currentTbView->setAccessibleName(L(QStringLiteral("当前配置")));
-    configTbView->setAccessibleName(L(QStringLiteral("配置列表")));
+    retranslateViews(16);
     // Empty slots carry the placeholder name of the language they were made in.
     const QString emptyWord = emptyProfileWord();
     if (!m_emptyWord.isEmpty() && m_emptyWord != emptyWord) {
@@ -145,85 +80,11 @@ void LundenConfigVC::refreshUI()
     m_emptyWord = emptyWord;
 }
 
-void LundenConfigVC::installHandlers()
-{
-    QPointer<LundenConfigVC> self(this);
-    createBtn->clickHandle = [self] {
-        if (self)
-            self->showCreateConfigView();
-    };
-    backBtn->clickHandle = [self] {
-        if (self)
-            self->dismiss();
-    };
-}
-
-void LundenConfigVC::setupTableHandlers()
-{
-    QPointer<LundenConfigVC> self(this);
-    currentTbView->clickHandle = [self](int kind, int row, QPointF, float) {
-        if (self)
-            self->handleSlotTableClick(kind == 1, row);
-    };
-    configTbView->clickHandle = [self](int kind, int row, QPointF, float) {
-        if (self)
-            self->handleListTableClick(kind == 1, row);
-    };
-}
-
-void LundenConfigVC::showEvent(QShowEvent *event)
-{
-    BaseVC::showEvent(event);
-    if (event->spontaneous())
-        return;
-    // About to appear: key reports off. Then, once shown, the slots are read.
-    sendKeyReportingSwitch(true);
-    QPointer<LundenConfigVC> self(this);
-    Scheduler::instance()->schedule(0, [self] {
-        if (self && self->isCurrent)
-            self->readDeviceConfigs();
-    }, this);
-}
-
 void LundenConfigVC::hideEvent(QHideEvent *event)
 {
     BaseVC::hideEvent(event);
     if (!event->spontaneous())
         cancelRead();
-}
-
-void LundenConfigVC::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        if (newConfigView->parent() == this) {
-            newConfigView->cancel();
-            return;
-        }
-        if (popTb->isVisible()) {
-            popTb->hide();
-            return;
-        }
-    }
-    BaseVC::keyPressEvent(event);
-}
-
-bool LundenConfigVC::eventFilter(QObject *watched, QEvent *event)
-{
-    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel) && popTb->isVisible()) {
-        QPointF global;
-        bool leftOrWheel = true;
-        if (event->type() == QEvent::MouseButtonPress) {
-            auto *e = static_cast<QMouseEvent *>(event);
-            global = e->globalPosition();
-            leftOrWheel = e->button() == Qt::LeftButton;
-        } else {
-            global = static_cast<QWheelEvent *>(event)->globalPosition();
-        }
-        const QRect menu(popTb->mapToGlobal(QPoint(0, 0)), popTb->size());
-        if (leftOrWheel && !menu.contains(global.toPoint()))
-            popTb->hide();
-    }
-    return BaseVC::eventFilter(watched, event);
 }
 
 // --- Profiles --------------------------------------------------------------

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/BaseVC.h"
 #include "device/CustomConfigRecord.h"
 #include "device/GamepadEnums.h"
 #include "device/GamepadSlotConfig.h"
 #include "kit/CreateNewConfigView.h"
-#include "models/lunden/ProfilePageHelpers.h"
+#include "gamepad/views/ControllerProfilePage.h"
+#include "gamepad/views/ProfilePageHelpers.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -41,24 +41,12 @@ class QLabel;
 // a write runs are written, latest state only, once it has ended. A load
 // takes the chosen profile out of the list only once the controller has
 // acknowledged the save; a failed write reads the slots again.
-class LundenConfigVC : public BaseVC
+class LundenConfigVC : public ControllerProfilePage
 {
     Q_OBJECT
 public:
     explicit LundenConfigVC(QWidget *parent = nullptr);
     ~LundenConfigVC() override;
-
-    KBackTextImgButton *backBtn;
-    QLabel *titleLb;
-    KTitleButton *createBtn;
-    QLabel *currentLb;
-    QLabel *configListLb;
-    GamepadConfigTableView *currentTbView;
-    GamepadConfigTableView *configTbView;
-    PopTableView *popTb;
-    CreateNewConfigView *newConfigView;
-    // The slot row whose menu was opened last.
-    int currentConfigIndex = 0;
 
     // What a menu entry does.
     enum class MenuAction { Move, Load, Rename, Copy, Remove, Delete };
@@ -83,7 +71,6 @@ public:
     static constexpr int maxNameUnits = 16;
 
     void refreshUI() override;
-    void installHandlers() override;
 
     // Reads the three slots from the controller.
     void readDeviceConfigs();
@@ -129,11 +116,11 @@ signals:
     void writeFinished(bool ok);
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void readSlots() override { readDeviceConfigs(); }
+    void createRequested() override { showCreateConfigView(); }
+    void slotRowClicked(bool primary, int row) override { handleSlotTableClick(primary, row); }
+    void listRowClicked(bool primary, int row) override { handleListTableClick(primary, row); }
     void hideEvent(QHideEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     enum class ReadPhase { Idle, Platform, SlotData, Block };
@@ -143,9 +130,6 @@ private:
         QList<std::function<void(bool)>> done;
     };
 
-    void setUI();
-    void layoutViews();
-    void setupTableHandlers();
     void openFunctionPage(const GamepadSlotConfig &profile, int row, bool slot);
     void openNamingDialog(CreateConfigType type, const QString &current,
                           std::function<void(const QString &)> result);

@@ -1,3 +1,4 @@
+#include "support/EmulatedControllerHub.h"
 #include "support/TestSupport.h"
 
 #include "ProfileTestHelpers.h"
@@ -66,19 +67,11 @@ protected:
     {
         VirtualTimeTest::SetUp();
         clearStore();
-        backend = std::make_unique<EmulatedHidBackend>(&scheduler);
-        hub = std::make_unique<HIDManager>(backend.get(), &scheduler);
-        HIDManager::setShared(hub.get());
-        auto made = DeviceEmulators::make(QStringLiteral("lunden"));
-        lunden.reset(qobject_cast<EmulatedLunden *>(made.release()));
+        rig = std::make_unique<EmulatedControllerHub<EmulatedLunden>>(scheduler, QStringLiteral("lunden"),
+                                                                       DeviceType::Lunden);
+        lunden = rig->device.get();
+        hub = rig->hub.get();
         ASSERT_TRUE(lunden);
-        backend->setMatchingList({{lunden->info().vendorId, lunden->info().productId}});
-        backend->plug(lunden.get());
-        backend->start();
-        scheduler.runDue();
-        KDeviceManager::shared().connectedDevice = DeviceType::Lunden;
-        hub->connectedGamepadDevice = hub->makeGamepadDevice(lunden->info());
-        scheduler.runUntilIdle();
         GamepadManager::shared().currentPlatform = GamepadMode::switchMode;
         QObject::connect(Hud::shared(), &Hud::toastShown, &context,
                          [this](const QString &text) { toasts << text; });
@@ -90,13 +83,8 @@ protected:
         setOverlayHost(nullptr);
         Hud::shared()->hideLoading();
         scheduler.runUntilIdle();
-        hub->connectedGamepadDevice.reset();
-        HIDManager::setShared(nullptr);
-        KDeviceManager::shared().connectedDevice = DeviceType::None;
+        rig.reset();
         GamepadManager::shared().currentPlatform = GamepadMode::none;
-        lunden.reset();
-        hub.reset();
-        backend.reset();
         clearStore();
         VirtualTimeTest::TearDown();
     }
@@ -160,9 +148,9 @@ protected:
     }
 
     QObject context;
-    std::unique_ptr<EmulatedHidBackend> backend;
-    std::unique_ptr<HIDManager> hub;
-    std::unique_ptr<EmulatedLunden> lunden;
+    std::unique_ptr<EmulatedControllerHub<EmulatedLunden>> rig;
+    EmulatedLunden *lunden = nullptr;
+    HIDManager *hub = nullptr;
     std::unique_ptr<LundenConfigVC> page;
     QStringList toasts;
     int dismissed = 0;

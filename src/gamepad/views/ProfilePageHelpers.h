@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QEvent;
 class QLabel;
 class QWidget;
 
@@ -23,6 +24,10 @@ void retranslate(QLabel *sectionLabel);
 // shows again exactly those it hid (hidden = false): a child that was
 // hidden before stays hidden, and views added in between are left alone.
 void setSubviewsHidden(QWidget *page, bool hidden);
+
+// Whether `event` closes the open row menu `menu`: a left press or a wheel
+// turn anywhere outside it (false while the menu is hidden).
+bool closesMenu(const QWidget *menu, const QEvent *event);
 
 // The console line written with the save-data command.
 enum class SaveLine {

@@ -1,4 +1,4 @@
-#include "models/lunden/ProfilePageHelpers.h"
+#include "gamepad/views/ProfilePageHelpers.h"
 
 #include "device/GamepadDevice.h"
 #include "device/HIDManager.h"
@@ -8,6 +8,8 @@
 #include "platform/Logging.h"
 
 #include <QLabel>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QList>
 #include <QPointer>
 #include <QVariant>
@@ -58,6 +60,24 @@ void setSubviewsHidden(QWidget *page, bool hidden)
             child->show();
         }
     }
+}
+
+bool closesMenu(const QWidget *menu, const QEvent *event)
+{
+    if (!menu || !menu->isVisible())
+        return false;
+    QPointF global;
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto *e = static_cast<const QMouseEvent *>(event);
+        if (e->button() != Qt::LeftButton)
+            return false;
+        global = e->globalPosition();
+    } else if (event->type() == QEvent::Wheel) {
+        global = static_cast<const QWheelEvent *>(event)->globalPosition();
+    } else {
+        return false;
+    }
+    return !QRect(menu->mapToGlobal(QPoint(0, 0)), menu->size()).contains(global.toPoint());
 }
 
 QString saveLineText(SaveLine line)

@@ -1,0 +1,147 @@
+#include "gamepad/views/ControllerProfilePage.h"
+
+#include "gamepad/GamepadKeyReporting.h"
+#include "gamepad/views/GamepadConfigTableView.h"
+#include "gamepad/views/ProfilePageHelpers.h"
+#include "kit/ColorUtils.h"
+#include "kit/CreateNewConfigView.h"
+#include "kit/KLayerView.h"
+#include "kit/KTextButtons.h"
+#include "kit/PopTableView.h"
+#include "platform/Localizer.h"
+#include "platform/Scheduler.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+
+ControllerProfilePage::ControllerProfilePage(QWidget *parent) : BaseVC(parent)
+{
+    backBtn = new KBackTextImgButton(this);
+    backBtn->imageView->setImageName(QStringLiteral("back"));
+    backBtn->applyEnabled();
+    titleLb = ProfilePage::makeTitleLabel(this);
+    createBtn = new KTitleButton(this);
+    Kit::setTextColor(createBtn->textField, QColor(0x26, 0x26, 0x26));
+    currentLb = ProfilePage::makeSectionLabel(QStringLiteral("当前配置"), this);
+    currentTbView = new GamepadConfigTableView(this);
+    currentTbView->setObjectName(QStringLiteral("currentTbView"));
+    configListLb = ProfilePage::makeSectionLabel(QStringLiteral("配置列表"), this);
+    configTbView = new GamepadConfigTableView(this);
+    configTbView->setObjectName(QStringLiteral("configTbView"));
+    configTbView->isCurrent = false;
+    popTb = new PopTableView(this);
+    popTb->hide();
+    // The naming dialog is made once and added to the page while it is up.
+    newConfigView = new CreateNewConfigView(nullptr);
+    newConfigView->hide();
+    setTabOrder(backBtn, createBtn);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::black);
+    setPalette(p);
+    layoutViews();
+
+    QPointer<ControllerProfilePage> self(this);
+    currentTbView->clickHandle = [self](int kind, int row, QPointF, float) {
+        if (self)
+            self->slotRowClicked(kind == 1, row);
+    };
+    configTbView->clickHandle = [self](int kind, int row, QPointF, float) {
+        if (self)
+            self->listRowClicked(kind == 1, row);
+    };
+    qApp->installEventFilter(this);
+}
+
+ControllerProfilePage::~ControllerProfilePage()
+{
+    if (newConfigView && !newConfigView->parent())
+        delete newConfigView;
+}
+
+void ControllerProfilePage::installHandlers()
+{
+    QPointer<ControllerProfilePage> self(this);
+    createBtn->clickHandle = [self] {
+        if (self)
+            self->createRequested();
+    };
+    backBtn->clickHandle = [self] {
+        if (self)
+            self->dismiss();
+    };
+}
+
+void ControllerProfilePage::retranslateViews(int createTitleSize)
+{
+    ProfilePage::retranslate(configListLb);
+    ProfilePage::retranslate(currentLb);
+    backBtn->textField->setText(L(QStringLiteral("主页")));
+    backBtn->setAccessibleName(L(QStringLiteral("主页")));
+    backBtn->imageView->setImageName(QStringLiteral("back"));
+    titleLb->setText(L(QStringLiteral("配置")));
+    createBtn->setTitle(L(QStringLiteral("创建新配置")), createTitleSize, 27);
+    createBtn->setAccessibleName(L(QStringLiteral("创建新配置")));
+    currentTbView->setAccessibleName(L(QStringLiteral("当前配置")));
+    configTbView->setAccessibleName(L(QStringLiteral("配置列表")));
+}
+
+void ControllerProfilePage::layoutViews()
+{
+    const int w = width();
+    const auto below = [](QWidget *above, int gap) { return above->geometry().bottom() + 1 + gap; };
+    backBtn->setGeometry(0, 0, 80, 80);
+    titleLb->setGeometry(0, 60, w, 35);
+    createBtn->setGeometry((w - 328) / 2, below(titleLb, 32), 328, 54);
+    currentLb->setGeometry((w - 328) / 2, below(createBtn, 32), 328, 34);
+    currentTbView->setGeometry((w - 400) / 2, below(currentLb, 12), 400, 161);
+    configListLb->setGeometry((w - 328) / 2, below(currentTbView, 42), 328, 34);
+    configTbView->setGeometry((w - 400) / 2, below(configListLb, 12), 400, 208);
+    if (newConfigView->parent() == this)
+        newConfigView->setGeometry(rect());
+}
+
+void ControllerProfilePage::showEvent(QShowEvent *event)
+{
+    BaseVC::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // About to appear: key reports off. Then, once shown, the slots are read.
+    sendKeyReportingSwitch(true);
+    QPointer<ControllerProfilePage> self(this);
+    Scheduler::instance()->schedule(0, [self] {
+        if (self && self->isCurrent)
+            self->readSlots();
+    }, this);
+}
+
+void ControllerProfilePage::resizeEvent(QResizeEvent *event)
+{
+    BaseVC::resizeEvent(event);
+    layoutViews();
+    popTb->hide();
+}
+
+void ControllerProfilePage::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (newConfigView->parent() == this) {
+            newConfigView->cancel();
+            return;
+        }
+        if (popTb->isVisible()) {
+            popTb->hide();
+            return;
+        }
+    }
+    BaseVC::keyPressEvent(event);
+}
+
+bool ControllerProfilePage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (ProfilePage::closesMenu(popTb, event))
+        popTb->hide();
+    return BaseVC::eventFilter(watched, event);
+}

@@ -1,0 +1,7 @@
+#include "models/corvat/CorvatCacheManager.h"
+
+CorvatCacheManager &CorvatCacheManager::shared()
+{
+    static CorvatCacheManager store;
+    return store;
+}

@@ -1,0 +1,612 @@
+#include "support/EmulatedControllerHub.h"
+#include "support/TestSupport.h"
+
+#include "models/corvat/CorvatCacheManager.h"
+#include "models/corvat/CorvatConfigManager.h"
+#include "models/corvat/CorvatConfigVC.h"
+#include "models/corvat/emulator/EmulatedCorvat.h"
+
+#include "app/PlaceholderPage.h"
+#include "device/GamepadDevice.h"
+#include "device/GamepadManager.h"
+#include "device/HIDManager.h"
+#include "device/KData.h"
+#include "device/RecordMacroFunRecord.h"
+#include "gamepad/KSaveGamepadData.h"
+#include "gamepad/views/GamepadConfigTableView.h"
+#include "kit/ConfigTableView.h"
+#include "kit/Hud.h"
+#include "kit/KCustomAlertView.h"
+#include "kit/KTextButtons.h"
+#include "kit/OverlayHost.h"
+#include "kit/PopTableView.h"
+#include "macro/MacroListStore.h"
+#include "platform/Localizer.h"
+#include "platform/Settings.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QSignalSpy>
+
+namespace {
+
+constexpr int kBlock = EmulatedCorvat::blockSize;
+
+CorvatSlotModel profile(const QString &name, quint8 stickStart = 17)
+{
+    CorvatSlotModel p = CorvatSlotModel::defaultModel();
+    p.flag = recordTag;
+    p.fileName = ConfigFileName::fromText(name);
+    p.joystick.range[0].startValue = stickStart;
+    return p;
+}
+
+QStringList namesOf(const QList<CorvatSlotModel> &rows)
+{
+    QStringList out;
+    for (const CorvatSlotModel &r : rows)
+        out << r.fileName.text();
+    return out;
+}
+
+// The block the controller holds once the page wrote `rows` over `read`
+// (the values the slots share stay as read).
+QByteArray blockOf(const QList<CorvatSlotModel> &rows, const QByteArray &read)
+{
+    CorvatModel m = CorvatModel::fromSlots(rows);
+    const auto before = CorvatModel::fromBytes(read);
+    m.crcValue = before->crcValue;
+    m.gamepadMode = before->gamepadMode;
+    m.curSlot = before->curSlot;
+    return *m.toBytes();
+}
+
+void clearStore()
+{
+    const auto settings = Settings::open();
+    for (const QString &key : settings->allKeys())
+        if (key.startsWith(QStringLiteral("CorvatCacheManager_")))
+            settings->remove(key);
+    settings->sync();
+}
+
+// The profile page over the real hub and one emulated Corvat.
+class CorvatProfilePageTest : public VirtualTimeTest
+{
+protected:
+    void SetUp() override
+    {
+        VirtualTimeTest::SetUp();
+        clearStore();
+        rig = std::make_unique<EmulatedControllerHub<EmulatedCorvat>>(scheduler, QStringLiteral("corvat"),
+                                                                       DeviceType::Corvat);
+        corvat = rig->device.get();
+        hub = rig->hub.get();
+        ASSERT_TRUE(corvat);
+        QObject::connect(Hud::shared(), &Hud::toastShown, &context, [this](const QString &text) { toasts << text; });
+    }
+
+    void TearDown() override
+    {
+        page.reset();
+        setOverlayHost(nullptr);
+        Hud::shared()->hideLoading();
+        scheduler.runUntilIdle();
+        rig.reset();
+        GamepadManager::shared().currentPlatform = GamepadMode::none;
+        clearStore();
+        VirtualTimeTest::TearDown();
+    }
+
+    void open()
+    {
+        if (!page)
+            page = std::make_unique<CorvatConfigVC>();
+        page->resize(1100, 720);
+        setOverlayHost(page.get());
+        page->dismissHandler = [this] { ++dismissed; };
+        page->show();
+        settle();
+    }
+
+    void settle()
+    {
+        scheduler.runUntilIdle();
+        QApplication::processEvents();
+    }
+
+    QStringList slotNames() const { return namesOf(page->currentRows); }
+    QStringList listNames() const { return namesOf(page->storedRows); }
+    static QStringList storedNames() { return namesOf(CorvatCacheManager::shared().keyboardMappingInfos()); }
+    QStringList tableNames(GamepadConfigTableView *t) const
+    {
+        QStringList out;
+        for (int i = 0; i < t->numberOfRows(); ++i)
+            out << t->rowName(i);
+        return out;
+    }
+
+    // Chooses the menu item whose title is `title`.
+    void chooseCurrent(int row, const QString &title)
+    {
+        page->showCurrentMenu(row);
+        const int i = indexOf(title);
+        ASSERT_GE(i, 0) << title.toStdString();
+        page->handleCurrentMenu(i);
+    }
+    void chooseStored(int row, const QString &title)
+    {
+        page->showListMenu(row);
+        const int i = indexOf(title);
+        ASSERT_GE(i, 0) << title.toStdString();
+        page->handleListMenu(row, i);
+    }
+    int indexOf(const QString &title) const
+    {
+        for (int i = 0; i < page->popTb->datas.size(); ++i)
+            if (page->popTb->datas.at(i).first == title)
+                return i;
+        return -1;
+    }
+    // Answers the open delete confirmation.
+    void answerDelete(bool confirm)
+    {
+        auto *alert = page->findChild<KCustomAlertView *>();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->showlabel->text(), L("确定删除？"));
+        confirm ? alert->confirmAction() : alert->cancelAction();
+        settle();
+    }
+    QList<quint16> commands() const
+    {
+        QList<quint16> out;
+        for (const QByteArray &r : corvat->outputReports())
+            if (r.size() >= 4 && quint8(r.at(0)) == 0x81 && quint8(r.at(1)) == 0x04)
+                out << quint16(quint8(r.at(2)) | (quint8(r.at(3)) << 8));
+        return out;
+    }
+
+    QObject context;
+    std::unique_ptr<EmulatedControllerHub<EmulatedCorvat>> rig;
+    EmulatedCorvat *corvat = nullptr;
+    HIDManager *hub = nullptr;
+    std::unique_ptr<CorvatConfigVC> page;
+    QStringList toasts;
+    int dismissed = 0;
+};
+
+TEST_F(CorvatProfilePageTest, TheReadTakesTheWholeBlockThenSetsThePlatform)
+{
+    struct Case {
+        quint16 gamepadMode;
+        GamepadMode platform;
+    };
+    for (const Case c : {Case{1, GamepadMode::dinputMode}, Case{0, GamepadMode::xinputMode},
+                         Case{2, GamepadMode::xinputMode}, Case{3, GamepadMode::xinputMode}}) {
+        SCOPED_TRACE(c.gamepadMode);
+        auto model = CorvatModel::fromBytes(EmulatedCorvat::defaultBlock());
+        model->gamepadMode = c.gamepadMode;
+        model->flag[1] = 0;
+        corvat->setBlock(*model->toBytes());
+        corvat->clearRecorded();
+        corvat->clearRequests();
+        open();
+        const QList<quint16> seen = commands();
+        // Key reports off, the 36 block requests, the platform, key reports on.
+        ASSERT_GE(seen.size(), 39);
+        EXPECT_EQ(seen.first(), 0x07);
+        EXPECT_EQ(seen.count(0x02), 36);
+        EXPECT_LT(seen.lastIndexOf(0x02), seen.indexOf(0x14));
+        EXPECT_EQ(seen.last(), 0x07);
+        EXPECT_EQ(GamepadManager::shared().currentPlatform, c.platform);
+        EXPECT_EQ(KSaveGamepadData::shared().corvatConfig, *model);
+        EXPECT_EQ(slotNames(), (QStringList{"Shooter", emptyProfileWord(), "Arena"}));
+        EXPECT_EQ(tableNames(page->currentTbView), slotNames());
+        EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+        EXPECT_TRUE(toasts.isEmpty());
+        page.reset();
+    }
+}
+
+// After every change to a slot the controller holds exactly the three rows,
+// written in 45-byte pieces with their CRCs, then one save.
+TEST_F(CorvatProfilePageTest, EverySlotChangeWritesTheThreeRowsThenOneSave)
+{
+    CorvatCacheManager::shared().addOrUpdateConfig(profile("Stored", 40));
+    CorvatCacheManager::shared().addOrUpdateConfig(profile("Second", 50));
+    open();
+    const QByteArray read = corvat->block();
+    const QString empty = emptyProfileWord();
+    const auto move = [](int n) { return L("移动到配置") + QString::number(n); };
+    const auto load = [](int n) { return L(QStringLiteral("加载到配置%1").arg(n)); };
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        QStringList slotsAfter;
+        QStringList stored;
+    };
+    const QList<Step> steps = {
+        {"move slot 2 onto slot 1 (its profile is kept)", [&] { chooseCurrent(1, move(1)); },
+         {"Drive", empty, "Arena"}, {"Stored", "Second", "Shooter"}},
+        {"rename slot 3", [&] { page->handleCurrentRename("Duel", page->currentRows.at(2)); },
+         {"Drive", empty, "Duel"}, {"Stored", "Second", "Shooter"}},
+        {"load a stored profile into the empty slot 2", [&] { chooseStored(0, load(2)); },
+         {"Drive", "Stored", "Duel"}, {"Second", "Shooter"}},
+        {"load into an occupied slot", [&] { chooseStored(1, load(1)); }, {"Shooter", "Stored", "Duel"},
+         {"Second", "Drive"}},
+        {"remove slot 3 into the list", [&] { chooseCurrent(2, L("移除")); }, {"Shooter", "Stored", empty},
+         {"Second", "Drive", "Duel"}},
+        {"delete slot 1, confirmed", [&] {
+             chooseCurrent(0, L("删除"));
+             answerDelete(true);
+         },
+         {empty, "Stored", empty}, {"Second", "Drive", "Duel"}},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.what == std::string("rename slot 3"))
+            page->currentConfigIndex = 2;
+        const int saves = corvat->saveCount();
+        corvat->clearRequests();
+        s.act();
+        settle();
+        EXPECT_EQ(slotNames(), s.slotsAfter);
+        EXPECT_EQ(storedNames(), s.stored);
+        EXPECT_EQ(listNames(), s.stored);
+        EXPECT_EQ(tableNames(page->configTbView), s.stored);
+        EXPECT_EQ(corvat->saveCount(), saves + 1);
+        EXPECT_EQ(corvat->block(), blockOf(page->currentRows, read));
+        const auto requests = corvat->requests();
+        ASSERT_FALSE(requests.isEmpty());
+        EXPECT_EQ(requests.last().cmd, 6);
+        int written = 0;
+        for (const auto &r : requests) {
+            if (r.cmd != 1)
+                continue;
+            EXPECT_TRUE(r.crcOk);
+            EXPECT_EQ(r.len, qMin(45, kBlock - written));
+            EXPECT_EQ(r.cmdParams, 0);
+            EXPECT_EQ(r.totalLen, quint32(kBlock));
+            EXPECT_EQ(r.offset, quint32(written));
+            written += r.len;
+        }
+        EXPECT_EQ(written, kBlock);
+    }
+    // The loaded slot carries the configured key map; the block reads back.
+    EXPECT_EQ(page->currentRows.at(1).mapKey.flag, recordTag);
+    page->readConfig();
+    settle();
+    EXPECT_EQ(slotNames(), (QStringList{empty, "Stored", empty}));
+    EXPECT_EQ(page->currentRows.at(1).joystick.range[0].startValue, 40);
+}
+
+// A refused piece or save is shown, the slots are read again, and a profile
+// being loaded stays in the list.
+TEST_F(CorvatProfilePageTest, AFailedWriteIsShownAndTheSlotsAreReadAgain)
+{
+    CorvatCacheManager::shared().addOrUpdateConfig(profile("Stored", 40));
+    open();
+    const QByteArray before = corvat->block();
+    const int pieces = (kBlock + 44) / 45;
+    struct Case {
+        const char *what;
+        std::function<void(EmulatedCorvat &)> fault;
+        bool readsBack; // the controller answers the read that follows
+    };
+    const QList<Case> cases = {
+        {"a piece refused", [](EmulatedCorvat &c) { c.setErrorAnswer(10); }, true},
+        {"the save refused", [pieces](EmulatedCorvat &c) { c.setErrorAnswer(pieces + 1); }, true},
+        {"the controller falls silent", [](EmulatedCorvat &c) { c.setAnswerLimit(5); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        corvat->resetAnswerCount();
+        c.fault(*corvat);
+        toasts.clear();
+        int reads = 0;
+        const auto conn = QObject::connect(page.get(), &CorvatConfigVC::slotsRead, &context, [&] { ++reads; });
+        const int saves = corvat->saveCount();
+        chooseStored(0, L("加载到配置2"));
+        settle();
+        QObject::disconnect(conn);
+        corvat->setErrorAnswer(-1);
+        corvat->setAnswerLimit(-1);
+        EXPECT_EQ(corvat->block(), before);
+        EXPECT_EQ(corvat->saveCount(), saves);
+        // The loaded profile is still stored; the slot's own was kept too.
+        EXPECT_EQ(storedNames(), (QStringList{"Stored", "Drive"}));
+        EXPECT_EQ(reads, c.readsBack ? 1 : 0);
+        ASSERT_FALSE(toasts.isEmpty());
+        EXPECT_TRUE(toasts.first().startsWith(L("写入配置失败"))) << toasts.first().toStdString();
+        EXPECT_EQ(toasts.size(), c.readsBack ? 1 : 2);
+        EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+        EXPECT_FALSE(page->isWriting());
+        if (!c.readsBack) {
+            page->readConfig();
+            settle();
+        }
+        EXPECT_EQ(slotNames(), (QStringList{"Shooter", "Drive", "Arena"}));
+        CorvatCacheManager::shared().removeConfig(profile("Drive"));
+        page->refreshStoredList();
+    }
+    chooseStored(0, L("加载到配置2"));
+    settle();
+    EXPECT_EQ(slotNames(), (QStringList{"Shooter", "Stored", "Arena"}));
+    EXPECT_EQ(storedNames(), QStringList{"Drive"});
+}
+
+TEST_F(CorvatProfilePageTest, AFailedReadUncoversThePageWithAMessage)
+{
+    struct Case {
+        const char *what;
+        std::function<void(EmulatedCorvat &)> fault;
+    };
+    const QList<Case> cases = {
+        {"silent", [](EmulatedCorvat &c) { c.setAnswerLimit(3); }},
+        {"an error answer", [](EmulatedCorvat &c) { c.setErrorAnswer(2); }},
+        {"a short answer", [](EmulatedCorvat &c) { c.setShortAnswer(4, 20); }},
+        {"a long answer", [](EmulatedCorvat &c) { c.setAnswerLength(36, 30); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        corvat->setAnswerLimit(-1);
+        corvat->setErrorAnswer(-1);
+        corvat->setShortAnswer(-1, 0);
+        corvat->resetAnswerCount();
+        c.fault(*corvat);
+        toasts.clear();
+        page = std::make_unique<CorvatConfigVC>();
+        QSignalSpy failed(page.get(), &CorvatConfigVC::readFailed);
+        open();
+        EXPECT_EQ(failed.size(), 1);
+        EXPECT_FALSE(page->isReading());
+        EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+        ASSERT_EQ(toasts.size(), 1);
+        EXPECT_TRUE(toasts.first().startsWith(L("读取配置失败"))) << toasts.first().toStdString();
+        EXPECT_TRUE(page->currentRows.isEmpty());
+        EXPECT_FALSE(commands().contains(0x14));
+        EXPECT_EQ(dismissed, 0);
+    }
+    // A block that does not parse leaves the rows as they were.
+    corvat->setAnswerLimit(-1);
+    corvat->setErrorAnswer(-1);
+    corvat->setShortAnswer(-1, 0);
+    page = std::make_unique<CorvatConfigVC>();
+    open();
+    ASSERT_EQ(slotNames(), (QStringList{"Shooter", "Drive", "Arena"}));
+    toasts.clear();
+    QSignalSpy unparsable(page.get(), &CorvatConfigVC::readFailed);
+    page->handleConfigRead(QByteArray(100, '\0'));
+    EXPECT_EQ(unparsable.size(), 1);
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_TRUE(toasts.first().endsWith(L("配置数据无法解析"))) << toasts.first().toStdString();
+    EXPECT_EQ(slotNames(), (QStringList{"Shooter", "Drive", "Arena"}));
+    EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+
+    // Without a controller nothing is sent.
+    corvat->clearRequests();
+    hub->connectedGamepadDevice.reset();
+    toasts.clear();
+    page = std::make_unique<CorvatConfigVC>();
+    open();
+    EXPECT_TRUE(corvat->requests().isEmpty());
+    EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+    EXPECT_EQ(toasts.size(), 1);
+}
+
+TEST_F(CorvatProfilePageTest, TheMenusAndTheEmptySlot)
+{
+    auto model = CorvatModel::fromBytes(EmulatedCorvat::defaultBlock());
+    model->flag[0] = 0;
+    corvat->setBlock(*model->toBytes());
+    for (const QString language : {QStringLiteral("zh-Hans"), QStringLiteral("en")}) {
+        SCOPED_TRACE(language.toStdString());
+        Localizer::instance()->setLanguage(language);
+        page.reset();
+        open();
+        page->showCurrentMenu(2);
+        const QStringList titles = [&] {
+            QStringList t;
+            for (const auto &item : page->popTb->datas)
+                t << item.first;
+            return t;
+        }();
+        EXPECT_EQ(titles, (QStringList{L("移动到配置") + "1", L("移动到配置") + "2", L("重命名"), L("复制"),
+                                       L("移除"), L("删除")}));
+        EXPECT_EQ(page->popTb->datas.at(1).second, "PlatFormSetting2_Enter");
+        EXPECT_EQ(page->popTb->geometry().top(), page->currentTbView->geometry().top() + 104);
+        EXPECT_EQ(page->popTb->geometry().left(), page->configTbView->geometry().right() + 1 + 5);
+        page->showListMenu(0);
+        for (int n = 1; n <= 3; ++n) {
+            const QString title = page->popTb->datas.at(n - 1).first;
+            EXPECT_TRUE(title.startsWith(L("加载到配置")));
+            EXPECT_EQ(CorvatConfigVC::slotNumberOf(title), n);
+        }
+        EXPECT_EQ(page->popTb->datas.size(), 6);
+        EXPECT_FALSE(CorvatConfigVC::slotNumberOf(L("重命名")));
+        EXPECT_NE(L("确定删除？"), language == "en" ? QStringLiteral("确定删除？") : QString());
+        // The empty slot: named in the language in use, no click, no menu.
+        EXPECT_EQ(page->currentTbView->rowName(0), emptyProfileWord());
+        int clicks = 0;
+        page->currentTbView->clickHandle = [&clicks](int, int, QPointF, float) { ++clicks; };
+        page->currentTbView->nameCell(0)->clickHandle();
+        page->currentTbView->moreCell(0)->clickHandle();
+        EXPECT_EQ(clicks, 0);
+        EXPECT_FALSE(page->currentTbView->moreCell(0)->canClick);
+        EXPECT_TRUE(page->currentTbView->moreCell(1)->canClick);
+        EXPECT_EQ(page->createBtn->textField->font().pixelSize(), 18);
+    }
+    // A language change renames the empty slot.
+    Localizer::instance()->setLanguage(QStringLiteral("zh-Hans"));
+    settle();
+    EXPECT_EQ(page->currentRows.first().fileName.text(), QStringLiteral("空"));
+    Localizer::instance()->setLanguage(QStringLiteral("en"));
+}
+
+TEST_F(CorvatProfilePageTest, StoredProfilesAreCreatedCopiedRenamedAndDeletedOnTheComputer)
+{
+    CorvatCacheManager::shared().addOrUpdateConfig(profile("First"));
+    CorvatCacheManager::shared().addOrUpdateConfig(profile("ABCDEFGHIJKLMN"));
+    open();
+    corvat->clearRequests();
+
+    page->showCreateDialog();
+    ASSERT_EQ(page->newConfigView->parent(), page.get());
+    EXPECT_TRUE(page->newConfigView->names.contains("Shooter"));
+    EXPECT_TRUE(page->newConfigView->names.contains("First"));
+    page->newConfigView->inputTf->setText(QStringLiteral("Fresh"));
+    page->newConfigView->finish();
+    settle();
+    EXPECT_EQ(page->newConfigView->parent(), nullptr);
+    EXPECT_EQ(storedNames(), (QStringList{"First", "ABCDEFGHIJKLMN", "Fresh"}));
+    const CorvatSlotModel fresh = CorvatCacheManager::shared().keyboardMappingInfos().last();
+    EXPECT_EQ(fresh.flag, recordTag);
+    EXPECT_EQ(fresh.mapKey.flag, recordTag);
+
+    // Copies: once, then "already exists"; over 16 units refused.
+    const QString copyName = QStringLiteral("Shooter") + L("副本");
+    chooseCurrent(0, L("复制"));
+    EXPECT_EQ(storedNames().last(), copyName);
+    chooseCurrent(0, L("复制"));
+    EXPECT_EQ(toasts, QStringList{L("已经存在")});
+    toasts.clear();
+    chooseStored(1, L("复制"));
+    EXPECT_EQ(toasts, QStringList{L("文件名过长")});
+    EXPECT_EQ(storedNames().size(), 4);
+
+    // Renaming moves the profile to the end; the dialog hides the page.
+    chooseStored(0, L("重命名"));
+    ASSERT_EQ(page->newConfigView->parent(), page.get());
+    EXPECT_TRUE(page->currentTbView->isHidden());
+    EXPECT_EQ(page->newConfigView->inputTf->text(), "First");
+    page->newConfigView->inputTf->setText(QStringLiteral("Renamed"));
+    page->newConfigView->finish();
+    settle();
+    EXPECT_FALSE(page->currentTbView->isHidden());
+    EXPECT_EQ(storedNames(), (QStringList{"ABCDEFGHIJKLMN", "Fresh", copyName, "Renamed"}));
+
+    // Delete: cancelled, then confirmed.
+    chooseStored(0, L("删除"));
+    answerDelete(false);
+    EXPECT_EQ(storedNames().size(), 4);
+    chooseStored(0, L("删除"));
+    answerDelete(true);
+    EXPECT_EQ(storedNames(), (QStringList{"Fresh", copyName, "Renamed"}));
+    EXPECT_EQ(listNames(), storedNames());
+    // None of it reached the controller.
+    EXPECT_TRUE(corvat->requests().isEmpty());
+
+    // Escape closes the menu and cancels the dialog.
+    page->showCurrentMenu(0);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(page.get(), &esc);
+    EXPECT_FALSE(page->popTb->isVisible());
+    page->showCreateDialog();
+    QApplication::sendEvent(page.get(), &esc);
+    EXPECT_EQ(page->newConfigView->parent(), nullptr);
+}
+
+// Stored profiles live in one settings entry: a new store instance reads
+// them back in order, and an entry that does not decode is set aside.
+TEST_F(CorvatProfilePageTest, StoredProfilesSurviveARestartAndACorruptEntryIsSetAside)
+{
+    CorvatCacheManager::shared().addOrUpdateConfig(profile("One", 1));
+    CorvatCacheManager::shared().addOrUpdateConfig(profile("Two", 2));
+    CorvatCacheManager::shared().addOrUpdateConfig(profile("One", 3));
+    const ProfileStore<CorvatSlotModel> restarted(QStringLiteral("CorvatCacheManager_"), ProfileKeying::AllModes);
+    EXPECT_EQ(restarted.key(GamepadMode::xinputMode), "CorvatCacheManager_AllConfigs");
+    const auto back = restarted.configs(GamepadMode::dinputMode);
+    ASSERT_EQ(namesOf(back), (QStringList{"One", "Two"}));
+    EXPECT_EQ(back.first(), profile("One", 3));
+
+    const QByteArray corrupt("[{\"fileName\": 7}]");
+    Settings::open()->setValue(QStringLiteral("CorvatCacheManager_AllConfigs"), corrupt);
+    QSignalSpy setAside(MacroListStore::instance(), &MacroListStore::unreadableListSetAside);
+    open();
+    EXPECT_TRUE(page->storedRows.isEmpty());
+    ASSERT_EQ(setAside.size(), 1);
+    EXPECT_EQ(Settings::open()->value(setAside.first().at(1).toString()).toByteArray(), corrupt);
+    // The page still works: a new stored profile starts a fresh list.
+    chooseCurrent(0, L("复制"));
+    EXPECT_EQ(listNames(), QStringList{QStringLiteral("Shooter") + L("副本")});
+    EXPECT_EQ(Settings::open()->value(setAside.first().at(1).toString()).toByteArray(), corrupt);
+}
+
+TEST_F(CorvatProfilePageTest, TheFunctionPageEditsTheRowItWasOpenedOn)
+{
+    for (int i = 0; i < 8; ++i)
+        CorvatCacheManager::shared().addOrUpdateConfig(profile(QStringLiteral("P%1").arg(i), 40));
+    open();
+    corvat->clearRequests();
+
+    // The third stored row: slot 3; the eighth: slot 1.
+    page->listRowClicked(true, 2);
+    EXPECT_EQ(GamepadManager::shared().currentSlot, ConfigSlotState::configSlot3);
+    page->listRowClicked(true, 7);
+    EXPECT_EQ(GamepadManager::shared().currentSlot, ConfigSlotState::configSlot1);
+    // Opened twice in a row: only the last page is shown, over one cover.
+    page->listRowClicked(true, 4);
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(page->findChildren<PlaceholderPage *>().size(), 1);
+    ASSERT_NE(page->overlayView, nullptr);
+    const char *cover = page->overlayView->metaObject()->className();
+    int covers = 0;
+    for (QObject *o : page->children())
+        covers += qstrcmp(o->metaObject()->className(), cover) == 0 ? 1 : 0;
+    EXPECT_EQ(covers, 1);
+    auto *child = qobject_cast<PlaceholderPage *>(page->currentChildViewController.data());
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->pageClass(), "CorvatFunctionVC");
+    EXPECT_FALSE(KSaveKeyData::shared().isNeedSync);
+    EXPECT_EQ(KSaveGamepadData::shared().currentCorvatConfig, profile("P4", 40));
+    KSaveGamepadData::shared().currentCorvatConfig.joystick.range[0].startValue = 60;
+    child->dismiss();
+    settle();
+    EXPECT_EQ(page->currentChildViewController, nullptr);
+    EXPECT_EQ(page->overlayView, nullptr);
+    // Kept in the store, not only on screen; the slots are untouched.
+    EXPECT_EQ(CorvatCacheManager::shared().keyboardMappingInfos().at(4).joystick.range[0].startValue, 60);
+    EXPECT_EQ(page->storedRows.at(4).joystick.range[0].startValue, 60);
+    EXPECT_EQ(slotNames(), (QStringList{"Shooter", "Drive", "Arena"}));
+
+    // A slot: the edited record goes back into its row.
+    page->currentRowClicked(true, 1);
+    settle();
+    EXPECT_TRUE(KSaveKeyData::shared().isNeedSync);
+    EXPECT_EQ(GamepadManager::shared().currentSlot, ConfigSlotState::configSlot2);
+    ASSERT_NE(page->currentChildViewController, nullptr);
+    KSaveGamepadData::shared().currentCorvatConfig.fileName = ConfigFileName::fromText("Edited");
+    page->currentChildViewController->dismiss();
+    settle();
+    EXPECT_EQ(slotNames(), (QStringList{"Shooter", "Edited", "Arena"}));
+    EXPECT_EQ(page->currentChildViewController, nullptr);
+    EXPECT_EQ(corvat->saveCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Changes made while a write runs are written once it has ended (the rows
+// as they are then), and every loaded profile leaves the list once saved.
+TEST_F(CorvatProfilePageTest, ChangesDuringAWriteAreWrittenAfterIt)
+{
+    CorvatCacheManager::shared().addOrUpdateConfig(profile("One", 40));
+    CorvatCacheManager::shared().addOrUpdateConfig(profile("Two", 50));
+    open();
+    const QByteArray read = corvat->block();
+    const int saves = corvat->saveCount();
+    chooseStored(0, L("加载到配置1"));
+    EXPECT_TRUE(page->isWriting());
+    chooseStored(1, L("加载到配置2"));
+    settle();
+    EXPECT_FALSE(page->isWriting());
+    EXPECT_EQ(slotNames(), (QStringList{"One", "Two", "Arena"}));
+    EXPECT_EQ(corvat->saveCount(), saves + 2);
+    EXPECT_EQ(corvat->block(), blockOf(page->currentRows, read));
+    EXPECT_EQ(storedNames(), (QStringList{"Shooter", "Drive"}));
+    EXPECT_EQ(listNames(), storedNames());
+}
+
+} // namespace
