@@ -40,16 +40,26 @@ protected:
 
 TEST_F(PageFactoryTest, UnbuiltPageOpensAPlaceholderThatSaysSo)
 {
+    // A page class the shell knows and no family has built yet.
+    QString unbuilt;
+    for (const QString &name : PageFactory::knownPageClasses()) {
+        if (!PageFactory::isRegistered(name)) {
+            unbuilt = name;
+            break;
+        }
+    }
+    if (unbuilt.isEmpty())
+        GTEST_SKIP() << "every known page is built";
     bool configuredBeforeShown = false;
     BaseVC *completed = nullptr;
     opener->presentChildPage(
-        "CorvatConfigVC", [&](BaseVC *p) { configuredBeforeShown = !p->isVisible() && p->parent() == nullptr; },
+        unbuilt, [&](BaseVC *p) { configuredBeforeShown = !p->isVisible() && p->parent() == nullptr; },
         [&](BaseVC *p) { completed = p; });
     EXPECT_EQ(opener->currentChildViewController, nullptr); // queued
     scheduler.runDue();
     auto *page = qobject_cast<PlaceholderPage *>(opener->currentChildViewController.data());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->pageClass(), "CorvatConfigVC");
+    EXPECT_EQ(page->pageClass(), unbuilt);
     EXPECT_EQ(completed, page);
     EXPECT_TRUE(configuredBeforeShown);
     EXPECT_TRUE(page->isVisible());
