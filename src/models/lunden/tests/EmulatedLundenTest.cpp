@@ -1,14 +1,6 @@
-#include "support/TestSupport.h"
+#include "models/lunden/tests/LundenHubFixture.h"
 
-#include "models/lunden/emulator/EmulatedLunden.h"
-
-#include "device/GamepadDevice.h"
-#include "device/GamepadManager.h"
-#include "device/HIDManager.h"
-#include "device/KDeviceManager.h"
 #include "device/KeyReportingSwitch.h"
-#include "emulator/DeviceEmulators.h"
-#include "emulator/EmulatedHidBackend.h"
 #include "gamepad/GamepadConfigManager.h"
 
 namespace {
@@ -16,43 +8,8 @@ namespace {
 // One emulated Lunden serves the home card's requests and the configuration
 // protocol: a page reading its block and the shell switching its key
 // reports talk to the same device.
-class EmulatedLundenTest : public VirtualTimeTest
+class EmulatedLundenTest : public LundenHubTest
 {
-protected:
-    void SetUp() override
-    {
-        VirtualTimeTest::SetUp();
-        backend = std::make_unique<EmulatedHidBackend>(&scheduler);
-        hub = std::make_unique<HIDManager>(backend.get(), &scheduler);
-        HIDManager::setShared(hub.get());
-        auto made = DeviceEmulators::make(QStringLiteral("lunden"));
-        lunden.reset(qobject_cast<EmulatedLunden *>(made.release()));
-        ASSERT_TRUE(lunden);
-        backend->setMatchingList({{lunden->info().vendorId, lunden->info().productId}});
-        backend->plug(lunden.get());
-        backend->start();
-        scheduler.runDue();
-        KDeviceManager::shared().connectedDevice = DeviceType::Lunden;
-        hub->connectedGamepadDevice = hub->makeGamepadDevice(lunden->info());
-        scheduler.runUntilIdle();
-        GamepadManager::shared().currentPlatform = GamepadMode::switchMode;
-    }
-
-    void TearDown() override
-    {
-        hub->connectedGamepadDevice.reset();
-        HIDManager::setShared(nullptr);
-        KDeviceManager::shared().connectedDevice = DeviceType::None;
-        GamepadManager::shared().currentPlatform = GamepadMode::none;
-        lunden.reset();
-        hub.reset();
-        backend.reset();
-        VirtualTimeTest::TearDown();
-    }
-
-    std::unique_ptr<EmulatedHidBackend> backend;
-    std::unique_ptr<HIDManager> hub;
-    std::unique_ptr<EmulatedLunden> lunden;
 };
 
 TEST_F(EmulatedLundenTest, AnswersTheConfigurationReadAndTheKeyReportingSwitch)
@@ -74,10 +31,10 @@ TEST_F(EmulatedLundenTest, AnswersTheConfigurationReadAndTheKeyReportingSwitch)
     ASSERT_TRUE(result.has_value()) << result.error().toStdString();
     EXPECT_EQ(*result, block);
 
-    ASSERT_TRUE(writeKeyReportingSwitch(false, hub.get(), ConnectionType::usb));
+    ASSERT_TRUE(writeKeyReportingSwitch(false, hub, ConnectionType::usb));
     scheduler.runUntilIdle();
     EXPECT_TRUE(lunden->keyReporting());
-    ASSERT_TRUE(writeKeyReportingSwitch(true, hub.get(), ConnectionType::usb));
+    ASSERT_TRUE(writeKeyReportingSwitch(true, hub, ConnectionType::usb));
     scheduler.runUntilIdle();
     EXPECT_FALSE(lunden->keyReporting());
 }

@@ -1,19 +1,10 @@
-#include "support/TestSupport.h"
+#include "models/lunden/tests/LundenHubFixture.h"
 
 #include "models/lunden/LundenKeyCatalogue.h"
 #include "models/lunden/LundenProfile.h"
-#include "models/lunden/emulator/EmulatedLunden.h"
 
-#include "device/GamepadDevice.h"
 #include "device/GlobalTool.h"
 #include "gamepad/GamepadTransferLink.h"
-#include "device/GamepadManager.h"
-#include "device/HIDManager.h"
-#include "device/KData.h"
-#include "device/KDeviceManager.h"
-#include "emulator/DeviceEmulators.h"
-#include "emulator/EmulatedHidBackend.h"
-#include "gamepad/KSaveGamepadData.h"
 
 namespace {
 
@@ -28,55 +19,21 @@ QByteArray hex(const char *text) { return QByteArray::fromHex(QByteArray(text).r
 // The Lunden's single-field writes against the emulated controller through
 // the real hub: what goes out, what the controller keeps, what the record
 // in memory holds.
-class LundenFieldWritesTest : public VirtualTimeTest
+class LundenFieldWritesTest : public LundenHubTest
 {
 protected:
     void SetUp() override
     {
-        VirtualTimeTest::SetUp();
-        backend = std::make_unique<EmulatedHidBackend>(&scheduler);
-        hub = std::make_unique<HIDManager>(backend.get(), &scheduler);
-        HIDManager::setShared(hub.get());
-        auto made = DeviceEmulators::make(QStringLiteral("lunden"));
-        lunden.reset(qobject_cast<EmulatedLunden *>(made.release()));
-        ASSERT_TRUE(lunden);
-        lunden->setBlock(QByteArray(EmulatedLunden::blockSize, '\0'));
-        backend->setMatchingList({{lunden->info().vendorId, lunden->info().productId}});
-        backend->plug(lunden.get());
-        backend->start();
-        scheduler.runDue();
-        KDeviceManager::shared().connectedDevice = DeviceType::Lunden;
-        hub->connectedGamepadDevice = hub->makeGamepadDevice(lunden->info());
-        scheduler.runUntilIdle();
-        setPlatformAndSlot(M::switchMode, 0);
-        KSaveKeyData::shared().isNeedSync = true;
-        GamepadManager::shared().controlNeedStop = false;
+        LundenHubTest::SetUp();
+        if (HasFatalFailure())
+            return;
         writer = std::make_unique<SlotFieldWriter>(LundenProfile::fields());
-        lunden->clearRecorded();
-        lunden->clearRequests();
     }
 
     void TearDown() override
     {
         writer.reset();
-        hub->connectedGamepadDevice.reset();
-        HIDManager::setShared(nullptr);
-        KDeviceManager::shared().connectedDevice = DeviceType::None;
-        GamepadManager::shared().currentPlatform = M::none;
-        GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
-        GamepadManager::shared().controlNeedStop = false;
-        KSaveKeyData::shared().isNeedSync = true;
-        lunden.reset();
-        hub.reset();
-        backend.reset();
-        VirtualTimeTest::TearDown();
-    }
-
-    void setPlatformAndSlot(M platform, int slot)
-    {
-        GamepadManager::shared().currentPlatform = platform;
-        GamepadManager::shared().currentSlot = ConfigSlotState(slot);
-        KSaveGamepadData::shared().currentGamepadConfig = GamepadSlotConfig::defaultConfig(platform);
+        LundenHubTest::TearDown();
     }
 
     // Runs a write to its end; its completions, in order.
@@ -101,9 +58,6 @@ protected:
 
     GamepadSlotConfig &record() { return KSaveGamepadData::shared().currentGamepadConfig; }
 
-    std::unique_ptr<EmulatedHidBackend> backend;
-    std::unique_ptr<HIDManager> hub;
-    std::unique_ptr<EmulatedLunden> lunden;
     std::unique_ptr<SlotFieldWriter> writer;
 };
 

@@ -1,21 +1,12 @@
-#include "support/TestSupport.h"
+#include "models/lunden/tests/LundenHubFixture.h"
 
 #include "models/lunden/LundenFunctionVC.h"
 #include "models/lunden/LundenKeyCatalogue.h"
 #include "models/lunden/LundenMappingView.h"
 #include "models/lunden/LundenTopView.h"
-#include "models/lunden/emulator/EmulatedLunden.h"
 
 #include "app/ModelRegistry.h"
 #include "app/PageFactory.h"
-#include "device/GamepadDevice.h"
-#include "device/GamepadManager.h"
-#include "device/HIDManager.h"
-#include "device/KData.h"
-#include "device/KDeviceManager.h"
-#include "emulator/DeviceEmulators.h"
-#include "emulator/EmulatedHidBackend.h"
-#include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerChooseKeyView.h"
 #include "gamepad/views/ControllerInputPoll.h"
 #include "gamepad/views/ControllerMappingView.h"
@@ -44,52 +35,24 @@ QByteArray hex(const char *text) { return QByteArray::fromHex(QByteArray(text).r
 // The Lunden function page opened through the page factory over the real
 // hub, with an emulated Lunden as the connected controller, on virtual
 // time.
-class LundenFunctionPageTest : public VirtualTimeTest
+class LundenFunctionPageTest : public LundenHubTest
 {
 protected:
     void SetUp() override
     {
-        VirtualTimeTest::SetUp();
+        LundenHubTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ModelRegistry::registerPages();
-        backend = std::make_unique<EmulatedHidBackend>(&scheduler);
-        hub = std::make_unique<HIDManager>(backend.get(), &scheduler);
-        HIDManager::setShared(hub.get());
-        auto made = DeviceEmulators::make(QStringLiteral("lunden"));
-        lunden.reset(qobject_cast<EmulatedLunden *>(made.release()));
-        ASSERT_TRUE(lunden);
-        lunden->setBlock(QByteArray(EmulatedLunden::blockSize, '\0'));
-        backend->setMatchingList({{lunden->info().vendorId, lunden->info().productId}});
-        backend->plug(lunden.get());
-        backend->start();
-        scheduler.runDue();
-        KDeviceManager::shared().connectedDevice = DeviceType::Lunden;
-        hub->connectedGamepadDevice = hub->makeGamepadDevice(lunden->info());
-        scheduler.runUntilIdle();
-        setPlatform(M::switchMode);
-        GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
-        GamepadManager::shared().controlNeedStop = false;
-        KSaveKeyData::shared().isNeedSync = true;
         KSaveGamepadData::shared().connectType = ConnectionType::usb;
-        lunden->clearRecorded();
-        lunden->clearRequests();
         host.resize(1100, 720);
     }
 
     void TearDown() override
     {
         delete page.data();
-        hub->connectedGamepadDevice.reset();
-        HIDManager::setShared(nullptr);
-        KDeviceManager::shared().connectedDevice = DeviceType::None;
-        GamepadManager::shared().currentPlatform = M::none;
-        GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
-        GamepadManager::shared().controlNeedStop = false;
-        KSaveKeyData::shared().isNeedSync = true;
         KSaveGamepadData::shared().connectType = ConnectionType::usb;
-        lunden.reset();
-        hub.reset();
-        backend.reset();
-        VirtualTimeTest::TearDown();
+        LundenHubTest::TearDown();
     }
 
     static void setPlatform(M platform)
@@ -152,9 +115,6 @@ protected:
         return n;
     }
 
-    std::unique_ptr<EmulatedHidBackend> backend;
-    std::unique_ptr<HIDManager> hub;
-    std::unique_ptr<EmulatedLunden> lunden;
     QWidget host;
     QPointer<LundenFunctionVC> page;
     int dismissals = 0;
@@ -263,7 +223,7 @@ TEST_F(LundenFunctionPageTest, TheControllersRemovalStopsThePollAndAClosedPageLe
     scheduler.advance(200);
     ASSERT_GT(polls(), 0);
     ASSERT_TRUE(page->poll()->isActive());
-    backend->unplug(lunden.get());
+    backend->unplug(lunden);
     scheduler.runDue();
     EXPECT_FALSE(page->poll()->isActive());
 

@@ -18,12 +18,7 @@ using M = GamepadMode;
 class LundenJoyTabTest : public LundenTabTest
 {
 protected:
-    StickTabPage *openStick()
-    {
-        StickTabPage *page = open<StickTabPage>(FunctionType::lundenJoy);
-        EXPECT_NE(page, nullptr);
-        return page;
-    }
+    StickTabPage *openStick() { return open<StickTabPage>(FunctionType::lundenJoy); }
     // A user click on a switch (its report is queued to the GUI thread).
     void click(SwitchView *sw)
     {

@@ -1,16 +1,8 @@
-#include "support/TestSupport.h"
+#include "models/lunden/tests/LundenHubFixture.h"
 
 #include "models/lunden/LundenKeyCatalogue.h"
-#include "models/lunden/emulator/EmulatedLunden.h"
 
-#include "device/GamepadManager.h"
-#include "device/HIDManager.h"
-#include "device/KData.h"
-#include "device/KDeviceManager.h"
-#include "emulator/DeviceEmulators.h"
-#include "emulator/EmulatedHidBackend.h"
 #include "gamepad/ControllerMacroTransfer.h"
-#include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerMacroList.h"
 #include "gamepad/views/ControllerMacroTabPage.h"
 #include "kit/ConfigTableView.h"
@@ -79,30 +71,14 @@ QStringList names(const QList<LundenMacroDataModel> &rows)
 // Lunden through the real hub: what the controller's bind table and macro
 // regions hold, what the cache and the slot record in memory hold and what
 // the list shows after each action.
-class LundenMacroTabTest : public VirtualTimeTest
+class LundenMacroTabTest : public LundenHubTest
 {
 protected:
     void SetUp() override
     {
-        VirtualTimeTest::SetUp();
-        backend = std::make_unique<EmulatedHidBackend>(&scheduler);
-        hub = std::make_unique<HIDManager>(backend.get(), &scheduler);
-        HIDManager::setShared(hub.get());
-        auto made = DeviceEmulators::make(QStringLiteral("lunden"));
-        lunden.reset(qobject_cast<EmulatedLunden *>(made.release()));
-        ASSERT_TRUE(lunden);
-        lunden->setBlock(QByteArray(EmulatedLunden::blockSize, '\0'));
-        backend->setMatchingList({{lunden->info().vendorId, lunden->info().productId}});
-        backend->plug(lunden.get());
-        backend->start();
-        scheduler.runDue();
-        KDeviceManager::shared().connectedDevice = DeviceType::Lunden;
-        hub->connectedGamepadDevice = hub->makeGamepadDevice(lunden->info());
-        scheduler.runUntilIdle();
-        GamepadManager::shared().currentPlatform = M::switchMode;
-        GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
-        KSaveGamepadData::shared().currentGamepadConfig = GamepadSlotConfig::defaultConfig(M::switchMode);
-        KSaveKeyData::shared().isNeedSync = true;
+        LundenHubTest::SetUp();
+        if (HasFatalFailure())
+            return;
         cache().saveMacros({}, M::switchMode);
         lunden->clearRecorded();
         lunden->clearRequests();
@@ -112,17 +88,8 @@ protected:
     {
         page.reset();
         cache().saveMacros({}, M::switchMode);
-        hub->connectedGamepadDevice.reset();
-        HIDManager::setShared(nullptr);
-        KDeviceManager::shared().connectedDevice = DeviceType::None;
-        GamepadManager::shared().currentPlatform = M::none;
-        GamepadManager::shared().controlNeedStop = false;
         GamepadManager::shared().currentKey = KeyMap::K_N;
-        KSaveKeyData::shared().isNeedSync = true;
-        lunden.reset();
-        hub.reset();
-        backend.reset();
-        VirtualTimeTest::TearDown();
+        LundenHubTest::TearDown();
     }
 
     static LundenMacroCacheManager &cache() { return LundenMacroCacheManager::shared(); }
@@ -202,9 +169,6 @@ protected:
         return c;
     }
 
-    std::unique_ptr<EmulatedHidBackend> backend;
-    std::unique_ptr<HIDManager> hub;
-    std::unique_ptr<EmulatedLunden> lunden;
     std::unique_ptr<ControllerMacroTabPage> page;
     QStringList messages;
 };

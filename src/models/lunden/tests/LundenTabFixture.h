@@ -1,17 +1,7 @@
 #pragma once
 
-#include "support/TestSupport.h"
+#include "models/lunden/tests/LundenHubFixture.h"
 
-#include "models/lunden/emulator/EmulatedLunden.h"
-
-#include "device/GamepadDevice.h"
-#include "device/GamepadManager.h"
-#include "device/HIDManager.h"
-#include "device/KData.h"
-#include "device/KDeviceManager.h"
-#include "emulator/DeviceEmulators.h"
-#include "emulator/EmulatedHidBackend.h"
-#include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/FunctionTabPage.h"
 
 #include <QCoreApplication>
@@ -22,31 +12,15 @@
 // controller through the real hub: the tabs come from the family's
 // registration, edit KSaveGamepadData's current slot and write to the
 // controller while isNeedSync is set.
-class LundenTabTest : public VirtualTimeTest
+class LundenTabTest : public LundenHubTest
 {
 protected:
     void SetUp() override
     {
-        VirtualTimeTest::SetUp();
-        backend = std::make_unique<EmulatedHidBackend>(&scheduler);
-        hub = std::make_unique<HIDManager>(backend.get(), &scheduler);
-        HIDManager::setShared(hub.get());
-        auto made = DeviceEmulators::make(QStringLiteral("lunden"));
-        lunden.reset(qobject_cast<EmulatedLunden *>(made.release()));
-        ASSERT_TRUE(lunden);
-        lunden->setBlock(QByteArray(EmulatedLunden::blockSize, '\0'));
-        backend->setMatchingList({{lunden->info().vendorId, lunden->info().productId}});
-        backend->plug(lunden.get());
-        backend->start();
-        scheduler.runDue();
-        KDeviceManager::shared().connectedDevice = DeviceType::Lunden;
-        hub->connectedGamepadDevice = hub->makeGamepadDevice(lunden->info());
-        scheduler.runUntilIdle();
+        LundenHubTest::SetUp();
+        if (HasFatalFailure())
+            return;
         setPlatformAndSlot(GamepadMode::switchMode, 0);
-        KSaveKeyData::shared().isNeedSync = true;
-        GamepadManager::shared().controlNeedStop = false;
-        lunden->clearRecorded();
-        lunden->clearRequests();
     }
 
     void TearDown() override
@@ -56,35 +30,23 @@ protected:
         gm.handlerLeftJoy = nullptr;
         gm.handlerRightJoy = nullptr;
         gm.handlerTrigger = nullptr;
-        hub->connectedGamepadDevice.reset();
-        HIDManager::setShared(nullptr);
-        KDeviceManager::shared().connectedDevice = DeviceType::None;
-        gm.currentPlatform = GamepadMode::none;
-        gm.lundenRealPlatform = GamepadMode::none;
-        gm.currentSlot = ConfigSlotState::configSlot1;
-        gm.controlNeedStop = false;
-        KSaveKeyData::shared().isNeedSync = true;
-        KSaveGamepadData::shared().currentGamepadConfig = GamepadSlotConfig::defaultConfig(GamepadMode::none);
-        lunden.reset();
-        hub.reset();
-        backend.reset();
-        VirtualTimeTest::TearDown();
+        LundenHubTest::TearDown();
     }
 
+    // The tabs read the platform the controller reports as well.
     static void setPlatformAndSlot(GamepadMode platform, int slot)
     {
-        GamepadManager::shared().currentPlatform = platform;
+        LundenHubTest::setPlatformAndSlot(platform, slot);
         GamepadManager::shared().lundenRealPlatform = platform;
-        GamepadManager::shared().currentSlot = ConfigSlotState(slot);
-        KSaveGamepadData::shared().currentGamepadConfig = GamepadSlotConfig::defaultConfig(platform);
     }
 
     // Makes the tab of `type` as the function page does, shows it and
-    // forgets what the controller saw so far.
+    // forgets what the controller saw so far; a missing tab fails the test.
     template<typename Page> Page *open(FunctionType type)
     {
         tab.reset(FunctionTabPages::make(QStringLiteral("lunden"), type, nullptr));
         auto *page = qobject_cast<Page *>(tab.get());
+        EXPECT_NE(page, nullptr);
         if (!page)
             return nullptr;
         page->resize(1100, 600);
@@ -157,8 +119,5 @@ protected:
     static bool isSave(const QByteArray &report) { return report.startsWith(hex("06 00 00 00 00 00 00 00")); }
     static GamepadSlotConfig &record() { return KSaveGamepadData::shared().currentGamepadConfig; }
 
-    std::unique_ptr<EmulatedHidBackend> backend;
-    std::unique_ptr<HIDManager> hub;
-    std::unique_ptr<EmulatedLunden> lunden;
     std::unique_ptr<FunctionTabPage> tab;
 };

@@ -14,12 +14,7 @@ using M = GamepadMode;
 class LundenTriggerTabTest : public LundenTabTest
 {
 protected:
-    TriggerTabPage *openTrigger()
-    {
-        TriggerTabPage *page = open<TriggerTabPage>(FunctionType::lundenTrigger);
-        EXPECT_NE(page, nullptr);
-        return page;
-    }
+    TriggerTabPage *openTrigger() { return open<TriggerTabPage>(FunctionType::lundenTrigger); }
 };
 
 TEST_F(LundenTriggerTabTest, RangesGoOutOnceTheSlidersRest)

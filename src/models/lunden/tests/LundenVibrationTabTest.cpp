@@ -14,12 +14,7 @@ using M = GamepadMode;
 class LundenVibrationTabTest : public LundenTabTest
 {
 protected:
-    VibrationTabPage *openVibration()
-    {
-        VibrationTabPage *page = open<VibrationTabPage>(FunctionType::lundenVibration);
-        EXPECT_NE(page, nullptr);
-        return page;
-    }
+    VibrationTabPage *openVibration() { return open<VibrationTabPage>(FunctionType::lundenVibration); }
     // The vibration tests the controller saw (command 8), as sent.
     QList<QByteArray> tests() const
     {
