@@ -499,8 +499,10 @@ void BlockFirmwareEngine::writeNextPacket(quint32 blockStart, quint32 blockLengt
 {
     if (written >= blockLength) {
         m_currentBlockOffset = blockStart;
-        // Without the query every packet's acknowledgement was its check.
-        if (!m_policy.queryBlockCrc)
+        // Without the query (or the read-back) every packet's
+        // acknowledgement was its check.
+        const BlockSegmentPlan *entry = currentPlanEntry();
+        if (!m_policy.queryBlockCrc || (entry && !entry->confirmBlocks))
             return blockDone(blockLength);
         // The block moves on only once the device reads it back right.
         m_confirming = true;

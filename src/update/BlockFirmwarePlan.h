@@ -88,6 +88,10 @@ struct BlockSegmentPlan {
     // Blocks mode: the opening erased the whole segment, so its first block
     // is written at once, without its CRC query or erase.
     bool firstBlockErased = false;
+    // Blocks mode: whether a written block is asked for its CRC again before
+    // the next (a device that checks every packet's CRC and acknowledges
+    // each write at its offset needs no read-back).
+    bool confirmBlocks = true;
     QList<BlockFirmwareStep> opening;
     QList<BlockFirmwareStep> closing;
 };

@@ -103,6 +103,8 @@ BlockFirmwarePlan CorvatFirmwareUpdate::blockPlan(DeviceType kind) const
     entry.mode = BlockSegmentPlan::Mode::Blocks;
     entry.baseAddress = 0;
     entry.firstBlockErased = true;
+    // The device checks each packet's CRC and acknowledges it at its offset.
+    entry.confirmBlocks = false;
     if (kind == DeviceType::CorvatReceiver)
         entry.opening.append(command(Code::ProductId, nullptr, 4, 4));
     entry.opening.append(command(Code::BootInfo, nullptr));

@@ -22,7 +22,8 @@ class Scheduler;
 //   the whole image area (erase of the image's length at 0); the first
 //   block is written at once, every later block is asked for its CRC and
 //   skipped when the device holds it, else erased (4096 bytes, also for a
-//   short last block) and written; each written block is read back. Then
+//   short last block) and written, each packet acknowledged at its offset
+//   (the device checks its CRC). Then
 //   the end of the image (0xC4, 16 bytes: length, version, eight 0 bytes).
 //   A 0xC4 answer is followed 0.2 s later by the restart 7; a 0xC2 answer
 //   asks for the boot information (0xC4: length, version, tag, length),
