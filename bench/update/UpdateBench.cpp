@@ -15,6 +15,8 @@
 #include "device/HIDManager.h"
 #include "device/KDeviceManager.h"
 #include "emulator/DeviceEmulators.h"
+#include "models/corvat/CorvatFirmwareUpdate.h"
+#include "models/corvat/emulator/EmulatedCorvatBootloader.h"
 #include "models/lunden/LundenFirmwareUpdate.h"
 #include "models/lunden/emulator/EmulatedLunden.h"
 
@@ -119,6 +121,51 @@ void BM_LundenUpdate256K(benchmark::State &state)
 }
 
 BENCHMARK(BM_LundenUpdate256K)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A Corvat controller update of 256 KiB through the hub from a blank flash:
+// 0xC1, the whole erase, the first block at once, every later block asked,
+// erased, written and asked again, then the end of the image and, 0.2 s
+// after its answer, the restart (the pause counts into the least time).
+void BM_CorvatUpdate256K(benchmark::State &state)
+{
+    FIRMWARE_HEADER_T header;
+    header.desLen = quint32(kImageSize);
+    header.pid = 0x6012;
+    const QList<FirmwareModel> segments{FirmwareModel{header, BenchHarness::seededBytes(kImageSize)}};
+
+    BenchHarness::RoundTripRatio ratio(kLatencyMs);
+    for (auto _ : state) {
+        EmulatedHidBackend backend;
+        auto device = DeviceEmulators::make(QStringLiteral("corvat-update"));
+        backend.setMatchingList({{device->info().vendorId, device->info().productId}});
+        HIDManager hub(&backend);
+        backend.plug(device.get());
+        backend.start();
+        QCoreApplication::processEvents();
+        KDeviceManager::shared().setConnectedDevice(DeviceType::Corvat);
+        hub.connectedGamepadDevice = hub.makeGamepadDevice(device->info());
+        device->setLatency(kLatencyMs);
+        auto &flash = qobject_cast<EmulatedCorvatBootloader *>(device.get())->firmware();
+        flash.packets.clear();
+
+        CorvatFirmwareUpdate update(&hub);
+        const BenchHarness::TimedRun run = BenchHarness::runTimed(state, 600000, [&](auto done) {
+            QObject::connect(&update, &CorvatFirmwareUpdate::finished,
+                             [done](bool success, const QString &) { done(success); });
+            update.start(DeviceType::Corvat, segments);
+        });
+        if (!run.ok) {
+            state.SkipWithError("the update failed");
+            return;
+        }
+        // Every update packet but the restart waits for one reply.
+        ratio.add(state, run.ms, flash.packets.size() - 1, CorvatFirmwareUpdate::restartPauseMs);
+        hub.connectedGamepadDevice.reset();
+    }
+    ratio.report(state);
+}
+
+BENCHMARK(BM_CorvatUpdate256K)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 

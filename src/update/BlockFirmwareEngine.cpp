@@ -303,12 +303,17 @@ void BlockFirmwareEngine::runNextStep()
             return runNextStep();
         }
         m_state = UpdateState::waitingForOpening;
-        sendRaw(step.code, packet, [this, onReply = step.onReply](const QByteArray &reply) {
+        sendRaw(step.code, packet, [this, onReply = step.onReply, next = step.next](const QByteArray &reply) {
             if (onReply && m_planIndex < m_runPlan.segments.size())
                 if (const auto problem = onReply(reply, m_runPlan.segments[m_planIndex]))
                     return fail(*problem);
+            if (next) {
+                // The answer chooses the rest of the list.
+                m_steps.resize(m_stepIndex);
+                m_steps.append(next(m_answeredBy));
+            }
             runNextStep();
-        });
+        }, step.alsoAnsweredBy);
         return;
     }
     }
@@ -347,8 +352,12 @@ void BlockFirmwareEngine::beginPlanSegmentData()
     m_blockRewrites = 0;
     m_blockProgress = 0;
     m_imageErased = 0;
-    if (entry.mode == BlockSegmentPlan::Mode::Blocks)
+    if (entry.mode == BlockSegmentPlan::Mode::Blocks) {
+        // Erased already by the opening: the first block is written at once.
+        if (entry.firstBlockErased && length > 0)
+            return writeNextPacket(0, std::min(length, m_policy.blockSize), 0);
         return sendBlockCRCQuery();
+    }
     if (length == 0)
         return planSegmentDone();
     eraseNextImageStep();
@@ -490,8 +499,10 @@ void BlockFirmwareEngine::writeNextPacket(quint32 blockStart, quint32 blockLengt
 {
     if (written >= blockLength) {
         m_currentBlockOffset = blockStart;
-        // Without the query every packet's acknowledgement was its check.
-        if (!m_policy.queryBlockCrc)
+        // Without the query (or the read-back) every packet's
+        // acknowledgement was its check.
+        const BlockSegmentPlan *entry = currentPlanEntry();
+        if (!m_policy.queryBlockCrc || (entry && !entry->confirmBlocks))
             return blockDone(blockLength);
         // The block moves on only once the device reads it back right.
         m_confirming = true;
@@ -539,9 +550,11 @@ void BlockFirmwareEngine::send(const BlockCommand &command, std::function<void(c
     sendRaw(command.code, m_framing->packet(command), std::move(onReply));
 }
 
-void BlockFirmwareEngine::sendRaw(Command code, const QByteArray &packet, std::function<void(const QByteArray &)> onReply)
+void BlockFirmwareEngine::sendRaw(Command code, const QByteArray &packet, std::function<void(const QByteArray &)> onReply,
+                                  QList<quint16> alsoAnsweredBy)
 {
     m_pendingCommand = code;
+    m_pendingAlso = std::move(alsoAnsweredBy);
     m_pendingPacket = packet;
     // A reply is matched by the offset the packet's header carries.
     const auto header = GamepadHeader::fromBytes(m_pendingPacket);
@@ -574,7 +587,8 @@ void BlockFirmwareEngine::transmitPending()
 
 bool BlockFirmwareEngine::isStaleReply(quint16 answeredCommand, quint32 offset)
 {
-    if (m_staleCount <= 0 || !m_framing->answers(m_staleCommand, answeredCommand)
+    if (m_staleCount <= 0
+        || !(m_framing->answers(m_staleCommand, answeredCommand) || m_staleAlso.contains(answeredCommand))
         || !m_framing->offsetMatches(m_staleCommand, m_staleOffset, offset))
         return false;
     --m_staleCount;
@@ -585,14 +599,17 @@ void BlockFirmwareEngine::onReply(quint16 answeredCommand, quint32 offset, const
 {
     if (!m_isUpdating || isStaleReply(answeredCommand, offset))
         return;
-    if (!m_awaiting || !m_framing->answers(m_pendingCommand, answeredCommand)
+    if (!m_awaiting
+        || !(m_framing->answers(m_pendingCommand, answeredCommand) || m_pendingAlso.contains(answeredCommand))
         || !m_framing->offsetMatches(m_pendingCommand, m_pendingOffset, offset))
         return; // a late or stray reply
+    m_answeredBy = answeredCommand;
     m_timer.stop();
     m_awaiting = false;
     // A command sent more than once may still be answered for each send.
     m_staleCommand = m_pendingCommand;
     m_staleOffset = m_pendingOffset;
+    m_staleAlso = m_pendingAlso;
     m_staleCount = m_resends;
     auto handler = std::move(m_onReply);
     m_onReply = nullptr;

@@ -197,7 +197,8 @@ private:
     const FirmwareModel *currentSegment() const;
 
     // Plans.
-    void sendRaw(Command code, const QByteArray &packet, std::function<void(const QByteArray &)> onReply);
+    void sendRaw(Command code, const QByteArray &packet, std::function<void(const QByteArray &)> onReply,
+                 QList<quint16> alsoAnsweredBy = {});
     void transmitPending();
     Scheduler *scheduler() const { return m_scheduler ? m_scheduler : Scheduler::instance(); }
     void runSteps(QList<BlockFirmwareStep> steps, std::function<void()> then);
@@ -255,6 +256,10 @@ private:
     QByteArray m_pendingPacket;
     int m_resends = 0;
     std::function<void(const QByteArray &)> m_onReply;
+    // Other reply codes that answer the waiting command, and the code that
+    // answered the last one.
+    QList<quint16> m_pendingAlso;
+    quint16 m_answeredBy = 0;
     // The block being written: whether its CRC is asked again to confirm
     // it, and how often it has been rewritten.
     bool m_confirming = false;
@@ -264,5 +269,6 @@ private:
     // has been answered: they are dropped, not taken for a later command.
     Command m_staleCommand = Command::Restart;
     quint32 m_staleOffset = 0;
+    QList<quint16> m_staleAlso;
     int m_staleCount = 0;
 };

@@ -29,6 +29,11 @@ struct BlockFirmwareStep {
     // opening reply may shorten the segment or set its erase step). A text
     // ends the update with that failure.
     std::function<std::optional<QString>(const QByteArray &reply, BlockSegmentPlan &segment)> onReply;
+    // Other reply codes that also answer the command (a device that ends a
+    // step one of two ways), and the steps that follow the answer in place
+    // of the rest of the list, chosen by the code that answered.
+    QList<quint16> alsoAnsweredBy;
+    std::function<QList<BlockFirmwareStep>(quint16 answeredBy)> next;
 
     // Pause: milliseconds.
     int pauseMs = 0;
@@ -80,6 +85,13 @@ struct BlockSegmentPlan {
     // Bytes dropped from the front of the segment before it is written (an
     // opening reply sets it); it must be less than the segment's length.
     quint32 skip = 0;
+    // Blocks mode: the opening erased the whole segment, so its first block
+    // is written at once, without its CRC query or erase.
+    bool firstBlockErased = false;
+    // Blocks mode: whether a written block is asked for its CRC again before
+    // the next (a device that checks every packet's CRC and acknowledges
+    // each write at its offset needs no read-back).
+    bool confirmBlocks = true;
     QList<BlockFirmwareStep> opening;
     QList<BlockFirmwareStep> closing;
 };

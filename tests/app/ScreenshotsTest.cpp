@@ -12,6 +12,7 @@
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/KImageView.h"
 #include "kit/KTextButtons.h"
+#include "models/corvat/CorvatUpdateVC.h"
 #include "models/legacy_receivers/LegacyReceiverPages.h"
 #include "models/lunden/LundenUpdateVC.h"
 #include "models/lunden/LundenConfigVC.h"
@@ -428,4 +429,40 @@ TEST_F(Screenshots, CorvatProfilePage)
     h->settle();
     EXPECT_TRUE(page->popTb->isVisible());
     save(h->window(), QStringLiteral("corvat-profiles-menu"));
+}
+
+// The Corvat firmware page, opened from the card's firmware button, for the
+// controller running its firmware and for its bootloader.
+TEST_F(Screenshots, CorvatUpdatePage)
+{
+    ModelRegistry::registerPages();
+    struct Case {
+        const char *emulator;
+        DeviceType kind;
+        const char *name;
+    };
+    const Case cases[] = {{"corvat-update", DeviceType::Corvat, "corvat-update"},
+                          {"corvat-boot", DeviceType::CorvatBoot, "corvat-boot-update"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatedDevice *d = h->makeDevice(QString::fromLatin1(c.emulator));
+        h->plug(d);
+        h->settle(2000);
+        const qsizetype entry = h->carousel().indexOf(c.kind);
+        ASSERT_GE(entry, 0);
+        home()->currentIndex = int(entry);
+        home()->syncConnectedDeviceKind();
+        home()->reloadDevices();
+        h->settle();
+        QTest::mouseClick(home()->configView->upgradeBtn, Qt::LeftButton);
+        h->settle();
+        auto *page = qobject_cast<CorvatUpdateVC *>(home()->currentChildViewController.data());
+        ASSERT_NE(page, nullptr);
+        EXPECT_FALSE(page->titleLb->text().isEmpty());
+        save(h->window(), QString::fromLatin1(c.name));
+        page->dismiss();
+        h->settle();
+        h->unplug(d);
+        h->settle();
+    }
 }

@@ -27,6 +27,8 @@
 #include "emulator/EmulatedHidBackend.h"
 #include "emulator/EmulatedHubDevices.h"
 #include "platform/AppConfig.h"
+#include "models/corvat/CorvatFirmwareUpdate.h"
+#include "models/corvat/emulator/EmulatedCorvatBootloader.h"
 #include "models/lunden/LundenFirmwareUpdate.h"
 #include "models/lunden/emulator/EmulatedLunden.h"
 #include "models/lunden/emulator/EmulatedLundenBootloader.h"
@@ -450,6 +452,86 @@ std::unique_ptr<FlowRun> lundenReceiverRun(VirtualScheduler &s, const char *emul
                                        [](const LundenBootResponder &f) { return f.checksumAccepted.has_value(); });
 }
 
+// --- The Corvat controller, its receiver and bootloader ------------------------------------
+
+// One Corvat device and its update (or the receiver image writer in its
+// Corvat form), on the hub.
+class CorvatUpdateRun : public HubRun
+{
+public:
+    enum class Flow { Controller, ControllerBootInfo, Receiver, Boot, ReceiverWriter };
+
+    CorvatUpdateRun(VirtualScheduler &scheduler, Flow flow) : HubRun(scheduler), m_flow(flow)
+    {
+        const char *emulator = flow == Flow::Boot                                             ? "corvat-boot"
+                               : flow == Flow::Receiver || flow == Flow::ReceiverWriter ? "corvat-receiver-update"
+                                                                                              : "corvat-update";
+        m_kind = flow == Flow::Boot ? DeviceType::CorvatBoot
+                 : flow == Flow::Receiver || flow == Flow::ReceiverWriter ? DeviceType::CorvatReceiver
+                                                                          : DeviceType::Corvat;
+        m_device.reset(qobject_cast<EmulatedCorvatBootloader *>(
+            DeviceEmulators::make(QString::fromLatin1(emulator)).release()));
+        m_device->endsWithC2 = flow == Flow::ControllerBootInfo || flow == Flow::Receiver;
+        m_update = std::make_unique<CorvatFirmwareUpdate>(&m_hub);
+        QObject::connect(m_update.get(), &CorvatFirmwareUpdate::finished,
+                         [this](bool ok, const QString &m) { ends.append({ok, m}); });
+        m_writer = std::make_unique<LundenReceiverUpdate>(&m_hub);
+        QObject::connect(m_writer.get(), &LundenReceiverUpdate::finished,
+                         [this](bool ok, const QString &m) { ends.append({ok, m}); });
+        replug();
+    }
+    EmulatedDevice *device() override { return m_device.get(); }
+    void start() override { startFile(lundenSegment(m_image, 0x6012, address())); }
+    void startFile(const QByteArray &file) override
+    {
+        const auto segments = CorvatFirmwareUpdate::readFile(file);
+        const QList<FirmwareModel> image = segments ? *segments : QList<FirmwareModel>{};
+        if (m_flow != Flow::ReceiverWriter)
+            return void(m_update->start(m_kind, image));
+        const QByteArray bytes = image.isEmpty() ? QByteArray() : image.first().bytes;
+        m_writer->setOptions(CorvatFirmwareUpdate::receiverWriterOptions(
+            0x1000, {quint32(GlobalTool::littleEndianWordSum(bytes) & 0xFFFFFFFFu), quint32(bytes.size())}));
+        m_writer->start(image);
+    }
+    bool deviceHoldsImage() const override
+    {
+        const LundenBootResponder &f = m_device->firmware();
+        if (f.read(address(), m_image.size()) != m_image)
+            return false;
+        switch (m_flow) {
+        case Flow::Controller:
+        case Flow::Receiver: return m_device->endOfImage.has_value();
+        case Flow::ControllerBootInfo: return m_device->endOfImage.has_value() && f.infoBlock.has_value();
+        case Flow::ReceiverWriter: return f.checksumAccepted.has_value();
+        case Flow::Boot: return true; // the version word goes unanswered
+        }
+        return false;
+    }
+    void replug() override
+    {
+        plug(m_device.get());
+        KDeviceManager::shared().setConnectedDevice(m_kind);
+        m_hub.connectedGamepadDevice = m_hub.makeGamepadDevice(m_device->info());
+    }
+    bool flashTouched() const override { return m_device->firmware().flashTouched(); }
+
+private:
+    quint32 address() const { return m_flow == Flow::Boot ? EmulatedCorvatBootloader::imageBase : 0; }
+
+    Flow m_flow;
+    DeviceType m_kind = DeviceType::Corvat;
+    // The first block, then a short one.
+    const QByteArray m_image = patternBytes(4096 + 300, 21);
+    std::unique_ptr<EmulatedCorvatBootloader> m_device;
+    std::unique_ptr<CorvatFirmwareUpdate> m_update;
+    std::unique_ptr<LundenReceiverUpdate> m_writer;
+};
+
+std::function<std::unique_ptr<FlowRun>(VirtualScheduler &)> corvatRun(CorvatUpdateRun::Flow flow)
+{
+    return [flow](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new CorvatUpdateRun(s, flow)); };
+}
+
 // --- The matrix ----------------------------------------------------------------------------
 
 QList<Flow> flows()
@@ -494,6 +576,11 @@ QList<Flow> flows()
         {"LundenReceiverBoot",
          [](VirtualScheduler &s) { return lundenReceiverRun(s, "lunden-receiver-boot", DeviceType::LundenReceiverBoot); },
          lundenInfo, false, false},
+        {"CorvatController", corvatRun(CorvatUpdateRun::Flow::Controller), lunden, false, false},
+        {"CorvatControllerBootInfo", corvatRun(CorvatUpdateRun::Flow::ControllerBootInfo), lunden, false, false},
+        {"CorvatReceiverImage", corvatRun(CorvatUpdateRun::Flow::Receiver), lunden, false, false},
+        {"CorvatBoot", corvatRun(CorvatUpdateRun::Flow::Boot), lunden, false, false},
+        {"CorvatReceiverWriter", corvatRun(CorvatUpdateRun::Flow::ReceiverWriter), lunden, false, false},
     };
 }
 

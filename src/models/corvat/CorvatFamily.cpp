@@ -4,6 +4,7 @@
 // page serves the controller and its bootloader.
 
 #include "app/ModelRegistry.h"
+#include "models/corvat/CorvatUpdateVC.h"
 #include "device/GamepadManager.h"
 #include "device/KeyboardMapping.h"
 #include "models/corvat/CorvatConfigVC.h"
@@ -102,7 +103,11 @@ const bool registered = ModelRegistry::add({
     .cardButtons = ModelRegistry::configCardUnless({DeviceType::CorvatBoot}),
     .query = query,
     .titleStep = false,
-    .registerPages = registerCorvatConfigPage,
+    .registerPages =
+        [] {
+            registerCorvatConfigPage();
+            registerCorvatUpdatePage();
+        },
     .attachToHub = {},
 });
 

@@ -76,8 +76,10 @@ public:
     // Whether anything that changes the flash was received.
     bool flashTouched() const { return count(3) > 0 || count(4) > 0; }
 
-private:
+    // Sends an answer to `command` (status 0: done).
     void answer(quint16 command, quint32 offset, const QByteArray &payload = {}, quint16 status = 0);
+
+private:
     Region *regionFor(quint32 address, qsizetype length);
 
     QList<Region> m_regions;

@@ -1,0 +1,208 @@
+#include "models/corvat/CorvatUpdateVC.h"
+
+#include "models/corvat/CorvatFirmwareUpdate.h"
+#include "update/BlockFirmwareEngine.h"
+
+#include "app/PageFactory.h"
+#include "device/ByteReader.h"
+#include "device/GamepadDevice.h"
+#include "device/GamepadManager.h"
+#include "device/HIDManager.h"
+#include "device/SDeviceType.h"
+#include "gamepad/GamepadKeyReporting.h"
+#include "kit/KTextButtons.h"
+#include "platform/Localizer.h"
+#include "platform/Logging.h"
+#include "platform/Scheduler.h"
+
+namespace {
+
+// The bootloader reads the version from flash: 4 bytes at this address.
+constexpr quint16 kBootReadCommand = 5;
+constexpr quint32 kBootVersionAddress = 0x01017040;
+
+const QString kControllerName = QStringLiteral("Corvat无线手柄");
+
+int edition()
+{
+    return GamepadManager::shared().corvatEditionNumber;
+}
+
+bool isController(DeviceType kind)
+{
+    return kind == DeviceType::Corvat || kind == DeviceType::CorvatBoot;
+}
+
+} // namespace
+
+void registerCorvatUpdatePage()
+{
+    PageFactory::registerPage(QStringLiteral("CorvatUpdateVC"), [] { return new CorvatUpdateVC; });
+}
+
+CorvatUpdateVC::CorvatUpdateVC(QWidget *parent) : LegacyReceiverUpdatePage(parent) {}
+
+CorvatUpdateVC::~CorvatUpdateVC() = default;
+
+// --- Kinds ------------------------------------------------------------------
+
+bool CorvatUpdateVC::servesDeviceKind(DeviceType kind)
+{
+    return CorvatFirmwareUpdate::servesKind(kind);
+}
+
+int CorvatUpdateVC::firmwareTypeFor(DeviceType kind)
+{
+    return rawValue(kind == DeviceType::CorvatBoot ? DeviceType::Corvat : kind);
+}
+
+ImgStatusName CorvatUpdateVC::rowPicturesFor(DeviceType kind)
+{
+    if (kind == DeviceType::CorvatReceiver)
+        return {QStringLiteral("JP_USBOutLineNormal"), QStringLiteral("JP_USBOutLine"),
+                QStringLiteral("JP_USBOutLineSelection")};
+    if (isController(kind))
+        return {QStringLiteral("VexleyBTC2_OutLineNormal"), QStringLiteral("VexleyBTC2_OutLine"),
+                QStringLiteral("VexleyBTC2_OutLineSelection")};
+    return {};
+}
+
+QString CorvatUpdateVC::pageTitle(DeviceType kind) const
+{
+    if (edition() == 2)
+        return L(kControllerName) + L(QStringLiteral("(Kestrune)"));
+    return SDeviceType::displayNameFor(kind, edition());
+}
+
+QString CorvatUpdateVC::rowTitle(DeviceType kind) const
+{
+    // The receiver's rows keep the server's file names.
+    if (!isController(kind))
+        return {};
+    if (edition() == 2 || edition() == 3)
+        return L(kControllerName);
+    return SDeviceType::displayNameFor(kind, edition());
+}
+
+// --- Version ------------------------------------------------------------------
+
+QString CorvatUpdateVC::versionText(const DevVersion &version, bool bootloader)
+{
+    return versionLabel(version, bootloader ? QString() : QStringLiteral(" "));
+}
+
+std::optional<DevVersion> CorvatUpdateVC::adapterVersion(const QByteArray &payload)
+{
+    if (payload.size() < DevVersion::size)
+        return std::nullopt;
+    ByteReader r(payload);
+    r.skip(1);
+    DevVersion v;
+    v.mainVersion = r.u16();
+    v.betaVersion = r.u16();
+    return r.ok() ? std::optional(v) : std::nullopt;
+}
+
+void CorvatUpdateVC::showVersion(const DevVersion &version)
+{
+    detailLb->setText(versionText(version, false));
+}
+
+void CorvatUpdateVC::installHandlers()
+{
+    LegacyReceiverUpdatePage::installHandlers();
+    QPointer<CorvatUpdateVC> self(this);
+    updateBtn->clickHandle = [self] {
+        if (!self)
+            return;
+        // Live key reports stay off while a file is fetched and written.
+        if (!self->isUpdating() && !self->datas.isEmpty())
+            sendKeyReportingSwitch(true);
+        self->startUpdate();
+    };
+    installDeviceReplyHandlers();
+    HIDManager *hub = HIDManager::shared();
+    if (!hub)
+        return;
+    hub->handlerVexleyVerisonInfo = [self](const QByteArray &payload) {
+        if (!self)
+            return;
+        if (const auto version = adapterVersion(payload))
+            self->showVersion(*version);
+    };
+    hub->handlerGamepadCorvatBootGetVersion = [self](const QByteArray &payload) {
+        if (!self)
+            return;
+        if (const auto version = readDevVersion(payload))
+            self->detailLb->setText(versionText(*version, true));
+    };
+}
+
+void CorvatUpdateVC::queryVersion()
+{
+    detailLb->clear();
+    HIDManager *hub = HIDManager::shared();
+    if (!hub || !hub->connectedGamepadDevice)
+        return;
+    const auto &device = hub->connectedGamepadDevice;
+    switch (currentGDevice.device) {
+    case DeviceType::CorvatBoot: {
+        GamepadHeader h;
+        h.cmd = kBootReadCommand;
+        h.len = 4;
+        h.totalLen = 4;
+        h.offset = kBootVersionAddress;
+        device->sendCustomRequest(h, {});
+        break;
+    }
+    case DeviceType::Corvat:
+        device->armAndWriteCommand(hub->isVexleyAndAdaterConnected ? GamepadCustomCommand::customVostReadGamepadConfig
+                                                                   : GamepadCustomCommand::customGetVersionCmd);
+        break;
+    case DeviceType::CorvatReceiver:
+        device->armAndWriteCommand(GamepadCustomCommand::customGetVersionCmd);
+        break;
+    default:
+        break;
+    }
+}
+
+// --- Update -------------------------------------------------------------------
+
+std::expected<QList<FirmwareModel>, FirmwareParseError> CorvatUpdateVC::splitFile(const QByteArray &file) const
+{
+    return CorvatFirmwareUpdate::readFile(file);
+}
+
+CorvatFirmwareUpdate &CorvatUpdateVC::writerFor(HIDManager *hub)
+{
+    // One writer per hub; it is kept while it runs.
+    if (!m_writer || (m_writerHub != hub && !m_writer->isRunning())) {
+        m_writer = std::make_unique<CorvatFirmwareUpdate>(hub);
+        m_writerHub = hub;
+        m_writer->setScheduler(Scheduler::instance());
+        connect(m_writer.get(), &CorvatFirmwareUpdate::progressChanged, this,
+                [](double fraction) { postProgress(fraction); });
+        connect(m_writer.get(), &CorvatFirmwareUpdate::finished, this, &CorvatUpdateVC::writerFinished);
+    }
+    return *m_writer;
+}
+
+void CorvatUpdateVC::startWriter()
+{
+    HIDManager *hub = HIDManager::shared();
+    if (!hub || !hub->connectedGamepadDevice || !servesKind(currentGDevice.device))
+        return finishUpdate(false, BlockFirmwareEngine::deviceLostText());
+    CorvatFirmwareUpdate &writer = writerFor(hub);
+    if (!writer.start(currentGDevice.device, firmwareArray)) {
+        // The writer said why through finished(); this ends the page's run
+        // in case it did not.
+        finishUpdate(false, BlockFirmwareEngine::invalidFileText());
+    }
+}
+
+void CorvatUpdateVC::writerFinished(bool success, const QString &message)
+{
+    if (isUpdating())
+        finishUpdate(success, message);
+}

@@ -1,0 +1,238 @@
+// The Corvat firmware page on the hub with the emulated Corvat controller:
+// version, list and rows, the update through the page and its ends.
+
+#include "hub/HubFixture.h"
+#include "update/FirmwareListServing.h"
+#include "update/UpdateTestHelpers.h"
+
+#include "models/corvat/CorvatFirmwareUpdate.h"
+#include "models/corvat/CorvatUpdateVC.h"
+#include "models/corvat/emulator/EmulatedCorvatBootloader.h"
+
+#include "app/ModelRegistry.h"
+#include "app/PageFactory.h"
+#include "device/GamepadDevice.h"
+#include "device/GamepadManager.h"
+#include "device/KData.h"
+#include "device/SDeviceType.h"
+#include "emulator/DeviceEmulators.h"
+#include "emulator/FirmwareTestServer.h"
+#include "kit/Hud.h"
+#include "kit/KTextButtons.h"
+#include "platform/Localizer.h"
+#include "update/BlockFirmwareEngine.h"
+#include "update/views/UpdateTableViewCell.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+
+namespace {
+
+const QString kSelect = QStringLiteral("/restapi/link/v1/client/firmware/select");
+
+bool pumpUntil(const std::function<bool()> &done, const std::function<void()> &step, int ms = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) {
+        step();
+        QEventLoop idle;
+        QTimer::singleShot(1, &idle, &QEventLoop::quit);
+        idle.exec();
+    }
+    return done();
+}
+
+QByteArray corvatFile(qsizetype size, quint32 seed)
+{
+    return segmentBytes(patternBytes(size, seed), 0x0123, 0x6012);
+}
+
+class CorvatUpdatePage : public HubTest
+{
+protected:
+    void SetUp() override
+    {
+        HubTest::SetUp();
+        HIDManager::setShared(&hub);
+        ASSERT_TRUE(server.listen());
+        useFirmwareServer(server);
+        auto made = DeviceEmulators::make(QStringLiteral("corvat-update"));
+        corvat = plug(std::unique_ptr<EmulatedCorvatBootloader>(qobject_cast<EmulatedCorvatBootloader *>(made.release())));
+        ASSERT_NE(corvat, nullptr);
+        corvat->version = 123;
+        corvat->beta = 5;
+        scheduler.advance(1000);
+        ASSERT_TRUE(kinds().contains(DeviceType::Corvat));
+        setKind(DeviceType::Corvat);
+        for (const AllDeviceModel &e : KDeviceManager::shared().devices)
+            if (e.device == DeviceType::Corvat)
+                hub.connectedGamepadDevice = hub.entryObjectAs<GamepadDevice>(e.connectedLundenDevice.data());
+        GamepadManager::shared().corvatEditionNumber = 0;
+        QObject::connect(Hud::shared(), &Hud::toastShown, &listener, [this](const QString &t) { toasts << t; });
+    }
+    void TearDown() override
+    {
+        page.reset();
+        GamepadManager::shared().corvatEditionNumber = 0;
+        HIDManager::setShared(nullptr);
+        forgetServer();
+        HubTest::TearDown();
+    }
+
+    CorvatUpdateVC *open()
+    {
+        page = std::make_unique<CorvatUpdateVC>();
+        QObject::connect(page.get(), &LegacyReceiverUpdatePage::updateEnded,
+                         [this](bool ok, const QString &m) { ends.append({ok, m}); });
+        page->resize(1000, 700);
+        page->show();
+        return page.get();
+    }
+    bool waitFor(const std::function<bool()> &done)
+    {
+        return pumpUntil(done, [this] { scheduler.runDue(); });
+    }
+    bool runUntilEnds(int count)
+    {
+        return pumpUntil([&] { return ends.size() >= count; }, [&] { scheduler.advance(200); });
+    }
+    QString firmwareType() const
+    {
+        const auto requests = server.requestsTo(kSelect);
+        if (requests.isEmpty())
+            return {};
+        return QJsonDocument::fromJson(requests.last().body).object().value(QStringLiteral("firmware_type")).toString();
+    }
+    // The update has ended: not covered, idle button, flag cleared.
+    void expectEndedIdle(int count)
+    {
+        QCoreApplication::processEvents();
+        ASSERT_EQ(ends.size(), count);
+        EXPECT_FALSE(page->isUpdating());
+        EXPECT_EQ(page->busyCover(), nullptr);
+        EXPECT_EQ(page->updateBtn->textField->text(), L(QStringLiteral("更新")));
+        EXPECT_FALSE(KSaveKeyData::shared().isUpdateStatus);
+    }
+
+    FirmwareTestServer server;
+    EmulatedCorvatBootloader *corvat = nullptr;
+    std::unique_ptr<CorvatUpdateVC> page;
+    QList<std::pair<bool, QString>> ends;
+    QStringList toasts;
+    QObject listener;
+};
+
+TEST_F(CorvatUpdatePage, ThePageShowsTheVersionTheListAndRowsNamedAfterTheEdition)
+{
+    struct Case {
+        int edition;
+        QString title;
+        QString rows;
+    };
+    const QString wireless = L(QStringLiteral("Corvat无线手柄"));
+    const Case cases[] = {
+        {0, SDeviceType::displayNameFor(DeviceType::Corvat, 0), SDeviceType::displayNameFor(DeviceType::Corvat, 0)},
+        {2, wireless + L(QStringLiteral("(Kestrune)")), wireless},
+        {3, SDeviceType::displayNameFor(DeviceType::Corvat, 3), wireless},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.edition);
+        GamepadManager::shared().corvatEditionNumber = c.edition;
+        serveFirmwareList(server, {{QStringLiteral("old.dat"), corvatFile(100, 1), QStringLiteral("2023-01-01")},
+                                   {QStringLiteral("new.dat"), corvatFile(100, 2), QStringLiteral("2024-01-01")}});
+        auto *p = open();
+        ASSERT_TRUE(waitFor([&] { return p->rows().size() == 2 && !p->detailLb->text().isEmpty(); }));
+        EXPECT_EQ(firmwareType(), QStringLiteral("94"));
+        EXPECT_EQ(p->detailLb->text(), L(QStringLiteral("当前固件版本")) + QStringLiteral(" V1.23 beta 5"));
+        EXPECT_EQ(p->titleLb->text(), c.title);
+        EXPECT_EQ(p->datas[0].firmwareKey, QStringLiteral("new.dat"));
+        EXPECT_TRUE(p->datas[0].isSelect);
+        EXPECT_EQ(p->rows()[0]->leftLabel2->text(), QStringLiteral("NEW"));
+        for (const FirmwareListModel &row : p->datas)
+            EXPECT_EQ(row.fileName.value_or(QString()), c.rows);
+        EXPECT_EQ(p->leftTb->datas.value(0).normal, QStringLiteral("VexleyBTC2_OutLineNormal"));
+        page.reset();
+    }
+}
+
+TEST_F(CorvatUpdatePage, VersionTextsOfTheAdapterAndTheBootloader)
+{
+    auto *p = open();
+    ASSERT_TRUE(hub.handlerVexleyVerisonInfo);
+    hub.handlerVexleyVerisonInfo(hexBytes("50 7B 00 05 00 00"));
+    EXPECT_EQ(p->detailLb->text(), L(QStringLiteral("当前固件版本")) + QStringLiteral(" V1.23 beta 5"));
+    ASSERT_TRUE(hub.handlerGamepadCorvatBootGetVersion);
+    hub.handlerGamepadCorvatBootGetVersion(hexBytes("7B 00 05 00 12 60"));
+    EXPECT_EQ(p->detailLb->text(), L(QStringLiteral("当前固件版本")) + QStringLiteral("V1.23 beta 5"));
+    // Short answers change nothing.
+    hub.handlerVexleyVerisonInfo(hexBytes("50 01 00 00 00"));
+    hub.handlerGamepadCorvatBootGetVersion(hexBytes("01 00 00"));
+    EXPECT_EQ(p->detailLb->text(), L(QStringLiteral("当前固件版本")) + QStringLiteral("V1.23 beta 5"));
+}
+
+TEST_F(CorvatUpdatePage, EachDownloadIsWrittenWholeAndThePageReturnsToIdle)
+{
+    auto *p = open();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const QByteArray file = corvatFile(5000 + 1000 * i, 10 + i);
+        serveFirmwareList(server, {{QStringLiteral("fw%1.dat").arg(i), file, QStringLiteral("2024-01-01")}});
+        p->requestFirmwareList(0);
+        ASSERT_TRUE(waitFor([&] { return p->rows().size() == 1 && p->datas[0].firmwareKey == QStringLiteral("fw%1.dat").arg(i); }));
+        EXPECT_FALSE(KSaveKeyData::shared().isUpdateStatus);
+        p->updateBtn->clickHandle();
+        EXPECT_TRUE(KSaveKeyData::shared().isUpdateStatus);
+        // A second click while it runs starts nothing.
+        p->updateBtn->clickHandle();
+        ASSERT_TRUE(runUntilEnds(i + 1));
+        EXPECT_TRUE(ends.last().first) << ends.last().second.toStdString();
+        expectEndedIdle(i + 1);
+        // The file read last replaced the one before.
+        ASSERT_EQ(p->firmwareArray.size(), 1);
+        EXPECT_EQ(p->firmwareArray[0].bytes, file.mid(28));
+        EXPECT_EQ(corvat->firmware().read(0, file.size() - 28), file.mid(28));
+        EXPECT_EQ(server.requestsTo(QStringLiteral("/files/fw%1.dat").arg(i)).size(), 1);
+    }
+}
+
+TEST_F(CorvatUpdatePage, ASilentControllerEndsTheUpdateInAFailureAndALanguageChangeNeverStallsARun)
+{
+    auto *p = open();
+    serveFirmwareList(server, {{QStringLiteral("fw.dat"), corvatFile(9000, 20), QStringLiteral("2024-01-01")}});
+    p->requestFirmwareList(0);
+    ASSERT_TRUE(waitFor([&] { return p->rows().size() == 1; }));
+
+    // A language change mid-run: the run goes on to its end.
+    p->updateBtn->clickHandle();
+    ASSERT_TRUE(pumpUntil([&] { return corvat->firmware().count(3) > 10; }, [&] { scheduler.advance(1); }));
+    p->refreshUI();
+    ASSERT_TRUE(runUntilEnds(1));
+    EXPECT_TRUE(ends.last().first) << ends.last().second.toStdString();
+    expectEndedIdle(1);
+
+    // A controller that stops answering: the update ends in a failure.
+    corvat->setSilent(true);
+    p->updateBtn->clickHandle();
+    ASSERT_TRUE(runUntilEnds(2));
+    EXPECT_FALSE(ends.last().first);
+    expectEndedIdle(2);
+    EXPECT_TRUE(toasts.contains(L(ends.last().second))) << toasts.join('|').toStdString();
+}
+
+TEST(CorvatUpdatePageRegistration, TheFamilyRegistersItsUpdatePageForTheControllerAndItsBootloader)
+{
+    ModelRegistry::registerPages();
+    std::unique_ptr<BaseVC> page(PageFactory::create(QStringLiteral("CorvatUpdateVC")));
+    EXPECT_NE(dynamic_cast<CorvatUpdateVC *>(page.get()), nullptr);
+    EXPECT_EQ(CorvatUpdateVC::firmwareTypeFor(DeviceType::Corvat), 94);
+    EXPECT_EQ(CorvatUpdateVC::firmwareTypeFor(DeviceType::CorvatBoot), 94);
+    EXPECT_EQ(CorvatUpdateVC::firmwareTypeFor(DeviceType::CorvatReceiver), 95);
+    EXPECT_EQ(CorvatUpdateVC::rowPicturesFor(DeviceType::CorvatBoot).select, QStringLiteral("VexleyBTC2_OutLineSelection"));
+    EXPECT_EQ(CorvatUpdateVC::rowPicturesFor(DeviceType::CorvatReceiver).normal, QStringLiteral("JP_USBOutLineNormal"));
+}
+
+} // namespace
