@@ -174,31 +174,10 @@ std::expected<QList<FirmwareModel>, FirmwareParseError> CorvatUpdateVC::splitFil
     return CorvatFirmwareUpdate::readFile(file);
 }
 
-CorvatFirmwareUpdate &CorvatUpdateVC::writerFor(HIDManager *hub)
-{
-    // One writer per hub; it is kept while it runs.
-    if (!m_writer || (m_writerHub != hub && !m_writer->isRunning())) {
-        m_writer = std::make_unique<CorvatFirmwareUpdate>(hub);
-        m_writerHub = hub;
-        m_writer->setScheduler(Scheduler::instance());
-        connect(m_writer.get(), &CorvatFirmwareUpdate::progressChanged, this,
-                [](double fraction) { postProgress(fraction); });
-        connect(m_writer.get(), &CorvatFirmwareUpdate::finished, this, &CorvatUpdateVC::writerFinished);
-    }
-    return *m_writer;
-}
-
 void CorvatUpdateVC::startWriter()
 {
-    HIDManager *hub = HIDManager::shared();
-    if (!hub || !hub->connectedGamepadDevice || !servesKind(currentGDevice.device))
-        return finishUpdate(false, BlockFirmwareEngine::deviceLostText());
-    CorvatFirmwareUpdate &writer = writerFor(hub);
-    if (!writer.start(currentGDevice.device, firmwareArray)) {
-        // The writer said why through finished(); this ends the page's run
-        // in case it did not.
-        finishUpdate(false, BlockFirmwareEngine::invalidFileText());
-    }
+    startKeptWriter(m_writer, m_writerHub, currentGDevice.device,
+                    [this](bool success, const QString &message) { writerFinished(success, message); });
 }
 
 void CorvatUpdateVC::writerFinished(bool success, const QString &message)

@@ -56,7 +56,6 @@ protected:
     void startWriter() override;
 
 private:
-    CorvatFirmwareUpdate &writerFor(HIDManager *hub);
     void writerFinished(bool success, const QString &message);
 
     std::unique_ptr<CorvatFirmwareUpdate> m_writer;

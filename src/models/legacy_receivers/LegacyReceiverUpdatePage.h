@@ -6,9 +6,12 @@
 #include "update/views/UpdateLeftTableView.h"
 
 #include "device/DevVersion.h"
+#include "device/HIDManager.h"
 #include "device/DeviceType.h"
 #include "device/KDeviceManager.h"
 #include "kit/OverlayView.h"
+#include "platform/Scheduler.h"
+#include "update/BlockFirmwareEngine.h"
 
 #include <QLabel>
 #include <QList>
@@ -136,6 +139,30 @@ protected:
     // information, a firmware-setting change and the boot replies reach the
     // page.
     void installDeviceReplyHandlers();
+
+    // Hands `firmwareArray` to a model's firmware writer for the device of
+    // `kind`: one writer is kept per hub (made anew only while idle), its
+    // progress reaches the device list and its end `onEnd`. A missing
+    // device, or a start the writer refuses, ends the page's run.
+    template <typename Writer>
+    void startKeptWriter(std::unique_ptr<Writer> &writer, HIDManager *&writerHub, DeviceType kind,
+                         std::function<void(bool, const QString &)> onEnd)
+    {
+        HIDManager *hub = HIDManager::shared();
+        if (!hub || !hub->connectedGamepadDevice || !servesKind(kind))
+            return finishUpdate(false, BlockFirmwareEngine::deviceLostText());
+        if (!writer || (writerHub != hub && !writer->isRunning())) {
+            writer = std::make_unique<Writer>(hub);
+            writerHub = hub;
+            writer->setScheduler(Scheduler::instance());
+            connect(writer.get(), &Writer::progressChanged, this, [](double fraction) { postProgress(fraction); });
+            connect(writer.get(), &Writer::finished, this, std::move(onEnd));
+        }
+        // A refusal is told through finished(); this ends the page's run in
+        // case it was not.
+        if (!writer->start(kind, firmwareArray))
+            finishUpdate(false, BlockFirmwareEngine::invalidFileText());
+    }
 
     // Ends the update: status, cover, toast.
     void finishUpdate(bool success, const QString &message);

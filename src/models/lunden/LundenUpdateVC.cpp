@@ -268,32 +268,11 @@ std::expected<QList<FirmwareModel>, FirmwareParseError> LundenUpdateVC::splitFil
     return LundenFirmwareUpdate::splitFile(file);
 }
 
-LundenFirmwareUpdate &LundenUpdateVC::writerFor(HIDManager *hub)
-{
-    // One writer per hub; it is kept while it runs.
-    if (!m_writer || (m_writerHub != hub && !m_writer->isRunning())) {
-        m_writer = std::make_unique<LundenFirmwareUpdate>(hub);
-        m_writerHub = hub;
-        m_writer->setScheduler(Scheduler::instance());
-        connect(m_writer.get(), &LundenFirmwareUpdate::progressChanged, this,
-                [](double fraction) { postProgress(fraction); });
-        connect(m_writer.get(), &LundenFirmwareUpdate::finished, this, &LundenUpdateVC::writerFinished);
-    }
-    return *m_writer;
-}
-
 void LundenUpdateVC::startWriter()
 {
-    HIDManager *hub = HIDManager::shared();
-    if (!hub || !hub->connectedGamepadDevice || !servesKind(currentGDevice.device))
-        return finishUpdate(false, BlockFirmwareEngine::deviceLostText());
     m_writingKind = currentGDevice.device;
-    LundenFirmwareUpdate &writer = writerFor(hub);
-    if (!writer.start(m_writingKind, firmwareArray)) {
-        // The writer said why through finished(); this ends the page's run
-        // in case it did not.
-        finishUpdate(false, BlockFirmwareEngine::invalidFileText());
-    }
+    startKeptWriter(m_writer, m_writerHub, m_writingKind,
+                    [this](bool success, const QString &message) { writerFinished(success, message); });
 }
 
 void LundenUpdateVC::writerFinished(bool success, const QString &message)

@@ -75,7 +75,6 @@ protected:
 
 private:
     void retranslateLocalFile();
-    LundenFirmwareUpdate &writerFor(HIDManager *hub);
     void writerFinished(bool success, const QString &message);
     void updateHasEnded();
     void deviceArrived();
