@@ -31,6 +31,33 @@ function(tallowin_precompile target)
   endif()
 endfunction()
 
+# Test executables of a kind (GUI or not) share one precompiled header, built
+# once by a holder target in tests/: each would otherwise compile its own
+# copy of the same few hundred megabytes. Sharing needs the same macros the
+# header sees, so every test of a kind links the same Qt modules and names
+# one test build folder.
+function(tallowin_test_precompile target gui)
+  if(gui)
+    set(qt_libs Qt6::Widgets Qt6::Svg Qt6::SvgWidgets Qt6::Network Qt6::Test)
+    set(holder tallowin_pch_tests_gui)
+  else()
+    set(qt_libs Qt6::Core Qt6::Network Qt6::Test)
+    set(holder tallowin_pch_tests)
+  endif()
+  target_link_libraries(${target} PRIVATE ${qt_libs} GTest::gtest)
+  target_compile_definitions(${target} PRIVATE TALLOWIN_PCH_TESTS)
+  set_target_properties(${target} PROPERTIES QT_TESTCASE_BUILDDIR ${CMAKE_BINARY_DIR}/tests)
+  # Qt names each target's source folder; no test looks its data up that way.
+  target_compile_options(${target} PRIVATE -UQT_TESTCASE_SOURCEDIR)
+  if(TALLOWIN_PCH)
+    if(target STREQUAL holder)
+      target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/TallowinPch.h)
+    else()
+      target_precompile_headers(${target} REUSE_FROM ${holder})
+    endif()
+  endif()
+endfunction()
+
 function(tallowin_test target)
   cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -42,8 +69,7 @@ function(tallowin_test target)
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} ${main_lib} GTest::gtest)
-  target_compile_definitions(${target} PRIVATE TALLOWIN_PCH_TESTS)
-  tallowin_precompile(${target})
+  tallowin_test_precompile(${target} ${ARG_GUI})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     # The shared main selects the offscreen platform itself.
