@@ -1,0 +1,25 @@
+// The SGassin family's emulators for the developer launcher and the tests.
+
+#include "models/gassin/emulator/EmulatedGassin.h"
+
+#include "emulator/DeviceEmulators.h"
+
+namespace {
+
+std::unique_ptr<EmulatedGassin> gassin(quint16 pid, int workMode)
+{
+    auto d = std::make_unique<EmulatedGassin>(DeviceEmulators::makerDevice(pid, QStringLiteral("Kestrune Gassin")));
+    d->answerPid = pid;
+    d->workMode = workMode;
+    return d;
+}
+
+const bool registered = [] {
+    DeviceEmulators::add(QStringLiteral("sgassin"), QStringLiteral("Gassin controller on USB"),
+                         [] { return gassin(0x600F, 2); });
+    DeviceEmulators::add(QStringLiteral("sgassin-switch"), QStringLiteral("Gassin controller in its Switch work mode"),
+                         [] { return gassin(0x600F, 0); });
+    return true;
+}();
+
+} // namespace

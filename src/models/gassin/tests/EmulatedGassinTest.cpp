@@ -1,0 +1,25 @@
+#include "models/gassin/emulator/EmulatedGassin.h"
+
+#include "emulator/DeviceEmulators.h"
+#include "gamepad/SGassinModel.h"
+
+#include <gtest/gtest.h>
+
+// The launcher's SGassin holds a block the configuration codec reads back
+// with its three named slots.
+TEST(EmulatedGassin, DefaultBlockDecodes)
+{
+    const QByteArray block = EmulatedGassin::defaultBlock();
+    ASSERT_EQ(block.size(), EmulatedGassin::blockSize);
+    const auto model = SGassinModel::fromBytes(block);
+    ASSERT_TRUE(model.has_value());
+    ASSERT_TRUE(model->slotModel(0) && model->slotModel(2));
+    EXPECT_EQ(model->slotModel(0)->fileName.text(), QStringLiteral("Shooter"));
+    EXPECT_EQ(model->slotModel(2)->fileName.text(), QStringLiteral("Arena"));
+
+    DeviceEmulators::addBuiltIn();
+    auto device = DeviceEmulators::make(QStringLiteral("sgassin"));
+    auto *gassin = dynamic_cast<EmulatedGassin *>(device.get());
+    ASSERT_NE(gassin, nullptr);
+    EXPECT_EQ(gassin->block(), block);
+}
