@@ -23,8 +23,12 @@ public:
     // controllers' macro commands: a chunk of a macro's steps read, a chunk
     // of steps written, a macro region erased (the packet is the request
     // header, whose offset names the region) and a chunk of a slot's macro
-    // bind table written into the configuration block.
-    enum class Request { Read, Write, Save, Open, MacroRead, MacroWrite, MacroErase, MacroBind };
+    // bind table written into the configuration block. LightMode sets the
+    // light mode of a controller's rings (the packet is the request header,
+    // the mode in its command parameters); LightQuery asks for it and is
+    // answered with the mode byte.
+    enum class Request { Read, Write, Save, Open, MacroRead, MacroWrite, MacroErase, MacroBind,
+                         LightMode, LightQuery };
 
     using QObject::QObject;
     ~ConfigTransferLink() override = default;

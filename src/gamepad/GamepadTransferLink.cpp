@@ -147,6 +147,14 @@ bool GamepadTransferLink::arm(Request kind, const QByteArray &packet)
         h->handlerGamepadLundenBindMacro = answer;
         device->armAndWriteCommand(GamepadCustomCommand::customWriteDataCmd, packet);
         break;
+    case Request::LightMode:
+        h->handlerCustomSetRGBThemeColorCmd = answer;
+        device->armAndWriteCommand(GamepadCustomCommand::customSetRGBThemeColorCmd, packet);
+        break;
+    case Request::LightQuery:
+        h->handlerGamepadCorvatGetColorType = answer;
+        device->armAndWriteCommand(GamepadCustomCommand::customGetRGBThemeColorCmd, packet);
+        break;
     case Request::Open:
         break;
     }
@@ -205,6 +213,10 @@ void GamepadTransferLink::removeHandlers()
         h->handlerGamepadLundenWriteMacroComplete = nullptr;
     if (mine(h->handlerGamepadLundenERASEComplete))
         h->handlerGamepadLundenERASEComplete = nullptr;
+    if (mine(h->handlerCustomSetRGBThemeColorCmd))
+        h->handlerCustomSetRGBThemeColorCmd = nullptr;
+    if (mine(h->handlerGamepadCorvatGetColorType))
+        h->handlerGamepadCorvatGetColorType = nullptr;
     if (mine(h->handlerGamepadLundenBindMacro)) {
         h->handlerGamepadLundenBindMacro = nullptr;
         if (GamepadManager::shared().gamepadWriteType == HIDGamepadWriteControlType::Type_BindMacro)

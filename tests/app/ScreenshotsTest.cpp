@@ -18,6 +18,9 @@
 #include "models/lunden/LundenConfigVC.h"
 #include "models/corvat/CorvatCacheManager.h"
 #include "models/corvat/CorvatConfigVC.h"
+#include "models/corvat/CorvatLightDownView.h"
+#include "models/corvat/CorvatLightView.h"
+#include "kit/CircleRingView.h"
 #include "gamepad/views/GamepadConfigTableView.h"
 #include "kit/PopTableView.h"
 #include "macro/LundenCacheManager.h"
@@ -465,4 +468,45 @@ TEST_F(Screenshots, CorvatUpdatePage)
         h->unplug(d);
         h->settle();
     }
+}
+
+// The Corvat lighting tab with an emulated Corvat through the real hub: the
+// chase effect as the controller reports it, then the per-light colours
+// with a few lights picked on the synced rings.
+TEST_F(Screenshots, CorvatLightingTab)
+{
+    plug("corvat");
+    GamepadManager &gm = GamepadManager::shared();
+    gm.currentPlatform = GamepadMode::xinputMode;
+    gm.currentSlot = ConfigSlotState::configSlot2;
+    KSaveKeyData::shared().isNeedSync = false;
+    CorvatSlotModel &slot = KSaveGamepadData::shared().currentCorvatConfig;
+    slot = CorvatSlotModel::defaultModel();
+    for (int i = 0; i < 24; ++i)
+        slot.single.color[size_t(i)] = QColor::fromHsv(i * 15, 255, 255).rgb() & 0xFFFFFF;
+
+    QWidget host;
+    host.setObjectName(QStringLiteral("tabHost"));
+    host.setStyleSheet(QStringLiteral("#tabHost { background: #1C1D21; }"));
+    host.setAttribute(Qt::WA_StyledBackground);
+    host.resize(1100, 600);
+    FunctionTabPage *tab = FunctionTabPages::make(QStringLiteral("corvat"), FunctionType::light, &host);
+    ASSERT_NE(tab, nullptr);
+    tab->setGeometry(host.rect());
+    host.show();
+    tab->tabShown();
+    h->settle();
+    save(&host, QStringLiteral("corvat-lighting-chase"));
+
+    auto *light = qobject_cast<CorvatLightView *>(tab);
+    ASSERT_NE(light, nullptr);
+    light->chooseCustom();
+    light->syncSwitched(true);
+    light->downView()->leftRingView->toggleSegment(0);
+    light->downView()->leftRingView->toggleSegment(3);
+    h->settle();
+    save(&host, QStringLiteral("corvat-lighting-solid"));
+    tab->tabHidden();
+    KSaveKeyData::shared().isNeedSync = true;
+    gm.currentPlatform = GamepadMode::none;
 }

@@ -29,4 +29,22 @@ protected:
 private:
     int m_configPlatform = -1;
     int m_platformRequests = 0;
+
+    // --- Light modes of the stick rings (EmulatedCorvatLight.cpp) ----------
+    // 0x40 sets the mode (in the command parameters), 0x41 answers it as
+    // one byte; both honour silentCommands.
+public:
+    int lightMode() const { return m_lightMode; }
+    void setLightMode(int mode) { m_lightMode = mode; }
+    int lightModeWrites() const { return m_lightModeWrites; }
+    // The command of every request in arrival order.
+    QList<quint16> commandLog() const { return m_commandLog; }
+    void clearCommandLog() { m_commandLog.clear(); }
+
+private:
+    // Logs the request; true when it was a light command and is answered.
+    bool handleLightCommand(const QByteArray &report);
+    int m_lightMode = 2;
+    int m_lightModeWrites = 0;
+    QList<quint16> m_commandLog;
 };

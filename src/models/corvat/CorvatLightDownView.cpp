@@ -1,0 +1,182 @@
+#include "models/corvat/CorvatLightDownView.h"
+
+#include "gamepad/KSaveGamepadData.h"
+#include "kit/CircleRingView.h"
+#include "kit/KOpenConfigView.h"
+#include "platform/Localizer.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+// The rings are drawn with radii 37 and 50 around the centres of their
+// 90 x 90 places on the picture; their widgets are a little larger so that
+// nothing of the outer radius is cut off.
+constexpr int kRingPlace = 90;
+constexpr int kRingWidget = 104;
+
+QRect ringWidgetRect(const QRect &place)
+{
+    const int grow = (kRingWidget - kRingPlace) / 2;
+    return place.adjusted(-grow, -grow, grow, grow);
+}
+
+void setUpRing(CircleRingView *ring, bool stroke)
+{
+    ring->setSelectedColor(Qt::white);
+    ring->setRadii(37, 50);
+    ring->setUseStroke(stroke, 1);
+    ring->setSegmentSpacing(5);
+    ring->setSegmented(false);
+    ring->isSelected = false;
+}
+
+} // namespace
+
+CorvatFunctionLightDownView::CorvatFunctionLightDownView(QWidget *parent)
+    : QWidget(parent), leftRingView(new CircleRingView(this)), rightRingView(new CircleRingView(this)),
+      showTiplb(new QLabel(this))
+{
+    const QRect pic = pictureRect();
+    setUpRing(leftRingView, true);
+    setUpRing(rightRingView, false);
+    leftRingView->setAccessibleName(L(QStringLiteral("左摇杆灯圈")));
+    rightRingView->setAccessibleName(L(QStringLiteral("右摇杆灯圈")));
+    const QRect leftPlace(pic.left() + 57, pic.top() + 67, kRingPlace, kRingPlace);
+    const QRect rightPlace(pic.right() + 1 - 128 - kRingPlace, pic.bottom() + 1 - 136 - kRingPlace, kRingPlace,
+                           kRingPlace);
+    leftRingView->setGeometry(ringWidgetRect(leftPlace));
+    rightRingView->setGeometry(ringWidgetRect(rightPlace));
+
+    showTiplb->setText(L(QStringLiteral("按住 Command 键可多选")));
+    showTiplb->setAlignment(Qt::AlignCenter);
+    showTiplb->setStyleSheet(QStringLiteral("color: #FFFFFF; font-size: 14px; background: transparent;"));
+    showTiplb->setGeometry(pic.center().x() - 200, pic.bottom() + 1 + 40, 400, 20);
+
+    const int variant = KOpenConfigView::typeCobbetProvider ? KOpenConfigView::typeCobbetProvider() : 1;
+    m_picture = functionImagePath(pictureName(variant));
+    installRingCallbacks();
+    setMinimumSize(pic.right() + 1, showTiplb->geometry().bottom() + 1);
+}
+
+QString CorvatFunctionLightDownView::pictureName(int variant)
+{
+    switch (variant) {
+    case 3:
+        return QStringLiteral("Cobbet-Map-x");
+    case 2:
+        return QStringLiteral("Cobbet-Map-m");
+    default:
+        return QStringLiteral("Cobbet-map-正面");
+    }
+}
+
+void CorvatFunctionLightDownView::installRingCallbacks()
+{
+    QPointer self(this);
+    leftRingView->onSegmentSelected = [self](const QList<int> &s) {
+        if (!self)
+            return;
+        self->m_left = s;
+        self->notifySelection();
+    };
+    rightRingView->onSegmentSelected = [self](const QList<int> &s) {
+        if (!self)
+            return;
+        self->m_right.clear();
+        for (int n : s)
+            self->m_right << n + 12;
+        self->notifySelection();
+    };
+}
+
+void CorvatFunctionLightDownView::notifySelection()
+{
+    if (!onSegmentSelected)
+        return;
+    QList<int> all = m_left + m_right;
+    std::ranges::sort(all);
+    onSegmentSelected(all);
+}
+
+void CorvatFunctionLightDownView::updateSelection(bool additive)
+{
+    const auto hand = [&](CircleRingView *ring) {
+        if (!m_selectionRect.intersects(QRectF(ring->geometry())))
+            return;
+        ring->selectSegments(m_selectionRect.translated(-QPointF(ring->pos())), additive);
+        ring->isSelected = true;
+    };
+    hand(leftRingView);
+    if (!isNeedSync)
+        hand(rightRingView);
+}
+
+void CorvatFunctionLightDownView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    m_dragStart = event->position();
+    m_selectionRect = QRectF(m_dragStart, QSizeF(0, 0));
+    m_selecting = true;
+    update();
+}
+
+void CorvatFunctionLightDownView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_selecting)
+        return QWidget::mouseMoveEvent(event);
+    const QPointF p = event->position();
+    m_selectionRect = QRectF(QPointF(std::min(p.x(), m_dragStart.x()), std::min(p.y(), m_dragStart.y())),
+                             QSizeF(std::abs(p.x() - m_dragStart.x()), std::abs(p.y() - m_dragStart.y())));
+    updateSelection(event->modifiers().testFlag(Qt::ControlModifier));
+    update();
+}
+
+void CorvatFunctionLightDownView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_selecting)
+        return QWidget::mouseReleaseEvent(event);
+    m_selecting = false;
+    update();
+}
+
+void CorvatFunctionLightDownView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect pic = pictureRect();
+    if (!m_picture.isEmpty()) {
+        QPixmap pix(m_picture);
+        p.drawPixmap(pic, pix);
+    } else {
+        // Without the artwork: the controller's outline, so that the rings
+        // still sit over something recognisable.
+        QPainterPath body;
+        body.addRoundedRect(QRectF(pic).adjusted(20, 50, -20, -90), 90, 90);
+        p.fillPath(body, QColor(0x3A, 0x3A, 0x3A));
+        p.strokePath(body, QPen(QColor(0x7D, 0x7D, 0x7D), 2));
+        for (const CircleRingView *ring : {leftRingView, rightRingView}) {
+            const QPointF c = QRectF(ring->geometry()).center();
+            p.setBrush(QColor(0x1A, 0x1A, 0x1A));
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(c, 30, 30);
+        }
+    }
+    if (m_selecting && !m_selectionRect.isEmpty()) {
+        const QColor sel = palette().color(QPalette::Highlight);
+        QColor fill = sel;
+        fill.setAlphaF(0.2);
+        QColor line = sel;
+        line.setAlphaF(0.8);
+        p.fillRect(m_selectionRect, fill);
+        p.setPen(QPen(line, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(m_selectionRect);
+    }
+}

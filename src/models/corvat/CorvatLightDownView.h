@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QLabel>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QWidget>
+
+#include <functional>
+
+class CircleRingView;
+
+// The lower part of the Corvat lighting tab: the controller picture with a
+// light ring over each stick, on which the user picks the lights the tab
+// edits. A click on a ring goes to that ring; a drag over the picture draws
+// a selection rectangle that is handed to the rings (Ctrl held: the rings
+// add to their selections).
+//
+// Light numbers of the combined selection: the left ring's segments as it
+// reports them, the right ring's plus 12; a continuous ring reports 100,
+// so the left ring gives 100 and the right one 112. Each ring keeps its
+// last report until it reports again. While `isNeedSync` is set a
+// rectangle reaches only the left ring (the right one follows it).
+class CorvatFunctionLightDownView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CorvatFunctionLightDownView(QWidget *parent = nullptr);
+
+    CircleRingView *leftRingView;
+    CircleRingView *rightRingView;
+    QLabel *showTiplb;
+    bool isNeedSync = false;
+    std::function<void(const QList<int> &)> onSegmentSelected;
+
+    // The picture's place in this view.
+    static QRect pictureRect() { return {100, 0, 480, 370}; }
+    // The name of the picture for a controller variant.
+    static QString pictureName(int variant);
+
+    QList<int> leftSelectedSegments() const { return m_left; }
+    QList<int> rightSelectedSegments() const { return m_right; }
+    QRectF selectionRect() const { return m_selectionRect; }
+    bool isSelecting() const { return m_selecting; }
+
+    // Hands the current rectangle to the rings.
+    void updateSelection(bool additive);
+    // Puts the ring callbacks that combine the two selections back.
+    void installRingCallbacks();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void notifySelection();
+
+    QString m_picture;
+    QList<int> m_left;
+    QList<int> m_right;
+    QRectF m_selectionRect;
+    QPointF m_dragStart;
+    bool m_selecting = false;
+};

@@ -1,0 +1,749 @@
+#include "models/corvat/CorvatLightView.h"
+
+#include "models/corvat/CorvatConfigManager.h"
+#include "models/corvat/CorvatLightDownView.h"
+
+#include "device/GamepadHeader.h"
+#include "device/GamepadManager.h"
+#include "device/KData.h"
+#include "gamepad/ControllerFieldWriter.h"
+#include "gamepad/GamepadTransferLink.h"
+#include "gamepad/KSaveGamepadData.h"
+#include "kit/CircleRingView.h"
+#include "kit/ColorUtils.h"
+#include "kit/Hud.h"
+#include "kit/KCustomColorPickerView.h"
+#include "kit/KImageButtons.h"
+#include "kit/KLayerView.h"
+#include "kit/KOpenConfigView.h"
+#include "kit/KSelectButtons.h"
+#include "kit/KSliders.h"
+#include "kit/LightRows.h"
+#include "kit/SelectTableView.h"
+#include "kit/SwitchRows.h"
+#include "platform/Localizer.h"
+#include "platform/Logging.h"
+#include "platform/Scheduler.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kThemePauseMs = 150;
+constexpr int kSaveAfterModeMs = 200;
+constexpr int kSlotReadAfterModeMs = 500;
+constexpr int kColorsReadyMs = 800;
+
+const char *const kPresetColors[] = {"#FF0000", "#8B00FF", "#0000FF", "#007FFF", "#00FF00", "#FFFF00", "#FFA500"};
+// The effect list's rows.
+const RGBType kEffectRows[] = {RGBType::off, RGBType::dynamic, RGBType::hotwheel};
+
+Scheduler *sched() { return Scheduler::instance(); }
+
+int cobbetVariant() { return KOpenConfigView::typeCobbetProvider ? KOpenConfigView::typeCobbetProvider() : 1; }
+
+QString tabStyle(bool selected)
+{
+    return selected ? QStringLiteral("QPushButton { background: #80D5FF; color: #000000; border-radius: 8px; }"
+                                     "QPushButton:focus { border: 2px solid #FFFFFF; }")
+                    : QStringLiteral("QPushButton { background: #3A3A3A; color: #FFFFFF; border-radius: 8px; }"
+                                     "QPushButton:focus { border: 2px solid #80D5FF; }");
+}
+
+} // namespace
+
+CorvatLightView::CorvatLightView(QWidget *parent) : FunctionTabPage(parent)
+{
+    currentModel = KSaveGamepadData::shared().currentCorvatConfig;
+    lightNubColors = QList<QColor>(lightCount, Qt::black);
+    m_link = new GamepadTransferLink(nullptr, this);
+    m_writer = new ControllerFieldWriter(m_link, this);
+    buildUi();
+    loadLightColors();
+    updateViews();
+}
+
+CorvatLightView::~CorvatLightView()
+{
+    disconnect(m_answered);
+    disconnect(m_failed);
+    if (m_writer->isBusy())
+        m_writer->transfer().cancel();
+    m_link->release();
+}
+
+// --- Shared conversions ------------------------------------------------------
+
+int CorvatLightView::lightSpeed(double v)
+{
+    int r = 13;
+    if (v < 1)
+        r = int(std::round(std::max(v, 0.0) * 13));
+    return std::min(r + 1, 14);
+}
+
+quint32 CorvatLightView::argbValue(const QColor &c)
+{
+    const QColor rgb = c.isValid() ? c.toRgb() : QColor(Qt::black);
+    const auto byte = [](float f) { return quint32(std::clamp(int(f * 255), 0, 255)); };
+    return byte(rgb.alphaF()) << 24 | byte(rgb.redF()) << 16 | byte(rgb.greenF()) << 8 | byte(rgb.blueF());
+}
+
+QColor CorvatLightView::colorOf(quint32 word)
+{
+    return QColor(int((word >> 16) & 0xFF), int((word >> 8) & 0xFF), int(word & 0xFF));
+}
+
+// --- Building ----------------------------------------------------------------
+
+void CorvatLightView::buildUi()
+{
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+
+    m_down = new CorvatFunctionLightDownView(this);
+    m_down->setGeometry(0, 0, 600, m_down->minimumHeight());
+    bindRings();
+
+    m_column = new QScrollArea(this);
+    m_column->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_column->setStyleSheet(QStringLiteral("QScrollArea { background: #000000; border: none; }"));
+    m_panel = new QWidget;
+    m_panel->setObjectName(QStringLiteral("lightPanel"));
+    m_panel->setStyleSheet(QStringLiteral("#lightPanel { background: #232323; border-radius: 8px; }"));
+    m_column->setWidget(m_panel);
+    m_column->setWidgetResizable(false);
+
+    m_presetTab = new QPushButton(L(QStringLiteral("预设")), m_panel);
+    m_customTab = new QPushButton(L(QStringLiteral("自定义")), m_panel);
+    for (QPushButton *b : {m_presetTab, m_customTab})
+        b->setFocusPolicy(Qt::StrongFocus);
+    connect(m_presetTab, &QPushButton::clicked, this, [this] { choosePreset(); });
+    connect(m_customTab, &QPushButton::clicked, this, [this] { chooseCustom(); });
+
+    m_effectRow = new LightTextAndSelectView(m_panel);
+    m_effectRow->leftLb->setText(L(QStringLiteral("效果")));
+    m_effectRow->selectBtn->setTitleAndImage(QStringLiteral("PullDown"), L(QStringLiteral("请选择")), false);
+    m_effectRow->selectBtn->setAccessibleName(L(QStringLiteral("效果")));
+    m_effectRow->selectBtn->clickHandle = [this] {
+        m_colorKindList->hide();
+        m_effectList->datas = {L(QStringLiteral("关闭")), L(QStringLiteral("追光")), L(QStringLiteral("风火轮"))};
+        m_effectList->reloadData();
+        const QRect r = m_effectRow->geometry();
+        m_effectList->setGeometry(r.left(), r.bottom() + 1 + 5, r.width(), 126);
+        m_effectList->show();
+        m_effectList->raise();
+    };
+
+    m_colorKindBtn = new KSelectButton(m_panel);
+    m_colorKindBtn->setTitleAndImage(QStringLiteral("PullDown"), L(QStringLiteral("背景颜色")), false);
+    m_colorKindBtn->setAccessibleName(L(QStringLiteral("颜色")));
+    m_colorKindBtn->clickHandle = [this] {
+        m_colorKindList->datas = {L(QStringLiteral("背景颜色")), L(QStringLiteral("呼应颜色"))};
+        m_colorKindList->reloadData();
+        const QRect r = m_colorKindBtn->geometry();
+        m_colorKindList->setGeometry(r.left(), r.bottom() + 1 + 5, r.width(), 84);
+        m_colorKindList->show();
+        m_colorKindList->raise();
+    };
+
+    m_speedRow = new LightTextAndSliderView(m_panel);
+    m_speedRow->leftLb->setText(L(QStringLiteral("速率")));
+    m_speedRow->rightLb->setText(QStringLiteral("1"));
+    m_speedRow->kSlider->setAccessibleName(L(QStringLiteral("速率")));
+    m_speedRow->kSlider->onValueChanged = [this](double v) { speedChanged(v); };
+
+    m_syncSwitch = new Custom2SwitchView(L(QStringLiteral("左/右摇杆灯光同步")), m_panel);
+    m_syncSwitch->btnHandler = [this](bool on) { syncSwitched(on); };
+
+    m_presetTitle = LightRows::makeTitleLabel(m_panel);
+    m_presetTitle->setText(L(QStringLiteral("预设")));
+    for (int k = 0; k < int(std::size(kPresetColors)); ++k) {
+        auto *swatch = new KColorButton(m_panel);
+        swatch->ttag = k;
+        swatch->btn->setBackgroundColor(colorFromHexString(QString::fromLatin1(kPresetColors[k])));
+        swatch->btn->setCornerRadius(12);
+        swatch->setAccessibleName(QString::fromLatin1(kPresetColors[k]));
+        swatch->clickHandle = [this, k] { swatchClicked(k); };
+        m_swatches << swatch;
+    }
+
+    m_picker = new KCustomColorPickerView(m_panel);
+    m_picker->handlerColorComplete = [this](const QColor &c, float) {
+        if (!m_settingPicker)
+            colorPicked(c);
+    };
+    m_picker->brightSlider->onValueChanged = [this](double v) { brightnessChanged(v); };
+
+    m_effectList = new SelectTableView(m_panel);
+    m_effectList->hide();
+    m_effectList->clickHandle = [this](int row) { chooseEffect(row); };
+    m_colorKindList = new SelectTableView(m_panel);
+    m_colorKindList->hide();
+    m_colorKindList->clickHandle = [this](int row) { chooseColorKind(row); };
+
+    m_column->setGeometry(600 + 20, 20, 320, 450);
+    setMinimumSize(m_column->geometry().right() + 20, m_down->minimumHeight());
+}
+
+void CorvatLightView::bindRings()
+{
+    m_down->leftRingView->onSegmentSelected = [this](const QList<int> &s) { leftRingSelected(s); };
+    m_down->rightRingView->onSegmentSelected = [this](const QList<int> &s) { rightRingSelected(s); };
+}
+
+bool CorvatLightView::speedRowVisible() const { return m_speedRow->isVisibleTo(m_panel); }
+bool CorvatLightView::pickerVisible() const { return m_picker->isVisibleTo(m_panel); }
+QString CorvatLightView::effectTitle() const { return m_effectRow->selectBtn->textField->text(); }
+
+void CorvatLightView::updateViews()
+{
+    if (rgbtype == RGBType::max && cobbetVariant() == 2)
+        rgbtype = RGBType::off;
+    m_picker->centerTitleLb->setText(
+        L(colorType == ColorType::frontColor ? QStringLiteral("呼应颜色") : QStringLiteral("背景颜色")));
+    m_effectRow->selectBtn->setTitleAndImage(QStringLiteral("PullDown"), rgbTypeTitle(rgbtype), false);
+    const bool off = rgbtype == RGBType::off;
+    m_down->leftRingView->setVisible(!off);
+    m_down->rightRingView->setVisible(!off);
+    m_down->showTiplb->setVisible(rgbtype == RGBType::solid);
+    debugLog() << "type = " << int(rgbtype);
+
+    const bool custom = rgbtype == RGBType::solid;
+    m_presetTab->setStyleSheet(tabStyle(!custom));
+    m_customTab->setStyleSheet(tabStyle(custom));
+    switch (rgbtype) {
+    case RGBType::dynamic:
+    case RGBType::hotwheel:
+        m_effectRow->show();
+        m_colorKindBtn->show();
+        m_speedRow->setVisible(rgbtype == RGBType::hotwheel);
+        m_syncSwitch->hide();
+        m_picker->show();
+        paintRingsFromTheme();
+        if (rgbtype == RGBType::hotwheel) {
+            const int speed = currentModel.hotwheel.speed;
+            m_speedRow->kSlider->setDoubleValue(speed / 14.0);
+            m_speedRow->rightLb->setText(QString::number(speed));
+        }
+        break;
+    case RGBType::solid:
+        m_effectRow->hide();
+        m_colorKindBtn->hide();
+        m_speedRow->hide();
+        m_syncSwitch->show();
+        m_picker->show();
+        m_picker->centerTitleLb->setText(L(QStringLiteral("颜色")));
+        loadLightColors();
+        break;
+    case RGBType::off:
+        m_effectRow->show();
+        m_colorKindBtn->hide();
+        m_speedRow->hide();
+        m_syncSwitch->hide();
+        m_picker->hide();
+        break;
+    default:
+        break;
+    }
+    layoutPanel();
+}
+
+void CorvatLightView::layoutPanel()
+{
+    const int w = 300;
+    m_presetTab->setGeometry(24, 24, w / 2 - 24 - 10, 40);
+    m_customTab->setGeometry(w / 2 + 10, 24, w / 2 - 24 - 10, 40);
+    int y = 24 + 40 + 20;
+    QWidget *last = nullptr;
+    if (m_effectRow->isVisibleTo(m_panel)) {
+        m_effectRow->setGeometry(24, y, w - 48, 68);
+        y += 68;
+        last = m_effectRow;
+    }
+    if (m_colorKindBtn->isVisibleTo(m_panel)) {
+        m_colorKindBtn->setGeometry(24, y + 20, w - 48, 36);
+        y += 20 + 36;
+        last = m_colorKindBtn;
+    }
+    if (m_speedRow->isVisibleTo(m_panel)) {
+        m_speedRow->setGeometry(24, y + 20, w - 48, 50);
+        y += 20 + 50;
+        last = m_speedRow;
+    }
+    if (m_syncSwitch->isVisibleTo(m_panel)) {
+        m_syncSwitch->setGeometry(24, 24 + 40 + 20, w - 48, 20);
+        y = 24 + 40 + 20 + 20;
+        last = m_syncSwitch;
+    }
+    const bool off = rgbtype == RGBType::off;
+    m_presetTitle->setVisible(!off);
+    for (KColorButton *s : m_swatches)
+        s->setVisible(!off);
+    int height = y + 24;
+    if (!off && last) {
+        m_presetTitle->setGeometry(24, y + 20, w - 48, 20);
+        const int row = y + 20 + 20 + 15;
+        for (int k = 0; k < m_swatches.size(); ++k)
+            m_swatches[k]->setGeometry(24 + k * (24 + 14), row, 24, 24);
+        m_picker->setGeometry(0, row + 24 + 80 - 60, w, 300);
+        height = m_picker->geometry().bottom() + 1 + 24;
+    }
+    m_panel->resize(w, std::max(height, 450));
+}
+
+// --- Rings and colours -------------------------------------------------------
+
+void CorvatLightView::setRingsSegmented(bool on)
+{
+    for (CircleRingView *ring : {m_down->leftRingView, m_down->rightRingView}) {
+        ring->setSegmented(on);
+        ring->clearSelection();
+    }
+}
+
+void CorvatLightView::paintRingsFromTheme()
+{
+    const bool hot = rgbtype == RGBType::hotwheel;
+    const quint32 word = colorType == ColorType::frontColor ? (hot ? currentModel.hotwheel.color
+                                                                   : currentModel.dynamic.color)
+                                                            : (hot ? currentModel.hotwheel.bgColor
+                                                                   : currentModel.dynamic.bgColor);
+    for (CircleRingView *ring : {m_down->leftRingView, m_down->rightRingView})
+        ring->setRingColor(colorOf(word));
+}
+
+void CorvatLightView::loadLightColors()
+{
+    for (int i = 0; i < lightCount; ++i) {
+        lightNubColors[i] = colorOf(currentModel.single.color[size_t(i)]);
+        CircleRingView *ring = i < 12 ? m_down->leftRingView : m_down->rightRingView;
+        ring->setSegmentColor(lightNubColors[i], i % 12);
+    }
+}
+
+void CorvatLightView::setPickerColor(const QColor &c)
+{
+    m_settingPicker = true;
+    m_picker->showColor(c);
+    m_settingPicker = false;
+}
+
+void CorvatLightView::syncPickerToTheme()
+{
+    QColor ref = Qt::white;
+    if (rgbtype == RGBType::hotwheel || rgbtype == RGBType::dynamic) {
+        const bool hot = rgbtype == RGBType::hotwheel;
+        const quint32 word = colorType == ColorType::frontColor
+            ? (hot ? currentModel.hotwheel.color : currentModel.dynamic.color)
+            : (hot ? currentModel.hotwheel.bgColor : currentModel.dynamic.bgColor);
+        ref = colorOf(word);
+        setPickerColor(ref);
+    }
+    m_settingPicker = true;
+    m_picker->brightSlider->setDoubleValue(ref.toHsv().valueF() * 100);
+    m_settingPicker = false;
+}
+
+void CorvatLightView::storeThemes()
+{
+    // The page's record and the store's current slot hold the same themes.
+    CorvatSlotModel &store = KSaveGamepadData::shared().currentCorvatConfig;
+    store.dynamic = currentModel.dynamic;
+    store.hotwheel = currentModel.hotwheel;
+    store.single = currentModel.single;
+}
+
+void CorvatLightView::recombineSelection()
+{
+    chooseLightNub = chooseLeftLightNub + chooseRightLightNub;
+}
+
+// --- Actions -----------------------------------------------------------------
+
+void CorvatLightView::choosePreset()
+{
+    m_effectList->hide();
+    m_colorKindList->hide();
+    rgbtype = RGBType::off;
+    updateViews();
+    writeTrigger();
+    setRingsSegmented(false);
+}
+
+void CorvatLightView::chooseCustom()
+{
+    m_effectList->hide();
+    m_colorKindList->hide();
+    rgbtype = RGBType::solid;
+    updateViews();
+    syncPickerToTheme();
+    writeTrigger();
+    setRingsSegmented(true);
+}
+
+void CorvatLightView::chooseEffect(int row)
+{
+    m_effectList->hide();
+    if (row < 0 || row >= int(std::size(kEffectRows)))
+        return;
+    rgbtype = kEffectRows[row];
+    setRingsSegmented(false);
+    updateViews();
+    syncPickerToTheme();
+    writeTrigger();
+}
+
+void CorvatLightView::chooseColorKind(int row)
+{
+    m_colorKindList->hide();
+    colorType = row == 1 ? ColorType::frontColor : ColorType::backgroundColor;
+    m_colorKindBtn->setTitleAndImage(
+        QStringLiteral("PullDown"), L(row == 1 ? QStringLiteral("呼应颜色") : QStringLiteral("背景颜色")), false);
+    updateViews();
+    syncPickerToTheme();
+}
+
+void CorvatLightView::speedChanged(double fraction)
+{
+    const int speed = lightSpeed(fraction);
+    debugLog() << "speed = " << speed;
+    m_speedRow->rightLb->setText(QString::number(speed));
+    currentModel.hotwheel.speed = quint8(speed);
+    storeThemes();
+    writeTrigger();
+}
+
+void CorvatLightView::colorPicked(const QColor &c)
+{
+    if (!isCanGetColor)
+        return;
+    const quint32 word = argbValue(c);
+    const bool front = colorType == ColorType::frontColor;
+    if (rgbtype == RGBType::dynamic)
+        (front ? currentModel.dynamic.color : currentModel.dynamic.bgColor) = word;
+    else if (rgbtype == RGBType::hotwheel)
+        (front ? currentModel.hotwheel.color : currentModel.hotwheel.bgColor) = word;
+    if (rgbtype == RGBType::dynamic || rgbtype == RGBType::hotwheel)
+        for (CircleRingView *ring : {m_down->leftRingView, m_down->rightRingView})
+            ring->setRingColor(colorOf(word));
+    for (int n : std::as_const(chooseLightNub)) {
+        if (n < 0 || n >= lightCount)
+            continue;
+        lightNubColors[n] = c;
+        currentModel.single.color[size_t(n)] = word;
+        (n < 12 ? m_down->leftRingView : m_down->rightRingView)->setSegmentColor(c, n % 12);
+    }
+    storeThemes();
+    writeTrigger();
+}
+
+void CorvatLightView::swatchClicked(int index)
+{
+    if (index < 0 || index >= int(std::size(kPresetColors)))
+        return;
+    setPickerColor(colorFromHexString(QString::fromLatin1(kPresetColors[index])));
+    writeTrigger();
+}
+
+void CorvatLightView::brightnessChanged(double value)
+{
+    if (m_settingPicker)
+        return;
+    QColor hsv = m_picker->color.isValid() ? m_picker->color.toHsv() : QColor(Qt::white).toHsv();
+    setPickerColor(QColor::fromHsvF(hsv.hsvHueF(), hsv.hsvSaturationF(), std::clamp(value / 100.0, 0.0, 1.0)));
+    writeTrigger();
+}
+
+void CorvatLightView::syncSwitched(bool on)
+{
+    debugLog() << (on ? "true" : "false");
+    m_down->isNeedSync = on;
+    m_down->rightRingView->isInteractionDisabled = on;
+}
+
+void CorvatLightView::leftRingSelected(const QList<int> &segments)
+{
+    chooseLeftLightNub = segments;
+    if (m_down->isNeedSync) {
+        chooseRightLightNub.clear();
+        for (int n : segments)
+            chooseRightLightNub << n + 12;
+    }
+    recombineSelection();
+}
+
+void CorvatLightView::rightRingSelected(const QList<int> &segments)
+{
+    chooseRightLightNub.clear();
+    for (int n : segments)
+        chooseRightLightNub << n + 12;
+    recombineSelection();
+}
+
+// --- Showing -----------------------------------------------------------------
+
+void CorvatLightView::tabShown()
+{
+    isCanGetColor = false;
+    sched()->cancel(m_readyTask);
+    m_readyTask = sched()->schedule(kColorsReadyMs, [this] { isCanGetColor = true; }, this);
+    currentModel.dynamic = KSaveGamepadData::shared().currentCorvatConfig.dynamic;
+    currentModel.hotwheel = KSaveGamepadData::shared().currentCorvatConfig.hotwheel;
+    currentModel.single = KSaveGamepadData::shared().currentCorvatConfig.single;
+    loadLightColors();
+    updateViews();
+    requestLightMode();
+}
+
+void CorvatLightView::refreshFromModel()
+{
+    currentModel = KSaveGamepadData::shared().currentCorvatConfig;
+    loadLightColors();
+    updateViews();
+}
+
+void CorvatLightView::onLightModeReply(const QByteArray &payload)
+{
+    if (payload.isEmpty() || quint8(payload.at(0)) > 6)
+        return;
+    const auto mode = rgbTypeFromRaw(quint8(payload.at(0)));
+    if (!mode)
+        return;
+    rgbtype = *mode;
+    if (rgbtype == RGBType::solid) {
+        setRingsSegmented(true);
+        loadLightColors();
+    } else if (rgbtype == RGBType::dynamic || rgbtype == RGBType::hotwheel || rgbtype == RGBType::off) {
+        setRingsSegmented(false);
+    }
+    updateViews();
+}
+
+QByteArray CorvatLightView::themeBytes() const
+{
+    switch (rgbtype) {
+    case RGBType::dynamic: {
+        DynamicTheme t = currentModel.dynamic;
+        t.flag = themeFlag;
+        return t.toBytes();
+    }
+    case RGBType::hotwheel: {
+        HotwheelTheme t = currentModel.hotwheel;
+        t.flag = themeFlag;
+        t.palcehold1 = t.palcehold2 = t.palcehold3 = 0;
+        return t.toBytes();
+    }
+    case RGBType::solid: {
+        SingleTheme t;
+        t.flag = themeFlag;
+        for (int i = 0; i < lightCount; ++i)
+            t.color[size_t(i)] = argbValue(lightNubColors[i]);
+        return t.toBytes();
+    }
+    default:
+        return {};
+    }
+}
+
+// --- Writing -----------------------------------------------------------------
+
+void CorvatLightView::writeTrigger()
+{
+    if (!KSaveKeyData::shared().isNeedSync)
+        return;
+    m_dirty = true;
+    pump();
+}
+
+void CorvatLightView::pump()
+{
+    if (!m_dirty || m_writing)
+        return;
+    const qint64 now = sched()->now();
+    if (m_lastUpdate >= 0 && now - m_lastUpdate < throttleMs) {
+        sched()->cancel(m_pumpTask);
+        m_pumpTask = sched()->schedule(int(m_lastUpdate + throttleMs - now), [this] { pump(); }, this);
+        return;
+    }
+    m_dirty = false;
+    m_lastUpdate = now;
+    startWrite();
+}
+
+void CorvatLightView::startWrite()
+{
+    m_writing = true;
+    const quint64 run = ++m_run;
+    sched()->schedule(kThemePauseMs, [this, run] {
+        if (run == m_run)
+            writeTheme();
+    }, this);
+}
+
+void CorvatLightView::writeTheme()
+{
+    if (rgbtype == RGBType::off || rgbtype == RGBType::max) {
+        applyLightMode();
+        return;
+    }
+    const QByteArray bytes = themeBytes();
+    if (bytes.isEmpty()) {
+        endWrite(true, {});
+        return;
+    }
+    CorvatEnum section = CorvatEnum::dynamic;
+    if (rgbtype == RGBType::hotwheel)
+        section = CorvatEnum::hotwheel;
+    else if (rgbtype == RGBType::solid)
+        section = CorvatEnum::single;
+    // What is written is what the records hold, flag included.
+    switch (section) {
+    case CorvatEnum::dynamic:
+        currentModel.dynamic = *DynamicTheme::fromBytes(bytes);
+        break;
+    case CorvatEnum::hotwheel:
+        currentModel.hotwheel = *HotwheelTheme::fromBytes(bytes);
+        break;
+    default:
+        currentModel.single = *SingleTheme::fromBytes(bytes);
+        break;
+    }
+    storeThemes();
+    const quint64 run = m_run;
+    m_writer->write(bytes, [section](int slot) { return CorvatConfigManager::fieldOffset(section, slot); },
+                    std::nullopt, [this, run](const ChunkedTransfer::WriteResult &r) {
+                        if (run != m_run)
+                            return;
+                        debugLog() << "完成！！！";
+                        if (!r) {
+                            endWrite(false, r.error());
+                            return;
+                        }
+                        applyLightMode();
+                    });
+}
+
+void CorvatLightView::applyLightMode()
+{
+    RGBType mode = rgbtype;
+    if (cobbetVariant() == 2 && mode == RGBType::off)
+        mode = RGBType::max;
+    const QByteArray packet = GamepadHeader::commandBytes(0x0040, quint16(mode), 1);
+    const qint64 sentAt = sched()->now();
+    const quint64 run = m_run;
+    sendRequest(ConfigTransferLink::Request::LightMode, packet, [this, run, sentAt](const auto &r) {
+        if (run != m_run)
+            return;
+        if (!r) {
+            endWrite(false, r.error());
+            return;
+        }
+        sched()->schedule(kSaveAfterModeMs, [this, run, sentAt] {
+            if (run == m_run)
+                sendSave(sentAt);
+        }, this);
+    });
+    chooseLeftLightNub.clear();
+    chooseRightLightNub.clear();
+}
+
+void CorvatLightView::sendSave(qint64 modeSentAt)
+{
+    const quint64 run = m_run;
+    sendRequest(ConfigTransferLink::Request::Save, GamepadHeader::commandBytes(0x0006),
+                [this, run, modeSentAt](const auto &r) {
+                    if (run != m_run)
+                        return;
+                    if (!r) {
+                        endWrite(false, r.error());
+                        return;
+                    }
+                    const int wait = int(std::max<qint64>(0, modeSentAt + kSlotReadAfterModeMs - sched()->now()));
+                    sched()->schedule(wait, [this, run] {
+                        if (run == m_run)
+                            checkActiveSlot();
+                    }, this);
+                });
+}
+
+void CorvatLightView::checkActiveSlot()
+{
+    const quint64 run = m_run;
+    CorvatConfigManager::shared().readCurrentSlot([self = QPointer(this), run](const CorvatConfigManager::SlotResult &r) {
+        if (!self || run != self->m_run)
+            return;
+        if (!r) {
+            debugLog() << "错误" << r.error();
+        } else if (*r < 4 && int(*r) != self->currentRow && !self->m_hint) {
+            QWidget *host = self->window();
+            auto *hint = new KOpenConfigView(host);
+            hint->setPlatformImage(self->currentRow);
+            hint->showOver(host);
+            self->m_hint = hint;
+        }
+        // The controller holds the light; the read only decides the hint.
+        self->endWrite(true, {});
+    });
+}
+
+void CorvatLightView::endWrite(bool ok, const QString &error)
+{
+    m_writing = false;
+    if (!ok) {
+        debugLog() << "light write failed:" << error;
+        Hud::shared()->showToast(L(QStringLiteral("灯光写入失败")) + QStringLiteral(": ") + L(error), this, 1.5);
+    }
+    emit lightWriteEnded(ok, error);
+    pump();
+}
+
+void CorvatLightView::requestLightMode()
+{
+    if (m_writing || m_querying || m_writer->isBusy())
+        return;
+    m_querying = true;
+    sendRequest(ConfigTransferLink::Request::LightQuery, GamepadHeader::commandBytes(0x0041, quint16(rgbtype), 1),
+                [this](const auto &r) {
+                    m_querying = false;
+                    if (r)
+                        onLightModeReply(*r);
+                    else
+                        debugLog() << "light mode query:" << r.error();
+                    pump();
+                });
+}
+
+void CorvatLightView::sendRequest(ConfigTransferLink::Request kind, const QByteArray &packet,
+                                  std::function<void(const std::expected<QByteArray, QString> &)> done)
+{
+    disconnect(m_answered);
+    disconnect(m_failed);
+    auto finish = [this, done](const std::expected<QByteArray, QString> &r) {
+        disconnect(m_answered);
+        disconnect(m_failed);
+        m_link->release();
+        done(r);
+    };
+    m_answered = connect(m_link, &ConfigTransferLink::answered, this,
+                         [finish](const QByteArray &payload) { finish(payload); });
+    m_failed = connect(m_link, &ConfigTransferLink::failed, this,
+                       [finish](const QString &reason) { finish(std::unexpected(reason)); });
+    if (!m_link->send(kind, packet)) {
+        // No controller: heard once the caller has returned.
+        sched()->schedule(0, [finish] { finish(std::unexpected(ChunkedTransfer::noDeviceText())); }, this);
+    }
+}
+
+namespace {
+const bool registered = FunctionTabPages::registerTab(
+    QStringLiteral("corvat"), FunctionType::light,
+    [](QWidget *parent) -> FunctionTabPage * { return new CorvatLightView(parent); });
+} // namespace

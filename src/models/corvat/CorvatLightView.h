@@ -1,0 +1,174 @@
+#pragma once
+
+#include "gamepad/ChunkedTransfer.h"
+#include "gamepad/ConfigTransferLink.h"
+#include "gamepad/CorvatModel.h"
+#include "gamepad/LightThemes.h"
+#include "gamepad/views/FunctionTabPage.h"
+
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+
+#include <expected>
+#include <functional>
+
+class ControllerFieldWriter;
+class CorvatFunctionLightDownView;
+class Custom2SwitchView;
+class KColorButton;
+class KCustomColorPickerView;
+class KOpenConfigView;
+class KSelectButton;
+class LightTextAndSelectView;
+class LightTextAndSliderView;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class SelectTableView;
+
+// The lighting tab of the Corvat function page: the effect of the two
+// stick light rings of the slot being edited (off, chase, hotwheel, or one
+// colour per light), the two effect colours, the hotwheel speed and the
+// colour of each of the 24 lights (0-11 the left ring, 12-23 the right),
+// with a switch that makes the right ring follow the left.
+//
+// Edits go into the page's slot record and into KSaveGamepadData's current
+// Corvat slot record at once. While KSaveKeyData::isNeedSync is set they
+// are also written to the controller: at most one write starts per 0.3 s,
+// and a change made meanwhile is written once the wait is over (the latest
+// state then). A write is: 0.15 s pause, the theme of the mode through the
+// field writer (chase 12 bytes at 1208 + 12 x slot, hotwheel 16 at
+// 1244 + 16 x slot, solid 100 at 1292 + 100 x slot), then, only after the
+// theme was acknowledged, the mode command (0x40, the mode in the command
+// parameters; variant 2 takes 6 for off), 0.2 s, the save command, and
+// 0.5 s after the mode command a read of the controller's current slot: a
+// slot other than the one edited shows the "switch to this profile" hint.
+// Off writes no theme. A failed step is shown and ends the write.
+//
+// Whenever the tab is shown it asks the controller for its mode (0x41); an
+// answer 0-6 becomes the mode shown.
+class CorvatLightView : public FunctionTabPage
+{
+    Q_OBJECT
+public:
+    enum class ColorType { backgroundColor, frontColor };
+    static constexpr quint32 themeFlag = 0x20200911;
+    static constexpr int lightCount = 24;
+    static constexpr int throttleMs = 300;
+
+    explicit CorvatLightView(QWidget *parent = nullptr);
+    ~CorvatLightView() override;
+
+    // Shared with the other light pages.
+    // A slider fraction as a speed 1-14: round(max(v, 0) x 13) + 1 below 1
+    // (halves away from zero), 14 from 1 on (and for NaN).
+    static int lightSpeed(double v);
+    // alpha << 24 | red << 16 | green << 8 | blue, one byte each.
+    static quint32 argbValue(const QColor &c);
+    // The colour of a stored word (its alpha byte ignored).
+    static QColor colorOf(quint32 word);
+
+    // The slot row the function page opened (0-2; 10 before it says).
+    int currentRow = 10;
+
+    RGBType rgbtype = RGBType::off;
+    ColorType colorType = ColorType::backgroundColor;
+    CorvatSlotModel currentModel;
+    QList<QColor> lightNubColors;
+    QList<int> chooseLeftLightNub;
+    QList<int> chooseRightLightNub;
+    QList<int> chooseLightNub;
+    bool isCanGetColor = false;
+
+    // --- The user's actions (also what the widgets call) -------------------
+    void choosePreset();
+    void chooseCustom();
+    void chooseEffect(int row); // 0 off, 1 chase, 2 hotwheel
+    void chooseColorKind(int row);
+    void speedChanged(double fraction);
+    void colorPicked(const QColor &c);
+    void swatchClicked(int index);
+    void brightnessChanged(double value);
+    void syncSwitched(bool on);
+    void leftRingSelected(const QList<int> &segments);
+    void rightRingSelected(const QList<int> &segments);
+
+    // The controller's answer to the mode query (the bytes after the header).
+    void onLightModeReply(const QByteArray &payload);
+    // Shows the rows of the current mode.
+    void updateViews();
+
+    void tabShown() override;
+    void refreshFromModel() override;
+
+    // --- Seen by the tests ----------------------------------------------------
+    CorvatFunctionLightDownView *downView() const { return m_down; }
+    bool isWriting() const { return m_writing; }
+    KOpenConfigView *hintView() const { return m_hint; }
+    bool speedRowVisible() const;
+    bool pickerVisible() const;
+    QString effectTitle() const;
+    // The bytes of the theme the current mode writes (empty for off).
+    QByteArray themeBytes() const;
+
+signals:
+    // A write ended: true after the save was acknowledged.
+    void lightWriteEnded(bool ok, const QString &error);
+
+private:
+    void buildUi();
+    void layoutPanel();
+    void bindRings();
+    void setPickerColor(const QColor &c);
+    void syncPickerToTheme();
+    void setRingsSegmented(bool on);
+    void paintRingsFromTheme();
+    void loadLightColors();
+    void storeThemes();
+    void recombineSelection();
+
+    // Writing.
+    void writeTrigger();
+    void pump();
+    void startWrite();
+    void writeTheme();
+    void applyLightMode();
+    void sendSave(qint64 modeSentAt);
+    void checkActiveSlot();
+    void endWrite(bool ok, const QString &error);
+    void requestLightMode();
+    // One request on the page's link; the callback hears its answer or failure.
+    void sendRequest(ConfigTransferLink::Request kind, const QByteArray &packet,
+                     std::function<void(const std::expected<QByteArray, QString> &)> done);
+
+    CorvatFunctionLightDownView *m_down = nullptr;
+    QScrollArea *m_column = nullptr;
+    QWidget *m_panel = nullptr;
+    QPushButton *m_presetTab = nullptr;
+    QPushButton *m_customTab = nullptr;
+    LightTextAndSelectView *m_effectRow = nullptr;
+    KSelectButton *m_colorKindBtn = nullptr;
+    LightTextAndSliderView *m_speedRow = nullptr;
+    Custom2SwitchView *m_syncSwitch = nullptr;
+    QLabel *m_presetTitle = nullptr;
+    QList<KColorButton *> m_swatches;
+    KCustomColorPickerView *m_picker = nullptr;
+    SelectTableView *m_effectList = nullptr;
+    SelectTableView *m_colorKindList = nullptr;
+    QPointer<KOpenConfigView> m_hint;
+
+    ConfigTransferLink *m_link = nullptr;
+    ControllerFieldWriter *m_writer = nullptr;
+    QMetaObject::Connection m_answered;
+    QMetaObject::Connection m_failed;
+    bool m_settingPicker = false;
+    bool m_writing = false;
+    bool m_dirty = false;
+    bool m_querying = false;
+    qint64 m_lastUpdate = -1;
+    quint64 m_pumpTask = 0;
+    quint64 m_readyTask = 0;
+    quint64 m_run = 0;
+};
