@@ -70,6 +70,8 @@ CorvatLightView::CorvatLightView(QWidget *parent) : FunctionTabPage(parent)
 
 CorvatLightView::~CorvatLightView()
 {
+    ++m_run; // completions still to come find their write gone
+    m_writing = true;
     disconnect(m_answered);
     disconnect(m_failed);
     if (m_writer->isBusy())
@@ -199,6 +201,7 @@ void CorvatLightView::bindRings()
     m_down->rightRingView->onSegmentSelected = [this](const QList<int> &s) { rightRingSelected(s); };
 }
 
+KOpenConfigView *CorvatLightView::hintView() const { return m_hint.data(); }
 bool CorvatLightView::speedRowVisible() const { return m_speedRow->isVisibleTo(m_panel); }
 bool CorvatLightView::pickerVisible() const { return m_picker->isVisibleTo(m_panel); }
 QString CorvatLightView::effectTitle() const { return m_effectRow->selectBtn->textField->text(); }
@@ -696,6 +699,7 @@ void CorvatLightView::checkActiveSlot()
 
 void CorvatLightView::endWrite(bool ok, const QString &error)
 {
+    ++m_run;
     m_writing = false;
     if (!ok) {
         debugLog() << "light write failed:" << error;

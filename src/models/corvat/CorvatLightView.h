@@ -106,7 +106,7 @@ public:
     // --- Seen by the tests ----------------------------------------------------
     CorvatFunctionLightDownView *downView() const { return m_down; }
     bool isWriting() const { return m_writing; }
-    KOpenConfigView *hintView() const { return m_hint; }
+    KOpenConfigView *hintView() const;
     bool speedRowVisible() const;
     bool pickerVisible() const;
     QString effectTitle() const;

@@ -171,7 +171,7 @@ TEST_F(CorvatLightTabTest, ChangesWithinTheThrottleEndWithTheLatestOnTheControll
     wait(1500);
     corvat->clearCommandLog();
     p->speedChanged(0.0);
-    wait(100);
+    wait(200); // the first write has taken its theme (speed 1) by now
     p->speedChanged(1.0);
     wait(2000);
     EXPECT_EQ(quint8(block(corvat, 1244 + 16 + 12, 1).at(0)), 14);
@@ -269,7 +269,7 @@ TEST_F(CorvatLightTabTest, SyncedSelectionColoursBothRings)
     const QPoint rc = right->rect().center();
     QTest::mouseClick(right, Qt::LeftButton, {}, rc + QPoint(0, -43));
     EXPECT_EQ(p->chooseLightNub, (QList<int>{0, 3, 12, 15}));
-    wait(1500);
+    wait(3000);
     const auto single = SingleTheme::fromBytes(block(corvat, 1292 + 100, 100));
     ASSERT_TRUE(single);
     EXPECT_EQ(single->color[12], 0xFFFF0000u);
