@@ -730,9 +730,15 @@ void CorvatLightView::sendRequest(ConfigTransferLink::Request kind, const QByteA
 {
     disconnect(m_answered);
     disconnect(m_failed);
-    auto finish = [this, done](const std::expected<QByteArray, QString> &r) {
+    sched()->cancel(m_requestWatchdog);
+    const quint64 request = ++m_request;
+    auto finish = [this, done, request](const std::expected<QByteArray, QString> &r) {
+        if (request != m_request)
+            return;
+        ++m_request;
         disconnect(m_answered);
         disconnect(m_failed);
+        sched()->cancel(m_requestWatchdog);
         m_link->release();
         done(r);
     };
@@ -743,7 +749,13 @@ void CorvatLightView::sendRequest(ConfigTransferLink::Request kind, const QByteA
     if (!m_link->send(kind, packet)) {
         // No controller: heard once the caller has returned.
         sched()->schedule(0, [finish] { finish(std::unexpected(ChunkedTransfer::noDeviceText())); }, this);
+        return;
     }
+    // The device object's resends stop at any report of the controller (the
+    // live-input poll's too), so the page keeps its own limit.
+    m_requestWatchdog = sched()->schedule(requestTimeoutMs, [finish] {
+        finish(std::unexpected(ChunkedTransfer::noAnswerText()));
+    }, this);
 }
 
 namespace {

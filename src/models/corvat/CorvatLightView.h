@@ -57,6 +57,8 @@ public:
     static constexpr quint32 themeFlag = 0x20200911;
     static constexpr int lightCount = 24;
     static constexpr int throttleMs = 300;
+    // The longest wait for the answer to a mode command, query or save.
+    static constexpr int requestTimeoutMs = 10000;
 
     explicit CorvatLightView(QWidget *parent = nullptr);
     ~CorvatLightView() override;
@@ -171,4 +173,6 @@ private:
     quint64 m_pumpTask = 0;
     quint64 m_readyTask = 0;
     quint64 m_run = 0;
+    quint64 m_request = 0;
+    quint64 m_requestWatchdog = 0;
 };

@@ -197,6 +197,19 @@ TEST_F(CorvatLightTabTest, FailedThemeWriteSendsNoModeAndNoSave)
     EXPECT_EQ(corvat->lightMode(), 2);
 }
 
+TEST_F(CorvatLightTabTest, UnansweredModeCommandEndsTheWriteOnceWithoutSave)
+{
+    auto *p = open();
+    QSignalSpy ended(p, &CorvatLightView::lightWriteEnded);
+    corvat->silentCommands.insert(kSetMode);
+    p->chooseEffect(1);
+    wait(CorvatLightView::requestTimeoutMs + 2000);
+    ASSERT_EQ(ended.size(), 1);
+    EXPECT_FALSE(ended.at(0).at(0).toBool());
+    EXPECT_EQ(traffic().count(kSave), 0);
+    EXPECT_FALSE(p->isWriting());
+}
+
 TEST_F(CorvatLightTabTest, WithoutSyncNothingIsWrittenButEditsAreKept)
 {
     KSaveKeyData::shared().isNeedSync = false;
