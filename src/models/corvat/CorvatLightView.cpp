@@ -282,8 +282,9 @@ void CorvatLightView::layoutPanel()
         last = m_speedRow;
     }
     if (m_syncSwitch->isVisibleTo(m_panel)) {
-        m_syncSwitch->setGeometry(24, 24 + 40 + 20, w - 48, 20);
-        y = 24 + 40 + 20 + 20;
+        // Room for the title beside the switch in every language.
+        m_syncSwitch->setGeometry(24, 24 + 40 + 20, w - 48, 40);
+        y = 24 + 40 + 20 + 40;
         last = m_syncSwitch;
     }
     const bool off = rgbtype == RGBType::off;
@@ -528,6 +529,7 @@ void CorvatLightView::onLightModeReply(const QByteArray &payload)
         setRingsSegmented(false);
     }
     updateViews();
+    syncPickerToTheme();
 }
 
 QByteArray CorvatLightView::themeBytes() const
