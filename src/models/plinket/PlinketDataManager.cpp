@@ -1,5 +1,7 @@
 #include "models/plinket/PlinketDataManager.h"
 
+#include "gamepad/views/BaseKeyView.h"
+
 #include "device/GamepadDevice.h"
 #include "device/HIDManager.h"
 #include "platform/Logging.h"
@@ -44,6 +46,16 @@ std::optional<PlinketDataManager::Reply> PlinketDataManager::parseReply(const QB
 
 PlinketDataManager *PlinketDataManager::of(HIDManager *hub)
 {
+    // The key view shown last hears the controller's key reports.
+    static const bool keySource = [] {
+        BaseKeyView::keyReportSources().append([](const BaseKeyView::KeyReceivers &receivers) {
+            if (HIDManager *h = HIDManager::shared())
+                if (auto *dm = h->findChild<PlinketDataManager *>(QString(), Qt::FindDirectChildrenOnly))
+                    dm->handlerPlinketKeyAndJoy = receivers.keyAndJoy;
+        });
+        return true;
+    }();
+    Q_UNUSED(keySource);
     if (!hub)
         hub = HIDManager::shared();
     if (!hub)

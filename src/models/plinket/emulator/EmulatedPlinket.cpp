@@ -82,7 +82,8 @@ void EmulatedPlinket::handleBootPacket(const QByteArray &report)
         break;
     }
     case 4:
-        for (quint32 i = 0; i < totalLen; ++i)
+        good = totalLen <= flashSize;
+        for (quint32 i = 0; good && i < totalLen; ++i)
             m_flash[offset + i] = 0xFF;
         break;
     case 3:

@@ -36,6 +36,8 @@ public:
     int restarts() const { return m_restarts; }
     // The product id the bootloader names.
     quint16 bootPid = 0x600B;
+    // Bytes an erase may cover; a larger erase is not answered.
+    quint32 flashSize = 256 * 1024;
     // The flash bytes at `address` (0xFF where erased but not written;
     // nothing where never erased).
     QByteArray flash(quint32 address, qsizetype length) const;

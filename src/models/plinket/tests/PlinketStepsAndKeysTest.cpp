@@ -1,4 +1,4 @@
-#include "models/plinket/PlinketXboxKeyType.h"
+#include "gamepad/PlinketXboxKeyType.h"
 
 #include "macro/PlinketMacroSteps.h"
 
