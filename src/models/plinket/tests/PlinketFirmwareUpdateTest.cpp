@@ -120,8 +120,9 @@ TEST_F(PlinketFirmwareUpdateTest, FaultsEndTheRunOnceAndAFreshRunSucceeds)
             EXPECT_FALSE(ends.first().first);
             EXPECT_FALSE(KSaveKeyData::shared().isUpdateStatus);
             EXPECT_EQ(plinket->restarts(), 0);
-            if (c.sendsNothing)
+            if (c.sendsNothing) {
                 EXPECT_TRUE(plinket->outputReports().isEmpty());
+            }
         }
         if (c.sendsNothing)
             continue;
