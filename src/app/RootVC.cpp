@@ -505,7 +505,6 @@ QString RootVC::configPageFor(DeviceType type)
 {
     using T = DeviceType;
     switch (type) {
-    case T::S_Plinket: return QStringLiteral("PlinketXboxConfigVC");
     case T::S_PlinketPro: return QStringLiteral("PlinketProFunctionVC");
     case T::S_QuessaMouse: return QStringLiteral("QuessaMouseMainVC");
     case T::S_TrevelKeyboard: return QStringLiteral("KeyBoardTrevelConfigVC");
@@ -526,7 +525,7 @@ void RootVC::configClicked()
     }
     using T = DeviceType;
     switch (e->device) {
-    case T::S_Plinket: case T::S_PlinketPro: case T::S_QuessaMouse:
+    case T::S_PlinketPro: case T::S_QuessaMouse:
     case T::S_TrevelKeyboard:
         openConfigPage();
         break;
@@ -555,21 +554,9 @@ void RootVC::openConfigPage()
         return;
     if (m_hub)
         m_hub->setControllerConnection(e->connectionType);
-    using T = DeviceType;
     const QString page = configPageFor(e->device);
-    switch (e->device) {
-    case T::S_Plinket:
-        if (!e->isUSB()) {
-            toast(QStringLiteral("请使用 USB 连接"));
-            return;
-        }
+    if (!page.isEmpty())
         presentDevicePage(page, Dismiss::Return);
-        break;
-    default:
-        if (!page.isEmpty())
-            presentDevicePage(page, Dismiss::Return);
-        break;
-    }
     isCurrentVC = false;
 }
 
@@ -660,8 +647,6 @@ QString RootVC::updatePageFor(DeviceType type)
 {
     using T = DeviceType;
     switch (type) {
-    case T::S_Plinket: case T::S_PlinketReceiver: case T::S_PlinketReceiverBoot: case T::S_PlinketBoot:
-        return QStringLiteral("PlinketUpdateVC");
     case T::S_Tobren2: case T::S_Tobren2Receiver:
         return QStringLiteral("Tobren2UpdateVC");
     case T::S_Sowden:
@@ -692,7 +677,6 @@ QString RootVC::updatePageFor(DeviceType type)
 bool RootVC::updateRefreshesHome(DeviceType type)
 {
     static const QStringList refreshing = {
-        QStringLiteral("PlinketUpdateVC"),
         QStringLiteral("QuessaProUpdateVC"), QStringLiteral("BrindleUpdateVC"), QStringLiteral("IlvanePlusUpdateVC"),
         QStringLiteral("PlinketProUpdateVC"), QStringLiteral("QuessaMouseUpdateVC"),
         QStringLiteral("KeyBoardTrevelUpdateVC"), QStringLiteral("FenlowUpdateVC"),
@@ -807,7 +791,6 @@ void RootVC::queryCurrentDevice()
     // Every other kind first shows its plain title and picture.
     showDeviceTitleAndImage(entry->device, 0);
     switch (entry->device) {
-    case T::S_Plinket:
     case T::S_PlinketPro:
         if (configView)
             configView->showConnection(isUSB);

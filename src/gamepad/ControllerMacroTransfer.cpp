@@ -35,7 +35,7 @@ quint32 bindTableOffset(DeviceType kind, int slot)
 
 quint32 bindTableTotal(DeviceType kind, qsizetype length)
 {
-    if (kind == DeviceType::Lunden)
+    if (kind == DeviceType::Lunden || kind == DeviceType::S_Plinket)
         return 2348;
     if (kind == DeviceType::S_Gassin)
         return 2768;

@@ -50,18 +50,21 @@ void GamepadTransferLink::watch(const std::shared_ptr<GamepadDevice> &device)
                                      if (!m_waiting)
                                          return;
                                      m_waiting = false;
-                                     switch (failure) {
-                                     case GamepadDevice::Failure::TimedOut:
-                                         emit failed(noAnswerText());
-                                         break;
-                                     case GamepadDevice::Failure::DeviceRemoved:
-                                         emit failed(deviceLostText());
-                                         break;
-                                     case GamepadDevice::Failure::WriteFailed:
-                                         emit failed(writeFailedText());
-                                         break;
-                                     }
+                                     emit failed(failureText(int(failure)));
                                  });
+}
+
+QString GamepadTransferLink::failureText(int deviceFailure)
+{
+    switch (GamepadDevice::Failure(deviceFailure)) {
+    case GamepadDevice::Failure::TimedOut:
+        return noAnswerText();
+    case GamepadDevice::Failure::DeviceRemoved:
+        return deviceLostText();
+    case GamepadDevice::Failure::WriteFailed:
+        break;
+    }
+    return writeFailedText();
 }
 
 bool GamepadTransferLink::send(Request kind, const QByteArray &packet)

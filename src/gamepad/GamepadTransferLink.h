@@ -37,6 +37,8 @@ public:
     static QString writeFailedText() { return QStringLiteral("发送数据失败"); }
     static QString corruptAnswerText() { return QStringLiteral("设备返回的数据校验失败"); }
     static constexpr int reaskLimit = 3;
+    // What a request the device object gave up on reports.
+    static QString failureText(int deviceFailure);
 
 private:
     struct Answer;

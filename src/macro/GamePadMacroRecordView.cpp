@@ -73,7 +73,7 @@ void GamePadMacroRecordView::buildUI()
 {
     recordStatus = false;
     setKeyReporting(false);
-    items = ControllerMacroSteps::macroItems(model.lundenDatas);
+    items = m_flavour.toItems ? m_flavour.toItems(model.lundenDatas) : ControllerMacroSteps::macroItems(model.lundenDatas);
     uniqueTimeBtn->setIsSelect(false);
     sameTimeView->setValueText(QStringLiteral("30"));
     sameTimeView->setFieldEnabled(false);
@@ -110,6 +110,11 @@ void GamePadMacroRecordView::setRecordMacro(bool on)
 
 void GamePadMacroRecordView::setKeyReporting(bool on)
 {
+    if (m_flavour.keyReporting) {
+        m_flavour.keyReporting(on);
+        emit keyReportingRequested(on);
+        return;
+    }
     // The Lunden and Corvat function pages poll keys while controlNeedStop
     // is false; every other controller switches its key reporting.
     const DeviceType kind = KDeviceManager::shared().connectedDevice;
@@ -129,6 +134,8 @@ void GamePadMacroRecordView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     installKeyHandlers();
+    if (m_flavour.shown)
+        m_flavour.shown();
 }
 
 void GamePadMacroRecordView::refreshState()
@@ -203,9 +210,9 @@ void GamePadMacroRecordView::setLoopMode(int mode)
         h.cyclesNum = 1;
     } else if (mode == 1) {
         h.cyclesNum = 0xFFFFFFFFu;
-        if (h.intervalMs == 0)
+        if (h.intervalMs == 0 && m_flavour.loopDefaults)
             h.intervalMs = 30;
-    } else {
+    } else if (m_flavour.loopDefaults) {
         if (h.cyclesNum == 0)
             h.cyclesNum = 1;
         if (h.intervalMs == 0)
@@ -219,7 +226,7 @@ void GamePadMacroRecordView::setLoopMode(int mode)
 LundenMacroDataModel GamePadMacroRecordView::editedMacro() const
 {
     LundenMacroDataModel m = model;
-    m.lundenDatas = ControllerMacroSteps::macroRecords(items);
+    m.lundenDatas = m_flavour.toSteps ? m_flavour.toSteps(items) : ControllerMacroSteps::macroRecords(items);
     return m;
 }
 
@@ -235,7 +242,7 @@ void GamePadMacroRecordView::saveMacro()
             handlerDiss(m);
         return;
     }
-    auto &cache = LundenMacroCacheManager::shared();
+    auto &cache = m_flavour.cache ? *m_flavour.cache : LundenMacroCacheManager::shared();
     if (cache.containsMacro(m, currentPlatform))
         cache.updateMacro(m, currentPlatform);
     else

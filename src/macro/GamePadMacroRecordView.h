@@ -9,6 +9,7 @@
 #include <optional>
 
 class KCustomAlertView;
+class LundenMacroCacheManager;
 class KTitleButton;
 
 // The controller macro recorder: records a macro from the connected
@@ -27,6 +28,24 @@ class GamePadMacroRecordView : public MacroEditorBase
     Q_OBJECT
 public:
     explicit GamePadMacroRecordView(QWidget *parent = nullptr);
+
+    // What differs between the controller families sharing this recorder.
+    // Unset members keep the Lunden and Corvat behaviour: their step
+    // conversion, their macro cache, key reporting switched by kind, nothing
+    // sent when shown, and repeat modes that fill in a 30 ms interval and
+    // one repetition where the macro has none.
+    struct Flavour {
+        std::function<QList<PavlinMacroKeyModel>(const QList<RecordContent> &)> toItems;
+        std::function<QList<RecordContent>(const QList<PavlinMacroKeyModel> &)> toSteps;
+        LundenMacroCacheManager *cache = nullptr;
+        // Called with true when recording starts and false when it stops.
+        std::function<void(bool recording)> keyReporting;
+        // Called every time the recorder is shown.
+        std::function<void()> shown;
+        bool loopDefaults = true;
+    };
+    void setFlavour(Flavour flavour) { m_flavour = std::move(flavour); }
+    const Flavour &flavour() const { return m_flavour; }
 
     LundenMacroDataModel model;
     LundenMacroDataModel oldmodel;
@@ -95,4 +114,5 @@ private:
 
     bool m_isRecordMacro = false;
     KCustomAlertView *m_alert = nullptr;
+    Flavour m_flavour;
 };

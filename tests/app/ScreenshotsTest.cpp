@@ -34,6 +34,8 @@
 #include "gamepad/views/TriggerTabPage.h"
 #include "gamepad/views/VibrationTabPage.h"
 #include "kit/AnimatedImageView.h"
+#include "macro/PlinketMacroRecorder.h"
+#include "macro/PlinketMacroSteps.h"
 
 #include <QApplication>
 #include <QDir>
@@ -509,4 +511,31 @@ TEST_F(Screenshots, CorvatLightingTab)
     tab->tabHidden();
     KSaveKeyData::shared().isNeedSync = true;
     gm.currentPlatform = GamepadMode::none;
+}
+
+// The arcade controllers' macro recorder laid over the shell with a Plinket
+// plugged, holding a recorded macro.
+TEST_F(Screenshots, PlinketMacroRecorder)
+{
+    plug("plinket");
+    auto *rec = PlinketMacroRecorder::make(LundenMacroCacheManager::plinket(), h->window());
+    LundenMacroDataModel m;
+    m.model.setNameText(QStringLiteral("Hadouken"));
+    m.model.cyclesNum = 1;
+    using S = PavlinKeyStatusEnum;
+    m.lundenDatas = PlinketMacroSteps::macroRecords(
+        {{S::KeyDown, 0, 0, QStringLiteral("Down")}, PavlinMacroKeyModel::delay(QStringLiteral("16")),
+         {S::KeyDown, 0, 0, QStringLiteral("RightDown")}, PavlinMacroKeyModel::delay(QStringLiteral("16")),
+         {S::KeyUp, 0, 0, QStringLiteral("RightDown")}, {S::KeyDown, 0, 0, QStringLiteral("X")},
+         PavlinMacroKeyModel::delay(QStringLiteral("30"))},
+        GamepadMode::switchMode);
+    rec->setGeometry(h->window()->rect());
+    rec->loadMacro(m);
+    rec->show();
+    h->settle(200);
+    EXPECT_FALSE(rec->items.isEmpty());
+    save(h->window(), QStringLiteral("plinket-macro-recorder"));
+    rec->close();
+    GamepadManager::shared().isRecordMacro = false;
+    delete rec;
 }

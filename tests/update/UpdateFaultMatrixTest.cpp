@@ -32,6 +32,8 @@
 #include "models/lunden/LundenFirmwareUpdate.h"
 #include "models/lunden/emulator/EmulatedLunden.h"
 #include "models/lunden/emulator/EmulatedLundenBootloader.h"
+#include "models/plinket/PlinketFirmwareUpdate.h"
+#include "models/plinket/emulator/EmulatedPlinket.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -532,6 +534,53 @@ std::function<std::unique_ptr<FlowRun>(VirtualScheduler &)> corvatRun(CorvatUpda
     return [flow](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new CorvatUpdateRun(s, flow)); };
 }
 
+// --- Plinket controller or receiver through its bootloader --------------------------------
+
+class PlinketRun : public HubRun
+{
+public:
+    PlinketRun(VirtualScheduler &scheduler, bool receiver) : HubRun(scheduler), m_receiver(receiver)
+    {
+        m_device.reset(qobject_cast<EmulatedPlinket *>(DeviceEmulators::make(QStringLiteral("plinket")).release()));
+        replug();
+    }
+    EmulatedDevice *device() override { return m_device.get(); }
+    void start() override { startFile(segmentBytes(m_image, 0x0203, 0x600B)); }
+    void startFile(const QByteArray &file) override
+    {
+        const auto segments = parseFirmwareSegments(file);
+        m_update = std::make_unique<PlinketFirmwareUpdate>(&m_hub);
+        m_update->fwArrs = segments ? *segments : QList<FirmwareModel>{};
+        const auto done = [this](bool ok, const QString &m) { ends.append({ok, m}); };
+        if (m_receiver)
+            m_update->startReceiverFirmwareUpdate(done);
+        else
+            m_update->startFirmwareUpdate(done);
+    }
+    bool deviceHoldsImage() const override
+    {
+        const bool info = !m_receiver || m_device->flash(PlinketFirmwareUpdate::bootInfoAddress, 12).size() == 12;
+        return m_device->flash(0x08004000, m_image.size()) == m_image
+               && m_device->flash(PlinketFirmwareUpdate::versionAddress, 4) == QByteArray::fromHex("03020000") && info;
+    }
+    void replug() override
+    {
+        plug(m_device.get());
+        KDeviceManager::shared().setConnectedDevice(DeviceType::S_Plinket);
+        m_hub.connectedGamepadDevice = m_hub.makeGamepadDevice(m_device->info());
+    }
+    bool flashTouched() const override
+    {
+        return m_device->bootCommands().contains(3) || m_device->bootCommands().contains(4);
+    }
+
+private:
+    bool m_receiver;
+    const QByteArray m_image = patternBytes(300, 31);
+    std::unique_ptr<EmulatedPlinket> m_device;
+    std::unique_ptr<PlinketFirmwareUpdate> m_update;
+};
+
 // --- The matrix ----------------------------------------------------------------------------
 
 QList<Flow> flows()
@@ -581,6 +630,12 @@ QList<Flow> flows()
         {"CorvatReceiverImage", corvatRun(CorvatUpdateRun::Flow::Receiver), lunden, false, false},
         {"CorvatBoot", corvatRun(CorvatUpdateRun::Flow::Boot), lunden, false, false},
         {"CorvatReceiverWriter", corvatRun(CorvatUpdateRun::Flow::ReceiverWriter), lunden, false, false},
+        // The bootloader's replies carry no status: an error reply reads
+        // as a command answer (cmd word not 0), which it ignores.
+        {"PlinketController", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new PlinketRun(s, false)); },
+         lunden, false},
+        {"PlinketReceiver", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new PlinketRun(s, true)); },
+         lunden, false, false},
     };
 }
 

@@ -1,0 +1,36 @@
+#include "macro/PlinketMacroRecorder.h"
+
+#include "macro/LundenMacroCacheManager.h"
+#include "macro/PlinketMacroSteps.h"
+
+#include "device/GamepadDevice.h"
+#include "device/GamepadManager.h"
+#include "device/HIDManager.h"
+
+namespace PlinketMacroRecorder {
+
+GamePadMacroRecordView::Flavour flavour(LundenMacroCacheManager &cache)
+{
+    GamePadMacroRecordView::Flavour f;
+    f.toItems = [](const QList<RecordContent> &steps) { return PlinketMacroSteps::macroItems(steps); };
+    f.toSteps = [](const QList<PavlinMacroKeyModel> &items) { return PlinketMacroSteps::macroRecords(items); };
+    f.cache = &cache;
+    f.keyReporting = [](bool recording) { GamepadManager::shared().controlNeedStop = !recording; };
+    f.shown = [] {
+        HIDManager *hub = HIDManager::shared();
+        if (hub && hub->connectedGamepadDevice)
+            hub->connectedGamepadDevice->armAndWriteCommand(GamepadCustomCommand::customHidReportDataSwitchCmd,
+                                                            QByteArray(1, '\x01'));
+    };
+    f.loopDefaults = false;
+    return f;
+}
+
+GamePadMacroRecordView *make(LundenMacroCacheManager &cache, QWidget *parent)
+{
+    auto *view = new GamePadMacroRecordView(parent);
+    view->setFlavour(flavour(cache));
+    return view;
+}
+
+} // namespace PlinketMacroRecorder

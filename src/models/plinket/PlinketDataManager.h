@@ -1,0 +1,100 @@
+#pragma once
+
+#include "device/GamepadCustomCommand.h"
+#include "device/GamepadEnums.h"
+#include "device/GamepadHeader.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+#include "device/HIDManager.h"
+
+// The request-and-reply hub of the Plinket and PlinketXbox controllers and
+// their receiver, one per device hub.
+//
+// Commands leave as the connected controller's one pending request (64-byte
+// report 81 04, header, payload; the device object resends it and reports
+// when it gives up). Every input report of the family reaches
+// handleInputReport(); a reply is read as:
+// - fewer than 16 bytes: dropped;
+// - 02 22 ...: the version report, bytes 2-9;
+// - cmd word (bytes 2-3) not 0: the answer to the command named by the
+//   parameters word (bytes 4-5), with the payload of `len` (bytes 6-7)
+//   bytes from byte 18; a length reaching past the report is refused;
+// - cmd word 0: a bootloader reply whose code is the parameters word.
+// Each answer goes to the single handler slot of its command; an answer
+// with no handler installed changes nothing. The operation that waits
+// installs its handler before it sends and removes it when it ends, so
+// one operation runs at a time. GUI thread only.
+class PlinketDataManager : public QObject
+{
+    Q_OBJECT
+public:
+    // The answer words the device uses in the cmd field.
+    static constexpr quint16 okStatus = 0x0004;
+    static constexpr quint16 errorStatus = 0x0005;
+
+    struct Reply {
+        enum class Kind { Version, Command, Boot };
+        Kind kind = Kind::Command;
+        quint16 status = 0; // the cmd word
+        quint16 code = 0;   // the answered command or the bootloader code
+        GamepadHeader header{};
+        QByteArray payload;
+    };
+    // How a report reads; nothing for a report that is dropped (too short,
+    // a length past its end).
+    static std::optional<Reply> parseReply(const QByteArray &report);
+
+    // The manager of `hub` (made on first use, registered for the family's
+    // reports and owned by the hub); nullptr without a hub. `hub` nullptr:
+    // the program's hub.
+    static PlinketDataManager *of(HIDManager *hub = nullptr);
+    ~PlinketDataManager() override;
+
+    HIDManager *hub() const { return m_hub; }
+
+    void handleInputReport(const QByteArray &report);
+
+    // Arms and writes `data` (a header and its payload) as the connected
+    // controller's pending request; false without a controller.
+    bool sendCommand(const QByteArray &data, GamepadCustomCommand command, HIDGamepadWriteControlType writeType,
+                     quint32 offset = 0);
+    bool readConfigData(const QByteArray &request);
+    bool writeConfigData(const QByteArray &packet);
+    bool readMacroData(const QByteArray &request);
+    bool writeMacroData(const QByteArray &packet);
+    bool eraseMacroRegion(quint32 offset);
+    bool saveData();
+
+    // Replies are taken only while this is set.
+    bool canRequest = true;
+
+    // The answer slots. A handler that takes a payload gets the reply's
+    // payload; every one may read lastReply() for its header.
+    std::function<void(const QByteArray &)> handlerGetVersion;
+    std::function<void(const QByteArray &)> handlerReadData;
+    std::function<void()> handlerWriteData;
+    std::function<void(const QByteArray &)> handlerPlinketKeyAndJoy;
+    std::function<void()> handlerGamepadERASEComplete;
+    std::function<void()> handlerGamepadPlinketWriteMacroComplete;
+    std::function<void(const QByteArray &)> handlerGamepadPlinketReadMacroComplete;
+    std::function<void()> handlerCustomSaveDataCmd;
+    // An answer whose status word is the error status, for any command.
+    std::function<void(quint16 command)> handlerErrorAnswer;
+    // A bootloader reply: its code and the whole reply.
+    std::function<void(quint16 code, const Reply &reply)> handlerBootReply;
+
+    // The reply being handed to a handler.
+    const Reply &lastReply() const { return m_last; }
+
+private:
+    explicit PlinketDataManager(HIDManager *hub);
+
+    QPointer<HIDManager> m_hub;
+    Reply m_last;
+};

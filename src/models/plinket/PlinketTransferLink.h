@@ -1,0 +1,52 @@
+#pragma once
+
+#include "gamepad/ConfigTransferLink.h"
+
+#include "device/GamepadHeader.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <memory>
+
+class GamepadDevice;
+class HIDManager;
+class PlinketDataManager;
+
+// The chunked transfer over a Plinket controller: each request goes out
+// through the hub's PlinketDataManager as the controller's pending request,
+// with that manager's answer slot of the request installed for it (and its
+// error-answer slot). An answer counts only when it answers what was asked:
+// the command (the manager routes by it) and, for reads, the offset asked
+// for and the payload's CRC-16 when the header carries one; any other
+// report leaves the request waiting. When the device object gives up, the
+// controller goes away or answers with the error status, the request fails.
+// The slots this link installed are emptied again when the transfer ends.
+class PlinketTransferLink : public ConfigTransferLink
+{
+    Q_OBJECT
+public:
+    // `hub` nullptr: the program's hub at the time of each request.
+    explicit PlinketTransferLink(HIDManager *hub = nullptr, QObject *parent = nullptr);
+    ~PlinketTransferLink() override;
+
+    bool send(Request kind, const QByteArray &packet) override;
+    void release() override;
+
+private:
+    struct Answer;
+    HIDManager *hub() const;
+    void watch(const std::shared_ptr<GamepadDevice> &device);
+    void onAnswer(quint64 generation, const QByteArray &payload);
+    void onError(quint64 generation);
+    void removeHandlers();
+
+    QPointer<HIDManager> m_hub;
+    QPointer<PlinketDataManager> m_manager;
+    std::weak_ptr<GamepadDevice> m_device;
+    QMetaObject::Connection m_failedConnection;
+    quint64 m_generation = 0;
+    bool m_waiting = false;
+    Request m_kind = Request::Read;
+    GamepadHeader m_asked{};
+    qint64 m_cycle = -1;
+};

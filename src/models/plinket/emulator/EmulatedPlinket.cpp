@@ -1,0 +1,126 @@
+#include "models/plinket/emulator/EmulatedPlinket.h"
+
+#include "device/CustomConfigRecord.h"
+#include "device/ByteReader.h"
+#include "device/ByteWriter.h"
+#include "device/GlobalTool.h"
+#include "device/RecordMacroFunRecord.h"
+
+EmulatedPlinket::EmulatedPlinket(const HidDeviceInfo &info, Kind kind, QObject *parent)
+    : EmulatedConfigController(info, parent), m_kind(kind)
+{
+    answersHomeQueries = true;
+    answerPid = kind == Kind::Controller ? 0x600B : 0x600C;
+    setBlock(defaultBlock());
+}
+
+QByteArray EmulatedPlinket::defaultBlock()
+{
+    CustomConfigRecord c = CustomConfigRecord::defaultRecord(GamepadMode::xinputMode);
+    const char *names[] = {"Arcade", "Fight", "Retro"};
+    for (int s = 0; s < CustomConfigRecord::slotCount; ++s) {
+        c.flag[s] = recordTag;
+        c.fileName[s] = ConfigFileName::fromText(QString::fromLatin1(names[s]));
+    }
+    c.gamepadMode = quint16(GamepadMode::xinputMode);
+    QByteArray block = c.toBytes();
+    block.resize(blockSize, '\0');
+    return block;
+}
+
+QByteArray EmulatedPlinket::flash(quint32 address, qsizetype length) const
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < length; ++i) {
+        const auto it = m_flash.constFind(address + quint32(i));
+        if (it == m_flash.cend())
+            return {};
+        out.append(char(*it));
+    }
+    return out;
+}
+
+void EmulatedPlinket::handleOutputReport(const QByteArray &report)
+{
+    if (report.size() >= 3 && quint8(report.at(0)) == 0x81 && quint8(report.at(1)) == 0x00
+        && quint8(report.at(2)) == 0x50) {
+        m_boot = true;
+        return;
+    }
+    if (m_boot) {
+        if (!report.isEmpty() && quint8(report.at(0)) == 0x05)
+            handleBootPacket(report);
+        return;
+    }
+    EmulatedConfigController::handleOutputReport(report);
+}
+
+void EmulatedPlinket::handleBootPacket(const QByteArray &report)
+{
+    ByteReader r(report);
+    r.u8();
+    const quint16 cmd = r.u16();
+    r.u16();
+    const quint16 len = r.u16();
+    const quint16 crc = r.u16();
+    const quint32 totalLen = r.u32();
+    const quint32 offset = r.u32();
+    const QByteArray payload = report.mid(17, len);
+    m_bootCommands.append(cmd);
+    const int number = ++m_bootPackets;
+    if (bootAnswerLimit >= 0 && number > bootAnswerLimit)
+        return;
+
+    QByteArray answer;
+    bool good = true;
+    switch (cmd) {
+    case 8: {
+        ByteWriter w(4);
+        w.u16(bootPid);
+        w.u16(0);
+        answer = w.result();
+        break;
+    }
+    case 4:
+        good = totalLen <= flashSize;
+        for (quint32 i = 0; good && i < totalLen; ++i)
+            m_flash[offset + i] = 0xFF;
+        break;
+    case 3:
+    case 2:
+        good = payload.size() == len && GlobalTool::crc16Modbus(payload) == crc;
+        for (qsizetype i = 0; good && i < payload.size(); ++i) {
+            const auto it = m_flash.constFind(offset + quint32(i));
+            good = it != m_flash.cend() && *it == 0xFF;
+        }
+        if (good)
+            for (qsizetype i = 0; i < payload.size(); ++i)
+                m_flash[offset + quint32(i)] = quint8(payload.at(i));
+        break;
+    case 7:
+        m_boot = false;
+        ++m_restarts;
+        return;
+    default:
+        good = false;
+        break;
+    }
+    if (!good)
+        return; // a bootloader that cannot carry a command out stays silent
+    const quint16 named = number == bootOtherCommandAt ? quint16(cmd == 3 ? 4 : 3) : cmd;
+    ByteWriter w(64);
+    w.u8(0x02);
+    w.u8(0x00);
+    w.u16(0);
+    w.u16(named);
+    w.u16(quint16(answer.size()));
+    w.u16(answer.isEmpty() ? 0 : GlobalTool::crc16Modbus(answer));
+    w.u32(totalLen);
+    w.u32(offset);
+    w.bytes(answer);
+    QByteArray out = w.result();
+    out.resize(64, '\0');
+    if (number == bootShortAt)
+        out.truncate(12);
+    reply(out);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "emulator/EmulatedConfigController.h"
+
+#include <QMap>
+
+// A Plinket arcade controller (product id 0x600B) or its receiver (0x600C)
+// on USB: the home card's queries, its 2348-byte configuration block with
+// three named slots, four macro regions per slot, the key poll and both
+// version forms (the 02 22 edition report and the 0x100 answer), with the
+// configuration controller's fault injection (silence, short or error
+// answers). Its replies carry the response status 4 in the cmd word and
+// the answered command in the parameters word, as the data manager reads
+// them.
+//
+// After the raw report 81 00 50 it is in its bootloader: packets 05
+// <header> <payload> are answered with 02 00 <header with cmd 0, the
+// command in the parameters word, the request's offset> <payload>:
+// product id (8), erase (4: totalLen bytes from the offset), write (3:
+// only onto erased bytes, its CRC checked), record write (2), restart (7,
+// not answered; the controller leaves its bootloader).
+class EmulatedPlinket : public EmulatedConfigController
+{
+    Q_OBJECT
+public:
+    enum class Kind { Controller, Receiver };
+    EmulatedPlinket(const HidDeviceInfo &info, Kind kind, QObject *parent = nullptr);
+
+    static constexpr int blockSize = 2348;
+    // Three configured slots named "Arcade", "Fight" and "Retro".
+    static QByteArray defaultBlock();
+    Kind kind() const { return m_kind; }
+
+    // --- Bootloader --------------------------------------------------------
+    bool inBootloader() const { return m_boot; }
+    int restarts() const { return m_restarts; }
+    // The product id the bootloader names.
+    quint16 bootPid = 0x600B;
+    // Bytes an erase may cover; a larger erase is not answered.
+    quint32 flashSize = 256 * 1024;
+    // The flash bytes at `address` (0xFF where erased but not written;
+    // nothing where never erased).
+    QByteArray flash(quint32 address, qsizetype length) const;
+    // Every bootloader packet's command in order.
+    QList<quint16> bootCommands() const { return m_bootCommands; }
+    // Faults: answers the first `n` bootloader packets, then stays silent;
+    // answers packet number `k` with a reply cut to 12 bytes; answers
+    // packet `k` as if another command had been sent.
+    int bootAnswerLimit = -1;
+    int bootShortAt = -1;
+    int bootOtherCommandAt = -1;
+
+protected:
+    void handleOutputReport(const QByteArray &report) override;
+
+private:
+    void handleBootPacket(const QByteArray &report);
+
+    Kind m_kind;
+    bool m_boot = false;
+    int m_restarts = 0;
+    int m_bootPackets = 0;
+    QList<quint16> m_bootCommands;
+    QMap<quint32, quint8> m_flash;
+};

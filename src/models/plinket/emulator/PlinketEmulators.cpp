@@ -1,0 +1,22 @@
+// The Plinket family's emulators for the developer launcher and the tests.
+
+#include "models/plinket/emulator/EmulatedPlinket.h"
+
+#include "emulator/DeviceEmulators.h"
+
+namespace {
+
+const bool registered = [] {
+    using Kind = EmulatedPlinket::Kind;
+    DeviceEmulators::add(QStringLiteral("plinket"), QStringLiteral("Plinket arcade controller"), [] {
+        return std::make_unique<EmulatedPlinket>(
+            DeviceEmulators::makerDevice(0x600B, QStringLiteral("Kestrune Plinket Controller")), Kind::Controller);
+    });
+    DeviceEmulators::add(QStringLiteral("plinket-receiver"), QStringLiteral("Plinket receiver"), [] {
+        return std::make_unique<EmulatedPlinket>(
+            DeviceEmulators::makerDevice(0x600C, QStringLiteral("Kestrune Plinket Receiver")), Kind::Receiver);
+    });
+    return true;
+}();
+
+} // namespace

@@ -1,0 +1,188 @@
+#include "PlinketHubFixture.h"
+
+#include "models/plinket/PlinketConfigManager.h"
+#include "models/plinket/PlinketDataManager.h"
+
+#include "device/ByteWriter.h"
+#include "device/GlobalTool.h"
+#include "gamepad/GamepadTransferLink.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A reply: the two leading bytes, the header words and the payload.
+QByteArray reply(quint16 w1, quint16 w2, quint16 len, const QByteArray &payload, qsizetype size = 64)
+{
+    ByteWriter w(18);
+    w.u8(0x02);
+    w.u8(0x00);
+    w.u16(w1);
+    w.u16(w2);
+    w.u16(len);
+    w.u16(0);
+    w.u32(0);
+    w.u32(0);
+    QByteArray r = w.result() + payload;
+    r.resize(size, '\0');
+    return r;
+}
+
+// Which slot heard a report, and with what.
+struct Heard {
+    QString slot;
+    QByteArray payload;
+};
+
+TEST(PlinketReplyParser, EachReportReachesTheSlotOfWhatItAnswers)
+{
+    const QByteArray five = QByteArray::fromHex("0102030405");
+    struct Case {
+        const char *what;
+        QByteArray report;
+        QString slot; // empty: no slot hears it
+        QByteArray payload;
+    };
+    QByteArray version = reply(4, 2, 5, five);
+    version[0] = 0x02;
+    version[1] = 0x22;
+    const Case cases[] = {
+        {"read answer hands exactly L bytes", reply(4, 2, 5, five), "read", five},
+        {"read answer of 17 bytes calls nothing", reply(4, 2, 0, {}, 17), "", {}},
+        {"under 16 bytes is dropped", reply(4, 1, 0, {}, 15), "", {}},
+        {"length past the report is refused", reply(4, 2, 60, five), "", {}},
+        {"02 22 is the version report, bytes 2-9", version, "version", version.mid(2, 8)},
+        {"write acknowledgement", reply(4, 1, 0, {}), "write", {}},
+        {"key state", reply(4, 3, 5, five), "keys", five},
+        {"save acknowledgement", reply(4, 6, 0, {}), "save", {}},
+        {"version answer", reply(4, 0x100, 5, five), "version", five},
+        {"macro read", reply(4, 0x102, 5, five), "macroRead", five},
+        {"macro write", reply(4, 0x103, 0, {}), "macroWrite", {}},
+        {"macro erase", reply(4, 0x104, 0, {}), "erase", {}},
+        {"unknown command", reply(4, 0x77, 0, {}), "", {}},
+        {"error status", reply(5, 2, 0, {}), "error", {}},
+        {"cmd word 0 is a bootloader reply", reply(0, 4, 0, {}), "boot", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        VirtualScheduler scheduler;
+        EmulatedHidBackend backend(&scheduler);
+        HIDManager hub(&backend, &scheduler);
+        PlinketDataManager *dm = PlinketDataManager::of(&hub);
+        ASSERT_EQ(dm, PlinketDataManager::of(&hub));
+        QList<Heard> heard;
+        const auto with = [&heard](QString s) { return [&heard, s](const QByteArray &p) { heard.append({s, p}); }; };
+        const auto bare = [&heard](QString s) { return [&heard, s] { heard.append({s, {}}); }; };
+        dm->handlerReadData = with("read");
+        dm->handlerGetVersion = with("version");
+        dm->handlerWriteData = bare("write");
+        dm->handlerPlinketKeyAndJoy = with("keys");
+        dm->handlerCustomSaveDataCmd = bare("save");
+        dm->handlerGamepadPlinketReadMacroComplete = with("macroRead");
+        dm->handlerGamepadPlinketWriteMacroComplete = bare("macroWrite");
+        dm->handlerGamepadERASEComplete = bare("erase");
+        dm->handlerErrorAnswer = [&heard](quint16) { heard.append(Heard{"error", {}}); };
+        dm->handlerBootReply = [&heard](quint16, const PlinketDataManager::Reply &) { heard.append(Heard{"boot", {}}); };
+        // The hub hands the family's reports to its manager.
+        ASSERT_TRUE(hub.deliverToDataManager(DataManagerFamily::Plinket, c.report));
+        if (c.slot.isEmpty()) {
+            EXPECT_TRUE(heard.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(heard.size(), 1);
+        EXPECT_EQ(heard.first().slot, c.slot);
+        EXPECT_EQ(heard.first().payload, c.payload);
+        // While replies are not taken, nothing is heard.
+        heard.clear();
+        dm->canRequest = false;
+        dm->handleInputReport(c.report);
+        EXPECT_TRUE(heard.isEmpty());
+    }
+}
+
+using PlinketConfigReadTest = PlinketHubTest;
+
+TEST_F(PlinketConfigReadTest, ReadsTheBlockIn53RequestsAndParsesItsSlots)
+{
+    PlinketConfigManager reader(hub);
+    QList<std::pair<QByteArray, int>> heard;
+    reader.readConfig([&heard](const QByteArray &block, int status) { heard.append({block, status}); });
+    settle();
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_EQ(heard.first().second, PlinketConfigManager::Read);
+    EXPECT_EQ(heard.first().first, plinket->block());
+
+    const auto requests = plinket->requests();
+    ASSERT_EQ(requests.size(), 53);
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        const auto &r = requests.at(i);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r.cmd, 2);
+        EXPECT_EQ(r.cmdParams, quint16(GamepadMode::xinputMode));
+        EXPECT_EQ(r.len, i < 52 ? 45 : 8);
+        EXPECT_EQ(r.offset, quint32(i * 45));
+        EXPECT_EQ(r.totalLen, 2348u);
+        EXPECT_TRUE(r.crcOk); // the CRC covers the 16 header bytes
+    }
+    const auto parsed = PlinketConfigManager::parseConfig(heard.first().first);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->fileName[1].text(), "Fight");
+    EXPECT_FALSE(PlinketConfigManager::parseConfig(heard.first().first.left(2300)));
+
+    // The next read starts at offset 0 again.
+    plinket->clearRequests();
+    reader.readConfig([&heard](const QByteArray &block, int status) { heard.append({block, status}); });
+    settle();
+    ASSERT_EQ(heard.size(), 2);
+    EXPECT_EQ(plinket->requests().first().offset, 0u);
+}
+
+// Every way a read can go wrong ends it once, with status 1, and leaves no
+// handler behind: a later reply reaches nobody.
+TEST_F(PlinketConfigReadTest, AFailedReadEndsOnceWithStatusOne)
+{
+    struct Case {
+        const char *what;
+        std::function<void(EmulatedPlinket &, EmulatedHidBackend &)> fault;
+    };
+    const Case cases[] = {
+        {"silent", [](EmulatedPlinket &p, EmulatedHidBackend &) { p.setAnswerLimit(3); }},
+        {"short answer", [](EmulatedPlinket &p, EmulatedHidBackend &) { p.setShortAnswer(4, 10); }},
+        {"long answer", [](EmulatedPlinket &p, EmulatedHidBackend &) { p.setAnswerLength(4, 46); }},
+        {"error answer", [](EmulatedPlinket &p, EmulatedHidBackend &) { p.setErrorAnswer(2); }},
+        {"removed mid-read", [](EmulatedPlinket &p, EmulatedHidBackend &) { p.unplugAfterWrites(5); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        c.fault(*plinket, *backend);
+        PlinketConfigManager reader(hub);
+        QList<int> statuses;
+        reader.readConfig([&statuses](const QByteArray &block, int status) {
+            EXPECT_TRUE(block.isEmpty());
+            statuses.append(status);
+        });
+        settle();
+        ASSERT_EQ(statuses, QList<int>{PlinketConfigManager::Failed});
+        EXPECT_FALSE(reader.isReading());
+        EXPECT_FALSE(manager->handlerReadData);
+        EXPECT_FALSE(manager->handlerErrorAnswer);
+    }
+}
+
+TEST_F(PlinketConfigReadTest, AnAnswerAtAnotherOffsetIsNotTakenForTheOneAskedFor)
+{
+    PlinketConfigManager reader(hub);
+    std::optional<ChunkedTransfer::ReadResult> result;
+    reader.readConfig([&result](const ChunkedTransfer::ReadResult &r) { result = r; });
+    // Before the device answers, a stray read answer for offset 90 arrives.
+    const QByteArray stray = EmulatedConfigController::answerReport(4, 2, 2348, 90, QByteArray(45, '\x5A'));
+    hub->deliverToDataManager(DataManagerFamily::Plinket, stray);
+    settle();
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(*result);
+    EXPECT_EQ(**result, plinket->block());
+}
+
+} // namespace

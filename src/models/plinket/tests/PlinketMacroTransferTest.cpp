@@ -1,0 +1,169 @@
+#include "PlinketHubFixture.h"
+
+#include "models/plinket/PlinketConfigManager.h"
+
+#include "device/RecordMacroFunRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QList<RecordContent> steps(int n)
+{
+    QList<RecordContent> out;
+    for (int i = 0; i < n; ++i)
+        out.append(RecordContent{quint16(10 + i), quint16(1 << (i % 16)), 0, 0x7F7F, 0x7F7F});
+    return out;
+}
+
+RecordMacroContent record(const char *name, quint16 offset, quint16 maxSteps, quint32 keyMap = 0x2000)
+{
+    RecordMacroContent r;
+    r.name = QByteArray(name).leftJustified(32, '\0');
+    r.offset = offset;
+    r.maxSteps = maxSteps;
+    r.keyMap = keyMap;
+    return r;
+}
+
+class PlinketMacroTransferTest : public PlinketHubTest
+{
+protected:
+    void SetUp() override
+    {
+        PlinketHubTest::SetUp();
+        transfer.reset(makePlinketMacroTransfer(hub));
+    }
+    void TearDown() override
+    {
+        transfer.reset();
+        PlinketHubTest::TearDown();
+    }
+    QList<EmulatedConfigController::Request> ofCommand(quint16 cmd) const
+    {
+        QList<EmulatedConfigController::Request> out;
+        for (const auto &r : plinket->requests())
+            if (r.cmd == cmd)
+                out.append(r);
+        return out;
+    }
+    std::unique_ptr<ControllerMacroTransfer> transfer;
+};
+
+TEST_F(PlinketMacroTransferTest, SevenStepsAreReadAs32_32_6WithTheirTotal)
+{
+    QByteArray stored;
+    for (const RecordContent &s : steps(7))
+        stored.append(s.toBytes());
+    QByteArray region = stored;
+    region.resize(0x1000, '\xFF');
+    plinket->setMacroRegion(0, 1, region);
+
+    std::optional<ControllerMacroTransfer::StepsResult> result;
+    transfer->readSteps(record("M", 0x1000, 7), [&result](const auto &r) { result = r; });
+    settle();
+    ASSERT_TRUE(result && *result);
+    EXPECT_EQ(**result, steps(7));
+    const auto reads = ofCommand(0x102);
+    ASSERT_EQ(reads.size(), 3);
+    const quint16 lens[] = {32, 32, 6};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(reads.at(i).len, lens[i]);
+        EXPECT_EQ(reads.at(i).offset, 0x1000u + 32 * i);
+        EXPECT_EQ(reads.at(i).totalLen, 70u);
+        EXPECT_TRUE(reads.at(i).crcOk);
+    }
+}
+
+TEST_F(PlinketMacroTransferTest, AWriteRunsTableEraseStepsAndLandsOnTheDevice)
+{
+    GamepadManager::shared().currentSlot = ConfigSlotState(2);
+    // Regions 0 and 2 are bound: the new macro gets region 1.
+    const QList<RecordMacroContent> table{record("One", 0x0000, 3), record("Two", 0x2000, 4)};
+    std::optional<ControllerMacroTransfer::WriteOutcome> outcome;
+    transfer->writeMacro(record("New", 0, 0, 0), steps(7), true, table, 0x1000, false, false,
+                         [&outcome](const auto &r) { outcome = r; });
+    settle();
+    ASSERT_TRUE(outcome && *outcome);
+    EXPECT_EQ(**outcome, 0x1000);
+
+    // Order on the wire: table chunks, the erase, the steps.
+    QList<quint16> order;
+    for (const auto &r : plinket->requests())
+        if (order.isEmpty() || order.last() != r.cmd)
+            order.append(r.cmd);
+    EXPECT_EQ(order, (QList<quint16>{1, 0x104, 0x103}));
+
+    const auto table3 = ofCommand(1);
+    const quint32 offsets[] = {2108, 2154, 2200, 2246};
+    ASSERT_EQ(table3.size(), 4); // 8 + 3 x 52 = 164 bytes: 46, 46, 46, 26
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(table3.at(i).offset, offsets[i]);
+        EXPECT_EQ(table3.at(i).totalLen, 2348u);
+        EXPECT_EQ(table3.at(i).cmdParams, quint16(quint16(GamepadMode::xinputMode) << 8 | 2));
+    }
+    const auto erase = ofCommand(0x104);
+    ASSERT_EQ(erase.size(), 1);
+    EXPECT_EQ(erase.first().offset, 0x1000u);
+    EXPECT_EQ(erase.first().len, 0x1000);
+
+    const auto writes = ofCommand(0x103);
+    ASSERT_EQ(writes.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(writes.at(i).offset, 0x1000u + 0x20 * i);
+        EXPECT_EQ(writes.at(i).totalLen, 0x1060u);
+        EXPECT_EQ(writes.at(i).len, 32);
+    }
+    QByteArray expected;
+    for (const RecordContent &s : steps(7))
+        expected.append(s.toBytes());
+    EXPECT_EQ(plinket->macroRegion(2, 1).left(70), expected);
+    // The device now holds the three-entry table of slot 2.
+    const QByteArray staged = plinket->staged().mid(1676 + 2 * 216, 8 + 3 * 52);
+    EXPECT_EQ(quint8(staged.at(4)), 3);
+}
+
+TEST_F(PlinketMacroTransferTest, AFullTableOrBadSlotIsRefusedBeforeAnythingIsSent)
+{
+    const QList<RecordMacroContent> full{record("A", 0, 1), record("B", 0x1000, 1), record("C", 0x2000, 1),
+                                         record("D", 0x3000, 1)};
+    struct Case {
+        const char *what;
+        int slot;
+        QList<RecordMacroContent> table;
+        int stepCount;
+    };
+    const Case cases[] = {
+        {"four macros bound", 0, full, 3},
+        {"slot outside 0-2", 3, {}, 3},
+        {"more than 409 steps", 0, {}, 410},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        GamepadManager::shared().currentSlot = ConfigSlotState(c.slot);
+        std::optional<ControllerMacroTransfer::WriteOutcome> outcome;
+        transfer->writeMacro(record("E", 0, 0, 0), steps(c.stepCount), true, c.table, 0x2000, false, false,
+                             [&outcome](const auto &r) { outcome = r; });
+        settle();
+        ASSERT_TRUE(outcome);
+        EXPECT_FALSE(*outcome);
+        EXPECT_TRUE(plinket->requests().isEmpty());
+    }
+}
+
+TEST_F(PlinketMacroTransferTest, AStepWriteThatIsNeverAnsweredFailsTheMacro)
+{
+    // Table (4 chunks) and erase are answered, then the device falls silent.
+    plinket->setAnswerLimit(5);
+    std::optional<ControllerMacroTransfer::WriteOutcome> outcome;
+    transfer->writeMacro(record("New", 0, 0, 0), steps(7), true, {}, 0x1000, false, false,
+                         [&outcome](const auto &r) { outcome = r; });
+    settle();
+    ASSERT_TRUE(outcome);
+    ASSERT_FALSE(*outcome);
+    EXPECT_FALSE(manager->handlerGamepadPlinketWriteMacroComplete);
+}
+
+} // namespace
