@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/corvat/CorvatChooseKeyView.h"
 #include "models/corvat/CorvatKeyCatalogue.h"
 
 #include "gamepad/LightThemes.h"
@@ -11,7 +12,6 @@
 #include <QStringList>
 
 class ControllerFieldWriter;
-class CorvatChooseKeyView;
 class KSelectButton;
 class KeyImageView;
 class LightTextAndSelectView;
