@@ -376,6 +376,12 @@ void CorvatGyroscopeTab::scheduleWrite()
 {
     if (m_writing || m_pendingTask || !m_dirty)
         return; // the running write, or the timer, picks the change up
+    if (!syncing()) {
+        // The page stopped editing the live slot meanwhile: memory only.
+        m_dirty = false;
+        KSaveGamepadData::shared().currentCorvatConfig.sixaxis = m_sixAxis;
+        return;
+    }
     Scheduler *s = Scheduler::instance();
     const qint64 now = s->now();
     const qint64 wait = m_lastWrite ? *m_lastWrite + throttleMs - now : 0;
