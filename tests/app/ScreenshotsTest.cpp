@@ -21,6 +21,7 @@
 #include "models/corvat/CorvatLightDownView.h"
 #include "models/corvat/CorvatLightView.h"
 #include "kit/CircleRingView.h"
+#include "models/corvat/CorvatGyroscopeTab.h"
 #include "gamepad/views/GamepadConfigTableView.h"
 #include "kit/PopTableView.h"
 #include "macro/LundenCacheManager.h"
@@ -493,6 +494,31 @@ TEST_F(Screenshots, CorvatLightingTab)
     host.setAttribute(Qt::WA_StyledBackground);
     host.resize(1100, 600);
     FunctionTabPage *tab = FunctionTabPages::make(QStringLiteral("corvat"), FunctionType::light, &host);
+}
+
+// The Corvat macro tab with a picked key, a macro bound to it and a cached
+// one, on the emulated Corvat through the real hub.
+TEST_F(Screenshots, CorvatMacroTab)
+{
+    plug("corvat");
+    GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
+    GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
+    KSaveGamepadData::shared().currentCorvatConfig = CorvatSlotModel::defaultModel();
+    KSaveKeyData::shared().isNeedSync = false;
+    auto &cache = LundenMacroCacheManager::shared();
+    LundenMacroDataModel cached;
+    cached.model.setNameText(QStringLiteral("Burst"));
+    cached.model.cyclesNum = 1;
+    cached.lundenDatas = {RecordContent{30, 1, 0, 0x8080, 0x8080}, RecordContent{60, 0, 0, 0x8080, 0x8080}};
+    LundenMacroDataModel other = cached;
+    other.model.setNameText(QStringLiteral("Reload"));
+    cache.saveMacros({cached, other}, GamepadMode::xinputMode);
+
+    QWidget host;
+    host.resize(1100, 640);
+    std::unique_ptr<FunctionTabPage> made(
+        FunctionTabPages::make(QStringLiteral("corvat"), FunctionType::lundenMacro, &host));
+    auto *tab = qobject_cast<ControllerMacroTabPage *>(made.get());
     ASSERT_NE(tab, nullptr);
     tab->setGeometry(host.rect());
     host.show();
@@ -538,4 +564,56 @@ TEST_F(Screenshots, PlinketMacroRecorder)
     rec->close();
     GamepadManager::shared().isRecordMacro = false;
     delete rec;
+}
+
+    tab->selectKey(int(CorvatKeyType::Key_A));
+    tab->handleMenuChoice(0, ControllerMacroTabPage::Choice::enableOrRemove);
+    h->settle();
+    EXPECT_EQ(tab->macroMark(int(CorvatKeyType::Key_A)), 1);
+    save(&host, QStringLiteral("corvat-macro-tab"));
+    tab->showSide(1);
+    h->settle();
+    save(&host, QStringLiteral("corvat-macro-tab-back"));
+    made.reset();
+    cache.saveMacros({}, GamepadMode::xinputMode);
+    KSaveKeyData::shared().isNeedSync = true;
+    KSaveGamepadData::shared().currentCorvatConfig = CorvatSlotModel::defaultModel();
+    GamepadManager::shared().currentKey = KeyMap::K_N;
+    GamepadManager::shared().controlNeedStop = false;
+    GamepadManager::shared().currentPlatform = GamepadMode::none;
+}
+
+// The Corvat motion tab showing a record (right stick, hold, key A), then
+// with its key picker open, on the emulated Corvat through the real hub.
+TEST_F(Screenshots, CorvatGyroscopeTab)
+{
+    plug("corvat");
+    GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
+    GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
+    SixAxisParamsRecord &motion = KSaveGamepadData::shared().currentCorvatConfig.sixaxis;
+    motion = SixAxisParamsRecord{0x20200911, 0x2000, 1, 6, 40, 1};
+
+    QWidget host;
+    host.resize(1100, 640);
+    std::unique_ptr<FunctionTabPage> made(
+        FunctionTabPages::make(QStringLiteral("corvat"), FunctionType::gyroscope, &host));
+    auto *tab = qobject_cast<CorvatGyroscopeTab *>(made.get());
+    ASSERT_NE(tab, nullptr);
+    tab->setGeometry(host.rect());
+    host.show();
+    tab->tabShown();
+    h->settle();
+    EXPECT_TRUE(tab->tuningPanel()->isVisible());
+    save(&host, QStringLiteral("corvat-gyroscope-tab"));
+    tab->openMappingList();
+    h->settle();
+    save(&host, QStringLiteral("corvat-gyroscope-mapping-list"));
+    tab->closeLists();
+    tab->openKeyPicker();
+    h->settle();
+    ASSERT_NE(tab->picker(), nullptr);
+    save(&host, QStringLiteral("corvat-gyroscope-key-picker"));
+    made.reset();
+    KSaveGamepadData::shared().currentCorvatConfig = CorvatSlotModel::defaultModel();
+    GamepadManager::shared().currentPlatform = GamepadMode::none;
 }

@@ -1,0 +1,456 @@
+#include "models/corvat/CorvatGyroscopeTab.h"
+
+#include "models/corvat/CorvatChooseKeyView.h"
+#include "models/corvat/CorvatConfigManager.h"
+#include "models/corvat/CorvatMacroTab.h"
+
+#include "device/GamepadCustomCommand.h"
+#include "device/GamepadHeader.h"
+#include "device/HIDManager.h"
+#include "device/KData.h"
+#include "device/PavlinKBDevice.h"
+#include "gamepad/ControllerFieldWriter.h"
+#include "gamepad/ControllerMacroTransfer.h"
+#include "gamepad/KSaveGamepadData.h"
+#include "gamepad/views/CustomImageView.h"
+#include "kit/Hud.h"
+#include "kit/KSelectButtons.h"
+#include "kit/KSliders.h"
+#include "kit/LightRows.h"
+#include "kit/SelectTableView.h"
+#include "platform/Localizer.h"
+#include "platform/Logging.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QResizeEvent>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kPanelWidth = 300;
+constexpr int kPanelHeight = 250;
+constexpr int kPanelTop = 70;
+constexpr int kPanelGap = 42;
+constexpr int kInset = 24;
+constexpr int kRowHeight = 68;
+
+QWidget *makePanel(QWidget *parent, const QString &name)
+{
+    auto *w = new QWidget(parent);
+    w->setObjectName(name);
+    w->setAttribute(Qt::WA_StyledBackground, true);
+    w->setStyleSheet(QStringLiteral("#%1 { background: #232323; border-radius: 8px; }").arg(name));
+    return w;
+}
+
+QString unsetText() { return L(QStringLiteral("请选择")); }
+
+} // namespace
+
+CorvatGyroscopeTab::CorvatGyroscopeTab(QWidget *parent)
+    : FunctionTabPage(parent), m_writer(new ControllerFieldWriter(nullptr, this))
+{
+    m_mappingModes = {L(QStringLiteral("关闭")), L(QStringLiteral("右摇杆")), L(QStringLiteral("左摇杆"))};
+    m_triggerModes = {L(QStringLiteral("按住启用")), L(QStringLiteral("按下启用，再次按下关闭"))};
+    buildUI();
+    load();
+}
+
+CorvatGyroscopeTab::~CorvatGyroscopeTab()
+{
+    qApp->removeEventFilter(this);
+    if (m_pendingTask)
+        Scheduler::instance()->cancel(m_pendingTask);
+}
+
+// ---- Building ----
+
+void CorvatGyroscopeTab::buildUI()
+{
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::black);
+    setPalette(p);
+
+    m_leftView = makePanel(this, QStringLiteral("gyroMappingPanel"));
+    m_centerView = makePanel(this, QStringLiteral("gyroActivationPanel"));
+    m_rightView = makePanel(this, QStringLiteral("gyroTuningPanel"));
+
+    m_effectView = new LightTextAndSelectView(m_leftView);
+    m_effectView->leftLb->setText(L(QStringLiteral("映射")));
+    m_effectView->selectBtn->setTitleAndImage(QStringLiteral("PullDown"), unsetText(), false);
+    m_effectView->selectBtn->setAccessibleName(L(QStringLiteral("映射")));
+    m_effectView->selectBtn->clickHandle = [this] { openMappingList(); };
+
+    m_openWayView = new LightTextAndSelectView(m_centerView);
+    m_openWayView->leftLb->setText(L(QStringLiteral("开启方式")));
+    m_openWayView->selectBtn->setTitleAndImage(QStringLiteral("PullDown"), unsetText(), false);
+    m_openWayView->selectBtn->setAccessibleName(L(QStringLiteral("开启方式")));
+    m_openWayView->selectBtn->clickHandle = [this] { openTriggerModeList(); };
+
+    m_openLb = LightRows::makeLeftRowLabel(m_centerView);
+    m_openLb->setText(L(QStringLiteral("开启按键")));
+    m_keyBtn = new CorvatCustomImageView(quint8(CorvatKeyType::Key_N), false, m_centerView);
+    m_keyBtn->setObjectName(QStringLiteral("gyroKeyPicture"));
+    m_keyBtn->setAccessibleName(L(QStringLiteral("开启按键")));
+    m_keyBtn->setFocusPolicy(Qt::StrongFocus);
+    m_keyBtn->installEventFilter(this);
+    m_keyBtn->clickHandle = [this](quint8) { openKeyPicker(); };
+
+    m_sensitivityView = new LightTextAndSliderView(m_rightView);
+    m_sensitivityView->leftLb->setText(L(QStringLiteral("Vexley灵敏度")));
+    m_sensitivityView->rightLb->setText(QStringLiteral("100"));
+    m_sensitivityView->kSlider->setRange(0, 1);
+    m_sensitivityView->kSlider->setAccessibleName(L(QStringLiteral("Vexley灵敏度")));
+    m_sensitivityView->kSlider->onValueChanged = [this](double v) { setSensitivity(v); };
+    m_deadView = new LightTextAndSliderView(m_rightView);
+    m_deadView->leftLb->setText(L(QStringLiteral("死区补偿")));
+    m_deadView->rightLb->setText(QStringLiteral("0"));
+    m_deadView->kSlider->setRange(0, 1);
+    m_deadView->kSlider->setAccessibleName(L(QStringLiteral("死区补偿")));
+    m_deadView->kSlider->onValueChanged = [this](double v) { setDeadZone(v); };
+
+    m_mappingList = new SelectTableView(m_leftView);
+    m_mappingList->hide();
+    m_mappingList->clickHandle = [this](int i) { chooseMapping(i); };
+    m_triggerModeList = new SelectTableView(m_centerView);
+    m_triggerModeList->hide();
+    m_triggerModeList->clickHandle = [this](int i) { chooseTriggerMode(i); };
+
+    setTabOrder(m_effectView->selectBtn, m_openWayView->selectBtn);
+    setTabOrder(m_openWayView->selectBtn, m_keyBtn);
+    setTabOrder(m_keyBtn, m_sensitivityView->kSlider);
+    setTabOrder(m_sensitivityView->kSlider, m_deadView->kSlider);
+
+    setMinimumSize(1100, 560);
+    layoutPanels();
+}
+
+void CorvatGyroscopeTab::resizeEvent(QResizeEvent *event)
+{
+    FunctionTabPage::resizeEvent(event);
+    layoutPanels();
+}
+
+void CorvatGyroscopeTab::layoutPanels()
+{
+    const QRect center((width() - kPanelWidth) / 2, kPanelTop, kPanelWidth, kPanelHeight);
+    m_centerView->setGeometry(center);
+    m_leftView->setGeometry(center.left() - kPanelGap - kPanelWidth, kPanelTop, kPanelWidth, kPanelHeight);
+    m_rightView->setGeometry(center.right() + 1 + kPanelGap, kPanelTop, kPanelWidth, kPanelHeight);
+    const int rowWidth = kPanelWidth - 2 * kInset;
+    m_effectView->setGeometry(kInset, kInset, rowWidth, kRowHeight);
+    m_openWayView->setGeometry(kInset, kInset, rowWidth, kRowHeight);
+    m_sensitivityView->setGeometry(kInset, kInset, rowWidth, kRowHeight);
+    m_deadView->setGeometry(kInset, kInset + kRowHeight + 30, rowWidth, kRowHeight);
+    m_openLb->setGeometry(kInset, kInset + kRowHeight + 15, rowWidth, 20);
+    m_keyBtn->setGeometry((kPanelWidth - 80) / 2, m_openLb->geometry().bottom() + 1 + 10, 80, 80);
+    m_mappingList->setGeometry(kInset, kInset + kRowHeight + 5, rowWidth, 126);
+    m_triggerModeList->setGeometry(kInset, kInset + kRowHeight + 5, rowWidth, 84);
+}
+
+KSelectButton *CorvatGyroscopeTab::mappingButton() const { return m_effectView->selectBtn; }
+KSelectButton *CorvatGyroscopeTab::triggerModeButton() const { return m_openWayView->selectBtn; }
+
+// ---- Loading ----
+
+void CorvatGyroscopeTab::tabShown()
+{
+    KSaveKeyData::shared().isStopDealKey = false;
+    load();
+}
+
+void CorvatGyroscopeTab::tabHidden() { closeLists(); }
+
+void CorvatGyroscopeTab::refreshFromModel() { load(); }
+
+void CorvatGyroscopeTab::load()
+{
+    // A write under way, or one still to come, carries the page's edits:
+    // they are not replaced by the record in memory.
+    if (m_writing || m_dirty)
+        return showRecord();
+    m_sixAxis = KSaveGamepadData::shared().currentCorvatConfig.sixaxis;
+    m_leftView->show();
+    m_centerView->show();
+    m_rightView->show();
+    showRecord();
+    const auto key = keyOfBit(m_sixAxis.keysMap);
+    if (!key)
+        return;
+    if (m_sixAxis.flag != activeFlag) {
+        m_sixAxis.mappingType = 0;
+        mappingButton()->setTitleAndImage(QStringLiteral("PullDown"), m_mappingModes.at(0), false);
+        m_centerView->hide();
+        m_rightView->hide();
+    }
+    showKey(key);
+}
+
+void CorvatGyroscopeTab::showRecord()
+{
+    m_sensitivityView->kSlider->setDoubleValue(m_sixAxis.sensitivity / 10.0);
+    m_deadView->kSlider->setDoubleValue(m_sixAxis.deadCompensate / 100.0);
+    m_sensitivityView->rightLb->setText(QString::number(m_sixAxis.sensitivity));
+    m_deadView->rightLb->setText(QString::number(m_sixAxis.deadCompensate));
+    const quint8 mapping = m_sixAxis.mappingType;
+    mappingButton()->setTitleAndImage(QStringLiteral("PullDown"),
+                                      mapping == 1 || mapping == 2 ? m_mappingModes.at(mapping) : unsetText(), false);
+    const quint8 way = m_sixAxis.triggerMode;
+    triggerModeButton()->setTitleAndImage(QStringLiteral("PullDown"),
+                                          way == 1 || way == 2 ? m_triggerModes.at(way - 1) : unsetText(), false);
+}
+
+void CorvatGyroscopeTab::showKey(std::optional<CorvatKeyType> key)
+{
+    QString image = key ? CorvatKeys::keyConfig(*key).imageName : QString();
+    if (image.isEmpty())
+        image = QStringLiteral("mapping_Null_Normal");
+    m_keyBtn->baseImageName = image.remove(QStringLiteral("Normal"));
+    m_keyBtn->setToolTip(key ? CorvatKeys::keyConfig(*key).title : QString());
+    m_keyBtn->updateImage();
+}
+
+quint8 CorvatGyroscopeTab::sensitivityValue(double v) { return quint8(std::clamp(int(v * 9 + 1), 1, 10)); }
+
+quint8 CorvatGyroscopeTab::deadZoneValue(double v) { return quint8(std::clamp(int(v * 99 + 1), 1, 100)); }
+
+quint32 CorvatGyroscopeTab::keyBit(CorvatKeyType key) { return quint32(rawValue(CorvatMacroTab::keyFunction(key))); }
+
+std::optional<CorvatKeyType> CorvatGyroscopeTab::keyOfBit(quint32 bits)
+{
+    for (CorvatKeyType k : CorvatKeys::allKeys())
+        if (keyBit(k) == bits)
+            return k;
+    return std::nullopt;
+}
+
+// ---- Choices ----
+
+void CorvatGyroscopeTab::openMappingList()
+{
+    closeLists();
+    m_mappingList->datas = m_mappingModes;
+    const quint8 mapping = m_sixAxis.mappingType;
+    m_mappingList->currentValue = mapping <= 2 ? m_mappingModes.at(mapping) : QString();
+    m_mappingList->reloadData();
+    m_mappingList->show();
+    m_mappingList->raise();
+    qApp->installEventFilter(this);
+}
+
+void CorvatGyroscopeTab::openTriggerModeList()
+{
+    closeLists();
+    m_triggerModeList->datas = m_triggerModes;
+    const quint8 way = m_sixAxis.triggerMode;
+    m_triggerModeList->currentValue = way == 1 || way == 2 ? m_triggerModes.at(way - 1) : QString();
+    m_triggerModeList->reloadData();
+    m_triggerModeList->show();
+    m_triggerModeList->raise();
+    qApp->installEventFilter(this);
+}
+
+void CorvatGyroscopeTab::closeLists()
+{
+    qApp->removeEventFilter(this);
+    m_mappingList->hide();
+    m_triggerModeList->hide();
+}
+
+bool CorvatGyroscopeTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_keyBtn && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            openKeyPicker();
+            return true;
+        }
+    }
+    const bool open = m_mappingList->isVisible() || m_triggerModeList->isVisible();
+    if (open && event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        closeLists();
+        return true;
+    }
+    if (open && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel)) {
+        // A press or a wheel turn outside the lists and the two panels that
+        // hold them closes the lists; the event goes on.
+        const QPoint global = event->type() == QEvent::MouseButtonPress
+                                  ? static_cast<QMouseEvent *>(event)->globalPosition().toPoint()
+                                  : static_cast<QWheelEvent *>(event)->globalPosition().toPoint();
+        bool inside = false;
+        for (QWidget *w : {static_cast<QWidget *>(m_mappingList), m_leftView, m_centerView})
+            if (w->isVisible() && w->rect().contains(w->mapFromGlobal(global)))
+                inside = true;
+        if (!inside)
+            closeLists();
+    }
+    return FunctionTabPage::eventFilter(watched, event);
+}
+
+void CorvatGyroscopeTab::chooseMapping(int index)
+{
+    closeLists();
+    if (index < 0 || index > 2)
+        return;
+    mappingButton()->setTitleAndImage(QStringLiteral("PullDown"), m_mappingModes.at(index), false);
+    m_sixAxis.mappingType = quint8(index);
+    m_sixAxis.flag = index == 0 ? 0 : activeFlag;
+    m_centerView->setVisible(index != 0);
+    m_rightView->setVisible(index != 0);
+    changed();
+}
+
+void CorvatGyroscopeTab::chooseTriggerMode(int index)
+{
+    closeLists();
+    if (index < 0 || index > 1)
+        return;
+    triggerModeButton()->setTitleAndImage(QStringLiteral("PullDown"), m_triggerModes.at(index), false);
+    m_sixAxis.triggerMode = quint8(index + 1);
+    changed();
+}
+
+void CorvatGyroscopeTab::openKeyPicker()
+{
+    if (m_picker)
+        return;
+    QWidget *host = window();
+    auto *picker = new CorvatChooseKeyView(CorvatKeyType::Key_N, false, host);
+    m_picker = picker;
+    QPointer<CorvatGyroscopeTab> self(this);
+    picker->clickHandle = [self](CorvatKeyType key) {
+        if (self)
+            self->chooseKey(key);
+    };
+    picker->setGeometry(host->rect());
+    picker->show();
+    picker->raise();
+}
+
+void CorvatGyroscopeTab::chooseKey(CorvatKeyType key)
+{
+    debugLog() << "motion key" << CorvatKeys::caseName(key);
+    showKey(key);
+    m_sixAxis.keysMap = keyBit(key);
+    changed();
+}
+
+void CorvatGyroscopeTab::setSensitivity(double v)
+{
+    m_sixAxis.sensitivity = sensitivityValue(v);
+    m_sensitivityView->rightLb->setText(QString::number(m_sixAxis.sensitivity));
+    changed();
+}
+
+void CorvatGyroscopeTab::setDeadZone(double v)
+{
+    m_sixAxis.deadCompensate = deadZoneValue(v);
+    m_deadView->rightLb->setText(QString::number(m_sixAxis.deadCompensate));
+    changed();
+}
+
+// ---- Writing ----
+
+bool CorvatGyroscopeTab::syncing() const
+{
+    return KSaveKeyData::shared().isNeedSync && ControllerMacroLayout::currentSlot().has_value();
+}
+
+void CorvatGyroscopeTab::changed()
+{
+    if (!syncing()) {
+        // A stored profile (or no slot of the controller's): memory only.
+        KSaveGamepadData::shared().currentCorvatConfig.sixaxis = m_sixAxis;
+        return;
+    }
+    m_dirty = true;
+    scheduleWrite();
+}
+
+void CorvatGyroscopeTab::scheduleWrite()
+{
+    if (m_writing || m_pendingTask || !m_dirty)
+        return; // the running write, or the timer, picks the change up
+    if (!syncing()) {
+        // The page stopped editing the live slot meanwhile: memory only.
+        m_dirty = false;
+        KSaveGamepadData::shared().currentCorvatConfig.sixaxis = m_sixAxis;
+        return;
+    }
+    Scheduler *s = Scheduler::instance();
+    const qint64 now = s->now();
+    const qint64 wait = m_lastWrite ? *m_lastWrite + throttleMs - now : 0;
+    if (wait <= 0)
+        return startWrite();
+    m_pendingTask = s->schedule(int(wait), [this] {
+        m_pendingTask = 0;
+        scheduleWrite();
+    }, this);
+}
+
+void CorvatGyroscopeTab::keyboardKeyReports(quint8 value)
+{
+    HIDManager *hub = HIDManager::shared();
+    if (hub && hub->connectedPavlinKBDevice)
+        hub->connectedPavlinKBDevice->sendCommand(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD,
+                                                  QByteArray(1, char(value)));
+}
+
+void CorvatGyroscopeTab::startWrite()
+{
+    m_dirty = false;
+    m_writing = true;
+    m_lastWrite = Scheduler::instance()->now();
+    const SixAxisParamsRecord written = m_sixAxis;
+    keyboardKeyReports(0);
+    Scheduler::instance()->schedule(keyReportsOffLeadMs, [this, written] {
+        const auto offset = [](int slot) { return CorvatConfigManager::fieldOffset(CorvatEnum::sixaxis, slot); };
+        m_writer->write(written.toBytes(), offset, std::nullopt, [this, written](const ChunkedTransfer::WriteResult &r) {
+            if (!r) {
+                // The keyboard gets its key reports back whatever became of the write.
+                keyboardKeyReports(2);
+                return finishWrite(false, r.error());
+            }
+            debugLog() << "motion record written";
+            Scheduler::instance()->schedule(saveDelayMs, [this, written] {
+                keyboardKeyReports(2);
+                KSaveGamepadData::shared().currentCorvatConfig.sixaxis = written;
+                ChunkedTransferFraming f;
+                f.openKind = ConfigTransferLink::Request::Save;
+                f.openEmpty = true;
+                f.openPacket = [] {
+                    return GamepadHeader::commandBytes(rawValue(GamepadCustomCommand::customSaveDataCmd));
+                };
+                ChunkedTransfer &t = m_writer->transfer();
+                t.setFraming(f);
+                t.write(QByteArray(), false, [this](const ChunkedTransfer::WriteResult &s) {
+                    finishWrite(s.has_value(), s ? QString() : s.error());
+                });
+            }, this);
+        });
+    }, this);
+}
+
+void CorvatGyroscopeTab::finishWrite(bool ok, const QString &error)
+{
+    m_writing = false;
+    if (!ok) {
+        const QString text = L(error);
+        debugLog() << "motion write failed:" << text;
+        Hud::shared()->showToast(text, this);
+        emit messageShown(text);
+    }
+    emit writeEnded(ok);
+    scheduleWrite();
+}
+
+namespace {
+const bool registered = FunctionTabPages::registerTab(
+    QStringLiteral("corvat"), FunctionType::gyroscope,
+    [](QWidget *parent) -> FunctionTabPage * { return new CorvatGyroscopeTab(parent); });
+} // namespace

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "models/corvat/CorvatChooseKeyView.h"
+#include "models/corvat/CorvatKeyCatalogue.h"
+
+#include "gamepad/LightThemes.h"
+#include "gamepad/views/FunctionTabPage.h"
+#include "platform/Scheduler.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class ControllerFieldWriter;
+class KSelectButton;
+class KeyImageView;
+class LightTextAndSelectView;
+class LightTextAndSliderView;
+class QLabel;
+class SelectTableView;
+
+// The Corvat function page's motion tab: what the controller's motion
+// sensor drives (off, the right stick or the left stick), how its key
+// switches it on (hold, or press to toggle), which key that is (picked in
+// the Corvat key picker), its sensitivity (1-10) and its dead-zone
+// compensation (1-100).
+//
+// Every change edits the page's copy of the slot's 12-byte motion record.
+// While KSaveKeyData::isNeedSync is set (the live slot is edited) the copy
+// is written into the current slot's motion field through the field
+// writer, at most once per 0.3 s: a change that comes sooner is written
+// when the interval has passed, so the controller always ends with the
+// latest record. A keyboard-class device has its key reports switched off
+// around the write (0 before it, 2 after). Once the controller has
+// acknowledged the record the record written (not a later edit) becomes
+// the slot record in memory, and the save command follows. A failed write
+// or save is shown and leaves memory as it was. With isNeedSync clear (a
+// stored profile is edited) nothing is sent and every change goes straight
+// into the slot record in memory. GUI thread only.
+class CorvatGyroscopeTab : public FunctionTabPage
+{
+    Q_OBJECT
+public:
+    explicit CorvatGyroscopeTab(QWidget *parent = nullptr);
+    ~CorvatGyroscopeTab() override;
+
+    static constexpr int throttleMs = 300;
+    static constexpr int keyReportsOffLeadMs = 150;
+    static constexpr int saveDelayMs = 100;
+    static constexpr quint32 activeFlag = 0x20200911;
+
+    void tabShown() override;
+    void tabHidden() override;
+    void refreshFromModel() override;
+
+    // The user's choices, as the controls report them.
+    // 0 off, 1 right stick, 2 left stick.
+    void chooseMapping(int index);
+    // 0 hold to enable, 1 press to enable and again to disable.
+    void chooseTriggerMode(int index);
+    void chooseKey(CorvatKeyType key);
+    // Slider positions 0...1.
+    void setSensitivity(double v);
+    void setDeadZone(double v);
+    // Opens the key picker over the page's window content.
+    void openKeyPicker();
+    void openMappingList();
+    void openTriggerModeList();
+    void closeLists();
+
+    // The slider positions as record values: sensitivity 1-10, dead zone
+    // 1-100 (truncated).
+    static quint8 sensitivityValue(double v);
+    static quint8 deadZoneValue(double v);
+    // The key bit a picked key enables the motion control with (0 for the
+    // keys without a button bit).
+    static quint32 keyBit(CorvatKeyType key);
+    // The first key (catalogue order) whose bit is `bits`.
+    static std::optional<CorvatKeyType> keyOfBit(quint32 bits);
+
+    // What the page shows and edits.
+    const SixAxisParamsRecord &record() const { return m_sixAxis; }
+    bool isWriting() const { return m_writing; }
+    bool hasPendingWrite() const { return m_dirty; }
+    KSelectButton *mappingButton() const;
+    KSelectButton *triggerModeButton() const;
+    SelectTableView *mappingList() const { return m_mappingList; }
+    SelectTableView *triggerModeList() const { return m_triggerModeList; }
+    KeyImageView *keyPicture() const { return m_keyBtn; }
+    LightTextAndSliderView *sensitivityRow() const { return m_sensitivityView; }
+    LightTextAndSliderView *deadZoneRow() const { return m_deadView; }
+    QWidget *activationPanel() const { return m_centerView; }
+    QWidget *tuningPanel() const { return m_rightView; }
+    CorvatChooseKeyView *picker() const { return m_picker; }
+
+signals:
+    // Shown to the user (already localised).
+    void messageShown(const QString &text);
+    // A write ended: the record saved on the controller, or a failure.
+    void writeEnded(bool ok);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildUI();
+    void layoutPanels();
+    void load();
+    void showRecord();
+    void showKey(std::optional<CorvatKeyType> key);
+    void changed();
+    void scheduleWrite();
+    void startWrite();
+    void finishWrite(bool ok, const QString &error);
+    void keyboardKeyReports(quint8 value);
+    bool syncing() const;
+
+    SixAxisParamsRecord m_sixAxis;
+    QStringList m_mappingModes;
+    QStringList m_triggerModes;
+
+    QWidget *m_leftView;
+    QWidget *m_centerView;
+    QWidget *m_rightView;
+    LightTextAndSelectView *m_effectView;
+    LightTextAndSelectView *m_openWayView;
+    QLabel *m_openLb;
+    KeyImageView *m_keyBtn;
+    LightTextAndSliderView *m_sensitivityView;
+    LightTextAndSliderView *m_deadView;
+    SelectTableView *m_mappingList;
+    SelectTableView *m_triggerModeList;
+    QPointer<CorvatChooseKeyView> m_picker;
+
+    ControllerFieldWriter *m_writer;
+    Scheduler::TaskId m_pendingTask = 0;
+    std::optional<qint64> m_lastWrite;
+    bool m_writing = false;
+    bool m_dirty = false;
+};

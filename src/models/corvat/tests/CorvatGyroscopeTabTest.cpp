@@ -1,0 +1,265 @@
+#include "models/corvat/tests/CorvatTabFixture.h"
+
+#include "models/corvat/CorvatChooseKeyView.h"
+#include "models/corvat/CorvatGyroscopeTab.h"
+
+#include "device/KDeviceManager.h"
+#include "emulator/EmulatedHubDevices.h"
+#include "gamepad/views/CustomImageView.h"
+#include "kit/LightRows.h"
+
+#include <functional>
+
+namespace {
+
+using Req = EmulatedConfigController::Request;
+constexpr quint16 kCmdWrite = 0x0001;
+constexpr quint16 kCmdSave = 0x0006;
+constexpr quint32 kFlag = 0x20200911;
+
+QByteArray bytesOf(const SixAxisParamsRecord &r) { return r.toBytes(); }
+
+SixAxisParamsRecord motion(quint32 flag, quint32 keys, quint8 way, quint8 sens, quint8 dead, quint8 mapping)
+{
+    SixAxisParamsRecord r;
+    r.flag = flag;
+    r.keysMap = keys;
+    r.triggerMode = way;
+    r.sensitivity = sens;
+    r.deadCompensate = dead;
+    r.mappingType = mapping;
+    return r;
+}
+
+class CorvatGyroscopeTabTest : public CorvatTabTest
+{
+protected:
+    void SetUp() override
+    {
+        CorvatTabTest::SetUp();
+        memory() = SixAxisParamsRecord{};
+    }
+
+    CorvatGyroscopeTab *openTab() { return open<CorvatGyroscopeTab>(FunctionType::gyroscope); }
+
+    static SixAxisParamsRecord &memory() { return KSaveGamepadData::shared().currentCorvatConfig.sixaxis; }
+    QByteArray onDevice(int slot) const { return corvat->block().mid(1172 + 12 * slot, 12); }
+};
+
+// Each choice of the page, from a cleared record, as the 12 bytes written
+// into the current slot's motion field (offset 1172 + 12 x slot, totalLen
+// 12), followed by the save; the record then sits in memory and, saved,
+// on the controller.
+TEST_F(CorvatGyroscopeTabTest, EachChoiceWritesTheMotionRecordOfTheSlotThenSaves)
+{
+    using Act = std::function<void(CorvatGyroscopeTab *)>;
+    struct Case {
+        const char *what;
+        int slot;
+        Act act;
+        SixAxisParamsRecord expected;
+    };
+    const QList<Case> cases{
+        {"right stick", 0, [](auto *t) { t->chooseMapping(1); }, motion(kFlag, 0, 0, 0, 0, 1)},
+        {"left stick", 1, [](auto *t) { t->chooseMapping(2); }, motion(kFlag, 0, 0, 0, 0, 2)},
+        {"off", 2, [](auto *t) { t->chooseMapping(0); }, motion(0, 0, 0, 0, 0, 0)},
+        {"hold", 1, [](auto *t) { t->chooseTriggerMode(0); }, motion(0, 0, 1, 0, 0, 0)},
+        {"toggle", 1, [](auto *t) { t->chooseTriggerMode(1); }, motion(0, 0, 2, 0, 0, 0)},
+        {"key A", 1, [](auto *t) { t->chooseKey(CorvatKeyType::Key_A); }, motion(0, 0x2000, 0, 0, 0, 0)},
+        {"key Select", 1, [](auto *t) { t->chooseKey(CorvatKeyType::Key_Reduce); }, motion(0, 0x8, 0, 0, 0, 0)},
+        {"key back right", 1, [](auto *t) { t->chooseKey(CorvatKeyType::Key_R4); },
+         motion(0, 0x40000000, 0, 0, 0, 0)},
+        {"key turbo", 1, [](auto *t) { t->chooseKey(CorvatKeyType::Key_Turbo); }, motion(0, 0x10000, 0, 0, 0, 0)},
+        {"sensitivity 0", 1, [](auto *t) { t->setSensitivity(0); }, motion(0, 0, 0, 1, 0, 0)},
+        {"sensitivity 0.5", 1, [](auto *t) { t->setSensitivity(0.5); }, motion(0, 0, 0, 5, 0, 0)},
+        {"sensitivity 1", 1, [](auto *t) { t->setSensitivity(1); }, motion(0, 0, 0, 10, 0, 0)},
+        {"dead zone 0", 1, [](auto *t) { t->setDeadZone(0); }, motion(0, 0, 0, 0, 1, 0)},
+        {"dead zone 0.5", 1, [](auto *t) { t->setDeadZone(0.5); }, motion(0, 0, 0, 0, 50, 0)},
+        {"dead zone 1", 2, [](auto *t) { t->setDeadZone(1); }, motion(0, 0, 0, 0, 100, 0)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        GamepadManager::shared().currentSlot = ConfigSlotState(c.slot);
+        memory() = SixAxisParamsRecord{};
+        auto *t = openTab();
+        ASSERT_NE(t, nullptr);
+        c.act(t);
+        wait(1000);
+
+        const auto writes = requestsOf(kCmdWrite);
+        ASSERT_EQ(writes.size(), 1);
+        const Req &w = writes.first();
+        EXPECT_EQ(w.cmdParams, quint16(c.slot)); // Switch platform (0) in the high byte
+        EXPECT_EQ(w.offset, quint32(1172 + 12 * c.slot));
+        EXPECT_EQ(w.totalLen, 12u);
+        EXPECT_EQ(w.len, 12);
+        EXPECT_EQ(w.payload, bytesOf(c.expected));
+        const auto all = corvat->requests();
+        ASSERT_FALSE(all.isEmpty());
+        EXPECT_EQ(all.last().cmd, kCmdSave);
+        EXPECT_EQ(memory(), c.expected);
+        EXPECT_EQ(onDevice(c.slot), bytesOf(c.expected));
+    }
+}
+
+// Changes that come faster than one write per 0.3 s are not lost: the
+// controller ends with the latest record, written once the interval has
+// passed, and memory holds what was written.
+TEST_F(CorvatGyroscopeTabTest, ChangesWithinTheIntervalEndWithTheLatestOnTheController)
+{
+    auto *t = openTab();
+    ASSERT_NE(t, nullptr);
+    t->chooseMapping(1);
+    wait(100);
+    t->setSensitivity(0.5);
+    wait(100);
+    t->setDeadZone(0.5);
+    EXPECT_EQ(requestsOf(kCmdWrite).size(), 1);
+    wait(1000);
+
+    const auto writes = requestsOf(kCmdWrite);
+    ASSERT_EQ(writes.size(), 2);
+    const SixAxisParamsRecord latest = motion(kFlag, 0, 0, 5, 50, 1);
+    EXPECT_EQ(writes.last().payload, bytesOf(latest));
+    EXPECT_EQ(onDevice(kSlot), bytesOf(latest));
+    EXPECT_EQ(memory(), latest);
+    EXPECT_EQ(requestsOf(kCmdSave).size(), 2);
+    EXPECT_FALSE(t->isWriting());
+    EXPECT_FALSE(t->hasPendingWrite());
+}
+
+// Editing a stored profile (isNeedSync clear) sends nothing and keeps every
+// change in the slot record in memory.
+TEST_F(CorvatGyroscopeTabTest, AStoredProfileIsEditedInMemoryOnly)
+{
+    KSaveKeyData::shared().isNeedSync = false;
+    auto *t = openTab();
+    ASSERT_NE(t, nullptr);
+    t->chooseMapping(2);
+    t->chooseTriggerMode(1);
+    t->chooseKey(CorvatKeyType::Key_B);
+    t->setSensitivity(1);
+    wait(1000);
+    EXPECT_TRUE(corvat->requests().isEmpty());
+    EXPECT_EQ(memory(), motion(kFlag, 0x1000, 2, 10, 0, 2));
+}
+
+// A write the controller refuses is shown, is not saved and leaves memory
+// as it was.
+TEST_F(CorvatGyroscopeTabTest, AFailedWriteIsShownAndChangesNothing)
+{
+    const SixAxisParamsRecord before = motion(kFlag, 0x2000, 1, 5, 50, 1);
+    memory() = before;
+    auto *t = openTab();
+    ASSERT_NE(t, nullptr);
+    QStringList shown;
+    QObject::connect(t, &CorvatGyroscopeTab::messageShown, [&shown](const QString &s) { shown << s; });
+    corvat->resetAnswerCount();
+    corvat->setErrorAnswer(1);
+    t->setSensitivity(1);
+    wait(5000);
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_TRUE(requestsOf(kCmdSave).isEmpty());
+    EXPECT_EQ(memory(), before);
+    EXPECT_FALSE(t->isWriting());
+}
+
+// What a stored record shows: the mapping, the way, the sliders and the
+// key picture; a record that is off hides the key and tuning panels.
+TEST_F(CorvatGyroscopeTabTest, TheRecordInMemoryIsShown)
+{
+    struct Case {
+        const char *what;
+        SixAxisParamsRecord record;
+        bool panels;
+        const char *picture;
+    };
+    const QList<Case> cases{
+        {"off without a key", motion(0, 0, 0, 0, 0, 0), false, "mapping_Null_"},
+        {"right stick on A", motion(kFlag, 0x2000, 2, 7, 30, 1), true, "mapping_A_"},
+        {"turbo key", motion(kFlag, 0x10000, 1, 3, 3, 2), true, "mapping_Share_"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        memory() = c.record;
+        auto *t = openTab();
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->record().keysMap, c.record.keysMap);
+        EXPECT_EQ(t->activationPanel()->isVisibleTo(t), c.panels);
+        EXPECT_EQ(t->tuningPanel()->isVisibleTo(t), c.panels);
+        EXPECT_EQ(t->keyPicture()->baseImageName, QString::fromLatin1(c.picture));
+        EXPECT_EQ(t->sensitivityRow()->rightLb->text(), QString::number(c.record.sensitivity));
+        EXPECT_TRUE(corvat->requests().isEmpty());
+    }
+}
+
+// The key picture opens the Corvat key picker without the empty key; the
+// key picked there is written as its bit.
+TEST_F(CorvatGyroscopeTabTest, TheKeyPickerChoosesTheActivationKey)
+{
+    auto *t = openTab();
+    ASSERT_NE(t, nullptr);
+    t->openKeyPicker();
+    CorvatChooseKeyView *picker = t->picker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->items.size(), 17);
+    EXPECT_FALSE(picker->items.contains(CorvatKeyType::Key_N));
+    ASSERT_TRUE(picker->clickHandle);
+    picker->clickHandle(CorvatKeyType::Key_Y);
+    wait(1000);
+    const auto writes = requestsOf(kCmdWrite);
+    ASSERT_EQ(writes.size(), 1);
+    EXPECT_EQ(writes.first().payload, bytesOf(motion(0, 0x20, 0, 0, 0, 0)));
+    EXPECT_EQ(t->keyPicture()->baseImageName, QStringLiteral("mapping_Y_"));
+}
+
+} // namespace
+
+namespace {
+
+// A keyboard-class device connected beside the controller has its key
+// reports switched off before the write and set to 2 once it is done.
+TEST_F(CorvatGyroscopeTabTest, AKeyboardHasItsKeyReportsOffAroundTheWrite)
+{
+    HidDeviceInfo info;
+    info.vendorId = corvat->info().vendorId;
+    info.productId = 0x202E;
+    info.reportSize = 64;
+    info.systemHandle = QStringLiteral("emulated-keyboard");
+    auto keyboard = std::make_unique<EmulatedPavlinKeyboard>(info);
+    rig->backend->setMatchingList({{info.vendorId, corvat->info().productId}, {info.vendorId, info.productId}});
+    rig->backend->plug(keyboard.get());
+    scheduler.runUntilIdle();
+    rig->hub->connectedPavlinKBDevice = rig->hub->makePavlinKBDevice(keyboard->info());
+    ASSERT_TRUE(rig->hub->connectedPavlinKBDevice);
+    scheduler.runUntilIdle();
+    // The receiver's arrival made it the carousel's device; the page works
+    // on the controller.
+    KDeviceManager::shared().connectedDevice = DeviceType::Corvat;
+    const auto keyReports = [&keyboard] {
+        QList<quint8> values;
+        for (const QByteArray &r : keyboard->outputReports())
+            if (r.startsWith(QByteArray::fromHex("810408")) && r.size() > 3)
+                values << quint8(r.at(3));
+        return values;
+    };
+    keyboard->clearRecorded();
+
+    auto *t = openTab();
+    ASSERT_NE(t, nullptr);
+    t->chooseMapping(1);
+    wait(CorvatGyroscopeTab::keyReportsOffLeadMs - 50);
+    EXPECT_EQ(keyReports(), QList<quint8>({0}));
+    EXPECT_TRUE(requestsOf(kCmdWrite).isEmpty()); // the controller's write waits for the keyboard
+    wait(1000);
+    EXPECT_EQ(keyReports(), QList<quint8>({0, 2}));
+    EXPECT_EQ(requestsOf(kCmdWrite).size(), 1);
+    EXPECT_EQ(requestsOf(kCmdSave).size(), 1);
+
+    tab.reset();
+    rig->hub->connectedPavlinKBDevice.reset();
+    rig->backend->unplug(keyboard.get());
+    scheduler.runUntilIdle();
+}
+
+} // namespace

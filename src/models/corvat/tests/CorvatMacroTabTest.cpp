@@ -1,0 +1,383 @@
+#include "models/corvat/tests/CorvatTabFixture.h"
+
+#include "models/corvat/CorvatMacroTab.h"
+
+#include "gamepad/ControllerMacroTransfer.h"
+#include "gamepad/views/ControllerMacroList.h"
+#include "gamepad/views/ControllerMacroTabPage.h"
+#include "gamepad/views/ControllerMappingView.h"
+#include "macro/LundenMacroCacheManager.h"
+#include "platform/Localizer.h"
+
+namespace {
+
+using M = GamepadMode;
+using K = CorvatKeyType;
+using Choice = ControllerMacroTabPage::Choice;
+
+constexpr quint16 kCmdWrite = 0x0001;
+constexpr quint16 kCmdSave = 0x0006;
+constexpr quint16 kCmdMacroRead = 0x0102;
+constexpr quint32 kTableBase = 500;
+constexpr quint32 kTableStride = 216;
+
+QList<RecordContent> steps(int n, quint16 seed)
+{
+    QList<RecordContent> s;
+    for (int i = 0; i < n; ++i)
+        s.append(RecordContent{quint16(30 + i), quint16(seed + i), 0, 0x8080, 0x8080});
+    return s;
+}
+
+QByteArray stepBytes(const QList<RecordContent> &s)
+{
+    QByteArray b;
+    for (const RecordContent &r : s)
+        b.append(r.toBytes());
+    return b;
+}
+
+quint32 bit(K key) { return quint32(rawValue(CorvatMacroTab::keyFunction(key))); }
+
+LundenMacroDataModel macro(const QString &name, const QList<RecordContent> &s, quint32 keyMap = 0,
+                           quint16 region = 0)
+{
+    LundenMacroDataModel m;
+    m.model.setNameText(name);
+    m.model.maxSteps = quint16(s.size());
+    m.model.offset = region;
+    m.model.keyMap = keyMap;
+    m.model.cyclesNum = 1;
+    m.isActive = keyMap != 0;
+    m.lundenDatas = s;
+    return m;
+}
+
+// The record named `name` of a bind table (a default record when none is).
+RecordMacroContent named(const QList<RecordMacroContent> &table, const QString &name)
+{
+    for (const RecordMacroContent &r : table)
+        if (r.nameText() == name)
+            return r;
+    ADD_FAILURE() << "no record " << name.toStdString();
+    return {};
+}
+
+QStringList names(const QList<LundenMacroDataModel> &rows)
+{
+    QStringList n;
+    for (const auto &r : rows)
+        n << r.model.nameText();
+    return n;
+}
+
+// The Corvat macro tab made by the family's registration, against the
+// emulated Corvat: the bind table of the edited slot at 500 + 216 x slot of
+// the controller's block, its macro regions, the shared macro cache, the
+// slot record in memory and the list.
+class CorvatMacroTabTest : public CorvatTabTest
+{
+protected:
+    void SetUp() override
+    {
+        CorvatTabTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        cache().saveMacros({}, M::switchMode);
+    }
+    void TearDown() override
+    {
+        cache().saveMacros({}, M::switchMode);
+        CorvatTabTest::TearDown();
+    }
+
+    static LundenMacroCacheManager &cache() { return LundenMacroCacheManager::shared(); }
+    static RecordMacroFunRecord &memory() { return KSaveGamepadData::shared().currentCorvatConfig.recordMacroFun; }
+
+    // Macros bound on the controller's edited slot and in the slot record.
+    void seedActive(const QList<LundenMacroDataModel> &macros)
+    {
+        QList<RecordMacroContent> records;
+        for (const auto &m : macros) {
+            records.append(m.model);
+            QByteArray region(0x1000, char(0xFF));
+            const QByteArray b = stepBytes(m.lundenDatas);
+            region.replace(0, b.size(), b);
+            corvat->setMacroRegion(kSlot, m.model.offset / 0x1000, region);
+        }
+        QByteArray block = corvat->block();
+        const QByteArray table = ControllerMacroLayout::bindTableBytes(records);
+        block.replace(kTableBase + kTableStride * kSlot, table.size(), table);
+        corvat->setBlock(block);
+        auto &t = memory();
+        t = RecordMacroFunRecord::defaultRecord();
+        t.flag = recordTag;
+        t.totalCnt = quint8(records.size());
+        for (int i = 0; i < records.size(); ++i)
+            t.record[i] = records.at(i);
+    }
+
+    QList<RecordMacroContent> controllerTable(int slot = kSlot) const
+    {
+        const QByteArray t = corvat->block().mid(kTableBase + kTableStride * slot, RecordMacroFunRecord::size);
+        const auto r = RecordMacroFunRecord::fromBytes(t);
+        QList<RecordMacroContent> out;
+        if (!r || r->flag != recordTag)
+            return out;
+        for (int i = 0; i < r->totalCnt && i < RecordMacroFunRecord::entryCount; ++i)
+            out.append(r->record[i]);
+        return out;
+    }
+
+    static QList<RecordMacroContent> memoryTable()
+    {
+        QList<RecordMacroContent> out;
+        for (int i = 0; i < memory().totalCnt; ++i)
+            out.append(memory().record[i]);
+        return out;
+    }
+
+    ControllerMacroTabPage *openTab()
+    {
+        auto *p = open<ControllerMacroTabPage>(FunctionType::lundenMacro);
+        if (p)
+            QObject::connect(p, &ControllerMacroTabPage::messageShown, [this](const QString &t) { messages << t; });
+        return p;
+    }
+
+    void choose(ControllerMacroTabPage *p, const QString &name, Choice c)
+    {
+        const int row = int(names(p->list()->rows()).indexOf(name));
+        ASSERT_GE(row, 0) << name.toStdString();
+        p->handleMenuChoice(row, c);
+        scheduler.runUntilIdle();
+    }
+
+    QStringList messages;
+};
+
+// Bind, a second key, unbind, rename, copy and delete, each checked on the
+// controller's table, in memory, in the cache and in the list.
+TEST_F(CorvatMacroTabTest, EveryActionKeepsControllerMemoryCacheAndListInStep)
+{
+    const auto s = steps(4, 0x10);
+    cache().addMacro(macro(QStringLiteral("Dash"), s), M::switchMode);
+    seedActive({macro(QStringLiteral("Held"), steps(2, 0x40), bit(K::Key_B), 0x0000)});
+    auto *p = openTab();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(names(p->list()->rows()), QStringList({"Held", "Dash"}));
+
+    // Bind the cached macro to A: its table entry, region, save.
+    p->selectKey(int(K::Key_A));
+    choose(p, QStringLiteral("Dash"), Choice::enableOrRemove);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(", ").toStdString();
+    auto table = controllerTable();
+    ASSERT_EQ(table.size(), 2);
+    EXPECT_EQ(named(table, "Dash").keyMap, 0x2000u);
+    EXPECT_EQ(named(table, "Dash").offset, 0x1000); // region 0 is Held's
+    EXPECT_EQ(named(table, "Held").keyMap, 0x1000u);
+    EXPECT_EQ(corvat->macroRegion(kSlot, 1).left(40), stepBytes(s));
+    EXPECT_EQ(memoryTable(), table);
+    EXPECT_TRUE(controllerTable(0).isEmpty()); // the other slots' tables stay
+    EXPECT_EQ(corvat->saveCount(), 1);
+    // The macros bound to the picked key come first; badges follow the list.
+    EXPECT_EQ(names(p->list()->rows()), QStringList({"Dash", "Held"}));
+    EXPECT_EQ(p->macroMark(int(K::Key_A)), 1);
+    EXPECT_EQ(p->macroMark(int(K::Key_B)), 2);
+
+    // A second key joins it; unbinding A keeps it active on Y in its region.
+    p->selectKey(int(K::Key_Y));
+    choose(p, QStringLiteral("Dash"), Choice::enableOrRemove);
+    EXPECT_EQ(named(controllerTable(), "Dash").keyMap, 0x2000u | 0x20u);
+    p->selectKey(int(K::Key_A));
+    choose(p, QStringLiteral("Dash"), Choice::enableOrRemove);
+    table = controllerTable();
+    EXPECT_EQ(named(table, "Dash").keyMap, 0x20u);
+    EXPECT_EQ(named(table, "Dash").offset, 0x1000);
+    EXPECT_EQ(memoryTable(), table);
+    EXPECT_EQ(corvat->saveCount(), 3);
+
+    // Unbinding its last key: off the controller, back in the cache.
+    p->selectKey(int(K::Key_Y));
+    choose(p, QStringLiteral("Dash"), Choice::enableOrRemove);
+    table = controllerTable();
+    ASSERT_EQ(table.size(), 1);
+    EXPECT_EQ(memoryTable(), table);
+    const auto cached = cache().macros(M::switchMode);
+    ASSERT_EQ(cached.size(), 1);
+    EXPECT_EQ(cached[0].model.keyMap, 0u);
+    EXPECT_EQ(cached[0].lundenDatas, s);
+    EXPECT_EQ(names(p->list()->rows()), QStringList({"Held", "Dash"}));
+
+    // Renaming the bound macro rewrites the table.
+    p->renameEntered(int(names(p->list()->rows()).indexOf("Held")), QStringLiteral("Grip"));
+    scheduler.runUntilIdle();
+    table = controllerTable();
+    ASSERT_EQ(table.size(), 1);
+    EXPECT_EQ(table[0].nameText(), "Grip");
+    EXPECT_EQ(table[0].keyMap, 0x1000u);
+    EXPECT_EQ(memoryTable(), table);
+    EXPECT_TRUE(names(p->list()->rows()).contains("Grip"));
+
+    // A copy goes to the cache only.
+    corvat->clearRequests();
+    choose(p, QStringLiteral("Grip"), Choice::copy);
+    const QString copyName = QStringLiteral("Grip") + L(QStringLiteral("副本"));
+    EXPECT_TRUE(corvat->requests().isEmpty());
+    EXPECT_TRUE(names(cache().macros(M::switchMode)).contains(copyName));
+    EXPECT_TRUE(names(p->list()->rows()).contains(copyName));
+
+    // Deleting the bound macro empties the table; the copy stays cached.
+    choose(p, QStringLiteral("Grip"), Choice::remove);
+    EXPECT_TRUE(controllerTable().isEmpty());
+    EXPECT_TRUE(memoryTable().isEmpty());
+    EXPECT_FALSE(names(p->list()->rows()).contains("Grip"));
+    EXPECT_TRUE(names(p->list()->rows()).contains(copyName));
+    EXPECT_EQ(requestsOf(kCmdSave).size(), 1);
+}
+
+// Binds that write nothing: no key picked, a fifth active macro, more
+// steps than a region holds.
+TEST_F(CorvatMacroTabTest, RefusedBindsSendNothing)
+{
+    seedActive({macro(QStringLiteral("M1"), steps(1, 1), bit(K::Key_A), 0x0000),
+                macro(QStringLiteral("M2"), steps(1, 2), bit(K::Key_B), 0x1000),
+                macro(QStringLiteral("M3"), steps(1, 3), bit(K::Key_X), 0x2000),
+                macro(QStringLiteral("M4"), steps(1, 4), bit(K::Key_Y), 0x3000)});
+    cache().addMacro(macro(QStringLiteral("Fifth"), steps(2, 5)), M::switchMode);
+    auto *p = openTab();
+    ASSERT_NE(p, nullptr);
+    const QByteArray before = corvat->block();
+
+    choose(p, QStringLiteral("Fifth"), Choice::enableOrRemove);
+    EXPECT_EQ(messages, QStringList({L(QStringLiteral("请选择按键"))}));
+    p->selectKey(int(K::Key_L));
+    choose(p, QStringLiteral("Fifth"), Choice::enableOrRemove);
+    EXPECT_EQ(messages.last(), L(QStringLiteral("最多支持4个宏")));
+    EXPECT_TRUE(corvat->requests().isEmpty());
+    EXPECT_EQ(corvat->block(), before);
+    EXPECT_EQ(memoryTable().size(), 4);
+    for (int k : {int(K::Key_A), int(K::Key_B), int(K::Key_X), int(K::Key_Y)})
+        EXPECT_EQ(p->macroMark(k), int(names(p->list()->rows()).indexOf(QStringLiteral("M%1").arg(k + 1))) + 1);
+
+    // One of the four may take a further key.
+    choose(p, QStringLiteral("M2"), Choice::enableOrRemove);
+    EXPECT_EQ(named(controllerTable(), "M2").keyMap, 0x1000u | 0x400u);
+}
+
+TEST_F(CorvatMacroTabTest, ALongMacroIsRefusedBeforeAnythingIsSent)
+{
+    cache().addMacro(macro(QStringLiteral("Long"), steps(410, 1)), M::switchMode);
+    auto *p = openTab();
+    ASSERT_NE(p, nullptr);
+    p->selectKey(int(K::Key_A));
+    choose(p, QStringLiteral("Long"), Choice::enableOrRemove);
+    EXPECT_EQ(messages, QStringList({L(ControllerMacroTransfer::tooManyStepsText())}));
+    EXPECT_TRUE(corvat->requests().isEmpty());
+    EXPECT_TRUE(memoryTable().isEmpty());
+}
+
+// A stored profile (isNeedSync clear) changes only the record in memory;
+// a write the controller refuses is shown and changes nothing.
+TEST_F(CorvatMacroTabTest, StoredProfilesAndFailedWritesLeaveTheControllerAlone)
+{
+    cache().addMacro(macro(QStringLiteral("Dash"), steps(3, 1)), M::switchMode);
+    KSaveKeyData::shared().isNeedSync = false;
+    auto *p = openTab();
+    ASSERT_NE(p, nullptr);
+    const QByteArray before = corvat->block();
+    p->selectKey(int(K::Key_A));
+    choose(p, QStringLiteral("Dash"), Choice::enableOrRemove);
+    EXPECT_TRUE(corvat->requests().isEmpty());
+    EXPECT_EQ(corvat->block(), before);
+    ASSERT_EQ(memoryTable().size(), 1);
+    EXPECT_EQ(memoryTable()[0].keyMap, 0x2000u);
+
+    // The live slot again, with a controller that refuses the write.
+    tab.reset();
+    KSaveKeyData::shared().isNeedSync = true;
+    memory() = RecordMacroFunRecord::defaultRecord();
+    memory().flag = recordTag;
+    messages.clear();
+    p = openTab();
+    ASSERT_NE(p, nullptr);
+    corvat->resetAnswerCount();
+    corvat->setErrorAnswer(1);
+    p->selectKey(int(K::Key_A));
+    choose(p, QStringLiteral("Dash"), Choice::enableOrRemove);
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(corvat->saveCount(), 0);
+    EXPECT_TRUE(memoryTable().isEmpty());
+    EXPECT_TRUE(controllerTable().isEmpty());
+    EXPECT_FALSE(p->isTransferring());
+}
+
+// On show the bound macros are read back from the slot's regions; a
+// record claiming more than 1000 steps is skipped and the rest are shown.
+TEST_F(CorvatMacroTabTest, BoundMacrosAreReadBackAndOversizedRecordsSkipped)
+{
+    auto huge = macro(QStringLiteral("Huge"), steps(1, 9), bit(K::Key_X), 0x2000);
+    seedActive({macro(QStringLiteral("One"), steps(3, 1), bit(K::Key_A), 0x0000), huge});
+    // The record claims far more steps than any region holds.
+    memory().record[1].maxSteps = 1001;
+    auto *p = openTab();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->activeMacros().size(), 1);
+    EXPECT_EQ(p->activeMacros()[0].model.nameText(), "One");
+    EXPECT_EQ(p->activeMacros()[0].lundenDatas, steps(3, 1));
+    EXPECT_EQ(p->macroMark(int(K::Key_A)), 1);
+    EXPECT_FALSE(p->macroMark(int(K::Key_X)));
+}
+
+// Masks as the Corvat keys show them: a bound macro marks exactly the keys
+// whose bits its mask has; K_Share's code (0x7B) is read as bits.
+TEST_F(CorvatMacroTabTest, MasksMarkTheCorvatKeysOfTheirBits)
+{
+    using KM = KeyMap;
+    EXPECT_EQ(ControllerMappingView::keysInMask(0x3000), QList<KM>({KM::K_B, KM::K_A}));
+    EXPECT_EQ(ControllerMappingView::keysInMask(0x7B),
+              QList<KM>({KM::K_Start, KM::K_L3, KM::K_Select, KM::K_X, KM::K_Y, KM::K_Right}));
+
+    seedActive({macro(QStringLiteral("Pair"), steps(1, 1), 0x3000, 0x0000),
+                macro(QStringLiteral("Code"), steps(1, 2), 0x7B, 0x1000)});
+    auto *p = openTab();
+    ASSERT_NE(p, nullptr);
+    const int pair = int(names(p->list()->rows()).indexOf("Pair")) + 1;
+    const int code = int(names(p->list()->rows()).indexOf("Code")) + 1;
+    for (K k : CorvatKeys::allKeys()) {
+        SCOPED_TRACE(CorvatKeys::caseName(k).toStdString());
+        std::optional<int> expected;
+        if (k == K::Key_A || k == K::Key_B)
+            expected = pair;
+        if (k == K::Key_Add || k == K::Key_LeftJoy || k == K::Key_Reduce || k == K::Key_X || k == K::Key_Y
+            || k == K::Key_Right)
+            expected = code;
+        EXPECT_EQ(p->macroMark(int(k)), expected);
+    }
+}
+
+TEST(CorvatMacroPictures, FollowTheVariantAndTheBackSideOfTheMode)
+{
+    struct Case {
+        int variant;
+        M platform;
+        const char *front;
+        const char *back;
+    };
+    const Case cases[] = {
+        {3, M::dinputMode, "Cobbet-Map-x", "cobbet-x-bt"},
+        {3, M::switchMode, "Cobbet-Map-x", "cobbet-x-2.4"},
+        {2, M::dinputMode, "Cobbet-Map-m", "cobbet-m-bt"},
+        {2, M::xinputMode, "Cobbet-Map-m", "cobbet-m-2.4"},
+        {1, M::dinputMode, "Cobbet-map-正面", "Cobbet-map-蓝牙"},
+        {0, M::macMode, "Cobbet-map-正面", "Cobbet-map-2.4G"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.back);
+        const auto [front, back] = CorvatMacroTab::pictures(c.variant, c.platform);
+        EXPECT_EQ(front, QString::fromUtf8(c.front));
+        EXPECT_EQ(back, QString::fromUtf8(c.back));
+    }
+}
+
+} // namespace
