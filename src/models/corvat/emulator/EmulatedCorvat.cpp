@@ -35,6 +35,7 @@ QByteArray EmulatedCorvat::defaultBlock()
 void EmulatedCorvat::handleOutputReport(const QByteArray &report)
 {
     constexpr quint16 kSetPlatform = 0x14;
+    noteInputRequest(report);
     if (report.size() >= 2 + GamepadHeader::size && quint8(report.at(0)) == 0x81 && quint8(report.at(1)) == 0x04) {
         const auto h = GamepadHeader::fromBytes(report.mid(2, GamepadHeader::size));
         if (h && h->cmd == kSetPlatform) {
