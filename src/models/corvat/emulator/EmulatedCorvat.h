@@ -34,8 +34,10 @@ public:
     };
     QList<RumbleTest> rumbleTests() const { return m_rumbleTests; }
     void clearRumbleTests() { m_rumbleTests.clear(); }
-    // Key reports the key poll answers with, one per poll in order; the
-    // last one stays the answer once the script has run out.
+    // Key reports (the payload: buttons, sticks, triggers...) the key poll
+    // answers with, one per poll in order; the last one stays the answer
+    // once the script has run out. Without a script the poll is answered
+    // with released keys.
     void scriptKeyReports(const QList<QByteArray> &payloads) { m_keyScript = payloads; }
     int scriptedKeyReportsLeft() const { return int(m_keyScript.size()); }
 
@@ -43,8 +45,9 @@ protected:
     void handleOutputReport(const QByteArray &report) override;
 
 private:
-    // Notes a vibration test and moves the key-report script on.
-    void noteInputRequest(const QByteArray &report);
+    // Notes a vibration test; answers a key poll from the script. True
+    // when the report has been answered.
+    bool noteInputRequest(const QByteArray &report);
 
     int m_configPlatform = -1;
     int m_platformRequests = 0;

@@ -186,7 +186,7 @@ TEST_F(CorvatTabsTest, HoldingATriggerPlaysItsMotorAFifthOfASecondLaterAtALinear
     EXPECT_EQ(vibration->rightSliderView->sliderValue, 2);
     vibration->rightSliderView->sliderValue = 0;
     vibration->rightSliderView->refreshSlider();
-    wait(300);
+    wait(600); // the first report of released triggers stops the motors once
 
     struct Step {
         const char *name;
@@ -194,8 +194,8 @@ TEST_F(CorvatTabsTest, HoldingATriggerPlaysItsMotorAFifthOfASecondLaterAtALinear
         QList<T> tests; // logged by the controller 0.3 s later
     };
     const Step steps[] = {
-        {"RT over a motor at 0", 0, 255, {}},
-        {"LT at level 3", 255, 0, {T{153, 0}}},
+        {"RT over a motor at 0", 0, 200, {}},
+        {"LT at level 3", 200, 0, {T{153, 0}}},
         {"released", 0, 0, {T{0, 0}}},
         {"still released", 0, 0, {}},
     };
@@ -282,12 +282,14 @@ TEST_F(CorvatTabsTest, StickDotsIgnoreTheInversionsAndSwapOnlyOverUsb)
         record().specialFeature = {recordTag, c.features};
         ASSERT_TRUE(open());
         page->selectTab(F::lundenJoy);
-        GamepadManager::shared().controlNeedStop = true; // no poll answers in between
         auto *joy = tab<StickTabPage>(F::lundenJoy);
-        c.rightStick ? joy->rightStickMoved(255, 127) : joy->leftStickMoved(255, 127);
+        // The stick pushed fully right, as the controller reports it.
+        corvat->scriptKeyReports({c.rightStick ? keyReport(0, 0, 0, 127, 127, 255, 127) : keyReport(0, 0, 0, 255, 127)});
+        wait(100);
         CircleView *ring = c.dotOnRightRing ? joy->rightCircleView : joy->leftCircleView;
-        EXPECT_GT(ring->dotCentre().x(), ring->width() / 2.0 + 60) << "the dot lies right of the centre";
-        GamepadManager::shared().controlNeedStop = false;
+        CircleView *other = c.dotOnRightRing ? joy->leftCircleView : joy->rightCircleView;
+        EXPECT_NEAR(ring->dotCentre().x(), 72 + 72, 1e-6) << "the dot lies right of the centre";
+        EXPECT_NE(other->dotCentre().x(), 72 + 72);
         delete page.data();
     }
 }
