@@ -546,6 +546,7 @@ TEST_F(CorvatProfilePageTest, StoredProfilesSurviveARestartAndACorruptEntryIsSet
 
 TEST_F(CorvatProfilePageTest, TheFunctionPageEditsTheRowItWasOpenedOn)
 {
+    CorvatFunctionVC::registerPage();
     for (int i = 0; i < 8; ++i)
         CorvatCacheManager::shared().addOrUpdateConfig(profile(QStringLiteral("P%1").arg(i), 40));
     open();
