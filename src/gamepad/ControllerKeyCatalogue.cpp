@@ -23,6 +23,8 @@ std::optional<int> ControllerKeyCatalogue::mapKeyIndex(KeyMap function, GamepadM
 {
     if (!defaultKeys)
         return std::nullopt;
+    if (positionAlias)
+        function = positionAlias(function);
     const DefaultKeys keys = defaultKeys(platform);
     for (std::size_t i = 0; i < keys.size(); ++i)
         if (keys[i] == quint32(rawValue(function)))

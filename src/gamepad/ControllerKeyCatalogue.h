@@ -46,11 +46,16 @@ struct ControllerKeyCatalogue {
     // The default function of each position of a slot's key map on
     // `platform` (index = GpMapKey).
     std::function<DefaultKeys(GamepadMode platform)> defaultKeys;
+    // Optional: the function whose position stands for `function` when its
+    // position is looked up (a family whose star position also serves the
+    // turbo and screenshot functions).
+    std::function<KeyMap(KeyMap function)> positionAlias;
 
     // The first key (in catalogue order) whose default function on
     // `platform` is `function`; nothing when no key produces it.
     std::optional<int> keyProducing(KeyMap function, GamepadMode platform) const;
-    // The first position of `function` in `platform`'s default table.
+    // The first position of `function` (after positionAlias) in
+    // `platform`'s default table.
     std::optional<int> mapKeyIndex(KeyMap function, GamepadMode platform) const;
     // The key whose name is `name`.
     std::optional<int> keyNamed(const QString &name) const;

@@ -43,6 +43,22 @@ quint32 ControllerFieldProfile::offset(ControllerField field, int slot, int inde
     return p.base + p.slotStride * quint32(slot) + (field == ControllerField::keyMap ? 4 * quint32(index) : 0);
 }
 
+ControllerSlotBase &ControllerFieldProfile::record() const
+{
+    return slotRecord ? slotRecord() : KSaveGamepadData::shared().currentGamepadConfig;
+}
+
+MapKeyRecord &ControllerFieldProfile::keyMapEntries() const
+{
+    return keyMapRecord ? keyMapRecord() : KSaveGamepadData::shared().currentGamepadConfig.mapKey;
+}
+
+quint8 ControllerFieldProfile::rumbleTestAmplitude(int level) const
+{
+    return squaredRumbleTest ? ControllerFieldValues::rumbleAmplitude(level)
+                             : ControllerFieldValues::linearRumbleAmplitude(level);
+}
+
 namespace SpecialFeatureBits {
 
 quint32 withStickSwitch(quint32 word, quint32 bit, bool on)
@@ -96,6 +112,13 @@ quint8 rumbleAmplitude(int level)
         return 0;
     const float z = float(level) / 5.0f;
     return quint8(std::floor(z * 255.0f * z));
+}
+
+quint8 linearRumbleAmplitude(int level)
+{
+    if (level < 1 || level > 5)
+        return 0;
+    return quint8(std::floor(float(level) / 5.0f * 255.0f));
 }
 
 QByteArray rumbleTestPacket(quint8 leftAmplitude, quint8 rightAmplitude)
@@ -154,14 +177,14 @@ void SlotFieldWriter::remapKey(KeyMap source, KeyMap target, Done done)
 
 void SlotFieldWriter::writeKeyMapEntry(int index, quint32 value, Done done)
 {
-    auto &record = KSaveGamepadData::shared().currentGamepadConfig;
-    if (index < 0 || index >= int(record.mapKey.key.size())) {
+    MapKeyRecord &keys = m_profile.keyMapEntries();
+    if (index < 0 || index >= int(keys.key.size())) {
         if (done)
             done(std::unexpected(notMappableText()));
         return;
     }
     debugLog() << "key map entry" << index << "=" << QString::number(value, 16);
-    record.mapKey.key[std::size_t(index)] = value;
+    keys.key[std::size_t(index)] = value;
     ByteWriter w(4);
     w.u32(value);
     submit(ControllerField::keyMap, index, w.result(), std::move(done));
@@ -184,14 +207,14 @@ void SlotFieldWriter::writeRanges(ControllerField field, const std::array<double
     const bool stick = field == ControllerField::stickRanges;
     const auto byte = stick ? V::stickByte : V::triggerByte;
     const RangeParamsRecord r{recordTag, {ActionRange{byte(v[0]), byte(v[1])}, ActionRange{byte(v[2]), byte(v[3])}}};
-    auto &record = KSaveGamepadData::shared().currentGamepadConfig;
+    ControllerSlotBase &record = m_profile.record();
     (stick ? record.joystick : record.trigger) = r;
     submit(field, 0, r.toBytes(), std::move(done));
 }
 
 void SlotFieldWriter::writeFeatureBits(quint32 mask, quint32 bits, Done done)
 {
-    auto &feature = KSaveGamepadData::shared().currentGamepadConfig.specialFeature;
+    auto &feature = m_profile.record().specialFeature;
     feature.flag = recordTag;
     feature.feature = (feature.feature & ~mask) | (bits & mask);
     debugLog() << "special features" << QString::number(feature.feature, 16);
@@ -201,7 +224,7 @@ void SlotFieldWriter::writeFeatureBits(quint32 mask, quint32 bits, Done done)
 void SlotFieldWriter::writeRumbleLevels(int left, int right, Done done)
 {
     const RumbleParamsRecord r{recordTag, {V::rumbleZoom(left), V::rumbleZoom(right)}};
-    KSaveGamepadData::shared().currentGamepadConfig.rumble = r;
+    m_profile.record().rumble = r;
     submit(ControllerField::rumble, 0, r.toBytes(), std::move(done));
 }
 
@@ -225,8 +248,8 @@ bool SlotFieldWriter::writeRumbleTest(int leftLevel, int rightLevel)
     const auto device = hub ? hub->connectedGamepadDevice : nullptr;
     if (!device)
         return false;
-    const quint8 l = V::rumbleAmplitude(leftLevel);
-    const quint8 r = V::rumbleAmplitude(rightLevel);
+    const quint8 l = m_profile.rumbleTestAmplitude(leftLevel);
+    const quint8 r = m_profile.rumbleTestAmplitude(rightLevel);
     debugLog() << "vibration test" << l << r;
     // Not armed as a request: the controller's pending request stays as it is.
     return device->writeRawReport(device->buildCommand(GamepadCustomCommand::customSetRumbleAmpCmd,

@@ -4,6 +4,7 @@
 #include "gamepad/ControllerKeyCatalogue.h"
 
 #include "device/GamepadEnums.h"
+#include "device/GamepadSlotConfig.h"
 
 #include <QByteArray>
 #include <QList>
@@ -25,7 +26,9 @@ enum class ControllerField { rumble, stickRanges, triggerRanges, specialFeatures
 // field of a slot lies in its configuration block, the block's length (the
 // totalLen of every packet), whether the feature field carries the CRC-16
 // of its payload, its key catalogue (for the key-map position of a
-// function) and how long the live-input poll stays paused after a write.
+// function), how long the live-input poll stays paused after a write,
+// where the slot being edited lives in KSaveGamepadData and how strong a
+// vibration test is.
 struct ControllerFieldProfile {
     struct Place {
         quint32 base = 0;
@@ -40,6 +43,17 @@ struct ControllerFieldProfile {
     bool featureCrc = true;
     const ControllerKeyCatalogue *keys = nullptr;
     int resumePollAfterMs = 300;
+    // The slot record the pages edit and its key map; null: the Lunden
+    // slot (KSaveGamepadData::currentGamepadConfig).
+    ControllerSlotBase &(*slotRecord)() = nullptr;
+    MapKeyRecord &(*keyMapRecord)() = nullptr;
+    // Test amplitudes grow with the square of the level; false: linearly.
+    bool squaredRumbleTest = true;
+
+    ControllerSlotBase &record() const;
+    MapKeyRecord &keyMapEntries() const;
+    // The test amplitude of a vibration level by this profile's rule.
+    quint8 rumbleTestAmplitude(int level) const;
 
     Place place(ControllerField field) const;
     // Where `field` of `slot` (0-2) lies; entry `index` for the key map.
@@ -87,6 +101,9 @@ int rumbleLevel(float zoom);
 // A test amplitude: floor((level / 5)^2 x 255) in single precision (0, 10,
 // 40, 91, 163, 255); 0 for levels outside 1-5.
 quint8 rumbleAmplitude(int level);
+// A test amplitude growing linearly: floor(level / 5 x 255) (0, 51, 102,
+// 153, 204, 255); 0 for levels outside 1-5.
+quint8 linearRumbleAmplitude(int level);
 // The vibration test: header cmd 8, cmdParams 1000, len = left amplitude
 // | right amplitude << 8, crc 0, totalLen 6, offset 0; no payload.
 QByteArray rumbleTestPacket(quint8 leftAmplitude, quint8 rightAmplitude);

@@ -615,5 +615,75 @@ TEST_F(Screenshots, CorvatGyroscopeTab)
     save(&host, QStringLiteral("corvat-gyroscope-key-picker"));
     made.reset();
     KSaveGamepadData::shared().currentCorvatConfig = CorvatSlotModel::defaultModel();
+}
+
+#include "models/corvat/CorvatFunctionVC.h"
+#include "models/corvat/CorvatTopView.h"
+#include "gamepad/views/ControllerInputPoll.h"
+#include "kit/FunctionBtnView.h"
+
+// The Corvat function page as the profile page opens it from the home
+// carousel's configuration button for the controller's second slot: each
+// of its tabs, and the key chooser over the mapping tab.
+TEST_F(Screenshots, CorvatFunctionPage)
+{
+    ModelRegistry::registerPages();
+    plug("corvat");
+    home()->configClicked();
+    h->settle(3000);
+    auto *profiles = qobject_cast<CorvatConfigVC *>(home()->currentChildViewController.data());
+    ASSERT_NE(profiles, nullptr);
+    ASSERT_EQ(profiles->currentRows.size(), 3);
+    GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
+    profiles->currentRowClicked(true, 1);
+    h->settle();
+    auto *page = qobject_cast<CorvatFunctionVC *>(profiles->currentChildViewController.data());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->currentRow, 1);
+    EXPECT_EQ(page->titleDetailLb->text(), "Drive");
+    EXPECT_EQ(page->picImageView->imageName(), QStringLiteral("开启有焦点-2"));
+    EXPECT_TRUE(page->picImageView->hasImage());
+    EXPECT_TRUE(page->poll()->isActive());
+    save(h->window(), QStringLiteral("corvat-function-mapping"));
+
+    struct Case {
+        FunctionType type;
+        const char *name;
+    };
+    const Case cases[] = {{FunctionType::lundenJoy, "corvat-function-sticks"},
+                          {FunctionType::lundenTrigger, "corvat-function-triggers"},
+                          {FunctionType::lundenVibration, "corvat-function-vibration"},
+                          {FunctionType::light, "corvat-function-lighting"},
+                          {FunctionType::gyroscope, "corvat-function-motion"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::mouseClick(page->topView->button(c.type), Qt::LeftButton);
+        h->settle(300);
+        EXPECT_EQ(page->functionType, c.type);
+        if (auto *sticks = qobject_cast<StickTabPage *>(page->currentTab())) {
+            EXPECT_TRUE(sticks->controllerImg->hasImage());
+            sticks->leftStickMoved(200, 60);
+            sticks->rightStickMoved(90, 160);
+        } else if (auto *triggers = qobject_cast<TriggerTabPage *>(page->currentTab())) {
+            EXPECT_TRUE(triggers->controllerImg->hasImage());
+            triggers->triggersMoved(160, 90);
+        } else if (auto *vibration = qobject_cast<VibrationTabPage *>(page->currentTab())) {
+            EXPECT_TRUE(vibration->controllerImg->hasImage());
+        }
+        QApplication::processEvents();
+        save(h->window(), QString::fromLatin1(c.name));
+    }
+
+    QTest::mouseClick(page->topView->button(FunctionType::lundenMapping), Qt::LeftButton);
+    h->settle(300);
+    auto *key = page->findChild<QWidget *>(QStringLiteral("mouseKeyView_Key_A"));
+    ASSERT_NE(key, nullptr);
+    QTest::mouseClick(key, Qt::LeftButton);
+    h->settle(300);
+    ASSERT_NE(page->findChild<QWidget *>(QStringLiteral("chooseKeyView")), nullptr);
+    save(h->window(), QStringLiteral("corvat-function-chooser"));
+    page->dismiss();
+    h->settle();
+    EXPECT_EQ(profiles->currentChildViewController, nullptr);
     GamepadManager::shared().currentPlatform = GamepadMode::none;
 }

@@ -7,15 +7,15 @@
 
 #include <QLabel>
 
-ControllerInputPoll::ControllerInputPoll(QObject *page) : QObject(page)
+ControllerInputPoll::ControllerInputPoll(QObject *page, int interval) : QObject(page), m_interval(interval)
 {
     m_timer.setSingleShot(false);
-    m_timer.setInterval(intervalMs);
+    m_timer.setInterval(m_interval);
     m_timer.setCallback([this] { tick(); });
     m_delay.setSingleShot(true);
     m_delay.setCallback([this] {
         tick();
-        m_timer.start(intervalMs);
+        m_timer.start(m_interval);
     });
 }
 

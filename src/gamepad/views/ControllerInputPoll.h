@@ -9,7 +9,8 @@
 class QLabel;
 class QWidget;
 
-// The live-input poll of a controller's function page: every 50 ms it asks
+// The live-input poll of a controller's function page: every 50 ms (or
+// the page's interval) it asks
 // the connected controller for its key, stick and trigger state (header
 // command 3, parameter 1), unless GamepadManager::controlNeedStop is set
 // (a tab page is writing) or the page's own `paused` says so. No
@@ -22,7 +23,8 @@ class ControllerInputPoll : public QObject
 public:
     static constexpr int intervalMs = 50;
 
-    explicit ControllerInputPoll(QObject *page);
+    // Ticks every `interval` ms.
+    explicit ControllerInputPoll(QObject *page, int interval = intervalMs);
 
     // Asked at each tick; true skips it.
     std::function<bool()> paused;
@@ -44,6 +46,7 @@ private:
 
     SchedulerTimer m_timer;
     SchedulerTimer m_delay;
+    int m_interval;
 };
 
 // The function pages' header label: left-aligned, 20 points, white on a

@@ -20,9 +20,6 @@
 
 namespace {
 
-constexpr int kPictureWidth = 480;
-constexpr int kPictureHeight = 315;
-constexpr int kPictureTop = 84;
 constexpr int kSideButtonWidth = 96;
 constexpr int kSideButtonHeight = 32;
 constexpr int kSideButtonGap = 26;
@@ -34,10 +31,10 @@ constexpr int kKeyColumnGap = 72;
 constexpr int kColumnOffset = 296;
 constexpr double kDesignTop = 217;
 constexpr double kDesignRight = 836;
-// The height the layout is drawn for (the side buttons' bottom and a
-// margin); a shorter tab moves everything up by at most kMaxLift and keeps
-// the side buttons inside.
-constexpr int kDesignHeight = 465;
+// The margin below the side buttons in the height the layout is drawn
+// for; a shorter tab moves everything up by at most kMaxLift and keeps the
+// side buttons inside.
+constexpr int kDesignMargin = 8;
 constexpr int kMaxLift = 34;
 
 bool isLeft(KeyPlacement p) { return p == KeyPlacement::frontLeft || p == KeyPlacement::backLeft; }
@@ -185,8 +182,10 @@ void ControllerMappingView::resizeEvent(QResizeEvent *event)
 void ControllerMappingView::layoutViews()
 {
     const int x = width() / 2;
-    const int dy = std::clamp(height() - kDesignHeight, -kMaxLift, 0);
-    const QRect picture(x - kPictureWidth / 2, kPictureTop + dy, kPictureWidth, kPictureHeight);
+    const QSize size = m_profile.pictureSize;
+    const int designHeight = m_profile.pictureTop + size.height() + kSideButtonGap + kSideButtonHeight + kDesignMargin;
+    const int dy = std::clamp(height() - designHeight, -kMaxLift, 0);
+    const QRect picture(x - size.width() / 2, m_profile.pictureTop + dy, size.width(), size.height());
     controllerImg->setGeometry(picture);
     const int buttonTop = std::max(std::min(picture.bottom() + 1 + kSideButtonGap, height() - kSideButtonHeight - 2),
                                    picture.bottom() + 1);
@@ -245,7 +244,7 @@ void ControllerMappingView::refreshFromModel()
 {
     applySide();
     layoutViews();
-    const auto &keyMap = KSaveGamepadData::shared().currentGamepadConfig.mapKey.key;
+    const auto &keyMap = m_profile.fields.keyMapEntries().key;
     changeKey = changedKeys(QList<quint32>(keyMap.begin(), keyMap.end()), platform());
     applyKeyStates();
 }
@@ -363,7 +362,7 @@ void ControllerMappingView::startWalk()
     if (m_walking || m_writer.isBusy())
         return; // the running walk or write starts it when it ends
     m_walkWanted = false;
-    const RecordMacroFunRecord &model = KSaveGamepadData::shared().currentGamepadConfig.recordMacroFun;
+    const RecordMacroFunRecord &model = m_profile.fields.record().recordMacroFun;
     QList<RecordMacroContent> records;
     if (model.flag == macroRecordFlag)
         for (const RecordMacroContent &r : model.record)
@@ -455,7 +454,7 @@ void ControllerMappingView::remap(KeyMap source, KeyMap target)
         if (self)
             self->writeEnded(result);
     });
-    const auto &keyMap = KSaveGamepadData::shared().currentGamepadConfig.mapKey.key;
+    const auto &keyMap = m_profile.fields.keyMapEntries().key;
     changeKey = changedKeys(QList<quint32>(keyMap.begin(), keyMap.end()), platform());
 }
 

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSize>
 #include <QPointer>
 
 #include <functional>
@@ -33,6 +34,9 @@ struct MappingViewProfile {
     std::function<QList<quint8>(quint8 key, GamepadMode platform)> chooserKeys;
     std::optional<quint8> starKey;
     std::optional<quint8> turboKey;
+    // The controller picture's size and its top in the tab.
+    QSize pictureSize{480, 315};
+    int pictureTop = 84;
 
     const ControllerKeyCatalogue &keys() const { return *fields.keys; }
 };

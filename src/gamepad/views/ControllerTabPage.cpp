@@ -57,9 +57,9 @@ ControllerTabPage::~ControllerTabPage()
     stopLive();
 }
 
-quint32 ControllerTabPage::currentFeatures()
+quint32 ControllerTabPage::currentFeatures() const
 {
-    return KSaveGamepadData::shared().currentGamepadConfig.specialFeature.feature;
+    return m_profile.fields.record().specialFeature.feature;
 }
 
 void ControllerTabPage::tabShown() { startLive(); }
@@ -119,7 +119,7 @@ int ControllerTabPage::layoutPictureAndSliders(QWidget *picture, QSize size, int
 {
     const int pictureLeft = width() / 2 + 164 - size.width() / 2;
     picture->setGeometry(pictureLeft, top, size.width(), size.height());
-    const int left = std::max(20, pictureLeft - 92 - 280);
+    const int left = std::max(20, pictureLeft - m_profile.sliderGap - 280);
     first->setGeometry(left, 20, 280, rowHeight);
     second->setGeometry(left, 20 + rowHeight + 38, 280, rowHeight);
     return left;

@@ -18,9 +18,27 @@ struct ControllerTabProfile {
     QString stickPicture;     // the stick tab's controller picture
     QString triggerPicture;   // the trigger tab's
     QString vibrationPicture; // the vibration tab's
+    // The picture names as given, without the edition's "_tr".
+    bool plainPictureNames = false;
+    // The gap between the slider rows' right edge and the picture.
+    int sliderGap = 92;
+    // The live previews show the raw input: the stick dots ignore the
+    // invert settings, the stick and trigger swaps move the dots only on a
+    // USB connection (the direction pad keeps the stick swap on any), and
+    // digital L2/R2 presses are not shown.
+    bool rawPreviews = false;
+    // A trigger on the Switch platform has one knob (start only).
+    bool switchTriggerKnob = true;
+    // The trigger swap switch's title and the vibration hint (string keys).
+    QString triggerSwapTitle = QStringLiteral("交换 L2 / R2 键");
+    QString vibrationHint = QStringLiteral("* 请按住 L2 / R2 键测试振动");
+    // How long after a trigger change the vibration test is played.
+    int vibrationTestDelayMs = 0;
 
     // `name` or its "_tr" variant for the connected edition.
     static QString editionPicture(const QString &name);
+    // The picture `name` as this profile shows it.
+    QString picture(const QString &name) const { return plainPictureNames ? name : editionPicture(name); }
 };
 
 // Base of the tabs that edit single fields of the current slot and show the
@@ -46,7 +64,7 @@ public:
     SlotFieldWriter &writer() { return m_writer; }
     const ControllerTabProfile &profile() const { return m_profile; }
     // The feature word of the slot being edited.
-    static quint32 currentFeatures();
+    quint32 currentFeatures() const;
     // Whether the tab currently receives the controller's input.
     bool isLive() const { return m_live; }
 
@@ -70,8 +88,8 @@ protected:
     // Lays out the tabs' common frame: the controller picture (`size`,
     // `top` below the page's top, its centre 164 right of the page's
     // centre) and two slider rows 280 wide and `rowHeight` high, 20 below
-    // the page's top and 38 apart, their right edge 92 left of the
-    // picture. Returns the rows' left edge.
+    // the page's top and 38 apart, their right edge sliderGap left of
+    // the picture. Returns the rows' left edge.
     int layoutPictureAndSliders(QWidget *picture, QSize size, int top, QWidget *first, QWidget *second,
                                 int rowHeight = 60);
     // The completion of a field write: a failure shows as a toast.

@@ -28,7 +28,7 @@ constexpr QRect kArrowFrames[4] = {{118, 298, 20, 18}, {92, 267, 18, 20}, {118, 
 const char *const kArrowImages[4] = {"mapping_UP_focus", "mapping_LEFT_focus", "mapping_DOWN_focus",
                                      "mapping_RIGHT_focus"};
 
-GamepadSlotConfig &record() { return KSaveGamepadData::shared().currentGamepadConfig; }
+bool overUsb() { return KSaveGamepadData::shared().connectType == ConnectionType::usb; }
 
 } // namespace
 
@@ -45,7 +45,7 @@ StickTabPage::StickTabPage(const ControllerTabProfile &profile, QWidget *parent)
     setObjectName(QStringLiteral("StickTabPage"));
     leftSliderView->titleLb->setText(L(QStringLiteral("左摇杆")));
     rightSliderView->titleLb->setText(L(QStringLiteral("右摇杆")));
-    controllerImg->setImageName(ControllerTabProfile::editionPicture(profile.stickPicture));
+    controllerImg->setImageName(profile.picture(profile.stickPicture));
     for (CircleView *ring : {leftCircleView, rightCircleView}) {
         ring->innerRadius = 0;
         ring->outerRadius = StickPreview::ringRadius;
@@ -113,7 +113,7 @@ void StickTabPage::refreshFromModel()
 {
     // A write still waiting belongs to the profile shown before.
     m_debouncer.cancel();
-    const JoyParamsRecord &ranges = record().joystick;
+    const JoyParamsRecord &ranges = profile().fields.record().joystick;
     m_loading = true;
     RangeSlider *sliders[2] = {leftSliderView->kSlider, rightSliderView->kSlider};
     CircleView *rings[2] = {leftCircleView, rightCircleView};
@@ -210,7 +210,8 @@ void StickTabPage::installInputHandlers()
 
 void StickTabPage::leftStickMoved(int x, int y)
 {
-    if (currentFeatures() & B::swapDpadAndLeftStick) {
+    const bool dpadSwapShown = profile().rawPreviews ? overUsb() : true;
+    if ((currentFeatures() & B::swapDpadAndLeftStick) && dpadSwapShown) {
         showArrows(x, y);
         return;
     }
@@ -232,18 +233,33 @@ void StickTabPage::handleButtonEvent(const ButtonEvent &event)
     else
         m_pressedButtons.remove(event.button);
     const auto [x, y] = StickPreview::directionPadPosition(m_pressedButtons);
+    if (profile().rawPreviews && (currentFeatures() & B::swapDpadAndLeftStick) && !overUsb()) {
+        // Off USB the controller reports the pad as the left stick.
+        showArrows(x, y);
+        return;
+    }
     showDot(StickPreview::Source::directionPad, x, y);
 }
 
 void StickTabPage::showDot(StickPreview::Source source, int x, int y)
 {
-    const StickPreview::Dot dot = StickPreview::dot(source, x, y, currentFeatures());
+    const StickPreview::Dot dot = StickPreview::dot(source, x, y, previewFeatures(source));
     CircleView *ring = dot.onRightRing ? rightCircleView : leftCircleView;
     ring->betweet = dot.distance;
     ring->update();
     const double cx = ring->width() / 2.0;
     const double cy = ring->height() / 2.0;
     ring->updateDisplay(cx, cy, cx + dot.px, cy + dot.py);
+}
+
+quint32 StickTabPage::previewFeatures(StickPreview::Source source) const
+{
+    const quint32 word = currentFeatures();
+    if (!profile().rawPreviews)
+        return word;
+    // No inversions; the stick swap moves the sticks' dots only over USB.
+    const bool swap = (word & B::swapSticks) && (source == StickPreview::Source::directionPad || overUsb());
+    return swap ? B::swapSticks : 0;
 }
 
 void StickTabPage::showArrows(int x, int y)

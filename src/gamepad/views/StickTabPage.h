@@ -64,6 +64,8 @@ private:
     void switchChanged(quint32 bit, bool on);
     void showFeatures(quint32 word);
     void showDot(StickPreview::Source source, int x, int y);
+    // The feature bits the preview of `source` follows.
+    quint32 previewFeatures(StickPreview::Source source) const;
     void showArrows(int x, int y);
 
     RangeDebouncer m_debouncer;

@@ -24,21 +24,19 @@ constexpr int kPictureH = 238;
 // press no longer holds the gauge.
 constexpr int kUnlockTravel = 21;
 
-GamepadSlotConfig &record() { return KSaveGamepadData::shared().currentGamepadConfig; }
-
 } // namespace
 
 TriggerTabPage::TriggerTabPage(const ControllerTabProfile &profile, QWidget *parent)
     : ControllerTabPage(profile, parent), leftSliderView(new CustomSliderAndTextView(this)),
       rightSliderView(new CustomSliderAndTextView(this)),
-      changeTriggerView(new CustomLundenSwitchView(L(QStringLiteral("交换 L2 / R2 键")), this)),
+      changeTriggerView(new CustomLundenSwitchView(L(profile.triggerSwapTitle), this)),
       controllerImg(new KImageView(this)), leftCurvesView(new CurvesView(this)),
       rightCurvesView(new CurvesView(this)), m_debouncer(1000, 1000)
 {
     setObjectName(QStringLiteral("TriggerTabPage"));
     leftSliderView->titleLb->setText(L(QStringLiteral("左扳机")));
     rightSliderView->titleLb->setText(L(QStringLiteral("右扳机")));
-    controllerImg->setImageName(ControllerTabProfile::editionPicture(profile.triggerPicture));
+    controllerImg->setImageName(profile.picture(profile.triggerPicture));
     rightCurvesView->isLeft = false;
 
     QPointer<TriggerTabPage> self(this);
@@ -65,14 +63,17 @@ TriggerTabPage::TriggerTabPage(const ControllerTabProfile &profile, QWidget *par
 
     reachable(leftSliderView->kSlider, L(QStringLiteral("左扳机")));
     reachable(rightSliderView->kSlider, L(QStringLiteral("右扳机")));
-    reachable(changeTriggerView->rightSwitch, L(QStringLiteral("交换 L2 / R2 键")));
+    reachable(changeTriggerView->rightSwitch, L(profile.triggerSwapTitle));
     setTabOrder(leftSliderView->kSlider, rightSliderView->kSlider);
     setTabOrder(rightSliderView->kSlider, changeTriggerView->rightSwitch);
 
     refreshFromModel();
 }
 
-bool TriggerTabPage::isSwitchPlatform() { return GamepadManager::shared().currentPlatform == GamepadMode::switchMode; }
+bool TriggerTabPage::isSwitchPlatform() const
+{
+    return profile().switchTriggerKnob && GamepadManager::shared().currentPlatform == GamepadMode::switchMode;
+}
 
 void TriggerTabPage::applyPlatform()
 {
@@ -96,7 +97,7 @@ void TriggerTabPage::refreshFromModel()
     m_debouncer.cancel();
     m_loading = true;
     applyPlatform();
-    const TriggerParamsRecord &ranges = record().trigger;
+    const TriggerParamsRecord &ranges = profile().fields.record().trigger;
     RangeSlider *sliders[2] = {leftSliderView->kSlider, rightSliderView->kSlider};
     CurvesView *curves[2] = {leftCurvesView, rightCurvesView};
     for (int i = 0; i < 2; ++i) {
@@ -160,6 +161,16 @@ void TriggerTabPage::installInputHandlers()
 
 void TriggerTabPage::triggersMoved(int l2, int r2)
 {
+    if (profile().rawPreviews) {
+        // The swap shows only over USB; no locks, no start threshold.
+        const bool swapped = (currentFeatures() & B::swapTriggers)
+            && KSaveGamepadData::shared().connectType == ConnectionType::usb;
+        leftCurvesView->currentValue = (swapped ? r2 : l2) / 255.0;
+        rightCurvesView->currentValue = (swapped ? l2 : r2) / 255.0;
+        leftCurvesView->refreshCurve();
+        rightCurvesView->refreshCurve();
+        return;
+    }
     const bool swapped = currentFeatures() & B::swapTriggers;
     const int leftRaw = swapped ? r2 : l2;
     const int rightRaw = swapped ? l2 : r2;
@@ -189,6 +200,8 @@ void TriggerTabPage::showDot(CurvesView *curve, double value)
 
 void TriggerTabPage::handleButtonEvent(const ButtonEvent &event)
 {
+    if (profile().rawPreviews)
+        return;
     const bool l2 = event.button == QLatin1String("L2");
     if (!l2 && event.button != QLatin1String("R2"))
         return;

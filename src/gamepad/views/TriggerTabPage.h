@@ -44,7 +44,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    static bool isSwitchPlatform();
+    bool isSwitchPlatform() const;
     void applyPlatform();
     void rangeChanged(RangeSlider *slider, CurvesView *curve);
     void writeTriggerRanges();

@@ -1,5 +1,7 @@
 #include "gamepad/views/VibrationTabPage.h"
 
+#include "platform/Scheduler.h"
+
 #include "device/GamepadManager.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/AnimatedImageView.h"
@@ -33,14 +35,14 @@ VibrationTabPage::VibrationTabPage(const ControllerTabProfile &profile, QWidget 
       rightSliderView(new CustomLevelSliderAndTextView(this)), controllerImg(new KImageView(this)),
       titleLb(makeTitleLabel(this)), leftHighlight(new AnimatedImageView(this)),
       rightHighlight(new AnimatedImageView(this)),
-      m_tester([this](int left, int right) { writer().sendRumbleTest(left, right); })
+      m_tester([this](int left, int right) { playTest(left, right); })
 {
     setObjectName(QStringLiteral("VibrationTabPage"));
     leftSliderView->titleLb->setText(L(QStringLiteral("左马达")));
     rightSliderView->titleLb->setText(L(QStringLiteral("右马达")));
-    titleLb->setText(L(QStringLiteral("* 请按住 L2 / R2 键测试振动")));
+    titleLb->setText(L(profile.vibrationHint));
     titleLb->setWordWrap(true);
-    controllerImg->setImageName(ControllerTabProfile::editionPicture(profile.vibrationPicture));
+    controllerImg->setImageName(profile.picture(profile.vibrationPicture));
     const QStringList frames = highlightFrames();
     for (AnimatedImageView *h : {leftHighlight, rightHighlight}) {
         h->setImages(frames);
@@ -73,11 +75,25 @@ VibrationTabPage::VibrationTabPage(const ControllerTabProfile &profile, QWidget 
 
 void VibrationTabPage::refreshFromModel()
 {
-    const RumbleParamsRecord &rumble = KSaveGamepadData::shared().currentGamepadConfig.rumble;
+    const RumbleParamsRecord &rumble = profile().fields.record().rumble;
     leftSliderView->sliderValue = ControllerFieldValues::rumbleLevel(rumble.zoomOut.front());
     rightSliderView->sliderValue = ControllerFieldValues::rumbleLevel(rumble.zoomOut.back());
     leftSliderView->refreshSlider();
     rightSliderView->refreshSlider();
+}
+
+void VibrationTabPage::playTest(int left, int right)
+{
+    const int delay = profile().vibrationTestDelayMs;
+    if (delay <= 0) {
+        writer().sendRumbleTest(left, right);
+        return;
+    }
+    QPointer<VibrationTabPage> self(this);
+    Scheduler::instance()->schedule(delay, [self, left, right] {
+        if (self)
+            self->writer().sendRumbleTest(left, right);
+    }, this);
 }
 
 void VibrationTabPage::writeLevels()

@@ -42,6 +42,8 @@ protected:
 
 private:
     void writeLevels();
+    // Plays a test, after the profile's delay.
+    void playTest(int left, int right);
     void showMotors(bool left, bool right);
 
     VibrationTester m_tester;

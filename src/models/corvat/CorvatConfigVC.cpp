@@ -1,6 +1,7 @@
 #include "models/corvat/CorvatConfigVC.h"
 
 #include "app/PageFactory.h"
+#include "models/corvat/CorvatFunctionVC.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
 #include "device/HIDManager.h"
@@ -667,7 +668,11 @@ void CorvatConfigVC::openFunctionPage(const CorvatSlotModel &record, int row, bo
         row >= 0 && row <= int(ConfigSlotState::configSlotNone) ? ConfigSlotState(row) : ConfigSlotState::configSlot1;
     KSaveGamepadData::shared().currentCorvatConfig = record;
     QPointer<CorvatConfigVC> self(this);
-    presentChildPage(QStringLiteral("CorvatFunctionVC"), {}, [self, row, currentList](BaseVC *page) {
+    const auto configure = [row](BaseVC *page) {
+        if (auto *function = qobject_cast<CorvatFunctionVC *>(page))
+            function->currentRow = row;
+    };
+    presentChildPage(QStringLiteral("CorvatFunctionVC"), configure, [self, row, currentList](BaseVC *page) {
         page->dismissHandler = [self, row, currentList] {
             if (self)
                 self->functionPageClosed(row, currentList);

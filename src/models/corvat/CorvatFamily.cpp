@@ -8,6 +8,7 @@
 #include "device/GamepadManager.h"
 #include "device/KeyboardMapping.h"
 #include "models/corvat/CorvatConfigVC.h"
+#include "models/corvat/CorvatFunctionVC.h"
 #include "platform/Logging.h"
 
 #include <QPointer>
@@ -106,6 +107,7 @@ const bool registered = ModelRegistry::add({
     .registerPages =
         [] {
             registerCorvatConfigPage();
+            CorvatFunctionVC::registerPage();
             registerCorvatUpdatePage();
         },
     .attachToHub = {},

@@ -37,6 +37,8 @@ void EmulatedCorvat::handleOutputReport(const QByteArray &report)
     constexpr quint16 kSetPlatform = 0x14;
     if (handleLightCommand(report))
         return;
+    if (noteInputRequest(report))
+        return;
     if (report.size() >= 2 + GamepadHeader::size && quint8(report.at(0)) == 0x81 && quint8(report.at(1)) == 0x04) {
         const auto h = GamepadHeader::fromBytes(report.mid(2, GamepadHeader::size));
         if (h && h->cmd == kSetPlatform) {

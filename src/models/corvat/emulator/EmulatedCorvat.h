@@ -7,7 +7,8 @@
 // with three slots (reads of 45 bytes, the current-slot read, written
 // pieces staged until the save), and the set-platform request (0x14) the
 // profile page sends after a read. The fault injection of the base class
-// applies to the block and to 0x14 alike.
+// applies to the block and to 0x14 alike. It logs the vibration tests it
+// is sent and can answer the key poll from a script of key reports.
 class EmulatedCorvat : public EmulatedConfigController
 {
     Q_OBJECT
@@ -23,12 +24,35 @@ public:
     int configPlatform() const { return m_configPlatform; }
     int platformRequests() const { return m_platformRequests; }
 
+    // --- Live input and vibration tests (EmulatedCorvatInput.cpp) --------
+    // The vibration tests the controller was sent (header command 8): the
+    // left and right amplitudes, oldest first.
+    struct RumbleTest {
+        quint8 left = 0;
+        quint8 right = 0;
+        friend bool operator==(const RumbleTest &, const RumbleTest &) = default;
+    };
+    QList<RumbleTest> rumbleTests() const { return m_rumbleTests; }
+    void clearRumbleTests() { m_rumbleTests.clear(); }
+    // Key reports (the payload: buttons, sticks, triggers...) the key poll
+    // answers with, one per poll in order; the last one stays the answer
+    // once the script has run out. Without a script the poll is answered
+    // with released keys.
+    void scriptKeyReports(const QList<QByteArray> &payloads) { m_keyScript = payloads; }
+    int scriptedKeyReportsLeft() const { return int(m_keyScript.size()); }
+
 protected:
     void handleOutputReport(const QByteArray &report) override;
 
 private:
+    // Notes a vibration test; answers a key poll from the script. True
+    // when the report has been answered.
+    bool noteInputRequest(const QByteArray &report);
+
     int m_configPlatform = -1;
     int m_platformRequests = 0;
+    QList<RumbleTest> m_rumbleTests;
+    QList<QByteArray> m_keyScript;
 
     // --- Light modes of the stick rings (EmulatedCorvatLight.cpp) ----------
     // 0x40 sets the mode (in the command parameters), 0x41 answers it as

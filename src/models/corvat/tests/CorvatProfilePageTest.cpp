@@ -4,6 +4,7 @@
 #include "models/corvat/CorvatCacheManager.h"
 #include "models/corvat/CorvatConfigManager.h"
 #include "models/corvat/CorvatConfigVC.h"
+#include "models/corvat/CorvatFunctionVC.h"
 #include "models/corvat/emulator/EmulatedCorvat.h"
 
 #include "app/PlaceholderPage.h"
@@ -113,6 +114,17 @@ protected:
     {
         scheduler.runUntilIdle();
         QApplication::processEvents();
+    }
+
+    // Runs the opening of a child page (a scheduled step) and stops the
+    // function page's poll, which would keep the scheduler busy.
+    void openChild()
+    {
+        scheduler.advance(0);
+        QApplication::processEvents();
+        if (auto *function = qobject_cast<CorvatFunctionVC *>(page->currentChildViewController.data()))
+            function->removeTimer();
+        settle();
     }
 
     QStringList slotNames() const { return namesOf(page->currentRows); }
@@ -534,9 +546,11 @@ TEST_F(CorvatProfilePageTest, StoredProfilesSurviveARestartAndACorruptEntryIsSet
 
 TEST_F(CorvatProfilePageTest, TheFunctionPageEditsTheRowItWasOpenedOn)
 {
+    CorvatFunctionVC::registerPage();
     for (int i = 0; i < 8; ++i)
         CorvatCacheManager::shared().addOrUpdateConfig(profile(QStringLiteral("P%1").arg(i), 40));
     open();
+    const QByteArray read = corvat->block();
     corvat->clearRequests();
 
     // The third stored row: slot 3; the eighth: slot 1.
@@ -545,19 +559,21 @@ TEST_F(CorvatProfilePageTest, TheFunctionPageEditsTheRowItWasOpenedOn)
     page->listRowClicked(true, 7);
     EXPECT_EQ(GamepadManager::shared().currentSlot, ConfigSlotState::configSlot1);
     // Opened twice in a row: only the last page is shown, over one cover.
+    // (The page's live-input poll never idles: time moves on only as far
+    // as the opening needs.)
     page->listRowClicked(true, 4);
-    settle();
+    openChild();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(page->findChildren<PlaceholderPage *>().size(), 1);
+    EXPECT_EQ(page->findChildren<CorvatFunctionVC *>().size(), 1);
     ASSERT_NE(page->overlayView, nullptr);
     const char *cover = page->overlayView->metaObject()->className();
     int covers = 0;
     for (QObject *o : page->children())
         covers += qstrcmp(o->metaObject()->className(), cover) == 0 ? 1 : 0;
     EXPECT_EQ(covers, 1);
-    auto *child = qobject_cast<PlaceholderPage *>(page->currentChildViewController.data());
+    auto *child = qobject_cast<CorvatFunctionVC *>(page->currentChildViewController.data());
     ASSERT_NE(child, nullptr);
-    EXPECT_EQ(child->pageClass(), "CorvatFunctionVC");
+    EXPECT_EQ(child->currentRow, 4);
     EXPECT_FALSE(KSaveKeyData::shared().isNeedSync);
     EXPECT_EQ(KSaveGamepadData::shared().currentCorvatConfig, profile("P4", 40));
     KSaveGamepadData::shared().currentCorvatConfig.joystick.range[0].startValue = 60;
@@ -572,7 +588,7 @@ TEST_F(CorvatProfilePageTest, TheFunctionPageEditsTheRowItWasOpenedOn)
 
     // A slot: the edited record goes back into its row.
     page->currentRowClicked(true, 1);
-    settle();
+    openChild();
     EXPECT_TRUE(KSaveKeyData::shared().isNeedSync);
     EXPECT_EQ(GamepadManager::shared().currentSlot, ConfigSlotState::configSlot2);
     ASSERT_NE(page->currentChildViewController, nullptr);
@@ -581,7 +597,8 @@ TEST_F(CorvatProfilePageTest, TheFunctionPageEditsTheRowItWasOpenedOn)
     settle();
     EXPECT_EQ(slotNames(), (QStringList{"Shooter", "Edited", "Arena"}));
     EXPECT_EQ(page->currentChildViewController, nullptr);
-    EXPECT_EQ(corvat->saveCount(), 0);
+    // The function page's saves wrote nothing new: the slots are as read.
+    EXPECT_EQ(corvat->block(), read);
 }
 
 } // namespace

@@ -1,0 +1,138 @@
+#include "models/corvat/tests/CorvatFunctionFixture.h"
+
+#include "models/corvat/CorvatTopView.h"
+
+#include "gamepad/views/ControllerInputPoll.h"
+#include "kit/FunctionBtnView.h"
+#include "kit/KImageView.h"
+#include "kit/KTextButtons.h"
+
+#include "platform/Localizer.h"
+
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+using M = GamepadMode;
+using F = FunctionType;
+
+using CorvatFunctionPageTest = CorvatFunctionTest;
+
+TEST_F(CorvatFunctionPageTest, TheTabsFollowThePlatformWithLightingAndMotionLast)
+{
+    struct Case {
+        M platform;
+        QList<F> tabs;
+        int barWidth;
+    };
+    const Case cases[] = {
+        {M::xinputMode,
+         {F::lundenMapping, F::lundenMacro, F::lundenJoy, F::lundenTrigger, F::lundenVibration, F::light, F::gyroscope},
+         700},
+        {M::dinputMode, {F::lundenMapping, F::lundenMacro, F::lundenJoy, F::lundenTrigger, F::light, F::gyroscope}, 600},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.platform));
+        setPlatformAndSlot(c.platform, 0);
+        ASSERT_TRUE(open());
+        EXPECT_EQ(page->topView->tabs(), c.tabs);
+        EXPECT_EQ(page->topView->width(), c.barWidth);
+        EXPECT_EQ(page->topView->selected(), F::lundenMapping);
+        EXPECT_EQ(page->functionType, F::lundenMapping);
+        EXPECT_TRUE(page->currentTab()->isVisible());
+        // Every page exists from the start, also the vibration page in D-input.
+        for (F type : {F::lundenMapping, F::lundenJoy, F::lundenTrigger, F::lundenVibration, F::lundenMacro, F::light,
+                       F::gyroscope})
+            EXPECT_NE(page->tabPage(type), nullptr) << int(type);
+        delete page.data();
+    }
+}
+
+TEST_F(CorvatFunctionPageTest, TheHeaderShowsTheSlotPictureOnlyForTheControllersSlots)
+{
+    struct Case {
+        bool isNeedSync;
+        int row;
+        QString picture; // empty: hidden
+        QString title;
+        int titleLeft;
+    };
+    const Case cases[] = {
+        {true, 1, "开启有焦点-2", "当前配置", 78},
+        {true, 2, "开启有焦点-3", "当前配置", 78},
+        {false, 0, {}, "配置名（非当前启用配置)", 48},
+        {true, 10, {}, "当前配置", 48},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.row);
+        KSaveKeyData::shared().isNeedSync = c.isNeedSync;
+        record().fileName = ConfigFileName::fromText("Arena");
+        ASSERT_TRUE(open(c.row));
+        EXPECT_EQ(page->picImageView->isVisible(), !c.picture.isEmpty());
+        if (!c.picture.isEmpty())
+            EXPECT_EQ(page->picImageView->imageName(), c.picture);
+        EXPECT_EQ(page->titleLb->text(), L(c.title) + ":");
+        EXPECT_EQ(page->titleLb->x(), c.titleLeft);
+        EXPECT_EQ(page->titleLb->styleSheet().contains("#FFA500"), !c.isNeedSync);
+        EXPECT_EQ(page->titleDetailLb->text(), "Arena");
+        delete page.data();
+    }
+}
+
+TEST_F(CorvatFunctionPageTest, ThePollRunsEvery15msOnEveryTabPausesWhileWritingAndStopsOnBack)
+{
+    ASSERT_TRUE(open());
+    for (F type : {F::lundenMapping, F::lundenJoy, F::light}) {
+        SCOPED_TRACE(int(type));
+        page->selectTab(type);
+        const int before = polls();
+        wait(150);
+        EXPECT_GE(polls() - before, 9);
+        EXPECT_LE(polls() - before, 11);
+    }
+    GamepadManager::shared().controlNeedStop = true;
+    const int paused = polls();
+    wait(300);
+    EXPECT_EQ(polls(), paused);
+    GamepadManager::shared().controlNeedStop = false;
+    wait(30);
+    EXPECT_GT(polls(), paused);
+
+    QTest::mouseClick(page->backBtn, Qt::LeftButton);
+    EXPECT_EQ(dismissals, 1);
+    EXPECT_FALSE(page->poll()->isActive());
+    const int stopped = polls();
+    wait(300);
+    EXPECT_EQ(polls(), stopped);
+
+    // A removal stops it as well; a page gone leaves nothing running.
+    page->hide();
+    page->show();
+    EXPECT_TRUE(page->poll()->isActive());
+    backend->unplug(corvat);
+    scheduler.runDue();
+    EXPECT_FALSE(page->poll()->isActive());
+    delete page.data();
+    wait(100);
+}
+
+TEST_F(CorvatFunctionPageTest, EveryTabChangeSendsOneSaveAndTheShownTabNone)
+{
+    ASSERT_TRUE(open());
+    EXPECT_EQ(saves(), 1) << "the first tab when the page is shown";
+    forget();
+    const F order[] = {F::lundenJoy, F::lundenJoy, F::light, F::lundenTrigger, F::lundenTrigger, F::gyroscope,
+                       F::lundenMapping};
+    int changes = 0;
+    F shown = F::lundenMapping;
+    for (F type : order) {
+        QTest::mouseClick(page->topView->button(type), Qt::LeftButton);
+        wait(50);
+        changes += type != shown ? 1 : 0;
+        shown = type;
+        EXPECT_EQ(saves(), changes) << int(type);
+    }
+}
+
+} // namespace
