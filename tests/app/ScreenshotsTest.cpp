@@ -18,30 +18,31 @@
 #include "models/lunden/LundenConfigVC.h"
 #include "models/corvat/CorvatCacheManager.h"
 #include "models/corvat/CorvatConfigVC.h"
-#include "models/corvat/CorvatLightDownView.h"
-#include "models/corvat/CorvatLightView.h"
-#include "kit/CircleRingView.h"
-#include "models/corvat/CorvatGyroscopeTab.h"
 #include "gamepad/views/GamepadConfigTableView.h"
 #include "kit/PopTableView.h"
 #include "macro/LundenCacheManager.h"
 #include "models/lunden/LundenKeyCatalogue.h"
-#include "device/GamepadManager.h"
-#include "device/KData.h"
-#include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerMacroTabPage.h"
 #include "macro/LundenMacroCacheManager.h"
 #include "gamepad/views/StickTabPage.h"
 #include "gamepad/views/TriggerTabPage.h"
 #include "gamepad/views/VibrationTabPage.h"
 #include "kit/AnimatedImageView.h"
-#include "macro/PlinketMacroRecorder.h"
-#include "macro/PlinketMacroSteps.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QTest>
+#include "models/corvat/CorvatLightDownView.h"
+#include "models/corvat/CorvatLightView.h"
+#include "kit/CircleRingView.h"
+#include "macro/PlinketMacroRecorder.h"
+#include "macro/PlinketMacroSteps.h"
+#include "models/corvat/CorvatGyroscopeTab.h"
+#include "models/corvat/CorvatFunctionVC.h"
+#include "models/corvat/CorvatTopView.h"
+#include "gamepad/views/ControllerInputPoll.h"
+#include "kit/FunctionBtnView.h"
 
 // Renders the running shell's main pages with emulated devices into the test
 // output folder, for a person to look at. Each render also checks that the
@@ -494,7 +495,54 @@ TEST_F(Screenshots, CorvatLightingTab)
     host.setAttribute(Qt::WA_StyledBackground);
     host.resize(1100, 600);
     FunctionTabPage *tab = FunctionTabPages::make(QStringLiteral("corvat"), FunctionType::light, &host);
+    ASSERT_NE(tab, nullptr);
+    tab->setGeometry(host.rect());
+    host.show();
+    tab->tabShown();
+    h->settle();
+    save(&host, QStringLiteral("corvat-lighting-chase"));
+
+    auto *light = qobject_cast<CorvatLightView *>(tab);
+    ASSERT_NE(light, nullptr);
+    light->chooseCustom();
+    light->syncSwitched(true);
+    light->downView()->leftRingView->toggleSegment(0);
+    light->downView()->leftRingView->toggleSegment(3);
+    h->settle();
+    save(&host, QStringLiteral("corvat-lighting-solid"));
+    tab->tabHidden();
+    KSaveKeyData::shared().isNeedSync = true;
+    gm.currentPlatform = GamepadMode::none;
 }
+
+
+// The arcade controllers' macro recorder laid over the shell with a Plinket
+// plugged, holding a recorded macro.
+TEST_F(Screenshots, PlinketMacroRecorder)
+{
+    plug("plinket");
+    auto *rec = PlinketMacroRecorder::make(LundenMacroCacheManager::plinket(), h->window());
+    LundenMacroDataModel m;
+    m.model.setNameText(QStringLiteral("Hadouken"));
+    m.model.cyclesNum = 1;
+    using S = PavlinKeyStatusEnum;
+    m.lundenDatas = PlinketMacroSteps::macroRecords(
+        {{S::KeyDown, 0, 0, QStringLiteral("Down")}, PavlinMacroKeyModel::delay(QStringLiteral("16")),
+         {S::KeyDown, 0, 0, QStringLiteral("RightDown")}, PavlinMacroKeyModel::delay(QStringLiteral("16")),
+         {S::KeyUp, 0, 0, QStringLiteral("RightDown")}, {S::KeyDown, 0, 0, QStringLiteral("X")},
+         PavlinMacroKeyModel::delay(QStringLiteral("30"))},
+        GamepadMode::switchMode);
+    rec->setGeometry(h->window()->rect());
+    rec->loadMacro(m);
+    rec->show();
+    h->settle(200);
+    EXPECT_FALSE(rec->items.isEmpty());
+    save(h->window(), QStringLiteral("plinket-macro-recorder"));
+    rec->close();
+    GamepadManager::shared().isRecordMacro = false;
+    delete rec;
+}
+
 
 // The Corvat macro tab with a picked key, a macro bound to it and a cached
 // one, on the emulated Corvat through the real hub.
@@ -524,48 +572,6 @@ TEST_F(Screenshots, CorvatMacroTab)
     host.show();
     tab->tabShown();
     h->settle();
-    save(&host, QStringLiteral("corvat-lighting-chase"));
-
-    auto *light = qobject_cast<CorvatLightView *>(tab);
-    ASSERT_NE(light, nullptr);
-    light->chooseCustom();
-    light->syncSwitched(true);
-    light->downView()->leftRingView->toggleSegment(0);
-    light->downView()->leftRingView->toggleSegment(3);
-    h->settle();
-    save(&host, QStringLiteral("corvat-lighting-solid"));
-    tab->tabHidden();
-    KSaveKeyData::shared().isNeedSync = true;
-    gm.currentPlatform = GamepadMode::none;
-}
-
-// The arcade controllers' macro recorder laid over the shell with a Plinket
-// plugged, holding a recorded macro.
-TEST_F(Screenshots, PlinketMacroRecorder)
-{
-    plug("plinket");
-    auto *rec = PlinketMacroRecorder::make(LundenMacroCacheManager::plinket(), h->window());
-    LundenMacroDataModel m;
-    m.model.setNameText(QStringLiteral("Hadouken"));
-    m.model.cyclesNum = 1;
-    using S = PavlinKeyStatusEnum;
-    m.lundenDatas = PlinketMacroSteps::macroRecords(
-        {{S::KeyDown, 0, 0, QStringLiteral("Down")}, PavlinMacroKeyModel::delay(QStringLiteral("16")),
-         {S::KeyDown, 0, 0, QStringLiteral("RightDown")}, PavlinMacroKeyModel::delay(QStringLiteral("16")),
-         {S::KeyUp, 0, 0, QStringLiteral("RightDown")}, {S::KeyDown, 0, 0, QStringLiteral("X")},
-         PavlinMacroKeyModel::delay(QStringLiteral("30"))},
-        GamepadMode::switchMode);
-    rec->setGeometry(h->window()->rect());
-    rec->loadMacro(m);
-    rec->show();
-    h->settle(200);
-    EXPECT_FALSE(rec->items.isEmpty());
-    save(h->window(), QStringLiteral("plinket-macro-recorder"));
-    rec->close();
-    GamepadManager::shared().isRecordMacro = false;
-    delete rec;
-}
-
     tab->selectKey(int(CorvatKeyType::Key_A));
     tab->handleMenuChoice(0, ControllerMacroTabPage::Choice::enableOrRemove);
     h->settle();
@@ -615,12 +621,10 @@ TEST_F(Screenshots, CorvatGyroscopeTab)
     save(&host, QStringLiteral("corvat-gyroscope-key-picker"));
     made.reset();
     KSaveGamepadData::shared().currentCorvatConfig = CorvatSlotModel::defaultModel();
+    GamepadManager::shared().currentPlatform = GamepadMode::none;
 }
 
-#include "models/corvat/CorvatFunctionVC.h"
-#include "models/corvat/CorvatTopView.h"
-#include "gamepad/views/ControllerInputPoll.h"
-#include "kit/FunctionBtnView.h"
+
 
 // The Corvat function page as the profile page opens it from the home
 // carousel's configuration button for the controller's second slot: each
