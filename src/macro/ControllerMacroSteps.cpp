@@ -54,6 +54,8 @@ PavlinMacroKeyModel keyItem(const QString &name, bool pressed)
     return {pressed ? PavlinKeyStatusEnum::KeyDown : PavlinKeyStatusEnum::KeyUp, 0, 0, name};
 }
 
+} // namespace
+
 void appendKeyItems(quint16 changed, bool pressed, QList<PavlinMacroKeyModel> &out)
 {
     for (const QString &name : controllerMacroKeyNames(changed))
@@ -74,8 +76,6 @@ void appendStickItems(quint16 now, quint16 before, bool isLeft, QList<PavlinMacr
         if (newNames.contains(QLatin1String(d)) && !oldNames.contains(QLatin1String(d)))
             out.append(keyItem(prefix + QLatin1String(d), true));
 }
-
-} // namespace
 
 QStringList controllerMacroKeyNames(quint16 mask)
 {

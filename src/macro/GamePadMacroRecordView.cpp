@@ -19,7 +19,8 @@
 #include <QLabel>
 #include <QPointer>
 
-GamePadMacroRecordView::GamePadMacroRecordView(QWidget *parent) : MacroEditorBase(parent)
+GamePadMacroRecordView::GamePadMacroRecordView(QWidget *parent)
+    : MacroEditorBase(parent), cache(&LundenMacroCacheManager::shared())
 {
     keyJoyManager.onButtonEvent = [this](const ButtonEvent &e) {
         const bool pressed = e.state == ButtonState::pressed;
@@ -231,15 +232,17 @@ void GamePadMacroRecordView::saveMacro()
     if (m.isActive) {
         close();
         setRecordMacro(false);
+        // A cached copy of a bound macro follows the edit.
+        if (cache->containsMacro(m, currentPlatform))
+            cache->updateMacro(m, currentPlatform);
         if (handlerDiss)
             handlerDiss(m);
         return;
     }
-    auto &cache = LundenMacroCacheManager::shared();
-    if (cache.containsMacro(m, currentPlatform))
-        cache.updateMacro(m, currentPlatform);
+    if (cache->containsMacro(m, currentPlatform))
+        cache->updateMacro(m, currentPlatform);
     else
-        cache.addMacro(m, currentPlatform);
+        cache->addMacro(m, currentPlatform);
     close();
     setRecordMacro(false);
     if (handlerDiss)

@@ -5,6 +5,8 @@
 #include "macro/LundenMacroDataModel.h"
 #include "macro/MacroEditorBase.h"
 
+class LundenMacroCacheManager;
+
 #include <functional>
 #include <optional>
 
@@ -36,6 +38,9 @@ public:
     // Called after Save with the edited macro when it is bound on the
     // controller, or with the empty macro after it was cached locally.
     std::function<void(const LundenMacroDataModel &)> handlerDiss;
+
+    // Where unbound macros are kept (the host family's cache).
+    LundenMacroCacheManager *cache;
 
     // The controller's platform: names on the tiles and the cache's mode.
     GamepadMode currentPlatform = GamepadMode::switchMode;
