@@ -41,12 +41,14 @@ bool applyStick(const QString &name, bool pressed, quint16 &left, quint16 &right
     return true;
 }
 
-// A delay item's milliseconds: 0 for text that is not a whole number, for 0
-// and for negative numbers; at most 65535.
+// A delay item's milliseconds: 0 for text that is not a whole number (or
+// one past the 64-bit range), for 0 and for negative numbers; at most 65535.
 quint16 delayMs(const QString &text)
 {
     const auto v = parseSignedDecimal(text);
-    return (v && *v > 0) ? quint16(std::min<qint64>(*v, 65535)) : 0;
+    bool fits = false;
+    text.toLongLong(&fits);
+    return (v && fits && *v > 0) ? quint16(std::min<qint64>(*v, 65535)) : 0;
 }
 
 PavlinMacroKeyModel keyItem(const QString &name, bool pressed)

@@ -1,6 +1,7 @@
 #include "macro/GamePadMacroRecordView.h"
 
 #include "device/GamepadManager.h"
+#include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "gamepad/GamepadKeyReporting.h"
 #include "gamepad/views/BaseKeyView.h"
@@ -134,6 +135,7 @@ void GamePadMacroRecordView::showEvent(QShowEvent *event)
 
 void GamePadMacroRecordView::refreshState()
 {
+    KData::shared().getKeyStatus = recordStatus;
     showLb->setVisible(items.isEmpty() && !recordStatus);
     backBtn->setIsEnabled(!recordStatus);
     backBtn->applyEnabled();
@@ -221,6 +223,7 @@ LundenMacroDataModel GamePadMacroRecordView::editedMacro() const
 {
     LundenMacroDataModel m = model;
     m.lundenDatas = ControllerMacroSteps::macroRecords(items);
+    m.model.maxSteps = quint16(m.lundenDatas.size());
     return m;
 }
 
@@ -254,7 +257,10 @@ void GamePadMacroRecordView::backAction()
     if (recordStatus)
         return;
     setRecordMacro(false);
-    if (editedMacro() == oldmodel) {
+    // The steps as they would be saved, against the macro as loaded.
+    LundenMacroDataModel now = model;
+    now.lundenDatas = ControllerMacroSteps::macroRecords(items);
+    if (now == oldmodel) {
         close();
         return;
     }
@@ -274,6 +280,7 @@ void GamePadMacroRecordView::backAction()
 
 void GamePadMacroRecordView::close()
 {
+    KData::shared().getKeyStatus = false;
     setKeyReporting(false);
     hide();
     emit closed();

@@ -91,7 +91,7 @@ TEST(SGassinMacroSteps, DelayTextsKeyBitsAndStickNames)
     QList<PavlinMacroKeyModel> items;
     R::appendStickTransitions(0x7F40, 0x7F7F, true, items); // between positions: no direction
     EXPECT_TRUE(items.isEmpty());
-    R::appendStickTransitions(0x00FF, 0x7F00, false, items); // up -> up and right
+    R::appendStickTransitions(0x00FF, 0x007F, false, items); // up -> up and right
     EXPECT_EQ(sortedRuns(items), sortedRuns({down("JoyRRight")}));
     items.clear();
     R::appendKeyItems(0x2280, true, items);

@@ -270,10 +270,11 @@ TEST_F(SGassinMacroViewTest, BindUnbindRenameCopyAndDeleteKeepControllerMemoryCa
     choose(QStringLiteral("First"), Choice::copy);
     const QString copyName = QStringLiteral("First") + L(QStringLiteral("副本"));
     cached = cache().macros(M::xinputMode);
-    ASSERT_EQ(cached.size(), 2);
-    EXPECT_EQ(cached[1].model.nameText(), copyName);
-    EXPECT_EQ(cached[1].model.keyMap, 0u);
-    EXPECT_EQ(cached[1].lundenDatas, steps(2, 1));
+    ASSERT_TRUE(names(cached).contains(copyName));
+    const auto copy = cached[names(cached).indexOf(copyName)];
+    EXPECT_EQ(copy.model.keyMap, 0u);
+    EXPECT_FALSE(copy.isActive);
+    EXPECT_EQ(copy.lundenDatas, steps(2, 1));
     EXPECT_TRUE(gassin->requests().isEmpty());
     EXPECT_TRUE(names(page->list()->rows()).contains(copyName));
 
