@@ -41,18 +41,22 @@ bool applyStick(const QString &name, bool pressed, quint16 &left, quint16 &right
     return true;
 }
 
-// A delay item's milliseconds: 0 for text that is not a whole number, for 0
-// and for negative numbers; at most 65535.
+// A delay item's milliseconds: 0 for text that is not a whole number (or
+// one past the 64-bit range), for 0 and for negative numbers; at most 65535.
 quint16 delayMs(const QString &text)
 {
     const auto v = parseSignedDecimal(text);
-    return (v && *v > 0) ? quint16(std::min<qint64>(*v, 65535)) : 0;
+    bool fits = false;
+    text.toLongLong(&fits);
+    return (v && fits && *v > 0) ? quint16(std::min<qint64>(*v, 65535)) : 0;
 }
 
 PavlinMacroKeyModel keyItem(const QString &name, bool pressed)
 {
     return {pressed ? PavlinKeyStatusEnum::KeyDown : PavlinKeyStatusEnum::KeyUp, 0, 0, name};
 }
+
+} // namespace
 
 void appendKeyItems(quint16 changed, bool pressed, QList<PavlinMacroKeyModel> &out)
 {
@@ -74,8 +78,6 @@ void appendStickItems(quint16 now, quint16 before, bool isLeft, QList<PavlinMacr
         if (newNames.contains(QLatin1String(d)) && !oldNames.contains(QLatin1String(d)))
             out.append(keyItem(prefix + QLatin1String(d), true));
 }
-
-} // namespace
 
 QStringList controllerMacroKeyNames(quint16 mask)
 {

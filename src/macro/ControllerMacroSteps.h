@@ -56,6 +56,13 @@ quint16 controllerKeyMask(const QString &name);
 // the four edges and the four corners have names.
 QSet<QString> controllerStickDirectionNames(quint16 word);
 
+// Appends one press (or release) item per name of controllerMacroKeyNames(bits).
+void appendKeyItems(quint16 bits, bool pressed, QList<PavlinMacroKeyModel> &out);
+// Appends the items that move a stick from `before` to `now`: releases of
+// the directions left, then presses of the directions taken ("JoyL..." for
+// the left stick, "JoyR..." for the right); nothing when the words match.
+void appendStickItems(quint16 now, quint16 before, bool isLeft, QList<PavlinMacroKeyModel> &out);
+
 // Items to steps: only delay items make steps (with the keys and sticks
 // held at that point); a closing all-released step of 0 ms ends the list.
 QList<RecordContent> macroRecords(const QList<PavlinMacroKeyModel> &items);

@@ -1,6 +1,7 @@
 #include "macro/GamePadMacroRecordView.h"
 
 #include "device/GamepadManager.h"
+#include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "gamepad/GamepadKeyReporting.h"
 #include "gamepad/views/BaseKeyView.h"
@@ -19,7 +20,8 @@
 #include <QLabel>
 #include <QPointer>
 
-GamePadMacroRecordView::GamePadMacroRecordView(QWidget *parent) : MacroEditorBase(parent)
+GamePadMacroRecordView::GamePadMacroRecordView(QWidget *parent)
+    : MacroEditorBase(parent), cache(&LundenMacroCacheManager::shared())
 {
     keyJoyManager.onButtonEvent = [this](const ButtonEvent &e) {
         const bool pressed = e.state == ButtonState::pressed;
@@ -140,6 +142,7 @@ void GamePadMacroRecordView::showEvent(QShowEvent *event)
 
 void GamePadMacroRecordView::refreshState()
 {
+    KData::shared().getKeyStatus = recordStatus;
     showLb->setVisible(items.isEmpty() && !recordStatus);
     backBtn->setIsEnabled(!recordStatus);
     backBtn->applyEnabled();
@@ -227,6 +230,7 @@ LundenMacroDataModel GamePadMacroRecordView::editedMacro() const
 {
     LundenMacroDataModel m = model;
     m.lundenDatas = m_flavour.toSteps ? m_flavour.toSteps(items) : ControllerMacroSteps::macroRecords(items);
+    m.model.maxSteps = quint16(m.lundenDatas.size());
     return m;
 }
 
@@ -238,15 +242,17 @@ void GamePadMacroRecordView::saveMacro()
     if (m.isActive) {
         close();
         setRecordMacro(false);
+        // A cached copy of a bound macro follows the edit.
+        if (cache->containsMacro(m, currentPlatform))
+            cache->updateMacro(m, currentPlatform);
         if (handlerDiss)
             handlerDiss(m);
         return;
     }
-    auto &cache = m_flavour.cache ? *m_flavour.cache : LundenMacroCacheManager::shared();
-    if (cache.containsMacro(m, currentPlatform))
-        cache.updateMacro(m, currentPlatform);
+    if (cache->containsMacro(m, currentPlatform))
+        cache->updateMacro(m, currentPlatform);
     else
-        cache.addMacro(m, currentPlatform);
+        cache->addMacro(m, currentPlatform);
     close();
     setRecordMacro(false);
     if (handlerDiss)
@@ -258,7 +264,10 @@ void GamePadMacroRecordView::backAction()
     if (recordStatus)
         return;
     setRecordMacro(false);
-    if (editedMacro() == oldmodel) {
+    // The steps as they would be saved, against the macro as loaded.
+    LundenMacroDataModel now = model;
+    now.lundenDatas = ControllerMacroSteps::macroRecords(items);
+    if (now == oldmodel) {
         close();
         return;
     }
@@ -278,6 +287,7 @@ void GamePadMacroRecordView::backAction()
 
 void GamePadMacroRecordView::close()
 {
+    KData::shared().getKeyStatus = false;
     setKeyReporting(false);
     hide();
     emit closed();

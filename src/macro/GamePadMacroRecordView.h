@@ -5,6 +5,8 @@
 #include "macro/LundenMacroDataModel.h"
 #include "macro/MacroEditorBase.h"
 
+class LundenMacroCacheManager;
+
 #include <functional>
 #include <optional>
 
@@ -44,7 +46,12 @@ public:
         std::function<void()> shown;
         bool loopDefaults = true;
     };
-    void setFlavour(Flavour flavour) { m_flavour = std::move(flavour); }
+    void setFlavour(Flavour flavour)
+    {
+        if (flavour.cache)
+            cache = flavour.cache;
+        m_flavour = std::move(flavour);
+    }
     const Flavour &flavour() const { return m_flavour; }
 
     LundenMacroDataModel model;
@@ -55,6 +62,9 @@ public:
     // Called after Save with the edited macro when it is bound on the
     // controller, or with the empty macro after it was cached locally.
     std::function<void(const LundenMacroDataModel &)> handlerDiss;
+
+    // Where unbound macros are kept (the host family's cache).
+    LundenMacroCacheManager *cache;
 
     // The controller's platform: names on the tiles and the cache's mode.
     GamepadMode currentPlatform = GamepadMode::switchMode;

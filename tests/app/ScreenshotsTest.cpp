@@ -43,6 +43,10 @@
 #include "models/corvat/CorvatTopView.h"
 #include "gamepad/views/ControllerInputPoll.h"
 #include "kit/FunctionBtnView.h"
+#include "device/HIDManager.h"
+#include "gamepad/ControllerMacroTransfer.h"
+#include "models/gassin/SGassinMacroKeys.h"
+#include "models/gassin/emulator/EmulatedGassin.h"
 
 // Renders the running shell's main pages with emulated devices into the test
 // output folder, for a person to look at. Each render also checks that the
@@ -690,4 +694,77 @@ TEST_F(Screenshots, CorvatFunctionPage)
     h->settle();
     EXPECT_EQ(profiles->currentChildViewController, nullptr);
     GamepadManager::shared().currentPlatform = GamepadMode::none;
+}
+
+
+// The SGassin macro tab as the Gassin function page will host it, on the
+// X-input platform, against the emulated SGassin through the real hub: a
+// macro bound on the controller and read from it, a cached one, the key at
+// A's place picked; then the recorder opened on the bound macro.
+TEST_F(Screenshots, SGassinMacroTab)
+{
+    auto *gassin = qobject_cast<EmulatedGassin *>(h->makeDevice(QStringLiteral("sgassin")));
+    ASSERT_NE(gassin, nullptr);
+    h->plug(gassin);
+    h->settle(2000);
+    HIDManager *hub = HIDManager::shared();
+    ASSERT_NE(hub, nullptr);
+    if (!hub->connectedGamepadDevice)
+        hub->connectedGamepadDevice = hub->makeGamepadDevice(gassin->info());
+    KDeviceManager::shared().connectedDevice = DeviceType::S_Gassin;
+    GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
+    GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
+    KSaveKeyData::shared().isNeedSync = true;
+
+    LundenMacroDataModel bound;
+    bound.model.setNameText(QStringLiteral("Burst"));
+    bound.model.cyclesNum = 1;
+    bound.model.keyMap = quint32(rawValue(KeyMap::K_B));
+    bound.lundenDatas = {RecordContent{40, 0x2000, 0, 0x7F7F, 0x7F7F}, RecordContent{30, 0, 0, 0x0000, 0x7F7F},
+                         RecordContent{0, 0, 0, 0x7F7F, 0x7F7F}};
+    bound.model.maxSteps = quint16(bound.lundenDatas.size());
+    QByteArray region;
+    for (const RecordContent &r : bound.lundenDatas)
+        region.append(r.toBytes());
+    gassin->setMacroRegion(0, 0, region.leftJustified(0x1000, char(0xFF)));
+    QByteArray block = gassin->block();
+    const QByteArray table = ControllerMacroLayout::bindTableBytes({bound.model});
+    block.replace(1676, table.size(), table);
+    gassin->setBlock(block);
+    auto &slot = KSaveGamepadData::shared().currentSGassinConfig;
+    slot = SGassinSlotModel::defaultModel();
+    slot.recordMacroFun.flag = recordTag;
+    slot.recordMacroFun.totalCnt = 1;
+    slot.recordMacroFun.record[0] = bound.model;
+
+    LundenMacroDataModel cached;
+    cached.model.setNameText(QStringLiteral("Combo"));
+    cached.model.cyclesNum = 1;
+    cached.lundenDatas = {RecordContent{30, 0x0010, 0, 0x7F7F, 0x7F7F}, RecordContent{0, 0, 0, 0x7F7F, 0x7F7F}};
+    LundenMacroCacheManager::sgassin().saveMacros({cached}, GamepadMode::xinputMode);
+
+    QWidget host;
+    host.resize(1100, 640);
+    std::unique_ptr<FunctionTabPage> made(FunctionTabPages::make(QStringLiteral("gassin"), FunctionType::macro, &host));
+    auto *tab = qobject_cast<ControllerMacroTabPage *>(made.get());
+    ASSERT_NE(tab, nullptr);
+    tab->setGeometry(host.rect());
+    host.show();
+    tab->tabShown();
+    h->settle();
+    tab->selectKey(SGassinMacroKeys::Key_A);
+    h->settle();
+    EXPECT_EQ(tab->activeMacros().size(), 1);
+    save(&host, QStringLiteral("sgassin-macro-tab"));
+
+    tab->editMacro(0);
+    h->settle();
+    save(&host, QStringLiteral("sgassin-macro-editor"));
+    made.reset();
+    LundenMacroCacheManager::sgassin().saveMacros({}, GamepadMode::xinputMode);
+    slot = SGassinSlotModel::defaultModel();
+    GamepadManager::shared().currentKey = KeyMap::K_N;
+    GamepadManager::shared().currentPlatform = GamepadMode::none;
+    GamepadManager::shared().controlNeedStop = false;
+    GamepadManager::shared().setOpenGassinKey(false);
 }

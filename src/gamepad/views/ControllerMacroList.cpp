@@ -34,7 +34,8 @@ ControllerMacroList::ControllerMacroList(QWidget *parent) : QScrollArea(parent)
 }
 
 QList<LundenMacroDataModel> ControllerMacroList::merged(const QList<LundenMacroDataModel> &read,
-                                                        const QList<LundenMacroDataModel> &cached)
+                                                        const QList<LundenMacroDataModel> &cached,
+                                                        SameName sameName)
 {
     QList<LundenMacroDataModel> rows;
     const auto indexOf = [&rows](const QString &name) -> qsizetype {
@@ -47,7 +48,9 @@ QList<LundenMacroDataModel> ControllerMacroList::merged(const QList<LundenMacroD
         if (!m.isActive || m.model.keyMap == 0)
             continue;
         const qsizetype i = indexOf(m.model.nameText());
-        if (i >= 0)
+        if (i >= 0 && sameName == SameName::keepLast)
+            rows[i] = m;
+        else if (i >= 0)
             rows[i].model.keyMap |= m.model.keyMap;
         else
             rows.append(m);

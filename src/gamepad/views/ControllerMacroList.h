@@ -37,9 +37,13 @@ public:
     // and bound to a button, once per name (same-named macros become one
     // row bound to the union of their buttons), then the cached macros
     // whose names the controller does not hold, unbound; in the order the
-    // names were first met.
+    // names were first met. With `SameName::keepLast` a later macro read
+    // of a name replaces the earlier one (in the earlier one's place)
+    // instead of adding its buttons.
+    enum class SameName { joinKeys, keepLast };
     static QList<LundenMacroDataModel> merged(const QList<LundenMacroDataModel> &read,
-                                              const QList<LundenMacroDataModel> &cached);
+                                              const QList<LundenMacroDataModel> &cached,
+                                              SameName sameName = SameName::joinKeys);
     // Whether `keyMap` binds the button of mask `key` (never for key 0).
     static bool binds(quint32 keyMap, quint32 key) { return key != 0 && (keyMap & key) != 0; }
     // `rows` with the macros bound to `key` first; each group keeps its order.

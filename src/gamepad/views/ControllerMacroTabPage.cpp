@@ -108,7 +108,9 @@ void ControllerMacroTabPage::buildUI()
 GamePadMacroRecordView *ControllerMacroTabPage::editor()
 {
     if (!m_editor) {
-        m_editor = new GamePadMacroRecordView(this);
+        m_editor = m_profile.makeEditor ? m_profile.makeEditor(this) : new GamePadMacroRecordView(this);
+        if (m_profile.cache)
+            m_editor->cache = m_profile.cache;
         m_editor->hide();
     }
     return m_editor;
@@ -213,7 +215,10 @@ void ControllerMacroTabPage::reloadList()
 {
     const QList<LundenMacroDataModel> cached = m_profile.cache ? m_profile.cache->macros(mode())
                                                                : QList<LundenMacroDataModel>();
-    m_list->setRows(ControllerMacroList::merged(m_macroArrs, cached));
+    m_list->setRows(ControllerMacroList::merged(m_macroArrs, cached,
+                                                m_profile.laterMacroOfANameWins
+                                                    ? ControllerMacroList::SameName::keepLast
+                                                    : ControllerMacroList::SameName::joinKeys));
     refreshKeyStates();
 }
 
@@ -274,16 +279,63 @@ void ControllerMacroTabPage::rebuildKeys()
     refreshKeyStates();
 }
 
+QList<std::pair<int, int>> ControllerMacroTabPage::remappedKeys() const
+{
+    QList<std::pair<int, int>> out;
+    if (!m_profile.slotMapping || !m_profile.keys)
+        return out;
+    // The function each mapping position sends by default.
+    static constexpr std::array<KeyMap, MapKeyRecord::keyCount> defaults{
+        KeyMap::K_A, KeyMap::K_B, KeyMap::K_X, KeyMap::K_Y, KeyMap::K_L1, KeyMap::K_R1, KeyMap::K_L2, KeyMap::K_R2,
+        KeyMap::K_L3, KeyMap::K_R3, KeyMap::K_Select, KeyMap::K_Start, KeyMap::K_Star, KeyMap::K_Home, KeyMap::K_Up,
+        KeyMap::K_Down, KeyMap::K_Left, KeyMap::K_Right, KeyMap::K_P1, KeyMap::K_P2, KeyMap::K_P3, KeyMap::K_P4};
+    const auto slotMap = m_profile.slotMapping();
+    if (!slotMap)
+        return out;
+    const auto &mapping = *slotMap;
+    const GamepadMode platform = mode();
+    for (std::size_t i = 0; i < defaults.size(); ++i) {
+        if (mapping[i] == quint32(rawValue(defaults[i])))
+            continue;
+        const auto sent = keyMapFromRaw(mapping[i]);
+        if (!sent)
+            continue;
+        const auto source = m_profile.keys->keyProducing(defaults[i], platform);
+        const auto target = m_profile.keys->keyProducing(*sent, platform);
+        if (!source || !target)
+            continue;
+        const bool backKey = defaults[i] == KeyMap::K_P1 || defaults[i] == KeyMap::K_P2 ||
+                             defaults[i] == KeyMap::K_P3 || defaults[i] == KeyMap::K_P4;
+        if (backKey && *sent == KeyMap::K_N)
+            continue;
+        out.append({*source, *target});
+    }
+    return out;
+}
+
 void ControllerMacroTabPage::refreshKeyStates()
 {
+    const QList<std::pair<int, int>> remapped = remappedKeys();
     for (qsizetype i = 0; i < m_keyViews.size(); ++i) {
         KeyImageView *v = m_keyViews.at(i);
-        const auto mark = macroMark(m_keyViewKeys.at(i));
+        const int key = m_keyViewKeys.at(i);
+        // A remapped key shows the picture of the key it sends, highlighted.
+        bool isRemapped = false;
+        if (m_profile.slotMapping) {
+            QString stem = m_profile.keys->keyConfig(key, mode()).imageName;
+            for (const auto &[source, target] : remapped)
+                if (source == key) {
+                    stem = m_profile.keys->keyConfig(target, mode()).imageName;
+                    isRemapped = true;
+                }
+            v->baseImageName = stem.remove(QLatin1String("Normal"));
+        }
+        const auto mark = macroMark(key);
         if (mark) {
             v->baseMacroImageName = QStringLiteral("mapping_m%1_Selection").arg(*mark);
             v->currentState = KeyImageView::Macro;
         } else {
-            v->currentState = m_key == m_keyViewKeys.at(i) ? KeyImageView::Selected : KeyImageView::Normal;
+            v->currentState = m_key == key || isRemapped ? KeyImageView::Selected : KeyImageView::Normal;
         }
         v->updateImage();
         QLabel *badge = m_keyBadges.at(i);
@@ -745,5 +797,6 @@ void ControllerMacroTabPage::macroEdited(const LundenMacroDataModel &edited, con
             r.model.cyclesNum = edited.model.cyclesNum;
             r.model.intervalMs = edited.model.intervalMs;
         }
-    writeMacroThen(before.model, edited.lundenDatas, false, activeRecords(rows), 0, true, true, rows, false);
+    writeMacroThen(before.model, edited.lundenDatas, false, activeRecords(rows), 0, true, true, rows,
+                   m_profile.rereadAfterEdit);
 }

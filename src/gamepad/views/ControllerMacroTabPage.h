@@ -35,6 +35,20 @@ struct ControllerMacroProfile {
     QString backPicture;
     LundenMacroCacheManager *cache = nullptr;
     std::function<RecordMacroFunRecord &()> slotTable;
+    // The family's macro editor (the shared recorder when not set); the
+    // page hands it the family's cache.
+    std::function<GamePadMacroRecordView *(QWidget *parent)> makeEditor;
+    // Two macros read from the controller under one name: the later one
+    // stands for the name (joinKeys: one row bound to both macros' keys).
+    bool laterMacroOfANameWins = false;
+    // The macros are read back after an edited macro has been saved.
+    bool rereadAfterEdit = false;
+    // The key map of the slot being edited (one KeyMap code per mapping
+    // position, GpMapKey order), for families whose macro page marks the
+    // remapped keys: such a key is highlighted and shows the picture of the
+    // key it now sends. Not set, or a slot without a key map: no key is
+    // marked.
+    std::function<std::optional<std::array<quint32, MapKeyRecord::keyCount>>()> slotMapping;
 };
 
 // The macro tab of a controller's function page: the controller's buttons
@@ -100,6 +114,10 @@ public:
     // The macro mark a key shows (1-5, the list position of the first
     // active macro bound to it), none when no macro is bound.
     std::optional<int> macroMark(int key) const;
+    // The keys (catalogue numbers) the slot's key map sends as another key,
+    // each with the key it now sends; a back key that sends nothing is left
+    // out. Empty without the family's slotMapping.
+    QList<std::pair<int, int>> remappedKeys() const;
 
 signals:
     // Shown to the user (a string-table text, already localised).

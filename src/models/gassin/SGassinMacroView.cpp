@@ -1,0 +1,52 @@
+#include "models/gassin/SGassinMacroView.h"
+
+#include "models/gassin/SGassinMacroKeys.h"
+#include "models/gassin/SGassinMacroRecordView.h"
+
+#include "device/GamepadManager.h"
+#include "gamepad/GamepadKeyReporting.h"
+#include "gamepad/KSaveGamepadData.h"
+#include "gamepad/views/CustomImageView.h"
+#include "macro/LundenMacroCacheManager.h"
+
+ControllerMacroProfile SGassinMacroView::profile()
+{
+    ControllerMacroProfile p;
+    p.keys = &SGassinMacroKeys::catalogue();
+    p.makeKeyView = [](int key, QWidget *parent) -> KeyImageView * {
+        const KeyConfigInfo c = SGassinMacroKeys::catalogue().keyConfig(key, GamepadManager::shared().currentPlatform);
+        return new KeyImageView(quint8(key), KeyDisplayRecord{c.imageName, c.title}, false, parent);
+    };
+    p.frontPicture = SGassinMacroKeys::frontPicture();
+    p.backPicture = SGassinMacroKeys::backPicture(GamepadManager::shared().currentPlatform);
+    p.cache = &LundenMacroCacheManager::sgassin();
+    p.slotTable = []() -> RecordMacroFunRecord & {
+        return KSaveGamepadData::shared().currentSGassinConfig.recordMacroFun;
+    };
+    p.makeEditor = [](QWidget *parent) -> GamePadMacroRecordView * { return new SGassinMacroRecordView(parent); };
+    p.slotMapping = []() -> std::optional<std::array<quint32, MapKeyRecord::keyCount>> {
+        const MapKeyRecord &m = KSaveGamepadData::shared().currentSGassinConfig.mapKey;
+        if (m.flag != recordTag)
+            return std::nullopt; // a slot without a key map
+        return m.key;
+    };
+    p.laterMacroOfANameWins = true;
+    p.rereadAfterEdit = true;
+    return p;
+}
+
+SGassinMacroView::SGassinMacroView(QWidget *parent) : ControllerMacroTabPage(profile(), parent) {}
+
+void SGassinMacroView::tabShown()
+{
+    GamepadKeyReporting::setKeyReportingState(false, QStringLiteral("宏"));
+    ControllerMacroTabPage::tabShown();
+}
+
+namespace {
+
+const bool registered = FunctionTabPages::registerTab(
+    QStringLiteral("gassin"), FunctionType::macro,
+    [](QWidget *parent) -> FunctionTabPage * { return new SGassinMacroView(parent); });
+
+} // namespace
