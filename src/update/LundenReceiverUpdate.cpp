@@ -150,7 +150,7 @@ bool LundenReceiverUpdate::start(const QList<FirmwareModel> &segments)
         end(false, BlockFirmwareEngine::sendFailedText());
         return false;
     }
-    m_pause.start(enterPauseMs);
+    m_pause.start(m_options.enterPause);
     return true;
 }
 

@@ -45,7 +45,7 @@ struct CheckSumData {
 // Writes one firmware image into a receiver's bootloader, on the block
 // firmware engine over the hub's connected device:
 //   [0x0C (the receiver switches to its bootloader; the controller object's
-//   resends are stopped), 2.0 s,] product id 8, boot information 0xC1 →
+//   resends are stopped), 2.0 s (or as the options say),] product id 8, boot information 0xC1 →
 //   BootHeader; the image is the last segment without its first
 //   `upgradeAddr` bytes; it is erased in steps of `flashAlignSize` from
 //   address 0, written in packets of at most 46 bytes from address 0, then
@@ -66,6 +66,8 @@ public:
         // Whether the receiver is in its normal mode and is first switched
         // to its bootloader.
         bool enterBootloader = false;
+        // The pause between that switch and the first bootloader request.
+        int enterPause = 2000;
         // The total-length field of every write packet (the bootloaders
         // expect a fixed value there, not the image's length).
         quint32 writeTotalLength = 1136;
