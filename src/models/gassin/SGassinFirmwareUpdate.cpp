@@ -190,6 +190,17 @@ std::optional<BlockFirmwarePlan> SGassinFirmwareUpdate::bootPlan(const QList<Fir
         w.u32(bootVersion);
         return AddressedBlockFraming::packet(quint16(Code::WriteWord), w.result(), 4, versionWordAddress);
     }, false);
+    // The word is not acknowledged: it is read back before the restart, and
+    // the update fails when the bootloader does not hold it.
+    Step readBack = Step::command(BlockCommandCode(versionReadCommand), [](const FirmwareModel *) {
+        return AddressedBlockFraming::packet(versionReadCommand, {}, 4, versionWordAddress, 0, quint16(4));
+    });
+    readBack.onReply = [bootVersion](const QByteArray &reply, BlockSegmentPlan &) -> std::optional<QString> {
+        const auto word = readUInt32LE(reply);
+        if (!word || *word != bootVersion)
+            return BlockFirmwareEngine::verifyFailedText();
+        return std::nullopt;
+    };
     image.closing = {
         // The jump into the new image is kept at its address.
         plainCommand(Code::Restart, imageBase, 0, false),
@@ -199,6 +210,7 @@ std::optional<BlockFirmwarePlan> SGassinFirmwareUpdate::bootPlan(const QList<Fir
                                                  quint16(0));
         }),
         versionWord,
+        readBack,
         Step::pause(restartPauseMs),
         plainCommand(Code::Restart, 0, 0, false),
     };

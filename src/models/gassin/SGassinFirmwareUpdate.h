@@ -30,8 +30,8 @@ class Scheduler;
 // - S_GassinBoot: the boot segment erased whole and written at its
 //   destination address, then the first other segment at 0x40000000, the
 //   jump 7 at 0x40000000, 0.5 s, the version area erased (length 0, total
-//   32, at 0x01017040), the boot segment's version written there (2), 0.5 s,
-//   restart.
+//   32, at 0x01017040), the boot segment's version written there (2) and
+//   read back (5: the update fails when it differs), 0.5 s, restart.
 // - S_GassinReceiver: the last segment through the receiver writer: 0x0C
 //   (the controller object's resends stopped), 1.5 s, product id 8, boot
 //   information 0xC1, the image without its first upgradeAddr bytes, the
@@ -68,6 +68,7 @@ public:
     static constexpr quint32 imageBase = 0x40000000;
     static constexpr quint32 versionWordAddress = 0x01017040;
     static constexpr quint32 versionAreaLength = 32;
+    static constexpr quint16 versionReadCommand = 5;
     static constexpr int openPauseMs = 500;
     static constexpr int infoPauseMs = 100;
     static constexpr int restartPauseMs = 500;

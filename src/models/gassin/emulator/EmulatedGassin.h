@@ -31,7 +31,7 @@ public:
     LundenBootResponder &firmware();
     static constexpr qsizetype bootAreaSize = 256 * 1024;
     static constexpr quint32 imageBase = 0x40000000;
-    static constexpr qsizetype imageAreaSize = 512 * 1024;
+    static constexpr qsizetype imageAreaSize = 384 * 1024;
 
 private:
     // True when the report was an update packet and has been taken.

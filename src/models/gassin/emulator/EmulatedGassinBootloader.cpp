@@ -33,6 +33,12 @@ void EmulatedGassinBootloader::handleOutputReport(const QByteArray &report)
             }
             return;
         }
+        if (h.cmd == 5 && !m_firmware.refused.contains(h.cmd)) {
+            // The version word as the flash holds it.
+            m_firmware.packets.append(*packet);
+            m_firmware.answer(5, h.offset, m_firmware.read(versionAddress, 4) + QByteArray(2, '\0'));
+            return;
+        }
         if (m_firmware.handle(h, packet->payload))
             return;
     }

@@ -10,7 +10,8 @@
 // with 0x600F in the bootloader's form). Update packets (kind 05) go to the
 // flash responder: the boot area from address 0, the application image at
 // 0x40000000 and the 32-byte version area at 0x01017040 (erase 4; the
-// version word written with 2, CRC checked; read with 5); the jump and
+// version word written with 2, CRC checked, unanswered; read back with 5,
+// answered with the 4 bytes there and two 0 bytes); the jump and
 // restart 7 are counted. Everything else is answered as the home card's
 // device.
 class EmulatedGassinBootloader : public EmulatedHomeController
@@ -24,7 +25,7 @@ public:
 
     static constexpr qsizetype bootAreaSize = 256 * 1024;
     static constexpr quint32 imageBase = 0x40000000;
-    static constexpr qsizetype imageAreaSize = 512 * 1024;
+    static constexpr qsizetype imageAreaSize = 384 * 1024;
     static constexpr quint32 versionAddress = 0x01017040;
 
     // The version word last written.
