@@ -23,7 +23,7 @@ const bool registered = [] {
                          [] { return gassin(0x600F, 0); });
     DeviceEmulators::add(QStringLiteral("sgassin-boot"), QStringLiteral("Gassin controller in its bootloader"), [] {
         return std::make_unique<EmulatedGassinBootloader>(
-            DeviceEmulators::makerDevice(0x600F, QStringLiteral("Kestrune Gassin")));
+            DeviceEmulators::makerDevice(0x3208, QStringLiteral("Kestrune Gassin Boot")));
     });
     DeviceEmulators::add(QStringLiteral("sgassin-receiver-update"),
                          QStringLiteral("Gassin receiver taking a firmware update"), [] {
