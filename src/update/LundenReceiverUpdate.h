@@ -79,6 +79,9 @@ public:
         // Whether the receiver is restarted 1.0 s after the check is
         // acknowledged.
         bool restartAfterClose = true;
+        // Whether the closing word sum counts 1-3 bytes after the image's
+        // last whole word (padded with zeros) or leaves them out.
+        bool checksumCountsTail = true;
     };
 
     explicit LundenReceiverUpdate(HIDManager *hub, QObject *parent = nullptr);
@@ -99,7 +102,7 @@ public:
     // The closing checksum packet's payload for the image as written: 0,
     // 4096, 0, the low 32 bits of its word sum, its length (0 without a
     // header).
-    static QByteArray checksumPayload(const FirmwareModel &image);
+    static QByteArray checksumPayload(const FirmwareModel &image, bool countTail = true);
     static QByteArray checksumPayload(const CheckSumData &check);
 
     static constexpr int enterPauseMs = 2000;

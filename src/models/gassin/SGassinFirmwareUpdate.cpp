@@ -228,6 +228,8 @@ bool SGassinFirmwareUpdate::start(DeviceType kind, const QList<FirmwareModel> &s
         LundenReceiverUpdate::Options options;
         options.enterBootloader = true;
         options.enterPause = receiverEnterPauseMs;
+        // The receiver sums whole words only.
+        options.checksumCountsTail = false;
         m_receiver->setOptions(options);
         m_running = true;
         KSaveKeyData::shared().isUpdateStatus = true;

@@ -35,7 +35,8 @@ class Scheduler;
 // - S_GassinReceiver: the last segment through the receiver writer: 0x0C
 //   (the controller object's resends stopped), 1.5 s, product id 8, boot
 //   information 0xC1, the image without its first upgradeAddr bytes, the
-//   closing check over the bytes written.
+//   closing check over the bytes written (their little-endian words; 1-3
+//   bytes after the last whole word do not count).
 //
 // Every start ends exactly once in finished(): success (the device is known
 // to hold the image), a refused image, no answer, a refusal, a block that

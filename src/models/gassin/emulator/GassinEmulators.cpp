@@ -31,6 +31,7 @@ const bool registered = [] {
                                  DeviceEmulators::makerDevice(0x6011, QStringLiteral("Kestrune Corvat Receiver")),
                                  EmulatedLundenBootloader::Kind::Receiver);
                              d->controllerLinked = true;
+                             d->firmware().wordSumCountsTail = false;
                              return d;
                          });
     return true;
