@@ -13,6 +13,7 @@
 #include "kit/KImageView.h"
 #include "kit/KTextButtons.h"
 #include "models/corvat/CorvatUpdateVC.h"
+#include "models/gassin/SGassinUpdateVC.h"
 #include "models/legacy_receivers/LegacyReceiverPages.h"
 #include "models/lunden/LundenUpdateVC.h"
 #include "models/lunden/LundenConfigVC.h"
@@ -459,6 +460,43 @@ TEST_F(Screenshots, CorvatUpdatePage)
         auto *page = qobject_cast<CorvatUpdateVC *>(home()->currentChildViewController.data());
         ASSERT_NE(page, nullptr);
         EXPECT_FALSE(page->titleLb->text().isEmpty());
+        save(h->window(), QString::fromLatin1(c.name));
+        page->dismiss();
+        h->settle();
+        h->unplug(d);
+        h->settle();
+    }
+}
+
+// The SGassin firmware page, opened from the card's firmware button, for the
+// controller, its bootloader and its receiver.
+TEST_F(Screenshots, SGassinUpdatePage)
+{
+    ModelRegistry::registerPages();
+    struct Case {
+        const char *emulator;
+        DeviceType kind;
+        const char *name;
+    };
+    const Case cases[] = {{"sgassin", DeviceType::S_Gassin, "sgassin-update"},
+                          {"sgassin-boot", DeviceType::S_GassinBoot, "sgassin-boot-update"},
+                          {"sgassin-receiver-update", DeviceType::S_GassinReceiver, "sgassin-receiver-update"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatedDevice *d = h->makeDevice(QString::fromLatin1(c.emulator));
+        h->plug(d);
+        h->settle(2000);
+        const qsizetype entry = h->carousel().indexOf(c.kind);
+        ASSERT_GE(entry, 0);
+        home()->currentIndex = int(entry);
+        home()->syncConnectedDeviceKind();
+        home()->reloadDevices();
+        h->settle();
+        QTest::mouseClick(home()->configView->upgradeBtn, Qt::LeftButton);
+        h->settle();
+        auto *page = qobject_cast<SGassinUpdateVC *>(home()->currentChildViewController.data());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->titleLb->text(), SGassinUpdateVC::nameFor(c.kind));
         save(h->window(), QString::fromLatin1(c.name));
         page->dismiss();
         h->settle();

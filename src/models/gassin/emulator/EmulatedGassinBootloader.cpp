@@ -12,6 +12,8 @@ EmulatedGassinBootloader::EmulatedGassinBootloader(const HidDeviceInfo &info, QO
     m_firmware.addRegion(imageBase, imageAreaSize);
     m_firmware.addRegion(versionAddress, 32);
     m_firmware.handles = {2, 3, 4, 5, 7};
+    // The version word of the firmware it came with: 1.00.
+    m_firmware.setContent(versionAddress, QByteArray::fromHex("64000000"));
 }
 
 void EmulatedGassinBootloader::handleOutputReport(const QByteArray &report)
