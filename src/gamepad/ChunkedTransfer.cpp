@@ -91,8 +91,30 @@ void ChunkedTransfer::begin(Mode mode, quint32 total)
     sendNext();
 }
 
+void ChunkedTransfer::skipUnread()
+{
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const auto &[first, end] : m_framing.skipped) {
+            if (m_position < first || m_position >= end)
+                continue;
+            const quint32 to = std::min(end, m_total);
+            m_block.append(QByteArray(qsizetype(to - m_position), '\0'));
+            m_position = to;
+            moved = true;
+        }
+    }
+}
+
 void ChunkedTransfer::sendNext()
 {
+    if (m_mode == Mode::Reading) {
+        skipUnread();
+        if (m_position >= m_total) {
+            finish(QString());
+            return;
+        }
+    }
     const int size = std::max(1, m_framing.chunkSize);
     QByteArray packet;
     ConfigTransferLink::Request kind;
@@ -105,6 +127,9 @@ void ChunkedTransfer::sendNext()
     } else {
         m_chunk = std::min<quint32>(quint32(size), m_total - m_position);
         if (m_mode == Mode::Reading) {
+            for (const auto &range : m_framing.skipped)
+                if (range.first > m_position)
+                    m_chunk = std::min(m_chunk, range.first - m_position);
             kind = m_framing.readKind;
             packet = m_framing.readRequest(m_position, quint16(m_chunk), m_total);
         } else {

@@ -6,12 +6,14 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <expected>
 #include <functional>
+#include <utility>
 
 // The packets of one model's chunked block transfer. The engine decides
 // offsets and sizes; the framing turns them into the model's packets.
@@ -38,6 +40,10 @@ struct ChunkedTransferFraming {
     bool exactAnswers = false;
     // The opening command goes out even for an empty block.
     bool openEmpty = false;
+    // Ranges [first, second) of a read block that are never asked for: a
+    // read reaching one takes it as zero bytes and goes on behind it, and no
+    // piece reaches into one.
+    QList<std::pair<quint32, quint32>> skipped;
     // The longest wait for one answer, resends of the device object
     // included; a request still unanswered then ends the transfer (also when
     // the device object's own resends were stopped by an unrelated report).
@@ -107,6 +113,8 @@ private:
 
     void begin(Mode mode, quint32 total);
     void sendNext();
+    // Reading: moves past the skipped range the position lies in (zero bytes).
+    void skipUnread();
     void onAnswered(const QByteArray &payload);
     void finish(const QString &error);
 

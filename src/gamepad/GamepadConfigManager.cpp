@@ -68,6 +68,7 @@ void GamepadConfigManager::readConfig(ChunkedTransfer::ReadCompletion completion
     }
     ChunkedTransferFraming f = controllerConfigFraming(GamepadManager::shared().currentPlatform);
     f.exactAnswers = exactAnswers;
+    f.skipped = skippedRanges;
     m_transfer.setFraming(f);
     debugLog() << "config read of" << totalDataLength << "bytes";
     m_transfer.read(quint32(qMax(0, totalDataLength)), std::move(completion));

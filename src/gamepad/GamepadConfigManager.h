@@ -47,6 +47,8 @@ public:
     // Every answer must carry exactly the bytes asked for (a longer one
     // fails the read too, not only a shorter one).
     bool exactAnswers = false;
+    // Ranges of the block that are not read and arrive as zero bytes.
+    QList<std::pair<quint32, quint32>> skippedRanges;
 
     // Reads totalDataLength bytes for the current platform of GamepadManager.
     void readConfig(ChunkedTransfer::ReadCompletion completion);

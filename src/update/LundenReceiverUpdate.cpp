@@ -29,9 +29,11 @@ QByteArray LundenReceiverUpdate::checksumPayload(const CheckSumData &check)
     return w.result();
 }
 
-QByteArray LundenReceiverUpdate::checksumPayload(const FirmwareModel &image)
+QByteArray LundenReceiverUpdate::checksumPayload(const FirmwareModel &image, bool countTail)
 {
-    return checksumPayload(CheckSumData{quint32(GlobalTool::littleEndianWordSum(image.bytes) & 0xFFFFFFFFu),
+    const QByteArrayView summed = QByteArrayView(image.bytes).first(countTail ? image.bytes.size()
+                                                                              : image.bytes.size() & ~qsizetype(3));
+    return checksumPayload(CheckSumData{quint32(GlobalTool::littleEndianWordSum(summed) & 0xFFFFFFFFu),
                                         image.header ? image.header->desLen : 0});
 }
 
@@ -96,14 +98,15 @@ BlockSegmentPlan LundenReceiverUpdate::imagePlan(qsizetype segment)
         Step::command(Code::HeaderSaved, [](const FirmwareModel *) {
             return AddressedBlockFraming::packet(quint16(Code::HeaderSaved));
         }),
-        Step::command(Code::BlockCrc, [check = m_options.checksum](const FirmwareModel *image) {
+        Step::command(Code::BlockCrc, [check = m_options.checksum, tail = m_options.checksumCountsTail](
+                                          const FirmwareModel *image) {
             // The check goes without a CRC of its own.
             GamepadHeader header;
             header.cmd = quint16(Code::BlockCrc);
             header.len = 20;
             header.totalLen = 20;
             return header.toBytes()
-                   + (check ? checksumPayload(*check) : image ? checksumPayload(*image) : QByteArray(20, '\0'));
+                   + (check ? checksumPayload(*check) : image ? checksumPayload(*image, tail) : QByteArray(20, '\0'));
         }),
     };
     if (m_options.restartAfterClose)
@@ -150,7 +153,7 @@ bool LundenReceiverUpdate::start(const QList<FirmwareModel> &segments)
         end(false, BlockFirmwareEngine::sendFailedText());
         return false;
     }
-    m_pause.start(enterPauseMs);
+    m_pause.start(m_options.enterPause);
     return true;
 }
 

@@ -45,7 +45,7 @@ struct CheckSumData {
 // Writes one firmware image into a receiver's bootloader, on the block
 // firmware engine over the hub's connected device:
 //   [0x0C (the receiver switches to its bootloader; the controller object's
-//   resends are stopped), 2.0 s,] product id 8, boot information 0xC1 →
+//   resends are stopped), 2.0 s (or as the options say),] product id 8, boot information 0xC1 →
 //   BootHeader; the image is the last segment without its first
 //   `upgradeAddr` bytes; it is erased in steps of `flashAlignSize` from
 //   address 0, written in packets of at most 46 bytes from address 0, then
@@ -66,6 +66,8 @@ public:
         // Whether the receiver is in its normal mode and is first switched
         // to its bootloader.
         bool enterBootloader = false;
+        // The pause between that switch and the first bootloader request.
+        int enterPause = 2000;
         // The total-length field of every write packet (the bootloaders
         // expect a fixed value there, not the image's length).
         quint32 writeTotalLength = 1136;
@@ -77,6 +79,9 @@ public:
         // Whether the receiver is restarted 1.0 s after the check is
         // acknowledged.
         bool restartAfterClose = true;
+        // Whether the closing word sum counts 1-3 bytes after the image's
+        // last whole word (padded with zeros) or leaves them out.
+        bool checksumCountsTail = true;
     };
 
     explicit LundenReceiverUpdate(HIDManager *hub, QObject *parent = nullptr);
@@ -97,7 +102,7 @@ public:
     // The closing checksum packet's payload for the image as written: 0,
     // 4096, 0, the low 32 bits of its word sum, its length (0 without a
     // header).
-    static QByteArray checksumPayload(const FirmwareModel &image);
+    static QByteArray checksumPayload(const FirmwareModel &image, bool countTail = true);
     static QByteArray checksumPayload(const CheckSumData &check);
 
     static constexpr int enterPauseMs = 2000;

@@ -47,6 +47,7 @@
 #include "gamepad/ControllerMacroTransfer.h"
 #include "models/gassin/SGassinMacroKeys.h"
 #include "models/gassin/emulator/EmulatedGassin.h"
+#include "models/gassin/SGassinUpdateVC.h"
 
 // Renders the running shell's main pages with emulated devices into the test
 // output folder, for a person to look at. Each render also checks that the
@@ -767,4 +768,42 @@ TEST_F(Screenshots, SGassinMacroTab)
     GamepadManager::shared().currentPlatform = GamepadMode::none;
     GamepadManager::shared().controlNeedStop = false;
     GamepadManager::shared().setOpenGassinKey(false);
+}
+
+
+// The SGassin firmware page, opened from the card's firmware button, for the
+// controller, its bootloader and its receiver.
+TEST_F(Screenshots, SGassinUpdatePage)
+{
+    ModelRegistry::registerPages();
+    struct Case {
+        const char *emulator;
+        DeviceType kind;
+        const char *name;
+    };
+    const Case cases[] = {{"sgassin", DeviceType::S_Gassin, "sgassin-update"},
+                          {"sgassin-boot", DeviceType::S_GassinBoot, "sgassin-boot-update"},
+                          {"sgassin-receiver-update", DeviceType::S_GassinReceiver, "sgassin-receiver-update"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatedDevice *d = h->makeDevice(QString::fromLatin1(c.emulator));
+        h->plug(d);
+        h->settle(2000);
+        const qsizetype entry = h->carousel().indexOf(c.kind);
+        ASSERT_GE(entry, 0);
+        home()->currentIndex = int(entry);
+        home()->syncConnectedDeviceKind();
+        home()->reloadDevices();
+        h->settle();
+        QTest::mouseClick(home()->configView->upgradeBtn, Qt::LeftButton);
+        h->settle();
+        auto *page = qobject_cast<SGassinUpdateVC *>(home()->currentChildViewController.data());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->titleLb->text(), SGassinUpdateVC::nameFor(c.kind));
+        save(h->window(), QString::fromLatin1(c.name));
+        page->dismiss();
+        h->settle();
+        h->unplug(d);
+        h->settle();
+    }
 }

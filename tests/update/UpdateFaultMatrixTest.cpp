@@ -29,6 +29,9 @@
 #include "platform/AppConfig.h"
 #include "models/corvat/CorvatFirmwareUpdate.h"
 #include "models/corvat/emulator/EmulatedCorvatBootloader.h"
+#include "models/gassin/SGassinFirmwareUpdate.h"
+#include "models/gassin/emulator/EmulatedGassin.h"
+#include "models/gassin/emulator/EmulatedGassinBootloader.h"
 #include "models/lunden/LundenFirmwareUpdate.h"
 #include "models/lunden/emulator/EmulatedLunden.h"
 #include "models/lunden/emulator/EmulatedLundenBootloader.h"
@@ -581,6 +584,103 @@ private:
     std::unique_ptr<PlinketFirmwareUpdate> m_update;
 };
 
+// --- The SGassin controller, its bootloader and receiver ------------------------------------
+
+LundenBootResponder &gassinFlash(EmulatedDevice *device)
+{
+    if (auto *gassin = qobject_cast<EmulatedGassin *>(device))
+        return gassin->firmware();
+    if (auto *boot = qobject_cast<EmulatedGassinBootloader *>(device))
+        return boot->firmware();
+    return qobject_cast<EmulatedLundenBootloader *>(device)->firmware();
+}
+
+// One SGassin device and its update, on the hub: where each part of the
+// file must end up, and what shows the update was closed.
+class GassinRun : public HubRun
+{
+public:
+    using Placement = QList<std::pair<quint32, QByteArray>>;
+
+    GassinRun(VirtualScheduler &scheduler, const char *emulator, DeviceType kind, QByteArray file, Placement placement,
+              std::function<bool(const LundenBootResponder &)> closed)
+        : HubRun(scheduler), m_kind(kind), m_file(std::move(file)), m_placement(std::move(placement)),
+          m_closed(std::move(closed))
+    {
+        m_device = DeviceEmulators::make(QString::fromLatin1(emulator));
+        m_update = std::make_unique<SGassinFirmwareUpdate>(&m_hub);
+        QObject::connect(m_update.get(), &SGassinFirmwareUpdate::finished,
+                         [this](bool ok, const QString &m) { ends.append({ok, m}); });
+        replug();
+    }
+    EmulatedDevice *device() override { return m_device.get(); }
+    LundenBootResponder &flash() { return gassinFlash(m_device.get()); }
+    void start() override { startFile(m_file); }
+    void startFile(const QByteArray &file) override
+    {
+        const auto segments = SGassinFirmwareUpdate::splitFile(file);
+        m_update->start(m_kind, segments ? *segments : QList<FirmwareModel>{});
+    }
+    bool deviceHoldsImage() const override
+    {
+        const LundenBootResponder &f = gassinFlash(m_device.get());
+        for (const auto &[address, bytes] : m_placement)
+            if (f.read(address, bytes.size()) != bytes)
+                return false;
+        return m_closed(f);
+    }
+    void replug() override
+    {
+        plug(m_device.get());
+        KDeviceManager::shared().setConnectedDevice(m_kind);
+        m_hub.connectedGamepadDevice = m_hub.makeGamepadDevice(m_device->info());
+    }
+    bool flashTouched() const override { return gassinFlash(m_device.get()).flashTouched(); }
+
+private:
+    DeviceType m_kind;
+    QByteArray m_file;
+    Placement m_placement;
+    std::function<bool(const LundenBootResponder &)> m_closed;
+    std::unique_ptr<EmulatedDevice> m_device;
+    std::unique_ptr<SGassinFirmwareUpdate> m_update;
+};
+
+std::unique_ptr<FlowRun> gassinControllerRun(VirtualScheduler &s)
+{
+    const QByteArray boot = patternBytes(4096 + 300, 31);
+    const QByteArray image = patternBytes(200, 32);
+    auto run = std::make_unique<GassinRun>(
+        s, "sgassin", DeviceType::S_Gassin,
+        lundenSegment(boot, SGassinFirmwareUpdate::bootSegmentPid, 0) + lundenSegment(image, 0x1234, 0x10000),
+        GassinRun::Placement{{0, boot}, {SGassinFirmwareUpdate::imageBase, image}},
+        [](const LundenBootResponder &f) { return f.infoBlock.has_value(); });
+    // The first block is in place already.
+    run->flash().setContent(0, boot.left(4096));
+    return run;
+}
+
+std::unique_ptr<FlowRun> gassinBootRun(VirtualScheduler &s)
+{
+    const QByteArray boot = patternBytes(300, 33);
+    const QByteArray image = patternBytes(500, 34);
+    return std::make_unique<GassinRun>(
+        s, "sgassin-boot", DeviceType::S_GassinBoot,
+        lundenSegment(boot, SGassinFirmwareUpdate::bootSegmentPid, 0x1000, 0x0207) + lundenSegment(image, 0x1234, 0),
+        GassinRun::Placement{{0x1000, boot},
+                             {SGassinFirmwareUpdate::imageBase, image},
+                             {SGassinFirmwareUpdate::versionWordAddress, QByteArray::fromHex("07020000")}},
+        [](const LundenBootResponder &) { return true; });
+}
+
+std::unique_ptr<FlowRun> gassinReceiverRun(VirtualScheduler &s)
+{
+    const QByteArray image = patternBytes(5000, 35);
+    return std::make_unique<GassinRun>(s, "sgassin-receiver-update", DeviceType::S_GassinReceiver,
+                                       lundenSegment(image, 0x6011, 0), GassinRun::Placement{{0, image}},
+                                       [](const LundenBootResponder &f) { return f.checksumAccepted.has_value(); });
+}
+
 // --- The matrix ----------------------------------------------------------------------------
 
 QList<Flow> flows()
@@ -630,6 +730,9 @@ QList<Flow> flows()
         {"CorvatReceiverImage", corvatRun(CorvatUpdateRun::Flow::Receiver), lunden, false, false},
         {"CorvatBoot", corvatRun(CorvatUpdateRun::Flow::Boot), lunden, false, false},
         {"CorvatReceiverWriter", corvatRun(CorvatUpdateRun::Flow::ReceiverWriter), lunden, false, false},
+        {"GassinController", gassinControllerRun, lunden, false, false},
+        {"GassinBoot", gassinBootRun, lunden, false, false},
+        {"GassinReceiver", gassinReceiverRun, lundenInfo, false, false},
         // The bootloader's replies carry no status: an error reply reads
         // as a command answer (cmd word not 0), which it ignores.
         {"PlinketController", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new PlinketRun(s, false)); },

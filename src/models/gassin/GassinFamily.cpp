@@ -6,6 +6,7 @@
 
 #include "app/ModelRegistry.h"
 #include "device/DevVersion.h"
+#include "models/gassin/SGassinUpdateVC.h"
 
 #include <QPointer>
 
@@ -128,7 +129,7 @@ const bool registered = ModelRegistry::add({
         },
     .query = query,
     .titleStep = true,
-    .registerPages = {},
+    .registerPages = registerSGassinUpdatePage,
     .attachToHub = {},
 });
 

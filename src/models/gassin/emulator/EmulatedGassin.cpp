@@ -27,5 +27,7 @@ QByteArray EmulatedGassin::defaultBlock()
 
 void EmulatedGassin::handleOutputReport(const QByteArray &report)
 {
+    if (handleFirmwareCommand(report))
+        return;
     EmulatedConfigController::handleOutputReport(report);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "emulator/EmulatedConfigController.h"
+#include "models/lunden/emulator/LundenBootResponder.h"
 
 // The SGassin controller as it answers on USB: the home card's queries
 // (product id 0x600F, work mode, version) and its 2768-byte configuration
@@ -21,4 +22,20 @@ public:
 
 protected:
     void handleOutputReport(const QByteArray &report) override;
+
+    // --- Firmware update of the running controller (EmulatedGassinFirmware.cpp)
+public:
+    // The update area: boot blocks from address 0, the application image
+    // at 0x40000000. Update packets (kind 05) go to the responder; 0xC1 is
+    // the update's only with the parameters 0x8000.
+    LundenBootResponder &firmware();
+    static constexpr qsizetype bootAreaSize = 256 * 1024;
+    static constexpr quint32 imageBase = 0x40000000;
+    static constexpr qsizetype imageAreaSize = 384 * 1024;
+
+private:
+    // True when the report was an update packet and has been taken.
+    bool handleFirmwareCommand(const QByteArray &report);
+    LundenBootResponder m_firmware;
+    bool m_firmwareReady = false;
 };

@@ -99,7 +99,7 @@ bool LundenBootResponder::handle(const GamepadHeader &header, const QByteArray &
         if (payload.size() == 20) {
             const quint32 sum = p.u32();
             const quint32 length = p.u32();
-            const quint32 mine = quint32(GlobalTool::littleEndianWordSum(read(0, length)) & 0xFFFFFFFFu);
+            const quint32 mine = quint32(GlobalTool::littleEndianWordSum(read(0, wordSumCountsTail ? length : length & ~3u)) & 0xFFFFFFFFu);
             if (!p.ok() || a != 0 || b != 4096 || c != 0 || sum != mine) {
                 answer(cmd, header.offset, {}, refusedStatus);
                 return true;

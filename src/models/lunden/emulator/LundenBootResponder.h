@@ -62,6 +62,9 @@ public:
     QByteArray version = QByteArray::fromHex("7b0000000000");
     QSet<quint16> refused;          // answered with status 1
     int badCrcAnswers = 0;          // the next CRC answers are off by one bit
+    // Whether the image check's word sum counts 1-3 bytes after the last
+    // whole word (padded with zeros) or leaves them out.
+    bool wordSumCountsTail = true;
 
     QList<Packet> packets;
     QList<quint16> commands() const;

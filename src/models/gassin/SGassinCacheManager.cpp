@@ -1,0 +1,7 @@
+#include "models/gassin/SGassinCacheManager.h"
+
+SGassinCacheManager &SGassinCacheManager::shared()
+{
+    static SGassinCacheManager store;
+    return store;
+}

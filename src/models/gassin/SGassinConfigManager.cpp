@@ -1,0 +1,113 @@
+#include "models/gassin/SGassinConfigManager.h"
+
+#include "platform/Logging.h"
+
+#include <string_view>
+
+namespace {
+
+// The field of SGassinModel's table each selector names, and whether its
+// entries follow one another per slot (else one offset serves every slot).
+struct Region {
+    std::string_view name;
+    bool perSlot;
+};
+
+constexpr Region regionOf(CorvatEnum field)
+{
+    switch (field) {
+    case CorvatEnum::flag: return {"flag", false};
+    case CorvatEnum::crcValue: return {"crcValue", false};
+    case CorvatEnum::gamepadMode: return {"gamepadMode", false};
+    case CorvatEnum::curSlot: return {"curSlot", false};
+    case CorvatEnum::configFileName: return {"fileName", true};
+    case CorvatEnum::rumbleParamsRecord: return {"rumble", true};
+    case CorvatEnum::joyParamsRecord: return {"joystick", true};
+    case CorvatEnum::triggerParamsRecord: return {"trigger", true};
+    case CorvatEnum::joyTriggerSpecialFeature: return {"specialFeature", true};
+    case CorvatEnum::mapKeyRecord: return {"mapKey", true};
+    case CorvatEnum::macroFun: return {"macroFun", true};
+    case CorvatEnum::recordMacroFunRecord: return {"recordMacroFun", true};
+    case CorvatEnum::xinputRumbleParamsRecord: return {"xRumble", true};
+    case CorvatEnum::sixaxis: return {"sixaxis", true};
+    case CorvatEnum::dynamic: return {"dynamic", true};
+    case CorvatEnum::hotwheel: return {"hotwheel", true};
+    case CorvatEnum::single: return {"single", true};
+    case CorvatEnum::all: break;
+    }
+    return {{}, false};
+}
+
+constexpr std::optional<quint32> offsetIn(CorvatEnum field, int slot)
+{
+    if (slot < 0 || slot >= SGassinModel::slotCount)
+        return std::nullopt;
+    const Region r = regionOf(field);
+    if (r.name.empty())
+        return quint32(SGassinModel::size);
+    const auto widths = Wire::entryWidths(SGassinModel::fields);
+    qsizetype width = 0;
+    std::size_t i = 0;
+    std::apply([&](const auto &...f) { ((width = r.name == f.name ? widths[i] : width, ++i), ...); },
+               SGassinModel::fields);
+    return quint32(Wire::offsetOf(SGassinModel::fields, r.name) + (r.perSlot ? width * slot : 0));
+}
+
+static_assert(offsetIn(CorvatEnum::sixaxis, 2) == 2372u);
+static_assert(offsetIn(CorvatEnum::single, 1) == 2568u);
+static_assert(offsetIn(CorvatEnum::macroFun, 2) == 1284u);
+static_assert(offsetIn(CorvatEnum::flag, 2) == 0u);
+static_assert(offsetIn(CorvatEnum::all, 1) == 2768u);
+
+} // namespace
+
+SGassinConfigManager::SGassinConfigManager(QObject *parent) : QObject(parent)
+{
+    m_reader.totalDataLength = totalDataLength;
+    m_reader.exactAnswers = true;
+    m_reader.skippedRanges = {{skippedFrom, skippedTo}};
+}
+
+SGassinConfigManager::~SGassinConfigManager() = default;
+
+SGassinConfigManager &SGassinConfigManager::shared()
+{
+    static SGassinConfigManager *instance = new SGassinConfigManager;
+    return *instance;
+}
+
+void SGassinConfigManager::readConfig(ChunkedTransfer::ReadCompletion completion)
+{
+    m_reader.readConfig(std::move(completion));
+}
+
+std::optional<quint32> SGassinConfigManager::fieldOffset(CorvatEnum field, int slot)
+{
+    const auto offset = offsetIn(field, slot);
+    if (!offset)
+        debugLog() << "Invalid slot: " << slot;
+    return offset;
+}
+
+Decoded<SGassinModel> SGassinConfigManager::parseConfig(QByteArrayView bytes)
+{
+    auto model = SGassinModel::fromBytes(bytes);
+    if (!model)
+        debugLog() << "SGassin configuration not parsed:" << model.error();
+    return model;
+}
+
+SGassinSendDataManager::SGassinSendDataManager(ConfigTransferLink *link, QObject *parent)
+    : QObject(parent), m_writer(link)
+{
+}
+
+SGassinSendDataManager::~SGassinSendDataManager() = default;
+
+void SGassinSendDataManager::writeSection(CorvatEnum type, const QByteArray &bytes,
+                                          ChunkedTransfer::WriteCompletion completion)
+{
+    m_writer.write(
+        bytes, [type](int slot) { return SGassinConfigManager::fieldOffset(type, slot); },
+        quint32(SGassinModel::size), std::move(completion));
+}
