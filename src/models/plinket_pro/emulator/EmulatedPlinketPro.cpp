@@ -185,7 +185,8 @@ void EmulatedPlinketPro::handlePicture(quint16 cmd, quint16 len, quint32, quint3
 void EmulatedPlinketPro::handleFirmware(const QByteArray &request)
 {
     // One-byte requests arrive padded: their byte is the command.
-    if (request.size() >= 1 && request.mid(1).count(char(0)) == request.size() - 1) {
+    if (request.size() >= 1 && (request.at(0) == 0x21 || request.at(0) == 0x08)
+        && request.mid(1).count(char(0)) == request.size() - 1) {
         const quint8 cmd = quint8(request.at(0));
         if (cmd == 0x21) {
             ByteWriter w(26);
