@@ -213,6 +213,10 @@ void EmulatedPlinketPro::handleFirmware(const QByteArray &request)
     const quint16 crc = r.u16();
     const quint32 total = r.u32();
     const quint32 offset = r.u32();
+    // The flash answers within its capacity from the start of its region
+    // (the address's low 24 bits).
+    if (cmd != 0x07 && quint64(offset & 0xFFFFFF) + std::min<quint32>(total, kPage) > firmwareCapacity)
+        return;
     switch (cmd) {
     case 0xC3: {
         ByteWriter w;
@@ -221,6 +225,7 @@ void EmulatedPlinketPro::handleFirmware(const QByteArray &request)
         return;
     }
     case 0x04:
+        ++m_firmwareTouches;
         m_firmware.remove(offset - offset % kPage);
         m_stuckPages.remove(offset - offset % kPage);
         if (failFirmwareWrites > 0) {
@@ -233,6 +238,7 @@ void EmulatedPlinketPro::handleFirmware(const QByteArray &request)
         const QByteArray chunk = request.mid(16, len);
         if (chunk.size() != len || GlobalTool::crc16Modbus(chunk) != crc)
             return;
+        ++m_firmwareTouches;
         if (!m_stuckPages.contains(offset - offset % kPage))
             setFirmwareFlash(offset, chunk);
         answer(5, cmd, offset);

@@ -63,6 +63,10 @@ public:
     QByteArray firmwareFlash(quint32 address, int length) const;
     void setFirmwareFlash(quint32 address, const QByteArray &bytes);
     int restarts() const { return m_restarts; }
+    // Erases and writes received; requests beyond the capacity (counted
+    // from the start of the address's 16 MiB region) go unanswered.
+    int firmwareTouches() const { return m_firmwareTouches; }
+    quint32 firmwareCapacity = 0x40000;
     // The next `n` erased firmware blocks keep their erased bytes whatever
     // is written to them (a failed flash write the CRC query then shows).
     int failFirmwareWrites = 0;
@@ -87,4 +91,5 @@ private:
     int m_pictureCloses = 0;
     int m_pictureErases = 0;
     int m_restarts = 0;
+    int m_firmwareTouches = 0;
 };
