@@ -192,7 +192,7 @@ void PlinketProConfigManager::commit(const QList<QByteArray> &writes, std::optio
     sendSequence(packets, std::move(done));
 }
 
-void PlinketProConfigManager::sendSequence(const QList<QByteArray> &packets, Done done)
+void PlinketProConfigManager::sendSequence(const QList<QByteArray> &packets, Done done, quint8 kind)
 {
     struct Run {
         QList<QByteArray> packets;
@@ -203,7 +203,7 @@ void PlinketProConfigManager::sendSequence(const QList<QByteArray> &packets, Don
     auto step = std::make_shared<std::function<void()>>();
     std::weak_ptr<bool> alive = m_alive;
     std::weak_ptr<std::function<void()>> weakStep = step;
-    *step = [this, run, alive, weakStep] {
+    *step = [this, run, alive, weakStep, kind] {
         if (alive.expired())
             return;
         if (run->next >= run->packets.size()) {
@@ -213,7 +213,7 @@ void PlinketProConfigManager::sendSequence(const QList<QByteArray> &packets, Don
         }
         const QByteArray packet = run->packets.at(run->next++);
         auto keep = weakStep.lock();
-        transport()->send(packet, PlinketProDataManager::Config, true, [run, keep](const auto &result) {
+        transport()->send(packet, kind, true, [run, keep](const auto &result) {
             if (!result) {
                 debugLog() << "PlinketPro write ended:" << result.error();
                 if (run->done)

@@ -105,8 +105,9 @@ public:
     // `recordFlagOffset`: where the changed record's flag lies, when the
     // record's flag is to be set too.
     void commit(const QList<QByteArray> &writes, std::optional<quint32> recordFlagOffset, Done done);
-    // Sends `packets` as they stand, each on the previous one's answer.
-    void sendSequence(const QList<QByteArray> &packets, Done done);
+    // Sends `packets` as they stand (packet kind `kind`), each on the
+    // previous one's answer.
+    void sendSequence(const QList<QByteArray> &packets, Done done, quint8 kind = 4);
 
     ChunkedTransfer &transfer() { return m_transfer; }
     PlinketProDataManager *transport() const;

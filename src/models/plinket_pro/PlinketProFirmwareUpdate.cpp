@@ -8,8 +8,8 @@
 
 // --- Link ----------------------------------------------------------------------------------
 
-PlinketProFirmwareLink::PlinketProFirmwareLink(PlinketProDataManager *transport, QObject *parent)
-    : BlockFirmwareLink(parent), m_transport(transport)
+PlinketProFirmwareLink::PlinketProFirmwareLink(PlinketProDataManager *transport, quint8 packetKind, QObject *parent)
+    : BlockFirmwareLink(parent), m_transport(transport), m_packetKind(packetKind)
 {
 }
 
@@ -33,7 +33,7 @@ bool PlinketProFirmwareLink::sendPacket(const QByteArray &packet)
     auto inSend = std::make_shared<bool>(true);
     auto sendFailed = std::make_shared<bool>(false);
     PlinketProDataManager *t = transport();
-    const quint64 ticket = t->sendUpdate(packet, false, [this, alive, t, inSend, sendFailed](const auto &result) {
+    const quint64 ticket = t->send(packet, m_packetKind, false, [this, alive, t, inSend, sendFailed](const auto &result) {
         if (alive.expired())
             return;
         if (*inSend) {

@@ -10,20 +10,23 @@
 class PlinketProDataManager;
 
 // The block firmware engine's packets reach the PlinketPro (controller or
-// receiver, in either mode) through its transport as packet kind 5. The
+// receiver, in either mode) through its transport as packet kind 5 (0x5E
+// for the screen picture). The
 // engine resends on its own, so the transport sends each packet once; a
 // reply reaches the engine with its header's command and offset.
 class PlinketProFirmwareLink : public BlockFirmwareLink
 {
     Q_OBJECT
 public:
-    explicit PlinketProFirmwareLink(PlinketProDataManager *transport = nullptr, QObject *parent = nullptr);
+    explicit PlinketProFirmwareLink(PlinketProDataManager *transport = nullptr, quint8 packetKind = 5,
+                                    QObject *parent = nullptr);
     ~PlinketProFirmwareLink() override;
     bool sendPacket(const QByteArray &packet) override;
 
 private:
     PlinketProDataManager *transport() const;
     PlinketProDataManager *m_transport;
+    quint8 m_packetKind;
     quint64 m_ticket = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

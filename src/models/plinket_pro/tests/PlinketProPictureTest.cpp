@@ -96,3 +96,97 @@ TEST(PlinketProPicture, APngFileConverts)
     ASSERT_TRUE(out.has_value());
     EXPECT_EQ(out->binData.mid(16, 3), QByteArray::fromHex("e007ff"));
 }
+
+// --- Upload ------------------------------------------------------------------------------
+
+#include "PlinketProHubFixture.h"
+
+#include "models/plinket_pro/PlinketProPictureUpload.h"
+
+#include "device/GlobalTool.h"
+
+namespace {
+
+QByteArray converted()
+{
+    QImage image(30, 20, QImage::Format_ARGB32);
+    image.fill(QColor(10, 200, 30));
+    return P::convertImage(image)->binData;
+}
+
+} // namespace
+
+TEST_F(PlinketProHubTest, PictureIsErasedAndWrittenBlockByBlockThenClosedOnce)
+{
+    const QByteArray bin = converted();
+    PlinketProPictureUpload upload(transport.get());
+    upload.engine().setScheduler(&scheduler);
+    int calls = 0;
+    bool ok = false;
+    upload.start(bin, [&](bool success, const QString &) {
+        ++calls;
+        ok = success;
+    });
+    EXPECT_FALSE(upload.start(bin, {})) << "a second upload while one runs";
+    scheduler.advance(600000);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(pro->pictureFlash().first(bin.size()), bin);
+    EXPECT_EQ(pro->pictureErases(), 41);
+    EXPECT_EQ(pro->pictureClosed(), 1);
+    bool sawPacket46 = false;
+    for (const QByteArray &r : proReports()) {
+        EXPECT_EQ(quint8(r.at(1)), 0x5E);
+        const GamepadHeader h = headerOf(r);
+        if (h.cmd == 2) {
+            EXPECT_EQ(h.totalLen, quint32(bin.size()));
+            EXPECT_EQ(h.crc16, GlobalTool::crc16Modbus(r.mid(18, h.len)));
+            if (h.offset == 0x8800402E) {
+                sawPacket46 = true;
+                EXPECT_EQ(h.len, 46);
+                EXPECT_EQ(r.mid(18, 46), bin.mid(46, 46));
+            }
+        } else if (h.cmd == 3) {
+            EXPECT_EQ(h.totalLen, 4096u);
+        }
+    }
+    EXPECT_TRUE(sawPacket46);
+}
+
+TEST_F(PlinketProHubTest, PictureUploadEndsOnceWithAMessageWhenTheControllerStopsAnswering)
+{
+    const struct {
+        const char *name;
+        int silentAt; // output report from which the controller is silent
+    } cases[] = {{"first erase", 1}, {"a write", 30}, {"the close", 41 + 40 * 90 + 45 + 1}};
+    const QByteArray bin = converted();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        pro->injectOutputFault(c.silentAt, EmulatedDevice::OutputFault::Silent);
+        PlinketProPictureUpload upload(transport.get());
+        upload.engine().setScheduler(&scheduler);
+        int calls = 0;
+        QString message;
+        bool ok = true;
+        upload.start(bin, [&](bool success, const QString &m) {
+            ++calls;
+            ok = success;
+            message = m;
+        });
+        scheduler.advance(600000);
+        EXPECT_EQ(calls, 1);
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(message.isEmpty());
+    }
+}
+
+TEST_F(PlinketProHubTest, ClearingErasesTheFirstBlockAndCloses)
+{
+    std::optional<bool> ok;
+    PlinketProPictureUpload::clear(*config, [&](const auto &r) { ok = r.has_value(); });
+    scheduler.runUntilIdle();
+    EXPECT_EQ(ok, true);
+    EXPECT_EQ(pro->pictureErases(), 1);
+    EXPECT_EQ(pro->pictureClosed(), 1);
+}
