@@ -3,6 +3,8 @@
 #include "models/plinket_pro/PlinketProMacroTransfer.h"
 
 #include "device/GlobalTool.h"
+#include "macro/LundenMacroCacheManager.h"
+#include "platform/Settings.h"
 
 namespace {
 
@@ -177,4 +179,24 @@ TEST_F(PlinketProHubTest, UnbindingAKeyInXInputClearsTheSwappedBit)
     EXPECT_EQ(ok, true);
     EXPECT_EQ(table.first().keyMap, 0x10u);
     EXPECT_EQ(pro->saves(), 1);
+}
+
+// The PlinketPro's cache of unbound macros keeps a stored list that does not
+// decode aside, and goes on with an empty list.
+TEST(PlinketProMacroCache, UnreadableEntryIsSetAside)
+{
+    LundenMacroCacheManager &cache = LundenMacroCacheManager::plinketPro();
+    const QString key = cache.key(GamepadMode::xinputMode);
+    EXPECT_EQ(key, QStringLiteral("PlinketProMacro_3"));
+    {
+        auto s = Settings::open();
+        s->setValue(key, QByteArray(R"([{"model":7,"isActive":"no"}])"));
+        s->remove(key + QStringLiteral(".unreadable"));
+        s->sync();
+    }
+    EXPECT_TRUE(cache.macros(GamepadMode::xinputMode).isEmpty());
+    EXPECT_TRUE(Settings::open()->value(key + QStringLiteral(".unreadable")).toByteArray().contains("isActive"));
+    auto s = Settings::open();
+    s->remove(key);
+    s->remove(key + QStringLiteral(".unreadable"));
 }
