@@ -103,14 +103,8 @@ RootConfigView::ButtonSet RootConfigView::buttonSet(const HomeEntry &entry) cons
         add(upgradeBtn, tr("固件"), "firmware_home");
         return s;
     }
-    if (k == T::S_PlinketPro) {
-        add(configBtn, tr("配置"), "JP_Setting");
-        add(upgradeBtn, tr("固件"), "firmware_home");
-        add(setBtn, tr("设置"), "set_home");
-    } else {
-        add(configBtn, tr("配置"), "JP_Setting");
-        add(upgradeBtn, tr("固件"), "firmware_home");
-    }
+    add(configBtn, tr("配置"), "JP_Setting");
+    add(upgradeBtn, tr("固件"), "firmware_home");
     return s;
 }
 

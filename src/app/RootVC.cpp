@@ -505,7 +505,6 @@ QString RootVC::configPageFor(DeviceType type)
 {
     using T = DeviceType;
     switch (type) {
-    case T::S_PlinketPro: return QStringLiteral("PlinketProFunctionVC");
     case T::S_QuessaMouse: return QStringLiteral("QuessaMouseMainVC");
     case T::S_TrevelKeyboard: return QStringLiteral("KeyBoardTrevelConfigVC");
     default: return {};
@@ -631,7 +630,6 @@ void RootVC::settingClicked()
         return;
     }
     switch (e->device) {
-    case DeviceType::S_PlinketPro: openDevicePage(QStringLiteral("PlinketProSettingVC")); break;
     default: return;
     }
     isCurrentVC = false;
@@ -658,8 +656,6 @@ QString RootVC::updatePageFor(DeviceType type)
     case T::S_IlvanePlus: case T::S_IlvanePlusBoot: case T::S_IlvanePlusReceiver: case T::S_IlvanePlusReceiverBoot:
     case T::S_Ilvane: case T::S_IlvaneBoot: case T::S_IlvaneReceiver: case T::S_IlvaneReceiverBoot:
         return QStringLiteral("IlvanePlusUpdateVC");
-    case T::S_PlinketPro: case T::S_PlinketProBoot: case T::S_PlinketProReceiver: case T::S_PlinketProReceiverBoot:
-        return QStringLiteral("PlinketProUpdateVC");
     case T::S_QuessaMouse: case T::S_QuessaMouseDongle:
         return QStringLiteral("QuessaMouseUpdateVC");
     case T::S_TrevelKeyboard:

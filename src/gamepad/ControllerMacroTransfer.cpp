@@ -1,5 +1,7 @@
 #include "gamepad/ControllerMacroTransfer.h"
 
+#include "device/GlobalTool.h"
+
 #include "gamepad/GamepadConfigManager.h"
 #include "gamepad/GamepadTransferLink.h"
 
@@ -22,14 +24,16 @@ quint16 commandParams()
 std::optional<int> currentSlot()
 {
     const int slot = int(GamepadManager::shared().currentSlot);
-    if (slot < 0 || slot > 2)
+    // The PlinketPro's block holds two slots.
+    const int last = KDeviceManager::shared().connectedDevice == DeviceType::S_PlinketPro ? 1 : 2;
+    if (slot < 0 || slot > last)
         return std::nullopt;
     return slot;
 }
 
 quint32 bindTableOffset(DeviceType kind, int slot)
 {
-    const quint32 base = kind == DeviceType::Corvat ? 500 : 1676;
+    const quint32 base = kind == DeviceType::Corvat ? 500 : kind == DeviceType::S_PlinketPro ? 1136 : 1676;
     return quint32(slot) * quint32(RecordMacroFunRecord::size) + base;
 }
 
@@ -39,6 +43,8 @@ quint32 bindTableTotal(DeviceType kind, qsizetype length)
         return 2348;
     if (kind == DeviceType::S_Gassin)
         return 2768;
+    if (kind == DeviceType::S_PlinketPro)
+        return 2664;
     return quint32(length);
 }
 
@@ -196,15 +202,32 @@ void ControllerMacroTransfer::writeBindTable(const QList<RecordMacroContent> &re
     if (records.size() > L::maxRecords)
         return completion(std::unexpected(tableFullText()));
     const DeviceType kind = KDeviceManager::shared().connectedDevice;
-    const QByteArray table = L::bindTableBytes(records);
+    // The PlinketPro's table always carries its four records (216 bytes),
+    // and each piece its CRC.
+    const bool plinketPro = kind == DeviceType::S_PlinketPro;
+    QList<RecordMacroContent> written = records;
+    while (plinketPro && written.size() < L::maxRecords)
+        written.append(RecordMacroContent{});
+    QByteArray table = L::bindTableBytes(written);
+    if (plinketPro) {
+        int bound = 0;
+        for (const RecordMacroContent &r : std::as_const(written))
+            bound += r.keyMap != 0 ? 1 : 0;
+        table[4] = char(bound);
+    }
     const quint32 base = L::bindTableOffset(kind, *slot);
     const quint32 total = L::bindTableTotal(kind, table.size());
     ChunkedTransferFraming f;
     f.chunkSize = L::bindChunk;
     f.writeKind = ConfigTransferLink::Request::MacroBind;
-    f.writePacket = [base, total](quint32 offset, QByteArrayView piece, quint32) {
+    f.writePacket = [base, total, plinketPro](quint32 offset, QByteArrayView piece, quint32) {
         QByteArray p = header(rawValue(GamepadCustomCommand::customWriteDataCmd), quint16(piece.size()), total,
                               base + offset);
+        if (plinketPro) {
+            const quint16 crc = GlobalTool::crc16Modbus(piece);
+            p[6] = char(crc & 0xFF);
+            p[7] = char(crc >> 8);
+        }
         p.append(piece);
         return p;
     };

@@ -20,6 +20,7 @@ BlockFirmwareEngine::BlockFirmwareEngine(QObject *parent) : QObject(parent), m_f
 {
     m_timer.setSingleShot(true);
     m_timer.setCallback([this] { onResendTimer(); });
+    m_eraseSettleTimer.setSingleShot(true);
     m_settleTimer.setSingleShot(true);
     m_settleTimer.setCallback([this] {
         if (m_isUpdating)
@@ -492,6 +493,14 @@ void BlockFirmwareEngine::handleEraseResponse(quint32 length)
 {
     if (!currentSegment())
         return fail(QStringLiteral("固件索引越界"));
+    if (m_policy.pauseAfterEraseMs > 0) {
+        m_eraseSettleTimer.setCallback([this, length] {
+            if (m_isUpdating)
+                writeNextPacket(m_currentBlockOffset, length, 0);
+        });
+        m_eraseSettleTimer.start(m_policy.pauseAfterEraseMs);
+        return;
+    }
     writeNextPacket(m_currentBlockOffset, length, 0);
 }
 
@@ -684,6 +693,7 @@ void BlockFirmwareEngine::finish(bool success, const QString &message)
     m_timer.stop();
     m_settleTimer.stop();
     m_pauseTimer.stop();
+    m_eraseSettleTimer.stop();
     m_steps.clear();
     m_afterSteps = nullptr;
     m_planRunning = false;

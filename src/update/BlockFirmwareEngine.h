@@ -36,6 +36,9 @@ struct BlockFirmwarePolicy {
     // this long after the reply so that a repeated reply is not taken for
     // its answer (another command cannot be mistaken for it).
     int settleMs = 20;
+    // A wait between a block's erase reply and its first write (a flash
+    // that needs time after the erase); 0: none.
+    int pauseAfterEraseMs = 0;
 };
 
 // The block firmware engine: writes firmware segments into a device block
@@ -107,6 +110,7 @@ public:
         m_timer.setScheduler(scheduler);
         m_settleTimer.setScheduler(scheduler);
         m_pauseTimer.setScheduler(scheduler);
+        m_eraseSettleTimer.setScheduler(scheduler);
     }
     // The order, modes and steps of the segments (none: every segment with
     // a header block by block from offset 0, then the header save and the
@@ -222,6 +226,7 @@ private:
     SchedulerTimer m_timer;
     SchedulerTimer m_settleTimer;
     SchedulerTimer m_pauseTimer;
+    SchedulerTimer m_eraseSettleTimer;
     Scheduler *m_scheduler = nullptr;
     // After a reply that named no position: the next request of that
     // command waits until then.

@@ -48,6 +48,8 @@
 #include "models/gassin/SGassinMacroKeys.h"
 #include "models/gassin/emulator/EmulatedGassin.h"
 #include "models/gassin/SGassinUpdateVC.h"
+#include "models/plinket_pro/PlinketProKeyViews.h"
+#include "models/plinket_pro/emulator/EmulatedPlinketPro.h"
 
 // Renders the running shell's main pages with emulated devices into the test
 // output folder, for a person to look at. Each render also checks that the
@@ -806,4 +808,61 @@ TEST_F(Screenshots, SGassinUpdatePage)
         h->unplug(d);
         h->settle();
     }
+}
+
+
+// The PlinketPro's card (configuration, firmware, settings), and its
+// configuration opened from the card: the block read under the loading
+// overlay, the controller switched into its advanced configuration, the
+// function page presented.
+TEST_F(Screenshots, PlinketProCardAndOpening)
+{
+    ModelRegistry::registerPages();
+    EmulatedDevice *d = h->makeDevice(QStringLiteral("plinketpro"));
+    ASSERT_NE(d, nullptr);
+    auto list = h->backend.matchingList();
+    list.append({d->info().vendorId, d->info().productId});
+    h->backend.setMatchingList(list);
+    h->plug(d);
+    h->settle(2000);
+    const qsizetype entry = h->carousel().indexOf(DeviceType::S_PlinketPro);
+    ASSERT_GE(entry, 0);
+    home()->currentIndex = int(entry);
+    home()->syncConnectedDeviceKind();
+    home()->reloadDevices();
+    h->settle(2000);
+    ASSERT_NE(home()->configView, nullptr);
+    EXPECT_TRUE(home()->configView->setBtn->isVisible());
+    save(h->window(), QStringLiteral("home-plinketpro"));
+
+    QTest::mouseClick(home()->configView->configBtn, Qt::LeftButton);
+    h->settle(5000);
+    EXPECT_EQ(qobject_cast<EmulatedPlinketPro *>(d)->advancedConfig(), 1);
+    EXPECT_NE(home()->currentChildViewController.data(), nullptr);
+    save(h->window(), QStringLiteral("plinketpro-opened"));
+}
+
+// The PlinketPro's key marker and key tile in their looks.
+TEST_F(Screenshots, PlinketProKeyViews)
+{
+    QWidget strip;
+    strip.resize(260, 60);
+    strip.setStyleSheet(QStringLiteral("background: #1E1E1E;"));
+    auto *marker = new PlinketProButtonView(QStringLiteral("Plinket_circle"), PlinketProKeyType::Key_A, &strip);
+    marker->setGeometry(10, 10, 39, 39);
+    marker->setStatus(PlinketProButtonView::Status::Enter);
+    const int states[] = {PlinketProCustomImageView::Normal, PlinketProCustomImageView::Hover,
+                          PlinketProCustomImageView::Selected};
+    int x = 60;
+    for (int state : states) {
+        auto *tile = new PlinketProCustomImageView(PlinketProKeyType::Key_X, false, &strip);
+        tile->setGeometry(x, 10, 40, 40);
+        tile->currentState = state;
+        tile->updateImage();
+        x += 50;
+    }
+    auto *turbo = new PlinketProCustomImageView(PlinketProKeyType::Key_Turbo, true, &strip);
+    turbo->setGeometry(x, 10, 40, 40);
+    EXPECT_FALSE(marker->shownImage().isEmpty());
+    save(&strip, QStringLiteral("plinketpro-key-views"));
 }

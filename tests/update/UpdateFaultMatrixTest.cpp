@@ -37,6 +37,9 @@
 #include "models/lunden/emulator/EmulatedLundenBootloader.h"
 #include "models/plinket/PlinketFirmwareUpdate.h"
 #include "models/plinket/emulator/EmulatedPlinket.h"
+#include "models/plinket_pro/PlinketProDataManager.h"
+#include "models/plinket_pro/PlinketProFirmwareUpdate.h"
+#include "models/plinket_pro/emulator/EmulatedPlinketPro.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -681,6 +684,55 @@ std::unique_ptr<FlowRun> gassinReceiverRun(VirtualScheduler &s)
                                        [](const LundenBootResponder &f) { return f.checksumAccepted.has_value(); });
 }
 
+// --- The PlinketPro controller --------------------------------------------------------------
+
+// The PlinketPro on the hub, its reports going to a transport of the run's
+// own.
+class PlinketProRun : public HubRun
+{
+public:
+    explicit PlinketProRun(VirtualScheduler &scheduler) : HubRun(scheduler)
+    {
+        m_device = std::make_unique<EmulatedPlinketPro>(DeviceEmulators::makerDevice(0x2062, QString()));
+        // The first block is in place already.
+        m_device->setFirmwareFlash(imageBase, m_image.left(4096));
+        m_transport.setHub(&m_hub);
+        m_hub.registerDataManager(DataManagerFamily::PlinketPro,
+                                  [this](const QByteArray &r) { m_transport.handleInputReport(r); });
+        m_update = std::make_unique<PlinketProFirmwareUpdate>(&m_transport);
+        m_update->engine().setScheduler(&scheduler);
+        replug();
+    }
+    ~PlinketProRun() override { m_hub.unregisterDataManager(DataManagerFamily::PlinketPro); }
+    EmulatedDevice *device() override { return m_device.get(); }
+    void start() override { startFile(segmentBytes(m_image, 0x0102, 0x2062)); }
+    void startFile(const QByteArray &file) override
+    {
+        const auto segments = parseFirmwareSegments(file);
+        m_update->start(segments ? *segments : QList<FirmwareModel>{},
+                        [this](bool ok, const QString &m) { ends.append({ok, m}); });
+    }
+    bool deviceHoldsImage() const override
+    {
+        return m_device->firmwareFlash(imageBase, int(m_image.size())) == m_image;
+    }
+    void replug() override
+    {
+        plug(m_device.get());
+        KDeviceManager::shared().setConnectedDevice(DeviceType::S_PlinketPro);
+        m_hub.connectedGamepadDevice = m_hub.makeGamepadDevice(m_device->info());
+        m_update->rebind(&m_transport);
+    }
+    bool flashTouched() const override { return m_device->firmwareTouches() > 0; }
+
+private:
+    static constexpr quint32 imageBase = 0x08004000; // where segmentBytes() places it
+    const QByteArray m_image = patternBytes(4096 + 300, 23);
+    PlinketProDataManager m_transport;
+    std::unique_ptr<EmulatedPlinketPro> m_device;
+    std::unique_ptr<PlinketProFirmwareUpdate> m_update;
+};
+
 // --- The matrix ----------------------------------------------------------------------------
 
 QList<Flow> flows()
@@ -733,6 +785,8 @@ QList<Flow> flows()
         {"GassinController", gassinControllerRun, lunden, false, false},
         {"GassinBoot", gassinBootRun, lunden, false, false},
         {"GassinReceiver", gassinReceiverRun, lundenInfo, false, false},
+        {"PlinketPro", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new PlinketProRun(s)); }, block,
+         false, false},
         // The bootloader's replies carry no status: an error reply reads
         // as a command answer (cmd word not 0), which it ignores.
         {"PlinketController", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new PlinketRun(s, false)); },

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "models/plinket_pro/PlinketProConfigManager.h"
+
+#include "device/GamepadEnums.h"
+
+#include <QList>
+#include <QSet>
+
+// The PlinketPro's combo keys: a trigger key that sends up to six other keys
+// at once, five per slot. A combo is stored in the slot being edited and
+// written into the combo record of configuration slot 0 (where the
+// controller keeps them), then committed. Also answers the mapping page's
+// questions about the edited slot.
+class PlinketProComboManager
+{
+public:
+    explicit PlinketProComboManager(PlinketProConfigManager *config = nullptr) : m_config(config) {}
+
+    // Stores combo `slot` (0..4) of the edited slot and writes it. An empty
+    // key list switches the combo off; more than six keys keep the first six.
+    // A slot outside 0..4 is refused at once.
+    void saveCombo(int slot, KeyMap trigger, const QList<KeyMap> &keys, PlinketProConfigManager::Done done);
+    // Writes combo `slot`: its flag, trigger and six masks, then commits.
+    void writeComboSlot(int slot, quint32 trigger, const std::array<quint32, 6> &masks,
+                        PlinketProConfigManager::Done done);
+
+    // The keys of the edited slot that send something else than themselves.
+    QSet<KeyMap> remappedKeys() const;
+    // The keys that trigger a combo in use.
+    QSet<KeyMap> comboTriggerKeys() const;
+    // The first combo in use that `trigger` fires.
+    std::optional<int> comboSlot(KeyMap trigger) const;
+
+    // What the controller stores for `key` on the current platform (X-input
+    // exchanges X with Y and A with B).
+    static quint32 keyValue(KeyMap key, bool xinput);
+    static bool isXInput();
+    // The 24 mapping positions of the platform.
+    static const std::array<KeyMap, 24> &positions(bool xinput);
+    // Where combo `slot`'s entry lies in the block.
+    static quint32 comboEntryOffset(int slot);
+    static bool inUse(const ComboContent &c);
+
+    static QString refusedText() { return QStringLiteral("组合键编号无效"); }
+
+private:
+    PlinketProConfigManager &config() const;
+    PlinketProConfigManager *m_config;
+};

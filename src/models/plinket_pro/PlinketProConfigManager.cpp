@@ -1,0 +1,228 @@
+#include "models/plinket_pro/PlinketProConfigManager.h"
+
+#include "models/plinket_pro/PlinketProDataManager.h"
+
+#include "device/ByteWriter.h"
+#include "device/GamepadHeader.h"
+#include "device/GamepadManager.h"
+#include "device/GlobalTool.h"
+#include "platform/Logging.h"
+
+namespace PlinketProWire {
+
+QByteArray header(quint16 cmd, quint16 cmdParams, quint16 len, quint16 crc, quint32 totalLen, quint32 offset)
+{
+    ByteWriter w;
+    w.u16(cmd);
+    w.u16(cmdParams);
+    w.u16(len);
+    w.u16(crc);
+    w.u32(totalLen);
+    w.u32(offset);
+    return w.result();
+}
+
+QByteArray headerWithOwnCrc(quint16 cmd, quint16 cmdParams, quint16 len, quint32 totalLen, quint32 offset)
+{
+    const quint16 crc = GlobalTool::crc16Modbus(header(cmd, cmdParams, len, 0, totalLen, offset));
+    return header(cmd, cmdParams, len, crc, totalLen, offset);
+}
+
+QByteArray readRequest(quint16 mode, quint32 offset, quint16 length)
+{
+    return headerWithOwnCrc(readDataCmd, mode, length, blockSize, offset);
+}
+
+QByteArray writePacket(quint32 offset, const QList<quint32> &values)
+{
+    QByteArray out = header(writeDataCmd, 0, quint16(values.size() * 4), 0, blockSize, offset);
+    ByteWriter w;
+    for (quint32 v : values)
+        w.u32(v);
+    return out + w.result();
+}
+
+QByteArray savePacket()
+{
+    return header(saveDataCmd, 0, 0, 0, 0, 0);
+}
+
+quint16 currentModeCode()
+{
+    return quint16(GamepadManager::shared().currentPlatform);
+}
+
+} // namespace PlinketProWire
+
+// --- Link ---------------------------------------------------------------------------
+
+PlinketProLink::PlinketProLink(PlinketProDataManager *transport, quint8 packetKind, QObject *parent)
+    : ConfigTransferLink(parent), m_transport(transport), m_packetKind(packetKind)
+{
+}
+
+PlinketProLink::~PlinketProLink()
+{
+    *m_alive = false;
+    release();
+}
+
+PlinketProDataManager *PlinketProLink::transport() const
+{
+    return m_transport ? m_transport : &PlinketProDataManager::shared();
+}
+
+bool PlinketProLink::send(Request kind, const QByteArray &packet)
+{
+    release();
+    const bool expects = kind != Request::Read && kind != Request::MacroRead;
+    std::weak_ptr<bool> alive = m_alive;
+    // A failure heard while the packet is still being handed over (no
+    // device) is the send's own result, not a signal.
+    struct Handover {
+        bool inSend = true;
+        bool failed = false;
+    };
+    auto handover = std::make_shared<Handover>();
+    const quint64 ticket = transport()->send(packet, m_packetKind, expects,
+                                             [this, alive, expects, handover](const auto &result) {
+                                                 if (alive.expired())
+                                                     return;
+                                                 if (handover->inSend) {
+                                                     handover->failed = !result;
+                                                     return;
+                                                 }
+                                                 m_ticket = 0;
+                                                 if (result && expects)
+                                                     emit answered(*result);
+                                                 else if (result)
+                                                     emit answered(readAnswer(*result));
+                                                 else if (!result.error().isEmpty())
+                                                     emit failed(result.error());
+                                             });
+    handover->inSend = false;
+    if (handover->failed)
+        return false;
+    m_ticket = ticket;
+    return true;
+}
+
+QByteArray PlinketProLink::readAnswer(const QByteArray &payload) const
+{
+    // The reply header's length says how many of the report's bytes are
+    // the answer (the rest is the report's padding).
+    const auto header = GamepadHeader::fromBytes(transport()->replyHeader());
+    if (!header)
+        return payload;
+    const QByteArray answer = payload.first(std::min<qsizetype>(header->len, payload.size()));
+    if (header->crc16 != 0 && GlobalTool::crc16Modbus(answer) != header->crc16) {
+        debugLog() << "PlinketPro read answer fails its CRC";
+        return {};
+    }
+    return answer;
+}
+
+void PlinketProLink::release()
+{
+    if (m_ticket)
+        transport()->drop(std::exchange(m_ticket, 0));
+}
+
+// --- Manager --------------------------------------------------------------------------
+
+PlinketProConfigManager::PlinketProConfigManager(PlinketProDataManager *transport, QObject *parent)
+    : QObject(parent), m_transport(transport), m_link(transport, PlinketProDataManager::Config)
+{
+    ChunkedTransferFraming framing;
+    framing.chunkSize = PlinketProWire::readChunk;
+    framing.exactAnswers = true;
+    framing.answerTimeoutMs = readTimeoutMs;
+    framing.readRequest = [](quint32 offset, quint16 length, quint32) {
+        return PlinketProWire::readRequest(PlinketProWire::currentModeCode(), offset, length);
+    };
+    m_transfer.setFraming(framing);
+    m_transfer.setLink(&m_link);
+    connect(&m_transfer, &ChunkedTransfer::progressChanged, this, &PlinketProConfigManager::readProgress);
+}
+
+PlinketProConfigManager::~PlinketProConfigManager()
+{
+    *m_alive = false;
+}
+
+PlinketProConfigManager &PlinketProConfigManager::shared()
+{
+    static PlinketProConfigManager *manager = new PlinketProConfigManager;
+    return *manager;
+}
+
+PlinketProDataManager *PlinketProConfigManager::transport() const
+{
+    return m_transport ? m_transport : &PlinketProDataManager::shared();
+}
+
+void PlinketProConfigManager::readConfig(std::function<void(const ReadResult &)> completion)
+{
+    m_transfer.read(PlinketProWire::blockSize, [completion](const ReadResult &result) {
+        if (result)
+            debugLog() << "PlinketPro 读取完成 = " << result->size();
+        if (completion)
+            completion(result);
+    });
+}
+
+std::optional<PlinketProModel> PlinketProConfigManager::parseConfig(const QByteArray &block)
+{
+    auto model = PlinketProModel::fromBytes(block);
+    if (!model) {
+        debugLog() << "PlinketPro parse:" << model.error();
+        return std::nullopt;
+    }
+    return *std::move(model);
+}
+
+void PlinketProConfigManager::commit(const QList<QByteArray> &writes, std::optional<quint32> recordFlagOffset,
+                                     Done done)
+{
+    QList<QByteArray> packets = writes;
+    packets << PlinketProWire::writePacket(0, {PlinketProWire::validFlag});
+    if (recordFlagOffset)
+        packets << PlinketProWire::writePacket(*recordFlagOffset, {PlinketProWire::validFlag});
+    packets << PlinketProWire::savePacket();
+    sendSequence(packets, std::move(done));
+}
+
+void PlinketProConfigManager::sendSequence(const QList<QByteArray> &packets, Done done, quint8 kind)
+{
+    struct Run {
+        QList<QByteArray> packets;
+        qsizetype next = 0;
+        Done done;
+    };
+    auto run = std::make_shared<Run>(Run{packets, 0, std::move(done)});
+    auto step = std::make_shared<std::function<void()>>();
+    std::weak_ptr<bool> alive = m_alive;
+    std::weak_ptr<std::function<void()>> weakStep = step;
+    *step = [this, run, alive, weakStep, kind] {
+        if (alive.expired())
+            return;
+        if (run->next >= run->packets.size()) {
+            if (run->done)
+                run->done({});
+            return;
+        }
+        const QByteArray packet = run->packets.at(run->next++);
+        auto keep = weakStep.lock();
+        transport()->send(packet, kind, true, [run, keep](const auto &result) {
+            if (!result) {
+                debugLog() << "PlinketPro write ended:" << result.error();
+                if (run->done)
+                    run->done(std::unexpected(result.error().isEmpty() ? PlinketProDataManager::noAnswerText()
+                                                                       : result.error()));
+                return;
+            }
+            (*keep)();
+        });
+    };
+    (*step)();
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "gamepad/ChunkedTransfer.h"
+#include "gamepad/ConfigTransferLink.h"
+#include "gamepad/PlinketProModel.h"
+
+#include "device/GamepadEnums.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class PlinketProDataManager;
+
+// PlinketPro request headers: 16 bytes (command, command parameters,
+// length, CRC-16, total length, offset), little-endian.
+namespace PlinketProWire {
+
+constexpr quint16 writeDataCmd = 1;
+constexpr quint16 readDataCmd = 2;
+constexpr quint16 saveDataCmd = 6;
+constexpr quint32 validFlag = 0x20200911;
+constexpr quint32 blockSize = PlinketProModel::size; // 2664
+constexpr int readChunk = 46;
+
+QByteArray header(quint16 cmd, quint16 cmdParams, quint16 len, quint16 crc, quint32 totalLen, quint32 offset);
+// A header whose CRC covers the 16 header bytes with the CRC field zero.
+QByteArray headerWithOwnCrc(quint16 cmd, quint16 cmdParams, quint16 len, quint32 totalLen, quint32 offset);
+// The read of `length` bytes at `offset` of the block, for platform `mode`.
+QByteArray readRequest(quint16 mode, quint32 offset, quint16 length);
+// Field write: command 1, length 4 x the values, CRC 0, total length 2664,
+// the offset, then the values little-endian.
+QByteArray writePacket(quint32 offset, const QList<quint32> &values);
+// Save: command 6, every other field 0.
+QByteArray savePacket();
+// The platform code requests carry: the current platform's raw value.
+quint16 currentModeCode();
+
+} // namespace PlinketProWire
+
+// The chunked transfer's link to a PlinketPro: every request goes out
+// through the PlinketPro transport as packet kind `packetKind`. Reads are
+// sent once (the transport does not resend them: the transfer's own
+// time-out ends an unanswered read); every other request expects its
+// answer and is resent by the transport.
+class PlinketProLink : public ConfigTransferLink
+{
+    Q_OBJECT
+public:
+    explicit PlinketProLink(PlinketProDataManager *transport = nullptr, quint8 packetKind = 4,
+                            QObject *parent = nullptr);
+    ~PlinketProLink() override;
+
+    bool send(Request kind, const QByteArray &packet) override;
+    void release() override;
+
+private:
+    PlinketProDataManager *transport() const;
+    QByteArray readAnswer(const QByteArray &payload) const;
+    PlinketProDataManager *m_transport;
+    quint8 m_packetKind;
+    quint64 m_ticket = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// Reads the PlinketPro configuration block and commits single-field writes.
+//
+// The read asks for the 2664 bytes in requests of 46 (58 requests), one at a
+// time; an answer of any other length than asked fails the read, an
+// unanswered request ends it after readTimeoutMs, and a second read while
+// one runs is refused.
+//
+// A commit is a list of writes sent one after another, each on the
+// previous one's answer, then the block flag (0x20200911 at 0), the record
+// flag when one is named, and the save command; the caller hears success
+// after the save's answer, or the error of the step that failed (the rest
+// is not sent).
+class PlinketProConfigManager : public QObject
+{
+    Q_OBJECT
+public:
+    using ReadResult = ChunkedTransfer::ReadResult;
+    using Done = std::function<void(const std::expected<void, QString> &)>;
+
+    explicit PlinketProConfigManager(PlinketProDataManager *transport = nullptr, QObject *parent = nullptr);
+    ~PlinketProConfigManager() override;
+
+    static PlinketProConfigManager &shared();
+
+    void readConfig(std::function<void(const ReadResult &)> completion);
+    bool isReading() const { return m_transfer.isBusy(); }
+    static std::optional<PlinketProModel> parseConfig(const QByteArray &block);
+    // Where slot `slot` of `field` starts; none outside slots 0..1.
+    static std::optional<qsizetype> offset(PlinketProModel::Field field, int slot)
+    {
+        return PlinketProModel::offset(field, slot);
+    }
+
+    // Sends `writes` one after another, then the flags and the save.
+    // `recordFlagOffset`: where the changed record's flag lies, when the
+    // record's flag is to be set too.
+    void commit(const QList<QByteArray> &writes, std::optional<quint32> recordFlagOffset, Done done);
+    // Sends `packets` as they stand (packet kind `kind`), each on the
+    // previous one's answer.
+    void sendSequence(const QList<QByteArray> &packets, Done done, quint8 kind = 4);
+
+    ChunkedTransfer &transfer() { return m_transfer; }
+    PlinketProDataManager *transport() const;
+
+    static constexpr int readTimeoutMs = 3000;
+
+signals:
+    void readProgress(quint32 done, quint32 total);
+
+private:
+    PlinketProDataManager *m_transport;
+    PlinketProLink m_link;
+    ChunkedTransfer m_transfer;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

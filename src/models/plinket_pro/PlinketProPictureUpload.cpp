@@ -1,0 +1,83 @@
+#include "models/plinket_pro/PlinketProPictureUpload.h"
+
+#include "models/plinket_pro/PlinketProConfigManager.h"
+#include "models/plinket_pro/PlinketProDataManager.h"
+#include "models/plinket_pro/PlinketProPicture.h"
+
+#include "device/GlobalTool.h"
+
+QByteArray PlinketProPictureFraming::packet(const BlockCommand &c) const
+{
+    switch (c.code) {
+    case BlockCommandCode::Erase:
+        return PlinketProWire::header(eraseCmd, 0, 0, 0, 4096, c.address);
+    case BlockCommandCode::Write: {
+        const quint32 total = c.segment && c.segment->header ? c.segment->header->desLen : 0;
+        return PlinketProWire::header(writeCmd, 0, quint16(c.data.size()), GlobalTool::crc16Modbus(c.data), total,
+                                      c.address)
+               + c.data;
+    }
+    default:
+        return PlinketProWire::header(closeCmd, 0, 0, 0, 0, 0);
+    }
+}
+
+bool PlinketProPictureFraming::answers(BlockCommandCode sent, quint16 answered) const
+{
+    switch (sent) {
+    case BlockCommandCode::Erase: return answered == eraseCmd;
+    case BlockCommandCode::Write: return answered == writeCmd;
+    case BlockCommandCode::Restart: return answered == closeCmd;
+    default: return false;
+    }
+}
+
+PlinketProPictureUpload::PlinketProPictureUpload(PlinketProDataManager *transport, QObject *parent) : QObject(parent)
+{
+    m_engine.setFraming(std::make_shared<PlinketProPictureFraming>());
+    BlockFirmwarePolicy policy;
+    policy.blockSize = 4096;
+    policy.packetSize = 46;
+    policy.queryBlockCrc = false;
+    policy.pauseAfterEraseMs = pauseAfterEraseMs;
+    m_engine.setPolicy(policy);
+    m_engine.progressCallback = [this](double f) { emit progressChanged(f); };
+    rebind(transport);
+}
+
+void PlinketProPictureUpload::rebind(PlinketProDataManager *transport)
+{
+    m_engine.setLink(nullptr);
+    m_link = std::make_unique<PlinketProFirmwareLink>(transport, PlinketProDataManager::Picture);
+    m_engine.setLink(m_link.get());
+}
+
+bool PlinketProPictureUpload::start(const QByteArray &bytes, BlockFirmwareEngine::Completion completion)
+{
+    FIRMWARE_HEADER_T header;
+    header.version = PlinketProPicture::blockTag;
+    header.desAddress = PlinketProPicture::flashAddress;
+    header.desLen = quint32(bytes.size());
+    BlockSegmentPlan segment;
+    segment.segment = 0;
+    segment.mode = BlockSegmentPlan::Mode::Blocks;
+    segment.baseAddress = PlinketProPicture::flashAddress;
+    segment.confirmBlocks = false;
+    segment.closing << BlockFirmwareStep::command(BlockCommandCode::Restart, [](const FirmwareModel *) {
+        return PlinketProWire::header(PlinketProPictureFraming::closeCmd, 0, 0, 0, 0, 0);
+    });
+    m_engine.setPlan(BlockFirmwarePlan{{segment}});
+    m_engine.firmwareArray = {FirmwareModel{header, bytes}};
+    return m_engine.startUpdate([completion](bool ok, const QString &message) {
+        if (completion)
+            completion(ok, ok ? successText() : message);
+    });
+}
+
+void PlinketProPictureUpload::clear(PlinketProConfigManager &config, PlinketProConfigManager::Done done)
+{
+    config.sendSequence({PlinketProWire::header(PlinketProPictureFraming::eraseCmd, 0, 0, 0, 4096,
+                                                PlinketProPicture::flashAddress),
+                         PlinketProWire::header(PlinketProPictureFraming::closeCmd, 0, 0, 0, 0, 0)},
+                        std::move(done), PlinketProDataManager::Picture);
+}

@@ -1,0 +1,95 @@
+#include "models/plinket_pro/PlinketProRgbWriter.h"
+
+#include "device/GamepadManager.h"
+#include "device/GlobalTool.h"
+#include "device/KData.h"
+#include "gamepad/KSaveGamepadData.h"
+#include "platform/Logging.h"
+
+PlinketProRgbWriter::PlinketProRgbWriter(PlinketProConfigManager *config, QObject *parent)
+    : QObject(parent), m_config(config)
+{
+}
+
+PlinketProConfigManager &PlinketProRgbWriter::config() const
+{
+    return m_config ? *m_config : PlinketProConfigManager::shared();
+}
+
+QByteArray PlinketProRgbWriter::serialise(const AW20144S_RGB_Config &record)
+{
+    AW20144S_RGB_Config sent = record;
+    sent.flag = PlinketProWire::validFlag;
+    if (sent.lightmode == 0)
+        sent.lightmode = 1;
+    return sent.toBytes();
+}
+
+std::optional<QList<QByteArray>> PlinketProRgbWriter::packets(const AW20144S_RGB_Config &record, int slot,
+                                                              quint16 mode)
+{
+    const auto base = PlinketProModel::offset(PlinketProModel::Field::rgbConfig, slot);
+    if (!base)
+        return std::nullopt;
+    const QByteArray bytes = serialise(record);
+    QList<QByteArray> out;
+    for (qsizetype sent = 0; sent < bytes.size(); sent += chunkSize) {
+        const QByteArray piece = bytes.mid(sent, chunkSize);
+        out << PlinketProWire::header(PlinketProWire::writeDataCmd, quint16((mode << 8) | slot), quint16(piece.size()),
+                                      GlobalTool::crc16Modbus(piece), PlinketProWire::blockSize,
+                                      quint32(*base + sent))
+                   + piece;
+    }
+    out << PlinketProWire::writePacket(0, {PlinketProWire::validFlag})
+        << PlinketProWire::writePacket(quint32(*base), {PlinketProWire::validFlag}) << PlinketProWire::savePacket();
+    return out;
+}
+
+void PlinketProRgbWriter::write(const AW20144S_RGB_Config &record, int slot, PlinketProConfigManager::Done done)
+{
+    KSaveKeyData::shared().isNeedSync = true;
+    if (!PlinketProModel::offset(PlinketProModel::Field::rgbConfig, slot)) {
+        if (done)
+            done(std::unexpected(badSlotText()));
+        return;
+    }
+    Job job{record, slot, std::move(done)};
+    if (m_busy) {
+        if (m_queued && m_queued->done)
+            m_queued->done(std::unexpected(supersededText()));
+        m_queued = std::move(job);
+        return;
+    }
+    start(std::move(job));
+}
+
+void PlinketProRgbWriter::writeCurrent(PlinketProConfigManager::Done done)
+{
+    write(KSaveGamepadData::shared().currentPlinketProConfig.rgbConfig,
+          int(GamepadManager::shared().currentSlot), std::move(done));
+}
+
+void PlinketProRgbWriter::start(Job job)
+{
+    const auto list = packets(job.record, job.slot, PlinketProWire::currentModeCode());
+    debugLog() << "RGB配置序列化完成，总长度: " << AW20144S_RGB_Config::size;
+    m_busy = true;
+    std::weak_ptr<bool> alive = m_alive;
+    auto done = std::move(job.done);
+    config().sendSequence(*list, [this, alive, done](const std::expected<void, QString> &result) {
+        if (alive.expired()) {
+            if (done)
+                done(result);
+            return;
+        }
+        m_busy = false;
+        if (result)
+            debugLog() << "RGB配置分包写入完成";
+        // The waiting record goes out before the caller hears of this one,
+        // so a write the caller starts now waits behind it.
+        if (std::optional<Job> next = std::exchange(m_queued, std::nullopt))
+            start(std::move(*next));
+        if (done)
+            done(result);
+    });
+}

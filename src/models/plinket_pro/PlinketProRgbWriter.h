@@ -1,0 +1,53 @@
+#pragma once
+
+#include "models/plinket_pro/PlinketProConfigManager.h"
+
+#include "gamepad/PlinketProRecords.h"
+
+#include <QObject>
+
+#include <optional>
+
+// Writes a slot's per-key lighting record into the PlinketPro's block: the
+// 376 record bytes in pieces of 45 (command parameters mode << 8 | slot, CRC
+// of the piece), then the block flag, the record flag and the save, each on
+// the previous answer.
+//
+// One write runs at a time. A record handed over meanwhile waits; a later
+// one replaces it (its caller hears supersededText()), so the controller
+// ends with the latest record. Slots other than 0 and 1 are refused.
+class PlinketProRgbWriter : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PlinketProRgbWriter(PlinketProConfigManager *config = nullptr, QObject *parent = nullptr);
+
+    // The bytes written: the record with the flag 0x20200911 and a light
+    // mode of 0 sent as 1.
+    static QByteArray serialise(const AW20144S_RGB_Config &record);
+    // The packets of one write (pieces, flags, save), for platform `mode`.
+    static std::optional<QList<QByteArray>> packets(const AW20144S_RGB_Config &record, int slot, quint16 mode);
+
+    void write(const AW20144S_RGB_Config &record, int slot, PlinketProConfigManager::Done done);
+    // The edited slot's record, for the current slot.
+    void writeCurrent(PlinketProConfigManager::Done done = {});
+    bool isBusy() const { return m_busy; }
+
+    static constexpr int chunkSize = 45;
+    static QString badSlotText() { return QStringLiteral("配置槽位无效"); }
+    static QString supersededText() { return QStringLiteral("灯光设置已被更新的设置取代"); }
+
+private:
+    struct Job {
+        AW20144S_RGB_Config record;
+        int slot = 0;
+        PlinketProConfigManager::Done done;
+    };
+    void start(Job job);
+    PlinketProConfigManager &config() const;
+
+    PlinketProConfigManager *m_config;
+    bool m_busy = false;
+    std::optional<Job> m_queued;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

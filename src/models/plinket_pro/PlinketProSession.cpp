@@ -1,0 +1,77 @@
+#include "models/plinket_pro/PlinketProSession.h"
+
+#include "models/plinket_pro/PlinketProConfigManager.h"
+#include "models/plinket_pro/PlinketProDataManager.h"
+
+#include "device/ByteReader.h"
+#include "device/GamepadManager.h"
+#include "gamepad/KSaveGamepadData.h"
+#include "platform/Logging.h"
+
+namespace PlinketProSession {
+
+QString unreadableText()
+{
+    return QStringLiteral("控制器配置无法读取");
+}
+
+QByteArray advancedConfigPacket(bool on)
+{
+    return QByteArray::fromHex(on ? "160001" : "160000");
+}
+
+GamepadMode platformOf(quint16 modeWord)
+{
+    return gamepadModeFromRaw(modeWord).value_or(GamepadMode::xinputMode);
+}
+
+std::optional<quint32> editionFromInfo(const QByteArray &info)
+{
+    if (info.size() < 26)
+        return std::nullopt;
+    ByteReader r(info);
+    r.skip(22);
+    return r.u32();
+}
+
+void apply(const PlinketProModel &model)
+{
+    GamepadManager &gm = GamepadManager::shared();
+    gm.currentPlatform = platformOf(model.gamepadMode);
+    gm.currentSlot = ConfigSlotState::configSlot1;
+    KSaveGamepadData &store = KSaveGamepadData::shared();
+    store.plinketProConfig = model;
+    store.currentPlinketProConfig = model.slotModel(0).value_or(PlinketProSingleModel::defaultModel());
+}
+
+void open(std::function<void(const std::expected<void, QString> &)> done, PlinketProConfigManager *config)
+{
+    PlinketProConfigManager &manager = config ? *config : PlinketProConfigManager::shared();
+    PlinketProDataManager *transport = manager.transport();
+    manager.readConfig([done, transport](const PlinketProConfigManager::ReadResult &result) {
+        if (!result) {
+            debugLog() << "错误" << result.error();
+            if (done)
+                done(std::unexpected(result.error()));
+            return;
+        }
+        const auto model = PlinketProConfigManager::parseConfig(*result);
+        if (!model) {
+            if (done)
+                done(std::unexpected(unreadableText()));
+            return;
+        }
+        apply(*model);
+        transport->send(advancedConfigPacket(true), PlinketProDataManager::Config, true, {});
+        if (done)
+            done({});
+    });
+}
+
+void close(PlinketProDataManager *transport)
+{
+    (transport ? transport : &PlinketProDataManager::shared())
+        ->send(advancedConfigPacket(false), PlinketProDataManager::Config, true, {});
+}
+
+} // namespace PlinketProSession

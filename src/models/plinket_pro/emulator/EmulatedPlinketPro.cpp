@@ -1,0 +1,253 @@
+#include "models/plinket_pro/emulator/EmulatedPlinketPro.h"
+
+#include "device/ByteReader.h"
+#include "device/ByteWriter.h"
+#include "device/GlobalTool.h"
+#include "gamepad/PlinketProModel.h"
+
+namespace {
+
+constexpr quint32 kValid = 0x20200911;
+constexpr quint32 kPage = 4096;
+
+QByteArray headerBytes(quint16 cmd, quint16 params, quint16 len, quint16 crc, quint32 total, quint32 offset)
+{
+    ByteWriter w;
+    w.u16(cmd);
+    w.u16(params);
+    w.u16(len);
+    w.u16(crc);
+    w.u32(total);
+    w.u32(offset);
+    return w.result();
+}
+
+} // namespace
+
+EmulatedPlinketPro::EmulatedPlinketPro(const HidDeviceInfo &info, QObject *parent) : EmulatedDevice(info, parent)
+{
+    m_block = defaultBlock();
+    m_saved = m_block;
+    m_macros = QByteArray(4 * macroRegionSize, '\0');
+    m_picture = QByteArray(pictureSize, char(0xFF));
+}
+
+QByteArray EmulatedPlinketPro::defaultBlock(quint16 mode)
+{
+    PlinketProModel model = PlinketProModel::defaultModel();
+    for (auto &f : model.flag)
+        f = kValid;
+    model.gamepadMode = mode;
+    auto bytes = model.toBytes();
+    return bytes ? *bytes : QByteArray(blockSize, '\0');
+}
+
+QByteArray EmulatedPlinketPro::firmwareFlash(quint32 address, int length) const
+{
+    QByteArray out;
+    out.reserve(length);
+    for (int i = 0; i < length; ++i) {
+        const quint32 a = address + quint32(i);
+        const auto page = m_firmware.constFind(a - a % kPage);
+        out.append(page == m_firmware.constEnd() ? char(0xFF) : page->at(a % kPage));
+    }
+    return out;
+}
+
+void EmulatedPlinketPro::setFirmwareFlash(quint32 address, const QByteArray &bytes)
+{
+    for (int i = 0; i < bytes.size(); ++i) {
+        const quint32 a = address + quint32(i);
+        auto &page = m_firmware[a - a % kPage];
+        if (page.isEmpty())
+            page = QByteArray(kPage, char(0xFF));
+        page[a % kPage] = bytes.at(i);
+    }
+}
+
+void EmulatedPlinketPro::answer(quint8 kind, quint16 cmd, quint32 offset, const QByteArray &payload, quint16 crc)
+{
+    if (unrelatedReports)
+        reply(QByteArray::fromHex("8104").append(headerBytes(0x55, 0x55, 0, 0, 0, 0x1234)).leftJustified(64, '\0'));
+    QByteArray r;
+    r.append(char(0x81)).append(char(kind));
+    r.append(headerBytes(cmd, cmd, quint16(payload.size()), crc, 0, offset));
+    r.append(payload);
+    reply(r.leftJustified(64, '\0'));
+}
+
+void EmulatedPlinketPro::handleOutputReport(const QByteArray &report)
+{
+    if (report.size() < 3 || quint8(report.at(0)) != 0x81)
+        return;
+    const quint8 kind = quint8(report.at(1));
+    const QByteArray data = report.mid(2);
+    if (kind == 5) {
+        handleFirmware(data);
+        return;
+    }
+    if (data.size() < 16)
+        return;
+    ByteReader r(data);
+    const quint16 cmd = r.u16();
+    const quint16 params = r.u16();
+    const quint16 len = r.u16();
+    r.u16();
+    const quint32 total = r.u32();
+    const quint32 offset = r.u32();
+    const QByteArray payload = data.mid(16);
+    if (kind == 4)
+        handleConfig(cmd, params, len, offset, payload);
+    else if (kind == 0x5E)
+        handlePicture(cmd, len, total, offset, payload);
+}
+
+void EmulatedPlinketPro::handleConfig(quint16 cmd, quint16 params, quint16 len, quint32 offset, const QByteArray &data)
+{
+    switch (cmd) {
+    case 0x16: // the advanced-configuration switch: 16 00 <on>
+        m_advanced = params & 0xFF;
+        answer(4, cmd, 0);
+        return;
+    case 2: { // read
+        if (offset + len > quint32(blockSize) || len > 46)
+            return;
+        const int count = std::clamp(int(len) + readLengthDelta, 0, 46);
+        QByteArray bytes = m_block.mid(offset, count).leftJustified(count, '\0');
+        quint16 crc = GlobalTool::crc16Modbus(bytes);
+        if (badReadCrc)
+            crc ^= 0x5A5A;
+        answer(4, cmd, offset, bytes, crc);
+        return;
+    }
+    case 1: { // field write
+        if (offset + len > quint32(blockSize) || len > data.size())
+            return;
+        m_block.replace(offset, len, data.first(len));
+        answer(4, cmd, offset);
+        return;
+    }
+    case 6: // save
+        m_saved = m_block;
+        ++m_saves;
+        answer(4, cmd, 0);
+        return;
+    case 0x102: { // macro steps read
+        if (offset + len > quint32(m_macros.size()))
+            return;
+        const QByteArray bytes = m_macros.mid(offset, len);
+        answer(4, cmd, offset, bytes, GlobalTool::crc16Modbus(bytes));
+        return;
+    }
+    case 0x103: // macro steps write
+        if (offset + len > quint32(m_macros.size()) || len > data.size())
+            return;
+        m_macros.replace(offset, len, data.first(len));
+        answer(4, cmd, offset);
+        return;
+    case 0x104: // macro region erase
+        if (offset % macroRegionSize || offset >= quint32(m_macros.size()))
+            return;
+        m_macros.replace(offset, macroRegionSize, QByteArray(macroRegionSize, '\0'));
+        answer(4, cmd, offset);
+        return;
+    default:
+        return;
+    }
+}
+
+void EmulatedPlinketPro::handlePicture(quint16 cmd, quint16 len, quint32, quint32 offset, const QByteArray &data)
+{
+    switch (cmd) {
+    case 3: // erase a block
+        if (offset < pictureBase || offset - pictureBase >= quint32(pictureSize))
+            return;
+        ++m_pictureErases;
+        m_picture.replace(offset - pictureBase, std::min<int>(kPage, pictureSize - (offset - pictureBase)),
+                          QByteArray(std::min<int>(kPage, pictureSize - (offset - pictureBase)), char(0xFF)));
+        answer(0x5E, cmd, offset);
+        return;
+    case 2: // write a packet
+        if (offset < pictureBase || offset - pictureBase + len > quint32(pictureSize) || len > data.size())
+            return;
+        m_picture.replace(offset - pictureBase, len, data.first(len));
+        answer(0x5E, cmd, offset);
+        return;
+    case 4:
+        ++m_pictureCloses;
+        answer(0x5E, cmd, 0);
+        return;
+    default:
+        return;
+    }
+}
+
+void EmulatedPlinketPro::handleFirmware(const QByteArray &request)
+{
+    // One-byte requests arrive padded: their byte is the command.
+    if (request.size() >= 1 && (request.at(0) == 0x21 || request.at(0) == 0x08)
+        && request.mid(1).count(char(0)) == request.size() - 1) {
+        const quint8 cmd = quint8(request.at(0));
+        if (cmd == 0x21) {
+            ByteWriter w(26);
+            w.u8(1);
+            w.u8(2);
+            w.u8(3);
+            w.u8(4);
+            w.bytes(QByteArray(18, '\0'));
+            w.u32(edition);
+            answer(5, cmd, 0, w.result());
+        } else if (cmd == 0x08) {
+            ByteWriter w;
+            w.u32(info().productId);
+            answer(5, cmd, 0, w.result());
+        }
+        return;
+    }
+    if (request.size() < 16)
+        return;
+    ByteReader r(request);
+    const quint16 cmd = r.u16();
+    r.u16();
+    const quint16 len = r.u16();
+    const quint16 crc = r.u16();
+    const quint32 total = r.u32();
+    const quint32 offset = r.u32();
+    // The flash answers within its capacity from the start of its region
+    // (the address's low 24 bits).
+    if (cmd != 0x07 && quint64(offset & 0xFFFFFF) + std::min<quint32>(total, kPage) > firmwareCapacity)
+        return;
+    switch (cmd) {
+    case 0xC3: {
+        ByteWriter w;
+        w.u16(GlobalTool::crc16Modbus(firmwareFlash(offset, int(std::min<quint32>(total, kPage)))));
+        answer(5, cmd, offset, w.result());
+        return;
+    }
+    case 0x04:
+        ++m_firmwareTouches;
+        m_firmware.remove(offset - offset % kPage);
+        m_stuckPages.remove(offset - offset % kPage);
+        if (failFirmwareWrites > 0) {
+            --failFirmwareWrites;
+            m_stuckPages.insert(offset - offset % kPage);
+        }
+        answer(5, cmd, offset);
+        return;
+    case 0x03: {
+        const QByteArray chunk = request.mid(16, len);
+        if (chunk.size() != len || GlobalTool::crc16Modbus(chunk) != crc)
+            return;
+        ++m_firmwareTouches;
+        if (!m_stuckPages.contains(offset - offset % kPage))
+            setFirmwareFlash(offset, chunk);
+        answer(5, cmd, offset);
+        return;
+    }
+    case 0x07:
+        ++m_restarts;
+        return;
+    default:
+        return;
+    }
+}

@@ -1,0 +1,17 @@
+// The PlinketPro family's emulators for the developer launcher and the tests.
+
+#include "models/plinket_pro/emulator/EmulatedPlinketPro.h"
+
+#include "emulator/DeviceEmulators.h"
+
+namespace {
+
+const bool registered = [] {
+    DeviceEmulators::add(QStringLiteral("plinketpro"), QStringLiteral("PlinketPro arcade controller on USB"), [] {
+        return std::make_unique<EmulatedPlinketPro>(
+            DeviceEmulators::makerDevice(0x2062, QStringLiteral("Kestrune PlinketPro")));
+    });
+    return true;
+}();
+
+} // namespace

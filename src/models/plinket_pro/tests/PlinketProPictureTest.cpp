@@ -1,0 +1,192 @@
+#include "models/plinket_pro/PlinketProPicture.h"
+
+#include "support/TestSupport.h"
+
+#include <QColor>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace P = PlinketProPicture;
+
+TEST(PlinketProPicture, PixelBytes)
+{
+    const struct {
+        quint8 r, g, b, a;
+        const char *hex;
+    } cases[] = {{255, 0, 0, 255, "00f8ff"}, {0, 255, 0, 255, "e007ff"}, {0, 0, 255, 255, "1f00ff"},
+                 {255, 255, 255, 255, "ffffff"}, {0, 0, 0, 0, "000000"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(P::pixelBytes(c.r, c.g, c.b, c.a), QByteArray::fromHex(c.hex)) << c.hex;
+}
+
+TEST(PlinketProPicture, UniformPicturesAndTheBlockAroundThem)
+{
+    const struct {
+        QColor colour;
+        const char *pixel;
+    } cases[] = {{QColor(255, 255, 255), "ffffff"}, {QColor(0, 0, 0, 0), "000000"}, {QColor(255, 0, 0), "00f8ff"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pixel);
+        QImage image(50, 30, QImage::Format_ARGB32);
+        image.fill(c.colour);
+        const auto out = P::convertImage(image);
+        ASSERT_TRUE(out.has_value());
+        const QByteArray &bin = out->binData;
+        ASSERT_EQ(bin.size(), 165888);
+        EXPECT_EQ(bin.first(8), QByteArray::fromHex("2620000004850200"));
+        const QByteArray pixelImage = bin.mid(12, P::pixelImageSize);
+        EXPECT_EQ(pixelImage.first(4), QByteArray::fromHex("05b00228"));
+        EXPECT_EQ(pixelImage.mid(4), QByteArray::fromHex(c.pixel).repeated(172 * 320));
+        const quint32 sum = quint8(bin[8]) | quint8(bin[9]) << 8 | quint8(bin[10]) << 16 | quint32(quint8(bin[11])) << 24;
+        EXPECT_EQ(sum, P::byteSum(pixelImage));
+        EXPECT_EQ(bin.last(752), QByteArray(752, char(0xFF)));
+        ASSERT_EQ(out->datData.size(), 165916);
+        EXPECT_EQ(out->datData.first(28),
+                  QByteArray::fromHex("26200000004000880088020062200080000000000000000000000000"));
+        EXPECT_EQ(out->datData.mid(28), bin);
+    }
+}
+
+TEST(PlinketProPicture, LeftEdgeBecomesTheTopRow)
+{
+    QImage image(344, 640, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    QPainter(&image).fillRect(0, 0, 172, 640, Qt::red);
+    const auto out = P::convertImage(image);
+    ASSERT_TRUE(out.has_value());
+    const QByteArray pixels = out->binData.mid(16, 172 * 320 * 3);
+    const auto pixelAt = [&](int row, int col) { return pixels.mid((row * 172 + col) * 3, 3); };
+    EXPECT_EQ(pixelAt(0, 0), QByteArray::fromHex("00f8ff"));
+    EXPECT_EQ(pixelAt(150, 171), QByteArray::fromHex("00f8ff"));
+    EXPECT_EQ(pixelAt(170, 0), QByteArray::fromHex("1f00ff"));
+    EXPECT_EQ(pixelAt(319, 171), QByteArray::fromHex("1f00ff"));
+}
+
+TEST(PlinketProPicture, FilesThatAreNoPictureFailWithTheirCode)
+{
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("note.png"));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("this is no picture\n");
+    f.close();
+    const struct {
+        QString path;
+        int code;
+    } cases[] = {{text, 1}, {dir.filePath(QStringLiteral("missing.png")), 1}};
+    for (const auto &c : cases) {
+        const auto out = P::convertFile(c.path);
+        ASSERT_FALSE(out.has_value());
+        EXPECT_EQ(out.error().code, c.code);
+        EXPECT_FALSE(out.error().text.isEmpty());
+    }
+}
+
+TEST(PlinketProPicture, APngFileConverts)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.png"));
+    QImage image(20, 10, QImage::Format_ARGB32);
+    image.fill(Qt::green);
+    ASSERT_TRUE(image.save(path));
+    const auto out = P::convertFile(path);
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(out->binData.mid(16, 3), QByteArray::fromHex("e007ff"));
+}
+
+// --- Upload ------------------------------------------------------------------------------
+
+#include "PlinketProHubFixture.h"
+
+#include "models/plinket_pro/PlinketProPictureUpload.h"
+
+#include "device/GlobalTool.h"
+
+namespace {
+
+QByteArray converted()
+{
+    QImage image(30, 20, QImage::Format_ARGB32);
+    image.fill(QColor(10, 200, 30));
+    return P::convertImage(image)->binData;
+}
+
+} // namespace
+
+TEST_F(PlinketProHubTest, PictureIsErasedAndWrittenBlockByBlockThenClosedOnce)
+{
+    const QByteArray bin = converted();
+    PlinketProPictureUpload upload(transport.get());
+    upload.engine().setScheduler(&scheduler);
+    int calls = 0;
+    bool ok = false;
+    upload.start(bin, [&](bool success, const QString &) {
+        ++calls;
+        ok = success;
+    });
+    EXPECT_FALSE(upload.start(bin, {})) << "a second upload while one runs";
+    scheduler.advance(600000);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(pro->pictureFlash().first(bin.size()), bin);
+    EXPECT_EQ(pro->pictureErases(), 41);
+    EXPECT_EQ(pro->pictureClosed(), 1);
+    bool sawPacket46 = false;
+    for (const QByteArray &r : proReports()) {
+        EXPECT_EQ(quint8(r.at(1)), 0x5E);
+        const GamepadHeader h = headerOf(r);
+        if (h.cmd == 2) {
+            EXPECT_EQ(h.totalLen, quint32(bin.size()));
+            EXPECT_EQ(h.crc16, GlobalTool::crc16Modbus(r.mid(18, h.len)));
+            if (h.offset == 0x8800402E) {
+                sawPacket46 = true;
+                EXPECT_EQ(h.len, 46);
+                EXPECT_EQ(r.mid(18, 46), bin.mid(46, 46));
+            }
+        } else if (h.cmd == 3) {
+            EXPECT_EQ(h.totalLen, 4096u);
+        }
+    }
+    EXPECT_TRUE(sawPacket46);
+}
+
+TEST_F(PlinketProHubTest, PictureUploadEndsOnceWithAMessageWhenTheControllerStopsAnswering)
+{
+    const struct {
+        const char *name;
+        int silentAt; // output report from which the controller is silent
+    } cases[] = {{"first erase", 1}, {"a write", 30}, {"the close", 41 + 40 * 90 + 45 + 1}};
+    const QByteArray bin = converted();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        pro->injectOutputFault(c.silentAt, EmulatedDevice::OutputFault::Silent);
+        PlinketProPictureUpload upload(transport.get());
+        upload.engine().setScheduler(&scheduler);
+        int calls = 0;
+        QString message;
+        bool ok = true;
+        upload.start(bin, [&](bool success, const QString &m) {
+            ++calls;
+            ok = success;
+            message = m;
+        });
+        scheduler.advance(600000);
+        EXPECT_EQ(calls, 1);
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(message.isEmpty());
+    }
+}
+
+TEST_F(PlinketProHubTest, ClearingErasesTheFirstBlockAndCloses)
+{
+    std::optional<bool> ok;
+    PlinketProPictureUpload::clear(*config, [&](const auto &r) { ok = r.has_value(); });
+    scheduler.runUntilIdle();
+    EXPECT_EQ(ok, true);
+    EXPECT_EQ(pro->pictureErases(), 1);
+    EXPECT_EQ(pro->pictureClosed(), 1);
+}

@@ -1,0 +1,266 @@
+#include "PlinketProHubFixture.h"
+
+#include "models/plinket_pro/PlinketProSession.h"
+
+#include "device/ByteWriter.h"
+#include "device/GlobalTool.h"
+
+namespace {
+
+// An input report answering command `cmd` at `offset` with `payload`.
+QByteArray replyReport(quint16 cmd, quint32 offset, const QByteArray &payload = {}, int size = 64)
+{
+    QByteArray r = QByteArray::fromHex("8104");
+    r.append(PlinketProWire::header(0, cmd, quint16(payload.size()), 0, 0, offset));
+    r.append(payload);
+    return r.leftJustified(size, '\0');
+}
+
+using Result = PlinketProDataManager::Result;
+
+} // namespace
+
+// Replies are matched by command and offset, then by command alone, then
+// go to the request that carried no header.
+TEST_F(PlinketProHubTest, RepliesFindTheirRequest)
+{
+    struct Case {
+        const char *name;
+        QByteArray request;
+        QByteArray reply;
+        QByteArray payload;
+    };
+    const QByteArray sixtyFour = QByteArray::fromHex("0102030405060708");
+    const Case cases[] = {
+        {"one-byte request 0x21", QByteArray(1, 0x21), replyReport(0x21, 0, sixtyFour),
+         sixtyFour + QByteArray(38, '\0')},
+        {"product id cut to 4 bytes", QByteArray(1, 0x08), replyReport(8, 0, sixtyFour), sixtyFour.first(4)},
+        {"0x20 cut to 6 bytes", PlinketProWire::header(0x20, 0, 0, 0, 0, 0), replyReport(0x20, 0, sixtyFour),
+         sixtyFour.first(6)},
+        {"other offset, same command", PlinketProWire::header(1, 0, 0, 0, 2664, 40), replyReport(1, 7), QByteArray(46, '\0')},
+        {"un-keyed request", QByteArray::fromHex("160001"), replyReport(0x55, 3), QByteArray(46, '\0')},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<Result> got;
+        int calls = 0;
+        transport->send(c.request, 4, true, [&](const Result &r) {
+            got = r;
+            ++calls;
+        });
+        transport->handleInputReport(c.reply);
+        scheduler.advance(60000);
+        ASSERT_EQ(calls, 1);
+        ASSERT_TRUE(got->has_value());
+        EXPECT_EQ(**got, c.payload);
+    }
+}
+
+// Every request that expects a reply ends exactly once, whatever happens.
+TEST_F(PlinketProHubTest, EveryRequestEndsOnce)
+{
+    const QByteArray request = PlinketProWire::writePacket(100, {1});
+    struct Case {
+        const char *name;
+        std::function<void(PlinketProHubTest &)> act;
+        QString error;
+        qint64 at; // when it ended
+    };
+    const Case cases[] = {
+        {"silent: six writes, then failure at 18 s",
+         [](PlinketProHubTest &) {}, PlinketProDataManager::noAnswerText(), 18000},
+        {"an unrelated report stops the resends, not the deadline",
+         [](PlinketProHubTest &t) {
+             t.clock().advance(1000);
+             t.transport->handleInputReport(QByteArray::fromHex("8104"));
+         },
+         PlinketProDataManager::noAnswerText(), 18000},
+        {"replaced by a request with the same key",
+         [&request](PlinketProHubTest &t) {
+             t.transport->send(request, 4, true, {});
+         },
+         PlinketProDataManager::supersededText(), 0},
+        {"device removed", [](PlinketProHubTest &t) {
+             t.clock().advance(1000);
+             t.rig->backend->unplug(t.pro);
+             t.clock().runDue();
+         }, PlinketProDataManager::deviceLostText(), 1000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        pro->setSilent(true);
+        const qint64 start = scheduler.now();
+        int calls = 0;
+        std::optional<Result> got;
+        qint64 endedAt = -1;
+        transport->send(request, 4, true, [&](const Result &r) {
+            ++calls;
+            got = r;
+            endedAt = scheduler.now() - start;
+        });
+        c.act(*this);
+        scheduler.advance(60000);
+        EXPECT_EQ(calls, 1);
+        ASSERT_TRUE(got && !got->has_value());
+        EXPECT_EQ(got->error(), c.error);
+        EXPECT_EQ(endedAt, c.at);
+    }
+}
+
+TEST_F(PlinketProHubTest, UnansweredRequestIsWrittenSixTimesThreeSecondsApart)
+{
+    pro->setSilent(true);
+    transport->send(PlinketProWire::savePacket(), 4, true, {});
+    QList<qint64> writes;
+    const qint64 start = scheduler.now();
+    pro->onOutput = [&](const QByteArray &) { writes << scheduler.now() - start; };
+    writes << 0;
+    scheduler.advance(30000);
+    EXPECT_EQ(writes, (QList<qint64>{0, 3000, 6000, 9000, 12000, 15000}));
+}
+
+TEST_F(PlinketProHubTest, RequestWithoutExpectedReplyIsNotResentAndStopsTheArmedResend)
+{
+    pro->setSilent(true);
+    transport->send(PlinketProWire::savePacket(), 4, true, {});
+    const quint64 ticket = transport->send(PlinketProWire::readRequest(0, 0, 46), 4, false, {});
+    scheduler.advance(30000);
+    EXPECT_EQ(proReports().size(), 2);
+    transport->drop(ticket);
+}
+
+// --- Configuration read ---------------------------------------------------------------
+
+TEST_F(PlinketProHubTest, ReadAsksFor58PiecesAndDeliversTheBlock)
+{
+    GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
+    pro->setBlock(EmulatedPlinketPro::defaultBlock(3));
+    int calls = 0;
+    QByteArray block;
+    config->readConfig([&](const auto &r) {
+        ++calls;
+        ASSERT_TRUE(r.has_value()) << r.error().toStdString();
+        block = *r;
+    });
+    scheduler.runUntilIdle();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(block, pro->block());
+    const auto reports = proReports();
+    ASSERT_EQ(reports.size(), 58);
+    for (int i = 0; i < 58; ++i) {
+        const GamepadHeader h = headerOf(reports.at(i));
+        EXPECT_EQ(quint8(reports.at(i).at(1)), 4);
+        EXPECT_EQ(h.cmd, 2);
+        EXPECT_EQ(h.cmdParams, 3);
+        EXPECT_EQ(h.offset, quint32(46 * i));
+        EXPECT_EQ(h.len, i == 57 ? 42 : 46);
+        EXPECT_EQ(h.totalLen, 2664u);
+        QByteArray zeroCrc = reports.at(i).mid(2, 16);
+        zeroCrc[6] = 0;
+        zeroCrc[7] = 0;
+        EXPECT_EQ(h.crc16, GlobalTool::crc16Modbus(zeroCrc));
+    }
+    // A second read starts from the beginning again.
+    pro->clearRecorded();
+    config->readConfig([&](const auto &r) { EXPECT_TRUE(r.has_value()); });
+    scheduler.runUntilIdle();
+    EXPECT_EQ(headerOf(proReports().first()).offset, 0u);
+}
+
+TEST_F(PlinketProHubTest, ReadFailsOnceOnBadAnswers)
+{
+    struct Case {
+        const char *name;
+        std::function<void(PlinketProHubTest &)> fault;
+    };
+    const Case cases[] = {
+        {"short answer", [](PlinketProHubTest &t) { t.pro->readLengthDelta = -1; }},
+        {"long answer", [](PlinketProHubTest &t) { t.pro->readLengthDelta = 1; }},
+        {"CRC-bad answer", [](PlinketProHubTest &t) { t.pro->badReadCrc = true; }},
+        {"silent", [](PlinketProHubTest &t) { t.pro->injectOutputFault(5, EmulatedDevice::OutputFault::Silent); }},
+        {"removed mid-read", [](PlinketProHubTest &t) { t.pro->unplugAfterWrites(10); }},
+        {"unrelated reports in between", [](PlinketProHubTest &t) {
+             t.pro->unrelatedReports = true;
+             t.pro->injectOutputFault(3, EmulatedDevice::OutputFault::Silent);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        c.fault(*this);
+        int calls = 0;
+        bool failed = false;
+        config->readConfig([&](const auto &r) {
+            ++calls;
+            failed = !r.has_value();
+        });
+        scheduler.advance(120000);
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(failed);
+        EXPECT_FALSE(config->isReading());
+    }
+}
+
+TEST_F(PlinketProHubTest, SecondReadWhileOneRunsIsRefused)
+{
+    config->readConfig([](const auto &) {});
+    std::optional<QString> refused;
+    config->readConfig([&](const auto &r) { refused = r ? QString() : r.error(); });
+    EXPECT_EQ(refused, ChunkedTransfer::busyText());
+    scheduler.runUntilIdle();
+}
+
+// --- Opening from the home page ----------------------------------------------------
+
+TEST_F(PlinketProHubTest, OpeningTakesThePlatformFromTheModeWord)
+{
+    const struct {
+        quint16 word;
+        GamepadMode platform;
+    } cases[] = {{0, GamepadMode::switchMode}, {3, GamepadMode::xinputMode}, {100, GamepadMode::none},
+                 {7, GamepadMode::xinputMode}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.word);
+        fresh();
+        QByteArray block = EmulatedPlinketPro::defaultBlock(c.word);
+        block[16] = 'Q'; // slot 0's name
+        pro->setBlock(block);
+        GamepadManager::shared().currentSlot = ConfigSlotState::configSlot2;
+        std::optional<bool> ok;
+        PlinketProSession::open([&](const auto &r) { ok = r.has_value(); }, config.get());
+        scheduler.runUntilIdle();
+        EXPECT_EQ(ok, true);
+        EXPECT_EQ(GamepadManager::shared().currentPlatform, c.platform);
+        EXPECT_EQ(GamepadManager::shared().currentSlot, ConfigSlotState::configSlot1);
+        EXPECT_EQ(KSaveGamepadData::shared().currentPlinketProConfig.fileName.toBytes().at(0), 'Q');
+        EXPECT_EQ(proReports().last().first(5), QByteArray::fromHex("8104160001"));
+        EXPECT_EQ(pro->advancedConfig(), 1);
+        PlinketProSession::close(transport.get());
+        scheduler.runUntilIdle();
+        EXPECT_EQ(pro->advancedConfig(), 0);
+    }
+}
+
+TEST_F(PlinketProHubTest, FailedOpeningChangesNothingAndSendsNothingMore)
+{
+    pro->readLengthDelta = -2;
+    KSaveGamepadData::shared().plinketProConfig.gamepadMode = 42;
+    std::optional<QString> error;
+    PlinketProSession::open([&](const auto &r) { error = r ? QString() : r.error(); }, config.get());
+    scheduler.runUntilIdle();
+    ASSERT_TRUE(error);
+    EXPECT_FALSE(error->isEmpty());
+    EXPECT_EQ(KSaveGamepadData::shared().plinketProConfig.gamepadMode, 42);
+    EXPECT_EQ(GamepadManager::shared().currentPlatform, GamepadMode::switchMode);
+    EXPECT_EQ(pro->advancedConfig(), -1);
+}
+
+TEST(PlinketProSessionTest, EditionIsTheWordAtByte22)
+{
+    QByteArray info(26, '\0');
+    info[22] = 5;
+    info[23] = 1;
+    EXPECT_EQ(PlinketProSession::editionFromInfo(info), 0x105u);
+    EXPECT_EQ(PlinketProSession::editionFromInfo(info.first(25)), std::nullopt);
+}
