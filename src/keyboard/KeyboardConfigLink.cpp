@@ -54,7 +54,7 @@ ChunkedTransferFraming KeyboardBlockFraming::engineFraming() const
     return f;
 }
 
-KeyboardConfigLink::KeyboardConfigLink(std::shared_ptr<PavlinKBDevice> device, HidBackend *backend,
+KeyboardConfigLink::KeyboardConfigLink(PavlinKBDevice *device, HidBackend *backend,
                                        bool withModeByte, QObject *parent)
     : ConfigTransferLink(parent), m_device(device), m_withModeByte(withModeByte)
 {
@@ -73,7 +73,7 @@ KeyboardConfigLink::~KeyboardConfigLink() = default;
 bool KeyboardConfigLink::send(Request, const QByteArray &packet)
 {
     m_pending.reset();
-    const auto device = m_device.lock();
+    PavlinKBDevice *device = m_device.data();
     if (!device || device->isRemoved() || packet.size() < PavlinHeader::size)
         return false;
     m_pending = quint8(packet.at(0));

@@ -50,7 +50,8 @@ class KeyboardConfigLink : public ConfigTransferLink
 {
     Q_OBJECT
 public:
-    KeyboardConfigLink(std::shared_ptr<PavlinKBDevice> device, HidBackend *backend, bool withModeByte = true,
+    // Takes no ownership of the device object.
+    KeyboardConfigLink(PavlinKBDevice *device, HidBackend *backend, bool withModeByte = true,
                        QObject *parent = nullptr);
     ~KeyboardConfigLink() override;
 
@@ -68,7 +69,7 @@ public:
 private:
     void fail(const QString &reason);
 
-    std::weak_ptr<PavlinKBDevice> m_device;
+    QPointer<PavlinKBDevice> m_device;
     qint32 m_deviceId = -1;
     bool m_withModeByte = true;
     std::optional<quint8> m_pending; // the command awaiting its answer
