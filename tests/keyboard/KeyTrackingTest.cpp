@@ -118,9 +118,9 @@ TEST_F(KeyTrackingTest, AccessoryButtons)
     EXPECT_EQ(buttons, (QList<std::array<int, 3>>{{0, 1, 0}, {0, 2, 1}, {0, 3, 1}}));
 
     buttons.clear();
-    ks.processKeyStates(hexBytes("06 00 00 64  00 12 34 00")); // a new accessory with no button down
+    ks.processKeyStates(hexBytes("06 00 00 64  02 00 00 50  00 12 34 00")); // a new accessory with no button down
     EXPECT_TRUE(buttons.isEmpty());
-    ks.processKeyStates(hexBytes("F0 00 00 64")); // bits 4-7 are no buttons
+    ks.processKeyStates(hexBytes("F0 00 00 64  02 00 00 50")); // bits 4-7 are no buttons
     EXPECT_EQ(buttons, (QList<std::array<int, 3>>{{0, 2, 0}, {0, 3, 0}}));
 }
 
