@@ -34,7 +34,7 @@ struct KeyboardMapping {
 
     static constexpr auto fields = std::tuple{Wire::field("keyCode", &KeyboardMapping::keyCode),
                                               Wire::field("mapping", &KeyboardMapping::mapping).at(4),
-                                              Wire::field("mappingType", &KeyboardMapping::mappingType).at(8).upTo(6)};
+                                              Wire::field("mappingType", &KeyboardMapping::mappingType).at(8)};
     static constexpr qsizetype size = 12;
     static_assert(Wire::checkLayout(fields, size));
     TALLOWIN_WIRE_RECORD(KeyboardMapping)

@@ -195,13 +195,12 @@ TEST(KeyboardProfile, JsonNeedsEveryKey)
         EXPECT_FALSE(KeyboardMappingInfo::fromJson(missing).has_value()) << key;
     }
     EXPECT_EQ(keys.size(), 22);
-    // A nested record missing a key, and a mapping of an unknown kind.
+    // A nested record missing a key.
     QJsonObject nested = full;
     QJsonObject star = nested.value(QStringLiteral("starlightTheme")).toObject();
     star.remove(QStringLiteral("echoColor"));
     nested.insert(QStringLiteral("starlightTheme"), star);
     EXPECT_FALSE(KeyboardMappingInfo::fromJson(nested).has_value());
-    EXPECT_FALSE(KeyboardMapping::fromJson({{"keyCode", 1}, {"mapping", 2}, {"mappingType", 7}}).has_value());
 }
 
 TEST(KeyboardRecords, LightRecords)
