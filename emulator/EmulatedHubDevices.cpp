@@ -195,34 +195,6 @@ void EmulatedReceiver::handleOutputReport(const QByteArray &report)
 
 // --- Pavlin keyboard ------------------------------------------------------------------
 
-EmulatedPavlinKeyboard::EmulatedPavlinKeyboard(const HidDeviceInfo &info, QObject *parent)
-    : EmulatedDevice(info, parent)
-{
-}
-
-QByteArray EmulatedPavlinKeyboard::makeReply(quint8 status, quint8 cmd, const QByteArray &payload)
-{
-    QByteArray r(10, '\0');
-    r[0] = char(0x81);
-    r[2] = char(status);
-    r[3] = char(cmd);
-    r[4] = char(quint8(payload.size()));
-    r.append(payload);
-    return pad64(r);
-}
-
-void EmulatedPavlinKeyboard::handleOutputReport(const QByteArray &report)
-{
-    if (report.size() < 3 || quint8(report.at(0)) != 0x81 || quint8(report.at(1)) != 0x04)
-        return;
-    const quint8 cmd = quint8(report.at(2));
-    if (cmd == 0x0B) {
-        reply(makeReply(3, cmd, QByteArray(1, m_linked ? '\1' : '\0')));
-        return;
-    }
-    reply(makeReply(3, cmd, m_payloads.value(cmd)));
-}
-
 QByteArray EmulatedReceiver::gamepadInfo(quint32 idAddr, quint32 verAddr, std::array<quint32, 3> chip)
 {
     QByteArray b;

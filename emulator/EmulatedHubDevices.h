@@ -1,6 +1,7 @@
 #pragma once
 
 #include "emulator/EmulatedDevice.h"
+#include "emulator/EmulatedKeyboard.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -107,22 +108,5 @@ private:
     QList<QByteArray> m_requests;
 };
 
-// The Pavlin keyboard (and its receiver): answers keyboard commands
-// 81 04 <cmd> ... with 81 00 03 <cmd> <len> 00 <offset> <payload>; the
-// adapter query (0x0B) carries at byte 10 whether a keyboard is linked.
-class EmulatedPavlinKeyboard : public EmulatedDevice
-{
-    Q_OBJECT
-public:
-    explicit EmulatedPavlinKeyboard(const HidDeviceInfo &info, QObject *parent = nullptr);
-    void setKeyboardLinked(bool linked) { m_linked = linked; }
-    void setPayload(quint8 cmd, const QByteArray &payload) { m_payloads.insert(cmd, payload); }
-    static QByteArray makeReply(quint8 status, quint8 cmd, const QByteArray &payload);
-
-protected:
-    void handleOutputReport(const QByteArray &report) override;
-
-private:
-    bool m_linked = false;
-    QHash<quint8, QByteArray> m_payloads;
-};
+// The Pavlin keyboard (and its receiver) is the keyboard emulator.
+using EmulatedPavlinKeyboard = EmulatedKeyboard;

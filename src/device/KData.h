@@ -62,8 +62,8 @@ private:
 // In-memory keyboard profiles and the flags pages set for one another. One
 // instance, created on first use, GUI thread only.
 //
-// The Trevel profile (KbTrevelConfig) and the accessory key being edited
-// (quorlKeyInfo) join this record with their record types.
+// The Trevel profile (KbTrevelConfig) joins this record with its record
+// type.
 class KSaveKeyData
 {
 public:
@@ -86,4 +86,7 @@ public:
     std::pair<std::optional<QString>, std::optional<QString>> keyCurrentValue{QString(), QString()};
     std::pair<QString, QString> keyEndValue;
     std::pair<QString, QString> quorlkeyEndValue;
+    // The accessory key being edited: whether one is, the accessory record's
+    // index (from 0), the key's number on it (from 1) and the record.
+    std::tuple<bool, int, int, QUORL_KEYBOARD_MAPPING_INFO> quorlKeyInfo{false, 0, 1, {}};
 };

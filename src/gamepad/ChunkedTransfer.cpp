@@ -153,6 +153,8 @@ void ChunkedTransfer::onAnswered(const QByteArray &payload)
         debugLog() << "config read answer" << payload.size() << "bytes at" << m_position;
         // The answer must carry every byte asked for; a short one would shift
         // the rest of the block.
+        if (m_framing.continueShortAnswers && !payload.isEmpty() && quint32(payload.size()) < m_chunk)
+            m_chunk = quint32(payload.size());
         if (quint32(payload.size()) < m_chunk || (m_framing.exactAnswers && quint32(payload.size()) != m_chunk)) {
             finish(shortReplyText());
             return;

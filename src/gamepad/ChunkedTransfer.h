@@ -38,6 +38,10 @@ struct ChunkedTransferFraming {
     // A read answer must carry exactly the bytes asked for (a longer one
     // fails too, not only a shorter one).
     bool exactAnswers = false;
+    // A read answer shorter than asked (but not empty) is taken as far as it
+    // goes and the next request continues from there; a longer one gives
+    // only the bytes asked for.
+    bool continueShortAnswers = false;
     // The opening command goes out even for an empty block.
     bool openEmpty = false;
     // Ranges [first, second) of a read block that are never asked for: a

@@ -18,33 +18,56 @@ QString MacroListStore::asideKeyFor(const QString &key, int n)
     return n <= 1 ? base : base + QLatin1Char('.') + QString::number(n);
 }
 
-QJsonArray MacroListStore::readArray(const QString &key,
-                                     const std::function<QString(const QJsonArray &)> &validate)
+std::optional<QJsonDocument> MacroListStore::readDocument(const QString &key, bool array)
 {
     const auto settings = Settings::open();
     const QVariant raw = settings->value(key);
     if (!raw.isValid())
-        return {};
+        return std::nullopt;
     if (raw.typeId() != QMetaType::QByteArray) {
-        setAside(key, raw, QStringLiteral("the stored value is not list data"));
-        return {};
+        setAside(key, raw, array ? QStringLiteral("the stored value is not list data")
+                                 : QStringLiteral("the stored value is not record data"));
+        return std::nullopt;
     }
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(raw.toByteArray(), &error);
     if (error.error != QJsonParseError::NoError) {
         setAside(key, raw, QStringLiteral("not JSON (%1 at %2)").arg(error.errorString()).arg(error.offset));
-        return {};
+        return std::nullopt;
     }
-    if (!doc.isArray()) {
-        setAside(key, raw, QStringLiteral("not a JSON list"));
-        return {};
+    if (array ? !doc.isArray() : !doc.isObject()) {
+        setAside(key, raw, array ? QStringLiteral("not a JSON list") : QStringLiteral("not a JSON object"));
+        return std::nullopt;
     }
-    const QString problem = validate(doc.array());
+    return doc;
+}
+
+QJsonArray MacroListStore::readArray(const QString &key,
+                                     const std::function<QString(const QJsonArray &)> &validate)
+{
+    const auto doc = readDocument(key, true);
+    if (!doc)
+        return {};
+    const QString problem = validate(doc->array());
     if (!problem.isEmpty()) {
-        setAside(key, raw, problem);
+        setAside(key, Settings::open()->value(key), problem);
         return {};
     }
-    return doc.array();
+    return doc->array();
+}
+
+QJsonObject MacroListStore::readObject(const QString &key,
+                                       const std::function<QString(const QJsonObject &)> &validate)
+{
+    const auto doc = readDocument(key, false);
+    if (!doc)
+        return {};
+    const QString problem = validate(doc->object());
+    if (!problem.isEmpty()) {
+        setAside(key, Settings::open()->value(key), problem);
+        return {};
+    }
+    return doc->object();
 }
 
 bool MacroListStore::setAside(const QString &key, const QVariant &raw, const QString &reason)
@@ -99,11 +122,11 @@ bool MacroListStore::mayReplace(const QString &key)
     return false;
 }
 
-bool MacroListStore::writeArray(const QString &key, const QJsonArray &array)
+bool MacroListStore::writeDocument(const QString &key, const QJsonDocument &doc)
 {
     if (!mayReplace(key))
         return false;
-    const QByteArray bytes = QJsonDocument(array).toJson(QJsonDocument::Compact);
+    const QByteArray bytes = doc.toJson(QJsonDocument::Compact);
     const auto settings = Settings::open();
     settings->setValue(key, bytes);
     settings->sync();
@@ -112,6 +135,16 @@ bool MacroListStore::writeArray(const QString &key, const QJsonArray &array)
         return false;
     }
     return true;
+}
+
+bool MacroListStore::writeArray(const QString &key, const QJsonArray &array)
+{
+    return writeDocument(key, QJsonDocument(array));
+}
+
+bool MacroListStore::writeObject(const QString &key, const QJsonObject &object)
+{
+    return writeDocument(key, QJsonDocument(object));
 }
 
 void MacroListStore::remove(const QString &key)

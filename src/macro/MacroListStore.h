@@ -4,6 +4,8 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QObject>
@@ -11,6 +13,7 @@
 
 #include <expected>
 #include <functional>
+#include <optional>
 
 // One stored macro list: the JSON text of the whole list in one settings
 // entry, read, changed and written back whole by every store operation.
@@ -37,6 +40,10 @@ public:
                          const std::function<QString(const QJsonArray &)> &validate);
     // Writes the whole list; false (and the entry unchanged) on failure.
     bool writeArray(const QString &key, const QJsonArray &array);
+    // The same for an entry holding one JSON object: an empty object when
+    // nothing is stored or the stored value was set aside.
+    QJsonObject readObject(const QString &key, const std::function<QString(const QJsonObject &)> &validate);
+    bool writeObject(const QString &key, const QJsonObject &object);
     void remove(const QString &key);
 
     // The key of the n-th copy set aside for `key` (n from 1).
@@ -61,6 +68,10 @@ private:
     // Whether `key` may be written: not while it holds an unreadable list
     // that has not been kept aside (tried again here).
     bool mayReplace(const QString &key);
+    // The stored JSON document, or nothing (absent, or set aside for not
+    // being JSON of the kind wanted).
+    std::optional<QJsonDocument> readDocument(const QString &key, bool array);
+    bool writeDocument(const QString &key, const QJsonDocument &doc);
 
     QHash<QString, QString> m_notKeptAside; // key -> why it did not decode
     bool m_asideFails = false;

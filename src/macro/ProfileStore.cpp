@@ -14,6 +14,8 @@ QStringList &prefixes()
 
 QString key(const QString &prefix, ProfileKeying keying, GamepadMode mode)
 {
+    if (keying == ProfileKeying::Single)
+        return prefix;
     if (keying == ProfileKeying::AllModes)
         return prefix + QStringLiteral("AllConfigs");
     return prefix + QString::number(rawValue(mode));

@@ -11,9 +11,10 @@
 #include <QString>
 
 // How a profile store names its settings entries: one list per controller
-// mode under "<prefix><mode code>" (for example "LundenCacheManager_3"), or
-// one list for every mode under "<prefix>AllConfigs".
-enum class ProfileKeying { PerMode, AllModes };
+// mode under "<prefix><mode code>" (for example "LundenCacheManager_3"), one
+// list for every mode under "<prefix>AllConfigs", or one list under the
+// prefix itself (a device without modes).
+enum class ProfileKeying { PerMode, AllModes, Single };
 
 namespace ProfileStoreKeys {
 // The entry of `prefix` for `mode` under `keying`.
@@ -38,7 +39,8 @@ QString nameBytesText(const QByteArray &name);
 // while such a list could not be kept aside. Writes go through the settings
 // file, which is replaced atomically.
 //
-// `Record` is a profile record with `fileName.name` (its name bytes),
+// `Record` is a profile record with `fileName.name` or `profileName` (its
+// name bytes),
 // `toJson()` and `static fromJson(QJsonObject)` giving Decoded<Record>.
 // GUI thread only.
 template <typename Record>
@@ -55,7 +57,14 @@ public:
     ProfileKeying keying() const { return m_keying; }
     QString key(GamepadMode mode) const { return ProfileStoreKeys::key(m_prefix, m_keying, mode); }
 
-    static QByteArray nameOf(const Record &r) { return r.fileName.name; }
+    // The name bytes that identify a profile.
+    static QByteArray nameOf(const Record &r)
+    {
+        if constexpr (requires { r.fileName.name; })
+            return r.fileName.name;
+        else
+            return r.profileName;
+    }
 
     // The stored list of `mode`; empty when nothing is stored or the stored
     // value does not decode (it is then set aside and reported).

@@ -5,6 +5,7 @@
 // its own: the home page leaves it out of the carousel.)
 
 #include "app/ModelRegistry.h"
+#include "keyboard/KeyboardCore.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ const bool registered = ModelRegistry::add({
     .query = {},
     .titleStep = true,
     .registerPages = {},
-    .attachToHub = {},
+    .attachToHub = [](HIDManager &hub) { KeyboardCore::attach(hub); },
 });
 
 } // namespace

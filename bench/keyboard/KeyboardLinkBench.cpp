@@ -1,0 +1,77 @@
+// Measures a 1532-byte keyboard profile written (29 checksummed chunks) and
+// read back (29 requests) through the hub's reply routing, the keyboard
+// device object, the keyboard configuration link and the emulated HID
+// backend on the real event loop, with a keyboard that answers each report
+// after 1 ms. The counter "ratio" is the time taken over the least time the
+// round trips need (one reply latency per request).
+
+#include "common/BenchHarness.h"
+
+#include "keyboard/KeyboardConfigLink.h"
+
+#include "emulator/EmulatedHidBackend.h"
+#include "emulator/EmulatedKeyboard.h"
+
+#include "device/HIDManager.h"
+#include "device/KDeviceManager.h"
+#include "device/PavlinKBDevice.h"
+#include "platform/AppConfig.h"
+
+namespace {
+
+constexpr int kLatencyMs = 1;
+constexpr int kBlockSize = 1532;
+
+// state.range(0): 0 = write the profile block, 1 = read it.
+void BM_KeyboardProfileTransfer(benchmark::State &state)
+{
+    const bool reading = state.range(0) == 1;
+    BenchHarness::RoundTripRatio ratio(kLatencyMs);
+    for (auto _ : state) {
+        EmulatedHidBackend backend;
+        HIDManager hub(&backend);
+        HIDManager::setShared(&hub);
+        HidDeviceInfo info;
+        info.vendorId = AppConfig::makerVendorId();
+        info.productId = 0x203A;
+        info.reportSize = 64;
+        info.systemHandle = QStringLiteral("emulated");
+        EmulatedKeyboard keyboard(info);
+        keyboard.setConfigBlock(BenchHarness::seededBytes(kBlockSize));
+        backend.setMatchingList({{info.vendorId, info.productId}});
+        backend.plug(&keyboard);
+        backend.start();
+        QCoreApplication::processEvents();
+        KDeviceManager::shared().connectedDevice = DeviceType::S_NorrowKeyBoard;
+        const std::shared_ptr<PavlinKBDevice> device = hub.makePavlinKBDevice(keyboard.info());
+        KeyboardConfigLink link(device.get(), &backend);
+        hub.registerDataManager(DataManagerFamily::SNorrowKB, [&link](const QByteArray &r) { link.handleReport(r); });
+        ChunkedTransfer transfer;
+        transfer.setLink(&link);
+        transfer.setFraming(KeyboardBlockFraming::configBlock().engineFraming());
+        keyboard.setLatency(kLatencyMs);
+        keyboard.clearRecorded();
+
+        const BenchHarness::TimedRun run = BenchHarness::runTimed(state, 60000, [&](auto done) {
+            if (reading)
+                transfer.read(kBlockSize, [done](const ChunkedTransfer::ReadResult &r) { done(r.has_value()); });
+            else
+                transfer.write(BenchHarness::seededBytes(kBlockSize), false,
+                               [done](const ChunkedTransfer::WriteResult &r) { done(r.has_value()); });
+        });
+        hub.unregisterDataManager(DataManagerFamily::SNorrowKB);
+        HIDManager::setShared(nullptr);
+        if (!run.ok) {
+            state.SkipWithError("the transfer failed");
+            return;
+        }
+        ratio.add(state, run.ms, keyboard.outputReports().size());
+    }
+    ratio.report(state);
+}
+
+BENCHMARK(BM_KeyboardProfileTransfer)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv) { return BenchHarness::runBenchmarks(argc, argv); }

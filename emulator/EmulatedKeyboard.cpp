@@ -1,0 +1,119 @@
+#include "emulator/EmulatedKeyboard.h"
+
+#include "device/ByteReader.h"
+#include "device/ByteWriter.h"
+#include "device/GlobalTool.h"
+
+namespace {
+constexpr quint8 RSP_OK = 0x03, RSP_ERROR = 0x04;
+constexpr qsizetype reportSize = 64;
+} // namespace
+
+EmulatedKeyboard::EmulatedKeyboard(const HidDeviceInfo &info, QObject *parent) : EmulatedDevice(info, parent) {}
+
+void EmulatedKeyboard::failCommand(quint8 cmd, bool fail)
+{
+    if (fail)
+        m_failing.insert(cmd);
+    else
+        m_failing.remove(cmd);
+}
+
+void EmulatedKeyboard::ignoreCommand(quint8 cmd, bool ignore)
+{
+    if (ignore)
+        m_ignored.insert(cmd);
+    else
+        m_ignored.remove(cmd);
+}
+
+QByteArray EmulatedKeyboard::makeReply(quint8 status, quint8 cmd, const QByteArray &payload, quint32 offset)
+{
+    ByteWriter w;
+    w.u8(0x81);
+    w.u8(0);
+    w.u8(status);
+    w.u8(cmd);
+    w.u8(quint8(payload.size()));
+    w.u8(0);
+    w.u32(offset);
+    w.bytes(payload);
+    return w.result().leftJustified(reportSize, '\0', true);
+}
+
+void EmulatedKeyboard::sendKeyReport(const QByteArray &payload)
+{
+    if (m_keyReports)
+        reply(makeReply(RSP_OK, 0x09, payload));
+}
+
+QByteArray EmulatedKeyboard::readFrom(const QByteArray &block, quint32 offset, int length) const
+{
+    if (m_shortReads > 0)
+        length = std::min(length, m_shortReads);
+    length += m_longReads;
+    QByteArray out = block.mid(offset, length);
+    return out.leftJustified(length, '\0');
+}
+
+void EmulatedKeyboard::writeInto(QByteArray &block, quint32 offset, const QByteArray &data)
+{
+    if (block.size() < qsizetype(offset) + data.size())
+        block.resize(qsizetype(offset) + data.size(), '\0');
+    block.replace(offset, data.size(), data);
+}
+
+void EmulatedKeyboard::handleOutputReport(const QByteArray &report)
+{
+    if (!report.startsWith(m_prefix))
+        return;
+    ByteReader r(QByteArrayView(report).sliced(m_prefix.size()));
+    const quint8 cmd = r.u8();
+    const quint8 params = r.u8();
+    const quint8 len = r.u8();
+    const quint8 sum = r.u8();
+    const quint32 offset = r.u32();
+    const QByteArray data = r.bytes(std::min<qsizetype>(len, r.remaining()));
+    if (!r.ok() || m_ignored.contains(cmd))
+        return;
+    if (m_failing.contains(cmd)) {
+        reply(makeReply(RSP_ERROR, cmd, {}, offset));
+        return;
+    }
+    switch (cmd) {
+    case 0x01: // configuration chunk write
+        if (data.size() != len || (sum != 0 && sum != quint8(GlobalTool::crc16Modbus(data) & 0xFF))) {
+            ++m_badSums;
+            reply(makeReply(RSP_ERROR, cmd, {}, offset));
+            return;
+        }
+        writeInto(m_config, offset, data);
+        reply(makeReply(RSP_OK, cmd, {}, offset));
+        return;
+    case 0x02: // configuration read
+        reply(makeReply(RSP_OK, cmd, readFrom(m_config, offset, len), offset));
+        return;
+    case 0x08: // key reports on (2) or off (0)
+        m_keyReports = params != 0;
+        reply(makeReply(RSP_OK, cmd, {}));
+        return;
+    case 0x0B: // adapter: is a keyboard linked
+        reply(makeReply(RSP_OK, cmd, QByteArray(1, m_linked ? '\1' : '\0')));
+        return;
+    case 0x0D: // custom-colour erase
+        m_colour.fill('\xFF');
+        ++m_colourErases;
+        reply(makeReply(RSP_OK, cmd, {}));
+        return;
+    case 0x0E: // custom-colour chunk write
+        writeInto(m_colour, offset, data);
+        reply(makeReply(RSP_OK, cmd, {}, offset));
+        return;
+    case 0x0F: // custom-colour read
+        reply(makeReply(RSP_OK, cmd, readFrom(m_colour, offset, len), offset));
+        return;
+    default:
+        reply(makeReply(RSP_OK, cmd, m_payloads.value(cmd)));
+        return;
+    }
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "emulator/EmulatedDevice.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+
+// A keyboard speaking the keyboard packet convention: output reports are
+// [prefix] + an 8-byte header (cmd, cmdParams, len, sum, offset u32 LE) +
+// payload; every answer is 81 00 + a header (cmd 3 naming the command
+// answered in cmdParams, or cmd 4 for an error) + payload.
+//
+// It holds a configuration block (written with 0x01, whose checksum byte
+// must be 0 or the low byte of the chunk's CRC-16/MODBUS; read with 0x02),
+// the custom-colour block (0x0D erases it, 0x0E writes, 0x0F reads), the
+// key-report switch (0x08) and sends live key reports fed by the test. The
+// adapter query (0x0B) answers whether a keyboard is linked; any other
+// command is acknowledged with the payload set for it. It can answer a
+// command with an error, not at all, or cut its read answers short.
+class EmulatedKeyboard : public EmulatedDevice
+{
+    Q_OBJECT
+public:
+    explicit EmulatedKeyboard(const HidDeviceInfo &info, QObject *parent = nullptr);
+
+    // Bytes in front of the header in the reports the program writes (the
+    // report id and the mode byte); 81 04 unless set.
+    void setOutputPrefix(const QByteArray &prefix) { m_prefix = prefix; }
+
+    QByteArray configBlock() const { return m_config; }
+    void setConfigBlock(const QByteArray &block) { m_config = block; }
+    QByteArray colourBlock() const { return m_colour; }
+    void setColourBlock(const QByteArray &block) { m_colour = block; }
+    bool keyReportsOn() const { return m_keyReports; }
+    int colourErases() const { return m_colourErases; }
+    // Chunk writes refused for a wrong checksum byte.
+    int badSums() const { return m_badSums; }
+
+    // Answers every later `cmd` with an error reply.
+    void failCommand(quint8 cmd, bool fail = true);
+    // Never answers `cmd`.
+    void ignoreCommand(quint8 cmd, bool ignore = true);
+    // Answers reads with at most `n` bytes (0: as asked).
+    void setShortReads(int n) { m_shortReads = n; }
+    // Answers reads with `extra` bytes more than asked.
+    void setLongReads(int extra) { m_longReads = extra; }
+
+    // A live key report: cmd 3 naming 0x09, the payload from byte 10. Sent
+    // only while the keyboard's key reports are on.
+    void sendKeyReport(const QByteArray &payload);
+
+    void setKeyboardLinked(bool linked) { m_linked = linked; }
+    void setPayload(quint8 cmd, const QByteArray &payload) { m_payloads.insert(cmd, payload); }
+    // 81 00 status cmd len 00 (offset) payload, padded to 64 bytes.
+    static QByteArray makeReply(quint8 status, quint8 cmd, const QByteArray &payload, quint32 offset = 0);
+
+protected:
+    void handleOutputReport(const QByteArray &report) override;
+
+private:
+    QByteArray readFrom(const QByteArray &block, quint32 offset, int length) const;
+    static void writeInto(QByteArray &block, quint32 offset, const QByteArray &data);
+
+    QByteArray m_prefix = QByteArray::fromHex("8104");
+    QByteArray m_config = QByteArray(1532, '\0');
+    QByteArray m_colour = QByteArray(286, '\0');
+    bool m_keyReports = false;
+    bool m_linked = false;
+    int m_colourErases = 0;
+    int m_badSums = 0;
+    int m_shortReads = 0;
+    int m_longReads = 0;
+    QSet<quint8> m_failing;
+    QSet<quint8> m_ignored;
+    QHash<quint8, QByteArray> m_payloads;
+};

@@ -1,0 +1,112 @@
+#include "keyboard/KeyboardConfigLink.h"
+
+#include "device/PavlinKBDevice.h"
+#include "keyboard/KeyboardPacket.h"
+#include "platform/HidBackend.h"
+
+KeyboardBlockFraming KeyboardBlockFraming::configBlock(bool chunkSums)
+{
+    KeyboardBlockFraming f;
+    f.chunkSums = chunkSums;
+    return f;
+}
+
+KeyboardBlockFraming KeyboardBlockFraming::customColourBlock()
+{
+    KeyboardBlockFraming f;
+    f.readCmd = PavlinCmd::KEYBOARD_READ_CUSTOM_COLOR_CMD;
+    f.writeCmd = PavlinCmd::KEYBOARD_WRITE_CUSTOM_COLOR_CMD;
+    f.eraseCmd = PavlinCmd::KEYBOARD_ERASE_CUSTOM_COLOR_4K_CMD;
+    f.chunkSums = false;
+    return f;
+}
+
+ChunkedTransferFraming KeyboardBlockFraming::engineFraming() const
+{
+    ChunkedTransferFraming f;
+    f.chunkSize = std::clamp(chunkSize, 1, maxChunk);
+    f.answerTimeoutMs = answerTimeoutMs;
+    f.continueShortAnswers = true;
+    const auto read = readCmd;
+    const auto write = writeCmd;
+    const bool sums = chunkSums;
+    f.readRequest = [read](quint32 offset, quint16 length, quint32) {
+        PavlinHeader h = PavlinHeader::command(read);
+        h.len = quint8(length);
+        h.offset = offset;
+        return h.toBytes();
+    };
+    f.writePacket = [write, sums](quint32 offset, QByteArrayView piece, quint32) {
+        PavlinHeader h = PavlinHeader::command(write);
+        h.len = quint8(piece.size());
+        h.sum = sums ? keyboardChunkSum(piece) : 0;
+        h.offset = offset;
+        return h.toBytes() + piece.toByteArray();
+    };
+    if (eraseCmd) {
+        const auto erase = *eraseCmd;
+        f.openPacket = [erase] {
+            PavlinHeader h = PavlinHeader::command(erase);
+            h.len = 1;
+            return h.toBytes();
+        };
+    }
+    return f;
+}
+
+KeyboardConfigLink::KeyboardConfigLink(PavlinKBDevice *device, HidBackend *backend,
+                                       bool withModeByte, QObject *parent)
+    : ConfigTransferLink(parent), m_device(device), m_withModeByte(withModeByte)
+{
+    if (device)
+        m_deviceId = device->deviceId();
+    if (backend) {
+        connect(backend, &HidBackend::deviceRemoved, this, [this](qint32 id) {
+            if (id == m_deviceId)
+                fail(deviceLostText());
+        });
+    }
+}
+
+KeyboardConfigLink::~KeyboardConfigLink() = default;
+
+bool KeyboardConfigLink::send(Request, const QByteArray &packet)
+{
+    m_pending.reset();
+    PavlinKBDevice *device = m_device.data();
+    if (!device || device->isRemoved() || packet.size() < PavlinHeader::size)
+        return false;
+    m_pending = quint8(packet.at(0));
+    if (!device->sendReport(packet, m_withModeByte)) {
+        m_pending.reset();
+        return false;
+    }
+    return true;
+}
+
+void KeyboardConfigLink::release() { m_pending.reset(); }
+
+void KeyboardConfigLink::fail(const QString &reason)
+{
+    if (!m_pending)
+        return;
+    m_pending.reset();
+    emit failed(reason);
+}
+
+void KeyboardConfigLink::handleReport(const QByteArray &report)
+{
+    if (!m_pending)
+        return;
+    const auto reply = KeyboardReply::parse(report);
+    if (!reply)
+        return;
+    if (reply->isError()) {
+        fail(errorReplyText());
+        return;
+    }
+    if (!reply->acknowledges(PavlinCmd(*m_pending)))
+        return;
+    m_pending.reset();
+    emit answered(reply->payload);
+}

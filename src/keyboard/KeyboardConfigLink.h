@@ -1,0 +1,76 @@
+#pragma once
+
+#include "device/PavlinCmd.h"
+#include "gamepad/ChunkedTransfer.h"
+#include "gamepad/ConfigTransferLink.h"
+
+#include <QByteArray>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+class HidBackend;
+class PavlinKBDevice;
+
+// What one keyboard block transfer sends: its read and write commands (and
+// the erase sent before a write, when the block has one), the chunk size
+// (at most 54, so that prefix, header and chunk fit one 64-byte report),
+// and whether each chunk write carries the chunk's checksum byte or 0.
+struct KeyboardBlockFraming {
+    static constexpr int maxChunk = 54;
+    static constexpr int answerTimeoutMs = 3000;
+
+    PavlinCmd readCmd = PavlinCmd::KEYBOARD_READ_DATA_CMD;
+    PavlinCmd writeCmd = PavlinCmd::KEYBOARD_WRITE_DATA_CMD;
+    std::optional<PavlinCmd> eraseCmd;
+    int chunkSize = maxChunk;
+    bool chunkSums = true;
+
+    // The configuration block with checksummed chunk writes (SNorrow, Tamsk,
+    // Trevel), or with sum 0 (`chunkSums` false, the Pavlin keyboard).
+    static KeyboardBlockFraming configBlock(bool chunkSums = true);
+    // The custom-colour block: erased (len 1) before it is written.
+    static KeyboardBlockFraming customColourBlock();
+
+    // The engine's framing: headers with len, sum and offset, the chunk
+    // after the header; a short read answer continues from the bytes it
+    // carried, a longer one gives only the bytes asked for.
+    ChunkedTransferFraming engineFraming() const;
+};
+
+// The chunked transfer's link over one keyboard device object. Every
+// request is one keyboard packet in one output report (with the report id
+// and mode byte the device kind needs); the family's reply routing hands
+// the keyboard's input reports to handleReport(). The pending request is
+// answered only by cmd 3 naming its command; cmd 4 (an error reply) or the
+// device's removal fails it. The engine's watchdog ends a request that is
+// not answered in time.
+class KeyboardConfigLink : public ConfigTransferLink
+{
+    Q_OBJECT
+public:
+    // Takes no ownership of the device object.
+    KeyboardConfigLink(PavlinKBDevice *device, HidBackend *backend, bool withModeByte = true,
+                       QObject *parent = nullptr);
+    ~KeyboardConfigLink() override;
+
+    bool send(Request kind, const QByteArray &packet) override;
+    void release() override;
+
+    // One input report of the keyboard.
+    void handleReport(const QByteArray &report);
+
+    bool isWaiting() const { return m_pending.has_value(); }
+
+    static QString errorReplyText() { return QStringLiteral("键盘返回错误"); }
+    static QString deviceLostText() { return QStringLiteral("设备已断开"); }
+
+private:
+    void fail(const QString &reason);
+
+    QPointer<PavlinKBDevice> m_device;
+    qint32 m_deviceId = -1;
+    bool m_withModeByte = true;
+    std::optional<quint8> m_pending; // the command awaiting its answer
+};
