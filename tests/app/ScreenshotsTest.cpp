@@ -687,7 +687,8 @@ TEST_F(Screenshots, CorvatFunctionPage)
 
     QTest::mouseClick(page->topView->button(FunctionType::lundenMapping), Qt::LeftButton);
     h->settle(300);
-    auto *key = page->findChild<QWidget *>(QStringLiteral("mouseKeyView_Key_A"));
+    // The macro tab draws keys of the same names: take the mapping tab's.
+    auto *key = page->currentTab()->findChild<QWidget *>(QStringLiteral("mouseKeyView_Key_A"));
     ASSERT_NE(key, nullptr);
     QTest::mouseClick(key, Qt::LeftButton);
     h->settle(300);

@@ -138,6 +138,8 @@ void CorvatFunctionVC::selectTab(FunctionType type)
 
 void CorvatFunctionVC::showSelectedTab()
 {
+    // The save goes out before the tab shown asks anything of its own.
+    sendSaveCommand();
     FunctionTabPage *page = currentTab();
     for (FunctionTabPage *other : std::as_const(m_pages)) {
         if (other == page)
@@ -157,7 +159,6 @@ void CorvatFunctionVC::showSelectedTab()
             page->tabShown();
         }
     }
-    sendSaveCommand();
 }
 
 void CorvatFunctionVC::sendSaveCommand()
