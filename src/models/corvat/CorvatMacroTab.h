@@ -10,17 +10,15 @@
 
 #include <utility>
 
-// What the shared controller macro tab needs of the Corvat: its keys as a
-// catalogue (front keys left and right of the front picture, back keys
-// beside the back picture, keys without a leader line hidden), the
-// pictures of the controller's variant and the edited slot's bind table.
+// What the shared controller macro tab needs of the Corvat: its keys (the
+// one Corvat catalogue the other controller pages walk too), the pictures
+// of the controller's variant and the edited slot's bind table.
 // The tab registers itself as the Corvat family's macro tab.
 namespace CorvatMacroTab {
 
 // The button function a key produces: the KeyMap case its bit index names
 // (K_N for the keys with no button bit: Key_N and Key_Star).
 KeyMap keyFunction(CorvatKeyType key);
-const ControllerKeyCatalogue &catalogue();
 
 // The front and back pictures for a controller variant (3 and 2 are the
 // two Cobbet variants) on `platform`: the back picture shows the
