@@ -10,40 +10,7 @@ namespace CorvatProfile {
 
 namespace {
 
-using K = CorvatKeyType;
-
 int g_variant = 1;
-
-KeyMap functionOf(K key)
-{
-    switch (key) {
-    case K::Key_A: return KeyMap::K_A;
-    case K::Key_B: return KeyMap::K_B;
-    case K::Key_X: return KeyMap::K_X;
-    case K::Key_Y: return KeyMap::K_Y;
-    case K::Key_L: return KeyMap::K_L1;
-    case K::Key_L2: return KeyMap::K_L2;
-    case K::Key_LeftJoy: return KeyMap::K_L3;
-    case K::Key_R: return KeyMap::K_R1;
-    case K::Key_R2: return KeyMap::K_R2;
-    case K::Key_RightJoy: return KeyMap::K_R3;
-    case K::Key_Reduce: return KeyMap::K_Select;
-    case K::Key_Add: return KeyMap::K_Start;
-    case K::Key_Home: return KeyMap::K_Home;
-    case K::Key_Up: return KeyMap::K_Up;
-    case K::Key_Down: return KeyMap::K_Down;
-    case K::Key_Left: return KeyMap::K_Left;
-    case K::Key_Right: return KeyMap::K_Right;
-    case K::Key_R4: return KeyMap::K_P4;
-    case K::Key_L4: return KeyMap::K_P3;
-    case K::Key_PR: return KeyMap::K_P1;
-    case K::Key_PL: return KeyMap::K_P2;
-    case K::Key_N: return KeyMap::K_N;
-    case K::Key_Star: return KeyMap::K_N;
-    case K::Key_Turbo: return KeyMap::K_Turbo;
-    }
-    return KeyMap::K_N;
-}
 
 // The label groups 0 and 1 are the front's left and right columns; the
 // shoulder and back keys (2 and 3) are drawn on the back picture, whose
@@ -62,12 +29,18 @@ KeyPlacement placementOf(const CorvatKeyDisplay &d)
     }
 }
 
-KeyConfigInfo keyConfigInfo(int key, GamepadMode platform)
+KeyConfigInfo keyInfoOf(int key, GamepadMode platform)
 {
     const auto k = CorvatKeys::fromRaw(key);
     if (!k)
         return {};
-    const CorvatKeyDisplay d = CorvatKeys::keyConfig(*k, platform);
+    return keyConfigInfo(CorvatKeys::keyConfig(*k, platform));
+}
+
+} // namespace
+
+KeyConfigInfo keyConfigInfo(const CorvatKeyDisplay &d)
+{
     KeyConfigInfo info;
     info.k1 = d.points[0];
     info.k2 = d.points[1];
@@ -75,12 +48,12 @@ KeyConfigInfo keyConfigInfo(int key, GamepadMode platform)
     info.k4 = d.points[3];
     info.imageName = d.imageName;
     info.placement = placementOf(d);
-    info.keyMap = functionOf(*k);
+    // Bit indices name KeyMap cases; only the cases up to 29 are button
+    // bits (the N and star keys have none and produce K_N).
+    info.keyMap = d.index < 30 ? allKeyMaps()[d.index] : KeyMap::K_N;
     info.title = d.title;
     return info;
 }
-
-} // namespace
 
 ControllerKeyCatalogue::DefaultKeys defaultKeys()
 {
@@ -104,7 +77,7 @@ const ControllerKeyCatalogue &catalogue()
             const auto k = CorvatKeys::fromRaw(key);
             return k ? CorvatKeys::caseName(*k) : QString();
         };
-        cat.keyConfig = keyConfigInfo;
+        cat.keyConfig = keyInfoOf;
         cat.defaultKeys = [](GamepadMode) { return defaultKeys(); };
         cat.positionAlias = [](KeyMap f) {
             return f == KeyMap::K_Turbo || f == KeyMap::K_ScreenShot ? KeyMap::K_Star : f;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/corvat/CorvatKeyCatalogue.h"
+
 #include "gamepad/ControllerKeyCatalogue.h"
 #include "gamepad/SlotFieldWriter.h"
 
@@ -22,6 +24,10 @@ ControllerFieldProfile fields();
 // (index 12 the star function), and the turbo and screenshot functions
 // taking the star position when remapped.
 const ControllerKeyCatalogue &catalogue();
+// One key's display as the shared pages take it: its line, picture and
+// title, its place by label group (hidden without a line or picture) and
+// the function its bit index names (K_N for the keys without a bit).
+KeyConfigInfo keyConfigInfo(const CorvatKeyDisplay &d);
 // The default function of each key-map position, on every platform.
 ControllerKeyCatalogue::DefaultKeys defaultKeys();
 

@@ -2,11 +2,12 @@
 
 #include "gamepad/ControllerKeyCatalogue.h"
 
-// The SGassin controller's keys as its macro page shows them: 24 keys in the
-// controller's key order (Key_A ... Key_Turbo). On X-input the face buttons
-// take the Xbox names (A and B, X and Y swap title, picture and bit while
-// their places stay); on Switch the shoulders are titled L, ZL, R and ZR;
-// the back keys R4, L4, PR and PL trigger P4, P3, P2 and P1.
+// The SGassin controller's keys as its macro page shows them: the 24 keys of
+// the SGassin key catalogue in the controller's key order (Key_A ...
+// Key_Turbo), placed and titled as the Corvat pages place theirs. On X-input
+// the face buttons take the Xbox names (A and B, X and Y swap title, picture
+// and bit while their places stay); on Switch the shoulders are titled L,
+// ZL, R and ZR; the back keys R4, L4, PR and PL trigger P4, P3, P2 and P1.
 namespace SGassinMacroKeys {
 
 inline constexpr int keyCount = 24;
