@@ -1,5 +1,7 @@
 #include "update/HubBootLink.h"
 
+#include "update/BlockFirmwareEngine.h"
+
 #include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
 #include "device/HIDManager.h"
@@ -75,4 +77,17 @@ bool HubCustomLink::sendPacket(const QByteArray &packet)
     if (!header)
         return false;
     return d->writeCustomPacket(*header, packet.mid(GamepadHeader::size));
+}
+
+bool attachHubCustomLink(BlockFirmwareEngine &engine, std::unique_ptr<HubCustomLink> &link, HIDManager *hub,
+                         const QList<FirmwareModel> &image, std::optional<BlockFirmwarePlan> plan)
+{
+    engine.setLink(nullptr);
+    link = std::make_unique<HubCustomLink>(hub);
+    if (!link->hasDevice())
+        return false;
+    engine.setLink(link.get());
+    engine.firmwareArray = image;
+    engine.setPlan(std::move(plan));
+    return true;
 }

@@ -1,11 +1,16 @@
 #pragma once
 
 #include "update/BlockFirmwareLink.h"
+#include "update/BlockFirmwarePlan.h"
+#include "update/FirmwareSegments.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QPointer>
 #include <memory>
+#include <optional>
 
+class BlockFirmwareEngine;
 class GamepadDevice;
 class HIDManager;
 
@@ -66,3 +71,10 @@ public:
 
     bool sendPacket(const QByteArray &packet) override;
 };
+
+// Readies `engine` for an update over a fresh HubCustomLink to the hub's
+// connected device (kept in `link`, the engine's old link dropped first):
+// `image` to write by `plan`. False, with the engine left without a link,
+// when the hub has no device.
+bool attachHubCustomLink(BlockFirmwareEngine &engine, std::unique_ptr<HubCustomLink> &link, HIDManager *hub,
+                         const QList<FirmwareModel> &image, std::optional<BlockFirmwarePlan> plan);

@@ -147,12 +147,12 @@ BlockFirmwarePlan CorvatFirmwareUpdate::blockPlan(DeviceType kind) const
     return BlockFirmwarePlan{{entry}};
 }
 
-BlockFirmwarePlan CorvatFirmwareUpdate::bootPlan() const
+BlockFirmwarePlan CorvatFirmwareUpdate::bootPlan(const FirmwareModel &image) const
 {
     BlockSegmentPlan entry;
     entry.segment = 0;
     entry.mode = BlockSegmentPlan::Mode::Image;
-    entry.baseAddress = m_engine->firmwareArray.value(0).header->desAddress;
+    entry.baseAddress = image.header->desAddress;
     entry.closing = {
         // The version word and the restart go without an answer.
         command(Code::WriteWord, [](const FirmwareModel *s) {
@@ -179,15 +179,11 @@ bool CorvatFirmwareUpdate::start(DeviceType kind, const QList<FirmwareModel> &se
         emit finished(false, BlockFirmwareEngine::invalidFileText());
         return false;
     }
-    m_engine->setLink(nullptr);
-    m_link = std::make_unique<HubCustomLink>(m_hub);
-    if (!m_link->hasDevice()) {
+    BlockFirmwarePlan plan = kind == DeviceType::CorvatBoot ? bootPlan(image.first()) : blockPlan(kind);
+    if (!attachHubCustomLink(*m_engine, m_link, m_hub, image, std::move(plan))) {
         emit finished(false, BlockFirmwareEngine::deviceLostText());
         return false;
     }
-    m_engine->setLink(m_link.get());
-    m_engine->firmwareArray = image;
-    m_engine->setPlan(kind == DeviceType::CorvatBoot ? bootPlan() : blockPlan(kind));
     m_running = true;
     KSaveKeyData::shared().isUpdateStatus = true;
     return m_engine->startUpdate([this](bool success, const QString &message) { end(success, message); });

@@ -79,7 +79,7 @@ signals:
 
 private:
     BlockFirmwarePlan blockPlan(DeviceType kind) const;
-    BlockFirmwarePlan bootPlan() const;
+    BlockFirmwarePlan bootPlan(const FirmwareModel &image) const;
     void end(bool success, const QString &message);
 
     HIDManager *m_hub = nullptr;

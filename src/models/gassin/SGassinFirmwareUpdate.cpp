@@ -244,15 +244,10 @@ bool SGassinFirmwareUpdate::start(DeviceType kind, const QList<FirmwareModel> &s
         emit finished(false, BlockFirmwareEngine::invalidFileText());
         return false;
     }
-    m_engine->setLink(nullptr);
-    m_link = std::make_unique<HubCustomLink>(m_hub);
-    if (!m_link->hasDevice()) {
+    if (!attachHubCustomLink(*m_engine, m_link, m_hub, segments, std::move(plan))) {
         emit finished(false, BlockFirmwareEngine::deviceLostText());
         return false;
     }
-    m_engine->setLink(m_link.get());
-    m_engine->firmwareArray = segments;
-    m_engine->setPlan(std::move(plan));
     m_running = true;
     KSaveKeyData::shared().isUpdateStatus = true;
     return m_engine->startUpdate([this](bool success, const QString &message) { end(success, message); });
