@@ -39,19 +39,27 @@ GamepadTransferLink::~GamepadTransferLink() { release(); }
 
 HIDManager *GamepadTransferLink::hub() const { return m_hub ? m_hub.data() : HIDManager::shared(); }
 
-void GamepadTransferLink::watch(const std::shared_ptr<GamepadDevice> &device)
+void ControllerRequestWatch::watch(ConfigTransferLink *link, bool *waiting,
+                                   const std::shared_ptr<GamepadDevice> &device)
 {
     if (m_device.lock() == device && m_failedConnection)
         return;
-    disconnect(m_failedConnection);
+    QObject::disconnect(m_failedConnection);
     m_device = device;
-    m_failedConnection = connect(device.get(), &GamepadDevice::requestFailed, this,
-                                 [this](GamepadDevice::Failure failure) {
-                                     if (!m_waiting)
-                                         return;
-                                     m_waiting = false;
-                                     emit failed(failureText(int(failure)));
-                                 });
+    m_failedConnection = QObject::connect(device.get(), &GamepadDevice::requestFailed, link,
+                                          [link, waiting](GamepadDevice::Failure failure) {
+                                              if (!*waiting)
+                                                  return;
+                                              *waiting = false;
+                                              emit link->failed(GamepadTransferLink::failureText(int(failure)));
+                                          });
+}
+
+void ControllerRequestWatch::cancel(qint64 cycle) const
+{
+    auto device = m_device.lock();
+    if (device && device->cycleCount() == cycle)
+        device->cancelPendingRequest();
 }
 
 QString GamepadTransferLink::failureText(int deviceFailure)
@@ -96,7 +104,7 @@ bool GamepadTransferLink::arm(Request kind, const QByteArray &packet)
     if (!h || !h->connectedGamepadDevice)
         return false;
     const std::shared_ptr<GamepadDevice> device = h->connectedGamepadDevice;
-    watch(device);
+    m_watch.watch(this, &m_waiting, device);
 
     const quint64 generation = ++m_generation;
     const Answer answer{this, generation};
@@ -235,9 +243,7 @@ void GamepadTransferLink::release()
     if (m_waiting) {
         m_waiting = false;
         // The transfer was given up while a request was still pending.
-        auto device = m_device.lock();
-        if (device && device->cycleCount() == m_cycle)
-            device->cancelPendingRequest();
+        m_watch.cancel(m_cycle);
     }
     removeHandlers();
 }

@@ -10,6 +10,25 @@
 class GamepadDevice;
 class HIDManager;
 
+// The controller device object a transfer link's requests go through. The
+// link hears the object give up on a request (connected once per device):
+// while the link waits, the wait ends and the request fails with
+// GamepadTransferLink::failureText. A request the transfer gives up is
+// cancelled on the device when it is still the one the link armed.
+class ControllerRequestWatch
+{
+public:
+    // Listens to `device` for `link`, whose wait flag is `waiting`.
+    void watch(ConfigTransferLink *link, bool *waiting, const std::shared_ptr<GamepadDevice> &device);
+    // Cancels the device's pending request when its request count is
+    // still `cycle`.
+    void cancel(qint64 cycle) const;
+
+private:
+    std::weak_ptr<GamepadDevice> m_device;
+    QMetaObject::Connection m_failedConnection;
+};
+
 // The chunked transfer over the hub's connected controller: each request
 // arms the controller device object's pending request (which resends it and
 // reports when it gives up) and installs the hub's answer handler for it:
@@ -43,7 +62,6 @@ public:
 private:
     struct Answer;
     HIDManager *hub() const;
-    void watch(const std::shared_ptr<GamepadDevice> &device);
     void onAnswer(quint64 generation, const QByteArray &payload);
     bool arm(Request kind, const QByteArray &packet);
     bool answerIntact(const QByteArray &payload) const;
@@ -51,8 +69,7 @@ private:
     void removeHandlers();
 
     QPointer<HIDManager> m_hub;
-    std::weak_ptr<GamepadDevice> m_device;
-    QMetaObject::Connection m_failedConnection;
+    ControllerRequestWatch m_watch;
     quint64 m_generation = 0;
     bool m_waiting = false;
     Request m_kind = Request::Read;

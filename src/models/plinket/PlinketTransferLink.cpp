@@ -36,21 +36,6 @@ PlinketTransferLink::~PlinketTransferLink() { release(); }
 
 HIDManager *PlinketTransferLink::hub() const { return m_hub ? m_hub.data() : HIDManager::shared(); }
 
-void PlinketTransferLink::watch(const std::shared_ptr<GamepadDevice> &device)
-{
-    if (m_device.lock() == device && m_failedConnection)
-        return;
-    disconnect(m_failedConnection);
-    m_device = device;
-    m_failedConnection = connect(device.get(), &GamepadDevice::requestFailed, this,
-                                 [this](GamepadDevice::Failure failure) {
-                                     if (!m_waiting)
-                                         return;
-                                     m_waiting = false;
-                                     emit failed(GamepadTransferLink::failureText(int(failure)));
-                                 });
-}
-
 bool PlinketTransferLink::send(Request kind, const QByteArray &packet)
 {
     if (kind == Request::Open)
@@ -66,7 +51,7 @@ bool PlinketTransferLink::send(Request kind, const QByteArray &packet)
     m_asked = asked ? *asked : GamepadHeader{};
     m_kind = kind;
     const std::shared_ptr<GamepadDevice> device = h->connectedGamepadDevice;
-    watch(device);
+    m_watch.watch(this, &m_waiting, device);
 
     const quint64 generation = ++m_generation;
     const Answer answer{this, generation};
@@ -153,9 +138,7 @@ void PlinketTransferLink::release()
     ++m_generation;
     if (m_waiting) {
         m_waiting = false;
-        auto device = m_device.lock();
-        if (device && device->cycleCount() == m_cycle)
-            device->cancelPendingRequest();
+        m_watch.cancel(m_cycle);
     }
     removeHandlers();
 }

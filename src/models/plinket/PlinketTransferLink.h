@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gamepad/ConfigTransferLink.h"
+#include "gamepad/GamepadTransferLink.h"
 
 #include "device/GamepadHeader.h"
 
@@ -35,15 +36,13 @@ public:
 private:
     struct Answer;
     HIDManager *hub() const;
-    void watch(const std::shared_ptr<GamepadDevice> &device);
     void onAnswer(quint64 generation, const QByteArray &payload);
     void onError(quint64 generation);
     void removeHandlers();
 
     QPointer<HIDManager> m_hub;
     QPointer<PlinketDataManager> m_manager;
-    std::weak_ptr<GamepadDevice> m_device;
-    QMetaObject::Connection m_failedConnection;
+    ControllerRequestWatch m_watch;
     quint64 m_generation = 0;
     bool m_waiting = false;
     Request m_kind = Request::Read;
