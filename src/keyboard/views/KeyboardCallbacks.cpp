@@ -1,0 +1,1 @@
+#include "keyboard/views/KeyboardCallbacks.h"

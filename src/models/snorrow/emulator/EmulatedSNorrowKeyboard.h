@@ -1,0 +1,17 @@
+#pragma once
+
+#include "emulator/EmulatedKeyboard.h"
+
+// The SNorrow keyboard as it answers on USB: the keyboard packet convention
+// of every Kestrune keyboard (configuration block, colour block, key-report
+// switch, key reports) plus what only the SNorrow keeps. Each topic adds
+// its commands in its own file and one call line in handleOutputReport.
+class EmulatedSNorrowKeyboard : public EmulatedKeyboard
+{
+    Q_OBJECT
+public:
+    explicit EmulatedSNorrowKeyboard(const HidDeviceInfo &info, QObject *parent = nullptr);
+
+protected:
+    void handleOutputReport(const QByteArray &report) override;
+};
