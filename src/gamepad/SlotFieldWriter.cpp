@@ -2,6 +2,7 @@
 
 #include "gamepad/ControllerMacroTransfer.h"
 #include "gamepad/GamepadConfigManager.h"
+#include "gamepad/GamepadKeyReporting.h"
 #include "gamepad/GamepadTransferLink.h"
 #include "gamepad/KSaveGamepadData.h"
 
@@ -159,7 +160,7 @@ SlotFieldWriter::~SlotFieldWriter()
     if (m_resumeTask)
         Scheduler::instance()->cancel(m_resumeTask);
     if (pausing)
-        GamepadManager::shared().controlNeedStop = false;
+        setPollPaused(false);
 }
 
 void SlotFieldWriter::remapKey(KeyMap source, KeyMap target, Done done)
@@ -315,7 +316,7 @@ void SlotFieldWriter::sendNext()
     };
     f.savePacket = [] { return GamepadHeader::commandBytes(rawValue(GamepadCustomCommand::customSaveDataCmd)); };
     m_transfer.setFraming(f);
-    m_transfer.write(m_current->payload, true, [this](const ChunkedTransfer::WriteResult &r) {
+    m_transfer.write(m_current->payload, m_profile.saveAfterWrite, [this](const ChunkedTransfer::WriteResult &r) {
         Pending p = std::move(*m_current);
         m_current.reset();
         const QPointer<SlotFieldWriter> self(this);
@@ -339,7 +340,25 @@ void SlotFieldWriter::pausePoll()
         Scheduler::instance()->cancel(m_resumeTask);
         m_resumeTask = 0;
     }
-    GamepadManager::shared().controlNeedStop = true;
+    setPollPaused(true);
+}
+
+void SlotFieldWriter::setPollPaused(bool paused)
+{
+    if (m_profile.keyReportingSource.isEmpty()) {
+        GamepadManager::shared().controlNeedStop = paused;
+        return;
+    }
+    if (paused == m_reportingPaused)
+        return;
+    m_reportingPaused = paused;
+    if (paused) {
+        m_reportingWasOn = GamepadManager::shared().openGassinKey();
+        if (m_reportingWasOn)
+            GamepadKeyReporting::setKeyReportingState(false, m_profile.keyReportingSource);
+    } else if (std::exchange(m_reportingWasOn, false)) {
+        GamepadKeyReporting::setKeyReportingState(true, m_profile.keyReportingSource);
+    }
 }
 
 void SlotFieldWriter::resumePollLater()
@@ -348,6 +367,6 @@ void SlotFieldWriter::resumePollLater()
         Scheduler::instance()->cancel(m_resumeTask);
     m_resumeTask = Scheduler::instance()->schedule(m_profile.resumePollAfterMs, [this] {
         m_resumeTask = 0;
-        GamepadManager::shared().controlNeedStop = false;
+        setPollPaused(false);
     }, this);
 }

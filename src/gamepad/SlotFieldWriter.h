@@ -49,6 +49,15 @@ struct ControllerFieldProfile {
     MapKeyRecord &(*keyMapRecord)() = nullptr;
     // Test amplitudes grow with the square of the level; false: linearly.
     bool squaredRumbleTest = true;
+    // Whether the save command follows each acknowledged field write; a
+    // family whose function page saves on leaving sets false.
+    bool saveAfterWrite = true;
+    // Empty: writes pause the live-input poll through
+    // GamepadManager::controlNeedStop. Set: they switch key reporting off
+    // through GamepadKeyReporting::setKeyReportingState with this source,
+    // and on again resumePollAfterMs after the last write ended, when it
+    // was on before.
+    QString keyReportingSource;
 
     ControllerSlotBase &record() const;
     MapKeyRecord &keyMapEntries() const;
@@ -123,7 +132,7 @@ QByteArray rumbleTestPacket(quint8 leftAmplitude, quint8 rightAmplitude);
 // their turn; a later write of the same field takes a waiting one's place
 // (the record holds the later value), and both completions hear how it
 // went. Each completion runs exactly once:
-// Saved, StoredOnly, or the failure of the write or the save (no answer,
+// Saved (also when the profile sends no save), StoredOnly, or the failure of the write or the save (no answer,
 // error answer, device lost, no device). While writes are on their way
 // GamepadManager::controlNeedStop is set (the live-input poll pauses); it
 // is cleared resumePollAfterMs after the last ends. GUI thread only.
@@ -198,5 +207,9 @@ private:
 
     quint64 m_resumeTask = 0;
     bool m_closing = false;
+    // Key reporting was on when the running writes switched it off.
+    bool m_reportingWasOn = false;
+    bool m_reportingPaused = false;
+    void setPollPaused(bool paused);
     std::optional<std::pair<int, int>> m_deferredTest;
 };
