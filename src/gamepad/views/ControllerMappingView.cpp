@@ -272,7 +272,8 @@ QList<std::pair<int, KeyMap>> ControllerMappingView::changedKeys(const QList<qui
         const quint32 v = keyMap[i];
         if (i < int(defaults.size()) ? v == defaults[std::size_t(i)] : v == 0)
             continue;
-        if (const auto k = keyMapOf(v))
+        const auto k = keyMapOf(v);
+        if (k && !(m_profile.unchangedEntry && m_profile.unchangedEntry(i, *k)))
             out.append({i, *k});
     }
     return out;

@@ -32,6 +32,9 @@ struct MappingViewProfile {
     std::function<KeyImageView *(quint8 key, bool chooser, QWidget *parent)> makeKeyImage;
     // The keys the chooser offers when `key` is edited, in tile order.
     std::function<QList<quint8>(quint8 key, GamepadMode platform)> chooserKeys;
+    // Optional: a key-map entry that differs from its default yet counts
+    // as unchanged (not highlighted), by position and function.
+    std::function<bool(int position, KeyMap function)> unchangedEntry;
     std::optional<quint8> starKey;
     std::optional<quint8> turboKey;
     // The controller picture's size and its top in the tab.

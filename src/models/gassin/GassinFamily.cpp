@@ -6,6 +6,7 @@
 
 #include "app/ModelRegistry.h"
 #include "device/DevVersion.h"
+#include "models/gassin/SGassinConfigVC.h"
 #include "models/gassin/SGassinUpdateVC.h"
 
 #include <QPointer>
@@ -129,7 +130,11 @@ const bool registered = ModelRegistry::add({
         },
     .query = query,
     .titleStep = true,
-    .registerPages = registerSGassinUpdatePage,
+    .registerPages =
+        [] {
+            registerSGassinUpdatePage();
+            SGassinConfigVC::registerPages();
+        },
     .attachToHub = {},
 });
 

@@ -18,6 +18,8 @@ public:
     bool addOrUpdateConfig(const SGassinSlotModel &r) { return ProfileStore::addOrUpdateConfig(r, GamepadMode::none); }
     bool containsConfig(const SGassinSlotModel &r) const { return ProfileStore::containsConfig(r, GamepadMode::none); }
     bool removeConfig(const SGassinSlotModel &r) { return ProfileStore::removeConfig(r, GamepadMode::none); }
+    bool updateConfig(const SGassinSlotModel &r) { return ProfileStore::updateConfig(r, GamepadMode::none); }
+    bool removeExactConfig(const SGassinSlotModel &r) { return ProfileStore::removeExactConfig(r, GamepadMode::none); }
 
     static QString storePrefix() { return QStringLiteral("SGassinCacheManager_"); }
 

@@ -1,6 +1,7 @@
 #include "models/gassin/SGassinFieldProfile.h"
 
 #include "models/corvat/CorvatProfile.h"
+#include "models/gassin/SGassinMacroKeys.h"
 
 #include "gamepad/KSaveGamepadData.h"
 
@@ -14,17 +15,10 @@ ControllerKeyCatalogue::DefaultKeys defaultKeys()
 
 const ControllerKeyCatalogue &catalogue()
 {
+    // The macro page's keys, with the key map's own defaults and the star
+    // position standing for the turbo and screenshot functions.
     static const ControllerKeyCatalogue c = [] {
-        ControllerKeyCatalogue cat;
-        cat.keyCount = SGassinKeys::keyCount;
-        cat.keyName = [](int key) {
-            const auto k = CorvatKeys::fromRaw(key);
-            return k ? CorvatKeys::caseName(*k) : QString();
-        };
-        cat.keyConfig = [](int key, GamepadMode platform) {
-            const auto k = CorvatKeys::fromRaw(key);
-            return k ? CorvatProfile::keyConfigInfo(SGassinKeys::keyConfig(*k, platform)) : KeyConfigInfo{};
-        };
+        ControllerKeyCatalogue cat = SGassinMacroKeys::catalogue();
         cat.defaultKeys = [](GamepadMode) { return defaultKeys(); };
         cat.positionAlias = [](KeyMap f) {
             return f == KeyMap::K_Turbo || f == KeyMap::K_ScreenShot ? KeyMap::K_Star : f;

@@ -1,0 +1,947 @@
+#include "models/gassin/SGassinConfigVC.h"
+
+#include "models/corvat/CorvatConfigVC.h"
+#include "models/gassin/SGassinCacheManager.h"
+#include "models/gassin/SGassinConfigManager.h"
+#include "models/gassin/SGassinFunctionVC.h"
+
+#include "app/PageFactory.h"
+#include "device/GamepadDevice.h"
+#include "device/GamepadHeader.h"
+#include "device/GamepadManager.h"
+#include "device/HIDManager.h"
+#include "device/KData.h"
+#include "device/KDeviceManager.h"
+#include "gamepad/ControllerMacroTransfer.h"
+#include "gamepad/GamepadConfigManager.h"
+#include "gamepad/GamepadTransferLink.h"
+#include "gamepad/KSaveGamepadData.h"
+#include "gamepad/views/GamepadConfigTableView.h"
+#include "gamepad/views/ProfilePageHelpers.h"
+#include "kit/ConfigTableView.h"
+#include "kit/Hud.h"
+#include "kit/KCustomAlertView.h"
+#include "kit/KTextButtons.h"
+#include "kit/OverlayHost.h"
+#include "kit/PopTableView.h"
+#include "macro/LundenMacroDataModel.h"
+#include "macro/MacroStoreNotice.h"
+#include "platform/Localizer.h"
+#include "platform/Logging.h"
+#include "platform/Scheduler.h"
+
+#include <QHideEvent>
+#include <QLabel>
+
+namespace {
+
+constexpr int kMenuWidth = 150;
+constexpr int kMenuHeight = 180;
+
+void toast(const QString &text)
+{
+    Hud::shared()->showToast(text, topContentView(), Hud::kToastSeconds);
+}
+
+QList<GamepadSlotConfig> tableRows(const QList<SGassinSlotModel> &records)
+{
+    QList<GamepadSlotConfig> rows;
+    rows.reserve(records.size());
+    for (const SGassinSlotModel &r : records) {
+        GamepadSlotConfig row;
+        static_cast<ControllerSlotBase &>(row) = r;
+        rows << row;
+    }
+    return rows;
+}
+
+SGassinSlotModel renamed(SGassinSlotModel record, const QString &name)
+{
+    record.fileName = ConfigFileName::fromText(name);
+    return record;
+}
+
+ConfigSlotState slotState(int row)
+{
+    return row >= 0 && row <= int(ConfigSlotState::configSlotNone) ? ConfigSlotState(row) : ConfigSlotState::configSlot1;
+}
+
+// The bind records of a slot that name macros with steps.
+QList<RecordMacroContent> recordedMacros(const RecordMacroFunRecord &table)
+{
+    QList<RecordMacroContent> out;
+    if (table.flag != recordTag)
+        return out;
+    for (const RecordMacroContent &r : table.record)
+        if (r.maxSteps != 0)
+            out << r;
+    return out;
+}
+
+// The slot's macro table as a list of its entries in use.
+QList<RecordMacroContent> boundMacros(const RecordMacroFunRecord &table)
+{
+    QList<RecordMacroContent> out;
+    if (table.flag != recordTag)
+        return out;
+    const int count = std::min<int>(table.totalCnt, RecordMacroFunRecord::entryCount);
+    for (int i = 0; i < count; ++i)
+        out << table.record[std::size_t(i)];
+    return out;
+}
+
+} // namespace
+
+SGassinConfigVC::SGassinConfigVC(QWidget *parent)
+    : ControllerProfilePage(parent), m_reader(new SGassinConfigManager(this)),
+      m_macros(new ControllerMacroTransfer(nullptr, this))
+{
+    setObjectName(QStringLiteral("SGassinConfigVC"));
+    refreshUI();
+    MacroStoreNotice::install();
+}
+
+SGassinConfigVC::~SGassinConfigVC()
+{
+    endStep();
+    if (m_phase != Phase::Idle)
+        Hud::shared()->hideLoading();
+    if (HIDManager *hub = HIDManager::shared()) {
+        hub->handlerGamepadLundenSetPlatformComplete = {};
+        hub->handlerGamepadLundenReadSlotDataComplete = {};
+    }
+}
+
+void SGassinConfigVC::registerPages()
+{
+    PageFactory::registerPage(QStringLiteral("SGassinConfigVC"), [] { return new SGassinConfigVC; });
+    SGassinFunctionVC::registerPage();
+}
+
+void SGassinConfigVC::refreshUI()
+{
+    retranslateViews(18);
+    backBtn->applyEnabled();
+    const QString emptyWord = emptyProfileWord();
+    for (SGassinSlotModel &row : currentRows)
+        if (nameOf(row) == m_emptyWord)
+            row = emptyPlaceholder();
+    m_emptyWord = emptyWord;
+    currentTbView->datas = tableRows(currentRows);
+    currentTbView->reloadDataOnMain();
+    configTbView->reloadDataOnMain();
+}
+
+void SGassinConfigVC::hideEvent(QHideEvent *event)
+{
+    BaseVC::hideEvent(event);
+    if (event->spontaneous() || m_phase == Phase::Idle)
+        return;
+    // Leaving the page ends the read; the overlay goes with it.
+    endStep();
+    ++m_readRun;
+    if (m_phase == Phase::Block)
+        m_reader->transfer().cancel();
+    m_phase = Phase::Idle;
+    Hud::shared()->hideLoading();
+}
+
+// --- Rows --------------------------------------------------------------------
+
+SGassinSlotModel SGassinConfigVC::emptyPlaceholder()
+{
+    return renamed(SGassinSlotModel::defaultModel(), emptyProfileWord());
+}
+
+QString SGassinConfigVC::nameOf(const SGassinSlotModel &record) { return record.fileName.text(); }
+
+bool SGassinConfigVC::isEmptyRow(const SGassinSlotModel &record) { return nameOf(record) == emptyProfileWord(); }
+
+SGassinSlotModel SGassinConfigVC::newProfile(const QString &name, GamepadMode platform)
+{
+    SGassinSlotModel record = renamed(SGassinSlotModel::defaultModel(), name);
+    record.flag = recordTag;
+    if (platform == GamepadMode::switchMode)
+        record.trigger = RangeParamsRecord{recordTag, {ActionRange{38, 255}, ActionRange{38, 255}}};
+    return record;
+}
+
+void SGassinConfigVC::setCurrentRow(int row, const SGassinSlotModel &record)
+{
+    currentRows[row] = record;
+    currentTbView->datas = tableRows(currentRows);
+    currentTbView->reloadDataOnMain();
+}
+
+void SGassinConfigVC::reloadLists()
+{
+    const SGassinModel &model = KSaveGamepadData::shared().sgassinModel;
+    currentRows.clear();
+    for (int i = 0; i < SGassinModel::slotCount; ++i) {
+        const auto slot = model.slotModel(i);
+        const bool held = i < model.flag.size() && model.flag.at(i) == recordTag && slot;
+        currentRows << (held ? *slot : emptyPlaceholder());
+    }
+    currentTbView->isCurrent = true;
+    currentTbView->datas = tableRows(currentRows);
+    currentTbView->reloadDataOnMain();
+    refreshStoredList();
+}
+
+void SGassinConfigVC::refreshStoredList()
+{
+    storedRows = SGassinCacheManager::shared().keyboardMappingInfos();
+    configTbView->isCurrent = false;
+    configTbView->datas = tableRows(storedRows);
+    configTbView->reloadDataOnMain();
+}
+
+QStringList SGassinConfigVC::allConfigNames() const
+{
+    QStringList names;
+    for (const auto *rows : {&currentRows, &storedRows})
+        for (const SGassinSlotModel &r : *rows)
+            names << nameOf(r);
+    return names;
+}
+
+// --- Reading -----------------------------------------------------------------
+
+QList<GamepadCustomCommand> SGassinConfigVC::openSequence(DeviceType kind, GamepadMode &platform)
+{
+    using C = GamepadCustomCommand;
+    QList<C> steps{C::customReadSlotDataCmd};
+    if (kind == DeviceType::S_Gassin)
+        return steps;
+    switch (platform) {
+    case GamepadMode::switchMode:
+    case GamepadMode::dinputMode:
+        steps << C::customReadSlotDataCmd;
+        return steps;
+    case GamepadMode::xMode_s:
+        platform = GamepadMode::switchMode;
+        break;
+    case GamepadMode::xMode_w:
+        platform = GamepadMode::xinputMode;
+        break;
+    default:
+        break;
+    }
+    // The slot data is asked for again once the platform is set.
+    steps << C::customSetConfigPlatformCmd << C::customReadSlotDataCmd;
+    return steps;
+}
+
+void SGassinConfigVC::readConfig()
+{
+    if (m_phase != Phase::Idle)
+        return;
+    if (isBusy()) {
+        // The rows being written are what the controller will hold.
+        return;
+    }
+    HIDManager *hub = HIDManager::shared();
+    if (!hub || !hub->connectedGamepadDevice) {
+        failRead(ChunkedTransfer::noDeviceText());
+        return;
+    }
+    ++m_readRun;
+    m_steps = openSequence(KDeviceManager::shared().connectedDevice, GamepadManager::shared().currentPlatform);
+    m_phase = Phase::Steps;
+    QPointer<SGassinConfigVC> self(this);
+    const quint64 run = m_readRun;
+    const auto answered = [self, run](GamepadCustomCommand cmd) {
+        return [self, run, cmd] {
+            if (self && self->m_readRun == run)
+                self->stepAnswered(cmd);
+        };
+    };
+    hub->handlerGamepadLundenReadSlotDataComplete = answered(GamepadCustomCommand::customReadSlotDataCmd);
+    hub->handlerGamepadLundenSetPlatformComplete = answered(GamepadCustomCommand::customSetConfigPlatformCmd);
+    hub->handlerErrorInfoReback = [self, run] {
+        if (self && self->m_readRun == run && self->m_phase == Phase::Steps)
+            self->failRead(GamepadTransferLink::errorAnswerText());
+    };
+    Hud::shared()->showLoading(topContentView());
+    sendNextStep();
+}
+
+void SGassinConfigVC::sendNextStep()
+{
+    endStep();
+    HIDManager *hub = HIDManager::shared();
+    const auto device = hub ? hub->connectedGamepadDevice : nullptr;
+    if (!device) {
+        failRead(ChunkedTransfer::noDeviceText());
+        return;
+    }
+    const quint64 run = m_readRun;
+    QPointer<SGassinConfigVC> self(this);
+    m_stepFailed = connect(device.get(), &GamepadDevice::requestFailed, this, [this, run](GamepadDevice::Failure f) {
+        if (m_readRun == run && m_phase == Phase::Steps)
+            failRead(GamepadTransferLink::failureText(int(f)));
+    });
+    m_stepTimeout = Scheduler::instance()->schedule(stepTimeoutMs, [self, run] {
+        if (self && self->m_readRun == run && self->m_phase == Phase::Steps)
+            self->failRead(GamepadTransferLink::noAnswerText());
+    }, this);
+    device->armAndWriteCommand(m_steps.first());
+}
+
+void SGassinConfigVC::endStep()
+{
+    disconnect(m_stepFailed);
+    m_stepFailed = {};
+    if (m_stepTimeout)
+        Scheduler::instance()->cancel(std::exchange(m_stepTimeout, 0));
+}
+
+void SGassinConfigVC::stepAnswered(GamepadCustomCommand cmd)
+{
+    // Only the answer to the request on its way moves the read on.
+    if (m_phase != Phase::Steps || m_steps.isEmpty() || m_steps.first() != cmd)
+        return;
+    m_steps.removeFirst();
+    if (!m_steps.isEmpty()) {
+        sendNextStep();
+        return;
+    }
+    endStep();
+    m_phase = Phase::Block;
+    const quint64 run = m_readRun;
+    QPointer<SGassinConfigVC> self(this);
+    m_reader->readConfig([self, run](const ChunkedTransfer::ReadResult &result) {
+        if (!self || self->m_readRun != run || self->m_phase != Phase::Block)
+            return;
+        // Handled after the transfer has ended.
+        Scheduler::instance()->schedule(0, [self, run, result] {
+            if (!self || self->m_readRun != run)
+                return;
+            if (!result)
+                self->failRead(result.error());
+            else
+                self->handleConfigRead(*result);
+        }, self);
+    });
+}
+
+void SGassinConfigVC::failRead(const QString &reason)
+{
+    endStep();
+    const bool covered = m_phase != Phase::Idle;
+    m_phase = Phase::Idle;
+    ++m_readRun;
+    if (covered)
+        Hud::shared()->hideLoading();
+    debugLog() << "错误" << reason;
+    toast(L(QStringLiteral("读取配置失败")) + QStringLiteral(": ") + L(reason));
+    emit readFailed(reason);
+}
+
+void SGassinConfigVC::handleConfigRead(const QByteArray &block)
+{
+    const auto model = SGassinConfigManager::parseConfig(block);
+    if (!model) {
+        debugLog() << "SGassin block does not parse:" << model.error();
+        failRead(QStringLiteral("配置数据无法解析"));
+        return;
+    }
+    m_phase = Phase::Idle;
+    m_lastRead = *model;
+    KSaveGamepadData::shared().sgassinModel = *model;
+    GamepadManager::shared().currentPlatform = model->gamepadMode == 0 ? GamepadMode::switchMode
+                                                                        : GamepadMode::xinputMode;
+    Hud::shared()->hideLoading();
+    reloadLists();
+    debugLog() << "读取配置Success";
+    emit slotsRead();
+}
+
+// --- Clicks and menus --------------------------------------------------------
+
+void SGassinConfigVC::currentRowClicked(bool primary, int row)
+{
+    if (row < 0 || row >= currentRows.size() || isEmptyRow(currentRows.at(row)))
+        return;
+    if (primary) {
+        openFunctionPage(currentRows.at(row), row, true);
+        return;
+    }
+    debugLog() << "弹出菜单";
+    showCurrentMenu(row);
+}
+
+void SGassinConfigVC::listRowClicked(bool primary, int row)
+{
+    debugLog() << QStringLiteral("选中：%1 %2行").arg(primary ? QStringLiteral("true") : QStringLiteral("false")).arg(row);
+    if (row < 0 || row >= storedRows.size() || isEmptyRow(storedRows.at(row)))
+        return;
+    if (primary) {
+        openFunctionPage(storedRows.at(row), row, false);
+        return;
+    }
+    debugLog() << "弹出菜单";
+    showListMenu(row);
+}
+
+QList<QPair<QString, QString>> SGassinConfigVC::currentMenuItems(int row) const
+{
+    QList<QPair<QString, QString>> items;
+    for (int n = 1; n <= SGassinModel::slotCount; ++n)
+        if (n - 1 != row)
+            items << qMakePair(L(QStringLiteral("移动到配置")) + QString::number(n),
+                               QStringLiteral("PlatFormSetting%1_Enter").arg(n));
+    items << qMakePair(L(QStringLiteral("重命名")), QStringLiteral("Rename_Enter"))
+          << qMakePair(L(QStringLiteral("复制")), QStringLiteral("Copy_Enter"))
+          << qMakePair(L(QStringLiteral("移除")), QStringLiteral("Remove_Enter"))
+          << qMakePair(L(QStringLiteral("删除")), QStringLiteral("DeleteConfig_Enter"));
+    return items;
+}
+
+QList<QPair<QString, QString>> SGassinConfigVC::storedMenuItems() const
+{
+    QList<QPair<QString, QString>> items;
+    for (int n = 1; n <= SGassinModel::slotCount; ++n)
+        items << qMakePair(L(QStringLiteral("加载到配置%1").arg(n)), QStringLiteral("PlatFormSetting%1_Enter").arg(n));
+    items << qMakePair(L(QStringLiteral("重命名")), QStringLiteral("Rename_Enter"))
+          << qMakePair(L(QStringLiteral("复制")), QStringLiteral("Copy_Enter"))
+          << qMakePair(L(QStringLiteral("删除")), QStringLiteral("DeleteConfig_Enter"));
+    return items;
+}
+
+void SGassinConfigVC::showMenu(const QList<QPair<QString, QString>> &items, std::function<void(int)> click)
+{
+    popTb->datas = items;
+    popTb->clickHandle = std::move(click);
+    popTb->show();
+    popTb->raise();
+    popTb->reloadData();
+}
+
+void SGassinConfigVC::showCurrentMenu(int row)
+{
+    currentConfigIndex = row;
+    QPointer<SGassinConfigVC> self(this);
+    showMenu(currentMenuItems(row), [self](int index) {
+        if (self)
+            self->handleCurrentMenu(index);
+    });
+    popTb->setGeometry(configTbView->geometry().right() + 1 + 5,
+                       currentTbView->geometry().top() + GamepadConfigTableView::rowHeight * row, kMenuWidth,
+                       kMenuHeight);
+}
+
+void SGassinConfigVC::showListMenu(int row)
+{
+    QPointer<SGassinConfigVC> self(this);
+    showMenu(storedMenuItems(), [self, row](int index) {
+        if (self)
+            self->handleListMenu(row, index);
+    });
+    const QRect list = configTbView->geometry();
+    popTb->setGeometry(list.right() + 1 + 5, list.center().y() - kMenuHeight / 2, kMenuWidth, kMenuHeight);
+}
+
+void SGassinConfigVC::handleCurrentMenu(int index)
+{
+    popTb->hide();
+    if (index < 0 || index >= popTb->datas.size() || currentRows.size() != SGassinModel::slotCount)
+        return;
+    const QString title = popTb->datas.at(index).first;
+    if (title.startsWith(L(QStringLiteral("移动到配置")))) {
+        moveToConfig(title);
+        return;
+    }
+    QPointer<SGassinConfigVC> self(this);
+    const int row = currentConfigIndex;
+    const SGassinSlotModel kept = currentRows.value(row);
+    switch (index) {
+    case 2:
+        showRenameDialog(kept, [self, kept](const QString &name) {
+            if (self)
+                self->handleCurrentRename(name, kept);
+        });
+        break;
+    case 3:
+        copyConfig(kept, row);
+        break;
+    case 4:
+        removeCurrentConfig();
+        break;
+    case 5:
+        showDeleteConfirm([self](bool confirmed) {
+            if (self)
+                self->deleteCurrentConfig(confirmed);
+        });
+        break;
+    default:
+        break;
+    }
+}
+
+void SGassinConfigVC::handleListMenu(int row, int index)
+{
+    popTb->hide();
+    if (index < 0 || index >= popTb->datas.size() || row < 0 || row >= storedRows.size())
+        return;
+    const QString title = popTb->datas.at(index).first;
+    if (title.startsWith(L(QStringLiteral("加载到配置")))) {
+        loadIntoConfig(title, row);
+        return;
+    }
+    QPointer<SGassinConfigVC> self(this);
+    const SGassinSlotModel kept = storedRows.at(row);
+    if (index == 5) {
+        showDeleteConfirm([self, row](bool confirmed) {
+            if (self)
+                self->deleteListConfig(row, confirmed);
+        });
+    } else if (index == 4) {
+        copyConfig(kept, std::nullopt);
+    } else if (index == 3) {
+        showRenameDialog(kept, [self, kept, row](const QString &name) {
+            if (self)
+                self->handleListRename(name, kept, row);
+        });
+    }
+}
+
+// --- Dialogs -----------------------------------------------------------------
+
+void SGassinConfigVC::showCreateDialog()
+{
+    popTb->hide();
+    newConfigView->setParent(this);
+    newConfigView->setGeometry(rect());
+    newConfigView->setType(CreateConfigType::New);
+    newConfigView->str.clear();
+    newConfigView->inputTf->clear();
+    newConfigView->names = allConfigNames();
+    QPointer<SGassinConfigVC> self(this);
+    newConfigView->resultHandle = [self](const QString &name, CreateConfigType type) {
+        if (self)
+            self->handleCreateResult(name, type);
+    };
+    newConfigView->show();
+    newConfigView->raise();
+}
+
+void SGassinConfigVC::handleCreateResult(const QString &name, CreateConfigType type)
+{
+    if (type != CreateConfigType::New)
+        return;
+    if (!name.isEmpty()) {
+        SGassinCacheManager::shared().addOrUpdateConfig(newProfile(name, GamepadManager::shared().currentPlatform));
+        refreshStoredList();
+    }
+    closeDialog();
+}
+
+void SGassinConfigVC::showRenameDialog(const SGassinSlotModel &record, std::function<void(const QString &)> result)
+{
+    popTb->hide();
+    ProfilePage::setSubviewsHidden(this, true);
+    newConfigView->setParent(this);
+    newConfigView->setGeometry(rect());
+    newConfigView->setType(CreateConfigType::Rename);
+    newConfigView->str = nameOf(record);
+    newConfigView->inputTf->setText(nameOf(record));
+    newConfigView->names = allConfigNames();
+    m_renameResult = std::move(result);
+    QPointer<SGassinConfigVC> self(this);
+    newConfigView->resultHandle = [self](const QString &name, CreateConfigType type) {
+        if (!self || type != CreateConfigType::Rename)
+            return;
+        const auto result = self->m_renameResult;
+        if (result)
+            result(name);
+        self->closeDialog();
+    };
+    newConfigView->show();
+    newConfigView->raise();
+}
+
+void SGassinConfigVC::closeDialog()
+{
+    m_renameResult = {};
+    if (newConfigView->parent() == this) {
+        newConfigView->hide();
+        newConfigView->setParent(nullptr);
+    }
+    ProfilePage::setSubviewsHidden(this, false);
+    popTb->hide();
+}
+
+void SGassinConfigVC::handleCurrentRename(const QString &name, const SGassinSlotModel &kept)
+{
+    const int row = currentConfigIndex;
+    if (name.isEmpty() || name == nameOf(kept) || row < 0 || row >= currentRows.size() || refuseWhenBusy())
+        return;
+    setCurrentRow(row, renamed(kept, name));
+    writeConfigToController();
+}
+
+void SGassinConfigVC::handleListRename(const QString &name, const SGassinSlotModel &kept, int row)
+{
+    if (name.isEmpty() || name == nameOf(kept) || row < 0 || row >= storedRows.size())
+        return;
+    auto &store = SGassinCacheManager::shared();
+    if (store.addOrUpdateConfig(renamed(storedRows.at(row), name)))
+        store.removeConfig(kept);
+    refreshStoredList();
+}
+
+void SGassinConfigVC::showDeleteConfirm(std::function<void(bool)> action)
+{
+    auto *alert = new KCustomAlertView(L(QStringLiteral("确定删除？")), L(QStringLiteral("确认")),
+                                       L(QStringLiteral("取消")), this);
+    alert->clickHandle = std::move(action);
+}
+
+// --- Operations --------------------------------------------------------------
+
+bool SGassinConfigVC::isBusy() const { return m_writer != nullptr || m_macroBusy || m_macros->isBusy(); }
+
+bool SGassinConfigVC::refuseWhenBusy()
+{
+    if (!isBusy() && m_phase == Phase::Idle)
+        return false;
+    toast(L(ChunkedTransfer::busyText()));
+    return true;
+}
+
+void SGassinConfigVC::readSlotMacros(int slot, const SGassinSlotModel &record,
+                                     std::function<void(const QJsonArray &)> done)
+{
+    const QList<RecordMacroContent> records = recordedMacros(record.recordMacroFun);
+    if (records.isEmpty()) {
+        debugLog() << "获取到 0 个宏";
+        emit macrosRead(0);
+        done({});
+        return;
+    }
+    // The macro requests address the current slot.
+    GamepadManager::shared().currentSlot = slotState(slot);
+    m_macroBusy = true;
+    QPointer<SGassinConfigVC> self(this);
+    m_macros->readAll(records, [self, done](const ControllerMacroTransfer::WalkOutcome &outcome) {
+        if (!self)
+            return;
+        self->m_macroBusy = false;
+        QJsonArray macros;
+        if (outcome) {
+            for (const ControllerMacro &m : outcome->macros) {
+                if (m.steps.isEmpty())
+                    continue;
+                LundenMacroDataModel model;
+                model.model = m.record;
+                model.isActive = true;
+                model.lundenDatas = m.steps;
+                macros.append(model.toJson());
+            }
+        } else {
+            debugLog() << "slot macros not read:" << outcome.error();
+        }
+        debugLog() << QStringLiteral("获取到 %1 个宏").arg(macros.size());
+        emit self->macrosRead(int(macros.size()));
+        done(macros);
+    });
+}
+
+void SGassinConfigVC::copyConfig(const SGassinSlotModel &record, std::optional<int> slot)
+{
+    const QString name = nameOf(record) + L(QStringLiteral("副本"));
+    if (name.size() > maxNameUnits) {
+        toast(L(QStringLiteral("文件名过长")));
+        return;
+    }
+    const SGassinSlotModel copy = renamed(record, name);
+    if (SGassinCacheManager::shared().containsConfig(copy)) {
+        toast(L(QStringLiteral("已经存在")));
+        return;
+    }
+    if (!slot) {
+        SGassinCacheManager::shared().addOrUpdateConfig(copy);
+        refreshStoredList();
+        return;
+    }
+    if (refuseWhenBusy())
+        return;
+    QPointer<SGassinConfigVC> self(this);
+    readSlotMacros(*slot, record, [self, copy](const QJsonArray &macros) {
+        SGassinSlotModel stored = copy;
+        stored.macros = macros;
+        SGassinCacheManager::shared().addOrUpdateConfig(stored);
+        if (self)
+            self->refreshStoredList();
+    });
+}
+
+void SGassinConfigVC::removeCurrentConfig()
+{
+    const int row = currentConfigIndex;
+    if (row < 0 || row >= currentRows.size() || refuseWhenBusy())
+        return;
+    // The slot's macros go with it into the list, as with a copy.
+    const SGassinSlotModel kept = currentRows.at(row);
+    QPointer<SGassinConfigVC> self(this);
+    readSlotMacros(row, kept, [self, kept, row](const QJsonArray &macros) {
+        SGassinSlotModel stored = kept;
+        stored.macros = macros;
+        SGassinCacheManager::shared().addOrUpdateConfig(stored);
+        if (!self)
+            return;
+        self->refreshStoredList();
+        self->setCurrentRow(row, emptyPlaceholder());
+        self->writeConfigToController();
+    });
+}
+
+void SGassinConfigVC::deleteCurrentConfig(bool confirmed)
+{
+    const int row = currentConfigIndex;
+    if (!confirmed || row < 0 || row >= currentRows.size() || refuseWhenBusy())
+        return;
+    setCurrentRow(row, emptyPlaceholder());
+    writeConfigToController();
+}
+
+void SGassinConfigVC::deleteListConfig(int row, bool confirmed)
+{
+    if (!confirmed || row < 0 || row >= storedRows.size())
+        return;
+    SGassinCacheManager::shared().removeConfig(storedRows.at(row));
+    refreshStoredList();
+}
+
+void SGassinConfigVC::moveToConfig(const QString &title)
+{
+    const auto n = CorvatConfigVC::slotNumberOf(title);
+    const int from = currentConfigIndex;
+    if (!n || *n < 1 || *n > currentRows.size() || *n - 1 == from || from < 0 || from >= currentRows.size()
+        || refuseWhenBusy())
+        return;
+    const SGassinSlotModel &target = currentRows.at(*n - 1);
+    if (!isEmptyRow(target)) {
+        SGassinCacheManager::shared().addOrUpdateConfig(target);
+        refreshStoredList();
+    }
+    debugLog() << "执行移动到配置" << *n;
+    const SGassinSlotModel source = currentRows.at(from);
+    currentRows[from] = emptyPlaceholder();
+    setCurrentRow(*n - 1, source);
+    writeConfigToController();
+}
+
+void SGassinConfigVC::loadIntoConfig(const QString &title, int row)
+{
+    const auto n = CorvatConfigVC::slotNumberOf(title);
+    if (!n || *n < 1 || *n > currentRows.size() || row < 0 || row >= storedRows.size() || refuseWhenBusy())
+        return;
+    // The chosen record is taken before the slot's own joins the list.
+    const SGassinSlotModel chosen = storedRows.at(row);
+    const SGassinSlotModel former = currentRows.at(*n - 1);
+    auto &store = SGassinCacheManager::shared();
+    const bool sameName = chosen.fileName.name == former.fileName.name;
+    if (!isEmptyRow(former) && !sameName) {
+        store.addOrUpdateConfig(former);
+        refreshStoredList();
+    }
+    SGassinSlotModel loaded = chosen;
+    loaded.flag = recordTag;
+    loaded.mapKey.flag = recordTag;
+    setCurrentRow(*n - 1, loaded);
+    const int slot = *n - 1;
+    m_macroBusy = true;
+    QPointer<SGassinConfigVC> self(this);
+    writeBlock(false, [self, chosen, former, sameName, slot](bool ok, const QString &error) {
+        if (!self)
+            return;
+        if (!ok) {
+            self->m_macroBusy = false;
+            self->writeEnded(false, error, {});
+            return;
+        }
+        debugLog() << ProfilePage::saveLineText(ProfilePage::SaveLine::AfterSending);
+        const SGassinSlotModel &row = self->currentRows.at(slot);
+        QList<QJsonValue> macros;
+        for (const QJsonValue &v : row.macros)
+            macros << v;
+        self->writeLoadedMacros(slot, macros, boundMacros(row.recordMacroFun),
+                                [self, chosen, former, sameName] {
+            if (!self)
+                return;
+            self->m_macros->save([self, chosen, former, sameName](const ControllerMacroTransfer::Done &saved) {
+                if (!self)
+                    return;
+                self->m_macroBusy = false;
+                if (saved) {
+                    auto &store = SGassinCacheManager::shared();
+                    if (sameName)
+                        store.updateConfig(former);
+                    else
+                        store.removeExactConfig(chosen);
+                    self->refreshStoredList();
+                }
+                self->writeEnded(saved.has_value(), saved ? QString() : saved.error(), {});
+            });
+        });
+    });
+}
+
+void SGassinConfigVC::writeLoadedMacros(int slot, QList<QJsonValue> macros, QList<RecordMacroContent> records,
+                                        std::function<void()> done)
+{
+    // One macro at a time, each bound in the slot's whole table as the
+    // previous ones left it.
+    GamepadManager::shared().currentSlot = slotState(slot);
+    while (!macros.isEmpty()) {
+        const QJsonValue value = macros.takeFirst();
+        const auto macro = LundenMacroDataModel::fromJson(value);
+        if (!macro) {
+            debugLog() << "stored macro does not decode:" << macro.error();
+            continue;
+        }
+        const RecordMacroContent &head = macro->model;
+        const int steps = int(macro->lundenDatas.size());
+        if (steps > ControllerMacroLayout::maxReadSteps) {
+            debugLog() << "macro skipped, too many steps:" << head.nameText() << steps;
+            continue;
+        }
+        const auto binding = ControllerMacroTransfer::bind(head, steps, false, records, head.keyMap, false, false);
+        if (!binding) {
+            debugLog() << "macro skipped:" << head.nameText() << binding.error();
+            continue;
+        }
+        QPointer<SGassinConfigVC> self(this);
+        const QList<RecordMacroContent> next = binding->records;
+        m_macros->writeMacro(head, macro->lundenDatas, false, records, head.keyMap, false, false,
+                             [self, slot, macros, next, records, done](const ControllerMacroTransfer::WriteOutcome &r) {
+                                 if (!self)
+                                     return;
+                                 if (!r)
+                                     debugLog() << "macro write failed:" << r.error();
+                                 else
+                                     self->keepMacroTable(slot, next);
+                                 self->writeLoadedMacros(slot, macros, r ? next : records, done);
+                             });
+        return;
+    }
+    done();
+}
+
+void SGassinConfigVC::keepMacroTable(int slot, const QList<RecordMacroContent> &records)
+{
+    if (slot < 0 || slot >= currentRows.size())
+        return;
+    RecordMacroFunRecord &table = currentRows[slot].recordMacroFun;
+    table.flag = recordTag;
+    table.totalCnt = quint8(records.size());
+    table.record = {};
+    for (int i = 0; i < records.size() && i < RecordMacroFunRecord::entryCount; ++i)
+        table.record[std::size_t(i)] = records.at(i);
+}
+
+// --- Writing -----------------------------------------------------------------
+
+void SGassinConfigVC::writeBlock(bool save, std::function<void(bool ok, const QString &error)> done)
+{
+    SGassinModel model = SGassinModel::fromSlots(currentRows);
+    if (m_lastRead) {
+        // The values the slots share stay as the controller has them.
+        model.crcValue = m_lastRead->crcValue;
+        model.gamepadMode = m_lastRead->gamepadMode;
+        model.curSlot = m_lastRead->curSlot;
+    }
+    const auto bytes = model.toBytes();
+    if (!bytes) {
+        debugLog() << "SGassin block not written:" << bytes.error();
+        done(false, QStringLiteral("配置数据无法解析"));
+        return;
+    }
+    m_writer = new GamepadWriteConfigManager(nullptr, this);
+    QPointer<SGassinConfigVC> self(this);
+    m_writer->write(*bytes, [self, done](const ChunkedTransfer::WriteResult &result) {
+        if (!self)
+            return;
+        const QString error = result ? QString() : result.error();
+        // The follow-up runs after the transfer has ended.
+        Scheduler::instance()->schedule(0, [self, ok = result.has_value(), error, done] {
+            if (!self)
+                return;
+            if (self->m_writer)
+                self->m_writer->deleteLater();
+            self->m_writer = nullptr;
+            done(ok, error);
+        }, self);
+    }, save);
+}
+
+void SGassinConfigVC::writeConfigToController(std::function<void(bool)> done)
+{
+    QPointer<SGassinConfigVC> self(this);
+    writeBlock(true, [self, done](bool ok, const QString &error) {
+        if (self)
+            self->writeEnded(ok, error, done);
+    });
+}
+
+void SGassinConfigVC::writeEnded(bool ok, const QString &error, std::function<void(bool)> done)
+{
+    if (done)
+        done(ok);
+    if (ok) {
+        debugLog() << ProfilePage::saveLineText(ProfilePage::SaveLine::AfterSending);
+    } else {
+        debugLog() << "SGassin slot write failed:" << error;
+        toast(L(QStringLiteral("写入配置失败")) + QStringLiteral(": ") + L(error));
+    }
+    emit writeFinished(ok);
+    if (!ok)
+        readConfig(); // what the controller holds now is shown again
+}
+
+// --- The function page -------------------------------------------------------
+
+void SGassinConfigVC::openFunctionPage(const SGassinSlotModel &record, int row, bool currentList)
+{
+    KSaveKeyData::shared().isNeedSync = currentList;
+    if (currentList) {
+        // The controller is told which slot is being edited.
+        HIDManager *hub = HIDManager::shared();
+        if (const auto device = hub ? hub->connectedGamepadDevice : nullptr)
+            device->writeCommand(GamepadCustomCommand::customWriteDataCmd,
+                                 GamepadHeader::commandBytes(rawValue(GamepadCustomCommand::customSetSlotIndexCmd),
+                                                             quint16(row)),
+                                 0, 0, HIDGamepadWriteControlType::Type_None);
+    }
+    GamepadManager::shared().currentSlot = slotState(row);
+    KSaveGamepadData::shared().currentSGassinConfig = record;
+    QPointer<SGassinConfigVC> self(this);
+    const auto configure = [row, record](BaseVC *page) {
+        if (auto *function = qobject_cast<SGassinFunctionVC *>(page)) {
+            function->currentRow = row;
+            function->setConfigModel(record);
+        }
+    };
+    presentChildPage(QStringLiteral("SGassinFunctionVC"), configure, [self, row, currentList](BaseVC *page) {
+        page->dismissHandler = [self, row, currentList] {
+            if (self)
+                self->functionPageClosed(row, currentList);
+        };
+    });
+}
+
+void SGassinConfigVC::functionPageClosed(int row, bool currentList)
+{
+    const SGassinSlotModel edited = KSaveGamepadData::shared().currentSGassinConfig;
+    if (currentList && row >= 0 && row < currentRows.size()) {
+        setCurrentRow(row, edited);
+    } else if (!currentList && row >= 0 && row < storedRows.size()) {
+        storedRows[row] = edited;
+        SGassinCacheManager::shared().updateConfig(edited);
+        configTbView->datas = tableRows(storedRows);
+        configTbView->reloadDataOnMain();
+    }
+    closeChildPage();
+}
