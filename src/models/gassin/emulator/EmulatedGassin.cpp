@@ -29,5 +29,7 @@ void EmulatedGassin::handleOutputReport(const QByteArray &report)
 {
     if (handleFirmwareCommand(report))
         return;
+    if (handleProfileCommand(report))
+        return;
     EmulatedConfigController::handleOutputReport(report);
 }

@@ -33,6 +33,28 @@ public:
     static constexpr quint32 imageBase = 0x40000000;
     static constexpr qsizetype imageAreaSize = 384 * 1024;
 
+    // --- Profile pages (EmulatedGassinProfiles.cpp)
+public:
+    // The slot-data (0x0D), set-platform (0x14) and select-slot (0x15)
+    // requests are acknowledged with the response command and the request's
+    // command in the parameters; a command in silentProfileCommands is left
+    // unanswered. The key poll (3, 1) is answered from the scripted key
+    // reports, one per poll, the last one repeated, while there are any.
+    QList<quint16> profileCommands() const { return m_profileCommands; }
+    int configPlatform() const { return m_configPlatform; }
+    int selectedSlot() const { return m_selectedSlot; }
+    QList<quint16> silentProfileCommands;
+    void scriptKeyReports(const QList<QByteArray> &payloads) { m_keyScript = payloads; }
+    int keyPolls() const { return m_keyPolls; }
+
+private:
+    bool handleProfileCommand(const QByteArray &report);
+    QList<quint16> m_profileCommands;
+    int m_configPlatform = -1;
+    int m_selectedSlot = -1;
+    QList<QByteArray> m_keyScript;
+    int m_keyPolls = 0;
+
 private:
     // True when the report was an update packet and has been taken.
     bool handleFirmwareCommand(const QByteArray &report);

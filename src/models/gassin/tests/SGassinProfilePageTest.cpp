@@ -1,0 +1,418 @@
+#include "SGassinProfileFixture.h"
+
+#include "models/gassin/SGassinCacheManager.h"
+#include "models/gassin/SGassinConfigVC.h"
+#include "models/gassin/SGassinFunctionVC.h"
+
+#include "device/HIDManager.h"
+#include "device/KDeviceManager.h"
+#include "device/RecordMacroFunRecord.h"
+#include "gamepad/views/GamepadConfigTableView.h"
+#include "kit/ConfigTableView.h"
+#include "kit/KCustomAlertView.h"
+#include "kit/PopTableView.h"
+#include "macro/LundenMacroDataModel.h"
+#include "platform/Localizer.h"
+
+namespace {
+
+constexpr int kBlock = EmulatedGassin::blockSize;
+constexpr quint16 kRead = 0x02, kWrite = 0x01, kSave = 0x06, kSlotData = 0x0D, kPlatform = 0x14,
+                  kSelectSlot = 0x15, kMacroErase = 0x0104, kMacroWrite = 0x0103;
+
+QStringList namesOf(const QList<SGassinSlotModel> &rows)
+{
+    QStringList out;
+    for (const SGassinSlotModel &r : rows)
+        out << r.fileName.text();
+    return out;
+}
+
+QList<RecordContent> steps(int n, quint16 seed)
+{
+    QList<RecordContent> s;
+    for (int i = 0; i < n; ++i)
+        s.append(RecordContent{quint16(20 + i), quint16(seed + i), 0, 0x7F7F, 0x7F7F});
+    return s;
+}
+
+QByteArray stepBytes(const QList<RecordContent> &s)
+{
+    QByteArray b;
+    for (const RecordContent &r : s)
+        b.append(r.toBytes());
+    return b;
+}
+
+LundenMacroDataModel macro(const QString &name, const QList<RecordContent> &s, quint32 keyMap)
+{
+    LundenMacroDataModel m;
+    m.model.setNameText(name);
+    m.model.maxSteps = quint16(s.size());
+    m.model.keyMap = keyMap;
+    m.model.cyclesNum = 1;
+    m.isActive = true;
+    m.lundenDatas = s;
+    return m;
+}
+
+QByteArray blockWithMode(quint16 gamepadMode)
+{
+    auto model = SGassinModel::fromBytes(EmulatedGassin::defaultBlock());
+    model->gamepadMode = gamepadMode;
+    return *model->toBytes();
+}
+
+class SGassinProfilePageTest : public SGassinProfileFixture
+{
+protected:
+    void TearDown() override
+    {
+        page.reset();
+        SGassinProfileFixture::TearDown();
+    }
+
+    void open()
+    {
+        if (!page)
+            page = std::make_unique<SGassinConfigVC>();
+        page->resize(1100, 720);
+        setOverlayHost(page.get());
+        page->show();
+        settle();
+    }
+
+    void chooseCurrent(int row, const QString &title)
+    {
+        page->showCurrentMenu(row);
+        const int i = indexOf(title);
+        ASSERT_GE(i, 0) << title.toStdString();
+        page->handleCurrentMenu(i);
+        settle();
+    }
+    void chooseStored(int row, const QString &title)
+    {
+        page->showListMenu(row);
+        const int i = indexOf(title);
+        ASSERT_GE(i, 0) << title.toStdString();
+        page->handleListMenu(row, i);
+        settle();
+    }
+    int indexOf(const QString &title) const
+    {
+        for (int i = 0; i < page->popTb->datas.size(); ++i)
+            if (page->popTb->datas.at(i).first == title)
+                return i;
+        return -1;
+    }
+    QStringList slotNames() const { return namesOf(page->currentRows); }
+    static QStringList storedNames() { return namesOf(SGassinCacheManager::shared().keyboardMappingInfos()); }
+
+    std::unique_ptr<SGassinConfigVC> page;
+};
+
+// The requests before the block read depend on the connected kind and the
+// platform; the read then asks for the block in 37 pieces and the block's
+// mode sets the platform.
+TEST_F(SGassinProfilePageTest, TheOpenSequenceByKindAndPlatform)
+{
+    struct Case {
+        const char *what;
+        DeviceType kind;
+        GamepadMode platform;
+        QList<quint16> before;
+        int configPlatform;
+        quint16 blockMode;
+        GamepadMode after;
+    };
+    const QList<Case> cases = {
+        {"the controller itself", DeviceType::S_Gassin, GamepadMode::xinputMode, {kSlotData}, -1, 0,
+         GamepadMode::switchMode},
+        {"another kind on Switch", DeviceType::S_GassinReceiver, GamepadMode::switchMode, {kSlotData, kSlotData}, -1,
+         1, GamepadMode::xinputMode},
+        {"another kind on D-input", DeviceType::S_GassinReceiver, GamepadMode::dinputMode, {kSlotData, kSlotData},
+         -1, 3, GamepadMode::xinputMode},
+        {"X-mode Switch", DeviceType::S_GassinReceiver, GamepadMode::xMode_s, {kSlotData, kPlatform, kSlotData}, 0, 0,
+         GamepadMode::switchMode},
+        {"X-mode Windows", DeviceType::S_GassinReceiver, GamepadMode::xMode_w, {kSlotData, kPlatform, kSlotData}, 3,
+         3, GamepadMode::xinputMode},
+        {"X-input", DeviceType::S_GassinReceiver, GamepadMode::xinputMode, {kSlotData, kPlatform, kSlotData}, 3, 0,
+         GamepadMode::switchMode},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        KDeviceManager::shared().connectedDevice = c.kind;
+        GamepadManager::shared().currentPlatform = c.platform;
+        gassin->setBlock(blockWithMode(c.blockMode));
+        gassin->clearRecorded();
+        QList<quint16> profileBefore = gassin->profileCommands();
+        open();
+        QList<quint16> sent = commands();
+        sent.removeAll(0x07); // the key-reporting switch
+        ASSERT_GE(sent.size(), c.before.size() + 37);
+        EXPECT_EQ(sent.mid(0, c.before.size()), c.before);
+        EXPECT_EQ(sent.mid(c.before.size()), QList<quint16>(37, kRead));
+        EXPECT_EQ(gassin->profileCommands().mid(profileBefore.size()), c.before);
+        if (c.configPlatform >= 0)
+            EXPECT_EQ(gassin->configPlatform(), c.configPlatform);
+        EXPECT_EQ(GamepadManager::shared().currentPlatform, c.after);
+        EXPECT_EQ(slotNames(), (QStringList{"Shooter", "Drive", "Arena"}));
+        EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+        page.reset();
+    }
+}
+
+// An unanswered or refused step, or a failed block read, takes the overlay
+// down with a message; nothing is shown as read.
+TEST_F(SGassinProfilePageTest, AFailedReadUncoversThePageWithAMessage)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> fault;
+    };
+    const QList<Case> cases = {
+        {"the slot-data request is not answered", [this] { gassin->silentProfileCommands = {kSlotData}; }},
+        {"the block read is refused", [this] {
+             gassin->silentProfileCommands = {};
+             gassin->resetAnswerCount();
+             gassin->setErrorAnswer(3);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        toasts.clear();
+        c.fault();
+        QSignalSpy failed(page ? page.get() : (page = std::make_unique<SGassinConfigVC>()).get(),
+                          &SGassinConfigVC::readFailed);
+        open();
+        scheduler.advance(SGassinConfigVC::stepTimeoutMs + 60000);
+        settle();
+        EXPECT_EQ(failed.size(), 1);
+        EXPECT_FALSE(page->isReading());
+        EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+        ASSERT_FALSE(toasts.isEmpty());
+        EXPECT_TRUE(toasts.last().startsWith(L("读取配置失败")));
+        page.reset();
+    }
+}
+
+// Every slot change writes the whole block in 45-byte pieces, each with its
+// CRC, and then exactly one save.
+TEST_F(SGassinProfilePageTest, EverySlotChangeWritesTheBlockThenOneSave)
+{
+    SGassinCacheManager::shared().addOrUpdateConfig(profile("Stored", 40));
+    open();
+    const QString empty = emptyProfileWord();
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        QStringList slotsAfter;
+        QStringList stored;
+    };
+    const QList<Step> steps = {
+        {"move slot 1 onto slot 3", [&] { chooseCurrent(0, L("移动到配置") + "3"); }, {empty, "Drive", "Shooter"},
+         {"Stored", "Arena"}},
+        {"rename slot 2", [&] {
+             page->currentConfigIndex = 1;
+             page->handleCurrentRename("Duel", page->currentRows.at(1));
+             settle();
+         },
+         {empty, "Duel", "Shooter"}, {"Stored", "Arena"}},
+        {"load into the empty slot 1", [&] { chooseStored(0, L("加载到配置1")); }, {"Stored", "Duel", "Shooter"},
+         {"Arena"}},
+        {"delete slot 3", [&] {
+             chooseCurrent(2, L("删除"));
+             auto *alert = page->findChild<KCustomAlertView *>();
+             ASSERT_NE(alert, nullptr);
+             alert->confirmAction();
+             settle();
+         },
+         {"Stored", "Duel", empty}, {"Arena"}},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        const int saves = gassin->saveCount();
+        gassin->clearRequests();
+        s.act();
+        EXPECT_EQ(slotNames(), s.slotsAfter);
+        EXPECT_EQ(storedNames(), s.stored);
+        EXPECT_EQ(gassin->saveCount(), saves + 1);
+        const auto requests = gassin->requests();
+        ASSERT_FALSE(requests.isEmpty());
+        EXPECT_EQ(requests.last().cmd, kSave);
+        int written = 0;
+        for (const auto &r : requests) {
+            if (r.cmd != kWrite)
+                continue;
+            EXPECT_TRUE(r.crcOk);
+            EXPECT_NE(r.crc, 0);
+            EXPECT_EQ(r.len, qMin(45, kBlock - written));
+            EXPECT_EQ(r.totalLen, quint32(kBlock));
+            EXPECT_EQ(r.offset, quint32(written));
+            written += r.len;
+        }
+        EXPECT_EQ(written, kBlock);
+        const auto held = SGassinModel::fromBytes(gassin->block());
+        ASSERT_TRUE(held);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(held->slotModel(i)->fileName.text(), s.slotsAfter.at(i)) << i;
+            EXPECT_EQ(held->flag.at(i) == recordTag, s.slotsAfter.at(i) != empty) << i;
+        }
+    }
+}
+
+// A load writes the block, then each macro of the loaded profile, then one
+// save; both macros end up bound in the slot's table with their steps.
+TEST_F(SGassinProfilePageTest, ALoadWithTwoMacrosLeavesBothBound)
+{
+    SGassinSlotModel stored = profile("Macros");
+    const auto first = macro("Burst", steps(3, 0x100), quint32(rawValue(KeyMap::K_A)));
+    const auto second = macro("Combo", steps(5, 0x200), quint32(rawValue(KeyMap::K_X)));
+    stored.macros = QJsonArray{first.toJson(), second.toJson()};
+    SGassinCacheManager::shared().addOrUpdateConfig(stored);
+    open();
+    gassin->clearRequests();
+    chooseStored(0, L("加载到配置2"));
+
+    QList<quint16> order;
+    for (const auto &r : gassin->requests())
+        if (order.isEmpty() || order.last() != r.cmd)
+            order << r.cmd;
+    // The block, then per macro its table, erase and steps, then the save.
+    ASSERT_FALSE(order.isEmpty());
+    EXPECT_EQ(order.first(), kWrite);
+    EXPECT_EQ(order.last(), kSave);
+    EXPECT_EQ(order.count(kSave), 1);
+    EXPECT_EQ(order.count(kMacroErase), 2);
+    EXPECT_EQ(gassin->saveCount(), 1);
+
+    const auto held = SGassinModel::fromBytes(gassin->block());
+    ASSERT_TRUE(held);
+    const RecordMacroFunRecord &table = held->recordMacroFun.at(1);
+    EXPECT_EQ(table.flag, recordTag);
+    ASSERT_EQ(table.totalCnt, 2);
+    EXPECT_EQ(table.record[0].nameText(), "Burst");
+    EXPECT_EQ(table.record[1].nameText(), "Combo");
+    EXPECT_EQ(table.record[0].keyMap, first.model.keyMap);
+    EXPECT_EQ(table.record[1].keyMap, second.model.keyMap);
+    EXPECT_NE(table.record[0].offset, table.record[1].offset);
+    EXPECT_EQ(gassin->macroRegion(1, table.record[0].offset / 0x1000).left(30), stepBytes(first.lundenDatas));
+    EXPECT_EQ(gassin->macroRegion(1, table.record[1].offset / 0x1000).left(50), stepBytes(second.lundenDatas));
+    EXPECT_EQ(slotNames().at(1), "Macros");
+    // The slot's former profile takes the loaded one's place in the list.
+    EXPECT_EQ(storedNames(), QStringList{"Drive"});
+}
+
+// Copying or removing a slot reads its macros from the controller into the
+// stored profile; a stored copy is made on the computer alone.
+TEST_F(SGassinProfilePageTest, CopiesAndRemovalsKeepTheSlotsMacros)
+{
+    // Slot 1 with one bound macro in region 0x1000.
+    auto model = SGassinModel::fromBytes(EmulatedGassin::defaultBlock());
+    auto bound = macro("Burst", steps(4, 0x300), quint32(rawValue(KeyMap::K_B)));
+    bound.model.offset = 0x1000;
+    model->recordMacroFun[0].flag = recordTag;
+    model->recordMacroFun[0].totalCnt = 1;
+    model->recordMacroFun[0].record[0] = bound.model;
+    gassin->setBlock(*model->toBytes());
+    QByteArray region(0x1000, char(0xFF));
+    region.replace(0, 40, stepBytes(bound.lundenDatas));
+    gassin->setMacroRegion(0, 1, region);
+    SGassinCacheManager::shared().addOrUpdateConfig(profile("P"));
+    open();
+
+    QSignalSpy read(page.get(), &SGassinConfigVC::macrosRead);
+    chooseCurrent(0, L("复制"));
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_EQ(read.at(0).at(0).toInt(), 1);
+    const QString copyName = "Shooter" + L("副本");
+    ASSERT_EQ(storedNames(), (QStringList{"P", copyName}));
+    const auto copy = SGassinCacheManager::shared().keyboardMappingInfos().last();
+    ASSERT_EQ(copy.macros.size(), 1);
+    const auto kept = LundenMacroDataModel::fromJson(copy.macros.at(0));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->lundenDatas, bound.lundenDatas);
+
+    // A copy of the same name again is refused; a stored copy sends nothing.
+    toasts.clear();
+    chooseCurrent(0, L("复制"));
+    EXPECT_EQ(toasts, QStringList{L("已经存在")});
+    gassin->clearRequests();
+    chooseStored(0, L("复制"));
+    EXPECT_TRUE(gassin->requests().isEmpty());
+    EXPECT_EQ(storedNames(), (QStringList{"P", copyName, "P" + L("副本")}));
+
+    // Removal keeps the macros too, then writes the block.
+    gassin->clearRequests();
+    chooseCurrent(0, L("移除"));
+    const auto removed = SGassinCacheManager::shared().keyboardMappingInfos();
+    const auto it = std::ranges::find_if(removed, [](const SGassinSlotModel &r) { return r.fileName.text() == "Shooter"; });
+    ASSERT_NE(it, removed.end());
+    EXPECT_EQ(it->macros.size(), 1);
+    EXPECT_EQ(slotNames().at(0), emptyProfileWord());
+    EXPECT_EQ(gassin->saveCount(), 1);
+}
+
+TEST_F(SGassinProfilePageTest, NewProfilesAndNames)
+{
+    // Switch profiles start with trigger ranges 38-255; others keep the defaults.
+    const SGassinSlotModel sw = SGassinConfigVC::newProfile("Sw", GamepadMode::switchMode);
+    EXPECT_EQ(sw.trigger.flag, recordTag);
+    for (const ActionRange &r : sw.trigger.range) {
+        EXPECT_EQ(r.startValue, 38);
+        EXPECT_EQ(r.endValue, 255);
+    }
+    EXPECT_EQ(SGassinConfigVC::newProfile("X", GamepadMode::xinputMode).trigger,
+              SGassinSlotModel::defaultModel().trigger);
+
+    open();
+    // A copy name beyond the 16 units the block holds is refused.
+    page->currentConfigIndex = 0;
+    page->handleCurrentRename("ABCDEFGHIJKLMNOP", page->currentRows.at(0));
+    settle();
+    toasts.clear();
+    chooseCurrent(0, L("复制"));
+    EXPECT_EQ(toasts, QStringList{L("文件名过长")});
+    EXPECT_TRUE(storedNames().isEmpty());
+}
+
+// Opening a slot selects it on the controller (0x15, its row) and the
+// function page edits the row it came from; a stored profile selects
+// nothing.
+TEST_F(SGassinProfilePageTest, OpeningASlotSelectsItAndTheFunctionPageEditsItsRow)
+{
+    SGassinConfigVC::registerPages();
+    SGassinCacheManager::shared().addOrUpdateConfig(profile("Stored", 40));
+    open();
+    gassin->clearRecorded();
+    page->currentRowClicked(true, 2);
+    scheduler.advance(0);
+    QApplication::processEvents();
+    auto *child = qobject_cast<SGassinFunctionVC *>(page->currentChildViewController.data());
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->currentRow, 2);
+    EXPECT_TRUE(KSaveKeyData::shared().isNeedSync);
+    EXPECT_EQ(GamepadManager::shared().currentSlot, ConfigSlotState::configSlot3);
+    EXPECT_EQ(gassin->selectedSlot(), 2);
+    ASSERT_FALSE(gassin->outputReports().isEmpty());
+    EXPECT_EQ(gassin->outputReports().first().left(6), QByteArray::fromHex("810415000200"));
+    KSaveGamepadData::shared().currentSGassinConfig.fileName = ConfigFileName::fromText("Edited");
+    child->back();
+    settle();
+    EXPECT_EQ(slotNames(), (QStringList{"Shooter", "Drive", "Edited"}));
+
+    const QList<quint16> before = gassin->profileCommands();
+    page->listRowClicked(true, 0);
+    scheduler.advance(0);
+    QApplication::processEvents();
+    EXPECT_FALSE(KSaveKeyData::shared().isNeedSync);
+    EXPECT_EQ(gassin->profileCommands(), before);
+    child = qobject_cast<SGassinFunctionVC *>(page->currentChildViewController.data());
+    ASSERT_NE(child, nullptr);
+    KSaveGamepadData::shared().currentSGassinConfig.joystick.range[0].startValue = 60;
+    child->back();
+    settle();
+    EXPECT_EQ(SGassinCacheManager::shared().keyboardMappingInfos().at(0).joystick.range[0].startValue, 60);
+}
+
+} // namespace
