@@ -1,0 +1,141 @@
+#include "SGassinProfileFixture.h"
+
+#include "models/gassin/SGassinFunctionVC.h"
+#include "models/gassin/SGassinMacroView.h"
+#include "models/gassin/SGassinMapping.h"
+
+#include "device/HIDManager.h"
+#include "gamepad/GamepadKeyReporting.h"
+#include "gamepad/views/ControllerInputPoll.h"
+#include "gamepad/views/FunctionTabPage.h"
+#include "kit/KImageView.h"
+#include "platform/Localizer.h"
+
+#include <QLabel>
+
+namespace {
+
+using F = FunctionType;
+
+class SGassinFunctionVCTest : public SGassinProfileFixture
+{
+protected:
+    void TearDown() override
+    {
+        page.reset();
+        SGassinProfileFixture::TearDown();
+    }
+
+    void open(bool slot, int row)
+    {
+        KSaveKeyData::shared().isNeedSync = slot;
+        page = std::make_unique<SGassinFunctionVC>();
+        page->currentRow = row;
+        page->setConfigModel(profile("Edited"));
+        page->dismissHandler = [this] { ++dismissed; };
+        page->resize(1100, 720);
+        page->show();
+        QApplication::processEvents();
+        scheduler.advance(0);
+    }
+
+    // The key polls the controller got in `ms` of virtual time.
+    int pollsDuring(int ms)
+    {
+        const int before = gassin->keyPolls();
+        scheduler.advance(ms);
+        return gassin->keyPolls() - before;
+    }
+
+    std::unique_ptr<SGassinFunctionVC> page;
+    int dismissed = 0;
+};
+
+TEST_F(SGassinFunctionVCTest, TheTabsByPlatformAndTheirPages)
+{
+    EXPECT_EQ(SGassinTopView::tabsFor(GamepadMode::dinputMode),
+              (QList<F>{F::lundenMapping, F::lundenMacro, F::lundenJoy, F::lundenTrigger, F::light, F::gyroscope}));
+    for (GamepadMode m : {GamepadMode::switchMode, GamepadMode::xinputMode})
+        EXPECT_EQ(SGassinTopView::tabsFor(m), (QList<F>{F::lundenMapping, F::lundenMacro, F::lundenJoy,
+                                                        F::lundenTrigger, F::lundenVibration, F::light,
+                                                        F::gyroscope}));
+    open(true, 1);
+    EXPECT_NE(qobject_cast<SGassinMappingView *>(page->tabPage(F::lundenMapping)), nullptr);
+    EXPECT_NE(qobject_cast<SGassinMacroView *>(page->tabPage(F::lundenMacro)), nullptr);
+    EXPECT_TRUE(page->tabPage(F::lundenMapping)->isVisible());
+    // Every tab of the bar has a page, the motion-control tab included.
+    for (F type : page->topView->tabs())
+        EXPECT_NE(page->tabPage(type), nullptr) << int(type);
+    page->selectTab(F::light);
+    EXPECT_EQ(page->tabPage(F::light)->property("currentRow").toInt(), 1);
+}
+
+TEST_F(SGassinFunctionVCTest, TheHeaderTellsSlotsFromStoredProfiles)
+{
+    struct Case {
+        bool slot;
+        int row;
+        QString title;
+        QString picture;
+    };
+    for (const Case &c : {Case{true, 1, L("当前配置") + ":", "开启有焦点-2"}, Case{true, 3, L("当前配置") + ":", ""},
+                          Case{true, 10, L("当前配置") + ":", ""},
+                          Case{false, 0, L("配置名（非当前启用配置)") + ":", ""}}) {
+        SCOPED_TRACE(c.row);
+        open(c.slot, c.row);
+        EXPECT_EQ(page->titleLb->text(), c.title);
+        EXPECT_EQ(page->titleLb->styleSheet().contains("#FFA500"), !c.slot);
+        EXPECT_EQ(page->titleDetailLb->text(), "Edited");
+        EXPECT_EQ(page->picImageView->isVisible(), !c.picture.isEmpty());
+        if (!c.picture.isEmpty())
+            EXPECT_EQ(page->picImageView->imageName(), c.picture);
+        page.reset();
+    }
+}
+
+// The key state is asked for every 50 ms only while a tab has key
+// reporting on; a tab switch turns it off; a disconnection stops the poll.
+TEST_F(SGassinFunctionVCTest, ThePollRunsOnlyWhileReportingIsOn)
+{
+    gassin->scriptKeyReports({QByteArray(11, '\0')});
+    open(true, 0);
+    EXPECT_EQ(pollsDuring(500), 0);
+    GamepadKeyReporting::setKeyReportingState(true, "test");
+    EXPECT_EQ(pollsDuring(500), 10);
+    page->selectTab(F::lundenJoy);
+    EXPECT_FALSE(GamepadManager::shared().openGassinKey());
+    EXPECT_EQ(pollsDuring(500), 0);
+    // The tab shown again is left as it is.
+    GamepadKeyReporting::setKeyReportingState(true, "test");
+    page->selectTab(F::lundenJoy);
+    EXPECT_TRUE(GamepadManager::shared().openGassinKey());
+    emit HIDManager::shared()->usbDisconnected();
+    EXPECT_EQ(pollsDuring(500), 0);
+}
+
+// Back: reporting off, the page closes at once (once), the save follows.
+TEST_F(SGassinFunctionVCTest, BackClosesAtOnceAndSaves)
+{
+    open(true, 0);
+    GamepadKeyReporting::setKeyReportingState(true, "test");
+    const int saves = gassin->saveCount();
+    page->back();
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_FALSE(GamepadManager::shared().openGassinKey());
+    EXPECT_FALSE(page->poll()->isActive());
+    settle();
+    EXPECT_EQ(gassin->saveCount(), saves + 1);
+    EXPECT_EQ(dismissed, 1);
+
+    // Without a controller the page still closes and nothing is sent.
+    page.reset();
+    open(true, 0);
+    HIDManager::shared()->connectedGamepadDevice.reset();
+    gassin->clearRecorded();
+    page->back();
+    settle();
+    EXPECT_EQ(dismissed, 2);
+    EXPECT_TRUE(gassin->outputReports().isEmpty());
+}
+
+} // namespace

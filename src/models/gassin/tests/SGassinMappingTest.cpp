@@ -1,0 +1,168 @@
+#include "SGassinProfileFixture.h"
+
+#include "models/gassin/SGassinFieldProfile.h"
+#include "models/gassin/SGassinKeyPicker.h"
+#include "models/gassin/SGassinMapping.h"
+
+#include "gamepad/SlotFieldWriter.h"
+
+namespace {
+
+using K = SGassinKeyType;
+
+class SGassinMappingTest : public SGassinProfileFixture
+{
+protected:
+    // The report of each write command (1) the controller got.
+    QList<QByteArray> writes() const
+    {
+        QList<QByteArray> out;
+        for (const QByteArray &r : gassin->outputReports())
+            if (r.size() >= 4 && quint8(r.at(0)) == 0x81 && quint8(r.at(2)) == 0x01 && r.at(3) == 0)
+                out << r;
+        return out;
+    }
+};
+
+// One key-map entry per choice: H(1, 0, 4, 0, 2768, 228 + 92s + 4i) and the
+// function's bit; no save follows.
+TEST_F(SGassinMappingTest, AChoiceWritesOneKeyMapEntryWithoutASave)
+{
+    struct Case {
+        const char *what;
+        GamepadMode platform;
+        ConfigSlotState slot;
+        K clicked;
+        K chosen;
+        int index;
+        quint32 value;
+    };
+    const QList<Case> cases = {
+        {"B onto A, Switch, slot 2", GamepadMode::switchMode, ConfigSlotState::configSlot2, K::Key_A, K::Key_B, 0,
+         0x1000},
+        {"X-input: the A picture is B's place", GamepadMode::xinputMode, ConfigSlotState::configSlot1, K::Key_A,
+         K::Key_B, 1, 0x2000},
+        {"a paddle cleared, slot 3", GamepadMode::switchMode, ConfigSlotState::configSlot3, K::Key_R4, K::Key_N, 21, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        GamepadManager::shared().currentPlatform = c.platform;
+        GamepadManager::shared().currentSlot = c.slot;
+        KSaveGamepadData::shared().currentSGassinConfig = profile("P");
+        SGassinMappingView view;
+        gassin->clearRecorded();
+        const int saves = gassin->saveCount();
+        view.handleKeyChosen(quint8(c.chosen), quint8(c.clicked));
+        settle();
+        const QList<QByteArray> sent = writes();
+        ASSERT_EQ(sent.size(), 1);
+        const quint32 offset = 228 + 92 * quint32(c.slot) + 4 * quint32(c.index);
+        QByteArray expected = QByteArray::fromHex("81040100000004000000D00A0000");
+        expected.append(char(offset & 0xFF)).append(char(offset >> 8)).append(char(0)).append(char(0));
+        expected.append(char(c.value & 0xFF)).append(char(c.value >> 8)).append(char(0)).append(char(0));
+        EXPECT_EQ(sent.first().left(22).toHex(' '), expected.toHex(' '));
+        EXPECT_EQ(sent.first().mid(22), QByteArray(sent.first().size() - 22, '\0'));
+        EXPECT_EQ(gassin->saveCount(), saves);
+        EXPECT_EQ(KSaveGamepadData::shared().currentSGassinConfig.mapKey.key[std::size_t(c.index)], c.value);
+    }
+    // The worked example, byte for byte.
+    GamepadManager::shared().currentPlatform = GamepadMode::switchMode;
+    GamepadManager::shared().currentSlot = ConfigSlotState::configSlot2;
+    SGassinMappingView view;
+    gassin->clearRecorded();
+    view.handleKeyChosen(quint8(K::Key_B), quint8(K::Key_A));
+    settle();
+    ASSERT_EQ(writes().size(), 1);
+    EXPECT_EQ(writes().first().left(22), QByteArray::fromHex("81040100000004000000D00A00004001000000100000"));
+}
+
+// Nothing reaches the controller for a stored profile or a slot outside
+// 0-2; the record being edited still changes.
+TEST_F(SGassinMappingTest, NothingIsSentForAStoredProfileOrSlotThree)
+{
+    GamepadManager::shared().currentPlatform = GamepadMode::switchMode;
+    struct Case {
+        bool sync;
+        ConfigSlotState slot;
+    };
+    for (const Case &c : {Case{false, ConfigSlotState::configSlot1}, Case{true, ConfigSlotState::configSlotNone}}) {
+        SCOPED_TRACE(c.sync);
+        KSaveKeyData::shared().isNeedSync = c.sync;
+        GamepadManager::shared().currentSlot = c.slot;
+        KSaveGamepadData::shared().currentSGassinConfig = profile("P");
+        const quint32 before = KSaveGamepadData::shared().currentSGassinConfig.mapKey.key[0];
+        SGassinMappingView view;
+        gassin->clearRecorded();
+        view.handleKeyChosen(quint8(K::Key_B), quint8(K::Key_A));
+        settle();
+        EXPECT_TRUE(writes().isEmpty());
+        const quint32 after = KSaveGamepadData::shared().currentSGassinConfig.mapKey.key[0];
+        EXPECT_NE(after, before);
+    }
+}
+
+TEST_F(SGassinMappingTest, PaddlesWithoutAFunctionCountAsUnchanged)
+{
+    GamepadManager::shared().currentPlatform = GamepadMode::switchMode;
+    SGassinMappingView view;
+    QList<quint32> keys;
+    for (quint32 v : SGassinFieldProfile::defaultKeys())
+        keys << v;
+    EXPECT_TRUE(view.changedKeys(keys, GamepadMode::switchMode).isEmpty());
+    for (int paddle = 18; paddle <= 21; ++paddle)
+        keys[paddle] = quint32(rawValue(KeyMap::K_N));
+    EXPECT_TRUE(view.changedKeys(keys, GamepadMode::switchMode).isEmpty());
+    keys[0] = quint32(rawValue(KeyMap::K_N));
+    EXPECT_EQ(view.changedKeys(keys, GamepadMode::switchMode), (QList<std::pair<int, KeyMap>>{{0, KeyMap::K_N}}));
+    // The turbo and screenshot functions take the star key's place.
+    const ControllerKeyCatalogue &cat = SGassinFieldProfile::catalogue();
+    for (KeyMap f : {KeyMap::K_Turbo, KeyMap::K_ScreenShot, KeyMap::K_Star})
+        EXPECT_EQ(cat.mapKeyIndex(f, GamepadMode::switchMode), 12);
+}
+
+TEST_F(SGassinMappingTest, ThePickerOffersThePlatformsKeys)
+{
+    const QList<K> rest{K::Key_L,   K::Key_R,      K::Key_L2,     K::Key_R2,  K::Key_LeftJoy,
+                        K::Key_RightJoy, K::Key_Reduce, K::Key_Add, K::Key_Up, K::Key_Down,
+                        K::Key_Left, K::Key_Right, K::Key_Home, K::Key_N};
+    struct Case {
+        GamepadMode platform;
+        K edited;
+        QList<K> face;
+        QList<K> extra;
+    };
+    const QList<K> sw{K::Key_A, K::Key_B, K::Key_X, K::Key_Y};
+    const QList<K> other{K::Key_B, K::Key_A, K::Key_Y, K::Key_X};
+    for (const Case &c : {Case{GamepadMode::switchMode, K::Key_A, sw, {}},
+                          Case{GamepadMode::xinputMode, K::Key_A, other, {}},
+                          Case{GamepadMode::dinputMode, K::Key_L, other, {}},
+                          Case{GamepadMode::switchMode, K::Key_Star, sw, {K::Key_Star, K::Key_Turbo}},
+                          Case{GamepadMode::xinputMode, K::Key_Star, other, {K::Key_Star}}}) {
+        SCOPED_TRACE(int(c.platform));
+        EXPECT_EQ(SGassinKeyPicker::offeredKeys(c.edited, c.platform), c.face + rest + c.extra);
+    }
+}
+
+// Writes switch key reporting off with the page's source and on again
+// 0.3 s after the last one ended, only when it was on.
+TEST_F(SGassinMappingTest, WritesPauseKeyReportingWhileTheyRun)
+{
+    GamepadManager::shared().currentPlatform = GamepadMode::switchMode;
+    for (bool wasOn : {true, false}) {
+        SCOPED_TRACE(wasOn);
+        GamepadManager::shared().setOpenGassinKey(wasOn);
+        SlotFieldWriter writer(SGassinFieldProfile::fields("page"));
+        std::optional<SlotFieldWriter::Result> result;
+        writer.writeStickRanges(0.1, 1.0, 0.0, 0.5, [&](const SlotFieldWriter::Result &r) { result = r; });
+        EXPECT_FALSE(GamepadManager::shared().openGassinKey());
+        scheduler.advance(50);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_TRUE(*result);
+        EXPECT_FALSE(GamepadManager::shared().openGassinKey());
+        scheduler.advance(300);
+        EXPECT_EQ(GamepadManager::shared().openGassinKey(), wasOn);
+        EXPECT_FALSE(GamepadManager::shared().controlNeedStop);
+    }
+}
+
+} // namespace
