@@ -48,6 +48,9 @@
 #include "models/gassin/SGassinMacroKeys.h"
 #include "models/gassin/emulator/EmulatedGassin.h"
 #include "models/gassin/SGassinUpdateVC.h"
+#include "models/gassin/SGassinCacheManager.h"
+#include "models/gassin/SGassinConfigVC.h"
+#include "models/gassin/SGassinFunctionVC.h"
 #include "models/plinket_pro/PlinketProKeyViews.h"
 #include "models/plinket_pro/emulator/EmulatedPlinketPro.h"
 
@@ -866,4 +869,42 @@ TEST_F(Screenshots, PlinketProKeyViews)
     turbo->setGeometry(x, 10, 40, 40);
     EXPECT_FALSE(marker->shownImage().isEmpty());
     save(&strip, QStringLiteral("plinketpro-key-views"));
+}
+
+// The SGassin profile list as the card's configuration button opens it
+// (with a stored profile), its function page on the mapping tab for the
+// second slot, and the key picker over it.
+TEST_F(Screenshots, SGassinProfileAndFunctionPage)
+{
+    ModelRegistry::registerPages();
+    SGassinSlotModel kept = SGassinSlotModel::defaultModel();
+    kept.flag = 0x20200911;
+    kept.fileName = ConfigFileName::fromText(QStringLiteral("Saved"));
+    SGassinCacheManager::shared().addOrUpdateConfig(kept);
+    plug("sgassin");
+    home()->configClicked();
+    h->settle(3000);
+    auto *profiles = qobject_cast<SGassinConfigVC *>(home()->currentChildViewController.data());
+    ASSERT_NE(profiles, nullptr);
+    ASSERT_EQ(profiles->currentRows.size(), 3);
+    save(h->window(), QStringLiteral("sgassin-profiles"));
+
+    profiles->currentRowClicked(true, 1);
+    h->settle();
+    auto *page = qobject_cast<SGassinFunctionVC *>(profiles->currentChildViewController.data());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->titleDetailLb->text(), "Drive");
+    EXPECT_EQ(page->picImageView->imageName(), QStringLiteral("开启有焦点-2"));
+    save(h->window(), QStringLiteral("sgassin-function-mapping"));
+
+    auto *key = page->currentTab()->findChild<QWidget *>(QStringLiteral("mouseKeyView_Key_A"));
+    ASSERT_NE(key, nullptr);
+    QTest::mouseClick(key, Qt::LeftButton);
+    h->settle(300);
+    ASSERT_NE(page->findChild<QWidget *>(QStringLiteral("chooseKeyView")), nullptr);
+    save(h->window(), QStringLiteral("sgassin-key-picker"));
+    page->back();
+    h->settle();
+    SGassinCacheManager::shared().removeConfig(kept);
+    GamepadManager::shared().currentPlatform = GamepadMode::none;
 }

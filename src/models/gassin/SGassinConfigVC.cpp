@@ -4,6 +4,7 @@
 #include "models/gassin/SGassinCacheManager.h"
 #include "models/gassin/SGassinConfigManager.h"
 #include "models/gassin/SGassinFunctionVC.h"
+#include "models/gassin/SGassinProfileTransfer.h"
 
 #include "app/PageFactory.h"
 #include "device/GamepadDevice.h"
@@ -66,35 +67,11 @@ ConfigSlotState slotState(int row)
     return row >= 0 && row <= int(ConfigSlotState::configSlotNone) ? ConfigSlotState(row) : ConfigSlotState::configSlot1;
 }
 
-// The bind records of a slot that name macros with steps.
-QList<RecordMacroContent> recordedMacros(const RecordMacroFunRecord &table)
-{
-    QList<RecordMacroContent> out;
-    if (table.flag != recordTag)
-        return out;
-    for (const RecordMacroContent &r : table.record)
-        if (r.maxSteps != 0)
-            out << r;
-    return out;
-}
-
-// The slot's macro table as a list of its entries in use.
-QList<RecordMacroContent> boundMacros(const RecordMacroFunRecord &table)
-{
-    QList<RecordMacroContent> out;
-    if (table.flag != recordTag)
-        return out;
-    const int count = std::min<int>(table.totalCnt, RecordMacroFunRecord::entryCount);
-    for (int i = 0; i < count; ++i)
-        out << table.record[std::size_t(i)];
-    return out;
-}
-
 } // namespace
 
 SGassinConfigVC::SGassinConfigVC(QWidget *parent)
     : ControllerProfilePage(parent), m_reader(new SGassinConfigManager(this)),
-      m_macros(new ControllerMacroTransfer(nullptr, this))
+      m_transfer(new SGassinProfileTransfer(this))
 {
     setObjectName(QStringLiteral("SGassinConfigVC"));
     refreshUI();
@@ -600,7 +577,7 @@ void SGassinConfigVC::showDeleteConfirm(std::function<void(bool)> action)
 
 // --- Operations --------------------------------------------------------------
 
-bool SGassinConfigVC::isBusy() const { return m_writer != nullptr || m_macroBusy || m_macros->isBusy(); }
+bool SGassinConfigVC::isBusy() const { return m_transfer->isBusy(); }
 
 bool SGassinConfigVC::refuseWhenBusy()
 {
@@ -613,37 +590,11 @@ bool SGassinConfigVC::refuseWhenBusy()
 void SGassinConfigVC::readSlotMacros(int slot, const SGassinSlotModel &record,
                                      std::function<void(const QJsonArray &)> done)
 {
-    const QList<RecordMacroContent> records = recordedMacros(record.recordMacroFun);
-    if (records.isEmpty()) {
-        debugLog() << "获取到 0 个宏";
-        emit macrosRead(0);
-        done({});
-        return;
-    }
-    // The macro requests address the current slot.
-    GamepadManager::shared().currentSlot = slotState(slot);
-    m_macroBusy = true;
     QPointer<SGassinConfigVC> self(this);
-    m_macros->readAll(records, [self, done](const ControllerMacroTransfer::WalkOutcome &outcome) {
-        if (!self)
-            return;
-        self->m_macroBusy = false;
-        QJsonArray macros;
-        if (outcome) {
-            for (const ControllerMacro &m : outcome->macros) {
-                if (m.steps.isEmpty())
-                    continue;
-                LundenMacroDataModel model;
-                model.model = m.record;
-                model.isActive = true;
-                model.lundenDatas = m.steps;
-                macros.append(model.toJson());
-            }
-        } else {
-            debugLog() << "slot macros not read:" << outcome.error();
-        }
+    m_transfer->readSlotMacros(slot, record.recordMacroFun, [self, done](const QJsonArray &macros) {
         debugLog() << QStringLiteral("获取到 %1 个宏").arg(macros.size());
-        emit self->macrosRead(int(macros.size()));
+        if (self)
+            emit self->macrosRead(int(macros.size()));
         done(macros);
     });
 }
@@ -752,82 +703,28 @@ void SGassinConfigVC::loadIntoConfig(const QString &title, int row)
     loaded.mapKey.flag = recordTag;
     setCurrentRow(*n - 1, loaded);
     const int slot = *n - 1;
-    m_macroBusy = true;
     QPointer<SGassinConfigVC> self(this);
-    writeBlock(false, [self, chosen, former, sameName, slot](bool ok, const QString &error) {
-        if (!self)
-            return;
-        if (!ok) {
-            self->m_macroBusy = false;
-            self->writeEnded(false, error, {});
-            return;
-        }
-        debugLog() << ProfilePage::saveLineText(ProfilePage::SaveLine::AfterSending);
-        const SGassinSlotModel &row = self->currentRows.at(slot);
-        QList<QJsonValue> macros;
-        for (const QJsonValue &v : row.macros)
-            macros << v;
-        self->writeLoadedMacros(slot, macros, boundMacros(row.recordMacroFun),
-                                [self, chosen, former, sameName] {
+    m_transfer->load(
+        currentRows, m_lastRead, slot,
+        [self, slot](const QList<RecordMacroContent> &table) {
+            if (self)
+                self->keepMacroTable(slot, table);
+        },
+        [self, chosen, former, sameName](bool ok, const QString &error) {
             if (!self)
                 return;
-            self->m_macros->save([self, chosen, former, sameName](const ControllerMacroTransfer::Done &saved) {
-                if (!self)
-                    return;
-                self->m_macroBusy = false;
-                if (saved) {
-                    auto &store = SGassinCacheManager::shared();
-                    if (sameName)
-                        store.updateConfig(former);
-                    else
-                        store.removeExactConfig(chosen);
-                    self->refreshStoredList();
-                }
-                self->writeEnded(saved.has_value(), saved ? QString() : saved.error(), {});
-            });
+            if (ok) {
+                // The chosen record leaves the list once the controller has
+                // saved it; a slot of the same name takes its place.
+                auto &store = SGassinCacheManager::shared();
+                if (sameName)
+                    store.updateConfig(former);
+                else
+                    store.removeExactConfig(chosen);
+                self->refreshStoredList();
+            }
+            self->writeEnded(ok, error, {});
         });
-    });
-}
-
-void SGassinConfigVC::writeLoadedMacros(int slot, QList<QJsonValue> macros, QList<RecordMacroContent> records,
-                                        std::function<void()> done)
-{
-    // One macro at a time, each bound in the slot's whole table as the
-    // previous ones left it.
-    GamepadManager::shared().currentSlot = slotState(slot);
-    while (!macros.isEmpty()) {
-        const QJsonValue value = macros.takeFirst();
-        const auto macro = LundenMacroDataModel::fromJson(value);
-        if (!macro) {
-            debugLog() << "stored macro does not decode:" << macro.error();
-            continue;
-        }
-        const RecordMacroContent &head = macro->model;
-        const int steps = int(macro->lundenDatas.size());
-        if (steps > ControllerMacroLayout::maxReadSteps) {
-            debugLog() << "macro skipped, too many steps:" << head.nameText() << steps;
-            continue;
-        }
-        const auto binding = ControllerMacroTransfer::bind(head, steps, false, records, head.keyMap, false, false);
-        if (!binding) {
-            debugLog() << "macro skipped:" << head.nameText() << binding.error();
-            continue;
-        }
-        QPointer<SGassinConfigVC> self(this);
-        const QList<RecordMacroContent> next = binding->records;
-        m_macros->writeMacro(head, macro->lundenDatas, false, records, head.keyMap, false, false,
-                             [self, slot, macros, next, records, done](const ControllerMacroTransfer::WriteOutcome &r) {
-                                 if (!self)
-                                     return;
-                                 if (!r)
-                                     debugLog() << "macro write failed:" << r.error();
-                                 else
-                                     self->keepMacroTable(slot, next);
-                                 self->writeLoadedMacros(slot, macros, r ? next : records, done);
-                             });
-        return;
-    }
-    done();
 }
 
 void SGassinConfigVC::keepMacroTable(int slot, const QList<RecordMacroContent> &records)
@@ -844,43 +741,10 @@ void SGassinConfigVC::keepMacroTable(int slot, const QList<RecordMacroContent> &
 
 // --- Writing -----------------------------------------------------------------
 
-void SGassinConfigVC::writeBlock(bool save, std::function<void(bool ok, const QString &error)> done)
-{
-    SGassinModel model = SGassinModel::fromSlots(currentRows);
-    if (m_lastRead) {
-        // The values the slots share stay as the controller has them.
-        model.crcValue = m_lastRead->crcValue;
-        model.gamepadMode = m_lastRead->gamepadMode;
-        model.curSlot = m_lastRead->curSlot;
-    }
-    const auto bytes = model.toBytes();
-    if (!bytes) {
-        debugLog() << "SGassin block not written:" << bytes.error();
-        done(false, QStringLiteral("配置数据无法解析"));
-        return;
-    }
-    m_writer = new GamepadWriteConfigManager(nullptr, this);
-    QPointer<SGassinConfigVC> self(this);
-    m_writer->write(*bytes, [self, done](const ChunkedTransfer::WriteResult &result) {
-        if (!self)
-            return;
-        const QString error = result ? QString() : result.error();
-        // The follow-up runs after the transfer has ended.
-        Scheduler::instance()->schedule(0, [self, ok = result.has_value(), error, done] {
-            if (!self)
-                return;
-            if (self->m_writer)
-                self->m_writer->deleteLater();
-            self->m_writer = nullptr;
-            done(ok, error);
-        }, self);
-    }, save);
-}
-
 void SGassinConfigVC::writeConfigToController(std::function<void(bool)> done)
 {
     QPointer<SGassinConfigVC> self(this);
-    writeBlock(true, [self, done](bool ok, const QString &error) {
+    m_transfer->writeSlots(currentRows, m_lastRead, true, [self, done](bool ok, const QString &error) {
         if (self)
             self->writeEnded(ok, error, done);
     });

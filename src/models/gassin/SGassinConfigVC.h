@@ -17,9 +17,8 @@
 #include <functional>
 #include <optional>
 
-class ControllerMacroTransfer;
-class GamepadWriteConfigManager;
 class SGassinConfigManager;
+class SGassinProfileTransfer;
 
 // The SGassin controller's profile page: the three slots the controller
 // holds ("当前配置") above the profiles kept on the computer ("配置列表",
@@ -138,22 +137,17 @@ private:
     bool refuseWhenBusy();
     // Reads slot `slot`'s macros (as stored profiles keep them).
     void readSlotMacros(int slot, const SGassinSlotModel &record, std::function<void(const QJsonArray &)> done);
-    void writeBlock(bool save, std::function<void(bool ok, const QString &error)> done);
-    void writeLoadedMacros(int slot, QList<QJsonValue> macros, QList<RecordMacroContent> records,
-                           std::function<void()> done);
     void writeEnded(bool ok, const QString &error, std::function<void(bool)> done);
     // Keeps slot `slot`'s macro table as the controller now holds it.
     void keepMacroTable(int slot, const QList<RecordMacroContent> &records);
 
     SGassinConfigManager *m_reader;
-    ControllerMacroTransfer *m_macros;
-    GamepadWriteConfigManager *m_writer = nullptr;
+    SGassinProfileTransfer *m_transfer;
     Phase m_phase = Phase::Idle;
     quint64 m_readRun = 0;
     QList<GamepadCustomCommand> m_steps;
     QMetaObject::Connection m_stepFailed;
     quint64 m_stepTimeout = 0;
-    bool m_macroBusy = false;
     std::optional<SGassinModel> m_lastRead;
     std::function<void(const QString &)> m_renameResult;
     QString m_emptyWord;

@@ -303,6 +303,34 @@ TEST_F(SGassinProfilePageTest, ALoadWithTwoMacrosLeavesBothBound)
     EXPECT_EQ(storedNames(), QStringList{"Drive"});
 }
 
+// A block the controller refuses ends the load: no macro, no save, the
+// message shown, the profile kept in the list and the slots read again.
+TEST_F(SGassinProfilePageTest, ARefusedBlockEndsTheLoadBeforeItsMacros)
+{
+    SGassinSlotModel stored = profile("Macros");
+    stored.macros = QJsonArray{macro("Burst", steps(3, 0x100), quint32(rawValue(KeyMap::K_A))).toJson()};
+    SGassinCacheManager::shared().addOrUpdateConfig(stored);
+    open();
+    gassin->clearRequests();
+    gassin->resetAnswerCount();
+    gassin->setErrorAnswer(3);
+    toasts.clear();
+    chooseStored(0, L("加载到配置2"));
+    gassin->setErrorAnswer(-1);
+    settle();
+    for (const auto &r : gassin->requests()) {
+        EXPECT_NE(r.cmd, kMacroErase);
+        EXPECT_NE(r.cmd, kMacroWrite);
+        EXPECT_NE(r.cmd, kSave);
+    }
+    EXPECT_EQ(gassin->saveCount(), 0);
+    ASSERT_FALSE(toasts.isEmpty());
+    EXPECT_TRUE(toasts.first().startsWith(L("写入配置失败")));
+    EXPECT_TRUE(storedNames().contains("Macros"));
+    // Read again: the controller's slots as they are.
+    EXPECT_EQ(slotNames(), (QStringList{"Shooter", "Drive", "Arena"}));
+}
+
 // Copying or removing a slot reads its macros from the controller into the
 // stored profile; a stored copy is made on the computer alone.
 TEST_F(SGassinProfilePageTest, CopiesAndRemovalsKeepTheSlotsMacros)

@@ -1,0 +1,88 @@
+// Measures a profile load into an SGassin slot: the 2768-byte block in
+// 45-byte pieces, then four macros (each its bind table, region erase and
+// steps), then the save, through the hub, the controller device object and
+// the emulated HID backend on the real event loop, with a controller that
+// answers each report after 1 ms. The counter "ratio" is the time taken
+// divided by the least time the round trips need (one per request the
+// controller answered).
+
+#include "common/BenchHarness.h"
+
+#include "models/gassin/SGassinProfileTransfer.h"
+#include "models/gassin/emulator/EmulatedGassin.h"
+
+#include "device/GamepadDevice.h"
+#include "device/GamepadManager.h"
+#include "device/HIDManager.h"
+#include "device/KDeviceManager.h"
+#include "emulator/DeviceEmulators.h"
+#include "emulator/EmulatedHidBackend.h"
+#include "macro/LundenMacroDataModel.h"
+
+namespace {
+
+constexpr int kLatencyMs = 1;
+
+SGassinSlotModel profileWithMacros(int count, int stepsEach)
+{
+    SGassinSlotModel p = SGassinSlotModel::defaultModel();
+    p.flag = 0x20200911;
+    p.fileName = ConfigFileName::fromText(QStringLiteral("Bench"));
+    const KeyMap keys[] = {KeyMap::K_A, KeyMap::K_B, KeyMap::K_X, KeyMap::K_Y};
+    for (int m = 0; m < count; ++m) {
+        LundenMacroDataModel macro;
+        macro.model.setNameText(QStringLiteral("M%1").arg(m));
+        macro.model.maxSteps = quint16(stepsEach);
+        macro.model.keyMap = quint32(rawValue(keys[m % 4]));
+        macro.model.cyclesNum = 1;
+        macro.isActive = true;
+        for (int i = 0; i < stepsEach; ++i)
+            macro.lundenDatas.append(RecordContent{quint16(20 + i), quint16(i), 0, 0x7F7F, 0x7F7F});
+        p.macros.append(macro.toJson());
+    }
+    return p;
+}
+
+void BM_SGassinLoadFourMacros(benchmark::State &state)
+{
+    const SGassinSlotModel loaded = profileWithMacros(4, 64);
+    BenchHarness::RoundTripRatio ratio(kLatencyMs);
+    for (auto _ : state) {
+        EmulatedHidBackend backend;
+        auto device = DeviceEmulators::make(QStringLiteral("sgassin"));
+        auto *gassin = qobject_cast<EmulatedGassin *>(device.get());
+        backend.setMatchingList({{device->info().vendorId, device->info().productId}});
+        HIDManager hub(&backend);
+        HIDManager::setShared(&hub);
+        backend.plug(device.get());
+        backend.start();
+        QCoreApplication::processEvents();
+        KDeviceManager::shared().connectedDevice = DeviceType::S_Gassin;
+        GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
+        hub.connectedGamepadDevice = hub.makeGamepadDevice(device->info());
+        device->setLatency(kLatencyMs);
+        gassin->clearRequests();
+
+        QList<SGassinSlotModel> rows{SGassinSlotModel::defaultModel(), loaded, SGassinSlotModel::defaultModel()};
+        SGassinProfileTransfer transfer;
+        const BenchHarness::TimedRun run = BenchHarness::runTimed(state, 120000, [&](auto done) {
+            transfer.load(rows, std::nullopt, 1, {}, [done](bool ok, const QString &) { done(ok); });
+        });
+        const qsizetype requests = gassin->requests().size();
+        const int saves = gassin->saveCount();
+        hub.connectedGamepadDevice.reset();
+        HIDManager::setShared(nullptr);
+        if (!run.ok || saves != 1) {
+            state.SkipWithError("the load failed");
+            return;
+        }
+        ratio.add(state, run.ms, requests);
+    }
+    ratio.report(state);
+}
+
+BENCHMARK(BM_SGassinLoadFourMacros)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv) { return BenchHarness::runBenchmarks(argc, argv); }

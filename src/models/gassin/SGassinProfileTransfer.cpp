@@ -1,0 +1,193 @@
+#include "models/gassin/SGassinProfileTransfer.h"
+
+#include "device/GamepadManager.h"
+#include "gamepad/ControllerMacroTransfer.h"
+#include "gamepad/GamepadConfigManager.h"
+#include "macro/LundenMacroDataModel.h"
+#include "platform/Logging.h"
+#include "platform/Scheduler.h"
+
+#include <QPointer>
+
+namespace {
+
+ConfigSlotState slotState(int row)
+{
+    return row >= 0 && row <= int(ConfigSlotState::configSlotNone) ? ConfigSlotState(row) : ConfigSlotState::configSlot1;
+}
+
+} // namespace
+
+SGassinProfileTransfer::SGassinProfileTransfer(QObject *parent)
+    : QObject(parent), m_macros(new ControllerMacroTransfer(nullptr, this))
+{
+}
+
+SGassinProfileTransfer::~SGassinProfileTransfer() = default;
+
+bool SGassinProfileTransfer::isBusy() const { return m_busy || m_writer || m_macros->isBusy(); }
+
+QList<RecordMacroContent> SGassinProfileTransfer::boundMacros(const RecordMacroFunRecord &table)
+{
+    QList<RecordMacroContent> out;
+    if (table.flag != recordTag)
+        return out;
+    const int count = std::min<int>(table.totalCnt, RecordMacroFunRecord::entryCount);
+    for (int i = 0; i < count; ++i)
+        out << table.record[std::size_t(i)];
+    return out;
+}
+
+std::optional<QByteArray> SGassinProfileTransfer::blockOf(const QList<SGassinSlotModel> &rows,
+                                                          const std::optional<SGassinModel> &shared)
+{
+    SGassinModel model = SGassinModel::fromSlots(rows);
+    if (shared) {
+        model.crcValue = shared->crcValue;
+        model.gamepadMode = shared->gamepadMode;
+        model.curSlot = shared->curSlot;
+    }
+    const auto bytes = model.toBytes();
+    if (!bytes) {
+        debugLog() << "SGassin block not written:" << bytes.error();
+        return std::nullopt;
+    }
+    return *bytes;
+}
+
+void SGassinProfileTransfer::writeSlots(const QList<SGassinSlotModel> &rows, const std::optional<SGassinModel> &shared,
+                                        bool save, Done done)
+{
+    const auto bytes = blockOf(rows, shared);
+    if (!bytes) {
+        done(false, QStringLiteral("配置数据无法解析"));
+        return;
+    }
+    m_writer = new GamepadWriteConfigManager(nullptr, this);
+    QPointer<SGassinProfileTransfer> self(this);
+    m_writer->write(*bytes, [self, done](const ChunkedTransfer::WriteResult &result) {
+        if (!self)
+            return;
+        const QString error = result ? QString() : result.error();
+        // The follow-up runs after the transfer has ended.
+        Scheduler::instance()->schedule(0, [self, ok = result.has_value(), error, done] {
+            if (!self)
+                return;
+            if (self->m_writer)
+                self->m_writer->deleteLater();
+            self->m_writer = nullptr;
+            done(ok, error);
+        }, self);
+    }, save);
+}
+
+void SGassinProfileTransfer::load(const QList<SGassinSlotModel> &rows, const std::optional<SGassinModel> &shared,
+                                  int slot, std::function<void(const QList<RecordMacroContent> &)> table, Done done)
+{
+    if (slot < 0 || slot >= rows.size()) {
+        done(false, ControllerMacroTransfer::badSlotText());
+        return;
+    }
+    QList<QJsonValue> macros;
+    for (const QJsonValue &v : rows.at(slot).macros)
+        macros << v;
+    const QList<RecordMacroContent> records = boundMacros(rows.at(slot).recordMacroFun);
+    m_busy = true;
+    QPointer<SGassinProfileTransfer> self(this);
+    writeSlots(rows, shared, false, [self, slot, macros, records, table, done](bool ok, const QString &error) {
+        if (!self)
+            return;
+        if (!ok) {
+            // Nothing follows a block the controller did not take.
+            self->m_busy = false;
+            done(false, error);
+            return;
+        }
+        // The macro requests address the current slot.
+        GamepadManager::shared().currentSlot = slotState(slot);
+        self->writeMacros(macros, records, [self, table, done](const QList<RecordMacroContent> &written) {
+            if (!self)
+                return;
+            if (table)
+                table(written);
+            self->m_macros->save([self, done](const ControllerMacroTransfer::Done &saved) {
+                if (!self)
+                    return;
+                self->m_busy = false;
+                done(saved.has_value(), saved ? QString() : saved.error());
+            });
+        });
+    });
+}
+
+void SGassinProfileTransfer::writeMacros(QList<QJsonValue> macros, QList<RecordMacroContent> records,
+                                         std::function<void(const QList<RecordMacroContent> &)> done)
+{
+    while (!macros.isEmpty()) {
+        const auto macro = LundenMacroDataModel::fromJson(macros.takeFirst());
+        if (!macro) {
+            debugLog() << "stored macro does not decode:" << macro.error();
+            continue;
+        }
+        const RecordMacroContent &head = macro->model;
+        const int steps = int(macro->lundenDatas.size());
+        if (steps > ControllerMacroLayout::maxReadSteps) {
+            debugLog() << "macro skipped, too many steps:" << head.nameText() << steps;
+            continue;
+        }
+        const auto binding = ControllerMacroTransfer::bind(head, steps, false, records, head.keyMap, false, false);
+        if (!binding) {
+            debugLog() << "macro skipped:" << head.nameText() << binding.error();
+            continue;
+        }
+        QPointer<SGassinProfileTransfer> self(this);
+        const QList<RecordMacroContent> next = binding->records;
+        m_macros->writeMacro(head, macro->lundenDatas, false, records, head.keyMap, false, false,
+                             [self, macros, next, records, done](const ControllerMacroTransfer::WriteOutcome &r) {
+                                 if (!self)
+                                     return;
+                                 if (!r)
+                                     debugLog() << "macro write failed:" << r.error();
+                                 self->writeMacros(macros, r ? next : records, done);
+                             });
+        return;
+    }
+    done(records);
+}
+
+void SGassinProfileTransfer::readSlotMacros(int slot, const RecordMacroFunRecord &table,
+                                            std::function<void(const QJsonArray &)> done)
+{
+    QList<RecordMacroContent> records;
+    if (table.flag == recordTag)
+        for (const RecordMacroContent &r : table.record)
+            if (r.maxSteps != 0)
+                records << r;
+    if (records.isEmpty()) {
+        done({});
+        return;
+    }
+    GamepadManager::shared().currentSlot = slotState(slot);
+    m_busy = true;
+    QPointer<SGassinProfileTransfer> self(this);
+    m_macros->readAll(records, [self, done](const ControllerMacroTransfer::WalkOutcome &outcome) {
+        if (!self)
+            return;
+        self->m_busy = false;
+        QJsonArray macros;
+        if (outcome) {
+            for (const ControllerMacro &m : outcome->macros) {
+                if (m.steps.isEmpty())
+                    continue;
+                LundenMacroDataModel model;
+                model.model = m.record;
+                model.isActive = true;
+                model.lundenDatas = m.steps;
+                macros.append(model.toJson());
+            }
+        } else {
+            debugLog() << "slot macros not read:" << outcome.error();
+        }
+        done(macros);
+    });
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "gamepad/SGassinModel.h"
+
+#include "device/RecordMacroFunRecord.h"
+
+#include <QJsonArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class ControllerMacroTransfer;
+class GamepadWriteConfigManager;
+
+// What the SGassin profile list moves to and from the controller: the
+// three slots as one 2768-byte block (45-byte pieces, each with its CRC,
+// then the save once every piece is acknowledged), a load (the block, then
+// each macro of the loaded profile bound in the slot's whole macro table
+// as the previous macros left it, then one save), and a slot's macros read
+// for a copy. A stored macro that does not decode, has more than 1000
+// steps or cannot be bound is skipped and the others go on; a block that
+// is not acknowledged ends the load before any macro or save.
+//
+// One operation at a time; each ends exactly once in its completion, after
+// the transfer has ended. GUI thread.
+class SGassinProfileTransfer : public QObject
+{
+    Q_OBJECT
+public:
+    using Done = std::function<void(bool ok, const QString &error)>;
+
+    explicit SGassinProfileTransfer(QObject *parent = nullptr);
+    ~SGassinProfileTransfer() override;
+
+    bool isBusy() const;
+
+    // The block of `rows`; the values the slots share come from `shared`
+    // when given (what the controller last reported).
+    static std::optional<QByteArray> blockOf(const QList<SGassinSlotModel> &rows,
+                                             const std::optional<SGassinModel> &shared);
+
+    // Writes `rows`, then (`save`) the save command.
+    void writeSlots(const QList<SGassinSlotModel> &rows, const std::optional<SGassinModel> &shared, bool save,
+                    Done done);
+    // Writes `rows` and then the macros of `rows[slot]` into that slot,
+    // then the save. `table` hears the slot's macro table as written.
+    void load(const QList<SGassinSlotModel> &rows, const std::optional<SGassinModel> &shared, int slot,
+              std::function<void(const QList<RecordMacroContent> &table)> table, Done done);
+    // Reads the steps of slot `slot`'s bound macros, as stored profiles
+    // keep them (a failed read gives none).
+    void readSlotMacros(int slot, const RecordMacroFunRecord &table, std::function<void(const QJsonArray &)> done);
+
+    // The bind records of a slot's macro table in use.
+    static QList<RecordMacroContent> boundMacros(const RecordMacroFunRecord &table);
+
+private:
+    void writeMacros(QList<QJsonValue> macros, QList<RecordMacroContent> records,
+                     std::function<void(const QList<RecordMacroContent> &)> done);
+
+    ControllerMacroTransfer *m_macros;
+    GamepadWriteConfigManager *m_writer = nullptr;
+    bool m_busy = false;
+};
