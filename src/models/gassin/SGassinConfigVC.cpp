@@ -13,8 +13,6 @@
 #include "device/HIDManager.h"
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
-#include "gamepad/ControllerMacroTransfer.h"
-#include "gamepad/GamepadConfigManager.h"
 #include "gamepad/GamepadTransferLink.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/GamepadConfigTableView.h"
@@ -25,7 +23,6 @@
 #include "kit/KTextButtons.h"
 #include "kit/OverlayHost.h"
 #include "kit/PopTableView.h"
-#include "macro/LundenMacroDataModel.h"
 #include "macro/MacroStoreNotice.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
@@ -81,12 +78,10 @@ SGassinConfigVC::SGassinConfigVC(QWidget *parent)
 SGassinConfigVC::~SGassinConfigVC()
 {
     endStep();
+    // The hub handlers this page installed hold it weakly and do nothing
+    // once it is gone.
     if (m_phase != Phase::Idle)
         Hud::shared()->hideLoading();
-    if (HIDManager *hub = HIDManager::shared()) {
-        hub->handlerGamepadLundenSetPlatformComplete = {};
-        hub->handlerGamepadLundenReadSlotDataComplete = {};
-    }
 }
 
 void SGassinConfigVC::registerPages()

@@ -30,7 +30,7 @@ bool EmulatedGassin::handleProfileCommand(const QByteArray &report)
         m_configPlatform = h->cmdParams;
     else if (h->cmd == kSelectSlot)
         m_selectedSlot = h->cmdParams;
-    if (!silentProfileCommands.contains(h->cmd))
+    if (!silentCommands.contains(h->cmd))
         reply(answerReport(4, h->cmd, 0, 0, {}));
     return true;
 }

@@ -171,9 +171,9 @@ TEST_F(SGassinProfilePageTest, AFailedReadUncoversThePageWithAMessage)
         std::function<void()> fault;
     };
     const QList<Case> cases = {
-        {"the slot-data request is not answered", [this] { gassin->silentProfileCommands = {kSlotData}; }},
+        {"the slot-data request is not answered", [this] { gassin->silentCommands = {kSlotData}; }},
         {"the block read is refused", [this] {
-             gassin->silentProfileCommands = {};
+             gassin->silentCommands = {};
              gassin->resetAnswerCount();
              gassin->setErrorAnswer(3);
          }},
