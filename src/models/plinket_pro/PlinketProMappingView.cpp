@@ -16,6 +16,8 @@
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
 
+#include <QKeyEvent>
+
 namespace {
 
 using K = KeyMap;
@@ -40,6 +42,30 @@ const bool registered = FunctionTabPages::registerTab(PlinketProFunctionVC::fami
                                                      });
 
 } // namespace
+
+void PlinketProWriteQueue::run(Job job)
+{
+    m_jobs << std::move(job);
+    if (!m_busy)
+        next();
+}
+
+void PlinketProWriteQueue::next()
+{
+    if (m_jobs.isEmpty()) {
+        m_busy = false;
+        return;
+    }
+    m_busy = true;
+    const Job job = m_jobs.takeFirst();
+    std::weak_ptr<bool> alive = m_alive;
+    auto done = std::make_shared<bool>(false);
+    job([this, alive, done] {
+        if (alive.expired() || std::exchange(*done, true))
+            return;
+        next();
+    });
+}
 
 PlinketProMappingView::PlinketProMappingView(PlinketProConfigManager *config, QWidget *parent)
     : FunctionTabPage(parent), controllerImg(new KImageView(this)), tooltipView(new KShowView(this)),
@@ -103,6 +129,8 @@ void PlinketProMappingView::setupButtons()
         auto *b = new PlinketProButtonView(info.background, type, controllerImg);
         b->setObjectName(QStringLiteral("plinketProKey_%1").arg(int(type)));
         b->setGeometry(info.frame.toRect());
+        b->setFocusPolicy(Qt::StrongFocus);
+        b->installEventFilter(this);
         b->showHandle = [self, b](T t, bool entered) {
             if (self)
                 self->showTooltip(b, t, entered);
@@ -194,6 +222,8 @@ void PlinketProMappingView::showTooltip(PlinketProButtonView *b, PlinketProKeyTy
     tooltipView->raise();
 }
 
+PlinketProChooseKeyView *PlinketProMappingView::picker() const { return m_picker.data(); }
+
 PlinketProChooseKeyView *PlinketProMappingView::openPicker(PlinketProKeyType type)
 {
     QWidget *host = parentWidget();
@@ -232,25 +262,37 @@ void PlinketProMappingView::changeKeyIndex(KeyMap source, KeyMap target)
 {
     if (const auto p = positionOf(source))
         debugLog() << "修改按键索引: " << *p << ", 新值: " << int(target);
-    writeValue(source, quint32(target));
+    QPointer<PlinketProMappingView> self(this);
+    m_writes.run([self, source, target](std::function<void()> finished) {
+        if (self)
+            self->writeValue(source, quint32(target), finished);
+        else
+            finished();
+    });
 }
 
 void PlinketProMappingView::changeStickMapping(KeyMap source, quint32 value)
 {
     if (const auto p = positionOf(source))
         debugLog() << "修改遥感映射: " << *p << ", 新值: " << value;
-    writeValue(source, value);
+    QPointer<PlinketProMappingView> self(this);
+    m_writes.run([self, source, value](std::function<void()> finished) {
+        if (self)
+            self->writeValue(source, value, finished);
+        else
+            finished();
+    });
 }
 
-void PlinketProMappingView::writeValue(KeyMap source, quint32 value)
+void PlinketProMappingView::writeValue(KeyMap source, quint32 value, std::function<void()> finished)
 {
     const auto position = positionOf(source);
     if (!position)
-        return;
+        return finished();
     PlinketProComboManager combos(m_config);
     const auto slot = combos.comboSlot(source);
     if (!slot) {
-        writeMapping(*position, value);
+        writeMapping(*position, value, std::move(finished));
         return;
     }
     // The key stops firing its combo before it sends something else.
@@ -262,46 +304,60 @@ void PlinketProMappingView::writeValue(KeyMap source, quint32 value)
     QPointer<PlinketProMappingView> self(this);
     const int index = *slot;
     const int p = *position;
-    combos.writeComboSlot(index, 0, {}, [self, index, previous, cleared, p, value](const auto &result) {
+    combos.writeComboSlot(index, 0, {}, [self, index, previous, cleared, p, value, finished](const auto &result) {
         if (!result) {
             ComboContent &now = KSaveGamepadData::shared().currentPlinketProConfig.comboConfig.comboInfo[std::size_t(index)];
             if (now == cleared)
                 now = previous;
             if (self)
                 self->failed(result.error());
-            return;
+            return finished();
         }
-        if (self)
-            self->writeMapping(p, value);
+        if (!self)
+            return finished();
+        self->writeMapping(p, value, finished);
     });
 }
 
-void PlinketProMappingView::writeMapping(int position, quint32 value)
+void PlinketProMappingView::writeMapping(int position, quint32 value, std::function<void()> finished)
 {
     auto &words = edited().mapKey.key;
     if (position < 0 || std::size_t(position) >= words.size())
-        return;
+        return finished();
     const quint32 previous = words[std::size_t(position)];
     words[std::size_t(position)] = value;
     refreshButtons();
     const quint32 base = mapRecordOffset();
     QPointer<PlinketProMappingView> self(this);
     config().commit({PlinketProWire::writePacket(base + 4 + 4 * quint32(position), {value})}, base,
-                    [self, position, previous, value](const std::expected<void, QString> &result) {
+                    [self, position, previous, value, finished](const std::expected<void, QString> &result) {
                         if (!result) {
                             auto &now = KSaveGamepadData::shared().currentPlinketProConfig.mapKey.key;
                             if (now[std::size_t(position)] == value)
                                 now[std::size_t(position)] = previous;
                             if (self)
                                 self->failed(result.error());
-                            return;
+                            return finished();
                         }
                         if (self)
                             emit self->writeEnded(QString());
+                        finished();
                     });
 }
 
 void PlinketProMappingView::saveCombo(int slot, KeyMap trigger, const QList<KeyMap> &keys)
+{
+    QPointer<PlinketProMappingView> self(this);
+    m_writes.run([self, slot, trigger, keys](std::function<void()> finished) {
+        if (self)
+            self->storeCombo(slot, trigger, keys, finished);
+        else
+            finished();
+    });
+}
+
+void PlinketProMappingView::storeCombo(int slot, KeyMap trigger, const QList<KeyMap> &keys,
+                                       std::function<void()> finished)
 {
     QStringList names;
     for (K k : keys)
@@ -310,7 +366,7 @@ void PlinketProMappingView::saveCombo(int slot, KeyMap trigger, const QList<KeyM
     auto &info = edited().comboConfig.comboInfo;
     if (slot < 0 || std::size_t(slot) >= info.size()) {
         failed(PlinketProComboManager::refusedText());
-        return;
+        return finished();
     }
     const ComboContent previous = info[std::size_t(slot)];
     PlinketProComboManager combos(m_config);
@@ -319,38 +375,39 @@ void PlinketProMappingView::saveCombo(int slot, KeyMap trigger, const QList<KeyM
     // once the call returns (or in the completion, when it ends at once).
     auto stored = std::make_shared<std::optional<ComboContent>>();
     const bool unbind = !keys.isEmpty();
-    combos.saveCombo(slot, trigger, keys, [self, slot, previous, stored, trigger, unbind](const auto &result) {
+    combos.saveCombo(slot, trigger, keys, [self, slot, previous, stored, trigger, unbind, finished](const auto &result) {
         if (!result) {
             ComboContent &now = KSaveGamepadData::shared().currentPlinketProConfig.comboConfig.comboInfo[std::size_t(slot)];
             if (!stored->has_value() || now == **stored)
                 now = previous;
             if (self)
                 self->failed(result.error());
-            return;
+            return finished();
         }
         if (!self)
-            return;
+            return finished();
         if (!unbind) {
             self->refreshButtons();
             emit self->writeEnded(QString());
-            return;
+            return finished();
         }
         // The trigger leaves every macro binding.
         auto records = std::make_shared<QList<RecordMacroContent>>();
         for (const RecordMacroContent &r : KSaveGamepadData::shared().currentPlinketProConfig.recordMacroFun.record)
             *records << r;
-        self->m_macros->unbindKey(trigger, *records, [self, records](const auto &unbound) {
+        self->m_macros->unbindKey(trigger, *records, [self, records, finished](const auto &unbound) {
             if (!self)
-                return;
+                return finished();
             if (!unbound) {
                 self->failed(unbound.error());
-                return;
+                return finished();
             }
             auto &table = KSaveGamepadData::shared().currentPlinketProConfig.recordMacroFun;
             for (qsizetype i = 0; i < records->size() && std::size_t(i) < table.record.size(); ++i)
                 table.record[std::size_t(i)] = records->at(i);
             self->refreshButtons();
             emit self->writeEnded(QString());
+            finished();
         });
     });
     *stored = info[std::size_t(slot)];
@@ -372,6 +429,36 @@ void PlinketProMappingView::refreshFromModel()
 }
 
 void PlinketProMappingView::tabShown() { refreshButtons(); }
+
+bool PlinketProMappingView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The keyboard reaches the markers as the pointer does: focus shows the
+    // marker and its tooltip, Space or Enter opens the picker.
+    auto *b = qobject_cast<PlinketProButtonView *>(watched);
+    if (!b || !buttonViews.contains(b))
+        return FunctionTabPage::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        b->setStatus(b->isChangeKey ? PlinketProButtonView::Status::SelectHigh : PlinketProButtonView::Status::Enter);
+        showTooltip(b, b->type(), true);
+        break;
+    case QEvent::FocusOut:
+        b->setStatus(b->isChangeKey ? PlinketProButtonView::Status::Select : PlinketProButtonView::Status::Normal);
+        showTooltip(b, b->type(), false);
+        break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            openPicker(b->type());
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return FunctionTabPage::eventFilter(watched, event);
+}
 
 void PlinketProMappingView::resizeEvent(QResizeEvent *)
 {

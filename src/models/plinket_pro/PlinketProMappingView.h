@@ -7,7 +7,26 @@
 #include <QList>
 #include <QPointer>
 
+#include <functional>
+#include <memory>
 #include <optional>
+
+// Runs a tab's write chains one at a time: a chain starts once the one
+// before it has called its `finished` (chains sharing a request, such as
+// the block flag, would otherwise replace each other's). GUI thread.
+class PlinketProWriteQueue
+{
+public:
+    using Job = std::function<void(std::function<void()> finished)>;
+    void run(Job job);
+    bool isBusy() const { return m_busy; }
+
+private:
+    void next();
+    QList<Job> m_jobs;
+    bool m_busy = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
 
 class KImageView;
 class KShowView;
@@ -65,7 +84,7 @@ public:
     void showTooltip(PlinketProButtonView *button, PlinketProKeyType type, bool entered);
     // Lays the key picker over the page; null when the tab has no page.
     PlinketProChooseKeyView *openPicker(PlinketProKeyType type);
-    PlinketProChooseKeyView *picker() const { return m_picker; }
+    PlinketProChooseKeyView *picker() const;
     // The binding whose keys hold `code`, when the slot's table is valid.
     std::optional<RecordMacroContent> macroBinding(KeyMap code) const;
 
@@ -85,15 +104,18 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setupButtons();
-    void writeValue(KeyMap source, quint32 value);
-    void writeMapping(int position, quint32 value);
+    void writeValue(KeyMap source, quint32 value, std::function<void()> finished);
+    void writeMapping(int position, quint32 value, std::function<void()> finished);
+    void storeCombo(int slot, KeyMap trigger, const QList<KeyMap> &keys, std::function<void()> finished);
     void failed(const QString &error);
     PlinketProConfigManager &config() const;
 
     PlinketProConfigManager *m_config;
     PlinketProMacroTransfer *m_macros;
     QPointer<PlinketProChooseKeyView> m_picker;
+    PlinketProWriteQueue m_writes;
 };

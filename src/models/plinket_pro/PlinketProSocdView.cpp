@@ -131,20 +131,27 @@ void PlinketProSOCDView::chooseRow(int r)
     selectRow = r;
     reloadCells();
     QPointer<PlinketProSOCDView> self(this);
-    config().commit({*packet}, std::nullopt, [self, previous, written](const std::expected<void, QString> &result) {
-        if (result) {
-            if (self)
-                emit self->writeEnded(QString());
-            return;
-        }
-        JoyTriggerSpecialFeatureStruct &now = KSaveGamepadData::shared().currentPlinketProConfig.specialFeature;
-        if (now == written)
-            now = previous;
-        if (!self)
-            return;
-        self->refreshFromModel();
-        Hud::shared()->showToast(L(result.error()), self->window());
-        emit self->writeEnded(result.error());
+    PlinketProConfigManager *manager = &config();
+    const QByteArray write = *packet;
+    m_writes.run([self, manager, write, previous, written](std::function<void()> finished) {
+        manager->commit({write}, std::nullopt,
+                        [self, previous, written, finished](const std::expected<void, QString> &result) {
+                            if (result) {
+                                if (self)
+                                    emit self->writeEnded(QString());
+                                return finished();
+                            }
+                            JoyTriggerSpecialFeatureStruct &now =
+                                KSaveGamepadData::shared().currentPlinketProConfig.specialFeature;
+                            if (now == written)
+                                now = previous;
+                            if (self) {
+                                self->refreshFromModel();
+                                Hud::shared()->showToast(L(result.error()), self->window());
+                                emit self->writeEnded(result.error());
+                            }
+                            finished();
+                        });
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/plinket_pro/PlinketProMappingView.h"
+
 #include "gamepad/views/FunctionTabPage.h"
 
 #include <QList>
@@ -60,4 +62,5 @@ private:
     PlinketProConfigManager &config() const;
 
     PlinketProConfigManager *m_config;
+    PlinketProWriteQueue m_writes;
 };

@@ -273,3 +273,24 @@ TEST_F(PlinketProMappingTest, AFailedWriteIsShownAndTheSlotGetsItsValueBack)
     EXPECT_EQ(slot().mapKey.key[2], quint32(K::K_X));
     EXPECT_FALSE(view->button(T::Key_Y)->isChangeKey);
 }
+
+// Changes made while an earlier one is still being written wait their turn:
+// the chains share the block flag's request and would replace each other.
+TEST_F(PlinketProMappingTest, ChangesMadeWhileOneIsWrittenFollowItInOrder)
+{
+    QSignalSpy ended(view, &PlinketProMappingView::writeEnded);
+    view->changeKeyIndex(K::K_A, K::K_B);
+    view->changeStickMapping(K::K_X, 0x80000);
+    view->saveCombo(4, K::K_L1, {K::K_R1});
+    scheduler.runUntilIdle();
+    ASSERT_EQ(ended.size(), 3);
+    for (const auto &e : ended)
+        EXPECT_EQ(e.at(0).toString(), QString());
+    QList<Sent> expected = committed(156, 0x1000, 152);
+    expected << committed(164, 0x80000, 152);
+    expected << write(2468, {kFlag, 0x400, 0x800, 0, 0, 0, 0, 0}) << write(0, {kFlag}) << write(2336, {kFlag}) << save();
+    EXPECT_EQ(sent(), expected);
+    EXPECT_EQ(slot().mapKey.key[0], 0x1000u);
+    EXPECT_EQ(slot().mapKey.key[2], 0x80000u);
+    EXPECT_EQ(view->changedKeys(), (QList<T>{T::Key_B, T::Key_Y, T::Key_L1}));
+}
