@@ -4,6 +4,7 @@
 #include "models/plinket_pro/PlinketProTabBar.h"
 
 #include "app/PageFactory.h"
+#include "device/GamepadManager.h"
 #include "device/HIDManager.h"
 #include "device/KData.h"
 #include "gamepad/views/ControllerInputPoll.h"
@@ -70,7 +71,12 @@ PlinketProFunctionVC::PlinketProFunctionVC(QWidget *parent)
         connect(hub, &HIDManager::usbDisconnected, this, &PlinketProFunctionVC::removeTimer);
 }
 
-PlinketProFunctionVC::~PlinketProFunctionVC() { m_poll->stop(); }
+PlinketProFunctionVC::~PlinketProFunctionVC()
+{
+    m_poll->stop();
+    // The mapping tab held the poll; the next function page starts free.
+    GamepadManager::shared().controlNeedStop = false;
+}
 
 void PlinketProFunctionVC::registerPage()
 {

@@ -25,7 +25,8 @@ class QLabel;
 // view holds it (GamepadManager::controlNeedStop, which the mapping tab
 // sets and the macro recorder clears while recording) and a controller is
 // connected. The poll stops on back and on "usbDisconnected". Back also
-// switches the controller's advanced configuration off again. A language
+// switches the controller's advanced configuration off again; the page's
+// end releases the poll hold for the pages opened after it. A language
 // change builds a new tab bar and mapping tab and returns to the mapping
 // tab. GUI thread.
 class PlinketProFunctionVC : public BaseVC

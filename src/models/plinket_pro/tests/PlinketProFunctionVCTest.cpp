@@ -124,6 +124,11 @@ TEST_F(PlinketProFunctionVCTest, PollsOnlyWhileReleasedAndStopsOnDisconnectionAn
     const int atBack = polls();
     scheduler.advance(300);
     EXPECT_EQ(polls(), atBack);
+
+    // Gone, the page leaves the poll free for the next function page.
+    GamepadManager::shared().controlNeedStop = true;
+    page.reset();
+    EXPECT_FALSE(GamepadManager::shared().controlNeedStop);
 }
 
 TEST_F(PlinketProFunctionVCTest, ALanguageChangeBuildsANewBarAndMappingTabOnTheMappingTab)
