@@ -577,6 +577,16 @@ void PlinketProChooseKeyView::keyPressEvent(QKeyEvent *event)
 
 bool PlinketProChooseKeyView::eventFilter(QObject *watched, QEvent *event)
 {
+    // A key tile with the keyboard's focus shows its hover look.
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        if (auto *view = qobject_cast<PlinketProCustomImageView *>(watched)) {
+            const bool focused = event->type() == QEvent::FocusIn && !view->isForbid;
+            view->currentState = focused ? PlinketProCustomImageView::Hover
+                                 : view->isHighlighted ? PlinketProCustomImageView::Selected
+                                                       : PlinketProCustomImageView::Normal;
+            view->updateImage();
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {

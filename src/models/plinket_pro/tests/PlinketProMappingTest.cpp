@@ -11,6 +11,7 @@
 #include "kit/KeyPictureButtons.h"
 #include "platform/Localizer.h"
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -293,4 +294,19 @@ TEST_F(PlinketProMappingTest, ChangesMadeWhileOneIsWrittenFollowItInOrder)
     EXPECT_EQ(slot().mapKey.key[0], 0x1000u);
     EXPECT_EQ(slot().mapKey.key[2], 0x80000u);
     EXPECT_EQ(view->changedKeys(), (QList<T>{T::Key_B, T::Key_Y, T::Key_L1}));
+}
+
+TEST_F(PlinketProMappingTest, TheKeyboardReachesTheMarkers)
+{
+    PlinketProButtonView *l1 = view->button(T::Key_L1);
+    l1->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(view->currentTooltipButton, l1);
+    EXPECT_FALSE(l1->shownImage().isEmpty());
+    QTest::keyClick(l1, Qt::Key_Space);
+    ASSERT_NE(view->picker(), nullptr);
+    EXPECT_EQ(view->picker()->keyType, T::Key_L1);
+    QTest::keyClick(view->picker(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(view->picker(), nullptr);
 }
