@@ -48,11 +48,17 @@
 #include "models/gassin/SGassinMacroKeys.h"
 #include "models/gassin/emulator/EmulatedGassin.h"
 #include "models/gassin/SGassinUpdateVC.h"
+#include "models/plinket_pro/PlinketProKeyViews.h"
+#include "models/plinket_pro/emulator/EmulatedPlinketPro.h"
 #include "models/gassin/SGassinCacheManager.h"
 #include "models/gassin/SGassinConfigVC.h"
 #include "models/gassin/SGassinFunctionVC.h"
-#include "models/plinket_pro/PlinketProKeyViews.h"
-#include "models/plinket_pro/emulator/EmulatedPlinketPro.h"
+#include "models/plinket_pro/PlinketProFunctionVC.h"
+#include "models/plinket_pro/PlinketProComboManager.h"
+#include "models/plinket_pro/PlinketProKeyPicker.h"
+#include "models/plinket_pro/PlinketProMappingView.h"
+#include "models/plinket_pro/PlinketProSocdView.h"
+#include "models/plinket_pro/PlinketProTabBar.h"
 
 // Renders the running shell's main pages with emulated devices into the test
 // output folder, for a person to look at. Each render also checks that the
@@ -907,4 +913,65 @@ TEST_F(Screenshots, SGassinProfileAndFunctionPage)
     h->settle();
     SGassinCacheManager::shared().removeConfig(kept);
     GamepadManager::shared().currentPlatform = GamepadMode::none;
+}
+
+
+// The PlinketPro function page opened from the carousel with the emulated
+// controller: the mapping tab with a remapped key lit, the SOCD tab, and the
+// key picker over the page in combo mode.
+TEST_F(Screenshots, PlinketProFunctionPageTabsAndPicker)
+{
+    ModelRegistry::registerPages();
+    EmulatedDevice *d = h->makeDevice(QStringLiteral("plinketpro"));
+    ASSERT_NE(d, nullptr);
+    auto list = h->backend.matchingList();
+    list.append({d->info().vendorId, d->info().productId});
+    h->backend.setMatchingList(list);
+    h->plug(d);
+    h->settle(2000);
+    const qsizetype entry = h->carousel().indexOf(DeviceType::S_PlinketPro);
+    ASSERT_GE(entry, 0);
+    home()->currentIndex = int(entry);
+    home()->syncConnectedDeviceKind();
+    home()->reloadDevices();
+    h->settle(2000);
+    ASSERT_NE(home()->configView, nullptr);
+    QTest::mouseClick(home()->configView->configBtn, Qt::LeftButton);
+    h->settle(5000);
+    auto *page = qobject_cast<PlinketProFunctionVC *>(home()->currentChildViewController.data());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->poll()->isActive());
+    auto *mapping = qobject_cast<PlinketProMappingView *>(page->currentTab());
+    ASSERT_NE(mapping, nullptr);
+    auto &slot = KSaveGamepadData::shared().currentPlinketProConfig;
+    const auto xinputKeys = GamepadManager::shared().currentPlatform == GamepadMode::xinputMode;
+    const auto &positions = PlinketProComboManager::positions(xinputKeys);
+    for (std::size_t p = 0; p < positions.size(); ++p)
+        slot.mapKey.key[p] = quint32(positions[p]); // every key sends itself ...
+    slot.mapKey.key[4] = 0x800;                     // ... but L, which sends R
+    slot.specialFeature.feature = 0x20000;
+    mapping->refreshButtons();
+    h->settle(300);
+    save(h->window(), QStringLiteral("plinketpro-function-mapping"));
+
+    QTest::mouseClick(page->topView->button(FunctionType::SOCD), Qt::LeftButton);
+    h->settle(300);
+    auto *socd = qobject_cast<PlinketProSOCDView *>(page->currentTab());
+    ASSERT_NE(socd, nullptr);
+    EXPECT_EQ(socd->selectRow, 2);
+    save(h->window(), QStringLiteral("plinketpro-function-socd"));
+
+    QTest::mouseClick(page->topView->button(FunctionType::lundenMapping), Qt::LeftButton);
+    h->settle(300);
+    slot.comboConfig.comboInfo[0] = {0x20200911, quint32(KeyMap::K_L1), {0x10, 0x20, 0, 0, 0, 0}};
+    QTest::mouseClick(mapping->button(PlinketProKeyType::Key_L1), Qt::LeftButton);
+    h->settle(300);
+    ASSERT_NE(mapping->picker(), nullptr);
+    EXPECT_TRUE(mapping->picker()->comboModeEnabled);
+    save(h->window(), QStringLiteral("plinketpro-key-picker"));
+    mapping->picker()->dismiss();
+    page->back();
+    h->settle();
+    EXPECT_EQ(home()->currentChildViewController, nullptr);
+    EXPECT_EQ(qobject_cast<EmulatedPlinketPro *>(d)->advancedConfig(), 0);
 }

@@ -151,3 +151,57 @@ std::optional<int> PlinketProComboManager::comboSlot(KeyMap trigger) const
             return int(i);
     return std::nullopt;
 }
+
+namespace {
+
+QString titleOfCode(KeyMap code)
+{
+    const auto type = PlinketProKeys::fromKeyMap(code);
+    return type ? PlinketProKeys::layoutInfo(*type).title : QString();
+}
+
+} // namespace
+
+QString PlinketProComboManager::comboKeysTitle(const std::array<quint32, 6> &masks)
+{
+    const bool xinput = isXInput();
+    QStringList names;
+    for (quint32 m : masks) {
+        if (m == 0)
+            continue;
+        const auto key = keyFromValue(m);
+        if (!key)
+            continue;
+        const KeyMap code = xinput ? exchanged(*key) : *key;
+        if (code == K::K_N)
+            continue;
+        const QString name = titleOfCode(code);
+        if (!name.isEmpty())
+            names << name;
+    }
+    return names.join(u'+');
+}
+
+QString PlinketProComboManager::mappedKeyTitle(PlinketProKeyType key)
+{
+    const auto info = PlinketProKeys::layoutInfo(key);
+    const QString own = info.title;
+    const auto &pos = positions(isXInput());
+    const auto at = std::find(pos.begin(), pos.end(), info.keyMap);
+    const auto &words = KSaveGamepadData::shared().currentPlinketProConfig.mapKey.key;
+    const auto p = std::size_t(at - pos.begin());
+    if (at == pos.end() || p >= words.size())
+        return own;
+    const quint32 v = words[p];
+    if (v == quint32(info.keyMap))
+        return own;
+    if (const auto stick = PlinketProKeys::fromStickValue(v))
+        return PlinketProKeys::layoutInfo(*stick).title;
+    const auto code = keyFromValue(v);
+    if (!code)
+        return own;
+    if (*code == K::K_N)
+        return QStringLiteral("N");
+    const QString name = titleOfCode(*code);
+    return name.isEmpty() ? own : name;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/plinket_pro/PlinketProConfigManager.h"
+#include "models/plinket_pro/PlinketProKeyType.h"
 
 #include "device/GamepadEnums.h"
 
@@ -43,6 +44,13 @@ public:
     static bool inUse(const ComboContent &c);
 
     static QString refusedText() { return QStringLiteral("组合键编号无效"); }
+
+    // Names shown on the mapping page: a combo's keys joined with "+" (zero
+    // masks and values without a key left out), and what `key` sends now (a
+    // stick direction's name before a key's; "N" for no key; the key's own
+    // name when it is not remapped or its value names nothing).
+    static QString comboKeysTitle(const std::array<quint32, 6> &masks);
+    static QString mappedKeyTitle(PlinketProKeyType key);
 
 private:
     PlinketProConfigManager &config() const;

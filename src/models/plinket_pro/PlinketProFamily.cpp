@@ -7,6 +7,7 @@
 #include "app/ModelRegistry.h"
 #include "models/plinket_pro/PlinketProConfigManager.h"
 #include "models/plinket_pro/PlinketProDataManager.h"
+#include "models/plinket_pro/PlinketProFunctionVC.h"
 #include "models/plinket_pro/PlinketProSession.h"
 
 #include "device/DevVersion.h"
@@ -88,7 +89,7 @@ const bool registered = ModelRegistry::add({
         },
     .query = query,
     .titleStep = true,
-    .registerPages = {},
+    .registerPages = [] { PlinketProFunctionVC::registerPage(); },
     .attachToHub =
         [](HIDManager &hub) {
             PlinketProDataManager::shared().setHub(&hub);

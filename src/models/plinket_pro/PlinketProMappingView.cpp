@@ -1,0 +1,467 @@
+#include "models/plinket_pro/PlinketProMappingView.h"
+
+#include "models/plinket_pro/PlinketProComboManager.h"
+#include "models/plinket_pro/PlinketProConfigManager.h"
+#include "models/plinket_pro/PlinketProFunctionVC.h"
+#include "models/plinket_pro/PlinketProKeyPicker.h"
+#include "models/plinket_pro/PlinketProKeyViews.h"
+#include "models/plinket_pro/PlinketProMacroTransfer.h"
+
+#include "device/GamepadManager.h"
+#include "device/SDeviceType.h"
+#include "gamepad/KSaveGamepadData.h"
+#include "kit/Hud.h"
+#include "kit/KImageView.h"
+#include "kit/KeyPictureButtons.h"
+#include "platform/Localizer.h"
+#include "platform/Logging.h"
+
+#include <QKeyEvent>
+
+namespace {
+
+using K = KeyMap;
+using T = PlinketProKeyType;
+
+PlinketProSingleModel &edited() { return KSaveGamepadData::shared().currentPlinketProConfig; }
+
+quint32 mapRecordOffset() { return quint32(PlinketProModel::offset(PlinketProModel::Field::mapKeyRecord, 0).value_or(0)); }
+
+std::optional<int> positionOf(K code)
+{
+    const auto &pos = PlinketProComboManager::positions(PlinketProComboManager::isXInput());
+    const auto at = std::find(pos.begin(), pos.end(), code);
+    if (at == pos.end())
+        return std::nullopt;
+    return int(at - pos.begin());
+}
+
+const bool registered = FunctionTabPages::registerTab(PlinketProFunctionVC::family(), FunctionType::lundenMapping,
+                                                     [](QWidget *parent) -> FunctionTabPage * {
+                                                         return new PlinketProMappingView(nullptr, parent);
+                                                     });
+
+} // namespace
+
+void PlinketProWriteQueue::run(Job job)
+{
+    m_jobs << std::move(job);
+    if (!m_busy)
+        next();
+}
+
+void PlinketProWriteQueue::next()
+{
+    if (m_jobs.isEmpty()) {
+        m_busy = false;
+        return;
+    }
+    m_busy = true;
+    const Job job = m_jobs.takeFirst();
+    std::weak_ptr<bool> alive = m_alive;
+    auto done = std::make_shared<bool>(false);
+    job([this, alive, done] {
+        if (alive.expired() || std::exchange(*done, true))
+            return;
+        next();
+    });
+}
+
+PlinketProMappingView::PlinketProMappingView(PlinketProConfigManager *config, QWidget *parent)
+    : FunctionTabPage(parent), controllerImg(new KImageView(this)), tooltipView(new KShowView(this)),
+      m_config(config), m_macros(new PlinketProMacroTransfer(this->config().transport(), this))
+{
+    setObjectName(QStringLiteral("PlinketProMappingView"));
+    GamepadManager::shared().controlNeedStop = true;
+    controllerImg->setObjectName(QStringLiteral("plinketProControllerImg"));
+    tooltipView->setObjectName(QStringLiteral("plinketProTooltip"));
+    tooltipView->resize(tooltipSize);
+    tooltipView->hide();
+    setupButtons();
+    refreshButtons();
+}
+
+PlinketProMappingView::~PlinketProMappingView()
+{
+    if (m_picker)
+        m_picker->dismiss();
+}
+
+PlinketProConfigManager &PlinketProMappingView::config() const
+{
+    return m_config ? *m_config : PlinketProConfigManager::shared();
+}
+
+QString PlinketProMappingView::pictureName()
+{
+    QString name = GamepadManager::shared().currentPlatform == GamepadMode::switchMode ? QStringLiteral("plinketPro_S_Home")
+                                                                                        : QStringLiteral("plinketPro_X_Home");
+    if (SDeviceType::shared().currentNumber != 0)
+        name += QStringLiteral("_white");
+    return name;
+}
+
+std::optional<quint32> PlinketProMappingView::stickValue(PlinketProKeyType type)
+{
+    switch (type) {
+    case T::Key_Joy_L_Up: return 0x100000;
+    case T::Key_Joy_L_Down: return 0x20000000;
+    case T::Key_Joy_L_Left: return 0x80000;
+    case T::Key_Joy_L_Right: return 0x10000000;
+    case T::Key_Joy_R_Up: return 0x08000001;
+    case T::Key_Joy_R_Down: return 0x08000002;
+    case T::Key_Joy_R_Left: return 0x08000004;
+    case T::Key_Joy_R_Right: return 0x08000008;
+    default: return std::nullopt;
+    }
+}
+
+void PlinketProMappingView::setupButtons()
+{
+    controllerImg->setImageName(pictureName());
+    qDeleteAll(buttonViews);
+    buttonViews.clear();
+    QPointer<PlinketProMappingView> self(this);
+    for (T type : PlinketProKeys::allCases()) {
+        const auto info = PlinketProKeys::layoutInfo(type);
+        if (info.background.isEmpty())
+            continue;
+        auto *b = new PlinketProButtonView(info.background, type, controllerImg);
+        b->setObjectName(QStringLiteral("plinketProKey_%1").arg(int(type)));
+        b->setGeometry(info.frame.toRect());
+        b->setFocusPolicy(Qt::StrongFocus);
+        b->installEventFilter(this);
+        b->showHandle = [self, b](T t, bool entered) {
+            if (self)
+                self->showTooltip(b, t, entered);
+        };
+        b->clickHandle = [self](T t) {
+            if (self)
+                self->openPicker(t);
+        };
+        buttonViews << b;
+    }
+}
+
+PlinketProButtonView *PlinketProMappingView::button(PlinketProKeyType type) const
+{
+    for (PlinketProButtonView *b : buttonViews)
+        if (b->type() == type)
+            return b;
+    return nullptr;
+}
+
+std::optional<RecordMacroContent> PlinketProMappingView::macroBinding(KeyMap code) const
+{
+    const RecordMacroFunRecord &table = edited().recordMacroFun;
+    const quint32 bit = PlinketProComboManager::keyValue(code, PlinketProComboManager::isXInput());
+    if (table.flag != PlinketProWire::validFlag || bit == 0)
+        return std::nullopt;
+    for (const RecordMacroContent &r : table.record)
+        if (r.keyMap & bit)
+            return r;
+    return std::nullopt;
+}
+
+QList<PlinketProKeyType> PlinketProMappingView::changedKeys() const
+{
+    const PlinketProComboManager combos(m_config);
+    const QSet<K> remapped = combos.remappedKeys();
+    const QSet<K> triggers = combos.comboTriggerKeys();
+    const bool xinput = PlinketProComboManager::isXInput();
+    QList<T> out;
+    for (const PlinketProButtonView *b : buttonViews) {
+        const K code = PlinketProKeys::layoutInfo(b->type()).keyMap;
+        bool changed = macroBinding(code) || remapped.contains(code) || triggers.contains(code);
+        if (!changed && xinput && b->type() == T::Key_ScreenShot) {
+            const auto &words = edited().mapKey.key;
+            changed = (words[23] & ~quint32(K::K_ScreenShot)) != 0;
+        }
+        if (changed)
+            out << b->type();
+    }
+    return out;
+}
+
+void PlinketProMappingView::refreshButtons()
+{
+    const QList<T> changed = changedKeys();
+    for (PlinketProButtonView *b : std::as_const(buttonViews)) {
+        b->isChangeKey = changed.contains(b->type());
+        b->setStatus(b->isChangeKey ? PlinketProButtonView::Status::Select : PlinketProButtonView::Status::Normal);
+    }
+}
+
+void PlinketProMappingView::showTooltip(PlinketProButtonView *b, PlinketProKeyType type, bool entered)
+{
+    if (!entered) {
+        if (currentTooltipButton == b) {
+            tooltipView->hide();
+            currentTooltipButton = nullptr;
+        }
+        return;
+    }
+    currentTooltipButton = b;
+    const QRect r(b->mapTo(this, QPoint(0, 0)), b->size());
+    tooltipView->setGeometry(r.center().x() - tooltipSize.width() / 2, r.top() - 8 - tooltipSize.height(),
+                             tooltipSize.width(), tooltipSize.height());
+    const K code = PlinketProKeys::layoutInfo(type).keyMap;
+    const PlinketProComboManager combos(m_config);
+    if (const auto binding = macroBinding(code)) {
+        tooltipView->setUpString(L(QStringLiteral("宏功能")));
+        tooltipView->setDownString(binding->nameText());
+    } else if (const auto slot = combos.comboSlot(code)) {
+        tooltipView->setUpString(L(QStringLiteral("组合键")));
+        tooltipView->setDownString(PlinketProComboManager::comboKeysTitle(
+            edited().comboConfig.comboInfo[std::size_t(*slot)].comboKeymask));
+    } else {
+        tooltipView->setUpString(L(QStringLiteral("键位")));
+        tooltipView->setDownString(PlinketProComboManager::mappedKeyTitle(type));
+    }
+    tooltipView->show();
+    tooltipView->raise();
+}
+
+PlinketProChooseKeyView *PlinketProMappingView::picker() const { return m_picker.data(); }
+
+PlinketProChooseKeyView *PlinketProMappingView::openPicker(PlinketProKeyType type)
+{
+    QWidget *host = parentWidget();
+    if (!host)
+        return nullptr;
+    if (m_picker)
+        m_picker->dismiss();
+    tooltipView->hide();
+    currentTooltipButton = nullptr;
+    auto *picker = new PlinketProChooseKeyView(type, host);
+    QPointer<PlinketProMappingView> self(this);
+    picker->mappingHandle = [self](K source, K target, T targetType) {
+        if (self)
+            self->applyMapping(source, target, targetType);
+    };
+    picker->comboHandle = [self](int slot, K trigger, const QList<K> &keys) {
+        if (self)
+            self->saveCombo(slot, trigger, keys);
+    };
+    picker->show();
+    picker->raise();
+    picker->setFocus();
+    m_picker = picker;
+    return picker;
+}
+
+void PlinketProMappingView::applyMapping(KeyMap source, KeyMap target, PlinketProKeyType targetType)
+{
+    if (const auto stick = stickValue(targetType))
+        changeStickMapping(source, *stick);
+    else
+        changeKeyIndex(source, target);
+}
+
+void PlinketProMappingView::changeKeyIndex(KeyMap source, KeyMap target)
+{
+    if (const auto p = positionOf(source))
+        debugLog() << "修改按键索引: " << *p << ", 新值: " << int(target);
+    QPointer<PlinketProMappingView> self(this);
+    m_writes.run([self, source, target](std::function<void()> finished) {
+        if (self)
+            self->writeValue(source, quint32(target), finished);
+        else
+            finished();
+    });
+}
+
+void PlinketProMappingView::changeStickMapping(KeyMap source, quint32 value)
+{
+    if (const auto p = positionOf(source))
+        debugLog() << "修改遥感映射: " << *p << ", 新值: " << value;
+    QPointer<PlinketProMappingView> self(this);
+    m_writes.run([self, source, value](std::function<void()> finished) {
+        if (self)
+            self->writeValue(source, value, finished);
+        else
+            finished();
+    });
+}
+
+void PlinketProMappingView::writeValue(KeyMap source, quint32 value, std::function<void()> finished)
+{
+    const auto position = positionOf(source);
+    if (!position)
+        return finished();
+    PlinketProComboManager combos(m_config);
+    const auto slot = combos.comboSlot(source);
+    if (!slot) {
+        writeMapping(*position, value, std::move(finished));
+        return;
+    }
+    // The key stops firing its combo before it sends something else.
+    ComboContent &entry = edited().comboConfig.comboInfo[std::size_t(*slot)];
+    const ComboContent previous = entry;
+    const ComboContent cleared{PlinketProWire::validFlag, 0, {}};
+    entry = cleared;
+    refreshButtons();
+    QPointer<PlinketProMappingView> self(this);
+    const int index = *slot;
+    const int p = *position;
+    combos.writeComboSlot(index, 0, {}, [self, index, previous, cleared, p, value, finished](const auto &result) {
+        if (!result) {
+            ComboContent &now = KSaveGamepadData::shared().currentPlinketProConfig.comboConfig.comboInfo[std::size_t(index)];
+            if (now == cleared)
+                now = previous;
+            if (self)
+                self->failed(result.error());
+            return finished();
+        }
+        if (!self)
+            return finished();
+        self->writeMapping(p, value, finished);
+    });
+}
+
+void PlinketProMappingView::writeMapping(int position, quint32 value, std::function<void()> finished)
+{
+    auto &words = edited().mapKey.key;
+    if (position < 0 || std::size_t(position) >= words.size())
+        return finished();
+    const quint32 previous = words[std::size_t(position)];
+    words[std::size_t(position)] = value;
+    refreshButtons();
+    const quint32 base = mapRecordOffset();
+    QPointer<PlinketProMappingView> self(this);
+    config().commit({PlinketProWire::writePacket(base + 4 + 4 * quint32(position), {value})}, base,
+                    [self, position, previous, value, finished](const std::expected<void, QString> &result) {
+                        if (!result) {
+                            auto &now = KSaveGamepadData::shared().currentPlinketProConfig.mapKey.key;
+                            if (now[std::size_t(position)] == value)
+                                now[std::size_t(position)] = previous;
+                            if (self)
+                                self->failed(result.error());
+                            return finished();
+                        }
+                        if (self)
+                            emit self->writeEnded(QString());
+                        finished();
+                    });
+}
+
+void PlinketProMappingView::saveCombo(int slot, KeyMap trigger, const QList<KeyMap> &keys)
+{
+    QPointer<PlinketProMappingView> self(this);
+    m_writes.run([self, slot, trigger, keys](std::function<void()> finished) {
+        if (self)
+            self->storeCombo(slot, trigger, keys, finished);
+        else
+            finished();
+    });
+}
+
+void PlinketProMappingView::storeCombo(int slot, KeyMap trigger, const QList<KeyMap> &keys,
+                                       std::function<void()> finished)
+{
+    QStringList names;
+    for (K k : keys)
+        names << QString::number(int(k));
+    debugLog() << "保存组合键 槽位: " << slot << ", 触发键: " << int(trigger) << ", 组合键: " << names.join(u',');
+    auto &info = edited().comboConfig.comboInfo;
+    if (slot < 0 || std::size_t(slot) >= info.size()) {
+        failed(PlinketProComboManager::refusedText());
+        return finished();
+    }
+    const ComboContent previous = info[std::size_t(slot)];
+    PlinketProComboManager combos(m_config);
+    QPointer<PlinketProMappingView> self(this);
+    // saveCombo stores the slot before it writes; the stored entry is known
+    // once the call returns (or in the completion, when it ends at once).
+    auto stored = std::make_shared<std::optional<ComboContent>>();
+    const bool unbind = !keys.isEmpty();
+    combos.saveCombo(slot, trigger, keys, [self, slot, previous, stored, trigger, unbind, finished](const auto &result) {
+        if (!result) {
+            ComboContent &now = KSaveGamepadData::shared().currentPlinketProConfig.comboConfig.comboInfo[std::size_t(slot)];
+            if (!stored->has_value() || now == **stored)
+                now = previous;
+            if (self)
+                self->failed(result.error());
+            return finished();
+        }
+        if (!self)
+            return finished();
+        if (!unbind) {
+            self->refreshButtons();
+            emit self->writeEnded(QString());
+            return finished();
+        }
+        // The trigger leaves every macro binding.
+        auto records = std::make_shared<QList<RecordMacroContent>>();
+        for (const RecordMacroContent &r : KSaveGamepadData::shared().currentPlinketProConfig.recordMacroFun.record)
+            *records << r;
+        self->m_macros->unbindKey(trigger, *records, [self, records, finished](const auto &unbound) {
+            if (!self)
+                return finished();
+            if (!unbound) {
+                self->failed(unbound.error());
+                return finished();
+            }
+            auto &table = KSaveGamepadData::shared().currentPlinketProConfig.recordMacroFun;
+            for (qsizetype i = 0; i < records->size() && std::size_t(i) < table.record.size(); ++i)
+                table.record[std::size_t(i)] = records->at(i);
+            self->refreshButtons();
+            emit self->writeEnded(QString());
+            finished();
+        });
+    });
+    *stored = info[std::size_t(slot)];
+    refreshButtons();
+}
+
+void PlinketProMappingView::failed(const QString &error)
+{
+    refreshButtons();
+    Hud::shared()->showToast(L(error), window());
+    emit writeEnded(error);
+}
+
+void PlinketProMappingView::refreshFromModel()
+{
+    setupButtons();
+    refreshButtons();
+    resizeEvent(nullptr);
+}
+
+void PlinketProMappingView::tabShown() { refreshButtons(); }
+
+bool PlinketProMappingView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The keyboard reaches the markers as the pointer does: focus shows the
+    // marker and its tooltip, Space or Enter opens the picker.
+    auto *b = qobject_cast<PlinketProButtonView *>(watched);
+    if (!b || !buttonViews.contains(b))
+        return FunctionTabPage::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        b->setStatus(b->isChangeKey ? PlinketProButtonView::Status::SelectHigh : PlinketProButtonView::Status::Enter);
+        showTooltip(b, b->type(), true);
+        break;
+    case QEvent::FocusOut:
+        b->setStatus(b->isChangeKey ? PlinketProButtonView::Status::Select : PlinketProButtonView::Status::Normal);
+        showTooltip(b, b->type(), false);
+        break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            openPicker(b->type());
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return FunctionTabPage::eventFilter(watched, event);
+}
+
+void PlinketProMappingView::resizeEvent(QResizeEvent *)
+{
+    const QSize picture = pictureSize.toSize();
+    controllerImg->setGeometry((width() - picture.width()) / 2, pictureTop, picture.width(), picture.height());
+}

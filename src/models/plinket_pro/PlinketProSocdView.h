@@ -1,0 +1,66 @@
+#pragma once
+
+#include "models/plinket_pro/PlinketProMappingView.h"
+
+#include "gamepad/views/FunctionTabPage.h"
+
+#include <QList>
+
+#include <optional>
+
+class PlinketProConfigManager;
+class SOCDCell;
+
+// The SOCD tab of the PlinketPro function page: four rows, "默认",
+// "向上优先", "前覆盖" and "后覆盖", saying what the controller reports when
+// up and down, or left and right, are held together. The row in force is
+// the highest SOCD bit (0x10000, 0x20000, 0x40000) of the edited slot's
+// special-feature word; none gives "默认". The row is read again whenever
+// the tab is shown or the slot changes.
+//
+// Clicking a row (also the one in force) writes the slot's special-feature
+// record: the flag 0x20200911 and the word with its SOCD bits replaced by
+// the row's (its other bits kept), with its CRC-16, at 136 (slot 0) or 144
+// (slot 1) of the block; then the block flag and the save. The edited slot
+// takes the new word at once; when the write fails the message is shown and
+// the slot gets its previous word back (unless it changed again meanwhile).
+// A slot other than 0 or 1 sends nothing and says so. GUI thread.
+class PlinketProSOCDView : public FunctionTabPage
+{
+    Q_OBJECT
+public:
+    static constexpr quint32 socdBits = 0x70000;
+    static constexpr int rowCount = 4;
+
+    explicit PlinketProSOCDView(PlinketProConfigManager *config = nullptr, QWidget *parent = nullptr);
+
+    int selectRow = 0;
+    QList<SOCDCell *> cells;
+
+    // The SOCD bit of a row (0 for row 0) and the row a feature word shows.
+    static quint32 featureOfRow(int row);
+    static int rowOfFeature(quint32 feature);
+    // The special-feature write of `slot` with `feature`; none outside 0..1.
+    static std::optional<QByteArray> featureWrite(int slot, quint32 feature);
+
+    // The click on a row.
+    void chooseRow(int row);
+
+    void tabShown() override { refreshFromModel(); }
+    void refreshFromModel() override;
+    bool wantsInputPoll() const override { return false; }
+
+signals:
+    // A row's write chain ended (empty error: saved).
+    void writeEnded(const QString &error);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void reloadCells();
+    PlinketProConfigManager &config() const;
+
+    PlinketProConfigManager *m_config;
+    PlinketProWriteQueue m_writes;
+};
