@@ -50,6 +50,14 @@ ControllerTabPage::ControllerTabPage(const ControllerTabProfile &profile, QWidge
     : FunctionTabPage(parent), m_profile(profile), m_writer(profile.fields), m_focusFrame(new FocusFrame(this))
 {
     keyJoyManager.onButtonEvent = [this](const ButtonEvent &e) { handleButtonEvent(e); };
+    m_writer.onPollPaused = [this](bool paused) {
+        if (!m_profile.keyReporting)
+            return;
+        if (paused)
+            m_profile.keyReporting(false, keyReportingSource);
+        else if (m_live)
+            m_profile.keyReporting(true, keyReportingSource);
+    };
 }
 
 ControllerTabPage::~ControllerTabPage()
@@ -87,6 +95,8 @@ void ControllerTabPage::startLive()
     BaseKeyView::installReceivers(BaseKeyView::receiversFor(this, &keyJoyManager));
     installInputHandlers();
     liveInputChanged(true);
+    if (m_profile.keyReporting && !m_writer.isBusy())
+        m_profile.keyReporting(true, keyReportingSource);
 }
 
 void ControllerTabPage::stopLive()
@@ -95,6 +105,8 @@ void ControllerTabPage::stopLive()
         return;
     m_live = false;
     liveInputChanged(false);
+    if (m_profile.keyReporting)
+        m_profile.keyReporting(false, keyReportingSource + QStringLiteral("页面离开"));
 }
 
 SlotFieldWriter::Done ControllerTabPage::reportFailure()

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class QKeyEvent;
 
 // What the shared stick, trigger and vibration tabs need of one
@@ -34,6 +36,14 @@ struct ControllerTabProfile {
     QString vibrationHint = QStringLiteral("* 请按住 L2 / R2 键测试振动");
     // How long after a trigger change the vibration test is played.
     int vibrationTestDelayMs = 0;
+    // With the direction-pad swap on, direction-pad presses off USB light
+    // the picture's arrows (the controller reports them as the left stick).
+    bool directionPadArrowsOffUsb = false;
+    // Switches the controller's key reporting for a tab, logged under the
+    // tab's source text: on while the tab is shown, off when it leaves and
+    // while its writes are on their way. Null: the live-input poll pauses
+    // through GamepadManager::controlNeedStop alone.
+    std::function<void(bool on, const QString &source)> keyReporting;
 
     // `name` or its "_tr" variant for the connected edition.
     static QString editionPicture(const QString &name);
@@ -70,6 +80,9 @@ public:
 
     // The key-report decoder the tab listens to (tests feed it).
     KeyJoyManager keyJoyManager;
+    // The source text under which the profile's keyReporting is switched;
+    // leaving the tab adds "页面离开".
+    QString keyReportingSource;
 
     // Range slider knob step for the keyboard.
     static constexpr double keyboardStep = 0.01;

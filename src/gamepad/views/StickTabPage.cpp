@@ -233,7 +233,8 @@ void StickTabPage::handleButtonEvent(const ButtonEvent &event)
     else
         m_pressedButtons.remove(event.button);
     const auto [x, y] = StickPreview::directionPadPosition(m_pressedButtons);
-    if (profile().rawPreviews && (currentFeatures() & B::swapDpadAndLeftStick) && !overUsb()) {
+    if ((profile().rawPreviews || profile().directionPadArrowsOffUsb)
+        && (currentFeatures() & B::swapDpadAndLeftStick) && !overUsb()) {
         // Off USB the controller reports the pad as the left stick.
         showArrows(x, y);
         return;
