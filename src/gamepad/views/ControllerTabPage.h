@@ -34,8 +34,10 @@ struct ControllerTabProfile {
     // The trigger swap switch's title and the vibration hint (string keys).
     QString triggerSwapTitle = QStringLiteral("交换 L2 / R2 键");
     QString vibrationHint = QStringLiteral("* 请按住 L2 / R2 键测试振动");
-    // How long after a trigger change the vibration test is played.
+    // How long after a trigger change the vibration test is played, and
+    // the least time between two trigger values the test takes.
     int vibrationTestDelayMs = 0;
+    int vibrationTestIntervalMs = 200;
     // With the direction-pad swap on, direction-pad presses off USB light
     // the picture's arrows (the controller reports them as the left stick).
     bool directionPadArrowsOffUsb = false;

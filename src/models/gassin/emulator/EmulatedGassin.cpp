@@ -29,5 +29,7 @@ void EmulatedGassin::handleOutputReport(const QByteArray &report)
 {
     if (handleFirmwareCommand(report))
         return;
+    if (handleLightCommand(report) || noteRumbleTest(report))
+        return;
     EmulatedConfigController::handleOutputReport(report);
 }
