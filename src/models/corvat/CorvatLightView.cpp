@@ -9,6 +9,7 @@
 #include "device/KData.h"
 #include "device/PavlinKBDevice.h"
 #include "gamepad/ControllerFieldWriter.h"
+#include "gamepad/ControllerMacroTransfer.h"
 #include "gamepad/GamepadTransferLink.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/CircleRingView.h"
@@ -29,10 +30,12 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -231,6 +234,10 @@ QString CorvatLightView::effectTitle() const { return m_effectRow->selectBtn->te
 
 void CorvatLightView::updateViews()
 {
+    // Showing the picker lays it out, which reports its colour: no choice
+    // of the user's, so it changes no theme.
+    const bool settingPicker = std::exchange(m_settingPicker, true);
+    const auto restore = qScopeGuard([this, settingPicker] { m_settingPicker = settingPicker; });
     if (rgbtype == RGBType::max && m_profile.offAsMaxOnVariant2 && cobbetVariant() == 2)
         rgbtype = RGBType::off;
     m_picker->centerTitleLb->setText(
@@ -598,7 +605,9 @@ QByteArray CorvatLightView::themeBytes() const
 
 void CorvatLightView::writeTrigger()
 {
-    if (!KSaveKeyData::shared().isNeedSync)
+    // A stored profile, or no slot of the controller's: the edit stays in
+    // memory only.
+    if (!KSaveKeyData::shared().isNeedSync || !ControllerMacroLayout::currentSlot())
         return;
     m_dirty = true;
     pump();
