@@ -2,6 +2,7 @@
 
 #include "gamepad/ControllerMacroTransfer.h"
 #include "gamepad/GamepadConfigManager.h"
+#include "gamepad/GamepadKeyReporting.h"
 #include "gamepad/GamepadTransferLink.h"
 #include "gamepad/KSaveGamepadData.h"
 
@@ -159,7 +160,7 @@ SlotFieldWriter::~SlotFieldWriter()
     if (m_resumeTask)
         Scheduler::instance()->cancel(m_resumeTask);
     if (pausing)
-        GamepadManager::shared().controlNeedStop = false;
+        setPollPaused(false);
 }
 
 void SlotFieldWriter::remapKey(KeyMap source, KeyMap target, Done done)
@@ -272,14 +273,13 @@ void SlotFieldWriter::submit(ControllerField field, int index, const QByteArray 
     }
     const quint32 offset = m_profile.offset(field, *slot, index);
     const bool crc = field == ControllerField::specialFeatures && m_profile.featureCrc;
-    const bool save = m_profile.saves(field);
     auto waiting = std::ranges::find_if(m_queue, [offset](const Pending &p) { return p.offset == offset; });
     if (waiting != m_queue.end()) {
         waiting->payload = payload;
         if (done)
             waiting->done.push_back(std::move(done));
     } else {
-        Pending p{offset, payload, crc, save, {}};
+        Pending p{offset, payload, crc, {}};
         if (done)
             p.done.push_back(std::move(done));
         m_queue.append(std::move(p));
@@ -303,7 +303,6 @@ void SlotFieldWriter::sendNext()
     const quint32 base = m_current->offset;
     const quint32 total = m_profile.blockLength;
     const bool crc = m_current->crc;
-    const bool save = m_current->save;
     ChunkedTransferFraming f;
     f.chunkSize = 46; // the largest piece a 64-byte report carries
     f.writePacket = [base, total, crc](quint32 offset, QByteArrayView piece, quint32) {
@@ -317,11 +316,11 @@ void SlotFieldWriter::sendNext()
     };
     f.savePacket = [] { return GamepadHeader::commandBytes(rawValue(GamepadCustomCommand::customSaveDataCmd)); };
     m_transfer.setFraming(f);
-    m_transfer.write(m_current->payload, save, [this, save](const ChunkedTransfer::WriteResult &r) {
+    m_transfer.write(m_current->payload, m_profile.saveAfterWrite, [this](const ChunkedTransfer::WriteResult &r) {
         Pending p = std::move(*m_current);
         m_current.reset();
         const QPointer<SlotFieldWriter> self(this);
-        finish(p, r ? Result(save ? Outcome::Saved : Outcome::Written) : Result(std::unexpected(r.error())));
+        finish(p, r ? Result(Outcome::Saved) : Result(std::unexpected(r.error())));
         if (self)
             sendNext();
     });
@@ -337,15 +336,29 @@ void SlotFieldWriter::finish(Pending &p, const Result &r)
 
 void SlotFieldWriter::pausePoll()
 {
-    const bool wasRunning = !m_pausing;
     if (m_resumeTask) {
         Scheduler::instance()->cancel(m_resumeTask);
         m_resumeTask = 0;
     }
-    m_pausing = true;
-    GamepadManager::shared().controlNeedStop = true;
-    if (wasRunning && onPollPaused)
-        onPollPaused(true);
+    setPollPaused(true);
+}
+
+void SlotFieldWriter::setPollPaused(bool paused)
+{
+    if (m_profile.keyReportingSource.isEmpty()) {
+        GamepadManager::shared().controlNeedStop = paused;
+        return;
+    }
+    if (paused == m_reportingPaused)
+        return;
+    m_reportingPaused = paused;
+    if (paused) {
+        m_reportingWasOn = GamepadManager::shared().openGassinKey();
+        if (m_reportingWasOn)
+            GamepadKeyReporting::setKeyReportingState(false, m_profile.keyReportingSource);
+    } else if (std::exchange(m_reportingWasOn, false)) {
+        GamepadKeyReporting::setKeyReportingState(true, m_profile.keyReportingSource);
+    }
 }
 
 void SlotFieldWriter::resumePollLater()
@@ -354,9 +367,6 @@ void SlotFieldWriter::resumePollLater()
         Scheduler::instance()->cancel(m_resumeTask);
     m_resumeTask = Scheduler::instance()->schedule(m_profile.resumePollAfterMs, [this] {
         m_resumeTask = 0;
-        m_pausing = false;
-        GamepadManager::shared().controlNeedStop = false;
-        if (onPollPaused)
-            onPollPaused(false);
+        setPollPaused(false);
     }, this);
 }

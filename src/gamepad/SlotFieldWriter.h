@@ -49,12 +49,15 @@ struct ControllerFieldProfile {
     MapKeyRecord &(*keyMapRecord)() = nullptr;
     // Test amplitudes grow with the square of the level; false: linearly.
     bool squaredRumbleTest = true;
-    // The fields whose write is followed by the save command (bits of
-    // fieldBit()); the others are only written and saved later (the
-    // function page saves on leaving).
-    quint32 savedFields = 0xFF;
-    static constexpr quint32 fieldBit(ControllerField f) { return 1u << int(f); }
-    bool saves(ControllerField f) const { return savedFields & fieldBit(f); }
+    // Whether the save command follows each acknowledged field write; a
+    // family whose function page saves on leaving sets false.
+    bool saveAfterWrite = true;
+    // Empty: writes pause the live-input poll through
+    // GamepadManager::controlNeedStop. Set: they switch key reporting off
+    // through GamepadKeyReporting::setKeyReportingState with this source,
+    // and on again resumePollAfterMs after the last write ended, when it
+    // was on before.
+    QString keyReportingSource;
 
     ControllerSlotBase &record() const;
     MapKeyRecord &keyMapEntries() const;
@@ -125,21 +128,19 @@ QByteArray rumbleTestPacket(quint8 leftAmplitude, quint8 rightAmplitude);
 // when nothing is sent). It goes to the controller only while
 // KSaveKeyData::isNeedSync is set and the current slot is 0-2; otherwise
 // the completion hears StoredOnly, or badSlotText() for a slot state
-// outside 0-2 while syncing. A field the profile does not save ends in
-// Written once acknowledged. Writes asked for while one is on its way wait
+// outside 0-2 while syncing. Writes asked for while one is on its way wait
 // their turn; a later write of the same field takes a waiting one's place
 // (the record holds the later value), and both completions hear how it
 // went. Each completion runs exactly once:
-// Saved, Written, StoredOnly, or the failure of the write or the save (no
-// answer, error answer, device lost, no device). While writes are on their
-// way GamepadManager::controlNeedStop is set (the live-input poll pauses);
-// it is cleared resumePollAfterMs after the last ends, and onPollPaused
-// hears both moments. GUI thread only.
+// Saved (also when the profile sends no save), StoredOnly, or the failure of the write or the save (no answer,
+// error answer, device lost, no device). While writes are on their way
+// GamepadManager::controlNeedStop is set (the live-input poll pauses); it
+// is cleared resumePollAfterMs after the last ends. GUI thread only.
 class SlotFieldWriter : public QObject
 {
     Q_OBJECT
 public:
-    enum class Outcome { Saved, Written, StoredOnly };
+    enum class Outcome { Saved, StoredOnly };
     using Result = std::expected<Outcome, QString>;
     using Done = std::function<void(const Result &)>;
 
@@ -149,9 +150,6 @@ public:
     ~SlotFieldWriter() override;
 
     const ControllerFieldProfile &profile() const { return m_profile; }
-    // Told true when writes start (the live input pauses) and false when
-    // the poll may go on again.
-    std::function<void(bool paused)> onPollPaused;
     bool isBusy() const { return m_transfer.isBusy() || !m_queue.isEmpty(); }
 
     // Remaps the key whose default function is `source` to `target`: the
@@ -187,7 +185,6 @@ private:
         quint32 offset = 0;
         QByteArray payload;
         bool crc = false;
-        bool save = true;
         std::vector<Done> done;
     };
 
@@ -210,6 +207,9 @@ private:
 
     quint64 m_resumeTask = 0;
     bool m_closing = false;
-    bool m_pausing = false;
+    // Key reporting was on when the running writes switched it off.
+    bool m_reportingWasOn = false;
+    bool m_reportingPaused = false;
+    void setPollPaused(bool paused);
     std::optional<std::pair<int, int>> m_deferredTest;
 };

@@ -1,0 +1,57 @@
+#include "models/gassin/SGassinFieldProfile.h"
+
+#include "models/corvat/CorvatProfile.h"
+
+#include "gamepad/KSaveGamepadData.h"
+
+namespace SGassinFieldProfile {
+
+ControllerKeyCatalogue::DefaultKeys defaultKeys()
+{
+    // The SGassin key map keeps the Corvat order.
+    return CorvatProfile::defaultKeys();
+}
+
+const ControllerKeyCatalogue &catalogue()
+{
+    static const ControllerKeyCatalogue c = [] {
+        ControllerKeyCatalogue cat;
+        cat.keyCount = SGassinKeys::keyCount;
+        cat.keyName = [](int key) {
+            const auto k = CorvatKeys::fromRaw(key);
+            return k ? CorvatKeys::caseName(*k) : QString();
+        };
+        cat.keyConfig = [](int key, GamepadMode platform) {
+            const auto k = CorvatKeys::fromRaw(key);
+            return k ? CorvatProfile::keyConfigInfo(SGassinKeys::keyConfig(*k, platform)) : KeyConfigInfo{};
+        };
+        cat.defaultKeys = [](GamepadMode) { return defaultKeys(); };
+        cat.positionAlias = [](KeyMap f) {
+            return f == KeyMap::K_Turbo || f == KeyMap::K_ScreenShot ? KeyMap::K_Star : f;
+        };
+        return cat;
+    }();
+    return c;
+}
+
+ControllerFieldProfile fields(const QString &source)
+{
+    ControllerFieldProfile p;
+    p.blockLength = 2768;
+    p.rumble = {116, 12};
+    p.stickRanges = {152, 8};
+    p.triggerRanges = {176, 8};
+    p.specialFeatures = {200, 8};
+    p.keyMap = {228, 92};
+    p.featureCrc = false;
+    p.keys = &catalogue();
+    p.resumePollAfterMs = 300;
+    p.slotRecord = []() -> ControllerSlotBase & { return KSaveGamepadData::shared().currentSGassinConfig; };
+    p.keyMapRecord = []() -> MapKeyRecord & { return KSaveGamepadData::shared().currentSGassinConfig.mapKey; };
+    p.squaredRumbleTest = false;
+    p.saveAfterWrite = false;
+    p.keyReportingSource = source;
+    return p;
+}
+
+} // namespace SGassinFieldProfile
