@@ -3,6 +3,7 @@
 #include "device/GamepadManager.h"
 #include "device/SDeviceType.h"
 #include "gamepad/ChunkedTransfer.h"
+#include "gamepad/GamepadKeyReporting.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/BaseKeyView.h"
 #include "kit/Hud.h"
@@ -50,14 +51,6 @@ ControllerTabPage::ControllerTabPage(const ControllerTabProfile &profile, QWidge
     : FunctionTabPage(parent), m_profile(profile), m_writer(profile.fields), m_focusFrame(new FocusFrame(this))
 {
     keyJoyManager.onButtonEvent = [this](const ButtonEvent &e) { handleButtonEvent(e); };
-    m_writer.onPollPaused = [this](bool paused) {
-        if (!m_profile.keyReporting)
-            return;
-        if (paused)
-            m_profile.keyReporting(false, keyReportingSource);
-        else if (m_live)
-            m_profile.keyReporting(true, keyReportingSource);
-    };
 }
 
 ControllerTabPage::~ControllerTabPage()
@@ -95,8 +88,9 @@ void ControllerTabPage::startLive()
     BaseKeyView::installReceivers(BaseKeyView::receiversFor(this, &keyJoyManager));
     installInputHandlers();
     liveInputChanged(true);
-    if (m_profile.keyReporting && !m_writer.isBusy())
-        m_profile.keyReporting(true, keyReportingSource);
+    const QString &source = m_profile.fields.keyReportingSource;
+    if (!source.isEmpty() && !m_writer.isBusy())
+        GamepadKeyReporting::setKeyReportingState(true, source);
 }
 
 void ControllerTabPage::stopLive()
@@ -105,8 +99,9 @@ void ControllerTabPage::stopLive()
         return;
     m_live = false;
     liveInputChanged(false);
-    if (m_profile.keyReporting)
-        m_profile.keyReporting(false, keyReportingSource + QStringLiteral("页面离开"));
+    const QString &source = m_profile.fields.keyReportingSource;
+    if (!source.isEmpty())
+        GamepadKeyReporting::setKeyReportingState(false, source + QStringLiteral("页面离开"));
 }
 
 SlotFieldWriter::Done ControllerTabPage::reportFailure()

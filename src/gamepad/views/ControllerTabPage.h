@@ -7,8 +7,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <functional>
-
 class QKeyEvent;
 
 // What the shared stick, trigger and vibration tabs need of one
@@ -41,11 +39,6 @@ struct ControllerTabProfile {
     // With the direction-pad swap on, direction-pad presses off USB light
     // the picture's arrows (the controller reports them as the left stick).
     bool directionPadArrowsOffUsb = false;
-    // Switches the controller's key reporting for a tab, logged under the
-    // tab's source text: on while the tab is shown, off when it leaves and
-    // while its writes are on their way. Null: the live-input poll pauses
-    // through GamepadManager::controlNeedStop alone.
-    std::function<void(bool on, const QString &source)> keyReporting;
 
     // `name` or its "_tr" variant for the connected edition.
     static QString editionPicture(const QString &name);
@@ -58,7 +51,10 @@ struct ControllerTabProfile {
 // controller's key reports (the hub's key-and-stick answers) and of the
 // stick and trigger values GamepadManager hands on; the handlers hold the
 // tab weakly. It owns its SlotFieldWriter and reports a failed write as a
-// toast. Controls made reachable through reachable() take focus by Tab, show
+// toast. When its field profile names a key-reporting source, the tab has
+// the controller's key reporting on while it is shown (under that source)
+// and off when it leaves (the source and "页面离开"); its writes switch it
+// off meanwhile. Controls made reachable through reachable() take focus by Tab, show
 // a focus frame and answer the keyboard: a switch toggles on Space or
 // Enter, a range slider moves its start knob with Left/Right and its end
 // knob with Shift+Left/Right (or Down/Up), a level slider steps with
@@ -82,9 +78,7 @@ public:
 
     // The key-report decoder the tab listens to (tests feed it).
     KeyJoyManager keyJoyManager;
-    // The source text under which the profile's keyReporting is switched;
-    // leaving the tab adds "页面离开".
-    QString keyReportingSource;
+
 
     // Range slider knob step for the keyboard.
     static constexpr double keyboardStep = 0.01;

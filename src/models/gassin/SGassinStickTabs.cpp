@@ -1,35 +1,18 @@
 #include "models/gassin/SGassinStickTabs.h"
 
-#include "gamepad/GamepadKeyReporting.h"
-#include "gamepad/KSaveGamepadData.h"
+#include "models/gassin/SGassinFieldProfile.h"
+
 #include "gamepad/views/StickTabPage.h"
 #include "gamepad/views/TriggerTabPage.h"
 #include "gamepad/views/VibrationTabPage.h"
 
 namespace SGassinStickTabs {
 
-ControllerFieldProfile fields()
-{
-    ControllerFieldProfile p;
-    p.blockLength = 2768;
-    p.rumble = {116, 12};
-    p.stickRanges = {152, 8};
-    p.triggerRanges = {176, 8};
-    p.specialFeatures = {200, 8};
-    p.keyMap = {228, 92};
-    p.featureCrc = false;
-    p.resumePollAfterMs = 500;
-    p.slotRecord = []() -> ControllerSlotBase & { return KSaveGamepadData::shared().currentSGassinConfig; };
-    p.keyMapRecord = []() -> MapKeyRecord & { return KSaveGamepadData::shared().currentSGassinConfig.mapKey; };
-    p.squaredRumbleTest = false;
-    p.savedFields = ControllerFieldProfile::fieldBit(ControllerField::specialFeatures);
-    return p;
-}
-
-ControllerTabProfile profile()
+ControllerTabProfile profile(const QString &source)
 {
     ControllerTabProfile p;
-    p.fields = fields();
+    p.fields = SGassinFieldProfile::fields(source);
+    p.fields.savedFields = ControllerFieldProfile::fieldBit(ControllerField::specialFeatures);
     p.stickPicture = QStringLiteral("Gassin-map-正面");
     p.triggerPicture = QStringLiteral("VexleyBT2_Trigger");
     p.vibrationPicture = QStringLiteral("Gassin-map-正面");
@@ -37,7 +20,6 @@ ControllerTabProfile profile()
     p.sliderGap = 72;
     p.directionPadArrowsOffUsb = true;
     p.vibrationTestIntervalMs = 100;
-    p.keyReporting = [](bool on, const QString &source) { GamepadKeyReporting::setKeyReportingState(on, source); };
     return p;
 }
 
@@ -49,9 +31,8 @@ using SGassinStickTabs::family;
 
 template <typename Page> FunctionTabPage *make(QWidget *parent, const char *name, const char *source)
 {
-    auto *page = new Page(SGassinStickTabs::profile(), parent);
+    auto *page = new Page(SGassinStickTabs::profile(QString::fromUtf8(source)), parent);
     page->setObjectName(QString::fromLatin1(name));
-    page->keyReportingSource = QString::fromUtf8(source);
     return page;
 }
 

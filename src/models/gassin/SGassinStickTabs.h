@@ -1,6 +1,5 @@
 #pragma once
 
-#include "gamepad/SlotFieldWriter.h"
 #include "gamepad/views/ControllerTabPage.h"
 
 #include <QString>
@@ -22,11 +21,8 @@ namespace SGassinStickTabs {
 
 inline const QString family = QStringLiteral("gassin");
 
-// The SGassin block's single fields: 2768 bytes, per slot s the vibration
-// field at 116 + 12s, stick ranges at 152 + 8s, trigger ranges at 176 + 8s,
-// the special features at 200 + 8s (no CRC) and the key array at
-// 228 + 92s; only the feature word is followed by the save.
-ControllerFieldProfile fields();
-ControllerTabProfile profile();
+// The tabs' profile; `source` names the tab in the key-reporting switches.
+// Only the feature word's write is followed by the save.
+ControllerTabProfile profile(const QString &source);
 
 } // namespace SGassinStickTabs
