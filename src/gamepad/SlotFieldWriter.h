@@ -156,6 +156,9 @@ public:
 
     const ControllerFieldProfile &profile() const { return m_profile; }
     bool isBusy() const { return m_transfer.isBusy() || !m_queue.isEmpty(); }
+    // The page that switched key reporting on has gone: the writes on
+    // their way leave it off when they end.
+    void leaveReportingOff() { m_reportingWasOn = false; }
 
     // Remaps the key whose default function is `source` to `target`: the
     // entry of `source`'s position in the current platform's default table

@@ -100,8 +100,10 @@ void ControllerTabPage::stopLive()
     m_live = false;
     liveInputChanged(false);
     const QString &source = m_profile.fields.keyReportingSource;
-    if (!source.isEmpty())
+    if (!source.isEmpty()) {
+        m_writer.leaveReportingOff();
         GamepadKeyReporting::setKeyReportingState(false, source + QStringLiteral("页面离开"));
+    }
 }
 
 SlotFieldWriter::Done ControllerTabPage::reportFailure()

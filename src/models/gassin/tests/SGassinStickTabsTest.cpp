@@ -204,6 +204,15 @@ TEST_F(SGassinStickTabsTest, AShownTabHasKeyReportingOnExceptWhileItWrites)
     EXPECT_TRUE(gm.openGassinKey());
     joy->tabHidden();
     EXPECT_FALSE(gm.openGassinKey());
+
+    // A write that ended just before the tab left leaves reporting off.
+    joy->tabShown();
+    joy->changeXView->rightSwitch->toggleSwitch();
+    wait(50);
+    joy->tabHidden();
+    wait(1000);
+    EXPECT_EQ(requestsOf(kSave).size(), 1);
+    EXPECT_FALSE(gm.openGassinKey());
 }
 
 TEST_F(SGassinStickTabsTest, StickPreviewsFollowTheSettingsFromTheControllersReports)
