@@ -58,6 +58,10 @@ QList<Edit> edits()
          F::lundenJoy, [](SGassinSlotModel &r) { r.joystick = ranges(10, 128, 0, 64); },
          [](FunctionTabPage *p) {
              auto *joy = qobject_cast<StickTabPage *>(p);
+             EXPECT_DOUBLE_EQ(joy->leftCircleView->innerRadius, 5.625);
+             EXPECT_DOUBLE_EQ(joy->leftCircleView->outerRadius, 72.0);
+             EXPECT_DOUBLE_EQ(joy->rightCircleView->innerRadius, 0.0);
+             EXPECT_DOUBLE_EQ(joy->rightCircleView->outerRadius, 36.0);
              joy->rightSliderView->kSlider->setSelection({0.3, 0.8});
              joy->rightSliderView->kSlider->setSelection({0.0, 0.5});
          },
@@ -77,6 +81,7 @@ QList<Edit> edits()
              const SelectionRange left = trigger->leftSliderView->kSlider->selection();
              EXPECT_NEAR(left.start, 0.0784, 1e-4);
              EXPECT_NEAR(left.end, 0.902, 1e-3);
+             EXPECT_EQ(trigger->rightSliderView->kSlider->selection(), (SelectionRange{0.0, 1.0}));
              trigger->rightSliderView->kSlider->setSelection({0.2, 0.8});
          },
          "01 00 00 00 08 00 00 00 D0 0A 00 00 B8 00 00 00 11 09 20 20 14 E6 33 CC", false},
@@ -187,6 +192,22 @@ TEST_F(SGassinStickTabsTest, StickAndTriggerSavesKeepEachOthersBitsAndTheSocdBit
     const quint32 expected = B::invertRightY | B::swapTriggers | B::swapDpadAndLeftStick | kSocd;
     EXPECT_EQ(record().specialFeature.feature, expected);
     EXPECT_EQ(gassin->block().mid(208, 8), hex("11 09 20 20 88 01 02 00"));
+}
+
+// The Switch triggers' one knob may reach the fixed end; that gap of 0 is
+// the trigger sliders' own and leaves every other range slider's gap.
+TEST_F(SGassinStickTabsTest, TheSwitchTriggerKnobGapIsTheTriggerSlidersOwn)
+{
+    const double shared = RangeSlider::minimumGap;
+    setPlatformAndSlot(M::switchMode, 0);
+    auto *trigger = open<TriggerTabPage>(F::lundenTrigger);
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_EQ(trigger->leftSliderView->kSlider->gap(), 0.0);
+    EXPECT_EQ(trigger->rightSliderView->kSlider->gap(), 0.0);
+    auto *joy = open<StickTabPage>(F::lundenJoy);
+    ASSERT_NE(joy, nullptr);
+    EXPECT_EQ(joy->leftSliderView->kSlider->gap(), shared);
+    EXPECT_EQ(RangeSlider::minimumGap, shared);
 }
 
 TEST_F(SGassinStickTabsTest, AShownTabHasKeyReportingOnExceptWhileItWrites)
