@@ -279,7 +279,7 @@ void SlotFieldWriter::submit(ControllerField field, int index, const QByteArray 
         if (done)
             waiting->done.push_back(std::move(done));
     } else {
-        Pending p{offset, payload, crc, {}};
+        Pending p{offset, payload, crc, m_profile.saves(field), {}};
         if (done)
             p.done.push_back(std::move(done));
         m_queue.append(std::move(p));
@@ -316,7 +316,7 @@ void SlotFieldWriter::sendNext()
     };
     f.savePacket = [] { return GamepadHeader::commandBytes(rawValue(GamepadCustomCommand::customSaveDataCmd)); };
     m_transfer.setFraming(f);
-    m_transfer.write(m_current->payload, m_profile.saveAfterWrite, [this](const ChunkedTransfer::WriteResult &r) {
+    m_transfer.write(m_current->payload, m_current->save, [this](const ChunkedTransfer::WriteResult &r) {
         Pending p = std::move(*m_current);
         m_current.reset();
         const QPointer<SlotFieldWriter> self(this);

@@ -52,6 +52,11 @@ struct ControllerFieldProfile {
     // Whether the save command follows each acknowledged field write; a
     // family whose function page saves on leaving sets false.
     bool saveAfterWrite = true;
+    // Fields whose write is followed by the save all the same (bits of
+    // fieldBit()).
+    quint32 savedFields = 0;
+    static constexpr quint32 fieldBit(ControllerField f) { return 1u << int(f); }
+    bool saves(ControllerField f) const { return saveAfterWrite || (savedFields & fieldBit(f)); }
     // Empty: writes pause the live-input poll through
     // GamepadManager::controlNeedStop. Set: they switch key reporting off
     // through GamepadKeyReporting::setKeyReportingState with this source,
@@ -151,6 +156,9 @@ public:
 
     const ControllerFieldProfile &profile() const { return m_profile; }
     bool isBusy() const { return m_transfer.isBusy() || !m_queue.isEmpty(); }
+    // The page that switched key reporting on has gone: the writes on
+    // their way leave it off when they end.
+    void leaveReportingOff() { m_reportingWasOn = false; }
 
     // Remaps the key whose default function is `source` to `target`: the
     // entry of `source`'s position in the current platform's default table
@@ -185,6 +193,7 @@ private:
         quint32 offset = 0;
         QByteArray payload;
         bool crc = false;
+        bool save = true;
         std::vector<Done> done;
     };
 

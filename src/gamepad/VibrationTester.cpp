@@ -1,9 +1,5 @@
 #include "gamepad/VibrationTester.h"
 
-namespace {
-constexpr qint64 kThrottleMs = 200;
-}
-
 VibrationTester::VibrationTester(std::function<void(int, int)> send, Scheduler *scheduler)
     : m_send(std::move(send)), m_scheduler(scheduler ? scheduler : Scheduler::instance()),
       m_lastUpdate(m_scheduler->now())
@@ -15,7 +11,7 @@ void VibrationTester::triggersMoved(int l2, int r2)
     if (!observing)
         return;
     const qint64 now = m_scheduler->now();
-    if (now - m_lastUpdate < kThrottleMs)
+    if (now - m_lastUpdate < intervalMs)
         return;
     const double l = l2 / 255.0;
     const double r = r2 / 255.0;

@@ -13,9 +13,10 @@
 // button) plays the matching motor at its slider's level, and letting go
 // of both stops the test with one zero test.
 //
-// Analog trigger values (0-255) are taken at most every 0.2 s (also in the
-// first 0.2 s after creation none is); a value held steady below full
-// travel starts one test, one at full travel repeats it every 0.2 s.
+// Analog trigger values (0-255) are taken at most every intervalMs (0.2 s
+// unless set; also in the first interval after creation none is); a value
+// held steady below full travel starts one test, one at full travel
+// repeats it every interval.
 // Button presses are taken at once. A motor plays when its level is above
 // 0 and its trigger is held; a held trigger whose motor is at level 0
 // sends nothing. GUI thread only.
@@ -32,6 +33,8 @@ public:
     std::function<void(bool left, bool right)> onMotors;
     // Triggers are taken only while set (the page is shown and drawn).
     bool observing = false;
+    // The least time between two analog values taken.
+    qint64 intervalMs = 200;
 
     // The controller's analog trigger values.
     void triggersMoved(int l2, int r2);

@@ -975,3 +975,77 @@ TEST_F(Screenshots, PlinketProFunctionPageTabsAndPicker)
     EXPECT_EQ(home()->currentChildViewController, nullptr);
     EXPECT_EQ(qobject_cast<EmulatedPlinketPro *>(d)->advancedConfig(), 0);
 }
+
+
+// The SGassin stick, trigger, vibration, lighting and motion tabs as the
+// Gassin function page will host them, on the X-input platform, against
+// the emulated SGassin through the real hub: the sticks with ranges and the
+// direction-pad swap, the triggers with ranges, the vibration levels, the
+// chase effect and the custom colours with lights picked, the motion record.
+TEST_F(Screenshots, SGassinStickLightAndMotionTabs)
+{
+    auto *gassin = qobject_cast<EmulatedGassin *>(h->makeDevice(QStringLiteral("sgassin")));
+    ASSERT_NE(gassin, nullptr);
+    h->plug(gassin);
+    h->settle(2000);
+    HIDManager *hub = HIDManager::shared();
+    ASSERT_NE(hub, nullptr);
+    if (!hub->connectedGamepadDevice)
+        hub->connectedGamepadDevice = hub->makeGamepadDevice(gassin->info());
+    KDeviceManager::shared().connectedDevice = DeviceType::S_Gassin;
+    GamepadManager &gm = GamepadManager::shared();
+    gm.currentPlatform = GamepadMode::xinputMode;
+    gm.currentSlot = ConfigSlotState::configSlot1;
+    KSaveKeyData::shared().isNeedSync = false;
+    SGassinSlotModel &slot = KSaveGamepadData::shared().currentSGassinConfig;
+    slot = SGassinSlotModel::defaultModel();
+    slot.joystick = {recordTag, {ActionRange{10, 128}, ActionRange{0, 64}}};
+    slot.trigger = {recordTag, {ActionRange{20, 230}, ActionRange{0, 255}}};
+    slot.specialFeature = {recordTag, 0x104};
+    slot.rumble = {recordTag, {0.6f, 1.0f}};
+    slot.sixaxis = SixAxisParamsRecord{0x20200911, 0x4000, 2, 5, 40, 1};
+    slot.dynamic = {recordTag, 0xFFFF0000, 0xFF0000FF};
+    for (int i = 0; i < 24; ++i)
+        slot.single.color[size_t(i)] = QColor::fromHsv(i * 15, 255, 255).rgb() & 0xFFFFFF;
+    gassin->setLightMode(2);
+
+    QWidget host;
+    host.setObjectName(QStringLiteral("tabHost"));
+    host.setStyleSheet(QStringLiteral("#tabHost { background: #1C1D21; }"));
+    host.setAttribute(Qt::WA_StyledBackground);
+    host.resize(1100, 640);
+    host.show();
+    struct Case {
+        FunctionType type;
+        const char *name;
+    };
+    const Case cases[] = {{FunctionType::lundenJoy, "sgassin-sticks"},
+                          {FunctionType::lundenTrigger, "sgassin-triggers"},
+                          {FunctionType::lundenVibration, "sgassin-vibration"},
+                          {FunctionType::light, "sgassin-lighting-chase"},
+                          {FunctionType::gyroscope, "sgassin-motion"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<FunctionTabPage> made(FunctionTabPages::make(QStringLiteral("gassin"), c.type, &host));
+        ASSERT_NE(made, nullptr);
+        made->setGeometry(host.rect());
+        made->show();
+        made->tabShown();
+        h->settle();
+        save(&host, QString::fromLatin1(c.name));
+        if (auto *light = qobject_cast<CorvatLightView *>(made.get())) {
+            light->chooseCustom();
+            light->syncSwitched(true);
+            light->downView()->leftRingView->toggleSegment(0);
+            light->downView()->leftRingView->toggleSegment(3);
+            h->settle();
+            save(&host, QStringLiteral("sgassin-lighting-custom"));
+        }
+        made->tabHidden();
+    }
+    slot = SGassinSlotModel::defaultModel();
+    KSaveKeyData::shared().isNeedSync = true;
+    gm.currentPlatform = GamepadMode::none;
+    gm.controlNeedStop = false;
+    gm.setOpenGassinKey(false);
+}

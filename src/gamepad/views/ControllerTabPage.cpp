@@ -3,6 +3,7 @@
 #include "device/GamepadManager.h"
 #include "device/SDeviceType.h"
 #include "gamepad/ChunkedTransfer.h"
+#include "gamepad/GamepadKeyReporting.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/BaseKeyView.h"
 #include "kit/Hud.h"
@@ -87,6 +88,9 @@ void ControllerTabPage::startLive()
     BaseKeyView::installReceivers(BaseKeyView::receiversFor(this, &keyJoyManager));
     installInputHandlers();
     liveInputChanged(true);
+    const QString &source = m_profile.fields.keyReportingSource;
+    if (!source.isEmpty() && !m_writer.isBusy())
+        GamepadKeyReporting::setKeyReportingState(true, source);
 }
 
 void ControllerTabPage::stopLive()
@@ -95,6 +99,11 @@ void ControllerTabPage::stopLive()
         return;
     m_live = false;
     liveInputChanged(false);
+    const QString &source = m_profile.fields.keyReportingSource;
+    if (!source.isEmpty()) {
+        m_writer.leaveReportingOff();
+        GamepadKeyReporting::setKeyReportingState(false, source + QStringLiteral("页面离开"));
+    }
 }
 
 SlotFieldWriter::Done ControllerTabPage::reportFailure()

@@ -32,8 +32,13 @@ struct ControllerTabProfile {
     // The trigger swap switch's title and the vibration hint (string keys).
     QString triggerSwapTitle = QStringLiteral("交换 L2 / R2 键");
     QString vibrationHint = QStringLiteral("* 请按住 L2 / R2 键测试振动");
-    // How long after a trigger change the vibration test is played.
+    // How long after a trigger change the vibration test is played, and
+    // the least time between two trigger values the test takes.
     int vibrationTestDelayMs = 0;
+    int vibrationTestIntervalMs = 200;
+    // With the direction-pad swap on, direction-pad presses off USB light
+    // the picture's arrows (the controller reports them as the left stick).
+    bool directionPadArrowsOffUsb = false;
 
     // `name` or its "_tr" variant for the connected edition.
     static QString editionPicture(const QString &name);
@@ -46,7 +51,10 @@ struct ControllerTabProfile {
 // controller's key reports (the hub's key-and-stick answers) and of the
 // stick and trigger values GamepadManager hands on; the handlers hold the
 // tab weakly. It owns its SlotFieldWriter and reports a failed write as a
-// toast. Controls made reachable through reachable() take focus by Tab, show
+// toast. When its field profile names a key-reporting source, the tab has
+// the controller's key reporting on while it is shown (under that source)
+// and off when it leaves (the source and "页面离开"); its writes switch it
+// off meanwhile. Controls made reachable through reachable() take focus by Tab, show
 // a focus frame and answer the keyboard: a switch toggles on Space or
 // Enter, a range slider moves its start knob with Left/Right and its end
 // knob with Shift+Left/Right (or Down/Up), a level slider steps with
@@ -70,6 +78,7 @@ public:
 
     // The key-report decoder the tab listens to (tests feed it).
     KeyJoyManager keyJoyManager;
+
 
     // Range slider knob step for the keyboard.
     static constexpr double keyboardStep = 0.01;

@@ -210,15 +210,15 @@ void StickTabPage::installInputHandlers()
 
 void StickTabPage::leftStickMoved(int x, int y)
 {
+    // Every report carries the left stick as well as the direction pad:
+    // while the pad is held, a resting stick leaves the picture to the pad.
+    if (!m_pressedButtons.isEmpty() && StickPreview::arrows(x, y) == StickPreview::Arrows{})
+        return;
     const bool dpadSwapShown = profile().rawPreviews ? overUsb() : true;
     if ((currentFeatures() & B::swapDpadAndLeftStick) && dpadSwapShown) {
         showArrows(x, y);
         return;
     }
-    // Every report carries the left stick as well as the direction pad:
-    // while the pad is held, a resting stick leaves the dot to the pad.
-    if (!m_pressedButtons.isEmpty() && StickPreview::arrows(x, y) == StickPreview::Arrows{})
-        return;
     showDot(StickPreview::Source::leftStick, x, y);
 }
 
@@ -233,7 +233,8 @@ void StickTabPage::handleButtonEvent(const ButtonEvent &event)
     else
         m_pressedButtons.remove(event.button);
     const auto [x, y] = StickPreview::directionPadPosition(m_pressedButtons);
-    if (profile().rawPreviews && (currentFeatures() & B::swapDpadAndLeftStick) && !overUsb()) {
+    if ((profile().rawPreviews || profile().directionPadArrowsOffUsb)
+        && (currentFeatures() & B::swapDpadAndLeftStick) && !overUsb()) {
         // Off USB the controller reports the pad as the left stick.
         showArrows(x, y);
         return;

@@ -49,6 +49,7 @@ VibrationTabPage::VibrationTabPage(const ControllerTabProfile &profile, QWidget 
         h->stopAnimating();
     }
 
+    m_tester.intervalMs = profile.vibrationTestIntervalMs;
     QPointer<VibrationTabPage> self(this);
     const auto levelChanged = [self](int) {
         if (self)

@@ -51,8 +51,18 @@ QString unsetText() { return L(QStringLiteral("请选择")); }
 
 } // namespace
 
-CorvatGyroscopeTab::CorvatGyroscopeTab(QWidget *parent)
-    : FunctionTabPage(parent), m_writer(new ControllerFieldWriter(nullptr, this))
+CorvatGyroscopeTab::GyroPageProfile CorvatGyroscopeTab::GyroPageProfile::corvat()
+{
+    GyroPageProfile p;
+    p.record = []() -> SixAxisParamsRecord & { return KSaveGamepadData::shared().currentCorvatConfig.sixaxis; };
+    p.fieldOffset = [](int slot) { return CorvatConfigManager::fieldOffset(CorvatEnum::sixaxis, slot); };
+    return p;
+}
+
+CorvatGyroscopeTab::CorvatGyroscopeTab(QWidget *parent) : CorvatGyroscopeTab(GyroPageProfile::corvat(), parent) {}
+
+CorvatGyroscopeTab::CorvatGyroscopeTab(const GyroPageProfile &profile, QWidget *parent)
+    : FunctionTabPage(parent), m_profile(profile), m_writer(new ControllerFieldWriter(nullptr, this))
 {
     m_mappingModes = {L(QStringLiteral("关闭")), L(QStringLiteral("右摇杆")), L(QStringLiteral("左摇杆"))};
     m_triggerModes = {L(QStringLiteral("按住启用")), L(QStringLiteral("按下启用，再次按下关闭"))};
@@ -174,7 +184,7 @@ void CorvatGyroscopeTab::load()
     // they are not replaced by the record in memory.
     if (m_writing || m_dirty)
         return showRecord();
-    m_sixAxis = KSaveGamepadData::shared().currentCorvatConfig.sixaxis;
+    m_sixAxis = m_profile.record();
     m_leftView->show();
     m_centerView->show();
     m_rightView->show();
@@ -365,7 +375,7 @@ void CorvatGyroscopeTab::changed()
 {
     if (!syncing()) {
         // A stored profile (or no slot of the controller's): memory only.
-        KSaveGamepadData::shared().currentCorvatConfig.sixaxis = m_sixAxis;
+        m_profile.record() = m_sixAxis;
         return;
     }
     m_dirty = true;
@@ -379,7 +389,7 @@ void CorvatGyroscopeTab::scheduleWrite()
     if (!syncing()) {
         // The page stopped editing the live slot meanwhile: memory only.
         m_dirty = false;
-        KSaveGamepadData::shared().currentCorvatConfig.sixaxis = m_sixAxis;
+        m_profile.record() = m_sixAxis;
         return;
     }
     Scheduler *s = Scheduler::instance();
@@ -409,8 +419,8 @@ void CorvatGyroscopeTab::startWrite()
     const SixAxisParamsRecord written = m_sixAxis;
     keyboardKeyReports(0);
     Scheduler::instance()->schedule(keyReportsOffLeadMs, [this, written] {
-        const auto offset = [](int slot) { return CorvatConfigManager::fieldOffset(CorvatEnum::sixaxis, slot); };
-        m_writer->write(written.toBytes(), offset, std::nullopt, [this, written](const ChunkedTransfer::WriteResult &r) {
+        m_writer->write(written.toBytes(), m_profile.fieldOffset, m_profile.totalLen,
+                        [this, written](const ChunkedTransfer::WriteResult &r) {
             if (!r) {
                 // The keyboard gets its key reports back whatever became of the write.
                 keyboardKeyReports(2);
@@ -419,7 +429,9 @@ void CorvatGyroscopeTab::startWrite()
             debugLog() << "motion record written";
             Scheduler::instance()->schedule(saveDelayMs, [this, written] {
                 keyboardKeyReports(2);
-                KSaveGamepadData::shared().currentCorvatConfig.sixaxis = written;
+                m_profile.record() = written;
+                if (!m_profile.saves)
+                    return finishWrite(true, {});
                 ChunkedTransferFraming f;
                 f.openKind = ConfigTransferLink::Request::Save;
                 f.openEmpty = true;

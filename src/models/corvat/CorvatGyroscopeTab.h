@@ -37,11 +37,29 @@ class SelectTableView;
 // or save is shown and leaves memory as it was. With isNeedSync clear (a
 // stored profile is edited) nothing is sent and every change goes straight
 // into the slot record in memory. GUI thread only.
+//
+// Another controller family hosts the same tab with its own GyroPageProfile
+// (where its motion record lies, whether a save follows).
 class CorvatGyroscopeTab : public FunctionTabPage
 {
     Q_OBJECT
 public:
+    // What the tab needs of one controller family.
+    struct GyroPageProfile {
+        // The current slot record's motion record in memory.
+        SixAxisParamsRecord &(*record)() = nullptr;
+        // Where the motion record of `slot` lies in the configuration block.
+        std::optional<quint32> (*fieldOffset)(int slot) = nullptr;
+        // The totalLen of the pieces; nothing: the record's length.
+        std::optional<quint32> totalLen;
+        // The save command follows an acknowledged write.
+        bool saves = true;
+
+        static GyroPageProfile corvat();
+    };
+
     explicit CorvatGyroscopeTab(QWidget *parent = nullptr);
+    CorvatGyroscopeTab(const GyroPageProfile &profile, QWidget *parent);
     ~CorvatGyroscopeTab() override;
 
     static constexpr int throttleMs = 300;
@@ -116,6 +134,7 @@ private:
     void keyboardKeyReports(quint8 value);
     bool syncing() const;
 
+    GyroPageProfile m_profile;
     SixAxisParamsRecord m_sixAxis;
     QStringList m_mappingModes;
     QStringList m_triggerModes;

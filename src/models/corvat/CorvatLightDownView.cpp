@@ -14,22 +14,21 @@
 
 namespace {
 
-// The rings are drawn with radii 37 and 50 around the centres of their
-// 90 x 90 places on the picture; their widgets are a little larger so that
-// nothing of the outer radius is cut off.
+// The Corvat's rings are drawn with radii 37 and 50 around the centres of
+// their 90 x 90 places on the picture. A ring's widget is a little larger
+// than its place so that nothing of the outer radius is cut off.
 constexpr int kRingPlace = 90;
-constexpr int kRingWidget = 104;
 
-QRect ringWidgetRect(const QRect &place)
+QRect ringWidgetRect(const QRect &place, int outerRadius)
 {
-    const int grow = (kRingWidget - kRingPlace) / 2;
+    const int grow = std::max(0, outerRadius + 2 - place.width() / 2);
     return place.adjusted(-grow, -grow, grow, grow);
 }
 
-void setUpRing(CircleRingView *ring, bool stroke)
+void setUpRing(CircleRingView *ring, bool stroke, const LightRingLayout &layout)
 {
     ring->setSelectedColor(Qt::white);
-    ring->setRadii(37, 50);
+    ring->setRadii(layout.innerRadius, layout.outerRadius);
     ring->setUseStroke(stroke, 1);
     ring->setSegmentSpacing(5);
     ring->setSegmented(false);
@@ -38,28 +37,42 @@ void setUpRing(CircleRingView *ring, bool stroke)
 
 } // namespace
 
+LightRingLayout LightRingLayout::corvat(int variant)
+{
+    const QRect pic = CorvatFunctionLightDownView::pictureRect();
+    LightRingLayout l;
+    l.picture = CorvatFunctionLightDownView::pictureName(variant);
+    l.leftPlace = QRect(pic.left() + 57, pic.top() + 67, kRingPlace, kRingPlace);
+    l.rightPlace = QRect(pic.right() + 1 - 128 - kRingPlace, pic.bottom() + 1 - 136 - kRingPlace, kRingPlace,
+                         kRingPlace);
+    return l;
+}
+
 CorvatFunctionLightDownView::CorvatFunctionLightDownView(QWidget *parent)
+    : CorvatFunctionLightDownView(
+          LightRingLayout::corvat(KOpenConfigView::typeCobbetProvider ? KOpenConfigView::typeCobbetProvider() : 1),
+          parent)
+{
+}
+
+CorvatFunctionLightDownView::CorvatFunctionLightDownView(const LightRingLayout &layout, QWidget *parent)
     : QWidget(parent), leftRingView(new CircleRingView(this)), rightRingView(new CircleRingView(this)),
       showTiplb(new QLabel(this))
 {
     const QRect pic = pictureRect();
-    setUpRing(leftRingView, true);
-    setUpRing(rightRingView, false);
+    setUpRing(leftRingView, true, layout);
+    setUpRing(rightRingView, false, layout);
     leftRingView->setAccessibleName(L(QStringLiteral("左摇杆灯圈")));
     rightRingView->setAccessibleName(L(QStringLiteral("右摇杆灯圈")));
-    const QRect leftPlace(pic.left() + 57, pic.top() + 67, kRingPlace, kRingPlace);
-    const QRect rightPlace(pic.right() + 1 - 128 - kRingPlace, pic.bottom() + 1 - 136 - kRingPlace, kRingPlace,
-                           kRingPlace);
-    leftRingView->setGeometry(ringWidgetRect(leftPlace));
-    rightRingView->setGeometry(ringWidgetRect(rightPlace));
+    leftRingView->setGeometry(ringWidgetRect(layout.leftPlace, layout.outerRadius));
+    rightRingView->setGeometry(ringWidgetRect(layout.rightPlace, layout.outerRadius));
 
     showTiplb->setText(L(QStringLiteral("按住 Command 键可多选")));
     showTiplb->setAlignment(Qt::AlignCenter);
     showTiplb->setStyleSheet(QStringLiteral("color: #FFFFFF; font-size: 14px; background: transparent;"));
     showTiplb->setGeometry(pic.center().x() - 200, pic.bottom() + 1 + 40, 400, 20);
 
-    const int variant = KOpenConfigView::typeCobbetProvider ? KOpenConfigView::typeCobbetProvider() : 1;
-    m_picture = functionImagePath(pictureName(variant));
+    m_picture = functionImagePath(layout.picture);
     installRingCallbacks();
     setMinimumSize(pic.right() + 1, showTiplb->geometry().bottom() + 1);
 }

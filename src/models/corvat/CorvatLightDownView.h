@@ -10,6 +10,18 @@
 
 class CircleRingView;
 
+// Where a lighting tab's picture and rings lie, by controller family.
+struct LightRingLayout {
+    QString picture;   // the controller picture's image name
+    QRect leftPlace;   // the rings' squares in the view
+    QRect rightPlace;
+    int innerRadius = 37;
+    int outerRadius = 50;
+
+    // The Corvat's, by its variant.
+    static LightRingLayout corvat(int variant);
+};
+
 // The lower part of the Corvat lighting tab: the controller picture with a
 // light ring over each stick, on which the user picks the lights the tab
 // edits. A click on a ring goes to that ring; a drag over the picture draws
@@ -26,6 +38,7 @@ class CorvatFunctionLightDownView : public QWidget
     Q_OBJECT
 public:
     explicit CorvatFunctionLightDownView(QWidget *parent = nullptr);
+    CorvatFunctionLightDownView(const LightRingLayout &layout, QWidget *parent);
 
     CircleRingView *leftRingView;
     CircleRingView *rightRingView;

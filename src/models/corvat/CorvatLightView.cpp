@@ -5,8 +5,11 @@
 
 #include "device/GamepadHeader.h"
 #include "device/GamepadManager.h"
+#include "device/HIDManager.h"
 #include "device/KData.h"
+#include "device/PavlinKBDevice.h"
 #include "gamepad/ControllerFieldWriter.h"
+#include "gamepad/ControllerMacroTransfer.h"
 #include "gamepad/GamepadTransferLink.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/CircleRingView.h"
@@ -27,10 +30,12 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -57,9 +62,30 @@ QString tabStyle(bool selected)
 
 } // namespace
 
-CorvatLightView::CorvatLightView(QWidget *parent) : FunctionTabPage(parent)
+CorvatLightView::LightPageProfile CorvatLightView::LightPageProfile::corvat()
 {
-    currentModel = KSaveGamepadData::shared().currentCorvatConfig;
+    LightPageProfile p;
+    p.load = [] {
+        const CorvatSlotModel &m = KSaveGamepadData::shared().currentCorvatConfig;
+        return Themes{m.dynamic, m.hotwheel, m.single};
+    };
+    p.store = [](const Themes &t) {
+        CorvatSlotModel &m = KSaveGamepadData::shared().currentCorvatConfig;
+        m.dynamic = t.dynamic;
+        m.hotwheel = t.hotwheel;
+        m.single = t.single;
+    };
+    p.fieldOffset = [](CorvatEnum field, int slot) { return CorvatConfigManager::fieldOffset(field, slot); };
+    p.rings = LightRingLayout::corvat(cobbetVariant());
+    return p;
+}
+
+CorvatLightView::CorvatLightView(QWidget *parent) : CorvatLightView(LightPageProfile::corvat(), parent) {}
+
+CorvatLightView::CorvatLightView(const LightPageProfile &profile, QWidget *parent)
+    : FunctionTabPage(parent), m_profile(profile)
+{
+    currentModel = m_profile.load();
     lightNubColors = QList<QColor>(lightCount, Qt::black);
     m_link = new GamepadTransferLink(nullptr, this);
     m_writer = new ControllerFieldWriter(m_link, this);
@@ -110,7 +136,7 @@ void CorvatLightView::buildUi()
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
 
-    m_down = new CorvatFunctionLightDownView(this);
+    m_down = new CorvatFunctionLightDownView(m_profile.rings, this);
     m_down->setGeometry(0, 0, 600, m_down->minimumHeight());
     bindRings();
 
@@ -208,7 +234,11 @@ QString CorvatLightView::effectTitle() const { return m_effectRow->selectBtn->te
 
 void CorvatLightView::updateViews()
 {
-    if (rgbtype == RGBType::max && cobbetVariant() == 2)
+    // Showing the picker lays it out, which reports its colour: no choice
+    // of the user's, so it changes no theme.
+    const bool settingPicker = std::exchange(m_settingPicker, true);
+    const auto restore = qScopeGuard([this, settingPicker] { m_settingPicker = settingPicker; });
+    if (rgbtype == RGBType::max && m_profile.offAsMaxOnVariant2 && cobbetVariant() == 2)
         rgbtype = RGBType::off;
     m_picker->centerTitleLb->setText(
         L(colorType == ColorType::frontColor ? QStringLiteral("呼应颜色") : QStringLiteral("背景颜色")));
@@ -359,10 +389,7 @@ void CorvatLightView::syncPickerToTheme()
 void CorvatLightView::storeThemes()
 {
     // The page's record and the store's current slot hold the same themes.
-    CorvatSlotModel &store = KSaveGamepadData::shared().currentCorvatConfig;
-    store.dynamic = currentModel.dynamic;
-    store.hotwheel = currentModel.hotwheel;
-    store.single = currentModel.single;
+    m_profile.store(currentModel);
 }
 
 void CorvatLightView::recombineSelection()
@@ -496,20 +523,36 @@ void CorvatLightView::rightRingSelected(const QList<int> &segments)
 
 void CorvatLightView::tabShown()
 {
+    if (m_profile.keyReporting)
+        m_profile.keyReporting(false, QStringLiteral("灯光"));
+    keyboardKeyReports(2);
     isCanGetColor = false;
     sched()->cancel(m_readyTask);
     m_readyTask = sched()->schedule(kColorsReadyMs, [this] { isCanGetColor = true; }, this);
-    currentModel.dynamic = KSaveGamepadData::shared().currentCorvatConfig.dynamic;
-    currentModel.hotwheel = KSaveGamepadData::shared().currentCorvatConfig.hotwheel;
-    currentModel.single = KSaveGamepadData::shared().currentCorvatConfig.single;
+    currentModel = m_profile.load();
     loadLightColors();
     updateViews();
     requestLightMode();
 }
 
+void CorvatLightView::tabHidden()
+{
+    if (m_profile.keyReporting)
+        m_profile.keyReporting(false, QStringLiteral("灯光页面离开"));
+    keyboardKeyReports(2);
+}
+
+void CorvatLightView::keyboardKeyReports(quint8 value)
+{
+    HIDManager *hub = HIDManager::shared();
+    if (m_profile.keyboardKeyReports && hub && hub->connectedPavlinKBDevice)
+        hub->connectedPavlinKBDevice->sendCommand(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD,
+                                                  QByteArray(1, char(value)));
+}
+
 void CorvatLightView::refreshFromModel()
 {
-    currentModel = KSaveGamepadData::shared().currentCorvatConfig;
+    currentModel = m_profile.load();
     loadLightColors();
     updateViews();
 }
@@ -562,7 +605,9 @@ QByteArray CorvatLightView::themeBytes() const
 
 void CorvatLightView::writeTrigger()
 {
-    if (!KSaveKeyData::shared().isNeedSync)
+    // A stored profile, or no slot of the controller's: the edit stays in
+    // memory only.
+    if (!KSaveKeyData::shared().isNeedSync || !ControllerMacroLayout::currentSlot())
         return;
     m_dirty = true;
     pump();
@@ -573,9 +618,10 @@ void CorvatLightView::pump()
     if (!m_dirty || m_writing)
         return;
     const qint64 now = sched()->now();
-    if (m_lastUpdate >= 0 && now - m_lastUpdate < throttleMs) {
+    const int throttle = m_profile.throttleMs;
+    if (m_lastUpdate >= 0 && now - m_lastUpdate < throttle) {
         sched()->cancel(m_pumpTask);
-        m_pumpTask = sched()->schedule(int(m_lastUpdate + throttleMs - now), [this] { pump(); }, this);
+        m_pumpTask = sched()->schedule(int(m_lastUpdate + throttle - now), [this] { pump(); }, this);
         return;
     }
     m_dirty = false;
@@ -586,6 +632,8 @@ void CorvatLightView::pump()
 void CorvatLightView::startWrite()
 {
     m_writing = true;
+    m_offRepeated = false;
+    keyboardKeyReports(0);
     const quint64 run = ++m_run;
     sched()->schedule(kThemePauseMs, [this, run] {
         if (run == m_run)
@@ -623,8 +671,9 @@ void CorvatLightView::writeTheme()
     }
     storeThemes();
     const quint64 run = m_run;
-    m_writer->write(bytes, [section](int slot) { return CorvatConfigManager::fieldOffset(section, slot); },
-                    std::nullopt, [this, run](const ChunkedTransfer::WriteResult &r) {
+    const auto fieldOffset = m_profile.fieldOffset;
+    m_writer->write(bytes, [section, fieldOffset](int slot) { return fieldOffset(section, slot); },
+                    m_profile.totalLen, [this, run](const ChunkedTransfer::WriteResult &r) {
                         if (run != m_run)
                             return;
                         debugLog() << "完成！！！";
@@ -639,7 +688,7 @@ void CorvatLightView::writeTheme()
 void CorvatLightView::applyLightMode()
 {
     RGBType mode = rgbtype;
-    if (cobbetVariant() == 2 && mode == RGBType::off)
+    if (m_profile.offAsMaxOnVariant2 && cobbetVariant() == 2 && mode == RGBType::off)
         mode = RGBType::max;
     const QByteArray packet = GamepadHeader::commandBytes(0x0040, quint16(mode), 1);
     const qint64 sentAt = sched()->now();
@@ -649,6 +698,12 @@ void CorvatLightView::applyLightMode()
             return;
         if (!r) {
             endWrite(false, r.error());
+            return;
+        }
+        if (m_profile.offSentTwice && rgbtype == RGBType::off && !m_offRepeated) {
+            // Off is sent once more, after the first was answered.
+            m_offRepeated = true;
+            applyLightMode();
             return;
         }
         sched()->schedule(kSaveAfterModeMs, [this, run, sentAt] {
@@ -669,6 +724,10 @@ void CorvatLightView::sendSave(qint64 modeSentAt)
                         return;
                     if (!r) {
                         endWrite(false, r.error());
+                        return;
+                    }
+                    if (!m_profile.checksActiveSlot) {
+                        endWrite(true, {});
                         return;
                     }
                     const int wait = int(std::max<qint64>(0, modeSentAt + kSlotReadAfterModeMs - sched()->now()));

@@ -4,7 +4,9 @@
 #include "gamepad/ConfigTransferLink.h"
 #include "gamepad/CorvatModel.h"
 #include "gamepad/LightThemes.h"
+#include "gamepad/CorvatEnum.h"
 #include "gamepad/views/FunctionTabPage.h"
+#include "models/corvat/CorvatLightDownView.h"
 
 #include <QColor>
 #include <QList>
@@ -15,7 +17,6 @@
 #include <functional>
 
 class ControllerFieldWriter;
-class CorvatFunctionLightDownView;
 class Custom2SwitchView;
 class KColorButton;
 class KCustomColorPickerView;
@@ -49,6 +50,9 @@ class SelectTableView;
 //
 // Whenever the tab is shown it asks the controller for its mode (0x41); an
 // answer 0-6 becomes the mode shown.
+//
+// Another controller family hosts the same tab with its own LightPageProfile
+// (where its themes lie, its pacing, its slot record).
 class CorvatLightView : public FunctionTabPage
 {
     Q_OBJECT
@@ -60,7 +64,42 @@ public:
     // The longest wait for the answer to a mode command, query or save.
     static constexpr int requestTimeoutMs = 10000;
 
+    // The three theme records of a slot.
+    struct Themes {
+        DynamicTheme dynamic;
+        HotwheelTheme hotwheel;
+        SingleTheme single;
+    };
+
+    // What the tab needs of one controller family.
+    struct LightPageProfile {
+        // The current slot record's themes in memory.
+        std::function<Themes()> load;
+        std::function<void(const Themes &)> store;
+        // Where a theme's entry of `slot` lies in the configuration block.
+        std::function<std::optional<quint32>(CorvatEnum field, int slot)> fieldOffset;
+        // The totalLen of the theme pieces; nothing: the theme's length.
+        std::optional<quint32> totalLen;
+        int throttleMs = CorvatLightView::throttleMs;
+        LightRingLayout rings;
+        // Off is sent a second time once the first is answered.
+        bool offSentTwice = false;
+        // After the save the controller's current slot is read: another
+        // slot than the edited one shows the "switch to this profile" hint.
+        bool checksActiveSlot = true;
+        // The "m" variant of the Corvat (2) takes 6 for off.
+        bool offAsMaxOnVariant2 = true;
+        // A keyboard-class device gets its key reports switched off (0)
+        // before each write and on (2) when the tab comes and goes.
+        bool keyboardKeyReports = false;
+        // The controller's key reporting: off while the tab is shown.
+        std::function<void(bool on, const QString &source)> keyReporting;
+
+        static LightPageProfile corvat();
+    };
+
     explicit CorvatLightView(QWidget *parent = nullptr);
+    CorvatLightView(const LightPageProfile &profile, QWidget *parent);
     ~CorvatLightView() override;
 
     // Shared with the other light pages.
@@ -77,7 +116,7 @@ public:
 
     RGBType rgbtype = RGBType::off;
     ColorType colorType = ColorType::backgroundColor;
-    CorvatSlotModel currentModel;
+    Themes currentModel;
     QList<QColor> lightNubColors;
     QList<int> chooseLeftLightNub;
     QList<int> chooseRightLightNub;
@@ -103,7 +142,9 @@ public:
     void updateViews();
 
     void tabShown() override;
+    void tabHidden() override;
     void refreshFromModel() override;
+    const LightPageProfile &profile() const { return m_profile; }
 
     // --- Seen by the tests ----------------------------------------------------
     CorvatFunctionLightDownView *downView() const { return m_down; }
@@ -141,10 +182,12 @@ private:
     void checkActiveSlot();
     void endWrite(bool ok, const QString &error);
     void requestLightMode();
+    void keyboardKeyReports(quint8 value);
     // One request on the page's link; the callback hears its answer or failure.
     void sendRequest(ConfigTransferLink::Request kind, const QByteArray &packet,
                      std::function<void(const std::expected<QByteArray, QString> &)> done);
 
+    LightPageProfile m_profile;
     CorvatFunctionLightDownView *m_down = nullptr;
     QScrollArea *m_column = nullptr;
     QWidget *m_panel = nullptr;
@@ -170,6 +213,7 @@ private:
     bool m_dirty = false;
     bool m_querying = false;
     qint64 m_lastUpdate = -1;
+    bool m_offRepeated = false;
     quint64 m_pumpTask = 0;
     quint64 m_readyTask = 0;
     quint64 m_run = 0;

@@ -1,4 +1,5 @@
 #include "models/gassin/SGassinFunctionVC.h"
+#include "models/corvat/CorvatLightView.h"
 
 #include "app/PageFactory.h"
 #include "gamepad/GamepadKeyReporting.h"
@@ -179,8 +180,8 @@ void SGassinFunctionVC::showSelectedTab()
     }
     if (!page)
         return;
-    if (functionType == FunctionType::light)
-        page->setProperty("currentRow", currentRow);
+    if (auto *light = qobject_cast<CorvatLightView *>(page))
+        light->currentRow = currentRow;
     page->setGeometry(contentRect());
     page->show();
     page->raise();

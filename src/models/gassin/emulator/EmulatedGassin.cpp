@@ -29,7 +29,7 @@ void EmulatedGassin::handleOutputReport(const QByteArray &report)
 {
     if (handleFirmwareCommand(report))
         return;
-    if (handleProfileCommand(report))
+    if (handleProfileCommand(report) || handleLightCommand(report) || noteRumbleTest(report))
         return;
     EmulatedConfigController::handleOutputReport(report);
 }

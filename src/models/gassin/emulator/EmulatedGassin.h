@@ -59,4 +59,43 @@ private:
     bool handleFirmwareCommand(const QByteArray &report);
     LundenBootResponder m_firmware;
     bool m_firmwareReady = false;
+
+    // --- Stick light modes (EmulatedGassinLight.cpp) -----------------------
+    // 0x40 sets the mode (in the command parameters) and answers with no
+    // payload, 0x41 answers the mode as one byte; both honour
+    // silentCommands. Every request's command is logged in arrival order.
+public:
+    int lightMode() const { return m_lightMode; }
+    void setLightMode(int mode) { m_lightMode = mode; }
+    // The command parameters of every 0x40 request, oldest first.
+    QList<quint16> lightModeWrites() const { return m_lightModeWrites; }
+    QList<quint16> commandLog() const { return m_commandLog; }
+    void clearCommandLog() { m_commandLog.clear(); m_lightModeWrites.clear(); }
+
+private:
+    // Logs the request; true when it was a light command and is answered.
+    bool handleLightCommand(const QByteArray &report);
+    int m_lightMode = 5;
+    QList<quint16> m_lightModeWrites;
+    QList<quint16> m_commandLog;
+
+    // --- Vibration tests (EmulatedGassinRumble.cpp) ------------------------
+    // Header command 8 carries the motors' amplitudes in its length field
+    // (left in the low byte); the test is logged and left to the base.
+public:
+    struct RumbleTest {
+        quint8 left = 0;
+        quint8 right = 0;
+        friend bool operator==(const RumbleTest &, const RumbleTest &) = default;
+    };
+    QList<RumbleTest> rumbleTests() const { return m_rumbleTests; }
+    void clearRumbleTests() { m_rumbleTests.clear(); }
+    // Sends the key-state answer (buttons, sticks, triggers) of a key poll,
+    // as the controller does while the tests hold the triggers.
+    void sendKeyState(const QByteArray &payload);
+
+private:
+    // Notes a vibration test; never takes the report.
+    bool noteRumbleTest(const QByteArray &report);
+    QList<RumbleTest> m_rumbleTests;
 };

@@ -1,5 +1,6 @@
 #include "SGassinProfileFixture.h"
 
+#include "models/corvat/CorvatLightView.h"
 #include "models/gassin/SGassinFunctionVC.h"
 #include "models/gassin/SGassinMacroView.h"
 #include "models/gassin/SGassinMapping.h"
@@ -67,7 +68,9 @@ TEST_F(SGassinFunctionVCTest, TheTabsByPlatformAndTheirPages)
     for (F type : page->topView->tabs())
         EXPECT_NE(page->tabPage(type), nullptr) << int(type);
     page->selectTab(F::light);
-    EXPECT_EQ(page->tabPage(F::light)->property("currentRow").toInt(), 1);
+    auto *light = qobject_cast<CorvatLightView *>(page->tabPage(F::light));
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->currentRow, 1);
 }
 
 TEST_F(SGassinFunctionVCTest, TheHeaderTellsSlotsFromStoredProfiles)

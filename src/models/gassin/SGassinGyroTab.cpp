@@ -1,0 +1,31 @@
+#include "models/gassin/SGassinGyroTab.h"
+
+#include "models/gassin/SGassinConfigManager.h"
+#include "models/gassin/SGassinStickTabs.h"
+
+#include "gamepad/KSaveGamepadData.h"
+
+namespace SGassinGyroTab {
+
+CorvatGyroscopeTab::GyroPageProfile profile()
+{
+    CorvatGyroscopeTab::GyroPageProfile p;
+    p.record = []() -> SixAxisParamsRecord & { return KSaveGamepadData::shared().currentSGassinConfig.sixaxis; };
+    p.fieldOffset = [](int slot) { return SGassinConfigManager::fieldOffset(CorvatEnum::sixaxis, slot); };
+    p.totalLen = quint32(SGassinConfigManager::totalDataLength);
+    p.saves = false;
+    return p;
+}
+
+} // namespace SGassinGyroTab
+
+namespace {
+
+const bool registered = FunctionTabPages::registerTab(
+    SGassinStickTabs::family, FunctionType::gyroscope, [](QWidget *parent) -> FunctionTabPage * {
+        auto *page = new CorvatGyroscopeTab(SGassinGyroTab::profile(), parent);
+        page->setObjectName(QStringLiteral("SGassinGyroscopeView"));
+        return page;
+    });
+
+} // namespace

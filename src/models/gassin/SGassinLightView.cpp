@@ -1,0 +1,60 @@
+#include "models/gassin/SGassinLightView.h"
+
+#include "models/gassin/SGassinConfigManager.h"
+#include "models/gassin/SGassinStickTabs.h"
+
+#include "gamepad/GamepadKeyReporting.h"
+#include "gamepad/KSaveGamepadData.h"
+
+namespace SGassinLightView {
+
+LightRingLayout rings()
+{
+    const QRect pic = CorvatFunctionLightDownView::pictureRect();
+    constexpr int ring = 120;
+    LightRingLayout l;
+    l.picture = QStringLiteral("Gassin-light");
+    l.leftPlace = QRect(pic.left() + 42, pic.top() + 52, ring, ring);
+    l.rightPlace = QRect(pic.right() + 1 - 113 - ring, pic.bottom() + 1 - 121 - ring, ring, ring);
+    l.innerRadius = 41;
+    l.outerRadius = 60;
+    return l;
+}
+
+CorvatLightView::LightPageProfile profile()
+{
+    CorvatLightView::LightPageProfile p;
+    p.load = [] {
+        const SGassinSlotModel &m = KSaveGamepadData::shared().currentSGassinConfig;
+        return CorvatLightView::Themes{m.dynamic, m.hotwheel, m.single};
+    };
+    p.store = [](const CorvatLightView::Themes &t) {
+        SGassinSlotModel &m = KSaveGamepadData::shared().currentSGassinConfig;
+        m.dynamic = t.dynamic;
+        m.hotwheel = t.hotwheel;
+        m.single = t.single;
+    };
+    p.fieldOffset = [](CorvatEnum field, int slot) { return SGassinConfigManager::fieldOffset(field, slot); };
+    p.totalLen = quint32(SGassinConfigManager::totalDataLength);
+    p.throttleMs = 350;
+    p.rings = rings();
+    p.offSentTwice = true;
+    p.checksActiveSlot = false;
+    p.offAsMaxOnVariant2 = false;
+    p.keyboardKeyReports = true;
+    p.keyReporting = [](bool on, const QString &source) { GamepadKeyReporting::setKeyReportingState(on, source); };
+    return p;
+}
+
+} // namespace SGassinLightView
+
+namespace {
+
+const bool registered = FunctionTabPages::registerTab(
+    SGassinStickTabs::family, FunctionType::light, [](QWidget *parent) -> FunctionTabPage * {
+        auto *page = new CorvatLightView(SGassinLightView::profile(), parent);
+        page->setObjectName(QStringLiteral("SGassinLightView"));
+        return page;
+    });
+
+} // namespace

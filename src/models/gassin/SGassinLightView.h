@@ -1,0 +1,22 @@
+#pragma once
+
+#include "models/corvat/CorvatLightView.h"
+
+// The SGassin function page's lighting tab: the Corvat lighting tab on the
+// SGassin slot being edited (KSaveGamepadData's currentSGassinConfig) and
+// the SGassin block, registered for the family "gassin".
+//
+// Themes go through the section writer (chase 12 bytes at 2384 + 12s,
+// hotwheel 16 at 2420 + 16s, custom 100 at 2468 + 100s, totalLen 2768),
+// then the mode command (0x40; off, which writes no theme, is sent twice),
+// its answer, 0.2 s and the save; at most one write per 0.35 s, the latest
+// edit written once the wait is over. The controller's key reporting is
+// off while the tab is shown; a keyboard-class device has its key reports
+// switched off (0) before each write and on (2) as the tab comes and goes.
+// The picture is "Gassin-light" with rings of radii 41 and 60.
+namespace SGassinLightView {
+
+CorvatLightView::LightPageProfile profile();
+LightRingLayout rings();
+
+} // namespace SGassinLightView
