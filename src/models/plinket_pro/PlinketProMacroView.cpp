@@ -168,6 +168,12 @@ void PlinketProMacroView::buildButtons()
         const auto info = PlinketProKeys::layoutInfo(k);
         if (info.background.isEmpty() || info.frame.isEmpty())
             continue;
+        auto *badge = new QLabel(info.title, controllerImage());
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+        badge->setGeometry(info.frame.toRect());
+        badge->show();
+        m_badges.append(badge);
         auto *b = new PlinketProButtonView(info.background, k, controllerImage());
         b->setObjectName(QStringLiteral("plinketProMacroKey_%1").arg(int(k)));
         b->setAccessibleName(info.title);
@@ -192,12 +198,20 @@ void PlinketProMacroView::clickKey(PlinketProKeyType key) { selectKey(int(key));
 void PlinketProMacroView::refreshButtons()
 {
     const QSet<KeyMap> changed = changedKeys();
-    for (PlinketProButtonView *b : std::as_const(m_buttons)) {
+    for (qsizetype i = 0; i < m_buttons.size(); ++i) {
+        PlinketProButtonView *b = m_buttons.at(i);
         const KeyMap code = PlinketProKeys::layoutInfo(b->type()).keyMap;
         b->isChangeKey = code != KeyMap::K_N && changed.contains(code);
         const bool picked = pickedKey() == int(b->type());
         b->setStatus(b->isChangeKey || picked ? PlinketProButtonView::Status::Select
                                               : PlinketProButtonView::Status::Normal);
+        const int r = m_badges.at(i)->width() / 2;
+        m_badges.at(i)->setStyleSheet(
+            QStringLiteral("QLabel { color: white; font-size: 12px; border-radius: %1px; border: 2px solid %2;"
+                           " background: %3; }")
+                .arg(r)
+                .arg(picked ? QStringLiteral("#80D5FF") : QStringLiteral("#8C8C8C"),
+                     b->isChangeKey ? QStringLiteral("#296785") : QStringLiteral("#1E1E1E")));
     }
 }
 

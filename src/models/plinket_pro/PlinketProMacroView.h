@@ -50,5 +50,7 @@ private:
     void showCaption(PlinketProButtonView *button, bool entered);
 
     QList<PlinketProButtonView *> m_buttons;
+    // Each key's title under its button, for a picture without artwork.
+    QList<QLabel *> m_badges;
     QLabel *m_caption;
 };
