@@ -8,6 +8,7 @@
 #include "device/KData.h"
 #include "kit/CreateNewConfigView.h"
 #include "kit/Hud.h"
+#include "kit/KCustomAlertView.h"
 #include "kit/KImageView.h"
 #include "kit/KTextButtons.h"
 #include "kit/PopTableView.h"
@@ -511,7 +512,27 @@ void ControllerMacroTabPage::handleMenuChoice(int row, Choice choice)
         return;
     }
     case Choice::copy: return copyRow(row);
-    case Choice::remove: return deleteRow(row);
+    case Choice::remove: {
+        if (!m_profile.confirmDelete)
+            return deleteRow(row);
+        auto *alert = new KCustomAlertView(L(QStringLiteral("确定删除？")), L(QStringLiteral("确认")),
+                                           L(QStringLiteral("取消")), this);
+        alert->setObjectName(QStringLiteral("macroDeleteConfirm"));
+        QPointer<ControllerMacroTabPage> self(this);
+        const QByteArray name = m_list->rows().at(row).model.name;
+        alert->clickHandle = [self, name](bool confirmed) {
+            if (!self || !confirmed)
+                return;
+            // The list may have changed while the alert was open.
+            const auto &rows = self->m_list->rows();
+            for (int i = 0; i < rows.size(); ++i)
+                if (rows.at(i).model.name == name)
+                    return self->deleteRow(i);
+        };
+        alert->show();
+        alert->raise();
+        return;
+    }
     }
 }
 

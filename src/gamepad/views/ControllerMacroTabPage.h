@@ -67,6 +67,8 @@ struct ControllerMacroProfile {
     // a picture of this size `pictureTop` below the page's top, centred
     // `pictureShift` right of the page's centre, the panel `panelGap` left
     // of it.
+    // A delete is confirmed first ("确定删除？").
+    bool confirmDelete = false;
     bool ownButtons = false;
     QSize pictureSize;
     int pictureTop = 24;

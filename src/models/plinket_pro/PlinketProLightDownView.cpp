@@ -7,6 +7,7 @@
 #include "platform/Logging.h"
 
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -40,6 +41,16 @@ void PlinketProLedButton::mousePressEvent(QMouseEvent *event)
         return LightKeyButton::mousePressEvent(event);
     event->accept();
     if (pickHandle)
+        pickHandle(m_key, event->modifiers().testFlag(Qt::ControlModifier));
+}
+
+void PlinketProLedButton::keyPressEvent(QKeyEvent *event)
+{
+    const int k = event->key();
+    if (k != Qt::Key_Space && k != Qt::Key_Return && k != Qt::Key_Enter)
+        return LightKeyButton::keyPressEvent(event);
+    event->accept();
+    if (pickHandle && !event->isAutoRepeat())
         pickHandle(m_key, event->modifiers().testFlag(Qt::ControlModifier));
 }
 

@@ -28,6 +28,8 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    // Space or Enter picks the key as a click does (with Ctrl: as a Ctrl-click).
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     PlinketProKeyType m_key;

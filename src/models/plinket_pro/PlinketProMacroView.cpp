@@ -12,6 +12,7 @@
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerMacroList.h"
 #include "kit/KImageView.h"
+#include "kit/KeyPictureButtons.h"
 #include "macro/LundenMacroCacheManager.h"
 #include "macro/PlinketMacroRecorder.h"
 #include "platform/Localizer.h"
@@ -123,6 +124,7 @@ ControllerMacroProfile PlinketProMacroView::profile(PlinketProConfigManager *con
         entry.comboKeymask = {};
         combos.writeComboSlot(*slot, 0, {}, [then](const auto &) { then(); });
     };
+    p.confirmDelete = true;
     p.ownButtons = true;
     p.pictureSize = kPicture;
     return p;
@@ -150,10 +152,8 @@ QSet<KeyMap> PlinketProMacroView::changedKeys()
 PlinketProMacroView::PlinketProMacroView(PlinketProConfigManager *config, QWidget *parent)
     : ControllerMacroTabPage(profile(config), parent)
 {
-    m_caption = new QLabel(this);
+    m_caption = new KShowView(this);
     m_caption->setObjectName(QStringLiteral("plinketProMacroCaption"));
-    m_caption->setAlignment(Qt::AlignCenter);
-    m_caption->setStyleSheet(QStringLiteral("QLabel { color: white; background: #2B2B2B; border-radius: 6px; }"));
     m_caption->setFixedSize(kCaption);
     m_caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_caption->hide();
@@ -244,7 +244,9 @@ void PlinketProMacroView::showCaption(PlinketProButtonView *button, bool entered
         m_caption->hide();
         return;
     }
-    m_caption->setText(captionFor(button->type()).join(QLatin1Char('\n')));
+    const QStringList lines = captionFor(button->type());
+    m_caption->setUpString(lines.value(0));
+    m_caption->setDownString(lines.value(1));
     const QRect r(button->mapTo(this, QPoint(0, 0)), button->size());
     m_caption->move(r.center().x() - kCaption.width() / 2, r.top() - 8 - kCaption.height());
     m_caption->show();

@@ -9,6 +9,7 @@
 
 class PlinketProButtonView;
 class PlinketProConfigManager;
+class KShowView;
 class QLabel;
 
 // The PlinketPro's macro tab: the shared controller macro tab over the
@@ -42,7 +43,7 @@ public:
     // The hover caption of `key` (two lines).
     QStringList captionFor(PlinketProKeyType key) const;
     const QList<PlinketProButtonView *> &buttons() const { return m_buttons; }
-    QLabel *caption() const { return m_caption; }
+    KShowView *caption() const { return m_caption; }
 
 private:
     void buildButtons();
@@ -52,5 +53,5 @@ private:
     QList<PlinketProButtonView *> m_buttons;
     // Each key's title under its button, for a picture without artwork.
     QList<QLabel *> m_badges;
-    QLabel *m_caption;
+    KShowView *m_caption;
 };

@@ -90,6 +90,12 @@ TEST(PlinketProLightDownView, ClicksCtrlClicksAndDragBoxesPickKeys)
         // One report per click and per box (the box reports on release only).
         EXPECT_EQ(reported.size(), c.steps.size());
     }
+    // Space picks a key as a click does; with Ctrl it adds one.
+    view.chooseKey.clear();
+    QTest::keyClick(view.button(K::Key_Up), Qt::Key_Space);
+    QTest::keyClick(view.button(K::Key_L2), Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(v(view.chooseKey), v({K::Key_Up, K::Key_L2}));
+
     // A picked key shows a 4-point ring, the others 2; no colour: clear.
     view.chooseKey = {K::Key_A};
     view.keyColors.clear();

@@ -6,8 +6,11 @@
 
 #include "device/ByteReader.h"
 #include "gamepad/views/ControllerMacroList.h"
+#include "kit/KCustomAlertView.h"
 #include "macro/LundenMacroCacheManager.h"
 #include "platform/Localizer.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -189,7 +192,21 @@ TEST_F(PlinketProMacroViewTest, RenamingOrDeletingABoundMacroRewritesTheTable)
     EXPECT_TRUE(names.contains(QStringLiteral("z")));
     EXPECT_FALSE(names.contains(QStringLiteral("a")));
 
+    // A delete waits for the user's confirmation.
+    const auto confirmDelete = [this](bool confirm) {
+        auto *alert = page->findChild<KCustomAlertView *>(QStringLiteral("macroDeleteConfirm"));
+        ASSERT_TRUE(alert);
+        confirm ? alert->confirmAction() : alert->cancelAction();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        scheduler.runUntilIdle();
+    };
+    const int savesBefore = pro->saves();
     choose(QStringLiteral("b"), ControllerMacroTabPage::Choice::remove);
+    confirmDelete(false);
+    EXPECT_EQ(pro->saves(), savesBefore);
+    ASSERT_GE(row(QStringLiteral("b")), 0);
+    choose(QStringLiteral("b"), ControllerMacroTabPage::Choice::remove);
+    confirmDelete(true);
     stored = storedTable(pro->savedBlock(), &count);
     EXPECT_EQ(count, 1);
     names.clear();
