@@ -59,6 +59,12 @@
 #include "models/plinket_pro/PlinketProMappingView.h"
 #include "models/plinket_pro/PlinketProSocdView.h"
 #include "models/plinket_pro/PlinketProTabBar.h"
+#include "models/plinket_pro/PlinketProLightDownView.h"
+#include "models/plinket_pro/PlinketProLightView.h"
+#include "models/plinket_pro/PlinketProMacroView.h"
+#include "gamepad/views/ControllerMacroList.h"
+#include "models/plinket_pro/PlinketProSettingVC.h"
+#include "models/plinket_pro/PlinketProUpdateVC.h"
 
 // Renders the running shell's main pages with emulated devices into the test
 // output folder, for a person to look at. Each render also checks that the
@@ -1048,4 +1054,111 @@ TEST_F(Screenshots, SGassinStickLightAndMotionTabs)
     gm.currentPlatform = GamepadMode::none;
     gm.controlNeedStop = false;
     gm.setOpenGassinKey(false);
+}
+
+
+// The PlinketPro's macro tab (a key picked, a macro bound to it and a cached
+// one), its recorder on the bound macro and its lighting tab with two keys
+// picked, on the emulated controller through the real hub.
+TEST_F(Screenshots, PlinketProMacroRecorderAndLightingTabs)
+{
+    ModelRegistry::registerPages();
+    EmulatedDevice *d = h->makeDevice(QStringLiteral("plinketpro"));
+    ASSERT_NE(d, nullptr);
+    auto list = h->backend.matchingList();
+    list.append({d->info().vendorId, d->info().productId});
+    h->backend.setMatchingList(list);
+    h->plug(d);
+    h->settle(2000);
+    GamepadManager::shared().currentPlatform = GamepadMode::switchMode;
+    GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
+    PlinketProSingleModel &slot = KSaveGamepadData::shared().currentPlinketProConfig;
+    slot = PlinketProSingleModel::defaultModel();
+    slot.recordMacroFun = RecordMacroFunRecord{};
+    slot.recordMacroFun.flag = 0x20200911;
+    slot.recordMacroFun.totalCnt = 1;
+    slot.recordMacroFun.record[0].setNameText(QStringLiteral("Hadouken"));
+    slot.recordMacroFun.record[0].maxSteps = 3;
+    slot.recordMacroFun.record[0].cyclesNum = 1;
+    slot.recordMacroFun.record[0].keyMap = 0x20; // Key_X on Switch
+    LundenMacroCacheManager &cache = LundenMacroCacheManager::plinketPro();
+    cache.saveMacros({}, GamepadMode::switchMode);
+    LundenMacroDataModel cached;
+    cached.model.setNameText(QStringLiteral("Shoryuken"));
+    cached.model.cyclesNum = 1;
+    cache.addMacro(cached, GamepadMode::switchMode);
+
+    auto *macros = new PlinketProMacroView(nullptr, h->window());
+    macros->setGeometry(h->window()->rect());
+    macros->show();
+    macros->tabShown();
+    h->settle(2000);
+    macros->clickKey(PlinketProKeyType::Key_X);
+    h->settle();
+    EXPECT_EQ(macros->list()->rows().size(), 2);
+    save(h->window(), QStringLiteral("plinketpro-macro-tab"));
+
+    macros->editMacro(0);
+    h->settle(500);
+    save(h->window(), QStringLiteral("plinketpro-macro-recorder"));
+    macros->editor()->close();
+    GamepadManager::shared().isRecordMacro = false;
+    macros->tabHidden();
+    delete macros;
+    cache.saveMacros({}, GamepadMode::switchMode);
+
+    slot.rgbConfig.lightmode = 2;
+    auto *light = new PlinketProLightView(nullptr, h->window());
+    light->setGeometry(h->window()->rect());
+    light->show();
+    h->settle();
+    light->downView()->keyClicked(PlinketProKeyType::Key_A, false);
+    light->downView()->keyClicked(PlinketProKeyType::Key_B, true);
+    light->presetColorClicked(2);
+    h->settle(2000);
+    save(h->window(), QStringLiteral("plinketpro-lighting-tab"));
+    delete light;
+    h->settle(2000);
+}
+
+// The PlinketPro's settings page (a picture chosen) and firmware page,
+// opened from its card.
+TEST_F(Screenshots, PlinketProSettingAndUpdatePages)
+{
+    ModelRegistry::registerPages();
+    EmulatedDevice *d = h->makeDevice(QStringLiteral("plinketpro"));
+    ASSERT_NE(d, nullptr);
+    auto list = h->backend.matchingList();
+    list.append({d->info().vendorId, d->info().productId});
+    h->backend.setMatchingList(list);
+    h->plug(d);
+    h->settle(2000);
+    const qsizetype entry = h->carousel().indexOf(DeviceType::S_PlinketPro);
+    ASSERT_GE(entry, 0);
+    home()->currentIndex = int(entry);
+    home()->syncConnectedDeviceKind();
+    home()->reloadDevices();
+    h->settle(2000);
+
+    QTest::mouseClick(home()->configView->setBtn, Qt::LeftButton);
+    h->settle();
+    auto *setting = qobject_cast<PlinketProSettingVC *>(home()->currentChildViewController.data());
+    ASSERT_NE(setting, nullptr);
+    QImage picture(320, 172, QImage::Format_RGB32);
+    picture.fill(QColor(0x29, 0x67, 0x85));
+    const QString path = QDir(testOutputDir()).filePath(QStringLiteral("plinketpro-background.png"));
+    ASSERT_TRUE(picture.save(path));
+    EXPECT_TRUE(setting->loadSelectedImage(path));
+    h->settle();
+    save(h->window(), QStringLiteral("plinketpro-settings"));
+    setting->dismiss();
+    h->settle();
+
+    QTest::mouseClick(home()->configView->upgradeBtn, Qt::LeftButton);
+    h->settle(2000);
+    auto *update = qobject_cast<PlinketProUpdateVC *>(home()->currentChildViewController.data());
+    ASSERT_NE(update, nullptr);
+    save(h->window(), QStringLiteral("plinketpro-update"));
+    update->dismiss();
+    h->settle();
 }

@@ -39,7 +39,11 @@
 #include "models/plinket/emulator/EmulatedPlinket.h"
 #include "models/plinket_pro/PlinketProDataManager.h"
 #include "models/plinket_pro/PlinketProFirmwareUpdate.h"
+#include "models/plinket_pro/PlinketProUpdateVC.h"
 #include "models/plinket_pro/emulator/EmulatedPlinketPro.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -733,6 +737,64 @@ private:
     std::unique_ptr<PlinketProFirmwareUpdate> m_update;
 };
 
+// The PlinketPro's firmware page: the product-id check, then the writer, a
+// file read from disk as the page reads a download. The controller answers
+// an id of its own, so only a file with a segment for that id is written.
+class PlinketProPageRun : public HubRun
+{
+public:
+    explicit PlinketProPageRun(VirtualScheduler &scheduler) : HubRun(scheduler)
+    {
+        m_device = std::make_unique<EmulatedPlinketPro>(DeviceEmulators::makerDevice(0x2062, QString()));
+        m_device->answeredProductId = productId;
+        m_device->setFirmwareFlash(imageBase, m_image.left(4096));
+        m_transport.setHub(&m_hub);
+        m_hub.registerDataManager(DataManagerFamily::PlinketPro,
+                                  [this](const QByteArray &r) { m_transport.handleInputReport(r); });
+        m_page = std::make_unique<PlinketProUpdateVC>(&m_transport);
+        QObject::connect(m_page.get(), &LegacyReceiverUpdatePage::updateEnded,
+                         [this](bool ok, const QString &m) { ends.append({ok, m}); });
+        replug();
+    }
+    ~PlinketProPageRun() override
+    {
+        m_page.reset();
+        m_hub.unregisterDataManager(DataManagerFamily::PlinketPro);
+    }
+    EmulatedDevice *device() override { return m_device.get(); }
+    void start() override { startFile(segmentBytes(m_image, 0x0102, productId)); }
+    void startFile(const QByteArray &file) override
+    {
+        const QString path = m_dir.filePath(QStringLiteral("firmware.bin"));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return;
+        f.write(file);
+        f.close();
+        m_page->startUpdateFromFile(path);
+    }
+    bool deviceHoldsImage() const override
+    {
+        return m_device->firmwareFlash(imageBase, int(m_image.size())) == m_image;
+    }
+    void replug() override
+    {
+        plug(m_device.get());
+        KDeviceManager::shared().setConnectedDevice(DeviceType::S_PlinketPro);
+        m_hub.connectedGamepadDevice = m_hub.makeGamepadDevice(m_device->info());
+    }
+    bool flashTouched() const override { return m_device->firmwareTouches() > 0; }
+
+private:
+    static constexpr quint32 imageBase = 0x08004000;
+    static constexpr quint32 productId = 0x2070;
+    const QByteArray m_image = patternBytes(4096 + 300, 29);
+    QTemporaryDir m_dir;
+    PlinketProDataManager m_transport;
+    std::unique_ptr<EmulatedPlinketPro> m_device;
+    std::unique_ptr<PlinketProUpdateVC> m_page;
+};
+
 // --- The matrix ----------------------------------------------------------------------------
 
 QList<Flow> flows()
@@ -787,6 +849,8 @@ QList<Flow> flows()
         {"GassinReceiver", gassinReceiverRun, lundenInfo, false, false},
         {"PlinketPro", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new PlinketProRun(s)); }, block,
          false, false},
+        {"PlinketProPage", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new PlinketProPageRun(s)); },
+         block, false, true},
         // The bootloader's replies carry no status: an error reply reads
         // as a command answer (cmd word not 0), which it ignores.
         {"PlinketController", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new PlinketRun(s, false)); },

@@ -8,6 +8,7 @@
 #include "device/KData.h"
 #include "kit/CreateNewConfigView.h"
 #include "kit/Hud.h"
+#include "kit/KCustomAlertView.h"
 #include "kit/KImageView.h"
 #include "kit/KTextButtons.h"
 #include "kit/PopTableView.h"
@@ -43,7 +44,8 @@ bool sameName(const LundenMacroDataModel &a, const LundenMacroDataModel &b) { re
 } // namespace
 
 ControllerMacroTabPage::ControllerMacroTabPage(ControllerMacroProfile profile, QWidget *parent)
-    : FunctionTabPage(parent), m_profile(std::move(profile)), m_transfer(new ControllerMacroTransfer(nullptr, this))
+    : FunctionTabPage(parent), m_profile(std::move(profile)),
+      m_transfer(new ControllerMacroTransfer(m_profile.makeLink ? m_profile.makeLink(this) : nullptr, this))
 {
     if (m_profile.slotTable)
         m_model = m_profile.slotTable();
@@ -70,6 +72,8 @@ void ControllerMacroTabPage::buildUI()
     m_backBtn->setAccessibleName(L(QStringLiteral("背面")));
     m_backBtn->clickHandle = [this] { showSide(1); };
     m_frontBtn->isSelec = true;
+    m_frontBtn->setVisible(!m_profile.ownButtons);
+    m_backBtn->setVisible(!m_profile.ownButtons);
 
     m_panel = new QWidget(this);
     m_titleLb = new QLabel(L(QStringLiteral("请选择按键")), m_panel);
@@ -120,6 +124,8 @@ bool ControllerMacroTabPage::isTransferring() const { return m_transfer->isBusy(
 
 bool ControllerMacroTabPage::syncing() const
 {
+    if (m_profile.syncing)
+        return m_profile.syncing();
     return KSaveKeyData::shared().isNeedSync && ControllerMacroLayout::currentSlot().has_value();
 }
 
@@ -129,7 +135,8 @@ quint32 ControllerMacroTabPage::keyMask() const
 {
     if (!m_key || !m_profile.keys)
         return 0;
-    return quint32(rawValue(m_profile.keys->keyConfig(*m_key, mode()).keyMap));
+    const KeyMap function = m_profile.keys->keyConfig(*m_key, mode()).keyMap;
+    return m_profile.keyBit ? m_profile.keyBit(function) : quint32(rawValue(function));
 }
 
 void ControllerMacroTabPage::toast(const QString &key)
@@ -228,7 +235,8 @@ std::optional<int> ControllerMacroTabPage::macroMark(int key) const
 {
     if (!m_profile.keys)
         return std::nullopt;
-    const quint32 mask = quint32(rawValue(m_profile.keys->keyConfig(key, mode()).keyMap));
+    const KeyMap function = m_profile.keys->keyConfig(key, mode()).keyMap;
+    const quint32 mask = m_profile.keyBit ? m_profile.keyBit(function) : quint32(rawValue(function));
     const QList<LundenMacroDataModel> &rows = m_list->rows();
     int n = 0;
     for (const LundenMacroDataModel &m : rows) {
@@ -315,6 +323,7 @@ QList<std::pair<int, int>> ControllerMacroTabPage::remappedKeys() const
 
 void ControllerMacroTabPage::refreshKeyStates()
 {
+    emit keyStatesRefreshed();
     const QList<std::pair<int, int>> remapped = remappedKeys();
     for (qsizetype i = 0; i < m_keyViews.size(); ++i) {
         KeyImageView *v = m_keyViews.at(i);
@@ -383,6 +392,17 @@ void ControllerMacroTabPage::resizeEvent(QResizeEvent *event)
 
 void ControllerMacroTabPage::layoutPanel()
 {
+    if (m_profile.ownButtons) {
+        const QSize s = m_profile.pictureSize;
+        const QRect pic(width() / 2 + m_profile.pictureShift - s.width() / 2, m_profile.pictureTop, s.width(),
+                        s.height());
+        m_controllerImg->setGeometry(pic);
+        m_panel->setGeometry(std::max(0, pic.left() - m_profile.panelGap - kPanelWidth), 0, kPanelWidth, height());
+        m_titleLb->setGeometry(0, 0, kPanelWidth, 25);
+        m_createBtn->setGeometry(0, 37, kPanelWidth, 40);
+        m_list->setGeometry(0, 102, kPanelWidth, 350);
+        return;
+    }
     const int cx = width() / 2 + kPictureShift;
     const QRect pic(cx - kPictureWidth / 2, kPictureTop, kPictureWidth, kPictureHeight);
     m_controllerImg->setGeometry(pic);
@@ -492,7 +512,27 @@ void ControllerMacroTabPage::handleMenuChoice(int row, Choice choice)
         return;
     }
     case Choice::copy: return copyRow(row);
-    case Choice::remove: return deleteRow(row);
+    case Choice::remove: {
+        if (!m_profile.confirmDelete)
+            return deleteRow(row);
+        auto *alert = new KCustomAlertView(L(QStringLiteral("确定删除？")), L(QStringLiteral("确认")),
+                                           L(QStringLiteral("取消")), this);
+        alert->setObjectName(QStringLiteral("macroDeleteConfirm"));
+        QPointer<ControllerMacroTabPage> self(this);
+        const QByteArray name = m_list->rows().at(row).model.name;
+        alert->clickHandle = [self, name](bool confirmed) {
+            if (!self || !confirmed)
+                return;
+            // The list may have changed while the alert was open.
+            const auto &rows = self->m_list->rows();
+            for (int i = 0; i < rows.size(); ++i)
+                if (rows.at(i).model.name == name)
+                    return self->deleteRow(i);
+        };
+        alert->show();
+        alert->raise();
+        return;
+    }
     }
 }
 
@@ -553,7 +593,24 @@ void ControllerMacroTabPage::enableOrRemove(int index)
     }
     rows.removeIf([&row](const LundenMacroDataModel &r) { return sameName(r, row); });
     rows.append(row);
-    writeMacroThen(macro, row.lundenDatas, isNew, activeRecords(m_list->rows()), mask, remove, false, rows, true);
+    const KeyMap picked = GamepadManager::shared().currentKey;
+    const bool rereadNow = remove || !m_profile.afterBind || !syncing();
+    if (!rereadNow) {
+        // The key's other use goes once the macro is on the controller;
+        // the macros are read back after that.
+        connect(this, &ControllerMacroTabPage::changeEnded, this, [self, picked](bool ok) {
+            if (!self)
+                return;
+            if (!ok)
+                return;
+            self->m_profile.afterBind(picked, [self] {
+                if (self)
+                    self->readMacros();
+            });
+        }, Qt::SingleShotConnection);
+    }
+    writeMacroThen(macro, row.lundenDatas, isNew, activeRecords(m_list->rows()), mask, remove, false, rows,
+                   rereadNow);
 }
 
 void ControllerMacroTabPage::tableChanged(const QList<RecordMacroContent> &records,

@@ -9,12 +9,14 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include <functional>
 #include <optional>
 
 class ControllerMacroList;
+class ConfigTransferLink;
 class ControllerMacroTransfer;
 class GamePadMacroRecordView;
 class KImageView;
@@ -49,6 +51,29 @@ struct ControllerMacroProfile {
     // key it now sends. Not set, or a slot without a key map: no key is
     // marked.
     std::function<std::optional<std::array<quint32, MapKeyRecord::keyCount>>()> slotMapping;
+    // A family with its own transport to the controller (the shared
+    // controller link when not set); the page owns what it makes.
+    std::function<ConfigTransferLink *(QObject *owner)> makeLink;
+    // Whether changes reach the controller (when not set: while
+    // KSaveKeyData::isNeedSync is set and the slot is one of the
+    // controller's).
+    std::function<bool()> syncing;
+    // The bind-table bit of a key function (when not set: its KeyMap value).
+    std::function<quint32(KeyMap)> keyBit;
+    // Runs after a macro has been bound to `key` on the controller, before
+    // the macros are read back (a family that frees the key of other uses).
+    std::function<void(KeyMap key, std::function<void()> then)> afterBind;
+    // The family places its own buttons over the picture: no side buttons,
+    // a picture of this size `pictureTop` below the page's top, centred
+    // `pictureShift` right of the page's centre, the panel `panelGap` left
+    // of it.
+    // A delete is confirmed first ("确定删除？").
+    bool confirmDelete = false;
+    bool ownButtons = false;
+    QSize pictureSize;
+    int pictureTop = 24;
+    int pictureShift = 100;
+    int panelGap = 47;
 };
 
 // The macro tab of a controller's function page: the controller's buttons
@@ -118,8 +143,15 @@ public:
     // each with the key it now sends; a back key that sends nothing is left
     // out. Empty without the family's slotMapping.
     QList<std::pair<int, int>> remappedKeys() const;
+    // The picked key (catalogue number), the picture and the bind bit of
+    // the picked key.
+    std::optional<int> pickedKey() const { return m_key; }
+    KImageView *controllerImage() const { return m_controllerImg; }
+    quint32 pickedKeyBit() const { return keyMask(); }
 
 signals:
+    // The list or the key states were refreshed.
+    void keyStatesRefreshed();
     // Shown to the user (a string-table text, already localised).
     void messageShown(const QString &text);
     // A change ended: saved on the controller, kept in memory only, or failed.

@@ -199,7 +199,7 @@ void EmulatedPlinketPro::handleFirmware(const QByteArray &request)
             answer(5, cmd, 0, w.result());
         } else if (cmd == 0x08) {
             ByteWriter w;
-            w.u32(info().productId);
+            w.u32(answeredProductId.value_or(info().productId));
             answer(5, cmd, 0, w.result());
         }
         return;

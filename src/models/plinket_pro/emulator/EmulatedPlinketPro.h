@@ -7,6 +7,8 @@
 #include <QMap>
 #include <QSet>
 
+#include <optional>
+
 // The PlinketPro arcade controller as it answers its 0x81 requests: its
 // 2664-byte configuration block (reads, field writes, the save, the
 // advanced-configuration switch), its four 4096-byte macro regions, the
@@ -70,6 +72,10 @@ public:
     // The next `n` erased firmware blocks keep their erased bytes whatever
     // is written to them (a failed flash write the CRC query then shows).
     int failFirmwareWrites = 0;
+
+    // --- Product id answer (update page) ---
+    // The id answered to 0x08 instead of the USB product id, when set.
+    std::optional<quint32> answeredProductId;
 
 protected:
     void handleOutputReport(const QByteArray &report) override;

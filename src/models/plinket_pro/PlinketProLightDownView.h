@@ -1,0 +1,96 @@
+#pragma once
+
+#include "models/plinket_pro/PlinketProKeyType.h"
+
+#include "kit/KeyPictureButtons.h"
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QRectF>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class KImageView;
+class QLabel;
+
+// One lit key's round button on the lighting picture; a press reports the
+// key and whether Ctrl (the multi-pick modifier) was held.
+class PlinketProLedButton : public LightKeyButton
+{
+    Q_OBJECT
+public:
+    PlinketProLedButton(PlinketProKeyType key, QWidget *parent = nullptr);
+    PlinketProKeyType key() const { return m_key; }
+    std::function<void(PlinketProKeyType, bool multi)> pickHandle;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    // Space or Enter picks the key as a click does (with Ctrl: as a Ctrl-click).
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    PlinketProKeyType m_key;
+};
+
+// The controller picture of the lighting tab: a round button on each lit
+// key, its ring in the key's LED colour. Keys are picked by a click (the
+// key alone; the same key again: none), a Ctrl-click (adds or removes the
+// key) or a box dragged over the picture (the keys whose buttons it
+// touches, in button order, replacing the pick). The view keeps the picked
+// keys and the ring colours; it knows nothing of the configuration record.
+class PlinketProLightDownView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PlinketProLightDownView(QWidget *parent = nullptr);
+
+    // The LED (column of a light row) of a key; none for a key without one.
+    static std::optional<int> ledIndex(PlinketProKeyType key);
+    // The keys shown, in button order: every key but P1-P4, Select, Start,
+    // L3, R3 and the screenshot key (25).
+    static QList<PlinketProKeyType> shownKeys();
+    static QString pictureName(int colourVariant, GamepadMode platform);
+
+    QList<PlinketProKeyType> chooseKey;
+    QHash<int, QColor> keyColors; // by PlinketProKeyType
+    QColor currentRingColor = Qt::white;
+    std::function<void(const QList<PlinketProKeyType> &)> onSelectedKeysChanged;
+
+    const QList<PlinketProLedButton *> &buttons() const { return m_buttons; }
+    PlinketProLedButton *button(PlinketProKeyType key) const;
+    KImageView *picture() const { return m_picture; }
+    // A button's frame in this view's coordinates.
+    QRectF buttonFrame(const PlinketProLedButton *b) const;
+
+    void keyClicked(PlinketProKeyType key, bool multi);
+    void refreshSelection();
+    void applyKeyColors(const QHash<int, QColor> &colors);
+    // No key list: every key (and currentRingColor).
+    void setColor(const QColor &color, const std::optional<QList<PlinketProKeyType>> &keys = std::nullopt);
+    void selectKeysInDragRect();
+    // Shows the picture of the current edition and platform.
+    void refreshPicture();
+
+    bool isSelecting() const { return m_selecting; }
+    QRectF selectionRect() const { return m_selectionRect; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void layoutPicture();
+    void report();
+
+    KImageView *m_picture;
+    QLabel *m_tipsLb;
+    QList<PlinketProLedButton *> m_buttons;
+    QRectF m_selectionRect;
+    bool m_selecting = false;
+};

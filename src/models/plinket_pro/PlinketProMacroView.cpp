@@ -1,0 +1,260 @@
+#include "models/plinket_pro/PlinketProMacroView.h"
+
+#include "models/plinket_pro/PlinketProComboManager.h"
+#include "models/plinket_pro/PlinketProConfigManager.h"
+#include "models/plinket_pro/PlinketProKeyViews.h"
+
+#include "device/GamepadDevice.h"
+#include "device/GamepadManager.h"
+#include "device/HIDManager.h"
+#include "device/SDeviceType.h"
+#include "gamepad/ControllerMacroTransfer.h"
+#include "gamepad/KSaveGamepadData.h"
+#include "gamepad/views/ControllerMacroList.h"
+#include "kit/KImageView.h"
+#include "kit/KeyPictureButtons.h"
+#include "macro/LundenMacroCacheManager.h"
+#include "macro/PlinketMacroRecorder.h"
+#include "platform/Localizer.h"
+
+#include <QLabel>
+
+namespace {
+
+constexpr QSize kPicture(516, 347);
+constexpr QSize kCaption(152, 46);
+
+bool xinput() { return PlinketProComboManager::isXInput(); }
+
+// Sends the controller's key-reporting switch (data 0x01 either way).
+void sendReportingSwitch()
+{
+    HIDManager *hub = HIDManager::shared();
+    if (hub && hub->connectedGamepadDevice)
+        hub->connectedGamepadDevice->armAndWriteCommand(GamepadCustomCommand::customHidReportDataSwitchCmd,
+                                                        QByteArray(1, '\x01'));
+}
+
+// The title of the key a mapping value sends.
+QString titleOfValue(quint32 value)
+{
+    if (const auto stick = PlinketProKeys::fromStickValue(value))
+        return PlinketProKeys::layoutInfo(*stick).title;
+    for (PlinketProKeyType k : PlinketProKeys::allCases()) {
+        const auto info = PlinketProKeys::layoutInfo(k);
+        if (info.keyMap != KeyMap::K_N && PlinketProComboManager::keyValue(info.keyMap, xinput()) == value)
+            return info.title;
+    }
+    return value == 0 ? L(QStringLiteral("无")) : QStringLiteral("0x%1").arg(value, 0, 16);
+}
+
+} // namespace
+
+const ControllerKeyCatalogue &PlinketProMacroView::catalogue()
+{
+    static const ControllerKeyCatalogue c = [] {
+        ControllerKeyCatalogue k;
+        k.keyCount = PlinketProKeys::count;
+        k.keyName = [](int key) { return QStringLiteral("Key_%1").arg(key); };
+        k.keyConfig = [](int key, GamepadMode platform) {
+            const auto info = PlinketProKeys::layoutInfo(PlinketProKeyType(key), platform == GamepadMode::xinputMode);
+            KeyConfigInfo out;
+            out.imageName = info.imageName;
+            out.placement = KeyPlacement::hidden; // the tab places its own buttons
+            out.keyMap = info.keyMap;
+            out.title = info.title;
+            return out;
+        };
+        k.defaultKeys = [](GamepadMode) { return ControllerKeyCatalogue::DefaultKeys{}; };
+        return k;
+    }();
+    return c;
+}
+
+QString PlinketProMacroView::pictureName(int colourVariant, GamepadMode platform)
+{
+    QString name = platform == GamepadMode::switchMode ? QStringLiteral("plinketPro_S_Home")
+                                                       : QStringLiteral("plinketPro_X_Home");
+    if (colourVariant != 0)
+        name += QStringLiteral("_white");
+    return name;
+}
+
+ControllerMacroProfile PlinketProMacroView::profile(PlinketProConfigManager *config)
+{
+    PlinketProConfigManager *manager = config ? config : &PlinketProConfigManager::shared();
+    ControllerMacroProfile p;
+    p.keys = &catalogue();
+    p.frontPicture = pictureName(SDeviceType::shared().currentNumber, GamepadManager::shared().currentPlatform);
+    p.backPicture = p.frontPicture;
+    p.cache = &LundenMacroCacheManager::plinketPro();
+    p.slotTable = []() -> RecordMacroFunRecord & {
+        return KSaveGamepadData::shared().currentPlinketProConfig.recordMacroFun;
+    };
+    p.makeEditor = [](QWidget *parent) {
+        auto *editor = new GamePadMacroRecordView(parent);
+        GamePadMacroRecordView::Flavour f = PlinketMacroRecorder::flavour(LundenMacroCacheManager::plinketPro());
+        // Each change of the key poll also sends the controller its
+        // key-reporting switch.
+        f.keyReporting = [](bool recording) {
+            GamepadManager::shared().controlNeedStop = !recording;
+            sendReportingSwitch();
+        };
+        f.shown = sendReportingSwitch;
+        editor->setFlavour(std::move(f));
+        return editor;
+    };
+    p.laterMacroOfANameWins = true;
+    p.rereadAfterEdit = true;
+    p.makeLink = [manager](QObject *owner) -> ConfigTransferLink * {
+        return new PlinketProLink(manager->transport(), 4, owner);
+    };
+    // The PlinketPro's pages always edit one of its two slots on the
+    // controller itself.
+    p.syncing = [] { return ControllerMacroLayout::currentSlot().has_value(); };
+    p.keyBit = [](KeyMap key) { return PlinketProComboManager::keyValue(key, xinput()); };
+    p.afterBind = [manager](KeyMap key, std::function<void()> then) {
+        PlinketProComboManager combos(manager);
+        const auto slot = combos.comboSlot(key);
+        if (!slot)
+            return then();
+        ComboContent &entry = KSaveGamepadData::shared().currentPlinketProConfig.comboConfig.comboInfo[std::size_t(*slot)];
+        entry.flag = PlinketProWire::validFlag;
+        entry.triggerPhysicalkey = 0;
+        entry.comboKeymask = {};
+        combos.writeComboSlot(*slot, 0, {}, [then](const auto &) { then(); });
+    };
+    p.confirmDelete = true;
+    p.ownButtons = true;
+    p.pictureSize = kPicture;
+    return p;
+}
+
+QSet<KeyMap> PlinketProMacroView::changedKeys()
+{
+    PlinketProComboManager combos;
+    QSet<KeyMap> out = combos.remappedKeys() + combos.comboTriggerKeys();
+    const RecordMacroFunRecord &table = KSaveGamepadData::shared().currentPlinketProConfig.recordMacroFun;
+    if (table.flag != PlinketProWire::validFlag)
+        return out;
+    for (PlinketProKeyType k : PlinketProKeys::allCases()) {
+        const KeyMap code = PlinketProKeys::layoutInfo(k).keyMap;
+        if (code == KeyMap::K_N)
+            continue;
+        const quint32 bit = PlinketProComboManager::keyValue(code, xinput());
+        for (const RecordMacroContent &r : table.record)
+            if (r.keyMap & bit)
+                out.insert(code);
+    }
+    return out;
+}
+
+PlinketProMacroView::PlinketProMacroView(PlinketProConfigManager *config, QWidget *parent)
+    : ControllerMacroTabPage(profile(config), parent)
+{
+    m_caption = new KShowView(this);
+    m_caption->setObjectName(QStringLiteral("plinketProMacroCaption"));
+    m_caption->setFixedSize(kCaption);
+    m_caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_caption->hide();
+    buildButtons();
+    connect(this, &ControllerMacroTabPage::keyStatesRefreshed, this, [this] { refreshButtons(); });
+    refreshButtons();
+}
+
+void PlinketProMacroView::buildButtons()
+{
+    for (PlinketProKeyType k : PlinketProKeys::allCases()) {
+        const auto info = PlinketProKeys::layoutInfo(k);
+        if (info.background.isEmpty() || info.frame.isEmpty())
+            continue;
+        auto *badge = new QLabel(info.title, controllerImage());
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+        badge->setGeometry(info.frame.toRect());
+        badge->show();
+        m_badges.append(badge);
+        auto *b = new PlinketProButtonView(info.background, k, controllerImage());
+        b->setObjectName(QStringLiteral("plinketProMacroKey_%1").arg(int(k)));
+        b->setAccessibleName(info.title);
+        b->setGeometry(info.frame.toRect());
+        QPointer<PlinketProMacroView> self(this);
+        QPointer<PlinketProButtonView> button(b);
+        b->clickHandle = [self](PlinketProKeyType key) {
+            if (self)
+                self->clickKey(key);
+        };
+        b->showHandle = [self, button](PlinketProKeyType, bool entered) {
+            if (self && button)
+                self->showCaption(button, entered);
+        };
+        b->show();
+        m_buttons.append(b);
+    }
+}
+
+void PlinketProMacroView::clickKey(PlinketProKeyType key) { selectKey(int(key)); }
+
+void PlinketProMacroView::refreshButtons()
+{
+    const QSet<KeyMap> changed = changedKeys();
+    for (qsizetype i = 0; i < m_buttons.size(); ++i) {
+        PlinketProButtonView *b = m_buttons.at(i);
+        const KeyMap code = PlinketProKeys::layoutInfo(b->type()).keyMap;
+        b->isChangeKey = code != KeyMap::K_N && changed.contains(code);
+        const bool picked = pickedKey() == int(b->type());
+        b->setStatus(b->isChangeKey || picked ? PlinketProButtonView::Status::Select
+                                              : PlinketProButtonView::Status::Normal);
+        const int r = m_badges.at(i)->width() / 2;
+        m_badges.at(i)->setStyleSheet(
+            QStringLiteral("QLabel { color: white; font-size: 12px; border-radius: %1px; border: 2px solid %2;"
+                           " background: %3; }")
+                .arg(r)
+                .arg(picked ? QStringLiteral("#80D5FF") : QStringLiteral("#8C8C8C"),
+                     b->isChangeKey ? QStringLiteral("#296785") : QStringLiteral("#1E1E1E")));
+    }
+}
+
+QStringList PlinketProMacroView::captionFor(PlinketProKeyType key) const
+{
+    const auto info = PlinketProKeys::layoutInfo(key);
+    const quint32 bit = info.keyMap == KeyMap::K_N ? 0 : PlinketProComboManager::keyValue(info.keyMap, xinput());
+    for (const LundenMacroDataModel &m : activeMacros())
+        if (m.isActive && ControllerMacroList::binds(m.model.keyMap, bit))
+            return {L(QStringLiteral("宏功能")), m.model.nameText()};
+    const PlinketProSingleModel &slot = KSaveGamepadData::shared().currentPlinketProConfig;
+    PlinketProComboManager combos;
+    if (const auto combo = combos.comboSlot(info.keyMap)) {
+        QStringList keys;
+        for (quint32 mask : slot.comboConfig.comboInfo[std::size_t(*combo)].comboKeymask)
+            if (mask != 0)
+                keys << titleOfValue(mask);
+        return {L(QStringLiteral("组合键")), keys.join(QStringLiteral("+"))};
+    }
+    const auto &positions = PlinketProComboManager::positions(xinput());
+    for (std::size_t p = 0; p < positions.size() && p < slot.mapKey.key.size(); ++p)
+        if (positions[p] == info.keyMap && info.keyMap != KeyMap::K_N)
+            return {L(QStringLiteral("键位")), titleOfValue(slot.mapKey.key[p])};
+    return {L(QStringLiteral("键位")), info.title};
+}
+
+void PlinketProMacroView::showCaption(PlinketProButtonView *button, bool entered)
+{
+    if (!entered) {
+        m_caption->hide();
+        return;
+    }
+    const QStringList lines = captionFor(button->type());
+    m_caption->setUpString(lines.value(0));
+    m_caption->setDownString(lines.value(1));
+    const QRect r(button->mapTo(this, QPoint(0, 0)), button->size());
+    m_caption->move(r.center().x() - kCaption.width() / 2, r.top() - 8 - kCaption.height());
+    m_caption->show();
+    m_caption->raise();
+}
+
+namespace {
+const bool registered = FunctionTabPages::registerTab(
+    QStringLiteral("plinketpro"), FunctionType::lundenMacro,
+    [](QWidget *parent) -> FunctionTabPage * { return new PlinketProMacroView(nullptr, parent); });
+} // namespace
