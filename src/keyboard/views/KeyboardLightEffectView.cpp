@@ -15,7 +15,9 @@
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
 
+#include <QHideEvent>
 #include <QLabel>
+#include <QScopedValueRollback>
 
 #include <cmath>
 
@@ -110,7 +112,9 @@ void KeyboardLightEffectView::build()
 
     m_picker = new KCustomColorPickerView(m_centerView);
     m_picker->handlerColorComplete = [this](const QColor &c, float b) {
-        if (!m_settingPicker)
+        // A hidden picker still reports when it is laid out: only a
+        // shown picker carries the user's picks.
+        if (!m_settingPicker && m_picker->isVisible())
             pickerColor(c, b);
     };
 
@@ -138,6 +142,7 @@ void KeyboardLightEffectView::build()
 
 void KeyboardLightEffectView::resizeEvent(QResizeEvent *)
 {
+    const QScopedValueRollback quiet(m_settingPicker, true);
     const int centreX = (width() - panelSize) / 2;
     m_centerView->setGeometry(centreX, 70, panelSize, panelSize);
     m_leftView->setGeometry(centreX - panelGap - panelSize, 70, panelSize, panelSize);
@@ -152,6 +157,7 @@ void KeyboardLightEffectView::resizeEvent(QResizeEvent *)
 void KeyboardLightEffectView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    const QScopedValueRollback quiet(m_settingPicker, true);
     KSaveKeyData &data = KSaveKeyData::shared();
     data.isStopDealKey = false;
     KData::shared().controlBright = true;
@@ -162,10 +168,18 @@ void KeyboardLightEffectView::showEvent(QShowEvent *event)
     m_tasks.kick(CanShowTask, 600, [this] { m_canshowView = true; });
     m_isInit = false;
     m_tasks.kick(InitTask, 1500, [this] { m_isInit = true; });
-    // Shown again (not the first time): the current effect's record goes
-    // to the keyboard once more.
-    if (std::exchange(m_shownBefore, true) && data.isNeedSync)
+    // Shown again after it was hidden: the current effect's record goes to
+    // the keyboard once more.
+    if (std::exchange(m_wasHidden, false) && data.isNeedSync)
         uploadLightStats();
+}
+
+void KeyboardLightEffectView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        m_wasHidden = true;
+    m_closer.closeAll();
 }
 
 void KeyboardLightEffectView::loadLightStatsFromProfile()
@@ -196,15 +210,17 @@ void KeyboardLightEffectView::showValues()
 
 void KeyboardLightEffectView::presetPicker(const SHColorStruct &c)
 {
-    m_settingPicker = true;
+    const QScopedValueRollback quiet(m_settingPicker, true);
     m_picker->showColor(QColor(c.r, c.g, c.b));
-    m_settingPicker = false;
 }
 
 void KeyboardLightEffectView::showEffect(int code)
 {
     if (code < 0 || code > 7)
         return;
+    // The picker reports its colour when it is shown or moved by code:
+    // only the user's picks change the values.
+    const QScopedValueRollback quiet(m_settingPicker, true);
     setSelector(m_effectRow, L(effectKeys().at(code)));
     m_stats.lightType = LED_THEME_TYPE(code);
     const KeyboardMappingInfo &edited = KSaveKeyData::shared().currentPavlinKbConfig;
@@ -349,9 +365,10 @@ void KeyboardLightEffectView::swatchPressed(int index)
     if (index < 0 || index >= m_swatches.size())
         return;
     const QColor c(KeyboardLightParts::swatchColours().at(index));
-    m_settingPicker = true;
-    m_picker->showColor(c);
-    m_settingPicker = false;
+    {
+        const QScopedValueRollback quiet(m_settingPicker, true);
+        m_picker->showColor(c);
+    }
     for (auto *s : m_swatches)
         s->setIsSelect(s->ttag == index);
     m_stats.color = SHColorStruct{quint8(c.red()), quint8(c.green()), quint8(c.blue())};

@@ -86,6 +86,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -124,7 +125,7 @@ private:
     bool m_settingPicker = false;
     bool m_canshowView = false;
     bool m_isInit = false;
-    bool m_shownBefore = false;
+    bool m_wasHidden = false;
 
     LightDebounce m_tasks{this};
     LightThrottle m_throttle{this};

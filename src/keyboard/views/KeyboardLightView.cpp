@@ -20,6 +20,7 @@
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
 
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -109,7 +110,12 @@ void KeyboardLightView::buildPanel()
 
     m_swatches = KeyboardLightParts::makeSwatches(m_panel, [this](int i) { swatchPressed(i); });
     m_picker = new KCustomColorPickerView(m_panel);
-    m_picker->handlerColorComplete = [this](const QColor &c, float b) { pickerColor(c, b); };
+    m_picker->handlerColorComplete = [this](const QColor &c, float b) {
+        // A hidden picker still reports when it is laid out: only a
+        // shown picker carries the user's picks.
+        if (!m_settingPicker && m_picker->isVisible())
+            pickerColor(c, b);
+    };
 
     m_effectList = new SelectTableView(m_panel);
     m_effectList->hide();
@@ -122,6 +128,7 @@ void KeyboardLightView::buildPanel()
 
 void KeyboardLightView::resizeEvent(QResizeEvent *)
 {
+    const QScopedValueRollback quiet(m_settingPicker, true);
     // The grid: 700 wide, its centre 158 right of the view's centre, from
     // 20 below the top to 50 above the bottom (narrower when the view is).
     const int gridWidth = std::min(700, std::max(200, width() - panelWidth - 40));
@@ -132,6 +139,9 @@ void KeyboardLightView::resizeEvent(QResizeEvent *)
 
 void KeyboardLightView::refreshEffectPanel()
 {
+    // The picker reports its colour when it is shown: only the user's
+    // picks change the colour.
+    const QScopedValueRollback quiet(m_settingPicker, true);
     const int type = m_theme.type;
     const int tabsBottom = side + 40;
     const int effectTop = tabsBottom + 28;
@@ -199,6 +209,7 @@ void KeyboardLightView::sendKeyReportOff()
 void KeyboardLightView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    const QScopedValueRollback quiet(m_settingPicker, true);
     m_isSelfShow = true;
     m_config = KSaveKeyData::shared().currentPavlinKbConfig;
     m_configName = GlobalTool::stringFromUTF16BEBytes(m_config.profileName);
@@ -316,7 +327,10 @@ void KeyboardLightView::swatchPressed(int index)
     if (index < 0 || index >= KeyboardLightParts::swatchColours().size())
         return;
     const QColor c(KeyboardLightParts::swatchColours().at(index));
-    m_picker->showColor(c);
+    {
+        const QScopedValueRollback quiet(m_settingPicker, true);
+        m_picker->showColor(c);
+    }
     if (m_isCanGetColor)
         m_color = c;
     // The picker's report would apply the same colour again 0.5 s later.

@@ -126,6 +126,7 @@ private:
     KCustomColorPickerView *m_picker = nullptr;
     LightKeyGrid *m_grid = nullptr;
 
+    bool m_settingPicker = false;
     bool m_isCanGetColor = false;
     bool m_canGetCustomColor = false;
     bool m_isSelfShow = false;
