@@ -4,6 +4,7 @@
 #include "device/KData.h"
 #include "device/PavlinKBDevice.h"
 #include "keyboard/KeyboardPacket.h"
+#include "keyboard/views/SegmentedSlider.h"
 #include "kit/KCustomColorPickerView.h"
 #include "kit/KImageButtons.h"
 #include "kit/KLayerView.h"
@@ -34,15 +35,6 @@ KLayerView *makePanel(QWidget *parent)
     return p;
 }
 
-LightTextAndSliderView *makeRow(QWidget *parent, const QString &title, const QString &value)
-{
-    auto *row = new LightTextAndSliderView(parent);
-    row->leftLb->setText(L(title));
-    row->rightLb->setText(value);
-    row->kSlider->setAccessibleName(L(title));
-    row->hide();
-    return row;
-}
 
 void setSelector(LightTextAndSelectView *row, const QString &text)
 {
@@ -118,10 +110,10 @@ void KeyboardLightEffectView::build()
             pickerColor(c, b);
     };
 
-    m_speedRow = makeRow(m_rightView, QStringLiteral("速率"), QStringLiteral("1"));
-    m_brightRow = makeRow(m_rightView, QStringLiteral("亮度"), QStringLiteral("100%"));
-    m_starRow = makeRow(m_rightView, QStringLiteral("星星数量"), QStringLiteral("5"));
-    m_speedRow->kSlider->onValueChanged = [this](double v) { speedChanged(v); };
+    m_speedRow = KeyboardLightParts::makeValueRow(m_rightView, QStringLiteral("速率"), QStringLiteral("1"));
+    m_brightRow = KeyboardLightParts::makeValueRow(m_rightView, QStringLiteral("亮度"), QStringLiteral("100%"));
+    m_starRow = KeyboardLightParts::makeValueRow(m_rightView, QStringLiteral("星星数量"), QStringLiteral("5"));
+    m_speedSlider = KeyboardLightParts::attachSpeedSlider(m_speedRow, [this](double v) { speedChanged(v); });
     m_brightRow->kSlider->onValueChanged = [this](double v) { brightnessChanged(v); };
     m_starRow->kSlider->onValueChanged = [this](double v) { starCountChanged(v); };
 
@@ -197,7 +189,7 @@ void KeyboardLightEffectView::showValues()
 {
     if (m_stats.speed < 11) {
         const int s = m_stats.speed;
-        m_speedRow->kSlider->setDoubleValue(std::floor(((10.0 - s) / 9.0) * 10.0) / 10.0);
+        KeyboardLightParts::setSpeedFraction(m_speedSlider, std::floor(((10.0 - s) / 9.0) * 10.0) / 10.0);
         const int level = s == 1 ? 10 : (s >= 9 ? 1 : 10 - s);
         m_speedRow->rightLb->setText(QString::number(level));
     }

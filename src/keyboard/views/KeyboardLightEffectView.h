@@ -18,6 +18,7 @@ class KTitleBackGroundButton;
 class LightTextAndSelectView;
 class LightTextAndSliderView;
 class QLabel;
+class SegmentedSlider;
 class SelectTableView;
 
 // Which colour of the working values the picker edits.
@@ -61,6 +62,7 @@ public:
     SelectTableView *rippleList() const { return m_rippleList; }
     LightTextAndSliderView *brightnessRow() const { return m_brightRow; }
     LightTextAndSliderView *speedRow() const { return m_speedRow; }
+    SegmentedSlider *speedSlider() const { return m_speedSlider; }
     LightTextAndSliderView *starRow() const { return m_starRow; }
     KCustomColorPickerView *picker() const { return m_picker; }
     QWidget *centerPanel() const { return m_centerView; }
@@ -117,6 +119,7 @@ private:
     SelectTableView *m_effectList = nullptr;
     SelectTableView *m_rippleList = nullptr;
     LightTextAndSliderView *m_speedRow = nullptr;
+    SegmentedSlider *m_speedSlider = nullptr;
     LightTextAndSliderView *m_brightRow = nullptr;
     LightTextAndSliderView *m_starRow = nullptr;
     QList<KColorButton *> m_swatches;

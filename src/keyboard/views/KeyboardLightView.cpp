@@ -10,6 +10,7 @@
 #include "keyboard/views/LightKeyGrid.h"
 #include "keyboard/views/LightStats.h"
 #include "kit/Hud.h"
+#include "keyboard/views/SegmentedSlider.h"
 #include "kit/KCustomColorPickerView.h"
 #include "kit/KImageButtons.h"
 #include "kit/KSelectButtons.h"
@@ -43,15 +44,6 @@ LEDCustomTheme initialTheme()
     return t;
 }
 
-LightTextAndSliderView *makeRow(QWidget *parent, const QString &title, const QString &value)
-{
-    auto *row = new LightTextAndSliderView(parent);
-    row->leftLb->setText(L(title));
-    row->rightLb->setText(value);
-    row->kSlider->setAccessibleName(L(title));
-    row->hide();
-    return row;
-}
 } // namespace
 
 QStringList KeyboardLightView::effectKeys()
@@ -101,11 +93,11 @@ void KeyboardLightView::buildPanel()
     m_effectRow->selectBtn->setAccessibleName(L(QStringLiteral("效果")));
     m_effectRow->selectBtn->clickHandle = [this] { toggleEffectList(); };
 
-    m_brightRow = makeRow(m_panel, QStringLiteral("亮度"), QStringLiteral("100%"));
-    m_speedRow = makeRow(m_panel, QStringLiteral("速率"), QStringLiteral("1"));
-    m_starRow = makeRow(m_panel, QStringLiteral("星星数量"), QStringLiteral("5"));
+    m_brightRow = KeyboardLightParts::makeValueRow(m_panel, QStringLiteral("亮度"), QStringLiteral("100%"));
+    m_speedRow = KeyboardLightParts::makeValueRow(m_panel, QStringLiteral("速率"), QStringLiteral("1"));
+    m_starRow = KeyboardLightParts::makeValueRow(m_panel, QStringLiteral("星星数量"), QStringLiteral("5"));
     m_brightRow->kSlider->onValueChanged = [this](double v) { brightnessChanged(v); };
-    m_speedRow->kSlider->onValueChanged = [this](double v) { speedChanged(v); };
+    m_speedSlider = KeyboardLightParts::attachSpeedSlider(m_speedRow, [this](double v) { speedChanged(v); });
     m_starRow->kSlider->onValueChanged = [this](double v) { starCountChanged(v); };
 
     m_swatches = KeyboardLightParts::makeSwatches(m_panel, [this](int i) { swatchPressed(i); });
@@ -187,7 +179,7 @@ void KeyboardLightView::showTheme()
     m_brightRow->kSlider->setDoubleValue(b);
     m_brightRow->rightLb->setText(LightValues::brightnessLabel(b));
     const int level = std::clamp(std::abs(11 - int(m_theme.speed)), 1, 10);
-    m_speedRow->kSlider->setDoubleValue((level - 1) / 9.0);
+    KeyboardLightParts::setSpeedFraction(m_speedSlider, (level - 1) / 9.0);
     m_speedRow->rightLb->setText(QString::number(level));
     m_starRow->kSlider->setDoubleValue((m_theme.number - 5) / 95.0);
     m_starRow->rightLb->setText(QString::number(m_theme.number));

@@ -20,6 +20,7 @@ class LightKeyGrid;
 class LightTextAndSelectView;
 class LightTextAndSliderView;
 class QScrollArea;
+class SegmentedSlider;
 class SelectTableView;
 
 // The custom half of a Pavlin keyboard's light page: the user picks keys on
@@ -66,6 +67,7 @@ public:
     SelectTableView *effectList() const { return m_effectList; }
     LightTextAndSliderView *brightnessRow() const { return m_brightRow; }
     LightTextAndSliderView *speedRow() const { return m_speedRow; }
+    SegmentedSlider *speedSlider() const { return m_speedSlider; }
     LightTextAndSliderView *starRow() const { return m_starRow; }
     KCustomColorPickerView *picker() const { return m_picker; }
     const QList<KColorButton *> &swatches() const { return m_swatches; }
@@ -121,6 +123,7 @@ private:
     SelectTableView *m_effectList = nullptr;
     LightTextAndSliderView *m_brightRow = nullptr;
     LightTextAndSliderView *m_speedRow = nullptr;
+    SegmentedSlider *m_speedSlider = nullptr;
     LightTextAndSliderView *m_starRow = nullptr;
     QList<KColorButton *> m_swatches;
     KCustomColorPickerView *m_picker = nullptr;

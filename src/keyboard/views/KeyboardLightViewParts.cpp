@@ -1,6 +1,9 @@
 #include "keyboard/views/KeyboardLightViewParts.h"
 
+#include "keyboard/views/SegmentedSlider.h"
 #include "kit/KImageButtons.h"
+#include "kit/KSliders.h"
+#include "kit/LightRows.h"
 #include "kit/KLayerView.h"
 #include "kit/KOpenConfigView.h"
 #include "kit/KTextButtons.h"
@@ -10,6 +13,8 @@
 #include <QHash>
 #include <QMouseEvent>
 #include <QWidget>
+
+#include <cmath>
 
 namespace KeyboardLightParts {
 
@@ -44,6 +49,55 @@ KTitleBackGroundButton *makeTab(const QString &key, QWidget *parent)
     tab->setTitle(L(key), 14, 8);
     tab->setAccessibleName(L(key));
     return tab;
+}
+
+namespace {
+// Keeps the ten-step slider where the row lays out its plain one.
+class SliderFollower : public QObject
+{
+public:
+    SliderFollower(QWidget *from, QWidget *to) : QObject(to), m_from(from), m_to(to) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+            m_to->setGeometry(m_from->geometry().adjusted(0, -2, 0, 14));
+        return false;
+    }
+
+private:
+    QWidget *m_from;
+    QWidget *m_to;
+};
+} // namespace
+
+LightTextAndSliderView *makeValueRow(QWidget *parent, const QString &titleKey, const QString &value)
+{
+    auto *row = new LightTextAndSliderView(parent);
+    row->leftLb->setText(L(titleKey));
+    row->rightLb->setText(value);
+    row->kSlider->setAccessibleName(L(titleKey));
+    row->hide();
+    return row;
+}
+
+SegmentedSlider *attachSpeedSlider(LightTextAndSliderView *row, std::function<void(double)> changed)
+{
+    auto *slider = new SegmentedSlider(SegmentedSliderCell::tenStep(), row);
+    slider->setRange(1, 10);
+    slider->setAccessibleName(row->leftLb->text());
+    row->kSlider->hide();
+    row->kSlider->installEventFilter(new SliderFollower(row->kSlider, slider));
+    slider->onValueChanged = [slider, changed = std::move(changed)](double v) {
+        const double snapped = std::clamp(std::round(v), 1.0, 10.0);
+        slider->setDoubleValue(snapped);
+        changed((snapped - 1.0) / 9.0);
+    };
+    return slider;
+}
+
+void setSpeedFraction(SegmentedSlider *slider, double fraction)
+{
+    slider->setDoubleValue(1.0 + 9.0 * std::clamp(fraction, 0.0, 1.0));
 }
 
 void showOpenConfigOverlay(QWidget *view)

@@ -14,6 +14,8 @@
 
 class KColorButton;
 class KTitleBackGroundButton;
+class LightTextAndSliderView;
+class SegmentedSlider;
 class QWidget;
 
 // Pieces the two keyboard light views share.
@@ -25,6 +27,13 @@ const QStringList &swatchColours();
 QList<KColorButton *> makeSwatches(QWidget *parent, std::function<void(int index)> pressed);
 // A text tab of the light panels.
 KTitleBackGroundButton *makeTab(const QString &key, QWidget *parent);
+
+// A hidden value row: the localised title, the value text.
+LightTextAndSliderView *makeValueRow(QWidget *parent, const QString &titleKey, const QString &value);
+// The speed row's ten-step slider, in place of the row's plain slider; it
+// reports the fraction 0-1 of its positions 1-10.
+SegmentedSlider *attachSpeedSlider(LightTextAndSliderView *row, std::function<void(double fraction)> changed);
+void setSpeedFraction(SegmentedSlider *slider, double fraction);
 
 // Puts the keyboard's "press the configuration key" overlay over the window
 // of `view` (one at a time); nothing without a window.
