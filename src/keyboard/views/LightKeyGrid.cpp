@@ -145,7 +145,7 @@ void LightKeyGrid::mousePressEvent(QMouseEvent *event)
         return;
     m_pressAt = event->position();
     m_chosenAtPress = m_chosen;
-    m_band = {};
+    m_band.reset();
 }
 
 void LightKeyGrid::mouseMoveEvent(QMouseEvent *event)
@@ -153,9 +153,10 @@ void LightKeyGrid::mouseMoveEvent(QMouseEvent *event)
     if (!m_pressAt)
         return;
     const QPointF p = event->position();
-    if (m_band.isNull() && (p - *m_pressAt).manhattanLength() < dragThreshold)
+    if (!m_band && (p - *m_pressAt).manhattanLength() < dragThreshold)
         return;
-    m_band = QRectF(*m_pressAt, p).normalized();
+    // At least a point wide and high, so a flat drag still meets keys.
+    m_band = QRectF(*m_pressAt, p).normalized().adjusted(-0.5, -0.5, 0.5, 0.5);
     update();
 }
 
@@ -164,12 +165,12 @@ void LightKeyGrid::mouseReleaseEvent(QMouseEvent *event)
     if (!m_pressAt || event->button() != Qt::LeftButton)
         return;
     m_pressAt.reset();
-    if (!m_band.isNull()) {
+    if (m_band) {
         QList<KeyConfig> next = m_chosenAtPress;
         for (const Key &k : m_keys)
-            if (keyRect(k.key).intersects(m_band) && !next.contains(k.key))
+            if (keyRect(k.key).intersects(*m_band) && !next.contains(k.key))
                 next.append(k.key);
-        m_band = {};
+        m_band.reset();
         update();
         choose(next);
         return;
@@ -248,9 +249,9 @@ void LightKeyGrid::paintEvent(QPaintEvent *)
         legend.replace(QStringLiteral("VV"), QStringLiteral("\n"));
         p.drawText(r, Qt::AlignCenter, legend);
     }
-    if (!m_band.isNull()) {
+    if (m_band) {
         p.setPen(QPen(chosenBorder, 1, Qt::DashLine));
         p.setBrush(QColor(0x80, 0xD5, 0xFF, 40));
-        p.drawRect(m_band);
+        p.drawRect(*m_band);
     }
 }

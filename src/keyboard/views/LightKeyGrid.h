@@ -74,6 +74,6 @@ private:
     QList<KeyConfig> m_chosen;
     QList<KeyConfig> m_chosenAtPress;
     std::optional<QPointF> m_pressAt;
-    QRectF m_band; // the dragged rectangle, widget coordinates
+    std::optional<QRectF> m_band; // the dragged rectangle, widget coordinates
     int m_focusIndex = -1;
 };
