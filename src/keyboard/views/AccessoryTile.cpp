@@ -43,6 +43,7 @@ KCustomSuperKeyTypeView::KCustomSuperKeyTypeView(QWidget *parent) : QWidget(pare
     setAttribute(Qt::WA_Hover);
     bgView = new KLayerView(this);
     bgView->setCornerRadius(8);
+    bgView->resize(0, 0); // laid out with the tile
     btn1 = new KImgAndTitleButton(bgView);
     btn2 = new KImgAndTitleButton(bgView);
     btn3 = new KImgAndTitleButton(bgView);
