@@ -84,6 +84,8 @@ public:
     void uploadLightStats();
 
     static QStringList effectKeys();
+
+    QSize sizeHint() const override { return {1100, 420}; }
     static QStringList rippleKeys();
 
 protected:

@@ -88,6 +88,8 @@ public:
 
     static QStringList effectKeys();
 
+    QSize sizeHint() const override { return {1100, 520}; }
+
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
