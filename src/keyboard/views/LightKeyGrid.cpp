@@ -44,7 +44,10 @@ void LightKeyGrid::rebuild()
         if (!key)
             continue;
         const KeyLayoutInfo info = keyLayoutInfoAt(m_table, i);
-        if (info.frame.isNull() || info.frame.width <= 0 || info.frame.height <= 0)
+        // Keys without a frame, or without an LED on this keyboard (the
+        // accessory pad keys), have no place on the light grid.
+        if (info.frame.isNull() || info.frame.width <= 0 || info.frame.height <= 0
+            || ledsOf(*key, info, m_ledCount).isEmpty())
             continue;
         m_keys.append({*key, info, unlit});
         m_bounds |= QRectF(info.frame.x, info.frame.y, info.frame.width, info.frame.height);

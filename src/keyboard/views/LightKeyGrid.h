@@ -19,7 +19,7 @@
 // The table and the number of LEDs are parameters, so every keyboard's light
 // page shows its own layout. The LED of a key is its layout position; the
 // space bar owns five LEDs from its position on; a key whose LEDs lie past
-// the last LED (an absent key, position 1000) takes no colour.
+// the last LED (an absent key, position 1000) is not on the grid.
 class LightKeyGrid : public QWidget
 {
     Q_OBJECT
