@@ -9,6 +9,10 @@
 #include "kit/KOpenConfigView.h"
 #include "kit/KSliders.h"
 #include "kit/LightRows.h"
+#include "kit/SelectTableView.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace {
 
@@ -323,6 +327,52 @@ TEST_F(KeyboardLightViewTest, NoKeyboardSendsNothing)
     v->applyColorToChosenKeys();
     advance(2000);
     EXPECT_TRUE(keyboard->outputReports().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+void pressOn(QWidget *w)
+{
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QMouseEvent e(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+// The effect list stays open for presses inside it and closes on a press
+// anywhere else, or on Esc.
+TEST_F(KeyboardLightViewTest, EffectListClosesOnOutsidePressOrEsc)
+{
+    auto *v = showView(0);
+    v->toggleEffectList();
+    ASSERT_TRUE(v->effectList()->isVisible());
+    pressOn(v->effectList());
+    EXPECT_TRUE(v->effectList()->isVisible());
+    pressOn(v->grid());
+    EXPECT_FALSE(v->effectList()->isVisible());
+
+    v->toggleEffectList();
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(v, &esc);
+    EXPECT_FALSE(v->effectList()->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// A view closed in the middle of a write ends it quietly.
+TEST_F(KeyboardLightViewTest, ClosingDuringAWriteEndsItQuietly)
+{
+    keyboard->setColourBlock(keyboardBlock());
+    auto *v = showView();
+    keyboard->ignoreCommand(0x0E);
+    v->applyColorToChosenKeys();
+    advance(150);
+    delete v;
+    advance(5000);
+    EXPECT_EQ(packetsOf(0x0E).size(), 1);
 }
 
 } // namespace

@@ -25,6 +25,8 @@ KeyboardColourBlock::KeyboardColourBlock(HIDManager *hub, QObject *parent) : QOb
 
 KeyboardColourBlock::~KeyboardColourBlock()
 {
+    // The owner is going away: a running request ends without calling back.
+    m_closing = true;
     m_transfer.cancel();
     removeFeeds();
 }
@@ -92,6 +94,8 @@ bool KeyboardColourBlock::readBlock(PavlinType edition, ReadDone done)
     m_transfer.read(quint32(LEDCustomTheme::blockSize(edition)),
                     [this, done = std::move(done)](const ChunkedTransfer::ReadResult &r) {
                         end();
+                        if (m_closing)
+                            return;
                         if (r)
                             done(*r, {});
                         else
@@ -106,7 +110,8 @@ bool KeyboardColourBlock::writeBlock(const QByteArray &block, Done done)
         return false;
     m_transfer.write(block, false, [this, done = std::move(done)](const ChunkedTransfer::WriteResult &r) {
         end();
-        done(r ? QString() : r.error());
+        if (!m_closing)
+            done(r ? QString() : r.error());
     });
     return true;
 }
@@ -124,7 +129,8 @@ bool KeyboardColourBlock::writeSetting(PavlinCmd cmd, quint32 offset, const QByt
         return false;
     m_transfer.write(value, false, [this, done = std::move(done)](const ChunkedTransfer::WriteResult &r) {
         end();
-        done(r ? QString() : r.error());
+        if (!m_closing)
+            done(r ? QString() : r.error());
     });
     return true;
 }
@@ -142,6 +148,8 @@ bool KeyboardColourBlock::readEnableByte(ByteDone done)
         return false;
     m_transfer.read(1, [this, done = std::move(done)](const ChunkedTransfer::ReadResult &r) {
         end();
+        if (m_closing)
+            return;
         if (r && !r->isEmpty())
             done(quint8(r->at(0)), {});
         else

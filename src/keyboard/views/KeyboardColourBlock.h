@@ -65,4 +65,5 @@ private:
     ChunkedTransfer m_transfer;
     std::unique_ptr<KeyboardConfigLink> m_link;
     qint32 m_linkDeviceId = -1;
+    bool m_closing = false;
 };

@@ -18,6 +18,7 @@
 
 #include <QHideEvent>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QScopedValueRollback>
 
 #include <cmath>
@@ -427,4 +428,14 @@ void KeyboardLightEffectView::checkConfigEnabled()
         else if (*value == 0 && m_isInit)
             KeyboardLightParts::showOpenConfigOverlay(this);
     });
+}
+
+void KeyboardLightEffectView::keyPressEvent(QKeyEvent *event)
+{
+    // Esc closes an open list.
+    if (event->key() == Qt::Key_Escape) {
+        m_closer.closeAll();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

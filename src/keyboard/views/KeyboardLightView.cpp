@@ -21,6 +21,7 @@
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
 
+#include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -448,4 +449,14 @@ void KeyboardLightView::chainEnded(const QString &error)
         Hud::shared()->showToast(L(QStringLiteral("灯光写入失败")) + u' ' + L(error), this);
     if (std::exchange(m_writeAgain, false) && error.isEmpty())
         sendCustomColors();
+}
+
+void KeyboardLightView::keyPressEvent(QKeyEvent *event)
+{
+    // Esc closes an open list.
+    if (event->key() == Qt::Key_Escape) {
+        m_closer.closeAll();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

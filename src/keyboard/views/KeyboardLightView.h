@@ -94,6 +94,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     enum Task { BrightnessTask, SpeedTask, StarTask, ColorTask, ReadTask, ChainTask, ReportOffTask,
