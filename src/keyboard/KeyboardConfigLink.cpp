@@ -77,7 +77,9 @@ bool KeyboardConfigLink::send(Request, const QByteArray &packet)
     if (!device || device->isRemoved() || packet.size() < PavlinHeader::size)
         return false;
     m_pending = quint8(packet.at(0));
-    if (!device->sendReport(packet, m_withModeByte)) {
+    const bool written = m_commandReports ? device->sendCommand(PavlinCmd(quint8(packet.at(0))), packet)
+                                          : device->sendReport(packet, m_withModeByte);
+    if (!written) {
         m_pending.reset();
         return false;
     }

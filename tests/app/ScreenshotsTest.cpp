@@ -65,6 +65,10 @@
 #include "gamepad/views/ControllerMacroList.h"
 #include "models/plinket_pro/PlinketProSettingVC.h"
 #include "models/plinket_pro/PlinketProUpdateVC.h"
+#include "emulator/EmulatedKeyboard.h"
+#include "keyboard/KeyboardRecords.h"
+#include "keyboard/views/KeyboardLightEffectView.h"
+#include "keyboard/views/KeyboardLightView.h"
 
 // Renders the running shell's main pages with emulated devices into the test
 // output folder, for a person to look at. Each render also checks that the
@@ -1161,4 +1165,51 @@ TEST_F(Screenshots, PlinketProSettingAndUpdatePages)
     save(h->window(), QStringLiteral("plinketpro-update"));
     update->dismiss();
     h->settle();
+}
+
+
+// The keyboard's two light views with the emulated Pavlin keyboard: the
+// per-key view after its colour block was read (some keys painted), and the
+// preset view on the breathing effect.
+TEST_F(Screenshots, KeyboardLightViews)
+{
+    plug(QStringLiteral("pavlin-keyboard"));
+    ASSERT_TRUE(HIDManager::shared() && HIDManager::shared()->connectedPavlinKBDevice);
+    KSaveKeyData::shared().isNeedSync = true;
+    KSaveKeyData::shared().pavlinKbConfig.currentColorTheme = 6;
+    KSaveKeyData::shared().pavlinKbConfig.breathingTheme = {180, 4, 1, {0, 200, 255}};
+    KSaveKeyData::shared().currentPavlinKbConfig = KSaveKeyData::shared().pavlinKbConfig;
+    auto *keyboard = dynamic_cast<EmulatedKeyboard *>(h->devices.back().get());
+    ASSERT_NE(keyboard, nullptr);
+    LEDCustomTheme theme;
+    theme.brightness = 255;
+    theme.colorFlag = 1;
+    theme.type = 1;
+    theme.speed = 5;
+    theme.number = 50;
+    theme.isDone = 1;
+    theme.color = QByteArray(273, '\0');
+    for (int led = 0; led < 91; led += 3) {
+        theme.color[3 * led] = char(0x80);
+        theme.color[3 * led + 1] = char(0xD5);
+        theme.color[3 * led + 2] = char(0xFF);
+    }
+    keyboard->setColourBlock(theme.toBytes(PavlinType::K_Xbox));
+
+    QWidget host;
+    host.resize(1100, 560);
+    auto *perKey = new KeyboardLightView(HIDManager::shared(), &host);
+    perKey->setGeometry(host.rect());
+    host.show();
+    h->settle(2000);
+    EXPECT_TRUE(perKey->canApply());
+    save(&host, QStringLiteral("keyboard-light-per-key"));
+
+    perKey->hide();
+    auto *effects = new KeyboardLightEffectView(HIDManager::shared(), &host);
+    effects->setGeometry(host.rect());
+    effects->show();
+    h->settle(2000);
+    EXPECT_EQ(effects->lightStats().lightType, LED_THEME_TYPE::BREATHING);
+    save(&host, QStringLiteral("keyboard-light-effects"));
 }

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "device/PavlinCmd.h"
+#include "gamepad/ChunkedTransfer.h"
+#include "keyboard/KeyboardEdition.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class HIDManager;
+class KeyboardConfigLink;
+
+// The light pages' requests to the hub's connected Pavlin keyboard, each
+// through the one chunked transfer over the keyboard link: the custom-colour
+// block read (0x0F, chunks of at most 54 bytes) and write (0x0D erase, then
+// 0x0E chunks), one acknowledged setting write into the profile block (for
+// example 0xA8 at 1529, per-key lighting on or off) and the read of the
+// profile's enable byte (0x02, 1 byte at 36).
+//
+// Every request ends once: with the keyboard's acknowledgement (or data), its
+// error reply, the keyboard's removal or the transfer's time-out; its
+// completion hears which (an empty error on success). Without a keyboard, or
+// while a request runs, nothing is sent, the completion is not called and
+// the call returns false, so the caller can tell the user at once.
+class KeyboardColourBlock : public QObject
+{
+    Q_OBJECT
+public:
+    using Done = std::function<void(const QString &error)>;
+    using ReadDone = std::function<void(const std::optional<QByteArray> &block, const QString &error)>;
+    using ByteDone = std::function<void(std::optional<quint8> value, const QString &error)>;
+
+    static constexpr quint32 enableOffset = 36;
+    static constexpr quint32 ledCustomEnableOffset = 1529;
+
+    explicit KeyboardColourBlock(HIDManager *hub, QObject *parent = nullptr);
+    ~KeyboardColourBlock() override;
+
+    bool hasKeyboard() const;
+    bool isBusy() const { return m_transfer.isBusy(); }
+
+    // The whole block of the edition (286 bytes, 283 on the standard one).
+    bool readBlock(PavlinType edition, ReadDone done);
+    bool writeBlock(const QByteArray &block, Done done);
+    // `value` written at `offset` of the profile block with `cmd`.
+    bool writeSetting(PavlinCmd cmd, quint32 offset, const QByteArray &value, Done done);
+    bool readEnableByte(ByteDone done);
+
+    // Ends a running request; its completion hears the cancellation.
+    void cancel() { m_transfer.cancel(); }
+
+private:
+    struct Feed;
+    bool begin(const ChunkedTransferFraming &framing);
+    void end();
+    void installFeeds();
+    void removeFeeds();
+
+    QPointer<HIDManager> m_hub;
+    ChunkedTransfer m_transfer;
+    std::unique_ptr<KeyboardConfigLink> m_link;
+    qint32 m_linkDeviceId = -1;
+    bool m_closing = false;
+};

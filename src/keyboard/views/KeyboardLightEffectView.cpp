@@ -1,0 +1,441 @@
+#include "keyboard/views/KeyboardLightEffectView.h"
+
+#include "device/HIDManager.h"
+#include "device/KData.h"
+#include "device/PavlinKBDevice.h"
+#include "keyboard/KeyboardPacket.h"
+#include "keyboard/views/SegmentedSlider.h"
+#include "kit/KCustomColorPickerView.h"
+#include "kit/KImageButtons.h"
+#include "kit/KLayerView.h"
+#include "kit/KSelectButtons.h"
+#include "kit/KSliders.h"
+#include "kit/KTextButtons.h"
+#include "kit/LightRows.h"
+#include "kit/SelectTableView.h"
+#include "platform/Localizer.h"
+#include "platform/Logging.h"
+
+#include <QHideEvent>
+#include <QLabel>
+#include <QKeyEvent>
+#include <QScopedValueRollback>
+
+#include <cmath>
+
+namespace {
+constexpr int panelSize = 300;
+constexpr int panelGap = 42;
+constexpr int side = 24;
+
+KLayerView *makePanel(QWidget *parent)
+{
+    auto *p = new KLayerView(parent);
+    p->setBackgroundColor(QColor(0x23, 0x23, 0x23));
+    p->setCornerRadius(8);
+    return p;
+}
+
+
+void setSelector(LightTextAndSelectView *row, const QString &text)
+{
+    row->selectBtn->setTitleAndImage(QStringLiteral("PullDown"), text, false);
+}
+} // namespace
+
+QStringList KeyboardLightEffectView::effectKeys()
+{
+    return {QStringLiteral("关闭"), QStringLiteral("按键共鸣"), QStringLiteral("星光"), QStringLiteral("固定"),
+            QStringLiteral("循环"), QStringLiteral("彩色波纹"), QStringLiteral("呼吸"), QStringLiteral("波纹")};
+}
+
+QStringList KeyboardLightEffectView::rippleKeys()
+{
+    return {QStringLiteral("水平"), QStringLiteral("反向水平"), QStringLiteral("垂直"),
+            QStringLiteral("反向垂直"), QStringLiteral("中央扩散"), QStringLiteral("中央收缩")};
+}
+
+KeyboardLightEffectView::KeyboardLightEffectView(HIDManager *hub, QWidget *parent)
+    : QWidget(parent), m_hub(hub ? hub : HIDManager::shared()), m_block(m_hub)
+{
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+    build();
+}
+
+KeyboardLightEffectView::~KeyboardLightEffectView() = default;
+
+void KeyboardLightEffectView::build()
+{
+    m_leftView = makePanel(this);
+    m_centerView = makePanel(this);
+    m_rightView = makePanel(this);
+
+    m_presetTab = KeyboardLightParts::makeTab(QStringLiteral("预设"), m_leftView);
+    m_customTab = KeyboardLightParts::makeTab(QStringLiteral("自定义"), m_leftView);
+    m_presetTab->isSelec = true;
+    m_customTab->isSelec = false;
+    m_customTab->clickHandle = [this] { customTabPressed(); };
+    m_presetTab->setGeometry(side, side, panelSize / 2 - 10 - side, 40);
+    m_customTab->setGeometry(panelSize / 2 + 10, side, panelSize / 2 - 10 - side, 40);
+
+    m_effectRow = new LightTextAndSelectView(m_leftView);
+    m_effectRow->leftLb->setText(L(QStringLiteral("效果")));
+    setSelector(m_effectRow, L(QStringLiteral("请选择")));
+    m_effectRow->selectBtn->setAccessibleName(L(QStringLiteral("效果")));
+    m_effectRow->selectBtn->clickHandle = [this] { openEffectList(); };
+    m_effectRow->setGeometry(side, side + 40 + 28, panelSize - 2 * side, 68);
+
+    m_lb3 = LightRows::makeTitleLabel(m_leftView);
+    m_lb3->setText(L(QStringLiteral("预设")));
+    m_lb3->setGeometry(side, 160 + 28, panelSize - 2 * side, 20);
+    m_swatches = KeyboardLightParts::makeSwatches(m_leftView, [this](int i) { swatchPressed(i); });
+    for (int i = 0; i < m_swatches.size(); ++i)
+        m_swatches[i]->setGeometry(side + i * (24 + 14), 188 + 20 + 12, 24, 24);
+
+    m_rippleRow = new LightTextAndSelectView(m_leftView);
+    m_rippleRow->leftLb->setText(L(QStringLiteral("循环")));
+    setSelector(m_rippleRow, L(rippleKeys().first()));
+    m_rippleRow->selectBtn->setAccessibleName(L(QStringLiteral("循环")));
+    m_rippleRow->selectBtn->clickHandle = [this] { openRippleList(); };
+    m_rippleRow->setGeometry(side, 188, panelSize - 2 * side, 60);
+    m_rippleRow->hide();
+
+    m_picker = new KCustomColorPickerView(m_centerView);
+    m_picker->handlerColorComplete = [this](const QColor &c, float b) {
+        // A hidden picker still reports when it is laid out: only a
+        // shown picker carries the user's picks.
+        if (!m_settingPicker && m_picker->isVisible())
+            pickerColor(c, b);
+    };
+
+    m_speedRow = KeyboardLightParts::makeValueRow(m_rightView, QStringLiteral("速率"), QStringLiteral("1"));
+    m_brightRow = KeyboardLightParts::makeValueRow(m_rightView, QStringLiteral("亮度"), QStringLiteral("100%"));
+    m_starRow = KeyboardLightParts::makeValueRow(m_rightView, QStringLiteral("星星数量"), QStringLiteral("5"));
+    m_speedSlider = KeyboardLightParts::attachSpeedSlider(m_speedRow, [this](double v) { speedChanged(v); });
+    m_brightRow->kSlider->onValueChanged = [this](double v) { brightnessChanged(v); };
+    m_starRow->kSlider->onValueChanged = [this](double v) { starCountChanged(v); };
+
+    m_effectList = new SelectTableView(this);
+    m_effectList->hide();
+    m_effectList->clickHandle = [this](int row) {
+        if (m_selectLightModesType)
+            effectChosen(row);
+        else
+            rippleChosen(row);
+    };
+    m_rippleList = new SelectTableView(this);
+    m_rippleList->hide();
+    m_rippleList->clickHandle = [this](int row) { rippleChosen(row); };
+    m_closer.watch({m_effectList, m_rippleList}, {m_leftView});
+    showEffect(0);
+}
+
+void KeyboardLightEffectView::resizeEvent(QResizeEvent *)
+{
+    const QScopedValueRollback quiet(m_settingPicker, true);
+    const int centreX = (width() - panelSize) / 2;
+    m_centerView->setGeometry(centreX, 70, panelSize, panelSize);
+    m_leftView->setGeometry(centreX - panelGap - panelSize, 70, panelSize, panelSize);
+    m_rightView->setGeometry(centreX + panelSize + panelGap, 70, panelSize, panelSize);
+    m_picker->setGeometry(0, 0, panelSize, panelSize);
+    const QPoint effectAt = m_leftView->mapTo(this, m_effectRow->geometry().bottomLeft());
+    m_effectList->setGeometry(effectAt.x(), effectAt.y() + 5, m_effectRow->width(), 252);
+    const QPoint rippleAt = m_leftView->mapTo(this, m_rippleRow->geometry().bottomLeft());
+    m_rippleList->setGeometry(rippleAt.x(), rippleAt.y() + 10, m_rippleRow->width(), 210);
+}
+
+void KeyboardLightEffectView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    const QScopedValueRollback quiet(m_settingPicker, true);
+    KSaveKeyData &data = KSaveKeyData::shared();
+    data.isStopDealKey = false;
+    KData::shared().controlBright = true;
+    loadLightStatsFromProfile();
+    const int code = data.pavlinKbConfig.currentColorTheme;
+    showEffect(code <= 7 ? code : 0);
+    m_canshowView = false;
+    m_tasks.kick(CanShowTask, 600, [this] { m_canshowView = true; });
+    m_isInit = false;
+    m_tasks.kick(InitTask, 1500, [this] { m_isInit = true; });
+    // Shown again after it was hidden: the current effect's record goes to
+    // the keyboard once more.
+    if (std::exchange(m_wasHidden, false) && data.isNeedSync)
+        uploadLightStats();
+}
+
+void KeyboardLightEffectView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        m_wasHidden = true;
+    m_closer.closeAll();
+}
+
+void KeyboardLightEffectView::loadLightStatsFromProfile()
+{
+    const KeyboardMappingInfo &profile = KSaveKeyData::shared().pavlinKbConfig;
+    const int code = profile.currentColorTheme;
+    if (code >= 8)
+        return;
+    m_stats = lightStatsForTheme(code, profile).value_or(LightStats::fallback());
+    setSelector(m_rippleRow, L(rippleKeys().value(m_stats.themeType, rippleKeys().first())));
+    showValues();
+}
+
+void KeyboardLightEffectView::showValues()
+{
+    if (m_stats.speed < 11) {
+        const int s = m_stats.speed;
+        KeyboardLightParts::setSpeedFraction(m_speedSlider, std::floor(((10.0 - s) / 9.0) * 10.0) / 10.0);
+        const int level = s == 1 ? 10 : (s >= 9 ? 1 : 10 - s);
+        m_speedRow->rightLb->setText(QString::number(level));
+    }
+    const double b = m_stats.brightness / 255.0;
+    m_brightRow->kSlider->setDoubleValue(b);
+    m_brightRow->rightLb->setText(QString::number(int(std::trunc(b * 100.0))) + u'%');
+    m_starRow->kSlider->setDoubleValue(m_stats.number / 100.0);
+    m_starRow->rightLb->setText(QString::number(m_stats.number));
+}
+
+void KeyboardLightEffectView::presetPicker(const SHColorStruct &c)
+{
+    const QScopedValueRollback quiet(m_settingPicker, true);
+    m_picker->showColor(QColor(c.r, c.g, c.b));
+}
+
+void KeyboardLightEffectView::showEffect(int code)
+{
+    if (code < 0 || code > 7)
+        return;
+    // The picker reports its colour when it is shown or moved by code:
+    // only the user's picks change the values.
+    const QScopedValueRollback quiet(m_settingPicker, true);
+    setSelector(m_effectRow, L(effectKeys().at(code)));
+    m_stats.lightType = LED_THEME_TYPE(code);
+    const KeyboardMappingInfo &edited = KSaveKeyData::shared().currentPavlinKbConfig;
+    using T = LED_THEME_TYPE;
+    const T type = T(code);
+    QList<LightTextAndSliderView *> rows;
+    std::optional<SHColorStruct> pickerColour;
+    switch (type) {
+    case T::NONE: break;
+    case T::KEY_RESONANCE:
+        rows = {m_brightRow, m_speedRow};
+        pickerColour = edited.keyResonanceTheme.echoColor;
+        m_colorType = LightColorType::type_echoColor;
+        break;
+    case T::STARLIGHT:
+        rows = {m_starRow, m_brightRow, m_speedRow};
+        pickerColour = edited.starlightTheme.echoColor;
+        break;
+    case T::SINGLE:
+        rows = {m_brightRow};
+        pickerColour = edited.singleTheme.color;
+        m_colorType = LightColorType::type_color;
+        break;
+    case T::BREATHING:
+        rows = {m_brightRow, m_speedRow};
+        pickerColour = edited.breathingTheme.color;
+        m_colorType = LightColorType::type_color;
+        break;
+    case T::LOOP:
+    case T::COLOR_RIPPLE:
+    case T::RIPPLE: rows = {m_brightRow, m_speedRow}; break;
+    }
+    for (auto *row : {m_speedRow, m_brightRow, m_starRow})
+        row->setVisible(rows.contains(row));
+    int top = side;
+    for (auto *row : rows) {
+        row->setGeometry(side, top, panelSize - 2 * side, 60);
+        top += 60 + 28;
+    }
+    m_rightView->setVisible(type != T::NONE);
+    m_centerView->setVisible(pickerColour.has_value());
+    m_rippleRow->setVisible(type == T::COLOR_RIPPLE);
+    m_lb3->setVisible(pickerColour.has_value());
+    for (auto *s : m_swatches)
+        s->setVisible(pickerColour.has_value());
+    if (pickerColour) {
+        m_picker->centerTitleLb->setText(L(QStringLiteral("颜色")));
+        presetPicker(*pickerColour);
+    }
+    showValues();
+}
+
+void KeyboardLightEffectView::openEffectList()
+{
+    m_effectList->datas.clear();
+    for (const QString &k : effectKeys())
+        m_effectList->datas.append(L(k));
+    m_effectList->reloadData();
+    m_selectLightModesType = true;
+    m_effectList->show();
+    m_effectList->raise();
+    m_closer.listOpened();
+}
+
+void KeyboardLightEffectView::openRippleList()
+{
+    m_rippleList->datas.clear();
+    for (const QString &k : rippleKeys())
+        m_rippleList->datas.append(L(k));
+    m_rippleList->reloadData();
+    m_selectLightModesType = false;
+    m_rippleList->show();
+    m_rippleList->raise();
+    m_closer.listOpened();
+}
+
+void KeyboardLightEffectView::effectChosen(int index)
+{
+    m_closer.closeAll();
+    if (index < 0 || index > 7)
+        return;
+    KSaveKeyData &data = KSaveKeyData::shared();
+    m_stats = lightStatsForTheme(index, data.pavlinKbConfig).value_or(LightStats::fallback());
+    showEffect(index);
+    if (!data.isNeedSync) {
+        data.currentPavlinKbConfig.currentColorTheme = quint8(index);
+        return;
+    }
+    sendLed(PavlinCmd::KEYBOARD_WRITE_LED_DATA_CMD, currentEffectOffset, QByteArray(1, char(index)));
+    saveLightStats(m_stats, data.pavlinKbConfig);
+    data.currentPavlinKbConfig.led_custom_enable = 0;
+}
+
+void KeyboardLightEffectView::rippleChosen(int index)
+{
+    m_closer.closeAll();
+    if (index < 0 || index >= rippleKeys().size())
+        return;
+    setSelector(m_rippleRow, L(rippleKeys().at(index)));
+    m_stats.themeType = quint8(index);
+    uploadLightStats();
+}
+
+void KeyboardLightEffectView::brightnessChanged(double v)
+{
+    m_stats.brightness = LightValues::brightnessFromSlider(v);
+    m_brightRow->rightLb->setText(LightValues::brightnessLabel(v));
+    m_tasks.kick(BrightnessTask, debounceMs, [this] { uploadLightStats(); });
+}
+
+void KeyboardLightEffectView::speedChanged(double v)
+{
+    m_stats.speed = LightValues::speedFromSlider(v);
+    m_speedRow->rightLb->setText(QString::number(LightValues::speedLevel(v)));
+    m_tasks.kick(SpeedTask, debounceMs, [this] { uploadLightStats(); });
+}
+
+void KeyboardLightEffectView::starCountChanged(double v)
+{
+    m_stats.number = LightValues::starsFromSlider(v);
+    m_starRow->rightLb->setText(QString::number(m_stats.number));
+    m_tasks.kick(StarTask, debounceMs, [this] { uploadLightStats(); });
+}
+
+void KeyboardLightEffectView::pickerColor(const QColor &c, float brightness)
+{
+    const QColor rgb = c.toRgb();
+    if (!rgb.isValid())
+        return;
+    const QColor made = QColor::fromHsvF(std::max(0.0f, rgb.hsvHueF()), rgb.hsvSaturationF(),
+                                         std::clamp(brightness, 0.0f, 1.0f), 1.0f).toRgb();
+    const SHColorStruct v{quint8(std::trunc(made.redF() * 255)), quint8(std::trunc(made.greenF() * 255)),
+                          quint8(std::trunc(made.blueF() * 255))};
+    m_stats.color = v;
+    m_stats.bgColor = v;
+    m_stats.echoColor = v;
+    m_tasks.kick(ColorTask, debounceMs, [this] { uploadLightStats(); });
+}
+
+void KeyboardLightEffectView::swatchPressed(int index)
+{
+    if (index < 0 || index >= m_swatches.size())
+        return;
+    const QColor c(KeyboardLightParts::swatchColours().at(index));
+    {
+        const QScopedValueRollback quiet(m_settingPicker, true);
+        m_picker->showColor(c);
+    }
+    for (auto *s : m_swatches)
+        s->setIsSelect(s->ttag == index);
+    m_stats.color = SHColorStruct{quint8(c.red()), quint8(c.green()), quint8(c.blue())};
+    uploadLightStats();
+}
+
+void KeyboardLightEffectView::customTabPressed()
+{
+    m_presetTab->isSelec = true;
+    m_customTab->isSelec = false;
+    m_closer.closeAll();
+    if (clickHandle)
+        clickHandle();
+}
+
+void KeyboardLightEffectView::uploadLightStats()
+{
+    m_throttle.request([this] { uploadNow(); });
+}
+
+bool KeyboardLightEffectView::hasKeyboard() const
+{
+    return m_hub && m_hub->connectedPavlinKBDevice && !m_hub->connectedPavlinKBDevice->isRemoved();
+}
+
+void KeyboardLightEffectView::sendLed(PavlinCmd cmd, quint32 offset, const QByteArray &payload)
+{
+    if (!hasKeyboard())
+        return;
+    PavlinHeader h = PavlinHeader::command(cmd);
+    h.len = quint8(payload.size());
+    h.offset = offset;
+    m_hub->connectedPavlinKBDevice->sendCommand(cmd, h.toBytes() + payload);
+}
+
+void KeyboardLightEffectView::uploadNow()
+{
+    KSaveKeyData &data = KSaveKeyData::shared();
+    // A stored profile's edits stay in the profile: the keyboard's own
+    // lighting is left alone.
+    if (data.isNeedSync)
+        sendLed(PavlinCmd::KEYBOARD_WRITE_RESERVE2_DATA_CMD, KeyboardColourBlock::ledCustomEnableOffset,
+                QByteArray(1, '\0'));
+    data.currentPavlinKbConfig.currentColorTheme = quint8(m_stats.lightType);
+    const auto offset = lightThemeOffset(m_stats.lightType);
+    const auto payload = lightThemePayload(m_stats);
+    if (!offset || !payload)
+        return;
+    applyLightThemePayload(m_stats.lightType, *payload, data.currentPavlinKbConfig);
+    if (!data.isNeedSync)
+        return;
+    sendLed(PavlinCmd::KEYBOARD_WRITE_LED_DATA_CMD, *offset, *payload);
+    saveLightStats(m_stats, data.pavlinKbConfig);
+    data.currentPavlinKbConfig.led_custom_enable = 0;
+    if (m_canshowView)
+        m_tasks.kick(AlertTask, debounceMs, [this] { checkConfigEnabled(); });
+}
+
+void KeyboardLightEffectView::checkConfigEnabled()
+{
+    m_block.readEnableByte([this](std::optional<quint8> value, const QString &error) {
+        if (!value)
+            debugLog() << QStringLiteral("读取失败: ") + error;
+        else if (*value == 0 && m_isInit)
+            KeyboardLightParts::showOpenConfigOverlay(this);
+    });
+}
+
+void KeyboardLightEffectView::keyPressEvent(QKeyEvent *event)
+{
+    // Esc closes an open list.
+    if (event->key() == Qt::Key_Escape) {
+        m_closer.closeAll();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

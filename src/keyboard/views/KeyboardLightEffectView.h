@@ -1,0 +1,140 @@
+#pragma once
+
+#include "keyboard/views/KeyboardColourBlock.h"
+#include "keyboard/views/KeyboardLightViewParts.h"
+#include "keyboard/views/LightStats.h"
+
+#include "kit/KLayerView.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class HIDManager;
+class KColorButton;
+class KCustomColorPickerView;
+class KTitleBackGroundButton;
+class LightTextAndSelectView;
+class LightTextAndSliderView;
+class QLabel;
+class SegmentedSlider;
+class SelectTableView;
+
+// Which colour of the working values the picker edits.
+enum class LightColorType { type_color, type_bgColor, type_echoColor };
+
+// The preset half of a Pavlin keyboard's light page: one of eight
+// whole-keyboard effects with its colour (wheel or one of seven swatches),
+// ripple direction, speed, brightness and star count.
+//
+// Built once; each show takes the effect and its values from the shown
+// profile (KSaveKeyData's pavlinKbConfig; the picker's colour from the
+// profile being edited). Choosing an effect sends the current-effect byte
+// (0xA6 at 1482) when the keyboard's own profile is edited; otherwise only
+// the edited profile's current effect changes. A change of a value sends
+// per-key lighting off (0xA8 at 1529) and the effect's theme record (0xA6 at
+// its offset); the starlight record always carries brightness 255 while the
+// profile keeps the slider's brightness, and an absent colour goes out as
+// white. Slider and picker edits wait 0.5 s for the user to pause; writes
+// are at least 0.3 s apart, an edit made meanwhile is written when the
+// interval ends. 0.5 s after a write the keyboard's enable byte is checked:
+// 0 puts the "press the configuration key" overlay over the window.
+class KeyboardLightEffectView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int debounceMs = 500;
+    static constexpr quint32 currentEffectOffset = 1482;
+
+    explicit KeyboardLightEffectView(HIDManager *hub = nullptr, QWidget *parent = nullptr);
+    ~KeyboardLightEffectView() override;
+
+    // The custom tab was pressed: the owner shows the per-key view.
+    std::function<void()> clickHandle;
+
+    const LightStats &lightStats() const { return m_stats; }
+    LightColorType lightColorType() const { return m_colorType; }
+
+    LightTextAndSelectView *effectRow() const { return m_effectRow; }
+    LightTextAndSelectView *rippleRow() const { return m_rippleRow; }
+    SelectTableView *effectList() const { return m_effectList; }
+    SelectTableView *rippleList() const { return m_rippleList; }
+    LightTextAndSliderView *brightnessRow() const { return m_brightRow; }
+    LightTextAndSliderView *speedRow() const { return m_speedRow; }
+    SegmentedSlider *speedSlider() const { return m_speedSlider; }
+    LightTextAndSliderView *starRow() const { return m_starRow; }
+    KCustomColorPickerView *picker() const { return m_picker; }
+    QWidget *centerPanel() const { return m_centerView; }
+    QWidget *rightPanel() const { return m_rightView; }
+    const QList<KColorButton *> &swatches() const { return m_swatches; }
+
+    void effectChosen(int index);
+    void rippleChosen(int index);
+    void brightnessChanged(double v);
+    void speedChanged(double v);
+    void starCountChanged(double v);
+    void pickerColor(const QColor &c, float brightness);
+    void swatchPressed(int index);
+    void customTabPressed();
+    void openEffectList();
+    void openRippleList();
+
+    // Writes the current values (see above); throttled.
+    void uploadLightStats();
+
+    static QStringList effectKeys();
+
+    QSize sizeHint() const override { return {1100, 420}; }
+    static QStringList rippleKeys();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    enum Task { BrightnessTask, SpeedTask, StarTask, ColorTask, AlertTask, CanShowTask, InitTask };
+    void build();
+    void loadLightStatsFromProfile();
+    void showEffect(int code);
+    void showValues();
+    void presetPicker(const SHColorStruct &c);
+    void uploadNow();
+    void sendLed(PavlinCmd cmd, quint32 offset, const QByteArray &payload);
+    void checkConfigEnabled();
+    bool hasKeyboard() const;
+
+    QPointer<HIDManager> m_hub;
+    LightStats m_stats = LightStats::initial();
+    LightColorType m_colorType = LightColorType::type_color;
+    bool m_selectLightModesType = true;
+
+    KLayerView *m_leftView = nullptr;
+    KLayerView *m_centerView = nullptr;
+    KLayerView *m_rightView = nullptr;
+    KTitleBackGroundButton *m_presetTab = nullptr;
+    KTitleBackGroundButton *m_customTab = nullptr;
+    LightTextAndSelectView *m_effectRow = nullptr;
+    LightTextAndSelectView *m_rippleRow = nullptr;
+    QLabel *m_lb3 = nullptr;
+    SelectTableView *m_effectList = nullptr;
+    SelectTableView *m_rippleList = nullptr;
+    LightTextAndSliderView *m_speedRow = nullptr;
+    SegmentedSlider *m_speedSlider = nullptr;
+    LightTextAndSliderView *m_brightRow = nullptr;
+    LightTextAndSliderView *m_starRow = nullptr;
+    QList<KColorButton *> m_swatches;
+    KCustomColorPickerView *m_picker = nullptr;
+
+    bool m_settingPicker = false;
+    bool m_canshowView = false;
+    bool m_isInit = false;
+    bool m_wasHidden = false;
+
+    LightDebounce m_tasks{this};
+    LightThrottle m_throttle{this};
+    KeyboardColourBlock m_block;
+    LightListCloser m_closer{this};
+};

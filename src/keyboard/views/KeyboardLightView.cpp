@@ -1,0 +1,462 @@
+#include "keyboard/views/KeyboardLightView.h"
+
+#include "device/GlobalTool.h"
+#include "device/HIDManager.h"
+#include "device/KData.h"
+#include "device/PavlinKBDevice.h"
+#include "keyboard/KeyboardEdition.h"
+#include "keyboard/KeyboardStores.h"
+#include "keyboard/views/KeyboardCallbacks.h"
+#include "keyboard/views/LightKeyGrid.h"
+#include "keyboard/views/LightStats.h"
+#include "kit/Hud.h"
+#include "keyboard/views/SegmentedSlider.h"
+#include "kit/KCustomColorPickerView.h"
+#include "kit/KImageButtons.h"
+#include "kit/KSelectButtons.h"
+#include "kit/KSliders.h"
+#include "kit/KTextButtons.h"
+#include "kit/LightRows.h"
+#include "kit/SelectTableView.h"
+#include "platform/Localizer.h"
+#include "platform/Logging.h"
+
+#include <QKeyEvent>
+#include <QScopedValueRollback>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <cmath>
+
+namespace {
+constexpr int panelWidth = 300;
+constexpr int panelMinHeight = 660;
+constexpr int side = 24;
+
+LEDCustomTheme initialTheme()
+{
+    LEDCustomTheme t;
+    t.brightness = 100;
+    t.colorFlag = 1;
+    t.type = 0;
+    t.speed = 5;
+    t.number = 100;
+    t.isDone = 1;
+    return t;
+}
+
+} // namespace
+
+QStringList KeyboardLightView::effectKeys()
+{
+    return {QStringLiteral("关闭"), QStringLiteral("固定"), QStringLiteral("呼吸"), QStringLiteral("星光")};
+}
+
+KeyboardLightView::KeyboardLightView(HIDManager *hub, QWidget *parent)
+    : QWidget(parent), m_hub(hub ? hub : HIDManager::shared()), m_theme(initialTheme()), m_block(m_hub)
+{
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+
+    const PavlinType edition = KeyBoardType::shared().type;
+    m_grid = new LightKeyGrid(layoutTableFor(edition), LEDCustomTheme::colourKeyCount(edition), this);
+    buildPanel();
+    KeyboardCallbacks::install(KeyboardCallbacks::lightKeysChosenHandler, this,
+                               [this](const QList<KeyConfig> &keys) { m_chosen = keys; });
+}
+
+KeyboardLightView::~KeyboardLightView() = default;
+
+void KeyboardLightView::buildPanel()
+{
+    m_scroll = new QScrollArea(this);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: black; border-radius: 8px; }"));
+
+    auto *panel = new KLayerView(nullptr);
+    panel->setBackgroundColor(QColor(0x23, 0x23, 0x23));
+    panel->setCornerRadius(8);
+    m_panel = panel;
+
+    m_presetTab = KeyboardLightParts::makeTab(QStringLiteral("预设"), m_panel);
+    m_customTab = KeyboardLightParts::makeTab(QStringLiteral("自定义"), m_panel);
+    m_presetTab->isSelec = false;
+    m_customTab->isSelec = true;
+    m_presetTab->clickHandle = [this] { presetTabPressed(); };
+
+    m_effectRow = new LightTextAndSelectView(m_panel);
+    m_effectRow->leftLb->setText(L(QStringLiteral("效果")));
+    m_effectRow->selectBtn->setTitleAndImage(QStringLiteral("PullDown"), L(QStringLiteral("请选择")), false);
+    m_effectRow->selectBtn->setAccessibleName(L(QStringLiteral("效果")));
+    m_effectRow->selectBtn->clickHandle = [this] { toggleEffectList(); };
+
+    m_brightRow = KeyboardLightParts::makeValueRow(m_panel, QStringLiteral("亮度"), QStringLiteral("100%"));
+    m_speedRow = KeyboardLightParts::makeValueRow(m_panel, QStringLiteral("速率"), QStringLiteral("1"));
+    m_starRow = KeyboardLightParts::makeValueRow(m_panel, QStringLiteral("星星数量"), QStringLiteral("5"));
+    m_brightRow->kSlider->onValueChanged = [this](double v) { brightnessChanged(v); };
+    m_speedSlider = KeyboardLightParts::attachSpeedSlider(m_speedRow, [this](double v) { speedChanged(v); });
+    m_starRow->kSlider->onValueChanged = [this](double v) { starCountChanged(v); };
+
+    m_swatches = KeyboardLightParts::makeSwatches(m_panel, [this](int i) { swatchPressed(i); });
+    m_picker = new KCustomColorPickerView(m_panel);
+    m_picker->handlerColorComplete = [this](const QColor &c, float b) {
+        // A hidden picker still reports when it is laid out: only a
+        // shown picker carries the user's picks.
+        if (!m_settingPicker && m_picker->isVisible())
+            pickerColor(c, b);
+    };
+
+    m_effectList = new SelectTableView(m_panel);
+    m_effectList->hide();
+    m_effectList->clickHandle = [this](int row) { effectChosen(row); };
+    m_closer.watch({m_effectList}, {m_effectRow->selectBtn});
+
+    m_scroll->setWidget(m_panel);
+    refreshEffectPanel();
+}
+
+void KeyboardLightView::resizeEvent(QResizeEvent *)
+{
+    const QScopedValueRollback quiet(m_settingPicker, true);
+    // The grid: 700 wide, its centre 158 right of the view's centre, from
+    // 20 below the top to 50 above the bottom (narrower when the view is).
+    const int gridWidth = std::min(700, std::max(200, width() - panelWidth - 40));
+    const int gridX = std::max(panelWidth + 30, width() / 2 + 158 - gridWidth / 2);
+    m_grid->setGeometry(gridX, 20, gridWidth, std::max(100, height() - 20 - 50));
+    m_scroll->setGeometry(std::max(0, gridX - 22 - panelWidth), 50, panelWidth, std::min(450, std::max(200, height() - 60)));
+}
+
+void KeyboardLightView::refreshEffectPanel()
+{
+    // The picker reports its colour when it is shown: only the user's
+    // picks change the colour.
+    const QScopedValueRollback quiet(m_settingPicker, true);
+    const int type = m_theme.type;
+    const int tabsBottom = side + 40;
+    const int effectTop = tabsBottom + 28;
+    m_presetTab->setGeometry(side, side, panelWidth / 2 - 10 - side, 40);
+    m_customTab->setGeometry(panelWidth / 2 + 10, side, panelWidth / 2 - 10 - side, 40);
+    m_effectRow->setGeometry(side, effectTop, panelWidth - 2 * side, 68);
+    m_effectList->setGeometry(side, effectTop + 68 + 5, panelWidth - 2 * side, 168);
+
+    QList<LightTextAndSliderView *> shown;
+    switch (type) {
+    case 0: break;
+    case 1: shown = {m_brightRow}; break;
+    case 2: shown = {m_brightRow, m_speedRow}; break;
+    case 3: shown = {m_starRow, m_speedRow}; break;
+    default: break;
+    }
+    if (type <= 3)
+        for (auto *row : {m_brightRow, m_speedRow, m_starRow})
+            row->setVisible(shown.contains(row));
+    int lastBottom = effectTop + 68;
+    for (auto *row : shown) {
+        row->setGeometry(side, lastBottom + 30, panelWidth - 2 * side, 50);
+        lastBottom += 30 + 50;
+    }
+    const bool colours = type != 0;
+    const int swatchTop = lastBottom + 36;
+    for (int i = 0; i < m_swatches.size(); ++i) {
+        m_swatches[i]->setGeometry(side + i * (24 + 14), swatchTop, 24, 24);
+        m_swatches[i]->setVisible(colours);
+    }
+    m_picker->setVisible(colours);
+    const int pickerTop = swatchTop + 24 + 60;
+    m_picker->setGeometry(0, pickerTop, panelWidth, panelWidth);
+    m_panel->resize(panelWidth, std::max(panelMinHeight, colours ? pickerTop + panelWidth : swatchTop));
+    m_effectList->raise();
+    m_scroll->verticalScrollBar()->setValue(0);
+}
+
+void KeyboardLightView::showTheme()
+{
+    refreshEffectPanel();
+    const double b = m_theme.brightness / 255.0;
+    m_brightRow->kSlider->setDoubleValue(b);
+    m_brightRow->rightLb->setText(LightValues::brightnessLabel(b));
+    const int level = std::clamp(std::abs(11 - int(m_theme.speed)), 1, 10);
+    KeyboardLightParts::setSpeedFraction(m_speedSlider, (level - 1) / 9.0);
+    m_speedRow->rightLb->setText(QString::number(level));
+    m_starRow->kSlider->setDoubleValue((m_theme.number - 5) / 95.0);
+    m_starRow->rightLb->setText(QString::number(m_theme.number));
+    if (m_theme.type < effectKeys().size())
+        m_effectRow->selectBtn->setTitleAndImage(QStringLiteral("PullDown"), L(effectKeys().at(m_theme.type)), false);
+}
+
+int KeyboardLightView::fullColourLength() const
+{
+    return 3 * LEDCustomTheme::colourKeyCount(KeyBoardType::shared().type);
+}
+
+void KeyboardLightView::sendKeyReportOff()
+{
+    if (m_hub && m_hub->connectedPavlinKBDevice && !m_hub->connectedPavlinKBDevice->isRemoved())
+        m_hub->connectedPavlinKBDevice->sendCommand(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD, QByteArray(1, '\0'));
+}
+
+void KeyboardLightView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    const QScopedValueRollback quiet(m_settingPicker, true);
+    m_isSelfShow = true;
+    m_config = KSaveKeyData::shared().currentPavlinKbConfig;
+    m_configName = GlobalTool::stringFromUTF16BEBytes(m_config.profileName);
+    m_isCanGetColor = false;
+    const PavlinType edition = KeyBoardType::shared().type;
+    m_grid->setLayoutTable(layoutTableFor(edition), LEDCustomTheme::colourKeyCount(edition));
+    KData::shared().controlBright = true;
+    sendKeyReportOff();
+    m_canGetCustomColor = false;
+    m_canshowView = false;
+    m_tasks.kick(CanShowTask, 600, [this] { m_canshowView = true; });
+    if (!KSaveKeyData::shared().isNeedSync) {
+        const auto stored = LightDataManager::shared().loadTheme(m_configName);
+        if (stored && stored->type != 0)
+            m_theme = *stored;
+        else
+            m_theme.color = QByteArray(fullColourLength(), '\0');
+        showTheme();
+        m_isCanGetColor = true;
+        m_canGetCustomColor = true;
+        m_grid->reloadKeyColors(m_theme.color);
+    } else {
+        m_tasks.kick(ReadTask, readDelayMs, [this] { readCustomColors(); });
+    }
+    m_isInit = false;
+    m_tasks.kick(InitTask, 1500, [this] { m_isInit = true; });
+}
+
+void KeyboardLightView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_isCanGetColor = false;
+    m_isSelfShow = false;
+    m_closer.closeAll();
+}
+
+void KeyboardLightView::readCustomColors()
+{
+    const PavlinType edition = KeyBoardType::shared().type;
+    m_block.readBlock(edition, [this, edition](const std::optional<QByteArray> &block, const QString &error) {
+        if (!block) {
+            Hud::shared()->showToast(L(QStringLiteral("灯光读取失败")) + u' ' + L(error), this);
+            return;
+        }
+        const auto theme = parseCustomColorBlock(*block, edition);
+        if (!theme || theme->colorFlag != 1)
+            return;
+        m_theme = *theme;
+        m_canGetCustomColor = true;
+        showTheme();
+        m_isCanGetColor = true;
+        m_grid->reloadKeyColors(m_theme.color);
+    });
+}
+
+void KeyboardLightView::toggleEffectList()
+{
+    m_effectList->datas.clear();
+    for (const QString &key : effectKeys())
+        m_effectList->datas.append(L(key));
+    m_effectList->reloadData();
+    m_effectList->show();
+    m_effectList->raise();
+    m_closer.listOpened();
+}
+
+void KeyboardLightView::effectChosen(int index)
+{
+    m_closer.closeAll();
+    if (index < 0 || index >= effectKeys().size())
+        return;
+    m_effectRow->selectBtn->setTitleAndImage(QStringLiteral("PullDown"), L(effectKeys().at(index)), false);
+    m_theme.type = quint8(index);
+    refreshEffectPanel();
+    applyColorToChosenKeys();
+}
+
+void KeyboardLightView::brightnessChanged(double v)
+{
+    m_theme.brightness = LightValues::brightnessFromSlider(v);
+    m_brightRow->rightLb->setText(LightValues::brightnessLabel(v));
+    m_tasks.kick(BrightnessTask, debounceMs, [this] { applyColorToChosenKeys(); });
+}
+
+void KeyboardLightView::speedChanged(double v)
+{
+    m_theme.speed = LightValues::speedFromSlider(v);
+    m_speedRow->rightLb->setText(QString::number(LightValues::speedLevel(v)));
+    m_tasks.kick(SpeedTask, debounceMs, [this] { applyColorToChosenKeys(); });
+}
+
+void KeyboardLightView::starCountChanged(double v)
+{
+    m_theme.number = LightValues::starsFromSlider(v);
+    m_starRow->rightLb->setText(QString::number(m_theme.number));
+    m_tasks.kick(StarTask, debounceMs, [this] { applyColorToChosenKeys(); });
+}
+
+void KeyboardLightView::pickerColor(const QColor &c, float brightness)
+{
+    const QColor rgb = c.toRgb();
+    if (!rgb.isValid())
+        return;
+    const float hue = std::max(0.0f, rgb.hsvHueF());
+    const QColor made = QColor::fromHsvF(hue, rgb.hsvSaturationF(), std::clamp(brightness, 0.0f, 1.0f), 1.0f).toRgb();
+    if (!m_isCanGetColor)
+        return;
+    m_color = QColor(int(std::trunc(made.redF() * 255)), int(std::trunc(made.greenF() * 255)),
+                     int(std::trunc(made.blueF() * 255)));
+    m_tasks.kick(ColorTask, debounceMs, [this] { applyColorToChosenKeys(); });
+}
+
+void KeyboardLightView::swatchPressed(int index)
+{
+    if (index < 0 || index >= KeyboardLightParts::swatchColours().size())
+        return;
+    const QColor c(KeyboardLightParts::swatchColours().at(index));
+    {
+        const QScopedValueRollback quiet(m_settingPicker, true);
+        m_picker->showColor(c);
+    }
+    if (m_isCanGetColor)
+        m_color = c;
+    // The picker's report would apply the same colour again 0.5 s later.
+    m_tasks.cancel(ColorTask);
+    applyColorToChosenKeys();
+}
+
+void KeyboardLightView::presetTabPressed()
+{
+    m_presetTab->isSelec = false;
+    m_customTab->isSelec = true;
+    m_presetTab->update();
+    m_customTab->update();
+    if (clickHandle)
+        clickHandle();
+    m_canGetCustomColor = false;
+}
+
+void KeyboardLightView::applyColorToChosenKeys()
+{
+    if (!m_canGetCustomColor)
+        return;
+    m_throttle.request([this] { applyNow(); });
+}
+
+void KeyboardLightView::applyNow()
+{
+    if (!m_canGetCustomColor)
+        return;
+    const int full = fullColourLength();
+    if (m_theme.color.size() < full)
+        m_theme.color = QByteArray(full, '\0');
+    const QColor c = m_color.toRgb();
+    if (!c.isValid())
+        return;
+    const KeyLayoutTable table = layoutTableFor(KeyBoardType::shared().type);
+    const int leds = full / 3;
+    for (KeyConfig key : std::as_const(m_chosen)) {
+        for (int led : LightKeyGrid::ledsOf(key, keyLayoutInfo(table, key), leds)) {
+            m_theme.color[3 * led] = char(c.red());
+            m_theme.color[3 * led + 1] = char(c.green());
+            m_theme.color[3 * led + 2] = char(c.blue());
+        }
+    }
+    if (!KSaveKeyData::shared().isNeedSync) {
+        LightDataManager &store = LightDataManager::shared();
+        const bool saved = store.themeData.contains(m_configName) ? store.updateTheme(m_theme, m_configName)
+                                                                  : store.addTheme(m_theme, m_configName);
+        if (!saved)
+            Hud::shared()->showToast(L(QStringLiteral("灯光保存失败")), this);
+    } else {
+        sendCustomColors();
+    }
+    m_grid->reloadKeyColors(m_theme.color);
+}
+
+void KeyboardLightView::sendCustomColors()
+{
+    if (m_chainRunning) {
+        m_writeAgain = true; // written once the running write ends
+        return;
+    }
+    if (!m_block.hasKeyboard()) {
+        Hud::shared()->showToast(L(QStringLiteral("设备未连接")), this);
+        return;
+    }
+    m_chainRunning = true;
+    sendKeyReportOff();
+    m_tasks.kick(ChainTask, enableDelayMs, [this] {
+        const bool sent = m_block.writeSetting(PavlinCmd::KEYBOARD_WRITE_RESERVE2_DATA_CMD,
+                                               KeyboardColourBlock::ledCustomEnableOffset, QByteArray(1, '\1'),
+                                               [this](const QString &error) {
+                                                   if (!error.isEmpty())
+                                                       chainEnded(error);
+                                                   else if (!m_isSelfShow)
+                                                       chainEnded({});
+                                                   else
+                                                       writeBlock();
+                                               });
+        if (!sent)
+            chainEnded(QStringLiteral("设备未连接"));
+    });
+}
+
+void KeyboardLightView::writeBlock()
+{
+    m_theme.isDone = 1;
+    m_theme.colorFlag = 1;
+    const QByteArray block = m_theme.toBytes(KeyBoardType::shared().type);
+    const bool sent = m_block.writeBlock(block, [this](const QString &error) {
+        if (!error.isEmpty())
+            chainEnded(error);
+        else
+            blockWritten();
+    });
+    if (!sent)
+        chainEnded(QStringLiteral("设备未连接"));
+}
+
+void KeyboardLightView::blockWritten()
+{
+    m_tasks.kick(ReportOffTask, 300, [this] { sendKeyReportOff(); });
+    KSaveKeyData::shared().currentPavlinKbConfig.led_custom_enable = 1;
+    if (!m_canshowView) {
+        chainEnded({});
+        return;
+    }
+    const bool sent = m_block.readEnableByte([this](std::optional<quint8> value, const QString &error) {
+        if (!value)
+            debugLog() << QStringLiteral("读取失败: ") + error;
+        else if (*value == 0 && m_isInit)
+            KeyboardLightParts::showOpenConfigOverlay(this);
+        chainEnded({});
+    });
+    if (!sent)
+        chainEnded({});
+}
+
+void KeyboardLightView::chainEnded(const QString &error)
+{
+    m_chainRunning = false;
+    if (!error.isEmpty())
+        Hud::shared()->showToast(L(QStringLiteral("灯光写入失败")) + u' ' + L(error), this);
+    if (std::exchange(m_writeAgain, false) && error.isEmpty())
+        sendCustomColors();
+}
+
+void KeyboardLightView::keyPressEvent(QKeyEvent *event)
+{
+    // Esc closes an open list.
+    if (event->key() == Qt::Key_Escape) {
+        m_closer.closeAll();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

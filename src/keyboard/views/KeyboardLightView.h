@@ -1,0 +1,148 @@
+#pragma once
+
+#include "device/KeyboardMapping.h"
+#include "keyboard/KeyboardRecords.h"
+#include "keyboard/views/KeyboardColourBlock.h"
+#include "keyboard/views/KeyboardLightViewParts.h"
+
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class HIDManager;
+class KColorButton;
+class KCustomColorPickerView;
+class KTitleBackGroundButton;
+class LightKeyGrid;
+class LightTextAndSelectView;
+class LightTextAndSliderView;
+class QScrollArea;
+class SegmentedSlider;
+class SelectTableView;
+
+// The custom half of a Pavlin keyboard's light page: the user picks keys on
+// the key grid, then an effect (off, solid, breathing, starlight), a
+// brightness, a speed, a star count and a colour, and the chosen keys' LEDs
+// are painted in the keyboard's custom-colour block.
+//
+// Built once. Each time it is shown it takes the profile being edited
+// (KSaveKeyData's current profile) and its name, and switches the
+// keyboard's key reports off. For a stored profile (isNeedSync off) the
+// block lives in the light-theme store under "LEDCustomTheme_" and the
+// name, and edits are saved there. For the keyboard's own profile the block
+// is read from the keyboard 0.2 s after the show (and adopted when its
+// colour flag is 1); an edit is then written: key reports off, 0.1 s later
+// per-key lighting on (0xA8 at 1529), on its acknowledgement (while shown)
+// the erase and the block in chunks of at most 54 bytes, then the enable
+// byte is checked and the profile marks per-key lighting on.
+//
+// Slider and picker edits wait 0.5 s for the user to pause (per control);
+// writes are at least 0.3 s apart, and an edit made meanwhile is written
+// when the interval ends. A failed step ends the write and tells the user.
+class KeyboardLightView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int debounceMs = 500;
+    static constexpr int readDelayMs = 200;
+    static constexpr int enableDelayMs = 100;
+
+    explicit KeyboardLightView(HIDManager *hub = nullptr, QWidget *parent = nullptr);
+    ~KeyboardLightView() override;
+
+    // The preset tab was pressed: the owner shows the preset view.
+    std::function<void()> clickHandle;
+
+    const LEDCustomTheme &theme() const { return m_theme; }
+    QString configName() const { return m_configName; }
+    QColor color() const { return m_color; }
+    bool canApply() const { return m_canGetCustomColor; }
+
+    // The controls (for the page's keyboard habits and for tests).
+    LightKeyGrid *grid() const { return m_grid; }
+    LightTextAndSelectView *effectRow() const { return m_effectRow; }
+    SelectTableView *effectList() const { return m_effectList; }
+    LightTextAndSliderView *brightnessRow() const { return m_brightRow; }
+    LightTextAndSliderView *speedRow() const { return m_speedRow; }
+    SegmentedSlider *speedSlider() const { return m_speedSlider; }
+    LightTextAndSliderView *starRow() const { return m_starRow; }
+    KCustomColorPickerView *picker() const { return m_picker; }
+    const QList<KColorButton *> &swatches() const { return m_swatches; }
+    KTitleBackGroundButton *presetTab() const { return m_presetTab; }
+
+    // The user's actions, as the controls report them.
+    void effectChosen(int index);
+    void brightnessChanged(double v);
+    void speedChanged(double v);
+    void starCountChanged(double v);
+    void pickerColor(const QColor &c, float brightness);
+    void swatchPressed(int index);
+    void presetTabPressed();
+    void toggleEffectList();
+
+    // Paints the chosen keys and stores or writes the block (see above).
+    void applyColorToChosenKeys();
+
+    static QStringList effectKeys();
+
+    QSize sizeHint() const override { return {1100, 520}; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    enum Task { BrightnessTask, SpeedTask, StarTask, ColorTask, ReadTask, ChainTask, ReportOffTask,
+                CanShowTask, InitTask };
+    void buildPanel();
+    void refreshEffectPanel();
+    void showTheme();
+    void readCustomColors();
+    void applyNow();
+    void sendCustomColors();
+    void writeBlock();
+    void blockWritten();
+    void chainEnded(const QString &error);
+    void sendKeyReportOff();
+    int fullColourLength() const;
+
+    QPointer<HIDManager> m_hub;
+    LEDCustomTheme m_theme;
+    QColor m_color{0, 0, 0, 0};
+    KeyboardMappingInfo m_config;
+    QString m_configName;
+    QList<KeyConfig> m_chosen;
+
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_panel = nullptr;
+    KTitleBackGroundButton *m_presetTab = nullptr;
+    KTitleBackGroundButton *m_customTab = nullptr;
+    LightTextAndSelectView *m_effectRow = nullptr;
+    SelectTableView *m_effectList = nullptr;
+    LightTextAndSliderView *m_brightRow = nullptr;
+    LightTextAndSliderView *m_speedRow = nullptr;
+    SegmentedSlider *m_speedSlider = nullptr;
+    LightTextAndSliderView *m_starRow = nullptr;
+    QList<KColorButton *> m_swatches;
+    KCustomColorPickerView *m_picker = nullptr;
+    LightKeyGrid *m_grid = nullptr;
+
+    bool m_settingPicker = false;
+    bool m_isCanGetColor = false;
+    bool m_canGetCustomColor = false;
+    bool m_isSelfShow = false;
+    bool m_canshowView = false;
+    bool m_isInit = false;
+    bool m_chainRunning = false;
+    bool m_writeAgain = false;
+
+    LightDebounce m_tasks{this};
+    LightThrottle m_throttle{this};
+    KeyboardColourBlock m_block;
+    LightListCloser m_closer{this};
+};

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "platform/Scheduler.h"
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class KColorButton;
+class KTitleBackGroundButton;
+class LightTextAndSliderView;
+class SegmentedSlider;
+class QWidget;
+
+// Pieces the two keyboard light views share.
+namespace KeyboardLightParts {
+
+// The seven preset swatch colours, in swatch order.
+const QStringList &swatchColours();
+// The swatches in `parent`, each reporting its index.
+QList<KColorButton *> makeSwatches(QWidget *parent, std::function<void(int index)> pressed);
+// A text tab of the light panels.
+KTitleBackGroundButton *makeTab(const QString &key, QWidget *parent);
+
+// A hidden value row: the localised title, the value text.
+LightTextAndSliderView *makeValueRow(QWidget *parent, const QString &titleKey, const QString &value);
+// The speed row's ten-step slider, in place of the row's plain slider; it
+// reports the fraction 0-1 of its positions 1-10.
+SegmentedSlider *attachSpeedSlider(LightTextAndSliderView *row, std::function<void(double fraction)> changed);
+void setSpeedFraction(SegmentedSlider *slider, double fraction);
+
+// Puts the keyboard's "press the configuration key" overlay over the window
+// of `view` (one at a time); nothing without a window.
+void showOpenConfigOverlay(QWidget *view);
+
+} // namespace KeyboardLightParts
+
+// One pending action per control: a new change cancels the pending one.
+class LightDebounce
+{
+public:
+    explicit LightDebounce(QObject *context) : m_context(context) {}
+    ~LightDebounce() { cancelAll(); }
+    void kick(int control, int ms, std::function<void()> fn);
+    void cancel(int control);
+    void cancelAll();
+    bool isPending(int control) const { return m_tasks.contains(control); }
+
+private:
+    QPointer<QObject> m_context;
+    QHash<int, Scheduler::TaskId> m_tasks;
+};
+
+// At most one write per interval: a request inside the interval is not
+// dropped but runs once when the interval ends (one trailing run, which
+// writes the values current then).
+class LightThrottle
+{
+public:
+    static constexpr int intervalMs = 300;
+    explicit LightThrottle(QObject *context) : m_context(context) {}
+    ~LightThrottle();
+    void request(std::function<void()> fn);
+    bool hasTrailing() const { return m_trailing.has_value(); }
+
+private:
+    QPointer<QObject> m_context;
+    std::optional<qint64> m_last;
+    std::optional<Scheduler::TaskId> m_trailing;
+};
+
+// Closes a drop-down list when the mouse is pressed (or the wheel turned)
+// outside it and outside the widgets that open it. One per panel; it
+// listens only while a list is open.
+class LightListCloser : public QObject
+{
+    Q_OBJECT
+public:
+    explicit LightListCloser(QObject *parent = nullptr) : QObject(parent) {}
+    // `lists` are closed (hidden) together; presses inside `inside` keep them.
+    void watch(QList<QWidget *> lists, QList<QWidget *> inside);
+    void listOpened();
+    void closeAll();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QList<QPointer<QWidget>> m_lists;
+    QList<QPointer<QWidget>> m_inside;
+    bool m_listening = false;
+};

@@ -1,0 +1,127 @@
+#include "keyboard/KeyboardRecords.h"
+#include "keyboard/views/KeyboardCallbacks.h"
+#include "keyboard/views/LightKeyGrid.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LightKeyGridTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        grid.resize(700, 260);
+        grid.show();
+        KeyboardCallbacks::install(KeyboardCallbacks::lightKeysChosenHandler, &grid,
+                                   [this](const QList<KeyConfig> &keys) {
+                                       reported = keys;
+                                       ++reports;
+                                   });
+    }
+    void TearDown() override { KeyboardCallbacks::lightKeysChosenHandler = {}; }
+
+    void send(QEvent::Type type, QPointF at, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
+    {
+        QMouseEvent e(type, at, grid.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, mods);
+        QApplication::sendEvent(&grid, &e);
+    }
+    void click(KeyConfig key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        const QPointF at = grid.keyRect(key).center();
+        send(QEvent::MouseButtonPress, at, Qt::LeftButton, mods);
+        send(QEvent::MouseButtonRelease, at, Qt::NoButton, mods);
+    }
+    void drag(QPointF from, QPointF to)
+    {
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::NoModifier);
+        send(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton, Qt::NoModifier);
+        send(QEvent::MouseMove, to, Qt::LeftButton, Qt::NoModifier);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton, Qt::NoModifier);
+    }
+
+    LightKeyGrid grid{KeyLayoutTable::Standard, LEDCustomTheme::colourKeyCount(PavlinType::K_Xbox)};
+    QList<KeyConfig> reported;
+    int reports = 0;
+};
+
+// A click replaces the choice, a Ctrl-click adds or removes a key, a
+// dragged rectangle adds the keys it meets (in catalogue order); each
+// change is reported whole.
+TEST_F(LightKeyGridTest, ClicksAndDragsChooseKeys)
+{
+    using K = KeyConfig;
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        QList<KeyConfig> chosen;
+    };
+    const QRectF q = grid.keyRect(K::k_Q), e = grid.keyRect(K::k_E);
+    const QList<Step> steps = {
+        {"click A", [&] { click(K::k_A); }, {K::k_A}},
+        {"click B", [&] { click(K::k_B); }, {K::k_B}},
+        {"ctrl-click C", [&] { click(K::k_C, Qt::ControlModifier); }, {K::k_B, K::k_C}},
+        {"ctrl-click B", [&] { click(K::k_B, Qt::ControlModifier); }, {K::k_C}},
+        {"drag Q to E", [&] { drag(q.center(), e.center()); }, {K::k_C, K::k_E, K::k_Q, K::k_W}},
+        {"click Z", [&] { click(K::k_Z); }, {K::k_Z}},
+    };
+    int expectedReports = 0;
+    for (const Step &s : steps) {
+        s.act();
+        ++expectedReports;
+        EXPECT_EQ(grid.chosenKeys(), s.chosen) << s.what;
+        EXPECT_EQ(reported, s.chosen) << s.what;
+        EXPECT_EQ(reports, expectedReports) << s.what;
+    }
+    // A click beside every key changes nothing and reports nothing.
+    send(QEvent::MouseButtonPress, QPointF(1, 1), Qt::LeftButton, Qt::NoModifier);
+    send(QEvent::MouseButtonRelease, QPointF(1, 1), Qt::NoButton, Qt::NoModifier);
+    EXPECT_EQ(reports, expectedReports);
+}
+
+// The LEDs of a key: its position, five from it for the space bar, none
+// past the last LED (an absent key stands at 1000).
+TEST_F(LightKeyGridTest, LedsOfKeys)
+{
+    KeyLayoutInfo info;
+    struct Case {
+        KeyConfig key;
+        int position;
+        int ledCount;
+        QList<int> leds;
+    };
+    const QList<Case> cases = {
+        {KeyConfig::k_A, 30, 91, {30}},
+        {KeyConfig::k_SpaceBar, 80, 91, {80, 81, 82, 83, 84}},
+        {KeyConfig::k_SpaceBar, 88, 91, {}},
+        {KeyConfig::k_A, 1000, 92, {}},
+        {KeyConfig::k_A, 91, 91, {}},
+    };
+    for (const Case &c : cases) {
+        info.position = c.position;
+        EXPECT_EQ(LightKeyGrid::ledsOf(c.key, info, c.ledCount), c.leds) << c.position;
+    }
+}
+
+// Each key shows the colour of its LED; missing bytes count as black.
+TEST_F(LightKeyGridTest, KeysShowTheirLedColours)
+{
+    const int led = keyInfoForIndex(KeyConfig::k_A).position;
+    QByteArray colours(273, '\0');
+    colours[3 * led] = char(0x12);
+    colours[3 * led + 1] = char(0x34);
+    colours[3 * led + 2] = char(0x56);
+    grid.reloadKeyColors(colours);
+    EXPECT_EQ(grid.keyColor(KeyConfig::k_A), QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(grid.keyColor(KeyConfig::k_B), QColor(Qt::black));
+    grid.reloadKeyColors(QByteArray(3, '\x7F'));
+    EXPECT_EQ(grid.keyColor(KeyConfig::k_A), QColor(Qt::black));
+    EXPECT_FALSE(grid.keys().isEmpty());
+}
+
+} // namespace
