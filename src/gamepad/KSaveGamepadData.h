@@ -7,6 +7,7 @@
 #include "device/CustomConfigRecord.h"
 #include "device/DeviceType.h"
 #include "device/GamepadSlotConfig.h"
+#include "macro/KeyConfig.h"
 
 #include <QByteArray>
 
@@ -41,8 +42,6 @@ public:
     ConnectionType connectType = ConnectionType::usb;
 };
 
-// The super-key choice of the keyboard pages.
-enum class KeySuperConfig { k_SuperA, k_SuperB, k_SuperX, k_SuperY, k_None };
 
 class KSuperKeyData
 {

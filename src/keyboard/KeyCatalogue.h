@@ -62,8 +62,6 @@ std::optional<QString> title(qint64 bit);
 const QList<qint64> &categoryList();
 } // namespace KeyType
 
-// The super keys of a wireless accessory, and none.
-enum class KeySuperConfig { k_SuperA, k_SuperB, k_SuperX, k_SuperY, k_None };
 // The two pad keys of each accessory super key.
 enum class KeyQuorlKeyConfig {
     k_SuperA_P1, k_SuperA_P2, k_SuperB_P1, k_SuperB_P2, k_SuperX_P1, k_SuperX_P2, k_SuperY_P1, k_SuperY_P2,

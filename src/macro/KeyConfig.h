@@ -156,3 +156,7 @@ enum class KeyConfig : quint8 {
 
 // The key's short label ("A", "Shift", "rShift", "-"), for step tiles.
 QString keyConfigLabel(KeyConfig key);
+
+// The super keys of a wireless accessory, and none (the super-key choice
+// of the keyboard pages).
+enum class KeySuperConfig { k_SuperA, k_SuperB, k_SuperX, k_SuperY, k_None };
