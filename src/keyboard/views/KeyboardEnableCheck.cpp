@@ -22,31 +22,40 @@ bool KeyboardRequest::send(const QByteArray &packet, Completion completion, int 
     cancel();
     HIDManager *hub = m_hub.data();
     PavlinKBDevice *device = hub ? hub->connectedPavlinKBDevice.get() : nullptr;
-    if (!device || device->isRemoved())
+    if (!device || device->isRemoved() || packet.size() < PavlinHeader::size || !hub->backend())
         return false;
-    m_link = new KeyboardConfigLink(device, hub->backend(), true, this);
-    const qint32 id = device->deviceId();
-    KeyboardConfigLink *link = m_link;
-    connect(hub->backend(), &HidBackend::inputReport, link, [link, id](qint32 from, const QByteArray &report) {
-        if (from == id)
-            link->handleReport(report);
-    });
-    connect(link, &ConfigTransferLink::answered, this, [this](const QByteArray &payload) { finish(payload); });
-    connect(link, &ConfigTransferLink::failed, this,
-            [this](const QString &reason) { finish(std::unexpected(reason)); });
+    m_deviceId = device->deviceId();
+    m_cmd = quint8(packet.at(0));
     m_completion = std::move(completion);
-    if (!link->send(ConfigTransferLink::Request::Read, packet)) {
-        // Nothing could be written: the keyboard is as good as gone.
-        m_completion = {};
-        link->deleteLater();
-        m_link = nullptr;
-        return false;
-    }
+    m_connections.append(connect(hub->backend(), &HidBackend::inputReport, this, &KeyboardRequest::handleReport));
+    m_connections.append(connect(hub->backend(), &HidBackend::deviceRemoved, this, [this](qint32 id) {
+        if (id == m_deviceId)
+            finish(std::unexpected(KeyboardConfigLink::deviceLostText()));
+    }));
     m_timer = hub->scheduler()->schedule(timeoutMs, [this] {
         m_timer.reset();
         finish(std::unexpected(ChunkedTransfer::noAnswerText()));
     }, this);
+    if (!device->writePadded(QByteArray::fromHex("8104") + packet)) {
+        // Nothing could be written: the keyboard is as good as gone.
+        m_completion = {};
+        cancel();
+        return false;
+    }
     return true;
+}
+
+void KeyboardRequest::handleReport(qint32 id, const QByteArray &report)
+{
+    if (id != m_deviceId || !m_completion)
+        return;
+    const auto reply = KeyboardReply::parse(report);
+    if (!reply)
+        return;
+    if (reply->isError() && reply->header.cmdParams == m_cmd)
+        finish(std::unexpected(KeyboardConfigLink::errorReplyText()));
+    else if (reply->acknowledges(PavlinCmd(m_cmd)))
+        finish(reply->payload);
 }
 
 void KeyboardRequest::cancel()
@@ -55,12 +64,9 @@ void KeyboardRequest::cancel()
         m_hub->scheduler()->cancel(*m_timer);
     m_timer.reset();
     m_completion = {};
-    if (m_link) {
-        m_link->release();
-        m_link->disconnect(this);
-        m_link->deleteLater();
-        m_link = nullptr;
-    }
+    for (const QMetaObject::Connection &c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
 }
 
 void KeyboardRequest::finish(const Result &result)

@@ -13,16 +13,17 @@
 #include "platform/Scheduler.h"
 
 class HIDManager;
-class KeyboardConfigLink;
 class QWidget;
 
 // One request to the connected Pavlin keyboard that waits for its answer:
 // the packet (keyboard header and payload) goes out after the report id
-// and mode byte, and the wait ends exactly once -- with the answer's
-// payload when the keyboard acknowledges the command, or with the reason
-// when it answers with an error, goes away or stays silent for
-// `timeoutMs`. One request at a time; a new one replaces the old one
-// (which then hears nothing).
+// and mode byte (81 04), and the wait ends exactly once -- with the
+// answer's payload when the keyboard acknowledges the command (cmd 3
+// naming it), or with the reason when it answers with an error (cmd 4),
+// goes away or stays silent for `timeoutMs`. The keyboard's reports are
+// read as the backend delivers them, whatever the hub does with them. One
+// request at a time; a new one replaces the old one (which then hears
+// nothing).
 class KeyboardRequest : public QObject
 {
     Q_OBJECT
@@ -44,8 +45,12 @@ public:
 private:
     void finish(const Result &result);
 
+    void handleReport(qint32 id, const QByteArray &report);
+
     QPointer<HIDManager> m_hub;
-    KeyboardConfigLink *m_link = nullptr;
+    qint32 m_deviceId = -1;
+    quint8 m_cmd = 0;
+    QList<QMetaObject::Connection> m_connections;
     Completion m_completion;
     std::optional<Scheduler::TaskId> m_timer;
 };

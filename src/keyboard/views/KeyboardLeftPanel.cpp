@@ -179,6 +179,12 @@ bool KeyboardLeftPanel::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+PavlinKBDevice *KeyboardLeftPanel::keyboardDevice() const
+{
+    PavlinKBDevice *device = m_hub ? m_hub->connectedPavlinKBDevice.get() : nullptr;
+    return device && !device->isRemoved() ? device : nullptr;
+}
+
 void KeyboardLeftPanel::tell(const QString &key)
 {
     const QString text = L(key);
@@ -228,11 +234,11 @@ void KeyboardLeftPanel::sliderValueChangeWithSlider(int level)
     slider->setIntegerValue(n);
     KData::shared().voice = QString::number(n);
     KSaveKeyData::shared().currentPavlinKbConfig.volumeLv = quint8(n);
-    if (!KSaveKeyData::shared().isNeedSync || !m_hub || !m_hub->connectedPavlinKBDevice)
+    PavlinKBDevice *device = keyboardDevice();
+    if (!KSaveKeyData::shared().isNeedSync || !device)
         return;
     PavlinHeader h = PavlinHeader::command(PavlinCmd::KEYBOARD_WRITE_DATA_CMD);
     h.len = 1;
     h.offset = volumeOffset;
-    m_hub->connectedPavlinKBDevice->sendCommand(PavlinCmd::KEYBOARD_WRITE_VOLUME_DATA_CMD,
-                                                h.toBytes() + QByteArray(1, char(n)));
+    device->sendCommand(PavlinCmd::KEYBOARD_WRITE_VOLUME_DATA_CMD, h.toBytes() + QByteArray(1, char(n)));
 }

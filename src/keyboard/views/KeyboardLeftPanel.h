@@ -14,6 +14,7 @@
 class HIDManager;
 class KSelectButton;
 class KTitleButton;
+class PavlinKBDevice;
 class MacroTableView;
 class PopTableView;
 class QLabel;
@@ -142,6 +143,8 @@ private:
     void sendKeyReports(bool on);
     void reloadMacroList();
     void tell(const QString &key);
+    // The connected Pavlin keyboard, while it is there.
+    PavlinKBDevice *keyboardDevice() const;
 
     QPointer<HIDManager> m_hub;
     // The menu lives in the window while shown; the window may outlive or

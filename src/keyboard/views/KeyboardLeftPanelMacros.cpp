@@ -132,7 +132,7 @@ void KeyboardLeftPanel::startMacroTransfer(const MacroDataModel &macro, MacroTra
 {
     if (m_macroTransfer)
         return; // one transfer at a time
-    if (!m_hub || !m_hub->connectedPavlinKBDevice) {
+    if (!keyboardDevice()) {
         tell(noKeyboardText());
         return;
     }
@@ -208,7 +208,7 @@ void KeyboardLeftPanel::macroTransferEnded(int generation, bool ok, const QStrin
 void KeyboardLeftPanel::sendKeyReports(bool on)
 {
     // 2 switches this keyboard's key reports back on.
-    if (m_hub && m_hub->connectedPavlinKBDevice)
-        m_hub->connectedPavlinKBDevice->sendCommand(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD,
+    if (PavlinKBDevice *device = keyboardDevice())
+        device->sendCommand(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD,
                                                     QByteArray(1, on ? '\2' : '\0'));
 }
