@@ -186,7 +186,8 @@ TEST_F(KeyPanelTest, ChoicesAndTheirSaveButton)
     EXPECT_FALSE(panel->selectTb->datas.contains(QString()));
 }
 
-// A click inside an open list leaves it open; a click elsewhere closes it.
+// A click inside an open list leaves it open; a click elsewhere or Esc
+// closes it.
 TEST_F(KeyPanelTest, OutsideClickClosesTheList)
 {
     clickKey(KeyConfig::k_A);
@@ -195,6 +196,10 @@ TEST_F(KeyPanelTest, OutsideClickClosesTheList)
     QTest::mousePress(panel->selectTb, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_TRUE(panel->selectTb->isVisible());
     QTest::mousePress(panel->titleLb, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(panel->selectTb->isVisible());
+    panel->openValueList();
+    ASSERT_TRUE(panel->selectTb->isVisible());
+    QTest::keyClick(panel->secondBtn, Qt::Key_Escape);
     EXPECT_FALSE(panel->selectTb->isVisible());
 }
 

@@ -17,6 +17,7 @@
 #include "platform/Localizer.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <cmath>
@@ -163,6 +164,14 @@ void KeyboardLeftPanel::layoutSaveAndCancel()
 bool KeyboardLeftPanel::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type t = event->type();
+    if (t == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
+        && (selectTb->isVisible() || (m_pop && m_pop->isVisible()))) {
+        // Esc closes an open list or menu first.
+        selectTb->hide();
+        if (m_pop)
+            m_pop->hide();
+        return true;
+    }
     if ((t == QEvent::MouseButtonPress || t == QEvent::Wheel) && watched->isWidgetType()
         && (selectTb->isVisible() || (m_pop && m_pop->isVisible()))) {
         const QPointF global = t == QEvent::Wheel ? static_cast<QWheelEvent *>(event)->globalPosition()
