@@ -3,6 +3,7 @@
 #include "kit/FunctionBtnView.h"
 #include "platform/Localizer.h"
 
+#include <QEnterEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -36,4 +37,29 @@ TEST(KeyboardTabBar, TabsPositionsAndRepeatedClicks)
         QTest::mousePress(bar->btnArr.first(), Qt::LeftButton);
         EXPECT_EQ(chosen, (QList<FunctionType>{bar->tabs().first(), bar->tabs().first()})) << c.name;
     }
+}
+
+// A text tab: chosen by a click, which it reports after marking itself;
+// its siblings stay as they are; the pointer shows a white underline only
+// under an unchosen tab.
+TEST(KeyboardTabBar, LightTextTabs)
+{
+    LightBtnView first, second;
+    first.resize(100, 40);
+    second.setSelec(true);
+    QList<bool> seen;
+    first.clickHandle = [&] { seen.append(first.isSelec()); };
+    EXPECT_EQ(first.underlineColor(), QColor(Qt::transparent));
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QCoreApplication::sendEvent(&first, &enter);
+    EXPECT_EQ(first.underlineColor(), QColor(Qt::white));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&first, &leave);
+    EXPECT_EQ(first.underlineColor(), QColor(Qt::transparent));
+    QTest::mousePress(&first, Qt::LeftButton);
+    EXPECT_EQ(seen, QList<bool>{true});
+    EXPECT_TRUE(second.isSelec());
+    EXPECT_EQ(first.titleColor(), QColor(0x80, 0xD5, 0xFF));
+    QCoreApplication::sendEvent(&first, &enter);
+    EXPECT_EQ(first.underlineColor(), QColor(0x80, 0xD5, 0xFF));
 }

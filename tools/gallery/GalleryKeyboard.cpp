@@ -6,6 +6,9 @@
 #include "keyboard/views/KeyboardTabBar.h"
 #include "keyboard/views/SegmentedSlider.h"
 
+#include <QCoreApplication>
+#include <QEnterEvent>
+
 namespace {
 
 SegmentedSlider *slider(SegmentedSliderCell cell, int max, int value)
@@ -14,6 +17,23 @@ SegmentedSlider *slider(SegmentedSliderCell cell, int max, int value)
     s->setRange(1, max);
     s->setIntegerValue(value);
     return s;
+}
+
+QWidget *lightTabs()
+{
+    auto *row = new QWidget;
+    const QStringList names = {QStringLiteral("Per key"), QStringLiteral("Effects"), QStringLiteral("Hovered")};
+    for (int i = 0; i < names.size(); ++i) {
+        auto *tab = new LightBtnView(row);
+        tab->setName(names[i]);
+        tab->setSelec(i == 0);
+        tab->setGeometry(i * 100, 0, 90, 40);
+        if (i == 2) {
+            QEnterEvent e(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+            QCoreApplication::sendEvent(tab, &e);
+        }
+    }
+    return row;
 }
 
 KeyboardLeftPanel *leftPanel(FunctionType type)
@@ -31,6 +51,7 @@ GallerySection keyboard(QStringLiteral("Keyboard: tab bars, sliders and left pan
     page->add(QStringLiteral("Pavlin tab bar"), KeyboardTabBar::makePavlinTabBar(), QSize(400, 86));
     page->add(QStringLiteral("SNorrow tab bar"), KeyboardTabBar::makeSNorrowTabBar(), QSize(296, 86));
     page->add(QStringLiteral("Wendle tab bar"), KeyboardTabBar::makeWendleTabBar(), QSize(88, 86));
+    page->add(QStringLiteral("Light text tabs (chosen, plain, hovered)"), lightTabs(), QSize(300, 40));
     page->add(QStringLiteral("Five-step slider at 3"), slider(SegmentedSliderCell::fiveStep(), 5, 3), QSize(260, 45));
     page->add(QStringLiteral("Ten-step slider at 10"), slider(SegmentedSliderCell::tenStep(), 10, 10), QSize(260, 45));
     page->add(QStringLiteral("Ten-step slider at 1"), slider(SegmentedSliderCell::tenStep(), 10, 1), QSize(260, 45));

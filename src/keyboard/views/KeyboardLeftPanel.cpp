@@ -80,8 +80,9 @@ KeyboardLeftPanel::KeyboardLeftPanel(HIDManager *hub, QWidget *parent)
 KeyboardLeftPanel::~KeyboardLeftPanel()
 {
     qApp->removeEventFilter(this);
-    if (m_hub)
-        m_hub->handlerGetVoice = {};
+    // A save still waiting leaves no overlay behind.
+    if (m_keySave.isWaiting())
+        Hud::shared()->hideLoading();
     if (m_pop && m_pop->parent() != this)
         delete m_pop.data();
 }
