@@ -80,6 +80,8 @@ void EmulatedKeyboard::handleOutputReport(const QByteArray &report)
         reply(makeReply(RSP_ERROR, cmd, {}, offset));
         return;
     }
+    if (handleKeyCommand(cmd, offset, data))
+        return;
     switch (cmd) {
     case 0x01: // configuration chunk write
         if (data.size() != len || (sum != 0 && sum != quint8(GlobalTool::crc16Modbus(data) & 0xFF))) {

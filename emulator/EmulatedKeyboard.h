@@ -59,6 +59,12 @@ protected:
     void handleOutputReport(const QByteArray &report) override;
 
 private:
+    // --- Key assignments (EmulatedKeyboardKeys.cpp) ------------------------
+    // A key-assignment write (0xA0): the 12-byte entry lands in the
+    // configuration block at its offset and is acknowledged. True when the
+    // command was one of these.
+    bool handleKeyCommand(quint8 cmd, quint32 offset, const QByteArray &data);
+
     QByteArray readFrom(const QByteArray &block, quint32 offset, int length) const;
     static void writeInto(QByteArray &block, quint32 offset, const QByteArray &data);
 

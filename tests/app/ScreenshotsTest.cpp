@@ -69,6 +69,8 @@
 #include "keyboard/KeyboardRecords.h"
 #include "keyboard/views/KeyboardLightEffectView.h"
 #include "keyboard/views/KeyboardLightView.h"
+#include "keyboard/views/KeyboardLeftPanel.h"
+#include "macro/MacroDataManager.h"
 
 // Renders the running shell's main pages with emulated devices into the test
 // output folder, for a person to look at. Each render also checks that the
@@ -1212,4 +1214,46 @@ TEST_F(Screenshots, KeyboardLightViews)
     h->settle(2000);
     EXPECT_EQ(effects->lightStats().lightType, LED_THEME_TYPE::BREATHING);
     save(&host, QStringLiteral("keyboard-light-effects"));
+}
+
+
+// The Pavlin keyboard's left panel in its three modes, over the emulated
+// keyboard on the hub: a key's assignment, the macro list, the volume level.
+TEST_F(Screenshots, KeyboardLeftPanel)
+{
+    EmulatedDevice *d = h->makeDevice(QStringLiteral("pavlin-keyboard"));
+    ASSERT_NE(d, nullptr);
+    auto list = h->backend.matchingList();
+    list.append({d->info().vendorId, d->info().productId});
+    h->backend.setMatchingList(list);
+    h->plug(d);
+    h->settle(2000);
+    MacroDataModel macro;
+    macro.name = QStringLiteral("Combo");
+    MacroDataManager::shared().addMacro(macro, MacroDeviceType::PavlinKb);
+    QWidget page;
+    page.resize(300, 520);
+    QPalette dark = page.palette();
+    dark.setColor(QPalette::Window, QColor(0x1E, 0x1E, 0x1E));
+    page.setPalette(dark);
+    page.setAutoFillBackground(true);
+    auto *panel = new KeyboardLeftPanel(nullptr, &page);
+    panel->setGeometry(20, 20, 260, 480);
+    page.show();
+    const QList<std::pair<FunctionType, QString>> modes = {{FunctionType::key, QStringLiteral("key")},
+                                                           {FunctionType::macro, QStringLiteral("macro")},
+                                                           {FunctionType::volume, QStringLiteral("volume")}};
+    for (const auto &[type, name] : modes) {
+        panel->functionType = type;
+        panel->reloadForFunctionType();
+        if (type == FunctionType::key) {
+            panel->showKeyAssignment(KeyConfig::k_A);
+            EXPECT_FALSE(panel->firstText().isEmpty());
+        }
+        h->settle(100);
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        save(&page, QStringLiteral("keyboard-left-panel-") + name);
+    }
+    MacroDataManager::shared().clearAll(MacroDeviceType::PavlinKb);
 }

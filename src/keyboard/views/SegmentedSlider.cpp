@@ -60,7 +60,11 @@ SegmentedSlider::SegmentedSlider(SegmentedSliderCell cell, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
 }
 
-QRectF SegmentedSlider::barRect() const { return QRectF(6, 8, qMax(0, width() - 12), 4); }
+QRectF SegmentedSlider::barRect() const
+{
+    // Room on the right for the last number, which starts at the bar's end.
+    return QRectF(6, 8, qMax(0, width() - 6 - 16), 4);
+}
 
 QRectF SegmentedSlider::travelRect() const
 {

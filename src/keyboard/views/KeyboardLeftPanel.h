@@ -1,0 +1,162 @@
+#pragma once
+
+#include "gamepad/KSaveGamepadData.h"
+#include "keyboard/KeyCatalogue.h"
+#include "keyboard/KeyLayouts.h"
+#include "keyboard/views/KeyboardEnableCheck.h"
+#include "macro/MacroDataModel.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class HIDManager;
+class KSelectButton;
+class KTitleButton;
+class PavlinKBDevice;
+class MacroTableView;
+class PopTableView;
+class QLabel;
+class SegmentedSlider;
+class SelectTableView;
+
+// The left-hand panel of the Pavlin keyboard function pages. It shows one
+// of three panels, chosen by the page's tab: key assignment (key and
+// application), the macro list (macro) or the volume level (volume). The
+// page sets `functionType` and calls reloadForFunctionType(); the child
+// views are made once and reused by every rebuild, and the panel sends
+// nothing while it merely repaints.
+//
+// Key assignment: a key clicked on the keyboard picture (keyClickHandler)
+// shows its assignment as a category and a value in two selectors; a new
+// choice is saved into the edited profile and, while the profile is the
+// keyboard's own (isNeedSync), written to the keyboard under the loading
+// overlay. Only the keyboard's acknowledgement changes the key's name on
+// the picture; an error reply, the keyboard's removal or silence ends the
+// wait, tells the user and leaves profile entry and name as they were.
+//
+// Macros: the stored macros of the Pavlin keyboard, bound ones first; a
+// row's menu binds or unbinds the selected key, renames, copies or deletes.
+// The transfers are the macro manager's (KeyboardMacroListManager); key
+// reports are off around each one and back on when it ends, whichever way.
+//
+// Volume: a five-step slider; a move is stored in the edited profile and,
+// while isNeedSync, written to the keyboard's profile at once.
+class KeyboardLeftPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int keySaveTimeoutMs = 3000;
+    static constexpr int macroTransferTimeoutMs = 15000;
+    static constexpr int macroStartDelayMs = 100;
+    static constexpr int macroMenuRowPitch = 51;
+    static constexpr quint32 volumeOffset = 1481;
+
+    explicit KeyboardLeftPanel(HIDManager *hub = nullptr, QWidget *parent = nullptr);
+    ~KeyboardLeftPanel() override;
+
+    FunctionType functionType = FunctionType::key;
+    // Builds the panel of `functionType`; asks the key picture to redraw
+    // and holds the enable check off for a second.
+    void reloadForFunctionType();
+    // Puts the panel's closures into the program-wide callback slots (done
+    // on every rebuild and when the panel is shown).
+    void installHandlers();
+
+    QLabel *titleLb;
+    KTitleButton *createBtn;
+    SegmentedSlider *slider;
+    KSelectButton *firstBtn;
+    KSelectButton *secondBtn;
+    KTitleButton *sureBtn;
+    KTitleButton *cancleBtn;
+    SelectTableView *selectTb;
+    PopTableView *popTb;
+    MacroTableView *macroTb;
+    // True while selectTb lists categories, false while it lists values.
+    bool isSelectOne = true;
+    KeyboardEnableCheck *enableCheck;
+
+    // --- Key assignment ---------------------------------------------------
+    void showKeyAssignment(KeyConfig key);
+    void openCategoryList();
+    void openValueList();
+    void handleListChoice(int row);
+    void saveKeyAssignment();
+    void cancelKeyAssignment();
+    bool isWaitingForKeySave() const { return m_keySave.isWaiting(); }
+    // Texts of the two selectors.
+    QString firstText() const;
+    QString secondText() const;
+
+    // The layout table of the connected keyboard's edition.
+    static KeyLayoutTable currentLayoutTable();
+
+    // --- Macros -------------------------------------------------------------
+    void handleMacroRowClick(bool mainArea, int row, double scrollOffset);
+    void showMacroMenu(int row, double scrollOffset);
+    void handleMacroAction(int index, int action);
+    // The stored macros of the keyboard in the list's order.
+    QList<MacroDataModel> sortedMacros() const;
+    bool isMacroTransferRunning() const { return m_macroTransfer.has_value(); }
+
+    // --- Volume -------------------------------------------------------------
+    // A level reported by the keyboard (shown clamped to 1..5).
+    void showVolumeLevel(int level);
+    void sliderValueChangeWithSlider(int level);
+
+    // The delete question over the window; `completion` hears the answer.
+    void showDeleteAlert(std::function<void(bool)> completion);
+
+    // Messages (localisation keys) the panel shows.
+    static QString noKeyboardText() { return QStringLiteral("未连接键盘"); }
+    static QString keySaveFailedText() { return QStringLiteral("按键保存失败"); }
+    static QString macroTransferFailedText() { return QStringLiteral("宏写入失败"); }
+
+signals:
+    // A message was shown to the user (already localised).
+    void userTold(const QString &message);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildKeyPanel();
+    void buildMacroPanel();
+    void buildVolumePanel();
+    void layoutPanel();
+    void layoutSaveAndCancel();
+    void hideAllChildren();
+    void setFirstText(const QString &text);
+    void setSecondText(const QString &text, bool clickable);
+    void handleKeyChangeComplete();
+    void keySaveFailed(const QString &reason);
+    void openList(QWidget *under);
+    void scrollListToCurrent();
+
+    enum class MacroTransferKind { Bind, Unbind, Delete };
+    void startMacroTransfer(const MacroDataModel &macro, MacroTransferKind kind);
+    void macroTransferEnded(int generation, bool ok, const QString &error);
+    void sendKeyReports(bool on);
+    void reloadMacroList();
+    void tell(const QString &key);
+    // The connected Pavlin keyboard, while it is there.
+    PavlinKBDevice *keyboardDevice() const;
+
+    QPointer<HIDManager> m_hub;
+    // The menu lives in the window while shown; the window may outlive or
+    // predecease the panel.
+    QPointer<PopTableView> m_pop;
+    KeyboardRequest m_keySave;
+    KeyLayoutInfo m_key;
+    std::optional<KeyConfig> m_selectedKey;
+    // The running macro transfer: its number (a late completion of an
+    // older one is ignored) and its time-out.
+    std::optional<int> m_macroTransfer;
+    int m_macroGeneration = 0;
+    std::optional<Scheduler::TaskId> m_macroWatch;
+    bool m_macroReportsOff = false;
+};

@@ -1,0 +1,214 @@
+// The macro list panel of KeyboardLeftPanel.
+#include "keyboard/views/KeyboardLeftPanel.h"
+
+#include "device/HIDManager.h"
+#include "device/KData.h"
+#include "device/PavlinKBDevice.h"
+#include "gamepad/ChunkedTransfer.h"
+#include "keyboard/views/KeyboardCallbacks.h"
+#include "keyboard/views/KeyboardMacroListManager.h"
+#include "keyboard/views/KeyboardMacroSort.h"
+#include "kit/Hud.h"
+#include "kit/KTextButtons.h"
+#include "kit/PopTableView.h"
+#include "macro/MacroDataManager.h"
+#include "macro/MacroTableView.h"
+#include "platform/Localizer.h"
+
+#include <QLabel>
+
+namespace {
+
+bool boundToSelectedKey(const MacroDataModel &m)
+{
+    return KeyboardMacroSort::isBoundToSelectedKey(m, KData::shared().keyCode);
+}
+
+bool selectedKeyHasMacro()
+{
+    return KeyboardMacroSort::keyHasMacro(KSaveKeyData::shared().currentPavlinKbConfig, KData::shared().keyCode);
+}
+
+} // namespace
+
+void KeyboardLeftPanel::buildMacroPanel()
+{
+    titleLb->setText(L(QStringLiteral("请选择按键")));
+    titleLb->show();
+    createBtn->setTitle(L(QStringLiteral("新建宏")), 16, 20);
+    createBtn->setIsEnabled(true);
+    createBtn->show();
+    macroTb->isMacroBound = boundToSelectedKey;
+    macroTb->show();
+    reloadMacroList();
+}
+
+void KeyboardLeftPanel::reloadMacroList() { macroTb->reloadMacros(MacroDeviceType::PavlinKb); }
+
+QList<MacroDataModel> KeyboardLeftPanel::sortedMacros() const
+{
+    return KeyboardMacroSort::boundFirst(MacroDataManager::shared().macros(MacroDeviceType::PavlinKb),
+                                         boundToSelectedKey);
+}
+
+void KeyboardLeftPanel::handleMacroRowClick(bool mainArea, int row, double scrollOffset)
+{
+    if (mainArea)
+        KeyboardCallbacks::call(KeyboardCallbacks::macroEditorHandler, false, row, false);
+    else
+        showMacroMenu(row, scrollOffset);
+}
+
+void KeyboardLeftPanel::showMacroMenu(int row, double scrollOffset)
+{
+    if (!m_pop)
+        return;
+    QWidget *host = window();
+    if (m_pop->parentWidget() != host)
+        m_pop->setParent(host);
+    const QString first = selectedKeyHasMacro() ? QStringLiteral("移除") : QStringLiteral("启用");
+    m_pop->datas = {{L(first), QStringLiteral("JPPlat_Enter")},
+                    {L(QStringLiteral("重命名")), QStringLiteral("Rename_Enter")},
+                    {L(QStringLiteral("复制")), QStringLiteral("Copy_Enter")},
+                    {L(QStringLiteral("删除")), QStringLiteral("DeleteConfig_Enter")}};
+    const QPoint listTopRight = macroTb->mapTo(host, QPoint(macroTb->width(), 0));
+    m_pop->setGeometry(listTopRight.x() + 5, listTopRight.y() + int(row * macroMenuRowPitch - scrollOffset), 120, 120);
+    QPointer<PopTableView> menu(m_pop);
+    m_pop->clickHandle = [menu, row](int action) {
+        KeyboardCallbacks::call(KeyboardCallbacks::macroActionHandler, row, action);
+        if (menu)
+            menu->hide();
+    };
+    m_pop->show();
+    m_pop->raise();
+    m_pop->reloadData();
+}
+
+void KeyboardLeftPanel::handleMacroAction(int index, int action)
+{
+    const QList<MacroDataModel> macros = sortedMacros();
+    if (index < 0 || index >= macros.size())
+        return;
+    const MacroDataModel macro = macros.at(index);
+    switch (action) {
+    case 0:
+        startMacroTransfer(macro, selectedKeyHasMacro() ? MacroTransferKind::Unbind : MacroTransferKind::Bind);
+        return;
+    case 1:
+        KeyboardCallbacks::call(KeyboardCallbacks::macroEditorHandler, false, index, true);
+        return;
+    case 2: {
+        MacroDataModel copy = macro;
+        copy.name = macro.name + L(QStringLiteral("副本"));
+        if (copy.name.size() >= 16) {
+            tell(QStringLiteral("文件名过长"));
+            return;
+        }
+        if (MacroDataManager::shared().containsMacro(copy, MacroDeviceType::PavlinKb)) {
+            tell(QStringLiteral("已经存在"));
+            return;
+        }
+        copy.macroKeyCode.clear();
+        copy.isOpen = false;
+        MacroDataManager::shared().addMacro(copy, MacroDeviceType::PavlinKb);
+        reloadMacroList();
+        return;
+    }
+    case 3: {
+        QPointer<KeyboardLeftPanel> self(this);
+        showDeleteAlert([self, macro](bool confirmed) {
+            if (!self || !confirmed)
+                return;
+            self->startMacroTransfer(macro, MacroTransferKind::Delete);
+        });
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void KeyboardLeftPanel::startMacroTransfer(const MacroDataModel &macro, MacroTransferKind kind)
+{
+    if (m_macroTransfer)
+        return; // one transfer at a time
+    if (!keyboardDevice()) {
+        tell(noKeyboardText());
+        return;
+    }
+    if (!KeyboardMacroListManager::shared()) {
+        tell(macroTransferFailedText());
+        return;
+    }
+    const int generation = ++m_macroGeneration;
+    m_macroTransfer = generation;
+    m_macroReportsOff = kind != MacroTransferKind::Delete;
+    Scheduler *scheduler = m_hub->scheduler();
+    QPointer<KeyboardLeftPanel> self(this);
+    const auto done = [self, generation](bool ok, const QString &error) {
+        if (self)
+            self->macroTransferEnded(generation, ok, error);
+    };
+    const auto start = [self, generation, kind, macro, done] {
+        if (!self || self->m_macroTransfer != generation)
+            return;
+        KeyboardMacroListManager *manager = KeyboardMacroListManager::shared();
+        if (!manager) {
+            self->macroTransferEnded(generation, false, macroTransferFailedText());
+            return;
+        }
+        switch (kind) {
+        case MacroTransferKind::Bind:
+            manager->enableMacro(macro, done);
+            break;
+        case MacroTransferKind::Unbind:
+            manager->removeMacroBinding(macro, done);
+            break;
+        case MacroTransferKind::Delete:
+            manager->deleteMacro(macro, done);
+            break;
+        }
+    };
+    m_macroWatch = scheduler->schedule(macroTransferTimeoutMs, [this, generation] {
+        m_macroWatch.reset();
+        macroTransferEnded(generation, false, ChunkedTransfer::noAnswerText());
+    }, this);
+    if (kind == MacroTransferKind::Delete) {
+        start();
+        if (m_macroTransfer == generation)
+            reloadMacroList();
+        return;
+    }
+    // Key reports stay off from here until the transfer has ended.
+    sendKeyReports(false);
+    scheduler->schedule(macroStartDelayMs, start, this);
+    if (kind == MacroTransferKind::Bind)
+        scheduler->schedule(KeyboardEnableCheck::holdOffMs, [this] { enableCheck->schedule(); }, this);
+}
+
+void KeyboardLeftPanel::macroTransferEnded(int generation, bool ok, const QString &error)
+{
+    if (m_macroTransfer != generation)
+        return; // a late answer of a transfer already ended
+    m_macroTransfer.reset();
+    if (m_macroWatch && m_hub)
+        m_hub->scheduler()->cancel(*m_macroWatch);
+    m_macroWatch.reset();
+    reloadMacroList();
+    if (m_macroReportsOff)
+        sendKeyReports(true);
+    m_macroReportsOff = false;
+    if (!ok) {
+        const QString text = L(macroTransferFailedText()) + QStringLiteral(": ") + L(error);
+        Hud::shared()->showToast(text, window());
+        emit userTold(text);
+    }
+}
+
+void KeyboardLeftPanel::sendKeyReports(bool on)
+{
+    // 2 switches this keyboard's key reports back on.
+    if (PavlinKBDevice *device = keyboardDevice())
+        device->sendCommand(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD,
+                                                    QByteArray(1, on ? '\2' : '\0'));
+}
