@@ -476,6 +476,21 @@ void SNorrowKBMacroManager::performMacroOperation(const MacroDataModel &model, M
     done(false);
 }
 
+void SNorrowKBMacroManager::eraseMacroSlot(quint32 offset, std::function<void(bool)> completion)
+{
+    Done done = once(std::move(completion));
+    if (m_busy || !m_data || !isMacroSlot(offset))
+        return done(false);
+    m_busy = true;
+    QPointer<SNorrowKBMacroManager> self(this);
+    m_data->request(SNorrowKBDataManager::Reply::Erase, erasePacket(offset),
+                    [self, done](const SNorrowKBDataManager::Result &r) {
+                        if (self)
+                            self->m_busy = false;
+                        done(r.has_value());
+                    });
+}
+
 // --- Local copies ---------------------------------------------------------------------------------
 
 void SNorrowKBMacroManager::setKeyMapping(quint32 keyCode, quint32 value, quint8 type, MacroOperation operation)

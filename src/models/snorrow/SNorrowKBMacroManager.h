@@ -63,6 +63,11 @@ public:
     void performMacroOperation(const MacroDataModel &model, MacroOperation operation, const QString &oldName,
                                std::function<void(bool)> completion);
 
+    // Erases the record in `offset` (0x05), bindings unchanged; refused
+    // (false, nothing sent) unless `offset` is a slot of the macro area. The
+    // macro editor erases an open macro this way before its rewrite.
+    void eraseMacroSlot(quint32 offset, std::function<void(bool)> completion);
+
     static QByteArray encodeMacroRecord(const MacroDataModel &model);
     // The macro of one record read from `offset` (at least a header and one
     // step, the right tag); nothing otherwise. A record without decodable

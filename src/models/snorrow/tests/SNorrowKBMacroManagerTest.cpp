@@ -414,8 +414,17 @@ TEST_F(SNorrowKBMacroManagerTest, FailedOperationsEndOnceAndChangeNothingLocally
     }
 }
 
-TEST_F(SNorrowKBMacroManagerTest, RewriteKeepsTheSlotAndTheBindings)
+TEST_F(SNorrowKBMacroManagerTest, EraseThenRewriteKeepsTheSlotAndTheBindings)
 {
+    std::optional<bool> erased;
+    macros->eraseMacroSlot(1000, [&](bool ok) { erased = ok; });
+    EXPECT_EQ(erased, false);
+    EXPECT_TRUE(keyboard->outputReports().isEmpty());
+    macros->eraseMacroSlot(3072, [&](bool ok) { erased = ok; });
+    settle();
+    EXPECT_EQ(erased, true);
+    EXPECT_EQ(packets(12), (QList<QByteArray>{hexBytes("0500000000000000 000C0000")}));
+
     MacroDataModel m = openMacro(QStringLiteral("Go"), 3072);
     keyboard->setMacroSlot(3072, SNorrowKBMacroManager::encodeMacroRecord(goMacro()));
     m.pavlinDatas.append({PavlinKeyStatusEnum::KeyDown, 0x05, 0, {}});
