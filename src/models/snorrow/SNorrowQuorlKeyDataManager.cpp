@@ -68,11 +68,18 @@ void SNorrowQuorlKeyDataManager::readAll(std::function<void(const Result &)> com
 
 void SNorrowQuorlKeyDataManager::finishRead(const Result &result)
 {
-    // Key reports back on; the acknowledgement is not awaited.
+    auto deliver = [self = QPointer<SNorrowQuorlKeyDataManager>(this), result] {
+        if (!self)
+            return;
+        const auto waiting = std::exchange(self->m_pending, {});
+        for (const auto &done : waiting)
+            if (done)
+                done(result);
+    };
+    // Key reports back on. Its acknowledgement is waited for (whatever it
+    // says), so that it cannot answer the next flow's switch.
     if (m_data && m_data->isConnected())
-        m_data->switchKeyReports(false, nullptr);
-    const auto waiting = std::exchange(m_pending, {});
-    for (const auto &done : waiting)
-        if (done)
-            done(result);
+        m_data->switchKeyReports(false, [deliver](bool) { deliver(); });
+    else
+        deliver();
 }
