@@ -58,15 +58,21 @@ public:
 protected:
     void handleOutputReport(const QByteArray &report) override;
 
+    // For keyboards that answer more commands: the prefix their packets
+    // start with, the fault settings, and the block helpers (a read answer
+    // cut or lengthened as set, a write growing the block as needed).
+    const QByteArray &outputPrefix() const { return m_prefix; }
+    bool isIgnored(quint8 cmd) const { return m_ignored.contains(cmd); }
+    bool isFailing(quint8 cmd) const { return m_failing.contains(cmd); }
+    QByteArray readFrom(const QByteArray &block, quint32 offset, int length) const;
+    static void writeInto(QByteArray &block, quint32 offset, const QByteArray &data);
+
 private:
     // --- Key assignments (EmulatedKeyboardKeys.cpp) ------------------------
     // A key-assignment write (0xA0): the 12-byte entry lands in the
     // configuration block at its offset and is acknowledged. True when the
     // command was one of these.
     bool handleKeyCommand(quint8 cmd, quint32 offset, const QByteArray &data);
-
-    QByteArray readFrom(const QByteArray &block, quint32 offset, int length) const;
-    static void writeInto(QByteArray &block, quint32 offset, const QByteArray &data);
 
     QByteArray m_prefix = QByteArray::fromHex("8104");
     QByteArray m_config = QByteArray(1532, '\0');
