@@ -9,6 +9,8 @@ EmulatedSNorrowKeyboard::EmulatedSNorrowKeyboard(const HidDeviceInfo &info, QObj
 
 void EmulatedSNorrowKeyboard::handleOutputReport(const QByteArray &report)
 {
+    if (handleFirmwarePacket(report))
+        return;
     EmulatedKeyboard::handleOutputReport(report);
 }
 
