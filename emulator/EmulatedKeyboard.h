@@ -58,10 +58,16 @@ public:
 protected:
     void handleOutputReport(const QByteArray &report) override;
 
-private:
+    // For keyboards that answer more commands: the prefix their packets
+    // start with, the fault settings, and the block helpers (a read answer
+    // cut or lengthened as set, a write growing the block as needed).
+    const QByteArray &outputPrefix() const { return m_prefix; }
+    bool isIgnored(quint8 cmd) const { return m_ignored.contains(cmd); }
+    bool isFailing(quint8 cmd) const { return m_failing.contains(cmd); }
     QByteArray readFrom(const QByteArray &block, quint32 offset, int length) const;
     static void writeInto(QByteArray &block, quint32 offset, const QByteArray &data);
 
+private:
     QByteArray m_prefix = QByteArray::fromHex("8104");
     QByteArray m_config = QByteArray(1532, '\0');
     QByteArray m_colour = QByteArray(286, '\0');

@@ -4,6 +4,7 @@
 // others update only, through the keyboard's firmware page.
 
 #include "app/ModelRegistry.h"
+#include "models/snorrow/SNorrowKBDataManager.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ const bool registered = ModelRegistry::add({
     .query = {},
     .titleStep = true,
     .registerPages = {},
-    .attachToHub = {},
+    .attachToHub = [](HIDManager &hub) { SNorrowKBDataManager::of(&hub); },
 });
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "models/snorrow/SNorrowKBFirmwareUpdate.h"
 
+#include "models/snorrow/SNorrowKBDataManager.h"
 #include "models/snorrow/SNorrowKBFirmwareFraming.h"
 
 #include "update/BlockFirmwareEngine.h"
@@ -25,8 +26,11 @@ SNorrowKBFirmwareUpdate::SNorrowKBFirmwareUpdate(HIDManager *hub, QObject *paren
 
 SNorrowKBFirmwareUpdate::~SNorrowKBFirmwareUpdate()
 {
-    if (m_running)
+    if (m_running) {
         --g_running;
+        if (SNorrowKBDataManager *data = m_hub ? SNorrowKBDataManager::of(m_hub) : nullptr)
+            data->isUpdating = false;
+    }
     // The engine ends its run as a lost link; nobody listens any more.
     m_engine->disconnect(this);
     m_engine->setLink(nullptr);
@@ -86,6 +90,9 @@ bool SNorrowKBFirmwareUpdate::start(DeviceType kind, const QList<FirmwareModel> 
     m_engine->firmwareArray = segments;
     m_running = true;
     ++g_running;
+    // The keyboard's replies are update replies until the run ends.
+    if (SNorrowKBDataManager *data = m_hub ? SNorrowKBDataManager::of(m_hub) : nullptr)
+        data->isUpdating = true;
     QPointer<SNorrowKBFirmwareUpdate> self(this);
     return m_engine->startUpdate([self](bool success, const QString &message) {
         if (self)
@@ -99,6 +106,8 @@ void SNorrowKBFirmwareUpdate::end(bool success, const QString &message)
         return;
     m_running = false;
     --g_running;
+    if (SNorrowKBDataManager *data = m_hub ? SNorrowKBDataManager::of(m_hub) : nullptr)
+        data->isUpdating = false;
     debugLog() << "SNorrow firmware update ended:" << success << message;
     emit finished(success, message);
 }

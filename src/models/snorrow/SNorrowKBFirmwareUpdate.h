@@ -4,11 +4,12 @@
 #include "update/FirmwareSegments.h"
 
 #include <QObject>
+#include <QPointer>
 #include <expected>
 #include <memory>
 
 class BlockFirmwareEngine;
-class HIDManager;
+#include "device/HIDManager.h"
 class Scheduler;
 class SNorrowKBFirmwareLink;
 
@@ -60,7 +61,7 @@ signals:
 private:
     void end(bool success, const QString &message);
 
-    HIDManager *m_hub = nullptr;
+    QPointer<HIDManager> m_hub;
     bool m_running = false;
     std::unique_ptr<SNorrowKBFirmwareLink> m_link;
     std::unique_ptr<BlockFirmwareEngine> m_engine;

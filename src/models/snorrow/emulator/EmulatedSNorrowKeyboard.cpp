@@ -1,5 +1,6 @@
 #include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
 
+#include "device/ByteReader.h"
 #include "emulator/DeviceEmulators.h"
 
 EmulatedSNorrowKeyboard::EmulatedSNorrowKeyboard(const HidDeviceInfo &info, QObject *parent)
@@ -7,8 +8,47 @@ EmulatedSNorrowKeyboard::EmulatedSNorrowKeyboard(const HidDeviceInfo &info, QObj
 {
 }
 
+std::optional<EmulatedSNorrowKeyboard::Packet> EmulatedSNorrowKeyboard::packetOf(const QByteArray &report) const
+{
+    if (!report.startsWith(outputPrefix()))
+        return std::nullopt;
+    const QByteArrayView body = QByteArrayView(report).sliced(outputPrefix().size());
+    ByteReader r(body);
+    Packet p;
+    p.cmd = r.u8();
+    p.params = r.u8();
+    p.len = r.u8();
+    p.sum = r.u8();
+    p.offset = r.u32();
+    if (!r.ok())
+        return std::nullopt;
+    p.rest = body.sliced(8).toByteArray();
+    p.data = p.rest.left(p.len);
+    return p;
+}
+
+bool EmulatedSNorrowKeyboard::faulted(const Packet &p)
+{
+    if (isIgnored(p.cmd))
+        return true;
+    if (isFailing(p.cmd)) {
+        reply(makeReply(0x04, p.cmd, {}, p.offset));
+        return true;
+    }
+    return false;
+}
+
+void EmulatedSNorrowKeyboard::acknowledge(const Packet &p, const QByteArray &payload)
+{
+    reply(makeReply(0x03, p.cmd, payload, p.offset));
+}
+
 void EmulatedSNorrowKeyboard::handleOutputReport(const QByteArray &report)
 {
+    if (handleBlockCommand(report))
+        return;
+    if (handleMacroCommand(report))
+        return;
     if (handleFirmwarePacket(report))
         return;
     EmulatedKeyboard::handleOutputReport(report);

@@ -3,6 +3,8 @@
 #include "emulator/EmulatedKeyboard.h"
 #include "models/snorrow/emulator/EmulatedSNorrowBootloader.h"
 
+#include <optional>
+
 // The SNorrow keyboard as it answers on USB: the keyboard packet convention
 // of every Kestrune keyboard (configuration block, colour block, key-report
 // switch, key reports) plus what only the SNorrow keeps. Each topic adds
@@ -13,6 +15,57 @@ class EmulatedSNorrowKeyboard : public EmulatedKeyboard
 public:
     explicit EmulatedSNorrowKeyboard(const HidDeviceInfo &info, QObject *parent = nullptr);
 
+    // One packet the program wrote: the header fields, the `len` bytes
+    // after the header (fewer when the report ends first) and every byte
+    // after the header.
+    struct Packet {
+        quint8 cmd = 0;
+        quint8 params = 0;
+        quint8 len = 0;
+        quint8 sum = 0;
+        quint32 offset = 0;
+        QByteArray data;
+        QByteArray rest;
+    };
+    std::optional<Packet> packetOf(const QByteArray &report) const;
+
+    // --- Blocks, settings, accessories, version (EmulatedSNorrowBlocks.cpp) ---
+    // The Quorl key block: eight 64-byte accessory records (0x11 reads, 0x12
+    // writes at the header's offset, 0x15 deletes records by identifier).
+    static constexpr int quorlBlockSize = 512;
+    QByteArray quorlBlock() const { return m_quorl; }
+    void setQuorlBlock(const QByteArray &block) { m_quorl = block.leftJustified(quorlBlockSize, '\0', true); }
+    // The identifiers of the last 0x19 query; its answer is the payload set
+    // with setPayload(0x19, ...).
+    QList<quint32> lastIndexQuery() const { return m_indexQuery; }
+    // The one-byte settings: sleep time (0x20), lamp sleep time (0x21),
+    // volume step (0x22).
+    quint8 sleepTime() const { return m_sleepTime; }
+    quint8 ledSleepTime() const { return m_ledSleepTime; }
+    quint8 volumeStep() const { return m_volumeStep; }
+    // An accessory notice the keyboard sends on its own (0x13).
+    void sendQuorlNotice(const QByteArray &payload);
+    // The version reply to 81 05 21 (or 05 21): version and beta number
+    // (u16 LE each) from byte 18; the battery reply to 81 05 C0: the two
+    // values at bytes 21 and 50. A version reply cut to `size` bytes when
+    // set (0: 64 bytes).
+    void setVersion(quint16 version, quint16 beta) { m_version = version; m_beta = beta; }
+    void setBattery(quint8 first, quint8 second) { m_battery = {first, second}; }
+    void setVersionReplySize(int size) { m_versionReplySize = size; }
+    bool handleBlockCommand(const QByteArray &report);
+
+    // --- Macro flash (EmulatedSNorrowMacros.cpp) -----------------------------
+    // The macro area: 1024-byte slots, erased (0xFF) at the start. 0x05
+    // erases the slot at the payload's address, 0x06 writes, 0x07 reads;
+    // 0xA3 writes a key binding into the configuration block at the address
+    // its payload starts with.
+    static constexpr int macroAreaSize = 32 * 1024;
+    static constexpr int macroSlotSize = 1024;
+    QByteArray macroArea() const { return m_flash; }
+    void setMacroSlot(quint32 offset, const QByteArray &record);
+    int macroErases() const { return m_macroErases; }
+    bool handleMacroCommand(const QByteArray &report);
+
     // --- Firmware update (EmulatedSNorrowFirmware.cpp) ------------------
     // The running keyboard takes update packets behind 81 05 as its
     // bootloader does.
@@ -22,6 +75,26 @@ protected:
     void handleOutputReport(const QByteArray &report) override;
 
 private:
+    // Answers a packet with an error or not at all when a fault is set for
+    // its command; true when it did.
+    bool faulted(const Packet &p);
+    void acknowledge(const Packet &p, const QByteArray &payload = {});
+
+    // Blocks
+    QByteArray m_quorl = QByteArray(quorlBlockSize, '\0');
+    QList<quint32> m_indexQuery;
+    quint8 m_sleepTime = 0;
+    quint8 m_ledSleepTime = 0;
+    quint8 m_volumeStep = 0;
+    quint16 m_version = 100;
+    quint16 m_beta = 0;
+    std::pair<quint8, quint8> m_battery{100, 0};
+    int m_versionReplySize = 0;
+
+    // Macros
+    QByteArray m_flash = QByteArray(macroAreaSize, '\xFF');
+    int m_macroErases = 0;
+
     // --- Firmware update (EmulatedSNorrowFirmware.cpp) ------------------
     bool handleFirmwarePacket(const QByteArray &report);
     EmulatedSNorrowFlash m_firmware;

@@ -1,0 +1,427 @@
+#include "models/snorrow/SNorrowKBDataManager.h"
+
+#include "device/ByteWriter.h"
+#include "device/KData.h"
+#include "device/PavlinKBDevice.h"
+#include "keyboard/KeyTracking.h"
+#include "platform/HidBackend.h"
+
+namespace {
+
+constexpr quint8 RSP_OK = 0x03, RSP_ERROR = 0x04;
+constexpr quint8 KEY_REPORT = 0x09, QUORL_NOTICE = 0x13;
+constexpr qsizetype updateReplyMin = 19, commandReplyMin = 10, versionReplyMin = 61;
+constexpr qsizetype versionAt = 18, versionBytes = 46;
+
+quint8 byteAt(const QByteArray &r, qsizetype i) { return i < r.size() ? quint8(r.at(i)) : 0; }
+
+// The waiter kind an acknowledgement of `cmd` answers; nothing for a
+// command nobody waits for.
+std::optional<int> ackKind(quint8 cmd)
+{
+    using R = SNorrowKBDataManager::Reply;
+    switch (cmd) {
+    case 0x12:
+        return int(R::MacroWrite);
+    case 0x0A:
+        return int(R::Version);
+    case 0x01: case 0x02: case 0x05: case 0x06: case 0x07: case 0x08: case 0x0D: case 0x0E: case 0x0F:
+    case 0x11: case 0x15: case 0x19: case 0x20: case 0x21: case 0x22: case 0xA3: case 0xA8:
+        return int(cmd);
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+QByteArray sNorrowPacket(quint8 cmd, quint8 params, const QByteArray &payload, quint32 offset, std::optional<quint8> len)
+{
+    PavlinHeader h;
+    h.cmd = cmd;
+    h.cmdParams = params;
+    h.len = len.value_or(quint8(payload.size()));
+    h.offset = offset;
+    return h.toBytes() + payload;
+}
+
+SNorrowKBDataManager *SNorrowKBDataManager::of(HIDManager *hub)
+{
+    if (!hub)
+        hub = HIDManager::shared();
+    if (!hub)
+        return nullptr;
+    if (auto *found = hub->findChild<SNorrowKBDataManager *>(QString(), Qt::FindDirectChildrenOnly))
+        return found;
+    return new SNorrowKBDataManager(hub);
+}
+
+SNorrowKBDataManager::SNorrowKBDataManager(HIDManager *hub) : QObject(hub), m_hub(hub)
+{
+    QPointer<SNorrowKBDataManager> self(this);
+    hub->registerDataManager(DataManagerFamily::SNorrowKB, [self](const QByteArray &report) {
+        if (self)
+            self->handleInputReport(report);
+    });
+    if (HidBackend *backend = hub->backend()) {
+        connect(backend, &HidBackend::deviceRemoved, this, [this](qint32 id) {
+            std::vector<int> lost;
+            for (const auto &[kind, p] : m_waiters)
+                if (p.deviceId == id)
+                    lost.push_back(kind);
+            for (int kind : lost)
+                finish(kind, std::unexpected(deviceLostText()));
+        });
+    }
+}
+
+SNorrowKBDataManager::~SNorrowKBDataManager()
+{
+    m_engine.cancel();
+    for (auto &[kind, p] : m_waiters)
+        if (m_hub)
+            m_hub->scheduler()->cancel(p.timer);
+    if (m_hub)
+        m_hub->unregisterDataManager(DataManagerFamily::SNorrowKB);
+}
+
+PavlinKBDevice *SNorrowKBDataManager::device() const
+{
+    if (!m_hub || !m_hub->connectedPavlinKBDevice || m_hub->connectedPavlinKBDevice->isRemoved())
+        return nullptr;
+    return m_hub->connectedPavlinKBDevice.get();
+}
+
+// --- Waiters ------------------------------------------------------------------------
+
+void SNorrowKBDataManager::expect(Reply kind, Waiter done, int timeoutMs)
+{
+    const int key = int(kind);
+    if (m_waiters.contains(key))
+        finish(key, std::unexpected(replacedText()));
+    Pending p;
+    p.done = std::move(done);
+    p.serial = ++m_serial;
+    if (PavlinKBDevice *d = device())
+        p.deviceId = d->deviceId();
+    const quint64 serial = p.serial;
+    QPointer<SNorrowKBDataManager> self(this);
+    p.timer = m_hub->scheduler()->schedule(timeoutMs, [self, key, serial] {
+        if (!self)
+            return;
+        auto it = self->m_waiters.find(key);
+        if (it != self->m_waiters.end() && it->second.serial == serial) {
+            it->second.timer = 0;
+            self->finish(key, std::unexpected(noAnswerText()));
+        }
+    }, this);
+    m_waiters[key] = std::move(p);
+}
+
+void SNorrowKBDataManager::finish(int kind, const Result &result)
+{
+    auto it = m_waiters.find(kind);
+    if (it == m_waiters.end())
+        return;
+    Pending p = std::move(it->second);
+    m_waiters.erase(it);
+    if (p.timer && m_hub)
+        m_hub->scheduler()->cancel(p.timer);
+    if (p.done)
+        p.done(result);
+}
+
+void SNorrowKBDataManager::failAll(const QString &reason)
+{
+    std::vector<int> kinds;
+    for (const auto &[kind, p] : m_waiters)
+        kinds.push_back(kind);
+    for (int kind : kinds)
+        finish(kind, std::unexpected(reason));
+}
+
+bool SNorrowKBDataManager::send(const QByteArray &packet)
+{
+    PavlinKBDevice *d = device();
+    return d && d->sendReport(packet, true);
+}
+
+void SNorrowKBDataManager::request(Reply kind, const QByteArray &packet, Waiter done, int timeoutMs)
+{
+    expect(kind, std::move(done), timeoutMs);
+    if (!send(packet))
+        finish(int(kind), std::unexpected(noDeviceText()));
+}
+
+// --- The chunked engine ----------------------------------------------------------------
+
+KeyboardConfigLink *SNorrowKBDataManager::link()
+{
+    PavlinKBDevice *d = device();
+    if (!d)
+        return nullptr;
+    if (!m_link || m_linkDevice != d) {
+        m_engine.setLink(nullptr);
+        m_link = std::make_unique<KeyboardConfigLink>(d, m_hub->backend(), true);
+        m_linkDevice = d;
+    }
+    m_engine.setLink(m_link.get());
+    return m_link.get();
+}
+
+void SNorrowKBDataManager::readBlock(const ChunkedTransferFraming &framing, quint32 total,
+                                     ChunkedTransfer::ReadCompletion done)
+{
+    if (m_engine.isBusy())
+        return done(std::unexpected(ChunkedTransfer::busyText()));
+    if (!link())
+        return done(std::unexpected(noDeviceText()));
+    m_engine.setFraming(framing);
+    m_engine.read(total, std::move(done));
+}
+
+void SNorrowKBDataManager::writeBlock(const ChunkedTransferFraming &framing, const QByteArray &block,
+                                      ChunkedTransfer::WriteCompletion done)
+{
+    if (m_engine.isBusy())
+        return done(std::unexpected(ChunkedTransfer::busyText()));
+    if (!link())
+        return done(std::unexpected(noDeviceText()));
+    m_engine.setFraming(framing);
+    m_engine.write(block, false, std::move(done));
+}
+
+// --- Input ----------------------------------------------------------------------------------
+
+void SNorrowKBDataManager::handleInputReport(const QByteArray &report)
+{
+    if (report.size() < 3)
+        return;
+    if (isUpdating)
+        parseUpdateReply(report);
+    else
+        parseCommandReply(report);
+}
+
+void SNorrowKBDataManager::parseUpdateReply(const QByteArray &report)
+{
+    if (report.size() < updateReplyMin || byteAt(report, 1) != 5)
+        return;
+    const auto header = GamepadHeader::fromBytes(QByteArrayView(report).sliced(2, 16));
+    if (!header)
+        return;
+    const QByteArray payload = report.mid(versionAt, header->len);
+    if (onUpdateResponse)
+        onUpdateResponse(*header, payload);
+}
+
+void SNorrowKBDataManager::parseCommandReply(const QByteArray &report)
+{
+    const qsizetype n = report.size();
+    if (n < commandReplyMin)
+        return;
+    if (byteAt(report, 1) == 5 && n >= versionReplyMin) {
+        if (byteAt(report, 4) == 0x21) {
+            // A reply shorter than 64 bytes gives the bytes it has.
+            finish(int(Reply::Version), report.mid(versionAt, versionBytes));
+            return;
+        }
+        if (byteAt(report, 4) == 0xC0) {
+            QByteArray values;
+            values.append(char(byteAt(report, 21)));
+            values.append(char(byteAt(report, 50)));
+            finish(int(Reply::Battery), values);
+            return;
+        }
+    }
+    if (m_link && m_link->isWaiting())
+        m_link->handleReport(report);
+    const auto reply = KeyboardReply::parse(report);
+    if (reply)
+        dispatchReply(reply->header, reply->payload);
+}
+
+void SNorrowKBDataManager::dispatchReply(const PavlinHeader &header, const QByteArray &payload)
+{
+    if (header.cmd == RSP_OK) {
+        if (header.cmdParams == KEY_REPORT)
+            return keyReport(payload);
+        if (const auto kind = ackKind(header.cmdParams))
+            finish(*kind, payload);
+        return;
+    }
+    if (header.cmd == RSP_ERROR) {
+        // The error reply names the refused command; one naming nothing
+        // that waits ends every waiter, as nothing else will answer them.
+        const auto kind = ackKind(header.cmdParams);
+        if (kind && m_waiters.contains(*kind))
+            finish(*kind, std::unexpected(errorReplyText()));
+        else
+            failAll(errorReplyText());
+        return;
+    }
+    if (header.cmd == QUORL_NOTICE && header.cmdParams == 0)
+        emit quorlInfoReported(payload);
+}
+
+void SNorrowKBDataManager::keyReport(const QByteArray &payload)
+{
+    if (payload.size() >= 18) {
+        processSuperKeyMask(quint16(quint8(payload.at(16)) | (quint8(payload.at(17)) << 8)));
+        processQuorlKeyData(payload.mid(18));
+    }
+    if (KSaveKeyData::shared().isStopDealKey || isProcessing)
+        return;
+    isProcessing = true;
+    if (!previousTempData || *previousTempData != payload) {
+        KeyManager::shared().processKeyBitmap(payload);
+        previousTempData = payload;
+    }
+    QPointer<SNorrowKBDataManager> self(this);
+    const int gapMs = int(KeyManager::shared().timaGap * 1000.0 + 0.5);
+    m_hub->scheduler()->schedule(gapMs, [self] {
+        if (self)
+            self->isProcessing = false;
+    }, this);
+}
+
+void SNorrowKBDataManager::processSuperKeyMask(quint16 mask)
+{
+    if (isProcessingSuperKeys)
+        return;
+    isProcessingSuperKeys = true;
+    if (mask != previousKeyValue) {
+        KeyManager::shared().processSuperKeyMask(mask);
+        previousKeyValue = mask;
+    }
+    QPointer<SNorrowKBDataManager> self(this);
+    m_hub->scheduler()->schedule(superKeyGapMs, [self] {
+        if (self)
+            self->isProcessingSuperKeys = false;
+    }, this);
+}
+
+void SNorrowKBDataManager::processQuorlKeyData(const QByteArray &bytes)
+{
+    if (isProcessingKeyData)
+        return;
+    isProcessingKeyData = true;
+    if (!previousQuorlData || *previousQuorlData != bytes) {
+        KeyStateManager::shared().processKeyStates(bytes);
+        previousQuorlData = bytes;
+    }
+    QPointer<SNorrowKBDataManager> self(this);
+    m_hub->scheduler()->schedule(quorlKeyGapMs, [self] {
+        if (self)
+            self->isProcessingKeyData = false;
+    }, this);
+}
+
+// --- Composite commands ----------------------------------------------------------------------
+
+void SNorrowKBDataManager::switchKeyReports(bool off, Done done)
+{
+    request(Reply::KeyReports, sNorrowPacket(0x08, off ? 0 : 1), [done](const Result &r) {
+        if (done)
+            done(r.has_value());
+    });
+}
+
+void SNorrowKBDataManager::bracket(const QByteArray &packet, Reply kind, bool backOn, Waiter done)
+{
+    QPointer<SNorrowKBDataManager> self(this);
+    request(Reply::KeyReports, sNorrowPacket(0x08, 0), [self, packet, kind, backOn, done](const Result &off) {
+        if (!self || !off)
+            return done(off ? Result(std::unexpected(deviceLostText())) : off);
+        self->request(kind, packet, [self, backOn, done](const Result &answer) {
+            if (!self || !answer || !backOn)
+                return done(answer);
+            self->request(Reply::KeyReports, sNorrowPacket(0x08, 1), [answer, done](const Result &on) {
+                done(on ? answer : Result(std::unexpected(on.error())));
+            });
+        });
+    });
+}
+
+void SNorrowKBDataManager::writeKeyData(const QByteArray &packet, Done done)
+{
+    bracket(packet, Reply::WriteData, true, [done](const Result &r) {
+        if (done)
+            done(r.has_value());
+    });
+}
+
+void SNorrowKBDataManager::writeMacroKeyData(const QByteArray &packet, Done done)
+{
+    bracket(packet, Reply::MacroWrite, true, [done](const Result &r) {
+        if (done)
+            done(r.has_value());
+    });
+}
+
+void SNorrowKBDataManager::writeMacroFlag(bool valid, quint32 offset, Done done)
+{
+    ByteWriter w;
+    w.u32(valid ? validTag : 0);
+    writeMacroKeyData(sNorrowPacket(0x12, 0, w.result(), offset), std::move(done));
+}
+
+void SNorrowKBDataManager::requestQuorlConfigIndex(const QList<quint32> &uuids,
+                                                    std::function<void(std::optional<QByteArray>)> done)
+{
+    ByteWriter w;
+    for (quint32 id : uuids)
+        w.u32(id);
+    // The header carries no length: the identifiers follow it.
+    bracket(sNorrowPacket(0x19, 0, w.result(), 0, quint8(0)), Reply::QuorlIndex, true, [done](const Result &r) {
+        if (done)
+            done(r ? std::optional<QByteArray>(*r) : std::nullopt);
+    });
+}
+
+void SNorrowKBDataManager::deleteQuorlKeys(bool all, const QList<quint32> &uuids, Done done)
+{
+    if (uuids.size() > maxQuorlIds) {
+        if (done)
+            done(false);
+        return;
+    }
+    ByteWriter w;
+    for (quint32 id : uuids)
+        w.u32(id);
+    bracket(sNorrowPacket(0x15, all ? 0x80 : 0x82, w.result()), Reply::QuorlDelete, false, [done](const Result &r) {
+        if (done)
+            done(r.has_value());
+    });
+}
+
+void SNorrowKBDataManager::setSleepTime(quint8 value, Done done)
+{
+    request(Reply::SleepTime, sNorrowPacket(0x20, value), [done](const Result &r) {
+        if (done)
+            done(r.has_value());
+    });
+}
+
+void SNorrowKBDataManager::setLedSleepTime(quint8 value, Done done)
+{
+    request(Reply::LampSleepTime, sNorrowPacket(0x21, value), [done](const Result &r) {
+        if (done)
+            done(r.has_value());
+    });
+}
+
+void SNorrowKBDataManager::setVolumeStep(quint8 value, Done done)
+{
+    request(Reply::Volume, sNorrowPacket(0x22, value), [done](const Result &r) {
+        if (done)
+            done(r.has_value());
+    });
+}
+
+std::optional<std::pair<int, int>> SNorrowKBDataManager::batteryOf(const QByteArray &payload)
+{
+    if (payload.size() < 2)
+        return std::nullopt;
+    return std::pair{int(quint8(payload.at(0))), int(quint8(payload.at(1)))};
+}

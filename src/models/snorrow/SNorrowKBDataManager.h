@@ -1,0 +1,213 @@
+#pragma once
+
+#include "device/HIDManager.h"
+#include "gamepad/ChunkedTransfer.h"
+#include "keyboard/KeyboardConfigLink.h"
+#include "keyboard/KeyboardPacket.h"
+#include "device/GamepadHeader.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class PavlinKBDevice;
+
+// An error of the SNorrow keyboard's transfers: a short domain and a
+// negative code (callers compare both), and a text for the debug log.
+struct SNorrowKBError {
+    QString domain;
+    int code = 0;
+    QString detail;
+
+    static SNorrowKBError deviceNotConnected() { return {QStringLiteral("DeviceNotConnected"), -1, {}}; }
+    static SNorrowKBError configDataTooLarge() { return {QStringLiteral("ConfigDataTooLarge"), -2, {}}; }
+    static SNorrowKBError writeFailed(const QString &why = {}) { return {QStringLiteral("WriteFailed"), -3, why}; }
+    static SNorrowKBError readFailed(const QString &why = {}) { return {QStringLiteral("ReadFailed"), -3, why}; }
+    static SNorrowKBError operationInProgress() { return {QStringLiteral("OperationInProgress"), -4, {}}; }
+    static SNorrowKBError reportControl(const QString &why = {}) { return {QStringLiteral("ReportControl"), -5, why}; }
+    static SNorrowKBError unknown() { return {QStringLiteral("UnknownError"), -999, {}}; }
+
+    bool is(const SNorrowKBError &other) const { return domain == other.domain && code == other.code; }
+};
+
+// The reply hub of the SNorrow keyboard, its receiver and its wireless Quorl
+// accessories, one per device hub (registered for the family's reports).
+//
+// Every input report is either an update reply (while an update runs, to
+// onUpdateResponse) or a command reply: the 8-byte header at byte 2, the
+// payload from byte 10. A command reply answers the one waiter of its
+// kind. A waiter is one-shot: it ends exactly once, with the reply, with
+// the keyboard's error reply naming its command, with the keyboard's
+// removal, with a time-out, or when a newer waiter of its kind replaces it;
+// a reply that arrives when nobody waits is dropped, so a late answer never
+// reaches a later flow.
+//
+// Live key reports (cmd 3 naming 0x09) feed the key trackers: the key
+// bitmap at most once per KeyManager::timaGap, the super-key mask once per
+// 0.2 s, the accessory key states once per 0.1 s, repeats dropped.
+//
+// Block transfers (configuration, Quorl keys, lights, macros) all run on
+// the one chunked engine over the keyboard link. GUI thread only.
+class SNorrowKBDataManager : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int answerTimeoutMs = KeyboardBlockFraming::answerTimeoutMs;
+    static constexpr int superKeyGapMs = 200;
+    static constexpr int quorlKeyGapMs = 100;
+    static constexpr quint32 validTag = 0x20200902;
+
+    // The waiter kinds: the acknowledged command, and the two update-kind
+    // replies. Acknowledgements of 0x12 and 0xA3 share MacroWrite; the
+    // reply to 0x0A is a Version reply.
+    enum class Reply : int {
+        WriteData = 0x01,
+        ReadData = 0x02,
+        Erase = 0x05,
+        WriteFlash = 0x06,
+        ReadFlash = 0x07,
+        KeyReports = 0x08,
+        EraseColour = 0x0D,
+        WriteColour = 0x0E,
+        ReadColour = 0x0F,
+        QuorlBlock = 0x11,
+        QuorlDelete = 0x15,
+        QuorlIndex = 0x19,
+        SleepTime = 0x20,
+        LampSleepTime = 0x21,
+        Volume = 0x22,
+        MacroWrite = 0xA3,
+        Reserve2 = 0xA8,
+        Version = 0x100,
+        Battery = 0x101,
+    };
+    using Result = std::expected<QByteArray, QString>;
+    using Waiter = std::function<void(const Result &)>;
+    using Done = std::function<void(bool)>;
+
+    // The hub of `hub` (made on first use, owned by the hub); nullptr
+    // without a hub. `hub` nullptr: the program's hub.
+    static SNorrowKBDataManager *of(HIDManager *hub = nullptr);
+    ~SNorrowKBDataManager() override;
+
+    HIDManager *hub() const { return m_hub; }
+    // The connected keyboard's device object; null when none.
+    PavlinKBDevice *device() const;
+    bool isConnected() const { return device() != nullptr; }
+
+    // --- Waiters ---------------------------------------------------------------
+    // Installs the waiter of `kind` (a waiter already there ends with
+    // replacedText()).
+    void expect(Reply kind, Waiter done, int timeoutMs = answerTimeoutMs);
+    bool isWaiting(Reply kind) const { return m_waiters.contains(int(kind)); }
+    // Ends every waiter with `reason`.
+    void failAll(const QString &reason);
+    // Writes one keyboard packet (header and payload) as 81 04 ... padded
+    // to 64 bytes; false when no keyboard is connected or writing failed.
+    bool send(const QByteArray &packet);
+    // expect() then send(); when nothing could be sent the waiter ends at
+    // once with noDeviceText().
+    void request(Reply kind, const QByteArray &packet, Waiter done, int timeoutMs = answerTimeoutMs);
+
+    // --- The chunked engine ----------------------------------------------------------
+    // Reads or writes a block with `framing` on the keyboard link; busy
+    // (ChunkedTransfer::busyText()) while another block transfer runs, no
+    // device (noDeviceText()) without a keyboard.
+    void readBlock(const ChunkedTransferFraming &framing, quint32 total, ChunkedTransfer::ReadCompletion done);
+    void writeBlock(const ChunkedTransferFraming &framing, const QByteArray &block,
+                    ChunkedTransfer::WriteCompletion done);
+    bool isBlockBusy() const { return m_engine.isBusy(); }
+    ChunkedTransfer &engine() { return m_engine; }
+
+    // --- Input ------------------------------------------------------------------------
+    void handleInputReport(const QByteArray &report);
+    void parseUpdateReply(const QByteArray &report);
+    void parseCommandReply(const QByteArray &report);
+    void dispatchReply(const PavlinHeader &header, const QByteArray &payload);
+    void processSuperKeyMask(quint16 mask);
+    void processQuorlKeyData(const QByteArray &bytes);
+
+    // --- Firmware update (set by the update engine) ------------------------------
+    // While set, every report is an update reply: byte 1 is 5, the 16-byte
+    // header at byte 2, the payload from byte 18.
+    bool isUpdating = false;
+    std::function<void(const GamepadHeader &, const QByteArray &)> onUpdateResponse;
+
+    // --- Composite commands -----------------------------------------------------------
+    // 0x08 with cmdParams 0 (off) or 1 (on).
+    void switchKeyReports(bool off, Done done);
+    // Inside a key-report bracket (reports off, the packet, reports on):
+    // caller-built packets acknowledged as a data write or a macro write.
+    void writeKeyData(const QByteArray &packet, Done done);
+    void writeMacroKeyData(const QByteArray &packet, Done done);
+    // 0x12, len 4, offset, the tag (valid) or four zero bytes.
+    void writeMacroFlag(bool valid, quint32 offset, Done done);
+    // 0x19 with the identifiers; the reply payload, or nothing on failure.
+    void requestQuorlConfigIndex(const QList<quint32> &uuids, std::function<void(std::optional<QByteArray>)> done);
+    // Key reports off, then 0x15 (0x80 all, 0x82 the listed ones); reports
+    // stay off. More than maxQuorlIds identifiers are refused (false,
+    // nothing sent).
+    static constexpr int maxQuorlIds = 63;
+    void deleteQuorlKeys(bool all, const QList<quint32> &uuids, Done done);
+    void setSleepTime(quint8 value, Done done);
+    void setLedSleepTime(quint8 value, Done done);
+    void setVolumeStep(quint8 value, Done done);
+
+    // The firmware version bytes of a version reply (the bytes present from
+    // byte 18, at most 46); the two battery values of a battery reply.
+    static std::optional<std::pair<int, int>> batteryOf(const QByteArray &payload);
+
+    // Waiter texts (string-table keys).
+    static QString noDeviceText() { return ChunkedTransfer::noDeviceText(); }
+    static QString noAnswerText() { return ChunkedTransfer::noAnswerText(); }
+    static QString errorReplyText() { return KeyboardConfigLink::errorReplyText(); }
+    static QString deviceLostText() { return KeyboardConfigLink::deviceLostText(); }
+    static QString replacedText() { return ChunkedTransfer::busyText(); }
+
+    // Throttle state of the live key reports.
+    bool isProcessing = false;
+    std::optional<QByteArray> previousTempData;
+    quint16 previousKeyValue = 0;
+    std::optional<QByteArray> previousQuorlData;
+    bool isProcessingSuperKeys = false;
+    bool isProcessingKeyData = false;
+
+signals:
+    // An accessory information notice the keyboard sent on its own (0x13).
+    void quorlInfoReported(const QByteArray &payload);
+
+private:
+    explicit SNorrowKBDataManager(HIDManager *hub);
+
+    struct Pending {
+        Waiter done;
+        quint64 serial = 0;
+        qint32 deviceId = -1;
+        quint64 timer = 0;
+    };
+    void finish(int kind, const Result &result);
+    void keyReport(const QByteArray &payload);
+    // Reports off, the packet answered as `kind`, then reports on when
+    // `backOn` (the result is the packet's reply).
+    void bracket(const QByteArray &packet, Reply kind, bool backOn, Waiter done);
+    KeyboardConfigLink *link();
+
+    QPointer<HIDManager> m_hub;
+    std::map<int, Pending> m_waiters;
+    quint64 m_serial = 0;
+    ChunkedTransfer m_engine;
+    std::unique_ptr<KeyboardConfigLink> m_link;
+    QPointer<PavlinKBDevice> m_linkDevice;
+};
+
+// A keyboard packet: the header with `cmd`, cmdParams, len, offset and the
+// payload (len defaults to the payload's size).
+QByteArray sNorrowPacket(quint8 cmd, quint8 params = 0, const QByteArray &payload = {}, quint32 offset = 0,
+                         std::optional<quint8> len = std::nullopt);

@@ -1,0 +1,59 @@
+// The SNorrow keyboard's macro flash and the key-binding write of its
+// configuration block.
+
+#include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
+
+#include "device/ByteReader.h"
+
+void EmulatedSNorrowKeyboard::setMacroSlot(quint32 offset, const QByteArray &record)
+{
+    if (offset + record.size() <= quint32(macroAreaSize))
+        m_flash.replace(offset, record.size(), record);
+}
+
+bool EmulatedSNorrowKeyboard::handleMacroCommand(const QByteArray &report)
+{
+    const auto p = packetOf(report);
+    if (!p)
+        return false;
+    switch (p->cmd) {
+    case 0x05: { // erase the slot at the payload's address
+        if (faulted(*p))
+            return true;
+        const quint32 at = ByteReader(p->rest).u32();
+        if (at % macroSlotSize == 0 && at < quint32(macroAreaSize)) {
+            m_flash.replace(at, macroSlotSize, QByteArray(macroSlotSize, '\xFF'));
+            ++m_macroErases;
+        }
+        acknowledge(*p);
+        return true;
+    }
+    case 0x06: // macro flash write
+        if (!faulted(*p)) {
+            if (p->offset + p->data.size() <= quint32(macroAreaSize))
+                writeInto(m_flash, p->offset, p->data);
+            acknowledge(*p);
+        }
+        return true;
+    case 0x07: // macro flash read
+        if (!faulted(*p))
+            acknowledge(*p, readFrom(m_flash, p->offset, p->len));
+        return true;
+    case 0xA3: { // a key binding: its address in the configuration block, then 12 bytes
+        if (faulted(*p))
+            return true;
+        ByteReader r(p->rest);
+        const quint32 at = r.u32();
+        const QByteArray mapping = r.bytes(12);
+        if (r.ok() && at + 12 <= 1532) {
+            QByteArray config = configBlock();
+            writeInto(config, at, mapping);
+            setConfigBlock(config);
+        }
+        acknowledge(*p);
+        return true;
+    }
+    default:
+        return false;
+    }
+}

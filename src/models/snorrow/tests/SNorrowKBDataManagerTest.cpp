@@ -1,0 +1,343 @@
+#include "models/snorrow/tests/SNorrowKBDataManagerFixture.h"
+
+#include "device/KData.h"
+
+namespace {
+
+using Reply = SNorrowKBDataManager::Reply;
+using Result = SNorrowKBDataManager::Result;
+
+class SNorrowKBDataManagerTest : public SNorrowHubTest
+{
+};
+
+// Every composite command: what goes out, in order, how it ends and
+// whether the keyboard's key reports are left on.
+TEST_F(SNorrowKBDataManagerTest, CompositeCommandsSendTheirPacketsInsideTheBracket)
+{
+    struct Case {
+        const char *name;
+        std::function<void(SNorrowKBDataManager *, std::function<void(bool)>)> run;
+        QList<QByteArray> sent; // header and payload of each packet
+        std::optional<bool> reportsOn; // nothing: left as it was
+    };
+    const QList<Case> cases = {
+        {"macro flag",
+         [](auto *d, auto done) { d->writeMacroFlag(true, 0x100, done); },
+         {hex("0800000000000000"), hex("120004000001000002092020"), hex("0801000000000000")},
+         true},
+        {"macro flag cleared",
+         [](auto *d, auto done) { d->writeMacroFlag(false, 0x40, done); },
+         {hex("0800000000000000"), hex("120004004000000000000000"), hex("0801000000000000")},
+         true},
+        {"delete two accessories",
+         [](auto *d, auto done) { d->deleteQuorlKeys(false, {1, 2}, done); },
+         {hex("0800000000000000"), hex("158208000000000001000000" "02000000")},
+         false},
+        {"delete all accessories",
+         [](auto *d, auto done) { d->deleteQuorlKeys(true, {}, done); },
+         {hex("0800000000000000"), hex("1580000000000000")},
+         false},
+        {"key data",
+         [](auto *d, auto done) { d->writeKeyData(hex("0100020000000000AABB"), done); },
+         {hex("0800000000000000"), hex("0100020000000000AABB"), hex("0801000000000000")},
+         true},
+        {"sleep time",
+         [](auto *d, auto done) { d->setSleepTime(5, done); },
+         {hex("2005000000000000")},
+         std::nullopt},
+        {"lamp sleep time",
+         [](auto *d, auto done) { d->setLedSleepTime(7, done); },
+         {hex("2107000000000000")},
+         std::nullopt},
+        {"volume step",
+         [](auto *d, auto done) { d->setVolumeStep(3, done); },
+         {hex("2203000000000000")},
+         std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        keyboard->clearRecorded();
+        int calls = 0;
+        bool ok = false;
+        c.run(data, [&](bool r) {
+            ++calls;
+            ok = r;
+        });
+        settle();
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(packets(), c.sent);
+        if (c.reportsOn)
+            EXPECT_EQ(keyboard->keyReportsOn(), *c.reportsOn);
+    }
+    EXPECT_EQ(keyboard->sleepTime(), 5);
+    EXPECT_EQ(keyboard->ledSleepTime(), 7);
+    EXPECT_EQ(keyboard->volumeStep(), 3);
+}
+
+TEST_F(SNorrowKBDataManagerTest, QuorlIndexQueryCarriesTheIdentifiersAndGivesThePayload)
+{
+    keyboard->setPayload(0x19, hex("0102030405"));
+    std::optional<std::optional<QByteArray>> got;
+    data->requestQuorlConfigIndex({0x11223344, 7}, [&](std::optional<QByteArray> r) { got = r; });
+    settle();
+    ASSERT_TRUE(got && *got);
+    EXPECT_EQ(**got, hex("0102030405"));
+    EXPECT_EQ(keyboard->lastIndexQuery(), (QList<quint32>{0x11223344, 7}));
+    EXPECT_EQ(packets(16).at(1), hex("1900000000000000" "44332211" "07000000"));
+    EXPECT_TRUE(keyboard->keyReportsOn());
+
+    // A refused bracket gives nothing.
+    keyboard->failCommand(0x08);
+    got.reset();
+    data->requestQuorlConfigIndex({1}, [&](std::optional<QByteArray> r) { got = r; });
+    settle();
+    ASSERT_TRUE(got);
+    EXPECT_FALSE(got->has_value());
+}
+
+TEST_F(SNorrowKBDataManagerTest, MoreIdentifiersThanTheLengthByteHoldsAreRefused)
+{
+    QList<quint32> ids;
+    for (quint32 i = 1; i <= 64; ++i)
+        ids.append(i);
+    std::optional<bool> got;
+    data->deleteQuorlKeys(false, ids, [&](bool r) { got = r; });
+    settle();
+    EXPECT_EQ(got, false);
+    EXPECT_TRUE(keyboard->outputReports().isEmpty());
+}
+
+// Each way a composite command can fail ends it once, with false.
+TEST_F(SNorrowKBDataManagerTest, FailedStepsEndTheCommandOnceWithFalse)
+{
+    struct Case {
+        const char *name;
+        std::function<void(EmulatedSNorrowKeyboard *)> fault;
+    };
+    const QList<Case> cases = {
+        {"reports-off refused", [](auto *k) { k->failCommand(0x08); }},
+        {"reports-off unanswered", [](auto *k) { k->ignoreCommand(0x08); }},
+        {"write refused", [](auto *k) { k->failCommand(0x12); }},
+        {"write unanswered", [](auto *k) { k->ignoreCommand(0x12); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        keyboard->failCommand(0x08, false);
+        keyboard->ignoreCommand(0x08, false);
+        keyboard->failCommand(0x12, false);
+        keyboard->ignoreCommand(0x12, false);
+        c.fault(keyboard);
+        int calls = 0;
+        bool ok = true;
+        data->writeMacroFlag(true, 0, [&](bool r) {
+            ++calls;
+            ok = r;
+        });
+        settle();
+        EXPECT_EQ(calls, 1);
+        EXPECT_FALSE(ok);
+    }
+}
+
+TEST_F(SNorrowKBDataManagerTest, RemovalEndsTheWaitingCommand)
+{
+    keyboard->ignoreCommand(0x20);
+    std::optional<bool> got;
+    data->setSleepTime(1, [&](bool r) { got = r; });
+    scheduler.runDue();
+    EXPECT_FALSE(got);
+    unplug(keyboard);
+    EXPECT_EQ(got, false);
+    // Without a keyboard a command ends at once.
+    got.reset();
+    data->setSleepTime(1, [&](bool r) { got = r; });
+    EXPECT_EQ(got, false);
+}
+
+// A waiter ends once; an answer that comes after it ended (or one nobody
+// asked for) reaches nobody, also not a waiter of another kind.
+TEST_F(SNorrowKBDataManagerTest, WaitersAreOneShot)
+{
+    int calls = 0;
+    QList<Result> results;
+    data->expect(Reply::SleepTime, [&](const Result &r) {
+        ++calls;
+        results.append(r);
+    }, 1000);
+    scheduler.advance(1000);
+    ASSERT_EQ(calls, 1);
+    EXPECT_EQ(results.last().error(), SNorrowKBDataManager::noAnswerText());
+    keyboard->reply(EmulatedKeyboard::makeReply(3, 0x20, {}));
+    scheduler.runDue();
+    EXPECT_EQ(calls, 1);
+
+    // A newer waiter of the same kind replaces the older one, which ends.
+    int first = 0, second = 0;
+    data->expect(Reply::Erase, [&](const Result &r) { first += r ? 10 : 1; });
+    data->expect(Reply::Erase, [&](const Result &r) { second += r ? 10 : 1; });
+    keyboard->reply(EmulatedKeyboard::makeReply(3, 0x05, {}));
+    keyboard->reply(EmulatedKeyboard::makeReply(3, 0x05, {}));
+    scheduler.runDue();
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 10);
+}
+
+// How the hub reads the reports that reach it.
+TEST_F(SNorrowKBDataManagerTest, ReportsReachTheWaiterOfTheirKind)
+{
+    struct Case {
+        const char *name;
+        Reply kind;
+        QByteArray report;
+        std::optional<QByteArray> payload; // nothing: the waiter is not answered
+    };
+    auto versionReport = [](int size) {
+        QByteArray r = hex("8105000021");
+        r.resize(64, '\0');
+        for (int i = 18; i < 64; ++i)
+            r[i] = char(i);
+        return r.left(size);
+    };
+    auto battery = [] {
+        QByteArray r = hex("81050000C0");
+        r.resize(64, '\0');
+        r[21] = char(80);
+        r[50] = char(1);
+        return r;
+    }();
+    const QList<Case> cases = {
+        {"two bytes", Reply::Erase, hex("8100"), std::nullopt},
+        {"nine bytes", Reply::Erase, hex("810003050000000000"), std::nullopt},
+        {"ten bytes", Reply::Erase, hex("81000305000000000000"), QByteArray()},
+        {"full version reply", Reply::Version, versionReport(64), versionReport(64).mid(18)},
+        {"62-byte version reply", Reply::Version, versionReport(62), versionReport(62).mid(18)},
+        {"61-byte version reply", Reply::Version, versionReport(61), versionReport(61).mid(18)},
+        {"60 bytes are a command reply", Reply::Version, versionReport(60), std::nullopt},
+        {"configuration reply names the version", Reply::Version, EmulatedKeyboard::makeReply(3, 0x0A, hex("6600")),
+         hex("6600")},
+        {"battery", Reply::Battery, battery, hex("5001")},
+        {"0x12 is a macro write", Reply::MacroWrite, EmulatedKeyboard::makeReply(3, 0x12, {}), QByteArray()},
+        {"0xA3 is a macro write", Reply::MacroWrite, EmulatedKeyboard::makeReply(3, 0xA3, {}), QByteArray()},
+        {"volume step", Reply::Volume, EmulatedKeyboard::makeReply(3, 0x22, {}), QByteArray()},
+        {"payload cut at the report's end", Reply::ReadData,
+         hex("8100030230000000000001020304"), hex("01020304")},
+        {"byte 1 of 5 is still a command reply", Reply::Erase,
+         hex("8105030500000000000000").leftJustified(64, '\0'), QByteArray()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<Result> got;
+        data->expect(c.kind, [&](const Result &r) { got = r; }, 1000);
+        keyboard->reply(c.report);
+        scheduler.runDue();
+        if (c.payload) {
+            ASSERT_TRUE(got && got->has_value());
+            EXPECT_EQ(**got, *c.payload);
+        } else {
+            EXPECT_FALSE(got);
+        }
+        data->failAll(QStringLiteral("next"));
+    }
+    EXPECT_EQ(SNorrowKBDataManager::batteryOf(hex("5001")), (std::pair{80, 1}));
+}
+
+TEST_F(SNorrowKBDataManagerTest, VersionAndBatteryQueriesOfTheEmulatedKeyboard)
+{
+    keyboard->setVersion(102, 3);
+    keyboard->setBattery(77, 2);
+    std::optional<Result> version, battery;
+    data->expect(Reply::Version, [&](const Result &r) { version = r; });
+    hub.connectedPavlinKBDevice->writePadded(hex("810521"));
+    scheduler.runDue();
+    ASSERT_TRUE(version && version->has_value());
+    const auto info = parseFirmwareInfoReply(**version);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->version, 102);
+    EXPECT_EQ(info->beta, 3);
+    data->expect(Reply::Battery, [&](const Result &r) { battery = r; });
+    hub.connectedPavlinKBDevice->writePadded(hex("8105C0"));
+    scheduler.runDue();
+    ASSERT_TRUE(battery && battery->has_value());
+    EXPECT_EQ(SNorrowKBDataManager::batteryOf(**battery), (std::pair{77, 2}));
+}
+
+TEST_F(SNorrowKBDataManagerTest, ErrorReplyEndsTheWaiterItNames)
+{
+    std::optional<Result> erase, flash;
+    data->expect(Reply::Erase, [&](const Result &r) { erase = r; });
+    data->expect(Reply::WriteFlash, [&](const Result &r) { flash = r; });
+    keyboard->reply(EmulatedKeyboard::makeReply(4, 0x06, {}));
+    scheduler.runDue();
+    ASSERT_TRUE(flash);
+    EXPECT_EQ(flash->error(), SNorrowKBDataManager::errorReplyText());
+    EXPECT_FALSE(erase);
+}
+
+TEST_F(SNorrowKBDataManagerTest, UpdateRepliesGoToTheEngineOnlyWhileUpdating)
+{
+    QList<quint16> codes;
+    data->onUpdateResponse = [&](const GamepadHeader &h, const QByteArray &) { codes.append(h.cmdParams); };
+    std::optional<Result> erase;
+    data->expect(Reply::Erase, [&](const Result &r) { erase = r; });
+    data->isUpdating = true;
+    keyboard->reply(EmulatedKeyboard::makeReply(3, 0x05, {}));     // byte 1 is 0: not an update reply
+    keyboard->reply(hex("8105030004000000").leftJustified(64, '\0')); // an update reply
+    scheduler.runDue();
+    EXPECT_EQ(codes, (QList<quint16>{4}));
+    EXPECT_FALSE(erase);
+    data->isUpdating = false;
+    keyboard->reply(EmulatedKeyboard::makeReply(3, 0x05, {}));
+    scheduler.runDue();
+    EXPECT_TRUE(erase);
+    EXPECT_EQ(codes.size(), 1);
+}
+
+TEST_F(SNorrowKBDataManagerTest, AccessoryNoticesAreReported)
+{
+    QList<QByteArray> notices;
+    QObject::connect(data, &SNorrowKBDataManager::quorlInfoReported, [&](const QByteArray &p) { notices.append(p); });
+    keyboard->sendQuorlNotice(hex("0102"));
+    keyboard->reply(EmulatedKeyboard::makeReply(0x13, 0x01, hex("0304")));
+    scheduler.runDue();
+    EXPECT_EQ(notices, (QList<QByteArray>{hex("0102")}));
+}
+
+// The live key reports: throttled, repeats dropped, the super-key mask and
+// the accessory states only from an 18-byte payload on.
+TEST_F(SNorrowKBDataManagerTest, KeyReportsAreThrottledAndRepeatsDropped)
+{
+    KSaveKeyData::shared().isStopDealKey = false;
+    QList<std::pair<int, bool>> keys;
+    QList<std::pair<SuperFunctionKey, bool>> superKeys;
+    KeyManager::shared().handlerKey = [&](int key, int, bool pressed) { keys.append({key, pressed}); };
+    KeyManager::shared().handlerSuperKey = [&](SuperFunctionKey k, bool pressed) { superKeys.append({k, pressed}); };
+    auto report = [&](const QByteArray &payload) {
+        keyboard->reply(EmulatedKeyboard::makeReply(3, 0x09, payload).left(10 + payload.size()));
+        scheduler.runDue();
+    };
+    QByteArray bitmap(17, '\0');
+    bitmap[0] = 0x01;
+    report(bitmap); // 17 bytes: the bitmap only
+    EXPECT_FALSE(data->previousQuorlData);
+    const int afterFirst = keys.size();
+    EXPECT_GT(afterFirst, 0);
+    report(bitmap); // within the gap: dropped
+    scheduler.advance(200);
+    report(bitmap); // the same bitmap: not forwarded
+    EXPECT_EQ(keys.size(), afterFirst);
+
+    QByteArray withMask(18, '\0');
+    withMask[16] = 0x20; // bSlot1
+    scheduler.advance(200);
+    report(withMask);
+    EXPECT_EQ(superKeys, (QList<std::pair<SuperFunctionKey, bool>>{{SuperFunctionKey::bSlot1, true}}));
+    ASSERT_TRUE(data->previousQuorlData);
+    EXPECT_TRUE(data->previousQuorlData->isEmpty());
+    withMask[16] = 0;
+    report(withMask); // mask inside its 0.2 s: dropped
+    EXPECT_EQ(superKeys.size(), 1);
+}
+
+} // namespace
