@@ -58,6 +58,19 @@ protected:
             out.append(*PavlinHeader::fromBytes(QByteArrayView(r).sliced(2, 8)));
         return out;
     }
+    // The keyboard refuses `cmd` (error reply) or, when `silent`, never answers it.
+    void fault(quint8 cmd, bool silent)
+    {
+        if (silent)
+            keyboard->ignoreCommand(cmd);
+        else
+            keyboard->failCommand(cmd);
+    }
+    void clearFault(quint8 cmd)
+    {
+        keyboard->failCommand(cmd, false);
+        keyboard->ignoreCommand(cmd, false);
+    }
     static QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
 
     EmulatedSNorrowKeyboard *keyboard = nullptr;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "models/snorrow/SNorrowKBDataManager.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <expected>
+#include <functional>
+
+// Moves the SNorrow keyboard's 1532-byte configuration block (a serialised
+// KeyboardMappingInfo) between the keyboard and the program: key reports
+// off first (and left off for the caller), then reads of at most 54 bytes
+// (0x02) or checksummed 54-byte chunk writes (0x01) on the one chunked
+// engine. Each transfer ends once: with the block or success, or with one
+// of the transfer errors (-1 no keyboard, -2 too large, -3 failed read or
+// write, -4 another transfer running, -5 key reports not switched off).
+// GUI thread only.
+class SPavlinConfigManager : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int totalDataLength = 1532;
+    static constexpr int chunkSize = 54;
+    static constexpr int keyCount = 120;
+
+    using ReadResult = std::expected<QByteArray, SNorrowKBError>;
+    using WriteResult = std::expected<void, SNorrowKBError>;
+
+    // The manager of the hub's keyboard (made on first use, owned by the hub).
+    static SPavlinConfigManager *of(SNorrowKBDataManager *data);
+
+    void readConfig(std::function<void(const ReadResult &)> completion);
+    // At most totalDataLength bytes.
+    void writeConfig(const QByteArray &data, std::function<void(const WriteResult &)> completion);
+
+    bool isReading() const { return m_reading; }
+    bool isWriting() const { return m_writing; }
+
+private:
+    explicit SPavlinConfigManager(SNorrowKBDataManager *data);
+    // The refusal of a transfer about to start, if any.
+    std::optional<SNorrowKBError> refusal() const;
+
+    QPointer<SNorrowKBDataManager> m_data;
+    bool m_reading = false;
+    bool m_writing = false;
+};

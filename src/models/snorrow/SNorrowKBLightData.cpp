@@ -1,0 +1,45 @@
+#include "models/snorrow/SNorrowKBLightData.h"
+
+#include "device/ByteWriter.h"
+
+ChunkedTransferFraming sNorrowLightFraming()
+{
+    KeyboardBlockFraming block = KeyboardBlockFraming::customColourBlock();
+    block.eraseCmd.reset();
+    return block.engineFraming();
+}
+
+SNorrowKBLightDataUpdater::SNorrowKBLightDataUpdater(SNorrowKBDataManager *data, const LEDCustomTheme &theme)
+    : themeModel(theme), themeData(encodeTheme(theme)), m_data(data)
+{
+}
+
+QByteArray SNorrowKBLightDataUpdater::encodeTheme(const LEDCustomTheme &t)
+{
+    ByteWriter w;
+    for (quint8 b : {t.brightness, t.colorFlag, t.type, t.speed, t.number, t.reserve1, t.reserve2, t.reserve3,
+                     t.reserve4})
+        w.u8(b);
+    w.bytes(t.color);
+    w.u8(t.isDone);
+    return w.result();
+}
+
+void SNorrowKBLightDataUpdater::writeNextChunk(std::function<void(bool)> completion)
+{
+    if (!m_data)
+        return completion(false);
+    m_data->writeBlock(sNorrowLightFraming(), themeData, [completion](const ChunkedTransfer::WriteResult &r) {
+        completion(r.has_value());
+    });
+}
+
+void SNorrowKBLightDataReadManager::readNextChunk(std::function<void(bool, const QByteArray &)> completion)
+{
+    if (!m_data)
+        return completion(false, {});
+    // A short answer is continued from the bytes it carried.
+    m_data->readBlock(sNorrowLightFraming(), blockSize, [completion](const ChunkedTransfer::ReadResult &r) {
+        completion(r.has_value(), r.value_or(QByteArray()));
+    });
+}

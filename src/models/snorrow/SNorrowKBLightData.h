@@ -1,0 +1,53 @@
+#pragma once
+
+#include "keyboard/KeyboardRecords.h"
+#include "models/snorrow/SNorrowKBDataManager.h"
+
+#include <QByteArray>
+#include <QPointer>
+
+#include <functional>
+
+// The SNorrow keyboard's custom per-key light block (226 bytes: nine
+// setting bytes, 72 LEDs of red, green, blue, and isDone), moved in chunks
+// of at most 54 bytes on the one chunked engine: written with 0x0E, read
+// with 0x0F. Neither switches key reports; the light page brackets them.
+// One object per transfer; each transfer ends once. GUI thread only.
+class SNorrowKBLightDataUpdater
+{
+public:
+    static constexpr int chunkSize = 54;
+
+    SNorrowKBLightDataUpdater(SNorrowKBDataManager *data, const LEDCustomTheme &theme);
+
+    // The theme in field order, every colour byte, then isDone.
+    static QByteArray encodeTheme(const LEDCustomTheme &theme);
+
+    LEDCustomTheme themeModel;
+    QByteArray themeData;
+
+    // Writes the whole theme; true after the last chunk's acknowledgement.
+    void writeNextChunk(std::function<void(bool)> completion);
+
+private:
+    QPointer<SNorrowKBDataManager> m_data;
+};
+
+class SNorrowKBLightDataReadManager
+{
+public:
+    static constexpr int blockSize = 226;
+
+    explicit SNorrowKBLightDataReadManager(SNorrowKBDataManager *data) : m_data(data) {}
+
+    // Reads the whole block: (true, 226 bytes), or (false, nothing) when
+    // the keyboard refused, was silent or went away.
+    void readNextChunk(std::function<void(bool, const QByteArray &)> completion);
+
+private:
+    QPointer<SNorrowKBDataManager> m_data;
+};
+
+// The framing of the custom light block: 0x0F reads, 0x0E writes without
+// check bytes, nothing erased first.
+ChunkedTransferFraming sNorrowLightFraming();

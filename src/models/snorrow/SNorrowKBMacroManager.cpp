@@ -1,0 +1,540 @@
+#include "models/snorrow/SNorrowKBMacroManager.h"
+
+#include "device/ByteReader.h"
+#include "device/ByteWriter.h"
+#include "device/KData.h"
+#include "keyboard/KeyCatalogue.h"
+#include "keyboard/KeyLayouts.h"
+#include "macro/MacroDataManager.h"
+#include "models/snorrow/SNorrowKBConfigManager.h"
+#include "models/snorrow/SNorrowKBDataManager.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr auto kind = MacroDeviceType::SNorrowPavlinKb;
+constexpr int nameBytes = 32;
+constexpr quint32 keyBindingBase = 40;
+constexpr int accessoryRecordSize = 64;
+constexpr int accessoryBindingsAt = 16;
+
+// The completion of one operation, called at most once.
+std::function<void(bool)> once(std::function<void(bool)> done)
+{
+    auto called = std::make_shared<bool>(false);
+    return [called, done = std::move(done)](bool ok) {
+        if (*called)
+            return;
+        *called = true;
+        if (done)
+            done(ok);
+    };
+}
+
+QByteArray encodeName(const QString &name)
+{
+    ByteWriter w;
+    for (const QChar c : name) {
+        if (w.result().size() >= nameBytes)
+            break;
+        if (c.isSurrogate())
+            continue;
+        w.u16be(c.unicode());
+    }
+    return w.result().leftJustified(nameBytes, '\0', true);
+}
+
+QString decodeName(QByteArrayView bytes)
+{
+    QString name;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+        const quint8 high = quint8(bytes.at(i)), low = quint8(bytes.at(i + 1));
+        if (high == 0 && low == 0)
+            break;
+        if (high >= 0xD8 && high <= 0xDF)
+            continue;
+        const QChar c(char16_t(high << 8 | low));
+        if (c.isLetterOrNumber() || c == u'_' || c == u'-')
+            name.append(c);
+    }
+    return name.isEmpty() ? QStringLiteral("Unknown") : name;
+}
+
+quint32 decimal(const QString &text)
+{
+    const auto v = parseSignedDecimal(text);
+    return v && *v > 0 ? quint32(std::min<qint64>(*v, 0xFFFFFFFF)) : 0;
+}
+
+// The selected keyboard key's HID usage: the first key of the catalogue
+// that the 68-key layout puts at the firmware index.
+std::optional<quint8> usageOfKeyIndex(int index)
+{
+    if (index < 0 || index >= int(MapKeyboardType::MAP_MAX))
+        return std::nullopt;
+    for (const KeyCatalogueEntry &e : keyCatalogue())
+        if (defaultKeyInfoForIndex(e.key).mapIndex == MapKeyboardType(index))
+            return quint8(e.key);
+    return std::nullopt;
+}
+
+} // namespace
+
+SNorrowKBMacroManager *SNorrowKBMacroManager::of(SNorrowKBDataManager *data)
+{
+    if (!data)
+        return nullptr;
+    if (auto *found = data->findChild<SNorrowKBMacroManager *>(QString(), Qt::FindDirectChildrenOnly))
+        return found;
+    return new SNorrowKBMacroManager(data);
+}
+
+SNorrowKBMacroManager::SNorrowKBMacroManager(SNorrowKBDataManager *data) : QObject(data), m_data(data) {}
+
+// --- Records ----------------------------------------------------------------------------
+
+QByteArray SNorrowKBMacroManager::encodeMacroRecord(const MacroDataModel &model)
+{
+    ByteWriter w;
+    w.u32(macroFlag);
+    w.u8(0);
+    w.bytes(encodeName(model.name));
+    w.u8(0);
+    w.u16(quint16(model.pavlinDatas.size()));
+    w.u16(quint16(decimal(model.timeGap)));
+    w.u8(quint8(decimal(model.countForloop)));
+    w.u8(quint8(model.macroRepeatType));
+    w.zeros(headerSize - w.result().size());
+    for (const PavlinMacroKeyModel &s : model.pavlinDatas) {
+        w.u8(quint8(s.keyState));
+        if (s.isDelay()) {
+            w.u8(0);
+            w.u16(quint16(decimal(s.name)));
+        } else {
+            w.u8(s.keyCode);
+            w.u16(0);
+        }
+    }
+    return w.result();
+}
+
+std::optional<MacroDataModel> SNorrowKBMacroManager::decodeMacroRecord(const QByteArray &record, quint32 offset)
+{
+    if (record.size() < headerSize + 4) {
+        qDebug().noquote() << QStringLiteral("Macro data length insufficient: ") << record.size();
+        return std::nullopt;
+    }
+    ByteReader r(record);
+    const quint32 flag = r.u32();
+    if (flag != macroFlag) {
+        qDebug().noquote() << QStringLiteral("Invalid macro flag or parsing failed");
+        return std::nullopt;
+    }
+    r.skip(1);
+    const QByteArray name = r.bytes(nameBytes);
+    r.skip(1);
+    r.u16(); // step count: the steps present are decoded
+    const quint16 interval = r.u16();
+    const quint8 repeatCount = r.u8();
+    const quint8 repeatType = r.u8();
+
+    MacroDataModel m;
+    m.name = decodeName(name);
+    m.isOpen = true;
+    m.timeGap = QString::number(interval);
+    m.countForloop = QString::number(repeatCount);
+    m.doCountType = MacroExecuteEnum::single;
+    m.macroRepeatType = repeatType;
+    m.mapping = offset;
+    for (qsizetype at = headerSize; at + 2 <= record.size(); at += 4) {
+        const quint8 type = quint8(record.at(at));
+        if (type == 1 || type == 2) {
+            PavlinMacroKeyModel s;
+            s.keyState = PavlinKeyStatusEnum(type);
+            s.keyCode = quint8(record.at(at + 1));
+            if (const auto key = keyConfigFromRaw(s.keyCode))
+                s.name = defaultKeyInfoForIndex(*key).label;
+            m.pavlinDatas.append(s);
+        } else if (type == 3 && at + 4 <= record.size()) {
+            const quint16 ms = ByteReader(QByteArrayView(record).sliced(at + 2, 2)).u16();
+            PavlinMacroKeyModel s = PavlinMacroKeyModel::delay(QString::number(ms));
+            s.timer = ms;
+            m.pavlinDatas.append(s);
+        }
+    }
+    return m;
+}
+
+bool SNorrowKBMacroManager::parseMacroRecord(const QByteArray &record, quint32 offset)
+{
+    const auto m = decodeMacroRecord(record, offset);
+    if (!m)
+        return false;
+    if (!m->pavlinDatas.isEmpty())
+        macroArrs.append(*m);
+    return true;
+}
+
+std::optional<quint32> SNorrowKBMacroManager::nextFreeMacroOffset()
+{
+    QList<qint64> used;
+    for (const MacroDataModel &m : MacroDataManager::shared().macros(kind))
+        if (m.isOpen)
+            used.append(m.mapping);
+    std::sort(used.begin(), used.end());
+    qint64 next = 0;
+    for (qint64 at : used) {
+        if (at != next)
+            break;
+        next += slotSize;
+    }
+    if (!isMacroSlot(quint64(next)))
+        return std::nullopt;
+    return quint32(next);
+}
+
+// --- Packets -----------------------------------------------------------------------------
+
+QByteArray SNorrowKBMacroManager::keyBindingPacket(int keyIndex, const KeyboardMapping &mapping)
+{
+    ByteWriter w;
+    w.u32(keyBindingBase + 12 * quint32(keyIndex));
+    w.bytes(mapping.toBytes());
+    return sNorrowPacket(0xA3, 0, w.result(), 0, quint8(KeyboardMapping::size));
+}
+
+QByteArray SNorrowKBMacroManager::accessoryBindingPacket(int record, int keyNumber, const KeyboardMapping &mapping)
+{
+    const quint32 at = accessoryRecordSize * record + accessoryBindingsAt + 12 * (keyNumber - 1);
+    return sNorrowPacket(0x12, 0, mapping.toBytes(), at);
+}
+
+QByteArray SNorrowKBMacroManager::erasePacket(quint32 offset)
+{
+    ByteWriter w;
+    w.u32(offset);
+    // Nothing in the header but the command: the address is the payload.
+    return sNorrowPacket(0x05, 0, w.result(), 0, quint8(0));
+}
+
+ChunkedTransferFraming SNorrowKBMacroManager::flashFraming(quint32 base) const
+{
+    KeyboardBlockFraming block;
+    block.readCmd = PavlinCmd(0x07);
+    block.writeCmd = PavlinCmd(0x06);
+    block.chunkSize = chunkSize;
+    block.chunkSums = false;
+    ChunkedTransferFraming f = block.engineFraming();
+    auto read = f.readRequest;
+    auto write = f.writePacket;
+    f.readRequest = [read, base](quint32 offset, quint16 length, quint32 total) {
+        return read(base + offset, length, total);
+    };
+    f.writePacket = [write, base](quint32 offset, QByteArrayView piece, quint32 total) {
+        return write(base + offset, piece, total);
+    };
+    return f;
+}
+
+// --- Reading --------------------------------------------------------------------------------
+
+void SNorrowKBMacroManager::readMacros(std::function<void(bool)> completion)
+{
+    Done done = once(std::move(completion));
+    if (m_busy || !m_data)
+        return done(false);
+    macroArrs.clear();
+    QList<quint32> offsets;
+    for (const KeyboardMapping &b : KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings)
+        if (b.mappingType == mappingMacro)
+            offsets.append(b.mapping);
+    for (const QUORL_KEYBOARD_MAPPING_INFO &rec : SNorrowKBManager::shared().quorlkeyData)
+        for (const KeyboardMapping &b : rec.keyboard_mappings)
+            if (b.mappingType == mappingMacro)
+                offsets.append(b.mapping);
+    std::sort(offsets.begin(), offsets.end());
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+    m_busy = true;
+    QPointer<SNorrowKBMacroManager> self(this);
+    readNext(offsets, [self, done](bool ok) {
+        if (self)
+            self->m_busy = false;
+        done(ok);
+    });
+}
+
+void SNorrowKBMacroManager::readNext(QList<quint32> offsets, Done done)
+{
+    if (offsets.isEmpty())
+        return done(true);
+    const quint32 at = offsets.takeFirst();
+    QPointer<SNorrowKBMacroManager> self(this);
+    // The header first: its step count says how many bytes follow.
+    m_data->readBlock(flashFraming(at), headerSize, [self, at, offsets, done](const ChunkedTransfer::ReadResult &head) {
+        if (!self || !self->m_data || !head)
+            return done(false);
+        ByteReader r(*head);
+        const quint32 flag = r.u32();
+        r.skip(34); // to the step count at 38
+        const quint16 steps = r.u16();
+        if (flag != macroFlag || steps == 0 || steps > maxSteps) {
+            qDebug().noquote() << QStringLiteral("Invalid macro flag or parsing failed");
+            return done(false);
+        }
+        const QByteArray header = *head;
+        self->m_data->readBlock(self->flashFraming(at + headerSize), 4u * steps,
+                                [self, at, header, offsets, done](const ChunkedTransfer::ReadResult &body) {
+                                    if (!self || !body || !self->parseMacroRecord(header + *body, at))
+                                        return done(false);
+                                    self->readNext(offsets, done);
+                                });
+    });
+}
+
+// --- Operations ---------------------------------------------------------------------------------
+
+void SNorrowKBMacroManager::writeRecord(const QByteArray &record, quint32 slot, Done done)
+{
+    if (!isMacroSlot(slot) || record.size() > slotSize)
+        return done(false);
+    m_data->writeBlock(flashFraming(slot), record, [done](const ChunkedTransfer::WriteResult &r) {
+        done(r.has_value());
+    });
+}
+
+void SNorrowKBMacroManager::runSteps(QList<Step> steps, Done done)
+{
+    if (steps.isEmpty())
+        return done(true);
+    Step step = steps.takeFirst();
+    QPointer<SNorrowKBMacroManager> self(this);
+    // Both binding packets (0xA3, 0x12) are acknowledged as a macro write.
+    m_data->request(SNorrowKBDataManager::Reply::MacroWrite, step.packet, [self, step, steps, done](const SNorrowKBDataManager::Result &r) {
+                        if (!self || !r)
+                            return done(false);
+                        if (step.applied)
+                            step.applied();
+                        self->runSteps(steps, done);
+                    });
+}
+
+SNorrowKBMacroManager::Step SNorrowKBMacroManager::selectedKeyStep(quint32 slot, MacroOperation operation)
+{
+    const bool clear = operation == MacroOperation::unbind || operation == MacroOperation::remove;
+    QPointer<SNorrowKBMacroManager> self(this);
+    if (m_accessory) {
+        const auto &info = KSaveKeyData::shared().quorlKeyInfo;
+        const int record = std::get<1>(info), keyNumber = std::get<2>(info);
+        KeyboardMapping m{quint32(keyNumber - 1), clear ? 0 : slot, clear ? 0u : mappingMacro};
+        return {accessoryBindingPacket(record, keyNumber, m), [self, record, keyNumber, slot, operation] {
+                    if (self)
+                        self->accessoryLocalUpdate(record, keyNumber, slot, operation);
+                }};
+    }
+    const quint8 usage = m_usage;
+    KeyboardMapping m{usage, clear ? 0 : slot, clear ? 0u : mappingMacro};
+    return {keyBindingPacket(m_keyIndex, m), [self, usage, slot, operation, clear] {
+                if (self)
+                    self->setKeyMapping(usage, clear ? 0 : slot, clear ? 0 : mappingMacro, operation);
+            }};
+}
+
+void SNorrowKBMacroManager::performMacroOperation(const MacroDataModel &model, MacroOperation operation,
+                                                  const QString &oldName, std::function<void(bool)> completion)
+{
+    Done done = once(std::move(completion));
+    const int keyIndex = KData::shared().keyCode;
+    const auto usage = usageOfKeyIndex(keyIndex);
+    if (!usage) {
+        qDebug().noquote() << QStringLiteral("Invalid key code or config for macro operation");
+        return done(false);
+    }
+    if (m_busy || !m_data)
+        return done(false);
+    m_keyIndex = keyIndex;
+    m_usage = *usage;
+    m_accessory = std::get<0>(KSaveKeyData::shared().quorlKeyInfo);
+    if (m_accessory && std::get<2>(KSaveKeyData::shared().quorlKeyInfo) < 1)
+        return done(false);
+
+    QPointer<SNorrowKBMacroManager> self(this);
+    const auto key = KeyConfig(*usage);
+    Done finish = [self, done](bool ok) {
+        if (self)
+            self->m_busy = false;
+        done(ok);
+    };
+
+    switch (operation) {
+    case MacroOperation::save: {
+        MacroDataModel m = model;
+        quint32 slot = 0;
+        if (!oldName.isEmpty()) {
+            if (!isMacroSlot(quint64(m.mapping)))
+                return done(false);
+            slot = quint32(m.mapping);
+        } else {
+            const auto free = nextFreeMacroOffset();
+            if (!free)
+                return done(false);
+            slot = *free;
+            m.isOpen = true;
+            m.mapping = slot;
+            if (!m.macroKeyCode.contains(quint8(keyIndex)))
+                m.macroKeyCode.append(quint8(keyIndex));
+        }
+        const QByteArray record = encodeMacroRecord(m);
+        m_busy = true;
+        writeRecord(record, slot, [self, m, oldName, slot, key, finish](bool ok) {
+            if (!self || !ok)
+                return finish(false);
+            // The record is on the keyboard: the store and the list know it.
+            if (!oldName.isEmpty()) {
+                MacroDataManager::shared().updateMacro(oldName, m, kind);
+            } else {
+                self->macroArrs.append(m);
+                if (!MacroDataManager::shared().updateMacro(m, kind))
+                    MacroDataManager::shared().addMacro(m, kind);
+            }
+            self->runSteps({self->selectedKeyStep(slot, MacroOperation::save)}, [self, key, finish](bool bound) {
+                if (bound)
+                    KeyClass::shared().macroKeyValue.insert(key, QStringLiteral("macro"));
+                finish(bound);
+            });
+        });
+        return;
+    }
+    case MacroOperation::unbind:
+        m_busy = true;
+        runSteps({selectedKeyStep(0, MacroOperation::unbind)}, finish);
+        return;
+    case MacroOperation::remove: {
+        if (!model.isOpen || !isMacroSlot(quint64(model.mapping)))
+            return done(false);
+        const quint32 slot = quint32(model.mapping);
+        m_busy = true;
+        m_data->request(SNorrowKBDataManager::Reply::Erase, erasePacket(slot),
+                        [self, slot, model, key, keyIndex, finish](const SNorrowKBDataManager::Result &r) {
+            if (!self || !r)
+                return finish(false);
+            // Every key bound to the erased slot is unbound on the keyboard.
+            QList<Step> steps;
+            const auto &bindings = KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings;
+            for (int k = 0; k < int(bindings.size()); ++k) {
+                const KeyboardMapping &b = bindings[k];
+                if (b.mappingType != mappingMacro || b.mapping != slot)
+                    continue;
+                const quint32 code = b.keyCode;
+                steps.append({keyBindingPacket(k, {code, 0, 0}), [self, k] {
+                                  if (!self)
+                                      return;
+                                  auto &kb = KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings[k];
+                                  kb.mapping = 0;
+                                  kb.mappingType = 0;
+                                  if (self->handleMacroComplete)
+                                      self->handleMacroComplete();
+                              }});
+            }
+            const auto &records = SNorrowKBManager::shared().quorlkeyData;
+            for (int d = 0; d < records.size(); ++d) {
+                for (int n = 1; n <= int(records[d].keyboard_mappings.size()); ++n) {
+                    const KeyboardMapping &b = records[d].keyboard_mappings[n - 1];
+                    if (b.mappingType != mappingMacro || b.mapping != slot)
+                        continue;
+                    steps.append({accessoryBindingPacket(d, n, {quint32(n - 1), 0, 0}), [self, d, n, slot] {
+                                      if (self)
+                                          self->accessoryLocalUpdate(d, n, slot, MacroOperation::remove);
+                                  }});
+                }
+            }
+            self->runSteps(steps, [self, model, key, keyIndex, finish](bool ok) {
+                if (!self || !ok)
+                    return finish(false);
+                KeyClass::shared().macroKeyValue.remove(key);
+                self->macroArrs.removeIf([&](const MacroDataModel &m) {
+                    return m.name == model.name || m.macroKeyCode.contains(quint8(keyIndex));
+                });
+                MacroDataManager::shared().removeMacro(model, kind);
+                if (self->handleMacroComplete)
+                    self->handleMacroComplete();
+                finish(true);
+            });
+        });
+        return;
+    }
+    case MacroOperation::rewrite:
+        if (!model.isOpen || !isMacroSlot(quint64(model.mapping)))
+            return done(false);
+        m_busy = true;
+        writeRecord(encodeMacroRecord(model), quint32(model.mapping), finish);
+        return;
+    }
+    done(false);
+}
+
+void SNorrowKBMacroManager::eraseMacroSlot(quint32 offset, std::function<void(bool)> completion)
+{
+    Done done = once(std::move(completion));
+    if (m_busy || !m_data || !isMacroSlot(offset))
+        return done(false);
+    m_busy = true;
+    QPointer<SNorrowKBMacroManager> self(this);
+    m_data->request(SNorrowKBDataManager::Reply::Erase, erasePacket(offset),
+                    [self, done](const SNorrowKBDataManager::Result &r) {
+                        if (self)
+                            self->m_busy = false;
+                        done(r.has_value());
+                    });
+}
+
+// --- Local copies ---------------------------------------------------------------------------------
+
+void SNorrowKBMacroManager::setKeyMapping(quint32 keyCode, quint32 value, quint8 type, MacroOperation operation)
+{
+    for (KeyboardMapping &b : KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings) {
+        if (b.keyCode != keyCode)
+            continue;
+        switch (operation) {
+        case MacroOperation::save:
+            b.mapping = value;
+            b.mappingType = mappingMacro;
+            break;
+        case MacroOperation::unbind:
+        case MacroOperation::remove:
+            b.mapping = 0;
+            b.mappingType = 0;
+            break;
+        case MacroOperation::rewrite:
+            b.mapping = value;
+            b.mappingType = type;
+            break;
+        }
+    }
+    if (handleMacroComplete)
+        handleMacroComplete();
+}
+
+void SNorrowKBMacroManager::accessoryLocalUpdate(int record, int keyNumber, quint32 offset, MacroOperation operation)
+{
+    auto &records = SNorrowKBManager::shared().quorlkeyData;
+    if (record < 0 || record >= records.size() || keyNumber < 1
+        || keyNumber > int(records[record].keyboard_mappings.size()))
+        return;
+    KeyboardMapping &b = records[record].keyboard_mappings[keyNumber - 1];
+    if (operation == MacroOperation::save) {
+        b.mapping = offset;
+        b.mappingType = mappingMacro;
+    } else if (operation != MacroOperation::rewrite) {
+        b.mapping = 0;
+        b.mappingType = 0;
+    }
+    auto &info = KSaveKeyData::shared().quorlKeyInfo;
+    if (std::get<1>(info) == record)
+        std::get<3>(info) = records[record];
+    if (handleMacroComplete)
+        handleMacroComplete();
+}

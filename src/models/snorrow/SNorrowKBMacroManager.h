@@ -1,0 +1,117 @@
+#pragma once
+
+#include "device/KeyboardMapping.h"
+#include "macro/MacroDataModel.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class SNorrowKBDataManager;
+struct ChunkedTransferFraming;
+
+// What a macro operation does to the macro and to the selected key.
+enum class MacroOperation : quint8 {
+    save = 0,    // write the record (new slot or its own) and bind it to the key
+    unbind = 1,  // clear the key's binding
+    remove = 2,  // erase the macro's slot and clear every binding to it
+    rewrite = 3, // write the record into its own slot, bindings unchanged
+};
+
+// The SNorrow keyboard's macros in its flash: one record per 1024-byte slot
+// (a 64-byte header, then 4 bytes per step), a slot known by its byte
+// offset in the macro area, which is also what a key binding (mapping type
+// 4) holds. Reads, writes, binds, unbinds and erases records through the
+// keyboard's reply hub, records moving in 54-byte chunks on the one chunked
+// engine. The key operated on is the selected one (KData's firmware key
+// index, or the accessory key of KSaveKeyData's quorlKeyInfo).
+//
+// Every operation ends exactly once in its completion; one runs at a time
+// (a second is refused with false). The local binding copies change only
+// after the keyboard acknowledged the change. GUI thread only.
+class SNorrowKBMacroManager : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr quint32 macroFlag = 0x20200902;
+    static constexpr int chunkSize = 54;
+    static constexpr int headerSize = 64;
+    static constexpr int slotSize = 1024;
+    static constexpr int slotCount = 32;
+    static constexpr int maxSteps = (slotSize - headerSize) / 4; // 240
+    static constexpr quint8 mappingMacro = 4;
+
+    // The manager of the hub's keyboard (made on first use, owned by the hub).
+    static SNorrowKBMacroManager *of(SNorrowKBDataManager *data);
+
+    // Macros read by the last readMacros() and added by later saves.
+    QList<MacroDataModel> macroArrs;
+    // Called after a key binding changed in the local copies.
+    std::function<void()> handleMacroComplete;
+
+    bool isBusy() const { return m_busy; }
+
+    // Reads every macro some key is bound to (keyboard keys of the current
+    // profile, accessory keys of the last Quorl block), each once, in
+    // ascending slot order; false when a record fails (wrong tag, 0 or more
+    // than 240 steps, a transfer error): the macros before it stay.
+    void readMacros(std::function<void(bool)> completion);
+    void performMacroOperation(const MacroDataModel &model, MacroOperation operation, const QString &oldName,
+                               std::function<void(bool)> completion);
+
+    // Erases the record in `offset` (0x05), bindings unchanged; refused
+    // (false, nothing sent) unless `offset` is a slot of the macro area. The
+    // macro editor erases an open macro this way before its rewrite.
+    void eraseMacroSlot(quint32 offset, std::function<void(bool)> completion);
+
+    static QByteArray encodeMacroRecord(const MacroDataModel &model);
+    // The macro of one record read from `offset` (at least a header and one
+    // step, the right tag); nothing otherwise. A record without decodable
+    // steps gives a macro without steps.
+    static std::optional<MacroDataModel> decodeMacroRecord(const QByteArray &record, quint32 offset);
+    // Decodes and appends to macroArrs (when it has steps); false for a
+    // record that does not decode.
+    bool parseMacroRecord(const QByteArray &record, quint32 offset);
+    // The first slot no open macro of the store holds; nothing when every
+    // slot of the macro area is taken.
+    static std::optional<quint32> nextFreeMacroOffset();
+    static bool isMacroSlot(quint64 offset) { return offset % slotSize == 0 && offset < quint64(slotSize) * slotCount; }
+
+    // Local copies: every keyboard binding whose keyCode is the usage.
+    void setKeyMapping(quint32 keyCode, quint32 value, quint8 type, MacroOperation operation);
+
+    // The binding packets: a keyboard key (0xA3, the binding's address in
+    // the configuration block first) and an accessory key (0x12 at its
+    // place in the Quorl key block).
+    static QByteArray keyBindingPacket(int keyIndex, const KeyboardMapping &mapping);
+    static QByteArray accessoryBindingPacket(int record, int keyNumber, const KeyboardMapping &mapping);
+    static QByteArray erasePacket(quint32 offset);
+
+private:
+    explicit SNorrowKBMacroManager(SNorrowKBDataManager *data);
+
+    struct Step {
+        QByteArray packet;
+        std::function<void()> applied; // local change after the acknowledgement
+    };
+    using Done = std::function<void(bool)>;
+    ChunkedTransferFraming flashFraming(quint32 base) const;
+    void readNext(QList<quint32> offsets, Done done);
+    void writeRecord(const QByteArray &record, quint32 slot, Done done);
+    // Sends each packet after the previous was acknowledged.
+    void runSteps(QList<Step> steps, Done done);
+    // The key binding of the selected key (keyboard or accessory) as a step.
+    Step selectedKeyStep(quint32 slot, MacroOperation operation);
+    void accessoryLocalUpdate(int record, int keyNumber, quint32 offset, MacroOperation operation);
+
+    QPointer<SNorrowKBDataManager> m_data;
+    bool m_busy = false;
+    // The selected key of the running operation.
+    int m_keyIndex = 0;
+    quint8 m_usage = 0;
+    bool m_accessory = false;
+};

@@ -1,0 +1,78 @@
+#include "models/snorrow/SNorrowQuorlKeyDataManager.h"
+
+#include "device/ByteReader.h"
+
+SNorrowQuorlKeyDataManager *SNorrowQuorlKeyDataManager::of(SNorrowKBDataManager *data)
+{
+    if (!data)
+        return nullptr;
+    if (auto *found = data->findChild<SNorrowQuorlKeyDataManager *>(QString(), Qt::FindDirectChildrenOnly))
+        return found;
+    return new SNorrowQuorlKeyDataManager(data);
+}
+
+SNorrowQuorlKeyDataManager::SNorrowQuorlKeyDataManager(SNorrowKBDataManager *data) : QObject(data), m_data(data) {}
+
+std::optional<SNorrowQuorlKeyDataManager::Records> SNorrowQuorlKeyDataManager::parseQuorlBlock(const QByteArray &block)
+{
+    if (block.size() < expectedTotalLength)
+        return std::nullopt;
+    Records out;
+    for (int i = 0; i < recordCount; ++i) {
+        const QByteArrayView rec = QByteArrayView(block).sliced(i * recordSize, recordSize);
+        ByteReader r(rec);
+        QUORL_KEYBOARD_MAPPING_INFO info;
+        info.flag = r.u32();
+        info.uuid = r.u32();
+        info.bt_addr_hi = r.u16();
+        info.reserve = r.u16();
+        info.DeviceType = r.u8();
+        info.KeyCount = r.u8();
+        info.connectStatus = r.u8();
+        info.DevIndex = r.u8();
+        for (int k = 0; k < int(info.keyboard_mappings.size()); ++k)
+            if (const auto m = KeyboardMapping::fromReply(rec, 16 + 12 * k))
+                info.keyboard_mappings[k] = *m;
+        out.append(info);
+    }
+    return out;
+}
+
+void SNorrowQuorlKeyDataManager::readAll(std::function<void(const Result &)> completion)
+{
+    if (!m_data || !m_data->isConnected())
+        return completion(std::unexpected(SNorrowKBError::deviceNotConnected()));
+    m_pending.append(std::move(completion));
+    if (m_pending.size() > 1)
+        return; // joins the read that runs
+    QPointer<SNorrowQuorlKeyDataManager> self(this);
+    m_data->switchKeyReports(true, [self](bool off) {
+        if (!self)
+            return;
+        if (!off || !self->m_data)
+            return self->finishRead(std::unexpected(SNorrowKBError::readFailed()));
+        KeyboardBlockFraming block;
+        block.readCmd = PavlinCmd::KEYBOARD_READ_QUORL_BUTTON_CMD;
+        self->m_data->readBlock(block.engineFraming(), expectedTotalLength,
+                                [self](const ChunkedTransfer::ReadResult &r) {
+                                    if (!self)
+                                        return;
+                                    const auto records = r ? parseQuorlBlock(*r) : std::nullopt;
+                                    if (!records)
+                                        return self->finishRead(std::unexpected(
+                                            SNorrowKBError::readFailed(r ? QString() : r.error())));
+                                    self->finishRead(*records);
+                                });
+    });
+}
+
+void SNorrowQuorlKeyDataManager::finishRead(const Result &result)
+{
+    // Key reports back on; the acknowledgement is not awaited.
+    if (m_data && m_data->isConnected())
+        m_data->switchKeyReports(false, nullptr);
+    const auto waiting = std::exchange(m_pending, {});
+    for (const auto &done : waiting)
+        if (done)
+            done(result);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "device/KeyboardMapping.h"
+#include "models/snorrow/SNorrowKBDataManager.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <expected>
+#include <functional>
+#include <optional>
+
+// Reads the SNorrow keyboard's 512-byte Quorl key block (eight 64-byte
+// accessory records) inside a key-report bracket: reports off, reads of at
+// most 54 bytes (0x11) on the one chunked engine, reports on. A read asked
+// for while one runs joins it: every caller hears the one result, in call
+// order, exactly once. GUI thread only.
+class SNorrowQuorlKeyDataManager : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int expectedTotalLength = 512;
+    static constexpr int recordSize = 64;
+    static constexpr int recordCount = 8;
+
+    using Records = QList<QUORL_KEYBOARD_MAPPING_INFO>;
+    using Result = std::expected<Records, SNorrowKBError>;
+
+    // The reader of the hub's keyboard (made on first use, owned by the hub).
+    static SNorrowQuorlKeyDataManager *of(SNorrowKBDataManager *data);
+
+    // No keyboard: DeviceNotConnected (-1) at once; a failed read: ReadFailed (-3).
+    void readAll(std::function<void(const Result &)> completion);
+    bool isReading() const { return !m_pending.isEmpty(); }
+
+    // The eight records of a block; nothing for fewer than 512 bytes (later
+    // bytes are ignored). A mapping type of 7 or more reads as 0.
+    static std::optional<Records> parseQuorlBlock(const QByteArray &block);
+
+private:
+    explicit SNorrowQuorlKeyDataManager(SNorrowKBDataManager *data);
+    void finishRead(const Result &result);
+
+    QPointer<SNorrowKBDataManager> m_data;
+    QList<std::function<void(const Result &)>> m_pending;
+};

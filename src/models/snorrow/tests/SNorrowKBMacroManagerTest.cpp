@@ -1,0 +1,437 @@
+#include "models/snorrow/tests/SNorrowKBDataManagerFixture.h"
+
+#include "device/KData.h"
+#include "keyboard/KeyCatalogue.h"
+#include "macro/MacroDataManager.h"
+#include "models/snorrow/SNorrowKBConfigManager.h"
+#include "models/snorrow/SNorrowKBMacroManager.h"
+
+namespace {
+
+constexpr auto macroKind = MacroDeviceType::SNorrowPavlinKb;
+
+MacroDataModel goMacro()
+{
+    MacroDataModel m;
+    m.name = QStringLiteral("Go");
+    m.pavlinDatas = {{PavlinKeyStatusEnum::KeyDown, 0x04, 0, QStringLiteral("A")},
+                     PavlinMacroKeyModel::delay(QStringLiteral("30")),
+                     {PavlinKeyStatusEnum::KeyUp, 0x04, 0, QStringLiteral("A")}};
+    m.timeGap = QStringLiteral("30");
+    m.countForloop = QStringLiteral("1");
+    m.macroRepeatType = 2;
+    return m;
+}
+
+MacroDataModel openMacro(const QString &name, qint64 slot)
+{
+    MacroDataModel m = goMacro();
+    m.name = name;
+    m.isOpen = true;
+    m.mapping = slot;
+    return m;
+}
+
+class SNorrowKBMacroManagerTest : public SNorrowHubTest
+{
+protected:
+    void SetUp() override
+    {
+        SNorrowHubTest::SetUp();
+        MacroDataManager::shared().clearAll(macroKind);
+        KSaveKeyData::shared().currentPavlinKbConfig = {};
+        KSaveKeyData::shared().quorlKeyInfo = {false, 0, 1, {}};
+        SNorrowKBManager::shared().quorlkeyData.clear();
+        KeyClass::shared().macroKeyValue.clear();
+        KData::shared().keyCode = 12; // A, usage 0x04
+        macros = SNorrowKBMacroManager::of(data);
+        macros->macroArrs.clear();
+    }
+    void TearDown() override
+    {
+        MacroDataManager::shared().clearAll(macroKind);
+        KSaveKeyData::shared().currentPavlinKbConfig = {};
+        SNorrowKBManager::shared().quorlkeyData.clear();
+        SNorrowHubTest::TearDown();
+    }
+
+    // Binds keyboard key `k` (usage `usage`) to the macro in `slot`.
+    static void bindKey(int k, quint32 usage, quint32 slot)
+    {
+        KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings[k] = {usage, slot, 4};
+    }
+
+    std::optional<bool> run(const MacroDataModel &m, MacroOperation op, const QString &oldName = {})
+    {
+        std::optional<bool> got;
+        int calls = 0;
+        macros->performMacroOperation(m, op, oldName, [&](bool ok) {
+            ++calls;
+            got = ok;
+        });
+        settle();
+        EXPECT_LE(calls, 1);
+        return got;
+    }
+    std::optional<bool> read()
+    {
+        std::optional<bool> got;
+        macros->readMacros([&](bool ok) { got = ok; });
+        settle();
+        return got;
+    }
+    QList<QByteArray> sentWith(quint8 cmd, int keep = 0) const
+    {
+        QList<QByteArray> out;
+        for (const QByteArray &p : packets(keep))
+            if (quint8(p.at(0)) == cmd)
+                out.append(p);
+        return out;
+    }
+
+    SNorrowKBMacroManager *macros = nullptr;
+};
+
+TEST(SNorrowKBMacroRecord, GoEncodesToItsSeventySixBytes)
+{
+    const QByteArray expected = hexBytes("02092020 00 0047006F") + QByteArray(28, '\0') + hexBytes("00 0300 1E00 01 02")
+                                + QByteArray(20, '\0') + hexBytes("01040000 03001E00 02040000");
+    const QByteArray record = SNorrowKBMacroManager::encodeMacroRecord(goMacro());
+    EXPECT_EQ(record.size(), 76);
+    EXPECT_EQ(record, expected);
+
+    // Endless repetition and a pause that is no number both encode as 0;
+    // a name of 16 letters fills all 32 name bytes.
+    MacroDataModel m = goMacro();
+    m.countForloop = QStringLiteral("0");
+    m.timeGap = QStringLiteral("abc");
+    m.name = QStringLiteral("ABCDEFGHIJKLMNOP");
+    const QByteArray other = SNorrowKBMacroManager::encodeMacroRecord(m);
+    EXPECT_EQ(other.mid(40, 3), hexBytes("0000 00"));
+    EXPECT_EQ(other.mid(35, 2), hexBytes("0050"));
+}
+
+TEST(SNorrowKBMacroRecord, DecodingRecords)
+{
+    auto header = [](const QByteArray &name, quint16 steps) {
+        QByteArray r = hexBytes("02092020 00") + name.leftJustified(32, '\0') + QByteArray(1, '\0');
+        r.append(char(steps & 0xFF)).append(char(steps >> 8));
+        return r.leftJustified(64, '\0');
+    };
+    struct Case {
+        const char *name;
+        QByteArray record;
+        std::optional<QString> macroName; // nothing: refused
+        int steps;
+    };
+    const QList<Case> cases = {
+        {"name drops what is no letter", header(hexBytes("00480069002100 00"), 1) + hexBytes("01040000"),
+         QStringLiteral("Hi"), 1},
+        {"empty name", header({}, 1) + hexBytes("01040000"), QStringLiteral("Unknown"), 1},
+        {"67 bytes", header({}, 1) + hexBytes("010400"), std::nullopt, 0},
+        {"68 bytes", header({}, 1) + hexBytes("01040000"), QStringLiteral("Unknown"), 1},
+        {"unknown step type skipped", header({}, 3) + hexBytes("01040000 09000000 02040000"),
+         QStringLiteral("Unknown"), 2},
+        {"wrong tag", hexBytes("00000000") + header({}, 1).mid(4) + hexBytes("01040000"), std::nullopt, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto m = SNorrowKBMacroManager::decodeMacroRecord(c.record, 2048);
+        ASSERT_EQ(m.has_value(), c.macroName.has_value());
+        if (!m)
+            continue;
+        EXPECT_EQ(m->name, *c.macroName);
+        EXPECT_EQ(m->pavlinDatas.size(), c.steps);
+        EXPECT_EQ(m->mapping, 2048);
+        EXPECT_TRUE(m->isOpen);
+    }
+    // What "Go" encodes to decodes to "Go" again.
+    const auto go = SNorrowKBMacroManager::decodeMacroRecord(SNorrowKBMacroManager::encodeMacroRecord(goMacro()), 0);
+    ASSERT_TRUE(go);
+    EXPECT_EQ(go->name, QStringLiteral("Go"));
+    EXPECT_EQ(go->pavlinDatas.size(), 3);
+    EXPECT_EQ(go->pavlinDatas.at(1).name, QStringLiteral("30"));
+    EXPECT_EQ(go->timeGap, QStringLiteral("30"));
+    EXPECT_EQ(go->macroRepeatType, 2);
+}
+
+TEST_F(SNorrowKBMacroManagerTest, NextFreeSlotIsTheFirstGap)
+{
+    struct Case {
+        QList<qint64> used;
+        std::optional<quint32> next;
+    };
+    QList<qint64> full;
+    for (int i = 0; i < SNorrowKBMacroManager::slotCount; ++i)
+        full.append(1024 * i);
+    const QList<Case> cases = {
+        {{}, 0u}, {{0, 1024}, 2048u}, {{1024}, 0u}, {{0, 1024, 3072}, 2048u}, {full, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        QList<MacroDataModel> list;
+        for (qint64 s : c.used)
+            list.append(openMacro(QStringLiteral("m%1").arg(s), s));
+        list.append(goMacro()); // not on the keyboard: holds no slot
+        MacroDataManager::shared().saveMacros(list, macroKind);
+        EXPECT_EQ(SNorrowKBMacroManager::nextFreeMacroOffset(), c.next);
+    }
+}
+
+// "Go" saved on key A goes to the keyboard's first free slot, is bound
+// there, and reads back as it was written.
+TEST_F(SNorrowKBMacroManagerTest, SavedMacroIsBoundAndReadsBack)
+{
+    MacroDataManager::shared().saveMacros(
+        {openMacro(QStringLiteral("a"), 0), openMacro(QStringLiteral("b"), 1024), openMacro(QStringLiteral("c"), 3072),
+         goMacro()},
+        macroKind);
+    KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings[12] = {0x04, 0, 0};
+    int refreshed = 0;
+    macros->handleMacroComplete = [&] { ++refreshed; };
+    EXPECT_EQ(run(goMacro(), MacroOperation::save), true);
+
+    const QByteArray record = SNorrowKBMacroManager::encodeMacroRecord(goMacro());
+    EXPECT_EQ(keyboard->macroArea().mid(2048, 76), record);
+    const auto writes = sentWith(0x06);
+    ASSERT_EQ(writes.size(), 2);
+    EXPECT_EQ(PavlinHeader::fromBytes(writes.at(0).left(8))->offset, 2048u);
+    EXPECT_EQ(PavlinHeader::fromBytes(writes.at(1).left(8))->offset, 2102u);
+    EXPECT_EQ(sentWith(0xA3, 24), (QList<QByteArray>{hexBytes("A3000C0000000000 B8000000 04000000 00080000 04000000")}));
+    EXPECT_EQ(KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings[12].mapping, 2048u);
+    EXPECT_EQ(KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings[12].mappingType, 4u);
+    EXPECT_EQ(keyboard->configBlock().mid(184, 12), hexBytes("04000000 00080000 04000000"));
+    EXPECT_EQ(KeyClass::shared().macroKeyValue.value(KeyConfig(0x04)), QStringLiteral("macro"));
+    EXPECT_EQ(refreshed, 1);
+    const auto stored = MacroDataManager::shared().macros(macroKind);
+    ASSERT_EQ(stored.size(), 4);
+    EXPECT_TRUE(stored.at(3).isOpen);
+    EXPECT_EQ(stored.at(3).mapping, 2048);
+
+    keyboard->clearRecorded();
+    EXPECT_EQ(read(), true);
+    ASSERT_EQ(macros->macroArrs.size(), 1);
+    const MacroDataModel back = macros->macroArrs.first();
+    EXPECT_EQ(back.name, QStringLiteral("Go"));
+    EXPECT_EQ(back.mapping, 2048);
+    EXPECT_EQ(SNorrowKBMacroManager::encodeMacroRecord(back), record);
+    // Exactly the record's 76 bytes were asked for.
+    int asked = 0;
+    for (const PavlinHeader &h : headers())
+        asked += h.len;
+    EXPECT_EQ(asked, 76);
+}
+
+TEST_F(SNorrowKBMacroManagerTest, ReadsEachBoundSlotOnceInAscendingOrder)
+{
+    keyboard->setMacroSlot(0, SNorrowKBMacroManager::encodeMacroRecord(goMacro()));
+    keyboard->setMacroSlot(2048, SNorrowKBMacroManager::encodeMacroRecord(goMacro()));
+    bindKey(12, 0x04, 2048);
+    bindKey(13, 0x05, 0);
+    QUORL_KEYBOARD_MAPPING_INFO rec;
+    rec.keyboard_mappings[1] = {1, 2048, 4};
+    SNorrowKBManager::shared().quorlkeyData = {rec};
+    EXPECT_EQ(read(), true);
+    QList<quint32> headerReads;
+    for (const PavlinHeader &h : headers())
+        if (h.cmd == 0x07 && h.len == 54)
+            headerReads.append(h.offset);
+    EXPECT_EQ(headerReads, (QList<quint32>{0, 2048}));
+    ASSERT_EQ(macros->macroArrs.size(), 2);
+    EXPECT_EQ(macros->macroArrs.at(0).mapping, 0);
+    EXPECT_EQ(macros->macroArrs.at(1).mapping, 2048);
+}
+
+// A slot that holds no record, a header of 0 or too many steps, the
+// keyboard's error reply, a short answer and silence: the read ends once
+// with false, keeps the macros read before, and reads no further.
+TEST_F(SNorrowKBMacroManagerTest, FailedRecordEndsTheReadOnce)
+{
+    auto withSteps = [](quint16 steps) {
+        QByteArray r = SNorrowKBMacroManager::encodeMacroRecord(goMacro());
+        r[38] = char(steps & 0xFF);
+        r[39] = char(steps >> 8);
+        return r;
+    };
+    struct Case {
+        const char *name;
+        std::function<void(EmulatedSNorrowKeyboard *)> setup;
+    };
+    const QList<Case> cases = {
+        {"erased slot", [](auto *) {}},
+        {"0 steps", [&](auto *k) { k->setMacroSlot(1024, withSteps(0)); }},
+        {"241 steps", [&](auto *k) { k->setMacroSlot(1024, withSteps(241)); }},
+        {"error reply", [](auto *k) { k->failCommand(0x07); }},
+        {"silence", [](auto *k) { k->ignoreCommand(0x07); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        keyboard->failCommand(0x07, false);
+        keyboard->ignoreCommand(0x07, false);
+        keyboard->setMacroSlot(0, SNorrowKBMacroManager::encodeMacroRecord(goMacro()));
+        keyboard->setMacroSlot(1024, QByteArray(1024, '\xFF'));
+        keyboard->setMacroSlot(2048, SNorrowKBMacroManager::encodeMacroRecord(goMacro()));
+        bindKey(12, 0x04, 0);
+        bindKey(13, 0x05, 1024);
+        bindKey(14, 0x06, 2048);
+        c.setup(keyboard);
+        keyboard->clearRecorded();
+        EXPECT_EQ(read(), false);
+        for (const PavlinHeader &h : headers())
+            EXPECT_LT(h.offset, 2048u);
+        EXPECT_FALSE(macros->isBusy());
+    }
+    // Short answers are continued from where they end.
+    keyboard->ignoreCommand(0x07, false);
+    keyboard->setShortReads(20);
+    keyboard->setMacroSlot(1024, SNorrowKBMacroManager::encodeMacroRecord(goMacro()));
+    EXPECT_EQ(read(), true);
+    EXPECT_EQ(macros->macroArrs.size(), 3);
+}
+
+TEST_F(SNorrowKBMacroManagerTest, UnbindWritesTheSelectedKeysClearedBinding)
+{
+    struct Case {
+        const char *name;
+        bool accessory;
+        QByteArray packet;
+        int keep;
+    };
+    const QList<Case> cases = {
+        {"accessory record 1, key 2", true, hexBytes("12000C005C000000 01000000 00000000 00000000"), 20},
+        {"keyboard key A", false, hexBytes("A3000C0000000000 B8000000 04000000 00000000 00000000"), 24},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        keyboard->clearRecorded();
+        QUORL_KEYBOARD_MAPPING_INFO rec;
+        rec.keyboard_mappings[1] = {1, 1024, 4};
+        SNorrowKBManager::shared().quorlkeyData = {{}, rec};
+        KSaveKeyData::shared().quorlKeyInfo = {c.accessory, 1, 2, rec};
+        bindKey(12, 0x04, 1024);
+        EXPECT_EQ(run(openMacro(QStringLiteral("x"), 1024), MacroOperation::unbind), true);
+        EXPECT_EQ(packets(c.keep), (QList<QByteArray>{c.packet}));
+        if (c.accessory) {
+            EXPECT_EQ(SNorrowKBManager::shared().quorlkeyData[1].keyboard_mappings[1].mappingType, 0u);
+            EXPECT_EQ(std::get<3>(KSaveKeyData::shared().quorlKeyInfo).keyboard_mappings[1].mapping, 0u);
+            EXPECT_EQ(keyboard->quorlBlock().mid(92, 12), hexBytes("01000000 00000000 00000000"));
+        } else {
+            EXPECT_EQ(KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings[12].mappingType, 0u);
+        }
+    }
+}
+
+// Deleting erases the slot and unbinds, on the keyboard, every key bound to
+// it: keyboard keys and accessory keys alike.
+TEST_F(SNorrowKBMacroManagerTest, DeleteErasesTheSlotAndUnbindsEveryKeyBoundToIt)
+{
+    const MacroDataModel doomed = openMacro(QStringLiteral("doomed"), 1024);
+    MacroDataManager::shared().saveMacros({doomed, openMacro(QStringLiteral("kept"), 0)}, macroKind);
+    keyboard->setMacroSlot(1024, SNorrowKBMacroManager::encodeMacroRecord(doomed));
+    bindKey(12, 0x04, 1024);
+    bindKey(20, 0x0C, 1024);
+    bindKey(13, 0x05, 0);
+    QUORL_KEYBOARD_MAPPING_INFO rec;
+    rec.keyboard_mappings[0] = {0, 1024, 4};
+    SNorrowKBManager::shared().quorlkeyData = {rec};
+    KeyClass::shared().macroKeyValue.insert(KeyConfig(0x04), QStringLiteral("macro"));
+
+    EXPECT_EQ(run(doomed, MacroOperation::remove), true);
+    const QList<QByteArray> sent = packets(24);
+    ASSERT_EQ(sent.size(), 4);
+    EXPECT_EQ(sent.at(0).left(12), hexBytes("0500000000000000 00040000"));
+    EXPECT_EQ(sent.at(1), hexBytes("A3000C0000000000 B8000000 04000000 00000000 00000000"));
+    EXPECT_EQ(sent.at(2), hexBytes("A3000C0000000000 18010000 0C000000 00000000 00000000"));
+    EXPECT_EQ(sent.at(3).left(20), hexBytes("12000C0010000000 00000000 00000000 00000000"));
+    EXPECT_EQ(keyboard->macroArea().mid(1024, 4), hexBytes("FFFFFFFF"));
+    const auto &kb = KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings;
+    EXPECT_EQ(kb[12].mappingType, 0u);
+    EXPECT_EQ(kb[20].mappingType, 0u);
+    EXPECT_EQ(kb[13].mapping, 0u);
+    EXPECT_EQ(kb[13].mappingType, 4u);
+    EXPECT_EQ(SNorrowKBManager::shared().quorlkeyData[0].keyboard_mappings[0].mappingType, 0u);
+    EXPECT_FALSE(KeyClass::shared().macroKeyValue.contains(KeyConfig(0x04)));
+    const auto stored = MacroDataManager::shared().macros(macroKind);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().name, QStringLiteral("kept"));
+}
+
+TEST_F(SNorrowKBMacroManagerTest, RefusedOperationsSendNothing)
+{
+    struct Case {
+        const char *name;
+        MacroDataModel model;
+        MacroOperation op;
+        int keyIndex;
+    };
+    const QList<Case> cases = {
+        {"erase address inside a slot", openMacro(QStringLiteral("x"), 1000), MacroOperation::remove, 12},
+        {"erase address past the macro area", openMacro(QStringLiteral("x"), 1024 * 32), MacroOperation::remove, 12},
+        {"erase of a macro not on the keyboard", goMacro(), MacroOperation::remove, 12},
+        {"rewrite into no slot", openMacro(QStringLiteral("x"), 77), MacroOperation::rewrite, 12},
+        {"key index that is no key", openMacro(QStringLiteral("x"), 0), MacroOperation::unbind, 300},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        keyboard->clearRecorded();
+        KData::shared().keyCode = c.keyIndex;
+        EXPECT_EQ(run(c.model, c.op), false);
+        EXPECT_TRUE(keyboard->outputReports().isEmpty());
+    }
+}
+
+// Each operation ends once, also when the keyboard refuses or is silent,
+// and a failed save leaves the store and the bindings as they were.
+TEST_F(SNorrowKBMacroManagerTest, FailedOperationsEndOnceAndChangeNothingLocally)
+{
+    struct Case {
+        const char *name;
+        quint8 cmd;
+        bool silent;
+    };
+    const QList<Case> cases = {
+        {"record write refused", 0x06, false},
+        {"record write unanswered", 0x06, true},
+        {"binding refused", 0xA3, false},
+        {"binding unanswered", 0xA3, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        keyboard->failCommand(0x06, false);
+        keyboard->ignoreCommand(0x06, false);
+        keyboard->failCommand(0xA3, false);
+        keyboard->ignoreCommand(0xA3, false);
+        if (c.silent)
+            keyboard->ignoreCommand(c.cmd);
+        else
+            keyboard->failCommand(c.cmd);
+        MacroDataManager::shared().saveMacros({goMacro()}, macroKind);
+        KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings[12] = {0x04, 0, 0};
+        EXPECT_EQ(run(goMacro(), MacroOperation::save), false);
+        EXPECT_EQ(KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings[12].mappingType, 0u);
+        EXPECT_FALSE(macros->isBusy());
+        if (c.cmd == 0x06)
+            EXPECT_FALSE(MacroDataManager::shared().macros(macroKind).first().isOpen);
+    }
+}
+
+TEST_F(SNorrowKBMacroManagerTest, EraseThenRewriteKeepsTheSlotAndTheBindings)
+{
+    std::optional<bool> erased;
+    macros->eraseMacroSlot(1000, [&](bool ok) { erased = ok; });
+    EXPECT_EQ(erased, false);
+    EXPECT_TRUE(keyboard->outputReports().isEmpty());
+    macros->eraseMacroSlot(3072, [&](bool ok) { erased = ok; });
+    settle();
+    EXPECT_EQ(erased, true);
+    EXPECT_EQ(packets(12), (QList<QByteArray>{hexBytes("0500000000000000 000C0000")}));
+
+    MacroDataModel m = openMacro(QStringLiteral("Go"), 3072);
+    keyboard->setMacroSlot(3072, SNorrowKBMacroManager::encodeMacroRecord(goMacro()));
+    m.pavlinDatas.append({PavlinKeyStatusEnum::KeyDown, 0x05, 0, {}});
+    EXPECT_EQ(run(m, MacroOperation::rewrite), true);
+    const QByteArray record = SNorrowKBMacroManager::encodeMacroRecord(m);
+    EXPECT_EQ(keyboard->macroArea().mid(3072, record.size()), record);
+    EXPECT_TRUE(sentWith(0xA3).isEmpty());
+}
+
+} // namespace
