@@ -1,8 +1,8 @@
 #include "models/snorrow/SNorrowKBMacroEditor.h"
 
 #include "models/snorrow/SNorrowKBDataManager.h"
+#include "models/snorrow/SNorrowKBMacroManager.h"
 
-#include "device/ByteWriter.h"
 #include "device/HIDManager.h"
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
@@ -31,8 +31,6 @@
 #include <QMouseEvent>
 
 namespace {
-
-constexpr quint32 kSlotSize = 1024;
 
 QLabel *makeLabel(QWidget *parent, int pixelSize, const QString &colour)
 {
@@ -163,17 +161,6 @@ QStringList SNorrowMacroCreateView::executionModeKeys()
 }
 
 QStringList SNorrowMacroCreateView::cycleModeKeys() { return {QStringLiteral("自定义"), QStringLiteral("无限循环")}; }
-
-std::optional<QByteArray> SNorrowMacroCreateView::erasePacket(qint64 mapping)
-{
-    if (mapping < 0 || mapping > 0xFFFFFFFFll || mapping % kSlotSize != 0)
-        return std::nullopt;
-    ByteWriter w(12);
-    w.u8(0x05);
-    w.zeros(7);
-    w.u32(quint32(mapping));
-    return w.result();
-}
 
 // --- Layout ----------------------------------------------------------------------
 
@@ -457,26 +444,26 @@ void SNorrowMacroCreateView::saveClicked()
 void SNorrowMacroCreateView::writeToKeyboard(const MacroDataModel &model)
 {
     SNorrowKBDataManager *data = SNorrowKBDataManager::of(HIDManager::shared());
-    const auto packet = erasePacket(model.mapping);
     // Without a keyboard the macro stays saved here and the editor open.
     if (!data || !data->isConnected())
         return;
-    if (!packet) {
+    if (model.mapping < 0 || !SNorrowKBMacroManager::isMacroSlot(quint64(model.mapping))) {
         debugLog() << "Macro slot address refused:" << model.mapping;
         showMessage(L(QStringLiteral("宏写入键盘失败")));
         return;
     }
+    QPointer<SNorrowKBMacroManager> macros(SNorrowKBMacroManager::of(data));
     QPointer<SNorrowMacroCreateView> self(this);
-    data->request(SNorrowKBDataManager::Reply::Erase, *packet, [self, model](const SNorrowKBDataManager::Result &r) {
+    // The slot is erased first; an erase that fails or is not answered
+    // leaves the editor open.
+    macros->eraseMacroSlot(quint32(model.mapping), [self, macros, model](bool erased) {
         if (!self)
             return;
-        if (!r) {
+        if (!erased || !macros) {
             self->showMessage(L(QStringLiteral("宏写入键盘失败")));
             return;
         }
-        if (!self->macroRewriter)
-            return self->backClicked();
-        self->macroRewriter(model, [self](bool) {
+        macros->performMacroOperation(model, MacroOperation::rewrite, QString(), [self](bool) {
             if (self)
                 self->backClicked();
         });

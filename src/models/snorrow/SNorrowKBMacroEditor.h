@@ -37,8 +37,8 @@ struct MacroBasicInfo {
 // mode, the repeat count or endless repetition and the interval. Saving
 // merges the macro into the store (kind SNorrowPavlinKb); a macro that is
 // stored on the keyboard is then erased there (05 and its slot's address)
-// and rewritten through `macroRewriter`; the editor closes when the
-// rewrite ends, whatever its result. Without a keyboard, or when the erase
+// and its record rewritten through the keyboard's macro transfer; the
+// editor closes when the rewrite ends, whatever its result. Without a keyboard, or when the erase
 // is not answered, the macro stays saved locally and the editor open.
 //
 // While open it keeps the keyboard's key reports off except while
@@ -66,10 +66,6 @@ public:
     QLabel *cycleMethod;
     QLabel *cycleGap;
 
-    // Rewrites a macro's record on the keyboard at its slot after the slot
-    // was erased; the callback hears whether it was written.
-    std::function<void(const MacroDataModel &, std::function<void(bool)>)> macroRewriter;
-
     // Opens `model` for editing.
     void loadModel(const MacroDataModel &model);
     void recordToggled();
@@ -88,9 +84,6 @@ public:
     // The execution modes' and the repeat modes' texts (string-table keys).
     static QStringList executionModeKeys();
     static QStringList cycleModeKeys();
-    // The 12-byte erase of the macro slot at `mapping`; none when that is
-    // no slot address.
-    static std::optional<QByteArray> erasePacket(qint64 mapping);
 
     int maxSteps() const override { return 200; }
     QSize stepSize(int index) const override;
