@@ -101,6 +101,7 @@ SNorrowMacroCreateView::SNorrowMacroCreateView(QWidget *parent) : MacroEditorBas
     cycleGap->setText(L(QStringLiteral("循环间隔:")));
     tipLb = makeLabel(this, 16, QStringLiteral("#DB9B34"));
     tipLb->setText(QStringLiteral("⚠️ ") + L(QStringLiteral("此执行方式仅切换配置、断开连接、开 / 关机等操作才会停止执行")));
+    tipLb->setWordWrap(true);
     tipLb->hide();
     showLb = makeLabel(this, 16, QStringLiteral("#999999"));
     showLb->setText(L(QStringLiteral("请点击 录制按键 开始录制")));
@@ -137,8 +138,8 @@ SNorrowMacroCreateView::SNorrowMacroCreateView(QWidget *parent) : MacroEditorBas
     gapTimeView->setLeadingText(QString());
     gapTimeView->setTrailingText(L(QStringLiteral("毫秒")));
     gapTimeView->changeHandler = [this](const QString &t) { macrobasicInfo.timeGap = t; };
-    countTimeView->show();
-    gapTimeView->show();
+    // Both fields stay shown (the base shows them for its mode 2).
+    loopMode = 2;
     sameTimeView->setLeadingText(L(QStringLiteral("统一间隔时间:")));
 
     backBtn->clickHandle = [this] {
@@ -182,10 +183,11 @@ void SNorrowMacroCreateView::resizeEvent(QResizeEvent *event)
     selctBtn->setGeometry(executionMethod->geometry().right() + 11, 97, 180, 40);
     questionBtn->setGeometry(selctBtn->geometry().right() + 11, 105, 24, 24);
     // The warning under the drop-down, above the repeat row.
-    tipLb->setGeometry(selctBtn->x(), selctBtn->geometry().bottom() + 4, std::max(0, w - selctBtn->x() - 40), 20);
+    tipLb->setGeometry(selctBtn->x(), selctBtn->geometry().bottom() + 2,
+                       std::max(0, deleteButton->x() - selctBtn->x() - 10), 36);
     countTb->setGeometry(selctBtn->x(), selctBtn->geometry().bottom() + 1 + 5, selctBtn->width(), 160);
 
-    const int row = 170;
+    const int row = 176;
     cycleMethod->adjustSize();
     cycleMethod->move(left, row + (40 - cycleMethod->height()) / 2);
     cycleBtn->setGeometry(cycleMethod->geometry().right() + 11, row, 150, 40);
