@@ -146,13 +146,7 @@ void MacroCreateView::handleKeyEvent(int keyIndex, int milliseconds, bool presse
         return;
     }
     const auto [code, name] = keyStep(keyIndex);
-    if (milliseconds >= 1) {
-        items.append(PavlinMacroKeyModel::delay(QString::number(milliseconds)));
-        if (!pressed)
-            items.append({PavlinKeyStatusEnum::KeyUp, code, 0, name});
-    }
-    if (pressed)
-        items.append({PavlinKeyStatusEnum::KeyDown, code, 0, name});
+    MacroStepEditing::appendKeyEvent(items, code, name, milliseconds, pressed);
     reloadSteps();
 }
 

@@ -42,6 +42,21 @@ inline bool dropLeadingDelay(QList<PavlinMacroKeyModel> &items)
     return false;
 }
 
+// Appends what one recorded key change adds: the delay before it when it
+// is at least 1 ms (for a release, the release follows it; a release
+// without a delay adds nothing) and, for a press, the press.
+inline void appendKeyEvent(QList<PavlinMacroKeyModel> &items, quint8 code, const QString &name, int milliseconds,
+                           bool pressed)
+{
+    if (milliseconds >= 1) {
+        items.append(PavlinMacroKeyModel::delay(QString::number(milliseconds)));
+        if (!pressed)
+            items.append({PavlinKeyStatusEnum::KeyUp, code, 0, name});
+    }
+    if (pressed)
+        items.append({PavlinKeyStatusEnum::KeyDown, code, 0, name});
+}
+
 // Gives every delay step the same length text.
 inline void setAllDelays(QList<PavlinMacroKeyModel> &items, const QString &ms)
 {

@@ -431,7 +431,7 @@ void BlockFirmwareEngine::sendSegmentWord(int wordIndex)
 void BlockFirmwareEngine::finishImage()
 {
     if (m_framing->savesHeaderAndRestarts())
-        return sendSaveHeader();
+        return m_framing->savesHeader() ? sendSaveHeader() : sendReboot();
     m_state = UpdateState::idle;
     finish(true, successText());
 }
@@ -468,11 +468,11 @@ void BlockFirmwareEngine::handleCRCResponse(const QByteArray &payload, quint32 l
     sendEraseCommand(length);
 }
 
-void BlockFirmwareEngine::rewriteBlock(quint32 length)
+void BlockFirmwareEngine::rewriteBlock(quint32 length, const std::optional<QString> &failure)
 {
     m_confirming = false;
     if (m_blockRewrites >= m_policy.blockRewriteLimit)
-        return fail(verifyFailedText());
+        return fail(failure.value_or(verifyFailedText()));
     ++m_blockRewrites;
     // The block's packets are counted again as they are written again.
     m_processedBytes -= std::min(m_processedBytes, m_blockProgress);
@@ -651,7 +651,7 @@ void BlockFirmwareEngine::onRefused(quint16 answeredCommand, quint32 offset)
         if (!segment || !segment->header)
             return fail(verifyFailedText());
         const quint32 length = std::min(segment->header->desLen - m_currentBlockOffset, m_policy.blockSize);
-        return rewriteBlock(length);
+        return rewriteBlock(length, m_framing->refusalText(m_pendingCommand));
     }
     default:
         return fail(verifyFailedText());

@@ -52,7 +52,8 @@ struct BlockFirmwarePolicy {
 // the opening asks the device for its product id, an image whose headers
 // name another product id is refused before anything is erased.
 // After the last segment it saves the first
-// segment's version (header save) and restarts the device. A model whose
+// segment's version (header save) and restarts the device (a framing
+// without the header save restarts it at once). A model whose
 // bootloader must first be opened (product id, boot information) names
 // those commands in its framing; they are sent, each awaiting its reply,
 // before the first block.
@@ -193,7 +194,7 @@ private:
     void onReply(quint16 answeredCommand, quint32 offset, const QByteArray &payload);
     void onRefused(quint16 answeredCommand, quint32 offset);
     bool isStaleReply(quint16 answeredCommand, quint32 offset);
-    void rewriteBlock(quint32 length);
+    void rewriteBlock(quint32 length, const std::optional<QString> &failure = std::nullopt);
     void onResendTimer();
     void reportProgress();
     void fail(const QString &message);

@@ -83,6 +83,12 @@ public:
     // Whether the update ends with the header save and the restart; a
     // model without them ends once the last word is acknowledged.
     virtual bool savesHeaderAndRestarts() const { return true; }
+    // Whether the ending saves the header before the restart; a model
+    // whose device keeps no header ends with the restart alone.
+    virtual bool savesHeader() const { return true; }
+    // The failure text of a write or erase the device still refuses after
+    // the rewrites (none: the engine's verification failure).
+    virtual std::optional<QString> refusalText(BlockCommandCode) const { return std::nullopt; }
     // The whole packet (16-byte header and payload) for `command`.
     virtual QByteArray packet(const BlockCommand &command) const;
     // Whether a reply naming `answered` ends the wait for `sent`.

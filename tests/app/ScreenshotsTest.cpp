@@ -71,6 +71,10 @@
 #include "keyboard/views/KeyboardLightView.h"
 #include "keyboard/views/KeyboardLeftPanel.h"
 #include "macro/MacroDataManager.h"
+#include "kit/KSelectButtons.h"
+#include "models/snorrow/SNorrowKBMacroEditor.h"
+#include "models/snorrow/SNorrowKBUpdateVC.h"
+#include "macro/MacroDataModel.h"
 
 // Renders the running shell's main pages with emulated devices into the test
 // output folder, for a person to look at. Each render also checks that the
@@ -1256,4 +1260,68 @@ TEST_F(Screenshots, KeyboardLeftPanel)
         save(&page, QStringLiteral("keyboard-left-panel-") + name);
     }
     MacroDataManager::shared().clearAll(MacroDeviceType::PavlinKb);
+}
+
+
+
+// The SNorrow firmware page, opened from the card's firmware button, for the
+// keyboard and its bootloader.
+TEST_F(Screenshots, SNorrowUpdatePage)
+{
+    ModelRegistry::registerPages();
+    struct Case {
+        const char *emulator;
+        DeviceType kind;
+        const char *name;
+    };
+    const Case cases[] = {{"norrow-keyboard", DeviceType::S_NorrowKeyBoard, "snorrow-update"},
+                          {"norrow-keyboard-boot", DeviceType::S_NorrowKeyBoardBoot, "snorrow-boot-update"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatedDevice *d = h->makeDevice(QString::fromLatin1(c.emulator));
+        h->plug(d);
+        h->settle(2000);
+        const qsizetype entry = h->carousel().indexOf(c.kind);
+        ASSERT_GE(entry, 0);
+        home()->currentIndex = int(entry);
+        home()->syncConnectedDeviceKind();
+        home()->reloadDevices();
+        h->settle();
+        QTest::mouseClick(home()->configView->upgradeBtn, Qt::LeftButton);
+        h->settle();
+        auto *page = qobject_cast<SNorrowKBUpdateVC *>(home()->currentChildViewController.data());
+        ASSERT_NE(page, nullptr);
+        EXPECT_FALSE(page->detailLb->text().isEmpty());
+        save(h->window(), QString::fromLatin1(c.name));
+        page->dismiss();
+        h->settle();
+        h->unplug(d);
+        h->settle();
+    }
+}
+
+// The SNorrow macro editor with a recorded macro, the repeat list open.
+TEST_F(Screenshots, SNorrowMacroEditor)
+{
+    QWidget host;
+    host.resize(1100, 720);
+    auto *editor = new SNorrowMacroCreateView(&host);
+    editor->setGeometry(host.rect());
+    host.show();
+    MacroDataModel m;
+    m.name = QStringLiteral("Combo");
+    const std::pair<quint8, QString> a{0x04, QStringLiteral("A")};
+    const std::pair<quint8, QString> s{0x16, QStringLiteral("S")};
+    m.pavlinDatas = {{PavlinKeyStatusEnum::KeyDown, a.first, 0, a.second}, PavlinMacroKeyModel::delay(QStringLiteral("80")),
+                     {PavlinKeyStatusEnum::KeyUp, a.first, 0, a.second}, PavlinMacroKeyModel::delay(QStringLiteral("35")),
+                     {PavlinKeyStatusEnum::KeyDown, s.first, 0, s.second}, PavlinMacroKeyModel::delay(QStringLiteral("120")),
+                     {PavlinKeyStatusEnum::KeyUp, s.first, 0, s.second}};
+    m.macroRepeatType = 2;
+    editor->loadModel(m);
+    h->settle();
+    save(&host, QStringLiteral("snorrow-macro-editor"));
+    editor->selectCycleMode(1);
+    editor->cycleBtn->clickHandle();
+    h->settle();
+    save(&host, QStringLiteral("snorrow-macro-editor-repeat"));
 }

@@ -41,6 +41,10 @@
 #include "models/plinket_pro/PlinketProFirmwareUpdate.h"
 #include "models/plinket_pro/PlinketProUpdateVC.h"
 #include "models/plinket_pro/emulator/EmulatedPlinketPro.h"
+#include "models/snorrow/SNorrowKBFirmwareUpdate.h"
+#include "models/snorrow/emulator/EmulatedSNorrowBootloader.h"
+#include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
+#include "device/PavlinKBDevice.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -795,6 +799,64 @@ private:
     std::unique_ptr<PlinketProUpdateVC> m_page;
 };
 
+// --- The SNorrow keyboard ----------------------------------------------------------------
+
+// The SNorrow keyboard (running its firmware or in its bootloader) on the
+// hub, its update going to the keyboard object of its entry.
+class SNorrowRun : public HubRun
+{
+public:
+    SNorrowRun(VirtualScheduler &scheduler, const char *emulator, DeviceType kind) : HubRun(scheduler), m_kind(kind)
+    {
+        m_device = DeviceEmulators::make(QString::fromLatin1(emulator));
+        // The first block is in place already.
+        flash().setFlash(imageBase, m_image.left(4096));
+        m_update = std::make_unique<SNorrowKBFirmwareUpdate>(&m_hub);
+        QObject::connect(m_update.get(), &SNorrowKBFirmwareUpdate::finished,
+                         [this](bool ok, const QString &m) { ends.append({ok, m}); });
+        replug();
+    }
+    EmulatedDevice *device() override { return m_device.get(); }
+    EmulatedSNorrowFlash &flash() const
+    {
+        if (auto *k = qobject_cast<EmulatedSNorrowKeyboard *>(m_device.get()))
+            return k->firmware();
+        return qobject_cast<EmulatedSNorrowBootloader *>(m_device.get())->firmware();
+    }
+    void start() override
+    {
+        FIRMWARE_HEADER_T h;
+        h.desAddress = imageBase;
+        h.desLen = quint32(m_image.size());
+        startFile(h.toBytes() + m_image);
+    }
+    void startFile(const QByteArray &file) override
+    {
+        const auto segments = SNorrowKBFirmwareUpdate::splitFile(file);
+        m_update->start(m_kind, segments ? *segments : QList<FirmwareModel>{});
+    }
+    bool deviceHoldsImage() const override
+    {
+        return flash().flash().mid(imageBase, m_image.size()) == m_image && flash().restarts() > 0;
+    }
+    void replug() override
+    {
+        plug(m_device.get());
+        KDeviceManager::shared().setConnectedDevice(m_kind);
+        for (const AllDeviceModel &e : KDeviceManager::shared().devices)
+            if (e.device == m_kind)
+                m_hub.connectedPavlinKBDevice = m_hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data());
+    }
+    bool flashTouched() const override { return flash().count(3) + flash().count(4) > 0; }
+
+private:
+    static constexpr quint32 imageBase = 0x8000;
+    const QByteArray m_image = patternBytes(2 * 4096 + 300, 41);
+    DeviceType m_kind;
+    std::unique_ptr<EmulatedDevice> m_device;
+    std::unique_ptr<SNorrowKBFirmwareUpdate> m_update;
+};
+
 // --- The matrix ----------------------------------------------------------------------------
 
 QList<Flow> flows()
@@ -820,6 +882,8 @@ QList<Flow> flows()
     const FaultShape lunden = header;
     FaultShape lundenInfo = header;
     lundenInfo.corruptReplyByte = 40;
+    FaultShape snorrow = header;
+    snorrow.errorReply = setField(2, 4);
     return {
         {"BlockEngine", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new BlockEngineRun(s)); }, block},
         {"CorvatReceiver", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new CorvatRun(s)); }, header,
@@ -857,6 +921,17 @@ QList<Flow> flows()
          lunden, false},
         {"PlinketReceiver", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new PlinketRun(s, true)); },
          lunden, false, false},
+        // Error replies carry status 4 in the command field.
+        {"SNorrowKeyboard",
+         [](VirtualScheduler &s) {
+             return std::unique_ptr<FlowRun>(new SNorrowRun(s, "norrow-keyboard", DeviceType::S_NorrowKeyBoard));
+         },
+         snorrow, false, false},
+        {"SNorrowKeyboardBoot",
+         [](VirtualScheduler &s) {
+             return std::unique_ptr<FlowRun>(new SNorrowRun(s, "norrow-keyboard-boot", DeviceType::S_NorrowKeyBoardBoot));
+         },
+         snorrow, false, false},
     };
 }
 

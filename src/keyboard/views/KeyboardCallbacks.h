@@ -26,6 +26,9 @@ inline std::function<void(int row, int action)> macroActionHandler;
 inline std::function<void(bool create, int index, bool rename)> macroEditorHandler;
 // The light key grid's selection changed: the full list of chosen keys.
 inline std::function<void(const QList<KeyConfig> &keys)> lightKeysChosenHandler;
+// The macro editor has closed: the function page shows its own content
+// again, reloads its macro list and switches key reports back on.
+inline std::function<void(bool)> functionPageRefreshHandler;
 
 // Installs `fn` in `slot` for as long as `owner` lives: once the owner is
 // gone a call through the slot does nothing.

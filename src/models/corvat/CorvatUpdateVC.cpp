@@ -9,7 +9,6 @@
 #include "device/GamepadManager.h"
 #include "device/HIDManager.h"
 #include "device/SDeviceType.h"
-#include "gamepad/GamepadKeyReporting.h"
 #include "kit/KTextButtons.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
@@ -111,15 +110,8 @@ void CorvatUpdateVC::showVersion(const DevVersion &version)
 void CorvatUpdateVC::installHandlers()
 {
     LegacyReceiverUpdatePage::installHandlers();
+    installKeyReportsOffUpdateButton();
     QPointer<CorvatUpdateVC> self(this);
-    updateBtn->clickHandle = [self] {
-        if (!self)
-            return;
-        // Live key reports stay off while a file is fetched and written.
-        if (!self->isUpdating() && !self->datas.isEmpty())
-            sendKeyReportingSwitch(true);
-        self->startUpdate();
-    };
     installDeviceReplyHandlers();
     HIDManager *hub = HIDManager::shared();
     if (!hub)

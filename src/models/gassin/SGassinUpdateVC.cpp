@@ -6,7 +6,6 @@
 #include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
 #include "device/HIDManager.h"
-#include "gamepad/GamepadKeyReporting.h"
 #include "kit/Hud.h"
 #include "kit/OverlayHost.h"
 #include "kit/KTextButtons.h"
@@ -69,15 +68,7 @@ QString SGassinUpdateVC::nameFor(DeviceType kind)
 void SGassinUpdateVC::installHandlers()
 {
     LegacyReceiverUpdatePage::installHandlers();
-    QPointer<SGassinUpdateVC> self(this);
-    updateBtn->clickHandle = [self] {
-        if (!self)
-            return;
-        // Live key reports stay off while a file is fetched and written.
-        if (!self->isUpdating() && !self->datas.isEmpty())
-            sendKeyReportingSwitch(true);
-        self->startUpdate();
-    };
+    installKeyReportsOffUpdateButton();
     installDeviceReplyHandlers();
 }
 

@@ -6,6 +6,7 @@
 #include "update/views/UpdateTableViewCell.h"
 
 #include "device/GamepadDevice.h"
+#include "gamepad/GamepadKeyReporting.h"
 #include "device/GamepadManager.h"
 #include "device/HIDManager.h"
 #include "device/SDeviceType.h"
@@ -161,6 +162,19 @@ void LegacyReceiverUpdatePage::installHandlers()
     leftTb->clickHandle = [self](int) {
         if (self)
             self->leftTb->reloadOnMain();
+    };
+}
+
+void LegacyReceiverUpdatePage::installKeyReportsOffUpdateButton()
+{
+    QPointer<LegacyReceiverUpdatePage> self(this);
+    updateBtn->clickHandle = [self] {
+        if (!self)
+            return;
+        // Live key reports stay off while a file is fetched and written.
+        if (!self->isUpdating() && !self->datas.isEmpty())
+            sendKeyReportingSwitch(true);
+        self->startUpdate();
     };
 }
 

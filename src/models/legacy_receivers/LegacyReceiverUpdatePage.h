@@ -139,6 +139,9 @@ protected:
     // information, a firmware-setting change and the boot replies reach the
     // page.
     void installDeviceReplyHandlers();
+    // The update button of the pages whose device sends live key reports:
+    // the reports are switched off before a file is fetched and written.
+    void installKeyReportsOffUpdateButton();
 
     // Hands `firmwareArray` to a model's firmware writer for the device of
     // `kind`: one writer is kept per hub (made anew only while idle), its

@@ -152,15 +152,8 @@ QString LundenUpdateVC::rowNameFor(DeviceType kind)
 void LundenUpdateVC::installHandlers()
 {
     LegacyReceiverUpdatePage::installHandlers();
+    installKeyReportsOffUpdateButton();
     QPointer<LundenUpdateVC> self(this);
-    updateBtn->clickHandle = [self] {
-        if (!self)
-            return;
-        // Live key reports stay off while a file is fetched and written.
-        if (!self->isUpdating() && !self->datas.isEmpty())
-            sendKeyReportingSwitch(true);
-        self->startUpdate();
-    };
     localFileBtn->clickHandle = [self] {
         if (self)
             self->chooseLocalFirmware();

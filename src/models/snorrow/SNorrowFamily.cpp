@@ -5,6 +5,7 @@
 
 #include "app/ModelRegistry.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
+#include "models/snorrow/SNorrowKBUpdateVC.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ const bool registered = ModelRegistry::add({
         },
     .query = {},
     .titleStep = true,
-    .registerPages = {},
+    .registerPages = registerSNorrowKBUpdatePage,
     .attachToHub = [](HIDManager &hub) { SNorrowKBDataManager::of(&hub); },
 });
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "emulator/EmulatedKeyboard.h"
+#include "models/snorrow/emulator/EmulatedSNorrowBootloader.h"
 
 #include <optional>
 
@@ -65,6 +66,11 @@ public:
     int macroErases() const { return m_macroErases; }
     bool handleMacroCommand(const QByteArray &report);
 
+    // --- Firmware update (EmulatedSNorrowFirmware.cpp) ------------------
+    // The running keyboard takes update packets behind 81 05 as its
+    // bootloader does.
+    EmulatedSNorrowFlash &firmware() { return m_firmware; }
+
 protected:
     void handleOutputReport(const QByteArray &report) override;
 
@@ -88,4 +94,8 @@ private:
     // Macros
     QByteArray m_flash = QByteArray(macroAreaSize, '\xFF');
     int m_macroErases = 0;
+
+    // --- Firmware update (EmulatedSNorrowFirmware.cpp) ------------------
+    bool handleFirmwarePacket(const QByteArray &report);
+    EmulatedSNorrowFlash m_firmware;
 };

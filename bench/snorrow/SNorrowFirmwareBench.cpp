@@ -1,0 +1,65 @@
+// Measures a 256 KiB SNorrow keyboard firmware update (every 4096-byte block
+// of a blank flash asked for its CRC, erased, written in 46-byte packets and
+// asked again, then the restart) through the hub, the keyboard device object
+// and the emulated HID backend on the real event loop, with a bootloader
+// that answers each report after 1 ms. The counter "ratio" is the time
+// taken over the least time the round trips need (one reply latency per
+// answered packet).
+
+#include "common/BenchHarness.h"
+
+#include "device/HIDManager.h"
+#include "device/KDeviceManager.h"
+#include "device/PavlinKBDevice.h"
+#include "emulator/DeviceEmulators.h"
+#include "emulator/EmulatedHidBackend.h"
+#include "models/snorrow/SNorrowKBFirmwareUpdate.h"
+#include "models/snorrow/emulator/EmulatedSNorrowBootloader.h"
+
+namespace {
+
+constexpr int kLatencyMs = 1;
+
+void BM_SNorrowUpdate256K(benchmark::State &state)
+{
+    FIRMWARE_HEADER_T header;
+    header.desAddress = 0x8000;
+    header.desLen = 256 * 1024;
+    const QList<FirmwareModel> segments{FirmwareModel{header, BenchHarness::seededBytes(header.desLen)}};
+
+    BenchHarness::RoundTripRatio ratio(kLatencyMs);
+    for (auto _ : state) {
+        EmulatedHidBackend backend;
+        auto device = DeviceEmulators::make(QStringLiteral("norrow-keyboard-boot"));
+        auto *boot = qobject_cast<EmulatedSNorrowBootloader *>(device.get());
+        backend.setMatchingList({{device->info().vendorId, device->info().productId}});
+        HIDManager hub(&backend);
+        backend.plug(device.get());
+        backend.start();
+        QCoreApplication::processEvents();
+        KDeviceManager::shared().setConnectedDevice(DeviceType::S_NorrowKeyBoardBoot);
+        hub.connectedPavlinKBDevice = hub.makePavlinKBDevice(device->info());
+        device->setLatency(kLatencyMs);
+
+        SNorrowKBFirmwareUpdate update(&hub);
+        const BenchHarness::TimedRun run = BenchHarness::runTimed(state, 600000, [&](auto done) {
+            QObject::connect(&update, &SNorrowKBFirmwareUpdate::finished,
+                             [done](bool success, const QString &) { done(success); });
+            update.start(DeviceType::S_NorrowKeyBoardBoot, segments);
+        });
+        hub.connectedPavlinKBDevice.reset();
+        if (!run.ok || boot->firmware().flash().mid(0x8000, header.desLen) != segments.first().bytes) {
+            state.SkipWithError("the update failed");
+            return;
+        }
+        // Every packet but the restart waits for one reply.
+        ratio.add(state, run.ms, boot->firmware().commands().size() - 1);
+    }
+    ratio.report(state);
+}
+
+BENCHMARK(BM_SNorrowUpdate256K)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char **argv) { return BenchHarness::runBenchmarks(argc, argv); }

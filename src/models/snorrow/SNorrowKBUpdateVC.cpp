@@ -1,0 +1,152 @@
+#include "models/snorrow/SNorrowKBUpdateVC.h"
+
+#include "models/snorrow/SNorrowKBDataManager.h"
+#include "models/snorrow/SNorrowKBFirmwareUpdate.h"
+
+#include "app/PageFactory.h"
+#include "device/HIDManager.h"
+#include "device/PavlinKBDevice.h"
+#include "device/SDeviceType.h"
+#include "keyboard/KeyboardPacket.h"
+#include "kit/KTextButtons.h"
+#include "platform/Localizer.h"
+#include "platform/Logging.h"
+#include "update/ErrorLogManager.h"
+
+void registerSNorrowKBUpdatePage()
+{
+    PageFactory::registerPage(QStringLiteral("SNorrowKBUpdateVC"), [] { return new SNorrowKBUpdateVC; });
+}
+
+SNorrowKBUpdateVC::SNorrowKBUpdateVC(QWidget *parent) : LegacyReceiverUpdatePage(parent) {}
+
+SNorrowKBUpdateVC::~SNorrowKBUpdateVC() = default;
+
+bool SNorrowKBUpdateVC::servesDeviceKind(DeviceType kind) { return SNorrowKBFirmwareUpdate::servesKind(kind); }
+
+DeviceType SNorrowKBUpdateVC::firmwareKindFor(DeviceType kind)
+{
+    if (kind == DeviceType::S_NorrowKeyBoardBoot)
+        return DeviceType::S_NorrowKeyBoard;
+    if (kind == DeviceType::S_NorrowKeyBoardReceiverBoot)
+        return DeviceType::S_NorrowKeyBoardReceiver;
+    return kind;
+}
+
+ImgStatusName SNorrowKBUpdateVC::rowPicturesFor(DeviceType kind)
+{
+    const auto same = [](const QString &name) { return ImgStatusName{name, name, name}; };
+    switch (firmwareKindFor(kind)) {
+    case DeviceType::S_NorrowKeyBoard:
+        return {QStringLiteral("JP_OutLineNormal"), QStringLiteral("JP_OutLine"), QStringLiteral("JP_OutLineSelection")};
+    case DeviceType::S_NorrowKeyBoardReceiver:
+        return {QStringLiteral("JP_USBOutLineNormal"), QStringLiteral("JP_USBOutLine"),
+                QStringLiteral("JP_USBOutLineSelection")};
+    case DeviceType::S_WirelessDualQuorl: return same(QStringLiteral("wirelessDualQuorl"));
+    case DeviceType::S_WirelessSingleQuorl: return same(QStringLiteral("wirelessSingleQuorl"));
+    case DeviceType::S_WirelessStickQuorl: return same(QStringLiteral("wirelessStickQuorl"));
+    default: return {};
+    }
+}
+
+QString SNorrowKBUpdateVC::rowTitle(DeviceType kind) const
+{
+    // The firmware rows name the device, without its bootloader mark.
+    return SDeviceType::displayNameFor(kind, 0).remove(QStringLiteral("Boot")).trimmed();
+}
+
+QByteArray SNorrowKBUpdateVC::versionQueryFor(DeviceType kind)
+{
+    if (kind == DeviceType::S_NorrowKeyBoardBoot || kind == DeviceType::S_NorrowKeyBoardReceiverBoot)
+        return QByteArray::fromHex("0521");
+    return QByteArray::fromHex("810521");
+}
+
+std::optional<QString> SNorrowKBUpdateVC::versionText(const QByteArray &reply)
+{
+    const auto info = parseFirmwareInfoReply(reply);
+    if (!info)
+        return std::nullopt;
+    QString text = L(QStringLiteral("当前固件版本")) + QStringLiteral(" V") + QString::asprintf("%.2f", info->version / 100.0);
+    if (info->beta != 0)
+        text += QStringLiteral(" beta") + QString::number(info->beta);
+    return text;
+}
+
+void SNorrowKBUpdateVC::installHandlers()
+{
+    LegacyReceiverUpdatePage::installHandlers();
+    installKeyReportsOffUpdateButton();
+    installDeviceReplyHandlers();
+}
+
+void SNorrowKBUpdateVC::queryVersion()
+{
+    HIDManager *hub = HIDManager::shared();
+    if (!hub || !servesKind(currentGDevice.device))
+        return;
+    // Every keyboard request of the page goes to the entry's device object.
+    hub->connectedPavlinKBDevice = hub->entryObjectAs<PavlinKBDevice>(currentGDevice.connectedPavlinDevice.data());
+    SNorrowKBDataManager *data = SNorrowKBDataManager::of(hub);
+    if (!data || !data->isConnected() || data->isUpdating)
+        return;
+    const DeviceType kind = currentGDevice.device;
+    if (kind != DeviceType::S_NorrowKeyBoard)
+        return sendVersionQuery(kind);
+    // The running keyboard answers its version once its key reports are off.
+    QPointer<SNorrowKBUpdateVC> self(this);
+    data->switchKeyReports(true, [self, kind](bool) {
+        if (self)
+            self->sendVersionQuery(kind);
+    });
+}
+
+void SNorrowKBUpdateVC::sendVersionQuery(DeviceType kind)
+{
+    SNorrowKBDataManager *data = SNorrowKBDataManager::of(HIDManager::shared());
+    if (!data || !data->device())
+        return;
+    QPointer<SNorrowKBUpdateVC> self(this);
+    data->expect(SNorrowKBDataManager::Reply::Version, [self](const SNorrowKBDataManager::Result &reply) {
+        if (!self || !reply)
+            return;
+        if (const auto text = versionText(*reply))
+            self->detailLb->setText(*text);
+    });
+    data->device()->writePadded(versionQueryFor(kind));
+}
+
+std::expected<QList<FirmwareModel>, FirmwareParseError> SNorrowKBUpdateVC::splitFile(const QByteArray &file) const
+{
+    auto segments = SNorrowKBFirmwareUpdate::splitFile(file);
+    if (!segments)
+        ErrorLogManager::shared().log(QStringLiteral("Firmware file refused: ") + segments.error().message());
+    return segments;
+}
+
+void SNorrowKBUpdateVC::startWriter()
+{
+    HIDManager *hub = HIDManager::shared();
+    const DeviceType kind = currentGDevice.device;
+    if (!hub || !servesKind(kind))
+        return finishUpdate(false, BlockFirmwareEngine::deviceLostText());
+    if (!m_writer || (m_writerHub != hub && !m_writer->isRunning())) {
+        m_writer = std::make_unique<SNorrowKBFirmwareUpdate>(hub);
+        m_writerHub = hub;
+        connect(m_writer.get(), &SNorrowKBFirmwareUpdate::progressChanged, this,
+                [](double fraction) { postProgress(fraction); });
+        QPointer<SNorrowKBUpdateVC> self(this);
+        connect(m_writer.get(), &SNorrowKBFirmwareUpdate::finished, this, [self](bool success, const QString &message) {
+            if (!self)
+                return;
+            ErrorLogManager::shared().log(success ? QStringLiteral("Firmware update successfully")
+                                                  : QStringLiteral("Firmware update failed"));
+            self->finishUpdate(success, message);
+        });
+    }
+    ErrorLogManager::shared().log(QStringLiteral("Firmware update start"));
+    // A refusal is told through finished(); a start refused without it (a
+    // run still going) ends the page's run here.
+    if (!m_writer->start(kind, firmwareArray) && isUpdating())
+        finishUpdate(false, BlockFirmwareEngine::busyText());
+}

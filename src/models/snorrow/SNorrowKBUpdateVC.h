@@ -1,0 +1,61 @@
+#pragma once
+
+#include "models/legacy_receivers/LegacyReceiverUpdatePage.h"
+
+#include <memory>
+
+class SNorrowKBFirmwareUpdate;
+class HIDManager;
+
+// The firmware page of the SNorrow keyboard family: the keyboard, its
+// receiver, the bootloaders of both and the three Quorl accessories. It
+// shows the connected device, asks it for its firmware version (the wired
+// keyboard first switches its key reports off; the bootloaders take 05 21,
+// the others 81 05 21), lists the server's firmware for the kind (a
+// bootloader asks for its normal kind's), downloads the chosen file, cuts
+// it into at most three segments and hands them to the SNorrow firmware
+// update, whose progress reaches the device list.
+//
+// A file that cannot be read or split is refused with a message and
+// nothing is written. Every update ends in finishUpdate() with the
+// update's own result: the cover goes, the page is idle again and the
+// application's update flag is cleared.
+class SNorrowKBUpdateVC : public LegacyReceiverUpdatePage
+{
+    Q_OBJECT
+public:
+    explicit SNorrowKBUpdateVC(QWidget *parent = nullptr);
+    ~SNorrowKBUpdateVC() override;
+
+    void installHandlers() override;
+
+    static bool servesDeviceKind(DeviceType kind);
+    // The kind whose firmware the server lists (a bootloader's normal kind).
+    static DeviceType firmwareKindFor(DeviceType kind);
+    static ImgStatusName rowPicturesFor(DeviceType kind);
+    // The version query a device of `kind` takes.
+    static QByteArray versionQueryFor(DeviceType kind);
+    // "当前固件版本" + " V1.02", then " beta3" when the beta number is not 0;
+    // none for a reply shorter than the firmware information.
+    static std::optional<QString> versionText(const QByteArray &reply);
+
+    SNorrowKBFirmwareUpdate *firmwareUpdate() const { return m_writer.get(); }
+
+protected:
+    bool servesKind(DeviceType kind) const override { return servesDeviceKind(kind); }
+    ImgStatusName devicePictures(DeviceType kind) const override { return rowPicturesFor(kind); }
+    int serverFirmwareType(DeviceType kind) const override { return rawValue(firmwareKindFor(kind)); }
+    QString rowTitle(DeviceType kind) const override;
+    void queryVersion() override;
+    std::expected<QList<FirmwareModel>, FirmwareParseError> splitFile(const QByteArray &file) const override;
+    void startWriter() override;
+
+private:
+    void sendVersionQuery(DeviceType kind);
+
+    std::unique_ptr<SNorrowKBFirmwareUpdate> m_writer;
+    HIDManager *m_writerHub = nullptr;
+};
+
+// Registers "SNorrowKBUpdateVC" with the page factory.
+void registerSNorrowKBUpdatePage();
