@@ -105,12 +105,14 @@ TEST_F(SGassinFunctionVCTest, ThePollRunsOnlyWhileReportingIsOn)
     EXPECT_EQ(pollsDuring(500), 0);
     GamepadKeyReporting::setKeyReportingState(true, "test");
     EXPECT_EQ(pollsDuring(500), 10);
-    page->selectTab(F::lundenJoy);
+    // The light tab keeps reporting off while it is shown (the stick tabs
+    // switch it on again themselves for their previews).
+    page->selectTab(F::light);
     EXPECT_FALSE(GamepadManager::shared().openGassinKey());
     EXPECT_EQ(pollsDuring(500), 0);
     // The tab shown again is left as it is.
     GamepadKeyReporting::setKeyReportingState(true, "test");
-    page->selectTab(F::lundenJoy);
+    page->selectTab(F::light);
     EXPECT_TRUE(GamepadManager::shared().openGassinKey());
     emit HIDManager::shared()->usbDisconnected();
     EXPECT_EQ(pollsDuring(500), 0);
