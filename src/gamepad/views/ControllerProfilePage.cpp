@@ -5,6 +5,7 @@
 #include "gamepad/views/ProfilePageHelpers.h"
 #include "kit/ColorUtils.h"
 #include "kit/CreateNewConfigView.h"
+#include "kit/KCustomAlertView.h"
 #include "kit/KLayerView.h"
 #include "kit/KTextButtons.h"
 #include "kit/PopTableView.h"
@@ -101,6 +102,74 @@ void ControllerProfilePage::layoutViews()
     configTbView->setGeometry((w - 400) / 2, below(configListLb, 12), 400, 208);
     if (newConfigView->parent() == this)
         newConfigView->setGeometry(rect());
+}
+
+void ControllerProfilePage::showMenu(const QList<QPair<QString, QString>> &items, std::function<void(int)> click)
+{
+    if (!items.isEmpty())
+        popTb->datas = items;
+    popTb->clickHandle = std::move(click);
+    popTb->show();
+    popTb->raise();
+    popTb->reloadData();
+}
+
+void ControllerProfilePage::showCreateDialog(const QStringList &names,
+                                             std::function<void(const QString &, CreateConfigType)> result)
+{
+    popTb->hide();
+    newConfigView->setParent(this);
+    newConfigView->setGeometry(rect());
+    newConfigView->setType(CreateConfigType::New);
+    newConfigView->str.clear();
+    newConfigView->inputTf->clear();
+    newConfigView->names = names;
+    newConfigView->resultHandle = std::move(result);
+    newConfigView->show();
+    newConfigView->raise();
+}
+
+void ControllerProfilePage::showRenameDialog(const QString &name, const QStringList &names,
+                                             std::function<void(const QString &)> result)
+{
+    popTb->hide();
+    ProfilePage::setSubviewsHidden(this, true);
+    newConfigView->setParent(this);
+    newConfigView->setGeometry(rect());
+    newConfigView->setType(CreateConfigType::Rename);
+    newConfigView->str = name;
+    newConfigView->inputTf->setText(name);
+    newConfigView->names = names;
+    m_renameResult = std::move(result);
+    QPointer<ControllerProfilePage> self(this);
+    newConfigView->resultHandle = [self](const QString &given, CreateConfigType type) {
+        if (!self || type != CreateConfigType::Rename)
+            return;
+        const auto result = self->m_renameResult;
+        if (result)
+            result(given);
+        self->closeDialog();
+    };
+    newConfigView->show();
+    newConfigView->raise();
+}
+
+void ControllerProfilePage::closeDialog()
+{
+    m_renameResult = {};
+    if (newConfigView->parent() == this) {
+        newConfigView->hide();
+        newConfigView->setParent(nullptr);
+    }
+    ProfilePage::setSubviewsHidden(this, false);
+    popTb->hide();
+}
+
+void ControllerProfilePage::showDeleteConfirm(std::function<void(bool)> action)
+{
+    auto *alert = new KCustomAlertView(L(QStringLiteral("确定删除？")), L(QStringLiteral("确认")),
+                                       L(QStringLiteral("取消")), this);
+    alert->clickHandle = std::move(action);
 }
 
 void ControllerProfilePage::showEvent(QShowEvent *event)

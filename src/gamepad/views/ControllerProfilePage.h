@@ -1,8 +1,15 @@
 #pragma once
 
 #include "app/BaseVC.h"
+#include "kit/CreateNewConfigView.h"
 
-class CreateNewConfigView;
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
 class GamepadConfigTableView;
 class KBackTextImgButton;
 class KTitleButton;
@@ -41,6 +48,9 @@ public:
 
     void installHandlers() override;
 
+    // Asks "确定删除？"; `action` hears whether it was confirmed.
+    void showDeleteConfirm(std::function<void(bool)> action);
+
 protected:
     // The model page's parts.
     virtual void readSlots() = 0;
@@ -53,8 +63,25 @@ protected:
     void retranslateViews(int createTitleSize);
     void layoutViews();
 
+    // Opens the row menu with `items` (the items it holds already when
+    // `items` is empty); `click` hears the index chosen. The model's page
+    // places the menu.
+    void showMenu(const QList<QPair<QString, QString>> &items, std::function<void(int)> click);
+    // Opens the naming dialog over the page for a new profile, refusing
+    // `names`; `result` hears its answer (an empty name when cancelled).
+    void showCreateDialog(const QStringList &names, std::function<void(const QString &, CreateConfigType)> result);
+    // Opens the naming dialog over the page to rename `name`, refusing
+    // `names`; a name given reaches `result`, then the dialog closes.
+    void showRenameDialog(const QString &name, const QStringList &names, std::function<void(const QString &)> result);
+    // Takes the naming dialog (and the row menu) down and shows the page's
+    // views again.
+    void closeDialog();
+
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::function<void(const QString &)> m_renameResult;
 };

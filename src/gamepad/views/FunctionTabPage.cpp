@@ -1,7 +1,9 @@
 #include "gamepad/views/FunctionTabPage.h"
 
 #include <QHash>
+#include <QLabel>
 #include <QPair>
+#include <QVBoxLayout>
 
 namespace FunctionTabPages {
 
@@ -14,6 +16,21 @@ QHash<Key, Factory> &registry()
     static QHash<Key, Factory> r;
     return r;
 }
+
+// Shown for a tab no page is registered for.
+class StandInTab : public FunctionTabPage
+{
+public:
+    StandInTab(FunctionType type, QWidget *parent) : FunctionTabPage(parent)
+    {
+        setObjectName(QStringLiteral("standInTab_%1").arg(int(type)));
+        auto *layout = new QVBoxLayout(this);
+        auto *label = new QLabel(functionDisplayInfo(type).title, this);
+        label->setAlignment(Qt::AlignCenter);
+        label->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
+        layout->addWidget(label);
+    }
+};
 
 } // namespace
 
@@ -32,5 +49,21 @@ FunctionTabPage *make(const QString &family, FunctionType type, QWidget *parent)
 }
 
 bool has(const QString &family, FunctionType type) { return registry().contains(Key(family, int(type))); }
+
+FunctionTabPage *standIn(FunctionType type, QWidget *parent) { return new StandInTab(type, parent); }
+
+FunctionTabPage *adopt(FunctionTabPage *page, FunctionType type, QWidget *parent)
+{
+    if (!page)
+        page = standIn(type, parent);
+    page->setParent(parent);
+    page->hide();
+    return page;
+}
+
+FunctionTabPage *makeOrStandIn(const QString &family, FunctionType type, QWidget *parent)
+{
+    return adopt(make(family, type, parent), type, parent);
+}
 
 } // namespace FunctionTabPages

@@ -42,5 +42,13 @@ bool registerTab(const QString &family, FunctionType type, Factory factory);
 // A new tab page, or null when the family has none of that type.
 FunctionTabPage *make(const QString &family, FunctionType type, QWidget *parent);
 bool has(const QString &family, FunctionType type);
+// A plain page with the tab's title, for a tab nobody registered
+// ("standInTab_<type>").
+FunctionTabPage *standIn(FunctionType type, QWidget *parent);
+// The family's tab page of `type`, or a stand-in; either way a hidden
+// child of `parent`.
+FunctionTabPage *makeOrStandIn(const QString &family, FunctionType type, QWidget *parent);
+// `page` (a stand-in when null) made a hidden child of `parent`.
+FunctionTabPage *adopt(FunctionTabPage *page, FunctionType type, QWidget *parent);
 
 } // namespace FunctionTabPages

@@ -20,6 +20,15 @@ FunctionTopView::FunctionTopView(const QList<FunctionType> &tabs, QWidget *paren
     }
 }
 
+QList<FunctionType> FunctionTopView::gamepadTabs(GamepadMode platform)
+{
+    using F = FunctionType;
+    QList<F> tabs{F::lundenMapping, F::lundenMacro, F::lundenJoy, F::lundenTrigger};
+    if (platform != GamepadMode::dinputMode)
+        tabs.append(F::lundenVibration);
+    return tabs;
+}
+
 int FunctionTopView::contentWidth() const
 {
     if (m_tabs.isEmpty())

@@ -2,6 +2,8 @@
 
 #include "gamepad/KSaveGamepadData.h"
 
+#include "device/GamepadEnums.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -24,6 +26,10 @@ public:
     // The tab buttons in display order.
     QList<FunctionBtnView *> btnArr;
     std::function<void(FunctionType)> selecHandle;
+
+    // The tabs every gamepad's bar starts with: mapping, macros, sticks,
+    // triggers, and vibration unless the controller is in D-input mode.
+    static QList<FunctionType> gamepadTabs(GamepadMode platform);
 
     QList<FunctionType> tabs() const { return m_tabs; }
     // The width the bar's buttons take.

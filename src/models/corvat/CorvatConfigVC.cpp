@@ -14,7 +14,6 @@
 #include "gamepad/views/ProfilePageHelpers.h"
 #include "kit/ConfigTableView.h"
 #include "kit/Hud.h"
-#include "kit/KCustomAlertView.h"
 #include "kit/KTextButtons.h"
 #include "kit/OverlayHost.h"
 #include "kit/PopTableView.h"
@@ -286,16 +285,6 @@ void CorvatConfigVC::buildCurrentMenu()
     popTb->reloadData();
 }
 
-void CorvatConfigVC::showMenu(const QList<QPair<QString, QString>> &items, std::function<void(int)> click)
-{
-    if (!items.isEmpty())
-        popTb->datas = items;
-    popTb->clickHandle = std::move(click);
-    popTb->show();
-    popTb->raise();
-    popTb->reloadData();
-}
-
 void CorvatConfigVC::showCurrentMenu(int row)
 {
     currentConfigIndex = row;
@@ -394,18 +383,11 @@ void CorvatConfigVC::handleListMenu(int row, int index)
 
 void CorvatConfigVC::showCreateDialog()
 {
-    popTb->hide();
-    newConfigView->setParent(this);
-    newConfigView->setGeometry(rect());
-    newConfigView->setType(CreateConfigType::New);
-    newConfigView->names = allConfigNames();
     QPointer<CorvatConfigVC> self(this);
-    newConfigView->resultHandle = [self](const QString &name, CreateConfigType type) {
+    ControllerProfilePage::showCreateDialog(allConfigNames(), [self](const QString &name, CreateConfigType type) {
         if (self)
             self->handleCreateResult(name, type);
-    };
-    newConfigView->show();
-    newConfigView->raise();
+    });
 }
 
 void CorvatConfigVC::handleCreateResult(const QString &name, CreateConfigType type)
@@ -423,37 +405,7 @@ void CorvatConfigVC::handleCreateResult(const QString &name, CreateConfigType ty
 
 void CorvatConfigVC::showRenameDialog(const CorvatSlotModel &record, std::function<void(const QString &)> result)
 {
-    popTb->hide();
-    ProfilePage::setSubviewsHidden(this, true);
-    newConfigView->setParent(this);
-    newConfigView->setGeometry(rect());
-    newConfigView->setType(CreateConfigType::Rename);
-    newConfigView->str = nameOf(record);
-    newConfigView->inputTf->setText(nameOf(record));
-    newConfigView->names = allConfigNames();
-    m_renameResult = std::move(result);
-    QPointer<CorvatConfigVC> self(this);
-    newConfigView->resultHandle = [self](const QString &name, CreateConfigType type) {
-        if (!self || type != CreateConfigType::Rename)
-            return;
-        const auto result = self->m_renameResult;
-        if (result)
-            result(name);
-        self->closeDialog();
-    };
-    newConfigView->show();
-    newConfigView->raise();
-}
-
-void CorvatConfigVC::closeDialog()
-{
-    m_renameResult = {};
-    if (newConfigView->parent() == this) {
-        newConfigView->hide();
-        newConfigView->setParent(nullptr);
-    }
-    ProfilePage::setSubviewsHidden(this, false);
-    popTb->hide();
+    ControllerProfilePage::showRenameDialog(nameOf(record), allConfigNames(), std::move(result));
 }
 
 void CorvatConfigVC::handleCurrentRename(const QString &name, const CorvatSlotModel &kept)
@@ -473,13 +425,6 @@ void CorvatConfigVC::handleListRename(const QString &name, const CorvatSlotModel
     if (store.addOrUpdateConfig(renamed(storedRows.at(row), name)))
         store.removeConfig(kept);
     refreshStoredList();
-}
-
-void CorvatConfigVC::showDeleteConfirm(std::function<void(bool)> action)
-{
-    auto *alert = new KCustomAlertView(L(QStringLiteral("确定删除？")), L(QStringLiteral("确认")),
-                                       L(QStringLiteral("取消")), this);
-    alert->clickHandle = std::move(action);
 }
 
 // --- Operations --------------------------------------------------------------

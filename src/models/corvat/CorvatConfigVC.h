@@ -84,7 +84,6 @@ public:
     void handleListRename(const QString &name, const CorvatSlotModel &kept, int row);
     void copyConfig(const CorvatSlotModel &record);
     void removeCurrentConfig();
-    void showDeleteConfirm(std::function<void(bool)> action);
     void deleteCurrentConfig(bool confirmed);
     void deleteListConfig(int row, bool confirmed);
     void moveToConfig(const QString &title);
@@ -114,8 +113,6 @@ private:
     void openFunctionPage(const CorvatSlotModel &record, int row, bool currentList);
     void setCurrentRow(int row, const CorvatSlotModel &record);
     void failRead(const QString &reason);
-    void closeDialog();
-    void showMenu(const QList<QPair<QString, QString>> &items, std::function<void(int)> click);
     void writeEnded(bool ok, const QString &error);
 
     CorvatConfigManager *m_reader;
@@ -129,7 +126,6 @@ private:
     QList<std::function<void(bool)>> m_nextWriteDone;
     // The block last read: the values the slots share are written back.
     std::optional<CorvatModel> m_lastRead;
-    std::function<void(const QString &)> m_renameResult;
     // The placeholder name of the language the rows were last named in.
     QString m_emptyWord;
 };

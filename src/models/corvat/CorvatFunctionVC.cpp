@@ -18,36 +18,10 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <QVBoxLayout>
 
 namespace {
 
-constexpr int kTopViewTop = 42;
-constexpr int kTabHeight = 86;
-constexpr int kTabSlot = 100; // the bar's width per tab
-constexpr int kTitleLeft = 48;
-constexpr int kTitleTop = 152;
 constexpr int kTitleWidth = 400;
-constexpr int kTitleHeight = 22;
-constexpr int kPictureSide = 20;
-constexpr int kPictureGap = 10;
-constexpr int kContentGap = 48;
-constexpr int kBottomMargin = 50;
-
-// Shown for a tab no page is registered for.
-class StandInTab : public FunctionTabPage
-{
-public:
-    StandInTab(FunctionType type, QWidget *parent) : FunctionTabPage(parent)
-    {
-        setObjectName(QStringLiteral("standInTab_%1").arg(int(type)));
-        auto *layout = new QVBoxLayout(this);
-        auto *label = new QLabel(functionDisplayInfo(type).title, this);
-        label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
-        layout->addWidget(label);
-    }
-};
 
 // Every tab page, in the order they are made.
 constexpr FunctionType kTabTypes[] = {FunctionType::lundenMapping, FunctionType::lundenJoy,
@@ -83,21 +57,9 @@ void CorvatFunctionVC::registerPage()
 
 int CorvatFunctionVC::tabCount() const { return int(topView->tabs().size()); }
 
-QString CorvatFunctionVC::slotPicture(int row)
-{
-    if (row < 0 || row > 2)
-        return {};
-    return QStringLiteral("开启有焦点-%1").arg(row + 1);
-}
-
 void CorvatFunctionVC::setupUI()
 {
-    backBtn->setObjectName(QStringLiteral("functionBack"));
-    backBtn->imageView->setImageName(QStringLiteral("back"));
-    backBtn->textField->setText(L(QStringLiteral("返回")));
-    backBtn->setAccessibleName(L(QStringLiteral("返回")));
-    backBtn->applyEnabled();
-    backBtn->setGeometry(0, 0, 80, 80);
+    FunctionPage::setupBackButton(backBtn);
     titleLb->setObjectName(QStringLiteral("functionTitle"));
     titleDetailLb->setObjectName(QStringLiteral("functionTitleDetail"));
     picImageView->setObjectName(QStringLiteral("functionSlotPicture"));
@@ -109,27 +71,20 @@ void CorvatFunctionVC::setupUI()
 
 void CorvatFunctionVC::makeTabPages()
 {
-    for (FunctionType type : kTabTypes) {
-        FunctionTabPage *page = FunctionTabPages::make(CorvatTabs::family, type, this);
-        if (!page)
-            page = new StandInTab(type, this);
-        page->setParent(this);
-        page->hide();
-        m_pages.insert(type, page);
-    }
+    for (FunctionType type : kTabTypes)
+        m_tabs.insert(type, FunctionTabPages::makeOrStandIn(CorvatTabs::family, type, this));
 }
 
 void CorvatFunctionVC::setConfigModel(const CorvatSlotModel &config)
 {
     KSaveGamepadData::shared().currentCorvatConfig = config;
     titleDetailLb->setText(config.fileName.text());
-    for (FunctionTabPage *page : std::as_const(m_pages))
-        page->refreshFromModel();
+    m_tabs.refreshAll();
 }
 
 void CorvatFunctionVC::selectTab(FunctionType type)
 {
-    if (type == functionType && m_shownTab && m_shownTab == currentTab())
+    if (type == functionType && m_tabs.isShown(type))
         return;
     functionType = type;
     topView->select(type);
@@ -140,25 +95,7 @@ void CorvatFunctionVC::showSelectedTab()
 {
     // The save goes out before the tab shown asks anything of its own.
     sendSaveCommand();
-    FunctionTabPage *page = currentTab();
-    for (FunctionTabPage *other : std::as_const(m_pages)) {
-        if (other == page)
-            continue;
-        other->hide();
-        if (m_shownTab == other) {
-            m_shownTab = nullptr;
-            other->tabHidden();
-        }
-    }
-    if (page) {
-        page->setGeometry(contentRect());
-        page->show();
-        page->raise();
-        if (isVisible() && m_shownTab != page) {
-            m_shownTab = page;
-            page->tabShown();
-        }
-    }
+    m_tabs.show(functionType, FunctionPage::contentRect(size()), isVisible());
 }
 
 void CorvatFunctionVC::sendSaveCommand()
@@ -175,22 +112,12 @@ void CorvatFunctionVC::sendSaveCommand()
     device->armAndWriteCommand(GamepadCustomCommand::customSaveDataCmd);
 }
 
-QRect CorvatFunctionVC::contentRect() const
-{
-    const int top = kTitleTop + kTitleHeight + kContentGap;
-    return QRect(0, top, width(), std::max(0, height() - kBottomMargin - top));
-}
-
 void CorvatFunctionVC::layoutPage()
 {
-    const int w = kTabSlot * tabCount();
-    topView->setGeometry((width() - w) / 2, kTopViewTop, w, kTabHeight);
-    picImageView->setGeometry(kTitleLeft, kTitleTop, kPictureSide, kPictureSide);
-    const int titleLeft = picImageView->isHidden() ? kTitleLeft : kTitleLeft + kPictureSide + kPictureGap;
-    titleLb->setGeometry(titleLeft, kTitleTop, kTitleWidth, kTitleHeight);
-    titleDetailLb->setGeometry(kTitleLeft, kTitleTop + kTitleHeight, 300, kTitleHeight);
+    topView->setGeometry(FunctionPage::topViewRect(width(), tabCount()));
+    FunctionPage::layoutHeader(titleLb, titleDetailLb, picImageView, kTitleWidth);
     if (FunctionTabPage *page = currentTab())
-        page->setGeometry(contentRect());
+        page->setGeometry(FunctionPage::contentRect(size()));
     backBtn->raise();
 }
 
@@ -202,15 +129,8 @@ void CorvatFunctionVC::resizeEvent(QResizeEvent *event)
 
 void CorvatFunctionVC::showHeader()
 {
-    const bool active = KSaveKeyData::shared().isNeedSync;
-    titleLb->setText(L(active ? QStringLiteral("当前配置") : QStringLiteral("配置名（非当前启用配置)")) + QStringLiteral(":"));
-    titleLb->setStyleSheet(active ? QStringLiteral("color: #FFFFFF; background: transparent;")
-                                  : QStringLiteral("color: #FFA500; background: transparent;"));
+    FunctionPage::showTitle(titleLb, picImageView, KSaveKeyData::shared().isNeedSync, currentRow);
     titleDetailLb->setText(KSaveGamepadData::shared().currentCorvatConfig.fileName.text());
-    const QString picture = active ? slotPicture(currentRow) : QString();
-    if (!picture.isEmpty())
-        picImageView->setImageName(picture);
-    picImageView->setVisible(!picture.isEmpty());
     layoutPage();
 }
 
@@ -233,7 +153,7 @@ void CorvatFunctionVC::showEvent(QShowEvent *event)
     showHeader();
     functionType = FunctionType::lundenMapping;
     topView->select(functionType);
-    m_shownTab = nullptr;
+    m_tabs.forgetShown();
     showSelectedTab();
     m_poll->start();
 }
@@ -241,8 +161,7 @@ void CorvatFunctionVC::showEvent(QShowEvent *event)
 void CorvatFunctionVC::hideEvent(QHideEvent *event)
 {
     BaseVC::hideEvent(event);
-    if (FunctionTabPage *shown = std::exchange(m_shownTab, nullptr))
-        shown->tabHidden();
+    m_tabs.hideShown();
 }
 
 void CorvatFunctionVC::back()

@@ -2,8 +2,7 @@
 
 #include "app/BaseVC.h"
 #include "gamepad/KSaveGamepadData.h"
-
-#include <QMap>
+#include "gamepad/views/FunctionPageParts.h"
 
 class ControllerInputPoll;
 class CorvatTopView;
@@ -57,7 +56,7 @@ public:
     // Shows `config`'s name and makes it the profile the tabs edit.
     void setConfigModel(const CorvatSlotModel &config);
     // The tab page of `type` (made with the page), or nullptr.
-    FunctionTabPage *tabPage(FunctionType type) const { return m_pages.value(type); }
+    FunctionTabPage *tabPage(FunctionType type) const { return m_tabs.page(type); }
     FunctionTabPage *currentTab() const { return tabPage(functionType); }
     // Shows the tab of `type`; nothing happens when it is shown already.
     void selectTab(FunctionType type);
@@ -67,7 +66,7 @@ public:
     ControllerInputPoll *poll() const { return m_poll; }
     int tabCount() const;
     // The slot picture of a row ("开启有焦点-n"), empty for no slot.
-    static QString slotPicture(int row);
+    static QString slotPicture(int row) { return FunctionPage::slotPicture(row); }
 
     void installHandlers() override;
 
@@ -83,9 +82,7 @@ private:
     void sendSaveCommand();
     void showHeader();
     void layoutPage();
-    QRect contentRect() const;
 
     ControllerInputPoll *m_poll;
-    QMap<FunctionType, FunctionTabPage *> m_pages;
-    FunctionTabPage *m_shownTab = nullptr;
+    FunctionTabStack m_tabs;
 };

@@ -10,10 +10,5 @@ CorvatTopView::CorvatTopView(QWidget *parent)
 
 QList<FunctionType> CorvatTopView::tabsFor(GamepadMode platform)
 {
-    using F = FunctionType;
-    QList<F> tabs{F::lundenMapping, F::lundenMacro, F::lundenJoy, F::lundenTrigger};
-    if (platform != GamepadMode::dinputMode)
-        tabs.append(F::lundenVibration);
-    tabs << F::light << F::gyroscope;
-    return tabs;
+    return gamepadTabs(platform) << FunctionType::light << FunctionType::gyroscope;
 }

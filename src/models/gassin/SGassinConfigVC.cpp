@@ -19,7 +19,6 @@
 #include "gamepad/views/ProfilePageHelpers.h"
 #include "kit/ConfigTableView.h"
 #include "kit/Hud.h"
-#include "kit/KCustomAlertView.h"
 #include "kit/KTextButtons.h"
 #include "kit/OverlayHost.h"
 #include "kit/PopTableView.h"
@@ -381,15 +380,6 @@ QList<QPair<QString, QString>> SGassinConfigVC::storedMenuItems() const
     return items;
 }
 
-void SGassinConfigVC::showMenu(const QList<QPair<QString, QString>> &items, std::function<void(int)> click)
-{
-    popTb->datas = items;
-    popTb->clickHandle = std::move(click);
-    popTb->show();
-    popTb->raise();
-    popTb->reloadData();
-}
-
 void SGassinConfigVC::showCurrentMenu(int row)
 {
     currentConfigIndex = row;
@@ -482,20 +472,11 @@ void SGassinConfigVC::handleListMenu(int row, int index)
 
 void SGassinConfigVC::showCreateDialog()
 {
-    popTb->hide();
-    newConfigView->setParent(this);
-    newConfigView->setGeometry(rect());
-    newConfigView->setType(CreateConfigType::New);
-    newConfigView->str.clear();
-    newConfigView->inputTf->clear();
-    newConfigView->names = allConfigNames();
     QPointer<SGassinConfigVC> self(this);
-    newConfigView->resultHandle = [self](const QString &name, CreateConfigType type) {
+    ControllerProfilePage::showCreateDialog(allConfigNames(), [self](const QString &name, CreateConfigType type) {
         if (self)
             self->handleCreateResult(name, type);
-    };
-    newConfigView->show();
-    newConfigView->raise();
+    });
 }
 
 void SGassinConfigVC::handleCreateResult(const QString &name, CreateConfigType type)
@@ -511,37 +492,7 @@ void SGassinConfigVC::handleCreateResult(const QString &name, CreateConfigType t
 
 void SGassinConfigVC::showRenameDialog(const SGassinSlotModel &record, std::function<void(const QString &)> result)
 {
-    popTb->hide();
-    ProfilePage::setSubviewsHidden(this, true);
-    newConfigView->setParent(this);
-    newConfigView->setGeometry(rect());
-    newConfigView->setType(CreateConfigType::Rename);
-    newConfigView->str = nameOf(record);
-    newConfigView->inputTf->setText(nameOf(record));
-    newConfigView->names = allConfigNames();
-    m_renameResult = std::move(result);
-    QPointer<SGassinConfigVC> self(this);
-    newConfigView->resultHandle = [self](const QString &name, CreateConfigType type) {
-        if (!self || type != CreateConfigType::Rename)
-            return;
-        const auto result = self->m_renameResult;
-        if (result)
-            result(name);
-        self->closeDialog();
-    };
-    newConfigView->show();
-    newConfigView->raise();
-}
-
-void SGassinConfigVC::closeDialog()
-{
-    m_renameResult = {};
-    if (newConfigView->parent() == this) {
-        newConfigView->hide();
-        newConfigView->setParent(nullptr);
-    }
-    ProfilePage::setSubviewsHidden(this, false);
-    popTb->hide();
+    ControllerProfilePage::showRenameDialog(nameOf(record), allConfigNames(), std::move(result));
 }
 
 void SGassinConfigVC::handleCurrentRename(const QString &name, const SGassinSlotModel &kept)
@@ -561,13 +512,6 @@ void SGassinConfigVC::handleListRename(const QString &name, const SGassinSlotMod
     if (store.addOrUpdateConfig(renamed(storedRows.at(row), name)))
         store.removeConfig(kept);
     refreshStoredList();
-}
-
-void SGassinConfigVC::showDeleteConfirm(std::function<void(bool)> action)
-{
-    auto *alert = new KCustomAlertView(L(QStringLiteral("确定删除？")), L(QStringLiteral("确认")),
-                                       L(QStringLiteral("取消")), this);
-    alert->clickHandle = std::move(action);
 }
 
 // --- Operations --------------------------------------------------------------

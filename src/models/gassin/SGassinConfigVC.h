@@ -97,7 +97,6 @@ public:
     // macros read from the controller.
     void copyConfig(const SGassinSlotModel &record, std::optional<int> slot);
     void removeCurrentConfig();
-    void showDeleteConfirm(std::function<void(bool)> action);
     void deleteCurrentConfig(bool confirmed);
     void deleteListConfig(int row, bool confirmed);
     void moveToConfig(const QString &title);
@@ -132,8 +131,6 @@ private:
     void failRead(const QString &reason);
     void setCurrentRow(int row, const SGassinSlotModel &record);
     void openFunctionPage(const SGassinSlotModel &record, int row, bool currentList);
-    void closeDialog();
-    void showMenu(const QList<QPair<QString, QString>> &items, std::function<void(int)> click);
     bool refuseWhenBusy();
     // Reads slot `slot`'s macros (as stored profiles keep them).
     void readSlotMacros(int slot, const SGassinSlotModel &record, std::function<void(const QJsonArray &)> done);
@@ -149,6 +146,5 @@ private:
     QMetaObject::Connection m_stepFailed;
     quint64 m_stepTimeout = 0;
     std::optional<SGassinModel> m_lastRead;
-    std::function<void(const QString &)> m_renameResult;
     QString m_emptyWord;
 };

@@ -17,38 +17,12 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <QVBoxLayout>
 
 namespace {
 
 const QString kFamily = QStringLiteral("gassin");
 
-constexpr int kTopViewTop = 42;
-constexpr int kTabHeight = 86;
-constexpr int kTabSlot = 100; // the bar's width per tab
-constexpr int kTitleLeft = 48;
-constexpr int kTitleTop = 152;
 constexpr int kTitleWidth = 400;
-constexpr int kTitleHeight = 22;
-constexpr int kPictureSide = 20;
-constexpr int kPictureGap = 10;
-constexpr int kContentGap = 48;
-constexpr int kBottomMargin = 50;
-
-// Shown for a tab no page is registered for.
-class StandInTab : public FunctionTabPage
-{
-public:
-    StandInTab(FunctionType type, QWidget *parent) : FunctionTabPage(parent)
-    {
-        setObjectName(QStringLiteral("standInTab_%1").arg(int(type)));
-        auto *layout = new QVBoxLayout(this);
-        auto *label = new QLabel(functionDisplayInfo(type).title, this);
-        label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
-        layout->addWidget(label);
-    }
-};
 
 constexpr FunctionType kTabTypes[] = {FunctionType::lundenMapping, FunctionType::lundenMacro,
                                       FunctionType::lundenJoy,     FunctionType::lundenTrigger,
@@ -67,12 +41,7 @@ SGassinTopView::SGassinTopView(QWidget *parent)
 
 QList<FunctionType> SGassinTopView::tabsFor(GamepadMode platform)
 {
-    using F = FunctionType;
-    QList<F> tabs{F::lundenMapping, F::lundenMacro, F::lundenJoy, F::lundenTrigger};
-    if (platform != GamepadMode::dinputMode)
-        tabs.append(F::lundenVibration);
-    tabs << F::light << F::gyroscope;
-    return tabs;
+    return gamepadTabs(platform) << FunctionType::light << FunctionType::gyroscope;
 }
 
 SGassinFunctionVC::SGassinFunctionVC(QWidget *parent)
@@ -103,19 +72,9 @@ void SGassinFunctionVC::registerPage()
 
 int SGassinFunctionVC::tabCount() const { return int(topView->tabs().size()); }
 
-QString SGassinFunctionVC::slotPicture(int row)
-{
-    if (row < 0 || row > 2)
-        return {};
-    return QStringLiteral("开启有焦点-%1").arg(row + 1);
-}
-
 void SGassinFunctionVC::setupUI()
 {
-    backBtn->setObjectName(QStringLiteral("functionBack"));
-    backBtn->imageView->setImageName(QStringLiteral("back"));
-    backBtn->applyEnabled();
-    backBtn->setGeometry(0, 0, 80, 80);
+    FunctionPage::setupBackButton(backBtn);
     titleLb->setObjectName(QStringLiteral("functionTitle"));
     titleDetailLb->setObjectName(QStringLiteral("functionTitleDetail"));
     picImageView->setObjectName(QStringLiteral("functionSlotPicture"));
@@ -128,8 +87,7 @@ void SGassinFunctionVC::setupUI()
 
 void SGassinFunctionVC::retranslate()
 {
-    backBtn->textField->setText(L(QStringLiteral("返回")));
-    backBtn->setAccessibleName(L(QStringLiteral("返回")));
+    FunctionPage::retranslateBackButton(backBtn);
     topView->retranslate();
 }
 
@@ -140,11 +98,7 @@ void SGassinFunctionVC::makeTabPages()
         // The macro tab is registered under the plain macro type.
         if (!page && type == FunctionType::lundenMacro)
             page = FunctionTabPages::make(kFamily, FunctionType::macro, this);
-        if (!page)
-            page = new StandInTab(type, this);
-        page->setParent(this);
-        page->hide();
-        m_pages.insert(type, page);
+        m_tabs.insert(type, FunctionTabPages::adopt(page, type, this));
     }
 }
 
@@ -152,13 +106,12 @@ void SGassinFunctionVC::setConfigModel(const SGassinSlotModel &config)
 {
     KSaveGamepadData::shared().currentSGassinConfig = config;
     titleDetailLb->setText(config.fileName.text());
-    for (FunctionTabPage *page : std::as_const(m_pages))
-        page->refreshFromModel();
+    m_tabs.refreshAll();
 }
 
 void SGassinFunctionVC::selectTab(FunctionType type)
 {
-    if (type == functionType && m_shownTab && m_shownTab == currentTab())
+    if (type == functionType && m_tabs.isShown(type))
         return;
     functionType = type;
     topView->select(type);
@@ -168,45 +121,18 @@ void SGassinFunctionVC::selectTab(FunctionType type)
 void SGassinFunctionVC::showSelectedTab()
 {
     GamepadKeyReporting::setKeyReportingState(false, QStringLiteral("SGassinFunctionVC.setUI"));
-    FunctionTabPage *page = currentTab();
-    for (FunctionTabPage *other : std::as_const(m_pages)) {
-        if (other == page)
-            continue;
-        other->hide();
-        if (m_shownTab == other) {
-            m_shownTab = nullptr;
-            other->tabHidden();
-        }
-    }
-    if (!page)
-        return;
-    if (auto *light = qobject_cast<CorvatLightView *>(page))
+    // The lighting tab shows the slot of the profile's row.
+    if (auto *light = qobject_cast<CorvatLightView *>(currentTab()))
         light->currentRow = currentRow;
-    page->setGeometry(contentRect());
-    page->show();
-    page->raise();
-    if (isVisible() && m_shownTab != page) {
-        m_shownTab = page;
-        page->tabShown();
-    }
-}
-
-QRect SGassinFunctionVC::contentRect() const
-{
-    const int top = kTitleTop + kTitleHeight + kContentGap;
-    return QRect(0, top, width(), std::max(0, height() - kBottomMargin - top));
+    m_tabs.show(functionType, FunctionPage::contentRect(size()), isVisible());
 }
 
 void SGassinFunctionVC::layoutPage()
 {
-    const int w = kTabSlot * tabCount();
-    topView->setGeometry((width() - w) / 2, kTopViewTop, w, kTabHeight);
-    picImageView->setGeometry(kTitleLeft, kTitleTop, kPictureSide, kPictureSide);
-    const int titleLeft = picImageView->isHidden() ? kTitleLeft : kTitleLeft + kPictureSide + kPictureGap;
-    titleLb->setGeometry(titleLeft, kTitleTop, kTitleWidth, kTitleHeight);
-    titleDetailLb->setGeometry(kTitleLeft, kTitleTop + kTitleHeight, 300, kTitleHeight);
+    topView->setGeometry(FunctionPage::topViewRect(width(), tabCount()));
+    FunctionPage::layoutHeader(titleLb, titleDetailLb, picImageView, kTitleWidth);
     if (FunctionTabPage *page = currentTab())
-        page->setGeometry(contentRect());
+        page->setGeometry(FunctionPage::contentRect(size()));
     backBtn->raise();
 }
 
@@ -218,15 +144,8 @@ void SGassinFunctionVC::resizeEvent(QResizeEvent *event)
 
 void SGassinFunctionVC::showHeader()
 {
-    const bool active = KSaveKeyData::shared().isNeedSync;
-    titleLb->setText(L(active ? QStringLiteral("当前配置") : QStringLiteral("配置名（非当前启用配置)")) + QStringLiteral(":"));
-    titleLb->setStyleSheet(active ? QStringLiteral("color: #FFFFFF; background: transparent;")
-                                  : QStringLiteral("color: #FFA500; background: transparent;"));
+    FunctionPage::showTitle(titleLb, picImageView, KSaveKeyData::shared().isNeedSync, currentRow);
     titleDetailLb->setText(KSaveGamepadData::shared().currentSGassinConfig.fileName.text());
-    const QString picture = active ? slotPicture(currentRow) : QString();
-    if (!picture.isEmpty())
-        picImageView->setImageName(picture);
-    picImageView->setVisible(!picture.isEmpty());
     layoutPage();
 }
 
@@ -259,7 +178,7 @@ void SGassinFunctionVC::showEvent(QShowEvent *event)
     showHeader();
     functionType = FunctionType::lundenMapping;
     topView->select(functionType);
-    m_shownTab = nullptr;
+    m_tabs.forgetShown();
     showSelectedTab();
     // Over USB and Bluetooth the page asks for the key state itself.
     sendKeyReportingSwitch(!isWireless());
@@ -270,8 +189,7 @@ void SGassinFunctionVC::showEvent(QShowEvent *event)
 void SGassinFunctionVC::hideEvent(QHideEvent *event)
 {
     BaseVC::hideEvent(event);
-    if (FunctionTabPage *shown = std::exchange(m_shownTab, nullptr))
-        shown->tabHidden();
+    m_tabs.hideShown();
 }
 
 void SGassinFunctionVC::back()

@@ -2,9 +2,8 @@
 
 #include "app/BaseVC.h"
 #include "gamepad/KSaveGamepadData.h"
+#include "gamepad/views/FunctionPageParts.h"
 #include "gamepad/views/FunctionTopView.h"
-
-#include <QMap>
 
 class ControllerInputPoll;
 class FunctionTabPage;
@@ -69,7 +68,7 @@ public:
 
     // Shows `config`'s name and makes it the profile the tabs edit.
     void setConfigModel(const SGassinSlotModel &config);
-    FunctionTabPage *tabPage(FunctionType type) const { return m_pages.value(type); }
+    FunctionTabPage *tabPage(FunctionType type) const { return m_tabs.page(type); }
     FunctionTabPage *currentTab() const { return tabPage(functionType); }
     // Shows the tab of `type`; nothing happens when it is shown already.
     void selectTab(FunctionType type);
@@ -79,7 +78,7 @@ public:
     ControllerInputPoll *poll() const { return m_poll; }
     int tabCount() const;
     // The slot picture of a row ("开启有焦点-n"), empty for no slot.
-    static QString slotPicture(int row);
+    static QString slotPicture(int row) { return FunctionPage::slotPicture(row); }
 
     void installHandlers() override;
     void refreshUI() override;
@@ -96,10 +95,8 @@ private:
     void showSelectedTab();
     void showHeader();
     void layoutPage();
-    QRect contentRect() const;
 
     ControllerInputPoll *m_poll;
-    QMap<FunctionType, FunctionTabPage *> m_pages;
-    FunctionTabPage *m_shownTab = nullptr;
+    FunctionTabStack m_tabs;
     bool m_pollStopped = false;
 };

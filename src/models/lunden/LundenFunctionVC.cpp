@@ -16,35 +16,12 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <QVBoxLayout>
 
 namespace {
 
 const QString kFamily = QStringLiteral("lunden");
 
-constexpr int kTopViewTop = 42;
-constexpr int kTabHeight = 86;
-constexpr int kTabSlot = 100; // the bar's width per tab
-constexpr int kTitleLeft = 48;
-constexpr int kTitleTop = 152;
-constexpr int kTitleHeight = 22;
-constexpr int kContentGap = 48;
-constexpr int kBottomMargin = 50;
-
-// Shown for a tab no page is registered for.
-class StandInTab : public FunctionTabPage
-{
-public:
-    StandInTab(FunctionType type, QWidget *parent) : FunctionTabPage(parent)
-    {
-        setObjectName(QStringLiteral("standInTab_%1").arg(int(type)));
-        auto *layout = new QVBoxLayout(this);
-        auto *label = new QLabel(functionDisplayInfo(type).title, this);
-        label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
-        layout->addWidget(label);
-    }
-};
+constexpr int kTitleWidth = 200;
 
 bool isWireless() { return KSaveGamepadData::shared().connectType == ConnectionType::wireless; }
 
@@ -88,12 +65,7 @@ int LundenFunctionVC::tabCount() const
 
 void LundenFunctionVC::setupUI()
 {
-    backBtn->setObjectName(QStringLiteral("functionBack"));
-    backBtn->imageView->setImageName(QStringLiteral("back"));
-    backBtn->textField->setText(L(QStringLiteral("返回")));
-    backBtn->setAccessibleName(L(QStringLiteral("返回")));
-    backBtn->applyEnabled();
-    backBtn->setGeometry(0, 0, 80, 80);
+    FunctionPage::setupBackButton(backBtn);
     backBtn->clickHandle = [this] { back(); };
     titleLb->setObjectName(QStringLiteral("functionTitle"));
     titleDetailLb->setObjectName(QStringLiteral("functionTitleDetail"));
@@ -120,12 +92,7 @@ void LundenFunctionVC::makeTabPages()
 {
     using F = FunctionType;
     for (F type : {F::lundenMapping, F::lundenJoy, F::lundenTrigger, F::lundenVibration, F::lundenMacro}) {
-        FunctionTabPage *page = FunctionTabPages::make(kFamily, type, this);
-        if (!page)
-            page = new StandInTab(type, this);
-        page->setParent(this);
-        page->hide();
-        m_pages.insert(type, page);
+        m_tabs.insert(type, FunctionTabPages::makeOrStandIn(kFamily, type, this));
     }
     showSelectedTab();
 }
@@ -134,8 +101,7 @@ void LundenFunctionVC::setConfigModel(const GamepadSlotConfig &config)
 {
     KSaveGamepadData::shared().currentGamepadConfig = config;
     showConfigName();
-    for (FunctionTabPage *page : std::as_const(m_pages))
-        page->refreshFromModel();
+    m_tabs.refreshAll();
 }
 
 void LundenFunctionVC::showConfigName()
@@ -146,7 +112,7 @@ void LundenFunctionVC::showConfigName()
 void LundenFunctionVC::selectTab(FunctionType type)
 {
     FunctionTabPage *page = tabPage(type);
-    if (type == functionType && page && !page->isHidden() && (m_shownTab == page || !isVisible()))
+    if (type == functionType && page && !page->isHidden() && (m_tabs.shown() == page || !isVisible()))
         return;
     functionType = type;
     if (topView)
@@ -156,45 +122,16 @@ void LundenFunctionVC::selectTab(FunctionType type)
 
 void LundenFunctionVC::showSelectedTab()
 {
-    FunctionTabPage *page = currentTab();
-    for (FunctionTabPage *other : std::as_const(m_pages)) {
-        if (other == page)
-            continue;
-        other->hide();
-        if (m_shownTab == other) {
-            m_shownTab = nullptr;
-            other->tabHidden();
-        }
-    }
-    if (!page)
-        return;
-    page->setGeometry(contentRect());
-    if (page->isHidden()) {
-        page->show();
-        page->raise();
-    }
-    if (isVisible() && m_shownTab != page) {
-        m_shownTab = page;
-        page->tabShown();
-    }
-}
-
-QRect LundenFunctionVC::contentRect() const
-{
-    const int top = kTitleTop + kTitleHeight + kContentGap;
-    return QRect(0, top, width(), std::max(0, height() - kBottomMargin - top));
+    m_tabs.show(functionType, FunctionPage::contentRect(size()), isVisible());
 }
 
 void LundenFunctionVC::layoutPage()
 {
-    if (topView) {
-        const int w = kTabSlot * int(topView->tabs().size());
-        topView->setGeometry((width() - w) / 2, kTopViewTop, w, kTabHeight);
-    }
-    titleLb->setGeometry(kTitleLeft, kTitleTop, 200, kTitleHeight);
-    titleDetailLb->setGeometry(kTitleLeft, kTitleTop + kTitleHeight, 300, kTitleHeight);
+    if (topView)
+        topView->setGeometry(FunctionPage::topViewRect(width(), int(topView->tabs().size())));
+    FunctionPage::layoutHeader(titleLb, titleDetailLb, nullptr, kTitleWidth);
     if (FunctionTabPage *page = currentTab())
-        page->setGeometry(contentRect());
+        page->setGeometry(FunctionPage::contentRect(size()));
     backBtn->raise();
 }
 
@@ -206,19 +143,14 @@ void LundenFunctionVC::resizeEvent(QResizeEvent *event)
 
 void LundenFunctionVC::refreshUI()
 {
-    const bool active = KSaveKeyData::shared().isNeedSync;
-    titleLb->setText(L(active ? QStringLiteral("当前配置") : QStringLiteral("配置名（非当前启用配置)")) + QStringLiteral(":"));
-    titleLb->setStyleSheet(active ? QStringLiteral("color: #FFFFFF; background: transparent;")
-                                  : QStringLiteral("color: #FFA500; background: transparent;"));
-    backBtn->textField->setText(L(QStringLiteral("返回")));
-    backBtn->setAccessibleName(L(QStringLiteral("返回")));
+    FunctionPage::showTitle(titleLb, KSaveKeyData::shared().isNeedSync);
+    FunctionPage::retranslateBackButton(backBtn);
     backBtn->applyEnabled();
     showConfigName();
     buildTopView();
     functionType = FunctionType::lundenMapping;
     showSelectedTab();
-    for (FunctionTabPage *page : std::as_const(m_pages))
-        page->refreshFromModel();
+    m_tabs.refreshAll();
 }
 
 void LundenFunctionVC::installHandlers()
@@ -256,10 +188,7 @@ void LundenFunctionVC::showEvent(QShowEvent *event)
 void LundenFunctionVC::hideEvent(QHideEvent *event)
 {
     BaseVC::hideEvent(event);
-    if (FunctionTabPage *shown = m_shownTab) {
-        m_shownTab = nullptr;
-        shown->tabHidden();
-    }
+    m_tabs.hideShown();
     if (m_reportingOn && isWireless())
         sendKeyReportingSwitch(true);
     m_reportingOn = false;

@@ -2,10 +2,10 @@
 
 #include "app/BaseVC.h"
 #include "gamepad/KSaveGamepadData.h"
+#include "gamepad/views/FunctionPageParts.h"
 
 #include "device/GamepadSlotConfig.h"
 
-#include <QMap>
 #include <QList>
 
 class ControllerInputPoll;
@@ -51,7 +51,7 @@ public:
     // Shows `config`'s name and makes it the profile the tabs edit.
     void setConfigModel(const GamepadSlotConfig &config);
     // The tab page of `type` (made with the page), or nullptr.
-    FunctionTabPage *tabPage(FunctionType type) const { return m_pages.value(type); }
+    FunctionTabPage *tabPage(FunctionType type) const { return m_tabs.page(type); }
     // The tab page shown.
     FunctionTabPage *currentTab() const { return tabPage(functionType); }
     // Shows the tab of `type` (nothing changes when it is shown already).
@@ -79,11 +79,8 @@ private:
     void showSelectedTab();
     void showConfigName();
     void layoutPage();
-    QRect contentRect() const;
 
     ControllerInputPoll *m_poll;
-    QMap<FunctionType, FunctionTabPage *> m_pages;
-    // The tab that was last told it is shown.
-    FunctionTabPage *m_shownTab = nullptr;
+    FunctionTabStack m_tabs;
     bool m_reportingOn = false;
 };

@@ -10,9 +10,5 @@ LundenTopView::LundenTopView(QWidget *parent)
 
 QList<FunctionType> LundenTopView::tabsFor(GamepadMode platform)
 {
-    using F = FunctionType;
-    QList<F> tabs{F::lundenMapping, F::lundenMacro, F::lundenJoy, F::lundenTrigger};
-    if (platform != GamepadMode::dinputMode)
-        tabs.append(F::lundenVibration);
-    return tabs;
+    return gamepadTabs(platform);
 }

@@ -15,34 +15,10 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <QVBoxLayout>
 
 namespace {
 
-constexpr int kTopViewTop = 42;
-constexpr int kTabHeight = 86;
-constexpr int kTabSlot = 100; // the bar's width per tab
-constexpr int kTitleLeft = 48;
-constexpr int kTitleTop = 152;
-constexpr QSize kTitleSize{200, 22};
-constexpr QSize kDetailSize{300, 22};
-constexpr int kContentGap = 48;
-constexpr int kBottomMargin = 50;
-
-// Shown for a tab no page is registered for.
-class StandInTab : public FunctionTabPage
-{
-public:
-    StandInTab(FunctionType type, QWidget *parent) : FunctionTabPage(parent)
-    {
-        setObjectName(QStringLiteral("standInTab_%1").arg(int(type)));
-        auto *layout = new QVBoxLayout(this);
-        auto *label = new QLabel(functionDisplayInfo(type).title, this);
-        label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
-        layout->addWidget(label);
-    }
-};
+constexpr int kTitleWidth = 200;
 
 } // namespace
 
@@ -63,7 +39,7 @@ PlinketProFunctionVC::PlinketProFunctionVC(QWidget *parent)
     titleDetailLb->setText(configModel.fileName.text());
     makeTopView();
     for (FunctionType type : PlinketProTopView::types())
-        m_pages.insert(type, makeTab(type));
+        m_tabs.insert(type, FunctionTabPages::makeOrStandIn(family(), type, this));
     showHeader();
     installHandlers();
     layoutPage();
@@ -90,27 +66,16 @@ void PlinketProFunctionVC::makeTopView()
     topView->show();
 }
 
-FunctionTabPage *PlinketProFunctionVC::makeTab(FunctionType type)
-{
-    FunctionTabPage *page = FunctionTabPages::make(family(), type, this);
-    if (!page)
-        page = new StandInTab(type, this);
-    page->setParent(this);
-    page->hide();
-    return page;
-}
-
 void PlinketProFunctionVC::applyConfigModel()
 {
     titleDetailLb->setText(configModel.fileName.text());
     KSaveGamepadData::shared().currentPlinketProConfig = configModel;
-    for (FunctionTabPage *page : std::as_const(m_pages))
-        page->refreshFromModel();
+    m_tabs.refreshAll();
 }
 
 void PlinketProFunctionVC::selectTab(FunctionType type)
 {
-    if (type == functionType && m_shownTab && m_shownTab == currentTab())
+    if (type == functionType && m_tabs.isShown(type))
         return;
     functionType = type;
     topView->select(type);
@@ -119,36 +84,14 @@ void PlinketProFunctionVC::selectTab(FunctionType type)
 
 void PlinketProFunctionVC::showFunction()
 {
-    FunctionTabPage *page = currentTab();
-    for (FunctionTabPage *other : std::as_const(m_pages)) {
-        if (other == page)
-            continue;
-        other->hide();
-        if (m_shownTab == other) {
-            m_shownTab = nullptr;
-            other->tabHidden();
-        }
-    }
-    if (!page)
-        return;
-    page->setGeometry(contentRect());
-    page->show();
-    page->raise();
-    if (isVisible() && m_shownTab != page) {
-        m_shownTab = page;
-        page->tabShown();
-    }
+    m_tabs.show(functionType, FunctionPage::contentRect(size()), isVisible());
 }
 
 void PlinketProFunctionVC::showHeader()
 {
-    const bool active = KSaveKeyData::shared().isNeedSync;
-    titleLb->setText(L(active ? QStringLiteral("当前配置") : QStringLiteral("配置名（非当前启用配置)")) + QStringLiteral(":"));
-    titleLb->setStyleSheet(active ? QStringLiteral("color: #FFFFFF; background: transparent;")
-                                  : QStringLiteral("color: #FFA500; background: transparent;"));
+    FunctionPage::showTitle(titleLb, KSaveKeyData::shared().isNeedSync);
     backBtn->imageView->setImageName(QStringLiteral("back"));
-    backBtn->textField->setText(L(QStringLiteral("返回")));
-    backBtn->setAccessibleName(L(QStringLiteral("返回")));
+    FunctionPage::retranslateBackButton(backBtn);
     backBtn->applyEnabled();
     titleDetailLb->setText(configModel.fileName.text());
 }
@@ -158,10 +101,9 @@ void PlinketProFunctionVC::refreshUI()
     showHeader();
     makeTopView();
     // A new mapping tab in the new language; the other tabs stay.
-    FunctionTabPage *old = m_pages.value(FunctionType::lundenMapping);
-    if (m_shownTab == old)
-        m_shownTab = nullptr;
-    m_pages.insert(FunctionType::lundenMapping, makeTab(FunctionType::lundenMapping));
+    FunctionTabPage *old = m_tabs.page(FunctionType::lundenMapping);
+    m_tabs.insert(FunctionType::lundenMapping,
+                  FunctionTabPages::makeOrStandIn(family(), FunctionType::lundenMapping, this));
     delete old;
     installHandlers();
     functionType = FunctionType::lundenMapping;
@@ -183,21 +125,13 @@ void PlinketProFunctionVC::installHandlers()
     };
 }
 
-QRect PlinketProFunctionVC::contentRect() const
-{
-    const int top = kTitleTop + kTitleSize.height() + kContentGap;
-    return QRect(0, top, width(), std::max(0, height() - kBottomMargin - top));
-}
-
 void PlinketProFunctionVC::layoutPage()
 {
-    const int w = kTabSlot * int(PlinketProTopView::types().size());
-    topView->setGeometry((width() - w) / 2, kTopViewTop, w, kTabHeight);
+    topView->setGeometry(FunctionPage::topViewRect(width(), int(PlinketProTopView::types().size())));
     backBtn->setGeometry(0, 0, 80, 80);
-    titleLb->setGeometry(QRect(QPoint(kTitleLeft, kTitleTop), kTitleSize));
-    titleDetailLb->setGeometry(QRect(QPoint(kTitleLeft, kTitleTop + kTitleSize.height()), kDetailSize));
+    FunctionPage::layoutHeader(titleLb, titleDetailLb, nullptr, kTitleWidth);
     if (FunctionTabPage *page = currentTab())
-        page->setGeometry(contentRect());
+        page->setGeometry(FunctionPage::contentRect(size()));
     backBtn->raise();
 }
 
@@ -213,7 +147,7 @@ void PlinketProFunctionVC::showEvent(QShowEvent *event)
     installHandlers();
     functionType = FunctionType::lundenMapping;
     topView->select(functionType);
-    m_shownTab = nullptr;
+    m_tabs.forgetShown();
     showFunction();
     m_poll->start();
 }
@@ -221,8 +155,7 @@ void PlinketProFunctionVC::showEvent(QShowEvent *event)
 void PlinketProFunctionVC::hideEvent(QHideEvent *event)
 {
     BaseVC::hideEvent(event);
-    if (FunctionTabPage *shown = std::exchange(m_shownTab, nullptr))
-        shown->tabHidden();
+    m_tabs.hideShown();
 }
 
 void PlinketProFunctionVC::back()

@@ -3,8 +3,7 @@
 #include "app/BaseVC.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/PlinketProModel.h"
-
-#include <QMap>
+#include "gamepad/views/FunctionPageParts.h"
 
 class ControllerInputPoll;
 class FunctionTabPage;
@@ -55,7 +54,7 @@ public:
     void applyConfigModel();
     // Shows the tab of `type` (nothing happens when it is shown already).
     void selectTab(FunctionType type);
-    FunctionTabPage *tabPage(FunctionType type) const { return m_pages.value(type); }
+    FunctionTabPage *tabPage(FunctionType type) const { return m_tabs.page(type); }
     FunctionTabPage *currentTab() const { return tabPage(functionType); }
     void back();
     // Stops the live-input poll.
@@ -72,13 +71,10 @@ protected:
 
 private:
     void makeTopView();
-    FunctionTabPage *makeTab(FunctionType type);
     void showFunction();
     void showHeader();
     void layoutPage();
-    QRect contentRect() const;
 
     ControllerInputPoll *m_poll;
-    QMap<FunctionType, FunctionTabPage *> m_pages;
-    FunctionTabPage *m_shownTab = nullptr;
+    FunctionTabStack m_tabs;
 };
