@@ -18,11 +18,11 @@ class HIDManager;
 // the packet (keyboard header and payload) goes out after the report id
 // and mode byte (81 04), and the wait ends exactly once -- with the
 // answer's payload when the keyboard acknowledges the command (cmd 3
-// naming it), or with the reason when it answers with an error (cmd 4),
-// goes away or stays silent for `timeoutMs`. The keyboard's reports are
-// read as the backend delivers them, whatever the hub does with them. One
-// request at a time; a new one replaces the old one (which then hears
-// nothing).
+// naming it), or with the reason when it answers with an error naming it
+// (cmd 4), goes away or stays silent for `timeoutMs`. The keyboard's
+// reports are read as the backend delivers them, whatever the hub does
+// with them. One request at a time; a new one replaces the old one (which
+// then hears nothing).
 class KeyboardRequest : public QObject
 {
     Q_OBJECT
