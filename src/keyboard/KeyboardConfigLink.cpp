@@ -77,9 +77,7 @@ bool KeyboardConfigLink::send(Request, const QByteArray &packet)
     if (!device || device->isRemoved() || packet.size() < PavlinHeader::size)
         return false;
     m_pending = quint8(packet.at(0));
-    const bool written = m_commandReports ? device->sendCommand(PavlinCmd(quint8(packet.at(0))), packet)
-                                          : device->sendReport(packet, m_withModeByte);
-    if (!written) {
+    if (!device->sendReport(packet, m_withModeByte)) {
         m_pending.reset();
         return false;
     }

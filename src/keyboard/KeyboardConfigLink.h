@@ -63,11 +63,6 @@ public:
 
     bool isWaiting() const { return m_pending.has_value(); }
 
-    // Writes each packet as the device's keyboard command (0x81, 0x04 and
-    // the packet), the form the Pavlin keyboard takes, instead of with the
-    // prefix of the device kind.
-    void setCommandReports(bool on) { m_commandReports = on; }
-
     static QString errorReplyText() { return QStringLiteral("键盘返回错误"); }
     static QString deviceLostText() { return QStringLiteral("设备已断开"); }
 
@@ -77,6 +72,5 @@ private:
     QPointer<PavlinKBDevice> m_device;
     qint32 m_deviceId = -1;
     bool m_withModeByte = true;
-    bool m_commandReports = false;
     std::optional<quint8> m_pending; // the command awaiting its answer
 };

@@ -118,4 +118,31 @@ TEST_F(KeyboardColourBlockTest, SettingWriteAndEnableRead)
     EXPECT_EQ(packets(), (QList<QByteArray>{hexBytes("A8 00 01 00 F9 05 00 00 01"), hexBytes("02 00 01 00 24 00 00 00")}));
 }
 
+// Only what answers the pending request ends it: an error reply or an
+// acknowledgement naming another command is passed over.
+TEST_F(KeyboardColourBlockTest, RepliesToOtherCommandsAreIgnored)
+{
+    QByteArray config(1532, '\0');
+    config[36] = 1;
+    keyboard->setConfigBlock(config);
+    keyboard->ignoreCommand(0x02);
+    KeyboardColourBlock block(&hub);
+    int calls = 0;
+    std::optional<quint8> enable;
+    ASSERT_TRUE(block.readEnableByte([&](std::optional<quint8> v, const QString &) {
+        ++calls;
+        enable = v;
+    }));
+    advance(50);
+    keyboard->reply(EmulatedKeyboard::makeReply(0x04, 0x0E, {}));
+    keyboard->reply(EmulatedKeyboard::makeReply(0x03, 0x0F, QByteArray(1, '\0')));
+    advance(50);
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(block.isBusy());
+    keyboard->reply(EmulatedKeyboard::makeReply(0x03, 0x02, QByteArray(1, '\1'), 36));
+    advance(50);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(enable, quint8(1));
+}
+
 } // namespace

@@ -5,30 +5,41 @@
 #include "keyboard/KeyboardConfigLink.h"
 #include "keyboard/KeyboardPacket.h"
 #include "keyboard/KeyboardRecords.h"
+#include "keyboard/views/KeyboardRequest.h"
 
-// The hub slot closure through which the keyboard's answers reach the link
-// while a request runs; the owner identifies its own closures when it
-// removes them.
-struct KeyboardColourBlock::Feed {
-    KeyboardColourBlock *owner;
-    QPointer<KeyboardColourBlock> guard;
-    void operator()() const { deliver(); }
-    void operator()(const QByteArray &) const { deliver(); }
-    void deliver() const
+// The transfer's link: each packet goes out as one keyboard request, whose
+// one ending is handed on as the answer or the failure.
+class KeyboardColourBlock::RequestLink : public ConfigTransferLink
+{
+public:
+    explicit RequestLink(HIDManager *hub) : m_request(hub) {}
+
+    bool send(Request, const QByteArray &packet) override
     {
-        if (guard && guard->m_link && guard->m_hub)
-            guard->m_link->handleReport(guard->m_hub->currentReport());
+        return m_request.send(packet, [this](const KeyboardRequest::Result &r) {
+            if (r)
+                emit answered(*r);
+            else
+                emit failed(r.error());
+        }, KeyboardBlockFraming::answerTimeoutMs);
     }
+    void release() override { m_request.cancel(); }
+
+private:
+    KeyboardRequest m_request;
 };
 
-KeyboardColourBlock::KeyboardColourBlock(HIDManager *hub, QObject *parent) : QObject(parent), m_hub(hub) {}
+KeyboardColourBlock::KeyboardColourBlock(HIDManager *hub, QObject *parent)
+    : QObject(parent), m_hub(hub), m_link(std::make_unique<RequestLink>(hub))
+{
+    m_transfer.setLink(m_link.get());
+}
 
 KeyboardColourBlock::~KeyboardColourBlock()
 {
     // The owner is going away: a running request ends without calling back.
     m_closing = true;
     m_transfer.cancel();
-    removeFeeds();
 }
 
 bool KeyboardColourBlock::hasKeyboard() const
@@ -36,56 +47,13 @@ bool KeyboardColourBlock::hasKeyboard() const
     return m_hub && m_hub->connectedPavlinKBDevice && !m_hub->connectedPavlinKBDevice->isRemoved();
 }
 
-void KeyboardColourBlock::installFeeds()
-{
-    const Feed feed{this, this};
-    m_hub->handlerPavlinReadConfig = feed;
-    m_hub->handlerPavlinERASE_CUSTOM_COLOR_4KComplete = feed;
-    m_hub->handlerPavlinWRITE_CUSTOM_COLORComplete = feed;
-    m_hub->handlerPavlinReadCustomColorComplete = feed;
-    m_hub->handlerPavlinWRITE_RESERVE2Complete = feed;
-    m_hub->handlerPavlinErrorReply = feed;
-}
-
-void KeyboardColourBlock::removeFeeds()
-{
-    if (!m_hub)
-        return;
-    const auto clear = [this](auto &slot) {
-        if (const Feed *f = slot.template target<Feed>(); f && f->owner == this)
-            slot = nullptr;
-    };
-    clear(m_hub->handlerPavlinReadConfig);
-    clear(m_hub->handlerPavlinERASE_CUSTOM_COLOR_4KComplete);
-    clear(m_hub->handlerPavlinWRITE_CUSTOM_COLORComplete);
-    clear(m_hub->handlerPavlinReadCustomColorComplete);
-    clear(m_hub->handlerPavlinWRITE_RESERVE2Complete);
-    clear(m_hub->handlerPavlinErrorReply);
-}
-
 bool KeyboardColourBlock::begin(const ChunkedTransferFraming &framing)
 {
     if (isBusy() || !hasKeyboard())
         return false;
-    // A completion may start the next request while the link that carried
-    // the answer is still emitting it: the link of the same keyboard is
-    // kept, another one is let go once control is back in the event loop.
-    const qint32 id = m_hub->connectedPavlinKBDevice->deviceId();
-    if (!m_link || m_linkDeviceId != id) {
-        m_transfer.setLink(nullptr);
-        if (m_link)
-            m_link.release()->deleteLater();
-        m_link = std::make_unique<KeyboardConfigLink>(m_hub->connectedPavlinKBDevice.get(), m_hub->backend());
-        m_link->setCommandReports(true);
-        m_linkDeviceId = id;
-    }
-    m_transfer.setLink(m_link.get());
     m_transfer.setFraming(framing);
-    installFeeds();
     return true;
 }
-
-void KeyboardColourBlock::end() { removeFeeds(); }
 
 bool KeyboardColourBlock::readBlock(PavlinType edition, ReadDone done)
 {
@@ -93,7 +61,6 @@ bool KeyboardColourBlock::readBlock(PavlinType edition, ReadDone done)
         return false;
     m_transfer.read(quint32(LEDCustomTheme::blockSize(edition)),
                     [this, done = std::move(done)](const ChunkedTransfer::ReadResult &r) {
-                        end();
                         if (m_closing)
                             return;
                         if (r)
@@ -109,7 +76,6 @@ bool KeyboardColourBlock::writeBlock(const QByteArray &block, Done done)
     if (!begin(KeyboardBlockFraming::customColourBlock().engineFraming()))
         return false;
     m_transfer.write(block, false, [this, done = std::move(done)](const ChunkedTransfer::WriteResult &r) {
-        end();
         if (!m_closing)
             done(r ? QString() : r.error());
     });
@@ -128,7 +94,6 @@ bool KeyboardColourBlock::writeSetting(PavlinCmd cmd, quint32 offset, const QByt
     if (!begin(framing))
         return false;
     m_transfer.write(value, false, [this, done = std::move(done)](const ChunkedTransfer::WriteResult &r) {
-        end();
         if (!m_closing)
             done(r ? QString() : r.error());
     });
@@ -147,7 +112,6 @@ bool KeyboardColourBlock::readEnableByte(ByteDone done)
     if (!begin(framing))
         return false;
     m_transfer.read(1, [this, done = std::move(done)](const ChunkedTransfer::ReadResult &r) {
-        end();
         if (m_closing)
             return;
         if (r && !r->isEmpty())

@@ -13,14 +13,14 @@
 #include <optional>
 
 class HIDManager;
-class KeyboardConfigLink;
 
 // The light pages' requests to the hub's connected Pavlin keyboard, each
-// through the one chunked transfer over the keyboard link: the custom-colour
-// block read (0x0F, chunks of at most 54 bytes) and write (0x0D erase, then
-// 0x0E chunks), one acknowledged setting write into the profile block (for
-// example 0xA8 at 1529, per-key lighting on or off) and the read of the
-// profile's enable byte (0x02, 1 byte at 36).
+// through the one chunked transfer whose packets go out as `KeyboardRequest`s:
+// the custom-colour block read (0x0F, chunks of at most 54 bytes) and write
+// (0x0D erase, then 0x0E chunks), one acknowledged setting write into the
+// profile block (for example 0xA8 at 1529, per-key lighting on or off) and
+// the read of the profile's enable byte (0x02, 1 byte at 36), which the
+// panel's enable check uses too.
 //
 // Every request ends once: with the keyboard's acknowledgement (or data), its
 // error reply, the keyboard's removal or the transfer's time-out; its
@@ -55,15 +55,11 @@ public:
     void cancel() { m_transfer.cancel(); }
 
 private:
-    struct Feed;
+    class RequestLink;
     bool begin(const ChunkedTransferFraming &framing);
-    void end();
-    void installFeeds();
-    void removeFeeds();
 
     QPointer<HIDManager> m_hub;
+    std::unique_ptr<RequestLink> m_link; // outlives the transfer using it
     ChunkedTransfer m_transfer;
-    std::unique_ptr<KeyboardConfigLink> m_link;
-    qint32 m_linkDeviceId = -1;
     bool m_closing = false;
 };

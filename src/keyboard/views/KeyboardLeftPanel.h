@@ -4,6 +4,7 @@
 #include "keyboard/KeyCatalogue.h"
 #include "keyboard/KeyLayouts.h"
 #include "keyboard/views/KeyboardEnableCheck.h"
+#include "keyboard/views/KeyboardRequest.h"
 #include "macro/MacroDataModel.h"
 
 #include <QPointer>

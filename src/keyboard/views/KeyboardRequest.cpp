@@ -1,0 +1,72 @@
+#include "keyboard/views/KeyboardRequest.h"
+
+#include "device/HIDManager.h"
+#include "device/PavlinKBDevice.h"
+#include "gamepad/ChunkedTransfer.h"
+#include "keyboard/KeyboardConfigLink.h"
+#include "keyboard/KeyboardPacket.h"
+#include "platform/HidBackend.h"
+
+KeyboardRequest::KeyboardRequest(HIDManager *hub, QObject *parent) : QObject(parent), m_hub(hub) {}
+
+KeyboardRequest::~KeyboardRequest() { cancel(); }
+
+bool KeyboardRequest::send(const QByteArray &packet, Completion completion, int timeoutMs)
+{
+    cancel();
+    HIDManager *hub = m_hub.data();
+    PavlinKBDevice *device = hub ? hub->connectedPavlinKBDevice.get() : nullptr;
+    if (!device || device->isRemoved() || packet.size() < PavlinHeader::size || !hub->backend())
+        return false;
+    m_deviceId = device->deviceId();
+    m_cmd = quint8(packet.at(0));
+    m_completion = std::move(completion);
+    m_connections.append(connect(hub->backend(), &HidBackend::inputReport, this, &KeyboardRequest::handleReport));
+    m_connections.append(connect(hub->backend(), &HidBackend::deviceRemoved, this, [this](qint32 id) {
+        if (id == m_deviceId)
+            finish(std::unexpected(KeyboardConfigLink::deviceLostText()));
+    }));
+    m_timer = hub->scheduler()->schedule(timeoutMs, [this] {
+        m_timer.reset();
+        finish(std::unexpected(ChunkedTransfer::noAnswerText()));
+    }, this);
+    if (!device->writePadded(QByteArray::fromHex("8104") + packet)) {
+        // Nothing could be written: the keyboard is as good as gone.
+        m_completion = {};
+        cancel();
+        return false;
+    }
+    return true;
+}
+
+void KeyboardRequest::handleReport(qint32 id, const QByteArray &report)
+{
+    if (id != m_deviceId || !m_completion)
+        return;
+    const auto reply = KeyboardReply::parse(report);
+    if (!reply)
+        return;
+    if (reply->isError() && reply->header.cmdParams == m_cmd)
+        finish(std::unexpected(KeyboardConfigLink::errorReplyText()));
+    else if (reply->acknowledges(PavlinCmd(m_cmd)))
+        finish(reply->payload);
+}
+
+void KeyboardRequest::cancel()
+{
+    if (m_timer && m_hub)
+        m_hub->scheduler()->cancel(*m_timer);
+    m_timer.reset();
+    m_completion = {};
+    for (const QMetaObject::Connection &c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
+}
+
+void KeyboardRequest::finish(const Result &result)
+{
+    Completion done = std::move(m_completion);
+    cancel();
+    if (done)
+        done(result);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <expected>
+#include <functional>
+#include <optional>
+
+#include "platform/Scheduler.h"
+
+class HIDManager;
+
+// One request to the connected Pavlin keyboard that waits for its answer:
+// the packet (keyboard header and payload) goes out after the report id
+// and mode byte (81 04), and the wait ends exactly once -- with the
+// answer's payload when the keyboard acknowledges the command (cmd 3
+// naming it), or with the reason when it answers with an error naming it
+// (cmd 4), goes away or stays silent for `timeoutMs`. The keyboard's
+// reports are read as the backend delivers them, whatever the hub does
+// with them. One request at a time; a new one replaces the old one (which
+// then hears nothing).
+class KeyboardRequest : public QObject
+{
+    Q_OBJECT
+public:
+    using Result = std::expected<QByteArray, QString>;
+    using Completion = std::function<void(const Result &)>;
+    static constexpr int defaultTimeoutMs = 3000;
+
+    explicit KeyboardRequest(HIDManager *hub, QObject *parent = nullptr);
+    ~KeyboardRequest() override;
+
+    // False, and the completion is never called, when no Pavlin keyboard is
+    // connected.
+    bool send(const QByteArray &packet, Completion completion, int timeoutMs = defaultTimeoutMs);
+    bool isWaiting() const { return bool(m_completion); }
+    // Ends the wait without calling the completion.
+    void cancel();
+
+private:
+    void finish(const Result &result);
+
+    void handleReport(qint32 id, const QByteArray &report);
+
+    QPointer<HIDManager> m_hub;
+    qint32 m_deviceId = -1;
+    quint8 m_cmd = 0;
+    QList<QMetaObject::Connection> m_connections;
+    Completion m_completion;
+    std::optional<Scheduler::TaskId> m_timer;
+};
