@@ -3,6 +3,7 @@
 #include "device/DeviceType.h"
 #include "device/GamepadCustomCommand.h"
 #include "device/KeyboardMapping.h"
+#include "device/KeyboardTrevelRecords.h"
 #include "device/PavlinCmd.h"
 
 #include "platform/Scheduler.h"
@@ -61,9 +62,6 @@ private:
 
 // In-memory keyboard profiles and the flags pages set for one another. One
 // instance, created on first use, GUI thread only.
-//
-// The Trevel profile (KbTrevelConfig) joins this record with its record
-// type.
 class KSaveKeyData
 {
 public:
@@ -73,6 +71,7 @@ public:
     QByteArray pavlinKeyDatas;
     KeyboardMappingInfo pavlinKbConfig;
     KeyboardMappingInfo currentPavlinKbConfig; // the profile being edited
+    KeyboardTrevelMappingInfo KbTrevelConfig; // the Trevel profile being edited
     bool isNeedSync = true;
     bool isUpdateStatus = false; // a firmware update is running
     bool isNeedRemove = true;

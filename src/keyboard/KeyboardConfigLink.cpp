@@ -70,14 +70,28 @@ KeyboardConfigLink::KeyboardConfigLink(PavlinKBDevice *device, HidBackend *backe
 
 KeyboardConfigLink::~KeyboardConfigLink() = default;
 
-bool KeyboardConfigLink::send(Request, const QByteArray &packet)
+bool KeyboardConfigLink::write(const QByteArray &packet)
+{
+    PavlinKBDevice *device = m_device.data();
+    if (!device || device->isRemoved())
+        return false;
+    if (m_trevelReports)
+        return device->writePadded(PavlinKBDevice::trevelPrefix(packet, m_withModeByte) + packet);
+    return device->sendReport(packet, m_withModeByte);
+}
+
+bool KeyboardConfigLink::send(Request kind, const QByteArray &packet)
 {
     m_pending.reset();
     PavlinKBDevice *device = m_device.data();
     if (!device || device->isRemoved() || packet.size() < PavlinHeader::size)
         return false;
     m_pending = quint8(packet.at(0));
-    if (!device->sendReport(packet, m_withModeByte)) {
+    m_pendingKind = kind;
+    m_pendingOffset = PavlinHeader::fromBytes(QByteArrayView(packet).first(PavlinHeader::size))->offset;
+    m_pendingPacket = packet;
+    const bool written = write(packet);
+    if (!written) {
         m_pending.reset();
         return false;
     }
@@ -107,6 +121,14 @@ void KeyboardConfigLink::handleReport(const QByteArray &report)
     }
     if (!reply->acknowledges(PavlinCmd(*m_pending)))
         return;
+    if (m_answerOffsets && m_pendingKind == Request::Read && reply->header.offset != m_pendingOffset) {
+        // An older chunk repeated is dropped; an answer ahead of the request
+        // asks for the pending chunk again (the engine's watchdog still
+        // bounds the wait).
+        if (reply->header.offset > m_pendingOffset)
+            write(m_pendingPacket);
+        return;
+    }
     m_pending.reset();
     emit answered(reply->payload);
 }

@@ -63,14 +63,28 @@ public:
 
     bool isWaiting() const { return m_pending.has_value(); }
 
+    // Writes each packet behind the prefix of the Trevel keyboard (report
+    // id 0x81 and the mode byte), once, without the device object's resends.
+    void setTrevelReports(bool on) { m_trevelReports = on; }
+    // Checks the offset a read answer carries: an answer for an earlier
+    // offset (a repeated older chunk) is ignored, one for a later offset
+    // asks for the pending chunk again.
+    void setAnswerOffsets(bool on) { m_answerOffsets = on; }
+
     static QString errorReplyText() { return QStringLiteral("键盘返回错误"); }
     static QString deviceLostText() { return QStringLiteral("设备已断开"); }
 
 private:
     void fail(const QString &reason);
+    bool write(const QByteArray &packet);
 
     QPointer<PavlinKBDevice> m_device;
     qint32 m_deviceId = -1;
     bool m_withModeByte = true;
+    bool m_trevelReports = false;
+    bool m_answerOffsets = false;
     std::optional<quint8> m_pending; // the command awaiting its answer
+    Request m_pendingKind = Request::Read;
+    quint32 m_pendingOffset = 0;
+    QByteArray m_pendingPacket;
 };

@@ -2,6 +2,7 @@
 
 #include "device/ByteWriter.h"
 #include "device/KData.h"
+#include "device/KDeviceManager.h"
 #include "device/PavlinKBDevice.h"
 #include "keyboard/KeyTracking.h"
 #include "platform/HidBackend.h"
@@ -140,10 +141,21 @@ void SNorrowKBDataManager::failAll(const QString &reason)
         finish(kind, std::unexpected(reason));
 }
 
+bool SNorrowKBDataManager::isTrevel()
+{
+    return KDeviceManager::shared().connectedDevice == DeviceType::S_TrevelKeyboard;
+}
+
 bool SNorrowKBDataManager::send(const QByteArray &packet)
 {
     PavlinKBDevice *d = device();
-    return d && d->sendReport(packet, true);
+    if (!d)
+        return false;
+    // The Trevel keyboard takes its commands behind 0x81 and the mode byte,
+    // written once: its acknowledgements are matched to the waiters here.
+    if (isTrevel())
+        return d->writePadded(PavlinKBDevice::trevelPrefix(packet, true) + packet);
+    return d->sendReport(packet, true);
 }
 
 void SNorrowKBDataManager::request(Reply kind, const QByteArray &packet, Waiter done, int timeoutMs)
@@ -164,6 +176,10 @@ KeyboardConfigLink *SNorrowKBDataManager::link()
         m_engine.setLink(nullptr);
         m_link = std::make_unique<KeyboardConfigLink>(d, m_hub->backend(), true);
         m_linkDevice = d;
+        if (isTrevel()) {
+            m_link->setTrevelReports(true);
+            m_link->setAnswerOffsets(true);
+        }
     }
     m_engine.setLink(m_link.get());
     return m_link.get();

@@ -110,8 +110,12 @@ public:
     // Ends every waiter with `reason`.
     void failAll(const QString &reason);
     // Writes one keyboard packet (header and payload) as 81 04 ... padded
-    // to 64 bytes; false when no keyboard is connected or writing failed.
+    // to 64 bytes (the Trevel keyboard's prefix for that kind); false when
+    // no keyboard is connected or writing failed.
     bool send(const QByteArray &packet);
+    // Whether the connected keyboard is a Trevel keyboard (its reports
+    // reach this hub through the Trevel hub).
+    static bool isTrevel();
     // expect() then send(); when nothing could be sent the waiter ends at
     // once with noDeviceText().
     void request(Reply kind, const QByteArray &packet, Waiter done, int timeoutMs = answerTimeoutMs);

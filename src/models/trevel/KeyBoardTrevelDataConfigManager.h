@@ -1,0 +1,57 @@
+#pragma once
+
+#include "models/trevel/KeyBoardTrevelDataManager.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <expected>
+#include <functional>
+
+// Moves the Trevel keyboard's 1500-byte configuration block (a serialised
+// KeyboardTrevelMappingInfo) between the keyboard and the program on the
+// one chunked engine: key reports off (0x08, 0), reads of at most 54 bytes
+// (02 00 len 00 offset) or chunk writes of at most 54 bytes with the
+// chunk's checksum byte (01 00 len sum offset + chunk), key reports on
+// (0x08, 1), then the completion. A read answer for an earlier offset is
+// ignored, one for a later offset asks for the chunk again, and a short
+// answer continues from the bytes it carried.
+//
+// Each transfer ends once: with the block or success after key reports are
+// on again, or with an error at once (-1 no keyboard, -2 more than 1500
+// bytes, -3 a failed or unanswered read or write, -4 another transfer
+// running, -5 key reports not switched off); a failed transfer still
+// switches key reports back on. GUI thread only.
+class KeyBoardTrevelDataConfigManager : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int totalDataLength = 1500;
+    static constexpr int chunkSize = 54;
+    static constexpr int keyCount = 120;
+
+    using ReadResult = std::expected<QByteArray, SNorrowKBError>;
+    using WriteResult = std::expected<void, SNorrowKBError>;
+
+    // The manager of the hub's keyboard (made on first use, owned by the hub).
+    static KeyBoardTrevelDataConfigManager *of(KeyBoardTrevelDataManager *data);
+
+    void readConfig(std::function<void(const ReadResult &)> completion);
+    void writeConfig(const QByteArray &data, std::function<void(const WriteResult &)> completion);
+
+    bool isReading() const { return m_reading; }
+    bool isWriting() const { return m_writing; }
+
+private:
+    explicit KeyBoardTrevelDataConfigManager(KeyBoardTrevelDataManager *data);
+    std::optional<SNorrowKBError> refusal() const;
+    // Key reports on again, then `then` (also when the switch fails: the
+    // transfer's own result stands).
+    void reportsOnThen(std::function<void()> then);
+    // Ends a failed transfer at once; key reports are switched back on.
+    void failNow(std::function<void()> report);
+
+    QPointer<KeyBoardTrevelDataManager> m_data;
+    bool m_reading = false;
+    bool m_writing = false;
+};

@@ -1,0 +1,250 @@
+#include "TrevelHubFixture.h"
+
+namespace {
+
+using Read = KeyBoardTrevelDataConfigManager::ReadResult;
+using Write = KeyBoardTrevelDataConfigManager::WriteResult;
+
+class TrevelTransferTest : public TrevelHubTest
+{
+protected:
+    std::optional<Read> read()
+    {
+        std::optional<Read> got;
+        int calls = 0;
+        config->readConfig([&](const Read &r) {
+            got = r;
+            ++calls;
+        });
+        settle();
+        EXPECT_LE(calls, 1);
+        return got;
+    }
+    std::optional<Write> write(const QByteArray &block)
+    {
+        std::optional<Write> got;
+        int calls = 0;
+        config->writeConfig(block, [&](const Write &r) {
+            got = r;
+            ++calls;
+        });
+        settle();
+        EXPECT_LE(calls, 1);
+        return got;
+    }
+    // The last packet sent switches key reports back on.
+    void expectReportsBackOn()
+    {
+        ASSERT_FALSE(keyboard->outputReports().isEmpty());
+        EXPECT_EQ(packets().last(), hex("0801000000000000"));
+        EXPECT_FALSE(config->isReading());
+        EXPECT_FALSE(config->isWriting());
+    }
+};
+
+TEST_F(TrevelTransferTest, AReadIs28ChunksBetweenKeyReportsOffAndOn)
+{
+    const QByteArray image = pattern(1500);
+    keyboard->setConfigBlock(image);
+    const auto got = read();
+    ASSERT_TRUE(got && *got);
+    EXPECT_EQ(**got, image);
+
+    const auto all = packets();
+    ASSERT_EQ(all.size(), 30);
+    // Behind the Trevel prefix: report id 0x81, mode byte 4.
+    for (const QByteArray &r : keyboard->outputReports())
+        EXPECT_TRUE(r.startsWith(hex("8104")));
+    EXPECT_EQ(all.first(), hex("0800000000000000"));
+    EXPECT_EQ(all.last(), hex("0801000000000000"));
+    const auto reads = headersOf(0x02);
+    ASSERT_EQ(reads.size(), 28);
+    for (int i = 0; i < 28; ++i) {
+        EXPECT_EQ(reads[i].offset, quint32(54 * i));
+        EXPECT_EQ(reads[i].len, i < 27 ? 54 : 42);
+        EXPECT_EQ(reads[i].cmdParams, 0);
+        EXPECT_EQ(reads[i].sum, 0);
+    }
+    EXPECT_EQ(all[1].left(8), hex("0200360000000000"));
+    EXPECT_TRUE(keyboard->keyReportsOn());
+    expectReportsBackOn();
+}
+
+TEST_F(TrevelTransferTest, WritesCarryTheChunkAndItsChecksumByte)
+{
+    struct Case {
+        int size;
+        QList<int> chunks;
+    };
+    const Case cases[] = {
+        {1500, {}}, // 27 of 54 and one of 42
+        {100, {54, 46}},
+        {0, {}},
+    };
+    for (const Case &c : cases) {
+        keyboard->setConfigBlock(QByteArray(1500, '\0'));
+        keyboard->clearRecorded();
+        const QByteArray block = pattern(c.size);
+        const auto got = write(block);
+        ASSERT_TRUE(got && *got) << c.size;
+        EXPECT_EQ(keyboard->configBlock().left(c.size), block);
+        EXPECT_EQ(keyboard->badSums(), 0);
+        const auto writes = headersOf(0x01);
+        const int expected = c.size == 1500 ? 28 : c.chunks.size();
+        ASSERT_EQ(writes.size(), expected) << c.size;
+        for (int i = 0; i < expected; ++i) {
+            const int len = c.size == 1500 ? (i < 27 ? 54 : 42) : c.chunks[i];
+            EXPECT_EQ(writes[i].offset, quint32(54 * i));
+            EXPECT_EQ(writes[i].len, len);
+            EXPECT_EQ(writes[i].sum, keyboardChunkSum(QByteArrayView(block).sliced(54 * i, len)));
+        }
+        EXPECT_EQ(packets().first(), hex("0800000000000000"));
+        expectReportsBackOn();
+    }
+    // A full chunk fills the 64-byte report exactly.
+    keyboard->clearRecorded();
+    ASSERT_TRUE(write(pattern(54)).value());
+    const QByteArray one = keyboard->outputReports().at(1);
+    EXPECT_EQ(one.size(), 64);
+    EXPECT_EQ(one.right(54), pattern(54));
+}
+
+TEST_F(TrevelTransferTest, ShortAnswersContinueFromTheBytesReceived)
+{
+    const QByteArray image = pattern(1500);
+    keyboard->setConfigBlock(image);
+    keyboard->setShortReads(30);
+    const auto got = read();
+    ASSERT_TRUE(got && *got);
+    EXPECT_EQ(**got, image);
+    const auto reads = headersOf(0x02);
+    ASSERT_EQ(reads.size(), 50);
+    EXPECT_EQ(reads[1].offset, 30u);
+}
+
+TEST_F(TrevelTransferTest, AnswersAtAnotherOffsetNeverLandInTheImage)
+{
+    const QByteArray image = pattern(1500);
+    keyboard->setConfigBlock(image);
+
+    // An answer ahead of the request: the chunk is asked for again.
+    keyboard->shiftReadOffsets(108);
+    auto got = read();
+    ASSERT_TRUE(got && *got);
+    EXPECT_EQ(**got, image);
+    auto reads = headersOf(0x02);
+    ASSERT_EQ(reads.size(), 29);
+    EXPECT_EQ(reads[0].offset, 0u);
+    EXPECT_EQ(reads[1].offset, 0u);
+
+    // A repeated older chunk (every answer sent twice) is ignored.
+    keyboard->clearRecorded();
+    for (int step = 1; step <= 60; ++step)
+        keyboard->injectReplyFault(step, EmulatedDevice::ReplyFault::Duplicate);
+    got = read();
+    ASSERT_TRUE(got && *got);
+    EXPECT_EQ(**got, image);
+}
+
+TEST_F(TrevelTransferTest, RefusalsSendNothing)
+{
+    // Too large.
+    auto w = write(QByteArray(1501, '\0'));
+    ASSERT_TRUE(w && !*w);
+    EXPECT_EQ(w->error().code, -2);
+    EXPECT_EQ(w->error().domain, QStringLiteral("ConfigDataTooLarge"));
+    EXPECT_TRUE(keyboard->outputReports().isEmpty());
+
+    // Busy: a write or a read while either runs.
+    std::optional<Write> first;
+    config->writeConfig(pattern(1500), [&](const Write &r) { first = r; });
+    std::optional<Write> second;
+    config->writeConfig(pattern(10), [&](const Write &r) { second = r; });
+    std::optional<Read> during;
+    config->readConfig([&](const Read &r) { during = r; });
+    ASSERT_TRUE(second && during);
+    EXPECT_EQ(second->error().code, -4);
+    EXPECT_EQ(during->error().code, -4);
+    settle();
+    ASSERT_TRUE(first && *first);
+
+    // No keyboard.
+    hub.connectedPavlinKBDevice = nullptr;
+    keyboard->clearRecorded();
+    const auto r = read();
+    ASSERT_TRUE(r && !*r);
+    EXPECT_EQ(r->error().code, -1);
+    w = write(pattern(10));
+    ASSERT_TRUE(w && !*w);
+    EXPECT_EQ(w->error().code, -1);
+    EXPECT_TRUE(keyboard->outputReports().isEmpty());
+}
+
+// Every failure ends the transfer once, switches key reports back on, and
+// a fresh transfer then succeeds.
+TEST_F(TrevelTransferTest, FailuresEndOnceAndSwitchKeyReportsBackOn)
+{
+    struct Case {
+        const char *what;
+        quint8 cmd;
+        bool silent;
+        bool reading;
+        int code;
+    };
+    const Case cases[] = {
+        {"silent read", 0x02, true, true, -3},
+        {"refused read", 0x02, false, true, -3},
+        {"silent write", 0x01, true, false, -3},
+        {"refused write", 0x01, false, false, -3},
+        {"key reports not switched off", 0x08, false, false, -5},
+    };
+    for (const Case &c : cases) {
+        keyboard->clearRecorded();
+        if (c.silent)
+            keyboard->ignoreCommand(c.cmd);
+        else
+            keyboard->failCommand(c.cmd);
+        std::optional<SNorrowKBError> error;
+        if (c.reading) {
+            const auto r = read();
+            ASSERT_TRUE(r && !*r) << c.what;
+            error = r->error();
+        } else {
+            const auto w = write(pattern(1500));
+            ASSERT_TRUE(w && !*w) << c.what;
+            error = w->error();
+        }
+        EXPECT_EQ(error->code, c.code) << c.what;
+        if (c.cmd != 0x08) {
+            expectReportsBackOn();
+            EXPECT_TRUE(keyboard->keyReportsOn()) << c.what;
+        }
+        EXPECT_FALSE(config->isReading() || config->isWriting()) << c.what;
+        keyboard->ignoreCommand(c.cmd, false);
+        keyboard->failCommand(c.cmd, false);
+        const auto again = c.reading ? read().transform([](const Read &r) { return r.has_value(); })
+                                     : write(pattern(1500)).transform([](const Write &r) { return r.has_value(); });
+        EXPECT_EQ(again, true) << c.what;
+    }
+}
+
+TEST_F(TrevelTransferTest, RemovalEndsTheTransferAtOnce)
+{
+    std::optional<Write> got;
+    int calls = 0;
+    keyboard->unplugAfterWrites(6);
+    config->writeConfig(pattern(1500), [&](const Write &r) {
+        got = r;
+        ++calls;
+    });
+    settle();
+    ASSERT_TRUE(got);
+    EXPECT_FALSE(*got);
+    EXPECT_EQ(got->error().code, -3);
+    // Ended by the removal itself, not by waiting out an answer.
+    EXPECT_EQ(got->error().detail, KeyboardConfigLink::deviceLostText());
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(config->isWriting());
+}
+
+} // namespace
