@@ -25,18 +25,6 @@ QString labelOfCode(quint32 code)
     return key ? labelOf(*key) : QString();
 }
 
-// The first key of the catalogue the standard picture puts at matrix index i.
-std::optional<KeyConfig> keyAtMatrixIndex(int i)
-{
-    const auto map = mapKeyboardTypeFromRaw(i);
-    if (!map)
-        return std::nullopt;
-    for (const KeyCatalogueEntry &e : keyCatalogue())
-        if (keyInfoForIndex(e.key).mapIndex == *map)
-            return e.key;
-    return std::nullopt;
-}
-
 QString keyCodeName(quint32 mapping)
 {
     const auto isShift = [](quint8 b) { return b == kLeftShift || b == kRightShift; };
@@ -79,6 +67,17 @@ bool PavlinConfigManager::readConfig(std::function<void(const ReadResult &)> com
         if (completion)
             completion(r);
     });
+}
+
+std::optional<KeyConfig> PavlinConfigManager::keyAtMatrixIndex(int index)
+{
+    const auto map = mapKeyboardTypeFromRaw(index);
+    if (!map)
+        return std::nullopt;
+    for (const KeyCatalogueEntry &e : keyCatalogue())
+        if (keyInfoForIndex(e.key).mapIndex == *map)
+            return e.key;
+    return std::nullopt;
 }
 
 PavlinConfigManager::KeyName PavlinConfigManager::nameForAssignment(QByteArrayView entry)

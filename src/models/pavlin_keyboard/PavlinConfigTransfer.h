@@ -5,8 +5,11 @@
 #include <QByteArray>
 #include <QObject>
 
+#include "macro/KeyConfig.h"
+
 #include <expected>
 #include <functional>
+#include <optional>
 
 class HIDManager;
 struct LEDCustomTheme;
@@ -48,6 +51,9 @@ public:
         bool macro = false;
     };
     static KeyName nameForAssignment(QByteArrayView entry);
+    // The first key of the catalogue the standard picture puts at firmware
+    // (matrix) index `index`; nothing for an index no key has.
+    static std::optional<KeyConfig> keyAtMatrixIndex(int index);
 
 private:
     PavlinKeyboardChannel m_channel;

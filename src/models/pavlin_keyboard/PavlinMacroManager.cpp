@@ -8,6 +8,7 @@
 #include "keyboard/KeyLayouts.h"
 #include "keyboard/KeyboardEnums.h"
 #include "macro/MacroDataManager.h"
+#include "models/pavlin_keyboard/PavlinConfigTransfer.h"
 #include "platform/Logging.h"
 
 #include <QSet>
@@ -50,17 +51,7 @@ QString nameFromBytes(QByteArrayView bytes)
     return out;
 }
 
-// The key of the catalogue the standard picture puts at firmware index `key`.
-std::optional<KeyConfig> keyOfIndex(int key)
-{
-    const auto map = mapKeyboardTypeFromRaw(key);
-    if (!map)
-        return std::nullopt;
-    for (const KeyCatalogueEntry &e : keyCatalogue())
-        if (keyInfoForIndex(e.key).mapIndex == *map)
-            return e.key;
-    return std::nullopt;
-}
+std::optional<KeyConfig> keyOfIndex(int key) { return PavlinConfigManager::keyAtMatrixIndex(key); }
 
 int selectedKey() { return KData::shared().keyCode; }
 
@@ -376,17 +367,24 @@ void PavlinMacroManager::unbind(int key, std::function<void()> applied, Completi
         done(false, ChunkedTransfer::noDeviceText());
 }
 
-void PavlinMacroManager::releaseKeyMacro(const MacroDataModel &macro, const QString &name, Completion completion)
+bool PavlinMacroManager::beginUnbind(int key, const Completion &completion)
 {
-    const int key = selectedKey();
     if (key < 0 || key > maxKeyIndex) {
         if (completion)
             completion(false, badKeyText());
-        return;
+        return false;
     }
     if (!begin(completion))
+        return false;
+    nextFreeMacroOffset(); // logged with every write
+    return true;
+}
+
+void PavlinMacroManager::releaseKeyMacro(const MacroDataModel &macro, const QString &name, Completion completion)
+{
+    const int key = selectedKey();
+    if (!beginUnbind(key, completion))
         return;
-    nextFreeMacroOffset();
     QPointer<PavlinMacroManager> self(this);
     const QString storedName = name.isEmpty() ? macro.name : name;
     unbind(key, [self, macro, storedName, key] {
@@ -409,14 +407,8 @@ void PavlinMacroManager::releaseKeyMacro(const MacroDataModel &macro, const QStr
 void PavlinMacroManager::clearKeyMacro(const MacroDataModel &macro, bool keepMacro, Completion completion)
 {
     const int key = selectedKey();
-    if (key < 0 || key > maxKeyIndex) {
-        if (completion)
-            completion(false, badKeyText());
+    if (!beginUnbind(key, completion))
         return;
-    }
-    if (!begin(completion))
-        return;
-    nextFreeMacroOffset();
     QPointer<PavlinMacroManager> self(this);
     unbind(key, [self, macro, keepMacro, key] {
         if (self)

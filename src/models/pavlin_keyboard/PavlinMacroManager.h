@@ -113,6 +113,8 @@ private:
     // Sends the cleared assignment of `key`; then `applied` on the acknowledgement.
     void unbind(int key, std::function<void()> applied, Completion done);
     bool begin(const Completion &completion);
+    // The checks and start of a release or clear of `key`.
+    bool beginUnbind(int key, const Completion &completion);
     Completion finisher(Completion completion);
 
     QPointer<HIDManager> m_hub;
