@@ -62,6 +62,7 @@ void EmulatedMacroKeyboard::handleOutputReport(const QByteArray &report)
         break;
     }
     case 0x01:
+    case 0xA3:
         ack(cmd);
         break;
     case 0x08:

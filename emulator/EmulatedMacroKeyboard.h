@@ -8,7 +8,8 @@
 // erases (command 05, sector offset little-endian) and writes (command 06
 // with an 8-byte header: command, parameter, length, sum, offset u32, then
 // the bytes), each confirmed by the reply 81 00 03 <command>; the
-// closing write-data command (01) is confirmed likewise; the key-report
+// closing key assignment (A3) and the write-data command (01) are confirmed
+// likewise; the key-report
 // switch (08 p) is recorded.
 class EmulatedMacroKeyboard : public EmulatedDevice
 {

@@ -2,6 +2,7 @@
 
 #include "device/ByteReader.h"
 #include "device/HIDManager.h"
+#include "device/KData.h"
 #include "device/PavlinKBDevice.h"
 #include "platform/HidBackend.h"
 
@@ -14,6 +15,17 @@ struct KeyboardTransferLink::Answer {
     {
         if (link)
             link->onAnswer(generation);
+    }
+};
+
+// The closure for the keyboard's error reply while a request is pending.
+struct KeyboardTransferLink::Refusal {
+    QPointer<KeyboardTransferLink> link;
+    quint64 generation = 0;
+    void operator()(const QByteArray &) const
+    {
+        if (link)
+            link->onRefused(generation);
     }
 };
 
@@ -48,6 +60,7 @@ bool KeyboardTransferLink::send(Request kind, const QByteArray &packet)
         return false;
     const Answer answer{this, ++m_generation};
     m_waiting = true;
+    m_hub->handlerPavlinErrorReply = Refusal{this, m_generation};
     switch (kind) {
     case Request::Open:
         m_hub->handlerPavlinERASEComplete = answer;
@@ -56,12 +69,19 @@ bool KeyboardTransferLink::send(Request kind, const QByteArray &packet)
         m_hub->handlerPavlinWriteFlashComplete = answer;
         return device->sendCommand(PavlinCmd(WRITE_FLASH), packet, 0, 0);
     case Request::Save: {
-        // The command's own offset and length are those its header names.
+        // The key assignment (A3 header, then key, mapping, type): the
+        // device builds it for the selected key, which becomes this key.
         ByteReader r(packet);
-        r.skip(4);
-        const quint32 offset = r.u32();
-        m_hub->handlerPavlinWriteConfig = answer;
-        return device->sendCommand(PavlinCmd(WRITE_DATA), packet, r.ok() ? offset : 0, 4);
+        r.skip(8);
+        const quint32 key = r.u32();
+        const quint32 mapping = r.u32();
+        if (!r.ok() || quint8(packet.at(0)) != WRITE_MACRO_DATA || key > 255) {
+            m_waiting = false;
+            return false;
+        }
+        KData::shared().keyCode = int(key);
+        m_hub->handlerPavlinWriteMacroComplete = answer;
+        return device->sendCommand(PavlinCmd::KEYBOARD_WRITE_MACRO_DATA_CMD, {}, mapping, 4);
     }
     case Request::Read:
         break;
@@ -77,6 +97,14 @@ void KeyboardTransferLink::onAnswer(quint64 generation)
     emit answered({});
 }
 
+void KeyboardTransferLink::onRefused(quint64 generation)
+{
+    if (generation != m_generation || !m_waiting)
+        return;
+    m_waiting = false;
+    emit failed(errorReplyText());
+}
+
 void KeyboardTransferLink::removeHandlers()
 {
     if (!m_hub)
@@ -89,8 +117,10 @@ void KeyboardTransferLink::removeHandlers()
         m_hub->handlerPavlinERASEComplete = nullptr;
     if (mine(m_hub->handlerPavlinWriteFlashComplete))
         m_hub->handlerPavlinWriteFlashComplete = nullptr;
-    if (mine(m_hub->handlerPavlinWriteConfig))
-        m_hub->handlerPavlinWriteConfig = nullptr;
+    if (mine(m_hub->handlerPavlinWriteMacroComplete))
+        m_hub->handlerPavlinWriteMacroComplete = nullptr;
+    if (const auto *r = m_hub->handlerPavlinErrorReply.target<Refusal>(); r && r->link == this)
+        m_hub->handlerPavlinErrorReply = nullptr;
 }
 
 void KeyboardTransferLink::release()

@@ -201,7 +201,7 @@ void MacroCreateView::writeMacroToKeyboard(const MacroDataModel &model)
     // Without a keyboard nothing is sent; the macro is already stored.
     if (!m_transport || !m_transport->isConnected() || m_writer)
         return;
-    m_writer = new PavlinMacroDataUpdate(m_transport, model, loop, this);
+    m_writer = new PavlinMacroDataUpdate(m_transport, model, loop, quint8(boundKeyCode), this);
     const int key = boundKeyCode;
     const quint32 at = *offset;
     m_writer->write(at, [this, key, at](bool ok, const QString &error) {

@@ -2,10 +2,13 @@
 
 #include "device/ByteWriter.h"
 #include "device/GlobalTool.h"
+#include "device/KData.h"
 #include "macro/KeyboardFlashTransport.h"
 #include "platform/Logging.h"
 
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -47,12 +50,32 @@ std::optional<quint32> macroFlashOffset(quint8 key, const QList<MacroKeyMapping>
 void PavlinMacroDataUpdate::setEncoder(Encoder encoder) { encoderSlot() = std::move(encoder); }
 bool PavlinMacroDataUpdate::hasEncoder() { return bool(encoderSlot()); }
 
+QByteArray PavlinMacroDataUpdate::keyAssignmentPacket(quint8 key, quint32 mapping, quint32 type)
+{
+    ByteWriter w(20);
+    w.u8(0xA3);
+    w.u8(0);
+    w.u8(12);
+    w.u8(0);
+    w.u32(40 + 12 * quint32(key));
+    w.u32(key);
+    w.u32(mapping);
+    w.u32(type);
+    return w.result();
+}
+
 PavlinMacroDataUpdate::PavlinMacroDataUpdate(KeyboardFlashTransport *transport, const MacroDataModel &model,
                                              const MacroLoopSettings &loop, QObject *parent)
-    : QObject(parent), m_transport(transport)
+    : PavlinMacroDataUpdate(transport, model, loop, quint8(std::clamp(KData::shared().keyCode, 0, 255)), parent)
+{
+}
+
+PavlinMacroDataUpdate::PavlinMacroDataUpdate(KeyboardFlashTransport *transport, const MacroDataModel &model,
+                                             const MacroLoopSettings &loop, quint8 key, QObject *parent)
+    : QObject(parent), m_transport(transport), m_key(key)
 {
     if (encoderSlot())
-        m_data = encoderSlot()(model, loop);
+        m_data = encoderSlot()(model, loop, key);
     else
         m_error = QStringLiteral("no macro encoder for this keyboard");
     ChunkedTransferFraming framing;
@@ -63,9 +86,8 @@ PavlinMacroDataUpdate::PavlinMacroDataUpdate(KeyboardFlashTransport *transport, 
         return keyboardHeader(KeyboardFlashTransport::WRITE_FLASH, quint8(piece.size()), m_offset + position)
                + piece.toByteArray();
     };
-    // The closing command tells the keyboard where the macro lies; its
-    // keyboard header carries the command, the length 4 and the offset.
-    framing.savePacket = [this] { return keyboardHeader(KeyboardFlashTransport::WRITE_DATA, 4, m_offset); };
+    // The closing command binds the key to the macro's sector.
+    framing.savePacket = [this] { return keyAssignmentPacket(m_key, m_offset, 4); };
     m_transfer.setFraming(framing);
 }
 

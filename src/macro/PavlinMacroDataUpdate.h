@@ -37,14 +37,17 @@ std::optional<quint32> macroFlashOffset(quint8 key, const QList<MacroKeyMapping>
 // Writes one macro into a keyboard's flash on the chunked-transfer engine,
 // through the keyboard's transfer link: erase the 4 KB sector, write the
 // encoded macro in chunks of at most 54 bytes (each acknowledged), then the
-// closing write-data command (acknowledged). Every step waits at most
+// key assignment that binds the macro's key to it (A3: the key's 12-byte
+// entry at 40 + 12 × key of the profile, mapping = the flash offset, type 4;
+// acknowledged). Every step waits at most
 // kReplyTimeoutMs for the keyboard; the completion hears, exactly once,
 // success or what failed (also the keyboard's removal).
 class PavlinMacroDataUpdate : public QObject
 {
     Q_OBJECT
 public:
-    using Encoder = std::function<QByteArray(const MacroDataModel &, const MacroLoopSettings &)>;
+    // The record of a macro written for the key with this firmware index.
+    using Encoder = std::function<QByteArray(const MacroDataModel &, const MacroLoopSettings &, quint8 key)>;
     using Completion = std::function<void(bool ok, const QString &error)>;
 
     static constexpr int kChunkSize = 54;
@@ -56,8 +59,16 @@ public:
     static void setEncoder(Encoder encoder);
     static bool hasEncoder();
 
+    // For the key `key` (its firmware index), or the selected key of KData.
+    PavlinMacroDataUpdate(KeyboardFlashTransport *transport, const MacroDataModel &model,
+                          const MacroLoopSettings &loop, quint8 key, QObject *parent = nullptr);
     PavlinMacroDataUpdate(KeyboardFlashTransport *transport, const MacroDataModel &model,
                           const MacroLoopSettings &loop, QObject *parent = nullptr);
+
+    // The closing key assignment: A3 00 0C 00, the entry's offset in the
+    // profile, then key, mapping and type as u32 little-endian.
+    static QByteArray keyAssignmentPacket(quint8 key, quint32 mapping, quint32 type);
+    const QByteArray &macroData() const { return m_data; }
     ~PavlinMacroDataUpdate() override;
 
     // Starts the write at `offset`.
@@ -72,6 +83,7 @@ private:
     ChunkedTransfer m_transfer;
     QByteArray m_data;
     quint32 m_offset = 0;
+    quint8 m_key = 0;
     Completion m_completion;
     QString m_error;
 };

@@ -296,7 +296,7 @@ protected:
             default: return std::nullopt;
             }
         };
-        PavlinMacroDataUpdate::setEncoder([](const MacroDataModel &m, const MacroLoopSettings &) {
+        PavlinMacroDataUpdate::setEncoder([](const MacroDataModel &m, const MacroLoopSettings &, quint8) {
             QByteArray out;
             for (const auto &s : m.pavlinDatas)
                 out.append(char(s.keyState)).append(char(s.keyCode));
@@ -461,7 +461,7 @@ TEST_F(KeyboardEditorTest, BoundMacroIsWrittenIntoTheLowestFreeSlot)
     expected = expected.repeated(20);
     EXPECT_EQ(keyboard->flash(4096, int(expected.size())), expected);
     EXPECT_EQ(keyboard->writesOutsideErased(), 0);
-    // Chunks of at most 54 bytes, then the closing write-data command.
+    // Chunks of at most 54 bytes, then the key assignment binding key 9.
     int chunks = 0;
     for (const QByteArray &r : keyboard->outputReports()) {
         if (r.at(2) == 0x06) {
@@ -475,7 +475,13 @@ TEST_F(KeyboardEditorTest, BoundMacroIsWrittenIntoTheLowestFreeSlot)
         commands << r.at(2);
     commands.removeAll(0x08); // key-report switches
     EXPECT_EQ(commands.first(), 0x05);
-    EXPECT_EQ(commands.last(), 0x01);
+    EXPECT_EQ(commands.last(), 0xA3 - 256); // a signed char
+    QByteArray assignment;
+    for (const QByteArray &r : keyboard->outputReports())
+        if (quint8(r.at(2)) == 0xA3)
+            assignment = r.left(22);
+    EXPECT_EQ(assignment,
+              hexBytes("81 04 A3 00 0C 00 94 00 00 00 09 00 00 00 00 10 00 00 04 00 00 00"));
     EXPECT_EQ(closed.size(), 1);
 }
 

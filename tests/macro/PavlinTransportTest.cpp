@@ -33,7 +33,7 @@ protected:
         backend.start();
         backend.plug(keyboard.get());
         scheduler.runDue();
-        PavlinMacroDataUpdate::setEncoder([](const MacroDataModel &m, const MacroLoopSettings &) {
+        PavlinMacroDataUpdate::setEncoder([](const MacroDataModel &m, const MacroLoopSettings &, quint8) {
             return m.name.toUtf8().repeated(10);
         });
     }

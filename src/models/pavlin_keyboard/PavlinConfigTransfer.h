@@ -1,0 +1,146 @@
+#pragma once
+
+#include "models/pavlin_keyboard/PavlinKeyboardChannel.h"
+
+#include <QByteArray>
+#include <QObject>
+
+#include "macro/KeyConfig.h"
+
+#include <expected>
+#include <functional>
+#include <optional>
+
+class HIDManager;
+struct LEDCustomTheme;
+
+// Reads the Pavlin keyboard's 1532-byte configuration block (a serialised
+// KeyboardMappingInfo) in requests of at most 54 bytes (02 00 len 00
+// offset), always from offset 0 and keeping only the bytes asked for, and
+// holds the one configuration parser of the keyboard pages. Each read ends
+// once: the block, or the reason it failed. GUI thread only.
+class PavlinConfigManager : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int totalDataLength = 1532;
+    static constexpr int supportSize = 54;
+    static constexpr int keyCount = 120;
+
+    using ReadResult = std::expected<QByteArray, QString>;
+
+    explicit PavlinConfigManager(HIDManager *hub, QObject *parent = nullptr);
+
+    // False (nothing sent, no completion) without a keyboard or while a
+    // transfer of this manager runs.
+    bool readConfig(std::function<void(const ReadResult &)> completion);
+    bool isBusy() const { return m_channel.isBusy(); }
+
+    // The configuration parser. A block of fewer than 1532 bytes changes
+    // nothing and gives false. Otherwise the block becomes KSaveKeyData's
+    // pavlinKbConfig (the default profile when it does not decode), the
+    // key names of KeyClass (keyValue, macroKeyValue "macro", isSymbol) are
+    // rebuilt from its 120 key assignments, and `refresh` (the calling
+    // page's refresh, none for the variants without a page) is called.
+    static bool parseConfigData(const QByteArray &data, const std::function<void()> &refresh = {});
+    // The name one assignment gives its key (empty: none), and whether it
+    // belongs in macroKeyValue rather than keyValue. `entry` is the 12-byte
+    // assignment as the block holds it.
+    struct KeyName {
+        QString name;
+        bool macro = false;
+    };
+    static KeyName nameForAssignment(QByteArrayView entry);
+    // The first key of the catalogue the standard picture puts at firmware
+    // (matrix) index `index`; nothing for an index no key has.
+    static std::optional<KeyConfig> keyAtMatrixIndex(int index);
+
+private:
+    PavlinKeyboardChannel m_channel;
+};
+
+// Writes a configuration block (at most 1532 bytes) from offset 0 in
+// packets of at most 54 payload bytes (01 00 len 00 offset + chunk, sum 0);
+// the completion hears once whether the keyboard acknowledged the last
+// one. An empty block completes at once with nothing sent. GUI thread only.
+class PavlinWriteConfigManager : public QObject
+{
+    Q_OBJECT
+public:
+    using Completion = std::function<void(bool ok, const QString &error)>;
+
+    explicit PavlinWriteConfigManager(HIDManager *hub, QObject *parent = nullptr);
+
+    // cmd, 0, the low 8 bits of `length`, 0, offset u32 LE, the payload.
+    static QByteArray makePacket(quint8 cmd, int length, quint32 offset, const QByteArray &payload = {});
+
+    // False (nothing sent, no completion) without a keyboard, while a
+    // transfer runs, or for a block longer than 1532 bytes.
+    bool writeConfigData(const QByteArray &data, Completion completion);
+    bool isBusy() const { return m_channel.isBusy(); }
+
+private:
+    PavlinKeyboardChannel m_channel;
+};
+
+// Reads the profile's enable byte (offset 0x24 of the block): the one
+// request 02 00 01 00 24 00 00 00. GUI thread only.
+class PavlinSingleByteReader : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr quint32 targetOffset = 0x24;
+    static constexpr quint8 readLength = 1;
+
+    using ReadResult = std::expected<quint8, QString>;
+
+    explicit PavlinSingleByteReader(HIDManager *hub, QObject *parent = nullptr);
+
+    static QByteArray requestPacket();
+    bool readByte(std::function<void(const ReadResult &)> completion);
+
+private:
+    PavlinKeyboardChannel m_channel;
+};
+
+// The keyboard's custom light area: nine setting bytes, three colour bytes
+// per key and isDone; 286 bytes, 283 on the K_Xbox edition. Written with
+// 0x0E (the area must have been erased), read with 0x0F, in 6 packets of
+// at most 54 bytes. GUI thread only.
+class PavlinLightDataUpdater : public QObject
+{
+    Q_OBJECT
+public:
+    using Completion = std::function<void(bool ok, const QString &error)>;
+
+    PavlinLightDataUpdater(HIDManager *hub, const LEDCustomTheme &theme, QObject *parent = nullptr);
+
+    // The theme in field order, every colour byte as stored, then isDone.
+    static QByteArray encodeTheme(const LEDCustomTheme &theme);
+
+    const QByteArray themeData;
+
+    // Writes the whole theme; false (nothing sent) without a keyboard or
+    // while a write runs. An empty theme cannot happen (10 bytes at least).
+    bool writeNextChunk(Completion completion);
+
+private:
+    PavlinKeyboardChannel m_channel;
+};
+
+class PavlinLightDataReadManager : public QObject
+{
+    Q_OBJECT
+public:
+    using Completion = std::function<void(bool ok, const QByteArray &data, const QString &error)>;
+
+    explicit PavlinLightDataReadManager(HIDManager *hub, QObject *parent = nullptr);
+
+    // 283 on the K_Xbox edition (KeyBoardType), 286 on the others.
+    static int lightAreaSize();
+    // Reads the light area; (true, its bytes) or (false, nothing, why).
+    bool readNextChunk(Completion completion);
+
+private:
+    PavlinKeyboardChannel m_channel;
+};

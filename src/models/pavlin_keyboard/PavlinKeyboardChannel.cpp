@@ -1,0 +1,229 @@
+#include "models/pavlin_keyboard/PavlinKeyboardChannel.h"
+
+#include "device/ByteReader.h"
+#include "device/HIDManager.h"
+#include "device/KData.h"
+#include "device/PavlinKBDevice.h"
+#include "keyboard/KeyboardPacket.h"
+#include "platform/HidBackend.h"
+
+namespace {
+constexpr quint8 kKeyAssignment = 0xA3;
+constexpr quint8 kErase4k = 0x05;
+} // namespace
+
+// --- PavlinCommandLink -------------------------------------------------------
+
+PavlinCommandLink::PavlinCommandLink(HIDManager *hub, QObject *parent) : ConfigTransferLink(parent), m_hub(hub)
+{
+    if (!hub || !hub->connectedPavlinKBDevice)
+        return;
+    m_device = hub->connectedPavlinKBDevice;
+    m_deviceId = hub->connectedPavlinKBDevice->deviceId();
+    if (HidBackend *backend = hub->backend()) {
+        connect(backend, &HidBackend::deviceRemoved, this, [this](qint32 id) {
+            if (id == m_deviceId)
+                fail(deviceLostText());
+        });
+    }
+}
+
+bool PavlinCommandLink::send(Request, const QByteArray &packet)
+{
+    m_pending.reset();
+    const auto device = m_device.lock();
+    if (!device || device->isRemoved() || packet.size() < PavlinHeader::size)
+        return false;
+    const quint8 cmd = quint8(packet.at(0));
+    m_pending = cmd;
+    bool written = false;
+    if (cmd == kKeyAssignment) {
+        // The device builds the assignment of the selected key: mapping and
+        // type 4 (a macro), or the cleared entry (its marker 7).
+        ByteReader r(QByteArrayView(packet).sliced(PavlinHeader::size));
+        const quint32 key = r.u32();
+        const quint32 mapping = r.u32();
+        const quint32 type = r.u32();
+        if (!r.ok() || key > 255) {
+            m_pending.reset();
+            return false;
+        }
+        KData::shared().keyCode = int(key);
+        written = device->sendCommand(PavlinCmd::KEYBOARD_WRITE_MACRO_DATA_CMD, {}, mapping, type == 0 ? 7 : 4);
+    } else if (cmd == kErase4k) {
+        written = device->sendCommand(PavlinCmd::KEYBOARD_ERASE_4K_CMD, packet.mid(4, 4), 0, 0);
+    } else {
+        written = device->sendCommand(PavlinCmd(cmd), packet, 0, 0);
+    }
+    if (!written)
+        m_pending.reset();
+    return written;
+}
+
+void PavlinCommandLink::fail(const QString &reason)
+{
+    if (!m_pending)
+        return;
+    m_pending.reset();
+    emit failed(reason);
+}
+
+void PavlinCommandLink::handleReport(const QByteArray &report)
+{
+    if (!m_pending)
+        return;
+    const auto reply = KeyboardReply::parse(report);
+    if (!reply)
+        return;
+    if (reply->isError())
+        return fail(errorReplyText());
+    if (!reply->acknowledges(PavlinCmd(*m_pending)))
+        return;
+    m_pending.reset();
+    emit answered(reply->payload);
+}
+
+// --- PavlinKeyboardChannel ---------------------------------------------------
+
+// The hub slot closure through which answers reach the link while a
+// transfer runs; the channel recognises its own closures when it removes them.
+struct PavlinKeyboardChannel::Feed {
+    PavlinKeyboardChannel *owner;
+    QPointer<PavlinKeyboardChannel> guard;
+    void operator()() const { deliver(); }
+    void operator()(const QByteArray &) const { deliver(); }
+    void deliver() const
+    {
+        if (guard && guard->m_link && guard->m_hub)
+            guard->m_link->handleReport(guard->m_hub->currentReport());
+    }
+};
+
+PavlinKeyboardChannel::PavlinKeyboardChannel(HIDManager *hub, QObject *parent) : QObject(parent), m_hub(hub) {}
+
+PavlinKeyboardChannel::~PavlinKeyboardChannel()
+{
+    m_closing = true;
+    m_transfer.cancel();
+    removeFeeds();
+}
+
+bool PavlinKeyboardChannel::hasKeyboard() const
+{
+    return m_hub && m_hub->connectedPavlinKBDevice && !m_hub->connectedPavlinKBDevice->isRemoved();
+}
+
+ChunkedTransferFraming PavlinKeyboardChannel::framing(quint8 readCmd, quint8 writeCmd, quint32 base, int chunk)
+{
+    ChunkedTransferFraming f;
+    f.chunkSize = std::clamp(chunk, 1, chunkSize);
+    f.answerTimeoutMs = answerTimeoutMs;
+    f.continueShortAnswers = true;
+    f.readRequest = [readCmd, base](quint32 offset, quint16 length, quint32) {
+        PavlinHeader h = PavlinHeader::command(PavlinCmd(readCmd));
+        h.len = quint8(length);
+        h.offset = base + offset;
+        return h.toBytes();
+    };
+    f.writePacket = [writeCmd, base](quint32 offset, QByteArrayView piece, quint32) {
+        PavlinHeader h = PavlinHeader::command(PavlinCmd(writeCmd));
+        h.len = quint8(piece.size());
+        h.offset = base + offset;
+        return h.toBytes() + piece.toByteArray();
+    };
+    return f;
+}
+
+void PavlinKeyboardChannel::installFeeds()
+{
+    const Feed feed{this, this};
+    HIDManager &h = *m_hub;
+    h.handlerPavlinReadConfig = feed;
+    h.handlerPavlinWriteConfig = feed;
+    h.handlerPavlinERASEComplete = feed;
+    h.handlerPavlinWriteFlashComplete = feed;
+    h.handlerPavlinReadFlashComplete = feed;
+    h.handlerPavlinWriteMacroComplete = feed;
+    h.handlerPavlinWriteProfileNameComplete = feed;
+    h.handlerPavlinERASE_CUSTOM_COLOR_4KComplete = feed;
+    h.handlerPavlinWRITE_CUSTOM_COLORComplete = feed;
+    h.handlerPavlinReadCustomColorComplete = feed;
+    h.handlerPavlinErrorReply = feed;
+}
+
+void PavlinKeyboardChannel::removeFeeds()
+{
+    if (!m_hub)
+        return;
+    const auto clear = [this](auto &slot) {
+        if (const Feed *f = slot.template target<Feed>(); f && f->owner == this)
+            slot = nullptr;
+    };
+    HIDManager &h = *m_hub;
+    clear(h.handlerPavlinReadConfig);
+    clear(h.handlerPavlinWriteConfig);
+    clear(h.handlerPavlinERASEComplete);
+    clear(h.handlerPavlinWriteFlashComplete);
+    clear(h.handlerPavlinReadFlashComplete);
+    clear(h.handlerPavlinWriteMacroComplete);
+    clear(h.handlerPavlinWriteProfileNameComplete);
+    clear(h.handlerPavlinERASE_CUSTOM_COLOR_4KComplete);
+    clear(h.handlerPavlinWRITE_CUSTOM_COLORComplete);
+    clear(h.handlerPavlinReadCustomColorComplete);
+    clear(h.handlerPavlinErrorReply);
+}
+
+bool PavlinKeyboardChannel::begin(const ChunkedTransferFraming &framing)
+{
+    if (isBusy() || !hasKeyboard())
+        return false;
+    // A completion may start the next transfer while the link that carried
+    // the answer is still emitting it: the link of the same keyboard is
+    // kept, another one is let go once control is back in the event loop.
+    const qint32 id = m_hub->connectedPavlinKBDevice->deviceId();
+    if (!m_link || m_link->deviceId() != id) {
+        m_transfer.setLink(nullptr);
+        if (m_link)
+            m_link.release()->deleteLater();
+        m_link = std::make_unique<PavlinCommandLink>(m_hub.data());
+    }
+    m_transfer.setLink(m_link.get());
+    m_transfer.setFraming(framing);
+    installFeeds();
+    return true;
+}
+
+bool PavlinKeyboardChannel::read(const ChunkedTransferFraming &framing, quint32 length,
+                                 ChunkedTransfer::ReadCompletion done)
+{
+    if (!begin(framing))
+        return false;
+    m_transfer.read(length, [this, done = std::move(done)](const ChunkedTransfer::ReadResult &r) {
+        removeFeeds();
+        if (!m_closing && done)
+            done(r);
+    });
+    return true;
+}
+
+bool PavlinKeyboardChannel::write(const ChunkedTransferFraming &framing, const QByteArray &data, bool save,
+                                  ChunkedTransfer::WriteCompletion done)
+{
+    if (!begin(framing))
+        return false;
+    m_transfer.write(data, save, [this, done = std::move(done)](const ChunkedTransfer::WriteResult &r) {
+        removeFeeds();
+        if (!m_closing && done)
+            done(r);
+    });
+    return true;
+}
+
+bool PavlinKeyboardChannel::request(const QByteArray &packet, ChunkedTransfer::WriteCompletion done)
+{
+    ChunkedTransferFraming f;
+    f.answerTimeoutMs = answerTimeoutMs;
+    f.openEmpty = true;
+    f.openPacket = [packet] { return packet; };
+    return write(f, {}, false, std::move(done));
+}

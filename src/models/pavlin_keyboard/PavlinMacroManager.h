@@ -1,0 +1,125 @@
+#pragma once
+
+#include "device/KeyboardMapping.h"
+#include "keyboard/views/KeyboardMacroListManager.h"
+#include "macro/MacroDataModel.h"
+#include "macro/PavlinKeyboardFlashTransport.h"
+#include "macro/PavlinMacroDataUpdate.h"
+#include "models/pavlin_keyboard/PavlinKeyboardChannel.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class HIDManager;
+
+// The Pavlin keyboard's macros in its flash: one record per 4 KB sector (a
+// 64-byte header, then 4 bytes per step), bound to a key by the key's
+// 12-byte assignment (mapping = the sector's offset, type 4). Reads back
+// every macro the keyboard's profile binds, saves a macro into a free
+// sector and binds the selected key (KData's firmware key index) to it,
+// and releases or clears that key's binding, keeping the macro store, the
+// key tables of KeyClass and macroArrs in step once the keyboard has
+// acknowledged. A save goes through the macro core's flash writer
+// (PavlinMacroDataUpdate over PavlinKeyboardFlashTransport); reads and the
+// other assignments through the keyboard channel.
+//
+// Every operation ends exactly once in its completion: ok, or the reason
+// (a refused macro, an error reply, silence, the keyboard's removal, another
+// operation running). GUI thread only.
+class PavlinMacroManager : public QObject, public KeyboardMacroListManager
+{
+    Q_OBJECT
+public:
+    static constexpr quint32 macroFlag = 0x20200902;
+    static constexpr int headerSize = 64;
+    static constexpr int headerReadLength = 48;
+    static constexpr quint32 sectorSize = 4096;
+    static constexpr int maxSteps = (int(sectorSize) - headerSize) / 4; // 1008
+    static constexpr int maxKeyIndex = 116;
+    static constexpr int maxNameUnits = 16;
+    static constexpr int maxListedKeys = 20;
+
+    using Completion = KeyboardMacroListManager::Completion;
+
+    explicit PavlinMacroManager(HIDManager *hub, QObject *parent = nullptr);
+    ~PavlinMacroManager() override;
+
+    // Macros read by the last readMacros(), plus those saved or released since.
+    QList<MacroDataModel> macroArrs;
+    // Called after every finished save, release or clear.
+    std::function<void()> handleMacroComplete;
+
+    bool isBusy() const { return m_busy; }
+
+    // Reads, in profile order, the record of every macro assignment of
+    // KSaveKeyData's pavlinKbConfig into macroArrs (emptied first). A record
+    // whose step count is 0, 0xFFFF (an erased sector) or above 1008 is
+    // skipped; a failed read ends the read-back with its reason, the macros
+    // before it kept.
+    void readMacros(Completion completion);
+    // Writes `macro` into a free sector and binds the selected key to it.
+    // `name` is the stored macro's name when it differs (after a rename),
+    // else empty.
+    void saveMacro(const MacroDataModel &macro, const QString &name, Completion completion);
+    // Clears the selected key's binding; the key leaves the stored macro
+    // (`name`, or the macro's own), which is unbound when no key is left.
+    void releaseKeyMacro(const MacroDataModel &macro, const QString &name, Completion completion);
+    // Clears the selected key's binding; with keepMacro the key leaves every
+    // stored macro, without it `macro` is removed from the store.
+    void clearKeyMacro(const MacroDataModel &macro, bool keepMacro, Completion completion);
+
+    // The macro list's seam: save, release, and clear with removal.
+    void enableMacro(const MacroDataModel &macro, Completion completion) override
+    {
+        saveMacro(macro, {}, std::move(completion));
+    }
+    void removeMacroBinding(const MacroDataModel &macro, Completion completion) override
+    {
+        releaseKeyMacro(macro, {}, std::move(completion));
+    }
+    void deleteMacro(const MacroDataModel &macro, Completion completion) override
+    {
+        clearKeyMacro(macro, false, std::move(completion));
+    }
+
+    // The lowest sector no open stored macro and no macro binding of the
+    // profile (read or edited) uses.
+    static quint32 nextFreeMacroOffset();
+    // Why `macro` cannot be written for `key`, or nothing when it can.
+    static std::optional<QString> refusalOf(const MacroDataModel &macro, int key);
+    // The record: header (flag, key, name UTF-16BE in 32 bytes, 0, steps,
+    // interval, repeat count, 0, the key list) zero-filled to 64 bytes, then
+    // 4 bytes per step. The registered encoder of the macro core's writer.
+    static QByteArray encodeMacroRecord(const MacroDataModel &macro, const MacroLoopSettings &loop, quint8 key);
+    // The step count a record header announces; nothing for fewer than 40 bytes.
+    static std::optional<quint16> stepCountOf(QByteArrayView header);
+    // The macro of a record read from `mapping`; nothing for fewer than 64
+    // bytes. Steps that are not key or delay steps, or name no key, are left out.
+    static std::optional<MacroDataModel> parseMacroRecord(const QByteArray &record, quint32 mapping);
+
+    static QString busyText() { return QStringLiteral("配置传输正在进行中"); }
+    static QString badKeyText() { return QStringLiteral("请先选择按键"); }
+    static QString tooLargeText() { return QStringLiteral("宏步骤过多"); }
+    static QString nameTooLongText() { return QStringLiteral("文件名过长"); }
+    static QString tooManyKeysText() { return QStringLiteral("绑定的按键过多"); }
+
+private:
+    void readNext(QList<KeyboardMapping> entries, Completion done);
+    // Sends the cleared assignment of `key`; then `applied` on the acknowledgement.
+    void unbind(int key, std::function<void()> applied, Completion done);
+    bool begin(const Completion &completion);
+    // The checks and start of a release or clear of `key`.
+    bool beginUnbind(int key, const Completion &completion);
+    Completion finisher(Completion completion);
+
+    QPointer<HIDManager> m_hub;
+    PavlinKeyboardChannel m_channel;
+    PavlinKeyboardFlashTransport m_transport;
+    QPointer<PavlinMacroDataUpdate> m_writer;
+    bool m_busy = false;
+};

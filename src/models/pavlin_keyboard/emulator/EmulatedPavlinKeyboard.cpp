@@ -1,0 +1,86 @@
+#include "models/pavlin_keyboard/emulator/EmulatedPavlinKeyboard.h"
+
+#include "device/ByteReader.h"
+#include "emulator/DeviceEmulators.h"
+
+namespace {
+constexpr quint8 kOk = 0x03, kError = 0x04;
+}
+
+EmulatedPavlinFlashKeyboard::EmulatedPavlinFlashKeyboard(const HidDeviceInfo &info, QObject *parent)
+    : EmulatedKeyboard(info, parent)
+{
+}
+
+void EmulatedPavlinFlashKeyboard::setFlash(quint32 offset, const QByteArray &bytes)
+{
+    if (quint64(offset) + bytes.size() <= kFlashSize)
+        m_flash.replace(offset, bytes.size(), bytes);
+}
+
+void EmulatedPavlinFlashKeyboard::handleOutputReport(const QByteArray &report)
+{
+    if (!report.startsWith(outputPrefix()))
+        return;
+    const QByteArrayView body = QByteArrayView(report).sliced(outputPrefix().size());
+    ByteReader r(body);
+    const quint8 cmd = r.u8();
+    r.u8();
+    const quint8 len = r.u8();
+    r.u8();
+    const quint32 offset = r.u32();
+    const bool mine = cmd == 0x05 || cmd == 0x06 || cmd == 0x07 || cmd == 0xA3 || cmd == 0xA4;
+    if (!r.ok() || !mine)
+        return EmulatedKeyboard::handleOutputReport(report);
+    if (isIgnored(cmd))
+        return;
+    if (isFailing(cmd))
+        return reply(makeReply(kError, cmd, {}, offset));
+    const QByteArray rest = body.sliced(8).toByteArray();
+    switch (cmd) {
+    case 0x05:
+        if (offset % kSectorSize != 0 || offset >= kFlashSize)
+            return reply(makeReply(kError, cmd, {}, offset));
+        m_flash.replace(offset, kSectorSize, QByteArray(kSectorSize, '\xFF'));
+        m_erased.append(offset);
+        break;
+    case 0x06: {
+        if (quint64(offset) + len > kFlashSize || len > rest.size())
+            return reply(makeReply(kError, cmd, {}, offset));
+        const quint32 sector = offset - offset % kSectorSize;
+        if (!m_erased.contains(sector))
+            ++m_badWrites;
+        m_flash.replace(offset, len, rest.left(len));
+        break;
+    }
+    case 0x07:
+        return reply(makeReply(kOk, cmd, readFrom(m_flash, offset, len), offset));
+    case 0xA3: {
+        if (len != 12 || offset + 12 > 1532)
+            return reply(makeReply(kError, cmd, {}, offset));
+        QByteArray config = configBlock();
+        writeInto(config, offset, rest.left(12));
+        setConfigBlock(config);
+        break;
+    }
+    case 0xA4:
+        m_profileName = rest.left(len);
+        break;
+    default:
+        break;
+    }
+    reply(makeReply(kOk, cmd, {}, offset));
+}
+
+namespace {
+
+const bool registered = [] {
+    // Replaces the built-in stand-in of the same name.
+    DeviceEmulators::add(QStringLiteral("pavlin-keyboard"), QStringLiteral("Pavlin keyboard on USB"), [] {
+        return std::make_unique<EmulatedPavlinFlashKeyboard>(
+            DeviceEmulators::makerDevice(0x2028, QStringLiteral("Kestrune Pavlin")));
+    });
+    return true;
+}();
+
+} // namespace

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "emulator/EmulatedKeyboard.h"
+
+#include <QList>
+
+// The Pavlin keyboard with its macro flash: the keyboard of
+// emulator/EmulatedKeyboard (configuration block, light area, key reports),
+// plus a flash of 4 KB sectors erased with 05 (the sector's offset in the
+// header), written with 06 and read with 07 (header offset and len), the
+// key-assignment write A3 (the 12-byte entry at its header offset of the
+// configuration block, 40 + 12 × key) and the profile-name write A4 (its
+// bytes kept). Faults set with failCommand/ignoreCommand apply to these too.
+class EmulatedPavlinFlashKeyboard : public EmulatedKeyboard
+{
+    Q_OBJECT
+public:
+    static constexpr quint32 kSectorSize = 4096;
+    static constexpr quint32 kFlashSize = 64 * kSectorSize;
+
+    explicit EmulatedPavlinFlashKeyboard(const HidDeviceInfo &info, QObject *parent = nullptr);
+
+    // The flash bytes at `offset` (0xFF where erased or never written).
+    QByteArray flash(quint32 offset, int length) const { return m_flash.mid(offset, length); }
+    void setFlash(quint32 offset, const QByteArray &bytes);
+    QList<quint32> erasedSectors() const { return m_erased; }
+    // Flash writes outside a sector erased since power-up.
+    int writesOutsideErased() const { return m_badWrites; }
+    QByteArray profileName() const { return m_profileName; }
+
+protected:
+    void handleOutputReport(const QByteArray &report) override;
+
+private:
+    QByteArray m_flash = QByteArray(kFlashSize, '\xFF');
+    QList<quint32> m_erased;
+    int m_badWrites = 0;
+    QByteArray m_profileName;
+};

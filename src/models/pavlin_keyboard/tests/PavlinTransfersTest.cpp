@@ -1,0 +1,258 @@
+#include "PavlinKeyboardFixture.h"
+
+#include "emulator/DeviceEmulators.h"
+#include "keyboard/KeyboardRecords.h"
+#include "models/pavlin_keyboard/PavlinConfigTransfer.h"
+
+namespace {
+
+using PavlinTransfersTest = PavlinKeyboardTest;
+
+// The offsets and lengths a transfer of `total` bytes in 54-byte pieces
+// goes out with.
+QList<QPair<quint32, int>> pieces(int total)
+{
+    QList<QPair<quint32, int>> out;
+    for (int at = 0; at < total; at += 54)
+        out.append({quint32(at), std::min(54, total - at)});
+    return out;
+}
+
+QList<QPair<quint32, int>> sent(const QList<PavlinHeader> &headers)
+{
+    QList<QPair<quint32, int>> out;
+    for (const PavlinHeader &h : headers)
+        out.append({h.offset, h.len});
+    return out;
+}
+
+TEST(PavlinEmulator, LauncherEntryIsTheFlashKeyboard)
+{
+    DeviceEmulators::addBuiltIn();
+    auto device = DeviceEmulators::make(QStringLiteral("pavlin-keyboard"));
+    EXPECT_NE(dynamic_cast<EmulatedPavlinFlashKeyboard *>(device.get()), nullptr);
+}
+
+TEST(PavlinPackets, FixedPacketsAreByteExact)
+{
+    LEDCustomTheme theme;
+    theme.brightness = 100;
+    theme.colorFlag = 1;
+    theme.speed = 5;
+    theme.number = 100;
+    theme.isDone = 1;
+    const struct {
+        const char *name;
+        QByteArray got;
+        QByteArray want;
+    } cases[] = {
+        {"single byte read", PavlinSingleByteReader::requestPacket(), hexBytes("02 00 01 00 24 00 00 00")},
+        {"block read", PavlinWriteConfigManager::makePacket(2, 54, 1458), hexBytes("02 00 36 00 B2 05 00 00")},
+        {"write with payload", PavlinWriteConfigManager::makePacket(1, 2, 0x1512, hexBytes("AA BB")),
+         hexBytes("01 00 02 00 12 15 00 00 AA BB")},
+        {"length over 255 keeps its low byte", PavlinWriteConfigManager::makePacket(1, 0x136, 0),
+         hexBytes("01 00 36 00 00 00 00 00")},
+        {"theme", PavlinLightDataUpdater::encodeTheme(theme), hexBytes("64 01 00 05 64 00 00 00 00 01")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.got, c.want);
+    }
+}
+
+// The block is read in 29 requests (28 of 54 bytes, 20 at 1512) and comes
+// back whole, even when the keyboard answers with more than was asked.
+TEST_F(PavlinTransfersTest, ReadsTheBlockInTwentyNinePieces)
+{
+    const QByteArray block = pattern(1532);
+    keyboard->setConfigBlock(block);
+    for (int extra : {0, 10}) {
+        SCOPED_TRACE(extra);
+        keyboard->setLongReads(extra);
+        keyboard->clearRecorded();
+        PavlinConfigManager reader(&hub);
+        int calls = 0;
+        PavlinConfigManager::ReadResult got;
+        ASSERT_TRUE(reader.readConfig([&](const PavlinConfigManager::ReadResult &r) {
+            ++calls;
+            got = r;
+        }));
+        advance(1000);
+        EXPECT_EQ(calls, 1);
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(*got, block);
+        EXPECT_EQ(sent(headersOf(0x02)), pieces(1532));
+        // A second read starts at 0 again.
+        keyboard->clearRecorded();
+        ASSERT_TRUE(reader.readConfig([&](const PavlinConfigManager::ReadResult &r) { got = r; }));
+        advance(1000);
+        EXPECT_EQ(headersOf(0x02).first().offset, 0u);
+        EXPECT_EQ(*got, block);
+    }
+}
+
+TEST_F(PavlinTransfersTest, WritesTheBlockInTwentyNinePackets)
+{
+    const QByteArray block = pattern(1532, 11);
+    PavlinWriteConfigManager writer(&hub);
+    int calls = 0;
+    bool ok = false;
+    ASSERT_TRUE(writer.writeConfigData(block, [&](bool done, const QString &) {
+        ++calls;
+        ok = done;
+    }));
+    advance(1000);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(keyboard->configBlock(), block);
+    EXPECT_EQ(sent(headersOf(0x01)), pieces(1532));
+    for (const PavlinHeader &h : headersOf(0x01))
+        EXPECT_EQ(h.sum, 0);
+    EXPECT_EQ(keyboard->badSums(), 0);
+}
+
+TEST_F(PavlinTransfersTest, EmptyBlockCompletesAtOnceAndOversizeIsRefused)
+{
+    PavlinWriteConfigManager writer(&hub);
+    int calls = 0;
+    ASSERT_TRUE(writer.writeConfigData({}, [&](bool ok, const QString &) { calls += ok ? 1 : 100; }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(writer.writeConfigData(pattern(1533), [&](bool, const QString &) { ++calls; }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(keyboard->outputReports().isEmpty());
+}
+
+TEST_F(PavlinTransfersTest, ReadsTheEnableByte)
+{
+    QByteArray block(1532, '\0');
+    block[0x24] = char(0x5A);
+    block[0x25] = char(0x77);
+    keyboard->setConfigBlock(block);
+    keyboard->setLongReads(20);
+    PavlinSingleByteReader reader(&hub);
+    int calls = 0;
+    PavlinSingleByteReader::ReadResult got;
+    ASSERT_TRUE(reader.readByte([&](const PavlinSingleByteReader::ReadResult &r) {
+        ++calls;
+        got = r;
+    }));
+    advance(1000);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(got, quint8(0x5A));
+    ASSERT_EQ(packets().size(), 1);
+    EXPECT_EQ(packets().first(), PavlinSingleByteReader::requestPacket());
+}
+
+// The light area: 286 bytes, or 283 on the K_Xbox edition, in 6 pieces
+// whose last is 16 (13) bytes at 270.
+TEST_F(PavlinTransfersTest, LightAreaMovesInSixPieces)
+{
+    for (PavlinType edition : {PavlinType::K_UK, PavlinType::K_Xbox}) {
+        SCOPED_TRACE(int(edition));
+        KeyBoardType::shared().type = edition;
+        const int size = edition == PavlinType::K_Xbox ? 283 : 286;
+        LEDCustomTheme theme;
+        theme.brightness = 80;
+        theme.color = pattern(size - 10, 5);
+        theme.isDone = 1;
+        keyboard->clearRecorded();
+        PavlinLightDataUpdater writer(&hub, theme);
+        std::optional<bool> written;
+        ASSERT_TRUE(writer.writeNextChunk([&](bool ok, const QString &) { written = ok; }));
+        advance(1000);
+        EXPECT_EQ(written, true);
+        EXPECT_EQ(sent(headersOf(0x0E)), pieces(size));
+        EXPECT_EQ(keyboard->colourBlock().left(size), writer.themeData);
+
+        keyboard->clearRecorded();
+        PavlinLightDataReadManager reader(&hub);
+        QByteArray got;
+        ASSERT_TRUE(reader.readNextChunk([&](bool ok, const QByteArray &data, const QString &) {
+            EXPECT_TRUE(ok);
+            got = data;
+        }));
+        advance(1000);
+        EXPECT_EQ(got, writer.themeData);
+        EXPECT_EQ(sent(headersOf(0x0F)), pieces(size));
+    }
+}
+
+// Every transfer ends once with its reason: an error reply, silence (the
+// time-out) or the keyboard's removal; a fresh transfer then succeeds.
+TEST_F(PavlinTransfersTest, FailuresEndEachTransferOnce)
+{
+    struct Case {
+        const char *name;
+        quint8 cmd;
+        bool fail;
+        bool unplug;
+        QString error;
+    };
+    const QList<Case> cases = {
+        {"read error reply", 0x02, true, false, QStringLiteral("键盘返回错误")},
+        {"read silence", 0x02, false, false, QStringLiteral("设备无响应")},
+        {"write error reply", 0x01, true, false, QStringLiteral("键盘返回错误")},
+        {"write silence", 0x01, false, false, QStringLiteral("设备无响应")},
+        {"light removal", 0x0E, false, true, QStringLiteral("设备已断开")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *k = plug(std::make_unique<EmulatedPavlinFlashKeyboard>(record(0x2028)));
+        ASSERT_TRUE(hub.connectedPavlinKBDevice);
+        if (c.fail)
+            k->failCommand(c.cmd);
+        else
+            k->ignoreCommand(c.cmd);
+        int calls = 0;
+        QString error;
+        PavlinConfigManager reader(&hub);
+        PavlinWriteConfigManager writer(&hub);
+        PavlinLightDataUpdater light(&hub, LEDCustomTheme{});
+        const auto onWrite = [&](bool ok, const QString &e) {
+            ++calls;
+            EXPECT_FALSE(ok);
+            error = e;
+        };
+        if (c.cmd == 0x02)
+            ASSERT_TRUE(reader.readConfig([&](const PavlinConfigManager::ReadResult &r) {
+                ++calls;
+                ASSERT_FALSE(r.has_value());
+                error = r.error();
+            }));
+        else if (c.cmd == 0x01)
+            ASSERT_TRUE(writer.writeConfigData(pattern(100), onWrite));
+        else
+            ASSERT_TRUE(light.writeNextChunk(onWrite));
+        if (c.unplug)
+            unplug(k);
+        advance(20000);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(error, c.error);
+        if (c.unplug)
+            continue;
+        k->failCommand(c.cmd, false);
+        k->ignoreCommand(c.cmd, false);
+        std::optional<bool> again;
+        ASSERT_TRUE(writer.writeConfigData(pattern(60), [&](bool ok, const QString &) { again = ok; }));
+        advance(1000);
+        EXPECT_EQ(again, true);
+        unplug(k);
+    }
+}
+
+TEST_F(PavlinTransfersTest, NothingIsSentWithoutAKeyboard)
+{
+    unplug(keyboard);
+    ASSERT_FALSE(hub.connectedPavlinKBDevice && !hub.connectedPavlinKBDevice->isRemoved());
+    int calls = 0;
+    PavlinConfigManager reader(&hub);
+    PavlinSingleByteReader single(&hub);
+    PavlinLightDataReadManager light(&hub);
+    EXPECT_FALSE(reader.readConfig([&](const PavlinConfigManager::ReadResult &) { ++calls; }));
+    EXPECT_FALSE(single.readByte([&](const PavlinSingleByteReader::ReadResult &) { ++calls; }));
+    EXPECT_FALSE(light.readNextChunk([&](bool, const QByteArray &, const QString &) { ++calls; }));
+    advance(5000);
+    EXPECT_EQ(calls, 0);
+}
+
+} // namespace
