@@ -42,13 +42,8 @@ DeviceType applicationKind(DeviceType kind)
 
 PlinketUpdateVC::PlinketUpdateVC(QWidget *parent) : LegacyReceiverUpdatePage(parent) {}
 
-PlinketUpdateVC::~PlinketUpdateVC()
-{
-    // The version answers must not reach a gone page.
-    if (PlinketDataManager *dm = PlinketDataManager::of())
-        if (!m_writer || !m_writer->isUpdating())
-            dm->handlerGetVersion = nullptr;
-}
+// The version handlers hold the page weakly: a gone page hears nothing.
+PlinketUpdateVC::~PlinketUpdateVC() = default;
 
 bool PlinketUpdateVC::servesDeviceKind(DeviceType kind)
 {

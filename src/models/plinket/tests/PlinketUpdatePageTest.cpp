@@ -3,6 +3,7 @@
 // for, and updates through the page that end once, writing only a file
 // meant for the device.
 
+#include "PlinketHubFixture.h"
 #include "app/ShellHarness.h"
 #include "update/FirmwareListServing.h"
 #include "update/UpdateTestHelpers.h"
@@ -254,6 +255,41 @@ TEST(PlinketUpdatePageRegistration, TheFamilyRegistersItsUpdatePage)
     ModelRegistry::registerPages();
     std::unique_ptr<BaseVC> page(PageFactory::create(QStringLiteral("PlinketUpdateVC")));
     EXPECT_NE(dynamic_cast<PlinketUpdateVC *>(page.get()), nullptr);
+}
+
+} // namespace
+
+// The page's version read of a controller in its bootloader: the version
+// area read (05, cmd 5 at 0x01017040) answered with version, beta and the
+// product id.
+namespace {
+
+class VersionPage : public PlinketUpdateVC
+{
+public:
+    using PlinketUpdateVC::queryVersion;
+};
+
+class PlinketBootVersion : public PlinketHubTest
+{
+};
+
+TEST_F(PlinketBootVersion, ABootloaderNamesItsVersionAndProductId)
+{
+    KDeviceManager::shared().connectedDevice = DeviceType::S_PlinketBoot;
+    ASSERT_TRUE(hub->connectedGamepadDevice->writeRawReport(QByteArray::fromHex("810050")));
+    settle();
+    ASSERT_TRUE(plinket->inBootloader());
+    plinket->version = 250;
+    plinket->beta = 0;
+    plinket->bootPid = 0x600B;
+    VersionPage page;
+    page.currentGDevice.device = DeviceType::S_PlinketBoot;
+    page.queryVersion();
+    settle();
+    EXPECT_EQ(plinket->bootCommands(), QList<quint16>{5});
+    EXPECT_EQ(page.detailLb->text(), L(QStringLiteral("当前固件版本")) + QStringLiteral("V2.50"));
+    EXPECT_EQ(page.devicePid, 0x600B);
 }
 
 } // namespace
