@@ -74,6 +74,7 @@
 #include "kit/KSelectButtons.h"
 #include "models/snorrow/SNorrowKBMacroEditor.h"
 #include "models/snorrow/SNorrowKBUpdateVC.h"
+#include "models/plinket/PlinketUpdateVC.h"
 #include "macro/MacroDataModel.h"
 
 // Renders the running shell's main pages with emulated devices into the test
@@ -1324,4 +1325,40 @@ TEST_F(Screenshots, SNorrowMacroEditor)
     editor->cycleBtn->clickHandle();
     h->settle();
     save(&host, QStringLiteral("snorrow-macro-editor-repeat"));
+}
+
+// The Plinket firmware page, opened from the card's firmware button, for the
+// arcade controller and its receiver.
+TEST_F(Screenshots, PlinketUpdatePage)
+{
+    ModelRegistry::registerPages();
+    struct Case {
+        const char *emulator;
+        DeviceType kind;
+        const char *name;
+    };
+    const Case cases[] = {{"plinket", DeviceType::S_Plinket, "plinket-update"},
+                          {"plinket-receiver", DeviceType::S_PlinketReceiver, "plinket-receiver-update"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatedDevice *d = h->makeDevice(QString::fromLatin1(c.emulator));
+        h->plug(d);
+        h->settle(2000);
+        const qsizetype entry = h->carousel().indexOf(c.kind);
+        ASSERT_GE(entry, 0);
+        home()->currentIndex = int(entry);
+        home()->syncConnectedDeviceKind();
+        home()->reloadDevices();
+        h->settle();
+        QTest::mouseClick(home()->configView->upgradeBtn, Qt::LeftButton);
+        h->settle();
+        auto *page = qobject_cast<PlinketUpdateVC *>(home()->currentChildViewController.data());
+        ASSERT_NE(page, nullptr);
+        EXPECT_FALSE(page->detailLb->text().isEmpty());
+        save(h->window(), QString::fromLatin1(c.name));
+        page->dismiss();
+        h->settle();
+        h->unplug(d);
+        h->settle();
+    }
 }

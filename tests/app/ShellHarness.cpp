@@ -8,6 +8,9 @@
 #include "gamepad/KSaveGamepadData.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QUuid>
 
 namespace {
@@ -97,6 +100,19 @@ void ShellHarness::settle(qint64 ms)
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+bool ShellHarness::settleUntil(const std::function<bool()> &done, int wallMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < wallMs) {
+        settle(10);
+        QEventLoop idle;
+        QTimer::singleShot(1, &idle, &QEventLoop::quit);
+        idle.exec();
+    }
+    return done();
 }
 
 MainWindow *ShellHarness::window() const

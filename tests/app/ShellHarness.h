@@ -8,6 +8,7 @@
 #include "emulator/EmulatedHomeController.h"
 #include "support/TestSupport.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,10 @@ public:
     AppDelegate::LaunchResult launch();
     // Runs the queued work and the short delays of the pages.
     void settle(qint64 ms = 1000);
+    // Settles in short steps, letting real sockets (the loopback firmware
+    // server) answer between them, until `done` holds or `wallMs` of real
+    // time have passed; whether it holds.
+    bool settleUntil(const std::function<bool()> &done, int wallMs = 20000);
 
     MainWindow *window() const;
     RootVC *home() const;

@@ -37,6 +37,16 @@ inline void serveFirmwareList(FirmwareTestServer &server, const QList<std::tuple
                        FirmwareTestServer::Response::json(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
 }
 
+// The firmware type of the last firmware-list request the server saw (empty
+// when none came).
+inline QString requestedFirmwareType(const FirmwareTestServer &server)
+{
+    const auto requests = server.requestsTo(QStringLiteral("/restapi/link/v1/client/firmware/select"));
+    if (requests.isEmpty())
+        return {};
+    return QJsonDocument::fromJson(requests.last().body).object().value(QStringLiteral("firmware_type")).toString();
+}
+
 // Points the firmware client at the listening loopback server (production
 // and test addresses), with short resends and time-outs, an empty downloads
 // folder and the download statistics answered. forgetServer() undoes it.

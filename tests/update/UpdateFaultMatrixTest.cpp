@@ -36,6 +36,7 @@
 #include "models/lunden/emulator/EmulatedLunden.h"
 #include "models/lunden/emulator/EmulatedLundenBootloader.h"
 #include "models/plinket/PlinketFirmwareUpdate.h"
+#include "models/plinket/PlinketUpdateVC.h"
 #include "models/plinket/emulator/EmulatedPlinket.h"
 #include "models/plinket_pro/PlinketProDataManager.h"
 #include "models/plinket_pro/PlinketProFirmwareUpdate.h"
@@ -588,11 +589,47 @@ public:
         return m_device->bootCommands().contains(3) || m_device->bootCommands().contains(4);
     }
 
-private:
+protected:
     bool m_receiver;
     const QByteArray m_image = patternBytes(300, 31);
     std::unique_ptr<EmulatedPlinket> m_device;
     std::unique_ptr<PlinketFirmwareUpdate> m_update;
+};
+
+// The Plinket firmware page, a file read from disk as the page reads a
+// download; the receiver takes only a file with a segment for the product
+// id its version named.
+class PlinketPageRun : public PlinketRun
+{
+public:
+    PlinketPageRun(VirtualScheduler &scheduler, bool receiver) : PlinketRun(scheduler, receiver)
+    {
+        HIDManager::setShared(&m_hub);
+        m_page = std::make_unique<PlinketUpdateVC>();
+        m_page->currentGDevice.device = receiver ? DeviceType::S_PlinketReceiver : DeviceType::S_Plinket;
+        m_page->devicePid = 0x600B;
+        QObject::connect(m_page.get(), &LegacyReceiverUpdatePage::updateEnded,
+                         [this](bool ok, const QString &m) { ends.append({ok, m}); });
+    }
+    ~PlinketPageRun() override
+    {
+        m_page.reset();
+        HIDManager::setShared(nullptr);
+    }
+    void startFile(const QByteArray &file) override
+    {
+        const QString path = m_dir.filePath(QStringLiteral("firmware.bin"));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return;
+        f.write(file);
+        f.close();
+        m_page->startUpdateFromFile(path);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<PlinketUpdateVC> m_page;
 };
 
 // --- The SGassin controller, its bootloader and receiver ------------------------------------
@@ -921,6 +958,10 @@ QList<Flow> flows()
          lunden, false},
         {"PlinketReceiver", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new PlinketRun(s, true)); },
          lunden, false, false},
+        {"PlinketControllerPage",
+         [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new PlinketPageRun(s, false)); }, lunden, false},
+        {"PlinketReceiverPage",
+         [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new PlinketPageRun(s, true)); }, lunden, false},
         // Error replies carry status 4 in the command field.
         {"SNorrowKeyboard",
          [](VirtualScheduler &s) {

@@ -47,6 +47,19 @@ void EmulatedPlinket::handleOutputReport(const QByteArray &report)
         m_boot = true;
         return;
     }
+    // The receiver's version request 81 05 00 21 00 00: 02 22, version,
+    // beta (u16), two bytes, product id.
+    if (!m_boot && m_kind == Kind::Receiver && report.startsWith(QByteArray::fromHex("810500210000"))) {
+        ByteWriter w(64);
+        w.u8(0x02);
+        w.u8(0x22);
+        w.u16(quint16(version));
+        w.u16(quint16(beta));
+        w.u16(0);
+        w.u16(versionPid);
+        reply(w.result());
+        return;
+    }
     if (m_boot) {
         if (!report.isEmpty() && quint8(report.at(0)) == 0x05)
             handleBootPacket(report);
@@ -97,6 +110,16 @@ void EmulatedPlinket::handleBootPacket(const QByteArray &report)
             for (qsizetype i = 0; i < payload.size(); ++i)
                 m_flash[offset + quint32(i)] = quint8(payload.at(i));
         break;
+    case 5: {
+        // The version area read: version, beta, one byte, product id.
+        ByteWriter w(6);
+        w.u16(quint16(version));
+        w.u8(quint8(beta));
+        w.u8(0);
+        w.u16(bootPid);
+        answer = w.result();
+        break;
+    }
     case 7:
         m_boot = false;
         ++m_restarts;

@@ -6,8 +6,9 @@
 
 // A Plinket arcade controller (product id 0x600B) or its receiver (0x600C)
 // on USB: the home card's queries, its 2348-byte configuration block with
-// three named slots, four macro regions per slot, the key poll and both
-// version forms (the 02 22 edition report and the 0x100 answer), with the
+// three named slots, four macro regions per slot, the key poll and the
+// version forms (the 02 22 edition report, the receiver's 81 05 00 21 00 00
+// answer and the 0x100 answer), with the
 // configuration controller's fault injection (silence, short or error
 // answers). Its replies carry the response status 4 in the cmd word and
 // the answered command in the parameters word, as the data manager reads
@@ -16,7 +17,7 @@
 // After the raw report 81 00 50 it is in its bootloader: packets 05
 // <header> <payload> are answered with 02 00 <header with cmd 0, the
 // command in the parameters word, the request's offset> <payload>:
-// product id (8), erase (4: totalLen bytes from the offset), write (3:
+// version read (5: version, beta, -, product id), product id (8), erase (4: totalLen bytes from the offset), write (3:
 // only onto erased bytes, its CRC checked), record write (2), restart (7,
 // not answered; the controller leaves its bootloader).
 class EmulatedPlinket : public EmulatedConfigController
