@@ -38,6 +38,8 @@ struct HIDHandlerSlots {
     std::function<void()> handlerPavlinWRITE_RESERVE2Complete;
     std::function<void()> handlerPavlinERASE_CUSTOM_COLOR_4KComplete;
     std::function<void(Bytes)> handlerPavlinReadCustomColorComplete;
+    // A Pavlin keyboard's error reply (status 4), the whole report.
+    std::function<void(Bytes)> handlerPavlinErrorReply;
     std::function<void()> handlerGamepadLundenHidReportComplete;
     std::function<void()> handlerGamepadLundenReadSlotDataComplete;
     std::function<void()> handlerGamepadLundenSetPlatformComplete;

@@ -308,6 +308,10 @@ void InputReportDispatcher::keyboardReply(const QByteArray &r)
         callSlot(m_hub.handlerBootCallback, int(c), value, r);
         return;
     }
+    if (b2 == 4) {
+        callSlot(m_hub.handlerPavlinErrorReply, r);
+        return;
+    }
     if (b2 != 3)
         return;
     switch (b3) {
