@@ -29,11 +29,18 @@ int LEDCustomTheme::colourKeyCount(PavlinType edition)
 
 QByteArray LEDCustomTheme::toBytes(PavlinType edition) const
 {
+    LEDCustomTheme sized = *this;
     const qsizetype colours = 3 * colourKeyCount(edition);
-    ByteWriter w(blockSize(edition));
+    sized.color = color.left(colours).leftJustified(colours, '\0');
+    return sized.toBytes();
+}
+
+QByteArray LEDCustomTheme::toBytes() const
+{
+    ByteWriter w;
     for (quint8 b : {brightness, colorFlag, type, speed, number, reserve1, reserve2, reserve3, reserve4})
         w.u8(b);
-    w.fixedBytes(color.left(colours), colours);
+    w.bytes(color);
     w.u8(isDone);
     return w.result();
 }

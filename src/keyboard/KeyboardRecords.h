@@ -45,6 +45,9 @@ struct LEDCustomTheme {
     // The whole block for the edition: colours cut or zero-filled to its
     // key count.
     QByteArray toBytes(PavlinType edition) const;
+    // The theme as it stands: the settings, the colour bytes it holds and
+    // isDone (for keyboards whose light area is not an edition's block).
+    QByteArray toBytes() const;
     // The theme of a block read from a keyboard of the edition; an error
     // when it is shorter than the edition's block (later bytes are ignored).
     static Decoded<LEDCustomTheme> fromBytes(QByteArrayView block, PavlinType edition);

@@ -16,13 +16,7 @@ SNorrowKBLightDataUpdater::SNorrowKBLightDataUpdater(SNorrowKBDataManager *data,
 
 QByteArray SNorrowKBLightDataUpdater::encodeTheme(const LEDCustomTheme &t)
 {
-    ByteWriter w;
-    for (quint8 b : {t.brightness, t.colorFlag, t.type, t.speed, t.number, t.reserve1, t.reserve2, t.reserve3,
-                     t.reserve4})
-        w.u8(b);
-    w.bytes(t.color);
-    w.u8(t.isDone);
-    return w.result();
+    return t.toBytes();
 }
 
 void SNorrowKBLightDataUpdater::writeNextChunk(std::function<void(bool)> completion)
