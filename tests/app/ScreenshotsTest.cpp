@@ -75,6 +75,9 @@
 #include "models/snorrow/SNorrowKBMacroEditor.h"
 #include "models/snorrow/SNorrowKBUpdateVC.h"
 #include "models/plinket/PlinketUpdateVC.h"
+#include "models/plinket/PlinketConfigManager.h"
+#include "models/plinket/PlinketXboxConfigVC.h"
+#include "models/plinket/PlinketXboxFunctionVC.h"
 #include "macro/MacroDataModel.h"
 
 // Renders the running shell's main pages with emulated devices into the test
@@ -1361,4 +1364,51 @@ TEST_F(Screenshots, PlinketUpdatePage)
         h->unplug(d);
         h->settle();
     }
+}
+
+// The PlinketXbox profile page as the card's configuration button opens it
+// (with a stored profile), and its function page on the controller's
+// profile and on a stored one.
+TEST_F(Screenshots, PlinketXboxProfileAndFunctionPage)
+{
+    ModelRegistry::registerPages();
+    GamepadSlotConfig kept = GamepadSlotConfig::defaultConfig(GamepadMode::xinputMode);
+    kept.flag = 0x20200911;
+    kept.fileName = ConfigFileName::fromText(QStringLiteral("Saved"));
+    PlinketCacheManager::shared().addOrUpdateConfig(kept, GamepadMode::xinputMode);
+    EmulatedDevice *d = h->makeDevice(QStringLiteral("plinket"));
+    h->plug(d);
+    h->settle(2000);
+    const qsizetype entry = h->carousel().indexOf(DeviceType::S_Plinket);
+    ASSERT_GE(entry, 0);
+    home()->currentIndex = int(entry);
+    home()->syncConnectedDeviceKind();
+    home()->reloadDevices();
+    h->settle();
+    QTest::mouseClick(home()->configView->configBtn, Qt::LeftButton);
+    h->settle(2000);
+    auto *profiles = qobject_cast<PlinketXboxConfigVC *>(home()->currentChildViewController.data());
+    ASSERT_NE(profiles, nullptr);
+    ASSERT_EQ(profiles->currentTbView->datas.size(), 1);
+    save(h->window(), QStringLiteral("plinketxbox-profiles"));
+    profiles->showListMenu(0);
+    save(h->window(), QStringLiteral("plinketxbox-profiles-menu"));
+    profiles->popTb->hide();
+
+    struct Case {
+        bool current;
+        const char *name;
+    };
+    for (const Case c : {Case{true, "plinketxbox-function"}, Case{false, "plinketxbox-function-stored"}}) {
+        SCOPED_TRACE(c.name);
+        (c.current ? profiles->currentTbView : profiles->configTbView)->clickHandle(1, 0, {}, 0);
+        h->settle(100);
+        auto *page = qobject_cast<PlinketXboxFunctionVC *>(profiles->currentChildViewController.data());
+        ASSERT_NE(page, nullptr);
+        save(h->window(), QString::fromLatin1(c.name));
+        page->back();
+        h->settle(100);
+    }
+    PlinketCacheManager::shared().removeConfig(kept, GamepadMode::xinputMode);
+    GamepadManager::shared().currentPlatform = GamepadMode::none;
 }

@@ -26,7 +26,9 @@
 //   parameters word (bytes 4-5), with the payload of `len` (bytes 6-7)
 //   bytes from byte 18; a length reaching past the report is refused;
 // - cmd word 0: a bootloader reply whose code is the parameters word.
-// Each answer goes to the single handler slot of its command; an answer
+// Each answer goes to the single handler slot of its command (the message
+// that the platform was set, 0x14, to the hub's
+// handlerGamepadLundenSetPlatformComplete); an answer
 // with no handler installed changes nothing. The operation that waits
 // installs its handler before it sends and removes it when it ends, so
 // one operation runs at a time. GUI thread only.

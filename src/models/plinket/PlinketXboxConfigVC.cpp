@@ -1,0 +1,630 @@
+#include "models/plinket/PlinketXboxConfigVC.h"
+
+#include "models/plinket/PlinketConfigManager.h"
+#include "models/plinket/PlinketTransferLink.h"
+#include "models/plinket/PlinketXboxFunctionVC.h"
+
+#include "app/PageFactory.h"
+#include "device/GamepadDevice.h"
+#include "device/GamepadManager.h"
+#include "device/HIDManager.h"
+#include "device/KData.h"
+#include "gamepad/GamepadConfigManager.h"
+#include "gamepad/KSaveGamepadData.h"
+#include "gamepad/views/GamepadConfigTableView.h"
+#include "gamepad/views/ProfilePageHelpers.h"
+#include "kit/ConfigTableView.h"
+#include "kit/Hud.h"
+#include "kit/OverlayHost.h"
+#include "kit/PopTableView.h"
+#include "platform/Localizer.h"
+#include "platform/Logging.h"
+#include "platform/Scheduler.h"
+
+#include <QHideEvent>
+#include <QLabel>
+#include <QPointer>
+
+namespace {
+
+const bool registered = [] {
+    PageFactory::registerPage(QStringLiteral("PlinketXboxConfigVC"), [] { return new PlinketXboxConfigVC; });
+    return true;
+}();
+
+constexpr int kCurrentTableHeight = 57;
+constexpr int kMenuSide = 120;
+constexpr int kMenuGap = 5;
+
+void toast(const QString &text) { Hud::shared()->showToast(text, topContentView(), Hud::kToastSeconds); }
+
+PlinketCacheManager &store() { return PlinketCacheManager::shared(); }
+
+} // namespace
+
+// --- Construction ----------------------------------------------------------
+
+PlinketXboxConfigVC::PlinketXboxConfigVC(QWidget *parent) : ControllerProfilePage(parent)
+{
+    setObjectName(QStringLiteral("PlinketXboxConfigVC"));
+    refreshUI();
+    layoutRows();
+}
+
+PlinketXboxConfigVC::~PlinketXboxConfigVC()
+{
+    if (m_reading)
+        Hud::shared()->hideLoading();
+}
+
+void PlinketXboxConfigVC::refreshUI()
+{
+    retranslateViews(16);
+    // The placeholder row carries the word of the language it was made in.
+    const QString emptyWord = emptyProfileWord();
+    if (!m_emptyWord.isEmpty() && m_emptyWord != emptyWord) {
+        for (GamepadSlotConfig &row : currentTbView->datas)
+            if (profileName(row) == m_emptyWord)
+                row = emptyProfile();
+        currentTbView->reloadDataOnMain();
+    }
+    m_emptyWord = emptyWord;
+}
+
+void PlinketXboxConfigVC::resizeEvent(QResizeEvent *event)
+{
+    ControllerProfilePage::resizeEvent(event);
+    layoutRows();
+}
+
+void PlinketXboxConfigVC::layoutRows()
+{
+    // One current row instead of three: the list moves up under it.
+    const int w = width();
+    const auto below = [](QWidget *above, int gap) { return above->geometry().bottom() + 1 + gap; };
+    currentTbView->setGeometry((w - 400) / 2, below(currentLb, 12), 400, kCurrentTableHeight);
+    configListLb->setGeometry((w - 328) / 2, below(currentTbView, 42), 328, 34);
+    configTbView->setGeometry((w - 400) / 2, below(configListLb, 12), 400, 208);
+}
+
+void PlinketXboxConfigVC::hideEvent(QHideEvent *event)
+{
+    ControllerProfilePage::hideEvent(event);
+    if (event->spontaneous() || !m_reading)
+        return;
+    // A read that ends off screen changes nothing.
+    ++m_readGeneration;
+    PlinketConfigManager::shared().transfer().cancel();
+    endRead();
+}
+
+// --- Profiles --------------------------------------------------------------
+
+GamepadMode PlinketXboxConfigVC::listMode() { return GamepadManager::shared().currentPlatform; }
+
+GamepadSlotConfig PlinketXboxConfigVC::emptyProfile()
+{
+    GamepadSlotConfig p = GamepadSlotConfig::defaultConfig();
+    p.fileName = ConfigFileName::fromText(emptyProfileWord());
+    return p;
+}
+
+QString PlinketXboxConfigVC::profileName(const GamepadSlotConfig &profile) { return profile.fileName.text(); }
+
+bool PlinketXboxConfigVC::isEmptyProfile(const GamepadSlotConfig &profile)
+{
+    return profileName(profile) == emptyProfileWord();
+}
+
+QStringList PlinketXboxConfigVC::allProfileNames() const
+{
+    QStringList names;
+    for (const GamepadSlotConfig &p : currentTbView->datas)
+        names << profileName(p);
+    for (const GamepadSlotConfig &p : configTbView->datas)
+        names << profileName(p);
+    return names;
+}
+
+void PlinketXboxConfigVC::reloadListFromStore()
+{
+    configTbView->isCurrent = false;
+    QList<GamepadSlotConfig> rows = store().configs(listMode());
+    rows.removeIf([this](const GamepadSlotConfig &p) { return m_leaving.contains(p); });
+    configTbView->datas = rows;
+    configTbView->reloadDataOnMain();
+}
+
+void PlinketXboxConfigVC::setCurrentRow(int row, const GamepadSlotConfig &profile)
+{
+    if (row < 0 || row >= currentTbView->datas.size())
+        return;
+    currentTbView->datas[row] = profile;
+    currentTbView->reloadDataOnMain();
+}
+
+// --- Reading ---------------------------------------------------------------
+
+bool PlinketXboxConfigVC::hasRead() const { return !currentTbView->datas.isEmpty(); }
+
+void PlinketXboxConfigVC::readSlots()
+{
+    QPointer<PlinketXboxConfigVC> self(this);
+    Scheduler::instance()->schedule(readDelayMs, [self] {
+        if (self && self->isCurrent)
+            self->readConfig();
+    }, this);
+}
+
+void PlinketXboxConfigVC::readConfig()
+{
+    if (m_writing) {
+        // What the controller holds is read once the running write has ended.
+        m_readAfterWrite = true;
+        return;
+    }
+    if (m_reading)
+        return;
+    HIDManager *hub = HIDManager::shared();
+    QPointer<PlinketXboxConfigVC> self(this);
+    if (hub)
+        hub->handlerGamepadLundenSetPlatformComplete = [self] {
+            if (self && self->isCurrent)
+                self->requestSlotData();
+        };
+    m_reading = true;
+    const quint64 generation = ++m_readGeneration;
+    Hud::shared()->showLoading(topContentView());
+    PlinketConfigManager::shared().readConfig([self, generation](const ChunkedTransfer::ReadResult &result) {
+        if (!self || self->m_readGeneration != generation)
+            return;
+        // Runs outside the engine's completion.
+        const QByteArray block = result ? *result : QByteArray();
+        const QString error = result ? QString() : result.error();
+        Scheduler::instance()->schedule(0, [self, generation, block, error] {
+            if (!self || self->m_readGeneration != generation)
+                return;
+            self->endRead();
+            if (!error.isEmpty()) {
+                debugLog() << "Plinket profile read failed:" << error;
+                toast(L(QStringLiteral("读取配置失败")) + QStringLiteral(": ") + L(error));
+                emit self->readFailed(error);
+                return;
+            }
+            self->handleConfigRead(block, PlinketConfigManager::Read);
+        }, self);
+    });
+}
+
+void PlinketXboxConfigVC::endRead()
+{
+    m_reading = false;
+    Hud::shared()->hideLoading();
+    if (m_slotDataWanted)
+        requestSlotData();
+}
+
+void PlinketXboxConfigVC::requestSlotData()
+{
+    // Asked between transfers only: the slot-data request would take the
+    // place of a piece waiting for its answer.
+    if (m_reading || m_writing) {
+        m_slotDataWanted = true;
+        return;
+    }
+    m_slotDataWanted = false;
+    HIDManager *hub = HIDManager::shared();
+    if (hub && hub->connectedGamepadDevice)
+        hub->connectedGamepadDevice->armAndWriteCommand(GamepadCustomCommand::customReadSlotDataCmd);
+}
+
+void PlinketXboxConfigVC::handleConfigRead(const QByteArray &block, int status)
+{
+    if (status != PlinketConfigManager::Read)
+        return;
+    const auto record = PlinketConfigManager::parseConfig(block);
+    if (!record) {
+        toast(L(QStringLiteral("配置数据无法解析")));
+        emit readFailed(QStringLiteral("配置数据无法解析"));
+        return;
+    }
+    KSaveGamepadData::shared().plinketConfig = *record;
+    GamepadManager::shared().currentPlatform = gamepadModeFromRaw(record->gamepadMode).value_or(GamepadMode::none);
+    showCurrentConfig();
+    emit profileRead();
+}
+
+void PlinketXboxConfigVC::showCurrentConfig()
+{
+    const CustomConfigRecord &record = KSaveGamepadData::shared().plinketConfig;
+    const auto slot = record.slotConfig(0);
+    const bool configured = record.flag[0] == recordTag && slot;
+    currentTbView->isCurrent = true;
+    currentTbView->datas = {configured ? *slot : emptyProfile()};
+    currentTbView->reloadDataOnMain();
+    reloadListFromStore();
+}
+
+// --- Writing ---------------------------------------------------------------
+
+QByteArray PlinketXboxConfigVC::deviceBlock() const
+{
+    const CustomConfigRecord defaults = CustomConfigRecord::defaultRecord(listMode());
+    QList<GamepadSlotConfig> rows;
+    for (int i = 0; i < CustomConfigRecord::slotCount; ++i) {
+        if (i < currentTbView->datas.size())
+            rows << currentTbView->datas.at(i);
+        else
+            rows << defaults.slotConfig(i).value_or(GamepadSlotConfig{});
+    }
+    CustomConfigRecord record = CustomConfigRecord::fromSlots(rows);
+    // The values the slots share stay as the controller has them.
+    const CustomConfigRecord &read = KSaveGamepadData::shared().plinketConfig;
+    record.crcValue = read.crcValue;
+    record.gamepadMode = read.gamepadMode;
+    record.curSlot = read.curSlot;
+    return record.toBytes();
+}
+
+void PlinketXboxConfigVC::writeDeviceProfile(std::function<void(bool)> done)
+{
+    if (m_writing) {
+        // Only the latest rows are written once the running write ends.
+        m_writeQueued = true;
+        if (done)
+            m_queuedDone << std::move(done);
+        return;
+    }
+    QList<std::function<void(bool)>> callbacks;
+    if (done)
+        callbacks << std::move(done);
+    startWrite(std::move(callbacks));
+}
+
+void PlinketXboxConfigVC::startWrite(QList<std::function<void(bool)>> done)
+{
+    if (m_writer)
+        m_writer->deleteLater();
+    m_writer = new GamepadWriteConfigManager(nullptr, this);
+    m_writer->transfer().setLink(new PlinketTransferLink(nullptr, m_writer));
+    m_writing = true;
+    QPointer<PlinketXboxConfigVC> self(this);
+    m_writer->write(deviceBlock(), [self, done](const ChunkedTransfer::WriteResult &result) {
+        if (!self)
+            return;
+        const bool ok = result.has_value();
+        const QString error = ok ? QString() : result.error();
+        Scheduler::instance()->schedule(0, [self, done, ok, error] {
+            if (self)
+                self->writeEnded(done, ok, error);
+        }, self);
+    });
+}
+
+void PlinketXboxConfigVC::writeEnded(const QList<std::function<void(bool)>> &done, bool ok, const QString &error)
+{
+    m_writing = false;
+    for (const auto &d : done)
+        d(ok);
+    if (!ok) {
+        debugLog() << "Plinket profile write failed:" << error;
+        const auto dropped = std::exchange(m_queuedDone, {});
+        m_writeQueued = false;
+        for (const auto &d : dropped)
+            d(false);
+        toast(L(QStringLiteral("写入配置失败")) + QStringLiteral(": ") + L(error));
+        emit writeFinished(false);
+        // Show what the controller holds now.
+        m_readAfterWrite = false;
+        readConfig();
+        return;
+    }
+    debugLog() << ProfilePage::saveLineText(ProfilePage::SaveLine::BeforeSending);
+    emit writeFinished(true);
+    if (m_writeQueued) {
+        m_writeQueued = false;
+        startWrite(std::exchange(m_queuedDone, {}));
+        return;
+    }
+    if (m_slotDataWanted)
+        requestSlotData();
+    if (std::exchange(m_readAfterWrite, false))
+        readConfig();
+}
+
+// --- Clicks and menus ------------------------------------------------------
+
+void PlinketXboxConfigVC::slotRowClicked(bool primary, int row)
+{
+    if (row < 0 || row >= currentTbView->datas.size() || isEmptyProfile(currentTbView->datas.at(row)))
+        return;
+    if (primary)
+        openCurrentProfile(row);
+    else
+        showCurrentMenu(row);
+}
+
+void PlinketXboxConfigVC::listRowClicked(bool primary, int row)
+{
+    if (row < 0 || row >= configTbView->datas.size())
+        return;
+    if (primary)
+        openListProfile(row);
+    else
+        showListMenu(row);
+}
+
+QList<QPair<QString, QString>> PlinketXboxConfigVC::currentMenuItems()
+{
+    return {{L(QStringLiteral("重命名")), QStringLiteral("Rename_Enter")},
+            {L(QStringLiteral("复制")), QStringLiteral("Copy_Enter")},
+            {L(QStringLiteral("移除")), QStringLiteral("Remove_Enter")},
+            {L(QStringLiteral("删除")), QStringLiteral("DeleteConfig_Enter")}};
+}
+
+QList<QPair<QString, QString>> PlinketXboxConfigVC::listMenuItems()
+{
+    return {{L(QStringLiteral("启用")), QStringLiteral("JPPlat_Enter")},
+            {L(QStringLiteral("重命名")), QStringLiteral("Rename_Enter")},
+            {L(QStringLiteral("复制")), QStringLiteral("Copy_Enter")},
+            {L(QStringLiteral("删除")), QStringLiteral("DeleteConfig_Enter")}};
+}
+
+void PlinketXboxConfigVC::placeMenu(const GamepadConfigTableView *table, int row)
+{
+    const QRect t = table->geometry();
+    popTb->setGeometry(t.right() + 1 + kMenuGap, t.top() + GamepadConfigTableView::rowHeight * row, kMenuSide,
+                       kMenuSide);
+}
+
+void PlinketXboxConfigVC::showCurrentMenu(int row)
+{
+    popTb->hide();
+    currentConfigIndex = row;
+    placeMenu(currentTbView, row);
+    QPointer<PlinketXboxConfigVC> self(this);
+    showMenu(currentMenuItems(), [self](int item) {
+        if (self)
+            self->handleCurrentMenu(item);
+    });
+}
+
+void PlinketXboxConfigVC::showListMenu(int row)
+{
+    popTb->hide();
+    placeMenu(configTbView, row);
+    QPointer<PlinketXboxConfigVC> self(this);
+    showMenu(listMenuItems(), [self, row](int item) {
+        if (self)
+            self->handleListMenu(item, row);
+    });
+}
+
+void PlinketXboxConfigVC::handleCurrentMenu(int item)
+{
+    popTb->hide();
+    const int row = currentConfigIndex;
+    if (item < 0 || item >= popTb->datas.size() || row < 0 || row >= currentTbView->datas.size())
+        return;
+    const GamepadSlotConfig profile = currentTbView->datas.at(row);
+    QPointer<PlinketXboxConfigVC> self(this);
+    switch (item) {
+    case CurrentRename:
+        showRenameDialog(profileName(profile), allProfileNames(), [self](const QString &name) {
+            if (self)
+                self->handleRenameCurrentResult(name);
+        });
+        break;
+    case CurrentCopy:
+        copyProfile(profile);
+        break;
+    case CurrentRemove:
+        store().addOrUpdateConfig(profile, listMode());
+        reloadListFromStore();
+        setCurrentRow(row, emptyProfile());
+        writeDeviceProfile();
+        break;
+    case CurrentDelete:
+        setCurrentRow(row, emptyProfile());
+        writeDeviceProfile();
+        break;
+    default:
+        break;
+    }
+}
+
+void PlinketXboxConfigVC::handleRenameCurrentResult(const QString &name)
+{
+    const int row = currentConfigIndex;
+    if (row < 0 || row >= currentTbView->datas.size() || name.isEmpty())
+        return;
+    GamepadSlotConfig profile = currentTbView->datas.at(row);
+    if (name == profileName(profile))
+        return;
+    profile.fileName = ConfigFileName::fromText(name);
+    setCurrentRow(row, profile);
+    writeDeviceProfile();
+}
+
+void PlinketXboxConfigVC::handleListMenu(int item, int row)
+{
+    popTb->hide();
+    if (item < 0 || item >= popTb->datas.size() || row < 0 || row >= configTbView->datas.size())
+        return;
+    QPointer<PlinketXboxConfigVC> self(this);
+    switch (item) {
+    case ListLoad:
+        loadListProfile(row);
+        break;
+    case ListRename:
+        showRenameDialog(profileName(configTbView->datas.at(row)), allProfileNames(), [self, row](const QString &name) {
+            if (self)
+                self->handleRenameListResult(name, row);
+        });
+        break;
+    case ListCopy:
+        copyProfile(configTbView->datas.at(row));
+        break;
+    case ListDelete:
+        deleteListProfile(row);
+        break;
+    default:
+        break;
+    }
+}
+
+void PlinketXboxConfigVC::handleRenameListResult(const QString &name, int row)
+{
+    if (row < 0 || row >= configTbView->datas.size() || name.isEmpty())
+        return;
+    const GamepadSlotConfig old = configTbView->datas.at(row);
+    if (name == profileName(old))
+        return;
+    GamepadSlotConfig renamed = old;
+    renamed.fileName = ConfigFileName::fromText(name);
+    // The old entry goes only once the new one is kept.
+    if (store().addOrUpdateConfig(renamed, listMode()))
+        store().removeConfig(old, listMode());
+    reloadListFromStore();
+}
+
+void PlinketXboxConfigVC::copyProfile(const GamepadSlotConfig &profile)
+{
+    const QString name = profileName(profile) + L(QStringLiteral("副本"));
+    if (name.size() >= maxNameUnits) {
+        toast(L(QStringLiteral("文件名过长")));
+        return;
+    }
+    GamepadSlotConfig copy = profile;
+    copy.fileName = ConfigFileName::fromText(name);
+    if (store().containsConfig(copy, listMode())) {
+        toast(L(QStringLiteral("已经存在")));
+        return;
+    }
+    store().addOrUpdateConfig(copy, listMode());
+    reloadListFromStore();
+}
+
+void PlinketXboxConfigVC::deleteListProfile(int row)
+{
+    if (row < 0 || row >= configTbView->datas.size())
+        return;
+    store().removeConfig(configTbView->datas.at(row), listMode());
+    reloadListFromStore();
+}
+
+void PlinketXboxConfigVC::loadListProfile(int row)
+{
+    if (row < 0 || row >= configTbView->datas.size())
+        return;
+    if (!hasRead()) {
+        // Nothing is known yet of what the controller holds.
+        toast(L(QStringLiteral("请等待配置读取完成")));
+        return;
+    }
+    const GamepadMode mode = listMode();
+    const GamepadSlotConfig chosen = configTbView->datas.at(row);
+    const GamepadSlotConfig former = currentTbView->datas.at(0);
+    // A former profile of the same name takes the chosen one's place in the
+    // list only once the controller holds the chosen one.
+    const bool sameName = chosen.fileName.name == former.fileName.name;
+    if (!isEmptyProfile(former) && !sameName)
+        store().addOrUpdateConfig(former, mode);
+    GamepadSlotConfig loaded = chosen;
+    loaded.flag = recordTag;
+    setCurrentRow(0, loaded);
+    if (!sameName)
+        m_leaving << chosen;
+    reloadListFromStore();
+    QPointer<PlinketXboxConfigVC> self(this);
+    writeDeviceProfile([self, chosen, former, sameName, mode](bool saved) {
+        if (self)
+            self->m_leaving.removeOne(chosen);
+        if (saved) {
+            if (!sameName)
+                store().removeExactConfig(chosen, mode);
+            else if (!isEmptyProfile(former))
+                store().addOrUpdateConfig(former, mode);
+        }
+        if (self && listMode() == mode)
+            self->reloadListFromStore();
+    });
+}
+
+// --- Creating --------------------------------------------------------------
+
+void PlinketXboxConfigVC::showCreateDialog()
+{
+    QPointer<PlinketXboxConfigVC> self(this);
+    ControllerProfilePage::showCreateDialog(allProfileNames(), [self](const QString &name, CreateConfigType type) {
+        if (!self)
+            return;
+        self->handleCreateResult(name, type);
+        self->closeDialog();
+    });
+}
+
+void PlinketXboxConfigVC::handleCreateResult(const QString &name, CreateConfigType type)
+{
+    if (type != CreateConfigType::New || name.isEmpty())
+        return;
+    GamepadSlotConfig profile = GamepadSlotConfig::defaultConfig();
+    profile.flag = recordTag;
+    profile.fileName = ConfigFileName::fromText(name);
+    store().addOrUpdateConfig(profile, listMode());
+    reloadListFromStore();
+}
+
+// --- The function page -----------------------------------------------------
+
+void PlinketXboxConfigVC::openCurrentProfile(int row)
+{
+    if (row < 0 || row >= currentTbView->datas.size())
+        return;
+    KSaveKeyData::shared().isNeedSync = true;
+    openFunctionPage(currentTbView->datas.at(row), row, true);
+    if (row >= 0 && row <= int(ConfigSlotState::configSlotNone))
+        GamepadManager::shared().currentSlot = ConfigSlotState(row);
+}
+
+void PlinketXboxConfigVC::openListProfile(int row)
+{
+    if (row < 0 || row >= configTbView->datas.size())
+        return;
+    KSaveKeyData::shared().isNeedSync = false;
+    openFunctionPage(configTbView->datas.at(row), row, false);
+}
+
+void PlinketXboxConfigVC::openFunctionPage(const GamepadSlotConfig &profile, int row, bool current)
+{
+    Q_UNUSED(current);
+    QPointer<PlinketXboxConfigVC> self(this);
+    presentChildPage(QStringLiteral("PlinketXboxFunctionVC"), [self, profile, row](BaseVC *page) {
+        if (auto *function = qobject_cast<PlinketXboxFunctionVC *>(page))
+            function->setConfigModel(profile);
+        else
+            KSaveGamepadData::shared().currentGamepadConfig = profile;
+        page->dismissHandler = [self, row] {
+            if (self)
+                self->handleFunctionPageReturn(row);
+        };
+    });
+}
+
+void PlinketXboxConfigVC::handleFunctionPageReturn(int row)
+{
+    const GamepadSlotConfig edited = KSaveGamepadData::shared().currentGamepadConfig;
+    if (!KSaveKeyData::shared().isNeedSync) {
+        // A stored profile was edited: keep the edits under its name.
+        if (row >= 0 && row < configTbView->datas.size()) {
+            configTbView->datas[row] = edited;
+            configTbView->reloadDataOnMain();
+            store().updateConfig(edited, listMode());
+        }
+    } else if (row >= 0 && row < currentTbView->datas.size()) {
+        setCurrentRow(row, edited);
+        CustomConfigRecord record = CustomConfigRecord::fromBytes(deviceBlock()).value_or(CustomConfigRecord{});
+        KSaveGamepadData::shared().plinketConfig = record;
+    }
+    closeChildPage();
+}
