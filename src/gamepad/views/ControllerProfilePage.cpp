@@ -4,6 +4,7 @@
 #include "gamepad/views/GamepadConfigTableView.h"
 #include "gamepad/views/ProfilePageHelpers.h"
 #include "kit/ColorUtils.h"
+#include "kit/ConfigTableView.h"
 #include "kit/CreateNewConfigView.h"
 #include "kit/KCustomAlertView.h"
 #include "kit/KLayerView.h"
@@ -213,4 +214,38 @@ bool ControllerProfilePage::eventFilter(QObject *watched, QEvent *event)
     if (ProfilePage::closesMenu(popTb, event))
         popTb->hide();
     return BaseVC::eventFilter(watched, event);
+}
+
+GamepadSlotConfig ControllerProfilePage::emptySlotProfile()
+{
+    GamepadSlotConfig s = GamepadSlotConfig::defaultConfig();
+    s.fileName = ConfigFileName::fromText(emptyProfileWord());
+    return s;
+}
+
+bool ControllerProfilePage::isEmptySlotProfile(const GamepadSlotConfig &profile)
+{
+    return profile.fileName.text() == emptyProfileWord();
+}
+
+QStringList ControllerProfilePage::tableProfileNames() const
+{
+    QStringList names;
+    for (const GamepadSlotConfig &p : currentTbView->datas)
+        names << p.fileName.text();
+    for (const GamepadSlotConfig &p : configTbView->datas)
+        names << p.fileName.text();
+    return names;
+}
+
+void ControllerProfilePage::relabelEmptySlots()
+{
+    const QString emptyWord = emptyProfileWord();
+    if (!m_emptyWord.isEmpty() && m_emptyWord != emptyWord) {
+        for (GamepadSlotConfig &row : currentTbView->datas)
+            if (row.fileName.text() == m_emptyWord)
+                row = emptySlotProfile();
+        currentTbView->reloadDataOnMain();
+    }
+    m_emptyWord = emptyWord;
 }

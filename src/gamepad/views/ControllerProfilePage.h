@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/BaseVC.h"
+#include "device/GamepadSlotConfig.h"
 #include "kit/CreateNewConfigView.h"
 
 #include <QList>
@@ -77,6 +78,16 @@ protected:
     // views again.
     void closeDialog();
 
+    // For pages whose tables hold the controllers' slot records: the
+    // placeholder of an empty slot (the default profile named "空"), the
+    // test for it, the names of the slot rows followed by those of the list
+    // rows, and, after a language change, the slot rows named with the
+    // placeholder word of the previous language renamed to the current one.
+    static GamepadSlotConfig emptySlotProfile();
+    static bool isEmptySlotProfile(const GamepadSlotConfig &profile);
+    QStringList tableProfileNames() const;
+    void relabelEmptySlots();
+
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -84,4 +95,6 @@ protected:
 
 private:
     std::function<void(const QString &)> m_renameResult;
+    // The placeholder word of the language the slot rows were last named in.
+    QString m_emptyWord;
 };

@@ -70,14 +70,7 @@ void LundenConfigVC::refreshUI()
 {
     retranslateViews(16);
     // Empty slots carry the placeholder name of the language they were made in.
-    const QString emptyWord = emptyProfileWord();
-    if (!m_emptyWord.isEmpty() && m_emptyWord != emptyWord) {
-        for (GamepadSlotConfig &row : currentTbView->datas)
-            if (profileName(row) == m_emptyWord)
-                row = emptySlot();
-        currentTbView->reloadDataOnMain();
-    }
-    m_emptyWord = emptyWord;
+    relabelEmptySlots();
 }
 
 void LundenConfigVC::hideEvent(QHideEvent *event)
@@ -91,19 +84,11 @@ void LundenConfigVC::hideEvent(QHideEvent *event)
 
 GamepadMode LundenConfigVC::listMode() { return GamepadManager::shared().currentPlatform; }
 
-GamepadSlotConfig LundenConfigVC::emptySlot()
-{
-    GamepadSlotConfig s = GamepadSlotConfig::defaultConfig();
-    s.fileName = ConfigFileName::fromText(emptyProfileWord());
-    return s;
-}
+GamepadSlotConfig LundenConfigVC::emptySlot() { return emptySlotProfile(); }
 
 QString LundenConfigVC::profileName(const GamepadSlotConfig &profile) { return profile.fileName.text(); }
 
-bool LundenConfigVC::isEmptyProfile(const GamepadSlotConfig &profile)
-{
-    return profileName(profile) == emptyProfileWord();
-}
+bool LundenConfigVC::isEmptyProfile(const GamepadSlotConfig &profile) { return isEmptySlotProfile(profile); }
 
 bool LundenConfigVC::hasSlots() const { return currentTbView->datas.size() == CustomConfigRecord::slotCount; }
 
@@ -113,15 +98,7 @@ void LundenConfigVC::setSlot(int slot, const GamepadSlotConfig &profile)
     currentTbView->reloadDataOnMain();
 }
 
-QStringList LundenConfigVC::allConfigNames() const
-{
-    QStringList names;
-    for (const GamepadSlotConfig &p : currentTbView->datas)
-        names << profileName(p);
-    for (const GamepadSlotConfig &p : configTbView->datas)
-        names << profileName(p);
-    return names;
-}
+QStringList LundenConfigVC::allConfigNames() const { return tableProfileNames(); }
 
 void LundenConfigVC::reloadListFromStore()
 {

@@ -164,8 +164,6 @@ private:
     std::function<void(const QString &)> m_namingResult;
     // Stored profiles being loaded into a slot, until the save is answered.
     QList<GamepadSlotConfig> m_leaving;
-    // The placeholder name of the language the rows were last named in.
-    QString m_emptyWord;
 };
 
 // Registers the Lunden pages of this folder with the page factory.

@@ -61,14 +61,7 @@ void PlinketXboxConfigVC::refreshUI()
 {
     retranslateViews(16);
     // The placeholder row carries the word of the language it was made in.
-    const QString emptyWord = emptyProfileWord();
-    if (!m_emptyWord.isEmpty() && m_emptyWord != emptyWord) {
-        for (GamepadSlotConfig &row : currentTbView->datas)
-            if (profileName(row) == m_emptyWord)
-                row = emptyProfile();
-        currentTbView->reloadDataOnMain();
-    }
-    m_emptyWord = emptyWord;
+    relabelEmptySlots();
 }
 
 void PlinketXboxConfigVC::resizeEvent(QResizeEvent *event)
@@ -102,29 +95,13 @@ void PlinketXboxConfigVC::hideEvent(QHideEvent *event)
 
 GamepadMode PlinketXboxConfigVC::listMode() { return GamepadManager::shared().currentPlatform; }
 
-GamepadSlotConfig PlinketXboxConfigVC::emptyProfile()
-{
-    GamepadSlotConfig p = GamepadSlotConfig::defaultConfig();
-    p.fileName = ConfigFileName::fromText(emptyProfileWord());
-    return p;
-}
+GamepadSlotConfig PlinketXboxConfigVC::emptyProfile() { return emptySlotProfile(); }
 
 QString PlinketXboxConfigVC::profileName(const GamepadSlotConfig &profile) { return profile.fileName.text(); }
 
-bool PlinketXboxConfigVC::isEmptyProfile(const GamepadSlotConfig &profile)
-{
-    return profileName(profile) == emptyProfileWord();
-}
+bool PlinketXboxConfigVC::isEmptyProfile(const GamepadSlotConfig &profile) { return isEmptySlotProfile(profile); }
 
-QStringList PlinketXboxConfigVC::allProfileNames() const
-{
-    QStringList names;
-    for (const GamepadSlotConfig &p : currentTbView->datas)
-        names << profileName(p);
-    for (const GamepadSlotConfig &p : configTbView->datas)
-        names << profileName(p);
-    return names;
-}
+QStringList PlinketXboxConfigVC::allProfileNames() const { return tableProfileNames(); }
 
 void PlinketXboxConfigVC::reloadListFromStore()
 {
@@ -285,8 +262,9 @@ void PlinketXboxConfigVC::startWrite(QList<std::function<void(bool)>> done)
 {
     if (m_writer)
         m_writer->deleteLater();
-    m_writer = new GamepadWriteConfigManager(nullptr, this);
-    m_writer->transfer().setLink(new PlinketTransferLink(nullptr, m_writer));
+    auto *link = new PlinketTransferLink;
+    m_writer = new GamepadWriteConfigManager(link, this);
+    link->setParent(m_writer);
     m_writing = true;
     QPointer<PlinketXboxConfigVC> self(this);
     m_writer->write(deviceBlock(), [self, done](const ChunkedTransfer::WriteResult &result) {

@@ -142,6 +142,4 @@ private:
     // Stored profiles on their way into the controller, hidden from the list
     // until the controller has saved them.
     QList<GamepadSlotConfig> m_leaving;
-    // The placeholder word of the language the current row was named in.
-    QString m_emptyWord;
 };
