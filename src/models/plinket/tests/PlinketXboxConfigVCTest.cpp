@@ -332,10 +332,13 @@ TEST_F(PlinketXboxConfigTest, LoadsKeepEveryProfile)
 
 TEST_F(PlinketXboxConfigTest, CopiesAreRefusedWhenTooLongOrTaken)
 {
-    PlinketCacheManager::shared().addOrUpdateConfig(stored("ABCDEFGHIJKLMN"), kMode); // 14 + 2 = 16 units
-    PlinketCacheManager::shared().addOrUpdateConfig(stored("ABCDEFGHIJKLM"), kMode);  // 13 + 2 = 15 units
-    open();
+    // Names whose copies come to 16 and to 15 UTF-16 units.
     const QString suffix = L(QStringLiteral("副本"));
+    const QString atLimit = QString(16 - suffix.size(), QLatin1Char('A'));
+    const QString belowLimit = QString(15 - suffix.size(), QLatin1Char('B'));
+    PlinketCacheManager::shared().addOrUpdateConfig(stored(atLimit), kMode);
+    PlinketCacheManager::shared().addOrUpdateConfig(stored(belowLimit), kMode);
+    open();
     struct Case {
         const char *what;
         std::function<void()> act;
@@ -346,7 +349,7 @@ TEST_F(PlinketXboxConfigTest, CopiesAreRefusedWhenTooLongOrTaken)
         {"the controller's profile", [this] { currentMenu(Page::CurrentCopy); }, {}, "Arcade" + suffix},
         {"the same again", [this] { currentMenu(Page::CurrentCopy); }, L(QStringLiteral("已经存在")), {}},
         {"16 characters", [this] { listMenu(0, Page::ListCopy); }, L(QStringLiteral("文件名过长")), {}},
-        {"15 characters", [this] { listMenu(1, Page::ListCopy); }, {}, "ABCDEFGHIJKLM" + suffix},
+        {"15 characters", [this] { listMenu(1, Page::ListCopy); }, {}, belowLimit + suffix},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
