@@ -1411,4 +1411,59 @@ TEST_F(Screenshots, PlinketXboxProfileAndFunctionPage)
     }
     PlinketCacheManager::shared().removeConfig(kept, GamepadMode::xinputMode);
     GamepadManager::shared().currentPlatform = GamepadMode::none;
+#include "models/plinket/PlinketXboxChooseKeyView.h"
+#include "models/plinket/PlinketXboxMappingView.h"
+#include "gamepad/views/PlinketKeyViews.h"
+#include "gamepad/views/FunctionTabPage.h"
+
+// The PlinketXbox mapping tab (a remapped key, its tooltip shown), its key
+// chooser and its SOCD tab, with the emulated Plinket attached, each on a
+// page-sized host as the function page shows them.
+TEST_F(Screenshots, PlinketXboxMappingChooserAndSocdTabs)
+{
+    plug("plinket");
+    GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
+    GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
+    KSaveKeyData::shared().isNeedSync = true;
+    KSaveGamepadData::shared().currentGamepadConfig = GamepadSlotConfig::defaultConfig(GamepadMode::xinputMode);
+    KSaveGamepadData::shared().currentGamepadConfig.mapKey.key[0] = 0x8000001; // B sends right stick up
+    KSaveGamepadData::shared().currentGamepadConfig.specialFeature = {recordTag, 0x40000};
+
+    auto *host = new QWidget(h->window());
+    host->setAttribute(Qt::WA_StyledBackground);
+    host->setStyleSheet(QStringLiteral("background: #000000;"));
+    host->setGeometry(h->window()->rect());
+    host->show();
+    const struct {
+        FunctionType type;
+        const char *name;
+    } tabs[] = {{FunctionType::lundenMapping, "plinketxbox-mapping"}, {FunctionType::SOCD, "plinketxbox-socd"}};
+    for (const auto &t : tabs) {
+        SCOPED_TRACE(t.name);
+        FunctionTabPage *tab = FunctionTabPages::make(QStringLiteral("plinket"), t.type, host);
+        ASSERT_NE(tab, nullptr);
+        tab->setGeometry(0, 120, host->width(), host->height() - 170);
+        tab->show();
+        tab->tabShown();
+        h->settle();
+        if (auto *mapping = qobject_cast<PlinketXboxMappingView *>(tab)) {
+            PlinketButtonView *b = mapping->button(PlinketXboxKeyType::Key_B);
+            ASSERT_NE(b, nullptr);
+            EXPECT_TRUE(b->isChangeKey);
+            b->hoverEnter();
+            h->settle();
+            save(h->window(), QString::fromLatin1(t.name));
+            b->hoverLeave();
+            ASSERT_NE(mapping->openKeyChooser(PlinketXboxKeyType::Key_B), nullptr);
+            h->settle();
+            save(h->window(), QStringLiteral("plinketxbox-chooser"));
+            mapping->chooser()->dismiss();
+            h->settle();
+        } else {
+            save(h->window(), QString::fromLatin1(t.name));
+        }
+        delete tab;
+    }
+    delete host;
+    GamepadManager::shared().controlNeedStop = false;
 }

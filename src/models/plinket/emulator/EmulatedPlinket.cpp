@@ -65,6 +65,24 @@ void EmulatedPlinket::handleOutputReport(const QByteArray &report)
             handleBootPacket(report);
         return;
     }
+    // The block has one size whatever a field write's totalLen names (the
+    // special-feature writes name 2768): a write that fits lands in place.
+    constexpr qsizetype kTotalAt = 2 + 8;
+    if (report.size() >= kTotalAt + 8 && quint8(report.at(0)) == 0x81 && quint8(report.at(1)) == 0x04
+        && quint8(report.at(2)) == 0x01 && quint8(report.at(3)) == 0x00) {
+        ByteReader r(report.mid(kTotalAt, 8));
+        const quint32 total = r.u32();
+        const quint32 offset = r.u32();
+        const quint16 len = quint16(quint8(report.at(6)) | quint8(report.at(7)) << 8);
+        if (total != quint32(blockSize) && qint64(offset) + len <= blockSize) {
+            QByteArray placed = report;
+            ByteWriter w(4);
+            w.u32(quint32(blockSize));
+            placed.replace(kTotalAt, 4, w.result());
+            EmulatedConfigController::handleOutputReport(placed);
+            return;
+        }
+    }
     EmulatedConfigController::handleOutputReport(report);
 }
 

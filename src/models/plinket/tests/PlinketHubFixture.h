@@ -41,6 +41,15 @@ protected:
     }
     // Drives virtual time until nothing is due (answers, resends, time-outs).
     void settle() { scheduler.runUntilIdle(); }
+    // The requests of command `cmd` the controller saw, in order.
+    QList<EmulatedConfigController::Request> ofCommand(quint16 cmd) const
+    {
+        QList<EmulatedConfigController::Request> out;
+        for (const auto &r : plinket->requests())
+            if (r.cmd == cmd)
+                out.append(r);
+        return out;
+    }
 
     std::unique_ptr<EmulatedControllerHub<EmulatedPlinket>> rig;
     EmulatedHidBackend *backend = nullptr;

@@ -41,14 +41,6 @@ protected:
         transfer.reset();
         PlinketHubTest::TearDown();
     }
-    QList<EmulatedConfigController::Request> ofCommand(quint16 cmd) const
-    {
-        QList<EmulatedConfigController::Request> out;
-        for (const auto &r : plinket->requests())
-            if (r.cmd == cmd)
-                out.append(r);
-        return out;
-    }
     std::unique_ptr<ControllerMacroTransfer> transfer;
 };
 

@@ -1,0 +1,60 @@
+#include "models/plinket/PlinketXboxProfile.h"
+
+#include "models/plinket/PlinketTransferLink.h"
+
+#include "gamepad/ControllerMacroTransfer.h"
+
+#include "device/KData.h"
+
+#include <limits>
+
+namespace PlinketXboxProfile {
+
+namespace {
+
+ControllerFieldProfile base()
+{
+    ControllerFieldProfile p;
+    p.blockLength = blockLength;
+    p.keyMap = {228, 92};
+    p.specialFeatures = {200, 8};
+    p.featureCrc = false;
+    // The tabs hold the live-input poll for their whole life: a write
+    // holds it too and never hands it back on its own.
+    p.resumePollAfterMs = std::numeric_limits<int>::max();
+    p.saveAfterWrite = true;
+    return p;
+}
+
+} // namespace
+
+ControllerFieldProfile keyMapFields() { return base(); }
+
+ControllerFieldProfile featureFields()
+{
+    ControllerFieldProfile p = base();
+    p.blockLength = featureTotalLength;
+    return p;
+}
+
+SlotFieldWriter *makeWriter(const ControllerFieldProfile &profile, HIDManager *hub, QObject *parent)
+{
+    auto *link = new PlinketTransferLink(hub);
+    auto *writer = new SlotFieldWriter(profile, link, parent);
+    // The link lives as long as the writer that uses it.
+    link->setParent(writer);
+    return writer;
+}
+
+std::optional<bool> sendsToController()
+{
+    if (!KSaveKeyData::shared().isNeedSync)
+        return false;
+    if (!ControllerMacroLayout::currentSlot())
+        return std::nullopt;
+    return true;
+}
+
+QString badSlotText() { return SlotFieldWriter::badSlotText(); }
+
+} // namespace PlinketXboxProfile
