@@ -70,7 +70,7 @@ StoredTable storedTable(const QByteArray &block)
 // active on the controller unless a test says otherwise.
 class PlinketXboxMacroViewTest : public PlinketHubTest
 {
-protected:
+public:
     void SetUp() override
     {
         PlinketHubTest::SetUp();
@@ -533,9 +533,9 @@ TEST_F(PlinketXboxMacroViewTest, RemappedKeysLightTheirOwnKeyAndNameWhatTheySend
          "A"},
         {"Up sends the right stick left", M::switchMode, {{GpMapKey::mapKeyUp, 0x8000004}}, {K::Key_Up}, K::Key_Up,
          "RS Left"},
-        {"left stick up shares K_P5's value", M::switchMode, {{GpMapKey::mapKeyDown, 0x100000}}, {K::Key_Down},
+        {"left stick up shares K_P5's value", M::switchMode, {{GpMapKey::mapKeyDn, 0x100000}}, {K::Key_Down},
          K::Key_Down, "LS Up"},
-        {"left stick right shares K_Star's value", M::switchMode, {{GpMapKey::mapKeyLeft, 0x10000000}},
+        {"left stick right shares K_Star's value", M::switchMode, {{GpMapKey::mapKeyLf, 0x10000000}},
          {K::Key_Left}, K::Key_Left, "LS Right"},
     };
     for (const Case &c : cases) {
