@@ -192,7 +192,7 @@ void ControllerMacroTransfer::save(std::function<void(const Done &)> completion)
 }
 
 void ControllerMacroTransfer::writeBindTable(const QList<RecordMacroContent> &records,
-                                             std::function<void(const Done &)> completion)
+                                             std::function<void(const Done &)> completion, int entries)
 {
     if (m_busy || m_transfer.isBusy())
         return completion(std::unexpected(ChunkedTransfer::busyText()));
@@ -206,9 +206,11 @@ void ControllerMacroTransfer::writeBindTable(const QList<RecordMacroContent> &re
     // and each piece its CRC.
     const bool plinketPro = kind == DeviceType::S_PlinketPro;
     QList<RecordMacroContent> written = records;
-    while (plinketPro && written.size() < L::maxRecords)
+    const int filled = plinketPro ? L::maxRecords : std::min(entries, L::maxRecords);
+    while (written.size() < filled)
         written.append(RecordMacroContent{});
     QByteArray table = L::bindTableBytes(written);
+    table[4] = char(records.size());
     if (plinketPro) {
         int bound = 0;
         for (const RecordMacroContent &r : std::as_const(written))

@@ -87,8 +87,11 @@ public:
     void readAll(const QList<RecordMacroContent> &records, std::function<void(const WalkOutcome &)> completion);
     // Sends the save command (the controller keeps what was written).
     void save(std::function<void(const Done &)> completion);
-    // Writes the current slot's bind table.
-    void writeBindTable(const QList<RecordMacroContent> &records, std::function<void(const Done &)> completion);
+    // Writes the current slot's bind table. `entries` above the number of
+    // records: the table is filled with empty records to that many, its
+    // count still naming only the records given.
+    void writeBindTable(const QList<RecordMacroContent> &records, std::function<void(const Done &)> completion,
+                        int entries = 0);
     // Binds (or, `unbind`, unbinds) `key` for `macro` (`isNew`: not yet on
     // the controller) in the slot's `records`, then writes the bind table,
     // erases the macro's region and writes its steps. The region is the

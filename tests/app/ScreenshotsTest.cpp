@@ -1466,4 +1466,76 @@ TEST_F(Screenshots, PlinketXboxMappingChooserAndSocdTabs)
     }
     delete host;
     GamepadManager::shared().controlNeedStop = false;
+// The PlinketXbox macro tab (a key picked, a macro bound on the controller
+// and a cached one, a key's tooltip) and its recorder on the bound macro,
+// on the emulated controller through the real hub.
+#include "models/plinket/PlinketConfigManager.h"
+#include "models/plinket/PlinketXboxMacroView.h"
+#include "models/plinket/emulator/EmulatedPlinket.h"
+#include "gamepad/views/PlinketKeyViews.h"
+
+TEST_F(Screenshots, PlinketXboxMacroTabAndRecorder)
+{
+    ModelRegistry::registerPages();
+    auto *d = qobject_cast<EmulatedPlinket *>(h->makeDevice(QStringLiteral("plinket")));
+    ASSERT_NE(d, nullptr);
+    h->plug(d);
+    h->settle(2000);
+    GamepadManager &gm = GamepadManager::shared();
+    gm.currentPlatform = GamepadMode::switchMode;
+    gm.currentSlot = ConfigSlotState::configSlot1;
+    KSaveKeyData::shared().isNeedSync = true;
+    GamepadSlotConfig &slot = KSaveGamepadData::shared().currentGamepadConfig;
+    slot = GamepadSlotConfig::defaultConfig(GamepadMode::switchMode);
+    slot.mapKey.key[std::size_t(rawValue(GpMapKey::mapKeyUp))] = 0x8000004; // Up sends the right stick left
+    RecordMacroContent bound;
+    bound.setNameText(QStringLiteral("Hadouken"));
+    bound.maxSteps = 3;
+    bound.cyclesNum = 1;
+    bound.offset = 0x1000;
+    bound.keyMap = quint32(rawValue(KeyMap::K_X));
+    slot.recordMacroFun = RecordMacroFunRecord::defaultRecord();
+    slot.recordMacroFun.flag = recordTag;
+    slot.recordMacroFun.totalCnt = 1;
+    slot.recordMacroFun.record[0] = bound;
+    QByteArray region;
+    for (const RecordContent &s : {RecordContent{120, 0x100, 0, 0x7F7F, 0x7F7F}, RecordContent{80, 0x140, 0, 0x7F7F, 0x7F7F},
+                                   RecordContent{0, 0, 0, 0x7F7F, 0x7F7F}})
+        region.append(s.toBytes());
+    region.resize(0x1000, char(0xFF));
+    d->setMacroRegion(0, 1, region);
+    LundenMacroCacheManager &cache = plinketMacroCache();
+    cache.saveMacros({}, GamepadMode::switchMode);
+    LundenMacroDataModel cached;
+    cached.model.setNameText(QStringLiteral("Shoryuken"));
+    cached.model.cyclesNum = 1;
+    cache.addMacro(cached, GamepadMode::switchMode);
+
+    auto *macros = new PlinketXboxMacroView(nullptr, h->window());
+    macros->setGeometry(h->window()->rect());
+    macros->show();
+    macros->tabShown();
+    h->settle(2000);
+    macros->clickKey(PlinketXboxKeyType::Key_X);
+    h->settle();
+    EXPECT_EQ(macros->list()->rows().size(), 2);
+    EXPECT_EQ(macros->activeMacros().size(), 1);
+    for (PlinketButtonView *b : macros->buttons())
+        if (b->type() == PlinketXboxKeyType::Key_Up)
+            b->hoverEnter();
+    h->settle();
+    save(h->window(), QStringLiteral("plinket-macro-tab"));
+
+    macros->editMacro(0);
+    h->settle(500);
+    save(h->window(), QStringLiteral("plinket-macro-recorder"));
+    macros->editor()->close();
+    gm.isRecordMacro = false;
+    macros->tabHidden();
+    delete macros;
+    cache.saveMacros({}, GamepadMode::switchMode);
+    slot = GamepadSlotConfig::defaultConfig();
+    gm.currentPlatform = GamepadMode::none;
+    gm.controlNeedStop = false;
+    h->settle(2000);
 }

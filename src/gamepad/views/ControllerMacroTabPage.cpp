@@ -191,6 +191,8 @@ void ControllerMacroTabPage::readMacros()
         for (const RecordMacroContent &r : m_model.record)
             if (r.maxSteps != 0)
                 records.append(r);
+    if (!syncing() && !m_profile.notSyncingText.isEmpty())
+        records.clear(); // a stored profile: its records name another profile's macros
     if (records.isEmpty() || !syncing()) {
         // Nothing to read, or a stored profile: its records as they are.
         m_macroArrs.clear();
@@ -540,6 +542,8 @@ void ControllerMacroTabPage::handleMenuChoice(int row, Choice choice)
 
 void ControllerMacroTabPage::enableOrRemove(int index)
 {
+    if (refusedOffController())
+        return;
     if (isTransferring())
         return toast(ChunkedTransfer::busyText());
     QList<LundenMacroDataModel> rows = m_list->rows();
@@ -657,6 +661,8 @@ void ControllerMacroTabPage::writeMacroThen(const RecordMacroContent &macro, con
     if (!binding)
         return finishChange(false, binding.error());
     const QList<RecordMacroContent> table = binding->records;
+    if (refusedOffController())
+        return;
     if (!syncing())
         return tableChanged(table, rows, false, false);
     QPointer<ControllerMacroTabPage> self(this);
@@ -674,16 +680,29 @@ void ControllerMacroTabPage::writeMacroThen(const RecordMacroContent &macro, con
 void ControllerMacroTabPage::writeTableThen(const QList<RecordMacroContent> &records,
                                             std::function<void(bool written)> then)
 {
+    if (refusedOffController())
+        return;
     if (!syncing())
         return then(false);
     QPointer<ControllerMacroTabPage> self(this);
-    m_transfer->writeBindTable(records, [self, then = std::move(then)](const ControllerMacroTransfer::Done &r) {
-        if (!self)
-            return;
-        if (!r)
-            return self->finishChange(false, r.error());
-        then(true);
-    });
+    m_transfer->writeBindTable(
+        records,
+        [self, then = std::move(then)](const ControllerMacroTransfer::Done &r) {
+            if (!self)
+                return;
+            if (!r)
+                return self->finishChange(false, r.error());
+            then(true);
+        },
+        m_profile.tableEntries);
+}
+
+bool ControllerMacroTabPage::refusedOffController()
+{
+    if (m_profile.notSyncingText.isEmpty() || syncing())
+        return false;
+    finishChange(false, m_profile.notSyncingText);
+    return true;
 }
 
 void ControllerMacroTabPage::finishChange(bool ok, const QString &error)
@@ -729,7 +748,7 @@ void ControllerMacroTabPage::renameEntered(int index, const QString &name)
                 c->addMacro(renamed, self->mode());
             }
         }
-        self->tableChanged(records, rows, written, false);
+        self->tableChanged(records, rows, written, self->m_profile.rereadAfterRename);
     };
     writeTableThen(records, done);
 }

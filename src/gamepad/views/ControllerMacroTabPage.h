@@ -45,6 +45,17 @@ struct ControllerMacroProfile {
     bool laterMacroOfANameWins = false;
     // The macros are read back after an edited macro has been saved.
     bool rereadAfterEdit = false;
+    // The macros are read back after a rename has been saved.
+    bool rereadAfterRename = false;
+    // A bind table the page rewrites itself (rename, delete, a macro's
+    // last key removed) is filled with empty records to this many; its
+    // count names only the macros on the controller.
+    int tableEntries = 0;
+    // When set: while changes do not reach the controller (a stored
+    // profile) the list shows only the cached macros, and what would
+    // change the controller's table is refused with this text (a
+    // string-table key) instead of being kept in memory.
+    QString notSyncingText;
     // The key map of the slot being edited (one KeyMap code per mapping
     // position, GpMapKey order), for families whose macro page marks the
     // remapped keys: such a key is highlighted and shows the picture of the
@@ -193,6 +204,10 @@ private:
     // Writes the slot's bind table when syncing, then `then` (written or
     // kept in memory only); a failed write ends the change.
     void writeTableThen(const QList<RecordMacroContent> &records, std::function<void(bool written)> then);
+    // Whether a change of the controller's table is refused now (a stored
+    // profile of a family that keeps such changes off); the refusal ends
+    // the change with the family's text.
+    bool refusedOffController();
     void finishChange(bool ok, const QString &error = {});
 
     ControllerMacroProfile m_profile;
