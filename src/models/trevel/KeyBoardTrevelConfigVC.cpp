@@ -6,7 +6,6 @@
 #include "gamepad/views/ProfilePageHelpers.h"
 #include "keyboard/KeyLayouts.h"
 #include "kit/Hud.h"
-#include "kit/KCustomAlertView.h"
 #include "kit/KTextButtons.h"
 #include "kit/OverlayHost.h"
 #include "kit/PopTableView.h"
@@ -71,16 +70,14 @@ KeyBoardTrevelConfigVC::~KeyBoardTrevelConfigVC()
 
 void KeyBoardTrevelConfigVC::setupUI()
 {
-    backBtn = new KBackTextImgButton(this);
-    backBtn->imageView->setImageName(QStringLiteral("back"));
-    backBtn->applyEnabled();
-    titleLb = ProfilePage::makeTitleLabel(this);
-    createBtn = new KTitleButton(this);
-    Kit::setTextColor(createBtn->textField, QColor(0x26, 0x26, 0x26));
-    currentLb = ProfilePage::makeSectionLabel(QStringLiteral("当前配置"), this);
+    const ProfilePage::HeaderViews header = ProfilePage::makeHeaderViews(this);
+    backBtn = header.backBtn;
+    titleLb = header.titleLb;
+    createBtn = header.createBtn;
+    currentLb = header.currentLb;
+    configListLb = header.configListLb;
     currentTbView = new KBTrevelConfigTableView(this);
     currentTbView->setObjectName(QStringLiteral("currentTbView"));
-    configListLb = ProfilePage::makeSectionLabel(QStringLiteral("配置列表"), this);
     configTbView = new KBTrevelConfigTableView(this);
     configTbView->setObjectName(QStringLiteral("configTbView"));
     configTbView->isCurrent = false;
@@ -131,14 +128,7 @@ void KeyBoardTrevelConfigVC::setupTables()
 
 void KeyBoardTrevelConfigVC::refreshUI()
 {
-    ProfilePage::retranslate(configListLb);
-    ProfilePage::retranslate(currentLb);
-    backBtn->textField->setText(L(QStringLiteral("主页")));
-    backBtn->setAccessibleName(L(QStringLiteral("主页")));
-    backBtn->imageView->setImageName(QStringLiteral("back"));
-    titleLb->setText(L(QStringLiteral("配置")));
-    createBtn->setTitle(L(QStringLiteral("创建新配置")), 16, 5);
-    createBtn->setAccessibleName(L(QStringLiteral("创建新配置")));
+    ProfilePage::retranslateHeader({backBtn, titleLb, createBtn, currentLb, configListLb}, 16, 5);
     currentTbView->setAccessibleName(L(QStringLiteral("当前配置")));
     configTbView->setAccessibleName(L(QStringLiteral("配置列表")));
 }
@@ -197,16 +187,8 @@ void KeyBoardTrevelConfigVC::resizeEvent(QResizeEvent *event)
 
 void KeyBoardTrevelConfigVC::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        if (newConfigView->parent() == this) {
-            newConfigView->cancel();
-            return;
-        }
-        if (popTb->isVisible()) {
-            popTb->hide();
-            return;
-        }
-    }
+    if (ProfilePage::escapeCloses(event, this, newConfigView, popTb))
+        return;
     BaseVC::keyPressEvent(event);
 }
 
@@ -462,15 +444,12 @@ void KeyBoardTrevelConfigVC::showCurrentConfigMenu()
     const QRect table = currentTbView->geometry();
     popTb->setGeometry(table.right() + 1 + kMenuGap, table.top(), kMenuSize, kMenuSize);
     QPointer<KeyBoardTrevelConfigVC> self(this);
-    popTb->clickHandle = [self](int item) {
+    ProfilePage::showMenu(popTb, {}, [self](int item) {
         if (!self)
             return;
         self->popTb->hide();
         self->handleCurrentConfigMenu(item);
-    };
-    popTb->show();
-    popTb->raise();
-    popTb->reloadData();
+    });
 }
 
 void KeyBoardTrevelConfigVC::showConfigListMenu(int row, QPointF point, float offsetY)
@@ -487,15 +466,12 @@ void KeyBoardTrevelConfigVC::showConfigListMenu(int row, QPointF point, float of
     else
         popTb->setGeometry(x, list.bottom() + 1 - kMenuSize, kMenuSize, kMenuSize);
     QPointer<KeyBoardTrevelConfigVC> self(this);
-    popTb->clickHandle = [self, row](int item) {
+    ProfilePage::showMenu(popTb, {}, [self, row](int item) {
         if (!self)
             return;
         self->popTb->hide();
         self->handleConfigListMenu(row, item);
-    };
-    popTb->show();
-    popTb->raise();
-    popTb->reloadData();
+    });
 }
 
 void KeyBoardTrevelConfigVC::storeCopyOf(KeyboardTrevelMappingInfo profile)
@@ -596,9 +572,7 @@ void KeyBoardTrevelConfigVC::handleConfigListMenu(int row, int item)
 
 void KeyBoardTrevelConfigVC::showDeleteAlert(std::function<void(bool)> handler)
 {
-    auto *alert = new KCustomAlertView(L(QStringLiteral("确定删除？")), L(QStringLiteral("确认")),
-                                       L(QStringLiteral("取消")), this);
-    alert->clickHandle = std::move(handler);
+    ProfilePage::showDeleteConfirm(this, std::move(handler));
 }
 
 // --- The editor page ----------------------------------------------------------------

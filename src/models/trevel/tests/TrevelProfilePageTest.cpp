@@ -71,7 +71,7 @@ public:
 
 class TrevelProfilePage : public VirtualTimeTest
 {
-protected:
+public:
     void SetUp() override
     {
         VirtualTimeTest::SetUp();
@@ -303,7 +303,11 @@ TEST_F(TrevelProfilePage, RenamingTheCurrentProfileTellsTheKeyboardAStoredOneSta
     // cmd A4, params 0, len 32, sum 0, offset 4, then the name as UTF-16BE.
     EXPECT_EQ(sent[0].left(8), QByteArray::fromHex("a400200004000000"));
     EXPECT_EQ(sent[0].mid(8, 32), QByteArray::fromHex("0052006100630065") + QByteArray(24, '\0'));
-    EXPECT_EQ(nameOf(held()), QStringLiteral("Game")); // the rest of the image is not rewritten
+    // The keyboard holds the new name; nothing else of its profile was sent.
+    KeyboardTrevelMappingInfo renamedGame = profile(QStringLiteral("Game"));
+    renamedGame.profileName = GlobalTool::utf16BigEndianField(QStringLiteral("Race"), 32);
+    EXPECT_EQ(held(), renamedGame);
+    EXPECT_EQ(keyboard->chunkWrites(), 0);
     EXPECT_EQ(currentNames(), QStringList{QStringLiteral("Race")});
     EXPECT_EQ(KData::shared().configName, QStringLiteral("Race"));
     EXPECT_EQ(storedNames(), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
