@@ -502,7 +502,7 @@ TEST(TrevelProfileTable, AnEmptiedTableIsEnabledAgainWhenRowsReturn)
         {{}, false},
     };
     for (const Step &s : steps) {
-        SCOPED_TRACE(s.names.join(u','));
+        SCOPED_TRACE(s.names.join(u',').toStdString());
         list->profiles.clear();
         for (const QString &n : s.names)
             list->profiles << KeyBoardTrevelConfigVC::newProfile(n);
