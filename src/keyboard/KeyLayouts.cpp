@@ -475,3 +475,25 @@ KeyLayoutInfo keyLayoutInfo(KeyLayoutTable table, KeyConfig key, KeyLayoutOption
 {
     return keyLayoutInfoAt(table, keyIndex(key), options);
 }
+
+std::map<MapKeyboardType, KeyConfig> keyConfigsByMapIndex()
+{
+    std::map<MapKeyboardType, KeyConfig> out;
+    for (const KeyCatalogueEntry &e : keyCatalogue()) {
+        const MapKeyboardType at = defaultKeyInfoForIndex(e.key).mapIndex;
+        if (at != MapKeyboardType::MAP_MAX)
+            out[at] = e.key;
+    }
+    return out;
+}
+
+std::array<quint8, mapKeyboardTypeCount> defaultKeyCodesByMapIndex()
+{
+    std::array<quint8, mapKeyboardTypeCount> codes{};
+    for (const auto &[at, key] : keyConfigsByMapIndex()) {
+        const int p = int(at);
+        if (p >= 0 && p < mapKeyboardTypeCount)
+            codes[std::size_t(p)] = quint8(key);
+    }
+    return codes;
+}

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <array>
+#include <map>
+
 // Where a key is drawn on a keyboard picture, in points from its top-left
 // corner (y grows downward). All zero: the key is not drawn.
 struct KeyFrame {
@@ -64,3 +67,13 @@ inline KeyLayoutInfo defaultKeyInfoForIndex(KeyConfig k, KeyLayoutOptions o = {}
 // The firmware matrix index of a key by the general rule (the tables apply
 // their own exceptions on top).
 MapKeyboardType matrixIndexOf(KeyConfig key);
+
+// The keys of the 68-key picture by matrix index: every catalogue key, in
+// catalogue order, under its index in the default table, so where several
+// keys share an index the later one wins. Keys the table does not place
+// (MAP_MAX) are left out.
+std::map<MapKeyboardType, KeyConfig> keyConfigsByMapIndex();
+// The key codes a new 68-key profile starts with: entry p holds the raw
+// value of keyConfigsByMapIndex()'s key for index p, 0 where there is none,
+// for p from 0 to mapKeyboardTypeCount - 1.
+std::array<quint8, mapKeyboardTypeCount> defaultKeyCodesByMapIndex();

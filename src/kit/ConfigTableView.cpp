@@ -328,6 +328,10 @@ void ConfigTableView::reloadOnMain()
                 return;
             if (self->datas.isEmpty() && self->tableView)
                 self->m_tableEnabled = false;
+            else if (self->enableWhenFilled && !self->datas.isEmpty())
+                self->m_tableEnabled = true;
+            if (self->enableWhenFilled && self->tableView)
+                self->tableView->setEnabled(self->m_tableEnabled);
             self->reload();
         },
         Qt::QueuedConnection);

@@ -166,8 +166,11 @@ public:
     static constexpr int kRowHeight = 52;
 
     // Reloads after the current event. A reload of an empty list disables
-    // the table for good (later rows show in the disabled table).
+    // the table for good (later rows show in the disabled table), unless
+    // `enableWhenFilled` is set: then the table is disabled while it is
+    // empty and enabled again as soon as a reload brings rows back.
     void reloadOnMain();
+    bool enableWhenFilled = false;
     bool isTableEnabled() const { return m_tableEnabled; }
     int rowCount() const;
     LeftTableViewCell *leftCell(int row) const;

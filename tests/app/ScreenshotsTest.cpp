@@ -1380,6 +1380,25 @@ TEST_F(Screenshots, PlinketXboxProfileAndFunctionPage)
     h->plug(d);
     h->settle(2000);
     const qsizetype entry = h->carousel().indexOf(DeviceType::S_Plinket);
+#include "models/trevel/KBTrevelConfigTableView.h"
+#include "models/trevel/KeyBoardTrevelConfigManager.h"
+#include "models/trevel/KeyBoardTrevelConfigVC.h"
+#include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
+
+// The Trevel profile page, opened from the card's configuration button, with
+// the keyboard's profile over two stored ones and a row menu open.
+TEST_F(Screenshots, TrevelProfilePage)
+{
+    ModelRegistry::registerPages();
+    KeyBoardTrevelConfigManager::shared().saveConfigs(
+        {KeyBoardTrevelConfigVC::newProfile(QStringLiteral("Racing")),
+         KeyBoardTrevelConfigVC::newProfile(QStringLiteral("Office"))});
+    auto *keyboard = qobject_cast<EmulatedTrevelKeyboard *>(h->makeDevice(QStringLiteral("trevel-keyboard")));
+    ASSERT_NE(keyboard, nullptr);
+    keyboard->setConfigBlock(KeyBoardTrevelConfigVC::newProfile(QStringLiteral("Game")).toBytes());
+    h->plug(keyboard);
+    h->settle(2000);
+    const qsizetype entry = h->carousel().indexOf(DeviceType::S_TrevelKeyboard);
     ASSERT_GE(entry, 0);
     home()->currentIndex = int(entry);
     home()->syncConnectedDeviceKind();
@@ -1538,4 +1557,16 @@ TEST_F(Screenshots, PlinketXboxMacroTabAndRecorder)
     gm.currentPlatform = GamepadMode::none;
     gm.controlNeedStop = false;
     h->settle(2000);
+    h->settle(5000);
+    auto *page = qobject_cast<KeyBoardTrevelConfigVC *>(home()->currentChildViewController.data());
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->currentTbView->profiles.size(), 1);
+    EXPECT_EQ(page->configTbView->rowCount(), 2);
+    save(h->window(), QStringLiteral("trevel-profiles"));
+    page->showConfigListMenu(1, QPointF(0, 0), 0);
+    h->settle();
+    save(h->window(), QStringLiteral("trevel-profiles-menu"));
+    page->dismiss();
+    h->settle();
+    KeyBoardTrevelConfigManager::shared().saveConfigs({});
 }

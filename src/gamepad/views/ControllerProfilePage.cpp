@@ -20,16 +20,14 @@
 
 ControllerProfilePage::ControllerProfilePage(QWidget *parent) : BaseVC(parent)
 {
-    backBtn = new KBackTextImgButton(this);
-    backBtn->imageView->setImageName(QStringLiteral("back"));
-    backBtn->applyEnabled();
-    titleLb = ProfilePage::makeTitleLabel(this);
-    createBtn = new KTitleButton(this);
-    Kit::setTextColor(createBtn->textField, QColor(0x26, 0x26, 0x26));
-    currentLb = ProfilePage::makeSectionLabel(QStringLiteral("当前配置"), this);
+    const ProfilePage::HeaderViews header = ProfilePage::makeHeaderViews(this);
+    backBtn = header.backBtn;
+    titleLb = header.titleLb;
+    createBtn = header.createBtn;
+    currentLb = header.currentLb;
+    configListLb = header.configListLb;
     currentTbView = new GamepadConfigTableView(this);
     currentTbView->setObjectName(QStringLiteral("currentTbView"));
-    configListLb = ProfilePage::makeSectionLabel(QStringLiteral("配置列表"), this);
     configTbView = new GamepadConfigTableView(this);
     configTbView->setObjectName(QStringLiteral("configTbView"));
     configTbView->isCurrent = false;
@@ -78,14 +76,7 @@ void ControllerProfilePage::installHandlers()
 
 void ControllerProfilePage::retranslateViews(int createTitleSize)
 {
-    ProfilePage::retranslate(configListLb);
-    ProfilePage::retranslate(currentLb);
-    backBtn->textField->setText(L(QStringLiteral("主页")));
-    backBtn->setAccessibleName(L(QStringLiteral("主页")));
-    backBtn->imageView->setImageName(QStringLiteral("back"));
-    titleLb->setText(L(QStringLiteral("配置")));
-    createBtn->setTitle(L(QStringLiteral("创建新配置")), createTitleSize, 27);
-    createBtn->setAccessibleName(L(QStringLiteral("创建新配置")));
+    ProfilePage::retranslateHeader({backBtn, titleLb, createBtn, currentLb, configListLb}, createTitleSize, 27);
     currentTbView->setAccessibleName(L(QStringLiteral("当前配置")));
     configTbView->setAccessibleName(L(QStringLiteral("配置列表")));
 }
@@ -107,12 +98,7 @@ void ControllerProfilePage::layoutViews()
 
 void ControllerProfilePage::showMenu(const QList<QPair<QString, QString>> &items, std::function<void(int)> click)
 {
-    if (!items.isEmpty())
-        popTb->datas = items;
-    popTb->clickHandle = std::move(click);
-    popTb->show();
-    popTb->raise();
-    popTb->reloadData();
+    ProfilePage::showMenu(popTb, items, std::move(click));
 }
 
 void ControllerProfilePage::showCreateDialog(const QStringList &names,
@@ -168,9 +154,7 @@ void ControllerProfilePage::closeDialog()
 
 void ControllerProfilePage::showDeleteConfirm(std::function<void(bool)> action)
 {
-    auto *alert = new KCustomAlertView(L(QStringLiteral("确定删除？")), L(QStringLiteral("确认")),
-                                       L(QStringLiteral("取消")), this);
-    alert->clickHandle = std::move(action);
+    ProfilePage::showDeleteConfirm(this, std::move(action));
 }
 
 void ControllerProfilePage::showEvent(QShowEvent *event)
@@ -196,16 +180,8 @@ void ControllerProfilePage::resizeEvent(QResizeEvent *event)
 
 void ControllerProfilePage::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        if (newConfigView->parent() == this) {
-            newConfigView->cancel();
-            return;
-        }
-        if (popTb->isVisible()) {
-            popTb->hide();
-            return;
-        }
-    }
+    if (ProfilePage::escapeCloses(event, this, newConfigView, popTb))
+        return;
     BaseVC::keyPressEvent(event);
 }
 

@@ -3,10 +3,15 @@
 #include "device/GamepadDevice.h"
 #include "device/HIDManager.h"
 #include "kit/ColorUtils.h"
+#include "kit/CreateNewConfigView.h"
+#include "kit/KCustomAlertView.h"
+#include "kit/KTextButtons.h"
+#include "kit/PopTableView.h"
 #include "kit/KLayerView.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -20,6 +25,64 @@ namespace {
 constexpr char kKeyProperty[] = "profilePageTextKey";
 constexpr char kHiddenProperty[] = "profilePageHidden";
 } // namespace
+
+HeaderViews makeHeaderViews(QWidget *page)
+{
+    HeaderViews v;
+    v.backBtn = new KBackTextImgButton(page);
+    v.backBtn->imageView->setImageName(QStringLiteral("back"));
+    v.backBtn->applyEnabled();
+    v.titleLb = makeTitleLabel(page);
+    v.createBtn = new KTitleButton(page);
+    Kit::setTextColor(v.createBtn->textField, QColor(0x26, 0x26, 0x26));
+    v.currentLb = makeSectionLabel(QStringLiteral("当前配置"), page);
+    v.configListLb = makeSectionLabel(QStringLiteral("配置列表"), page);
+    return v;
+}
+
+void retranslateHeader(const HeaderViews &v, int createTitleSize, float createRadius)
+{
+    retranslate(v.configListLb);
+    retranslate(v.currentLb);
+    v.backBtn->textField->setText(L(QStringLiteral("主页")));
+    v.backBtn->setAccessibleName(L(QStringLiteral("主页")));
+    v.backBtn->imageView->setImageName(QStringLiteral("back"));
+    v.titleLb->setText(L(QStringLiteral("配置")));
+    v.createBtn->setTitle(L(QStringLiteral("创建新配置")), createTitleSize, createRadius);
+    v.createBtn->setAccessibleName(L(QStringLiteral("创建新配置")));
+}
+
+void showMenu(PopTableView *menu, const QList<QPair<QString, QString>> &items, std::function<void(int)> click)
+{
+    if (!items.isEmpty())
+        menu->datas = items;
+    menu->clickHandle = std::move(click);
+    menu->show();
+    menu->raise();
+    menu->reloadData();
+}
+
+bool escapeCloses(const QKeyEvent *event, const QWidget *page, CreateNewConfigView *dialog, QWidget *menu)
+{
+    if (event->key() != Qt::Key_Escape)
+        return false;
+    if (dialog->parent() == page) {
+        dialog->cancel();
+        return true;
+    }
+    if (menu->isVisible()) {
+        menu->hide();
+        return true;
+    }
+    return false;
+}
+
+void showDeleteConfirm(QWidget *page, std::function<void(bool)> action)
+{
+    auto *alert = new KCustomAlertView(L(QStringLiteral("确定删除？")), L(QStringLiteral("确认")),
+                                       L(QStringLiteral("取消")), page);
+    alert->clickHandle = std::move(action);
+}
 
 QLabel *makeTitleLabel(QWidget *parent)
 {

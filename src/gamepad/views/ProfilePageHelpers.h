@@ -1,8 +1,17 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
+#include <functional>
+
+class CreateNewConfigView;
+class KBackTextImgButton;
+class KTitleButton;
+class PopTableView;
 class QEvent;
+class QKeyEvent;
 class QLabel;
 class QWidget;
 
@@ -28,6 +37,32 @@ void setSubviewsHidden(QWidget *page, bool hidden);
 // Whether `event` closes the open row menu `menu`: a left press or a wheel
 // turn anywhere outside it (false while the menu is hidden).
 bool closesMenu(const QWidget *menu, const QEvent *event);
+
+// The views at the top of every profile page, made in tab order: the back
+// button ("back" picture), the title, the create button and the two list
+// captions ("当前配置", "配置列表").
+struct HeaderViews {
+    KBackTextImgButton *backBtn = nullptr;
+    QLabel *titleLb = nullptr;
+    KTitleButton *createBtn = nullptr;
+    QLabel *currentLb = nullptr;
+    QLabel *configListLb = nullptr;
+};
+HeaderViews makeHeaderViews(QWidget *page);
+// Sets their texts again: "主页", "配置", "创建新配置" at `createTitleSize`
+// points with corners of `createRadius`, and the captions.
+void retranslateHeader(const HeaderViews &views, int createTitleSize, float createRadius);
+
+// Opens the row menu with `items` (the items it holds already when `items`
+// is empty); `click` hears the index chosen.
+void showMenu(PopTableView *menu, const QList<QPair<QString, QString>> &items, std::function<void(int)> click);
+
+// Esc on a profile page: cancels the naming dialog while it is over `page`,
+// otherwise closes the open row menu. Whether the key was used.
+bool escapeCloses(const QKeyEvent *event, const QWidget *page, CreateNewConfigView *dialog, QWidget *menu);
+
+// Asks "确定删除？" over `page`; `action` hears whether it was confirmed.
+void showDeleteConfirm(QWidget *page, std::function<void(bool)> action);
 
 // The console line written with the save-data command.
 enum class SaveLine {

@@ -84,6 +84,7 @@ public:
         LampSleepTime = 0x21,
         Volume = 0x22,
         MacroWrite = 0xA3,
+        ProfileName = 0xA4,
         Reserve2 = 0xA8,
         Version = 0x100,
         Battery = 0x101,

@@ -21,6 +21,12 @@ void EmulatedTrevelKeyboard::handleOutputReport(const QByteArray &report)
         const quint32 offset = r.u32();
         if (cmd == 0x01)
             ++m_writes;
+        if (cmd == 0xA4 && !isIgnored(cmd) && !isFailing(cmd)) {
+            // The profile name command: the name field of the held profile.
+            QByteArray block = configBlock();
+            writeInto(block, offset, report.mid(outputPrefix().size() + 8, len));
+            setConfigBlock(block);
+        }
         if (cmd == 0x02) {
             ++m_reads;
             if (m_shiftTimes > 0 && !isIgnored(cmd) && !isFailing(cmd)) {
