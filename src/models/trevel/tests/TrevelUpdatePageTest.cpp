@@ -10,6 +10,7 @@
 #include "models/trevel/KeyBoardTrevelUpdateVC.h"
 #include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
 
+#include "app/MainWindow.h"
 #include "app/ModelRegistry.h"
 #include "app/PageFactory.h"
 #include "app/RootConfigView.h"
