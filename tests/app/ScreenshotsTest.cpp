@@ -1375,15 +1375,7 @@ TEST_F(Screenshots, TrevelUpdatePage)
     keyboard->setInfoVersion(0x00030066);
     h->plug(keyboard);
     h->settle(2000);
-    const qsizetype entry = h->carousel().indexOf(DeviceType::S_TrevelKeyboard);
-    ASSERT_GE(entry, 0);
-    home()->currentIndex = int(entry);
-    home()->syncConnectedDeviceKind();
-    home()->reloadDevices();
-    h->settle();
-    QTest::mouseClick(home()->configView->upgradeBtn, Qt::LeftButton);
-    h->settle();
-    auto *page = qobject_cast<KeyBoardTrevelUpdateVC *>(home()->currentChildViewController.data());
+    auto *page = qobject_cast<KeyBoardTrevelUpdateVC *>(h->openFirmwarePage(DeviceType::S_TrevelKeyboard));
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->detailLb->text().endsWith(QStringLiteral(" V1.02 beta3")));
     save(h->window(), QStringLiteral("trevel-update"));

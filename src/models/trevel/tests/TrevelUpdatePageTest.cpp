@@ -13,8 +13,6 @@
 #include "app/MainWindow.h"
 #include "app/ModelRegistry.h"
 #include "app/PageFactory.h"
-#include "app/RootConfigView.h"
-#include "app/RootVC.h"
 #include "device/KData.h"
 #include "emulator/FirmwareTestServer.h"
 #include "kit/Hud.h"
@@ -24,12 +22,8 @@
 #include "update/ErrorLogManager.h"
 #include "update/views/UpdateTableViewCell.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -73,29 +67,9 @@ protected:
 
     KeyBoardTrevelUpdateVC *open()
     {
-        const qsizetype entry = h->carousel().indexOf(DeviceType::S_TrevelKeyboard);
-        if (entry < 0)
-            return nullptr;
-        h->home()->currentIndex = int(entry);
-        h->home()->syncConnectedDeviceKind();
-        h->home()->reloadDevices();
-        h->settle();
-        QTest::mouseClick(h->home()->configView->upgradeBtn, Qt::LeftButton);
-        h->settle();
-        return qobject_cast<KeyBoardTrevelUpdateVC *>(h->home()->currentChildViewController.data());
+        return qobject_cast<KeyBoardTrevelUpdateVC *>(h->openFirmwarePage(DeviceType::S_TrevelKeyboard));
     }
-    bool waitFor(const std::function<bool()> &done, int ms = 20000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms) {
-            h->settle(10);
-            QEventLoop idle;
-            QTimer::singleShot(1, &idle, &QEventLoop::quit);
-            idle.exec();
-        }
-        return done();
-    }
+    bool waitFor(const std::function<bool()> &done) { return h->settleUntil(done); }
     QString logText()
     {
         ErrorLogManager::shared().flush();
