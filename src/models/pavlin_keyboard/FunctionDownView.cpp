@@ -33,17 +33,15 @@ constexpr int noPort = 4;
 const QColor hintOrange(0xDB, 0x9B, 0x34);
 const QString superKeyText = QStringLiteral("超级按键");
 
-// The picture of the keys: the edition's artwork when the resources hold
-// it, else every key of the layout drawn as an outlined cap with its legend.
-class KeyPictureView : public KImageView
+// A picture from the resources; without its artwork, a dark rounded panel
+// with what the subclass draws on it.
+class DrawnPicture : public KImageView
 {
 public:
-    KeyPictureView(const QString &image, KeyLayoutTable table, QWidget *parent)
-        : KImageView(image, parent), m_table(table)
-    {
-    }
+    DrawnPicture(const QString &image, QWidget *parent) : KImageView(image, parent) {}
 
 protected:
+    virtual void drawPlaceholder(QPainter &p) = 0;
     void paintEvent(QPaintEvent *event) override
     {
         if (hasImage())
@@ -52,7 +50,24 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setBrush(QColor(0x1C, 0x1C, 0x1C));
         p.setPen(QPen(QColor(0x55, 0x55, 0x55), 1));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        drawPlaceholder(p);
+    }
+};
+
+// The picture of the keys: the edition's artwork when the resources hold
+// it, else every key of the layout drawn as an outlined cap with its legend.
+class KeyPictureView : public DrawnPicture
+{
+public:
+    KeyPictureView(const QString &image, KeyLayoutTable table, QWidget *parent)
+        : DrawnPicture(image, parent), m_table(table)
+    {
+    }
+
+protected:
+    void drawPlaceholder(QPainter &p) override
+    {
         QFont f = font();
         f.setPixelSize(9);
         p.setFont(f);
@@ -80,21 +95,14 @@ private:
 
 // The picture of the four super-key ports: the artwork, else four rings
 // with their letters where the port circles sit.
-class PortPictureView : public KImageView
+class PortPictureView : public DrawnPicture
 {
 public:
-    PortPictureView(const QString &image, QWidget *parent) : KImageView(image, parent) {}
+    PortPictureView(const QString &image, QWidget *parent) : DrawnPicture(image, parent) {}
 
 protected:
-    void paintEvent(QPaintEvent *event) override
+    void drawPlaceholder(QPainter &p) override
     {
-        if (hasImage())
-            return KImageView::paintEvent(event);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(QColor(0x1C, 0x1C, 0x1C));
-        p.setPen(QPen(QColor(0x55, 0x55, 0x55), 1));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         const QStringList letters = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("X"), QStringLiteral("Y")};
         const int lefts[] = {12, 59, 105, 152};
         p.setPen(QPen(QColor(0xE6, 0xE6, 0xE6), 1.5));
