@@ -1589,4 +1589,48 @@ TEST_F(Screenshots, TrevelUpdatePage)
     h->settle();
     h->unplug(keyboard);
     h->settle();
+#include "keyboard/KeyCatalogue.h"
+#include "models/pavlin_keyboard/FunctionDownView.h"
+#include "models/pavlin_keyboard/FunctionLightView.h"
+
+// The Pavlin keyboard's light tab in its two modes, and the key panel of its
+// function page (a port chosen, a key selected, the tooltip over a key, then
+// the volume tab), over the emulated keyboard; each made on its own.
+TEST_F(Screenshots, PavlinLightTabAndKeyPanel)
+{
+    plug(QStringLiteral("pavlin-keyboard"));
+    ASSERT_TRUE(HIDManager::shared() && HIDManager::shared()->connectedPavlinKBDevice);
+    KSaveKeyData::shared().isNeedSync = true;
+    KSaveKeyData::shared().currentPavlinKbConfig.led_custom_enable = 1;
+
+    QWidget host;
+    host.resize(1100, 640);
+    auto *light = new FunctionLightView(HIDManager::shared(), &host);
+    light->setGeometry(host.rect());
+    host.show();
+    h->settle(2000);
+    EXPECT_TRUE(light->singlelightView()->isVisible());
+    save(&host, QStringLiteral("pavlin-light-per-key"));
+    light->singlelightView()->presetTabPressed();
+    h->settle(2000);
+    EXPECT_TRUE(light->lightView()->isVisible());
+    save(&host, QStringLiteral("pavlin-light-effects"));
+    delete light;
+
+    KeyClass::shared().keyValue = {{KeyConfig::k_Esc, QStringLiteral("disable")}};
+    auto *panel = new FunctionDownView(nullptr, &host);
+    panel->setGeometry(host.rect());
+    panel->show();
+    panel->refresh();
+    h->settle();
+    panel->selectSuperKeyPort(0);
+    panel->selectKey(KeyConfig::k_SuperA_P1, panel->buttonFor(KeyConfig::k_SuperA_P1));
+    panel->showKeyTip(KeyConfig::k_G, true, panel->buttonFor(KeyConfig::k_G));
+    h->settle();
+    EXPECT_TRUE(panel->tooltip()->isVisible());
+    save(&host, QStringLiteral("pavlin-key-panel"));
+    panel->setFunctionType(FunctionType::volume);
+    h->settle();
+    save(&host, QStringLiteral("pavlin-key-panel-volume"));
+    KeyClass::shared().keyValue.clear();
 }

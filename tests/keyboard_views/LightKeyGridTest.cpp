@@ -1,5 +1,6 @@
 #include "keyboard/KeyboardRecords.h"
 #include "keyboard/views/KeyboardCallbacks.h"
+#include "keyboard/KeyboardEdition.h"
 #include "keyboard/views/LightKeyGrid.h"
 #include "support/TestSupport.h"
 
@@ -50,9 +51,10 @@ protected:
     int reports = 0;
 };
 
-// A click replaces the choice, a Ctrl-click adds or removes a key, a
-// dragged rectangle adds the keys it meets (in catalogue order); each
-// change is reported whole.
+// A click replaces the choice, a Ctrl-click (or a click while the
+// keyboard's Windows key is held) adds or removes a key, a dragged rectangle
+// chooses exactly the keys it meets, updated as it grows; each change is
+// reported whole.
 TEST_F(LightKeyGridTest, ClicksAndDragsChooseKeys)
 {
     using K = KeyConfig;
@@ -60,20 +62,26 @@ TEST_F(LightKeyGridTest, ClicksAndDragsChooseKeys)
         const char *what;
         std::function<void()> act;
         QList<KeyConfig> chosen;
+        int reports = 1;
     };
     const QRectF q = grid.keyRect(K::k_Q), e = grid.keyRect(K::k_E);
+    const auto winKey = [&](bool held) { grid.handleKeyReport(LightKeyGrid::commandKeyIndex, 0, held); };
     const QList<Step> steps = {
         {"click A", [&] { click(K::k_A); }, {K::k_A}},
         {"click B", [&] { click(K::k_B); }, {K::k_B}},
         {"ctrl-click C", [&] { click(K::k_C, Qt::ControlModifier); }, {K::k_B, K::k_C}},
         {"ctrl-click B", [&] { click(K::k_B, Qt::ControlModifier); }, {K::k_C}},
-        {"drag Q to E", [&] { drag(q.center(), e.center()); }, {K::k_C, K::k_E, K::k_Q, K::k_W}},
+        {"drag Q to E", [&] { drag(q.center(), e.center()); }, {K::k_Q, K::k_W, K::k_E}, 2},
         {"click Z", [&] { click(K::k_Z); }, {K::k_Z}},
+        {"Win held, click X", [&] { winKey(true); click(K::k_X); }, {K::k_Z, K::k_X}},
+        {"Win held, click Z", [&] { click(K::k_Z); }, {K::k_X}},
+        {"another key released, click V", [&] { grid.handleKeyReport(4, 0, false); click(K::k_V); }, {K::k_X, K::k_V}},
+        {"Win released, click C", [&] { winKey(false); click(K::k_C); }, {K::k_C}},
     };
     int expectedReports = 0;
     for (const Step &s : steps) {
         s.act();
-        ++expectedReports;
+        expectedReports += s.reports;
         EXPECT_EQ(grid.chosenKeys(), s.chosen) << s.what;
         EXPECT_EQ(reported, s.chosen) << s.what;
         EXPECT_EQ(reports, expectedReports) << s.what;
@@ -108,7 +116,8 @@ TEST_F(LightKeyGridTest, LedsOfKeys)
     }
 }
 
-// Each key shows the colour of its LED; missing bytes count as black.
+// Each key shows the colour of its LED (unlit LEDs black); colour data of
+// any other length than three bytes per LED is ignored.
 TEST_F(LightKeyGridTest, KeysShowTheirLedColours)
 {
     const int led = keyInfoForIndex(KeyConfig::k_A).position;
@@ -118,10 +127,45 @@ TEST_F(LightKeyGridTest, KeysShowTheirLedColours)
     colours[3 * led + 2] = char(0x56);
     grid.reloadKeyColors(colours);
     EXPECT_EQ(grid.keyColor(KeyConfig::k_A), QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(grid.keyColorText(KeyConfig::k_A), QStringLiteral("#123456"));
     EXPECT_EQ(grid.keyColor(KeyConfig::k_B), QColor(Qt::black));
-    grid.reloadKeyColors(QByteArray(3, '\x7F'));
-    EXPECT_EQ(grid.keyColor(KeyConfig::k_A), QColor(Qt::black));
+    EXPECT_EQ(grid.keyColorText(KeyConfig::k_B), QStringLiteral("#000000"));
+    for (qsizetype wrong : {3, 272, 274, 276}) {
+        grid.reloadKeyColors(QByteArray(wrong, '\x7F'));
+        EXPECT_EQ(grid.keyColor(KeyConfig::k_A), QColor(0x12, 0x34, 0x56)) << wrong;
+    }
     EXPECT_FALSE(grid.keys().isEmpty());
+}
+
+// The accessory pad keys are never on a light grid; the ISO editions number
+// their LEDs by the UK positions.
+TEST(LightKeyGridLayout, PadKeysAbsentAndIsoPositionsShared)
+{
+    const QList<KeyConfig> pads = {KeyConfig::k_SuperA_P1, KeyConfig::k_SuperA_P2, KeyConfig::k_SuperB_P1,
+                                   KeyConfig::k_SuperB_P2, KeyConfig::k_SuperX_P1, KeyConfig::k_SuperX_P2,
+                                   KeyConfig::k_SuperY_P1, KeyConfig::k_SuperY_P2};
+    for (KeyLayoutTable table : {KeyLayoutTable::Standard, KeyLayoutTable::UK, KeyLayoutTable::German,
+                                 KeyLayoutTable::French, KeyLayoutTable::Spanish}) {
+        SCOPED_TRACE(int(table));
+        const PavlinType edition = table == KeyLayoutTable::Standard ? PavlinType::K_Xbox : PavlinType::K_UK;
+        LightKeyGrid grid(table, LEDCustomTheme::colourKeyCount(edition));
+        for (KeyConfig pad : pads)
+            EXPECT_FALSE(grid.keys().contains(pad));
+        if (table == KeyLayoutTable::Standard)
+            continue;
+        // Position p lit: exactly the keys at UK position p show it.
+        const int p = keyLayoutInfo(KeyLayoutTable::UK, KeyConfig::k_Q).position;
+        QByteArray colours(grid.colourDataLength(), '\0');
+        colours[3 * p] = char(0xFF);
+        colours[3 * p + 1] = char(0x80);
+        grid.reloadKeyColors(colours);
+        for (KeyConfig key : grid.keys()) {
+            const QList<int> leds = LightKeyGrid::ledsOf(key, keyLayoutInfo(KeyLayoutTable::UK, key), grid.ledCount());
+            const bool lit = !leds.isEmpty() && leds.first() == p;
+            EXPECT_EQ(grid.keyColorText(key), lit ? QStringLiteral("#ff8000") : QStringLiteral("#000000"))
+                << keyConfigName(key).toStdString();
+        }
+    }
 }
 
 } // namespace

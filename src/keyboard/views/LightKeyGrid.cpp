@@ -1,13 +1,16 @@
 #include "keyboard/views/LightKeyGrid.h"
 
 #include "keyboard/KeyCatalogue.h"
+#include "keyboard/KeyTracking.h"
 #include "keyboard/views/KeyboardCallbacks.h"
 #include "platform/Localizer.h"
+#include "platform/Logging.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 namespace {
 constexpr double margin = 6;
@@ -23,6 +26,42 @@ LightKeyGrid::LightKeyGrid(KeyLayoutTable table, int ledCount, QWidget *parent)
     setMouseTracking(false);
     setAccessibleName(L(QStringLiteral("灯光")));
     rebuild();
+    listenToKeyReports();
+}
+
+void LightKeyGrid::listenToKeyReports()
+{
+    QPointer<LightKeyGrid> self(this);
+    KeyManager::shared().handlerKey = [self](int key, int ms, bool pressed) {
+        if (self)
+            self->handleKeyReport(key, ms, pressed);
+    };
+}
+
+void LightKeyGrid::handleKeyReport(int key, int, bool pressed)
+{
+    debugLog() << QStringLiteral("灯光按键: ") + QString::number(key);
+    if (key == commandKeyIndex)
+        m_pressCmdKey = pressed;
+}
+
+void LightKeyGrid::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    listenToKeyReports();
+}
+
+KeyLayoutTable LightKeyGrid::positionTable() const
+{
+    switch (m_table) {
+    case KeyLayoutTable::UK:
+    case KeyLayoutTable::German:
+    case KeyLayoutTable::French:
+    case KeyLayoutTable::Spanish:
+        return KeyLayoutTable::UK;
+    default:
+        return m_table;
+    }
 }
 
 void LightKeyGrid::setLayoutTable(KeyLayoutTable table, int ledCount)
@@ -43,13 +82,15 @@ void LightKeyGrid::rebuild()
         const auto key = keyConfigAt(i);
         if (!key)
             continue;
-        const KeyLayoutInfo info = keyLayoutInfoAt(m_table, i);
-        // Keys without a frame, or without an LED on this keyboard (the
-        // accessory pad keys), have no place on the light grid.
+        KeyLayoutInfo info = keyLayoutInfoAt(m_table, i);
+        info.position = keyLayoutInfoAt(positionTable(), i).position;
+        // Keys without a frame, or without an LED on this keyboard, and the
+        // accessory pad keys have no place on the light grid.
         if (info.frame.isNull() || info.frame.width <= 0 || info.frame.height <= 0
-            || ledsOf(*key, info, m_ledCount).isEmpty())
+            || ledsOf(*key, info, m_ledCount).isEmpty()
+            || (i >= keyIndex(KeyConfig::k_SuperA_P1) && i <= keyIndex(KeyConfig::k_SuperY_P2)))
             continue;
-        m_keys.append({*key, info, unlit});
+        m_keys.append({*key, info, Qt::black});
         m_bounds |= QRectF(info.frame.x, info.frame.y, info.frame.width, info.frame.height);
     }
     m_focusIndex = m_keys.isEmpty() ? -1 : 0;
@@ -69,16 +110,12 @@ QList<int> LightKeyGrid::ledsOf(KeyConfig key, const KeyLayoutInfo &info, int le
 
 void LightKeyGrid::reloadKeyColors(const QByteArray &colors)
 {
-    const auto byteAt = [&](qsizetype i) { return i < colors.size() ? quint8(colors.at(i)) : 0; };
+    if (colors.size() != colourDataLength())
+        return;
     for (Key &k : m_keys) {
         const QList<int> leds = ledsOf(k.key, k.info, m_ledCount);
-        if (leds.isEmpty()) {
-            k.color = unlit;
-            continue;
-        }
-        const qsizetype at = 3 * qsizetype(leds.first());
-        const QColor c(byteAt(at), byteAt(at + 1), byteAt(at + 2));
-        k.color = c == Qt::black ? unlit : c;
+        const qsizetype at = leds.isEmpty() ? -1 : 3 * qsizetype(leds.first());
+        k.color = at < 0 ? QColor(Qt::black) : QColor(quint8(colors.at(at)), quint8(colors.at(at + 1)), quint8(colors.at(at + 2)));
     }
     update();
 }
@@ -87,8 +124,16 @@ QColor LightKeyGrid::keyColor(KeyConfig key) const
 {
     for (const Key &k : m_keys)
         if (k.key == key)
-            return k.color == unlit ? QColor(Qt::black) : k.color;
+            return k.color;
     return {};
+}
+
+QString LightKeyGrid::keyColorText(KeyConfig key) const
+{
+    const QColor c = keyColor(key);
+    if (!c.isValid())
+        return {};
+    return QString::asprintf("#%02x%02x%02x", c.red(), c.green(), c.blue());
 }
 
 QList<KeyConfig> LightKeyGrid::keys() const
@@ -147,7 +192,6 @@ void LightKeyGrid::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     m_pressAt = event->position();
-    m_chosenAtPress = m_chosen;
     m_band.reset();
 }
 
@@ -161,6 +205,31 @@ void LightKeyGrid::mouseMoveEvent(QMouseEvent *event)
     // At least a point wide and high, so a flat drag still meets keys.
     m_band = QRectF(*m_pressAt, p).normalized().adjusted(-0.5, -0.5, 0.5, 0.5);
     update();
+    // The choice is exactly the keys under the rectangle: keys it meets
+    // join (in grid order), keys it left go.
+    QList<KeyConfig> next = m_chosen;
+    for (const Key &k : std::as_const(m_keys)) {
+        if (keyRect(k.key).intersects(*m_band)) {
+            if (!next.contains(k.key))
+                next.append(k.key);
+        } else {
+            next.removeOne(k.key);
+        }
+    }
+    choose(next);
+}
+
+bool LightKeyGrid::toggles(Qt::KeyboardModifiers mods) const
+{
+    return m_pressCmdKey || (mods & Qt::ControlModifier);
+}
+
+void LightKeyGrid::toggle(KeyConfig key)
+{
+    QList<KeyConfig> next = m_chosen;
+    if (!next.removeOne(key))
+        next.append(key);
+    choose(next);
 }
 
 void LightKeyGrid::mouseReleaseEvent(QMouseEvent *event)
@@ -169,26 +238,17 @@ void LightKeyGrid::mouseReleaseEvent(QMouseEvent *event)
         return;
     m_pressAt.reset();
     if (m_band) {
-        QList<KeyConfig> next = m_chosenAtPress;
-        for (const Key &k : m_keys)
-            if (keyRect(k.key).intersects(*m_band) && !next.contains(k.key))
-                next.append(k.key);
         m_band.reset();
         update();
-        choose(next);
         return;
     }
     const auto key = keyAt(event->position());
     if (!key)
         return;
-    if (event->modifiers() & Qt::ControlModifier) {
-        QList<KeyConfig> next = m_chosen;
-        if (!next.removeOne(*key))
-            next.append(*key);
-        choose(next);
-    } else {
+    if (toggles(event->modifiers()))
+        toggle(*key);
+    else
         choose({*key});
-    }
 }
 
 void LightKeyGrid::keyPressEvent(QKeyEvent *event)
@@ -212,14 +272,10 @@ void LightKeyGrid::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Return:
     case Qt::Key_Enter: {
         const KeyConfig key = m_keys.at(std::max(0, m_focusIndex)).key;
-        if (event->modifiers() & Qt::ControlModifier) {
-            QList<KeyConfig> next = m_chosen;
-            if (!next.removeOne(key))
-                next.append(key);
-            choose(next);
-        } else {
+        if (toggles(event->modifiers()))
+            toggle(key);
+        else
             choose({key});
-        }
         return;
     }
     default:
@@ -239,14 +295,16 @@ void LightKeyGrid::paintEvent(QPaintEvent *)
         const QRectF r = keyRect(k.key).adjusted(1, 1, -1, -1);
         const bool chosen = m_chosen.contains(k.key);
         p.setPen(chosen ? QPen(chosenBorder, 2) : QPen(QColor(0x44, 0x44, 0x44), 1));
-        p.setBrush(k.color);
+        // An unlit key is drawn dark grey, so its outline and legend stay
+        // readable on the black page.
+        p.setBrush(k.color == Qt::black ? unlit : k.color);
         p.drawRoundedRect(r, 3, 3);
         if (hasFocus() && i == m_focusIndex) {
             p.setPen(QPen(Qt::white, 1, Qt::DashLine));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(r.adjusted(2, 2, -2, -2), 2, 2);
         }
-        const bool light = k.color.lightnessF() > 0.6;
+        const bool light = k.color != Qt::black && k.color.lightnessF() > 0.6;
         p.setPen(light ? Qt::black : Qt::white);
         QString legend = k.info.label;
         legend.replace(QStringLiteral("VV"), QStringLiteral("\n"));

@@ -1,0 +1,119 @@
+#include "models/pavlin_keyboard/FunctionLightView.h"
+
+#include "device/HIDManager.h"
+#include "device/KData.h"
+#include "keyboard/views/KeyboardLightEffectView.h"
+#include "keyboard/views/KeyboardLightView.h"
+#include "kit/Hud.h"
+#include "models/pavlin_keyboard/PavlinConfigTransfer.h"
+#include "models/pavlin_keyboard/PavlinKeyboardChannel.h"
+#include "platform/Localizer.h"
+#include "platform/Logging.h"
+
+#include <QPointer>
+
+namespace {
+// The shown mode's view starts this far below the light view's top.
+constexpr int viewTop = 20;
+} // namespace
+
+FunctionLightView::FunctionLightView(HIDManager *hub, QWidget *parent)
+    : QWidget(parent), m_hub(hub ? hub : HIDManager::shared())
+{
+    m_lightView = new KeyboardLightEffectView(m_hub, this);
+    m_singlelightView = new KeyboardLightView(m_hub, this);
+    m_lightView->hide();
+    m_singlelightView->hide();
+    m_channel = new PavlinKeyboardChannel(m_hub, this);
+    m_config = KSaveKeyData::shared().currentPavlinKbConfig;
+
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+
+    // The effect view's custom tab shows the per-key colours, the per-key
+    // view's preset tab the effects.
+    QPointer<FunctionLightView> self(this);
+    m_lightView->clickHandle = [self] {
+        if (self)
+            self->showLightMode(true);
+    };
+    m_singlelightView->clickHandle = [self] {
+        if (self)
+            self->showLightMode(false);
+    };
+    showLightMode(m_config.led_custom_enable == 1);
+}
+
+FunctionLightView::~FunctionLightView()
+{
+    // A write still waiting ends here; its completion finds the view gone.
+    ++m_generation;
+    m_channel->cancel();
+}
+
+bool FunctionLightView::isWriting() const { return m_channel->isBusy(); }
+
+void FunctionLightView::showLightMode(bool custom)
+{
+    m_custom = custom;
+    QWidget *shown = custom ? static_cast<QWidget *>(m_singlelightView) : m_lightView;
+    QWidget *other = custom ? static_cast<QWidget *>(m_lightView) : m_singlelightView;
+    other->hide();
+    placeShownView();
+    shown->show();
+    shown->raise();
+    emit modeChanged(custom);
+    writeFlag(custom);
+}
+
+void FunctionLightView::refreshFromModel() { m_config = KSaveKeyData::shared().currentPavlinKbConfig; }
+
+QByteArray FunctionLightView::flagPacket(bool custom)
+{
+    return PavlinWriteConfigManager::makePacket(1, 1, ledCustomEnableOffset, QByteArray(1, custom ? '\1' : '\0'));
+}
+
+void FunctionLightView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refreshFromModel();
+}
+
+void FunctionLightView::resizeEvent(QResizeEvent *) { placeShownView(); }
+
+void FunctionLightView::placeShownView()
+{
+    const QRect area(0, viewTop, width(), std::max(0, height() - viewTop));
+    m_lightView->setGeometry(area);
+    m_singlelightView->setGeometry(area);
+}
+
+void FunctionLightView::writeFlag(bool custom)
+{
+    if (!m_channel->hasKeyboard())
+        return;
+    // A newer switch replaces a write still waiting: only the last flag
+    // matters to the keyboard.
+    const int generation = ++m_generation;
+    if (m_channel->isBusy())
+        m_channel->cancel();
+    QPointer<FunctionLightView> self(this);
+    const bool sent = m_channel->request(flagPacket(custom), [self, generation, custom](const ChunkedTransfer::WriteResult &r) {
+        if (!self || generation != self->m_generation)
+            return;
+        if (r) {
+            emit self->flagWritten(custom);
+            return;
+        }
+        const QString error = r.error();
+        debugLog() << QStringLiteral("灯光模式写入失败: ") + error;
+        Hud::shared()->showToast(L(QStringLiteral("灯光模式写入失败")) + u' ' + L(error), self);
+        emit self->writeFailed(error);
+    });
+    if (!sent) {
+        Hud::shared()->showToast(L(QStringLiteral("灯光模式写入失败")), this);
+        emit writeFailed(QStringLiteral("设备未连接"));
+    }
+}
