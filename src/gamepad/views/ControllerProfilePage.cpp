@@ -17,7 +17,10 @@
 #include <QLabel>
 #include <QPointer>
 
-ControllerProfilePage::ControllerProfilePage(QWidget *parent) : BaseVC(parent)
+ControllerProfilePage::ControllerProfilePage(QWidget *parent) : ControllerProfilePage(OwnTables{}, parent) {}
+
+ControllerProfilePage::ControllerProfilePage(const OwnTables &tables, QWidget *parent)
+    : BaseVC(parent), m_tables(tables)
 {
     backBtn = new KBackTextImgButton(this);
     backBtn->imageView->setImageName(QStringLiteral("back"));
@@ -26,12 +29,18 @@ ControllerProfilePage::ControllerProfilePage(QWidget *parent) : BaseVC(parent)
     createBtn = new KTitleButton(this);
     Kit::setTextColor(createBtn->textField, QColor(0x26, 0x26, 0x26));
     currentLb = ProfilePage::makeSectionLabel(QStringLiteral("当前配置"), this);
-    currentTbView = new GamepadConfigTableView(this);
-    currentTbView->setObjectName(QStringLiteral("currentTbView"));
     configListLb = ProfilePage::makeSectionLabel(QStringLiteral("配置列表"), this);
-    configTbView = new GamepadConfigTableView(this);
-    configTbView->setObjectName(QStringLiteral("configTbView"));
-    configTbView->isCurrent = false;
+    const bool slotTables = !m_tables.current || !m_tables.list;
+    if (slotTables) {
+        currentTbView = new GamepadConfigTableView(this);
+        currentTbView->setObjectName(QStringLiteral("currentTbView"));
+        configTbView = new GamepadConfigTableView(this);
+        configTbView->setObjectName(QStringLiteral("configTbView"));
+        configTbView->isCurrent = false;
+        m_tables = {currentTbView, configTbView, 161, 208};
+    }
+    m_tables.current->setParent(this);
+    m_tables.list->setParent(this);
     popTb = new PopTableView(this);
     popTb->hide();
     // The naming dialog is made once and added to the page while it is up.
@@ -45,14 +54,16 @@ ControllerProfilePage::ControllerProfilePage(QWidget *parent) : BaseVC(parent)
     layoutViews();
 
     QPointer<ControllerProfilePage> self(this);
-    currentTbView->clickHandle = [self](int kind, int row, QPointF, float) {
-        if (self)
-            self->slotRowClicked(kind == 1, row);
-    };
-    configTbView->clickHandle = [self](int kind, int row, QPointF, float) {
-        if (self)
-            self->listRowClicked(kind == 1, row);
-    };
+    if (slotTables) {
+        currentTbView->clickHandle = [self](int kind, int row, QPointF, float) {
+            if (self)
+                self->slotRowClicked(kind == 1, row);
+        };
+        configTbView->clickHandle = [self](int kind, int row, QPointF, float) {
+            if (self)
+                self->listRowClicked(kind == 1, row);
+        };
+    }
     qApp->installEventFilter(this);
 }
 
@@ -85,8 +96,8 @@ void ControllerProfilePage::retranslateViews(int createTitleSize)
     titleLb->setText(L(QStringLiteral("配置")));
     createBtn->setTitle(L(QStringLiteral("创建新配置")), createTitleSize, 27);
     createBtn->setAccessibleName(L(QStringLiteral("创建新配置")));
-    currentTbView->setAccessibleName(L(QStringLiteral("当前配置")));
-    configTbView->setAccessibleName(L(QStringLiteral("配置列表")));
+    m_tables.current->setAccessibleName(L(QStringLiteral("当前配置")));
+    m_tables.list->setAccessibleName(L(QStringLiteral("配置列表")));
 }
 
 void ControllerProfilePage::layoutViews()
@@ -97,9 +108,9 @@ void ControllerProfilePage::layoutViews()
     titleLb->setGeometry(0, 60, w, 35);
     createBtn->setGeometry((w - 328) / 2, below(titleLb, 32), 328, 54);
     currentLb->setGeometry((w - 328) / 2, below(createBtn, 32), 328, 34);
-    currentTbView->setGeometry((w - 400) / 2, below(currentLb, 12), 400, 161);
-    configListLb->setGeometry((w - 328) / 2, below(currentTbView, 42), 328, 34);
-    configTbView->setGeometry((w - 400) / 2, below(configListLb, 12), 400, 208);
+    m_tables.current->setGeometry((w - 400) / 2, below(currentLb, 12), 400, m_tables.currentHeight);
+    configListLb->setGeometry((w - 328) / 2, below(m_tables.current, 42), 328, 34);
+    m_tables.list->setGeometry((w - 400) / 2, below(configListLb, 12), 400, m_tables.listHeight);
     if (newConfigView->parent() == this)
         newConfigView->setGeometry(rect());
 }

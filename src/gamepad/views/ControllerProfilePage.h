@@ -32,6 +32,17 @@ class ControllerProfilePage : public BaseVC
     Q_OBJECT
 public:
     explicit ControllerProfilePage(QWidget *parent = nullptr);
+    // A profile page whose two lists are not slot lists (a keyboard's
+    // profiles): the page makes them, hands them over here with their
+    // heights and wires their clicks itself; currentTbView and configTbView
+    // stay null.
+    struct OwnTables {
+        QWidget *current = nullptr;
+        QWidget *list = nullptr;
+        int currentHeight = 0;
+        int listHeight = 0;
+    };
+    ControllerProfilePage(const OwnTables &tables, QWidget *parent = nullptr);
     ~ControllerProfilePage() override;
 
     KBackTextImgButton *backBtn = nullptr;
@@ -84,4 +95,5 @@ protected:
 
 private:
     std::function<void(const QString &)> m_renameResult;
+    OwnTables m_tables;
 };
