@@ -3,6 +3,7 @@
 #include "device/KeyboardMapping.h"
 #include "gamepad/views/ControllerProfilePage.h"
 #include "keyboard/KeyboardRecords.h"
+#include "models/pavlin_keyboard/PavlinConfigTransfer.h"
 
 #include <QList>
 #include <QPointer>
@@ -13,10 +14,6 @@
 
 class ConfigTableView;
 class HIDManager;
-class PavlinConfigManager;
-class PavlinKeyboardChannel;
-class PavlinLightDataUpdater;
-class PavlinWriteConfigManager;
 
 // The Pavlin keyboard's profile page, the entry page of its page set. It
 // shows the one profile the keyboard holds (read each time the page is
