@@ -22,6 +22,8 @@
 #include "macro/MacroCreateView.h"
 #include "macro/MacroDataManager.h"
 #include "macro/MacroTableView.h"
+#include "models/pavlin_keyboard/FunctionDownView.h"
+#include "models/pavlin_keyboard/FunctionLightView.h"
 #include "models/pavlin_keyboard/PavlinConfigTransfer.h"
 #include "models/pavlin_keyboard/PavlinMacroManager.h"
 #include "platform/Localizer.h"
@@ -56,9 +58,9 @@ PavlinFunctionVC::PavlinFunctionVC(bool uk, QWidget *parent)
     : BaseVC(parent)
     , topView(KeyboardTabBar::makePavlinTabBar(this))
     , leftView(new KeyboardLeftPanel(HIDManager::shared(), this))
-    , dwonView(new QWidget(this))
+    , dwonView(nullptr)
     , macroCreateView(new MacroCreateView)
-    , lightView(new QWidget)
+    , lightView(new FunctionLightView(HIDManager::shared()))
     , backBtn(new KBackTextImgButton(this))
     , titleLb(makeTitleLabel(QStringLiteral("当前配置"), this))
     , titleDetailLb(makeTitleLabel(QString(), this))
@@ -67,6 +69,8 @@ PavlinFunctionVC::PavlinFunctionVC(bool uk, QWidget *parent)
     , m_macros(new PavlinMacroManager(HIDManager::shared(), this))
 {
     setObjectName(uk ? QStringLiteral("UKPavlinFunctionVC") : QStringLiteral("PavlinFunctionVC"));
+    dwonView = uk ? new UKFunctionDownView(m_macros, this) : new FunctionDownView(m_macros, this);
+    dwonView->stackUnder(leftView);
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::black);
@@ -93,7 +97,8 @@ PavlinFunctionVC::~PavlinFunctionVC()
         KeyboardMacroListManager::setShared(nullptr);
     KeyManager::shared().handlerKey = nullptr;
     // Views kept off the page while unused are this page's to delete.
-    for (QWidget *w : {static_cast<QWidget *>(macroCreateView), lightView, static_cast<QWidget *>(m_dialog)})
+    for (QWidget *w : {static_cast<QWidget *>(macroCreateView), static_cast<QWidget *>(lightView),
+                       static_cast<QWidget *>(m_dialog)})
         if (w && w->parent() != this)
             delete w;
 }
@@ -143,6 +148,7 @@ void PavlinFunctionVC::setupUI()
     topView->retranslate();
     leftView->functionType = FunctionType::key;
     leftView->reloadForFunctionType();
+    dwonView->setFunctionType(FunctionType::key);
     layoutViews();
     keyReportingForPanel();
 }
@@ -272,6 +278,7 @@ void PavlinFunctionVC::showFunction(FunctionType type)
     m_shown = type;
     if (type == FunctionType::light) {
         setContentHidden(true);
+        lightView->refreshFromModel();
         lightView->setParent(this);
         layoutViews();
         lightView->show();
@@ -290,6 +297,7 @@ void PavlinFunctionVC::showFunction(FunctionType type)
     setContentHidden(false);
     titleLb->setVisible(type != FunctionType::volume);
     titleDetailLb->setVisible(type != FunctionType::volume);
+    dwonView->setFunctionType(type);
     if (type == FunctionType::key || type == FunctionType::macro)
         keyReportingForPanel();
     else if (type == FunctionType::volume && m_uk)

@@ -10,6 +10,8 @@
 #include <QStringList>
 
 class CreateNewConfigView;
+class FunctionDownView;
+class FunctionLightView;
 class FunctionTopView;
 class HIDManager;
 class KBackTextImgButton;
@@ -47,9 +49,9 @@ public:
 
     FunctionTopView *topView;
     KeyboardLeftPanel *leftView;
-    QWidget *dwonView;
+    FunctionDownView *dwonView;
     MacroCreateView *macroCreateView;
-    QWidget *lightView;
+    FunctionLightView *lightView;
     KBackTextImgButton *backBtn;
     QLabel *titleLb;
     QLabel *titleDetailLb;

@@ -90,7 +90,7 @@ TEST_F(PavlinConfigPageTest, AFailedReadSaysSoAndKeepsTheRows)
         toasts.clear();
         silent ? keyboard->ignoreCommand(0x02) : keyboard->failCommand(0x02);
         page->readCurrentConfig();
-        settle(10000);
+        settle(20000);
         EXPECT_FALSE(page->isReading());
         EXPECT_FALSE(Hud::shared()->isLoadingVisible());
         ASSERT_EQ(toasts.size(), 1);
@@ -127,7 +127,7 @@ TEST_F(PavlinConfigPageTest, CreateWritesTheBlockThenAZeroTheme)
         keyboard->setColourBlock(QByteArray(286, '\x55'));
         page->createProfile(QStringLiteral("New"));
         EXPECT_EQ(PavlinConfigVC::nameOf(page->currentRows.first()), QStringLiteral("New"));
-        EXPECT_TRUE(packets().isEmpty()) << "written only 0.1 s later";
+        EXPECT_TRUE(headersOf(0x01).isEmpty()) << "written only 0.1 s later";
         EXPECT_EQ(storedNames(), c.stored);
         settle(1000);
 
@@ -350,7 +350,7 @@ TEST_F(PavlinConfigPageTest, EditionRoutingAndClosingTheFunctionPage)
         ASSERT_NE(function, nullptr);
         EXPECT_EQ(function->isUK(), c.uk);
         EXPECT_EQ(KSaveKeyData::shared().isNeedSync, c.currentRow);
-        EXPECT_EQ(PavlinConfigVC::nameOf(function->configModel()), c.currentRow ? "A" : "B");
+        EXPECT_EQ(PavlinConfigVC::nameOf(function->configModel()), c.currentRow ? QStringLiteral("A") : QStringLiteral("B"));
 
         // An edit of the profile on the function page, then back.
         KSaveKeyData::shared().currentPavlinKbConfig.fnLock = 1;

@@ -222,7 +222,12 @@ TEST_F(PavlinFunctionPageTest, RenameCancelKeepsTheStoreAndAFailedRewriteKeepsTh
 TEST_F(PavlinFunctionPageTest, MacroListTransfersGoThroughThePagesMacroManager)
 {
     MacroDataManager::shared().saveMacros({macro(QStringLiteral("Go"))}, MacroDeviceType::PavlinKb);
-    open(false);
+    // As a keyboard's block holds it: entry k names key k.
+    KeyboardMappingInfo work = profile(QStringLiteral("Work"));
+    for (int k = 0; k < KeyboardMappingInfo::keyCount; ++k)
+        work.keyboardMappings[size_t(k)].keyCode = quint32(k);
+    keyboard->setConfigBlock(work.toBytes());
+    open(false, work);
     settle(2000);
     EXPECT_EQ(KeyboardMacroListManager::shared(), page->macroManager());
     KData::shared().keyCode = 3;
@@ -231,7 +236,7 @@ TEST_F(PavlinFunctionPageTest, MacroListTransfersGoThroughThePagesMacroManager)
     settle(3000);
     const KeyboardMapping entry = *KeyboardMapping::fromBytes(keyboard->configBlock().mid(40 + 12 * 3, 12));
     EXPECT_EQ(entry.mappingType, 4u);
-    EXPECT_EQ(PavlinMacroManager::stepCountOf(keyboard->flash(entry.mapping, 64)), 3);
+    EXPECT_EQ(PavlinMacroManager::stepCountOf(keyboard->flash(entry.mapping, 64)).value_or(0), 3);
     EXPECT_TRUE(stored().first().isOpen);
 
     page->leftView->handleMacroAction(0, 0); // bound now: release
