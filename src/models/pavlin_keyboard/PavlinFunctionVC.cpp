@@ -17,6 +17,7 @@
 #include "kit/CreateNewConfigView.h"
 #include "kit/Hud.h"
 #include "kit/KLayerView.h"
+#include "kit/KeyPictureButtons.h"
 #include "kit/KTextButtons.h"
 #include "kit/OverlayHost.h"
 #include "macro/MacroCreateView.h"
