@@ -11,6 +11,9 @@
 #include "kit/KTextButtons.h"
 #include "macro/MacroCreateView.h"
 #include "macro/MacroDataManager.h"
+#include "kit/KeyPictureButtons.h"
+#include "models/pavlin_keyboard/FunctionDownView.h"
+#include "models/pavlin_keyboard/FunctionLightView.h"
 #include "models/pavlin_keyboard/PavlinFunctionVC.h"
 #include "models/pavlin_keyboard/PavlinMacroManager.h"
 
