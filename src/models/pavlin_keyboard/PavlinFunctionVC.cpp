@@ -363,47 +363,50 @@ void PavlinFunctionVC::openNamingDialog(bool rename, const QString &name)
     m_dialog->names = pavlinMacroNames();
     QPointer<PavlinFunctionVC> self(this);
     m_dialog->resultHandle = [self, name](const QString &given, CreateConfigType type) {
-        if (!self)
+        if (!self || (type != CreateConfigType::reNameMacro && type != CreateConfigType::Macro))
             return;
+        // The dialog goes first: what follows may hide the page's content.
+        self->closeNamingDialog();
         if (type == CreateConfigType::reNameMacro) {
-            if (!given.isEmpty()) {
-                // Renamed in the store first, so a failed rewrite loses nothing.
-                MacroDataManager &store = MacroDataManager::shared();
-                MacroDataModel renamed;
-                for (const MacroDataModel &m : store.macros(kStore))
-                    if (m.name == name)
-                        renamed = m;
-                renamed.name = given;
-                store.updateMacro(name, renamed, kStore);
-                self->m_macros->saveMacro(renamed, given, [self](bool ok, const QString &error) {
-                    if (!self)
-                        return;
-                    if (!ok)
-                        Hud::shared()->showToast(L(KeyboardLeftPanel::macroTransferFailedText()) + QStringLiteral(": ")
-                                                     + L(error),
-                                                 topContentView());
-                    self->reloadMacrosFromDevice();
-                });
-            }
-        } else if (type == CreateConfigType::Macro) {
-            if (given.isEmpty()) {
-                self->sendKeyReporting(kReportsOn);
-            } else {
-                MacroDataModel created;
-                created.name = given;
-                created.timeGap = QStringLiteral("30");
-                created.countForloop = QStringLiteral("1");
-                created.doCountType = MacroExecuteEnum::single;
-                self->setContentHidden(true);
-                self->openEditor(created);
-            }
-        } else {
+            if (!given.isEmpty())
+                self->renameMacro(name, given);
             return;
         }
-        self->closeNamingDialog();
+        if (given.isEmpty()) {
+            self->sendKeyReporting(kReportsOn);
+            return;
+        }
+        MacroDataModel created;
+        created.name = given;
+        created.timeGap = QStringLiteral("30");
+        created.countForloop = QStringLiteral("1");
+        created.doCountType = MacroExecuteEnum::single;
+        self->setContentHidden(true);
+        self->openEditor(created);
     };
     m_dialog->show();
     m_dialog->raise();
+}
+
+void PavlinFunctionVC::renameMacro(const QString &from, const QString &to)
+{
+    // Renamed in the store first, so a failed rewrite loses nothing.
+    MacroDataManager &store = MacroDataManager::shared();
+    MacroDataModel renamed;
+    for (const MacroDataModel &m : store.macros(kStore))
+        if (m.name == from)
+            renamed = m;
+    renamed.name = to;
+    store.updateMacro(from, renamed, kStore);
+    QPointer<PavlinFunctionVC> self(this);
+    m_macros->saveMacro(renamed, to, [self](bool ok, const QString &error) {
+        if (!self)
+            return;
+        if (!ok)
+            Hud::shared()->showToast(L(KeyboardLeftPanel::macroTransferFailedText()) + QStringLiteral(": ") + L(error),
+                                     topContentView());
+        self->reloadMacrosFromDevice();
+    });
 }
 
 void PavlinFunctionVC::closeNamingDialog()

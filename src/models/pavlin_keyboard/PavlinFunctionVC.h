@@ -102,6 +102,7 @@ private:
     void layoutViews();
     void openNamingDialog(bool rename, const QString &name);
     void closeNamingDialog();
+    void renameMacro(const QString &from, const QString &to);
     void openEditor(const MacroDataModel &macro);
 
     bool m_uk;
