@@ -7,6 +7,7 @@
 #include "device/PavlinKBDevice.h"
 #include "gamepad/GamepadKeyReporting.h"
 #include "keyboard/KeyboardEdition.h"
+#include "keyboard/KeyboardRecords.h"
 #include "keyboard/KeyboardStores.h"
 #include "kit/ConfigTableView.h"
 #include "kit/Hud.h"
@@ -72,12 +73,13 @@ PavlinConfigVC::PavlinConfigVC(ConfigTableView *current, ConfigTableView *list, 
             self->handleListTableClick(nameCell, row, point, offset);
     };
 
-    lightStats.brightness = 100;
-    lightStats.colorFlag = 1;
-    lightStats.type = 0;
-    lightStats.speed = 5;
-    lightStats.number = 100;
-    lightStats.isDone = 1;
+    m_lightStats = std::make_unique<LEDCustomTheme>();
+    m_lightStats->brightness = 100;
+    m_lightStats->colorFlag = 1;
+    m_lightStats->type = 0;
+    m_lightStats->speed = 5;
+    m_lightStats->number = 100;
+    m_lightStats->isDone = 1;
 
     refreshUI();
     cleanUpStore();
@@ -321,7 +323,7 @@ void PavlinConfigVC::createProfile(const QString &name)
 void PavlinConfigVC::resetCustomLight()
 {
     const int keys = KeyBoardType::shared().type == PavlinType::K_Xbox ? 91 : 92;
-    lightStats.color = QByteArray(3 * keys, '\0');
+    m_lightStats->color = QByteArray(3 * keys, '\0');
     QPointer<PavlinConfigVC> self(this);
     const QByteArray erase = PavlinWriteConfigManager::makePacket(kEraseCustomColour, 1, 0);
     const bool sent = m_commands->request(erase, [self](const ChunkedTransfer::WriteResult &erased) {
@@ -331,9 +333,9 @@ void PavlinConfigVC::resetCustomLight()
             self->toast(L(writeFailedText()) + QStringLiteral(": ") + L(erased.error()));
             return;
         }
-        self->lightStats.isDone = 1;
-        self->lightStats.colorFlag = 1;
-        auto *writer = new PavlinLightDataUpdater(self->hub(), self->lightStats, self);
+        self->m_lightStats->isDone = 1;
+        self->m_lightStats->colorFlag = 1;
+        auto *writer = new PavlinLightDataUpdater(self->hub(), *self->m_lightStats, self);
         self->m_lightWriter = writer;
         const bool started = writer->writeNextChunk([self, writer](bool ok, const QString &error) {
             writer->deleteLater();

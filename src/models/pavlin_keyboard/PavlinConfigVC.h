@@ -2,7 +2,6 @@
 
 #include "device/KeyboardMapping.h"
 #include "gamepad/views/ControllerProfilePage.h"
-#include "keyboard/KeyboardRecords.h"
 #include "models/pavlin_keyboard/PavlinConfigTransfer.h"
 
 #include <QList>
@@ -13,6 +12,7 @@
 #include <memory>
 
 class ConfigTableView;
+struct LEDCustomTheme;
 class HIDManager;
 
 // The Pavlin keyboard's profile page, the entry page of its page set. It
@@ -49,7 +49,7 @@ public:
     // The keyboard profile about to be filed, or the profile just created.
     KeyboardMappingInfo currentConfig;
     // The light theme written after a new profile: every colour zero.
-    LEDCustomTheme lightStats;
+    const LEDCustomTheme &lightStats() const { return *m_lightStats; }
 
     // The placeholder: the default profile named with the localised "空".
     static KeyboardMappingInfo blankProfile();
@@ -134,5 +134,6 @@ private:
     std::unique_ptr<PavlinKeyboardChannel> m_commands;
     QPointer<PavlinWriteConfigManager> m_writer;
     QPointer<PavlinLightDataUpdater> m_lightWriter;
+    std::unique_ptr<LEDCustomTheme> m_lightStats;
     bool m_reading = false;
 };
