@@ -2,6 +2,7 @@
 
 #include "device/HIDManager.h"
 #include "device/KData.h"
+#include "device/GlobalTool.h"
 #include "device/KDeviceManager.h"
 #include "platform/Logging.h"
 
@@ -112,13 +113,11 @@ QByteArray PavlinKBDevice::buildCommand(PavlinCmd cmd, const QByteArray &data, q
         break;
     }
     case PavlinCmd::KEYBOARD_WRITE_PROFILENAME_DATA_CMD: {
-        QByteArray name = KData::shared().configName.toUtf8();
-        if (name.size() < 32)
-            name.append(32 - name.size(), '\0');
-        // The count is one byte; the naming dialog keeps names far shorter,
-        // and a longer one is cut rather than sent with a wrong count.
-        if (name.size() > 255)
-            name.truncate(255);
+        // The profile block's name field: 32 bytes of UTF-16 big-endian
+        // units, zero-filled; a longer name is cut after its last whole
+        // character, never written past the field.
+        const QByteArray name =
+            GlobalTool::utf16BigEndianField(KData::shared().configName, KeyboardMappingInfo::nameSize);
         out.append(char(0xA4));
         out.append('\0');
         out.append(char(quint8(name.size())));

@@ -1401,6 +1401,31 @@ TEST_F(Screenshots, TrevelProfilePage)
     h->plug(keyboard);
     h->settle(2000);
     const qsizetype entry = h->carousel().indexOf(DeviceType::S_TrevelKeyboard);
+#include "device/GlobalTool.h"
+#include "keyboard/KeyboardStores.h"
+#include "models/pavlin_keyboard/PavlinConfigVC.h"
+#include "models/pavlin_keyboard/PavlinFunctionVC.h"
+#include "models/pavlin_keyboard/emulator/EmulatedPavlinKeyboard.h"
+
+// The Pavlin keyboard's profile page, opened from the card, and its
+// function page on the keyboard's profile (key and macro tabs).
+TEST_F(Screenshots, PavlinProfileAndFunctionPages)
+{
+    ModelRegistry::registerPages();
+    const auto named = [](const QString &name) {
+        KeyboardMappingInfo p;
+        p.flag = KeyboardMappingInfo::storedFlag;
+        p.profileName = GlobalTool::utf16BigEndianBytes(name, KeyboardMappingInfo::nameSize);
+        return p;
+    };
+    KeyboardProfileStore::pavlin().saveConfigs({named(QStringLiteral("Office")), named(QStringLiteral("Travel"))});
+    EmulatedDevice *device = h->makeDevice(QStringLiteral("pavlin-keyboard"));
+    auto *keyboard = dynamic_cast<EmulatedPavlinFlashKeyboard *>(device);
+    ASSERT_NE(keyboard, nullptr);
+    keyboard->setConfigBlock(named(QStringLiteral("Gaming")).toBytes());
+    h->plug(device);
+    h->settle(2000);
+    const qsizetype entry = h->carousel().indexOf(DeviceType::PavlinKeyBoard);
     ASSERT_GE(entry, 0);
     home()->currentIndex = int(entry);
     home()->syncConnectedDeviceKind();
@@ -1633,4 +1658,18 @@ TEST_F(Screenshots, PavlinLightTabAndKeyPanel)
     h->settle();
     save(&host, QStringLiteral("pavlin-key-panel-volume"));
     KeyClass::shared().keyValue.clear();
+    auto *profiles = qobject_cast<PavlinConfigVC *>(home()->currentChildViewController.data());
+    ASSERT_NE(profiles, nullptr);
+    EXPECT_EQ(profiles->listRows.size(), 2);
+    save(h->window(), QStringLiteral("pavlin-profile"));
+
+    profiles->handleCurrentTableClick(true, 0, {}, 0);
+    h->settle(1500);
+    auto *function = qobject_cast<PavlinFunctionVC *>(profiles->currentChildViewController.data());
+    ASSERT_NE(function, nullptr);
+    save(h->window(), QStringLiteral("pavlin-function"));
+    function->showFunction(FunctionType::macro);
+    h->settle(1500);
+    save(h->window(), QStringLiteral("pavlin-function-macro"));
+    KeyboardProfileStore::pavlin().saveConfigs({});
 }

@@ -110,7 +110,7 @@ TEST_F(KeyboardSenderTest, CommandBuilder)
         {PavlinCmd::KEYBOARD_WRITE_MACRO_DATA_CMD, {}, 3, 0,
          hexBytes("81 04 A3 00 0C 00 64 00 00 00 05 00 00 00 03 00 00 00 04 00 00 00")},
         {PavlinCmd::KEYBOARD_WRITE_MACRO_DATA_CMD, {}, 3, 7, hexBytes("81 04 A3 00 0C 00 64 00 00 00 05 00 00 00")},
-        {PavlinCmd::KEYBOARD_WRITE_PROFILENAME_DATA_CMD, {}, 0, 0, hexBytes("81 04 A4 00 20 00 04 00 00 00 41 42")},
+        {PavlinCmd::KEYBOARD_WRITE_PROFILENAME_DATA_CMD, {}, 0, 0, hexBytes("81 04 A4 00 20 00 04 00 00 00 00 41 00 42")},
     };
     for (const Case &c : cases) {
         dev->clearRecorded();
@@ -121,6 +121,33 @@ TEST_F(KeyboardSenderTest, CommandBuilder)
         EXPECT_EQ(out.mid(c.start.size()), QByteArray(64 - c.start.size(), '\0'));
     }
     KData::shared().keyCode = 0;
+    KData::shared().configName.clear();
+}
+
+// The name command carries the profile block's name field: 32 bytes of
+// UTF-16 big-endian units, never more, whatever the name.
+TEST_F(KeyboardSenderTest, ProfileNameGoesOutAsTheBlocksNameField)
+{
+    struct Case {
+        QString name;
+        QByteArray field;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("游戏"), hexBytes("6E 38 62 0F")},
+        {QString(), {}},
+        {QString(20, QLatin1Char('A')), QByteArray::fromHex(QByteArray("0041").repeated(16))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        KData::shared().configName = c.name;
+        dev->clearRecorded();
+        kb->sendCommand(PavlinCmd::KEYBOARD_WRITE_PROFILENAME_DATA_CMD);
+        ASSERT_EQ(dev->outputReports().size(), 1);
+        const QByteArray out = dev->outputReports().first();
+        EXPECT_EQ(out.left(10), hexBytes("81 04 A4 00 20 00 04 00 00 00"));
+        EXPECT_EQ(out.mid(10, 32), c.field.leftJustified(32, '\0'));
+        EXPECT_EQ(out.mid(42), QByteArray(22, '\0'));
+    }
     KData::shared().configName.clear();
 }
 

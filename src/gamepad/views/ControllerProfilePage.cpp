@@ -18,7 +18,10 @@
 #include <QLabel>
 #include <QPointer>
 
-ControllerProfilePage::ControllerProfilePage(QWidget *parent) : BaseVC(parent)
+ControllerProfilePage::ControllerProfilePage(QWidget *parent) : ControllerProfilePage(OwnTables{}, parent) {}
+
+ControllerProfilePage::ControllerProfilePage(const OwnTables &tables, QWidget *parent)
+    : BaseVC(parent), m_tables(tables)
 {
     const ProfilePage::HeaderViews header = ProfilePage::makeHeaderViews(this);
     backBtn = header.backBtn;
@@ -26,11 +29,17 @@ ControllerProfilePage::ControllerProfilePage(QWidget *parent) : BaseVC(parent)
     createBtn = header.createBtn;
     currentLb = header.currentLb;
     configListLb = header.configListLb;
-    currentTbView = new GamepadConfigTableView(this);
-    currentTbView->setObjectName(QStringLiteral("currentTbView"));
-    configTbView = new GamepadConfigTableView(this);
-    configTbView->setObjectName(QStringLiteral("configTbView"));
-    configTbView->isCurrent = false;
+    const bool slotTables = !m_tables.current || !m_tables.list;
+    if (slotTables) {
+        currentTbView = new GamepadConfigTableView(this);
+        currentTbView->setObjectName(QStringLiteral("currentTbView"));
+        configTbView = new GamepadConfigTableView(this);
+        configTbView->setObjectName(QStringLiteral("configTbView"));
+        configTbView->isCurrent = false;
+        m_tables = {currentTbView, configTbView, 161, 208};
+    }
+    m_tables.current->setParent(this);
+    m_tables.list->setParent(this);
     popTb = new PopTableView(this);
     popTb->hide();
     // The naming dialog is made once and added to the page while it is up.
@@ -44,14 +53,16 @@ ControllerProfilePage::ControllerProfilePage(QWidget *parent) : BaseVC(parent)
     layoutViews();
 
     QPointer<ControllerProfilePage> self(this);
-    currentTbView->clickHandle = [self](int kind, int row, QPointF, float) {
-        if (self)
-            self->slotRowClicked(kind == 1, row);
-    };
-    configTbView->clickHandle = [self](int kind, int row, QPointF, float) {
-        if (self)
-            self->listRowClicked(kind == 1, row);
-    };
+    if (slotTables) {
+        currentTbView->clickHandle = [self](int kind, int row, QPointF, float) {
+            if (self)
+                self->slotRowClicked(kind == 1, row);
+        };
+        configTbView->clickHandle = [self](int kind, int row, QPointF, float) {
+            if (self)
+                self->listRowClicked(kind == 1, row);
+        };
+    }
     qApp->installEventFilter(this);
 }
 
@@ -77,8 +88,8 @@ void ControllerProfilePage::installHandlers()
 void ControllerProfilePage::retranslateViews(int createTitleSize)
 {
     ProfilePage::retranslateHeader({backBtn, titleLb, createBtn, currentLb, configListLb}, createTitleSize, 27);
-    currentTbView->setAccessibleName(L(QStringLiteral("当前配置")));
-    configTbView->setAccessibleName(L(QStringLiteral("配置列表")));
+    m_tables.current->setAccessibleName(L(QStringLiteral("当前配置")));
+    m_tables.list->setAccessibleName(L(QStringLiteral("配置列表")));
 }
 
 void ControllerProfilePage::layoutViews()
@@ -89,9 +100,9 @@ void ControllerProfilePage::layoutViews()
     titleLb->setGeometry(0, 60, w, 35);
     createBtn->setGeometry((w - 328) / 2, below(titleLb, 32), 328, 54);
     currentLb->setGeometry((w - 328) / 2, below(createBtn, 32), 328, 34);
-    currentTbView->setGeometry((w - 400) / 2, below(currentLb, 12), 400, 161);
-    configListLb->setGeometry((w - 328) / 2, below(currentTbView, 42), 328, 34);
-    configTbView->setGeometry((w - 400) / 2, below(configListLb, 12), 400, 208);
+    m_tables.current->setGeometry((w - 400) / 2, below(currentLb, 12), 400, m_tables.currentHeight);
+    configListLb->setGeometry((w - 328) / 2, below(m_tables.current, 42), 328, 34);
+    m_tables.list->setGeometry((w - 400) / 2, below(configListLb, 12), 400, m_tables.listHeight);
     if (newConfigView->parent() == this)
         newConfigView->setGeometry(rect());
 }
@@ -207,6 +218,8 @@ bool ControllerProfilePage::isEmptySlotProfile(const GamepadSlotConfig &profile)
 QStringList ControllerProfilePage::tableProfileNames() const
 {
     QStringList names;
+    if (!currentTbView || !configTbView)
+        return names;
     for (const GamepadSlotConfig &p : currentTbView->datas)
         names << p.fileName.text();
     for (const GamepadSlotConfig &p : configTbView->datas)
@@ -217,7 +230,7 @@ QStringList ControllerProfilePage::tableProfileNames() const
 void ControllerProfilePage::relabelEmptySlots()
 {
     const QString emptyWord = emptyProfileWord();
-    if (!m_emptyWord.isEmpty() && m_emptyWord != emptyWord) {
+    if (currentTbView && !m_emptyWord.isEmpty() && m_emptyWord != emptyWord) {
         for (GamepadSlotConfig &row : currentTbView->datas)
             if (row.fileName.text() == m_emptyWord)
                 row = emptySlotProfile();

@@ -33,6 +33,17 @@ class ControllerProfilePage : public BaseVC
     Q_OBJECT
 public:
     explicit ControllerProfilePage(QWidget *parent = nullptr);
+    // A profile page whose two lists are not slot lists (a keyboard's
+    // profiles): the page makes them, hands them over here with their
+    // heights and wires their clicks itself; currentTbView and configTbView
+    // stay null.
+    struct OwnTables {
+        QWidget *current = nullptr;
+        QWidget *list = nullptr;
+        int currentHeight = 0;
+        int listHeight = 0;
+    };
+    ControllerProfilePage(const OwnTables &tables, QWidget *parent = nullptr);
     ~ControllerProfilePage() override;
 
     KBackTextImgButton *backBtn = nullptr;
@@ -97,4 +108,5 @@ private:
     std::function<void(const QString &)> m_renameResult;
     // The placeholder word of the language the slot rows were last named in.
     QString m_emptyWord;
+    OwnTables m_tables;
 };

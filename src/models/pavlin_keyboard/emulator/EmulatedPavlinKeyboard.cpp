@@ -63,9 +63,16 @@ void EmulatedPavlinFlashKeyboard::handleOutputReport(const QByteArray &report)
         setConfigBlock(config);
         break;
     }
-    case 0xA4:
+    case 0xA4: {
+        // The name lands in the block's 32-byte name field, nowhere else.
+        if (offset != kNameOffset || len > kNameSize || len > rest.size())
+            return reply(makeReply(kError, cmd, {}, offset));
         m_profileName = rest.left(len);
+        QByteArray config = configBlock();
+        writeInto(config, offset, m_profileName);
+        setConfigBlock(config);
         break;
+    }
     default:
         break;
     }

@@ -10,13 +10,16 @@
 // header), written with 06 and read with 07 (header offset and len), the
 // key-assignment write A3 (the 12-byte entry at its header offset of the
 // configuration block, 40 + 12 × key) and the profile-name write A4 (its
-// bytes kept). Faults set with failCommand/ignoreCommand apply to these too.
+// bytes kept and written into the block's name field; any other place or
+// a longer name is refused). Faults set with failCommand/ignoreCommand apply to these too.
 class EmulatedPavlinFlashKeyboard : public EmulatedKeyboard
 {
     Q_OBJECT
 public:
     static constexpr quint32 kSectorSize = 4096;
     static constexpr quint32 kFlashSize = 64 * kSectorSize;
+    static constexpr quint32 kNameOffset = 4;
+    static constexpr int kNameSize = 32;
 
     explicit EmulatedPavlinFlashKeyboard(const HidDeviceInfo &info, QObject *parent = nullptr);
 
