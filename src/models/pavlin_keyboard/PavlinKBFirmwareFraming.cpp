@@ -53,11 +53,9 @@ std::optional<QString> PavlinKBFirmwareFraming::refusalText(BlockCommandCode ref
 
 BlockFirmwarePolicy PavlinKBFirmwareFraming::policy()
 {
-    BlockFirmwarePolicy p;
-    p.blockSize = 4096;
-    p.packetSize = 46;
-    p.resendIntervalMs = 1000;
-    p.resendLimit = 3;
+    // The sizes and resends of the other 46-byte bootloaders, both passes,
+    // no rewrite beyond the verify pass's own.
+    BlockFirmwarePolicy p = AddressedBlockFraming::policy();
     p.verifyPass = true;
     p.blockRewriteLimit = 0;
     // The CRC answers name no block, yet nothing waits between two queries:
@@ -70,56 +68,31 @@ BlockFirmwarePolicy PavlinKBFirmwareFraming::policy()
 // --- Link ------------------------------------------------------------------
 
 PavlinKBFirmwareLink::PavlinKBFirmwareLink(HIDManager *hub, bool throughReceiver, QObject *parent)
-    : BlockFirmwareLink(parent), m_throughReceiver(throughReceiver)
+    : HubDeviceLink(hub, hub ? hub->connectedPavlinKBDevice : nullptr, parent), m_throughReceiver(throughReceiver)
 {
-    if (!hub || !hub->connectedPavlinKBDevice || hub->connectedPavlinKBDevice->isRemoved())
-        return;
-    m_device = hub->connectedPavlinKBDevice;
-    m_deviceId = hub->connectedPavlinKBDevice->deviceId();
-    if (HidBackend *backend = hub->backend()) {
-        connect(backend, &HidBackend::deviceRemoved, this, [this](qint32 id) {
-            if (id == m_deviceId)
-                emit linkLost();
-        });
-        connect(backend, &HidBackend::inputReport, this, [this](qint32 id, const QByteArray &report) {
-            if (id == m_deviceId)
-                readReply(report);
-        });
-    }
-}
-
-bool PavlinKBFirmwareLink::hasDevice() const
-{
-    const auto d = m_device.lock();
-    return d && !d->isRemoved();
 }
 
 bool PavlinKBFirmwareLink::sendPacket(const QByteArray &packet)
 {
-    const auto d = m_device.lock();
+    const auto d = std::static_pointer_cast<PavlinKBDevice>(object());
     const auto header = GamepadHeader::fromBytes(packet);
-    if (!d || d->isRemoved() || !header)
+    if (!d || !header)
         return false;
     return d->sendBootPacket(*header, packet.mid(GamepadHeader::size), m_throughReceiver);
 }
 
 void PavlinKBFirmwareLink::readReply(const QByteArray &report)
 {
-    constexpr qsizetype headerAt = 2;
-    constexpr qsizetype valueAt = headerAt + GamepadHeader::size;
-    if (report.size() < valueAt)
+    // Only boot answers: the keyboard's other replies carry 03 or 04 and a
+    // command byte where these carry the status word.
+    const auto status = readUInt16LE(report, 2);
+    const auto answered = readUInt16LE(report, 4);
+    if (!status || !answered || (*status != doneStatus && *status != refusedStatus))
         return;
-    const auto header = GamepadHeader::fromBytes(QByteArrayView(report).sliced(headerAt, GamepadHeader::size));
-    if (!header)
+    // A CRC or product-id answer too short to hold its value is not taken.
+    const bool carriesValue = *answered == quint16(BlockCommandCode::BlockCrc)
+                              || *answered == quint16(BlockCommandCode::ProductId);
+    if (*status == doneStatus && carriesValue && report.size() < 2 + GamepadHeader::size + 2)
         return;
-    const quint16 answered = header->cmdParams;
-    if (header->cmd == refusedStatus)
-        return emit replyRefused(answered, header->offset);
-    if (header->cmd != doneStatus)
-        return;
-    const bool carriesValue = answered == quint16(BlockCommandCode::BlockCrc)
-                              || answered == quint16(BlockCommandCode::ProductId);
-    if (carriesValue && report.size() < valueAt + 2)
-        return;
-    emit replyReceived(answered, header->offset, report.mid(valueAt));
+    emitReply(report);
 }

@@ -2,13 +2,12 @@
 
 #include "update/BlockFirmwareEngine.h"
 #include "update/BlockFirmwareFraming.h"
-#include "update/BlockFirmwareLink.h"
+#include "update/HubBootLink.h"
 
 #include <QByteArray>
 #include <memory>
 
 class HIDManager;
-class PavlinKBDevice;
 
 // How the Pavlin keyboard and its 2.4 GHz receiver take a block firmware
 // update (the running device takes the boot packets itself; there is no
@@ -57,22 +56,20 @@ public:
 // answer's value and data from byte 18. A CRC or product-id answer too short
 // to hold its value is not taken (the resend asks again). The device's
 // removal ends the link.
-class PavlinKBFirmwareLink : public BlockFirmwareLink
+class PavlinKBFirmwareLink : public HubDeviceLink
 {
     Q_OBJECT
 public:
     PavlinKBFirmwareLink(HIDManager *hub, bool throughReceiver, QObject *parent = nullptr);
 
-    bool hasDevice() const;
     bool sendPacket(const QByteArray &packet) override;
 
     static constexpr quint16 doneStatus = 0;
     static constexpr quint16 refusedStatus = 1;
 
-private:
-    void readReply(const QByteArray &report);
+protected:
+    void readReply(const QByteArray &report) override;
 
-    std::weak_ptr<PavlinKBDevice> m_device;
-    qint32 m_deviceId = -1;
+private:
     bool m_throughReceiver = false;
 };
