@@ -141,8 +141,7 @@ TEST_F(PavlinUpdateFromHome, RowsChooseTheDeviceItsVersionAndItsFirmwareList)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.row);
         d->clearRecorded();
-        if (page->deviceType() != c.kind || c.row != 0)
-            page->selectDevice(c.row);
+        page->selectDevice(c.row);
         ASSERT_TRUE(waitFor([&] { return firmwareType() == QLatin1String(c.firmwareType) && page->rows().size() == 2; }));
         h->settle(200);
         EXPECT_EQ(page->deviceType(), c.kind);
@@ -201,7 +200,7 @@ TEST_F(PavlinUpdateFromHome, AnUpdateThroughThePageAndRefusedFiles)
             EXPECT_EQ(d->firmware().kinds(), QSet<quint8>{c.kind});
             ASSERT_TRUE(page);
             EXPECT_EQ(page->busyCover(), nullptr);
-            scheduler.advance(PavlinUpdateVC::closeDelayMs - 10);
+            scheduler.advance(PavlinUpdateVC::closeDelayMs - 20);
             EXPECT_EQ(h->home()->currentChildViewController.data(), page.data());
             h->settle(200);
             EXPECT_NE(h->home()->currentChildViewController.data(), page.data());
