@@ -141,6 +141,7 @@ bool BlockFirmwareEngine::startUpdate(Completion completion)
             if (segment.header)
                 m_totalBytes += segment.header->desLen;
     }
+    m_totalBytes *= passes();
     m_processedBytes = 0;
     m_isUpdating = true;
     m_currentFirmwareIndex = 0;
@@ -151,6 +152,7 @@ bool BlockFirmwareEngine::startUpdate(Completion completion)
     m_onReply = nullptr;
     m_openingIndex = 0;
     m_confirming = false;
+    m_verifying = false;
     m_blockRewrites = 0;
     m_blockProgress = 0;
     m_staleCount = 0;
@@ -232,6 +234,7 @@ void BlockFirmwareEngine::processNextFirmware()
         if (m_currentFirmwareIndex >= firmwareArray.size())
             return finishImage();
         m_currentBlockOffset = 0;
+        m_verifying = false;
         if (firmwareArray[m_currentFirmwareIndex].header->desLen > 0)
             return sendBlockCRCQuery();
         ++m_currentFirmwareIndex;
@@ -252,6 +255,13 @@ void BlockFirmwareEngine::sendBlockCRCQuery()
             handleCRCResponse(reply, length);
         });
         return;
+    }
+    // The first pass is over: every block is asked for again.
+    if (passes() == 2 && !m_verifying && segment && segment->header) {
+        debugLog() << "Block firmware: first pass done, verifying";
+        m_verifying = true;
+        m_currentBlockOffset = 0;
+        return sendBlockCRCQuery();
     }
     finishSegment();
 }
@@ -346,7 +356,7 @@ void BlockFirmwareEngine::beginPlanSegmentData()
         length -= entry.skip;
         segment.header->desLen = length;
         segment.bytes = segment.bytes.mid(entry.skip);
-        m_totalBytes -= std::min<quint64>(m_totalBytes, entry.skip);
+        m_totalBytes -= std::min<quint64>(m_totalBytes, entry.skip * passes());
     }
     // Every address the segment reaches is a 32-bit flash address.
     if (quint64(entry.baseAddress) + length > 0x100000000ull) {
@@ -355,6 +365,7 @@ void BlockFirmwareEngine::beginPlanSegmentData()
     }
     m_currentBlockOffset = 0;
     m_confirming = false;
+    m_verifying = false;
     m_blockRewrites = 0;
     m_blockProgress = 0;
     m_imageErased = 0;
@@ -515,8 +526,9 @@ void BlockFirmwareEngine::writeNextPacket(quint32 blockStart, quint32 blockLengt
         m_currentBlockOffset = blockStart;
         // Without the query (or the read-back) every packet's
         // acknowledgement was its check.
+        // In the first of two passes the verify pass asks for it.
         const BlockSegmentPlan *entry = currentPlanEntry();
-        if (!m_policy.queryBlockCrc || (entry && !entry->confirmBlocks))
+        if (!m_policy.queryBlockCrc || (entry && !entry->confirmBlocks) || (passes() == 2 && !m_verifying))
             return blockDone(blockLength);
         // The block moves on only once the device reads it back right.
         m_confirming = true;

@@ -41,6 +41,13 @@ struct BlockFirmwarePolicy {
     int pauseAfterEraseMs = 0;
     // A wait between an unanswered header save and the restart; 0: none.
     int restartDelayMs = 0;
+    // Two passes over every segment written block by block: the first
+    // writes each block that differs and moves on without asking for its
+    // CRC again; the second (verify) pass asks for every block's CRC again,
+    // and a block that still differs is erased, written and asked once more
+    // (rewritten up to blockRewriteLimit times, then the update fails). The
+    // progress counts both passes.
+    bool verifyPass = false;
 };
 
 // The block firmware engine: writes firmware segments into a device block
@@ -201,6 +208,8 @@ private:
     void rewriteBlock(quint32 length, const std::optional<QString> &failure = std::nullopt);
     void onResendTimer();
     void reportProgress();
+    // Passes over a segment's blocks: 2 with the verify pass, else 1.
+    quint64 passes() const { return m_policy.verifyPass && m_policy.queryBlockCrc ? 2 : 1; }
     void fail(const QString &message);
     void finish(bool success, const QString &message);
     const FirmwareModel *currentSegment() const;
@@ -276,6 +285,8 @@ private:
     // it, and how often it has been rewritten.
     bool m_confirming = false;
     int m_blockRewrites = 0;
+    // The segment's second pass runs (policy verifyPass).
+    bool m_verifying = false;
     quint64 m_blockProgress = 0; // bytes of the block counted as processed
     // Replies still to come for a command that was sent more than once and
     // has been answered: they are dropped, not taken for a later command.

@@ -6,12 +6,13 @@
 #include "device/GamepadHeader.h"
 #include "device/HIDManager.h"
 
-HubControllerLink::HubControllerLink(HIDManager *hub, QObject *parent) : BlockFirmwareLink(parent)
+HubDeviceLink::HubDeviceLink(HIDManager *hub, const std::shared_ptr<HidDeviceObject> &device, QObject *parent)
+    : BlockFirmwareLink(parent)
 {
-    if (!hub || !hub->connectedGamepadDevice)
+    if (!hub || !device)
         return;
-    m_device = hub->connectedGamepadDevice;
-    m_deviceId = hub->connectedGamepadDevice->deviceId();
+    m_device = device;
+    m_deviceId = device->deviceId();
     if (HidBackend *backend = hub->backend()) {
         connect(backend, &HidBackend::deviceRemoved, this, [this](qint32 id) {
             if (id == m_deviceId)
@@ -24,19 +25,29 @@ HubControllerLink::HubControllerLink(HIDManager *hub, QObject *parent) : BlockFi
     }
 }
 
-bool HubControllerLink::hasDevice() const
+bool HubDeviceLink::hasDevice() const
 {
     const auto d = m_device.lock();
     return d && !d->isRemoved();
 }
 
-std::shared_ptr<GamepadDevice> HubControllerLink::device() const
+std::shared_ptr<HidDeviceObject> HubDeviceLink::object() const
 {
     auto d = m_device.lock();
     return d && !d->isRemoved() ? d : nullptr;
 }
 
-void HubControllerLink::emitReply(const QByteArray &report)
+HubControllerLink::HubControllerLink(HIDManager *hub, QObject *parent)
+    : HubDeviceLink(hub, hub ? hub->connectedGamepadDevice : nullptr, parent)
+{
+}
+
+std::shared_ptr<GamepadDevice> HubControllerLink::device() const
+{
+    return std::static_pointer_cast<GamepadDevice>(object());
+}
+
+void HubDeviceLink::emitReply(const QByteArray &report)
 {
     constexpr qsizetype headerAt = 2;
     constexpr qsizetype payloadAt = headerAt + GamepadHeader::size;

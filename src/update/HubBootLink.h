@@ -12,23 +12,24 @@
 
 class BlockFirmwareEngine;
 class GamepadDevice;
+class HidDeviceObject;
 class HIDManager;
 
-// A block firmware link to the device the HID hub serves as its connected
-// controller, bound to it as it is when the link is made: its removal ends
-// the link, and its input reports reach readReply(). The controller object
-// does not resend the packets (the engine does).
-class HubControllerLink : public BlockFirmwareLink
+// A block firmware link bound to one device object of the HID hub as it is
+// when the link is made: its removal ends the link, and its input reports
+// reach readReply().
+class HubDeviceLink : public BlockFirmwareLink
 {
     Q_OBJECT
 public:
-    explicit HubControllerLink(HIDManager *hub, QObject *parent = nullptr);
+    HubDeviceLink(HIDManager *hub, const std::shared_ptr<HidDeviceObject> &device, QObject *parent = nullptr);
 
     bool hasDevice() const;
     qint32 deviceId() const { return m_deviceId; }
 
 protected:
-    std::shared_ptr<GamepadDevice> device() const;
+    // The bound device while it is there.
+    std::shared_ptr<HidDeviceObject> object() const;
     // An input report of the bound device.
     virtual void readReply(const QByteArray &report) = 0;
     // Emits the reply whose 16-byte header starts at byte 2 and whose
@@ -37,8 +38,21 @@ protected:
     void emitReply(const QByteArray &report);
 
 private:
-    std::weak_ptr<GamepadDevice> m_device;
+    std::weak_ptr<HidDeviceObject> m_device;
     qint32 m_deviceId = -1;
+};
+
+// A block firmware link to the device the HID hub serves as its connected
+// controller. The controller object does not resend the packets (the engine
+// does).
+class HubControllerLink : public HubDeviceLink
+{
+    Q_OBJECT
+public:
+    explicit HubControllerLink(HIDManager *hub, QObject *parent = nullptr);
+
+protected:
+    std::shared_ptr<GamepadDevice> device() const;
 };
 
 // The block firmware link of the Corvat receiver on the hub: packets go out

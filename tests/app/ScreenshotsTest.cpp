@@ -1672,4 +1672,38 @@ TEST_F(Screenshots, PavlinLightTabAndKeyPanel)
     h->settle(1500);
     save(h->window(), QStringLiteral("pavlin-function-macro"));
     KeyboardProfileStore::pavlin().saveConfigs({});
+#include "models/pavlin_keyboard/PavlinUpdateVC.h"
+
+// The Pavlin firmware page, opened from the keyboard card's firmware button,
+// for the keyboard on its cable and behind its receiver (two device rows).
+TEST_F(Screenshots, PavlinUpdatePage)
+{
+    ModelRegistry::registerPages();
+    struct Case {
+        const char *emulator;
+        const char *name;
+    };
+    const Case cases[] = {{"pavlin-keyboard", "pavlin-update"}, {"pavlin-receiver-linked", "pavlin-receiver-update"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatedDevice *d = h->makeDevice(QString::fromLatin1(c.emulator));
+        h->plug(d);
+        h->settle(2000);
+        const qsizetype entry = h->carousel().indexOf(DeviceType::PavlinKeyBoard);
+        ASSERT_GE(entry, 0);
+        home()->currentIndex = int(entry);
+        home()->syncConnectedDeviceKind();
+        home()->reloadDevices();
+        h->settle();
+        QTest::mouseClick(home()->configView->upgradeBtn, Qt::LeftButton);
+        h->settle();
+        auto *page = qobject_cast<PavlinUpdateVC *>(home()->currentChildViewController.data());
+        ASSERT_NE(page, nullptr);
+        EXPECT_FALSE(page->detailLb->text().isEmpty());
+        save(h->window(), QString::fromLatin1(c.name));
+        page->dismiss();
+        h->settle();
+        h->unplug(d);
+        h->settle();
+    }
 }

@@ -47,6 +47,8 @@
 #include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
 #include "models/trevel/KeyBoardTrevelUpdateManager.h"
 #include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
+#include "models/pavlin_keyboard/PavlinKBFirmwareUpdate.h"
+#include "models/pavlin_keyboard/emulator/EmulatedPavlinKeyboard.h"
 #include "device/PavlinKBDevice.h"
 
 #include <QFile>
@@ -962,6 +964,50 @@ private:
     KeyBoardTrevelUpdateManager *m_update = nullptr;
 };
 
+// --- The Pavlin keyboard --------------------------------------------------------------
+
+// The Pavlin keyboard on its cable, or behind its receiver (kind 6), on the
+// hub; its writer makes both passes and saves the header.
+class PavlinKeyboardRun : public HubRun
+{
+public:
+    PavlinKeyboardRun(VirtualScheduler &scheduler, const char *emulator, bool throughReceiver)
+        : HubRun(scheduler), m_throughReceiver(throughReceiver)
+    {
+        m_device.reset(qobject_cast<EmulatedPavlinFlashKeyboard *>(DeviceEmulators::make(QString::fromLatin1(emulator)).release()));
+        // The first block is in place already.
+        m_device->firmware().setFlash(0, m_image.left(4096));
+        m_update = std::make_unique<PavlinKBFirmwareUpdate>(&m_hub);
+        QObject::connect(m_update.get(), &PavlinKBFirmwareUpdate::finished,
+                         [this](bool ok, const QString &m) { ends.append({ok, m}); });
+        replug();
+    }
+    EmulatedDevice *device() override { return m_device.get(); }
+    void start() override
+    {
+        FIRMWARE_HEADER_T h;
+        h.version = version;
+        h.desLen = quint32(m_image.size());
+        startFile(h.toBytes() + m_image);
+    }
+    void startFile(const QByteArray &file) override { m_update->startFile(file, m_throughReceiver); }
+    bool deviceHoldsImage() const override
+    {
+        const EmulatedPavlinBootFlash &flash = m_device->firmware();
+        return flash.flash().left(m_image.size()) == m_image
+               && flash.savedHeader() == std::make_pair(quint32(m_image.size()), version) && flash.finished();
+    }
+    void replug() override { plug(m_device.get()); }
+    bool flashTouched() const override { return m_device->firmware().count(3) + m_device->firmware().count(4) > 0; }
+
+private:
+    static constexpr quint32 version = 0x10064;
+    const QByteArray m_image = patternBytes(2 * 4096 + 300, 43);
+    bool m_throughReceiver;
+    std::unique_ptr<EmulatedPavlinFlashKeyboard> m_device;
+    std::unique_ptr<PavlinKBFirmwareUpdate> m_update;
+};
+
 // --- The matrix ----------------------------------------------------------------------------
 
 QList<Flow> flows()
@@ -1003,6 +1049,9 @@ QList<Flow> flows()
         return out;
     };
     trevel.resendMs = 1500;
+    // Boot answers: status 0 done, 1 refused.
+    FaultShape pavlin = header;
+    pavlin.errorReply = setField(2, 1);
     return {
         {"BlockEngine", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new BlockEngineRun(s)); }, block},
         {"CorvatReceiver", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new CorvatRun(s)); }, header,
@@ -1057,6 +1106,16 @@ QList<Flow> flows()
          snorrow, false, false},
         {"TrevelKeyboard", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new TrevelRun(s)); }, trevel,
          false, true},
+        {"PavlinKeyboard",
+         [](VirtualScheduler &s) {
+             return std::unique_ptr<FlowRun>(new PavlinKeyboardRun(s, "pavlin-keyboard", false));
+         },
+         pavlin, false, false},
+        {"PavlinKeyboardThroughReceiver",
+         [](VirtualScheduler &s) {
+             return std::unique_ptr<FlowRun>(new PavlinKeyboardRun(s, "pavlin-receiver-linked", true));
+         },
+         pavlin, false, false},
     };
 }
 

@@ -298,7 +298,7 @@ QString LegacyReceiverUpdatePage::rowTitle(DeviceType kind) const
 
 void LegacyReceiverUpdatePage::reloadDeviceRow()
 {
-    leftTb->datas = {devicePictures(KDeviceManager::shared().connectedDevice)};
+    leftTb->datas = deviceRows();
     leftTb->reloadOnMain();
     refreshCurrentDevice();
 }
@@ -313,7 +313,7 @@ std::optional<AllDeviceModel> LegacyReceiverUpdatePage::entryOfKind(DeviceType k
 
 void LegacyReceiverUpdatePage::refreshCurrentDevice()
 {
-    const DeviceType kind = KDeviceManager::shared().connectedDevice;
+    const DeviceType kind = pageKind();
     const std::optional<AllDeviceModel> entry = entryOfKind(kind);
     if (!entry)
         return;

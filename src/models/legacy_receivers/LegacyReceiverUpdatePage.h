@@ -121,6 +121,10 @@ protected:
     virtual ImgStatusName devicePictures(DeviceType kind) const { return pictures(kind); }
     virtual int serverFirmwareType(DeviceType kind) const { return firmwareType(kind); }
     virtual QString rowTitle(DeviceType kind) const;
+    // The kind the page serves now (the connected one unless a page lets
+    // the user choose) and the rows of its device list (that kind's row).
+    virtual DeviceType pageKind() const { return KDeviceManager::shared().connectedDevice; }
+    virtual QList<ImgStatusName> deviceRows() const { return {devicePictures(pageKind())}; }
     // The device list's entry of the connected kind (none: the page has no
     // device to serve).
     virtual std::optional<AllDeviceModel> entryOfKind(DeviceType kind) const;

@@ -20,6 +20,11 @@ void EmulatedPavlinFlashKeyboard::setFlash(quint32 offset, const QByteArray &byt
 
 void EmulatedPavlinFlashKeyboard::handleOutputReport(const QByteArray &report)
 {
+    if (EmulatedPavlinBootFlash::isBootPacket(report)) {
+        for (const QByteArray &answer : m_firmware.handle(report))
+            reply(answer);
+        return;
+    }
     if (!report.startsWith(outputPrefix()))
         return;
     const QByteArrayView body = QByteArrayView(report).sliced(outputPrefix().size());
@@ -81,11 +86,25 @@ void EmulatedPavlinFlashKeyboard::handleOutputReport(const QByteArray &report)
 
 namespace {
 
+// Battery 100 %, version 1.23 (the receiver 1.05), edition byte 1.
+QByteArray launcherKeyboardVersion() { return QByteArray::fromHex("647B00000001"); }
+QByteArray launcherReceiverVersion() { return QByteArray::fromHex("646900000001"); }
+
 const bool registered = [] {
     // Replaces the built-in stand-in of the same name.
     DeviceEmulators::add(QStringLiteral("pavlin-keyboard"), QStringLiteral("Pavlin keyboard on USB"), [] {
-        return std::make_unique<EmulatedPavlinFlashKeyboard>(
+        auto keyboard = std::make_unique<EmulatedPavlinFlashKeyboard>(
             DeviceEmulators::makerDevice(0x2028, QStringLiteral("Kestrune Pavlin")));
+        keyboard->setVersionRecords(launcherKeyboardVersion(), launcherReceiverVersion());
+        return keyboard;
+    });
+    DeviceEmulators::add(QStringLiteral("pavlin-receiver-linked"),
+                         QStringLiteral("Pavlin keyboard through its receiver"), [] {
+        auto receiver = std::make_unique<EmulatedPavlinFlashKeyboard>(
+            DeviceEmulators::makerDevice(0x202E, QStringLiteral("Kestrune Pavlin Receiver")));
+        receiver->setKeyboardLinked(true);
+        receiver->setVersionRecords(launcherKeyboardVersion(), launcherReceiverVersion());
+        return receiver;
     });
     return true;
 }();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "emulator/EmulatedKeyboard.h"
+#include "models/pavlin_keyboard/emulator/EmulatedPavlinFirmware.h"
 
 #include <QList>
 
@@ -31,6 +32,18 @@ public:
     int writesOutsideErased() const { return m_badWrites; }
     QByteArray profileName() const { return m_profileName; }
 
+    // The firmware flash the boot packets (81 05, or 81 06 through the
+    // receiver) reach.
+    EmulatedPavlinBootFlash &firmware() { return m_firmware; }
+    const EmulatedPavlinBootFlash &firmware() const { return m_firmware; }
+    // The six version bytes of the keyboard's (0x0A) and the receiver's
+    // (0x0C) version answers, from byte 10: battery, version, type.
+    void setVersionRecords(const QByteArray &keyboard, const QByteArray &receiver)
+    {
+        setPayload(0x0A, keyboard);
+        setPayload(0x0C, receiver);
+    }
+
 protected:
     void handleOutputReport(const QByteArray &report) override;
 
@@ -39,4 +52,5 @@ private:
     QList<quint32> m_erased;
     int m_badWrites = 0;
     QByteArray m_profileName;
+    EmulatedPavlinBootFlash m_firmware;
 };

@@ -1,0 +1,96 @@
+#include "models/pavlin_keyboard/PavlinKBFirmwareUpdate.h"
+
+#include "models/pavlin_keyboard/PavlinKBFirmwareFraming.h"
+
+#include "update/BlockFirmwareEngine.h"
+
+#include "device/HIDManager.h"
+#include "platform/Logging.h"
+
+PavlinKBFirmwareUpdate::PavlinKBFirmwareUpdate(HIDManager *hub, QObject *parent)
+    : QObject(parent), m_hub(hub), m_engine(std::make_unique<BlockFirmwareEngine>())
+{
+    m_engine->setFraming(std::make_shared<PavlinKBFirmwareFraming>());
+    m_engine->setPolicy(PavlinKBFirmwareFraming::policy());
+    if (hub)
+        m_engine->setScheduler(hub->scheduler());
+    connect(m_engine.get(), &BlockFirmwareEngine::progressChanged, this, &PavlinKBFirmwareUpdate::progressChanged);
+}
+
+PavlinKBFirmwareUpdate::~PavlinKBFirmwareUpdate()
+{
+    // The engine ends its run as a lost link; nobody listens any more.
+    m_engine->disconnect(this);
+    m_engine->setLink(nullptr);
+}
+
+void PavlinKBFirmwareUpdate::setScheduler(Scheduler *scheduler) { m_engine->setScheduler(scheduler); }
+
+std::expected<FirmwareModel, FirmwareParseError> PavlinKBFirmwareUpdate::readFile(const QByteArray &file)
+{
+    const auto header = firmwareHeaderAt(file, 0);
+    if (!header) {
+        FirmwareParseError e;
+        e.kind = FirmwareParseError::Kind::insufficientData;
+        e.required = FIRMWARE_HEADER_T::size;
+        e.available = file.size();
+        return std::unexpected(e);
+    }
+    const qint64 data = file.size() - FIRMWARE_HEADER_T::size;
+    if (qint64(header->desLen) > data) {
+        FirmwareParseError e;
+        e.kind = FirmwareParseError::Kind::segmentOutOfBounds;
+        e.offset = FIRMWARE_HEADER_T::size;
+        e.end = FIRMWARE_HEADER_T::size + qint64(header->desLen);
+        e.fileLength = file.size();
+        return std::unexpected(e);
+    }
+    return FirmwareModel{header, file.mid(FIRMWARE_HEADER_T::size)};
+}
+
+bool PavlinKBFirmwareUpdate::start(const FirmwareModel &image, bool throughReceiver)
+{
+    if (m_running) {
+        debugLog() << "Pavlin firmware update already running; second start refused";
+        return false;
+    }
+    m_engine->setLink(nullptr);
+    m_link = std::make_unique<PavlinKBFirmwareLink>(m_hub, throughReceiver);
+    if (!m_link->hasDevice()) {
+        emit finished(false, BlockFirmwareEngine::deviceLostText());
+        return false;
+    }
+    if (image.header)
+        debugLog() << QStringLiteral("升级文件version:%1").arg((image.header->version & 0xFFFF) / 100.0, 0, 'f', 2);
+    m_engine->setLink(m_link.get());
+    m_engine->firmwareArray = {image};
+    m_running = true;
+    QPointer<PavlinKBFirmwareUpdate> self(this);
+    const bool started = m_engine->startUpdate([self](bool success, const QString &message) {
+        if (self)
+            self->end(success, message);
+    });
+    return started;
+}
+
+bool PavlinKBFirmwareUpdate::startFile(const QByteArray &file, bool throughReceiver)
+{
+    if (m_running)
+        return start({}, throughReceiver);
+    const auto image = readFile(file);
+    if (!image) {
+        debugLog() << "Pavlin firmware file refused:" << image.error().message();
+        emit finished(false, BlockFirmwareEngine::invalidFileText());
+        return false;
+    }
+    return start(*image, throughReceiver);
+}
+
+void PavlinKBFirmwareUpdate::end(bool success, const QString &message)
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    debugLog() << "Pavlin firmware update ended:" << success << message;
+    emit finished(success, message);
+}

@@ -1,0 +1,218 @@
+#include "models/pavlin_keyboard/PavlinUpdateVC.h"
+
+#include "models/pavlin_keyboard/PavlinKBFirmwareUpdate.h"
+
+#include "app/PageFactory.h"
+#include "device/HIDManager.h"
+#include "device/KData.h"
+#include "device/KDeviceManager.h"
+#include "device/PavlinKBDevice.h"
+#include "gamepad/GamepadKeyReporting.h"
+#include "keyboard/KeyboardEdition.h"
+#include "platform/Localizer.h"
+#include "platform/Logging.h"
+#include "platform/Scheduler.h"
+#include "update/BlockFirmwareEngine.h"
+
+namespace {
+
+const bool registered = [] {
+    PageFactory::registerPage(QStringLiteral("PavlinUpdateVC"), [] { return new PavlinUpdateVC; });
+    return true;
+}();
+
+const QString kReceiverTitle = QStringLiteral("Pavlin Tarvo 机械键盘接收器");
+
+} // namespace
+
+PavlinUpdateVC::PavlinUpdateVC(QWidget *parent) : LegacyReceiverUpdatePage(parent)
+{
+    // The page serves the device that was current when it opened.
+    if (KDeviceManager::shared().connectedDevice == DeviceType::PavlinKeyBoardReceiver)
+        m_deviceType = DeviceType::PavlinKeyBoardReceiver;
+}
+
+PavlinUpdateVC::~PavlinUpdateVC() = default;
+
+// --- Kinds and records -----------------------------------------------------
+
+bool PavlinUpdateVC::servesKind(DeviceType kind) const
+{
+    return kind == DeviceType::PavlinKeyBoard || kind == DeviceType::PavlinKeyBoardReceiver;
+}
+
+int PavlinUpdateVC::firmwareTypeFor(DeviceType kind)
+{
+    return kind == DeviceType::PavlinKeyBoardReceiver ? 81 : 80;
+}
+
+ImgStatusName PavlinUpdateVC::rowPicturesFor(DeviceType kind)
+{
+    if (kind == DeviceType::PavlinKeyBoardReceiver)
+        return {QStringLiteral("JP_USBOutLineNormal"), QStringLiteral("JP_USBOutLine"),
+                QStringLiteral("JP_USBOutLineSelection")};
+    return {QStringLiteral("JP_OutLineNormal"), QStringLiteral("JP_OutLine"), QStringLiteral("JP_OutLineSelection")};
+}
+
+KeyboardConfig PavlinUpdateVC::keyboardVersion(const QByteArray &record)
+{
+    // The keyboard's version is the u16 at byte 1; bytes 3 and 4 are not
+    // part of it.
+    KeyboardConfig config = KeyboardConfig::fromReply(record);
+    config.version &= 0xFFFF;
+    return config;
+}
+
+KeyboardConfig PavlinUpdateVC::receiverVersion(const QByteArray &record) { return KeyboardConfig::fromReply(record); }
+
+QString PavlinUpdateVC::versionText(quint32 version)
+{
+    return L(QStringLiteral("当前固件版本")) + QStringLiteral("V") + QString::asprintf("%.2f", version / 100.0);
+}
+
+QList<ImgStatusName> PavlinUpdateVC::deviceRows() const
+{
+    // Keyboard before receiver; other kinds get no row.
+    QList<AllDeviceModel> devices = KDeviceManager::shared().devices;
+    KDeviceManager::sortByCarouselRank(devices);
+    QList<ImgStatusName> rows;
+    for (const AllDeviceModel &entry : std::as_const(devices))
+        if (servesKind(entry.device))
+            rows.append(rowPicturesFor(entry.device));
+    return rows;
+}
+
+QString PavlinUpdateVC::pageTitle(DeviceType) const
+{
+    if (m_deviceType == DeviceType::PavlinKeyBoardReceiver)
+        return L(kReceiverTitle);
+    const KeyBoardType &edition = KeyBoardType::shared();
+    return edition.title.isEmpty() ? L(edition.titleKey) : edition.title;
+}
+
+// --- Device ------------------------------------------------------------------
+
+void PavlinUpdateVC::installHandlers()
+{
+    LegacyReceiverUpdatePage::installHandlers();
+    installKeyReportsOffUpdateButton();
+    QPointer<PavlinUpdateVC> self(this);
+    leftTb->clickHandle = [self](int row) {
+        if (self)
+            self->selectDevice(row);
+    };
+    HIDManager *hub = HIDManager::shared();
+    if (!hub)
+        return;
+    hub->handlerPavlinReadVerison = [self](const QByteArray &record) {
+        if (!self)
+            return;
+        KSaveKeyData::shared().keyboardConfig = keyboardVersion(record);
+        self->showDeviceRows();
+    };
+    hub->handlerPavlinReceiverVerisonInfo = [self](const QByteArray &record) {
+        if (!self)
+            return;
+        KSaveKeyData::shared().keyboardReceiverConfig = receiverVersion(record);
+        self->showDeviceRows();
+    };
+    hub->handlerUSBConnect = [self](bool) {
+        if (!self)
+            return;
+        // While a file is written only the rows change: nothing else is
+        // asked of the device.
+        if (self->isUpdating())
+            self->showDeviceRows();
+        else
+            self->reloadDeviceRow();
+    };
+}
+
+void PavlinUpdateVC::refreshUI()
+{
+    LegacyReceiverUpdatePage::refreshUI();
+    showVersionLabels();
+}
+
+void PavlinUpdateVC::selectDevice(int row)
+{
+    if (isUpdating())
+        return;
+    m_deviceType = row == 0 ? DeviceType::PavlinKeyBoard : DeviceType::PavlinKeyBoardReceiver;
+    reloadDeviceRow();
+}
+
+void PavlinUpdateVC::showDeviceRows()
+{
+    leftTb->datas = deviceRows();
+    leftTb->reloadOnMain();
+    showVersionLabels();
+}
+
+void PavlinUpdateVC::showVersionLabels()
+{
+    const KSaveKeyData &store = KSaveKeyData::shared();
+    const std::optional<KeyboardConfig> &record =
+        m_deviceType == DeviceType::PavlinKeyBoard ? store.keyboardConfig : store.keyboardReceiverConfig;
+    // Without a record both labels stay as they are.
+    if (!record)
+        return;
+    detailLb->setText(versionText(record->version));
+    titleLb->setText(pageTitle(m_deviceType));
+}
+
+void PavlinUpdateVC::queryVersion()
+{
+    HIDManager *hub = HIDManager::shared();
+    if (!hub || isUpdating())
+        return;
+    sendKeyReportingSwitch(true);
+    if (!hub->connectedPavlinKBDevice)
+        return;
+    hub->connectedPavlinKBDevice->sendCommand(m_deviceType == DeviceType::PavlinKeyBoard
+                                                  ? PavlinCmd::KEYBOARD_RF_READ_KB_CONFIG_CMD
+                                                  : PavlinCmd::KEYBOARD_FIRMWARE_INFO_CMD);
+}
+
+// --- Update ------------------------------------------------------------------
+
+std::expected<QList<FirmwareModel>, FirmwareParseError> PavlinUpdateVC::splitFile(const QByteArray &file) const
+{
+    const auto image = PavlinKBFirmwareUpdate::readFile(file);
+    if (!image)
+        return std::unexpected(image.error());
+    debugLog() << QStringLiteral("去除header数据: %1 bytes").arg(image->bytes.size());
+    return QList<FirmwareModel>{*image};
+}
+
+void PavlinUpdateVC::startWriter()
+{
+    HIDManager *hub = HIDManager::shared();
+    if (!hub || firmwareArray.isEmpty())
+        return finishUpdate(false, BlockFirmwareEngine::deviceLostText());
+    if (!m_writer || (m_writerHub != hub && !m_writer->isRunning())) {
+        m_writer = std::make_unique<PavlinKBFirmwareUpdate>(hub);
+        m_writerHub = hub;
+        connect(m_writer.get(), &PavlinKBFirmwareUpdate::progressChanged, this,
+                [](double fraction) { postProgress(fraction); });
+        connect(m_writer.get(), &PavlinKBFirmwareUpdate::finished, this, &PavlinUpdateVC::writerFinished);
+    }
+    // The keyboard behind its receiver takes the packets of kind 6.
+    const bool throughReceiver = m_deviceType == DeviceType::PavlinKeyBoard && hub->isKbAndAdaterConnected;
+    // A refusal is told through finished(); a start refused without it (a
+    // run still going) ends the page's run here.
+    if (!m_writer->start(firmwareArray.first(), throughReceiver) && isUpdating())
+        finishUpdate(false, BlockFirmwareEngine::busyText());
+}
+
+void PavlinUpdateVC::writerFinished(bool success, const QString &message)
+{
+    finishUpdate(success, message);
+    if (!success)
+        return;
+    QPointer<PavlinUpdateVC> self(this);
+    Scheduler::instance()->schedule(closeDelayMs, [self] {
+        if (self)
+            self->dismiss();
+    }, this);
+}

@@ -1,0 +1,249 @@
+// The Pavlin firmware page opened from the home page's carousel for the
+// emulated keyboard on its cable and behind its receiver: device rows,
+// versions, firmware lists, an update through the page and refused files.
+
+#include "app/ShellHarness.h"
+#include "update/FirmwareListServing.h"
+
+#include "models/pavlin_keyboard/PavlinUpdateVC.h"
+#include "models/pavlin_keyboard/emulator/EmulatedPavlinKeyboard.h"
+
+#include "app/ModelRegistry.h"
+#include "app/PageFactory.h"
+#include "app/RootConfigView.h"
+#include "app/RootVC.h"
+#include "device/KData.h"
+#include "emulator/FirmwareTestServer.h"
+#include "kit/KTextButtons.h"
+#include "platform/Localizer.h"
+#include "update/BlockFirmwareEngine.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+namespace {
+
+const QString kSelect = QStringLiteral("/restapi/link/v1/client/firmware/select");
+
+QByteArray fileOf(const QByteArray &data, quint32 desLen)
+{
+    FIRMWARE_HEADER_T h;
+    h.version = 0x10064;
+    h.desLen = desLen;
+    return h.toBytes() + data;
+}
+
+QByteArray patternOf(qsizetype n, int seed)
+{
+    QByteArray b(n, '\0');
+    for (qsizetype i = 0; i < n; ++i)
+        b[i] = char((i * 13 + seed) & 0xFF);
+    return b;
+}
+
+class PavlinUpdateFromHome : public VirtualTimeTest
+{
+protected:
+    void SetUp() override
+    {
+        VirtualTimeTest::SetUp();
+        KSaveKeyData::shared().keyboardConfig.reset();
+        KSaveKeyData::shared().keyboardReceiverConfig.reset();
+        ModelRegistry::registerPages();
+        ASSERT_TRUE(server.listen());
+        useFirmwareServer(server);
+        h = std::make_unique<ShellHarness>(scheduler);
+        ASSERT_EQ(h->launch(), AppDelegate::LaunchResult::Launched);
+        h->window()->resize(1100, 720);
+        h->settle();
+    }
+    void TearDown() override
+    {
+        h.reset();
+        forgetServer();
+        VirtualTimeTest::TearDown();
+    }
+
+    EmulatedPavlinFlashKeyboard *plug(const char *emulator)
+    {
+        auto *d = qobject_cast<EmulatedPavlinFlashKeyboard *>(h->makeDevice(QString::fromLatin1(emulator)));
+        d->setVersionRecords(hexBytes("00 7B 00 00 00 01"), hexBytes("00 2C 01 00 00 02"));
+        h->plug(d);
+        h->settle(2000);
+        return d;
+    }
+    PavlinUpdateVC *openFromCard()
+    {
+        const qsizetype entry = h->carousel().indexOf(DeviceType::PavlinKeyBoard);
+        if (entry < 0)
+            return nullptr;
+        h->home()->currentIndex = int(entry);
+        h->home()->syncConnectedDeviceKind();
+        h->home()->reloadDevices();
+        h->settle();
+        QTest::mouseClick(h->home()->configView->upgradeBtn, Qt::LeftButton);
+        h->settle();
+        return qobject_cast<PavlinUpdateVC *>(h->home()->currentChildViewController.data());
+    }
+    bool waitFor(const std::function<bool()> &done) { return h->settleUntil(done); }
+    QString firmwareType() const
+    {
+        const auto requests = server.requestsTo(kSelect);
+        if (requests.isEmpty())
+            return {};
+        return QJsonDocument::fromJson(requests.last().body).object().value(QStringLiteral("firmware_type")).toString();
+    }
+    // Whether the keyboard received the version query `cmd` (81 04 cmd, zeros).
+    static bool queried(const EmulatedDevice *d, quint8 cmd)
+    {
+        const QByteArray q = QByteArray::fromHex("8104") + char(cmd);
+        for (const QByteArray &r : d->outputReports())
+            if (r.startsWith(q) && r.mid(q.size()).count('\0') == r.size() - q.size())
+                return true;
+        return false;
+    }
+
+    FirmwareTestServer server;
+    std::unique_ptr<ShellHarness> h;
+};
+
+} // namespace
+
+// Behind its receiver the keyboard and the receiver both get a row, keyboard
+// first; row 0 asks the keyboard (0x0A, firmware type 80), any other row
+// the receiver (0x0C, 81). Each shows its own version.
+TEST_F(PavlinUpdateFromHome, RowsChooseTheDeviceItsVersionAndItsFirmwareList)
+{
+    serveFirmwareList(server, {{QStringLiteral("old.dat"), fileOf("ab", 2), QStringLiteral("2023-01-01")},
+                               {QStringLiteral("new.dat"), fileOf("cd", 2), QStringLiteral("2024-01-01")}});
+    EmulatedPavlinFlashKeyboard *d = plug("pavlin-receiver-linked");
+    d->clearRecorded();
+    PavlinUpdateVC *page = openFromCard();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitFor([&] { return page->rows().size() == 2 && !page->detailLb->text().isEmpty(); }));
+    ASSERT_EQ(page->leftTb->datas.size(), 2);
+    EXPECT_EQ(page->leftTb->datas[0].normal, QStringLiteral("JP_OutLineNormal"));
+    EXPECT_EQ(page->leftTb->datas[1].normal, QStringLiteral("JP_USBOutLineNormal"));
+    const QString prefix = L(QStringLiteral("当前固件版本"));
+    struct Case {
+        int row;
+        DeviceType kind;
+        const char *firmwareType;
+        quint8 query;
+        QString version;
+    };
+    const Case cases[] = {
+        {0, DeviceType::PavlinKeyBoard, "80", 0x0A, prefix + QStringLiteral("V1.23")},
+        {1, DeviceType::PavlinKeyBoardReceiver, "81", 0x0C, prefix + QStringLiteral("V3.00")},
+        {0, DeviceType::PavlinKeyBoard, "80", 0x0A, prefix + QStringLiteral("V1.23")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.row);
+        d->clearRecorded();
+        page->selectDevice(c.row);
+        ASSERT_TRUE(waitFor([&] { return firmwareType() == QLatin1String(c.firmwareType) && page->rows().size() == 2; }));
+        h->settle(200);
+        EXPECT_EQ(page->deviceType(), c.kind);
+        EXPECT_EQ(page->detailLb->text(), c.version);
+        EXPECT_TRUE(queried(d, c.query));
+        EXPECT_TRUE(queried(d, 0x08)); // key reports off first
+        EXPECT_EQ(page->datas[0].firmwareKey, QStringLiteral("new.dat"));
+        EXPECT_TRUE(page->datas[0].isSelect);
+    }
+    EXPECT_FALSE(page->titleLb->text().isEmpty());
+    EXPECT_NE(page->titleLb->text(), L(QStringLiteral("Pavlin Tarvo 机械键盘接收器")));
+    page->selectDevice(1);
+    h->settle(200);
+    EXPECT_EQ(page->titleLb->text(), L(QStringLiteral("Pavlin Tarvo 机械键盘接收器")));
+}
+
+// The chosen file is downloaded from the server and written through the
+// page (kind 6 behind the receiver); the page closes 0.1 s after a
+// success. Files that cannot be written are refused with a message and
+// nothing is sent; the page stays, idle.
+TEST_F(PavlinUpdateFromHome, AnUpdateThroughThePageAndRefusedFiles)
+{
+    const QByteArray data = patternOf(2 * 4096 + 100, 7);
+    struct Case {
+        const char *name;
+        const char *emulator;
+        QByteArray file;
+        bool success;
+        quint8 kind;
+    };
+    const Case cases[] = {
+        {"on its cable", "pavlin-keyboard", fileOf(data, quint32(data.size())), true, 5},
+        {"behind its receiver", "pavlin-receiver-linked", fileOf(data, quint32(data.size())), true, 6},
+        {"desLen beyond the data", "pavlin-keyboard", fileOf(data, quint32(data.size()) + 1), false, 0},
+        {"under the header", "pavlin-keyboard", fileOf(data, 10).left(20), false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        serveFirmwareList(server, {{QStringLiteral("fw.dat"), c.file, QStringLiteral("2024-01-01")}});
+        EmulatedPavlinFlashKeyboard *d = plug(c.emulator);
+        QPointer<PavlinUpdateVC> page = openFromCard();
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(waitFor([&] { return page->rows().size() == 1; }));
+        QObject listener;
+        QList<std::pair<bool, QString>> ends;
+        QObject::connect(page, &LegacyReceiverUpdatePage::updateEnded, &listener,
+                         [&](bool ok, const QString &m) { ends.append({ok, m}); });
+        page->updateBtn->clickHandle();
+        EXPECT_TRUE(KSaveKeyData::shared().isUpdateStatus);
+        ASSERT_TRUE(waitFor([&] { return !ends.isEmpty(); }));
+        ASSERT_EQ(ends.size(), 1);
+        EXPECT_EQ(ends[0].first, c.success);
+        EXPECT_FALSE(KSaveKeyData::shared().isUpdateStatus);
+        if (c.success) {
+            EXPECT_EQ(d->firmware().flash().left(data.size()), data);
+            EXPECT_EQ(d->firmware().kinds(), QSet<quint8>{c.kind});
+            ASSERT_TRUE(page);
+            EXPECT_EQ(page->busyCover(), nullptr);
+            scheduler.advance(PavlinUpdateVC::closeDelayMs - 20);
+            EXPECT_EQ(h->home()->currentChildViewController.data(), page.data());
+            h->settle(200);
+            EXPECT_NE(h->home()->currentChildViewController.data(), page.data());
+        } else {
+            EXPECT_EQ(ends[0].second, BlockFirmwareEngine::invalidFileText());
+            EXPECT_TRUE(d->firmware().commands().isEmpty());
+            h->settle(1000);
+            ASSERT_TRUE(page);
+            EXPECT_EQ(page->busyCover(), nullptr);
+            EXPECT_FALSE(page->isUpdating());
+            page->dismiss();
+        }
+        h->settle();
+        h->unplug(d);
+        h->settle();
+    }
+}
+
+TEST(PavlinUpdateVC, VersionRecordsAndKinds)
+{
+    struct Case {
+        const char *record;
+        quint32 keyboard;
+        quint32 receiver;
+    };
+    const Case cases[] = {
+        {"00 7B 00 00 00 01", 123, 123},
+        // Bytes 3 and 4 belong to the receiver's version only.
+        {"64 7B 00 01 00 01", 123, 0x1007B},
+        // A record cut short reads as all zeros.
+        {"00 7B 00 00 00", 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.record);
+        EXPECT_EQ(PavlinUpdateVC::keyboardVersion(hexBytes(c.record)).version, c.keyboard);
+        EXPECT_EQ(PavlinUpdateVC::receiverVersion(hexBytes(c.record)).version, c.receiver);
+    }
+    EXPECT_EQ(PavlinUpdateVC::versionText(123), L(QStringLiteral("当前固件版本")) + QStringLiteral("V1.23"));
+    EXPECT_EQ(PavlinUpdateVC::versionText(0), L(QStringLiteral("当前固件版本")) + QStringLiteral("V0.00"));
+    EXPECT_EQ(PavlinUpdateVC::firmwareTypeFor(DeviceType::PavlinKeyBoard), 80);
+    EXPECT_EQ(PavlinUpdateVC::firmwareTypeFor(DeviceType::PavlinKeyBoardReceiver), 81);
+
+    ModelRegistry::registerPages();
+    std::unique_ptr<BaseVC> page(PageFactory::create(QStringLiteral("PavlinUpdateVC")));
+    EXPECT_NE(dynamic_cast<PavlinUpdateVC *>(page.get()), nullptr);
+}
