@@ -198,6 +198,7 @@ TEST_F(PlinketXboxConfigTest, APlatformSetMessageAsksForTheSlotDataBetweenTransf
 {
     const QByteArray platformSet = EmulatedConfigController::answerReport(4, 0x14, 0, 0, {});
     // Arriving while the block is read: asked once the read has ended.
+    plinket->setLatency(2);
     make();
     page->show();
     scheduler.advance(Page::readDelayMs);
