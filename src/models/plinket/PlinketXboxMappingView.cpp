@@ -55,8 +55,11 @@ PlinketXboxMappingView::DefaultKeys PlinketXboxMappingView::defaultKeys(GamepadM
 {
     // The X-input table swaps the face keys; every other platform keeps the
     // plain table (the star key stays the star key on the Switch platform).
-    return platform == GamepadMode::xinputMode ? GamepadSlotConfig::defaultKeyMap(GamepadMode::xinputMode)
-                                               : GamepadSlotConfig::standardKeyMap();
+    DefaultKeys table = platform == GamepadMode::xinputMode ? GamepadSlotConfig::defaultKeyMap(GamepadMode::xinputMode)
+                                                            : GamepadSlotConfig::standardKeyMap();
+    // The star entry holds the star key.
+    table[std::size_t(rawValue(GpMapKey::mapKeyStar))] = quint32(rawValue(KeyMap::K_Star));
+    return table;
 }
 
 std::optional<int> PlinketXboxMappingView::mapKeyIndex(KeyMap key, GamepadMode platform)

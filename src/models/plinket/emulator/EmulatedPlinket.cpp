@@ -70,7 +70,8 @@ void EmulatedPlinket::handleOutputReport(const QByteArray &report)
     constexpr qsizetype kTotalAt = 2 + 8;
     if (report.size() >= kTotalAt + 8 && quint8(report.at(0)) == 0x81 && quint8(report.at(1)) == 0x04
         && quint8(report.at(2)) == 0x01 && quint8(report.at(3)) == 0x00) {
-        ByteReader r(report.mid(kTotalAt, 8));
+        const QByteArray fields = report.mid(kTotalAt, 8);
+        ByteReader r(fields);
         const quint32 total = r.u32();
         const quint32 offset = r.u32();
         const quint16 len = quint16(quint8(report.at(6)) | quint8(report.at(7)) << 8);

@@ -32,7 +32,8 @@ using T = PlinketXboxKeyType;
 
 quint32 u32At(const QByteArray &bytes, qsizetype at)
 {
-    ByteReader r(bytes.mid(at, 4));
+    const QByteArray word = bytes.mid(at, 4);
+    ByteReader r(word);
     return r.u32();
 }
 
@@ -418,7 +419,7 @@ TEST_F(PlinketXboxTabsTest, TheMappingTabShowsItsPictureCalloutAndKeepsThePollOf
         EXPECT_EQ(v->btnArrs.size(), 20); // every key with a marker
         PlinketButtonView *b = v->button(T::Key_Up);
         ASSERT_NE(b, nullptr);
-        EXPECT_EQ(b->geometry(), QRect(259, 251, 58, 58)); // 90, 87, 20, 20 x 2.88
+        EXPECT_EQ(b->geometry(), QRectF(259.2, 250.56, 57.6, 57.6).toRect()); // 90, 87, 20, 20 x 2.88
         // Hovering shows the tooltip above the key: "按键" over its own name.
         b->hoverEnter();
         EXPECT_TRUE(v->ss->isVisible());
