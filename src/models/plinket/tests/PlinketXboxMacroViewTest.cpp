@@ -57,7 +57,8 @@ StoredTable storedTable(const QByteArray &block)
     StoredTable t;
     t.count = quint8(block.at(kTable + 4));
     for (int i = 0; i < 4; ++i) {
-        ByteReader reader(block.mid(kTable + 8 + i * RecordMacroContent::size, RecordMacroContent::size));
+        const QByteArray bytes = block.mid(kTable + 8 + i * RecordMacroContent::size, RecordMacroContent::size);
+        ByteReader reader(bytes);
         t.entries.append(RecordMacroContent::read(reader));
     }
     return t;
@@ -313,6 +314,7 @@ TEST_F(PlinketXboxMacroViewTest, RenameAndDeleteRewriteAFourEntryTableCountingTh
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        cache().saveMacros({}, M::xinputMode);
         seedActive(c.seeded);
         open();
         c.act(*this);
@@ -364,6 +366,7 @@ TEST_F(PlinketXboxMacroViewTest, AFailedBindChangesNeitherTableNorCacheAndSendsN
         const QByteArray before = plinket->block();
         const QList<RecordMacroContent> memoryBefore = memoryTable();
         const auto cachedBefore = cache().macros(M::xinputMode);
+        const int savesBefore = plinket->saveCount();
 
         c.fault(*plinket);
         plinket->resetAnswerCount();
@@ -371,7 +374,7 @@ TEST_F(PlinketXboxMacroViewTest, AFailedBindChangesNeitherTableNorCacheAndSendsN
         choose(QStringLiteral("Combo"), Choice::enableOrRemove);
         EXPECT_EQ(messages.size(), 1);
         EXPECT_FALSE(page->isTransferring());
-        EXPECT_EQ(plinket->saveCount(), 0);
+        EXPECT_EQ(plinket->saveCount(), savesBefore);
         EXPECT_FALSE(commands().contains(kSave));
         EXPECT_EQ(plinket->block(), before);
         EXPECT_EQ(memoryTable(), memoryBefore);
@@ -385,7 +388,7 @@ TEST_F(PlinketXboxMacroViewTest, AFailedBindChangesNeitherTableNorCacheAndSendsN
         plinket->resetAnswerCount();
         choose(QStringLiteral("Combo"), Choice::enableOrRemove);
         EXPECT_EQ(storedTable(plinket->block()).count, 2);
-        EXPECT_EQ(plinket->saveCount(), 1);
+        EXPECT_EQ(plinket->saveCount(), savesBefore + 1);
         page.reset();
         messages.clear();
         plinket->clearRequests();
@@ -485,7 +488,7 @@ TEST_F(PlinketXboxMacroViewTest, ACopyIsRefusedWhenItsNameIsTooLongOrAlreadyCach
     EXPECT_FALSE(copy->isActive);
     EXPECT_EQ(copy->lundenDatas, steps(2, 0x40));
     EXPECT_TRUE(plinket->requests().isEmpty());
-    EXPECT_EQ(cached.size(), 3);
+    EXPECT_EQ(cached.size(), 4); // the two names, the first's copy, the controller macro's copy
 }
 
 TEST_F(PlinketXboxMacroViewTest, AnEditedControllerMacroKeepsItsRegionAndIsReadBack)
