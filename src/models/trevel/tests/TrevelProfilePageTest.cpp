@@ -107,7 +107,7 @@ public:
         h->home()->syncConnectedDeviceKind();
         h->home()->reloadDevices();
         h->settle();
-        QTest::mouseClick(h->home()->configView->configBtn, Qt::LeftButton);
+        h->home()->configClicked();
         h->settle(5000);
         page = qobject_cast<KeyBoardTrevelConfigVC *>(h->home()->currentChildViewController.data());
         return page;
