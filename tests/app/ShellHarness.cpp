@@ -7,6 +7,7 @@
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "gamepad/KSaveGamepadData.h"
+#include "kit/KTextButtons.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
