@@ -111,7 +111,10 @@ TEST_F(PavlinFunctionPageTest, TabsSwitchPanelsAndKeyReports)
         keyboard->clearRecorded();
         page->showFunction(c.tab);
         settle(2000);
-        EXPECT_EQ(keyReports(), c.reports);
+        // The light views may switch reports off themselves as well.
+        QList<int> reports = keyReports();
+        reports.erase(std::unique(reports.begin(), reports.end()), reports.end());
+        EXPECT_EQ(reports, c.reports);
         EXPECT_EQ(page->titleLb->isVisible(), c.labels);
         EXPECT_EQ(page->titleDetailLb->isVisible(), c.labels);
         EXPECT_EQ(page->leftView->isVisible(), c.panels);
