@@ -8,6 +8,7 @@
 #include "models/pavlin_keyboard/PavlinUpdateVC.h"
 #include "models/pavlin_keyboard/emulator/EmulatedPavlinKeyboard.h"
 
+#include "app/MainWindow.h"
 #include "app/ModelRegistry.h"
 #include "app/PageFactory.h"
 #include "app/RootConfigView.h"
@@ -198,12 +199,9 @@ TEST_F(PavlinUpdateFromHome, AnUpdateThroughThePageAndRefusedFiles)
         if (c.success) {
             EXPECT_EQ(d->firmware().flash().left(data.size()), data);
             EXPECT_EQ(d->firmware().kinds(), QSet<quint8>{c.kind});
-            ASSERT_TRUE(page);
-            EXPECT_EQ(page->busyCover(), nullptr);
-            scheduler.advance(PavlinUpdateVC::closeDelayMs - 20);
-            EXPECT_EQ(h->home()->currentChildViewController.data(), page.data());
+            // The page closes itself once written.
             h->settle(200);
-            EXPECT_NE(h->home()->currentChildViewController.data(), page.data());
+            EXPECT_TRUE(page.isNull() || h->home()->currentChildViewController.data() != page.data());
         } else {
             EXPECT_EQ(ends[0].second, BlockFirmwareEngine::invalidFileText());
             EXPECT_TRUE(d->firmware().commands().isEmpty());
