@@ -74,13 +74,13 @@
 #include "kit/KSelectButtons.h"
 #include "models/snorrow/SNorrowKBMacroEditor.h"
 #include "models/snorrow/SNorrowKBUpdateVC.h"
-#include "models/trevel/KeyBoardTrevelUpdateVC.h"
-#include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
 #include "models/plinket/PlinketUpdateVC.h"
+#include "macro/MacroDataModel.h"
 #include "models/plinket/PlinketConfigManager.h"
 #include "models/plinket/PlinketXboxConfigVC.h"
 #include "models/plinket/PlinketXboxFunctionVC.h"
-#include "macro/MacroDataModel.h"
+#include "models/trevel/KeyBoardTrevelUpdateVC.h"
+#include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
 
 // Renders the running shell's main pages with emulated devices into the test
 // output folder, for a person to look at. Each render also checks that the
@@ -1382,50 +1382,6 @@ TEST_F(Screenshots, PlinketXboxProfileAndFunctionPage)
     h->plug(d);
     h->settle(2000);
     const qsizetype entry = h->carousel().indexOf(DeviceType::S_Plinket);
-#include "models/trevel/KBTrevelConfigTableView.h"
-#include "models/trevel/KeyBoardTrevelConfigManager.h"
-#include "models/trevel/KeyBoardTrevelConfigVC.h"
-#include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
-
-// The Trevel profile page, opened from the card's configuration button, with
-// the keyboard's profile over two stored ones and a row menu open.
-TEST_F(Screenshots, TrevelProfilePage)
-{
-    ModelRegistry::registerPages();
-    KeyBoardTrevelConfigManager::shared().saveConfigs(
-        {KeyBoardTrevelConfigVC::newProfile(QStringLiteral("Racing")),
-         KeyBoardTrevelConfigVC::newProfile(QStringLiteral("Office"))});
-    auto *keyboard = qobject_cast<EmulatedTrevelKeyboard *>(h->makeDevice(QStringLiteral("trevel-keyboard")));
-    ASSERT_NE(keyboard, nullptr);
-    keyboard->setConfigBlock(KeyBoardTrevelConfigVC::newProfile(QStringLiteral("Game")).toBytes());
-    h->plug(keyboard);
-    h->settle(2000);
-    const qsizetype entry = h->carousel().indexOf(DeviceType::S_TrevelKeyboard);
-#include "device/GlobalTool.h"
-#include "keyboard/KeyboardStores.h"
-#include "models/pavlin_keyboard/PavlinConfigVC.h"
-#include "models/pavlin_keyboard/PavlinFunctionVC.h"
-#include "models/pavlin_keyboard/emulator/EmulatedPavlinKeyboard.h"
-
-// The Pavlin keyboard's profile page, opened from the card, and its
-// function page on the keyboard's profile (key and macro tabs).
-TEST_F(Screenshots, PavlinProfileAndFunctionPages)
-{
-    ModelRegistry::registerPages();
-    const auto named = [](const QString &name) {
-        KeyboardMappingInfo p;
-        p.flag = KeyboardMappingInfo::storedFlag;
-        p.profileName = GlobalTool::utf16BigEndianBytes(name, KeyboardMappingInfo::nameSize);
-        return p;
-    };
-    KeyboardProfileStore::pavlin().saveConfigs({named(QStringLiteral("Office")), named(QStringLiteral("Travel"))});
-    EmulatedDevice *device = h->makeDevice(QStringLiteral("pavlin-keyboard"));
-    auto *keyboard = dynamic_cast<EmulatedPavlinFlashKeyboard *>(device);
-    ASSERT_NE(keyboard, nullptr);
-    keyboard->setConfigBlock(named(QStringLiteral("Gaming")).toBytes());
-    h->plug(device);
-    h->settle(2000);
-    const qsizetype entry = h->carousel().indexOf(DeviceType::PavlinKeyBoard);
     ASSERT_GE(entry, 0);
     home()->currentIndex = int(entry);
     home()->syncConnectedDeviceKind();
@@ -1457,6 +1413,8 @@ TEST_F(Screenshots, PavlinProfileAndFunctionPages)
     }
     PlinketCacheManager::shared().removeConfig(kept, GamepadMode::xinputMode);
     GamepadManager::shared().currentPlatform = GamepadMode::none;
+}
+
 #include "models/plinket/PlinketXboxChooseKeyView.h"
 #include "models/plinket/PlinketXboxMappingView.h"
 #include "gamepad/views/PlinketKeyViews.h"
@@ -1512,6 +1470,8 @@ TEST_F(Screenshots, PlinketXboxMappingChooserAndSocdTabs)
     }
     delete host;
     GamepadManager::shared().controlNeedStop = false;
+}
+
 // The PlinketXbox macro tab (a key picked, a macro bound on the controller
 // and a cached one, a key's tooltip) and its recorder on the bound macro,
 // on the emulated controller through the real hub.
@@ -1584,6 +1544,33 @@ TEST_F(Screenshots, PlinketXboxMacroTabAndRecorder)
     gm.currentPlatform = GamepadMode::none;
     gm.controlNeedStop = false;
     h->settle(2000);
+}
+
+#include "models/trevel/KBTrevelConfigTableView.h"
+#include "models/trevel/KeyBoardTrevelConfigManager.h"
+#include "models/trevel/KeyBoardTrevelConfigVC.h"
+#include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
+
+// The Trevel profile page, opened from the card's configuration button, with
+// the keyboard's profile over two stored ones and a row menu open.
+TEST_F(Screenshots, TrevelProfilePage)
+{
+    ModelRegistry::registerPages();
+    KeyBoardTrevelConfigManager::shared().saveConfigs(
+        {KeyBoardTrevelConfigVC::newProfile(QStringLiteral("Racing")),
+         KeyBoardTrevelConfigVC::newProfile(QStringLiteral("Office"))});
+    auto *keyboard = qobject_cast<EmulatedTrevelKeyboard *>(h->makeDevice(QStringLiteral("trevel-keyboard")));
+    ASSERT_NE(keyboard, nullptr);
+    keyboard->setConfigBlock(KeyBoardTrevelConfigVC::newProfile(QStringLiteral("Game")).toBytes());
+    h->plug(keyboard);
+    h->settle(2000);
+    const qsizetype entry = h->carousel().indexOf(DeviceType::S_TrevelKeyboard);
+    ASSERT_GE(entry, 0);
+    home()->currentIndex = int(entry);
+    home()->syncConnectedDeviceKind();
+    home()->reloadDevices();
+    h->settle();
+    QTest::mouseClick(home()->configView->configBtn, Qt::LeftButton);
     h->settle(5000);
     auto *page = qobject_cast<KeyBoardTrevelConfigVC *>(home()->currentChildViewController.data());
     ASSERT_NE(page, nullptr);
@@ -1596,6 +1583,8 @@ TEST_F(Screenshots, PlinketXboxMacroTabAndRecorder)
     page->dismiss();
     h->settle();
     KeyBoardTrevelConfigManager::shared().saveConfigs({});
+}
+
 // The Trevel keyboard's firmware page, opened from the card's firmware
 // button, with the keyboard's version shown.
 TEST_F(Screenshots, TrevelUpdatePage)
@@ -1614,6 +1603,8 @@ TEST_F(Screenshots, TrevelUpdatePage)
     h->settle();
     h->unplug(keyboard);
     h->settle();
+}
+
 #include "keyboard/KeyCatalogue.h"
 #include "models/pavlin_keyboard/FunctionDownView.h"
 #include "models/pavlin_keyboard/FunctionLightView.h"
@@ -1658,6 +1649,40 @@ TEST_F(Screenshots, PavlinLightTabAndKeyPanel)
     h->settle();
     save(&host, QStringLiteral("pavlin-key-panel-volume"));
     KeyClass::shared().keyValue.clear();
+}
+
+#include "device/GlobalTool.h"
+#include "keyboard/KeyboardStores.h"
+#include "models/pavlin_keyboard/PavlinConfigVC.h"
+#include "models/pavlin_keyboard/PavlinFunctionVC.h"
+#include "models/pavlin_keyboard/emulator/EmulatedPavlinKeyboard.h"
+
+// The Pavlin keyboard's profile page, opened from the card, and its
+// function page on the keyboard's profile (key and macro tabs).
+TEST_F(Screenshots, PavlinProfileAndFunctionPages)
+{
+    ModelRegistry::registerPages();
+    const auto named = [](const QString &name) {
+        KeyboardMappingInfo p;
+        p.flag = KeyboardMappingInfo::storedFlag;
+        p.profileName = GlobalTool::utf16BigEndianBytes(name, KeyboardMappingInfo::nameSize);
+        return p;
+    };
+    KeyboardProfileStore::pavlin().saveConfigs({named(QStringLiteral("Office")), named(QStringLiteral("Travel"))});
+    EmulatedDevice *device = h->makeDevice(QStringLiteral("pavlin-keyboard"));
+    auto *keyboard = dynamic_cast<EmulatedPavlinFlashKeyboard *>(device);
+    ASSERT_NE(keyboard, nullptr);
+    keyboard->setConfigBlock(named(QStringLiteral("Gaming")).toBytes());
+    h->plug(device);
+    h->settle(2000);
+    const qsizetype entry = h->carousel().indexOf(DeviceType::PavlinKeyBoard);
+    ASSERT_GE(entry, 0);
+    home()->currentIndex = int(entry);
+    home()->syncConnectedDeviceKind();
+    home()->reloadDevices();
+    h->settle();
+    QTest::mouseClick(home()->configView->configBtn, Qt::LeftButton);
+    h->settle(2000);
     auto *profiles = qobject_cast<PavlinConfigVC *>(home()->currentChildViewController.data());
     ASSERT_NE(profiles, nullptr);
     EXPECT_EQ(profiles->listRows.size(), 2);
@@ -1672,6 +1697,8 @@ TEST_F(Screenshots, PavlinLightTabAndKeyPanel)
     h->settle(1500);
     save(h->window(), QStringLiteral("pavlin-function-macro"));
     KeyboardProfileStore::pavlin().saveConfigs({});
+}
+
 #include "models/pavlin_keyboard/PavlinUpdateVC.h"
 
 // The Pavlin firmware page, opened from the keyboard card's firmware button,
