@@ -44,7 +44,10 @@ protected:
     {
         auto *view = new FunctionLightView(&hub, window.get());
         view->setGeometry(window->rect());
+        // A child added to a window already on screen stays hidden until
+        // shown itself (the window is shown by the first view of a test).
         window->show();
+        view->show();
         return view;
     }
     // The flag bytes the keyboard was sent, in order.
@@ -70,7 +73,7 @@ TEST(FunctionLightViewPackets, FlagWriteIsByteExact)
 // The view opens in the profile's mode and writes that flag once; each mode
 // tab then shows the other view and writes its flag, which the keyboard
 // keeps. The report carries 81 04 and the nine bytes, zero-filled to 64.
-TEST_F(FunctionLightViewTest, DISABLED_ModeTabsSwitchViewAndWriteTheFlag)
+TEST_F(FunctionLightViewTest, ModeTabsSwitchViewAndWriteTheFlag)
 {
     for (quint8 stored : {0, 1}) {
         SCOPED_TRACE(stored);
@@ -98,8 +101,10 @@ TEST_F(FunctionLightViewTest, DISABLED_ModeTabsSwitchViewAndWriteTheFlag)
         EXPECT_EQ(flagWrites(), (QList<quint8>{1, 0}));
         EXPECT_EQ(written.size(), 2);
 
-        const QByteArray report = keyboard->outputReports().constFirst();
-        EXPECT_EQ(report, (hexBytes("81 04") + FunctionLightView::flagPacket(true)).leftJustified(64, '\0'));
+        // The per-key view switches the key reports off when it is shown, so
+        // the flag write is one report among others.
+        const QByteArray flagReport = (hexBytes("81 04") + FunctionLightView::flagPacket(true)).leftJustified(64, '\0');
+        EXPECT_EQ(keyboard->outputReports().count(flagReport), 1);
         // The profile keeps its flag: only the keyboard hears the switch.
         EXPECT_EQ(view->config().led_custom_enable, stored);
         EXPECT_EQ(KSaveKeyData::shared().currentPavlinKbConfig.led_custom_enable, stored);
@@ -110,7 +115,7 @@ TEST_F(FunctionLightViewTest, DISABLED_ModeTabsSwitchViewAndWriteTheFlag)
 // A flag write the keyboard does not take ends once with a message; the
 // mode stays switched on screen, nothing covers the page, and the next
 // switch is written again.
-TEST_F(FunctionLightViewTest, DISABLED_FailedFlagWriteIsToldOnce)
+TEST_F(FunctionLightViewTest, FailedFlagWriteIsToldOnce)
 {
     struct Fault {
         const char *name;
@@ -174,8 +179,9 @@ TEST_F(FunctionLightViewTest, KeyboardRemovalEndsTheWrite)
 
 // The per-key view reads the light area when it is shown; the grid shows
 // each position's colour as "#rrggbb", unlit keys black. A key painted on
-// the grid is written to the light area.
-TEST_F(FunctionLightViewTest, DISABLED_LightAreaReadAndWrittenThroughTheViews)
+// the grid is written to the light area. The lit position is right Alt's: the
+// positions after the space bar's own (its further LEDs) belong to no key.
+TEST_F(FunctionLightViewTest, LightAreaReadAndWrittenThroughTheViews)
 {
     const PavlinType edition = KeyBoardType::shared().type;
     LEDCustomTheme theme;
@@ -186,9 +192,10 @@ TEST_F(FunctionLightViewTest, DISABLED_LightAreaReadAndWrittenThroughTheViews)
     theme.number = 50;
     theme.isDone = 1;
     theme.color = QByteArray(3 * LEDCustomTheme::colourKeyCount(edition), '\0');
-    theme.color[15] = char(255);
-    theme.color[16] = char(128);
-    theme.color[17] = char(0);
+    const int litPosition = keyLayoutInfo(KeyLayoutTable::UK, KeyConfig::k_rAlt).position;
+    theme.color[3 * litPosition] = char(255);
+    theme.color[3 * litPosition + 1] = char(128);
+    theme.color[3 * litPosition + 2] = char(0);
     keyboard->setColourBlock(theme.toBytes(edition));
     KSaveKeyData::shared().currentPavlinKbConfig.led_custom_enable = 1;
 
@@ -197,9 +204,9 @@ TEST_F(FunctionLightViewTest, DISABLED_LightAreaReadAndWrittenThroughTheViews)
     LightKeyGrid *grid = view->singlelightView()->grid();
     int lit = 0;
     for (KeyConfig key : grid->keys()) {
-        const bool atFive = keyLayoutInfo(KeyLayoutTable::UK, key).position == 5;
-        lit += atFive;
-        EXPECT_EQ(grid->keyColorText(key), atFive ? QStringLiteral("#ff8000") : QStringLiteral("#000000"))
+        const bool atLit = keyLayoutInfo(KeyLayoutTable::UK, key).position == litPosition;
+        lit += atLit;
+        EXPECT_EQ(grid->keyColorText(key), atLit ? QStringLiteral("#ff8000") : QStringLiteral("#000000"))
             << keyConfigName(key).toStdString();
     }
     EXPECT_GT(lit, 0);
