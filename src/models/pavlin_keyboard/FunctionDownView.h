@@ -4,6 +4,7 @@
 #include "keyboard/KeyCatalogue.h"
 #include "keyboard/KeyLayouts.h"
 #include "keyboard/KeyboardEnums.h"
+#include "models/pavlin_keyboard/PavlinMacroManager.h"
 
 #include <QList>
 #include <QPointer>
@@ -16,7 +17,6 @@ class CustomButton;
 class KCricleButton;
 class KImageView;
 class KShowView;
-class PavlinMacroManager;
 class QLabel;
 
 // The lower panel of the Pavlin keyboard's function page in its key, macro
