@@ -31,6 +31,11 @@ BlockFirmwareEngine::BlockFirmwareEngine(QObject *parent) : QObject(parent), m_f
         if (m_isUpdating)
             runNextStep();
     });
+    m_restartTimer.setSingleShot(true);
+    m_restartTimer.setCallback([this] {
+        if (m_isUpdating)
+            sendReboot();
+    });
 }
 
 BlockFirmwareEngine::~BlockFirmwareEngine() = default;
@@ -542,7 +547,16 @@ void BlockFirmwareEngine::sendSaveHeader()
     if (firmwareArray.isEmpty() || !firmwareArray.first().header)
         return fail(QStringLiteral("没有有效的固件头信息"));
     m_state = UpdateState::waitingForSave;
-    send(makeCommand(Command::SaveHeader, 0, 0, &firmwareArray.first()), [this](const QByteArray &) { sendReboot(); });
+    const BlockCommand save = makeCommand(Command::SaveHeader, 0, 0, &firmwareArray.first());
+    if (m_framing->awaitsSaveHeaderReply())
+        return send(save, [this](const QByteArray &) { sendReboot(); });
+    // Sent once; the restart follows after the policy's pause.
+    if (!m_link || !m_link->sendPacket(m_framing->packet(save)))
+        return fail(sendFailedText());
+    m_state = UpdateState::waitingForReboot;
+    if (m_policy.restartDelayMs > 0)
+        return m_restartTimer.start(m_policy.restartDelayMs);
+    sendReboot();
 }
 
 void BlockFirmwareEngine::sendReboot()
@@ -568,6 +582,7 @@ void BlockFirmwareEngine::sendRaw(Command code, const QByteArray &packet, std::f
     // A reply is matched by the offset the packet's header carries.
     const auto header = GamepadHeader::fromBytes(m_pendingPacket);
     m_pendingOffset = header ? header->offset : 0;
+    m_pendingSegment = m_currentFirmwareIndex;
     m_onReply = std::move(onReply);
     m_awaiting = false;
     m_resends = 0;
@@ -598,7 +613,7 @@ bool BlockFirmwareEngine::isStaleReply(quint16 answeredCommand, quint32 offset)
 {
     if (m_staleCount <= 0
         || !(m_framing->answers(m_staleCommand, answeredCommand) || m_staleAlso.contains(answeredCommand))
-        || !m_framing->offsetMatches(m_staleCommand, m_staleOffset, offset))
+        || !m_framing->offsetMatchesIn(m_staleCommand, m_staleSegment, m_staleOffset, offset))
         return false;
     --m_staleCount;
     return true;
@@ -610,7 +625,7 @@ void BlockFirmwareEngine::onReply(quint16 answeredCommand, quint32 offset, const
         return;
     if (!m_awaiting
         || !(m_framing->answers(m_pendingCommand, answeredCommand) || m_pendingAlso.contains(answeredCommand))
-        || !m_framing->offsetMatches(m_pendingCommand, m_pendingOffset, offset))
+        || !m_framing->offsetMatchesIn(m_pendingCommand, m_pendingSegment, m_pendingOffset, offset))
         return; // a late or stray reply
     m_answeredBy = answeredCommand;
     m_timer.stop();
@@ -618,6 +633,7 @@ void BlockFirmwareEngine::onReply(quint16 answeredCommand, quint32 offset, const
     // A command sent more than once may still be answered for each send.
     m_staleCommand = m_pendingCommand;
     m_staleOffset = m_pendingOffset;
+    m_staleSegment = m_pendingSegment;
     m_staleAlso = m_pendingAlso;
     m_staleCount = m_resends;
     auto handler = std::move(m_onReply);
@@ -635,7 +651,7 @@ void BlockFirmwareEngine::onReply(quint16 answeredCommand, quint32 offset, const
 void BlockFirmwareEngine::onRefused(quint16 answeredCommand, quint32 offset)
 {
     if (!m_isUpdating || !m_awaiting || !m_framing->answers(m_pendingCommand, answeredCommand)
-        || !m_framing->offsetMatches(m_pendingCommand, m_pendingOffset, offset))
+        || !m_framing->offsetMatchesIn(m_pendingCommand, m_pendingSegment, m_pendingOffset, offset))
         return;
     m_timer.stop();
     m_awaiting = false;
@@ -663,7 +679,7 @@ void BlockFirmwareEngine::onResendTimer()
     if (!m_isUpdating || !m_awaiting)
         return;
     if (m_resends >= m_policy.resendLimit)
-        return fail(noAnswerText());
+        return fail(m_framing->noAnswerText().value_or(noAnswerText()));
     ++m_resends;
     debugLog() << "Retry sending data... count: " << m_resends;
     if (!m_link || !m_link->sendPacket(m_pendingPacket))
@@ -694,6 +710,7 @@ void BlockFirmwareEngine::finish(bool success, const QString &message)
     m_settleTimer.stop();
     m_pauseTimer.stop();
     m_eraseSettleTimer.stop();
+    m_restartTimer.stop();
     m_steps.clear();
     m_afterSteps = nullptr;
     m_planRunning = false;

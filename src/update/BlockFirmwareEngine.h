@@ -39,6 +39,8 @@ struct BlockFirmwarePolicy {
     // A wait between a block's erase reply and its first write (a flash
     // that needs time after the erase); 0: none.
     int pauseAfterEraseMs = 0;
+    // A wait between an unanswered header save and the restart; 0: none.
+    int restartDelayMs = 0;
 };
 
 // The block firmware engine: writes firmware segments into a device block
@@ -53,7 +55,8 @@ struct BlockFirmwarePolicy {
 // name another product id is refused before anything is erased.
 // After the last segment it saves the first
 // segment's version (header save) and restarts the device (a framing
-// without the header save restarts it at once). A model whose
+// without the header save restarts it at once; one whose device does not
+// answer the header save restarts it after the policy's pause). A model whose
 // bootloader must first be opened (product id, boot information) names
 // those commands in its framing; they are sent, each awaiting its reply,
 // before the first block.
@@ -112,6 +115,7 @@ public:
         m_settleTimer.setScheduler(scheduler);
         m_pauseTimer.setScheduler(scheduler);
         m_eraseSettleTimer.setScheduler(scheduler);
+        m_restartTimer.setScheduler(scheduler);
     }
     // The order, modes and steps of the segments (none: every segment with
     // a header block by block from offset 0, then the header save and the
@@ -228,6 +232,7 @@ private:
     SchedulerTimer m_settleTimer;
     SchedulerTimer m_pauseTimer;
     SchedulerTimer m_eraseSettleTimer;
+    SchedulerTimer m_restartTimer;
     Scheduler *m_scheduler = nullptr;
     // After a reply that named no position: the next request of that
     // command waits until then.
@@ -259,6 +264,7 @@ private:
     bool m_awaiting = false;
     Command m_pendingCommand = Command::Restart;
     quint32 m_pendingOffset = 0;
+    qsizetype m_pendingSegment = 0;
     QByteArray m_pendingPacket;
     int m_resends = 0;
     std::function<void(const QByteArray &)> m_onReply;
@@ -275,6 +281,7 @@ private:
     // has been answered: they are dropped, not taken for a later command.
     Command m_staleCommand = Command::Restart;
     quint32 m_staleOffset = 0;
+    qsizetype m_staleSegment = 0;
     QList<quint16> m_staleAlso;
     int m_staleCount = 0;
 };

@@ -86,6 +86,12 @@ public:
     // Whether the ending saves the header before the restart; a model
     // whose device keeps no header ends with the restart alone.
     virtual bool savesHeader() const { return true; }
+    // Whether the header save waits for its reply; a device that does not
+    // answer it gets the restart after the policy's restart pause.
+    virtual bool awaitsSaveHeaderReply() const { return true; }
+    // The failure text of a command still unanswered after the resends
+    // (none: the engine's).
+    virtual std::optional<QString> noAnswerText() const { return std::nullopt; }
     // The failure text of a write or erase the device still refuses after
     // the rewrites (none: the engine's verification failure).
     virtual std::optional<QString> refusalText(BlockCommandCode) const { return std::nullopt; }
@@ -102,6 +108,14 @@ public:
     virtual bool offsetMatches(BlockCommandCode, quint32 sentOffset, quint32 replyOffset) const
     {
         return sentOffset == replyOffset;
+    }
+    // The same, knowing the index (in the update's segment list) of the
+    // segment the request was sent for: a device may answer one segment's
+    // addresses in another form.
+    virtual bool offsetMatchesIn(BlockCommandCode sent, qsizetype /*segmentIndex*/, quint32 sentOffset,
+                                 quint32 replyOffset) const
+    {
+        return offsetMatches(sent, sentOffset, replyOffset);
     }
 
     // The common header: command, payload length and CRC, offset.

@@ -74,6 +74,8 @@
 #include "kit/KSelectButtons.h"
 #include "models/snorrow/SNorrowKBMacroEditor.h"
 #include "models/snorrow/SNorrowKBUpdateVC.h"
+#include "models/trevel/KeyBoardTrevelUpdateVC.h"
+#include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
 #include "models/plinket/PlinketUpdateVC.h"
 #include "macro/MacroDataModel.h"
 
@@ -1400,4 +1402,22 @@ TEST_F(Screenshots, TrevelProfilePage)
     page->dismiss();
     h->settle();
     KeyBoardTrevelConfigManager::shared().saveConfigs({});
+// The Trevel keyboard's firmware page, opened from the card's firmware
+// button, with the keyboard's version shown.
+TEST_F(Screenshots, TrevelUpdatePage)
+{
+    ModelRegistry::registerPages();
+    auto *keyboard = qobject_cast<EmulatedTrevelKeyboard *>(h->makeDevice(QStringLiteral("trevel-keyboard")));
+    ASSERT_NE(keyboard, nullptr);
+    keyboard->setInfoVersion(0x00030066);
+    h->plug(keyboard);
+    h->settle(2000);
+    auto *page = qobject_cast<KeyBoardTrevelUpdateVC *>(h->openFirmwarePage(DeviceType::S_TrevelKeyboard));
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->detailLb->text().endsWith(QStringLiteral(" V1.02 beta3")));
+    save(h->window(), QStringLiteral("trevel-update"));
+    page->dismiss();
+    h->settle();
+    h->unplug(keyboard);
+    h->settle();
 }

@@ -1,15 +1,18 @@
 #include "ShellHarness.h"
 
 #include "app/MainWindow.h"
+#include "app/RootConfigView.h"
 #include "app/RootVC.h"
 #include "device/GamepadManager.h"
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "gamepad/KSaveGamepadData.h"
+#include "kit/KTextButtons.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTest>
 #include <QTimer>
 #include <QUuid>
 
@@ -113,6 +116,20 @@ bool ShellHarness::settleUntil(const std::function<bool()> &done, int wallMs)
         idle.exec();
     }
     return done();
+}
+
+QWidget *ShellHarness::openFirmwarePage(DeviceType kind)
+{
+    const qsizetype entry = carousel().indexOf(kind);
+    if (entry < 0)
+        return nullptr;
+    home()->currentIndex = int(entry);
+    home()->syncConnectedDeviceKind();
+    home()->reloadDevices();
+    settle();
+    QTest::mouseClick(home()->configView->upgradeBtn, Qt::LeftButton);
+    settle();
+    return home()->currentChildViewController.data();
 }
 
 MainWindow *ShellHarness::window() const

@@ -45,6 +45,9 @@ public:
     RootVC *home() const;
     // Kinds on the carousel, in order.
     QList<DeviceType> carousel() const;
+    // Shows the carousel card of `kind` and clicks its firmware button; the
+    // page it opened (null when the kind has no card).
+    QWidget *openFirmwarePage(DeviceType kind);
 
     VirtualScheduler &scheduler;
     EmulatedHidBackend backend;

@@ -45,6 +45,8 @@
 #include "models/snorrow/SNorrowKBFirmwareUpdate.h"
 #include "models/snorrow/emulator/EmulatedSNorrowBootloader.h"
 #include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
+#include "models/trevel/KeyBoardTrevelUpdateManager.h"
+#include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
 #include "device/PavlinKBDevice.h"
 
 #include <QFile>
@@ -894,6 +896,72 @@ private:
     std::unique_ptr<SNorrowKBFirmwareUpdate> m_update;
 };
 
+// --- The Trevel keyboard ----------------------------------------------------------------
+
+// The Trevel keyboard on the hub, its update (one per hub) going to the
+// keyboard object of its entry; a second segment lands in the upper flash
+// (bit 31), which the keyboard answers without that bit.
+class TrevelRun : public HubRun
+{
+public:
+    explicit TrevelRun(VirtualScheduler &scheduler) : HubRun(scheduler)
+    {
+        m_device = DeviceEmulators::make(QStringLiteral("trevel-keyboard"));
+        // The first block is in place already.
+        keyboard()->firmware().setFlash(imageBase, m_image.left(4096));
+        replug();
+        m_update = KeyBoardTrevelUpdateManager::of(&m_hub);
+        QObject::connect(m_update, &KeyBoardTrevelUpdateManager::finished,
+                         [this](bool ok, const QString &m) { ends.append({ok, m}); });
+    }
+    EmulatedDevice *device() override { return m_device.get(); }
+    EmulatedTrevelKeyboard *keyboard() const { return qobject_cast<EmulatedTrevelKeyboard *>(m_device.get()); }
+    void start() override
+    {
+        FIRMWARE_HEADER_T h;
+        h.desAddress = imageBase;
+        h.desLen = quint32(m_image.size());
+        h.pid = KeyBoardTrevelUpdateManager::productId;
+        FIRMWARE_HEADER_T upper = h;
+        upper.desAddress = upperBase;
+        upper.desLen = quint32(m_upperImage.size());
+        startFile(h.toBytes() + m_image + upper.toBytes() + m_upperImage);
+    }
+    void startFile(const QByteArray &file) override
+    {
+        const auto segments = parseFirmwareSegments(file);
+        m_update->start(DeviceType::S_TrevelKeyboard, segments ? *segments : QList<FirmwareModel>{});
+    }
+    bool deviceHoldsImage() const override
+    {
+        return keyboard()->firmware().flash().mid(imageBase, m_image.size()) == m_image
+               && keyboard()->upperFirmware().flash().mid(upperBase & 0x7FFFFFFF, m_upperImage.size()) == m_upperImage
+               && keyboard()->firmware().restarts() > 0;
+    }
+    void replug() override
+    {
+        plug(m_device.get());
+        KDeviceManager::shared().setConnectedDevice(DeviceType::S_TrevelKeyboard);
+        for (const AllDeviceModel &e : KDeviceManager::shared().devices)
+            if (e.device == DeviceType::S_TrevelKeyboard)
+                m_hub.connectedPavlinKBDevice = m_hub.entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data());
+    }
+    bool flashTouched() const override
+    {
+        return keyboard()->firmware().count(3) + keyboard()->firmware().count(4) + keyboard()->upperFirmware().count(3)
+                   + keyboard()->upperFirmware().count(4)
+               > 0;
+    }
+
+private:
+    static constexpr quint32 imageBase = 0x8000;
+    static constexpr quint32 upperBase = 0x80002000;
+    const QByteArray m_image = patternBytes(2 * 4096 + 300, 43);
+    const QByteArray m_upperImage = patternBytes(700, 44);
+    std::unique_ptr<EmulatedDevice> m_device;
+    KeyBoardTrevelUpdateManager *m_update = nullptr;
+};
+
 // --- The matrix ----------------------------------------------------------------------------
 
 QList<Flow> flows()
@@ -921,6 +989,20 @@ QList<Flow> flows()
     lundenInfo.corruptReplyByte = 40;
     FaultShape snorrow = header;
     snorrow.errorReply = setField(2, 4);
+    // The Trevel keyboard refuses a command by naming it in the command
+    // field with a status beside it.
+    FaultShape trevel = header;
+    trevel.errorReply = [](const QByteArray &r) {
+        QByteArray out = r;
+        if (out.size() >= 6) {
+            out[2] = out[4];
+            out[3] = out[5];
+            out[4] = char(1);
+            out[5] = char(0);
+        }
+        return out;
+    };
+    trevel.resendMs = 1500;
     return {
         {"BlockEngine", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new BlockEngineRun(s)); }, block},
         {"CorvatReceiver", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new CorvatRun(s)); }, header,
@@ -973,6 +1055,8 @@ QList<Flow> flows()
              return std::unique_ptr<FlowRun>(new SNorrowRun(s, "norrow-keyboard-boot", DeviceType::S_NorrowKeyBoardBoot));
          },
          snorrow, false, false},
+        {"TrevelKeyboard", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new TrevelRun(s)); }, trevel,
+         false, true},
     };
 }
 

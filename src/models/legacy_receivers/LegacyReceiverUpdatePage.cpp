@@ -477,6 +477,7 @@ void LegacyReceiverUpdatePage::startUpdate()
     KNetManager::downloadStatistics(entry.firmwareKey.value_or(QString()), 2)
         .requestNullModel([](ServerResult<NullModel>) {});
     Hud::shared()->showLoading(topContentView());
+    downloadStarted(entry);
     downloadEntry(entry);
 }
 
@@ -505,10 +506,12 @@ void LegacyReceiverUpdatePage::downloadEntry(const FirmwareListModel &entry)
             return;
         if (!result) {
             debugLog() << "error " << result.error().message;
+            self->downloadEnded({}, result.error().message);
             self->finishUpdate(false, QStringLiteral("固件下载失败，请稍后重试"));
             return;
         }
         debugLog() << "下载地址 " << *result;
+        self->downloadEnded(*result, {});
         self->writeFile(*result);
     });
 }
@@ -530,12 +533,18 @@ void LegacyReceiverUpdatePage::writeFile(const QString &path)
         return finishUpdate(false, QStringLiteral("固件文件过大"));
     if (data.size() < FIRMWARE_HEADER_T::size) {
         debugLog() << "File data does not contain enough bytes for firmware header";
+        FirmwareParseError tooShort;
+        tooShort.required = FIRMWARE_HEADER_T::size;
+        tooShort.available = data.size();
+        fileRefused(tooShort);
         return finishUpdate(false, QStringLiteral("固件文件无效"));
     }
     auto segments = splitFile(data);
     if (!segments || segments->isEmpty()) {
-        if (!segments)
+        if (!segments) {
             debugLog() << segments.error().message();
+            fileRefused(segments.error());
+        }
         return finishUpdate(false, QStringLiteral("固件文件无效"));
     }
     // Only the file just read is written.

@@ -133,6 +133,14 @@ protected:
     virtual void startWriter() = 0;
     // A click on the update button that only shows a guide; true when it did.
     virtual bool showsGuideInstead() { return false; }
+    // Steps of a download and of reading its file, for pages that keep
+    // their own record of them: the download starts; it ended with the
+    // stored file's path (empty on failure, with the error's text); the
+    // file does not split into segments (one shorter than a segment
+    // header included).
+    virtual void downloadStarted(const FirmwareListModel &) {}
+    virtual void downloadEnded(const QString & /*path*/, const QString & /*error*/) {}
+    virtual void fileRefused(const FirmwareParseError &) {}
 
     // The handlers of the pages that ask their device themselves: a click on
     // another device row reselects, the version answer, the receiver's

@@ -12,6 +12,8 @@ EmulatedTrevelKeyboard::EmulatedTrevelKeyboard(const HidDeviceInfo &info, QObjec
 
 void EmulatedTrevelKeyboard::handleOutputReport(const QByteArray &report)
 {
+    if (handleFirmwarePacket(report))
+        return;
     if (report.startsWith(outputPrefix()) && report.size() >= outputPrefix().size() + 8) {
         ByteReader r(QByteArrayView(report).sliced(outputPrefix().size()));
         const quint8 cmd = r.u8();
