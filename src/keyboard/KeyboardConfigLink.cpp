@@ -108,27 +108,29 @@ void KeyboardConfigLink::fail(const QString &reason)
     emit failed(reason);
 }
 
-void KeyboardConfigLink::handleReport(const QByteArray &report)
+bool KeyboardConfigLink::handleReport(const QByteArray &report)
 {
     if (!m_pending)
-        return;
+        return false;
     const auto reply = KeyboardReply::parse(report);
     if (!reply)
-        return;
+        return false;
     if (reply->isError()) {
+        const bool ours = reply->header.cmdParams == *m_pending;
         fail(errorReplyText());
-        return;
+        return ours;
     }
     if (!reply->acknowledges(PavlinCmd(*m_pending)))
-        return;
+        return false;
     if (m_answerOffsets && m_pendingKind == Request::Read && reply->header.offset != m_pendingOffset) {
         // An older chunk repeated is dropped; an answer ahead of the request
         // asks for the pending chunk again (the engine's watchdog still
         // bounds the wait).
         if (reply->header.offset > m_pendingOffset)
             write(m_pendingPacket);
-        return;
+        return true;
     }
     m_pending.reset();
     emit answered(reply->payload);
+    return true;
 }

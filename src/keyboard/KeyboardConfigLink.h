@@ -58,8 +58,10 @@ public:
     bool send(Request kind, const QByteArray &packet) override;
     void release() override;
 
-    // One input report of the keyboard.
-    void handleReport(const QByteArray &report);
+    // One input report of the keyboard. True when it belongs to the pending
+    // request (its answer, an answer to an older chunk of it, or an error
+    // reply naming its command): the caller hands it to nobody else.
+    bool handleReport(const QByteArray &report);
 
     bool isWaiting() const { return m_pending.has_value(); }
 

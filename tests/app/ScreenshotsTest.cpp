@@ -1555,6 +1555,8 @@ TEST_F(Screenshots, PlinketXboxMacroTabAndRecorder)
 // the keyboard's profile over two stored ones and a row menu open.
 TEST_F(Screenshots, TrevelProfilePage)
 {
+    // The Trevel keyboard is listened for only where hidden devices are.
+    h->showHiddenDevices();
     ModelRegistry::registerPages();
     KeyBoardTrevelConfigManager::shared().saveConfigs(
         {KeyBoardTrevelConfigVC::newProfile(QStringLiteral("Racing")),
@@ -1589,6 +1591,8 @@ TEST_F(Screenshots, TrevelProfilePage)
 // button, with the keyboard's version shown.
 TEST_F(Screenshots, TrevelUpdatePage)
 {
+    // The Trevel keyboard is listened for only where hidden devices are.
+    h->showHiddenDevices();
     ModelRegistry::registerPages();
     auto *keyboard = qobject_cast<EmulatedTrevelKeyboard *>(h->makeDevice(QStringLiteral("trevel-keyboard")));
     ASSERT_NE(keyboard, nullptr);

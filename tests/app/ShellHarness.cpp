@@ -4,6 +4,7 @@
 #include "app/RootConfigView.h"
 #include "app/RootVC.h"
 #include "device/GamepadManager.h"
+#include "device/HIDDeviceCatalog.h"
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "gamepad/KSaveGamepadData.h"
@@ -81,6 +82,11 @@ EmulatedDevice *ShellHarness::makeBareDevice(quint16 productId, const QString &n
 void ShellHarness::plug(EmulatedDevice *d)
 {
     backend.plug(d);
+}
+
+void ShellHarness::showHiddenDevices()
+{
+    backend.setMatchingList(HIDDeviceCatalog::monitorMatchingList(true));
 }
 
 void ShellHarness::unplug(EmulatedDevice *d)

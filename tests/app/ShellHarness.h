@@ -32,6 +32,9 @@ public:
     // A device the emulators do not know: a bare record.
     EmulatedDevice *makeBareDevice(quint16 productId, const QString &name = QStringLiteral("emulated"));
     void plug(EmulatedDevice *d);
+    // Matches every catalogued device, the groups hidden in release builds
+    // too, as a build with TALLOWIN_SHOW_HIDDEN_DEVICES does.
+    void showHiddenDevices();
     void unplug(EmulatedDevice *d);
     AppDelegate::LaunchResult launch();
     // Runs the queued work and the short delays of the pages.

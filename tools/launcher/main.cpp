@@ -4,6 +4,7 @@
 #include "emulator/DeviceEmulators.h"
 #include "emulator/EmulatedHidBackend.h"
 #include "app/ModelRegistry.h"
+#include "device/HIDDeviceCatalog.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -70,6 +71,9 @@ int main(int argc, char *argv[])
         if (done)
             done(false);
     };
+    // Every emulator the launcher lists can be plugged, also those of the
+    // groups a release build leaves out of the matching list.
+    backend.setMatchingList(HIDDeviceCatalog::monitorMatchingList(true));
     for (auto &d : devices)
         backend.plug(d.get());
     if (delegate.applicationDidFinishLaunching() == AppDelegate::LaunchResult::AnotherInstanceRunning)

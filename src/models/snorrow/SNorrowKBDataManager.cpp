@@ -250,8 +250,11 @@ void SNorrowKBDataManager::parseCommandReply(const QByteArray &report)
             return;
         }
     }
-    if (m_link && m_link->isWaiting())
-        m_link->handleReport(report);
+    // A reply the block transfer takes answers no waiter too: its error
+    // reply would otherwise also end a request sent from the transfer's
+    // completion.
+    if (m_link && m_link->isWaiting() && m_link->handleReport(report))
+        return;
     const auto reply = KeyboardReply::parse(report);
     if (reply)
         dispatchReply(reply->header, reply->payload);

@@ -38,11 +38,25 @@ QByteArray longRequest(quint16 cmd, quint32 offset)
 class TrevelHubRoutingTest : public TrevelHubTest
 {
 protected:
+    // The test's report reaches the hub even while the keyboard's own
+    // answers are held back (see holdAnswers()).
     void deliver(const QByteArray &report)
     {
+        keyboard->setSilent(false);
         keyboard->reply(report);
+        keyboard->setSilent(m_holding);
         scheduler.runDue();
     }
+    // The keyboard answers some requests itself (the information block of
+    // 05 C0); from here on only delivered reports answer.
+    void holdAnswers()
+    {
+        m_holding = true;
+        keyboard->setSilent(true);
+    }
+
+private:
+    bool m_holding = false;
 };
 
 // Which waiter a 16-byte-header answer reaches.
@@ -69,6 +83,7 @@ TEST_F(TrevelHubRoutingTest, LongAnswersReachTheWaiterOfTheirToken)
         {"unnamed", {unnamed}, longReply(0, 0xC0, 0, "info"), 0},
         {"an 8-byte reply is no long answer", {unnamed}, EmulatedKeyboard::makeReply(3, 0x20, {}), -1},
     };
+    holdAnswers();
     for (const Case &c : cases) {
         QList<std::optional<Result>> got(c.waiters.size());
         for (int i = 0; i < c.waiters.size(); ++i)
@@ -120,6 +135,7 @@ TEST_F(TrevelHubRoutingTest, WaitersEndOnRemovalOrWhenNothingCanBeSent)
 
 TEST_F(TrevelHubRoutingTest, TheVersionReplyGoesToTheVersionWaiterAheadOfOthers)
 {
+    holdAnswers();
     std::optional<SNorrowKBDataManager::Result> version;
     data->keyboard()->expect(SNorrowKBDataManager::Reply::Version,
                              [&](const SNorrowKBDataManager::Result &r) { version = r; });

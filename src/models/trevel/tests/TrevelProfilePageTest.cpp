@@ -81,6 +81,8 @@ public:
         ASSERT_EQ(h->launch(), AppDelegate::LaunchResult::Launched);
         h->window()->resize(1100, 760);
         h->settle();
+        // The keyboard's catalogue group is hidden in release builds.
+        h->showHiddenDevices();
         QObject::connect(Hud::shared(), &Hud::toastShown, h->window(), [this](const QString &t) { toasts << t; });
     }
     void TearDown() override

@@ -53,6 +53,8 @@ protected:
         ASSERT_EQ(h->launch(), AppDelegate::LaunchResult::Launched);
         h->window()->resize(1100, 720);
         h->settle();
+        // The keyboard's catalogue group is hidden in release builds.
+        h->showHiddenDevices();
         keyboard = qobject_cast<EmulatedTrevelKeyboard *>(h->makeDevice(QStringLiteral("trevel-keyboard")));
         ASSERT_NE(keyboard, nullptr);
         h->plug(keyboard);
