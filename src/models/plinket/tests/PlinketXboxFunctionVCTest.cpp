@@ -74,6 +74,11 @@ protected:
 TEST_F(PlinketXboxFunctionTest, ThePollAsksEvery30MsOnlyWhileAllowedAndStopsOnBackOrDisconnect)
 {
     open();
+    // The mapping tab, shown first, keeps the poll silent; the macro
+    // recorder clears the flag while it records.
+    scheduler.advance(300);
+    EXPECT_EQ(polls(), 0);
+    GamepadManager::shared().controlNeedStop = false;
     scheduler.advance(300);
     const int free = polls();
     EXPECT_GE(free, 9);
@@ -92,6 +97,7 @@ TEST_F(PlinketXboxFunctionTest, ThePollAsksEvery30MsOnlyWhileAllowedAndStopsOnBa
     EXPECT_EQ(polls(), 0);
     page->hide();
     page->show();
+    GamepadManager::shared().controlNeedStop = false;
     scheduler.advance(300);
     EXPECT_GT(polls(), 0);
 
