@@ -2,6 +2,11 @@
 // overlay views, the connected-first order of the accessories and the
 // accessory index answer applied to them.
 
+#include "device/KData.h"
+#include "keyboard/KeyCatalogue.h"
+#include "keyboard/KeyLayouts.h"
+#include "keyboard/views/KeyAfterSave.h"
+#include "keyboard/views/KeyboardCallbacks.h"
 #include "keyboard/views/STrevelKbDownView.h"
 #include "kit/ColorUtils.h"
 #include "kit/KLayerView.h"
@@ -153,6 +158,52 @@ TEST(KeyPictureRoutines, NoRefreshOnceTheViewIsGone)
     EXPECT_EQ(refreshed, 0);
     ASSERT_EQ(store.size(), 1);
     EXPECT_EQ(store[0].realIndex, 1);
+}
+
+// After a save the key named by the clicked legend takes its new name (or
+// loses it), the picture redraws, the accessory selection is cleared and the
+// continuation runs afterwards, on the event loop.
+TEST(KeyAfterSave, NamesTheKeyByCategoryAndClearsTheAccessoryKey)
+{
+    const QString legendA = keyLayoutInfo(KeyLayoutTable::Default, KeyConfig::k_A).label;
+    struct Case {
+        std::optional<QString> legend;
+        QString category, entry;
+        KeyConfig key;
+        std::optional<QString> name; // nothing: the key has no name
+    } cases[] = {
+        {legendA, QStringLiteral("默认"), QString(), KeyConfig::k_A, std::nullopt},
+        {legendA, QStringLiteral("禁用"), QString(), KeyConfig::k_A, QStringLiteral("disable")},
+        {legendA, QStringLiteral("键盘"), QStringLiteral("B"), KeyConfig::k_A, QStringLiteral("B")},
+        {legendA, QStringLiteral("键盘"), QString(), KeyConfig::k_A, QStringLiteral("old")},
+        {QStringLiteral("no such legend"), QStringLiteral("禁用"), QString(), KeyConfig::k_F24,
+         QStringLiteral("disable")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.category + u'/' + c.entry).toStdString());
+        KSaveKeyData &d = KSaveKeyData::shared();
+        KeyClass::shared().keyValue.clear();
+        KeyClass::shared().keyValue.insert(c.key, QStringLiteral("old"));
+        std::get<1>(d.keyOriginalValue) = c.legend;
+        d.keyEndValue = {c.category, c.entry};
+        d.quorlKeyInfo = {true, 3, 2, accessory(9, 1)};
+        int redraws = 0;
+        KeyboardCallbacks::refreshKeyPicture = [&redraws] { ++redraws; };
+        QObject context;
+        int after = -1;
+        KeyAfterSave::afterKeySave(&context, [&] { after = redraws; });
+        EXPECT_EQ(after, -1); // queued, not run at once
+        EXPECT_EQ(KeyClass::shared().keyValue.contains(c.key), c.name.has_value());
+        if (c.name)
+            EXPECT_EQ(KeyClass::shared().keyValue.value(c.key), *c.name);
+        EXPECT_EQ(redraws, 1);
+        EXPECT_FALSE(std::get<0>(d.quorlKeyInfo));
+        EXPECT_EQ(std::get<3>(d.quorlKeyInfo).uuid, 0u);
+        QApplication::processEvents();
+        EXPECT_EQ(after, 1);
+        KeyboardCallbacks::refreshKeyPicture = nullptr;
+    }
+    KeyClass::shared().keyValue.clear();
 }
 
 } // namespace

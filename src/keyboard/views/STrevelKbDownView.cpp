@@ -98,3 +98,16 @@ void STrevelKbDownView::applyKeyData(const QByteArray &payload, const QList<QUOR
     if (view && refresh)
         QMetaObject::invokeMethod(view, std::move(refresh), Qt::QueuedConnection);
 }
+
+STrevelKbDownView::STrevelKbDownView(HIDManager *hub, QWidget *parent)
+    : QWidget(parent)
+    , m_hub(hub)
+{
+    setObjectName(QStringLiteral("STrevelKbDownView"));
+}
+
+STrevelKbDownView::~STrevelKbDownView() = default;
+
+void STrevelKbDownView::updateForFunctionType() {}
+
+void STrevelKbDownView::reloadQuorlStates() {}

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "device/KeyboardMapping.h"
+#include "gamepad/KSaveGamepadData.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 
+class HIDManager;
 class KLayerView;
 class QLabel;
 class QObject;
@@ -18,9 +21,23 @@ class QObject;
 // accessory index query (0x19). The Trevel key picture is built on these;
 // the SNorrow, Tamsk and Pavlin pictures call them. Stateless; the views
 // are made on the caller's thread, which is the GUI thread.
-class STrevelKbDownView
+//
+// An instance is the Trevel keyboard picture of the function page: its keys
+// with their assignments, the accessory cards, hover texts and the selected
+// key.
+class STrevelKbDownView : public QWidget
 {
+    Q_OBJECT
 public:
+    explicit STrevelKbDownView(HIDManager *hub = nullptr, QWidget *parent = nullptr);
+    ~STrevelKbDownView() override;
+
+    FunctionType functionType = FunctionType::key;
+    // Redraws the picture for functionType (key, macro or light tab).
+    void updateForFunctionType();
+    // Shows the accessory cards from the stored accessory records.
+    void reloadQuorlStates();
+
     // Labels: left-aligned, 12 pt, clear, no border, not editable, zero
     // frame, unplaced; their first text as given here (the pictures
     // localise some later).
@@ -54,4 +71,7 @@ public:
     static void applyKeyData(const QByteArray &payload, const QList<QUORL_KEYBOARD_MAPPING_INFO> &records,
                              QList<QUORL_KEYBOARD_MAPPING_INFO> &store, QObject *view,
                              std::function<void()> refresh);
+
+private:
+    HIDManager *m_hub = nullptr;
 };
