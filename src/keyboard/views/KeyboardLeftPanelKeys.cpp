@@ -9,6 +9,7 @@
 #include "keyboard/KeyboardEnums.h"
 #include "keyboard/views/KeyAssignmentTexts.h"
 #include "keyboard/views/KeyboardCallbacks.h"
+#include "keyboard/views/KeyboardPanelLists.h"
 #include "kit/Hud.h"
 #include "kit/KLayerView.h"
 #include "kit/KSelectButtons.h"
@@ -39,20 +40,14 @@ void KeyboardLeftPanel::setFirstText(const QString &text) { firstBtn->setTitleAn
 
 void KeyboardLeftPanel::setSecondText(const QString &text, bool clickable)
 {
-    secondBtn->isCanClick = clickable;
-    secondBtn->setTitleAndImage(clickable ? kPullDown : QString(), text, false);
+    KeyboardPanelLists::setSelectorText(secondBtn, text, clickable);
 }
 
 void KeyboardLeftPanel::buildKeyPanel()
 {
     titleLb->setText(L(QStringLiteral("请选择按键")));
     titleLb->show();
-    sureBtn->setTitle(L(QStringLiteral("保存")), 16, 12);
-    cancleBtn->setTitle(L(QStringLiteral("取消")), 16, 12);
-    sureBtn->textField->setFont(Kit::systemFont(15));
-    cancleBtn->textField->setFont(Kit::systemFont(15));
-    setFirstText(L(QStringLiteral("请选择")));
-    setSecondText(L(QStringLiteral("请选择")), true);
+    KeyboardPanelLists::styleKeyFace(firstBtn, secondBtn, sureBtn, cancleBtn);
 }
 
 void KeyboardLeftPanel::showKeyAssignment(KeyConfig key)

@@ -85,18 +85,10 @@ void KeyboardLeftPanel::handleMacroAction(int index, int action)
         return;
     case 2: {
         MacroDataModel copy = macro;
-        copy.name = macro.name + L(QStringLiteral("副本"));
-        if (copy.name.size() >= 16) {
-            tell(QStringLiteral("文件名过长"));
-            return;
-        }
-        if (MacroDataManager::shared().containsMacro(copy, MacroDeviceType::PavlinKb)) {
-            tell(QStringLiteral("已经存在"));
-            return;
-        }
         copy.macroKeyCode.clear();
         copy.isOpen = false;
-        MacroDataManager::shared().addMacro(copy, MacroDeviceType::PavlinKb);
+        if (const auto refused = KeyboardPanelLists::storeCopy(copy, MacroDeviceType::PavlinKb))
+            return tell(*refused);
         reloadMacroList();
         return;
     }

@@ -1,6 +1,9 @@
 #include "keyboard/views/KeyboardPanelLists.h"
 
+#include "kit/KSelectButtons.h"
+#include "kit/KTextButtons.h"
 #include "kit/PopTableView.h"
+#include "macro/MacroDataManager.h"
 #include "platform/Localizer.h"
 
 #include <QKeyEvent>
@@ -70,6 +73,33 @@ void showMacroMenu(PopTableView *menu, QWidget *list, int row, double scrollOffs
     menu->show();
     menu->raise();
     menu->reloadData();
+}
+
+void setSelectorText(KSelectButton *selector, const QString &text, bool clickable)
+{
+    selector->isCanClick = clickable;
+    selector->setTitleAndImage(clickable ? QStringLiteral("PullDown") : QString(), text, false);
+}
+
+void styleKeyFace(KSelectButton *first, KSelectButton *second, KTitleButton *sure, KTitleButton *cancel)
+{
+    sure->setTitle(L(QStringLiteral("保存")), 16, 12);
+    cancel->setTitle(L(QStringLiteral("取消")), 16, 12);
+    sure->textField->setFont(Kit::systemFont(15));
+    cancel->textField->setFont(Kit::systemFont(15));
+    setSelectorText(first, L(QStringLiteral("请选择")), true);
+    setSelectorText(second, L(QStringLiteral("请选择")), true);
+}
+
+std::optional<QString> storeCopy(MacroDataModel copy, MacroDeviceType kind)
+{
+    copy.name += L(QStringLiteral("副本"));
+    if (copy.name.size() >= 16)
+        return QStringLiteral("文件名过长");
+    if (MacroDataManager::shared().containsMacro(copy, kind))
+        return QStringLiteral("已经存在");
+    MacroDataManager::shared().addMacro(copy, kind);
+    return std::nullopt;
 }
 
 } // namespace KeyboardPanelLists

@@ -1,10 +1,16 @@
 #pragma once
 
+#include "macro/MacroDataModel.h"
+
 #include <QList>
 #include <QRect>
+#include <QString>
 
 #include <functional>
+#include <optional>
 
+class KSelectButton;
+class KTitleButton;
 class PopTableView;
 class QEvent;
 class QObject;
@@ -30,5 +36,17 @@ bool closeListsOn(QObject *watched, QEvent *event, const QList<QWidget *> &lists
 // chosen entry reaches `chosen` (0 to 3), then the menu hides.
 void showMacroMenu(PopTableView *menu, QWidget *list, int row, double scrollOffset, int rowPitch, bool bound,
                    std::function<void(int)> chosen);
+
+// A selector's text, with the pull-down arrow while it can be clicked.
+void setSelectorText(KSelectButton *selector, const QString &text, bool clickable);
+// The key face's first look: "请选择" on both selectors, "保存" and "取消"
+// (16 pt titles, corner radius 12, 15 pt labels).
+void styleKeyFace(KSelectButton *first, KSelectButton *second, KTitleButton *sure, KTitleButton *cancel);
+
+// Stores `copy` under its name followed by the localised "副本" in the
+// store of `kind`; nothing is stored and the message key is returned when
+// that name has 16 or more characters ("文件名过长") or is taken
+// ("已经存在").
+std::optional<QString> storeCopy(MacroDataModel copy, MacroDeviceType kind);
 
 } // namespace KeyboardPanelLists

@@ -313,6 +313,9 @@ void KeyBoardTrevelFunctionVC::endRead(bool ok)
     if (!m_reading)
         return;
     m_reading = false;
+    // A step that failed may have left the keyboard's key reports off.
+    if (!ok && (currentSelectedType == FunctionType::key || currentSelectedType == FunctionType::macro))
+        sendKeyReports(true);
     emit appearanceReadEnded(ok);
 }
 

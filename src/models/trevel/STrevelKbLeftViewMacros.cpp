@@ -79,16 +79,13 @@ void STrevelKbLeftView::handleMacroAction(int index, int action)
         KeyboardCallbacks::call(KeyboardCallbacks::macroEditorHandler, false, index, true);
         return;
     case 2: {
+        // A copy is bound to nothing.
         MacroDataModel copy = macro;
-        copy.name = macro.name + L(QStringLiteral("副本"));
-        if (copy.name.size() >= 16)
-            return tell(QStringLiteral("文件名过长"));
-        if (MacroDataManager::shared().containsMacro(copy, kStore))
-            return tell(QStringLiteral("已经存在"));
         copy.isOpen = false;
         copy.mapping = 0;
         copy.macroKeyCode.clear();
-        MacroDataManager::shared().addMacro(copy, kStore);
+        if (const auto refused = KeyboardPanelLists::storeCopy(copy, kStore))
+            return tell(*refused);
         reloadMacroList();
         return;
     }

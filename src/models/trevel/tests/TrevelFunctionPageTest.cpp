@@ -268,16 +268,32 @@ TEST_F(TrevelFunctionPage, EachAppearanceReadsAccessoriesThenBoundMacrosThenAcce
     EXPECT_FALSE(page->isReading());
 }
 
-TEST_F(TrevelFunctionPage, AFailedAccessoryReadReadsNoMacros)
+TEST_F(TrevelFunctionPage, AFailedReadChangesNothingFurtherAndLeavesKeyReportsOn)
 {
-    prepare = [](EmulatedTrevelKeyboard &k) { k.failCommand(0x11); };
-    MacroDataManager::shared().addMacro(macro(QStringLiteral("Kept"), true, 1024), kStore);
     ASSERT_NE(open(KeyBoardTrevelConfigVC::newProfile(QStringLiteral("K"))), nullptr);
-    EXPECT_FALSE(commands().contains(QStringLiteral("07")));
-    EXPECT_FALSE(commands().contains(QStringLiteral("19")));
-    ASSERT_EQ(MacroDataManager::shared().macros(kStore).size(), 1);
-    EXPECT_TRUE(MacroDataManager::shared().macros(kStore)[0].isOpen);
-    EXPECT_FALSE(page->isReading());
+    struct Case {
+        const char *name;
+        quint8 refused;
+        bool bindingsCleared; // the macro read started
+    };
+    const Case cases[] = {{"accessory block", 0x11, false}, {"accessory indexes", 0x19, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MacroDataManager::shared().clearAll(kStore);
+        MacroDataManager::shared().addMacro(macro(QStringLiteral("Kept"), true, 1024), kStore);
+        keyboard->failCommand(c.refused);
+        keyboard->clearRecorded();
+        // The page appears again.
+        page->hide();
+        page->show();
+        h->settle(10000);
+        EXPECT_FALSE(page->isReading());
+        ASSERT_EQ(MacroDataManager::shared().macros(kStore).size(), 1);
+        EXPECT_EQ(!MacroDataManager::shared().macros(kStore)[0].isOpen, c.bindingsCleared);
+        ASSERT_FALSE(reportSwitches().isEmpty());
+        EXPECT_EQ(reportSwitches().last(), QStringLiteral("08 01"));
+        keyboard->failCommand(c.refused, false);
+    }
 }
 
 TEST_F(TrevelFunctionPage, KeyReportsFollowTheTab)
