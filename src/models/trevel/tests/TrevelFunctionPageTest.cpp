@@ -24,6 +24,7 @@
 #include "device/KData.h"
 #include "gamepad/views/FunctionTopView.h"
 #include "keyboard/views/STrevelKbDownView.h"
+#include "keyboard/KeyLayouts.h"
 #include "keyboard/KeyboardPacket.h"
 #include "keyboard/views/KeyboardCallbacks.h"
 #include "kit/CreateNewConfigView.h"
@@ -650,4 +651,53 @@ TEST_F(TrevelFunctionPage, RenamingABoundMacroRewritesItsRecordAndKeepsItsBindin
     ASSERT_NE(held2, stored.end());
     EXPECT_TRUE(held2->isOpen);
     EXPECT_EQ(held2->mapping, 1024);
+}
+
+TEST_F(TrevelFunctionPage, AnAccessoryKeyShowsItsOwnEntry)
+{
+    ASSERT_NE(open(KeyBoardTrevelConfigVC::newProfile(QStringLiteral("K"))), nullptr);
+    const QString keyA = defaultKeyInfoForIndex(KeyConfig::k_A).label;
+    const QString key1 = defaultKeyInfoForIndex(KeyConfig::k_1).label;
+    const auto category = [](qint64 bit) { return KeyType::title(bit).value_or(QString()); };
+    const QString none = category(KeyType::defaultKeys);
+    struct Case {
+        const char *name;
+        KeyboardMapping entry;
+        quint8 realIndex;
+        QString first;
+        QString second;
+    };
+    const Case cases[] = {
+        {"no assignment", {0, 0, 0}, 0, none, QString()},
+        {"a key", {0, 0x04, 1}, 0, category(KeyType::alphanumericKeys), keyA.split(QStringLiteral("VV")).last()},
+        {"a shifted key", {0, 0xE1 | (0x1E << 8), 1}, 0, category(KeyType::symbolKeys), key1.split(QStringLiteral("VV")).first()},
+        // A shifted code beyond one byte names no key.
+        {"a shifted code out of range", {0, 0xE1 | (0x1FF << 8), 1}, 0, category(KeyType::symbolKeys), QString()},
+        {"a mouse function", {0, 0x04, 3}, 0, L(QStringLiteral("鼠标功能")), keyA},
+        {"a macro", {0, 1024, 4}, 0, L(QStringLiteral("宏")), QString()},
+        // Index 255 is the first accessory.
+        {"index 255", {0, 0x04, 1}, 255, category(KeyType::alphanumericKeys), keyA.split(QStringLiteral("VV")).last()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QUORL_KEYBOARD_MAPPING_INFO record;
+        record.keyboard_mappings[1] = c.entry;
+        record.realIndex = c.realIndex;
+        SNorrowKBManager::shared().quorlkeyData = {record};
+        KSaveKeyData::shared().quorlKeyInfo = {true, 0, 2, record};
+        pickKey();
+        EXPECT_EQ(page->leftView->titleLb->text(), L(QStringLiteral("按键")) + QStringLiteral("2"));
+        EXPECT_EQ(page->leftView->firstText(), c.first);
+        EXPECT_EQ(page->leftView->secondText(), c.second);
+    }
+    // A record index or key number with no entry leaves the texts as they are.
+    const QString shown = page->leftView->firstText();
+    QUORL_KEYBOARD_MAPPING_INFO far;
+    far.realIndex = 7;
+    KSaveKeyData::shared().quorlKeyInfo = {true, 0, 2, far};
+    pickKey();
+    EXPECT_EQ(page->leftView->firstText(), shown);
+    KSaveKeyData::shared().quorlKeyInfo = {true, 0, 9, QUORL_KEYBOARD_MAPPING_INFO{}};
+    pickKey();
+    EXPECT_EQ(page->leftView->firstText(), shown);
 }
