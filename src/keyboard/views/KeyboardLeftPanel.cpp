@@ -5,6 +5,7 @@
 #include "device/PavlinKBDevice.h"
 #include "keyboard/KeyboardPacket.h"
 #include "keyboard/views/KeyboardCallbacks.h"
+#include "keyboard/views/KeyPanelRules.h"
 #include "keyboard/views/SegmentedSlider.h"
 #include "kit/Hud.h"
 #include "kit/KCustomAlertView.h"
@@ -155,36 +156,25 @@ void KeyboardLeftPanel::layoutPanel()
 
 void KeyboardLeftPanel::layoutSaveAndCancel()
 {
-    const QRect under = secondBtn->isHidden() ? firstBtn->geometry() : secondBtn->geometry();
-    const int centre = under.center().x();
-    const int top = under.bottom() + 1 + 20;
-    sureBtn->setGeometry(under.left(), top, qMax(0, centre - 10 - under.left()), 25);
-    cancleBtn->setGeometry(centre + 10, top, qMax(0, under.right() + 1 - centre - 10), 25);
+    KeyPanelRules::placeSaveAndCancel(secondBtn->isHidden() ? firstBtn : secondBtn, sureBtn, cancleBtn);
 }
 
 bool KeyboardLeftPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    const QEvent::Type t = event->type();
-    if (t == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
-        && (selectTb->isVisible() || (m_pop && m_pop->isVisible()))) {
+    switch (KeyPanelRules::listEvent(watched, event, {selectTb, m_pop.data()})) {
+    case KeyPanelRules::ListEvent::Escape:
         // Esc closes an open list or menu first.
         selectTb->hide();
         if (m_pop)
             m_pop->hide();
         return true;
-    }
-    if ((t == QEvent::MouseButtonPress || t == QEvent::Wheel) && watched->isWidgetType()
-        && (selectTb->isVisible() || (m_pop && m_pop->isVisible()))) {
-        const QPointF global = t == QEvent::Wheel ? static_cast<QWheelEvent *>(event)->globalPosition()
-                                                  : static_cast<QMouseEvent *>(event)->globalPosition();
-        const auto inside = [&](QWidget *list) {
-            return list && list->isVisible() && list->rect().contains(list->mapFromGlobal(global).toPoint());
-        };
-        if (!inside(selectTb) && !inside(m_pop)) {
-            selectTb->hide();
-            if (m_pop)
-                m_pop->hide();
-        }
+    case KeyPanelRules::ListEvent::Outside:
+        selectTb->hide();
+        if (m_pop)
+            m_pop->hide();
+        break;
+    case KeyPanelRules::ListEvent::None:
+        break;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -8,68 +8,18 @@
 #include "keyboard/KeyboardEdition.h"
 #include "keyboard/KeyboardEnums.h"
 #include "keyboard/views/KeyboardCallbacks.h"
+#include "keyboard/views/KeyPanelRules.h"
 #include "kit/Hud.h"
 #include "kit/KLayerView.h"
 #include "kit/KSelectButtons.h"
 #include "kit/KTextButtons.h"
 #include "kit/SelectTableView.h"
-#include "device/ByteReader.h"
 #include "platform/Localizer.h"
 
 #include <QLabel>
 #include <QTableWidget>
 
-namespace {
-
-const QString kSeparator = QStringLiteral("VV");
-const QString kPullDown = QStringLiteral("PullDown");
-
-// The text after the last "VV" (the whole label when there is none).
-QString lastPart(const QString &label)
-{
-    const qsizetype i = label.lastIndexOf(kSeparator);
-    return i < 0 ? label : label.mid(i + kSeparator.size());
-}
-
-QString firstPart(const QString &label)
-{
-    const qsizetype i = label.indexOf(kSeparator);
-    return i < 0 ? label : label.left(i);
-}
-
-bool isSuperKeyText(const QString &text)
-{
-    return text.contains(QStringLiteral("超级按键")) || text.contains(L(QStringLiteral("超级按键")));
-}
-
-QString categoryTitle(qint64 bit) { return KeyType::title(bit).value_or(QString()); }
-
-// The category whose title is `text`, among the offered ones.
-std::optional<qint64> categoryOfTitle(const QString &text)
-{
-    for (qint64 bit : KeyType::categoryList())
-        if (categoryTitle(bit) == text)
-            return bit;
-    return std::nullopt;
-}
-
-KeyLayoutOptions layoutOptions() { return {KeyClass::shared().isSymbol, 0}; }
-
-QList<KeyLayoutInfo> allKeys(KeyLayoutTable table)
-{
-    QList<KeyLayoutInfo> out;
-    for (const KeyCatalogueEntry &e : keyCatalogue())
-        out.append(keyLayoutInfo(table, e.key, layoutOptions()));
-    return out;
-}
-
-bool isExactlyOneTitledBit(qint64 type)
-{
-    static const QList<qint64> bits = {1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024};
-    return bits.contains(type);
-}
-
-} // namespace
+using namespace KeyPanelRules;
 
 KeyLayoutTable KeyboardLeftPanel::currentLayoutTable() { return layoutTableFor(KeyBoardType::shared().type); }
 
@@ -77,13 +27,9 @@ QString KeyboardLeftPanel::firstText() const { return firstBtn->textField->text(
 
 QString KeyboardLeftPanel::secondText() const { return secondBtn->textField->text(); }
 
-void KeyboardLeftPanel::setFirstText(const QString &text) { firstBtn->setTitleAndImage(kPullDown, text, false); }
+void KeyboardLeftPanel::setFirstText(const QString &text) { setSelector(firstBtn, text, true); }
 
-void KeyboardLeftPanel::setSecondText(const QString &text, bool clickable)
-{
-    secondBtn->isCanClick = clickable;
-    secondBtn->setTitleAndImage(clickable ? kPullDown : QString(), text, false);
-}
+void KeyboardLeftPanel::setSecondText(const QString &text, bool clickable) { setSelector(secondBtn, text, clickable); }
 
 void KeyboardLeftPanel::buildKeyPanel()
 {
@@ -101,7 +47,7 @@ void KeyboardLeftPanel::showKeyAssignment(KeyConfig key)
 {
     const bool keyPanel = functionType == FunctionType::key || functionType == FunctionType::application;
     m_selectedKey = key;
-    m_key = keyLayoutInfo(currentLayoutTable(), key, layoutOptions());
+    m_key = keyLayoutInfo(currentLayoutTable(), key, {KeyClass::shared().isSymbol, 0});
     titleLb->setText(lastPart(m_key.label));
     KSaveKeyData &d = KSaveKeyData::shared();
     d.keyOriginalValue = {KeyType::title(m_key.keyType), m_key.label, m_key.mapIndex};
@@ -119,89 +65,19 @@ void KeyboardLeftPanel::showKeyAssignment(KeyConfig key)
         return;
     layoutSaveAndCancel();
 
-    const QString disabled = categoryTitle(KeyType::disabledKeys);
     const auto stored = KeyClass::shared().keyValue.constFind(key);
-    if (stored == KeyClass::shared().keyValue.constEnd()) {
-        QString first;
-        for (qint64 bit : KeyType::categoryList())
-            if (m_key.keyType & bit) {
-                first = categoryTitle(bit);
-                break;
-            }
-        setFirstText(first);
-        const QString value = lastPart(m_key.label);
-        setSecondText(value, true);
-        if (isSuperKeyText(value)) {
-            secondBtn->hide();
-            layoutSaveAndCancel();
-        }
-    } else if (const QString s = *stored; s.contains(QStringLiteral("shiftCLick"))) {
-        KeyClass::shared().isSymbol = true;
-        const QString t = QString(s).remove(QStringLiteral("shiftCLick"));
-        const QList<KeyLayoutInfo> keys = allKeys(currentLayoutTable());
-        if (std::ranges::any_of(keys, [&](const KeyLayoutInfo &k) { return k.label.contains(t); }))
-            setFirstText(categoryTitle(KeyType::symbolKeys));
-        setSecondText(lastPart(t), true);
-    } else if (s.contains(QStringLiteral("disable"))) {
-        setFirstText(disabled);
-        setSecondText(lastPart(s), true);
+    const Shown shown = shownAssignment(
+        m_key, stored == KeyClass::shared().keyValue.constEnd() ? std::nullopt : std::optional<QString>(*stored),
+        currentLayoutTable());
+    if (shown.category)
+        setFirstText(*shown.category);
+    setSecondText(shown.entry, true);
+    if (shown.entryHidden) {
         secondBtn->hide();
         layoutSaveAndCancel();
-    } else {
-        QString category;
-        bool isCombination = false;
-        for (int i = 0; i < combineKeyCount && !isCombination; ++i) {
-            const QString title = combineKeyTitle(CombineKey(i));
-            isCombination = !title.isEmpty() && title == s;
-        }
-        bool isLightShortcut = false;
-        for (int i = 0; i < lightShortKeyCount && !isLightShortcut; ++i) {
-            const QString title = lightShortKeyTitle(LightShortKey(i));
-            isLightShortcut = !title.isEmpty() && title == s;
-        }
-        if (isCombination) {
-            category = categoryTitle(KeyType::shortcuts);
-        } else if (isLightShortcut) {
-            category = categoryTitle(KeyType::lightShortcuts);
-        } else if (m_key.keyType == KeyType::symbolKeys) {
-            category = categoryTitle(KeyType::symbolKeys);
-        } else {
-            static const QString shifted = QStringLiteral("!@#$%^&*()");
-            KeyClass::shared().isSymbol =
-                !s.isEmpty() && std::ranges::all_of(s, [](QChar c) { return shifted.contains(c); });
-            const bool digits = !s.isEmpty() && std::ranges::all_of(s, [](QChar c) { return c >= u'0' && c <= u'9'; });
-            if (digits) {
-                category = categoryTitle(KeyType::alphanumericKeys);
-            } else {
-                for (const KeyLayoutInfo &k : allKeys(currentLayoutTable()))
-                    if (k.label.contains(s)) {
-                        if (isExactlyOneTitledBit(k.keyType))
-                            category = categoryTitle(k.keyType);
-                        break;
-                    }
-            }
-        }
-        setFirstText(category);
-        setSecondText(lastPart(s), true);
     }
     setSecondText(secondText(), firstText() != categoryTitle(KeyType::defaultKeys));
     d.keyCurrentValue = {firstText(), secondText()};
-}
-
-void KeyboardLeftPanel::openList(QWidget *under)
-{
-    selectTb->setGeometry(0, under->geometry().bottom() + 1 + 5, width(), 380);
-    selectTb->show();
-    selectTb->raise();
-}
-
-void KeyboardLeftPanel::scrollListToCurrent()
-{
-    const qsizetype row = selectTb->datas.indexOf(selectTb->currentValue);
-    if (row >= 0 && selectTb->tableView && selectTb->tableView->item(int(row), 0))
-        selectTb->tableView->scrollToItem(selectTb->tableView->item(int(row), 0));
-    else if (row >= 0 && selectTb->tableView)
-        selectTb->tableView->scrollTo(selectTb->tableView->model()->index(int(row), 0));
 }
 
 void KeyboardLeftPanel::openCategoryList()
@@ -209,42 +85,31 @@ void KeyboardLeftPanel::openCategoryList()
     isSelectOne = true;
     if (selectTb->isVisible())
         return;
-    openList(firstBtn);
+    KeyPanelRules::openList(selectTb, firstBtn, width());
     selectTb->datas.clear();
     for (qint64 bit : KeyType::categoryList())
         selectTb->datas.append(categoryTitle(bit));
     selectTb->currentValue = firstText();
     selectTb->reloadData();
-    scrollListToCurrent();
+    scrollToCurrent(selectTb);
 }
 
 void KeyboardLeftPanel::openValueList()
 {
     isSelectOne = false;
-    openList(secondBtn);
-    const std::optional<qint64> category = categoryOfTitle(firstText());
+    KeyPanelRules::openList(selectTb, secondBtn, width());
+    const std::optional<qint64> category = categoryOfTitle(firstText(), KeyType::categoryList());
     if (!category)
         return; // the list keeps its previous rows
     KeyClass::shared().isSymbol = *category == KeyType::symbolKeys;
-    QStringList rows;
-    if (*category == KeyType::shortcuts) {
-        for (int i = 0; i < combineKeyCount; ++i)
-            rows.append(combineKeyTitle(CombineKey(i)));
-    } else {
-        for (const KeyLayoutInfo &k : allKeys(currentLayoutTable())) {
-            if ((k.keyType & *category) != *category)
-                continue;
-            for (const QString &part : k.label.split(kSeparator))
-                rows.append(isSuperKeyText(part) ? QString() : part);
-        }
-        if (*category == KeyType::symbolKeys && KeyBoardType::shared().type == PavlinType::K_UK)
-            rows << QStringLiteral("¦") << QStringLiteral("€");
-    }
-    rows.removeAll(QString());
+    QStringList extra;
+    if (*category == KeyType::symbolKeys && KeyBoardType::shared().type == PavlinType::K_UK)
+        extra << QStringLiteral("¦") << QStringLiteral("€");
+    const QStringList rows = entryRows(*category, currentLayoutTable(), extra);
     selectTb->datas = rows;
     selectTb->currentValue = secondText();
     selectTb->reloadData();
-    scrollListToCurrent();
+    scrollToCurrent(selectTb);
 }
 
 void KeyboardLeftPanel::handleListChoice(int row)
@@ -260,53 +125,18 @@ void KeyboardLeftPanel::handleListChoice(int row)
     if (isSelectOne) {
         setFirstText(chosen);
         const QString label = std::get<1>(d.keyOriginalValue).value_or(QString());
-        if (chosen == categoryTitle(KeyType::defaultKeys)) {
-            setSecondText(isSuperKeyText(label) ? categoryTitle(KeyType::disabledKeys) : label, false);
-        } else if (chosen == categoryTitle(KeyType::shortcuts)) {
-            setSecondText(combineKeyTitle(CombineKey::k_Media_PLAY_PAUSE), true);
-        } else if (chosen == categoryTitle(KeyType::disabledKeys)) {
-            setSecondText(QString(), true);
+        const Picked picked = pickCategory(chosen, label, d.keyCurrentValue.first, KeyType::categoryList());
+        if (picked.entry)
+            setSecondText(*picked.entry, picked.clickable);
+        if (picked.hidden) {
             secondBtn->hide();
             layoutSaveAndCancel();
-        } else if (d.keyCurrentValue.first && chosen == *d.keyCurrentValue.first) {
-            // The key's own category: the value stays.
-        } else if (const std::optional<qint64> x = categoryOfTitle(chosen)) {
-            KeyClass::shared().isSymbol = *x == KeyType::symbolKeys;
-            QString value;
-            for (const KeyCatalogueEntry &e : keyCatalogue()) {
-                const KeyLayoutInfo k = keyInfoForIndex(e.key, layoutOptions());
-                if ((k.keyType & *x) == *x) {
-                    value = firstPart(k.label);
-                    break;
-                }
-            }
-            setSecondText(value, true);
         }
     } else {
         setSecondText(chosen, true);
     }
-    d.keyEndValue = {firstText(), secondText()};
-    const bool unchanged = d.keyCurrentValue.first && d.keyCurrentValue.second
-                           && d.keyEndValue.first == *d.keyCurrentValue.first
-                           && d.keyEndValue.second == *d.keyCurrentValue.second;
-    sureBtn->setVisible(!unchanged);
+    sureBtn->setVisible(!recordPick(firstText(), secondText()));
 }
-
-namespace {
-
-// The assignment a key-assignment record carries: the mapping value at
-// bytes 10-13 and the kind at byte 14 (none when not a known kind).
-KeyboardMapping mappingOfRecord(const QByteArray &record)
-{
-    ByteReader r(QByteArrayView(record).sliced(10, 5));
-    KeyboardMapping m;
-    m.mapping = r.u32();
-    const quint8 type = r.u8();
-    m.mappingType = keyboardMappingTypeFromRaw(type) ? type : quint32(KeyboardMappingType::mappingNone);
-    return m;
-}
-
-} // namespace
 
 void KeyboardLeftPanel::saveKeyAssignment()
 {

@@ -8,6 +8,7 @@
 #include "keyboard/views/KeyboardCallbacks.h"
 #include "keyboard/views/KeyboardMacroListManager.h"
 #include "keyboard/views/KeyboardMacroSort.h"
+#include "keyboard/views/KeyPanelRules.h"
 #include "kit/Hud.h"
 #include "kit/KTextButtons.h"
 #include "kit/PopTableView.h"
@@ -64,24 +65,10 @@ void KeyboardLeftPanel::showMacroMenu(int row, double scrollOffset)
     if (!m_pop)
         return;
     QWidget *host = window();
-    if (m_pop->parentWidget() != host)
-        m_pop->setParent(host);
-    const QString first = selectedKeyHasMacro() ? QStringLiteral("移除") : QStringLiteral("启用");
-    m_pop->datas = {{L(first), QStringLiteral("JPPlat_Enter")},
-                    {L(QStringLiteral("重命名")), QStringLiteral("Rename_Enter")},
-                    {L(QStringLiteral("复制")), QStringLiteral("Copy_Enter")},
-                    {L(QStringLiteral("删除")), QStringLiteral("DeleteConfig_Enter")}};
     const QPoint listTopRight = macroTb->mapTo(host, QPoint(macroTb->width(), 0));
-    m_pop->setGeometry(listTopRight.x() + 5, listTopRight.y() + int(row * macroMenuRowPitch - scrollOffset), 120, 120);
-    QPointer<PopTableView> menu(m_pop);
-    m_pop->clickHandle = [menu, row](int action) {
-        KeyboardCallbacks::call(KeyboardCallbacks::macroActionHandler, row, action);
-        if (menu)
-            menu->hide();
-    };
-    m_pop->show();
-    m_pop->raise();
-    m_pop->reloadData();
+    KeyPanelRules::showMacroMenu(m_pop, host,
+                                 {listTopRight.x() + 5, listTopRight.y() + int(row * macroMenuRowPitch - scrollOffset)},
+                                 selectedKeyHasMacro(), row);
 }
 
 void KeyboardLeftPanel::handleMacroAction(int index, int action)
@@ -98,19 +85,12 @@ void KeyboardLeftPanel::handleMacroAction(int index, int action)
         KeyboardCallbacks::call(KeyboardCallbacks::macroEditorHandler, false, index, true);
         return;
     case 2: {
-        MacroDataModel copy = macro;
-        copy.name = macro.name + L(QStringLiteral("副本"));
-        if (copy.name.size() >= 16) {
-            tell(QStringLiteral("文件名过长"));
+        const auto copy = KeyPanelRules::macroCopy(macro, MacroDeviceType::PavlinKb);
+        if (!copy) {
+            tell(copy.error());
             return;
         }
-        if (MacroDataManager::shared().containsMacro(copy, MacroDeviceType::PavlinKb)) {
-            tell(QStringLiteral("已经存在"));
-            return;
-        }
-        copy.macroKeyCode.clear();
-        copy.isOpen = false;
-        MacroDataManager::shared().addMacro(copy, MacroDeviceType::PavlinKb);
+        MacroDataManager::shared().addMacro(*copy, MacroDeviceType::PavlinKb);
         reloadMacroList();
         return;
     }
