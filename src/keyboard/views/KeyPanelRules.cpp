@@ -212,6 +212,42 @@ void setSelector(KSelectButton *selector, const QString &text, bool clickable)
     selector->setTitleAndImage(clickable ? QStringLiteral("PullDown") : QString(), text, false);
 }
 
+bool showKeyInSelectors(KSelectButton *first, KSelectButton *second, KeyConfig config, const KeyLayoutInfo &key,
+                        KeyLayoutTable search)
+{
+    const auto &names = KeyClass::shared().keyValue;
+    const auto stored = names.constFind(config);
+    const Shown shown =
+        shownAssignment(key, stored == names.constEnd() ? std::nullopt : std::optional<QString>(*stored), search);
+    if (shown.category)
+        setSelector(first, *shown.category, true);
+    setSelector(second, shown.entry, true);
+    const QString category = first->textField->text();
+    setSelector(second, second->textField->text(), category != categoryTitle(KeyType::defaultKeys));
+    KSaveKeyData::shared().keyCurrentValue = {category, second->textField->text()};
+    return shown.entryHidden;
+}
+
+PickShown applyPick(KSelectButton *first, KSelectButton *second, const QString &chosen, bool fromCategories,
+                    const QList<qint64> &categories)
+{
+    PickShown out;
+    setSelector(second, second->textField->text(), true);
+    if (fromCategories) {
+        setSelector(first, chosen, true);
+        const KSaveKeyData &d = KSaveKeyData::shared();
+        const Picked picked = pickCategory(chosen, std::get<1>(d.keyOriginalValue).value_or(QString()),
+                                           d.keyCurrentValue.first, categories);
+        if (picked.entry)
+            setSelector(second, *picked.entry, picked.clickable);
+        out.entryHidden = picked.hidden;
+    } else {
+        setSelector(second, chosen, true);
+    }
+    out.saveShown = !recordPick(first->textField->text(), second->textField->text());
+    return out;
+}
+
 void openList(SelectTableView *list, const QWidget *under, int width)
 {
     list->setGeometry(0, under->geometry().bottom() + 1 + 5, width, 380);

@@ -78,6 +78,21 @@ KeyboardMapping mappingOfRecord(const QByteArray &body);
 // the key showed when it was clicked (keyCurrentValue), so Save hides.
 bool recordPick(const QString &category, const QString &entry);
 
+// Shows clicked key `config` (`key` its layout) in the two selectors: its
+// stored name (KeyClass::keyValue) or its own function; the entry is
+// clickable unless the category is the default one. Records the texts as
+// keyCurrentValue. True when the entry selector is to hide.
+bool showKeyInSelectors(KSelectButton *first, KSelectButton *second, KeyConfig config, const KeyLayoutInfo &key,
+                        KeyLayoutTable search);
+// Puts a row picked from the category list (`fromCategories`) or the entry
+// list into the selectors and records the pick.
+struct PickShown {
+    bool entryHidden = false;
+    bool saveShown = true;
+};
+PickShown applyPick(KSelectButton *first, KSelectButton *second, const QString &chosen, bool fromCategories,
+                    const QList<qint64> &categories);
+
 // A selector's text; a clickable one shows the drop-down arrow.
 void setSelector(KSelectButton *selector, const QString &text, bool clickable);
 // Opens `list` 5 under `under`, `width` wide and 380 high, over its

@@ -65,19 +65,10 @@ void KeyboardLeftPanel::showKeyAssignment(KeyConfig key)
         return;
     layoutSaveAndCancel();
 
-    const auto stored = KeyClass::shared().keyValue.constFind(key);
-    const Shown shown = shownAssignment(
-        m_key, stored == KeyClass::shared().keyValue.constEnd() ? std::nullopt : std::optional<QString>(*stored),
-        currentLayoutTable());
-    if (shown.category)
-        setFirstText(*shown.category);
-    setSecondText(shown.entry, true);
-    if (shown.entryHidden) {
+    if (showKeyInSelectors(firstBtn, secondBtn, key, m_key, currentLayoutTable())) {
         secondBtn->hide();
         layoutSaveAndCancel();
     }
-    setSecondText(secondText(), firstText() != categoryTitle(KeyType::defaultKeys));
-    d.keyCurrentValue = {firstText(), secondText()};
 }
 
 void KeyboardLeftPanel::openCategoryList()
@@ -118,24 +109,10 @@ void KeyboardLeftPanel::handleListChoice(int row)
         return;
     const QString chosen = selectTb->datas.at(row);
     selectTb->hide();
-    setSecondText(secondText(), true);
-    secondBtn->show();
+    const PickShown shown = applyPick(firstBtn, secondBtn, chosen, isSelectOne, KeyType::categoryList());
+    secondBtn->setVisible(!shown.entryHidden);
     layoutSaveAndCancel();
-    KSaveKeyData &d = KSaveKeyData::shared();
-    if (isSelectOne) {
-        setFirstText(chosen);
-        const QString label = std::get<1>(d.keyOriginalValue).value_or(QString());
-        const Picked picked = pickCategory(chosen, label, d.keyCurrentValue.first, KeyType::categoryList());
-        if (picked.entry)
-            setSecondText(*picked.entry, picked.clickable);
-        if (picked.hidden) {
-            secondBtn->hide();
-            layoutSaveAndCancel();
-        }
-    } else {
-        setSecondText(chosen, true);
-    }
-    sureBtn->setVisible(!recordPick(firstText(), secondText()));
+    sureBtn->setVisible(shown.saveShown);
 }
 
 void KeyboardLeftPanel::saveKeyAssignment()

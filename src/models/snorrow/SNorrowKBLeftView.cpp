@@ -276,19 +276,10 @@ void SNorrowKBLeftView::showKeyAssignment(KeyConfig key)
     }
     titleLb->setText(lastPart(m_key.label));
     d.keyOriginalValue = original;
-    const auto stored = KeyClass::shared().keyValue.constFind(key);
-    const Shown shown = shownAssignment(
-        m_key, stored == KeyClass::shared().keyValue.constEnd() ? std::nullopt : std::optional<QString>(*stored),
-        editionTable());
-    if (shown.category)
-        setFirstText(*shown.category);
-    setSecondText(shown.entry, true);
-    if (shown.entryHidden) {
+    if (showKeyInSelectors(firstBtn, secondBtn, key, m_key, editionTable())) {
         secondBtn->hide();
         layoutSaveCancel();
     }
-    setSecondText(secondText(), firstText() != categoryTitle(KeyType::defaultKeys));
-    d.keyCurrentValue = {firstText(), secondText()};
 }
 
 void SNorrowKBLeftView::showQuorlKeyAssignment()
@@ -393,24 +384,10 @@ void SNorrowKBLeftView::selectListRow(int row)
         return;
     const QString chosen = selectTb->datas.at(row);
     selectTb->hide();
-    setSecondText(secondText(), true);
-    secondBtn->show();
+    const PickShown shown = applyPick(firstBtn, secondBtn, chosen, isSelectOne, categories());
+    secondBtn->setVisible(!shown.entryHidden);
     layoutSaveCancel();
-    KSaveKeyData &d = KSaveKeyData::shared();
-    if (isSelectOne) {
-        setFirstText(chosen);
-        const Picked picked = pickCategory(chosen, std::get<1>(d.keyOriginalValue).value_or(QString()),
-                                           d.keyCurrentValue.first, categories());
-        if (picked.entry)
-            setSecondText(*picked.entry, picked.clickable);
-        if (picked.hidden) {
-            secondBtn->hide();
-            layoutSaveCancel();
-        }
-    } else {
-        setSecondText(chosen, true);
-    }
-    sureBtn->setVisible(!recordPick(firstText(), secondText()));
+    sureBtn->setVisible(shown.saveShown);
 }
 
 void SNorrowKBLeftView::saveKeyAssignment()
@@ -427,21 +404,12 @@ void SNorrowKBLeftView::saveKeyAssignment()
         return;
     const QByteArray body = SetKeyDataModel::buildKeyData().leftJustified(18, '\0');
     const KeyboardMapping mapping = mappingOfRecord(body);
-    if (!d.isNeedSync) {
-        // A stored profile: the change stays on the computer.
+    SNorrowKBDataManager *dm = startSave([this, index, mapping] {
         applyMapping(index, mapping);
-        if (m_hub && m_hub->handlerPavlinChangeKeyComplete)
-            m_hub->handlerPavlinChangeKeyComplete();
         finishKeySave();
+    });
+    if (!dm)
         return;
-    }
-    SNorrowKBDataManager *dm = data();
-    if (!dm || !dm->isConnected()) {
-        tell(noKeyboardText());
-        return;
-    }
-    m_saving = true;
-    Hud::shared()->showLoading(window(), overlayLimitMs);
     QPointer<SNorrowKBLeftView> self(this);
     // The profile entry changes once the keyboard has taken the record.
     dm->writeKeyData(QByteArray::fromHex("0100") + body, [self, index, mapping](bool ok) {
@@ -465,19 +433,9 @@ void SNorrowKBLeftView::saveQuorlKeyAssignment()
     if (body.isEmpty())
         return; // no such accessory key
     body = body.leftJustified(18, '\0');
-    if (!d.isNeedSync) {
-        if (m_hub && m_hub->handlerPavlinChangeKeyComplete)
-            m_hub->handlerPavlinChangeKeyComplete();
-        finishQuorlKeySave();
+    SNorrowKBDataManager *dm = startSave([this] { finishQuorlKeySave(); });
+    if (!dm)
         return;
-    }
-    SNorrowKBDataManager *dm = data();
-    if (!dm || !dm->isConnected()) {
-        tell(noKeyboardText());
-        return;
-    }
-    m_saving = true;
-    Hud::shared()->showLoading(window(), overlayLimitMs);
     const KeyboardMapping mapping = mappingOfRecord(body);
     QPointer<SNorrowKBLeftView> self(this);
     dm->writeMacroKeyData(QByteArray::fromHex("1200") + body, [self, slot, keyNumber, uuid, mapping](bool ok) {
@@ -501,6 +459,25 @@ void SNorrowKBLeftView::saveQuorlKeyAssignment()
             self->finishQuorlKeySave();
         });
     });
+}
+
+SNorrowKBDataManager *SNorrowKBLeftView::startSave(const std::function<void()> &local)
+{
+    if (!KSaveKeyData::shared().isNeedSync) {
+        // A stored profile: the change stays on the computer.
+        if (m_hub && m_hub->handlerPavlinChangeKeyComplete)
+            m_hub->handlerPavlinChangeKeyComplete();
+        local();
+        return nullptr;
+    }
+    SNorrowKBDataManager *dm = data();
+    if (!dm || !dm->isConnected()) {
+        tell(noKeyboardText());
+        return nullptr;
+    }
+    m_saving = true;
+    Hud::shared()->showLoading(window(), overlayLimitMs);
+    return dm;
 }
 
 void SNorrowKBLeftView::saveFailed()

@@ -129,6 +129,10 @@ private:
     // After the keyboard took the record (or at once out of sync).
     void finishKeySave();
     void finishQuorlKeySave();
+    // Out of sync: runs `local` (the change stays on the computer) and gives
+    // nothing; without a keyboard says so and gives nothing; otherwise puts
+    // the overlay up and gives the keyboard's hub to write to.
+    SNorrowKBDataManager *startSave(const std::function<void()> &local);
     void saveFailed();
     void tell(const QString &key);
     SNorrowKBDataManager *data() const;
