@@ -1739,6 +1739,61 @@ TEST_F(Screenshots, PavlinUpdatePage)
     }
 }
 
+// The SNorrow left panel with the emulated keyboard attached: the key tab
+// with a key picked, the key tab with an accessory key, the macro tab with
+// its menu open.
+#include "models/snorrow/SNorrowKBConfigManager.h"
+#include "models/snorrow/SNorrowKBLeftView.h"
+TEST_F(Screenshots, SNorrowLeftPanel)
+{
+    EmulatedDevice *d = h->makeDevice(QStringLiteral("norrow-keyboard"));
+    ASSERT_NE(d, nullptr);
+    h->plug(d);
+    h->settle(2000);
+    MacroDataModel macro;
+    macro.name = QStringLiteral("Combo");
+    MacroDataManager::shared().addMacro(macro, MacroDeviceType::SNorrowPavlinKb);
+    QUORL_KEYBOARD_MAPPING_INFO pad;
+    pad.uuid = 0x1234;
+    pad.connectStatus = 1;
+    pad.keyboard_mappings[0] = {0, 0x1EE1, 1};
+    SNorrowKBManager::shared().quorlkeyData = {pad};
+    QWidget page;
+    page.resize(420, 560);
+    QPalette dark = page.palette();
+    dark.setColor(QPalette::Window, QColor(0x1E, 0x1E, 0x1E));
+    page.setPalette(dark);
+    page.setAutoFillBackground(true);
+    auto *panel = new SNorrowKBLeftView(nullptr, &page);
+    panel->setGeometry(20, 20, 260, 520);
+    page.show();
+    struct Shot {
+        FunctionType tab;
+        bool accessory;
+        const char *name;
+    };
+    for (const Shot &s : {Shot{FunctionType::key, false, "snorrow-left-panel-key"},
+                          Shot{FunctionType::key, true, "snorrow-left-panel-accessory-key"},
+                          Shot{FunctionType::macro, false, "snorrow-left-panel-macro"}}) {
+        panel->functionType = s.tab;
+        panel->reloadForFunctionType();
+        KSaveKeyData::shared().quorlKeyInfo = {s.accessory, 0, 1, pad};
+        panel->showKeyAssignment(s.accessory ? KeyConfig::k_SuperA_P1 : KeyConfig::k_A);
+        if (s.tab == FunctionType::macro)
+            panel->macroRowClicked(false, 0, 0);
+        else
+            EXPECT_FALSE(panel->firstText().isEmpty());
+        h->settle(100);
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        save(&page, QString::fromLatin1(s.name));
+    }
+    KSaveKeyData::shared().quorlKeyInfo = {false, 0, 1, {}};
+    SNorrowKBManager::shared().quorlkeyData.clear();
+    MacroDataManager::shared().clearAll(MacroDeviceType::SNorrowPavlinKb);
+    h->unplug(d);
+    h->settle();
+
 #include "gamepad/views/FunctionTopView.h"
 #include "keyboard/views/KeyboardCallbacks.h"
 #include "kit/KSelectButtons.h"

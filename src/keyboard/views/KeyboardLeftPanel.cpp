@@ -5,7 +5,7 @@
 #include "device/PavlinKBDevice.h"
 #include "keyboard/KeyboardPacket.h"
 #include "keyboard/views/KeyboardCallbacks.h"
-#include "keyboard/views/KeyboardPanelLists.h"
+#include "keyboard/views/KeyPanelRules.h"
 #include "keyboard/views/SegmentedSlider.h"
 #include "kit/Hud.h"
 #include "kit/KCustomAlertView.h"
@@ -156,14 +156,26 @@ void KeyboardLeftPanel::layoutPanel()
 
 void KeyboardLeftPanel::layoutSaveAndCancel()
 {
-    KeyboardPanelLists::placeConfirmButtons(sureBtn, cancleBtn,
-                                            secondBtn->isHidden() ? firstBtn->geometry() : secondBtn->geometry());
+    KeyPanelRules::placeSaveAndCancel(secondBtn->isHidden() ? firstBtn : secondBtn, sureBtn, cancleBtn);
 }
 
 bool KeyboardLeftPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (KeyboardPanelLists::closeListsOn(watched, event, {selectTb, m_pop.data()}))
+    switch (KeyPanelRules::listEvent(watched, event, {selectTb, m_pop.data()})) {
+    case KeyPanelRules::ListEvent::Escape:
+        // Esc closes an open list or menu first.
+        selectTb->hide();
+        if (m_pop)
+            m_pop->hide();
         return true;
+    case KeyPanelRules::ListEvent::Outside:
+        selectTb->hide();
+        if (m_pop)
+            m_pop->hide();
+        break;
+    case KeyPanelRules::ListEvent::None:
+        break;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

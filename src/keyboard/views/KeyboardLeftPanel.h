@@ -135,8 +135,6 @@ private:
     void setSecondText(const QString &text, bool clickable);
     void handleKeyChangeComplete();
     void keySaveFailed(const QString &reason);
-    void openList(QWidget *under);
-    void scrollListToCurrent();
 
     enum class MacroTransferKind { Bind, Unbind, Delete };
     void startMacroTransfer(const MacroDataModel &macro, MacroTransferKind kind);

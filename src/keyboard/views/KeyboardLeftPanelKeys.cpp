@@ -7,9 +7,8 @@
 #include "keyboard/KeyAssignment.h"
 #include "keyboard/KeyboardEdition.h"
 #include "keyboard/KeyboardEnums.h"
-#include "keyboard/views/KeyAssignmentTexts.h"
 #include "keyboard/views/KeyboardCallbacks.h"
-#include "keyboard/views/KeyboardPanelLists.h"
+#include "keyboard/views/KeyPanelRules.h"
 #include "kit/Hud.h"
 #include "kit/KLayerView.h"
 #include "kit/KSelectButtons.h"
@@ -20,15 +19,7 @@
 #include <QLabel>
 #include <QTableWidget>
 
-namespace {
-
-using namespace KeyAssignmentTexts;
-
-const QString kPullDown = QStringLiteral("PullDown");
-
-KeyLayoutOptions layoutOptions() { return {KeyClass::shared().isSymbol, 0}; }
-
-} // namespace
+using namespace KeyPanelRules;
 
 KeyLayoutTable KeyboardLeftPanel::currentLayoutTable() { return layoutTableFor(KeyBoardType::shared().type); }
 
@@ -36,25 +27,27 @@ QString KeyboardLeftPanel::firstText() const { return firstBtn->textField->text(
 
 QString KeyboardLeftPanel::secondText() const { return secondBtn->textField->text(); }
 
-void KeyboardLeftPanel::setFirstText(const QString &text) { firstBtn->setTitleAndImage(kPullDown, text, false); }
+void KeyboardLeftPanel::setFirstText(const QString &text) { setSelector(firstBtn, text, true); }
 
-void KeyboardLeftPanel::setSecondText(const QString &text, bool clickable)
-{
-    KeyboardPanelLists::setSelectorText(secondBtn, text, clickable);
-}
+void KeyboardLeftPanel::setSecondText(const QString &text, bool clickable) { setSelector(secondBtn, text, clickable); }
 
 void KeyboardLeftPanel::buildKeyPanel()
 {
     titleLb->setText(L(QStringLiteral("请选择按键")));
     titleLb->show();
-    KeyboardPanelLists::styleKeyFace(firstBtn, secondBtn, sureBtn, cancleBtn);
+    sureBtn->setTitle(L(QStringLiteral("保存")), 16, 12);
+    cancleBtn->setTitle(L(QStringLiteral("取消")), 16, 12);
+    sureBtn->textField->setFont(Kit::systemFont(15));
+    cancleBtn->textField->setFont(Kit::systemFont(15));
+    setFirstText(L(QStringLiteral("请选择")));
+    setSecondText(L(QStringLiteral("请选择")), true);
 }
 
 void KeyboardLeftPanel::showKeyAssignment(KeyConfig key)
 {
     const bool keyPanel = functionType == FunctionType::key || functionType == FunctionType::application;
     m_selectedKey = key;
-    m_key = keyLayoutInfo(currentLayoutTable(), key, layoutOptions());
+    m_key = keyLayoutInfo(currentLayoutTable(), key, {KeyClass::shared().isSymbol, 0});
     titleLb->setText(lastPart(m_key.label));
     KSaveKeyData &d = KSaveKeyData::shared();
     d.keyOriginalValue = {KeyType::title(m_key.keyType), m_key.label, m_key.mapIndex};
@@ -72,35 +65,10 @@ void KeyboardLeftPanel::showKeyAssignment(KeyConfig key)
         return;
     layoutSaveAndCancel();
 
-    const auto stored = KeyClass::shared().keyValue.constFind(key);
-    const Shown shown = KeyAssignmentTexts::forKey(
-        m_key, stored == KeyClass::shared().keyValue.constEnd() ? std::nullopt : std::optional<QString>(*stored),
-        currentLayoutTable());
-    if (!shown.keepCategory)
-        setFirstText(shown.category);
-    setSecondText(shown.value, true);
-    if (shown.hideValue) {
+    if (showKeyInSelectors(firstBtn, secondBtn, key, m_key, currentLayoutTable())) {
         secondBtn->hide();
         layoutSaveAndCancel();
     }
-    setSecondText(secondText(), firstText() != categoryTitle(KeyType::defaultKeys));
-    d.keyCurrentValue = {firstText(), secondText()};
-}
-
-void KeyboardLeftPanel::openList(QWidget *under)
-{
-    selectTb->setGeometry(0, under->geometry().bottom() + 1 + 5, width(), 380);
-    selectTb->show();
-    selectTb->raise();
-}
-
-void KeyboardLeftPanel::scrollListToCurrent()
-{
-    const qsizetype row = selectTb->datas.indexOf(selectTb->currentValue);
-    if (row >= 0 && selectTb->tableView && selectTb->tableView->item(int(row), 0))
-        selectTb->tableView->scrollToItem(selectTb->tableView->item(int(row), 0));
-    else if (row >= 0 && selectTb->tableView)
-        selectTb->tableView->scrollTo(selectTb->tableView->model()->index(int(row), 0));
 }
 
 void KeyboardLeftPanel::openCategoryList()
@@ -108,30 +76,31 @@ void KeyboardLeftPanel::openCategoryList()
     isSelectOne = true;
     if (selectTb->isVisible())
         return;
-    openList(firstBtn);
+    KeyPanelRules::openList(selectTb, firstBtn, width());
     selectTb->datas.clear();
     for (qint64 bit : KeyType::categoryList())
         selectTb->datas.append(categoryTitle(bit));
     selectTb->currentValue = firstText();
     selectTb->reloadData();
-    scrollListToCurrent();
+    scrollToCurrent(selectTb);
 }
 
 void KeyboardLeftPanel::openValueList()
 {
     isSelectOne = false;
-    openList(secondBtn);
-    const std::optional<qint64> category = categoryOfTitle(firstText());
+    KeyPanelRules::openList(selectTb, secondBtn, width());
+    const std::optional<qint64> category = categoryOfTitle(firstText(), KeyType::categoryList());
     if (!category)
         return; // the list keeps its previous rows
     KeyClass::shared().isSymbol = *category == KeyType::symbolKeys;
-    QStringList rows = valueRows(*category, currentLayoutTable());
+    QStringList extra;
     if (*category == KeyType::symbolKeys && KeyBoardType::shared().type == PavlinType::K_UK)
-        rows << QStringLiteral("¦") << QStringLiteral("€");
+        extra << QStringLiteral("¦") << QStringLiteral("€");
+    const QStringList rows = entryRows(*category, currentLayoutTable(), extra);
     selectTb->datas = rows;
     selectTb->currentValue = secondText();
     selectTb->reloadData();
-    scrollListToCurrent();
+    scrollToCurrent(selectTb);
 }
 
 void KeyboardLeftPanel::handleListChoice(int row)
@@ -140,15 +109,10 @@ void KeyboardLeftPanel::handleListChoice(int row)
         return;
     const QString chosen = selectTb->datas.at(row);
     selectTb->hide();
-    secondBtn->show();
-    const Choice c = choose(isSelectOne, chosen, firstText(), secondText());
-    setFirstText(c.first);
-    setSecondText(c.second, c.secondClickable);
-    if (c.hideSecond)
-        secondBtn->hide();
+    const PickShown shown = applyPick(firstBtn, secondBtn, chosen, isSelectOne, KeyType::categoryList());
+    secondBtn->setVisible(!shown.entryHidden);
     layoutSaveAndCancel();
-    KSaveKeyData::shared().keyEndValue = {firstText(), secondText()};
-    sureBtn->setVisible(endDiffersFromCurrent());
+    sureBtn->setVisible(shown.saveShown);
 }
 
 void KeyboardLeftPanel::saveKeyAssignment()
@@ -161,7 +125,7 @@ void KeyboardLeftPanel::saveKeyAssignment()
         return;
     const QByteArray record = SetKeyDataModel::buildKeyData().leftJustified(18, '\0');
     if (!d.isNeedSync) {
-        d.currentPavlinKbConfig.keyboardMappings[size_t(index)] = entryOfRecord(record);
+        d.currentPavlinKbConfig.keyboardMappings[size_t(index)] = mappingOfRecord(record);
         handleKeyChangeComplete();
         return;
     }
@@ -179,7 +143,7 @@ void KeyboardLeftPanel::saveKeyAssignment()
             }
             KSaveKeyData &data = KSaveKeyData::shared();
             if (index < int(data.currentPavlinKbConfig.keyboardMappings.size()))
-                data.currentPavlinKbConfig.keyboardMappings[size_t(index)] = entryOfRecord(record);
+                data.currentPavlinKbConfig.keyboardMappings[size_t(index)] = mappingOfRecord(record);
             self->handleKeyChangeComplete();
         },
         keySaveTimeoutMs);

@@ -6,9 +6,9 @@
 #include "device/PavlinKBDevice.h"
 #include "gamepad/ChunkedTransfer.h"
 #include "keyboard/views/KeyboardCallbacks.h"
-#include "keyboard/views/KeyboardPanelLists.h"
 #include "keyboard/views/KeyboardMacroListManager.h"
 #include "keyboard/views/KeyboardMacroSort.h"
+#include "keyboard/views/KeyPanelRules.h"
 #include "kit/Hud.h"
 #include "kit/KTextButtons.h"
 #include "kit/PopTableView.h"
@@ -64,10 +64,11 @@ void KeyboardLeftPanel::showMacroMenu(int row, double scrollOffset)
 {
     if (!m_pop)
         return;
-    KeyboardPanelLists::showMacroMenu(m_pop, macroTb, row, scrollOffset, macroMenuRowPitch, selectedKeyHasMacro(),
-                                      [row](int action) {
-                                          KeyboardCallbacks::call(KeyboardCallbacks::macroActionHandler, row, action);
-                                      });
+    QWidget *host = window();
+    const QPoint listTopRight = macroTb->mapTo(host, QPoint(macroTb->width(), 0));
+    KeyPanelRules::showMacroMenu(m_pop, host,
+                                 {listTopRight.x() + 5, listTopRight.y() + int(row * macroMenuRowPitch - scrollOffset)},
+                                 selectedKeyHasMacro(), row);
 }
 
 void KeyboardLeftPanel::handleMacroAction(int index, int action)
@@ -84,11 +85,12 @@ void KeyboardLeftPanel::handleMacroAction(int index, int action)
         KeyboardCallbacks::call(KeyboardCallbacks::macroEditorHandler, false, index, true);
         return;
     case 2: {
-        MacroDataModel copy = macro;
-        copy.macroKeyCode.clear();
-        copy.isOpen = false;
-        if (const auto refused = KeyboardPanelLists::storeCopy(copy, MacroDeviceType::PavlinKb))
-            return tell(*refused);
+        const auto copy = KeyPanelRules::macroCopy(macro, MacroDeviceType::PavlinKb);
+        if (!copy) {
+            tell(copy.error());
+            return;
+        }
+        MacroDataManager::shared().addMacro(*copy, MacroDeviceType::PavlinKb);
         reloadMacroList();
         return;
     }

@@ -1,14 +1,679 @@
-#include "SNorrowKBLeftView.h"
+#include "models/snorrow/SNorrowKBLeftView.h"
+
+#include "device/HIDManager.h"
+#include "device/KData.h"
+#include "keyboard/KeyAssignment.h"
+#include "keyboard/KeyboardEdition.h"
+#include "keyboard/KeyboardEnums.h"
+#include "keyboard/views/KeyAfterSave.h"
+#include "keyboard/views/KeyPanelRules.h"
+#include "keyboard/views/KeyboardCallbacks.h"
+#include "keyboard/views/KeyboardMacroSort.h"
+#include "kit/Hud.h"
+#include "kit/KCustomAlertView.h"
+#include "kit/KSelectButtons.h"
+#include "kit/KTextButtons.h"
+#include "kit/LightRows.h"
+#include "kit/PopTableView.h"
+#include "kit/SelectTableView.h"
+#include "macro/MacroDataManager.h"
+#include "models/snorrow/SNorrowKBConfigManager.h"
+#include "models/snorrow/SNorrowKBDataManager.h"
+#include "models/snorrow/SNorrowKBMacroLists.h"
+#include "platform/Localizer.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTableWidget>
+#include <QTimer>
+
+using namespace KeyPanelRules;
+
+namespace {
+
+constexpr auto macroKind = MacroDeviceType::SNorrowPavlinKb;
+// The overlay's own limit; every wait under it ends sooner by its time-out.
+constexpr int overlayLimitMs = 60 * 1000;
+
+QUORL_KEYBOARD_MAPPING_INFO noRecord() { return {}; }
+
+// The profile entry of firmware key `index` takes the saved assignment; it
+// keeps the key's usage, by which the macro bindings find their key.
+void applyMapping(int index, const KeyboardMapping &mapping)
+{
+    auto &entries = KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings;
+    if (index < 0 || index >= int(entries.size()))
+        return;
+    entries[size_t(index)].mapping = mapping.mapping;
+    entries[size_t(index)].mappingType = mapping.mappingType;
+}
+
+} // namespace
 
 SNorrowKBLeftView::SNorrowKBLeftView(HIDManager *hub, QWidget *parent)
     : QWidget(parent)
-    , m_hub(hub)
+    , titleLb(LightRows::makeTitleLabel(this))
+    , createBtn(new KTitleButton(this))
+    , firstBtn(new KSelectButton(this))
+    , secondBtn(new KSelectButton(this))
+    , sureBtn(new KTitleButton(this))
+    , cancleBtn(new KTitleButton(this))
+    , selectTb(new SelectTableView(this))
+    , popTb(new PopTableView(this))
+    , macroTb(new SNorrowKbMacroTableView(this))
+    , m_hub(hub ? hub : HIDManager::shared())
 {
     setObjectName(QStringLiteral("SNorrowKBLeftView"));
+    firstBtn->setAccessibleName(QStringLiteral("keyCategory"));
+    secondBtn->setAccessibleName(QStringLiteral("keyValue"));
+    sureBtn->setAccessibleName(QStringLiteral("keySave"));
+    cancleBtn->setAccessibleName(QStringLiteral("keyCancel"));
+    createBtn->setAccessibleName(QStringLiteral("newMacro"));
+    macroTb->setAccessibleName(QStringLiteral("macroList"));
+    m_pop = popTb;
+    selectTb->hide();
+    popTb->hide();
+
+    connect(firstBtn, &BaseButton::clicked, this, &SNorrowKBLeftView::showCategoryList);
+    connect(secondBtn, &BaseButton::clicked, this, &SNorrowKBLeftView::showEntryList);
+    connect(sureBtn, &BaseButton::clicked, this, &SNorrowKBLeftView::saveKeyAssignment);
+    connect(cancleBtn, &BaseButton::clicked, this, &SNorrowKBLeftView::cancelKeyAssignment);
+    connect(createBtn, &BaseButton::clicked, this,
+            [] { KeyboardCallbacks::call(KeyboardCallbacks::macroEditorHandler, true, 0, false); });
+    QPointer<SNorrowKBLeftView> self(this);
+    selectTb->clickHandle = [self](int row) {
+        if (self)
+            self->selectListRow(row);
+    };
+    macroTb->clickHandle = [self](bool nameArea, int row, QPointF, float offset) {
+        if (self)
+            self->macroRowClicked(nameArea, row, offset);
+    };
+    // One outside-click filter for the two pop-up lists.
+    qApp->installEventFilter(this);
+    reloadForFunctionType();
 }
 
-SNorrowKBLeftView::~SNorrowKBLeftView() = default;
+SNorrowKBLeftView::~SNorrowKBLeftView()
+{
+    qApp->removeEventFilter(this);
+    // A wait still running leaves no overlay behind.
+    if (m_saving || m_macroRunning)
+        Hud::shared()->hideLoading();
+    if (m_pop && m_pop->parent() != this)
+        delete m_pop.data();
+}
 
-void SNorrowKBLeftView::reloadForFunctionType() {}
+SNorrowKBDataManager *SNorrowKBLeftView::data() const { return SNorrowKBDataManager::of(m_hub); }
 
-void SNorrowKBLeftView::reloadMacroList() {}
+const QList<qint64> &SNorrowKBLeftView::categories()
+{
+    static const QList<qint64> list = [] {
+        QList<qint64> l = KeyType::categoryList();
+        l.insert(l.indexOf(KeyType::disabledKeys), KeyType::lightShortcuts);
+        return l;
+    }();
+    return list;
+}
+
+KeyLayoutTable SNorrowKBLeftView::editionTable()
+{
+    switch (KeyBoardType::shared().type) {
+    case PavlinType::K_UK:
+        return KeyLayoutTable::UK;
+    case PavlinType::K_Germany:
+        return KeyLayoutTable::German;
+    case PavlinType::K_France:
+        return KeyLayoutTable::French;
+    case PavlinType::K_Spain:
+        return KeyLayoutTable::Spanish;
+    default:
+        return KeyLayoutTable::Default;
+    }
+}
+
+// --- Building -------------------------------------------------------------------------------
+
+void SNorrowKBLeftView::hideAll()
+{
+    for (QWidget *w : {static_cast<QWidget *>(titleLb), static_cast<QWidget *>(createBtn),
+                       static_cast<QWidget *>(firstBtn), static_cast<QWidget *>(secondBtn),
+                       static_cast<QWidget *>(sureBtn), static_cast<QWidget *>(cancleBtn),
+                       static_cast<QWidget *>(selectTb), static_cast<QWidget *>(macroTb)})
+        w->hide();
+    if (m_pop)
+        m_pop->hide();
+}
+
+void SNorrowKBLeftView::reloadForFunctionType()
+{
+    hideAll();
+    switch (functionType) {
+    case FunctionType::key:
+    case FunctionType::application:
+        setupKeyMode();
+        break;
+    case FunctionType::macro:
+        setupMacroMode();
+        break;
+    default:
+        break;
+    }
+    layoutPanel();
+    installHandlers();
+    KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
+}
+
+void SNorrowKBLeftView::installHandlers()
+{
+    KeyboardCallbacks::install(KeyboardCallbacks::keyClickHandler, this,
+                               [this](KeyConfig key) { showKeyAssignment(key); });
+    KeyboardCallbacks::install(KeyboardCallbacks::macroActionHandler, this,
+                               [this](int row, int action) { handleMacroAction(row, action); });
+}
+
+void SNorrowKBLeftView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    installHandlers();
+}
+
+void SNorrowKBLeftView::resizeEvent(QResizeEvent *) { layoutPanel(); }
+
+void SNorrowKBLeftView::layoutPanel()
+{
+    const int w = width();
+    titleLb->setGeometry(0, 0, w, 25);
+    firstBtn->setGeometry(0, 35, w, 40);
+    secondBtn->setGeometry(0, 85, w, 40);
+    layoutSaveCancel();
+    createBtn->setGeometry(0, 37, w, 40);
+    macroTb->setGeometry(0, 82, w, 350);
+}
+
+void SNorrowKBLeftView::layoutSaveCancel()
+{
+    placeSaveAndCancel(secondBtn->isHidden() ? firstBtn : secondBtn, sureBtn, cancleBtn);
+}
+
+bool SNorrowKBLeftView::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (listEvent(watched, event, {selectTb, m_pop.data()})) {
+    case ListEvent::Escape:
+        closeLists();
+        return true;
+    case ListEvent::Outside:
+        closeLists();
+        break;
+    case ListEvent::None:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SNorrowKBLeftView::closeLists()
+{
+    selectTb->hide();
+    if (m_pop)
+        m_pop->hide();
+}
+
+void SNorrowKBLeftView::tell(const QString &key)
+{
+    const QString text = L(key);
+    Hud::shared()->showToast(text, window());
+    emit userTold(text);
+}
+
+// --- Key assignment ----------------------------------------------------------------------------
+
+QString SNorrowKBLeftView::firstText() const { return firstBtn->textField->text(); }
+
+QString SNorrowKBLeftView::secondText() const { return secondBtn->textField->text(); }
+
+void SNorrowKBLeftView::setFirstText(const QString &text) { setSelector(firstBtn, text, true); }
+
+void SNorrowKBLeftView::setSecondText(const QString &text, bool clickable) { setSelector(secondBtn, text, clickable); }
+
+void SNorrowKBLeftView::setupKeyMode()
+{
+    titleLb->setText(L(QStringLiteral("请选择按键")));
+    titleLb->show();
+    sureBtn->setTitle(L(QStringLiteral("保存")), 16, 12);
+    cancleBtn->setTitle(L(QStringLiteral("取消")), 16, 12);
+    setFirstText(L(QStringLiteral("请选择")));
+    setSecondText(L(QStringLiteral("请选择")), true);
+}
+
+void SNorrowKBLeftView::showKeyAssignment(KeyConfig key)
+{
+    const bool keyMode = functionType == FunctionType::key || functionType == FunctionType::application;
+    KSaveKeyData &d = KSaveKeyData::shared();
+    const auto &[accessory, slot, keyNumber, record] = d.quorlKeyInfo;
+    Q_UNUSED(slot);
+    Q_UNUSED(record);
+    m_key = keyLayoutInfo(KeyLayoutTable::Default, key, {KeyClass::shared().isSymbol, 0});
+    const auto original = std::tuple{KeyType::title(m_key.keyType), std::optional<QString>(m_key.label), m_key.mapIndex};
+    if (!keyMode) {
+        if (functionType != FunctionType::macro)
+            return;
+        titleLb->setText(accessory ? L(QStringLiteral("按键")) + QString::number(keyNumber) : lastPart(m_key.label));
+        d.keyOriginalValue = original;
+        reloadMacroList();
+        return;
+    }
+    closeLists();
+    firstBtn->show();
+    secondBtn->show();
+    cancleBtn->show();
+    sureBtn->hide();
+    if (functionType != FunctionType::key)
+        return;
+    layoutSaveCancel();
+    if (accessory) {
+        showQuorlKeyAssignment();
+        return;
+    }
+    titleLb->setText(lastPart(m_key.label));
+    d.keyOriginalValue = original;
+    if (showKeyInSelectors(firstBtn, secondBtn, key, m_key, editionTable())) {
+        secondBtn->hide();
+        layoutSaveCancel();
+    }
+}
+
+void SNorrowKBLeftView::showQuorlKeyAssignment()
+{
+    const auto &[accessory, slot, keyNumber, info] = KSaveKeyData::shared().quorlKeyInfo;
+    Q_UNUSED(accessory);
+    Q_UNUSED(slot);
+    titleLb->setText(L(QStringLiteral("按键")) + QString::number(keyNumber));
+    const int index = info.realIndex == 255 ? 0 : info.realIndex;
+    const auto &records = SNorrowKBManager::shared().quorlkeyData;
+    // An index the records or the key number the record do not have shows
+    // nothing more.
+    if (index >= records.size() || keyNumber < 1 || keyNumber > int(records[index].keyboard_mappings.size()))
+        return;
+    const KeyboardMapping &m = records[index].keyboard_mappings[size_t(keyNumber - 1)];
+    const QString disabled = categoryTitle(KeyType::disabledKeys);
+    std::optional<QString> category;
+    QString entry;
+    const auto keyOfUsage = [](quint32 usage) -> std::optional<KeyConfig> {
+        return usage > 0xFF ? std::nullopt : keyConfigFromRaw(quint8(usage));
+    };
+    switch (m.mappingType) {
+    case 0:
+        category = disabled;
+        break;
+    case 3:
+        category = L(keyboardMappingTypeTitle(3).value_or(QString()));
+        if (const auto key = keyOfUsage(m.mapping))
+            entry = defaultKeyInfoForIndex(*key).label;
+        break;
+    case 4:
+        category = L(keyboardMappingTypeTitle(4).value_or(QString()));
+        break;
+    case 5:
+        category = L(keyboardMappingTypeTitle(5).value_or(QString()));
+        if (const auto key = combineKeyFromMapping(m.mapping))
+            entry = combineKeyTitle(*key);
+        break;
+    default: {
+        const std::optional<KeyConfig> shifted =
+            (m.mapping & 0xFF) == 0xE1 ? keyConfigFromRaw(quint8((m.mapping >> 8) & 0xFF)) : std::nullopt;
+        if (shifted && (m.mapping >> 16) == 0) {
+            KeyClass::shared().isSymbol = true;
+            category = categoryTitle(KeyType::symbolKeys);
+            entry = firstPart(defaultKeyInfoForIndex(*shifted, {true, 0}).label);
+            break;
+        }
+        KeyClass::shared().isSymbol = false;
+        if (m.mapping > 0xFF)
+            return; // both texts stay
+        const auto key = keyOfUsage(m.mapping);
+        if (!key) {
+            category = disabled;
+            break;
+        }
+        const KeyLayoutInfo layout = defaultKeyInfoForIndex(*key);
+        const QString title = categoryTitle(layout.keyType);
+        category = !title.isEmpty() ? title : m.mapping == 0 ? disabled : categoryTitle(KeyType::alphanumericKeys);
+        entry = lastPart(layout.label);
+        break;
+    }
+    }
+    setFirstText(*category);
+    setSecondText(entry, true);
+    if (*category == disabled) {
+        secondBtn->hide();
+        layoutSaveCancel();
+    }
+}
+
+void SNorrowKBLeftView::showCategoryList()
+{
+    if (selectTb->isVisible())
+        return;
+    isSelectOne = true;
+    KeyPanelRules::openList(selectTb, firstBtn, width());
+    selectTb->datas.clear();
+    for (qint64 bit : KeyType::categoryList())
+        selectTb->datas.append(categoryTitle(bit));
+    selectTb->currentValue = firstText();
+    selectTb->reloadData();
+    scrollToCurrent(selectTb);
+}
+
+void SNorrowKBLeftView::showEntryList()
+{
+    isSelectOne = false;
+    KeyPanelRules::openList(selectTb, secondBtn, width());
+    const std::optional<qint64> category = categoryOfTitle(firstText(), categories());
+    if (!category)
+        return; // the list keeps its previous rows
+    KeyClass::shared().isSymbol = *category == KeyType::symbolKeys;
+    selectTb->datas = entryRows(*category, KeyLayoutTable::Default);
+    selectTb->currentValue = secondText();
+    selectTb->reloadData();
+    scrollToCurrent(selectTb);
+}
+
+void SNorrowKBLeftView::selectListRow(int row)
+{
+    if (row < 0 || row >= selectTb->datas.size())
+        return;
+    const QString chosen = selectTb->datas.at(row);
+    selectTb->hide();
+    const PickShown shown = applyPick(firstBtn, secondBtn, chosen, isSelectOne, categories());
+    secondBtn->setVisible(!shown.entryHidden);
+    layoutSaveCancel();
+    sureBtn->setVisible(shown.saveShown);
+}
+
+void SNorrowKBLeftView::saveKeyAssignment()
+{
+    if (m_saving)
+        return;
+    KSaveKeyData &d = KSaveKeyData::shared();
+    if (std::get<0>(d.quorlKeyInfo)) {
+        saveQuorlKeyAssignment();
+        return;
+    }
+    const int index = int(std::get<2>(d.keyOriginalValue));
+    if (index < 0 || index >= int(d.currentPavlinKbConfig.keyboardMappings.size()))
+        return;
+    const QByteArray body = SetKeyDataModel::buildKeyData().leftJustified(18, '\0');
+    const KeyboardMapping mapping = mappingOfRecord(body);
+    SNorrowKBDataManager *dm = startSave([this, index, mapping] {
+        applyMapping(index, mapping);
+        finishKeySave();
+    });
+    if (!dm)
+        return;
+    QPointer<SNorrowKBLeftView> self(this);
+    // The profile entry changes once the keyboard has taken the record.
+    dm->writeKeyData(QByteArray::fromHex("0100") + body, [self, index, mapping](bool ok) {
+        if (!self)
+            return;
+        self->m_saving = false;
+        if (!ok)
+            return self->saveFailed();
+        applyMapping(index, mapping);
+        self->finishKeySave();
+    });
+}
+
+void SNorrowKBLeftView::saveQuorlKeyAssignment()
+{
+    KSaveKeyData &d = KSaveKeyData::shared();
+    const int slot = std::get<1>(d.quorlKeyInfo);
+    const int keyNumber = std::get<2>(d.quorlKeyInfo);
+    const quint32 uuid = std::get<3>(d.quorlKeyInfo).uuid;
+    QByteArray body = SetKeyDataModel::buildQuorlKeyData();
+    if (body.isEmpty())
+        return; // no such accessory key
+    body = body.leftJustified(18, '\0');
+    SNorrowKBDataManager *dm = startSave([this] { finishQuorlKeySave(); });
+    if (!dm)
+        return;
+    const KeyboardMapping mapping = mappingOfRecord(body);
+    QPointer<SNorrowKBLeftView> self(this);
+    dm->writeMacroKeyData(QByteArray::fromHex("1200") + body, [self, slot, keyNumber, uuid, mapping](bool ok) {
+        if (!self)
+            return;
+        SNorrowKBDataManager *dm = self->data();
+        if (!ok || !dm) {
+            self->m_saving = false;
+            return self->saveFailed();
+        }
+        dm->writeMacroFlag(true, quint32(accessoryRecordSize * slot), [self, keyNumber, uuid, mapping](bool flagged) {
+            if (!self)
+                return;
+            self->m_saving = false;
+            if (!flagged)
+                return self->saveFailed();
+            // The accessory's record as the keyboard now holds it.
+            for (QUORL_KEYBOARD_MAPPING_INFO &r : SNorrowKBManager::shared().quorlkeyData)
+                if (r.uuid == uuid && keyNumber >= 1 && keyNumber <= int(r.keyboard_mappings.size()))
+                    r.keyboard_mappings[size_t(keyNumber - 1)] = mapping;
+            self->finishQuorlKeySave();
+        });
+    });
+}
+
+SNorrowKBDataManager *SNorrowKBLeftView::startSave(const std::function<void()> &local)
+{
+    if (!KSaveKeyData::shared().isNeedSync) {
+        // A stored profile: the change stays on the computer.
+        if (m_hub && m_hub->handlerPavlinChangeKeyComplete)
+            m_hub->handlerPavlinChangeKeyComplete();
+        local();
+        return nullptr;
+    }
+    SNorrowKBDataManager *dm = data();
+    if (!dm || !dm->isConnected()) {
+        tell(noKeyboardText());
+        return nullptr;
+    }
+    m_saving = true;
+    Hud::shared()->showLoading(window(), overlayLimitMs);
+    return dm;
+}
+
+void SNorrowKBLeftView::saveFailed()
+{
+    Hud::shared()->hideLoading();
+    const QString text = L(keySaveFailedText());
+    Hud::shared()->showToast(text, window());
+    emit userTold(text);
+}
+
+void SNorrowKBLeftView::finishKeySave()
+{
+    QPointer<SNorrowKBLeftView> self(this);
+    KeyAfterSave::afterKeySave(this, [self] {
+        Hud::shared()->hideLoading();
+        if (self)
+            self->sureBtn->hide();
+    });
+}
+
+void SNorrowKBLeftView::finishQuorlKeySave()
+{
+    QPointer<SNorrowKBLeftView> self(this);
+    QTimer::singleShot(0, this, [self] {
+        Hud::shared()->hideLoading();
+        if (self)
+            self->sureBtn->hide();
+    });
+    KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
+    KSaveKeyData::shared().quorlKeyInfo = {false, 0, 0, noRecord()};
+}
+
+void SNorrowKBLeftView::cancelKeyAssignment()
+{
+    firstBtn->hide();
+    secondBtn->hide();
+    cancleBtn->hide();
+    sureBtn->hide();
+    selectTb->hide();
+    titleLb->setText(L(QStringLiteral("请选择按键")));
+    KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
+}
+
+// --- Macros ------------------------------------------------------------------------------------
+
+void SNorrowKBLeftView::setupMacroMode()
+{
+    titleLb->setText(L(QStringLiteral("请选择按键")));
+    titleLb->show();
+    createBtn->setTitle(L(QStringLiteral("新建宏")), 16, 20);
+    createBtn->setIsEnabled(true);
+    createBtn->show();
+    macroTb->show();
+    reloadMacroList();
+}
+
+void SNorrowKBLeftView::reloadMacroList() { macroTb->reloadMacros(macroKind); }
+
+QList<MacroDataModel> SNorrowKBLeftView::sortedMacros()
+{
+    return KeyboardMacroSort::boundFirst(MacroDataManager::shared().macros(macroKind),
+                                         &SNorrowKbMacroTableView::isBoundToSelectedKey);
+}
+
+void SNorrowKBLeftView::macroRowClicked(bool nameArea, int row, double scrollOffset)
+{
+    if (nameArea)
+        KeyboardCallbacks::call(KeyboardCallbacks::macroEditorHandler, false, row, false);
+    else
+        showMacroMenu(row, scrollOffset);
+}
+
+void SNorrowKBLeftView::showMacroMenu(int row, double scrollOffset)
+{
+    const QList<MacroDataModel> macros = sortedMacros();
+    if (!m_pop || row < 0 || row >= macros.size())
+        return;
+    QWidget *host = window();
+    const QPoint panelRight = mapTo(host, QPoint(width(), 0));
+    const int listTop = macroTb->mapTo(host, QPoint(0, 0)).y();
+    KeyPanelRules::showMacroMenu(m_pop, host, {panelRight.x() + 5, listTop + int(row * macroMenuRowPitch - scrollOffset)},
+                                 SNorrowKbMacroTableView::isBoundToSelectedKey(macros.at(row)), row);
+}
+
+void SNorrowKBLeftView::handleMacroAction(int row, int action)
+{
+    const QList<MacroDataModel> macros = sortedMacros();
+    if (row < 0 || row >= macros.size())
+        return;
+    const MacroDataModel macro = macros.at(row);
+    switch (action) {
+    case 0: {
+        if (SNorrowKbMacroTableView::isBoundToSelectedKey(macro)) {
+            runMacroOperation(macro, MacroOperation::unbind, QString());
+            return;
+        }
+        // The flag of the accessory record bound to (record 0 for a
+        // keyboard key) marks the record valid.
+        const auto &info = KSaveKeyData::shared().quorlKeyInfo;
+        const quint32 flagAt = std::get<0>(info) ? quint32(accessoryRecordSize * std::get<1>(info)) : 0;
+        QPointer<SNorrowKBLeftView> self(this);
+        runMacroOperation(macro, MacroOperation::save, macro.isOpen ? macro.name : QString(),
+                          [self, flagAt](std::function<void(bool)> done) {
+                              SNorrowKBDataManager *dm = self ? self->data() : nullptr;
+                              if (!dm)
+                                  return done(false);
+                              dm->writeMacroFlag(true, flagAt, done);
+                          });
+        return;
+    }
+    case 1:
+        KeyboardCallbacks::call(KeyboardCallbacks::macroEditorHandler, false, row, true);
+        return;
+    case 2: {
+        auto copy = macroCopy(macro, macroKind);
+        if (!copy) {
+            tell(copy.error());
+            return;
+        }
+        copy->mapping = 0;
+        MacroDataManager::shared().addMacro(*copy, macroKind);
+        reloadMacroList();
+        return;
+    }
+    case 3:
+        showDeleteConfirm(row);
+        return;
+    default:
+        return;
+    }
+}
+
+void SNorrowKBLeftView::showDeleteConfirm(int row)
+{
+    QWidget *host = window();
+    const QList<MacroDataModel> macros = sortedMacros();
+    if (!host || row < 0 || row >= macros.size())
+        return;
+    const MacroDataModel macro = macros.at(row);
+    auto *alert = new KCustomAlertView(L(QStringLiteral("确定删除？")), L(QStringLiteral("确认")),
+                                       L(QStringLiteral("取消")), host);
+    QPointer<SNorrowKBLeftView> self(this);
+    alert->clickHandle = [self, macro](bool confirmed) {
+        if (!self || !confirmed)
+            return;
+        if (!macro.isOpen) {
+            // Only the computer holds it.
+            MacroDataManager::shared().removeMacro(macro, macroKind);
+            self->reloadMacroList();
+            return;
+        }
+        self->runMacroOperation(macro, MacroOperation::remove, QString(), [macro](std::function<void(bool)> done) {
+            MacroDataManager::shared().removeMacro(macro, macroKind);
+            done(true);
+        });
+    };
+}
+
+void SNorrowKBLeftView::runMacroOperation(const MacroDataModel &macro, MacroOperation operation,
+                                          const QString &oldName, std::function<void(std::function<void(bool)>)> then)
+{
+    if (m_macroRunning)
+        return;
+    SNorrowKBDataManager *dm = data();
+    if (!dm || !dm->isConnected()) {
+        tell(noKeyboardText());
+        return;
+    }
+    m_macroRunning = true;
+    Hud::shared()->showLoading(window(), overlayLimitMs);
+    QPointer<SNorrowKBLeftView> self(this);
+    dm->switchKeyReports(true, [self, macro, operation, oldName, then](bool off) {
+        if (!self)
+            return;
+        SNorrowKBDataManager *dm = self->data();
+        if (!off || !dm)
+            return self->macroOperationEnded(false);
+        SNorrowKBMacroManager::of(dm)->performMacroOperation(macro, operation, oldName, [self, then](bool ok) {
+            if (!self)
+                return;
+            self->reloadMacroList();
+            if (!ok || !then)
+                return self->macroOperationEnded(ok);
+            then([self](bool done) {
+                if (self)
+                    self->macroOperationEnded(done);
+            });
+        });
+    });
+}
+
+void SNorrowKBLeftView::macroOperationEnded(bool ok)
+{
+    m_macroRunning = false;
+    Hud::shared()->hideLoading();
+    reloadMacroList();
+    if (!ok)
+        tell(macroTransferFailedText());
+}

@@ -3,7 +3,7 @@
 #include "device/HIDManager.h"
 #include "device/KData.h"
 #include "keyboard/views/KeyboardCallbacks.h"
-#include "keyboard/views/KeyboardPanelLists.h"
+#include "keyboard/views/KeyPanelRules.h"
 #include "kit/Hud.h"
 #include "kit/KCustomAlertView.h"
 #include "kit/KSelectButtons.h"
@@ -138,14 +138,19 @@ void STrevelKbLeftView::layoutPanel()
 
 void STrevelKbLeftView::layoutConfirmButtons()
 {
-    KeyboardPanelLists::placeConfirmButtons(sureBtn, cancleBtn,
-                                            secondBtn->isHidden() ? firstBtn->geometry() : secondBtn->geometry());
+    KeyPanelRules::placeSaveAndCancel(secondBtn->isHidden() ? firstBtn : secondBtn, sureBtn, cancleBtn);
 }
 
 bool STrevelKbLeftView::eventFilter(QObject *watched, QEvent *event)
 {
-    // One outside click or Esc closes both lists.
-    if (KeyboardPanelLists::closeListsOn(watched, event, {selectTb, m_pop.data()}))
+    // One outside click or Esc closes both lists; the Esc goes no further.
+    const auto what = KeyPanelRules::listEvent(watched, event, {selectTb, m_pop.data()});
+    if (what != KeyPanelRules::ListEvent::None) {
+        selectTb->hide();
+        if (m_pop)
+            m_pop->hide();
+    }
+    if (what == KeyPanelRules::ListEvent::Escape)
         return true;
     return QWidget::eventFilter(watched, event);
 }

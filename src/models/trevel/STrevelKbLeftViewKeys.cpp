@@ -7,9 +7,8 @@
 #include "keyboard/KeyboardEdition.h"
 #include "keyboard/KeyboardEnums.h"
 #include "keyboard/views/KeyAfterSave.h"
-#include "keyboard/views/KeyAssignmentTexts.h"
 #include "keyboard/views/KeyboardCallbacks.h"
-#include "keyboard/views/KeyboardPanelLists.h"
+#include "keyboard/views/KeyPanelRules.h"
 #include "kit/Hud.h"
 #include "kit/KSelectButtons.h"
 #include "kit/KTextButtons.h"
@@ -23,11 +22,10 @@
 #include <QLabel>
 #include <QTableWidget>
 
-using namespace KeyAssignmentTexts;
+using namespace KeyPanelRules;
 
 namespace {
 
-const QString kPullDown = QStringLiteral("PullDown");
 constexpr int accessoryRecordSize = 64;
 
 KeyLayoutTable editionTable() { return layoutTableFor(KeyBoardType::shared().type); }
@@ -99,18 +97,20 @@ QString STrevelKbLeftView::firstText() const { return firstBtn->textField->text(
 
 QString STrevelKbLeftView::secondText() const { return secondBtn->textField->text(); }
 
-void STrevelKbLeftView::setFirstText(const QString &text) { firstBtn->setTitleAndImage(kPullDown, text, false); }
+void STrevelKbLeftView::setFirstText(const QString &text) { setSelector(firstBtn, text, true); }
 
-void STrevelKbLeftView::setSecondText(const QString &text, bool clickable)
-{
-    KeyboardPanelLists::setSelectorText(secondBtn, text, clickable);
-}
+void STrevelKbLeftView::setSecondText(const QString &text, bool clickable) { setSelector(secondBtn, text, clickable); }
 
 void STrevelKbLeftView::buildKeyPanel()
 {
     titleLb->setText(L(QStringLiteral("请选择按键")));
     titleLb->show();
-    KeyboardPanelLists::styleKeyFace(firstBtn, secondBtn, sureBtn, cancleBtn);
+    sureBtn->setTitle(L(QStringLiteral("保存")), 16, 12);
+    cancleBtn->setTitle(L(QStringLiteral("取消")), 16, 12);
+    sureBtn->textField->setFont(Kit::systemFont(15));
+    cancleBtn->textField->setFont(Kit::systemFont(15));
+    setFirstText(L(QStringLiteral("请选择")));
+    setSecondText(L(QStringLiteral("请选择")), true);
 }
 
 void STrevelKbLeftView::showKeyAssignment(KeyConfig key)
@@ -147,19 +147,10 @@ void STrevelKbLeftView::showKeyAssignment(KeyConfig key)
     }
     titleLb->setText(lastPart(m_key.label));
     d.keyOriginalValue = {KeyType::title(m_key.keyType), m_key.label, m_key.mapIndex};
-    const auto stored = KeyClass::shared().keyValue.constFind(key);
-    const Shown shown = forKey(
-        m_key, stored == KeyClass::shared().keyValue.constEnd() ? std::nullopt : std::optional<QString>(*stored),
-        editionTable());
-    if (!shown.keepCategory)
-        setFirstText(shown.category);
-    setSecondText(shown.value, true);
-    if (shown.hideValue) {
+    if (showKeyInSelectors(firstBtn, secondBtn, key, m_key, editionTable())) {
         secondBtn->hide();
         layoutConfirmButtons();
     }
-    setSecondText(secondText(), firstText() != categoryTitle(KeyType::defaultKeys));
-    d.keyCurrentValue = {firstText(), secondText()};
 }
 
 void STrevelKbLeftView::showAccessoryAssignment()
@@ -180,13 +171,9 @@ void STrevelKbLeftView::showAccessoryAssignment()
 
 void STrevelKbLeftView::openList(QWidget *under)
 {
-    selectTb->setGeometry(0, under->geometry().bottom() + 1 + 5, width(), 380);
-    selectTb->show();
-    selectTb->raise();
+    KeyPanelRules::openList(selectTb, under, width());
     selectTb->reloadData();
-    const qsizetype row = selectTb->datas.indexOf(selectTb->currentValue);
-    if (row >= 0 && selectTb->tableView && selectTb->tableView->model())
-        selectTb->tableView->scrollTo(selectTb->tableView->model()->index(int(row), 0));
+    scrollToCurrent(selectTb);
 }
 
 void STrevelKbLeftView::showCategoryList()
@@ -204,10 +191,10 @@ void STrevelKbLeftView::showCategoryList()
 void STrevelKbLeftView::showKeyList()
 {
     isSelectOne = false;
-    const std::optional<qint64> category = categoryOfTitle(firstText());
+    const std::optional<qint64> category = categoryOfTitle(firstText(), KeyType::categoryList());
     if (category) {
         KeyClass::shared().isSymbol = *category == KeyType::symbolKeys;
-        selectTb->datas = valueRows(*category, KeyLayoutTable::Default);
+        selectTb->datas = entryRows(*category, KeyLayoutTable::Default);
         selectTb->currentValue = secondText();
     }
     // Without a category the list keeps its previous rows.
@@ -221,14 +208,11 @@ void STrevelKbLeftView::handleListSelection(int row)
     const QString chosen = selectTb->datas.at(row);
     selectTb->hide();
     secondBtn->show();
-    const Choice c = choose(isSelectOne, chosen, firstText(), secondText());
-    setFirstText(c.first);
-    setSecondText(c.second, c.secondClickable);
-    if (c.hideSecond)
+    const PickShown shown = applyPick(firstBtn, secondBtn, chosen, isSelectOne, KeyType::categoryList());
+    if (shown.entryHidden)
         secondBtn->hide();
     layoutConfirmButtons();
-    KSaveKeyData::shared().keyEndValue = {firstText(), secondText()};
-    sureBtn->setVisible(endDiffersFromCurrent());
+    sureBtn->setVisible(shown.saveShown);
 }
 
 void STrevelKbLeftView::cancelKeyAssignment()
@@ -298,7 +282,7 @@ void STrevelKbLeftView::saveKeyAssignment()
     if (index < 0 || index >= int(d.currentPavlinKbConfig.keyboardMappings.size()))
         return;
     const QByteArray record = SetKeyDataModel::buildKeyData().leftJustified(18, '\0');
-    const KeyboardMapping entry = entryOfRecord(record);
+    const KeyboardMapping entry = mappingOfRecord(record);
     const auto store = [index, entry] {
         auto &mappings = KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings;
         if (index < int(mappings.size()))
@@ -340,7 +324,7 @@ void STrevelKbLeftView::saveAccessoryAssignment()
     SNorrowKBDataManager *keyboard = data();
     if (!keyboard || !keyboard->isConnected())
         return tell(noKeyboardText());
-    const KeyboardMapping entry = entryOfRecord(record);
+    const KeyboardMapping entry = mappingOfRecord(record);
     // Only the accessory's own record changes.
     m_onSaved = [slot, keyNumber, entry] {
         auto &records = SNorrowKBManager::shared().quorlkeyData;

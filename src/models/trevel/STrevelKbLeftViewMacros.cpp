@@ -4,7 +4,7 @@
 #include "device/HIDManager.h"
 #include "device/KData.h"
 #include "keyboard/views/KeyboardCallbacks.h"
-#include "keyboard/views/KeyboardPanelLists.h"
+#include "keyboard/views/KeyPanelRules.h"
 #include "keyboard/views/KeyboardMacroSort.h"
 #include "kit/Hud.h"
 #include "kit/KTextButtons.h"
@@ -57,11 +57,11 @@ void STrevelKbLeftView::showMacroMenu(int row, double scrollOffset)
     const QList<MacroDataModel> macros = sortedMacros();
     if (!m_pop || row < 0 || row >= macros.size())
         return;
-    KeyboardPanelLists::showMacroMenu(m_pop, macroTb, row, scrollOffset, macroMenuRowPitch,
-                                      SNorrowKbMacroTableView::isBoundToSelectedKey(macros.at(row)),
-                                      [row](int action) {
-                                          KeyboardCallbacks::call(KeyboardCallbacks::macroActionHandler, row, action);
-                                      });
+    QWidget *host = window();
+    const QPoint listTopRight = macroTb->mapTo(host, QPoint(macroTb->width(), 0));
+    KeyPanelRules::showMacroMenu(m_pop, host,
+                                 QPoint(listTopRight.x() + 5, listTopRight.y() + int(row * macroMenuRowPitch - scrollOffset)),
+                                 SNorrowKbMacroTableView::isBoundToSelectedKey(macros.at(row)), row);
 }
 
 void STrevelKbLeftView::handleMacroAction(int index, int action)
@@ -79,13 +79,12 @@ void STrevelKbLeftView::handleMacroAction(int index, int action)
         KeyboardCallbacks::call(KeyboardCallbacks::macroEditorHandler, false, index, true);
         return;
     case 2: {
-        // A copy is bound to nothing.
-        MacroDataModel copy = macro;
-        copy.isOpen = false;
-        copy.mapping = 0;
-        copy.macroKeyCode.clear();
-        if (const auto refused = KeyboardPanelLists::storeCopy(copy, kStore))
-            return tell(*refused);
+        auto copy = KeyPanelRules::macroCopy(macro, kStore);
+        if (!copy)
+            return tell(copy.error());
+        // A copy is bound to nothing: no slot either.
+        copy->mapping = 0;
+        MacroDataManager::shared().addMacro(*copy, kStore);
         reloadMacroList();
         return;
     }
