@@ -3,6 +3,7 @@
 #include "kit/ColorUtils.h"
 #include "platform/Localizer.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -248,6 +249,7 @@ SelectionOverlay::SelectionOverlay(const QRect &frame, const QStringList &items,
 {
     setGeometry(frame);
     setFocusPolicy(Qt::StrongFocus);
+    m_returnFocus = QApplication::focusWidget();
     setAttribute(Qt::WA_NoMousePropagation);
 }
 
@@ -313,8 +315,9 @@ void SelectionOverlay::close()
         return;
     m_closed = true;
     hide();
-    if (QWidget *page = parentWidget())
-        page->setFocus();
+    // Focus goes back to where it was when the list opened (the value box).
+    if (m_returnFocus)
+        m_returnFocus->setFocus(Qt::OtherFocusReason);
     setParent(nullptr);
     deleteLater();
 }

@@ -3,6 +3,7 @@
 #include "kit/KLayerView.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -142,5 +143,6 @@ protected:
 
 private:
     QList<OptionRowView *> m_rows;
+    QPointer<QWidget> m_returnFocus;
     bool m_closed = false;
 };

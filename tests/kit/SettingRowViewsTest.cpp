@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <vector>
+
 namespace {
 
 class SettingRows : public ::testing::Test
@@ -23,7 +25,7 @@ protected:
     {
         auto *overlay = new SelectionOverlay(page.rect(), items, selected, &page);
         overlay->setupUI();
-        overlay->onSelected = [this](int i) { chosen.append(i); };
+        overlay->onSelected = [this](int i) { chosen.push_back(i); };
         overlay->show();
         QApplication::processEvents();
         return overlay;
@@ -35,7 +37,7 @@ protected:
     }
 
     QWidget page;
-    QList<int> chosen;
+    std::vector<int> chosen;
 };
 
 } // namespace
@@ -66,7 +68,7 @@ TEST_F(SettingRows, EveryWayOutClosesTheOverlayAndOnlyAnOptionChooses)
     enum class How { clickOption, spaceOnOption, enterOnOption, clickCancel, enterOnCancel, backdrop, escape };
     const struct {
         How how;
-        QList<int> chosen;
+        std::vector<int> chosen;
     } cases[] = {
         {How::clickOption, {3}},   {How::spaceOnOption, {3}}, {How::enterOnOption, {3}}, {How::clickCancel, {}},
         {How::enterOnCancel, {}}, {How::backdrop, {}},       {How::escape, {}},
@@ -116,18 +118,27 @@ TEST_F(SettingRows, AClickOnThePanelItselfKeepsTheOverlay)
     SelectionOverlay *overlay = open(five(), 0);
     const QRect panel = overlay->containerView->geometry();
     QTest::mouseClick(overlay, Qt::LeftButton, {}, panel.topLeft() + QPoint(4, 4));
-    EXPECT_TRUE(chosen.isEmpty());
+    EXPECT_TRUE(chosen.empty());
     EXPECT_EQ(overlays().size(), 1);
 }
 
-// Tab walks the options in order; focus starts on the current one.
-TEST_F(SettingRows, FocusStartsOnTheCurrentOptionAndTabWalksDown)
+// Focus starts on the current option, Tab walks the options in order, and
+// Esc gives focus back to the value box that opened the list.
+TEST_F(SettingRows, FocusStartsOnTheCurrentOptionAndReturnsToTheOpener)
 {
+    auto *box = new ValueDisplayButton(&page);
+    box->show();
     page.activateWindow();
+    QApplication::processEvents();
+    box->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), box);
     SelectionOverlay *overlay = open(five(), 2);
     EXPECT_EQ(QApplication::focusWidget(), overlay->rows().at(2));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), overlay->rows().at(3));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), box);
 }
 
 // The value box: a click counts on release (a press alone does nothing), and

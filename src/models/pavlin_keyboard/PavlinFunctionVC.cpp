@@ -12,6 +12,7 @@
 #include "keyboard/views/KeyboardCallbacks.h"
 #include "keyboard/views/KeyboardLeftPanel.h"
 #include "keyboard/views/KeyboardMacroListManager.h"
+#include "keyboard/views/KeyboardMacroNaming.h"
 #include "keyboard/views/KeyboardTabBar.h"
 #include "kit/ColorUtils.h"
 #include "kit/CreateNewConfigView.h"
@@ -120,13 +121,7 @@ QLabel *PavlinFunctionVC::makeTitleLabel(const QString &key, QWidget *parent)
     return label;
 }
 
-QStringList PavlinFunctionVC::pavlinMacroNames()
-{
-    QStringList names;
-    for (const MacroDataModel &m : MacroDataManager::shared().macros(kStore))
-        names.append(m.name);
-    return names;
-}
+QStringList PavlinFunctionVC::pavlinMacroNames() { return KeyboardMacroNaming::storedNames(kStore); }
 
 void PavlinFunctionVC::setConfigModel(const KeyboardMappingInfo &profile)
 {
@@ -353,16 +348,8 @@ void PavlinFunctionVC::handleMacroAction(bool isNew, int index, bool isRename)
 
 void PavlinFunctionVC::openNamingDialog(bool rename, const QString &name)
 {
-    if (!m_dialog)
-        m_dialog = new CreateNewConfigView;
-    m_dialog->setParent(this);
-    m_dialog->setGeometry(rect());
-    m_dialog->setType(rename ? CreateConfigType::reNameMacro : CreateConfigType::Macro);
-    m_dialog->str = name;
-    m_dialog->inputTf->setText(name);
-    m_dialog->names = pavlinMacroNames();
     QPointer<PavlinFunctionVC> self(this);
-    m_dialog->resultHandle = [self, name](const QString &given, CreateConfigType type) {
+    KeyboardMacroNaming::open(this, m_dialog, rename, name, kStore, [self, name](const QString &given, CreateConfigType type) {
         if (!self || (type != CreateConfigType::reNameMacro && type != CreateConfigType::Macro))
             return;
         // The dialog goes first: what follows may hide the page's content.
@@ -383,9 +370,7 @@ void PavlinFunctionVC::openNamingDialog(bool rename, const QString &name)
         created.doCountType = MacroExecuteEnum::single;
         self->setContentHidden(true);
         self->openEditor(created);
-    };
-    m_dialog->show();
-    m_dialog->raise();
+    });
 }
 
 void PavlinFunctionVC::renameMacro(const QString &from, const QString &to)
@@ -409,13 +394,7 @@ void PavlinFunctionVC::renameMacro(const QString &from, const QString &to)
     });
 }
 
-void PavlinFunctionVC::closeNamingDialog()
-{
-    if (!m_dialog || m_dialog->parent() != this)
-        return;
-    m_dialog->hide();
-    m_dialog->setParent(nullptr);
-}
+void PavlinFunctionVC::closeNamingDialog() { KeyboardMacroNaming::close(this, m_dialog); }
 
 void PavlinFunctionVC::openEditor(const MacroDataModel &macro)
 {

@@ -8,6 +8,7 @@
 #include "gamepad/views/ProfilePageHelpers.h"
 #include "keyboard/KeyTracking.h"
 #include "keyboard/views/KeyboardCallbacks.h"
+#include "keyboard/views/KeyboardMacroNaming.h"
 #include "keyboard/views/KeyboardMacroSort.h"
 #include "keyboard/views/KeyboardTabBar.h"
 #include "kit/CreateNewConfigView.h"
@@ -36,14 +37,6 @@ namespace {
 
 constexpr MacroDeviceType kStore = MacroDeviceType::SNorrowPavlinKb;
 constexpr int kTabWidth = 100;
-
-QStringList storedMacroNames()
-{
-    QStringList names;
-    for (const MacroDataModel &m : MacroDataManager::shared().macros(kStore))
-        names.append(m.name);
-    return names;
-}
 
 } // namespace
 
@@ -86,7 +79,7 @@ SNorrowKBFunctionVC::~SNorrowKBFunctionVC()
 {
     // Views kept off the page while unused are this page's to delete.
     for (QWidget *w : {static_cast<QWidget *>(macroCreateView), static_cast<QWidget *>(lightView),
-                       static_cast<QWidget *>(m_dialog.data())})
+                       static_cast<QWidget *>(m_dialog)})
         if (w && w->parent() != this)
             delete w;
 }
@@ -102,7 +95,7 @@ void SNorrowKBFunctionVC::setConfigModel(const KeyboardMappingInfo &profile)
 
 CreateNewConfigView *SNorrowKBFunctionVC::namingDialog() const
 {
-    return m_dialog && m_dialog->parent() == this ? m_dialog.data() : nullptr;
+    return KeyboardMacroNaming::isOpen(this, m_dialog) ? m_dialog : nullptr;
 }
 
 bool SNorrowKBFunctionVC::isEditingMacro() const { return macroCreateView->parent() == this; }
@@ -332,39 +325,23 @@ void SNorrowKBFunctionVC::handleMacroAction(bool create, int index, bool rename)
 
 void SNorrowKBFunctionVC::openNamingDialog(bool rename, const QString &name)
 {
-    if (!m_dialog)
-        m_dialog = new CreateNewConfigView;
-    m_dialog->setParent(this);
-    m_dialog->setGeometry(rect());
-    m_dialog->setType(rename ? CreateConfigType::reNameMacro : CreateConfigType::Macro);
-    m_dialog->str = name;
-    m_dialog->inputTf->setText(name);
-    m_dialog->names = storedMacroNames();
     QPointer<SNorrowKBFunctionVC> self(this);
     MacroDataModel old;
     if (rename)
         for (const MacroDataModel &m : MacroDataManager::shared().macros(kStore))
             if (m.name == name)
                 old = m;
-    m_dialog->resultHandle = [self, old](const QString &given, CreateConfigType type) {
+    KeyboardMacroNaming::open(this, m_dialog, rename, name, kStore, [self, old](const QString &given, CreateConfigType type) {
         if (!self)
             return;
         if (type == CreateConfigType::Macro)
             self->handleNewMacroName(given);
         else if (type == CreateConfigType::reNameMacro)
             self->handleMacroRename(old, given);
-    };
-    m_dialog->show();
-    m_dialog->raise();
+    });
 }
 
-void SNorrowKBFunctionVC::closeNamingDialog()
-{
-    if (!namingDialog())
-        return;
-    m_dialog->hide();
-    m_dialog->setParent(nullptr);
-}
+void SNorrowKBFunctionVC::closeNamingDialog() { KeyboardMacroNaming::close(this, m_dialog); }
 
 void SNorrowKBFunctionVC::handleNewMacroName(const QString &name)
 {

@@ -106,5 +106,5 @@ private:
 
     KeyboardMappingInfo m_configModel;
     FunctionType m_selected = FunctionType::key;
-    QPointer<CreateNewConfigView> m_dialog;
+    CreateNewConfigView *m_dialog = nullptr;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/BaseVC.h"
+#include "kit/SettingRowViews.h"
 #include "models/snorrow/SNorrowKBConfigTransfer.h"
 
 #include <QList>
@@ -10,8 +11,6 @@
 
 class KBackTextImgButton;
 class QLabel;
-class SelectRowView;
-class SelectionOverlay;
 
 // The SNorrow keyboard's settings page, opened from the home page: three
 // settings that live in the keyboard -- the volume step, the automatic
@@ -69,7 +68,7 @@ public:
     // The lighting-off times not longer than the power-off time, in order.
     QList<int> allowedLightOptions() const;
     // The option list now open, if any.
-    SelectionOverlay *optionList() const { return m_overlay; }
+    SelectionOverlay *optionList() const { return m_overlay && m_overlay->parent() == this ? m_overlay.data() : nullptr; }
 
     // The row texts of a volume step and of a time in minutes.
     static QString volumeText(int step);

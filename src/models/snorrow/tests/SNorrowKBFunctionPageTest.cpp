@@ -96,8 +96,8 @@ TEST_F(SNorrowFunctionPageTest, ShowingReadsAccessoriesThenMergesTheBoundMacros)
 
     EXPECT_EQ(page->titleDetailLb->text(), QStringLiteral("Work"));
     EXPECT_EQ(KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings[kBoundKey].mapping, 1024u);
-    EXPECT_EQ(commands(), (QList<int>{0x08, 0x11, 0x08, 0x07}));
-    EXPECT_EQ(keyReports(), (QList<int>{0, 1}));
+    EXPECT_EQ(commands(), (std::vector<int>{0x08, 0x11, 0x08, 0x07}));
+    EXPECT_EQ(keyReports(), (std::vector<int>{0, 1}));
     ASSERT_EQ(SNorrowKBManager::shared().quorlkeyData.size(), 8);
     EXPECT_EQ(SNorrowKBManager::shared().quorlkeyData.first().flag & 0xFF, 0x77u);
 
@@ -131,10 +131,11 @@ TEST_P(SNorrowFunctionPageFault, AFailedAccessoryReadLeavesPageAndStoreAsTheyWer
     const KeyboardMappingInfo p = boundProfile(kept);
     if (f == ReadFault::noKeyboard)
         unplug(keyboard);
-    if (f == ReadFault::silence || f == ReadFault::errorReply)
-        fault(0x11, f == ReadFault::silence);
+    if (f != ReadFault::noKeyboard)
+        fault(0x11, f != ReadFault::errorReply);
     open(p);
     if (f == ReadFault::removal) {
+        // Pulled out while the page waits for the block.
         settle(1);
         ASSERT_FALSE(keyboard->outputReports().isEmpty());
         unplug(keyboard);
@@ -147,7 +148,7 @@ TEST_P(SNorrowFunctionPageFault, AFailedAccessoryReadLeavesPageAndStoreAsTheyWer
     if (f == ReadFault::noKeyboard)
         EXPECT_TRUE(keyboard->outputReports().isEmpty());
     else
-        EXPECT_FALSE(commands().contains(0x07));
+        EXPECT_FALSE(has(commands(), 0x07));
     EXPECT_EQ(page->leftView->functionType, FunctionType::key);
 }
 
@@ -164,7 +165,7 @@ TEST_F(SNorrowFunctionPageTest, TabsSwitchPanelsAndKeyReports)
     settle();
     const struct {
         FunctionType tab;
-        QList<int> reports;
+        std::vector<int> reports;
         bool panels;
     } steps[] = {
         {FunctionType::light, {0}, false},
@@ -218,12 +219,12 @@ TEST_F(SNorrowFunctionPageTest, NewMacroNamesThenEditsAndReportsFollow)
         ASSERT_TRUE(KeyboardCallbacks::macroEditorHandler);
         KeyboardCallbacks::macroEditorHandler(true, 0, false);
         settle(100);
-        EXPECT_EQ(keyReports(), QList<int>{0});
+        EXPECT_EQ(keyReports(), std::vector<int>{0});
         answerDialog(name);
         settle(100);
         EXPECT_EQ(page->namingDialog(), nullptr);
         if (name.isEmpty()) {
-            EXPECT_EQ(keyReports(), (QList<int>{0, 1}));
+            EXPECT_EQ(keyReports(), (std::vector<int>{0, 1}));
             EXPECT_FALSE(page->isEditingMacro());
             EXPECT_TRUE(visible(page->leftView));
             continue;
@@ -238,11 +239,11 @@ TEST_F(SNorrowFunctionPageTest, NewMacroNamesThenEditsAndReportsFollow)
         EXPECT_TRUE(m.pavlinDatas.isEmpty());
         EXPECT_FALSE(m.isOpen);
         EXPECT_EQ(m.mapping, 0);
-        EXPECT_FALSE(keyReports().contains(1));
+        EXPECT_FALSE(has(keyReports(), 1));
 
         page->macroCreateView->backClicked();
         settle(100);
-        EXPECT_EQ(keyReports().last(), 1);
+        EXPECT_EQ(keyReports().back(), 1);
         EXPECT_FALSE(page->isEditingMacro());
         EXPECT_NE(page->macroCreateView->parent(), page.get());
         EXPECT_TRUE(visible(page->leftView));
@@ -311,11 +312,11 @@ TEST_F(SNorrowFunctionPageTest, RenamingUnboundChangesTheStoreBoundRewritesTheKe
         KeyboardCallbacks::macroEditorHandler(false, 0, true);
         answerDialog(QStringLiteral("Run"));
         settle();
-        const QList<int> sent = commands();
-        ASSERT_FALSE(sent.isEmpty());
-        EXPECT_EQ(sent.first(), 0x05);
-        EXPECT_EQ(sent.contains(0x06), !refused);
-        EXPECT_EQ(sent.last(), 0x07); // read back
+        const std::vector<int> sent = commands();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.front(), 0x05);
+        EXPECT_EQ(has(sent, 0x06), !refused);
+        EXPECT_EQ(sent.back(), 0x07); // read back
         const auto onKeyboard = SNorrowKBMacroManager::decodeMacroRecord(keyboard->macroArea().mid(1024, 1024), 1024);
         ASSERT_TRUE(onKeyboard);
         EXPECT_EQ(onKeyboard->name, refused ? QStringLiteral("Go") : QStringLiteral("Run"));

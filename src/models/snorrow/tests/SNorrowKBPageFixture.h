@@ -9,6 +9,9 @@
 
 #include <QApplication>
 
+#include <algorithm>
+#include <vector>
+
 // The SNorrow pages on the real hub with the emulated keyboard: the hub is
 // the program's, the macro store and the accessory records start empty.
 class SNorrowPageTest : public SNorrowHubTest
@@ -32,22 +35,26 @@ protected:
     }
 
     // The parameters of every key-report switch (0x08) sent, in order.
-    QList<int> keyReports() const
+    std::vector<int> keyReports() const
     {
-        QList<int> out;
+        std::vector<int> out;
         for (const PavlinHeader &h : headers())
             if (h.cmd == 0x08)
-                out.append(h.cmdParams);
+                out.push_back(h.cmdParams);
         return out;
     }
     // The commands sent, in order, repeats of one command folded.
-    QList<int> commands() const
+    std::vector<int> commands() const
     {
-        QList<int> out;
+        std::vector<int> out;
         for (const PavlinHeader &h : headers())
-            if (out.isEmpty() || out.last() != h.cmd)
-                out.append(h.cmd);
+            if (out.empty() || out.back() != h.cmd)
+                out.push_back(h.cmd);
         return out;
+    }
+    static bool has(const std::vector<int> &list, int value)
+    {
+        return std::find(list.begin(), list.end(), value) != list.end();
     }
     static QList<MacroDataModel> stored() { return MacroDataManager::shared().macros(MacroDeviceType::SNorrowPavlinKb); }
     static MacroDataModel macro(const QString &name, bool open = false, qint64 slot = 0)

@@ -6,6 +6,7 @@
 
 #include "app/PageFactory.h"
 #include "kit/Hud.h"
+#include "kit/ProgressHudView.h"
 #include "kit/SettingRowViews.h"
 #include "models/snorrow/SNorrowKBSettingVC.h"
 
@@ -63,19 +64,25 @@ protected:
         QTest::mouseClick(list->rows().at(option), Qt::LeftButton);
     }
     // The setting commands sent, as (command, value).
-    QList<std::pair<int, int>> settings() const
+    std::vector<std::pair<int, int>> settings() const
     {
-        QList<std::pair<int, int>> out;
+        std::vector<std::pair<int, int>> out;
         for (const PavlinHeader &h : headers())
             if (h.cmd >= 0x20 && h.cmd <= 0x22)
-                out.append({h.cmd, h.cmdParams});
+                out.push_back({h.cmd, h.cmdParams});
         return out;
+    }
+
+    static bool loading()
+    {
+        QApplication::processEvents();
+        return Hud::shared()->loadHud() && Hud::shared()->loadHud()->isVisible();
     }
 
     std::unique_ptr<SNorrowKBSettingVC> page;
 };
 
-using Sent = QList<std::pair<int, int>>;
+using Sent = std::vector<std::pair<int, int>>;
 
 } // namespace
 
@@ -99,7 +106,7 @@ TEST_F(SNorrowSettingPageTest, RowsShowTheProfileValues)
         EXPECT_EQ(shown(page->autoShutdownRow), SNorrowKBSettingVC::minutesText(c.autoOffShown));
         EXPECT_EQ(shown(page->lightsRow), SNorrowKBSettingVC::minutesText(c.lightShown));
         EXPECT_EQ(shown(page->keyboardRow), SNorrowKBSettingVC::volumeText(c.volumeShown));
-        EXPECT_EQ(Hud::shared()->loadHud(), nullptr);
+        EXPECT_FALSE(loading());
     }
 }
 
@@ -110,7 +117,7 @@ TEST_F(SNorrowSettingPageTest, AFailedOrShortReadKeepsTheFirstOptions)
     holds(10, 30, 3);
     fault(0x02, true);
     open();
-    EXPECT_EQ(Hud::shared()->loadHud(), nullptr);
+    EXPECT_FALSE(loading());
     EXPECT_EQ(shown(page->autoShutdownRow), SNorrowKBSettingVC::minutesText(5));
     EXPECT_EQ(page->currentLightIndex, 0);
 
@@ -131,9 +138,9 @@ TEST_F(SNorrowSettingPageTest, ChoicesSendTheirCommandsAndLightingFollowsPowerOf
     choose(page->autoShutdownRow, 1); // 10 minutes
     EXPECT_EQ(settings(), (Sent{{0x20, 10}}));
     EXPECT_EQ(page->currentAutoOffIndex, 1);
-    settle(999);
+    scheduler.advance(999);
     EXPECT_EQ(settings(), (Sent{{0x20, 10}}));
-    settle(1);
+    scheduler.advance(1);
     EXPECT_EQ(settings(), (Sent{{0x20, 10}, {0x21, 10}}));
     settle();
     EXPECT_EQ(shown(page->lightsRow), SNorrowKBSettingVC::minutesText(10));

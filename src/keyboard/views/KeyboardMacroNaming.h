@@ -1,0 +1,34 @@
+#pragma once
+
+#include "kit/CreateNewConfigView.h"
+#include "macro/MacroDataModel.h"
+
+#include <QStringList>
+
+#include <functional>
+
+// The naming dialog of the keyboard function pages, over the whole page:
+// naming a new macro or renaming a stored one. A page keeps one dialog
+// (made on first use) and takes it off the page again when it answers.
+namespace KeyboardMacroNaming {
+
+// The names of the stored macros of `kind`, in store order (the names the
+// dialog refuses).
+QStringList storedNames(MacroDeviceType kind);
+
+// Puts `dialog` (made when null) over `page`, titled for a rename or a new
+// macro, its field showing `name`, refusing the stored names of `kind`;
+// its answer goes to `result`.
+void open(QWidget *page, CreateNewConfigView *&dialog, bool rename, const QString &name, MacroDeviceType kind,
+          std::function<void(const QString &name, CreateConfigType type)> result);
+
+// Takes `dialog` off `page` (nothing when it is not there).
+void close(QWidget *page, CreateNewConfigView *dialog);
+
+// Whether `dialog` is up on `page`.
+inline bool isOpen(const QWidget *page, const CreateNewConfigView *dialog)
+{
+    return dialog && dialog->parent() == page;
+}
+
+} // namespace KeyboardMacroNaming
