@@ -1787,6 +1787,7 @@ TEST_F(Screenshots, SNorrowFunctionAndSettingPages)
                 {FunctionType::macro, "snorrow-function-macro"},
                 {FunctionType::light, "snorrow-function-light"}};
     for (const auto &t : tabs) {
+        page->topView->select(t.tab);
         page->topView->selecHandle(t.tab);
         h->settle(2000);
         save(h->window(), QString::fromLatin1(t.name));

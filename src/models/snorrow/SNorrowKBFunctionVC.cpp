@@ -145,7 +145,7 @@ void SNorrowKBFunctionVC::layoutViews()
     const int pictureLeft = qMax(48 + 222 + 48, (w - pictureWidth) / 2 + 128 - (w - pictureWidth) % 2);
     const int pictureX = qMin(pictureLeft, qMax(0, w - pictureWidth - 16));
     dwonView->setGeometry(pictureX, tabBottom, pictureWidth, qMax(0, h - tabBottom));
-    const int leftTop = titleDetailLb->geometry().bottom() + 1 + 40;
+    const int leftTop = 238;
     leftView->setGeometry(qMax(0, pictureX - 48 - 222), leftTop, 222, qMax(0, h - leftTop));
     if (lightView->parent() == this) {
         const int top = titleDetailLb->geometry().bottom() + 1;
