@@ -1819,6 +1819,21 @@ TEST_F(Screenshots, TrevelFunctionPage)
     h->plug(keyboard);
     h->settle(2000);
     const qsizetype entry = h->carousel().indexOf(DeviceType::S_TrevelKeyboard);
+
+#include "gamepad/views/FunctionTopView.h"
+#include "models/snorrow/SNorrowKBFunctionVC.h"
+#include "models/snorrow/SNorrowKBSettingVC.h"
+#include "kit/SettingRowViews.h"
+
+// The SNorrow settings page, opened from the keyboard card's settings
+// button, with the power-off list open; and the SNorrow function page in
+// each tab, opened through the page factory on the keyboard's profile.
+TEST_F(Screenshots, SNorrowFunctionAndSettingPages)
+{
+    ModelRegistry::registerPages();
+    plug("norrow-keyboard");
+    h->settle(2000);
+    const qsizetype entry = h->carousel().indexOf(DeviceType::S_NorrowKeyBoard);
     ASSERT_GE(entry, 0);
     home()->currentIndex = int(entry);
     home()->syncConnectedDeviceKind();
@@ -1849,4 +1864,41 @@ TEST_F(Screenshots, TrevelFunctionPage)
     page->dismiss();
     h->settle(5000);
     MacroDataManager::shared().clearAll(MacroDeviceType::SNorrowPavlinKb);
+
+    QTest::mouseClick(home()->configView->setBtn, Qt::LeftButton);
+    h->settle(2000);
+    auto *settings = qobject_cast<SNorrowKBSettingVC *>(home()->currentChildViewController.data());
+    ASSERT_NE(settings, nullptr);
+    save(h->window(), QStringLiteral("snorrow-settings"));
+    settings->showAutoOffOptions();
+    h->settle();
+    save(h->window(), QStringLiteral("snorrow-settings-list"));
+    settings->optionList()->close();
+    settings->dismiss();
+    h->settle();
+
+    KeyboardMappingInfo profile;
+    profile.flag = KeyboardMappingInfo::storedFlag;
+    profile.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Work"), KeyboardMappingInfo::nameSize);
+    home()->presentChildPage(QStringLiteral("SNorrowKBFunctionVC"), [profile](BaseVC *p) {
+        if (auto *page = qobject_cast<SNorrowKBFunctionVC *>(p))
+            page->setConfigModel(profile);
+    });
+    h->settle(2000);
+    auto *page = qobject_cast<SNorrowKBFunctionVC *>(home()->currentChildViewController.data());
+    ASSERT_NE(page, nullptr);
+    const struct {
+        FunctionType tab;
+        const char *name;
+    } tabs[] = {{FunctionType::key, "snorrow-function-key"},
+                {FunctionType::macro, "snorrow-function-macro"},
+                {FunctionType::light, "snorrow-function-light"}};
+    for (const auto &t : tabs) {
+        page->topView->select(t.tab);
+        page->topView->selecHandle(t.tab);
+        h->settle(2000);
+        save(h->window(), QString::fromLatin1(t.name));
+    }
+    page->dismiss();
+    h->settle();
 }

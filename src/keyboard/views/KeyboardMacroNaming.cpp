@@ -1,14 +1,19 @@
 #include "keyboard/views/KeyboardMacroNaming.h"
 
-#include "kit/CreateNewConfigView.h"
-
-#include <QLineEdit>
-#include <QPointer>
+#include "macro/MacroDataManager.h"
 
 namespace KeyboardMacroNaming {
 
-void open(CreateNewConfigView *&dialog, QWidget *page, bool rename, const QString &name, const QStringList &names,
-          std::function<void(const QString &given, bool rename)> result)
+QStringList storedNames(MacroDeviceType kind)
+{
+    QStringList names;
+    for (const MacroDataModel &m : MacroDataManager::shared().macros(kind))
+        names.append(m.name);
+    return names;
+}
+
+void open(QWidget *page, CreateNewConfigView *&dialog, bool rename, const QString &name, MacroDeviceType kind,
+          std::function<void(const QString &name, CreateConfigType type)> result)
 {
     if (!dialog)
         dialog = new CreateNewConfigView;
@@ -17,37 +22,18 @@ void open(CreateNewConfigView *&dialog, QWidget *page, bool rename, const QStrin
     dialog->setType(rename ? CreateConfigType::reNameMacro : CreateConfigType::Macro);
     dialog->str = name;
     dialog->inputTf->setText(name);
-    dialog->names = names;
-    QPointer<QWidget> host(page);
-    QPointer<CreateNewConfigView> self(dialog);
-    dialog->resultHandle = [host, self, result = std::move(result)](const QString &given, CreateConfigType type) {
-        if (!host || (type != CreateConfigType::reNameMacro && type != CreateConfigType::Macro))
-            return;
-        // The dialog goes first: what follows may hide the page's content.
-        close(self, host);
-        if (result)
-            result(given, type == CreateConfigType::reNameMacro);
-    };
+    dialog->names = storedNames(kind);
+    dialog->resultHandle = std::move(result);
     dialog->show();
     dialog->raise();
 }
 
-void close(CreateNewConfigView *dialog, QWidget *page)
+void close(QWidget *page, CreateNewConfigView *dialog)
 {
-    if (!dialog || dialog->parent() != page)
+    if (!isOpen(page, dialog))
         return;
     dialog->hide();
     dialog->setParent(nullptr);
-}
-
-MacroDataModel newMacro(const QString &name)
-{
-    MacroDataModel created;
-    created.name = name;
-    created.timeGap = QStringLiteral("30");
-    created.countForloop = QStringLiteral("1");
-    created.doCountType = MacroExecuteEnum::single;
-    return created;
 }
 
 } // namespace KeyboardMacroNaming

@@ -1,29 +1,34 @@
 #pragma once
 
+#include "kit/CreateNewConfigView.h"
 #include "macro/MacroDataModel.h"
 
-#include <QString>
 #include <QStringList>
 
 #include <functional>
 
-class CreateNewConfigView;
-class QWidget;
-
-// The naming dialog of the keyboard function pages' macros.
+// The naming dialog of the keyboard function pages, over the whole page:
+// naming a new macro or renaming a stored one. A page keeps one dialog
+// (made on first use) and takes it off the page again when it answers.
 namespace KeyboardMacroNaming {
 
-// Lays `dialog` (made when null; kept by the caller, off the page while
-// unused) over `page` to rename the macro named `name` (`rename`) or to
-// name a new one; the dialog refuses `names`. When the user is done the
-// dialog is taken off the page, then `result` hears the name given (empty
-// when cancelled) and whether it was a rename; nothing once the page is
-// gone.
-void open(CreateNewConfigView *&dialog, QWidget *page, bool rename, const QString &name, const QStringList &names,
-          std::function<void(const QString &given, bool rename)> result);
+// The names of the stored macros of `kind`, in store order (the names the
+// dialog refuses).
+QStringList storedNames(MacroDeviceType kind);
+
+// Puts `dialog` (made when null) over `page`, titled for a rename or a new
+// macro, its field showing `name`, refusing the stored names of `kind`;
+// its answer goes to `result`.
+void open(QWidget *page, CreateNewConfigView *&dialog, bool rename, const QString &name, MacroDeviceType kind,
+          std::function<void(const QString &name, CreateConfigType type)> result);
+
 // Takes `dialog` off `page` (nothing when it is not there).
-void close(CreateNewConfigView *dialog, QWidget *page);
-// A new macro named `name`: steps 30 ms apart, run once.
-MacroDataModel newMacro(const QString &name);
+void close(QWidget *page, CreateNewConfigView *dialog);
+
+// Whether `dialog` is up on `page`.
+inline bool isOpen(const QWidget *page, const CreateNewConfigView *dialog)
+{
+    return dialog && dialog->parent() == page;
+}
 
 } // namespace KeyboardMacroNaming

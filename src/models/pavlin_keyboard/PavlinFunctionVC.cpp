@@ -121,13 +121,7 @@ QLabel *PavlinFunctionVC::makeTitleLabel(const QString &key, QWidget *parent)
     return label;
 }
 
-QStringList PavlinFunctionVC::pavlinMacroNames()
-{
-    QStringList names;
-    for (const MacroDataModel &m : MacroDataManager::shared().macros(kStore))
-        names.append(m.name);
-    return names;
-}
+QStringList PavlinFunctionVC::pavlinMacroNames() { return KeyboardMacroNaming::storedNames(kStore); }
 
 void PavlinFunctionVC::setConfigModel(const KeyboardMappingInfo &profile)
 {
@@ -355,22 +349,28 @@ void PavlinFunctionVC::handleMacroAction(bool isNew, int index, bool isRename)
 void PavlinFunctionVC::openNamingDialog(bool rename, const QString &name)
 {
     QPointer<PavlinFunctionVC> self(this);
-    KeyboardMacroNaming::open(m_dialog, this, rename, name, pavlinMacroNames(),
-                              [self, name](const QString &given, bool isRename) {
-                                  if (!self)
-                                      return;
-                                  if (isRename) {
-                                      if (!given.isEmpty())
-                                          self->renameMacro(name, given);
-                                      return;
-                                  }
-                                  if (given.isEmpty()) {
-                                      self->sendKeyReporting(kReportsOn);
-                                      return;
-                                  }
-                                  self->setContentHidden(true);
-                                  self->openEditor(KeyboardMacroNaming::newMacro(given));
-                              });
+    KeyboardMacroNaming::open(this, m_dialog, rename, name, kStore, [self, name](const QString &given, CreateConfigType type) {
+        if (!self || (type != CreateConfigType::reNameMacro && type != CreateConfigType::Macro))
+            return;
+        // The dialog goes first: what follows may hide the page's content.
+        self->closeNamingDialog();
+        if (type == CreateConfigType::reNameMacro) {
+            if (!given.isEmpty())
+                self->renameMacro(name, given);
+            return;
+        }
+        if (given.isEmpty()) {
+            self->sendKeyReporting(kReportsOn);
+            return;
+        }
+        MacroDataModel created;
+        created.name = given;
+        created.timeGap = QStringLiteral("30");
+        created.countForloop = QStringLiteral("1");
+        created.doCountType = MacroExecuteEnum::single;
+        self->setContentHidden(true);
+        self->openEditor(created);
+    });
 }
 
 void PavlinFunctionVC::renameMacro(const QString &from, const QString &to)
@@ -394,7 +394,7 @@ void PavlinFunctionVC::renameMacro(const QString &from, const QString &to)
     });
 }
 
-void PavlinFunctionVC::closeNamingDialog() { KeyboardMacroNaming::close(m_dialog, this); }
+void PavlinFunctionVC::closeNamingDialog() { KeyboardMacroNaming::close(this, m_dialog); }
 
 void PavlinFunctionVC::openEditor(const MacroDataModel &macro)
 {

@@ -36,14 +36,6 @@ namespace {
 constexpr MacroDeviceType kStore = MacroDeviceType::SNorrowPavlinKb;
 constexpr int kTabWidth = 100;
 
-QStringList storedMacroNames()
-{
-    QStringList names;
-    for (const MacroDataModel &m : MacroDataManager::shared().macros(kStore))
-        names.append(m.name);
-    return names;
-}
-
 } // namespace
 
 KeyBoardTrevelFunctionVC::KeyBoardTrevelFunctionVC(QWidget *parent)
@@ -375,23 +367,32 @@ void KeyBoardTrevelFunctionVC::handleMacroAction(bool create, int index, bool re
 void KeyBoardTrevelFunctionVC::openNamingDialog(bool rename, const QString &name)
 {
     QPointer<KeyBoardTrevelFunctionVC> self(this);
-    KeyboardMacroNaming::open(m_dialog, this, rename, name, storedMacroNames(),
-                              [self, name](const QString &given, bool isRename) {
-                                  if (!self)
-                                      return;
-                                  if (isRename) {
-                                      if (given.isEmpty())
-                                          return;
-                                      for (const MacroDataModel &m : MacroDataManager::shared().macros(kStore))
-                                          if (m.name == name)
-                                              return self->renameMacro(m, given);
-                                      return;
-                                  }
-                                  if (given.isEmpty())
-                                      return self->sendKeyReports(true);
-                                  self->setContentHidden(true);
-                                  self->openEditor(KeyboardMacroNaming::newMacro(given));
-                              });
+    MacroDataModel old;
+    if (rename)
+        for (const MacroDataModel &m : MacroDataManager::shared().macros(kStore))
+            if (m.name == name)
+                old = m;
+    KeyboardMacroNaming::open(this, m_dialog, rename, name, kStore, [self, old](const QString &given, CreateConfigType type) {
+        if (!self || (type != CreateConfigType::reNameMacro && type != CreateConfigType::Macro))
+            return;
+        // The dialog goes first: what follows may hide the page's content.
+        KeyboardMacroNaming::close(self, self->m_dialog);
+        if (type == CreateConfigType::reNameMacro) {
+            if (!given.isEmpty() && !old.name.isEmpty())
+                self->renameMacro(old, given);
+            return;
+        }
+        if (given.isEmpty())
+            return self->sendKeyReports(true);
+        MacroDataModel created;
+        created.name = given;
+        created.timeGap = QStringLiteral("30");
+        created.countForloop = QStringLiteral("1");
+        created.doCountType = MacroExecuteEnum::single;
+        self->setContentHidden(true);
+        // Key reports stay off until the editor closes.
+        self->openEditor(created);
+    });
     m_dialog->inputTf->setFocus();
 }
 

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "app/BaseVC.h"
+#include "device/KeyboardMapping.h"
+#include "gamepad/KSaveGamepadData.h"
+#include "macro/MacroDataModel.h"
+
+#include <QPointer>
+#include <QStringList>
+
+class CreateNewConfigView;
+class FunctionTopView;
+class HIDManager;
+class KBackTextImgButton;
+class QLabel;
+class SNorrowKBDownView;
+class SNorrowKBLeftView;
+class SNorrowKBLightView;
+class SNorrowMacroCreateView;
+
+// The SNorrow keyboard's function page, opened by the profile page on one
+// profile (configModel): the tab bar (key, macro, light), the left panel,
+// the key picture, the macro editor and the light container.
+//
+// Each time it is shown it reads the keyboard's Quorl accessory key block;
+// when that read succeeds the stored SNorrow macros are marked unbound and
+// the macros the profile and the accessories bind are read back from the
+// keyboard and merged into the store (same name replaced, others
+// appended). A failed read (no keyboard, refusal, silence, removal) leaves
+// the page and the store as they were. The page shows no overlay of its
+// own: every read ends in its completion.
+//
+// Live key reports follow the tab: on (08 01) for the key and macro tabs,
+// off (08 00) for the light tab and while a new macro is named, on again
+// when the naming is cancelled or the editor closes. Leaving the page sends
+// nothing.
+//
+// The left panel asks for the naming dialog and the editor through
+// KeyboardCallbacks::macroEditorHandler; the editor reports its closing
+// through functionPageRefreshHandler, after which it is taken off the page
+// (it takes no clicks once closed). Renaming a macro the keyboard does not
+// hold changes only the store; renaming one it holds rewrites its record
+// under the new name, then reads the macros back -- a failed rewrite
+// restores the old name in the store and says so.
+class SNorrowKBFunctionVC : public BaseVC
+{
+    Q_OBJECT
+public:
+    explicit SNorrowKBFunctionVC(QWidget *parent = nullptr);
+    ~SNorrowKBFunctionVC() override;
+
+    FunctionTopView *topView;
+    SNorrowKBLeftView *leftView;
+    SNorrowKBDownView *dwonView;
+    SNorrowMacroCreateView *macroCreateView;
+    SNorrowKBLightView *lightView;
+    KBackTextImgButton *backBtn;
+    QLabel *titleLb;
+    QLabel *titleDetailLb;
+
+    // The profile being edited; setting it shows its name and makes it
+    // KSaveKeyData's currentPavlinKbConfig.
+    const KeyboardMappingInfo &configModel() const { return m_configModel; }
+    void setConfigModel(const KeyboardMappingInfo &profile);
+    FunctionType currentSelectedType() const { return m_selected; }
+    // The dialog naming or renaming a macro, while it is up.
+    CreateNewConfigView *namingDialog() const;
+    bool isEditingMacro() const;
+
+    void refreshUI() override;
+    void installHandlers() override;
+
+    void setupUI();
+    // Hides (or shows again) everything but the tab bar and the back button.
+    void setContentHidden(bool hidden);
+    void handleTabSelection(FunctionType type);
+    // The appearance read: the Quorl block, then the bound macros.
+    void readFromKeyboard();
+    void handleMacrosRead();
+    void reloadMacrosFromDevice();
+    // The left panel's macro requests: a new macro, or the macro at row
+    // `index` of the sorted list to edit or rename.
+    void handleMacroAction(bool create, int index, bool rename);
+    void handleMacroEditorClosed();
+
+    // The stored SNorrow macros in the left panel's order (those bound to
+    // the selected key first).
+    static QList<MacroDataModel> sortedMacros();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    HIDManager *hub() const;
+    void sendKeyReports(bool on);
+    void resetLeftPanel(FunctionType type);
+    void layoutViews();
+    void openNamingDialog(bool rename, const QString &name);
+    void closeNamingDialog();
+    void handleNewMacroName(const QString &name);
+    void handleMacroRename(const MacroDataModel &old, const QString &name);
+    void openEditor(const MacroDataModel &macro);
+    void detachLightView();
+
+    KeyboardMappingInfo m_configModel;
+    FunctionType m_selected = FunctionType::key;
+    CreateNewConfigView *m_dialog = nullptr;
+};

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "app/BaseVC.h"
+#include "kit/SettingRowViews.h"
+#include "models/snorrow/SNorrowKBConfigTransfer.h"
+
+#include <QList>
+#include <QPointer>
+
+#include <functional>
+
+class KBackTextImgButton;
+class QLabel;
+
+// The SNorrow keyboard's settings page, opened from the home page: three
+// settings that live in the keyboard -- the volume step, the automatic
+// power-off time and the time after which the lighting switches off --
+// each a row showing its value and changed through a modal option list.
+//
+// The first time the page is shown it reads the keyboard's profile (bytes
+// 38, 39 and 1481 hold power-off, lighting-off and volume) under the
+// loading overlay, which goes when the read ends, however it ends; a value
+// that is none of the options shows the first option. Each choice shows at
+// once and is sent at once as a one-byte command (0x22 volume, 0x20
+// power-off, 0x21 lighting-off); the lighting-off time never stays longer
+// than the power-off time: a shorter power-off time pulls it down, sent
+// 1.0 s after the power-off command. Without a keyboard nothing is sent; a
+// command the keyboard refuses or leaves unanswered is reported.
+class SNorrowKBSettingVC : public BaseVC
+{
+    Q_OBJECT
+public:
+    static constexpr int lightFollowDelayMs = 1000;
+
+    explicit SNorrowKBSettingVC(QWidget *parent = nullptr);
+    ~SNorrowKBSettingVC() override;
+
+    const QList<int> volumeOptions{1, 2, 3, 4, 5};
+    int currentVolumeIndex = 0;
+    const QList<int> autoOffOptions{5, 10, 15, 20, 25, 30};
+    int currentAutoOffIndex = 0;
+    const QList<int> lightOptions{5, 10, 15, 20, 25, 30};
+    int currentLightIndex = 0;
+
+    KBackTextImgButton *backBtn;
+    QWidget *container;
+    QLabel *titleLabel;
+    SelectRowView *keyboardRow = nullptr;
+    SelectRowView *autoShutdownRow = nullptr;
+    SelectRowView *lightsRow = nullptr;
+
+    void refreshUI() override;
+
+    void loadSettingsFromKeyboard();
+    void applySettingsData(const SPavlinConfigManager::ReadResult &result);
+    void setupUI();
+    void bindRows();
+    void updateRows();
+    // Lays a new option list over the page; returns it.
+    SelectionOverlay *showOptions(const QStringList &items, int selectedIndex, std::function<void(int)> onSelected);
+
+    void showVolumeOptions();
+    void showAutoOffOptions();
+    void showLightOptions();
+    void selectVolume(int index);
+    void selectAutoOff(int index);
+    void selectLight(int allowedIndex);
+    // The lighting-off times not longer than the power-off time, in order.
+    QList<int> allowedLightOptions() const;
+    // The option list now open, if any.
+    SelectionOverlay *optionList() const { return m_overlay && m_overlay->parent() == this ? m_overlay.data() : nullptr; }
+
+    // The row texts of a volume step and of a time in minutes.
+    static QString volumeText(int step);
+    static QString minutesText(int minutes);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // Sends one setting through `send` when a keyboard is connected; a
+    // refusal or silence is reported.
+    void sendSetting(void (SNorrowKBDataManager::*send)(quint8, SNorrowKBDataManager::Done), int value);
+    void layoutRows();
+
+    bool m_loaded = false;
+    QPointer<SelectionOverlay> m_overlay;
+};
