@@ -1793,6 +1793,7 @@ TEST_F(Screenshots, SNorrowLeftPanel)
     MacroDataManager::shared().clearAll(MacroDeviceType::SNorrowPavlinKb);
     h->unplug(d);
     h->settle();
+}
 
 #include "gamepad/views/FunctionTopView.h"
 #include "keyboard/views/KeyboardCallbacks.h"
@@ -1819,21 +1820,6 @@ TEST_F(Screenshots, TrevelFunctionPage)
     h->plug(keyboard);
     h->settle(2000);
     const qsizetype entry = h->carousel().indexOf(DeviceType::S_TrevelKeyboard);
-
-#include "gamepad/views/FunctionTopView.h"
-#include "models/snorrow/SNorrowKBFunctionVC.h"
-#include "models/snorrow/SNorrowKBSettingVC.h"
-#include "kit/SettingRowViews.h"
-
-// The SNorrow settings page, opened from the keyboard card's settings
-// button, with the power-off list open; and the SNorrow function page in
-// each tab, opened through the page factory on the keyboard's profile.
-TEST_F(Screenshots, SNorrowFunctionAndSettingPages)
-{
-    ModelRegistry::registerPages();
-    plug("norrow-keyboard");
-    h->settle(2000);
-    const qsizetype entry = h->carousel().indexOf(DeviceType::S_NorrowKeyBoard);
     ASSERT_GE(entry, 0);
     home()->currentIndex = int(entry);
     home()->syncConnectedDeviceKind();
@@ -1864,7 +1850,27 @@ TEST_F(Screenshots, SNorrowFunctionAndSettingPages)
     page->dismiss();
     h->settle(5000);
     MacroDataManager::shared().clearAll(MacroDeviceType::SNorrowPavlinKb);
+}
 
+#include "gamepad/views/FunctionTopView.h"
+#include "models/snorrow/SNorrowKBFunctionVC.h"
+#include "models/snorrow/SNorrowKBSettingVC.h"
+#include "kit/SettingRowViews.h"
+
+// The SNorrow settings page, opened from the keyboard card's settings
+// button, with the power-off list open; and the SNorrow function page in
+// each tab, opened through the page factory on the keyboard's profile.
+TEST_F(Screenshots, SNorrowFunctionAndSettingPages)
+{
+    ModelRegistry::registerPages();
+    plug("norrow-keyboard");
+    h->settle(2000);
+    const qsizetype entry = h->carousel().indexOf(DeviceType::S_NorrowKeyBoard);
+    ASSERT_GE(entry, 0);
+    home()->currentIndex = int(entry);
+    home()->syncConnectedDeviceKind();
+    home()->reloadDevices();
+    h->settle();
     QTest::mouseClick(home()->configView->setBtn, Qt::LeftButton);
     h->settle(2000);
     auto *settings = qobject_cast<SNorrowKBSettingVC *>(home()->currentChildViewController.data());
