@@ -4,13 +4,16 @@
 #include "device/KData.h"
 #include "keyboard/KeyboardEnums.h"
 #include "keyboard/views/KeyboardCallbacks.h"
+#include "kit/KLayerView.h"
 #include "kit/KSelectButtons.h"
+#include "kit/KTextButtons.h"
 #include "kit/PopTableView.h"
 #include "kit/SelectTableView.h"
 #include "macro/MacroDataManager.h"
 #include "platform/Localizer.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QTableWidget>
 #include <QMouseEvent>
@@ -204,6 +207,19 @@ bool recordPick(const QString &category, const QString &entry)
     d.keyEndValue = {category, entry};
     return d.keyCurrentValue.first && d.keyCurrentValue.second && category == *d.keyCurrentValue.first
            && entry == *d.keyCurrentValue.second;
+}
+
+void resetKeyControls(QLabel *title, KSelectButton *first, KSelectButton *second, KTitleButton *sure,
+                      KTitleButton *cancel)
+{
+    title->setText(L(QStringLiteral("请选择按键")));
+    title->show();
+    sure->setTitle(L(QStringLiteral("保存")), 16, 12);
+    cancel->setTitle(L(QStringLiteral("取消")), 16, 12);
+    sure->textField->setFont(Kit::systemFont(15));
+    cancel->textField->setFont(Kit::systemFont(15));
+    setSelector(first, L(QStringLiteral("请选择")), true);
+    setSelector(second, L(QStringLiteral("请选择")), true);
 }
 
 void setSelector(KSelectButton *selector, const QString &text, bool clickable)

@@ -13,6 +13,8 @@
 #include <optional>
 
 class KSelectButton;
+class KTitleButton;
+class QLabel;
 class PopTableView;
 class QEvent;
 class QObject;
@@ -92,6 +94,11 @@ struct PickShown {
 };
 PickShown applyPick(KSelectButton *first, KSelectButton *second, const QString &chosen, bool fromCategories,
                     const QList<qint64> &categories);
+
+// The key controls as a rebuilt key tab shows them: the heading "choose a
+// key", Save and Cancel titled, both selectors at "choose".
+void resetKeyControls(QLabel *title, KSelectButton *first, KSelectButton *second, KTitleButton *sure,
+                      KTitleButton *cancel);
 
 // A selector's text; a clickable one shows the drop-down arrow.
 void setSelector(KSelectButton *selector, const QString &text, bool clickable);

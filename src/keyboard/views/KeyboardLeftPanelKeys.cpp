@@ -33,14 +33,7 @@ void KeyboardLeftPanel::setSecondText(const QString &text, bool clickable) { set
 
 void KeyboardLeftPanel::buildKeyPanel()
 {
-    titleLb->setText(L(QStringLiteral("请选择按键")));
-    titleLb->show();
-    sureBtn->setTitle(L(QStringLiteral("保存")), 16, 12);
-    cancleBtn->setTitle(L(QStringLiteral("取消")), 16, 12);
-    sureBtn->textField->setFont(Kit::systemFont(15));
-    cancleBtn->textField->setFont(Kit::systemFont(15));
-    setFirstText(L(QStringLiteral("请选择")));
-    setSecondText(L(QStringLiteral("请选择")), true);
+    resetKeyControls(titleLb, firstBtn, secondBtn, sureBtn, cancleBtn);
 }
 
 void KeyboardLeftPanel::showKeyAssignment(KeyConfig key)

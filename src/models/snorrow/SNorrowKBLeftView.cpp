@@ -237,12 +237,7 @@ void SNorrowKBLeftView::setSecondText(const QString &text, bool clickable) { set
 
 void SNorrowKBLeftView::setupKeyMode()
 {
-    titleLb->setText(L(QStringLiteral("请选择按键")));
-    titleLb->show();
-    sureBtn->setTitle(L(QStringLiteral("保存")), 16, 12);
-    cancleBtn->setTitle(L(QStringLiteral("取消")), 16, 12);
-    setFirstText(L(QStringLiteral("请选择")));
-    setSecondText(L(QStringLiteral("请选择")), true);
+    resetKeyControls(titleLb, firstBtn, secondBtn, sureBtn, cancleBtn);
 }
 
 void SNorrowKBLeftView::showKeyAssignment(KeyConfig key)
