@@ -306,21 +306,16 @@ void SNorrowKBFunctionVC::handleTabSelection(FunctionType type)
 
 void SNorrowKBFunctionVC::handleMacroAction(bool create, int index, bool rename)
 {
-    const QList<MacroDataModel> macros = sortedMacros();
-    if (rename) {
-        if (index >= 0 && index < macros.size())
-            openNamingDialog(true, macros.at(index).name);
-        return;
-    }
-    if (create) {
-        openNamingDialog(false, QString());
-        sendKeyReports(false);
-        return;
-    }
-    if (index < 0 || index >= macros.size())
-        return;
-    setContentHidden(true);
-    openEditor(macros.at(index));
+    KeyboardMacroNaming::routeAction(sortedMacros(), create, index, rename,
+                                     {[this](const QString &name) { openNamingDialog(true, name); },
+                                      [this] {
+                                          openNamingDialog(false, QString());
+                                          sendKeyReports(false);
+                                      },
+                                      [this](const MacroDataModel &macro) {
+                                          setContentHidden(true);
+                                          openEditor(macro);
+                                      }});
 }
 
 void SNorrowKBFunctionVC::openNamingDialog(bool rename, const QString &name)
