@@ -28,6 +28,24 @@ void open(QWidget *page, CreateNewConfigView *&dialog, bool rename, const QStrin
     dialog->raise();
 }
 
+void routeAction(const QList<MacroDataModel> &macros, bool create, int index, bool rename,
+                 const MacroActionRoutes &routes)
+{
+    const bool inList = index >= 0 && index < macros.size();
+    if (rename) {
+        if (inList && routes.rename)
+            routes.rename(macros.at(index).name);
+        return;
+    }
+    if (create) {
+        if (routes.create)
+            routes.create();
+        return;
+    }
+    if (inList && routes.edit)
+        routes.edit(macros.at(index));
+}
+
 void close(QWidget *page, CreateNewConfigView *dialog)
 {
     if (!isOpen(page, dialog))

@@ -25,6 +25,19 @@ void open(QWidget *page, CreateNewConfigView *&dialog, bool rename, const QStrin
 // Takes `dialog` off `page` (nothing when it is not there).
 void close(QWidget *page, CreateNewConfigView *dialog);
 
+// Where the left panel's macro request goes: the naming dialog for a
+// rename (with the row's name) or a new macro, or the editor on the row.
+struct MacroActionRoutes {
+    std::function<void(const QString &name)> rename;
+    std::function<void()> create;
+    std::function<void(const MacroDataModel &macro)> edit;
+};
+// Routes the request (a new macro, or row `index` of `macros`, the list in
+// the panel's order, to rename or to edit); a row outside the list does
+// nothing.
+void routeAction(const QList<MacroDataModel> &macros, bool create, int index, bool rename,
+                 const MacroActionRoutes &routes);
+
 // Whether `dialog` is up on `page`.
 inline bool isOpen(const QWidget *page, const CreateNewConfigView *dialog)
 {

@@ -329,21 +329,16 @@ void PavlinFunctionVC::handleMacrosRead()
 
 void PavlinFunctionVC::handleMacroAction(bool isNew, int index, bool isRename)
 {
-    const QList<MacroDataModel> macros = leftView->sortedMacros();
-    if (isRename) {
-        if (index >= 0 && index < macros.size())
-            openNamingDialog(true, macros.at(index).name);
-        return;
-    }
-    if (isNew) {
-        openNamingDialog(false, QString());
-        sendKeyReporting(kReportsOff);
-        return;
-    }
-    if (index < 0 || index >= macros.size())
-        return;
-    setContentHidden(true);
-    openEditor(macros.at(index));
+    KeyboardMacroNaming::routeAction(leftView->sortedMacros(), isNew, index, isRename,
+                                     {[this](const QString &name) { openNamingDialog(true, name); },
+                                      [this] {
+                                          openNamingDialog(false, QString());
+                                          sendKeyReporting(kReportsOff);
+                                      },
+                                      [this](const MacroDataModel &macro) {
+                                          setContentHidden(true);
+                                          openEditor(macro);
+                                      }});
 }
 
 void PavlinFunctionVC::openNamingDialog(bool rename, const QString &name)

@@ -6,7 +6,6 @@
 #include "device/KData.h"
 #include "gamepad/views/FunctionTopView.h"
 #include "gamepad/views/ProfilePageHelpers.h"
-#include "keyboard/KeyTracking.h"
 #include "keyboard/views/KeyboardCallbacks.h"
 #include "keyboard/views/KeyboardMacroNaming.h"
 #include "keyboard/views/KeyboardMacroSort.h"
@@ -15,7 +14,6 @@
 #include "kit/Hud.h"
 #include "kit/KImageView.h"
 #include "kit/KTextButtons.h"
-#include "kit/OverlayHost.h"
 #include "macro/MacroDataManager.h"
 #include "models/pavlin_keyboard/PavlinFunctionVC.h"
 #include "models/snorrow/SNorrowKBConfigManager.h"
@@ -306,21 +304,16 @@ void SNorrowKBFunctionVC::handleTabSelection(FunctionType type)
 
 void SNorrowKBFunctionVC::handleMacroAction(bool create, int index, bool rename)
 {
-    const QList<MacroDataModel> macros = sortedMacros();
-    if (rename) {
-        if (index >= 0 && index < macros.size())
-            openNamingDialog(true, macros.at(index).name);
-        return;
-    }
-    if (create) {
-        openNamingDialog(false, QString());
-        sendKeyReports(false);
-        return;
-    }
-    if (index < 0 || index >= macros.size())
-        return;
-    setContentHidden(true);
-    openEditor(macros.at(index));
+    KeyboardMacroNaming::routeAction(sortedMacros(), create, index, rename,
+                                     {[this](const QString &name) { openNamingDialog(true, name); },
+                                      [this] {
+                                          openNamingDialog(false, QString());
+                                          sendKeyReports(false);
+                                      },
+                                      [this](const MacroDataModel &macro) {
+                                          setContentHidden(true);
+                                          openEditor(macro);
+                                      }});
 }
 
 void SNorrowKBFunctionVC::openNamingDialog(bool rename, const QString &name)
