@@ -95,7 +95,6 @@ TEST_F(TrevelLightEditorTest, EachImmediateEditWritesTheBlockBetweenKeyReportsOf
         start.direction = 1;
         start.dynamicLighting = 1;
         start.color = {9, 9, 9};
-        start.ledCustomEnable = 1;
         editor->setConfigModel(start);
         keyboard->clearRecorded();
         lightResults.clear();
