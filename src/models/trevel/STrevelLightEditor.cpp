@@ -21,6 +21,22 @@ quint8 percent(int value)
     return quint8(std::clamp(value, 0, 100));
 }
 
+// The fields of the light block (image bytes 1482-1499).
+void copyLightBlock(const KeyboardTrevelMappingInfo &from, KeyboardTrevelMappingInfo &to)
+{
+    to.theme = from.theme;
+    to.color = from.color;
+    to.brightness = from.brightness;
+    to.speed = from.speed;
+    to.direction = from.direction;
+    to.reserve = from.reserve;
+    to.ledsSleep = from.ledsSleep;
+    to.ledCustomEnable = from.ledCustomEnable;
+    to.dynamicLighting = from.dynamicLighting;
+    to.quorlSyncSleepTimeWithKeyboard = from.quorlSyncSleepTimeWithKeyboard;
+    to.reserve2 = from.reserve2;
+}
+
 LEDTrevelCustomTheme clearedTheme()
 {
     LEDTrevelCustomTheme t;
@@ -92,35 +108,32 @@ void STrevelLightEditor::refresh()
 
 void STrevelLightEditor::storeLightFields()
 {
-    KeyboardTrevelMappingInfo &edited = KSaveKeyData::shared().KbTrevelConfig;
-    edited.theme = m_config.theme;
-    edited.color = m_config.color;
-    edited.brightness = m_config.brightness;
-    edited.speed = m_config.speed;
-    edited.direction = m_config.direction;
-    edited.reserve = m_config.reserve;
-    edited.ledsSleep = m_config.ledsSleep;
-    edited.ledCustomEnable = m_config.ledCustomEnable;
-    edited.dynamicLighting = m_config.dynamicLighting;
-    edited.quorlSyncSleepTimeWithKeyboard = m_config.quorlSyncSleepTimeWithKeyboard;
-    edited.reserve2 = m_config.reserve2;
+    copyLightBlock(m_config, KSaveKeyData::shared().KbTrevelConfig);
 }
 
 // --- Edits ----------------------------------------------------------------------------
 
+void STrevelLightEditor::editBlock(const std::function<void(KeyboardTrevelMappingInfo &)> &change, Write write)
+{
+    change(m_config);
+    refresh();
+    if (write == Write::debounced)
+        scheduleLightConfigUpload();
+    else
+        uploadLightConfig();
+}
+
 void STrevelLightEditor::chooseEffect(quint8 theme)
 {
-    m_config.theme = theme;
-    m_config.ledCustomEnable = 0;
-    refresh();
-    uploadLightConfig();
+    editBlock([theme](KeyboardTrevelMappingInfo &m) {
+        m.theme = theme;
+        m.ledCustomEnable = 0;
+    });
 }
 
 void STrevelLightEditor::setDynamicLighting(bool on)
 {
-    m_config.dynamicLighting = on ? 1 : 0;
-    refresh();
-    uploadLightConfig();
+    editBlock([on](KeyboardTrevelMappingInfo &m) { m.dynamicLighting = on ? 1 : 0; });
 }
 
 void STrevelLightEditor::applyBasicColor(const QColor &colour)
@@ -130,37 +143,28 @@ void STrevelLightEditor::applyBasicColor(const QColor &colour)
     QColor rgb = colour.toRgb();
     if (!rgb.isValid())
         rgb = colour;
-    m_config.color = {byteOf(rgb.redF()), byteOf(rgb.greenF()), byteOf(rgb.blueF())};
-    refresh();
-    uploadLightConfig();
+    const KeyboardTrevelColor c{byteOf(rgb.redF()), byteOf(rgb.greenF()), byteOf(rgb.blueF())};
+    editBlock([c](KeyboardTrevelMappingInfo &m) { m.color = c; });
 }
 
 void STrevelLightEditor::clearBasicColor()
 {
-    m_config.color = {};
-    refresh();
-    uploadLightConfig();
+    editBlock([](KeyboardTrevelMappingInfo &m) { m.color = {}; });
 }
 
 void STrevelLightEditor::setBrightness(int value)
 {
-    m_config.brightness = percent(value);
-    refresh();
-    scheduleLightConfigUpload();
+    editBlock([value](KeyboardTrevelMappingInfo &m) { m.brightness = percent(value); }, Write::debounced);
 }
 
 void STrevelLightEditor::setSpeed(int value)
 {
-    m_config.speed = percent(value);
-    refresh();
-    scheduleLightConfigUpload();
+    editBlock([value](KeyboardTrevelMappingInfo &m) { m.speed = percent(value); }, Write::debounced);
 }
 
 void STrevelLightEditor::setDirection(bool up)
 {
-    m_config.direction = up ? 0 : 1;
-    refresh();
-    uploadLightConfig();
+    editBlock([up](KeyboardTrevelMappingInfo &m) { m.direction = up ? 0 : 1; });
 }
 
 void STrevelLightEditor::toggleCustomKey(int index)
@@ -260,14 +264,14 @@ void STrevelLightEditor::clearKeySelection()
 
 void STrevelLightEditor::resetLighting()
 {
-    const KeyboardTrevelMappingInfo defaults;
-    m_config.theme = defaults.theme;
-    m_config.color = defaults.color;
-    m_config.brightness = defaults.brightness;
-    m_config.speed = defaults.speed;
-    m_config.direction = defaults.direction;
-    m_config.ledCustomEnable = defaults.ledCustomEnable;
-    m_config.dynamicLighting = defaults.dynamicLighting;
+    // The lighting of a new record; the accessory's sleep switch and the
+    // reserved bytes are no lighting and stay.
+    KeyboardTrevelMappingInfo defaults;
+    defaults.reserve = m_config.reserve;
+    defaults.ledsSleep = m_config.ledsSleep;
+    defaults.quorlSyncSleepTimeWithKeyboard = m_config.quorlSyncSleepTimeWithKeyboard;
+    defaults.reserve2 = m_config.reserve2;
+    copyLightBlock(defaults, m_config);
     m_theme = clearedTheme();
     m_selection.fill(false);
     m_turnedOff.fill(false);

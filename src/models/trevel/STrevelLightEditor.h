@@ -137,6 +137,9 @@ private:
     // The mode follows the record's custom-colour switch, then
     // modelChanged().
     void refresh();
+    // Changes the record's light block, refreshes and writes it.
+    enum class Write { now, debounced };
+    void editBlock(const std::function<void(KeyboardTrevelMappingInfo &)> &change, Write write = Write::now);
     // The light fields of the record into the profile being edited.
     void storeLightFields();
     void setColourAt(int index, quint8 r, quint8 g, quint8 b);
