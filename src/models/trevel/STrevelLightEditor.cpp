@@ -211,7 +211,8 @@ QColor STrevelLightEditor::colourOf(double hueDegrees, double saturation)
 {
     const double hue = std::clamp(hueDegrees, 0.0, 360.0) / 360.0;
     // Hue 360 is hue 0 again.
-    return QColor::fromHsvF(float(hue >= 1.0 ? 0.0 : hue), float(std::clamp(saturation, 0.0, 100.0) / 100.0), 1.0f);
+    return QColor::fromHsvF(float(hue >= 1.0 ? 0.0 : hue), float(std::clamp(saturation, 0.0, 100.0) / 100.0), 1.0f)
+        .toRgb();
 }
 
 // --- The toolbar ----------------------------------------------------------------------
