@@ -1738,3 +1738,37 @@ TEST_F(Screenshots, PavlinUpdatePage)
         h->settle();
     }
 }
+
+#include "models/trevel/STrevelKbLightView.h"
+#include "models/trevel/STrevelLightEditor.h"
+#include "models/trevel/STrevelLightPanels.h"
+
+// The Trevel lighting page over the emulated keyboard, in basic mode and
+// in custom mode with the WASD keys chosen.
+TEST_F(Screenshots, TrevelLightPage)
+{
+    plug(QStringLiteral("trevel-keyboard"));
+    h->settle(2000);
+    KeyboardTrevelMappingInfo profile;
+    profile.brightness = 80;
+    profile.speed = 50;
+    profile.dynamicLighting = 1;
+    KSaveKeyData::shared().KbTrevelConfig = profile;
+
+    QWidget host;
+    host.resize(1024, 560);
+    auto *page = new STrevelKbLightView(HIDManager::shared(), &host);
+    page->setGeometry(host.rect());
+    host.show();
+    page->reload();
+    h->settle();
+    EXPECT_TRUE(page->basicModePanel()->isVisible());
+    save(&host, QStringLiteral("trevel-light-basic"));
+
+    page->modeSegmented()->select(1);
+    page->editor()->selectWASDKeys();
+    h->settle();
+    EXPECT_TRUE(page->customModePanel()->isVisible());
+    save(&host, QStringLiteral("trevel-light-custom"));
+    KSaveKeyData::shared().KbTrevelConfig = KeyboardTrevelMappingInfo();
+}

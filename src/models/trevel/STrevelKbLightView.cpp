@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 // Page geometry (points).
@@ -25,6 +27,8 @@ constexpr int cardGap = 20;
 constexpr int margin = 20;
 constexpr int rightWidth = 300;
 constexpr int cardsGap = 16;
+constexpr int toolbarMaxWidth = 940;
+constexpr int tabBarWidth = 260;
 
 } // namespace
 
@@ -212,7 +216,9 @@ void STrevelKbLightView::resizeEvent(QResizeEvent *event)
     const int pictureW = std::min(pictureWidth, w);
     m_keyboard->setGeometry((w - pictureW) / 2, pictureTop, pictureW, pictureHeight);
     const int toolbarTop = pictureTop + pictureHeight + toolbarGap;
-    m_toolbar->setGeometry((w - pictureW) / 2, toolbarTop, pictureW, toolbarHeight);
+    // As wide as the page allows, so translated titles keep their words.
+    const int toolbarW = std::clamp(w - 2 * margin, std::min(pictureW, w), toolbarMaxWidth);
+    m_toolbar->setGeometry((w - toolbarW) / 2, toolbarTop, toolbarW, toolbarHeight);
     const int cardTop = toolbarTop + toolbarHeight + cardGap;
     const int cardHeight = std::max(0, height() - cardTop);
     const int rightLeft = w - margin - rightWidth;
@@ -225,7 +231,7 @@ void STrevelKbLightView::layoutLeftCard()
 {
     const int w = m_leftCard->width();
     const int h = m_leftCard->height();
-    m_tabBar->setGeometry(16, 14, 180, 30);
+    m_tabBar->setGeometry(16, 14, std::min(tabBarWidth, std::max(0, w - 32)), 30);
     const int labelTop = 14 + 30 + 18;
     const int labelWidth = m_effectSwitchLabel->sizeHint().width();
     m_effectSwitchLabel->setGeometry(16, labelTop, labelWidth, 20);
