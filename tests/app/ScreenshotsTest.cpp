@@ -1739,6 +1739,61 @@ TEST_F(Screenshots, PavlinUpdatePage)
     }
 }
 
+#include "gamepad/views/FunctionTopView.h"
+#include "keyboard/views/KeyboardCallbacks.h"
+#include "kit/KSelectButtons.h"
+#include "models/trevel/KeyBoardTrevelFunctionVC.h"
+#include "models/trevel/STrevelKbLeftView.h"
+
+// The Trevel function page, opened from the profile page on the keyboard's
+// profile, on its key tab (a key picked), macro tab and light tab.
+TEST_F(Screenshots, TrevelFunctionPage)
+{
+    // The Trevel keyboard is listened for only where hidden devices are.
+    h->showHiddenDevices();
+    ModelRegistry::registerPages();
+    MacroDataModel stored;
+    stored.name = QStringLiteral("Combo");
+    stored.timeGap = QStringLiteral("30");
+    stored.countForloop = QStringLiteral("1");
+    MacroDataManager::shared().clearAll(MacroDeviceType::SNorrowPavlinKb);
+    MacroDataManager::shared().addMacro(stored, MacroDeviceType::SNorrowPavlinKb);
+    auto *keyboard = qobject_cast<EmulatedTrevelKeyboard *>(h->makeDevice(QStringLiteral("trevel-keyboard")));
+    ASSERT_NE(keyboard, nullptr);
+    keyboard->setConfigBlock(KeyBoardTrevelConfigVC::newProfile(QStringLiteral("Game")).toBytes());
+    h->plug(keyboard);
+    h->settle(2000);
+    const qsizetype entry = h->carousel().indexOf(DeviceType::S_TrevelKeyboard);
+    ASSERT_GE(entry, 0);
+    home()->currentIndex = int(entry);
+    home()->syncConnectedDeviceKind();
+    home()->reloadDevices();
+    h->settle();
+    QTest::mouseClick(home()->configView->configBtn, Qt::LeftButton);
+    h->settle(5000);
+    auto *profiles = qobject_cast<KeyBoardTrevelConfigVC *>(home()->currentChildViewController.data());
+    ASSERT_NE(profiles, nullptr);
+    profiles->currentTbView->leftCell(0)->clickHandle();
+    h->settle(5000);
+    auto *page = qobject_cast<KeyBoardTrevelFunctionVC *>(profiles->currentChildViewController.data());
+    ASSERT_NE(page, nullptr);
+    KeyboardCallbacks::call(KeyboardCallbacks::keyClickHandler, KeyConfig::k_A);
+    h->settle();
+    EXPECT_FALSE(page->leftView->firstBtn->isHidden());
+    save(h->window(), QStringLiteral("trevel-function-key"));
+    struct Tab {
+        FunctionType type;
+        const char *name;
+    };
+    for (const Tab &t : {Tab{FunctionType::macro, "trevel-function-macro"}, Tab{FunctionType::light, "trevel-function-light"}}) {
+        page->topView->select(t.type);
+        page->handleTabSelection(t.type);
+        h->settle(1500);
+        save(h->window(), QString::fromLatin1(t.name));
+    }
+    page->dismiss();
+    h->settle(5000);
+    MacroDataManager::shared().clearAll(MacroDeviceType::SNorrowPavlinKb);
 #include "models/trevel/STrevelKbLightView.h"
 #include "models/trevel/STrevelLightEditor.h"
 #include "models/trevel/STrevelLightPanels.h"

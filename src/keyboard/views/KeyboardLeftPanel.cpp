@@ -5,6 +5,7 @@
 #include "device/PavlinKBDevice.h"
 #include "keyboard/KeyboardPacket.h"
 #include "keyboard/views/KeyboardCallbacks.h"
+#include "keyboard/views/KeyboardPanelLists.h"
 #include "keyboard/views/SegmentedSlider.h"
 #include "kit/Hud.h"
 #include "kit/KCustomAlertView.h"
@@ -155,37 +156,14 @@ void KeyboardLeftPanel::layoutPanel()
 
 void KeyboardLeftPanel::layoutSaveAndCancel()
 {
-    const QRect under = secondBtn->isHidden() ? firstBtn->geometry() : secondBtn->geometry();
-    const int centre = under.center().x();
-    const int top = under.bottom() + 1 + 20;
-    sureBtn->setGeometry(under.left(), top, qMax(0, centre - 10 - under.left()), 25);
-    cancleBtn->setGeometry(centre + 10, top, qMax(0, under.right() + 1 - centre - 10), 25);
+    KeyboardPanelLists::placeConfirmButtons(sureBtn, cancleBtn,
+                                            secondBtn->isHidden() ? firstBtn->geometry() : secondBtn->geometry());
 }
 
 bool KeyboardLeftPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    const QEvent::Type t = event->type();
-    if (t == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
-        && (selectTb->isVisible() || (m_pop && m_pop->isVisible()))) {
-        // Esc closes an open list or menu first.
-        selectTb->hide();
-        if (m_pop)
-            m_pop->hide();
+    if (KeyboardPanelLists::closeListsOn(watched, event, {selectTb, m_pop.data()}))
         return true;
-    }
-    if ((t == QEvent::MouseButtonPress || t == QEvent::Wheel) && watched->isWidgetType()
-        && (selectTb->isVisible() || (m_pop && m_pop->isVisible()))) {
-        const QPointF global = t == QEvent::Wheel ? static_cast<QWheelEvent *>(event)->globalPosition()
-                                                  : static_cast<QMouseEvent *>(event)->globalPosition();
-        const auto inside = [&](QWidget *list) {
-            return list && list->isVisible() && list->rect().contains(list->mapFromGlobal(global).toPoint());
-        };
-        if (!inside(selectTb) && !inside(m_pop)) {
-            selectTb->hide();
-            if (m_pop)
-                m_pop->hide();
-        }
-    }
     return QWidget::eventFilter(watched, event);
 }
 

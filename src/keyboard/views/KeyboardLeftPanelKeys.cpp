@@ -7,13 +7,13 @@
 #include "keyboard/KeyAssignment.h"
 #include "keyboard/KeyboardEdition.h"
 #include "keyboard/KeyboardEnums.h"
+#include "keyboard/views/KeyAssignmentTexts.h"
 #include "keyboard/views/KeyboardCallbacks.h"
 #include "kit/Hud.h"
 #include "kit/KLayerView.h"
 #include "kit/KSelectButtons.h"
 #include "kit/KTextButtons.h"
 #include "kit/SelectTableView.h"
-#include "device/ByteReader.h"
 #include "platform/Localizer.h"
 
 #include <QLabel>
@@ -21,53 +21,11 @@
 
 namespace {
 
-const QString kSeparator = QStringLiteral("VV");
+using namespace KeyAssignmentTexts;
+
 const QString kPullDown = QStringLiteral("PullDown");
 
-// The text after the last "VV" (the whole label when there is none).
-QString lastPart(const QString &label)
-{
-    const qsizetype i = label.lastIndexOf(kSeparator);
-    return i < 0 ? label : label.mid(i + kSeparator.size());
-}
-
-QString firstPart(const QString &label)
-{
-    const qsizetype i = label.indexOf(kSeparator);
-    return i < 0 ? label : label.left(i);
-}
-
-bool isSuperKeyText(const QString &text)
-{
-    return text.contains(QStringLiteral("超级按键")) || text.contains(L(QStringLiteral("超级按键")));
-}
-
-QString categoryTitle(qint64 bit) { return KeyType::title(bit).value_or(QString()); }
-
-// The category whose title is `text`, among the offered ones.
-std::optional<qint64> categoryOfTitle(const QString &text)
-{
-    for (qint64 bit : KeyType::categoryList())
-        if (categoryTitle(bit) == text)
-            return bit;
-    return std::nullopt;
-}
-
 KeyLayoutOptions layoutOptions() { return {KeyClass::shared().isSymbol, 0}; }
-
-QList<KeyLayoutInfo> allKeys(KeyLayoutTable table)
-{
-    QList<KeyLayoutInfo> out;
-    for (const KeyCatalogueEntry &e : keyCatalogue())
-        out.append(keyLayoutInfo(table, e.key, layoutOptions()));
-    return out;
-}
-
-bool isExactlyOneTitledBit(qint64 type)
-{
-    static const QList<qint64> bits = {1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024};
-    return bits.contains(type);
-}
 
 } // namespace
 
@@ -119,70 +77,16 @@ void KeyboardLeftPanel::showKeyAssignment(KeyConfig key)
         return;
     layoutSaveAndCancel();
 
-    const QString disabled = categoryTitle(KeyType::disabledKeys);
     const auto stored = KeyClass::shared().keyValue.constFind(key);
-    if (stored == KeyClass::shared().keyValue.constEnd()) {
-        QString first;
-        for (qint64 bit : KeyType::categoryList())
-            if (m_key.keyType & bit) {
-                first = categoryTitle(bit);
-                break;
-            }
-        setFirstText(first);
-        const QString value = lastPart(m_key.label);
-        setSecondText(value, true);
-        if (isSuperKeyText(value)) {
-            secondBtn->hide();
-            layoutSaveAndCancel();
-        }
-    } else if (const QString s = *stored; s.contains(QStringLiteral("shiftCLick"))) {
-        KeyClass::shared().isSymbol = true;
-        const QString t = QString(s).remove(QStringLiteral("shiftCLick"));
-        const QList<KeyLayoutInfo> keys = allKeys(currentLayoutTable());
-        if (std::ranges::any_of(keys, [&](const KeyLayoutInfo &k) { return k.label.contains(t); }))
-            setFirstText(categoryTitle(KeyType::symbolKeys));
-        setSecondText(lastPart(t), true);
-    } else if (s.contains(QStringLiteral("disable"))) {
-        setFirstText(disabled);
-        setSecondText(lastPart(s), true);
+    const Shown shown = KeyAssignmentTexts::forKey(
+        m_key, stored == KeyClass::shared().keyValue.constEnd() ? std::nullopt : std::optional<QString>(*stored),
+        currentLayoutTable());
+    if (!shown.keepCategory)
+        setFirstText(shown.category);
+    setSecondText(shown.value, true);
+    if (shown.hideValue) {
         secondBtn->hide();
         layoutSaveAndCancel();
-    } else {
-        QString category;
-        bool isCombination = false;
-        for (int i = 0; i < combineKeyCount && !isCombination; ++i) {
-            const QString title = combineKeyTitle(CombineKey(i));
-            isCombination = !title.isEmpty() && title == s;
-        }
-        bool isLightShortcut = false;
-        for (int i = 0; i < lightShortKeyCount && !isLightShortcut; ++i) {
-            const QString title = lightShortKeyTitle(LightShortKey(i));
-            isLightShortcut = !title.isEmpty() && title == s;
-        }
-        if (isCombination) {
-            category = categoryTitle(KeyType::shortcuts);
-        } else if (isLightShortcut) {
-            category = categoryTitle(KeyType::lightShortcuts);
-        } else if (m_key.keyType == KeyType::symbolKeys) {
-            category = categoryTitle(KeyType::symbolKeys);
-        } else {
-            static const QString shifted = QStringLiteral("!@#$%^&*()");
-            KeyClass::shared().isSymbol =
-                !s.isEmpty() && std::ranges::all_of(s, [](QChar c) { return shifted.contains(c); });
-            const bool digits = !s.isEmpty() && std::ranges::all_of(s, [](QChar c) { return c >= u'0' && c <= u'9'; });
-            if (digits) {
-                category = categoryTitle(KeyType::alphanumericKeys);
-            } else {
-                for (const KeyLayoutInfo &k : allKeys(currentLayoutTable()))
-                    if (k.label.contains(s)) {
-                        if (isExactlyOneTitledBit(k.keyType))
-                            category = categoryTitle(k.keyType);
-                        break;
-                    }
-            }
-        }
-        setFirstText(category);
-        setSecondText(lastPart(s), true);
     }
     setSecondText(secondText(), firstText() != categoryTitle(KeyType::defaultKeys));
     d.keyCurrentValue = {firstText(), secondText()};
@@ -226,21 +130,9 @@ void KeyboardLeftPanel::openValueList()
     if (!category)
         return; // the list keeps its previous rows
     KeyClass::shared().isSymbol = *category == KeyType::symbolKeys;
-    QStringList rows;
-    if (*category == KeyType::shortcuts) {
-        for (int i = 0; i < combineKeyCount; ++i)
-            rows.append(combineKeyTitle(CombineKey(i)));
-    } else {
-        for (const KeyLayoutInfo &k : allKeys(currentLayoutTable())) {
-            if ((k.keyType & *category) != *category)
-                continue;
-            for (const QString &part : k.label.split(kSeparator))
-                rows.append(isSuperKeyText(part) ? QString() : part);
-        }
-        if (*category == KeyType::symbolKeys && KeyBoardType::shared().type == PavlinType::K_UK)
-            rows << QStringLiteral("¦") << QStringLiteral("€");
-    }
-    rows.removeAll(QString());
+    QStringList rows = valueRows(*category, currentLayoutTable());
+    if (*category == KeyType::symbolKeys && KeyBoardType::shared().type == PavlinType::K_UK)
+        rows << QStringLiteral("¦") << QStringLiteral("€");
     selectTb->datas = rows;
     selectTb->currentValue = secondText();
     selectTb->reloadData();
@@ -253,60 +145,16 @@ void KeyboardLeftPanel::handleListChoice(int row)
         return;
     const QString chosen = selectTb->datas.at(row);
     selectTb->hide();
-    setSecondText(secondText(), true);
     secondBtn->show();
+    const Choice c = choose(isSelectOne, chosen, firstText(), secondText());
+    setFirstText(c.first);
+    setSecondText(c.second, c.secondClickable);
+    if (c.hideSecond)
+        secondBtn->hide();
     layoutSaveAndCancel();
-    KSaveKeyData &d = KSaveKeyData::shared();
-    if (isSelectOne) {
-        setFirstText(chosen);
-        const QString label = std::get<1>(d.keyOriginalValue).value_or(QString());
-        if (chosen == categoryTitle(KeyType::defaultKeys)) {
-            setSecondText(isSuperKeyText(label) ? categoryTitle(KeyType::disabledKeys) : label, false);
-        } else if (chosen == categoryTitle(KeyType::shortcuts)) {
-            setSecondText(combineKeyTitle(CombineKey::k_Media_PLAY_PAUSE), true);
-        } else if (chosen == categoryTitle(KeyType::disabledKeys)) {
-            setSecondText(QString(), true);
-            secondBtn->hide();
-            layoutSaveAndCancel();
-        } else if (d.keyCurrentValue.first && chosen == *d.keyCurrentValue.first) {
-            // The key's own category: the value stays.
-        } else if (const std::optional<qint64> x = categoryOfTitle(chosen)) {
-            KeyClass::shared().isSymbol = *x == KeyType::symbolKeys;
-            QString value;
-            for (const KeyCatalogueEntry &e : keyCatalogue()) {
-                const KeyLayoutInfo k = keyInfoForIndex(e.key, layoutOptions());
-                if ((k.keyType & *x) == *x) {
-                    value = firstPart(k.label);
-                    break;
-                }
-            }
-            setSecondText(value, true);
-        }
-    } else {
-        setSecondText(chosen, true);
-    }
-    d.keyEndValue = {firstText(), secondText()};
-    const bool unchanged = d.keyCurrentValue.first && d.keyCurrentValue.second
-                           && d.keyEndValue.first == *d.keyCurrentValue.first
-                           && d.keyEndValue.second == *d.keyCurrentValue.second;
-    sureBtn->setVisible(!unchanged);
+    KSaveKeyData::shared().keyEndValue = {firstText(), secondText()};
+    sureBtn->setVisible(endDiffersFromCurrent());
 }
-
-namespace {
-
-// The assignment a key-assignment record carries: the mapping value at
-// bytes 10-13 and the kind at byte 14 (none when not a known kind).
-KeyboardMapping mappingOfRecord(const QByteArray &record)
-{
-    ByteReader r(QByteArrayView(record).sliced(10, 5));
-    KeyboardMapping m;
-    m.mapping = r.u32();
-    const quint8 type = r.u8();
-    m.mappingType = keyboardMappingTypeFromRaw(type) ? type : quint32(KeyboardMappingType::mappingNone);
-    return m;
-}
-
-} // namespace
 
 void KeyboardLeftPanel::saveKeyAssignment()
 {
@@ -318,7 +166,7 @@ void KeyboardLeftPanel::saveKeyAssignment()
         return;
     const QByteArray record = SetKeyDataModel::buildKeyData().leftJustified(18, '\0');
     if (!d.isNeedSync) {
-        d.currentPavlinKbConfig.keyboardMappings[size_t(index)] = mappingOfRecord(record);
+        d.currentPavlinKbConfig.keyboardMappings[size_t(index)] = entryOfRecord(record);
         handleKeyChangeComplete();
         return;
     }
@@ -336,7 +184,7 @@ void KeyboardLeftPanel::saveKeyAssignment()
             }
             KSaveKeyData &data = KSaveKeyData::shared();
             if (index < int(data.currentPavlinKbConfig.keyboardMappings.size()))
-                data.currentPavlinKbConfig.keyboardMappings[size_t(index)] = mappingOfRecord(record);
+                data.currentPavlinKbConfig.keyboardMappings[size_t(index)] = entryOfRecord(record);
             self->handleKeyChangeComplete();
         },
         keySaveTimeoutMs);

@@ -6,6 +6,7 @@
 #include "device/PavlinKBDevice.h"
 #include "gamepad/ChunkedTransfer.h"
 #include "keyboard/views/KeyboardCallbacks.h"
+#include "keyboard/views/KeyboardPanelLists.h"
 #include "keyboard/views/KeyboardMacroListManager.h"
 #include "keyboard/views/KeyboardMacroSort.h"
 #include "kit/Hud.h"
@@ -63,25 +64,10 @@ void KeyboardLeftPanel::showMacroMenu(int row, double scrollOffset)
 {
     if (!m_pop)
         return;
-    QWidget *host = window();
-    if (m_pop->parentWidget() != host)
-        m_pop->setParent(host);
-    const QString first = selectedKeyHasMacro() ? QStringLiteral("移除") : QStringLiteral("启用");
-    m_pop->datas = {{L(first), QStringLiteral("JPPlat_Enter")},
-                    {L(QStringLiteral("重命名")), QStringLiteral("Rename_Enter")},
-                    {L(QStringLiteral("复制")), QStringLiteral("Copy_Enter")},
-                    {L(QStringLiteral("删除")), QStringLiteral("DeleteConfig_Enter")}};
-    const QPoint listTopRight = macroTb->mapTo(host, QPoint(macroTb->width(), 0));
-    m_pop->setGeometry(listTopRight.x() + 5, listTopRight.y() + int(row * macroMenuRowPitch - scrollOffset), 120, 120);
-    QPointer<PopTableView> menu(m_pop);
-    m_pop->clickHandle = [menu, row](int action) {
-        KeyboardCallbacks::call(KeyboardCallbacks::macroActionHandler, row, action);
-        if (menu)
-            menu->hide();
-    };
-    m_pop->show();
-    m_pop->raise();
-    m_pop->reloadData();
+    KeyboardPanelLists::showMacroMenu(m_pop, macroTb, row, scrollOffset, macroMenuRowPitch, selectedKeyHasMacro(),
+                                      [row](int action) {
+                                          KeyboardCallbacks::call(KeyboardCallbacks::macroActionHandler, row, action);
+                                      });
 }
 
 void KeyboardLeftPanel::handleMacroAction(int index, int action)

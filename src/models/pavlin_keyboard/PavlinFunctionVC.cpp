@@ -12,6 +12,7 @@
 #include "keyboard/views/KeyboardCallbacks.h"
 #include "keyboard/views/KeyboardLeftPanel.h"
 #include "keyboard/views/KeyboardMacroListManager.h"
+#include "keyboard/views/KeyboardMacroNaming.h"
 #include "keyboard/views/KeyboardTabBar.h"
 #include "kit/ColorUtils.h"
 #include "kit/CreateNewConfigView.h"
@@ -353,39 +354,23 @@ void PavlinFunctionVC::handleMacroAction(bool isNew, int index, bool isRename)
 
 void PavlinFunctionVC::openNamingDialog(bool rename, const QString &name)
 {
-    if (!m_dialog)
-        m_dialog = new CreateNewConfigView;
-    m_dialog->setParent(this);
-    m_dialog->setGeometry(rect());
-    m_dialog->setType(rename ? CreateConfigType::reNameMacro : CreateConfigType::Macro);
-    m_dialog->str = name;
-    m_dialog->inputTf->setText(name);
-    m_dialog->names = pavlinMacroNames();
     QPointer<PavlinFunctionVC> self(this);
-    m_dialog->resultHandle = [self, name](const QString &given, CreateConfigType type) {
-        if (!self || (type != CreateConfigType::reNameMacro && type != CreateConfigType::Macro))
-            return;
-        // The dialog goes first: what follows may hide the page's content.
-        self->closeNamingDialog();
-        if (type == CreateConfigType::reNameMacro) {
-            if (!given.isEmpty())
-                self->renameMacro(name, given);
-            return;
-        }
-        if (given.isEmpty()) {
-            self->sendKeyReporting(kReportsOn);
-            return;
-        }
-        MacroDataModel created;
-        created.name = given;
-        created.timeGap = QStringLiteral("30");
-        created.countForloop = QStringLiteral("1");
-        created.doCountType = MacroExecuteEnum::single;
-        self->setContentHidden(true);
-        self->openEditor(created);
-    };
-    m_dialog->show();
-    m_dialog->raise();
+    KeyboardMacroNaming::open(m_dialog, this, rename, name, pavlinMacroNames(),
+                              [self, name](const QString &given, bool isRename) {
+                                  if (!self)
+                                      return;
+                                  if (isRename) {
+                                      if (!given.isEmpty())
+                                          self->renameMacro(name, given);
+                                      return;
+                                  }
+                                  if (given.isEmpty()) {
+                                      self->sendKeyReporting(kReportsOn);
+                                      return;
+                                  }
+                                  self->setContentHidden(true);
+                                  self->openEditor(KeyboardMacroNaming::newMacro(given));
+                              });
 }
 
 void PavlinFunctionVC::renameMacro(const QString &from, const QString &to)
@@ -409,13 +394,7 @@ void PavlinFunctionVC::renameMacro(const QString &from, const QString &to)
     });
 }
 
-void PavlinFunctionVC::closeNamingDialog()
-{
-    if (!m_dialog || m_dialog->parent() != this)
-        return;
-    m_dialog->hide();
-    m_dialog->setParent(nullptr);
-}
+void PavlinFunctionVC::closeNamingDialog() { KeyboardMacroNaming::close(m_dialog, this); }
 
 void PavlinFunctionVC::openEditor(const MacroDataModel &macro)
 {

@@ -4,7 +4,7 @@
 #include "emulator/DeviceEmulators.h"
 
 EmulatedTrevelKeyboard::EmulatedTrevelKeyboard(const HidDeviceInfo &info, QObject *parent)
-    : EmulatedKeyboard(info, parent)
+    : EmulatedSNorrowKeyboard(info, parent)
 {
     setConfigBlock(QByteArray(configSize, '\0'));
     setColourBlock(QByteArray(colourSize, '\0'));
@@ -39,7 +39,7 @@ void EmulatedTrevelKeyboard::handleOutputReport(const QByteArray &report)
             }
         }
     }
-    EmulatedKeyboard::handleOutputReport(report);
+    EmulatedSNorrowKeyboard::handleOutputReport(report);
 }
 
 namespace {

@@ -1,16 +1,18 @@
 #pragma once
 
-#include "emulator/EmulatedKeyboard.h"
 #include "models/snorrow/emulator/EmulatedSNorrowBootloader.h"
+#include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
 
 // The Trevel keyboard as it answers on USB: the keyboard packet convention
 // (configuration block, colour block, key-report switch, key reports) with
-// the Trevel's 1500-byte configuration block and 320-byte colour table.
+// the Trevel's 1500-byte configuration block and 320-byte colour table, and
+// the accessory (Quorl) key block, accessory index query and macro flash it
+// shares with the SNorrow keyboard.
 // The profile name command (0xA4) writes its bytes into the held profile
 // at the offset it names. Beyond the faults of every emulated device (silence, dropped, duplicated
 // or cut replies, removal after n writes) and keyboard (error replies,
 // unanswered commands, short reads): read answers carrying another offset.
-class EmulatedTrevelKeyboard : public EmulatedKeyboard
+class EmulatedTrevelKeyboard : public EmulatedSNorrowKeyboard
 {
     Q_OBJECT
 public:

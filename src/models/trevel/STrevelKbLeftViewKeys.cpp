@@ -1,0 +1,373 @@
+// The key-assignment face of STrevelKbLeftView.
+#include "models/trevel/STrevelKbLeftView.h"
+
+#include "device/HIDManager.h"
+#include "device/KData.h"
+#include "keyboard/KeyAssignment.h"
+#include "keyboard/KeyboardEdition.h"
+#include "keyboard/KeyboardEnums.h"
+#include "keyboard/views/KeyAfterSave.h"
+#include "keyboard/views/KeyAssignmentTexts.h"
+#include "keyboard/views/KeyboardCallbacks.h"
+#include "kit/Hud.h"
+#include "kit/KSelectButtons.h"
+#include "kit/KTextButtons.h"
+#include "kit/SelectTableView.h"
+#include "models/snorrow/SNorrowKBConfigManager.h"
+#include "models/snorrow/SNorrowKBDataManager.h"
+#include "models/snorrow/SNorrowKBMacroLists.h"
+#include "platform/Localizer.h"
+#include "platform/Scheduler.h"
+
+#include <QLabel>
+#include <QTableWidget>
+
+using namespace KeyAssignmentTexts;
+
+namespace {
+
+const QString kPullDown = QStringLiteral("PullDown");
+constexpr int accessoryRecordSize = 64;
+
+KeyLayoutTable editionTable() { return layoutTableFor(KeyBoardType::shared().type); }
+
+// The accessory record the selected accessory key belongs to, by its
+// keyboard index (255 reads as 0); nothing when there is no such record.
+std::optional<int> selectedAccessoryRecord()
+{
+    const auto &info = std::get<3>(KSaveKeyData::shared().quorlKeyInfo);
+    const int r = info.realIndex == 255 ? 0 : int(info.realIndex);
+    if (r >= SNorrowKBManager::shared().quorlkeyData.size())
+        return std::nullopt;
+    return r;
+}
+
+bool accessorySelected() { return std::get<0>(KSaveKeyData::shared().quorlKeyInfo); }
+
+// The category and value an accessory key's entry shows.
+std::pair<QString, QString> accessoryTexts(const KeyboardMapping &e)
+{
+    const QString none = categoryTitle(KeyType::defaultKeys);
+    const auto typeTitle = [](quint32 type) { return L(keyboardMappingTypeTitle(type).value_or(QString())); };
+    // A key by its code; mappings above one byte name no key.
+    const auto keyOf = [](quint32 code) -> std::optional<KeyLayoutInfo> {
+        if (code > 0xFF)
+            return std::nullopt;
+        const auto key = keyConfigFromRaw(quint8(code));
+        if (!key)
+            return std::nullopt;
+        return defaultKeyInfoForIndex(*key);
+    };
+    switch (e.mappingType) {
+    case quint32(KeyboardMappingType::mappingNone):
+        return {none, QString()};
+    case quint32(KeyboardMappingType::mappingMouse): {
+        const auto k = keyOf(e.mapping);
+        return {typeTitle(e.mappingType), k ? k->label : QString()};
+    }
+    case quint32(KeyboardMappingType::mappingMacro):
+        return {typeTitle(e.mappingType), QString()};
+    case quint32(KeyboardMappingType::mappingCombine): {
+        // The leading non-zero bytes, lowest first.
+        QByteArray codes;
+        for (int i = 0; i < 4 && ((e.mapping >> (8 * i)) & 0xFF) != 0; ++i)
+            codes.append(char((e.mapping >> (8 * i)) & 0xFF));
+        return {typeTitle(e.mappingType), combineKeyTitle(codes).value_or(QString())};
+    }
+    default:
+        break;
+    }
+    if ((e.mapping & 0xE1) == 0xE1) {
+        KeyClass::shared().isSymbol = true;
+        const auto k = keyOf(e.mapping >> 8);
+        return {categoryTitle(KeyType::symbolKeys), k ? firstPart(k->label) : QString()};
+    }
+    KeyClass::shared().isSymbol = false;
+    const auto k = keyOf(e.mapping);
+    if (!k)
+        return {none, QString()};
+    QString category = categoryTitle(k->keyType);
+    if (category.isEmpty())
+        category = e.mapping != 0 ? categoryTitle(KeyType::alphanumericKeys) : none;
+    return {category, lastPart(k->label)};
+}
+
+} // namespace
+
+QString STrevelKbLeftView::firstText() const { return firstBtn->textField->text(); }
+
+QString STrevelKbLeftView::secondText() const { return secondBtn->textField->text(); }
+
+void STrevelKbLeftView::setFirstText(const QString &text) { firstBtn->setTitleAndImage(kPullDown, text, false); }
+
+void STrevelKbLeftView::setSecondText(const QString &text, bool clickable)
+{
+    secondBtn->isCanClick = clickable;
+    secondBtn->setTitleAndImage(clickable ? kPullDown : QString(), text, false);
+}
+
+void STrevelKbLeftView::buildKeyPanel()
+{
+    titleLb->setText(L(QStringLiteral("请选择按键")));
+    titleLb->show();
+    sureBtn->setTitle(L(QStringLiteral("保存")), 16, 12);
+    cancleBtn->setTitle(L(QStringLiteral("取消")), 16, 12);
+    sureBtn->textField->setFont(Kit::systemFont(15));
+    cancleBtn->textField->setFont(Kit::systemFont(15));
+    setFirstText(L(QStringLiteral("请选择")));
+    setSecondText(L(QStringLiteral("请选择")), true);
+}
+
+void STrevelKbLeftView::showKeyAssignment(KeyConfig key)
+{
+    KSaveKeyData &d = KSaveKeyData::shared();
+    const bool accessory = accessorySelected();
+    m_key = defaultKeyInfoForIndex(key);
+    if (!accessory && m_key.mapIndex < MapKeyboardType::MAP_MAX) {
+        // The selected key as the macro transfers address it.
+        KData::shared().keyCode = int(m_key.mapIndex);
+        KData::shared().realKeyCode = int(key);
+    }
+    const QString accessoryTitle = L(QStringLiteral("按键")) + QString::number(std::get<2>(d.quorlKeyInfo));
+    if (functionType == FunctionType::macro) {
+        titleLb->setText(accessory ? accessoryTitle : lastPart(m_key.label));
+        d.keyOriginalValue = {KeyType::title(m_key.keyType), m_key.label, m_key.mapIndex};
+        reloadMacroList();
+        return;
+    }
+    if (functionType != FunctionType::key && functionType != FunctionType::application)
+        return;
+    selectTb->hide();
+    firstBtn->show();
+    secondBtn->show();
+    cancleBtn->show();
+    sureBtn->hide();
+    if (functionType != FunctionType::key)
+        return;
+    layoutConfirmButtons();
+    if (accessory) {
+        titleLb->setText(accessoryTitle);
+        showAccessoryAssignment();
+        return;
+    }
+    titleLb->setText(lastPart(m_key.label));
+    d.keyOriginalValue = {KeyType::title(m_key.keyType), m_key.label, m_key.mapIndex};
+    const auto stored = KeyClass::shared().keyValue.constFind(key);
+    const Shown shown = forKey(
+        m_key, stored == KeyClass::shared().keyValue.constEnd() ? std::nullopt : std::optional<QString>(*stored),
+        editionTable());
+    if (!shown.keepCategory)
+        setFirstText(shown.category);
+    setSecondText(shown.value, true);
+    if (shown.hideValue) {
+        secondBtn->hide();
+        layoutConfirmButtons();
+    }
+    setSecondText(secondText(), firstText() != categoryTitle(KeyType::defaultKeys));
+    d.keyCurrentValue = {firstText(), secondText()};
+}
+
+void STrevelKbLeftView::showAccessoryAssignment()
+{
+    const int keyNumber = std::get<2>(KSaveKeyData::shared().quorlKeyInfo);
+    const std::optional<int> record = selectedAccessoryRecord();
+    if (!record || keyNumber < 1 || keyNumber > SetKeyDataModel::accessoryKeyCount)
+        return; // the selectors keep their texts
+    const KeyboardMapping e = SNorrowKBManager::shared().quorlkeyData.at(*record).keyboard_mappings[keyNumber - 1];
+    const auto [category, value] = accessoryTexts(e);
+    if (category == categoryTitle(KeyType::defaultKeys)) {
+        secondBtn->hide();
+        layoutConfirmButtons();
+    }
+    setFirstText(category);
+    setSecondText(value, true);
+}
+
+void STrevelKbLeftView::openList(QWidget *under)
+{
+    selectTb->setGeometry(0, under->geometry().bottom() + 1 + 5, width(), 380);
+    selectTb->show();
+    selectTb->raise();
+    selectTb->reloadData();
+    const qsizetype row = selectTb->datas.indexOf(selectTb->currentValue);
+    if (row >= 0 && selectTb->tableView && selectTb->tableView->model())
+        selectTb->tableView->scrollTo(selectTb->tableView->model()->index(int(row), 0));
+}
+
+void STrevelKbLeftView::showCategoryList()
+{
+    isSelectOne = true;
+    if (selectTb->isVisible())
+        return;
+    selectTb->datas.clear();
+    for (qint64 bit : KeyType::categoryList())
+        selectTb->datas.append(categoryTitle(bit));
+    selectTb->currentValue = firstText();
+    openList(firstBtn);
+}
+
+void STrevelKbLeftView::showKeyList()
+{
+    isSelectOne = false;
+    const std::optional<qint64> category = categoryOfTitle(firstText());
+    if (category) {
+        KeyClass::shared().isSymbol = *category == KeyType::symbolKeys;
+        selectTb->datas = valueRows(*category, KeyLayoutTable::Default);
+        selectTb->currentValue = secondText();
+    }
+    // Without a category the list keeps its previous rows.
+    openList(secondBtn);
+}
+
+void STrevelKbLeftView::handleListSelection(int row)
+{
+    if (row < 0 || row >= selectTb->datas.size())
+        return;
+    const QString chosen = selectTb->datas.at(row);
+    selectTb->hide();
+    secondBtn->show();
+    const Choice c = choose(isSelectOne, chosen, firstText(), secondText());
+    setFirstText(c.first);
+    setSecondText(c.second, c.secondClickable);
+    if (c.hideSecond)
+        secondBtn->hide();
+    layoutConfirmButtons();
+    KSaveKeyData::shared().keyEndValue = {firstText(), secondText()};
+    sureBtn->setVisible(endDiffersFromCurrent());
+}
+
+void STrevelKbLeftView::cancelKeyAssignment()
+{
+    firstBtn->hide();
+    secondBtn->hide();
+    sureBtn->hide();
+    cancleBtn->hide();
+    selectTb->hide();
+    titleLb->setText(L(QStringLiteral("请选择按键")));
+    KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
+}
+
+// --- Saving -------------------------------------------------------------------------
+
+int STrevelKbLeftView::beginSave()
+{
+    const int generation = ++m_generations;
+    m_saveGeneration = generation;
+    Hud::shared()->showLoading(window(), keySaveTimeoutMs * 2);
+    if (m_hub) {
+        QPointer<STrevelKbLeftView> self(this);
+        m_saveWatch = m_hub->scheduler()->schedule(keySaveTimeoutMs, [self, generation] {
+            if (self)
+                self->finishSave(generation, false);
+        }, this);
+    }
+    return generation;
+}
+
+void STrevelKbLeftView::finishSave(int generation, bool ok)
+{
+    if (m_saveGeneration != generation)
+        return; // a late end of a write already ended
+    m_saveGeneration.reset();
+    cancelWatch(m_saveWatch);
+    Hud::shared()->hideLoading();
+    std::function<void()> onSaved = std::move(m_onSaved);
+    m_onSaved = nullptr;
+    if (!ok) {
+        // The entry and the key's name stay as they were; key reports come
+        // back on whichever step failed.
+        switchKeyReportsOn();
+        tell(keySaveFailedText());
+        return;
+    }
+    if (onSaved)
+        onSaved();
+    sureBtn->hide();
+    if (m_savingAccessory) {
+        // No keyboard key was changed: no key is renamed.
+        KSaveKeyData::shared().quorlKeyInfo = {false, 0, 0, QUORL_KEYBOARD_MAPPING_INFO{}};
+        KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
+        return;
+    }
+    KeyAfterSave::afterKeySave(this);
+}
+
+void STrevelKbLeftView::saveKeyAssignment()
+{
+    if (m_saveGeneration)
+        return;
+    if (accessorySelected())
+        return saveAccessoryAssignment();
+    KSaveKeyData &d = KSaveKeyData::shared();
+    const int index = int(std::get<2>(d.keyOriginalValue));
+    if (index < 0 || index >= int(d.currentPavlinKbConfig.keyboardMappings.size()))
+        return;
+    const QByteArray record = SetKeyDataModel::buildKeyData().leftJustified(18, '\0');
+    const KeyboardMapping entry = entryOfRecord(record);
+    const auto store = [index, entry] {
+        auto &mappings = KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings;
+        if (index < int(mappings.size()))
+            mappings[size_t(index)] = entry;
+    };
+    if (!d.isNeedSync) {
+        // A stored profile: only the edited record changes.
+        store();
+        sureBtn->hide();
+        return;
+    }
+    SNorrowKBDataManager *keyboard = data();
+    if (!keyboard || !keyboard->isConnected())
+        return tell(noKeyboardText());
+    m_onSaved = store;
+    m_savingAccessory = false;
+    const int generation = beginSave();
+    QPointer<STrevelKbLeftView> self(this);
+    keyboard->writeKeyData(QByteArray::fromHex("0100") + record, [self, generation](bool ok) {
+        if (self)
+            self->finishSave(generation, ok);
+    });
+}
+
+void STrevelKbLeftView::saveAccessoryAssignment()
+{
+    const KSaveKeyData &d = KSaveKeyData::shared();
+    const int slot = std::get<1>(d.quorlKeyInfo);
+    const int keyNumber = std::get<2>(d.quorlKeyInfo);
+    const QByteArray built = SetKeyDataModel::buildQuorlKeyData();
+    if (built.isEmpty())
+        return; // no place in the accessory block
+    const QByteArray record = built.leftJustified(18, '\0');
+    if (!d.isNeedSync) {
+        // The accessory block is the keyboard's, not the stored profile's.
+        sureBtn->hide();
+        return;
+    }
+    SNorrowKBDataManager *keyboard = data();
+    if (!keyboard || !keyboard->isConnected())
+        return tell(noKeyboardText());
+    const KeyboardMapping entry = entryOfRecord(record);
+    // Only the accessory's own record changes.
+    m_onSaved = [slot, keyNumber, entry] {
+        auto &records = SNorrowKBManager::shared().quorlkeyData;
+        if (slot >= 0 && slot < records.size())
+            records[slot].keyboard_mappings[size_t(keyNumber - 1)] = entry;
+        auto &info = KSaveKeyData::shared().quorlKeyInfo;
+        if (std::get<1>(info) == slot && std::get<2>(info) == keyNumber)
+            std::get<3>(info).keyboard_mappings[size_t(keyNumber - 1)] = entry;
+    };
+    m_savingAccessory = true;
+    const int generation = beginSave();
+    QPointer<STrevelKbLeftView> self(this);
+    QPointer<SNorrowKBDataManager> hubData(keyboard);
+    keyboard->writeMacroKeyData(QByteArray::fromHex("1200") + record, [self, hubData, generation, slot](bool ok) {
+        if (!self)
+            return;
+        if (!ok || !hubData)
+            return self->finishSave(generation, false);
+        // The slot's flag marks the accessory record as holding keys.
+        hubData->writeMacroFlag(true, quint32(accessoryRecordSize * slot), [self, generation](bool flagged) {
+            if (self)
+                self->finishSave(generation, flagged);
+        });
+    });
+}

@@ -1,0 +1,182 @@
+// The macro face of STrevelKbLeftView.
+#include "models/trevel/STrevelKbLeftView.h"
+
+#include "device/HIDManager.h"
+#include "device/KData.h"
+#include "keyboard/views/KeyboardCallbacks.h"
+#include "keyboard/views/KeyboardPanelLists.h"
+#include "keyboard/views/KeyboardMacroSort.h"
+#include "kit/Hud.h"
+#include "kit/KTextButtons.h"
+#include "kit/PopTableView.h"
+#include "macro/MacroDataManager.h"
+#include "models/snorrow/SNorrowKBDataManager.h"
+#include "models/snorrow/SNorrowKBMacroLists.h"
+#include "models/snorrow/SNorrowKBMacroManager.h"
+#include "platform/Localizer.h"
+#include "platform/Scheduler.h"
+
+#include <QLabel>
+
+namespace {
+
+constexpr auto kStore = MacroDeviceType::SNorrowPavlinKb;
+constexpr int accessoryRecordSize = 64;
+
+} // namespace
+
+void STrevelKbLeftView::buildMacroPanel()
+{
+    titleLb->setText(L(QStringLiteral("请选择按键")));
+    titleLb->show();
+    createBtn->setTitle(L(QStringLiteral("新建宏")), 16, 20);
+    createBtn->setIsEnabled(true);
+    createBtn->show();
+    macroTb->show();
+    reloadMacroList();
+}
+
+void STrevelKbLeftView::reloadMacroList() { macroTb->reloadMacros(kStore); }
+
+QList<MacroDataModel> STrevelKbLeftView::sortedMacros()
+{
+    return KeyboardMacroSort::boundFirst(MacroDataManager::shared().macros(kStore),
+                                         &SNorrowKbMacroTableView::isBoundToSelectedKey);
+}
+
+void STrevelKbLeftView::handleMacroRowClick(bool isLeft, int row, double scrollOffset)
+{
+    if (isLeft)
+        KeyboardCallbacks::call(KeyboardCallbacks::macroEditorHandler, false, row, false);
+    else
+        showMacroMenu(row, scrollOffset);
+}
+
+void STrevelKbLeftView::showMacroMenu(int row, double scrollOffset)
+{
+    const QList<MacroDataModel> macros = sortedMacros();
+    if (!m_pop || row < 0 || row >= macros.size())
+        return;
+    KeyboardPanelLists::showMacroMenu(m_pop, macroTb, row, scrollOffset, macroMenuRowPitch,
+                                      SNorrowKbMacroTableView::isBoundToSelectedKey(macros.at(row)),
+                                      [row](int action) {
+                                          KeyboardCallbacks::call(KeyboardCallbacks::macroActionHandler, row, action);
+                                      });
+}
+
+void STrevelKbLeftView::handleMacroAction(int index, int action)
+{
+    const QList<MacroDataModel> macros = sortedMacros();
+    if (index < 0 || index >= macros.size())
+        return;
+    const MacroDataModel macro = macros.at(index);
+    switch (action) {
+    case 0:
+        startMacroTransfer(macro, SNorrowKbMacroTableView::isBoundToSelectedKey(macro) ? MacroTransfer::Unbind
+                                                                                     : MacroTransfer::Bind);
+        return;
+    case 1:
+        KeyboardCallbacks::call(KeyboardCallbacks::macroEditorHandler, false, index, true);
+        return;
+    case 2: {
+        MacroDataModel copy = macro;
+        copy.name = macro.name + L(QStringLiteral("副本"));
+        if (copy.name.size() >= 16)
+            return tell(QStringLiteral("文件名过长"));
+        if (MacroDataManager::shared().containsMacro(copy, kStore))
+            return tell(QStringLiteral("已经存在"));
+        copy.isOpen = false;
+        copy.mapping = 0;
+        copy.macroKeyCode.clear();
+        MacroDataManager::shared().addMacro(copy, kStore);
+        reloadMacroList();
+        return;
+    }
+    case 3: {
+        QPointer<STrevelKbLeftView> self(this);
+        showDeleteAlert([self, index](bool confirmed) {
+            if (!self || !confirmed)
+                return;
+            // The macro as the list holds it now.
+            const QList<MacroDataModel> now = sortedMacros();
+            if (index >= now.size())
+                return;
+            const MacroDataModel m = now.at(index);
+            if (m.isOpen)
+                return self->startMacroTransfer(m, MacroTransfer::Delete);
+            // Not on the keyboard: the keyboard need not be told.
+            MacroDataManager::shared().removeMacro(m, kStore);
+            self->reloadMacroList();
+        });
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void STrevelKbLeftView::startMacroTransfer(const MacroDataModel &macro, MacroTransfer kind)
+{
+    if (m_macroGeneration)
+        return; // one transfer at a time
+    SNorrowKBDataManager *keyboard = data();
+    SNorrowKBMacroManager *manager = macros();
+    if (!keyboard || !keyboard->isConnected() || !manager)
+        return tell(noKeyboardText());
+    const int generation = ++m_generations;
+    m_macroGeneration = generation;
+    QPointer<STrevelKbLeftView> self(this);
+    m_macroWatch = m_hub->scheduler()->schedule(macroTransferTimeoutMs, [self, generation] {
+        if (self)
+            self->macroTransferEnded(generation, false);
+    }, this);
+    const auto done = [self, generation](bool ok) {
+        if (self)
+            self->macroTransferEnded(generation, ok);
+    };
+    const bool accessory = std::get<0>(KSaveKeyData::shared().quorlKeyInfo);
+    const int slot = std::get<1>(KSaveKeyData::shared().quorlKeyInfo);
+    QPointer<SNorrowKBDataManager> hubData(keyboard);
+    QPointer<SNorrowKBMacroManager> macroManager(manager);
+    // Key reports off first; the transfer goes on whatever that answer.
+    keyboard->switchKeyReports(true, [self, hubData, macroManager, macro, kind, accessory, slot, generation,
+                                      done](bool) {
+        if (!self || self->m_macroGeneration != generation || !macroManager)
+            return done(false);
+        switch (kind) {
+        case MacroTransfer::Unbind:
+            macroManager->performMacroOperation(macro, MacroOperation::unbind, QString(), done);
+            return;
+        case MacroTransfer::Delete:
+            macroManager->performMacroOperation(macro, MacroOperation::remove, QString(), [macro, done](bool ok) {
+                if (ok)
+                    MacroDataManager::shared().removeMacro(macro, kStore);
+                done(ok);
+            });
+            return;
+        case MacroTransfer::Bind:
+            break;
+        }
+        // A macro bound elsewhere keeps its slot: it goes by its name.
+        const QString name = macro.isOpen ? macro.name : QString();
+        macroManager->performMacroOperation(macro, MacroOperation::save, name, [hubData, accessory, slot,
+                                                                                 done](bool ok) {
+            if (!ok || !accessory || !hubData)
+                return done(ok);
+            // An accessory key's binding counts once its slot is flagged.
+            hubData->writeMacroFlag(true, quint32(accessoryRecordSize * slot), done);
+        });
+    });
+}
+
+void STrevelKbLeftView::macroTransferEnded(int generation, bool ok)
+{
+    if (m_macroGeneration != generation)
+        return; // a late end of a transfer already ended
+    m_macroGeneration.reset();
+    cancelWatch(m_macroWatch);
+    reloadMacroList();
+    switchKeyReportsOn();
+    if (!ok)
+        tell(macroTransferFailedText());
+}
