@@ -1794,6 +1794,8 @@ TEST_F(Screenshots, TrevelFunctionPage)
     page->dismiss();
     h->settle(5000);
     MacroDataManager::shared().clearAll(MacroDeviceType::SNorrowPavlinKb);
+}
+
 #include "models/trevel/STrevelKbLightView.h"
 #include "models/trevel/STrevelLightEditor.h"
 #include "models/trevel/STrevelLightPanels.h"
