@@ -1,0 +1,418 @@
+#include "models/trevel/STrevelLightEditor.h"
+
+#include "device/KData.h"
+#include "models/snorrow/SNorrowKBDataManager.h"
+#include "models/trevel/KeyBoardTrevelDataManager.h"
+#include "models/trevel/STrevelLightKeyLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A colour component 0-1 as a byte, truncated; outside 0-1 clamped.
+quint8 byteOf(double component)
+{
+    return quint8(std::clamp(int(component * 255.0), 0, 255));
+}
+
+quint8 percent(int value)
+{
+    return quint8(std::clamp(value, 0, 100));
+}
+
+// The fields of the light block (image bytes 1482-1499).
+void copyLightBlock(const KeyboardTrevelMappingInfo &from, KeyboardTrevelMappingInfo &to)
+{
+    to.theme = from.theme;
+    to.color = from.color;
+    to.brightness = from.brightness;
+    to.speed = from.speed;
+    to.direction = from.direction;
+    to.reserve = from.reserve;
+    to.ledsSleep = from.ledsSleep;
+    to.ledCustomEnable = from.ledCustomEnable;
+    to.dynamicLighting = from.dynamicLighting;
+    to.quorlSyncSleepTimeWithKeyboard = from.quorlSyncSleepTimeWithKeyboard;
+    to.reserve2 = from.reserve2;
+}
+
+LEDTrevelCustomTheme clearedTheme()
+{
+    LEDTrevelCustomTheme t;
+    t.color = QByteArray(LEDTrevelCustomTheme::colourSize, '\0');
+    return t;
+}
+
+// Runs every completion once with `ok`.
+void runAll(const std::vector<STrevelLightEditor::Done> &all, bool ok)
+{
+    for (const auto &d : all)
+        if (d)
+            d(ok);
+}
+
+} // namespace
+
+STrevelLightEditor::STrevelLightEditor(HIDManager *hub, QObject *parent)
+    : QObject(parent), m_hub(hub), m_theme(clearedTheme())
+{
+    m_lightTimer.setSingleShot(true);
+    m_lightTimer.setInterval(debounceMs);
+    m_lightTimer.setCallback([this] { uploadLightConfig(); });
+    m_themeTimer.setSingleShot(true);
+    m_themeTimer.setInterval(debounceMs);
+    m_themeTimer.setCallback([this] { uploadCustomTheme(); });
+}
+
+STrevelLightEditor::~STrevelLightEditor() = default;
+
+SNorrowKBDataManager *STrevelLightEditor::keyboard() const
+{
+    KeyBoardTrevelDataManager *data = KeyBoardTrevelDataManager::of(m_hub);
+    return data ? data->keyboard() : nullptr;
+}
+
+bool STrevelLightEditor::editsKeyboard()
+{
+    return KSaveKeyData::shared().isNeedSync;
+}
+
+// --- State ----------------------------------------------------------------------------
+
+void STrevelLightEditor::setConfigModel(const KeyboardTrevelMappingInfo &record)
+{
+    m_config = record;
+    refresh();
+}
+
+void STrevelLightEditor::loadEditedProfile()
+{
+    setConfigModel(KSaveKeyData::shared().KbTrevelConfig);
+}
+
+void STrevelLightEditor::setCustomMode(bool custom)
+{
+    if (m_customMode == custom)
+        return;
+    m_customMode = custom;
+    emit modelChanged();
+}
+
+void STrevelLightEditor::refresh()
+{
+    // The panel shown follows the custom-colour switch of the record.
+    m_customMode = m_config.ledCustomEnable == 1;
+    emit modelChanged();
+}
+
+void STrevelLightEditor::storeLightFields()
+{
+    copyLightBlock(m_config, KSaveKeyData::shared().KbTrevelConfig);
+}
+
+// --- Edits ----------------------------------------------------------------------------
+
+void STrevelLightEditor::editBlock(const std::function<void(KeyboardTrevelMappingInfo &)> &change, Write write)
+{
+    change(m_config);
+    refresh();
+    if (write == Write::debounced)
+        scheduleLightConfigUpload();
+    else
+        uploadLightConfig();
+}
+
+void STrevelLightEditor::chooseEffect(quint8 theme)
+{
+    editBlock([theme](KeyboardTrevelMappingInfo &m) {
+        m.theme = theme;
+        m.ledCustomEnable = 0;
+    });
+}
+
+void STrevelLightEditor::setDynamicLighting(bool on)
+{
+    editBlock([on](KeyboardTrevelMappingInfo &m) { m.dynamicLighting = on ? 1 : 0; });
+}
+
+void STrevelLightEditor::applyBasicColor(const QColor &colour)
+{
+    if (m_customMode)
+        return;
+    QColor rgb = colour.toRgb();
+    if (!rgb.isValid())
+        rgb = colour;
+    const KeyboardTrevelColor c{byteOf(rgb.redF()), byteOf(rgb.greenF()), byteOf(rgb.blueF())};
+    editBlock([c](KeyboardTrevelMappingInfo &m) { m.color = c; });
+}
+
+void STrevelLightEditor::clearBasicColor()
+{
+    editBlock([](KeyboardTrevelMappingInfo &m) { m.color = {}; });
+}
+
+void STrevelLightEditor::setBrightness(int value)
+{
+    editBlock([value](KeyboardTrevelMappingInfo &m) { m.brightness = percent(value); }, Write::debounced);
+}
+
+void STrevelLightEditor::setSpeed(int value)
+{
+    editBlock([value](KeyboardTrevelMappingInfo &m) { m.speed = percent(value); }, Write::debounced);
+}
+
+void STrevelLightEditor::setDirection(bool up)
+{
+    editBlock([up](KeyboardTrevelMappingInfo &m) { m.direction = up ? 0 : 1; });
+}
+
+void STrevelLightEditor::toggleCustomKey(int index)
+{
+    if (index < 0 || index >= flagCount)
+        return;
+    m_selection[std::size_t(index)] = !m_selection[std::size_t(index)];
+    emit keyFlagsChanged();
+    if (index < pictureKeyCount && m_selection[std::size_t(index)])
+        emit previewColourChanged(keyColour(index));
+}
+
+QColor STrevelLightEditor::keyColour(int index) const
+{
+    const int at = 3 * index;
+    if (index < 0 || at + 2 >= m_theme.color.size())
+        return QColor(0, 0, 0);
+    return QColor(quint8(m_theme.color.at(at)), quint8(m_theme.color.at(at + 1)), quint8(m_theme.color.at(at + 2)));
+}
+
+void STrevelLightEditor::setColourAt(int index, quint8 r, quint8 g, quint8 b)
+{
+    const int at = 3 * index;
+    if (m_theme.color.size() < LEDTrevelCustomTheme::colourSize)
+        m_theme.color.resize(LEDTrevelCustomTheme::colourSize, '\0');
+    if (index < 0 || at + 2 >= m_theme.color.size())
+        return;
+    m_theme.color[at] = char(r);
+    m_theme.color[at + 1] = char(g);
+    m_theme.color[at + 2] = char(b);
+}
+
+void STrevelLightEditor::applyCustomColor(const QColor &colour)
+{
+    const QColor rgb = colour.toRgb();
+    const quint8 r = byteOf(rgb.redF()), g = byteOf(rgb.greenF()), b = byteOf(rgb.blueF());
+    for (int i = 0; i < flagCount; ++i)
+        if (m_selection[std::size_t(i)])
+            setColourAt(i, r, g, b);
+    scheduleCustomThemeUpload();
+}
+
+QColor STrevelLightEditor::colourOf(double hueDegrees, double saturation)
+{
+    const double hue = std::clamp(hueDegrees, 0.0, 360.0) / 360.0;
+    // Hue 360 is hue 0 again.
+    return QColor::fromHsvF(float(hue >= 1.0 ? 0.0 : hue), float(std::clamp(saturation, 0.0, 100.0) / 100.0), 1.0f)
+        .toRgb();
+}
+
+// --- The toolbar ----------------------------------------------------------------------
+
+void STrevelLightEditor::turnOffSelectedKeys()
+{
+    if (m_customMode)
+        return;
+    if (std::none_of(m_selection.begin(), m_selection.end(), [](bool b) { return b; }))
+        return;
+    for (int i = 0; i < flagCount; ++i) {
+        if (!m_selection[std::size_t(i)])
+            continue;
+        m_turnedOff[std::size_t(i)] = true;
+        m_selection[std::size_t(i)] = false;
+        setColourAt(i, 0, 0, 0);
+    }
+    emit keyFlagsChanged();
+    uploadCustomTheme();
+}
+
+void STrevelLightEditor::selectWASDKeys()
+{
+    static const QStringList wasd = {QStringLiteral("W"), QStringLiteral("A"), QStringLiteral("S"), QStringLiteral("D")};
+    const auto &keys = STrevelLightKeys::layout();
+    for (int i = 0; i < pictureKeyCount; ++i)
+        m_selection[std::size_t(i)] = wasd.contains(keys[std::size_t(i)].text().toUpper());
+    std::fill(m_selection.begin() + pictureKeyCount, m_selection.end(), false);
+    emit keyFlagsChanged();
+}
+
+void STrevelLightEditor::selectAllKeys()
+{
+    std::fill(m_selection.begin(), m_selection.begin() + pictureKeyCount, true);
+    emit keyFlagsChanged();
+}
+
+void STrevelLightEditor::invertKeySelection()
+{
+    for (int i = 0; i < pictureKeyCount; ++i)
+        m_selection[std::size_t(i)] = !m_selection[std::size_t(i)];
+    emit keyFlagsChanged();
+}
+
+void STrevelLightEditor::clearKeySelection()
+{
+    m_selection.fill(false);
+    emit keyFlagsChanged();
+}
+
+void STrevelLightEditor::resetLighting()
+{
+    // The lighting of a new record; the accessory's sleep switch and the
+    // reserved bytes are no lighting and stay.
+    KeyboardTrevelMappingInfo defaults;
+    defaults.reserve = m_config.reserve;
+    defaults.ledsSleep = m_config.ledsSleep;
+    defaults.quorlSyncSleepTimeWithKeyboard = m_config.quorlSyncSleepTimeWithKeyboard;
+    defaults.reserve2 = m_config.reserve2;
+    copyLightBlock(defaults, m_config);
+    m_theme = clearedTheme();
+    m_selection.fill(false);
+    m_turnedOff.fill(false);
+    refresh();
+    emit keyFlagsChanged();
+    uploadLightConfig();
+}
+
+// --- Writes ---------------------------------------------------------------------------
+
+void STrevelLightEditor::scheduleLightConfigUpload()
+{
+    m_lightTimer.start();
+}
+
+void STrevelLightEditor::scheduleCustomThemeUpload()
+{
+    m_themeTimer.start();
+}
+
+void STrevelLightEditor::uploadLightConfig(Done done)
+{
+    // This write carries the latest values: a pending one has nothing to add.
+    m_lightTimer.stop();
+    m_config.ledsSleep = ledsSleepValue;
+    refresh();
+    storeLightFields();
+    if (!editsKeyboard()) {
+        if (done)
+            done(true);
+        emit lightWriteFinished(true);
+        return;
+    }
+    if (m_lightRunning) {
+        if (!m_lightAgain)
+            m_lightAgain.emplace();
+        m_lightAgain->push_back(std::move(done));
+        return;
+    }
+    runLightChain(std::move(done));
+}
+
+void STrevelLightEditor::runLightChain(Done done)
+{
+    SNorrowKBDataManager *kb = keyboard();
+    if (!kb || !kb->isConnected())
+        return finishLight(false, done);
+    m_lightRunning = true;
+    const QByteArray packet = sNorrowPacket(0x01, 0, m_config.lightingBytes(),
+                                            quint32(KeyboardTrevelMappingInfo::lightingOffset));
+    QPointer<STrevelLightEditor> self(this);
+    QPointer<SNorrowKBDataManager> hub(kb);
+    // Key reports back on, whatever became of the write; then the result.
+    auto reportsOn = [self, hub, done](bool ok) {
+        if (!hub) {
+            if (self)
+                self->finishLight(false, done);
+            return;
+        }
+        hub->switchKeyReports(false, [self, ok, done](bool) {
+            if (self)
+                self->finishLight(ok, done);
+        });
+    };
+    kb->switchKeyReports(true, [hub, packet, reportsOn](bool off) {
+        if (!off || !hub)
+            return reportsOn(false);
+        hub->request(SNorrowKBDataManager::Reply::WriteData, packet,
+                     [reportsOn](const SNorrowKBDataManager::Result &r) { reportsOn(r.has_value()); });
+    });
+}
+
+void STrevelLightEditor::finishLight(bool ok, const Done &done)
+{
+    m_lightRunning = false;
+    if (done)
+        done(ok);
+    emit lightWriteFinished(ok);
+    if (m_lightAgain) {
+        const std::vector<Done> waiting = std::move(*m_lightAgain);
+        m_lightAgain.reset();
+        runLightChain([waiting](bool again) { runAll(waiting, again); });
+    }
+}
+
+void STrevelLightEditor::uploadCustomTheme(Done done)
+{
+    m_themeTimer.stop();
+    if (!editsKeyboard()) {
+        // The stored record keeps no table: it records the switch the
+        // finished write would set.
+        return finishTheme(true, done);
+    }
+    if (m_themeRunning) {
+        if (!m_themeAgain)
+            m_themeAgain.emplace();
+        m_themeAgain->push_back(std::move(done));
+        return;
+    }
+    SNorrowKBDataManager *kb = keyboard();
+    if (!kb || !kb->isConnected())
+        return finishTheme(false, done);
+    m_themeRunning = true;
+    sendThemeChunk(m_theme.toBytes(), 0, done);
+}
+
+void STrevelLightEditor::sendThemeChunk(const QByteArray &bytes, int offset, const Done &done)
+{
+    const int remaining = int(bytes.size()) - offset;
+    if (remaining < 1)
+        return finishTheme(true, done);
+    SNorrowKBDataManager *kb = keyboard();
+    if (!kb)
+        return finishTheme(false, done);
+    const int n = std::min(remaining, colourChunkSize);
+    QPointer<STrevelLightEditor> self(this);
+    kb->request(SNorrowKBDataManager::Reply::WriteColour, sNorrowPacket(0x0E, 0, bytes.mid(offset, n), quint32(offset)),
+                [self, bytes, offset, n, done](const SNorrowKBDataManager::Result &r) {
+                    if (!self)
+                        return;
+                    if (!r)
+                        return self->finishTheme(false, done);
+                    self->sendThemeChunk(bytes, offset + n, done);
+                });
+}
+
+void STrevelLightEditor::finishTheme(bool ok, const Done &done)
+{
+    m_themeRunning = false;
+    if (ok) {
+        m_config.ledCustomEnable = 1;
+        storeLightFields();
+        refresh();
+    }
+    if (done)
+        done(ok);
+    emit themeWriteFinished(ok);
+    if (m_themeAgain) {
+        std::vector<Done> waiting = std::move(*m_themeAgain);
+        m_themeAgain.reset();
+        uploadCustomTheme([waiting](bool again) { runAll(waiting, again); });
+    }
+}
