@@ -1738,3 +1738,75 @@ TEST_F(Screenshots, PavlinUpdatePage)
         h->settle();
     }
 }
+
+#include "device/SDeviceType.h"
+#include "emulator/EmulatedKeyboard.h"
+#include "keyboard/KeyboardEdition.h"
+#include "keyboard/views/STrevelKbDownView.h"
+#include "models/snorrow/SNorrowKBConfigManager.h"
+#include "models/snorrow/SNorrowKBDownView.h"
+
+// The SNorrow and Trevel key pictures alone, with two assigned keys, a
+// macro-bound key, the hover card over an assigned key and three paired
+// accessories (two connected), their indexes answered by the keyboard.
+TEST_F(Screenshots, KeyboardKeyPictures)
+{
+    struct Case {
+        const char *emulator;
+        const char *name;
+        int edition;
+    };
+    const Case cases[] = {{"norrow-keyboard", "snorrow-key-picture", 0},
+                          {"norrow-keyboard", "snorrow-key-picture-dorsel", 1},
+                          {"trevel-keyboard", "trevel-key-picture", 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatedDevice *d = h->makeDevice(QString::fromLatin1(c.emulator));
+        h->plug(d);
+        h->settle(2000);
+        if (auto *kb = qobject_cast<EmulatedKeyboard *>(d))
+            kb->setPayload(0x19, QByteArray::fromHex("000064010032020000"));
+        KeyBoardType::shared().configure(KeyBoardType::norrowDeviceCodeBase);
+        SDeviceType::shared().currentNumber = c.edition;
+        KeyClass::shared().keyValue.clear();
+        KeyClass::shared().keyValue.insert(KeyConfig::k_A, QStringLiteral("B"));
+        KeyClass::shared().keyValue.insert(KeyConfig::k_Q, QStringLiteral("disable"));
+        KSaveKeyData::shared().currentPavlinKbConfig = {};
+        KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings[0] =
+            KeyboardMapping{quint32(KeyConfig::k_F), 0, quint32(KeyboardMappingType::mappingMacro)};
+        QList<QUORL_KEYBOARD_MAPPING_INFO> records(3);
+        const quint32 ids[] = {0x1001, 0x2002, 0x3003};
+        const quint8 kinds[] = {1, 2, 3};
+        for (int i = 0; i < 3; ++i) {
+            records[i].uuid = ids[i];
+            records[i].DeviceType = kinds[i];
+            records[i].KeyCount = quint8(i + 1);
+            records[i].connectStatus = i == 1 ? 0 : 1;
+            records[i].keyboard_mappings[0] = KeyboardMapping{0, 0x04, 1};
+        }
+        SNorrowKBManager::shared().quorlkeyData = records;
+
+        std::unique_ptr<KeyboardKeyPicture> picture;
+        if (QByteArray(c.emulator).startsWith("trevel"))
+            picture = std::make_unique<STrevelKbDownView>();
+        else
+            picture = std::make_unique<SNorrowKBDownView>();
+        picture->resize(1000, 640);
+        picture->show();
+        picture->reloadQuorlStates();
+        h->settle(1000);
+        QCoreApplication::processEvents();
+        picture->selectKey(KeyConfig::k_W);
+        picture->showKeyTooltip(KeyConfig::k_A, true, picture->buttonFor(KeyConfig::k_A));
+        h->settle(500);
+        QCoreApplication::processEvents();
+        save(picture.get(), QString::fromLatin1(c.name));
+        picture.reset();
+        KeyClass::shared().keyValue.clear();
+        KSaveKeyData::shared().currentPavlinKbConfig = {};
+        SNorrowKBManager::shared().quorlkeyData.clear();
+        SDeviceType::shared().currentNumber = 0;
+        h->unplug(d);
+        h->settle();
+    }
+}
