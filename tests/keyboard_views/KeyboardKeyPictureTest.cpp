@@ -435,7 +435,7 @@ TEST_F(KeyPictureTest, KeyTooltipTexts)
     picture->showKeyTooltip(KeyConfig::k_H, true, h);
     const QRect at(h->mapTo(picture.get(), QPoint()), h->size());
     EXPECT_EQ(picture->tooltip()->geometry().bottom() + 1, at.top() - 8);
-    EXPECT_EQ(picture->tooltip()->geometry().center().x(), at.center().x());
+    EXPECT_LE(std::abs(picture->tooltip()->geometry().center().x() - at.center().x()), 1);
     picture->showKeyTooltip(KeyConfig::k_H, false, h);
     EXPECT_FALSE(picture->tooltip()->isVisibleTo(picture.get()));
 

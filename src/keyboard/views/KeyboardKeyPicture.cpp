@@ -535,7 +535,7 @@ void KeyboardKeyPicture::placeTooltipOver(QWidget *button)
 {
     m_tipOwner = button;
     const QRect at(button->mapTo(this, QPoint(0, 0)), button->size());
-    m_ss->setGeometry(at.center().x() - tipWidth / 2, at.top() - 8 - tipHeight, tipWidth, tipHeight);
+    m_ss->setGeometry(at.x() + (at.width() - tipWidth) / 2, at.top() - 8 - tipHeight, tipWidth, tipHeight);
     m_ss->raise();
     m_ss->show();
 }
@@ -732,7 +732,8 @@ std::optional<KeyTip> KeyboardKeyPicture::accessoryTip(const QUORL_KEYBOARD_MAPP
     if ((m.mapping & shiftedSymbolBits) == shiftedSymbolBits) {
         // A shifted key: the key travels in the second byte.
         const auto key = keyOfUsage(m.mapping >> 8);
-        const QString label = key ? keyLayoutInfo(KeyLayoutTable::Compact, *key).label : QString();
+        // Read in symbol mode, which this card switches on.
+        const QString label = key ? keyLayoutInfo(KeyLayoutTable::Compact, *key, {true, 0}).label : QString();
         return KeyTip{L(symbolText), label.split(QStringLiteral("VV")).constFirst(), true};
     }
     if (m.mapping > 0xFE)
