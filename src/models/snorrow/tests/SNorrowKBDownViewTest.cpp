@@ -170,6 +170,7 @@ TEST_F(SNorrowKeyPictureTest, CentredPictureAndClick)
 {
     view = std::make_unique<SNorrowKBDownView>(&hub);
     view->resize(1000, 640);
+    view->show();
     EXPECT_EQ(view->artwork()->geometry(), QRect(150, 110, 700, 296));
     QList<KeyConfig> heard;
     KeyboardCallbacks::keyClickHandler = [&](KeyConfig k) { heard.append(k); };
