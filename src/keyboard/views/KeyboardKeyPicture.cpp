@@ -176,6 +176,33 @@ void drawKeyCaps(QPainter &p, KeyLayoutTable table, const QFont &font, const QCo
     }
 }
 
+KeyPictureKey keyPictureAction(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        return KeyPictureKey::next;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        return KeyPictureKey::previous;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return KeyPictureKey::pick;
+    case Qt::Key_Escape:
+        return KeyPictureKey::dismiss;
+    default:
+        return KeyPictureKey::none;
+    }
+}
+
+int steppedFocus(int index, int step, int count)
+{
+    if (count <= 0)
+        return -1;
+    return index < 0 ? 0 : ((index + step) % count + count) % count;
+}
+
 // --- Hover texts ---------------------------------------------------------------
 
 QString KeyTipRules::lastPart(const QString &text) { return text.split(QStringLiteral("VV")).constLast(); }
@@ -809,37 +836,26 @@ void KeyboardKeyPicture::showAccessoryPress(int accessory, int number, int state
 
 void KeyboardKeyPicture::keyPressEvent(QKeyEvent *event)
 {
-    const auto focused = [this]() -> KNorrowKBCustomButton * {
-        return m_focusIndex >= 0 && m_focusIndex < m_btnArrs.size() ? m_btnArrs.at(m_focusIndex) : nullptr;
-    };
-    const auto move = [&](int step) {
+    const KeyPictureKey action = keyPictureAction(event->key());
+    KNorrowKBCustomButton *focused =
+        m_focusIndex >= 0 && m_focusIndex < m_btnArrs.size() ? m_btnArrs.at(m_focusIndex) : nullptr;
+    switch (action) {
+    case KeyPictureKey::next:
+    case KeyPictureKey::previous:
         if (m_btnArrs.isEmpty())
             return;
-        const int n = int(m_btnArrs.size());
-        m_focusIndex = m_focusIndex < 0 ? 0 : (m_focusIndex + step + n) % n;
-        if (KNorrowKBCustomButton *b = focused())
-            showKeyTooltip(KeyConfig(b->type), true, b);
-    };
-    switch (event->key()) {
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-        move(1);
+        m_focusIndex = steppedFocus(m_focusIndex, action == KeyPictureKey::next ? 1 : -1, int(m_btnArrs.size()));
+        showKeyTooltip(KeyConfig(m_btnArrs.at(m_focusIndex)->type), true, m_btnArrs.at(m_focusIndex));
         return;
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-        move(-1);
+    case KeyPictureKey::pick:
+        if (focused)
+            selectKey(KeyConfig(focused->type));
         return;
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (KNorrowKBCustomButton *b = focused())
-            selectKey(KeyConfig(b->type));
-        return;
-    case Qt::Key_Escape:
+    case KeyPictureKey::dismiss:
         m_ss->hide();
         m_tipOwner = nullptr;
         return;
-    default:
+    case KeyPictureKey::none:
         QWidget::keyPressEvent(event);
     }
 }

@@ -53,6 +53,15 @@ KeyTip plain(const KeyLayoutInfo &info, const QString &hiddenWord);
 QString lastPart(const QString &text);
 } // namespace KeyTipRules
 
+// What a key press does on a key picture: the arrows move the keyboard
+// focus to the next or previous key, Space and Enter pick the focused key,
+// Escape takes the hover card away; anything else is not the picture's.
+enum class KeyPictureKey { none, next, previous, pick, dismiss };
+KeyPictureKey keyPictureAction(int qtKey);
+// The focus index after a step over `count` keys, wrapping; the first key
+// when nothing had the focus.
+int steppedFocus(int index, int step, int count);
+
 // Draws every key of `table` that has a frame as an outlined cap with its
 // legend (the stand-in for a keyboard artwork the resources lack); keys
 // for which `skip` answers true are left out.

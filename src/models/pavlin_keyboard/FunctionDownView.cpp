@@ -615,8 +615,7 @@ void FunctionDownView::moveFocus(int step)
 {
     if (m_btnArrs.isEmpty())
         return;
-    const int n = int(m_btnArrs.size());
-    m_focusIndex = m_focusIndex < 0 ? 0 : (m_focusIndex + step + n) % n;
+    m_focusIndex = steppedFocus(m_focusIndex, step, int(m_btnArrs.size()));
     placeFocusRing();
     if (CustomButton *b = focusedButton())
         showKeyTip(KeyConfig(b->type), true, b);
@@ -639,26 +638,20 @@ void FunctionDownView::placeFocusRing()
 
 void FunctionDownView::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-        moveFocus(1);
-        return;
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-        moveFocus(-1);
-        return;
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
+    switch (keyPictureAction(event->key())) {
+    case KeyPictureKey::next:
+        return moveFocus(1);
+    case KeyPictureKey::previous:
+        return moveFocus(-1);
+    case KeyPictureKey::pick:
         if (CustomButton *b = focusedButton())
             selectKey(KeyConfig(b->type), b);
         return;
-    case Qt::Key_Escape:
+    case KeyPictureKey::dismiss:
         m_ss->hide();
         m_currentShownButton = nullptr;
         return;
-    default:
+    case KeyPictureKey::none:
         QWidget::keyPressEvent(event);
     }
 }
