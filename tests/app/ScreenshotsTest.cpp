@@ -1776,11 +1776,12 @@ TEST_F(Screenshots, KeyboardKeyPictures)
             KeyboardMapping{quint32(KeyConfig::k_F), 0, quint32(KeyboardMappingType::mappingMacro)};
         QList<QUORL_KEYBOARD_MAPPING_INFO> records(3);
         const quint32 ids[] = {0x1001, 0x2002, 0x3003};
-        const quint8 kinds[] = {1, 2, 3};
+        // A two-key pad, a stick and a pedal.
+        const quint8 kinds[] = {0x89, 0x8A, 0x8D};
         for (int i = 0; i < 3; ++i) {
             records[i].uuid = ids[i];
             records[i].DeviceType = kinds[i];
-            records[i].KeyCount = quint8(i + 1);
+            records[i].KeyCount = quint8(i == 0 ? 2 : 4);
             records[i].connectStatus = i == 1 ? 0 : 1;
             records[i].keyboard_mappings[0] = KeyboardMapping{0, 0x04, 1};
         }
