@@ -100,14 +100,10 @@ void STrevelKbDownView::applyKeyData(const QByteArray &payload, const QList<QUOR
 }
 
 STrevelKbDownView::STrevelKbDownView(HIDManager *hub, QWidget *parent)
-    : QWidget(parent)
-    , m_hub(hub)
+    : KeyboardKeyPicture(hub, parent)
 {
     setObjectName(QStringLiteral("STrevelKbDownView"));
+    build();
 }
 
 STrevelKbDownView::~STrevelKbDownView() = default;
-
-void STrevelKbDownView::updateForFunctionType() {}
-
-void STrevelKbDownView::reloadQuorlStates() {}

@@ -2,6 +2,7 @@
 
 #include "device/KeyboardMapping.h"
 #include "gamepad/KSaveGamepadData.h"
+#include "keyboard/views/KeyboardKeyPicture.h"
 
 #include <QByteArray>
 #include <QList>
@@ -24,19 +25,13 @@ class QObject;
 //
 // An instance is the Trevel keyboard picture of the function page: its keys
 // with their assignments, the accessory cards, hover texts and the selected
-// key.
-class STrevelKbDownView : public QWidget
+// key (KeyboardKeyPicture), the artwork at the page's left edge.
+class STrevelKbDownView : public KeyboardKeyPicture
 {
     Q_OBJECT
 public:
     explicit STrevelKbDownView(HIDManager *hub = nullptr, QWidget *parent = nullptr);
     ~STrevelKbDownView() override;
-
-    FunctionType functionType = FunctionType::key;
-    // Redraws the picture for functionType (key, macro or light tab).
-    void updateForFunctionType();
-    // Shows the accessory cards from the stored accessory records.
-    void reloadQuorlStates();
 
     // Labels: left-aligned, 12 pt, clear, no border, not editable, zero
     // frame, unplaced; their first text as given here (the pictures
@@ -72,6 +67,7 @@ public:
                              QList<QUORL_KEYBOARD_MAPPING_INFO> &store, QObject *view,
                              std::function<void()> refresh);
 
-private:
-    HIDManager *m_hub = nullptr;
+protected:
+    bool centredArtwork() const override { return false; }
+    QString hiddenLegendWord() const override { return QStringLiteral("超级按键"); }
 };

@@ -68,25 +68,8 @@ public:
 protected:
     void drawPlaceholder(QPainter &p) override
     {
-        QFont f = font();
-        f.setPixelSize(9);
-        p.setFont(f);
-        for (int i = 0; i < keyConfigCount; ++i) {
-            const auto key = keyConfigAt(i);
-            if (!key || FunctionDownView::quorlCases().contains(*key))
-                continue;
-            const KeyLayoutInfo info = keyLayoutInfoAt(m_table, i);
-            if (info.frame.isNull())
-                continue;
-            const QRectF r(info.frame.x + 2, info.frame.y + 2, info.frame.width - 4, info.frame.height - 4);
-            p.setPen(QPen(QColor(0x66, 0x66, 0x66), 1));
-            p.setBrush(QColor(0x2B, 0x2B, 0x2B));
-            p.drawRoundedRect(r, 4, 4);
-            p.setPen(QColor(0xE6, 0xE6, 0xE6));
-            QString legend = info.label;
-            legend.replace(QStringLiteral("VV"), QStringLiteral("\n"));
-            p.drawText(r, Qt::AlignCenter, legend);
-        }
+        drawKeyCaps(p, m_table, font(), QColor(0x66, 0x66, 0x66),
+                    [](KeyConfig key) { return FunctionDownView::quorlCases().contains(key); });
     }
 
 private:
@@ -157,26 +140,6 @@ QLabel *makeHint(QWidget *parent, const QColor &color)
     label->setAttribute(Qt::WA_TranslucentBackground);
     Kit::setTextColor(label, color);
     return label;
-}
-
-// The last "VV"-separated part of a legend or a key name.
-QString lastPart(const QString &text)
-{
-    return text.split(QStringLiteral("VV")).constLast();
-}
-
-// The title of a key category bit, empty for anything but one titled bit.
-QString categoryTitle(qint64 bits)
-{
-    return KeyType::title(bits).value_or(QString());
-}
-
-bool allDigits(const QString &s)
-{
-    for (QChar c : s)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
 }
 
 } // namespace
@@ -605,68 +568,10 @@ FunctionDownView::TipLines FunctionDownView::tipFor(KeyConfig key) const
     if (auto macro = macroTip(info))
         return *macro;
 
-    const auto anyLabelContains = [this](const QString &text) {
-        for (int i = 0; i < keyConfigCount; ++i)
-            if (keyLayoutInfoAt(layoutTable(), i).label.contains(text))
-                return true;
-        return false;
-    };
-
     const auto named = KeyClass::shared().keyValue.constFind(key);
-    if (named != KeyClass::shared().keyValue.cend()) {
-        const QString s = *named;
-        if (s.contains(QStringLiteral("shiftCLick"))) {
-            QString symbol = s;
-            symbol.remove(QStringLiteral("shiftCLick"));
-            return {anyLabelContains(symbol) ? L(QStringLiteral("符号")) : QString(), symbol, true};
-        }
-        if (s.contains(QStringLiteral("disable")))
-            return {L(QStringLiteral("禁用")), QString(), std::nullopt};
-        TipLines tip{QString(), lastPart(s), std::nullopt};
-        if (allDigits(s)) {
-            tip.upper = L(QStringLiteral("字母数字"));
-            return tip;
-        }
-        for (int i = 0; i < keyConfigCount; ++i) {
-            const KeyLayoutInfo other = keyLayoutInfoAt(layoutTable(), i);
-            if (!other.label.contains(s))
-                continue;
-            // Only the first key carrying the name decides.
-            tip.upper = categoryTitle(other.keyType);
-            break;
-        }
-        if (!tip.upper.isEmpty())
-            return tip;
-        for (int i = 0; i < combineKeyCount; ++i) {
-            const QString title = combineKeyTitle(CombineKey(i));
-            if (!title.isEmpty() && title == s) {
-                tip.upper = L(QStringLiteral("快捷键"));
-                return tip;
-            }
-        }
-        for (int i = 0; i < lightShortKeyCount; ++i) {
-            const QString title = lightShortKeyTitle(LightShortKey(i));
-            if (!title.isEmpty() && title == s) {
-                tip.upper = L(QStringLiteral("灯光快捷键"));
-                return tip;
-            }
-        }
-        tip.upper = L(QStringLiteral("符号"));
-        return tip;
-    }
-
-    TipLines tip{QString(), lastPart(info.label), false};
-    for (qint64 bit : {KeyType::defaultKeys, KeyType::alphanumericKeys, KeyType::functionKeys, KeyType::numpadKeys,
-                       KeyType::navigationKeys, KeyType::modifierKeys, KeyType::symbolKeys, KeyType::mouseFunctions,
-                       KeyType::shortcuts, KeyType::disabledKeys}) {
-        if (info.keyType & bit) {
-            tip.upper = categoryTitle(bit);
-            break;
-        }
-    }
-    if (tip.lower.contains(L(superKeyText)))
-        tip.lower.clear();
-    return tip;
+    if (named != KeyClass::shared().keyValue.cend())
+        return KeyTipRules::named(*named, layoutTable());
+    return KeyTipRules::plain(info, superKeyText);
 }
 
 void FunctionDownView::showKeyTip(KeyConfig key, bool entered, CustomButton *button)
@@ -710,8 +615,7 @@ void FunctionDownView::moveFocus(int step)
 {
     if (m_btnArrs.isEmpty())
         return;
-    const int n = int(m_btnArrs.size());
-    m_focusIndex = m_focusIndex < 0 ? 0 : (m_focusIndex + step + n) % n;
+    m_focusIndex = steppedFocus(m_focusIndex, step, int(m_btnArrs.size()));
     placeFocusRing();
     if (CustomButton *b = focusedButton())
         showKeyTip(KeyConfig(b->type), true, b);
@@ -734,26 +638,20 @@ void FunctionDownView::placeFocusRing()
 
 void FunctionDownView::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-        moveFocus(1);
-        return;
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-        moveFocus(-1);
-        return;
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
+    switch (keyPictureAction(event->key())) {
+    case KeyPictureKey::next:
+        return moveFocus(1);
+    case KeyPictureKey::previous:
+        return moveFocus(-1);
+    case KeyPictureKey::pick:
         if (CustomButton *b = focusedButton())
             selectKey(KeyConfig(b->type), b);
         return;
-    case Qt::Key_Escape:
+    case KeyPictureKey::dismiss:
         m_ss->hide();
         m_currentShownButton = nullptr;
         return;
-    default:
+    case KeyPictureKey::none:
         QWidget::keyPressEvent(event);
     }
 }

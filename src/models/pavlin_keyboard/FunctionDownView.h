@@ -4,6 +4,7 @@
 #include "keyboard/KeyCatalogue.h"
 #include "keyboard/KeyLayouts.h"
 #include "keyboard/KeyboardEnums.h"
+#include "keyboard/views/KeyboardKeyPicture.h"
 #include "models/pavlin_keyboard/PavlinMacroManager.h"
 
 #include <QList>
@@ -43,12 +44,7 @@ class FunctionDownView : public QWidget
 public:
     // The tooltip of a key: its two lines and, when the rule that made
     // them decides it, KeyClass's symbol flag.
-    struct TipLines {
-        QString upper;
-        QString lower;
-        std::optional<bool> symbol;
-        friend bool operator==(const TipLines &, const TipLines &) = default;
-    };
+    using TipLines = KeyTip;
 
     // The eight accessory pad keys: A P1, A P2, B P1, B P2, X P1, X P2, Y P1, Y P2.
     static const QList<KeyConfig> &quorlCases();

@@ -1,14 +1,75 @@
 #include "SNorrowKBDownView.h"
 
+#include "models/snorrow/SNorrowKBConfigManager.h"
+#include "models/snorrow/SNorrowKBDataManager.h"
+#include "models/snorrow/SNorrowKBMacroManager.h"
+#include "models/snorrow/SNorrowQuorlKeyDataManager.h"
+#include "platform/Scheduler.h"
+
+namespace {
+
+const bool registered = [] {
+    KeyPictureData::registerMaker([](HIDManager *hub) -> std::unique_ptr<KeyPictureData> {
+        return std::make_unique<SNorrowKeyPictureData>(SNorrowKBDataManager::of(hub));
+    });
+    return true;
+}();
+
+} // namespace
+
 SNorrowKBDownView::SNorrowKBDownView(HIDManager *hub, QWidget *parent)
-    : QWidget(parent)
-    , m_hub(hub)
+    : KeyboardKeyPicture(hub, parent)
 {
     setObjectName(QStringLiteral("SNorrowKBDownView"));
+    build();
 }
 
 SNorrowKBDownView::~SNorrowKBDownView() = default;
 
-void SNorrowKBDownView::updateForFunctionType() {}
+SNorrowKeyPictureData::SNorrowKeyPictureData(SNorrowKBDataManager *data)
+    : m_data(data)
+{
+}
 
-void SNorrowKBDownView::reloadQuorlStates() {}
+QList<MacroDataModel> SNorrowKeyPictureData::macros() const
+{
+    return m_data ? SNorrowKBMacroManager::of(m_data)->macroArrs : QList<MacroDataModel>();
+}
+
+KeyPictureData::Records &SNorrowKeyPictureData::accessoryRecords() { return SNorrowKBManager::shared().quorlkeyData; }
+
+std::function<void()> &SNorrowKeyPictureData::macroCompleteSlot()
+{
+    return m_data ? SNorrowKBMacroManager::of(m_data)->handleMacroComplete : m_noMacros;
+}
+
+void SNorrowKeyPictureData::requestIndexes(const QList<quint32> &uuids,
+                                           std::function<void(std::optional<QByteArray>)> done)
+{
+    if (!m_data)
+        return done(std::nullopt);
+    m_data->requestQuorlConfigIndex(uuids, std::move(done));
+}
+
+void SNorrowKeyPictureData::readAccessoryBlock(std::function<void(std::optional<Records>, const QString &)> done)
+{
+    if (!m_data)
+        return done(std::nullopt, SNorrowKBError::deviceNotConnected().domain);
+    SNorrowQuorlKeyDataManager::of(m_data)->readAll([done](const SNorrowQuorlKeyDataManager::Result &result) {
+        if (result)
+            done(*result, QString());
+        else
+            done(std::nullopt, result.error().domain + u' ' + result.error().detail);
+    });
+}
+
+void SNorrowKeyPictureData::onAccessoryNotice(QObject *context, std::function<void(const QByteArray &)> fn)
+{
+    if (m_data)
+        QObject::connect(m_data, &SNorrowKBDataManager::quorlInfoReported, context, std::move(fn));
+}
+
+Scheduler *SNorrowKeyPictureData::scheduler() const
+{
+    return m_data && m_data->hub() ? m_data->hub()->scheduler() : Scheduler::instance();
+}

@@ -1,26 +1,47 @@
 #pragma once
 
 #include "gamepad/KSaveGamepadData.h"
+#include "keyboard/views/KeyboardKeyPicture.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class HIDManager;
+class SNorrowKBDataManager;
 
 // The SNorrow keyboard picture of the function page: its keys with their
-// assignments, the accessory cards, hover texts and the selected key.
-class SNorrowKBDownView : public QWidget
+// assignments, the accessory cards, hover texts and the selected key
+// (KeyboardKeyPicture), the artwork centred on the page.
+class SNorrowKBDownView : public KeyboardKeyPicture
 {
     Q_OBJECT
 public:
     explicit SNorrowKBDownView(HIDManager *hub = nullptr, QWidget *parent = nullptr);
     ~SNorrowKBDownView() override;
 
-    FunctionType functionType = FunctionType::key;
-    // Redraws the picture for functionType (key, macro or light tab).
-    void updateForFunctionType();
-    // Shows the accessory cards from the stored accessory records.
-    void reloadQuorlStates();
+protected:
+    bool centredArtwork() const override { return true; }
+    QString hiddenLegendWord() const override { return QStringLiteral("辅助按键"); }
+};
+
+// The key pictures' data layer on the keyboard reply hub that the SNorrow
+// and Trevel keyboards share: its macro manager, the shared accessory
+// records, the index query (0x19), the Quorl block reader and the
+// keyboard's accessory notices (0x13).
+class SNorrowKeyPictureData : public KeyPictureData
+{
+public:
+    explicit SNorrowKeyPictureData(SNorrowKBDataManager *data);
+
+    QList<MacroDataModel> macros() const override;
+    Records &accessoryRecords() override;
+    std::function<void()> &macroCompleteSlot() override;
+    void requestIndexes(const QList<quint32> &uuids, std::function<void(std::optional<QByteArray>)> done) override;
+    void readAccessoryBlock(std::function<void(std::optional<Records>, const QString &error)> done) override;
+    void onAccessoryNotice(QObject *context, std::function<void(const QByteArray &)> fn) override;
+    Scheduler *scheduler() const override;
 
 private:
-    HIDManager *m_hub = nullptr;
+    QPointer<SNorrowKBDataManager> m_data;
+    std::function<void()> m_noMacros;
 };
