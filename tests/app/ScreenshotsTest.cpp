@@ -1738,3 +1738,38 @@ TEST_F(Screenshots, PavlinUpdatePage)
         h->settle();
     }
 }
+
+#include "models/snorrow/SNorrowKBLightView.h"
+#include "models/snorrow/SNorrowKBSingleLightView.h"
+
+// The SNorrow light tab showing each editor: the combined effects (fixed
+// colour) and the per-key page, for a stored profile.
+TEST_F(Screenshots, SNorrowLightTab)
+{
+    KSaveKeyData &d = KSaveKeyData::shared();
+    const KeyboardMappingInfo before = d.currentPavlinKbConfig;
+    const bool sync = d.isNeedSync;
+    d.isNeedSync = false;
+    struct Case {
+        quint8 flag;
+        const char *name;
+    };
+    const Case cases[] = {{0, "snorrow-light-combined"}, {1, "snorrow-light-single"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        d.currentPavlinKbConfig.currentColorTheme = 3;
+        d.currentPavlinKbConfig.led_custom_enable = c.flag;
+        QWidget host;
+        host.resize(1100, 640);
+        auto *view = new SNorrowKBLightView(nullptr, &host);
+        view->setGeometry(host.rect());
+        host.show();
+        h->settle();
+        if (c.flag == 1)
+            view->singlelightView()->effectChosen(1);
+        h->settle();
+        save(&host, QString::fromLatin1(c.name));
+    }
+    d.currentPavlinKbConfig = before;
+    d.isNeedSync = sync;
+}
