@@ -213,7 +213,7 @@ void KeyboardLightView::showEvent(QShowEvent *event)
     m_configName = GlobalTool::stringFromUTF16BEBytes(m_config.profileName);
     m_isCanGetColor = false;
     const PavlinType shown = edition();
-    m_grid->setLayoutTable(layoutTableFor(shown), LEDCustomTheme::colourKeyCount(shown));
+    m_grid->setLayoutTable(layoutTable(), LEDCustomTheme::colourKeyCount(shown));
     KData::shared().controlBright = true;
     sendKeyReportOff();
     m_canGetCustomColor = false;
@@ -379,7 +379,7 @@ void KeyboardLightView::applyNow()
     const QColor c = m_color.toRgb();
     if (!c.isValid())
         return;
-    const KeyLayoutTable table = layoutTableFor(edition());
+    const KeyLayoutTable table = layoutTable();
     const int leds = full / 3;
     for (KeyConfig key : std::as_const(m_chosen)) {
         for (int led : LightKeyGrid::ledsOf(key, keyLayoutInfo(table, key), leds)) {

@@ -105,6 +105,7 @@ protected:
 
     // The edition whose layout and colour block the view edits.
     virtual PavlinType edition() const { return KeyBoardType::shared().type; }
+    virtual KeyLayoutTable layoutTable() const { return layoutTableFor(edition()); }
 
     // The device side, which a keyboard with its own transfers replaces:
     // switching key reports off when shown; reading the block of the

@@ -30,6 +30,13 @@ QStringList SNorrowKBSingleLightView::sNorrowEffectKeys()
     return {QStringLiteral("关闭"), QStringLiteral("固定"), QStringLiteral("呼吸")};
 }
 
+void SNorrowKBSingleLightView::showEvent(QShowEvent *event)
+{
+    // The grid follows the keyboard's Command key: its key reports count.
+    KSaveKeyData::shared().isStopDealKey = false;
+    KeyboardLightView::showEvent(event);
+}
+
 SNorrowKBDataManager *SNorrowKBSingleLightView::data() const
 {
     return SNorrowKBDataManager::of(hub());

@@ -37,6 +37,8 @@ public:
 
 protected:
     PavlinType edition() const override { return PavlinType::K_NorrowKB; }
+    KeyLayoutTable layoutTable() const override { return KeyLayoutTable::Default; }
+    void showEvent(QShowEvent *event) override;
     int readDelay() const override { return 0; }
     int editPause() const override { return 0; }
     void sendKeyReportOff() override {}

@@ -281,6 +281,7 @@ TEST_F(SNorrowLightTest, FailedStepClearsTheOverlayAndIsTold)
 // the keys at position 48; the keyboard's key 3 held makes clicks add keys.
 TEST_F(SNorrowLightTest, KeyGridColoursAndCommandKey)
 {
+    KSaveKeyData::shared().isStopDealKey = false; // as the page it sits in
     auto *grid = show<SNorrowKBLightKBDownView>();
     EXPECT_EQ(grid->layoutTable(), KeyLayoutTable::Default);
     EXPECT_EQ(grid->colourDataLength(), 216);
@@ -312,6 +313,7 @@ TEST_F(SNorrowLightTest, KeyGridColoursAndCommandKey)
     click(grid, keys.at(10));
     click(grid, keys.at(20));
     EXPECT_EQ(grid->chosenKeys(), (QList<KeyConfig>{keys.at(10), keys.at(20)}));
+    scheduler.advance(int(KeyManager::shared().timaGap * 1000) + 1);
     keyboard->sendKeyReport(QByteArray(17, '\0'));
     settle(10);
     EXPECT_FALSE(grid->isCommandKeyHeld());
