@@ -326,21 +326,21 @@ void KeyboardLightEffectView::brightnessChanged(double v)
 {
     m_stats.brightness = LightValues::brightnessFromSlider(v);
     m_brightRow->rightLb->setText(LightValues::brightnessLabel(v));
-    pauseThenUpload(BrightnessTask);
+    m_tasks.kickOrRun(BrightnessTask, editPause(), [this] { uploadLightStats(); });
 }
 
 void KeyboardLightEffectView::speedChanged(double v)
 {
     m_stats.speed = LightValues::speedFromSlider(v);
     m_speedRow->rightLb->setText(QString::number(LightValues::speedLevel(v)));
-    pauseThenUpload(SpeedTask);
+    m_tasks.kickOrRun(SpeedTask, editPause(), [this] { uploadLightStats(); });
 }
 
 void KeyboardLightEffectView::starCountChanged(double v)
 {
     m_stats.number = LightValues::starsFromSlider(v);
     m_starRow->rightLb->setText(QString::number(m_stats.number));
-    pauseThenUpload(StarTask);
+    m_tasks.kickOrRun(StarTask, editPause(), [this] { uploadLightStats(); });
 }
 
 void KeyboardLightEffectView::pickerColor(const QColor &c, float brightness)
@@ -355,15 +355,7 @@ void KeyboardLightEffectView::pickerColor(const QColor &c, float brightness)
     m_stats.color = v;
     m_stats.bgColor = v;
     m_stats.echoColor = v;
-    pauseThenUpload(ColorTask);
-}
-
-void KeyboardLightEffectView::pauseThenUpload(int task)
-{
-    if (editPause() > 0)
-        m_tasks.kick(task, editPause(), [this] { uploadLightStats(); });
-    else
-        uploadLightStats();
+    m_tasks.kickOrRun(ColorTask, editPause(), [this] { uploadLightStats(); });
 }
 
 void KeyboardLightEffectView::swatchPressed(int index)

@@ -103,7 +103,6 @@ protected:
     virtual bool checksConfigEnabled() const { return true; }
 
 private:
-    void pauseThenUpload(int task);
     enum Task { BrightnessTask, SpeedTask, StarTask, ColorTask, AlertTask, CanShowTask, InitTask };
     void build();
     void loadLightStatsFromProfile();

@@ -296,21 +296,21 @@ void KeyboardLightView::brightnessChanged(double v)
 {
     m_theme.brightness = LightValues::brightnessFromSlider(v);
     m_brightRow->rightLb->setText(LightValues::brightnessLabel(v));
-    pauseThenApply(BrightnessTask);
+    m_tasks.kickOrRun(BrightnessTask, editPause(), [this] { applyColorToChosenKeys(); });
 }
 
 void KeyboardLightView::speedChanged(double v)
 {
     m_theme.speed = LightValues::speedFromSlider(v);
     m_speedRow->rightLb->setText(QString::number(LightValues::speedLevel(v)));
-    pauseThenApply(SpeedTask);
+    m_tasks.kickOrRun(SpeedTask, editPause(), [this] { applyColorToChosenKeys(); });
 }
 
 void KeyboardLightView::starCountChanged(double v)
 {
     m_theme.number = LightValues::starsFromSlider(v);
     m_starRow->rightLb->setText(QString::number(m_theme.number));
-    pauseThenApply(StarTask);
+    m_tasks.kickOrRun(StarTask, editPause(), [this] { applyColorToChosenKeys(); });
 }
 
 void KeyboardLightView::pickerColor(const QColor &c, float brightness)
@@ -324,15 +324,7 @@ void KeyboardLightView::pickerColor(const QColor &c, float brightness)
         return;
     m_color = QColor(int(std::trunc(made.redF() * 255)), int(std::trunc(made.greenF() * 255)),
                      int(std::trunc(made.blueF() * 255)));
-    pauseThenApply(ColorTask);
-}
-
-void KeyboardLightView::pauseThenApply(int task)
-{
-    if (editPause() > 0)
-        m_tasks.kick(task, editPause(), [this] { applyColorToChosenKeys(); });
-    else
-        applyColorToChosenKeys();
+    m_tasks.kickOrRun(ColorTask, editPause(), [this] { applyColorToChosenKeys(); });
 }
 
 void KeyboardLightView::swatchPressed(int index)

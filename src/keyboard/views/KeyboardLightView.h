@@ -137,7 +137,6 @@ private:
     void sendCustomColors();
     void writeBlock();
     void blockWritten();
-    void pauseThenApply(int task);
     int fullColourLength() const;
 
     QPointer<HIDManager> m_hub;

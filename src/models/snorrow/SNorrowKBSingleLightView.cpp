@@ -72,6 +72,11 @@ void SNorrowKBSingleLightView::readCustomColors()
             Hud::shared()->hideLoading();
             if (block.size() <= SNorrowKBLightDataReadManager::blockSize - 1)
                 return;
+            if (!self->isSelfShow()) {
+                // Left meanwhile: nothing to adopt or write back.
+                self->data()->switchKeyReports(false, {});
+                return;
+            }
             const auto theme = parseCustomColorBlock(block, PavlinType::K_NorrowKB);
             if (!theme || theme->colorFlag != 1)
                 return; // key reports stay off until the next write
