@@ -138,6 +138,26 @@ TEST_F(SNorrowLightTest, ContainerShowsTheEditorTheProfileSelects)
 
 // --- The per-key page ------------------------------------------------------------
 
+// The per-key page left for the preset page while its read runs adopts
+// nothing and writes nothing: per-key lighting stays off.
+TEST_F(SNorrowLightTest, PageLeftDuringItsReadWritesNothing)
+{
+    keyboard->setColourBlock(colourBlock(1, {48}));
+    KSaveKeyData::shared().currentPavlinKbConfig.led_custom_enable = 1;
+    auto *view = new SNorrowKBLightView(&hub, window.get());
+    view->setGeometry(window->rect());
+    view->show();
+    ASSERT_EQ(view->shownEditor(), view->singlelightView());
+    view->singlelightView()->presetTabPressed();
+    scheduler.advance(500);
+    EXPECT_EQ(view->shownEditor(), view->lightView());
+    EXPECT_TRUE(packetsOf(0xA8).isEmpty());
+    EXPECT_TRUE(packetsOf(0x0D).isEmpty());
+    EXPECT_EQ(quint8(keyboard->configBlock().at(flagOffset)), 0);
+    EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+    delete view;
+}
+
 // Shown for the keyboard's own profile: reports off, the 226-byte read; a
 // block with colour flag 1 is adopted (the grid shows it) and written back:
 // reports off, per-key lighting on, erase, the chunks, reports on; the
