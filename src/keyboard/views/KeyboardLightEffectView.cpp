@@ -155,7 +155,7 @@ void KeyboardLightEffectView::showEvent(QShowEvent *event)
     data.isStopDealKey = false;
     KData::shared().controlBright = true;
     loadLightStatsFromProfile();
-    const int code = data.pavlinKbConfig.currentColorTheme;
+    const int code = shownProfile().currentColorTheme;
     showEffect(code <= 7 ? code : 0);
     m_canshowView = false;
     m_tasks.kick(CanShowTask, 600, [this] { m_canshowView = true; });
@@ -175,9 +175,14 @@ void KeyboardLightEffectView::hideEvent(QHideEvent *event)
     m_closer.closeAll();
 }
 
+const KeyboardMappingInfo &KeyboardLightEffectView::shownProfile() const
+{
+    return KSaveKeyData::shared().pavlinKbConfig;
+}
+
 void KeyboardLightEffectView::loadLightStatsFromProfile()
 {
-    const KeyboardMappingInfo &profile = KSaveKeyData::shared().pavlinKbConfig;
+    const KeyboardMappingInfo &profile = shownProfile();
     const int code = profile.currentColorTheme;
     if (code >= 8)
         return;
@@ -321,21 +326,21 @@ void KeyboardLightEffectView::brightnessChanged(double v)
 {
     m_stats.brightness = LightValues::brightnessFromSlider(v);
     m_brightRow->rightLb->setText(LightValues::brightnessLabel(v));
-    m_tasks.kick(BrightnessTask, debounceMs, [this] { uploadLightStats(); });
+    m_tasks.kickOrRun(BrightnessTask, editPause(), [this] { uploadLightStats(); });
 }
 
 void KeyboardLightEffectView::speedChanged(double v)
 {
     m_stats.speed = LightValues::speedFromSlider(v);
     m_speedRow->rightLb->setText(QString::number(LightValues::speedLevel(v)));
-    m_tasks.kick(SpeedTask, debounceMs, [this] { uploadLightStats(); });
+    m_tasks.kickOrRun(SpeedTask, editPause(), [this] { uploadLightStats(); });
 }
 
 void KeyboardLightEffectView::starCountChanged(double v)
 {
     m_stats.number = LightValues::starsFromSlider(v);
     m_starRow->rightLb->setText(QString::number(m_stats.number));
-    m_tasks.kick(StarTask, debounceMs, [this] { uploadLightStats(); });
+    m_tasks.kickOrRun(StarTask, editPause(), [this] { uploadLightStats(); });
 }
 
 void KeyboardLightEffectView::pickerColor(const QColor &c, float brightness)
@@ -350,7 +355,7 @@ void KeyboardLightEffectView::pickerColor(const QColor &c, float brightness)
     m_stats.color = v;
     m_stats.bgColor = v;
     m_stats.echoColor = v;
-    m_tasks.kick(ColorTask, debounceMs, [this] { uploadLightStats(); });
+    m_tasks.kickOrRun(ColorTask, editPause(), [this] { uploadLightStats(); });
 }
 
 void KeyboardLightEffectView::swatchPressed(int index)
@@ -416,7 +421,7 @@ void KeyboardLightEffectView::uploadNow()
     sendLed(PavlinCmd::KEYBOARD_WRITE_LED_DATA_CMD, *offset, *payload);
     saveLightStats(m_stats, data.pavlinKbConfig);
     data.currentPavlinKbConfig.led_custom_enable = 0;
-    if (m_canshowView)
+    if (m_canshowView && checksConfigEnabled())
         m_tasks.kick(AlertTask, debounceMs, [this] { checkConfigEnabled(); });
 }
 

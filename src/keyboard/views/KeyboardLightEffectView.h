@@ -94,6 +94,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
+    // What a keyboard's own view may change: the profile whose effect a
+    // show takes (pavlinKbConfig unless said otherwise), how long slider
+    // and picker edits wait for the user to pause (0: none), and whether a
+    // write is followed by the check of the keyboard's enable byte.
+    virtual const KeyboardMappingInfo &shownProfile() const;
+    virtual int editPause() const { return debounceMs; }
+    virtual bool checksConfigEnabled() const { return true; }
+
 private:
     enum Task { BrightnessTask, SpeedTask, StarTask, ColorTask, AlertTask, CanShowTask, InitTask };
     void build();

@@ -52,7 +52,9 @@ QStringList KeyboardLightView::effectKeys()
     return {QStringLiteral("关闭"), QStringLiteral("固定"), QStringLiteral("呼吸"), QStringLiteral("星光")};
 }
 
-KeyboardLightView::KeyboardLightView(HIDManager *hub, QWidget *parent)
+KeyboardLightView::KeyboardLightView(HIDManager *hub, QWidget *parent) : KeyboardLightView(hub, nullptr, parent) {}
+
+KeyboardLightView::KeyboardLightView(HIDManager *hub, LightKeyGrid *grid, QWidget *parent)
     : QWidget(parent), m_hub(hub ? hub : HIDManager::shared()), m_theme(initialTheme()), m_block(m_hub)
 {
     setAutoFillBackground(true);
@@ -61,7 +63,8 @@ KeyboardLightView::KeyboardLightView(HIDManager *hub, QWidget *parent)
     setPalette(pal);
 
     const PavlinType edition = KeyBoardType::shared().type;
-    m_grid = new LightKeyGrid(layoutTableFor(edition), LEDCustomTheme::colourKeyCount(edition), this);
+    m_grid = grid ? grid : new LightKeyGrid(layoutTableFor(edition), LEDCustomTheme::colourKeyCount(edition));
+    m_grid->setParent(this);
     buildPanel();
     KeyboardCallbacks::install(KeyboardCallbacks::lightKeysChosenHandler, this,
                                [this](const QList<KeyConfig> &keys) { m_chosen = keys; });
@@ -184,13 +187,15 @@ void KeyboardLightView::showTheme()
     m_speedRow->rightLb->setText(QString::number(level));
     m_starRow->kSlider->setDoubleValue((m_theme.number - 5) / 95.0);
     m_starRow->rightLb->setText(QString::number(m_theme.number));
-    if (m_theme.type < effectKeys().size())
-        m_effectRow->selectBtn->setTitleAndImage(QStringLiteral("PullDown"), L(effectKeys().at(m_theme.type)), false);
+    const QStringList names = effectNames();
+    m_effectRow->selectBtn->setTitleAndImage(QStringLiteral("PullDown"),
+                                             L(m_theme.type < names.size() ? names.at(m_theme.type) : names.first()),
+                                             false);
 }
 
 int KeyboardLightView::fullColourLength() const
 {
-    return 3 * LEDCustomTheme::colourKeyCount(KeyBoardType::shared().type);
+    return 3 * LEDCustomTheme::colourKeyCount(edition());
 }
 
 void KeyboardLightView::sendKeyReportOff()
@@ -207,8 +212,8 @@ void KeyboardLightView::showEvent(QShowEvent *event)
     m_config = KSaveKeyData::shared().currentPavlinKbConfig;
     m_configName = GlobalTool::stringFromUTF16BEBytes(m_config.profileName);
     m_isCanGetColor = false;
-    const PavlinType edition = KeyBoardType::shared().type;
-    m_grid->setLayoutTable(layoutTableFor(edition), LEDCustomTheme::colourKeyCount(edition));
+    const PavlinType shown = edition();
+    m_grid->setLayoutTable(layoutTable(), LEDCustomTheme::colourKeyCount(shown));
     KData::shared().controlBright = true;
     sendKeyReportOff();
     m_canGetCustomColor = false;
@@ -225,7 +230,10 @@ void KeyboardLightView::showEvent(QShowEvent *event)
         m_canGetCustomColor = true;
         m_grid->reloadKeyColors(m_theme.color);
     } else {
-        m_tasks.kick(ReadTask, readDelayMs, [this] { readCustomColors(); });
+        if (readDelay() > 0)
+            m_tasks.kick(ReadTask, readDelay(), [this] { readCustomColors(); });
+        else
+            readCustomColors();
     }
     m_isInit = false;
     m_tasks.kick(InitTask, 1500, [this] { m_isInit = true; });
@@ -241,27 +249,31 @@ void KeyboardLightView::hideEvent(QHideEvent *event)
 
 void KeyboardLightView::readCustomColors()
 {
-    const PavlinType edition = KeyBoardType::shared().type;
-    m_block.readBlock(edition, [this, edition](const std::optional<QByteArray> &block, const QString &error) {
+    const PavlinType shown = edition();
+    m_block.readBlock(shown, [this, shown](const std::optional<QByteArray> &block, const QString &error) {
         if (!block) {
             Hud::shared()->showToast(L(QStringLiteral("灯光读取失败")) + u' ' + L(error), this);
             return;
         }
-        const auto theme = parseCustomColorBlock(*block, edition);
-        if (!theme || theme->colorFlag != 1)
-            return;
-        m_theme = *theme;
-        m_canGetCustomColor = true;
-        showTheme();
-        m_isCanGetColor = true;
-        m_grid->reloadKeyColors(m_theme.color);
+        const auto theme = parseCustomColorBlock(*block, shown);
+        if (theme && theme->colorFlag == 1)
+            adoptTheme(*theme);
     });
+}
+
+void KeyboardLightView::adoptTheme(const LEDCustomTheme &theme)
+{
+    m_theme = theme;
+    m_canGetCustomColor = true;
+    showTheme();
+    m_isCanGetColor = true;
+    m_grid->reloadKeyColors(m_theme.color);
 }
 
 void KeyboardLightView::toggleEffectList()
 {
     m_effectList->datas.clear();
-    for (const QString &key : effectKeys())
+    for (const QString &key : effectNames())
         m_effectList->datas.append(L(key));
     m_effectList->reloadData();
     m_effectList->show();
@@ -272,9 +284,9 @@ void KeyboardLightView::toggleEffectList()
 void KeyboardLightView::effectChosen(int index)
 {
     m_closer.closeAll();
-    if (index < 0 || index >= effectKeys().size())
+    if (index < 0 || index >= effectNames().size())
         return;
-    m_effectRow->selectBtn->setTitleAndImage(QStringLiteral("PullDown"), L(effectKeys().at(index)), false);
+    m_effectRow->selectBtn->setTitleAndImage(QStringLiteral("PullDown"), L(effectNames().at(index)), false);
     m_theme.type = quint8(index);
     refreshEffectPanel();
     applyColorToChosenKeys();
@@ -284,21 +296,21 @@ void KeyboardLightView::brightnessChanged(double v)
 {
     m_theme.brightness = LightValues::brightnessFromSlider(v);
     m_brightRow->rightLb->setText(LightValues::brightnessLabel(v));
-    m_tasks.kick(BrightnessTask, debounceMs, [this] { applyColorToChosenKeys(); });
+    m_tasks.kickOrRun(BrightnessTask, editPause(), [this] { applyColorToChosenKeys(); });
 }
 
 void KeyboardLightView::speedChanged(double v)
 {
     m_theme.speed = LightValues::speedFromSlider(v);
     m_speedRow->rightLb->setText(QString::number(LightValues::speedLevel(v)));
-    m_tasks.kick(SpeedTask, debounceMs, [this] { applyColorToChosenKeys(); });
+    m_tasks.kickOrRun(SpeedTask, editPause(), [this] { applyColorToChosenKeys(); });
 }
 
 void KeyboardLightView::starCountChanged(double v)
 {
     m_theme.number = LightValues::starsFromSlider(v);
     m_starRow->rightLb->setText(QString::number(m_theme.number));
-    m_tasks.kick(StarTask, debounceMs, [this] { applyColorToChosenKeys(); });
+    m_tasks.kickOrRun(StarTask, editPause(), [this] { applyColorToChosenKeys(); });
 }
 
 void KeyboardLightView::pickerColor(const QColor &c, float brightness)
@@ -312,7 +324,7 @@ void KeyboardLightView::pickerColor(const QColor &c, float brightness)
         return;
     m_color = QColor(int(std::trunc(made.redF() * 255)), int(std::trunc(made.greenF() * 255)),
                      int(std::trunc(made.blueF() * 255)));
-    m_tasks.kick(ColorTask, debounceMs, [this] { applyColorToChosenKeys(); });
+    m_tasks.kickOrRun(ColorTask, editPause(), [this] { applyColorToChosenKeys(); });
 }
 
 void KeyboardLightView::swatchPressed(int index)
@@ -359,7 +371,7 @@ void KeyboardLightView::applyNow()
     const QColor c = m_color.toRgb();
     if (!c.isValid())
         return;
-    const KeyLayoutTable table = layoutTableFor(KeyBoardType::shared().type);
+    const KeyLayoutTable table = layoutTable();
     const int leds = full / 3;
     for (KeyConfig key : std::as_const(m_chosen)) {
         for (int led : LightKeyGrid::ledsOf(key, keyLayoutInfo(table, key), leds)) {
@@ -386,11 +398,17 @@ void KeyboardLightView::sendCustomColors()
         m_writeAgain = true; // written once the running write ends
         return;
     }
-    if (!m_block.hasKeyboard()) {
-        Hud::shared()->showToast(L(QStringLiteral("设备未连接")), this);
-        return;
-    }
     m_chainRunning = true;
+    if (!startWriteChain()) {
+        m_chainRunning = false;
+        Hud::shared()->showToast(L(QStringLiteral("设备未连接")), this);
+    }
+}
+
+bool KeyboardLightView::startWriteChain()
+{
+    if (!m_block.hasKeyboard())
+        return false;
     sendKeyReportOff();
     m_tasks.kick(ChainTask, enableDelayMs, [this] {
         const bool sent = m_block.writeSetting(PavlinCmd::KEYBOARD_WRITE_RESERVE2_DATA_CMD,
@@ -406,13 +424,14 @@ void KeyboardLightView::sendCustomColors()
         if (!sent)
             chainEnded(QStringLiteral("设备未连接"));
     });
+    return true;
 }
 
 void KeyboardLightView::writeBlock()
 {
     m_theme.isDone = 1;
     m_theme.colorFlag = 1;
-    const QByteArray block = m_theme.toBytes(KeyBoardType::shared().type);
+    const QByteArray block = m_theme.toBytes(edition());
     const bool sent = m_block.writeBlock(block, [this](const QString &error) {
         if (!error.isEmpty())
             chainEnded(error);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/KeyboardMapping.h"
+#include "keyboard/KeyboardEdition.h"
 #include "keyboard/KeyboardRecords.h"
 #include "keyboard/views/KeyboardColourBlock.h"
 #include "keyboard/views/KeyboardLightViewParts.h"
@@ -87,6 +88,9 @@ public:
     void applyColorToChosenKeys();
 
     static QStringList effectKeys();
+    // The effects this keyboard offers (effectKeys() unless a keyboard's
+    // view says otherwise), index = the theme's type.
+    virtual QStringList effectNames() const { return effectKeys(); }
 
     QSize sizeHint() const override { return {1100, 520}; }
 
@@ -96,19 +100,43 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
+    // A keyboard's view with its own key grid (taken over as a child).
+    KeyboardLightView(HIDManager *hub, LightKeyGrid *grid, QWidget *parent);
+
+    // The edition whose layout and colour block the view edits.
+    virtual PavlinType edition() const { return KeyBoardType::shared().type; }
+    virtual KeyLayoutTable layoutTable() const { return layoutTableFor(edition()); }
+
+    // The device side, which a keyboard with its own transfers replaces:
+    // switching key reports off when shown; reading the block of the
+    // keyboard's own profile (readDelay() after the show; it ends in
+    // adoptTheme() or leaves the values); writing the edited theme (true
+    // when the write started; it ends in chainEnded()).
+    virtual void sendKeyReportOff();
+    virtual void readCustomColors();
+    virtual bool startWriteChain();
+    virtual int readDelay() const { return readDelayMs; }
+    // How long slider and picker edits wait for the user to pause (0: none).
+    virtual int editPause() const { return debounceMs; }
+    // Takes a block read from the keyboard whose colour flag is 1.
+    void adoptTheme(const LEDCustomTheme &theme);
+    // Ends the running write; an error (a string-table key) is told.
+    void chainEnded(const QString &error);
+    LEDCustomTheme &editedTheme() { return m_theme; }
+    bool isSelfShow() const { return m_isSelfShow; }
+    bool isWriting() const { return m_chainRunning; }
+    QPointer<HIDManager> hub() const { return m_hub; }
+
 private:
     enum Task { BrightnessTask, SpeedTask, StarTask, ColorTask, ReadTask, ChainTask, ReportOffTask,
                 CanShowTask, InitTask };
     void buildPanel();
     void refreshEffectPanel();
     void showTheme();
-    void readCustomColors();
     void applyNow();
     void sendCustomColors();
     void writeBlock();
     void blockWritten();
-    void chainEnded(const QString &error);
-    void sendKeyReportOff();
     int fullColourLength() const;
 
     QPointer<HIDManager> m_hub;

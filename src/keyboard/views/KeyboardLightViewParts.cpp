@@ -125,6 +125,14 @@ void LightDebounce::kick(int control, int ms, std::function<void()> fn)
     }, m_context.data()));
 }
 
+void LightDebounce::kickOrRun(int control, int ms, std::function<void()> fn)
+{
+    if (ms > 0)
+        return kick(control, ms, std::move(fn));
+    cancel(control);
+    fn();
+}
+
 void LightDebounce::cancel(int control)
 {
     if (auto it = m_tasks.find(control); it != m_tasks.end()) {

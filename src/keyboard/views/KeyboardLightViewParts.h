@@ -48,6 +48,8 @@ public:
     explicit LightDebounce(QObject *context) : m_context(context) {}
     ~LightDebounce() { cancelAll(); }
     void kick(int control, int ms, std::function<void()> fn);
+    // As kick(), but with no pause (`ms` 0) the action runs at once.
+    void kickOrRun(int control, int ms, std::function<void()> fn);
     void cancel(int control);
     void cancelAll();
     bool isPending(int control) const { return m_tasks.contains(control); }

@@ -49,6 +49,8 @@ void EmulatedSNorrowKeyboard::handleOutputReport(const QByteArray &report)
         return;
     if (handleMacroCommand(report))
         return;
+    if (handleLightCommand(report))
+        return;
     if (handleFirmwarePacket(report))
         return;
     EmulatedKeyboard::handleOutputReport(report);

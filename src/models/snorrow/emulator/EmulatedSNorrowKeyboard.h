@@ -66,6 +66,14 @@ public:
     int macroErases() const { return m_macroErases; }
     bool handleMacroCommand(const QByteArray &report);
 
+    // --- Light settings (EmulatedSNorrowLight.cpp) ---------------------------
+    // 0xA6 (light record) and 0xA8 (the per-key lighting switch) write their
+    // `len` bytes into the configuration block at the header's offset; a
+    // write past the block's end or without its bytes is refused and
+    // leaves the block unchanged. The writes in arrival order.
+    QList<Packet> lightWrites() const { return m_lightWrites; }
+    bool handleLightCommand(const QByteArray &report);
+
     // --- Firmware update (EmulatedSNorrowFirmware.cpp) ------------------
     // The running keyboard takes update packets behind 81 05 as its
     // bootloader does.
@@ -90,6 +98,9 @@ private:
     quint16 m_beta = 0;
     std::pair<quint8, quint8> m_battery{100, 0};
     int m_versionReplySize = 0;
+
+    // Light settings
+    QList<Packet> m_lightWrites;
 
     // Macros
     QByteArray m_flash = QByteArray(macroAreaSize, '\xFF');

@@ -1,0 +1,23 @@
+#include "models/snorrow/SNorrowKBCombineLightView.h"
+
+#include "device/KData.h"
+#include "models/snorrow/SNorrowKBDataManager.h"
+
+SNorrowKBCombineLightView::SNorrowKBCombineLightView(HIDManager *hub, QWidget *parent)
+    : KeyboardLightEffectView(hub, parent), m_hub(hub ? hub : HIDManager::shared())
+{
+    setObjectName(QStringLiteral("SNorrowKBCombineLightView"));
+}
+
+const KeyboardMappingInfo &SNorrowKBCombineLightView::shownProfile() const
+{
+    return KSaveKeyData::shared().currentPavlinKbConfig;
+}
+
+void SNorrowKBCombineLightView::showEvent(QShowEvent *event)
+{
+    KeyboardLightEffectView::showEvent(event);
+    // Key reports off; nothing waits for the acknowledgement.
+    if (SNorrowKBDataManager *data = SNorrowKBDataManager::of(m_hub))
+        data->send(sNorrowPacket(0x08, 0));
+}

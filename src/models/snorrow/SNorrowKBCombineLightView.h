@@ -1,0 +1,30 @@
+#pragma once
+
+#include "keyboard/views/KeyboardLightEffectView.h"
+
+// The preset light page of the SNorrow keyboard: the keyboard core's
+// light effect view, taking the effect and its values from the profile
+// being edited, with SNorrow packets (behind 81 04; none awaits an answer).
+//
+// Each show switches the keyboard's key reports off (0x08 with 0). A value
+// change is written at once, at most one write per 0.3 s: a change inside
+// the interval is written when it ends. For the keyboard's own profile
+// (isNeedSync) a write is per-key lighting off (A8 00 01 00 F9 05 00 00 00)
+// and the effect's record (0xA6 at its offset); for a stored profile the
+// change stays in the edited profile and nothing is sent. Choosing an
+// effect sends one packet, the effect number at 1482, and only for the
+// keyboard's own profile. No enable-byte check follows a write.
+class SNorrowKBCombineLightView : public KeyboardLightEffectView
+{
+public:
+    explicit SNorrowKBCombineLightView(HIDManager *hub = nullptr, QWidget *parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    const KeyboardMappingInfo &shownProfile() const override;
+    int editPause() const override { return 0; }
+    bool checksConfigEnabled() const override { return false; }
+
+private:
+    QPointer<HIDManager> m_hub;
+};

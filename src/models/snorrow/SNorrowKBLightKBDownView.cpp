@@ -1,0 +1,31 @@
+#include "models/snorrow/SNorrowKBLightKBDownView.h"
+
+#include "models/snorrow/SNorrowKBDataManager.h"
+#include "platform/Scheduler.h"
+
+SNorrowKBLightKBDownView::SNorrowKBLightKBDownView(HIDManager *hub, QWidget *parent)
+    : LightKeyGrid(KeyLayoutTable::Default, ledCount, parent), m_hub(hub ? hub : HIDManager::shared())
+{
+    setObjectName(QStringLiteral("SNorrowKBLightKBDownView"));
+}
+
+void SNorrowKBLightKBDownView::showEvent(QShowEvent *event)
+{
+    LightKeyGrid::showEvent(event);
+    if (std::exchange(m_scheduled, true))
+        return;
+    QPointer<SNorrowKBLightKBDownView> self(this);
+    Scheduler::instance()->schedule(reportsOnDelayMs, [self] {
+        if (self)
+            self->switchReportsOn();
+    }, this);
+}
+
+void SNorrowKBLightKBDownView::switchReportsOn()
+{
+    SNorrowKBDataManager *data = SNorrowKBDataManager::of(m_hub);
+    if (!data || !data->isConnected() || (isBusy && isBusy()) || data->isBlockBusy()
+        || data->isWaiting(SNorrowKBDataManager::Reply::KeyReports))
+        return;
+    data->switchKeyReports(false, {});
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "keyboard/views/LightKeyGrid.h"
+
+#include <QPointer>
+
+#include <functional>
+
+class HIDManager;
+
+// The key grid of the SNorrow keyboard's per-key light page: the 68-key
+// picture, 72 LEDs (the space bar lights five), no accessory pad keys.
+//
+// A second after it is first shown it switches the keyboard's key reports
+// on (0x08 with 1), so that holding the keyboard's left Command key (key
+// index 3) adds clicked keys to the choice. The switch is left out while
+// the page's own transfer talks to the keyboard (`isBusy`) or another key
+// report switch is under way: the page switches reports on itself when its
+// transfer ends.
+class SNorrowKBLightKBDownView : public LightKeyGrid
+{
+public:
+    static constexpr int ledCount = 72;
+    static constexpr int reportsOnDelayMs = 1000;
+
+    explicit SNorrowKBLightKBDownView(HIDManager *hub = nullptr, QWidget *parent = nullptr);
+
+    // True while the owning page's own transfer runs.
+    std::function<bool()> isBusy;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void switchReportsOn();
+
+    QPointer<HIDManager> m_hub;
+    bool m_scheduled = false;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "keyboard/views/KeyboardLightView.h"
+
+class SNorrowKBLightKBDownView;
+class SNorrowKBDataManager;
+
+// The per-key light page of the SNorrow keyboard: the keyboard core's
+// per-key view on the SNorrow key grid (68 keys, 72 LEDs, 226-byte block)
+// with the effects off, steady and breathing, and the SNorrow transfers.
+//
+// For the keyboard's own profile, each show switches key reports off
+// (0x08 with 0) and, on its acknowledgement, reads the 226-byte block; a
+// block whose colour flag is 1 is adopted and written straight back. Every
+// applied edit (at most one per 0.3 s; an edit inside the interval is
+// written when it ends) writes: key reports off, per-key lighting on
+// (A8 00 01 00 F9 05 00 00 01), the block erase (0x0D, len 1), the block in
+// 0x0E chunks of at most 54 bytes, key reports on; then the edited profile
+// marks per-key lighting on. Each step waits for the keyboard's
+// acknowledgement and ends on its error reply, its silence (time-out) or
+// its removal; the loading overlay shown meanwhile goes away whichever way
+// the transfer ends, and a failure is told. The steps after the switch
+// stop once the page is no longer shown.
+//
+// A stored profile's theme lives in the light-theme store under the
+// profile's name, and edits are saved there. GUI thread only.
+class SNorrowKBSingleLightView : public KeyboardLightView
+{
+public:
+    explicit SNorrowKBSingleLightView(HIDManager *hub = nullptr, QWidget *parent = nullptr);
+    ~SNorrowKBSingleLightView() override;
+
+    static QStringList sNorrowEffectKeys();
+    QStringList effectNames() const override { return sNorrowEffectKeys(); }
+
+    SNorrowKBLightKBDownView *keyGrid() const { return m_keyGrid; }
+
+protected:
+    PavlinType edition() const override { return PavlinType::K_NorrowKB; }
+    KeyLayoutTable layoutTable() const override { return KeyLayoutTable::Default; }
+    void showEvent(QShowEvent *event) override;
+    int readDelay() const override { return 0; }
+    int editPause() const override { return 0; }
+    void sendKeyReportOff() override {}
+    void readCustomColors() override;
+    bool startWriteChain() override;
+
+private:
+    SNorrowKBDataManager *data() const;
+    void writeColourBlock();
+    // Key reports back on, the overlay away, then the write's end.
+    void finishLightDataTransfer(const QString &error);
+
+    SNorrowKBLightKBDownView *m_keyGrid = nullptr;
+    bool m_reading = false;
+};
