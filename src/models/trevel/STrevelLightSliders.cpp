@@ -406,7 +406,8 @@ void STrevelSliderWithNumber::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     const int w = width();
     const int h = height();
-    const int titleW = 44;
+    // 44 points unless the language needs more.
+    const int titleW = showTitle ? qMax(44, titleLabel->sizeHint().width()) : 0;
     const int titleH = titleLabel->sizeHint().height();
     titleLabel->setGeometry(0, (h - titleH) / 2, titleW, titleH);
     fieldBg->setGeometry(w - 66, (h - 26) / 2, 66, 26);
