@@ -22,6 +22,23 @@ bool isPressKey(const QKeyEvent *event)
            && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter);
 }
 
+// A click recognised on release: a left press, then its release inside the
+// view. notePress() gives the pressed flag; clickCompletes() ends it.
+bool notePress(QMouseEvent *event)
+{
+    event->accept();
+    return event->button() == Qt::LeftButton;
+}
+
+bool clickCompletes(bool &pressed, QMouseEvent *event, const QWidget *view)
+{
+    event->accept();
+    const bool click =
+        pressed && event->button() == Qt::LeftButton && view->rect().contains(event->position().toPoint());
+    pressed = false;
+    return click;
+}
+
 // The keyboard focus mark of the lighting controls.
 const char *const kFocusColor = "#80D5FF";
 
@@ -68,16 +85,12 @@ void STrevelToggleSwitch::toggle()
 
 void STrevelToggleSwitch::mousePressEvent(QMouseEvent *event)
 {
-    event->accept();
-    m_pressed = event->button() == Qt::LeftButton;
+    m_pressed = notePress(event);
 }
 
 void STrevelToggleSwitch::mouseReleaseEvent(QMouseEvent *event)
 {
-    event->accept();
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    if (click)
+    if (clickCompletes(m_pressed, event, this))
         toggle();
 }
 
@@ -164,16 +177,12 @@ void STrevelKeyboardKey::paintEvent(QPaintEvent *event)
 
 void STrevelKeyboardKey::mousePressEvent(QMouseEvent *event)
 {
-    event->accept();
-    m_pressed = event->button() == Qt::LeftButton;
+    m_pressed = notePress(event);
 }
 
 void STrevelKeyboardKey::mouseReleaseEvent(QMouseEvent *event)
 {
-    event->accept();
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    if (click)
+    if (clickCompletes(m_pressed, event, this))
         keyTapped();
 }
 

@@ -278,7 +278,7 @@ void STrevelStepper::keyPressEvent(QKeyEvent *event)
 STrevelSliderWithNumber::STrevelSliderWithNumber(const QString &title, int minValue, int maxValue, int value,
                                                  bool showTitle_, const QString &valueSuffix_, QWidget *parent)
     : QWidget(parent)
-    , titleLabel(makeLabel(title, 14, QStringLiteral("#BBBBBB"), this))
+    , titleLabel(makeLabel(L(title), 14, QStringLiteral("#BBBBBB"), this))
     , slider(new STrevelGradientSlider(this))
     , numberField(new QLineEdit(this))
     , stepper(nullptr)
@@ -291,7 +291,7 @@ STrevelSliderWithNumber::STrevelSliderWithNumber(const QString &title, int minVa
 
     slider->setRange(minValue, maxValue);
     slider->setDoubleValue(value);
-    slider->setAccessibleName(title);
+    slider->setAccessibleName(titleLabel->text());
     slider->onValueChanged = [this](double) { sliderMoved(); };
     slider->onValueCommitted = [this](double) { sliderCommitted(); };
 
@@ -304,7 +304,7 @@ STrevelSliderWithNumber::STrevelSliderWithNumber(const QString &title, int minVa
     numberField->setFont(Kit::systemFont(13));
     numberField->setAttribute(Qt::WA_MacShowFocusRect, false);
     numberField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: white; border: none; }"));
-    numberField->setAccessibleName(title.isEmpty() ? L(QStringLiteral("数值")) : title);
+    numberField->setAccessibleName(title.isEmpty() ? L(QStringLiteral("数值")) : titleLabel->text());
     numberField->setText(textFor(int(slider->doubleValue())));
     connect(numberField, &QLineEdit::textEdited, this, [this] { controlTextDidChange(); });
     connect(numberField, &QLineEdit::editingFinished, this, [this] { controlTextDidEndEditing(); });
@@ -406,7 +406,8 @@ void STrevelSliderWithNumber::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     const int w = width();
     const int h = height();
-    const int titleW = 44;
+    // 44 points unless the language needs more.
+    const int titleW = showTitle ? qMax(44, titleLabel->sizeHint().width()) : 0;
     const int titleH = titleLabel->sizeHint().height();
     titleLabel->setGeometry(0, (h - titleH) / 2, titleW, titleH);
     fieldBg->setGeometry(w - 66, (h - 26) / 2, 66, 26);
@@ -426,8 +427,8 @@ STrevelColorPickerSliders::STrevelColorPickerSliders(QWidget *parent)
     : QWidget(parent)
     , hueLabel(makeLabel(L(QStringLiteral("色调")), 14, QStringLiteral("#BBBBBB"), this))
     , satLabel(makeLabel(L(QStringLiteral("饱和度")), 14, QStringLiteral("#BBBBBB"), this))
-    , hueRow(new STrevelSliderWithNumber(hueLabel->text(), 0, 360, 279, false, QStringLiteral("°"), this))
-    , satRow(new STrevelSliderWithNumber(satLabel->text(), 0, 100, 80, false, QString(), this))
+    , hueRow(new STrevelSliderWithNumber(QStringLiteral("色调"), 0, 360, 279, false, QStringLiteral("°"), this))
+    , satRow(new STrevelSliderWithNumber(QStringLiteral("饱和度"), 0, 100, 80, false, QString(), this))
 {
     hueLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     satLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -466,8 +467,9 @@ void STrevelColorPickerSliders::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     // The rows are centred on their labels; the hue row's top is the
-    // view's top so that nothing of it is cut off.
-    const int labelW = 50;
+    // view's top so that nothing of it is cut off. The labels are 50 points
+    // wide unless a language needs more.
+    const int labelW = qMax(50, qMax(hueLabel->sizeHint().width(), satLabel->sizeHint().width()) + 4);
     const int labelH = 20;
     const int rowH = 30;
     const int rowW = qMax(0, width() - labelW);

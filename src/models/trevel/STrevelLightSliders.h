@@ -121,7 +121,8 @@ private:
 //
 // Reports: `valueDidChange` for every intermediate value (slider moved,
 // stepper clicked, a parsable text typed), `valueCommitted` when a change
-// is complete (slider released, stepper clicked, editing ended). A stepper
+// is complete (slider released, stepper clicked, editing ended). The title
+// is a string-table key, localised when the row is built. A stepper
 // click reports the change first, then the commit. Typed text counts when
 // it is an optional sign and decimal digits, the suffix removed; it is
 // clamped to the range.

@@ -84,8 +84,9 @@ TEST_P(SliderDrag, RoundsHalvesAwayFromZeroAndCommitsOnRelease)
     STrevelSliderWithNumber row(QStringLiteral("亮度"), c.min, c.max, c.initial, true, QString());
     // Slider 206 wide: its knob travels 200 points, so every value has an
     // exact position.
-    row.resize(44 + 10 + 206 + 12 + 66, 44);
+    row.resize(400, 44);
     row.show();
+    row.resize(row.slider->x() + 206 + 12 + 66, 44);
     ASSERT_EQ(row.slider->width(), 206);
     RowLog log;
     log.attach(&row);
