@@ -1704,6 +1704,23 @@ TEST_F(Screenshots, PavlinProfileAndFunctionPages)
 }
 
 #include "models/pavlin_keyboard/PavlinUpdateVC.h"
+#include "gamepad/views/FunctionTopView.h"
+#include "keyboard/views/KeyboardCallbacks.h"
+#include "models/trevel/KeyBoardTrevelFunctionVC.h"
+#include "models/trevel/STrevelKbLeftView.h"
+#include "models/trevel/STrevelKbLightView.h"
+#include "models/trevel/STrevelLightEditor.h"
+#include "models/trevel/STrevelLightPanels.h"
+#include "models/snorrow/SNorrowKBConfigManager.h"
+#include "models/snorrow/SNorrowKBLeftView.h"
+#include "models/snorrow/SNorrowKBFunctionVC.h"
+#include "models/snorrow/SNorrowKBSettingVC.h"
+#include "kit/SettingRowViews.h"
+#include "keyboard/KeyboardEdition.h"
+#include "keyboard/views/STrevelKbDownView.h"
+#include "models/snorrow/SNorrowKBDownView.h"
+#include "models/snorrow/SNorrowKBLightView.h"
+#include "models/snorrow/SNorrowKBSingleLightView.h"
 
 // The Pavlin firmware page, opened from the keyboard card's firmware button,
 // for the keyboard on its cable and behind its receiver (two device rows).
@@ -1739,67 +1756,6 @@ TEST_F(Screenshots, PavlinUpdatePage)
     }
 }
 
-// The SNorrow left panel with the emulated keyboard attached: the key tab
-// with a key picked, the key tab with an accessory key, the macro tab with
-// its menu open.
-#include "models/snorrow/SNorrowKBConfigManager.h"
-#include "models/snorrow/SNorrowKBLeftView.h"
-TEST_F(Screenshots, SNorrowLeftPanel)
-{
-    EmulatedDevice *d = h->makeDevice(QStringLiteral("norrow-keyboard"));
-    ASSERT_NE(d, nullptr);
-    h->plug(d);
-    h->settle(2000);
-    MacroDataModel macro;
-    macro.name = QStringLiteral("Combo");
-    MacroDataManager::shared().addMacro(macro, MacroDeviceType::SNorrowPavlinKb);
-    QUORL_KEYBOARD_MAPPING_INFO pad;
-    pad.uuid = 0x1234;
-    pad.connectStatus = 1;
-    pad.keyboard_mappings[0] = {0, 0x1EE1, 1};
-    SNorrowKBManager::shared().quorlkeyData = {pad};
-    QWidget page;
-    page.resize(420, 560);
-    QPalette dark = page.palette();
-    dark.setColor(QPalette::Window, QColor(0x1E, 0x1E, 0x1E));
-    page.setPalette(dark);
-    page.setAutoFillBackground(true);
-    auto *panel = new SNorrowKBLeftView(nullptr, &page);
-    panel->setGeometry(20, 20, 260, 520);
-    page.show();
-    struct Shot {
-        FunctionType tab;
-        bool accessory;
-        const char *name;
-    };
-    for (const Shot &s : {Shot{FunctionType::key, false, "snorrow-left-panel-key"},
-                          Shot{FunctionType::key, true, "snorrow-left-panel-accessory-key"},
-                          Shot{FunctionType::macro, false, "snorrow-left-panel-macro"}}) {
-        panel->functionType = s.tab;
-        panel->reloadForFunctionType();
-        KSaveKeyData::shared().quorlKeyInfo = {s.accessory, 0, 1, pad};
-        panel->showKeyAssignment(s.accessory ? KeyConfig::k_SuperA_P1 : KeyConfig::k_A);
-        if (s.tab == FunctionType::macro)
-            panel->macroRowClicked(false, 0, 0);
-        else
-            EXPECT_FALSE(panel->firstText().isEmpty());
-        h->settle(100);
-        if (QWidget *focused = QApplication::focusWidget())
-            focused->clearFocus();
-        save(&page, QString::fromLatin1(s.name));
-    }
-    KSaveKeyData::shared().quorlKeyInfo = {false, 0, 1, {}};
-    SNorrowKBManager::shared().quorlkeyData.clear();
-    MacroDataManager::shared().clearAll(MacroDeviceType::SNorrowPavlinKb);
-    h->unplug(d);
-    h->settle();
-}
-
-#include "gamepad/views/FunctionTopView.h"
-#include "keyboard/views/KeyboardCallbacks.h"
-#include "kit/KSelectButtons.h"
-#include "models/trevel/KeyBoardTrevelFunctionVC.h"
-#include "models/trevel/STrevelKbLeftView.h"
 
 // The Trevel function page, opened from the profile page on the keyboard's
 // profile, on its key tab (a key picked), macro tab and light tab.
@@ -1852,10 +1808,91 @@ TEST_F(Screenshots, TrevelFunctionPage)
     MacroDataManager::shared().clearAll(MacroDeviceType::SNorrowPavlinKb);
 }
 
-#include "gamepad/views/FunctionTopView.h"
-#include "models/snorrow/SNorrowKBFunctionVC.h"
-#include "models/snorrow/SNorrowKBSettingVC.h"
-#include "kit/SettingRowViews.h"
+
+// The Trevel lighting page over the emulated keyboard, in basic mode and
+// in custom mode with the WASD keys chosen.
+TEST_F(Screenshots, TrevelLightPage)
+{
+    plug(QStringLiteral("trevel-keyboard"));
+    h->settle(2000);
+    KeyboardTrevelMappingInfo profile;
+    profile.brightness = 80;
+    profile.speed = 50;
+    profile.dynamicLighting = 1;
+    KSaveKeyData::shared().KbTrevelConfig = profile;
+
+    QWidget host;
+    host.resize(1024, 560);
+    auto *page = new STrevelKbLightView(HIDManager::shared(), &host);
+    page->setGeometry(host.rect());
+    host.show();
+    page->reload();
+    h->settle();
+    EXPECT_TRUE(page->basicModePanel()->isVisible());
+    save(&host, QStringLiteral("trevel-light-basic"));
+
+    page->modeSegmented()->select(1);
+    page->editor()->selectWASDKeys();
+    h->settle();
+    EXPECT_TRUE(page->customModePanel()->isVisible());
+    save(&host, QStringLiteral("trevel-light-custom"));
+    KSaveKeyData::shared().KbTrevelConfig = KeyboardTrevelMappingInfo();
+}
+
+// The SNorrow left panel with the emulated keyboard attached: the key tab
+// with a key picked, the key tab with an accessory key, the macro tab with
+// its menu open.
+TEST_F(Screenshots, SNorrowLeftPanel)
+{
+    EmulatedDevice *d = h->makeDevice(QStringLiteral("norrow-keyboard"));
+    ASSERT_NE(d, nullptr);
+    h->plug(d);
+    h->settle(2000);
+    MacroDataModel macro;
+    macro.name = QStringLiteral("Combo");
+    MacroDataManager::shared().addMacro(macro, MacroDeviceType::SNorrowPavlinKb);
+    QUORL_KEYBOARD_MAPPING_INFO pad;
+    pad.uuid = 0x1234;
+    pad.connectStatus = 1;
+    pad.keyboard_mappings[0] = {0, 0x1EE1, 1};
+    SNorrowKBManager::shared().quorlkeyData = {pad};
+    QWidget page;
+    page.resize(420, 560);
+    QPalette dark = page.palette();
+    dark.setColor(QPalette::Window, QColor(0x1E, 0x1E, 0x1E));
+    page.setPalette(dark);
+    page.setAutoFillBackground(true);
+    auto *panel = new SNorrowKBLeftView(nullptr, &page);
+    panel->setGeometry(20, 20, 260, 520);
+    page.show();
+    struct Shot {
+        FunctionType tab;
+        bool accessory;
+        const char *name;
+    };
+    for (const Shot &s : {Shot{FunctionType::key, false, "snorrow-left-panel-key"},
+                          Shot{FunctionType::key, true, "snorrow-left-panel-accessory-key"},
+                          Shot{FunctionType::macro, false, "snorrow-left-panel-macro"}}) {
+        panel->functionType = s.tab;
+        panel->reloadForFunctionType();
+        KSaveKeyData::shared().quorlKeyInfo = {s.accessory, 0, 1, pad};
+        panel->showKeyAssignment(s.accessory ? KeyConfig::k_SuperA_P1 : KeyConfig::k_A);
+        if (s.tab == FunctionType::macro)
+            panel->macroRowClicked(false, 0, 0);
+        else
+            EXPECT_FALSE(panel->firstText().isEmpty());
+        h->settle(100);
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        save(&page, QString::fromLatin1(s.name));
+    }
+    KSaveKeyData::shared().quorlKeyInfo = {false, 0, 1, {}};
+    SNorrowKBManager::shared().quorlkeyData.clear();
+    MacroDataManager::shared().clearAll(MacroDeviceType::SNorrowPavlinKb);
+    h->unplug(d);
+    h->settle();
+}
+
 
 // The SNorrow settings page, opened from the keyboard card's settings
 // button, with the power-off list open; and the SNorrow function page in
@@ -1907,4 +1944,104 @@ TEST_F(Screenshots, SNorrowFunctionAndSettingPages)
     }
     page->dismiss();
     h->settle();
+}
+
+
+// The SNorrow and Trevel key pictures alone, with two assigned keys, a
+// macro-bound key, the hover card over an assigned key and three paired
+// accessories (two connected), their indexes answered by the keyboard.
+TEST_F(Screenshots, KeyboardKeyPictures)
+{
+    struct Case {
+        const char *emulator;
+        const char *name;
+        int edition;
+    };
+    const Case cases[] = {{"norrow-keyboard", "snorrow-key-picture", 0},
+                          {"norrow-keyboard", "snorrow-key-picture-dorsel", 1},
+                          {"trevel-keyboard", "trevel-key-picture", 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatedDevice *d = h->makeDevice(QString::fromLatin1(c.emulator));
+        h->plug(d);
+        h->settle(2000);
+        if (auto *kb = qobject_cast<EmulatedKeyboard *>(d))
+            kb->setPayload(0x19, QByteArray::fromHex("000064010032020000"));
+        KeyBoardType::shared().configure(KeyBoardType::norrowDeviceCodeBase);
+        SDeviceType::shared().currentNumber = c.edition;
+        KeyClass::shared().keyValue.clear();
+        KeyClass::shared().keyValue.insert(KeyConfig::k_A, QStringLiteral("B"));
+        KeyClass::shared().keyValue.insert(KeyConfig::k_Q, QStringLiteral("disable"));
+        KSaveKeyData::shared().currentPavlinKbConfig = {};
+        KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings[0] =
+            KeyboardMapping{quint32(KeyConfig::k_F), 0, quint32(KeyboardMappingType::mappingMacro)};
+        QList<QUORL_KEYBOARD_MAPPING_INFO> records(3);
+        const quint32 ids[] = {0x1001, 0x2002, 0x3003};
+        // A two-key pad, a stick and a pedal.
+        const quint8 kinds[] = {0x89, 0x8A, 0x8D};
+        for (int i = 0; i < 3; ++i) {
+            records[i].uuid = ids[i];
+            records[i].DeviceType = kinds[i];
+            records[i].KeyCount = quint8(i == 0 ? 2 : 4);
+            records[i].connectStatus = i == 1 ? 0 : 1;
+            records[i].keyboard_mappings[0] = KeyboardMapping{0, 0x04, 1};
+        }
+        SNorrowKBManager::shared().quorlkeyData = records;
+
+        std::unique_ptr<KeyboardKeyPicture> picture;
+        if (QByteArray(c.emulator).startsWith("trevel"))
+            picture = std::make_unique<STrevelKbDownView>();
+        else
+            picture = std::make_unique<SNorrowKBDownView>();
+        picture->resize(1000, 640);
+        picture->show();
+        picture->reloadQuorlStates();
+        h->settle(1000);
+        QCoreApplication::processEvents();
+        picture->selectKey(KeyConfig::k_W);
+        picture->showKeyTooltip(KeyConfig::k_A, true, picture->buttonFor(KeyConfig::k_A));
+        h->settle(500);
+        QCoreApplication::processEvents();
+        save(picture.get(), QString::fromLatin1(c.name));
+        picture.reset();
+        KeyClass::shared().keyValue.clear();
+        KSaveKeyData::shared().currentPavlinKbConfig = {};
+        SNorrowKBManager::shared().quorlkeyData.clear();
+        SDeviceType::shared().currentNumber = 0;
+        h->unplug(d);
+        h->settle();
+    }
+}
+
+
+// The SNorrow light tab showing each editor: the combined effects (fixed
+// colour) and the per-key page, for a stored profile.
+TEST_F(Screenshots, SNorrowLightTab)
+{
+    KSaveKeyData &d = KSaveKeyData::shared();
+    const KeyboardMappingInfo before = d.currentPavlinKbConfig;
+    const bool sync = d.isNeedSync;
+    d.isNeedSync = false;
+    struct Case {
+        quint8 flag;
+        const char *name;
+    };
+    const Case cases[] = {{0, "snorrow-light-combined"}, {1, "snorrow-light-single"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        d.currentPavlinKbConfig.currentColorTheme = 3;
+        d.currentPavlinKbConfig.led_custom_enable = c.flag;
+        QWidget host;
+        host.resize(1100, 640);
+        auto *view = new SNorrowKBLightView(nullptr, &host);
+        view->setGeometry(host.rect());
+        host.show();
+        h->settle();
+        if (c.flag == 1)
+            view->singlelightView()->effectChosen(1);
+        h->settle();
+        save(&host, QString::fromLatin1(c.name));
+    }
+    d.currentPavlinKbConfig = before;
+    d.isNeedSync = sync;
 }
