@@ -49,6 +49,8 @@ void EmulatedSNorrowKeyboard::handleOutputReport(const QByteArray &report)
         return;
     if (handleMacroCommand(report))
         return;
+    if (handleAccessoryCommand(report))
+        return;
     if (handleFirmwarePacket(report))
         return;
     EmulatedKeyboard::handleOutputReport(report);

@@ -66,6 +66,13 @@ public:
     int macroErases() const { return m_macroErases; }
     bool handleMacroCommand(const QByteArray &report);
 
+    // --- Profile name and accessory identify (EmulatedSNorrowAccessories.cpp) ---
+    // 0xA4 writes its 32 name bytes into the configuration block at the
+    // header's offset (refused past the 32-byte name field); 0x17 makes the
+    // accessory with the identifier after the header blink, unanswered.
+    QList<quint32> identified() const { return m_identified; }
+    bool handleAccessoryCommand(const QByteArray &report);
+
     // --- Firmware update (EmulatedSNorrowFirmware.cpp) ------------------
     // The running keyboard takes update packets behind 81 05 as its
     // bootloader does.
@@ -90,6 +97,8 @@ private:
     quint16 m_beta = 0;
     std::pair<quint8, quint8> m_battery{100, 0};
     int m_versionReplySize = 0;
+
+    QList<quint32> m_identified;
 
     // Macros
     QByteArray m_flash = QByteArray(macroAreaSize, '\xFF');
