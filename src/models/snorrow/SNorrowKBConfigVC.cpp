@@ -4,6 +4,7 @@
 #include "device/GlobalTool.h"
 #include "device/KData.h"
 #include "keyboard/KeyLayouts.h"
+#include "keyboard/KeyboardStores.h"
 #include "keyboard/KeyboardConfigLink.h"
 #include "kit/ConfigTableView.h"
 #include "kit/Hud.h"
@@ -25,24 +26,9 @@ const bool registered = [] {
     return true;
 }();
 
-constexpr int kMenuSize = 120;
-constexpr int kMenuGap = 5;
-// A list menu opened by a click at most this high above the page's bottom
-// edge sits on the list's bottom instead of next to its row.
-constexpr double kBottomMenuZone = 102;
 constexpr quint8 kEraseCustomColour = 0x0D;
 constexpr quint8 kWriteProfileName = 0xA4;
 constexpr quint32 kNameOffset = 4;
-
-SNorrowKBConfigManager &store() { return SNorrowKBConfigManager::shared(); }
-
-QList<QByteArray> namesOf(const QList<KeyboardMappingInfo> &profiles)
-{
-    QList<QByteArray> names;
-    for (const KeyboardMappingInfo &p : profiles)
-        names.append(p.profileName);
-    return names;
-}
 
 // Names that never go into the store from the current row.
 bool isPlaceholderName(const QString &name)
@@ -53,33 +39,15 @@ bool isPlaceholderName(const QString &name)
 } // namespace
 
 SNorrowKBConfigVC::SNorrowKBConfigVC(QWidget *parent)
-    : SNorrowKBConfigVC(new ConfigTableView, new ConfigTableView, parent)
-{
-}
-
-SNorrowKBConfigVC::SNorrowKBConfigVC(ConfigTableView *current, ConfigTableView *list, QWidget *parent)
-    : ControllerProfilePage(OwnTables{current, list, 62, 312}, parent), currentTbView(current), configTbView(list)
+    : KeyboardProfilePage(new ConfigTableView, new ConfigTableView, KeyboardProfileStore::sNorrow(), parent)
 {
     setObjectName(QStringLiteral("SNorrowKBConfigVC"));
-    currentTbView->setObjectName(QStringLiteral("currentTbView"));
-    configTbView->setObjectName(QStringLiteral("configTbView"));
-    currentTbView->isCurrent = true;
-    configTbView->isCurrent = false;
     // Rows come and go with every read: an empty table takes clicks again
     // once it has rows.
     currentTbView->enableWhenFilled = true;
     configTbView->enableWhenFilled = true;
-    QPointer<SNorrowKBConfigVC> self(this);
-    currentTbView->clickHandle = [self](bool isName, int row, QPointF, float) {
-        if (self)
-            self->currentProfileClicked(isName, row);
-    };
-    configTbView->clickHandle = [self](bool isName, int row, QPointF point, float offset) {
-        if (self)
-            self->storedProfileClicked(isName, row, point, offset);
-    };
     refreshUI();
-    cleanUpStore();
+    cleanUpStore(KeyboardProfileStore::sNorrow());
 }
 
 SNorrowKBConfigVC::~SNorrowKBConfigVC()
@@ -93,11 +61,7 @@ SNorrowKBDataManager *SNorrowKBConfigVC::data() const { return SNorrowKBDataMana
 void SNorrowKBConfigVC::refreshUI()
 {
     retranslateViews(16);
-    // A placeholder row is named in the language it was made in.
-    for (KeyboardMappingInfo &row : currentRows)
-        if (row.flag != KeyboardMappingInfo::storedFlag)
-            row = blankProfile();
-    reloadCurrent();
+    relabelPlaceholderRows();
 }
 
 void SNorrowKBConfigVC::installHandlers()
@@ -106,45 +70,7 @@ void SNorrowKBConfigVC::installHandlers()
     KData::shared().keyCode = 0;
 }
 
-void SNorrowKBConfigVC::resizeEvent(QResizeEvent *event)
-{
-    ControllerProfilePage::resizeEvent(event);
-    // On a short window the list ends above the page's bottom and scrolls.
-    QRect list = configTbView->geometry();
-    const int room = height() - list.top() - 10;
-    if (room < list.height())
-        configTbView->setGeometry(list.adjusted(0, 0, 0, qMax(2 * ConfigTableView::kRowHeight, room) - list.height()));
-}
-
-void SNorrowKBConfigVC::toast(const QString &key)
-{
-    Hud::shared()->showToast(L(key), topContentView(), Hud::kToastSeconds);
-}
-
-QString SNorrowKBConfigVC::errorText(const SNorrowKBError &error)
-{
-    if (error.is(SNorrowKBError::deviceNotConnected()))
-        return noKeyboardText();
-    return error.domain;
-}
-
 // --- Records -------------------------------------------------------------------------
-
-QString SNorrowKBConfigVC::nameOf(const KeyboardMappingInfo &profile)
-{
-    return GlobalTool::utf16BigEndianString(profile.profileName);
-}
-
-KeyboardMappingInfo SNorrowKBConfigVC::withName(KeyboardMappingInfo profile, const QString &name)
-{
-    profile.profileName = GlobalTool::utf16BigEndianBytes(name, KeyboardMappingInfo::nameSize);
-    return profile;
-}
-
-KeyboardMappingInfo SNorrowKBConfigVC::blankProfile()
-{
-    return withName(KeyboardMappingInfo::defaultConfig(), emptyProfileWord());
-}
 
 std::array<KeyboardMapping, KeyboardMappingInfo::keyCount> SNorrowKBConfigVC::defaultKeyConfigByPosition()
 {
@@ -161,23 +87,6 @@ KeyboardMappingInfo SNorrowKBConfigVC::newProfile(const QString &name)
     p.keyboardMappings = defaultKeyConfigByPosition();
     p.flag = KeyboardMappingInfo::storedFlag;
     return p;
-}
-
-void SNorrowKBConfigVC::cleanUpStore()
-{
-    for (const KeyboardMappingInfo &p : store().loadConfigs()) {
-        const QString name = nameOf(p);
-        if (name == QLatin1String("Null") || name == QStringLiteral("空"))
-            store().removeConfig(p);
-    }
-}
-
-QStringList SNorrowKBConfigVC::allProfileNames() const
-{
-    QStringList names;
-    for (const KeyboardMappingInfo &p : currentRows + listRows)
-        names.append(nameOf(p));
-    return names;
 }
 
 // --- Reading and showing -----------------------------------------------------------------
@@ -198,7 +107,7 @@ void SNorrowKBConfigVC::readKeyboardConfig()
         Hud::shared()->hideLoading();
         if (!result) {
             debugLog() << "Config read failed: " << result.error().domain << result.error().detail;
-            self->toast(result.error().is(SNorrowKBError::deviceNotConnected()) ? noKeyboardText() : readFailedText());
+            self->toast(L(result.error().is(SNorrowKBError::deviceNotConnected()) ? noKeyboardText() : readFailedText()));
             emit self->readFailed(result.error().domain);
             return;
         }
@@ -224,29 +133,6 @@ void SNorrowKBConfigVC::showCurrentConfig()
     emit currentConfigShown();
 }
 
-void SNorrowKBConfigVC::setCurrentRow(const std::optional<KeyboardMappingInfo> &profile)
-{
-    currentRows.clear();
-    if (profile)
-        currentRows.append(*profile);
-    reloadCurrent();
-}
-
-void SNorrowKBConfigVC::reloadCurrent()
-{
-    currentTbView->isCurrent = true;
-    currentTbView->datas = namesOf(currentRows);
-    currentTbView->reloadOnMain();
-}
-
-void SNorrowKBConfigVC::reloadList()
-{
-    listRows = store().loadConfigs();
-    configTbView->isCurrent = false;
-    configTbView->datas = namesOf(listRows);
-    configTbView->reloadOnMain();
-}
-
 // --- Writing ------------------------------------------------------------------------------
 
 void SNorrowKBConfigVC::writeProfile(const KeyboardMappingInfo &profile, std::function<void(bool ok)> done)
@@ -264,8 +150,8 @@ void SNorrowKBConfigVC::writeProfile(const KeyboardMappingInfo &profile, std::fu
         if (result)
             self->sendEraseCustomColour();
         else
-            self->toast(result.error().is(SNorrowKBError::deviceNotConnected()) ? noKeyboardText()
-                                                                                : writeFailedText());
+            self->toast(L(result.error().is(SNorrowKBError::deviceNotConnected()) ? noKeyboardText()
+                                                                                  : writeFailedText()));
         done(result.has_value());
         emit self->writeEnded(result.has_value());
     };
@@ -294,7 +180,7 @@ void SNorrowKBConfigVC::writeBlankProfile()
                           return;
                       if (!r) {
                           debugLog() << "blank profile write failed:" << r.error();
-                          self->toast(writeFailedText());
+                          self->toast(L(writeFailedText()));
                       }
                       emit self->writeEnded(r.has_value());
                   });
@@ -320,7 +206,7 @@ void SNorrowKBConfigVC::createProfile(const QString &name)
         return;
     const QList<KeyboardMappingInfo> before = currentRows;
     if (!currentRows.isEmpty())
-        saveCurrentProfile();
+        archiveCurrentProfile();
     KData::shared().configName = name;
     const KeyboardMappingInfo created = newProfile(name);
     setCurrentRow(created);
@@ -337,103 +223,33 @@ void SNorrowKBConfigVC::createProfile(const QString &name)
     });
 }
 
-void SNorrowKBConfigVC::saveCurrentProfile()
+void SNorrowKBConfigVC::archiveCurrentProfile()
 {
     if (!currentRows.isEmpty())
         currentConfig = currentRows.first();
     if (isPlaceholderName(nameOf(currentConfig)))
         return;
-    store().addOrUpdateConfig(currentConfig);
+    m_store.addOrUpdateConfig(currentConfig);
     reloadList();
 }
 
 // --- Menus ----------------------------------------------------------------------------------
 
-void SNorrowKBConfigVC::showCurrentProfileMenu()
-{
-    QPointer<SNorrowKBConfigVC> self(this);
-    showMenu({{L(QStringLiteral("重命名")), QStringLiteral("Rename_Enter")},
-              {L(QStringLiteral("复制")), QStringLiteral("Copy_Enter")},
-              {L(QStringLiteral("移除")), QStringLiteral("Remove_Enter")},
-              {L(QStringLiteral("删除")), QStringLiteral("DeleteConfig_Enter")}},
-             [self](int item) {
-                 if (self)
-                     self->handleCurrentProfileMenu(item);
-             });
-    const QRect table = currentTbView->geometry();
-    popTb->setGeometry(table.right() + 1 + kMenuGap, table.top(), kMenuSize, kMenuSize);
-}
-
-void SNorrowKBConfigVC::showStoredProfileMenu(int row, QPointF clickPoint, float scrollOffset)
-{
-    QPointer<SNorrowKBConfigVC> self(this);
-    showMenu({{L(QStringLiteral("启用")), QStringLiteral("JPPlat_Enter")},
-              {L(QStringLiteral("重命名")), QStringLiteral("Rename_Enter")},
-              {L(QStringLiteral("复制")), QStringLiteral("Copy_Enter")},
-              {L(QStringLiteral("删除")), QStringLiteral("DeleteConfig_Enter")}},
-             [self, row](int item) {
-                 if (self)
-                     self->handleStoredProfileMenu(row, item);
-             });
-    const QRect list = configTbView->geometry();
-    const int left = list.right() + 1 + kMenuGap;
-    // The click's height over the page's bottom edge; no click point (0)
-    // counts as high up.
-    const double y = clickPoint.isNull() ? 0 : height() - clickPoint.y();
-    if (y > kBottomMenuZone || y == 0)
-        popTb->setGeometry(left, list.top() + int(double(row) * ConfigTableView::kRowHeight - scrollOffset), kMenuSize,
-                           kMenuSize);
-    else
-        popTb->setGeometry(left, list.bottom() + 1 - kMenuSize, kMenuSize, kMenuSize);
-}
-
-void SNorrowKBConfigVC::handleCurrentProfileMenu(int item)
-{
-    popTb->hide();
-    const KeyboardMappingInfo profile = currentRows.isEmpty() ? KeyboardMappingInfo::defaultConfig() : currentRows.first();
-    QPointer<SNorrowKBConfigVC> self(this);
-    switch (item) {
-    case 0:
-        showRenameDialog(nameOf(profile), allProfileNames(), [self](const QString &name) {
-            if (self)
-                self->renameCurrentProfile(name);
-        });
-        return;
-    case 1:
-        copyProfile(profile);
-        return;
-    case 2:
-        saveCurrentProfile();
-        setCurrentRow(blankProfile());
-        KData::shared().configName.clear();
-        writeBlankProfile();
-        return;
-    case 3:
-        showDeleteConfirm([self](bool confirmed) {
-            if (self && confirmed)
-                self->deleteCurrentProfile();
-        });
-        return;
-    default:
-        return;
-    }
-}
-
-void SNorrowKBConfigVC::deleteCurrentProfile()
+void SNorrowKBConfigVC::clearKeyboard()
 {
     setCurrentRow(blankProfile());
-    writeBlankProfile();
     KData::shared().configName.clear();
+    writeBlankProfile();
 }
 
-void SNorrowKBConfigVC::renameCurrentProfile(const QString &name)
+void SNorrowKBConfigVC::renameCurrent(const QString &name)
 {
     const KeyboardMappingInfo profile = currentRows.isEmpty() ? KeyboardMappingInfo::defaultConfig() : currentRows.first();
     if (name.isEmpty() || name == nameOf(profile))
         return;
     const KeyboardMappingInfo renamed = withName(profile, name);
     if (renamed.profileName.size() > KeyboardMappingInfo::nameSize)
-        return toast(QStringLiteral("文件名过长"));
+        return toast(L(QStringLiteral("文件名过长")));
     setCurrentRow(renamed);
     KData::shared().configName = name;
     SNorrowKBDataManager *d = data();
@@ -447,76 +263,29 @@ void SNorrowKBConfigVC::renameCurrentProfile(const QString &name)
                    if (!self)
                        return;
                    if (!r)
-                       self->toast(nameWriteFailedText());
+                       self->toast(L(nameWriteFailedText()));
                    emit self->writeEnded(r.has_value());
                });
 }
 
-void SNorrowKBConfigVC::copyProfile(const KeyboardMappingInfo &profile)
-{
-    const KeyboardMappingInfo copy = withName(profile, nameOf(profile) + L(QStringLiteral("副本")));
-    // The keyboard's name field holds 32 bytes; a longer name could never
-    // be written to it.
-    if (copy.profileName.size() > KeyboardMappingInfo::nameSize)
-        return toast(QStringLiteral("文件名过长"));
-    if (store().containsConfig(copy))
-        return toast(QStringLiteral("已经存在"));
-    store().addOrUpdateConfig(copy);
-    reloadList();
-}
-
-void SNorrowKBConfigVC::handleStoredProfileMenu(int row, int item)
-{
-    popTb->hide();
-    if (row < 0 || row >= listRows.size())
-        return;
-    const KeyboardMappingInfo profile = listRows.at(row);
-    QPointer<SNorrowKBConfigVC> self(this);
-    switch (item) {
-    case 0:
-        enableStoredProfile(row);
-        return;
-    case 1:
-        showRenameDialog(nameOf(profile), allProfileNames(), [self, row](const QString &name) {
-            if (self)
-                self->renameStoredProfile(row, name);
-        });
-        return;
-    case 2: {
-        const QList<KeyboardMappingInfo> stored = store().loadConfigs();
-        if (row < stored.size())
-            copyProfile(stored.at(row));
-        return;
-    }
-    case 3:
-        showDeleteConfirm([self, row](bool confirmed) {
-            if (self && confirmed)
-                self->deleteStoredProfile(row);
-        });
-        return;
-    default:
-        return;
-    }
-}
-
-void SNorrowKBConfigVC::enableStoredProfile(int row)
+void SNorrowKBConfigVC::applyListRow(int row)
 {
     if (row < 0 || row >= listRows.size())
         return;
     if (isBusy())
-        return toast(writeFailedText());
+        return toast(L(writeFailedText()));
     const KeyboardMappingInfo chosen = listRows.at(row);
     const QList<KeyboardMappingInfo> before = currentRows;
     // The keyboard's profile goes into the list, whatever its name.
     if (!currentRows.isEmpty())
-        store().addOrUpdateConfig(currentRows.first());
+        m_store.addOrUpdateConfig(currentRows.first());
     setCurrentRow(chosen);
     QPointer<SNorrowKBConfigVC> self(this);
     writeProfile(chosen, [self, chosen, before](bool ok) {
         if (!self)
             return;
         if (ok) {
-            store().removeConfig(chosen);
+            self->m_store.removeConfig(chosen);
         } else {
             // The chosen profile stays listed and the row shows what the
             // keyboard held before.
@@ -527,32 +296,9 @@ void SNorrowKBConfigVC::enableStoredProfile(int row)
     });
 }
 
-void SNorrowKBConfigVC::renameStoredProfile(int row, const QString &name)
-{
-    if (row < 0 || row >= listRows.size())
-        return;
-    const KeyboardMappingInfo before = listRows.at(row);
-    if (name.isEmpty() || name == nameOf(before))
-        return;
-    const KeyboardMappingInfo renamed = withName(before, name);
-    if (renamed.profileName.size() > KeyboardMappingInfo::nameSize)
-        return toast(QStringLiteral("文件名过长"));
-    store().removeConfig(before);
-    store().addOrUpdateConfig(renamed);
-    reloadList();
-}
-
-void SNorrowKBConfigVC::deleteStoredProfile(int row)
-{
-    if (row < 0 || row >= listRows.size())
-        return;
-    store().removeConfig(listRows.at(row));
-    reloadList();
-}
-
 // --- Clicks and the function page ------------------------------------------------------------
 
-void SNorrowKBConfigVC::currentProfileClicked(bool isName, int row)
+void SNorrowKBConfigVC::handleCurrentTableClick(bool isName, int row, QPointF, float)
 {
     if (row < 0 || row >= currentRows.size())
         return;
@@ -563,10 +309,10 @@ void SNorrowKBConfigVC::currentProfileClicked(bool isName, int row)
         return;
     }
     debugLog() << "弹出菜单";
-    showCurrentProfileMenu();
+    showCurrentMenu();
 }
 
-void SNorrowKBConfigVC::storedProfileClicked(bool isName, int row, QPointF clickPoint, float scrollOffset)
+void SNorrowKBConfigVC::handleListTableClick(bool isName, int row, QPointF clickPoint, float scrollOffset)
 {
     debugLog() << QStringLiteral("选中：%1 %2行").arg(isName ? QStringLiteral("true") : QStringLiteral("false")).arg(row);
     if (row < 0 || row >= listRows.size())
@@ -578,7 +324,7 @@ void SNorrowKBConfigVC::storedProfileClicked(bool isName, int row, QPointF click
         return;
     }
     debugLog() << "弹出菜单";
-    showStoredProfileMenu(row, clickPoint, scrollOffset);
+    showListMenu(row, clickPoint, scrollOffset);
 }
 
 void SNorrowKBConfigVC::openFunctionPage(const KeyboardMappingInfo &profile)
@@ -592,8 +338,8 @@ void SNorrowKBConfigVC::openFunctionPage(const KeyboardMappingInfo &profile)
         Hud::shared()->hideLoading();
         if (!records) {
             debugLog() << "读取失败: " << records.error().domain;
-            self->toast(records.error().is(SNorrowKBError::deviceNotConnected()) ? noKeyboardText()
-                                                                                 : accessoryReadFailedText());
+            self->toast(L(records.error().is(SNorrowKBError::deviceNotConnected()) ? noKeyboardText()
+                                                                                   : accessoryReadFailedText()));
             return;
         }
         SNorrowKBManager::shared().quorlkeyData = *records;
@@ -629,7 +375,7 @@ void SNorrowKBConfigVC::functionPageClosed()
         // Only the profile that was opened is replaced, under its own name.
         KeyboardMappingInfo edited = KSaveKeyData::shared().currentPavlinKbConfig;
         edited.profileName = *m_editedStored;
-        store().updateConfig(edited);
+        m_store.updateConfig(edited);
         reloadList();
     }
     m_editedStored.reset();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/KeyboardMapping.h"
-#include "gamepad/views/ControllerProfilePage.h"
+#include "keyboard/views/KeyboardProfilePage.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
 
 #include <QList>
@@ -12,7 +12,6 @@
 #include <functional>
 #include <optional>
 
-class ConfigTableView;
 
 // The SNorrow keyboard's profile page, the first page of the keyboard. It
 // shows the one profile the keyboard holds (read each time the page is
@@ -33,7 +32,7 @@ class ConfigTableView;
 // Every request ends once, with its answer, an error reply or a time-out;
 // the loading overlay never outlives it. A refused or failed write keeps
 // the previous current row and says so. GUI thread only.
-class SNorrowKBConfigVC : public ControllerProfilePage
+class SNorrowKBConfigVC : public KeyboardProfilePage
 {
     Q_OBJECT
 public:
@@ -42,65 +41,39 @@ public:
 
     static QString functionPageClass() { return QStringLiteral("SNorrowKBFunctionVC"); }
 
-    // The two tables show names; the records behind their rows are kept
-    // here, in row order.
-    ConfigTableView *currentTbView;
-    ConfigTableView *configTbView;
-    QList<KeyboardMappingInfo> currentRows;
-    QList<KeyboardMappingInfo> listRows;
-    // Working copy of the current row's record.
-    KeyboardMappingInfo currentConfig;
-
-    // --- Records -------------------------------------------------------------
-    static QString nameOf(const KeyboardMappingInfo &profile);
-    static KeyboardMappingInfo withName(KeyboardMappingInfo profile, const QString &name);
-    // The placeholder: the default record named with the localised "空".
-    static KeyboardMappingInfo blankProfile();
     // A new profile: the default record, the default key map by position
     // (defaultKeyConfigByPosition), the valid flag and the name.
     static KeyboardMappingInfo newProfile(const QString &name);
     // 120 key entries: the default layout's key code at each of the 117
     // matrix positions (0 where no key sits), then three empty entries.
     static std::array<KeyboardMapping, KeyboardMappingInfo::keyCount> defaultKeyConfigByPosition();
-    // Stored profiles named exactly "Null" or "空" are dropped.
-    static void cleanUpStore();
 
     void refreshUI() override;
     void installHandlers() override;
 
-    // --- The keyboard's profile and the list -----------------------------------
+    // --- The keyboard's profile ----------------------------------------------------
     void readKeyboardConfig();
     void showCurrentConfig();
-    void reloadList();
-    // The names of the current row, then those of the list rows.
-    QStringList allProfileNames() const;
     bool isBusy() const { return m_reading || m_writing; }
 
     // --- Actions -----------------------------------------------------------------
     void showCreateDialog();
     void createProfile(const QString &name);
-    // Files the current row's profile into the store unless it is a placeholder.
-    void saveCurrentProfile();
-    // Current-profile menu: 0 rename, 1 copy, 2 remove, 3 delete.
-    void handleCurrentProfileMenu(int item);
-    // Stored-profile menu for `row`: 0 enable, 1 rename, 2 copy, 3 delete.
-    void handleStoredProfileMenu(int row, int item);
-    void renameCurrentProfile(const QString &name);
-    void renameStoredProfile(int row, const QString &name);
-    // Stores a copy named name + "副本"; refused when the name does not fit
-    // the 32-byte field or is stored already.
-    void copyProfile(const KeyboardMappingInfo &profile);
-    void enableStoredProfile(int row);
-    void deleteCurrentProfile();
-    void deleteStoredProfile(int row);
-    // Writes the blank profile to the keyboard (remove and delete).
-    void writeBlankProfile();
+    // Files the current row's profile into the store unless it is a
+    // placeholder ("空", "Null" or no name).
+    void archiveCurrentProfile() override;
+    // Writes the name field of the keyboard's profile (0xA4).
+    void renameCurrent(const QString &name) override;
+    // Writes the stored profile at `row` to the keyboard; the keyboard's
+    // profile goes into the list, the applied one out of it once written.
+    void applyListRow(int row) override;
+    // The current row shows the placeholder and the keyboard gets the
+    // blank profile (remove and delete).
+    void clearKeyboard() override;
 
-    // --- Clicks, menus, the function page -----------------------------------------
-    void currentProfileClicked(bool isName, int row);
-    void storedProfileClicked(bool isName, int row, QPointF clickPoint, float scrollOffset);
-    void showCurrentProfileMenu();
-    void showStoredProfileMenu(int row, QPointF clickPoint, float scrollOffset);
+    // --- Clicks and the function page -------------------------------------------------
+    void handleCurrentTableClick(bool nameCell, int row, QPointF point, float offset) override;
+    void handleListTableClick(bool nameCell, int row, QPointF point, float offset) override;
     void openFunctionPage(const KeyboardMappingInfo &profile);
     void functionPageClosed();
 
@@ -121,21 +94,14 @@ signals:
 protected:
     void readSlots() override { readKeyboardConfig(); }
     void createRequested() override { showCreateDialog(); }
-    void slotRowClicked(bool, int) override {}
-    void listRowClicked(bool, int) override {}
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    SNorrowKBConfigVC(ConfigTableView *current, ConfigTableView *list, QWidget *parent);
     SNorrowKBDataManager *data() const;
-    void setCurrentRow(const std::optional<KeyboardMappingInfo> &profile);
-    void reloadCurrent();
     // Writes a whole profile under the overlay; `done` hears the result on
     // the page (the 0x0D erase follows a success).
     void writeProfile(const KeyboardMappingInfo &profile, std::function<void(bool ok)> done);
+    void writeBlankProfile();
     void sendEraseCustomColour();
-    void toast(const QString &key);
-    static QString errorText(const SNorrowKBError &error);
 
     bool m_reading = false;
     bool m_writing = false;

@@ -123,7 +123,7 @@ TEST_F(SNorrowProfilePage, EnableSwapsTheKeyboardsProfileWithTheChosenOne)
     KeyboardProfileStore::sNorrow().saveConfigs({profile(QStringLiteral("Office"))});
     SNorrowKBConfigVC *page = open(profile(QStringLiteral("Gaming")));
     ASSERT_NE(page, nullptr);
-    page->handleStoredProfileMenu(0, 0);
+    page->handleListMenu(0, 0);
     h->settle(2000);
     EXPECT_EQ(nameOf(onKeyboard()), QStringLiteral("Office"));
     EXPECT_EQ(namesOf(page->currentRows), QStringList{QStringLiteral("Office")});
@@ -162,7 +162,7 @@ TEST_F(SNorrowProfilePage, ARefusedOrSilentWriteKeepsThePreviousRow)
         if (c.action == Action::Create)
             page->createProfile(QStringLiteral("New"));
         else
-            page->handleStoredProfileMenu(0, 0);
+            page->handleListMenu(0, 0);
         h->settle(12000);
         EXPECT_EQ(ends, QList<bool>{false});
         EXPECT_EQ(namesOf(page->currentRows), QStringList{QStringLiteral("Gaming")});
@@ -205,7 +205,7 @@ TEST_F(SNorrowProfilePage, SilenceInEachReadWaitEndsIt)
     }
     keyboard->ignoreCommand(0x11);
     toasts.clear();
-    page->currentProfileClicked(true, 0);
+    page->handleCurrentTableClick(true, 0, {}, 0);
     h->settle(12000);
     EXPECT_EQ(page->currentChildViewController, nullptr);
     EXPECT_TRUE(toasts.contains(L(SNorrowKBConfigVC::accessoryReadFailedText())));
@@ -228,7 +228,7 @@ TEST_F(SNorrowProfilePage, RemoveAndDeleteWriteTheBlankProfile)
         SNorrowKBConfigVC *page = open(profile(QStringLiteral("Gaming")));
         ASSERT_NE(page, nullptr);
         keyboard->clearRecorded();
-        page->handleCurrentProfileMenu(c.item);
+        page->handleCurrentMenu(c.item);
         h->settle(100);
         if (c.item == 3) {
             EXPECT_TRUE(packets().isEmpty());
@@ -261,7 +261,7 @@ TEST_F(SNorrowProfilePage, RenameWritesTheNameFieldOnly)
     SNorrowKBConfigVC *page = open(profile(QStringLiteral("Gaming")));
     ASSERT_NE(page, nullptr);
     keyboard->clearRecorded();
-    page->renameCurrentProfile(QStringLiteral("游戏A"));
+    page->renameCurrent(QStringLiteral("游戏A"));
     h->settle(1000);
     const auto renames = packetsOf(0xA4);
     ASSERT_EQ(renames.size(), 1);
@@ -274,7 +274,7 @@ TEST_F(SNorrowProfilePage, RenameWritesTheNameFieldOnly)
 
     keyboard->failCommand(0xA4);
     toasts.clear();
-    page->renameCurrentProfile(QStringLiteral("Other"));
+    page->renameCurrent(QStringLiteral("Other"));
     h->settle(1000);
     EXPECT_TRUE(toasts.contains(L(SNorrowKBConfigVC::nameWriteFailedText())));
 }
@@ -333,12 +333,12 @@ TEST_F(SNorrowProfilePage, TheListMenuIsPlacedByTheClicksHeight)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        page->showStoredProfileMenu(c.row, c.click, c.offset);
+        page->showListMenu(c.row, c.click, c.offset);
         EXPECT_EQ(page->popTb->geometry(), QRect(x, c.top, 120, 120));
         EXPECT_TRUE(page->popTb->isVisible());
         page->popTb->hide();
     }
-    page->showCurrentProfileMenu();
+    page->showCurrentMenu();
     const QRect current = page->currentTbView->geometry();
     EXPECT_EQ(page->popTb->geometry(), QRect(current.right() + 1 + 5, current.top(), 120, 120));
 }
@@ -354,7 +354,7 @@ TEST_F(SNorrowProfilePage, TheFunctionPageOpensAfterTheAccessoryReadAndItsReturn
     ASSERT_NE(page, nullptr);
 
     keyboard->clearRecorded();
-    page->currentProfileClicked(true, 0);
+    page->handleCurrentTableClick(true, 0, {}, 0);
     h->settle(2000);
     ASSERT_FALSE(packetsOf(0x11).isEmpty());
     ASSERT_NE(page->currentChildViewController, nullptr);
@@ -371,7 +371,7 @@ TEST_F(SNorrowProfilePage, TheFunctionPageOpensAfterTheAccessoryReadAndItsReturn
     EXPECT_FALSE(packetsOf(0x02).isEmpty());
     EXPECT_EQ(namesOf(page->currentRows), QStringList{QStringLiteral("Changed")});
 
-    page->storedProfileClicked(true, 1, {}, 0);
+    page->handleListTableClick(true, 1, {}, 0);
     h->settle(2000);
     ASSERT_NE(page->currentChildViewController, nullptr);
     EXPECT_FALSE(KSaveKeyData::shared().isNeedSync);
@@ -414,7 +414,7 @@ TEST_F(SNorrowProfilePage, WithoutAKeyboardNothingIsSentAndThePlaceholderTakesNo
     EXPECT_TRUE(toasts.contains(L(SNorrowKBConfigVC::noKeyboardText())));
     EXPECT_TRUE(alone.currentRows.isEmpty());
     EXPECT_FALSE(Hud::shared()->isLoadingVisible());
-    alone.handleCurrentProfileMenu(2);
+    alone.handleCurrentMenu(2);
     h->settle(1000);
     EXPECT_TRUE(keyboard->outputReports().isEmpty());
 }
