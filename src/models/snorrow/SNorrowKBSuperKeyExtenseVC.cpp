@@ -117,11 +117,17 @@ void SNorrowKBSuperKeyExtenseVC::addSubviews()
     keysContainerView->setFrameShape(QFrame::NoFrame);
     keysContainerView->setWidgetResizable(false);
     keysContainerView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    keysContainerView->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    keysContainerView->viewport()->setAutoFillBackground(false);
-    rowsStackView->setAutoFillBackground(false);
+    // The rows sit on the page's black.
+    QPalette black = keysContainerView->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    black.setColor(QPalette::Base, Qt::black);
+    keysContainerView->setPalette(black);
+    keysContainerView->viewport()->setPalette(black);
+    keysContainerView->viewport()->setAutoFillBackground(true);
     if (keysContainerView->widget() != rowsStackView)
         keysContainerView->setWidget(rowsStackView);
+    // The scroll area fills its content; the rows show the black behind.
+    rowsStackView->setAutoFillBackground(false);
 }
 
 void SNorrowKBSuperKeyExtenseVC::configureButtons()
