@@ -164,7 +164,7 @@ TEST_F(LanguageSwitch, RelabelsEveryVisibleWidget)
     MainWindow *w = h.window();
     RootVC *home = h.home();
     ASSERT_NE(home->configView, nullptr);
-    home->presentChildPage("SNorrowKBConfigVC");
+    home->presentChildPage("STamskConfigVC"); // a page not built yet
     h.delegate->openSettingsWindow();
     h.settle();
     auto *placeholder = qobject_cast<PlaceholderPage *>(home->currentChildViewController.data());

@@ -26,53 +26,20 @@ namespace {
 
 constexpr int kReadDelayMs = 200;
 constexpr int kCreateWriteDelayMs = 100;
-constexpr int kMenuWidth = 120;
-constexpr int kMenuHeight = 120;
-// A list menu opened this close to the page's bottom edge sits on the
-// list's bottom instead of next to its row.
-constexpr int kBottomMenuZone = 102;
 constexpr quint8 kEraseCustomColour = 0x0D;
 constexpr quint8 kWriteProfileName = 0xA4;
-
-KeyboardProfileStore &store() { return KeyboardProfileStore::pavlin(); }
 
 // The keyboard's volume level: that of the block the parser decoded last.
 quint8 keyboardVolume() { return KSaveKeyData::shared().pavlinKbConfig.volumeLv; }
 
-QList<QByteArray> namesOf(const QList<KeyboardMappingInfo> &profiles)
-{
-    QList<QByteArray> names;
-    for (const KeyboardMappingInfo &p : profiles)
-        names.append(p.profileName);
-    return names;
-}
-
 } // namespace
 
-PavlinConfigVC::PavlinConfigVC(QWidget *parent) : PavlinConfigVC(new ConfigTableView, new ConfigTableView, parent) {}
-
-PavlinConfigVC::PavlinConfigVC(ConfigTableView *current, ConfigTableView *list, QWidget *parent)
-    : ControllerProfilePage(OwnTables{current, list, 62, 312}, parent)
-    , currentTbView(current)
-    , configTbView(list)
+PavlinConfigVC::PavlinConfigVC(QWidget *parent)
+    : KeyboardProfilePage(new ConfigTableView, new ConfigTableView, KeyboardProfileStore::pavlin(), parent)
     , m_reader(std::make_unique<PavlinConfigManager>(hub()))
     , m_commands(std::make_unique<PavlinKeyboardChannel>(hub()))
 {
     setObjectName(QStringLiteral("PavlinConfigVC"));
-    currentTbView->setObjectName(QStringLiteral("currentTbView"));
-    configTbView->setObjectName(QStringLiteral("configTbView"));
-    currentTbView->isCurrent = true;
-    configTbView->isCurrent = false;
-    QPointer<PavlinConfigVC> self(this);
-    currentTbView->clickHandle = [self](bool nameCell, int row, QPointF point, float offset) {
-        if (self)
-            self->handleCurrentTableClick(nameCell, row, point, offset);
-    };
-    configTbView->clickHandle = [self](bool nameCell, int row, QPointF point, float offset) {
-        if (self)
-            self->handleListTableClick(nameCell, row, point, offset);
-    };
-
     m_lightStats = std::make_unique<LEDCustomTheme>();
     m_lightStats->brightness = 100;
     m_lightStats->colorFlag = 1;
@@ -83,6 +50,11 @@ PavlinConfigVC::PavlinConfigVC(ConfigTableView *current, ConfigTableView *list, 
 
     refreshUI();
     cleanUpStore();
+}
+
+void PavlinConfigVC::cleanUpStore()
+{
+    KeyboardProfilePage::cleanUpStore(KeyboardProfileStore::pavlin());
 }
 
 PavlinConfigVC::~PavlinConfigVC()
@@ -96,68 +68,13 @@ HIDManager *PavlinConfigVC::hub() const { return HIDManager::shared(); }
 void PavlinConfigVC::refreshUI()
 {
     retranslateViews(16);
-    // A placeholder row is named in the language it was made in.
-    for (KeyboardMappingInfo &row : currentRows)
-        if (row.flag != KeyboardMappingInfo::storedFlag)
-            row = blankProfile();
-    reloadCurrent();
+    relabelPlaceholderRows();
 }
 
 void PavlinConfigVC::installHandlers()
 {
     ControllerProfilePage::installHandlers();
     KData::shared().keyCode = 0;
-}
-
-void PavlinConfigVC::resizeEvent(QResizeEvent *event)
-{
-    ControllerProfilePage::resizeEvent(event);
-    // On a short window the list ends above the page's bottom edge and
-    // scrolls instead.
-    QRect list = configTbView->geometry();
-    const int room = height() - list.top() - 10;
-    if (room < list.height())
-        configTbView->setGeometry(list.adjusted(0, 0, 0, qMax(2 * ConfigTableView::kRowHeight, room) - list.height()));
-}
-
-// --- Names -------------------------------------------------------------------
-
-KeyboardMappingInfo PavlinConfigVC::blankProfile()
-{
-    return withName(KeyboardMappingInfo::defaultConfig(), emptyProfileWord());
-}
-
-QString PavlinConfigVC::nameOf(const KeyboardMappingInfo &profile)
-{
-    return GlobalTool::utf16BigEndianString(profile.profileName);
-}
-
-KeyboardMappingInfo PavlinConfigVC::withName(KeyboardMappingInfo profile, const QString &name)
-{
-    profile.profileName = GlobalTool::utf16BigEndianBytes(name, KeyboardMappingInfo::nameSize);
-    return profile;
-}
-
-QString PavlinConfigVC::copyName(const KeyboardMappingInfo &profile)
-{
-    return nameOf(profile) + L(QStringLiteral("副本"));
-}
-
-QStringList PavlinConfigVC::allProfileNames() const
-{
-    QStringList names;
-    for (const KeyboardMappingInfo &p : currentRows + listRows)
-        names.append(nameOf(p));
-    return names;
-}
-
-void PavlinConfigVC::cleanUpStore()
-{
-    for (const KeyboardMappingInfo &p : store().loadConfigs()) {
-        const QString name = nameOf(p);
-        if (name == QLatin1String("Null") || name == QStringLiteral("空"))
-            store().removeConfig(p);
-    }
 }
 
 // --- Reading and showing -------------------------------------------------------------
@@ -208,32 +125,6 @@ void PavlinConfigVC::showCurrentConfig()
     setCurrentRow(keyboard.flag == KeyboardMappingInfo::storedFlag ? keyboard : blankProfile());
     reloadList();
     emit currentConfigShown();
-}
-
-void PavlinConfigVC::setCurrentRow(const KeyboardMappingInfo &profile)
-{
-    currentRows = {profile};
-    reloadCurrent();
-}
-
-void PavlinConfigVC::reloadCurrent()
-{
-    currentTbView->isCurrent = true;
-    currentTbView->datas = namesOf(currentRows);
-    currentTbView->reloadOnMain();
-}
-
-void PavlinConfigVC::reloadList()
-{
-    listRows = store().loadConfigs();
-    configTbView->isCurrent = false;
-    configTbView->datas = namesOf(listRows);
-    configTbView->reloadOnMain();
-}
-
-void PavlinConfigVC::toast(const QString &text)
-{
-    Hud::shared()->showToast(text, topContentView(), Hud::kToastSeconds);
 }
 
 // --- Writing -----------------------------------------------------------------------------
@@ -356,7 +247,7 @@ void PavlinConfigVC::archiveCurrentProfile()
     const QString name = nameOf(currentConfig);
     if (name.isEmpty() || name == emptyProfileWord())
         return;
-    store().addOrUpdateConfig(currentConfig);
+    m_store.addOrUpdateConfig(currentConfig);
     reloadList();
 }
 
@@ -372,38 +263,6 @@ void PavlinConfigVC::clearKeyboard()
 }
 
 // --- Menus -----------------------------------------------------------------------------
-
-void PavlinConfigVC::handleCurrentMenu(int index)
-{
-    popTb->hide();
-    if (currentRows.isEmpty())
-        return;
-    const KeyboardMappingInfo profile = currentRows.first();
-    QPointer<PavlinConfigVC> self(this);
-    switch (index) {
-    case 0:
-        showRenameDialog(nameOf(profile), allProfileNames(), [self](const QString &name) {
-            if (self)
-                self->renameCurrent(name);
-        });
-        return;
-    case 1:
-        copyProfile(profile);
-        return;
-    case 2:
-        archiveCurrentProfile();
-        clearKeyboard();
-        return;
-    case 3:
-        showDeleteConfirm([self](bool confirmed) {
-            if (self && confirmed)
-                self->clearKeyboard();
-        });
-        return;
-    default:
-        return;
-    }
-}
 
 void PavlinConfigVC::renameCurrent(const QString &name)
 {
@@ -428,57 +287,6 @@ void PavlinConfigVC::renameCurrent(const QString &name)
         writeFailed(PavlinMacroManager::busyText());
 }
 
-void PavlinConfigVC::copyProfile(const KeyboardMappingInfo &profile)
-{
-    const QString name = copyName(profile);
-    // The keyboard's name field holds 16 UTF-16 units.
-    if (name.size() > PavlinMacroManager::maxNameUnits) {
-        toast(L(PavlinMacroManager::nameTooLongText()));
-        return;
-    }
-    const KeyboardMappingInfo copy = withName(profile, name);
-    if (store().containsConfig(copy)) {
-        toast(L(QStringLiteral("已经存在")));
-        return;
-    }
-    store().addOrUpdateConfig(copy);
-    reloadList();
-}
-
-void PavlinConfigVC::handleListMenu(int index, int row)
-{
-    popTb->hide();
-    if (row < 0 || row >= listRows.size())
-        return;
-    const KeyboardMappingInfo profile = listRows.at(row);
-    QPointer<PavlinConfigVC> self(this);
-    switch (index) {
-    case 0:
-        applyListRow(row);
-        return;
-    case 1:
-        showRenameDialog(nameOf(profile), allProfileNames(), [self, row](const QString &name) {
-            if (self)
-                self->renameListRow(row, name);
-        });
-        return;
-    case 2: {
-        const QList<KeyboardMappingInfo> stored = store().loadConfigs();
-        if (row < stored.size())
-            copyProfile(stored.at(row));
-        return;
-    }
-    case 3:
-        showDeleteConfirm([self, row](bool confirmed) {
-            if (self && confirmed)
-                self->deleteListRow(row);
-        });
-        return;
-    default:
-        return;
-    }
-}
-
 void PavlinConfigVC::applyListRow(int row)
 {
     if (row < 0 || row >= listRows.size())
@@ -493,7 +301,7 @@ void PavlinConfigVC::applyListRow(int row)
     if (!currentRows.isEmpty()) {
         const QString name = nameOf(currentRows.first());
         if (!name.isEmpty() && name != emptyProfileWord())
-            store().addOrUpdateConfig(currentRows.first());
+            m_store.addOrUpdateConfig(currentRows.first());
     }
     setCurrentRow(chosen);
     Hud::shared()->showLoading(topContentView());
@@ -507,29 +315,9 @@ void PavlinConfigVC::applyListRow(int row)
             return self->writeFailed(error);
         }
         Hud::shared()->hideLoading();
-        store().removeConfig(chosen);
+        self->m_store.removeConfig(chosen);
         self->reloadList();
     });
-}
-
-void PavlinConfigVC::renameListRow(int row, const QString &name)
-{
-    if (row < 0 || row >= listRows.size())
-        return;
-    const KeyboardMappingInfo before = listRows.at(row);
-    if (name.isEmpty() || name == nameOf(before))
-        return;
-    store().removeConfig(before);
-    store().addOrUpdateConfig(withName(before, name));
-    reloadList();
-}
-
-void PavlinConfigVC::deleteListRow(int row)
-{
-    if (row < 0 || row >= listRows.size())
-        return;
-    store().removeConfig(listRows.at(row));
-    reloadList();
 }
 
 // --- Clicks --------------------------------------------------------------------------------
@@ -568,44 +356,6 @@ void PavlinConfigVC::handleListTableClick(bool nameCell, int row, QPointF point,
     showListMenu(row, point, offset);
 }
 
-void PavlinConfigVC::showCurrentMenu()
-{
-    QPointer<PavlinConfigVC> self(this);
-    showMenu({{L(QStringLiteral("重命名")), QStringLiteral("Rename_Enter")},
-              {L(QStringLiteral("复制")), QStringLiteral("Copy_Enter")},
-              {L(QStringLiteral("移除")), QStringLiteral("Remove_Enter")},
-              {L(QStringLiteral("删除")), QStringLiteral("DeleteConfig_Enter")}},
-             [self](int index) {
-                 if (self)
-                     self->handleCurrentMenu(index);
-             });
-    const QRect table = currentTbView->geometry();
-    popTb->setGeometry(table.right() + 1 + 5, table.top(), kMenuWidth, kMenuHeight);
-}
-
-void PavlinConfigVC::showListMenu(int row, QPointF point, float offset)
-{
-    QPointer<PavlinConfigVC> self(this);
-    showMenu({{L(QStringLiteral("启用")), QStringLiteral("JPPlat_Enter")},
-              {L(QStringLiteral("重命名")), QStringLiteral("Rename_Enter")},
-              {L(QStringLiteral("复制")), QStringLiteral("Copy_Enter")},
-              {L(QStringLiteral("删除")), QStringLiteral("DeleteConfig_Enter")}},
-             [self, row](int index) {
-                 if (self)
-                     self->handleListMenu(index, row);
-             });
-    const QRect table = configTbView->geometry();
-    // The click's height over the page's bottom edge; the name cell's zero
-    // point counts as high up.
-    const double fromBottom = point.isNull() ? height() : height() - point.y();
-    const int left = table.right() + 1 + 5;
-    if (fromBottom > kBottomMenuZone)
-        popTb->setGeometry(left, table.top() + int(double(row) * ConfigTableView::kRowHeight - offset), kMenuWidth,
-                           kMenuHeight);
-    else
-        popTb->setGeometry(left, table.bottom() + 1 - kMenuHeight, kMenuWidth, kMenuHeight);
-}
-
 // --- The function page ------------------------------------------------------------------------
 
 void PavlinConfigVC::openFunctionPage(const KeyboardMappingInfo &profile) { openFunctionPageOf(profile, false); }
@@ -636,7 +386,7 @@ void PavlinConfigVC::functionPageClosed()
     if (data.isNeedSync) {
         readCurrentConfig();
     } else {
-        store().updateConfig(data.currentPavlinKbConfig);
+        m_store.updateConfig(data.currentPavlinKbConfig);
         reloadList();
     }
     installHandlers();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/KeyboardMapping.h"
-#include "gamepad/views/ControllerProfilePage.h"
+#include "keyboard/views/KeyboardProfilePage.h"
 #include "models/pavlin_keyboard/PavlinConfigTransfer.h"
 
 #include <QList>
@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 
-class ConfigTableView;
 struct LEDCustomTheme;
 class HIDManager;
 
@@ -32,31 +31,15 @@ class HIDManager;
 // the user and the keyboard's profile read again, so the rows show what
 // the keyboard really holds; a failed apply keeps the profile listed. The
 // loading overlay never outlives its request.
-class PavlinConfigVC : public ControllerProfilePage
+class PavlinConfigVC : public KeyboardProfilePage
 {
     Q_OBJECT
 public:
     explicit PavlinConfigVC(QWidget *parent = nullptr);
     ~PavlinConfigVC() override;
 
-    // The two lists (by their names; ConfigTableView shows names only) and
-    // the profiles behind their rows. They stand in for the slot lists of
-    // the controller pages, which this page does not have.
-    ConfigTableView *currentTbView;
-    ConfigTableView *configTbView;
-    QList<KeyboardMappingInfo> currentRows;
-    QList<KeyboardMappingInfo> listRows;
-    // The keyboard profile about to be filed, or the profile just created.
-    KeyboardMappingInfo currentConfig;
     // The light theme written after a new profile: every colour zero.
     const LEDCustomTheme &lightStats() const { return *m_lightStats; }
-
-    // The placeholder: the default profile named with the localised "空".
-    static KeyboardMappingInfo blankProfile();
-    static QString nameOf(const KeyboardMappingInfo &profile);
-    static KeyboardMappingInfo withName(KeyboardMappingInfo profile, const QString &name);
-    // The copy of a profile: its name followed by the localised "副本".
-    static QString copyName(const KeyboardMappingInfo &profile);
 
     void refreshUI() override;
     void installHandlers() override;
@@ -65,33 +48,21 @@ public:
     void readCurrentConfig();
     bool isReading() const { return m_reading; }
     void showCurrentConfig();
-    void reloadList();
-    // The names of the current row and of the list's rows, in table order.
-    QStringList allProfileNames() const;
 
     // --- Actions -------------------------------------------------------------
     void showCreateDialog();
     void createProfile(const QString &name);
     void resetCustomLight();
-    void archiveCurrentProfile();
-    // Current-profile menu: 0 rename, 1 copy, 2 remove, 3 delete.
-    void handleCurrentMenu(int index);
-    // List menu for `row`: 0 apply, 1 rename, 2 copy, 3 delete.
-    void handleListMenu(int index, int row);
-    void renameCurrent(const QString &name);
-    void renameListRow(int row, const QString &name);
-    void copyProfile(const KeyboardMappingInfo &profile);
-    void applyListRow(int row);
-    void deleteListRow(int row);
+    void archiveCurrentProfile() override;
+    void renameCurrent(const QString &name) override;
+    void applyListRow(int row) override;
     // Writes the blank profile to the keyboard (remove and delete).
-    void clearKeyboard();
+    void clearKeyboard() override;
     bool isWriting() const { return m_writer != nullptr; }
 
     // --- Clicks, menus, the function page ----------------------------------------
-    void handleCurrentTableClick(bool nameCell, int row, QPointF point, float offset);
-    void handleListTableClick(bool nameCell, int row, QPointF point, float offset);
-    void showCurrentMenu();
-    void showListMenu(int row, QPointF point, float offset);
+    void handleCurrentTableClick(bool nameCell, int row, QPointF point, float offset) override;
+    void handleListTableClick(bool nameCell, int row, QPointF point, float offset) override;
     void openFunctionPage(const KeyboardMappingInfo &profile);
     void openUKFunctionPage(const KeyboardMappingInfo &profile);
     void functionPageClosed();
@@ -114,20 +85,13 @@ signals:
 protected:
     void readSlots() override { readCurrentConfig(); }
     void createRequested() override { showCreateDialog(); }
-    void slotRowClicked(bool, int) override {}
-    void listRowClicked(bool, int) override {}
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    PavlinConfigVC(ConfigTableView *current, ConfigTableView *list, QWidget *parent);
     HIDManager *hub() const;
     // Writes `profile` (with the keyboard's volume level) as the whole block;
     // `done` hears the result once. Without a keyboard it fails at once.
     void writeBlock(const KeyboardMappingInfo &profile, std::function<void(bool ok, const QString &error)> done);
     void writeFailed(const QString &error);
-    void setCurrentRow(const KeyboardMappingInfo &profile);
-    void reloadCurrent();
-    void toast(const QString &text);
     void openFunctionPageOf(const KeyboardMappingInfo &profile, bool uk);
 
     std::unique_ptr<PavlinConfigManager> m_reader;

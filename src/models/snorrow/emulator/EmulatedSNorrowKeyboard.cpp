@@ -51,6 +51,8 @@ void EmulatedSNorrowKeyboard::handleOutputReport(const QByteArray &report)
         return;
     if (handleLightCommand(report))
         return;
+    if (handleAccessoryCommand(report))
+        return;
     if (handleFirmwarePacket(report))
         return;
     EmulatedKeyboard::handleOutputReport(report);

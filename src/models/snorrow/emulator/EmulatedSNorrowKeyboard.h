@@ -74,6 +74,13 @@ public:
     QList<Packet> lightWrites() const { return m_lightWrites; }
     bool handleLightCommand(const QByteArray &report);
 
+    // --- Profile name and accessory identify (EmulatedSNorrowAccessories.cpp) ---
+    // 0xA4 writes its 32 name bytes into the configuration block at the
+    // header's offset (refused past the 32-byte name field); 0x17 makes the
+    // accessory with the identifier after the header blink, unanswered.
+    QList<quint32> identified() const { return m_identified; }
+    bool handleAccessoryCommand(const QByteArray &report);
+
     // --- Firmware update (EmulatedSNorrowFirmware.cpp) ------------------
     // The running keyboard takes update packets behind 81 05 as its
     // bootloader does.
@@ -101,6 +108,8 @@ private:
 
     // Light settings
     QList<Packet> m_lightWrites;
+
+    QList<quint32> m_identified;
 
     // Macros
     QByteArray m_flash = QByteArray(macroAreaSize, '\xFF');

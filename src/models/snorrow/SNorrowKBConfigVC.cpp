@@ -1,0 +1,385 @@
+#include "models/snorrow/SNorrowKBConfigVC.h"
+
+#include "app/PageFactory.h"
+#include "device/GlobalTool.h"
+#include "device/KData.h"
+#include "keyboard/KeyLayouts.h"
+#include "keyboard/KeyboardStores.h"
+#include "keyboard/KeyboardConfigLink.h"
+#include "kit/ConfigTableView.h"
+#include "kit/Hud.h"
+#include "kit/OverlayHost.h"
+#include "kit/PopTableView.h"
+#include "models/snorrow/SNorrowKBConfigManager.h"
+#include "models/snorrow/SNorrowKBConfigTransfer.h"
+#include "models/snorrow/SNorrowQuorlKeyDataManager.h"
+#include "platform/Localizer.h"
+#include "platform/Logging.h"
+
+#include <QMetaMethod>
+#include <QResizeEvent>
+
+namespace {
+
+const bool registered = [] {
+    PageFactory::registerPage(QStringLiteral("SNorrowKBConfigVC"), [] { return new SNorrowKBConfigVC; });
+    return true;
+}();
+
+constexpr quint8 kEraseCustomColour = 0x0D;
+constexpr quint8 kWriteProfileName = 0xA4;
+constexpr quint32 kNameOffset = 4;
+
+// Names that never go into the store from the current row.
+bool isPlaceholderName(const QString &name)
+{
+    return name.isEmpty() || name == QLatin1String("Null") || name == emptyProfileWord();
+}
+
+} // namespace
+
+SNorrowKBConfigVC::SNorrowKBConfigVC(QWidget *parent)
+    : KeyboardProfilePage(new ConfigTableView, new ConfigTableView, KeyboardProfileStore::sNorrow(), parent)
+{
+    setObjectName(QStringLiteral("SNorrowKBConfigVC"));
+    // Rows come and go with every read: an empty table takes clicks again
+    // once it has rows.
+    currentTbView->enableWhenFilled = true;
+    configTbView->enableWhenFilled = true;
+    refreshUI();
+    cleanUpStore(KeyboardProfileStore::sNorrow());
+}
+
+SNorrowKBConfigVC::~SNorrowKBConfigVC()
+{
+    if (isBusy())
+        Hud::shared()->hideLoading();
+}
+
+SNorrowKBDataManager *SNorrowKBConfigVC::data() const { return SNorrowKBDataManager::of(); }
+
+void SNorrowKBConfigVC::refreshUI()
+{
+    retranslateViews(16);
+    relabelPlaceholderRows();
+}
+
+void SNorrowKBConfigVC::installHandlers()
+{
+    ControllerProfilePage::installHandlers();
+    KData::shared().keyCode = 0;
+}
+
+// --- Records -------------------------------------------------------------------------
+
+std::array<KeyboardMapping, KeyboardMappingInfo::keyCount> SNorrowKBConfigVC::defaultKeyConfigByPosition()
+{
+    std::array<KeyboardMapping, KeyboardMappingInfo::keyCount> keys{};
+    const auto codes = defaultKeyCodesByMapIndex();
+    for (std::size_t i = 0; i < codes.size() && i < keys.size(); ++i)
+        keys[i] = KeyboardMapping{codes[i], 0, quint32(KeyboardMappingType::mappingNone)};
+    return keys;
+}
+
+KeyboardMappingInfo SNorrowKBConfigVC::newProfile(const QString &name)
+{
+    KeyboardMappingInfo p = withName(KeyboardMappingInfo::defaultConfig(), name);
+    p.keyboardMappings = defaultKeyConfigByPosition();
+    p.flag = KeyboardMappingInfo::storedFlag;
+    return p;
+}
+
+// --- Reading and showing -----------------------------------------------------------------
+
+void SNorrowKBConfigVC::readKeyboardConfig()
+{
+    debugLog() << "开始";
+    if (m_reading)
+        return;
+    SPavlinConfigManager *transfer = SPavlinConfigManager::of(data());
+    m_reading = true;
+    Hud::shared()->showLoading(topContentView());
+    QPointer<SNorrowKBConfigVC> self(this);
+    auto finished = [self](const SPavlinConfigManager::ReadResult &result) {
+        if (!self)
+            return;
+        self->m_reading = false;
+        Hud::shared()->hideLoading();
+        if (!result) {
+            debugLog() << "Config read failed: " << result.error().domain << result.error().detail;
+            self->toast(L(result.error().is(SNorrowKBError::deviceNotConnected()) ? noKeyboardText() : readFailedText()));
+            emit self->readFailed(result.error().domain);
+            return;
+        }
+        const auto decoded = KeyboardMappingInfo::fromBytes(*result);
+        if (result->size() < SPavlinConfigManager::totalDataLength || !decoded) {
+            // A short block is ignored: the rows stay as they are.
+            emit self->readFailed(QStringLiteral("ReadFailed"));
+            return;
+        }
+        KSaveKeyData::shared().pavlinKbConfig = *decoded;
+        self->showCurrentConfig();
+    };
+    if (!transfer)
+        return finished(std::unexpected(SNorrowKBError::deviceNotConnected()));
+    transfer->readConfig(finished);
+}
+
+void SNorrowKBConfigVC::showCurrentConfig()
+{
+    const KeyboardMappingInfo &held = KSaveKeyData::shared().pavlinKbConfig;
+    setCurrentRow(held.flag == KeyboardMappingInfo::storedFlag ? held : blankProfile());
+    reloadList();
+    emit currentConfigShown();
+}
+
+// --- Writing ------------------------------------------------------------------------------
+
+void SNorrowKBConfigVC::writeProfile(const KeyboardMappingInfo &profile, std::function<void(bool ok)> done)
+{
+    SPavlinConfigManager *transfer = SPavlinConfigManager::of(data());
+    m_writing = true;
+    Hud::shared()->showLoading(topContentView());
+    QPointer<SNorrowKBConfigVC> self(this);
+    auto finished = [self, done](const SPavlinConfigManager::WriteResult &result) {
+        if (!self)
+            return;
+        self->m_writing = false;
+        debugLog() << "配置写完了";
+        Hud::shared()->hideLoading();
+        if (result)
+            self->sendEraseCustomColour();
+        else
+            self->toast(L(result.error().is(SNorrowKBError::deviceNotConnected()) ? noKeyboardText()
+                                                                                  : writeFailedText()));
+        done(result.has_value());
+        emit self->writeEnded(result.has_value());
+    };
+    if (!transfer)
+        return finished(std::unexpected(SNorrowKBError::deviceNotConnected()));
+    transfer->writeConfig(profile.toBytes(), finished);
+}
+
+void SNorrowKBConfigVC::sendEraseCustomColour()
+{
+    // Fire and forget: the keyboard's answer is not waited for.
+    if (SNorrowKBDataManager *d = data())
+        d->send(sNorrowPacket(kEraseCustomColour, 0, {}, 0, 1));
+}
+
+void SNorrowKBConfigVC::writeBlankProfile()
+{
+    SNorrowKBDataManager *d = data();
+    if (!d || !d->isConnected())
+        return;
+    QPointer<SNorrowKBConfigVC> self(this);
+    // Chunks with sum 0, no key-report bracket and no erase afterwards.
+    d->writeBlock(KeyboardBlockFraming::configBlock(false).engineFraming(), blankProfile().toBytes(),
+                  [self](const ChunkedTransfer::WriteResult &r) {
+                      if (!self)
+                          return;
+                      if (!r) {
+                          debugLog() << "blank profile write failed:" << r.error();
+                          self->toast(L(writeFailedText()));
+                      }
+                      emit self->writeEnded(r.has_value());
+                  });
+}
+
+// --- Create ---------------------------------------------------------------------------------
+
+void SNorrowKBConfigVC::showCreateDialog()
+{
+    QPointer<SNorrowKBConfigVC> self(this);
+    ControllerProfilePage::showCreateDialog(allProfileNames(), [self](const QString &name, CreateConfigType type) {
+        if (!self || type != CreateConfigType::New)
+            return;
+        if (!name.isEmpty())
+            self->createProfile(name);
+        self->closeDialog();
+    });
+}
+
+void SNorrowKBConfigVC::createProfile(const QString &name)
+{
+    if (name.isEmpty() || isBusy())
+        return;
+    const QList<KeyboardMappingInfo> before = currentRows;
+    if (!currentRows.isEmpty())
+        archiveCurrentProfile();
+    KData::shared().configName = name;
+    const KeyboardMappingInfo created = newProfile(name);
+    setCurrentRow(created);
+    currentConfig = created;
+    QPointer<SNorrowKBConfigVC> self(this);
+    writeProfile(created, [self, before](bool ok) {
+        if (!self || ok)
+            return;
+        // The keyboard did not take it: the row shows what it held before.
+        self->currentRows = before;
+        self->reloadCurrent();
+        if (!before.isEmpty())
+            self->currentConfig = before.first();
+    });
+}
+
+void SNorrowKBConfigVC::archiveCurrentProfile()
+{
+    if (!currentRows.isEmpty())
+        currentConfig = currentRows.first();
+    if (isPlaceholderName(nameOf(currentConfig)))
+        return;
+    m_store.addOrUpdateConfig(currentConfig);
+    reloadList();
+}
+
+// --- Menus ----------------------------------------------------------------------------------
+
+void SNorrowKBConfigVC::clearKeyboard()
+{
+    setCurrentRow(blankProfile());
+    KData::shared().configName.clear();
+    writeBlankProfile();
+}
+
+void SNorrowKBConfigVC::renameCurrent(const QString &name)
+{
+    const KeyboardMappingInfo profile = currentRows.isEmpty() ? KeyboardMappingInfo::defaultConfig() : currentRows.first();
+    if (name.isEmpty() || name == nameOf(profile))
+        return;
+    const KeyboardMappingInfo renamed = withName(profile, name);
+    if (renamed.profileName.size() > KeyboardMappingInfo::nameSize)
+        return toast(L(QStringLiteral("文件名过长")));
+    setCurrentRow(renamed);
+    KData::shared().configName = name;
+    SNorrowKBDataManager *d = data();
+    if (!d || !d->isConnected())
+        return;
+    // The name field of the block: 32 bytes of UTF-16 big-endian units.
+    const QByteArray field = GlobalTool::utf16BigEndianField(name, KeyboardMappingInfo::nameSize);
+    QPointer<SNorrowKBConfigVC> self(this);
+    d->request(SNorrowKBDataManager::Reply::ProfileName, sNorrowPacket(kWriteProfileName, 0, field, kNameOffset),
+               [self](const SNorrowKBDataManager::Result &r) {
+                   if (!self)
+                       return;
+                   if (!r)
+                       self->toast(L(nameWriteFailedText()));
+                   emit self->writeEnded(r.has_value());
+               });
+}
+
+void SNorrowKBConfigVC::applyListRow(int row)
+{
+    if (row < 0 || row >= listRows.size())
+        return;
+    if (isBusy())
+        return toast(L(writeFailedText()));
+    const KeyboardMappingInfo chosen = listRows.at(row);
+    const QList<KeyboardMappingInfo> before = currentRows;
+    // The keyboard's profile goes into the list, whatever its name.
+    if (!currentRows.isEmpty())
+        m_store.addOrUpdateConfig(currentRows.first());
+    setCurrentRow(chosen);
+    QPointer<SNorrowKBConfigVC> self(this);
+    writeProfile(chosen, [self, chosen, before](bool ok) {
+        if (!self)
+            return;
+        if (ok) {
+            self->m_store.removeConfig(chosen);
+        } else {
+            // The chosen profile stays listed and the row shows what the
+            // keyboard held before.
+            self->currentRows = before;
+            self->reloadCurrent();
+        }
+        self->reloadList();
+    });
+}
+
+// --- Clicks and the function page ------------------------------------------------------------
+
+void SNorrowKBConfigVC::handleCurrentTableClick(bool isName, int row, QPointF, float)
+{
+    if (row < 0 || row >= currentRows.size())
+        return;
+    if (isName) {
+        KSaveKeyData::shared().isNeedSync = true;
+        m_editedStored.reset();
+        openFunctionPage(currentRows.at(row));
+        return;
+    }
+    debugLog() << "弹出菜单";
+    showCurrentMenu();
+}
+
+void SNorrowKBConfigVC::handleListTableClick(bool isName, int row, QPointF clickPoint, float scrollOffset)
+{
+    debugLog() << QStringLiteral("选中：%1 %2行").arg(isName ? QStringLiteral("true") : QStringLiteral("false")).arg(row);
+    if (row < 0 || row >= listRows.size())
+        return;
+    if (isName) {
+        KSaveKeyData::shared().isNeedSync = false;
+        m_editedStored = listRows.at(row).profileName;
+        openFunctionPage(listRows.at(row));
+        return;
+    }
+    debugLog() << "弹出菜单";
+    showListMenu(row, clickPoint, scrollOffset);
+}
+
+void SNorrowKBConfigVC::openFunctionPage(const KeyboardMappingInfo &profile)
+{
+    popTb->hide();
+    SNorrowQuorlKeyDataManager *reader = SNorrowQuorlKeyDataManager::of(data());
+    QPointer<SNorrowKBConfigVC> self(this);
+    auto read = [self, profile](const SNorrowQuorlKeyDataManager::Result &records) {
+        if (!self)
+            return;
+        Hud::shared()->hideLoading();
+        if (!records) {
+            debugLog() << "读取失败: " << records.error().domain;
+            self->toast(L(records.error().is(SNorrowKBError::deviceNotConnected()) ? noKeyboardText()
+                                                                                   : accessoryReadFailedText()));
+            return;
+        }
+        SNorrowKBManager::shared().quorlkeyData = *records;
+        self->presentChildPage(
+            functionPageClass(),
+            [profile](BaseVC *page) {
+                // The function page edits the profile it is given; a page
+                // that takes it through setConfigModel gets it there too.
+                KSaveKeyData::shared().currentPavlinKbConfig = profile;
+                const QMetaObject *meta = page->metaObject();
+                if (meta->indexOfMethod("setConfigModel(KeyboardMappingInfo)") >= 0)
+                    QMetaObject::invokeMethod(page, "setConfigModel", Qt::DirectConnection,
+                                              Q_ARG(KeyboardMappingInfo, profile));
+            },
+            [self](BaseVC *page) {
+                page->dismissHandler = [self] {
+                    if (self)
+                        self->functionPageClosed();
+                };
+            });
+    };
+    if (!reader)
+        return read(std::unexpected(SNorrowKBError::deviceNotConnected()));
+    Hud::shared()->showLoading(topContentView());
+    reader->readAll(read);
+}
+
+void SNorrowKBConfigVC::functionPageClosed()
+{
+    if (KSaveKeyData::shared().isNeedSync) {
+        readKeyboardConfig();
+    } else if (m_editedStored) {
+        // Only the profile that was opened is replaced, under its own name.
+        KeyboardMappingInfo edited = KSaveKeyData::shared().currentPavlinKbConfig;
+        edited.profileName = *m_editedStored;
+        m_store.updateConfig(edited);
+        reloadList();
+    }
+    m_editedStored.reset();
+    installHandlers();
+    popTb->hide();
+    closeChildPage();
+}

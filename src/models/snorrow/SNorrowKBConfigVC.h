@@ -1,0 +1,110 @@
+#pragma once
+
+#include "device/KeyboardMapping.h"
+#include "keyboard/views/KeyboardProfilePage.h"
+#include "models/snorrow/SNorrowKBDataManager.h"
+
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+
+// The SNorrow keyboard's profile page, the first page of the keyboard. It
+// shows the one profile the keyboard holds (read each time the page is
+// shown; the "空" placeholder when the block carries no valid profile) over
+// the profiles kept on the computer (SNorrowKBConfigManager).
+//
+// Profiles move between the two: creating one files the keyboard's profile
+// into the list and writes the new one; enabling a stored one files the
+// keyboard's profile and takes the enabled one out of the list once the
+// keyboard holds it; removing or deleting the keyboard's profile writes the
+// blank profile. A whole-profile write is followed by the custom-colour
+// erase (0x0D). Renaming the keyboard's profile writes its name field
+// (0xA4) only. A click on a profile's name reads the accessory block and
+// opens the function page ("SNorrowKBFunctionVC") for that profile; when it
+// closes, the keyboard is read again (its own profile was edited) or the
+// stored profile that was opened is updated.
+//
+// Every request ends once, with its answer, an error reply or a time-out;
+// the loading overlay never outlives it. A refused or failed write keeps
+// the previous current row and says so. GUI thread only.
+class SNorrowKBConfigVC : public KeyboardProfilePage
+{
+    Q_OBJECT
+public:
+    explicit SNorrowKBConfigVC(QWidget *parent = nullptr);
+    ~SNorrowKBConfigVC() override;
+
+    static QString functionPageClass() { return QStringLiteral("SNorrowKBFunctionVC"); }
+
+    // A new profile: the default record, the default key map by position
+    // (defaultKeyConfigByPosition), the valid flag and the name.
+    static KeyboardMappingInfo newProfile(const QString &name);
+    // 120 key entries: the default layout's key code at each of the 117
+    // matrix positions (0 where no key sits), then three empty entries.
+    static std::array<KeyboardMapping, KeyboardMappingInfo::keyCount> defaultKeyConfigByPosition();
+
+    void refreshUI() override;
+    void installHandlers() override;
+
+    // --- The keyboard's profile ----------------------------------------------------
+    void readKeyboardConfig();
+    void showCurrentConfig();
+    bool isBusy() const { return m_reading || m_writing; }
+
+    // --- Actions -----------------------------------------------------------------
+    void showCreateDialog();
+    void createProfile(const QString &name);
+    // Files the current row's profile into the store unless it is a
+    // placeholder ("空", "Null" or no name).
+    void archiveCurrentProfile() override;
+    // Writes the name field of the keyboard's profile (0xA4).
+    void renameCurrent(const QString &name) override;
+    // Writes the stored profile at `row` to the keyboard; the keyboard's
+    // profile goes into the list, the applied one out of it once written.
+    void applyListRow(int row) override;
+    // The current row shows the placeholder and the keyboard gets the
+    // blank profile (remove and delete).
+    void clearKeyboard() override;
+
+    // --- Clicks and the function page -------------------------------------------------
+    void handleCurrentTableClick(bool nameCell, int row, QPointF point, float offset) override;
+    void handleListTableClick(bool nameCell, int row, QPointF point, float offset) override;
+    void openFunctionPage(const KeyboardMappingInfo &profile);
+    void functionPageClosed();
+
+    // Messages (string-table keys).
+    static QString readFailedText() { return QStringLiteral("读取键盘配置失败，请检查连接后重试"); }
+    static QString writeFailedText() { return QStringLiteral("写入键盘失败，请检查连接后重试"); }
+    static QString nameWriteFailedText() { return QStringLiteral("配置名称未能写入键盘，请重试"); }
+    static QString noKeyboardText() { return QStringLiteral("未连接键盘"); }
+    static QString accessoryReadFailedText() { return QStringLiteral("读取配件信息失败，请重试"); }
+
+signals:
+    // A write of the page ended (profile block, blank profile or name).
+    void writeEnded(bool ok);
+    // The keyboard's profile was read and shown, or the read failed.
+    void currentConfigShown();
+    void readFailed(const QString &reason);
+
+protected:
+    void readSlots() override { readKeyboardConfig(); }
+    void createRequested() override { showCreateDialog(); }
+
+private:
+    SNorrowKBDataManager *data() const;
+    // Writes a whole profile under the overlay; `done` hears the result on
+    // the page (the 0x0D erase follows a success).
+    void writeProfile(const KeyboardMappingInfo &profile, std::function<void(bool ok)> done);
+    void writeBlankProfile();
+    void sendEraseCustomColour();
+
+    bool m_reading = false;
+    bool m_writing = false;
+    // The name bytes of the stored profile the function page was opened with.
+    std::optional<QByteArray> m_editedStored;
+};

@@ -1,0 +1,302 @@
+// The SNorrow keyboard's super-accessory page against the emulated keyboard
+// (tiles, manage button, unbinding, identify, key blink, accessory notices)
+// and the pairing guide it opens.
+
+#include "SNorrowKBPagesFixture.h"
+
+#include "models/snorrow/SNorrowKBConfigManager.h"
+#include "models/snorrow/SNorrowKBSuperKeyExtenseVC.h"
+
+#include "keyboard/KeyTracking.h"
+#include "keyboard/views/AccessoryTile.h"
+#include "keyboard/views/SuperKeyGuideView.h"
+#include "kit/AnimatedImageView.h"
+#include "kit/KCustomAlertView.h"
+#include "kit/KImageButtons.h"
+#include "kit/KImgAndTitleButton.h"
+#include "kit/OverlayView.h"
+#include "platform/Localizer.h"
+
+#include <QLabel>
+
+namespace {
+
+class SNorrowSuperKeyPage : public SNorrowPagesTest
+{
+protected:
+    // Plugs the keyboard with `records` in its Quorl block and `indexes` as
+    // its answer to the index query, then opens the page from the card.
+    SNorrowKBSuperKeyExtenseVC *open(const QList<QByteArray> &records, const QByteArray &indexes = {})
+    {
+        QByteArray block;
+        for (const QByteArray &r : records)
+            block += r;
+        keyboard->setQuorlBlock(block);
+        keyboard->setPayload(0x19, indexes);
+        plug();
+        return openFromCard<SNorrowKBSuperKeyExtenseVC>(&RootConfigView::configBtn);
+    }
+    static QList<quint32> uuidsOf(const SNorrowKBSuperKeyExtenseVC *page)
+    {
+        QList<quint32> ids;
+        for (const KCustomSuperKeyTypeView *t : page->keyViews)
+            ids.append(t->uuid);
+        return ids;
+    }
+};
+
+// Tiles go in rows of four: the valid accessories, connected first, padded
+// with empty places to four or eight; the kind follows the record.
+TEST_F(SNorrowSuperKeyPage, TilesShowTheValidAccessoriesConnectedFirst)
+{
+    struct Case {
+        const char *name;
+        QList<QByteArray> records;
+        QList<quint32> tiles;
+        QList<SuperKeyType> kinds;
+        bool manageEnabled;
+    };
+    const Case cases[] = {
+        {"one accessory",
+         {accessory(0x102, 0x89, 1, 1)},
+         {0x102, 0, 0, 0},
+         {SuperKeyType::singleKey, SuperKeyType::none, SuperKeyType::none, SuperKeyType::none},
+         true},
+        {"empty slots and an unconnected one",
+         {accessory(0xFFFFFF00, 0x89, 1, 1), accessory(0xFFFFFFFF, 0x89, 1, 1), accessory(0x300, 0x89, 2, 0)},
+         {0x300, 0, 0, 0},
+         {SuperKeyType::doubleKey, SuperKeyType::none, SuperKeyType::none, SuperKeyType::none},
+         false},
+        {"five accessories",
+         {accessory(0x1, 0x89, 3, 0), accessory(0x2, 0x8A, 1, 0), accessory(0x3, 0x8C, 1, 1),
+          accessory(0x4, 0x8D, 1, 0), accessory(0x5, 0x8E, 1, 1)},
+         {0x3, 0x5, 0x1, 0x2, 0x4, 0, 0, 0},
+         {SuperKeyType::steeringWheel, SuperKeyType::joystick, SuperKeyType::none, SuperKeyType::joystick,
+          SuperKeyType::pedal, SuperKeyType::none, SuperKeyType::none, SuperKeyType::none},
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SNorrowKBSuperKeyExtenseVC *page = open(c.records);
+        ASSERT_NE(page, nullptr);
+        h->settle(2000);
+        EXPECT_EQ(uuidsOf(page), c.tiles);
+        QList<SuperKeyType> kinds;
+        for (const KCustomSuperKeyTypeView *t : page->keyViews)
+            kinds.append(t->type);
+        EXPECT_EQ(kinds, c.kinds);
+        EXPECT_EQ(page->managerBtn->enabled, c.manageEnabled);
+        // Rows of four: the fifth tile starts the second row.
+        if (page->keyViews.size() > 4)
+            EXPECT_GT(page->keyViews.at(4)->y(), page->keyViews.at(0)->y());
+        page->dismiss();
+        h->settle();
+        h->unplug(keyboard);
+        h->settle();
+    }
+}
+
+// The index reply gives each record its index and battery in 3-byte
+// groups; a short last group and records without a group change nothing.
+TEST_F(SNorrowSuperKeyPage, TheIndexReplyIsMergedByWholeGroups)
+{
+    SNorrowKBSuperKeyExtenseVC *page =
+        open({accessory(0x10, 0x89, 1, 1), accessory(0x20, 0x89, 1, 1)}, QByteArray::fromHex("01025A0304"));
+    ASSERT_NE(page, nullptr);
+    h->settle(2000);
+    EXPECT_EQ(keyboard->lastIndexQuery(), (QList<quint32>{0x10, 0x20}));
+    const auto &records = SNorrowKBManager::shared().quorlkeyData;
+    ASSERT_EQ(records.size(), 8);
+    EXPECT_EQ(records.at(0).realIndex, 1);
+    EXPECT_EQ(records.at(0).playIndex, 2);
+    EXPECT_EQ(records.at(0).bettary, 0x5A);
+    EXPECT_EQ(records.at(1).realIndex, 0);
+    EXPECT_EQ(records.at(1).bettary, 0);
+    ASSERT_FALSE(page->keyViews.isEmpty());
+    EXPECT_EQ(page->keyViews.first()->status, 1);
+}
+
+// Unbinding asks first (one device or several); a confirmation sends 0x15
+// 0x82 with the identifiers, reads the block again and leaves manage mode.
+TEST_F(SNorrowSuperKeyPage, UnbindAsksThenSendsTheIdentifiers)
+{
+    struct Case {
+        const char *name;
+        QList<int> selected;
+        bool confirm;
+        QString message;
+        QList<quint32> sent;
+    };
+    const Case cases[] = {
+        {"nothing selected", {}, true, {}, {}},
+        {"one, cancelled", {0}, false, QStringLiteral("是否解绑这个设备？"), {}},
+        {"one", {1}, true, QStringLiteral("是否解绑这个设备？"), {0x20}},
+        {"two", {0, 1}, true, QStringLiteral("是否解绑这些设备？"), {0x10, 0x20}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SNorrowKBSuperKeyExtenseVC *page = open({accessory(0x10, 0x89, 1, 1), accessory(0x20, 0x89, 2, 1)});
+        ASSERT_NE(page, nullptr);
+        h->settle(2000);
+        ASSERT_TRUE(page->managerBtn->enabled);
+        page->managerBtn->clickHandle();
+        EXPECT_TRUE(page->isManageMode());
+        EXPECT_TRUE(page->managerBtn->isHidden());
+        EXPECT_FALSE(page->unbindBtn->isHidden());
+        EXPECT_FALSE(page->keyViews.at(0)->btn3->isHidden());
+        EXPECT_TRUE(page->keyViews.at(2)->btn3->isHidden());
+        for (int i : c.selected)
+            page->keyViews.at(i)->toggleSelection();
+        keyboard->clearRecorded();
+        page->unbindBtn->clickHandle();
+        h->settle(100);
+        auto *alert = page->findChild<KCustomAlertView *>();
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(alert, nullptr);
+        } else {
+            ASSERT_NE(alert, nullptr);
+            EXPECT_EQ(alert->showlabel->text(), L(c.message));
+            c.confirm ? alert->confirmAction() : alert->cancelAction();
+        }
+        h->settle(2000);
+        const auto deletes = packetsOf(0x15);
+        if (c.sent.isEmpty()) {
+            EXPECT_TRUE(deletes.isEmpty());
+            EXPECT_TRUE(page->isManageMode());
+        } else {
+            ASSERT_EQ(deletes.size(), 1);
+            EXPECT_EQ(deletes.first().params, 0x82);
+            ByteWriter ids;
+            for (quint32 id : c.sent)
+                ids.u32(id);
+            EXPECT_TRUE(deletes.first().rest.startsWith(ids.result()));
+            EXPECT_FALSE(page->isManageMode());
+            EXPECT_FALSE(packetsOf(0x11).isEmpty());
+            for (quint32 id : c.sent)
+                EXPECT_FALSE(uuidsOf(page).contains(id));
+        }
+        page->dismiss();
+        h->settle();
+        h->unplug(keyboard);
+        h->settle();
+    }
+}
+
+TEST_F(SNorrowSuperKeyPage, ATileClickMakesItsAccessoryIdentifyItself)
+{
+    EXPECT_EQ(SNorrowKBSuperKeyExtenseVC::identifyPacket(0x102), QByteArray::fromHex("170000000000000002010000"));
+    SNorrowKBSuperKeyExtenseVC *page = open({accessory(0x102, 0x89, 1, 1)});
+    ASSERT_NE(page, nullptr);
+    h->settle(2000);
+    keyboard->clearRecorded();
+    page->keyViews.first()->btn1->clickHandle();
+    h->settle(100);
+    EXPECT_EQ(keyboard->identified(), QList<quint32>{0x102});
+    // Key reports are not switched for it.
+    EXPECT_TRUE(packetsOf(0x08).isEmpty());
+}
+
+// A press on a connected accessory blinks its tile for 5 s; a release, an
+// unconnected tile or a place past the tiles blink nothing.
+TEST_F(SNorrowSuperKeyPage, AnAccessoryKeyPressBlinksItsTile)
+{
+    SNorrowKBSuperKeyExtenseVC *page =
+        open({accessory(0x1, 0x89, 1, 1), accessory(0x2, 0x89, 2, 1), accessory(0x3, 0x8D, 1, 1),
+              accessory(0x4, 0x89, 1, 0)});
+    ASSERT_NE(page, nullptr);
+    h->settle(2000);
+    ASSERT_EQ(page->keyViews.size(), 4);
+    struct Case {
+        const char *name;
+        int accessory;
+        int pressed;
+        QList<bool> blinking;
+    };
+    const Case cases[] = {
+        {"release", 2, 0, {false, false, false, false}},
+        {"not connected", 3, 1, {false, false, false, false}},
+        {"past the tiles", 7, 1, {false, false, false, false}},
+        {"press", 2, 1, {false, false, true, false}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyStateManager::shared().handlerQuorlKeyCLickEvent(c.accessory, 1, c.pressed);
+        h->settle(100);
+        QList<bool> blinking;
+        for (const KCustomSuperKeyTypeView *t : page->keyViews)
+            blinking.append(t->animationView->isAnimating());
+        EXPECT_EQ(blinking, c.blinking);
+    }
+    h->settle(5000);
+    EXPECT_FALSE(page->keyViews.at(2)->animationView->isAnimating());
+}
+
+// An accessory notice from the keyboard (0x13) reads the block again; one
+// that does not parse is ignored.
+TEST_F(SNorrowSuperKeyPage, AnAccessoryNoticeReadsTheAccessoriesAgain)
+{
+    SNorrowKBSuperKeyExtenseVC *page = open({accessory(0x1, 0x89, 1, 0)});
+    ASSERT_NE(page, nullptr);
+    h->settle(2000);
+    EXPECT_FALSE(page->managerBtn->enabled);
+    keyboard->setQuorlBlock(accessory(0x1, 0x89, 1, 1));
+    keyboard->clearRecorded();
+    keyboard->sendQuorlNotice(QByteArray(3, '\x01'));
+    h->settle(2000);
+    EXPECT_TRUE(packetsOf(0x11).isEmpty());
+    keyboard->sendQuorlNotice(accessory(0x1, 0x89, 1, 1).left(24));
+    h->settle(2000);
+    EXPECT_FALSE(packetsOf(0x11).isEmpty());
+    EXPECT_TRUE(page->managerBtn->enabled);
+}
+
+TEST_F(SNorrowSuperKeyPage, ThePairingGuideOpensOverThePageAndCloses)
+{
+    SNorrowKBSuperKeyExtenseVC *page = open({});
+    ASSERT_NE(page, nullptr);
+    h->settle(2000);
+    for (const bool viaClose : {false, true}) {
+        SCOPED_TRACE(viaClose);
+        page->guideLink->clickHandle();
+        h->settle(100);
+        ASSERT_NE(page->guideView, nullptr);
+        EXPECT_EQ(page->guideView->geometry(), page->rect());
+        // A click outside the box lands on the guide's cover.
+        const QPoint corner(2, page->height() - 2);
+        EXPECT_EQ(qobject_cast<OverlayView *>(page->guideView->childAt(corner)), page->guideView->overlay);
+        viaClose ? page->guideView->closeBtn->click() : page->guideView->sureBtn->click();
+        h->settle(100);
+        EXPECT_EQ(page->guideView, nullptr);
+    }
+}
+
+// The three steps: the pictures that exist, inline; the buttons only call
+// the host's handler.
+TEST(SuperKeyGuide, StepsAndButtons)
+{
+    SuperKeyGuideView guide;
+    ASSERT_EQ(guide.steps.size(), 3);
+    const QList<QStringList> pictures = {{QStringLiteral("quorlSwitch")},
+                                         {QStringLiteral("configkey"), QStringLiteral("quorlstatusLight")},
+                                         {QStringLiteral("guide_wifi")}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(SuperKeyGuideView::pictures(guide.steps.at(i)), pictures.at(i)) << i;
+        EXPECT_EQ(guide.stepInstructionLabels.at(i)->text().count(QStringLiteral("<img")), pictures.at(i).size()) << i;
+        EXPECT_TRUE(guide.stepInstructionLabels.at(i)->text().startsWith(
+            QStringLiteral("<span style=\"font-weight: 500\">%1.").arg(i + 1)));
+    }
+    EXPECT_TRUE(guide.stepInstructionLabels.at(0)->text().contains(QStringLiteral("width=\"79\"")));
+    SuperKeyGuideView::StepConfig missing{4, QStringLiteral("a"), QStringLiteral("noSuchPicture"), QStringLiteral("b"),
+                                          QString(), std::nullopt};
+    EXPECT_TRUE(SuperKeyGuideView::pictures(missing).isEmpty());
+
+    guide.sureBtn->click();
+    guide.closeBtn->click();
+    int calls = 0;
+    guide.dismissHandler = [&] { ++calls; };
+    guide.sureBtn->click();
+    guide.closeBtn->click();
+    EXPECT_EQ(calls, 2);
+}
+
+} // namespace
