@@ -1721,6 +1721,10 @@ TEST_F(Screenshots, PavlinProfileAndFunctionPages)
 #include "models/snorrow/SNorrowKBDownView.h"
 #include "models/snorrow/SNorrowKBLightView.h"
 #include "models/snorrow/SNorrowKBSingleLightView.h"
+#include "keyboard/views/SuperKeyGuideView.h"
+#include "models/snorrow/SNorrowKBConfigVC.h"
+#include "models/snorrow/SNorrowKBSuperKeyExtenseVC.h"
+#include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
 
 // The Pavlin firmware page, opened from the keyboard card's firmware button,
 // for the keyboard on its cable and behind its receiver (two device rows).
@@ -2044,4 +2048,67 @@ TEST_F(Screenshots, SNorrowLightTab)
     }
     d.currentPavlinKbConfig = before;
     d.isNeedSync = sync;
+}
+
+
+// The SNorrow keyboard's profile page (second configuration button of its
+// card), its super-accessory page (first button) with two accessories, and
+// the pairing guide over it.
+TEST_F(Screenshots, SNorrowProfileSuperKeyAndGuidePages)
+{
+    ModelRegistry::registerPages();
+    const auto named = [](const QString &name) {
+        KeyboardMappingInfo p;
+        p.flag = KeyboardMappingInfo::storedFlag;
+        p.profileName = GlobalTool::utf16BigEndianBytes(name, KeyboardMappingInfo::nameSize);
+        return p;
+    };
+    const auto accessory = [](quint32 uuid, quint8 type, quint8 keys, quint8 connected) {
+        QByteArray r(64, '\0');
+        r[0] = char(0x02), r[1] = char(0x09), r[2] = char(0x20), r[3] = char(0x20);
+        for (int i = 0; i < 4; ++i)
+            r[4 + i] = char((uuid >> (8 * i)) & 0xFF);
+        r[12] = char(type), r[13] = char(keys), r[14] = char(connected);
+        return r;
+    };
+    KeyboardProfileStore::sNorrow().saveConfigs({named(QStringLiteral("Office")), named(QStringLiteral("Travel"))});
+    auto *keyboard = qobject_cast<EmulatedSNorrowKeyboard *>(h->makeDevice(QStringLiteral("norrow-keyboard")));
+    ASSERT_NE(keyboard, nullptr);
+    keyboard->setConfigBlock(named(QStringLiteral("Gaming")).toBytes());
+    keyboard->setQuorlBlock(accessory(0x102, 0x89, 1, 1) + accessory(0x203, 0x8D, 1, 0));
+    keyboard->setPayload(0x19, QByteArray::fromHex("0001500102FF"));
+    h->plug(keyboard);
+    h->settle(2000);
+    const qsizetype entry = h->carousel().indexOf(DeviceType::S_NorrowKeyBoard);
+    ASSERT_GE(entry, 0);
+    const auto showCard = [&] {
+        home()->currentIndex = int(entry);
+        home()->syncConnectedDeviceKind();
+        home()->reloadDevices();
+        h->settle();
+    };
+    showCard();
+    QTest::mouseClick(home()->configView->configBtn1, Qt::LeftButton);
+    h->settle(2000);
+    auto *profiles = qobject_cast<SNorrowKBConfigVC *>(home()->currentChildViewController.data());
+    ASSERT_NE(profiles, nullptr);
+    EXPECT_EQ(profiles->listRows.size(), 2);
+    save(h->window(), QStringLiteral("snorrow-profile"));
+    profiles->dismiss();
+    h->settle();
+
+    showCard();
+    QTest::mouseClick(home()->configView->configBtn, Qt::LeftButton);
+    h->settle(2000);
+    auto *accessories = qobject_cast<SNorrowKBSuperKeyExtenseVC *>(home()->currentChildViewController.data());
+    ASSERT_NE(accessories, nullptr);
+    EXPECT_EQ(accessories->keyViews.size(), 4);
+    save(h->window(), QStringLiteral("snorrow-super-accessories"));
+    accessories->openGuide();
+    h->settle(100);
+    ASSERT_NE(accessories->guideView, nullptr);
+    save(h->window(), QStringLiteral("snorrow-pairing-guide"));
+    accessories->dismiss();
+    h->settle();
+    KeyboardProfileStore::sNorrow().saveConfigs({});
 }
