@@ -12,11 +12,11 @@
 #include "kit/PopTableView.h"
 #include "models/snorrow/SNorrowKBConfigManager.h"
 #include "models/snorrow/SNorrowKBConfigTransfer.h"
+#include "models/snorrow/SNorrowKBFunctionVC.h"
 #include "models/snorrow/SNorrowQuorlKeyDataManager.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
 
-#include <QMetaMethod>
 #include <QResizeEvent>
 
 namespace {
@@ -346,13 +346,10 @@ void SNorrowKBConfigVC::openFunctionPage(const KeyboardMappingInfo &profile)
         self->presentChildPage(
             functionPageClass(),
             [profile](BaseVC *page) {
-                // The function page edits the profile it is given; a page
-                // that takes it through setConfigModel gets it there too.
+                // The function page edits the profile it is given.
                 KSaveKeyData::shared().currentPavlinKbConfig = profile;
-                const QMetaObject *meta = page->metaObject();
-                if (meta->indexOfMethod("setConfigModel(KeyboardMappingInfo)") >= 0)
-                    QMetaObject::invokeMethod(page, "setConfigModel", Qt::DirectConnection,
-                                              Q_ARG(KeyboardMappingInfo, profile));
+                if (auto *functionPage = dynamic_cast<SNorrowKBFunctionVC *>(page))
+                    functionPage->setConfigModel(profile);
             },
             [self](BaseVC *page) {
                 page->dismissHandler = [self] {
