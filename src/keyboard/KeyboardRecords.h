@@ -88,11 +88,3 @@ struct KeyboardMacrosInfo {
 // protocol is the controllers' command header.
 using CustomHeader_Marrin = GamepadHeader;
 
-// The boot header of a receiver firmware (all 0 until set).
-struct BootHeader {
-    quint32 upgradeAddr = 0;
-    quint32 upgradeLen = 0;
-    quint32 upgradeEoffset = 0;
-    quint32 flashAlignSize = 0;
-    friend bool operator==(const BootHeader &, const BootHeader &) = default;
-};
