@@ -292,8 +292,10 @@ void KeyBoardTrevelFunctionVC::pushQuorlKeyData()
             QPointer<STrevelKbDownView> picture(self->dwonView);
             STrevelKbDownView::applyKeyData(*payload, records, SNorrowKBManager::shared().quorlkeyData,
                                             self->dwonView, [picture] {
+                                                // The indexes are in: the cards redraw
+                                                // without asking the keyboard again.
                                                 if (picture)
-                                                    picture->reloadQuorlStates();
+                                                    picture->refreshAccessoryCards();
                                             });
         }
         self->endRead(payload.has_value());

@@ -155,6 +155,10 @@ public:
             profilePage->currentTbView->leftCell(0)->clickHandle();
         h->settle(5000);
         page = qobject_cast<KeyBoardTrevelFunctionVC *>(profilePage->currentChildViewController.data());
+        // The key picture reads the accessory block again on every redraw
+        // request (its own tests cover that); these cases follow the page's
+        // and the panel's own traffic.
+        KeyboardCallbacks::refreshKeyPicture = {};
         return page;
     }
 
