@@ -4,6 +4,8 @@
 #include "device/KData.h"
 #include "keyboard/KeyboardEnums.h"
 #include "keyboard/views/KeyboardCallbacks.h"
+#include "kit/Hud.h"
+#include "kit/KCustomAlertView.h"
 #include "kit/KLayerView.h"
 #include "kit/KSelectButtons.h"
 #include "kit/KTextButtons.h"
@@ -340,6 +342,117 @@ ListEvent listEvent(QObject *watched, QEvent *event, const QList<QWidget *> &lis
         return w && w->isVisible() && w->rect().contains(w->mapFromGlobal(global).toPoint());
     });
     return inside ? ListEvent::None : ListEvent::Outside;
+}
+
+bool closeListsOn(QObject *watched, QEvent *event, SelectTableView *list, PopTableView *menu)
+{
+    const ListEvent what = listEvent(watched, event, {list, menu});
+    if (what == ListEvent::None)
+        return false;
+    list->hide();
+    if (menu)
+        menu->hide();
+    return what == ListEvent::Escape;
+}
+
+void setUpControls(KSelectButton *first, KSelectButton *second, KTitleButton *sure, KTitleButton *cancel,
+                   KTitleButton *create)
+{
+    first->setAccessibleName(QStringLiteral("keyCategory"));
+    second->setAccessibleName(QStringLiteral("keyValue"));
+    sure->setAccessibleName(QStringLiteral("keySave"));
+    cancel->setAccessibleName(QStringLiteral("keyCancel"));
+    create->setAccessibleName(QStringLiteral("newMacro"));
+    QObject::connect(create, &BaseButton::clicked, create,
+                     [] { KeyboardCallbacks::call(KeyboardCallbacks::macroEditorHandler, true, 0, false); });
+}
+
+void layoutControls(int width, QLabel *title, KSelectButton *first, KSelectButton *second, KTitleButton *create,
+                    QWidget *macroList)
+{
+    title->setGeometry(0, 0, width, 25);
+    // Key controls.
+    first->setGeometry(0, 35, width, 40);
+    second->setGeometry(0, 85, width, 40);
+    // Macro controls.
+    create->setGeometry(0, 37, width, 40);
+    macroList->setGeometry(0, 82, width, 350);
+}
+
+void cancelKeyControls(QLabel *title, KSelectButton *first, KSelectButton *second, KTitleButton *sure,
+                       KTitleButton *cancel, SelectTableView *list)
+{
+    first->hide();
+    second->hide();
+    sure->hide();
+    cancel->hide();
+    list->hide();
+    title->setText(L(QStringLiteral("请选择按键")));
+    KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
+}
+
+void hideControls(QLabel *title, KTitleButton *create, KSelectButton *first, KSelectButton *second,
+                  KTitleButton *sure, KTitleButton *cancel, SelectTableView *list, QWidget *macroList,
+                  PopTableView *menu)
+{
+    for (QWidget *w : {static_cast<QWidget *>(title), static_cast<QWidget *>(create), static_cast<QWidget *>(first),
+                       static_cast<QWidget *>(second), static_cast<QWidget *>(sure), static_cast<QWidget *>(cancel),
+                       static_cast<QWidget *>(list), macroList})
+        w->hide();
+    if (menu)
+        menu->hide();
+}
+
+void showKeyControls(KSelectButton *first, KSelectButton *second, KTitleButton *sure, KTitleButton *cancel)
+{
+    first->show();
+    second->show();
+    cancel->show();
+    sure->hide();
+}
+
+void showMacroControls(QLabel *title, KTitleButton *create)
+{
+    title->setText(L(QStringLiteral("请选择按键")));
+    title->show();
+    create->setTitle(L(QStringLiteral("新建宏")), 16, 20);
+    create->setIsEnabled(true);
+    create->show();
+}
+
+void macroRowClicked(bool nameArea, int row, const std::function<void()> &menu)
+{
+    if (nameArea)
+        KeyboardCallbacks::call(KeyboardCallbacks::macroEditorHandler, false, row, false);
+    else
+        menu();
+}
+
+std::optional<QString> storeMacroCopy(const MacroDataModel &macro, MacroDeviceType kind, bool unbound)
+{
+    auto copy = macroCopy(macro, kind);
+    if (!copy)
+        return copy.error();
+    if (unbound)
+        copy->mapping = 0;
+    MacroDataManager::shared().addMacro(*copy, kind);
+    return std::nullopt;
+}
+
+QString toast(QWidget *host, const QString &key)
+{
+    const QString text = L(key);
+    Hud::shared()->showToast(text, host);
+    return text;
+}
+
+void askDelete(QWidget *host, std::function<void(bool)> confirm)
+{
+    if (!host)
+        return;
+    auto *alert = new KCustomAlertView(L(QStringLiteral("确定删除？")), L(QStringLiteral("确认")),
+                                       L(QStringLiteral("取消")), host);
+    alert->clickHandle = std::move(confirm);
 }
 
 } // namespace KeyPanelRules

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/KeyboardMapping.h"
+#include "keyboard/views/KeyboardCallbacks.h"
 #include "keyboard/KeyCatalogue.h"
 #include "keyboard/KeyLayouts.h"
 #include "macro/MacroDataModel.h"
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <expected>
+#include <functional>
 #include <optional>
 
 class KSelectButton;
@@ -125,5 +127,52 @@ std::expected<MacroDataModel, QString> macroCopy(const MacroDataModel &macro, Ma
 // press or wheel outside every shown one, or nothing for them.
 enum class ListEvent { None, Escape, Outside };
 ListEvent listEvent(QObject *watched, QEvent *event, const QList<QWidget *> &lists);
+// Closes `list` and `menu` (when there is one) on an Esc or an outside
+// click; true for the Esc, which goes no further.
+bool closeListsOn(QObject *watched, QEvent *event, SelectTableView *list, PopTableView *menu);
+
+// The accessible names of the key and macro controls (keyCategory,
+// keyValue, keySave, keyCancel, newMacro); `create` asks for the macro
+// editor on a new macro.
+void setUpControls(KSelectButton *first, KSelectButton *second, KTitleButton *sure, KTitleButton *cancel,
+                   KTitleButton *create);
+// Puts `panel`'s closures into keyClickHandler (showKeyAssignment) and
+// macroActionHandler (handleMacroAction) for as long as the panel lives.
+template <typename Panel>
+void installHandlers(Panel *panel)
+{
+    KeyboardCallbacks::install(KeyboardCallbacks::keyClickHandler, panel,
+                               [panel](KeyConfig key) { panel->showKeyAssignment(key); });
+    KeyboardCallbacks::install(KeyboardCallbacks::macroActionHandler, panel,
+                               [panel](int row, int action) { panel->handleMacroAction(row, action); });
+}
+// Where the key and macro controls stand in a panel `width` wide (Save and
+// Cancel are placed by the panel, under the lower selector shown).
+void layoutControls(int width, QLabel *title, KSelectButton *first, KSelectButton *second, KTitleButton *create,
+                    QWidget *macroList);
+// Hides the key controls and the list, back at the heading "choose a key",
+// and asks the key picture to redraw.
+void cancelKeyControls(QLabel *title, KSelectButton *first, KSelectButton *second, KTitleButton *sure,
+                       KTitleButton *cancel, SelectTableView *list);
+// Hides every key and macro control, the list and `menu` (when there is
+// one): the panel before a tab's controls are shown.
+void hideControls(QLabel *title, KTitleButton *create, KSelectButton *first, KSelectButton *second,
+                  KTitleButton *sure, KTitleButton *cancel, SelectTableView *list, QWidget *macroList,
+                  PopTableView *menu);
+// The selectors and Cancel shown for a clicked key; Save hidden until a
+// new pick.
+void showKeyControls(KSelectButton *first, KSelectButton *second, KTitleButton *sure, KTitleButton *cancel);
+// The macro tab's heading and its "new macro" button, shown.
+void showMacroControls(QLabel *title, KTitleButton *create);
+// A click on macro row `row`: the editor on the row for its name area,
+// `menu` otherwise.
+void macroRowClicked(bool nameArea, int row, const std::function<void()> &menu);
+// Stores a copy of `macro` (macroCopy) in the store of `kind`, bound to no
+// key when `unbound`. The message key when there is no copy.
+std::optional<QString> storeMacroCopy(const MacroDataModel &macro, MacroDeviceType kind, bool unbound);
+// Shows `key` (localised) as a toast over `host`; the text shown.
+QString toast(QWidget *host, const QString &key);
+// Asks over `host` whether to delete; the answer goes to `confirm`.
+void askDelete(QWidget *host, std::function<void(bool)> confirm);
 
 } // namespace KeyPanelRules

@@ -41,11 +41,7 @@ KeyboardLeftPanel::KeyboardLeftPanel(HIDManager *hub, QWidget *parent)
 {
     setObjectName(QStringLiteral("keyboardLeftPanel"));
     enableCheck = new KeyboardEnableCheck(m_hub, this);
-    firstBtn->setAccessibleName(QStringLiteral("keyCategory"));
-    secondBtn->setAccessibleName(QStringLiteral("keyValue"));
-    sureBtn->setAccessibleName(QStringLiteral("keySave"));
-    cancleBtn->setAccessibleName(QStringLiteral("keyCancel"));
-    createBtn->setAccessibleName(QStringLiteral("newMacro"));
+    KeyPanelRules::setUpControls(firstBtn, secondBtn, sureBtn, cancleBtn, createBtn);
     slider->setAccessibleName(QStringLiteral("volumeLevel"));
     m_pop = popTb;
     selectTb->hide();
@@ -55,8 +51,6 @@ KeyboardLeftPanel::KeyboardLeftPanel(HIDManager *hub, QWidget *parent)
     connect(secondBtn, &BaseButton::clicked, this, &KeyboardLeftPanel::openValueList);
     connect(sureBtn, &BaseButton::clicked, this, &KeyboardLeftPanel::saveKeyAssignment);
     connect(cancleBtn, &BaseButton::clicked, this, &KeyboardLeftPanel::cancelKeyAssignment);
-    connect(createBtn, &BaseButton::clicked, this,
-            [] { KeyboardCallbacks::call(KeyboardCallbacks::macroEditorHandler, true, 0, false); });
     QPointer<KeyboardLeftPanel> self(this);
     selectTb->clickHandle = [self](int row) {
         if (self)
@@ -90,14 +84,8 @@ KeyboardLeftPanel::~KeyboardLeftPanel()
 
 void KeyboardLeftPanel::hideAllChildren()
 {
-    for (QWidget *w : {static_cast<QWidget *>(titleLb), static_cast<QWidget *>(createBtn),
-                       static_cast<QWidget *>(slider), static_cast<QWidget *>(firstBtn),
-                       static_cast<QWidget *>(secondBtn), static_cast<QWidget *>(sureBtn),
-                       static_cast<QWidget *>(cancleBtn), static_cast<QWidget *>(selectTb),
-                       static_cast<QWidget *>(macroTb)})
-        w->hide();
-    if (m_pop)
-        m_pop->hide();
+    KeyPanelRules::hideControls(titleLb, createBtn, firstBtn, secondBtn, sureBtn, cancleBtn, selectTb, macroTb, m_pop);
+    slider->hide();
 }
 
 void KeyboardLeftPanel::reloadForFunctionType()
@@ -123,13 +111,7 @@ void KeyboardLeftPanel::reloadForFunctionType()
     enableCheck->holdOff();
 }
 
-void KeyboardLeftPanel::installHandlers()
-{
-    KeyboardCallbacks::install(KeyboardCallbacks::keyClickHandler, this,
-                               [this](KeyConfig key) { showKeyAssignment(key); });
-    KeyboardCallbacks::install(KeyboardCallbacks::macroActionHandler, this,
-                               [this](int index, int action) { handleMacroAction(index, action); });
-}
+void KeyboardLeftPanel::installHandlers() { KeyPanelRules::installHandlers(this); }
 
 void KeyboardLeftPanel::showEvent(QShowEvent *event)
 {
@@ -141,17 +123,10 @@ void KeyboardLeftPanel::resizeEvent(QResizeEvent *) { layoutPanel(); }
 
 void KeyboardLeftPanel::layoutPanel()
 {
-    const int w = width();
-    titleLb->setGeometry(0, 0, w, 25);
-    // Key panel.
-    firstBtn->setGeometry(0, 35, w, 40);
-    secondBtn->setGeometry(0, 85, w, 40);
+    KeyPanelRules::layoutControls(width(), titleLb, firstBtn, secondBtn, createBtn, macroTb);
     layoutSaveAndCancel();
-    // Macro panel.
-    createBtn->setGeometry(0, 37, w, 40);
-    macroTb->setGeometry(0, 82, w, 350);
     // Volume panel: the numbers stand under the bar.
-    slider->setGeometry(0, 50, w, 45);
+    slider->setGeometry(0, 50, width(), 45);
 }
 
 void KeyboardLeftPanel::layoutSaveAndCancel()
@@ -161,21 +136,9 @@ void KeyboardLeftPanel::layoutSaveAndCancel()
 
 bool KeyboardLeftPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    switch (KeyPanelRules::listEvent(watched, event, {selectTb, m_pop.data()})) {
-    case KeyPanelRules::ListEvent::Escape:
-        // Esc closes an open list or menu first.
-        selectTb->hide();
-        if (m_pop)
-            m_pop->hide();
+    // Esc closes an open list or menu first.
+    if (KeyPanelRules::closeListsOn(watched, event, selectTb, m_pop))
         return true;
-    case KeyPanelRules::ListEvent::Outside:
-        selectTb->hide();
-        if (m_pop)
-            m_pop->hide();
-        break;
-    case KeyPanelRules::ListEvent::None:
-        break;
-    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -187,19 +150,12 @@ PavlinKBDevice *KeyboardLeftPanel::keyboardDevice() const
 
 void KeyboardLeftPanel::tell(const QString &key)
 {
-    const QString text = L(key);
-    Hud::shared()->showToast(text, window());
-    emit userTold(text);
+    emit userTold(KeyPanelRules::toast(window(), key));
 }
 
 void KeyboardLeftPanel::showDeleteAlert(std::function<void(bool)> completion)
 {
-    QWidget *host = window();
-    if (!host)
-        return;
-    auto *alert = new KCustomAlertView(L(QStringLiteral("确定删除？")), L(QStringLiteral("确认")),
-                                       L(QStringLiteral("取消")), host);
-    alert->clickHandle = std::move(completion);
+    KeyPanelRules::askDelete(window(), std::move(completion));
 }
 
 // --- Volume -------------------------------------------------------------------

@@ -50,10 +50,7 @@ void KeyboardLeftPanel::showKeyAssignment(KeyConfig key)
         return;
     }
     selectTb->hide();
-    firstBtn->show();
-    secondBtn->show();
-    cancleBtn->show();
-    sureBtn->hide();
+    showKeyControls(firstBtn, secondBtn, sureBtn, cancleBtn);
     if (functionType != FunctionType::key)
         return;
     layoutSaveAndCancel();
@@ -186,11 +183,5 @@ void KeyboardLeftPanel::handleKeyChangeComplete()
 
 void KeyboardLeftPanel::cancelKeyAssignment()
 {
-    firstBtn->hide();
-    secondBtn->hide();
-    sureBtn->hide();
-    cancleBtn->hide();
-    selectTb->hide();
-    titleLb->setText(L(QStringLiteral("请选择按键")));
-    KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
+    KeyPanelRules::cancelKeyControls(titleLb, firstBtn, secondBtn, sureBtn, cancleBtn, selectTb);
 }

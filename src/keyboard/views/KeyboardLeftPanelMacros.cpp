@@ -34,11 +34,7 @@ bool selectedKeyHasMacro()
 
 void KeyboardLeftPanel::buildMacroPanel()
 {
-    titleLb->setText(L(QStringLiteral("请选择按键")));
-    titleLb->show();
-    createBtn->setTitle(L(QStringLiteral("新建宏")), 16, 20);
-    createBtn->setIsEnabled(true);
-    createBtn->show();
+    KeyPanelRules::showMacroControls(titleLb, createBtn);
     macroTb->isMacroBound = boundToSelectedKey;
     macroTb->show();
     reloadMacroList();
@@ -54,10 +50,7 @@ QList<MacroDataModel> KeyboardLeftPanel::sortedMacros() const
 
 void KeyboardLeftPanel::handleMacroRowClick(bool mainArea, int row, double scrollOffset)
 {
-    if (mainArea)
-        KeyboardCallbacks::call(KeyboardCallbacks::macroEditorHandler, false, row, false);
-    else
-        showMacroMenu(row, scrollOffset);
+    KeyPanelRules::macroRowClicked(mainArea, row, [&] { showMacroMenu(row, scrollOffset); });
 }
 
 void KeyboardLeftPanel::showMacroMenu(int row, double scrollOffset)
@@ -85,12 +78,10 @@ void KeyboardLeftPanel::handleMacroAction(int index, int action)
         KeyboardCallbacks::call(KeyboardCallbacks::macroEditorHandler, false, index, true);
         return;
     case 2: {
-        const auto copy = KeyPanelRules::macroCopy(macro, MacroDeviceType::PavlinKb);
-        if (!copy) {
-            tell(copy.error());
+        if (const auto error = KeyPanelRules::storeMacroCopy(macro, MacroDeviceType::PavlinKb, false)) {
+            tell(*error);
             return;
         }
-        MacroDataManager::shared().addMacro(*copy, MacroDeviceType::PavlinKb);
         reloadMacroList();
         return;
     }

@@ -13,6 +13,7 @@
 #include "keyboard/views/KeyboardLeftPanel.h"
 #include "keyboard/views/KeyboardMacroListManager.h"
 #include "keyboard/views/KeyboardMacroNaming.h"
+#include "keyboard/views/KeyboardPageHosting.h"
 #include "keyboard/views/KeyboardTabBar.h"
 #include "kit/ColorUtils.h"
 #include "kit/CreateNewConfigView.h"
@@ -164,7 +165,7 @@ void PavlinFunctionVC::layoutViews()
         lightView->setGeometry(0, titleDetailLb->geometry().bottom() + 1, w, qMax(0, h - titleDetailLb->geometry().bottom() - 1));
     if (isEditingMacro())
         macroCreateView->setGeometry(rect());
-    if (m_dialog && m_dialog->parent() == this)
+    if (KeyboardMacroNaming::isOpen(this, m_dialog))
         m_dialog->setGeometry(rect());
 }
 
@@ -176,9 +177,7 @@ void PavlinFunctionVC::resizeEvent(QResizeEvent *event)
 
 void PavlinFunctionVC::setContentHidden(bool hidden)
 {
-    ProfilePage::setSubviewsHidden(this, hidden);
-    topView->show();
-    backBtn->show();
+    KeyboardPageHosting::setContentHidden(this, hidden, topView, backBtn);
 }
 
 // --- Key reports ---------------------------------------------------------------------
@@ -253,10 +252,7 @@ void PavlinFunctionVC::refreshUI()
 {
     const FunctionType tab = topView->selected();
     setupUI();
-    if (lightView->parent() == this) {
-        lightView->hide();
-        lightView->setParent(nullptr);
-    }
+    KeyboardPageHosting::takeOff(this, lightView);
     if (isEditingMacro()) {
         macroCreateView->hide();
         macroCreateView->setParent(nullptr);
@@ -284,10 +280,7 @@ void PavlinFunctionVC::showFunction(FunctionType type)
         sendKeyReporting(kReportsOff);
         return;
     }
-    if (lightView->parent() == this) {
-        lightView->hide();
-        lightView->setParent(nullptr);
-    }
+    KeyboardPageHosting::takeOff(this, lightView);
     leftView->functionType = type;
     leftView->reloadForFunctionType();
     setContentHidden(false);
@@ -425,7 +418,7 @@ void PavlinFunctionVC::handleMacroEditorClosed()
 
 void PavlinFunctionVC::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_dialog && m_dialog->parent() == this) {
+    if (event->key() == Qt::Key_Escape && KeyboardMacroNaming::isOpen(this, m_dialog)) {
         m_dialog->cancel();
         return;
     }

@@ -8,6 +8,7 @@
 #include "gamepad/views/ProfilePageHelpers.h"
 #include "keyboard/views/KeyboardCallbacks.h"
 #include "keyboard/views/KeyboardMacroNaming.h"
+#include "keyboard/views/KeyboardPageHosting.h"
 #include "keyboard/views/KeyboardMacroSort.h"
 #include "keyboard/views/KeyboardTabBar.h"
 #include "kit/CreateNewConfigView.h"
@@ -163,17 +164,12 @@ void SNorrowKBFunctionVC::resizeEvent(QResizeEvent *event)
 
 void SNorrowKBFunctionVC::setContentHidden(bool hidden)
 {
-    ProfilePage::setSubviewsHidden(this, hidden);
-    topView->show();
-    backBtn->show();
+    KeyboardPageHosting::setContentHidden(this, hidden, topView, backBtn);
 }
 
 void SNorrowKBFunctionVC::detachLightView()
 {
-    if (lightView->parent() != this)
-        return;
-    lightView->hide();
-    lightView->setParent(nullptr);
+    KeyboardPageHosting::takeOff(this, lightView);
 }
 
 void SNorrowKBFunctionVC::refreshUI()
@@ -413,10 +409,7 @@ void SNorrowKBFunctionVC::handleMacroEditorClosed()
 {
     // The closed editor leaves the page: it takes no clicks meant for the
     // views below it.
-    if (isEditingMacro()) {
-        macroCreateView->hide();
-        macroCreateView->setParent(nullptr);
-    }
+    KeyboardPageHosting::takeOff(this, macroCreateView);
     setContentHidden(false);
     if (m_selected == FunctionType::light) {
         // The light tab keeps only its container in view.

@@ -64,11 +64,7 @@ SNorrowKBLeftView::SNorrowKBLeftView(HIDManager *hub, QWidget *parent)
     , m_hub(hub ? hub : HIDManager::shared())
 {
     setObjectName(QStringLiteral("SNorrowKBLeftView"));
-    firstBtn->setAccessibleName(QStringLiteral("keyCategory"));
-    secondBtn->setAccessibleName(QStringLiteral("keyValue"));
-    sureBtn->setAccessibleName(QStringLiteral("keySave"));
-    cancleBtn->setAccessibleName(QStringLiteral("keyCancel"));
-    createBtn->setAccessibleName(QStringLiteral("newMacro"));
+    setUpControls(firstBtn, secondBtn, sureBtn, cancleBtn, createBtn);
     macroTb->setAccessibleName(QStringLiteral("macroList"));
     m_pop = popTb;
     selectTb->hide();
@@ -78,8 +74,6 @@ SNorrowKBLeftView::SNorrowKBLeftView(HIDManager *hub, QWidget *parent)
     connect(secondBtn, &BaseButton::clicked, this, &SNorrowKBLeftView::showEntryList);
     connect(sureBtn, &BaseButton::clicked, this, &SNorrowKBLeftView::saveKeyAssignment);
     connect(cancleBtn, &BaseButton::clicked, this, &SNorrowKBLeftView::cancelKeyAssignment);
-    connect(createBtn, &BaseButton::clicked, this,
-            [] { KeyboardCallbacks::call(KeyboardCallbacks::macroEditorHandler, true, 0, false); });
     QPointer<SNorrowKBLeftView> self(this);
     selectTb->clickHandle = [self](int row) {
         if (self)
@@ -136,13 +130,7 @@ KeyLayoutTable SNorrowKBLeftView::editionTable()
 
 void SNorrowKBLeftView::hideAll()
 {
-    for (QWidget *w : {static_cast<QWidget *>(titleLb), static_cast<QWidget *>(createBtn),
-                       static_cast<QWidget *>(firstBtn), static_cast<QWidget *>(secondBtn),
-                       static_cast<QWidget *>(sureBtn), static_cast<QWidget *>(cancleBtn),
-                       static_cast<QWidget *>(selectTb), static_cast<QWidget *>(macroTb)})
-        w->hide();
-    if (m_pop)
-        m_pop->hide();
+    hideControls(titleLb, createBtn, firstBtn, secondBtn, sureBtn, cancleBtn, selectTb, macroTb, m_pop);
 }
 
 void SNorrowKBLeftView::reloadForFunctionType()
@@ -164,13 +152,7 @@ void SNorrowKBLeftView::reloadForFunctionType()
     KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
 }
 
-void SNorrowKBLeftView::installHandlers()
-{
-    KeyboardCallbacks::install(KeyboardCallbacks::keyClickHandler, this,
-                               [this](KeyConfig key) { showKeyAssignment(key); });
-    KeyboardCallbacks::install(KeyboardCallbacks::macroActionHandler, this,
-                               [this](int row, int action) { handleMacroAction(row, action); });
-}
+void SNorrowKBLeftView::installHandlers() { KeyPanelRules::installHandlers(this); }
 
 void SNorrowKBLeftView::showEvent(QShowEvent *event)
 {
@@ -182,13 +164,8 @@ void SNorrowKBLeftView::resizeEvent(QResizeEvent *) { layoutPanel(); }
 
 void SNorrowKBLeftView::layoutPanel()
 {
-    const int w = width();
-    titleLb->setGeometry(0, 0, w, 25);
-    firstBtn->setGeometry(0, 35, w, 40);
-    secondBtn->setGeometry(0, 85, w, 40);
+    layoutControls(width(), titleLb, firstBtn, secondBtn, createBtn, macroTb);
     layoutSaveCancel();
-    createBtn->setGeometry(0, 37, w, 40);
-    macroTb->setGeometry(0, 82, w, 350);
 }
 
 void SNorrowKBLeftView::layoutSaveCancel()
@@ -198,16 +175,8 @@ void SNorrowKBLeftView::layoutSaveCancel()
 
 bool SNorrowKBLeftView::eventFilter(QObject *watched, QEvent *event)
 {
-    switch (listEvent(watched, event, {selectTb, m_pop.data()})) {
-    case ListEvent::Escape:
-        closeLists();
+    if (closeListsOn(watched, event, selectTb, m_pop))
         return true;
-    case ListEvent::Outside:
-        closeLists();
-        break;
-    case ListEvent::None:
-        break;
-    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -220,9 +189,7 @@ void SNorrowKBLeftView::closeLists()
 
 void SNorrowKBLeftView::tell(const QString &key)
 {
-    const QString text = L(key);
-    Hud::shared()->showToast(text, window());
-    emit userTold(text);
+    emit userTold(toast(window(), key));
 }
 
 // --- Key assignment ----------------------------------------------------------------------------
@@ -258,10 +225,7 @@ void SNorrowKBLeftView::showKeyAssignment(KeyConfig key)
         return;
     }
     closeLists();
-    firstBtn->show();
-    secondBtn->show();
-    cancleBtn->show();
-    sureBtn->hide();
+    showKeyControls(firstBtn, secondBtn, sureBtn, cancleBtn);
     if (functionType != FunctionType::key)
         return;
     layoutSaveCancel();
@@ -507,24 +471,14 @@ void SNorrowKBLeftView::finishQuorlKeySave()
 
 void SNorrowKBLeftView::cancelKeyAssignment()
 {
-    firstBtn->hide();
-    secondBtn->hide();
-    cancleBtn->hide();
-    sureBtn->hide();
-    selectTb->hide();
-    titleLb->setText(L(QStringLiteral("请选择按键")));
-    KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
+    cancelKeyControls(titleLb, firstBtn, secondBtn, sureBtn, cancleBtn, selectTb);
 }
 
 // --- Macros ------------------------------------------------------------------------------------
 
 void SNorrowKBLeftView::setupMacroMode()
 {
-    titleLb->setText(L(QStringLiteral("请选择按键")));
-    titleLb->show();
-    createBtn->setTitle(L(QStringLiteral("新建宏")), 16, 20);
-    createBtn->setIsEnabled(true);
-    createBtn->show();
+    showMacroControls(titleLb, createBtn);
     macroTb->show();
     reloadMacroList();
 }
@@ -539,10 +493,7 @@ QList<MacroDataModel> SNorrowKBLeftView::sortedMacros()
 
 void SNorrowKBLeftView::macroRowClicked(bool nameArea, int row, double scrollOffset)
 {
-    if (nameArea)
-        KeyboardCallbacks::call(KeyboardCallbacks::macroEditorHandler, false, row, false);
-    else
-        showMacroMenu(row, scrollOffset);
+    KeyPanelRules::macroRowClicked(nameArea, row, [&] { showMacroMenu(row, scrollOffset); });
 }
 
 void SNorrowKBLeftView::showMacroMenu(int row, double scrollOffset)
@@ -587,13 +538,10 @@ void SNorrowKBLeftView::handleMacroAction(int row, int action)
         KeyboardCallbacks::call(KeyboardCallbacks::macroEditorHandler, false, row, true);
         return;
     case 2: {
-        auto copy = macroCopy(macro, macroKind);
-        if (!copy) {
-            tell(copy.error());
+        if (const auto error = storeMacroCopy(macro, macroKind, true)) {
+            tell(*error);
             return;
         }
-        copy->mapping = 0;
-        MacroDataManager::shared().addMacro(*copy, macroKind);
         reloadMacroList();
         return;
     }
@@ -607,15 +555,12 @@ void SNorrowKBLeftView::handleMacroAction(int row, int action)
 
 void SNorrowKBLeftView::showDeleteConfirm(int row)
 {
-    QWidget *host = window();
     const QList<MacroDataModel> macros = sortedMacros();
-    if (!host || row < 0 || row >= macros.size())
+    if (row < 0 || row >= macros.size())
         return;
     const MacroDataModel macro = macros.at(row);
-    auto *alert = new KCustomAlertView(L(QStringLiteral("确定删除？")), L(QStringLiteral("确认")),
-                                       L(QStringLiteral("取消")), host);
     QPointer<SNorrowKBLeftView> self(this);
-    alert->clickHandle = [self, macro](bool confirmed) {
+    askDelete(window(), [self, macro](bool confirmed) {
         if (!self || !confirmed)
             return;
         if (!macro.isOpen) {
@@ -628,7 +573,7 @@ void SNorrowKBLeftView::showDeleteConfirm(int row)
             MacroDataManager::shared().removeMacro(macro, macroKind);
             done(true);
         });
-    };
+    });
 }
 
 void SNorrowKBLeftView::runMacroOperation(const MacroDataModel &macro, MacroOperation operation,

@@ -9,6 +9,7 @@
 #include "keyboard/KeyTracking.h"
 #include "keyboard/views/KeyboardCallbacks.h"
 #include "keyboard/views/KeyboardMacroNaming.h"
+#include "keyboard/views/KeyboardPageHosting.h"
 #include "keyboard/views/KeyboardTabBar.h"
 #include "keyboard/views/STrevelKbDownView.h"
 #include "kit/CreateNewConfigView.h"
@@ -126,7 +127,7 @@ void KeyBoardTrevelFunctionVC::layoutViews()
         lightView->setGeometry(0, belowTabs, w, qMax(0, h - belowTabs - 50));
     if (isEditingMacro())
         macroCreateView->setGeometry(rect());
-    if (m_dialog && m_dialog->parent() == this)
+    if (KeyboardMacroNaming::isOpen(this, m_dialog))
         m_dialog->setGeometry(rect());
 }
 
@@ -138,19 +139,14 @@ void KeyBoardTrevelFunctionVC::resizeEvent(QResizeEvent *event)
 
 void KeyBoardTrevelFunctionVC::setContentHidden(bool hidden)
 {
-    ProfilePage::setSubviewsHidden(this, hidden);
-    topView->show();
-    backBtn->show();
+    KeyboardPageHosting::setContentHidden(this, hidden, topView, backBtn);
 }
 
 void KeyBoardTrevelFunctionVC::refreshUI()
 {
     const FunctionType tab = currentSelectedType;
     setupUI();
-    if (lightView->parent() == this) {
-        lightView->hide();
-        lightView->setParent(nullptr);
-    }
+    KeyboardPageHosting::takeOff(this, lightView);
     if (isEditingMacro())
         closeEditor();
     setContentHidden(false);
@@ -332,10 +328,7 @@ void KeyBoardTrevelFunctionVC::handleTabSelection(FunctionType type)
     }
     currentSelectedType = type;
     KSaveKeyData::shared().isStopDealKey = false;
-    if (lightView->parent() == this) {
-        lightView->hide();
-        lightView->setParent(nullptr);
-    }
+    KeyboardPageHosting::takeOff(this, lightView);
     resetLeftPanel(type);
     setContentHidden(false);
     titleLb->setVisible(type != FunctionType::volume);
@@ -349,21 +342,16 @@ void KeyBoardTrevelFunctionVC::handleTabSelection(FunctionType type)
 
 void KeyBoardTrevelFunctionVC::handleMacroAction(bool create, int index, bool rename)
 {
-    const QList<MacroDataModel> macros = STrevelKbLeftView::sortedMacros();
-    if (rename) {
-        if (index >= 0 && index < macros.size())
-            openNamingDialog(true, macros.at(index).name);
-        return;
-    }
-    if (create) {
-        openNamingDialog(false, QString());
-        sendKeyReports(false);
-        return;
-    }
-    if (index < 0 || index >= macros.size())
-        return;
-    setContentHidden(true);
-    openEditor(macros.at(index));
+    KeyboardMacroNaming::routeAction(STrevelKbLeftView::sortedMacros(), create, index, rename,
+                                     {[this](const QString &name) { openNamingDialog(true, name); },
+                                      [this] {
+                                          openNamingDialog(false, QString());
+                                          sendKeyReports(false);
+                                      },
+                                      [this](const MacroDataModel &macro) {
+                                          setContentHidden(true);
+                                          openEditor(macro);
+                                      }});
 }
 
 void KeyBoardTrevelFunctionVC::openNamingDialog(bool rename, const QString &name)
@@ -443,8 +431,7 @@ void KeyBoardTrevelFunctionVC::openEditor(const MacroDataModel &macro)
 void KeyBoardTrevelFunctionVC::closeEditor()
 {
     // Off the page: a closed editor takes no clicks.
-    macroCreateView->hide();
-    macroCreateView->setParent(nullptr);
+    KeyboardPageHosting::takeOff(this, macroCreateView);
 }
 
 void KeyBoardTrevelFunctionVC::handleMacroEditorClosed()
@@ -458,7 +445,7 @@ void KeyBoardTrevelFunctionVC::handleMacroEditorClosed()
 
 void KeyBoardTrevelFunctionVC::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_dialog && m_dialog->parent() == this) {
+    if (event->key() == Qt::Key_Escape && KeyboardMacroNaming::isOpen(this, m_dialog)) {
         m_dialog->cancel();
         return;
     }

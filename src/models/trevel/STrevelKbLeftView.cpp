@@ -33,11 +33,7 @@ STrevelKbLeftView::STrevelKbLeftView(HIDManager *hub, QWidget *parent)
     , m_hub(hub ? hub : HIDManager::shared())
 {
     setObjectName(QStringLiteral("STrevelKbLeftView"));
-    firstBtn->setAccessibleName(QStringLiteral("keyCategory"));
-    secondBtn->setAccessibleName(QStringLiteral("keyValue"));
-    sureBtn->setAccessibleName(QStringLiteral("keySave"));
-    cancleBtn->setAccessibleName(QStringLiteral("keyCancel"));
-    createBtn->setAccessibleName(QStringLiteral("newMacro"));
+    KeyPanelRules::setUpControls(firstBtn, secondBtn, sureBtn, cancleBtn, createBtn);
     m_pop = popTb;
     selectTb->hide();
     popTb->hide();
@@ -46,8 +42,6 @@ STrevelKbLeftView::STrevelKbLeftView(HIDManager *hub, QWidget *parent)
     connect(secondBtn, &BaseButton::clicked, this, &STrevelKbLeftView::showKeyList);
     connect(sureBtn, &BaseButton::clicked, this, &STrevelKbLeftView::saveKeyAssignment);
     connect(cancleBtn, &BaseButton::clicked, this, &STrevelKbLeftView::cancelKeyAssignment);
-    connect(createBtn, &BaseButton::clicked, this,
-            [] { KeyboardCallbacks::call(KeyboardCallbacks::macroEditorHandler, true, 0, false); });
     QPointer<STrevelKbLeftView> self(this);
     selectTb->clickHandle = [self](int row) {
         if (self)
@@ -79,13 +73,7 @@ SNorrowKBMacroManager *STrevelKbLeftView::macros() const { return SNorrowKBMacro
 
 void STrevelKbLeftView::hideAllChildren()
 {
-    for (QWidget *w : {static_cast<QWidget *>(titleLb), static_cast<QWidget *>(createBtn),
-                       static_cast<QWidget *>(firstBtn), static_cast<QWidget *>(secondBtn),
-                       static_cast<QWidget *>(sureBtn), static_cast<QWidget *>(cancleBtn),
-                       static_cast<QWidget *>(selectTb), static_cast<QWidget *>(macroTb)})
-        w->hide();
-    if (m_pop)
-        m_pop->hide();
+    KeyPanelRules::hideControls(titleLb, createBtn, firstBtn, secondBtn, sureBtn, cancleBtn, selectTb, macroTb, m_pop);
 }
 
 void STrevelKbLeftView::reloadForFunctionType()
@@ -107,13 +95,7 @@ void STrevelKbLeftView::reloadForFunctionType()
     KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
 }
 
-void STrevelKbLeftView::installHandlers()
-{
-    KeyboardCallbacks::install(KeyboardCallbacks::keyClickHandler, this,
-                               [this](KeyConfig key) { showKeyAssignment(key); });
-    KeyboardCallbacks::install(KeyboardCallbacks::macroActionHandler, this,
-                               [this](int index, int action) { handleMacroAction(index, action); });
-}
+void STrevelKbLeftView::installHandlers() { KeyPanelRules::installHandlers(this); }
 
 void STrevelKbLeftView::showEvent(QShowEvent *event)
 {
@@ -125,15 +107,8 @@ void STrevelKbLeftView::resizeEvent(QResizeEvent *) { layoutPanel(); }
 
 void STrevelKbLeftView::layoutPanel()
 {
-    const int w = width();
-    titleLb->setGeometry(0, 0, w, 25);
-    // Key face.
-    firstBtn->setGeometry(0, 35, w, 40);
-    secondBtn->setGeometry(0, 85, w, 40);
+    KeyPanelRules::layoutControls(width(), titleLb, firstBtn, secondBtn, createBtn, macroTb);
     layoutConfirmButtons();
-    // Macro face.
-    createBtn->setGeometry(0, 37, w, 40);
-    macroTb->setGeometry(0, 82, w, 350);
 }
 
 void STrevelKbLeftView::layoutConfirmButtons()
@@ -143,33 +118,19 @@ void STrevelKbLeftView::layoutConfirmButtons()
 
 bool STrevelKbLeftView::eventFilter(QObject *watched, QEvent *event)
 {
-    // One outside click or Esc closes both lists; the Esc goes no further.
-    const auto what = KeyPanelRules::listEvent(watched, event, {selectTb, m_pop.data()});
-    if (what != KeyPanelRules::ListEvent::None) {
-        selectTb->hide();
-        if (m_pop)
-            m_pop->hide();
-    }
-    if (what == KeyPanelRules::ListEvent::Escape)
+    if (KeyPanelRules::closeListsOn(watched, event, selectTb, m_pop))
         return true;
     return QWidget::eventFilter(watched, event);
 }
 
 void STrevelKbLeftView::tell(const QString &key)
 {
-    const QString text = L(key);
-    Hud::shared()->showToast(text, window());
-    emit userTold(text);
+    emit userTold(KeyPanelRules::toast(window(), key));
 }
 
 void STrevelKbLeftView::showDeleteAlert(std::function<void(bool)> confirm)
 {
-    QWidget *host = window();
-    if (!host)
-        return;
-    auto *alert = new KCustomAlertView(L(QStringLiteral("确定删除？")), L(QStringLiteral("确认")),
-                                       L(QStringLiteral("取消")), host);
-    alert->clickHandle = std::move(confirm);
+    KeyPanelRules::askDelete(window(), std::move(confirm));
 }
 
 void STrevelKbLeftView::switchKeyReportsOn()

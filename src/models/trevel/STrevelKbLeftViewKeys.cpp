@@ -133,10 +133,7 @@ void STrevelKbLeftView::showKeyAssignment(KeyConfig key)
     if (functionType != FunctionType::key && functionType != FunctionType::application)
         return;
     selectTb->hide();
-    firstBtn->show();
-    secondBtn->show();
-    cancleBtn->show();
-    sureBtn->hide();
+    KeyPanelRules::showKeyControls(firstBtn, secondBtn, sureBtn, cancleBtn);
     if (functionType != FunctionType::key)
         return;
     layoutConfirmButtons();
@@ -217,13 +214,7 @@ void STrevelKbLeftView::handleListSelection(int row)
 
 void STrevelKbLeftView::cancelKeyAssignment()
 {
-    firstBtn->hide();
-    secondBtn->hide();
-    sureBtn->hide();
-    cancleBtn->hide();
-    selectTb->hide();
-    titleLb->setText(L(QStringLiteral("请选择按键")));
-    KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
+    KeyPanelRules::cancelKeyControls(titleLb, firstBtn, secondBtn, sureBtn, cancleBtn, selectTb);
 }
 
 // --- Saving -------------------------------------------------------------------------

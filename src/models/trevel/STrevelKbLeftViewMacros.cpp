@@ -27,11 +27,7 @@ constexpr int accessoryRecordSize = 64;
 
 void STrevelKbLeftView::buildMacroPanel()
 {
-    titleLb->setText(L(QStringLiteral("请选择按键")));
-    titleLb->show();
-    createBtn->setTitle(L(QStringLiteral("新建宏")), 16, 20);
-    createBtn->setIsEnabled(true);
-    createBtn->show();
+    KeyPanelRules::showMacroControls(titleLb, createBtn);
     macroTb->show();
     reloadMacroList();
 }
@@ -46,10 +42,7 @@ QList<MacroDataModel> STrevelKbLeftView::sortedMacros()
 
 void STrevelKbLeftView::handleMacroRowClick(bool isLeft, int row, double scrollOffset)
 {
-    if (isLeft)
-        KeyboardCallbacks::call(KeyboardCallbacks::macroEditorHandler, false, row, false);
-    else
-        showMacroMenu(row, scrollOffset);
+    KeyPanelRules::macroRowClicked(isLeft, row, [&] { showMacroMenu(row, scrollOffset); });
 }
 
 void STrevelKbLeftView::showMacroMenu(int row, double scrollOffset)
@@ -79,12 +72,9 @@ void STrevelKbLeftView::handleMacroAction(int index, int action)
         KeyboardCallbacks::call(KeyboardCallbacks::macroEditorHandler, false, index, true);
         return;
     case 2: {
-        auto copy = KeyPanelRules::macroCopy(macro, kStore);
-        if (!copy)
-            return tell(copy.error());
         // A copy is bound to nothing: no slot either.
-        copy->mapping = 0;
-        MacroDataManager::shared().addMacro(*copy, kStore);
+        if (const auto error = KeyPanelRules::storeMacroCopy(macro, kStore, true))
+            return tell(*error);
         reloadMacroList();
         return;
     }
