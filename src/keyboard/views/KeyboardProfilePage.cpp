@@ -171,8 +171,7 @@ void KeyboardProfilePage::handleCurrentMenu(int index)
         copyProfile(profile);
         return;
     case 2:
-        archiveCurrentProfile();
-        clearKeyboard();
+        removeCurrent();
         return;
     case 3:
         showDeleteConfirm([self](bool confirmed) {

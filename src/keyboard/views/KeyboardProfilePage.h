@@ -71,6 +71,14 @@ public:
     virtual void archiveCurrentProfile() = 0;
     // The current row becomes the placeholder and the keyboard is cleared.
     virtual void clearKeyboard() = 0;
+    // The current menu's "remove": files the current row's profile, then
+    // clears the keyboard. A model whose clearing can fail overrides it to
+    // file the profile only once the keyboard took the blank one.
+    virtual void removeCurrent()
+    {
+        archiveCurrentProfile();
+        clearKeyboard();
+    }
     virtual void handleCurrentTableClick(bool nameCell, int row, QPointF point, float offset) = 0;
     virtual void handleListTableClick(bool nameCell, int row, QPointF point, float offset) = 0;
 

@@ -147,17 +147,24 @@ void SNorrowKBConfigVC::writeProfile(const KeyboardMappingInfo &profile, std::fu
         self->m_writing = false;
         debugLog() << "配置写完了";
         Hud::shared()->hideLoading();
-        if (result)
+        if (result) {
             self->sendEraseCustomColour();
-        else
-            self->toast(L(result.error().is(SNorrowKBError::deviceNotConnected()) ? noKeyboardText()
-                                                                                  : writeFailedText()));
+        } else {
+            SNorrowKBDataManager *now = self->data();
+            self->tellWriteFailed(result.error().is(SNorrowKBError::deviceNotConnected()) || !now ||
+                                  !now->isConnected());
+        }
         done(result.has_value());
         emit self->writeEnded(result.has_value());
     };
     if (!transfer)
         return finished(std::unexpected(SNorrowKBError::deviceNotConnected()));
     transfer->writeConfig(profile.toBytes(), finished);
+}
+
+void SNorrowKBConfigVC::tellWriteFailed(bool keyboardGone)
+{
+    toast(L(keyboardGone ? keyboardGoneText() : writeFailedText()));
 }
 
 void SNorrowKBConfigVC::sendEraseCustomColour()
@@ -167,21 +174,31 @@ void SNorrowKBConfigVC::sendEraseCustomColour()
         d->send(sNorrowPacket(kEraseCustomColour, 0, {}, 0, 1));
 }
 
-void SNorrowKBConfigVC::writeBlankProfile()
+void SNorrowKBConfigVC::writeBlankProfile(std::function<void(bool ok)> done)
 {
     SNorrowKBDataManager *d = data();
-    if (!d || !d->isConnected())
+    if (!d || !d->isConnected()) {
+        tellWriteFailed(true);
+        done(false);
+        emit writeEnded(false);
         return;
+    }
+    m_writing = true;
+    Hud::shared()->showLoading(topContentView());
     QPointer<SNorrowKBConfigVC> self(this);
     // Chunks with sum 0, no key-report bracket and no erase afterwards.
     d->writeBlock(KeyboardBlockFraming::configBlock(false).engineFraming(), blankProfile().toBytes(),
-                  [self](const ChunkedTransfer::WriteResult &r) {
+                  [self, done](const ChunkedTransfer::WriteResult &r) {
                       if (!self)
                           return;
+                      self->m_writing = false;
+                      Hud::shared()->hideLoading();
                       if (!r) {
                           debugLog() << "blank profile write failed:" << r.error();
-                          self->toast(L(writeFailedText()));
+                          SNorrowKBDataManager *now = self->data();
+                          self->tellWriteFailed(!now || !now->isConnected());
                       }
+                      done(r.has_value());
                       emit self->writeEnded(r.has_value());
                   });
 }
@@ -204,22 +221,19 @@ void SNorrowKBConfigVC::createProfile(const QString &name)
 {
     if (name.isEmpty() || isBusy())
         return;
-    const QList<KeyboardMappingInfo> before = currentRows;
-    if (!currentRows.isEmpty())
-        archiveCurrentProfile();
-    KData::shared().configName = name;
     const KeyboardMappingInfo created = newProfile(name);
-    setCurrentRow(created);
-    currentConfig = created;
     QPointer<SNorrowKBConfigVC> self(this);
-    writeProfile(created, [self, before](bool ok) {
-        if (!self || ok)
+    writeProfile(created, [self, created, name](bool ok) {
+        // Refused or unanswered: the rows, the store and the name stay.
+        if (!self || !ok)
             return;
-        // The keyboard did not take it: the row shows what it held before.
-        self->currentRows = before;
-        self->reloadCurrent();
-        if (!before.isEmpty())
-            self->currentConfig = before.first();
+        // The profile the keyboard held goes into the store only now that
+        // the keyboard holds the new one.
+        if (!self->currentRows.isEmpty())
+            self->archiveCurrentProfile();
+        KData::shared().configName = name;
+        self->setCurrentRow(created);
+        self->currentConfig = created;
     });
 }
 
@@ -235,11 +249,23 @@ void SNorrowKBConfigVC::archiveCurrentProfile()
 
 // --- Menus ----------------------------------------------------------------------------------
 
-void SNorrowKBConfigVC::clearKeyboard()
+void SNorrowKBConfigVC::clearKeyboard() { clearKeyboardProfile(false); }
+
+void SNorrowKBConfigVC::removeCurrent() { clearKeyboardProfile(true); }
+
+void SNorrowKBConfigVC::clearKeyboardProfile(bool fileIt)
 {
-    setCurrentRow(blankProfile());
-    KData::shared().configName.clear();
-    writeBlankProfile();
+    if (isBusy())
+        return tellWriteFailed(false);
+    QPointer<SNorrowKBConfigVC> self(this);
+    writeBlankProfile([self, fileIt](bool ok) {
+        if (!self || !ok)
+            return;
+        if (fileIt)
+            self->archiveCurrentProfile();
+        self->setCurrentRow(blankProfile());
+        KData::shared().configName.clear();
+    });
 }
 
 void SNorrowKBConfigVC::renameCurrent(const QString &name)
@@ -250,20 +276,33 @@ void SNorrowKBConfigVC::renameCurrent(const QString &name)
     const KeyboardMappingInfo renamed = withName(profile, name);
     if (renamed.profileName.size() > KeyboardMappingInfo::nameSize)
         return toast(L(QStringLiteral("文件名过长")));
-    setCurrentRow(renamed);
-    KData::shared().configName = name;
+    if (isBusy())
+        return toast(L(nameWriteFailedText()));
     SNorrowKBDataManager *d = data();
-    if (!d || !d->isConnected())
+    if (!d || !d->isConnected()) {
+        tellWriteFailed(true);
+        emit writeEnded(false);
         return;
+    }
     // The name field of the block: 32 bytes of UTF-16 big-endian units.
     const QByteArray field = GlobalTool::utf16BigEndianField(name, KeyboardMappingInfo::nameSize);
+    m_writing = true;
+    Hud::shared()->showLoading(topContentView());
     QPointer<SNorrowKBConfigVC> self(this);
     d->request(SNorrowKBDataManager::Reply::ProfileName, sNorrowPacket(kWriteProfileName, 0, field, kNameOffset),
-               [self](const SNorrowKBDataManager::Result &r) {
+               [self, renamed, name](const SNorrowKBDataManager::Result &r) {
                    if (!self)
                        return;
-                   if (!r)
-                       self->toast(L(nameWriteFailedText()));
+                   self->m_writing = false;
+                   Hud::shared()->hideLoading();
+                   if (r) {
+                       // The row takes the name the keyboard now holds.
+                       self->setCurrentRow(renamed);
+                       KData::shared().configName = name;
+                   } else {
+                       SNorrowKBDataManager *now = self->data();
+                       self->toast(L(!now || !now->isConnected() ? keyboardGoneText() : nameWriteFailedText()));
+                   }
                    emit self->writeEnded(r.has_value());
                });
 }
@@ -273,25 +312,20 @@ void SNorrowKBConfigVC::applyListRow(int row)
     if (row < 0 || row >= listRows.size())
         return;
     if (isBusy())
-        return toast(L(writeFailedText()));
+        return tellWriteFailed(false);
     const KeyboardMappingInfo chosen = listRows.at(row);
-    const QList<KeyboardMappingInfo> before = currentRows;
-    // The keyboard's profile goes into the list, whatever its name.
-    if (!currentRows.isEmpty())
-        m_store.addOrUpdateConfig(currentRows.first());
-    setCurrentRow(chosen);
     QPointer<SNorrowKBConfigVC> self(this);
-    writeProfile(chosen, [self, chosen, before](bool ok) {
-        if (!self)
+    writeProfile(chosen, [self, chosen](bool ok) {
+        // Refused or unanswered: the chosen profile stays listed and the row
+        // shows what the keyboard held before.
+        if (!self || !ok)
             return;
-        if (ok) {
-            self->m_store.removeConfig(chosen);
-        } else {
-            // The chosen profile stays listed and the row shows what the
-            // keyboard held before.
-            self->currentRows = before;
-            self->reloadCurrent();
-        }
+        // The keyboard's profile goes into the list, whatever its name, and
+        // the applied one out of it.
+        if (!self->currentRows.isEmpty())
+            self->m_store.addOrUpdateConfig(self->currentRows.first());
+        self->m_store.removeConfig(chosen);
+        self->setCurrentRow(chosen);
         self->reloadList();
     });
 }

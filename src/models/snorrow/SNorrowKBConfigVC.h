@@ -18,20 +18,22 @@
 // shown; the "空" placeholder when the block carries no valid profile) over
 // the profiles kept on the computer (SNorrowKBConfigManager).
 //
-// Profiles move between the two: creating one files the keyboard's profile
-// into the list and writes the new one; enabling a stored one files the
-// keyboard's profile and takes the enabled one out of the list once the
-// keyboard holds it; removing or deleting the keyboard's profile writes the
-// blank profile. A whole-profile write is followed by the custom-colour
-// erase (0x0D). Renaming the keyboard's profile writes its name field
-// (0xA4) only. A click on a profile's name reads the accessory block and
+// Profiles move between the two, and only once the keyboard acknowledged
+// the write: creating one writes the new profile, then files the profile
+// the keyboard held into the list; enabling a stored one writes it, then
+// files the keyboard's profile and takes the enabled one out of the list;
+// removing (filing) or deleting the keyboard's profile writes the blank
+// profile, then shows the placeholder. A whole-profile write is followed by
+// the custom-colour erase (0x0D). Renaming the keyboard's profile writes
+// its name field (0xA4) only, and the row takes the name once written. A click on a profile's name reads the accessory block and
 // opens the function page ("SNorrowKBFunctionVC") for that profile; when it
 // closes, the keyboard is read again (its own profile was edited) or the
 // stored profile that was opened is updated.
 //
 // Every request ends once, with its answer, an error reply or a time-out;
-// the loading overlay never outlives it. A refused or failed write keeps
-// the previous current row and says so. GUI thread only.
+// the loading overlay never outlives it. A refused, unanswered or
+// impossible write (no keyboard) keeps the previous current row and the
+// store as they were and says so. GUI thread only.
 class SNorrowKBConfigVC : public KeyboardProfilePage
 {
     Q_OBJECT
@@ -67,9 +69,12 @@ public:
     // Writes the stored profile at `row` to the keyboard; the keyboard's
     // profile goes into the list, the applied one out of it once written.
     void applyListRow(int row) override;
-    // The current row shows the placeholder and the keyboard gets the
-    // blank profile (remove and delete).
+    // The keyboard gets the blank profile; once it took it, the current
+    // row shows the placeholder (delete).
     void clearKeyboard() override;
+    // As clearKeyboard(), and the keyboard's profile is filed into the store
+    // once the keyboard took the blank one (remove).
+    void removeCurrent() override;
 
     // --- Clicks and the function page -------------------------------------------------
     void handleCurrentTableClick(bool nameCell, int row, QPointF point, float offset) override;
@@ -82,6 +87,8 @@ public:
     static QString writeFailedText() { return QStringLiteral("写入键盘失败，请检查连接后重试"); }
     static QString nameWriteFailedText() { return QStringLiteral("配置名称未能写入键盘，请重试"); }
     static QString noKeyboardText() { return QStringLiteral("未连接键盘"); }
+    // A write asked for while no keyboard is connected.
+    static QString keyboardGoneText() { return QStringLiteral("键盘未连接，配置未改变。请连接键盘后重试"); }
     static QString accessoryReadFailedText() { return QStringLiteral("读取配件信息失败，请重试"); }
 
 signals:
@@ -100,7 +107,10 @@ private:
     // Writes a whole profile under the overlay; `done` hears the result on
     // the page (the 0x0D erase follows a success).
     void writeProfile(const KeyboardMappingInfo &profile, std::function<void(bool ok)> done);
-    void writeBlankProfile();
+    // Writes the blank profile under the overlay; `done` hears the result.
+    void writeBlankProfile(std::function<void(bool ok)> done);
+    void clearKeyboardProfile(bool fileIt);
+    void tellWriteFailed(bool keyboardGone);
     void sendEraseCustomColour();
 
     bool m_reading = false;

@@ -13,6 +13,10 @@
 #include "kit/PopTableView.h"
 #include "platform/Localizer.h"
 
+#include <QPointer>
+
+#include <functional>
+
 namespace {
 
 class SNorrowProfilePage : public SNorrowPagesTest
@@ -132,53 +136,86 @@ TEST_F(SNorrowProfilePage, EnableSwapsTheKeyboardsProfileWithTheChosenOne)
     EXPECT_EQ(keyboard->outputReports().last().mid(2, 8), QByteArray::fromHex("0D00010000000000"));
 }
 
-// A write the keyboard refuses or never answers keeps the previous current
-// row, says so, and takes the overlay down; an enabled profile stays listed.
-TEST_F(SNorrowProfilePage, ARefusedOrSilentWriteKeepsThePreviousRow)
+// Every profile write the keyboard refuses, never answers, or loses the
+// keyboard during keeps the previous current row, the store and the
+// profile name exactly as they were, says what happened, and takes the
+// overlay down. Nothing moves into or out of the store before the keyboard
+// acknowledged.
+TEST_F(SNorrowProfilePage, ARefusedSilentOrInterruptedWriteChangesNothing)
 {
-    enum class Fault { ErrorReply, Silence };
-    enum class Action { Create, Enable };
-    struct Case {
-        const char *name;
+    enum class Fault { ErrorReply, Silence, Removal };
+    enum class Action { Create, Enable, Remove, Delete, Rename };
+    const struct {
         Fault fault;
+        const char *name;
+    } faults[] = {{Fault::ErrorReply, "error reply"}, {Fault::Silence, "silence"}, {Fault::Removal, "removal"}};
+    const struct {
         Action action;
-        QStringList stored;
+        const char *name;
+        quint8 cmd;
+        QString failed;
+    } actions[] = {
+        {Action::Create, "create", 0x01, SNorrowKBConfigVC::writeFailedText()},
+        {Action::Enable, "enable", 0x01, SNorrowKBConfigVC::writeFailedText()},
+        {Action::Remove, "remove", 0x01, SNorrowKBConfigVC::writeFailedText()},
+        {Action::Delete, "delete", 0x01, SNorrowKBConfigVC::writeFailedText()},
+        {Action::Rename, "rename", 0xA4, SNorrowKBConfigVC::nameWriteFailedText()},
     };
-    const Case cases[] = {
-        {"error reply to create", Fault::ErrorReply, Action::Create, {QStringLiteral("Office"), QStringLiteral("Gaming")}},
-        {"silence on create", Fault::Silence, Action::Create, {QStringLiteral("Office"), QStringLiteral("Gaming")}},
-        {"error reply to enable", Fault::ErrorReply, Action::Enable, {QStringLiteral("Office"), QStringLiteral("Gaming")}},
-        {"silence on enable", Fault::Silence, Action::Enable, {QStringLiteral("Office"), QStringLiteral("Gaming")}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        KeyboardProfileStore::sNorrow().saveConfigs({profile(QStringLiteral("Office"))});
-        SNorrowKBConfigVC *page = open(profile(QStringLiteral("Gaming")));
-        ASSERT_NE(page, nullptr);
-        toasts.clear();
-        c.fault == Fault::ErrorReply ? keyboard->failCommand(0x01) : keyboard->ignoreCommand(0x01);
-        QList<bool> ends;
-        QObject::connect(page, &SNorrowKBConfigVC::writeEnded, page, [&](bool ok) { ends.append(ok); });
-        if (c.action == Action::Create)
-            page->createProfile(QStringLiteral("New"));
-        else
-            page->handleListMenu(0, 0);
-        h->settle(12000);
-        EXPECT_EQ(ends, QList<bool>{false});
-        EXPECT_EQ(namesOf(page->currentRows), QStringList{QStringLiteral("Gaming")});
-        EXPECT_EQ(storedNames(), c.stored);
-        EXPECT_TRUE(toasts.contains(L(SNorrowKBConfigVC::writeFailedText())));
-        EXPECT_FALSE(Hud::shared()->isLoadingVisible());
-        EXPECT_FALSE(page->isBusy());
-        // No erase after a failed write.
-        EXPECT_TRUE(packetsOf(0x0D).isEmpty());
-        keyboard->failCommand(0x01, false);
-        keyboard->ignoreCommand(0x01, false);
-        page->dismiss();
-        h->settle();
-        h->unplug(keyboard);
-        h->settle();
-        keyboard->clearRecorded();
+    for (const auto &f : faults) {
+        for (const auto &a : actions) {
+            SCOPED_TRACE(testing::Message() << a.name << ", " << f.name);
+            KeyboardProfileStore::sNorrow().saveConfigs({profile(QStringLiteral("Office"))});
+            QPointer<SNorrowKBConfigVC> page = open(profile(QStringLiteral("Gaming")));
+            ASSERT_NE(page, nullptr);
+            const QByteArray held = keyboard->configBlock();
+            KData::shared().configName = QStringLiteral("Gaming");
+            toasts.clear();
+            keyboard->clearRecorded();
+            f.fault == Fault::ErrorReply ? keyboard->failCommand(a.cmd) : keyboard->ignoreCommand(a.cmd);
+            QList<bool> ends;
+            QObject::connect(page, &SNorrowKBConfigVC::writeEnded, page, [&](bool ok) { ends.append(ok); });
+            switch (a.action) {
+            case Action::Create: page->createProfile(QStringLiteral("New")); break;
+            case Action::Enable: page->handleListMenu(0, 0); break;
+            case Action::Remove: page->handleCurrentMenu(2); break;
+            case Action::Delete:
+                page->handleCurrentMenu(3);
+                confirmAlert(page, true);
+                break;
+            case Action::Rename: page->renameCurrent(QStringLiteral("Renamed")); break;
+            }
+            h->settle(100);
+            // The keyboard got the write and the page waits under the overlay.
+            EXPECT_FALSE(packetsOf(a.cmd).isEmpty());
+            if (f.fault == Fault::Removal) {
+                EXPECT_TRUE(page->isBusy());
+                h->unplug(keyboard);
+            }
+            h->settle(12000);
+
+            EXPECT_EQ(storedNames(), QStringList{QStringLiteral("Office")});
+            EXPECT_EQ(KData::shared().configName, QStringLiteral("Gaming"));
+            EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+            EXPECT_TRUE(packetsOf(0x0D).isEmpty());
+            if (f.fault != Fault::Removal)
+                EXPECT_EQ(keyboard->configBlock(), held);
+            if (page) {
+                EXPECT_EQ(ends, QList<bool>{false});
+                EXPECT_FALSE(page->isBusy());
+                EXPECT_EQ(namesOf(page->currentRows), QStringList{QStringLiteral("Gaming")});
+                EXPECT_EQ(namesOf(page->listRows), QStringList{QStringLiteral("Office")});
+                EXPECT_EQ(toasts, QStringList{L(f.fault == Fault::Removal ? SNorrowKBConfigVC::keyboardGoneText()
+                                                                        : a.failed)});
+                page->dismiss();
+                h->settle();
+            }
+            keyboard->failCommand(a.cmd, false);
+            keyboard->ignoreCommand(a.cmd, false);
+            if (f.fault != Fault::Removal)
+                h->unplug(keyboard);
+            h->settle();
+            keyboard->clearRecorded();
+        }
     }
 }
 
@@ -253,8 +290,8 @@ TEST_F(SNorrowProfilePage, RemoveAndDeleteWriteTheBlankProfile)
 }
 
 // Rename of the keyboard's profile writes the 32-byte UTF-16 big-endian
-// name field at offset 4 (0xA4) and leaves the store alone; an error reply
-// is told.
+// name field at offset 4 (0xA4), the row takes the name once written, and
+// the store is left alone.
 TEST_F(SNorrowProfilePage, RenameWritesTheNameFieldOnly)
 {
     KeyboardProfileStore::sNorrow().saveConfigs({profile(QStringLiteral("Office"))});
@@ -272,11 +309,8 @@ TEST_F(SNorrowProfilePage, RenameWritesTheNameFieldOnly)
     EXPECT_EQ(namesOf(page->currentRows), QStringList{QStringLiteral("游戏A")});
     EXPECT_EQ(storedNames(), QStringList{QStringLiteral("Office")});
 
-    keyboard->failCommand(0xA4);
-    toasts.clear();
-    page->renameCurrent(QStringLiteral("Other"));
-    h->settle(1000);
-    EXPECT_TRUE(toasts.contains(L(SNorrowKBConfigVC::nameWriteFailedText())));
+    EXPECT_EQ(KData::shared().configName, QStringLiteral("游戏A"));
+    EXPECT_FALSE(Hud::shared()->isLoadingVisible());
 }
 
 TEST_F(SNorrowProfilePage, CopyAppendsTheCopyWordAndRefusesDuplicatesAndLongNames)
@@ -390,7 +424,8 @@ TEST_F(SNorrowProfilePage, TheFunctionPageOpensAfterTheAccessoryReadAndItsReturn
 }
 
 // Clicks on the placeholder row do nothing. With no keyboard the read and
-// a create say so, send nothing and leave the rows as they were.
+// every write say so, send nothing and leave the rows and the store as
+// they were.
 TEST_F(SNorrowProfilePage, WithoutAKeyboardNothingIsSentAndThePlaceholderTakesNoClicks)
 {
     SNorrowKBConfigVC *page = open(profile(QStringLiteral("X"), 0));
@@ -402,6 +437,7 @@ TEST_F(SNorrowProfilePage, WithoutAKeyboardNothingIsSentAndThePlaceholderTakesNo
     h->unplug(keyboard);
     h->settle();
 
+    KeyboardProfileStore::sNorrow().saveConfigs({profile(QStringLiteral("Office"))});
     SNorrowKBConfigVC alone;
     alone.resize(1024, 640);
     alone.show();
@@ -411,12 +447,35 @@ TEST_F(SNorrowProfilePage, WithoutAKeyboardNothingIsSentAndThePlaceholderTakesNo
     alone.createProfile(QStringLiteral("Solo"));
     h->settle(1000);
     EXPECT_TRUE(keyboard->outputReports().isEmpty());
-    EXPECT_TRUE(toasts.contains(L(SNorrowKBConfigVC::noKeyboardText())));
+    EXPECT_EQ(toasts, QStringList{L(SNorrowKBConfigVC::keyboardGoneText())});
     EXPECT_TRUE(alone.currentRows.isEmpty());
     EXPECT_FALSE(Hud::shared()->isLoadingVisible());
     alone.handleCurrentMenu(2);
     h->settle(1000);
     EXPECT_TRUE(keyboard->outputReports().isEmpty());
+
+    // A row shown before the keyboard went: no action on it changes it.
+    alone.currentRows = {profile(QStringLiteral("Gaming"))};
+    alone.reloadList();
+    KData::shared().configName = QStringLiteral("Gaming");
+    const std::function<void()> actions[] = {
+        [&] { alone.handleListMenu(0, 0); },
+        [&] { alone.handleCurrentMenu(2); },
+        [&] { alone.clearKeyboard(); },
+        [&] { alone.renameCurrent(QStringLiteral("Renamed")); },
+    };
+    for (std::size_t i = 0; i < std::size(actions); ++i) {
+        SCOPED_TRACE(i);
+        toasts.clear();
+        actions[i]();
+        h->settle(1000);
+        EXPECT_TRUE(keyboard->outputReports().isEmpty());
+        EXPECT_EQ(toasts, QStringList{L(SNorrowKBConfigVC::keyboardGoneText())});
+        EXPECT_EQ(namesOf(alone.currentRows), QStringList{QStringLiteral("Gaming")});
+        EXPECT_EQ(storedNames(), QStringList{QStringLiteral("Office")});
+        EXPECT_EQ(KData::shared().configName, QStringLiteral("Gaming"));
+        EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+    }
 }
 
 } // namespace
