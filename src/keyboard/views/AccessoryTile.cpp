@@ -113,6 +113,8 @@ void KCustomSuperKeyTypeView::configure(SuperKeyType t, int st, int battery, int
         btn1->leftImgView->setGraphicsEffect(faded);
         addDashedBorder();
     }
+    // The status text is known only now: size its box to it.
+    placeStatus();
 }
 
 void KCustomSuperKeyTypeView::layoutForType()
@@ -129,9 +131,18 @@ void KCustomSuperKeyTypeView::layoutForType()
     placesholdInfo->hide();
     const int cy = height() / 2 - 20;
     btn1->setGeometry((width() - 180) / 2, cy - 54, 180, 108);
-    const QSize hint = btn2->sizeHint().expandedTo(QSize(60, 24));
-    btn2->setGeometry((width() - hint.width()) / 2, btn1->geometry().bottom() + 1 + 28, hint.width(), hint.height());
+    placeStatus();
     btn3->setGeometry(16, 16, 16, 16);
+}
+
+void KCustomSuperKeyTypeView::placeStatus()
+{
+    // As wide as its battery picture and text ("Not connected" included),
+    // at least 60 × 24, never wider than the tile.
+    btn2->stackView->adjustSize();
+    const QSize content = btn2->stackView->sizeHint() + QSize(2 * kStatusPadding, 2 * kStatusPadding);
+    const QSize box = content.expandedTo(QSize(60, 24)).boundedTo(QSize(qMax(60, width() - 2 * kStatusPadding), 40));
+    btn2->setGeometry((width() - box.width()) / 2, btn1->geometry().bottom() + 1 + 28, box.width(), box.height());
 }
 
 void KCustomSuperKeyTypeView::showPlaceholder()

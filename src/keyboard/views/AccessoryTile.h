@@ -59,6 +59,9 @@ protected:
 
 private:
     void layoutForType();
+    // The status box (battery or "not connected") under the picture.
+    void placeStatus();
+    static constexpr int kStatusPadding = 4;
     void showPlaceholder();
     void addDashedBorder();
     void removeDashedBorders();

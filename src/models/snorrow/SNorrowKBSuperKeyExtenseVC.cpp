@@ -8,6 +8,7 @@
 #include "keyboard/views/SuperKeyGuideView.h"
 #include "kit/AnimatedImageView.h"
 #include "kit/ColorUtils.h"
+#include "kit/Hud.h"
 #include "kit/KCustomAlertView.h"
 #include "kit/KImgAndTitleButton.h"
 #include "kit/KLayerView.h"
@@ -98,7 +99,28 @@ SNorrowKBSuperKeyExtenseVC::SNorrowKBSuperKeyExtenseVC(QWidget *parent) : BaseVC
     }, this);
 }
 
-SNorrowKBSuperKeyExtenseVC::~SNorrowKBSuperKeyExtenseVC() = default;
+SNorrowKBSuperKeyExtenseVC::~SNorrowKBSuperKeyExtenseVC()
+{
+    if (m_waits > 0)
+        Hud::shared()->hideLoading();
+}
+
+void SNorrowKBSuperKeyExtenseVC::beginWait()
+{
+    if (m_waits++ == 0)
+        Hud::shared()->showLoading(this);
+}
+
+void SNorrowKBSuperKeyExtenseVC::endWait()
+{
+    if (m_waits > 0 && --m_waits == 0)
+        Hud::shared()->hideLoading();
+}
+
+void SNorrowKBSuperKeyExtenseVC::toast(const QString &key)
+{
+    Hud::shared()->showToast(L(key), this);
+}
 
 SNorrowKBDataManager *SNorrowKBSuperKeyExtenseVC::data() const { return SNorrowKBDataManager::of(); }
 
@@ -277,28 +299,39 @@ QByteArray SNorrowKBSuperKeyExtenseVC::identifyPacket(quint32 uuid)
 void SNorrowKBSuperKeyExtenseVC::readAccessories()
 {
     SNorrowQuorlKeyDataManager *reader = SNorrowQuorlKeyDataManager::of(data());
-    if (!reader)
+    // Without a keyboard there is nothing to read: the page stays as it is.
+    if (!reader || !data()->isConnected())
         return;
+    // Both waits (the block, then the indexes) run under the overlay; a
+    // failure of either is told and leaves what the page can show.
+    beginWait();
     QPointer<SNorrowKBSuperKeyExtenseVC> self(this);
     reader->readAll([self](const SNorrowQuorlKeyDataManager::Result &records) {
         if (!self)
             return;
-        if (!records) {
+        SNorrowKBDataManager *d = self->data();
+        if (!records || !d) {
             // The page stays as it was.
-            debugLog() << "accessory block read failed:" << records.error().domain;
+            debugLog() << "accessory block read failed:" << (records ? QString() : records.error().domain);
+            self->endWait();
+            self->toast(accessoryReadFailedText());
+            emit self->readEnded(false);
             return;
         }
         SNorrowKBManager::shared().quorlkeyData = *records;
-        SNorrowKBDataManager *d = self->data();
-        if (!d)
-            return;
         QList<quint32> uuids;
         for (const QUORL_KEYBOARD_MAPPING_INFO &r : *records)
             uuids.append(r.uuid);
         const QList<QUORL_KEYBOARD_MAPPING_INFO> read = *records;
         d->requestQuorlConfigIndex(uuids, [self, read](std::optional<QByteArray> reply) {
-            if (self)
-                self->handleConfigIndexReply(reply, read);
+            if (!self)
+                return;
+            // Without indexes the accessories are shown as read.
+            self->handleConfigIndexReply(reply, read);
+            self->endWait();
+            if (!reply)
+                self->toast(accessoryReadFailedText());
+            emit self->readEnded(reply.has_value());
         });
     });
 }
@@ -403,11 +436,18 @@ void SNorrowKBSuperKeyExtenseVC::unbindClicked()
         if (!self || !confirmed)
             return;
         SNorrowKBDataManager *d = self->data();
-        if (!d)
+        if (!d || !d->isConnected()) {
+            self->toast(unbindFailedText());
+            emit self->unbindEnded(false);
             return;
+        }
+        self->beginWait();
         d->deleteQuorlKeys(false, uuids, [self](bool ok) {
             if (!self)
                 return;
+            self->endWait();
+            if (!ok)
+                self->toast(unbindFailedText());
             self->readAccessories();
             self->setManageMode(false);
             emit self->unbindEnded(ok);

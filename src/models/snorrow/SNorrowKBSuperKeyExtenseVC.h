@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QString>
 
 #include <optional>
 
@@ -28,9 +29,10 @@ class SuperKeyGuideView;
 // then asks for each accessory's index and battery (0x19). A click on a
 // tile makes that accessory identify itself (0x17 with its identifier); in
 // manage mode the user selects tiles and unbinds them (0x15 0x82 with the
-// identifiers) after confirming. A button press on a connected accessory
-// blinks its tile for 5 s. The pairing guide opens from the title row.
-// GUI thread only.
+// identifiers) after confirming. Each wait (block, indexes, unbinding)
+// ends once, with the loading overlay gone; a failure is told. A button
+// press on a connected accessory blinks its tile for 5 s. The pairing
+// guide opens from the title row. GUI thread only.
 class SNorrowKBSuperKeyExtenseVC : public BaseVC
 {
     Q_OBJECT
@@ -83,11 +85,17 @@ public:
     void handleAccessoryKey(int accessory, int button, int pressed);
     void openGuide();
 
+    // Messages (string-table keys).
+    static QString accessoryReadFailedText() { return QStringLiteral("读取配件信息失败，请重试"); }
+    static QString unbindFailedText() { return QStringLiteral("解绑失败，请检查键盘连接后重试"); }
+
 signals:
     // The tiles were laid out again from a fresh read.
     void accessoriesShown();
     // An unbinding ended (the accessories are being read again).
     void unbindEnded(bool ok);
+    // A read of the accessories ended: block and indexes read, or not.
+    void readEnded(bool ok);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -102,8 +110,13 @@ private:
     void bindActions();
     void layoutTiles(const QList<QUORL_KEYBOARD_MAPPING_INFO> &entries);
     void placeTiles();
+    // The loading overlay stays while any read or unbinding waits.
+    void beginWait();
+    void endWait();
+    void toast(const QString &key);
 
     bool m_manageMode = false;
+    int m_waits = 0;
     // A tile's blink generation: a later press restarts the 5 s.
     QHash<KCustomSuperKeyTypeView *, int> m_blinks;
 };

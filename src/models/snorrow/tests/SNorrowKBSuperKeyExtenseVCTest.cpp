@@ -182,6 +182,108 @@ TEST_F(SNorrowSuperKeyPage, UnbindAsksThenSendsTheIdentifiers)
     }
 }
 
+// Silence or an error reply in each wait of the page (the accessory block
+// 0x11, the index query 0x19, the unbinding 0x15) ends that wait once: the
+// overlay goes, the user is told, and the tiles show what is known.
+TEST_F(SNorrowSuperKeyPage, SilenceOrAnErrorInEachWaitEndsItOnceAndIsTold)
+{
+    struct Case {
+        const char *name;
+        quint8 cmd;
+        bool silent;
+        QString told;
+    };
+    const Case cases[] = {
+        {"block read, silence", 0x11, true, SNorrowKBSuperKeyExtenseVC::accessoryReadFailedText()},
+        {"block read, error", 0x11, false, SNorrowKBSuperKeyExtenseVC::accessoryReadFailedText()},
+        {"index query, silence", 0x19, true, SNorrowKBSuperKeyExtenseVC::accessoryReadFailedText()},
+        {"index query, error", 0x19, false, SNorrowKBSuperKeyExtenseVC::accessoryReadFailedText()},
+        {"unbinding, silence", 0x15, true, SNorrowKBSuperKeyExtenseVC::unbindFailedText()},
+        {"unbinding, error", 0x15, false, SNorrowKBSuperKeyExtenseVC::unbindFailedText()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SNorrowKBSuperKeyExtenseVC *page = open({accessory(0x10, 0x89, 1, 1), accessory(0x20, 0x89, 2, 1)});
+        ASSERT_NE(page, nullptr);
+        h->settle(2000);
+        ASSERT_EQ(uuidsOf(page), (QList<quint32>{0x10, 0x20, 0, 0}));
+        toasts.clear();
+        keyboard->clearRecorded();
+        c.silent ? keyboard->ignoreCommand(c.cmd) : keyboard->failCommand(c.cmd);
+        QList<bool> reads;
+        QList<bool> unbinds;
+        QObject::connect(page, &SNorrowKBSuperKeyExtenseVC::readEnded, page, [&](bool ok) { reads.append(ok); });
+        QObject::connect(page, &SNorrowKBSuperKeyExtenseVC::unbindEnded, page, [&](bool ok) { unbinds.append(ok); });
+        if (c.cmd == 0x15) {
+            page->managerBtn->clickHandle();
+            page->keyViews.at(0)->toggleSelection();
+            page->unbindBtn->clickHandle();
+            h->settle(100);
+            auto *alert = page->findChild<KCustomAlertView *>();
+            ASSERT_NE(alert, nullptr);
+            alert->confirmAction();
+        } else {
+            page->readAccessories();
+        }
+        h->settle(100);
+        EXPECT_FALSE(packetsOf(c.cmd).isEmpty());
+        if (c.silent)
+            EXPECT_TRUE(Hud::shared()->isLoadingVisible());
+        h->settle(30000);
+
+        EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+        EXPECT_EQ(toasts, QStringList{L(c.told)});
+        if (c.cmd == 0x15) {
+            EXPECT_EQ(unbinds, QList<bool>{false});
+            // The accessories are read again and are all still there.
+            EXPECT_EQ(reads, QList<bool>{true});
+        } else {
+            EXPECT_TRUE(unbinds.isEmpty());
+            EXPECT_EQ(reads, QList<bool>{false});
+        }
+        EXPECT_EQ(uuidsOf(page), (QList<quint32>{0x10, 0x20, 0, 0}));
+        keyboard->failCommand(c.cmd, false);
+        keyboard->ignoreCommand(c.cmd, false);
+        page->dismiss();
+        h->settle();
+        h->unplug(keyboard);
+        h->settle();
+    }
+}
+
+// A tile's status box holds its whole text in both languages: the battery
+// level of a connected accessory and "not connected" of the others.
+TEST_F(SNorrowSuperKeyPage, TheStatusTextFitsItsTile)
+{
+    const QString language = Localizer::instance()->language();
+    for (const char *lang : {"zh-Hans", "en"}) {
+        SCOPED_TRACE(lang);
+        Localizer::instance()->setLanguage(QString::fromLatin1(lang));
+        SNorrowKBSuperKeyExtenseVC *page =
+            open({accessory(0x10, 0x89, 1, 1), accessory(0x20, 0x8D, 1, 0)}, QByteArray::fromHex("000150"));
+        ASSERT_NE(page, nullptr);
+        h->settle(2000);
+        ASSERT_EQ(uuidsOf(page), (QList<quint32>{0x10, 0x20, 0, 0}));
+        const QStringList texts{QStringLiteral("80%"), L(QStringLiteral("未连接"))};
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            const KCustomSuperKeyTypeView *tile = page->keyViews.at(i);
+            const KImgAndTitleButton *status = tile->btn2;
+            EXPECT_EQ(status->textField->text(), texts.at(i));
+            EXPECT_FALSE(status->isHidden());
+            EXPECT_TRUE(tile->rect().contains(status->geometry()));
+            EXPECT_GE(status->stackView->width(), status->stackView->sizeHint().width());
+            EXPECT_GE(status->textField->width(), status->textField->sizeHint().width());
+            EXPECT_TRUE(status->rect().contains(status->stackView->geometry()));
+        }
+        page->dismiss();
+        h->settle();
+        h->unplug(keyboard);
+        h->settle();
+    }
+    Localizer::instance()->setLanguage(language);
+}
+
 TEST_F(SNorrowSuperKeyPage, ATileClickMakesItsAccessoryIdentifyItself)
 {
     EXPECT_EQ(SNorrowKBSuperKeyExtenseVC::identifyPacket(0x102), QByteArray::fromHex("170000000000000002010000"));
