@@ -311,7 +311,7 @@ void SNorrowKBSettingVC::sendSetting(void (SNorrowKBDataManager::*send)(quint8, 
             return;
         self->updateRows();
         if (!ok)
-            Hud::shared()->showToast(L(QStringLiteral("键盘未接受此设置，请重试")), self);
+            Hud::shared()->showToast(L(settingFailedText()), self);
     });
 }
 

@@ -73,6 +73,8 @@ public:
     // The row texts of a volume step and of a time in minutes.
     static QString volumeText(int step);
     static QString minutesText(int minutes);
+    // Told when the keyboard refuses or never answers a setting write.
+    static QString settingFailedText() { return QStringLiteral("键盘未接受此设置，请重试"); }
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -9,6 +9,7 @@
 #include "kit/ProgressHudView.h"
 #include "kit/SettingRowViews.h"
 #include "models/snorrow/SNorrowKBSettingVC.h"
+#include "platform/Localizer.h"
 
 #include <QTest>
 #include <memory>
@@ -214,4 +215,56 @@ TEST_F(SNorrowSettingPageTest, WithoutAKeyboardChoicesOnlyShow)
     settle();
     EXPECT_TRUE(keyboard->outputReports().isEmpty());
     EXPECT_EQ(shown(page->autoShutdownRow), SNorrowKBSettingVC::minutesText(5));
+}
+
+// Silence or an error reply to each setting write (power-off 0x20,
+// lighting-off 0x21, volume 0x22) ends that write once: the user is told
+// once, no overlay stays, and once the keyboard answers again the next
+// choice is taken.
+TEST_F(SNorrowSettingPageTest, ARefusedOrUnansweredSettingIsToldOnce)
+{
+    struct Case {
+        const char *name;
+        quint8 cmd;
+        bool silent;
+        SelectRowView *SNorrowKBSettingVC::*row;
+        int option;
+        int value;
+    };
+    const Case cases[] = {
+        {"power-off, silence", 0x20, true, &SNorrowKBSettingVC::autoShutdownRow, 4, 25},
+        {"power-off, error", 0x20, false, &SNorrowKBSettingVC::autoShutdownRow, 4, 25},
+        {"lighting-off, silence", 0x21, true, &SNorrowKBSettingVC::lightsRow, 0, 5},
+        {"lighting-off, error", 0x21, false, &SNorrowKBSettingVC::lightsRow, 0, 5},
+        {"volume, silence", 0x22, true, &SNorrowKBSettingVC::keyboardRow, 3, 4},
+        {"volume, error", 0x22, false, &SNorrowKBSettingVC::keyboardRow, 3, 4},
+    };
+    const auto held = [this](quint8 cmd) {
+        return cmd == 0x20 ? keyboard->sleepTime() : cmd == 0x21 ? keyboard->ledSleepTime() : keyboard->volumeStep();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        holds(20, 10, 1);
+        open();
+        const quint8 before = held(c.cmd);
+        fault(c.cmd, c.silent);
+        QStringList told;
+        QObject::connect(Hud::shared(), &Hud::toastShown, page.get(), [&](const QString &t) { told.append(t); });
+        choose(page.get()->*c.row, c.option);
+        settle();
+        EXPECT_EQ(settings(), (Sent{{c.cmd, c.value}}));
+        EXPECT_EQ(told, QStringList{L(SNorrowKBSettingVC::settingFailedText())});
+        EXPECT_FALSE(loading());
+        EXPECT_EQ(held(c.cmd), before);
+
+        clearFault(c.cmd);
+        keyboard->clearRecorded();
+        told.clear();
+        choose(page.get()->*c.row, c.option);
+        settle();
+        EXPECT_EQ(settings(), (Sent{{c.cmd, c.value}}));
+        EXPECT_TRUE(told.isEmpty());
+        EXPECT_EQ(held(c.cmd), c.value);
+        page.reset();
+    }
 }
