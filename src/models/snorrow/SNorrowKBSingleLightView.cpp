@@ -107,8 +107,6 @@ bool SNorrowKBSingleLightView::startWriteChain()
                 return;
             if (!r)
                 return self->finishLightDataTransfer(r.error());
-            // The keyboard now shows per-key lighting.
-            KSaveKeyData::shared().currentPavlinKbConfig.led_custom_enable = 1;
             if (!self->isSelfShow())
                 return self->finishLightDataTransfer({});
             const QByteArray erase = sNorrowPacket(quint8(PavlinCmd::KEYBOARD_ERASE_CUSTOM_COLOR_4K_CMD), 0, {}, 0, 1);
@@ -137,16 +135,31 @@ void SNorrowKBSingleLightView::writeColourBlock()
     SNorrowKBLightDataUpdater updater(data(), block);
     QPointer<SNorrowKBSingleLightView> self(this);
     updater.writeNextChunk([self](bool ok) {
-        if (self)
-            self->finishLightDataTransfer(ok ? QString() : SNorrowKBDataManager::noAnswerText());
+        if (!self)
+            return;
+        if (!ok)
+            return self->finishLightDataTransfer(SNorrowKBDataManager::noAnswerText());
+        SNorrowKBDataManager *d = self->data();
+        if (!d || !d->isConnected())
+            return self->finishLightDataTransfer(SNorrowKBDataManager::noAnswerText(), false);
+        // The last step: key reports on again, acknowledged.
+        d->switchKeyReports(false, [self](bool on) {
+            if (!self)
+                return;
+            if (!on)
+                return self->finishLightDataTransfer(SNorrowKBDataManager::noAnswerText(), false);
+            // The whole chain succeeded: the keyboard shows per-key lighting.
+            KSaveKeyData::shared().currentPavlinKbConfig.led_custom_enable = 1;
+            self->finishLightDataTransfer({}, false);
+        });
     });
 }
 
-void SNorrowKBSingleLightView::finishLightDataTransfer(const QString &error)
+void SNorrowKBSingleLightView::finishLightDataTransfer(const QString &error, bool reportsBackOn)
 {
     debugLog() << QStringLiteral("完成！！！") << error;
     Hud::shared()->hideLoading();
-    if (SNorrowKBDataManager *d = data(); d && d->isConnected())
+    if (SNorrowKBDataManager *d = data(); reportsBackOn && d && d->isConnected())
         d->switchKeyReports(false, {});
     chainEnded(error);
 }

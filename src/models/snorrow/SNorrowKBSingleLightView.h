@@ -15,8 +15,9 @@ class SNorrowKBDataManager;
 // applied edit (at most one per 0.3 s; an edit inside the interval is
 // written when it ends) writes: key reports off, per-key lighting on
 // (A8 00 01 00 F9 05 00 00 01), the block erase (0x0D, len 1), the block in
-// 0x0E chunks of at most 54 bytes, key reports on; then the edited profile
-// marks per-key lighting on. Each step waits for the keyboard's
+// 0x0E chunks of at most 54 bytes, key reports on; only once the last of
+// these is acknowledged does the edited profile mark per-key lighting on
+// (a chain that fails or stops leaves the mark as it was). Each step waits for the keyboard's
 // acknowledgement and ends on its error reply, its silence (time-out) or
 // its removal; the loading overlay shown meanwhile goes away whichever way
 // the transfer ends, and a failure is told. The steps after the switch
@@ -48,8 +49,9 @@ protected:
 private:
     SNorrowKBDataManager *data() const;
     void writeColourBlock();
-    // Key reports back on, the overlay away, then the write's end.
-    void finishLightDataTransfer(const QString &error);
+    // The overlay away, key reports back on (unless the chain's own last
+    // step already tried), then the write's end.
+    void finishLightDataTransfer(const QString &error, bool reportsBackOn = true);
 
     SNorrowKBLightKBDownView *m_keyGrid = nullptr;
     bool m_reading = false;

@@ -43,8 +43,27 @@ void EmulatedSNorrowKeyboard::acknowledge(const Packet &p, const QByteArray &pay
     reply(makeReply(0x03, p.cmd, payload, p.offset));
 }
 
+void EmulatedSNorrowKeyboard::faultCommandWith(quint8 cmd, quint8 params, bool silent, bool set)
+{
+    const quint16 key = quint16(cmd << 8 | params);
+    if (set)
+        m_paramFaults.insert(key, silent);
+    else
+        m_paramFaults.remove(key);
+}
+
 void EmulatedSNorrowKeyboard::handleOutputReport(const QByteArray &report)
 {
+    if (!m_paramFaults.isEmpty()) {
+        if (const auto p = packetOf(report)) {
+            const auto fault = m_paramFaults.constFind(quint16(p->cmd << 8 | p->params));
+            if (fault != m_paramFaults.cend()) {
+                if (!*fault)
+                    reply(makeReply(0x04, p->cmd, {}, p->offset));
+                return;
+            }
+        }
+    }
     if (handleBlockCommand(report))
         return;
     if (handleMacroCommand(report))

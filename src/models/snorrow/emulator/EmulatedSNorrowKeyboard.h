@@ -29,6 +29,12 @@ public:
     };
     std::optional<Packet> packetOf(const QByteArray &report) const;
 
+    // Answers the packets of `cmd` whose parameter byte is `params` with an
+    // error, or not at all when `silent`; the command's other packets are
+    // answered as usual (e.g. 08 01 refused while 08 00 is taken). `set`
+    // false clears the fault.
+    void faultCommandWith(quint8 cmd, quint8 params, bool silent, bool set = true);
+
     // --- Blocks, settings, accessories, version (EmulatedSNorrowBlocks.cpp) ---
     // The Quorl key block: eight 64-byte accessory records (0x11 reads, 0x12
     // writes at the header's offset, 0x15 deletes records by identifier).
@@ -94,6 +100,9 @@ private:
     // its command; true when it did.
     bool faulted(const Packet &p);
     void acknowledge(const Packet &p, const QByteArray &payload = {});
+
+    // (cmd << 8 | params) -> silent
+    QHash<quint16, bool> m_paramFaults;
 
     // Blocks
     QByteArray m_quorl = QByteArray(quorlBlockSize, '\0');

@@ -259,20 +259,30 @@ TEST_F(SNorrowLightTest, StoredProfileEditsAreSaved)
 }
 
 // Silence or an error reply at any step ends the transfer once: the
-// overlay goes, the user is told, and a fresh show succeeds.
+// overlay goes, the user is told, per-key lighting is not marked on (only
+// a whole chain, up to the acknowledged 08 01, marks it), and a fresh show
+// succeeds.
 TEST_F(SNorrowLightTest, FailedStepClearsTheOverlayAndIsTold)
 {
+    constexpr int anyParams = -1;
     struct Case {
         quint8 cmd;
         bool silent;
+        int params;
     };
-    const Case cases[] = {{0x08, true}, {0x0F, true}, {0xA8, true}, {0x0D, true}, {0x0E, true},
-                          {0x0F, false}, {0xA8, false}, {0x0E, false}};
+    const Case cases[] = {{0x08, true, anyParams},  {0x0F, true, anyParams},  {0xA8, true, anyParams},
+                          {0x0D, true, anyParams},  {0x0E, true, anyParams},  {0x08, true, 0x01},
+                          {0x0F, false, anyParams}, {0xA8, false, anyParams}, {0x0D, false, anyParams},
+                          {0x0E, false, anyParams}, {0x08, false, 0x01}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << int(c.cmd) << (c.silent ? " silent" : " refused"));
+        SCOPED_TRACE(testing::Message() << std::hex << int(c.cmd) << " " << c.params
+                                        << (c.silent ? " silent" : " refused"));
         keyboard->setColourBlock(colourBlock(1, {3}));
         KSaveKeyData::shared().currentPavlinKbConfig.led_custom_enable = 0;
-        fault(c.cmd, c.silent);
+        if (c.params == anyParams)
+            fault(c.cmd, c.silent);
+        else
+            keyboard->faultCommandWith(c.cmd, quint8(c.params), c.silent);
         QSignalSpy toasts(Hud::shared(), &Hud::toastShown);
         auto *view = show<SNorrowKBSingleLightView>();
         if (c.silent)
@@ -280,10 +290,13 @@ TEST_F(SNorrowLightTest, FailedStepClearsTheOverlayAndIsTold)
         scheduler.advance(SNorrowKBDataManager::answerTimeoutMs * 3);
         EXPECT_FALSE(Hud::shared()->isLoadingVisible());
         EXPECT_EQ(toasts.size(), 1);
-        EXPECT_EQ(KSaveKeyData::shared().currentPavlinKbConfig.led_custom_enable, c.cmd == 0x0D || c.cmd == 0x0E);
+        EXPECT_EQ(KSaveKeyData::shared().currentPavlinKbConfig.led_custom_enable, 0);
         delete view;
 
-        clearFault(c.cmd);
+        if (c.params == anyParams)
+            clearFault(c.cmd);
+        else
+            keyboard->faultCommandWith(c.cmd, quint8(c.params), c.silent, false);
         keyboard->setColourBlock(colourBlock(1, {3}));
         keyboard->clearRecorded();
         view = show<SNorrowKBSingleLightView>();
