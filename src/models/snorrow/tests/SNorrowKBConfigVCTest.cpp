@@ -199,6 +199,8 @@ TEST_F(SNorrowProfilePage, ARefusedSilentOrInterruptedWriteChangesNothing)
             EXPECT_TRUE(packetsOf(0x0D).isEmpty());
             if (f.fault != Fault::Removal)
                 EXPECT_EQ(keyboard->configBlock(), held);
+            // Removing the keyboard closes its pages; the store and the name
+            // are what must hold then.
             if (page) {
                 EXPECT_EQ(ends, QList<bool>{false});
                 EXPECT_FALSE(page->isBusy());
