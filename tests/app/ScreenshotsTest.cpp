@@ -1721,6 +1721,8 @@ TEST_F(Screenshots, PavlinProfileAndFunctionPages)
 #include "models/snorrow/SNorrowKBDownView.h"
 #include "models/snorrow/SNorrowKBLightView.h"
 #include "models/snorrow/SNorrowKBSingleLightView.h"
+#include "models/snorrow/SNorrowKBCombineLightView.h"
+#include "kit/Hud.h"
 #include "keyboard/views/SuperKeyGuideView.h"
 #include "models/snorrow/SNorrowKBConfigVC.h"
 #include "models/snorrow/SNorrowKBSuperKeyExtenseVC.h"
@@ -2018,34 +2020,62 @@ TEST_F(Screenshots, KeyboardKeyPictures)
 }
 
 
-// The SNorrow light tab showing each editor: the combined effects (fixed
-// colour) and the per-key page, for a stored profile.
+// The SNorrow light tab showing each editor, reached as a user reaches it
+// with the emulated keyboard attached: the card's profile button, a click
+// on the keyboard's profile, the function page's light tab (the combined
+// effects, fixed colour), then its custom tab (the per-key page).
 TEST_F(Screenshots, SNorrowLightTab)
 {
+    ModelRegistry::registerPages();
     KSaveKeyData &d = KSaveKeyData::shared();
     const KeyboardMappingInfo before = d.currentPavlinKbConfig;
     const bool sync = d.isNeedSync;
-    d.isNeedSync = false;
-    struct Case {
-        quint8 flag;
-        const char *name;
-    };
-    const Case cases[] = {{0, "snorrow-light-combined"}, {1, "snorrow-light-single"}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        d.currentPavlinKbConfig.currentColorTheme = 3;
-        d.currentPavlinKbConfig.led_custom_enable = c.flag;
-        QWidget host;
-        host.resize(1100, 640);
-        auto *view = new SNorrowKBLightView(nullptr, &host);
-        view->setGeometry(host.rect());
-        host.show();
-        h->settle();
-        if (c.flag == 1)
-            view->singlelightView()->effectChosen(1);
-        h->settle();
-        save(&host, QString::fromLatin1(c.name));
-    }
+    KeyboardMappingInfo held;
+    held.flag = KeyboardMappingInfo::storedFlag;
+    held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Gaming"), KeyboardMappingInfo::nameSize);
+    held.currentColorTheme = 3;
+    held.led_custom_enable = 0;
+    auto *keyboard = qobject_cast<EmulatedSNorrowKeyboard *>(h->makeDevice(QStringLiteral("norrow-keyboard")));
+    ASSERT_NE(keyboard, nullptr);
+    keyboard->setConfigBlock(held.toBytes());
+    h->plug(keyboard);
+    h->settle(2000);
+    const qsizetype entry = h->carousel().indexOf(DeviceType::S_NorrowKeyBoard);
+    ASSERT_GE(entry, 0);
+    home()->currentIndex = int(entry);
+    home()->syncConnectedDeviceKind();
+    home()->reloadDevices();
+    h->settle();
+    QTest::mouseClick(home()->configView->configBtn1, Qt::LeftButton);
+    h->settle(2000);
+    auto *profiles = qobject_cast<SNorrowKBConfigVC *>(home()->currentChildViewController.data());
+    ASSERT_NE(profiles, nullptr);
+    ASSERT_NE(profiles->currentTbView->leftCell(0), nullptr);
+    QTest::mouseClick(profiles->currentTbView->leftCell(0), Qt::LeftButton);
+    h->settle(2000);
+    auto *function = qobject_cast<SNorrowKBFunctionVC *>(profiles->currentChildViewController.data());
+    ASSERT_NE(function, nullptr);
+    ASSERT_NE(function->topView->button(FunctionType::light), nullptr);
+    QTest::mouseClick(function->topView->button(FunctionType::light), Qt::LeftButton);
+    h->settle(2000);
+    ASSERT_EQ(function->currentSelectedType(), FunctionType::light);
+    ASSERT_EQ(function->lightView->shownEditor(), function->lightView->lightView());
+    save(h->window(), QStringLiteral("snorrow-light-combined"));
+
+    function->lightView->lightView()->customTabPressed();
+    h->settle(2000);
+    ASSERT_EQ(function->lightView->shownEditor(), function->lightView->singlelightView());
+    function->lightView->singlelightView()->effectChosen(1);
+    h->settle(2000);
+    EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+    save(h->window(), QStringLiteral("snorrow-light-single"));
+
+    function->dismiss();
+    h->settle(2000);
+    profiles->dismiss();
+    h->settle();
+    h->unplug(keyboard);
+    h->settle();
     d.currentPavlinKbConfig = before;
     d.isNeedSync = sync;
 }
