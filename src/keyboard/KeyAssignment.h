@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // Builds one key-assignment write from what a key-assignment panel chose: a
 // category title C and a value text V (both as shown, i.e. localised). The
 // result follows the command and parameter bytes of a keyboard packet:
@@ -31,6 +33,17 @@ public:
 
     static constexpr int accessoryCount = 8;
     static constexpr int accessoryKeyCount = 4;
+
+    // The accessory block's record that an accessory's keyboard index
+    // names: 255 (not indexed yet) reads as the first record; none for an
+    // index past the block's records.
+    static std::optional<int> accessoryRecordOf(quint8 realIndex)
+    {
+        const int r = realIndex == 255 ? 0 : int(realIndex);
+        if (r >= accessoryCount)
+            return std::nullopt;
+        return r;
+    }
 };
 
 // A macro step list sent three bytes a step, in chunks: a first chunk of

@@ -31,7 +31,6 @@ MacroEditorBase::MacroEditorBase(QWidget *parent) : QWidget(parent)
     m_overlay = new OverlayView(this);
 
     backBtn = new KBackTextImgButton(this);
-    backBtn->textField->setText(L(QStringLiteral("返回")));
     backBtn->imageView->setImageName(QStringLiteral("back"));
     backBtn->applyEnabled();
 
@@ -48,12 +47,8 @@ MacroEditorBase::MacroEditorBase(QWidget *parent) : QWidget(parent)
 
     gapTimeView = new CustomTextView(this);
     gapTimeView->type = ViewType::gap;
-    gapTimeView->setLeadingText(L(QStringLiteral("间隔")));
-    gapTimeView->setTrailingText(L(QStringLiteral("毫秒")));
     countTimeView = new CustomTextView(this);
     countTimeView->type = ViewType::forLoop;
-    countTimeView->setLeadingText(QStringLiteral(", ") + L(QStringLiteral("循环")));
-    countTimeView->setTrailingText(L(QStringLiteral("次")));
     gapTimeView->hide();
     countTimeView->hide();
 
@@ -61,8 +56,6 @@ MacroEditorBase::MacroEditorBase(QWidget *parent) : QWidget(parent)
     uniqueTimeBtn->clickHandle = [this] { toggleUnifiedDelay(); };
     sameTimeView = new CustomTextView(true, this);
     sameTimeView->type = ViewType::gap;
-    sameTimeView->setLeadingText(L(QStringLiteral("统一间隔时间")));
-    sameTimeView->setTrailingText(L(QStringLiteral("毫秒")));
     sameTimeView->setValueText(QStringLiteral("30"));
     sameTimeView->setFieldEnabled(false);
     sameTimeView->changeHandler = [this](const QString &t) { applyUnifiedDelay(t); };
@@ -73,23 +66,35 @@ MacroEditorBase::MacroEditorBase(QWidget *parent) : QWidget(parent)
     connect(collectionView, &MacroStepCollectionView::dropRequested, this, [this](int d) { moveSelectedStep(d); });
 
     clearButton = new KTitleButton(this);
-    clearButton->setTitle(L(QStringLiteral("清空")), 16, 10);
     clearButton->clickHandle = [this] { clearSteps(); };
     saveButton = new KTitleButton(this);
-    saveButton->setTitle(L(QStringLiteral("保存")), 16, 10);
 
     // The list lies over everything else.
     countTb = new CountTableView(this);
-    countTb->datas = CountTableView::loopModeRows();
-    countTb->reloadData();
     countTb->clickHandle = [this](int row) {
         countTb->hide();
         onLoopModeChosen(row);
     };
     countTb->hide();
+    MacroEditorBase::retranslate();
 
     qApp->installEventFilter(this);
     MacroStoreNotice::install();
+}
+
+void MacroEditorBase::retranslate()
+{
+    backBtn->textField->setText(L(QStringLiteral("返回")));
+    gapTimeView->setLeadingText(L(QStringLiteral("间隔")));
+    gapTimeView->setTrailingText(L(QStringLiteral("毫秒")));
+    countTimeView->setLeadingText(QStringLiteral(", ") + L(QStringLiteral("循环")));
+    countTimeView->setTrailingText(L(QStringLiteral("次")));
+    sameTimeView->setLeadingText(L(QStringLiteral("统一间隔时间")));
+    sameTimeView->setTrailingText(L(QStringLiteral("毫秒")));
+    clearButton->setTitle(L(QStringLiteral("清空")), 16, 10);
+    saveButton->setTitle(L(QStringLiteral("保存")), 16, 10);
+    countTb->datas = CountTableView::loopModeRows();
+    countTb->reloadData();
 }
 
 MacroEditorBase::~MacroEditorBase()

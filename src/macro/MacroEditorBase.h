@@ -73,6 +73,10 @@ public:
     // A short message over the window (also reported by toastRequested).
     void showMessage(const QString &message);
 
+    // Sets every text again in the current language; the steps, the
+    // selection and the fields' values stay.
+    virtual void retranslate();
+
     static constexpr int kScrollFromCount = 111;
 
     QSize sizeHint() const override { return {1000, 600}; }

@@ -2,6 +2,7 @@
 
 #include "device/KData.h"
 #include "device/SDeviceType.h"
+#include "keyboard/KeyAssignment.h"
 #include "keyboard/KeyTracking.h"
 #include "keyboard/KeyboardEdition.h"
 #include "keyboard/views/KeyboardCallbacks.h"
@@ -25,8 +26,6 @@
 namespace {
 
 constexpr quint32 shiftedSymbolBits = 0xE1;
-// The accessory block holds eight records; an index past them names none.
-constexpr int accessorySlots = 8;
 constexpr int firstLoadMs = 1000;
 constexpr int accessorySelectMs = 100;
 
@@ -780,11 +779,13 @@ void KeyboardKeyPicture::showAccessoryKeyTooltip(CustomQuorl *button, const QUOR
     placeTooltipOver(button);
     if (!m_data)
         return;
-    // The stored record at the accessory's own index; none past the list.
+    // The stored record the accessory's index names (the one the key
+    // panel edits); none past the list.
     const KeyPictureData::Records &stored = m_data->accessoryRecords();
-    if (record.realIndex >= stored.size())
+    const std::optional<int> at = SetKeyDataModel::accessoryRecordOf(record.realIndex);
+    if (!at || *at >= stored.size())
         return;
-    const auto tip = accessoryTip(stored.at(record.realIndex), number, m_data->macros());
+    const auto tip = accessoryTip(stored.at(*at), number, m_data->macros());
     if (tip)
         showTip(*tip);
 }
@@ -792,12 +793,15 @@ void KeyboardKeyPicture::showAccessoryKeyTooltip(CustomQuorl *button, const QUOR
 void KeyboardKeyPicture::selectAccessoryKey(KeyConfig key, CustomQuorl *button,
                                             const QUORL_KEYBOARD_MAPPING_INFO &record, int number)
 {
-    // Only the block's eight records and their four buttons can be edited.
-    if (record.realIndex >= accessorySlots || number < 1 || number > 4)
+    // Only the block's eight records and their four buttons can be edited;
+    // an accessory not indexed yet (255) edits the first record, as the
+    // key panel shows it.
+    const std::optional<int> slot = SetKeyDataModel::accessoryRecordOf(record.realIndex);
+    if (!slot || number < 1 || number > SetKeyDataModel::accessoryKeyCount)
         return;
     for (CustomSuperKeyView *card : std::as_const(m_keyViews))
         card->refreshButtonStates();
-    KSaveKeyData::shared().quorlKeyInfo = {true, int(record.realIndex), number, record};
+    KSaveKeyData::shared().quorlKeyInfo = {true, *slot, number, record};
     if (functionType != FunctionType::key && functionType != FunctionType::macro)
         return;
     setButtonsTinted(false);

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QResizeEvent>
 
 namespace {
 
@@ -74,73 +75,42 @@ int textToInt(const QString &text)
 
 SNorrowMacroCreateView::SNorrowMacroCreateView(QWidget *parent) : MacroEditorBase(parent)
 {
-    const auto recordLook = [](KRecordButton *b, const QString &image, const QString &title) {
-        b->normalConfig = KRecordButton::Content{image, L(title)};
-        b->imageOnLeft = true;
-        b->applyConfig();
-        b->updateColors();
-    };
     deleteButton = new KRecordButton(this);
-    recordLook(deleteButton, QStringLiteral("record_delete"), QStringLiteral("删除"));
-    deleteButton->selectedConfig = deleteButton->normalConfig;
+    deleteButton->imageOnLeft = true;
     deleteButton->clickHandle = [this] { deleteSelectedStep(); };
-    deleteButton->setAccessibleName(L(QStringLiteral("删除")));
     deleteButton->hide();
     deleteButtonWidget = deleteButton;
     recordButton = new KRecordButton(this);
-    recordLook(recordButton, QStringLiteral("record_normal 1"), QStringLiteral("录制按键"));
-    recordButton->selectedConfig = KRecordButton::Content{QStringLiteral("record_select"), L(QStringLiteral("停止录制"))};
+    recordButton->imageOnLeft = true;
     recordButton->clickHandle = [this] { recordToggled(); };
-    recordButton->setAccessibleName(L(QStringLiteral("录制按键")));
 
     executionMethod = makeLabel(this, 20, QStringLiteral("#999999"));
-    executionMethod->setText(L(QStringLiteral("执行方式:")));
     cycleMethod = makeLabel(this, 20, QStringLiteral("#999999"));
-    cycleMethod->setText(L(QStringLiteral("循环方式:")));
     cycleGap = makeLabel(this, 20, QStringLiteral("#999999"));
-    cycleGap->setText(L(QStringLiteral("循环间隔:")));
     tipLb = makeLabel(this, 16, QStringLiteral("#DB9B34"));
-    tipLb->setText(QStringLiteral("⚠️ ") + L(QStringLiteral("此执行方式仅切换配置、断开连接、开 / 关机等操作才会停止执行")));
     tipLb->setWordWrap(true);
     tipLb->hide();
     showLb = makeLabel(this, 16, QStringLiteral("#999999"));
-    showLb->setText(L(QStringLiteral("请点击 录制按键 开始录制")));
     showLb->setAlignment(Qt::AlignCenter);
     questionBtn = new KImageView(this);
     questionBtn->setImageName(QStringLiteral("questionIcon"));
-    questionBtn->setToolTip(L(QStringLiteral("button_help_text")));
-    questionBtn->setAccessibleName(L(QStringLiteral("button_help_text")));
 
     // The execution modes drop down under their button.
-    countTb->datas.clear();
-    for (const QString &key : executionModeKeys())
-        countTb->datas.append({L(key), QString()});
-    countTb->reloadData();
     selctBtn->clickHandle = [this] { showExecutionMenu(); };
-    selctBtn->setAccessibleName(L(QStringLiteral("执行方式:")));
 
     cycleBtn = new KSelectButton(this);
     cycleBtn->clickHandle = [this] { showCycleMenu(); };
-    cycleBtn->setAccessibleName(L(QStringLiteral("循环方式:")));
     cycleCountTb = new CountTableView(this);
-    for (const QString &key : cycleModeKeys())
-        cycleCountTb->datas.append({L(key), QString()});
-    cycleCountTb->reloadData();
     cycleCountTb->clickHandle = [this](int row) { selectCycleMode(row); };
     cycleCountTb->hide();
 
     // The count and the interval: the base's two loop fields.
     countTimeView->type = ViewType::forLoop;
-    countTimeView->setLeadingText(QString());
-    countTimeView->setTrailingText(L(QStringLiteral("次")));
     countTimeView->changeHandler = [this](const QString &t) { macrobasicInfo.countForloop = t; };
     gapTimeView->type = ViewType::gap;
-    gapTimeView->setLeadingText(QString());
-    gapTimeView->setTrailingText(L(QStringLiteral("毫秒")));
     gapTimeView->changeHandler = [this](const QString &t) { macrobasicInfo.timeGap = t; };
     // Both fields stay shown (the base shows them for its mode 2).
     loopMode = 2;
-    sameTimeView->setLeadingText(L(QStringLiteral("统一间隔时间:")));
 
     backBtn->clickHandle = [this] {
         if (!recordStatus)
@@ -149,8 +119,52 @@ SNorrowMacroCreateView::SNorrowMacroCreateView(QWidget *parent) : MacroEditorBas
     saveButton->clickHandle = [this] { saveClicked(); };
     countTb->raise();
     cycleCountTb->raise();
-    refreshRepeatControls();
+    retranslate();
     refreshState();
+}
+
+void SNorrowMacroCreateView::retranslate()
+{
+    MacroEditorBase::retranslate();
+    deleteButton->normalConfig = KRecordButton::Content{QStringLiteral("record_delete"), L(QStringLiteral("删除"))};
+    deleteButton->selectedConfig = deleteButton->normalConfig;
+    deleteButton->setAccessibleName(L(QStringLiteral("删除")));
+    recordButton->normalConfig = KRecordButton::Content{QStringLiteral("record_normal 1"), L(QStringLiteral("录制按键"))};
+    recordButton->selectedConfig = KRecordButton::Content{QStringLiteral("record_select"), L(QStringLiteral("停止录制"))};
+    recordButton->setAccessibleName(L(QStringLiteral("录制按键")));
+    for (KRecordButton *b : {deleteButton, recordButton}) {
+        b->applyConfig();
+        b->updateColors();
+    }
+
+    executionMethod->setText(L(QStringLiteral("执行方式:")));
+    cycleMethod->setText(L(QStringLiteral("循环方式:")));
+    cycleGap->setText(L(QStringLiteral("循环间隔:")));
+    tipLb->setText(QStringLiteral("⚠️ ") + L(QStringLiteral("此执行方式仅切换配置、断开连接、开 / 关机等操作才会停止执行")));
+    showLb->setText(L(QStringLiteral("请点击 录制按键 开始录制")));
+    questionBtn->setToolTip(L(QStringLiteral("button_help_text")));
+    questionBtn->setAccessibleName(L(QStringLiteral("button_help_text")));
+
+    countTb->datas.clear();
+    for (const QString &key : executionModeKeys())
+        countTb->datas.append({L(key), QString()});
+    countTb->reloadData();
+    selctBtn->setAccessibleName(L(QStringLiteral("执行方式:")));
+    cycleBtn->setAccessibleName(L(QStringLiteral("循环方式:")));
+    cycleCountTb->datas.clear();
+    for (const QString &key : cycleModeKeys())
+        cycleCountTb->datas.append({L(key), QString()});
+    cycleCountTb->reloadData();
+
+    countTimeView->setLeadingText(QString());
+    countTimeView->setTrailingText(L(QStringLiteral("次")));
+    gapTimeView->setLeadingText(QString());
+    gapTimeView->setTrailingText(L(QStringLiteral("毫秒")));
+    sameTimeView->setLeadingText(L(QStringLiteral("统一间隔时间:")));
+    refreshRepeatControls();
+    // The labels' widths follow the language.
+    QResizeEvent relaid(size(), size());
+    resizeEvent(&relaid);
 }
 
 SNorrowMacroCreateView::~SNorrowMacroCreateView() = default;

@@ -85,6 +85,8 @@ public:
     static QStringList executionModeKeys();
     static QStringList cycleModeKeys();
 
+    void retranslate() override;
+
     int maxSteps() const override { return 200; }
     QSize stepSize(int index) const override;
 

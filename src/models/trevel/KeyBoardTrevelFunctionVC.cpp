@@ -31,6 +31,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QWindow>
 
 namespace {
 
@@ -71,6 +72,7 @@ KeyBoardTrevelFunctionVC::KeyBoardTrevelFunctionVC(QWidget *parent)
 
 KeyBoardTrevelFunctionVC::~KeyBoardTrevelFunctionVC()
 {
+    setZoomEnabled(true);
     if (isEditingMacro())
         KeyManager::shared().handlerKey = nullptr;
     // Views kept off the page while unused are this page's to delete.
@@ -146,15 +148,65 @@ void KeyBoardTrevelFunctionVC::refreshUI()
 {
     const FunctionType tab = currentSelectedType;
     setupUI();
+    if (isEditingMacro()) {
+        // The open editor keeps its unsaved steps and is relabelled; the
+        // page under it stays on its tab, hidden until the editor closes,
+        // and the key reports stay as the editor keeps them.
+        resetLeftPanel(tab);
+        dwonView->functionType = tab;
+        dwonView->updateForFunctionType();
+        macroCreateView->retranslate();
+        macroCreateView->raise();
+        return;
+    }
     KeyboardPageHosting::takeOff(this, lightView);
-    if (isEditingMacro())
-        closeEditor();
     setContentHidden(false);
     lightView->hide();
     topView->select(FunctionType::key);
     currentSelectedType = FunctionType::key;
+    setZoomEnabled(true);
     if (tab != FunctionType::key)
         sendKeyReports(true);
+}
+
+// --- The window's zoom button ---------------------------------------------------------
+
+namespace {
+
+// Changes a window's flags in place: through QWidget::setWindowFlags a
+// shown window would be hidden and made again, and every page in it would
+// see itself disappear and appear.
+void applyWindowFlags(QWidget *window, Qt::WindowFlags flags)
+{
+    window->overrideWindowFlags(flags);
+    if (QWindow *handle = window->windowHandle())
+        handle->setFlags(flags);
+}
+
+} // namespace
+
+void KeyBoardTrevelFunctionVC::setZoomEnabled(bool enabled)
+{
+    if (enabled) {
+        // Only what this page turned off is turned back on.
+        if (m_zoomWindow)
+            applyWindowFlags(m_zoomWindow, m_zoomWindowFlags);
+        m_zoomWindow = nullptr;
+        return;
+    }
+    QWidget *w = window();
+    if (m_zoomWindow || !w)
+        return;
+    m_zoomWindow = w;
+    m_zoomWindowFlags = w->windowFlags();
+    Qt::WindowFlags flags = m_zoomWindowFlags;
+    // Without the customise hint the window system decides the buttons:
+    // the usual ones are named so that only the zoom button goes.
+    if (!flags.testFlag(Qt::CustomizeWindowHint))
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                 | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+    flags.setFlag(Qt::WindowMaximizeButtonHint, false);
+    applyWindowFlags(w, flags);
 }
 
 // --- Key reports --------------------------------------------------------------------
@@ -223,8 +275,19 @@ void KeyBoardTrevelFunctionVC::showEvent(QShowEvent *event)
     }
     installHandlers();
     resetLeftPanel(FunctionType::key);
+    if (currentSelectedType == FunctionType::light)
+        setZoomEnabled(false);
     KSaveKeyData::shared().datas.clear();
     readAccessoriesAndMacros();
+}
+
+void KeyBoardTrevelFunctionVC::hideEvent(QHideEvent *event)
+{
+    BaseVC::hideEvent(event);
+    // Leaving the page gives the window its zoom button back; a minimised
+    // window keeps the page as it was.
+    if (!event->spontaneous())
+        setZoomEnabled(true);
 }
 
 // --- The appearance read ------------------------------------------------------------------
@@ -313,6 +376,9 @@ void KeyBoardTrevelFunctionVC::endRead(bool ok)
 
 void KeyBoardTrevelFunctionVC::handleTabSelection(FunctionType type)
 {
+    // The lighting page is drawn to measure: the window is not zoomed
+    // while it shows.
+    setZoomEnabled(type != FunctionType::light);
     if (type == FunctionType::light) {
         if (currentSelectedType == FunctionType::light)
             return;

@@ -34,6 +34,9 @@ class STrevelKbLightView;
 // shows. A failed read changes nothing. Key reports are on for the key and
 // macro tabs, off on the light tab and while a new macro is named; the
 // macro editor keeps them as it needs and they come back on when it closes.
+// While the light tab shows, the window's zoom button is off; another tab
+// or leaving the page gives it back. A language change relabels the page;
+// an open macro editor stays open with its steps and is relabelled too.
 // GUI thread only.
 class KeyBoardTrevelFunctionVC : public BaseVC
 {
@@ -80,12 +83,16 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     SNorrowKBDataManager *data() const;
     void sendKeyReports(bool on);
+    // Turns the window's zoom (maximise) button off, or back to what it
+    // was before this page turned it off.
+    void setZoomEnabled(bool enabled);
     void layoutViews();
     void resetLeftPanel(FunctionType type);
     void copyProfileIn();
@@ -102,4 +109,8 @@ private:
     CreateNewConfigView *m_dialog = nullptr;
     bool m_reading = false;
     bool m_dismissWrapped = false;
+    // The window whose zoom button this page turned off, and its flags
+    // before.
+    QPointer<QWidget> m_zoomWindow;
+    Qt::WindowFlags m_zoomWindowFlags;
 };

@@ -31,12 +31,13 @@ constexpr int accessoryRecordSize = 64;
 KeyLayoutTable editionTable() { return layoutTableFor(KeyBoardType::shared().type); }
 
 // The accessory record the selected accessory key belongs to, by its
-// keyboard index (255 reads as 0); nothing when there is no such record.
+// keyboard index (the key picture's rule: 255 reads as 0); nothing when
+// there is no such record.
 std::optional<int> selectedAccessoryRecord()
 {
     const auto &info = std::get<3>(KSaveKeyData::shared().quorlKeyInfo);
-    const int r = info.realIndex == 255 ? 0 : int(info.realIndex);
-    if (r >= SNorrowKBManager::shared().quorlkeyData.size())
+    const std::optional<int> r = SetKeyDataModel::accessoryRecordOf(info.realIndex);
+    if (!r || *r >= SNorrowKBManager::shared().quorlkeyData.size())
         return std::nullopt;
     return r;
 }

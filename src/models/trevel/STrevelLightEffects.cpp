@@ -118,10 +118,12 @@ STrevelEffectButtonGrid::STrevelEffectButtonGrid(QWidget *parent)
     scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The scroller floats over the tiles (below) instead of taking width.
     scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The tiles sit on the page's own dark background: nothing under them
+    // paints (setWidget turns the content's filling on, so it goes after).
     scrollView->setAutoFillBackground(false);
     scrollView->viewport()->setAutoFillBackground(false);
-    contentView->setAutoFillBackground(false);
     scrollView->setWidget(contentView);
+    contentView->setAutoFillBackground(false);
 
     QScrollBar *inner = scrollView->verticalScrollBar();
     m_overlayScroller->hide();

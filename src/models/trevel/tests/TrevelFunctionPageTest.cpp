@@ -27,6 +27,8 @@
 #include "keyboard/KeyLayouts.h"
 #include "keyboard/KeyboardPacket.h"
 #include "keyboard/views/KeyboardCallbacks.h"
+#include "keyboard/views/SuperKeyEditor.h"
+#include "kit/KeyPictureButtons.h"
 #include "kit/CreateNewConfigView.h"
 #include "kit/Hud.h"
 #include "kit/KCustomAlertView.h"
@@ -34,13 +36,17 @@
 #include "kit/KTextButtons.h"
 #include "kit/PopTableView.h"
 #include "kit/SelectTableView.h"
+#include "macro/CountTableView.h"
 #include "macro/MacroDataManager.h"
 #include "models/snorrow/SNorrowKBConfigManager.h"
 #include "models/snorrow/SNorrowKBMacroEditor.h"
+#include "models/snorrow/SNorrowKBMacroLists.h"
 #include "models/snorrow/SNorrowKBMacroManager.h"
 #include "platform/Localizer.h"
 
 #include <QLineEdit>
+#include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -301,9 +307,26 @@ TEST_F(TrevelFunctionPage, AFailedReadChangesNothingFurtherAndLeavesKeyReportsOn
     }
 }
 
-TEST_F(TrevelFunctionPage, KeyReportsFollowTheTab)
+namespace {
+
+// Whether flags leave a window its zoom (maximise) button.
+bool zoomable(Qt::WindowFlags flags)
+{
+    return !flags.testFlag(Qt::CustomizeWindowHint) || flags.testFlag(Qt::WindowMaximizeButtonHint);
+}
+
+} // namespace
+
+TEST_F(TrevelFunctionPage, KeyReportsAndTheZoomButtonFollowTheTab)
 {
     ASSERT_NE(open(KeyBoardTrevelConfigVC::newProfile(QStringLiteral("K"))), nullptr);
+    MainWindow *window = h->window();
+    window->show();
+    h->settle();
+    ASSERT_NE(window->windowHandle(), nullptr);
+    const Qt::WindowFlags flagsBefore = window->windowFlags();
+    const WId nativeBefore = window->winId();
+    ASSERT_TRUE(zoomable(flagsBefore));
     struct Step {
         FunctionType tab;
         QStringList sent;
@@ -316,6 +339,7 @@ TEST_F(TrevelFunctionPage, KeyReportsFollowTheTab)
         {FunctionType::key, {"08 01"}, false},
         {FunctionType::light, {"08 00"}, true},
         {FunctionType::macro, {"08 01"}, false},
+        {FunctionType::light, {"08 00"}, true},
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(int(s.tab));
@@ -329,7 +353,22 @@ TEST_F(TrevelFunctionPage, KeyReportsFollowTheTab)
         EXPECT_EQ(page->dwonView->isHidden(), s.lightShown);
         EXPECT_FALSE(page->topView->isHidden());
         EXPECT_FALSE(page->backBtn->isHidden());
+        // The zoom button is off on the light tab only, on the window
+        // itself; the window stays shown and is not made again.
+        EXPECT_EQ(zoomable(window->windowFlags()), !s.lightShown);
+        EXPECT_EQ(zoomable(window->windowHandle()->flags()), !s.lightShown);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->winId(), nativeBefore);
+        EXPECT_FALSE(commands().contains(QStringLiteral("11"))); // no second appearance read
     }
+
+    // Leaving the page from the light tab gives the button back as it was.
+    page->backBtn->clickHandle();
+    h->settle(5000);
+    EXPECT_EQ(profilePage->currentChildViewController, nullptr);
+    EXPECT_EQ(window->windowFlags(), flagsBefore);
+    EXPECT_EQ(window->windowHandle()->flags(), flagsBefore);
+    EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(TrevelFunctionPage, NamingANewMacroKeepsReportsOffUntilTheEditorCloses)
@@ -364,6 +403,64 @@ TEST_F(TrevelFunctionPage, NamingANewMacroKeepsReportsOffUntilTheEditorCloses)
     ASSERT_FALSE(reportSwitches().isEmpty());
     EXPECT_EQ(reportSwitches().last(), QStringLiteral("08 01"));
     EXPECT_FALSE(page->leftView->isHidden());
+}
+
+// A language change while a macro is being edited keeps the editor open
+// with its unsaved steps and relabels it; the page under it stays on its
+// tab and the key reports stay off.
+TEST_F(TrevelFunctionPage, ALanguageChangeKeepsTheOpenMacroEditorAndRelabelsIt)
+{
+    const QString languageBefore = Localizer::instance()->language();
+    ASSERT_NE(open(KeyBoardTrevelConfigVC::newProfile(QStringLiteral("K"))), nullptr);
+    page->topView->select(FunctionType::macro);
+    page->handleTabSelection(FunctionType::macro);
+    page->handleMacroAction(true, 0, false);
+    page->namingDialog()->inputTf->setText(QStringLiteral("Unsaved"));
+    page->namingDialog()->finish();
+    h->settle();
+    ASSERT_TRUE(page->isEditingMacro());
+    SNorrowMacroCreateView *editor = page->macroCreateView;
+    PavlinMacroKeyModel press;
+    press.keyCode = 0x04;
+    PavlinMacroKeyModel release = press;
+    release.keyState = PavlinKeyStatusEnum::KeyUp;
+    editor->items = {press, PavlinMacroKeyModel::delay(QStringLiteral("40")), release};
+    editor->reloadCollection();
+
+    for (const QString &language : Localizer::languages()) {
+        if (language == Localizer::instance()->language())
+            continue;
+        SCOPED_TRACE(language.toStdString());
+        keyboard->clearRecorded();
+        Localizer::instance()->setLanguage(language);
+        h->settle();
+        ASSERT_TRUE(page->isEditingMacro());
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(editor->mmodel.name, QStringLiteral("Unsaved"));
+        EXPECT_EQ(editor->items.size(), 3);
+        // Relabelled in the new language.
+        EXPECT_EQ(editor->executionMethod->text(), L(QStringLiteral("执行方式:")));
+        EXPECT_EQ(editor->backBtn->textField->text(), L(QStringLiteral("返回")));
+        EXPECT_EQ(editor->countTb->datas.value(0).first, L(SNorrowMacroCreateView::executionModeKeys().value(0)));
+        // The page under it: content hidden, still the macro tab, nothing
+        // sent.
+        EXPECT_TRUE(page->leftView->isHidden());
+        EXPECT_EQ(page->currentSelectedType, FunctionType::macro);
+        EXPECT_EQ(page->leftView->functionType, FunctionType::macro);
+        EXPECT_TRUE(reportSwitches().isEmpty());
+    }
+    Localizer::instance()->setLanguage(languageBefore);
+    h->settle();
+
+    // Closed, the page shows its macro list again with key reports on.
+    keyboard->clearRecorded();
+    editor->backClicked();
+    h->settle();
+    EXPECT_FALSE(page->isEditingMacro());
+    EXPECT_FALSE(page->leftView->isHidden());
+    EXPECT_FALSE(page->leftView->macroTb->isHidden());
+    ASSERT_FALSE(reportSwitches().isEmpty());
+    EXPECT_EQ(reportSwitches().last(), QStringLiteral("08 01"));
 }
 
 TEST_F(TrevelFunctionPage, SavesWriteTheEntryBetweenKeyReportSwitches)
@@ -560,6 +657,63 @@ TEST_F(TrevelFunctionPage, TheMacroMenuBindsUnbindsAndDeletesOnTheKeyboard)
     EXPECT_EQ(reportSwitches().last(), QStringLiteral("08 01"));
 }
 
+// A right click opens a row's menu on the window, 5 right of the list and
+// one row pitch (51) lower per row, less the list's scroll offset; a press
+// outside closes it. The panel's outside-press filter goes with the panel:
+// once the page is closed a press reaches its target.
+TEST_F(TrevelFunctionPage, TheMacroMenuOpensBesideItsRowAndGoesWithThePanel)
+{
+    for (const char *name : {"M1", "M2", "M3", "M4"})
+        MacroDataManager::shared().addMacro(macro(QString::fromLatin1(name)), kStore);
+    ASSERT_NE(open(KeyBoardTrevelConfigVC::newProfile(QStringLiteral("K"))), nullptr);
+    page->topView->select(FunctionType::macro);
+    page->handleTabSelection(FunctionType::macro);
+    h->settle();
+    MainWindow *window = h->window();
+    STrevelKbLeftView *panel = page->leftView;
+    struct Case {
+        int row;
+        double scrollOffset;
+        int top; // below the list's top
+    };
+    const Case cases[] = {{0, 0, 0}, {1, 0, 51}, {3, 0, 153}, {2, 20, 82}, {3, 51.5, 101}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.row);
+        panel->handleMacroRowClick(false, c.row, c.scrollOffset);
+        ASSERT_TRUE(panel->popTb->isVisible());
+        EXPECT_EQ(panel->popTb->parentWidget(), window);
+        const QPoint listTopRight = panel->macroTb->mapTo(window, QPoint(panel->macroTb->width(), 0));
+        EXPECT_EQ(panel->popTb->geometry(), QRect(listTopRight.x() + 5, listTopRight.y() + c.top, 120, 120));
+        QTest::mousePress(page->titleLb, Qt::LeftButton, {}, QPoint(2, 2));
+        EXPECT_FALSE(panel->popTb->isVisible());
+    }
+    // A row past the list opens nothing.
+    panel->handleMacroRowClick(false, 4, 0);
+    EXPECT_FALSE(panel->popTb->isVisible());
+
+    // Closed with the menu open: panel and menu go, and a press later is
+    // not taken by a filter left behind.
+    panel->handleMacroRowClick(false, 0, 0);
+    ASSERT_TRUE(panel->popTb->isVisible());
+    QPointer<STrevelKbLeftView> panelGuard(panel);
+    QPointer<PopTableView> menuGuard(panel->popTb);
+    page->backBtn->clickHandle();
+    h->settle(5000);
+    EXPECT_EQ(panelGuard, nullptr);
+    EXPECT_EQ(menuGuard, nullptr);
+    struct PressCounter : QObject {
+        int presses = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            presses += e->type() == QEvent::MouseButtonPress;
+            return false;
+        }
+    } counter;
+    window->titleView()->installEventFilter(&counter);
+    QTest::mousePress(window->titleView(), Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(counter.presses, 1);
+}
+
 TEST_F(TrevelFunctionPage, WithoutAnAnswerAMacroTransferEndsAndSaysSo)
 {
     MacroDataManager::shared().addMacro(macro(QStringLiteral("Fire")), kStore);
@@ -655,6 +809,63 @@ TEST_F(TrevelFunctionPage, RenamingABoundMacroRewritesItsRecordAndKeepsItsBindin
     ASSERT_NE(held2, stored.end());
     EXPECT_TRUE(held2->isOpen);
     EXPECT_EQ(held2->mapping, 1024);
+}
+
+// The key picture and the key panel agree on the record an accessory's
+// keyboard index names: 255 (not indexed yet) is the first record, an
+// index past the block's eight names none. Selecting, showing, the tooltip
+// and the save all use that record.
+TEST_F(TrevelFunctionPage, AnAccessoryIndexNamesOneRecordOnThePictureAndInThePanel)
+{
+    QByteArray block;
+    for (int i = 0; i < 8; ++i) {
+        std::array<KeyboardMapping, 4> keys{};
+        keys[0] = {0, quint32(0x04 + i), 1}; // A, B, C, ... on button 1
+        block += accessoryRecord(0x100 + quint32(i), keys);
+    }
+    prepare = [block](EmulatedTrevelKeyboard &k) { k.setQuorlBlock(block); };
+    ASSERT_NE(open(KeyBoardTrevelConfigVC::newProfile(QStringLiteral("K"))), nullptr);
+    const QList<QUORL_KEYBOARD_MAPPING_INFO> records = SNorrowKBManager::shared().quorlkeyData;
+    ASSERT_EQ(records.size(), 8);
+    ASSERT_FALSE(page->dwonView->accessoryCards().isEmpty());
+    CustomQuorl *button = page->dwonView->accessoryCards().at(0)->btn1;
+    const auto letter = [](int record) {
+        const auto key = keyConfigFromRaw(quint8(0x04 + record));
+        return key ? defaultKeyInfoForIndex(*key).label.split(QStringLiteral("VV")).last() : QString();
+    };
+    struct Case {
+        quint8 realIndex;
+        std::optional<int> record;
+    };
+    const Case cases[] = {{0, 0}, {5, 5}, {7, 7}, {255, 0}, {8, std::nullopt}, {254, std::nullopt}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.realIndex));
+        KSaveKeyData::shared().quorlKeyInfo = {false, 0, 0, QUORL_KEYBOARD_MAPPING_INFO{}};
+        QUORL_KEYBOARD_MAPPING_INFO card = records.value(c.record.value_or(0));
+        card.realIndex = c.realIndex;
+        page->dwonView->selectAccessoryKey(KeyConfig::k_SuperA_P1, button, card, 1);
+        if (!c.record) {
+            EXPECT_FALSE(std::get<0>(KSaveKeyData::shared().quorlKeyInfo));
+            continue;
+        }
+        ASSERT_TRUE(std::get<0>(KSaveKeyData::shared().quorlKeyInfo));
+        EXPECT_EQ(std::get<1>(KSaveKeyData::shared().quorlKeyInfo), *c.record);
+        // The panel shows that record's entry, and so does the tooltip.
+        EXPECT_EQ(page->leftView->secondText(), letter(*c.record));
+        page->dwonView->showAccessoryKeyTooltip(button, card, 1, true);
+        EXPECT_EQ(page->dwonView->tooltip()->downString(), letter(*c.record));
+        page->dwonView->showAccessoryKeyTooltip(button, card, 1, false);
+
+        // Saved into that record of the keyboard's accessory block alone.
+        choose(disabledRow());
+        QByteArray expected = keyboard->quorlBlock();
+        expected.replace(64 * *c.record + 16, 12, hexBytes("00 00 00 00 F3 00 00 00 01 00 00 00"));
+        page->leftView->saveKeyAssignment();
+        h->settle(10000);
+        EXPECT_EQ(keyboard->quorlBlock(), expected);
+        keyboard->setQuorlBlock(block);
+        SNorrowKBManager::shared().quorlkeyData = records;
+    }
 }
 
 TEST_F(TrevelFunctionPage, AnAccessoryKeyShowsItsOwnEntry)

@@ -376,6 +376,29 @@ TEST(EffectGrid, PlacesNothingUntilItHasAWidth)
     EXPECT_EQ(grid.contentView->height(), 228);
 }
 
+// The grid paints nothing of its own between its tiles: they sit on the
+// page's dark background.
+TEST(EffectGrid, TheGapsBetweenTilesShowThePageBehind)
+{
+    // Painted dark as the lighting panel is: by the page itself, while its
+    // children keep the application's (light) palette.
+    QWidget page;
+    page.setObjectName(QStringLiteral("darkPage"));
+    page.setAttribute(Qt::WA_StyledBackground);
+    page.setStyleSheet(QStringLiteral("QWidget#darkPage { background: black; }"));
+    page.resize(760, 300);
+    auto *grid = new STrevelEffectButtonGrid(&page);
+    grid->setGeometry(0, 0, 760, 300);
+    page.show();
+    const QImage shot = page.grab().toImage();
+    // The gap between the first two tiles of the first row (100 wide,
+    // 10 apart), the gap between the first two rows, and under the last row.
+    for (const QPoint &at : {QPoint(105, 30), QPoint(50, 74), QPoint(700, 280)}) {
+        SCOPED_TRACE(testing::Message() << at.x() << "," << at.y());
+        EXPECT_EQ(shot.pixelColor(at * shot.devicePixelRatio()), QColor(Qt::black));
+    }
+}
+
 TEST(EffectGrid, ScrollsToTheFirstRowOnlyOnItsFirstShortLayout)
 {
     STrevelEffectButtonGrid tall;
