@@ -6,6 +6,7 @@
 #include "device/GamepadManager.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerMacroList.h"
+#include "gamepad/views/KeyCaption.h"
 #include "gamepad/views/PlinketKeyViews.h"
 #include "kit/KImageView.h"
 #include "kit/KeyPictureButtons.h"
@@ -308,12 +309,7 @@ void PlinketXboxMacroView::showTooltip(PlinketButtonView *button, bool entered)
     }
     m_tooltipOwner = button;
     const QStringList lines = tooltipFor(button->type());
-    m_tooltip->setUpString(lines.value(0));
-    m_tooltip->setDownString(lines.value(1));
-    const QRect r(button->mapTo(this, QPoint(0, 0)), button->size());
-    m_tooltip->move(r.center().x() - kTooltip.width() / 2, r.top() - 8 - kTooltip.height());
-    m_tooltip->show();
-    m_tooltip->raise();
+    KeyCaption::showAbove(m_tooltip, button, lines.value(0), lines.value(1));
 }
 
 void PlinketXboxMacroView::layoutHint()

@@ -8,6 +8,7 @@
 #include "gamepad/ControllerMacroTransfer.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerMappingView.h"
+#include "gamepad/views/KeyCaption.h"
 #include "gamepad/views/PlinketKeyViews.h"
 #include "kit/Hud.h"
 #include "kit/KImageView.h"
@@ -30,7 +31,6 @@ constexpr int kCalloutHeight = 20;
 constexpr int kCalloutGap = 20;
 constexpr int kLineGap = 5;
 constexpr int kLineWidth = 3;
-constexpr int kTooltipGap = 8;
 const char *const kCalloutColor = "#DB9B34";
 
 GamepadSlotConfig &edited() { return KSaveGamepadData::shared().currentGamepadConfig; }
@@ -361,14 +361,8 @@ void PlinketXboxMappingView::showKeyTip(PlinketXboxKeyType type, bool entered, P
     if (!b)
         return;
     currentShownButton = b;
-    const QRect r(b->mapTo(this, QPoint(0, 0)), b->size());
-    ss->setGeometry(r.center().x() - tooltipSize.width() / 2, r.top() - kTooltipGap - tooltipSize.height(),
-                    tooltipSize.width(), tooltipSize.height());
     const auto [up, down] = tipTexts(type);
-    ss->setUpString(up);
-    ss->setDownString(down);
-    ss->show();
-    ss->raise();
+    KeyCaption::showAbove(ss, b, up, down);
 }
 
 bool PlinketXboxMappingView::eventFilter(QObject *watched, QEvent *event)

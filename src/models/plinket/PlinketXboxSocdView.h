@@ -1,13 +1,9 @@
 #pragma once
 
 #include "gamepad/SlotFieldWriter.h"
-#include "gamepad/views/FunctionTabPage.h"
-
-#include <QList>
-#include <QPointer>
+#include "gamepad/views/SOCDTabPage.h"
 
 class HIDManager;
-class SOCDCell;
 
 // The SOCD tab of the PlinketXbox function page: four rows saying what the
 // controller reports when up and down, or left and right, are held
@@ -25,31 +21,20 @@ class SOCDCell;
 // acknowledged. A failed write is shown and the slot gets its previous word
 // back (unless it changed again meanwhile); a slot outside 0-2 refuses the
 // click. GUI thread.
-class PlinketXboxSOCDView : public FunctionTabPage
+class PlinketXboxSOCDView : public SOCDTabPage
 {
     Q_OBJECT
 public:
-    static constexpr quint32 socdBits = 0x70000;
-    static constexpr int rowCount = 4;
-
     // `hub` nullptr: the program's hub.
     explicit PlinketXboxSOCDView(HIDManager *hub = nullptr, QWidget *parent = nullptr);
-
-    // The marked row.
-    int selectRow = 0;
-    QList<SOCDCell *> cells;
 
     // The SOCD bit of a row (0 for row 0) and the row a feature word shows.
     static quint32 featureOfRow(int row);
     static int rowOfFeature(quint32 feature);
 
     // The click on a row.
-    void chooseRow(int row);
+    void chooseRow(int row) override;
     SlotFieldWriter &writer() { return *m_writer; }
-
-    void tabShown() override { refreshFromModel(); }
-    void refreshFromModel() override;
-    bool wantsInputPoll() const override { return false; }
 
 signals:
     // A click's write ended: saved on the controller, kept in memory only,
@@ -57,10 +42,8 @@ signals:
     void writeEnded(const SlotFieldWriter::Result &result);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    quint32 featureWord() const override;
 
 private:
-    void reloadCells();
-
     SlotFieldWriter *m_writer;
 };

@@ -11,6 +11,7 @@
 #include "gamepad/ControllerMacroTransfer.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerMacroList.h"
+#include "gamepad/views/KeyCaption.h"
 #include "kit/KImageView.h"
 #include "kit/KeyPictureButtons.h"
 #include "macro/LundenMacroCacheManager.h"
@@ -245,12 +246,7 @@ void PlinketProMacroView::showCaption(PlinketProButtonView *button, bool entered
         return;
     }
     const QStringList lines = captionFor(button->type());
-    m_caption->setUpString(lines.value(0));
-    m_caption->setDownString(lines.value(1));
-    const QRect r(button->mapTo(this, QPoint(0, 0)), button->size());
-    m_caption->move(r.center().x() - kCaption.width() / 2, r.top() - 8 - kCaption.height());
-    m_caption->show();
-    m_caption->raise();
+    KeyCaption::showAbove(m_caption, button, lines.value(0), lines.value(1));
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "device/GamepadManager.h"
 #include "device/SDeviceType.h"
 #include "gamepad/KSaveGamepadData.h"
+#include "gamepad/views/KeyCaption.h"
 #include "kit/Hud.h"
 #include "kit/KImageView.h"
 #include "kit/KeyPictureButtons.h"
@@ -202,24 +203,20 @@ void PlinketProMappingView::showTooltip(PlinketProButtonView *b, PlinketProKeyTy
         return;
     }
     currentTooltipButton = b;
-    const QRect r(b->mapTo(this, QPoint(0, 0)), b->size());
-    tooltipView->setGeometry(r.center().x() - tooltipSize.width() / 2, r.top() - 8 - tooltipSize.height(),
-                             tooltipSize.width(), tooltipSize.height());
     const K code = PlinketProKeys::layoutInfo(type).keyMap;
     const PlinketProComboManager combos(m_config);
+    QString up = L(QStringLiteral("键位"));
+    QString down;
     if (const auto binding = macroBinding(code)) {
-        tooltipView->setUpString(L(QStringLiteral("宏功能")));
-        tooltipView->setDownString(binding->nameText());
+        up = L(QStringLiteral("宏功能"));
+        down = binding->nameText();
     } else if (const auto slot = combos.comboSlot(code)) {
-        tooltipView->setUpString(L(QStringLiteral("组合键")));
-        tooltipView->setDownString(PlinketProComboManager::comboKeysTitle(
-            edited().comboConfig.comboInfo[std::size_t(*slot)].comboKeymask));
+        up = L(QStringLiteral("组合键"));
+        down = PlinketProComboManager::comboKeysTitle(edited().comboConfig.comboInfo[std::size_t(*slot)].comboKeymask);
     } else {
-        tooltipView->setUpString(L(QStringLiteral("键位")));
-        tooltipView->setDownString(PlinketProComboManager::mappedKeyTitle(type));
+        down = PlinketProComboManager::mappedKeyTitle(type);
     }
-    tooltipView->show();
-    tooltipView->raise();
+    KeyCaption::showAbove(tooltipView, b, up, down);
 }
 
 PlinketProChooseKeyView *PlinketProMappingView::picker() const { return m_picker.data(); }

@@ -8,7 +8,6 @@
 #include "device/GlobalTool.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/Hud.h"
-#include "kit/SOCDCell.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
 
@@ -16,25 +15,16 @@
 
 namespace {
 
-struct Row {
-    const char *title;
-    SOCDCell::ImagePair result1; // what up + down becomes
-    SOCDCell::ImagePair result2; // what left + right becomes
-};
-
-const Row &row(int i)
+const SOCDTabPage::Rows &rows()
 {
-    static const Row rows[PlinketProSOCDView::rowCount] = {
-        {"默认", {"Null_Normal", "Null_Selection"}, {"Null_Normal", "Null_Selection"}},
-        {"向上优先", {"Up_Normal", "Up_Selection"}, {"Null_Normal", "Null_Selection"}},
-        {"前覆盖", {"Up_Normal", "Up_Selection"}, {"Left_Normal", "Left_Selection"}},
-        {"后覆盖", {"Down_Normal", "Down_Selection"}, {"Right_Normal", "Right_Selection"}},
-    };
-    return rows[i];
+    static const SOCDTabPage::Rows table{{
+        {"默认", 0, {"Null_Normal", "Null_Selection"}, {"Null_Normal", "Null_Selection"}},
+        {"向上优先", 0x10000, {"Up_Normal", "Up_Selection"}, {"Null_Normal", "Null_Selection"}},
+        {"前覆盖", 0x20000, {"Up_Normal", "Up_Selection"}, {"Left_Normal", "Left_Selection"}},
+        {"后覆盖", 0x40000, {"Down_Normal", "Down_Selection"}, {"Right_Normal", "Right_Selection"}},
+    }};
+    return table;
 }
-
-const SOCDCell::ImagePair kUpDown{QStringLiteral("Up_Down"), QStringLiteral("Up_Down_High")};
-const SOCDCell::ImagePair kLeftRight{QStringLiteral("Left_Right"), QStringLiteral("Left_Right_High")};
 
 const bool registered = FunctionTabPages::registerTab(PlinketProFunctionVC::family(), FunctionType::SOCD,
                                                      [](QWidget *parent) -> FunctionTabPage * {
@@ -44,18 +34,9 @@ const bool registered = FunctionTabPages::registerTab(PlinketProFunctionVC::fami
 } // namespace
 
 PlinketProSOCDView::PlinketProSOCDView(PlinketProConfigManager *config, QWidget *parent)
-    : FunctionTabPage(parent), m_config(config)
+    : SOCDTabPage(rows(), parent), m_config(config)
 {
     setObjectName(QStringLiteral("PlinketProSOCDView"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("PlinketProSOCDView { background: #000000; }"));
-    for (int i = 0; i < rowCount; ++i) {
-        auto *cell = new SOCDCell(this);
-        cell->setObjectName(QStringLiteral("socdRow_%1").arg(i));
-        connect(cell, &SOCDCell::clicked, this, [this, i](SOCDCell *) { chooseRow(i); });
-        cells << cell;
-    }
-    connect(Localizer::instance(), &Localizer::languageChanged, this, [this] { reloadCells(); });
     refreshFromModel();
 }
 
@@ -64,25 +45,13 @@ PlinketProConfigManager &PlinketProSOCDView::config() const
     return m_config ? *m_config : PlinketProConfigManager::shared();
 }
 
-quint32 PlinketProSOCDView::featureOfRow(int r)
-{
-    switch (r) {
-    case 1: return 0x10000;
-    case 2: return 0x20000;
-    case 3: return 0x40000;
-    default: return 0;
-    }
-}
+quint32 PlinketProSOCDView::featureOfRow(int r) { return SOCDTabPage::featureOfRow(rows(), r); }
 
-int PlinketProSOCDView::rowOfFeature(quint32 feature)
+int PlinketProSOCDView::rowOfFeature(quint32 feature) { return SOCDTabPage::rowOfFeature(rows(), feature); }
+
+quint32 PlinketProSOCDView::featureWord() const
 {
-    if (feature & 0x40000)
-        return 3;
-    if (feature & 0x20000)
-        return 2;
-    if (feature & 0x10000)
-        return 1;
-    return 0;
+    return KSaveGamepadData::shared().currentPlinketProConfig.specialFeature.feature;
 }
 
 std::optional<QByteArray> PlinketProSOCDView::featureWrite(int slot, quint32 feature)
@@ -94,21 +63,6 @@ std::optional<QByteArray> PlinketProSOCDView::featureWrite(int slot, quint32 fea
     return PlinketProWire::header(PlinketProWire::writeDataCmd, 0, quint16(payload.size()),
                                   GlobalTool::crc16Modbus(payload), PlinketProWire::blockSize, quint32(*offset))
         + payload;
-}
-
-void PlinketProSOCDView::refreshFromModel()
-{
-    selectRow = rowOfFeature(KSaveGamepadData::shared().currentPlinketProConfig.specialFeature.feature);
-    reloadCells();
-}
-
-void PlinketProSOCDView::reloadCells()
-{
-    for (int i = 0; i < cells.size(); ++i) {
-        const Row &r = row(i);
-        cells[i]->configure(L(QString::fromUtf8(r.title)), {kUpDown, r.result1, kLeftRight, r.result2},
-                            i == selectRow);
-    }
 }
 
 void PlinketProSOCDView::chooseRow(int r)
@@ -153,11 +107,4 @@ void PlinketProSOCDView::chooseRow(int r)
                             finished();
                         });
     });
-}
-
-void PlinketProSOCDView::resizeEvent(QResizeEvent *event)
-{
-    FunctionTabPage::resizeEvent(event);
-    for (int i = 0; i < cells.size(); ++i)
-        cells[i]->setGeometry(0, i * SOCDCell::rowHeight, width(), SOCDCell::rowHeight);
 }

@@ -2,14 +2,11 @@
 
 #include "models/plinket_pro/PlinketProMappingView.h"
 
-#include "gamepad/views/FunctionTabPage.h"
-
-#include <QList>
+#include "gamepad/views/SOCDTabPage.h"
 
 #include <optional>
 
 class PlinketProConfigManager;
-class SOCDCell;
 
 // The SOCD tab of the PlinketPro function page: four rows, "默认",
 // "向上优先", "前覆盖" and "后覆盖", saying what the controller reports when
@@ -25,17 +22,11 @@ class SOCDCell;
 // takes the new word at once; when the write fails the message is shown and
 // the slot gets its previous word back (unless it changed again meanwhile).
 // A slot other than 0 or 1 sends nothing and says so. GUI thread.
-class PlinketProSOCDView : public FunctionTabPage
+class PlinketProSOCDView : public SOCDTabPage
 {
     Q_OBJECT
 public:
-    static constexpr quint32 socdBits = 0x70000;
-    static constexpr int rowCount = 4;
-
     explicit PlinketProSOCDView(PlinketProConfigManager *config = nullptr, QWidget *parent = nullptr);
-
-    int selectRow = 0;
-    QList<SOCDCell *> cells;
 
     // The SOCD bit of a row (0 for row 0) and the row a feature word shows.
     static quint32 featureOfRow(int row);
@@ -44,21 +35,16 @@ public:
     static std::optional<QByteArray> featureWrite(int slot, quint32 feature);
 
     // The click on a row.
-    void chooseRow(int row);
-
-    void tabShown() override { refreshFromModel(); }
-    void refreshFromModel() override;
-    bool wantsInputPoll() const override { return false; }
+    void chooseRow(int row) override;
 
 signals:
     // A row's write chain ended (empty error: saved).
     void writeEnded(const QString &error);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    quint32 featureWord() const override;
 
 private:
-    void reloadCells();
     PlinketProConfigManager &config() const;
 
     PlinketProConfigManager *m_config;
