@@ -15,7 +15,6 @@
 #include "keyboard/views/KeyboardMacroNaming.h"
 #include "keyboard/views/KeyboardPageHosting.h"
 #include "keyboard/views/KeyboardTabBar.h"
-#include "kit/ColorUtils.h"
 #include "kit/CreateNewConfigView.h"
 #include "kit/Hud.h"
 #include "kit/KLayerView.h"
@@ -110,16 +109,7 @@ HIDManager *PavlinFunctionVC::hub() const { return HIDManager::shared(); }
 
 QLabel *PavlinFunctionVC::makeTitleLabel(const QString &key, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
-    label->setStyleSheet(QStringLiteral("background: transparent;"));
-    QFont f = label->font();
-    f.setPixelSize(18);
-    label->setFont(f);
-    Kit::setTextColor(label, colorFromHexString(QStringLiteral("#FFFFFF")));
-    label->setText(key.isEmpty() ? QString() : L(key));
-    return label;
+    return KeyboardPageHosting::makeTitleLabel(key, parent);
 }
 
 QStringList PavlinFunctionVC::pavlinMacroNames() { return KeyboardMacroNaming::storedNames(kStore); }

@@ -5,18 +5,10 @@
 #include "device/HIDManager.h"
 #include "device/KData.h"
 #include "gamepad/views/FunctionTopView.h"
-#include "gamepad/views/ProfilePageHelpers.h"
 #include "keyboard/views/KeyboardCallbacks.h"
-#include "keyboard/views/KeyboardMacroNaming.h"
-#include "keyboard/views/KeyboardPageHosting.h"
-#include "keyboard/views/KeyboardMacroSort.h"
 #include "keyboard/views/KeyboardTabBar.h"
-#include "kit/CreateNewConfigView.h"
 #include "kit/Hud.h"
-#include "kit/KImageView.h"
-#include "kit/KTextButtons.h"
 #include "macro/MacroDataManager.h"
-#include "models/pavlin_keyboard/PavlinFunctionVC.h"
 #include "models/snorrow/SNorrowKBConfigManager.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
 #include "models/snorrow/SNorrowKBDownView.h"
@@ -29,58 +21,24 @@
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 
 namespace {
 
 constexpr MacroDeviceType kStore = MacroDeviceType::SNorrowPavlinKb;
-constexpr int kTabWidth = 100;
 
 } // namespace
 
 SNorrowKBFunctionVC::SNorrowKBFunctionVC(QWidget *parent)
-    : BaseVC(parent)
-    , topView(KeyboardTabBar::makeSNorrowTabBar(this))
+    : KeyboardFunctionPage(&KeyboardTabBar::makeSNorrowTabBar, kStore, parent)
     , leftView(new SNorrowKBLeftView(HIDManager::shared(), this))
     , dwonView(new SNorrowKBDownView(HIDManager::shared(), this))
     , macroCreateView(new SNorrowMacroCreateView)
     , lightView(new SNorrowKBLightView(HIDManager::shared()))
-    , backBtn(new KBackTextImgButton(this))
-    , titleLb(PavlinFunctionVC::makeTitleLabel(QStringLiteral("当前配置"), this))
-    , titleDetailLb(PavlinFunctionVC::makeTitleLabel(QString(), this))
 {
     setObjectName(QStringLiteral("SNorrowKBFunctionVC"));
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::black);
-    setPalette(p);
-    topView->setObjectName(QStringLiteral("topView"));
-    leftView->setObjectName(QStringLiteral("leftView"));
-    dwonView->setObjectName(QStringLiteral("dwonView"));
-    lightView->setObjectName(QStringLiteral("lightView"));
-    macroCreateView->setObjectName(QStringLiteral("macroCreateView"));
-    backBtn->setObjectName(QStringLiteral("backBtn"));
-    dwonView->stackUnder(leftView);
-    QPointer<SNorrowKBFunctionVC> self(this);
-    backBtn->clickHandle = [self] {
-        if (self)
-            self->dismiss();
-    };
-    // The editor and the light container are on the page only while used.
-    macroCreateView->hide();
-    lightView->hide();
-    setTabOrder(backBtn, topView);
+    buildFrame(leftView, dwonView, macroCreateView, lightView);
     setupUI();
-}
-
-SNorrowKBFunctionVC::~SNorrowKBFunctionVC()
-{
-    // Views kept off the page while unused are this page's to delete.
-    for (QWidget *w : {static_cast<QWidget *>(macroCreateView), static_cast<QWidget *>(lightView),
-                       static_cast<QWidget *>(m_dialog)})
-        if (w && w->parent() != this)
-            delete w;
 }
 
 HIDManager *SNorrowKBFunctionVC::hub() const { return HIDManager::shared(); }
@@ -92,39 +50,11 @@ void SNorrowKBFunctionVC::setConfigModel(const KeyboardMappingInfo &profile)
     KSaveKeyData::shared().currentPavlinKbConfig = profile;
 }
 
-CreateNewConfigView *SNorrowKBFunctionVC::namingDialog() const
-{
-    return KeyboardMacroNaming::isOpen(this, m_dialog) ? m_dialog : nullptr;
-}
-
-bool SNorrowKBFunctionVC::isEditingMacro() const { return macroCreateView->parent() == this; }
-
-QList<MacroDataModel> SNorrowKBFunctionVC::sortedMacros()
-{
-    return KeyboardMacroSort::boundFirst(MacroDataManager::shared().macros(kStore),
-                                         &SNorrowKbMacroTableView::isBoundToSelectedKey);
-}
-
 // --- Building ----------------------------------------------------------------------
-
-void SNorrowKBFunctionVC::setupUI()
-{
-    titleLb->setText(L(QStringLiteral("当前配置")) + QStringLiteral(": "));
-    backBtn->textField->setText(L(QStringLiteral("返回")));
-    backBtn->setAccessibleName(L(QStringLiteral("返回")));
-    backBtn->imageView->setImageName(QStringLiteral("back"));
-    backBtn->applyEnabled();
-    topView->retranslate();
-    layoutViews();
-    resetLeftPanel(FunctionType::key);
-    dwonView->functionType = FunctionType::key;
-    dwonView->updateForFunctionType();
-}
 
 void SNorrowKBFunctionVC::resetLeftPanel(FunctionType type)
 {
-    leftView->functionType = type;
-    leftView->reloadForFunctionType();
+    KeyboardFunctionPage::resetLeftPanel(type);
     KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
 }
 
@@ -132,10 +62,7 @@ void SNorrowKBFunctionVC::layoutViews()
 {
     const int w = width();
     const int h = height();
-    backBtn->setGeometry(0, 0, 80, 80);
-    const int tabs = qMax(topView->contentWidth(), kTabWidth * int(topView->tabs().size()));
-    topView->setGeometry((w - tabs) / 2, 42, tabs, 86);
-    const int tabBottom = topView->geometry().bottom() + 1;
+    const int tabBottom = layoutFrame();
     // Below the tab bar: the title, the left panel and the key picture, the
     // picture 700 wide and centred 128 right of the middle where it fits.
     titleLb->setGeometry(48, tabBottom + 24, 200, 22);
@@ -146,30 +73,7 @@ void SNorrowKBFunctionVC::layoutViews()
     dwonView->setGeometry(pictureX, tabBottom, pictureWidth, qMax(0, h - tabBottom));
     const int leftTop = 238;
     leftView->setGeometry(qMax(0, pictureX - 48 - 222), leftTop, 222, qMax(0, h - leftTop));
-    if (lightView->parent() == this) {
-        const int top = titleDetailLb->geometry().bottom() + 1;
-        lightView->setGeometry(0, top, w, qMax(0, h - top - 50));
-    }
-    if (isEditingMacro())
-        macroCreateView->setGeometry(rect());
-    if (namingDialog())
-        m_dialog->setGeometry(rect());
-}
-
-void SNorrowKBFunctionVC::resizeEvent(QResizeEvent *event)
-{
-    BaseVC::resizeEvent(event);
-    layoutViews();
-}
-
-void SNorrowKBFunctionVC::setContentHidden(bool hidden)
-{
-    KeyboardPageHosting::setContentHidden(this, hidden, topView, backBtn);
-}
-
-void SNorrowKBFunctionVC::detachLightView()
-{
-    KeyboardPageHosting::takeOff(this, lightView);
+    layoutHostedViews(titleDetailLb->geometry().bottom() + 1);
 }
 
 void SNorrowKBFunctionVC::refreshUI()
@@ -196,29 +100,6 @@ void SNorrowKBFunctionVC::sendKeyReports(bool on)
 }
 
 // --- Showing ---------------------------------------------------------------------------
-
-void SNorrowKBFunctionVC::installHandlers()
-{
-    QPointer<SNorrowKBFunctionVC> self(this);
-    topView->selecHandle = [self](FunctionType type) {
-        if (self)
-            self->handleTabSelection(type);
-    };
-    KeyboardCallbacks::install(KeyboardCallbacks::macroEditorHandler, this,
-                               [this](bool create, int index, bool rename) { handleMacroAction(create, index, rename); });
-    KeyboardCallbacks::install(KeyboardCallbacks::functionPageRefreshHandler, this,
-                               [this](bool) { handleMacroEditorClosed(); });
-}
-
-void SNorrowKBFunctionVC::showEvent(QShowEvent *event)
-{
-    BaseVC::showEvent(event);
-    if (event->spontaneous())
-        return;
-    resetLeftPanel(FunctionType::key);
-    KSaveKeyData::shared().datas.clear();
-    readFromKeyboard();
-}
 
 void SNorrowKBFunctionVC::readFromKeyboard()
 {
@@ -298,68 +179,8 @@ void SNorrowKBFunctionVC::handleTabSelection(FunctionType type)
 
 // --- Macros ----------------------------------------------------------------------------------
 
-void SNorrowKBFunctionVC::handleMacroAction(bool create, int index, bool rename)
+void SNorrowKBFunctionVC::renameMacro(const MacroDataModel &old, const QString &name)
 {
-    KeyboardMacroNaming::routeAction(sortedMacros(), create, index, rename,
-                                     {[this](const QString &name) { openNamingDialog(true, name); },
-                                      [this] {
-                                          openNamingDialog(false, QString());
-                                          sendKeyReports(false);
-                                      },
-                                      [this](const MacroDataModel &macro) {
-                                          setContentHidden(true);
-                                          openEditor(macro);
-                                      }});
-}
-
-void SNorrowKBFunctionVC::openNamingDialog(bool rename, const QString &name)
-{
-    QPointer<SNorrowKBFunctionVC> self(this);
-    MacroDataModel old;
-    if (rename)
-        for (const MacroDataModel &m : MacroDataManager::shared().macros(kStore))
-            if (m.name == name)
-                old = m;
-    KeyboardMacroNaming::open(this, m_dialog, rename, name, kStore, [self, old](const QString &given, CreateConfigType type) {
-        if (!self)
-            return;
-        if (type == CreateConfigType::Macro)
-            self->handleNewMacroName(given);
-        else if (type == CreateConfigType::reNameMacro)
-            self->handleMacroRename(old, given);
-    });
-}
-
-void SNorrowKBFunctionVC::closeNamingDialog() { KeyboardMacroNaming::close(this, m_dialog); }
-
-void SNorrowKBFunctionVC::handleNewMacroName(const QString &name)
-{
-    // The dialog goes first: what follows may hide the page's content.
-    closeNamingDialog();
-    if (name.isEmpty()) {
-        sendKeyReports(true);
-        return;
-    }
-    MacroDataModel created;
-    created.name = name;
-    created.isOpen = false;
-    created.timeGap = QStringLiteral("30");
-    created.countForloop = QStringLiteral("1");
-    created.doCountType = MacroExecuteEnum::single;
-    created.unifyTime = 0;
-    created.isMove = false;
-    created.macroRepeatType = 0;
-    created.mapping = 0;
-    setContentHidden(true);
-    // Key reports stay off until the editor closes.
-    openEditor(created);
-}
-
-void SNorrowKBFunctionVC::handleMacroRename(const MacroDataModel &old, const QString &name)
-{
-    closeNamingDialog();
-    if (name.isEmpty() || old.name.isEmpty())
-        return;
     MacroDataManager &store = MacroDataManager::shared();
     MacroDataModel renamed = old;
     renamed.name = name;
@@ -395,38 +216,16 @@ void SNorrowKBFunctionVC::handleMacroRename(const MacroDataModel &old, const QSt
     });
 }
 
-void SNorrowKBFunctionVC::openEditor(const MacroDataModel &macro)
-{
-    macroCreateView->setParent(this);
-    macroCreateView->setGeometry(rect());
-    macroCreateView->loadModel(macro);
-    macroCreateView->show();
-    macroCreateView->raise();
-    macroCreateView->setFocus(Qt::OtherFocusReason);
-}
+void SNorrowKBFunctionVC::loadIntoEditor(const MacroDataModel &macro) { macroCreateView->loadModel(macro); }
 
-void SNorrowKBFunctionVC::handleMacroEditorClosed()
+void SNorrowKBFunctionVC::restoreContent()
 {
-    // The closed editor leaves the page: it takes no clicks meant for the
-    // views below it.
-    KeyboardPageHosting::takeOff(this, macroCreateView);
     setContentHidden(false);
     if (m_selected == FunctionType::light) {
         // The light tab keeps only its container in view.
         titleLb->hide();
         titleDetailLb->hide();
     }
-    leftView->reloadMacroList();
-    sendKeyReports(true);
-}
-
-void SNorrowKBFunctionVC::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape && namingDialog()) {
-        m_dialog->cancel();
-        return;
-    }
-    BaseVC::keyPressEvent(event);
 }
 
 namespace {

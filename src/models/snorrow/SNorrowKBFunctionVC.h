@@ -1,18 +1,9 @@
 #pragma once
 
-#include "app/BaseVC.h"
 #include "device/KeyboardMapping.h"
-#include "gamepad/KSaveGamepadData.h"
-#include "macro/MacroDataModel.h"
+#include "keyboard/views/KeyboardFunctionPage.h"
 
-#include <QPointer>
-#include <QStringList>
-
-class CreateNewConfigView;
-class FunctionTopView;
 class HIDManager;
-class KBackTextImgButton;
-class QLabel;
 class SNorrowKBDownView;
 class SNorrowKBLeftView;
 class SNorrowKBLightView;
@@ -42,69 +33,41 @@ class SNorrowMacroCreateView;
 // hold changes only the store; renaming one it holds rewrites its record
 // under the new name, then reads the macros back -- a failed rewrite
 // restores the old name in the store and says so.
-class SNorrowKBFunctionVC : public BaseVC
+class SNorrowKBFunctionVC : public KeyboardFunctionPage
 {
     Q_OBJECT
 public:
     explicit SNorrowKBFunctionVC(QWidget *parent = nullptr);
-    ~SNorrowKBFunctionVC() override;
 
-    FunctionTopView *topView;
     SNorrowKBLeftView *leftView;
     SNorrowKBDownView *dwonView;
     SNorrowMacroCreateView *macroCreateView;
     SNorrowKBLightView *lightView;
-    KBackTextImgButton *backBtn;
-    QLabel *titleLb;
-    QLabel *titleDetailLb;
 
     // The profile being edited; setting it shows its name and makes it
     // KSaveKeyData's currentPavlinKbConfig.
     const KeyboardMappingInfo &configModel() const { return m_configModel; }
     void setConfigModel(const KeyboardMappingInfo &profile);
     FunctionType currentSelectedType() const { return m_selected; }
-    // The dialog naming or renaming a macro, while it is up.
-    CreateNewConfigView *namingDialog() const;
-    bool isEditingMacro() const;
 
     void refreshUI() override;
-    void installHandlers() override;
-
-    void setupUI();
-    // Hides (or shows again) everything but the tab bar and the back button.
-    void setContentHidden(bool hidden);
-    void handleTabSelection(FunctionType type);
-    // The appearance read: the Quorl block, then the bound macros.
-    void readFromKeyboard();
+    void handleTabSelection(FunctionType type) override;
     void handleMacrosRead();
     void reloadMacrosFromDevice();
-    // The left panel's macro requests: a new macro, or the macro at row
-    // `index` of the sorted list to edit or rename.
-    void handleMacroAction(bool create, int index, bool rename);
-    void handleMacroEditorClosed();
-
-    // The stored SNorrow macros in the left panel's order (those bound to
-    // the selected key first).
-    static QList<MacroDataModel> sortedMacros();
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    void layoutViews() override;
+    void resetLeftPanel(FunctionType type) override;
+    void loadIntoEditor(const MacroDataModel &macro) override;
+    void sendKeyReports(bool on) override;
+    // The appearance read: the Quorl block, then the bound macros.
+    void readFromKeyboard() override;
+    void renameMacro(const MacroDataModel &old, const QString &name) override;
+    void restoreContent() override;
 
 private:
     HIDManager *hub() const;
-    void sendKeyReports(bool on);
-    void resetLeftPanel(FunctionType type);
-    void layoutViews();
-    void openNamingDialog(bool rename, const QString &name);
-    void closeNamingDialog();
-    void handleNewMacroName(const QString &name);
-    void handleMacroRename(const MacroDataModel &old, const QString &name);
-    void openEditor(const MacroDataModel &macro);
-    void detachLightView();
 
     KeyboardMappingInfo m_configModel;
     FunctionType m_selected = FunctionType::key;
-    CreateNewConfigView *m_dialog = nullptr;
 };

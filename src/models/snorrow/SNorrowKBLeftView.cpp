@@ -8,12 +8,9 @@
 #include "keyboard/views/KeyAfterSave.h"
 #include "keyboard/views/KeyPanelRules.h"
 #include "keyboard/views/KeyboardCallbacks.h"
-#include "keyboard/views/KeyboardMacroSort.h"
 #include "kit/Hud.h"
-#include "kit/KCustomAlertView.h"
 #include "kit/KSelectButtons.h"
 #include "kit/KTextButtons.h"
-#include "kit/LightRows.h"
 #include "kit/PopTableView.h"
 #include "kit/SelectTableView.h"
 #include "macro/MacroDataManager.h"
@@ -22,7 +19,6 @@
 #include "models/snorrow/SNorrowKBMacroLists.h"
 #include "platform/Localizer.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QTableWidget>
 #include <QTimer>
@@ -51,51 +47,21 @@ void applyMapping(int index, const KeyboardMapping &mapping)
 } // namespace
 
 SNorrowKBLeftView::SNorrowKBLeftView(HIDManager *hub, QWidget *parent)
-    : QWidget(parent)
-    , titleLb(LightRows::makeTitleLabel(this))
-    , createBtn(new KTitleButton(this))
-    , firstBtn(new KSelectButton(this))
-    , secondBtn(new KSelectButton(this))
-    , sureBtn(new KTitleButton(this))
-    , cancleBtn(new KTitleButton(this))
-    , selectTb(new SelectTableView(this))
-    , popTb(new PopTableView(this))
+    : KeyboardKeyPanel(hub,
+                       {macroKind, &SNorrowKbMacroTableView::sortedMacros,
+                        &SNorrowKbMacroTableView::isBoundToSelectedKey, &SNorrowKBLeftView::categories},
+                       parent)
     , macroTb(new SNorrowKbMacroTableView(this))
-    , m_hub(hub ? hub : HIDManager::shared())
 {
     setObjectName(QStringLiteral("SNorrowKBLeftView"));
-    setUpControls(firstBtn, secondBtn, sureBtn, cancleBtn, createBtn);
-    macroTb->setAccessibleName(QStringLiteral("macroList"));
-    m_pop = popTb;
-    selectTb->hide();
-    popTb->hide();
-
-    connect(firstBtn, &BaseButton::clicked, this, &SNorrowKBLeftView::showCategoryList);
-    connect(secondBtn, &BaseButton::clicked, this, &SNorrowKBLeftView::showEntryList);
-    connect(sureBtn, &BaseButton::clicked, this, &SNorrowKBLeftView::saveKeyAssignment);
-    connect(cancleBtn, &BaseButton::clicked, this, &SNorrowKBLeftView::cancelKeyAssignment);
-    QPointer<SNorrowKBLeftView> self(this);
-    selectTb->clickHandle = [self](int row) {
-        if (self)
-            self->selectListRow(row);
-    };
-    macroTb->clickHandle = [self](bool nameArea, int row, QPointF, float offset) {
-        if (self)
-            self->macroRowClicked(nameArea, row, offset);
-    };
-    // One outside-click filter for the two pop-up lists.
-    qApp->installEventFilter(this);
-    reloadForFunctionType();
+    finishBuilding(macroTb);
 }
 
 SNorrowKBLeftView::~SNorrowKBLeftView()
 {
-    qApp->removeEventFilter(this);
     // A wait still running leaves no overlay behind.
     if (m_saving || m_macroRunning)
         Hud::shared()->hideLoading();
-    if (m_pop && m_pop->parent() != this)
-        delete m_pop.data();
 }
 
 SNorrowKBDataManager *SNorrowKBLeftView::data() const { return SNorrowKBDataManager::of(m_hub); }
@@ -126,60 +92,6 @@ KeyLayoutTable SNorrowKBLeftView::editionTable()
     }
 }
 
-// --- Building -------------------------------------------------------------------------------
-
-void SNorrowKBLeftView::hideAll()
-{
-    hideControls(titleLb, createBtn, firstBtn, secondBtn, sureBtn, cancleBtn, selectTb, macroTb, m_pop);
-}
-
-void SNorrowKBLeftView::reloadForFunctionType()
-{
-    hideAll();
-    switch (functionType) {
-    case FunctionType::key:
-    case FunctionType::application:
-        setupKeyMode();
-        break;
-    case FunctionType::macro:
-        setupMacroMode();
-        break;
-    default:
-        break;
-    }
-    layoutPanel();
-    installHandlers();
-    KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
-}
-
-void SNorrowKBLeftView::installHandlers() { KeyPanelRules::installHandlers(this); }
-
-void SNorrowKBLeftView::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    installHandlers();
-}
-
-void SNorrowKBLeftView::resizeEvent(QResizeEvent *) { layoutPanel(); }
-
-void SNorrowKBLeftView::layoutPanel()
-{
-    layoutControls(width(), titleLb, firstBtn, secondBtn, createBtn, macroTb);
-    layoutSaveCancel();
-}
-
-void SNorrowKBLeftView::layoutSaveCancel()
-{
-    placeSaveAndCancel(secondBtn->isHidden() ? firstBtn : secondBtn, sureBtn, cancleBtn);
-}
-
-bool SNorrowKBLeftView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (closeListsOn(watched, event, selectTb, m_pop))
-        return true;
-    return QWidget::eventFilter(watched, event);
-}
-
 void SNorrowKBLeftView::closeLists()
 {
     selectTb->hide();
@@ -187,25 +99,7 @@ void SNorrowKBLeftView::closeLists()
         m_pop->hide();
 }
 
-void SNorrowKBLeftView::tell(const QString &key)
-{
-    emit userTold(toast(window(), key));
-}
-
 // --- Key assignment ----------------------------------------------------------------------------
-
-QString SNorrowKBLeftView::firstText() const { return firstBtn->textField->text(); }
-
-QString SNorrowKBLeftView::secondText() const { return secondBtn->textField->text(); }
-
-void SNorrowKBLeftView::setFirstText(const QString &text) { setSelector(firstBtn, text, true); }
-
-void SNorrowKBLeftView::setSecondText(const QString &text, bool clickable) { setSelector(secondBtn, text, clickable); }
-
-void SNorrowKBLeftView::setupKeyMode()
-{
-    resetKeyControls(titleLb, firstBtn, secondBtn, sureBtn, cancleBtn);
-}
 
 void SNorrowKBLeftView::showKeyAssignment(KeyConfig key)
 {
@@ -307,46 +201,6 @@ void SNorrowKBLeftView::showQuorlKeyAssignment()
         secondBtn->hide();
         layoutSaveCancel();
     }
-}
-
-void SNorrowKBLeftView::showCategoryList()
-{
-    if (selectTb->isVisible())
-        return;
-    isSelectOne = true;
-    KeyPanelRules::openList(selectTb, firstBtn, width());
-    selectTb->datas.clear();
-    for (qint64 bit : KeyType::categoryList())
-        selectTb->datas.append(categoryTitle(bit));
-    selectTb->currentValue = firstText();
-    selectTb->reloadData();
-    scrollToCurrent(selectTb);
-}
-
-void SNorrowKBLeftView::showEntryList()
-{
-    isSelectOne = false;
-    KeyPanelRules::openList(selectTb, secondBtn, width());
-    const std::optional<qint64> category = categoryOfTitle(firstText(), categories());
-    if (!category)
-        return; // the list keeps its previous rows
-    KeyClass::shared().isSymbol = *category == KeyType::symbolKeys;
-    selectTb->datas = entryRows(*category, KeyLayoutTable::Default);
-    selectTb->currentValue = secondText();
-    selectTb->reloadData();
-    scrollToCurrent(selectTb);
-}
-
-void SNorrowKBLeftView::selectListRow(int row)
-{
-    if (row < 0 || row >= selectTb->datas.size())
-        return;
-    const QString chosen = selectTb->datas.at(row);
-    selectTb->hide();
-    const PickShown shown = applyPick(firstBtn, secondBtn, chosen, isSelectOne, categories());
-    secondBtn->setVisible(!shown.entryHidden);
-    layoutSaveCancel();
-    sureBtn->setVisible(shown.saveShown);
 }
 
 void SNorrowKBLeftView::saveKeyAssignment()
@@ -469,88 +323,30 @@ void SNorrowKBLeftView::finishQuorlKeySave()
     KSaveKeyData::shared().quorlKeyInfo = {false, 0, 0, noRecord()};
 }
 
-void SNorrowKBLeftView::cancelKeyAssignment()
-{
-    cancelKeyControls(titleLb, firstBtn, secondBtn, sureBtn, cancleBtn, selectTb);
-}
-
 // --- Macros ------------------------------------------------------------------------------------
-
-void SNorrowKBLeftView::setupMacroMode()
-{
-    showMacroControls(titleLb, createBtn);
-    macroTb->show();
-    reloadMacroList();
-}
 
 void SNorrowKBLeftView::reloadMacroList() { macroTb->reloadMacros(macroKind); }
 
-QList<MacroDataModel> SNorrowKBLeftView::sortedMacros()
-{
-    return KeyboardMacroSort::boundFirst(MacroDataManager::shared().macros(macroKind),
-                                         &SNorrowKbMacroTableView::isBoundToSelectedKey);
-}
+QList<MacroDataModel> SNorrowKBLeftView::sortedMacros() { return SNorrowKbMacroTableView::sortedMacros(); }
 
-void SNorrowKBLeftView::macroRowClicked(bool nameArea, int row, double scrollOffset)
+void SNorrowKBLeftView::toggleMacroBinding(const MacroDataModel &macro)
 {
-    KeyPanelRules::macroRowClicked(nameArea, row, [&] { showMacroMenu(row, scrollOffset); });
-}
-
-void SNorrowKBLeftView::showMacroMenu(int row, double scrollOffset)
-{
-    const QList<MacroDataModel> macros = sortedMacros();
-    if (!m_pop || row < 0 || row >= macros.size())
-        return;
-    QWidget *host = window();
-    const QPoint panelRight = mapTo(host, QPoint(width(), 0));
-    const int listTop = macroTb->mapTo(host, QPoint(0, 0)).y();
-    KeyPanelRules::showMacroMenu(m_pop, host, {panelRight.x() + 5, listTop + int(row * macroMenuRowPitch - scrollOffset)},
-                                 SNorrowKbMacroTableView::isBoundToSelectedKey(macros.at(row)), row);
-}
-
-void SNorrowKBLeftView::handleMacroAction(int row, int action)
-{
-    const QList<MacroDataModel> macros = sortedMacros();
-    if (row < 0 || row >= macros.size())
-        return;
-    const MacroDataModel macro = macros.at(row);
-    switch (action) {
-    case 0: {
-        if (SNorrowKbMacroTableView::isBoundToSelectedKey(macro)) {
-            runMacroOperation(macro, MacroOperation::unbind, QString());
-            return;
-        }
-        // The flag of the accessory record bound to (record 0 for a
-        // keyboard key) marks the record valid.
-        const auto &info = KSaveKeyData::shared().quorlKeyInfo;
-        const quint32 flagAt = std::get<0>(info) ? quint32(accessoryRecordSize * std::get<1>(info)) : 0;
-        QPointer<SNorrowKBLeftView> self(this);
-        runMacroOperation(macro, MacroOperation::save, macro.isOpen ? macro.name : QString(),
-                          [self, flagAt](std::function<void(bool)> done) {
-                              SNorrowKBDataManager *dm = self ? self->data() : nullptr;
-                              if (!dm)
-                                  return done(false);
-                              dm->writeMacroFlag(true, flagAt, done);
-                          });
+    if (SNorrowKbMacroTableView::isBoundToSelectedKey(macro)) {
+        runMacroOperation(macro, MacroOperation::unbind, QString());
         return;
     }
-    case 1:
-        KeyboardCallbacks::call(KeyboardCallbacks::macroEditorHandler, false, row, true);
-        return;
-    case 2: {
-        if (const auto error = storeMacroCopy(macro, macroKind, true)) {
-            tell(*error);
-            return;
-        }
-        reloadMacroList();
-        return;
-    }
-    case 3:
-        showDeleteConfirm(row);
-        return;
-    default:
-        return;
-    }
+    // The flag of the accessory record bound to (record 0 for a keyboard
+    // key) marks the record valid.
+    const auto &info = KSaveKeyData::shared().quorlKeyInfo;
+    const quint32 flagAt = std::get<0>(info) ? quint32(accessoryRecordSize * std::get<1>(info)) : 0;
+    QPointer<SNorrowKBLeftView> self(this);
+    runMacroOperation(macro, MacroOperation::save, macro.isOpen ? macro.name : QString(),
+                      [self, flagAt](std::function<void(bool)> done) {
+                          SNorrowKBDataManager *dm = self ? self->data() : nullptr;
+                          if (!dm)
+                              return done(false);
+                          dm->writeMacroFlag(true, flagAt, done);
+                      });
 }
 
 void SNorrowKBLeftView::showDeleteConfirm(int row)
@@ -560,7 +356,7 @@ void SNorrowKBLeftView::showDeleteConfirm(int row)
         return;
     const MacroDataModel macro = macros.at(row);
     QPointer<SNorrowKBLeftView> self(this);
-    askDelete(window(), [self, macro](bool confirmed) {
+    showDeleteAlert([self, macro](bool confirmed) {
         if (!self || !confirmed)
             return;
         if (!macro.isOpen) {

@@ -1,25 +1,13 @@
 #pragma once
 
-#include "gamepad/KSaveGamepadData.h"
-#include "keyboard/KeyCatalogue.h"
 #include "keyboard/KeyLayouts.h"
-#include "macro/MacroDataModel.h"
+#include "keyboard/views/KeyboardKeyPanel.h"
 #include "models/snorrow/SNorrowKBMacroManager.h"
 
-#include <QPointer>
-#include <QWidget>
-
 #include <functional>
-#include <optional>
 
-class HIDManager;
-class KSelectButton;
-class KTitleButton;
-class PopTableView;
-class QLabel;
 class SNorrowKBDataManager;
 class SNorrowKbMacroTableView;
-class SelectTableView;
 
 // The left panel of the SNorrow function page: key assignment on the key
 // tab, the macro list on the macro tab.
@@ -42,58 +30,30 @@ class SelectTableView;
 // bind ends with the accessory record's flag (64 x slot, 0 for a keyboard
 // key). Copying, and deleting a macro only the computer holds, change the
 // store alone.
-class SNorrowKBLeftView : public QWidget
+class SNorrowKBLeftView : public KeyboardKeyPanel
 {
     Q_OBJECT
 public:
-    static constexpr int macroMenuRowPitch = 51;
     static constexpr int accessoryRecordSize = 64;
 
     explicit SNorrowKBLeftView(HIDManager *hub = nullptr, QWidget *parent = nullptr);
     ~SNorrowKBLeftView() override;
 
-    FunctionType functionType = FunctionType::key;
-    // Shows the panel of functionType (key and application: key assignment;
-    // macro: the macro list; any other: nothing), installs the callbacks and
-    // asks the key picture to redraw. Sends nothing.
-    void reloadForFunctionType();
-    // Reloads the macro list from the store.
-    void reloadMacroList();
-    // Puts the panel's closures into keyClickHandler and macroActionHandler.
-    void installHandlers();
+    void reloadMacroList() override;
 
-    QLabel *titleLb;
-    KTitleButton *createBtn;
-    KSelectButton *firstBtn;
-    KSelectButton *secondBtn;
-    KTitleButton *sureBtn;
-    KTitleButton *cancleBtn;
-    SelectTableView *selectTb;
-    PopTableView *popTb;
     SNorrowKbMacroTableView *macroTb;
-    // True while selectTb lists categories, false while it lists entries.
-    bool isSelectOne = true;
 
     // --- Key assignment -----------------------------------------------------
-    void showKeyAssignment(KeyConfig key);
-    void showCategoryList();
-    void showEntryList();
-    void selectListRow(int row);
-    void saveKeyAssignment();
-    void cancelKeyAssignment();
+    void showKeyAssignment(KeyConfig key) override;
+    void saveKeyAssignment() override;
     bool isSaving() const { return m_saving; }
-    QString firstText() const;
-    QString secondText() const;
-    // The categories the category list offers, in order.
+    // The categories a picked title is matched against, in order.
     static const QList<qint64> &categories();
     // The table whose legends name a stored entry's category: the edition's
     // own for the ISO editions, the 68-key table otherwise.
     static KeyLayoutTable editionTable();
 
     // --- Macros ---------------------------------------------------------------
-    void macroRowClicked(bool nameArea, int row, double scrollOffset);
-    void showMacroMenu(int row, double scrollOffset);
-    void handleMacroAction(int row, int action);
     // The stored keyboard macros in the list's order.
     static QList<MacroDataModel> sortedMacros();
     bool isMacroOperationRunning() const { return m_macroRunning; }
@@ -101,29 +61,12 @@ public:
     // deletes it when the user confirms.
     void showDeleteConfirm(int row);
 
-    // Messages (localisation keys).
-    static QString noKeyboardText() { return QStringLiteral("未连接键盘"); }
-    static QString keySaveFailedText() { return QStringLiteral("按键保存失败"); }
-    static QString macroTransferFailedText() { return QStringLiteral("宏写入失败"); }
-
-signals:
-    // A message was shown to the user (already localised).
-    void userTold(const QString &message);
-
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    void toggleMacroBinding(const MacroDataModel &macro) override;
+    void deleteMacroAt(int row) override { showDeleteConfirm(row); }
 
 private:
-    void setupKeyMode();
-    void setupMacroMode();
-    void layoutPanel();
-    void layoutSaveCancel();
-    void hideAll();
     void closeLists();
-    void setFirstText(const QString &text);
-    void setSecondText(const QString &text, bool clickable);
     void showQuorlKeyAssignment();
     void saveQuorlKeyAssignment();
     // After the keyboard took the record (or at once out of sync).
@@ -134,7 +77,6 @@ private:
     // the overlay up and gives the keyboard's hub to write to.
     SNorrowKBDataManager *startSave(const std::function<void()> &local);
     void saveFailed();
-    void tell(const QString &key);
     SNorrowKBDataManager *data() const;
 
     // Key reports off, then `operation` of the macro manager for `macro`;
@@ -143,8 +85,6 @@ private:
                            std::function<void(std::function<void(bool)>)> then = {});
     void macroOperationEnded(bool ok);
 
-    QPointer<HIDManager> m_hub;
-    QPointer<PopTableView> m_pop;
     KeyLayoutInfo m_key;
     bool m_saving = false;
     bool m_macroRunning = false;

@@ -2,6 +2,8 @@
 
 #include "device/KData.h"
 #include "keyboard/views/KeyboardCallbacks.h"
+#include "keyboard/views/KeyboardMacroSort.h"
+#include "macro/MacroDataManager.h"
 
 namespace {
 constexpr quint32 mappingMacro = 4;
@@ -30,6 +32,12 @@ bool SNorrowKbMacroTableView::isBoundToSelectedKey(const MacroDataModel &macro)
         if (b.mappingType == mappingMacro && b.keyCode == usage)
             return qint64(b.mapping) == macro.mapping;
     return false;
+}
+
+QList<MacroDataModel> SNorrowKbMacroTableView::sortedMacros()
+{
+    return KeyboardMacroSort::boundFirst(MacroDataManager::shared().macros(MacroDeviceType::SNorrowPavlinKb),
+                                         &SNorrowKbMacroTableView::isBoundToSelectedKey);
 }
 
 void SNorrowKbMacroTableView::reloadMacros(MacroDeviceType deviceType)

@@ -19,6 +19,9 @@ public:
     // be on the keyboard, and the key's binding must be a macro binding to
     // its slot.
     static bool isBoundToSelectedKey(const MacroDataModel &macro);
+    // The stored keyboard macros in the list's order: those the selected
+    // key runs first, every other in store order.
+    static QList<MacroDataModel> sortedMacros();
 
     // Loads the macros of `deviceType`, shows them and lets the key picture
     // redraw its assignments.

@@ -5,19 +5,13 @@
 #include "device/HIDManager.h"
 #include "device/KData.h"
 #include "gamepad/views/FunctionTopView.h"
-#include "gamepad/views/ProfilePageHelpers.h"
 #include "keyboard/KeyTracking.h"
 #include "keyboard/views/KeyboardCallbacks.h"
-#include "keyboard/views/KeyboardMacroNaming.h"
 #include "keyboard/views/KeyboardPageHosting.h"
 #include "keyboard/views/KeyboardTabBar.h"
 #include "keyboard/views/STrevelKbDownView.h"
-#include "kit/CreateNewConfigView.h"
 #include "kit/Hud.h"
-#include "kit/KeyPictureButtons.h"
-#include "kit/KTextButtons.h"
 #include "macro/MacroDataManager.h"
-#include "models/pavlin_keyboard/PavlinFunctionVC.h"
 #include "models/snorrow/SNorrowKBConfigManager.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
 #include "models/snorrow/SNorrowKBMacroEditor.h"
@@ -28,45 +22,24 @@
 #include "models/trevel/STrevelKbLightView.h"
 #include "platform/Localizer.h"
 
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QWindow>
 
 namespace {
 
 constexpr MacroDeviceType kStore = MacroDeviceType::SNorrowPavlinKb;
-constexpr int kTabWidth = 100;
 
 } // namespace
 
 KeyBoardTrevelFunctionVC::KeyBoardTrevelFunctionVC(QWidget *parent)
-    : BaseVC(parent)
-    , topView(KeyboardTabBar::makeSNorrowTabBar(this))
+    : KeyboardFunctionPage(&KeyboardTabBar::makeSNorrowTabBar, kStore, parent)
     , leftView(new STrevelKbLeftView(HIDManager::shared(), this))
     , dwonView(new STrevelKbDownView(HIDManager::shared(), this))
     , macroCreateView(new SNorrowMacroCreateView)
     , lightView(new STrevelKbLightView(HIDManager::shared()))
-    , backBtn(new KBackTextImgButton(this))
-    , titleLb(PavlinFunctionVC::makeTitleLabel(QStringLiteral("当前配置"), this))
-    , titleDetailLb(PavlinFunctionVC::makeTitleLabel(QString(), this))
 {
     setObjectName(QStringLiteral("KeyBoardTrevelFunctionVC"));
-    dwonView->stackUnder(leftView);
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::black);
-    setPalette(p);
-    backBtn->setObjectName(QStringLiteral("backBtn"));
-    QPointer<KeyBoardTrevelFunctionVC> self(this);
-    backBtn->clickHandle = [self] {
-        if (self)
-            self->back();
-    };
-    // Views kept off the page while unused take no clicks.
-    macroCreateView->hide();
-    lightView->hide();
-    setTabOrder(backBtn, topView);
+    buildFrame(leftView, dwonView, macroCreateView, lightView);
     setupUI();
 }
 
@@ -75,47 +48,17 @@ KeyBoardTrevelFunctionVC::~KeyBoardTrevelFunctionVC()
     setZoomEnabled(true);
     if (isEditingMacro())
         KeyManager::shared().handlerKey = nullptr;
-    // Views kept off the page while unused are this page's to delete.
-    for (QWidget *w : {static_cast<QWidget *>(macroCreateView), static_cast<QWidget *>(lightView),
-                       static_cast<QWidget *>(m_dialog)})
-        if (w && w->parent() != this)
-            delete w;
 }
 
 SNorrowKBDataManager *KeyBoardTrevelFunctionVC::data() const { return SNorrowKBDataManager::of(HIDManager::shared()); }
 
-bool KeyBoardTrevelFunctionVC::isEditingMacro() const { return macroCreateView->parent() == this; }
-
 // --- Building ------------------------------------------------------------------------
-
-void KeyBoardTrevelFunctionVC::setupUI()
-{
-    titleLb->setText(L(QStringLiteral("当前配置")) + QStringLiteral(": "));
-    backBtn->textField->setText(L(QStringLiteral("返回")));
-    backBtn->setAccessibleName(L(QStringLiteral("返回")));
-    backBtn->imageView->setImageName(QStringLiteral("back"));
-    backBtn->applyEnabled();
-    topView->retranslate();
-    resetLeftPanel(FunctionType::key);
-    dwonView->functionType = FunctionType::key;
-    dwonView->updateForFunctionType();
-    layoutViews();
-}
-
-void KeyBoardTrevelFunctionVC::resetLeftPanel(FunctionType type)
-{
-    leftView->functionType = type;
-    leftView->reloadForFunctionType();
-}
 
 void KeyBoardTrevelFunctionVC::layoutViews()
 {
     const int w = width();
     const int h = height();
-    backBtn->setGeometry(0, 0, 80, 80);
-    const int tabs = qMax(topView->contentWidth(), kTabWidth * int(topView->tabs().size()));
-    topView->setGeometry((w - tabs) / 2, 42, tabs, 86);
-    const int belowTabs = topView->geometry().bottom() + 1;
+    const int belowTabs = layoutFrame();
     // The key picture is 700 wide, centred 128 right of the middle, as far
     // as the page allows; the left panel ends 48 left of it.
     const int pictureWidth = qMin(700, qMax(0, w - 222 - 48 - 48));
@@ -125,23 +68,7 @@ void KeyBoardTrevelFunctionVC::layoutViews()
     titleLb->setGeometry(qMax(0, leftRight - 222), 152, 222, 22);
     titleDetailLb->setGeometry(qMax(0, leftRight - 222), 174, 300, 22);
     leftView->setGeometry(qMax(0, leftRight - 222), 238, 222, qMax(0, h - 238));
-    if (lightView->parent() == this)
-        lightView->setGeometry(0, belowTabs, w, qMax(0, h - belowTabs - 50));
-    if (isEditingMacro())
-        macroCreateView->setGeometry(rect());
-    if (KeyboardMacroNaming::isOpen(this, m_dialog))
-        m_dialog->setGeometry(rect());
-}
-
-void KeyBoardTrevelFunctionVC::resizeEvent(QResizeEvent *event)
-{
-    BaseVC::resizeEvent(event);
-    layoutViews();
-}
-
-void KeyBoardTrevelFunctionVC::setContentHidden(bool hidden)
-{
-    KeyboardPageHosting::setContentHidden(this, hidden, topView, backBtn);
+    layoutHostedViews(belowTabs);
 }
 
 void KeyBoardTrevelFunctionVC::refreshUI()
@@ -243,23 +170,12 @@ void KeyBoardTrevelFunctionVC::back()
 
 void KeyBoardTrevelFunctionVC::installHandlers()
 {
-    QPointer<KeyBoardTrevelFunctionVC> self(this);
-    topView->selecHandle = [self](FunctionType type) {
-        if (self)
-            self->handleTabSelection(type);
-    };
-    KeyboardCallbacks::install(KeyboardCallbacks::macroEditorHandler, this,
-                               [this](bool create, int index, bool rename) { handleMacroAction(create, index, rename); });
-    KeyboardCallbacks::install(KeyboardCallbacks::functionPageRefreshHandler, this,
-                               [this](bool) { handleMacroEditorClosed(); });
+    KeyboardFunctionPage::installHandlers();
     leftView->installHandlers();
 }
 
-void KeyBoardTrevelFunctionVC::showEvent(QShowEvent *event)
+void KeyBoardTrevelFunctionVC::pageAppearing()
 {
-    BaseVC::showEvent(event);
-    if (event->spontaneous())
-        return;
     if (!m_dismissWrapped) {
         // However the page is left, the edits go back into the profile
         // before the opener looks at it.
@@ -274,11 +190,8 @@ void KeyBoardTrevelFunctionVC::showEvent(QShowEvent *event)
         copyProfileIn();
     }
     installHandlers();
-    resetLeftPanel(FunctionType::key);
     if (currentSelectedType == FunctionType::light)
         setZoomEnabled(false);
-    KSaveKeyData::shared().datas.clear();
-    readAccessoriesAndMacros();
 }
 
 void KeyBoardTrevelFunctionVC::hideEvent(QHideEvent *event)
@@ -292,7 +205,7 @@ void KeyBoardTrevelFunctionVC::hideEvent(QHideEvent *event)
 
 // --- The appearance read ------------------------------------------------------------------
 
-void KeyBoardTrevelFunctionVC::readAccessoriesAndMacros()
+void KeyBoardTrevelFunctionVC::readFromKeyboard()
 {
     SNorrowKBDataManager *d = data();
     SNorrowQuorlKeyDataManager *reader = SNorrowQuorlKeyDataManager::of(d);
@@ -406,52 +319,6 @@ void KeyBoardTrevelFunctionVC::handleTabSelection(FunctionType type)
 
 // --- Macros ----------------------------------------------------------------------------------
 
-void KeyBoardTrevelFunctionVC::handleMacroAction(bool create, int index, bool rename)
-{
-    KeyboardMacroNaming::routeAction(STrevelKbLeftView::sortedMacros(), create, index, rename,
-                                     {[this](const QString &name) { openNamingDialog(true, name); },
-                                      [this] {
-                                          openNamingDialog(false, QString());
-                                          sendKeyReports(false);
-                                      },
-                                      [this](const MacroDataModel &macro) {
-                                          setContentHidden(true);
-                                          openEditor(macro);
-                                      }});
-}
-
-void KeyBoardTrevelFunctionVC::openNamingDialog(bool rename, const QString &name)
-{
-    QPointer<KeyBoardTrevelFunctionVC> self(this);
-    MacroDataModel old;
-    if (rename)
-        for (const MacroDataModel &m : MacroDataManager::shared().macros(kStore))
-            if (m.name == name)
-                old = m;
-    KeyboardMacroNaming::open(this, m_dialog, rename, name, kStore, [self, old](const QString &given, CreateConfigType type) {
-        if (!self || (type != CreateConfigType::reNameMacro && type != CreateConfigType::Macro))
-            return;
-        // The dialog goes first: what follows may hide the page's content.
-        KeyboardMacroNaming::close(self, self->m_dialog);
-        if (type == CreateConfigType::reNameMacro) {
-            if (!given.isEmpty() && !old.name.isEmpty())
-                self->renameMacro(old, given);
-            return;
-        }
-        if (given.isEmpty())
-            return self->sendKeyReports(true);
-        MacroDataModel created;
-        created.name = given;
-        created.timeGap = QStringLiteral("30");
-        created.countForloop = QStringLiteral("1");
-        created.doCountType = MacroExecuteEnum::single;
-        self->setContentHidden(true);
-        // Key reports stay off until the editor closes.
-        self->openEditor(created);
-    });
-    m_dialog->inputTf->setFocus();
-}
-
 void KeyBoardTrevelFunctionVC::renameMacro(const MacroDataModel &from, const QString &to)
 {
     // Renamed in the store first, so a failed rewrite loses nothing.
@@ -485,38 +352,7 @@ void KeyBoardTrevelFunctionVC::renameMacro(const MacroDataModel &from, const QSt
     });
 }
 
-void KeyBoardTrevelFunctionVC::openEditor(const MacroDataModel &macro)
-{
-    macroCreateView->setParent(this);
-    macroCreateView->setGeometry(rect());
-    macroCreateView->loadModel(macro);
-    macroCreateView->show();
-    macroCreateView->raise();
-}
-
-void KeyBoardTrevelFunctionVC::closeEditor()
-{
-    // Off the page: a closed editor takes no clicks.
-    KeyboardPageHosting::takeOff(this, macroCreateView);
-}
-
-void KeyBoardTrevelFunctionVC::handleMacroEditorClosed()
-{
-    if (isEditingMacro())
-        closeEditor();
-    setContentHidden(false);
-    leftView->reloadMacroList();
-    sendKeyReports(true);
-}
-
-void KeyBoardTrevelFunctionVC::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape && KeyboardMacroNaming::isOpen(this, m_dialog)) {
-        m_dialog->cancel();
-        return;
-    }
-    BaseVC::keyPressEvent(event);
-}
+void KeyBoardTrevelFunctionVC::loadIntoEditor(const MacroDataModel &macro) { macroCreateView->loadModel(macro); }
 
 namespace {
 

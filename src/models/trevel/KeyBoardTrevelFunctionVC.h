@@ -1,16 +1,7 @@
 #pragma once
 
-#include "app/BaseVC.h"
-#include "gamepad/KSaveGamepadData.h"
-#include "macro/MacroDataModel.h"
+#include "keyboard/views/KeyboardFunctionPage.h"
 
-#include <QPointer>
-
-class CreateNewConfigView;
-class FunctionTopView;
-class HIDManager;
-class KBackTextImgButton;
-class QLabel;
 class SNorrowKBDataManager;
 class SNorrowMacroCreateView;
 class STrevelKbDownView;
@@ -38,42 +29,28 @@ class STrevelKbLightView;
 // or leaving the page gives it back. A language change relabels the page;
 // an open macro editor stays open with its steps and is relabelled too.
 // GUI thread only.
-class KeyBoardTrevelFunctionVC : public BaseVC
+class KeyBoardTrevelFunctionVC : public KeyboardFunctionPage
 {
     Q_OBJECT
 public:
     explicit KeyBoardTrevelFunctionVC(QWidget *parent = nullptr);
     ~KeyBoardTrevelFunctionVC() override;
 
-    FunctionTopView *topView;
     STrevelKbLeftView *leftView;
     STrevelKbDownView *dwonView;
     SNorrowMacroCreateView *macroCreateView;
     STrevelKbLightView *lightView;
-    KBackTextImgButton *backBtn;
-    QLabel *titleLb;
-    QLabel *titleDetailLb;
     FunctionType currentSelectedType = FunctionType::key;
 
     void refreshUI() override;
     void installHandlers() override;
 
-    void setupUI();
-    // Hides (or shows again) everything but the tab bar and the back button.
-    void setContentHidden(bool hidden);
-    void handleTabSelection(FunctionType type);
-    // The left panel's macro requests: a new macro, or the macro at row
-    // `index` of the sorted list to edit or rename.
-    void handleMacroAction(bool create, int index, bool rename);
-    void handleMacroEditorClosed();
+    void handleTabSelection(FunctionType type) override;
     // Clears the store's bindings and reads the bound macros again.
     void reloadMacrosFromDevice();
     // Copies the edited mappings back into the Trevel profile and leaves.
-    void back();
+    void back() override;
 
-    bool isEditingMacro() const;
-    // The dialog naming or renaming a macro, while it is up.
-    CreateNewConfigView *namingDialog() const { return m_dialog; }
     // True from the appearance read's start until its last step ended.
     bool isReading() const { return m_reading; }
 
@@ -82,31 +59,26 @@ signals:
     void appearanceReadEnded(bool ok);
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    void layoutViews() override;
+    void loadIntoEditor(const MacroDataModel &macro) override;
+    void sendKeyReports(bool on) override;
+    // The accessory key block, the bound macros, the accessories' indexes.
+    void readFromKeyboard() override;
+    void renameMacro(const MacroDataModel &from, const QString &to) override;
+    void pageAppearing() override;
 
 private:
     SNorrowKBDataManager *data() const;
-    void sendKeyReports(bool on);
     // Turns the window's zoom (maximise) button off, or back to what it
     // was before this page turned it off.
     void setZoomEnabled(bool enabled);
-    void layoutViews();
-    void resetLeftPanel(FunctionType type);
     void copyProfileIn();
     void copyProfileOut();
-    void readAccessoriesAndMacros();
     void handleMacrosRead(bool ok);
     void pushQuorlKeyData();
     void endRead(bool ok);
-    void openNamingDialog(bool rename, const QString &name);
-    void renameMacro(const MacroDataModel &from, const QString &to);
-    void openEditor(const MacroDataModel &macro);
-    void closeEditor();
 
-    CreateNewConfigView *m_dialog = nullptr;
     bool m_reading = false;
     bool m_dismissWrapped = false;
     // The window whose zoom button this page turned off, and its flags

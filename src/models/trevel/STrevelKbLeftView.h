@@ -1,25 +1,14 @@
 #pragma once
 
-#include "gamepad/KSaveGamepadData.h"
-#include "keyboard/KeyCatalogue.h"
 #include "keyboard/KeyLayouts.h"
-#include "macro/MacroDataModel.h"
-
-#include <QPointer>
-#include <QWidget>
+#include "keyboard/views/KeyboardKeyPanel.h"
 
 #include <functional>
 #include <optional>
 
-class HIDManager;
-class KSelectButton;
-class KTitleButton;
-class PopTableView;
-class QLabel;
 class SNorrowKBDataManager;
 class SNorrowKBMacroManager;
 class SNorrowKbMacroTableView;
-class SelectTableView;
 
 // The left panel of the Trevel function page: key assignment on the key
 // tab (and application), the macro section on the macro tab, nothing on
@@ -45,88 +34,42 @@ class SelectTableView;
 // selected key, renames, copies or deletes it, through the keyboard's macro
 // manager. Each transfer ends once (a time-out guards it) and switches key
 // reports back on. GUI thread only.
-class STrevelKbLeftView : public QWidget
+class STrevelKbLeftView : public KeyboardKeyPanel
 {
     Q_OBJECT
 public:
     static constexpr int keySaveTimeoutMs = 6000;
     static constexpr int macroTransferTimeoutMs = 20000;
-    static constexpr int macroMenuRowPitch = 51;
 
     explicit STrevelKbLeftView(HIDManager *hub = nullptr, QWidget *parent = nullptr);
     ~STrevelKbLeftView() override;
 
-    FunctionType functionType = FunctionType::key;
-    // Shows the panel of functionType and asks the key picture to redraw.
-    void reloadForFunctionType();
-    // Reloads the macro list from the store.
-    void reloadMacroList();
-    // Puts the panel's closures into the keyboard callback slots (each
-    // rebuild and each time the panel is shown).
-    void installHandlers();
+    void reloadMacroList() override;
 
-    QLabel *titleLb;
-    KTitleButton *createBtn;
-    KSelectButton *firstBtn;
-    KSelectButton *secondBtn;
-    KTitleButton *sureBtn;
-    KTitleButton *cancleBtn;
-    SelectTableView *selectTb;
-    PopTableView *popTb;
     SNorrowKbMacroTableView *macroTb;
-    // True while selectTb lists categories, false while it lists values.
-    bool isSelectOne = true;
 
     // --- Key assignment ----------------------------------------------------
-    void showKeyAssignment(KeyConfig key);
-    void showCategoryList();
-    void showKeyList();
-    void handleListSelection(int row);
-    void saveKeyAssignment();
-    void cancelKeyAssignment();
+    void showKeyAssignment(KeyConfig key) override;
+    void showKeyList() { showEntryList(); }
+    void handleListSelection(int row) { selectListRow(row); }
+    void saveKeyAssignment() override;
     bool isSaving() const { return m_saveGeneration.has_value(); }
-    QString firstText() const;
-    QString secondText() const;
 
     // --- Macros -------------------------------------------------------------
-    void handleMacroRowClick(bool isLeft, int row, double scrollOffset);
-    void showMacroMenu(int row, double scrollOffset);
-    void handleMacroAction(int index, int action);
     // The stored macros in the list's order.
     static QList<MacroDataModel> sortedMacros();
     bool isMacroTransferRunning() const { return m_macroGeneration.has_value(); }
 
-    void showDeleteAlert(std::function<void(bool)> confirm);
-
-    // Messages (string-table keys).
-    static QString noKeyboardText() { return QStringLiteral("未连接键盘"); }
-    static QString keySaveFailedText() { return QStringLiteral("按键保存失败"); }
-    static QString macroTransferFailedText() { return QStringLiteral("宏写入失败"); }
-
-signals:
-    // A message was shown to the user (already localised).
-    void userTold(const QString &message);
-
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    void toggleMacroBinding(const MacroDataModel &macro) override;
+    void deleteMacroAt(int row) override;
 
 private:
-    void buildKeyPanel();
-    void buildMacroPanel();
-    void hideAllChildren();
-    void layoutPanel();
-    void layoutConfirmButtons();
-    void setFirstText(const QString &text);
-    void setSecondText(const QString &text, bool clickable);
     void showAccessoryAssignment();
-    void openList(QWidget *under);
     void saveAccessoryAssignment();
     // Starts the wait for a key write: overlay, time-out; the generation.
     int beginSave();
     void finishSave(int generation, bool ok);
-    void tell(const QString &key);
     void switchKeyReportsOn();
     SNorrowKBDataManager *data() const;
     SNorrowKBMacroManager *macros() const;
@@ -135,8 +78,6 @@ private:
     void startMacroTransfer(const MacroDataModel &macro, MacroTransfer kind);
     void macroTransferEnded(int generation, bool ok);
 
-    QPointer<HIDManager> m_hub;
-    QPointer<PopTableView> m_pop;
     KeyLayoutInfo m_key;
     // The write that waits for the keyboard (its number; a late end of an
     // older one is ignored) and the local change its acknowledgement makes.

@@ -94,26 +94,6 @@ std::pair<QString, QString> accessoryTexts(const KeyboardMapping &e)
 
 } // namespace
 
-QString STrevelKbLeftView::firstText() const { return firstBtn->textField->text(); }
-
-QString STrevelKbLeftView::secondText() const { return secondBtn->textField->text(); }
-
-void STrevelKbLeftView::setFirstText(const QString &text) { setSelector(firstBtn, text, true); }
-
-void STrevelKbLeftView::setSecondText(const QString &text, bool clickable) { setSelector(secondBtn, text, clickable); }
-
-void STrevelKbLeftView::buildKeyPanel()
-{
-    titleLb->setText(L(QStringLiteral("请选择按键")));
-    titleLb->show();
-    sureBtn->setTitle(L(QStringLiteral("保存")), 16, 12);
-    cancleBtn->setTitle(L(QStringLiteral("取消")), 16, 12);
-    sureBtn->textField->setFont(Kit::systemFont(15));
-    cancleBtn->textField->setFont(Kit::systemFont(15));
-    setFirstText(L(QStringLiteral("请选择")));
-    setSecondText(L(QStringLiteral("请选择")), true);
-}
-
 void STrevelKbLeftView::showKeyAssignment(KeyConfig key)
 {
     KSaveKeyData &d = KSaveKeyData::shared();
@@ -137,7 +117,7 @@ void STrevelKbLeftView::showKeyAssignment(KeyConfig key)
     KeyPanelRules::showKeyControls(firstBtn, secondBtn, sureBtn, cancleBtn);
     if (functionType != FunctionType::key)
         return;
-    layoutConfirmButtons();
+    layoutSaveCancel();
     if (accessory) {
         titleLb->setText(accessoryTitle);
         showAccessoryAssignment();
@@ -147,7 +127,7 @@ void STrevelKbLeftView::showKeyAssignment(KeyConfig key)
     d.keyOriginalValue = {KeyType::title(m_key.keyType), m_key.label, m_key.mapIndex};
     if (showKeyInSelectors(firstBtn, secondBtn, key, m_key, editionTable())) {
         secondBtn->hide();
-        layoutConfirmButtons();
+        layoutSaveCancel();
     }
 }
 
@@ -161,61 +141,10 @@ void STrevelKbLeftView::showAccessoryAssignment()
     const auto [category, value] = accessoryTexts(e);
     if (category == categoryTitle(KeyType::defaultKeys)) {
         secondBtn->hide();
-        layoutConfirmButtons();
+        layoutSaveCancel();
     }
     setFirstText(category);
     setSecondText(value, true);
-}
-
-void STrevelKbLeftView::openList(QWidget *under)
-{
-    KeyPanelRules::openList(selectTb, under, width());
-    selectTb->reloadData();
-    scrollToCurrent(selectTb);
-}
-
-void STrevelKbLeftView::showCategoryList()
-{
-    isSelectOne = true;
-    if (selectTb->isVisible())
-        return;
-    selectTb->datas.clear();
-    for (qint64 bit : KeyType::categoryList())
-        selectTb->datas.append(categoryTitle(bit));
-    selectTb->currentValue = firstText();
-    openList(firstBtn);
-}
-
-void STrevelKbLeftView::showKeyList()
-{
-    isSelectOne = false;
-    const std::optional<qint64> category = categoryOfTitle(firstText(), KeyType::categoryList());
-    if (category) {
-        KeyClass::shared().isSymbol = *category == KeyType::symbolKeys;
-        selectTb->datas = entryRows(*category, KeyLayoutTable::Default);
-        selectTb->currentValue = secondText();
-    }
-    // Without a category the list keeps its previous rows.
-    openList(secondBtn);
-}
-
-void STrevelKbLeftView::handleListSelection(int row)
-{
-    if (row < 0 || row >= selectTb->datas.size())
-        return;
-    const QString chosen = selectTb->datas.at(row);
-    selectTb->hide();
-    secondBtn->show();
-    const PickShown shown = applyPick(firstBtn, secondBtn, chosen, isSelectOne, KeyType::categoryList());
-    if (shown.entryHidden)
-        secondBtn->hide();
-    layoutConfirmButtons();
-    sureBtn->setVisible(shown.saveShown);
-}
-
-void STrevelKbLeftView::cancelKeyAssignment()
-{
-    KeyPanelRules::cancelKeyControls(titleLb, firstBtn, secondBtn, sureBtn, cancleBtn, selectTb);
 }
 
 // --- Saving -------------------------------------------------------------------------

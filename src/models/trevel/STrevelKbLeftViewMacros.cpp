@@ -3,20 +3,13 @@
 
 #include "device/HIDManager.h"
 #include "device/KData.h"
-#include "keyboard/views/KeyboardCallbacks.h"
-#include "keyboard/views/KeyPanelRules.h"
-#include "keyboard/views/KeyboardMacroSort.h"
 #include "kit/Hud.h"
-#include "kit/KTextButtons.h"
-#include "kit/PopTableView.h"
 #include "macro/MacroDataManager.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
 #include "models/snorrow/SNorrowKBMacroLists.h"
 #include "models/snorrow/SNorrowKBMacroManager.h"
 #include "platform/Localizer.h"
 #include "platform/Scheduler.h"
-
-#include <QLabel>
 
 namespace {
 
@@ -25,80 +18,33 @@ constexpr int accessoryRecordSize = 64;
 
 } // namespace
 
-void STrevelKbLeftView::buildMacroPanel()
-{
-    KeyPanelRules::showMacroControls(titleLb, createBtn);
-    macroTb->show();
-    reloadMacroList();
-}
-
 void STrevelKbLeftView::reloadMacroList() { macroTb->reloadMacros(kStore); }
 
-QList<MacroDataModel> STrevelKbLeftView::sortedMacros()
+QList<MacroDataModel> STrevelKbLeftView::sortedMacros() { return SNorrowKbMacroTableView::sortedMacros(); }
+
+void STrevelKbLeftView::toggleMacroBinding(const MacroDataModel &macro)
 {
-    return KeyboardMacroSort::boundFirst(MacroDataManager::shared().macros(kStore),
-                                         &SNorrowKbMacroTableView::isBoundToSelectedKey);
+    startMacroTransfer(macro, SNorrowKbMacroTableView::isBoundToSelectedKey(macro) ? MacroTransfer::Unbind
+                                                                                 : MacroTransfer::Bind);
 }
 
-void STrevelKbLeftView::handleMacroRowClick(bool isLeft, int row, double scrollOffset)
+void STrevelKbLeftView::deleteMacroAt(int index)
 {
-    KeyPanelRules::macroRowClicked(isLeft, row, [&] { showMacroMenu(row, scrollOffset); });
-}
-
-void STrevelKbLeftView::showMacroMenu(int row, double scrollOffset)
-{
-    const QList<MacroDataModel> macros = sortedMacros();
-    if (!m_pop || row < 0 || row >= macros.size())
-        return;
-    QWidget *host = window();
-    const QPoint listTopRight = macroTb->mapTo(host, QPoint(macroTb->width(), 0));
-    KeyPanelRules::showMacroMenu(m_pop, host,
-                                 QPoint(listTopRight.x() + 5, listTopRight.y() + int(row * macroMenuRowPitch - scrollOffset)),
-                                 SNorrowKbMacroTableView::isBoundToSelectedKey(macros.at(row)), row);
-}
-
-void STrevelKbLeftView::handleMacroAction(int index, int action)
-{
-    const QList<MacroDataModel> macros = sortedMacros();
-    if (index < 0 || index >= macros.size())
-        return;
-    const MacroDataModel macro = macros.at(index);
-    switch (action) {
-    case 0:
-        startMacroTransfer(macro, SNorrowKbMacroTableView::isBoundToSelectedKey(macro) ? MacroTransfer::Unbind
-                                                                                     : MacroTransfer::Bind);
-        return;
-    case 1:
-        KeyboardCallbacks::call(KeyboardCallbacks::macroEditorHandler, false, index, true);
-        return;
-    case 2: {
-        // A copy is bound to nothing: no slot either.
-        if (const auto error = KeyPanelRules::storeMacroCopy(macro, kStore, true))
-            return tell(*error);
-        reloadMacroList();
-        return;
-    }
-    case 3: {
-        QPointer<STrevelKbLeftView> self(this);
-        showDeleteAlert([self, index](bool confirmed) {
-            if (!self || !confirmed)
-                return;
-            // The macro as the list holds it now.
-            const QList<MacroDataModel> now = sortedMacros();
-            if (index >= now.size())
-                return;
-            const MacroDataModel m = now.at(index);
-            if (m.isOpen)
-                return self->startMacroTransfer(m, MacroTransfer::Delete);
-            // Not on the keyboard: the keyboard need not be told.
-            MacroDataManager::shared().removeMacro(m, kStore);
-            self->reloadMacroList();
-        });
-        return;
-    }
-    default:
-        return;
-    }
+    QPointer<STrevelKbLeftView> self(this);
+    showDeleteAlert([self, index](bool confirmed) {
+        if (!self || !confirmed)
+            return;
+        // The macro as the list holds it now.
+        const QList<MacroDataModel> now = sortedMacros();
+        if (index >= now.size())
+            return;
+        const MacroDataModel m = now.at(index);
+        if (m.isOpen)
+            return self->startMacroTransfer(m, MacroTransfer::Delete);
+        // Not on the keyboard: the keyboard need not be told.
+        MacroDataManager::shared().removeMacro(m, kStore);
+        self->reloadMacroList();
+    });
 }
 
 void STrevelKbLeftView::startMacroTransfer(const MacroDataModel &macro, MacroTransfer kind)

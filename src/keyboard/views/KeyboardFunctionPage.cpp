@@ -1,0 +1,256 @@
+#include "keyboard/views/KeyboardFunctionPage.h"
+
+#include "device/KData.h"
+#include "gamepad/views/FunctionTopView.h"
+#include "keyboard/views/KeyboardCallbacks.h"
+#include "keyboard/views/KeyboardKeyPanel.h"
+#include "keyboard/views/KeyboardKeyPicture.h"
+#include "keyboard/views/KeyboardMacroNaming.h"
+#include "keyboard/views/KeyboardPageHosting.h"
+#include "kit/CreateNewConfigView.h"
+#include "kit/KImageView.h"
+#include "kit/KTextButtons.h"
+#include "macro/MacroDataManager.h"
+#include "platform/Localizer.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+
+namespace {
+
+constexpr int kTabWidth = 100;
+
+} // namespace
+
+KeyboardFunctionPage::KeyboardFunctionPage(FunctionTopView *(*makeTabs)(QWidget *parent), MacroDeviceType kind,
+                                           QWidget *parent)
+    : BaseVC(parent)
+    , topView(makeTabs(this))
+    , macroKind(kind)
+{
+}
+
+void KeyboardFunctionPage::buildFrame(KeyboardKeyPanel *leftPanel, KeyboardKeyPicture *picture,
+                                      QWidget *macroEditor, QWidget *lightView)
+{
+    m_panel = leftPanel;
+    m_picture = picture;
+    m_editor = macroEditor;
+    m_light = lightView;
+    backBtn = new KBackTextImgButton(this);
+    titleLb = KeyboardPageHosting::makeTitleLabel(QStringLiteral("当前配置"), this);
+    titleDetailLb = KeyboardPageHosting::makeTitleLabel(QString(), this);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::black);
+    setPalette(p);
+    topView->setObjectName(QStringLiteral("topView"));
+    leftPanel->setObjectName(QStringLiteral("leftView"));
+    picture->setObjectName(QStringLiteral("dwonView"));
+    lightView->setObjectName(QStringLiteral("lightView"));
+    macroEditor->setObjectName(QStringLiteral("macroCreateView"));
+    backBtn->setObjectName(QStringLiteral("backBtn"));
+    picture->stackUnder(leftPanel);
+    QPointer<KeyboardFunctionPage> self(this);
+    backBtn->clickHandle = [self] {
+        if (self)
+            self->back();
+    };
+    // The editor and the light container are on the page only while used.
+    macroEditor->hide();
+    lightView->hide();
+    setTabOrder(backBtn, topView);
+}
+
+KeyboardFunctionPage::~KeyboardFunctionPage()
+{
+    // Views kept off the page while unused are this page's to delete.
+    for (QWidget *w : {m_editor, m_light, static_cast<QWidget *>(m_dialog)})
+        if (w && w->parent() != this)
+            delete w;
+}
+
+void KeyboardFunctionPage::back() { dismiss(); }
+
+bool KeyboardFunctionPage::isEditingMacro() const { return m_editor && m_editor->parent() == this; }
+
+CreateNewConfigView *KeyboardFunctionPage::namingDialog() const
+{
+    return KeyboardMacroNaming::isOpen(this, m_dialog) ? m_dialog : nullptr;
+}
+
+// --- Building ----------------------------------------------------------------------
+
+void KeyboardFunctionPage::setupUI()
+{
+    titleLb->setText(L(QStringLiteral("当前配置")) + QStringLiteral(": "));
+    backBtn->textField->setText(L(QStringLiteral("返回")));
+    backBtn->setAccessibleName(L(QStringLiteral("返回")));
+    backBtn->imageView->setImageName(QStringLiteral("back"));
+    backBtn->applyEnabled();
+    topView->retranslate();
+    layoutViews();
+    resetLeftPanel(FunctionType::key);
+    showPicture(FunctionType::key);
+}
+
+void KeyboardFunctionPage::resetLeftPanel(FunctionType type)
+{
+    m_panel->functionType = type;
+    m_panel->reloadForFunctionType();
+}
+
+void KeyboardFunctionPage::showPicture(FunctionType type)
+{
+    m_picture->functionType = type;
+    m_picture->updateForFunctionType();
+}
+
+int KeyboardFunctionPage::layoutFrame()
+{
+    backBtn->setGeometry(0, 0, 80, 80);
+    const int tabs = qMax(topView->contentWidth(), kTabWidth * int(topView->tabs().size()));
+    topView->setGeometry((width() - tabs) / 2, 42, tabs, 86);
+    return topView->geometry().bottom() + 1;
+}
+
+void KeyboardFunctionPage::layoutHostedViews(int lightTop)
+{
+    if (m_light->parent() == this)
+        m_light->setGeometry(0, lightTop, width(), qMax(0, height() - lightTop - 50));
+    if (isEditingMacro())
+        m_editor->setGeometry(rect());
+    if (namingDialog())
+        m_dialog->setGeometry(rect());
+}
+
+void KeyboardFunctionPage::resizeEvent(QResizeEvent *event)
+{
+    BaseVC::resizeEvent(event);
+    layoutViews();
+}
+
+void KeyboardFunctionPage::setContentHidden(bool hidden)
+{
+    KeyboardPageHosting::setContentHidden(this, hidden, topView, backBtn);
+}
+
+void KeyboardFunctionPage::detachLightView() { KeyboardPageHosting::takeOff(this, m_light); }
+
+// --- Showing ---------------------------------------------------------------------------
+
+void KeyboardFunctionPage::installHandlers()
+{
+    QPointer<KeyboardFunctionPage> self(this);
+    topView->selecHandle = [self](FunctionType type) {
+        if (self)
+            self->handleTabSelection(type);
+    };
+    KeyboardCallbacks::install(KeyboardCallbacks::macroEditorHandler, this,
+                               [this](bool create, int index, bool rename) { handleMacroAction(create, index, rename); });
+    KeyboardCallbacks::install(KeyboardCallbacks::functionPageRefreshHandler, this,
+                               [this](bool) { handleMacroEditorClosed(); });
+}
+
+void KeyboardFunctionPage::showEvent(QShowEvent *event)
+{
+    BaseVC::showEvent(event);
+    if (event->spontaneous())
+        return;
+    pageAppearing();
+    resetLeftPanel(FunctionType::key);
+    KSaveKeyData::shared().datas.clear();
+    readFromKeyboard();
+}
+
+// --- Macros ----------------------------------------------------------------------------------
+
+void KeyboardFunctionPage::handleMacroAction(bool create, int index, bool rename)
+{
+    KeyboardMacroNaming::routeAction(m_panel->sortedRows(), create, index, rename,
+                                     {[this](const QString &name) { openNamingDialog(true, name); },
+                                      [this] {
+                                          openNamingDialog(false, QString());
+                                          sendKeyReports(false);
+                                      },
+                                      [this](const MacroDataModel &macro) {
+                                          setContentHidden(true);
+                                          openEditor(macro);
+                                      }});
+}
+
+void KeyboardFunctionPage::openNamingDialog(bool rename, const QString &name)
+{
+    QPointer<KeyboardFunctionPage> self(this);
+    MacroDataModel old;
+    if (rename)
+        for (const MacroDataModel &m : MacroDataManager::shared().macros(macroKind))
+            if (m.name == name)
+                old = m;
+    KeyboardMacroNaming::open(this, m_dialog, rename, name, macroKind, [self, old](const QString &given, CreateConfigType type) {
+        if (!self || (type != CreateConfigType::reNameMacro && type != CreateConfigType::Macro))
+            return;
+        // The dialog goes first: what follows may hide the page's content.
+        self->closeNamingDialog();
+        if (type == CreateConfigType::Macro)
+            return self->handleNewMacroName(given);
+        if (!given.isEmpty() && !old.name.isEmpty())
+            self->renameMacro(old, given);
+    });
+    m_dialog->inputTf->setFocus();
+}
+
+void KeyboardFunctionPage::closeNamingDialog() { KeyboardMacroNaming::close(this, m_dialog); }
+
+void KeyboardFunctionPage::handleNewMacroName(const QString &name)
+{
+    if (name.isEmpty()) {
+        sendKeyReports(true);
+        return;
+    }
+    // A new macro starts from the model's defaults: 30 ms gaps, one run,
+    // on the computer only.
+    MacroDataModel created;
+    created.name = name;
+    setContentHidden(true);
+    // Key reports stay off until the editor closes.
+    openEditor(created);
+}
+
+void KeyboardFunctionPage::openEditor(const MacroDataModel &macro)
+{
+    m_editor->setParent(this);
+    m_editor->setGeometry(rect());
+    loadIntoEditor(macro);
+    m_editor->show();
+    m_editor->raise();
+    m_editor->setFocus(Qt::OtherFocusReason);
+}
+
+void KeyboardFunctionPage::closeEditor()
+{
+    // Off the page: a closed editor takes no clicks meant for the views
+    // below it.
+    KeyboardPageHosting::takeOff(this, m_editor);
+}
+
+void KeyboardFunctionPage::restoreContent() { setContentHidden(false); }
+
+void KeyboardFunctionPage::handleMacroEditorClosed()
+{
+    closeEditor();
+    restoreContent();
+    m_panel->reloadMacroList();
+    sendKeyReports(true);
+}
+
+void KeyboardFunctionPage::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && namingDialog()) {
+        m_dialog->cancel();
+        return;
+    }
+    BaseVC::keyPressEvent(event);
+}
