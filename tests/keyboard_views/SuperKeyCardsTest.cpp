@@ -1,5 +1,6 @@
 #include "keyboard/views/AccessoryTile.h"
 #include "keyboard/views/SuperKeyEditor.h"
+#include "kit/AnimatedImageView.h"
 #include "kit/KImageView.h"
 #include "kit/KImgAndTitleButton.h"
 #include "platform/Localizer.h"
@@ -132,6 +133,39 @@ TEST(AccessoryTile, BatteryLine)
         EXPECT_EQ(tile.btn2->leftImgView->imageName(), c.image) << c.level;
         EXPECT_EQ(tile.btn2->textField->text(), c.title) << c.level;
     }
+}
+
+// Every picture a tile asks for is among the program's images: each
+// accessory kind, connected or not, each battery level, the selection
+// marks and the frames of the key-press blink.
+TEST(AccessoryTile, EveryPictureItShowsExists)
+{
+    const auto exists = [](const QString &name) { return !kitImagePath(name).isEmpty(); };
+    KCustomSuperKeyTypeView tile;
+    tile.resize(240, 240);
+    for (SuperKeyType kind : {SuperKeyType::singleKey, SuperKeyType::doubleKey, SuperKeyType::steeringWheel,
+                              SuperKeyType::pedal, SuperKeyType::knob, SuperKeyType::joystick}) {
+        for (int status : {1, 0}) {
+            SCOPED_TRACE(testing::Message() << "kind " << int(kind) << ", status " << status);
+            tile.configure(kind, status, 50, 1, 7);
+            EXPECT_TRUE(tile.btn1->isVisibleTo(&tile));
+            EXPECT_TRUE(exists(tile.btn1->leftImgView->imageName())) << tile.btn1->leftImgView->imageName().toStdString();
+        }
+    }
+    for (int level : {0, 10, 11, 30, 31, 50, 51, 90, 91, 100}) {
+        const auto image = KCustomSuperKeyTypeView::batteryImage(level);
+        ASSERT_TRUE(image.has_value()) << level;
+        EXPECT_TRUE(exists(*image)) << level;
+    }
+    tile.configure(SuperKeyType::knob, 1, 50, 1, 7);
+    tile.setEditMode(true);
+    EXPECT_TRUE(exists(tile.btn3->leftImgView->imageName()));
+    tile.btn3->clickHandle();
+    ASSERT_TRUE(tile.isSelect);
+    EXPECT_TRUE(exists(tile.btn3->leftImgView->imageName()));
+    ASSERT_FALSE(tile.animationView->images().isEmpty());
+    for (const QString &frame : tile.animationView->images())
+        EXPECT_TRUE(exists(frame)) << frame.toStdString();
 }
 
 // Only status 1 is connected; a tile not connected has one dashed border

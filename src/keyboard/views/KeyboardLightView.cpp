@@ -120,6 +120,9 @@ void KeyboardLightView::buildPanel()
 
     m_scroll->setWidget(m_panel);
     refreshEffectPanel();
+    // The rows show the theme being edited from the start: a keyboard
+    // block that is not adopted leaves them there, knob and text agreeing.
+    showThemeLevels();
 }
 
 void KeyboardLightView::resizeEvent(QResizeEvent *)
@@ -179,6 +182,15 @@ void KeyboardLightView::refreshEffectPanel()
 void KeyboardLightView::showTheme()
 {
     refreshEffectPanel();
+    showThemeLevels();
+    const QStringList names = effectNames();
+    m_effectRow->selectBtn->setTitleAndImage(QStringLiteral("PullDown"),
+                                             L(m_theme.type < names.size() ? names.at(m_theme.type) : names.first()),
+                                             false);
+}
+
+void KeyboardLightView::showThemeLevels()
+{
     const double b = m_theme.brightness / 255.0;
     m_brightRow->kSlider->setDoubleValue(b);
     m_brightRow->rightLb->setText(LightValues::brightnessLabel(b));
@@ -187,10 +199,6 @@ void KeyboardLightView::showTheme()
     m_speedRow->rightLb->setText(QString::number(level));
     m_starRow->kSlider->setDoubleValue((m_theme.number - 5) / 95.0);
     m_starRow->rightLb->setText(QString::number(m_theme.number));
-    const QStringList names = effectNames();
-    m_effectRow->selectBtn->setTitleAndImage(QStringLiteral("PullDown"),
-                                             L(m_theme.type < names.size() ? names.at(m_theme.type) : names.first()),
-                                             false);
 }
 
 int KeyboardLightView::fullColourLength() const

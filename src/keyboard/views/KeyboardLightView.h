@@ -133,6 +133,8 @@ private:
     void buildPanel();
     void refreshEffectPanel();
     void showTheme();
+    // The brightness, speed and star rows (knob and text) from the theme.
+    void showThemeLevels();
     void applyNow();
     void sendCustomColors();
     void writeBlock();

@@ -5,6 +5,7 @@
 #include "keyboard/KeyTracking.h"
 #include "keyboard/KeyboardStores.h"
 #include "keyboard/views/KeyboardCallbacks.h"
+#include "keyboard/views/SegmentedSlider.h"
 #include "kit/Hud.h"
 #include "kit/LightRows.h"
 #include "models/snorrow/SNorrowKBCombineLightView.h"
@@ -206,6 +207,26 @@ TEST_F(SNorrowLightTest, ShownPageReadsAdoptsAndWritesBack)
     EXPECT_FALSE(keyboard->keyReportsOn());
     EXPECT_FALSE(view->canApply());
     EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+    // Nothing adopted: each row shows the page's starting theme (brightness
+    // 100 of 255, speed 5, 100 stars), its knob where its text says.
+    EXPECT_EQ(view->theme().brightness, 100);
+    struct Row {
+        const char *name;
+        double knob, expectedKnob;
+        QString text, expectedText;
+    };
+    const Row rows[] = {
+        {"brightness", view->brightnessRow()->kSlider->doubleValue(), 100 / 255.0,
+         view->brightnessRow()->rightLb->text(), QStringLiteral("39%")},
+        {"speed", view->speedSlider()->doubleValue(), 6.0, view->speedRow()->rightLb->text(), QStringLiteral("6")},
+        {"stars", view->starRow()->kSlider->doubleValue(), 1.0, view->starRow()->rightLb->text(),
+         QStringLiteral("100")},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_NEAR(r.knob, r.expectedKnob, 1e-9);
+        EXPECT_EQ(r.text, r.expectedText);
+    }
     delete view;
 }
 
