@@ -141,12 +141,14 @@ void SNorrowKBLeftView::showQuorlKeyAssignment()
     Q_UNUSED(accessory);
     Q_UNUSED(slot);
     titleLb->setText(L(QStringLiteral("按键")) + QString::number(keyNumber));
-    const int index = info.realIndex == 255 ? 0 : info.realIndex;
+    const std::optional<int> record = SetKeyDataModel::accessoryRecordOf(info.realIndex);
     const auto &records = SNorrowKBManager::shared().quorlkeyData;
     // An index the records or the key number the record do not have shows
     // nothing more.
-    if (index >= records.size() || keyNumber < 1 || keyNumber > int(records[index].keyboard_mappings.size()))
+    if (!record || *record >= records.size() || keyNumber < 1
+        || keyNumber > int(records[*record].keyboard_mappings.size()))
         return;
+    const int index = *record;
     const KeyboardMapping &m = records[index].keyboard_mappings[size_t(keyNumber - 1)];
     const QString disabled = categoryTitle(KeyType::disabledKeys);
     std::optional<QString> category;

@@ -23,6 +23,7 @@
 #include "platform/Localizer.h"
 
 #include <QLabel>
+#include <QHideEvent>
 #include <QWindow>
 
 namespace {

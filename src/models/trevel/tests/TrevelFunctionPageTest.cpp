@@ -679,7 +679,7 @@ TEST_F(TrevelFunctionPage, TheMacroMenuOpensBesideItsRowAndGoesWithThePanel)
     const Case cases[] = {{0, 0, 0}, {1, 0, 51}, {3, 0, 153}, {2, 20, 82}, {3, 51.5, 101}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.row);
-        panel->handleMacroRowClick(false, c.row, c.scrollOffset);
+        panel->macroRowClicked(false, c.row, c.scrollOffset);
         ASSERT_TRUE(panel->popTb->isVisible());
         EXPECT_EQ(panel->popTb->parentWidget(), window);
         const QPoint listTopRight = panel->macroTb->mapTo(window, QPoint(panel->macroTb->width(), 0));
@@ -688,12 +688,12 @@ TEST_F(TrevelFunctionPage, TheMacroMenuOpensBesideItsRowAndGoesWithThePanel)
         EXPECT_FALSE(panel->popTb->isVisible());
     }
     // A row past the list opens nothing.
-    panel->handleMacroRowClick(false, 4, 0);
+    panel->macroRowClicked(false, 4, 0);
     EXPECT_FALSE(panel->popTb->isVisible());
 
     // Closed with the menu open: panel and menu go, and a press later is
     // not taken by a filter left behind.
-    panel->handleMacroRowClick(false, 0, 0);
+    panel->macroRowClicked(false, 0, 0);
     ASSERT_TRUE(panel->popTb->isVisible());
     QPointer<STrevelKbLeftView> panelGuard(panel);
     QPointer<PopTableView> menuGuard(panel->popTb);
