@@ -124,15 +124,22 @@ bool ShellHarness::settleUntil(const std::function<bool()> &done, int wallMs)
     return done();
 }
 
-QWidget *ShellHarness::openFirmwarePage(DeviceType kind)
+bool ShellHarness::showOnCarousel(DeviceType kind)
 {
     const qsizetype entry = carousel().indexOf(kind);
     if (entry < 0)
-        return nullptr;
+        return false;
     home()->currentIndex = int(entry);
     home()->syncConnectedDeviceKind();
     home()->reloadDevices();
     settle();
+    return true;
+}
+
+QWidget *ShellHarness::openFirmwarePage(DeviceType kind)
+{
+    if (!showOnCarousel(kind))
+        return nullptr;
     QTest::mouseClick(home()->configView->upgradeBtn, Qt::LeftButton);
     settle();
     return home()->currentChildViewController.data();

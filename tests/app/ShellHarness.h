@@ -48,6 +48,9 @@ public:
     RootVC *home() const;
     // Kinds on the carousel, in order.
     QList<DeviceType> carousel() const;
+    // Turns the carousel to the card of `kind` as the user would; false when
+    // the kind has no card.
+    bool showOnCarousel(DeviceType kind);
     // Shows the carousel card of `kind` and clicks its firmware button; the
     // page it opened (null when the kind has no card).
     QWidget *openFirmwarePage(DeviceType kind);

@@ -42,12 +42,7 @@ TEST_F(SGassinProfileFromHome, TheCardOpensTheListWhichOpensTheFunctionPage)
 {
     h->plug(h->makeDevice(QStringLiteral("sgassin")));
     h->settle(2000);
-    const qsizetype entry = h->carousel().indexOf(DeviceType::S_Gassin);
-    ASSERT_GE(entry, 0);
-    h->home()->currentIndex = int(entry);
-    h->home()->syncConnectedDeviceKind();
-    h->home()->reloadDevices();
-    h->settle();
+    ASSERT_TRUE(h->showOnCarousel(DeviceType::S_Gassin));
     QTest::mouseClick(h->home()->configView->configBtn, Qt::LeftButton);
     h->settle(2000);
     auto *list = qobject_cast<SGassinConfigVC *>(h->home()->currentChildViewController.data());

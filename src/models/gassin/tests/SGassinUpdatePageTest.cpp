@@ -119,12 +119,7 @@ protected:
     }
     void selectCard(DeviceType kind)
     {
-        const qsizetype entry = h->carousel().indexOf(kind);
-        ASSERT_GE(entry, 0);
-        h->home()->currentIndex = int(entry);
-        h->home()->syncConnectedDeviceKind();
-        h->home()->reloadDevices();
-        h->settle();
+        ASSERT_TRUE(h->showOnCarousel(kind));
     }
     // Opens the firmware page from the card of `kind`.
     SGassinUpdateVC *openFromCard(DeviceType kind)

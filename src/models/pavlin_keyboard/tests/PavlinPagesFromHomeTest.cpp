@@ -54,12 +54,7 @@ TEST_F(PavlinPagesFromHome, TheCardOpensTheProfilePageWhichOpensTheFunctionPage)
     keyboard->setConfigBlock(onKeyboard.toBytes());
     h->plug(device);
     h->settle(2000);
-    const qsizetype entry = h->carousel().indexOf(DeviceType::PavlinKeyBoard);
-    ASSERT_GE(entry, 0);
-    h->home()->currentIndex = int(entry);
-    h->home()->syncConnectedDeviceKind();
-    h->home()->reloadDevices();
-    h->settle();
+    ASSERT_TRUE(h->showOnCarousel(DeviceType::PavlinKeyBoard));
     QTest::mouseClick(h->home()->configView->configBtn, Qt::LeftButton);
     h->settle(2000);
     auto *profiles = qobject_cast<PavlinConfigVC *>(h->home()->currentChildViewController.data());

@@ -76,13 +76,8 @@ protected:
     }
     PavlinUpdateVC *openFromCard()
     {
-        const qsizetype entry = h->carousel().indexOf(DeviceType::PavlinKeyBoard);
-        if (entry < 0)
+        if (!h->showOnCarousel(DeviceType::PavlinKeyBoard))
             return nullptr;
-        h->home()->currentIndex = int(entry);
-        h->home()->syncConnectedDeviceKind();
-        h->home()->reloadDevices();
-        h->settle();
         QTest::mouseClick(h->home()->configView->upgradeBtn, Qt::LeftButton);
         h->settle();
         return qobject_cast<PavlinUpdateVC *>(h->home()->currentChildViewController.data());

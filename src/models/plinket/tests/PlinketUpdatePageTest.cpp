@@ -65,13 +65,8 @@ protected:
     }
     PlinketUpdateVC *open(DeviceType kind)
     {
-        const qsizetype entry = h->carousel().indexOf(kind);
-        if (entry < 0)
+        if (!h->showOnCarousel(kind))
             return nullptr;
-        h->home()->currentIndex = int(entry);
-        h->home()->syncConnectedDeviceKind();
-        h->home()->reloadDevices();
-        h->settle();
         QTest::mouseClick(h->home()->configView->upgradeBtn, Qt::LeftButton);
         h->settle();
         return qobject_cast<PlinketUpdateVC *>(h->home()->currentChildViewController.data());

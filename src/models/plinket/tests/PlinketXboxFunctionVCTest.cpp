@@ -184,12 +184,7 @@ TEST_F(PlinketXboxFromHome, TheCardOpensTheProfilePageWhichOpensTheFunctionPage)
 {
     h->plug(h->makeDevice(QStringLiteral("plinket")));
     h->settle(2000);
-    const qsizetype entry = h->carousel().indexOf(DeviceType::S_Plinket);
-    ASSERT_GE(entry, 0);
-    h->home()->currentIndex = int(entry);
-    h->home()->syncConnectedDeviceKind();
-    h->home()->reloadDevices();
-    h->settle();
+    ASSERT_TRUE(h->showOnCarousel(DeviceType::S_Plinket));
     QTest::mouseClick(h->home()->configView->configBtn, Qt::LeftButton);
     h->settle(2000);
     auto *profiles = qobject_cast<PlinketXboxConfigVC *>(h->home()->currentChildViewController.data());

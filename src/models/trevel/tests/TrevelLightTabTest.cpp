@@ -57,13 +57,8 @@ protected:
         keyboard->setConfigBlock(held.toBytes());
         h->plug(keyboard);
         h->settle(2000);
-        const qsizetype entry = h->carousel().indexOf(DeviceType::S_TrevelKeyboard);
-        if (entry < 0)
+        if (!h->showOnCarousel(DeviceType::S_TrevelKeyboard))
             return nullptr;
-        h->home()->currentIndex = int(entry);
-        h->home()->syncConnectedDeviceKind();
-        h->home()->reloadDevices();
-        h->settle();
         h->home()->configClicked();
         h->settle(5000);
         auto *profiles = qobject_cast<KeyBoardTrevelConfigVC *>(h->home()->currentChildViewController.data());
