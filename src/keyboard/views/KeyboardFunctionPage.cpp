@@ -120,10 +120,7 @@ void KeyboardFunctionPage::layoutHostedViews(int lightTop)
 {
     if (m_light->parent() == this)
         m_light->setGeometry(0, lightTop, width(), qMax(0, height() - lightTop - 50));
-    if (isEditingMacro())
-        m_editor->setGeometry(rect());
-    if (namingDialog())
-        m_dialog->setGeometry(rect());
+    KeyboardPageHosting::fitOnPage(this, {m_editor, m_dialog});
 }
 
 void KeyboardFunctionPage::resizeEvent(QResizeEvent *event)

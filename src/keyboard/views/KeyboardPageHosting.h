@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <initializer_list>
+
 class QLabel;
 class QString;
 class QWidget;
@@ -18,6 +20,9 @@ namespace KeyboardPageHosting {
 // view off the page takes no clicks meant for the views below it.
 void takeOff(QWidget *page, QWidget *view);
 
+// Sizes each of `views` that is on `page` (a null one is skipped) to the
+// whole page: the views covering it.
+void fitOnPage(QWidget *page, std::initializer_list<QWidget *> views);
 // Hides (or shows again) every view of `page` but its tab bar `tabs` and
 // its back button `back`.
 void setContentHidden(QWidget *page, bool hidden, QWidget *tabs, QWidget *back);

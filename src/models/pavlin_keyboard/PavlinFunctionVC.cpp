@@ -153,10 +153,7 @@ void PavlinFunctionVC::layoutViews()
     dwonView->setGeometry(280, 120, qMax(0, w - 300), qMax(0, h - 130));
     if (lightView->parent() == this)
         lightView->setGeometry(0, titleDetailLb->geometry().bottom() + 1, w, qMax(0, h - titleDetailLb->geometry().bottom() - 1));
-    if (isEditingMacro())
-        macroCreateView->setGeometry(rect());
-    if (KeyboardMacroNaming::isOpen(this, m_dialog))
-        m_dialog->setGeometry(rect());
+    KeyboardPageHosting::fitOnPage(this, {macroCreateView, m_dialog});
 }
 
 void PavlinFunctionVC::resizeEvent(QResizeEvent *event)
