@@ -284,6 +284,16 @@ void scrollToCurrent(SelectTableView *list)
         list->tableView->scrollTo(list->tableView->model()->index(int(row), 0));
 }
 
+void fillCategoryList(SelectTableView *list, const QString &current)
+{
+    list->datas.clear();
+    for (qint64 bit : KeyType::categoryList())
+        list->datas.append(categoryTitle(bit));
+    list->currentValue = current;
+    list->reloadData();
+    scrollToCurrent(list);
+}
+
 void showMacroMenu(PopTableView *menu, QWidget *host, const QPoint &topLeft, bool bound, int row)
 {
     if (menu->parentWidget() != host)

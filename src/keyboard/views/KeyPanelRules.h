@@ -30,6 +30,14 @@ class SelectTableView;
 // the pop-up lists close. Texts are compared as shown (localised titles).
 namespace KeyPanelRules {
 
+// The messages the keyboard left panels show (string-table keys); a panel
+// class inherits them.
+struct PanelMessages {
+    static QString noKeyboardText() { return QStringLiteral("未连接键盘"); }
+    static QString keySaveFailedText() { return QStringLiteral("按键保存失败"); }
+    static QString macroTransferFailedText() { return QStringLiteral("宏写入失败"); }
+};
+
 // The legend after the last "VV" / before the first (the whole legend when
 // there is none).
 QString lastPart(const QString &label);
@@ -108,6 +116,8 @@ void setSelector(KSelectButton *selector, const QString &text, bool clickable);
 // siblings; scrolls it to its current value.
 void openList(SelectTableView *list, const QWidget *under, int width);
 void scrollToCurrent(SelectTableView *list);
+// Lists every category title in `list`, `current` marked and scrolled to.
+void fillCategoryList(SelectTableView *list, const QString &current);
 
 // Fills and shows a macro row's menu in `host` at `topLeft` (120 x 120):
 // bind ("启用") or unbind ("移除") when `bound`, rename, copy, delete. A

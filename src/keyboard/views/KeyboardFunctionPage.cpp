@@ -120,10 +120,7 @@ void KeyboardFunctionPage::layoutHostedViews(int lightTop)
 {
     if (m_light->parent() == this)
         m_light->setGeometry(0, lightTop, width(), qMax(0, height() - lightTop - 50));
-    if (isEditingMacro())
-        m_editor->setGeometry(rect());
-    if (namingDialog())
-        m_dialog->setGeometry(rect());
+    KeyboardPageHosting::fitOnPage(this, {m_editor, m_dialog});
 }
 
 void KeyboardFunctionPage::resizeEvent(QResizeEvent *event)
@@ -143,15 +140,7 @@ void KeyboardFunctionPage::detachLightView() { KeyboardPageHosting::takeOff(this
 
 void KeyboardFunctionPage::installHandlers()
 {
-    QPointer<KeyboardFunctionPage> self(this);
-    topView->selecHandle = [self](FunctionType type) {
-        if (self)
-            self->handleTabSelection(type);
-    };
-    KeyboardCallbacks::install(KeyboardCallbacks::macroEditorHandler, this,
-                               [this](bool create, int index, bool rename) { handleMacroAction(create, index, rename); });
-    KeyboardCallbacks::install(KeyboardCallbacks::functionPageRefreshHandler, this,
-                               [this](bool) { handleMacroEditorClosed(); });
+    KeyboardPageHosting::installPageHandlers(this, &KeyboardFunctionPage::handleTabSelection);
 }
 
 void KeyboardFunctionPage::showEvent(QShowEvent *event)
@@ -170,39 +159,26 @@ void KeyboardFunctionPage::showEvent(QShowEvent *event)
 void KeyboardFunctionPage::handleMacroAction(bool create, int index, bool rename)
 {
     KeyboardMacroNaming::routeAction(m_panel->sortedRows(), create, index, rename,
-                                     {[this](const QString &name) { openNamingDialog(true, name); },
-                                      [this] {
-                                          openNamingDialog(false, QString());
-                                          sendKeyReports(false);
-                                      },
-                                      [this](const MacroDataModel &macro) {
-                                          setContentHidden(true);
-                                          openEditor(macro);
-                                      }});
+                                     KeyboardMacroNaming::pageRoutes(this, &KeyboardFunctionPage::openNamingDialog,
+                                                                     &KeyboardFunctionPage::openEditor,
+                                                                     [this] { sendKeyReports(false); }));
 }
 
 void KeyboardFunctionPage::openNamingDialog(bool rename, const QString &name)
 {
-    QPointer<KeyboardFunctionPage> self(this);
     MacroDataModel old;
     if (rename)
         for (const MacroDataModel &m : MacroDataManager::shared().macros(macroKind))
             if (m.name == name)
                 old = m;
-    KeyboardMacroNaming::open(this, m_dialog, rename, name, macroKind, [self, old](const QString &given, CreateConfigType type) {
-        if (!self || (type != CreateConfigType::reNameMacro && type != CreateConfigType::Macro))
-            return;
-        // The dialog goes first: what follows may hide the page's content.
-        self->closeNamingDialog();
-        if (type == CreateConfigType::Macro)
-            return self->handleNewMacroName(given);
+    KeyboardMacroNaming::openOnPage(this, m_dialog, rename, name, macroKind, [this, old](const QString &given, bool renamed) {
+        if (!renamed)
+            return handleNewMacroName(given);
         if (!given.isEmpty() && !old.name.isEmpty())
-            self->renameMacro(old, given);
+            renameMacro(old, given);
     });
     m_dialog->inputTf->setFocus();
 }
-
-void KeyboardFunctionPage::closeNamingDialog() { KeyboardMacroNaming::close(this, m_dialog); }
 
 void KeyboardFunctionPage::handleNewMacroName(const QString &name)
 {

@@ -87,7 +87,6 @@ protected:
     // Puts the editor over the page on `macro` and gives it the focus.
     void openEditor(const MacroDataModel &macro);
     void openNamingDialog(bool rename, const QString &name);
-    void closeNamingDialog();
 
     // The left panel shows the panel of tab `type`.
     virtual void resetLeftPanel(FunctionType type);

@@ -3,6 +3,7 @@
 #include "device/HIDManager.h"
 #include "keyboard/views/KeyboardCallbacks.h"
 #include "keyboard/views/KeyPanelRules.h"
+#include "keyboard/views/KeyPanelWiring.h"
 #include "kit/KSelectButtons.h"
 #include "kit/KTextButtons.h"
 #include "kit/LightRows.h"
@@ -33,25 +34,10 @@ KeyboardKeyPanel::KeyboardKeyPanel(HIDManager *hub, const KeyboardKeyPanelKind &
 void KeyboardKeyPanel::finishBuilding(MacroTableView *macroList)
 {
     m_macroList = macroList;
-    setUpControls(firstBtn, secondBtn, sureBtn, cancleBtn, createBtn);
+    wireControls(this, macroList, &KeyboardKeyPanel::showCategoryList, &KeyboardKeyPanel::showEntryList,
+                 &KeyboardKeyPanel::selectListRow, &KeyboardKeyPanel::macroRowClicked);
     macroList->setAccessibleName(QStringLiteral("macroList"));
     m_pop = popTb;
-    selectTb->hide();
-    popTb->hide();
-
-    connect(firstBtn, &BaseButton::clicked, this, &KeyboardKeyPanel::showCategoryList);
-    connect(secondBtn, &BaseButton::clicked, this, &KeyboardKeyPanel::showEntryList);
-    connect(sureBtn, &BaseButton::clicked, this, &KeyboardKeyPanel::saveKeyAssignment);
-    connect(cancleBtn, &BaseButton::clicked, this, &KeyboardKeyPanel::cancelKeyAssignment);
-    QPointer<KeyboardKeyPanel> self(this);
-    selectTb->clickHandle = [self](int row) {
-        if (self)
-            self->selectListRow(row);
-    };
-    macroList->clickHandle = [self](bool nameArea, int row, QPointF, float offset) {
-        if (self)
-            self->macroRowClicked(nameArea, row, offset);
-    };
     // One outside-click filter for the two pop-up lists, removed with the
     // panel.
     qApp->installEventFilter(this);
@@ -145,12 +131,7 @@ void KeyboardKeyPanel::showCategoryList()
         return;
     isSelectOne = true;
     openList(selectTb, firstBtn, width());
-    selectTb->datas.clear();
-    for (qint64 bit : KeyType::categoryList())
-        selectTb->datas.append(categoryTitle(bit));
-    selectTb->currentValue = firstText();
-    selectTb->reloadData();
-    scrollToCurrent(selectTb);
+    fillCategoryList(selectTb, firstText());
 }
 
 void KeyboardKeyPanel::showEntryList()

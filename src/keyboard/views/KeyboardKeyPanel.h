@@ -2,6 +2,7 @@
 
 #include "gamepad/KSaveGamepadData.h"
 #include "keyboard/KeyCatalogue.h"
+#include "keyboard/views/KeyPanelRules.h"
 #include "macro/MacroDataModel.h"
 
 #include <QPointer>
@@ -49,7 +50,7 @@ struct KeyboardKeyPanelKind {
 // Building takes two steps so the controls keep their order: the
 // constructor makes them, the model's constructor makes its macro list and
 // calls finishBuilding(). GUI thread only.
-class KeyboardKeyPanel : public QWidget
+class KeyboardKeyPanel : public QWidget, public KeyPanelRules::PanelMessages
 {
     Q_OBJECT
 public:
@@ -96,11 +97,6 @@ public:
     void handleMacroAction(int row, int action);
     // The delete question over the window; `confirm` hears the answer.
     void showDeleteAlert(std::function<void(bool)> confirm);
-
-    // Messages (string-table keys).
-    static QString noKeyboardText() { return QStringLiteral("未连接键盘"); }
-    static QString keySaveFailedText() { return QStringLiteral("按键保存失败"); }
-    static QString macroTransferFailedText() { return QStringLiteral("宏写入失败"); }
 
 signals:
     // A message was shown to the user (already localised).

@@ -6,6 +6,7 @@
 #include "keyboard/KeyboardPacket.h"
 #include "keyboard/views/KeyboardCallbacks.h"
 #include "keyboard/views/KeyPanelRules.h"
+#include "keyboard/views/KeyPanelWiring.h"
 #include "keyboard/views/SegmentedSlider.h"
 #include "kit/Hud.h"
 #include "kit/KCustomAlertView.h"
@@ -41,26 +42,12 @@ KeyboardLeftPanel::KeyboardLeftPanel(HIDManager *hub, QWidget *parent)
 {
     setObjectName(QStringLiteral("keyboardLeftPanel"));
     enableCheck = new KeyboardEnableCheck(m_hub, this);
-    KeyPanelRules::setUpControls(firstBtn, secondBtn, sureBtn, cancleBtn, createBtn);
+    KeyPanelRules::wireControls(this, macroTb, &KeyboardLeftPanel::openCategoryList, &KeyboardLeftPanel::openValueList,
+                                &KeyboardLeftPanel::handleListChoice, &KeyboardLeftPanel::handleMacroRowClick);
     slider->setAccessibleName(QStringLiteral("volumeLevel"));
     m_pop = popTb;
-    selectTb->hide();
-    popTb->hide();
-
-    connect(firstBtn, &BaseButton::clicked, this, &KeyboardLeftPanel::openCategoryList);
-    connect(secondBtn, &BaseButton::clicked, this, &KeyboardLeftPanel::openValueList);
-    connect(sureBtn, &BaseButton::clicked, this, &KeyboardLeftPanel::saveKeyAssignment);
-    connect(cancleBtn, &BaseButton::clicked, this, &KeyboardLeftPanel::cancelKeyAssignment);
-    QPointer<KeyboardLeftPanel> self(this);
-    selectTb->clickHandle = [self](int row) {
-        if (self)
-            self->handleListChoice(row);
-    };
     macroTb->type = MacroDeviceType::PavlinKb;
-    macroTb->clickHandle = [self](bool mainArea, int row, QPointF, float offset) {
-        if (self)
-            self->handleMacroRowClick(mainArea, row, offset);
-    };
+    QPointer<KeyboardLeftPanel> self(this);
     slider->setRange(1, 5);
     slider->setContinuous(false);
     slider->onValueChanged = [self](double v) {

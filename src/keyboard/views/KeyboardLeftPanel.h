@@ -3,6 +3,7 @@
 #include "gamepad/KSaveGamepadData.h"
 #include "keyboard/KeyCatalogue.h"
 #include "keyboard/KeyLayouts.h"
+#include "keyboard/views/KeyPanelRules.h"
 #include "keyboard/views/KeyboardEnableCheck.h"
 #include "keyboard/views/KeyboardRequest.h"
 #include "macro/MacroDataModel.h"
@@ -44,7 +45,7 @@ class SelectTableView;
 //
 // Volume: a five-step slider; a move is stored in the edited profile and,
 // while isNeedSync, written to the keyboard's profile at once.
-class KeyboardLeftPanel : public QWidget
+class KeyboardLeftPanel : public QWidget, public KeyPanelRules::PanelMessages
 {
     Q_OBJECT
 public:
@@ -109,11 +110,6 @@ public:
 
     // The delete question over the window; `completion` hears the answer.
     void showDeleteAlert(std::function<void(bool)> completion);
-
-    // Messages (localisation keys) the panel shows.
-    static QString noKeyboardText() { return QStringLiteral("未连接键盘"); }
-    static QString keySaveFailedText() { return QStringLiteral("按键保存失败"); }
-    static QString macroTransferFailedText() { return QStringLiteral("宏写入失败"); }
 
 signals:
     // A message was shown to the user (already localised).

@@ -67,12 +67,7 @@ void KeyboardLeftPanel::openCategoryList()
     if (selectTb->isVisible())
         return;
     KeyPanelRules::openList(selectTb, firstBtn, width());
-    selectTb->datas.clear();
-    for (qint64 bit : KeyType::categoryList())
-        selectTb->datas.append(categoryTitle(bit));
-    selectTb->currentValue = firstText();
-    selectTb->reloadData();
-    scrollToCurrent(selectTb);
+    KeyPanelRules::fillCategoryList(selectTb, firstText());
 }
 
 void KeyboardLeftPanel::openValueList()

@@ -2,6 +2,8 @@
 
 #include "macro/MacroDataManager.h"
 
+#include <QPointer>
+
 namespace KeyboardMacroNaming {
 
 QStringList storedNames(MacroDeviceType kind)
@@ -52,6 +54,20 @@ void close(QWidget *page, CreateNewConfigView *dialog)
         return;
     dialog->hide();
     dialog->setParent(nullptr);
+}
+
+void openOnPage(QWidget *page, CreateNewConfigView *&dialog, bool rename, const QString &name, MacroDeviceType kind,
+                std::function<void(const QString &given, bool rename)> answered)
+{
+    QPointer<QWidget> alive(page);
+    CreateNewConfigView **kept = &dialog;
+    open(page, dialog, rename, name, kind, [alive, kept, answered](const QString &given, CreateConfigType type) {
+        if (!alive || (type != CreateConfigType::reNameMacro && type != CreateConfigType::Macro))
+            return;
+        // The dialog goes first: what follows may hide the page's content.
+        close(alive, *kept);
+        answered(given, type == CreateConfigType::reNameMacro);
+    });
 }
 
 } // namespace KeyboardMacroNaming

@@ -24,6 +24,12 @@ void open(QWidget *page, CreateNewConfigView *&dialog, bool rename, const QStrin
 
 // Takes `dialog` off `page` (nothing when it is not there).
 void close(QWidget *page, CreateNewConfigView *dialog);
+// open() for a page that keeps `dialog`: an answer naming a new macro or
+// a rename first takes the dialog off the page, then goes to `answered`
+// with whether it was a rename; any other answer, or one after the page
+// is gone, does nothing.
+void openOnPage(QWidget *page, CreateNewConfigView *&dialog, bool rename, const QString &name, MacroDeviceType kind,
+                std::function<void(const QString &given, bool rename)> answered);
 
 // Where the left panel's macro request goes: the naming dialog for a
 // rename (with the row's name) or a new macro, or the editor on the row.
@@ -37,6 +43,23 @@ struct MacroActionRoutes {
 // nothing.
 void routeAction(const QList<MacroDataModel> &macros, bool create, int index, bool rename,
                  const MacroActionRoutes &routes);
+// The routes of a function page: its naming dialog (`naming` with rename
+// and name), then `reportsOff` for a new macro; its content hidden under
+// its editor (`editor`) on a row.
+template <typename Page>
+MacroActionRoutes pageRoutes(Page *page, void (Page::*naming)(bool, const QString &),
+                             void (Page::*editor)(const MacroDataModel &), std::function<void()> reportsOff)
+{
+    return {[page, naming](const QString &name) { (page->*naming)(true, name); },
+            [page, naming, reportsOff] {
+                (page->*naming)(false, QString());
+                reportsOff();
+            },
+            [page, editor](const MacroDataModel &macro) {
+                page->setContentHidden(true);
+                (page->*editor)(macro);
+            }};
+}
 
 // Whether `dialog` is up on `page`.
 inline bool isOpen(const QWidget *page, const CreateNewConfigView *dialog)

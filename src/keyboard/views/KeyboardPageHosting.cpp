@@ -17,6 +17,13 @@ void takeOff(QWidget *page, QWidget *view)
     view->setParent(nullptr);
 }
 
+void fitOnPage(QWidget *page, std::initializer_list<QWidget *> views)
+{
+    for (QWidget *view : views)
+        if (view && view->parent() == page)
+            view->setGeometry(page->rect());
+}
+
 void setContentHidden(QWidget *page, bool hidden, QWidget *tabs, QWidget *back)
 {
     ProfilePage::setSubviewsHidden(page, hidden);

@@ -153,10 +153,7 @@ void PavlinFunctionVC::layoutViews()
     dwonView->setGeometry(280, 120, qMax(0, w - 300), qMax(0, h - 130));
     if (lightView->parent() == this)
         lightView->setGeometry(0, titleDetailLb->geometry().bottom() + 1, w, qMax(0, h - titleDetailLb->geometry().bottom() - 1));
-    if (isEditingMacro())
-        macroCreateView->setGeometry(rect());
-    if (KeyboardMacroNaming::isOpen(this, m_dialog))
-        m_dialog->setGeometry(rect());
+    KeyboardPageHosting::fitOnPage(this, {macroCreateView, m_dialog});
 }
 
 void PavlinFunctionVC::resizeEvent(QResizeEvent *event)
@@ -198,16 +195,7 @@ void PavlinFunctionVC::keyReportingForPanel()
 
 void PavlinFunctionVC::installHandlers()
 {
-    QPointer<PavlinFunctionVC> self(this);
-    topView->selecHandle = [self](FunctionType type) {
-        if (self)
-            self->showFunction(type);
-    };
-    KeyboardCallbacks::install(KeyboardCallbacks::macroEditorHandler, this, [this](bool create, int index, bool rename) {
-        handleMacroAction(create, index, rename);
-    });
-    KeyboardCallbacks::install(KeyboardCallbacks::functionPageRefreshHandler, this,
-                               [this](bool) { handleMacroEditorClosed(); });
+    KeyboardPageHosting::installPageHandlers(this, &PavlinFunctionVC::showFunction);
     KeyboardMacroListManager::setShared(m_macros);
 }
 
@@ -313,32 +301,21 @@ void PavlinFunctionVC::handleMacrosRead()
 void PavlinFunctionVC::handleMacroAction(bool isNew, int index, bool isRename)
 {
     KeyboardMacroNaming::routeAction(leftView->sortedMacros(), isNew, index, isRename,
-                                     {[this](const QString &name) { openNamingDialog(true, name); },
-                                      [this] {
-                                          openNamingDialog(false, QString());
-                                          sendKeyReporting(kReportsOff);
-                                      },
-                                      [this](const MacroDataModel &macro) {
-                                          setContentHidden(true);
-                                          openEditor(macro);
-                                      }});
+                                     KeyboardMacroNaming::pageRoutes(this, &PavlinFunctionVC::openNamingDialog,
+                                                                     &PavlinFunctionVC::openEditor,
+                                                                     [this] { sendKeyReporting(kReportsOff); }));
 }
 
 void PavlinFunctionVC::openNamingDialog(bool rename, const QString &name)
 {
-    QPointer<PavlinFunctionVC> self(this);
-    KeyboardMacroNaming::open(this, m_dialog, rename, name, kStore, [self, name](const QString &given, CreateConfigType type) {
-        if (!self || (type != CreateConfigType::reNameMacro && type != CreateConfigType::Macro))
-            return;
-        // The dialog goes first: what follows may hide the page's content.
-        self->closeNamingDialog();
-        if (type == CreateConfigType::reNameMacro) {
+    KeyboardMacroNaming::openOnPage(this, m_dialog, rename, name, kStore, [this, name](const QString &given, bool renamed) {
+        if (renamed) {
             if (!given.isEmpty())
-                self->renameMacro(name, given);
+                renameMacro(name, given);
             return;
         }
         if (given.isEmpty()) {
-            self->sendKeyReporting(kReportsOn);
+            sendKeyReporting(kReportsOn);
             return;
         }
         MacroDataModel created;
@@ -346,8 +323,8 @@ void PavlinFunctionVC::openNamingDialog(bool rename, const QString &name)
         created.timeGap = QStringLiteral("30");
         created.countForloop = QStringLiteral("1");
         created.doCountType = MacroExecuteEnum::single;
-        self->setContentHidden(true);
-        self->openEditor(created);
+        setContentHidden(true);
+        openEditor(created);
     });
 }
 
@@ -371,8 +348,6 @@ void PavlinFunctionVC::renameMacro(const QString &from, const QString &to)
         self->reloadMacrosFromDevice();
     });
 }
-
-void PavlinFunctionVC::closeNamingDialog() { KeyboardMacroNaming::close(this, m_dialog); }
 
 void PavlinFunctionVC::openEditor(const MacroDataModel &macro)
 {

@@ -101,7 +101,6 @@ private:
     void keyReportingForPanel();
     void layoutViews();
     void openNamingDialog(bool rename, const QString &name);
-    void closeNamingDialog();
     void renameMacro(const QString &from, const QString &to);
     void openEditor(const MacroDataModel &macro);
 
