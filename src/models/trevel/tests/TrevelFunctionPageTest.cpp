@@ -11,6 +11,7 @@
 #include "models/trevel/STrevelKbLeftView.h"
 #include "models/trevel/STrevelKbLightView.h"
 #include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
+#include "models/trevel/tests/TrevelPageSteps.h"
 
 #include "app/ShellHarness.h"
 #include "support/TestSupport.h"
@@ -134,19 +135,7 @@ public:
     // the current list) or on stored profile `storedRow`.
     KeyBoardTrevelFunctionVC *open(const KeyboardTrevelMappingInfo &held, std::optional<int> storedRow = std::nullopt)
     {
-        keyboard = qobject_cast<EmulatedTrevelKeyboard *>(h->makeDevice(QStringLiteral("trevel-keyboard")));
-        if (!keyboard)
-            return nullptr;
-        keyboard->setConfigBlock(held.toBytes());
-        if (prepare)
-            prepare(*keyboard);
-        h->plug(keyboard);
-        h->settle(2000);
-        if (!h->showOnCarousel(DeviceType::S_TrevelKeyboard))
-            return nullptr;
-        h->home()->configClicked();
-        h->settle(5000);
-        profilePage = qobject_cast<KeyBoardTrevelConfigVC *>(h->home()->currentChildViewController.data());
+        profilePage = openTrevelProfilePage(*h, held, keyboard, prepare);
         if (!profilePage)
             return nullptr;
         keyboard->clearRecorded();

@@ -7,6 +7,7 @@
 #include "models/trevel/STrevelLightPanels.h"
 #include "models/trevel/STrevelLightSliders.h"
 #include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
+#include "models/trevel/tests/TrevelPageSteps.h"
 #include "app/MainWindow.h"
 #include "app/ModelRegistry.h"
 #include "app/PageFactory.h"
@@ -51,17 +52,7 @@ protected:
     // The light tab of the function page opened on the keyboard's profile.
     STrevelKbLightView *openLightTab(const KeyboardTrevelMappingInfo &held)
     {
-        keyboard = qobject_cast<EmulatedTrevelKeyboard *>(h->makeDevice(QStringLiteral("trevel-keyboard")));
-        if (!keyboard)
-            return nullptr;
-        keyboard->setConfigBlock(held.toBytes());
-        h->plug(keyboard);
-        h->settle(2000);
-        if (!h->showOnCarousel(DeviceType::S_TrevelKeyboard))
-            return nullptr;
-        h->home()->configClicked();
-        h->settle(5000);
-        auto *profiles = qobject_cast<KeyBoardTrevelConfigVC *>(h->home()->currentChildViewController.data());
+        auto *profiles = openTrevelProfilePage(*h, held, keyboard);
         if (!profiles)
             return nullptr;
         profiles->currentTbView->leftCell(0)->clickHandle();

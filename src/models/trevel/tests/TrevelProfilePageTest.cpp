@@ -7,6 +7,7 @@
 #include "models/trevel/KeyBoardTrevelConfigManager.h"
 #include "models/trevel/KeyBoardTrevelConfigVC.h"
 #include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
+#include "models/trevel/tests/TrevelPageSteps.h"
 
 #include "app/ShellHarness.h"
 #include "support/TestSupport.h"
@@ -96,17 +97,7 @@ public:
     // carousel's configuration button.
     KeyBoardTrevelConfigVC *open(const KeyboardTrevelMappingInfo &held)
     {
-        keyboard = qobject_cast<EmulatedTrevelKeyboard *>(h->makeDevice(QStringLiteral("trevel-keyboard")));
-        if (!keyboard)
-            return nullptr;
-        keyboard->setConfigBlock(held.toBytes());
-        h->plug(keyboard);
-        h->settle(2000);
-        if (!h->showOnCarousel(DeviceType::S_TrevelKeyboard))
-            return nullptr;
-        h->home()->configClicked();
-        h->settle(5000);
-        page = qobject_cast<KeyBoardTrevelConfigVC *>(h->home()->currentChildViewController.data());
+        page = openTrevelProfilePage(*h, held, keyboard);
         return page;
     }
     KeyboardTrevelMappingInfo held() const
