@@ -11,7 +11,7 @@
 #include "models/trevel/STrevelKbLeftView.h"
 #include "models/trevel/STrevelKbLightView.h"
 #include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
-#include "models/trevel/tests/TrevelPageSteps.h"
+#include "TrevelPageSteps.h"
 
 #include "app/ShellHarness.h"
 #include "support/TestSupport.h"

@@ -7,7 +7,7 @@
 #include "models/trevel/STrevelLightPanels.h"
 #include "models/trevel/STrevelLightSliders.h"
 #include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
-#include "models/trevel/tests/TrevelPageSteps.h"
+#include "TrevelPageSteps.h"
 #include "app/MainWindow.h"
 #include "app/ModelRegistry.h"
 #include "app/PageFactory.h"

@@ -7,7 +7,7 @@
 #include "models/trevel/KeyBoardTrevelConfigManager.h"
 #include "models/trevel/KeyBoardTrevelConfigVC.h"
 #include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
-#include "models/trevel/tests/TrevelPageSteps.h"
+#include "TrevelPageSteps.h"
 
 #include "app/ShellHarness.h"
 #include "support/TestSupport.h"
