@@ -58,6 +58,13 @@ function(tallowin_test_precompile target gui)
   endif()
 endfunction()
 
+# Tests of one executable run as a few shards (gtest's own sharding), each
+# shard one process running its share of the tests in turn: a process per
+# test would start the executable, and its application object, over a
+# thousand times. A shard holds about TALLOWIN_TESTS_PER_SHARD tests,
+# counted from the TEST lines of the sources when the build is configured.
+set(TALLOWIN_TESTS_PER_SHARD 24 CACHE STRING "Tests a CTest shard runs in one process")
+
 function(tallowin_test target)
   cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -70,8 +77,23 @@ function(tallowin_test target)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} ${main_lib} GTest::gtest)
   tallowin_test_precompile(${target} ${ARG_GUI})
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    # The shared main selects the offscreen platform itself.
-    PROPERTIES ENVIRONMENT "TALLOWIN_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+
+  set(count 0)
+  foreach(src IN LISTS sources)
+    if(src MATCHES "\\.cpp$")
+      file(STRINGS ${src} tests REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+      list(LENGTH tests n)
+      math(EXPR count "${count} + ${n}")
+    endif()
+  endforeach()
+  math(EXPR shards "(${count} + ${TALLOWIN_TESTS_PER_SHARD} - 1) / ${TALLOWIN_TESTS_PER_SHARD}")
+  if(shards LESS 1)
+    set(shards 1)
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${target}/${i} COMMAND ${target})
+    set_tests_properties(${target}/${i} PROPERTIES
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i};TALLOWIN_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+  endforeach()
 endfunction()

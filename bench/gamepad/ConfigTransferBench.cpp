@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kLatencyMs = 1;
+constexpr int kLatencyMsConfigTransferBench = 1;
 
 // state.range(0): 0 = read the 2348-byte block, 1 = write a 2768-byte block
 // and save it, 2 = read the 1592-byte Corvat block, 3 = write it and save it.
@@ -33,7 +33,7 @@ void BM_ConfigTransfer(benchmark::State &state)
     const bool corvat = state.range(0) >= 2;
     const int readSize = corvat ? 1592 : 2348;
     const int writeSize = corvat ? 1592 : 2768;
-    BenchHarness::RoundTripRatio ratio(kLatencyMs);
+    BenchHarness::RoundTripRatio ratio(kLatencyMsConfigTransferBench);
     for (auto _ : state) {
         EmulatedHidBackend backend;
         HIDManager hub(&backend);
@@ -50,7 +50,7 @@ void BM_ConfigTransfer(benchmark::State &state)
         QCoreApplication::processEvents();
         KDeviceManager::shared().connectedDevice = DeviceType::S_Gassin;
         hub.connectedGamepadDevice = hub.makeGamepadDevice(device.info());
-        device.setLatency(kLatencyMs);
+        device.setLatency(kLatencyMsConfigTransferBench);
         device.clearRequests();
 
         GamepadConfigManager reader;

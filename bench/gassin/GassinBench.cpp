@@ -21,11 +21,11 @@
 
 namespace {
 
-constexpr int kLatencyMs = 1;
+constexpr int kLatencyMsGassinBench = 1;
 
 void BM_SGassinConfigRead(benchmark::State &state)
 {
-    BenchHarness::RoundTripRatio ratio(kLatencyMs);
+    BenchHarness::RoundTripRatio ratio(kLatencyMsGassinBench);
     for (auto _ : state) {
         EmulatedHidBackend backend;
         auto device = DeviceEmulators::make(QStringLiteral("sgassin"));
@@ -38,7 +38,7 @@ void BM_SGassinConfigRead(benchmark::State &state)
         QCoreApplication::processEvents();
         KDeviceManager::shared().connectedDevice = DeviceType::S_Gassin;
         hub.connectedGamepadDevice = hub.makeGamepadDevice(device->info());
-        device->setLatency(kLatencyMs);
+        device->setLatency(kLatencyMsGassinBench);
         gassin->clearRequests();
 
         SGassinConfigManager reader;
@@ -73,7 +73,7 @@ void BM_SGassinUpdate256K(benchmark::State &state)
     constexpr double pausesMs = SGassinFirmwareUpdate::openPauseMs + SGassinFirmwareUpdate::infoPauseMs
                                 + SGassinFirmwareUpdate::restartPauseMs;
 
-    BenchHarness::RoundTripRatio ratio(kLatencyMs);
+    BenchHarness::RoundTripRatio ratio(kLatencyMsGassinBench);
     for (auto _ : state) {
         EmulatedHidBackend backend;
         auto device = DeviceEmulators::make(QStringLiteral("sgassin"));
@@ -84,7 +84,7 @@ void BM_SGassinUpdate256K(benchmark::State &state)
         QCoreApplication::processEvents();
         KDeviceManager::shared().setConnectedDevice(DeviceType::S_Gassin);
         hub.connectedGamepadDevice = hub.makeGamepadDevice(device->info());
-        device->setLatency(kLatencyMs);
+        device->setLatency(kLatencyMsGassinBench);
         auto &flash = qobject_cast<EmulatedGassin *>(device.get())->firmware();
 
         SGassinFirmwareUpdate update(&hub);

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kLatencyMs = 1;
+constexpr int kLatencyMsSNorrowFirmwareBench = 1;
 
 void BM_SNorrowUpdate256K(benchmark::State &state)
 {
@@ -27,7 +27,7 @@ void BM_SNorrowUpdate256K(benchmark::State &state)
     header.desLen = 256 * 1024;
     const QList<FirmwareModel> segments{FirmwareModel{header, BenchHarness::seededBytes(header.desLen)}};
 
-    BenchHarness::RoundTripRatio ratio(kLatencyMs);
+    BenchHarness::RoundTripRatio ratio(kLatencyMsSNorrowFirmwareBench);
     for (auto _ : state) {
         EmulatedHidBackend backend;
         auto device = DeviceEmulators::make(QStringLiteral("norrow-keyboard-boot"));
@@ -39,7 +39,7 @@ void BM_SNorrowUpdate256K(benchmark::State &state)
         QCoreApplication::processEvents();
         KDeviceManager::shared().setConnectedDevice(DeviceType::S_NorrowKeyBoardBoot);
         hub.connectedPavlinKBDevice = hub.makePavlinKBDevice(device->info());
-        device->setLatency(kLatencyMs);
+        device->setLatency(kLatencyMsSNorrowFirmwareBench);
 
         SNorrowKBFirmwareUpdate update(&hub);
         const BenchHarness::TimedRun run = BenchHarness::runTimed(state, 600000, [&](auto done) {

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kLatencyMs = 1;
+constexpr int kLatencyMsPlinketBench = 1;
 
 // The real hub with one emulated Plinket as its connected controller.
 struct PlinketRig {
@@ -37,7 +37,7 @@ struct PlinketRig {
         hub.connectedGamepadDevice = hub.makeGamepadDevice(device->info());
         GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
         GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
-        device->setLatency(kLatencyMs);
+        device->setLatency(kLatencyMsPlinketBench);
         device->clearRecorded();
     }
     ~PlinketRig() { hub.connectedGamepadDevice.reset(); }
@@ -46,7 +46,7 @@ struct PlinketRig {
 
 void BM_PlinketConfigRead(benchmark::State &state)
 {
-    BenchHarness::RoundTripRatio ratio(kLatencyMs);
+    BenchHarness::RoundTripRatio ratio(kLatencyMsPlinketBench);
     for (auto _ : state) {
         PlinketRig rig;
         PlinketConfigManager reader(&rig.hub);
@@ -71,7 +71,7 @@ void BM_PlinketMacroWrite(benchmark::State &state)
         steps.append(RecordContent{quint16(10 + i), quint16(1u << (i % 16)), 0, 0x7F7F, 0x7F7F});
     RecordMacroContent macro;
     macro.name = QByteArray("Bench").leftJustified(32, '\0');
-    BenchHarness::RoundTripRatio ratio(kLatencyMs);
+    BenchHarness::RoundTripRatio ratio(kLatencyMsPlinketBench);
     for (auto _ : state) {
         PlinketRig rig;
         std::unique_ptr<ControllerMacroTransfer> transfer(makePlinketMacroTransfer(&rig.hub));
@@ -99,7 +99,7 @@ void BM_PlinketBootUpdate64K(benchmark::State &state)
     const QList<FirmwareModel> segments{FirmwareModel{header, BenchHarness::seededBytes(64 * 1024)}};
     constexpr double pausesMs = PlinketFirmwareUpdate::bootDelayMs + PlinketFirmwareUpdate::versionDelayMs
                                 + PlinketFirmwareUpdate::restartDelayMs;
-    BenchHarness::RoundTripRatio ratio(kLatencyMs);
+    BenchHarness::RoundTripRatio ratio(kLatencyMsPlinketBench);
     for (auto _ : state) {
         PlinketRig rig;
         PlinketFirmwareUpdate update(&rig.hub);

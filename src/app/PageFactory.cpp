@@ -7,7 +7,7 @@
 namespace PageFactory {
 
 namespace {
-QHash<QString, Creator> &registry()
+QHash<QString, Creator> &registryInPageFactory()
 {
     static QHash<QString, Creator> r;
     return r;
@@ -16,18 +16,18 @@ QHash<QString, Creator> &registry()
 
 void registerPage(const QString &pageClass, Creator creator)
 {
-    registry().insert(pageClass, std::move(creator));
+    registryInPageFactory().insert(pageClass, std::move(creator));
 }
 
 bool isRegistered(const QString &pageClass)
 {
-    return registry().contains(pageClass);
+    return registryInPageFactory().contains(pageClass);
 }
 
 BaseVC *create(const QString &pageClass)
 {
-    const auto it = registry().constFind(pageClass);
-    if (it != registry().constEnd() && *it) {
+    const auto it = registryInPageFactory().constFind(pageClass);
+    if (it != registryInPageFactory().constEnd() && *it) {
         if (BaseVC *page = (*it)())
             return page;
     }

@@ -73,7 +73,7 @@ std::optional<quint16> firstFreeRegion(const QList<RecordMacroContent> &records)
 
 } // namespace ControllerMacroLayout
 
-namespace L = ControllerMacroLayout;
+namespace Layout = ControllerMacroLayout;
 
 namespace {
 
@@ -81,7 +81,7 @@ QByteArray header(quint16 cmd, quint16 len, quint32 total, quint32 offset, bool 
 {
     GamepadHeader h;
     h.cmd = cmd;
-    h.cmdParams = L::commandParams();
+    h.cmdParams = Layout::commandParams();
     h.len = len;
     h.totalLen = total;
     h.offset = offset;
@@ -108,13 +108,13 @@ void ControllerMacroTransfer::readSteps(const RecordMacroContent &record,
 {
     if (m_busy || m_transfer.isBusy())
         return completion(std::unexpected(ChunkedTransfer::busyText()));
-    if (record.maxSteps > L::maxReadSteps)
+    if (record.maxSteps > Layout::maxReadSteps)
         return completion(std::unexpected(tooManyStepsText()));
-    if (!L::currentSlot())
+    if (!Layout::currentSlot())
         return completion(std::unexpected(badSlotText()));
     const quint32 region = record.offset;
     ChunkedTransferFraming f;
-    f.chunkSize = L::readChunk;
+    f.chunkSize = Layout::readChunk;
     f.readKind = ConfigTransferLink::Request::MacroRead;
     f.exactAnswers = true;
     f.readRequest = [region](quint32 offset, quint16 length, quint32 total) {
@@ -151,7 +151,7 @@ void ControllerMacroTransfer::readNext()
         return;
     }
     const RecordMacroContent record = m_walk.at(m_walkIndex++);
-    if (record.maxSteps > L::maxReadSteps) {
+    if (record.maxSteps > Layout::maxReadSteps) {
         debugLog() << "macro record skipped:" << record.maxSteps << "steps";
         m_walked.skipped.append(record);
         return readNext();
@@ -196,20 +196,20 @@ void ControllerMacroTransfer::writeBindTable(const QList<RecordMacroContent> &re
 {
     if (m_busy || m_transfer.isBusy())
         return completion(std::unexpected(ChunkedTransfer::busyText()));
-    const auto slot = L::currentSlot();
+    const auto slot = Layout::currentSlot();
     if (!slot)
         return completion(std::unexpected(badSlotText()));
-    if (records.size() > L::maxRecords)
+    if (records.size() > Layout::maxRecords)
         return completion(std::unexpected(tableFullText()));
     const DeviceType kind = KDeviceManager::shared().connectedDevice;
     // The PlinketPro's table always carries its four records (216 bytes),
     // and each piece its CRC.
     const bool plinketPro = kind == DeviceType::S_PlinketPro;
     QList<RecordMacroContent> written = records;
-    const int filled = plinketPro ? L::maxRecords : std::min(entries, L::maxRecords);
+    const int filled = plinketPro ? Layout::maxRecords : std::min(entries, Layout::maxRecords);
     while (written.size() < filled)
         written.append(RecordMacroContent{});
-    QByteArray table = L::bindTableBytes(written);
+    QByteArray table = Layout::bindTableBytes(written);
     table[4] = char(records.size());
     if (plinketPro) {
         int bound = 0;
@@ -217,10 +217,10 @@ void ControllerMacroTransfer::writeBindTable(const QList<RecordMacroContent> &re
             bound += r.keyMap != 0 ? 1 : 0;
         table[4] = char(bound);
     }
-    const quint32 base = L::bindTableOffset(kind, *slot);
-    const quint32 total = L::bindTableTotal(kind, table.size());
+    const quint32 base = Layout::bindTableOffset(kind, *slot);
+    const quint32 total = Layout::bindTableTotal(kind, table.size());
     ChunkedTransferFraming f;
-    f.chunkSize = L::bindChunk;
+    f.chunkSize = Layout::bindChunk;
     f.writeKind = ConfigTransferLink::Request::MacroBind;
     f.writePacket = [base, total, plinketPro](quint32 offset, QByteArrayView piece, quint32) {
         QByteArray p = header(rawValue(GamepadCustomCommand::customWriteDataCmd), quint16(piece.size()), total,
@@ -242,21 +242,21 @@ void ControllerMacroTransfer::writeBindTable(const QList<RecordMacroContent> &re
 void ControllerMacroTransfer::writeSteps(quint16 region, const QByteArray &steps,
                                          std::function<void(const Done &)> completion)
 {
-    const quint32 total = region + roundedUp(quint32(steps.size()), L::stepChunk);
+    const quint32 total = region + roundedUp(quint32(steps.size()), Layout::stepChunk);
     ChunkedTransferFraming f;
-    f.chunkSize = L::stepChunk;
+    f.chunkSize = Layout::stepChunk;
     f.openKind = ConfigTransferLink::Request::MacroErase;
     f.writeKind = ConfigTransferLink::Request::MacroWrite;
     f.openEmpty = true;
     f.openPacket = [region] {
-        return header(rawValue(GamepadCustomCommand::customEraseRecordMacroData), quint16(L::regionSize),
-                      L::regionSize, region);
+        return header(rawValue(GamepadCustomCommand::customEraseRecordMacroData), quint16(Layout::regionSize),
+                      Layout::regionSize, region);
     };
     f.writePacket = [region, total](quint32 offset, QByteArrayView piece, quint32) {
-        QByteArray p = header(rawValue(GamepadCustomCommand::customWriteRecordMacroData), L::stepChunk, total,
+        QByteArray p = header(rawValue(GamepadCustomCommand::customWriteRecordMacroData), Layout::stepChunk, total,
                               region + offset);
         p.append(piece);
-        p.append(QByteArray(L::stepChunk - piece.size(), '\0'));
+        p.append(QByteArray(Layout::stepChunk - piece.size(), '\0'));
         return p;
     };
     m_transfer.setFraming(f);
@@ -269,9 +269,9 @@ std::expected<ControllerMacroTransfer::Binding, QString>
 ControllerMacroTransfer::bind(const RecordMacroContent &macro, int stepCount, bool isNew,
                               const QList<RecordMacroContent> &records, quint32 key, bool unbind, bool keepOffset)
 {
-    if (!L::currentSlot())
+    if (!Layout::currentSlot())
         return std::unexpected(badSlotText());
-    if (stepCount > L::maxWriteSteps)
+    if (stepCount > Layout::maxWriteSteps)
         return std::unexpected(tooManyStepsText());
     if (key == 0 && !unbind)
         return std::unexpected(noKeyText());
@@ -286,7 +286,7 @@ ControllerMacroTransfer::bind(const RecordMacroContent &macro, int stepCount, bo
         for (const RecordMacroContent &r : records)
             if (!(existing && named(r)))
                 others.append(r);
-        const auto free = L::firstFreeRegion(others);
+        const auto free = Layout::firstFreeRegion(others);
         if (!free)
             return std::unexpected(noRegionText());
         region = *free;
@@ -307,7 +307,7 @@ ControllerMacroTransfer::bind(const RecordMacroContent &macro, int stepCount, bo
         r.offset = r.keyMap == 0 ? 0 : region;
         b.records.append(r);
     }
-    if (b.records.size() > L::maxRecords)
+    if (b.records.size() > Layout::maxRecords)
         return std::unexpected(tableFullText());
     b.region = region;
     return b;

@@ -6,72 +6,72 @@
 #include <initializer_list>
 #include <vector>
 
-using K = KeyConfig;
+using KC = KeyConfig;
 using M = MapKeyboardType;
 
 MapKeyboardType matrixIndexOf(KeyConfig key)
 {
     const int i = keyIndex(key);
-    const auto at = [](K first) { return keyIndex(first); };
-    if (i >= at(K::k_A) && i <= at(K::k_Z))
-        return M(int(M::MAP_A) + i - at(K::k_A));
-    if (i >= at(K::k_1) && i <= at(K::k_0))
-        return M(int(M::MAP_1) + i - at(K::k_1));
-    if (i >= at(K::k_F1) && i <= at(K::k_F12))
-        return M(int(M::MAP_F1) + i - at(K::k_F1));
-    if (i >= at(K::k_Num1) && i <= at(K::k_Num9))
-        return M(int(M::MAPPAD_1) + i - at(K::k_Num1));
-    if (i >= at(K::k_SuperA_P1) && i <= at(K::k_SuperY_P2))
-        return M(int(M::MAPPAD_A_P1) + i - at(K::k_SuperA_P1));
+    const auto at = [](KC first) { return keyIndex(first); };
+    if (i >= at(KC::k_A) && i <= at(KC::k_Z))
+        return M(int(M::MAP_A) + i - at(KC::k_A));
+    if (i >= at(KC::k_1) && i <= at(KC::k_0))
+        return M(int(M::MAP_1) + i - at(KC::k_1));
+    if (i >= at(KC::k_F1) && i <= at(KC::k_F12))
+        return M(int(M::MAP_F1) + i - at(KC::k_F1));
+    if (i >= at(KC::k_Num1) && i <= at(KC::k_Num9))
+        return M(int(M::MAPPAD_1) + i - at(KC::k_Num1));
+    if (i >= at(KC::k_SuperA_P1) && i <= at(KC::k_SuperY_P2))
+        return M(int(M::MAPPAD_A_P1) + i - at(KC::k_SuperA_P1));
     switch (key) {
-    case K::k_Num0: return M::MAPPAD_0;
-    case K::k_Enter: return M::MAP_ENTER;
-    case K::k_Esc: return M::MAP_ESC;
-    case K::k_BackSpace: return M::MAP_BACKSPACE;
-    case K::k_Tab: return M::MAP_TAB;
-    case K::k_SpaceBar: return M::MAP_SPACE;
-    case K::kMINUS: return M::MAP_MINUS;
-    case K::kEQUAL: return M::MAP_EQUAL;
-    case K::kLBRACE: return M::MAP_LBRACE;
-    case K::kRBRACE: return M::MAP_RBRACE;
-    case K::kBACKSLASH: return M::MAP_BACKSLASH;
-    case K::kSEMICOLON: return M::MAP_SEMICOLON;
-    case K::kQUOTE: return M::MAP_QUOTE;
-    case K::kTILDE: return M::MAP_TILDE;
-    case K::kCOMMA: return M::MAP_COMMA;
-    case K::kPERIOD: return M::MAP_PERIOD;
-    case K::kSLASH: return M::MAP_SLASH;
-    case K::k_CapsLock: return M::MAP_CAPITAL;
-    case K::k_Prtsc: return M::MAP_PRINTSCREEN;
-    case K::k_scrollLock: return M::MAP_SCR_LOCK;
-    case K::k_Insert: return M::MAP_INSERT;
-    case K::k_Home: return M::MAP_HOME;
-    case K::k_PgUp: return M::MAP_PAGE_UP;
-    case K::k_Delete: return M::MAP_DELETE;
-    case K::k_End: return M::MAP_END;
-    case K::k_PgDn: return M::MAP_PAGE_DOWN;
-    case K::k_Right: return M::MAP_RIGHT;
-    case K::k_Left: return M::MAP_LEFT;
-    case K::k_Down: return M::MAP_DOWN;
-    case K::k_Up: return M::MAP_UP;
-    case K::k_NumLock: return M::MAP_NUM_LOCK;
-    case K::k_NumDivide: return M::MAPPAD_SLASH;
-    case K::k_NumMulti: return M::MAPPAD_ASTERIX;
-    case K::k_NumReduce: return M::MAPPAD_MINUS;
-    case K::k_NumAdd: return M::MAPPAD_PLUS;
-    case K::k_NumEnter: return M::MAPPAD_ENTER;
+    case KC::k_Num0: return M::MAPPAD_0;
+    case KC::k_Enter: return M::MAP_ENTER;
+    case KC::k_Esc: return M::MAP_ESC;
+    case KC::k_BackSpace: return M::MAP_BACKSPACE;
+    case KC::k_Tab: return M::MAP_TAB;
+    case KC::k_SpaceBar: return M::MAP_SPACE;
+    case KC::kMINUS: return M::MAP_MINUS;
+    case KC::kEQUAL: return M::MAP_EQUAL;
+    case KC::kLBRACE: return M::MAP_LBRACE;
+    case KC::kRBRACE: return M::MAP_RBRACE;
+    case KC::kBACKSLASH: return M::MAP_BACKSLASH;
+    case KC::kSEMICOLON: return M::MAP_SEMICOLON;
+    case KC::kQUOTE: return M::MAP_QUOTE;
+    case KC::kTILDE: return M::MAP_TILDE;
+    case KC::kCOMMA: return M::MAP_COMMA;
+    case KC::kPERIOD: return M::MAP_PERIOD;
+    case KC::kSLASH: return M::MAP_SLASH;
+    case KC::k_CapsLock: return M::MAP_CAPITAL;
+    case KC::k_Prtsc: return M::MAP_PRINTSCREEN;
+    case KC::k_scrollLock: return M::MAP_SCR_LOCK;
+    case KC::k_Insert: return M::MAP_INSERT;
+    case KC::k_Home: return M::MAP_HOME;
+    case KC::k_PgUp: return M::MAP_PAGE_UP;
+    case KC::k_Delete: return M::MAP_DELETE;
+    case KC::k_End: return M::MAP_END;
+    case KC::k_PgDn: return M::MAP_PAGE_DOWN;
+    case KC::k_Right: return M::MAP_RIGHT;
+    case KC::k_Left: return M::MAP_LEFT;
+    case KC::k_Down: return M::MAP_DOWN;
+    case KC::k_Up: return M::MAP_UP;
+    case KC::k_NumLock: return M::MAP_NUM_LOCK;
+    case KC::k_NumDivide: return M::MAPPAD_SLASH;
+    case KC::k_NumMulti: return M::MAPPAD_ASTERIX;
+    case KC::k_NumReduce: return M::MAPPAD_MINUS;
+    case KC::k_NumAdd: return M::MAPPAD_PLUS;
+    case KC::k_NumEnter: return M::MAPPAD_ENTER;
     // The keypad period shares the Delete key's index on these keyboards.
-    case K::k_NumDel: return M::MAP_DELETE;
-    case K::k_Ctrl: return M::MAP_L_CTRL;
-    case K::k_Shift: return M::MAP_L_SHIFT;
-    case K::k_Alt: return M::MAP_L_ALT;
-    case K::k_Option: return M::MAP_L_WIN;
-    case K::k_rCtrl: return M::MAP_R_CTRL;
-    case K::k_rShift: return M::MAP_R_SHIFT;
-    case K::k_rAlt: return M::MAP_R_ALT;
-    case K::k_rOption: return M::MAP_R_WIN;
-    case K::k_SuperA: return M::MAP_SUPER_A;
-    case K::k_SuperB: return M::MAP_SUPER_B;
+    case KC::k_NumDel: return M::MAP_DELETE;
+    case KC::k_Ctrl: return M::MAP_L_CTRL;
+    case KC::k_Shift: return M::MAP_L_SHIFT;
+    case KC::k_Alt: return M::MAP_L_ALT;
+    case KC::k_Option: return M::MAP_L_WIN;
+    case KC::k_rCtrl: return M::MAP_R_CTRL;
+    case KC::k_rShift: return M::MAP_R_SHIFT;
+    case KC::k_rAlt: return M::MAP_R_ALT;
+    case KC::k_rOption: return M::MAP_R_WIN;
+    case KC::k_SuperA: return M::MAP_SUPER_A;
+    case KC::k_SuperB: return M::MAP_SUPER_B;
     default: return M::MAP_MAX;
     }
 }
@@ -97,7 +97,7 @@ using Table = std::array<Entry, keyConfigCount>;
 // position it takes instead of the next one, and Skip is an undrawn key
 // that takes a position.
 struct Placed {
-    K key;
+    KC key;
     double x;
     double y;
     double w = 34;
@@ -105,10 +105,10 @@ struct Placed {
     int shares = -1;
     bool skip = false;
 };
-constexpr K Skip = K::k_None;
+constexpr KC Skip = KC::k_None;
 Placed skipOne() { return {Skip, 0, 0, 0, 0, -1, true}; }
 
-Entry &at(Table &t, K key) { return t[std::size_t(keyIndex(key))]; }
+Entry &at(Table &t, KC key) { return t[std::size_t(keyIndex(key))]; }
 
 // Every key as the catalogue names it, not drawn.
 Table catalogueTable()
@@ -123,12 +123,12 @@ Table catalogueTable()
         (c.localised ? e.suffix : e.symbol) = QString::fromUtf8(c.extra);
         e.mapIndex = matrixIndexOf(c.key);
     }
-    for (K k : {K::k_Pause, K::kNUMBER})
+    for (KC k : {KC::k_Pause, KC::kNUMBER})
         at(t, k).mapIndex = M::MAP_MAX;
     return t;
 }
 
-void makeEmpty(Table &t, K key) { at(t, key) = Entry{}; }
+void makeEmpty(Table &t, KC key) { at(t, key) = Entry{}; }
 
 // Places the rows (bottom row first) and numbers the keys row by row;
 // after the space bar the numbers 4-7 are skipped.
@@ -143,13 +143,13 @@ void placeRows(Table &t, std::initializer_list<std::vector<Placed>> rows)
             Entry &e = at(t, p.key);
             e.frame = {p.x, p.y, p.w, p.h};
             e.position = p.shares >= 0 ? p.shares : number;
-            if (p.key == K::k_SpaceBar)
+            if (p.key == KC::k_SpaceBar)
                 next = 8;
         }
     }
 }
 
-void placeNoPosition(Table &t, K key, KeyFrame frame)
+void placeNoPosition(Table &t, KC key, KeyFrame frame)
 {
     at(t, key).frame = frame;
     at(t, key).position = KeyLayoutInfo::noPosition;
@@ -158,37 +158,37 @@ void placeNoPosition(Table &t, K key, KeyFrame frame)
 Table standardTable()
 {
     Table t = catalogueTable();
-    for (K k : {K::kNUMBER, K::k_UkSpecial, K::k_None, K::k_Fn2})
+    for (KC k : {KC::kNUMBER, KC::k_UkSpecial, KC::k_None, KC::k_Fn2})
         makeEmpty(t, k);
     placeRows(t, {
-        {{K::k_Ctrl, 24, 252, 44}, {K::k_Option, 68, 252, 44}, {K::k_Alt, 112, 252, 44},
-         {K::k_SpaceBar, 159, 252, 219}, {K::k_rAlt, 380, 252, 44}, {K::k_SuperA, 424, 252, 44},
-         {K::k_SuperB, 468, 252, 44}, {K::k_rCtrl, 512, 252, 44}, {K::k_Left, 567, 252, 36},
-         {K::k_Down, 602, 252, 36}, {K::k_Right, 638, 252, 36}},
-        {{K::k_Shift, 24, 217, 80}, {K::k_Z, 104, 217}, {K::k_X, 141, 217}, {K::k_C, 176, 217},
-         {K::k_V, 211, 217}, {K::k_B, 247, 217}, {K::k_N, 282, 217}, {K::k_M, 317, 217},
-         {K::kCOMMA, 353, 217}, {K::kPERIOD, 388, 217}, {K::kSLASH, 423, 217}, {K::k_rShift, 459, 217, 96},
-         {K::k_Up, 602, 217, 36}},
-        {{K::k_CapsLock, 24, 182, 61}, {K::k_A, 88, 182}, {K::k_S, 123, 182}, {K::k_D, 159, 182},
-         {K::k_F, 194, 182}, {K::k_G, 229, 182}, {K::k_H, 264, 182}, {K::k_J, 300, 182}, {K::k_K, 337, 182},
-         {K::k_L, 370, 182}, {K::kSEMICOLON, 406, 182}, {K::kQUOTE, 441, 182}, {K::k_Enter, 477, 182, 78}},
-        {{K::k_Tab, 26, 146, 51}, {K::k_Q, 79, 148}, {K::k_W, 114, 148}, {K::k_E, 149, 148},
-         {K::k_R, 185, 148}, {K::k_T, 220, 148}, {K::k_Y, 256, 148}, {K::k_U, 291, 148}, {K::k_I, 326, 148},
-         {K::k_O, 361, 148}, {K::k_P, 397, 148}, {K::kLBRACE, 432, 146}, {K::kRBRACE, 468, 146},
-         {K::kBACKSLASH, 503, 146, 52}, {K::k_Delete, 566, 146, 36}, {K::k_End, 602, 146, 36},
-         {K::k_PgDn, 638, 146, 36}},
-        {{K::kTILDE, 24, 111}, {K::k_1, 61, 111}, {K::k_2, 96, 111}, {K::k_3, 132, 111}, {K::k_4, 169, 111},
-         {K::k_5, 202, 111}, {K::k_6, 238, 111}, {K::k_7, 273, 111}, {K::k_8, 308, 111}, {K::k_9, 344, 111},
-         {K::k_0, 379, 111}, {K::kMINUS, 415, 111}, {K::kEQUAL, 450, 111}, {K::k_BackSpace, 486, 110, 69},
-         {K::k_Insert, 566, 110, 36}, {K::k_Home, 602, 110, 36}, {K::k_PgUp, 638, 110, 36}},
-        {{K::k_Esc, 24, 64}, {K::k_F1, 96, 64}, {K::k_F2, 132, 64}, {K::k_F3, 167, 64}, {K::k_F4, 203, 64},
-         {K::k_F5, 256, 64}, {K::k_F6, 291, 64}, {K::k_F7, 327, 64}, {K::k_F8, 362, 64},
-         {K::k_F9, 414, 64, 36, 36}, {K::k_F10, 449, 64, 36}, {K::k_F11, 485, 64}, {K::k_F12, 521, 64},
-         {K::k_Prtsc, 566, 64, 36}, {K::k_scrollLock, 602, 64, 36}, {K::k_Fn, 638, 64, 36}},
+        {{KC::k_Ctrl, 24, 252, 44}, {KC::k_Option, 68, 252, 44}, {KC::k_Alt, 112, 252, 44},
+         {KC::k_SpaceBar, 159, 252, 219}, {KC::k_rAlt, 380, 252, 44}, {KC::k_SuperA, 424, 252, 44},
+         {KC::k_SuperB, 468, 252, 44}, {KC::k_rCtrl, 512, 252, 44}, {KC::k_Left, 567, 252, 36},
+         {KC::k_Down, 602, 252, 36}, {KC::k_Right, 638, 252, 36}},
+        {{KC::k_Shift, 24, 217, 80}, {KC::k_Z, 104, 217}, {KC::k_X, 141, 217}, {KC::k_C, 176, 217},
+         {KC::k_V, 211, 217}, {KC::k_B, 247, 217}, {KC::k_N, 282, 217}, {KC::k_M, 317, 217},
+         {KC::kCOMMA, 353, 217}, {KC::kPERIOD, 388, 217}, {KC::kSLASH, 423, 217}, {KC::k_rShift, 459, 217, 96},
+         {KC::k_Up, 602, 217, 36}},
+        {{KC::k_CapsLock, 24, 182, 61}, {KC::k_A, 88, 182}, {KC::k_S, 123, 182}, {KC::k_D, 159, 182},
+         {KC::k_F, 194, 182}, {KC::k_G, 229, 182}, {KC::k_H, 264, 182}, {KC::k_J, 300, 182}, {KC::k_K, 337, 182},
+         {KC::k_L, 370, 182}, {KC::kSEMICOLON, 406, 182}, {KC::kQUOTE, 441, 182}, {KC::k_Enter, 477, 182, 78}},
+        {{KC::k_Tab, 26, 146, 51}, {KC::k_Q, 79, 148}, {KC::k_W, 114, 148}, {KC::k_E, 149, 148},
+         {KC::k_R, 185, 148}, {KC::k_T, 220, 148}, {KC::k_Y, 256, 148}, {KC::k_U, 291, 148}, {KC::k_I, 326, 148},
+         {KC::k_O, 361, 148}, {KC::k_P, 397, 148}, {KC::kLBRACE, 432, 146}, {KC::kRBRACE, 468, 146},
+         {KC::kBACKSLASH, 503, 146, 52}, {KC::k_Delete, 566, 146, 36}, {KC::k_End, 602, 146, 36},
+         {KC::k_PgDn, 638, 146, 36}},
+        {{KC::kTILDE, 24, 111}, {KC::k_1, 61, 111}, {KC::k_2, 96, 111}, {KC::k_3, 132, 111}, {KC::k_4, 169, 111},
+         {KC::k_5, 202, 111}, {KC::k_6, 238, 111}, {KC::k_7, 273, 111}, {KC::k_8, 308, 111}, {KC::k_9, 344, 111},
+         {KC::k_0, 379, 111}, {KC::kMINUS, 415, 111}, {KC::kEQUAL, 450, 111}, {KC::k_BackSpace, 486, 110, 69},
+         {KC::k_Insert, 566, 110, 36}, {KC::k_Home, 602, 110, 36}, {KC::k_PgUp, 638, 110, 36}},
+        {{KC::k_Esc, 24, 64}, {KC::k_F1, 96, 64}, {KC::k_F2, 132, 64}, {KC::k_F3, 167, 64}, {KC::k_F4, 203, 64},
+         {KC::k_F5, 256, 64}, {KC::k_F6, 291, 64}, {KC::k_F7, 327, 64}, {KC::k_F8, 362, 64},
+         {KC::k_F9, 414, 64, 36, 36}, {KC::k_F10, 449, 64, 36}, {KC::k_F11, 485, 64}, {KC::k_F12, 521, 64},
+         {KC::k_Prtsc, 566, 64, 36}, {KC::k_scrollLock, 602, 64, 36}, {KC::k_Fn, 638, 64, 36}},
     });
-    for (K k : {K::k_SuperA_P1, K::k_SuperB_P1, K::k_SuperX_P1, K::k_SuperY_P1})
+    for (KC k : {KC::k_SuperA_P1, KC::k_SuperB_P1, KC::k_SuperX_P1, KC::k_SuperY_P1})
         placeNoPosition(t, k, {110, 10, 80, 80});
-    for (K k : {K::k_SuperA_P2, K::k_SuperB_P2, K::k_SuperX_P2, K::k_SuperY_P2})
+    for (KC k : {KC::k_SuperA_P2, KC::k_SuperB_P2, KC::k_SuperX_P2, KC::k_SuperY_P2})
         placeNoPosition(t, k, {10, 10, 80, 80});
     return t;
 }
@@ -196,130 +196,130 @@ Table standardTable()
 // The standard picture's pad keys cross the B and Y slots.
 void crossPadKeys(Table &t)
 {
-    at(t, K::k_SuperB_P1).mapIndex = M::MAPPAD_B_P2;
-    at(t, K::k_SuperB_P2).mapIndex = M::MAPPAD_B_P1;
-    at(t, K::k_SuperY_P1).mapIndex = M::MAPPAD_Y_P2;
-    at(t, K::k_SuperY_P2).mapIndex = M::MAPPAD_Y_P1;
+    at(t, KC::k_SuperB_P1).mapIndex = M::MAPPAD_B_P2;
+    at(t, KC::k_SuperB_P2).mapIndex = M::MAPPAD_B_P1;
+    at(t, KC::k_SuperY_P1).mapIndex = M::MAPPAD_Y_P2;
+    at(t, KC::k_SuperY_P2).mapIndex = M::MAPPAD_Y_P1;
 }
 
 struct IsoLabels {
     // Symbol-mode legends of the digit keys 1..0 that differ.
-    std::vector<std::pair<K, const char *>> symbols;
-    std::vector<std::pair<K, const char *>> labels;
+    std::vector<std::pair<KC, const char *>> symbols;
+    std::vector<std::pair<KC, const char *>> labels;
 };
 
 Table isoTable(KeyLayoutTable which)
 {
     Table t = standardTable();
     const bool french = which == KeyLayoutTable::French;
-    at(t, K::k_CapsLock).label = QStringLiteral("Caps Lock");
+    at(t, KC::k_CapsLock).label = QStringLiteral("Caps Lock");
     // Positions by the ISO picture: one undrawn key after the left Shift,
     // the tall Enter in the top letter row.
-    const Placed m = french ? Placed{K::kSEMICOLON, 317, 217} : Placed{K::k_M, 317, 217};
-    const Placed semicolon = french ? Placed{K::k_M, 406, 182} : Placed{K::kSEMICOLON, 406, 182};
+    const Placed m = french ? Placed{KC::kSEMICOLON, 317, 217} : Placed{KC::k_M, 317, 217};
+    const Placed semicolon = french ? Placed{KC::k_M, 406, 182} : Placed{KC::kSEMICOLON, 406, 182};
     placeRows(t, {
-        {{K::k_Ctrl, 24, 252, 44}, {K::k_Option, 68, 252, 44}, {K::k_Alt, 112, 252, 44},
-         {K::k_SpaceBar, 159, 252, 219}, {K::k_rAlt, 380, 252, 44}, {K::k_SuperA, 424, 252, 44},
-         {K::k_SuperB, 468, 252, 44}, {K::k_rCtrl, 512, 252, 44}, {K::k_Left, 567, 252, 36},
-         {K::k_Down, 602, 252, 36}, {K::k_Right, 638, 252, 36}},
-        {{K::k_Shift, 24, 217, 44}, skipOne(), {K::k_Z, 104, 217}, {K::k_X, 141, 217}, {K::k_C, 176, 217},
-         {K::k_V, 211, 217}, {K::k_B, 247, 217}, {K::k_N, 282, 217}, m, {K::kCOMMA, 353, 217},
-         {K::kPERIOD, 388, 217}, {K::kSLASH, 423, 217}, {K::k_rShift, 459, 217, 96, 34, 26},
-         {K::k_Up, 602, 217, 36}},
-        {{K::k_CapsLock, 24, 182, 61}, {K::k_A, 88, 182}, {K::k_S, 123, 182}, {K::k_D, 159, 182},
-         {K::k_F, 194, 182}, {K::k_G, 229, 182, 34, 34, 35}, {K::k_H, 264, 182}, {K::k_J, 300, 182},
-         {K::k_K, 337, 182}, {K::k_L, 370, 182}, semicolon, {K::kQUOTE, 441, 182}, {K::kBACKSLASH, 477, 182}},
-        {{K::k_Tab, 26, 146, 51}, {K::k_Q, 79, 148}, {K::k_W, 114, 148}, {K::k_E, 149, 148},
-         {K::k_R, 185, 148}, {K::k_T, 220, 148}, {K::k_Y, 256, 148}, {K::k_U, 291, 148}, {K::k_I, 326, 148},
-         {K::k_O, 361, 148}, {K::k_P, 397, 148}, {K::kLBRACE, 432, 146}, {K::kRBRACE, 468, 146},
-         {K::k_Enter, 513, 146, 38, 70}, {K::k_Delete, 566, 146, 36}, {K::k_End, 602, 146, 36},
-         {K::k_PgDn, 638, 146, 36}},
-        {{K::kTILDE, 24, 111}, {K::k_1, 61, 111}, {K::k_2, 96, 111}, {K::k_3, 132, 111}, {K::k_4, 169, 111},
-         {K::k_5, 202, 111}, {K::k_6, 238, 111}, {K::k_7, 273, 111}, {K::k_8, 308, 111}, {K::k_9, 344, 111},
-         {K::k_0, 379, 111}, {K::kMINUS, 415, 111}, {K::kEQUAL, 450, 111}, {K::k_BackSpace, 486, 110, 69},
-         {K::k_Insert, 566, 110, 36}, {K::k_Home, 602, 110, 36}, {K::k_PgUp, 638, 110, 36}},
-        {{K::k_Esc, 24, 64}, {K::k_F1, 96, 64}, {K::k_F2, 132, 64}, {K::k_F3, 167, 64}, {K::k_F4, 203, 64},
-         {K::k_F5, 256, 64}, {K::k_F6, 291, 64}, {K::k_F7, 327, 64}, {K::k_F8, 362, 64},
-         {K::k_F9, 414, 64, 36, 36}, {K::k_F10, 449, 64, 36}, {K::k_F11, 485, 64}, {K::k_F12, 521, 64},
-         {K::k_Prtsc, 566, 64, 36}, {K::k_scrollLock, 602, 64, 36}, {K::k_Fn, 638, 64, 36}},
+        {{KC::k_Ctrl, 24, 252, 44}, {KC::k_Option, 68, 252, 44}, {KC::k_Alt, 112, 252, 44},
+         {KC::k_SpaceBar, 159, 252, 219}, {KC::k_rAlt, 380, 252, 44}, {KC::k_SuperA, 424, 252, 44},
+         {KC::k_SuperB, 468, 252, 44}, {KC::k_rCtrl, 512, 252, 44}, {KC::k_Left, 567, 252, 36},
+         {KC::k_Down, 602, 252, 36}, {KC::k_Right, 638, 252, 36}},
+        {{KC::k_Shift, 24, 217, 44}, skipOne(), {KC::k_Z, 104, 217}, {KC::k_X, 141, 217}, {KC::k_C, 176, 217},
+         {KC::k_V, 211, 217}, {KC::k_B, 247, 217}, {KC::k_N, 282, 217}, m, {KC::kCOMMA, 353, 217},
+         {KC::kPERIOD, 388, 217}, {KC::kSLASH, 423, 217}, {KC::k_rShift, 459, 217, 96, 34, 26},
+         {KC::k_Up, 602, 217, 36}},
+        {{KC::k_CapsLock, 24, 182, 61}, {KC::k_A, 88, 182}, {KC::k_S, 123, 182}, {KC::k_D, 159, 182},
+         {KC::k_F, 194, 182}, {KC::k_G, 229, 182, 34, 34, 35}, {KC::k_H, 264, 182}, {KC::k_J, 300, 182},
+         {KC::k_K, 337, 182}, {KC::k_L, 370, 182}, semicolon, {KC::kQUOTE, 441, 182}, {KC::kBACKSLASH, 477, 182}},
+        {{KC::k_Tab, 26, 146, 51}, {KC::k_Q, 79, 148}, {KC::k_W, 114, 148}, {KC::k_E, 149, 148},
+         {KC::k_R, 185, 148}, {KC::k_T, 220, 148}, {KC::k_Y, 256, 148}, {KC::k_U, 291, 148}, {KC::k_I, 326, 148},
+         {KC::k_O, 361, 148}, {KC::k_P, 397, 148}, {KC::kLBRACE, 432, 146}, {KC::kRBRACE, 468, 146},
+         {KC::k_Enter, 513, 146, 38, 70}, {KC::k_Delete, 566, 146, 36}, {KC::k_End, 602, 146, 36},
+         {KC::k_PgDn, 638, 146, 36}},
+        {{KC::kTILDE, 24, 111}, {KC::k_1, 61, 111}, {KC::k_2, 96, 111}, {KC::k_3, 132, 111}, {KC::k_4, 169, 111},
+         {KC::k_5, 202, 111}, {KC::k_6, 238, 111}, {KC::k_7, 273, 111}, {KC::k_8, 308, 111}, {KC::k_9, 344, 111},
+         {KC::k_0, 379, 111}, {KC::kMINUS, 415, 111}, {KC::kEQUAL, 450, 111}, {KC::k_BackSpace, 486, 110, 69},
+         {KC::k_Insert, 566, 110, 36}, {KC::k_Home, 602, 110, 36}, {KC::k_PgUp, 638, 110, 36}},
+        {{KC::k_Esc, 24, 64}, {KC::k_F1, 96, 64}, {KC::k_F2, 132, 64}, {KC::k_F3, 167, 64}, {KC::k_F4, 203, 64},
+         {KC::k_F5, 256, 64}, {KC::k_F6, 291, 64}, {KC::k_F7, 327, 64}, {KC::k_F8, 362, 64},
+         {KC::k_F9, 414, 64, 36, 36}, {KC::k_F10, 449, 64, 36}, {KC::k_F11, 485, 64}, {KC::k_F12, 521, 64},
+         {KC::k_Prtsc, 566, 64, 36}, {KC::k_scrollLock, 602, 64, 36}, {KC::k_Fn, 638, 64, 36}},
     });
 
-    auto label = [&](K k, const char *text) { at(t, k).label = QString::fromUtf8(text); };
-    auto symbol = [&](K k, const char *text) { at(t, k).symbol = QString::fromUtf8(text); };
-    auto remap = [&](K k, const char *text, M index) {
+    auto label = [&](KC k, const char *text) { at(t, k).label = QString::fromUtf8(text); };
+    auto symbol = [&](KC k, const char *text) { at(t, k).symbol = QString::fromUtf8(text); };
+    auto remap = [&](KC k, const char *text, M index) {
         label(k, text);
         at(t, k).mapIndex = index;
     };
     auto continental = [&](const char *three) {
-        symbol(K::k_2, "\"");
-        symbol(K::k_3, three);
-        symbol(K::k_6, "&");
-        symbol(K::k_7, "/");
-        symbol(K::k_8, "(");
-        symbol(K::k_9, ")");
-        symbol(K::k_0, "=");
+        symbol(KC::k_2, "\"");
+        symbol(KC::k_3, three);
+        symbol(KC::k_6, "&");
+        symbol(KC::k_7, "/");
+        symbol(KC::k_8, "(");
+        symbol(KC::k_9, ")");
+        symbol(KC::k_0, "=");
     };
     switch (which) {
     case KeyLayoutTable::UK:
-        symbol(K::k_2, "\"");
-        symbol(K::k_3, "£");
-        label(K::kBACKSLASH, "~VV#");
-        label(K::kQUOTE, "@VV'");
-        label(K::kTILDE, "¬VV`");
+        symbol(KC::k_2, "\"");
+        symbol(KC::k_3, "£");
+        label(KC::kBACKSLASH, "~VV#");
+        label(KC::kQUOTE, "@VV'");
+        label(KC::kTILDE, "¬VV`");
         break;
     case KeyLayoutTable::German:
-        remap(K::k_Z, "Y", M::MAP_Y);
-        remap(K::k_Y, "Z", M::MAP_Z);
+        remap(KC::k_Z, "Y", M::MAP_Y);
+        remap(KC::k_Y, "Z", M::MAP_Z);
         continental("§");
-        label(K::kMINUS, "?VVß");
-        label(K::kEQUAL, "`VV´");
-        label(K::kLBRACE, "ÜVVü");
-        label(K::kRBRACE, "*VV+");
-        label(K::kBACKSLASH, "'VV#");
-        label(K::kSEMICOLON, "ÖVVö");
-        label(K::kQUOTE, "ÄVVä");
-        label(K::kTILDE, "°VV^");
-        label(K::kCOMMA, ";VV,");
-        label(K::kPERIOD, ":VV.");
-        label(K::kSLASH, "_VV-");
+        label(KC::kMINUS, "?VVß");
+        label(KC::kEQUAL, "`VV´");
+        label(KC::kLBRACE, "ÜVVü");
+        label(KC::kRBRACE, "*VV+");
+        label(KC::kBACKSLASH, "'VV#");
+        label(KC::kSEMICOLON, "ÖVVö");
+        label(KC::kQUOTE, "ÄVVä");
+        label(KC::kTILDE, "°VV^");
+        label(KC::kCOMMA, ";VV,");
+        label(KC::kPERIOD, ":VV.");
+        label(KC::kSLASH, "_VV-");
         break;
     case KeyLayoutTable::French: {
-        remap(K::k_A, "Q", M::MAP_Q);
-        remap(K::k_Q, "A", M::MAP_A);
-        remap(K::k_W, "Z", M::MAP_Z);
-        remap(K::k_Z, "W", M::MAP_W);
+        remap(KC::k_A, "Q", M::MAP_Q);
+        remap(KC::k_Q, "A", M::MAP_A);
+        remap(KC::k_W, "Z", M::MAP_Z);
+        remap(KC::k_Z, "W", M::MAP_W);
         // The number row shows the unshifted legends; symbol mode the digits.
         const std::array<const char *, 10> legends = {"&", "é", "\"", "'", "(", "-", "è", "_", "ç", "à"};
         const std::array<const char *, 10> digits = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0"};
         for (int i = 0; i < 10; ++i) {
-            const K k = K(quint8(K::k_1) + i);
+            const KC k = KC(quint8(KC::k_1) + i);
             label(k, legends.at(std::size_t(i)));
             symbol(k, digits.at(std::size_t(i)));
         }
-        label(K::kMINUS, "°VV)");
-        label(K::kLBRACE, "¨VV^");
-        label(K::kRBRACE, "£VV$");
-        label(K::kBACKSLASH, "μVV*");
-        label(K::kSEMICOLON, "?VV,");
-        label(K::kQUOTE, "%VVù");
-        label(K::kTILDE, ">VV²");
-        label(K::kCOMMA, ".VV:");
-        label(K::kPERIOD, "/VV:");
-        label(K::kSLASH, "§VV!");
+        label(KC::kMINUS, "°VV)");
+        label(KC::kLBRACE, "¨VV^");
+        label(KC::kRBRACE, "£VV$");
+        label(KC::kBACKSLASH, "μVV*");
+        label(KC::kSEMICOLON, "?VV,");
+        label(KC::kQUOTE, "%VVù");
+        label(KC::kTILDE, ">VV²");
+        label(KC::kCOMMA, ".VV:");
+        label(KC::kPERIOD, "/VV:");
+        label(KC::kSLASH, "§VV!");
         break;
     }
     case KeyLayoutTable::Spanish:
         continental("·");
-        label(K::kMINUS, "?VV'");
-        label(K::kEQUAL, "¿VV¡");
-        label(K::kLBRACE, "^VV`");
-        label(K::kRBRACE, "*VV+");
-        label(K::kBACKSLASH, "ÇVVç");
-        label(K::kSEMICOLON, "ÑVVñ");
-        label(K::kQUOTE, "¨VV´");
-        label(K::kCOMMA, ";VV,");
-        label(K::kPERIOD, ":VV.");
-        label(K::kSLASH, "_VV-");
+        label(KC::kMINUS, "?VV'");
+        label(KC::kEQUAL, "¿VV¡");
+        label(KC::kLBRACE, "^VV`");
+        label(KC::kRBRACE, "*VV+");
+        label(KC::kBACKSLASH, "ÇVVç");
+        label(KC::kSEMICOLON, "ÑVVñ");
+        label(KC::kQUOTE, "¨VV´");
+        label(KC::kCOMMA, ";VV,");
+        label(KC::kPERIOD, ":VV.");
+        label(KC::kSLASH, "_VV-");
         break;
     default:
         break;
@@ -338,35 +338,35 @@ Table compactTable()
         if (f.width == 34 || f.width == 36)
             f.width = 32.6;
     }
-    auto move = [&](K k, std::optional<double> x, std::optional<double> y = std::nullopt) {
+    auto move = [&](KC k, std::optional<double> x, std::optional<double> y = std::nullopt) {
         KeyFrame &f = at(t, k).frame;
         if (x)
             f.x = *x;
         if (y)
             f.y = *y;
     };
-    at(t, K::k_CapsLock).frame.width = 59;
-    at(t, K::k_Shift).frame.width = 76;
-    at(t, K::k_rShift).frame.width = 93;
-    for (K k : {K::k_Ctrl, K::k_Option, K::k_Alt, K::k_rAlt, K::k_rCtrl, K::k_SuperA, K::k_SuperB})
+    at(t, KC::k_CapsLock).frame.width = 59;
+    at(t, KC::k_Shift).frame.width = 76;
+    at(t, KC::k_rShift).frame.width = 93;
+    for (KC k : {KC::k_Ctrl, KC::k_Option, KC::k_Alt, KC::k_rAlt, KC::k_rCtrl, KC::k_SuperA, KC::k_SuperB})
         at(t, k).frame.width = 41;
-    for (K k : {K::k_Esc, K::k_F1, K::k_F2, K::k_F3, K::k_F4, K::k_F5, K::k_F6, K::k_F7, K::k_F8, K::k_F9,
-                K::k_F10, K::k_F11, K::k_F12, K::k_Prtsc, K::k_scrollLock, K::k_Fn})
+    for (KC k : {KC::k_Esc, KC::k_F1, KC::k_F2, KC::k_F3, KC::k_F4, KC::k_F5, KC::k_F6, KC::k_F7, KC::k_F8, KC::k_F9,
+                KC::k_F10, KC::k_F11, KC::k_F12, KC::k_Prtsc, KC::k_scrollLock, KC::k_Fn})
         move(k, std::nullopt, 70);
-    move(K::k_Esc, 27);
-    move(K::kTILDE, 27);
-    for (K k : {K::k_Q, K::k_W, K::k_E, K::k_R, K::k_T, K::k_Y, K::k_U, K::k_I, K::k_O, K::k_P})
+    move(KC::k_Esc, 27);
+    move(KC::kTILDE, 27);
+    for (KC k : {KC::k_Q, KC::k_W, KC::k_E, KC::k_R, KC::k_T, KC::k_Y, KC::k_U, KC::k_I, KC::k_O, KC::k_P})
         move(k, std::nullopt, 146);
-    move(K::k_H, 266);
-    move(K::k_CapsLock, 27);
-    move(K::k_Shift, 27);
-    move(K::k_Ctrl, 27);
-    move(K::k_Option, 70);
-    move(K::k_Alt, 114);
-    move(K::k_SuperB, 424);
-    move(K::k_SuperA, 466);
-    for (K k : {K::k_SuperA_P1, K::k_SuperA_P2, K::k_SuperB_P1, K::k_SuperB_P2, K::k_SuperX_P1, K::k_SuperX_P2,
-                K::k_SuperY_P1, K::k_SuperY_P2})
+    move(KC::k_H, 266);
+    move(KC::k_CapsLock, 27);
+    move(KC::k_Shift, 27);
+    move(KC::k_Ctrl, 27);
+    move(KC::k_Option, 70);
+    move(KC::k_Alt, 114);
+    move(KC::k_SuperB, 424);
+    move(KC::k_SuperA, 466);
+    for (KC k : {KC::k_SuperA_P1, KC::k_SuperA_P2, KC::k_SuperB_P1, KC::k_SuperB_P2, KC::k_SuperX_P1, KC::k_SuperX_P2,
+                KC::k_SuperY_P1, KC::k_SuperY_P2})
         makeEmpty(t, k);
     return t;
 }
@@ -374,51 +374,51 @@ Table compactTable()
 Table defaultTable()
 {
     Table t = catalogueTable();
-    for (K k : {K::kNUMBER, K::k_UkSpecial, K::k_None})
+    for (KC k : {KC::kNUMBER, KC::k_UkSpecial, KC::k_None})
         makeEmpty(t, k);
-    for (K k : {K::k_NumLock, K::k_Num0, K::k_Num1, K::k_Num2, K::k_Num3, K::k_Num4, K::k_Num5, K::k_Num6,
-                K::k_Num7, K::k_Num8, K::k_Num9, K::k_NumReduce, K::k_NumDivide, K::k_NumMulti, K::k_NumAdd,
-                K::k_NumDel, K::k_NumEnter, K::k_SuperA_P1, K::k_SuperA_P2, K::k_SuperB_P1, K::k_SuperB_P2,
-                K::k_SuperX_P1, K::k_SuperX_P2, K::k_SuperY_P1, K::k_SuperY_P2})
+    for (KC k : {KC::k_NumLock, KC::k_Num0, KC::k_Num1, KC::k_Num2, KC::k_Num3, KC::k_Num4, KC::k_Num5, KC::k_Num6,
+                KC::k_Num7, KC::k_Num8, KC::k_Num9, KC::k_NumReduce, KC::k_NumDivide, KC::k_NumMulti, KC::k_NumAdd,
+                KC::k_NumDel, KC::k_NumEnter, KC::k_SuperA_P1, KC::k_SuperA_P2, KC::k_SuperB_P1, KC::k_SuperB_P2,
+                KC::k_SuperX_P1, KC::k_SuperX_P2, KC::k_SuperY_P1, KC::k_SuperY_P2})
         makeEmpty(t, k);
     const double s = 32;
     placeRows(t, {
         // Super key A is numbered before B although B is drawn left of it.
-        {{K::k_Ctrl, 26, 238, 42, s}, {K::k_Option, 77, 238, 42, s}, {K::k_Alt, 128, 238, 42, s},
-         {K::k_SpaceBar, 180, 238, 246, s}, {K::k_Fn, 437, 238, s, s}, {K::k_SuperA, 515, 238, s, s},
-         {K::k_SuperB, 474, 238, s, s}, {K::k_Left, 556, 238, s, s}, {K::k_Down, 596, 238, s, s},
-         {K::k_Right, 637, 238, s, s}},
-        {{K::k_Shift, 26, 197, 83, s}, {K::k_Z, 119, 197, s, s}, {K::k_X, 159, 197, s, s},
-         {K::k_C, 200, 197, s, s}, {K::k_V, 241, 197, s, s}, {K::k_B, 281, 197, s, s}, {K::k_N, 322, 197, s, s},
-         {K::k_M, 363, 197, s, s}, {K::kCOMMA, 404, 197, s, s}, {K::kPERIOD, 445, 197, s, s},
-         {K::kSLASH, 486, 197, s, s}, {K::k_rShift, 527, 197, 61, s}, {K::k_Up, 596, 197, s, s},
-         {K::k_PgDn, 638, 197}},
-        {{K::k_CapsLock, 28, 156, 61, s}, {K::k_A, 97, 156, s, s}, {K::k_S, 138, 156, s, s},
-         {K::k_D, 179, 156, s, s}, {K::k_F, 220, 156, s, s}, {K::k_G, 262, 156, s, s}, {K::k_H, 303, 156, s, s},
-         {K::k_J, 344, 156, s, s}, {K::k_K, 385, 156, s, s}, {K::k_L, 426, 156, s, s},
-         {K::kSEMICOLON, 465, 156, s, s}, {K::kQUOTE, 506, 156, s, s}, {K::k_Enter, 548, 156, 83, s},
-         {K::k_PgUp, 638, 156}},
-        {{K::k_Tab, 26, 116, 52, s}, {K::k_Q, 87, 116, s, s}, {K::k_W, 128, 116, s, s}, {K::k_E, 169, 116, s, s},
-         {K::k_R, 210, 116, s, s}, {K::k_T, 252, 116, s, s}, {K::k_Y, 293, 116, s, s},
-         {K::k_U, 334, 116, s, s, 48}, {K::k_I, 375, 116, s, s}, {K::k_O, 416, 116, s, s},
-         {K::k_P, 457, 116, s, s}, {K::kLBRACE, 496, 116, s, s}, {K::kRBRACE, 537, 116, s, s},
-         {K::kBACKSLASH, 578, 116, 52, s}, {K::k_Delete, 638, 116, s, s}},
-        {{K::kTILDE, 26, 75, s, s}, {K::k_1, 67, 75, s, s}, {K::k_2, 108, 75, s, s}, {K::k_3, 150, 75, s, s},
-         {K::k_4, 191, 75, s, s}, {K::k_5, 232, 75, s, s}, {K::k_6, 273, 75, s, s}, {K::k_7, 314, 75, s, s},
-         {K::k_8, 355, 75, s, s}, {K::k_9, 396, 75, s, s}, {K::k_0, 437, 75, s, s}, {K::kMINUS, 478, 75, s, s},
-         {K::kEQUAL, 519, 75, s, s}, {K::k_BackSpace, 559, 75, 72, s}, {K::k_Fn2, 642, 75, s, s}},
+        {{KC::k_Ctrl, 26, 238, 42, s}, {KC::k_Option, 77, 238, 42, s}, {KC::k_Alt, 128, 238, 42, s},
+         {KC::k_SpaceBar, 180, 238, 246, s}, {KC::k_Fn, 437, 238, s, s}, {KC::k_SuperA, 515, 238, s, s},
+         {KC::k_SuperB, 474, 238, s, s}, {KC::k_Left, 556, 238, s, s}, {KC::k_Down, 596, 238, s, s},
+         {KC::k_Right, 637, 238, s, s}},
+        {{KC::k_Shift, 26, 197, 83, s}, {KC::k_Z, 119, 197, s, s}, {KC::k_X, 159, 197, s, s},
+         {KC::k_C, 200, 197, s, s}, {KC::k_V, 241, 197, s, s}, {KC::k_B, 281, 197, s, s}, {KC::k_N, 322, 197, s, s},
+         {KC::k_M, 363, 197, s, s}, {KC::kCOMMA, 404, 197, s, s}, {KC::kPERIOD, 445, 197, s, s},
+         {KC::kSLASH, 486, 197, s, s}, {KC::k_rShift, 527, 197, 61, s}, {KC::k_Up, 596, 197, s, s},
+         {KC::k_PgDn, 638, 197}},
+        {{KC::k_CapsLock, 28, 156, 61, s}, {KC::k_A, 97, 156, s, s}, {KC::k_S, 138, 156, s, s},
+         {KC::k_D, 179, 156, s, s}, {KC::k_F, 220, 156, s, s}, {KC::k_G, 262, 156, s, s}, {KC::k_H, 303, 156, s, s},
+         {KC::k_J, 344, 156, s, s}, {KC::k_K, 385, 156, s, s}, {KC::k_L, 426, 156, s, s},
+         {KC::kSEMICOLON, 465, 156, s, s}, {KC::kQUOTE, 506, 156, s, s}, {KC::k_Enter, 548, 156, 83, s},
+         {KC::k_PgUp, 638, 156}},
+        {{KC::k_Tab, 26, 116, 52, s}, {KC::k_Q, 87, 116, s, s}, {KC::k_W, 128, 116, s, s}, {KC::k_E, 169, 116, s, s},
+         {KC::k_R, 210, 116, s, s}, {KC::k_T, 252, 116, s, s}, {KC::k_Y, 293, 116, s, s},
+         {KC::k_U, 334, 116, s, s, 48}, {KC::k_I, 375, 116, s, s}, {KC::k_O, 416, 116, s, s},
+         {KC::k_P, 457, 116, s, s}, {KC::kLBRACE, 496, 116, s, s}, {KC::kRBRACE, 537, 116, s, s},
+         {KC::kBACKSLASH, 578, 116, 52, s}, {KC::k_Delete, 638, 116, s, s}},
+        {{KC::kTILDE, 26, 75, s, s}, {KC::k_1, 67, 75, s, s}, {KC::k_2, 108, 75, s, s}, {KC::k_3, 150, 75, s, s},
+         {KC::k_4, 191, 75, s, s}, {KC::k_5, 232, 75, s, s}, {KC::k_6, 273, 75, s, s}, {KC::k_7, 314, 75, s, s},
+         {KC::k_8, 355, 75, s, s}, {KC::k_9, 396, 75, s, s}, {KC::k_0, 437, 75, s, s}, {KC::kMINUS, 478, 75, s, s},
+         {KC::kEQUAL, 519, 75, s, s}, {KC::k_BackSpace, 559, 75, 72, s}, {KC::k_Fn2, 642, 75, s, s}},
     });
-    at(t, K::k_CapsLock).label = QStringLiteral("Caps Lock");
-    Entry &fn2 = at(t, K::k_Fn2);
+    at(t, KC::k_CapsLock).label = QStringLiteral("Caps Lock");
+    Entry &fn2 = at(t, KC::k_Fn2);
     fn2.label = QStringLiteral("FN2");
     fn2.localised = true;
-    at(t, K::k_Fn).label = QStringLiteral("FN1");
+    at(t, KC::k_Fn).label = QStringLiteral("FN1");
     // Present but not drawn: Esc and F1-F12 with their numbers, the
     // editing keys without.
-    at(t, K::k_Esc).position = 75;
+    at(t, KC::k_Esc).position = 75;
     for (int i = 0; i < 12; ++i)
-        at(t, K(quint8(K::k_F1) + i)).position = 76 + i;
-    Entry &pause = at(t, K::k_Pause);
+        at(t, KC(quint8(KC::k_F1) + i)).position = 76 + i;
+    Entry &pause = at(t, KC::k_Pause);
     pause.label = QStringLiteral("Pause");
     pause.mapIndex = M::MAP_PAUSE;
     return t;
@@ -461,9 +461,9 @@ KeyLayoutInfo keyLayoutInfoAt(KeyLayoutTable table, int index, KeyLayoutOptions 
         info.label = e.label;
 
     // The 68-key keyboard's second edition swaps Option and Command.
-    const K key = keyCatalogue().at(std::size_t(index)).key;
-    if (table == KeyLayoutTable::Default && options.modelNumber != 0 && (key == K::k_Option || key == K::k_Alt)) {
-        const bool option = key == K::k_Option;
+    const KC key = keyCatalogue().at(std::size_t(index)).key;
+    if (table == KeyLayoutTable::Default && options.modelNumber != 0 && (key == KC::k_Option || key == KC::k_Alt)) {
+        const bool option = key == KC::k_Option;
         info.label = option ? QStringLiteral("Option") : QStringLiteral("Command");
         info.mapIndex = option ? M::MAP_L_ALT : M::MAP_L_WIN;
         info.position = option ? 2 : 1;

@@ -1,15 +1,13 @@
 #pragma once
 
 #include "kit/KLayerView.h"
+#include "kit/ViewType.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
 #include <functional>
-
-// What a number field stands for; kept for the caller, never read here.
-enum class ViewType { gap, forLoop };
 
 // A one-line number input: optional caption, the number in a rounded box
 // with up and down steppers, and a unit caption ("ms" by default). The

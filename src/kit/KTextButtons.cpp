@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kPlaceholderImage = QStringLiteral("蒙版组 -2");
+const QString kPlaceholderImageKTextButtons = QStringLiteral("蒙版组 -2");
 
 // Background view filling `owner`, coloured and rounded.
 KLayerView *makeBackground(BaseButton *owner, const std::optional<QColor> &color, double radius)
@@ -125,7 +125,7 @@ KButton::KButton(QWidget *parent)
     : BaseButton(parent)
 {
     deleteButton = makeBackground(this, greyLevel(200), 10);
-    imageView->setImageName(kPlaceholderImage);
+    imageView->setImageName(kPlaceholderImageKTextButtons);
     useTitleLabel(this);
     setLook(this, deleteButton, deleteButton->backgroundColor());
     centreStack(deleteButton, QBoxLayout::LeftToRight, 8, {imageView, textField});
@@ -275,7 +275,7 @@ KBackTextImgButton::KBackTextImgButton(QWidget *parent)
     : BaseButton(parent)
 {
     deleteButton = makeBackground(this, std::nullopt, 4);
-    imageView->setImageName(kPlaceholderImage);
+    imageView->setImageName(kPlaceholderImageKTextButtons);
     useTitleLabel(this);
     setLook(this, deleteButton, deleteButton->backgroundColor());
     centreStack(deleteButton, QBoxLayout::TopToBottom, 8, {imageView, textField});
@@ -310,7 +310,7 @@ KTextImgButton::KTextImgButton(QWidget *parent)
     : BaseButton(parent)
 {
     deleteButton = makeBackground(this, greyLevel(220), 10);
-    imageView->setImageName(kPlaceholderImage);
+    imageView->setImageName(kPlaceholderImageKTextButtons);
     useTitleLabel(this);
     setLook(this, deleteButton, deleteButton->backgroundColor());
     centreStack(deleteButton, QBoxLayout::TopToBottom, 8, {imageView, textField});
@@ -332,7 +332,7 @@ KWendleTextImgButton::KWendleTextImgButton(QWidget *parent)
     : BaseButton(parent)
 {
     deleteButton = makeBackground(this, colorFromHexString(QStringLiteral("#171717")), 10);
-    imageView->setImageName(kPlaceholderImage);
+    imageView->setImageName(kPlaceholderImageKTextButtons);
     imageView->setFixedSize(24, 24);
     useTitleLabel(this, 14);
     setLook(this, deleteButton, deleteButton->backgroundColor());

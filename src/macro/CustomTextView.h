@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/ViewType.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -7,8 +9,7 @@
 class QLabel;
 class QLineEdit;
 
-// The kind of value a macro number field holds, with its upper limit.
-enum class ViewType { gap = 0, forLoop = 1 };
+// The upper limit of a macro number field of a kind.
 int viewTypeMaximum(ViewType type);
 
 // A number as typed into a macro number field: its leading whole number

@@ -4,7 +4,7 @@
 #include <QMutex>
 
 namespace {
-QMutex g_mutex;
+QMutex g_settingsMutex;
 QString g_dir;
 }
 
@@ -12,7 +12,7 @@ namespace Settings {
 
 std::unique_ptr<QSettings> open()
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_settingsMutex);
     if (!g_dir.isEmpty())
         return std::make_unique<QSettings>(g_dir + QStringLiteral("/Tallowin.ini"), QSettings::IniFormat);
     return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
@@ -21,7 +21,7 @@ std::unique_ptr<QSettings> open()
 
 void useTemporaryLocation(const QString &dir)
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_settingsMutex);
     g_dir = dir;
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-namespace L = ControllerMacroLayout;
+namespace Layout = ControllerMacroLayout;
 
 RecordMacroContent record(const QString &name, quint16 steps, quint16 region, quint32 keys = 0x2000)
 {
@@ -233,7 +233,7 @@ TEST_F(ControllerMacroTransferTest, BindTableGoesOutIn46ByteChunksWhereTheDevice
         {"SGassinSlot3", DeviceType::S_Gassin, ConfigSlotState::configSlot3, 2768, 2108, 2768},
     };
     const QList<RecordMacroContent> table{record("one", 3, 0x0000), record("two", 4, 0x1000, 0x1000)};
-    const QByteArray bytes = L::bindTableBytes(table);
+    const QByteArray bytes = Layout::bindTableBytes(table);
     ASSERT_EQ(bytes.size(), 112);
     ASSERT_EQ(bytes.first(8), hexBytes("11 09 20 20 02 00 00 00"));
     for (const Case &c : cases) {
@@ -457,9 +457,9 @@ TEST_F(ControllerMacroTransferTest, BindingRules)
     EXPECT_EQ(b->records[0].keyMap, 0x2000u);
     EXPECT_EQ(b->region, 0x1000);
     // First free region.
-    EXPECT_EQ(L::firstFreeRegion({}), 0x0000);
-    EXPECT_EQ(L::firstFreeRegion({record("a", 1, 0x0000), record("b", 1, 0x2000)}), 0x1000);
-    EXPECT_FALSE(L::firstFreeRegion({record("a", 1, 0), record("b", 1, 0x1000), record("c", 1, 0x2000),
+    EXPECT_EQ(Layout::firstFreeRegion({}), 0x0000);
+    EXPECT_EQ(Layout::firstFreeRegion({record("a", 1, 0x0000), record("b", 1, 0x2000)}), 0x1000);
+    EXPECT_FALSE(Layout::firstFreeRegion({record("a", 1, 0), record("b", 1, 0x1000), record("c", 1, 0x2000),
                                      record("d", 1, 0x3000)}));
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-using K = KeyConfig;
+using KC = KeyConfig;
 using M = MapKeyboardType;
 
 // The tests compare localisation keys: the Chinese table gives them back.
@@ -29,7 +29,7 @@ TEST_F(KeyCatalogueTest, CodesMapExactlyBack)
 {
     QSet<quint8> codes;
     for (int i = 0; i < keyConfigCount; ++i) {
-        const K key = *keyConfigAt(i);
+        const KC key = *keyConfigAt(i);
         EXPECT_EQ(keyIndex(key), i);
         EXPECT_EQ(keyConfigFromRaw(quint8(key)), key);
         codes.insert(quint8(key));
@@ -37,9 +37,9 @@ TEST_F(KeyCatalogueTest, CodesMapExactlyBack)
     EXPECT_EQ(codes.size(), keyConfigCount);
     struct Case {
         quint8 code;
-        std::optional<K> key;
-    } cases[] = {{0x65, K::k_Menu},   {0x64, K::k_UkSpecial}, {0x80, K::k_SuperB}, {0x81, K::k_SuperA},
-                 {0xF2, K::k_Fn},     {0xF3, K::k_None},      {0xF5, K::k_Fn2},    {0xF4, std::nullopt},
+        std::optional<KC> key;
+    } cases[] = {{0x65, KC::k_Menu},   {0x64, KC::k_UkSpecial}, {0x80, KC::k_SuperB}, {0x81, KC::k_SuperA},
+                 {0xF2, KC::k_Fn},     {0xF3, KC::k_None},      {0xF5, KC::k_Fn2},    {0xF4, std::nullopt},
                  {0x00, std::nullopt}, {0x66, std::nullopt},  {0x8A, std::nullopt}, {0xFF, std::nullopt}};
     for (const Case &c : cases)
         EXPECT_EQ(keyConfigFromRaw(c.code), c.key) << int(c.code);
@@ -57,7 +57,7 @@ TEST_F(KeyCatalogueTest, CategoriesAndImageNames)
     const QStringList names = keyBackgroundImageNames();
     ASSERT_EQ(names.size(), 141);
     EXPECT_EQ(names.at(0), QStringLiteral("k_f1_bg"));
-    EXPECT_EQ(names.at(keyIndex(K::kMINUS)), QStringLiteral("kminus_bg"));
+    EXPECT_EQ(names.at(keyIndex(KC::kMINUS)), QStringLiteral("kminus_bg"));
     EXPECT_EQ(names.at(139), QStringLiteral("k_fn1_bg"));
     EXPECT_EQ(names.at(140), QStringLiteral("k_none_bg"));
 }
@@ -70,8 +70,8 @@ TEST_F(KeyCatalogueTest, MatrixIndexAndSuperKeyBits)
     EXPECT_FALSE(mapKeyboardTypeFromRaw(-1).has_value());
     // From MAP_A on, the index is the HID usage plus 8.
     for (quint8 usage = 0x04; usage <= 0x63; ++usage)
-        if (const auto key = keyConfigFromRaw(usage); key && *key != K::k_NumDel && *key != K::kNUMBER
-                                                        && *key != K::k_Pause)
+        if (const auto key = keyConfigFromRaw(usage); key && *key != KC::k_NumDel && *key != KC::kNUMBER
+                                                        && *key != KC::k_Pause)
             EXPECT_EQ(int(matrixIndexOf(*key)), usage + 8) << int(usage);
 
     struct Case {
@@ -106,7 +106,7 @@ TEST_F(KeyCatalogueTest, CombinationsMouseAndLightShortcuts)
     EXPECT_EQ(mouseShortKeyCode(MouseShortKey::k_MOUSE_SCROLL_RIGHT_KEYS), 0xF1);
     EXPECT_EQ(mouseShortKeyForMapping(0x1234E9), MouseShortKey::k_MOUSE_MID_KEY);
     EXPECT_FALSE(mouseShortKeyForMapping(0xF2).has_value());
-    EXPECT_EQ(quint8(K::k_MOUSE_SCROLL_RIGHT_KEYS), mouseShortKeyCode(MouseShortKey::k_MOUSE_SCROLL_RIGHT_KEYS));
+    EXPECT_EQ(quint8(KC::k_MOUSE_SCROLL_RIGHT_KEYS), mouseShortKeyCode(MouseShortKey::k_MOUSE_SCROLL_RIGHT_KEYS));
 
     EXPECT_EQ(lightShortKeyForMapping(0x0D000000), LightShortKey::k_OTHER_KEYS_LEDS_OPEN_CLOSE);
     EXPECT_EQ(lightShortKeyForMapping(0x05), LightShortKey::k_OTHER_KEYS_FN_F5);
@@ -119,45 +119,45 @@ TEST_F(KeyCatalogueTest, LayoutLookups)
     struct Case {
         const char *name;
         KeyLayoutTable table;
-        K key;
+        KC key;
         KeyLayoutOptions options;
         KeyLayoutInfo expected;
     } cases[] = {
-        {"space bar", KeyLayoutTable::Standard, K::k_SpaceBar, {}, {16, {159, 252, 219, 34}, "Space", M::MAP_SPACE, 3}},
-        {"right of the space bar", KeyLayoutTable::Standard, K::k_rAlt, {},
+        {"space bar", KeyLayoutTable::Standard, KC::k_SpaceBar, {}, {16, {159, 252, 219, 34}, "Space", M::MAP_SPACE, 3}},
+        {"right of the space bar", KeyLayoutTable::Standard, KC::k_rAlt, {},
          {32, {380, 252, 44, 34}, "Right Option", M::MAP_R_ALT, 8}},
-        {"keypad period", KeyLayoutTable::Standard, K::k_NumDel, {}, {8, {}, "Num .", M::MAP_DELETE, 1000}},
-        {"pause", KeyLayoutTable::Standard, K::k_Pause, {}, {16, {}, "", M::MAP_MAX, 1000}},
-        {"68-key pause", KeyLayoutTable::Default, K::k_Pause, {}, {16, {}, "Pause", M::MAP_PAUSE, 1000}},
-        {"crossed pad key", KeyLayoutTable::Standard, K::k_SuperB_P1, {},
+        {"keypad period", KeyLayoutTable::Standard, KC::k_NumDel, {}, {8, {}, "Num .", M::MAP_DELETE, 1000}},
+        {"pause", KeyLayoutTable::Standard, KC::k_Pause, {}, {16, {}, "", M::MAP_MAX, 1000}},
+        {"68-key pause", KeyLayoutTable::Default, KC::k_Pause, {}, {16, {}, "Pause", M::MAP_PAUSE, 1000}},
+        {"crossed pad key", KeyLayoutTable::Standard, KC::k_SuperB_P1, {},
          {1024, {110, 10, 80, 80}, QStringLiteral("超级按键5"), M::MAPPAD_B_P2, 1000}},
-        {"uncrossed pad key", KeyLayoutTable::UK, K::k_SuperB_P1, {},
+        {"uncrossed pad key", KeyLayoutTable::UK, KC::k_SuperB_P1, {},
          {1024, {110, 10, 80, 80}, QStringLiteral("超级按键5"), M::MAPPAD_B_P1, 1000}},
-        {"symbol 3", KeyLayoutTable::Standard, K::k_3, symbols, {66, {132, 111, 34, 34}, "#", M::MAP_3, 61}},
-        {"UK symbol 3", KeyLayoutTable::UK, K::k_3, symbols, {66, {132, 111, 34, 34}, "£", M::MAP_3, 62}},
-        {"French symbol 3", KeyLayoutTable::French, K::k_3, symbols, {66, {132, 111, 34, 34}, "3", M::MAP_3, 62}},
-        {"French 3", KeyLayoutTable::French, K::k_3, {}, {66, {132, 111, 34, 34}, "\"", M::MAP_3, 62}},
-        {"German Z", KeyLayoutTable::German, K::k_Z, {}, {2, {104, 217, 34, 34}, "Y", M::MAP_Y, 17}},
-        {"French A", KeyLayoutTable::French, K::k_A, {}, {2, {88, 182, 34, 34}, "Q", M::MAP_Q, 30}},
-        {"French M", KeyLayoutTable::French, K::k_M, {}, {2, {406, 182, 34, 34}, "M", M::MAP_M, 39}},
-        {"French semicolon", KeyLayoutTable::French, K::kSEMICOLON, {},
+        {"symbol 3", KeyLayoutTable::Standard, KC::k_3, symbols, {66, {132, 111, 34, 34}, "#", M::MAP_3, 61}},
+        {"UK symbol 3", KeyLayoutTable::UK, KC::k_3, symbols, {66, {132, 111, 34, 34}, "£", M::MAP_3, 62}},
+        {"French symbol 3", KeyLayoutTable::French, KC::k_3, symbols, {66, {132, 111, 34, 34}, "3", M::MAP_3, 62}},
+        {"French 3", KeyLayoutTable::French, KC::k_3, {}, {66, {132, 111, 34, 34}, "\"", M::MAP_3, 62}},
+        {"German Z", KeyLayoutTable::German, KC::k_Z, {}, {2, {104, 217, 34, 34}, "Y", M::MAP_Y, 17}},
+        {"French A", KeyLayoutTable::French, KC::k_A, {}, {2, {88, 182, 34, 34}, "Q", M::MAP_Q, 30}},
+        {"French M", KeyLayoutTable::French, KC::k_M, {}, {2, {406, 182, 34, 34}, "M", M::MAP_M, 39}},
+        {"French semicolon", KeyLayoutTable::French, KC::kSEMICOLON, {},
          {64, {317, 217, 34, 34}, "?VV,", M::MAP_SEMICOLON, 23}},
-        {"ISO Enter", KeyLayoutTable::Spanish, K::k_Enter, {}, {16, {513, 146, 38, 70}, "Enter", M::MAP_ENTER, 55}},
-        {"ISO Caps", KeyLayoutTable::UK, K::k_CapsLock, {}, {32, {24, 182, 61, 34}, "Caps Lock", M::MAP_CAPITAL, 29}},
-        {"68-key Option, model 0", KeyLayoutTable::Default, K::k_Alt, {},
+        {"ISO Enter", KeyLayoutTable::Spanish, KC::k_Enter, {}, {16, {513, 146, 38, 70}, "Enter", M::MAP_ENTER, 55}},
+        {"ISO Caps", KeyLayoutTable::UK, KC::k_CapsLock, {}, {32, {24, 182, 61, 34}, "Caps Lock", M::MAP_CAPITAL, 29}},
+        {"68-key Option, model 0", KeyLayoutTable::Default, KC::k_Alt, {},
          {32, {128, 238, 42, 32}, "Option", M::MAP_L_ALT, 2}},
-        {"68-key Option, model 1", KeyLayoutTable::Default, K::k_Alt, {false, 1},
+        {"68-key Option, model 1", KeyLayoutTable::Default, KC::k_Alt, {false, 1},
          {32, {128, 238, 42, 32}, "Command", M::MAP_L_WIN, 1}},
-        {"68-key F5", KeyLayoutTable::Default, K::k_F5, {}, {4, {}, "F5", M::MAP_F5, 80}},
-        {"68-key FN2", KeyLayoutTable::Default, K::k_Fn2, {}, {2048, {642, 75, 32, 32}, "FN2", M::MAP_MAX, 71}},
-        {"68-key right Ctrl", KeyLayoutTable::Default, K::k_rCtrl, {}, {32, {}, "Right Ctrl", M::MAP_R_CTRL, 1000}},
-        {"compact super A", KeyLayoutTable::Compact, K::k_SuperA, {},
+        {"68-key F5", KeyLayoutTable::Default, KC::k_F5, {}, {4, {}, "F5", M::MAP_F5, 80}},
+        {"68-key FN2", KeyLayoutTable::Default, KC::k_Fn2, {}, {2048, {642, 75, 32, 32}, "FN2", M::MAP_MAX, 71}},
+        {"68-key right Ctrl", KeyLayoutTable::Default, KC::k_rCtrl, {}, {32, {}, "Right Ctrl", M::MAP_R_CTRL, 1000}},
+        {"compact super A", KeyLayoutTable::Compact, KC::k_SuperA, {},
          {1024, {466, 252, 41, 32.6}, QStringLiteral("超级按键1"), M::MAP_SUPER_A, 9}},
-        {"compact Esc", KeyLayoutTable::Compact, K::k_Esc, {}, {16, {27, 70, 32.6, 32.6}, "Esc", M::MAP_ESC, 75}},
-        {"compact pad key", KeyLayoutTable::Compact, K::k_SuperA_P1, {}, {}},
-        {"68-key keypad", KeyLayoutTable::Default, K::k_Num5, {}, {}},
-        {"F13", KeyLayoutTable::German, K::k_F13, {}, {4, {}, "F13", M::MAP_MAX, 1000}},
-        {"Fn2 of the standard table", KeyLayoutTable::Standard, K::k_Fn2, {}, {}},
+        {"compact Esc", KeyLayoutTable::Compact, KC::k_Esc, {}, {16, {27, 70, 32.6, 32.6}, "Esc", M::MAP_ESC, 75}},
+        {"compact pad key", KeyLayoutTable::Compact, KC::k_SuperA_P1, {}, {}},
+        {"68-key keypad", KeyLayoutTable::Default, KC::k_Num5, {}, {}},
+        {"F13", KeyLayoutTable::German, KC::k_F13, {}, {4, {}, "F13", M::MAP_MAX, 1000}},
+        {"Fn2 of the standard table", KeyLayoutTable::Standard, KC::k_Fn2, {}, {}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(keyLayoutInfo(c.table, c.key, c.options), c.expected) << c.name;
@@ -171,20 +171,20 @@ TEST_F(KeyCatalogueTest, PositionsAreUniqueButForTheShares)
 {
     struct Case {
         KeyLayoutTable table;
-        QList<QList<K>> shares;
+        QList<QList<KC>> shares;
         QList<int> unused;
         int last;
     } cases[] = {
         {KeyLayoutTable::Standard, {}, {}, 90},
         {KeyLayoutTable::Compact, {}, {}, 90},
-        {KeyLayoutTable::UK, {{K::k_G, K::k_H}, {K::kSLASH, K::k_rShift}}, {16, 27, 34}, 91},
-        {KeyLayoutTable::German, {{K::k_G, K::k_H}, {K::kSLASH, K::k_rShift}}, {16, 27, 34}, 91},
-        {KeyLayoutTable::French, {{K::k_G, K::k_H}, {K::kSLASH, K::k_rShift}}, {16, 27, 34}, 91},
-        {KeyLayoutTable::Spanish, {{K::k_G, K::k_H}, {K::kSLASH, K::k_rShift}}, {16, 27, 34}, 91},
-        {KeyLayoutTable::Default, {{K::k_U, K::k_Y}}, {49, 72, 73, 74}, 87},
+        {KeyLayoutTable::UK, {{KC::k_G, KC::k_H}, {KC::kSLASH, KC::k_rShift}}, {16, 27, 34}, 91},
+        {KeyLayoutTable::German, {{KC::k_G, KC::k_H}, {KC::kSLASH, KC::k_rShift}}, {16, 27, 34}, 91},
+        {KeyLayoutTable::French, {{KC::k_G, KC::k_H}, {KC::kSLASH, KC::k_rShift}}, {16, 27, 34}, 91},
+        {KeyLayoutTable::Spanish, {{KC::k_G, KC::k_H}, {KC::kSLASH, KC::k_rShift}}, {16, 27, 34}, 91},
+        {KeyLayoutTable::Default, {{KC::k_U, KC::k_Y}}, {49, 72, 73, 74}, 87},
     };
     for (const Case &c : cases) {
-        QHash<int, QList<K>> byPosition;
+        QHash<int, QList<KC>> byPosition;
         for (const auto &e : keyCatalogue()) {
             const int p = keyLayoutInfo(c.table, e.key).position;
             if (p != KeyLayoutInfo::noPosition)

@@ -20,6 +20,38 @@ static QString g_root;
 
 QString testTempRoot() { return g_root; }
 
+namespace {
+
+// Several tests run in one process (CTest runs an executable in shards):
+// each test gets a settings file and a Documents folder of its own, as if
+// it had the process to itself.
+void useFreshLocations(const QString &root)
+{
+    g_root = root;
+    Settings::useTemporaryLocation(QDir(root).filePath(QStringLiteral("settings")));
+    const QString documents = QDir(root).filePath(QStringLiteral("Documents"));
+    QDir().mkpath(documents);
+    AppPaths::setDocumentsDirForTesting(documents);
+    AppConfig::reload();
+}
+
+class FreshLocations : public ::testing::EmptyTestEventListener
+{
+public:
+    explicit FreshLocations(const QString &base) : m_base(base) {}
+
+    void OnTestStart(const ::testing::TestInfo &) override
+    {
+        useFreshLocations(QDir(m_base).filePath(QString::number(++m_count)));
+    }
+
+private:
+    QString m_base;
+    int m_count = 0;
+};
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -29,11 +61,8 @@ int main(int argc, char **argv)
 
     // Never touch the user's own settings or Documents folder.
     QTemporaryDir root;
-    g_root = root.path();
-    Settings::useTemporaryLocation(root.filePath(QStringLiteral("settings")));
-    QDir().mkpath(root.filePath(QStringLiteral("Documents")));
-    AppPaths::setDocumentsDirForTesting(root.filePath(QStringLiteral("Documents")));
-    AppConfig::reload();
+    useFreshLocations(root.path());
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshLocations(root.path()));
 
     return RUN_ALL_TESTS();
 }

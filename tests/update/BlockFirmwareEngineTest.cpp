@@ -58,7 +58,7 @@ protected:
     QList<std::pair<bool, QString>> results;
 };
 
-using Cmd = BlockFirmwareEngine::Command;
+using BlockCmd = BlockFirmwareEngine::Command;
 
 QList<quint16> repeated(quint16 cmd, int n)
 {
@@ -291,11 +291,11 @@ TEST_F(BlockFirmwareEngineTest, DestroyingALinkNoLongerInUseDoesNotEndTheRun)
 TEST(BlockFirmwarePacket, HeaderFieldsAreLittleEndian)
 {
     const QByteArray payload = QByteArray::fromHex("0010000000100000" "00000000");
-    const QByteArray packet = BlockFirmwareEngine::commandPacket(Cmd::BlockCrc, 0x1000, payload);
+    const QByteArray packet = BlockFirmwareEngine::commandPacket(BlockCmd::BlockCrc, 0x1000, payload);
     ASSERT_EQ(packet.size(), 16 + 12);
     EXPECT_EQ(packet.left(6), QByteArray::fromHex("c30000000c00"));
     EXPECT_EQ(packet.mid(8, 8), QByteArray::fromHex("0000000000100000"));
-    EXPECT_EQ(BlockFirmwareEngine::commandPacket(Cmd::Restart, 0, {}), QByteArray::fromHex("0700000000000000" "0000000000000000"));
+    EXPECT_EQ(BlockFirmwareEngine::commandPacket(BlockCmd::Restart, 0, {}), QByteArray::fromHex("0700000000000000" "0000000000000000"));
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 
 namespace {
 
-using Kind = FirmwareParseError::Kind;
+using ParseErrorKind = FirmwareParseError::Kind;
 
 TEST(FirmwareSegments, HeaderRoundTripAndBounds)
 {
@@ -35,14 +35,14 @@ TEST(FirmwareSegments, SplitsFilesAndRefusesBadOnes)
     };
     auto outOfBounds = [](qint64 offset, qint64 end, qint64 length) {
         FirmwareParseError e;
-        e.kind = Kind::segmentOutOfBounds;
+        e.kind = ParseErrorKind::segmentOutOfBounds;
         e.offset = offset;
         e.end = end;
         e.fileLength = length;
         return e;
     };
     FirmwareParseError tooShort;
-    tooShort.kind = Kind::insufficientData;
+    tooShort.kind = ParseErrorKind::insufficientData;
     tooShort.required = 28;
     tooShort.available = 27;
     FirmwareParseError empty = tooShort;

@@ -20,7 +20,7 @@
 namespace {
 
 using Response = FirmwareTestServer::Response;
-using Kind = FirmwareServerError::Kind;
+using ServerErrorKind = FirmwareServerError::Kind;
 
 const QString kSelect = QStringLiteral("/restapi/link/v1/client/firmware/select");
 const QString kActivity = QStringLiteral("/restapi/link/v1/client/firmware/activity");
@@ -92,7 +92,7 @@ protected:
         request.requestUpdateModel(waiter.callback());
         auto result = waiter.wait();
         EXPECT_TRUE(result.has_value()) << "no completion";
-        return result.value_or(std::unexpected(FirmwareServerError{Kind::Network, QStringLiteral("none"), 0}));
+        return result.value_or(std::unexpected(FirmwareServerError{ServerErrorKind::Network, QStringLiteral("none"), 0}));
     }
 
     FirmwareTestServer server;
@@ -162,21 +162,21 @@ TEST_F(FirmwareServerTest, RetriesAndReportsFailures)
     struct Case {
         const char *name;
         QList<Response> responses;
-        std::optional<Kind> error; // none: success
+        std::optional<ServerErrorKind> error; // none: success
         int attempts;
     };
     const Response ok = Response::json(R"({"code":0,"data":[]})");
     const Case cases[] = {
         {"two server errors, then a reply", {Response::error(503), Response::error(502), ok}, std::nullopt, 3},
-        {"server errors throughout", {Response::error(503)}, Kind::Http, 3},
-        {"an error with a JSON body is still an error", {Response::json(R"({"code":0})", 500)}, Kind::Http, 3},
-        {"not found is not retried", {Response::error(404)}, Kind::Http, 1},
+        {"server errors throughout", {Response::error(503)}, ServerErrorKind::Http, 3},
+        {"an error with a JSON body is still an error", {Response::json(R"({"code":0})", 500)}, ServerErrorKind::Http, 3},
+        {"not found is not retried", {Response::error(404)}, ServerErrorKind::Http, 1},
         {"connection dropped once", {Response::drop(), ok}, std::nullopt, 2},
-        {"server stalls", {Response::stall()}, Kind::Network, 3},
-        {"bad JSON", {Response::json("{nope")}, Kind::Decode, 1},
-        {"empty body", {Response::json("")}, Kind::Decode, 1},
-        {"not an object", {Response::json("[]")}, Kind::Decode, 1},
-        {"data of the wrong type", {Response::json(R"({"code":0,"data":"x"})")}, Kind::Decode, 1},
+        {"server stalls", {Response::stall()}, ServerErrorKind::Network, 3},
+        {"bad JSON", {Response::json("{nope")}, ServerErrorKind::Decode, 1},
+        {"empty body", {Response::json("")}, ServerErrorKind::Decode, 1},
+        {"not an object", {Response::json("[]")}, ServerErrorKind::Decode, 1},
+        {"data of the wrong type", {Response::json(R"({"code":0,"data":"x"})")}, ServerErrorKind::Decode, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,7 +201,7 @@ TEST_F(FirmwareServerTest, RefusesPlainHttpToOtherHosts)
     setConfig(QStringLiteral("config/firmwareServerProduction"), QStringLiteral("http://example.com"));
     const auto result = requestUpdate(KNetManager::getFirmwareList(QStringLiteral("86")));
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().kind, Kind::Refused);
+    EXPECT_EQ(result.error().kind, ServerErrorKind::Refused);
 
     struct Case {
         const char *url;
@@ -276,7 +276,7 @@ protected:
         KNetManager::downloadFirmware(e, waiter.callback());
         auto result = waiter.wait();
         EXPECT_TRUE(result.has_value()) << "no completion";
-        return result.value_or(std::unexpected(FirmwareServerError{Kind::Network, QStringLiteral("none"), 0}));
+        return result.value_or(std::unexpected(FirmwareServerError{ServerErrorKind::Network, QStringLiteral("none"), 0}));
     }
     QStringList storedFiles() const { return QDir(AppPaths::downloadsDir()).entryList(QDir::Files | QDir::Hidden); }
 
@@ -306,19 +306,19 @@ TEST_F(FirmwareDownloadTest, ABadDownloadLeavesNoFileAndKeepsTheLastGoodOne)
         const char *name;
         Response response;
         std::function<void(FirmwareListModel &)> edit;
-        Kind kind;
+        ServerErrorKind kind;
         bool requested;
     };
     const Case cases[] = {
-        {"MD5 differs", Response::file(content), [](FirmwareListModel &e) { e.md5 = QString(32, QLatin1Char('0')); }, Kind::Checksum, true},
-        {"shorter than listed", Response::file(content), [](FirmwareListModel &e) { e.fileSize += 1; }, Kind::Size, true},
-        {"longer than listed", Response::file(content + "x"), {}, Kind::Size, true},
-        {"truncated transfer", Response::truncated(content, 5000), {}, Kind::Network, true},
-        {"not found", Response::error(404), {}, Kind::Http, true},
-        {"stalled", Response::stall(), {}, Kind::Network, true},
-        {"no MD5 listed", Response::file(content), [](FirmwareListModel &e) { e.md5.reset(); }, Kind::Checksum, false},
+        {"MD5 differs", Response::file(content), [](FirmwareListModel &e) { e.md5 = QString(32, QLatin1Char('0')); }, ServerErrorKind::Checksum, true},
+        {"shorter than listed", Response::file(content), [](FirmwareListModel &e) { e.fileSize += 1; }, ServerErrorKind::Size, true},
+        {"longer than listed", Response::file(content + "x"), {}, ServerErrorKind::Size, true},
+        {"truncated transfer", Response::truncated(content, 5000), {}, ServerErrorKind::Network, true},
+        {"not found", Response::error(404), {}, ServerErrorKind::Http, true},
+        {"stalled", Response::stall(), {}, ServerErrorKind::Network, true},
+        {"no MD5 listed", Response::file(content), [](FirmwareListModel &e) { e.md5.reset(); }, ServerErrorKind::Checksum, false},
         {"plain HTTP elsewhere", Response::file(content),
-         [](FirmwareListModel &e) { e.fileURL = QStringLiteral("http://example.com/fw.bin"); }, Kind::Refused, false},
+         [](FirmwareListModel &e) { e.fileURL = QStringLiteral("http://example.com/fw.bin"); }, ServerErrorKind::Refused, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -330,8 +330,8 @@ TEST_F(FirmwareDownloadTest, ABadDownloadLeavesNoFileAndKeepsTheLastGoodOne)
             c.edit(e);
         const auto result = download(e);
         ASSERT_FALSE(result.has_value());
-        if (c.kind == Kind::Network) // a cut transfer may also show as a short file
-            EXPECT_TRUE(result.error().kind == Kind::Network || result.error().kind == Kind::Size) << result.error().message.toStdString();
+        if (c.kind == ServerErrorKind::Network) // a cut transfer may also show as a short file
+            EXPECT_TRUE(result.error().kind == ServerErrorKind::Network || result.error().kind == ServerErrorKind::Size) << result.error().message.toStdString();
         else
             EXPECT_EQ(result.error().kind, c.kind) << result.error().message.toStdString();
         EXPECT_EQ(!server.requests().isEmpty(), c.requested);
@@ -362,7 +362,7 @@ TEST_F(FirmwareServerTest, AHostileServerIsRefusedWithoutHoldingItsReplies)
     server.setResponse(kSelect, Response::json(QByteArray(1024 * 1024, ' ') + "{}"));
     auto result = requestUpdate(KNetManager::getFirmwareList(QStringLiteral("86")));
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().kind, Kind::Size);
+    EXPECT_EQ(result.error().kind, ServerErrorKind::Size);
 
     // A redirect off the configured hosts (and any to plain HTTP) is not
     // followed.
@@ -373,7 +373,7 @@ TEST_F(FirmwareServerTest, AHostileServerIsRefusedWithoutHoldingItsReplies)
         server.setResponse(QStringLiteral("/other"), Response::json(R"({"code":0,"data":[]})"));
         result = requestUpdate(KNetManager::getFirmwareList(QStringLiteral("86")));
         ASSERT_FALSE(result.has_value());
-        EXPECT_EQ(result.error().kind, Kind::Refused);
+        EXPECT_EQ(result.error().kind, ServerErrorKind::Refused);
         for (const auto &r : server.requests())
             EXPECT_NE(r.path, QStringLiteral("/other"));
     }
@@ -387,14 +387,14 @@ TEST_F(FirmwareDownloadTest, ASlowDripOrAnOffHostRedirectEndsTheDownload)
     server.setResponse(QStringLiteral("/files/fw.bin"), Response::drip(content, 16, 20));
     auto result = download(entry(QStringLiteral("fw.bin"), content));
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().kind, Kind::Network);
+    EXPECT_EQ(result.error().kind, ServerErrorKind::Network);
     EXPECT_TRUE(storedFiles().isEmpty());
 
     client->downloadDeadlineMs = 10 * 60 * 1000;
     server.setResponse(QStringLiteral("/files/fw.bin"), Response::redirect("https://elsewhere.example/fw.bin"));
     result = download(entry(QStringLiteral("fw.bin"), content));
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().kind, Kind::Refused);
+    EXPECT_EQ(result.error().kind, ServerErrorKind::Refused);
     EXPECT_TRUE(storedFiles().isEmpty());
 }
 

@@ -5,6 +5,7 @@
 #include "keyboard/KeyAssignment.h"
 #include "keyboard/KeyTracking.h"
 #include "keyboard/KeyboardEdition.h"
+#include "keyboard/views/KeyPanelRules.h"
 #include "keyboard/views/KeyboardCallbacks.h"
 #include "keyboard/views/STrevelKbDownView.h"
 #include "keyboard/views/SuperKeyEditor.h"
@@ -43,8 +44,6 @@ bool allDigits(const QString &s)
             return false;
     return true;
 }
-
-QString categoryTitle(qint64 bits) { return KeyType::title(bits).value_or(QString()); }
 
 bool anyLabelContains(KeyLayoutTable table, const QString &text)
 {
@@ -224,7 +223,7 @@ KeyTip KeyTipRules::named(const QString &name, KeyLayoutTable table)
         const KeyLayoutInfo other = keyLayoutInfoAt(table, i);
         if (other.label.contains(name)) {
             // Only the first key carrying the name decides.
-            tip.upper = categoryTitle(other.keyType);
+            tip.upper = KeyPanelRules::categoryTitle(other.keyType);
             break;
         }
     }
@@ -254,7 +253,7 @@ KeyTip KeyTipRules::plain(const KeyLayoutInfo &info, const QString &hiddenWord)
                        KeyType::navigationKeys, KeyType::modifierKeys, KeyType::symbolKeys, KeyType::mouseFunctions,
                        KeyType::shortcuts, KeyType::disabledKeys}) {
         if (info.keyType & bit) {
-            tip.upper = categoryTitle(bit);
+            tip.upper = KeyPanelRules::categoryTitle(bit);
             break;
         }
     }
@@ -765,7 +764,7 @@ std::optional<KeyTip> KeyboardKeyPicture::accessoryTip(const QUORL_KEYBOARD_MAPP
     if (m.mapping > 0xFE)
         return KeyTip{{}, {}, false, true};
     const auto key = keyOfUsage(m.mapping);
-    QString upper = key ? categoryTitle(keyLayoutInfo(KeyLayoutTable::Default, *key).keyType) : L(disabledText);
+    QString upper = key ? KeyPanelRules::categoryTitle(keyLayoutInfo(KeyLayoutTable::Default, *key).keyType) : L(disabledText);
     if (upper.isEmpty())
         upper = L(m.mapping == 0 ? disabledText : alphanumericText);
     return KeyTip{upper, key ? KeyTipRules::lastPart(labelOf(key)) : QString(), false};

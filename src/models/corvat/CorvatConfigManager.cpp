@@ -10,12 +10,12 @@ namespace {
 
 // The field of CorvatModel's table each selector names, and whether its
 // entries follow one another per slot (else one offset serves every slot).
-struct Region {
+struct BlockRegion {
     std::string_view name;
     bool perSlot;
 };
 
-constexpr Region regionOf(CorvatEnum field)
+constexpr BlockRegion regionOfInCorvatConfigManager(CorvatEnum field)
 {
     switch (field) {
     case CorvatEnum::flag:
@@ -68,18 +68,18 @@ constexpr qsizetype entryWidthOf(std::string_view name)
     return found;
 }
 
-constexpr std::optional<quint32> offsetIn(CorvatEnum field, int slot)
+constexpr std::optional<quint32> offsetInInCorvatConfigManager(CorvatEnum field, int slot)
 {
     if (slot < 0 || slot > 2)
         return std::nullopt;
-    const Region r = regionOf(field);
+    const BlockRegion r = regionOfInCorvatConfigManager(field);
     const qsizetype base = Wire::offsetOf(CorvatModel::fields, r.name);
     return quint32(base + (r.perSlot ? entryWidthOf(r.name) * slot : 0));
 }
 
-static_assert(offsetIn(CorvatEnum::recordMacroFunRecord, 2) == 932u);
-static_assert(offsetIn(CorvatEnum::single, 2) == 1492u);
-static_assert(offsetIn(CorvatEnum::all, 0) == 1592u);
+static_assert(offsetInInCorvatConfigManager(CorvatEnum::recordMacroFunRecord, 2) == 932u);
+static_assert(offsetInInCorvatConfigManager(CorvatEnum::single, 2) == 1492u);
+static_assert(offsetInInCorvatConfigManager(CorvatEnum::all, 0) == 1592u);
 
 } // namespace
 
@@ -132,7 +132,7 @@ void CorvatConfigManager::readCurrentSlot(std::function<void(const SlotResult &)
     });
 }
 
-std::optional<quint32> CorvatConfigManager::fieldOffset(CorvatEnum field, int slot) { return offsetIn(field, slot); }
+std::optional<quint32> CorvatConfigManager::fieldOffset(CorvatEnum field, int slot) { return offsetInInCorvatConfigManager(field, slot); }
 
 Decoded<CorvatModel> CorvatConfigManager::parseConfig(QByteArrayView bytes)
 {

@@ -9,13 +9,13 @@ namespace CorvatKeys {
 
 namespace {
 
-using K = CorvatKeyType;
+using CK = CorvatKeyType;
 
 // One key: its group, bit index and leader line, and its picture stem and
 // title, with what the Switch and X-input platforms show instead (nullptr:
 // the same). A title of nullptr is the localised "连发".
-struct Row {
-    K key;
+struct CatalogueRow {
+    CK key;
     const char *name;
     quint8 group;
     quint8 index;
@@ -27,36 +27,36 @@ struct Row {
     const char *xinputImage = nullptr;
 };
 
-const std::array<Row, keyCount> &rows()
+const std::array<CatalogueRow, keyCount> &rowsInCorvatKeyCatalogue()
 {
     using P = std::array<QPointF, 4>;
-    static const std::array<Row, keyCount> table{{
-        {K::Key_A, "Key_A", 1, 14, P{{{838, 493}, {746, 493}, {684, 425}, {684, 411}}}, "A", "A"},
-        {K::Key_B, "Key_B", 1, 13, P{{{838, 383}, {759, 383}, {736, 358}, {}}}, "B", "B"},
-        {K::Key_X, "Key_X", 1, 5, P{{{841, 438}, {757, 438}, {683, 357}, {668, 358}}}, "X", "X"},
-        {K::Key_Y, "Key_Y", 1, 6, P{{{836, 326}, {701, 326}, {}, {}}}, "Y", "Y"},
-        {K::Key_L, "Key_L", 3, 11, P{{{827, 272}, {664, 272}, {}, {}}}, "L1", "L1", "L"},
-        {K::Key_L2, "Key_L2", 3, 15, P{{{836, 326}, {731, 326}, {714, 306}, {}}}, "L2", "L2", "ZL"},
-        {K::Key_LeftJoy, "Key_LeftJoy", 0, 2, P{{{0, 327}, {83, 327}, {106, 347}, {121, 347}}}, "L3", "L3"},
-        {K::Key_R, "Key_R", 2, 12, P{{{0, 271}, {165, 271}, {}, {}}}, "R1", "R1", "R", "R"},
-        {K::Key_R2, "Key_R2", 2, 16, P{{{0, 326}, {107, 326}, {124, 306}, {}}}, "R2", "R2", "ZR", "R"},
-        {K::Key_RightJoy, "Key_RightJoy", 1, 3, P{{{836, 547}, {638, 547}, {610, 515}, {610, 475}}}, "R3", "R3"},
-        {K::Key_Reduce, "Key_Reduce", 0, 4, P{{{0, 272}, {205, 272}, {231, 302}, {}}}, "Select", "Select", nullptr,
+    static const std::array<CatalogueRow, keyCount> table{{
+        {CK::Key_A, "Key_A", 1, 14, P{{{838, 493}, {746, 493}, {684, 425}, {684, 411}}}, "A", "A"},
+        {CK::Key_B, "Key_B", 1, 13, P{{{838, 383}, {759, 383}, {736, 358}, {}}}, "B", "B"},
+        {CK::Key_X, "Key_X", 1, 5, P{{{841, 438}, {757, 438}, {683, 357}, {668, 358}}}, "X", "X"},
+        {CK::Key_Y, "Key_Y", 1, 6, P{{{836, 326}, {701, 326}, {}, {}}}, "Y", "Y"},
+        {CK::Key_L, "Key_L", 3, 11, P{{{827, 272}, {664, 272}, {}, {}}}, "L1", "L1", "L"},
+        {CK::Key_L2, "Key_L2", 3, 15, P{{{836, 326}, {731, 326}, {714, 306}, {}}}, "L2", "L2", "ZL"},
+        {CK::Key_LeftJoy, "Key_LeftJoy", 0, 2, P{{{0, 327}, {83, 327}, {106, 347}, {121, 347}}}, "L3", "L3"},
+        {CK::Key_R, "Key_R", 2, 12, P{{{0, 271}, {165, 271}, {}, {}}}, "R1", "R1", "R", "R"},
+        {CK::Key_R2, "Key_R2", 2, 16, P{{{0, 326}, {107, 326}, {124, 306}, {}}}, "R2", "R2", "ZR", "R"},
+        {CK::Key_RightJoy, "Key_RightJoy", 1, 3, P{{{836, 547}, {638, 547}, {610, 515}, {610, 475}}}, "R3", "R3"},
+        {CK::Key_Reduce, "Key_Reduce", 0, 4, P{{{0, 272}, {205, 272}, {231, 302}, {}}}, "Select", "Select", nullptr,
          nullptr, "View"},
-        {K::Key_Add, "Key_Add", 1, 1, P{{{836, 272}, {630, 272}, {604, 302}, {}}}, "Start", "Start", nullptr, nullptr,
+        {CK::Key_Add, "Key_Add", 1, 1, P{{{836, 272}, {630, 272}, {604, 302}, {}}}, "Start", "Start", nullptr, nullptr,
          "Menu"},
-        {K::Key_Home, "Key_Home", 4, 18, P{}, "Home", "N"},
-        {K::Key_Up, "Key_Up", 0, 10, P{{{0, 382}, {217, 382}, {227, 394}, {}}}, "Up", "Up"},
-        {K::Key_Down, "Key_Down", 0, 9, P{{{0, 492}, {170, 492}, {193, 466}, {208, 466}}}, "Down", "Down"},
-        {K::Key_Left, "Key_Left", 0, 8, P{{{0, 437}, {182, 437}, {}, {}}}, "Left", "Left"},
-        {K::Key_Right, "Key_Right", 0, 7, P{{{0, 547}, {232, 547}, {259, 515}, {259, 457}}}, "Right", "Right"},
-        {K::Key_R4, "Key_R4", 2, 28, P{{{0, 381}, {128, 381}, {190, 309}, {190, 276}}}, "Null", "P4"},
-        {K::Key_L4, "Key_L4", 3, 27, P{{{836, 381}, {709, 381}, {648, 310}, {648, 276}}}, "Null", "P3"},
-        {K::Key_PR, "Key_PR", 2, 24, P{{{0, 437}, {163, 437}, {}, {}}}, "Null", "P1", nullptr, "PR"},
-        {K::Key_PL, "Key_PL", 3, 25, P{{{836, 439}, {674, 439}, {}, {}}}, "Null", "P2"},
-        {K::Key_N, "Key_N", 4, 0, P{}, "Null", "N"},
-        {K::Key_Star, "Key_Star", 0, 0, P{}, "", ""},
-        {K::Key_Turbo, "Key_Turbo", 4, 17, P{}, "Share", nullptr},
+        {CK::Key_Home, "Key_Home", 4, 18, P{}, "Home", "N"},
+        {CK::Key_Up, "Key_Up", 0, 10, P{{{0, 382}, {217, 382}, {227, 394}, {}}}, "Up", "Up"},
+        {CK::Key_Down, "Key_Down", 0, 9, P{{{0, 492}, {170, 492}, {193, 466}, {208, 466}}}, "Down", "Down"},
+        {CK::Key_Left, "Key_Left", 0, 8, P{{{0, 437}, {182, 437}, {}, {}}}, "Left", "Left"},
+        {CK::Key_Right, "Key_Right", 0, 7, P{{{0, 547}, {232, 547}, {259, 515}, {259, 457}}}, "Right", "Right"},
+        {CK::Key_R4, "Key_R4", 2, 28, P{{{0, 381}, {128, 381}, {190, 309}, {190, 276}}}, "Null", "P4"},
+        {CK::Key_L4, "Key_L4", 3, 27, P{{{836, 381}, {709, 381}, {648, 310}, {648, 276}}}, "Null", "P3"},
+        {CK::Key_PR, "Key_PR", 2, 24, P{{{0, 437}, {163, 437}, {}, {}}}, "Null", "P1", nullptr, "PR"},
+        {CK::Key_PL, "Key_PL", 3, 25, P{{{836, 439}, {674, 439}, {}, {}}}, "Null", "P2"},
+        {CK::Key_N, "Key_N", 4, 0, P{}, "Null", "N"},
+        {CK::Key_Star, "Key_Star", 0, 0, P{}, "", ""},
+        {CK::Key_Turbo, "Key_Turbo", 4, 17, P{}, "Share", nullptr},
     }};
     return table;
 }
@@ -84,14 +84,14 @@ std::optional<CorvatKeyType> fromRaw(int raw)
 QString caseName(CorvatKeyType key)
 {
     const auto k = fromRaw(int(key));
-    return k ? QLatin1String(rows()[std::size_t(*k)].name) : QString();
+    return k ? QLatin1String(rowsInCorvatKeyCatalogue()[std::size_t(*k)].name) : QString();
 }
 
 CorvatKeyDisplay keyConfig(CorvatKeyType key, GamepadMode platform)
 {
     if (!fromRaw(int(key)))
         return {};
-    const Row &row = rows()[std::size_t(key)];
+    const CatalogueRow &row = rowsInCorvatKeyCatalogue()[std::size_t(key)];
     const bool sw = platform == GamepadMode::switchMode;
     const bool xinput = platform == GamepadMode::xinputMode;
     const char *image = sw && row.switchImage ? row.switchImage : xinput && row.xinputImage ? row.xinputImage : row.image;
@@ -111,7 +111,7 @@ CorvatKeyDisplay keyConfig(CorvatKeyType key) { return keyConfig(key, GamepadMan
 std::optional<CorvatKeyType> keyIndexLookup(quint8 index)
 {
     for (CorvatKeyType k : allKeys()) {
-        const quint8 i = rows()[std::size_t(k)].index;
+        const quint8 i = rowsInCorvatKeyCatalogue()[std::size_t(k)].index;
         if (index == 29 ? (i == 21 || i == 17) : i == index)
             return k;
     }

@@ -820,7 +820,7 @@ void CorvatLightView::sendRequest(ConfigTransferLink::Request kind, const QByteA
 }
 
 namespace {
-const bool registered = FunctionTabPages::registerTab(
+const bool registeredCorvatLightView = FunctionTabPages::registerTab(
     QStringLiteral("corvat"), FunctionType::light,
     [](QWidget *parent) -> FunctionTabPage * { return new CorvatLightView(parent); });
 } // namespace

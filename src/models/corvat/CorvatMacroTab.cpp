@@ -54,7 +54,7 @@ ControllerMacroProfile profile()
 }
 
 namespace {
-const bool registered = FunctionTabPages::registerTab(
+const bool registeredCorvatMacroTab = FunctionTabPages::registerTab(
     QStringLiteral("corvat"), FunctionType::lundenMacro,
     [](QWidget *parent) -> FunctionTabPage * { return new ControllerMacroTabPage(profile(), parent); });
 } // namespace

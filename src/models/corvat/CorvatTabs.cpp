@@ -52,7 +52,7 @@ namespace {
 
 using CorvatTabs::family;
 
-const bool registered =
+const bool registeredCorvatTabs =
     FunctionTabPages::registerTab(family, FunctionType::lundenMapping,
                                   [](QWidget *parent) -> FunctionTabPage * {
                                       auto *view = new ControllerMappingView(CorvatTabs::mappingProfile(), parent);

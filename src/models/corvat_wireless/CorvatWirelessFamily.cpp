@@ -9,7 +9,7 @@ namespace {
 
 using Page = ModelDescriptor::Page;
 
-const bool registered = ModelRegistry::add({
+const bool registeredCorvatWirelessFamily = ModelRegistry::add({
     .name = QStringLiteral("corvat-wireless"),
     .kinds = {DeviceType::HarnelBlue, DeviceType::CorvatWirelessBoot, DeviceType::CorvatWireless,
               DeviceType::CorvatWire, DeviceType::CorvatWirelessReceiver},

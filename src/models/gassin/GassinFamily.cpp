@@ -22,7 +22,7 @@ using ModelRegistry::logQueryEnd;
 
 using ModelRegistry::hundredthsText;
 
-void queryController(const std::shared_ptr<HomeQuery> &ctx)
+void queryControllerInGassinFamily(const std::shared_ptr<HomeQuery> &ctx)
 {
     DeviceHubPort *hub = ctx->hub();
     if (!hub)
@@ -57,7 +57,7 @@ void query(const std::shared_ptr<HomeQuery> &ctx)
 {
     switch (ctx->entry().device) {
     case DeviceType::S_Gassin:
-        queryController(ctx);
+        queryControllerInGassinFamily(ctx);
         return;
     case DeviceType::S_GassinReceiver:
     case DeviceType::S_GassinBoot:
@@ -104,7 +104,7 @@ ModelDescriptor::PageFor configPageOn(int platform)
     };
 }
 
-const bool registered = ModelRegistry::add({
+const bool registeredGassinFamily = ModelRegistry::add({
     .name = QStringLiteral("gassin"),
     .kinds = {DeviceType::S_Gassin, DeviceType::S_GassinBoot, DeviceType::S_GassinReceiver},
     .configPage = configPageOn(PlatformCode::switchMode),

@@ -21,7 +21,7 @@ CorvatGyroscopeTab::GyroPageProfile profile()
 
 namespace {
 
-const bool registered = FunctionTabPages::registerTab(
+const bool registeredSGassinGyroTab = FunctionTabPages::registerTab(
     SGassinStickTabs::family, FunctionType::gyroscope, [](QWidget *parent) -> FunctionTabPage * {
         auto *page = new CorvatGyroscopeTab(SGassinGyroTab::profile(), parent);
         page->setObjectName(QStringLiteral("SGassinGyroscopeView"));

@@ -6,14 +6,14 @@ namespace SGassinKeys {
 
 namespace {
 
-using K = SGassinKeyType;
+using GK = SGassinKeyType;
 
 // A face button's Switch-order display: its place (leader line) and its own
 // index, title and picture; `partner` is the key whose name it takes on the
 // X-input platform.
 struct Face {
-    K key;
-    K partner;
+    GK key;
+    GK partner;
     std::array<QPointF, 4> points;
 };
 
@@ -21,10 +21,10 @@ const std::array<Face, 4> &faces()
 {
     using P = std::array<QPointF, 4>;
     static const std::array<Face, 4> table{{
-        {K::Key_A, K::Key_B, P{{{838, 383}, {759, 383}, {736, 358}, {}}}},
-        {K::Key_B, K::Key_A, P{{{838, 493}, {746, 493}, {684, 425}, {684, 411}}}},
-        {K::Key_X, K::Key_Y, P{{{836, 326}, {701, 326}, {}, {}}}},
-        {K::Key_Y, K::Key_X, P{{{841, 438}, {757, 438}, {683, 357}, {668, 358}}}},
+        {GK::Key_A, GK::Key_B, P{{{838, 383}, {759, 383}, {736, 358}, {}}}},
+        {GK::Key_B, GK::Key_A, P{{{838, 493}, {746, 493}, {684, 425}, {684, 411}}}},
+        {GK::Key_X, GK::Key_Y, P{{{836, 326}, {701, 326}, {}, {}}}},
+        {GK::Key_Y, GK::Key_X, P{{{841, 438}, {757, 438}, {683, 357}, {668, 358}}}},
     }};
     return table;
 }
@@ -46,25 +46,25 @@ CorvatKeyDisplay keyConfig(SGassinKeyType key, GamepadMode platform)
     }
     const bool sw = platform == GamepadMode::switchMode;
     switch (key) {
-    case K::Key_L:
+    case GK::Key_L:
         if (sw)
             d.title = QStringLiteral("L");
         break;
-    case K::Key_L2:
+    case GK::Key_L2:
         if (sw)
             d.title = QStringLiteral("ZL");
         break;
-    case K::Key_R2:
+    case GK::Key_R2:
         if (sw)
             d.title = QStringLiteral("ZR");
         break;
-    case K::Key_R4: d.title = QStringLiteral("R4"); break;
-    case K::Key_L4: d.title = QStringLiteral("L4"); break;
-    case K::Key_PR:
+    case GK::Key_R4: d.title = QStringLiteral("R4"); break;
+    case GK::Key_L4: d.title = QStringLiteral("L4"); break;
+    case GK::Key_PR:
         d.title = QStringLiteral("PR");
         d.index = 25;
         break;
-    case K::Key_PL:
+    case GK::Key_PL:
         d.title = QStringLiteral("PL");
         d.index = 24;
         break;

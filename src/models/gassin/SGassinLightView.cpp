@@ -50,7 +50,7 @@ CorvatLightView::LightPageProfile profile()
 
 namespace {
 
-const bool registered = FunctionTabPages::registerTab(
+const bool registeredSGassinLightView = FunctionTabPages::registerTab(
     SGassinStickTabs::family, FunctionType::light, [](QWidget *parent) -> FunctionTabPage * {
         auto *page = new CorvatLightView(SGassinLightView::profile(), parent);
         page->setObjectName(QStringLiteral("SGassinLightView"));

@@ -45,7 +45,7 @@ void SGassinMacroView::tabShown()
 
 namespace {
 
-const bool registered = FunctionTabPages::registerTab(
+const bool registeredSGassinMacroView = FunctionTabPages::registerTab(
     QStringLiteral("gassin"), FunctionType::macro,
     [](QWidget *parent) -> FunctionTabPage * { return new SGassinMacroView(parent); });
 

@@ -60,7 +60,7 @@ void SGassinMappingView::tabShown()
 
 namespace {
 
-const bool registered = FunctionTabPages::registerTab(
+const bool registeredSGassinMapping = FunctionTabPages::registerTab(
     QStringLiteral("gassin"), FunctionType::lundenMapping,
     [](QWidget *parent) -> FunctionTabPage * { return new SGassinMappingView(parent); });
 

@@ -36,7 +36,7 @@ template <typename Page> FunctionTabPage *make(QWidget *parent, const char *name
     return page;
 }
 
-const bool registered =
+const bool registeredSGassinStickTabs =
     FunctionTabPages::registerTab(family, FunctionType::lundenJoy,
                                   [](QWidget *parent) { return make<StickTabPage>(parent, "SGassinJoyView", "摇杆"); })
     && FunctionTabPages::registerTab(family, FunctionType::lundenTrigger,

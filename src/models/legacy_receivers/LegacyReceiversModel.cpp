@@ -8,7 +8,7 @@ namespace {
 
 using Page = ModelDescriptor::Page;
 
-const bool registered = ModelRegistry::add({
+const bool registeredLegacyReceiversModel = ModelRegistry::add({
     .name = QStringLiteral("legacy-receivers"),
     .kinds = {DeviceType::CorvatReceiver, DeviceType::ObrinExtense, DeviceType::ObrinReceiver,
               DeviceType::OmbrelReceiver, DeviceType::Merrow, DeviceType::MerrowXbox},

@@ -116,7 +116,7 @@ QString titleText(const char *title)
 }
 
 // The shared pages' key pictures show the Lunden keys.
-const bool registered = [] {
+const bool registeredLundenKeyCatalogue = [] {
     CustomImageView::keyTable() = [](quint8 key) -> KeyDisplayRecord {
         if (key >= keyCount)
             return {};

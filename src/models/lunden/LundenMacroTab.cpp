@@ -26,7 +26,7 @@ ControllerMacroProfile lundenMacroProfile()
     return p;
 }
 
-const bool registered = FunctionTabPages::registerTab(
+const bool registeredLundenMacroTab = FunctionTabPages::registerTab(
     QStringLiteral("lunden"), FunctionType::lundenMacro,
     [](QWidget *parent) -> FunctionTabPage * { return new ControllerMacroTabPage(lundenMacroProfile(), parent); });
 

@@ -66,7 +66,7 @@ ControllerMappingView *make(QWidget *parent)
 }
 
 namespace {
-const bool registered = FunctionTabPages::registerTab(QStringLiteral("lunden"), FunctionType::lundenMapping,
+const bool registeredLundenMappingView = FunctionTabPages::registerTab(QStringLiteral("lunden"), FunctionType::lundenMapping,
                                                       [](QWidget *parent) { return make(parent); });
 } // namespace
 

@@ -21,17 +21,17 @@ ControllerTabProfile profile()
 
 namespace {
 
-const QString kFamily = QStringLiteral("lunden");
+const QString kFamilyLundenTabs = QStringLiteral("lunden");
 
-const bool registered = FunctionTabPages::registerTab(kFamily, FunctionType::lundenJoy,
+const bool registeredLundenTabs = FunctionTabPages::registerTab(kFamilyLundenTabs, FunctionType::lundenJoy,
                                                       [](QWidget *parent) -> FunctionTabPage * {
                                                           return new StickTabPage(LundenTabs::profile(), parent);
                                                       })
-    && FunctionTabPages::registerTab(kFamily, FunctionType::lundenTrigger,
+    && FunctionTabPages::registerTab(kFamilyLundenTabs, FunctionType::lundenTrigger,
                                      [](QWidget *parent) -> FunctionTabPage * {
                                          return new TriggerTabPage(LundenTabs::profile(), parent);
                                      })
-    && FunctionTabPages::registerTab(kFamily, FunctionType::lundenVibration,
+    && FunctionTabPages::registerTab(kFamilyLundenTabs, FunctionType::lundenVibration,
                                      [](QWidget *parent) -> FunctionTabPage * {
                                          return new VibrationTabPage(LundenTabs::profile(), parent);
                                      });

@@ -8,7 +8,7 @@ namespace {
 
 using Page = ModelDescriptor::Page;
 
-const bool registered = ModelRegistry::add({
+const bool registeredMouseFamily = ModelRegistry::add({
     .name = QStringLiteral("mouse"),
     .kinds = {DeviceType::Mouse, DeviceType::MouseAdapter},
     .configPage =

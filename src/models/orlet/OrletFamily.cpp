@@ -52,7 +52,7 @@ void queryVersion(DeviceHubPort &hub, std::function<void(std::optional<DevVersio
     });
 }
 
-void query(const std::shared_ptr<HomeQuery> &ctx)
+void queryInOrletFamily(const std::shared_ptr<HomeQuery> &ctx)
 {
     const HomeEntry entry = ctx->entry();
     if (entry.device != DeviceType::S_Orlet && entry.device != DeviceType::S_OrletBoot)
@@ -120,7 +120,7 @@ void openStickCheck(const std::shared_ptr<PageOpening> &opening)
     });
 }
 
-const bool registered = ModelRegistry::add({
+const bool registeredOrletFamily = ModelRegistry::add({
     .name = QStringLiteral("orlet"),
     .kinds = {DeviceType::S_Orlet, DeviceType::S_OrletBoot, DeviceType::S_OrletJoyStick,
               DeviceType::S_OrletJoyStickBoot},
@@ -149,7 +149,7 @@ const bool registered = ModelRegistry::add({
                 {ModelDescriptor::Button::Config, L(QStringLiteral("校准")), QStringLiteral("checkJoy")},
                 {ModelDescriptor::Button::Firmware, L(QStringLiteral("固件更新")), QStringLiteral("firmware_home")}};
         },
-    .query = query,
+    .query = queryInOrletFamily,
     .titleStep = true,
     .registerPages = {},
     .attachToHub = {},

@@ -37,7 +37,7 @@
 
 namespace {
 
-constexpr MacroDeviceType kStore = MacroDeviceType::PavlinKb;
+constexpr MacroDeviceType kStorePavlinFunctionVC = MacroDeviceType::PavlinKb;
 constexpr quint8 kReportsOff = 0;
 constexpr quint8 kReportsOn = 2;
 constexpr int kTabWidth = 100;
@@ -112,7 +112,7 @@ QLabel *PavlinFunctionVC::makeTitleLabel(const QString &key, QWidget *parent)
     return KeyboardPageHosting::makeTitleLabel(key, parent);
 }
 
-QStringList PavlinFunctionVC::pavlinMacroNames() { return KeyboardMacroNaming::storedNames(kStore); }
+QStringList PavlinFunctionVC::pavlinMacroNames() { return KeyboardMacroNaming::storedNames(kStorePavlinFunctionVC); }
 
 void PavlinFunctionVC::setConfigModel(const KeyboardMappingInfo &profile)
 {
@@ -275,7 +275,7 @@ void PavlinFunctionVC::showFunction(FunctionType type)
 
 void PavlinFunctionVC::reloadMacrosFromDevice()
 {
-    MacroDataManager::shared().resetAll(kStore);
+    MacroDataManager::shared().resetAll(kStorePavlinFunctionVC);
     QPointer<PavlinFunctionVC> self(this);
     m_macros->readMacros([self](bool ok, const QString &error) {
         if (!self)
@@ -290,12 +290,12 @@ void PavlinFunctionVC::handleMacrosRead()
 {
     MacroDataManager &store = MacroDataManager::shared();
     for (const MacroDataModel &m : std::as_const(m_macros->macroArrs)) {
-        if (store.containsMacro(m, kStore))
-            store.updateMergingKeyCodes(m, kStore);
+        if (store.containsMacro(m, kStorePavlinFunctionVC))
+            store.updateMergingKeyCodes(m, kStorePavlinFunctionVC);
         else
-            store.addMacro(m, kStore);
+            store.addMacro(m, kStorePavlinFunctionVC);
     }
-    leftView->macroTb->reloadMacros(kStore);
+    leftView->macroTb->reloadMacros(kStorePavlinFunctionVC);
 }
 
 void PavlinFunctionVC::handleMacroAction(bool isNew, int index, bool isRename)
@@ -308,7 +308,7 @@ void PavlinFunctionVC::handleMacroAction(bool isNew, int index, bool isRename)
 
 void PavlinFunctionVC::openNamingDialog(bool rename, const QString &name)
 {
-    KeyboardMacroNaming::openOnPage(this, m_dialog, rename, name, kStore, [this, name](const QString &given, bool renamed) {
+    KeyboardMacroNaming::openOnPage(this, m_dialog, rename, name, kStorePavlinFunctionVC, [this, name](const QString &given, bool renamed) {
         if (renamed) {
             if (!given.isEmpty())
                 renameMacro(name, given);
@@ -333,11 +333,11 @@ void PavlinFunctionVC::renameMacro(const QString &from, const QString &to)
     // Renamed in the store first, so a failed rewrite loses nothing.
     MacroDataManager &store = MacroDataManager::shared();
     MacroDataModel renamed;
-    for (const MacroDataModel &m : store.macros(kStore))
+    for (const MacroDataModel &m : store.macros(kStorePavlinFunctionVC))
         if (m.name == from)
             renamed = m;
     renamed.name = to;
-    store.updateMacro(from, renamed, kStore);
+    store.updateMacro(from, renamed, kStorePavlinFunctionVC);
     QPointer<PavlinFunctionVC> self(this);
     m_macros->saveMacro(renamed, to, [self](bool ok, const QString &error) {
         if (!self)
@@ -377,7 +377,7 @@ void PavlinFunctionVC::handleMacroEditorClosed()
         macroCreateView->setParent(nullptr);
     }
     setContentHidden(false);
-    leftView->macroTb->reloadMacros(kStore);
+    leftView->macroTb->reloadMacros(kStorePavlinFunctionVC);
     sendKeyReporting(kReportsOn);
 }
 
@@ -392,7 +392,7 @@ void PavlinFunctionVC::keyPressEvent(QKeyEvent *event)
 
 namespace {
 
-const bool registered = [] {
+const bool registeredPavlinFunctionVC = [] {
     PageFactory::registerPage(QStringLiteral("PavlinFunctionVC"), [] { return new PavlinFunctionVC; });
     PageFactory::registerPage(QStringLiteral("UKPavlinFunctionVC"), [] { return new UKPavlinFunctionVC; });
     return true;

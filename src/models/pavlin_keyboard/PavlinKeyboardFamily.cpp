@@ -11,7 +11,7 @@ namespace {
 
 using Page = ModelDescriptor::Page;
 
-const bool registered = ModelRegistry::add({
+const bool registeredPavlinKeyboardFamily = ModelRegistry::add({
     .name = QStringLiteral("pavlin-keyboard"),
     .kinds = {DeviceType::PavlinKeyBoard, DeviceType::Keyboard, DeviceType::KeyboardAdapter,
               DeviceType::PavlinKeyBoardReceiver},

@@ -16,7 +16,7 @@
 
 namespace {
 
-const bool registered = [] {
+const bool registeredPavlinUpdateVC = [] {
     PageFactory::registerPage(QStringLiteral("PavlinUpdateVC"), [] { return new PavlinUpdateVC; });
     return true;
 }();

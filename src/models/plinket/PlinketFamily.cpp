@@ -12,7 +12,7 @@ namespace {
 using Page = ModelDescriptor::Page;
 using T = DeviceType;
 
-const bool registered = ModelRegistry::add({
+const bool registeredPlinketFamily = ModelRegistry::add({
     .name = QStringLiteral("Plinket"),
     .kinds = {T::S_Plinket, T::S_PlinketBoot, T::S_PlinketReceiver, T::S_PlinketReceiverBoot},
     .configPage =

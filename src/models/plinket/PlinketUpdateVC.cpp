@@ -23,7 +23,7 @@ constexpr int kMaxSegments = 3;
 // The bootloader's version read: 4 bytes of the version area.
 constexpr quint16 kBootVersionCmd = 5;
 
-const bool registered = [] {
+const bool registeredPlinketUpdateVC = [] {
     PageFactory::registerPage(QStringLiteral("PlinketUpdateVC"), [] { return new PlinketUpdateVC; });
     return true;
 }();

@@ -7,12 +7,12 @@
 
 namespace {
 
-using K = PlinketXboxKeyType;
+using XK = PlinketXboxKeyType;
 
-QList<quint8> codes(const QList<K> &keys)
+QList<quint8> codes(const QList<XK> &keys)
 {
     QList<quint8> out;
-    for (K k : keys)
+    for (XK k : keys)
         out.append(quint8(k));
     return out;
 }
@@ -21,12 +21,12 @@ QList<quint8> codes(const QList<K> &keys)
 
 QList<PlinketXboxKeyType> PlinketChooseKeyView::offeredKeys(GamepadMode platform)
 {
-    QList<K> keys = platform == GamepadMode::switchMode ? QList<K>{K::Key_A, K::Key_B, K::Key_X, K::Key_Y}
-                                                        : QList<K>{K::Key_B, K::Key_A, K::Key_Y, K::Key_X};
-    keys << K::Key_L << K::Key_R << K::Key_L2 << K::Key_R2 << K::Key_LeftJoy << K::Key_RightJoy << K::Key_Reduce
-         << K::Key_Add << K::Key_Up << K::Key_Down << K::Key_Left << K::Key_Right << K::Key_Home << K::Key_N
-         << K::Key_Joy_L_Up << K::Key_Joy_L_Down << K::Key_Joy_L_Left << K::Key_Joy_L_Right << K::Key_Joy_R_Up
-         << K::Key_Joy_R_Down << K::Key_Joy_R_Left << K::Key_Joy_R_Right;
+    QList<XK> keys = platform == GamepadMode::switchMode ? QList<XK>{XK::Key_A, XK::Key_B, XK::Key_X, XK::Key_Y}
+                                                        : QList<XK>{XK::Key_B, XK::Key_A, XK::Key_Y, XK::Key_X};
+    keys << XK::Key_L << XK::Key_R << XK::Key_L2 << XK::Key_R2 << XK::Key_LeftJoy << XK::Key_RightJoy << XK::Key_Reduce
+         << XK::Key_Add << XK::Key_Up << XK::Key_Down << XK::Key_Left << XK::Key_Right << XK::Key_Home << XK::Key_N
+         << XK::Key_Joy_L_Up << XK::Key_Joy_L_Down << XK::Key_Joy_L_Left << XK::Key_Joy_L_Right << XK::Key_Joy_R_Up
+         << XK::Key_Joy_R_Down << XK::Key_Joy_R_Left << XK::Key_Joy_R_Right;
     return keys;
 }
 
@@ -49,20 +49,20 @@ PlinketChooseKeyView::PlinketChooseKeyView(PlinketXboxKeyType keyType, QWidget *
     : ControllerChooseKeyView(
           codes(offeredKeys(GamepadManager::shared().currentPlatform)), quint8(keyType),
           [](quint8 key, QWidget *tileParent) -> KeyImageView * {
-              const PlinketXboxKeyLayout info = PlinketXboxKeys::layoutInfo(K(key));
+              const PlinketXboxKeyLayout info = PlinketXboxKeys::layoutInfo(XK(key));
               return new KeyImageView(key, {info.imageName, info.title}, false, tileParent);
           },
-          [](quint8 key) { return keyName(K(key)); }, parent),
+          [](quint8 key) { return keyName(XK(key)); }, parent),
       keyType(keyType)
 {
     setObjectName(QStringLiteral("PlinketChooseKeyView"));
     // Screen readers hear the key's title; the N key has none of its own.
     for (KeyImageView *t : tiles()) {
-        const QString title = PlinketXboxKeys::layoutInfo(K(t->keyType())).title;
+        const QString title = PlinketXboxKeys::layoutInfo(XK(t->keyType())).title;
         t->setAccessibleName(title.isEmpty() ? L(QStringLiteral("无")) : title);
     }
     clickHandle = [this](quint8 key) {
         if (picked)
-            picked(K(key));
+            picked(XK(key));
     };
 }

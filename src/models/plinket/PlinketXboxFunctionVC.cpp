@@ -6,12 +6,12 @@
 
 namespace {
 
-const bool registered = [] {
+const bool registeredPlinketXboxFunctionVC = [] {
     PageFactory::registerPage(QStringLiteral("PlinketXboxFunctionVC"), [] { return new PlinketXboxFunctionVC; });
     return true;
 }();
 
-constexpr int kTitleWidth = 200;
+constexpr int kTitleWidthPlinketXboxFunctionVC = 200;
 
 } // namespace
 
@@ -28,7 +28,7 @@ const QList<FunctionType> &PlinketTopView::types()
 }
 
 PlinketXboxFunctionVC::PlinketXboxFunctionVC(QWidget *parent)
-    : FunctionPageWithBar(family(), pollIntervalMs, kTitleWidth, parent)
+    : FunctionPageWithBar(family(), pollIntervalMs, kTitleWidthPlinketXboxFunctionVC, parent)
 {
     setObjectName(QStringLiteral("PlinketXboxFunctionVC"));
     buildPage();

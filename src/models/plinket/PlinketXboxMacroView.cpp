@@ -22,7 +22,7 @@
 
 namespace {
 
-using K = PlinketXboxKeyType;
+using XK = PlinketXboxKeyType;
 
 constexpr QSize kPicture(580, 387);
 // The picture leaves room above it for the configuration-key hint.
@@ -59,7 +59,7 @@ const ControllerKeyCatalogue &PlinketXboxMacroView::catalogue()
         k.keyCount = int(PlinketXboxKeys::allCases().size());
         k.keyName = [](int key) { return QStringLiteral("Key_%1").arg(key); };
         k.keyConfig = [](int key, GamepadMode mode) {
-            const PlinketXboxKeyLayout info = PlinketXboxKeys::layoutInfo(K(key), mode);
+            const PlinketXboxKeyLayout info = PlinketXboxKeys::layoutInfo(XK(key), mode);
             KeyConfigInfo out;
             out.imageName = info.imageName;
             out.placement = KeyPlacement::hidden; // the tab places its own buttons
@@ -107,14 +107,14 @@ std::optional<PlinketXboxKeyType> PlinketXboxMacroView::stickDirection(quint32 v
     // Left stick up and right share their values with K_P5 and K_Star, keys
     // this controller does not have: on it they are the stick directions.
     switch (value) {
-    case 0x100000: return K::Key_Joy_L_Up;
-    case 0x20000000: return K::Key_Joy_L_Down;
-    case 0x80000: return K::Key_Joy_L_Left;
-    case 0x10000000: return K::Key_Joy_L_Right;
-    case 0x8000001: return K::Key_Joy_R_Up;
-    case 0x8000002: return K::Key_Joy_R_Down;
-    case 0x8000004: return K::Key_Joy_R_Left;
-    case 0x8000008: return K::Key_Joy_R_Right;
+    case 0x100000: return XK::Key_Joy_L_Up;
+    case 0x20000000: return XK::Key_Joy_L_Down;
+    case 0x80000: return XK::Key_Joy_L_Left;
+    case 0x10000000: return XK::Key_Joy_L_Right;
+    case 0x8000001: return XK::Key_Joy_R_Up;
+    case 0x8000002: return XK::Key_Joy_R_Down;
+    case 0x8000004: return XK::Key_Joy_R_Left;
+    case 0x8000008: return XK::Key_Joy_R_Right;
     default: return std::nullopt;
     }
 }
@@ -144,7 +144,7 @@ PlinketXboxMacroView::RemappedKeys PlinketXboxMacroView::remappedKeys(const MapK
         }
         const auto key = keyMapFromRaw(value);
         if (!key) {
-            out.toSticks.append({i, K::Key_N});
+            out.toSticks.append({i, XK::Key_N});
             continue;
         }
         // A back key holding nothing is one the controller leaves unused.
@@ -182,7 +182,7 @@ PlinketXboxMacroView::PlinketXboxMacroView(HIDManager *hub, QWidget *parent)
 
 void PlinketXboxMacroView::buildButtons()
 {
-    for (K k : PlinketXboxKeys::allCases()) {
+    for (XK k : PlinketXboxKeys::allCases()) {
         const PlinketXboxKeyLayout info = PlinketXboxKeys::layoutInfo(k);
         if (info.markerImage.isEmpty())
             continue;
@@ -199,8 +199,8 @@ void PlinketXboxMacroView::buildButtons()
         b->setGeometry(frame);
         b->setFocusPolicy(Qt::StrongFocus);
         b->installEventFilter(this);
-        b->clickHandle = [this](K key) { clickKey(key); };
-        b->showHandle = [this, b](K, bool entered) { showTooltip(b, entered); };
+        b->clickHandle = [this](XK key) { clickKey(key); };
+        b->showHandle = [this, b](XK, bool entered) { showTooltip(b, entered); };
         b->show();
         m_buttons.append(b);
     }
@@ -225,10 +225,10 @@ void PlinketXboxMacroView::tabHidden()
 QList<PlinketXboxKeyType> PlinketXboxMacroView::litKeys() const
 {
     const GamepadMode mode = platform();
-    const auto hasButton = [this](K key) {
+    const auto hasButton = [this](XK key) {
         return std::ranges::any_of(m_buttons, [key](const PlinketButtonView *b) { return b->type() == key; });
     };
-    QList<K> lit;
+    QList<XK> lit;
     // A remapped position lights its own key, not the one it now sends.
     const RemappedKeys remapped = remappedKeys(KSaveGamepadData::shared().currentGamepadConfig.mapKey, mode);
     for (const auto &[position, sent] : remapped.toKeys) {
@@ -263,7 +263,7 @@ QStringList PlinketXboxMacroView::tooltipFor(PlinketXboxKeyType key) const
             title = PlinketXboxKeys::layoutInfo(*target, mode).title;
     }
     for (const auto &[position, direction] : remapped.toSticks)
-        if (positionKey(position, mode) == key && direction != K::Key_N)
+        if (positionKey(position, mode) == key && direction != XK::Key_N)
             title = PlinketXboxKeys::layoutInfo(direction, mode).title;
     if (title.isEmpty())
         title = L(QStringLiteral("无"));
@@ -273,7 +273,7 @@ QStringList PlinketXboxMacroView::tooltipFor(PlinketXboxKeyType key) const
 void PlinketXboxMacroView::refreshButtons()
 {
     controllerImage()->setImageName(pictureName(platform()));
-    const QList<K> lit = litKeys();
+    const QList<XK> lit = litKeys();
     for (qsizetype i = 0; i < m_buttons.size(); ++i) {
         PlinketButtonView *b = m_buttons.at(i);
         b->isChangeKey = lit.contains(b->type());
@@ -360,7 +360,7 @@ bool PlinketXboxMacroView::eventFilter(QObject *watched, QEvent *event)
 }
 
 namespace {
-const bool registered = FunctionTabPages::registerTab(
+const bool registeredPlinketXboxMacroView = FunctionTabPages::registerTab(
     QStringLiteral("plinket"), FunctionType::lundenMacro,
     [](QWidget *parent) -> FunctionTabPage * { return new PlinketXboxMacroView(nullptr, parent); });
 } // namespace

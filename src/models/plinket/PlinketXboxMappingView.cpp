@@ -24,7 +24,7 @@
 
 namespace {
 
-using T = PlinketXboxKeyType;
+using XK = PlinketXboxKeyType;
 
 constexpr QRect kCalloutMarker{138, 23, 32, 32};
 constexpr int kCalloutHeight = 20;
@@ -42,7 +42,7 @@ bool isBackKey(int index)
 
 QString titleOrNone(const QString &title) { return title.isEmpty() ? L(QStringLiteral("无")) : title; }
 
-const bool registered = FunctionTabPages::registerTab(QStringLiteral("plinket"), FunctionType::lundenMapping,
+const bool registeredPlinketXboxMappingView = FunctionTabPages::registerTab(QStringLiteral("plinket"), FunctionType::lundenMapping,
                                                      [](QWidget *parent) -> FunctionTabPage * {
                                                          return new PlinketXboxMappingView(nullptr, parent);
                                                      });
@@ -73,13 +73,13 @@ std::optional<int> PlinketXboxMappingView::mapKeyIndex(KeyMap key, GamepadMode p
 
 namespace {
 struct StickRow {
-    T key;
+    XK key;
     quint32 value;
 };
 constexpr StickRow kSticks[] = {
-    {T::Key_Joy_L_Up, 0x100000},     {T::Key_Joy_L_Down, 0x20000000}, {T::Key_Joy_L_Left, 0x80000},
-    {T::Key_Joy_L_Right, 0x10000000}, {T::Key_Joy_R_Up, 0x8000001},   {T::Key_Joy_R_Down, 0x8000002},
-    {T::Key_Joy_R_Left, 0x8000004},  {T::Key_Joy_R_Right, 0x8000008},
+    {XK::Key_Joy_L_Up, 0x100000},     {XK::Key_Joy_L_Down, 0x20000000}, {XK::Key_Joy_L_Left, 0x80000},
+    {XK::Key_Joy_L_Right, 0x10000000}, {XK::Key_Joy_R_Up, 0x8000001},   {XK::Key_Joy_R_Down, 0x8000002},
+    {XK::Key_Joy_R_Left, 0x8000004},  {XK::Key_Joy_R_Right, 0x8000008},
 };
 } // namespace
 
@@ -120,7 +120,7 @@ PlinketXboxMappingView::Changes PlinketXboxMappingView::changedKeys(const QList<
                 continue;
             out.keys.append({i, *key});
         } else {
-            out.sticks.append({i, T::Key_N});
+            out.sticks.append({i, XK::Key_N});
         }
     }
     return out;
@@ -179,7 +179,7 @@ void PlinketXboxMappingView::setupUI()
     qDeleteAll(btnArrs);
     btnArrs.clear();
     QPointer<PlinketXboxMappingView> self(this);
-    for (T type : PlinketXboxKeys::allCases()) {
+    for (XK type : PlinketXboxKeys::allCases()) {
         const PlinketXboxKeyLayout info = PlinketXboxKeys::layoutInfo(type);
         if (info.markerImage.isEmpty())
             continue;
@@ -191,11 +191,11 @@ void PlinketXboxMappingView::setupUI()
                            .toRect());
         b->setFocusPolicy(Qt::StrongFocus);
         b->installEventFilter(this);
-        b->showHandle = [self, b](T t, bool entered) {
+        b->showHandle = [self, b](XK t, bool entered) {
             if (self)
                 self->showKeyTip(t, entered, b);
         };
-        b->clickHandle = [self](T t) {
+        b->clickHandle = [self](XK t) {
             if (self)
                 self->openKeyChooser(t);
         };
@@ -307,7 +307,7 @@ void PlinketXboxMappingView::refreshButtonStates()
 void PlinketXboxMappingView::applyHighlights()
 {
     const GamepadMode mode = platform();
-    QList<T> lit = allHighBtn;
+    QList<XK> lit = allHighBtn;
     for (const RecordMacroContent &macro : std::as_const(macroArrs)) {
         const QList<KeyMap> bound = ControllerMappingView::keysInMask(macro.keyMap);
         for (PlinketButtonView *b : std::as_const(btnArrs))
@@ -405,7 +405,7 @@ PlinketChooseKeyView *PlinketXboxMappingView::openKeyChooser(PlinketXboxKeyType 
     currentShownButton = nullptr;
     auto *chooser = new PlinketChooseKeyView(type, host);
     QPointer<PlinketXboxMappingView> self(this);
-    chooser->picked = [self, type](T chosen) {
+    chooser->picked = [self, type](XK chosen) {
         if (self)
             self->applyChosenKey(chosen, type);
     };

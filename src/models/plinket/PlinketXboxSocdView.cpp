@@ -12,7 +12,7 @@
 
 namespace {
 
-const SOCDTabPage::Rows &rows()
+const SOCDTabPage::Rows &rowsInPlinketXboxSocdView()
 {
     static const SOCDTabPage::Rows table{{
         {"默认", 0, {"Null_Normal", "Null_Selection"}, {"Null_Normal", "Null_Selection"}},
@@ -25,7 +25,7 @@ const SOCDTabPage::Rows &rows()
 
 JoyTriggerSpecialFeatureStruct &record() { return KSaveGamepadData::shared().currentGamepadConfig.specialFeature; }
 
-const bool registered = FunctionTabPages::registerTab(QStringLiteral("plinket"), FunctionType::SOCD,
+const bool registeredPlinketXboxSocdView = FunctionTabPages::registerTab(QStringLiteral("plinket"), FunctionType::SOCD,
                                                      [](QWidget *parent) -> FunctionTabPage * {
                                                          return new PlinketXboxSOCDView(nullptr, parent);
                                                      });
@@ -33,16 +33,16 @@ const bool registered = FunctionTabPages::registerTab(QStringLiteral("plinket"),
 } // namespace
 
 PlinketXboxSOCDView::PlinketXboxSOCDView(HIDManager *hub, QWidget *parent)
-    : SOCDTabPage(rows(), parent),
+    : SOCDTabPage(rowsInPlinketXboxSocdView(), parent),
       m_writer(PlinketXboxProfile::makeWriter(PlinketXboxProfile::featureFields(), hub, this))
 {
     setObjectName(QStringLiteral("PlinketXboxSOCDView"));
     refreshFromModel();
 }
 
-quint32 PlinketXboxSOCDView::featureOfRow(int r) { return SOCDTabPage::featureOfRow(rows(), r); }
+quint32 PlinketXboxSOCDView::featureOfRow(int r) { return SOCDTabPage::featureOfRow(rowsInPlinketXboxSocdView(), r); }
 
-int PlinketXboxSOCDView::rowOfFeature(quint32 feature) { return SOCDTabPage::rowOfFeature(rows(), feature); }
+int PlinketXboxSOCDView::rowOfFeature(quint32 feature) { return SOCDTabPage::rowOfFeature(rowsInPlinketXboxSocdView(), feature); }
 
 quint32 PlinketXboxSOCDView::featureWord() const { return record().feature; }
 

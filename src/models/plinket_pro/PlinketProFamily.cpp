@@ -24,7 +24,7 @@ namespace {
 using Page = ModelDescriptor::Page;
 using T = DeviceType;
 
-void query(const std::shared_ptr<HomeQuery> &ctx)
+void queryInPlinketProFamily(const std::shared_ptr<HomeQuery> &ctx)
 {
     if (ctx->entry().device != T::S_PlinketPro)
         return;
@@ -54,7 +54,7 @@ void openFunctionPage(const std::shared_ptr<PageOpening> &opening)
     });
 }
 
-const bool registered = ModelRegistry::add({
+const bool registeredPlinketProFamily = ModelRegistry::add({
     .name = QStringLiteral("plinketpro"),
     .kinds = {T::S_PlinketPro, T::S_PlinketProBoot, T::S_PlinketProReceiver, T::S_PlinketProReceiverBoot},
     .configPage =
@@ -87,7 +87,7 @@ const bool registered = ModelRegistry::add({
             return {ModelRegistry::configButton(), ModelRegistry::firmwareButton(),
                     {ModelDescriptor::Button::Setting, L(QStringLiteral("设置")), QStringLiteral("set_home")}};
         },
-    .query = query,
+    .query = queryInPlinketProFamily,
     .titleStep = true,
     .registerPages = [] { PlinketProFunctionVC::registerPage(); },
     .attachToHub =

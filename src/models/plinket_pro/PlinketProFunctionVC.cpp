@@ -8,12 +8,12 @@
 
 namespace {
 
-constexpr int kTitleWidth = 200;
+constexpr int kTitleWidthPlinketProFunctionVC = 200;
 
 } // namespace
 
 PlinketProFunctionVC::PlinketProFunctionVC(QWidget *parent)
-    : FunctionPageWithBar(family(), pollIntervalMs, kTitleWidth, parent),
+    : FunctionPageWithBar(family(), pollIntervalMs, kTitleWidthPlinketProFunctionVC, parent),
       configModel(KSaveGamepadData::shared().currentPlinketProConfig)
 {
     setObjectName(QStringLiteral("PlinketProFunctionVC"));

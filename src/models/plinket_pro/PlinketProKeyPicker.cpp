@@ -16,7 +16,7 @@
 namespace {
 
 using K = KeyMap;
-using T = PlinketProKeyType;
+using PK = PlinketProKeyType;
 
 constexpr int kKeySide = 50;
 constexpr int kWideKey = 100;
@@ -33,18 +33,18 @@ constexpr int kButtonsAboveBottom = 60;
 constexpr int kToastHeight = 28;
 constexpr double kDimmed = 0.35;
 
-const QList<T> &stickDirections()
+const QList<PK> &stickDirections()
 {
-    static const QList<T> keys{T::Key_Joy_L_Up,  T::Key_Joy_L_Down, T::Key_Joy_L_Left, T::Key_Joy_L_Right,
-                               T::Key_Joy_R_Up,  T::Key_Joy_R_Down, T::Key_Joy_R_Left, T::Key_Joy_R_Right};
+    static const QList<PK> keys{PK::Key_Joy_L_Up,  PK::Key_Joy_L_Down, PK::Key_Joy_L_Left, PK::Key_Joy_L_Right,
+                               PK::Key_Joy_R_Up,  PK::Key_Joy_R_Down, PK::Key_Joy_R_Left, PK::Key_Joy_R_Right};
     return keys;
 }
 
-bool isStickDirection(T type) { return stickDirections().contains(type); }
+bool isStickDirection(PK type) { return stickDirections().contains(type); }
 
-bool isPKey(T type)
+bool isPKey(PK type)
 {
-    return type == T::Key_P1 || type == T::Key_P2 || type == T::Key_P3 || type == T::Key_P4 || type == T::Key_P5;
+    return type == PK::Key_P1 || type == PK::Key_P2 || type == PK::Key_P3 || type == PK::Key_P4 || type == PK::Key_P5;
 }
 
 bool isPCode(K code)
@@ -69,7 +69,7 @@ K exchanged(K key)
     }
 }
 
-bool xinput() { return PlinketProComboManager::isXInput(); }
+bool xinputInPlinketProKeyPicker() { return PlinketProComboManager::isXInput(); }
 
 const ComboConfig &combos() { return KSaveGamepadData::shared().currentPlinketProConfig.comboConfig; }
 
@@ -155,14 +155,14 @@ PlinketProChooseKeyView::PlinketProChooseKeyView(PlinketProKeyType type, QWidget
 
 QList<PlinketProKeyType> PlinketProChooseKeyView::pickerKeyTypes()
 {
-    QList<T> keys = xinput() ? QList<T>{T::Key_A, T::Key_B, T::Key_X, T::Key_Y}
-                             : QList<T>{T::Key_B, T::Key_A, T::Key_Y, T::Key_X};
-    keys << T::Key_L1 << T::Key_R1 << T::Key_L2 << T::Key_R2 << T::Key_R3 << T::Key_L3 << T::Key_Select
-         << T::Key_Start << T::Key_Up << T::Key_Right << T::Key_Down << T::Key_Left;
+    QList<PK> keys = xinputInPlinketProKeyPicker() ? QList<PK>{PK::Key_A, PK::Key_B, PK::Key_X, PK::Key_Y}
+                             : QList<PK>{PK::Key_B, PK::Key_A, PK::Key_Y, PK::Key_X};
+    keys << PK::Key_L1 << PK::Key_R1 << PK::Key_L2 << PK::Key_R2 << PK::Key_R3 << PK::Key_L3 << PK::Key_Select
+         << PK::Key_Start << PK::Key_Up << PK::Key_Right << PK::Key_Down << PK::Key_Left;
     keys << stickDirections();
-    if (!xinput())
-        keys << T::Key_ScreenShot;
-    keys << T::Key_Turbo << T::Key_N;
+    if (!xinputInPlinketProKeyPicker())
+        keys << PK::Key_ScreenShot;
+    keys << PK::Key_Turbo << PK::Key_N;
     return keys;
 }
 
@@ -173,7 +173,7 @@ KeyMap PlinketProChooseKeyView::codeOf(PlinketProKeyType type)
 
 QRect PlinketProChooseKeyView::keyRect(const QList<PlinketProKeyType> &keys, int index, int width)
 {
-    const auto keyWidth = [](T t) { return t == T::Key_ScreenShot ? kWideKey : kKeySide; };
+    const auto keyWidth = [](PK t) { return t == PK::Key_ScreenShot ? kWideKey : kKeySide; };
     int gridWidth = 0;
     for (qsizetype start = 0; start < keys.size(); start += kRowLength) {
         int w = 0;
@@ -229,12 +229,12 @@ void PlinketProChooseKeyView::setupComboBar()
 
 void PlinketProChooseKeyView::buildKeyGrid()
 {
-    for (T type : pickerKeyTypes()) {
+    for (PK type : pickerKeyTypes()) {
         auto *view = new PlinketProCustomImageView(type, true, this);
         view->setObjectName(QStringLiteral("pickerKey_%1").arg(int(type)));
         view->setFocusPolicy(Qt::StrongFocus);
         view->installEventFilter(this);
-        view->clickHandle = [this](T clicked) { keyClicked(clicked); };
+        view->clickHandle = [this](PK clicked) { keyClicked(clicked); };
         view->setGraphicsEffect(new QGraphicsOpacityEffect(view));
         QWidget *dot = ControllerChooseKeyView::makeDotView(view);
         dot->hide();
@@ -271,7 +271,7 @@ double PlinketProChooseKeyView::alphaOf(const PlinketProCustomImageView *view)
 
 std::optional<int> PlinketProChooseKeyView::comboSlotOfCurrentKey() const
 {
-    const quint32 trigger = PlinketProComboManager::keyValue(m_code, xinput());
+    const quint32 trigger = PlinketProComboManager::keyValue(m_code, xinputInPlinketProKeyPicker());
     const auto &info = combos().comboInfo;
     const int n = std::min<int>(comboSlotCount, int(info.size()));
     for (int i = 0; i < n; ++i)
@@ -290,7 +290,7 @@ QList<KeyMap> PlinketProChooseKeyView::comboKeys(int slot) const
         if (word == 0)
             continue;
         if (const auto key = keyMapFromRaw(qint64(word)))
-            out << (xinput() ? exchanged(*key) : *key);
+            out << (xinputInPlinketProKeyPicker() ? exchanged(*key) : *key);
     }
     return out;
 }
@@ -407,7 +407,7 @@ void PlinketProChooseKeyView::showComboKeyLimitTip()
 
 std::optional<KeyMap> PlinketProChooseKeyView::currentMappedKey() const
 {
-    const auto &pos = PlinketProComboManager::positions(xinput());
+    const auto &pos = PlinketProComboManager::positions(xinputInPlinketProKeyPicker());
     const auto at = std::find(pos.begin(), pos.end(), m_code);
     const auto &words = KSaveGamepadData::shared().currentPlinketProConfig.mapKey.key;
     const auto p = std::size_t(at - pos.begin());
@@ -421,7 +421,7 @@ std::optional<KeyMap> PlinketProChooseKeyView::currentMappedKey() const
         return std::nullopt;
     if (word == 0 && isPCode(m_code))
         return std::nullopt;
-    if (xinput() && m_code == K::K_N && (word == 0 || word == quint32(K::K_ScreenShot)))
+    if (xinputInPlinketProKeyPicker() && m_code == K::K_N && (word == 0 || word == quint32(K::K_ScreenShot)))
         return std::nullopt;
     return found;
 }
@@ -434,8 +434,8 @@ bool PlinketProChooseKeyView::showsDefaultDot(PlinketProKeyType type, KeyMap km)
         return false;
     if (isPKey(keyType))
         return km == K::K_N;
-    if (keyType == T::Key_ScreenShot)
-        return km == (xinput() ? K::K_N : K::K_ScreenShot);
+    if (keyType == PK::Key_ScreenShot)
+        return km == (xinputInPlinketProKeyPicker() ? K::K_N : K::K_ScreenShot);
     return km == m_code;
 }
 
@@ -443,7 +443,7 @@ void PlinketProChooseKeyView::refreshKeyViews()
 {
     const auto current = currentMappedKey();
     for (PlinketProCustomImageView *view : std::as_const(keyViews)) {
-        const T type = view->keyType();
+        const PK type = view->keyType();
         const K km = codeOf(type);
         view->show();
         const bool forbid = comboModeEnabled && comboExcluded(km);
@@ -535,7 +535,7 @@ void PlinketProChooseKeyView::dismiss()
 
 void PlinketProChooseKeyView::layoutViews()
 {
-    const QList<T> keys = pickerKeyTypes();
+    const QList<PK> keys = pickerKeyTypes();
     for (int i = 0; i < keyViews.size() && i < keys.size(); ++i) {
         keyViews[i]->setGeometry(keyRect(keys, i, width()));
         QWidget *dot = dotViews.value(keyViews[i]);

@@ -8,9 +8,9 @@ namespace PlinketProKeys {
 namespace {
 
 using K = KeyMap;
-using T = PlinketProKeyType;
+using PK = PlinketProKeyType;
 
-struct Row {
+struct KeyRow {
     QRectF frame;
     const char *background;
     K xinputKey, otherKey;
@@ -26,9 +26,9 @@ QString text(const char *t)
     return s.startsWith(u'~') ? L(s.mid(1)) : s;
 }
 
-const Row &row(T key)
+const KeyRow &rowInPlinketProKeyType(PK key)
 {
-    static const Row rows[count] = {
+    static const KeyRow rows[count] = {
         {{257.5, 158.8, 39, 39}, "Plinket_circle", K::K_A, K::K_B, "A", "B", "mapping_A_Normal", "mapping_B_Normal"},
         {{303, 136, 39, 39}, "Plinket_circle", K::K_B, K::K_A, "B", "A", "mapping_B_Normal", "mapping_A_Normal"},
         {{259, 107, 39, 39}, "Plinket_circle", K::K_X, K::K_Y, "X", "Y", "mapping_X_Normal", "mapping_Y_Normal"},
@@ -77,10 +77,10 @@ const Row &row(T key)
 
 const QList<PlinketProKeyType> &allCases()
 {
-    static const QList<T> all = [] {
-        QList<T> out;
+    static const QList<PK> all = [] {
+        QList<PK> out;
         for (int i = 0; i < count; ++i)
-            out << T(i);
+            out << PK(i);
         return out;
     }();
     return all;
@@ -88,7 +88,7 @@ const QList<PlinketProKeyType> &allCases()
 
 LayoutInfo layoutInfo(PlinketProKeyType key, bool xinput)
 {
-    const Row &r = row(key);
+    const KeyRow &r = rowInPlinketProKeyType(key);
     LayoutInfo info;
     info.frame = r.frame;
     info.background = r.background ? QString::fromLatin1(r.background) : QString();
@@ -106,14 +106,14 @@ LayoutInfo layoutInfo(PlinketProKeyType key)
 
 LayoutInfo layoutInfo(int raw)
 {
-    return layoutInfo(raw >= 0 && raw < count ? T(raw) : T::Key_Star);
+    return layoutInfo(raw >= 0 && raw < count ? PK(raw) : PK::Key_Star);
 }
 
 std::optional<PlinketProKeyType> fromKeyMap(KeyMap code)
 {
     if (code == K::K_N)
         return std::nullopt;
-    for (T key : allCases())
+    for (PK key : allCases())
         if (layoutInfo(key).keyMap == code)
             return key;
     return std::nullopt;
@@ -122,22 +122,22 @@ std::optional<PlinketProKeyType> fromKeyMap(KeyMap code)
 std::optional<PlinketProKeyType> fromStickValue(quint32 value)
 {
     switch (value) {
-    case 0x100000: return T::Key_Joy_L_Up;
-    case 0x20000000: return T::Key_Joy_L_Down;
-    case 0x80000: return T::Key_Joy_L_Left;
-    case 0x10000000: return T::Key_Joy_L_Right;
-    case 0x8000001: return T::Key_Joy_R_Up;
-    case 0x8000002: return T::Key_Joy_R_Down;
-    case 0x8000004: return T::Key_Joy_R_Left;
-    case 0x8000008: return T::Key_Joy_R_Right;
+    case 0x100000: return PK::Key_Joy_L_Up;
+    case 0x20000000: return PK::Key_Joy_L_Down;
+    case 0x80000: return PK::Key_Joy_L_Left;
+    case 0x10000000: return PK::Key_Joy_L_Right;
+    case 0x8000001: return PK::Key_Joy_R_Up;
+    case 0x8000002: return PK::Key_Joy_R_Down;
+    case 0x8000004: return PK::Key_Joy_R_Left;
+    case 0x8000008: return PK::Key_Joy_R_Right;
     default: return std::nullopt;
     }
 }
 
 QList<PlinketProKeyType> casesExcluding(const QList<PlinketProKeyType> &excluded)
 {
-    QList<T> out;
-    for (T key : allCases())
+    QList<PK> out;
+    for (PK key : allCases())
         if (!excluded.contains(key))
             out << key;
     return out;

@@ -13,11 +13,11 @@
 
 namespace {
 
-constexpr QSizeF kPicture(516, 346.6);
-constexpr int kPictureTop = 24;
+constexpr QSizeF kPicturePlinketProLightDownView(516, 346.6);
+constexpr int kPictureTopPlinketProLightDownView = 24;
 constexpr int kPictureShift = -80;
 
-using K = PlinketProKeyType;
+using PK = PlinketProKeyType;
 
 // Touching edges count: a box that reaches a button's edge picks it.
 bool touches(const QRectF &a, const QRectF &b)
@@ -57,27 +57,27 @@ void PlinketProLedButton::keyPressEvent(QKeyEvent *event)
 std::optional<int> PlinketProLightDownView::ledIndex(PlinketProKeyType key)
 {
     switch (key) {
-    case K::Key_P5: return 0;
-    case K::Key_X: return 1;
-    case K::Key_A: return 2;
-    case K::Key_Up: return 3;
-    case K::Key_Left: return 4;
-    case K::Key_Y: return 5;
-    case K::Key_B: return 6;
-    case K::Key_Down: return 7;
-    case K::Key_R1: return 8;
-    case K::Key_R2: return 9;
-    case K::Key_Right: return 10;
-    case K::Key_L1: return 11;
-    case K::Key_L2: return 12;
+    case PK::Key_P5: return 0;
+    case PK::Key_X: return 1;
+    case PK::Key_A: return 2;
+    case PK::Key_Up: return 3;
+    case PK::Key_Left: return 4;
+    case PK::Key_Y: return 5;
+    case PK::Key_B: return 6;
+    case PK::Key_Down: return 7;
+    case PK::Key_R1: return 8;
+    case PK::Key_R2: return 9;
+    case PK::Key_Right: return 10;
+    case PK::Key_L1: return 11;
+    case PK::Key_L2: return 12;
     default: return std::nullopt;
     }
 }
 
 QList<PlinketProKeyType> PlinketProLightDownView::shownKeys()
 {
-    return PlinketProKeys::casesExcluding({K::Key_P1, K::Key_P2, K::Key_P3, K::Key_P4, K::Key_Select, K::Key_Start,
-                                           K::Key_L3, K::Key_R3, K::Key_ScreenShot});
+    return PlinketProKeys::casesExcluding({PK::Key_P1, PK::Key_P2, PK::Key_P3, PK::Key_P4, PK::Key_Select, PK::Key_Start,
+                                           PK::Key_L3, PK::Key_R3, PK::Key_ScreenShot});
 }
 
 QString PlinketProLightDownView::pictureName(int colourVariant, GamepadMode platform)
@@ -98,14 +98,14 @@ PlinketProLightDownView::PlinketProLightDownView(QWidget *parent) : QWidget(pare
     m_tipsLb->setStyleSheet(QStringLiteral("QLabel { color: #FFFFFF; background: transparent; }"));
     m_tipsLb->setAlignment(Qt::AlignCenter);
     m_tipsLb->setWordWrap(true);
-    for (K key : shownKeys()) {
+    for (PK key : shownKeys()) {
         auto *b = new PlinketProLedButton(key, m_picture);
         const QRectF frame = PlinketProKeys::layoutInfo(key).frame;
         b->setGeometry(frame.toRect());
         b->setCornerRadius(frame.width() / 2);
         b->setBorder(0, Qt::transparent);
         b->setVisible(!frame.isEmpty());
-        b->pickHandle = [this](K k, bool multi) { keyClicked(k, multi); };
+        b->pickHandle = [this](PK k, bool multi) { keyClicked(k, multi); };
         m_buttons.append(b);
     }
     refreshPicture();
@@ -139,8 +139,8 @@ void PlinketProLightDownView::resizeEvent(QResizeEvent *event)
 
 void PlinketProLightDownView::layoutPicture()
 {
-    const int x = int(width() / 2.0 + kPictureShift - kPicture.width() / 2);
-    m_picture->setGeometry(std::max(0, x), kPictureTop, int(kPicture.width()), int(kPicture.height()));
+    const int x = int(width() / 2.0 + kPictureShift - kPicturePlinketProLightDownView.width() / 2);
+    m_picture->setGeometry(std::max(0, x), kPictureTopPlinketProLightDownView, int(kPicturePlinketProLightDownView.width()), int(kPicturePlinketProLightDownView.height()));
     m_tipsLb->setGeometry(m_picture->x(), m_picture->geometry().bottom() + 20, m_picture->width(), 40);
 }
 
@@ -158,7 +158,7 @@ void PlinketProLightDownView::keyClicked(PlinketProKeyType key, bool multi)
             chooseKey.removeAll(key);
         else
             chooseKey.append(key);
-    } else if (chooseKey == QList<K>{key}) {
+    } else if (chooseKey == QList<PK>{key}) {
         chooseKey.clear();
     } else {
         chooseKey = {key};

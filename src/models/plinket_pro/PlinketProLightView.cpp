@@ -30,10 +30,10 @@
 namespace {
 
 constexpr int kDownWidth = 700;
-constexpr int kPanelWidth = 300;
-constexpr int kPanelHeight = 400;
+constexpr int kPanelWidthPlinketProLightView = 300;
+constexpr int kPanelHeightPlinketProLightView = 400;
 constexpr int kLeftHeight = 660;
-constexpr int kInset = 24;
+constexpr int kInsetPlinketProLightView = 24;
 constexpr int kRowGap = 30;
 constexpr int kModeRowHeight = 68;
 constexpr int kSliderRowHeight = 50;
@@ -121,7 +121,7 @@ void PlinketProLightView::setupLeftPanel()
     m_leftView = new QWidget;
     m_leftView->setObjectName(QStringLiteral("plinketProLightContent"));
     m_leftView->setStyleSheet(QStringLiteral("#plinketProLightContent { background: #232323; border-radius: 8px; }"));
-    m_leftView->setFixedSize(kPanelWidth, kLeftHeight);
+    m_leftView->setFixedSize(kPanelWidthPlinketProLightView, kLeftHeight);
     m_scroll->setWidget(m_leftView);
 
     m_effect = new LightTextAndSelectView(m_leftView);
@@ -156,34 +156,34 @@ void PlinketProLightView::resizeEvent(QResizeEvent *event)
 {
     FunctionTabPage::resizeEvent(event);
     m_down->setGeometry(0, 0, std::min(kDownWidth, width()), height());
-    m_scroll->setGeometry(std::min(kDownWidth, std::max(0, width() - kPanelWidth - 20)), kInset, kPanelWidth,
-                          std::min(kPanelHeight, height() - kInset));
+    m_scroll->setGeometry(std::min(kDownWidth, std::max(0, width() - kPanelWidthPlinketProLightView - 20)), kInsetPlinketProLightView, kPanelWidthPlinketProLightView,
+                          std::min(kPanelHeightPlinketProLightView, height() - kInsetPlinketProLightView));
 }
 
 void PlinketProLightView::layoutRows()
 {
-    const int w = kPanelWidth - 2 * kInset;
-    m_effect->setGeometry(kInset, kInset, w, kModeRowHeight);
-    int y = kInset + kModeRowHeight;
+    const int w = kPanelWidthPlinketProLightView - 2 * kInsetPlinketProLightView;
+    m_effect->setGeometry(kInsetPlinketProLightView, kInsetPlinketProLightView, w, kModeRowHeight);
+    int y = kInsetPlinketProLightView + kModeRowHeight;
     for (QWidget *row : {static_cast<QWidget *>(m_light), static_cast<QWidget *>(m_speed)}) {
         if (!row->isVisibleTo(m_leftView))
             continue;
         y += kRowGap;
-        row->setGeometry(kInset, y, w, kSliderRowHeight);
+        row->setGeometry(kInsetPlinketProLightView, y, w, kSliderRowHeight);
         y += kSliderRowHeight;
     }
     if (!m_swatches.isEmpty()) {
         y += 36;
-        int x = kInset;
+        int x = kInsetPlinketProLightView;
         for (KColorButton *b : std::as_const(m_swatches)) {
             b->setGeometry(x, y, kSwatch, kSwatch);
             x += kSwatch + kSwatchGap;
         }
         y += kSwatch;
     }
-    m_picker->setGeometry(0, y + 60, kPanelWidth, kPanelWidth);
+    m_picker->setGeometry(0, y + 60, kPanelWidthPlinketProLightView, kPanelWidthPlinketProLightView);
     if (m_selectTb->isVisible())
-        m_selectTb->setGeometry(kInset, m_effect->geometry().bottom() + 5, w,
+        m_selectTb->setGeometry(kInsetPlinketProLightView, m_effect->geometry().bottom() + 5, w,
                                 int(modeTitleKeys().size()) * SelectTableView::kRowHeight);
 }
 
@@ -436,7 +436,7 @@ void PlinketProLightView::hideEvent(QHideEvent *event)
 }
 
 namespace {
-const bool registered = FunctionTabPages::registerTab(
+const bool registeredPlinketProLightView = FunctionTabPages::registerTab(
     QStringLiteral("plinketpro"), FunctionType::light,
     [](QWidget *parent) -> FunctionTabPage * { return new PlinketProLightView(nullptr, parent); });
 } // namespace

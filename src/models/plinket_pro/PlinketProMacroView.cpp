@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr QSize kPicture(516, 347);
+constexpr QSize kPicturePlinketProMacroView(516, 347);
 constexpr QSize kCaption(152, 46);
 
 bool xinput() { return PlinketProComboManager::isXInput(); }
@@ -127,7 +127,7 @@ ControllerMacroProfile PlinketProMacroView::profile(PlinketProConfigManager *con
     };
     p.confirmDelete = true;
     p.ownButtons = true;
-    p.pictureSize = kPicture;
+    p.pictureSize = kPicturePlinketProMacroView;
     return p;
 }
 
@@ -250,7 +250,7 @@ void PlinketProMacroView::showCaption(PlinketProButtonView *button, bool entered
 }
 
 namespace {
-const bool registered = FunctionTabPages::registerTab(
+const bool registeredPlinketProMacroView = FunctionTabPages::registerTab(
     QStringLiteral("plinketpro"), FunctionType::lundenMacro,
     [](QWidget *parent) -> FunctionTabPage * { return new PlinketProMacroView(nullptr, parent); });
 } // namespace

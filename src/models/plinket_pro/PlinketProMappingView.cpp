@@ -22,9 +22,9 @@
 namespace {
 
 using K = KeyMap;
-using T = PlinketProKeyType;
+using PK = PlinketProKeyType;
 
-PlinketProSingleModel &edited() { return KSaveGamepadData::shared().currentPlinketProConfig; }
+PlinketProSingleModel &editedInPlinketProMappingView() { return KSaveGamepadData::shared().currentPlinketProConfig; }
 
 quint32 mapRecordOffset() { return quint32(PlinketProModel::offset(PlinketProModel::Field::mapKeyRecord, 0).value_or(0)); }
 
@@ -37,7 +37,7 @@ std::optional<int> positionOf(K code)
     return int(at - pos.begin());
 }
 
-const bool registered = FunctionTabPages::registerTab(PlinketProFunctionVC::family(), FunctionType::lundenMapping,
+const bool registeredPlinketProMappingView = FunctionTabPages::registerTab(PlinketProFunctionVC::family(), FunctionType::lundenMapping,
                                                      [](QWidget *parent) -> FunctionTabPage * {
                                                          return new PlinketProMappingView(nullptr, parent);
                                                      });
@@ -105,14 +105,14 @@ QString PlinketProMappingView::pictureName()
 std::optional<quint32> PlinketProMappingView::stickValue(PlinketProKeyType type)
 {
     switch (type) {
-    case T::Key_Joy_L_Up: return 0x100000;
-    case T::Key_Joy_L_Down: return 0x20000000;
-    case T::Key_Joy_L_Left: return 0x80000;
-    case T::Key_Joy_L_Right: return 0x10000000;
-    case T::Key_Joy_R_Up: return 0x08000001;
-    case T::Key_Joy_R_Down: return 0x08000002;
-    case T::Key_Joy_R_Left: return 0x08000004;
-    case T::Key_Joy_R_Right: return 0x08000008;
+    case PK::Key_Joy_L_Up: return 0x100000;
+    case PK::Key_Joy_L_Down: return 0x20000000;
+    case PK::Key_Joy_L_Left: return 0x80000;
+    case PK::Key_Joy_L_Right: return 0x10000000;
+    case PK::Key_Joy_R_Up: return 0x08000001;
+    case PK::Key_Joy_R_Down: return 0x08000002;
+    case PK::Key_Joy_R_Left: return 0x08000004;
+    case PK::Key_Joy_R_Right: return 0x08000008;
     default: return std::nullopt;
     }
 }
@@ -123,7 +123,7 @@ void PlinketProMappingView::setupButtons()
     qDeleteAll(buttonViews);
     buttonViews.clear();
     QPointer<PlinketProMappingView> self(this);
-    for (T type : PlinketProKeys::allCases()) {
+    for (PK type : PlinketProKeys::allCases()) {
         const auto info = PlinketProKeys::layoutInfo(type);
         if (info.background.isEmpty())
             continue;
@@ -132,11 +132,11 @@ void PlinketProMappingView::setupButtons()
         b->setGeometry(info.frame.toRect());
         b->setFocusPolicy(Qt::StrongFocus);
         b->installEventFilter(this);
-        b->showHandle = [self, b](T t, bool entered) {
+        b->showHandle = [self, b](PK t, bool entered) {
             if (self)
                 self->showTooltip(b, t, entered);
         };
-        b->clickHandle = [self](T t) {
+        b->clickHandle = [self](PK t) {
             if (self)
                 self->openPicker(t);
         };
@@ -154,7 +154,7 @@ PlinketProButtonView *PlinketProMappingView::button(PlinketProKeyType type) cons
 
 std::optional<RecordMacroContent> PlinketProMappingView::macroBinding(KeyMap code) const
 {
-    const RecordMacroFunRecord &table = edited().recordMacroFun;
+    const RecordMacroFunRecord &table = editedInPlinketProMappingView().recordMacroFun;
     const quint32 bit = PlinketProComboManager::keyValue(code, PlinketProComboManager::isXInput());
     if (table.flag != PlinketProWire::validFlag || bit == 0)
         return std::nullopt;
@@ -170,12 +170,12 @@ QList<PlinketProKeyType> PlinketProMappingView::changedKeys() const
     const QSet<K> remapped = combos.remappedKeys();
     const QSet<K> triggers = combos.comboTriggerKeys();
     const bool xinput = PlinketProComboManager::isXInput();
-    QList<T> out;
+    QList<PK> out;
     for (const PlinketProButtonView *b : buttonViews) {
         const K code = PlinketProKeys::layoutInfo(b->type()).keyMap;
         bool changed = macroBinding(code) || remapped.contains(code) || triggers.contains(code);
-        if (!changed && xinput && b->type() == T::Key_ScreenShot) {
-            const auto &words = edited().mapKey.key;
+        if (!changed && xinput && b->type() == PK::Key_ScreenShot) {
+            const auto &words = editedInPlinketProMappingView().mapKey.key;
             changed = (words[23] & ~quint32(K::K_ScreenShot)) != 0;
         }
         if (changed)
@@ -186,7 +186,7 @@ QList<PlinketProKeyType> PlinketProMappingView::changedKeys() const
 
 void PlinketProMappingView::refreshButtons()
 {
-    const QList<T> changed = changedKeys();
+    const QList<PK> changed = changedKeys();
     for (PlinketProButtonView *b : std::as_const(buttonViews)) {
         b->isChangeKey = changed.contains(b->type());
         b->setStatus(b->isChangeKey ? PlinketProButtonView::Status::Select : PlinketProButtonView::Status::Normal);
@@ -212,7 +212,7 @@ void PlinketProMappingView::showTooltip(PlinketProButtonView *b, PlinketProKeyTy
         down = binding->nameText();
     } else if (const auto slot = combos.comboSlot(code)) {
         up = L(QStringLiteral("组合键"));
-        down = PlinketProComboManager::comboKeysTitle(edited().comboConfig.comboInfo[std::size_t(*slot)].comboKeymask);
+        down = PlinketProComboManager::comboKeysTitle(editedInPlinketProMappingView().comboConfig.comboInfo[std::size_t(*slot)].comboKeymask);
     } else {
         down = PlinketProComboManager::mappedKeyTitle(type);
     }
@@ -232,7 +232,7 @@ PlinketProChooseKeyView *PlinketProMappingView::openPicker(PlinketProKeyType typ
     currentTooltipButton = nullptr;
     auto *picker = new PlinketProChooseKeyView(type, host);
     QPointer<PlinketProMappingView> self(this);
-    picker->mappingHandle = [self](K source, K target, T targetType) {
+    picker->mappingHandle = [self](K source, K target, PK targetType) {
         if (self)
             self->applyMapping(source, target, targetType);
     };
@@ -293,7 +293,7 @@ void PlinketProMappingView::writeValue(KeyMap source, quint32 value, std::functi
         return;
     }
     // The key stops firing its combo before it sends something else.
-    ComboContent &entry = edited().comboConfig.comboInfo[std::size_t(*slot)];
+    ComboContent &entry = editedInPlinketProMappingView().comboConfig.comboInfo[std::size_t(*slot)];
     const ComboContent previous = entry;
     const ComboContent cleared{PlinketProWire::validFlag, 0, {}};
     entry = cleared;
@@ -318,7 +318,7 @@ void PlinketProMappingView::writeValue(KeyMap source, quint32 value, std::functi
 
 void PlinketProMappingView::writeMapping(int position, quint32 value, std::function<void()> finished)
 {
-    auto &words = edited().mapKey.key;
+    auto &words = editedInPlinketProMappingView().mapKey.key;
     if (position < 0 || std::size_t(position) >= words.size())
         return finished();
     const quint32 previous = words[std::size_t(position)];
@@ -360,7 +360,7 @@ void PlinketProMappingView::storeCombo(int slot, KeyMap trigger, const QList<Key
     for (K k : keys)
         names << QString::number(int(k));
     debugLog() << "保存组合键 槽位: " << slot << ", 触发键: " << int(trigger) << ", 组合键: " << names.join(u',');
-    auto &info = edited().comboConfig.comboInfo;
+    auto &info = editedInPlinketProMappingView().comboConfig.comboInfo;
     if (slot < 0 || std::size_t(slot) >= info.size()) {
         failed(PlinketProComboManager::refusedText());
         return finished();

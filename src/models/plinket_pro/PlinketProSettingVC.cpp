@@ -29,7 +29,7 @@ constexpr int kCardWidth = 768;
 constexpr QSize kButton(100, 36);
 const QColor kCard(0x2B, 0x2B, 0x2B);
 
-QLabel *makeLabel(const QString &text, int px, const QString &color, QWidget *parent)
+QLabel *makeLabelInPlinketProSettingVC(const QString &text, int px, const QString &color, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
     QFont f = l->font();
@@ -65,7 +65,7 @@ void openPictureDialog(QWidget *page, std::function<void(const QString &)> chose
     dialog->open();
 }
 
-const bool registered = [] {
+const bool registeredPlinketProSettingVC = [] {
     PageFactory::registerPage(QStringLiteral("PlinketProSettingVC"), [] { return new PlinketProSettingVC; });
     return true;
 }();
@@ -167,16 +167,16 @@ void PlinketProSettingVC::setupUI()
     backBtn->imageView->setImageName(QStringLiteral("back"));
     backBtn->applyEnabled();
     backBtn->clickHandle = [this] { dismiss(); };
-    titleLabel = makeLabel(QString(), 32, QStringLiteral("#FFFFFF"), this);
+    titleLabel = makeLabelInPlinketProSettingVC(QString(), 32, QStringLiteral("#FFFFFF"), this);
     titleLabel->setAlignment(Qt::AlignCenter);
 
     bgCard = makeCard(this);
-    m_bgTitle = makeLabel(QString(), 16, QStringLiteral("#FFFFFF"), bgCard);
+    m_bgTitle = makeLabelInPlinketProSettingVC(QString(), 16, QStringLiteral("#FFFFFF"), bgCard);
     bgPreviewImageView = new KImageView(bgCard);
     bgPreviewImageView->setObjectName(QStringLiteral("plinketProPreview"));
     frontPreviewImageView = new KImageView(QStringLiteral("plinketPro_clear"), bgCard);
     frontPreviewImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
-    bgHintLabel = makeLabel(QString(), 13, QStringLiteral("#888888"), bgCard);
+    bgHintLabel = makeLabelInPlinketProSettingVC(QString(), 13, QStringLiteral("#888888"), bgCard);
     bgHintLabel->setWordWrap(true);
     selectBtn = new PlinketProDarkButton(QString(), Qt::white, bgCard);
     selectBtn->clickHandle = [this] { chooseImage(); };
@@ -187,9 +187,9 @@ void PlinketProSettingVC::setupUI()
     resetBtn->clickHandle = [this] { resetClicked(); };
 
     factoryCard = makeCard(this);
-    m_factoryTitle = makeLabel(QString(), 16, QStringLiteral("#FFFFFF"), factoryCard);
-    m_factoryDesc = makeLabel(QString(), 14, QStringLiteral("#BBBBBB"), factoryCard);
-    m_factoryList = makeLabel(QString(), 14, QStringLiteral("#BBBBBB"), factoryCard);
+    m_factoryTitle = makeLabelInPlinketProSettingVC(QString(), 16, QStringLiteral("#FFFFFF"), factoryCard);
+    m_factoryDesc = makeLabelInPlinketProSettingVC(QString(), 14, QStringLiteral("#BBBBBB"), factoryCard);
+    m_factoryList = makeLabelInPlinketProSettingVC(QString(), 14, QStringLiteral("#BBBBBB"), factoryCard);
     restoreBtn = new PlinketProDarkButton(QString(), QColor(0xFF, 0x45, 0x3A), factoryCard);
     restoreBtn->clickHandle = [this] { restoreClicked(); };
 

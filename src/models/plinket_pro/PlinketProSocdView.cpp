@@ -15,7 +15,7 @@
 
 namespace {
 
-const SOCDTabPage::Rows &rows()
+const SOCDTabPage::Rows &rowsInPlinketProSocdView()
 {
     static const SOCDTabPage::Rows table{{
         {"默认", 0, {"Null_Normal", "Null_Selection"}, {"Null_Normal", "Null_Selection"}},
@@ -26,7 +26,7 @@ const SOCDTabPage::Rows &rows()
     return table;
 }
 
-const bool registered = FunctionTabPages::registerTab(PlinketProFunctionVC::family(), FunctionType::SOCD,
+const bool registeredPlinketProSocdView = FunctionTabPages::registerTab(PlinketProFunctionVC::family(), FunctionType::SOCD,
                                                      [](QWidget *parent) -> FunctionTabPage * {
                                                          return new PlinketProSOCDView(nullptr, parent);
                                                      });
@@ -34,7 +34,7 @@ const bool registered = FunctionTabPages::registerTab(PlinketProFunctionVC::fami
 } // namespace
 
 PlinketProSOCDView::PlinketProSOCDView(PlinketProConfigManager *config, QWidget *parent)
-    : SOCDTabPage(rows(), parent), m_config(config)
+    : SOCDTabPage(rowsInPlinketProSocdView(), parent), m_config(config)
 {
     setObjectName(QStringLiteral("PlinketProSOCDView"));
     refreshFromModel();
@@ -45,9 +45,9 @@ PlinketProConfigManager &PlinketProSOCDView::config() const
     return m_config ? *m_config : PlinketProConfigManager::shared();
 }
 
-quint32 PlinketProSOCDView::featureOfRow(int r) { return SOCDTabPage::featureOfRow(rows(), r); }
+quint32 PlinketProSOCDView::featureOfRow(int r) { return SOCDTabPage::featureOfRow(rowsInPlinketProSocdView(), r); }
 
-int PlinketProSOCDView::rowOfFeature(quint32 feature) { return SOCDTabPage::rowOfFeature(rows(), feature); }
+int PlinketProSOCDView::rowOfFeature(quint32 feature) { return SOCDTabPage::rowOfFeature(rowsInPlinketProSocdView(), feature); }
 
 quint32 PlinketProSOCDView::featureWord() const
 {

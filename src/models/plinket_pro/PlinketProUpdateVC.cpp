@@ -15,7 +15,7 @@ namespace {
 constexpr quint16 kAnyFileId = 0x2062;
 constexpr int kVersionRecordSize = 26;
 
-const bool registered = [] {
+const bool registeredPlinketProUpdateVC = [] {
     PageFactory::registerPage(QStringLiteral("PlinketProUpdateVC"), [] { return new PlinketProUpdateVC; });
     return true;
 }();

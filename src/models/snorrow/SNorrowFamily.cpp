@@ -21,7 +21,7 @@ ModelDescriptor::PageFor keyboardPage(const QString &pageClass)
     };
 }
 
-const bool registered = ModelRegistry::add({
+const bool registeredSNorrowFamily = ModelRegistry::add({
     .name = QStringLiteral("norrow-keyboard"),
     .kinds = {DeviceType::S_NorrowKeyBoard, DeviceType::S_NorrowKeyBoardBoot, DeviceType::S_NorrowKeyBoardReceiver,
               DeviceType::S_NorrowKeyBoardReceiverBoot, DeviceType::S_WirelessDualQuorl,

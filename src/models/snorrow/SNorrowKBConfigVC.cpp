@@ -21,7 +21,7 @@
 
 namespace {
 
-const bool registered = [] {
+const bool registeredSNorrowKBConfigVC = [] {
     PageFactory::registerPage(QStringLiteral("SNorrowKBConfigVC"), [] { return new SNorrowKBConfigVC; });
     return true;
 }();

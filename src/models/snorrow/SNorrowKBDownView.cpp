@@ -8,7 +8,7 @@
 
 namespace {
 
-const bool registered = [] {
+const bool registeredSNorrowKBDownView = [] {
     KeyPictureData::registerMaker([](HIDManager *hub) -> std::unique_ptr<KeyPictureData> {
         return std::make_unique<SNorrowKeyPictureData>(SNorrowKBDataManager::of(hub));
     });

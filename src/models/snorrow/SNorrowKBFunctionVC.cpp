@@ -230,7 +230,7 @@ void SNorrowKBFunctionVC::restoreContent()
 
 namespace {
 
-const bool registered = [] {
+const bool registeredSNorrowKBFunctionVC = [] {
     PageFactory::registerPage(QStringLiteral("SNorrowKBFunctionVC"), [] { return new SNorrowKBFunctionVC; });
     return true;
 }();

@@ -317,7 +317,7 @@ void SNorrowKBSettingVC::sendSetting(void (SNorrowKBDataManager::*send)(quint8, 
 
 namespace {
 
-const bool registered = [] {
+const bool registeredSNorrowKBSettingVC = [] {
     PageFactory::registerPage(QStringLiteral("SNorrowKBSettingVC"), [] { return new SNorrowKBSettingVC; });
     return true;
 }();

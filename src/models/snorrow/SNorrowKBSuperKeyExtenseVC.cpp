@@ -26,7 +26,7 @@
 
 namespace {
 
-const bool registered = [] {
+const bool registeredSNorrowKBSuperKeyExtenseVC = [] {
     PageFactory::registerPage(QStringLiteral("SNorrowKBSuperKeyExtenseVC"),
                               [] { return new SNorrowKBSuperKeyExtenseVC; });
     return true;

@@ -22,7 +22,7 @@ ModelDescriptor::PageFor pageOf(DeviceType kind, const QString &pageClass)
     };
 }
 
-const bool registered = ModelRegistry::add({
+const bool registeredTamskFamily = ModelRegistry::add({
     .name = QStringLiteral("tamsk"),
     .kinds = {T::S_TamskKB, T::S_TamskKBBoot, T::S_TamskMouse, T::S_TamskMouseBoot, T::S_TamskKBAdapter,
               T::S_TamskKBAdapterBoot},

@@ -28,12 +28,12 @@
 
 namespace {
 
-constexpr MacroDeviceType kStore = MacroDeviceType::SNorrowPavlinKb;
+constexpr MacroDeviceType kStoreKeyBoardTrevelFunctionVC = MacroDeviceType::SNorrowPavlinKb;
 
 } // namespace
 
 KeyBoardTrevelFunctionVC::KeyBoardTrevelFunctionVC(QWidget *parent)
-    : KeyboardFunctionPage(&KeyboardTabBar::makeSNorrowTabBar, kStore, parent)
+    : KeyboardFunctionPage(&KeyboardTabBar::makeSNorrowTabBar, kStoreKeyBoardTrevelFunctionVC, parent)
     , leftView(new STrevelKbLeftView(HIDManager::shared(), this))
     , dwonView(new STrevelKbDownView(HIDManager::shared(), this))
     , macroCreateView(new SNorrowMacroCreateView)
@@ -230,7 +230,7 @@ void KeyBoardTrevelFunctionVC::reloadMacrosFromDevice()
     if (!macros)
         return endRead(false);
     m_reading = true;
-    MacroDataManager::shared().resetAll(kStore);
+    MacroDataManager::shared().resetAll(kStoreKeyBoardTrevelFunctionVC);
     QPointer<KeyBoardTrevelFunctionVC> self(this);
     macros->readMacros([self](bool ok) {
         if (self)
@@ -241,7 +241,7 @@ void KeyBoardTrevelFunctionVC::reloadMacrosFromDevice()
 void KeyBoardTrevelFunctionVC::handleMacrosRead(bool ok)
 {
     if (SNorrowKBMacroManager *macros = SNorrowKBMacroManager::of(data()))
-        MacroDataManager::shared().mergeMacros(macros->macroArrs, kStore);
+        MacroDataManager::shared().mergeMacros(macros->macroArrs, kStoreKeyBoardTrevelFunctionVC);
     leftView->reloadMacroList();
     if (!ok)
         return endRead(false);
@@ -325,7 +325,7 @@ void KeyBoardTrevelFunctionVC::renameMacro(const MacroDataModel &from, const QSt
     // Renamed in the store first, so a failed rewrite loses nothing.
     MacroDataModel renamed = from;
     renamed.name = to;
-    MacroDataManager::shared().updateMacro(from.name, renamed, kStore);
+    MacroDataManager::shared().updateMacro(from.name, renamed, kStoreKeyBoardTrevelFunctionVC);
     leftView->reloadMacroList();
     SNorrowKBMacroManager *macros = SNorrowKBMacroManager::of(data());
     if (!from.isOpen || !macros)
@@ -357,7 +357,7 @@ void KeyBoardTrevelFunctionVC::loadIntoEditor(const MacroDataModel &macro) { mac
 
 namespace {
 
-const bool registered = [] {
+const bool registeredKeyBoardTrevelFunctionVC = [] {
     PageFactory::registerPage(QStringLiteral("KeyBoardTrevelFunctionVC"), [] { return new KeyBoardTrevelFunctionVC; });
     return true;
 }();

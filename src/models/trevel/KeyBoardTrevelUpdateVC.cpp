@@ -17,7 +17,7 @@
 
 namespace {
 
-const bool registered = [] {
+const bool registeredKeyBoardTrevelUpdateVC = [] {
     PageFactory::registerPage(QStringLiteral("KeyBoardTrevelUpdateVC"), [] { return new KeyBoardTrevelUpdateVC; });
     return true;
 }();

@@ -13,12 +13,12 @@
 
 namespace {
 
-constexpr auto kStore = MacroDeviceType::SNorrowPavlinKb;
-constexpr int accessoryRecordSize = 64;
+constexpr auto kStoreSTrevelKbLeftViewMacros = MacroDeviceType::SNorrowPavlinKb;
+constexpr int accessoryRecordSizeInSTrevelKbLeftViewMacros = 64;
 
 } // namespace
 
-void STrevelKbLeftView::reloadMacroList() { macroTb->reloadMacros(kStore); }
+void STrevelKbLeftView::reloadMacroList() { macroTb->reloadMacros(kStoreSTrevelKbLeftViewMacros); }
 
 QList<MacroDataModel> STrevelKbLeftView::sortedMacros() { return SNorrowKbMacroTableView::sortedMacros(); }
 
@@ -42,7 +42,7 @@ void STrevelKbLeftView::deleteMacroAt(int index)
         if (m.isOpen)
             return self->startMacroTransfer(m, MacroTransfer::Delete);
         // Not on the keyboard: the keyboard need not be told.
-        MacroDataManager::shared().removeMacro(m, kStore);
+        MacroDataManager::shared().removeMacro(m, kStoreSTrevelKbLeftViewMacros);
         self->reloadMacroList();
     });
 }
@@ -82,7 +82,7 @@ void STrevelKbLeftView::startMacroTransfer(const MacroDataModel &macro, MacroTra
         case MacroTransfer::Delete:
             macroManager->performMacroOperation(macro, MacroOperation::remove, QString(), [macro, done](bool ok) {
                 if (ok)
-                    MacroDataManager::shared().removeMacro(macro, kStore);
+                    MacroDataManager::shared().removeMacro(macro, kStoreSTrevelKbLeftViewMacros);
                 done(ok);
             });
             return;
@@ -96,7 +96,7 @@ void STrevelKbLeftView::startMacroTransfer(const MacroDataModel &macro, MacroTra
             if (!ok || !accessory || !hubData)
                 return done(ok);
             // An accessory key's binding counts once its slot is flagged.
-            hubData->writeMacroFlag(true, quint32(accessoryRecordSize * slot), done);
+            hubData->writeMacroFlag(true, quint32(accessoryRecordSizeInSTrevelKbLeftViewMacros * slot), done);
         });
     });
 }

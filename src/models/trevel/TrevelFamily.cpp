@@ -8,7 +8,7 @@ namespace {
 
 using Page = ModelDescriptor::Page;
 
-const bool registered = ModelRegistry::add({
+const bool registeredTrevelFamily = ModelRegistry::add({
     .name = QStringLiteral("trevel-keyboard"),
     .kinds = {DeviceType::S_TrevelKeyboard},
     .configPage = [](const HomeEntry &) { return std::optional<Page>(Page{QStringLiteral("KeyBoardTrevelConfigVC")}); },

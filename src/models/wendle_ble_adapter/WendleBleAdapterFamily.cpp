@@ -9,7 +9,7 @@ namespace {
 
 using Page = ModelDescriptor::Page;
 
-const bool registered = ModelRegistry::add({
+const bool registeredWendleBleAdapterFamily = ModelRegistry::add({
     .name = QStringLiteral("wendle-ble-adapter"),
     .kinds = {DeviceType::S_WendleBleAdapter, DeviceType::S_WendleBleAdapterBoot},
     .configPage =

@@ -25,7 +25,7 @@ public:
 
 using Page = ModelDescriptor::Page;
 
-const bool registered = ModelRegistry::add({
+const bool registeredSampleModel = ModelRegistry::add({
     .name = QStringLiteral("sample"),
     .kinds = {DeviceType::S_Sowden},
     .configPage = ModelRegistry::always(Page{QStringLiteral("SampleConfigPage"), false, false, true}),

@@ -7,7 +7,7 @@
 
 namespace {
 
-const bool registered = [] {
+const bool registeredCorvatBootEmulators = [] {
     using Kind = EmulatedCorvatBootloader::Kind;
     DeviceEmulators::add(QStringLiteral("corvat-boot"), QStringLiteral("Corvat controller in its bootloader"), [] {
         auto d = std::make_unique<EmulatedCorvatBootloader>(

@@ -6,7 +6,7 @@
 
 namespace {
 
-const bool registered = [] {
+const bool registeredCorvatEmulators = [] {
     DeviceEmulators::add(QStringLiteral("corvat"), QStringLiteral("Corvat controller on USB"), [] {
         auto d = std::make_unique<EmulatedCorvat>(
             DeviceEmulators::makerDevice(0x310B, QStringLiteral("Kestrune Corvat Wireless Controller for PC")));

@@ -17,7 +17,7 @@
 
 namespace {
 
-using K = CorvatKeyType;
+using CK = CorvatKeyType;
 
 class CorvatKeysTest : public ::testing::Test
 {
@@ -30,37 +30,37 @@ protected:
 TEST_F(CorvatKeysTest, EachKeyHasItsGroupIndexTitleAndPicture)
 {
     struct Row {
-        K key;
+        CK key;
         quint8 group, index;
         const char *switchTitle, *xinputTitle, *otherTitle;
         const char *switchImage, *xinputImage, *otherImage;
     };
     const QString turbo = L(QStringLiteral("连发"));
     const QList<Row> rows{
-        {K::Key_A, 1, 14, "A", "A", "A", "A", "A", "A"},
-        {K::Key_B, 1, 13, "B", "B", "B", "B", "B", "B"},
-        {K::Key_X, 1, 5, "X", "X", "X", "X", "X", "X"},
-        {K::Key_Y, 1, 6, "Y", "Y", "Y", "Y", "Y", "Y"},
-        {K::Key_L, 3, 11, "L1", "L1", "L1", "L", "L1", "L1"},
-        {K::Key_L2, 3, 15, "L2", "L2", "L2", "ZL", "L2", "L2"},
-        {K::Key_LeftJoy, 0, 2, "L3", "L3", "L3", "L3", "L3", "L3"},
-        {K::Key_R, 2, 12, "R", "R1", "R1", "R", "R1", "R1"},
-        {K::Key_R2, 2, 16, "R", "R2", "R2", "ZR", "R2", "R2"},
-        {K::Key_RightJoy, 1, 3, "R3", "R3", "R3", "R3", "R3", "R3"},
-        {K::Key_Reduce, 0, 4, "Select", "Select", "Select", "Select", "View", "Select"},
-        {K::Key_Add, 1, 1, "Start", "Start", "Start", "Start", "Menu", "Start"},
-        {K::Key_Home, 4, 18, "N", "N", "N", "Home", "Home", "Home"},
-        {K::Key_Up, 0, 10, "Up", "Up", "Up", "Up", "Up", "Up"},
-        {K::Key_Down, 0, 9, "Down", "Down", "Down", "Down", "Down", "Down"},
-        {K::Key_Left, 0, 8, "Left", "Left", "Left", "Left", "Left", "Left"},
-        {K::Key_Right, 0, 7, "Right", "Right", "Right", "Right", "Right", "Right"},
-        {K::Key_R4, 2, 28, "P4", "P4", "P4", "Null", "Null", "Null"},
-        {K::Key_L4, 3, 27, "P3", "P3", "P3", "Null", "Null", "Null"},
-        {K::Key_PR, 2, 24, "PR", "P1", "P1", "Null", "Null", "Null"},
-        {K::Key_PL, 3, 25, "P2", "P2", "P2", "Null", "Null", "Null"},
-        {K::Key_N, 4, 0, "N", "N", "N", "Null", "Null", "Null"},
-        {K::Key_Star, 0, 0, "", "", "", nullptr, nullptr, nullptr},
-        {K::Key_Turbo, 4, 17, nullptr, nullptr, nullptr, "Share", "Share", "Share"},
+        {CK::Key_A, 1, 14, "A", "A", "A", "A", "A", "A"},
+        {CK::Key_B, 1, 13, "B", "B", "B", "B", "B", "B"},
+        {CK::Key_X, 1, 5, "X", "X", "X", "X", "X", "X"},
+        {CK::Key_Y, 1, 6, "Y", "Y", "Y", "Y", "Y", "Y"},
+        {CK::Key_L, 3, 11, "L1", "L1", "L1", "L", "L1", "L1"},
+        {CK::Key_L2, 3, 15, "L2", "L2", "L2", "ZL", "L2", "L2"},
+        {CK::Key_LeftJoy, 0, 2, "L3", "L3", "L3", "L3", "L3", "L3"},
+        {CK::Key_R, 2, 12, "R", "R1", "R1", "R", "R1", "R1"},
+        {CK::Key_R2, 2, 16, "R", "R2", "R2", "ZR", "R2", "R2"},
+        {CK::Key_RightJoy, 1, 3, "R3", "R3", "R3", "R3", "R3", "R3"},
+        {CK::Key_Reduce, 0, 4, "Select", "Select", "Select", "Select", "View", "Select"},
+        {CK::Key_Add, 1, 1, "Start", "Start", "Start", "Start", "Menu", "Start"},
+        {CK::Key_Home, 4, 18, "N", "N", "N", "Home", "Home", "Home"},
+        {CK::Key_Up, 0, 10, "Up", "Up", "Up", "Up", "Up", "Up"},
+        {CK::Key_Down, 0, 9, "Down", "Down", "Down", "Down", "Down", "Down"},
+        {CK::Key_Left, 0, 8, "Left", "Left", "Left", "Left", "Left", "Left"},
+        {CK::Key_Right, 0, 7, "Right", "Right", "Right", "Right", "Right", "Right"},
+        {CK::Key_R4, 2, 28, "P4", "P4", "P4", "Null", "Null", "Null"},
+        {CK::Key_L4, 3, 27, "P3", "P3", "P3", "Null", "Null", "Null"},
+        {CK::Key_PR, 2, 24, "PR", "P1", "P1", "Null", "Null", "Null"},
+        {CK::Key_PL, 3, 25, "P2", "P2", "P2", "Null", "Null", "Null"},
+        {CK::Key_N, 4, 0, "N", "N", "N", "Null", "Null", "Null"},
+        {CK::Key_Star, 0, 0, "", "", "", nullptr, nullptr, nullptr},
+        {CK::Key_Turbo, 4, 17, nullptr, nullptr, nullptr, "Share", "Share", "Share"},
     };
     ASSERT_EQ(rows.size(), CorvatKeys::keyCount);
     auto image = [](const char *stem) {
@@ -92,11 +92,11 @@ TEST_F(CorvatKeysTest, EachKeyHasItsGroupIndexTitleAndPicture)
 
 TEST_F(CorvatKeysTest, LeaderLinesStartLevelAndGroupFourHasNone)
 {
-    for (K key : CorvatKeys::allKeys()) {
+    for (CK key : CorvatKeys::allKeys()) {
         SCOPED_TRACE(CorvatKeys::caseName(key).toStdString());
         const CorvatKeyDisplay d = CorvatKeys::keyConfig(key, GamepadMode::switchMode);
         const int n = d.linePointCount();
-        if (d.group == 4 || key == K::Key_Star) {
+        if (d.group == 4 || key == CK::Key_Star) {
             EXPECT_EQ(n, 0);
             continue;
         }
@@ -105,29 +105,29 @@ TEST_F(CorvatKeysTest, LeaderLinesStartLevelAndGroupFourHasNone)
         for (int i = n; i < 4; ++i)
             EXPECT_EQ(d.points[i], QPointF());
     }
-    const CorvatKeyDisplay a = CorvatKeys::keyConfig(K::Key_A, GamepadMode::switchMode);
+    const CorvatKeyDisplay a = CorvatKeys::keyConfig(CK::Key_A, GamepadMode::switchMode);
     EXPECT_EQ(a.points[0], QPointF(838, 493));
     EXPECT_EQ(a.points[3], QPointF(684, 411));
-    EXPECT_EQ(CorvatKeys::keyConfig(K::Key_B, GamepadMode::switchMode).linePointCount(), 3);
+    EXPECT_EQ(CorvatKeys::keyConfig(CK::Key_B, GamepadMode::switchMode).linePointCount(), 3);
 }
 
 TEST_F(CorvatKeysTest, TheDisplayFollowsThePlatformAtEachCall)
 {
     GamepadManager::shared().currentPlatform = GamepadMode::switchMode;
-    EXPECT_EQ(CorvatKeys::keyConfig(K::Key_L2).imageName, QStringLiteral("mapping_ZL_Normal"));
+    EXPECT_EQ(CorvatKeys::keyConfig(CK::Key_L2).imageName, QStringLiteral("mapping_ZL_Normal"));
     GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
-    EXPECT_EQ(CorvatKeys::keyConfig(K::Key_L2).imageName, QStringLiteral("mapping_L2_Normal"));
-    EXPECT_EQ(CorvatKeys::keyConfig(K::Key_Reduce).imageName, QStringLiteral("mapping_View_Normal"));
+    EXPECT_EQ(CorvatKeys::keyConfig(CK::Key_L2).imageName, QStringLiteral("mapping_L2_Normal"));
+    EXPECT_EQ(CorvatKeys::keyConfig(CK::Key_Reduce).imageName, QStringLiteral("mapping_View_Normal"));
 }
 
 TEST_F(CorvatKeysTest, KeysAreFoundByTheirBitIndex)
 {
     struct Case {
         int index;
-        std::optional<K> key;
+        std::optional<CK> key;
     };
-    for (const Case c : {Case{14, K::Key_A}, Case{13, K::Key_B}, Case{1, K::Key_Add}, Case{18, K::Key_Home},
-                         Case{28, K::Key_R4}, Case{0, K::Key_N}, Case{17, K::Key_Turbo}, Case{29, K::Key_Turbo},
+    for (const Case c : {Case{14, CK::Key_A}, Case{13, CK::Key_B}, Case{1, CK::Key_Add}, Case{18, CK::Key_Home},
+                         Case{28, CK::Key_R4}, Case{0, CK::Key_N}, Case{17, CK::Key_Turbo}, Case{29, CK::Key_Turbo},
                          Case{21, std::nullopt}, Case{22, std::nullopt}, Case{23, std::nullopt},
                          Case{30, std::nullopt}, Case{255, std::nullopt}}) {
         EXPECT_EQ(CorvatKeys::keyIndexLookup(quint8(c.index)), c.key) << c.index;
@@ -138,9 +138,9 @@ TEST_F(CorvatKeysTest, KeysAreFoundByTheirBitIndex)
 TEST_F(CorvatKeysTest, TheKeyPicturesUseTheCatalogue)
 {
     GamepadManager::shared().currentPlatform = GamepadMode::switchMode;
-    CorvatCustomImageView l2(quint8(K::Key_L2), false);
+    CorvatCustomImageView l2(quint8(CK::Key_L2), false);
     EXPECT_EQ(l2.currentImageName(), QStringLiteral("mapping_ZL_Normal"));
-    CorvatCustomImageView turbo(quint8(K::Key_Turbo), true);
+    CorvatCustomImageView turbo(quint8(CK::Key_Turbo), true);
     EXPECT_TRUE(turbo.showsTitle());
     EXPECT_EQ(turbo.titleText(), L(QStringLiteral("连发")));
     CorvatCustomImageView outside(99, false);
@@ -163,25 +163,25 @@ protected:
         CorvatKeysTest::TearDown();
     }
 
-    CorvatChooseKeyView *open(K key, bool needNullKey, GamepadMode platform)
+    CorvatChooseKeyView *open(CK key, bool needNullKey, GamepadMode platform)
     {
         GamepadManager::shared().currentPlatform = platform;
         auto *v = new CorvatChooseKeyView(key, needNullKey, page.get());
-        v->clickHandle = [this](K chosen) { picked.append(chosen); };
+        v->clickHandle = [this](CK chosen) { picked.append(chosen); };
         return v;
     }
 
     std::unique_ptr<QWidget> page;
-    QList<K> picked;
+    QList<CK> picked;
 };
 
 TEST_F(CorvatChooseKeyViewTest, OffersEighteenKeysInRowsOfSixWithTheDotOnTheEditedKey)
 {
-    CorvatChooseKeyView *v = open(K::Key_A, true, GamepadMode::switchMode);
+    CorvatChooseKeyView *v = open(CK::Key_A, true, GamepadMode::switchMode);
     EXPECT_EQ(v->geometry(), page->rect());
-    const QList<K> expected{K::Key_A,       K::Key_B,      K::Key_X,      K::Key_Y,    K::Key_L,    K::Key_L2,
-                            K::Key_LeftJoy, K::Key_R,      K::Key_R2,     K::Key_RightJoy, K::Key_Reduce, K::Key_Add,
-                            K::Key_Home,    K::Key_Up,     K::Key_Down,   K::Key_Left, K::Key_Right, K::Key_N};
+    const QList<CK> expected{CK::Key_A,       CK::Key_B,      CK::Key_X,      CK::Key_Y,    CK::Key_L,    CK::Key_L2,
+                            CK::Key_LeftJoy, CK::Key_R,      CK::Key_R2,     CK::Key_RightJoy, CK::Key_Reduce, CK::Key_Add,
+                            CK::Key_Home,    CK::Key_Up,     CK::Key_Down,   CK::Key_Left, CK::Key_Right, CK::Key_N};
     EXPECT_EQ(v->items, expected);
     const auto tiles = v->tiles();
     ASSERT_EQ(tiles.size(), 18);
@@ -191,7 +191,7 @@ TEST_F(CorvatChooseKeyViewTest, OffersEighteenKeysInRowsOfSixWithTheDotOnTheEdit
     EXPECT_EQ(tiles[6]->geometry(), QRect(200, 245, 50, 50));
     EXPECT_EQ(tiles[17]->geometry(), QRect(550, 315, 50, 50));
     ASSERT_TRUE(v->dotView);
-    EXPECT_EQ(v->dotView->parentWidget(), v->tileFor(K::Key_A));
+    EXPECT_EQ(v->dotView->parentWidget(), v->tileFor(CK::Key_A));
     EXPECT_EQ(v->backBtn->textField->text(), L(QStringLiteral("返回")));
 
     // The grid stays centred when the page changes size.
@@ -202,22 +202,22 @@ TEST_F(CorvatChooseKeyViewTest, OffersEighteenKeysInRowsOfSixWithTheDotOnTheEdit
 
 TEST_F(CorvatChooseKeyViewTest, WithoutTheEmptyKeySeventeen)
 {
-    CorvatChooseKeyView *v = open(K::Key_B, false, GamepadMode::switchMode);
+    CorvatChooseKeyView *v = open(CK::Key_B, false, GamepadMode::switchMode);
     EXPECT_EQ(v->tiles().size(), 17);
-    EXPECT_FALSE(v->items.contains(K::Key_N));
-    EXPECT_EQ(v->dotView->parentWidget(), v->tileFor(K::Key_B));
+    EXPECT_FALSE(v->items.contains(CK::Key_N));
+    EXPECT_EQ(v->dotView->parentWidget(), v->tileFor(CK::Key_B));
 }
 
 TEST_F(CorvatChooseKeyViewTest, TheStarKeyAddsAFourthRowOfWideTiles)
 {
     struct Case {
         GamepadMode platform;
-        QList<K> added;
+        QList<CK> added;
     };
-    for (const Case &c : {Case{GamepadMode::switchMode, {K::Key_Star, K::Key_Turbo}},
-                          Case{GamepadMode::xinputMode, {K::Key_Star}}}) {
+    for (const Case &c : {Case{GamepadMode::switchMode, {CK::Key_Star, CK::Key_Turbo}},
+                          Case{GamepadMode::xinputMode, {CK::Key_Star}}}) {
         SCOPED_TRACE(int(c.platform));
-        CorvatChooseKeyView *v = open(K::Key_Star, true, c.platform);
+        CorvatChooseKeyView *v = open(CK::Key_Star, true, c.platform);
         const auto tiles = v->tiles();
         ASSERT_EQ(tiles.size(), 18 + c.added.size());
         EXPECT_EQ(v->items.mid(18), c.added);
@@ -226,29 +226,29 @@ TEST_F(CorvatChooseKeyViewTest, TheStarKeyAddsAFourthRowOfWideTiles)
         if (c.added.size() > 1) {
             EXPECT_EQ(tiles[19]->geometry(), QRect(300, 385, 80, 50));
         }
-        EXPECT_EQ(v->dotView->parentWidget(), v->tileFor(K::Key_Star));
+        EXPECT_EQ(v->dotView->parentWidget(), v->tileFor(CK::Key_Star));
         page->show();
         v->grab().save(QDir(testOutputDir()).filePath(QStringLiteral("corvat-choose-key-%1.png").arg(int(c.platform))));
         // The turbo key shows its name; the others their pictures.
-        if (auto *turbo = v->tileFor(K::Key_Turbo)) {
+        if (auto *turbo = v->tileFor(CK::Key_Turbo)) {
             EXPECT_TRUE(turbo->showsTitle());
         }
-        EXPECT_FALSE(v->tileFor(K::Key_A)->showsTitle());
+        EXPECT_FALSE(v->tileFor(CK::Key_A)->showsTitle());
         delete v;
     }
     // Any other key gets no wide row.
-    EXPECT_EQ(CorvatChooseKeyView::offeredKeys(K::Key_A, true, GamepadMode::switchMode).size(), 18);
+    EXPECT_EQ(CorvatChooseKeyView::offeredKeys(CK::Key_A, true, GamepadMode::switchMode).size(), 18);
     EXPECT_EQ(CorvatChooseKeyView::tileRect(18, QSize(800, 600), false), QRect(200, 385, 50, 50));
 }
 
 TEST_F(CorvatChooseKeyViewTest, AClickedTileReportsItsKeyAndClosesThePicker)
 {
-    QPointer<CorvatChooseKeyView> v = open(K::Key_A, true, GamepadMode::switchMode);
+    QPointer<CorvatChooseKeyView> v = open(CK::Key_A, true, GamepadMode::switchMode);
     int dismissed = 0;
     QObject::connect(v, &CorvatChooseKeyView::dismissed, [&dismissed] { ++dismissed; });
     page->show();
-    QTest::mouseClick(v->tileFor(K::Key_Home), Qt::LeftButton);
-    EXPECT_EQ(picked, QList<K>{K::Key_Home});
+    QTest::mouseClick(v->tileFor(CK::Key_Home), Qt::LeftButton);
+    EXPECT_EQ(picked, QList<CK>{CK::Key_Home});
     EXPECT_EQ(dismissed, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(v.isNull());
@@ -257,13 +257,13 @@ TEST_F(CorvatChooseKeyViewTest, AClickedTileReportsItsKeyAndClosesThePicker)
 TEST_F(CorvatChooseKeyViewTest, BackAndEscapeCloseWithoutAChoice)
 {
     page->show();
-    QPointer<CorvatChooseKeyView> v = open(K::Key_A, true, GamepadMode::switchMode);
+    QPointer<CorvatChooseKeyView> v = open(CK::Key_A, true, GamepadMode::switchMode);
     v->show();
     v->backBtn->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(v.isNull());
 
-    v = open(K::Key_A, true, GamepadMode::switchMode);
+    v = open(CK::Key_A, true, GamepadMode::switchMode);
     v->show();
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(v, &esc);
@@ -275,18 +275,18 @@ TEST_F(CorvatChooseKeyViewTest, BackAndEscapeCloseWithoutAChoice)
 TEST_F(CorvatChooseKeyViewTest, TilesArePickedFromTheKeyboard)
 {
     page->show();
-    CorvatChooseKeyView *v = open(K::Key_Up, true, GamepadMode::switchMode);
+    CorvatChooseKeyView *v = open(CK::Key_Up, true, GamepadMode::switchMode);
     v->show();
-    CorvatCustomImageView *tile = v->tileFor(K::Key_Down);
+    CorvatCustomImageView *tile = v->tileFor(CK::Key_Down);
     EXPECT_EQ(tile->focusPolicy(), Qt::StrongFocus);
     EXPECT_EQ(tile->accessibleName(), QStringLiteral("Down"));
     // Keys are named by the key their picture shows.
-    EXPECT_EQ(v->tileFor(K::Key_R2)->accessibleName(), QStringLiteral("ZR"));
-    EXPECT_EQ(v->tileFor(K::Key_R)->accessibleName(), QStringLiteral("R"));
-    EXPECT_EQ(v->tileFor(K::Key_N)->accessibleName(), QStringLiteral("N"));
+    EXPECT_EQ(v->tileFor(CK::Key_R2)->accessibleName(), QStringLiteral("ZR"));
+    EXPECT_EQ(v->tileFor(CK::Key_R)->accessibleName(), QStringLiteral("R"));
+    EXPECT_EQ(v->tileFor(CK::Key_N)->accessibleName(), QStringLiteral("N"));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(tile, &enter);
-    EXPECT_EQ(picked, QList<K>{K::Key_Down});
+    EXPECT_EQ(picked, QList<CK>{CK::Key_Down});
 }
 
 // The picker takes every click: nothing reaches the page below.
@@ -305,7 +305,7 @@ TEST_F(CorvatChooseKeyViewTest, ClicksBesideTheTilesStayInThePicker)
     } counter(&pageClicks);
     page->installEventFilter(&counter);
     page->show();
-    CorvatChooseKeyView *v = open(K::Key_A, true, GamepadMode::switchMode);
+    CorvatChooseKeyView *v = open(CK::Key_A, true, GamepadMode::switchMode);
     v->show();
     QTest::mouseClick(v, Qt::LeftButton, {}, QPoint(10, 590));
     EXPECT_EQ(pageClicks, 0);

@@ -12,11 +12,11 @@
 namespace {
 
 using M = GamepadMode;
-using K = CorvatKeyType;
+using CK = CorvatKeyType;
 using Choice = ControllerMacroTabPage::Choice;
 
-constexpr quint16 kCmdWrite = 0x0001;
-constexpr quint16 kCmdSave = 0x0006;
+constexpr quint16 kCmdWriteCorvatMacroTabTest = 0x0001;
+constexpr quint16 kCmdSaveCorvatMacroTabTest = 0x0006;
 constexpr quint16 kCmdMacroRead = 0x0102;
 constexpr quint32 kTableBase = 500;
 constexpr quint32 kTableStride = 216;
@@ -37,7 +37,7 @@ QByteArray stepBytes(const QList<RecordContent> &s)
     return b;
 }
 
-quint32 bit(K key) { return quint32(rawValue(CorvatMacroTab::keyFunction(key))); }
+quint32 bit(CK key) { return quint32(rawValue(CorvatMacroTab::keyFunction(key))); }
 
 LundenMacroDataModel macro(const QString &name, const QList<RecordContent> &s, quint32 keyMap = 0,
                            quint16 region = 0)
@@ -162,13 +162,13 @@ TEST_F(CorvatMacroTabTest, EveryActionKeepsControllerMemoryCacheAndListInStep)
 {
     const auto s = steps(4, 0x10);
     cache().addMacro(macro(QStringLiteral("Dash"), s), M::switchMode);
-    seedActive({macro(QStringLiteral("Held"), steps(2, 0x40), bit(K::Key_B), 0x0000)});
+    seedActive({macro(QStringLiteral("Held"), steps(2, 0x40), bit(CK::Key_B), 0x0000)});
     auto *p = openTab();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(names(p->list()->rows()), QStringList({"Held", "Dash"}));
 
     // Bind the cached macro to A: its table entry, region, save.
-    p->selectKey(int(K::Key_A));
+    p->selectKey(int(CK::Key_A));
     choose(p, QStringLiteral("Dash"), Choice::enableOrRemove);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(", ").toStdString();
     auto table = controllerTable();
@@ -182,14 +182,14 @@ TEST_F(CorvatMacroTabTest, EveryActionKeepsControllerMemoryCacheAndListInStep)
     EXPECT_EQ(corvat->saveCount(), 1);
     // The macros bound to the picked key come first; badges follow the list.
     EXPECT_EQ(names(p->list()->rows()), QStringList({"Dash", "Held"}));
-    EXPECT_EQ(p->macroMark(int(K::Key_A)), 1);
-    EXPECT_EQ(p->macroMark(int(K::Key_B)), 2);
+    EXPECT_EQ(p->macroMark(int(CK::Key_A)), 1);
+    EXPECT_EQ(p->macroMark(int(CK::Key_B)), 2);
 
     // A second key joins it; unbinding A keeps it active on Y in its region.
-    p->selectKey(int(K::Key_Y));
+    p->selectKey(int(CK::Key_Y));
     choose(p, QStringLiteral("Dash"), Choice::enableOrRemove);
     EXPECT_EQ(named(controllerTable(), "Dash").keyMap, 0x2000u | 0x20u);
-    p->selectKey(int(K::Key_A));
+    p->selectKey(int(CK::Key_A));
     choose(p, QStringLiteral("Dash"), Choice::enableOrRemove);
     table = controllerTable();
     EXPECT_EQ(named(table, "Dash").keyMap, 0x20u);
@@ -198,7 +198,7 @@ TEST_F(CorvatMacroTabTest, EveryActionKeepsControllerMemoryCacheAndListInStep)
     EXPECT_EQ(corvat->saveCount(), 3);
 
     // Unbinding its last key: off the controller, back in the cache.
-    p->selectKey(int(K::Key_Y));
+    p->selectKey(int(CK::Key_Y));
     choose(p, QStringLiteral("Dash"), Choice::enableOrRemove);
     table = controllerTable();
     ASSERT_EQ(table.size(), 1);
@@ -233,17 +233,17 @@ TEST_F(CorvatMacroTabTest, EveryActionKeepsControllerMemoryCacheAndListInStep)
     EXPECT_TRUE(memoryTable().isEmpty());
     EXPECT_FALSE(names(p->list()->rows()).contains("Grip"));
     EXPECT_TRUE(names(p->list()->rows()).contains(copyName));
-    EXPECT_EQ(requestsOf(kCmdSave).size(), 1);
+    EXPECT_EQ(requestsOf(kCmdSaveCorvatMacroTabTest).size(), 1);
 }
 
 // Binds that write nothing: no key picked, a fifth active macro, more
 // steps than a region holds.
 TEST_F(CorvatMacroTabTest, RefusedBindsSendNothing)
 {
-    seedActive({macro(QStringLiteral("M1"), steps(1, 1), bit(K::Key_A), 0x0000),
-                macro(QStringLiteral("M2"), steps(1, 2), bit(K::Key_B), 0x1000),
-                macro(QStringLiteral("M3"), steps(1, 3), bit(K::Key_X), 0x2000),
-                macro(QStringLiteral("M4"), steps(1, 4), bit(K::Key_Y), 0x3000)});
+    seedActive({macro(QStringLiteral("M1"), steps(1, 1), bit(CK::Key_A), 0x0000),
+                macro(QStringLiteral("M2"), steps(1, 2), bit(CK::Key_B), 0x1000),
+                macro(QStringLiteral("M3"), steps(1, 3), bit(CK::Key_X), 0x2000),
+                macro(QStringLiteral("M4"), steps(1, 4), bit(CK::Key_Y), 0x3000)});
     cache().addMacro(macro(QStringLiteral("Fifth"), steps(2, 5)), M::switchMode);
     auto *p = openTab();
     ASSERT_NE(p, nullptr);
@@ -251,13 +251,13 @@ TEST_F(CorvatMacroTabTest, RefusedBindsSendNothing)
 
     choose(p, QStringLiteral("Fifth"), Choice::enableOrRemove);
     EXPECT_EQ(messages, QStringList({L(QStringLiteral("请选择按键"))}));
-    p->selectKey(int(K::Key_L));
+    p->selectKey(int(CK::Key_L));
     choose(p, QStringLiteral("Fifth"), Choice::enableOrRemove);
     EXPECT_EQ(messages.last(), L(QStringLiteral("最多支持4个宏")));
     EXPECT_TRUE(corvat->requests().isEmpty());
     EXPECT_EQ(corvat->block(), before);
     EXPECT_EQ(memoryTable().size(), 4);
-    for (int k : {int(K::Key_A), int(K::Key_B), int(K::Key_X), int(K::Key_Y)})
+    for (int k : {int(CK::Key_A), int(CK::Key_B), int(CK::Key_X), int(CK::Key_Y)})
         EXPECT_EQ(p->macroMark(k), int(names(p->list()->rows()).indexOf(QStringLiteral("M%1").arg(k + 1))) + 1);
 
     // One of the four may take a further key.
@@ -270,7 +270,7 @@ TEST_F(CorvatMacroTabTest, ALongMacroIsRefusedBeforeAnythingIsSent)
     cache().addMacro(macro(QStringLiteral("Long"), steps(410, 1)), M::switchMode);
     auto *p = openTab();
     ASSERT_NE(p, nullptr);
-    p->selectKey(int(K::Key_A));
+    p->selectKey(int(CK::Key_A));
     choose(p, QStringLiteral("Long"), Choice::enableOrRemove);
     EXPECT_EQ(messages, QStringList({L(ControllerMacroTransfer::tooManyStepsText())}));
     EXPECT_TRUE(corvat->requests().isEmpty());
@@ -286,7 +286,7 @@ TEST_F(CorvatMacroTabTest, StoredProfilesAndFailedWritesLeaveTheControllerAlone)
     auto *p = openTab();
     ASSERT_NE(p, nullptr);
     const QByteArray before = corvat->block();
-    p->selectKey(int(K::Key_A));
+    p->selectKey(int(CK::Key_A));
     choose(p, QStringLiteral("Dash"), Choice::enableOrRemove);
     EXPECT_TRUE(corvat->requests().isEmpty());
     EXPECT_EQ(corvat->block(), before);
@@ -303,7 +303,7 @@ TEST_F(CorvatMacroTabTest, StoredProfilesAndFailedWritesLeaveTheControllerAlone)
     ASSERT_NE(p, nullptr);
     corvat->resetAnswerCount();
     corvat->setErrorAnswer(1);
-    p->selectKey(int(K::Key_A));
+    p->selectKey(int(CK::Key_A));
     choose(p, QStringLiteral("Dash"), Choice::enableOrRemove);
     EXPECT_EQ(messages.size(), 1);
     EXPECT_EQ(corvat->saveCount(), 0);
@@ -316,8 +316,8 @@ TEST_F(CorvatMacroTabTest, StoredProfilesAndFailedWritesLeaveTheControllerAlone)
 // record claiming more than 1000 steps is skipped and the rest are shown.
 TEST_F(CorvatMacroTabTest, BoundMacrosAreReadBackAndOversizedRecordsSkipped)
 {
-    auto huge = macro(QStringLiteral("Huge"), steps(1, 9), bit(K::Key_X), 0x2000);
-    seedActive({macro(QStringLiteral("One"), steps(3, 1), bit(K::Key_A), 0x0000), huge});
+    auto huge = macro(QStringLiteral("Huge"), steps(1, 9), bit(CK::Key_X), 0x2000);
+    seedActive({macro(QStringLiteral("One"), steps(3, 1), bit(CK::Key_A), 0x0000), huge});
     // The record claims far more steps than any region holds.
     memory().record[1].maxSteps = 1001;
     auto *p = openTab();
@@ -325,8 +325,8 @@ TEST_F(CorvatMacroTabTest, BoundMacrosAreReadBackAndOversizedRecordsSkipped)
     ASSERT_EQ(p->activeMacros().size(), 1);
     EXPECT_EQ(p->activeMacros()[0].model.nameText(), "One");
     EXPECT_EQ(p->activeMacros()[0].lundenDatas, steps(3, 1));
-    EXPECT_EQ(p->macroMark(int(K::Key_A)), 1);
-    EXPECT_FALSE(p->macroMark(int(K::Key_X)));
+    EXPECT_EQ(p->macroMark(int(CK::Key_A)), 1);
+    EXPECT_FALSE(p->macroMark(int(CK::Key_X)));
 }
 
 // Masks as the Corvat keys show them: a bound macro marks exactly the keys
@@ -344,13 +344,13 @@ TEST_F(CorvatMacroTabTest, MasksMarkTheCorvatKeysOfTheirBits)
     ASSERT_NE(p, nullptr);
     const int pair = int(names(p->list()->rows()).indexOf("Pair")) + 1;
     const int code = int(names(p->list()->rows()).indexOf("Code")) + 1;
-    for (K k : CorvatKeys::allKeys()) {
+    for (CK k : CorvatKeys::allKeys()) {
         SCOPED_TRACE(CorvatKeys::caseName(k).toStdString());
         std::optional<int> expected;
-        if (k == K::Key_A || k == K::Key_B)
+        if (k == CK::Key_A || k == CK::Key_B)
             expected = pair;
-        if (k == K::Key_Add || k == K::Key_LeftJoy || k == K::Key_Reduce || k == K::Key_X || k == K::Key_Y
-            || k == K::Key_Right)
+        if (k == CK::Key_Add || k == CK::Key_LeftJoy || k == CK::Key_Reduce || k == CK::Key_X || k == CK::Key_Y
+            || k == CK::Key_Right)
             expected = code;
         EXPECT_EQ(p->macroMark(int(k)), expected);
     }

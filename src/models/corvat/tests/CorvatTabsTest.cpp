@@ -25,7 +25,7 @@ namespace {
 
 using M = GamepadMode;
 using F = FunctionType;
-using K = CorvatKeyType;
+using CK = CorvatKeyType;
 namespace B = SpecialFeatureBits;
 
 using CorvatTabsTest = CorvatFunctionTest;
@@ -54,7 +54,7 @@ QList<Edit> edits()
         {"Key_A to Key_B on the first slot", 0, F::lundenMapping,
          [](CorvatFunctionVC *p) {
              qobject_cast<ControllerMappingView *>(p->tabPage(F::lundenMapping))
-                 ->handleKeyChosen(quint8(K::Key_B), quint8(K::Key_A));
+                 ->handleKeyChosen(quint8(CK::Key_B), quint8(CK::Key_A));
          },
          hex("01 00 00 00 04 00 00 00 38 06 00 00 E4 00 00 00 00 10 00 00 00 00 00 00"),
          [](const CorvatSlotModel &r) { return r.mapKey.key[0] == 0x1000; }},
@@ -249,13 +249,13 @@ TEST_F(CorvatTabsTest, TheMappingTabDrawsTheFrontAndBackKeysAndNeverTheTurboKey)
         setPlatformAndSlot(platform, 0);
         ASSERT_TRUE(open());
         auto *mapping = tab<ControllerMappingView>(F::lundenMapping);
-        EXPECT_EQ(mapping->keyImage(quint8(K::Key_Turbo)), nullptr);
-        EXPECT_EQ(mapping->keyImage(quint8(K::Key_Home)), nullptr);
-        EXPECT_TRUE(mapping->keyImage(quint8(K::Key_A))->isVisible());
-        EXPECT_FALSE(mapping->keyImage(quint8(K::Key_PL))->isVisible());
+        EXPECT_EQ(mapping->keyImage(quint8(CK::Key_Turbo)), nullptr);
+        EXPECT_EQ(mapping->keyImage(quint8(CK::Key_Home)), nullptr);
+        EXPECT_TRUE(mapping->keyImage(quint8(CK::Key_A))->isVisible());
+        EXPECT_FALSE(mapping->keyImage(quint8(CK::Key_PL))->isVisible());
         mapping->switchSide(true);
-        EXPECT_FALSE(mapping->keyImage(quint8(K::Key_A))->isVisible());
-        EXPECT_TRUE(mapping->keyImage(quint8(K::Key_PL))->isVisible());
+        EXPECT_FALSE(mapping->keyImage(quint8(CK::Key_A))->isVisible());
+        EXPECT_TRUE(mapping->keyImage(quint8(CK::Key_PL))->isVisible());
         delete page.data();
     }
 }

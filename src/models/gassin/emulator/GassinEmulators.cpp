@@ -16,7 +16,7 @@ std::unique_ptr<EmulatedGassin> gassin(quint16 pid, int workMode)
     return d;
 }
 
-const bool registered = [] {
+const bool registeredGassinEmulators = [] {
     DeviceEmulators::add(QStringLiteral("sgassin"), QStringLiteral("Gassin controller on USB"),
                          [] { return gassin(0x600F, 2); });
     DeviceEmulators::add(QStringLiteral("sgassin-switch"), QStringLiteral("Gassin controller in its Switch work mode"),

@@ -8,7 +8,7 @@
 
 namespace {
 
-using K = SGassinKeyType;
+using GK = SGassinKeyType;
 
 class SGassinMappingTest : public SGassinProfileFixture
 {
@@ -32,17 +32,17 @@ TEST_F(SGassinMappingTest, AChoiceWritesOneKeyMapEntryWithoutASave)
         const char *what;
         GamepadMode platform;
         ConfigSlotState slot;
-        K clicked;
-        K chosen;
+        GK clicked;
+        GK chosen;
         int index;
         quint32 value;
     };
     const QList<Case> cases = {
-        {"B onto A, Switch, slot 2", GamepadMode::switchMode, ConfigSlotState::configSlot2, K::Key_A, K::Key_B, 0,
+        {"B onto A, Switch, slot 2", GamepadMode::switchMode, ConfigSlotState::configSlot2, GK::Key_A, GK::Key_B, 0,
          0x1000},
-        {"X-input: the A picture is B's place", GamepadMode::xinputMode, ConfigSlotState::configSlot1, K::Key_A,
-         K::Key_B, 1, 0x2000},
-        {"a paddle cleared, slot 3", GamepadMode::switchMode, ConfigSlotState::configSlot3, K::Key_R4, K::Key_N, 21, 0},
+        {"X-input: the A picture is B's place", GamepadMode::xinputMode, ConfigSlotState::configSlot1, GK::Key_A,
+         GK::Key_B, 1, 0x2000},
+        {"a paddle cleared, slot 3", GamepadMode::switchMode, ConfigSlotState::configSlot3, GK::Key_R4, GK::Key_N, 21, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -70,7 +70,7 @@ TEST_F(SGassinMappingTest, AChoiceWritesOneKeyMapEntryWithoutASave)
     GamepadManager::shared().currentSlot = ConfigSlotState::configSlot2;
     SGassinMappingView view;
     gassin->clearRecorded();
-    view.handleKeyChosen(quint8(K::Key_B), quint8(K::Key_A));
+    view.handleKeyChosen(quint8(GK::Key_B), quint8(GK::Key_A));
     settle();
     ASSERT_EQ(writes().size(), 1);
     EXPECT_EQ(writes().first().left(22), QByteArray::fromHex("81040100000004000000D00A00004001000000100000"));
@@ -93,7 +93,7 @@ TEST_F(SGassinMappingTest, NothingIsSentForAStoredProfileOrSlotThree)
         const quint32 before = KSaveGamepadData::shared().currentSGassinConfig.mapKey.key[0];
         SGassinMappingView view;
         gassin->clearRecorded();
-        view.handleKeyChosen(quint8(K::Key_B), quint8(K::Key_A));
+        view.handleKeyChosen(quint8(GK::Key_B), quint8(GK::Key_A));
         settle();
         EXPECT_TRUE(writes().isEmpty());
         const quint32 after = KSaveGamepadData::shared().currentSGassinConfig.mapKey.key[0];
@@ -122,22 +122,22 @@ TEST_F(SGassinMappingTest, PaddlesWithoutAFunctionCountAsUnchanged)
 
 TEST_F(SGassinMappingTest, ThePickerOffersThePlatformsKeys)
 {
-    const QList<K> rest{K::Key_L,   K::Key_R,      K::Key_L2,     K::Key_R2,  K::Key_LeftJoy,
-                        K::Key_RightJoy, K::Key_Reduce, K::Key_Add, K::Key_Up, K::Key_Down,
-                        K::Key_Left, K::Key_Right, K::Key_Home, K::Key_N};
+    const QList<GK> rest{GK::Key_L,   GK::Key_R,      GK::Key_L2,     GK::Key_R2,  GK::Key_LeftJoy,
+                        GK::Key_RightJoy, GK::Key_Reduce, GK::Key_Add, GK::Key_Up, GK::Key_Down,
+                        GK::Key_Left, GK::Key_Right, GK::Key_Home, GK::Key_N};
     struct Case {
         GamepadMode platform;
-        K edited;
-        QList<K> face;
-        QList<K> extra;
+        GK edited;
+        QList<GK> face;
+        QList<GK> extra;
     };
-    const QList<K> sw{K::Key_A, K::Key_B, K::Key_X, K::Key_Y};
-    const QList<K> other{K::Key_B, K::Key_A, K::Key_Y, K::Key_X};
-    for (const Case &c : {Case{GamepadMode::switchMode, K::Key_A, sw, {}},
-                          Case{GamepadMode::xinputMode, K::Key_A, other, {}},
-                          Case{GamepadMode::dinputMode, K::Key_L, other, {}},
-                          Case{GamepadMode::switchMode, K::Key_Star, sw, {K::Key_Star, K::Key_Turbo}},
-                          Case{GamepadMode::xinputMode, K::Key_Star, other, {K::Key_Star}}}) {
+    const QList<GK> sw{GK::Key_A, GK::Key_B, GK::Key_X, GK::Key_Y};
+    const QList<GK> other{GK::Key_B, GK::Key_A, GK::Key_Y, GK::Key_X};
+    for (const Case &c : {Case{GamepadMode::switchMode, GK::Key_A, sw, {}},
+                          Case{GamepadMode::xinputMode, GK::Key_A, other, {}},
+                          Case{GamepadMode::dinputMode, GK::Key_L, other, {}},
+                          Case{GamepadMode::switchMode, GK::Key_Star, sw, {GK::Key_Star, GK::Key_Turbo}},
+                          Case{GamepadMode::xinputMode, GK::Key_Star, other, {GK::Key_Star}}}) {
         SCOPED_TRACE(int(c.platform));
         EXPECT_EQ(SGassinKeyPicker::offeredKeys(c.edited, c.platform), c.face + rest + c.extra);
     }

@@ -5,7 +5,7 @@
 
 namespace {
 
-const bool registered = [] {
+const bool registeredLegacyReceiversEmulators = [] {
     DeviceEmulators::add(QStringLiteral("corvat-receiver"), QStringLiteral("Corvat receiver"), [] {
         return std::make_unique<EmulatedHomeController>(
             DeviceEmulators::makerDevice(0x6013, QStringLiteral("Kestrune Corvat Receiver")));

@@ -7,7 +7,7 @@
 
 namespace {
 
-const bool registered = [] {
+const bool registeredLundenEmulators = [] {
     using Kind = EmulatedLundenBootloader::Kind;
     DeviceEmulators::add(QStringLiteral("lunden"), QStringLiteral("Lunden controller on USB (X-input)"), [] {
         auto d = std::make_unique<EmulatedLunden>(

@@ -8,7 +8,7 @@
 
 namespace {
 
-using T = LundenKeyType;
+using LK = LundenKeyType;
 using K = KeyMap;
 using M = GamepadMode;
 namespace C = LundenKeyCatalogue;
@@ -17,7 +17,7 @@ const std::array<M, 6> kOtherPlatforms{M::dinputMode, M::macMode, M::xMode_s, M:
 
 struct Cell {
     const char *what;
-    T key;
+    LK key;
     M platform;
     const char *image;
     K keyMap;
@@ -29,30 +29,30 @@ TEST(LundenKeyCatalogue, KeysShowTheirPlatformsPictureFunctionAndTitle)
 {
     Localizer::instance()->setLanguage(QStringLiteral("en"));
     const Cell cells[] = {
-        {"A on the Switch", T::Key_A, M::switchMode, "mapping_A_Normal", K::K_A, "A", KeyPlacement::frontRight},
-        {"A under XInput is B", T::Key_A, M::xinputMode, "mapping_B_Normal", K::K_B, "A", KeyPlacement::frontRight},
-        {"B under XInput is A", T::Key_B, M::xinputMode, "mapping_A_Normal", K::K_A, "B", KeyPlacement::frontRight},
-        {"X under XInput is Y", T::Key_X, M::xinputMode, "mapping_Y_Normal", K::K_Y, "X", KeyPlacement::frontRight},
-        {"Y under XInput is X", T::Key_Y, M::xinputMode, "mapping_X_Normal", K::K_X, "Y", KeyPlacement::frontRight},
-        {"A on DirectInput", T::Key_A, M::dinputMode, "mapping_A_Normal", K::K_A, "A", KeyPlacement::frontRight},
-        {"L1 on the Switch", T::Key_L, M::switchMode, "mapping_L_Normal", K::K_L1, "L1", KeyPlacement::backRight},
-        {"L2 on the Switch is ZL", T::Key_L2, M::switchMode, "mapping_ZL_Normal", K::K_L2, "L2", KeyPlacement::backRight},
-        {"R2 under XInput", T::Key_R2, M::xinputMode, "mapping_R2_Normal", K::K_R2, "R2", KeyPlacement::backLeft},
-        {"Select under XInput is View", T::Key_Reduce, M::xinputMode, "mapping_View_Normal", K::K_Select, "Select",
+        {"A on the Switch", LK::Key_A, M::switchMode, "mapping_A_Normal", K::K_A, "A", KeyPlacement::frontRight},
+        {"A under XInput is B", LK::Key_A, M::xinputMode, "mapping_B_Normal", K::K_B, "A", KeyPlacement::frontRight},
+        {"B under XInput is A", LK::Key_B, M::xinputMode, "mapping_A_Normal", K::K_A, "B", KeyPlacement::frontRight},
+        {"X under XInput is Y", LK::Key_X, M::xinputMode, "mapping_Y_Normal", K::K_Y, "X", KeyPlacement::frontRight},
+        {"Y under XInput is X", LK::Key_Y, M::xinputMode, "mapping_X_Normal", K::K_X, "Y", KeyPlacement::frontRight},
+        {"A on DirectInput", LK::Key_A, M::dinputMode, "mapping_A_Normal", K::K_A, "A", KeyPlacement::frontRight},
+        {"L1 on the Switch", LK::Key_L, M::switchMode, "mapping_L_Normal", K::K_L1, "L1", KeyPlacement::backRight},
+        {"L2 on the Switch is ZL", LK::Key_L2, M::switchMode, "mapping_ZL_Normal", K::K_L2, "L2", KeyPlacement::backRight},
+        {"R2 under XInput", LK::Key_R2, M::xinputMode, "mapping_R2_Normal", K::K_R2, "R2", KeyPlacement::backLeft},
+        {"Select under XInput is View", LK::Key_Reduce, M::xinputMode, "mapping_View_Normal", K::K_Select, "Select",
          KeyPlacement::frontLeft},
-        {"Start under XInput is Menu", T::Key_Add, M::xinputMode, "mapping_Menu_Normal", K::K_Start, "Start",
+        {"Start under XInput is Menu", LK::Key_Add, M::xinputMode, "mapping_Menu_Normal", K::K_Start, "Start",
          KeyPlacement::frontRight},
-        {"Home is titled N", T::Key_Home, M::switchMode, "mapping_Home_Normal", K::K_Home, "N", KeyPlacement::hidden},
-        {"R4 is P4", T::Key_R4, M::dinputMode, "mapping_Null_Normal", K::K_P4, "P4", KeyPlacement::backLeft},
-        {"L4 is P3", T::Key_L4, M::dinputMode, "mapping_Null_Normal", K::K_P3, "P3", KeyPlacement::backRight},
-        {"PR is P1", T::Key_PR, M::switchMode, "mapping_Null_Normal", K::K_P1, "P1", KeyPlacement::backLeft},
-        {"PL is P2", T::Key_PL, M::switchMode, "mapping_Null_Normal", K::K_P2, "P2", KeyPlacement::backRight},
-        {"star on the Switch", T::Key_Star, M::switchMode, "mapping_Screenshot_Normal", K::K_Turbo, "Star",
+        {"Home is titled N", LK::Key_Home, M::switchMode, "mapping_Home_Normal", K::K_Home, "N", KeyPlacement::hidden},
+        {"R4 is P4", LK::Key_R4, M::dinputMode, "mapping_Null_Normal", K::K_P4, "P4", KeyPlacement::backLeft},
+        {"L4 is P3", LK::Key_L4, M::dinputMode, "mapping_Null_Normal", K::K_P3, "P3", KeyPlacement::backRight},
+        {"PR is P1", LK::Key_PR, M::switchMode, "mapping_Null_Normal", K::K_P1, "P1", KeyPlacement::backLeft},
+        {"PL is P2", LK::Key_PL, M::switchMode, "mapping_Null_Normal", K::K_P2, "P2", KeyPlacement::backRight},
+        {"star on the Switch", LK::Key_Star, M::switchMode, "mapping_Screenshot_Normal", K::K_Turbo, "Star",
          KeyPlacement::frontLeft},
-        {"star elsewhere is turbo", T::Key_Star, M::xinputMode, "mapping_Share_Normal", K::K_Turbo, "Turbo",
+        {"star elsewhere is turbo", LK::Key_Star, M::xinputMode, "mapping_Share_Normal", K::K_Turbo, "Turbo",
          KeyPlacement::frontLeft},
-        {"turbo", T::Key_Turbo, M::switchMode, "mapping_Share_Normal", K::K_Turbo, "Turbo", KeyPlacement::hidden},
-        {"N", T::Key_N, M::none, "mapping_Null_Normal", K::K_N, "N", KeyPlacement::hidden},
+        {"turbo", LK::Key_Turbo, M::switchMode, "mapping_Share_Normal", K::K_Turbo, "Turbo", KeyPlacement::hidden},
+        {"N", LK::Key_N, M::none, "mapping_Null_Normal", K::K_N, "N", KeyPlacement::hidden},
     };
     for (const Cell &c : cells) {
         SCOPED_TRACE(c.what);
@@ -64,17 +64,17 @@ TEST(LundenKeyCatalogue, KeysShowTheirPlatformsPictureFunctionAndTitle)
     }
     // The turbo title follows the language.
     Localizer::instance()->setLanguage(QStringLiteral("zh-Hans"));
-    EXPECT_EQ(C::keyConfig(T::Key_Turbo, M::switchMode).title, QStringLiteral("连发"));
+    EXPECT_EQ(C::keyConfig(LK::Key_Turbo, M::switchMode).title, QStringLiteral("连发"));
     Localizer::instance()->setLanguage(QStringLiteral("en"));
 }
 
 TEST(LundenKeyCatalogue, EveryPlatformButSwitchAndXInputIsTheSame)
 {
     for (int k = 0; k < C::keyCount; ++k) {
-        const KeyConfigInfo reference = C::keyConfig(T(k), M::dinputMode);
+        const KeyConfigInfo reference = C::keyConfig(LK(k), M::dinputMode);
         for (M platform : kOtherPlatforms) {
-            SCOPED_TRACE(C::keyName(T(k)).toStdString() + " on " + std::to_string(rawValue(platform)));
-            const KeyConfigInfo info = C::keyConfig(T(k), platform);
+            SCOPED_TRACE(C::keyName(LK(k)).toStdString() + " on " + std::to_string(rawValue(platform)));
+            const KeyConfigInfo info = C::keyConfig(LK(k), platform);
             EXPECT_EQ(info.imageName, reference.imageName);
             EXPECT_EQ(info.keyMap, reference.keyMap);
             EXPECT_EQ(info.title, reference.title);
@@ -86,8 +86,8 @@ TEST(LundenKeyCatalogue, EveryPlatformButSwitchAndXInputIsTheSame)
 TEST(LundenKeyCatalogue, HiddenKeysHaveNoLineAndPlacedKeysStartAtALabelColumn)
 {
     for (int k = 0; k < C::keyCount; ++k) {
-        const KeyConfigInfo info = C::keyConfig(T(k), M::switchMode);
-        SCOPED_TRACE(C::keyName(T(k)).toStdString());
+        const KeyConfigInfo info = C::keyConfig(LK(k), M::switchMode);
+        SCOPED_TRACE(C::keyName(LK(k)).toStdString());
         if (info.placement == KeyPlacement::hidden) {
             EXPECT_TRUE(info.linePoints().isEmpty());
             continue;
@@ -96,12 +96,12 @@ TEST(LundenKeyCatalogue, HiddenKeysHaveNoLineAndPlacedKeysStartAtALabelColumn)
         const bool leftColumn = info.placement == KeyPlacement::frontLeft || info.placement == KeyPlacement::backLeft;
         EXPECT_EQ(info.k1.x(), leftColumn ? 0 : 836);
     }
-    EXPECT_EQ(C::keyConfig(T::Key_Y, M::none).linePoints(),
+    EXPECT_EQ(C::keyConfig(LK::Key_Y, M::none).linePoints(),
               (QList<QPointF>{{836, 439}, {727, 439}, {676, 383}, {657, 383}}));
-    for (T hidden : {T::Key_Home, T::Key_N, T::Key_Turbo})
+    for (LK hidden : {LK::Key_Home, LK::Key_N, LK::Key_Turbo})
         EXPECT_EQ(C::keyConfig(hidden, M::none).placement, KeyPlacement::hidden);
-    EXPECT_EQ(C::keyName(T::Key_RightJoy), QStringLiteral("Key_RightJoy"));
-    EXPECT_EQ(C::catalogue().keyNamed(QStringLiteral("Key_Star")), int(T::Key_Star));
+    EXPECT_EQ(C::keyName(LK::Key_RightJoy), QStringLiteral("Key_RightJoy"));
+    EXPECT_EQ(C::catalogue().keyNamed(QStringLiteral("Key_Star")), int(LK::Key_Star));
 }
 
 TEST(LundenKeyCatalogue, SearchByFunctionTakesTheFirstKey)
@@ -109,17 +109,17 @@ TEST(LundenKeyCatalogue, SearchByFunctionTakesTheFirstKey)
     struct Search {
         K function;
         M platform;
-        std::optional<T> key;
+        std::optional<LK> key;
     };
     const Search searches[] = {
-        {K::K_Turbo, M::switchMode, T::Key_Star},
-        {K::K_Turbo, M::dinputMode, T::Key_Star},
-        {K::K_A, M::xinputMode, T::Key_B},
-        {K::K_B, M::xinputMode, T::Key_A},
-        {K::K_A, M::dinputMode, T::Key_A},
-        {K::K_Y, M::xinputMode, T::Key_X},
-        {K::K_P3, M::switchMode, T::Key_L4},
-        {K::K_N, M::switchMode, T::Key_N},
+        {K::K_Turbo, M::switchMode, LK::Key_Star},
+        {K::K_Turbo, M::dinputMode, LK::Key_Star},
+        {K::K_A, M::xinputMode, LK::Key_B},
+        {K::K_B, M::xinputMode, LK::Key_A},
+        {K::K_A, M::dinputMode, LK::Key_A},
+        {K::K_Y, M::xinputMode, LK::Key_X},
+        {K::K_P3, M::switchMode, LK::Key_L4},
+        {K::K_N, M::switchMode, LK::Key_N},
         {K::K_ScreenShot, M::switchMode, std::nullopt},
         {K::K_BT_CON, M::switchMode, std::nullopt},
         {K::K_P5, M::dinputMode, std::nullopt},
@@ -176,13 +176,13 @@ TEST(LundenKeyCatalogue, KeyPicturesReadTheTableOnTheCurrentPlatform)
     auto &gm = GamepadManager::shared();
     const GamepadMode before = gm.currentPlatform;
     gm.currentPlatform = M::xinputMode;
-    KeyDisplayRecord a = CustomImageView::keyTable()(quint8(T::Key_A));
+    KeyDisplayRecord a = CustomImageView::keyTable()(quint8(LK::Key_A));
     EXPECT_EQ(a.imageName, QStringLiteral("mapping_B_Normal"));
     EXPECT_EQ(a.title, QStringLiteral("A"));
     gm.currentPlatform = M::switchMode;
-    a = CustomImageView::keyTable()(quint8(T::Key_A));
+    a = CustomImageView::keyTable()(quint8(LK::Key_A));
     EXPECT_EQ(a.imageName, QStringLiteral("mapping_A_Normal"));
-    EXPECT_EQ(CustomImageView::keyTable()(quint8(T::Key_Star)).imageName, QStringLiteral("mapping_Screenshot_Normal"));
+    EXPECT_EQ(CustomImageView::keyTable()(quint8(LK::Key_Star)).imageName, QStringLiteral("mapping_Screenshot_Normal"));
     EXPECT_TRUE(CustomImageView::keyTable()(24).imageName.isEmpty());
     gm.currentPlatform = before;
 }

@@ -90,7 +90,7 @@ namespace {
 QByteArray launcherKeyboardVersion() { return QByteArray::fromHex("647B00000001"); }
 QByteArray launcherReceiverVersion() { return QByteArray::fromHex("646900000001"); }
 
-const bool registered = [] {
+const bool registeredEmulatedPavlinKeyboard = [] {
     // Replaces the built-in stand-in of the same name.
     DeviceEmulators::add(QStringLiteral("pavlin-keyboard"), QStringLiteral("Pavlin keyboard on USB"), [] {
         auto keyboard = std::make_unique<EmulatedPavlinFlashKeyboard>(

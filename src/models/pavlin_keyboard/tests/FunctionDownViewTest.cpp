@@ -15,7 +15,7 @@
 
 namespace {
 
-using K = KeyConfig;
+using KC = KeyConfig;
 
 // The lower panel over the emulated keyboard behind the real hub, with the
 // keyboard core attached (live key reports reach KeyManager), in a shown
@@ -29,7 +29,7 @@ protected:
         KeyboardCore::attach(hub);
         KeyManager::shared().reset();
         KeyBoardType::shared().type = PavlinType::K_Xbox;
-        KeyboardCallbacks::keyClickHandler = [this](K key) { clicked.append(key); };
+        KeyboardCallbacks::keyClickHandler = [this](KC key) { clicked.append(key); };
         macros = std::make_unique<PavlinMacroManager>(&hub);
         window = std::make_unique<QWidget>();
         window->resize(1000, 640);
@@ -64,12 +64,12 @@ protected:
             QApplication::sendEvent(b, &e);
         }
     }
-    static QList<K> litKeys(const QList<CustomButton *> &buttons)
+    static QList<KC> litKeys(const QList<CustomButton *> &buttons)
     {
-        QList<K> out;
+        QList<KC> out;
         for (CustomButton *b : buttons)
             if (b->status)
-                out.append(K(b->type));
+                out.append(KC(b->type));
         return out;
     }
     static QList<int> litCircles(const QList<KCricleButton *> &circles)
@@ -80,12 +80,12 @@ protected:
                 out.append(c->abxytype);
         return out;
     }
-    static QList<K> visiblePads(FunctionDownView *panel)
+    static QList<KC> visiblePads(FunctionDownView *panel)
     {
-        QList<K> out;
+        QList<KC> out;
         for (CustomButton *b : panel->padButtons())
             if (b->isVisibleTo(panel))
-                out.append(K(b->type));
+                out.append(KC(b->type));
         return out;
     }
     // A live key report of the keyboard with this super-key mask.
@@ -100,7 +100,7 @@ protected:
 
     std::unique_ptr<PavlinMacroManager> macros;
     std::unique_ptr<QWidget> window;
-    QList<K> clicked;
+    QList<KC> clicked;
 };
 
 // The tooltip's two lines, by the first rule that applies: a bound macro of
@@ -108,11 +108,11 @@ protected:
 // legend.
 TEST_F(FunctionDownViewTest, TooltipLinesFollowTheAssignment)
 {
-    const auto index = [](K k) { return quint32(keyInfoForIndex(k).mapIndex); };
+    const auto index = [](KC k) { return quint32(keyInfoForIndex(k).mapIndex); };
     KeyboardMappingInfo &profile = KSaveKeyData::shared().currentPavlinKbConfig;
-    profile.keyboardMappings[0] = {index(K::k_M), 4096, quint32(KeyboardMappingType::mappingMacro)};
+    profile.keyboardMappings[0] = {index(KC::k_M), 4096, quint32(KeyboardMappingType::mappingMacro)};
     // Bound in the profile, but the manager has not read that macro.
-    profile.keyboardMappings[1] = {index(K::k_N), 8192, quint32(KeyboardMappingType::mappingMacro)};
+    profile.keyboardMappings[1] = {index(KC::k_N), 8192, quint32(KeyboardMappingType::mappingMacro)};
     MacroDataModel go;
     go.name = QStringLiteral("Go");
     go.mapping = 4096;
@@ -120,40 +120,40 @@ TEST_F(FunctionDownViewTest, TooltipLinesFollowTheAssignment)
 
     const QString lightTitle = lightShortKeyTitle(LightShortKey::k_OTHER_KEYS_FN_F5);
     const QString comboTitle = combineKeyTitle(CombineKey::k_Media_mute);
-    QHash<K, QString> &names = KeyClass::shared().keyValue;
-    names = {{K::k_Esc, QStringLiteral("disable")},
-             {K::k_B, QStringLiteral("shiftCLick+")},
-             {K::k_C, QStringLiteral("7")},
-             {K::k_D, QStringLiteral("F5")},
-             {K::k_E, comboTitle},
-             {K::k_F, lightTitle},
-             {K::k_G, QStringLiteral("zzz")},
-             {K::k_H, QStringLiteral("xVVy")},
-             {K::k_I, QStringLiteral("shiftCLick@@")}};
+    QHash<KC, QString> &names = KeyClass::shared().keyValue;
+    names = {{KC::k_Esc, QStringLiteral("disable")},
+             {KC::k_B, QStringLiteral("shiftCLick+")},
+             {KC::k_C, QStringLiteral("7")},
+             {KC::k_D, QStringLiteral("F5")},
+             {KC::k_E, comboTitle},
+             {KC::k_F, lightTitle},
+             {KC::k_G, QStringLiteral("zzz")},
+             {KC::k_H, QStringLiteral("xVVy")},
+             {KC::k_I, QStringLiteral("shiftCLick@@")}};
 
     struct Case {
-        K key;
+        KC key;
         QString upper;
         QString lower;
         std::optional<bool> symbol;
     };
     const QList<Case> cases = {
-        {K::k_M, L(QStringLiteral("宏功能")), QStringLiteral("Go"), {}},
-        {K::k_N, L(QStringLiteral("字母数字")), QStringLiteral("N"), false},
-        {K::k_A, L(QStringLiteral("字母数字")), QStringLiteral("A"), false},
-        {K::k_1, L(QStringLiteral("字母数字")), QStringLiteral("1"), false},
-        {K::kEQUAL, L(QStringLiteral("符号")), QStringLiteral("="), false},
-        {K::k_Ctrl, L(QStringLiteral("辅助按键")), QStringLiteral("Ctrl"), false},
-        {K::k_SuperA, L(QStringLiteral("禁用")), QString(), false},
-        {K::k_Esc, L(QStringLiteral("禁用")), QString(), {}},
-        {K::k_B, L(QStringLiteral("符号")), QStringLiteral("+"), true},
-        {K::k_I, QString(), QStringLiteral("@@"), true},
-        {K::k_C, L(QStringLiteral("字母数字")), QStringLiteral("7"), {}},
-        {K::k_D, L(QStringLiteral("功能")), QStringLiteral("F5"), {}},
-        {K::k_E, L(QStringLiteral("快捷键")), comboTitle, {}},
-        {K::k_F, L(QStringLiteral("灯光快捷键")), lightTitle, {}},
-        {K::k_G, L(QStringLiteral("符号")), QStringLiteral("zzz"), {}},
-        {K::k_H, L(QStringLiteral("符号")), QStringLiteral("y"), {}},
+        {KC::k_M, L(QStringLiteral("宏功能")), QStringLiteral("Go"), {}},
+        {KC::k_N, L(QStringLiteral("字母数字")), QStringLiteral("N"), false},
+        {KC::k_A, L(QStringLiteral("字母数字")), QStringLiteral("A"), false},
+        {KC::k_1, L(QStringLiteral("字母数字")), QStringLiteral("1"), false},
+        {KC::kEQUAL, L(QStringLiteral("符号")), QStringLiteral("="), false},
+        {KC::k_Ctrl, L(QStringLiteral("辅助按键")), QStringLiteral("Ctrl"), false},
+        {KC::k_SuperA, L(QStringLiteral("禁用")), QString(), false},
+        {KC::k_Esc, L(QStringLiteral("禁用")), QString(), {}},
+        {KC::k_B, L(QStringLiteral("符号")), QStringLiteral("+"), true},
+        {KC::k_I, QString(), QStringLiteral("@@"), true},
+        {KC::k_C, L(QStringLiteral("字母数字")), QStringLiteral("7"), {}},
+        {KC::k_D, L(QStringLiteral("功能")), QStringLiteral("F5"), {}},
+        {KC::k_E, L(QStringLiteral("快捷键")), comboTitle, {}},
+        {KC::k_F, L(QStringLiteral("灯光快捷键")), lightTitle, {}},
+        {KC::k_G, L(QStringLiteral("符号")), QStringLiteral("zzz"), {}},
+        {KC::k_H, L(QStringLiteral("符号")), QStringLiteral("y"), {}},
     };
     auto *panel = makePanel();
     for (const Case &c : cases) {
@@ -167,11 +167,11 @@ TEST_F(FunctionDownViewTest, TooltipLinesFollowTheAssignment)
 // the rule decided.
 TEST_F(FunctionDownViewTest, TooltipFollowsThePointer)
 {
-    KeyClass::shared().keyValue = {{K::k_B, QStringLiteral("shiftCLick+")}};
+    KeyClass::shared().keyValue = {{KC::k_B, QStringLiteral("shiftCLick+")}};
     auto *panel = makePanel();
     KShowView *tip = panel->tooltip();
-    CustomButton *a = panel->buttonFor(K::k_A);
-    CustomButton *b = panel->buttonFor(K::k_B);
+    CustomButton *a = panel->buttonFor(KC::k_A);
+    CustomButton *b = panel->buttonFor(KC::k_B);
     ASSERT_TRUE(a && b);
 
     hover(b, true);
@@ -203,23 +203,23 @@ TEST_F(FunctionDownViewTest, TooltipFollowsThePointer)
 // The Fn key and every click in the volume tab do nothing.
 TEST_F(FunctionDownViewTest, ClicksSelectKeys)
 {
-    KeyClass::shared().keyValue = {{K::k_Z, QStringLiteral("A")}};
-    KeyClass::shared().macroKeyValue = {{K::k_X, QStringLiteral("macro")}};
+    KeyClass::shared().keyValue = {{KC::k_Z, QStringLiteral("A")}};
+    KeyClass::shared().macroKeyValue = {{KC::k_X, QStringLiteral("macro")}};
     auto *panel = makePanel();
     QSignalSpy chosen(panel, &FunctionDownView::keyChosen);
-    EXPECT_EQ(litKeys(panel->keyButtons()), (QList<K>{K::k_X, K::k_Z}));
+    EXPECT_EQ(litKeys(panel->keyButtons()), (QList<KC>{KC::k_X, KC::k_Z}));
 
     struct Step {
         FunctionType tab;
-        K key;
+        KC key;
         bool taken;
     };
     const Step steps[] = {
-        {FunctionType::key, K::k_A, true},       {FunctionType::macro, K::k_Esc, true},
-        {FunctionType::key, K::k_Fn, false},     {FunctionType::volume, K::k_B, false},
-        {FunctionType::key, K::k_Insert, true},
+        {FunctionType::key, KC::k_A, true},       {FunctionType::macro, KC::k_Esc, true},
+        {FunctionType::key, KC::k_Fn, false},     {FunctionType::volume, KC::k_B, false},
+        {FunctionType::key, KC::k_Insert, true},
     };
-    K last = K::k_None;
+    KC last = KC::k_None;
     for (const Step &s : steps) {
         SCOPED_TRACE(keyConfigName(s.key).toStdString());
         panel->setFunctionType(s.tab);
@@ -231,13 +231,13 @@ TEST_F(FunctionDownViewTest, ClicksSelectKeys)
             last = s.key;
             EXPECT_EQ(KData::shared().keyCode, int(keyInfoForIndex(s.key).mapIndex));
             EXPECT_EQ(KData::shared().realKeyCode, KData::shared().keyCode);
-            EXPECT_EQ(clicked, QList<K>{s.key});
+            EXPECT_EQ(clicked, QList<KC>{s.key});
         } else {
             EXPECT_EQ(KData::shared().keyCode, -1);
             EXPECT_TRUE(clicked.isEmpty());
         }
-        QList<K> lit = {last, K::k_X, K::k_Z};
-        std::sort(lit.begin(), lit.end(), [](K x, K y) { return keyIndex(x) < keyIndex(y); });
+        QList<KC> lit = {last, KC::k_X, KC::k_Z};
+        std::sort(lit.begin(), lit.end(), [](KC x, KC y) { return keyIndex(x) < keyIndex(y); });
         EXPECT_EQ(litKeys(panel->keyButtons()), lit);
     }
     EXPECT_EQ(chosen.size(), 3);
@@ -245,7 +245,7 @@ TEST_F(FunctionDownViewTest, ClicksSelectKeys)
     // The left panel rebuilt itself: only the assigned keys stay lit.
     KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
     settle();
-    EXPECT_EQ(litKeys(panel->keyButtons()), (QList<K>{K::k_X, K::k_Z}));
+    EXPECT_EQ(litKeys(panel->keyButtons()), (QList<KC>{KC::k_X, KC::k_Z}));
 }
 
 // A port circle shows its two pad keys and the super-key area; a pad key
@@ -258,10 +258,10 @@ TEST_F(FunctionDownViewTest, PortCirclesShowTheirPads)
     EXPECT_TRUE(visiblePads(panel).isEmpty());
     EXPECT_TRUE(panel->portCircles().at(4)->size().isEmpty());
 
-    const QList<QList<K>> pads = {{K::k_SuperA_P1, K::k_SuperA_P2},
-                                  {K::k_SuperB_P1, K::k_SuperB_P2},
-                                  {K::k_SuperX_P1, K::k_SuperX_P2},
-                                  {K::k_SuperY_P1, K::k_SuperY_P2}};
+    const QList<QList<KC>> pads = {{KC::k_SuperA_P1, KC::k_SuperA_P2},
+                                  {KC::k_SuperB_P1, KC::k_SuperB_P2},
+                                  {KC::k_SuperX_P1, KC::k_SuperX_P2},
+                                  {KC::k_SuperY_P1, KC::k_SuperY_P2}};
     for (int port = 0; port < 4; ++port) {
         SCOPED_TRACE(port);
         QTest::mouseClick(panel->portCircles().at(port), Qt::LeftButton, {}, QPoint(15, 15));
@@ -271,15 +271,15 @@ TEST_F(FunctionDownViewTest, PortCirclesShowTheirPads)
         EXPECT_EQ(visiblePads(panel), pads.at(port));
         EXPECT_EQ(litCircles(panel->portCircles()), QList<int>{port});
     }
-    CustomButton *pad = panel->buttonFor(K::k_SuperY_P2);
+    CustomButton *pad = panel->buttonFor(KC::k_SuperY_P2);
     QTest::mouseClick(pad, Qt::LeftButton);
     settle();
-    EXPECT_EQ(KData::shared().keyCode, int(keyInfoForIndex(K::k_SuperY_P2).mapIndex));
+    EXPECT_EQ(KData::shared().keyCode, int(keyInfoForIndex(KC::k_SuperY_P2).mapIndex));
     EXPECT_TRUE(panel->isPortChosen());
     EXPECT_EQ(visiblePads(panel), pads.at(3));
-    EXPECT_EQ(litKeys(panel->padButtons()), QList<K>{K::k_SuperY_P2});
+    EXPECT_EQ(litKeys(panel->padButtons()), QList<KC>{KC::k_SuperY_P2});
 
-    QTest::mouseClick(panel->buttonFor(K::k_A), Qt::LeftButton);
+    QTest::mouseClick(panel->buttonFor(KC::k_A), Qt::LeftButton);
     settle();
     EXPECT_FALSE(panel->isPortChosen());
     EXPECT_FALSE(panel->superKeyArea()->isVisible());
@@ -298,13 +298,13 @@ TEST_F(FunctionDownViewTest, SuperKeyReportsLightPortAndPad)
     struct Case {
         SuperFunctionKey key;
         QList<int> port;
-        QList<K> pad;
+        QList<KC> pad;
     };
     const QList<Case> cases = {
-        {SuperFunctionKey::aSlot1, {0}, {K::k_SuperA_P1}}, {SuperFunctionKey::aSlot2, {0}, {K::k_SuperA_P2}},
-        {SuperFunctionKey::bSlot1, {1}, {K::k_SuperB_P1}}, {SuperFunctionKey::bSlot2, {1}, {K::k_SuperB_P2}},
-        {SuperFunctionKey::xSlot1, {2}, {K::k_SuperX_P1}}, {SuperFunctionKey::xSlot2, {2}, {K::k_SuperX_P2}},
-        {SuperFunctionKey::ySlot1, {3}, {K::k_SuperY_P1}}, {SuperFunctionKey::ySlot2, {3}, {K::k_SuperY_P2}},
+        {SuperFunctionKey::aSlot1, {0}, {KC::k_SuperA_P1}}, {SuperFunctionKey::aSlot2, {0}, {KC::k_SuperA_P2}},
+        {SuperFunctionKey::bSlot1, {1}, {KC::k_SuperB_P1}}, {SuperFunctionKey::bSlot2, {1}, {KC::k_SuperB_P2}},
+        {SuperFunctionKey::xSlot1, {2}, {KC::k_SuperX_P1}}, {SuperFunctionKey::xSlot2, {2}, {KC::k_SuperX_P2}},
+        {SuperFunctionKey::ySlot1, {3}, {KC::k_SuperY_P1}}, {SuperFunctionKey::ySlot2, {3}, {KC::k_SuperY_P2}},
         {SuperFunctionKey::superA, {}, {}},                {SuperFunctionKey::superB, {}, {}},
         {SuperFunctionKey::pair, {}, {}},                  {SuperFunctionKey::star, {}, {}},
         {SuperFunctionKey::home, {}, {}},                  {SuperFunctionKey::Fn2, {}, {}},
@@ -340,21 +340,21 @@ TEST_F(FunctionDownViewTest, VolumeTabShowsOnlyTheVolumeCover)
 TEST_F(FunctionDownViewTest, MacroCompletionAndRebuildRemark)
 {
     auto *panel = makePanel();
-    QTest::mouseClick(panel->buttonFor(K::k_A), Qt::LeftButton);
+    QTest::mouseClick(panel->buttonFor(KC::k_A), Qt::LeftButton);
     settle();
-    KeyClass::shared().macroKeyValue = {{K::k_Q, QStringLiteral("macro")}};
+    KeyClass::shared().macroKeyValue = {{KC::k_Q, QStringLiteral("macro")}};
     ASSERT_TRUE(macros->handleMacroComplete);
     macros->handleMacroComplete();
     settle();
-    EXPECT_EQ(litKeys(panel->keyButtons()), QList<K>{K::k_Q});
+    EXPECT_EQ(litKeys(panel->keyButtons()), QList<KC>{KC::k_Q});
 
-    QPointer<CustomButton> old = panel->buttonFor(K::k_Q);
+    QPointer<CustomButton> old = panel->buttonFor(KC::k_Q);
     panel->selectSuperKeyPort(1);
     panel->refresh();
     settle();
     EXPECT_TRUE(old.isNull());
     EXPECT_FALSE(panel->isPortChosen());
-    EXPECT_EQ(litKeys(panel->keyButtons()), QList<K>{K::k_Q});
+    EXPECT_EQ(litKeys(panel->keyButtons()), QList<KC>{KC::k_Q});
     EXPECT_EQ(panel->keyButtons().size() + panel->padButtons().size(), keyConfigCount);
     EXPECT_EQ(panel->padButtons().size(), 8);
 }
@@ -391,17 +391,17 @@ TEST_F(FunctionDownViewTest, EditionPanelUsesItsTable)
         KeyBoardType::shared().type = c.edition;
         auto *panel = makePanel<UKFunctionDownView>();
         EXPECT_EQ(panel->layoutTable(), c.table);
-        QTest::mouseClick(panel->buttonFor(K::kEQUAL), Qt::LeftButton);
+        QTest::mouseClick(panel->buttonFor(KC::kEQUAL), Qt::LeftButton);
         settle();
-        EXPECT_EQ(KData::shared().keyCode, int(keyLayoutInfo(c.table, K::kEQUAL).mapIndex));
+        EXPECT_EQ(KData::shared().keyCode, int(keyLayoutInfo(c.table, KC::kEQUAL).mapIndex));
         const QRect frame = panel->portCircles().constFirst()->geometry();
         EXPECT_EQ(frame.topLeft(), QPoint(15, 69));
 
         MacroDataModel byList;
         byList.name = QStringLiteral("Listed");
-        byList.macroKeyCode = {quint8(keyLayoutInfo(c.table, K::k_A).mapIndex)};
+        byList.macroKeyCode = {quint8(keyLayoutInfo(c.table, KC::k_A).mapIndex)};
         macros->macroArrs = {byList};
-        EXPECT_EQ(panel->tipFor(K::k_A).lower, QStringLiteral("Listed"));
+        EXPECT_EQ(panel->tipFor(KC::k_A).lower, QStringLiteral("Listed"));
         macros->macroArrs.clear();
         delete panel;
     }

@@ -6,7 +6,7 @@
 
 namespace {
 
-const bool registered = [] {
+const bool registeredPlinketEmulators = [] {
     using Kind = EmulatedPlinket::Kind;
     DeviceEmulators::add(QStringLiteral("plinket"), QStringLiteral("Plinket arcade controller"), [] {
         return std::make_unique<EmulatedPlinket>(

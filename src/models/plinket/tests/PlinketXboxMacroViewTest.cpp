@@ -24,7 +24,7 @@
 
 namespace {
 
-using K = PlinketXboxKeyType;
+using XK = PlinketXboxKeyType;
 using M = GamepadMode;
 using Choice = ControllerMacroTabPage::Choice;
 using namespace ControllerMacroTestData;
@@ -186,7 +186,7 @@ public:
         return c;
     }
 
-    PlinketButtonView *button(K key) const
+    PlinketButtonView *button(XK key) const
     {
         for (PlinketButtonView *b : page->buttons())
             if (b->type() == key)
@@ -208,7 +208,7 @@ TEST_F(PlinketXboxMacroViewTest, BindingACachedMacroWritesTableEraseAndStepsThen
     EXPECT_EQ(names(page->list()->rows()), QStringList({"Held", "Combo"}));
     EXPECT_EQ(page->activeMacros().size(), 1);
 
-    page->clickKey(K::Key_A);
+    page->clickKey(XK::Key_A);
     EXPECT_EQ(GamepadManager::shared().currentKey, KeyMap::K_A);
     choose(QStringLiteral("Combo"), Choice::enableOrRemove);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(", ").toStdString();
@@ -243,8 +243,8 @@ TEST_F(PlinketXboxMacroViewTest, BindingACachedMacroWritesTableEraseAndStepsThen
     ASSERT_EQ(page->activeMacros().size(), 2);
     EXPECT_EQ(page->activeMacros()[1].lundenDatas, s);
     EXPECT_EQ(names(page->list()->rows()).first(), "Combo"); // bound to the picked key: first
-    EXPECT_TRUE(page->litKeys().contains(K::Key_A));
-    EXPECT_EQ(page->tooltipFor(K::Key_A), QStringList({L(QStringLiteral("宏功能")), QStringLiteral("Combo")}));
+    EXPECT_TRUE(page->litKeys().contains(XK::Key_A));
+    EXPECT_EQ(page->tooltipFor(XK::Key_A), QStringList({L(QStringLiteral("宏功能")), QStringLiteral("Combo")}));
 }
 
 TEST_F(PlinketXboxMacroViewTest, AFifthMacroIsRefusedWithNothingSentWhileAnotherKeyOnOneOfTheFourIsTaken)
@@ -257,7 +257,7 @@ TEST_F(PlinketXboxMacroViewTest, AFifthMacroIsRefusedWithNothingSentWhileAnother
     open();
     const QByteArray before = plinket->block();
 
-    page->clickKey(K::Key_L);
+    page->clickKey(XK::Key_L);
     choose(QStringLiteral("Fifth"), Choice::enableOrRemove);
     EXPECT_EQ(messages, QStringList({L(QStringLiteral("最多支持4个宏"))}));
     EXPECT_TRUE(plinket->requests().isEmpty());
@@ -370,7 +370,7 @@ TEST_F(PlinketXboxMacroViewTest, AFailedBindChangesNeitherTableNorCacheAndSendsN
 
         c.fault(*plinket);
         plinket->resetAnswerCount();
-        page->clickKey(K::Key_A);
+        page->clickKey(XK::Key_A);
         choose(QStringLiteral("Combo"), Choice::enableOrRemove);
         EXPECT_EQ(messages.size(), 1);
         EXPECT_FALSE(page->isTransferring());
@@ -380,7 +380,7 @@ TEST_F(PlinketXboxMacroViewTest, AFailedBindChangesNeitherTableNorCacheAndSendsN
         EXPECT_EQ(memoryTable(), memoryBefore);
         EXPECT_EQ(cache().macros(M::xinputMode), cachedBefore);
         EXPECT_EQ(names(page->list()->rows()), QStringList({"Held", "Combo"}));
-        EXPECT_FALSE(page->litKeys().contains(K::Key_A));
+        EXPECT_FALSE(page->litKeys().contains(XK::Key_A));
         EXPECT_FALSE(manager->handlerCustomSaveDataCmd);
 
         plinket->setErrorAnswer(-1);
@@ -400,7 +400,7 @@ TEST_F(PlinketXboxMacroViewTest, ASecondWriteWhileOneRunsIsRefused)
     seedActive({macro(QStringLiteral("Held"), steps(2, 0x40), bit(KeyMap::K_B), 0x0000)});
     cache().addMacro(macro(QStringLiteral("Combo"), steps(5, 0x10)), M::xinputMode);
     open();
-    page->clickKey(K::Key_A);
+    page->clickKey(XK::Key_A);
     choose(QStringLiteral("Combo"), Choice::enableOrRemove, false);
     ASSERT_TRUE(page->isTransferring());
     choose(QStringLiteral("Held"), Choice::enableOrRemove, false);
@@ -440,7 +440,7 @@ TEST_F(PlinketXboxMacroViewTest, AStoredProfileSendsNothingAndListsOnlyTheCached
         EXPECT_EQ(names(page->list()->rows()), QStringList({"Local"}));
         EXPECT_TRUE(page->activeMacros().isEmpty());
 
-        page->clickKey(K::Key_A);
+        page->clickKey(XK::Key_A);
         choose(QStringLiteral("Local"), Choice::enableOrRemove);
         EXPECT_EQ(messages, QStringList({L(QStringLiteral("该配置未在手柄上启用，请先启用该配置再设置手柄上的宏"))}));
         choose(QStringLiteral("Local"), Choice::copy);
@@ -521,25 +521,25 @@ TEST_F(PlinketXboxMacroViewTest, RemappedKeysLightTheirOwnKeyAndNameWhatTheySend
         const char *what;
         M platform;
         QList<std::pair<GpMapKey, quint32>> mapping;
-        QList<K> lit;
-        K hovered;
+        QList<XK> lit;
+        XK hovered;
         QString title;
     };
     const Case cases[] = {
-        {"X-input's own face layout", M::xinputMode, {{GpMapKey::mapKeyA, bit(KeyMap::K_B)}}, {}, K::Key_B, "A"},
-        {"A sends B on Switch", M::switchMode, {{GpMapKey::mapKeyA, bit(KeyMap::K_B)}}, {K::Key_A}, K::Key_A, "B"},
+        {"X-input's own face layout", M::xinputMode, {{GpMapKey::mapKeyA, bit(KeyMap::K_B)}}, {}, XK::Key_B, "A"},
+        {"A sends B on Switch", M::switchMode, {{GpMapKey::mapKeyA, bit(KeyMap::K_B)}}, {XK::Key_A}, XK::Key_A, "B"},
         {"a back key holding nothing is skipped, not the end",
          M::switchMode,
          {{GpMapKey::mapKeyP1, 0}, {GpMapKey::mapKeyP2, bit(KeyMap::K_A)}},
-         {K::Key_PR},
-         K::Key_PR,
+         {XK::Key_PR},
+         XK::Key_PR,
          "A"},
-        {"Up sends the right stick left", M::switchMode, {{GpMapKey::mapKeyUp, 0x8000004}}, {K::Key_Up}, K::Key_Up,
+        {"Up sends the right stick left", M::switchMode, {{GpMapKey::mapKeyUp, 0x8000004}}, {XK::Key_Up}, XK::Key_Up,
          "RS Left"},
-        {"left stick up shares K_P5's value", M::switchMode, {{GpMapKey::mapKeyDn, 0x100000}}, {K::Key_Down},
-         K::Key_Down, "LS Up"},
+        {"left stick up shares K_P5's value", M::switchMode, {{GpMapKey::mapKeyDn, 0x100000}}, {XK::Key_Down},
+         XK::Key_Down, "LS Up"},
         {"left stick right shares K_Star's value", M::switchMode, {{GpMapKey::mapKeyLf, 0x10000000}},
-         {K::Key_Left}, K::Key_Left, "LS Right"},
+         {XK::Key_Left}, XK::Key_Left, "LS Right"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -569,26 +569,26 @@ TEST_F(PlinketXboxMacroViewTest, KeysStartedByControllerMacrosLightAndTheTooltip
                 macro(QStringLiteral("Second"), steps(1, 2), bit(KeyMap::K_X), 0x1000)});
     cache().addMacro(macro(QStringLiteral("OnlyHere"), steps(1, 3), bit(KeyMap::K_A)), M::xinputMode);
     open();
-    const QList<K> lit = page->litKeys();
-    EXPECT_TRUE(lit.contains(K::Key_X));
-    EXPECT_TRUE(lit.contains(K::Key_Y));
-    EXPECT_FALSE(lit.contains(K::Key_A)); // a cached macro lights nothing
-    EXPECT_EQ(page->tooltipFor(K::Key_X), QStringList({L(QStringLiteral("宏功能")), QStringLiteral("First")}));
-    EXPECT_EQ(page->tooltipFor(K::Key_A)[0], L(QStringLiteral("按键")));
+    const QList<XK> lit = page->litKeys();
+    EXPECT_TRUE(lit.contains(XK::Key_X));
+    EXPECT_TRUE(lit.contains(XK::Key_Y));
+    EXPECT_FALSE(lit.contains(XK::Key_A)); // a cached macro lights nothing
+    EXPECT_EQ(page->tooltipFor(XK::Key_X), QStringList({L(QStringLiteral("宏功能")), QStringLiteral("First")}));
+    EXPECT_EQ(page->tooltipFor(XK::Key_A)[0], L(QStringLiteral("按键")));
 
     // Leaving a key after the pointer entered another keeps the other's tooltip.
-    button(K::Key_X)->hoverEnter();
-    button(K::Key_A)->hoverEnter();
-    button(K::Key_X)->hoverLeave();
+    button(XK::Key_X)->hoverEnter();
+    button(XK::Key_A)->hoverEnter();
+    button(XK::Key_X)->hoverLeave();
     EXPECT_TRUE(page->tooltip()->isVisible());
     EXPECT_EQ(page->tooltip()->upString(), L(QStringLiteral("按键")));
 
     // The keyboard picks a key as the pointer does.
-    PlinketButtonView *y = button(K::Key_Y);
+    PlinketButtonView *y = button(XK::Key_Y);
     QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
     QCoreApplication::sendEvent(y, &space);
     EXPECT_EQ(GamepadManager::shared().currentKey, KeyMap::K_Y);
-    EXPECT_EQ(page->titleLabel()->text(), PlinketXboxKeys::layoutInfo(K::Key_Y).title);
+    EXPECT_EQ(page->titleLabel()->text(), PlinketXboxKeys::layoutInfo(XK::Key_Y).title);
     EXPECT_EQ(names(page->list()->rows()).first(), "First");
 
     // Coming back on screen, no key is picked.

@@ -28,7 +28,7 @@
 
 namespace {
 
-using T = PlinketXboxKeyType;
+using XK = PlinketXboxKeyType;
 
 quint32 u32At(const QByteArray &bytes, qsizetype at)
 {
@@ -115,16 +115,16 @@ protected:
         return out;
     }
     // The key marks lit now.
-    static QList<T> lit(const PlinketXboxMappingView *v)
+    static QList<XK> lit(const PlinketXboxMappingView *v)
     {
-        QList<T> out;
+        QList<XK> out;
         for (const PlinketButtonView *b : v->btnArrs)
             if (b->isChangeKey)
                 out.append(b->type());
         return out;
     }
     // Picks `chosen` in the chooser opened from `clicked`'s marker.
-    void choose(PlinketXboxMappingView *v, T clicked, T chosen)
+    void choose(PlinketXboxMappingView *v, XK clicked, XK chosen)
     {
         PlinketButtonView *b = v->button(clicked);
         ASSERT_NE(b, nullptr);
@@ -150,20 +150,20 @@ TEST_F(PlinketXboxTabsTest, AChoiceIsWrittenAtItsEntryThenSavedAndShown)
         const char *name;
         GamepadMode platform;
         int slot;
-        T clicked;
-        T chosen;
+        XK clicked;
+        XK chosen;
         quint32 offset;
         quint32 value;
         const char *tip;
     } cases[] = {
-        {"N key gives no function", GamepadMode::xinputMode, 0, T::Key_A, T::Key_N, 232, 0, "无"},
-        {"right stick up", GamepadMode::switchMode, 1, T::Key_R2, T::Key_Joy_R_Up, 228 + 92 + 28, 0x8000001, "RS Up"},
-        {"left stick up reads as a direction", GamepadMode::dinputMode, 2, T::Key_Up, T::Key_Joy_L_Up, 228 + 184 + 56,
+        {"N key gives no function", GamepadMode::xinputMode, 0, XK::Key_A, XK::Key_N, 232, 0, "无"},
+        {"right stick up", GamepadMode::switchMode, 1, XK::Key_R2, XK::Key_Joy_R_Up, 228 + 92 + 28, 0x8000001, "RS Up"},
+        {"left stick up reads as a direction", GamepadMode::dinputMode, 2, XK::Key_Up, XK::Key_Joy_L_Up, 228 + 184 + 56,
          0x100000, "LS Up"},
-        {"left stick right reads as a direction", GamepadMode::dinputMode, 0, T::Key_Left, T::Key_Joy_L_Right,
+        {"left stick right reads as a direction", GamepadMode::dinputMode, 0, XK::Key_Left, XK::Key_Joy_L_Right,
          228 + 64, 0x10000000, "LS Right"},
-        {"another key", GamepadMode::xinputMode, 0, T::Key_B, T::Key_X, 228, 0x10, "Y"},
-        {"left stick down", GamepadMode::switchMode, 0, T::Key_PL, T::Key_Joy_L_Down, 228 + 72, 0x20000000, "LS Down"},
+        {"another key", GamepadMode::xinputMode, 0, XK::Key_B, XK::Key_X, 228, 0x10, "Y"},
+        {"left stick down", GamepadMode::switchMode, 0, XK::Key_PL, XK::Key_Joy_L_Down, 228 + 72, 0x20000000, "LS Down"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,7 +193,7 @@ TEST_F(PlinketXboxTabsTest, AChoiceIsWrittenAtItsEntryThenSavedAndShown)
 
         const int entry = int(c.offset - 228 - 92 * quint32(c.slot)) / 4;
         EXPECT_EQ(profile().mapKey.key[std::size_t(entry)], c.value);
-        EXPECT_EQ(lit(v), QList<T>{c.clicked});
+        EXPECT_EQ(lit(v), QList<XK>{c.clicked});
         EXPECT_EQ(v->tipTexts(c.clicked), std::pair(L(QStringLiteral("按键")), L(QString::fromUtf8(c.tip))));
     }
 }
@@ -203,12 +203,12 @@ TEST_F(PlinketXboxTabsTest, ChoosingTheKeysOwnDefaultTakesItsMarkAway)
     profile().mapKey.key[1] = 0; // the A key (entry 1 under X-input) sends nothing
     PlinketXboxMappingView *v = mapping();
     ASSERT_NE(v, nullptr);
-    EXPECT_EQ(lit(v), QList<T>{T::Key_A});
-    choose(v, T::Key_A, T::Key_A);
+    EXPECT_EQ(lit(v), QList<XK>{XK::Key_A});
+    choose(v, XK::Key_A, XK::Key_A);
     ASSERT_EQ(commands(), (QList<quint16>{1, 6}));
     EXPECT_EQ(u32At(plinket->requests().at(0).payload, 0), 0x2000u);
     EXPECT_TRUE(lit(v).isEmpty());
-    EXPECT_EQ(v->tipTexts(T::Key_A).second, QStringLiteral("B")); // X-input titles A as "B"
+    EXPECT_EQ(v->tipTexts(XK::Key_A).second, QStringLiteral("B")); // X-input titles A as "B"
 }
 
 // Without the acknowledgement no save is sent: the failure is shown and the
@@ -234,7 +234,7 @@ TEST_F(PlinketXboxTabsTest, AFailedWriteIsShownAndNeitherSavedNorKept)
         QSignalSpy toasts(Hud::shared(), &Hud::toastShown);
         QSignalSpy ended(v, &PlinketXboxMappingView::writeEnded);
         const QByteArray before = plinket->block();
-        choose(v, T::Key_X, T::Key_Joy_R_Left);
+        choose(v, XK::Key_X, XK::Key_Joy_R_Left);
         EXPECT_FALSE(commands().contains(6));
         ASSERT_EQ(ended.size(), 1);
         EXPECT_FALSE(ended.at(0).at(0).value<SlotFieldWriter::Result>().has_value());
@@ -271,7 +271,7 @@ TEST_F(PlinketXboxTabsTest, NothingIsSentForAStoredProfileOrASlotOutsideTheBlock
 
         PlinketXboxMappingView *v = mapping();
         ASSERT_NE(v, nullptr);
-        choose(v, T::Key_Y, T::Key_N);
+        choose(v, XK::Key_Y, XK::Key_N);
         EXPECT_EQ(profile().mapKey.key[2], c.kept ? 0u : quint32(KeyMap::K_Y));
 
         PlinketXboxSOCDView *s = socd();
@@ -308,7 +308,7 @@ TEST_F(PlinketXboxTabsTest, StoredValuesAreClassifiedAgainstThePlatformsDefaults
         GamepadMode platform;
         QList<quint32> stored;
         QList<std::pair<int, KeyMap>> keys;
-        QList<std::pair<int, T>> sticks;
+        QList<std::pair<int, XK>> sticks;
     } cases[] = {
         {"defaults", GamepadMode::switchMode, values(GamepadMode::switchMode, {}), {}, {}},
         {"A holding B under X-input", GamepadMode::xinputMode, values(GamepadMode::xinputMode, {}), {}, {}},
@@ -320,11 +320,11 @@ TEST_F(PlinketXboxTabsTest, StoredValuesAreClassifiedAgainstThePlatformsDefaults
          {{4, KeyMap::K_N}}, {}},
         {"shared codes read as directions", GamepadMode::dinputMode,
          values(GamepadMode::dinputMode, {{0, 0x100000}, {1, 0x10000000}}), {},
-         {{0, T::Key_Joy_L_Up}, {1, T::Key_Joy_L_Right}}},
+         {{0, XK::Key_Joy_L_Up}, {1, XK::Key_Joy_L_Right}}},
         {"the star entry keeps its own code", GamepadMode::switchMode,
          values(GamepadMode::switchMode, {{12, 0x10000000}}), {}, {}},
         {"unknown value", GamepadMode::dinputMode, values(GamepadMode::dinputMode, {{5, 0x123}}), {},
-         {{5, T::Key_N}}},
+         {{5, XK::Key_N}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -369,8 +369,8 @@ TEST_F(PlinketXboxTabsTest, MacroBoundKeysAreLitWithTheMacrosName)
         ASSERT_EQ(shown.size(), 1);
         EXPECT_EQ(ofCommand(0x102).isEmpty(), !sync);
         ASSERT_EQ(v->macroArrs.size(), 1);
-        EXPECT_TRUE(lit(v).contains(T::Key_X));
-        EXPECT_EQ(v->tipTexts(T::Key_X), std::pair(L(QStringLiteral("宏功能")), QStringLiteral("Hadouken")));
+        EXPECT_TRUE(lit(v).contains(XK::Key_X));
+        EXPECT_EQ(v->tipTexts(XK::Key_X), std::pair(L(QStringLiteral("宏功能")), QStringLiteral("Hadouken")));
     }
 }
 
@@ -395,7 +395,7 @@ TEST_F(PlinketXboxTabsTest, AChoiceDuringTheMacroReadFollowsIt)
     v->show();
     v->tabShown();
     ASSERT_TRUE(v->isReadingMacros());
-    v->applyChosenKey(T::Key_Y, T::Key_A);
+    v->applyChosenKey(XK::Key_Y, XK::Key_A);
     EXPECT_EQ(profile().mapKey.key[1], quint32(KeyMap::K_Y));
     deliver();
     EXPECT_EQ(commands(), (QList<quint16>{0x102, 1, 6}));
@@ -417,7 +417,7 @@ TEST_F(PlinketXboxTabsTest, TheMappingTabShowsItsPictureCalloutAndKeepsThePollOf
         EXPECT_TRUE(v->configCricle->hasImage());
         EXPECT_EQ(v->configShowLb->text(), L(QStringLiteral("按下配置键启用配置")));
         EXPECT_EQ(v->btnArrs.size(), 20); // every key with a marker
-        PlinketButtonView *b = v->button(T::Key_Up);
+        PlinketButtonView *b = v->button(XK::Key_Up);
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->geometry(), QRectF(259.2, 250.56, 57.6, 57.6).toRect()); // 90, 87, 20, 20 x 2.88
         // Hovering shows the tooltip above the key: "按键" over its own name.
@@ -438,40 +438,40 @@ TEST_F(PlinketXboxTabsTest, TheChooserOffersThePlatformsKeysAndMarksTheEditedOne
 {
     const struct {
         GamepadMode platform;
-        QList<T> firstRow;
+        QList<XK> firstRow;
     } orders[] = {
-        {GamepadMode::switchMode, {T::Key_A, T::Key_B, T::Key_X, T::Key_Y, T::Key_L, T::Key_R}},
-        {GamepadMode::xinputMode, {T::Key_B, T::Key_A, T::Key_Y, T::Key_X, T::Key_L, T::Key_R}},
-        {GamepadMode::dinputMode, {T::Key_B, T::Key_A, T::Key_Y, T::Key_X, T::Key_L, T::Key_R}},
+        {GamepadMode::switchMode, {XK::Key_A, XK::Key_B, XK::Key_X, XK::Key_Y, XK::Key_L, XK::Key_R}},
+        {GamepadMode::xinputMode, {XK::Key_B, XK::Key_A, XK::Key_Y, XK::Key_X, XK::Key_L, XK::Key_R}},
+        {GamepadMode::dinputMode, {XK::Key_B, XK::Key_A, XK::Key_Y, XK::Key_X, XK::Key_L, XK::Key_R}},
     };
     for (const auto &o : orders) {
         SCOPED_TRACE(int(o.platform));
         GamepadManager::shared().currentPlatform = o.platform;
-        const QList<T> keys = PlinketChooseKeyView::offeredKeys(o.platform);
+        const QList<XK> keys = PlinketChooseKeyView::offeredKeys(o.platform);
         EXPECT_EQ(keys.size(), 26);
         EXPECT_EQ(keys.mid(0, 6), o.firstRow);
-        EXPECT_EQ(keys.at(17), T::Key_N);
-        EXPECT_EQ(keys.last(), T::Key_Joy_R_Right);
+        EXPECT_EQ(keys.at(17), XK::Key_N);
+        EXPECT_EQ(keys.last(), XK::Key_Joy_R_Right);
 
-        auto *chooser = new PlinketChooseKeyView(T::Key_A, host.get());
+        auto *chooser = new PlinketChooseKeyView(XK::Key_A, host.get());
         EXPECT_EQ(chooser->tiles().size(), 26);
         ASSERT_NE(chooser->dotView, nullptr);
-        EXPECT_EQ(chooser->dotView->parentWidget(), chooser->tile(T::Key_A));
+        EXPECT_EQ(chooser->dotView->parentWidget(), chooser->tile(XK::Key_A));
         // Row two starts with the seventh key, 70 below the first row.
         EXPECT_EQ(chooser->tiles().at(6)->y() - chooser->tiles().at(0)->y(), 70);
-        std::optional<T> picked;
-        chooser->picked = [&picked](T k) { picked = k; };
+        std::optional<XK> picked;
+        chooser->picked = [&picked](XK k) { picked = k; };
         QPointer<PlinketChooseKeyView> alive(chooser);
-        QTest::mouseClick(chooser->tile(T::Key_N), Qt::LeftButton);
+        QTest::mouseClick(chooser->tile(XK::Key_N), Qt::LeftButton);
         deliver();
-        EXPECT_EQ(picked, T::Key_N);
+        EXPECT_EQ(picked, XK::Key_N);
         EXPECT_TRUE(alive.isNull());
     }
 
-    auto *chooser = new PlinketChooseKeyView(T::Key_PL, host.get()); // a back key is not offered
+    auto *chooser = new PlinketChooseKeyView(XK::Key_PL, host.get()); // a back key is not offered
     EXPECT_EQ(chooser->dotView, nullptr);
     bool called = false;
-    chooser->picked = [&called](T) { called = true; };
+    chooser->picked = [&called](XK) { called = true; };
     QPointer<PlinketChooseKeyView> alive(chooser);
     QTest::mouseClick(chooser, Qt::LeftButton, {}, QPoint(5, chooser->height() - 5)); // the background
     EXPECT_FALSE(alive.isNull());

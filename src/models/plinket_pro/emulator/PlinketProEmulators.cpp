@@ -6,7 +6,7 @@
 
 namespace {
 
-const bool registered = [] {
+const bool registeredPlinketProEmulators = [] {
     DeviceEmulators::add(QStringLiteral("plinketpro"), QStringLiteral("PlinketPro arcade controller on USB"), [] {
         return std::make_unique<EmulatedPlinketPro>(
             DeviceEmulators::makerDevice(0x2062, QStringLiteral("Kestrune PlinketPro")));

@@ -18,13 +18,13 @@
 namespace {
 
 using K = KeyMap;
-using T = PlinketProKeyType;
+using PK = PlinketProKeyType;
 constexpr quint32 kFlag = 0x20200911;
 
 struct Mapping {
     K source;
     K target;
-    T type;
+    PK type;
     friend bool operator==(const Mapping &, const Mapping &) = default;
 };
 struct Combo {
@@ -62,17 +62,17 @@ public:
         slot().comboConfig.comboInfo[std::size_t(i)] = {kFlag, trigger, masks};
     }
 
-    void open(T type)
+    void open(PK type)
     {
         delete picker;
         mappings.clear();
         combos.clear();
         picker = new PlinketProChooseKeyView(type, &page);
         picker->show();
-        picker->mappingHandle = [this](K s, K t, T type) { mappings << Mapping{s, t, type}; };
+        picker->mappingHandle = [this](K s, K t, PK type) { mappings << Mapping{s, t, type}; };
         picker->comboHandle = [this](int s, K trigger, const QList<K> &keys) { combos << Combo{s, trigger, keys}; };
     }
-    void click(T type) { QTest::mouseClick(picker->keyView(type), Qt::LeftButton); }
+    void click(PK type) { QTest::mouseClick(picker->keyView(type), Qt::LeftButton); }
     void flipSwitch()
     {
         QTest::mouseClick(picker->comboSwitch, Qt::LeftButton);
@@ -83,17 +83,17 @@ public:
         QTest::mouseClick(picker->confirmBtn, Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed picker deletes itself
     }
-    QList<T> lit() const
+    QList<PK> lit() const
     {
-        QList<T> out;
+        QList<PK> out;
         for (PlinketProCustomImageView *v : picker->keyViews)
             if (v->isHighlighted)
                 out << v->keyType();
         return out;
     }
-    QList<T> dotted() const
+    QList<PK> dotted() const
     {
-        QList<T> out;
+        QList<PK> out;
         for (PlinketProCustomImageView *v : picker->keyViews)
             if (!picker->dotViews.value(v)->isHidden())
                 out << v->keyType();
@@ -117,7 +117,7 @@ TEST_F(PlinketProKeyPickerTest, OffersTheKeysOfThePlatformInRowsOfEight)
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.platform));
         GamepadManager::shared().currentPlatform = c.platform;
-        open(T::Key_A);
+        open(PK::Key_A);
         ASSERT_EQ(picker->keyViews.size(), c.keys);
         QMap<int, QList<QRect>> rows;
         for (PlinketProCustomImageView *v : picker->keyViews)
@@ -130,7 +130,7 @@ TEST_F(PlinketProKeyPickerTest, OffersTheKeysOfThePlatformInRowsOfEight)
         EXPECT_EQ(rows.lastKey(), 410);
         EXPECT_EQ(rows.first().first().left(), (1000 - 540) / 2);
         EXPECT_EQ(rows.last().last().right() + 1 - rows.last().first().left(), c.lastRowWidth);
-        EXPECT_EQ(picker->keyView(T::Key_ScreenShot) != nullptr, c.platform != GamepadMode::xinputMode);
+        EXPECT_EQ(picker->keyView(PK::Key_ScreenShot) != nullptr, c.platform != GamepadMode::xinputMode);
         // The first four read A, B, X, Y on both platforms.
         QStringList titles;
         for (int i = 0; i < 4; ++i)
@@ -146,23 +146,23 @@ TEST_F(PlinketProKeyPickerTest, SingleModeMarksAndHandsOverThePick)
 {
     const struct {
         const char *name;
-        T edited;
+        PK edited;
         quint32 word;  // the edited button's mapping word (0xFFFFFFFF: its own)
-        T click;       // Key_Star: no click
-        QList<T> lit;
-        QList<T> dot;
+        PK click;       // Key_Star: no click
+        QList<PK> lit;
+        QList<PK> dot;
         QList<Mapping> handed;
     } cases[] = {
-        {"own", T::Key_B, 0xFFFFFFFF, T::Key_Star, {}, {T::Key_B}, {}},
-        {"remapped", T::Key_B, 0x1000, T::Key_Star, {T::Key_A}, {T::Key_B}, {}},
-        {"to a direction", T::Key_B, 0x100000, T::Key_Star, {}, {T::Key_B}, {}},
-        {"to none", T::Key_B, 0, T::Key_Star, {T::Key_N}, {T::Key_B}, {}},
-        {"P key unset", T::Key_P2, 0, T::Key_Star, {}, {T::Key_N}, {}},
-        {"screenshot", T::Key_ScreenShot, 0xFFFFFFFF, T::Key_Star, {}, {T::Key_ScreenShot}, {}},
-        {"pick a key", T::Key_B, 0xFFFFFFFF, T::Key_L1, {T::Key_L1}, {T::Key_B}, {{K::K_A, K::K_L1, T::Key_L1}}},
-        {"pick a direction", T::Key_B, 0xFFFFFFFF, T::Key_Joy_R_Left, {T::Key_Joy_R_Left}, {T::Key_B},
-         {{K::K_A, K::K_N, T::Key_Joy_R_Left}}},
-        {"pick no key", T::Key_B, 0xFFFFFFFF, T::Key_N, {T::Key_N}, {T::Key_B}, {{K::K_A, K::K_N, T::Key_N}}},
+        {"own", PK::Key_B, 0xFFFFFFFF, PK::Key_Star, {}, {PK::Key_B}, {}},
+        {"remapped", PK::Key_B, 0x1000, PK::Key_Star, {PK::Key_A}, {PK::Key_B}, {}},
+        {"to a direction", PK::Key_B, 0x100000, PK::Key_Star, {}, {PK::Key_B}, {}},
+        {"to none", PK::Key_B, 0, PK::Key_Star, {PK::Key_N}, {PK::Key_B}, {}},
+        {"P key unset", PK::Key_P2, 0, PK::Key_Star, {}, {PK::Key_N}, {}},
+        {"screenshot", PK::Key_ScreenShot, 0xFFFFFFFF, PK::Key_Star, {}, {PK::Key_ScreenShot}, {}},
+        {"pick a key", PK::Key_B, 0xFFFFFFFF, PK::Key_L1, {PK::Key_L1}, {PK::Key_B}, {{K::K_A, K::K_L1, PK::Key_L1}}},
+        {"pick a direction", PK::Key_B, 0xFFFFFFFF, PK::Key_Joy_R_Left, {PK::Key_Joy_R_Left}, {PK::Key_B},
+         {{K::K_A, K::K_N, PK::Key_Joy_R_Left}}},
+        {"pick no key", PK::Key_B, 0xFFFFFFFF, PK::Key_N, {PK::Key_N}, {PK::Key_B}, {{K::K_A, K::K_N, PK::Key_N}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,7 +172,7 @@ TEST_F(PlinketProKeyPickerTest, SingleModeMarksAndHandsOverThePick)
         const int p = int(std::find(pos.begin(), pos.end(), code) - pos.begin());
         slot().mapKey.key[std::size_t(p)] = c.word == 0xFFFFFFFF ? quint32(code) : c.word;
         open(c.edited);
-        if (c.click != T::Key_Star)
+        if (c.click != PK::Key_Star)
             click(c.click);
         EXPECT_EQ(lit(), c.lit);
         EXPECT_EQ(dotted(), c.dot);
@@ -189,28 +189,28 @@ TEST_F(PlinketProKeyPickerTest, SingleModeMarksAndHandsOverThePick)
 TEST_F(PlinketProKeyPickerTest, ComboModeChoosesUpToSixKeysForOneSlot)
 {
     setCombo(3, 0x2000, {0x10, 0x20, 0, 0, 0, 0}); // K_A (Key_B on Switch) fires X and Y
-    open(T::Key_B);
+    open(PK::Key_B);
     EXPECT_TRUE(picker->comboModeEnabled);
     EXPECT_TRUE(picker->comboSwitch->isOn());
     EXPECT_EQ(picker->selectedComboSlot, 3);
-    EXPECT_EQ(lit(), (QList<T>{T::Key_Y, T::Key_X}));
+    EXPECT_EQ(lit(), (QList<PK>{PK::Key_Y, PK::Key_X}));
     EXPECT_TRUE(dotted().isEmpty());
-    for (T dimmed : {T::Key_Up, T::Key_Right, T::Key_Down, T::Key_Left, T::Key_ScreenShot, T::Key_Turbo, T::Key_N}) {
+    for (PK dimmed : {PK::Key_Up, PK::Key_Right, PK::Key_Down, PK::Key_Left, PK::Key_ScreenShot, PK::Key_Turbo, PK::Key_N}) {
         EXPECT_DOUBLE_EQ(PlinketProChooseKeyView::alphaOf(picker->keyView(dimmed)), 0.35);
         click(dimmed);
     }
-    EXPECT_DOUBLE_EQ(PlinketProChooseKeyView::alphaOf(picker->keyView(T::Key_L1)), 1.0);
+    EXPECT_DOUBLE_EQ(PlinketProChooseKeyView::alphaOf(picker->keyView(PK::Key_L1)), 1.0);
     EXPECT_EQ(picker->selectedComboKeys, (QList<K>{K::K_X, K::K_Y}));
 
-    for (T t : {T::Key_L1, T::Key_R1, T::Key_L2, T::Key_R2})
+    for (PK t : {PK::Key_L1, PK::Key_R1, PK::Key_L2, PK::Key_R2})
         click(t);
     EXPECT_EQ(picker->selectedComboKeys.size(), 6);
     EXPECT_TRUE(picker->tipLabel->isHidden());
-    click(T::Key_Select);
+    click(PK::Key_Select);
     EXPECT_EQ(picker->selectedComboKeys.size(), 6);
     EXPECT_FALSE(picker->tipLabel->isHidden());
     EXPECT_EQ(picker->tipLabel->text(), L(QStringLiteral("最多选择%@个键")).replace(QStringLiteral("%@"), QStringLiteral("6")));
-    click(T::Key_R2); // a chosen key leaves again
+    click(PK::Key_R2); // a chosen key leaves again
     EXPECT_EQ(picker->selectedComboKeys,
               (QList<K>{K::K_X, K::K_Y, K::K_L1, K::K_R1, K::K_L2}));
 
@@ -223,7 +223,7 @@ TEST_F(PlinketProKeyPickerTest, ComboModeChoosesUpToSixKeysForOneSlot)
     confirm();
     EXPECT_EQ(combos, (QList<Combo>{{3, K::K_A, {K::K_X, K::K_Y, K::K_L1, K::K_R1, K::K_L2}}}));
 
-    open(T::Key_B);
+    open(PK::Key_B);
     flipSwitch();
     confirm();
     EXPECT_EQ(combos, (QList<Combo>{{3, K::K_A, {}}}));
@@ -237,18 +237,18 @@ TEST_F(PlinketProKeyPickerTest, FiveCombosInUseKeepTheSwitchOffForOtherKeys)
 {
     setCombo(0, 0x10, {0x400, 0, 0, 0, 0, 0});
     setCombo(2, 0x20, {0x400, 0, 0, 0, 0, 0});
-    open(T::Key_L1);
+    open(PK::Key_L1);
     EXPECT_FALSE(picker->comboModeEnabled);
     flipSwitch();
     EXPECT_EQ(picker->selectedComboSlot, 1);
-    click(T::Key_A);
+    click(PK::Key_A);
     confirm();
     EXPECT_EQ(combos, (QList<Combo>{{1, K::K_L1, {K::K_B}}}));
 
     setCombo(1, 0x800, {0x400, 0, 0, 0, 0, 0});
     setCombo(3, 0x1000, {0x400, 0, 0, 0, 0, 0});
     setCombo(4, 0x2000, {0x400, 0, 0, 0, 0, 0});
-    open(T::Key_L1);
+    open(PK::Key_L1);
     EXPECT_FALSE(picker->comboSwitch->canToggle);
     flipSwitch();
     EXPECT_FALSE(picker->comboSwitch->isOn());
@@ -260,7 +260,7 @@ TEST_F(PlinketProKeyPickerTest, FiveCombosInUseKeepTheSwitchOffForOtherKeys)
     confirm();
     EXPECT_TRUE(combos.isEmpty());
 
-    open(T::Key_X); // K_Y on Switch: slot 2's trigger
+    open(PK::Key_X); // K_Y on Switch: slot 2's trigger
     EXPECT_TRUE(picker->comboModeEnabled);
     flipSwitch();
     EXPECT_TRUE(picker->comboSwitch->canToggle);
@@ -274,10 +274,10 @@ TEST_F(PlinketProKeyPickerTest, ComboWordsReadAsThePlatformNamesTheFaceKeys)
 {
     const struct {
         GamepadMode platform;
-        T edited;
+        PK edited;
         QList<K> keys;
-    } cases[] = {{GamepadMode::switchMode, T::Key_Y, {K::K_A, K::K_B}},  // trigger 0x10 is K_X: Key_Y
-                 {GamepadMode::xinputMode, T::Key_Y, {K::K_B, K::K_A}}}; // trigger 0x10 is K_Y: Key_Y
+    } cases[] = {{GamepadMode::switchMode, PK::Key_Y, {K::K_A, K::K_B}},  // trigger 0x10 is K_X: Key_Y
+                 {GamepadMode::xinputMode, PK::Key_Y, {K::K_B, K::K_A}}}; // trigger 0x10 is K_Y: Key_Y
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.platform));
         GamepadManager::shared().currentPlatform = c.platform;
@@ -295,8 +295,8 @@ TEST_F(PlinketProKeyPickerTest, CancelBackAndEscapeCloseWithoutACall)
         [](PlinketProChooseKeyView *p) { p->backBtn->click(); },
         [](PlinketProChooseKeyView *p) { QTest::keyClick(p, Qt::Key_Escape); }};
     for (const auto &close : closers) {
-        open(T::Key_B);
-        click(T::Key_L1);
+        open(PK::Key_B);
+        click(PK::Key_L1);
         close(picker);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(picker.isNull());

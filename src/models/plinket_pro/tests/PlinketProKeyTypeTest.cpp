@@ -10,7 +10,7 @@
 
 namespace {
 
-using T = PlinketProKeyType;
+using PK = PlinketProKeyType;
 using K = KeyMap;
 
 struct PlatformGuard {
@@ -35,16 +35,16 @@ TEST(PlinketProKeyType, RowsFollowThePlatform)
 {
     const struct {
         GamepadMode platform;
-        T key;
+        PK key;
         K code;
         const char *image;
     } cases[] = {
-        {GamepadMode::switchMode, T::Key_A, K::K_B, "mapping_B_Normal"},
-        {GamepadMode::xinputMode, T::Key_A, K::K_A, "mapping_A_Normal"},
-        {GamepadMode::xinputMode, T::Key_ScreenShot, K::K_N, "mapping_Null_Normal"},
-        {GamepadMode::dinputMode, T::Key_ScreenShot, K::K_ScreenShot, "mapping_Null_Normal"},
-        {GamepadMode::switchMode, T::Key_Select, K::K_Select, "mapping_Select_Normal"},
-        {GamepadMode::xinputMode, T::Key_Select, K::K_Select, "mapping_View_Normal"},
+        {GamepadMode::switchMode, PK::Key_A, K::K_B, "mapping_B_Normal"},
+        {GamepadMode::xinputMode, PK::Key_A, K::K_A, "mapping_A_Normal"},
+        {GamepadMode::xinputMode, PK::Key_ScreenShot, K::K_N, "mapping_Null_Normal"},
+        {GamepadMode::dinputMode, PK::Key_ScreenShot, K::K_ScreenShot, "mapping_Null_Normal"},
+        {GamepadMode::switchMode, PK::Key_Select, K::K_Select, "mapping_Select_Normal"},
+        {GamepadMode::xinputMode, PK::Key_Select, K::K_Select, "mapping_View_Normal"},
     };
     for (const auto &c : cases) {
         PlatformGuard guard(c.platform);
@@ -53,34 +53,34 @@ TEST(PlinketProKeyType, RowsFollowThePlatform)
         EXPECT_EQ(info.imageName, QString::fromLatin1(c.image)) << int(c.key);
     }
     EXPECT_EQ(PlinketProKeys::allCases().size(), 34);
-    EXPECT_EQ(PlinketProKeys::layoutInfo(99).imageName, PlinketProKeys::layoutInfo(T::Key_Star).imageName);
+    EXPECT_EQ(PlinketProKeys::layoutInfo(99).imageName, PlinketProKeys::layoutInfo(PK::Key_Star).imageName);
 }
 
 TEST(PlinketProKeyType, LookupsByCodeAndStickValue)
 {
     {
         PlatformGuard guard(GamepadMode::switchMode);
-        EXPECT_EQ(PlinketProKeys::fromKeyMap(K::K_A), T::Key_B);
-        EXPECT_EQ(PlinketProKeys::fromKeyMap(K::K_ScreenShot), T::Key_ScreenShot);
+        EXPECT_EQ(PlinketProKeys::fromKeyMap(K::K_A), PK::Key_B);
+        EXPECT_EQ(PlinketProKeys::fromKeyMap(K::K_ScreenShot), PK::Key_ScreenShot);
         EXPECT_EQ(PlinketProKeys::fromKeyMap(K::K_N), std::nullopt);
     }
     {
         PlatformGuard guard(GamepadMode::xinputMode);
-        EXPECT_EQ(PlinketProKeys::fromKeyMap(K::K_A), T::Key_A);
+        EXPECT_EQ(PlinketProKeys::fromKeyMap(K::K_A), PK::Key_A);
         EXPECT_EQ(PlinketProKeys::fromKeyMap(K::K_ScreenShot), std::nullopt);
     }
-    EXPECT_EQ(PlinketProKeys::fromStickValue(0x100000), T::Key_Joy_L_Up);
-    EXPECT_EQ(PlinketProKeys::fromStickValue(0x10000000), T::Key_Joy_L_Right);
-    EXPECT_EQ(PlinketProKeys::fromStickValue(0x8000008), T::Key_Joy_R_Right);
+    EXPECT_EQ(PlinketProKeys::fromStickValue(0x100000), PK::Key_Joy_L_Up);
+    EXPECT_EQ(PlinketProKeys::fromStickValue(0x10000000), PK::Key_Joy_L_Right);
+    EXPECT_EQ(PlinketProKeys::fromStickValue(0x8000008), PK::Key_Joy_R_Right);
     EXPECT_EQ(PlinketProKeys::fromStickValue(0x8000010), std::nullopt);
-    EXPECT_EQ(PlinketProKeys::casesExcluding({T::Key_A, T::Key_Joy_R_Right}).size(), 32);
+    EXPECT_EQ(PlinketProKeys::casesExcluding({PK::Key_A, PK::Key_Joy_R_Right}).size(), 32);
 }
 
 TEST(PlinketProKeyViews, ButtonShowsItsMarkerOnlyWhenHoveredOrChanged)
 {
-    PlinketProButtonView plain(QStringLiteral("Plinket_circle"), T::Key_A);
+    PlinketProButtonView plain(QStringLiteral("Plinket_circle"), PK::Key_A);
     QList<bool> shown;
-    plain.showHandle = [&](T, bool in) { shown << in; };
+    plain.showHandle = [&](PK, bool in) { shown << in; };
     EXPECT_TRUE(plain.shownImage().isEmpty());
     hover(&plain, true);
     EXPECT_EQ(plain.status(), PlinketProButtonView::Status::Enter);
@@ -89,7 +89,7 @@ TEST(PlinketProKeyViews, ButtonShowsItsMarkerOnlyWhenHoveredOrChanged)
     EXPECT_EQ(shown, (QList<bool>{true, false}));
 
     // A changed key without a selected picture shows its normal one.
-    PlinketProButtonView changed(QStringLiteral("Plinket_circle"), T::Key_B);
+    PlinketProButtonView changed(QStringLiteral("Plinket_circle"), PK::Key_B);
     changed.isChangeKey = true;
     hover(&changed, true);
     hover(&changed, false);
@@ -100,7 +100,7 @@ TEST(PlinketProKeyViews, ButtonShowsItsMarkerOnlyWhenHoveredOrChanged)
 TEST(PlinketProKeyViews, TileKeepsItsMacroPictureThroughHover)
 {
     PlatformGuard guard(GamepadMode::xinputMode);
-    PlinketProCustomImageView tile(T::Key_A, false);
+    PlinketProCustomImageView tile(PK::Key_A, false);
     EXPECT_EQ(tile.baseImageName, QStringLiteral("mapping_A_"));
     hover(&tile, true);
     EXPECT_EQ(tile.shownImage(), QStringLiteral("mapping_A_Enter"));
@@ -112,6 +112,6 @@ TEST(PlinketProKeyViews, TileKeepsItsMacroPictureThroughHover)
     hover(&tile, true);
     EXPECT_EQ(tile.shownImage(), QStringLiteral("mapping_Macro"));
 
-    PlinketProCustomImageView turbo(T::Key_Turbo, true);
+    PlinketProCustomImageView turbo(PK::Key_Turbo, true);
     EXPECT_TRUE(turbo.showsTitle());
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-using K = PlinketProKeyType;
+using PK = PlinketProKeyType;
 
 // Sends a mouse event as the window system would (the position in `w`).
 void mouse(QWidget *w, QEvent::Type type, QPointF at, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -25,7 +25,7 @@ void mouse(QWidget *w, QEvent::Type type, QPointF at, Qt::KeyboardModifiers mods
 }
 
 // Qt's list comparison is not defined for two empty lists here.
-std::vector<K> v(const QList<K> &l) { return {l.begin(), l.end()}; }
+std::vector<PK> v(const QList<PK> &l) { return {l.begin(), l.end()}; }
 
 } // namespace
 
@@ -35,37 +35,37 @@ TEST(PlinketProLightDownView, ClicksCtrlClicksAndDragBoxesPickKeys)
     PlinketProLightDownView view;
     view.resize(700, 420);
     view.show();
-    QList<QList<K>> reported;
-    view.onSelectedKeysChanged = [&](const QList<K> &keys) { reported << keys; };
+    QList<QList<PK>> reported;
+    view.onSelectedKeysChanged = [&](const QList<PK> &keys) { reported << keys; };
     const QPointF pic = view.picture()->pos();
 
     struct Step {
         enum Kind { click, ctrlClick, drag } kind;
-        K key = K::Key_N;
+        PK key = PK::Key_N;
         QRectF area; // drag: from its top left to its bottom right, picture coordinates
-        QList<K> expected;
+        QList<PK> expected;
     };
     struct Case {
         const char *name;
-        QList<K> start;
+        QList<PK> start;
         QList<Step> steps;
     };
     const QList<Case> cases{
-        {"click twice", {}, {{Step::click, K::Key_A, {}, {K::Key_A}}, {Step::click, K::Key_A, {}, {}}}},
+        {"click twice", {}, {{Step::click, PK::Key_A, {}, {PK::Key_A}}, {Step::click, PK::Key_A, {}, {}}}},
         {"ctrl-click adds and removes",
          {},
-         {{Step::ctrlClick, K::Key_A, {}, {K::Key_A}},
-          {Step::ctrlClick, K::Key_B, {}, {K::Key_A, K::Key_B}},
-          {Step::ctrlClick, K::Key_A, {}, {K::Key_B}}}},
-        {"plain click replaces", {K::Key_A, K::Key_B}, {{Step::click, K::Key_B, {}, {K::Key_B}}}},
+         {{Step::ctrlClick, PK::Key_A, {}, {PK::Key_A}},
+          {Step::ctrlClick, PK::Key_B, {}, {PK::Key_A, PK::Key_B}},
+          {Step::ctrlClick, PK::Key_A, {}, {PK::Key_B}}}},
+        {"plain click replaces", {PK::Key_A, PK::Key_B}, {{Step::click, PK::Key_B, {}, {PK::Key_B}}}},
         {"box over the right-hand keys, in button order",
-         {K::Key_P5},
-         {{Step::drag, K::Key_N, QRectF(QPointF(440, 200), QPointF(252, 80)),
-           {K::Key_A, K::Key_B, K::Key_X, K::Key_Y, K::Key_L1, K::Key_R1, K::Key_L2, K::Key_R2}}}},
+         {PK::Key_P5},
+         {{Step::drag, PK::Key_N, QRectF(QPointF(440, 200), QPointF(252, 80)),
+           {PK::Key_A, PK::Key_B, PK::Key_X, PK::Key_Y, PK::Key_L1, PK::Key_R1, PK::Key_L2, PK::Key_R2}}}},
         {"a box touching an edge picks the key",
          {},
-         {{Step::drag, K::Key_N, QRectF(QPointF(240, 175), QPointF(257.5, 180)), {K::Key_A}}}},
-        {"a press on the background empties the pick", {K::Key_L1}, {{Step::drag, K::Key_N, QRectF(600 - 150, 5, 0, 0), {}}}},
+         {{Step::drag, PK::Key_N, QRectF(QPointF(240, 175), QPointF(257.5, 180)), {PK::Key_A}}}},
+        {"a press on the background empties the pick", {PK::Key_L1}, {{Step::drag, PK::Key_N, QRectF(600 - 150, 5, 0, 0), {}}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,19 +92,19 @@ TEST(PlinketProLightDownView, ClicksCtrlClicksAndDragBoxesPickKeys)
     }
     // Space picks a key as a click does; with Ctrl it adds one.
     view.chooseKey.clear();
-    QTest::keyClick(view.button(K::Key_Up), Qt::Key_Space);
-    QTest::keyClick(view.button(K::Key_L2), Qt::Key_Space, Qt::ControlModifier);
-    EXPECT_EQ(v(view.chooseKey), v({K::Key_Up, K::Key_L2}));
+    QTest::keyClick(view.button(PK::Key_Up), Qt::Key_Space);
+    QTest::keyClick(view.button(PK::Key_L2), Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(v(view.chooseKey), v({PK::Key_Up, PK::Key_L2}));
 
     // A picked key shows a 4-point ring, the others 2; no colour: clear.
-    view.chooseKey = {K::Key_A};
+    view.chooseKey = {PK::Key_A};
     view.keyColors.clear();
-    view.keyColors.insert(int(K::Key_B), Qt::red);
+    view.keyColors.insert(int(PK::Key_B), Qt::red);
     view.refreshSelection();
-    EXPECT_EQ(view.button(K::Key_A)->borderWidth(), 4);
-    EXPECT_EQ(view.button(K::Key_A)->borderColor().alpha(), 0);
-    EXPECT_EQ(view.button(K::Key_B)->borderWidth(), 2);
-    EXPECT_EQ(view.button(K::Key_B)->borderColor(), QColor(Qt::red));
+    EXPECT_EQ(view.button(PK::Key_A)->borderWidth(), 4);
+    EXPECT_EQ(view.button(PK::Key_A)->borderColor().alpha(), 0);
+    EXPECT_EQ(view.button(PK::Key_B)->borderWidth(), 2);
+    EXPECT_EQ(view.button(PK::Key_B)->borderColor(), QColor(Qt::red));
 }
 
 class PlinketProLightViewTest : public PlinketProHubTest
@@ -179,14 +179,14 @@ TEST_F(PlinketProLightViewTest, EditsGoToThePickedLedsOrToAllThirteen)
     EXPECT_EQ(rgb().modelightbrightness[0], 40);
 
     rgb().lightbrightness[2].fill(100);
-    page->downView()->chooseKey = {K::Key_A, K::Key_Up};
+    page->downView()->chooseKey = {PK::Key_A, PK::Key_Up};
     page->brightnessDidChange(0.55);
     for (int led = 0; led < 13; ++led)
         EXPECT_EQ(rgb().lightbrightness[2][led], led == 2 || led == 3 ? 55 : 100) << led;
 
     // A swatch with only L2 picked colours LED 12 and writes at once.
     pro->clearRecorded();
-    page->downView()->chooseKey = {K::Key_L2};
+    page->downView()->chooseKey = {PK::Key_L2};
     page->presetColorClicked(1); // #8B00FF
     scheduler.runUntilIdle();
     EXPECT_EQ(rgbWrites(), 1);

@@ -18,8 +18,8 @@
 namespace {
 
 using K = KeyMap;
-using T = PlinketProKeyType;
-constexpr quint32 kFlag = 0x20200911;
+using PK = PlinketProKeyType;
+constexpr quint32 kFlagPlinketProMappingTest = 0x20200911;
 
 // One request as the controller saw it: command, offset and its words.
 struct Sent {
@@ -42,7 +42,7 @@ Sent save() { return {6, 0, {}}; }
 // A single-word write followed by the block flag, the record flag and the save.
 QList<Sent> committed(quint32 offset, quint32 value, quint32 recordFlag)
 {
-    return {write(offset, {value}), write(0, {kFlag}), write(recordFlag, {kFlag}), save()};
+    return {write(offset, {value}), write(0, {kFlagPlinketProMappingTest}), write(recordFlag, {kFlagPlinketProMappingTest}), save()};
 }
 
 } // namespace
@@ -90,7 +90,7 @@ public:
 
     // Clicks `button` on the controller picture, `target` in the picker and
     // confirms.
-    void pick(T button, T target)
+    void pick(PK button, PK target)
     {
         QTest::mouseClick(view->button(button), Qt::LeftButton);
         PlinketProChooseKeyView *picker = view->picker();
@@ -122,8 +122,8 @@ TEST_F(PlinketProMappingTest, BuildingTheTabHoldsThePollAndPlacesAMarkerPerKeyWi
     EXPECT_TRUE(GamepadManager::shared().controlNeedStop);
     // Face, shoulder, stick-click, Select/Start, D-pad, P1-P5, screenshot, turbo.
     EXPECT_EQ(view->buttonViews.size(), 23);
-    EXPECT_EQ(view->button(T::Key_Up)->geometry(), QRect(237, 221, 43, 42));
-    EXPECT_EQ(view->button(T::Key_N), nullptr);
+    EXPECT_EQ(view->button(PK::Key_Up)->geometry(), QRect(237, 221, 43, 42));
+    EXPECT_EQ(view->button(PK::Key_N), nullptr);
     EXPECT_TRUE(view->changedKeys().isEmpty());
     EXPECT_EQ(PlinketProMappingView::pictureName(), QStringLiteral("plinketPro_S_Home"));
 }
@@ -135,23 +135,23 @@ TEST_F(PlinketProMappingTest, APickIsWrittenFlaggedAndSaved)
 {
     const struct {
         GamepadMode platform;
-        T button;
-        T target;
+        PK button;
+        PK target;
         int position;
         quint32 value;
     } cases[] = {
-        {GamepadMode::switchMode, T::Key_B, T::Key_A, 0, 0x1000}, // K_A sends K_B
-        {GamepadMode::switchMode, T::Key_B, T::Key_Joy_L_Up, 0, 0x100000},
-        {GamepadMode::switchMode, T::Key_B, T::Key_Joy_L_Down, 0, 0x20000000},
-        {GamepadMode::switchMode, T::Key_B, T::Key_Joy_L_Left, 0, 0x80000},
-        {GamepadMode::switchMode, T::Key_B, T::Key_Joy_L_Right, 0, 0x10000000},
-        {GamepadMode::switchMode, T::Key_L1, T::Key_Joy_R_Up, 4, 0x8000001},
-        {GamepadMode::switchMode, T::Key_L1, T::Key_Joy_R_Down, 4, 0x8000002},
-        {GamepadMode::switchMode, T::Key_L1, T::Key_Joy_R_Left, 4, 0x8000004},
-        {GamepadMode::switchMode, T::Key_L1, T::Key_Joy_R_Right, 4, 0x8000008},
-        {GamepadMode::switchMode, T::Key_P1, T::Key_Select, 18, 0x8},
-        {GamepadMode::xinputMode, T::Key_A, T::Key_X, 1, 0x10},
-        {GamepadMode::xinputMode, T::Key_ScreenShot, T::Key_Turbo, 23, 0x10000},
+        {GamepadMode::switchMode, PK::Key_B, PK::Key_A, 0, 0x1000}, // K_A sends K_B
+        {GamepadMode::switchMode, PK::Key_B, PK::Key_Joy_L_Up, 0, 0x100000},
+        {GamepadMode::switchMode, PK::Key_B, PK::Key_Joy_L_Down, 0, 0x20000000},
+        {GamepadMode::switchMode, PK::Key_B, PK::Key_Joy_L_Left, 0, 0x80000},
+        {GamepadMode::switchMode, PK::Key_B, PK::Key_Joy_L_Right, 0, 0x10000000},
+        {GamepadMode::switchMode, PK::Key_L1, PK::Key_Joy_R_Up, 4, 0x8000001},
+        {GamepadMode::switchMode, PK::Key_L1, PK::Key_Joy_R_Down, 4, 0x8000002},
+        {GamepadMode::switchMode, PK::Key_L1, PK::Key_Joy_R_Left, 4, 0x8000004},
+        {GamepadMode::switchMode, PK::Key_L1, PK::Key_Joy_R_Right, 4, 0x8000008},
+        {GamepadMode::switchMode, PK::Key_P1, PK::Key_Select, 18, 0x8},
+        {GamepadMode::xinputMode, PK::Key_A, PK::Key_X, 1, 0x10},
+        {GamepadMode::xinputMode, PK::Key_ScreenShot, PK::Key_Turbo, 23, 0x10000},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(::testing::Message() << int(c.button) << " -> " << int(c.target));
@@ -162,7 +162,7 @@ TEST_F(PlinketProMappingTest, APickIsWrittenFlaggedAndSaved)
         EXPECT_EQ(sent(), committed(offset, c.value, 152));
         EXPECT_EQ(slot().mapKey.key[std::size_t(c.position)], c.value);
         EXPECT_EQ(pro->savedBlock().mid(int(offset), 4), pro->block().mid(int(offset), 4));
-        EXPECT_EQ(view->changedKeys(), QList<T>{c.button});
+        EXPECT_EQ(view->changedKeys(), QList<PK>{c.button});
         EXPECT_TRUE(view->button(c.button)->isChangeKey);
         EXPECT_EQ(view->picker(), nullptr);
     }
@@ -171,17 +171,17 @@ TEST_F(PlinketProMappingTest, APickIsWrittenFlaggedAndSaved)
 
 TEST_F(PlinketProMappingTest, AComboTriggerHasItsComboClearedBeforeItIsRemapped)
 {
-    slot().comboConfig.comboInfo[1] = {kFlag, 0x2000, {0x10, 0x20, 0, 0, 0, 0}};
+    slot().comboConfig.comboInfo[1] = {kFlagPlinketProMappingTest, 0x2000, {0x10, 0x20, 0, 0, 0, 0}};
     view->refreshButtons();
-    EXPECT_EQ(view->changedKeys(), QList<T>{T::Key_B}); // K_A on Switch
+    EXPECT_EQ(view->changedKeys(), QList<PK>{PK::Key_B}); // K_A on Switch
     // (The picker offers a combo trigger its combo; the remap comes as a
     // mapping all the same.)
-    view->applyMapping(K::K_A, K::K_B, T::Key_A);
+    view->applyMapping(K::K_A, K::K_B, PK::Key_A);
     scheduler.runUntilIdle();
-    QList<Sent> expected{write(2372, {kFlag, 0, 0, 0, 0, 0, 0, 0}), write(0, {kFlag}), write(2336, {kFlag}), save()};
+    QList<Sent> expected{write(2372, {kFlagPlinketProMappingTest, 0, 0, 0, 0, 0, 0, 0}), write(0, {kFlagPlinketProMappingTest}), write(2336, {kFlagPlinketProMappingTest}), save()};
     expected << committed(156, 0x1000, 152);
     EXPECT_EQ(sent(), expected);
-    EXPECT_EQ(slot().comboConfig.comboInfo[1], (ComboContent{kFlag, 0, {}}));
+    EXPECT_EQ(slot().comboConfig.comboInfo[1], (ComboContent{kFlagPlinketProMappingTest, 0, {}}));
     EXPECT_EQ(slot().mapKey.key[0], 0x1000u);
     EXPECT_EQ(pro->saves(), 2);
 }
@@ -191,13 +191,13 @@ TEST_F(PlinketProMappingTest, AComboTriggerHasItsComboClearedBeforeItIsRemapped)
 TEST_F(PlinketProMappingTest, SavingAComboTakesItsTriggerOutOfTheMacroBindings)
 {
     RecordMacroFunRecord &table = slot().recordMacroFun;
-    table.flag = kFlag;
+    table.flag = kFlagPlinketProMappingTest;
     table.record[0].setNameText(QStringLiteral("Fire"));
     table.record[0].maxSteps = 2;
     table.record[0].keyMap = 0x2000 | 0x10; // K_A and K_X
     view->refreshButtons();
-    EXPECT_EQ(view->changedKeys(), (QList<T>{T::Key_B, T::Key_Y}));
-    view->showTooltip(view->button(T::Key_B), T::Key_B, true);
+    EXPECT_EQ(view->changedKeys(), (QList<PK>{PK::Key_B, PK::Key_Y}));
+    view->showTooltip(view->button(PK::Key_B), PK::Key_B, true);
     EXPECT_EQ(view->tooltipView->upString(), L(QStringLiteral("宏功能")));
     EXPECT_EQ(view->tooltipView->downString(), QStringLiteral("Fire"));
 
@@ -208,8 +208,8 @@ TEST_F(PlinketProMappingTest, SavingAComboTakesItsTriggerOutOfTheMacroBindings)
     EXPECT_EQ(ended.at(0).at(0).toString(), QString());
     const QList<Sent> all = sent();
     ASSERT_GE(all.size(), 6);
-    EXPECT_EQ(all.mid(0, 4), (QList<Sent>{write(2340, {kFlag, 0x2000, 0x10, 0x20, 0, 0, 0, 0}), write(0, {kFlag}),
-                                          write(2336, {kFlag}), save()}));
+    EXPECT_EQ(all.mid(0, 4), (QList<Sent>{write(2340, {kFlagPlinketProMappingTest, 0x2000, 0x10, 0x20, 0, 0, 0, 0}), write(0, {kFlagPlinketProMappingTest}),
+                                          write(2336, {kFlagPlinketProMappingTest}), save()}));
     EXPECT_EQ(all.back(), save());
     EXPECT_EQ(table.record[0].keyMap, 0x10u);
     // The controller's bind table holds the unbound macro too.
@@ -217,7 +217,7 @@ TEST_F(PlinketProMappingTest, SavingAComboTakesItsTriggerOutOfTheMacroBindings)
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->record[0].keyMap, 0x10u);
 
-    view->showTooltip(view->button(T::Key_B), T::Key_B, true);
+    view->showTooltip(view->button(PK::Key_B), PK::Key_B, true);
     EXPECT_EQ(view->tooltipView->upString(), L(QStringLiteral("组合键")));
     EXPECT_EQ(view->tooltipView->downString(), QStringLiteral("X+Y"));
 }
@@ -225,19 +225,19 @@ TEST_F(PlinketProMappingTest, SavingAComboTakesItsTriggerOutOfTheMacroBindings)
 TEST_F(PlinketProMappingTest, TooltipNamesWhatAKeySendsAndStaysWithTheLastKeyEntered)
 {
     sendsItself(GamepadMode::xinputMode);
-    PlinketProButtonView *shot = view->button(T::Key_ScreenShot);
-    PlinketProButtonView *a = view->button(T::Key_A);
-    view->showTooltip(shot, T::Key_ScreenShot, true);
+    PlinketProButtonView *shot = view->button(PK::Key_ScreenShot);
+    PlinketProButtonView *a = view->button(PK::Key_A);
+    view->showTooltip(shot, PK::Key_ScreenShot, true);
     EXPECT_EQ(view->tooltipView->upString(), L(QStringLiteral("键位")));
     EXPECT_EQ(view->tooltipView->downString(), QStringLiteral("N"));
     slot().mapKey.key[1] = 0x100000; // K_A sends the left stick's up
-    view->showTooltip(a, T::Key_A, true);
+    view->showTooltip(a, PK::Key_A, true);
     EXPECT_EQ(view->tooltipView->downString(), QStringLiteral("LS Up"));
     // Leaving the screenshot key after entering A keeps A's tooltip.
-    view->showTooltip(shot, T::Key_ScreenShot, false);
+    view->showTooltip(shot, PK::Key_ScreenShot, false);
     EXPECT_FALSE(view->tooltipView->isHidden());
     EXPECT_EQ(view->currentTooltipButton, a);
-    view->showTooltip(a, T::Key_A, false);
+    view->showTooltip(a, PK::Key_A, false);
     EXPECT_TRUE(view->tooltipView->isHidden());
     GamepadManager::shared().currentPlatform = GamepadMode::none;
 }
@@ -249,16 +249,16 @@ TEST_F(PlinketProMappingTest, AFailedWriteIsShownAndTheSlotGetsItsValueBack)
     QSignalSpy toasts(Hud::shared(), &Hud::toastShown);
     QSignalSpy ended(view, &PlinketProMappingView::writeEnded);
     const quint32 before = slot().mapKey.key[0];
-    slot().comboConfig.comboInfo[2] = {kFlag, 0x2000, {0x10, 0, 0, 0, 0, 0}};
+    slot().comboConfig.comboInfo[2] = {kFlagPlinketProMappingTest, 0x2000, {0x10, 0, 0, 0, 0, 0}};
     pro->setSilent(true);
-    view->applyMapping(K::K_A, K::K_B, T::Key_A);
+    view->applyMapping(K::K_A, K::K_B, PK::Key_A);
     scheduler.runUntilIdle();
     ASSERT_EQ(ended.size(), 1);
     EXPECT_FALSE(ended.at(0).at(0).toString().isEmpty());
     EXPECT_EQ(toasts.size(), 1);
     EXPECT_EQ(slot().mapKey.key[0], before);
     EXPECT_EQ(slot().comboConfig.comboInfo[2].triggerPhysicalkey, 0x2000u);
-    EXPECT_TRUE(view->button(T::Key_B)->isChangeKey);
+    EXPECT_TRUE(view->button(PK::Key_B)->isChangeKey);
     // Only the combo's clear went out (and its resends).
     for (const Sent &s : sent())
         EXPECT_EQ(s.offset, 2404u);
@@ -272,7 +272,7 @@ TEST_F(PlinketProMappingTest, AFailedWriteIsShownAndTheSlotGetsItsValueBack)
     scheduler.runUntilIdle();
     EXPECT_EQ(ended.size(), 2);
     EXPECT_EQ(slot().mapKey.key[2], quint32(K::K_X));
-    EXPECT_FALSE(view->button(T::Key_Y)->isChangeKey);
+    EXPECT_FALSE(view->button(PK::Key_Y)->isChangeKey);
 }
 
 // Changes made while an earlier one is still being written wait their turn:
@@ -289,23 +289,23 @@ TEST_F(PlinketProMappingTest, ChangesMadeWhileOneIsWrittenFollowItInOrder)
         EXPECT_EQ(e.at(0).toString(), QString());
     QList<Sent> expected = committed(156, 0x1000, 152);
     expected << committed(164, 0x80000, 152);
-    expected << write(2468, {kFlag, 0x400, 0x800, 0, 0, 0, 0, 0}) << write(0, {kFlag}) << write(2336, {kFlag}) << save();
+    expected << write(2468, {kFlagPlinketProMappingTest, 0x400, 0x800, 0, 0, 0, 0, 0}) << write(0, {kFlagPlinketProMappingTest}) << write(2336, {kFlagPlinketProMappingTest}) << save();
     EXPECT_EQ(sent(), expected);
     EXPECT_EQ(slot().mapKey.key[0], 0x1000u);
     EXPECT_EQ(slot().mapKey.key[2], 0x80000u);
-    EXPECT_EQ(view->changedKeys(), (QList<T>{T::Key_B, T::Key_Y, T::Key_L1}));
+    EXPECT_EQ(view->changedKeys(), (QList<PK>{PK::Key_B, PK::Key_Y, PK::Key_L1}));
 }
 
 TEST_F(PlinketProMappingTest, TheKeyboardReachesTheMarkers)
 {
-    PlinketProButtonView *l1 = view->button(T::Key_L1);
+    PlinketProButtonView *l1 = view->button(PK::Key_L1);
     l1->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(view->currentTooltipButton, l1);
     EXPECT_FALSE(l1->shownImage().isEmpty());
     QTest::keyClick(l1, Qt::Key_Space);
     ASSERT_NE(view->picker(), nullptr);
-    EXPECT_EQ(view->picker()->keyType, T::Key_L1);
+    EXPECT_EQ(view->picker()->keyType, PK::Key_L1);
     QTest::keyClick(view->picker(), Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(view->picker(), nullptr);

@@ -125,7 +125,7 @@ void EmulatedSNorrowBootloader::handleOutputReport(const QByteArray &report)
 
 namespace {
 
-const bool registered = [] {
+const bool registeredEmulatedSNorrowBootloader = [] {
     DeviceEmulators::add(QStringLiteral("norrow-keyboard-boot"), QStringLiteral("Norrow keyboard in its bootloader"), [] {
         return std::make_unique<EmulatedSNorrowBootloader>(
             DeviceEmulators::makerDevice(EmulatedSNorrowBootloader::keyboardBootPid, QStringLiteral("Kestrune Norrow Boot")));

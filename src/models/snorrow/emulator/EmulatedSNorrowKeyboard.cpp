@@ -79,7 +79,7 @@ void EmulatedSNorrowKeyboard::handleOutputReport(const QByteArray &report)
 
 namespace {
 
-const bool registered = [] {
+const bool registeredEmulatedSNorrowKeyboard = [] {
     // Replaces the built-in stand-in of the same name.
     DeviceEmulators::add(QStringLiteral("norrow-keyboard"), QStringLiteral("Norrow keyboard on USB"), [] {
         return std::make_unique<EmulatedSNorrowKeyboard>(

@@ -44,7 +44,7 @@ void EmulatedTrevelKeyboard::handleOutputReport(const QByteArray &report)
 
 namespace {
 
-const bool registered = [] {
+const bool registeredEmulatedTrevelKeyboard = [] {
     DeviceEmulators::add(QStringLiteral("trevel-keyboard"), QStringLiteral("Trevel keyboard on USB"), [] {
         return std::make_unique<EmulatedTrevelKeyboard>(
             DeviceEmulators::makerDevice(0xA002, QStringLiteral("Kestrune Trevel")));
