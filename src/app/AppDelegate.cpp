@@ -67,7 +67,9 @@ void runOnceShown(QWidget *window, std::function<void()> action)
         bool eventFilter(QObject *watched, QEvent *event) override
         {
             if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed() && m_action) {
-                QTimer::singleShot(0, QCoreApplication::instance(), std::exchange(m_action, nullptr));
+                // Bound to the window: a window closed before the call comes
+                // takes the call with it.
+                QTimer::singleShot(0, parent(), std::exchange(m_action, nullptr));
                 deleteLater();
             }
             return false;
@@ -78,7 +80,7 @@ void runOnceShown(QWidget *window, std::function<void()> action)
     };
     QWindow *handle = window && window->isVisible() ? window->windowHandle() : nullptr;
     if (!handle || handle->isExposed())
-        QTimer::singleShot(0, QCoreApplication::instance(), std::move(action));
+        QTimer::singleShot(0, window ? static_cast<QObject *>(window) : QCoreApplication::instance(), std::move(action));
     else
         new ExposeWatcher(handle, std::move(action));
 }
