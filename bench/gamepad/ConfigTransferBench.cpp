@@ -70,7 +70,7 @@ void BM_ConfigTransfer(benchmark::State &state)
     });
 }
 
-BENCHMARK(BM_ConfigTransfer)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ConfigTransfer)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

@@ -90,6 +90,6 @@ void BM_MacroTransfer(benchmark::State &state)
     });
 }
 
-BENCHMARK(BM_MacroTransfer)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MacroTransfer)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

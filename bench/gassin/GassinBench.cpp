@@ -58,7 +58,7 @@ void BM_SGassinConfigRead(benchmark::State &state)
     });
 }
 
-BENCHMARK(BM_SGassinConfigRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SGassinConfigRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_SGassinUpdate256K(benchmark::State &state)
 {

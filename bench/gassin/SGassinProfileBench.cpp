@@ -89,7 +89,7 @@ void BM_SGassinLoadFourMacros(benchmark::State &state)
     });
 }
 
-BENCHMARK(BM_SGassinLoadFourMacros)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SGassinLoadFourMacros)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

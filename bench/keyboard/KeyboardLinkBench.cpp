@@ -66,7 +66,7 @@ void BM_KeyboardProfileTransfer(benchmark::State &state)
     });
 }
 
-BENCHMARK(BM_KeyboardProfileTransfer)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_KeyboardProfileTransfer)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

@@ -107,7 +107,7 @@ void BM_PavlinUpdate256KWithVerifyPass(benchmark::State &state)
     });
 }
 
-BENCHMARK(BM_PavlinConfigRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PavlinConfigRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PavlinUpdate256KWithVerifyPass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

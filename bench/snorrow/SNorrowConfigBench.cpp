@@ -65,7 +65,7 @@ void BM_SNorrowConfigRoundTrip(benchmark::State &state)
     });
 }
 
-BENCHMARK(BM_SNorrowConfigRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SNorrowConfigRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

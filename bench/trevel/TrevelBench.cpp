@@ -112,7 +112,7 @@ void BM_TrevelUpdate256K(benchmark::State &state)
     });
 }
 
-BENCHMARK(BM_TrevelProfileRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TrevelProfileRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_TrevelUpdate256K)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace

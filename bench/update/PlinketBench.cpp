@@ -58,7 +58,7 @@ void BM_PlinketConfigRead(benchmark::State &state)
     });
 }
 
-BENCHMARK(BM_PlinketConfigRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlinketConfigRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_PlinketMacroWrite(benchmark::State &state)
 {
@@ -84,7 +84,7 @@ void BM_PlinketMacroWrite(benchmark::State &state)
     });
 }
 
-BENCHMARK(BM_PlinketMacroWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlinketMacroWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_PlinketBootUpdate64K(benchmark::State &state)
 {
