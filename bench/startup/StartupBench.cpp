@@ -61,10 +61,13 @@ std::optional<Start> startOnce(const QString &program)
         QDir().mkpath(dir);
         env.insert(QString::fromLatin1(name), dir);
     }
-    const QString runtime = root + QStringLiteral("/runtime");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    // A login session's runtime folder is a tmpfs (the single-instance lock
+    // lives there, and a lock file on a busy disk waits for its sync).
+    QTemporaryDir runtime(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/tallowin-startup-XXXXXX")
+                                                                     : root + QStringLiteral("/runtime-XXXXXX"));
+    if (!runtime.isValid())
+        return std::nullopt;
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     env.insert(QString::fromLatin1(StartupProbe::variable), QStringLiteral("1"));
 
     QProcess process;
