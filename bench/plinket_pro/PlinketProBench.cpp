@@ -91,7 +91,7 @@ void BM_PlinketPro(benchmark::State &state)
     });
 }
 
-BENCHMARK(BM_PlinketPro)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PlinketPro)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -93,14 +93,14 @@ void BM_PlinketBootUpdate64K(benchmark::State &state)
     header.desLen = 64 * 1024;
     header.pid = 0x600B;
     const QList<FirmwareModel> segments{FirmwareModel{header, BenchHarness::seededBytes(64 * 1024)}};
-    // The unanswered boot request and its pause, the product id; every
-    // block erased and written, each packet acknowledged; the pause, the
-    // version word's erase and write, the pause and the unanswered restart.
+    // The unanswered boot request and its pause, the product id; the image
+    // erased at once and written in 46-byte packets, each acknowledged; the
+    // pause, the version word's erase and write, the pause and the
+    // unanswered restart.
     using U = PlinketFirmwareUpdate;
-    const BenchHarness::Floor floor =
-        BenchHarness::commands(1, U::bootDelayMs)
-        + BenchHarness::blankBlocks(header.desLen, {4096, 46, false, false})
-        + BenchHarness::commands(2, U::versionDelayMs + U::restartDelayMs);
+    const BenchHarness::Floor floor = BenchHarness::commands(1, U::bootDelayMs)
+                                      + BenchHarness::imageWrite(header.desLen, 46)
+                                      + BenchHarness::commands(2, U::versionDelayMs + U::restartDelayMs);
     BenchHarness::measureTransfer(state, floor, [&] {
         PlinketRig rig;
         PlinketFirmwareUpdate update(&rig.hub);
