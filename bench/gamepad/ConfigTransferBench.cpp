@@ -3,10 +3,8 @@
 // block's read (1592 bytes, 36 exact-length requests) and write (36 pieces
 // and the save command), through the hub, the
 // controller device object and the emulated HID backend on the real event
-// loop, with a controller that answers each report after 1 ms. The counter
-// "ratio" is the time taken divided by the least time the round trips need
-// (one reply latency per request); 1.0 would mean no time is lost between
-// a reply and the next request.
+// loop, with a controller that answers each report after 1 ms, against the
+// least time the protocol's round trips need (see common/BenchHarness.h).
 
 #include "common/BenchHarness.h"
 
@@ -23,7 +21,7 @@
 
 namespace {
 
-constexpr int kLatencyMsConfigTransferBench = 1;
+constexpr int kLatencyMs = 1;
 
 // state.range(0): 0 = read the 2348-byte block, 1 = write a 2768-byte block
 // and save it, 2 = read the 1592-byte Corvat block, 3 = write it and save it.
@@ -33,8 +31,10 @@ void BM_ConfigTransfer(benchmark::State &state)
     const bool corvat = state.range(0) >= 2;
     const int readSize = corvat ? 1592 : 2348;
     const int writeSize = corvat ? 1592 : 2768;
-    BenchHarness::RoundTripRatio ratio(kLatencyMsConfigTransferBench);
-    for (auto _ : state) {
+    // One request per 45-byte piece, and the save after a write.
+    const qsizetype pieces = BenchHarness::packets(writing ? writeSize : readSize, GamepadConfigManager::supportSize);
+    const BenchHarness::Floor floor = BenchHarness::commands(pieces + (writing ? 1 : 0));
+    BenchHarness::measureTransfer(state, floor, [&] {
         EmulatedHidBackend backend;
         HIDManager hub(&backend);
         HIDManager::setShared(&hub);
@@ -50,14 +50,14 @@ void BM_ConfigTransfer(benchmark::State &state)
         QCoreApplication::processEvents();
         KDeviceManager::shared().connectedDevice = DeviceType::S_Gassin;
         hub.connectedGamepadDevice = hub.makeGamepadDevice(device.info());
-        device.setLatency(kLatencyMsConfigTransferBench);
+        device.setLatency(kLatencyMs);
         device.clearRequests();
 
         GamepadConfigManager reader;
         reader.totalDataLength = readSize;
         reader.exactAnswers = corvat;
         GamepadWriteConfigManager writer;
-        const BenchHarness::TimedRun run = BenchHarness::runTimed(state, 60000, [&](auto done) {
+        const BenchHarness::TimedRun run = BenchHarness::runTimed(60000, [&](auto done) {
             if (writing)
                 writer.write(BenchHarness::seededBytes(writeSize),
                              [done](const ChunkedTransfer::WriteResult &r) { done(r.has_value()); });
@@ -66,16 +66,11 @@ void BM_ConfigTransfer(benchmark::State &state)
         });
         hub.connectedGamepadDevice.reset();
         HIDManager::setShared(nullptr);
-        if (!run.ok) {
-            state.SkipWithError("the transfer failed");
-            return;
-        }
-        ratio.add(state, run.ms, device.requests().size());
-    }
-    ratio.report(state);
+        return BenchHarness::ran(run, device.requests().size());
+    });
 }
 
-BENCHMARK(BM_ConfigTransfer)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ConfigTransfer)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

@@ -2,9 +2,8 @@
 // (its bind table, the region's erase and 128 step packets) and read back
 // (128 requests of 32 bytes) through the hub, the controller device object
 // and the emulated HID backend on the real event loop, with a controller
-// that answers each report after 1 ms. The counter "ratio" is the time
-// taken over the least time the round trips need (one reply latency per
-// request; the macro exchange has no pauses of its own).
+// that answers each report after 1 ms, against the least time the
+// protocol's round trips need (the macro exchange has no pauses of its own).
 
 #include "common/BenchHarness.h"
 
@@ -35,9 +34,16 @@ QList<RecordContent> seededSteps()
 void BM_MacroTransfer(benchmark::State &state)
 {
     const bool reading = state.range(0) == 1;
-    BenchHarness::RoundTripRatio ratio(kLatencyMs);
     const QList<RecordContent> steps = seededSteps();
-    for (auto _ : state) {
+    namespace L = ControllerMacroLayout;
+    const qsizetype stepBytes = qsizetype(kSteps) * RecordContent::size;
+    // A read asks for the steps 32 bytes at a time; a write sends the bind
+    // table with its one record, erases the region and sends the steps.
+    const BenchHarness::Floor floor =
+        reading ? BenchHarness::commands(BenchHarness::packets(stepBytes, L::readChunk))
+                : BenchHarness::commands(BenchHarness::packets(L::tableHeaderSize + RecordMacroContent::size, L::bindChunk)
+                                         + 1 + BenchHarness::packets(stepBytes, L::stepChunk));
+    BenchHarness::measureTransfer(state, floor, [&] {
         EmulatedHidBackend backend;
         HIDManager hub(&backend);
         HIDManager::setShared(&hub);
@@ -69,7 +75,7 @@ void BM_MacroTransfer(benchmark::State &state)
         record.keyMap = 0x2000;
 
         ControllerMacroTransfer transfer;
-        const BenchHarness::TimedRun run = BenchHarness::runTimed(state, 60000, [&](auto done) {
+        const BenchHarness::TimedRun run = BenchHarness::runTimed(60000, [&](auto done) {
             if (reading)
                 transfer.readSteps(record, [done](const ControllerMacroTransfer::StepsResult &r) {
                     done(r.has_value() && r->size() == kSteps);
@@ -80,15 +86,10 @@ void BM_MacroTransfer(benchmark::State &state)
         });
         hub.connectedGamepadDevice.reset();
         HIDManager::setShared(nullptr);
-        if (!run.ok) {
-            state.SkipWithError("the macro transfer failed");
-            return;
-        }
-        ratio.add(state, run.ms, device.requests().size());
-    }
-    ratio.report(state);
+        return BenchHarness::ran(run, device.requests().size());
+    });
 }
 
-BENCHMARK(BM_MacroTransfer)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MacroTransfer)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

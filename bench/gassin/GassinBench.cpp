@@ -3,14 +3,16 @@
 // update (a 192 KiB boot segment block by block from a blank flash, then a
 // 64 KiB image with its pauses) through the hub, the controller device
 // object and the emulated HID backend on the real event loop, with devices
-// that answer each report after 1 ms. The counter "ratio" is the time taken
-// divided by the least time the round trips (and the pauses) need.
+// that answer each report after 1 ms, against the least time the
+// protocol's round trips and pauses need.
 
 #include "common/BenchHarness.h"
 
 #include "models/gassin/SGassinConfigManager.h"
 #include "models/gassin/SGassinFirmwareUpdate.h"
 #include "models/gassin/emulator/EmulatedGassin.h"
+#include "update/AddressedBlockFraming.h"
+#include "update/BlockFirmwareEngine.h"
 
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
@@ -21,12 +23,17 @@
 
 namespace {
 
-constexpr int kLatencyMsGassinBench = 1;
+constexpr int kLatencyMs = 1;
 
 void BM_SGassinConfigRead(benchmark::State &state)
 {
-    BenchHarness::RoundTripRatio ratio(kLatencyMsGassinBench);
-    for (auto _ : state) {
+    // The block is asked for in 45-byte pieces on both sides of the key
+    // macros' bytes, which are never asked for.
+    using M = SGassinConfigManager;
+    const BenchHarness::Floor floor = BenchHarness::commands(
+        BenchHarness::packets(M::skippedFrom, M::supportSize)
+        + BenchHarness::packets(M::totalDataLength - M::skippedTo, M::supportSize));
+    BenchHarness::measureTransfer(state, floor, [&] {
         EmulatedHidBackend backend;
         auto device = DeviceEmulators::make(QStringLiteral("sgassin"));
         auto *gassin = qobject_cast<EmulatedGassin *>(device.get());
@@ -38,25 +45,20 @@ void BM_SGassinConfigRead(benchmark::State &state)
         QCoreApplication::processEvents();
         KDeviceManager::shared().connectedDevice = DeviceType::S_Gassin;
         hub.connectedGamepadDevice = hub.makeGamepadDevice(device->info());
-        device->setLatency(kLatencyMsGassinBench);
+        device->setLatency(kLatencyMs);
         gassin->clearRequests();
 
         SGassinConfigManager reader;
-        const BenchHarness::TimedRun run = BenchHarness::runTimed(state, 60000, [&](auto done) {
+        const BenchHarness::TimedRun run = BenchHarness::runTimed(60000, [&](auto done) {
             reader.readConfig([done](const ChunkedTransfer::ReadResult &r) { done(r.has_value()); });
         });
         hub.connectedGamepadDevice.reset();
         HIDManager::setShared(nullptr);
-        if (!run.ok) {
-            state.SkipWithError("the read failed");
-            return;
-        }
-        ratio.add(state, run.ms, gassin->requests().size());
-    }
-    ratio.report(state);
+        return BenchHarness::ran(run, gassin->requests().size());
+    });
 }
 
-BENCHMARK(BM_SGassinConfigRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SGassinConfigRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_SGassinUpdate256K(benchmark::State &state)
 {
@@ -70,11 +72,16 @@ void BM_SGassinUpdate256K(benchmark::State &state)
     second.desLen = quint32(image.size());
     second.pid = 0x1234;
     const QList<FirmwareModel> segments{FirmwareModel{first, boot}, FirmwareModel{second, image}};
-    constexpr double pausesMs = SGassinFirmwareUpdate::openPauseMs + SGassinFirmwareUpdate::infoPauseMs
-                                + SGassinFirmwareUpdate::restartPauseMs;
-
-    BenchHarness::RoundTripRatio ratio(kLatencyMsGassinBench);
-    for (auto _ : state) {
+    // The boot segment block by block into a blank flash; the image: the
+    // boot information, its pause, one erase and every packet acknowledged;
+    // then the pause, the header save, the pause and the unanswered restart.
+    using U = SGassinFirmwareUpdate;
+    const BlockFirmwarePolicy policy = AddressedBlockFraming::policy();
+    const BenchHarness::Floor floor =
+        BenchHarness::blankBlocks(boot.size(), {policy.blockSize, policy.packetSize})
+        + BenchHarness::commands(1, U::openPauseMs) + BenchHarness::imageWrite(image.size(), policy.packetSize)
+        + BenchHarness::commands(1, U::infoPauseMs + U::restartPauseMs);
+    BenchHarness::measureTransfer(state, floor, [&] {
         EmulatedHidBackend backend;
         auto device = DeviceEmulators::make(QStringLiteral("sgassin"));
         backend.setMatchingList({{device->info().vendorId, device->info().productId}});
@@ -84,24 +91,18 @@ void BM_SGassinUpdate256K(benchmark::State &state)
         QCoreApplication::processEvents();
         KDeviceManager::shared().setConnectedDevice(DeviceType::S_Gassin);
         hub.connectedGamepadDevice = hub.makeGamepadDevice(device->info());
-        device->setLatency(kLatencyMsGassinBench);
+        device->setLatency(kLatencyMs);
         auto &flash = qobject_cast<EmulatedGassin *>(device.get())->firmware();
 
         SGassinFirmwareUpdate update(&hub);
-        const BenchHarness::TimedRun run = BenchHarness::runTimed(state, 600000, [&](auto done) {
+        const BenchHarness::TimedRun run = BenchHarness::runTimed(600000, [&](auto done) {
             QObject::connect(&update, &SGassinFirmwareUpdate::finished,
                              [done](bool success, const QString &) { done(success); });
             update.start(DeviceType::S_Gassin, segments);
         });
-        if (!run.ok) {
-            state.SkipWithError("the update failed");
-            return;
-        }
-        // Every update packet but the restart waits for one reply.
-        ratio.add(state, run.ms, flash.packets.size() - 1, pausesMs);
         hub.connectedGamepadDevice.reset();
-    }
-    ratio.report(state);
+        return BenchHarness::ran(run, flash.packets.size());
+    });
 }
 
 BENCHMARK(BM_SGassinUpdate256K)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);

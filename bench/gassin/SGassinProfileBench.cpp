@@ -2,13 +2,15 @@
 // 45-byte pieces, then four macros (each its bind table, region erase and
 // steps), then the save, through the hub, the controller device object and
 // the emulated HID backend on the real event loop, with a controller that
-// answers each report after 1 ms. The counter "ratio" is the time taken
-// divided by the least time the round trips need (one per request the
-// controller answered).
+// answers each report after 1 ms, against the least time the protocol's
+// round trips need.
 
 #include "common/BenchHarness.h"
 
+#include "models/gassin/SGassinConfigManager.h"
 #include "models/gassin/SGassinProfileTransfer.h"
+#include "gamepad/ControllerMacroTransfer.h"
+#include "gamepad/GamepadConfigManager.h"
 #include "models/gassin/emulator/EmulatedGassin.h"
 
 #include "device/GamepadDevice.h"
@@ -45,9 +47,20 @@ SGassinSlotModel profileWithMacros(int count, int stepsEach)
 
 void BM_SGassinLoadFourMacros(benchmark::State &state)
 {
-    const SGassinSlotModel loaded = profileWithMacros(4, 64);
-    BenchHarness::RoundTripRatio ratio(kLatencyMs);
-    for (auto _ : state) {
+    constexpr int kMacros = 4;
+    constexpr int kStepsEach = 64;
+    const SGassinSlotModel loaded = profileWithMacros(kMacros, kStepsEach);
+    // The block in 45-byte pieces (no save yet); each macro's write: the
+    // bind table holding the records bound so far, the region's erase and
+    // the steps in 32-byte packets; then the one save.
+    namespace L = ControllerMacroLayout;
+    BenchHarness::Floor floor = BenchHarness::commands(
+        BenchHarness::packets(SGassinConfigManager::totalDataLength, GamepadConfigManager::supportSize) + 1);
+    for (int m = 1; m <= kMacros; ++m)
+        floor = floor
+                + BenchHarness::commands(BenchHarness::packets(L::tableHeaderSize + m * RecordMacroContent::size, L::bindChunk)
+                                         + 1 + BenchHarness::packets(kStepsEach * RecordContent::size, L::stepChunk));
+    BenchHarness::measureTransfer(state, floor, [&] {
         EmulatedHidBackend backend;
         auto device = DeviceEmulators::make(QStringLiteral("sgassin"));
         auto *gassin = qobject_cast<EmulatedGassin *>(device.get());
@@ -65,23 +78,18 @@ void BM_SGassinLoadFourMacros(benchmark::State &state)
 
         QList<SGassinSlotModel> rows{SGassinSlotModel::defaultModel(), loaded, SGassinSlotModel::defaultModel()};
         SGassinProfileTransfer transfer;
-        const BenchHarness::TimedRun run = BenchHarness::runTimed(state, 120000, [&](auto done) {
+        const BenchHarness::TimedRun run = BenchHarness::runTimed(120000, [&](auto done) {
             transfer.load(rows, std::nullopt, 1, {}, [done](bool ok, const QString &) { done(ok); });
         });
         const qsizetype requests = gassin->requests().size();
         const int saves = gassin->saveCount();
         hub.connectedGamepadDevice.reset();
         HIDManager::setShared(nullptr);
-        if (!run.ok || saves != 1) {
-            state.SkipWithError("the load failed");
-            return;
-        }
-        ratio.add(state, run.ms, requests);
-    }
-    ratio.report(state);
+        return BenchHarness::ran(run, requests, saves == 1, "the load failed");
+    });
 }
 
-BENCHMARK(BM_SGassinLoadFourMacros)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SGassinLoadFourMacros)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

@@ -2,8 +2,7 @@
 // read back (29 requests) through the hub's reply routing, the keyboard
 // device object, the keyboard configuration link and the emulated HID
 // backend on the real event loop, with a keyboard that answers each report
-// after 1 ms. The counter "ratio" is the time taken over the least time the
-// round trips need (one reply latency per request).
+// after 1 ms, against the least time the protocol's round trips need.
 
 #include "common/BenchHarness.h"
 
@@ -26,8 +25,10 @@ constexpr int kBlockSize = 1532;
 void BM_KeyboardProfileTransfer(benchmark::State &state)
 {
     const bool reading = state.range(0) == 1;
-    BenchHarness::RoundTripRatio ratio(kLatencyMs);
-    for (auto _ : state) {
+    // One request per chunk either way; this link has no save.
+    const BenchHarness::Floor floor =
+        BenchHarness::commands(BenchHarness::packets(kBlockSize, KeyboardBlockFraming::configBlock().chunkSize));
+    BenchHarness::measureTransfer(state, floor, [&] {
         EmulatedHidBackend backend;
         HIDManager hub(&backend);
         HIDManager::setShared(&hub);
@@ -52,7 +53,7 @@ void BM_KeyboardProfileTransfer(benchmark::State &state)
         keyboard.setLatency(kLatencyMs);
         keyboard.clearRecorded();
 
-        const BenchHarness::TimedRun run = BenchHarness::runTimed(state, 60000, [&](auto done) {
+        const BenchHarness::TimedRun run = BenchHarness::runTimed(60000, [&](auto done) {
             if (reading)
                 transfer.read(kBlockSize, [done](const ChunkedTransfer::ReadResult &r) { done(r.has_value()); });
             else
@@ -61,16 +62,11 @@ void BM_KeyboardProfileTransfer(benchmark::State &state)
         });
         hub.unregisterDataManager(DataManagerFamily::SNorrowKB);
         HIDManager::setShared(nullptr);
-        if (!run.ok) {
-            state.SkipWithError("the transfer failed");
-            return;
-        }
-        ratio.add(state, run.ms, keyboard.outputReports().size());
-    }
-    ratio.report(state);
+        return BenchHarness::ran(run, keyboard.outputReports().size());
+    });
 }
 
-BENCHMARK(BM_KeyboardProfileTransfer)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_KeyboardProfileTransfer)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

@@ -6,8 +6,7 @@
 // - a 256 KiB firmware update into a blank flash: the start, each block's
 //   CRC query, erase and 46-byte writes, the verify pass asking every block
 //   again, the header save and the finish.
-// The counter "ratio" is the time taken over the least time the round trips
-// need (one reply latency per answered packet).
+// Each against the least time the protocol's round trips need.
 
 #include "common/BenchHarness.h"
 
@@ -17,7 +16,9 @@
 #include "emulator/DeviceEmulators.h"
 #include "emulator/EmulatedHidBackend.h"
 #include "models/pavlin_keyboard/PavlinConfigTransfer.h"
+#include "models/pavlin_keyboard/PavlinKBFirmwareFraming.h"
 #include "models/pavlin_keyboard/PavlinKBFirmwareUpdate.h"
+#include "update/BlockFirmwareEngine.h"
 #include "models/pavlin_keyboard/emulator/EmulatedPavlinKeyboard.h"
 
 #include <memory>
@@ -55,14 +56,16 @@ struct Bench {
 
 void BM_PavlinConfigRoundTrip(benchmark::State &state)
 {
-    BenchHarness::RoundTripRatio ratio(kLatencyMs);
     const QByteArray block = BenchHarness::seededBytes(PavlinConfigManager::totalDataLength);
-    for (auto _ : state) {
+    // The block written in 54-byte chunks, then read back the same way.
+    const BenchHarness::Floor floor = BenchHarness::commands(
+        2 * BenchHarness::packets(PavlinConfigManager::totalDataLength, PavlinConfigManager::supportSize));
+    BenchHarness::measureTransfer(state, floor, [&] {
         Bench b;
         PavlinWriteConfigManager writer(&b.hub);
         PavlinConfigManager reader(&b.hub);
         bool same = false;
-        const BenchHarness::TimedRun run = BenchHarness::runTimed(state, 60000, [&](auto done) {
+        const BenchHarness::TimedRun run = BenchHarness::runTimed(60000, [&](auto done) {
             writer.writeConfigData(block, [&, done](bool ok, const QString &) {
                 if (!ok)
                     return done(false);
@@ -72,13 +75,8 @@ void BM_PavlinConfigRoundTrip(benchmark::State &state)
                 });
             });
         });
-        if (!run.ok || !same) {
-            state.SkipWithError("the round trip failed");
-            return;
-        }
-        ratio.add(state, run.ms, b.device->outputReports().size());
-    }
-    ratio.report(state);
+        return BenchHarness::ran(run, b.device->outputReports().size(), same, "the round trip failed");
+    });
 }
 
 void BM_PavlinUpdate256KWithVerifyPass(benchmark::State &state)
@@ -88,27 +86,28 @@ void BM_PavlinUpdate256KWithVerifyPass(benchmark::State &state)
     header.desLen = 256 * 1024;
     const FirmwareModel image{header, BenchHarness::seededBytes(header.desLen)};
 
-    BenchHarness::RoundTripRatio ratio(kLatencyMs);
-    for (auto _ : state) {
+    // The boot information, every block of the blank flash asked for its
+    // CRC, erased and written, every block asked again in the verify pass,
+    // the header save; the finish is not answered.
+    const BlockFirmwarePolicy policy = PavlinKBFirmwareFraming::policy();
+    const BenchHarness::Floor floor = BenchHarness::commands(1)
+                                      + BenchHarness::blankBlocks(header.desLen, {policy.blockSize, policy.packetSize})
+                                      + BenchHarness::commands(1);
+    BenchHarness::measureTransfer(state, floor, [&] {
         Bench b;
         PavlinKBFirmwareUpdate update(&b.hub);
-        const BenchHarness::TimedRun run = BenchHarness::runTimed(state, 600000, [&](auto done) {
+        const BenchHarness::TimedRun run = BenchHarness::runTimed(600000, [&](auto done) {
             QObject::connect(&update, &PavlinKBFirmwareUpdate::finished,
                              [done](bool success, const QString &) { done(success); });
             update.start(image, false);
         });
         const EmulatedPavlinBootFlash &flash = b.device->firmware();
-        if (!run.ok || flash.flash().left(header.desLen) != image.bytes) {
-            state.SkipWithError("the update failed");
-            return;
-        }
-        // Every packet but the finish waits for one reply.
-        ratio.add(state, run.ms, flash.commands().size() - 1);
-    }
-    ratio.report(state);
+        return BenchHarness::ran(run, flash.commands().size(), flash.flash().left(header.desLen) == image.bytes,
+                                 "the update failed");
+    });
 }
 
-BENCHMARK(BM_PavlinConfigRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PavlinConfigRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PavlinUpdate256KWithVerifyPass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

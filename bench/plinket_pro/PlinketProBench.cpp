@@ -3,9 +3,8 @@
 // report after 1 ms: a whole configuration read (58 requests), a screen
 // picture upload (41 blocks, each erased, 10 ms later written, then the
 // close) and a firmware update of a 64 KiB image into blank flash (per
-// block: CRC query, erase, writes, CRC query again). The counter "ratio" is
-// the time taken divided by the least time the round trips and the
-// protocol's own pauses need.
+// block: CRC query, erase, writes, CRC query again), each against the least
+// time the protocol's round trips and its own pauses need.
 
 #include "common/BenchHarness.h"
 
@@ -32,11 +31,28 @@ constexpr int kLatencyMs = 1;
 void BM_PlinketPro(benchmark::State &state)
 {
     const int flow = int(state.range(0));
-    BenchHarness::RoundTripRatio ratio(kLatencyMs);
     QImage image(64, 64, QImage::Format_ARGB32);
     image.fill(Qt::darkCyan);
     const QByteArray picture = PlinketProPicture::convertImage(image)->binData;
-    for (auto _ : state) {
+    constexpr qsizetype kImageSize = 64 * 1024;
+    // The block in 46-byte pieces; the picture: every block erased, its
+    // pause, its packets, then the close; the update: every block of the
+    // blank flash asked, erased, written and asked again, then the
+    // unanswered restart.
+    const BenchHarness::BlockWrite pictureBlocks{4096, 46, false, false};
+    BenchHarness::Floor floor;
+    switch (flow) {
+    case 0:
+        floor = BenchHarness::commands(BenchHarness::packets(PlinketProWire::blockSize, PlinketProWire::readChunk));
+        break;
+    case 1:
+        floor = BenchHarness::blankBlocks(picture.size(), pictureBlocks)
+                + BenchHarness::commands(1, double(BenchHarness::blocks(picture.size(), pictureBlocks))
+                                                * PlinketProPictureUpload::pauseAfterEraseMs);
+        break;
+    default: floor = BenchHarness::blankBlocks(kImageSize, {4096, 46}); break;
+    }
+    BenchHarness::measureTransfer(state, floor, [&] {
         EmulatedHidBackend backend;
         HIDManager hub(&backend);
         HIDManager::setShared(&hub);
@@ -52,16 +68,16 @@ void BM_PlinketPro(benchmark::State &state)
         hub.registerDataManager(DataManagerFamily::PlinketPro,
                                 [&transport](const QByteArray &r) { transport.handleInputReport(r); });
         device.setLatency(kLatencyMs);
-        const int repliesBefore = device.repliesSent();
+        device.clearRecorded();
 
         PlinketProConfigManager config(&transport);
         PlinketProPictureUpload upload(&transport);
         PlinketProFirmwareUpdate update(&transport);
         FIRMWARE_HEADER_T header;
         header.desAddress = 0x10000;
-        header.desLen = 64 * 1024;
-        const FirmwareModel segment{header, BenchHarness::seededBytes(64 * 1024)};
-        const BenchHarness::TimedRun run = BenchHarness::runTimed(state, 120000, [&](auto done) {
+        header.desLen = kImageSize;
+        const FirmwareModel segment{header, BenchHarness::seededBytes(kImageSize)};
+        const BenchHarness::TimedRun run = BenchHarness::runTimed(120000, [&](auto done) {
             switch (flow) {
             case 0: config.readConfig([done](const auto &r) { done(r.has_value()); }); break;
             case 1: upload.start(picture, [done](bool ok, const QString &) { done(ok); }); break;
@@ -71,14 +87,8 @@ void BM_PlinketPro(benchmark::State &state)
         hub.unregisterDataManager(DataManagerFamily::PlinketPro);
         hub.connectedGamepadDevice.reset();
         HIDManager::setShared(nullptr);
-        if (!run.ok) {
-            state.SkipWithError("the transfer failed");
-            return;
-        }
-        const double pauses = flow == 1 ? 41.0 * PlinketProPictureUpload::pauseAfterEraseMs : 0;
-        ratio.add(state, run.ms, device.repliesSent() - repliesBefore, pauses);
-    }
-    ratio.report(state);
+        return BenchHarness::ran(run, device.outputReports().size());
+    });
 }
 
 BENCHMARK(BM_PlinketPro)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -3,8 +3,8 @@
 // (key reports off, 29 requests) through the hub's reply routing, the
 // keyboard's reply hub, the configuration transfer, the one chunked engine
 // and the emulated HID backend on the real event loop, with a keyboard that
-// answers each report after 1 ms. The counter "ratio" is the time taken
-// over the least time the round trips need (one reply latency per report).
+// answers each report after 1 ms, against the least time the protocol's
+// round trips need.
 
 #include "common/BenchHarness.h"
 
@@ -23,9 +23,11 @@ constexpr int kLatencyMs = 1;
 
 void BM_SNorrowConfigRoundTrip(benchmark::State &state)
 {
-    BenchHarness::RoundTripRatio ratio(kLatencyMs);
     const QByteArray profile = BenchHarness::seededBytes(SPavlinConfigManager::totalDataLength);
-    for (auto _ : state) {
+    // Each way: key reports off, then the block in 54-byte chunks.
+    const BenchHarness::Floor floor = BenchHarness::commands(
+        2 * (1 + BenchHarness::packets(SPavlinConfigManager::totalDataLength, SPavlinConfigManager::chunkSize)));
+    BenchHarness::measureTransfer(state, floor, [&] {
         EmulatedHidBackend backend;
         HIDManager hub(&backend);
         HIDManager::setShared(&hub);
@@ -46,7 +48,7 @@ void BM_SNorrowConfigRoundTrip(benchmark::State &state)
         keyboard.clearRecorded();
 
         bool same = false;
-        const BenchHarness::TimedRun run = BenchHarness::runTimed(state, 60000, [&](auto done) {
+        const BenchHarness::TimedRun run = BenchHarness::runTimed(60000, [&](auto done) {
             config->writeConfig(profile, [&, done](const SPavlinConfigManager::WriteResult &w) {
                 if (!w)
                     return done(false);
@@ -59,16 +61,11 @@ void BM_SNorrowConfigRoundTrip(benchmark::State &state)
         const qsizetype reports = keyboard.outputReports().size();
         hub.connectedPavlinKBDevice.reset();
         HIDManager::setShared(nullptr);
-        if (!run.ok || !same) {
-            state.SkipWithError("the round trip failed");
-            return;
-        }
-        ratio.add(state, run.ms, reports);
-    }
-    ratio.report(state);
+        return BenchHarness::ran(run, reports, same, "the round trip failed");
+    });
 }
 
-BENCHMARK(BM_SNorrowConfigRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SNorrowConfigRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

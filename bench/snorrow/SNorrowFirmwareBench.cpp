@@ -2,9 +2,8 @@
 // of a blank flash asked for its CRC, erased, written in 46-byte packets and
 // asked again, then the restart) through the hub, the keyboard device object
 // and the emulated HID backend on the real event loop, with a bootloader
-// that answers each report after 1 ms. The counter "ratio" is the time
-// taken over the least time the round trips need (one reply latency per
-// answered packet).
+// that answers each report after 1 ms, against the least time the
+// protocol's round trips need.
 
 #include "common/BenchHarness.h"
 
@@ -13,12 +12,14 @@
 #include "device/PavlinKBDevice.h"
 #include "emulator/DeviceEmulators.h"
 #include "emulator/EmulatedHidBackend.h"
+#include "models/snorrow/SNorrowKBFirmwareFraming.h"
 #include "models/snorrow/SNorrowKBFirmwareUpdate.h"
+#include "update/BlockFirmwareEngine.h"
 #include "models/snorrow/emulator/EmulatedSNorrowBootloader.h"
 
 namespace {
 
-constexpr int kLatencyMsSNorrowFirmwareBench = 1;
+constexpr int kLatencyMs = 1;
 
 void BM_SNorrowUpdate256K(benchmark::State &state)
 {
@@ -27,8 +28,11 @@ void BM_SNorrowUpdate256K(benchmark::State &state)
     header.desLen = 256 * 1024;
     const QList<FirmwareModel> segments{FirmwareModel{header, BenchHarness::seededBytes(header.desLen)}};
 
-    BenchHarness::RoundTripRatio ratio(kLatencyMsSNorrowFirmwareBench);
-    for (auto _ : state) {
+    // Every block of the blank flash asked, erased, written and asked
+    // again; the restart is not answered.
+    const BlockFirmwarePolicy policy = SNorrowKBFirmwareFraming::policy();
+    const BenchHarness::Floor floor = BenchHarness::blankBlocks(header.desLen, {policy.blockSize, policy.packetSize});
+    BenchHarness::measureTransfer(state, floor, [&] {
         EmulatedHidBackend backend;
         auto device = DeviceEmulators::make(QStringLiteral("norrow-keyboard-boot"));
         auto *boot = qobject_cast<EmulatedSNorrowBootloader *>(device.get());
@@ -39,23 +43,19 @@ void BM_SNorrowUpdate256K(benchmark::State &state)
         QCoreApplication::processEvents();
         KDeviceManager::shared().setConnectedDevice(DeviceType::S_NorrowKeyBoardBoot);
         hub.connectedPavlinKBDevice = hub.makePavlinKBDevice(device->info());
-        device->setLatency(kLatencyMsSNorrowFirmwareBench);
+        device->setLatency(kLatencyMs);
 
         SNorrowKBFirmwareUpdate update(&hub);
-        const BenchHarness::TimedRun run = BenchHarness::runTimed(state, 600000, [&](auto done) {
+        const BenchHarness::TimedRun run = BenchHarness::runTimed(600000, [&](auto done) {
             QObject::connect(&update, &SNorrowKBFirmwareUpdate::finished,
                              [done](bool success, const QString &) { done(success); });
             update.start(DeviceType::S_NorrowKeyBoardBoot, segments);
         });
         hub.connectedPavlinKBDevice.reset();
-        if (!run.ok || boot->firmware().flash().mid(0x8000, header.desLen) != segments.first().bytes) {
-            state.SkipWithError("the update failed");
-            return;
-        }
-        // Every packet but the restart waits for one reply.
-        ratio.add(state, run.ms, boot->firmware().commands().size() - 1);
-    }
-    ratio.report(state);
+        return BenchHarness::ran(run, boot->firmware().commands().size(),
+                                 boot->firmware().flash().mid(0x8000, header.desLen) == segments.first().bytes,
+                                 "the update failed");
+    });
 }
 
 BENCHMARK(BM_SNorrowUpdate256K)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);

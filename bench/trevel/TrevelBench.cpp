@@ -6,9 +6,8 @@
 // - a 256 KiB firmware update into a blank flash (every 4096-byte block
 //   asked for its CRC, erased, written in 46-byte packets and asked again,
 //   then the unanswered header save and, 1.0 s later, the restart).
-// The counter "ratio" is the time taken over the least time the round trips
-// need: one reply latency per answered report, plus the 1.0 s pause the
-// update's protocol asks for before its restart.
+// Each against the least time the protocol's round trips need, plus the
+// 1.0 s pause the update's protocol asks for before its restart.
 
 #include "common/BenchHarness.h"
 
@@ -18,6 +17,7 @@
 #include "emulator/EmulatedHidBackend.h"
 #include "models/trevel/KeyBoardTrevelDataConfigManager.h"
 #include "models/trevel/KeyBoardTrevelUpdateManager.h"
+#include "update/BlockFirmwareEngine.h"
 #include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
 #include "platform/AppConfig.h"
 
@@ -61,13 +61,16 @@ struct Bench {
 
 void BM_TrevelProfileRoundTrip(benchmark::State &state)
 {
-    BenchHarness::RoundTripRatio ratio(kLatencyMs);
     const QByteArray profile = BenchHarness::seededBytes(KeyBoardTrevelDataConfigManager::totalDataLength);
-    for (auto _ : state) {
+    // Each way: key reports off, the block in 54-byte chunks, key reports on.
+    using C = KeyBoardTrevelDataConfigManager;
+    const BenchHarness::Floor floor =
+        BenchHarness::commands(2 * (2 + BenchHarness::packets(C::totalDataLength, C::chunkSize)));
+    BenchHarness::measureTransfer(state, floor, [&] {
         Bench b;
         auto *config = KeyBoardTrevelDataConfigManager::of(b.data);
         bool same = false;
-        const BenchHarness::TimedRun run = BenchHarness::runTimed(state, 60000, [&](auto done) {
+        const BenchHarness::TimedRun run = BenchHarness::runTimed(60000, [&](auto done) {
             config->writeConfig(profile, [&, done](const KeyBoardTrevelDataConfigManager::WriteResult &w) {
                 if (!w)
                     return done(false);
@@ -77,13 +80,8 @@ void BM_TrevelProfileRoundTrip(benchmark::State &state)
                 });
             });
         });
-        if (!run.ok || !same) {
-            state.SkipWithError("the round trip failed");
-            return;
-        }
-        ratio.add(state, run.ms, b.keyboard->outputReports().size());
-    }
-    ratio.report(state);
+        return BenchHarness::ran(run, b.keyboard->outputReports().size(), same, "the round trip failed");
+    });
 }
 
 void BM_TrevelUpdate256K(benchmark::State &state)
@@ -94,28 +92,27 @@ void BM_TrevelUpdate256K(benchmark::State &state)
     header.pid = KeyBoardTrevelUpdateManager::productId;
     const QList<FirmwareModel> segments{FirmwareModel{header, BenchHarness::seededBytes(header.desLen)}};
 
-    BenchHarness::RoundTripRatio ratio(kLatencyMs);
-    for (auto _ : state) {
+    // Every block of the blank flash asked, erased, written and asked
+    // again; the header save is not answered, the restart follows it after
+    // the protocol's pause.
+    const BlockFirmwarePolicy policy = KeyBoardTrevelFirmwareFraming::policy();
+    const BenchHarness::Floor floor = BenchHarness::blankBlocks(header.desLen, {policy.blockSize, policy.packetSize})
+                                      + BenchHarness::commands(0, KeyBoardTrevelFirmwareFraming::restartDelayMs);
+    BenchHarness::measureTransfer(state, floor, [&] {
         Bench b;
         KeyBoardTrevelUpdateManager *update = KeyBoardTrevelUpdateManager::of(&b.hub);
-        const BenchHarness::TimedRun run = BenchHarness::runTimed(state, 600000, [&](auto done) {
+        const BenchHarness::TimedRun run = BenchHarness::runTimed(600000, [&](auto done) {
             QObject::connect(update, &KeyBoardTrevelUpdateManager::finished,
                              [done](bool success, const QString &) { done(success); });
             update->start(DeviceType::S_TrevelKeyboard, segments);
         });
         const EmulatedSNorrowFlash &flash = b.keyboard->firmware();
-        if (!run.ok || flash.flash().mid(0x8000, header.desLen) != segments.first().bytes) {
-            state.SkipWithError("the update failed");
-            return;
-        }
-        // Every packet but the header save and the restart waits for one
-        // reply; the restart waits 1.0 s after the header save.
-        ratio.add(state, run.ms, flash.commands().size() - 2, KeyBoardTrevelFirmwareFraming::restartDelayMs);
-    }
-    ratio.report(state);
+        return BenchHarness::ran(run, flash.commands().size(),
+                                 flash.flash().mid(0x8000, header.desLen) == segments.first().bytes, "the update failed");
+    });
 }
 
-BENCHMARK(BM_TrevelProfileRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TrevelProfileRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_TrevelUpdate256K)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace

@@ -1,8 +1,7 @@
 // A Plinket controller through the hub, answering each report after 1 ms:
 // a whole configuration read, a macro write (bind table, region erase,
-// steps) and a 64 KiB update through its bootloader. The counter "ratio" is
-// the time taken divided by the least time the round trips (one reply
-// latency per awaited request) and the protocol's own pauses need.
+// steps) and a 64 KiB update through its bootloader, each against the least
+// time the protocol's round trips and its own pauses need.
 
 #include "common/BenchHarness.h"
 
@@ -19,7 +18,7 @@
 
 namespace {
 
-constexpr int kLatencyMsPlinketBench = 1;
+constexpr int kLatencyMs = 1;
 
 // The real hub with one emulated Plinket as its connected controller.
 struct PlinketRig {
@@ -37,7 +36,7 @@ struct PlinketRig {
         hub.connectedGamepadDevice = hub.makeGamepadDevice(device->info());
         GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
         GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
-        device->setLatency(kLatencyMsPlinketBench);
+        device->setLatency(kLatencyMs);
         device->clearRecorded();
     }
     ~PlinketRig() { hub.connectedGamepadDevice.reset(); }
@@ -46,23 +45,20 @@ struct PlinketRig {
 
 void BM_PlinketConfigRead(benchmark::State &state)
 {
-    BenchHarness::RoundTripRatio ratio(kLatencyMsPlinketBench);
-    for (auto _ : state) {
+    // The block in 45-byte pieces.
+    const BenchHarness::Floor floor = BenchHarness::commands(
+        BenchHarness::packets(PlinketConfigManager::totalDataLength, PlinketConfigManager::supportSize));
+    BenchHarness::measureTransfer(state, floor, [&] {
         PlinketRig rig;
         PlinketConfigManager reader(&rig.hub);
-        const BenchHarness::TimedRun run = BenchHarness::runTimed(state, 60000, [&](auto done) {
+        const BenchHarness::TimedRun run = BenchHarness::runTimed(60000, [&](auto done) {
             reader.readConfig([done](const ChunkedTransfer::ReadResult &r) { done(bool(r)); });
         });
-        if (!run.ok) {
-            state.SkipWithError("the read failed");
-            return;
-        }
-        ratio.add(state, run.ms, rig.device->outputReports().size());
-    }
-    ratio.report(state);
+        return BenchHarness::ran(run, rig.device->outputReports().size());
+    });
 }
 
-BENCHMARK(BM_PlinketConfigRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlinketConfigRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_PlinketMacroWrite(benchmark::State &state)
 {
@@ -71,24 +67,24 @@ void BM_PlinketMacroWrite(benchmark::State &state)
         steps.append(RecordContent{quint16(10 + i), quint16(1u << (i % 16)), 0, 0x7F7F, 0x7F7F});
     RecordMacroContent macro;
     macro.name = QByteArray("Bench").leftJustified(32, '\0');
-    BenchHarness::RoundTripRatio ratio(kLatencyMsPlinketBench);
-    for (auto _ : state) {
+    // The bind table with its one record, the region's erase and the steps
+    // in 32-byte packets.
+    namespace L = ControllerMacroLayout;
+    const BenchHarness::Floor floor =
+        BenchHarness::commands(BenchHarness::packets(L::tableHeaderSize + RecordMacroContent::size, L::bindChunk) + 1
+                               + BenchHarness::packets(steps.size() * RecordContent::size, L::stepChunk));
+    BenchHarness::measureTransfer(state, floor, [&] {
         PlinketRig rig;
         std::unique_ptr<ControllerMacroTransfer> transfer(makePlinketMacroTransfer(&rig.hub));
-        const BenchHarness::TimedRun run = BenchHarness::runTimed(state, 60000, [&](auto done) {
+        const BenchHarness::TimedRun run = BenchHarness::runTimed(60000, [&](auto done) {
             transfer->writeMacro(macro, steps, true, {}, 0x2000, false, false,
                                  [done](const ControllerMacroTransfer::WriteOutcome &r) { done(bool(r)); });
         });
-        if (!run.ok) {
-            state.SkipWithError("the write failed");
-            return;
-        }
-        ratio.add(state, run.ms, rig.device->outputReports().size());
-    }
-    ratio.report(state);
+        return BenchHarness::ran(run, rig.device->outputReports().size());
+    });
 }
 
-BENCHMARK(BM_PlinketMacroWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlinketMacroWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_PlinketBootUpdate64K(benchmark::State &state)
 {
@@ -97,24 +93,23 @@ void BM_PlinketBootUpdate64K(benchmark::State &state)
     header.desLen = 64 * 1024;
     header.pid = 0x600B;
     const QList<FirmwareModel> segments{FirmwareModel{header, BenchHarness::seededBytes(64 * 1024)}};
-    constexpr double pausesMs = PlinketFirmwareUpdate::bootDelayMs + PlinketFirmwareUpdate::versionDelayMs
-                                + PlinketFirmwareUpdate::restartDelayMs;
-    BenchHarness::RoundTripRatio ratio(kLatencyMsPlinketBench);
-    for (auto _ : state) {
+    // The unanswered boot request and its pause, the product id; the image
+    // erased at once and written in 46-byte packets, each acknowledged; the
+    // pause, the version word's erase and write, the pause and the
+    // unanswered restart.
+    using U = PlinketFirmwareUpdate;
+    const BenchHarness::Floor floor = BenchHarness::commands(1, U::bootDelayMs)
+                                      + BenchHarness::imageWrite(header.desLen, 46)
+                                      + BenchHarness::commands(2, U::versionDelayMs + U::restartDelayMs);
+    BenchHarness::measureTransfer(state, floor, [&] {
         PlinketRig rig;
         PlinketFirmwareUpdate update(&rig.hub);
         update.fwArrs = segments;
-        const BenchHarness::TimedRun run = BenchHarness::runTimed(state, 600000, [&](auto done) {
+        const BenchHarness::TimedRun run = BenchHarness::runTimed(600000, [&](auto done) {
             update.startFirmwareUpdate([done](bool ok, const QString &) { done(ok); });
         });
-        if (!run.ok) {
-            state.SkipWithError("the update failed");
-            return;
-        }
-        // The boot request and the restart wait for no reply.
-        ratio.add(state, run.ms, rig.device->outputReports().size() - 2, pausesMs);
-    }
-    ratio.report(state);
+        return BenchHarness::ran(run, rig.device->outputReports().size());
+    });
 }
 
 BENCHMARK(BM_PlinketBootUpdate64K)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -1,11 +1,11 @@
 // Measures a whole block firmware update of a 256 KiB image through the
 // emulated HID backend on the real event loop, with a bootloader that
-// answers each report after 1 ms. The counter "ratio" is the time taken
-// divided by the least time the update's round trips need (one reply latency
-// per awaited command); 1.0 would mean no time is lost between replies.
+// answers each report after 1 ms, against the least time the protocol's
+// round trips need (see common/BenchHarness.h).
 
 #include "common/BenchHarness.h"
 
+#include "update/AddressedBlockFraming.h"
 #include "update/BlockFirmwareEngine.h"
 #include "update/GamepadBootLink.h"
 
@@ -34,9 +34,15 @@ void BM_BlockFirmwareUpdate256K(benchmark::State &state)
     header.version = 0x0102;
     header.desLen = quint32(image.size());
     const QList<FirmwareModel> segments{FirmwareModel{header, image}};
-
-    BenchHarness::RoundTripRatio ratio(kLatencyMs);
-    for (auto _ : state) {
+    // Every block asked for its CRC; on a blank flash also erased, written
+    // and asked again; then the header save and the unanswered restart.
+    const BlockFirmwarePolicy policy;
+    const BenchHarness::BlockWrite blocks{policy.blockSize, policy.packetSize};
+    const BenchHarness::Floor floor =
+        (state.range(0) == 1 ? BenchHarness::commands(BenchHarness::blocks(kImageSize, blocks))
+                             : BenchHarness::blankBlocks(kImageSize, blocks))
+        + BenchHarness::commands(1);
+    BenchHarness::measureTransfer(state, floor, [&] {
         EmulatedHidBackend backend;
         backend.setMatchingList({{0x1A2B, 0x3C4D}});
         HidDeviceInfo info;
@@ -55,17 +61,11 @@ void BM_BlockFirmwareUpdate256K(benchmark::State &state)
         engine.setLink(&link);
         engine.firmwareArray = segments;
 
-        const BenchHarness::TimedRun run = BenchHarness::runTimed(state, 600000, [&](auto done) {
+        const BenchHarness::TimedRun run = BenchHarness::runTimed(600000, [&](auto done) {
             engine.startUpdate([done](bool success, const QString &) { done(success); });
         });
-        if (!run.ok) {
-            state.SkipWithError("the update failed");
-            return;
-        }
-        // Every command but the restart waits for one reply.
-        ratio.add(state, run.ms, device.outputReports().size() - 1);
-    }
-    ratio.report(state);
+        return BenchHarness::ran(run, device.outputReports().size());
+    });
 }
 
 BENCHMARK(BM_BlockFirmwareUpdate256K)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -86,11 +86,16 @@ void BM_LundenUpdate256K(benchmark::State &state)
     second.desLen = quint32(image.size());
     second.pid = 0x1234;
     const QList<FirmwareModel> segments{FirmwareModel{first, blocks}, FirmwareModel{second, image}};
-    constexpr double pausesMs = LundenFirmwareUpdate::openPauseMs + LundenFirmwareUpdate::infoPauseMs
-                                + LundenFirmwareUpdate::restartPauseMs;
-
-    BenchHarness::RoundTripRatio ratio(kLatencyMs);
-    for (auto _ : state) {
+    // The first segment block by block into a blank flash; the image: the
+    // boot information, its pause, one erase and every packet acknowledged;
+    // then the pause, the header save, the pause and the unanswered restart.
+    using U = LundenFirmwareUpdate;
+    const BlockFirmwarePolicy policy = AddressedBlockFraming::policy();
+    const BenchHarness::Floor floor =
+        BenchHarness::blankBlocks(blocks.size(), {policy.blockSize, policy.packetSize})
+        + BenchHarness::commands(1, U::openPauseMs) + BenchHarness::imageWrite(image.size(), policy.packetSize)
+        + BenchHarness::commands(1, U::infoPauseMs + U::restartPauseMs);
+    BenchHarness::measureTransfer(state, floor, [&] {
         EmulatedHidBackend backend;
         auto device = DeviceEmulators::make(QStringLiteral("lunden"));
         backend.setMatchingList({{device->info().vendorId, device->info().productId}});
@@ -104,20 +109,14 @@ void BM_LundenUpdate256K(benchmark::State &state)
         auto &flash = qobject_cast<EmulatedLunden *>(device.get())->firmware();
 
         LundenFirmwareUpdate update(&hub);
-        const BenchHarness::TimedRun run = BenchHarness::runTimed(state, 600000, [&](auto done) {
+        const BenchHarness::TimedRun run = BenchHarness::runTimed(600000, [&](auto done) {
             QObject::connect(&update, &LundenFirmwareUpdate::finished,
                              [done](bool success, const QString &) { done(success); });
             update.start(DeviceType::Lunden, segments);
         });
-        if (!run.ok) {
-            state.SkipWithError("the update failed");
-            return;
-        }
-        // Every update packet but the restart waits for one reply.
-        ratio.add(state, run.ms, flash.packets.size() - 1, pausesMs);
         hub.connectedGamepadDevice.reset();
-    }
-    ratio.report(state);
+        return BenchHarness::ran(run, flash.packets.size());
+    });
 }
 
 BENCHMARK(BM_LundenUpdate256K)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -132,9 +131,16 @@ void BM_CorvatUpdate256K(benchmark::State &state)
     header.desLen = quint32(kImageSize);
     header.pid = 0x6012;
     const QList<FirmwareModel> segments{FirmwareModel{header, BenchHarness::seededBytes(kImageSize)}};
-
-    BenchHarness::RoundTripRatio ratio(kLatencyMs);
-    for (auto _ : state) {
+    // The boot information and the whole erase; the first block written at
+    // once, every later one asked, erased and written (each packet is
+    // acknowledged at its offset, so nothing is asked again); the end of the
+    // image, then the pause and the unanswered restart.
+    const BlockFirmwarePolicy policy = AddressedBlockFraming::policy();
+    const BenchHarness::Floor floor =
+        BenchHarness::commands(2)
+        + BenchHarness::blankBlocks(kImageSize, {policy.blockSize, policy.packetSize, true, false, true})
+        + BenchHarness::commands(1, CorvatFirmwareUpdate::restartPauseMs);
+    BenchHarness::measureTransfer(state, floor, [&] {
         EmulatedHidBackend backend;
         auto device = DeviceEmulators::make(QStringLiteral("corvat-update"));
         backend.setMatchingList({{device->info().vendorId, device->info().productId}});
@@ -149,20 +155,14 @@ void BM_CorvatUpdate256K(benchmark::State &state)
         flash.packets.clear();
 
         CorvatFirmwareUpdate update(&hub);
-        const BenchHarness::TimedRun run = BenchHarness::runTimed(state, 600000, [&](auto done) {
+        const BenchHarness::TimedRun run = BenchHarness::runTimed(600000, [&](auto done) {
             QObject::connect(&update, &CorvatFirmwareUpdate::finished,
                              [done](bool success, const QString &) { done(success); });
             update.start(DeviceType::Corvat, segments);
         });
-        if (!run.ok) {
-            state.SkipWithError("the update failed");
-            return;
-        }
-        // Every update packet but the restart waits for one reply.
-        ratio.add(state, run.ms, flash.packets.size() - 1, CorvatFirmwareUpdate::restartPauseMs);
         hub.connectedGamepadDevice.reset();
-    }
-    ratio.report(state);
+        return BenchHarness::ran(run, flash.packets.size());
+    });
 }
 
 BENCHMARK(BM_CorvatUpdate256K)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);

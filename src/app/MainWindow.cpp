@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/RootVC.h"
+#include "app/StartupProbe.h"
 #include "kit/OverlayHost.h"
 #include "platform/Localizer.h"
 
@@ -40,6 +41,7 @@ MainWindow::MainWindow(DeviceHubPort *hub, QWidget *parent) : QMainWindow(parent
     setMinimumSize(1024, 640);
     resize(1100, 720);
     build(hub);
+    StartupProbe::watch(this);
 }
 
 void MainWindow::build(DeviceHubPort *hub)
