@@ -7,6 +7,7 @@
 #include "platform/Localizer.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -79,6 +80,22 @@ TEST_F(PlinketProSettingVCTest, AFailedUploadIsShownAndSyncWaitsWhileAPictureUpl
     EXPECT_EQ(page->lastAlert(), failure);
     EXPECT_FALSE(page->isWaiting());
     EXPECT_EQ(pro->pictureClosed(), 1);
+}
+
+// A picture far larger than the screen needs is refused with a message
+// and leaves the chosen picture as it was.
+TEST_F(PlinketProSettingVCTest, AFarTooLargePictureIsRefusedWithAMessage)
+{
+    ASSERT_TRUE(page->loadSelectedImage(picture(QStringLiteral("a.png"))));
+    const QString bomb = dir.filePath(QStringLiteral("bomb.gif"));
+    QFile f(bomb);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::fromHex("4749463839611004" "00f70000002c000000001004" "00f70002024c01003b"));
+    f.close();
+    EXPECT_FALSE(page->loadSelectedImage(bomb));
+    EXPECT_EQ(page->lastAlert(), L(QStringLiteral("图片尺寸过大，请选择较小的图片")));
+    EXPECT_EQ(page->selectedImagePath, picture(QStringLiteral("a.png")));
+    EXPECT_TRUE(page->syncBtn->isEnabledButton());
 }
 
 TEST_F(PlinketProSettingVCTest, SyncWithoutAPictureAsksForOne)
