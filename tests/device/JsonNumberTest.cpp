@@ -34,8 +34,9 @@ TEST(JsonNumber, OnlyWholeValuesInRangeBecomeIntegers)
         {QJsonValue(QStringLiteral("7")), 0, 255, std::nullopt},
         {QJsonValue(true), 0, 1, std::nullopt},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(QJsonObject{{QStringLiteral("v"), c.v}}.value(QStringLiteral("v")).toVariant().toString().toStdString());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(i);
         EXPECT_EQ(JsonNumber::whole(c.v, c.lo, c.hi), c.whole);
     }
 

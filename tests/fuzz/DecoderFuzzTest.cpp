@@ -42,6 +42,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -241,11 +242,11 @@ DecodeFn profileStore()
             s->sync();
         }
         const auto list = store.configs(GamepadMode::unKnown);
-        if (list.isEmpty() && !data.trimmed().startsWith("[]") && Settings::open()->contains(key)) {
-            // Set aside, or an empty list: the bytes are kept either way.
-            EXPECT_TRUE(Settings::open()->value(key) == data
-                        || Settings::open()->value(MacroListStore::asideKeyFor(key, 1)) == data);
-        }
+        // Reading never loses the stored bytes; what does not decode is
+        // also copied aside.
+        EXPECT_EQ(Settings::open()->value(key).toByteArray(), data);
+        if (list.isEmpty() && Settings::open()->contains(MacroListStore::asideKeyFor(key, 1)))
+            EXPECT_EQ(Settings::open()->value(MacroListStore::asideKeyFor(key, 1)).toByteArray(), data);
         auto s = Settings::open();
         s->remove(key);
         s->remove(key + QStringLiteral(".unreadable"));
