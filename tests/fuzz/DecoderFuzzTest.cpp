@@ -195,21 +195,43 @@ struct DecoderRow {
 // A wire record from bytes: decodes or refuses; what decodes re-encodes to
 // a full record that decodes to the same value.
 template <typename R>
+auto decodeBytes(QByteArrayView data)
+{
+    if constexpr (requires { R::fromBytes(data); })
+        return R::fromBytes(data);
+    else
+        return decodeRecord<R>(data);
+}
+
+// The bytes a record encodes to; nothing when it refuses to encode.
+template <typename R>
+std::optional<QByteArray> encodeBytes(const R &record)
+{
+    auto encoded = record.toBytes();
+    if constexpr (std::is_same_v<decltype(encoded), QByteArray>)
+        return encoded;
+    else
+        return encoded ? std::optional<QByteArray>(*encoded) : std::nullopt;
+}
+
+template <typename R>
 DecodeFn wire()
 {
     return [](const QByteArray &data) {
-        const auto decoded = decodeRecord<R>(data);
+        const auto decoded = decodeBytes<R>(data);
         if (data.size() < R::size) {
             EXPECT_FALSE(decoded.has_value());
             return;
         }
         if (!decoded)
             return;
-        const QByteArray again = decoded->toBytes();
-        EXPECT_EQ(again.size(), R::size);
-        const auto back = decodeRecord<R>(again);
+        const auto again = encodeBytes(*decoded);
+        if (!again)
+            return;
+        EXPECT_EQ(again->size(), R::size);
+        const auto back = decodeBytes<R>(*again);
         ASSERT_TRUE(back.has_value());
-        EXPECT_EQ(back->toBytes(), again);
+        EXPECT_EQ(encodeBytes(*back), again);
     };
 }
 

@@ -124,11 +124,13 @@ TEST(PlinketProPicture, APictureDeclaringFarTooManyPixelsIsRefusedBeforeDecoding
     QImageReader header(path);
     ASSERT_EQ(header.size(), QSize(1040, 63232));
 
-    for (const auto &out : {P::readPicture(path).transform([](const QImage &) { return 0; }),
-                            P::convertFile(path).transform([](const P::Converted &) { return 0; })}) {
-        ASSERT_FALSE(out.has_value());
-        EXPECT_EQ(out.error().code, 4);
-        EXPECT_EQ(out.error().text, P::tooLargeText());
+    const auto read = P::readPicture(path);
+    const auto converted = P::convertFile(path);
+    ASSERT_FALSE(read.has_value());
+    ASSERT_FALSE(converted.has_value());
+    for (const P::Error &e : {read.error(), converted.error()}) {
+        EXPECT_EQ(e.code, 4);
+        EXPECT_EQ(e.text, P::tooLargeText());
     }
     // Whatever gets past the header check decodes within a few tens of MB.
     EXPECT_LE(P::allocationLimitMb, 64);
