@@ -87,10 +87,13 @@ TEST_F(PlinketProSettingVCTest, AFailedUploadIsShownAndSyncWaitsWhileAPictureUpl
 TEST_F(PlinketProSettingVCTest, AFarTooLargePictureIsRefusedWithAMessage)
 {
     ASSERT_TRUE(page->loadSelectedImage(picture(QStringLiteral("a.png"))));
-    const QString bomb = dir.filePath(QStringLiteral("bomb.gif"));
+    // A 54-byte bitmap whose header declares 1040 x 63232 pixels.
+    const QString bomb = dir.filePath(QStringLiteral("bomb.bmp"));
     QFile f(bomb);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray::fromHex("4749463839611004" "00f70000002c000000001004" "00f70002024c01003b"));
+    f.write(QByteArray::fromHex("424d" "36000000" "00000000" "36000000"       // file header
+                                "28000000" "10040000" "00f70000" "0100" "1800" // 1040 x 63232, 24 bits
+                                "00000000" "00000000" "130b0000" "130b0000" "00000000" "00000000"));
     f.close();
     EXPECT_FALSE(page->loadSelectedImage(bomb));
     EXPECT_EQ(page->lastAlert(), L(QStringLiteral("图片尺寸过大，请选择较小的图片")));
