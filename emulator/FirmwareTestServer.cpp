@@ -107,7 +107,8 @@ void FirmwareTestServer::respond(QTcpSocket *socket, const Request &request)
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
     head += "Content-Type: " + response.contentType + "\r\n";
-    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    if (!response.undeclaredLength)
+        head += "Content-Length: " + QByteArray::number(response.declaredLength.value_or(response.body.size())) + "\r\n";
     if (!response.location.isEmpty())
         head += "Location: " + response.location + "\r\n";
     head += "Connection: close\r\n\r\n";
@@ -127,6 +128,11 @@ void FirmwareTestServer::respond(QTcpSocket *socket, const Request &request)
             }
         });
         timer->start(response.dripMs);
+        return;
+    }
+    if (response.mode == Response::Mode::Hold) {
+        socket->write(head + response.body.left(response.truncateAt));
+        m_buffers.remove(socket);
         return;
     }
     if (response.mode == Response::Mode::Truncate) {

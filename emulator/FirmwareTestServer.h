@@ -8,6 +8,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 class QTcpServer;
 class QTcpSocket;
 
@@ -26,6 +28,7 @@ public:
             Truncate, // announces the whole body, sends `truncateAt` bytes, closes
             Drop,     // closes the connection without an answer
             Drip,     // sends the body `truncateAt` bytes every `dripMs` ms
+            Hold,     // sends the head and `truncateAt` bytes, then holds the connection open
         };
         int status = 200;
         QByteArray body;
@@ -34,6 +37,11 @@ public:
         qsizetype truncateAt = 0;
         QByteArray location; // a Location header when set
         int dripMs = 0;
+        // The Content-Length sent instead of the body's own (a server that
+        // declares more than it sends); none at all when `undeclaredLength`
+        // (the body then ends with the connection).
+        std::optional<qint64> declaredLength;
+        bool undeclaredLength = false;
 
         static Response make(int status, const QByteArray &body, const QByteArray &type, Mode mode, qsizetype n)
         {
@@ -58,6 +66,21 @@ public:
         {
             Response r = make(302, {}, "text/plain", Mode::Normal, 0);
             r.location = to;
+            return r;
+        }
+        // Headers declaring `length` bytes, then only `sent`, the connection
+        // left open.
+        static Response declaring(qint64 length, const QByteArray &sent)
+        {
+            Response r = make(200, sent, "application/octet-stream", Mode::Hold, sent.size());
+            r.declaredLength = length;
+            return r;
+        }
+        // The whole body with no Content-Length, ended by closing.
+        static Response undeclared(const QByteArray &body)
+        {
+            Response r = file(body);
+            r.undeclaredLength = true;
             return r;
         }
         static Response drip(const QByteArray &body, qsizetype bytesPerStep, int everyMs)

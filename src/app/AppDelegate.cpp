@@ -10,6 +10,7 @@
 #include "app/UpdateNewManager.h"
 #include "device/HIDDeviceCatalog.h"
 #include "kit/Hud.h"
+#include "kit/StoreNotice.h"
 #include "kit/OverlayHost.h"
 #include "platform/HidBackend.h"
 #include "platform/Localizer.h"
@@ -190,8 +191,10 @@ AppDelegate::LaunchResult AppDelegate::applicationDidFinishLaunching()
     if (m_hub && !m_hub->devices().isEmpty())
         home->handleDeviceConnected();
 
-    if (!unreadableSettings.isEmpty())
-        Hud::shared()->showToast(L(QStringLiteral("已保存的设置无法读取，已另存备份")), topContentView(), 3.0);
+    // Told in the one message of everything set aside (with the stores
+    // that pages set aside while they open).
+    for (const QString &key : unreadableSettings)
+        StoreNotice::keptAside(key, key + QStringLiteral(".unreadable"));
 
     // 9. Menu titles.
     step(QStringLiteral("menuTitles"));

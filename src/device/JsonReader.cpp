@@ -1,6 +1,7 @@
 #include "device/JsonReader.h"
 
 #include <cmath>
+#include <limits>
 
 void JsonReader::fail(const QString &reason)
 {
@@ -43,33 +44,67 @@ QJsonArray JsonReader::array(const char *key, qsizetype count)
     return items;
 }
 
-static bool wholeInRange(const QJsonValue &v, quint64 max)
+namespace JsonNumber {
+
+// 2^63 and 2^64: the first doubles past qint64 and quint64 (both exact).
+constexpr double kInt64End = 9223372036854775808.0;
+constexpr double kUInt64End = 18446744073709551616.0;
+
+std::optional<qint64> whole(const QJsonValue &v, qint64 lo, qint64 hi)
 {
     if (!v.isDouble())
-        return false;
+        return std::nullopt;
     const double d = v.toDouble();
-    return d >= 0 && d <= double(max) && std::floor(d) == d;
+    if (!std::isfinite(d) || std::floor(d) != d || d < -kInt64End || d >= kInt64End)
+        return std::nullopt;
+    const qint64 n = qint64(d);
+    if (n < lo || n > hi)
+        return std::nullopt;
+    return n;
 }
+
+std::optional<quint64> unsignedUpTo(const QJsonValue &v, quint64 max)
+{
+    if (!v.isDouble())
+        return std::nullopt;
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || std::floor(d) != d || d < 0 || d >= kUInt64End)
+        return std::nullopt;
+    const quint64 n = quint64(d);
+    if (n > max)
+        return std::nullopt;
+    return n;
+}
+
+std::optional<float> f32(const QJsonValue &v)
+{
+    if (!v.isDouble())
+        return std::nullopt;
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max()))
+        return std::nullopt;
+    return float(d);
+}
+
+} // namespace JsonNumber
 
 quint64 JsonReader::unsignedValue(const char *key, quint64 max)
 {
     const QJsonValue v = value(key);
     if (!ok())
         return 0;
-    if (!wholeInRange(v, max)) {
-        fail(QStringLiteral("%1 is not a whole number from 0 to %2").arg(where(key)).arg(max));
-        return 0;
-    }
-    return quint64(v.toDouble());
+    return unsignedElement(v, key, -1, max);
 }
 
 quint64 JsonReader::unsignedElement(const QJsonValue &v, const char *key, qsizetype index, quint64 max)
 {
-    if (!wholeInRange(v, max)) {
-        fail(QStringLiteral("%1[%2] is not a whole number from 0 to %3").arg(where(key)).arg(index).arg(max));
+    const auto n = JsonNumber::unsignedUpTo(v, max);
+    if (!n) {
+        const QString at = index < 0 ? where(key) : QStringLiteral("%1[%2]").arg(where(key)).arg(index);
+        fail(QStringLiteral("%1 is not a whole number from 0 to %2").arg(at).arg(max));
         return 0;
     }
-    return quint64(v.toDouble());
+    return *n;
 }
 
 float JsonReader::f32(const char *key)
@@ -77,11 +112,12 @@ float JsonReader::f32(const char *key)
     const QJsonValue v = value(key);
     if (!ok())
         return 0;
-    if (!v.isDouble()) {
+    const auto f = JsonNumber::f32(v);
+    if (!f) {
         fail(QStringLiteral("%1 is not a number").arg(where(key)));
         return 0;
     }
-    return float(v.toDouble());
+    return *f;
 }
 
 QByteArray JsonReader::bytes(const char *key)

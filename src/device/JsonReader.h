@@ -8,6 +8,18 @@
 #include <QString>
 
 #include <array>
+#include <optional>
+
+// A stored or received JSON number as a number of the type it is to fill.
+// The double is checked first (finite, whole where a whole number is
+// wanted, within the target's range) and converted only then: converting
+// an out-of-range double is undefined, so a huge value would otherwise
+// become any number at all. Anything else gives nothing.
+namespace JsonNumber {
+std::optional<qint64> whole(const QJsonValue &v, qint64 lo, qint64 hi);
+std::optional<quint64> unsignedUpTo(const QJsonValue &v, quint64 max);
+std::optional<float> f32(const QJsonValue &v);
+} // namespace JsonNumber
 
 // Strict reader of the records' JSON forms: every key must be present with
 // a value of its type and range, and every array must hold exactly its
@@ -52,11 +64,12 @@ public:
         std::array<float, N> out{};
         const QJsonArray items = array(key, qsizetype(N));
         for (qsizetype i = 0; i < items.size() && ok(); ++i) {
-            if (!items.at(i).isDouble()) {
+            const auto f = JsonNumber::f32(items.at(i));
+            if (!f) {
                 fail(QStringLiteral("%1[%2] is not a number").arg(where(key)).arg(i));
                 break;
             }
-            out[i] = float(items.at(i).toDouble());
+            out[i] = *f;
         }
         return out;
     }

@@ -1,4 +1,3 @@
-#include "macro/MacroStoreNotice.h"
 #include "macro/MacroEditorBase.h"
 
 #include "kit/ColorUtils.h"
@@ -79,7 +78,6 @@ MacroEditorBase::MacroEditorBase(QWidget *parent) : QWidget(parent)
     MacroEditorBase::retranslate();
 
     qApp->installEventFilter(this);
-    MacroStoreNotice::install();
 }
 
 void MacroEditorBase::retranslate()

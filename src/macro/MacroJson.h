@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/JsonReader.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -86,14 +88,13 @@ public:
         return T(integer(key, qint64(std::numeric_limits<T>::min()), qint64(std::numeric_limits<T>::max())));
     }
 
+    // Checked as a double before it is converted (JsonNumber::whole).
     static bool toInteger(const QJsonValue &v, qint64 lo, qint64 hi, qint64 *out)
     {
-        if (!v.isDouble())
+        const auto n = JsonNumber::whole(v, lo, hi);
+        if (!n)
             return false;
-        const double d = v.toDouble();
-        if (d != double(qint64(d)) || d < double(lo) || d > double(hi))
-            return false;
-        *out = qint64(d);
+        *out = *n;
         return true;
     }
 

@@ -1,5 +1,6 @@
 #include "macro/MacroListStore.h"
 
+#include "kit/StoreNotice.h"
 #include "platform/Logging.h"
 #include "platform/Settings.h"
 
@@ -96,13 +97,16 @@ bool MacroListStore::setAside(const QString &key, const QVariant &raw, const QSt
                                     + ") and could not be kept aside; it is left in place";
         const bool told = m_notKeptAside.contains(key);
         m_notKeptAside.insert(key, reason);
-        if (!told)
+        if (!told) {
             emit unreadableListNotKeptAside(key, reason);
+            StoreNotice::notKeptAside(key);
+        }
         return false;
     }
     m_notKeptAside.remove(key);
     qWarning().noquote() << "Stored macro list" << key << "could not be read (" + reason + "); kept under" << aside;
     emit unreadableListSetAside(key, aside, reason);
+    StoreNotice::keptAside(key, aside);
     return true;
 }
 

@@ -21,11 +21,12 @@
 // A stored list that does not decode is never lost: its bytes are copied
 // aside to "<key>.unreadable" (or "<key>.unreadable.2", ... when an earlier,
 // different copy is already there), the list reads as empty and the user is
-// told through unreadableListSetAside(). A later save then writes over the
+// told (StoreNotice: one message for everything set aside together, every
+// store of every model) and unreadableListSetAside() is emitted. A later save then writes over the
 // entry itself, while the copy stays for recovery. When the copy cannot be
 // made, the entry is left as it is: saves and removals of that list are
-// refused until a copy succeeds, and the user is told through
-// unreadableListNotKeptAside().
+// refused until a copy succeeds, and the user is told (StoreNotice) and
+// unreadableListNotKeptAside() is emitted.
 class MacroListStore : public QObject
 {
     Q_OBJECT

@@ -1,4 +1,3 @@
-#include "macro/MacroStoreNotice.h"
 #include "macro/MacroTableView.h"
 
 #include "kit/SelectTableView.h"
@@ -31,7 +30,6 @@ MacroTableView::MacroTableView(QWidget *parent) : QScrollArea(parent), selectTb(
     m_rows->addStretch();
     setWidget(m_content);
     viewport()->installEventFilter(this);
-    MacroStoreNotice::install();
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
             [](int v) { debugLog() << "Scroll Offset Y: " + QString::number(v); });
 }

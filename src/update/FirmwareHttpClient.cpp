@@ -19,6 +19,11 @@
 
 namespace {
 
+// A download is read from the reply in pieces of this size, and the reply
+// buffers at most a few of them.
+constexpr qint64 kDownloadPieceBytes = 64 * 1024;
+constexpr qint64 kDownloadBufferBytes = 4 * kDownloadPieceBytes;
+
 bool retryableStatus(int status)
 {
     return status == 408 || status == 500 || status == 502 || status == 503 || status == 504;
@@ -289,19 +294,43 @@ void FirmwareHttpClient::download(const QUrl &url, const QString &destination, q
     });
     d->stall.start(downloadStallTimeoutMs);
 
-    connect(reply, &QNetworkReply::readyRead, this, [d, reply, limit, abortWith, this] {
+    // The reply holds at most a few pieces; the socket waits while it is full.
+    reply->setReadBufferSize(kDownloadBufferBytes);
+    // A declared length over the limit is refused when the headers arrive,
+    // before any of the body is read.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, limit, abortWith] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > limit)
+            abortWith({FirmwareServerError::Kind::Size,
+                       QStringLiteral("The server declares %1 bytes, more than the %2 accepted").arg(length.toLongLong()).arg(limit),
+                       0});
+    });
+    // The body goes to the file piece by piece as it arrives; one that runs
+    // past the limit without having declared it is stopped there.
+    auto drain = [d, reply, limit, abortWith] {
+        QByteArray piece(kDownloadPieceBytes, Qt::Uninitialized);
+        while (!d->failure && reply->bytesAvailable() > 0) {
+            const qint64 n = reply->read(piece.data(), piece.size());
+            if (n <= 0)
+                break;
+            d->received += n;
+            if (d->received > limit)
+                return abortWith({FirmwareServerError::Kind::Size, QStringLiteral("The file is larger than %1 bytes").arg(limit), 0});
+            const QByteArrayView chunk(piece.constData(), n);
+            d->md5.addData(chunk);
+            if (d->file.write(chunk.data(), n) != n)
+                abortWith({FirmwareServerError::Kind::File, d->file.errorString(), 0});
+        }
+    };
+    connect(reply, &QNetworkReply::readyRead, this, [d, drain, this] {
         if (d->failure)
             return;
         d->stall.start(downloadStallTimeoutMs);
-        const QByteArray chunk = reply->readAll();
-        d->received += chunk.size();
-        if (d->received > limit)
-            return abortWith({FirmwareServerError::Kind::Size, QStringLiteral("The file is larger than %1 bytes").arg(limit), 0});
-        d->md5.addData(chunk);
-        if (d->file.write(chunk) != chunk.size())
-            abortWith({FirmwareServerError::Kind::File, d->file.errorString(), 0});
+        drain();
     });
-    connect(reply, &QNetworkReply::finished, this, [d, reply] {
+    connect(reply, &QNetworkReply::finished, this, [d, reply, drain] {
+        if (!d->failure && reply->isOpen())
+            drain(); // what arrived with the end
         d->stall.stop();
         d->stall.setCallback({}); // the callback holds `d`
         d->deadline.stop();

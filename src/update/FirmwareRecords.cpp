@@ -1,5 +1,7 @@
 #include "update/FirmwareRecords.h"
 
+#include "device/JsonReader.h"
+
 #include <QJsonArray>
 #include <QJsonValue>
 #include <algorithm>
@@ -31,13 +33,14 @@ public:
         const QJsonValue v = m_object.value(QLatin1String(key));
         if (v.isUndefined() || v.isNull())
             return 0;
-        const double d = v.toDouble(std::nan(""));
-        // JSON numbers arrive as doubles; only whole values in range are integers.
-        if (!v.isDouble() || std::isnan(d) || d != std::floor(d) || std::fabs(d) > 9007199254740992.0) {
+        // JSON numbers arrive as doubles; only whole values that a double
+        // holds exactly (up to 2^53) are integers.
+        const auto n = JsonNumber::whole(v, -(qint64(1) << 53), qint64(1) << 53);
+        if (!n) {
             mismatch(key, "integer");
             return 0;
         }
-        return qint64(d);
+        return *n;
     }
 
     bool boolean(const char *key)

@@ -2,6 +2,7 @@
 
 #include "device/ByteReader.h"
 #include "device/ByteWriter.h"
+#include "device/JsonReader.h"
 
 #include <QJsonArray>
 #include <array>
@@ -39,10 +40,10 @@ std::optional<FIRMWARE_HEADER_T> FIRMWARE_HEADER_T::fromJson(const QJsonObject &
     const auto fields = headerFields(h);
     for (size_t i = 0; i < fields.size(); ++i) {
         const QJsonValue v = object.value(QLatin1String(kHeaderKeys[i]));
-        const double d = v.toDouble(-1);
-        if (!v.isDouble() || d < 0 || d > 4294967295.0 || d != qint64(d))
+        const auto n = JsonNumber::unsignedUpTo(v, 0xFFFFFFFFu);
+        if (!n)
             return std::nullopt;
-        *fields[i] = quint32(d);
+        *fields[i] = quint32(*n);
     }
     return h;
 }
@@ -87,10 +88,10 @@ std::optional<FirmwareModel> FirmwareModel::fromJson(const QJsonObject &object)
     if (!bytes.isArray())
         return std::nullopt;
     for (const QJsonValue v : bytes.toArray()) {
-        const int n = v.toInt(-1);
-        if (!v.isDouble() || n < 0 || n > 255 || v.toDouble() != n)
+        const auto n = JsonNumber::unsignedUpTo(v, 0xFF);
+        if (!n)
             return std::nullopt;
-        m.bytes.append(char(n));
+        m.bytes.append(char(*n));
     }
     return m;
 }

@@ -8,6 +8,8 @@
 #include "kit/ConfigTableView.h"
 #include "kit/ColorUtils.h"
 #include "kit/Hud.h"
+#include "kit/StoreNotice.h"
+#include "platform/Scheduler.h"
 
 #include <gtest/gtest.h>
 #include <QClipboard>
@@ -231,9 +233,16 @@ TEST_F(MacroListTest, UnreadableStoredListIsToldToTheUser)
         s->setValue("macroKey_1", QByteArray("not json"));
         s->sync();
     }
+    VirtualScheduler scheduler;
+    Scheduler::setInstance(&scheduler);
+    StoreNotice::resetForTesting();
     QSignalSpy toasts(Hud::shared(), &Hud::toastShown);
     list->reloadMacros(MacroDeviceType::Mouse);
     EXPECT_TRUE(list->nameCells().isEmpty());
+    scheduler.advance(StoreNotice::settleMs);
+    Scheduler::setInstance(nullptr);
     ASSERT_EQ(toasts.size(), 1);
-    EXPECT_EQ(toasts.at(0).at(0).toString(), "Stored macros could not be read; a copy was kept aside");
+    EXPECT_TRUE(toasts.at(0).at(0).toString().startsWith(
+        "Some stored data could not be read and was kept aside (entry → copy): macroKey_1 → macroKey_1.unreadable"))
+        << toasts.at(0).at(0).toString().toStdString();
 }

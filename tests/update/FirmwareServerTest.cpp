@@ -398,4 +398,65 @@ TEST_F(FirmwareDownloadTest, ASlowDripOrAnOffHostRedirectEndsTheDownload)
     EXPECT_TRUE(storedFiles().isEmpty());
 }
 
+// A download is bounded by its declared length when the headers arrive, and
+// by what arrives when nothing was declared: the server here sends headers
+// and a few bytes only, and holds the connection (a refusal that waited for
+// the body would end on the stall time-out instead).
+TEST_F(FirmwareDownloadTest, ADeclaredLengthOverTheCapIsRefusedAtTheHeaders)
+{
+    FirmwareHttpClient *client = Env::session();
+    client->downloadStallTimeoutMs = 5000;
+    const qint64 oneGiB = qint64(1) << 30;
+    struct Case {
+        const char *name;
+        qint64 listedSize; // 0: the list gives no size, the client's cap counts
+        Response response;
+    };
+    const Case cases[] = {
+        {"1 GiB declared, size unlisted", 0, Response::declaring(oneGiB, "abc")},
+        {"1 GiB declared, size listed", content.size(), Response::declaring(oneGiB, "abc")},
+        {"one byte more than listed", content.size(), Response::declaring(content.size() + 1, "abc")},
+    };
+    client->maxDownloadBytes = 1024 * 1024;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setResponse(QStringLiteral("/files/fw.bin"), c.response);
+        FirmwareListModel e = entry(QStringLiteral("fw.bin"), content);
+        e.fileSize = c.listedSize;
+        const auto result = download(e);
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error().kind, Kind::Size) << result.error().message.toStdString();
+        EXPECT_TRUE(result.error().message.contains(QStringLiteral("declares"))) << result.error().message.toStdString();
+        EXPECT_TRUE(storedFiles().isEmpty());
+    }
+    client->maxDownloadBytes = 64 * 1024 * 1024;
+}
+
+TEST_F(FirmwareDownloadTest, ABodyPastTheCapWithoutADeclaredLengthIsStopped)
+{
+    FirmwareHttpClient *client = Env::session();
+    const QByteArray big(300 * 1024, 'b');
+    server.setResponse(QStringLiteral("/files/fw.bin"), Response::undeclared(big));
+    // Listed smaller than what comes, and unlisted past the client's cap.
+    for (const qint64 listed : {qint64(content.size()), qint64(0)}) {
+        SCOPED_TRACE(listed);
+        client->maxDownloadBytes = 128 * 1024;
+        FirmwareListModel e = entry(QStringLiteral("fw.bin"), big);
+        e.fileSize = listed;
+        const auto result = download(e);
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error().kind, Kind::Size) << result.error().message.toStdString();
+        EXPECT_TRUE(result.error().message.contains(QStringLiteral("larger than"))) << result.error().message.toStdString();
+        EXPECT_TRUE(storedFiles().isEmpty());
+    }
+    // Without a declared length, a body within the cap is read whole.
+    client->maxDownloadBytes = 64 * 1024 * 1024;
+    FirmwareListModel e = entry(QStringLiteral("fw.bin"), big);
+    const auto result = download(e);
+    ASSERT_TRUE(result.has_value()) << result.error().message.toStdString();
+    QFile f(*result);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), big);
+}
+
 } // namespace

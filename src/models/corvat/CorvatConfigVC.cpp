@@ -17,7 +17,6 @@
 #include "kit/KTextButtons.h"
 #include "kit/OverlayHost.h"
 #include "kit/PopTableView.h"
-#include "macro/MacroStoreNotice.h"
 #include "models/corvat/CorvatCacheManager.h"
 #include "models/corvat/CorvatConfigManager.h"
 #include "platform/Localizer.h"
@@ -69,7 +68,6 @@ CorvatConfigVC::CorvatConfigVC(QWidget *parent)
 {
     setObjectName(QStringLiteral("CorvatConfigVC"));
     refreshUI();
-    MacroStoreNotice::install();
 }
 
 CorvatConfigVC::~CorvatConfigVC()

@@ -22,7 +22,6 @@
 #include "kit/KTextButtons.h"
 #include "kit/OverlayHost.h"
 #include "kit/PopTableView.h"
-#include "macro/MacroStoreNotice.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
 #include "platform/Scheduler.h"
@@ -71,7 +70,6 @@ SGassinConfigVC::SGassinConfigVC(QWidget *parent)
 {
     setObjectName(QStringLiteral("SGassinConfigVC"));
     refreshUI();
-    MacroStoreNotice::install();
 }
 
 SGassinConfigVC::~SGassinConfigVC()

@@ -16,7 +16,6 @@
 #include "kit/OverlayHost.h"
 #include "kit/PopTableView.h"
 #include "macro/LundenCacheManager.h"
-#include "macro/MacroStoreNotice.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
 #include "platform/Scheduler.h"
@@ -57,7 +56,6 @@ LundenConfigVC::LundenConfigVC(QWidget *parent)
 {
     setObjectName(QStringLiteral("LundenConfigVC"));
     refreshUI();
-    MacroStoreNotice::install();
 }
 
 LundenConfigVC::~LundenConfigVC()

@@ -12,6 +12,7 @@ namespace PlinketProPicture {
 QString unreadableText() { return QStringLiteral("无法读取图片文件"); }
 QString undecodableText() { return QStringLiteral("无法解码图片"); }
 QString noSurfaceText() { return QStringLiteral("无法创建 CGContext"); }
+QString tooLargeText() { return QStringLiteral("图片尺寸过大，请选择较小的图片"); }
 
 QByteArray pixelBytes(quint8 r, quint8 g, quint8 b, quint8 a)
 {
@@ -85,7 +86,7 @@ std::expected<Converted, Error> convertImage(const QImage &image)
     return c;
 }
 
-std::expected<Converted, Error> convertFile(const QString &path)
+std::expected<QImage, Error> readPicture(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -94,10 +95,35 @@ std::expected<Converted, Error> convertFile(const QString &path)
     reader.setAllocationLimit(allocationLimitMb);
     if (!reader.canRead())
         return std::unexpected(Error{1, unreadableText()});
+    // The header's size, before any pixel is decoded.
+    const QSize declared = reader.size();
+    const qint64 pixels = declared.isValid() ? qint64(declared.width()) * declared.height() : 0;
+    // A format that cannot scale while it decodes holds the whole picture
+    // first: it must fit the allocation limit too.
+    const bool decodedWhole = !reader.supportsOption(QImageIOHandler::ScaledSize);
+    const bool overLimit = pixels * 4 > qint64(allocationLimitMb) * 1024 * 1024;
+    if (pixels > maxSourcePixels || (decodedWhole && overLimit)) {
+        debugLog() << "Picture refused:" << path << "declares" << declared.width() << "x" << declared.height();
+        return std::unexpected(Error{4, tooLargeText()});
+    }
+    reader.setScaledSize(readSize);
     QImage image;
-    if (!reader.read(&image) || image.isNull())
+    if (!reader.read(&image) || image.isNull()) {
+        // A format decoded whole before it is scaled meets the allocation
+        // limit: that picture is too large, not broken.
+        if (overLimit)
+            return std::unexpected(Error{4, tooLargeText()});
         return std::unexpected(Error{2, undecodableText()});
-    auto converted = convertImage(image);
+    }
+    return image;
+}
+
+std::expected<Converted, Error> convertFile(const QString &path)
+{
+    const auto image = readPicture(path);
+    if (!image)
+        return std::unexpected(image.error());
+    auto converted = convertImage(*image);
     if (converted) {
         debugLog() << "✅ 转换完成！" << "输入：" << path << "binData 大小：" << converted->binData.size() << " bytes"
                    << "datData 大小：" << converted->datData.size() << " bytes";

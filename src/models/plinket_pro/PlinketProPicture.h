@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <expected>
@@ -21,8 +22,15 @@ constexpr quint32 blockTag = 0x2026;
 constexpr quint32 productWord = 0x80002062;
 constexpr qsizetype pixelImageSize = 4 + width * height * 3; // 165124
 constexpr qsizetype binSize = 165888;
-// Pictures whose decoding would need more memory than this are refused.
-constexpr int allocationLimitMb = 256;
+// The picture is read once, scaled to the screen's size (before the quarter
+// turn) while it is read.
+constexpr QSize readSize{height, width};
+// A picture whose header declares more pixels than this (hundreds of times
+// what the screen shows) is refused before anything is decoded.
+constexpr qint64 maxSourcePixels = 40'000'000;
+// Decoding never allocates more than this (MB): a picture that would need
+// more is refused as too large.
+constexpr int allocationLimitMb = 64;
 
 struct Converted {
     QByteArray binData;
@@ -30,10 +38,14 @@ struct Converted {
 };
 
 struct Error {
-    int code = 0; // 1 unreadable, 2 undecodable, 3 no drawing surface
+    int code = 0; // 1 unreadable, 2 undecodable, 3 no drawing surface, 4 too large
     QString text;
 };
 
+// The picture in `path`, checked by its header's size, then decoded within
+// the allocation limit and scaled to `readSize` as it is read.
+std::expected<QImage, Error> readPicture(const QString &path);
+// readPicture() then convertImage().
 std::expected<Converted, Error> convertFile(const QString &path);
 std::expected<Converted, Error> convertImage(const QImage &image);
 // The 3-byte pixels of `image` rendered to 172 x 320, turned clockwise.
@@ -46,5 +58,6 @@ QByteArray segmentHeader(quint32 payloadLength);
 QString unreadableText();
 QString undecodableText();
 QString noSurfaceText();
+QString tooLargeText();
 
 } // namespace PlinketProPicture

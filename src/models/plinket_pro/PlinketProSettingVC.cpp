@@ -18,7 +18,6 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
@@ -261,13 +260,17 @@ bool PlinketProSettingVC::loadSelectedImage(const QString &path)
 {
     if (!allowedSuffixes().contains(QFileInfo(path).suffix().toLower()))
         return false;
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
-    if (image.isNull())
+    // Read once, already at the screen's size: the preview shows what the
+    // controller will, and syncing converts this same image.
+    const auto image = PlinketProPicture::readPicture(path);
+    if (!image) {
+        if (image.error().code == 4)
+            showAlert(L(image.error().text));
         return false;
+    }
     selectedImagePath = path;
-    bgPreviewImageView->setPixmap(QPixmap::fromImage(image));
+    selectedImage = *image;
+    bgPreviewImageView->setPixmap(QPixmap::fromImage(*image));
     syncBtn->setEnabledButton(!isUploading());
     debugLog() << "PlinketProSettingVC - 已选择图片预览";
     return true;
@@ -292,7 +295,7 @@ void PlinketProSettingVC::syncClicked()
     if (!selectedImagePath)
         return showAlert(L(QStringLiteral("请先选择一张图片")));
     setWaiting(true);
-    const auto converted = PlinketProPicture::convertFile(*selectedImagePath);
+    const auto converted = PlinketProPicture::convertImage(selectedImage);
     if (!converted) {
         debugLog() << "错误: " << converted.error().text;
         setWaiting(false);
@@ -329,6 +332,7 @@ void PlinketProSettingVC::resetClicked()
         if (!self || self->isUploading())
             return;
         self->selectedImagePath.reset();
+        self->selectedImage = QImage();
         self->bgPreviewImageView->setPixmap(QPixmap());
         self->syncBtn->setEnabledButton(false);
         PlinketProPictureUpload::clear(*self->m_config, [self](const auto &r) {

@@ -4,10 +4,12 @@
 #include "kit/BaseButton.h"
 
 #include <QColor>
+#include <QImage>
 #include <QString>
 
 #include <functional>
 #include <memory>
+
 #include <optional>
 
 class KBackTextImgButton;
@@ -73,6 +75,7 @@ public:
     QWidget *factoryCard;
     PlinketProDarkButton *restoreBtn;
     std::optional<QString> selectedImagePath;
+    QImage selectedImage; // read once at the screen's size, converted on sync
 
     // Opens the file chooser over the page; replaceable (tests).
     std::function<void(QWidget *page, std::function<void(const QString &)> chosen)> fileChooser;

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFile>
+#include <QImageReader>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -95,6 +96,79 @@ TEST(PlinketProPicture, APngFileConverts)
     const auto out = P::convertFile(path);
     ASSERT_TRUE(out.has_value());
     EXPECT_EQ(out->binData.mid(16, 3), QByteArray::fromHex("e007ff"));
+}
+
+// A 29-byte GIF whose header declares 1040 x 63232 pixels (a decompression
+// bomb): refused from its header, before a pixel is decoded, and no
+// decoding may allocate past the limit.
+QByteArray bombGif()
+{
+    return QByteArray::fromHex("474946383961"   // GIF89a
+                               "1004" "00f7"     // screen 1040 x 63232
+                               "000000"          // no colour table
+                               "2c" "00000000" "1004" "00f7" "00" // the image, as large
+                               "02" "024c01" "00" // LZW data
+                               "3b");
+}
+
+TEST(PlinketProPicture, APictureDeclaringFarTooManyPixelsIsRefusedBeforeDecoding)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bomb.gif"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bombGif()), 29);
+    f.close();
+
+    // The reader sees the declared size from the header alone.
+    QImageReader header(path);
+    ASSERT_EQ(header.size(), QSize(1040, 63232));
+
+    const auto read = P::readPicture(path);
+    const auto converted = P::convertFile(path);
+    ASSERT_FALSE(read.has_value());
+    ASSERT_FALSE(converted.has_value());
+    for (const P::Error &e : {read.error(), converted.error()}) {
+        EXPECT_EQ(e.code, 4);
+        EXPECT_EQ(e.text, P::tooLargeText());
+    }
+    // Whatever gets past the header check decodes within a few tens of MB.
+    EXPECT_LE(P::allocationLimitMb, 64);
+    EXPECT_LT(P::maxSourcePixels, qint64(1040) * 63232);
+}
+
+// A picture the header check lets through but whose whole decode would pass
+// the allocation limit is refused as too large as well.
+TEST(PlinketProPicture, ADecodeOverTheAllocationLimitIsRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wide.gif"));
+    QByteArray gif = bombGif();
+    // 9000 x 3000: 27 million pixels, 108 MB decoded whole.
+    gif.replace(6, 4, QByteArray::fromHex("2823b80b"));
+    gif.replace(13 + 5, 4, QByteArray::fromHex("2823b80b"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(gif);
+    f.close();
+    ASSERT_LE(qint64(9000) * 3000, P::maxSourcePixels);
+    const auto out = P::readPicture(path);
+    ASSERT_FALSE(out.has_value());
+    EXPECT_EQ(out.error().code, 4);
+}
+
+// A picture is read at the screen's size (before the quarter turn).
+TEST(PlinketProPicture, APictureIsReadAtTheScreensSize)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.png"));
+    QImage image(1600, 900, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(path));
+    const auto out = P::readPicture(path);
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(out->size(), P::readSize);
+    EXPECT_EQ(out->size(), QSize(P::height, P::width));
 }
 
 // --- Upload ------------------------------------------------------------------------------

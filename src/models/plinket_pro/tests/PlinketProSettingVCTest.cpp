@@ -7,6 +7,7 @@
 #include "platform/Localizer.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -79,6 +80,25 @@ TEST_F(PlinketProSettingVCTest, AFailedUploadIsShownAndSyncWaitsWhileAPictureUpl
     EXPECT_EQ(page->lastAlert(), failure);
     EXPECT_FALSE(page->isWaiting());
     EXPECT_EQ(pro->pictureClosed(), 1);
+}
+
+// A picture far larger than the screen needs is refused with a message
+// and leaves the chosen picture as it was.
+TEST_F(PlinketProSettingVCTest, AFarTooLargePictureIsRefusedWithAMessage)
+{
+    ASSERT_TRUE(page->loadSelectedImage(picture(QStringLiteral("a.png"))));
+    // A 54-byte bitmap whose header declares 1040 x 63232 pixels.
+    const QString bomb = dir.filePath(QStringLiteral("bomb.bmp"));
+    QFile f(bomb);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::fromHex("424d" "36000000" "00000000" "36000000"       // file header
+                                "28000000" "10040000" "00f70000" "0100" "1800" // 1040 x 63232, 24 bits
+                                "00000000" "00000000" "130b0000" "130b0000" "00000000" "00000000"));
+    f.close();
+    EXPECT_FALSE(page->loadSelectedImage(bomb));
+    EXPECT_EQ(page->lastAlert(), L(QStringLiteral("图片尺寸过大，请选择较小的图片")));
+    EXPECT_EQ(page->selectedImagePath, picture(QStringLiteral("a.png")));
+    EXPECT_TRUE(page->syncBtn->isEnabledButton());
 }
 
 TEST_F(PlinketProSettingVCTest, SyncWithoutAPictureAsksForOne)
