@@ -3,6 +3,7 @@
 #include "app/Analytics.h"
 #include "app/DeviceHubPort.h"
 #include "app/LanguageManager.h"
+#include "app/QtTranslations.h"
 #include "app/MainWindow.h"
 #include "app/PavlinSettingVC.h"
 #include "app/RootVC.h"
@@ -135,6 +136,7 @@ AppDelegate::LaunchResult AppDelegate::applicationDidFinishLaunching()
     step(QStringLiteral("language"));
     LanguageManager &lm = LanguageManager::shared();
     lm.firstLaunchCheck();
+    QtTranslations::followLanguage();
     Localizer::instance()->setLanguage(LanguageManager::languageCode(lm.currentLanguage()));
 
     // 6. The hub subscribes first, then the monitor starts. A removal closes

@@ -22,6 +22,9 @@ public:
     // False once another entry is shown: late answers are dropped.
     virtual bool isCurrent() const = 0;
     virtual void showTitleAndImage(DeviceType type, int number) = 0;
+    // Shows the named picture on the card in place of the kind's own (a
+    // device whose answers or edition choose its picture).
+    virtual void showPicture(const QString &imageName) = 0;
     // Asks the firmware server about firmware newer than `version` (text).
     virtual void checkFirmwareUpdate(const QString &version) = 0;
     virtual void showBatteryLevel(int level, bool isUSB) = 0;

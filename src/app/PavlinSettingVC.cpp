@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDesktopServices>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QUrl>
 #include <QUrlQuery>
@@ -58,6 +59,9 @@ PavlinSettingVC::PavlinSettingVC(QWidget *parent) : BaseVC(parent)
     updateTitleLb = makeLabel(rightView, 16, Qt::AlignLeft);
     selectTb = new SettingTableView(rightView);
     selectTb->selectNum = -1;
+    // The open list stands out from the pane: its own background and a frame.
+    selectTb->setStyleSheet(QStringLiteral("SettingTableView { background: #3D3D3D; border: 1px solid #9A9A9A; }"));
+    selectTb->layout()->setContentsMargins(1, 1, 1, 1);
     selectTb->hide();
 
     // The heading keeps clear of the divider at its right and of the tab
@@ -83,10 +87,10 @@ PavlinSettingVC::PavlinSettingVC(QWidget *parent) : BaseVC(parent)
     selectBtn->setGeometry(0, 34, 200, 34);
     updateTitleLb->setGeometry(50, 60 + 68 + 20, 200, 24);
     autoUpdate->setGeometry(50, 60 + 68 + 20 + 24, 340 - 50, 30);
-    selectTb->setGeometry(50, 60 + 68 + 5, 200, 84);
+    selectTb->setGeometry(50, 60 + 68 + 5, 200, 2 * 42 + 2);
 
     logo->setGeometry((340 - 107) / 2, 87, 107, 30);
-    webBtn->setGeometry(70, 87 + 30 + 1, 200, 18);
+    webBtn->setGeometry(70, 87 + 30 + 1, 200, 22);
     versionLb->setGeometry(0, 87 + 30 + 1 + 18 + 30, 340, 18);
     // The copyright line wraps onto a second line rather than being cut at
     // the pane's edges; the two buttons are wide enough for their titles.

@@ -717,6 +717,11 @@ public:
         if (isCurrent())
             m_home->showDeviceTitleAndImage(type, number);
     }
+    void showPicture(const QString &imageName) override
+    {
+        if (isCurrent())
+            m_home->keyImg->setImageName(imageName);
+    }
     void checkFirmwareUpdate(const QString &version) override
     {
         if (isCurrent())

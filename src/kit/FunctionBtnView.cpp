@@ -85,7 +85,7 @@ void FunctionBtnView::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     // The icon fills its square whatever the picture's proportions.
     const QRectF icon((width() - iconSize) / 2.0, 0, iconSize, iconSize);
-    const QString path = kitImagePath(shownImage());
+    const QString path = kitShownImagePath(shownImage());
     if (path.endsWith(QLatin1String(".svg"))) {
         QSvgRenderer svg(path);
         svg.setAspectRatioMode(Qt::IgnoreAspectRatio);

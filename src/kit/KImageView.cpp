@@ -42,6 +42,14 @@ QString existingImagePath(const QString &name)
     return {};
 }
 
+constexpr const char *kDrawsItself = "drawsItself";
+
+QStringList &missingImages()
+{
+    static QStringList names;
+    return names;
+}
+
 } // namespace
 
 QString kitFamilyImageName(const QString &name)
@@ -61,6 +69,24 @@ QString kitImagePath(const QString &name)
         return path;
     const QString family = kitFamilyImageName(name);
     return family.isEmpty() ? QString() : existingImagePath(family);
+}
+
+QString kitShownImagePath(const QString &name)
+{
+    QString path = kitImagePath(name);
+    if (path.isEmpty() && !name.isEmpty() && !missingImages().contains(name))
+        missingImages().append(name);
+    return path;
+}
+
+QStringList kitMissingImageNames()
+{
+    return missingImages();
+}
+
+void kitForgetMissingImageNames()
+{
+    missingImages().clear();
 }
 
 KImageView::KImageView(QWidget *parent)
@@ -83,7 +109,9 @@ void KImageView::setImageName(const QString &name)
     delete m_svg;
     m_svg = nullptr;
     m_pixmap = QPixmap();
-    const QString path = kitImagePath(name);
+    // A view that draws its picture itself (the keys of a keyboard from its
+    // layout, where the key buttons sit) keeps the name and loads nothing.
+    const QString path = property(kDrawsItself).toBool() ? QString() : kitShownImagePath(name);
     if (path.endsWith(QLatin1String(".svg"))) {
         m_svg = new QSvgRenderer(path, this);
         if (!m_svg->isValid()) {

@@ -14,6 +14,13 @@ QString kitImagePath(const QString &name);
 // arcade stick, keyboard, mouse, receiver, Bluetooth adapter); empty for
 // names outside the families.
 QString kitFamilyImageName(const QString &name);
+// kitImagePath for a picture about to be drawn: a non-empty name the
+// resources lack is also noted, once, in kitMissingImageNames().
+QString kitShownImagePath(const QString &name);
+// The names of pictures views were asked to draw and the resources lack, in
+// the order first asked (tests read it to catch a missing drawing).
+QStringList kitMissingImageNames();
+void kitForgetMissingImageNames();
 
 // An image view: shows a named picture from the resources (or a pixmap),
 // scaled down proportionally to fit and centred; never scaled up. A name

@@ -26,7 +26,7 @@ void KSymbolView::setSymbolName(const QString &name)
     m_svg = nullptr;
     delete m_pixmap;
     m_pixmap = nullptr;
-    const QString path = kitImagePath(name);
+    const QString path = kitShownImagePath(name);
     if (path.endsWith(QLatin1String(".svg"))) {
         m_svg = new QSvgRenderer(path, this);
         if (!m_svg->isValid()) {

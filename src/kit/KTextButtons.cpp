@@ -1,5 +1,7 @@
 #include "kit/KTextButtons.h"
 
+#include <QFontMetrics>
+
 #include "kit/ColorUtils.h"
 
 #include <QBoxLayout>
@@ -366,8 +368,11 @@ KTextLineButton::KTextLineButton(QWidget *parent)
 
 void KTextLineButton::resizeEvent(QResizeEvent *)
 {
-    // Full width, half a point high, its bottom 3 pt above the bottom edge.
-    lineView->setGeometry(QRect(0, height() - 4, width(), 1));
+    // Full width, one point high, one point below the centred text's
+    // descenders (the bottom row at the latest) so it never crosses a letter.
+    const QFontMetrics fm(textField->font());
+    const int textBottom = (height() + fm.height()) / 2;
+    lineView->setGeometry(QRect(0, std::min(height() - 1, textBottom + 1), width(), 1));
     lineView->raise();
 }
 

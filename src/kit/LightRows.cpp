@@ -106,8 +106,9 @@ LightTextAndSliderView::LightTextAndSliderView(QWidget *parent)
 
 void LightTextAndSliderView::resizeEvent(QResizeEvent *)
 {
-    leftLb->setGeometry(0, 0, 200, 20);
+    // The title takes the row up to the value at its right.
     const int rightWidth = std::max(40, rightLb->sizeHint().width());
+    leftLb->setGeometry(0, 0, std::max(200, width() - rightWidth - 4), 20);
     rightLb->setGeometry(width() - rightWidth, 0, rightWidth, 20);
     kSlider->setGeometry(0, 20 + 4, width(), 26);
 }

@@ -85,7 +85,8 @@ CustomLundenSwitchView::CustomLundenSwitchView(const QString &title, QWidget *pa
 void CustomLundenSwitchView::resizeEvent(QResizeEvent *)
 {
     rightSwitch->setGeometry(width() - 12 - 45, 0, 45, 20);
-    lb->setGeometry(0, 0, std::min(width(), 150), 28);
+    // The title takes the row up to the switch.
+    lb->setGeometry(0, 0, std::max(0, width() - 12 - 45 - 6), 28);
 }
 
 CustomSwitchView::CustomSwitchView(const QString &title, QWidget *parent)

@@ -89,9 +89,11 @@ QString MacroCollectionCell::gamepadDisplayName(const QString &name, GamepadMode
 
 void MacroCollectionCell::showGamepadPicture(const QString &suffix)
 {
-    imgView->setImageName(model.name + suffix);
+    // A step is drawn as its key's name on a tile of the step's colours;
+    // a bundled picture of the step, where there is one, replaces it.
+    const QString name = model.name + suffix;
+    imgView->setImageName(kitImagePath(name).isEmpty() ? QString() : name);
     const bool picture = imgView->hasImage();
-    // Without a picture the name is shown on the tile itself.
     showParts(!picture, false, picture);
     lb->setText(model.name);
 }

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include "app/MainWindow.h"
 #include "app/PavlinSettingVC.h"
+#include "app/QtTranslations.h"
 #include "app/PlaceholderPage.h"
 #include "app/RootConfigView.h"
 #include "app/RootVC.h"
@@ -19,6 +20,8 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QTest>
+#include <QLibraryInfo>
+#include <QImage>
 
 namespace {
 
@@ -187,8 +190,8 @@ TEST_F(LanguageSwitch, RelabelsEveryVisibleWidget)
     EXPECT_EQ(w->setting->text(), "设置…");
     EXPECT_EQ(w->quit->text(), "退出");
     EXPECT_EQ(w->helpMenu->title(), "帮助");
-    EXPECT_EQ(w->mune->title(), "KestruneTallowin V2");
-    EXPECT_EQ(w->titleView()->titleLabel->text(), "KestruneTallowin V2");
+    EXPECT_EQ(w->mune->title(), "Kestrune Tallowin V2");
+    EXPECT_EQ(w->titleView()->titleLabel->text(), "Kestrune Tallowin V2");
     EXPECT_EQ(home->tipLb->text(), "请连接Kestrune设备");
     EXPECT_EQ(placeholder->backBtn->text(), "返回");
     EXPECT_EQ(settings->titleLb->text(), "设置");
@@ -302,4 +305,60 @@ TEST_F(SettingsPage, SettingsWindowIsSingleAndFixedSize)
     EXPECT_TRUE(first.isNull());
     h.delegate->openSettingsWindow();
     EXPECT_NE(h.delegate->settingWindowController(), nullptr);
+}
+
+// The open language list stands out from the pane: its frame and its own
+// background are drawn around the rows.
+TEST_F(SettingsPage, TheLanguageListHasAFrameAndItsOwnBackground)
+{
+    PavlinSettingVC page;
+    page.show();
+    page.openLanguageList();
+    scheduler.runDue();
+    const QImage list = page.selectTb->grab().toImage();
+    const QColor pane = page.grab().toImage().pixelColor(5, 395);
+    const QColor frame = list.pixelColor(list.width() / 2, 0);
+    EXPECT_NE(frame, pane) << frame.name().toStdString();
+    EXPECT_GT(frame.lightness(), pane.lightness() + 60) << frame.name().toStdString();
+}
+
+// The About pane's web link: its underline lies below the letters, not
+// through them.
+TEST_F(SettingsPage, TheLinkUnderlineClearsItsText)
+{
+    PavlinSettingVC page;
+    page.show();
+    page.chooseTab(1);
+    scheduler.runDue();
+    ASSERT_TRUE(page.webBtn->isVisible());
+    const QFontMetrics fm(page.webBtn->textField->font());
+    const QRect text = page.webBtn->textField->geometry();
+    const int textBottom = text.top() + (text.height() + fm.height()) / 2;
+    const QRect line = page.webBtn->lineView->geometry();
+    EXPECT_GE(line.top(), textBottom) << "line at " << line.top() << ", text to " << textBottom;
+    EXPECT_LT(line.bottom(), page.webBtn->height());
+}
+
+// The product name keeps its space in both languages.
+TEST(ProductName, KeepsItsSpaceInEveryLanguage)
+{
+    LanguageRestore restore;
+    for (const QString &language : Localizer::languages()) {
+        Localizer::instance()->setLanguage(language);
+        EXPECT_EQ(L(MainWindow::productName()), QStringLiteral("Kestrune Tallowin V2")) << language.toStdString();
+    }
+}
+
+// Qt's own texts (the standard dialog buttons) follow the program's
+// language, and back.
+TEST(QtTexts, StandardButtonsFollowTheLanguage)
+{
+    LanguageRestore restore;
+    QtTranslations::followLanguage();
+    Localizer::instance()->setLanguage(QStringLiteral("zh-Hans"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"))
+        << "Qt's Chinese translations (package qt6-translations-l10n) not found in "
+        << QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString();
+    Localizer::instance()->setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }

@@ -1,4 +1,6 @@
 #include "ShellHarness.h"
+#include "TextFit.h"
+#include "platform/Localizer.h"
 
 #include "app/MainWindow.h"
 #include "app/ModelRegistry.h"
@@ -12,10 +14,13 @@
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/KImageView.h"
 #include "kit/KTextButtons.h"
+#include "kit/LineViews.h"
+#include <QLabel>
 #include "models/corvat/CorvatUpdateVC.h"
 #include "models/legacy_receivers/LegacyReceiverPages.h"
 #include "models/lunden/LundenUpdateVC.h"
 #include "models/lunden/LundenConfigVC.h"
+#include "models/lunden/LundenFunctionVC.h"
 #include "models/corvat/CorvatCacheManager.h"
 #include "models/corvat/CorvatConfigVC.h"
 #include "gamepad/views/GamepadConfigTableView.h"
@@ -84,22 +89,28 @@
 
 // Renders the running shell's main pages with emulated devices into the test
 // output folder, for a person to look at. Each render also checks that the
-// home page's device picture was found.
-class Screenshots : public VirtualTimeTest
+// home page's device picture was found, and each test checks that every
+// picture its pages asked to draw is in the resources.
+class Screenshots : public VirtualTimeTest, public ::testing::WithParamInterface<const char *>
 {
 protected:
     void SetUp() override
     {
         VirtualTimeTest::SetUp();
+        kitForgetMissingImageNames();
         registerLegacyReceiverPages();
         h = std::make_unique<ShellHarness>(scheduler);
         ASSERT_EQ(h->launch(), AppDelegate::LaunchResult::Launched);
         h->window()->resize(1100, 720);
+        Localizer::instance()->setLanguage(QString::fromLatin1(GetParam()));
         h->settle();
     }
     void TearDown() override
     {
         h.reset();
+        EXPECT_TRUE(kitMissingImageNames().isEmpty())
+            << "pictures missing: " << kitMissingImageNames().join(QStringLiteral(", ")).toStdString();
+        Localizer::instance()->setLanguage(QStringLiteral("en"));
         VirtualTimeTest::TearDown();
     }
 
@@ -109,12 +120,19 @@ protected:
         h->settle();
     }
 
-    static void save(QWidget *w, const QString &name)
+    // Saves what `w` shows (in Chinese under a name of its own) and checks
+    // that none of its labels is cut.
+    void save(QWidget *w, const QString &name)
     {
         const QImage image = w->grab().toImage();
         ASSERT_FALSE(image.isNull());
-        const QString path = QDir(testOutputDir()).filePath(QStringLiteral("screenshot-") + name + QStringLiteral(".png"));
+        const QString language = QString::fromLatin1(GetParam());
+        const QString suffix = language == QLatin1String("en") ? QString() : QStringLiteral("-zh");
+        const QString path = QDir(testOutputDir()).filePath(QStringLiteral("screenshot-") + name + suffix + QStringLiteral(".png"));
         EXPECT_TRUE(image.save(path)) << path.toStdString();
+        const QStringList cut = overflowingLabels(w);
+        EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << " in " << language.toStdString() << ":\n"
+                                   << cut.join(QLatin1Char('\n')).toStdString();
     }
 
     RootVC *home() const { return h->home(); }
@@ -122,7 +140,7 @@ protected:
     std::unique_ptr<ShellHarness> h;
 };
 
-TEST_F(Screenshots, HomeWithOneController)
+TEST_P(Screenshots, HomeWithOneController)
 {
     plug("sgassin");
     ASSERT_TRUE(home()->keyImg->isVisible());
@@ -130,14 +148,14 @@ TEST_F(Screenshots, HomeWithOneController)
     save(h->window(), QStringLiteral("home-controller"));
 }
 
-TEST_F(Screenshots, HomeWithKeyboard)
+TEST_P(Screenshots, HomeWithKeyboard)
 {
     plug("norrow-keyboard");
     EXPECT_TRUE(home()->keyImg->hasImage()) << home()->keyImg->imageName().toStdString();
     save(h->window(), QStringLiteral("home-keyboard"));
 }
 
-TEST_F(Screenshots, HomeWithTwoDevices)
+TEST_P(Screenshots, HomeWithTwoDevices)
 {
     plug("sgassin");
     plug("lunden");
@@ -151,7 +169,7 @@ TEST_F(Screenshots, HomeWithTwoDevices)
 
 // Each family on its own card: the device the hub recognised, its picture
 // and the card's buttons for its kind.
-TEST_F(Screenshots, HomeOfEachFamily)
+TEST_P(Screenshots, HomeOfEachFamily)
 {
     struct Case {
         const char *emulator; // an emulator's name, or empty for a bare device
@@ -168,6 +186,9 @@ TEST_F(Screenshots, HomeOfEachFamily)
         {"corvat-receiver", 0, DeviceType::CorvatReceiver, "home-legacy-receiver"},
         {"lunden-receiver", 0, DeviceType::LundenReceiver, "home-lunden-receiver"},
         {"norrow-keyboard", 0, DeviceType::S_NorrowKeyBoard, "home-norrow-keyboard"},
+        {"pavlin-keyboard", 0, DeviceType::PavlinKeyBoard, "home-pavlin-keyboard"},
+        {"trevel-keyboard", 0, DeviceType::S_TrevelKeyboard, "home-trevel-keyboard"},
+        {"plinketpro", 0, DeviceType::S_PlinketPro, "home-plinketpro"},
         {"", 0x205D, DeviceType::S_TamskMouse, "home-mouse"},
         {"", 0x2063, DeviceType::S_PlinketProReceiver, "home-arcade-receiver"},
         {"", 0x2054, DeviceType::S_Tobren2Receiver, "home-receiver"},
@@ -208,7 +229,7 @@ TEST_F(Screenshots, HomeOfEachFamily)
     }
 }
 
-TEST_F(Screenshots, SettingsPage)
+TEST_P(Screenshots, SettingsPage)
 {
     emit h->window()->settingsRequested();
     h->settle();
@@ -228,7 +249,7 @@ TEST_F(Screenshots, SettingsPage)
     h->settle();
 }
 
-TEST_F(Screenshots, PlaceholderPage)
+TEST_P(Screenshots, PlaceholderPage)
 {
     plug("corvat");
     home()->presentChildPage(QStringLiteral("CorvatConfigVC"));
@@ -237,7 +258,7 @@ TEST_F(Screenshots, PlaceholderPage)
     save(h->window(), QStringLiteral("placeholder"));
 }
 
-TEST_F(Screenshots, LegacyReceiverUpdatePage)
+TEST_P(Screenshots, LegacyReceiverUpdatePage)
 {
     plug("corvat-receiver");
     // The page's device row shows the kind the device manager has selected.
@@ -252,7 +273,7 @@ TEST_F(Screenshots, LegacyReceiverUpdatePage)
 
 // The Lunden firmware page, opened from the card's firmware button, for the
 // controller and for its receiver.
-TEST_F(Screenshots, LundenUpdatePage)
+TEST_P(Screenshots, LundenUpdatePage)
 {
     ModelRegistry::registerPages();
     struct Case {
@@ -284,7 +305,7 @@ TEST_F(Screenshots, LundenUpdatePage)
 // The Lunden profile page as the card's configuration button opens it: the
 // emulated controller's three slots read, the list of the platform below;
 // then with the slot menu open.
-TEST_F(Screenshots, LundenProfilePage)
+TEST_P(Screenshots, LundenProfilePage)
 {
     registerLundenConfigPage();
     plug("lunden");
@@ -311,7 +332,7 @@ TEST_F(Screenshots, LundenProfilePage)
 
 // The Lunden macro tab with a picked button, a macro bound to it and a
 // cached one, and the macro editor opened on the bound macro.
-TEST_F(Screenshots, LundenMacroTab)
+TEST_P(Screenshots, LundenMacroTab)
 {
     plug("lunden");
     GamepadManager::shared().currentPlatform = GamepadMode::switchMode;
@@ -338,6 +359,11 @@ TEST_F(Screenshots, LundenMacroTab)
     tab->selectKey(int(LundenKeyType::Key_A));
     tab->handleMenuChoice(0, ControllerMacroTabPage::Choice::enableOrRemove);
     h->settle();
+    // Each key is joined to the controller picture by its line.
+    const QList<KLineView *> lines = tab->findChildren<KLineView *>();
+    EXPECT_EQ(lines.size(), tab->keyViews().size());
+    for (KLineView *line : lines)
+        EXPECT_GE(line->linePoints().size(), 2);
     save(&host, QStringLiteral("lunden-macro-tab"));
 
     tab->editMacro(0);
@@ -353,7 +379,7 @@ TEST_F(Screenshots, LundenMacroTab)
 // The Lunden's stick, trigger and vibration tabs, as the family registers
 // them, on a page-coloured host the size of the function page's content,
 // with the controller connected and some live input shown.
-TEST_F(Screenshots, LundenStickTriggerVibrationTabs)
+TEST_P(Screenshots, LundenStickTriggerVibrationTabs)
 {
     plug("lunden");
     GamepadManager &gm = GamepadManager::shared();
@@ -413,7 +439,7 @@ TEST_F(Screenshots, LundenStickTriggerVibrationTabs)
 
 // The Lunden function page on its mapping tab, opened over the home page
 // for the emulated controller's active profile, and the key chooser over it.
-TEST_F(Screenshots, LundenFunctionPage)
+TEST_P(Screenshots, LundenFunctionPage)
 {
     ModelRegistry::registerPages();
     EmulatedDevice *d = h->makeDevice(QStringLiteral("lunden"));
@@ -438,6 +464,13 @@ TEST_F(Screenshots, LundenFunctionPage)
     QTest::mouseClick(key, Qt::LeftButton);
     h->settle();
     ASSERT_NE(page->findChild<QWidget *>(QStringLiteral("chooseKeyView")), nullptr);
+    // The picker says which button it changes.
+    auto *heading = page->findChild<QLabel *>(QStringLiteral("chooseKeyHeading"));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_TRUE(heading->isVisible());
+    EXPECT_TRUE(heading->text().startsWith(L(QStringLiteral("正在更改：%1")).arg(QString())))
+        << heading->text().toStdString();
+    EXPECT_GT(heading->text().size(), L(QStringLiteral("正在更改：%1")).arg(QString()).size());
     save(h->window(), QStringLiteral("lunden-function-chooser"));
     page->dismiss();
     h->settle();
@@ -447,7 +480,7 @@ TEST_F(Screenshots, LundenFunctionPage)
 // The Corvat profile page as the card's configuration button opens it: the
 // emulated controller's three slots read, one stored profile below; then
 // with the slot menu open.
-TEST_F(Screenshots, CorvatProfilePage)
+TEST_P(Screenshots, CorvatProfilePage)
 {
     registerCorvatConfigPage();
     plug("corvat");
@@ -473,7 +506,7 @@ TEST_F(Screenshots, CorvatProfilePage)
 
 // The Corvat firmware page, opened from the card's firmware button, for the
 // controller running its firmware and for its bootloader.
-TEST_F(Screenshots, CorvatUpdatePage)
+TEST_P(Screenshots, CorvatUpdatePage)
 {
     ModelRegistry::registerPages();
     struct Case {
@@ -505,7 +538,7 @@ TEST_F(Screenshots, CorvatUpdatePage)
 // The Corvat lighting tab with an emulated Corvat through the real hub: the
 // chase effect as the controller reports it, then the per-light colours
 // with a few lights picked on the synced rings.
-TEST_F(Screenshots, CorvatLightingTab)
+TEST_P(Screenshots, CorvatLightingTab)
 {
     plug("corvat");
     GamepadManager &gm = GamepadManager::shared();
@@ -546,7 +579,7 @@ TEST_F(Screenshots, CorvatLightingTab)
 
 // The arcade controllers' macro recorder laid over the shell with a Plinket
 // plugged, holding a recorded macro.
-TEST_F(Screenshots, PlinketMacroRecorder)
+TEST_P(Screenshots, PlinketMacroRecorder)
 {
     plug("plinket");
     auto *rec = PlinketMacroRecorder::make(LundenMacroCacheManager::plinket(), h->window());
@@ -574,7 +607,7 @@ TEST_F(Screenshots, PlinketMacroRecorder)
 
 // The Corvat macro tab with a picked key, a macro bound to it and a cached
 // one, on the emulated Corvat through the real hub.
-TEST_F(Screenshots, CorvatMacroTab)
+TEST_P(Screenshots, CorvatMacroTab)
 {
     plug("corvat");
     GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
@@ -619,7 +652,7 @@ TEST_F(Screenshots, CorvatMacroTab)
 
 // The Corvat motion tab showing a record (right stick, hold, key A), then
 // with its key picker open, on the emulated Corvat through the real hub.
-TEST_F(Screenshots, CorvatGyroscopeTab)
+TEST_P(Screenshots, CorvatGyroscopeTab)
 {
     plug("corvat");
     GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
@@ -657,7 +690,7 @@ TEST_F(Screenshots, CorvatGyroscopeTab)
 // The Corvat function page as the profile page opens it from the home
 // carousel's configuration button for the controller's second slot: each
 // of its tabs, and the key chooser over the mapping tab.
-TEST_F(Screenshots, CorvatFunctionPage)
+TEST_P(Screenshots, CorvatFunctionPage)
 {
     ModelRegistry::registerPages();
     plug("corvat");
@@ -726,7 +759,7 @@ TEST_F(Screenshots, CorvatFunctionPage)
 // X-input platform, against the emulated SGassin through the real hub: a
 // macro bound on the controller and read from it, a cached one, the key at
 // A's place picked; then the recorder opened on the bound macro.
-TEST_F(Screenshots, SGassinMacroTab)
+TEST_P(Screenshots, SGassinMacroTab)
 {
     auto *gassin = qobject_cast<EmulatedGassin *>(h->makeDevice(QStringLiteral("sgassin")));
     ASSERT_NE(gassin, nullptr);
@@ -797,7 +830,7 @@ TEST_F(Screenshots, SGassinMacroTab)
 
 // The SGassin firmware page, opened from the card's firmware button, for the
 // controller, its bootloader and its receiver.
-TEST_F(Screenshots, SGassinUpdatePage)
+TEST_P(Screenshots, SGassinUpdatePage)
 {
     ModelRegistry::registerPages();
     struct Case {
@@ -832,7 +865,7 @@ TEST_F(Screenshots, SGassinUpdatePage)
 // configuration opened from the card: the block read under the loading
 // overlay, the controller switched into its advanced configuration, the
 // function page presented.
-TEST_F(Screenshots, PlinketProCardAndOpening)
+TEST_P(Screenshots, PlinketProCardAndOpening)
 {
     ModelRegistry::registerPages();
     EmulatedDevice *d = h->makeDevice(QStringLiteral("plinketpro"));
@@ -860,7 +893,7 @@ TEST_F(Screenshots, PlinketProCardAndOpening)
 }
 
 // The PlinketPro's key marker and key tile in their looks.
-TEST_F(Screenshots, PlinketProKeyViews)
+TEST_P(Screenshots, PlinketProKeyViews)
 {
     QWidget strip;
     strip.resize(260, 60);
@@ -887,7 +920,7 @@ TEST_F(Screenshots, PlinketProKeyViews)
 // The SGassin profile list as the card's configuration button opens it
 // (with a stored profile), its function page on the mapping tab for the
 // second slot, and the key picker over it.
-TEST_F(Screenshots, SGassinProfileAndFunctionPage)
+TEST_P(Screenshots, SGassinProfileAndFunctionPage)
 {
     ModelRegistry::registerPages();
     SGassinSlotModel kept = SGassinSlotModel::defaultModel();
@@ -926,7 +959,7 @@ TEST_F(Screenshots, SGassinProfileAndFunctionPage)
 // The PlinketPro function page opened from the carousel with the emulated
 // controller: the mapping tab with a remapped key lit, the SOCD tab, and the
 // key picker over the page in combo mode.
-TEST_F(Screenshots, PlinketProFunctionPageTabsAndPicker)
+TEST_P(Screenshots, PlinketProFunctionPageTabsAndPicker)
 {
     ModelRegistry::registerPages();
     EmulatedDevice *d = h->makeDevice(QStringLiteral("plinketpro"));
@@ -989,7 +1022,7 @@ TEST_F(Screenshots, PlinketProFunctionPageTabsAndPicker)
 // the emulated SGassin through the real hub: the sticks with ranges and the
 // direction-pad swap, the triggers with ranges, the vibration levels, the
 // chase effect and the custom colours with lights picked, the motion record.
-TEST_F(Screenshots, SGassinStickLightAndMotionTabs)
+TEST_P(Screenshots, SGassinStickLightAndMotionTabs)
 {
     auto *gassin = qobject_cast<EmulatedGassin *>(h->makeDevice(QStringLiteral("sgassin")));
     ASSERT_NE(gassin, nullptr);
@@ -1061,7 +1094,7 @@ TEST_F(Screenshots, SGassinStickLightAndMotionTabs)
 // The PlinketPro's macro tab (a key picked, a macro bound to it and a cached
 // one), its recorder on the bound macro and its lighting tab with two keys
 // picked, on the emulated controller through the real hub.
-TEST_F(Screenshots, PlinketProMacroRecorderAndLightingTabs)
+TEST_P(Screenshots, PlinketProMacroRecorderAndLightingTabs)
 {
     ModelRegistry::registerPages();
     EmulatedDevice *d = h->makeDevice(QStringLiteral("plinketpro"));
@@ -1124,7 +1157,7 @@ TEST_F(Screenshots, PlinketProMacroRecorderAndLightingTabs)
 
 // The PlinketPro's settings page (a picture chosen) and firmware page,
 // opened from its card.
-TEST_F(Screenshots, PlinketProSettingAndUpdatePages)
+TEST_P(Screenshots, PlinketProSettingAndUpdatePages)
 {
     ModelRegistry::registerPages();
     EmulatedDevice *d = h->makeDevice(QStringLiteral("plinketpro"));
@@ -1168,7 +1201,7 @@ TEST_F(Screenshots, PlinketProSettingAndUpdatePages)
 // The keyboard's two light views with the emulated Pavlin keyboard: the
 // per-key view after its colour block was read (some keys painted), and the
 // preset view on the breathing effect.
-TEST_F(Screenshots, KeyboardLightViews)
+TEST_P(Screenshots, KeyboardLightViews)
 {
     plug(QStringLiteral("pavlin-keyboard"));
     ASSERT_TRUE(HIDManager::shared() && HIDManager::shared()->connectedPavlinKBDevice);
@@ -1214,7 +1247,7 @@ TEST_F(Screenshots, KeyboardLightViews)
 
 // The Pavlin keyboard's left panel in its three modes, over the emulated
 // keyboard on the hub: a key's assignment, the macro list, the volume level.
-TEST_F(Screenshots, KeyboardLeftPanel)
+TEST_P(Screenshots, KeyboardLeftPanel)
 {
     EmulatedDevice *d = h->makeDevice(QStringLiteral("pavlin-keyboard"));
     ASSERT_NE(d, nullptr);
@@ -1257,7 +1290,7 @@ TEST_F(Screenshots, KeyboardLeftPanel)
 
 // The SNorrow firmware page, opened from the card's firmware button, for the
 // keyboard and its bootloader.
-TEST_F(Screenshots, SNorrowUpdatePage)
+TEST_P(Screenshots, SNorrowUpdatePage)
 {
     ModelRegistry::registerPages();
     struct Case {
@@ -1287,7 +1320,7 @@ TEST_F(Screenshots, SNorrowUpdatePage)
 }
 
 // The SNorrow macro editor with a recorded macro, the repeat list open.
-TEST_F(Screenshots, SNorrowMacroEditor)
+TEST_P(Screenshots, SNorrowMacroEditor)
 {
     QWidget host;
     host.resize(1100, 720);
@@ -1314,7 +1347,7 @@ TEST_F(Screenshots, SNorrowMacroEditor)
 
 // The Plinket firmware page, opened from the card's firmware button, for the
 // arcade controller and its receiver.
-TEST_F(Screenshots, PlinketUpdatePage)
+TEST_P(Screenshots, PlinketUpdatePage)
 {
     ModelRegistry::registerPages();
     struct Case {
@@ -1346,7 +1379,7 @@ TEST_F(Screenshots, PlinketUpdatePage)
 // The PlinketXbox profile page as the card's configuration button opens it
 // (with a stored profile), and its function page on the controller's
 // profile and on a stored one.
-TEST_F(Screenshots, PlinketXboxProfileAndFunctionPage)
+TEST_P(Screenshots, PlinketXboxProfileAndFunctionPage)
 {
     ModelRegistry::registerPages();
     GamepadSlotConfig kept = GamepadSlotConfig::defaultConfig(GamepadMode::xinputMode);
@@ -1393,7 +1426,7 @@ TEST_F(Screenshots, PlinketXboxProfileAndFunctionPage)
 // The PlinketXbox mapping tab (a remapped key, its tooltip shown), its key
 // chooser and its SOCD tab, with the emulated Plinket attached, each on a
 // page-sized host as the function page shows them.
-TEST_F(Screenshots, PlinketXboxMappingChooserAndSocdTabs)
+TEST_P(Screenshots, PlinketXboxMappingChooserAndSocdTabs)
 {
     plug("plinket");
     GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
@@ -1450,7 +1483,7 @@ TEST_F(Screenshots, PlinketXboxMappingChooserAndSocdTabs)
 #include "models/plinket/emulator/EmulatedPlinket.h"
 #include "gamepad/views/PlinketKeyViews.h"
 
-TEST_F(Screenshots, PlinketXboxMacroTabAndRecorder)
+TEST_P(Screenshots, PlinketXboxMacroTabAndRecorder)
 {
     ModelRegistry::registerPages();
     auto *d = qobject_cast<EmulatedPlinket *>(h->makeDevice(QStringLiteral("plinket")));
@@ -1523,7 +1556,7 @@ TEST_F(Screenshots, PlinketXboxMacroTabAndRecorder)
 
 // The Trevel profile page, opened from the card's configuration button, with
 // the keyboard's profile over two stored ones and a row menu open.
-TEST_F(Screenshots, TrevelProfilePage)
+TEST_P(Screenshots, TrevelProfilePage)
 {
     // The Trevel keyboard is listened for only where hidden devices are.
     h->showHiddenDevices();
@@ -1554,7 +1587,7 @@ TEST_F(Screenshots, TrevelProfilePage)
 
 // The Trevel keyboard's firmware page, opened from the card's firmware
 // button, with the keyboard's version shown.
-TEST_F(Screenshots, TrevelUpdatePage)
+TEST_P(Screenshots, TrevelUpdatePage)
 {
     // The Trevel keyboard is listened for only where hidden devices are.
     h->showHiddenDevices();
@@ -1581,7 +1614,7 @@ TEST_F(Screenshots, TrevelUpdatePage)
 // The Pavlin keyboard's light tab in its two modes, and the key panel of its
 // function page (a port chosen, a key selected, the tooltip over a key, then
 // the volume tab), over the emulated keyboard; each made on its own.
-TEST_F(Screenshots, PavlinLightTabAndKeyPanel)
+TEST_P(Screenshots, PavlinLightTabAndKeyPanel)
 {
     plug(QStringLiteral("pavlin-keyboard"));
     ASSERT_TRUE(HIDManager::shared() && HIDManager::shared()->connectedPavlinKBDevice);
@@ -1628,7 +1661,7 @@ TEST_F(Screenshots, PavlinLightTabAndKeyPanel)
 
 // The Pavlin keyboard's profile page, opened from the card, and its
 // function page on the keyboard's profile (key and macro tabs).
-TEST_F(Screenshots, PavlinProfileAndFunctionPages)
+TEST_P(Screenshots, PavlinProfileAndFunctionPages)
 {
     ModelRegistry::registerPages();
     const auto named = [](const QString &name) {
@@ -1690,7 +1723,7 @@ TEST_F(Screenshots, PavlinProfileAndFunctionPages)
 
 // The Pavlin firmware page, opened from the keyboard card's firmware button,
 // for the keyboard on its cable and behind its receiver (two device rows).
-TEST_F(Screenshots, PavlinUpdatePage)
+TEST_P(Screenshots, PavlinUpdatePage)
 {
     ModelRegistry::registerPages();
     struct Case {
@@ -1720,7 +1753,7 @@ TEST_F(Screenshots, PavlinUpdatePage)
 
 // The Trevel function page, opened from the profile page on the keyboard's
 // profile, on its key tab (a key picked), macro tab and light tab.
-TEST_F(Screenshots, TrevelFunctionPage)
+TEST_P(Screenshots, TrevelFunctionPage)
 {
     // The Trevel keyboard is listened for only where hidden devices are.
     h->showHiddenDevices();
@@ -1767,7 +1800,7 @@ TEST_F(Screenshots, TrevelFunctionPage)
 
 // The Trevel lighting page over the emulated keyboard, in basic mode and
 // in custom mode with the WASD keys chosen.
-TEST_F(Screenshots, TrevelLightPage)
+TEST_P(Screenshots, TrevelLightPage)
 {
     plug(QStringLiteral("trevel-keyboard"));
     h->settle(2000);
@@ -1798,7 +1831,7 @@ TEST_F(Screenshots, TrevelLightPage)
 // The SNorrow left panel with the emulated keyboard attached: the key tab
 // with a key picked, the key tab with an accessory key, the macro tab with
 // its menu open.
-TEST_F(Screenshots, SNorrowLeftPanel)
+TEST_P(Screenshots, SNorrowLeftPanel)
 {
     EmulatedDevice *d = h->makeDevice(QStringLiteral("norrow-keyboard"));
     ASSERT_NE(d, nullptr);
@@ -1853,7 +1886,7 @@ TEST_F(Screenshots, SNorrowLeftPanel)
 // The SNorrow settings page, opened from the keyboard card's settings
 // button, with the power-off list open; and the SNorrow function page in
 // each tab, opened through the page factory on the keyboard's profile.
-TEST_F(Screenshots, SNorrowFunctionAndSettingPages)
+TEST_P(Screenshots, SNorrowFunctionAndSettingPages)
 {
     ModelRegistry::registerPages();
     plug("norrow-keyboard");
@@ -1901,7 +1934,7 @@ TEST_F(Screenshots, SNorrowFunctionAndSettingPages)
 // The SNorrow and Trevel key pictures alone, with two assigned keys, a
 // macro-bound key, the hover card over an assigned key and three paired
 // accessories (two connected), their indexes answered by the keyboard.
-TEST_F(Screenshots, KeyboardKeyPictures)
+TEST_P(Screenshots, KeyboardKeyPictures)
 {
     struct Case {
         const char *emulator;
@@ -1969,7 +2002,7 @@ TEST_F(Screenshots, KeyboardKeyPictures)
 // with the emulated keyboard attached: the card's profile button, a click
 // on the keyboard's profile, the function page's light tab (the combined
 // effects, fixed colour), then its custom tab (the per-key page).
-TEST_F(Screenshots, SNorrowLightTab)
+TEST_P(Screenshots, SNorrowLightTab)
 {
     ModelRegistry::registerPages();
     KSaveKeyData &d = KSaveKeyData::shared();
@@ -2024,7 +2057,7 @@ TEST_F(Screenshots, SNorrowLightTab)
 // The SNorrow keyboard's profile page (second configuration button of its
 // card), its super-accessory page (first button) with two accessories, and
 // the pairing guide over it.
-TEST_F(Screenshots, SNorrowProfileSuperKeyAndGuidePages)
+TEST_P(Screenshots, SNorrowProfileSuperKeyAndGuidePages)
 {
     ModelRegistry::registerPages();
     const auto named = [](const QString &name) {
@@ -2082,3 +2115,8 @@ TEST_F(Screenshots, SNorrowProfileSuperKeyAndGuidePages)
     h->settle();
     KeyboardProfileStore::sNorrow().saveConfigs({});
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, Screenshots, ::testing::Values("en", "zh-Hans"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return std::string(info.param[0] == 'e' ? "English" : "Chinese");
+                         });

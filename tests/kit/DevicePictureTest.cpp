@@ -29,7 +29,7 @@ TEST(DevicePictures, FamilyFallbackOnlyForDevicePictures)
         {"receiver_usbc", "device_receiver"},
         {"swendleBleAdapter", "device_bt_adapter"},
         {"ObrinDIY_OutLineSelection", "Merrow_OutLineSelection"},
-        {"A_Down_Normal", ""},
+        {"Nothing_Down_Normal", ""},
         {"no such picture", ""},
     };
     for (const auto &c : cases) {

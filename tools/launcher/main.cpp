@@ -76,8 +76,11 @@ int main(int argc, char *argv[])
     backend.setMatchingList(HIDDeviceCatalog::monitorMatchingList(true));
     for (auto &d : devices)
         backend.plug(d.get());
-    if (delegate.applicationDidFinishLaunching() == AppDelegate::LaunchResult::AnotherInstanceRunning)
-        return 0;
+    if (delegate.applicationDidFinishLaunching() == AppDelegate::LaunchResult::AnotherInstanceRunning) {
+        QTextStream(stderr) << "Another Tallowin launcher is already running; its window was asked to come "
+                               "forward. Close it first to start a new one.\n";
+        return 1;
+    }
     if (parser.isSet(screenshot)) {
         const QString file = parser.value(screenshot);
         QTimer::singleShot(2000, &app, [&delegate, file] {

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QRegularExpression>
 
 namespace {
 constexpr int kColumns = 6;
@@ -66,6 +67,29 @@ ControllerChooseKeyView::ControllerChooseKeyView(const QList<quint8> &keys, quin
     layoutItems();
 }
 
+QString ControllerChooseKeyView::keyCaption(const QString &imageName, const QString &title)
+{
+    static const QRegularExpression stem(QStringLiteral("^mapping_(.+)_Normal$"));
+    const auto m = stem.match(imageName);
+    if (m.hasMatch() && m.captured(1) != QLatin1String("Null"))
+        return m.captured(1);
+    return title.isEmpty() ? QStringLiteral("*") : title;
+}
+
+void ControllerChooseKeyView::setChangedKeyCaption(const QString &caption)
+{
+    if (!headingLb) {
+        headingLb = new QLabel(this);
+        headingLb->setObjectName(QStringLiteral("chooseKeyHeading"));
+        headingLb->setAlignment(Qt::AlignCenter);
+        headingLb->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: 18px;"));
+        headingLb->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    headingLb->setText(L(QStringLiteral("正在更改：%1")).arg(caption));
+    headingLb->show();
+    layoutItems();
+}
+
 QWidget *ControllerChooseKeyView::makeDotView(QWidget *parent)
 {
     auto *dot = new QWidget(parent);
@@ -96,6 +120,8 @@ void ControllerChooseKeyView::layoutItems()
 {
     for (int i = 0; i < m_tiles.size(); ++i)
         m_tiles[i]->setGeometry(tileRect(i, size()));
+    if (headingLb)
+        headingLb->setGeometry(0, tileRect(0, size()).top() - 56, width(), 28);
     if (dotView && dotView->parentWidget()) {
         const QWidget *tile = dotView->parentWidget();
         dotView->setGeometry((tile->width() - kDot) / 2, tile->height() - kDotBottom - kDot, kDot, kDot);

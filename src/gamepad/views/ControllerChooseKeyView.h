@@ -9,6 +9,7 @@
 
 class KBackTextImgButton;
 class KeyImageView;
+class QLabel;
 
 // The pop-up grid in which the user picks the function a controller key is
 // to send, shared by the controller families (each gives its keys and how
@@ -45,6 +46,13 @@ public:
     static QRect tileRect(int i, QSize size);
     // The mark of the edited key: a white 4 x 4 view with rounded corners.
     static QWidget *makeDotView(QWidget *parent);
+
+    // The heading above the grid names the key being changed ("Changing: A").
+    void setChangedKeyCaption(const QString &caption);
+    QLabel *headingLb = nullptr;
+    // What a tile or heading calls a key: the key its picture shows
+    // ("mapping_ZR_Normal" shows ZR), else its title; "*" without either.
+    static QString keyCaption(const QString &imageName, const QString &title);
 
     // The back button's action: closes without a choice.
     void backClicked() { dismiss(); }

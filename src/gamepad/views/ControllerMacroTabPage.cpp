@@ -1,4 +1,5 @@
 #include "gamepad/views/ControllerMacroTabPage.h"
+#include "kit/LineViews.h"
 
 #include "gamepad/ControllerMacroTransfer.h"
 #include "gamepad/views/ControllerMacroList.h"
@@ -35,6 +36,10 @@ constexpr int kPictureTop = 84;
 constexpr int kPictureShift = 123;
 constexpr int kKeySize = 40;
 constexpr int kKeyGap = 72;
+// The mapping tab's design frame, shared so that lines meet the same points.
+constexpr int kMacroColumnOffset = 296;
+constexpr double kMacroDesignTop = 217;
+constexpr double kMacroDesignRight = 836;
 constexpr int kPanelWidth = 236;
 constexpr int kPanelGap = 163;
 constexpr int kMenuRow = 51;
@@ -257,6 +262,8 @@ void ControllerMacroTabPage::rebuildKeys()
     m_keyViews.clear();
     qDeleteAll(m_keyBadges);
     m_keyBadges.clear();
+    qDeleteAll(m_keyLines);
+    m_keyLines.clear();
     m_keyViewKeys.clear();
     if (!m_profile.keys || !m_profile.makeKeyView)
         return;
@@ -282,6 +289,12 @@ void ControllerMacroTabPage::rebuildKeys()
         m_keyBadges.append(badge);
         v->clickHandle = [this, k](quint8) { selectKey(k); };
         v->show();
+        // The key is joined to its place on the picture, as on the mapping tab.
+        auto *line = new KLineView(this);
+        line->setAttribute(Qt::WA_TransparentForMouseEvents);
+        line->setVisible(!m_profile.ownButtons);
+        line->lower();
+        m_keyLines.append(line);
         m_keyViews.append(v);
         m_keyViewKeys.append(k);
     }
@@ -349,6 +362,10 @@ void ControllerMacroTabPage::refreshKeyStates()
             v->currentState = m_key == key || isRemapped ? KeyImageView::Selected : KeyImageView::Normal;
         }
         v->updateImage();
+        if (i < m_keyLines.size() && m_keyLines.at(i)->isHighlighted != (m_key == key)) {
+            m_keyLines.at(i)->isHighlighted = m_key == key;
+            m_keyLines.at(i)->update();
+        }
         QLabel *badge = m_keyBadges.at(i);
         const bool picked = m_key == m_keyViewKeys.at(i);
         badge->setText(mark ? QStringLiteral("%1\nM%2").arg(v->accessibleName()).arg(*mark) : v->accessibleName());
@@ -406,10 +423,17 @@ void ControllerMacroTabPage::layoutPanel()
         return;
     }
     const int cx = width() / 2 + kPictureShift;
-    const QRect pic(cx - kPictureWidth / 2, kPictureTop, kPictureWidth, kPictureHeight);
+    // A short page lifts the picture (at most to near its top) so that the
+    // front/back switch below it stays inside; the switch keeps to the
+    // page's bottom edge after that.
+    constexpr int kSwitchGap = 26, kSwitchHeight = 32, kBottomMargin = 8;
+    const int lift = std::clamp(height() - (kPictureTop + kPictureHeight + kSwitchGap + kSwitchHeight + kBottomMargin),
+                                8 - kPictureTop, 0);
+    const QRect pic(cx - kPictureWidth / 2, kPictureTop + lift, kPictureWidth, kPictureHeight);
     m_controllerImg->setGeometry(pic);
-    m_frontBtn->setGeometry(pic.center().x() - 70 - 48, pic.bottom() + 26, 96, 32);
-    m_backBtn->setGeometry(pic.center().x() + 70 - 48, pic.bottom() + 26, 96, 32);
+    const int switchTop = std::max(std::min(pic.bottom() + kSwitchGap, height() - kSwitchHeight - 2), 0);
+    m_frontBtn->setGeometry(pic.center().x() - 70 - 48, switchTop, 96, kSwitchHeight);
+    m_backBtn->setGeometry(pic.center().x() + 70 - 48, switchTop, 96, kSwitchHeight);
     m_panel->setGeometry(pic.left() - kPanelGap - kPanelWidth, 0, kPanelWidth, height());
     m_titleLb->setGeometry(0, 0, kPanelWidth, 25);
     m_createBtn->setGeometry(0, 37, kPanelWidth, 40);
@@ -417,11 +441,39 @@ void ControllerMacroTabPage::layoutPanel()
     for (KeyImageView *v : m_keyViews) {
         const bool right = v->property("rightColumn").toBool();
         const int x = right ? pic.right() + kKeyGap : pic.left() - kKeyGap - kKeySize;
-        const int y = std::max(0, int(v->property("designY").toDouble()) - 237);
+        const int y = std::max(0, int(v->property("designY").toDouble()) - 237 + lift);
         v->setGeometry(x, y, kKeySize, kKeySize);
     }
     for (qsizetype i = 0; i < m_keyBadges.size() && i < m_keyViews.size(); ++i)
         m_keyBadges.at(i)->setGeometry(m_keyViews.at(i)->geometry());
+    layoutKeyLines(pic);
+}
+
+void ControllerMacroTabPage::layoutKeyLines(const QRect &pic)
+{
+    // Design coordinates as the mapping tab takes them: the label columns
+    // at x 0 and kMacroDesignRight around the picture's centre, y from
+    // kMacroDesignTop above the picture's top.
+    const int cx = pic.center().x();
+    const double top = kMacroDesignTop - (pic.top() - kPictureTop);
+    for (qsizetype i = 0; i < m_keyLines.size() && i < m_keyViews.size(); ++i) {
+        KLineView *line = m_keyLines.at(i);
+        const KeyConfigInfo c = m_profile.keys->keyConfig(m_keyViewKeys.at(i), mode());
+        const bool right = m_keyViews.at(i)->property("rightColumn").toBool();
+        const double shift = right ? cx + kMacroColumnOffset - kMacroDesignRight : cx - kMacroColumnOffset;
+        const auto point = [&](QPointF p) {
+            return QPointF(p.x() > 0 ? p.x() + shift : p.x(), p.y() != 0 ? p.y() - top : 0);
+        };
+        line->setGeometry(rect());
+        line->k1 = QPointF(right ? cx + kMacroColumnOffset : cx - kMacroColumnOffset, c.k1.y() - top);
+        line->k2 = QPointF(c.k2.x() + shift, c.k2.y() - top);
+        line->k3 = point(c.k3);
+        line->k4 = point(c.k4);
+        line->isHighlighted = m_key == m_keyViewKeys.at(i);
+        line->lower();
+        line->update();
+    }
+    m_controllerImg->lower();
 }
 
 // ---- Menu ----

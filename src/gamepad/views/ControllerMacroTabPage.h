@@ -20,6 +20,7 @@ class ConfigTransferLink;
 class ControllerMacroTransfer;
 class GamePadMacroRecordView;
 class KImageView;
+class KLineView;
 class KTitleBackGroundButton;
 class KTitleButton;
 class KeyImageView;
@@ -177,6 +178,7 @@ private:
 
     void buildUI();
     void layoutPanel();
+    void layoutKeyLines(const QRect &picture);
     void rebuildKeys();
     void refreshKeyStates();
     void reloadList();
@@ -232,4 +234,6 @@ private:
     QList<KeyImageView *> m_keyViews;
     QList<int> m_keyViewKeys;
     QList<QLabel *> m_keyBadges;
+    // Per key view: the line from its column to the key on the picture.
+    QList<KLineView *> m_keyLines;
 };

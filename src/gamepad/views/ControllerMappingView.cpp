@@ -411,6 +411,8 @@ void ControllerMappingView::showKeyChooser(quint8 key)
         m_profile.chooserKeys(key, platform()), key,
         [this](quint8 k, QWidget *parent) { return m_profile.makeKeyImage(k, true, parent); },
         [this](quint8 k) { return m_profile.keys().keyName(k); }, over);
+    const KeyConfigInfo shown = m_profile.keys().keyConfig(key, platform());
+    chooser->setChangedKeyCaption(ControllerChooseKeyView::keyCaption(shown.imageName, shown.title));
     QPointer<ControllerMappingView> self(this);
     chooser->clickHandle = [self, key](quint8 chosen) {
         if (self)

@@ -1,5 +1,7 @@
 #include "gamepad/views/FunctionPageParts.h"
 
+#include <algorithm>
+
 #include "gamepad/views/FunctionTabPage.h"
 #include "kit/KImageView.h"
 #include "kit/KTextButtons.h"
@@ -64,6 +66,9 @@ void showTitle(QLabel *titleLb, bool active)
     titleLb->setText(L(active ? QStringLiteral("当前配置") : QStringLiteral("配置名（非当前启用配置)")) + QStringLiteral(":"));
     titleLb->setStyleSheet(active ? QStringLiteral("color: #FFFFFF; background: transparent;")
                                   : QStringLiteral("color: #FFA500; background: transparent;"));
+    // The longer title (a stored profile's) widens its label rather than
+    // being cut.
+    titleLb->resize(std::max(titleLb->width(), titleLb->sizeHint().width()), titleLb->height());
 }
 
 void showTitle(QLabel *titleLb, KImageView *picture, bool active, int row)
@@ -83,7 +88,7 @@ void layoutHeader(QLabel *titleLb, QLabel *titleDetailLb, KImageView *picture, i
         if (!picture->isHidden())
             titleLeft += kPictureSide + kPictureGap;
     }
-    titleLb->setGeometry(titleLeft, kTitleTop, titleWidth, kTitleHeight);
+    titleLb->setGeometry(titleLeft, kTitleTop, std::max(titleWidth, titleLb->sizeHint().width()), kTitleHeight);
     titleDetailLb->setGeometry(kTitleLeft, kTitleTop + kTitleHeight, kDetailWidth, kTitleHeight);
 }
 

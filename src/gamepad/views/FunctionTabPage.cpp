@@ -1,6 +1,7 @@
 #include "gamepad/views/FunctionTabPage.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QLabel>
 #include <QPair>
 #include <QVBoxLayout>
@@ -49,6 +50,16 @@ FunctionTabPage *make(const QString &family, FunctionType type, QWidget *parent)
 }
 
 bool has(const QString &family, FunctionType type) { return registry().contains(Key(family, int(type))); }
+
+QList<QPair<QString, FunctionType>> registered()
+{
+    QList<Key> keys = registry().keys();
+    std::sort(keys.begin(), keys.end());
+    QList<QPair<QString, FunctionType>> out;
+    for (const Key &k : keys)
+        out.append({k.first, FunctionType(k.second)});
+    return out;
+}
 
 FunctionTabPage *standIn(FunctionType type, QWidget *parent) { return new StandInTab(type, parent); }
 

@@ -2,6 +2,8 @@
 
 #include "gamepad/KSaveGamepadData.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -42,6 +44,8 @@ bool registerTab(const QString &family, FunctionType type, Factory factory);
 // A new tab page, or null when the family has none of that type.
 FunctionTabPage *make(const QString &family, FunctionType type, QWidget *parent);
 bool has(const QString &family, FunctionType type);
+// Every registered (family, tab), sorted by family then tab.
+QList<QPair<QString, FunctionType>> registered();
 // A plain page with the tab's title, for a tab nobody registered
 // ("standInTab_<type>").
 FunctionTabPage *standIn(FunctionType type, QWidget *parent);

@@ -67,14 +67,17 @@ std::optional<KeyConfig> keyOfUsage(quint32 value)
     return keyConfigFromRaw(quint8(value));
 }
 
-// The keyboard artwork: the named picture when the resources hold it, else
-// every key of the 68-key table drawn as an outlined cap with its legend;
-// the Fn layers are marked with their name.
+// The keyboard artwork: every key of the 68-key table drawn as an outlined
+// cap with its legend, under the key buttons that sit on the caps; the Fn
+// layers are marked with their name. The edition's picture name is kept
+// (the Fn layers are told by it) but no picture is loaded: a bundled
+// drawing would not meet the key buttons.
 class KeyboardArtwork : public KImageView
 {
 public:
     explicit KeyboardArtwork(QWidget *parent) : KImageView(parent)
     {
+        setProperty("drawsItself", true);
         // The key buttons on the artwork take the pointer.
         setAttribute(Qt::WA_TransparentForMouseEvents, false);
     }

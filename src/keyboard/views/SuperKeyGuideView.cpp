@@ -29,7 +29,7 @@ QString escaped(const QString &key) { return L(key).toHtmlEscaped().replace(QLat
 QString picture(const QString &name, int w, int h)
 {
     return QStringLiteral("&nbsp;<img src=\"%1\" width=\"%2\" height=\"%3\" style=\"vertical-align: middle\">")
-        .arg(kitImagePath(name))
+        .arg(kitShownImagePath(name))
         .arg(w)
         .arg(h);
 }

@@ -1,5 +1,6 @@
 #include "models/corvat/CorvatChooseKeyView.h"
 
+#include "gamepad/views/ControllerChooseKeyView.h"
 #include "gamepad/views/CustomImageView.h"
 #include "kit/KImageView.h"
 #include "kit/KTextButtons.h"
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QRegularExpression>
 
 namespace {
 constexpr int kColumns = 6;
@@ -22,15 +22,10 @@ constexpr int kWideStep = 100;
 constexpr int kGridWidth = 400;
 constexpr int kGridHeight = 190;
 constexpr int kDot = 6;
-// What a tile says of its key: the key its picture shows ("mapping_ZR_Normal"
-// shows ZR), else its title; the key without either is the star.
+// What a tile says of its key: the controllers' key caption.
 QString shownName(const CorvatKeyDisplay &display)
 {
-    static const QRegularExpression stem(QStringLiteral("^mapping_(.+)_Normal$"));
-    const auto m = stem.match(display.imageName);
-    if (m.hasMatch() && m.captured(1) != QLatin1String("Null"))
-        return m.captured(1);
-    return display.title.isEmpty() ? QStringLiteral("*") : display.title;
+    return ControllerChooseKeyView::keyCaption(display.imageName, display.title);
 }
 
 } // namespace

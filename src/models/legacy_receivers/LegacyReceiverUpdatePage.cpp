@@ -70,6 +70,10 @@ void LegacyReceiverUpdatePage::setupUI()
     detailLb = makeLabelInLegacyReceiverUpdatePage(bgView, 16);
     tipLb = makeLabelInLegacyReceiverUpdatePage(bgView, 12);
     tipLb->setAlignment(Qt::AlignCenter);
+    outcomeLb = makeLabel(bgView, 14);
+    outcomeLb->setObjectName(QStringLiteral("updateOutcome"));
+    outcomeLb->setAlignment(Qt::AlignCenter);
+    outcomeLb->hide();
     scrollView = new QScrollArea(bgView);
     scrollView->setFrameShape(QFrame::NoFrame);
     scrollView->setWidgetResizable(true);
@@ -104,6 +108,7 @@ void LegacyReceiverUpdatePage::layoutViews()
     const int buttonTop = h - 100 + 30;
     updateBtn->setGeometry((w - 160) / 2, buttonTop, 160, 40);
     tipLb->setGeometry(0, buttonTop + 40 + 10, w, 20);
+    outcomeLb->setGeometry(0, buttonTop + 40 + 10, w, 20);
 }
 
 void LegacyReceiverUpdatePage::resizeEvent(QResizeEvent *event)
@@ -121,6 +126,8 @@ void LegacyReceiverUpdatePage::showEvent(QShowEvent *event)
 void LegacyReceiverUpdatePage::retranslate()
 {
     tipLb->setText(L(QStringLiteral("升级过程中请勿退出软件或关闭计算机")));
+    if (!m_outcome.isEmpty())
+        outcomeLb->setText(L(m_outcome));
     backBtn->textField->setText(L(QStringLiteral("主页")));
     if (m_cover) {
         showWriteProgress(m_progress);
@@ -389,7 +396,7 @@ void LegacyReceiverUpdatePage::setDatas(const QList<FirmwareListModel> &list)
     noDataView->setVisible(empty);
     if (empty)
         noDataView->raise();
-    tipLb->setVisible(!empty);
+    tipLb->setVisible(!empty && outcomeLb->isHidden());
     if (!m_cover)
         updateBtn->setTitle(L(empty ? QStringLiteral("刷新") : QStringLiteral("更新")), 15, 10.0f);
     reloadTable();
@@ -492,6 +499,7 @@ bool LegacyReceiverUpdatePage::startUpdateFromFile(const QString &path)
 
 void LegacyReceiverUpdatePage::beginUpdate()
 {
+    showOutcome(true, {});
     m_updating = true;
     ++m_run;
     KSaveKeyData::shared().isUpdateStatus = true;
@@ -574,7 +582,25 @@ void LegacyReceiverUpdatePage::finishUpdate(bool success, const QString &message
     setUpdateFinished(true);
     if (!message.isEmpty())
         Hud::shared()->showToast(L(message), topContentView());
+    // The toast goes after a while; a failure stays said on the page.
+    showOutcome(success, success ? QString() : message);
     emit updateEnded(success, message);
+}
+
+void LegacyReceiverUpdatePage::showOutcome(bool success, const QString &message)
+{
+    m_outcome = message;
+    if (message.isEmpty()) {
+        outcomeLb->hide();
+        tipLb->setVisible(!datas.isEmpty());
+        return;
+    }
+    outcomeLb->setText(L(message));
+    outcomeLb->setStyleSheet(success ? QStringLiteral("color: #4CD964; background: transparent;")
+                                     : QStringLiteral("color: #FF5A5A; background: transparent;"));
+    tipLb->hide();
+    outcomeLb->show();
+    outcomeLb->raise();
 }
 
 void LegacyReceiverUpdatePage::setUpdateFinished(bool finished)

@@ -49,6 +49,9 @@ public:
     QLabel *titleLb;
     QLabel *detailLb;
     QLabel *tipLb;
+    // How the last update ended (its message), in the tip's place, until
+    // the next update starts.
+    QLabel *outcomeLb;
     QScrollArea *scrollView;
     QWidget *tableView;
     KTitleButton *updateBtn;
@@ -72,6 +75,8 @@ public:
     void showReleaseNotes(int row);
     void setDatas(const QList<FirmwareListModel> &list);
     void setUpdateFinished(bool finished);
+    // Shows `message` (a string-table key) in outcomeLb; empty hides it.
+    void showOutcome(bool success, const QString &message);
 
     // Starts an update from a firmware file on disk (a file the user chose);
     // refused (false) while an update runs.
@@ -202,6 +207,7 @@ private:
     QPointer<OverlayView> m_cover;
     // The last firmware-list request failed (the page says so).
     bool m_listFailed = false;
+    QString m_outcome; // key of the message outcomeLb shows
     float m_progress = 0;
     void showWriteProgress(float fraction);
     bool m_updating = false;

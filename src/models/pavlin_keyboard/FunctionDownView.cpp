@@ -33,12 +33,17 @@ constexpr int noPort = 4;
 const QColor hintOrange(0xDB, 0x9B, 0x34);
 const QString superKeyText = QStringLiteral("超级按键");
 
-// A picture from the resources; without its artwork, a dark rounded panel
-// with what the subclass draws on it.
+// A picture drawn here: a dark rounded panel with what the subclass draws
+// on it, where the page's buttons meet it. The edition's picture name is
+// kept; no bundled picture is loaded (it would not meet the buttons).
 class DrawnPicture : public KImageView
 {
 public:
-    DrawnPicture(const QString &image, QWidget *parent) : KImageView(image, parent) {}
+    DrawnPicture(const QString &image, QWidget *parent) : KImageView(parent)
+    {
+        setProperty("drawsItself", true);
+        setImageName(image);
+    }
 
 protected:
     virtual void drawPlaceholder(QPainter &p) = 0;
@@ -55,8 +60,8 @@ protected:
     }
 };
 
-// The picture of the keys: the edition's artwork when the resources hold
-// it, else every key of the layout drawn as an outlined cap with its legend.
+// The picture of the keys: every key of the layout drawn as an outlined cap
+// with its legend.
 class KeyPictureView : public DrawnPicture
 {
 public:
@@ -76,8 +81,8 @@ private:
     KeyLayoutTable m_table;
 };
 
-// The picture of the four super-key ports: the artwork, else four rings
-// with their letters where the port circles sit.
+// The picture of the four super-key ports: four rings with their letters
+// where the port circles sit.
 class PortPictureView : public DrawnPicture
 {
 public:

@@ -61,6 +61,8 @@ PlinketChooseKeyView::PlinketChooseKeyView(PlinketXboxKeyType keyType, QWidget *
         const QString title = PlinketXboxKeys::layoutInfo(XK(t->keyType())).title;
         t->setAccessibleName(title.isEmpty() ? L(QStringLiteral("无")) : title);
     }
+    const PlinketXboxKeyLayout changed = PlinketXboxKeys::layoutInfo(keyType);
+    setChangedKeyCaption(keyCaption(changed.imageName, changed.title));
     clickHandle = [this](quint8 key) {
         if (picked)
             picked(XK(key));

@@ -1,4 +1,5 @@
 #include "models/plinket/PlinketXboxMacroView.h"
+#include "kit/FitText.h"
 
 #include "models/plinket/PlinketConfigManager.h"
 #include "models/plinket/PlinketTransferLink.h"
@@ -281,15 +282,15 @@ void PlinketXboxMacroView::refreshButtons()
         b->scheduleImageUpdate();
         const bool picked = pickedKey() == int(b->type());
         const bool focused = b->hasFocus();
-        m_badges.at(i)->setText(PlinketXboxKeys::layoutInfo(b->type()).title);
         m_badges.at(i)->setStyleSheet(
-            QStringLiteral("QLabel { color: white; font-size: 11px; border-radius: %1px; border: 2px solid %2;"
+            QStringLiteral("QLabel { color: white; font-size: %4px; border-radius: %1px; border: 2px solid %2;"
                            " background: %3; }")
                 .arg(m_badges.at(i)->height() / 2)
                 .arg(focused  ? QStringLiteral("#FFFFFF")
                      : picked ? QStringLiteral("#80D5FF")
                               : QStringLiteral("#8C8C8C"),
-                     b->isChangeKey ? QStringLiteral("#296785") : QStringLiteral("#1E1E1E")));
+                     b->isChangeKey ? QStringLiteral("#296785") : QStringLiteral("#1E1E1E"))
+                .arg(fitCaption(m_badges.at(i), PlinketXboxKeys::layoutInfo(b->type()).title, 11)));
     }
     if (m_tooltipOwner && m_tooltip->isVisible())
         showTooltip(m_tooltipOwner, true);

@@ -1,4 +1,5 @@
 #include "models/plinket_pro/PlinketProMacroView.h"
+#include "kit/FitText.h"
 
 #include "models/plinket_pro/PlinketProComboManager.h"
 #include "models/plinket_pro/PlinketProConfigManager.h"
@@ -208,11 +209,12 @@ void PlinketProMacroView::refreshButtons()
                                               : PlinketProButtonView::Status::Normal);
         const int r = m_badges.at(i)->width() / 2;
         m_badges.at(i)->setStyleSheet(
-            QStringLiteral("QLabel { color: white; font-size: 12px; border-radius: %1px; border: 2px solid %2;"
+            QStringLiteral("QLabel { color: white; font-size: %4px; border-radius: %1px; border: 2px solid %2;"
                            " background: %3; }")
                 .arg(r)
                 .arg(picked ? QStringLiteral("#80D5FF") : QStringLiteral("#8C8C8C"),
-                     b->isChangeKey ? QStringLiteral("#296785") : QStringLiteral("#1E1E1E")));
+                     b->isChangeKey ? QStringLiteral("#296785") : QStringLiteral("#1E1E1E"))
+                .arg(fitCaption(m_badges.at(i), PlinketProKeys::layoutInfo(b->type()).title, 12)));
     }
 }
 

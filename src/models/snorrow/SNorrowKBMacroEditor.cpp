@@ -204,7 +204,7 @@ void SNorrowMacroCreateView::resizeEvent(QResizeEvent *event)
     const int row = 176;
     cycleMethod->adjustSize();
     cycleMethod->move(left, row + (40 - cycleMethod->height()) / 2);
-    cycleBtn->setGeometry(cycleMethod->geometry().right() + 11, row, 150, 40);
+    cycleBtn->setGeometry(cycleMethod->geometry().right() + 11, row, 170, 40);
     countTimeView->setGeometry(cycleBtn->geometry().right() + 11, row, 140, 40);
     cycleGap->adjustSize();
     cycleGap->move(countTimeView->geometry().right() + 31, row + (40 - cycleGap->height()) / 2);

@@ -292,8 +292,8 @@ void STrevelLightRightPanel::resizeEvent(QResizeEvent *event)
     m_brightness->setGeometry(16, 18, inner, 44);
     m_speed->setGeometry(16, 18 + 44 + 16, inner, 44);
     const int rowsTop = 18 + 44 + 16 + 44 + 20;
-    m_upper->setGeometry(16, rowsTop, 120, 24);
-    m_lower->setGeometry(width() - 16 - 120, rowsTop, 120, 24);
+    m_upper->setGeometry(16, rowsTop, 140, 24);
+    m_lower->setGeometry(width() - 16 - 140, rowsTop, 140, 24);
     const int directionTop = rowsTop + 24 + 20;
     const int labelWidth = m_directionLabel->sizeHint().width();
     m_directionLabel->setGeometry(16, directionTop, labelWidth, 28);

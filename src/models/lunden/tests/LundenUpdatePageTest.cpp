@@ -506,10 +506,33 @@ TEST_F(LundenUpdatePage, AFileThatCannotBeWrittenEndsWithItsMessage)
         expectEndedIdle(before + 1);
         EXPECT_FALSE(ends.last().first);
         EXPECT_EQ(ends.last().second, QStringLiteral("固件文件无效"));
+        // Said on the page too, where it stays after the toast has gone.
+        EXPECT_TRUE(p->outcomeLb->isVisibleTo(p));
+        EXPECT_EQ(p->outcomeLb->text(), L(QStringLiteral("固件文件无效")));
+        EXPECT_TRUE(p->tipLb->isHidden());
     }
     // Nothing reached the controller's flash commands.
     for (const GamepadHeader &w : writtenHeaders(lunden))
         EXPECT_TRUE(w.cmd != 3 && w.cmd != 4) << w.cmd;
+}
+
+// A server that cannot be reached: the page says so where the list would
+// be and its button offers a refresh, which asks again.
+TEST_F(LundenUpdatePage, AListThatCannotBeFetchedIsSaidOnThePage)
+{
+    list.server.setResponse(kSelect, Response::drop());
+    auto *p = open();
+    const QString failed = L(QStringLiteral("无法获取固件列表，请检查网络后点击刷新"));
+    ASSERT_TRUE(pumpUntil([&] { return !p->noDataView->isHidden() && p->noDataView->text() == failed; },
+                          [this] { scheduler.advance(10); }))
+        << p->noDataView->text().toStdString();
+    EXPECT_TRUE(p->noDataView->isVisibleTo(p));
+    EXPECT_EQ(p->updateBtn->textField->text(), L(QStringLiteral("刷新")));
+    EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+    const qsizetype asked = list.server.requestsTo(kSelect).size();
+    p->updateBtn->clickHandle();
+    EXPECT_TRUE(pumpUntil([&] { return list.server.requestsTo(kSelect).size() > asked; },
+                          [this] { scheduler.advance(10); }));
 }
 
 TEST_F(LundenUpdatePage, VersionTexts)
