@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr QSize kPicturePlinketProMacroView(516, 347);
+constexpr QSize kPlinketProMacroPicture(516, 347);
 constexpr QSize kCaption(152, 46);
 
 bool xinput() { return PlinketProComboManager::isXInput(); }
@@ -127,7 +127,7 @@ ControllerMacroProfile PlinketProMacroView::profile(PlinketProConfigManager *con
     };
     p.confirmDelete = true;
     p.ownButtons = true;
-    p.pictureSize = kPicturePlinketProMacroView;
+    p.pictureSize = kPlinketProMacroPicture;
     return p;
 }
 
