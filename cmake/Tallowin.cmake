@@ -5,7 +5,7 @@
 #   folder (sub-folders included). A library folder owns its sources, so
 #   adding a file never needs an edit here.
 #
-# tallowin_test(<target> [GUI] LIBS <deps...>)
+# tallowin_test(<target> [GUI] [SHARDS <n>] LIBS <deps...>)
 #   One GoogleTest executable from every .cpp below the current folder, with
 #   the shared test main (a QApplication for GUI tests, else a
 #   QCoreApplication), registered with CTest.
@@ -66,7 +66,7 @@ endfunction()
 set(TALLOWIN_TESTS_PER_SHARD 24 CACHE STRING "Tests a CTest shard runs in one process")
 
 function(tallowin_test target)
-  cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "SHARDS" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(ARG_GUI)
@@ -87,6 +87,11 @@ function(tallowin_test target)
     endif()
   endforeach()
   math(EXPR shards "(${count} + ${TALLOWIN_TESTS_PER_SHARD} - 1) / ${TALLOWIN_TESTS_PER_SHARD}")
+  # An executable whose parameterised tests make many more cases than its
+  # TEST lines say names its shard count.
+  if(ARG_SHARDS)
+    set(shards ${ARG_SHARDS})
+  endif()
   if(shards LESS 1)
     set(shards 1)
   endif()

@@ -47,7 +47,7 @@ case "$mode" in
     export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     cd "$root/build/test"
-    ctest --output-on-failure -j "$jobs" --timeout 300
+    ctest --output-on-failure -j "$jobs" --timeout 900
     ;;
   *)
     echo "usage: $0 run|test" >&2

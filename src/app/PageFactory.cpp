@@ -7,7 +7,7 @@
 namespace PageFactory {
 
 namespace {
-QHash<QString, Creator> &registryInPageFactory()
+QHash<QString, Creator> &pageRegistry()
 {
     static QHash<QString, Creator> r;
     return r;
@@ -16,18 +16,18 @@ QHash<QString, Creator> &registryInPageFactory()
 
 void registerPage(const QString &pageClass, Creator creator)
 {
-    registryInPageFactory().insert(pageClass, std::move(creator));
+    pageRegistry().insert(pageClass, std::move(creator));
 }
 
 bool isRegistered(const QString &pageClass)
 {
-    return registryInPageFactory().contains(pageClass);
+    return pageRegistry().contains(pageClass);
 }
 
 BaseVC *create(const QString &pageClass)
 {
-    const auto it = registryInPageFactory().constFind(pageClass);
-    if (it != registryInPageFactory().constEnd() && *it) {
+    const auto it = pageRegistry().constFind(pageClass);
+    if (it != pageRegistry().constEnd() && *it) {
         if (BaseVC *page = (*it)())
             return page;
     }

@@ -15,7 +15,7 @@
 #include <QPushButton>
 
 namespace {
-constexpr qint64 kMaxFeedBytesUpdateNewManager = 2 * 1024 * 1024;
+constexpr qint64 kUpdateMaxFeedBytes = 2 * 1024 * 1024;
 constexpr int kTimeoutMs = 30 * 1000;
 } // namespace
 
@@ -105,7 +105,7 @@ void UpdateNewManager::fetch(bool userInitiated, QPointer<QWidget> parent)
     req.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Tallowin/") + runningVersion());
     QNetworkReply *reply = m_net->get(req);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kMaxFeedBytesUpdateNewManager)
+        if (received > kUpdateMaxFeedBytes)
             reply->abort();
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply, userInitiated, parent] {
@@ -121,7 +121,7 @@ void UpdateNewManager::finish(QNetworkReply *reply, bool userInitiated, QPointer
     if (reply->error() != QNetworkReply::NoError) {
         r.error = reply->errorString();
     } else {
-        r = evaluate(reply->read(kMaxFeedBytesUpdateNewManager + 1));
+        r = evaluate(reply->read(kUpdateMaxFeedBytes + 1));
     }
     if (r.outcome == Outcome::FeedError)
         debugLog() << "update feed:" << r.error;

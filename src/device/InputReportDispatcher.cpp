@@ -14,7 +14,7 @@
 namespace {
 
 quint8 byteAt(const QByteArray &r, qsizetype i) { return i < r.size() ? quint8(r.at(i)) : 0; }
-quint16 le16InInputReportDispatcher(const QByteArray &r, qsizetype i) { return quint16(byteAt(r, i) | (byteAt(r, i + 1) << 8)); }
+quint16 readLe16(const QByteArray &r, qsizetype i) { return quint16(byteAt(r, i) | (byteAt(r, i + 1) << 8)); }
 QByteArray slice(const QByteArray &r, qsizetype from, qsizetype len) { return GlobalTool::clampedSubdata(r, from, len); }
 QByteArray tail(const QByteArray &r, qsizetype from) { return GlobalTool::clampedSubdata(r, from, r.size()); }
 void hexLine(const QByteArray &r) { debugLog() << hexDump(r); }
@@ -228,7 +228,7 @@ void InputReportDispatcher::dispatch(qint32 deviceId, const QByteArray &r)
         if (n >= 11)
             upLine(r);
         const auto &probe = m_hub.updateProbes.tamskKeyboardUpdating;
-        if (probe && probe() && (n < 19 || le16InInputReportDispatcher(r, 2) == 0x13))
+        if (probe && probe() && (n < 19 || readLe16(r, 2) == 0x13))
             return;
         keyboardRetryStop(deviceId);
         toManager(DataManagerFamily::STamskKB);
@@ -296,13 +296,13 @@ void InputReportDispatcher::keyboardReply(const QByteArray &r)
     if (b3 != 9)
         hexLine(r);
     if (b2 == 0 && b3 == 0) {
-        const quint16 c = le16InInputReportDispatcher(r, 4);
+        const quint16 c = readLe16(r, 4);
         quint16 value = 0;
         if (c == 0xC3) {
-            value = le16InInputReportDispatcher(r, 18);
+            value = readLe16(r, 18);
             debugLog() << QStringLiteral("crc = %1").arg(value);
         } else if (c == 8) {
-            value = le16InInputReportDispatcher(r, 18);
+            value = readLe16(r, 18);
             debugLog() << QStringLiteral("pid = 0x%1").arg(QString::number(value, 16));
         }
         callSlot(m_hub.handlerBootCallback, int(c), value, r);
@@ -387,7 +387,7 @@ void InputReportDispatcher::keyState(const QByteArray &r)
 {
     const KeyStateSink &sink = m_hub.keyStateSink();
     if (r.size() >= 28)
-        callSlot(sink.processSuperKeyMask, le16InInputReportDispatcher(r, 26));
+        callSlot(sink.processSuperKeyMask, readLe16(r, 26));
     if (KSaveKeyData::shared().isStopDealKey || m_hub.isProcessing)
         return;
     m_hub.isProcessing = true;

@@ -8,7 +8,7 @@
 #include <QPointer>
 
 namespace {
-QColor hexInKImgAndTitleButton(const char *text) { return colorFromHexString(QString::fromLatin1(text)); }
+QColor textColour(const char *text) { return colorFromHexString(QString::fromLatin1(text)); }
 } // namespace
 
 // --- shared -------------------------------------------------------------------
@@ -135,15 +135,15 @@ void KImageTitleButtonBase::mouseDoubleClickEvent(QMouseEvent *event)
 
 KImgAndTitleButton::KImgAndTitleButton(QWidget *parent)
     : KImageTitleButtonBase(parent, 3.0, 0.5, 5, 15, {}),
-      normalTextColor(hexInKImgAndTitleButton("#989898")),
-      highlightTextColor(hexInKImgAndTitleButton("#FFFFFF")),
-      disabledTextColor(hexInKImgAndTitleButton("#666666")),
+      normalTextColor(textColour("#989898")),
+      highlightTextColor(textColour("#FFFFFF")),
+      disabledTextColor(textColour("#666666")),
       normalBackgroundColor(Qt::transparent),
-      highlightBackgroundColor(hexInKImgAndTitleButton("#4C4C4C")),
-      disabledBackgroundColor(hexInKImgAndTitleButton("#222222")),
-      normalBorderColor(hexInKImgAndTitleButton("#4A4A4A")),
-      highlightBorderColor(hexInKImgAndTitleButton("#FFFFFF")),
-      disabledBorderColor(hexInKImgAndTitleButton("#333333"))
+      highlightBackgroundColor(textColour("#4C4C4C")),
+      disabledBackgroundColor(textColour("#222222")),
+      normalBorderColor(textColour("#4A4A4A")),
+      highlightBorderColor(textColour("#FFFFFF")),
+      disabledBorderColor(textColour("#333333"))
 {
     updateAppearance();
 }
@@ -204,15 +204,15 @@ void KImgAndTitleButton::mouseReleaseEvent(QMouseEvent *event)
 
 KRecordButton::KRecordButton(QWidget *parent)
     : KImageTitleButtonBase(parent, 4.0, 2.0, 8, 18, QMargins(8, 4, 8, 4)),
-      normalTextColor(hexInKImgAndTitleButton("#989898")),
+      normalTextColor(textColour("#989898")),
       normalBackgroundColor(Qt::transparent),
-      normalBorderColor(hexInKImgAndTitleButton("#4A4A4A")),
-      highlightTextColor(hexInKImgAndTitleButton("#FFFFFF")),
-      highlightBackgroundColor(hexInKImgAndTitleButton("#333333")),
-      highlightBorderColor(hexInKImgAndTitleButton("#FFFFFF")),
-      selectedTextColor(hexInKImgAndTitleButton("#989898")),
+      normalBorderColor(textColour("#4A4A4A")),
+      highlightTextColor(textColour("#FFFFFF")),
+      highlightBackgroundColor(textColour("#333333")),
+      highlightBorderColor(textColour("#FFFFFF")),
+      selectedTextColor(textColour("#989898")),
       selectedBackgroundColor(Qt::transparent),
-      selectedBorderColor(hexInKImgAndTitleButton("#4A4A4A"))
+      selectedBorderColor(textColour("#4A4A4A"))
 {
     setLook(normalBackgroundColor, normalTextColor, normalBorderColor);
     applyConfig();

@@ -5,7 +5,7 @@
 
 namespace {
 
-qsizetype indexOfNameInMacroDataManager(const QList<MacroDataModel> &list, const QString &name)
+qsizetype indexOfMacroName(const QList<MacroDataModel> &list, const QString &name)
 {
     for (qsizetype i = 0; i < list.size(); ++i)
         if (list.at(i).name == name)
@@ -66,7 +66,7 @@ bool MacroDataManager::updateMacro(const MacroDataModel &macro, MacroDeviceType 
 bool MacroDataManager::updateMacro(const QString &oldName, const MacroDataModel &macro, MacroDeviceType type)
 {
     auto list = macros(type);
-    const qsizetype i = indexOfNameInMacroDataManager(list, oldName);
+    const qsizetype i = indexOfMacroName(list, oldName);
     if (i < 0)
         return false;
     list[i] = macro;
@@ -75,13 +75,13 @@ bool MacroDataManager::updateMacro(const QString &oldName, const MacroDataModel 
 
 bool MacroDataManager::containsMacro(const MacroDataModel &macro, MacroDeviceType type) const
 {
-    return indexOfNameInMacroDataManager(macros(type), macro.name) >= 0;
+    return indexOfMacroName(macros(type), macro.name) >= 0;
 }
 
 bool MacroDataManager::removeMacro(const MacroDataModel &macro, MacroDeviceType type)
 {
     auto list = macros(type);
-    const qsizetype i = indexOfNameInMacroDataManager(list, macro.name);
+    const qsizetype i = indexOfMacroName(list, macro.name);
     if (i < 0)
         return false;
     list.removeAt(i);
@@ -99,7 +99,7 @@ void MacroDataManager::clearAll(MacroDeviceType type)
 bool MacroDataManager::updateMergingKeyCodes(const MacroDataModel &macro, MacroDeviceType type)
 {
     auto list = macros(type);
-    const qsizetype i = indexOfNameInMacroDataManager(list, macro.name);
+    const qsizetype i = indexOfMacroName(list, macro.name);
     if (i < 0)
         return false;
     QList<quint8> codes = list.at(i).macroKeyCode;
@@ -129,7 +129,7 @@ void MacroDataManager::mergeMacros(const QList<MacroDataModel> &given, MacroDevi
 {
     auto list = macros(type);
     for (const auto &m : given) {
-        const qsizetype i = indexOfNameInMacroDataManager(list, m.name);
+        const qsizetype i = indexOfMacroName(list, m.name);
         if (i >= 0)
             list[i] = m;
         else

@@ -29,7 +29,7 @@ constexpr std::array<Position, 8> kPositions{{
     {"LeftUp", 0x0000},
 }};
 
-PavlinMacroKeyModel keyItemInPlinketMacroSteps(const QString &name, bool pressed)
+PavlinMacroKeyModel plinketKeyItem(const QString &name, bool pressed)
 {
     return {pressed ? PavlinKeyStatusEnum::KeyDown : PavlinKeyStatusEnum::KeyUp, 0, 0, name};
 }
@@ -39,9 +39,9 @@ void appendStickItems(quint16 now, quint16 before, bool left, QList<PavlinMacroK
     if (now == before)
         return;
     if (const auto old = stickDirectionName(before, left))
-        out.append(keyItemInPlinketMacroSteps(*old, false));
+        out.append(plinketKeyItem(*old, false));
     if (const auto fresh = stickDirectionName(now, left))
-        out.append(keyItemInPlinketMacroSteps(*fresh, true));
+        out.append(plinketKeyItem(*fresh, true));
 }
 
 // A wait text as milliseconds: 0 for text that is not a whole number or is
@@ -89,7 +89,7 @@ quint16 keyMask(const QString &name, GamepadMode platform)
 void appendKeyItems(quint16 mask, bool pressed, QList<PavlinMacroKeyModel> &into)
 {
     for (const QString &name : ControllerMacroSteps::controllerMacroKeyNames(mask))
-        into.append(keyItemInPlinketMacroSteps(name, pressed));
+        into.append(plinketKeyItem(name, pressed));
 }
 
 QList<PavlinMacroKeyModel> macroItems(const QList<RecordContent> &records)

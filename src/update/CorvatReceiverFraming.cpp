@@ -6,7 +6,7 @@
 
 namespace {
 
-QByteArray framedInCorvatReceiverFraming(GamepadHeader header, const QByteArray &payload, bool withCrc)
+QByteArray corvatFramed(GamepadHeader header, const QByteArray &payload, bool withCrc)
 {
     if (withCrc)
         header.crc16 = GlobalTool::crc16Modbus(payload);
@@ -38,7 +38,7 @@ QByteArray CorvatReceiverFraming::packet(const BlockCommand &command) const
     case BlockCommandCode::ProductId:
         header.len = 4;
         header.totalLen = 4;
-        return framedInCorvatReceiverFraming(header, {}, false);
+        return corvatFramed(header, {}, false);
     case BlockCommandCode::BlockCrc: {
         ByteWriter payload(12);
         payload.u32(command.offset);
@@ -46,17 +46,17 @@ QByteArray CorvatReceiverFraming::packet(const BlockCommand &command) const
         payload.u32(command.blockSize);
         header.len = 12;
         header.totalLen = 12;
-        return framedInCorvatReceiverFraming(header, payload.result(), true);
+        return corvatFramed(header, payload.result(), true);
     }
     case BlockCommandCode::Erase:
         header.totalLen = command.blockSize;
         header.offset = command.offset;
-        return framedInCorvatReceiverFraming(header, {}, false);
+        return corvatFramed(header, {}, false);
     case BlockCommandCode::Write:
         header.len = quint16(command.data.size());
         header.totalLen = command.segment ? quint32(command.segment->bytes.size()) : 0;
         header.offset = command.offset;
-        return framedInCorvatReceiverFraming(header, command.data, true);
+        return corvatFramed(header, command.data, true);
     case BlockCommandCode::SaveHeader: {
         std::optional<FIRMWARE_HEADER_T> h;
         if (command.segment)
@@ -70,10 +70,10 @@ QByteArray CorvatReceiverFraming::packet(const BlockCommand &command) const
         // reads it so.
         header.len = 8;
         header.totalLen = 8;
-        return framedInCorvatReceiverFraming(header, payload.result(), true);
+        return corvatFramed(header, payload.result(), true);
     }
     default:
-        return framedInCorvatReceiverFraming(header, {}, false);
+        return corvatFramed(header, {}, false);
     }
 }
 

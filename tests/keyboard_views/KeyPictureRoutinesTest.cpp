@@ -21,7 +21,7 @@
 
 namespace {
 
-QUORL_KEYBOARD_MAPPING_INFO accessoryInKeyPictureRoutinesTest(quint32 uuid, quint8 connectStatus)
+QUORL_KEYBOARD_MAPPING_INFO routinesAccessory(quint32 uuid, quint8 connectStatus)
 {
     QUORL_KEYBOARD_MAPPING_INFO r;
     r.uuid = uuid;
@@ -90,11 +90,11 @@ TEST(KeyPictureRoutines, ConnectedAccessoriesComeFirstInTheirOrder)
         QList<quint32> sorted;
     };
     const Case cases[] = {
-        {{accessoryInKeyPictureRoutinesTest(0xA, 0), accessoryInKeyPictureRoutinesTest(0xB, 1), accessoryInKeyPictureRoutinesTest(0xC, 0), accessoryInKeyPictureRoutinesTest(0xD, 2)}, {0xB, 0xD, 0xA, 0xC}},
+        {{routinesAccessory(0xA, 0), routinesAccessory(0xB, 1), routinesAccessory(0xC, 0), routinesAccessory(0xD, 2)}, {0xB, 0xD, 0xA, 0xC}},
         {{}, {}},
-        {{accessoryInKeyPictureRoutinesTest(0xA, 0)}, {0xA}},
-        {{accessoryInKeyPictureRoutinesTest(0xA, 3), accessoryInKeyPictureRoutinesTest(0xB, 1)}, {0xA, 0xB}},
-        {{accessoryInKeyPictureRoutinesTest(0xA, 0), accessoryInKeyPictureRoutinesTest(0xB, 0), accessoryInKeyPictureRoutinesTest(0xC, 1)}, {0xC, 0xA, 0xB}},
+        {{routinesAccessory(0xA, 0)}, {0xA}},
+        {{routinesAccessory(0xA, 3), routinesAccessory(0xB, 1)}, {0xA, 0xB}},
+        {{routinesAccessory(0xA, 0), routinesAccessory(0xB, 0), routinesAccessory(0xC, 1)}, {0xC, 0xA, 0xB}},
     };
     for (const Case &c : cases) {
         QList<QUORL_KEYBOARD_MAPPING_INFO> records = c.records;
@@ -124,8 +124,8 @@ TEST(KeyPictureRoutines, IndexAnswerFillsOneGroupPerRecord)
         SCOPED_TRACE(c.name);
         QList<QUORL_KEYBOARD_MAPPING_INFO> records;
         for (int i = 0; i < c.records; ++i)
-            records << accessoryInKeyPictureRoutinesTest(quint32(i + 1), quint8(i % 2));
-        QList<QUORL_KEYBOARD_MAPPING_INFO> store{accessoryInKeyPictureRoutinesTest(99, 1)};
+            records << routinesAccessory(quint32(i + 1), quint8(i % 2));
+        QList<QUORL_KEYBOARD_MAPPING_INFO> store{routinesAccessory(99, 1)};
         QObject view;
         int refreshed = 0;
         STrevelKbDownView::applyKeyData(c.payload, records, store, &view, [&refreshed] { ++refreshed; });
@@ -151,7 +151,7 @@ TEST(KeyPictureRoutines, NoRefreshOnceTheViewIsGone)
     QList<QUORL_KEYBOARD_MAPPING_INFO> store;
     int refreshed = 0;
     auto view = std::make_unique<QObject>();
-    STrevelKbDownView::applyKeyData(QByteArray::fromHex("010203"), {accessoryInKeyPictureRoutinesTest(1, 1)}, store, view.get(),
+    STrevelKbDownView::applyKeyData(QByteArray::fromHex("010203"), {routinesAccessory(1, 1)}, store, view.get(),
                                     [&refreshed] { ++refreshed; });
     view.reset();
     QApplication::processEvents();
@@ -186,7 +186,7 @@ TEST(KeyAfterSave, NamesTheKeyByCategoryAndClearsTheAccessoryKey)
         KeyClass::shared().keyValue.insert(c.key, QStringLiteral("old"));
         std::get<1>(d.keyOriginalValue) = c.legend;
         d.keyEndValue = {c.category, c.entry};
-        d.quorlKeyInfo = {true, 3, 2, accessoryInKeyPictureRoutinesTest(9, 1)};
+        d.quorlKeyInfo = {true, 3, 2, routinesAccessory(9, 1)};
         int redraws = 0;
         KeyboardCallbacks::refreshKeyPicture = [&redraws] { ++redraws; };
         QObject context;

@@ -9,8 +9,8 @@ using namespace ControllerMacroSteps;
 
 namespace {
 
-PavlinMacroKeyModel downInControllerMacroTest(const char *n) { return {PavlinKeyStatusEnum::KeyDown, 0, 0, n}; }
-PavlinMacroKeyModel upInControllerMacroTest(const char *n) { return {PavlinKeyStatusEnum::KeyUp, 0, 0, n}; }
+PavlinMacroKeyModel controllerMacroDown(const char *n) { return {PavlinKeyStatusEnum::KeyDown, 0, 0, n}; }
+PavlinMacroKeyModel controllerMacroUp(const char *n) { return {PavlinKeyStatusEnum::KeyUp, 0, 0, n}; }
 PavlinMacroKeyModel wait(const char *n) { return PavlinMacroKeyModel::delay(n); }
 PavlinMacroKeyModel waited(quint16 ms) { return {PavlinKeyStatusEnum::KeyTime, 0, ms, QString::number(ms)}; }
 RecordContent step(quint16 ms, quint16 keys, quint16 l = kNeutralStick, quint16 r = kNeutralStick) { return {ms, keys, 0, l, r}; }
@@ -47,18 +47,18 @@ TEST(ControllerMacroSteps, ItemsToRecords)
 {
     struct Case { const char *what; QList<PavlinMacroKeyModel> items; QList<RecordContent> records; };
     const Case cases[] = {
-        {"press, wait, release", {downInControllerMacroTest("A"), wait("120"), upInControllerMacroTest("A")}, {step(120, 0x2000), kClosing}},
-        {"stick corner", {downInControllerMacroTest("JoyLUp"), downInControllerMacroTest("JoyLLeft"), wait("50")}, {step(50, 0, 0x0000), kClosing}},
-        {"right stick down right", {downInControllerMacroTest("JoyRDown"), downInControllerMacroTest("JoyRRight"), wait("5"), upInControllerMacroTest("JoyRDown"), wait("6")},
+        {"press, wait, release", {controllerMacroDown("A"), wait("120"), controllerMacroUp("A")}, {step(120, 0x2000), kClosing}},
+        {"stick corner", {controllerMacroDown("JoyLUp"), controllerMacroDown("JoyLLeft"), wait("50")}, {step(50, 0, 0x0000), kClosing}},
+        {"right stick down right", {controllerMacroDown("JoyRDown"), controllerMacroDown("JoyRRight"), wait("5"), controllerMacroUp("JoyRDown"), wait("6")},
          {step(5, 0, kNeutralStick, 0xFFFF), step(6, 0, kNeutralStick, 0x7FFF), kClosing}},
         {"empty", {}, {kClosing}},
-        {"bad delays add nothing", {downInControllerMacroTest("A"), wait("0"), wait("abc"), wait("-5"), wait(""), wait("1.5")}, {kClosing}},
+        {"bad delays add nothing", {controllerMacroDown("A"), wait("0"), wait("abc"), wait("-5"), wait(""), wait("1.5")}, {kClosing}},
         {"long delay capped", {wait("70000")}, {step(65535, 0), kClosing}},
         {"plus sign", {wait("+20")}, {step(20, 0), kClosing}},
-        {"two delays in a row", {downInControllerMacroTest("X"), wait("10"), wait("20")}, {step(10, 0x10), step(20, 0x10), kClosing}},
-        {"press after the last delay dropped", {wait("10"), downInControllerMacroTest("B")}, {step(10, 0), kClosing}},
-        {"names without bits", {downInControllerMacroTest("Turbo"), downInControllerMacroTest("Home"), downInControllerMacroTest("P1"), downInControllerMacroTest("Screenshot"), wait("9")}, {step(9, 0), kClosing}},
-        {"diagonal", {downInControllerMacroTest("LeftUp"), wait("7"), upInControllerMacroTest("Left"), wait("8")}, {step(7, 0x0280), step(8, 0x0200), kClosing}},
+        {"two delays in a row", {controllerMacroDown("X"), wait("10"), wait("20")}, {step(10, 0x10), step(20, 0x10), kClosing}},
+        {"press after the last delay dropped", {wait("10"), controllerMacroDown("B")}, {step(10, 0), kClosing}},
+        {"names without bits", {controllerMacroDown("Turbo"), controllerMacroDown("Home"), controllerMacroDown("P1"), controllerMacroDown("Screenshot"), wait("9")}, {step(9, 0), kClosing}},
+        {"diagonal", {controllerMacroDown("LeftUp"), wait("7"), controllerMacroUp("Left"), wait("8")}, {step(7, 0x0280), step(8, 0x0200), kClosing}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(macroRecords(c.items), c.records) << c.what;
@@ -68,11 +68,11 @@ TEST(ControllerMacroSteps, RecordsToItems)
 {
     struct Case { const char *what; QList<RecordContent> records; QList<PavlinMacroKeyModel> items; };
     const Case cases[] = {
-        {"press, wait, release", {step(120, 0x2000), kClosing}, {downInControllerMacroTest("A"), waited(120), upInControllerMacroTest("A")}},
+        {"press, wait, release", {step(120, 0x2000), kClosing}, {controllerMacroDown("A"), waited(120), controllerMacroUp("A")}},
         {"stick corner", {step(50, 0, 0x0000), kClosing},
-         {downInControllerMacroTest("JoyLLeft"), downInControllerMacroTest("JoyLUp"), waited(50), upInControllerMacroTest("JoyLLeft"), upInControllerMacroTest("JoyLUp")}},
-        {"up and left together are one diagonal", {step(5, 0x0280), kClosing}, {downInControllerMacroTest("LeftUp"), waited(5), upInControllerMacroTest("LeftUp")}},
-        {"up alone", {step(5, 0x0200), kClosing}, {downInControllerMacroTest("Up"), waited(5), upInControllerMacroTest("Up")}},
+         {controllerMacroDown("JoyLLeft"), controllerMacroDown("JoyLUp"), waited(50), controllerMacroUp("JoyLLeft"), controllerMacroUp("JoyLUp")}},
+        {"up and left together are one diagonal", {step(5, 0x0280), kClosing}, {controllerMacroDown("LeftUp"), waited(5), controllerMacroUp("LeftUp")}},
+        {"up alone", {step(5, 0x0200), kClosing}, {controllerMacroDown("Up"), waited(5), controllerMacroUp("Up")}},
         {"empty", {}, {}},
         {"unnamed stick position gives nothing", {step(5, 0, 0x4080), kClosing}, {waited(5)}},
         {"trigger value ignored", {RecordContent{5, 0, 0x55, kNeutralStick, kNeutralStick}}, {waited(5)}},
@@ -83,7 +83,7 @@ TEST(ControllerMacroSteps, RecordsToItems)
 
 TEST(ControllerMacroSteps, RoundTripAndMasks)
 {
-    const QList<PavlinMacroKeyModel> items = {downInControllerMacroTest("A"), downInControllerMacroTest("R2"), waited(30), upInControllerMacroTest("A"), downInControllerMacroTest("JoyRUp"), waited(40), upInControllerMacroTest("R2"), upInControllerMacroTest("JoyRUp"), waited(1)};
+    const QList<PavlinMacroKeyModel> items = {controllerMacroDown("A"), controllerMacroDown("R2"), waited(30), controllerMacroUp("A"), controllerMacroDown("JoyRUp"), waited(40), controllerMacroUp("R2"), controllerMacroUp("JoyRUp"), waited(1)};
     EXPECT_EQ(normalised(macroItems(macroRecords(items))), normalised(items));
     EXPECT_EQ(controllerKeyMask("RightDown"), 0x0140);
     EXPECT_EQ(controllerKeyMask("Star"), 0);

@@ -54,6 +54,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cctype>
+
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -1172,22 +1174,33 @@ void inject(EmulatedDevice *d, Fault f, int step, const FaultShape &shape)
     }
 }
 
+// Runs until the flow has ended, then long enough for any late reply or
+// resend to arrive and show a second end.
+void runToEnd(VirtualScheduler &scheduler, FlowRun &run, const FaultShape &shape)
+{
+    for (int s = 0; s < 600 && run.ends.isEmpty(); ++s)
+        scheduler.advance(1000);
+    scheduler.advance(3 * shape.resendMs + 1000);
+}
+
 class UpdateFaultMatrixTest : public VirtualTimeTest, public ::testing::WithParamInterface<Flow>
 {
 protected:
-    // Runs until the flow has ended, then long enough for any late reply
-    // or resend to arrive and show a second end.
-    void runToEnd(FlowRun &run)
-    {
-        for (int s = 0; s < 600 && run.ends.isEmpty(); ++s)
-            scheduler.advance(1000);
-        scheduler.advance(3 * GetParam().shape.resendMs + 1000);
-    }
+    void runToEnd(FlowRun &run) { ::runToEnd(scheduler, run, GetParam().shape); }
 };
 
-TEST_P(UpdateFaultMatrixTest, EveryFaultedRunEndsOnceNeverSucceedsOverAWrongFlashAndAFreshRunSucceeds)
+// One flow with one kind of fault, injected at each of the flow's steps in
+// turn (a test per flow and fault, so that the long flows spread over the
+// test shards).
+class FaultedRunTest : public VirtualTimeTest, public ::testing::WithParamInterface<std::tuple<Flow, Fault>>
 {
-    const Flow &flow = GetParam();
+protected:
+    void runToEnd(FlowRun &run) { ::runToEnd(scheduler, run, std::get<0>(GetParam()).shape); }
+};
+
+TEST_P(FaultedRunTest, EveryFaultedRunEndsOnceNeverSucceedsOverAWrongFlashAndAFreshRunSucceeds)
+{
+    const auto &[flow, fault] = GetParam();
     int outputs = 0, replies = 0;
     {
         auto clean = flow.make(scheduler);
@@ -1198,34 +1211,29 @@ TEST_P(UpdateFaultMatrixTest, EveryFaultedRunEndsOnceNeverSucceedsOverAWrongFlas
         outputs = int(clean->device()->outputReports().size());
         replies = clean->device()->repliesSent();
     }
-    const Fault faults[] = {Fault::SilentFromStep, Fault::Unplugged,     Fault::FailedWrite,  Fault::PacketCorrupted,
-                            Fault::ErrorReply,     Fault::ShortReply,    Fault::OtherCommand, Fault::DuplicateReply,
-                            Fault::LateReply,      Fault::CorruptedReply};
-    for (Fault fault : faults) {
-        const int steps = onOutput(fault) ? outputs : replies;
-        for (int step = 1; step <= steps; ++step) {
-            SCOPED_TRACE(testing::Message() << flow.name << ": " << faultName(fault) << " at step " << step);
-            auto run = flow.make(scheduler);
-            inject(run->device(), fault, step, flow.shape);
-            run->start();
-            runToEnd(*run);
-            ASSERT_EQ(run->ends.size(), 1) << "ends exactly once";
-            if (run->ends.first().first) {
-                ASSERT_TRUE(run->deviceHoldsImage()) << "success over a wrong flash";
-            }
-
-            // A fresh run on the same device succeeds.
-            run->device()->clearFaults();
-            if (!run->device()->isPlugged())
-                run->replug();
-            run->ends.clear();
-            run->start();
-            runToEnd(*run);
-            ASSERT_EQ(run->ends.size(), 1);
-            ASSERT_TRUE(run->ends.first().first) << run->ends.first().second.toStdString() << " after "
-                                                 << run->device()->outputReports().size() << " outputs";
-            ASSERT_TRUE(run->deviceHoldsImage());
+    const int steps = onOutput(fault) ? outputs : replies;
+    for (int step = 1; step <= steps; ++step) {
+        SCOPED_TRACE(testing::Message() << flow.name << ": " << faultName(fault) << " at step " << step);
+        auto run = flow.make(scheduler);
+        inject(run->device(), fault, step, flow.shape);
+        run->start();
+        runToEnd(*run);
+        ASSERT_EQ(run->ends.size(), 1) << "ends exactly once";
+        if (run->ends.first().first) {
+            ASSERT_TRUE(run->deviceHoldsImage()) << "success over a wrong flash";
         }
+
+        // A fresh run on the same device succeeds.
+        run->device()->clearFaults();
+        if (!run->device()->isPlugged())
+            run->replug();
+        run->ends.clear();
+        run->start();
+        runToEnd(*run);
+        ASSERT_EQ(run->ends.size(), 1);
+        ASSERT_TRUE(run->ends.first().first) << run->ends.first().second.toStdString() << " after "
+                                             << run->device()->outputReports().size() << " outputs";
+        ASSERT_TRUE(run->deviceHoldsImage());
     }
 }
 
@@ -1265,5 +1273,20 @@ TEST_P(UpdateFaultMatrixTest, ImagesThatCannotBeWrittenAreRefusedBeforeTheFlashI
 
 INSTANTIATE_TEST_SUITE_P(Flows, UpdateFaultMatrixTest, ::testing::ValuesIn(flows()),
                          [](const ::testing::TestParamInfo<Flow> &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Flows, FaultedRunTest,
+    ::testing::Combine(::testing::ValuesIn(flows()),
+                       ::testing::Values(Fault::SilentFromStep, Fault::Unplugged, Fault::FailedWrite,
+                                         Fault::PacketCorrupted, Fault::ErrorReply, Fault::ShortReply,
+                                         Fault::OtherCommand, Fault::DuplicateReply, Fault::LateReply,
+                                         Fault::CorruptedReply)),
+    [](const ::testing::TestParamInfo<std::tuple<Flow, Fault>> &info) {
+        std::string name = std::string(std::get<0>(info.param).name) + "_" + faultName(std::get<1>(info.param));
+        for (char &c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+                c = '_';
+        return name;
+    });
 
 } // namespace

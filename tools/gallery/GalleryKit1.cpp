@@ -22,7 +22,7 @@ namespace {
 
 // Shows `w` as if the pointer were over it.
 template<class W>
-W *hoveredInGalleryKit1(W *w)
+W *asHovered(W *w)
 {
     QEnterEvent e(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
     QCoreApplication::sendEvent(w, &e);
@@ -41,13 +41,13 @@ const QSize kButton(140, 40);
 GallerySection textButtons(QStringLiteral("Kit I: text buttons"), [] {
     auto *page = new GalleryPage(4);
     page->add(QStringLiteral("KKCustomButton"), titled(new KKCustomButton, QStringLiteral("Custom")), kButton);
-    page->add(QStringLiteral("KKCustomButton hover"), hoveredInGalleryKit1(titled(new KKCustomButton, QStringLiteral("Custom"))), kButton);
+    page->add(QStringLiteral("KKCustomButton hover"), asHovered(titled(new KKCustomButton, QStringLiteral("Custom"))), kButton);
     auto *colours = titled(new KKCustomButton, QStringLiteral("Colours"));
     colours->setColors(colorFromHexString(QStringLiteral("#296785")), colorFromHexString(QStringLiteral("#80D5FF")));
     page->add(QStringLiteral("KKCustomButton setColors"), colours, kButton);
     page->add(QStringLiteral("KButton"), titled(new KButton, QStringLiteral("Import")), kButton);
     page->add(QStringLiteral("KTitleButton"), titled(new KTitleButton, QStringLiteral("Confirm")), kButton);
-    page->add(QStringLiteral("KTitleButton hover"), hoveredInGalleryKit1(titled(new KTitleButton, QStringLiteral("Confirm"))), kButton);
+    page->add(QStringLiteral("KTitleButton hover"), asHovered(titled(new KTitleButton, QStringLiteral("Confirm"))), kButton);
     auto *off = titled(new KTitleButton, QStringLiteral("Confirm"));
     off->setIsEnabled(false);
     page->add(QStringLiteral("KTitleButton disabled"), off, kButton);
@@ -60,7 +60,7 @@ GallerySection textButtons(QStringLiteral("Kit I: text buttons"), [] {
     page->add(QStringLiteral("KMappingButton selected"), map, kButton);
     page->add(QStringLiteral("KMappingButton"), titled(new KMappingButton, QStringLiteral("B")), kButton);
     page->add(QStringLiteral("KSettingTitleButton"), titled(new KSettingTitleButton, QStringLiteral("Settings")), kButton);
-    page->add(QStringLiteral("KSettingTitleButton hover"), hoveredInGalleryKit1(titled(new KSettingTitleButton, QStringLiteral("Settings"))), kButton);
+    page->add(QStringLiteral("KSettingTitleButton hover"), asHovered(titled(new KSettingTitleButton, QStringLiteral("Settings"))), kButton);
     page->add(QStringLiteral("KBackTextImgButton"), titled(new KBackTextImgButton, QStringLiteral("Back")), QSize(100, 70));
     auto *back = titled(new KBackTextImgButton, QStringLiteral("Back"));
     back->setIsEnabled(false);
@@ -96,7 +96,7 @@ GallerySection choiceButtons(QStringLiteral("Kit I: selector and option buttons"
 GallerySection imageButtons(QStringLiteral("Kit I: image and colour buttons"), [] {
     auto *page = new GalleryPage(4);
     page->add(QStringLiteral("KImgButton"), new KImgButton, QSize(60, 60));
-    page->add(QStringLiteral("KImgButton hover"), hoveredInGalleryKit1(new KImgButton), QSize(60, 60));
+    page->add(QStringLiteral("KImgButton hover"), asHovered(new KImgButton), QSize(60, 60));
     page->add(QStringLiteral("KCustomImgButton"),
               new KCustomImgButton(colorFromHexString(QStringLiteral("#171717")),
                                    colorFromHexString(QStringLiteral("#242424")), Qt::yellow),
@@ -113,7 +113,7 @@ GallerySection imageButtons(QStringLiteral("Kit I: image and colour buttons"), [
     return page;
 });
 
-GallerySection slidersInGalleryKit1(QStringLiteral("Kit I: sliders and slider rows"), [] {
+GallerySection gallerySliders(QStringLiteral("Kit I: sliders and slider rows"), [] {
     auto *page = new GalleryPage(2);
     auto *ks = new KSlider;
     ks->setRange(0, 26000);

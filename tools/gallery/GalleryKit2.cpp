@@ -33,7 +33,7 @@
 namespace {
 
 template<class W>
-W *hoveredInGalleryKit2(W *w)
+W *shownHovered(W *w)
 {
     QEnterEvent e(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
     QCoreApplication::sendEvent(w, &e);
@@ -215,16 +215,16 @@ GallerySection keys(QStringLiteral("Kit II: key pictures and SVG"), [] {
     caption->setUpString(QStringLiteral("Key A"));
     caption->setDownString(QStringLiteral("Macro 1"));
     page->add(QStringLiteral("KShowView"), caption, QSize(152, 46));
-    page->add(QStringLiteral("CustomButton hover"), hoveredInGalleryKit2(new CustomButton), QSize(40, 40));
+    page->add(QStringLiteral("CustomButton hover"), shownHovered(new CustomButton), QSize(40, 40));
     auto *selected = new KNorrowKBCustomButton;
     selected->status = true;
     selected->setHoverBackground(true);
     page->add(QStringLiteral("KNorrowKBCustomButton selected"), selected, QSize(40, 40));
-    page->add(QStringLiteral("KCricleButton hover"), hoveredInGalleryKit2(new KCricleButton), QSize(40, 40));
+    page->add(QStringLiteral("KCricleButton hover"), shownHovered(new KCricleButton), QSize(40, 40));
     auto *light = new LightKeyButton;
     light->setBackgroundHex(QStringLiteral("#40A0FF"));
     light->status = true;
-    page->add(QStringLiteral("LightKeyButton selected"), hoveredInGalleryKit2(light), QSize(40, 40));
+    page->add(QStringLiteral("LightKeyButton selected"), shownHovered(light), QSize(40, 40));
     auto *anim = new KAnimalView({QStringLiteral("Hint_Normal"), QStringLiteral("Hint_Click")});
     anim->imageView->show();
     page->add(QStringLiteral("KAnimalView"), anim, QSize(40, 40));
@@ -238,7 +238,7 @@ GallerySection buttons(QStringLiteral("Kit II: image-and-title buttons and lines
     page->add(QStringLiteral("KImgAndTitleButton"), both, QSize(120, 36));
     auto *hover = new KImgAndTitleButton;
     hover->configure(QStringLiteral("Hint_Click"), QStringLiteral("Bond"), false);
-    page->add(QStringLiteral("KImgAndTitleButton hover, image right"), hoveredInGalleryKit2(hover), QSize(120, 36));
+    page->add(QStringLiteral("KImgAndTitleButton hover, image right"), shownHovered(hover), QSize(120, 36));
     auto *disabled = new KImgAndTitleButton;
     disabled->configure(QString(), QStringLiteral("Battery"), true);
     disabled->enabled = false;

@@ -44,7 +44,7 @@ GallerySection keyViews(QStringLiteral("Plinket: button and key pictures"), [] {
     return page;
 });
 
-GallerySection recorderInGalleryPlinket(QStringLiteral("Plinket: macro recorder"), [] {
+GallerySection galleryRecorder(QStringLiteral("Plinket: macro recorder"), [] {
     auto *rec = PlinketMacroRecorder::make(LundenMacroCacheManager::plinket());
     LundenMacroDataModel m;
     m.model.setNameText(QStringLiteral("Hadouken"));

@@ -28,7 +28,7 @@ GallerySection bars(QStringLiteral("Trevel light: toolbar, tabs and swatches"), 
     return page;
 });
 
-GallerySection effectsInGalleryTrevelLight(QStringLiteral("Trevel light: effect grid"), [] {
+GallerySection galleryEffects(QStringLiteral("Trevel light: effect grid"), [] {
     auto *page = new GalleryPage(1);
     page->add(QStringLiteral("All effects, tide chosen"), new STrevelEffectButtonGrid, QSize(760, 228));
     auto *low = new STrevelEffectButtonGrid;

@@ -24,7 +24,7 @@ constexpr int kSideButtonWidth = 96;
 constexpr int kSideButtonHeight = 32;
 constexpr int kSideButtonGap = 26;
 constexpr int kSideButtonCentre = 70;
-constexpr int kKeySizeControllerMappingView = 40;
+constexpr int kMappingKeySize = 40;
 constexpr int kKeyColumnGap = 72;
 // The design's label columns lie 296 left and right of the middle; its
 // y coordinates start 217 above the view's top.
@@ -198,8 +198,8 @@ void ControllerMappingView::layoutViews()
         const bool left = isLeft(it->placement);
         const double top = kDesignTop - dy;
         const double y1 = config.k1.y() - top;
-        const int imageLeft = left ? picture.left() - kKeyColumnGap - kKeySizeControllerMappingView : picture.right() + 1 + kKeyColumnGap;
-        it->image->setGeometry(imageLeft, int(y1) - kKeySizeControllerMappingView / 2, kKeySizeControllerMappingView, kKeySizeControllerMappingView);
+        const int imageLeft = left ? picture.left() - kKeyColumnGap - kMappingKeySize : picture.right() + 1 + kKeyColumnGap;
+        it->image->setGeometry(imageLeft, int(y1) - kMappingKeySize / 2, kMappingKeySize, kMappingKeySize);
 
         const double shift = left ? x - kColumnOffset : x + kColumnOffset - kDesignRight;
         const auto point = [&](QPointF p) {

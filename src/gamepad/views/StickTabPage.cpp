@@ -18,8 +18,8 @@ namespace {
 
 namespace B = SpecialFeatureBits;
 
-constexpr int kPictureWStickTabPage = 569;
-constexpr int kPictureHStickTabPage = 372;
+constexpr int kStickPictureW = 569;
+constexpr int kStickPictureH = 372;
 constexpr int kRing = 144;
 
 // The arrows' frames on the picture (origin at its lower left, y up), in
@@ -54,7 +54,7 @@ StickTabPage::StickTabPage(const ControllerTabProfile &profile, QWidget *parent)
     for (int i = 0; i < 4; ++i) {
         directionHighlights[i] = new KImageView(QString::fromLatin1(kArrowImages[i]), controllerImg);
         const QRect f = kArrowFrames[i];
-        directionHighlights[i]->setGeometry(f.x(), kPictureHStickTabPage - f.y() - f.height(), f.width(), f.height());
+        directionHighlights[i]->setGeometry(f.x(), kStickPictureH - f.y() - f.height(), f.width(), f.height());
         directionHighlights[i]->hide();
     }
 
@@ -274,14 +274,14 @@ void StickTabPage::showArrows(int x, int y)
 void StickTabPage::resizeEvent(QResizeEvent *event)
 {
     ControllerTabPage::resizeEvent(event);
-    const int sliderLeft = layoutPictureAndSliders(controllerImg, {kPictureWStickTabPage, kPictureHStickTabPage}, 20, leftSliderView, rightSliderView);
+    const int sliderLeft = layoutPictureAndSliders(controllerImg, {kStickPictureW, kStickPictureH}, 20, leftSliderView, rightSliderView);
     const int yY = rightSliderView->geometry().bottom() + 1 + 60;
     changeYView->setGeometry(sliderLeft, yY, 280, 68);
     changeXView->setGeometry(sliderLeft, yY + 68 + 25, 280, 68);
     changeLeftRightJoyView->setGeometry(sliderLeft, changeXView->geometry().bottom() + 1 + 25, 280, 20);
     changeDirectionLeftJoyView->setGeometry(sliderLeft, changeLeftRightJoyView->geometry().bottom() + 1 + 30, 280, 20);
     // The rings' centres: 80 either side of the picture's centre, 10 below it.
-    const int cy = kPictureHStickTabPage / 2 + 10;
-    leftCircleView->setGeometry(kPictureWStickTabPage / 2 - 80 - kRing / 2, cy - kRing / 2, kRing, kRing);
-    rightCircleView->setGeometry(kPictureWStickTabPage / 2 + 80 - kRing / 2, cy - kRing / 2, kRing, kRing);
+    const int cy = kStickPictureH / 2 + 10;
+    leftCircleView->setGeometry(kStickPictureW / 2 - 80 - kRing / 2, cy - kRing / 2, kRing, kRing);
+    rightCircleView->setGeometry(kStickPictureW / 2 + 80 - kRing / 2, cy - kRing / 2, kRing, kRing);
 }

@@ -18,8 +18,8 @@ namespace {
 
 namespace B = SpecialFeatureBits;
 
-constexpr int kPictureWTriggerTabPage = 568;
-constexpr int kPictureHTriggerTabPage = 238;
+constexpr int kTriggerPictureW = 568;
+constexpr int kTriggerPictureH = 238;
 // A trigger's travel (0-255) from which a Switch controller's digital
 // press no longer holds the gauge.
 constexpr int kUnlockTravel = 21;
@@ -216,7 +216,7 @@ void TriggerTabPage::handleButtonEvent(const ButtonEvent &event)
 void TriggerTabPage::resizeEvent(QResizeEvent *event)
 {
     ControllerTabPage::resizeEvent(event);
-    const int sliderLeft = layoutPictureAndSliders(controllerImg, {kPictureWTriggerTabPage, kPictureHTriggerTabPage}, 100, leftSliderView, rightSliderView);
+    const int sliderLeft = layoutPictureAndSliders(controllerImg, {kTriggerPictureW, kTriggerPictureH}, 100, leftSliderView, rightSliderView);
     const int pictureLeft = controllerImg->x();
     changeTriggerView->setGeometry(sliderLeft, rightSliderView->geometry().bottom() + 1 + 50, 280, 20);
     // The gauges' design squares: 50 below the picture's top, 62 in from
@@ -224,7 +224,7 @@ void TriggerTabPage::resizeEvent(QResizeEvent *event)
     const int side = int(CurvesView::side);
     const int top = controllerImg->y() + 50 - side;
     leftCurvesView->setGeometry(pictureLeft + 62, top, side, 2 * side);
-    rightCurvesView->setGeometry(pictureLeft + kPictureWTriggerTabPage - 62 - side, top, side, 2 * side);
+    rightCurvesView->setGeometry(pictureLeft + kTriggerPictureW - 62 - side, top, side, 2 * side);
     leftCurvesView->raise();
     rightCurvesView->raise();
 }

@@ -26,7 +26,7 @@
 namespace {
 constexpr int panelSize = 300;
 constexpr int panelGap = 42;
-constexpr int sideInKeyboardLightEffectView = 24;
+constexpr int kSideMargin = 24;
 
 KLayerView *makePanel(QWidget *parent)
 {
@@ -78,29 +78,29 @@ void KeyboardLightEffectView::build()
     m_presetTab->isSelec = true;
     m_customTab->isSelec = false;
     m_customTab->clickHandle = [this] { customTabPressed(); };
-    m_presetTab->setGeometry(sideInKeyboardLightEffectView, sideInKeyboardLightEffectView, panelSize / 2 - 10 - sideInKeyboardLightEffectView, 40);
-    m_customTab->setGeometry(panelSize / 2 + 10, sideInKeyboardLightEffectView, panelSize / 2 - 10 - sideInKeyboardLightEffectView, 40);
+    m_presetTab->setGeometry(kSideMargin, kSideMargin, panelSize / 2 - 10 - kSideMargin, 40);
+    m_customTab->setGeometry(panelSize / 2 + 10, kSideMargin, panelSize / 2 - 10 - kSideMargin, 40);
 
     m_effectRow = new LightTextAndSelectView(m_leftView);
     m_effectRow->leftLb->setText(L(QStringLiteral("效果")));
     setSelector(m_effectRow, L(QStringLiteral("请选择")));
     m_effectRow->selectBtn->setAccessibleName(L(QStringLiteral("效果")));
     m_effectRow->selectBtn->clickHandle = [this] { openEffectList(); };
-    m_effectRow->setGeometry(sideInKeyboardLightEffectView, sideInKeyboardLightEffectView + 40 + 28, panelSize - 2 * sideInKeyboardLightEffectView, 68);
+    m_effectRow->setGeometry(kSideMargin, kSideMargin + 40 + 28, panelSize - 2 * kSideMargin, 68);
 
     m_lb3 = LightRows::makeTitleLabel(m_leftView);
     m_lb3->setText(L(QStringLiteral("预设")));
-    m_lb3->setGeometry(sideInKeyboardLightEffectView, 160 + 28, panelSize - 2 * sideInKeyboardLightEffectView, 20);
+    m_lb3->setGeometry(kSideMargin, 160 + 28, panelSize - 2 * kSideMargin, 20);
     m_swatches = KeyboardLightParts::makeSwatches(m_leftView, [this](int i) { swatchPressed(i); });
     for (int i = 0; i < m_swatches.size(); ++i)
-        m_swatches[i]->setGeometry(sideInKeyboardLightEffectView + i * (24 + 14), 188 + 20 + 12, 24, 24);
+        m_swatches[i]->setGeometry(kSideMargin + i * (24 + 14), 188 + 20 + 12, 24, 24);
 
     m_rippleRow = new LightTextAndSelectView(m_leftView);
     m_rippleRow->leftLb->setText(L(QStringLiteral("循环")));
     setSelector(m_rippleRow, L(rippleKeys().first()));
     m_rippleRow->selectBtn->setAccessibleName(L(QStringLiteral("循环")));
     m_rippleRow->selectBtn->clickHandle = [this] { openRippleList(); };
-    m_rippleRow->setGeometry(sideInKeyboardLightEffectView, 188, panelSize - 2 * sideInKeyboardLightEffectView, 60);
+    m_rippleRow->setGeometry(kSideMargin, 188, panelSize - 2 * kSideMargin, 60);
     m_rippleRow->hide();
 
     m_picker = new KCustomColorPickerView(m_centerView);
@@ -253,9 +253,9 @@ void KeyboardLightEffectView::showEffect(int code)
     }
     for (auto *row : {m_speedRow, m_brightRow, m_starRow})
         row->setVisible(rows.contains(row));
-    int top = sideInKeyboardLightEffectView;
+    int top = kSideMargin;
     for (auto *row : rows) {
-        row->setGeometry(sideInKeyboardLightEffectView, top, panelSize - 2 * sideInKeyboardLightEffectView, 60);
+        row->setGeometry(kSideMargin, top, panelSize - 2 * kSideMargin, 60);
         top += 60 + 28;
     }
     m_rightView->setVisible(type != T::NONE);

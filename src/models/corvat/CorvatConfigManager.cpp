@@ -15,7 +15,7 @@ struct BlockRegion {
     bool perSlot;
 };
 
-constexpr BlockRegion regionOfInCorvatConfigManager(CorvatEnum field)
+constexpr BlockRegion corvatRegionOf(CorvatEnum field)
 {
     switch (field) {
     case CorvatEnum::flag:
@@ -68,18 +68,18 @@ constexpr qsizetype entryWidthOf(std::string_view name)
     return found;
 }
 
-constexpr std::optional<quint32> offsetInInCorvatConfigManager(CorvatEnum field, int slot)
+constexpr std::optional<quint32> corvatOffsetIn(CorvatEnum field, int slot)
 {
     if (slot < 0 || slot > 2)
         return std::nullopt;
-    const BlockRegion r = regionOfInCorvatConfigManager(field);
+    const BlockRegion r = corvatRegionOf(field);
     const qsizetype base = Wire::offsetOf(CorvatModel::fields, r.name);
     return quint32(base + (r.perSlot ? entryWidthOf(r.name) * slot : 0));
 }
 
-static_assert(offsetInInCorvatConfigManager(CorvatEnum::recordMacroFunRecord, 2) == 932u);
-static_assert(offsetInInCorvatConfigManager(CorvatEnum::single, 2) == 1492u);
-static_assert(offsetInInCorvatConfigManager(CorvatEnum::all, 0) == 1592u);
+static_assert(corvatOffsetIn(CorvatEnum::recordMacroFunRecord, 2) == 932u);
+static_assert(corvatOffsetIn(CorvatEnum::single, 2) == 1492u);
+static_assert(corvatOffsetIn(CorvatEnum::all, 0) == 1592u);
 
 } // namespace
 
@@ -132,7 +132,7 @@ void CorvatConfigManager::readCurrentSlot(std::function<void(const SlotResult &)
     });
 }
 
-std::optional<quint32> CorvatConfigManager::fieldOffset(CorvatEnum field, int slot) { return offsetInInCorvatConfigManager(field, slot); }
+std::optional<quint32> CorvatConfigManager::fieldOffset(CorvatEnum field, int slot) { return corvatOffsetIn(field, slot); }
 
 Decoded<CorvatModel> CorvatConfigManager::parseConfig(QByteArrayView bytes)
 {

@@ -33,17 +33,17 @@ namespace {
 // Key reports come back this long after a good read.
 constexpr int kKeyReportsOnDelayMs = 500;
 // Wide enough for the English titles beside their icons.
-constexpr int kMenuWidthCorvatConfigVC = 150;
-constexpr int kMenuHeightCorvatConfigVC = 180;
+constexpr int kCorvatMenuWidth = 150;
+constexpr int kCorvatMenuHeight = 180;
 
-void toastInCorvatConfigVC(const QString &text)
+void corvatToast(const QString &text)
 {
     Hud::shared()->showToast(text, topContentView(), Hud::kToastSeconds);
 }
 
 // The profile list shows names only: each Corvat record is handed to it as
 // the slot fields the two record kinds share.
-QList<GamepadSlotConfig> tableRowsInCorvatConfigVC(const QList<CorvatSlotModel> &records)
+QList<GamepadSlotConfig> corvatTableRows(const QList<CorvatSlotModel> &records)
 {
     QList<GamepadSlotConfig> rows;
     rows.reserve(records.size());
@@ -55,7 +55,7 @@ QList<GamepadSlotConfig> tableRowsInCorvatConfigVC(const QList<CorvatSlotModel> 
     return rows;
 }
 
-CorvatSlotModel renamedInCorvatConfigVC(CorvatSlotModel record, const QString &name)
+CorvatSlotModel corvatRenamed(CorvatSlotModel record, const QString &name)
 {
     record.fileName = ConfigFileName::fromText(name);
     return record;
@@ -86,7 +86,7 @@ void CorvatConfigVC::refreshUI()
         if (nameOf(row) == m_emptyWord)
             row = emptyPlaceholder();
     m_emptyWord = emptyWord;
-    currentTbView->datas = tableRowsInCorvatConfigVC(currentRows);
+    currentTbView->datas = corvatTableRows(currentRows);
     currentTbView->reloadDataOnMain();
     configTbView->reloadDataOnMain();
 }
@@ -106,7 +106,7 @@ void CorvatConfigVC::hideEvent(QHideEvent *event)
 
 CorvatSlotModel CorvatConfigVC::emptyPlaceholder()
 {
-    return renamedInCorvatConfigVC(CorvatSlotModel::defaultModel(), emptyProfileWord());
+    return corvatRenamed(CorvatSlotModel::defaultModel(), emptyProfileWord());
 }
 
 QString CorvatConfigVC::nameOf(const CorvatSlotModel &record) { return record.fileName.text(); }
@@ -129,7 +129,7 @@ std::optional<int> CorvatConfigVC::slotNumberOf(const QString &title)
 void CorvatConfigVC::setCurrentRow(int row, const CorvatSlotModel &record)
 {
     currentRows[row] = record;
-    currentTbView->datas = tableRowsInCorvatConfigVC(currentRows);
+    currentTbView->datas = corvatTableRows(currentRows);
     currentTbView->reloadDataOnMain();
 }
 
@@ -143,7 +143,7 @@ void CorvatConfigVC::reloadLists()
         currentRows << (held ? *slot : emptyPlaceholder());
     }
     currentTbView->isCurrent = true;
-    currentTbView->datas = tableRowsInCorvatConfigVC(currentRows);
+    currentTbView->datas = corvatTableRows(currentRows);
     currentTbView->reloadDataOnMain();
     refreshStoredList();
 }
@@ -152,7 +152,7 @@ void CorvatConfigVC::refreshStoredList()
 {
     storedRows = CorvatCacheManager::shared().keyboardMappingInfos();
     configTbView->isCurrent = false;
-    configTbView->datas = tableRowsInCorvatConfigVC(storedRows);
+    configTbView->datas = corvatTableRows(storedRows);
     configTbView->reloadDataOnMain();
 }
 
@@ -203,7 +203,7 @@ void CorvatConfigVC::failRead(const QString &reason)
     if (covered)
         Hud::shared()->hideLoading();
     debugLog() << "错误" << reason;
-    toastInCorvatConfigVC(L(QStringLiteral("读取配置失败")) + QStringLiteral(": ") + L(reason));
+    corvatToast(L(QStringLiteral("读取配置失败")) + QStringLiteral(": ") + L(reason));
     emit readFailed(reason);
 }
 
@@ -293,8 +293,8 @@ void CorvatConfigVC::showCurrentMenu(int row)
             self->handleCurrentMenu(index);
     });
     popTb->setGeometry(configTbView->geometry().right() + 1 + 5,
-                       currentTbView->geometry().top() + GamepadConfigTableView::rowHeight * row, kMenuWidthCorvatConfigVC,
-                       kMenuHeightCorvatConfigVC);
+                       currentTbView->geometry().top() + GamepadConfigTableView::rowHeight * row, kCorvatMenuWidth,
+                       kCorvatMenuHeight);
 }
 
 void CorvatConfigVC::showListMenu(int row)
@@ -311,7 +311,7 @@ void CorvatConfigVC::showListMenu(int row)
             self->handleListMenu(row, index);
     });
     const QRect list = configTbView->geometry();
-    popTb->setGeometry(list.right() + 1 + 5, list.center().y() - kMenuHeightCorvatConfigVC / 2, kMenuWidthCorvatConfigVC, kMenuHeightCorvatConfigVC);
+    popTb->setGeometry(list.right() + 1 + 5, list.center().y() - kCorvatMenuHeight / 2, kCorvatMenuWidth, kCorvatMenuHeight);
 }
 
 void CorvatConfigVC::handleCurrentMenu(int index)
@@ -393,7 +393,7 @@ void CorvatConfigVC::handleCreateResult(const QString &name, CreateConfigType ty
     if (type != CreateConfigType::New)
         return;
     if (!name.isEmpty()) {
-        CorvatSlotModel record = renamedInCorvatConfigVC(CorvatSlotModel::defaultModel(), name);
+        CorvatSlotModel record = corvatRenamed(CorvatSlotModel::defaultModel(), name);
         record.flag = recordTag;
         CorvatCacheManager::shared().addOrUpdateConfig(record);
         refreshStoredList();
@@ -411,7 +411,7 @@ void CorvatConfigVC::handleCurrentRename(const QString &name, const CorvatSlotMo
     const int row = currentConfigIndex;
     if (name.isEmpty() || name == nameOf(kept) || row < 0 || row >= currentRows.size())
         return;
-    setCurrentRow(row, renamedInCorvatConfigVC(kept, name));
+    setCurrentRow(row, corvatRenamed(kept, name));
     writeConfigToController();
 }
 
@@ -420,7 +420,7 @@ void CorvatConfigVC::handleListRename(const QString &name, const CorvatSlotModel
     if (name.isEmpty() || name == nameOf(kept) || row < 0 || row >= storedRows.size())
         return;
     auto &store = CorvatCacheManager::shared();
-    if (store.addOrUpdateConfig(renamedInCorvatConfigVC(storedRows.at(row), name)))
+    if (store.addOrUpdateConfig(corvatRenamed(storedRows.at(row), name)))
         store.removeConfig(kept);
     refreshStoredList();
 }
@@ -431,13 +431,13 @@ void CorvatConfigVC::copyConfig(const CorvatSlotModel &record)
 {
     const QString name = nameOf(record) + L(QStringLiteral("副本"));
     if (name.size() > maxNameUnits) {
-        toastInCorvatConfigVC(L(QStringLiteral("文件名过长")));
+        corvatToast(L(QStringLiteral("文件名过长")));
         return;
     }
-    const CorvatSlotModel copy = renamedInCorvatConfigVC(record, name);
+    const CorvatSlotModel copy = corvatRenamed(record, name);
     auto &store = CorvatCacheManager::shared();
     if (store.containsConfig(copy)) {
-        toastInCorvatConfigVC(L(QStringLiteral("已经存在")));
+        corvatToast(L(QStringLiteral("已经存在")));
         return;
     }
     store.addOrUpdateConfig(copy);
@@ -593,7 +593,7 @@ void CorvatConfigVC::writeEnded(bool ok, const QString &error)
         m_writeAgain = false;
         for (const auto &d : std::exchange(m_nextWriteDone, {}))
             d(false);
-        toastInCorvatConfigVC(L(QStringLiteral("写入配置失败")) + QStringLiteral(": ") + L(error));
+        corvatToast(L(QStringLiteral("写入配置失败")) + QStringLiteral(": ") + L(error));
         emit writeFinished(false);
         // What the controller holds now is shown again.
         m_readAfterWrite = true;
@@ -632,7 +632,7 @@ void CorvatConfigVC::functionPageClosed(int row, bool currentList)
         // A stored record was edited: it is kept under its name.
         storedRows[row] = edited;
         CorvatCacheManager::shared().updateConfig(edited);
-        configTbView->datas = tableRowsInCorvatConfigVC(storedRows);
+        configTbView->datas = corvatTableRows(storedRows);
         configTbView->reloadDataOnMain();
     }
     closeChildPage();

@@ -18,7 +18,7 @@ namespace {
 using Page = ModelDescriptor::Page;
 using A = DeviceHubPort::Answer;
 
-constexpr quint16 kCmdDataUpdatedCorvatFamily = 0x13;
+constexpr quint16 kCorvatCmdDataUpdated = 0x13;
 constexpr quint16 kCmdVostReadGamepadConfig = 0x121;
 
 using ModelRegistry::hundredthsText;
@@ -48,7 +48,7 @@ std::optional<KeyboardConfig> readVersionInfo(const QByteArray &data)
     return *record;
 }
 
-void queryInCorvatFamily(const std::shared_ptr<HomeQuery> &ctx)
+void corvatQuery(const std::shared_ptr<HomeQuery> &ctx)
 {
     DeviceHubPort *hub = ctx->hub();
     if (!hub || ctx->entry().device != DeviceType::Corvat)
@@ -95,14 +95,14 @@ const bool registeredCorvatFamily = ModelRegistry::add({
             if (e.device != DeviceType::Corvat)
                 return std::nullopt;
             Page p{QStringLiteral("CorvatConfigVC")};
-            p.prepare = [](DeviceHubPort &hub) { hub.sendControllerCommand(kCmdDataUpdatedCorvatFamily, 0, {}, logEnd); };
+            p.prepare = [](DeviceHubPort &hub) { hub.sendControllerCommand(kCorvatCmdDataUpdated, 0, {}, logEnd); };
             return p;
         },
     .secondConfigPage = {},
     .settingPage = {},
     .updatePage = ModelRegistry::always(Page{QStringLiteral("CorvatUpdateVC")}),
     .cardButtons = ModelRegistry::configCardUnless({DeviceType::CorvatBoot}),
-    .query = queryInCorvatFamily,
+    .query = corvatQuery,
     .titleStep = false,
     .registerPages =
         [] {

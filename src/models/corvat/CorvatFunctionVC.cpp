@@ -21,10 +21,10 @@
 
 namespace {
 
-constexpr int kTitleWidthCorvatFunctionVC = 400;
+constexpr int kCorvatTitleWidth = 400;
 
 // Every tab page, in the order they are made.
-constexpr FunctionType kTabTypesCorvatFunctionVC[] = {FunctionType::lundenMapping, FunctionType::lundenJoy,
+constexpr FunctionType kCorvatTabTypes[] = {FunctionType::lundenMapping, FunctionType::lundenJoy,
                                       FunctionType::lundenTrigger, FunctionType::lundenVibration,
                                       FunctionType::lundenMacro,   FunctionType::light,
                                       FunctionType::gyroscope};
@@ -71,7 +71,7 @@ void CorvatFunctionVC::setupUI()
 
 void CorvatFunctionVC::makeTabPages()
 {
-    for (FunctionType type : kTabTypesCorvatFunctionVC)
+    for (FunctionType type : kCorvatTabTypes)
         m_tabs.insert(type, FunctionTabPages::makeOrStandIn(CorvatTabs::family, type, this));
 }
 
@@ -115,7 +115,7 @@ void CorvatFunctionVC::sendSaveCommand()
 void CorvatFunctionVC::layoutPage()
 {
     topView->setGeometry(FunctionPage::topViewRect(width(), tabCount()));
-    FunctionPage::layoutHeader(titleLb, titleDetailLb, picImageView, kTitleWidthCorvatFunctionVC);
+    FunctionPage::layoutHeader(titleLb, titleDetailLb, picImageView, kCorvatTitleWidth);
     if (FunctionTabPage *page = currentTab())
         page->setGeometry(FunctionPage::contentRect(size()));
     backBtn->raise();

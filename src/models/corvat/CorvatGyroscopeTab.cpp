@@ -36,7 +36,7 @@ constexpr int kPanelHeight = 250;
 constexpr int kPanelTop = 70;
 constexpr int kPanelGap = 42;
 constexpr int kInset = 24;
-constexpr int kRowHeightCorvatGyroscopeTab = 68;
+constexpr int kGyroscopeRowHeight = 68;
 
 QWidget *makePanel(QWidget *parent, const QString &name)
 {
@@ -153,14 +153,14 @@ void CorvatGyroscopeTab::layoutPanels()
     m_leftView->setGeometry(center.left() - kPanelGap - kPanelWidth, kPanelTop, kPanelWidth, kPanelHeight);
     m_rightView->setGeometry(center.right() + 1 + kPanelGap, kPanelTop, kPanelWidth, kPanelHeight);
     const int rowWidth = kPanelWidth - 2 * kInset;
-    m_effectView->setGeometry(kInset, kInset, rowWidth, kRowHeightCorvatGyroscopeTab);
-    m_openWayView->setGeometry(kInset, kInset, rowWidth, kRowHeightCorvatGyroscopeTab);
-    m_sensitivityView->setGeometry(kInset, kInset, rowWidth, kRowHeightCorvatGyroscopeTab);
-    m_deadView->setGeometry(kInset, kInset + kRowHeightCorvatGyroscopeTab + 30, rowWidth, kRowHeightCorvatGyroscopeTab);
-    m_openLb->setGeometry(kInset, kInset + kRowHeightCorvatGyroscopeTab + 15, rowWidth, 20);
+    m_effectView->setGeometry(kInset, kInset, rowWidth, kGyroscopeRowHeight);
+    m_openWayView->setGeometry(kInset, kInset, rowWidth, kGyroscopeRowHeight);
+    m_sensitivityView->setGeometry(kInset, kInset, rowWidth, kGyroscopeRowHeight);
+    m_deadView->setGeometry(kInset, kInset + kGyroscopeRowHeight + 30, rowWidth, kGyroscopeRowHeight);
+    m_openLb->setGeometry(kInset, kInset + kGyroscopeRowHeight + 15, rowWidth, 20);
     m_keyBtn->setGeometry((kPanelWidth - 80) / 2, m_openLb->geometry().bottom() + 1 + 10, 80, 80);
-    m_mappingList->setGeometry(kInset, kInset + kRowHeightCorvatGyroscopeTab + 5, rowWidth, 126);
-    m_triggerModeList->setGeometry(kInset, kInset + kRowHeightCorvatGyroscopeTab + 5, rowWidth, 84);
+    m_mappingList->setGeometry(kInset, kInset + kGyroscopeRowHeight + 5, rowWidth, 126);
+    m_triggerModeList->setGeometry(kInset, kInset + kGyroscopeRowHeight + 5, rowWidth, 84);
 }
 
 KSelectButton *CorvatGyroscopeTab::mappingButton() const { return m_effectView->selectBtn; }

@@ -27,7 +27,7 @@ struct CatalogueRow {
     const char *xinputImage = nullptr;
 };
 
-const std::array<CatalogueRow, keyCount> &rowsInCorvatKeyCatalogue()
+const std::array<CatalogueRow, keyCount> &corvatRows()
 {
     using P = std::array<QPointF, 4>;
     static const std::array<CatalogueRow, keyCount> table{{
@@ -84,14 +84,14 @@ std::optional<CorvatKeyType> fromRaw(int raw)
 QString caseName(CorvatKeyType key)
 {
     const auto k = fromRaw(int(key));
-    return k ? QLatin1String(rowsInCorvatKeyCatalogue()[std::size_t(*k)].name) : QString();
+    return k ? QLatin1String(corvatRows()[std::size_t(*k)].name) : QString();
 }
 
 CorvatKeyDisplay keyConfig(CorvatKeyType key, GamepadMode platform)
 {
     if (!fromRaw(int(key)))
         return {};
-    const CatalogueRow &row = rowsInCorvatKeyCatalogue()[std::size_t(key)];
+    const CatalogueRow &row = corvatRows()[std::size_t(key)];
     const bool sw = platform == GamepadMode::switchMode;
     const bool xinput = platform == GamepadMode::xinputMode;
     const char *image = sw && row.switchImage ? row.switchImage : xinput && row.xinputImage ? row.xinputImage : row.image;
@@ -111,7 +111,7 @@ CorvatKeyDisplay keyConfig(CorvatKeyType key) { return keyConfig(key, GamepadMan
 std::optional<CorvatKeyType> keyIndexLookup(quint8 index)
 {
     for (CorvatKeyType k : allKeys()) {
-        const quint8 i = rowsInCorvatKeyCatalogue()[std::size_t(k)].index;
+        const quint8 i = corvatRows()[std::size_t(k)].index;
         if (index == 29 ? (i == 21 || i == 17) : i == index)
             return k;
     }

@@ -17,10 +17,10 @@
 namespace {
 
 // The bootloader reads the version from flash: 4 bytes at this address.
-constexpr quint16 kBootReadCommandCorvatUpdateVC = 5;
-constexpr quint32 kBootVersionAddressCorvatUpdateVC = 0x01017040;
+constexpr quint16 kCorvatUpdateBootReadCommand = 5;
+constexpr quint32 kCorvatUpdateBootVersionAddress = 0x01017040;
 
-const QString kControllerNameCorvatUpdateVC = QStringLiteral("Corvat无线手柄");
+const QString kCorvatUpdateControllerName = QStringLiteral("Corvat无线手柄");
 
 int edition()
 {
@@ -69,7 +69,7 @@ ImgStatusName CorvatUpdateVC::rowPicturesFor(DeviceType kind)
 QString CorvatUpdateVC::pageTitle(DeviceType kind) const
 {
     if (edition() == 2)
-        return L(kControllerNameCorvatUpdateVC) + L(QStringLiteral("(Kestrune)"));
+        return L(kCorvatUpdateControllerName) + L(QStringLiteral("(Kestrune)"));
     return SDeviceType::displayNameFor(kind, edition());
 }
 
@@ -79,7 +79,7 @@ QString CorvatUpdateVC::rowTitle(DeviceType kind) const
     if (!isController(kind))
         return {};
     if (edition() == 2 || edition() == 3)
-        return L(kControllerNameCorvatUpdateVC);
+        return L(kCorvatUpdateControllerName);
     return SDeviceType::displayNameFor(kind, edition());
 }
 
@@ -140,10 +140,10 @@ void CorvatUpdateVC::queryVersion()
     switch (currentGDevice.device) {
     case DeviceType::CorvatBoot: {
         GamepadHeader h;
-        h.cmd = kBootReadCommandCorvatUpdateVC;
+        h.cmd = kCorvatUpdateBootReadCommand;
         h.len = 4;
         h.totalLen = 4;
-        h.offset = kBootVersionAddressCorvatUpdateVC;
+        h.offset = kCorvatUpdateBootVersionAddress;
         device->sendCustomRequest(h, {});
         break;
     }

@@ -22,7 +22,7 @@ using ModelRegistry::logQueryEnd;
 
 using ModelRegistry::hundredthsText;
 
-void queryControllerInGassinFamily(const std::shared_ptr<HomeQuery> &ctx)
+void gassinQueryController(const std::shared_ptr<HomeQuery> &ctx)
 {
     DeviceHubPort *hub = ctx->hub();
     if (!hub)
@@ -57,7 +57,7 @@ void query(const std::shared_ptr<HomeQuery> &ctx)
 {
     switch (ctx->entry().device) {
     case DeviceType::S_Gassin:
-        queryControllerInGassinFamily(ctx);
+        gassinQueryController(ctx);
         return;
     case DeviceType::S_GassinReceiver:
     case DeviceType::S_GassinBoot:

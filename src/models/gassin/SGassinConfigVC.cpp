@@ -34,7 +34,7 @@ namespace {
 constexpr int kMenuWidth = 150;
 constexpr int kMenuHeight = 180;
 
-void toastInSGassinConfigVC(const QString &text)
+void gassinToast(const QString &text)
 {
     Hud::shared()->showToast(text, topContentView(), Hud::kToastSeconds);
 }
@@ -57,7 +57,7 @@ SGassinSlotModel renamed(SGassinSlotModel record, const QString &name)
     return record;
 }
 
-ConfigSlotState slotStateInSGassinConfigVC(int row)
+ConfigSlotState gassinSlotState(int row)
 {
     return row >= 0 && row <= int(ConfigSlotState::configSlotNone) ? ConfigSlotState(row) : ConfigSlotState::configSlot1;
 }
@@ -303,7 +303,7 @@ void SGassinConfigVC::failRead(const QString &reason)
     if (covered)
         Hud::shared()->hideLoading();
     debugLog() << "错误" << reason;
-    toastInSGassinConfigVC(L(QStringLiteral("读取配置失败")) + QStringLiteral(": ") + L(reason));
+    gassinToast(L(QStringLiteral("读取配置失败")) + QStringLiteral(": ") + L(reason));
     emit readFailed(reason);
 }
 
@@ -520,7 +520,7 @@ bool SGassinConfigVC::refuseWhenBusy()
 {
     if (!isBusy() && m_phase == Phase::Idle)
         return false;
-    toastInSGassinConfigVC(L(ChunkedTransfer::busyText()));
+    gassinToast(L(ChunkedTransfer::busyText()));
     return true;
 }
 
@@ -540,12 +540,12 @@ void SGassinConfigVC::copyConfig(const SGassinSlotModel &record, std::optional<i
 {
     const QString name = nameOf(record) + L(QStringLiteral("副本"));
     if (name.size() > maxNameUnits) {
-        toastInSGassinConfigVC(L(QStringLiteral("文件名过长")));
+        gassinToast(L(QStringLiteral("文件名过长")));
         return;
     }
     const SGassinSlotModel copy = renamed(record, name);
     if (SGassinCacheManager::shared().containsConfig(copy)) {
-        toastInSGassinConfigVC(L(QStringLiteral("已经存在")));
+        gassinToast(L(QStringLiteral("已经存在")));
         return;
     }
     if (!slot) {
@@ -695,7 +695,7 @@ void SGassinConfigVC::writeEnded(bool ok, const QString &error, std::function<vo
         debugLog() << ProfilePage::saveLineText(ProfilePage::SaveLine::AfterSending);
     } else {
         debugLog() << "SGassin slot write failed:" << error;
-        toastInSGassinConfigVC(L(QStringLiteral("写入配置失败")) + QStringLiteral(": ") + L(error));
+        gassinToast(L(QStringLiteral("写入配置失败")) + QStringLiteral(": ") + L(error));
     }
     emit writeFinished(ok);
     if (!ok)
@@ -716,7 +716,7 @@ void SGassinConfigVC::openFunctionPage(const SGassinSlotModel &record, int row, 
                                                              quint16(row)),
                                  0, 0, HIDGamepadWriteControlType::Type_None);
     }
-    GamepadManager::shared().currentSlot = slotStateInSGassinConfigVC(row);
+    GamepadManager::shared().currentSlot = gassinSlotState(row);
     KSaveGamepadData::shared().currentSGassinConfig = record;
     QPointer<SGassinConfigVC> self(this);
     const auto configure = [row, record](BaseVC *page) {

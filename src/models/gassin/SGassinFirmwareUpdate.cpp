@@ -20,7 +20,7 @@ namespace {
 using Code = BlockCommandCode;
 using Step = BlockFirmwareStep;
 
-Step plainCommandInSGassinFirmwareUpdate(Code code, quint32 offset = 0, quint16 params = 0, bool awaitReply = true)
+Step gassinPlainCommand(Code code, quint32 offset = 0, quint16 params = 0, bool awaitReply = true)
 {
     return Step::command(code, [code, offset, params](const FirmwareModel *) {
         return AddressedBlockFraming::packet(quint16(code), {}, 0, offset, params);
@@ -138,7 +138,7 @@ std::optional<BlockFirmwarePlan> SGassinFirmwareUpdate::controllerPlan(const QLi
     image.segment = *order.application;
     image.mode = BlockSegmentPlan::Mode::Image;
     image.baseAddress = imageBase;
-    image.opening = {plainCommandInSGassinFirmwareUpdate(Code::BootInfo, 0, 0x8000), Step::pause(openPauseMs)};
+    image.opening = {gassinPlainCommand(Code::BootInfo, 0, 0x8000), Step::pause(openPauseMs)};
     const quint32 tag = AppConfig::bootInfoTag();
     QPointer<HIDManager> hub = m_hub;
     image.closing = {
@@ -160,7 +160,7 @@ std::optional<BlockFirmwarePlan> SGassinFirmwareUpdate::controllerPlan(const QLi
             return std::nullopt;
         }),
         Step::pause(restartPauseMs),
-        plainCommandInSGassinFirmwareUpdate(Code::Restart, 0, 0, false),
+        gassinPlainCommand(Code::Restart, 0, 0, false),
     };
     plan.segments.append(image);
     return plan;
@@ -203,7 +203,7 @@ std::optional<BlockFirmwarePlan> SGassinFirmwareUpdate::bootPlan(const QList<Fir
     };
     image.closing = {
         // The jump into the new image is kept at its address.
-        plainCommandInSGassinFirmwareUpdate(Code::Restart, imageBase, 0, false),
+        gassinPlainCommand(Code::Restart, imageBase, 0, false),
         Step::pause(restartPauseMs),
         Step::command(Code::Erase, [](const FirmwareModel *) {
             return AddressedBlockFraming::packet(quint16(Code::Erase), {}, versionAreaLength, versionWordAddress, 0,
@@ -212,7 +212,7 @@ std::optional<BlockFirmwarePlan> SGassinFirmwareUpdate::bootPlan(const QList<Fir
         versionWord,
         readBack,
         Step::pause(restartPauseMs),
-        plainCommandInSGassinFirmwareUpdate(Code::Restart, 0, 0, false),
+        gassinPlainCommand(Code::Restart, 0, 0, false),
     };
     plan.segments.append(image);
     return plan;

@@ -20,16 +20,16 @@
 
 namespace {
 
-const QString kFamilySGassinFunctionVC = QStringLiteral("gassin");
+const QString kGassinFamily = QStringLiteral("gassin");
 
-constexpr int kTitleWidthSGassinFunctionVC = 400;
+constexpr int kGassinTitleWidth = 400;
 
 constexpr FunctionType kTabTypes[] = {FunctionType::lundenMapping, FunctionType::lundenMacro,
                                       FunctionType::lundenJoy,     FunctionType::lundenTrigger,
                                       FunctionType::lundenVibration, FunctionType::light,
                                       FunctionType::gyroscope};
 
-bool isWirelessInSGassinFunctionVC() { return KSaveGamepadData::shared().connectType == ConnectionType::wireless; }
+bool gassinIsWireless() { return KSaveGamepadData::shared().connectType == ConnectionType::wireless; }
 
 } // namespace
 
@@ -94,10 +94,10 @@ void SGassinFunctionVC::retranslate()
 void SGassinFunctionVC::makeTabPages()
 {
     for (FunctionType type : kTabTypes) {
-        FunctionTabPage *page = FunctionTabPages::make(kFamilySGassinFunctionVC, type, this);
+        FunctionTabPage *page = FunctionTabPages::make(kGassinFamily, type, this);
         // The macro tab is registered under the plain macro type.
         if (!page && type == FunctionType::lundenMacro)
-            page = FunctionTabPages::make(kFamilySGassinFunctionVC, FunctionType::macro, this);
+            page = FunctionTabPages::make(kGassinFamily, FunctionType::macro, this);
         m_tabs.insert(type, FunctionTabPages::adopt(page, type, this));
     }
 }
@@ -130,7 +130,7 @@ void SGassinFunctionVC::showSelectedTab()
 void SGassinFunctionVC::layoutPage()
 {
     topView->setGeometry(FunctionPage::topViewRect(width(), tabCount()));
-    FunctionPage::layoutHeader(titleLb, titleDetailLb, picImageView, kTitleWidthSGassinFunctionVC);
+    FunctionPage::layoutHeader(titleLb, titleDetailLb, picImageView, kGassinTitleWidth);
     if (FunctionTabPage *page = currentTab())
         page->setGeometry(FunctionPage::contentRect(size()));
     backBtn->raise();
@@ -181,7 +181,7 @@ void SGassinFunctionVC::showEvent(QShowEvent *event)
     m_tabs.forgetShown();
     showSelectedTab();
     // Over USB and Bluetooth the page asks for the key state itself.
-    sendKeyReportingSwitch(!isWirelessInSGassinFunctionVC());
+    sendKeyReportingSwitch(!gassinIsWireless());
     if (!m_pollStopped)
         m_poll->start();
 }

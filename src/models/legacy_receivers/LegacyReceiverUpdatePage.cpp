@@ -26,9 +26,9 @@
 
 namespace {
 
-constexpr int kRowHeightLegacyReceiverUpdatePage = 52;
+constexpr int kReceiverRowHeight = 52;
 
-QLabel *makeLabelInLegacyReceiverUpdatePage(QWidget *parent, int pointSize)
+QLabel *receiverMakeLabel(QWidget *parent, int pointSize)
 {
     auto *label = new QLabel(parent);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -66,9 +66,9 @@ void LegacyReceiverUpdatePage::setupUI()
     backBtn->imageView->setImageName(QStringLiteral("back"));
     bgView = new QWidget(this);
     leftTb = new UpdateLeftTableView(bgView);
-    titleLb = makeLabelInLegacyReceiverUpdatePage(bgView, 24);
-    detailLb = makeLabelInLegacyReceiverUpdatePage(bgView, 16);
-    tipLb = makeLabelInLegacyReceiverUpdatePage(bgView, 12);
+    titleLb = receiverMakeLabel(bgView, 24);
+    detailLb = receiverMakeLabel(bgView, 16);
+    tipLb = receiverMakeLabel(bgView, 12);
     tipLb->setAlignment(Qt::AlignCenter);
     outcomeLb = makeLabel(bgView, 14);
     outcomeLb->setObjectName(QStringLiteral("updateOutcome"));
@@ -417,7 +417,7 @@ void LegacyReceiverUpdatePage::reloadTable()
         if (!rowName.isEmpty())
             datas[i].fileName = rowName;
         auto *cell = new UpdateTableViewCell(tableView);
-        cell->setFixedHeight(kRowHeightLegacyReceiverUpdatePage);
+        cell->setFixedHeight(kReceiverRowHeight);
         cell->setModel(datas[i], 2);
         cell->leftLabel2->setText(i == 0 ? QStringLiteral("NEW") : QString());
         const int row = int(i);

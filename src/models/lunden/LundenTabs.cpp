@@ -21,17 +21,17 @@ ControllerTabProfile profile()
 
 namespace {
 
-const QString kFamilyLundenTabs = QStringLiteral("lunden");
+const QString kLundenTabsFamily = QStringLiteral("lunden");
 
-const bool registeredLundenTabs = FunctionTabPages::registerTab(kFamilyLundenTabs, FunctionType::lundenJoy,
+const bool registeredLundenTabs = FunctionTabPages::registerTab(kLundenTabsFamily, FunctionType::lundenJoy,
                                                       [](QWidget *parent) -> FunctionTabPage * {
                                                           return new StickTabPage(LundenTabs::profile(), parent);
                                                       })
-    && FunctionTabPages::registerTab(kFamilyLundenTabs, FunctionType::lundenTrigger,
+    && FunctionTabPages::registerTab(kLundenTabsFamily, FunctionType::lundenTrigger,
                                      [](QWidget *parent) -> FunctionTabPage * {
                                          return new TriggerTabPage(LundenTabs::profile(), parent);
                                      })
-    && FunctionTabPages::registerTab(kFamilyLundenTabs, FunctionType::lundenVibration,
+    && FunctionTabPages::registerTab(kLundenTabsFamily, FunctionType::lundenVibration,
                                      [](QWidget *parent) -> FunctionTabPage * {
                                          return new VibrationTabPage(LundenTabs::profile(), parent);
                                      });

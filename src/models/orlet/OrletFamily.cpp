@@ -52,7 +52,7 @@ void queryVersion(DeviceHubPort &hub, std::function<void(std::optional<DevVersio
     });
 }
 
-void queryInOrletFamily(const std::shared_ptr<HomeQuery> &ctx)
+void orletQuery(const std::shared_ptr<HomeQuery> &ctx)
 {
     const HomeEntry entry = ctx->entry();
     if (entry.device != DeviceType::S_Orlet && entry.device != DeviceType::S_OrletBoot)
@@ -149,7 +149,7 @@ const bool registeredOrletFamily = ModelRegistry::add({
                 {ModelDescriptor::Button::Config, L(QStringLiteral("校准")), QStringLiteral("checkJoy")},
                 {ModelDescriptor::Button::Firmware, L(QStringLiteral("固件更新")), QStringLiteral("firmware_home")}};
         },
-    .query = queryInOrletFamily,
+    .query = orletQuery,
     .titleStep = true,
     .registerPages = {},
     .attachToHub = {},

@@ -26,8 +26,8 @@ namespace {
 
 constexpr int kReadDelayMs = 200;
 constexpr int kCreateWriteDelayMs = 100;
-constexpr quint8 kEraseCustomColourPavlinConfigVC = 0x0D;
-constexpr quint8 kWriteProfileNamePavlinConfigVC = 0xA4;
+constexpr quint8 kPavlinEraseCustomColour = 0x0D;
+constexpr quint8 kPavlinWriteProfileName = 0xA4;
 
 // The keyboard's volume level: that of the block the parser decoded last.
 quint8 keyboardVolume() { return KSaveKeyData::shared().pavlinKbConfig.volumeLv; }
@@ -216,7 +216,7 @@ void PavlinConfigVC::resetCustomLight()
     const int keys = KeyBoardType::shared().type == PavlinType::K_Xbox ? 91 : 92;
     m_lightStats->color = QByteArray(3 * keys, '\0');
     QPointer<PavlinConfigVC> self(this);
-    const QByteArray erase = PavlinWriteConfigManager::makePacket(kEraseCustomColourPavlinConfigVC, 1, 0);
+    const QByteArray erase = PavlinWriteConfigManager::makePacket(kPavlinEraseCustomColour, 1, 0);
     const bool sent = m_commands->request(erase, [self](const ChunkedTransfer::WriteResult &erased) {
         if (!self)
             return;
@@ -275,7 +275,7 @@ void PavlinConfigVC::renameCurrent(const QString &name)
     QPointer<PavlinConfigVC> self(this);
     // The keyboard builds the field from KData::configName.
     const QByteArray packet =
-        PavlinWriteConfigManager::makePacket(kWriteProfileNamePavlinConfigVC, KeyboardMappingInfo::nameSize, 4);
+        PavlinWriteConfigManager::makePacket(kPavlinWriteProfileName, KeyboardMappingInfo::nameSize, 4);
     const bool sent = m_commands->request(packet, [self](const ChunkedTransfer::WriteResult &r) {
         if (!self)
             return;

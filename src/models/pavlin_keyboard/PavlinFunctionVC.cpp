@@ -37,7 +37,7 @@
 
 namespace {
 
-constexpr MacroDeviceType kStorePavlinFunctionVC = MacroDeviceType::PavlinKb;
+constexpr MacroDeviceType kPavlinPageStore = MacroDeviceType::PavlinKb;
 constexpr quint8 kReportsOff = 0;
 constexpr quint8 kReportsOn = 2;
 constexpr int kTabWidth = 100;
@@ -112,7 +112,7 @@ QLabel *PavlinFunctionVC::makeTitleLabel(const QString &key, QWidget *parent)
     return KeyboardPageHosting::makeTitleLabel(key, parent);
 }
 
-QStringList PavlinFunctionVC::pavlinMacroNames() { return KeyboardMacroNaming::storedNames(kStorePavlinFunctionVC); }
+QStringList PavlinFunctionVC::pavlinMacroNames() { return KeyboardMacroNaming::storedNames(kPavlinPageStore); }
 
 void PavlinFunctionVC::setConfigModel(const KeyboardMappingInfo &profile)
 {
@@ -275,7 +275,7 @@ void PavlinFunctionVC::showFunction(FunctionType type)
 
 void PavlinFunctionVC::reloadMacrosFromDevice()
 {
-    MacroDataManager::shared().resetAll(kStorePavlinFunctionVC);
+    MacroDataManager::shared().resetAll(kPavlinPageStore);
     QPointer<PavlinFunctionVC> self(this);
     m_macros->readMacros([self](bool ok, const QString &error) {
         if (!self)
@@ -290,12 +290,12 @@ void PavlinFunctionVC::handleMacrosRead()
 {
     MacroDataManager &store = MacroDataManager::shared();
     for (const MacroDataModel &m : std::as_const(m_macros->macroArrs)) {
-        if (store.containsMacro(m, kStorePavlinFunctionVC))
-            store.updateMergingKeyCodes(m, kStorePavlinFunctionVC);
+        if (store.containsMacro(m, kPavlinPageStore))
+            store.updateMergingKeyCodes(m, kPavlinPageStore);
         else
-            store.addMacro(m, kStorePavlinFunctionVC);
+            store.addMacro(m, kPavlinPageStore);
     }
-    leftView->macroTb->reloadMacros(kStorePavlinFunctionVC);
+    leftView->macroTb->reloadMacros(kPavlinPageStore);
 }
 
 void PavlinFunctionVC::handleMacroAction(bool isNew, int index, bool isRename)
@@ -308,7 +308,7 @@ void PavlinFunctionVC::handleMacroAction(bool isNew, int index, bool isRename)
 
 void PavlinFunctionVC::openNamingDialog(bool rename, const QString &name)
 {
-    KeyboardMacroNaming::openOnPage(this, m_dialog, rename, name, kStorePavlinFunctionVC, [this, name](const QString &given, bool renamed) {
+    KeyboardMacroNaming::openOnPage(this, m_dialog, rename, name, kPavlinPageStore, [this, name](const QString &given, bool renamed) {
         if (renamed) {
             if (!given.isEmpty())
                 renameMacro(name, given);
@@ -333,11 +333,11 @@ void PavlinFunctionVC::renameMacro(const QString &from, const QString &to)
     // Renamed in the store first, so a failed rewrite loses nothing.
     MacroDataManager &store = MacroDataManager::shared();
     MacroDataModel renamed;
-    for (const MacroDataModel &m : store.macros(kStorePavlinFunctionVC))
+    for (const MacroDataModel &m : store.macros(kPavlinPageStore))
         if (m.name == from)
             renamed = m;
     renamed.name = to;
-    store.updateMacro(from, renamed, kStorePavlinFunctionVC);
+    store.updateMacro(from, renamed, kPavlinPageStore);
     QPointer<PavlinFunctionVC> self(this);
     m_macros->saveMacro(renamed, to, [self](bool ok, const QString &error) {
         if (!self)
@@ -377,7 +377,7 @@ void PavlinFunctionVC::handleMacroEditorClosed()
         macroCreateView->setParent(nullptr);
     }
     setContentHidden(false);
-    leftView->macroTb->reloadMacros(kStorePavlinFunctionVC);
+    leftView->macroTb->reloadMacros(kPavlinPageStore);
     sendKeyReporting(kReportsOn);
 }
 

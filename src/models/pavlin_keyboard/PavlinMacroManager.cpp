@@ -17,7 +17,7 @@ namespace {
 
 constexpr quint8 kReadFlash = 0x07, kWriteFlash = 0x06;
 constexpr int kNameBytes = 32;
-constexpr MacroDeviceType kStorePavlinMacroManager = MacroDeviceType::PavlinKb;
+constexpr MacroDeviceType kPavlinMacroStore = MacroDeviceType::PavlinKb;
 
 const bool encoderRegistered = [] {
     PavlinMacroDataUpdate::setEncoder(&PavlinMacroManager::encodeMacroRecord);
@@ -26,7 +26,7 @@ const bool encoderRegistered = [] {
 
 // Each character's low 16 bits of its first code point, high byte first,
 // zero-filled to 32 bytes.
-QByteArray nameBytesInPavlinMacroManager(const QString &name)
+QByteArray pavlinNameBytes(const QString &name)
 {
     ByteWriter w;
     for (char32_t c : name.toUcs4()) {
@@ -59,13 +59,13 @@ int selectedKey() { return KData::shared().keyCode; }
 void storeMacro(const QString &storedName, const MacroDataModel &m)
 {
     auto &store = MacroDataManager::shared();
-    if (!store.updateMacro(storedName, m, kStorePavlinMacroManager))
-        store.addMacro(m, kStorePavlinMacroManager);
+    if (!store.updateMacro(storedName, m, kPavlinMacroStore))
+        store.addMacro(m, kPavlinMacroStore);
 }
 
 std::optional<MacroDataModel> storedMacro(const QString &name)
 {
-    for (const MacroDataModel &m : MacroDataManager::shared().macros(kStorePavlinMacroManager))
+    for (const MacroDataModel &m : MacroDataManager::shared().macros(kPavlinMacroStore))
         if (m.name == name)
             return m;
     return std::nullopt;
@@ -110,7 +110,7 @@ QByteArray PavlinMacroManager::encodeMacroRecord(const MacroDataModel &macro, co
     ByteWriter w;
     w.u32(macroFlag);
     w.u8(key);
-    w.bytes(nameBytesInPavlinMacroManager(macro.name));
+    w.bytes(pavlinNameBytes(macro.name));
     w.u8(0);
     w.u16(quint16(macro.pavlinDatas.size()));
     w.u16(delayTextToU16(loop.timeGap));
@@ -185,7 +185,7 @@ std::optional<MacroDataModel> PavlinMacroManager::parseMacroRecord(const QByteAr
 quint32 PavlinMacroManager::nextFreeMacroOffset()
 {
     QSet<quint32> used;
-    for (const MacroDataModel &m : MacroDataManager::shared().macros(kStorePavlinMacroManager))
+    for (const MacroDataModel &m : MacroDataManager::shared().macros(kPavlinMacroStore))
         if (m.isOpen && m.mapping >= 0)
             used.insert(quint32(m.mapping) / sectorSize);
     const KSaveKeyData &data = KSaveKeyData::shared();
@@ -415,10 +415,10 @@ void PavlinMacroManager::clearKeyMacro(const MacroDataModel &macro, bool keepMac
             self->macroArrs.removeIf([key](const MacroDataModel &m) { return m.macroKeyCode.contains(quint8(key)); });
         auto &store = MacroDataManager::shared();
         if (!keepMacro) {
-            store.removeMacro(macro, kStorePavlinMacroManager);
+            store.removeMacro(macro, kPavlinMacroStore);
             return;
         }
-        for (MacroDataModel m : store.macros(kStorePavlinMacroManager)) {
+        for (MacroDataModel m : store.macros(kPavlinMacroStore)) {
             if (!m.macroKeyCode.contains(quint8(key)))
                 continue;
             m.macroKeyCode.removeAll(quint8(key));
@@ -426,7 +426,7 @@ void PavlinMacroManager::clearKeyMacro(const MacroDataModel &macro, bool keepMac
                 m.isOpen = false;
                 m.mapping = 0;
             }
-            store.updateMacro(m, kStorePavlinMacroManager);
+            store.updateMacro(m, kPavlinMacroStore);
         }
     }, finisher(std::move(completion)));
 }

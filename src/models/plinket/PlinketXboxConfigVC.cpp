@@ -36,7 +36,7 @@ constexpr int kCurrentTableHeight = 57;
 constexpr int kMenuSide = 120;
 constexpr int kMenuGap = 5;
 
-void toastInPlinketXboxConfigVC(const QString &text) { Hud::shared()->showToast(text, topContentView(), Hud::kToastSeconds); }
+void plinketXboxToast(const QString &text) { Hud::shared()->showToast(text, topContentView(), Hud::kToastSeconds); }
 
 PlinketCacheManager &store() { return PlinketCacheManager::shared(); }
 
@@ -164,7 +164,7 @@ void PlinketXboxConfigVC::readConfig()
             self->endRead();
             if (!error.isEmpty()) {
                 debugLog() << "Plinket profile read failed:" << error;
-                toastInPlinketXboxConfigVC(L(QStringLiteral("读取配置失败")) + QStringLiteral(": ") + L(error));
+                plinketXboxToast(L(QStringLiteral("读取配置失败")) + QStringLiteral(": ") + L(error));
                 emit self->readFailed(error);
                 return;
             }
@@ -201,7 +201,7 @@ void PlinketXboxConfigVC::handleConfigRead(const QByteArray &block, int status)
         return;
     const auto record = PlinketConfigManager::parseConfig(block);
     if (!record) {
-        toastInPlinketXboxConfigVC(L(QStringLiteral("配置数据无法解析")));
+        plinketXboxToast(L(QStringLiteral("配置数据无法解析")));
         emit readFailed(QStringLiteral("配置数据无法解析"));
         return;
     }
@@ -290,7 +290,7 @@ void PlinketXboxConfigVC::writeEnded(const QList<std::function<void(bool)>> &don
         m_writeQueued = false;
         for (const auto &d : dropped)
             d(false);
-        toastInPlinketXboxConfigVC(L(QStringLiteral("写入配置失败")) + QStringLiteral(": ") + L(error));
+        plinketXboxToast(L(QStringLiteral("写入配置失败")) + QStringLiteral(": ") + L(error));
         emit writeFinished(false);
         // Show what the controller holds now.
         m_readAfterWrite = false;
@@ -470,13 +470,13 @@ void PlinketXboxConfigVC::copyProfile(const GamepadSlotConfig &profile)
 {
     const QString name = profileName(profile) + L(QStringLiteral("副本"));
     if (name.size() >= maxNameUnits) {
-        toastInPlinketXboxConfigVC(L(QStringLiteral("文件名过长")));
+        plinketXboxToast(L(QStringLiteral("文件名过长")));
         return;
     }
     GamepadSlotConfig copy = profile;
     copy.fileName = ConfigFileName::fromText(name);
     if (store().containsConfig(copy, listMode())) {
-        toastInPlinketXboxConfigVC(L(QStringLiteral("已经存在")));
+        plinketXboxToast(L(QStringLiteral("已经存在")));
         return;
     }
     store().addOrUpdateConfig(copy, listMode());
@@ -497,7 +497,7 @@ void PlinketXboxConfigVC::loadListProfile(int row)
         return;
     if (!hasRead()) {
         // Nothing is known yet of what the controller holds.
-        toastInPlinketXboxConfigVC(L(QStringLiteral("请等待配置读取完成")));
+        plinketXboxToast(L(QStringLiteral("请等待配置读取完成")));
         return;
     }
     const GamepadMode mode = listMode();

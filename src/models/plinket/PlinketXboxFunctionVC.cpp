@@ -11,7 +11,7 @@ const bool registeredPlinketXboxFunctionVC = [] {
     return true;
 }();
 
-constexpr int kTitleWidthPlinketXboxFunctionVC = 200;
+constexpr int kPlinketXboxTitleWidth = 200;
 
 } // namespace
 
@@ -28,7 +28,7 @@ const QList<FunctionType> &PlinketTopView::types()
 }
 
 PlinketXboxFunctionVC::PlinketXboxFunctionVC(QWidget *parent)
-    : FunctionPageWithBar(family(), pollIntervalMs, kTitleWidthPlinketXboxFunctionVC, parent)
+    : FunctionPageWithBar(family(), pollIntervalMs, kPlinketXboxTitleWidth, parent)
 {
     setObjectName(QStringLiteral("PlinketXboxFunctionVC"));
     buildPage();

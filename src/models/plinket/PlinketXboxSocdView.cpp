@@ -12,7 +12,7 @@
 
 namespace {
 
-const SOCDTabPage::Rows &rowsInPlinketXboxSocdView()
+const SOCDTabPage::Rows &plinketXboxRows()
 {
     static const SOCDTabPage::Rows table{{
         {"默认", 0, {"Null_Normal", "Null_Selection"}, {"Null_Normal", "Null_Selection"}},
@@ -33,16 +33,16 @@ const bool registeredPlinketXboxSocdView = FunctionTabPages::registerTab(QString
 } // namespace
 
 PlinketXboxSOCDView::PlinketXboxSOCDView(HIDManager *hub, QWidget *parent)
-    : SOCDTabPage(rowsInPlinketXboxSocdView(), parent),
+    : SOCDTabPage(plinketXboxRows(), parent),
       m_writer(PlinketXboxProfile::makeWriter(PlinketXboxProfile::featureFields(), hub, this))
 {
     setObjectName(QStringLiteral("PlinketXboxSOCDView"));
     refreshFromModel();
 }
 
-quint32 PlinketXboxSOCDView::featureOfRow(int r) { return SOCDTabPage::featureOfRow(rowsInPlinketXboxSocdView(), r); }
+quint32 PlinketXboxSOCDView::featureOfRow(int r) { return SOCDTabPage::featureOfRow(plinketXboxRows(), r); }
 
-int PlinketXboxSOCDView::rowOfFeature(quint32 feature) { return SOCDTabPage::rowOfFeature(rowsInPlinketXboxSocdView(), feature); }
+int PlinketXboxSOCDView::rowOfFeature(quint32 feature) { return SOCDTabPage::rowOfFeature(plinketXboxRows(), feature); }
 
 quint32 PlinketXboxSOCDView::featureWord() const { return record().feature; }
 

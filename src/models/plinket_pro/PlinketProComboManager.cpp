@@ -8,7 +8,7 @@ namespace {
 using K = KeyMap;
 
 // X-input names the face buttons the other way round.
-KeyMap exchangedInPlinketProComboManager(KeyMap key)
+KeyMap plinketProExchanged(KeyMap key)
 {
     switch (key) {
     case K::K_X: return K::K_Y;
@@ -38,7 +38,7 @@ bool PlinketProComboManager::isXInput()
 
 quint32 PlinketProComboManager::keyValue(KeyMap key, bool xinput)
 {
-    return quint32(xinput ? exchangedInPlinketProComboManager(key) : key);
+    return quint32(xinput ? plinketProExchanged(key) : key);
 }
 
 const std::array<KeyMap, 24> &PlinketProComboManager::positions(bool xinput)
@@ -137,7 +137,7 @@ QSet<KeyMap> PlinketProComboManager::comboTriggerKeys() const
         if (!inUse(c))
             continue;
         if (const auto key = keyFromValue(c.triggerPhysicalkey))
-            out.insert(xinput ? exchangedInPlinketProComboManager(*key) : *key);
+            out.insert(xinput ? plinketProExchanged(*key) : *key);
     }
     return out;
 }
@@ -172,7 +172,7 @@ QString PlinketProComboManager::comboKeysTitle(const std::array<quint32, 6> &mas
         const auto key = keyFromValue(m);
         if (!key)
             continue;
-        const KeyMap code = xinput ? exchangedInPlinketProComboManager(*key) : *key;
+        const KeyMap code = xinput ? plinketProExchanged(*key) : *key;
         if (code == K::K_N)
             continue;
         const QString name = titleOfCode(code);

@@ -24,7 +24,7 @@ namespace {
 using Page = ModelDescriptor::Page;
 using T = DeviceType;
 
-void queryInPlinketProFamily(const std::shared_ptr<HomeQuery> &ctx)
+void plinketProQuery(const std::shared_ptr<HomeQuery> &ctx)
 {
     if (ctx->entry().device != T::S_PlinketPro)
         return;
@@ -87,7 +87,7 @@ const bool registeredPlinketProFamily = ModelRegistry::add({
             return {ModelRegistry::configButton(), ModelRegistry::firmwareButton(),
                     {ModelDescriptor::Button::Setting, L(QStringLiteral("设置")), QStringLiteral("set_home")}};
         },
-    .query = queryInPlinketProFamily,
+    .query = plinketProQuery,
     .titleStep = true,
     .registerPages = [] { PlinketProFunctionVC::registerPage(); },
     .attachToHub =

@@ -8,12 +8,12 @@
 
 namespace {
 
-constexpr int kTitleWidthPlinketProFunctionVC = 200;
+constexpr int kPlinketProTitleWidth = 200;
 
 } // namespace
 
 PlinketProFunctionVC::PlinketProFunctionVC(QWidget *parent)
-    : FunctionPageWithBar(family(), pollIntervalMs, kTitleWidthPlinketProFunctionVC, parent),
+    : FunctionPageWithBar(family(), pollIntervalMs, kPlinketProTitleWidth, parent),
       configModel(KSaveGamepadData::shared().currentPlinketProConfig)
 {
     setObjectName(QStringLiteral("PlinketProFunctionVC"));

@@ -69,7 +69,7 @@ K exchanged(K key)
     }
 }
 
-bool xinputInPlinketProKeyPicker() { return PlinketProComboManager::isXInput(); }
+bool plinketProXinput() { return PlinketProComboManager::isXInput(); }
 
 const ComboConfig &combos() { return KSaveGamepadData::shared().currentPlinketProConfig.comboConfig; }
 
@@ -155,12 +155,12 @@ PlinketProChooseKeyView::PlinketProChooseKeyView(PlinketProKeyType type, QWidget
 
 QList<PlinketProKeyType> PlinketProChooseKeyView::pickerKeyTypes()
 {
-    QList<PK> keys = xinputInPlinketProKeyPicker() ? QList<PK>{PK::Key_A, PK::Key_B, PK::Key_X, PK::Key_Y}
+    QList<PK> keys = plinketProXinput() ? QList<PK>{PK::Key_A, PK::Key_B, PK::Key_X, PK::Key_Y}
                              : QList<PK>{PK::Key_B, PK::Key_A, PK::Key_Y, PK::Key_X};
     keys << PK::Key_L1 << PK::Key_R1 << PK::Key_L2 << PK::Key_R2 << PK::Key_R3 << PK::Key_L3 << PK::Key_Select
          << PK::Key_Start << PK::Key_Up << PK::Key_Right << PK::Key_Down << PK::Key_Left;
     keys << stickDirections();
-    if (!xinputInPlinketProKeyPicker())
+    if (!plinketProXinput())
         keys << PK::Key_ScreenShot;
     keys << PK::Key_Turbo << PK::Key_N;
     return keys;
@@ -271,7 +271,7 @@ double PlinketProChooseKeyView::alphaOf(const PlinketProCustomImageView *view)
 
 std::optional<int> PlinketProChooseKeyView::comboSlotOfCurrentKey() const
 {
-    const quint32 trigger = PlinketProComboManager::keyValue(m_code, xinputInPlinketProKeyPicker());
+    const quint32 trigger = PlinketProComboManager::keyValue(m_code, plinketProXinput());
     const auto &info = combos().comboInfo;
     const int n = std::min<int>(comboSlotCount, int(info.size()));
     for (int i = 0; i < n; ++i)
@@ -290,7 +290,7 @@ QList<KeyMap> PlinketProChooseKeyView::comboKeys(int slot) const
         if (word == 0)
             continue;
         if (const auto key = keyMapFromRaw(qint64(word)))
-            out << (xinputInPlinketProKeyPicker() ? exchanged(*key) : *key);
+            out << (plinketProXinput() ? exchanged(*key) : *key);
     }
     return out;
 }
@@ -407,7 +407,7 @@ void PlinketProChooseKeyView::showComboKeyLimitTip()
 
 std::optional<KeyMap> PlinketProChooseKeyView::currentMappedKey() const
 {
-    const auto &pos = PlinketProComboManager::positions(xinputInPlinketProKeyPicker());
+    const auto &pos = PlinketProComboManager::positions(plinketProXinput());
     const auto at = std::find(pos.begin(), pos.end(), m_code);
     const auto &words = KSaveGamepadData::shared().currentPlinketProConfig.mapKey.key;
     const auto p = std::size_t(at - pos.begin());
@@ -421,7 +421,7 @@ std::optional<KeyMap> PlinketProChooseKeyView::currentMappedKey() const
         return std::nullopt;
     if (word == 0 && isPCode(m_code))
         return std::nullopt;
-    if (xinputInPlinketProKeyPicker() && m_code == K::K_N && (word == 0 || word == quint32(K::K_ScreenShot)))
+    if (plinketProXinput() && m_code == K::K_N && (word == 0 || word == quint32(K::K_ScreenShot)))
         return std::nullopt;
     return found;
 }
@@ -435,7 +435,7 @@ bool PlinketProChooseKeyView::showsDefaultDot(PlinketProKeyType type, KeyMap km)
     if (isPKey(keyType))
         return km == K::K_N;
     if (keyType == PK::Key_ScreenShot)
-        return km == (xinputInPlinketProKeyPicker() ? K::K_N : K::K_ScreenShot);
+        return km == (plinketProXinput() ? K::K_N : K::K_ScreenShot);
     return km == m_code;
 }
 

@@ -26,7 +26,7 @@ QString text(const char *t)
     return s.startsWith(u'~') ? L(s.mid(1)) : s;
 }
 
-const KeyRow &rowInPlinketProKeyType(PK key)
+const KeyRow &plinketProRow(PK key)
 {
     static const KeyRow rows[count] = {
         {{257.5, 158.8, 39, 39}, "Plinket_circle", K::K_A, K::K_B, "A", "B", "mapping_A_Normal", "mapping_B_Normal"},
@@ -88,7 +88,7 @@ const QList<PlinketProKeyType> &allCases()
 
 LayoutInfo layoutInfo(PlinketProKeyType key, bool xinput)
 {
-    const KeyRow &r = rowInPlinketProKeyType(key);
+    const KeyRow &r = plinketProRow(key);
     LayoutInfo info;
     info.frame = r.frame;
     info.background = r.background ? QString::fromLatin1(r.background) : QString();

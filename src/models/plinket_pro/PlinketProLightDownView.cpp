@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr QSizeF kPicturePlinketProLightDownView(516, 346.6);
-constexpr int kPictureTopPlinketProLightDownView = 24;
+constexpr QSizeF kPlinketProLightPicture(516, 346.6);
+constexpr int kPlinketProLightPictureTop = 24;
 constexpr int kPictureShift = -80;
 
 using PK = PlinketProKeyType;
@@ -139,8 +139,8 @@ void PlinketProLightDownView::resizeEvent(QResizeEvent *event)
 
 void PlinketProLightDownView::layoutPicture()
 {
-    const int x = int(width() / 2.0 + kPictureShift - kPicturePlinketProLightDownView.width() / 2);
-    m_picture->setGeometry(std::max(0, x), kPictureTopPlinketProLightDownView, int(kPicturePlinketProLightDownView.width()), int(kPicturePlinketProLightDownView.height()));
+    const int x = int(width() / 2.0 + kPictureShift - kPlinketProLightPicture.width() / 2);
+    m_picture->setGeometry(std::max(0, x), kPlinketProLightPictureTop, int(kPlinketProLightPicture.width()), int(kPlinketProLightPicture.height()));
     m_tipsLb->setGeometry(m_picture->x(), m_picture->geometry().bottom() + 20, m_picture->width(), 40);
 }
 

@@ -30,10 +30,10 @@
 namespace {
 
 constexpr int kDownWidth = 700;
-constexpr int kPanelWidthPlinketProLightView = 300;
-constexpr int kPanelHeightPlinketProLightView = 400;
+constexpr int kPlinketProLightPanelWidth = 300;
+constexpr int kPlinketProLightPanelHeight = 400;
 constexpr int kLeftHeight = 660;
-constexpr int kInsetPlinketProLightView = 24;
+constexpr int kPlinketProLightInset = 24;
 constexpr int kRowGap = 30;
 constexpr int kModeRowHeight = 68;
 constexpr int kSliderRowHeight = 50;
@@ -121,7 +121,7 @@ void PlinketProLightView::setupLeftPanel()
     m_leftView = new QWidget;
     m_leftView->setObjectName(QStringLiteral("plinketProLightContent"));
     m_leftView->setStyleSheet(QStringLiteral("#plinketProLightContent { background: #232323; border-radius: 8px; }"));
-    m_leftView->setFixedSize(kPanelWidthPlinketProLightView, kLeftHeight);
+    m_leftView->setFixedSize(kPlinketProLightPanelWidth, kLeftHeight);
     m_scroll->setWidget(m_leftView);
 
     m_effect = new LightTextAndSelectView(m_leftView);
@@ -156,34 +156,34 @@ void PlinketProLightView::resizeEvent(QResizeEvent *event)
 {
     FunctionTabPage::resizeEvent(event);
     m_down->setGeometry(0, 0, std::min(kDownWidth, width()), height());
-    m_scroll->setGeometry(std::min(kDownWidth, std::max(0, width() - kPanelWidthPlinketProLightView - 20)), kInsetPlinketProLightView, kPanelWidthPlinketProLightView,
-                          std::min(kPanelHeightPlinketProLightView, height() - kInsetPlinketProLightView));
+    m_scroll->setGeometry(std::min(kDownWidth, std::max(0, width() - kPlinketProLightPanelWidth - 20)), kPlinketProLightInset, kPlinketProLightPanelWidth,
+                          std::min(kPlinketProLightPanelHeight, height() - kPlinketProLightInset));
 }
 
 void PlinketProLightView::layoutRows()
 {
-    const int w = kPanelWidthPlinketProLightView - 2 * kInsetPlinketProLightView;
-    m_effect->setGeometry(kInsetPlinketProLightView, kInsetPlinketProLightView, w, kModeRowHeight);
-    int y = kInsetPlinketProLightView + kModeRowHeight;
+    const int w = kPlinketProLightPanelWidth - 2 * kPlinketProLightInset;
+    m_effect->setGeometry(kPlinketProLightInset, kPlinketProLightInset, w, kModeRowHeight);
+    int y = kPlinketProLightInset + kModeRowHeight;
     for (QWidget *row : {static_cast<QWidget *>(m_light), static_cast<QWidget *>(m_speed)}) {
         if (!row->isVisibleTo(m_leftView))
             continue;
         y += kRowGap;
-        row->setGeometry(kInsetPlinketProLightView, y, w, kSliderRowHeight);
+        row->setGeometry(kPlinketProLightInset, y, w, kSliderRowHeight);
         y += kSliderRowHeight;
     }
     if (!m_swatches.isEmpty()) {
         y += 36;
-        int x = kInsetPlinketProLightView;
+        int x = kPlinketProLightInset;
         for (KColorButton *b : std::as_const(m_swatches)) {
             b->setGeometry(x, y, kSwatch, kSwatch);
             x += kSwatch + kSwatchGap;
         }
         y += kSwatch;
     }
-    m_picker->setGeometry(0, y + 60, kPanelWidthPlinketProLightView, kPanelWidthPlinketProLightView);
+    m_picker->setGeometry(0, y + 60, kPlinketProLightPanelWidth, kPlinketProLightPanelWidth);
     if (m_selectTb->isVisible())
-        m_selectTb->setGeometry(kInsetPlinketProLightView, m_effect->geometry().bottom() + 5, w,
+        m_selectTb->setGeometry(kPlinketProLightInset, m_effect->geometry().bottom() + 5, w,
                                 int(modeTitleKeys().size()) * SelectTableView::kRowHeight);
 }
 

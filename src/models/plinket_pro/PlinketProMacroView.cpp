@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr QSize kPicturePlinketProMacroView(516, 347);
+constexpr QSize kPlinketProMacroPicture(516, 347);
 constexpr QSize kCaption(152, 46);
 
 bool xinput() { return PlinketProComboManager::isXInput(); }
@@ -128,7 +128,7 @@ ControllerMacroProfile PlinketProMacroView::profile(PlinketProConfigManager *con
     };
     p.confirmDelete = true;
     p.ownButtons = true;
-    p.pictureSize = kPicturePlinketProMacroView;
+    p.pictureSize = kPlinketProMacroPicture;
     return p;
 }
 

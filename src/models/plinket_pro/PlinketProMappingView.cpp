@@ -24,7 +24,7 @@ namespace {
 using K = KeyMap;
 using PK = PlinketProKeyType;
 
-PlinketProSingleModel &editedInPlinketProMappingView() { return KSaveGamepadData::shared().currentPlinketProConfig; }
+PlinketProSingleModel &plinketProEdited() { return KSaveGamepadData::shared().currentPlinketProConfig; }
 
 quint32 mapRecordOffset() { return quint32(PlinketProModel::offset(PlinketProModel::Field::mapKeyRecord, 0).value_or(0)); }
 
@@ -154,7 +154,7 @@ PlinketProButtonView *PlinketProMappingView::button(PlinketProKeyType type) cons
 
 std::optional<RecordMacroContent> PlinketProMappingView::macroBinding(KeyMap code) const
 {
-    const RecordMacroFunRecord &table = editedInPlinketProMappingView().recordMacroFun;
+    const RecordMacroFunRecord &table = plinketProEdited().recordMacroFun;
     const quint32 bit = PlinketProComboManager::keyValue(code, PlinketProComboManager::isXInput());
     if (table.flag != PlinketProWire::validFlag || bit == 0)
         return std::nullopt;
@@ -175,7 +175,7 @@ QList<PlinketProKeyType> PlinketProMappingView::changedKeys() const
         const K code = PlinketProKeys::layoutInfo(b->type()).keyMap;
         bool changed = macroBinding(code) || remapped.contains(code) || triggers.contains(code);
         if (!changed && xinput && b->type() == PK::Key_ScreenShot) {
-            const auto &words = editedInPlinketProMappingView().mapKey.key;
+            const auto &words = plinketProEdited().mapKey.key;
             changed = (words[23] & ~quint32(K::K_ScreenShot)) != 0;
         }
         if (changed)
@@ -212,7 +212,7 @@ void PlinketProMappingView::showTooltip(PlinketProButtonView *b, PlinketProKeyTy
         down = binding->nameText();
     } else if (const auto slot = combos.comboSlot(code)) {
         up = L(QStringLiteral("组合键"));
-        down = PlinketProComboManager::comboKeysTitle(editedInPlinketProMappingView().comboConfig.comboInfo[std::size_t(*slot)].comboKeymask);
+        down = PlinketProComboManager::comboKeysTitle(plinketProEdited().comboConfig.comboInfo[std::size_t(*slot)].comboKeymask);
     } else {
         down = PlinketProComboManager::mappedKeyTitle(type);
     }
@@ -293,7 +293,7 @@ void PlinketProMappingView::writeValue(KeyMap source, quint32 value, std::functi
         return;
     }
     // The key stops firing its combo before it sends something else.
-    ComboContent &entry = editedInPlinketProMappingView().comboConfig.comboInfo[std::size_t(*slot)];
+    ComboContent &entry = plinketProEdited().comboConfig.comboInfo[std::size_t(*slot)];
     const ComboContent previous = entry;
     const ComboContent cleared{PlinketProWire::validFlag, 0, {}};
     entry = cleared;
@@ -318,7 +318,7 @@ void PlinketProMappingView::writeValue(KeyMap source, quint32 value, std::functi
 
 void PlinketProMappingView::writeMapping(int position, quint32 value, std::function<void()> finished)
 {
-    auto &words = editedInPlinketProMappingView().mapKey.key;
+    auto &words = plinketProEdited().mapKey.key;
     if (position < 0 || std::size_t(position) >= words.size())
         return finished();
     const quint32 previous = words[std::size_t(position)];
@@ -360,7 +360,7 @@ void PlinketProMappingView::storeCombo(int slot, KeyMap trigger, const QList<Key
     for (K k : keys)
         names << QString::number(int(k));
     debugLog() << "保存组合键 槽位: " << slot << ", 触发键: " << int(trigger) << ", 组合键: " << names.join(u',');
-    auto &info = editedInPlinketProMappingView().comboConfig.comboInfo;
+    auto &info = plinketProEdited().comboConfig.comboInfo;
     if (slot < 0 || std::size_t(slot) >= info.size()) {
         failed(PlinketProComboManager::refusedText());
         return finished();

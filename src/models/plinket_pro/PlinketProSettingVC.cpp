@@ -28,7 +28,7 @@ constexpr int kCardWidth = 768;
 constexpr QSize kButton(100, 36);
 const QColor kCard(0x2B, 0x2B, 0x2B);
 
-QLabel *makeLabelInPlinketProSettingVC(const QString &text, int px, const QString &color, QWidget *parent)
+QLabel *plinketProMakeLabel(const QString &text, int px, const QString &color, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
     QFont f = l->font();
@@ -166,16 +166,16 @@ void PlinketProSettingVC::setupUI()
     backBtn->imageView->setImageName(QStringLiteral("back"));
     backBtn->applyEnabled();
     backBtn->clickHandle = [this] { dismiss(); };
-    titleLabel = makeLabelInPlinketProSettingVC(QString(), 32, QStringLiteral("#FFFFFF"), this);
+    titleLabel = plinketProMakeLabel(QString(), 32, QStringLiteral("#FFFFFF"), this);
     titleLabel->setAlignment(Qt::AlignCenter);
 
     bgCard = makeCard(this);
-    m_bgTitle = makeLabelInPlinketProSettingVC(QString(), 16, QStringLiteral("#FFFFFF"), bgCard);
+    m_bgTitle = plinketProMakeLabel(QString(), 16, QStringLiteral("#FFFFFF"), bgCard);
     bgPreviewImageView = new KImageView(bgCard);
     bgPreviewImageView->setObjectName(QStringLiteral("plinketProPreview"));
     frontPreviewImageView = new KImageView(QStringLiteral("plinketPro_clear"), bgCard);
     frontPreviewImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
-    bgHintLabel = makeLabelInPlinketProSettingVC(QString(), 13, QStringLiteral("#888888"), bgCard);
+    bgHintLabel = plinketProMakeLabel(QString(), 13, QStringLiteral("#888888"), bgCard);
     bgHintLabel->setWordWrap(true);
     selectBtn = new PlinketProDarkButton(QString(), Qt::white, bgCard);
     selectBtn->clickHandle = [this] { chooseImage(); };
@@ -186,9 +186,9 @@ void PlinketProSettingVC::setupUI()
     resetBtn->clickHandle = [this] { resetClicked(); };
 
     factoryCard = makeCard(this);
-    m_factoryTitle = makeLabelInPlinketProSettingVC(QString(), 16, QStringLiteral("#FFFFFF"), factoryCard);
-    m_factoryDesc = makeLabelInPlinketProSettingVC(QString(), 14, QStringLiteral("#BBBBBB"), factoryCard);
-    m_factoryList = makeLabelInPlinketProSettingVC(QString(), 14, QStringLiteral("#BBBBBB"), factoryCard);
+    m_factoryTitle = plinketProMakeLabel(QString(), 16, QStringLiteral("#FFFFFF"), factoryCard);
+    m_factoryDesc = plinketProMakeLabel(QString(), 14, QStringLiteral("#BBBBBB"), factoryCard);
+    m_factoryList = plinketProMakeLabel(QString(), 14, QStringLiteral("#BBBBBB"), factoryCard);
     restoreBtn = new PlinketProDarkButton(QString(), QColor(0xFF, 0x45, 0x3A), factoryCard);
     restoreBtn->clickHandle = [this] { restoreClicked(); };
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-const SOCDTabPage::Rows &rowsInPlinketProSocdView()
+const SOCDTabPage::Rows &plinketProRows()
 {
     static const SOCDTabPage::Rows table{{
         {"默认", 0, {"Null_Normal", "Null_Selection"}, {"Null_Normal", "Null_Selection"}},
@@ -34,7 +34,7 @@ const bool registeredPlinketProSocdView = FunctionTabPages::registerTab(PlinketP
 } // namespace
 
 PlinketProSOCDView::PlinketProSOCDView(PlinketProConfigManager *config, QWidget *parent)
-    : SOCDTabPage(rowsInPlinketProSocdView(), parent), m_config(config)
+    : SOCDTabPage(plinketProRows(), parent), m_config(config)
 {
     setObjectName(QStringLiteral("PlinketProSOCDView"));
     refreshFromModel();
@@ -45,9 +45,9 @@ PlinketProConfigManager &PlinketProSOCDView::config() const
     return m_config ? *m_config : PlinketProConfigManager::shared();
 }
 
-quint32 PlinketProSOCDView::featureOfRow(int r) { return SOCDTabPage::featureOfRow(rowsInPlinketProSocdView(), r); }
+quint32 PlinketProSOCDView::featureOfRow(int r) { return SOCDTabPage::featureOfRow(plinketProRows(), r); }
 
-int PlinketProSOCDView::rowOfFeature(quint32 feature) { return SOCDTabPage::rowOfFeature(rowsInPlinketProSocdView(), feature); }
+int PlinketProSOCDView::rowOfFeature(quint32 feature) { return SOCDTabPage::rowOfFeature(plinketProRows(), feature); }
 
 quint32 PlinketProSOCDView::featureWord() const
 {

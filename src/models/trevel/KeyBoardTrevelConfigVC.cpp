@@ -29,17 +29,17 @@ const bool registeredKeyBoardTrevelConfigVC = [] {
 }();
 
 constexpr int kMenuSize = 120;
-constexpr int kMenuGapKeyBoardTrevelConfigVC = 5;
+constexpr int kTrevelMenuGap = 5;
 // A "more" press at or above this height (page coordinates) opens the list
 // menu upward from the list's bottom, so it stays on the page.
 constexpr double kMenuFlipY = 102;
 
-KeyBoardTrevelConfigManager &storeInKeyBoardTrevelConfigVC()
+KeyBoardTrevelConfigManager &trevelStore()
 {
     return KeyBoardTrevelConfigManager::shared();
 }
 
-bool isPlaceholderNameInKeyBoardTrevelConfigVC(const QString &name)
+bool trevelIsPlaceholderName(const QString &name)
 {
     return name.isEmpty() || name == QStringLiteral("Null") || name == L(QStringLiteral("空"));
 }
@@ -201,10 +201,10 @@ bool KeyBoardTrevelConfigVC::eventFilter(QObject *watched, QEvent *event)
 
 void KeyBoardTrevelConfigVC::cleanStore()
 {
-    for (const KeyboardTrevelMappingInfo &p : storeInKeyBoardTrevelConfigVC().loadConfigs()) {
+    for (const KeyboardTrevelMappingInfo &p : trevelStore().loadConfigs()) {
         const QString name = nameOf(p);
         if (name == QStringLiteral("Null") || name == QStringLiteral("空"))
-            storeInKeyBoardTrevelConfigVC().remove(p);
+            trevelStore().remove(p);
     }
 }
 
@@ -271,7 +271,7 @@ void KeyBoardTrevelConfigVC::setCurrentRow(const std::optional<KeyboardTrevelMap
 void KeyBoardTrevelConfigVC::reloadStoredList()
 {
     configTbView->isCurrent = false;
-    configTbView->profiles = storeInKeyBoardTrevelConfigVC().loadConfigs();
+    configTbView->profiles = trevelStore().loadConfigs();
     configTbView->reloadOnMain();
 }
 
@@ -427,9 +427,9 @@ void KeyBoardTrevelConfigVC::saveCurrentConfigToList()
 {
     if (const auto row = currentRow())
         currentConfig = *row;
-    if (isPlaceholderNameInKeyBoardTrevelConfigVC(nameOf(currentConfig)))
+    if (trevelIsPlaceholderName(nameOf(currentConfig)))
         return;
-    storeInKeyBoardTrevelConfigVC().addOrUpdate(currentConfig);
+    trevelStore().addOrUpdate(currentConfig);
     reloadStoredList();
 }
 
@@ -442,7 +442,7 @@ void KeyBoardTrevelConfigVC::showCurrentConfigMenu()
                     {L(QStringLiteral("移除")), QStringLiteral("Remove_Enter")},
                     {L(QStringLiteral("删除")), QStringLiteral("DeleteConfig_Enter")}};
     const QRect table = currentTbView->geometry();
-    popTb->setGeometry(table.right() + 1 + kMenuGapKeyBoardTrevelConfigVC, table.top(), kMenuSize, kMenuSize);
+    popTb->setGeometry(table.right() + 1 + kTrevelMenuGap, table.top(), kMenuSize, kMenuSize);
     QPointer<KeyBoardTrevelConfigVC> self(this);
     ProfilePage::showMenu(popTb, {}, [self](int item) {
         if (!self)
@@ -459,7 +459,7 @@ void KeyBoardTrevelConfigVC::showConfigListMenu(int row, QPointF point, float of
                     {L(QStringLiteral("复制")), QStringLiteral("Copy_Enter")},
                     {L(QStringLiteral("删除")), QStringLiteral("DeleteConfig_Enter")}};
     const QRect list = configTbView->geometry();
-    const int x = list.right() + 1 + kMenuGapKeyBoardTrevelConfigVC;
+    const int x = list.right() + 1 + kTrevelMenuGap;
     if (point.y() > kMenuFlipY || point.y() == 0)
         popTb->setGeometry(x, list.top() + int(row * KBTrevelConfigTableView::kRowHeight - offsetY), kMenuSize,
                            kMenuSize);
@@ -480,9 +480,9 @@ void KeyBoardTrevelConfigVC::storeCopyOf(KeyboardTrevelMappingInfo profile)
     if (!field)
         return showMessage(QStringLiteral("文件名过长"));
     profile.profileName = *field;
-    if (storeInKeyBoardTrevelConfigVC().contains(profile))
+    if (trevelStore().contains(profile))
         return showMessage(QStringLiteral("已经存在"));
-    storeInKeyBoardTrevelConfigVC().addOrUpdate(profile);
+    trevelStore().addOrUpdate(profile);
     reloadStoredList();
 }
 
@@ -550,8 +550,8 @@ void KeyBoardTrevelConfigVC::handleConfigListMenu(int row, int item)
                 return;
             KeyboardTrevelMappingInfo renamed = *chosen;
             renamed.profileName = *field;
-            storeInKeyBoardTrevelConfigVC().remove(*chosen);
-            storeInKeyBoardTrevelConfigVC().addOrUpdate(renamed);
+            trevelStore().remove(*chosen);
+            trevelStore().addOrUpdate(renamed);
             self->reloadStoredList();
         });
         return;
@@ -561,7 +561,7 @@ void KeyBoardTrevelConfigVC::handleConfigListMenu(int row, int item)
         showDeleteAlert([self, chosen](bool confirmed) {
             if (!self || !confirmed)
                 return;
-            storeInKeyBoardTrevelConfigVC().remove(*chosen);
+            trevelStore().remove(*chosen);
             self->reloadStoredList();
         });
         return;
@@ -605,7 +605,7 @@ void KeyBoardTrevelConfigVC::handleFunctionPageDismissed()
         // Only the profile that was opened is replaced, under its own name.
         KeyboardTrevelMappingInfo edited = KSaveKeyData::shared().KbTrevelConfig;
         edited.profileName = *m_editedStored;
-        storeInKeyBoardTrevelConfigVC().update(edited);
+        trevelStore().update(edited);
         if (m_keyboardProfile)
             KSaveKeyData::shared().KbTrevelConfig = *m_keyboardProfile;
         reloadStoredList();

@@ -6,10 +6,10 @@
 
 namespace {
 
-constexpr qsizetype updateReplyMinInKeyBoardTrevelDataManager = 19, commandReplyMin = 10, versionReplyMin = 61;
+constexpr qsizetype trevelUpdateReplyMin = 19, commandReplyMin = 10, versionReplyMin = 61;
 constexpr qsizetype headerAt = 2, payloadAt = 18;
 
-quint8 byteAtInKeyBoardTrevelDataManager(const QByteArray &r, qsizetype i) { return i < r.size() ? quint8(r.at(i)) : 0; }
+quint8 trevelByteAt(const QByteArray &r, qsizetype i) { return i < r.size() ? quint8(r.at(i)) : 0; }
 
 } // namespace
 
@@ -66,7 +66,7 @@ void KeyBoardTrevelDataManager::handleInputReport(const QByteArray &report)
 
 void KeyBoardTrevelDataManager::parseUpdateReply(const QByteArray &report)
 {
-    if (report.size() < updateReplyMinInKeyBoardTrevelDataManager || byteAtInKeyBoardTrevelDataManager(report, 1) != 5)
+    if (report.size() < trevelUpdateReplyMin || trevelByteAt(report, 1) != 5)
         return;
     const auto header = GamepadHeader::fromBytes(QByteArrayView(report).sliced(headerAt, 16));
     if (!header)
@@ -80,9 +80,9 @@ void KeyBoardTrevelDataManager::parseCommandReply(const QByteArray &report)
     const qsizetype n = report.size();
     if (n < commandReplyMin)
         return;
-    const bool longForm = byteAtInKeyBoardTrevelDataManager(report, 1) == 5;
+    const bool longForm = trevelByteAt(report, 1) == 5;
     // The version reply: the keyboard reply hub's version waiter takes it.
-    if (longForm && byteAtInKeyBoardTrevelDataManager(report, 4) == 0x21 && n >= versionReplyMin) {
+    if (longForm && trevelByteAt(report, 4) == 0x21 && n >= versionReplyMin) {
         if (m_keyboard)
             m_keyboard->parseCommandReply(report);
         return;

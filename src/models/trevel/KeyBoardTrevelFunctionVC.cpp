@@ -28,12 +28,12 @@
 
 namespace {
 
-constexpr MacroDeviceType kStoreKeyBoardTrevelFunctionVC = MacroDeviceType::SNorrowPavlinKb;
+constexpr MacroDeviceType kTrevelStore = MacroDeviceType::SNorrowPavlinKb;
 
 } // namespace
 
 KeyBoardTrevelFunctionVC::KeyBoardTrevelFunctionVC(QWidget *parent)
-    : KeyboardFunctionPage(&KeyboardTabBar::makeSNorrowTabBar, kStoreKeyBoardTrevelFunctionVC, parent)
+    : KeyboardFunctionPage(&KeyboardTabBar::makeSNorrowTabBar, kTrevelStore, parent)
     , leftView(new STrevelKbLeftView(HIDManager::shared(), this))
     , dwonView(new STrevelKbDownView(HIDManager::shared(), this))
     , macroCreateView(new SNorrowMacroCreateView)
@@ -230,7 +230,7 @@ void KeyBoardTrevelFunctionVC::reloadMacrosFromDevice()
     if (!macros)
         return endRead(false);
     m_reading = true;
-    MacroDataManager::shared().resetAll(kStoreKeyBoardTrevelFunctionVC);
+    MacroDataManager::shared().resetAll(kTrevelStore);
     QPointer<KeyBoardTrevelFunctionVC> self(this);
     macros->readMacros([self](bool ok) {
         if (self)
@@ -241,7 +241,7 @@ void KeyBoardTrevelFunctionVC::reloadMacrosFromDevice()
 void KeyBoardTrevelFunctionVC::handleMacrosRead(bool ok)
 {
     if (SNorrowKBMacroManager *macros = SNorrowKBMacroManager::of(data()))
-        MacroDataManager::shared().mergeMacros(macros->macroArrs, kStoreKeyBoardTrevelFunctionVC);
+        MacroDataManager::shared().mergeMacros(macros->macroArrs, kTrevelStore);
     leftView->reloadMacroList();
     if (!ok)
         return endRead(false);
@@ -325,7 +325,7 @@ void KeyBoardTrevelFunctionVC::renameMacro(const MacroDataModel &from, const QSt
     // Renamed in the store first, so a failed rewrite loses nothing.
     MacroDataModel renamed = from;
     renamed.name = to;
-    MacroDataManager::shared().updateMacro(from.name, renamed, kStoreKeyBoardTrevelFunctionVC);
+    MacroDataManager::shared().updateMacro(from.name, renamed, kTrevelStore);
     leftView->reloadMacroList();
     SNorrowKBMacroManager *macros = SNorrowKBMacroManager::of(data());
     if (!from.isOpen || !macros)

@@ -26,7 +26,7 @@ using namespace KeyPanelRules;
 
 namespace {
 
-constexpr int accessoryRecordSizeInSTrevelKbLeftViewKeys = 64;
+constexpr int kKeyPanelAccessoryRecordSize = 64;
 
 KeyLayoutTable editionTable() { return layoutTableFor(KeyBoardType::shared().type); }
 
@@ -265,7 +265,7 @@ void STrevelKbLeftView::saveAccessoryAssignment()
         if (!ok || !hubData)
             return self->finishSave(generation, false);
         // The slot's flag marks the accessory record as holding keys.
-        hubData->writeMacroFlag(true, quint32(accessoryRecordSizeInSTrevelKbLeftViewKeys * slot), [self, generation](bool flagged) {
+        hubData->writeMacroFlag(true, quint32(kKeyPanelAccessoryRecordSize * slot), [self, generation](bool flagged) {
             if (self)
                 self->finishSave(generation, flagged);
         });

@@ -13,12 +13,12 @@
 
 namespace {
 
-constexpr auto kStoreSTrevelKbLeftViewMacros = MacroDeviceType::SNorrowPavlinKb;
-constexpr int accessoryRecordSizeInSTrevelKbLeftViewMacros = 64;
+constexpr auto kTrevelMacroStore = MacroDeviceType::SNorrowPavlinKb;
+constexpr int kMacroPanelAccessoryRecordSize = 64;
 
 } // namespace
 
-void STrevelKbLeftView::reloadMacroList() { macroTb->reloadMacros(kStoreSTrevelKbLeftViewMacros); }
+void STrevelKbLeftView::reloadMacroList() { macroTb->reloadMacros(kTrevelMacroStore); }
 
 QList<MacroDataModel> STrevelKbLeftView::sortedMacros() { return SNorrowKbMacroTableView::sortedMacros(); }
 
@@ -42,7 +42,7 @@ void STrevelKbLeftView::deleteMacroAt(int index)
         if (m.isOpen)
             return self->startMacroTransfer(m, MacroTransfer::Delete);
         // Not on the keyboard: the keyboard need not be told.
-        MacroDataManager::shared().removeMacro(m, kStoreSTrevelKbLeftViewMacros);
+        MacroDataManager::shared().removeMacro(m, kTrevelMacroStore);
         self->reloadMacroList();
     });
 }
@@ -82,7 +82,7 @@ void STrevelKbLeftView::startMacroTransfer(const MacroDataModel &macro, MacroTra
         case MacroTransfer::Delete:
             macroManager->performMacroOperation(macro, MacroOperation::remove, QString(), [macro, done](bool ok) {
                 if (ok)
-                    MacroDataManager::shared().removeMacro(macro, kStoreSTrevelKbLeftViewMacros);
+                    MacroDataManager::shared().removeMacro(macro, kTrevelMacroStore);
                 done(ok);
             });
             return;
@@ -96,7 +96,7 @@ void STrevelKbLeftView::startMacroTransfer(const MacroDataModel &macro, MacroTra
             if (!ok || !accessory || !hubData)
                 return done(ok);
             // An accessory key's binding counts once its slot is flagged.
-            hubData->writeMacroFlag(true, quint32(accessoryRecordSizeInSTrevelKbLeftViewMacros * slot), done);
+            hubData->writeMacroFlag(true, quint32(kMacroPanelAccessoryRecordSize * slot), done);
         });
     });
 }

@@ -18,9 +18,9 @@
 namespace {
 
 // Page geometry (points).
-constexpr int pictureTopInSTrevelKbLightView = 20;
-constexpr int pictureWidthInSTrevelKbLightView = 660;
-constexpr int pictureHeightInSTrevelKbLightView = 175;
+constexpr int trevelPictureTop = 20;
+constexpr int trevelPictureWidth = 660;
+constexpr int trevelPictureHeight = 175;
 constexpr int toolbarGap = 16;
 constexpr int toolbarHeight = 28;
 constexpr int cardGap = 20;
@@ -213,9 +213,9 @@ void STrevelKbLightView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     const int w = width();
-    const int pictureW = std::min(pictureWidthInSTrevelKbLightView, w);
-    m_keyboard->setGeometry((w - pictureW) / 2, pictureTopInSTrevelKbLightView, pictureW, pictureHeightInSTrevelKbLightView);
-    const int toolbarTop = pictureTopInSTrevelKbLightView + pictureHeightInSTrevelKbLightView + toolbarGap;
+    const int pictureW = std::min(trevelPictureWidth, w);
+    m_keyboard->setGeometry((w - pictureW) / 2, trevelPictureTop, pictureW, trevelPictureHeight);
+    const int toolbarTop = trevelPictureTop + trevelPictureHeight + toolbarGap;
     // As wide as the page allows, so translated titles keep their words.
     const int toolbarW = std::clamp(w - 2 * margin, std::min(pictureW, w), toolbarMaxWidth);
     m_toolbar->setGeometry((w - toolbarW) / 2, toolbarTop, toolbarW, toolbarHeight);

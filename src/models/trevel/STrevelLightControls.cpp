@@ -11,7 +11,7 @@
 
 namespace {
 
-QColor hexInSTrevelLightControls(const char *text)
+QColor trevelHex(const char *text)
 {
     return colorFromHexString(QString::fromLatin1(text));
 }
@@ -64,7 +64,7 @@ STrevelToggleSwitch::STrevelToggleSwitch(QWidget *parent)
 
 void STrevelToggleSwitch::updateAppearance()
 {
-    trackView->setBackgroundColor(hexInSTrevelLightControls(isOn ? "#80D5FF" : "#4A4A4A"));
+    trackView->setBackgroundColor(trevelHex(isOn ? "#80D5FF" : "#4A4A4A"));
     placeKnob();
 }
 
@@ -115,7 +115,7 @@ void STrevelToggleSwitch::resizeEvent(QResizeEvent *event)
 void STrevelToggleSwitch::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
-    trackView->setBorder(2, hexInSTrevelLightControls(kFocusColor).lighter(130));
+    trackView->setBorder(2, trevelHex(kFocusColor).lighter(130));
 }
 
 void STrevelToggleSwitch::focusOutEvent(QFocusEvent *event)
@@ -140,14 +140,14 @@ STrevelKeyboardKey::STrevelKeyboardKey(QWidget *parent)
 void STrevelKeyboardKey::updateAppearance()
 {
     if (isTurnedOff) {
-        setBackgroundColor(hexInSTrevelLightControls("#1A1A1A"));
-        setBorder(1, hexInSTrevelLightControls("#333333"));
+        setBackgroundColor(trevelHex("#1A1A1A"));
+        setBorder(1, trevelHex("#333333"));
         label->hide();
         iconView->show();
     } else {
-        const QColor fill = hexInSTrevelLightControls(isSelected ? "#00BCD4" : "#2B2B2B");
+        const QColor fill = trevelHex(isSelected ? "#00BCD4" : "#2B2B2B");
         setBackgroundColor(fill);
-        setBorder(1, hexInSTrevelLightControls(isSelected ? "#00BCD4" : "#555555"));
+        setBorder(1, trevelHex(isSelected ? "#00BCD4" : "#555555"));
         // White on the selection colour reads too faintly; the selected cap
         // takes the dark title.
         Kit::setTextColor(label, isSelected ? readableTitleOn(fill) : QColor(Qt::white));
@@ -171,7 +171,7 @@ void STrevelKeyboardKey::paintEvent(QPaintEvent *event)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(hexInSTrevelLightControls(kFocusColor), 2));
+    p.setPen(QPen(trevelHex(kFocusColor), 2));
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
 }
 
@@ -231,8 +231,8 @@ DirectionButton::DirectionButton(const QString &symbolName, bool isSelected, QWi
 void DirectionButton::setSelected(bool selected)
 {
     isSelectedState = selected;
-    button->setBackgroundColor(hexInSTrevelLightControls(selected ? "#3A3A3A" : "#2B2B2B"));
-    iconView->setTintColor(selected ? QColor(Qt::white) : hexInSTrevelLightControls("#888888"));
+    button->setBackgroundColor(trevelHex(selected ? "#3A3A3A" : "#2B2B2B"));
+    iconView->setTintColor(selected ? QColor(Qt::white) : trevelHex("#888888"));
 }
 
 void DirectionButton::resizeEvent(QResizeEvent *event)

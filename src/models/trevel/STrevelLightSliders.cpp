@@ -29,7 +29,7 @@ int roundHalfAwayFromZero(double v)
     return int(r);
 }
 
-QLabel *makeLabelInSTrevelLightSliders(const QString &text, int pixelSize, const QString &colorHex, QWidget *parent)
+QLabel *trevelMakeLabel(const QString &text, int pixelSize, const QString &colorHex, QWidget *parent)
 {
     auto *label = Kit::makeTitleLabel(parent, pixelSize);
     label->setText(text);
@@ -278,7 +278,7 @@ void STrevelStepper::keyPressEvent(QKeyEvent *event)
 STrevelSliderWithNumber::STrevelSliderWithNumber(const QString &title, int minValue, int maxValue, int value,
                                                  bool showTitle_, const QString &valueSuffix_, QWidget *parent)
     : QWidget(parent)
-    , titleLabel(makeLabelInSTrevelLightSliders(L(title), 14, QStringLiteral("#BBBBBB"), this))
+    , titleLabel(trevelMakeLabel(L(title), 14, QStringLiteral("#BBBBBB"), this))
     , slider(new STrevelGradientSlider(this))
     , numberField(new QLineEdit(this))
     , stepper(nullptr)
@@ -425,8 +425,8 @@ void STrevelSliderWithNumber::resizeEvent(QResizeEvent *event)
 
 STrevelColorPickerSliders::STrevelColorPickerSliders(QWidget *parent)
     : QWidget(parent)
-    , hueLabel(makeLabelInSTrevelLightSliders(L(QStringLiteral("色调")), 14, QStringLiteral("#BBBBBB"), this))
-    , satLabel(makeLabelInSTrevelLightSliders(L(QStringLiteral("饱和度")), 14, QStringLiteral("#BBBBBB"), this))
+    , hueLabel(trevelMakeLabel(L(QStringLiteral("色调")), 14, QStringLiteral("#BBBBBB"), this))
+    , satLabel(trevelMakeLabel(L(QStringLiteral("饱和度")), 14, QStringLiteral("#BBBBBB"), this))
     , hueRow(new STrevelSliderWithNumber(QStringLiteral("色调"), 0, 360, 279, false, QStringLiteral("°"), this))
     , satRow(new STrevelSliderWithNumber(QStringLiteral("饱和度"), 0, 100, 80, false, QString(), this))
 {

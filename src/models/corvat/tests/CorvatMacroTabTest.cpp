@@ -15,8 +15,8 @@ using M = GamepadMode;
 using CK = CorvatKeyType;
 using Choice = ControllerMacroTabPage::Choice;
 
-constexpr quint16 kCmdWriteCorvatMacroTabTest = 0x0001;
-constexpr quint16 kCmdSaveCorvatMacroTabTest = 0x0006;
+constexpr quint16 kCorvatCmdWrite = 0x0001;
+constexpr quint16 kCorvatCmdSave = 0x0006;
 constexpr quint16 kCmdMacroRead = 0x0102;
 constexpr quint32 kTableBase = 500;
 constexpr quint32 kTableStride = 216;
@@ -233,7 +233,7 @@ TEST_F(CorvatMacroTabTest, EveryActionKeepsControllerMemoryCacheAndListInStep)
     EXPECT_TRUE(memoryTable().isEmpty());
     EXPECT_FALSE(names(p->list()->rows()).contains("Grip"));
     EXPECT_TRUE(names(p->list()->rows()).contains(copyName));
-    EXPECT_EQ(requestsOf(kCmdSaveCorvatMacroTabTest).size(), 1);
+    EXPECT_EQ(requestsOf(kCorvatCmdSave).size(), 1);
 }
 
 // Binds that write nothing: no key picked, a fifth active macro, more

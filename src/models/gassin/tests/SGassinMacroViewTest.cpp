@@ -27,7 +27,7 @@ constexpr quint16 kCmdSave = 0x0006;
 constexpr quint16 kCmdMacroRead = 0x0102;
 constexpr quint32 kTableOffset = 1676; // slot 0's bind table in the 2768-byte block
 
-QList<RecordContent> stepsInSGassinMacroViewTest(int n, quint16 seed)
+QList<RecordContent> gassinSteps(int n, quint16 seed)
 {
     QList<RecordContent> s;
     for (int i = 0; i < n; ++i)
@@ -35,7 +35,7 @@ QList<RecordContent> stepsInSGassinMacroViewTest(int n, quint16 seed)
     return s;
 }
 
-QByteArray stepBytesInSGassinMacroViewTest(const QList<RecordContent> &s)
+QByteArray gassinStepBytes(const QList<RecordContent> &s)
 {
     QByteArray b;
     for (const RecordContent &r : s)
@@ -43,7 +43,7 @@ QByteArray stepBytesInSGassinMacroViewTest(const QList<RecordContent> &s)
     return b;
 }
 
-LundenMacroDataModel macroInSGassinMacroViewTest(const QString &name, const QList<RecordContent> &s, quint32 keyMap = 0,
+LundenMacroDataModel gassinMacro(const QString &name, const QList<RecordContent> &s, quint32 keyMap = 0,
                            quint16 region = 0)
 {
     LundenMacroDataModel m;
@@ -115,7 +115,7 @@ protected:
         for (const auto &m : macros) {
             records.append(m.model);
             QByteArray region(0x1000, char(0xFF));
-            region.replace(0, stepBytesInSGassinMacroViewTest(m.lundenDatas).size(), stepBytesInSGassinMacroViewTest(m.lundenDatas));
+            region.replace(0, gassinStepBytes(m.lundenDatas).size(), gassinStepBytes(m.lundenDatas));
             gassin->setMacroRegion(0, m.model.offset / 0x1000, region);
         }
         QByteArray block = gassin->block();
@@ -190,17 +190,17 @@ protected:
 TEST_F(SGassinMacroViewTest, ShowingReadsTheBoundMacrosWithKeyReportingOff)
 {
     GamepadManager::shared().setOpenGassinKey(true);
-    seedActive({macroInSGassinMacroViewTest(QStringLiteral("Jump"), stepsInSGassinMacroViewTest(7, 0x10), bit(KeyMap::K_B), 0x0000),
-                macroInSGassinMacroViewTest(QStringLiteral("Dash"), stepsInSGassinMacroViewTest(2, 0x20), bit(KeyMap::K_P1), 0x1000)});
-    cache().addMacro(macroInSGassinMacroViewTest(QStringLiteral("Local"), stepsInSGassinMacroViewTest(1, 1)), M::xinputMode);
-    cache().addMacro(macroInSGassinMacroViewTest(QStringLiteral("Dash"), stepsInSGassinMacroViewTest(9, 9)), M::xinputMode); // the controller's wins
+    seedActive({gassinMacro(QStringLiteral("Jump"), gassinSteps(7, 0x10), bit(KeyMap::K_B), 0x0000),
+                gassinMacro(QStringLiteral("Dash"), gassinSteps(2, 0x20), bit(KeyMap::K_P1), 0x1000)});
+    cache().addMacro(gassinMacro(QStringLiteral("Local"), gassinSteps(1, 1)), M::xinputMode);
+    cache().addMacro(gassinMacro(QStringLiteral("Dash"), gassinSteps(9, 9)), M::xinputMode); // the controller's wins
     open();
     EXPECT_FALSE(GamepadManager::shared().openGassinKey());
     EXPECT_TRUE(messages.isEmpty()) << messages.join(", ").toStdString();
     ASSERT_EQ(page->activeMacros().size(), 2);
-    EXPECT_EQ(page->activeMacros()[0].lundenDatas, stepsInSGassinMacroViewTest(7, 0x10));
+    EXPECT_EQ(page->activeMacros()[0].lundenDatas, gassinSteps(7, 0x10));
     EXPECT_EQ(names(page->list()->rows()), QStringList({"Jump", "Dash", "Local"}));
-    EXPECT_EQ(page->list()->rows()[1].lundenDatas, stepsInSGassinMacroViewTest(2, 0x20));
+    EXPECT_EQ(page->list()->rows()[1].lundenDatas, gassinSteps(2, 0x20));
     // On X-input the key at A's place sends B: it shows Jump's mark; PL
     // sends P1: it shows Dash's.
     EXPECT_EQ(page->macroMark(Keys::Key_A), 1);
@@ -210,20 +210,20 @@ TEST_F(SGassinMacroViewTest, ShowingReadsTheBoundMacrosWithKeyReportingOff)
 
 TEST_F(SGassinMacroViewTest, ALaterControllerMacroOfANameStandsForIt)
 {
-    seedActive({macroInSGassinMacroViewTest(QStringLiteral("Twin"), stepsInSGassinMacroViewTest(1, 1), bit(KeyMap::K_A), 0x0000),
-                macroInSGassinMacroViewTest(QStringLiteral("Other"), stepsInSGassinMacroViewTest(1, 2), bit(KeyMap::K_X), 0x1000),
-                macroInSGassinMacroViewTest(QStringLiteral("Twin"), stepsInSGassinMacroViewTest(3, 3), bit(KeyMap::K_Y), 0x2000)});
+    seedActive({gassinMacro(QStringLiteral("Twin"), gassinSteps(1, 1), bit(KeyMap::K_A), 0x0000),
+                gassinMacro(QStringLiteral("Other"), gassinSteps(1, 2), bit(KeyMap::K_X), 0x1000),
+                gassinMacro(QStringLiteral("Twin"), gassinSteps(3, 3), bit(KeyMap::K_Y), 0x2000)});
     open();
     const auto rows = page->list()->rows();
     ASSERT_EQ(names(rows), QStringList({"Twin", "Other"}));
     EXPECT_EQ(rows[0].model.keyMap, bit(KeyMap::K_Y));
-    EXPECT_EQ(rows[0].lundenDatas, stepsInSGassinMacroViewTest(3, 3));
+    EXPECT_EQ(rows[0].lundenDatas, gassinSteps(3, 3));
 }
 
 TEST_F(SGassinMacroViewTest, BindUnbindRenameCopyAndDeleteKeepControllerMemoryCacheAndListInStep)
 {
-    seedActive({macroInSGassinMacroViewTest(QStringLiteral("M1"), stepsInSGassinMacroViewTest(2, 1), bit(KeyMap::K_X), 0x0000)});
-    cache().addMacro(macroInSGassinMacroViewTest(QStringLiteral("Local"), stepsInSGassinMacroViewTest(4, 0x30)), M::xinputMode);
+    seedActive({gassinMacro(QStringLiteral("M1"), gassinSteps(2, 1), bit(KeyMap::K_X), 0x0000)});
+    cache().addMacro(gassinMacro(QStringLiteral("Local"), gassinSteps(4, 0x30)), M::xinputMode);
     open();
 
     // Bind the cached macro to the key at A's place (B on X-input): bind
@@ -237,7 +237,7 @@ TEST_F(SGassinMacroViewTest, BindUnbindRenameCopyAndDeleteKeepControllerMemoryCa
     EXPECT_EQ(table[1].nameText(), "Local");
     EXPECT_EQ(table[1].keyMap, bit(KeyMap::K_B));
     EXPECT_EQ(table[1].offset, 0x1000);
-    EXPECT_EQ(gassin->macroRegion(0, 1).left(40), stepBytesInSGassinMacroViewTest(stepsInSGassinMacroViewTest(4, 0x30)));
+    EXPECT_EQ(gassin->macroRegion(0, 1).left(40), gassinStepBytes(gassinSteps(4, 0x30)));
     EXPECT_EQ(memoryTable(), table);
     EXPECT_EQ(gassin->saveCount(), 1);
     EXPECT_GT(commandCount(kCmdMacroRead), 0);
@@ -252,7 +252,7 @@ TEST_F(SGassinMacroViewTest, BindUnbindRenameCopyAndDeleteKeepControllerMemoryCa
     auto cached = cache().macros(M::xinputMode);
     ASSERT_EQ(cached.size(), 1);
     EXPECT_FALSE(cached[0].isActive);
-    EXPECT_EQ(cached[0].lundenDatas, stepsInSGassinMacroViewTest(4, 0x30));
+    EXPECT_EQ(cached[0].lundenDatas, gassinSteps(4, 0x30));
     EXPECT_TRUE(LundenMacroCacheManager::shared().macros(M::xinputMode).isEmpty());
 
     // Rename the bound macro: the table under the new name, saved.
@@ -274,7 +274,7 @@ TEST_F(SGassinMacroViewTest, BindUnbindRenameCopyAndDeleteKeepControllerMemoryCa
     const auto copy = cached[names(cached).indexOf(copyName)];
     EXPECT_EQ(copy.model.keyMap, 0u);
     EXPECT_FALSE(copy.isActive);
-    EXPECT_EQ(copy.lundenDatas, stepsInSGassinMacroViewTest(2, 1));
+    EXPECT_EQ(copy.lundenDatas, gassinSteps(2, 1));
     EXPECT_TRUE(gassin->requests().isEmpty());
     EXPECT_TRUE(names(page->list()->rows()).contains(copyName));
 
@@ -289,11 +289,11 @@ TEST_F(SGassinMacroViewTest, BindUnbindRenameCopyAndDeleteKeepControllerMemoryCa
 
 TEST_F(SGassinMacroViewTest, AFifthMacroAndABindWithoutAKeyAreRefused)
 {
-    seedActive({macroInSGassinMacroViewTest(QStringLiteral("M1"), stepsInSGassinMacroViewTest(1, 1), bit(KeyMap::K_A), 0x0000),
-                macroInSGassinMacroViewTest(QStringLiteral("M2"), stepsInSGassinMacroViewTest(1, 2), bit(KeyMap::K_B), 0x1000),
-                macroInSGassinMacroViewTest(QStringLiteral("M3"), stepsInSGassinMacroViewTest(1, 3), bit(KeyMap::K_X), 0x2000),
-                macroInSGassinMacroViewTest(QStringLiteral("M4"), stepsInSGassinMacroViewTest(1, 4), bit(KeyMap::K_Y), 0x3000)});
-    cache().addMacro(macroInSGassinMacroViewTest(QStringLiteral("Fifth"), stepsInSGassinMacroViewTest(2, 5)), M::xinputMode);
+    seedActive({gassinMacro(QStringLiteral("M1"), gassinSteps(1, 1), bit(KeyMap::K_A), 0x0000),
+                gassinMacro(QStringLiteral("M2"), gassinSteps(1, 2), bit(KeyMap::K_B), 0x1000),
+                gassinMacro(QStringLiteral("M3"), gassinSteps(1, 3), bit(KeyMap::K_X), 0x2000),
+                gassinMacro(QStringLiteral("M4"), gassinSteps(1, 4), bit(KeyMap::K_Y), 0x3000)});
+    cache().addMacro(gassinMacro(QStringLiteral("Fifth"), gassinSteps(2, 5)), M::xinputMode);
     open();
     const QByteArray blockBefore = gassin->block();
     choose(QStringLiteral("Fifth"), Choice::enableOrRemove);
@@ -310,13 +310,13 @@ TEST_F(SGassinMacroViewTest, AFifthMacroAndABindWithoutAKeyAreRefused)
 
 TEST_F(SGassinMacroViewTest, EditingABoundMacroWritesItsStepsSavesAndReadsBack)
 {
-    seedActive({macroInSGassinMacroViewTest(QStringLiteral("Edit"), stepsInSGassinMacroViewTest(2, 1), bit(KeyMap::K_A), 0x2000)});
+    seedActive({gassinMacro(QStringLiteral("Edit"), gassinSteps(2, 1), bit(KeyMap::K_A), 0x2000)});
     open();
     page->editMacro(rowOf(QStringLiteral("Edit")));
     GamePadMacroRecordView *e = page->editor();
     ASSERT_TRUE(qobject_cast<SGassinMacroRecordView *>(e));
     LundenMacroDataModel edited = e->model;
-    edited.lundenDatas = stepsInSGassinMacroViewTest(5, 0x40);
+    edited.lundenDatas = gassinSteps(5, 0x40);
     ASSERT_TRUE(e->handlerDiss);
     e->handlerDiss(edited);
     scheduler.runUntilIdle();
@@ -325,12 +325,12 @@ TEST_F(SGassinMacroViewTest, EditingABoundMacroWritesItsStepsSavesAndReadsBack)
     EXPECT_EQ(table[0].keyMap, bit(KeyMap::K_A));
     EXPECT_EQ(table[0].offset, 0x2000);
     EXPECT_EQ(table[0].maxSteps, 5);
-    EXPECT_EQ(gassin->macroRegion(0, 2).left(50), stepBytesInSGassinMacroViewTest(stepsInSGassinMacroViewTest(5, 0x40)));
+    EXPECT_EQ(gassin->macroRegion(0, 2).left(50), gassinStepBytes(gassinSteps(5, 0x40)));
     EXPECT_EQ(memoryTable(), table);
     EXPECT_EQ(gassin->saveCount(), 1);
     // The save's answer reads the macros back.
     ASSERT_GT(commandCount(kCmdMacroRead), 0);
-    EXPECT_EQ(page->activeMacros()[0].lundenDatas, stepsInSGassinMacroViewTest(5, 0x40));
+    EXPECT_EQ(page->activeMacros()[0].lundenDatas, gassinSteps(5, 0x40));
 }
 
 // A new macro recorded from the emulated controller's buttons: the

@@ -71,7 +71,7 @@ bool pumpUntil(const std::function<bool()> &done, const std::function<void()> &s
     return done();
 }
 
-QByteArray segmentInSGassinUpdatePageTest(const QByteArray &data, quint32 pid, quint32 address, quint32 version = 0x0105)
+QByteArray gassinSegment(const QByteArray &data, quint32 pid, quint32 address, quint32 version = 0x0105)
 {
     FIRMWARE_HEADER_T h;
     h.version = version;
@@ -85,8 +85,8 @@ QByteArray segmentInSGassinUpdatePageTest(const QByteArray &data, quint32 pid, q
 // application image.
 QByteArray controllerFile(quint32 seed)
 {
-    return segmentInSGassinUpdatePageTest(patternBytes(4096 * 2 + 100, seed), SGassinFirmwareUpdate::bootSegmentPid, 0)
-           + segmentInSGassinUpdatePageTest(patternBytes(3000, seed + 1), 0x1234, 0x10000);
+    return gassinSegment(patternBytes(4096 * 2 + 100, seed), SGassinFirmwareUpdate::bootSegmentPid, 0)
+           + gassinSegment(patternBytes(3000, seed + 1), 0x1234, 0x10000);
 }
 
 class SGassinUpdateFromHome : public VirtualTimeTest

@@ -14,7 +14,7 @@ using Result = SlotFieldWriter::Result;
 namespace V = ControllerFieldValues;
 namespace B = SpecialFeatureBits;
 
-QByteArray hexInLundenFieldWritesTest(const char *text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
+QByteArray lundenHex(const char *text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
 
 // The Lunden's single-field writes against the emulated controller through
 // the real hub: what goes out, what the controller keeps, what the record
@@ -54,7 +54,7 @@ protected:
         return out;
     }
 
-    static bool isSave(const QByteArray &report) { return report.startsWith(hexInLundenFieldWritesTest("06 00 00 00 00 00 00 00")); }
+    static bool isSave(const QByteArray &report) { return report.startsWith(lundenHex("06 00 00 00 00 00 00 00")); }
 
     GamepadSlotConfig &record() { return KSaveGamepadData::shared().currentGamepadConfig; }
 
@@ -74,43 +74,43 @@ TEST_F(LundenFieldWritesTest, EachFieldGoesOutAsOnePacketThenTheSave)
     const Case cases[] = {
         {"switch, slot 1, A becomes B", M::switchMode, 0,
          [](W &w, W::Done d) { w.remapKey(K::K_A, K::K_B, d); },
-         hexInLundenFieldWritesTest("01 00 00 00 04 00 00 00 2C 09 00 00 E4 00 00 00 00 10 00 00 00 00 00 00")},
+         lundenHex("01 00 00 00 04 00 00 00 2C 09 00 00 E4 00 00 00 00 10 00 00 00 00 00 00")},
         {"xinput, slot 2, A (producing B) becomes Y (producing X)", M::xinputMode, 1,
          [](W &w, W::Done d) {
              const auto source = LundenKeyCatalogue::keyConfig(LundenKeyType::Key_A).keyMap;
              const auto target = LundenKeyCatalogue::keyConfig(LundenKeyType::Key_Y).keyMap;
              w.remapKey(source, target, d);
          },
-         hexInLundenFieldWritesTest("01 00 00 00 04 00 00 00 2C 09 00 00 40 01 00 00 10 00 00 00 00 00 00 00")},
+         lundenHex("01 00 00 00 04 00 00 00 2C 09 00 00 40 01 00 00 10 00 00 00 00 00 00 00")},
         {"dinput, A sits at its own position", M::dinputMode, 0,
          [](W &w, W::Done d) { w.remapKey(K::K_A, K::K_X, d); },
-         hexInLundenFieldWritesTest("01 00 00 00 04 00 00 00 2C 09 00 00 E4 00 00 00 10 00 00 00 00 00 00 00")},
+         lundenHex("01 00 00 00 04 00 00 00 2C 09 00 00 E4 00 00 00 10 00 00 00 00 00 00 00")},
         {"switch star becomes turbo", M::switchMode, 0,
          [](W &w, W::Done d) { w.remapKey(K::K_ScreenShot, K::K_Turbo, d); },
-         hexInLundenFieldWritesTest("01 00 00 00 04 00 00 00 2C 09 00 00 14 01 00 00 00 00 01 00 00 00 00 00")},
+         lundenHex("01 00 00 00 04 00 00 00 2C 09 00 00 14 01 00 00 00 00 01 00 00 00 00 00")},
         {"switch star back to its default", M::switchMode, 0,
          [](W &w, W::Done d) { w.remapKey(K::K_ScreenShot, K::K_ScreenShot, d); },
-         hexInLundenFieldWritesTest("01 00 00 00 04 00 00 00 2C 09 00 00 14 01 00 00 00 00 40 00 00 00 00 00")},
+         lundenHex("01 00 00 00 04 00 00 00 2C 09 00 00 14 01 00 00 00 00 40 00 00 00 00 00")},
         {"stick ranges, slot 1", M::switchMode, 0,
          [](W &w, W::Done d) { w.writeStickRanges(0.1, 0.9, 0, 1, d); },
-         hexInLundenFieldWritesTest("01 00 00 00 08 00 00 00 2C 09 00 00 98 00 00 00 11 09 20 20 0D 73 00 80")},
+         lundenHex("01 00 00 00 08 00 00 00 2C 09 00 00 98 00 00 00 11 09 20 20 0D 73 00 80")},
         {"stick ranges, slot 3", M::switchMode, 2,
          [](W &w, W::Done d) { w.writeStickRanges(0.1, 0.9, 0, 1, d); },
-         hexInLundenFieldWritesTest("01 00 00 00 08 00 00 00 2C 09 00 00 A8 00 00 00 11 09 20 20 0D 73 00 80")},
+         lundenHex("01 00 00 00 08 00 00 00 2C 09 00 00 A8 00 00 00 11 09 20 20 0D 73 00 80")},
         {"trigger ranges, slot 1", M::dinputMode, 0,
          [](W &w, W::Done d) { w.writeTriggerRanges(0.1, 0.9, 0, 1, d); },
-         hexInLundenFieldWritesTest("01 00 00 00 08 00 00 00 2C 09 00 00 B0 00 00 00 11 09 20 20 1A E6 00 FF")},
+         lundenHex("01 00 00 00 08 00 00 00 2C 09 00 00 B0 00 00 00 11 09 20 20 1A E6 00 FF")},
         {"trigger ranges 0.5 to 1, slot 2", M::dinputMode, 1,
          [](W &w, W::Done d) { w.writeTriggerRanges(0.5, 1, 0.5, 1, d); },
-         hexInLundenFieldWritesTest("01 00 00 00 08 00 00 00 2C 09 00 00 B8 00 00 00 11 09 20 20 80 FF 80 FF")},
+         lundenHex("01 00 00 00 08 00 00 00 2C 09 00 00 B8 00 00 00 11 09 20 20 80 FF 80 FF")},
         {"trigger swap, slot 2, with the payload's CRC", M::dinputMode, 1,
          [](W &w, W::Done d) { w.writeFeatureBits(B::triggerPage, B::swapTriggers, d); },
-         hexInLundenFieldWritesTest("01 00 00 00 08 00 B6 AC 2C 09 00 00 D0 00 00 00 11 09 20 20 80 00 00 00")},
+         lundenHex("01 00 00 00 08 00 B6 AC 2C 09 00 00 D0 00 00 00 11 09 20 20 80 00 00 00")},
         {"stick feature, slot 3", M::dinputMode, 2,
          [](W &w, W::Done d) { w.writeFeatureBits(B::stickPage, B::invertLeftX, d); },
          [] {
-             QByteArray p = hexInLundenFieldWritesTest("11 09 20 20 01 00 00 00");
-             QByteArray h = hexInLundenFieldWritesTest("01 00 00 00 08 00 00 00 2C 09 00 00 D8 00 00 00");
+             QByteArray p = lundenHex("11 09 20 20 01 00 00 00");
+             QByteArray h = lundenHex("01 00 00 00 08 00 00 00 2C 09 00 00 D8 00 00 00");
              const quint16 crc = GlobalTool::crc16Modbus(p);
              h[6] = char(crc & 0xFF);
              h[7] = char(crc >> 8);
@@ -118,7 +118,7 @@ TEST_F(LundenFieldWritesTest, EachFieldGoesOutAsOnePacketThenTheSave)
          }()},
         {"vibration 3 and 5, slot 1", M::dinputMode, 0,
          [](W &w, W::Done d) { w.writeRumbleLevels(3, 5, d); },
-         hexInLundenFieldWritesTest("01 00 00 00 0C 00 00 00 2C 09 00 00 74 00 00 00 11 09 20 20 9A 99 19 3F 00 00 80 3F")},
+         lundenHex("01 00 00 00 0C 00 00 00 2C 09 00 00 74 00 00 00 11 09 20 20 9A 99 19 3F 00 00 80 3F")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -268,9 +268,9 @@ TEST_F(LundenFieldWritesTest, WritesWaitTheirTurnAndALaterValueOfTheSameFieldWin
     // Stick, save, vibration (once, with the later value), save, trigger, save.
     const QList<QByteArray> out = sent();
     ASSERT_EQ(out.size(), 6);
-    EXPECT_EQ(out[2].mid(12, 4), hexInLundenFieldWritesTest("74 00 00 00"));
-    EXPECT_EQ(out[2].mid(20, 8), hexInLundenFieldWritesTest("CD CC CC 3E CD CC CC 3E")); // 0.4, 0.4
-    EXPECT_EQ(out[4].mid(12, 4), hexInLundenFieldWritesTest("B0 00 00 00"));
+    EXPECT_EQ(out[2].mid(12, 4), lundenHex("74 00 00 00"));
+    EXPECT_EQ(out[2].mid(20, 8), lundenHex("CD CC CC 3E CD CC CC 3E")); // 0.4, 0.4
+    EXPECT_EQ(out[4].mid(12, 4), lundenHex("B0 00 00 00"));
     EXPECT_FALSE(GamepadManager::shared().controlNeedStop);
 }
 
@@ -300,7 +300,7 @@ TEST_F(LundenFieldWritesTest, SwitchTriggersHaveOneKnobFromOneHundredthToTheEnd)
     setPlatformAndSlot(M::switchMode, 0);
     const auto [start, end] = V::switchTriggerRange(0.005, 0.2);
     ASSERT_TRUE(run([&](auto d) { writer->writeTriggerRanges(start, end, start, end, d); })[0]);
-    EXPECT_EQ(sent()[0].mid(16, 8), hexInLundenFieldWritesTest("11 09 20 20 03 FF 03 FF"));
+    EXPECT_EQ(sent()[0].mid(16, 8), lundenHex("11 09 20 20 03 FF 03 FF"));
 }
 
 TEST_F(LundenFieldWritesTest, VibrationTestAndLevels)
@@ -320,8 +320,8 @@ TEST_F(LundenFieldWritesTest, VibrationTestAndLevels)
     scheduler.runUntilIdle();
     QList<QByteArray> out = sent();
     ASSERT_GE(out.size(), 2);
-    EXPECT_EQ(out[0].left(16), hexInLundenFieldWritesTest("08 00 E8 03 5B 00 00 00 06 00 00 00 00 00 00 00"));
-    EXPECT_EQ(out[1].left(16), hexInLundenFieldWritesTest("08 00 E8 03 00 FF 00 00 06 00 00 00 00 00 00 00"));
+    EXPECT_EQ(out[0].left(16), lundenHex("08 00 E8 03 5B 00 00 00 06 00 00 00 00 00 00 00"));
+    EXPECT_EQ(out[1].left(16), lundenHex("08 00 E8 03 00 FF 00 00 06 00 00 00 00 00 00 00"));
 
     // Sent whatever the sync flag says; asked for during field writes, the
     // latest goes out after them.
@@ -335,9 +335,9 @@ TEST_F(LundenFieldWritesTest, VibrationTestAndLevels)
     scheduler.runUntilIdle();
     out = sent();
     ASSERT_EQ(out.size(), 4);
-    EXPECT_EQ(out[0].left(16), hexInLundenFieldWritesTest("08 00 E8 03 00 00 00 00 06 00 00 00 00 00 00 00"));
+    EXPECT_EQ(out[0].left(16), lundenHex("08 00 E8 03 00 00 00 00 06 00 00 00 00 00 00 00"));
     EXPECT_TRUE(isSave(out[2]));
-    EXPECT_EQ(out[3].left(16), hexInLundenFieldWritesTest("08 00 E8 03 00 00 00 00 06 00 00 00 00 00 00 00"));
+    EXPECT_EQ(out[3].left(16), lundenHex("08 00 E8 03 00 00 00 00 06 00 00 00 00 00 00 00"));
 
     hub->connectedGamepadDevice.reset();
     EXPECT_FALSE(writer->sendRumbleTest(1, 1));

@@ -27,7 +27,7 @@ namespace {
 
 const QString kSelect = QStringLiteral("/restapi/link/v1/client/firmware/select");
 
-QByteArray fileOfInPavlinUpdateVCTest(const QByteArray &data, quint32 desLen)
+QByteArray pavlinFileOf(const QByteArray &data, quint32 desLen)
 {
     FIRMWARE_HEADER_T h;
     h.version = 0x10064;
@@ -111,8 +111,8 @@ protected:
 // the receiver (0x0C, 81). Each shows its own version.
 TEST_F(PavlinUpdateFromHome, RowsChooseTheDeviceItsVersionAndItsFirmwareList)
 {
-    serveFirmwareList(server, {{QStringLiteral("old.dat"), fileOfInPavlinUpdateVCTest("ab", 2), QStringLiteral("2023-01-01")},
-                               {QStringLiteral("new.dat"), fileOfInPavlinUpdateVCTest("cd", 2), QStringLiteral("2024-01-01")}});
+    serveFirmwareList(server, {{QStringLiteral("old.dat"), pavlinFileOf("ab", 2), QStringLiteral("2023-01-01")},
+                               {QStringLiteral("new.dat"), pavlinFileOf("cd", 2), QStringLiteral("2024-01-01")}});
     EmulatedPavlinFlashKeyboard *d = plug("pavlin-receiver-linked");
     d->clearRecorded();
     PavlinUpdateVC *page = openFromCard();
@@ -169,10 +169,10 @@ TEST_F(PavlinUpdateFromHome, AnUpdateThroughThePageAndRefusedFiles)
         quint8 kind;
     };
     const Case cases[] = {
-        {"on its cable", "pavlin-keyboard", fileOfInPavlinUpdateVCTest(data, quint32(data.size())), true, 5},
-        {"behind its receiver", "pavlin-receiver-linked", fileOfInPavlinUpdateVCTest(data, quint32(data.size())), true, 6},
-        {"desLen beyond the data", "pavlin-keyboard", fileOfInPavlinUpdateVCTest(data, quint32(data.size()) + 1), false, 0},
-        {"under the header", "pavlin-keyboard", fileOfInPavlinUpdateVCTest(data, 10).left(20), false, 0},
+        {"on its cable", "pavlin-keyboard", pavlinFileOf(data, quint32(data.size())), true, 5},
+        {"behind its receiver", "pavlin-receiver-linked", pavlinFileOf(data, quint32(data.size())), true, 6},
+        {"desLen beyond the data", "pavlin-keyboard", pavlinFileOf(data, quint32(data.size()) + 1), false, 0},
+        {"under the header", "pavlin-keyboard", pavlinFileOf(data, 10).left(20), false, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

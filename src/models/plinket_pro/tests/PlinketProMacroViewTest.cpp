@@ -17,7 +17,7 @@ namespace {
 constexpr quint32 kTable = 1136;
 constexpr quint32 kValid = 0x20200911;
 
-RecordMacroContent entryInPlinketProMacroViewTest(const QString &name, quint16 region, quint16 steps, quint32 keyMap)
+RecordMacroContent plinketProEntry(const QString &name, quint16 region, quint16 steps, quint32 keyMap)
 {
     RecordMacroContent r;
     r.setNameText(name);
@@ -144,7 +144,7 @@ TEST_F(PlinketProMacroViewTest, AFifthMacroIsRefusedWithNothingSentWhileAnActive
 {
     const QStringList names{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")};
     for (int i = 0; i < 4; ++i)
-        table().record[i] = entryInPlinketProMacroViewTest(names.at(i), quint16(i * 4096), 1, quint32(1) << i);
+        table().record[i] = plinketProEntry(names.at(i), quint16(i * 4096), 1, quint32(1) << i);
     table().totalCnt = 4;
     LundenMacroCacheManager::plinketPro().addMacro(cached(QStringLiteral("e")), GamepadMode::switchMode);
     open();
@@ -176,8 +176,8 @@ TEST_F(PlinketProMacroViewTest, EnablingWithNoKeyPickedAsksForAKeyAndWritesNothi
 
 TEST_F(PlinketProMacroViewTest, RenamingOrDeletingABoundMacroRewritesTheTable)
 {
-    table().record[0] = entryInPlinketProMacroViewTest(QStringLiteral("a"), 0, 1, 0x10);
-    table().record[1] = entryInPlinketProMacroViewTest(QStringLiteral("b"), 4096, 1, 0x20);
+    table().record[0] = plinketProEntry(QStringLiteral("a"), 0, 1, 0x10);
+    table().record[1] = plinketProEntry(QStringLiteral("b"), 4096, 1, 0x20);
     table().totalCnt = 2;
     open();
 
@@ -258,7 +258,7 @@ TEST_F(PlinketProMacroViewTest, BindingToAComboTriggerSwitchesTheComboOffAfterTh
 
 TEST_F(PlinketProMacroViewTest, KeyButtonsMarkRemappedBoundAndComboKeysAndTellWhatTheyDo)
 {
-    table().record[0] = entryInPlinketProMacroViewTest(QStringLiteral("jump"), 0, 1, PlinketProComboManager::keyValue(KeyMap::K_B, false));
+    table().record[0] = plinketProEntry(QStringLiteral("jump"), 0, 1, PlinketProComboManager::keyValue(KeyMap::K_B, false));
     // Every position sends its own key but the down key, which sends up.
     auto &map = KSaveGamepadData::shared().currentPlinketProConfig.mapKey;
     const auto &positions = PlinketProComboManager::positions(false);

@@ -19,7 +19,7 @@ namespace {
 
 using K = KeyMap;
 using PK = PlinketProKeyType;
-constexpr quint32 kFlagPlinketProMappingTest = 0x20200911;
+constexpr quint32 kPlinketProFlag = 0x20200911;
 
 // One request as the controller saw it: command, offset and its words.
 struct Sent {
@@ -42,7 +42,7 @@ Sent save() { return {6, 0, {}}; }
 // A single-word write followed by the block flag, the record flag and the save.
 QList<Sent> committed(quint32 offset, quint32 value, quint32 recordFlag)
 {
-    return {write(offset, {value}), write(0, {kFlagPlinketProMappingTest}), write(recordFlag, {kFlagPlinketProMappingTest}), save()};
+    return {write(offset, {value}), write(0, {kPlinketProFlag}), write(recordFlag, {kPlinketProFlag}), save()};
 }
 
 } // namespace
@@ -171,17 +171,17 @@ TEST_F(PlinketProMappingTest, APickIsWrittenFlaggedAndSaved)
 
 TEST_F(PlinketProMappingTest, AComboTriggerHasItsComboClearedBeforeItIsRemapped)
 {
-    slot().comboConfig.comboInfo[1] = {kFlagPlinketProMappingTest, 0x2000, {0x10, 0x20, 0, 0, 0, 0}};
+    slot().comboConfig.comboInfo[1] = {kPlinketProFlag, 0x2000, {0x10, 0x20, 0, 0, 0, 0}};
     view->refreshButtons();
     EXPECT_EQ(view->changedKeys(), QList<PK>{PK::Key_B}); // K_A on Switch
     // (The picker offers a combo trigger its combo; the remap comes as a
     // mapping all the same.)
     view->applyMapping(K::K_A, K::K_B, PK::Key_A);
     scheduler.runUntilIdle();
-    QList<Sent> expected{write(2372, {kFlagPlinketProMappingTest, 0, 0, 0, 0, 0, 0, 0}), write(0, {kFlagPlinketProMappingTest}), write(2336, {kFlagPlinketProMappingTest}), save()};
+    QList<Sent> expected{write(2372, {kPlinketProFlag, 0, 0, 0, 0, 0, 0, 0}), write(0, {kPlinketProFlag}), write(2336, {kPlinketProFlag}), save()};
     expected << committed(156, 0x1000, 152);
     EXPECT_EQ(sent(), expected);
-    EXPECT_EQ(slot().comboConfig.comboInfo[1], (ComboContent{kFlagPlinketProMappingTest, 0, {}}));
+    EXPECT_EQ(slot().comboConfig.comboInfo[1], (ComboContent{kPlinketProFlag, 0, {}}));
     EXPECT_EQ(slot().mapKey.key[0], 0x1000u);
     EXPECT_EQ(pro->saves(), 2);
 }
@@ -191,7 +191,7 @@ TEST_F(PlinketProMappingTest, AComboTriggerHasItsComboClearedBeforeItIsRemapped)
 TEST_F(PlinketProMappingTest, SavingAComboTakesItsTriggerOutOfTheMacroBindings)
 {
     RecordMacroFunRecord &table = slot().recordMacroFun;
-    table.flag = kFlagPlinketProMappingTest;
+    table.flag = kPlinketProFlag;
     table.record[0].setNameText(QStringLiteral("Fire"));
     table.record[0].maxSteps = 2;
     table.record[0].keyMap = 0x2000 | 0x10; // K_A and K_X
@@ -208,8 +208,8 @@ TEST_F(PlinketProMappingTest, SavingAComboTakesItsTriggerOutOfTheMacroBindings)
     EXPECT_EQ(ended.at(0).at(0).toString(), QString());
     const QList<Sent> all = sent();
     ASSERT_GE(all.size(), 6);
-    EXPECT_EQ(all.mid(0, 4), (QList<Sent>{write(2340, {kFlagPlinketProMappingTest, 0x2000, 0x10, 0x20, 0, 0, 0, 0}), write(0, {kFlagPlinketProMappingTest}),
-                                          write(2336, {kFlagPlinketProMappingTest}), save()}));
+    EXPECT_EQ(all.mid(0, 4), (QList<Sent>{write(2340, {kPlinketProFlag, 0x2000, 0x10, 0x20, 0, 0, 0, 0}), write(0, {kPlinketProFlag}),
+                                          write(2336, {kPlinketProFlag}), save()}));
     EXPECT_EQ(all.back(), save());
     EXPECT_EQ(table.record[0].keyMap, 0x10u);
     // The controller's bind table holds the unbound macro too.
@@ -249,7 +249,7 @@ TEST_F(PlinketProMappingTest, AFailedWriteIsShownAndTheSlotGetsItsValueBack)
     QSignalSpy toasts(Hud::shared(), &Hud::toastShown);
     QSignalSpy ended(view, &PlinketProMappingView::writeEnded);
     const quint32 before = slot().mapKey.key[0];
-    slot().comboConfig.comboInfo[2] = {kFlagPlinketProMappingTest, 0x2000, {0x10, 0, 0, 0, 0, 0}};
+    slot().comboConfig.comboInfo[2] = {kPlinketProFlag, 0x2000, {0x10, 0, 0, 0, 0, 0}};
     pro->setSilent(true);
     view->applyMapping(K::K_A, K::K_B, PK::Key_A);
     scheduler.runUntilIdle();
@@ -289,7 +289,7 @@ TEST_F(PlinketProMappingTest, ChangesMadeWhileOneIsWrittenFollowItInOrder)
         EXPECT_EQ(e.at(0).toString(), QString());
     QList<Sent> expected = committed(156, 0x1000, 152);
     expected << committed(164, 0x80000, 152);
-    expected << write(2468, {kFlagPlinketProMappingTest, 0x400, 0x800, 0, 0, 0, 0, 0}) << write(0, {kFlagPlinketProMappingTest}) << write(2336, {kFlagPlinketProMappingTest}) << save();
+    expected << write(2468, {kPlinketProFlag, 0x400, 0x800, 0, 0, 0, 0, 0}) << write(0, {kPlinketProFlag}) << write(2336, {kPlinketProFlag}) << save();
     EXPECT_EQ(sent(), expected);
     EXPECT_EQ(slot().mapKey.key[0], 0x1000u);
     EXPECT_EQ(slot().mapKey.key[2], 0x80000u);

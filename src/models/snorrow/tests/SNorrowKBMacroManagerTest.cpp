@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr auto macroKindInSNorrowKBMacroManagerTest = MacroDeviceType::SNorrowPavlinKb;
+constexpr auto snorrowMacroKind = MacroDeviceType::SNorrowPavlinKb;
 
 MacroDataModel goMacro()
 {
@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         SNorrowHubTest::SetUp();
-        MacroDataManager::shared().clearAll(macroKindInSNorrowKBMacroManagerTest);
+        MacroDataManager::shared().clearAll(snorrowMacroKind);
         KSaveKeyData::shared().currentPavlinKbConfig = {};
         KSaveKeyData::shared().quorlKeyInfo = {false, 0, 1, {}};
         SNorrowKBManager::shared().quorlkeyData.clear();
@@ -49,7 +49,7 @@ protected:
     }
     void TearDown() override
     {
-        MacroDataManager::shared().clearAll(macroKindInSNorrowKBMacroManagerTest);
+        MacroDataManager::shared().clearAll(snorrowMacroKind);
         KSaveKeyData::shared().currentPavlinKbConfig = {};
         SNorrowKBManager::shared().quorlkeyData.clear();
         SNorrowHubTest::TearDown();
@@ -172,7 +172,7 @@ TEST_F(SNorrowKBMacroManagerTest, NextFreeSlotIsTheFirstGap)
         for (qint64 s : c.used)
             list.append(openMacro(QStringLiteral("m%1").arg(s), s));
         list.append(goMacro()); // not on the keyboard: holds no slot
-        MacroDataManager::shared().saveMacros(list, macroKindInSNorrowKBMacroManagerTest);
+        MacroDataManager::shared().saveMacros(list, snorrowMacroKind);
         EXPECT_EQ(SNorrowKBMacroManager::nextFreeMacroOffset(), c.next);
     }
 }
@@ -184,7 +184,7 @@ TEST_F(SNorrowKBMacroManagerTest, SavedMacroIsBoundAndReadsBack)
     MacroDataManager::shared().saveMacros(
         {openMacro(QStringLiteral("a"), 0), openMacro(QStringLiteral("b"), 1024), openMacro(QStringLiteral("c"), 3072),
          goMacro()},
-        macroKindInSNorrowKBMacroManagerTest);
+        snorrowMacroKind);
     KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings[12] = {0x04, 0, 0};
     int refreshed = 0;
     macros->handleMacroComplete = [&] { ++refreshed; };
@@ -202,7 +202,7 @@ TEST_F(SNorrowKBMacroManagerTest, SavedMacroIsBoundAndReadsBack)
     EXPECT_EQ(keyboard->configBlock().mid(184, 12), hexBytes("04000000 00080000 04000000"));
     EXPECT_EQ(KeyClass::shared().macroKeyValue.value(KeyConfig(0x04)), QStringLiteral("macro"));
     EXPECT_EQ(refreshed, 1);
-    const auto stored = MacroDataManager::shared().macros(macroKindInSNorrowKBMacroManagerTest);
+    const auto stored = MacroDataManager::shared().macros(snorrowMacroKind);
     ASSERT_EQ(stored.size(), 4);
     EXPECT_TRUE(stored.at(3).isOpen);
     EXPECT_EQ(stored.at(3).mapping, 2048);
@@ -325,7 +325,7 @@ TEST_F(SNorrowKBMacroManagerTest, UnbindWritesTheSelectedKeysClearedBinding)
 TEST_F(SNorrowKBMacroManagerTest, DeleteErasesTheSlotAndUnbindsEveryKeyBoundToIt)
 {
     const MacroDataModel doomed = openMacro(QStringLiteral("doomed"), 1024);
-    MacroDataManager::shared().saveMacros({doomed, openMacro(QStringLiteral("kept"), 0)}, macroKindInSNorrowKBMacroManagerTest);
+    MacroDataManager::shared().saveMacros({doomed, openMacro(QStringLiteral("kept"), 0)}, snorrowMacroKind);
     keyboard->setMacroSlot(1024, SNorrowKBMacroManager::encodeMacroRecord(doomed));
     bindKey(12, 0x04, 1024);
     bindKey(20, 0x0C, 1024);
@@ -350,7 +350,7 @@ TEST_F(SNorrowKBMacroManagerTest, DeleteErasesTheSlotAndUnbindsEveryKeyBoundToIt
     EXPECT_EQ(kb[13].mappingType, 4u);
     EXPECT_EQ(SNorrowKBManager::shared().quorlkeyData[0].keyboard_mappings[0].mappingType, 0u);
     EXPECT_FALSE(KeyClass::shared().macroKeyValue.contains(KeyConfig(0x04)));
-    const auto stored = MacroDataManager::shared().macros(macroKindInSNorrowKBMacroManagerTest);
+    const auto stored = MacroDataManager::shared().macros(snorrowMacroKind);
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored.first().name, QStringLiteral("kept"));
 }
@@ -404,13 +404,13 @@ TEST_F(SNorrowKBMacroManagerTest, FailedOperationsEndOnceAndChangeNothingLocally
             keyboard->ignoreCommand(c.cmd);
         else
             keyboard->failCommand(c.cmd);
-        MacroDataManager::shared().saveMacros({goMacro()}, macroKindInSNorrowKBMacroManagerTest);
+        MacroDataManager::shared().saveMacros({goMacro()}, snorrowMacroKind);
         KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings[12] = {0x04, 0, 0};
         EXPECT_EQ(run(goMacro(), MacroOperation::save), false);
         EXPECT_EQ(KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings[12].mappingType, 0u);
         EXPECT_FALSE(macros->isBusy());
         if (c.cmd == 0x06)
-            EXPECT_FALSE(MacroDataManager::shared().macros(macroKindInSNorrowKBMacroManagerTest).first().isOpen);
+            EXPECT_FALSE(MacroDataManager::shared().macros(snorrowMacroKind).first().isOpen);
     }
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int lightOffsetInTrevelLightEditorTest = int(KeyboardTrevelMappingInfo::lightingOffset);
+constexpr int trevelLightOffset = int(KeyboardTrevelMappingInfo::lightingOffset);
 
 // The lighting editor on the emulated keyboard, editing the keyboard's own
 // profile unless a test says otherwise.
@@ -109,7 +109,7 @@ TEST_F(TrevelLightEditorTest, EachImmediateEditWritesTheBlockBetweenKeyReportsOf
         // Sleep value 20 in every write.
         EXPECT_EQ(block.mid(10, 4), hex("14000000"));
         EXPECT_EQ(packets().at(1).left(8), hex("01001200ca050000"));
-        EXPECT_EQ(keyboard->configBlock().mid(lightOffsetInTrevelLightEditorTest, 18), block);
+        EXPECT_EQ(keyboard->configBlock().mid(trevelLightOffset, 18), block);
         EXPECT_TRUE(keyboard->keyReportsOn());
         EXPECT_EQ(lightResults, QList<bool>{true});
         expectReportsWithin64Bytes();

@@ -24,7 +24,7 @@
 
 namespace {
 
-QColor hexInTrevelLightWidgetsTest(const char *text)
+QColor trevelHex(const char *text)
 {
     return colorFromHexString(QString::fromLatin1(text));
 }
@@ -438,7 +438,7 @@ TEST(EffectGrid, ClicksSelectAndReportEveryTime)
     for (EffectModeButton *b : grid.buttons)
         selected += b->isSelectedState ? 1 : 0;
     EXPECT_EQ(selected, 1);
-    EXPECT_EQ(grid.buttons[0]->bgView->backgroundColor(), hexInTrevelLightWidgetsTest("#00BCD4"));
+    EXPECT_EQ(grid.buttons[0]->bgView->backgroundColor(), trevelHex("#00BCD4"));
     EXPECT_EQ(textColor(grid.buttons[0]->label), QColor(Qt::black));
     EXPECT_EQ(textColor(grid.buttons[5]->label), QColor(Qt::white));
 }
@@ -450,11 +450,11 @@ TEST(EffectGrid, HoverLightensOnlyUnselectedTiles)
     EffectModeButton *selected = grid.buttons[2];
     EffectModeButton *other = grid.buttons[3];
     enter(selected);
-    EXPECT_EQ(selected->bgView->backgroundColor(), hexInTrevelLightWidgetsTest("#00BCD4"));
+    EXPECT_EQ(selected->bgView->backgroundColor(), trevelHex("#00BCD4"));
     enter(other);
-    EXPECT_EQ(other->bgView->backgroundColor(), hexInTrevelLightWidgetsTest("#3A3A3A"));
+    EXPECT_EQ(other->bgView->backgroundColor(), trevelHex("#3A3A3A"));
     leave(other);
-    EXPECT_EQ(other->bgView->backgroundColor(), hexInTrevelLightWidgetsTest("#2B2B2B"));
+    EXPECT_EQ(other->bgView->backgroundColor(), trevelHex("#2B2B2B"));
 }
 
 TEST(EffectGrid, ATileWithoutItsImageStillShowsItsTitle)
@@ -525,7 +525,7 @@ TEST(LightTabBar, ClickingATabSelectsAndReportsAlsoTheSameOne)
     EXPECT_EQ(reported, (std::vector<int>{1, 1}));
     EXPECT_EQ(bar.selectedIndex, 1);
     EXPECT_FALSE(bar.tabButtons[0]->isSelectedState);
-    EXPECT_EQ(textColor(bar.tabButtons[0]->label), hexInTrevelLightWidgetsTest("#888888"));
+    EXPECT_EQ(textColor(bar.tabButtons[0]->label), trevelHex("#888888"));
     EXPECT_EQ(textColor(bar.tabButtons[1]->label), QColor(Qt::white));
     EXPECT_EQ(bar.indicatorTarget(), QRectF(112, 0, 76, 3));
 }
@@ -563,7 +563,7 @@ TEST_P(SwatchSelect, RingCheckAndReportedColour)
     EXPECT_EQ(row.selectedIndex, c.index) << c.name;
     for (int i = 0; i < row.swatchButtons.size(); ++i) {
         SwatchButton *s = row.swatchButtons[i];
-        EXPECT_EQ(s->borderColor(), i == c.index ? hexInTrevelLightWidgetsTest("#80D5FF") : QColor(Qt::transparent)) << c.name << i;
+        EXPECT_EQ(s->borderColor(), i == c.index ? trevelHex("#80D5FF") : QColor(Qt::transparent)) << c.name << i;
         EXPECT_EQ(s->checkView->isVisibleTo(&row), i == c.index && i != 0) << c.name << i;
     }
     if (c.reported)
@@ -575,8 +575,8 @@ TEST_P(SwatchSelect, RingCheckAndReportedColour)
 INSTANTIATE_TEST_SUITE_P(Cases, SwatchSelect,
                          ::testing::Values(SwatchCase{"firmware", 0, std::nullopt},
                                            SwatchCase{"rainbow", 1, QColor(Qt::black)},
-                                           SwatchCase{"red", 2, hexInTrevelLightWidgetsTest("#FF3B30")},
-                                           SwatchCase{"blue", 6, hexInTrevelLightWidgetsTest("#007AFF")},
+                                           SwatchCase{"red", 2, trevelHex("#FF3B30")},
+                                           SwatchCase{"blue", 6, trevelHex("#007AFF")},
                                            SwatchCase{"white", 8, QColor(Qt::white)}));
 
 TEST(ColorSwatchRow, ClicksAndHover)
@@ -599,18 +599,18 @@ TEST(ColorSwatchRow, ClicksAndHover)
     QTest::mousePress(row.swatchButtons[1], Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseRelease(row.swatchButtons[1], Qt::LeftButton, {}, QPoint(300, 300));
     QTest::mouseClick(row.resetBtn, Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_EQ(reported, (std::vector<QColor>{hexInTrevelLightWidgetsTest("#007AFF"), QColor(Qt::black)}));
+    EXPECT_EQ(reported, (std::vector<QColor>{trevelHex("#007AFF"), QColor(Qt::black)}));
     EXPECT_EQ(resets, 1);
 
     SwatchButton *idle = row.swatchButtons[4];
     enter(idle);
-    EXPECT_EQ(idle->borderColor(), hexInTrevelLightWidgetsTest("#4A4A4A"));
+    EXPECT_EQ(idle->borderColor(), trevelHex("#4A4A4A"));
     leave(idle);
     EXPECT_EQ(idle->borderColor(), QColor(Qt::transparent));
     SwatchButton *chosen = row.swatchButtons[1];
     enter(chosen);
     leave(chosen);
-    EXPECT_EQ(chosen->borderColor(), hexInTrevelLightWidgetsTest("#80D5FF"));
+    EXPECT_EQ(chosen->borderColor(), trevelHex("#80D5FF"));
 
     // Swatches 28 apart plus 10, the reset button 16 after the last.
     EXPECT_EQ(row.swatchButtons[8]->geometry(), QRect(8 * 38, 2, 28, 28));
@@ -627,7 +627,7 @@ TEST(ToggleSwitch, ClicksReportTheNewStateCodeDoesNot)
     std::vector<bool> reported;
     toggle.didToggle = [&](bool on) { reported.push_back(on); };
     QTest::mouseClick(&toggle, Qt::LeftButton, {}, QPoint(10, 10));
-    EXPECT_EQ(toggle.trackView->backgroundColor(), hexInTrevelLightWidgetsTest("#80D5FF"));
+    EXPECT_EQ(toggle.trackView->backgroundColor(), trevelHex("#80D5FF"));
     EXPECT_EQ(toggle.knobView->geometry(), QRect(22, 2, 20, 20));
     QTest::keyClick(&toggle, Qt::Key_Space);
     EXPECT_EQ(reported, (std::vector<bool>{true, false}));
@@ -636,7 +636,7 @@ TEST(ToggleSwitch, ClicksReportTheNewStateCodeDoesNot)
     toggle.isOn = true;
     toggle.updateAppearance();
     EXPECT_EQ(reported.size(), 2u);
-    EXPECT_EQ(toggle.trackView->backgroundColor(), hexInTrevelLightWidgetsTest("#80D5FF"));
+    EXPECT_EQ(toggle.trackView->backgroundColor(), trevelHex("#80D5FF"));
     // Released outside the switch: no click.
     QTest::mousePress(&toggle, Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseRelease(&toggle, Qt::LeftButton, {}, QPoint(200, 200));
@@ -664,12 +664,12 @@ TEST_P(KeyCapLook, TurnedOffWinsOverSelected)
     key->isSelected = c.selected;
     key->isTurnedOff = c.turnedOff;
     key->updateAppearance();
-    EXPECT_EQ(key->backgroundColor(), hexInTrevelLightWidgetsTest(c.background)) << c.name;
-    EXPECT_EQ(key->borderColor(), hexInTrevelLightWidgetsTest(c.border)) << c.name;
+    EXPECT_EQ(key->backgroundColor(), trevelHex(c.background)) << c.name;
+    EXPECT_EQ(key->borderColor(), trevelHex(c.border)) << c.name;
     EXPECT_EQ(key->label->isVisibleTo(&host), c.labelShown) << c.name;
     EXPECT_EQ(key->iconView->isVisibleTo(&host), !c.labelShown) << c.name;
     if (c.labelShown) // the title stays readable on every look
-        EXPECT_GE(contrastRatio(textColor(key->label), hexInTrevelLightWidgetsTest(c.background)), 4.5) << c.name;
+        EXPECT_GE(contrastRatio(textColor(key->label), trevelHex(c.background)), 4.5) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeyCapLook,
@@ -686,7 +686,7 @@ TEST(KeyCap, ShowsOnlyTheLabelTextItsOwnerSetsAndNeverChangesItself)
     key.keyLabel = QStringLiteral("W");
     key.updateAppearance();
     EXPECT_TRUE(key.label->text().isEmpty());
-    EXPECT_EQ(key.borderColor(), hexInTrevelLightWidgetsTest("#555555"));
+    EXPECT_EQ(key.borderColor(), trevelHex("#555555"));
 
     int clicks = 0;
     key.onClick = [&] { ++clicks; };
@@ -716,7 +716,7 @@ TEST(DirectionButtons, OnlyTheOtherArrowReportsAndSwapsTheLooks)
     EXPECT_FALSE(pair.isUpSelected);
     EXPECT_TRUE(pair.downBtn->isSelectedState);
     EXPECT_EQ(pair.downBtn->iconView->tintColor(), QColor(Qt::white));
-    EXPECT_EQ(pair.upBtn->iconView->tintColor(), hexInTrevelLightWidgetsTest("#888888"));
+    EXPECT_EQ(pair.upBtn->iconView->tintColor(), trevelHex("#888888"));
     QTest::mouseClick(pair.upBtn, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(reported, (std::vector<bool>{false, true}));
 }
@@ -728,12 +728,12 @@ TEST(LightWidgets, TextsReadOnTheirBackgrounds)
     STrevelEffectButtonGrid grid;
     STrevelColorPickerSliders picker;
     const std::tuple<const char *, QColor, QColor> pairs[] = {
-        {"unselected tab", textColor(bar.tabButtons[1]->label), hexInTrevelLightWidgetsTest("#1E1E1E")},
-        {"selected tab", textColor(bar.tabButtons[0]->label), hexInTrevelLightWidgetsTest("#3A3A3A")},
+        {"unselected tab", textColor(bar.tabButtons[1]->label), trevelHex("#1E1E1E")},
+        {"selected tab", textColor(bar.tabButtons[0]->label), trevelHex("#3A3A3A")},
         {"selected tile", textColor(grid.buttons[2]->label), *grid.buttons[2]->bgView->backgroundColor()},
         {"tile", textColor(grid.buttons[0]->label), *grid.buttons[0]->bgView->backgroundColor()},
-        {"hovered tile", textColor(grid.buttons[0]->label), hexInTrevelLightWidgetsTest("#3A3A3A")},
-        {"picker label", textColor(picker.hueLabel), hexInTrevelLightWidgetsTest("#1B1B1B")},
+        {"hovered tile", textColor(grid.buttons[0]->label), trevelHex("#3A3A3A")},
+        {"picker label", textColor(picker.hueLabel), trevelHex("#1B1B1B")},
     };
     for (const auto &[name, fg, bg] : pairs)
         EXPECT_GE(contrastRatio(fg, bg), 4.5) << name;

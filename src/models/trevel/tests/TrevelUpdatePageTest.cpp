@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr quint32 baseInTrevelUpdatePageTest = 0x8000;
+constexpr quint32 trevelBase = 0x8000;
 
 QByteArray fileOf(const QByteArray &data, quint32 address, quint32 pid = 0xA002, qint64 declared = -1)
 {
@@ -90,8 +90,8 @@ protected:
 TEST_F(TrevelUpdatePageTest, ShowsTheVersionAndTheNewestFirmwareFirst)
 {
     keyboard->setInfoVersion(0x00030066);
-    serveFirmwareList(server, {{QStringLiteral("old.dat"), fileOf("ab", baseInTrevelUpdatePageTest), QStringLiteral("2023-01-01")},
-                               {QStringLiteral("new.dat"), fileOf("cd", baseInTrevelUpdatePageTest), QStringLiteral("2024-01-01")}});
+    serveFirmwareList(server, {{QStringLiteral("old.dat"), fileOf("ab", trevelBase), QStringLiteral("2023-01-01")},
+                               {QStringLiteral("new.dat"), fileOf("cd", trevelBase), QStringLiteral("2024-01-01")}});
     keyboard->clearRecorded();
     KeyBoardTrevelUpdateVC *page = open();
     ASSERT_NE(page, nullptr);
@@ -121,8 +121,8 @@ TEST_F(TrevelUpdatePageTest, ShowsTheVersionAndTheNewestFirmwareFirst)
 TEST_F(TrevelUpdatePageTest, AnUpdateAndTheRefusedFilesEndWithTheirResultShown)
 {
     const QByteArray data = patternBytes(4096 + 100, 3);
-    const QByteArray good = fileOf(data, baseInTrevelUpdatePageTest);
-    const QByteArray pastEnd = fileOf(data, baseInTrevelUpdatePageTest, 0xA002, data.size() + 10);
+    const QByteArray good = fileOf(data, trevelBase);
+    const QByteArray pastEnd = fileOf(data, trevelBase, 0xA002, data.size() + 10);
     struct Case {
         const char *name;
         QByteArray file;
@@ -138,7 +138,7 @@ TEST_F(TrevelUpdatePageTest, AnUpdateAndTheRefusedFilesEndWithTheirResultShown)
          QStringLiteral("固件解析失败: 段数据越界（offset: 0，预期结束: %1，文件大小: %2）")
              .arg(28 + data.size() + 10)
              .arg(pastEnd.size())},
-        {"no segment for the Trevel keyboard", fileOf(data, baseInTrevelUpdatePageTest, 0x2222), false,
+        {"no segment for the Trevel keyboard", fileOf(data, trevelBase, 0x2222), false,
          BlockFirmwareEngine::otherModelText(), QStringLiteral("Firmware update refused")},
     };
     for (const Case &c : cases) {
@@ -153,7 +153,7 @@ TEST_F(TrevelUpdatePageTest, AnUpdateAndTheRefusedFilesEndWithTheirResultShown)
         QObject::connect(page, &LegacyReceiverUpdatePage::updateEnded, &listener,
                          [&](bool ok, const QString &m) { ends.append({ok, m}); });
         QObject::connect(Hud::shared(), &Hud::toastShown, &listener, [&](const QString &m) { toasts.append(m); });
-        keyboard->firmware().setFlash(baseInTrevelUpdatePageTest, QByteArray(data.size(), char(0xFF)));
+        keyboard->firmware().setFlash(trevelBase, QByteArray(data.size(), char(0xFF)));
         const int writesBefore = keyboard->firmware().count(3) + keyboard->firmware().count(4);
         page->updateBtn->clickHandle();
         ASSERT_TRUE(waitFor([&] { return !ends.isEmpty(); }));
@@ -171,7 +171,7 @@ TEST_F(TrevelUpdatePageTest, AnUpdateAndTheRefusedFilesEndWithTheirResultShown)
         EXPECT_TRUE(log.contains(QStringLiteral("Firmware download Address: file://")));
         EXPECT_TRUE(log.contains(c.logLine)) << log.toStdString();
         if (c.success) {
-            EXPECT_EQ(keyboard->firmware().flash().mid(baseInTrevelUpdatePageTest, data.size()), data);
+            EXPECT_EQ(keyboard->firmware().flash().mid(trevelBase, data.size()), data);
             EXPECT_GT(keyboard->firmware().restarts(), 0);
         } else {
             EXPECT_EQ(keyboard->firmware().count(3) + keyboard->firmware().count(4), writesBefore);
