@@ -22,6 +22,9 @@ public:
     // False once another entry is shown: late answers are dropped.
     virtual bool isCurrent() const = 0;
     virtual void showTitleAndImage(DeviceType type, int number) = 0;
+    // Shows a title (already localised) and the picture named `image`, for
+    // a family whose answer chooses them (a keyboard's edition).
+    virtual void showTitleAndImageNamed(const QString &title, const QString &image) = 0;
     // Asks the firmware server about firmware newer than `version` (text).
     virtual void checkFirmwareUpdate(const QString &version) = 0;
     virtual void showBatteryLevel(int level, bool isUSB) = 0;

@@ -21,6 +21,10 @@ public:
     static constexpr quint32 kFlashSize = 64 * kSectorSize;
     static constexpr quint32 kNameOffset = 4;
     static constexpr int kNameSize = 32;
+    // The light area of the layout editions (92 keys) and of the standard
+    // edition (91 keys).
+    static constexpr int kEditionColourBlock = 286;
+    static constexpr int kStandardColourBlock = 283;
 
     explicit EmulatedPavlinFlashKeyboard(const HidDeviceInfo &info, QObject *parent = nullptr);
 

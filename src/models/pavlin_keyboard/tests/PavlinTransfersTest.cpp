@@ -3,6 +3,7 @@
 #include "emulator/DeviceEmulators.h"
 #include "keyboard/KeyboardRecords.h"
 #include "models/pavlin_keyboard/PavlinConfigTransfer.h"
+#include "keyboard/views/KeyboardColourBlock.h"
 
 namespace {
 
@@ -46,7 +47,6 @@ TEST(PavlinPackets, FixedPacketsAreByteExact)
         QByteArray got;
         QByteArray want;
     } cases[] = {
-        {"single byte read", PavlinSingleByteReader::requestPacket(), hexBytes("02 00 01 00 24 00 00 00")},
         {"block read", PavlinWriteConfigManager::makePacket(2, 54, 1458), hexBytes("02 00 36 00 B2 05 00 00")},
         {"write with payload", PavlinWriteConfigManager::makePacket(1, 2, 0x1512, hexBytes("AA BB")),
          hexBytes("01 00 02 00 12 15 00 00 AA BB")},
@@ -129,18 +129,18 @@ TEST_F(PavlinTransfersTest, ReadsTheEnableByte)
     block[0x25] = char(0x77);
     keyboard->setConfigBlock(block);
     keyboard->setLongReads(20);
-    PavlinSingleByteReader reader(&hub);
+    KeyboardColourBlock reader(&hub);
     int calls = 0;
-    PavlinSingleByteReader::ReadResult got;
-    ASSERT_TRUE(reader.readByte([&](const PavlinSingleByteReader::ReadResult &r) {
+    std::optional<quint8> got;
+    ASSERT_TRUE(reader.readEnableByte([&](std::optional<quint8> v, const QString &) {
         ++calls;
-        got = r;
+        got = v;
     }));
     advance(1000);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(got, quint8(0x5A));
     ASSERT_EQ(packets().size(), 1);
-    EXPECT_EQ(packets().first(), PavlinSingleByteReader::requestPacket());
+    EXPECT_EQ(packets().first(), hexBytes("02 00 01 00 24 00 00 00"));
 }
 
 // The light area: 286 bytes, or 283 on the K_Xbox edition, in 6 pieces
@@ -165,11 +165,11 @@ TEST_F(PavlinTransfersTest, LightAreaMovesInSixPieces)
         EXPECT_EQ(keyboard->colourBlock().left(size), writer.themeData);
 
         keyboard->clearRecorded();
-        PavlinLightDataReadManager reader(&hub);
+        KeyboardColourBlock reader(&hub);
         QByteArray got;
-        ASSERT_TRUE(reader.readNextChunk([&](bool ok, const QByteArray &data, const QString &) {
-            EXPECT_TRUE(ok);
-            got = data;
+        ASSERT_TRUE(reader.readBlock(edition, [&](const std::optional<QByteArray> &data, const QString &) {
+            EXPECT_TRUE(data.has_value());
+            got = data.value_or(QByteArray());
         }));
         advance(1000);
         EXPECT_EQ(got, writer.themeData);
@@ -246,11 +246,10 @@ TEST_F(PavlinTransfersTest, NothingIsSentWithoutAKeyboard)
     ASSERT_FALSE(hub.connectedPavlinKBDevice && !hub.connectedPavlinKBDevice->isRemoved());
     int calls = 0;
     PavlinConfigManager reader(&hub);
-    PavlinSingleByteReader single(&hub);
-    PavlinLightDataReadManager light(&hub);
+    KeyboardColourBlock light(&hub);
     EXPECT_FALSE(reader.readConfig([&](const PavlinConfigManager::ReadResult &) { ++calls; }));
-    EXPECT_FALSE(single.readByte([&](const PavlinSingleByteReader::ReadResult &) { ++calls; }));
-    EXPECT_FALSE(light.readNextChunk([&](bool, const QByteArray &, const QString &) { ++calls; }));
+    EXPECT_FALSE(light.readEnableByte([&](std::optional<quint8>, const QString &) { ++calls; }));
+    EXPECT_FALSE(light.readBlock(PavlinType::K_UK, [&](const std::optional<QByteArray> &, const QString &) { ++calls; }));
     advance(5000);
     EXPECT_EQ(calls, 0);
 }
