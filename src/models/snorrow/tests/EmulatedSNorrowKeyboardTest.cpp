@@ -41,6 +41,7 @@ TEST(EmulatedSNorrowKeyboard, RefusalTable)
     VirtualScheduler scheduler;
     EmulatedHidBackend backend(&scheduler);
     EmulatedSNorrowKeyboard keyboard(DeviceEmulators::makerDevice(0x203A, QStringLiteral("Kestrune Norrow")));
+    backend.setMatchingList({{keyboard.info().vendorId, keyboard.info().productId}});
     backend.start();
     backend.plug(&keyboard);
     QList<QByteArray> answers;

@@ -316,10 +316,10 @@ TEST_F(TrevelTransferTest, AReadFailsAfterTheFifthResend)
 TEST_F(TrevelTransferTest, ALateDuplicateAfterAResendIsNotTakenForTheNextChunk)
 {
     const QByteArray image = pattern(1500);
-    // Every answer takes 0.3 s; the first chunk's takes 1.5 s more. The
-    // chunk is resent at 1.3 s and answered at 1.6 s; the second chunk is
-    // answered at 1.9 s, and the late first answer arrives at 2.1 s while
-    // the third chunk (offset 108) waits for its own, due at 2.2 s.
+    // Every answer takes 0.3 s; the first chunk's takes 1.5 s more, so it
+    // is resent at 1.3 s. The keyboard's answers arrive in order: both
+    // answers to the first chunk at 2.1 s. The second is owed to the resend
+    // and must not be taken for the second chunk's, which comes at 2.4 s.
     keyboard->setLatency(300);
     keyboard->injectReplyFault(2, EmulatedDevice::ReplyFault::Late, 1500);
     std::optional<Write> got;
@@ -331,6 +331,8 @@ TEST_F(TrevelTransferTest, ALateDuplicateAfterAResendIsNotTakenForTheNextChunk)
             out.append(h.offset);
         return out;
     };
+    EXPECT_EQ(offsets(), (QList<quint32>{0, 0, 54}));
+    scheduler.advance(300);
     EXPECT_EQ(offsets(), (QList<quint32>{0, 0, 54, 108}));
     settle();
     ASSERT_TRUE(got && *got);
