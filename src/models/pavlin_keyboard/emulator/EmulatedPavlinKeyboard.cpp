@@ -54,13 +54,20 @@ void EmulatedPavlinFlashKeyboard::handleOutputReport(const QByteArray &report)
     case 0x06: {
         if (quint64(offset) + len > kFlashSize || len > rest.size())
             return reply(makeReply(kError, cmd, {}, offset));
+        // Flash takes a write only where it was erased: elsewhere the write
+        // is refused and the flash stays as it was.
         const quint32 sector = offset - offset % kSectorSize;
-        if (!m_erased.contains(sector))
+        const quint32 lastSector = (offset + len - 1) - (offset + len - 1) % kSectorSize;
+        if (len == 0 || !m_erased.contains(sector) || !m_erased.contains(lastSector)) {
             ++m_badWrites;
+            return reply(makeReply(kError, cmd, {}, offset));
+        }
         m_flash.replace(offset, len, rest.left(len));
         break;
     }
     case 0x07:
+        if (quint64(offset) + len > kFlashSize)
+            return reply(makeReply(kError, cmd, {}, offset));
         return reply(makeReply(kOk, cmd, readFrom(m_flash, offset, len), offset));
     case 0xA3: {
         if (len != 12 || offset + 12 > 1532)

@@ -1,6 +1,8 @@
 #include "PavlinKeyboardFixture.h"
 
 #include "emulator/DeviceEmulators.h"
+#include "emulator/EmulatedHidBackend.h"
+#include "platform/Scheduler.h"
 #include "keyboard/KeyboardRecords.h"
 #include "models/pavlin_keyboard/PavlinConfigTransfer.h"
 #include "keyboard/views/KeyboardColourBlock.h"
@@ -32,6 +34,63 @@ TEST(PavlinEmulator, LauncherEntryIsTheFlashKeyboard)
     DeviceEmulators::addBuiltIn();
     auto device = DeviceEmulators::make(QStringLiteral("pavlin-keyboard"));
     EXPECT_NE(dynamic_cast<EmulatedPavlinFlashKeyboard *>(device.get()), nullptr);
+}
+
+// What the Pavlin keyboard refuses: each packet is answered with the error
+// status naming its command, and nothing the keyboard holds changes.
+TEST(PavlinEmulator, RefusalTable)
+{
+    VirtualScheduler scheduler;
+    EmulatedHidBackend backend(&scheduler);
+    EmulatedPavlinFlashKeyboard keyboard(DeviceEmulators::makerDevice(0x2028, QStringLiteral("Kestrune Pavlin")));
+    backend.setMatchingList({{keyboard.info().vendorId, keyboard.info().productId}});
+    backend.start();
+    backend.plug(&keyboard);
+    QList<QByteArray> answers;
+    QObject::connect(&backend, &HidBackend::inputReport, [&](qint32, const QByteArray &r) { answers.append(r); });
+    auto packet = [](quint8 cmd, quint8 len, quint32 offset, const QByteArray &bytes = {}) {
+        QByteArray p = QByteArray::fromHex("8104");
+        p.append(char(cmd));
+        p.append('\0');
+        p.append(char(len));
+        p.append('\0');
+        for (int i = 0; i < 4; ++i)
+            p.append(char((offset >> (8 * i)) & 0xFF));
+        p.append(bytes);
+        return p.leftJustified(64, '\0');
+    };
+    const QByteArray chunk(48, '\x3C');
+    const quint32 flashEnd = EmulatedPavlinFlashKeyboard::kFlashSize;
+    const struct {
+        const char *what;
+        QByteArray report;
+    } rows[] = {
+        {"flash write onto an unerased sector", packet(0x06, 48, 0, chunk)},
+        {"flash write past the flash", packet(0x06, 48, flashEnd - 8, chunk)},
+        {"flash read past the flash", packet(0x07, 48, flashEnd - 8)},
+        {"erase of an unaligned sector", packet(0x05, 0, 100)},
+        {"erase past the flash", packet(0x05, 0, flashEnd)},
+        {"configuration write past the block", packet(0x01, 48, 1532 - 8, chunk)},
+        {"configuration read past the block", packet(0x02, 48, 1532)},
+        {"colour write past the area", packet(0x0E, 48, 286 - 8, chunk)},
+        {"key assignment outside the block", packet(0xA3, 12, 1532 - 4, chunk.left(12))},
+        {"profile name elsewhere than its field", packet(0xA4, 32, 8, chunk.left(32))},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        const QByteArray config = keyboard.configBlock();
+        const QByteArray colour = keyboard.colourBlock();
+        const QByteArray flash = keyboard.flash(0, int(flashEnd));
+        answers.clear();
+        ASSERT_TRUE(backend.writeOutputReport(keyboard.info().id, row.report));
+        scheduler.runUntilIdle(1000);
+        ASSERT_EQ(answers.size(), 1);
+        EXPECT_EQ(quint8(answers.first().at(2)), 0x04);
+        EXPECT_EQ(answers.first().at(3), row.report.at(2));
+        EXPECT_EQ(keyboard.configBlock(), config);
+        EXPECT_EQ(keyboard.colourBlock(), colour);
+        EXPECT_EQ(keyboard.flash(0, int(flashEnd)), flash);
+    }
 }
 
 TEST(PavlinPackets, FixedPacketsAreByteExact)
