@@ -47,6 +47,23 @@ void EmulatedKeyboard::sendKeyReport(const QByteArray &payload)
         reply(makeReply(RSP_OK, 0x09, payload));
 }
 
+bool EmulatedKeyboard::fits(const QByteArray &block, quint32 offset, int length)
+{
+    return qint64(offset) + length <= block.size();
+}
+
+void EmulatedKeyboard::refuse(quint8 cmd, quint32 offset)
+{
+    ++m_refusals;
+    reply(makeReply(RSP_ERROR, cmd, {}, offset));
+}
+
+bool EmulatedKeyboard::sumAccepted(quint8 sum, const QByteArray &chunk) const
+{
+    const quint8 expected = quint8(GlobalTool::crc16Modbus(chunk) & 0xFF);
+    return sum == expected || (!m_requireSums && sum == 0);
+}
+
 QByteArray EmulatedKeyboard::readFrom(const QByteArray &block, quint32 offset, int length) const
 {
     if (m_shortReads > 0)
@@ -84,15 +101,19 @@ void EmulatedKeyboard::handleOutputReport(const QByteArray &report)
         return;
     switch (cmd) {
     case 0x01: // configuration chunk write
-        if (data.size() != len || (sum != 0 && sum != quint8(GlobalTool::crc16Modbus(data) & 0xFF))) {
+        if (data.size() != len || !sumAccepted(sum, data)) {
             ++m_badSums;
             reply(makeReply(RSP_ERROR, cmd, {}, offset));
             return;
         }
+        if (!fits(m_config, offset, len))
+            return refuse(cmd, offset);
         writeInto(m_config, offset, data);
         reply(makeReply(RSP_OK, cmd, {}, offset));
         return;
     case 0x02: // configuration read
+        if (!fits(m_config, offset, len))
+            return refuse(cmd, offset);
         reply(makeReply(RSP_OK, cmd, readFrom(m_config, offset, len), offset));
         return;
     case 0x08: // key reports on (2) or off (0)
@@ -108,10 +129,14 @@ void EmulatedKeyboard::handleOutputReport(const QByteArray &report)
         reply(makeReply(RSP_OK, cmd, {}));
         return;
     case 0x0E: // custom-colour chunk write
+        if (data.size() != len || !fits(m_colour, offset, len))
+            return refuse(cmd, offset);
         writeInto(m_colour, offset, data);
         reply(makeReply(RSP_OK, cmd, {}, offset));
         return;
     case 0x0F: // custom-colour read
+        if (!fits(m_colour, offset, len))
+            return refuse(cmd, offset);
         reply(makeReply(RSP_OK, cmd, readFrom(m_colour, offset, len), offset));
         return;
     default:

@@ -12,8 +12,10 @@
 // answered in cmdParams, or cmd 4 for an error) + payload.
 //
 // It holds a configuration block (written with 0x01, whose checksum byte
-// must be 0 or the low byte of the chunk's CRC-16/MODBUS; read with 0x02),
-// the custom-colour block (0x0D erases it, 0x0E writes, 0x0F reads), the
+// must be the low byte of the chunk's CRC-16/MODBUS, or 0 unless sums are
+// required; read with 0x02), the custom-colour block (0x0D erases it, 0x0E
+// writes, 0x0F reads); a read or write reaching past the end of its block is
+// refused with an error answer and changes nothing. Also the
 // key-report switch (0x08) and sends live key reports fed by the test. The
 // adapter query (0x0B) answers whether a keyboard is linked; any other
 // command is acknowledged with the payload set for it. It can answer a
@@ -36,6 +38,10 @@ public:
     int colourErases() const { return m_colourErases; }
     // Chunk writes refused for a wrong checksum byte.
     int badSums() const { return m_badSums; }
+    // Reads and writes refused for reaching past their block.
+    int refusals() const { return m_refusals; }
+    // Chunk writes must carry their checksum byte (0 is refused too).
+    void setRequireSums(bool on) { m_requireSums = on; }
 
     // Answers every later `cmd` with an error reply.
     void failCommand(quint8 cmd, bool fail = true);
@@ -65,6 +71,11 @@ protected:
     bool isIgnored(quint8 cmd) const { return m_ignored.contains(cmd); }
     bool isFailing(quint8 cmd) const { return m_failing.contains(cmd); }
     QByteArray readFrom(const QByteArray &block, quint32 offset, int length) const;
+    // Whether `length` bytes at `offset` lie inside `block`.
+    static bool fits(const QByteArray &block, quint32 offset, int length);
+    // The error answer to `cmd`; nothing changes.
+    void refuse(quint8 cmd, quint32 offset);
+    bool sumAccepted(quint8 sum, const QByteArray &chunk) const;
     static void writeInto(QByteArray &block, quint32 offset, const QByteArray &data);
 
 private:
@@ -81,6 +92,8 @@ private:
     bool m_linked = false;
     int m_colourErases = 0;
     int m_badSums = 0;
+    int m_refusals = 0;
+    bool m_requireSums = false;
     int m_shortReads = 0;
     int m_longReads = 0;
     QSet<quint8> m_failing;

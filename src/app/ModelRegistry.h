@@ -25,6 +25,9 @@ public:
     // Shows the named picture on the card in place of the kind's own (a
     // device whose answers or edition choose its picture).
     virtual void showPicture(const QString &imageName) = 0;
+    // Shows a title (already localised) and the picture named `image`, for
+    // a family whose answer chooses them (a keyboard's edition).
+    virtual void showTitleAndImageNamed(const QString &title, const QString &image) = 0;
     // Asks the firmware server about firmware newer than `version` (text).
     virtual void checkFirmwareUpdate(const QString &version) = 0;
     virtual void showBatteryLevel(int level, bool isUSB) = 0;

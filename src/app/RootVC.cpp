@@ -722,6 +722,13 @@ public:
         if (isCurrent())
             m_home->keyImg->setImageName(imageName);
     }
+    void showTitleAndImageNamed(const QString &title, const QString &image) override
+    {
+        if (isCurrent()) {
+            m_home->titleLb->setText(title);
+            m_home->keyImg->setImageName(image);
+        }
+    }
     void checkFirmwareUpdate(const QString &version) override
     {
         if (isCurrent())

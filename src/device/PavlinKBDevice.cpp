@@ -242,17 +242,6 @@ bool PavlinKBDevice::sendKeyboardReport(const QByteArray &data, bool withModeByt
     return writePadded(keyboardReportPrefix(withModeByte) + data);
 }
 
-void PavlinKBDevice::sendKeyBoardTrevelReport(const QByteArray &data, bool withModeByte)
-{
-    const QByteArray report = trevelPrefix(data, withModeByte) + data;
-    const HIDManager *h = hub();
-    if (h && h->updateProbes.trevelKeyboardUpdating && h->updateProbes.trevelKeyboardUpdating()) {
-        writePadded(report);
-        return;
-    }
-    startResendState(report);
-}
-
 void PavlinKBDevice::sendKeyboardReportWithRetry(const QByteArray &data, bool withModeByte)
 {
     const QByteArray report = keyboardRetryPrefix(data, withModeByte) + data;

@@ -21,7 +21,7 @@ struct ResendState {
 // One connected keyboard, keyboard receiver or adapter. Writes keyboard
 // commands, keyboard bootloader packets and the reports of the keyboard
 // data managers (with their report-id and mode-byte rules by device kind),
-// and re-sends the reports of the two retrying senders until the reply
+// and re-sends the reports of the retrying senders until the reply
 // handling stops them.
 class PavlinKBDevice : public HidDeviceObject
 {
@@ -44,7 +44,6 @@ public:
 
     // --- Senders of the keyboard data managers --------------------------
     bool sendReport(const QByteArray &data, bool withModeByte);
-    void sendKeyBoardTrevelReport(const QByteArray &data, bool withModeByte);
     bool sendKeyboardReport(const QByteArray &data, bool withModeByte);
     void sendKeyboardReportWithRetry(const QByteArray &data, bool withModeByte);
     // Writes the data padded to 64 bytes and waits for the answer in three

@@ -70,6 +70,37 @@ KeyboardConfigLink::KeyboardConfigLink(PavlinKBDevice *device, HidBackend *backe
 
 KeyboardConfigLink::~KeyboardConfigLink() = default;
 
+void KeyboardConfigLink::setResends(int limit, int intervalMs)
+{
+    m_resendLimit = std::max(0, limit);
+    m_resendIntervalMs = std::max(1, intervalMs);
+    m_resendTimer.setCallback([this] { resendTick(); });
+}
+
+void KeyboardConfigLink::resendTick()
+{
+    if (!m_pending)
+        return;
+    if (m_resends >= m_resendLimit)
+        return fail(noAnswerText());
+    ++m_resends;
+    if (!write(m_pendingPacket))
+        return fail(deviceLostText());
+    m_resendTimer.start(m_resendIntervalMs);
+}
+
+bool KeyboardConfigLink::isOwedDuplicate(quint8 answered, quint32 offset)
+{
+    if (m_owed.count <= 0 || answered != m_owed.cmd || offset != m_owed.offset)
+        return false;
+    // The pending packet asks the same again: its answer cannot be told
+    // from a late one, and is taken.
+    if (m_pending && *m_pending == m_owed.cmd && m_pendingOffset == m_owed.offset)
+        return false;
+    --m_owed.count;
+    return true;
+}
+
 bool KeyboardConfigLink::write(const QByteArray &packet)
 {
     PavlinKBDevice *device = m_device.data();
@@ -90,30 +121,43 @@ bool KeyboardConfigLink::send(Request kind, const QByteArray &packet)
     m_pendingKind = kind;
     m_pendingOffset = PavlinHeader::fromBytes(QByteArrayView(packet).first(PavlinHeader::size))->offset;
     m_pendingPacket = packet;
+    m_resends = 0;
+    m_resendTimer.stop();
     const bool written = write(packet);
     if (!written) {
         m_pending.reset();
         return false;
     }
+    if (m_resendLimit > 0)
+        m_resendTimer.start(m_resendIntervalMs);
     return true;
 }
 
-void KeyboardConfigLink::release() { m_pending.reset(); }
+void KeyboardConfigLink::release()
+{
+    m_pending.reset();
+    m_resendTimer.stop();
+}
 
 void KeyboardConfigLink::fail(const QString &reason)
 {
     if (!m_pending)
         return;
     m_pending.reset();
+    m_resendTimer.stop();
+    m_owed = {};
     emit failed(reason);
 }
 
 bool KeyboardConfigLink::handleReport(const QByteArray &report)
 {
-    if (!m_pending)
-        return false;
     const auto reply = KeyboardReply::parse(report);
     if (!reply)
+        return false;
+    if (!reply->isError() && reply->header.cmd == quint8(PavlinCmd::KEYBOARD_RSP_OK_CMD)
+        && isOwedDuplicate(reply->header.cmdParams, reply->header.offset))
+        return true;
+    if (!m_pending)
         return false;
     if (reply->isError()) {
         const bool ours = reply->header.cmdParams == *m_pending;
@@ -130,6 +174,8 @@ bool KeyboardConfigLink::handleReport(const QByteArray &report)
             write(m_pendingPacket);
         return true;
     }
+    m_resendTimer.stop();
+    m_owed = {*m_pending, m_pendingOffset, m_resends};
     m_pending.reset();
     emit answered(reply->payload);
     return true;

@@ -3,6 +3,7 @@
 #include "device/PavlinCmd.h"
 #include "gamepad/ChunkedTransfer.h"
 #include "gamepad/ConfigTransferLink.h"
+#include "platform/Scheduler.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -66,8 +67,21 @@ public:
     bool isWaiting() const { return m_pending.has_value(); }
 
     // Writes each packet behind the prefix of the Trevel keyboard (report
-    // id 0x81 and the mode byte), once, without the device object's resends.
+    // id 0x81 and the mode byte).
     void setTrevelReports(bool on) { m_trevelReports = on; }
+    // Writes an unanswered packet again every `intervalMs`, at most
+    // `limit` times; the request fails (noAnswerText) one interval after the
+    // last resend. A packet written more than once may be answered more than
+    // once: the answers still owed to an answered packet (same command and
+    // offset) are dropped, so that a late one is not taken for the answer to
+    // the next packet. 0 (the default): each packet is written once.
+    void setResends(int limit, int intervalMs = 1000);
+    static constexpr int trevelResendLimit = 5;
+    static constexpr int trevelResendIntervalMs = 1000;
+    // How long a Trevel packet waits in all: its resends and one interval
+    // after the last.
+    static constexpr int trevelWaitMs = (trevelResendLimit + 1) * trevelResendIntervalMs;
+    int resendsMade() const { return m_resends; }
     // Checks the offset a read answer carries: an answer for an earlier
     // offset (a repeated older chunk) is ignored, one for a later offset
     // asks for the pending chunk again.
@@ -75,10 +89,15 @@ public:
 
     static QString errorReplyText() { return QStringLiteral("键盘返回错误"); }
     static QString deviceLostText() { return QStringLiteral("设备已断开"); }
+    static QString noAnswerText() { return QStringLiteral("设备无响应"); }
 
 private:
     void fail(const QString &reason);
     bool write(const QByteArray &packet);
+    void resendTick();
+    // An answer to the packet answered last that the keyboard still owes
+    // (one per resend of it).
+    bool isOwedDuplicate(quint8 answered, quint32 offset);
 
     QPointer<PavlinKBDevice> m_device;
     qint32 m_deviceId = -1;
@@ -89,4 +108,13 @@ private:
     Request m_pendingKind = Request::Read;
     quint32 m_pendingOffset = 0;
     QByteArray m_pendingPacket;
+    int m_resendLimit = 0;
+    int m_resendIntervalMs = 1000;
+    int m_resends = 0; // of the pending packet
+    SchedulerTimer m_resendTimer;
+    struct Owed {
+        quint8 cmd = 0;
+        quint32 offset = 0;
+        int count = 0;
+    } m_owed;
 };

@@ -36,6 +36,12 @@ void KeyBoardType::configure(int deviceCode)
     case 7:
         e = {PavlinType::K_Spain, "Pavlin Tarvo 机械键盘（Xbox-ES 版）", "spanlish", "pavlinabxy"};
         break;
+    case ukDeviceCode:
+        e = {PavlinType::K_UK, "Pavlin Tarvo 机械键盘（Xbox-UK 版）", "pavlin_kb_uk", "pavlinabxy"};
+        break;
+    case germanDeviceCode:
+        e = {PavlinType::K_Germany, "Pavlin Tarvo 机械键盘（Xbox-DE 版）", "pavlin_kb_de", "pavlinabxy"};
+        break;
     case tamskDeviceCode:
         e = {PavlinType::K_TamskKB, "Tamsk KeyBoard", "TamskKB_Main", "pavlinabxy"};
         break;

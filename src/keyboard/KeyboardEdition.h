@@ -30,6 +30,12 @@ public:
     // standard edition), 120 for the Tamsk keyboard, 1000 plus the model
     // number for the 68-key keyboard.
     static constexpr int tamskDeviceCode = 120;
+    // The UK and German layout editions have no edition byte of their own
+    // in the keyboard's status; these two codes are ours (above every byte
+    // the keyboard is known to send) so that those editions can be chosen
+    // and tried on an emulated keyboard.
+    static constexpr int ukDeviceCode = 10;
+    static constexpr int germanDeviceCode = 11;
     static constexpr int norrowDeviceCodeBase = 1000;
 
     void configure(int deviceCode);

@@ -23,7 +23,7 @@ TEST_F(KeyboardSenderTest, Prefixes)
 {
     struct Case {
         D kind;
-        int sender; // 0 sendReport, 1 Trevel, 2 keyboardReport, 3 keyboardRetry
+        int sender; // 0 sendReport, 1 Trevel prefix, 2 keyboardReport, 3 keyboardRetry
         QByteArray data;
         bool mode;
         QByteArray start;
@@ -43,7 +43,7 @@ TEST_F(KeyboardSenderTest, Prefixes)
         dev->clearRecorded();
         switch (c.sender) {
         case 0: kb->sendReport(c.data, c.mode); break;
-        case 1: kb->sendKeyBoardTrevelReport(c.data, c.mode); break;
+        case 1: kb->writePadded(PavlinKBDevice::trevelPrefix(c.data, c.mode) + c.data); break;
         case 2: kb->sendKeyboardReport(c.data, c.mode); break;
         default: kb->sendKeyboardReportWithRetry(c.data, c.mode); break;
         }

@@ -276,6 +276,8 @@ TEST(KeyboardEdition, DeviceCodesChooseTheEdition)
         {5, PavlinType::K_Blue, "kb_blue_abxy"},   {6, PavlinType::K_France, "pavlinabxy"},
         {7, PavlinType::K_Spain, "pavlinabxy"},    {120, PavlinType::K_TamskKB, "pavlinabxy"},
         {1000, PavlinType::K_NorrowKB, "pavlinabxy"}, {1001, PavlinType::K_NorrowKB, "pavlinabxy"},
+        {KeyBoardType::ukDeviceCode, PavlinType::K_UK, "pavlinabxy"},
+        {KeyBoardType::germanDeviceCode, PavlinType::K_Germany, "pavlinabxy"},
     };
     KeyBoardType &kb = KeyBoardType::shared();
     for (const Case &c : cases) {

@@ -182,30 +182,6 @@ bool PavlinWriteConfigManager::writeConfigData(const QByteArray &data, Completio
     });
 }
 
-// --- PavlinSingleByteReader ----------------------------------------------------
-
-PavlinSingleByteReader::PavlinSingleByteReader(HIDManager *hub, QObject *parent) : QObject(parent), m_channel(hub) {}
-
-QByteArray PavlinSingleByteReader::requestPacket()
-{
-    return PavlinWriteConfigManager::makePacket(kReadData, readLength, targetOffset);
-}
-
-bool PavlinSingleByteReader::readByte(std::function<void(const ReadResult &)> completion)
-{
-    const auto framing = PavlinKeyboardChannel::framing(kReadData, kWriteData, targetOffset);
-    debugLog() << QStringLiteral("发送读取命令：offset=%1, len=%2, 包大小=8 字节").arg(targetOffset).arg(readLength);
-    return m_channel.read(framing, readLength, [completion](const ChunkedTransfer::ReadResult &r) {
-        if (!completion)
-            return;
-        if (!r)
-            return completion(std::unexpected(r.error()));
-        if (r->isEmpty())
-            return completion(std::unexpected(ChunkedTransfer::shortReplyText()));
-        completion(quint8(r->at(0)));
-    });
-}
-
 // --- Light area ----------------------------------------------------------------
 
 PavlinLightDataUpdater::PavlinLightDataUpdater(HIDManager *hub, const LEDCustomTheme &theme, QObject *parent)
@@ -227,21 +203,3 @@ bool PavlinLightDataUpdater::writeNextChunk(Completion completion)
     });
 }
 
-PavlinLightDataReadManager::PavlinLightDataReadManager(HIDManager *hub, QObject *parent)
-    : QObject(parent), m_channel(hub)
-{
-}
-
-int PavlinLightDataReadManager::lightAreaSize()
-{
-    return KeyBoardType::shared().type == PavlinType::K_Xbox ? 283 : 286;
-}
-
-bool PavlinLightDataReadManager::readNextChunk(Completion completion)
-{
-    const auto framing = PavlinKeyboardChannel::framing(kReadColour, kWriteColour);
-    return m_channel.read(framing, quint32(lightAreaSize()), [completion](const ChunkedTransfer::ReadResult &r) {
-        if (completion)
-            completion(r.has_value(), r.value_or(QByteArray()), r ? QString() : r.error());
-    });
-}

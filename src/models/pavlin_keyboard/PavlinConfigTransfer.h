@@ -83,26 +83,6 @@ private:
     PavlinKeyboardChannel m_channel;
 };
 
-// Reads the profile's enable byte (offset 0x24 of the block): the one
-// request 02 00 01 00 24 00 00 00. GUI thread only.
-class PavlinSingleByteReader : public QObject
-{
-    Q_OBJECT
-public:
-    static constexpr quint32 targetOffset = 0x24;
-    static constexpr quint8 readLength = 1;
-
-    using ReadResult = std::expected<quint8, QString>;
-
-    explicit PavlinSingleByteReader(HIDManager *hub, QObject *parent = nullptr);
-
-    static QByteArray requestPacket();
-    bool readByte(std::function<void(const ReadResult &)> completion);
-
-private:
-    PavlinKeyboardChannel m_channel;
-};
-
 // The keyboard's custom light area: nine setting bytes, three colour bytes
 // per key and isDone; 286 bytes, 283 on the K_Xbox edition. Written with
 // 0x0E (the area must have been erased), read with 0x0F, in 6 packets of
@@ -128,19 +108,3 @@ private:
     PavlinKeyboardChannel m_channel;
 };
 
-class PavlinLightDataReadManager : public QObject
-{
-    Q_OBJECT
-public:
-    using Completion = std::function<void(bool ok, const QByteArray &data, const QString &error)>;
-
-    explicit PavlinLightDataReadManager(HIDManager *hub, QObject *parent = nullptr);
-
-    // 283 on the K_Xbox edition (KeyBoardType), 286 on the others.
-    static int lightAreaSize();
-    // Reads the light area; (true, its bytes) or (false, nothing, why).
-    bool readNextChunk(Completion completion);
-
-private:
-    PavlinKeyboardChannel m_channel;
-};

@@ -329,7 +329,8 @@ void PavlinConfigVC::handleCurrentTableClick(bool nameCell, int row, QPointF, fl
     if (nameCell) {
         KSaveKeyData::shared().isNeedSync = true;
         const PavlinType edition = KeyBoardType::shared().type;
-        if (edition == PavlinType::K_Xbox || edition == PavlinType::K_Blue)
+        if (edition == PavlinType::K_Xbox || edition == PavlinType::K_Blue || edition == PavlinType::K_Special1
+            || edition == PavlinType::K_Special2)
             openFunctionPage(currentRows.at(row));
         else
             openUKFunctionPage(currentRows.at(row));

@@ -3,15 +3,74 @@
 // is its edition's artwork); the Pavlin keyboard's
 // configuration page opens with its key reports switched off; every kind
 // updates through the Pavlin firmware page. (The receiver gets no card of
-// its own: the home page leaves it out of the carousel.)
+// its own: the home page leaves it out of the carousel.) While the Pavlin
+// keyboard's card is shown the home page asks the keyboard's status: its
+// edition byte chooses the edition every keyboard page reads, and the card
+// shows that edition's title and picture.
 
 #include "app/ModelRegistry.h"
+#include "device/HIDManager.h"
+#include "device/KData.h"
+#include "device/PavlinKBDevice.h"
 #include "keyboard/KeyboardCore.h"
 #include "keyboard/KeyboardEdition.h"
+#include "models/pavlin_keyboard/PavlinUpdateVC.h"
+#include "platform/Logging.h"
 
 namespace {
 
 using Page = ModelDescriptor::Page;
+
+// Takes the keyboard's 6-byte status: keeps it for the keyboard pages, sets
+// the edition from its type byte, shows the edition and asks about newer
+// firmware than its version.
+void takeKeyboardStatus(const std::shared_ptr<HomeQuery> &q, const QByteArray &status)
+{
+    if (!KeyboardConfig::fromBytes(status)) {
+        debugLog() << "keyboard status: a short answer, the edition stays" << hexDump(status);
+        return;
+    }
+    const KeyboardConfig config = PavlinUpdateVC::keyboardVersion(status);
+    KSaveKeyData::shared().keyboardConfig = config;
+    if (const auto code = KeyboardCore::editionCode(DeviceType::PavlinKeyBoard, config, 0))
+        KeyBoardType::shared().configure(*code);
+    const KeyBoardType &edition = KeyBoardType::shared();
+    q->showTitleAndImageNamed(edition.title, edition.imgName);
+    q->checkFirmwareUpdate(ModelRegistry::hundredthsText(int(config.version)));
+}
+
+// Asks the keyboard (on its cable or through the receiver) for its status.
+// The request ends once: the first answer while the card is shown is taken;
+// without an answer in time the card keeps the plain title and the edition
+// set before.
+void queryKeyboardStatus(const std::shared_ptr<HomeQuery> &q)
+{
+    if (q->entry().device != DeviceType::PavlinKeyBoard)
+        return;
+    // The edition known so far shows until the keyboard answers.
+    q->showPicture(KeyBoardType::shared().imgName);
+    HIDManager *hub = HIDManager::shared();
+    if (!hub || !hub->connectedPavlinKBDevice)
+        return;
+    auto ended = std::make_shared<bool>(false);
+    hub->handlerPavlinReadVerison = [q, ended](const QByteArray &status) {
+        if (*ended || !q->isCurrent())
+            return;
+        *ended = true;
+        takeKeyboardStatus(q, status);
+    };
+    if (!hub->connectedPavlinKBDevice->sendCommand(PavlinCmd::KEYBOARD_RF_READ_KB_CONFIG_CMD)) {
+        *ended = true;
+        debugLog() << "keyboard status: the request could not be written";
+        return;
+    }
+    q->later(DeviceHubPort::answerTimeoutMs, [ended] {
+        if (*ended)
+            return;
+        *ended = true;
+        debugLog() << "keyboard status: no answer";
+    });
+}
 
 const bool registeredPavlinKeyboardFamily = ModelRegistry::add({
     .name = QStringLiteral("pavlin-keyboard"),
@@ -29,11 +88,7 @@ const bool registeredPavlinKeyboardFamily = ModelRegistry::add({
     .settingPage = {},
     .updatePage = ModelRegistry::always(Page{QStringLiteral("PavlinUpdateVC")}),
     .cardButtons = ModelRegistry::configCardUnless({DeviceType::PavlinKeyBoardReceiver}),
-    .query =
-        [](const std::shared_ptr<HomeQuery> &q) {
-            if (q->entry().device == DeviceType::PavlinKeyBoard)
-                q->showPicture(KeyBoardType::shared().imgName);
-        },
+    .query = queryKeyboardStatus,
     .titleStep = true,
     .registerPages = {},
     .attachToHub = [](HIDManager &hub) { KeyboardCore::attach(hub); },

@@ -160,9 +160,32 @@ bool SNorrowKBDataManager::send(const QByteArray &packet)
 
 void SNorrowKBDataManager::request(Reply kind, const QByteArray &packet, Waiter done, int timeoutMs)
 {
-    expect(kind, std::move(done), timeoutMs);
+    // The Trevel keyboard's packets are written again every second until
+    // answered, at most five times; the waiter ends one second after the
+    // last.
+    const bool resend = isTrevel();
+    expect(kind, std::move(done), resend ? KeyboardConfigLink::trevelWaitMs : timeoutMs);
     if (!send(packet))
-        finish(int(kind), std::unexpected(noDeviceText()));
+        return finish(int(kind), std::unexpected(noDeviceText()));
+    if (resend)
+        resendWhileWaiting(int(kind), m_waiters[int(kind)].serial, packet, 1);
+}
+
+void SNorrowKBDataManager::resendWhileWaiting(int kind, quint64 serial, const QByteArray &packet, int resend)
+{
+    if (resend > KeyboardConfigLink::trevelResendLimit)
+        return; // the waiter's time-out ends it
+    QPointer<SNorrowKBDataManager> self(this);
+    m_hub->scheduler()->schedule(KeyboardConfigLink::trevelResendIntervalMs, [self, kind, serial, packet, resend] {
+        if (!self)
+            return;
+        const auto it = self->m_waiters.find(kind);
+        if (it == self->m_waiters.end() || it->second.serial != serial)
+            return;
+        if (!self->send(packet))
+            return self->finish(kind, std::unexpected(noDeviceText()));
+        self->resendWhileWaiting(kind, serial, packet, resend + 1);
+    }, this);
 }
 
 // --- The chunked engine ----------------------------------------------------------------
@@ -179,10 +202,20 @@ KeyboardConfigLink *SNorrowKBDataManager::link()
         if (isTrevel()) {
             m_link->setTrevelReports(true);
             m_link->setAnswerOffsets(true);
+            m_link->setResends(KeyboardConfigLink::trevelResendLimit, KeyboardConfigLink::trevelResendIntervalMs);
         }
     }
     m_engine.setLink(m_link.get());
     return m_link.get();
+}
+
+ChunkedTransferFraming SNorrowKBDataManager::withResendWait(ChunkedTransferFraming framing)
+{
+    // The Trevel link resends each chunk itself and fails it after the last
+    // resend; the engine's watchdog only backs that up.
+    if (isTrevel())
+        framing.answerTimeoutMs = std::max(framing.answerTimeoutMs, KeyboardConfigLink::trevelWaitMs + 1000);
+    return framing;
 }
 
 void SNorrowKBDataManager::readBlock(const ChunkedTransferFraming &framing, quint32 total,
@@ -192,7 +225,7 @@ void SNorrowKBDataManager::readBlock(const ChunkedTransferFraming &framing, quin
         return done(std::unexpected(ChunkedTransfer::busyText()));
     if (!link())
         return done(std::unexpected(noDeviceText()));
-    m_engine.setFraming(framing);
+    m_engine.setFraming(withResendWait(framing));
     m_engine.read(total, std::move(done));
 }
 
@@ -203,7 +236,7 @@ void SNorrowKBDataManager::writeBlock(const ChunkedTransferFraming &framing, con
         return done(std::unexpected(ChunkedTransfer::busyText()));
     if (!link())
         return done(std::unexpected(noDeviceText()));
-    m_engine.setFraming(framing);
+    m_engine.setFraming(withResendWait(framing));
     m_engine.write(block, false, std::move(done));
 }
 

@@ -189,6 +189,9 @@ signals:
     void quorlInfoReported(const QByteArray &payload);
 
 private:
+    // Writes `packet` again while the waiter `serial` of `kind` waits.
+    void resendWhileWaiting(int kind, quint64 serial, const QByteArray &packet, int resend);
+    static ChunkedTransferFraming withResendWait(ChunkedTransferFraming framing);
     explicit SNorrowKBDataManager(HIDManager *hub);
 
     struct Pending {

@@ -1,4 +1,5 @@
 #include "models/snorrow/SNorrowKBMacroEditor.h"
+#include "models/snorrow/SNorrowKBMacroLists.h"
 
 #include "models/snorrow/SNorrowKBDataManager.h"
 #include "models/snorrow/SNorrowKBMacroManager.h"
@@ -100,9 +101,18 @@ SNorrowMacroCreateView::SNorrowMacroCreateView(QWidget *parent) : MacroEditorBas
 
     cycleBtn = new KSelectButton(this);
     cycleBtn->clickHandle = [this] { showCycleMenu(); };
-    cycleCountTb = new CountTableView(this);
+    cycleCountTb = new SNorrowCustomMacroTableView(this);
     cycleCountTb->clickHandle = [this](int row) { selectCycleMode(row); };
     cycleCountTb->hide();
+    // The execution modes drop down in the same choice list, in place of
+    // the base's plain one (its rows and click move over).
+    auto *modes = new SNorrowCustomMacroTableView(this);
+    modes->datas = countTb->datas;
+    modes->clickHandle = std::move(countTb->clickHandle);
+    modes->hide();
+    delete countTb;
+    countTb = modes;
+    countTb->raise();
 
     // The count and the interval: the base's two loop fields.
     countTimeView->type = ViewType::forLoop;

@@ -5,6 +5,8 @@
 
 #include <QList>
 
+#include <optional>
+
 // The Trevel keyboard's profiles kept on the computer: the JSON list of
 // KeyboardTrevelMappingInfo under the settings entry
 // "KeyBoardTrevelConfigManager". A profile is identified by its name bytes
@@ -33,6 +35,18 @@ public:
     }
     bool update(const KeyboardTrevelMappingInfo &p) { return m_store.updateConfig(p, GamepadMode::unKnown); }
     bool remove(const KeyboardTrevelMappingInfo &p) { return m_store.removeConfig(p, GamepadMode::unKnown); }
+
+    // A field of this program's own, stored beside the profiles: the
+    // keyboard's custom colour table (the 320-byte LEDTrevelCustomTheme
+    // block) a profile was stored with, so that applying the profile gives
+    // the keys their colours again. One JSON object under colourStoreKey(),
+    // keyed by the profile's name bytes in hex, each value the table in hex.
+    // An object that does not decode is set aside like a profile list.
+    static QString colourStoreKey() { return QStringLiteral("KeyBoardTrevelConfigManager.customColours"); }
+    std::optional<QByteArray> colourTable(const KeyboardTrevelMappingInfo &p) const;
+    // Keeps `table` for the profile (a table of another size is refused).
+    bool setColourTable(const KeyboardTrevelMappingInfo &p, const QByteArray &table);
+    bool removeColourTable(const KeyboardTrevelMappingInfo &p);
 
 private:
     KeyBoardTrevelConfigManager();

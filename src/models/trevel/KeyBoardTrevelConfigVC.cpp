@@ -317,6 +317,43 @@ void KeyBoardTrevelConfigVC::handleConfigRead(const std::optional<QByteArray> &i
     }
     KSaveKeyData::shared().KbTrevelConfig = *decoded;
     showCurrentConfig();
+    readColoursFromKeyboard();
+}
+
+void KeyBoardTrevelConfigVC::readColoursFromKeyboard()
+{
+    KeyBoardTrevelDataConfigManager *t = transfer();
+    if (!t)
+        return;
+    ++m_transfers;
+    QPointer<KeyBoardTrevelConfigVC> self(this);
+    t->readColourTable([self](const KeyBoardTrevelDataConfigManager::ReadResult &r) {
+        if (!self)
+            return;
+        --self->m_transfers;
+        // Without it a profile is stored without colours, as before.
+        if (r)
+            self->m_keyboardColours = *r;
+    });
+}
+
+void KeyBoardTrevelConfigVC::writeStoredColours(const KeyboardTrevelMappingInfo &profile)
+{
+    const std::optional<QByteArray> table = trevelStore().colourTable(profile);
+    KeyBoardTrevelDataConfigManager *t = transfer();
+    if (!table || !t)
+        return;
+    ++m_transfers;
+    QPointer<KeyBoardTrevelConfigVC> self(this);
+    const QByteArray colours = *table;
+    t->writeColourTable(colours, [self, colours](const KeyBoardTrevelDataConfigManager::WriteResult &r) {
+        if (!self)
+            return;
+        --self->m_transfers;
+        if (!r)
+            return self->showMessage(QStringLiteral("写入键盘失败，请检查连接后重试"));
+        self->m_keyboardColours = colours;
+    });
 }
 
 void KeyBoardTrevelConfigVC::showCurrentConfig()
@@ -353,6 +390,7 @@ void KeyBoardTrevelConfigVC::writeToKeyboard(const KeyboardTrevelMappingInfo &pr
         // The keyboard holds it now: the editor opened from the current
         // row works on it.
         KSaveKeyData::shared().KbTrevelConfig = profile;
+        self->writeStoredColours(profile);
     });
 }
 
@@ -430,6 +468,8 @@ void KeyBoardTrevelConfigVC::saveCurrentConfigToList()
     if (trevelIsPlaceholderName(nameOf(currentConfig)))
         return;
     trevelStore().addOrUpdate(currentConfig);
+    if (m_keyboardColours)
+        trevelStore().setColourTable(currentConfig, *m_keyboardColours);
     reloadStoredList();
 }
 
@@ -476,13 +516,19 @@ void KeyBoardTrevelConfigVC::showConfigListMenu(int row, QPointF point, float of
 
 void KeyBoardTrevelConfigVC::storeCopyOf(KeyboardTrevelMappingInfo profile)
 {
+    const KeyboardTrevelMappingInfo original = profile;
     const auto field = nameField(nameOf(profile) + L(QStringLiteral("副本")));
     if (!field)
         return showMessage(QStringLiteral("文件名过长"));
     profile.profileName = *field;
     if (trevelStore().contains(profile))
         return showMessage(QStringLiteral("已经存在"));
+    std::optional<QByteArray> colours = trevelStore().colourTable(original);
+    if (!colours && currentRow() && currentRow()->profileName == original.profileName)
+        colours = m_keyboardColours;
     trevelStore().addOrUpdate(profile);
+    if (colours)
+        trevelStore().setColourTable(profile, *colours);
     reloadStoredList();
 }
 
@@ -550,8 +596,12 @@ void KeyBoardTrevelConfigVC::handleConfigListMenu(int row, int item)
                 return;
             KeyboardTrevelMappingInfo renamed = *chosen;
             renamed.profileName = *field;
+            const std::optional<QByteArray> colours = trevelStore().colourTable(*chosen);
             trevelStore().remove(*chosen);
+            trevelStore().removeColourTable(*chosen);
             trevelStore().addOrUpdate(renamed);
+            if (colours)
+                trevelStore().setColourTable(renamed, *colours);
             self->reloadStoredList();
         });
         return;
@@ -562,6 +612,7 @@ void KeyBoardTrevelConfigVC::handleConfigListMenu(int row, int item)
             if (!self || !confirmed)
                 return;
             trevelStore().remove(*chosen);
+            trevelStore().removeColourTable(*chosen);
             self->reloadStoredList();
         });
         return;

@@ -85,6 +85,9 @@ public:
     static std::optional<QByteArray> nameField(const QString &name);
 
     bool isTransferring() const { return m_transfers > 0; }
+    // The keyboard's custom colour table as last read or written; stored
+    // beside a profile taken from the keyboard.
+    std::optional<QByteArray> keyboardColours() const { return m_keyboardColours; }
     // The stored profile the editor page was opened with (by name).
     std::optional<QByteArray> editedStoredName() const { return m_editedStored; }
 
@@ -112,8 +115,13 @@ private:
     void storeCopyOf(KeyboardTrevelMappingInfo profile);
     void showMessage(const QString &key);
     KeyBoardTrevelDataConfigManager *transfer() const;
+    // Reads the keyboard's colour table into m_keyboardColours.
+    void readColoursFromKeyboard();
+    // Writes `profile`'s stored colour table, if it has one.
+    void writeStoredColours(const KeyboardTrevelMappingInfo &profile);
 
     int m_transfers = 0;
     std::optional<QByteArray> m_editedStored;
     std::optional<KeyboardTrevelMappingInfo> m_keyboardProfile;
+    std::optional<QByteArray> m_keyboardColours;
 };

@@ -1,5 +1,7 @@
 #include "models/trevel/KeyBoardTrevelDataConfigManager.h"
 
+#include "device/KeyboardTrevelRecords.h"
+
 KeyBoardTrevelDataConfigManager *KeyBoardTrevelDataConfigManager::of(KeyBoardTrevelDataManager *data)
 {
     if (!data)
@@ -110,5 +112,51 @@ void KeyBoardTrevelDataConfigManager::writeConfig(const QByteArray &data,
                                                      return fail(SNorrowKBError::writeFailed(r.error()));
                                                  done();
                                              });
+    });
+}
+
+namespace {
+
+ChunkedTransferFraming colourTableFraming()
+{
+    KeyboardBlockFraming f = KeyboardBlockFraming::customColourBlock();
+    f.eraseCmd.reset();
+    return f.engineFraming();
+}
+
+} // namespace
+
+void KeyBoardTrevelDataConfigManager::readColourTable(std::function<void(const ReadResult &)> completion)
+{
+    if (const auto refused = refusal())
+        return completion(std::unexpected(*refused));
+    m_reading = true;
+    QPointer<KeyBoardTrevelDataConfigManager> self(this);
+    m_data->keyboard()->readBlock(colourTableFraming(), LEDTrevelCustomTheme::size,
+                                  [self, completion](const ChunkedTransfer::ReadResult &r) {
+        if (self)
+            self->m_reading = false;
+        if (!r)
+            return completion(std::unexpected(SNorrowKBError::readFailed(r.error())));
+        completion(*r);
+    });
+}
+
+void KeyBoardTrevelDataConfigManager::writeColourTable(const QByteArray &table,
+                                                       std::function<void(const WriteResult &)> completion)
+{
+    if (const auto refused = refusal())
+        return completion(std::unexpected(*refused));
+    if (table.size() > LEDTrevelCustomTheme::size)
+        return completion(std::unexpected(SNorrowKBError::configDataTooLarge()));
+    m_writing = true;
+    QPointer<KeyBoardTrevelDataConfigManager> self(this);
+    m_data->keyboard()->writeBlock(colourTableFraming(), table,
+                                   [self, completion](const ChunkedTransfer::WriteResult &r) {
+        if (self)
+            self->m_writing = false;
+        if (!r)
+            return completion(std::unexpected(SNorrowKBError::writeFailed(r.error())));
+        completion({});
     });
 }

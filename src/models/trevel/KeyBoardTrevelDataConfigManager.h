@@ -39,6 +39,12 @@ public:
     void readConfig(std::function<void(const ReadResult &)> completion);
     void writeConfig(const QByteArray &data, std::function<void(const WriteResult &)> completion);
 
+    // The keyboard's custom colour table (LEDTrevelCustomTheme::size bytes):
+    // read with 0x0F, written with 0x0E as the lighting page writes it, in
+    // chunks of at most 54 bytes; refused and ended as above.
+    void readColourTable(std::function<void(const ReadResult &)> completion);
+    void writeColourTable(const QByteArray &table, std::function<void(const WriteResult &)> completion);
+
     bool isReading() const { return m_reading; }
     bool isWriting() const { return m_writing; }
 

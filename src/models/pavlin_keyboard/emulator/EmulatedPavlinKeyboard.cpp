@@ -1,5 +1,7 @@
 #include "models/pavlin_keyboard/emulator/EmulatedPavlinKeyboard.h"
 
+#include "keyboard/KeyboardEdition.h"
+
 #include "device/ByteReader.h"
 #include "emulator/DeviceEmulators.h"
 
@@ -52,13 +54,20 @@ void EmulatedPavlinFlashKeyboard::handleOutputReport(const QByteArray &report)
     case 0x06: {
         if (quint64(offset) + len > kFlashSize || len > rest.size())
             return reply(makeReply(kError, cmd, {}, offset));
+        // Flash takes a write only where it was erased: elsewhere the write
+        // is refused and the flash stays as it was.
         const quint32 sector = offset - offset % kSectorSize;
-        if (!m_erased.contains(sector))
+        const quint32 lastSector = (offset + len - 1) - (offset + len - 1) % kSectorSize;
+        if (len == 0 || !m_erased.contains(sector) || !m_erased.contains(lastSector)) {
             ++m_badWrites;
+            return reply(makeReply(kError, cmd, {}, offset));
+        }
         m_flash.replace(offset, len, rest.left(len));
         break;
     }
     case 0x07:
+        if (quint64(offset) + len > kFlashSize)
+            return reply(makeReply(kError, cmd, {}, offset));
         return reply(makeReply(kOk, cmd, readFrom(m_flash, offset, len), offset));
     case 0xA3: {
         if (len != 12 || offset + 12 > 1532)
@@ -98,6 +107,33 @@ const bool registeredEmulatedPavlinKeyboard = [] {
         keyboard->setVersionRecords(launcherKeyboardVersion(), launcherReceiverVersion());
         return keyboard;
     });
+    // The layout editions on USB: their status names the edition (the
+    // French and Spanish editions by their edition bytes, the UK and German
+    // ones by the codes this program gives them) and their light area holds
+    // 92 keys.
+    const struct {
+        const char *suffix;
+        const char *description;
+        int code;
+    } editions[] = {
+        {"uk", "Pavlin keyboard, UK edition, on USB", KeyBoardType::ukDeviceCode},
+        {"fr", "Pavlin keyboard, French edition, on USB", 6},
+        {"es", "Pavlin keyboard, Spanish edition, on USB", 7},
+        {"de", "Pavlin keyboard, German edition, on USB", KeyBoardType::germanDeviceCode},
+    };
+    for (const auto &e : editions) {
+        const int code = e.code;
+        DeviceEmulators::add(QStringLiteral("pavlin-keyboard-") + QLatin1String(e.suffix),
+                             QString::fromLatin1(e.description), [code] {
+            auto keyboard = std::make_unique<EmulatedPavlinFlashKeyboard>(
+                DeviceEmulators::makerDevice(0x2028, QStringLiteral("Kestrune Pavlin")));
+            QByteArray status = launcherKeyboardVersion();
+            status[5] = char(code);
+            keyboard->setVersionRecords(status, launcherReceiverVersion());
+            keyboard->setColourBlock(QByteArray(EmulatedPavlinFlashKeyboard::kEditionColourBlock, '\0'));
+            return keyboard;
+        });
+    }
     DeviceEmulators::add(QStringLiteral("pavlin-receiver-linked"),
                          QStringLiteral("Pavlin keyboard through its receiver"), [] {
         auto receiver = std::make_unique<EmulatedPavlinFlashKeyboard>(

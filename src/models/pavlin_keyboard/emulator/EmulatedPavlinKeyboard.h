@@ -12,7 +12,10 @@
 // key-assignment write A3 (the 12-byte entry at its header offset of the
 // configuration block, 40 + 12 × key) and the profile-name write A4 (its
 // bytes kept and written into the block's name field; any other place or
-// a longer name is refused). Faults set with failCommand/ignoreCommand apply to these too.
+// a longer name is refused). A flash write onto a sector not erased since
+// power-up, or a read or write past the flash, is refused with an error
+// answer and changes nothing. Faults set with failCommand/ignoreCommand
+// apply to these too.
 class EmulatedPavlinFlashKeyboard : public EmulatedKeyboard
 {
     Q_OBJECT
@@ -21,6 +24,10 @@ public:
     static constexpr quint32 kFlashSize = 64 * kSectorSize;
     static constexpr quint32 kNameOffset = 4;
     static constexpr int kNameSize = 32;
+    // The light area of the layout editions (92 keys) and of the standard
+    // edition (91 keys).
+    static constexpr int kEditionColourBlock = 286;
+    static constexpr int kStandardColourBlock = 283;
 
     explicit EmulatedPavlinFlashKeyboard(const HidDeviceInfo &info, QObject *parent = nullptr);
 
@@ -28,7 +35,8 @@ public:
     QByteArray flash(quint32 offset, int length) const { return m_flash.mid(offset, length); }
     void setFlash(quint32 offset, const QByteArray &bytes);
     QList<quint32> erasedSectors() const { return m_erased; }
-    // Flash writes outside a sector erased since power-up.
+    // Flash writes refused for reaching outside a sector erased since
+    // power-up.
     int writesOutsideErased() const { return m_badWrites; }
     QByteArray profileName() const { return m_profileName; }
 

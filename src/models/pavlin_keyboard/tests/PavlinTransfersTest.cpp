@@ -1,8 +1,11 @@
 #include "PavlinKeyboardFixture.h"
 
 #include "emulator/DeviceEmulators.h"
+#include "emulator/EmulatedHidBackend.h"
+#include "platform/Scheduler.h"
 #include "keyboard/KeyboardRecords.h"
 #include "models/pavlin_keyboard/PavlinConfigTransfer.h"
+#include "keyboard/views/KeyboardColourBlock.h"
 
 namespace {
 
@@ -33,6 +36,63 @@ TEST(PavlinEmulator, LauncherEntryIsTheFlashKeyboard)
     EXPECT_NE(dynamic_cast<EmulatedPavlinFlashKeyboard *>(device.get()), nullptr);
 }
 
+// What the Pavlin keyboard refuses: each packet is answered with the error
+// status naming its command, and nothing the keyboard holds changes.
+TEST(PavlinEmulator, RefusalTable)
+{
+    VirtualScheduler scheduler;
+    EmulatedHidBackend backend(&scheduler);
+    EmulatedPavlinFlashKeyboard keyboard(DeviceEmulators::makerDevice(0x2028, QStringLiteral("Kestrune Pavlin")));
+    backend.setMatchingList({{keyboard.info().vendorId, keyboard.info().productId}});
+    backend.start();
+    backend.plug(&keyboard);
+    QList<QByteArray> answers;
+    QObject::connect(&backend, &HidBackend::inputReport, [&](qint32, const QByteArray &r) { answers.append(r); });
+    auto packet = [](quint8 cmd, quint8 len, quint32 offset, const QByteArray &bytes = {}) {
+        QByteArray p = QByteArray::fromHex("8104");
+        p.append(char(cmd));
+        p.append('\0');
+        p.append(char(len));
+        p.append('\0');
+        for (int i = 0; i < 4; ++i)
+            p.append(char((offset >> (8 * i)) & 0xFF));
+        p.append(bytes);
+        return p.leftJustified(64, '\0');
+    };
+    const QByteArray chunk(48, '\x3C');
+    const quint32 flashEnd = EmulatedPavlinFlashKeyboard::kFlashSize;
+    const struct {
+        const char *what;
+        QByteArray report;
+    } rows[] = {
+        {"flash write onto an unerased sector", packet(0x06, 48, 0, chunk)},
+        {"flash write past the flash", packet(0x06, 48, flashEnd - 8, chunk)},
+        {"flash read past the flash", packet(0x07, 48, flashEnd - 8)},
+        {"erase of an unaligned sector", packet(0x05, 0, 100)},
+        {"erase past the flash", packet(0x05, 0, flashEnd)},
+        {"configuration write past the block", packet(0x01, 48, 1532 - 8, chunk)},
+        {"configuration read past the block", packet(0x02, 48, 1532)},
+        {"colour write past the area", packet(0x0E, 48, 286 - 8, chunk)},
+        {"key assignment outside the block", packet(0xA3, 12, 1532 - 4, chunk.left(12))},
+        {"profile name elsewhere than its field", packet(0xA4, 32, 8, chunk.left(32))},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        const QByteArray config = keyboard.configBlock();
+        const QByteArray colour = keyboard.colourBlock();
+        const QByteArray flash = keyboard.flash(0, int(flashEnd));
+        answers.clear();
+        ASSERT_TRUE(backend.writeOutputReport(keyboard.info().id, row.report));
+        scheduler.runUntilIdle(1000);
+        ASSERT_EQ(answers.size(), 1);
+        EXPECT_EQ(quint8(answers.first().at(2)), 0x04);
+        EXPECT_EQ(answers.first().at(3), row.report.at(2));
+        EXPECT_EQ(keyboard.configBlock(), config);
+        EXPECT_EQ(keyboard.colourBlock(), colour);
+        EXPECT_EQ(keyboard.flash(0, int(flashEnd)), flash);
+    }
+}
+
 TEST(PavlinPackets, FixedPacketsAreByteExact)
 {
     LEDCustomTheme theme;
@@ -46,7 +106,6 @@ TEST(PavlinPackets, FixedPacketsAreByteExact)
         QByteArray got;
         QByteArray want;
     } cases[] = {
-        {"single byte read", PavlinSingleByteReader::requestPacket(), hexBytes("02 00 01 00 24 00 00 00")},
         {"block read", PavlinWriteConfigManager::makePacket(2, 54, 1458), hexBytes("02 00 36 00 B2 05 00 00")},
         {"write with payload", PavlinWriteConfigManager::makePacket(1, 2, 0x1512, hexBytes("AA BB")),
          hexBytes("01 00 02 00 12 15 00 00 AA BB")},
@@ -129,18 +188,18 @@ TEST_F(PavlinTransfersTest, ReadsTheEnableByte)
     block[0x25] = char(0x77);
     keyboard->setConfigBlock(block);
     keyboard->setLongReads(20);
-    PavlinSingleByteReader reader(&hub);
+    KeyboardColourBlock reader(&hub);
     int calls = 0;
-    PavlinSingleByteReader::ReadResult got;
-    ASSERT_TRUE(reader.readByte([&](const PavlinSingleByteReader::ReadResult &r) {
+    std::optional<quint8> got;
+    ASSERT_TRUE(reader.readEnableByte([&](std::optional<quint8> v, const QString &) {
         ++calls;
-        got = r;
+        got = v;
     }));
     advance(1000);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(got, quint8(0x5A));
     ASSERT_EQ(packets().size(), 1);
-    EXPECT_EQ(packets().first(), PavlinSingleByteReader::requestPacket());
+    EXPECT_EQ(packets().first(), hexBytes("02 00 01 00 24 00 00 00"));
 }
 
 // The light area: 286 bytes, or 283 on the K_Xbox edition, in 6 pieces
@@ -165,11 +224,11 @@ TEST_F(PavlinTransfersTest, LightAreaMovesInSixPieces)
         EXPECT_EQ(keyboard->colourBlock().left(size), writer.themeData);
 
         keyboard->clearRecorded();
-        PavlinLightDataReadManager reader(&hub);
+        KeyboardColourBlock reader(&hub);
         QByteArray got;
-        ASSERT_TRUE(reader.readNextChunk([&](bool ok, const QByteArray &data, const QString &) {
-            EXPECT_TRUE(ok);
-            got = data;
+        ASSERT_TRUE(reader.readBlock(edition, [&](const std::optional<QByteArray> &data, const QString &) {
+            EXPECT_TRUE(data.has_value());
+            got = data.value_or(QByteArray());
         }));
         advance(1000);
         EXPECT_EQ(got, writer.themeData);
@@ -246,11 +305,10 @@ TEST_F(PavlinTransfersTest, NothingIsSentWithoutAKeyboard)
     ASSERT_FALSE(hub.connectedPavlinKBDevice && !hub.connectedPavlinKBDevice->isRemoved());
     int calls = 0;
     PavlinConfigManager reader(&hub);
-    PavlinSingleByteReader single(&hub);
-    PavlinLightDataReadManager light(&hub);
+    KeyboardColourBlock light(&hub);
     EXPECT_FALSE(reader.readConfig([&](const PavlinConfigManager::ReadResult &) { ++calls; }));
-    EXPECT_FALSE(single.readByte([&](const PavlinSingleByteReader::ReadResult &) { ++calls; }));
-    EXPECT_FALSE(light.readNextChunk([&](bool, const QByteArray &, const QString &) { ++calls; }));
+    EXPECT_FALSE(light.readEnableByte([&](std::optional<quint8>, const QString &) { ++calls; }));
+    EXPECT_FALSE(light.readBlock(PavlinType::K_UK, [&](const std::optional<QByteArray> &, const QString &) { ++calls; }));
     advance(5000);
     EXPECT_EQ(calls, 0);
 }

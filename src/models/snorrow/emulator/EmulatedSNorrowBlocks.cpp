@@ -62,15 +62,19 @@ bool EmulatedSNorrowKeyboard::handleBlockCommand(const QByteArray &report)
         return false;
     switch (p->cmd) {
     case 0x11: // Quorl key block read
-        if (!faulted(*p))
-            acknowledge(*p, readFrom(m_quorl, p->offset, p->len));
+        if (faulted(*p))
+            return true;
+        if (!fits(m_quorl, p->offset, p->len))
+            return refusePacket(*p);
+        acknowledge(*p, readFrom(m_quorl, p->offset, p->len));
         return true;
     case 0x12: // Quorl key block write (a binding or a macro flag)
-        if (!faulted(*p)) {
-            if (p->offset + p->data.size() <= quorlBlockSize)
-                writeInto(m_quorl, p->offset, p->data);
-            acknowledge(*p);
-        }
+        if (faulted(*p))
+            return true;
+        if (p->data.size() != p->len || !fits(m_quorl, p->offset, p->len))
+            return refusePacket(*p);
+        writeInto(m_quorl, p->offset, p->data);
+        acknowledge(*p);
         return true;
     case 0x15: { // accessory deletion: all (0x80) or the listed identifiers
         if (faulted(*p))

@@ -130,6 +130,10 @@ const bool registeredEmulatedSNorrowBootloader = [] {
         return std::make_unique<EmulatedSNorrowBootloader>(
             DeviceEmulators::makerDevice(EmulatedSNorrowBootloader::keyboardBootPid, QStringLiteral("Kestrune Norrow Boot")));
     });
+    DeviceEmulators::add(QStringLiteral("norrow-receiver-boot"), QStringLiteral("Norrow keyboard receiver in its bootloader"), [] {
+        return std::make_unique<EmulatedSNorrowBootloader>(DeviceEmulators::makerDevice(
+            EmulatedSNorrowBootloader::receiverBootPid, QStringLiteral("Kestrune Norrow Receiver Boot")));
+    });
     return true;
 }();
 

@@ -72,6 +72,7 @@ public:
     EmulatedSNorrowFlash &firmware() { return m_firmware; }
 
     static constexpr quint16 keyboardBootPid = 0x203B;
+    static constexpr quint16 receiverBootPid = 0x204A;
 
 protected:
     void handleOutputReport(const QByteArray &report) override;

@@ -43,6 +43,12 @@ void EmulatedSNorrowKeyboard::acknowledge(const Packet &p, const QByteArray &pay
     reply(makeReply(0x03, p.cmd, payload, p.offset));
 }
 
+bool EmulatedSNorrowKeyboard::refusePacket(const Packet &p)
+{
+    refuse(p.cmd, p.offset);
+    return true;
+}
+
 void EmulatedSNorrowKeyboard::faultCommandWith(quint8 cmd, quint8 params, bool silent, bool set)
 {
     const quint16 key = quint16(cmd << 8 | params);
@@ -85,6 +91,24 @@ const bool registeredEmulatedSNorrowKeyboard = [] {
         return std::make_unique<EmulatedSNorrowKeyboard>(
             DeviceEmulators::makerDevice(0x203A, QStringLiteral("Kestrune Norrow")));
     });
+    // The wireless Quorl accessories on USB: they answer the keyboard's
+    // accessory and version commands and take firmware as the keyboard does.
+    const struct {
+        const char *name;
+        const char *description;
+        quint16 pid;
+    } quorls[] = {
+        {"quorl-single", "Wireless Quorl accessory (single)", 0x203C},
+        {"quorl-dual", "Wireless Quorl accessory (dual)", 0x203E},
+        {"quorl-stick", "Wireless Quorl stick", 0x2040},
+    };
+    for (const auto &q : quorls) {
+        const quint16 pid = q.pid;
+        const QString product = QStringLiteral("Kestrune ") + QLatin1String(q.description);
+        DeviceEmulators::add(QLatin1String(q.name), QLatin1String(q.description), [pid, product] {
+            return std::make_unique<EmulatedSNorrowKeyboard>(DeviceEmulators::makerDevice(pid, product));
+        });
+    }
     return true;
 }();
 

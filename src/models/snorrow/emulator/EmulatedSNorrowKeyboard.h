@@ -100,6 +100,9 @@ private:
     // its command; true when it did.
     bool faulted(const Packet &p);
     void acknowledge(const Packet &p, const QByteArray &payload = {});
+    // The error answer to a packet the keyboard refuses (past its block, an
+    // unaligned erase, a binding outside the block); nothing changes. True.
+    bool refusePacket(const Packet &p);
 
     // (cmd << 8 | params) -> silent
     QHash<quint16, bool> m_paramFaults;

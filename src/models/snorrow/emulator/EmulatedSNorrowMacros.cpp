@@ -21,23 +21,27 @@ bool EmulatedSNorrowKeyboard::handleMacroCommand(const QByteArray &report)
         if (faulted(*p))
             return true;
         const quint32 at = ByteReader(p->rest).u32();
-        if (at % macroSlotSize == 0 && at < quint32(macroAreaSize)) {
-            m_flash.replace(at, macroSlotSize, QByteArray(macroSlotSize, '\xFF'));
-            ++m_macroErases;
-        }
+        if (at % macroSlotSize != 0 || at >= quint32(macroAreaSize))
+            return refusePacket(*p);
+        m_flash.replace(at, macroSlotSize, QByteArray(macroSlotSize, '\xFF'));
+        ++m_macroErases;
         acknowledge(*p);
         return true;
     }
     case 0x06: // macro flash write
-        if (!faulted(*p)) {
-            if (p->offset + p->data.size() <= quint32(macroAreaSize))
-                writeInto(m_flash, p->offset, p->data);
-            acknowledge(*p);
-        }
+        if (faulted(*p))
+            return true;
+        if (p->data.size() != p->len || !fits(m_flash, p->offset, p->len))
+            return refusePacket(*p);
+        writeInto(m_flash, p->offset, p->data);
+        acknowledge(*p);
         return true;
     case 0x07: // macro flash read
-        if (!faulted(*p))
-            acknowledge(*p, readFrom(m_flash, p->offset, p->len));
+        if (faulted(*p))
+            return true;
+        if (!fits(m_flash, p->offset, p->len))
+            return refusePacket(*p);
+        acknowledge(*p, readFrom(m_flash, p->offset, p->len));
         return true;
     case 0xA3: { // a key binding: its address in the configuration block, then 12 bytes
         if (faulted(*p))
@@ -45,11 +49,11 @@ bool EmulatedSNorrowKeyboard::handleMacroCommand(const QByteArray &report)
         ByteReader r(p->rest);
         const quint32 at = r.u32();
         const QByteArray mapping = r.bytes(12);
-        if (r.ok() && at + 12 <= 1532) {
-            QByteArray config = configBlock();
-            writeInto(config, at, mapping);
-            setConfigBlock(config);
-        }
+        if (!r.ok() || at + 12 > 1532)
+            return refusePacket(*p);
+        QByteArray config = configBlock();
+        writeInto(config, at, mapping);
+        setConfigBlock(config);
         acknowledge(*p);
         return true;
     }

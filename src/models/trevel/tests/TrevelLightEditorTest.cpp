@@ -295,7 +295,11 @@ TEST_F(TrevelLightEditorTest, AnUnansweredChunkEndsTheTableWriteOnce)
     });
     settle();
     EXPECT_EQ(completions, 1);
-    EXPECT_EQ(headersOf(0x0E).size(), 1);
+    // The first chunk, written once and resent five times.
+    const auto sent = headersOf(0x0E);
+    ASSERT_EQ(sent.size(), 6);
+    for (const auto &h : sent)
+        EXPECT_EQ(h.offset, 0u);
     EXPECT_EQ(editor->configModel().ledCustomEnable, 0);
     EXPECT_FALSE(editor->isThemeWriteRunning());
 }

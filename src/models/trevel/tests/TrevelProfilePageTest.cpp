@@ -239,6 +239,41 @@ TEST_F(TrevelProfilePage, ApplyingWritesTheChosenProfileAndStoresTheKeyboards)
     EXPECT_FALSE(Hud::shared()->isLoadingVisible());
 }
 
+// The per-key colours live in the keyboard's colour table, beside the
+// profile image: a stored profile keeps the table it was stored with and
+// applying it writes both.
+TEST_F(TrevelProfilePage, StoredProfilesKeepTheirKeyColoursAndApplyingWritesThem)
+{
+    auto table = [](int seed) {
+        QByteArray t(LEDTrevelCustomTheme::size, '\0');
+        for (int i = 0; i < t.size(); ++i)
+            t[i] = char((i * 5 + seed) & 0xFF);
+        return t;
+    };
+    store().saveConfigs({profile(QStringLiteral("B"), 4)});
+    ASSERT_TRUE(store().setColourTable(profile(QStringLiteral("B"), 4), table(7)));
+    page = openTrevelProfilePage(*h, profile(QStringLiteral("A"), 1), keyboard,
+                                 [&](EmulatedTrevelKeyboard &k) { k.setColourBlock(table(3)); });
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->keyboardColours(), table(3));
+
+    listMenu(0, 0); // apply B: A is stored with the keyboard's colours
+    EXPECT_EQ(held(), profile(QStringLiteral("B"), 4));
+    EXPECT_EQ(keyboard->colourBlock(), table(7));
+    EXPECT_EQ(store().colourTable(profile(QStringLiteral("A"), 1)), table(3));
+
+    listMenu(1, 0); // and back to A
+    EXPECT_EQ(held(), profile(QStringLiteral("A"), 1));
+    EXPECT_EQ(keyboard->colourBlock(), table(3));
+    EXPECT_EQ(store().colourTable(profile(QStringLiteral("B"), 4)), table(7));
+    EXPECT_TRUE(toasts.isEmpty());
+
+    // Deleting the profile drops its table.
+    listMenu(0, 3);
+    confirmAlert();
+    EXPECT_FALSE(store().colourTable(profile(QStringLiteral("B"), 4)).has_value());
+}
+
 TEST_F(TrevelProfilePage, AFailedCreateOrApplySaysSoAndShowsWhatTheKeyboardHolds)
 {
     struct Case {

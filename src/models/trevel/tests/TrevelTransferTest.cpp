@@ -247,4 +247,102 @@ TEST_F(TrevelTransferTest, RemovalEndsTheTransferAtOnce)
     EXPECT_FALSE(config->isWriting());
 }
 
+// The keyboard device object's resend: an unanswered packet goes out again
+// every second, at most five times.
+TEST_F(TrevelTransferTest, OneLostReplyIsResentAndTheReadSucceeds)
+{
+    const QByteArray image = pattern(1500);
+    keyboard->setConfigBlock(image);
+    // Reply 1 answers key reports off; reply 3 is the answer to the second chunk.
+    keyboard->injectReplyFault(3, EmulatedDevice::ReplyFault::Drop);
+    std::optional<Read> got;
+    config->readConfig([&](const Read &r) { got = r; });
+    scheduler.advance(999);
+    EXPECT_FALSE(got.has_value());
+    const auto before = headersOf(0x02);
+    ASSERT_EQ(before.size(), 2);
+    scheduler.advance(1);
+    // One second on, the chunk is asked again.
+    const auto after = headersOf(0x02);
+    ASSERT_GE(after.size(), 3);
+    EXPECT_EQ(after[2].offset, 54u);
+    settle();
+    ASSERT_TRUE(got && *got);
+    EXPECT_EQ(**got, image);
+    EXPECT_EQ(headersOf(0x02).size(), 29);
+    expectReportsBackOn();
+}
+
+TEST_F(TrevelTransferTest, EachLostReplyOfAWriteAndOfTheKeyReportSwitchIsResent)
+{
+    const QByteArray image = pattern(1500);
+    // Key reports off (1), the fourth chunk (5) and key reports on (30).
+    for (int step : {1, 5, 30}) {
+        SCOPED_TRACE(step);
+        keyboard->clearRecorded();
+        keyboard->injectReplyFault(step, EmulatedDevice::ReplyFault::Drop);
+        const auto got = write(image);
+        ASSERT_TRUE(got && *got);
+        EXPECT_EQ(keyboard->configBlock().left(1500), image);
+        EXPECT_EQ(packets().size(), 31);
+        expectReportsBackOn();
+    }
+}
+
+TEST_F(TrevelTransferTest, AReadFailsAfterTheFifthResend)
+{
+    keyboard->setConfigBlock(pattern(1500));
+    keyboard->ignoreCommand(0x02);
+    std::optional<Read> got;
+    int calls = 0;
+    config->readConfig([&](const Read &r) {
+        got = r;
+        ++calls;
+    });
+    scheduler.advance(5999);
+    EXPECT_FALSE(got.has_value());
+    const auto reads = headersOf(0x02);
+    ASSERT_EQ(reads.size(), 6);
+    for (const PavlinHeader &h : reads)
+        EXPECT_EQ(h.offset, 0u);
+    settle();
+    ASSERT_TRUE(got && !*got);
+    EXPECT_EQ(got->error().code, -3);
+    EXPECT_EQ(got->error().detail, KeyboardConfigLink::noAnswerText());
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(headersOf(0x02).size(), 6);
+}
+
+TEST_F(TrevelTransferTest, ALateDuplicateAfterAResendIsNotTakenForTheNextChunk)
+{
+    const QByteArray image = pattern(1500);
+    // Every answer takes 0.3 s; the first chunk's takes 1.5 s more, so it
+    // is resent at 1.3 s. The keyboard's answers arrive in order: both
+    // answers to the first chunk at 2.1 s. The second is owed to the resend
+    // and must not be taken for the second chunk's, which comes at 2.4 s.
+    keyboard->setLatency(300);
+    keyboard->injectReplyFault(2, EmulatedDevice::ReplyFault::Late, 1500);
+    std::optional<Write> got;
+    config->writeConfig(image, [&](const Write &r) { got = r; });
+    scheduler.advance(2150);
+    auto offsets = [this] {
+        QList<quint32> out;
+        for (const PavlinHeader &h : headersOf(0x01))
+            out.append(h.offset);
+        return out;
+    };
+    EXPECT_EQ(offsets(), (QList<quint32>{0, 0, 54}));
+    scheduler.advance(300);
+    EXPECT_EQ(offsets(), (QList<quint32>{0, 0, 54, 108}));
+    settle();
+    ASSERT_TRUE(got && *got);
+    EXPECT_EQ(keyboard->configBlock().left(1500), image);
+    const QList<quint32> all = offsets();
+    // 28 chunks and the one resend, in order.
+    ASSERT_EQ(all.size(), 29);
+    for (int i = 2; i < all.size(); ++i)
+        EXPECT_EQ(all[i], quint32(54 * (i - 1)));
+    expectReportsBackOn();
+}
+
 } // namespace
