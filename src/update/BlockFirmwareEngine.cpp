@@ -387,6 +387,8 @@ void BlockFirmwareEngine::eraseNextImageStep()
     const quint32 length = segment->header->desLen;
     if (m_imageErased >= length) {
         m_currentBlockOffset = 0;
+        if (m_policy.reportProgressAfterErase)
+            reportProgress();
         return writeNextImagePacket();
     }
     const quint32 at = quint32(m_imageErased);

@@ -9,6 +9,8 @@
 #include "device/KeyboardMapping.h"
 #include "models/corvat/CorvatConfigVC.h"
 #include "models/corvat/CorvatFunctionVC.h"
+#include "models/corvat/CorvatProfile.h"
+#include "kit/KOpenConfigView.h"
 #include "platform/Logging.h"
 
 #include <QPointer>
@@ -48,6 +50,14 @@ std::optional<KeyboardConfig> readVersionInfo(const QByteArray &data)
     return *record;
 }
 
+// The connected controller's variant (2 "m", 3 "x", else the standard
+// one): the Corvat pages and the configuration overlay's pictures follow it.
+void recordVariant(int edition)
+{
+    CorvatProfile::setVariant(edition);
+    KOpenConfigView::typeCobbetProvider = [] { return CorvatProfile::variant(); };
+}
+
 void query(const std::shared_ptr<HomeQuery> &ctx)
 {
     DeviceHubPort *hub = ctx->hub();
@@ -59,7 +69,7 @@ void query(const std::shared_ptr<HomeQuery> &ctx)
         if (!ctx->isCurrent() || data.size() < 5)
             return;
         const int edition = quint8(data[4]);
-        GamepadManager::shared().corvatEditionNumber = edition;
+        recordVariant(edition);
         ctx->showTitleAndImage(DeviceType::Corvat, edition);
         ctx->checkFirmwareUpdate(hundredthsText(quint8(data[0])));
     });
@@ -72,7 +82,7 @@ void query(const std::shared_ptr<HomeQuery> &ctx)
         if (!v)
             return;
         ctx->checkFirmwareUpdate(hundredthsText(int(v->version)));
-        GamepadManager::shared().corvatEditionNumber = v->type;
+        recordVariant(v->type);
         ctx->showTitleAndImage(DeviceType::Corvat, v->type);
         ctx->showBatteryLevel(v->battery, isUSB);
     });

@@ -167,11 +167,19 @@ BlockFirmwarePlan PlinketFirmwareUpdate::plan(bool receiver)
     entry.closing.append(Step::command(C::Erase, [](const FirmwareModel *) {
         return bootPacket(4, 0, 32, versionAddress);
     }));
-    entry.closing.append(Step::command(C::WriteWord, [version](const FirmwareModel *) {
-        ByteWriter w(4);
-        w.u32(version);
-        return bootPacket(2, 4, 4, versionAddress, w.result());
-    }));
+    // The controller's bootloader cannot read the version word back, and
+    // the controller restarts 0.5 s after the record whether or not the
+    // record is acknowledged: it is never left in its bootloader waiting for
+    // an answer. The receiver goes on to its boot information area only once
+    // the record is written.
+    entry.closing.append(Step::command(
+        C::WriteWord,
+        [version](const FirmwareModel *) {
+            ByteWriter w(4);
+            w.u32(version);
+            return bootPacket(2, 4, 4, versionAddress, w.result());
+        },
+        receiver));
     if (receiver) {
         entry.closing.append(Step::command(C::Erase, [](const FirmwareModel *) {
             return bootPacket(4, 12, 12, bootInfoAddress);

@@ -414,3 +414,31 @@ TEST_F(CorvatConfigBlockTest, AFieldWriteLandsInTheSlotsEntry)
 }
 
 } // namespace
+
+#include "models/corvat/emulator/EmulatedCorvat.h"
+#include "emulator/DeviceEmulators.h"
+#include "support/EmulatorRefusals.h"
+
+namespace {
+
+class EmulatedCorvatRefusals : public VirtualTimeTest
+{
+};
+
+// Besides the shared refusals: a bind-table total is taken only inside a
+// slot's bind table, and a light mode past 6 does not exist.
+TEST_F(EmulatedCorvatRefusals, EachRefusalIsAnErrorAndChangesNothing)
+{
+    auto made = DeviceEmulators::make(QStringLiteral("corvat"));
+    auto *corvat = qobject_cast<EmulatedCorvat *>(made.get());
+    ASSERT_TRUE(corvat);
+    const int mode = corvat->lightMode();
+    QList<Refusal> refusals = configRefusals(EmulatedCorvat::blockSize, 2348);
+    refusals.append({"a bind-table total outside the bind tables", ConfigRequests::write(QByteArray(20, '\1'), 112, 100)});
+    refusals.append({"a bind-table write past its table", ConfigRequests::write(QByteArray(20, '\1'), 112, 500 + 100)});
+    refusals.append({"a light mode that does not exist", ConfigRequests::request(0x40, 9, 1, 0, 0, 0)});
+    expectConfigRefusals(scheduler, corvat, refusals);
+    EXPECT_EQ(corvat->lightMode(), mode);
+}
+
+} // namespace

@@ -190,6 +190,46 @@ TEST_F(CorvatFirmwareUpdateTest, TheControllerWritesBlockZeroAtOnceThenAsksForEa
     EXPECT_EQ(cmds.last(), 7);
 }
 
+// A block whose packets are acknowledged but not all written (a flash write
+// that failed after the answer): its CRC read-back shows it, it is erased
+// and written again, and the controller and the receiver end up holding the
+// image; a block that never reads back ends the update in a failure.
+TEST_F(CorvatFirmwareUpdateTest, ABlockAcknowledgedButNotWrittenIsCaughtByItsCrc)
+{
+    const struct {
+        const char *what;
+        const char *emulator;
+        DeviceType kind;
+        int lostWrites; // packets acknowledged and dropped, from the first
+        bool ok;
+    } cases[] = {
+        {"controller, block 0", "corvat-update", DeviceType::Corvat, 1, true},
+        {"receiver, block 0", "corvat-receiver-update", DeviceType::CorvatReceiver, 1, true},
+        {"controller, never written", "corvat-update", DeviceType::Corvat, 100000, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        plug(c.emulator, c.kind);
+        device->firmware().lostWrites = c.lostWrites;
+        const QByteArray image = pattern(6000, 9);
+        ASSERT_TRUE(start(c.kind, firmwareFile(image)));
+        runToEnd();
+        ASSERT_EQ(ends.size(), 1);
+        EXPECT_EQ(ends[0].first, c.ok) << ends[0].second.toStdString();
+        if (c.ok) {
+            EXPECT_EQ(device->firmware().read(0, image.size()), image);
+            // Block 0 was asked for right after its write, then erased again.
+            const QList<Packet> erases = packets(4);
+            ASSERT_GE(erases.size(), 2);
+            EXPECT_EQ(erases[1].header.offset, 0u);
+        } else {
+            EXPECT_EQ(device->firmware().restarts, 0);
+        }
+    }
+}
+
 TEST_F(CorvatFirmwareUpdateTest, TheRestartFollowsTheEndOfTheImageByTwoTenthsOfASecond)
 {
     plug("corvat-update", DeviceType::Corvat);
