@@ -37,6 +37,8 @@ void EmulatedConfigController::setMacroRegion(int slot, int region, const QByteA
 
 bool EmulatedConfigController::writeTotalAccepted(const Request &req) const
 {
+    if (acceptsFieldTotals)
+        return qsizetype(req.totalLen) <= m_block.size() && req.len <= req.totalLen;
     return qsizetype(req.totalLen) == m_block.size();
 }
 

@@ -41,6 +41,10 @@ public:
     // Whether reports outside the configuration and macro protocol are
     // answered as the home controller answers them (else: error response).
     bool answersHomeQueries = false;
+    // Whether a write may name the length of the field or table it writes
+    // as its total (any total up to the block's that holds the piece), as
+    // the Corvat does; else only the block's length.
+    bool acceptsFieldTotals = false;
 
     // The block the device holds (what reads return, what saves replace).
     QByteArray block() const { return m_block; }

@@ -511,6 +511,8 @@ void BlockFirmwareEngine::handleEraseResponse(quint32 length)
 {
     if (!currentSegment())
         return fail(QStringLiteral("固件索引越界"));
+    if (m_policy.reportProgressAfterErase)
+        reportProgress();
     if (m_policy.pauseAfterEraseMs > 0) {
         m_eraseSettleTimer.setCallback([this, length] {
             if (m_isUpdating)

@@ -41,8 +41,8 @@ struct BlockFirmwarePolicy {
     int pauseAfterEraseMs = 0;
     // A wait between an unanswered header save and the restart; 0: none.
     int restartDelayMs = 0;
-    // Whether an image segment's erase reply reports the progress as it
-    // stands (before the image's first packet).
+    // Whether an erase reply reports the progress as it stands (before the
+    // first packet written after it).
     bool reportProgressAfterErase = false;
     // Two passes over every segment written block by block: the first
     // writes each block that differs and moves on without asking for its

@@ -11,6 +11,7 @@
 #include "device/SDeviceType.h"
 #include "kit/Hud.h"
 #include "kit/KTextButtons.h"
+#include "kit/OverlayHost.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
 #include "platform/Scheduler.h"

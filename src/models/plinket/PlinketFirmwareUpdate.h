@@ -61,7 +61,8 @@ public:
 // restart. Only the first segment is written. Every step but the
 // controller's version record and the restart waits for its reply (resent
 // by the engine, then failed); the controller restarts 0.5 s after its
-// version record whether or not that is acknowledged. The run ends exactly
+// version record whether or not that is acknowledged, and the run fails
+// after the restart when no acknowledgement came. The run ends exactly
 // once, and clears the update flag whichever way it ends.
 class PlinketFirmwareUpdate : public QObject
 {
@@ -107,4 +108,5 @@ private:
 
     PlinketBootLink m_link;
     BlockFirmwareEngine m_engine;
+    bool m_versionAcknowledged = false;
 };

@@ -54,6 +54,12 @@ void PlinketProPictureUpload::rebind(PlinketProDataManager *transport)
 
 bool PlinketProPictureUpload::start(const QByteArray &bytes, BlockFirmwareEngine::Completion completion)
 {
+    // A second start leaves the running upload's image and plan alone.
+    if (m_engine.isUpdating()) {
+        if (completion)
+            completion(false, BlockFirmwareEngine::busyText());
+        return false;
+    }
     FIRMWARE_HEADER_T header;
     header.version = PlinketProPicture::blockTag;
     header.desAddress = PlinketProPicture::flashAddress;
@@ -69,7 +75,11 @@ bool PlinketProPictureUpload::start(const QByteArray &bytes, BlockFirmwareEngine
         BlockCommandCode::Restart, [](const FirmwareModel *) { return closePacket(); }, false);
     m_engine.setPlan(BlockFirmwarePlan{{segment}});
     m_engine.firmwareArray = {FirmwareModel{header, bytes}};
-    return m_engine.startUpdate([completion](bool ok, const QString &message) {
+    return m_engine.startUpdate([this, completion](bool ok, const QString &message) {
+        // The close is not answered: its wait ends with the upload (a start
+        // refused while one runs leaves the running one alone).
+        if (!m_engine.isUpdating())
+            m_link->dropPending();
         if (completion)
             completion(ok, ok ? successText() : message);
     });

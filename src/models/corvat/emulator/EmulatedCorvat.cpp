@@ -7,6 +7,8 @@
 EmulatedCorvat::EmulatedCorvat(const HidDeviceInfo &info, QObject *parent) : EmulatedConfigController(info, parent)
 {
     answersHomeQueries = true;
+    // A field or a macro bind table is written with its own length as the total.
+    acceptsFieldTotals = true;
     refusesUnknownCommands = true;
     answerPid = 0x6012;
     edition = 1;
@@ -54,17 +56,3 @@ void EmulatedCorvat::handleOutputReport(const QByteArray &report)
     EmulatedConfigController::handleOutputReport(report);
 }
 
-bool EmulatedCorvat::writeTotalAccepted(const Request &req) const
-{
-    if (EmulatedConfigController::writeTotalAccepted(req))
-        return true;
-    // A slot's macro bind table is written with its own length as the total
-    // (8 bytes and 52 a record, up to four), from the table's start.
-    for (int slot = 0; slot < 3; ++slot) {
-        const quint32 table = bindTableBase + bindTableSize * quint32(slot);
-        const bool tableLength = req.totalLen >= 8 && req.totalLen <= bindTableSize && (req.totalLen - 8) % 52 == 0;
-        if (tableLength && req.offset >= table && quint64(req.offset) + req.len <= quint64(table) + req.totalLen)
-            return true;
-    }
-    return false;
-}

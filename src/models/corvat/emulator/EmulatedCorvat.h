@@ -16,9 +16,6 @@ public:
     explicit EmulatedCorvat(const HidDeviceInfo &info, QObject *parent = nullptr);
 
     static constexpr int blockSize = 1592;
-    // The three slots' macro bind tables.
-    static constexpr quint32 bindTableBase = 500;
-    static constexpr quint32 bindTableSize = 216;
 
     // The block a new emulated Corvat holds: three configured slots named
     // "Shooter", "Drive" and "Arena", in X-input mode, current slot 1.
@@ -45,7 +42,6 @@ public:
     int scriptedKeyReportsLeft() const { return int(m_keyScript.size()); }
 
 protected:
-    bool writeTotalAccepted(const Request &req) const override;
     void handleOutputReport(const QByteArray &report) override;
 
 private:

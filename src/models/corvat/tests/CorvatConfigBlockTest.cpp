@@ -29,6 +29,7 @@ protected:
         KDeviceManager::shared().connectedDevice = DeviceType::Corvat;
         block = randomBlock(1592, 17);
         controller->setBlock(block);
+        controller->acceptsFieldTotals = true;
         manager = std::make_unique<CorvatConfigManager>();
     }
     void TearDown() override
@@ -425,8 +426,9 @@ class EmulatedCorvatRefusals : public VirtualTimeTest
 {
 };
 
-// Besides the shared refusals: a bind-table total is taken only inside a
-// slot's bind table, and a light mode past 6 does not exist.
+// Besides the shared refusals: a field is written in place with its own
+// length as the total, so a piece longer than its total is refused, and a
+// light mode past 6 does not exist.
 TEST_F(EmulatedCorvatRefusals, EachRefusalIsAnErrorAndChangesNothing)
 {
     auto made = DeviceEmulators::make(QStringLiteral("corvat"));
@@ -434,8 +436,7 @@ TEST_F(EmulatedCorvatRefusals, EachRefusalIsAnErrorAndChangesNothing)
     ASSERT_TRUE(corvat);
     const int mode = corvat->lightMode();
     QList<Refusal> refusals = configRefusals(EmulatedCorvat::blockSize, 2348);
-    refusals.append({"a bind-table total outside the bind tables", ConfigRequests::write(QByteArray(20, '\1'), 112, 100)});
-    refusals.append({"a bind-table write past its table", ConfigRequests::write(QByteArray(20, '\1'), 112, 500 + 100)});
+    refusals.append({"a piece longer than the total it names", ConfigRequests::write(QByteArray(20, '\1'), 10, 100)});
     refusals.append({"a light mode that does not exist", ConfigRequests::request(0x40, 9, 1, 0, 0, 0)});
     expectConfigRefusals(scheduler, corvat, refusals);
     EXPECT_EQ(corvat->lightMode(), mode);

@@ -173,11 +173,14 @@ TEST_F(CorvatFirmwareUpdateTest, TheControllerWritesBlockZeroAtOnceThenAsksForEa
         EXPECT_EQ(p.header.crc16, GlobalTool::crc16Modbus(p.payload));
         queries.append(words(p.payload));
     }
-    const QList<QList<quint32>> asked = {{4096, 4096, 4096}, {8192, 1808, 4096}};
+    // Each written block is asked again before the next: block 0 after its
+    // write, blocks 1 and 2 before and after theirs.
+    const QList<QList<quint32>> asked = {
+        {0, 4096, 4096}, {4096, 4096, 4096}, {4096, 4096, 4096}, {8192, 1808, 4096}, {8192, 1808, 4096}};
     EXPECT_EQ(queries, asked);
     const qsizetype firstQuery = cmds.indexOf(0xC3);
     EXPECT_EQ(firstQuery, 2 + 90) << "block 0 is written before any query";
-    EXPECT_EQ(cmds.indexOf(4, 2), firstQuery + 1) << "block 1 is erased after its query";
+    EXPECT_EQ(cmds.indexOf(4, 2), firstQuery + 2) << "block 1 is erased after block 0's check and its own query";
 
     // Then the end of the image: header length 8, 16 bytes, CRC over 16.
     const QList<Packet> ends0xC4 = packets(0xC4);

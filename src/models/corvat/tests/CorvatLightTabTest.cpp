@@ -7,6 +7,7 @@
 
 #include "device/GamepadManager.h"
 #include "device/KData.h"
+#include "device/KDeviceManager.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/CircleRingView.h"
 #include "kit/KOpenConfigView.h"
@@ -131,6 +132,9 @@ TEST_F(CorvatLightTabTest, AKeyboardHasItsKeyReportsOffDuringAThemeWrite)
 {
     KeyboardBeside<EmulatedCorvat> keyboard(*rig, scheduler);
     ASSERT_TRUE(keyboard.connected());
+    // The keyboard's arrival made it the carousel's device; the page works
+    // on the controller.
+    KDeviceManager::shared().connectedDevice = DeviceType::Corvat;
     keyboard.keyboard->clearRecorded();
 
     auto *p = open();

@@ -140,7 +140,8 @@ TEST_F(PlinketFirmwareUpdateTest, FaultsEndTheRunOnceAndAFreshRunSucceeds)
 
 // The controller's bootloader takes the version record without a word, or
 // falls silent from it on: the controller is restarted 0.5 s later all the
-// same, never left in its bootloader.
+// same, never left in its bootloader; the run then fails, the record not
+// having been confirmed.
 TEST_F(PlinketFirmwareUpdateTest, TheControllerRestartsAfterItsVersionRecordWhetherOrNotItIsAcknowledged)
 {
     const struct {
@@ -159,7 +160,7 @@ TEST_F(PlinketFirmwareUpdateTest, TheControllerRestartsAfterItsVersionRecordWhet
         PlinketFirmwareUpdate update(hub);
         update.fwArrs = {segment(100)};
         const Ends ends = run(update, false);
-        ASSERT_EQ(ends, (Ends{{true, BlockFirmwareEngine::successText()}}));
+        ASSERT_EQ(ends, (Ends{{false, BlockFirmwareEngine::noAnswerText()}}));
         EXPECT_EQ(plinket->bootCommands(), (QList<quint16>{8, 4, 3, 3, 3, 4, 2, 7}));
         EXPECT_EQ(plinket->bootCommands().count(2), 1) << "the record is not resent";
         EXPECT_FALSE(KSaveKeyData::shared().isUpdateStatus);
