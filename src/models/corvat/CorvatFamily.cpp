@@ -55,7 +55,11 @@ std::optional<KeyboardConfig> readVersionInfo(const QByteArray &data)
 void recordVariant(int edition)
 {
     CorvatProfile::setVariant(edition);
-    KOpenConfigView::typeCobbetProvider = [] { return CorvatProfile::variant(); };
+    // The edition as recorded (0, never answered, reads as the standard 1).
+    KOpenConfigView::typeCobbetProvider = [] {
+        const int recorded = GamepadManager::shared().corvatEditionNumber;
+        return recorded == 0 ? 1 : recorded;
+    };
 }
 
 void query(const std::shared_ptr<HomeQuery> &ctx)
