@@ -35,6 +35,13 @@ void EmulatedConfigController::setMacroRegion(int slot, int region, const QByteA
     m_macros[slot * kRegions + region] = r;
 }
 
+bool EmulatedConfigController::writeTotalAccepted(const Request &req) const
+{
+    if (acceptsFieldTotals)
+        return qsizetype(req.totalLen) <= m_block.size() && req.len <= req.totalLen;
+    return qsizetype(req.totalLen) == m_block.size();
+}
+
 void EmulatedConfigController::setBlock(const QByteArray &block)
 {
     m_block = block;
@@ -114,16 +121,11 @@ void EmulatedConfigController::handleOutputReport(const QByteArray &report)
             payload = m_block.mid(req.offset, req.len);
         break;
     case kWrite:
-        if (good && qint64(req.offset) + req.len <= req.totalLen) {
-            if (m_staged.size() != qsizetype(req.totalLen))
-                m_staged = QByteArray(qsizetype(req.totalLen), '\0');
+        // The block keeps its size: a piece lands inside it, and only under
+        // a total the device takes for that place.
+        good = good && qint64(req.offset) + req.len <= m_staged.size() && writeTotalAccepted(req);
+        if (good)
             m_staged.replace(req.offset, req.len, req.payload);
-        } else if (good && req.totalLen != 0 && qint64(req.offset) + req.len <= m_staged.size()) {
-            // A table written in place: totalLen is the table's length.
-            m_staged.replace(req.offset, req.len, req.payload);
-        } else {
-            good = false;
-        }
         break;
     case kMacroRead:
     case kMacroWrite:

@@ -16,6 +16,10 @@
 // response 5) and the answered command in the command-parameters field.
 //
 // Written pieces go to a staging copy; the save command makes it the block.
+// The block never changes size: a write must lie inside it and name the
+// block's length as its total (a model may accept other totals for some
+// places), a read must lie inside it and carry its header CRC; anything
+// refused gets the error response and changes nothing.
 //
 // It also keeps four macro regions of 0x1000 bytes per slot and answers the
 // macro commands (the slot is the low byte of the command parameters; 0-2
@@ -37,6 +41,10 @@ public:
     // Whether reports outside the configuration and macro protocol are
     // answered as the home controller answers them (else: error response).
     bool answersHomeQueries = false;
+    // Whether a write may name the length of the field or table it writes
+    // as its total (any total up to the block's that holds the piece), as
+    // the Corvat does; else only the block's length.
+    bool acceptsFieldTotals = false;
 
     // The block the device holds (what reads return, what saves replace).
     QByteArray block() const { return m_block; }
@@ -92,6 +100,9 @@ public:
 
 protected:
     void handleOutputReport(const QByteArray &report) override;
+    // Whether a write packet's total length is one the device takes for the
+    // place written (the block's length unless a model knows others).
+    virtual bool writeTotalAccepted(const Request &req) const;
 
 private:
     QByteArray m_block;

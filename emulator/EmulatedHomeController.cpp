@@ -2,7 +2,17 @@
 
 #include "device/GamepadHeader.h"
 
+#include <QDebug>
+
 namespace {
+
+// The controller protocol's command set (0x01-0x16, the light commands,
+// the report switch 0x50, 0x100-0x106, 0x110, 0x120, 0x121 and 0x125).
+bool protocolCommand(quint16 cmd)
+{
+    return (cmd >= 0x01 && cmd <= 0x16) || cmd == 0x40 || cmd == 0x41 || cmd == 0x50 || (cmd >= 0x100 && cmd <= 0x106)
+        || cmd == 0x110 || cmd == 0x120 || cmd == 0x121 || cmd == 0x125;
+}
 
 QByteArray le16(int v)
 {
@@ -155,6 +165,13 @@ void EmulatedHomeController::handleOutputReport(const QByteArray &r)
         answer(0x02, 4, 3, keyPayload());
         return;
     default:
+        // A strict controller refuses a command it does not know.
+        if (refusesUnknownCommands && !protocolCommand(h->cmd) && !knownCommands.contains(h->cmd)) {
+            ++m_refusedCommands;
+            qInfo().noquote() << "emulated controller refuses command 0x" + QString::number(h->cmd, 16);
+            answer(0x02, 5, h->cmd, {});
+            return;
+        }
         answer(0x02, 4, h->cmd, {});
         return;
     }

@@ -23,7 +23,10 @@
 //   - link query (0x120): whether a controller is linked (receivers);
 //   - key reporting (7): on while the parameter is not 0; key poll (3): the
 //     key report, while reporting is on;
-//   - every other command is acknowledged 02 00 <cmd 4, params = command>.
+//   - every other command is acknowledged 02 00 <cmd 4, params = command>;
+//     a strict controller (refusesUnknownCommands) acknowledges only the
+//     controller protocol's commands and its knownCommands and answers any
+//     other with the error status 02 00 <cmd 5, params = command>.
 // Raw requests: 81 05 00 21 01 (edition) and 81 05 21 (version) are
 // answered 02 22 ..., the console-style identity query 01 66 AA ... with
 // 81 66 and the product id, version and beta.
@@ -46,6 +49,11 @@ public:
     bool controllerLinked = false;
     // Commands left unanswered (a controller that does not answer them).
     QSet<quint16> silentCommands;
+    // A strict controller: header commands outside the controller protocol
+    // and knownCommands are refused with the error status.
+    bool refusesUnknownCommands = false;
+    QSet<quint16> knownCommands;
+    int refusedCommands() const { return m_refusedCommands; }
 
     // Live key reporting as the last switch set it.
     bool keyReporting() const { return m_keyReporting; }
@@ -73,5 +81,6 @@ private:
     QList<quint16> m_switchParams;
     QList<quint16> m_commands;
     int m_shortReports = 0;
+    int m_refusedCommands = 0;
     quint32 m_buttons = 0;
 };

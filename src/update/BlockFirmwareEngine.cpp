@@ -387,6 +387,8 @@ void BlockFirmwareEngine::eraseNextImageStep()
     const quint32 length = segment->header->desLen;
     if (m_imageErased >= length) {
         m_currentBlockOffset = 0;
+        if (m_policy.reportProgressAfterErase)
+            reportProgress();
         return writeNextImagePacket();
     }
     const quint32 at = quint32(m_imageErased);
@@ -509,6 +511,8 @@ void BlockFirmwareEngine::handleEraseResponse(quint32 length)
 {
     if (!currentSegment())
         return fail(QStringLiteral("固件索引越界"));
+    if (m_policy.reportProgressAfterErase)
+        reportProgress();
     if (m_policy.pauseAfterEraseMs > 0) {
         m_eraseSettleTimer.setCallback([this, length] {
             if (m_isUpdating)

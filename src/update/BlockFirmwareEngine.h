@@ -41,6 +41,9 @@ struct BlockFirmwarePolicy {
     int pauseAfterEraseMs = 0;
     // A wait between an unanswered header save and the restart; 0: none.
     int restartDelayMs = 0;
+    // Whether an erase reply reports the progress as it stands (before the
+    // first packet written after it).
+    bool reportProgressAfterErase = false;
     // Two passes over every segment written block by block: the first
     // writes each block that differs and moves on without asking for its
     // CRC again; the second (verify) pass asks for every block's CRC again,

@@ -37,6 +37,12 @@ bool ReceiverFirmwareUpdate::start()
     QList<FirmwareModel> written = images;
     if (kind == DeviceType::Merrow)
         written = written.mid(0, 1);
+    // A file without images, or one that cannot be written whole, is
+    // refused before the receiver is switched into its update mode.
+    if (written.isEmpty()) {
+        emit finished(false, noHeaderText());
+        return false;
+    }
     // A file that cannot be written whole is refused before the receiver
     // is switched into its update mode.
     if (const auto problem = BlockFirmwareEngine::imageProblem(written, 0)) {

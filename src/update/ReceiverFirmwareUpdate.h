@@ -42,6 +42,8 @@ public:
     const BlockFirmwareEngine &engine() const { return m_engine; }
 
     static constexpr int modePauseMs = 2500;
+    // The text of a start without images.
+    static QString noHeaderText() { return QStringLiteral("没有有效的固件头信息"); }
 
 signals:
     void finished(bool success, const QString &message);

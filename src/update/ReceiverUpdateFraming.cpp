@@ -33,6 +33,8 @@ BlockFirmwarePolicy ReceiverUpdateFraming::policy()
     p.resendLimit = 3;
     p.queryBlockCrc = false;
     p.settleMs = 0;
+    // Each image's erase reports where the progress stands.
+    p.reportProgressAfterErase = true;
     return p;
 }
 

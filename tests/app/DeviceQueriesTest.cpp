@@ -11,6 +11,8 @@
 #include "gamepad/views/BaseKeyView.h"
 #include "kit/Hud.h"
 #include "kit/KImageButtons.h"
+#include "kit/KOpenConfigView.h"
+#include "models/corvat/CorvatProfile.h"
 #include "kit/KTextButtons.h"
 #include "platform/Localizer.h"
 
@@ -134,6 +136,35 @@ TEST_F(DeviceQueries, UsbCorvatAsksItsEditionAndItsStoredVersionFillsItsEntry)
     EXPECT_EQ(entries[0].version, 112);
     EXPECT_EQ(entries[0].beta, 4);
     EXPECT_EQ(entries[0].pid, 0x310B);
+}
+
+// The launcher's Corvat variants: the edition the controller answers (byte 4
+// of the 00 21 01 answer) becomes the variant the Corvat pages and the
+// configuration overlay draw by.
+TEST_F(DeviceQueries, EachCorvatVariantSetsTheVariantThePagesDrawBy)
+{
+    const struct {
+        const char *emulator;
+        int variant;
+        const char *overlayPicture;
+    } cases[] = {{"corvat", 1, "OpenPlat_1"}, {"corvat-m", 2, "cobbet-m1"}, {"corvat-x", 3, "cobbet-x1"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.emulator);
+        TearDown();
+        SetUp();
+        GamepadManager::shared().corvatEditionNumber = 0;
+        EmulatedHomeController *corvat = h->makeController(c.emulator);
+        ASSERT_NE(corvat, nullptr);
+        h->plug(corvat);
+        h->settle();
+        ASSERT_EQ(h->carousel(), QList<DeviceType>{DeviceType::Corvat});
+        EXPECT_EQ(CorvatProfile::variant(), c.variant);
+        ASSERT_TRUE(KOpenConfigView::typeCobbetProvider);
+        EXPECT_EQ(KOpenConfigView::platformImageName(0, KOpenConfigView::typeCobbetProvider()),
+                  QString::fromLatin1(c.overlayPicture));
+    }
+    KOpenConfigView::typeCobbetProvider = nullptr;
+    GamepadManager::shared().corvatEditionNumber = 0;
 }
 
 TEST_F(DeviceQueries, ListVersionFillsOnlyTheEntryOfTheControllerThatAnswered)

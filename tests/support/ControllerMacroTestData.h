@@ -41,6 +41,38 @@ inline LundenMacroDataModel macro(const QString &name, const QList<RecordContent
     return m;
 }
 
+// A slot's bind table as a controller keeps it: `records`, then empty
+// records up to four (216 bytes), the count naming only `records`.
+inline QByteArray fullTable(const QList<RecordMacroContent> &records)
+{
+    RecordMacroFunRecord t = RecordMacroFunRecord::defaultRecord();
+    t.flag = recordTag;
+    t.totalCnt = quint8(records.size());
+    for (int i = 0; i < RecordMacroFunRecord::entryCount; ++i)
+        t.record[i] = i < records.size() ? records.at(i) : LundenMacroDataModel::emptyHeader();
+    return t.toBytes();
+}
+
+// The records of a bind table, all four read: the counted ones, then any
+// record past the count that is not empty (a stale macro the controller
+// could still play shows up as an extra record).
+inline QList<RecordMacroContent> tableRecords(const RecordMacroFunRecord &t)
+{
+    QList<RecordMacroContent> out;
+    if (t.flag != recordTag)
+        return out;
+    for (int i = 0; i < RecordMacroFunRecord::entryCount; ++i)
+        if (i < t.totalCnt || t.record[i].toBytes() != QByteArray(RecordMacroContent::size, '\0'))
+            out.append(t.record[i]);
+    return out;
+}
+
+inline QList<RecordMacroContent> tableRecords(const QByteArray &bytes)
+{
+    const auto t = RecordMacroFunRecord::fromBytes(bytes.left(RecordMacroFunRecord::size));
+    return t ? tableRecords(*t) : QList<RecordMacroContent>{};
+}
+
 inline QStringList names(const QList<LundenMacroDataModel> &rows)
 {
     QStringList n;

@@ -98,8 +98,8 @@ TEST_F(ReceiverFirmwareUpdateTest, TwoImageUpdateProducesTheExactPacketSequence)
         packet(7, 8, 0, 8, 0),
     };
     EXPECT_EQ(rx->outputReports(), expected);
-    // Bytes acknowledged, over both images.
-    EXPECT_EQ(progress, (QList<quint64>{46, 92, 100, 146, 150}));
+    // Bytes acknowledged, over both images, also at each image's erase.
+    EXPECT_EQ(progress, (QList<quint64>{0, 46, 92, 100, 100, 146, 150}));
     EXPECT_EQ(ends, (QList<std::pair<bool, QString>>{{true, BlockFirmwareEngine::successText()}}));
     EXPECT_FALSE(rm.canRequest);
     EXPECT_EQ(rx->flashAt(0x08008000, 100), a);
@@ -176,3 +176,15 @@ TEST_F(ReceiverFirmwareUpdateTest, RepliesArrivingAfterAFailedUpdateDoNotResumeI
 }
 
 } // namespace
+
+TEST_F(ReceiverFirmwareUpdateTest, AnEmptySegmentListIsRefusedBeforeAnythingIsSent)
+{
+    EmulatedReceiver *rx = plugReceiver();
+    scheduler.runDue();
+    rx->clearRecorded();
+    const auto update = start({});
+    scheduler.advance(10000);
+    EXPECT_EQ(ends, (QList<std::pair<bool, QString>>{{false, QStringLiteral("没有有效的固件头信息")}}));
+    EXPECT_TRUE(rx->outputReports().isEmpty());
+    EXPECT_FALSE(update->isRunning());
+}

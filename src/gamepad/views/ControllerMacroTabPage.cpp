@@ -736,6 +736,10 @@ void ControllerMacroTabPage::writeTableThen(const QList<RecordMacroContent> &rec
         return;
     if (!syncing())
         return then(false);
+    // A table the page rewrites (rename, delete, a macro's last key
+    // removed) is written whole: the active records, then empty records up
+    // to four, so no record of a macro that left the controller stays
+    // behind the count.
     QPointer<ControllerMacroTabPage> self(this);
     m_transfer->writeBindTable(
         records,
@@ -746,7 +750,7 @@ void ControllerMacroTabPage::writeTableThen(const QList<RecordMacroContent> &rec
                 return self->finishChange(false, r.error());
             then(true);
         },
-        m_profile.tableEntries);
+        ControllerMacroLayout::maxRecords);
 }
 
 bool ControllerMacroTabPage::refusedOffController()

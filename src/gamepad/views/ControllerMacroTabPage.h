@@ -48,10 +48,6 @@ struct ControllerMacroProfile {
     bool rereadAfterEdit = false;
     // The macros are read back after a rename has been saved.
     bool rereadAfterRename = false;
-    // A bind table the page rewrites itself (rename, delete, a macro's
-    // last key removed) is filled with empty records to this many; its
-    // count names only the macros on the controller.
-    int tableEntries = 0;
     // When set: while changes do not reach the controller (a stored
     // profile) the list shows only the cached macros, and what would
     // change the controller's table is refused with this text (a

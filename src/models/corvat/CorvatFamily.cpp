@@ -9,6 +9,8 @@
 #include "device/KeyboardMapping.h"
 #include "models/corvat/CorvatConfigVC.h"
 #include "models/corvat/CorvatFunctionVC.h"
+#include "models/corvat/CorvatProfile.h"
+#include "kit/KOpenConfigView.h"
 #include "platform/Logging.h"
 
 #include <QPointer>
@@ -48,6 +50,18 @@ std::optional<KeyboardConfig> readVersionInfo(const QByteArray &data)
     return *record;
 }
 
+// The connected controller's variant (2 "m", 3 "x", else the standard
+// one): the Corvat pages and the configuration overlay's pictures follow it.
+void recordVariant(int edition)
+{
+    CorvatProfile::setVariant(edition);
+    // The edition as recorded (0, never answered, reads as the standard 1).
+    KOpenConfigView::typeCobbetProvider = [] {
+        const int recorded = GamepadManager::shared().corvatEditionNumber;
+        return recorded == 0 ? 1 : recorded;
+    };
+}
+
 void corvatQuery(const std::shared_ptr<HomeQuery> &ctx)
 {
     DeviceHubPort *hub = ctx->hub();
@@ -59,7 +73,7 @@ void corvatQuery(const std::shared_ptr<HomeQuery> &ctx)
         if (!ctx->isCurrent() || data.size() < 5)
             return;
         const int edition = quint8(data[4]);
-        GamepadManager::shared().corvatEditionNumber = edition;
+        recordVariant(edition);
         ctx->showTitleAndImage(DeviceType::Corvat, edition);
         ctx->checkFirmwareUpdate(hundredthsText(quint8(data[0])));
     });
@@ -72,7 +86,7 @@ void corvatQuery(const std::shared_ptr<HomeQuery> &ctx)
         if (!v)
             return;
         ctx->checkFirmwareUpdate(hundredthsText(int(v->version)));
-        GamepadManager::shared().corvatEditionNumber = v->type;
+        recordVariant(v->type);
         ctx->showTitleAndImage(DeviceType::Corvat, v->type);
         ctx->showBatteryLevel(v->battery, isUSB);
     });

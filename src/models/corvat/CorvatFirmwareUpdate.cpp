@@ -103,8 +103,9 @@ BlockFirmwarePlan CorvatFirmwareUpdate::blockPlan(DeviceType kind) const
     entry.mode = BlockSegmentPlan::Mode::Blocks;
     entry.baseAddress = 0;
     entry.firstBlockErased = true;
-    // The device checks each packet's CRC and acknowledges it at its offset.
-    entry.confirmBlocks = false;
+    // Every written block, the first too, is asked for its CRC before the
+    // next: an acknowledged packet is not yet a written block.
+    entry.confirmBlocks = true;
     if (kind == DeviceType::CorvatReceiver)
         entry.opening.append(command(Code::ProductId, nullptr, 4, 4));
     entry.opening.append(command(Code::BootInfo, nullptr));

@@ -23,7 +23,9 @@ class Scheduler;
 //   block is written at once, every later block is asked for its CRC and
 //   skipped when the device holds it, else erased (4096 bytes, also for a
 //   short last block) and written, each packet acknowledged at its offset
-//   (the device checks its CRC). Then
+//   (the device checks its CRC), and every written block (the first too)
+//   is asked for its CRC again before the next: one that does not read
+//   back is erased and written again, a bounded number of times. Then
 //   the end of the image (0xC4, 16 bytes: length, version, eight 0 bytes).
 //   A 0xC4 answer is followed 0.2 s later by the restart 7; a 0xC2 answer
 //   asks for the boot information (0xC4: length, version, tag, length),
@@ -32,7 +34,9 @@ class Scheduler;
 //   a 0xC2 answer to the end of the image restarts the receiver at once.
 // - CorvatBoot (the controller in its bootloader): the image erased whole at
 //   its destination address and written there packet by packet, then the
-//   version word (2 at 0x01017040), 0.5 s, the restart (7, length 8).
+//   version word (2 at 0x01017040), 0.5 s, the restart (7, length 8). The
+//   bootloader answers no CRC query, so its packets' acknowledgements are
+//   all there is to go by.
 //
 // Every start ends exactly once in finished(): success (the device
 // acknowledged every step of the image), a refused image, no answer, a

@@ -1,5 +1,7 @@
 #include "models/corvat/CorvatLightDownView.h"
 
+#include "models/corvat/CorvatProfile.h"
+
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/CircleRingView.h"
 #include "kit/KOpenConfigView.h"
@@ -50,7 +52,7 @@ LightRingLayout LightRingLayout::corvat(int variant)
 
 CorvatFunctionLightDownView::CorvatFunctionLightDownView(QWidget *parent)
     : CorvatFunctionLightDownView(
-          LightRingLayout::corvat(KOpenConfigView::typeCobbetProvider ? KOpenConfigView::typeCobbetProvider() : 1),
+          LightRingLayout::corvat(CorvatProfile::variant()),
           parent)
 {
 }

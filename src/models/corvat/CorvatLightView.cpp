@@ -1,5 +1,7 @@
 #include "models/corvat/CorvatLightView.h"
 
+#include "models/corvat/CorvatProfile.h"
+
 #include "models/corvat/CorvatConfigManager.h"
 #include "models/corvat/CorvatLightDownView.h"
 
@@ -28,7 +30,9 @@
 #include "platform/Logging.h"
 #include "platform/Scheduler.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -50,7 +54,7 @@ const RGBType kEffectRows[] = {RGBType::off, RGBType::dynamic, RGBType::hotwheel
 
 Scheduler *sched() { return Scheduler::instance(); }
 
-int cobbetVariant() { return KOpenConfigView::typeCobbetProvider ? KOpenConfigView::typeCobbetProvider() : 1; }
+int cobbetVariant() { return CorvatProfile::variant(); }
 
 QString tabStyle(bool selected)
 {
@@ -77,6 +81,8 @@ CorvatLightView::LightPageProfile CorvatLightView::LightPageProfile::corvat()
     };
     p.fieldOffset = [](CorvatEnum field, int slot) { return CorvatConfigManager::fieldOffset(field, slot); };
     p.rings = LightRingLayout::corvat(cobbetVariant());
+    p.keyboardKeyReports = true;
+    p.keyReportsBackAfterWrite = true;
     return p;
 }
 
@@ -92,10 +98,27 @@ CorvatLightView::CorvatLightView(const LightPageProfile &profile, QWidget *paren
     buildUi();
     loadLightColors();
     updateViews();
+    qApp->installEventFilter(this);
+}
+
+bool CorvatLightView::listOpen() const { return m_effectList->isVisible() || m_colorKindList->isVisible(); }
+
+bool CorvatLightView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress && listOpen()) {
+        const QPoint at = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+        const auto inside = [at](const QWidget *w) { return w->isVisible() && w->rect().contains(w->mapFromGlobal(at)); };
+        if (!inside(m_effectList) && !inside(m_colorKindList)) {
+            m_effectList->hide();
+            m_colorKindList->hide();
+        }
+    }
+    return FunctionTabPage::eventFilter(watched, event);
 }
 
 CorvatLightView::~CorvatLightView()
 {
+    qApp->removeEventFilter(this);
     ++m_run; // completions still to come find their write gone
     m_writing = true;
     disconnect(m_answered);
@@ -550,6 +573,16 @@ void CorvatLightView::keyboardKeyReports(quint8 value)
                                                   QByteArray(1, char(value)));
 }
 
+void CorvatLightView::resumeKeyReports()
+{
+    if (!m_profile.keyReportsBackAfterWrite)
+        return;
+    sched()->schedule(kKeyReportsResumeMs, [self = QPointer(this)] {
+        if (self)
+            self->keyboardKeyReports(2);
+    }, this);
+}
+
 void CorvatLightView::refreshFromModel()
 {
     currentModel = m_profile.load();
@@ -677,6 +710,7 @@ void CorvatLightView::writeTheme()
                         if (run != m_run)
                             return;
                         debugLog() << "完成！！！";
+                        resumeKeyReports();
                         if (!r) {
                             endWrite(false, r.error());
                             return;

@@ -90,8 +90,11 @@ public:
         // The "m" variant of the Corvat (2) takes 6 for off.
         bool offAsMaxOnVariant2 = true;
         // A keyboard-class device gets its key reports switched off (0)
-        // before each write and on (2) when the tab comes and goes.
+        // before each write and on (2) when the tab comes and goes; with
+        // keyReportsBackAfterWrite also on 0.1 s after a theme write ends
+        // (answered or not).
         bool keyboardKeyReports = false;
+        bool keyReportsBackAfterWrite = false;
         // The controller's key reporting: off while the tab is shown.
         std::function<void(bool on, const QString &source)> keyReporting;
 
@@ -153,8 +156,13 @@ public:
     bool speedRowVisible() const;
     bool pickerVisible() const;
     QString effectTitle() const;
+    bool listOpen() const;
     // The bytes of the theme the current mode writes (empty for off).
     QByteArray themeBytes() const;
+
+protected:
+    // A press outside the open effect or colour-kind list closes it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 signals:
     // A write ended: true after the save was acknowledged.
@@ -183,6 +191,9 @@ private:
     void endWrite(bool ok, const QString &error);
     void requestLightMode();
     void keyboardKeyReports(quint8 value);
+    // 0.1 s after a theme write ends (answered or not) key reports go on.
+    void resumeKeyReports();
+    static constexpr int kKeyReportsResumeMs = 100;
     // One request on the page's link; the callback hears its answer or failure.
     void sendRequest(ConfigTransferLink::Request kind, const QByteArray &packet,
                      std::function<void(const std::expected<QByteArray, QString> &)> done);

@@ -42,11 +42,12 @@ ControllerMacroProfile profile()
         v->setObjectName(QStringLiteral("mouseKeyView_") + CorvatKeys::caseName(CorvatKeyType(key)));
         return v;
     };
-    const int variant = KOpenConfigView::typeCobbetProvider ? KOpenConfigView::typeCobbetProvider() : 1;
+    const int variant = CorvatProfile::variant();
     const auto [front, back] = pictures(variant, GamepadManager::shared().currentPlatform);
     p.frontPicture = front;
     p.backPicture = back;
     p.cache = &LundenMacroCacheManager::shared();
+    p.confirmDelete = true;
     p.slotTable = []() -> RecordMacroFunRecord & {
         return KSaveGamepadData::shared().currentCorvatConfig.recordMacroFun;
     };

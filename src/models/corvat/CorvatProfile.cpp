@@ -5,12 +5,11 @@
 #include "gamepad/KSaveGamepadData.h"
 
 #include "device/GamepadManager.h"
+#include "kit/KOpenConfigView.h"
 
 namespace CorvatProfile {
 
 namespace {
-
-int g_variant = 1;
 
 // The label groups 0 and 1 are the front's left and right columns; the
 // shoulder and back keys (2 and 3) are drawn on the back picture, whose
@@ -105,13 +104,20 @@ ControllerFieldProfile fields()
     return p;
 }
 
-int variant() { return g_variant; }
+int variant()
+{
+    // A page under test may name the variant itself.
+    if (KOpenConfigView::typeCobbetProvider)
+        return KOpenConfigView::typeCobbetProvider();
+    const int edition = GamepadManager::shared().corvatEditionNumber;
+    return edition == 0 ? 1 : edition;
+}
 
-void setVariant(int variant) { g_variant = variant; }
+void setVariant(int variant) { GamepadManager::shared().corvatEditionNumber = variant; }
 
 QString frontPicture()
 {
-    switch (g_variant) {
+    switch (variant()) {
     case 3: return QStringLiteral("Cobbet-Map-x");
     case 2: return QStringLiteral("Cobbet-Map-m");
     default: return QStringLiteral("Cobbet-map-正面");
@@ -121,7 +127,7 @@ QString frontPicture()
 QString backPicture()
 {
     const bool bluetooth = GamepadManager::shared().currentPlatform == GamepadMode::dinputMode;
-    switch (g_variant) {
+    switch (variant()) {
     case 3: return bluetooth ? QStringLiteral("cobbet-x-bt") : QStringLiteral("cobbet-x-2.4");
     case 2: return bluetooth ? QStringLiteral("cobbet-m-bt") : QStringLiteral("cobbet-m-2.4");
     default: return bluetooth ? QStringLiteral("Cobbet-map-蓝牙") : QStringLiteral("Cobbet-map-2.4G");
@@ -130,7 +136,7 @@ QString backPicture()
 
 QString triggerPicture()
 {
-    switch (g_variant) {
+    switch (variant()) {
     case 3: return QStringLiteral("Cobbet-Trigger-x");
     case 2: return QStringLiteral("Cobbet-Trigger-m");
     default: return QStringLiteral("Cobbet-扳机");

@@ -9,7 +9,9 @@
 #include "device/GamepadManager.h"
 #include "device/HIDManager.h"
 #include "device/SDeviceType.h"
+#include "kit/Hud.h"
 #include "kit/KTextButtons.h"
+#include "kit/OverlayHost.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
 #include "platform/Scheduler.h"
@@ -166,8 +168,26 @@ std::expected<QList<FirmwareModel>, FirmwareParseError> CorvatUpdateVC::splitFil
     return CorvatFirmwareUpdate::readFile(file);
 }
 
+bool CorvatUpdateVC::throughAdapter() const
+{
+    const HIDManager *hub = HIDManager::shared();
+    return hub && hub->isVexleyAndAdaterConnected && isController(currentGDevice.device);
+}
+
+bool CorvatUpdateVC::showsGuideInstead()
+{
+    if (!throughAdapter())
+        return false;
+    Hud::shared()->showToast(L(adapterRefusalText()), topContentView(), 1.5);
+    return true;
+}
+
 void CorvatUpdateVC::startWriter()
 {
+    // A file dropped on the page while the controller is behind the adapter
+    // is refused before anything is sent.
+    if (throughAdapter())
+        return finishUpdate(false, adapterRefusalText());
     startKeptWriter(m_writer, m_writerHub, currentGDevice.device,
                     [this](bool success, const QString &message) { writerFinished(success, message); });
 }

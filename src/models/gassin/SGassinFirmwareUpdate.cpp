@@ -1,5 +1,8 @@
 #include "models/gassin/SGassinFirmwareUpdate.h"
 
+#include "device/GamepadHeader.h"
+#include "device/GlobalTool.h"
+
 #include "update/AddressedBlockFraming.h"
 #include "update/BlockFirmwareEngine.h"
 #include "update/HubBootLink.h"
@@ -144,6 +147,16 @@ std::optional<BlockFirmwarePlan> SGassinFirmwareUpdate::controllerPlan(const QLi
     image.closing = {
         Step::pause(infoPauseMs),
         Step::command(Code::SaveHeader, [boot, tag](const FirmwareModel *written) {
+            // A file without a boot segment has no boot information to
+            // give: the header alone, its CRC that of no bytes (0xFFFF).
+            if (!boot) {
+                GamepadHeader h;
+                h.cmd = quint16(Code::SaveHeader);
+                h.len = 16;
+                h.crc16 = GlobalTool::crc16Modbus(QByteArray());
+                h.totalLen = 16;
+                return h.toBytes();
+            }
             ByteWriter w(16);
             w.u32(boot ? boot->desLen : 0);
             w.u32(boot ? boot->version : 0);

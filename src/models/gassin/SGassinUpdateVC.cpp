@@ -30,6 +30,7 @@ SGassinUpdateVC::SGassinUpdateVC(QWidget *parent) : LegacyReceiverUpdatePage(par
 {
     m_versionRepeat.setSingleShot(true);
     m_restartNotice.setSingleShot(true);
+    logsUpdateSteps = true;
 }
 
 SGassinUpdateVC::~SGassinUpdateVC()

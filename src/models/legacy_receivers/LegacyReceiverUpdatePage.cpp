@@ -1,5 +1,6 @@
 #include "models/legacy_receivers/LegacyReceiverUpdatePage.h"
 
+#include "update/ErrorLogManager.h"
 #include "update/KNetManager.h"
 #include "update/UpdateProgressCenter.h"
 #include "update/views/UpdateLogView.h"
@@ -21,6 +22,7 @@
 
 #include <QFile>
 #include <QScrollArea>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -484,6 +486,8 @@ void LegacyReceiverUpdatePage::startUpdate()
     KNetManager::downloadStatistics(entry.firmwareKey.value_or(QString()), 2)
         .requestNullModel([](ServerResult<NullModel>) {});
     Hud::shared()->showLoading(topContentView());
+    if (logsUpdateSteps)
+        ErrorLogManager::shared().log(QStringLiteral("Firmware download start"));
     downloadStarted(entry);
     downloadEntry(entry);
 }
@@ -514,11 +518,16 @@ void LegacyReceiverUpdatePage::downloadEntry(const FirmwareListModel &entry)
             return;
         if (!result) {
             debugLog() << "error " << result.error().message;
+            if (self->logsUpdateSteps)
+                ErrorLogManager::shared().log(QStringLiteral("固件下载失败: ") + result.error().message);
             self->downloadEnded({}, result.error().message);
             self->finishUpdate(false, QStringLiteral("固件下载失败，请稍后重试"));
             return;
         }
         debugLog() << "下载地址 " << *result;
+        if (self->logsUpdateSteps)
+            ErrorLogManager::shared().log(QStringLiteral("Firmware download Address: ")
+                                          + QUrl::fromLocalFile(*result).toString());
         self->downloadEnded(*result, {});
         self->writeFile(*result);
     });
@@ -567,6 +576,8 @@ void LegacyReceiverUpdatePage::writeFile(const QString &path)
         Hud::shared()->hideLoading();
         self->setUpdateFinished(false);
     }, this);
+    if (logsUpdateSteps)
+        ErrorLogManager::shared().log(QStringLiteral("Firmware update start"));
     startWriter();
 }
 

@@ -148,6 +148,11 @@ protected:
     // file does not split into segments (one shorter than a segment
     // header included).
     virtual void downloadStarted(const FirmwareListModel &) {}
+    // Set by pages whose download and update steps go to the update log:
+    // "Firmware download start", "Firmware download Address: <file URL>" or
+    // "固件下载失败: <error>", and "Firmware update start" before the writer
+    // starts.
+    bool logsUpdateSteps = false;
     virtual void downloadEnded(const QString & /*path*/, const QString & /*error*/) {}
     virtual void fileRefused(const FirmwareParseError &) {}
 

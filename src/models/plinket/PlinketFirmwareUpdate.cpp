@@ -79,6 +79,12 @@ QByteArray PlinketBootFraming::packet(const BlockCommand &command) const
 
 PlinketFirmwareUpdate::PlinketFirmwareUpdate(HIDManager *hub, QObject *parent) : QObject(parent), m_link(hub)
 {
+    // The controller's version record is not awaited; its acknowledgement
+    // is noted as it comes.
+    connect(&m_link, &BlockFirmwareLink::replyReceived, this, [this](quint16 answered, quint32 offset, const QByteArray &) {
+        if (answered == 2 && offset == versionAddress)
+            m_versionAcknowledged = true;
+    });
     m_engine.setLink(&m_link);
     m_engine.setFraming(std::make_shared<PlinketBootFraming>());
     BlockFirmwarePolicy policy;
@@ -167,11 +173,27 @@ BlockFirmwarePlan PlinketFirmwareUpdate::plan(bool receiver)
     entry.closing.append(Step::command(C::Erase, [](const FirmwareModel *) {
         return bootPacket(4, 0, 32, versionAddress);
     }));
-    entry.closing.append(Step::command(C::WriteWord, [version](const FirmwareModel *) {
-        ByteWriter w(4);
-        w.u32(version);
-        return bootPacket(2, 4, 4, versionAddress, w.result());
-    }));
+    // The controller's bootloader cannot read the version word back, and
+    // the controller restarts 0.5 s after the record whether or not the
+    // record is acknowledged: it is never left in its bootloader waiting for
+    // an answer. An acknowledgement that came by the restart makes the run a
+    // success; without one the run fails after the restart. The receiver
+    // goes on to its boot information area only once the record is written.
+    QPointer<PlinketFirmwareUpdate> self(this);
+    if (!receiver)
+        entry.closing.append(Step::act([self]() -> std::optional<QString> {
+            if (self)
+                self->m_versionAcknowledged = false;
+            return std::nullopt;
+        }));
+    entry.closing.append(Step::command(
+        C::WriteWord,
+        [version](const FirmwareModel *) {
+            ByteWriter w(4);
+            w.u32(version);
+            return bootPacket(2, 4, 4, versionAddress, w.result());
+        },
+        receiver));
     if (receiver) {
         entry.closing.append(Step::command(C::Erase, [](const FirmwareModel *) {
             return bootPacket(4, 12, 12, bootInfoAddress);
@@ -181,18 +203,30 @@ BlockFirmwarePlan PlinketFirmwareUpdate::plan(bool receiver)
             return bootPacket(2, 12, 12, bootInfoAddress, record);
         }));
     }
-    entry.closing.append(Step::act([hub]() -> std::optional<QString> {
+    // The controller's record may be acknowledged during the pause, so
+    // replies are taken until the restart.
+    const Step stopReplies = Step::act([hub]() -> std::optional<QString> {
         if (hub)
             PlinketDataManager::of(hub)->canRequest = false;
         return std::nullopt;
-    }));
+    });
+    if (receiver)
+        entry.closing.append(stopReplies);
     entry.closing.append(Step::pause(restartDelayMs));
+    if (!receiver)
+        entry.closing.append(stopReplies);
     entry.closing.append(Step::act([]() -> std::optional<QString> {
         KSaveKeyData::shared().isUpdateStatus = false;
         return std::nullopt;
     }));
     entry.closing.append(Step::command(C::Restart, [](const FirmwareModel *) { return bootPacket(7, 8, 8, 0); },
                                        false));
+    if (!receiver)
+        entry.closing.append(Step::act([self]() -> std::optional<QString> {
+            if (self && self->m_versionAcknowledged)
+                return std::nullopt;
+            return BlockFirmwareEngine::noAnswerText();
+        }));
     BlockFirmwarePlan p;
     p.segments.append(entry);
     return p;

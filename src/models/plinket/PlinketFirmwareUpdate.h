@@ -58,9 +58,12 @@ public:
 // first segment erased whole and written in packets of at most 46 bytes,
 // 0.1 s, the version area erased and the version written; the receiver
 // then has its boot information area erased and written; 0.5 s, then the
-// restart. Only the first segment is written. Every step waits for its
-// reply (resent by the engine, then failed); the run ends exactly once, and
-// clears the update flag whichever way it ends.
+// restart. Only the first segment is written. Every step but the
+// controller's version record and the restart waits for its reply (resent
+// by the engine, then failed); the controller restarts 0.5 s after its
+// version record whether or not that is acknowledged, and the run fails
+// after the restart when no acknowledgement came. The run ends exactly
+// once, and clears the update flag whichever way it ends.
 class PlinketFirmwareUpdate : public QObject
 {
     Q_OBJECT
@@ -105,4 +108,5 @@ private:
 
     PlinketBootLink m_link;
     BlockFirmwareEngine m_engine;
+    bool m_versionAcknowledged = false;
 };

@@ -93,7 +93,6 @@ ControllerMacroProfile PlinketXboxMacroView::profile(HIDManager *hub)
     p.laterMacroOfANameWins = true;
     p.rereadAfterEdit = true;
     p.rereadAfterRename = true;
-    p.tableEntries = ControllerMacroLayout::maxRecords;
     p.notSyncingText = QStringLiteral("该配置未在手柄上启用，请先启用该配置再设置手柄上的宏");
     p.makeLink = [hub](QObject *owner) -> ConfigTransferLink * { return new PlinketTransferLink(hub, owner); };
     p.confirmDelete = true;

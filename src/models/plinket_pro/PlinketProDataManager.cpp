@@ -118,6 +118,15 @@ quint64 PlinketProDataManager::send(const QByteArray &data, quint8 kind, bool ex
     return entry->ticket;
 }
 
+bool PlinketProDataManager::sendOnce(const QByteArray &data, quint8 kind)
+{
+    watchHub();
+    QByteArray packet;
+    packet.reserve(2 + data.size());
+    packet.append(char(0x81)).append(char(kind)).append(data);
+    return write(packet);
+}
+
 void PlinketProDataManager::scheduleRetry()
 {
     m_retryTimer.start(retryIntervalMs);

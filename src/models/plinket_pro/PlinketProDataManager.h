@@ -60,6 +60,10 @@ public:
     {
         return send(data, Firmware, expectsResponse, std::move(completion));
     }
+    // Writes `data` as packet kind `kind` once: no reply is awaited, nothing
+    // is resent and the resending of a waiting request goes on (a command on
+    // which the controller restarts). False when it could not be written.
+    bool sendOnce(const QByteArray &data, quint8 kind);
     // Ends the request of `ticket` without calling its completion.
     void drop(quint64 ticket);
     // Ends every request with `reason` (the device went away).

@@ -25,6 +25,12 @@ PlinketProDataManager *PlinketProFirmwareLink::transport() const
     return m_transport ? m_transport : &PlinketProDataManager::shared();
 }
 
+void PlinketProFirmwareLink::dropPending()
+{
+    if (m_ticket)
+        transport()->drop(std::exchange(m_ticket, 0));
+}
+
 bool PlinketProFirmwareLink::sendPacket(const QByteArray &packet)
 {
     if (m_ticket)

@@ -22,6 +22,9 @@ public:
                                     QObject *parent = nullptr);
     ~PlinketProFirmwareLink() override;
     bool sendPacket(const QByteArray &packet) override;
+    // Ends the last packet's wait without an answer (a packet the device
+    // does not answer, sent last).
+    void dropPending();
 
 private:
     PlinketProDataManager *transport() const;

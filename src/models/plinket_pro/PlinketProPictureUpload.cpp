@@ -18,7 +18,7 @@ QByteArray PlinketProPictureFraming::packet(const BlockCommand &c) const
                + c.data;
     }
     default:
-        return PlinketProWire::header(closeCmd, 0, 0, 0, 0, 0);
+        return PlinketProPictureUpload::closePacket();
     }
 }
 
@@ -54,6 +54,12 @@ void PlinketProPictureUpload::rebind(PlinketProDataManager *transport)
 
 bool PlinketProPictureUpload::start(const QByteArray &bytes, BlockFirmwareEngine::Completion completion)
 {
+    // A second start leaves the running upload's image and plan alone.
+    if (m_engine.isUpdating()) {
+        if (completion)
+            completion(false, BlockFirmwareEngine::busyText());
+        return false;
+    }
     FIRMWARE_HEADER_T header;
     header.version = PlinketProPicture::blockTag;
     header.desAddress = PlinketProPicture::flashAddress;
@@ -63,21 +69,41 @@ bool PlinketProPictureUpload::start(const QByteArray &bytes, BlockFirmwareEngine
     segment.mode = BlockSegmentPlan::Mode::Blocks;
     segment.baseAddress = PlinketProPicture::flashAddress;
     segment.confirmBlocks = false;
-    segment.closing << BlockFirmwareStep::command(BlockCommandCode::Restart, [](const FirmwareModel *) {
-        return PlinketProWire::header(PlinketProPictureFraming::closeCmd, 0, 0, 0, 0, 0);
-    });
+    // The controller restarts on the close and does not answer it: the
+    // upload stands on the blocks already acknowledged.
+    segment.closing << BlockFirmwareStep::command(
+        BlockCommandCode::Restart, [](const FirmwareModel *) { return closePacket(); }, false);
     m_engine.setPlan(BlockFirmwarePlan{{segment}});
     m_engine.firmwareArray = {FirmwareModel{header, bytes}};
-    return m_engine.startUpdate([completion](bool ok, const QString &message) {
+    return m_engine.startUpdate([this, completion](bool ok, const QString &message) {
+        // The close is not answered: its wait ends with the upload (a start
+        // refused while one runs leaves the running one alone).
+        if (!m_engine.isUpdating())
+            m_link->dropPending();
         if (completion)
             completion(ok, ok ? successText() : message);
     });
 }
 
+QByteArray PlinketProPictureUpload::closePacket()
+{
+    return PlinketProWire::header(PlinketProPictureFraming::closeCmd, 0, 0, 0, 0, 0);
+}
+
 void PlinketProPictureUpload::clear(PlinketProConfigManager &config, PlinketProConfigManager::Done done)
 {
-    config.sendSequence({PlinketProWire::header(PlinketProPictureFraming::eraseCmd, 0, 0, 0, 4096,
-                                                PlinketProPicture::flashAddress),
-                         PlinketProWire::header(PlinketProPictureFraming::closeCmd, 0, 0, 0, 0, 0)},
-                        std::move(done), PlinketProDataManager::Picture);
+    PlinketProDataManager *transport = config.transport();
+    const QByteArray erase = PlinketProWire::header(PlinketProPictureFraming::eraseCmd, 0, 0, 0, 4096,
+                                                    PlinketProPicture::flashAddress);
+    config.sendSequence(
+        {erase},
+        [transport, done = std::move(done)](const std::expected<void, QString> &erased) {
+            if (!erased)
+                return done(erased);
+            // Sent once: the controller restarts and does not answer.
+            if (!transport->sendOnce(closePacket(), PlinketProDataManager::Picture))
+                return done(std::unexpected(PlinketProDataManager::noDeviceText()));
+            done({});
+        },
+        PlinketProDataManager::Picture);
 }

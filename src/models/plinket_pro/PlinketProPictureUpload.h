@@ -24,9 +24,9 @@ public:
 // Writes a converted screen picture (its `binData`) into the PlinketPro's
 // picture area from 0x88004000 on the block firmware engine: every
 // 4096-byte block erased, 10 ms later written in packets of 46, each
-// acknowledged; then the close command, whose answer ends the upload. An
-// unanswered packet or close ends it with a message; a second upload while
-// one runs is refused.
+// acknowledged; then the close command, sent once and not awaited (the
+// controller restarts on it). An unanswered erase or write ends it with a
+// message; a second upload while one runs is refused.
 class PlinketProPictureUpload : public QObject
 {
     Q_OBJECT
@@ -34,8 +34,11 @@ public:
     explicit PlinketProPictureUpload(PlinketProDataManager *transport = nullptr, QObject *parent = nullptr);
 
     bool start(const QByteArray &binData, BlockFirmwareEngine::Completion completion);
+    // The close command; the controller restarts on it and does not answer.
+    static QByteArray closePacket();
     // Erases the first block of the picture area and closes it (the
-    // controller shows its own picture again).
+    // controller shows its own picture again); ends once the erase is
+    // answered and the close written.
     static void clear(PlinketProConfigManager &config, PlinketProConfigManager::Done done);
     bool isBusy() const { return m_engine.isUpdating(); }
     BlockFirmwareEngine &engine() { return m_engine; }

@@ -25,6 +25,7 @@ const bool registeredPlinketProUpdateVC = [] {
 PlinketProUpdateVC::PlinketProUpdateVC(PlinketProDataManager *transport, QWidget *parent)
     : LegacyReceiverUpdatePage(parent), m_transport(transport)
 {
+    logsUpdateSteps = true;
 }
 
 PlinketProUpdateVC::~PlinketProUpdateVC() = default;
@@ -107,7 +108,6 @@ std::expected<QList<FirmwareModel>, FirmwareParseError> PlinketProUpdateVC::spli
 
 void PlinketProUpdateVC::startWriter()
 {
-    debugLog() << "Firmware update start";
     const quint64 run = ++m_run;
     QPointer<PlinketProUpdateVC> self(this);
     transport()->sendUpdate(QByteArray(1, char(0x08)), true, [self, run](const PlinketProDataManager::Result &r) {

@@ -7,6 +7,9 @@
 EmulatedCorvat::EmulatedCorvat(const HidDeviceInfo &info, QObject *parent) : EmulatedConfigController(info, parent)
 {
     answersHomeQueries = true;
+    // A field or a macro bind table is written with its own length as the total.
+    acceptsFieldTotals = true;
+    refusesUnknownCommands = true;
     answerPid = 0x6012;
     edition = 1;
     setBlock(defaultBlock());
@@ -52,3 +55,4 @@ void EmulatedCorvat::handleOutputReport(const QByteArray &report)
     }
     EmulatedConfigController::handleOutputReport(report);
 }
+

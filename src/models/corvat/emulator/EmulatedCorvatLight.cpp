@@ -18,6 +18,12 @@ bool EmulatedCorvat::handleLightCommand(const QByteArray &report)
         return false;
     if (silentCommands.contains(h->cmd))
         return true;
+    // The modes 0-6; any other is refused and the light stays as it is.
+    constexpr quint16 kLastMode = 6;
+    if (h->cmd == kSetMode && h->cmdParams > kLastMode) {
+        reply(answerReport(5, kSetMode, 0, 0, {}));
+        return true;
+    }
     if (h->cmd == kSetMode) {
         ++m_lightModeWrites;
         m_lightMode = h->cmdParams;

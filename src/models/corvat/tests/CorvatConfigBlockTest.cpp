@@ -29,6 +29,7 @@ protected:
         KDeviceManager::shared().connectedDevice = DeviceType::Corvat;
         block = randomBlock(1592, 17);
         controller->setBlock(block);
+        controller->acceptsFieldTotals = true;
         manager = std::make_unique<CorvatConfigManager>();
     }
     void TearDown() override
@@ -411,6 +412,34 @@ TEST_F(CorvatConfigBlockTest, AFieldWriteLandsInTheSlotsEntry)
     QByteArray expected = block;
     expected.replace(1492, 100, single);
     EXPECT_EQ(controller->staged(), expected);
+}
+
+} // namespace
+
+#include "models/corvat/emulator/EmulatedCorvat.h"
+#include "emulator/DeviceEmulators.h"
+#include "support/EmulatorRefusals.h"
+
+namespace {
+
+class EmulatedCorvatRefusals : public VirtualTimeTest
+{
+};
+
+// Besides the shared refusals: a field is written in place with its own
+// length as the total, so a piece longer than its total is refused, and a
+// light mode past 6 does not exist.
+TEST_F(EmulatedCorvatRefusals, EachRefusalIsAnErrorAndChangesNothing)
+{
+    auto made = DeviceEmulators::make(QStringLiteral("corvat"));
+    auto *corvat = qobject_cast<EmulatedCorvat *>(made.get());
+    ASSERT_TRUE(corvat);
+    const int mode = corvat->lightMode();
+    QList<Refusal> refusals = configRefusals(EmulatedCorvat::blockSize, 2348);
+    refusals.append({"a piece longer than the total it names", ConfigRequests::write(QByteArray(20, '\1'), 10, 100)});
+    refusals.append({"a light mode that does not exist", ConfigRequests::request(0x40, 9, 1, 0, 0, 0)});
+    expectConfigRefusals(scheduler, corvat, refusals);
+    EXPECT_EQ(corvat->lightMode(), mode);
 }
 
 } // namespace

@@ -173,11 +173,14 @@ TEST_F(CorvatFirmwareUpdateTest, TheControllerWritesBlockZeroAtOnceThenAsksForEa
         EXPECT_EQ(p.header.crc16, GlobalTool::crc16Modbus(p.payload));
         queries.append(words(p.payload));
     }
-    const QList<QList<quint32>> asked = {{4096, 4096, 4096}, {8192, 1808, 4096}};
+    // Each written block is asked again before the next: block 0 after its
+    // write, blocks 1 and 2 before and after theirs.
+    const QList<QList<quint32>> asked = {
+        {0, 4096, 4096}, {4096, 4096, 4096}, {4096, 4096, 4096}, {8192, 1808, 4096}, {8192, 1808, 4096}};
     EXPECT_EQ(queries, asked);
     const qsizetype firstQuery = cmds.indexOf(0xC3);
     EXPECT_EQ(firstQuery, 2 + 90) << "block 0 is written before any query";
-    EXPECT_EQ(cmds.indexOf(4, 2), firstQuery + 1) << "block 1 is erased after its query";
+    EXPECT_EQ(cmds.indexOf(4, 2), firstQuery + 2) << "block 1 is erased after block 0's check and its own query";
 
     // Then the end of the image: header length 8, 16 bytes, CRC over 16.
     const QList<Packet> ends0xC4 = packets(0xC4);
@@ -188,6 +191,46 @@ TEST_F(CorvatFirmwareUpdateTest, TheControllerWritesBlockZeroAtOnceThenAsksForEa
     EXPECT_EQ(ends0xC4[0].header.crc16, GlobalTool::crc16Modbus(ends0xC4[0].payload));
     EXPECT_EQ(device->firmware().restarts, 1);
     EXPECT_EQ(cmds.last(), 7);
+}
+
+// A block whose packets are acknowledged but not all written (a flash write
+// that failed after the answer): its CRC read-back shows it, it is erased
+// and written again, and the controller and the receiver end up holding the
+// image; a block that never reads back ends the update in a failure.
+TEST_F(CorvatFirmwareUpdateTest, ABlockAcknowledgedButNotWrittenIsCaughtByItsCrc)
+{
+    const struct {
+        const char *what;
+        const char *emulator;
+        DeviceType kind;
+        int lostWrites; // packets acknowledged and dropped, from the first
+        bool ok;
+    } cases[] = {
+        {"controller, block 0", "corvat-update", DeviceType::Corvat, 1, true},
+        {"receiver, block 0", "corvat-receiver-update", DeviceType::CorvatReceiver, 1, true},
+        {"controller, never written", "corvat-update", DeviceType::Corvat, 100000, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        plug(c.emulator, c.kind);
+        device->firmware().lostWrites = c.lostWrites;
+        const QByteArray image = pattern(6000, 9);
+        ASSERT_TRUE(start(c.kind, firmwareFile(image)));
+        runToEnd();
+        ASSERT_EQ(ends.size(), 1);
+        EXPECT_EQ(ends[0].first, c.ok) << ends[0].second.toStdString();
+        if (c.ok) {
+            EXPECT_EQ(device->firmware().read(0, image.size()), image);
+            // Block 0 was asked for right after its write, then erased again.
+            const QList<Packet> erases = packets(4);
+            ASSERT_GE(erases.size(), 2);
+            EXPECT_EQ(erases[1].header.offset, 0u);
+        } else {
+            EXPECT_EQ(device->firmware().restarts, 0);
+        }
+    }
 }
 
 TEST_F(CorvatFirmwareUpdateTest, TheRestartFollowsTheEndOfTheImageByTwoTenthsOfASecond)

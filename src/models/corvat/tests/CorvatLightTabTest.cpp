@@ -7,9 +7,13 @@
 
 #include "device/GamepadManager.h"
 #include "device/KData.h"
+#include "device/KDeviceManager.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/CircleRingView.h"
 #include "kit/KOpenConfigView.h"
+#include "kit/KSelectButtons.h"
+#include "kit/LightRows.h"
+#include "support/KeyboardBeside.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -119,6 +123,45 @@ TEST_F(CorvatLightTabTest, WriteGoesThemeModeSaveThenSlotRead)
     EXPECT_EQ(theme.left(4), QByteArray::fromHex("11092020"));
     // Row 1 is the controller's current slot: no hint.
     EXPECT_FALSE(p->hintView());
+}
+
+// A keyboard-class device beside the controller: key reports go off (0)
+// before a theme write and on again (2) 0.1 s after the write ends, and on
+// as the tab comes and goes.
+TEST_F(CorvatLightTabTest, AKeyboardHasItsKeyReportsOffDuringAThemeWrite)
+{
+    KeyboardBeside<EmulatedCorvat> keyboard(*rig, scheduler);
+    ASSERT_TRUE(keyboard.connected());
+    // The keyboard's arrival made it the carousel's device; the page works
+    // on the controller.
+    KDeviceManager::shared().connectedDevice = DeviceType::Corvat;
+    keyboard.keyboard->clearRecorded();
+
+    auto *p = open();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(keyboard.values(), QList<quint8>{2});
+    p->chooseEffect(1); // chase: a theme write
+    wait(1500);
+    EXPECT_EQ(keyboard.values(), (QList<quint8>{2, 0, 2}));
+    p->tabHidden();
+    EXPECT_EQ(keyboard.values(), (QList<quint8>{2, 0, 2, 2}));
+    page.reset();
+}
+
+// The effect and colour-kind lists close when the user presses anywhere
+// outside them; a press inside a list picks its row.
+TEST_F(CorvatLightTabTest, OpenListsCloseOnAPressOutsideThem)
+{
+    auto *p = open();
+    ASSERT_NE(p, nullptr);
+    auto *effectRow = p->findChild<LightTextAndSelectView *>();
+    ASSERT_NE(effectRow, nullptr);
+    effectRow->selectBtn->clickHandle();
+    EXPECT_TRUE(p->listOpen());
+    QTest::mousePress(p, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(p->listOpen());
+    effectRow->selectBtn->clickHandle();
+    EXPECT_TRUE(p->listOpen());
 }
 
 TEST_F(CorvatLightTabTest, EachModeWritesItsThemeAtItsPlace)

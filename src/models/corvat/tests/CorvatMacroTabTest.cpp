@@ -3,9 +3,12 @@
 #include "models/corvat/CorvatMacroTab.h"
 
 #include "gamepad/ControllerMacroTransfer.h"
+#include "support/ControllerMacroTestData.h"
+#include "support/StaleMacroCheck.h"
 #include "gamepad/views/ControllerMacroList.h"
 #include "gamepad/views/ControllerMacroTabPage.h"
 #include "gamepad/views/ControllerMappingView.h"
+#include "kit/KCustomAlertView.h"
 #include "macro/LundenMacroCacheManager.h"
 #include "platform/Localizer.h"
 
@@ -106,7 +109,7 @@ protected:
             corvat->setMacroRegion(kSlot, m.model.offset / 0x1000, region);
         }
         QByteArray block = corvat->block();
-        const QByteArray table = ControllerMacroLayout::bindTableBytes(records);
+        const QByteArray table = ControllerMacroTestData::fullTable(records);
         block.replace(kTableBase + kTableStride * kSlot, table.size(), table);
         corvat->setBlock(block);
         auto &t = memory();
@@ -119,22 +122,12 @@ protected:
 
     QList<RecordMacroContent> controllerTable(int slot = kSlot) const
     {
-        const QByteArray t = corvat->block().mid(kTableBase + kTableStride * slot, RecordMacroFunRecord::size);
-        const auto r = RecordMacroFunRecord::fromBytes(t);
-        QList<RecordMacroContent> out;
-        if (!r || r->flag != recordTag)
-            return out;
-        for (int i = 0; i < r->totalCnt && i < RecordMacroFunRecord::entryCount; ++i)
-            out.append(r->record[i]);
-        return out;
+        return ControllerMacroTestData::tableRecords(corvat->block().mid(kTableBase + kTableStride * slot, RecordMacroFunRecord::size));
     }
 
     static QList<RecordMacroContent> memoryTable()
     {
-        QList<RecordMacroContent> out;
-        for (int i = 0; i < memory().totalCnt; ++i)
-            out.append(memory().record[i]);
-        return out;
+        return ControllerMacroTestData::tableRecords(memory());
     }
 
     ControllerMacroTabPage *openTab()
@@ -150,6 +143,21 @@ protected:
         const int row = int(names(p->list()->rows()).indexOf(name));
         ASSERT_GE(row, 0) << name.toStdString();
         p->handleMenuChoice(row, c);
+        scheduler.runUntilIdle();
+    }
+
+    // Deletes the row named `name` through its menu: the page asks first,
+    // nothing is sent until the user confirms.
+    void deleteConfirmed(ControllerMacroTabPage *p, const QString &name)
+    {
+        const int sent = int(corvat->requests().size());
+        choose(p, name, Choice::remove);
+        auto *alert = p->findChild<KCustomAlertView *>(QStringLiteral("macroDeleteConfirm"));
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(corvat->requests().size(), sent);
+        EXPECT_TRUE(names(p->list()->rows()).contains(name));
+        alert->confirmAction();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         scheduler.runUntilIdle();
     }
 
@@ -228,7 +236,7 @@ TEST_F(CorvatMacroTabTest, EveryActionKeepsControllerMemoryCacheAndListInStep)
     EXPECT_TRUE(names(p->list()->rows()).contains(copyName));
 
     // Deleting the bound macro empties the table; the copy stays cached.
-    choose(p, QStringLiteral("Grip"), Choice::remove);
+    deleteConfirmed(p, QStringLiteral("Grip"));
     EXPECT_TRUE(controllerTable().isEmpty());
     EXPECT_TRUE(memoryTable().isEmpty());
     EXPECT_FALSE(names(p->list()->rows()).contains("Grip"));
@@ -378,6 +386,25 @@ TEST(CorvatMacroPictures, FollowTheVariantAndTheBackSideOfTheMode)
         EXPECT_EQ(front, QString::fromUtf8(c.front));
         EXPECT_EQ(back, QString::fromUtf8(c.back));
     }
+}
+
+TEST_F(CorvatMacroTabTest, AMacroLeavingTheControllerLeavesNoRecordBehind)
+{
+    ControllerMacroTabPage *p = nullptr;
+    MacroTabDriver d;
+    d.open = [this, &p](const QList<LundenMacroDataModel> &cached) {
+        cache().saveMacros(cached, M::switchMode);
+        seedActive({});
+        p = openTab();
+        ASSERT_NE(p, nullptr);
+    };
+    d.pick = [&p](int key) { p->selectKey(key); };
+    d.enableOrRemove = [this, &p](const QString &name) { choose(p, name, Choice::enableOrRemove); };
+    d.remove = [this, &p](const QString &name) { deleteConfirmed(p, name); };
+    d.controllerTable = [this] { return controllerTable(); };
+    d.memoryTable = [] { return memoryTable(); };
+    expectNoStaleMacroRecord(d, int(K::Key_A), bit(K::Key_A), int(K::Key_B));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(", ").toStdString();
 }
 
 } // namespace

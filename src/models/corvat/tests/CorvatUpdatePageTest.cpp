@@ -23,6 +23,8 @@
 #include "update/BlockFirmwareEngine.h"
 #include "update/views/UpdateTableViewCell.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -197,6 +199,36 @@ TEST_F(CorvatUpdatePage, EachDownloadIsWrittenWholeAndThePageReturnsToIdle)
         EXPECT_EQ(corvat->firmware().read(0, file.size() - 28), file.mid(28));
         EXPECT_EQ(server.requestsTo(QStringLiteral("/files/fw%1.dat").arg(i)).size(), 1);
     }
+}
+
+// Behind the wireless adapter the controller takes no update: the button
+// says so and starts nothing, and a dropped file ends at once; nothing
+// reaches the controller's flash either way.
+TEST_F(CorvatUpdatePage, ThroughTheAdapterThePageSaysSoBeforeAnUpdateStarts)
+{
+    auto *p = open();
+    const QByteArray file = corvatFile(5000, 3);
+    serveFirmwareList(server, {{QStringLiteral("fw.dat"), file, QStringLiteral("2024-01-01")}});
+    p->requestFirmwareList(0);
+    ASSERT_TRUE(waitFor([&] { return p->rows().size() == 1; }));
+    hub.isVexleyAndAdaterConnected = true;
+    p->updateBtn->clickHandle();
+    EXPECT_FALSE(p->isUpdating());
+    EXPECT_TRUE(toasts.contains(L(CorvatUpdateVC::adapterRefusalText())));
+    EXPECT_TRUE(server.requestsTo(QStringLiteral("/files/fw.dat")).isEmpty());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fw.dat"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(file);
+    f.close();
+    ASSERT_TRUE(p->startUpdateFromFile(path));
+    ASSERT_TRUE(runUntilEnds(1));
+    EXPECT_EQ(ends.last(), std::make_pair(false, CorvatUpdateVC::adapterRefusalText()));
+    expectEndedIdle(1);
+    EXPECT_FALSE(corvat->firmware().flashTouched());
+    hub.isVexleyAndAdaterConnected = false;
 }
 
 TEST_F(CorvatUpdatePage, ASilentControllerEndsTheUpdateInAFailureAndALanguageChangeNeverStallsARun)

@@ -6,6 +6,7 @@
 EmulatedGassin::EmulatedGassin(const HidDeviceInfo &info, QObject *parent) : EmulatedConfigController(info, parent)
 {
     answersHomeQueries = true;
+    refusesUnknownCommands = true;
     answerPid = 0x600F;
     workMode = 2;
     setBlock(defaultBlock());

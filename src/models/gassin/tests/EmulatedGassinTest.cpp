@@ -23,3 +23,25 @@ TEST(EmulatedGassin, DefaultBlockDecodes)
     ASSERT_NE(gassin, nullptr);
     EXPECT_EQ(gassin->block(), block);
 }
+
+#include "support/EmulatorRefusals.h"
+
+namespace {
+
+class EmulatedGassinRefusals : public VirtualTimeTest
+{
+};
+
+TEST_F(EmulatedGassinRefusals, EachRefusalIsAnErrorAndChangesNothing)
+{
+    auto made = DeviceEmulators::make(QStringLiteral("sgassin"));
+    auto *gassin = qobject_cast<EmulatedGassin *>(made.get());
+    ASSERT_TRUE(gassin);
+    const int mode = gassin->lightMode();
+    QList<Refusal> refusals = configRefusals(EmulatedGassin::blockSize, 2348);
+    refusals.append({"a light mode that does not exist", ConfigRequests::request(0x40, 9, 1, 0, 0, 0)});
+    expectConfigRefusals(scheduler, gassin, refusals);
+    EXPECT_EQ(gassin->lightMode(), mode);
+}
+
+} // namespace

@@ -210,6 +210,29 @@ TEST_F(SGassinFirmwareUpdateTest, TheControllerQueriesEveryBootBlockThenWritesTh
         EXPECT_TRUE(w.header.offset < quint32(boot.size()) || w.header.offset >= kImage);
 }
 
+// A file without a boot segment: the controller's boot information
+// packet is the header alone (length and total length 16, the CRC of no
+// bytes), not a block of zeros; the update ends as usual.
+TEST_F(SGassinFirmwareUpdateTest, WithoutABootSegmentTheBootInfoPacketCarriesNoBlock)
+{
+    plug("sgassin", DeviceType::S_Gassin);
+    const QByteArray image = pattern(300, 11);
+    ASSERT_TRUE(start(segment(image, 0x1234, 0x20000, 0x0301)));
+    runToEnd();
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_TRUE(ends[0].first) << ends[0].second.toStdString();
+    const auto info = packets(0xC4);
+    ASSERT_EQ(info.size(), 1);
+    EXPECT_EQ(info[0].header.len, 16);
+    EXPECT_EQ(info[0].header.totalLen, 16u);
+    EXPECT_EQ(info[0].header.crc16, 0xFFFF);
+    EXPECT_EQ(info[0].payload.count('\0'), info[0].payload.size());
+    EXPECT_EQ(flash().emptyInfoBlocks, 1);
+    EXPECT_FALSE(flash().infoBlock.has_value());
+    EXPECT_EQ(flash().read(kImage, image.size()), image);
+    EXPECT_EQ(flash().restarts, 1);
+}
+
 // The bootloader: the boot segment at its destination, the image at
 // 0x40000000, the jump, the version area erased and the boot version
 // written and read back, then the restart; without a boot segment the

@@ -9,6 +9,8 @@
 #include "device/GamepadManager.h"
 #include "device/KData.h"
 #include "gamepad/ControllerMacroTransfer.h"
+#include "support/ControllerMacroTestData.h"
+#include "support/StaleMacroCheck.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerMacroList.h"
 #include "gamepad/views/CustomImageView.h"
@@ -119,7 +121,7 @@ protected:
             gassin->setMacroRegion(0, m.model.offset / 0x1000, region);
         }
         QByteArray block = gassin->block();
-        const QByteArray table = ControllerMacroLayout::bindTableBytes(records);
+        const QByteArray table = ControllerMacroTestData::fullTable(records);
         block.replace(kTableOffset, table.size(), table);
         gassin->setBlock(block);
         auto &t = KSaveGamepadData::shared().currentSGassinConfig.recordMacroFun;
@@ -132,20 +134,12 @@ protected:
 
     QList<RecordMacroContent> controllerTable() const
     {
-        const QByteArray t = gassin->block().mid(kTableOffset, RecordMacroFunRecord::size);
-        QList<RecordMacroContent> out;
-        for (int i = 0; i < quint8(t[4]); ++i)
-            out.append(*RecordMacroContent::fromBytes(t.mid(8 + i * RecordMacroContent::size, RecordMacroContent::size)));
-        return out;
+        return ControllerMacroTestData::tableRecords(gassin->block().mid(kTableOffset, RecordMacroFunRecord::size));
     }
 
     QList<RecordMacroContent> memoryTable() const
     {
-        const auto &t = KSaveGamepadData::shared().currentSGassinConfig.recordMacroFun;
-        QList<RecordMacroContent> out;
-        for (int i = 0; i < t.totalCnt; ++i)
-            out.append(t.record[i]);
-        return out;
+        return ControllerMacroTestData::tableRecords(KSaveGamepadData::shared().currentSGassinConfig.recordMacroFun);
     }
 
     void open()
@@ -413,4 +407,23 @@ TEST_F(SGassinMacroViewTest, RemappedKeysShowTheKeyTheySend)
 
     map.flag = 0;
     EXPECT_TRUE(page->remappedKeys().isEmpty());
+}
+
+TEST_F(SGassinMacroViewTest, AMacroLeavingTheControllerLeavesNoRecordBehind)
+{
+    MacroTabDriver d;
+    d.open = [this](const QList<LundenMacroDataModel> &cached) {
+        page.reset();
+        cache().saveMacros(cached, M::xinputMode);
+        seedActive({});
+        open();
+    };
+    d.pick = [this](int key) { page->selectKey(key); };
+    d.enableOrRemove = [this](const QString &name) { choose(name, Choice::enableOrRemove); };
+    d.remove = [this](const QString &name) { choose(name, Choice::remove); };
+    d.controllerTable = [this] { return controllerTable(); };
+    d.memoryTable = [this] { return memoryTable(); };
+    // The key at A's place sends B on X-input.
+    expectNoStaleMacroRecord(d, Keys::Key_A, bit(KeyMap::K_B), Keys::Key_B);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(", ").toStdString();
 }

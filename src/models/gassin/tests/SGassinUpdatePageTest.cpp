@@ -22,6 +22,7 @@
 #include "emulator/DeviceEmulators.h"
 #include "emulator/EmulatedHomeController.h"
 #include "emulator/FirmwareTestServer.h"
+#include "support/UpdateLogCapture.h"
 #include "kit/Hud.h"
 #include "kit/KTextButtons.h"
 #include "kit/ProgressHudView.h"
@@ -207,6 +208,7 @@ TEST_F(SGassinUpdateFromHome, EachKindOpensThePageWhichAsksForItsVersionAndFirmw
 // the update and closes 8 s later.
 TEST_F(SGassinUpdateFromHome, AControllerUpdateEndsWithTheRestartNoticeAndThePageCloses)
 {
+    const UpdateLogCapture log;
     const QByteArray file = controllerFile(7);
     serveFirmwareList(server, {{QStringLiteral("fw.dat"), file, QStringLiteral("2024-01-01")}});
     auto *gassin = qobject_cast<EmulatedGassin *>(plug("sgassin"));
@@ -239,6 +241,14 @@ TEST_F(SGassinUpdateFromHome, AControllerUpdateEndsWithTheRestartNoticeAndThePag
     EXPECT_TRUE(ends[0].first);
     EXPECT_FALSE(KSaveKeyData::shared().isUpdateStatus);
     EXPECT_TRUE(!page || page != h->home()->currentChildViewController.data());
+    // The download and the update are in the update log, in order.
+    const QString text = log.text();
+    const qsizetype download = text.indexOf(QStringLiteral("Firmware download start"));
+    const qsizetype address = text.indexOf(QStringLiteral("Firmware download Address: file://"));
+    const qsizetype update = text.indexOf(QStringLiteral("Firmware update start"));
+    EXPECT_GE(download, 0) << text.toStdString();
+    EXPECT_GT(address, download);
+    EXPECT_GT(update, address);
 }
 
 TEST(SGassinUpdatePageRegistration, TheFamilyRegistersItsUpdatePage)

@@ -9,6 +9,7 @@ EmulatedLunden::EmulatedLunden(const HidDeviceInfo &info, QObject *parent)
     : EmulatedConfigController(info, parent)
 {
     answersHomeQueries = true;
+    refusesUnknownCommands = true;
     answerPid = 0x6009;
     setBlock(defaultBlock());
 }

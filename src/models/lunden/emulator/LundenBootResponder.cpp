@@ -146,6 +146,12 @@ bool LundenBootResponder::handle(const GamepadHeader &header, const QByteArray &
                 answer(cmd, header.offset, {}, refusedStatus);
                 return true;
             }
+        if (lostWrites > 0) {
+            // A flash write that failed after the acknowledgement.
+            --lostWrites;
+            answer(cmd, header.offset);
+            return true;
+        }
         for (qsizetype i = 0; i < payload.size(); ++i) {
             r->bytes[at + i] = payload[i];
             r->erased[at + i] = false;
@@ -160,6 +166,13 @@ bool LundenBootResponder::handle(const GamepadHeader &header, const QByteArray &
         answer(cmd, header.offset);
         return true;
     case 0xC4:
+        // No boot segment in the file: the header alone with the CRC of no
+        // bytes; the boot information stays as it is.
+        if (header.crc16 == 0xFFFF && payload.count('\0') == payload.size()) {
+            emptyInfoBlocks += 1;
+            answer(cmd, header.offset);
+            return true;
+        }
         if (!crcOk || payload.size() != 16) {
             ++badPackets;
             answer(cmd, header.offset, {}, refusedStatus);

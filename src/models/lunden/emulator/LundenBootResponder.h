@@ -62,6 +62,7 @@ public:
     QByteArray version = QByteArray::fromHex("7b0000000000");
     QSet<quint16> refused;          // answered with status 1
     int badCrcAnswers = 0;          // the next CRC answers are off by one bit
+    int lostWrites = 0;             // the next write packets are acknowledged but not written
     // Whether the image check's word sum counts 1-3 bytes after the last
     // whole word (padded with zeros) or leaves them out.
     bool wordSumCountsTail = true;
@@ -70,6 +71,8 @@ public:
     QList<quint16> commands() const;
     int count(quint16 command) const { return int(commands().count(command)); }
     std::optional<QByteArray> infoBlock;
+    // 0xC4 packets without boot information (CRC 0xFFFF, no payload).
+    int emptyInfoBlocks = 0;
     std::optional<quint32> checksumAccepted; // the word sum of the last accepted close
     int restarts = 0;
     int areaOpenings = 0;

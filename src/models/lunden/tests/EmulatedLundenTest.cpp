@@ -40,3 +40,21 @@ TEST_F(EmulatedLundenTest, AnswersTheConfigurationReadAndTheKeyReportingSwitch)
 }
 
 } // namespace
+
+#include "support/EmulatorRefusals.h"
+
+namespace {
+
+class EmulatedLundenRefusals : public VirtualTimeTest
+{
+};
+
+TEST_F(EmulatedLundenRefusals, EachRefusalIsAnErrorAndChangesNothing)
+{
+    auto made = DeviceEmulators::make(QStringLiteral("lunden"));
+    auto *lunden = qobject_cast<EmulatedLunden *>(made.get());
+    ASSERT_TRUE(lunden);
+    expectConfigRefusals(scheduler, lunden, configRefusals(EmulatedLunden::blockSize, 2768));
+}
+
+} // namespace

@@ -3,6 +3,8 @@
 #include "models/lunden/LundenKeyCatalogue.h"
 
 #include "gamepad/ControllerMacroTransfer.h"
+#include "support/ControllerMacroTestData.h"
+#include "support/StaleMacroCheck.h"
 #include "gamepad/views/ControllerMacroList.h"
 #include "gamepad/views/ControllerMacroTabPage.h"
 #include "kit/ConfigTableView.h"
@@ -106,7 +108,7 @@ protected:
             lunden->setMacroRegion(0, m.model.offset / 0x1000, region);
         }
         QByteArray block = lunden->block();
-        const QByteArray table = ControllerMacroLayout::bindTableBytes(records);
+        const QByteArray table = ControllerMacroTestData::fullTable(records);
         block.replace(1676, table.size(), table);
         lunden->setBlock(block);
         auto &t = KSaveGamepadData::shared().currentGamepadConfig.recordMacroFun;
@@ -120,22 +122,12 @@ protected:
     // The bind table of slot 0 as the controller holds it.
     QList<RecordMacroContent> controllerTable() const
     {
-        const QByteArray t = lunden->block().mid(1676, RecordMacroFunRecord::size);
-        QList<RecordMacroContent> out;
-        if (quint32(quint8(t[0]) | quint8(t[1]) << 8 | quint8(t[2]) << 16 | quint32(quint8(t[3])) << 24) != recordTag)
-            return out;
-        for (int i = 0; i < quint8(t[4]); ++i)
-            out.append(*RecordMacroContent::fromBytes(t.mid(8 + i * RecordMacroContent::size, RecordMacroContent::size)));
-        return out;
+        return ControllerMacroTestData::tableRecords(lunden->block().mid(1676, RecordMacroFunRecord::size));
     }
 
     QList<RecordMacroContent> memoryTable() const
     {
-        const auto &t = KSaveGamepadData::shared().currentGamepadConfig.recordMacroFun;
-        QList<RecordMacroContent> out;
-        for (int i = 0; i < t.totalCnt; ++i)
-            out.append(t.record[i]);
-        return out;
+        return ControllerMacroTestData::tableRecords(KSaveGamepadData::shared().currentGamepadConfig.recordMacroFun);
     }
 
     void open()
@@ -537,6 +529,24 @@ TEST_F(LundenMacroTabTest, ChineseCopyNamesCountTheirTwoCharacterSuffix)
     EXPECT_EQ(shown, QStringList({QStringLiteral("文件名过长")}));
     EXPECT_TRUE(cached.contains(thirteen + QStringLiteral("副本")));
     EXPECT_EQ(cached.size(), 3);
+}
+
+TEST_F(LundenMacroTabTest, AMacroLeavingTheControllerLeavesNoRecordBehind)
+{
+    MacroTabDriver d;
+    d.open = [this](const QList<LundenMacroDataModel> &cached) {
+        page.reset();
+        cache().saveMacros(cached, M::switchMode);
+        seedActive({});
+        open();
+    };
+    d.pick = [this](int key) { page->selectKey(key); };
+    d.enableOrRemove = [this](const QString &name) { choose(name, Choice::enableOrRemove); };
+    d.remove = [this](const QString &name) { choose(name, Choice::remove); };
+    d.controllerTable = [this] { return controllerTable(); };
+    d.memoryTable = [this] { return memoryTable(); };
+    expectNoStaleMacroRecord(d, int(LundenKeyType::Key_A), mask(LundenKeyType::Key_A), int(LundenKeyType::Key_B));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(", ").toStdString();
 }
 
 TEST(ControllerMacroListMerge, RowsFromControllerAndCache)

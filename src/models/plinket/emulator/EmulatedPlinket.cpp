@@ -10,6 +10,7 @@ EmulatedPlinket::EmulatedPlinket(const HidDeviceInfo &info, Kind kind, QObject *
     : EmulatedConfigController(info, parent), m_kind(kind)
 {
     answersHomeQueries = true;
+    refusesUnknownCommands = true;
     answerPid = kind == Kind::Controller ? 0x600B : 0x600C;
     setBlock(defaultBlock());
 }
@@ -65,26 +66,13 @@ void EmulatedPlinket::handleOutputReport(const QByteArray &report)
             handleBootPacket(report);
         return;
     }
-    // The block has one size whatever a field write's totalLen names (the
-    // special-feature writes name 2768): a write that fits lands in place.
-    constexpr qsizetype kTotalAt = 2 + 8;
-    if (report.size() >= kTotalAt + 8 && quint8(report.at(0)) == 0x81 && quint8(report.at(1)) == 0x04
-        && quint8(report.at(2)) == 0x01 && quint8(report.at(3)) == 0x00) {
-        const QByteArray fields = report.mid(kTotalAt, 8);
-        ByteReader r(fields);
-        const quint32 total = r.u32();
-        const quint32 offset = r.u32();
-        const quint16 len = quint16(quint8(report.at(6)) | quint8(report.at(7)) << 8);
-        if (total != quint32(blockSize) && qint64(offset) + len <= blockSize) {
-            QByteArray placed = report;
-            ByteWriter w(4);
-            w.u32(quint32(blockSize));
-            placed.replace(kTotalAt, 4, w.result());
-            EmulatedConfigController::handleOutputReport(placed);
-            return;
-        }
-    }
     EmulatedConfigController::handleOutputReport(report);
+}
+
+bool EmulatedPlinket::writeTotalAccepted(const Request &req) const
+{
+    // The special-feature writes name 2768 as their total.
+    return EmulatedConfigController::writeTotalAccepted(req) || req.totalLen == featureWriteTotal;
 }
 
 void EmulatedPlinket::handleBootPacket(const QByteArray &report)
@@ -149,6 +137,8 @@ void EmulatedPlinket::handleBootPacket(const QByteArray &report)
     }
     if (!good)
         return; // a bootloader that cannot carry a command out stays silent
+    if (int(cmd) == bootUnacknowledged)
+        return;
     const quint16 named = number == bootOtherCommandAt ? quint16(cmd == 3 ? 4 : 3) : cmd;
     ByteWriter w(64);
     w.u8(0x02);

@@ -34,6 +34,9 @@ public:
 
     // --- Bootloader --------------------------------------------------------
     bool inBootloader() const { return m_boot; }
+    // A device that shows up in its bootloader (as after an update that
+    // did not end).
+    void startInBootloader() { m_boot = true; }
     int restarts() const { return m_restarts; }
     // The product id the bootloader names.
     quint16 bootPid = 0x600B;
@@ -48,6 +51,9 @@ public:
     // answers packet number `k` with a reply cut to 12 bytes; answers
     // packet `k` as if another command had been sent.
     int bootAnswerLimit = -1;
+    // Bootloader packets of this command are carried out but never
+    // acknowledged.
+    int bootUnacknowledged = -1;
     int bootShortAt = -1;
     int bootOtherCommandAt = -1;
 
@@ -56,6 +62,8 @@ protected:
 
 private:
     void handleBootPacket(const QByteArray &report);
+    bool writeTotalAccepted(const Request &req) const override;
+    static constexpr quint32 featureWriteTotal = 2768;
 
     Kind m_kind;
     bool m_boot = false;

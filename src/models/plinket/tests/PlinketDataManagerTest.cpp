@@ -186,3 +186,23 @@ TEST_F(PlinketConfigReadTest, AnAnswerAtAnotherOffsetIsNotTakenForTheOneAskedFor
 }
 
 } // namespace
+
+#include "emulator/DeviceEmulators.h"
+#include "support/EmulatorRefusals.h"
+
+namespace {
+
+class EmulatedPlinketRefusals : public VirtualTimeTest
+{
+};
+
+// The special-feature writes' total (2768) is taken besides the block's.
+TEST_F(EmulatedPlinketRefusals, EachRefusalIsAnErrorAndChangesNothing)
+{
+    auto made = DeviceEmulators::make(QStringLiteral("plinket"));
+    auto *plinket = qobject_cast<EmulatedPlinket *>(made.get());
+    ASSERT_TRUE(plinket);
+    expectConfigRefusals(scheduler, plinket, configRefusals(EmulatedPlinket::blockSize, 1592));
+}
+
+} // namespace

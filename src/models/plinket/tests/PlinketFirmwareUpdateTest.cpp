@@ -100,7 +100,8 @@ TEST_F(PlinketFirmwareUpdateTest, FaultsEndTheRunOnceAndAFreshRunSucceeds)
         {"another pid", [](EmulatedPlinket &p) { p.bootPid = 0x6011; }, {segment(100)}},
         {"silent at the pid", [](EmulatedPlinket &p) { p.bootAnswerLimit = 0; }, {segment(100)}},
         {"silent mid-write", [](EmulatedPlinket &p) { p.bootAnswerLimit = 3; }, {segment(200)}},
-        {"silent at the version", [](EmulatedPlinket &p) { p.bootAnswerLimit = 6; }, {segment(100)}},
+        // The receiver writes its boot information only after the version.
+        {"receiver silent at the version", [](EmulatedPlinket &p) { p.bootAnswerLimit = 5; }, {segment(100)}, true},
         {"short reply", [](EmulatedPlinket &p) { p.bootShortAt = 3; }, {segment(100)}},
         {"reply naming another command", [](EmulatedPlinket &p) { p.bootOtherCommandAt = 3; }, {segment(100)}},
         {"removed mid-write", [](EmulatedPlinket &p) { p.unplugAfterWrites(4); }, {segment(200)}},
@@ -134,6 +135,40 @@ TEST_F(PlinketFirmwareUpdateTest, FaultsEndTheRunOnceAndAFreshRunSucceeds)
         const Ends ends = run(update, c.receiver);
         ASSERT_EQ(ends.size(), 1);
         EXPECT_TRUE(ends.first().first);
+    }
+}
+
+// The controller's bootloader takes the version record without a word, or
+// falls silent from it on: the controller is restarted 0.5 s later all the
+// same, never left in its bootloader; the run then fails, the record not
+// having been confirmed.
+TEST_F(PlinketFirmwareUpdateTest, TheControllerRestartsAfterItsVersionRecordWhetherOrNotItIsAcknowledged)
+{
+    const struct {
+        const char *what;
+        std::function<void(EmulatedPlinket &)> fault;
+        bool written;
+    } cases[] = {
+        {"record written, never acknowledged", [](EmulatedPlinket &p) { p.bootUnacknowledged = 2; }, true},
+        {"silent from the record on", [](EmulatedPlinket &p) { p.bootAnswerLimit = 6; }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        c.fault(*plinket);
+        PlinketFirmwareUpdate update(hub);
+        update.fwArrs = {segment(100)};
+        const Ends ends = run(update, false);
+        ASSERT_EQ(ends, (Ends{{false, BlockFirmwareEngine::noAnswerText()}}));
+        EXPECT_EQ(plinket->bootCommands(), (QList<quint16>{8, 4, 3, 3, 3, 4, 2, 7}));
+        EXPECT_EQ(plinket->bootCommands().count(2), 1) << "the record is not resent";
+        EXPECT_FALSE(KSaveKeyData::shared().isUpdateStatus);
+        if (c.written) {
+            EXPECT_EQ(plinket->restarts(), 1);
+            EXPECT_FALSE(plinket->inBootloader());
+            EXPECT_EQ(plinket->flash(PlinketFirmwareUpdate::versionAddress, 4), QByteArray::fromHex("07010000"));
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "macro/GamePadMacroRecordView.h"
 #include "platform/Localizer.h"
 #include "support/ControllerMacroTestData.h"
+#include "support/StaleMacroCheck.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -123,14 +124,7 @@ public:
             t.record[i] = records.at(i);
     }
 
-    QList<RecordMacroContent> memoryTable() const
-    {
-        const auto &t = config().recordMacroFun;
-        QList<RecordMacroContent> out;
-        for (int i = 0; i < t.totalCnt; ++i)
-            out.append(t.record[i]);
-        return out;
-    }
+    QList<RecordMacroContent> memoryTable() const { return tableRecords(config().recordMacroFun); }
 
     // Opens the tab; with `forget` the traffic of its opening read is
     // forgotten.
@@ -597,4 +591,22 @@ TEST_F(PlinketXboxMacroViewTest, KeysStartedByControllerMacrosLightAndTheTooltip
     run();
     EXPECT_EQ(GamepadManager::shared().currentKey, KeyMap::K_N);
     EXPECT_EQ(page->titleLabel()->text(), L(QStringLiteral("请选择按键")));
+}
+
+TEST_F(PlinketXboxMacroViewTest, AMacroLeavingTheControllerLeavesNoRecordBehind)
+{
+    MacroTabDriver d;
+    d.open = [this](const QList<LundenMacroDataModel> &cached) {
+        page.reset();
+        cache().saveMacros(cached, M::xinputMode);
+        seedActive({});
+        open();
+    };
+    d.pick = [this](int key) { page->clickKey(K(key)); };
+    d.enableOrRemove = [this](const QString &name) { choose(name, Choice::enableOrRemove); };
+    d.remove = [this](const QString &name) { deleteConfirmed(name); };
+    d.controllerTable = [this] { return tableRecords(plinket->block().mid(kTable, RecordMacroFunRecord::size)); };
+    d.memoryTable = [this] { return memoryTable(); };
+    expectNoStaleMacroRecord(d, int(K::Key_A), bit(KeyMap::K_A), int(K::Key_B));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(", ").toStdString();
 }

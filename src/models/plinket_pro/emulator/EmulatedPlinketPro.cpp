@@ -173,9 +173,8 @@ void EmulatedPlinketPro::handlePicture(quint16 cmd, quint16 len, quint32, quint3
         m_picture.replace(offset - pictureBase, len, data.first(len));
         answer(0x5E, cmd, offset);
         return;
-    case 4:
+    case 4: // close: the controller restarts to show the picture and does not answer
         ++m_pictureCloses;
-        answer(0x5E, cmd, 0);
         return;
     default:
         return;

@@ -55,7 +55,7 @@ public:
     void setMacroFlash(const QByteArray &bytes) { m_macros = bytes.leftJustified(4 * macroRegionSize, '\0', true); }
 
     // The screen picture flash from pictureBase; `pictureClosed` counts the
-    // close commands.
+    // close commands (the controller restarts on one and does not answer).
     QByteArray pictureFlash() const { return m_picture; }
     int pictureClosed() const { return m_pictureCloses; }
     int pictureErases() const { return m_pictureErases; }

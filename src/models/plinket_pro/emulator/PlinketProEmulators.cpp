@@ -11,6 +11,12 @@ const bool registeredPlinketProEmulators = [] {
         return std::make_unique<EmulatedPlinketPro>(
             DeviceEmulators::makerDevice(0x2062, QStringLiteral("Kestrune PlinketPro")));
     });
+    // Its receiver (product id 0x2063): the same transport, firmware area and
+    // version record, so that the receiver's update branch can be reached.
+    DeviceEmulators::add(QStringLiteral("plinketpro-receiver"), QStringLiteral("PlinketPro receiver on USB"), [] {
+        return std::make_unique<EmulatedPlinketPro>(
+            DeviceEmulators::makerDevice(0x2063, QStringLiteral("Kestrune PlinketPro Receiver")));
+    });
     return true;
 }();
 

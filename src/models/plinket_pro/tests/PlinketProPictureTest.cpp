@@ -232,7 +232,7 @@ TEST_F(PlinketProHubTest, PictureUploadEndsOnceWithAMessageWhenTheControllerStop
     const struct {
         const char *name;
         int silentAt; // output report from which the controller is silent
-    } cases[] = {{"first erase", 1}, {"a write", 30}, {"the close", 41 + 40 * 90 + 45 + 1}};
+    } cases[] = {{"first erase", 1}, {"a write", 30}};
     const QByteArray bin = converted();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,6 +255,52 @@ TEST_F(PlinketProHubTest, PictureUploadEndsOnceWithAMessageWhenTheControllerStop
     }
 }
 
+namespace {
+
+int closesSent(const QList<QByteArray> &reports)
+{
+    int n = 0;
+    for (const QByteArray &r : reports)
+        n += quint8(r.at(1)) == 0x5E && GamepadHeader::fromBytes(r.mid(2, 16))->cmd == 4 ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+// The controller restarts on the close and answers nothing more: the
+// upload and the clear succeed on what was acknowledged before, and the
+// close is written once, never resent.
+TEST_F(PlinketProHubTest, AControllerSilentFromTheCloseOnIsNoFailureAndTheCloseGoesOnce)
+{
+    const QByteArray bin = converted();
+    pro->injectOutputFault(41 + 40 * 90 + 45 + 1, EmulatedDevice::OutputFault::Silent);
+    PlinketProPictureUpload upload(transport.get());
+    upload.engine().setScheduler(&scheduler);
+    int calls = 0;
+    bool ok = false;
+    QString message;
+    upload.start(bin, [&](bool success, const QString &m) {
+        ++calls;
+        ok = success;
+        message = m;
+    });
+    scheduler.advance(600000);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(message, PlinketProPictureUpload::successText());
+    EXPECT_EQ(closesSent(proReports()), 1);
+    EXPECT_FALSE(transport->isWaiting());
+
+    fresh();
+    pro->injectOutputFault(2, EmulatedDevice::OutputFault::Silent);
+    std::optional<bool> cleared;
+    PlinketProPictureUpload::clear(*config, [&](const auto &r) { cleared = r.has_value(); });
+    scheduler.advance(600000);
+    EXPECT_EQ(cleared, true);
+    EXPECT_EQ(pro->pictureErases(), 1);
+    EXPECT_EQ(closesSent(proReports()), 1);
+}
+
 TEST_F(PlinketProHubTest, ClearingErasesTheFirstBlockAndCloses)
 {
     std::optional<bool> ok;
@@ -263,4 +309,14 @@ TEST_F(PlinketProHubTest, ClearingErasesTheFirstBlockAndCloses)
     EXPECT_EQ(ok, true);
     EXPECT_EQ(pro->pictureErases(), 1);
     EXPECT_EQ(pro->pictureClosed(), 1);
+}
+
+TEST_F(PlinketProHubTest, AClearWhoseEraseIsNotAnsweredFailsAndSendsNoClose)
+{
+    pro->injectOutputFault(1, EmulatedDevice::OutputFault::Silent);
+    std::optional<bool> ok;
+    PlinketProPictureUpload::clear(*config, [&](const auto &r) { ok = r.has_value(); });
+    scheduler.advance(600000);
+    EXPECT_EQ(ok, false);
+    EXPECT_EQ(closesSent(proReports()), 0);
 }

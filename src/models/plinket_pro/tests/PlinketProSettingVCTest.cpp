@@ -133,3 +133,20 @@ TEST_F(PlinketProSettingVCTest, EraseAndFactoryResetRunOnlyAfterConfirmation)
     EXPECT_FALSE(page->selectedImagePath.has_value());
     EXPECT_FALSE(page->syncBtn->isEnabledButton());
 }
+
+// "重置": the erase is answered, then the controller restarts on the close
+// and answers nothing more; the page shows no failure and the close is not
+// resent.
+TEST_F(PlinketProSettingVCTest, ResetSendsTheCloseOnceAndASilentControllerIsNoFailure)
+{
+    pro->injectOutputFault(2, EmulatedDevice::OutputFault::Silent);
+    page->resetClicked();
+    answer(true);
+    scheduler.advance(600000);
+    EXPECT_EQ(pro->pictureErases(), 1);
+    EXPECT_TRUE(page->lastAlert().isEmpty()) << page->lastAlert().toStdString();
+    int closes = 0;
+    for (const QByteArray &r : proReports())
+        closes += quint8(r.at(1)) == 0x5E && headerOf(r).cmd == 4 ? 1 : 0;
+    EXPECT_EQ(closes, 1);
+}

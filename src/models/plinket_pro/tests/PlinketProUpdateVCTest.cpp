@@ -1,4 +1,5 @@
 #include "PlinketProHubFixture.h"
+#include "support/UpdateLogCapture.h"
 
 #include "models/plinket_pro/PlinketProUpdateVC.h"
 
@@ -75,6 +76,7 @@ TEST_F(PlinketProUpdateVCTest, AFileIsWrittenOnlyWhenItFitsTheDeviceAndEveryRunE
         {"another id takes its own segment", segmentBytes(image, 0x0102, 0x2070), 0x2070, false, true,
          QStringLiteral("更新成功")},
     };
+    const UpdateLogCapture log;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         fresh();
@@ -92,6 +94,8 @@ TEST_F(PlinketProUpdateVCTest, AFileIsWrittenOnlyWhenItFitsTheDeviceAndEveryRunE
         else
             EXPECT_EQ(pro->firmwareTouches(), 0);
     }
+    // Every file that split into segments started an update in the log.
+    EXPECT_EQ(log.text().count(QStringLiteral("Firmware update start")), 4) << log.text().toStdString();
 }
 
 TEST(PlinketProUpdateVC, VersionComesFromTheDevicesOwnPlaceInTheRecord)
