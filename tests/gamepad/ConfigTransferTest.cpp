@@ -163,6 +163,8 @@ TEST_F(ConfigTransferTest, WritePacketsOfSmallBlocks)
     for (const Case &c : cases) {
         controller->clearRecorded();
         controller->clearRequests();
+        // A device whose block is that small.
+        controller->setBlock(QByteArray(c.size, '\0'));
         const QByteArray block = randomBlock(c.size, 5);
         const WriteOutcome out = write(block, false);
         ASSERT_TRUE(out.result.has_value()) << c.size;

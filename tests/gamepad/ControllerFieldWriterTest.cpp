@@ -66,6 +66,7 @@ TEST_F(ControllerFieldWriterTest, PiecesCarryTheSlotTheOffsetAndTheTotal)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         controller->setBlock(QByteArray(2768, '\0'));
+        controller->acceptsFieldTotals = true;
         controller->clearRequests();
         GamepadManager::shared().currentPlatform = c.platform;
         GamepadManager::shared().currentSlot = c.slot;
@@ -153,6 +154,7 @@ TEST_F(ControllerFieldWriterTest, AFailedPieceEndsTheWriteOnce)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         controller->setBlock(QByteArray(1592, '\0'));
+        controller->acceptsFieldTotals = true;
         controller->clearRequests();
         controller->resetAnswerCount();
         controller->setAnswerLimit(-1);
@@ -181,6 +183,7 @@ TEST_F(ControllerFieldWriterTest, AFailedPieceEndsTheWriteOnce)
 TEST_F(ControllerFieldWriterTest, ASecondWriteWhileOneRunsIsRefused)
 {
     controller->setBlock(QByteArray(1592, '\0'));
+    controller->acceptsFieldTotals = true;
     controller->setLatency(5);
     ControllerFieldWriter writer;
     Outcome first, second;
@@ -198,6 +201,7 @@ TEST_F(ControllerFieldWriterTest, ASecondWriteWhileOneRunsIsRefused)
 TEST_F(ControllerFieldWriterTest, TheSlotIsTakenWhenTheWriteStarts)
 {
     controller->setBlock(QByteArray(1592, '\0'));
+    controller->acceptsFieldTotals = true;
     controller->setLatency(5);
     GamepadManager::shared().currentSlot = ConfigSlotState::configSlot2;
     ControllerFieldWriter writer;

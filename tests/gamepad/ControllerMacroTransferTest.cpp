@@ -241,6 +241,8 @@ TEST_F(ControllerMacroTransferTest, BindTableGoesOutIn46ByteChunksWhereTheDevice
         KDeviceManager::shared().connectedDevice = c.kind;
         GamepadManager::shared().currentSlot = c.slot;
         controller->setBlock(QByteArray(c.blockSize, '\0'));
+        // The bind table is written in place under its own length.
+        controller->acceptsFieldTotals = true;
         controller->clearRequests();
         int calls = 0;
         ControllerMacroTransfer::Done got = std::unexpected(QString());

@@ -8,6 +8,7 @@
 #include "kit/ConfigTableView.h"
 #include "kit/ColorUtils.h"
 #include "kit/Hud.h"
+#include "kit/KImageView.h"
 #include "kit/StoreNotice.h"
 #include "platform/Scheduler.h"
 
@@ -126,12 +127,16 @@ TEST(MacroStepCell, ControllerKeyNamesByPlatform)
         MacroCollectionCell cell;
         cell.configureGamepadStep({PavlinKeyStatusEnum::KeyUp, 0, 0, c.name}, c.platform);
         EXPECT_EQ(cell.model.name, c.shown) << c.name;
-        EXPECT_EQ(cell.imgView->imageName(), QString::fromUtf8(c.shown) + "_Up_Normal") << c.name;
+        // The step's picture where one is bundled, else its name on the tile.
+        const QString picture = QString::fromUtf8(c.shown) + "_Up_Normal";
+        EXPECT_EQ(cell.imgView->imageName(), kitImagePath(picture).isEmpty() ? QString() : picture) << c.name;
+        EXPECT_EQ(cell.lb->text(), QString::fromUtf8(c.shown)) << c.name;
         EXPECT_FALSE(cell.backgroundColor().has_value()) << c.name;
     }
     MacroCollectionCell press;
     press.configureGamepadStep({PavlinKeyStatusEnum::KeyDown, 0, 0, "A"}, GamepadMode::switchMode);
-    EXPECT_EQ(press.imgView->imageName(), "A_Down_Normal");
+    EXPECT_EQ(press.imgView->imageName(), kitImagePath("A_Down_Normal").isEmpty() ? QString() : QString("A_Down_Normal"));
+    EXPECT_EQ(press.lb->text(), "A");
 }
 
 TEST(MacroStepCell, DelayTilesAndKeyTiles)

@@ -425,7 +425,7 @@ TEST_F(FirmwareDownloadTest, ADeclaredLengthOverTheCapIsRefusedAtTheHeaders)
         e.fileSize = c.listedSize;
         const auto result = download(e);
         ASSERT_FALSE(result.has_value());
-        EXPECT_EQ(result.error().kind, Kind::Size) << result.error().message.toStdString();
+        EXPECT_EQ(result.error().kind, ServerErrorKind::Size) << result.error().message.toStdString();
         EXPECT_TRUE(result.error().message.contains(QStringLiteral("declares"))) << result.error().message.toStdString();
         EXPECT_TRUE(storedFiles().isEmpty());
     }
@@ -445,7 +445,7 @@ TEST_F(FirmwareDownloadTest, ABodyPastTheCapWithoutADeclaredLengthIsStopped)
         e.fileSize = listed;
         const auto result = download(e);
         ASSERT_FALSE(result.has_value());
-        EXPECT_EQ(result.error().kind, Kind::Size) << result.error().message.toStdString();
+        EXPECT_EQ(result.error().kind, ServerErrorKind::Size) << result.error().message.toStdString();
         EXPECT_TRUE(result.error().message.contains(QStringLiteral("larger than"))) << result.error().message.toStdString();
         EXPECT_TRUE(storedFiles().isEmpty());
     }

@@ -72,7 +72,7 @@ void LegacyReceiverUpdatePage::setupUI()
     detailLb = receiverMakeLabel(bgView, 16);
     tipLb = receiverMakeLabel(bgView, 12);
     tipLb->setAlignment(Qt::AlignCenter);
-    outcomeLb = makeLabel(bgView, 14);
+    outcomeLb = receiverMakeLabel(bgView, 14);
     outcomeLb->setObjectName(QStringLiteral("updateOutcome"));
     outcomeLb->setAlignment(Qt::AlignCenter);
     outcomeLb->hide();

@@ -403,7 +403,7 @@ TEST_F(CorvatMacroTabTest, AMacroLeavingTheControllerLeavesNoRecordBehind)
     d.remove = [this, &p](const QString &name) { deleteConfirmed(p, name); };
     d.controllerTable = [this] { return controllerTable(); };
     d.memoryTable = [] { return memoryTable(); };
-    expectNoStaleMacroRecord(d, int(K::Key_A), bit(K::Key_A), int(K::Key_B));
+    expectNoStaleMacroRecord(d, int(CK::Key_A), bit(CK::Key_A), int(CK::Key_B));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(", ").toStdString();
 }
 

@@ -602,11 +602,11 @@ TEST_F(PlinketXboxMacroViewTest, AMacroLeavingTheControllerLeavesNoRecordBehind)
         seedActive({});
         open();
     };
-    d.pick = [this](int key) { page->clickKey(K(key)); };
+    d.pick = [this](int key) { page->clickKey(XK(key)); };
     d.enableOrRemove = [this](const QString &name) { choose(name, Choice::enableOrRemove); };
     d.remove = [this](const QString &name) { deleteConfirmed(name); };
     d.controllerTable = [this] { return tableRecords(plinket->block().mid(kTable, RecordMacroFunRecord::size)); };
     d.memoryTable = [this] { return memoryTable(); };
-    expectNoStaleMacroRecord(d, int(K::Key_A), bit(KeyMap::K_A), int(K::Key_B));
+    expectNoStaleMacroRecord(d, int(XK::Key_A), bit(KeyMap::K_A), int(XK::Key_B));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(", ").toStdString();
 }
