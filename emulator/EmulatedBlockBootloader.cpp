@@ -46,20 +46,26 @@ void EmulatedBlockBootloader::handleOutputReport(const QByteArray &report)
     const quint16 crc = header.crc16;
     const quint32 offset = header.offset;
     const QByteArray payload = r.bytes(len);
-    if (!r.ok()) {
+    const auto refuse = [this, cmd, offset] {
         ++m_badPackets;
-        return;
+        answer(cmd, offset, {}, reportSize, refusedStatus);
+    };
+    // A length the report does not hold.
+    if (!r.ok()) {
+        m_commands.append(cmd);
+        return refuse();
     }
     m_commands.append(cmd);
     switch (cmd) {
     case 0xC3: {
+        // Block offset, block length and a third word; the CRC checked; the
+        // block within the flash.
         ByteReader p(payload);
         const quint32 blockOffset = p.u32();
         const quint32 blockLength = p.u32();
-        if (!p.ok() || crc != GlobalTool::crc16Modbus(payload)) {
-            ++m_badPackets;
-            return;
-        }
+        if (len != 12 || !p.ok() || crc != GlobalTool::crc16Modbus(payload) || blockLength == 0
+            || quint64(blockOffset) + blockLength > quint64(m_flash.size()))
+            return refuse();
         ByteWriter w;
         w.u16(GlobalTool::crc16Modbus(GlobalTool::clampedSubdata(m_flash, blockOffset, blockLength)));
         const QByteArray answerPayload = w.result().left(m_crcReplyLength);
@@ -68,11 +74,8 @@ void EmulatedBlockBootloader::handleOutputReport(const QByteArray &report)
         return;
     }
     case 4: {
-        if (offset >= quint64(m_flash.size())) {
-            ++m_badPackets;
-            answer(cmd, offset, {}, reportSize, refusedStatus);
-            return;
-        }
+        if (offset >= quint64(m_flash.size()) || offset % eraseSize != 0)
+            return refuse();
         const qint64 n = std::min<qint64>(eraseSize, m_flash.size() - offset);
         m_flash.replace(offset, n, QByteArray(n, char(0xFF)));
         answer(cmd, offset, {});
@@ -80,11 +83,8 @@ void EmulatedBlockBootloader::handleOutputReport(const QByteArray &report)
     }
     case 3: {
         m_largestWrite = std::max<int>(m_largestWrite, len);
-        if (crc != GlobalTool::crc16Modbus(payload) || quint64(offset) + len > quint64(m_flash.size())) {
-            ++m_badPackets;
-            answer(cmd, offset, {}, reportSize, refusedStatus);
-            return;
-        }
+        if (len == 0 || crc != GlobalTool::crc16Modbus(payload) || quint64(offset) + len > quint64(m_flash.size()))
+            return refuse();
         // Programming only clears bits: writing the bytes a cell already
         // holds (a resent packet) is harmless, anything else needs an erase.
         int unerased = 0;
@@ -103,10 +103,12 @@ void EmulatedBlockBootloader::handleOutputReport(const QByteArray &report)
         return;
     }
     case 0xC4: {
+        // The version word, its CRC checked.
         ByteReader p(payload);
         const quint32 version = p.u32();
-        if (p.ok())
-            m_savedVersion = version;
+        if (len != 4 || !p.ok() || crc != GlobalTool::crc16Modbus(payload))
+            return refuse();
+        m_savedVersion = version;
         answer(cmd, offset, {});
         return;
     }
@@ -114,6 +116,7 @@ void EmulatedBlockBootloader::handleOutputReport(const QByteArray &report)
         m_restarted = true;
         return;
     default:
-        return;
+        // A command the bootloader does not know.
+        return refuse();
     }
 }

@@ -13,10 +13,13 @@
 // restarts (7, no answer). Replies: 0x81 0x05, a header with command 4 (or
 // `refusedStatus`), the answered command in the command parameters, the
 // request's offset, then the payload, zero-filled to 64 bytes.
-// It is strict: a write whose CRC does not match, that falls outside the
-// flash or onto bytes not erased (other than the same bytes
-// again), and an erase outside the flash, are
-// answered with `refusedStatus` and leave the flash unchanged.
+// It is strict: an unknown command, a length the report does not hold, a
+// CRC query that is not of 12 bytes, whose CRC does not match or whose
+// block is empty or runs past the flash, an erase outside the flash or not
+// at a block's start, a write that is empty, whose CRC does not match, that
+// falls outside the flash or onto bytes not erased (other than the same
+// bytes again), and a header save that is not one CRC-checked version word
+// are answered with `refusedStatus` and leave the flash unchanged.
 class EmulatedBlockBootloader : public EmulatedDevice
 {
     Q_OBJECT
@@ -36,7 +39,7 @@ public:
     int count(quint16 command) const { return int(m_commands.count(command)); }
     // Largest payload seen in one write packet.
     int largestWrite() const { return m_largestWrite; }
-    // Write packets whose CRC did not match or that fell outside the flash.
+    // Packets refused (other than writes onto bytes not erased).
     int badPackets() const { return m_badPackets; }
     // Writes to bytes that had not been erased.
     int unerasedWrites() const { return m_unerasedWrites; }

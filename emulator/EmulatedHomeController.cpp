@@ -66,6 +66,11 @@ void EmulatedHomeController::sendKeyReport()
     answer(0x02, 4, 3, keyPayload());
 }
 
+bool EmulatedHomeController::answersCommand(quint16 cmd)
+{
+    return protocolCommand(cmd) || cmd == 0xC0 || cmd == 0xC1 || cmd == 0x21;
+}
+
 void EmulatedHomeController::handleOutputReport(const QByteArray &r)
 {
     const auto byte = [&r](int i) { return i < r.size() ? quint8(r.at(i)) : quint8(0); };

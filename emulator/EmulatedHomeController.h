@@ -36,6 +36,11 @@ class EmulatedHomeController : public EmulatedDevice
 public:
     explicit EmulatedHomeController(const HidDeviceInfo &info, QObject *parent = nullptr);
 
+    // Whether a header command is one this device answers for itself: the
+    // controller protocol's commands, the version and information queries
+    // (0xC1, 0xC0) and the version record (0x21).
+    static bool answersCommand(quint16 cmd);
+
     quint16 answerPid = 0;        // product id answered to the product-id query
     std::optional<int> workMode;  // none: the work-mode request is not answered
     int version = 105;            // firmware version x 100

@@ -29,6 +29,22 @@ BlockFirmwarePolicy AddressedBlockFraming::policy()
     return p;
 }
 
+BlockSegmentPlan AddressedBlockFraming::erasedSegmentInBlocks(qsizetype segment, quint32 base,
+                                                              QList<BlockFirmwareStep> opening)
+{
+    BlockSegmentPlan entry;
+    entry.segment = segment;
+    entry.mode = BlockSegmentPlan::Mode::Blocks;
+    entry.baseAddress = base;
+    entry.firstBlockErased = true;
+    entry.confirmBlocks = true;
+    entry.opening = std::move(opening);
+    entry.opening.append(BlockFirmwareStep::command(BlockCommandCode::Erase, [base](const FirmwareModel *s) {
+        return packet(quint16(BlockCommandCode::Erase), {}, s && s->header ? s->header->desLen : 0, base);
+    }));
+    return entry;
+}
+
 QByteArray AddressedBlockFraming::packet(const BlockCommand &command) const
 {
     const quint16 code = quint16(command.code);

@@ -42,6 +42,16 @@ public:
     // reads back wrong is rewritten twice.
     static BlockFirmwarePolicy policy();
 
+    // A segment that `opening` prepares and an erase of its whole length at
+    // `base` clears, then written block by block from `base`: the first
+    // block at once, every written block asked for its CRC before the next
+    // (a packet's acknowledgement is not yet a written block; one that was
+    // acknowledged but not written reads back wrong and is rewritten), a
+    // later block erased and written only where the device does not hold
+    // it already.
+    static BlockSegmentPlan erasedSegmentInBlocks(qsizetype segment, quint32 base,
+                                                  QList<BlockFirmwareStep> opening = {});
+
 private:
     std::optional<quint32> m_writeTotalLength;
 };

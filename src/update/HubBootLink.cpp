@@ -79,6 +79,15 @@ void HubBootLink::readReply(const QByteArray &report)
         emitReply(report);
 }
 
+void HubCustomLink::readReply(const QByteArray &report)
+{
+    // A controller behind its wireless adapter answers framed as kind 06,
+    // the kind its commands went out as.
+    if (report.size() > 1 && quint8(report.at(1)) == adapterPacketKind)
+        return emitReply(report);
+    HubBootLink::readReply(report);
+}
+
 bool HubCustomLink::sendPacket(const QByteArray &packet)
 {
     const auto d = device();

@@ -75,15 +75,21 @@ protected:
 // The block firmware link of the devices whose update packets go out as the
 // controller object frames its custom requests for the connected kind (the
 // Lunden family and the receivers: 81 05 or 05 before the header, 81 04 for
-// the mode switch, 00 for the dock's area command). Replies are the
-// device's boot replies (second byte 0x05) as for HubBootLink.
+// the mode switch, 00 for the dock's area command, 81 06 for a Corvat
+// controller behind its wireless adapter). Replies are the device's boot
+// replies (second byte 0x05) as for HubBootLink, or, through the adapter,
+// the same framed as kind 06.
 class HubCustomLink : public HubBootLink
 {
     Q_OBJECT
 public:
     using HubBootLink::HubBootLink;
 
+    static constexpr quint8 adapterPacketKind = 0x06;
     bool sendPacket(const QByteArray &packet) override;
+
+protected:
+    void readReply(const QByteArray &report) override;
 };
 
 // Readies `engine` for an update over a fresh HubCustomLink to the hub's

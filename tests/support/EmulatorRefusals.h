@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 // One emulated device on a backend of its own: raw output reports in, its
 // input reports out, on virtual time.
@@ -138,5 +139,85 @@ inline void expectConfigRefusals(VirtualScheduler &scheduler, EmulatedConfigCont
         EXPECT_EQ(h->cmdParams, quint16(quint8(r.report.at(2)) | quint8(r.report.at(3)) << 8));
         EXPECT_EQ(state(), before) << "a refused request changes nothing";
         EXPECT_EQ(device->saveCount(), saves);
+    }
+}
+
+// Packets as a bootloader takes them: 81 <kind>, the header, the payload,
+// zeros to 64 bytes. The CRC field is the payload's (0 without one) unless
+// given; the length field the payload's size unless given.
+namespace BootRequests {
+
+inline QByteArray packet(quint16 cmd, const QByteArray &payload = {}, quint32 total = 0, quint32 offset = 0,
+                         std::optional<quint16> crc = std::nullopt, std::optional<quint16> len = std::nullopt,
+                         quint8 kind = 0x05)
+{
+    GamepadHeader h;
+    h.cmd = cmd;
+    h.len = len.value_or(quint16(payload.size()));
+    h.crc16 = crc.value_or(payload.isEmpty() ? quint16(0) : GlobalTool::crc16Modbus(payload));
+    h.totalLen = total;
+    h.offset = offset;
+    QByteArray out;
+    out.append(char(0x81)).append(char(kind));
+    return (out + h.toBytes() + payload).leftJustified(64, '\0', true);
+}
+
+// The block CRC query of the addressed bootloaders: block address, length
+// and block size, its CRC (made wrong when asked).
+inline QByteArray crcQuery(quint32 address, quint32 length, bool goodCrc = true)
+{
+    QByteArray words;
+    for (quint32 w : {address, length, quint32(4096)})
+        for (int i = 0; i < 4; ++i)
+            words.append(char((w >> (8 * i)) & 0xFF));
+    const quint16 crc = GlobalTool::crc16Modbus(words);
+    return packet(0xC3, words, 12, 0, goodCrc ? crc : quint16(crc ^ 1));
+}
+
+inline QByteArray write(const QByteArray &piece, quint32 address, bool goodCrc = true)
+{
+    const quint16 crc = GlobalTool::crc16Modbus(piece);
+    return packet(3, piece, quint32(piece.size()), address, goodCrc ? crc : quint16(crc ^ 1));
+}
+
+} // namespace BootRequests
+
+// The refusals every bootloader of the addressed block protocol shares, for
+// a flash of `size` bytes from `base`; `unerased` is the address of bytes
+// the check has written already.
+inline QList<Refusal> bootRefusals(quint32 base, quint32 size, quint32 unerased)
+{
+    using namespace BootRequests;
+    const QByteArray piece(20, '\x5A');
+    return {
+        {"an unknown command", packet(0x0777, {}, 0, base)},
+        {"a CRC query with a wrong CRC", crcQuery(base, 4096, false)},
+        {"a CRC query of another size", packet(0xC3, QByteArray(8, '\0'), 8, 0)},
+        {"a CRC query past the flash", crcQuery(base + size - 10, 4096)},
+        {"an erase past the flash", packet(4, {}, 4096, base + size)},
+        {"a write past the flash", write(piece, base + size - 10)},
+        {"a write with a wrong CRC", write(piece, base + 4096, false)},
+        {"a write whose length says more than it carries", packet(3, piece, 20, base + 4096, std::nullopt, 47)},
+        {"a write onto unerased bytes", write(piece, unerased)},
+    };
+}
+
+// Sends each refusal to `device` and checks that it is answered once with
+// `status` in the answer's command field and the refused command in its
+// parameters, and that `state()` (what the device holds) is as it was.
+inline void expectRefusals(VirtualScheduler &scheduler, EmulatedDevice *device, const QList<Refusal> &refusals,
+                           quint16 status, const std::function<QByteArray()> &state)
+{
+    RawEmulatorLink link(scheduler, device);
+    for (const Refusal &r : refusals) {
+        SCOPED_TRACE(r.what);
+        const QByteArray before = state();
+        const QList<QByteArray> answers = link.send(r.report);
+        ASSERT_EQ(answers.size(), 1);
+        const auto h = GamepadHeader::fromBytes(answers.first().mid(2, GamepadHeader::size));
+        ASSERT_TRUE(h);
+        EXPECT_EQ(h->cmd, status) << "the error status";
+        EXPECT_EQ(h->cmdParams, quint16(quint8(r.report.at(2)) | quint8(r.report.at(3)) << 8));
+        EXPECT_TRUE(state() == before) << "a refused request changes nothing";
     }
 }

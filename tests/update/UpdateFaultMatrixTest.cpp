@@ -482,7 +482,7 @@ std::unique_ptr<FlowRun> lundenReceiverRun(VirtualScheduler &s, const char *emul
 class CorvatUpdateRun : public HubRun
 {
 public:
-    enum class Flow { Controller, ControllerBootInfo, Receiver, Boot, ReceiverWriter };
+    enum class Flow { Controller, ControllerBootInfo, ControllerThroughAdapter, Receiver, Boot, ReceiverWriter };
 
     CorvatUpdateRun(VirtualScheduler &scheduler, Flow flow) : HubRun(scheduler), m_flow(flow)
     {
@@ -495,6 +495,7 @@ public:
         m_device.reset(qobject_cast<EmulatedCorvatBootloader *>(
             DeviceEmulators::make(QString::fromLatin1(emulator)).release()));
         m_device->endsWithC2 = flow == Flow::ControllerBootInfo || flow == Flow::Receiver;
+        m_device->behindAdapter = flow == Flow::ControllerThroughAdapter;
         m_update = std::make_unique<CorvatFirmwareUpdate>(&m_hub);
         QObject::connect(m_update.get(), &CorvatFirmwareUpdate::finished,
                          [this](bool ok, const QString &m) { ends.append({ok, m}); });
@@ -523,6 +524,7 @@ public:
             return false;
         switch (m_flow) {
         case Flow::Controller:
+        case Flow::ControllerThroughAdapter:
         case Flow::Receiver: return m_device->endOfImage.has_value();
         case Flow::ControllerBootInfo: return m_device->endOfImage.has_value() && f.infoBlock.has_value();
         case Flow::ReceiverWriter: return f.checksumAccepted.has_value();
@@ -535,6 +537,8 @@ public:
         plug(m_device.get());
         KDeviceManager::shared().setConnectedDevice(m_kind);
         m_hub.connectedGamepadDevice = m_hub.makeGamepadDevice(m_device->info());
+        // Reached through its wireless adapter.
+        m_hub.isVexleyAndAdaterConnected = m_flow == Flow::ControllerThroughAdapter;
     }
     bool flashTouched() const override { return m_device->firmware().flashTouched(); }
 
@@ -737,14 +741,24 @@ std::unique_ptr<FlowRun> gassinReceiverRun(VirtualScheduler &s)
 
 // --- The PlinketPro controller --------------------------------------------------------------
 
-// The PlinketPro on the hub, its reports going to a transport of the run's
-// own.
+// The PlinketPro device of a run: the controller, or its bootloader.
+std::unique_ptr<EmulatedPlinketPro> makePlinketPro(bool bootLoader)
+{
+    if (!bootLoader)
+        return std::make_unique<EmulatedPlinketPro>(DeviceEmulators::makerDevice(0x2062, QString()));
+    return std::unique_ptr<EmulatedPlinketPro>(
+        qobject_cast<EmulatedPlinketPro *>(DeviceEmulators::make(QStringLiteral("plinketpro-boot")).release()));
+}
+
+// The PlinketPro (or its bootloader) on the hub, its reports going to a
+// transport of the run's own.
 class PlinketProRun : public HubRun
 {
 public:
-    explicit PlinketProRun(VirtualScheduler &scheduler) : HubRun(scheduler)
+    explicit PlinketProRun(VirtualScheduler &scheduler, bool bootLoader = false)
+        : HubRun(scheduler), m_kind(bootLoader ? DeviceType::S_PlinketProBoot : DeviceType::S_PlinketPro)
     {
-        m_device = std::make_unique<EmulatedPlinketPro>(DeviceEmulators::makerDevice(0x2062, QString()));
+        m_device = makePlinketPro(bootLoader);
         // The first block is in place already.
         m_device->setFirmwareFlash(imageBase, m_image.left(4096));
         m_transport.setHub(&m_hub);
@@ -770,7 +784,7 @@ public:
     void replug() override
     {
         plug(m_device.get());
-        KDeviceManager::shared().setConnectedDevice(DeviceType::S_PlinketPro);
+        KDeviceManager::shared().setConnectedDevice(m_kind);
         m_hub.connectedGamepadDevice = m_hub.makeGamepadDevice(m_device->info());
         m_update->rebind(&m_transport);
     }
@@ -778,6 +792,7 @@ public:
 
 private:
     static constexpr quint32 imageBase = 0x08004000; // where segmentBytes() places it
+    DeviceType m_kind;
     const QByteArray m_image = patternBytes(4096 + 300, 23);
     PlinketProDataManager m_transport;
     std::unique_ptr<EmulatedPlinketPro> m_device;
@@ -787,13 +802,16 @@ private:
 // The PlinketPro's firmware page: the product-id check, then the writer, a
 // file read from disk as the page reads a download. The controller answers
 // an id of its own, so only a file with a segment for that id is written.
+// Its bootloader answers the controller's id, so the page takes any file.
 class PlinketProPageRun : public HubRun
 {
 public:
-    explicit PlinketProPageRun(VirtualScheduler &scheduler) : HubRun(scheduler)
+    explicit PlinketProPageRun(VirtualScheduler &scheduler, bool bootLoader = false)
+        : HubRun(scheduler), m_kind(bootLoader ? DeviceType::S_PlinketProBoot : DeviceType::S_PlinketPro)
     {
-        m_device = std::make_unique<EmulatedPlinketPro>(DeviceEmulators::makerDevice(0x2062, QString()));
-        m_device->answeredProductId = productId;
+        m_device = makePlinketPro(bootLoader);
+        if (!bootLoader)
+            m_device->answeredProductId = productId;
         m_device->setFirmwareFlash(imageBase, m_image.left(4096));
         m_transport.setHub(&m_hub);
         m_hub.registerDataManager(DataManagerFamily::PlinketPro,
@@ -827,7 +845,7 @@ public:
     void replug() override
     {
         plug(m_device.get());
-        KDeviceManager::shared().setConnectedDevice(DeviceType::S_PlinketPro);
+        KDeviceManager::shared().setConnectedDevice(m_kind);
         m_hub.connectedGamepadDevice = m_hub.makeGamepadDevice(m_device->info());
     }
     bool flashTouched() const override { return m_device->firmwareTouches() > 0; }
@@ -835,6 +853,7 @@ public:
 private:
     static constexpr quint32 imageBase = 0x08004000;
     static constexpr quint32 productId = 0x2070;
+    DeviceType m_kind;
     const QByteArray m_image = patternBytes(4096 + 300, 29);
     QTemporaryDir m_dir;
     PlinketProDataManager m_transport;
@@ -1054,6 +1073,9 @@ QList<Flow> flows()
     // Boot answers: status 0 done, 1 refused.
     FaultShape pavlin = header;
     pavlin.errorReply = setField(2, 1);
+    // The PlinketPro refuses with status 5 in the command field.
+    FaultShape plinketPro = block;
+    plinketPro.errorReply = setField(2, 5);
     return {
         {"BlockEngine", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new BlockEngineRun(s)); }, block},
         {"CorvatReceiver", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new CorvatRun(s)); }, header,
@@ -1075,16 +1097,23 @@ QList<Flow> flows()
          lundenInfo, false, false},
         {"CorvatController", corvatRun(CorvatUpdateRun::Flow::Controller), lunden, false, false},
         {"CorvatControllerBootInfo", corvatRun(CorvatUpdateRun::Flow::ControllerBootInfo), lunden, false, false},
+        {"CorvatControllerThroughAdapter", corvatRun(CorvatUpdateRun::Flow::ControllerThroughAdapter), lunden, false,
+         false},
         {"CorvatReceiverImage", corvatRun(CorvatUpdateRun::Flow::Receiver), lunden, false, false},
         {"CorvatBoot", corvatRun(CorvatUpdateRun::Flow::Boot), lunden, false, false},
         {"CorvatReceiverWriter", corvatRun(CorvatUpdateRun::Flow::ReceiverWriter), lunden, false, false},
         {"GassinController", gassinControllerRun, lunden, false, false},
         {"GassinBoot", gassinBootRun, lunden, false, false},
         {"GassinReceiver", gassinReceiverRun, lundenInfo, false, false},
-        {"PlinketPro", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new PlinketProRun(s)); }, block,
-         false, false},
+        {"PlinketPro", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new PlinketProRun(s)); },
+         plinketPro, false, false},
         {"PlinketProPage", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new PlinketProPageRun(s)); },
-         block, false, true},
+         plinketPro, false, true},
+        {"PlinketProBoot", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new PlinketProRun(s, true)); },
+         plinketPro, false, false},
+        {"PlinketProBootPage",
+         [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new PlinketProPageRun(s, true)); }, plinketPro,
+         false, false},
         // The bootloader's replies carry no status: an error reply reads
         // as a command answer (cmd word not 0), which it ignores.
         {"PlinketController", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new PlinketRun(s, false)); },

@@ -98,21 +98,13 @@ LundenReceiverUpdate::Options CorvatFirmwareUpdate::receiverWriterOptions(quint3
 
 BlockFirmwarePlan CorvatFirmwareUpdate::blockPlan(DeviceType kind) const
 {
-    BlockSegmentPlan entry;
-    entry.segment = 0;
-    entry.mode = BlockSegmentPlan::Mode::Blocks;
-    entry.baseAddress = 0;
-    entry.firstBlockErased = true;
-    // Every written block, the first too, is asked for its CRC before the
-    // next: an acknowledged packet is not yet a written block.
-    entry.confirmBlocks = true;
+    // The whole image area is erased before the first block; every written
+    // block, the first too, is asked for its CRC before the next.
+    QList<Step> opening;
     if (kind == DeviceType::CorvatReceiver)
-        entry.opening.append(command(Code::ProductId, nullptr, 4, 4));
-    entry.opening.append(command(Code::BootInfo, nullptr));
-    // The whole image area is erased before the first block.
-    entry.opening.append(Step::command(Code::Erase, [](const FirmwareModel *s) {
-        return AddressedBlockFraming::packet(quint16(Code::Erase), {}, imageLength(s), 0);
-    }));
+        opening.append(command(Code::ProductId, nullptr, 4, 4));
+    opening.append(command(Code::BootInfo, nullptr));
+    BlockSegmentPlan entry = AddressedBlockFraming::erasedSegmentInBlocks(0, 0, std::move(opening));
 
     // The end of the image: length 8 in the header, 16 bytes sent, the CRC
     // over all 16.

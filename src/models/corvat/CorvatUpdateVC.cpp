@@ -168,26 +168,10 @@ std::expected<QList<FirmwareModel>, FirmwareParseError> CorvatUpdateVC::splitFil
     return CorvatFirmwareUpdate::readFile(file);
 }
 
-bool CorvatUpdateVC::throughAdapter() const
-{
-    const HIDManager *hub = HIDManager::shared();
-    return hub && hub->isVexleyAndAdaterConnected && isController(currentGDevice.device);
-}
-
-bool CorvatUpdateVC::showsGuideInstead()
-{
-    if (!throughAdapter())
-        return false;
-    Hud::shared()->showToast(L(adapterRefusalText()), topContentView(), 1.5);
-    return true;
-}
-
 void CorvatUpdateVC::startWriter()
 {
-    // A file dropped on the page while the controller is behind the adapter
-    // is refused before anything is sent.
-    if (throughAdapter())
-        return finishUpdate(false, adapterRefusalText());
+    // Behind its wireless adapter the controller takes the same commands
+    // (the controller object frames them as kind 06).
     startKeptWriter(m_writer, m_writerHub, currentGDevice.device,
                     [this](bool success, const QString &message) { writerFinished(success, message); });
 }

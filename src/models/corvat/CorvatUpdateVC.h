@@ -42,11 +42,6 @@ public:
     // "当前固件版本 V1.23 beta 5"; a bootloader's reads "当前固件版本V…".
     static QString versionText(const DevVersion &version, bool bootloader);
 
-    // Through the wireless adapter the controller takes no update: the page
-    // says so ("请用USB线连接手柄后再更新固件") instead of starting one.
-    static QString adapterRefusalText() { return QStringLiteral("请用USB线连接手柄后再更新固件"); }
-    bool throughAdapter() const;
-
     // The writer, once an update has started.
     CorvatFirmwareUpdate *firmwareUpdate() const { return m_writer.get(); }
 
@@ -59,7 +54,6 @@ protected:
     void queryVersion() override;
     std::expected<QList<FirmwareModel>, FirmwareParseError> splitFile(const QByteArray &file) const override;
     void startWriter() override;
-    bool showsGuideInstead() override;
 
 private:
     void writerFinished(bool success, const QString &message);

@@ -137,11 +137,9 @@ std::optional<BlockFirmwarePlan> SGassinFirmwareUpdate::controllerPlan(const QLi
     }
     const std::optional<FIRMWARE_HEADER_T> boot =
         order.boot.isEmpty() ? std::nullopt : std::optional(headerOf(segments[order.boot.first()]));
-    BlockSegmentPlan image;
-    image.segment = *order.application;
-    image.mode = BlockSegmentPlan::Mode::Image;
-    image.baseAddress = imageBase;
-    image.opening = {gassinPlainCommand(Code::BootInfo, 0, 0x8000), Step::pause(openPauseMs)};
+    // Erased whole, then written and read back block by block.
+    BlockSegmentPlan image = AddressedBlockFraming::erasedSegmentInBlocks(
+        *order.application, imageBase, {gassinPlainCommand(Code::BootInfo, 0, 0x8000), Step::pause(openPauseMs)});
     const quint32 tag = AppConfig::bootInfoTag();
     QPointer<HIDManager> hub = m_hub;
     image.closing = {

@@ -24,14 +24,17 @@ class Scheduler;
 //   its CRC first, also the first one, skipped when the device holds it,
 //   else erased with 4096 bytes, written and asked again); then the first
 //   other segment: 0xC1 (parameters 0x8000), 0.5 s, the image erased whole
-//   and written at 0x40000000, 0.1 s, the boot information 0xC4 (boot
+//   at 0x40000000 and written there block by block, each written block
+//   asked for its CRC before the next, 0.1 s, the boot information 0xC4 (boot
 //   segment's length and version, the tag, the image's length), the
 //   controller's "data updated" command, 0.5 s, restart.
 // - S_GassinBoot: the boot segment erased whole and written at its
 //   destination address, then the first other segment at 0x40000000, the
 //   jump 7 at 0x40000000, 0.5 s, the version area erased (length 0, total
 //   32, at 0x01017040), the boot segment's version written there (2) and
-//   read back (5: the update fails when it differs), 0.5 s, restart.
+//   read back (5: the update fails when it differs), 0.5 s, restart. The
+//   bootloader has no CRC query: each packet's acknowledgement is its
+//   check.
 // - S_GassinReceiver: the last segment through the receiver writer: 0x0C
 //   (the controller object's resends stopped), 1.5 s, product id 8, boot
 //   information 0xC1, the image without its first upgradeAddr bytes, the

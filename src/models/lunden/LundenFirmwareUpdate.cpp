@@ -134,11 +134,9 @@ std::optional<BlockFirmwarePlan> LundenFirmwareUpdate::controllerPlan(const QLis
     }
     // Then the first other segment as the bootloader's image.
     if (!remaining.isEmpty()) {
-        BlockSegmentPlan entry;
-        entry.segment = remaining.first();
-        entry.mode = BlockSegmentPlan::Mode::Image;
-        entry.baseAddress = imageBase;
-        entry.opening = {plainCommand(Code::BootInfo, 0, 0x8000), Step::pause(openPauseMs)};
+        // Erased whole, then written and read back block by block.
+        BlockSegmentPlan entry = AddressedBlockFraming::erasedSegmentInBlocks(
+            remaining.first(), imageBase, {plainCommand(Code::BootInfo, 0, 0x8000), Step::pause(openPauseMs)});
         const quint32 tag = AppConfig::bootInfoTag();
         QPointer<HIDManager> hub = m_hub;
         entry.closing = {

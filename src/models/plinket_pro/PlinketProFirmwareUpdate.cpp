@@ -53,7 +53,13 @@ bool PlinketProFirmwareLink::sendPacket(const QByteArray &packet)
             return;
         }
         const auto header = GamepadHeader::fromBytes(t->replyHeader());
-        if (header)
+        if (!header)
+            return;
+        // The error status in the command field, the refused command in the
+        // parameters: the device did not carry the command out.
+        if (header->cmd == refusedStatus && header->cmdParams != refusedStatus)
+            emit replyRefused(header->cmdParams, header->offset);
+        else
             emit replyReceived(header->cmdParams, header->offset, *result);
     });
     *inSend = false;

@@ -21,6 +21,9 @@ public:
     explicit PlinketProFirmwareLink(PlinketProDataManager *transport = nullptr, quint8 packetKind = 5,
                                     QObject *parent = nullptr);
     ~PlinketProFirmwareLink() override;
+    // The status a reply carries in its command field when the device
+    // refused the command its parameters name.
+    static constexpr quint16 refusedStatus = 5;
     bool sendPacket(const QByteArray &packet) override;
     // Ends the last packet's wait without an answer (a packet the device
     // does not answer, sent last).

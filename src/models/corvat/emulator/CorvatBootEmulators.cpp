@@ -22,6 +22,17 @@ const bool registeredCorvatBootEmulators = [] {
                                      0x310B, QStringLiteral("Kestrune Corvat Wireless Controller for PC")),
                                  Kind::Controller);
                          });
+    DeviceEmulators::add(QStringLiteral("corvat-update-adapter"),
+                         QStringLiteral("Corvat controller behind its wireless adapter taking a firmware update"), [] {
+                             auto d = std::make_unique<EmulatedCorvatBootloader>(
+                                 DeviceEmulators::makerDevice(
+                                     0x310B, QStringLiteral("Kestrune Corvat Wireless Controller for PC")),
+                                 Kind::Controller);
+                             d->behindAdapter = true;
+                             // The adapter reports its controller present.
+                             d->controllerLinked = true;
+                             return d;
+                         });
     DeviceEmulators::add(QStringLiteral("corvat-receiver-update"),
                          QStringLiteral("Corvat receiver taking a firmware update"), [] {
                              return std::make_unique<EmulatedCorvatBootloader>(

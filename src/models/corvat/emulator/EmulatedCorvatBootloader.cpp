@@ -7,7 +7,13 @@
 EmulatedCorvatBootloader::EmulatedCorvatBootloader(const HidDeviceInfo &info, Kind kind, QObject *parent)
     : EmulatedHomeController(info, parent), m_kind(kind)
 {
-    m_firmware.reply = [this](const QByteArray &r) { reply(r); };
+    m_firmware.reply = [this](const QByteArray &r) {
+        // The adapter hands the controller's answer on as kind 06.
+        QByteArray out = r;
+        if (behindAdapter && out.size() > 1)
+            out[1] = char(0x06);
+        reply(out);
+    };
     switch (kind) {
     case Kind::Controller:
     case Kind::Receiver:
@@ -66,10 +72,14 @@ void EmulatedCorvatBootloader::handleOutputReport(const QByteArray &report)
 {
     quint8 kind = 0;
     const auto packet = LundenBootResponder::parse(report, &kind);
-    if (packet && kind == 0x05) {
+    if (packet && kind == (behindAdapter ? 0x06 : 0x05)) {
         if (handleOwn(report, *packet))
             return;
         if (m_firmware.handle(packet->header, packet->payload))
+            return;
+        // The bootloader refuses a command it does not know.
+        if (m_kind == Kind::Boot
+            && m_firmware.refuseUnknown(packet->header, &EmulatedHomeController::answersCommand))
             return;
     }
     EmulatedHomeController::handleOutputReport(report);

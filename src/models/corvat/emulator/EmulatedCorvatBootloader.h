@@ -19,6 +19,9 @@
 //   (2, kept in `versionWord`), version read 5, restart 7.
 // A 20-byte image check 0xC3 is answered when the image from address 0 has
 // that word sum, or always with `acceptsAnyCheck`.
+// The controller behind its wireless adapter (`behindAdapter`) takes its
+// update packets as kind 06 (a custom command through the adapter) and
+// answers them framed 00 06; update packets of kind 05 do not reach it.
 class EmulatedCorvatBootloader : public EmulatedHomeController
 {
     Q_OBJECT
@@ -36,6 +39,7 @@ public:
     static constexpr quint32 imageBase = 0x00020000;
 
     bool endsWithC2 = false;
+    bool behindAdapter = false;
     bool acceptsAnyCheck = false;
     // The end-of-image block last accepted, and the version word.
     std::optional<QByteArray> endOfImage;

@@ -201,33 +201,48 @@ TEST_F(CorvatUpdatePage, EachDownloadIsWrittenWholeAndThePageReturnsToIdle)
     }
 }
 
-// Behind the wireless adapter the controller takes no update: the button
-// says so and starts nothing, and a dropped file ends at once; nothing
-// reaches the controller's flash either way.
-TEST_F(CorvatUpdatePage, ThroughTheAdapterThePageSaysSoBeforeAnUpdateStarts)
+// Behind its wireless adapter the controller takes its update through the
+// adapter: the commands go out as kind 06, its answers come back framed 06,
+// and the page writes the download whole and returns to idle; a dropped
+// file is written the same way.
+TEST_F(CorvatUpdatePage, ThroughTheAdapterTheUpdateRunsAsOnTheCable)
 {
+    corvat->behindAdapter = true;
+    hub.isVexleyAndAdaterConnected = true;
+    QList<quint8> kinds;
+    corvat->onOutput = [&kinds](const QByteArray &report) {
+        if (report.size() > 1 && quint8(report.at(0)) == 0x81)
+            kinds.append(quint8(report.at(1)));
+    };
     auto *p = open();
     const QByteArray file = corvatFile(5000, 3);
     serveFirmwareList(server, {{QStringLiteral("fw.dat"), file, QStringLiteral("2024-01-01")}});
     p->requestFirmwareList(0);
     ASSERT_TRUE(waitFor([&] { return p->rows().size() == 1; }));
-    hub.isVexleyAndAdaterConnected = true;
+    kinds.clear();
     p->updateBtn->clickHandle();
-    EXPECT_FALSE(p->isUpdating());
-    EXPECT_TRUE(toasts.contains(L(CorvatUpdateVC::adapterRefusalText())));
-    EXPECT_TRUE(server.requestsTo(QStringLiteral("/files/fw.dat")).isEmpty());
+    ASSERT_TRUE(runUntilEnds(1));
+    EXPECT_TRUE(ends.last().first) << ends.last().second.toStdString();
+    expectEndedIdle(1);
+    EXPECT_EQ(corvat->firmware().read(0, file.size() - 28), file.mid(28));
+    EXPECT_TRUE(corvat->endOfImage.has_value());
+    EXPECT_EQ(corvat->firmware().restarts, 1);
+    EXPECT_FALSE(kinds.contains(quint8(0x05))) << "no update packet goes past the adapter as kind 05";
+    EXPECT_TRUE(kinds.contains(quint8(0x06)));
 
+    const QByteArray dropped = corvatFile(3000, 4);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("fw.dat"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(file);
+    f.write(dropped);
     f.close();
     ASSERT_TRUE(p->startUpdateFromFile(path));
-    ASSERT_TRUE(runUntilEnds(1));
-    EXPECT_EQ(ends.last(), std::make_pair(false, CorvatUpdateVC::adapterRefusalText()));
-    expectEndedIdle(1);
-    EXPECT_FALSE(corvat->firmware().flashTouched());
+    ASSERT_TRUE(runUntilEnds(2));
+    EXPECT_TRUE(ends.last().first) << ends.last().second.toStdString();
+    expectEndedIdle(2);
+    EXPECT_EQ(corvat->firmware().read(0, dropped.size() - 28), dropped.mid(28));
+    corvat->onOutput = nullptr;
     hub.isVexleyAndAdaterConnected = false;
 }
 

@@ -43,6 +43,9 @@ void EmulatedGassinBootloader::handleOutputReport(const QByteArray &report)
         }
         if (m_firmware.handle(h, packet->payload))
             return;
+        // The bootloader refuses a command it does not know.
+        if (m_firmware.refuseUnknown(h, &EmulatedHomeController::answersCommand))
+            return;
     }
     EmulatedHomeController::handleOutputReport(report);
 }

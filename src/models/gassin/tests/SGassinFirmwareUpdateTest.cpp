@@ -184,12 +184,17 @@ TEST_F(SGassinFirmwareUpdateTest, TheControllerQueriesEveryBootBlockThenWritesTh
     EXPECT_EQ(flash().read(kImage, image.size()), image);
     EXPECT_FALSE(KSaveKeyData::shared().isUpdateStatus);
 
-    // The first query is of block 0, which is not erased.
-    const auto queries = packets(0xC3);
+    // The first query is of block 0, which is not erased; the image's
+    // block is asked for once it is written.
+    QList<LundenBootResponder::Packet> queries;
+    for (const auto &q : packets(0xC3))
+        if (words(q.payload).value(0) < kImage)
+            queries.append(q);
     ASSERT_GE(queries.size(), 3);
     EXPECT_EQ(words(queries[0].payload), (QList<quint32>{0, 4096, 4096}));
     EXPECT_EQ(words(queries[1].payload), (QList<quint32>{4096, 4096, 4096}));
     EXPECT_EQ(words(queries.last().payload), (QList<quint32>{8192, 100, 4096}));
+    EXPECT_EQ(words(packets(0xC3).last().payload), (QList<quint32>{kImage, quint32(image.size()), 4096}));
     const auto erases = packets(4);
     ASSERT_EQ(erases.size(), 3);
     EXPECT_EQ(erases[0].header.offset, 4096u);
@@ -208,6 +213,55 @@ TEST_F(SGassinFirmwareUpdateTest, TheControllerQueriesEveryBootBlockThenWritesTh
     // Nothing of the dropped segments was written.
     for (const auto &w : packets(3))
         EXPECT_TRUE(w.header.offset < quint32(boot.size()) || w.header.offset >= kImage);
+}
+
+// The controller's image is erased whole, then each of its blocks is
+// written and read back before the next: a block acknowledged but not all
+// written shows in its CRC and is erased and written again; one that never
+// reads back ends the update before the boot information, and the
+// controller is not restarted over it.
+TEST_F(SGassinFirmwareUpdateTest, AnImageBlockAcknowledgedButNotWrittenIsCaughtByItsCrc)
+{
+    struct Case {
+        const char *what;
+        int lostWrites; // packets acknowledged and dropped, from the first
+        bool ok;
+    };
+    const QList<Case> cases{
+        {"the first packet of the first block", 1, true},
+        {"every packet", 100000, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        ends.clear();
+        plug("sgassin", DeviceType::S_Gassin);
+        flash().lostWrites = c.lostWrites;
+        const QByteArray boot = pattern(200, 21), image = pattern(6000, 22);
+        // The boot segment is in place already: the first write is the image's.
+        flash().setContent(0, boot);
+        ASSERT_TRUE(start(segment(boot, kBoot, 0, 0x0207) + segment(image, 0x1234, 0x20000, 0x0301)));
+        runToEnd();
+        ASSERT_EQ(ends.size(), 1);
+        EXPECT_EQ(ends[0].first, c.ok) << ends[0].second.toStdString();
+        const auto erases = packets(4);
+        ASSERT_FALSE(erases.isEmpty());
+        EXPECT_EQ(erases[0].header.offset, kImage);
+        EXPECT_EQ(erases[0].header.totalLen, quint32(image.size()));
+        if (c.ok) {
+            EXPECT_EQ(flash().read(kImage, image.size()), image);
+            ASSERT_GE(erases.size(), 2);
+            EXPECT_EQ(erases[1].header.offset, kImage);
+            EXPECT_EQ(erases[1].header.totalLen, 4096u);
+            EXPECT_TRUE(flash().infoBlock.has_value());
+            EXPECT_EQ(flash().restarts, 1);
+        } else {
+            EXPECT_EQ(ends[0].second, BlockFirmwareEngine::verifyFailedText());
+            EXPECT_FALSE(flash().infoBlock.has_value());
+            EXPECT_EQ(flash().restarts, 0);
+        }
+    }
 }
 
 // A file without a boot segment: the controller's boot information

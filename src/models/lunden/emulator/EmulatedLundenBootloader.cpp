@@ -66,5 +66,8 @@ void EmulatedLundenBootloader::handleOutputReport(const QByteArray &report)
             m_inBootloader = false;
         return;
     }
+    // A bootloader refuses a command it does not know.
+    if (packet && updatePacket && m_firmware.refuseUnknown(packet->header, &EmulatedHomeController::answersCommand))
+        return;
     EmulatedHomeController::handleOutputReport(report);
 }

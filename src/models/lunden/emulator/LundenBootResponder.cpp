@@ -74,6 +74,16 @@ void LundenBootResponder::answer(quint16 command, quint32 offset, const QByteArr
         reply(w.result().leftJustified(64, '\0', true));
 }
 
+bool LundenBootResponder::refuseUnknown(const GamepadHeader &header,
+                                        const std::function<bool(quint16)> &answeredElsewhere)
+{
+    if (handles.contains(header.cmd) || (answeredElsewhere && answeredElsewhere(header.cmd)))
+        return false;
+    packets.append({header, {}});
+    answer(header.cmd, header.offset, {}, refusedStatus);
+    return true;
+}
+
 bool LundenBootResponder::handle(const GamepadHeader &header, const QByteArray &payload)
 {
     if (!handles.contains(header.cmd))
@@ -92,8 +102,9 @@ bool LundenBootResponder::handle(const GamepadHeader &header, const QByteArray &
         const quint32 b = p.u32();
         const quint32 c = p.u32();
         // The image check (20 bytes) carries no CRC of its own.
-        if (!p.ok() || (payload.size() != 20 && !crcOk)) {
+        if (!p.ok() || (payload.size() != 20 && (payload.size() != 12 || !crcOk))) {
             ++badPackets;
+            answer(cmd, header.offset, {}, refusedStatus);
             return true;
         }
         if (payload.size() == 20) {
@@ -106,6 +117,11 @@ bool LundenBootResponder::handle(const GamepadHeader &header, const QByteArray &
             }
             checksumAccepted = sum;
             answer(cmd, header.offset);
+            return true;
+        }
+        if (b == 0 || !regionFor(a, b)) {
+            ++badPackets;
+            answer(cmd, header.offset, {}, refusedStatus);
             return true;
         }
         quint16 crc = GlobalTool::crc16Modbus(read(a, b));
@@ -133,7 +149,7 @@ bool LundenBootResponder::handle(const GamepadHeader &header, const QByteArray &
     }
     case 3: {
         Region *r = regionFor(header.offset, payload.size());
-        if (!crcOk || !r || payload.isEmpty()) {
+        if (!crcOk || !r || payload.isEmpty() || payload.size() > 46) {
             ++badPackets;
             answer(cmd, header.offset, {}, refusedStatus);
             return true;

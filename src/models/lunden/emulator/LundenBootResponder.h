@@ -25,7 +25,11 @@
 //   checked): the info block kept; 8: the product id; 5: the version;
 // - 7 restart, 0x50 area opening, 0x0C bootloader entry: counted, no answer.
 // Only the commands in `handles` are taken; a command in `refused` is
-// answered with status 1 and changes nothing.
+// answered with status 1 and changes nothing. Refused likewise, with
+// nothing changed: a CRC query of another size, with a wrong CRC or over a
+// range outside the flash; an erase outside the flash; a write longer than
+// 46 bytes, with a wrong CRC, outside the flash or onto bytes not erased; an
+// info block of another size or with a wrong CRC.
 class LundenBootResponder
 {
 public:
@@ -54,6 +58,10 @@ public:
 
     // Takes a packet; false when it is not one of `handles`.
     bool handle(const GamepadHeader &header, const QByteArray &payload);
+    // Refuses (refusedStatus, nothing changed) a packet that is not one of
+    // `handles` nor one of `answeredElsewhere` (what the device answers
+    // outside its update commands); false when it is one of them.
+    bool refuseUnknown(const GamepadHeader &header, const std::function<bool(quint16)> &answeredElsewhere);
 
     std::function<void(const QByteArray &)> reply;
     QSet<quint16> handles;

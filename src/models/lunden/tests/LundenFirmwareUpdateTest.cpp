@@ -243,17 +243,24 @@ TEST_F(LundenFirmwareUpdateTest, TheControllerSequenceQueriesBlocksThenWritesThe
     runToEnd();
     ASSERT_TRUE(ends.value(0).first);
     // Blocks of the 9000-byte segment: asked with the block address, its
-    // length and the block size, the header at offset 0.
+    // length and the block size, the header at offset 0; the image's block
+    // is asked for at the flash base once it is written, the header at the
+    // base.
     QList<QList<quint32>> queries;
+    QList<QList<quint32>> imageQueries;
+    const quint32 base = LundenFirmwareUpdate::imageBase;
     for (const auto &p : packets(0xC3)) {
         EXPECT_EQ(p.header.len, 12);
         EXPECT_EQ(p.header.totalLen, 12u);
-        EXPECT_EQ(p.header.offset, 0u);
         EXPECT_EQ(p.header.crc16, GlobalTool::crc16Modbus(p.payload));
-        if (!queries.contains(words(p.payload)))
-            queries.append(words(p.payload));
+        const bool inImage = words(p.payload).value(0) >= base;
+        EXPECT_EQ(p.header.offset, inImage ? base : 0u);
+        QList<QList<quint32>> &list = inImage ? imageQueries : queries;
+        if (!list.contains(words(p.payload)))
+            list.append(words(p.payload));
     }
     EXPECT_EQ(queries, (QList<QList<quint32>>{{0, 4096, 4096}, {4096, 4096, 4096}, {8192, 808, 4096}}));
+    EXPECT_EQ(imageQueries, (QList<QList<quint32>>{{base, 700, 4096}}));
     const auto erases = packets(4);
     ASSERT_EQ(erases.size(), 4);
     EXPECT_EQ(erases[0].header.offset, 0u);
@@ -269,6 +276,54 @@ TEST_F(LundenFirmwareUpdateTest, TheControllerSequenceQueriesBlocksThenWritesThe
     ASSERT_TRUE(flash().infoBlock);
     EXPECT_EQ(words(*flash().infoBlock), (QList<quint32>{9000, 0x0110, AppConfig::bootInfoTag(), 700}));
     EXPECT_EQ(flash().commands().last(), 7);
+}
+
+// The controller's image is erased whole, then each of its blocks is
+// written and read back before the next: a block whose packets were
+// acknowledged but not all written shows in its CRC and is erased and
+// written again; one that never reads back ends the update before the info
+// header, and the controller is not restarted over it.
+TEST_F(LundenFirmwareUpdateTest, AnImageBlockAcknowledgedButNotWrittenIsCaughtByItsCrc)
+{
+    struct Case {
+        const char *what;
+        int lostWrites; // packets acknowledged and dropped, from the first
+        bool ok;
+    };
+    const QList<Case> cases{
+        {"the first packet of the first block", 1, true},
+        {"every packet", 100000, false},
+    };
+    const quint32 base = LundenFirmwareUpdate::imageBase;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        plug(controller);
+        flash().lostWrites = c.lostWrites;
+        const QByteArray image = pattern(6000, 31);
+        ASSERT_TRUE(start(controller, segment(image, 0x1234, 0x20000)));
+        runToEnd();
+        ASSERT_EQ(ends.size(), 1);
+        EXPECT_EQ(ends[0].first, c.ok) << ends[0].second.toStdString();
+        const auto erases = packets(4);
+        ASSERT_FALSE(erases.isEmpty());
+        EXPECT_EQ(erases[0].header.offset, base);
+        EXPECT_EQ(erases[0].header.totalLen, 6000u);
+        if (c.ok) {
+            EXPECT_EQ(flash().read(base, image.size()), image);
+            // Block 0 was asked for right after its write, then erased again.
+            ASSERT_GE(erases.size(), 2);
+            EXPECT_EQ(erases[1].header.offset, base);
+            EXPECT_EQ(erases[1].header.totalLen, 0x1000u);
+            EXPECT_TRUE(flash().infoBlock.has_value());
+            EXPECT_EQ(flash().restarts, 1);
+        } else {
+            EXPECT_EQ(ends[0].second, BlockFirmwareEngine::verifyFailedText());
+            EXPECT_FALSE(flash().infoBlock.has_value());
+            EXPECT_EQ(flash().restarts, 0);
+        }
+    }
 }
 
 TEST_F(LundenFirmwareUpdateTest, ImageWritesGoOutInPacketsOf46AtTheFlashBase)

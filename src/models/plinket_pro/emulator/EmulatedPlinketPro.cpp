@@ -76,6 +76,28 @@ void EmulatedPlinketPro::answer(quint8 kind, quint16 cmd, quint32 offset, const 
     reply(r.leftJustified(64, '\0'));
 }
 
+void EmulatedPlinketPro::refuse(quint8 kind, quint16 cmd, quint32 offset)
+{
+    QByteArray r;
+    r.append(char(0x81)).append(char(kind));
+    r.append(headerBytes(refusedStatus, cmd, 0, 0, 0, offset));
+    reply(r.leftJustified(64, '\0'));
+}
+
+namespace {
+
+// Whether `data` can be programmed over `flash` (a flash bit goes from 1 to
+// 0 only; an erased byte reads 0xFF).
+bool flashTakes(const QByteArray &flash, const QByteArray &data)
+{
+    for (qsizetype i = 0; i < data.size(); ++i)
+        if ((quint8(flash.at(i)) & quint8(data.at(i))) != quint8(data.at(i)))
+            return false;
+    return true;
+}
+
+} // namespace
+
 void EmulatedPlinketPro::handleOutputReport(const QByteArray &report)
 {
     if (report.size() < 3 || quint8(report.at(0)) != 0x81)
@@ -96,22 +118,28 @@ void EmulatedPlinketPro::handleOutputReport(const QByteArray &report)
     const quint32 total = r.u32();
     const quint32 offset = r.u32();
     const QByteArray payload = data.mid(16);
-    if (kind == 4)
-        handleConfig(cmd, params, len, offset, payload);
-    else if (kind == 0x5E)
+    if (bootLoader || (kind != 4 && kind != 0x5E))
+        refuse(kind, cmd, offset);
+    else if (kind == 4)
+        handleConfig(cmd, params, len, total, offset, payload);
+    else
         handlePicture(cmd, len, total, offset, payload);
 }
 
-void EmulatedPlinketPro::handleConfig(quint16 cmd, quint16 params, quint16 len, quint32 offset, const QByteArray &data)
+void EmulatedPlinketPro::handleConfig(quint16 cmd, quint16 params, quint16 len, quint32 total, quint32 offset,
+                                      const QByteArray &data)
 {
+    // Reads and writes of the block name its size and stay within it.
+    const bool inBlock = total == quint32(blockSize) && len <= 46 && quint64(offset) + len <= quint64(blockSize);
+    const bool inMacros = len <= 46 && quint64(offset) + len <= quint64(m_macros.size());
     switch (cmd) {
     case 0x16: // the advanced-configuration switch: 16 00 <on>
         m_advanced = params & 0xFF;
         answer(4, cmd, 0);
         return;
     case 2: { // read
-        if (offset + len > quint32(blockSize) || len > 46)
-            return;
+        if (!inBlock || len == 0)
+            return refuse(4, cmd, offset);
         const int count = std::clamp(int(len) + readLengthDelta, 0, 46);
         QByteArray bytes = m_block.mid(offset, count).leftJustified(count, '\0');
         quint16 crc = GlobalTool::crc16Modbus(bytes);
@@ -121,8 +149,8 @@ void EmulatedPlinketPro::handleConfig(quint16 cmd, quint16 params, quint16 len, 
         return;
     }
     case 1: { // field write
-        if (offset + len > quint32(blockSize) || len > data.size())
-            return;
+        if (!inBlock || len == 0 || len > data.size())
+            return refuse(4, cmd, offset);
         m_block.replace(offset, len, data.first(len));
         answer(4, cmd, offset);
         return;
@@ -133,25 +161,32 @@ void EmulatedPlinketPro::handleConfig(quint16 cmd, quint16 params, quint16 len, 
         answer(4, cmd, 0);
         return;
     case 0x102: { // macro steps read
-        if (offset + len > quint32(m_macros.size()))
-            return;
+        if (!inMacros)
+            return refuse(4, cmd, offset);
         const QByteArray bytes = m_macros.mid(offset, len);
         answer(4, cmd, offset, bytes, GlobalTool::crc16Modbus(bytes));
         return;
     }
-    case 0x103: // macro steps write
-        if (offset + len > quint32(m_macros.size()) || len > data.size())
-            return;
+    case 0x103: { // macro steps write
+        if (!inMacros || len > data.size())
+            return refuse(4, cmd, offset);
+        // Only erased bytes (0) take new data; the same bytes again are harmless.
+        const QByteArray held = m_macros.mid(offset, len);
+        for (qsizetype i = 0; i < len; ++i)
+            if (held.at(i) != '\0' && held.at(i) != data.at(i))
+                return refuse(4, cmd, offset);
         m_macros.replace(offset, len, data.first(len));
         answer(4, cmd, offset);
         return;
+    }
     case 0x104: // macro region erase
         if (offset % macroRegionSize || offset >= quint32(m_macros.size()))
-            return;
+            return refuse(4, cmd, offset);
         m_macros.replace(offset, macroRegionSize, QByteArray(macroRegionSize, '\0'));
         answer(4, cmd, offset);
         return;
     default:
+        refuse(4, cmd, offset);
         return;
     }
 }
@@ -161,15 +196,16 @@ void EmulatedPlinketPro::handlePicture(quint16 cmd, quint16 len, quint32, quint3
     switch (cmd) {
     case 3: // erase a block
         if (offset < pictureBase || offset - pictureBase >= quint32(pictureSize))
-            return;
+            return refuse(0x5E, cmd, offset);
         ++m_pictureErases;
         m_picture.replace(offset - pictureBase, std::min<int>(kPage, pictureSize - (offset - pictureBase)),
                           QByteArray(std::min<int>(kPage, pictureSize - (offset - pictureBase)), char(0xFF)));
         answer(0x5E, cmd, offset);
         return;
     case 2: // write a packet
-        if (offset < pictureBase || offset - pictureBase + len > quint32(pictureSize) || len > data.size())
-            return;
+        if (offset < pictureBase || quint64(offset) - pictureBase + len > quint64(pictureSize) || len > data.size()
+            || !flashTakes(m_picture.mid(offset - pictureBase, len), data.first(len)))
+            return refuse(0x5E, cmd, offset);
         m_picture.replace(offset - pictureBase, len, data.first(len));
         answer(0x5E, cmd, offset);
         return;
@@ -177,6 +213,7 @@ void EmulatedPlinketPro::handlePicture(quint16 cmd, quint16 len, quint32, quint3
         ++m_pictureCloses;
         return;
     default:
+        refuse(0x5E, cmd, offset);
         return;
     }
 }
@@ -212,18 +249,25 @@ void EmulatedPlinketPro::handleFirmware(const QByteArray &request)
     const quint16 crc = r.u16();
     const quint32 total = r.u32();
     const quint32 offset = r.u32();
-    // The flash answers within its capacity from the start of its region
-    // (the address's low 24 bits).
-    if (cmd != 0x07 && quint64(offset & 0xFFFFFF) + std::min<quint32>(total, kPage) > firmwareCapacity)
-        return;
+    // The flash takes addresses within its capacity from the start of its
+    // region (the address's low 24 bits).
+    const auto inFlash = [this, offset](quint64 length) {
+        return quint64(offset & 0xFFFFFF) + length <= firmwareCapacity;
+    };
     switch (cmd) {
     case 0xC3: {
+        // The query: length field 47, the CRC of no bytes, the block length
+        // as the total, no payload.
+        if (len != 47 || crc != 0xFFFF || total == 0 || total > kPage || !inFlash(total))
+            return refuse(5, cmd, offset);
         ByteWriter w;
-        w.u16(GlobalTool::crc16Modbus(firmwareFlash(offset, int(std::min<quint32>(total, kPage)))));
+        w.u16(GlobalTool::crc16Modbus(firmwareFlash(offset, int(total))));
         answer(5, cmd, offset, w.result());
         return;
     }
     case 0x04:
+        if (total != kPage || offset % kPage || !inFlash(kPage))
+            return refuse(5, cmd, offset);
         ++m_firmwareTouches;
         m_firmware.remove(offset - offset % kPage);
         m_stuckPages.remove(offset - offset % kPage);
@@ -235,8 +279,9 @@ void EmulatedPlinketPro::handleFirmware(const QByteArray &request)
         return;
     case 0x03: {
         const QByteArray chunk = request.mid(16, len);
-        if (chunk.size() != len || GlobalTool::crc16Modbus(chunk) != crc)
-            return;
+        if (len == 0 || len > 46 || chunk.size() != len || GlobalTool::crc16Modbus(chunk) != crc || !inFlash(len)
+            || !flashTakes(firmwareFlash(offset, len), chunk))
+            return refuse(5, cmd, offset);
         ++m_firmwareTouches;
         if (!m_stuckPages.contains(offset - offset % kPage))
             setFirmwareFlash(offset, chunk);
@@ -247,6 +292,7 @@ void EmulatedPlinketPro::handleFirmware(const QByteArray &request)
         ++m_restarts;
         return;
     default:
+        refuse(5, cmd, offset);
         return;
     }
 }

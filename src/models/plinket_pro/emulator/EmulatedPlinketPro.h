@@ -21,6 +21,23 @@
 // count in the length field and their CRC-16 in the CRC field. Faults: the
 // base class's (silence, dropped or cut replies, removal), and the answer
 // faults below.
+//
+// A request the controller does not carry out is refused: the answer names
+// the request's command in its parameters and offset, with the error status
+// 5 in its command field, and nothing changes. Refused: an unknown command
+// (of any packet kind); a configuration read or write whose total is not the
+// block's, that runs past the block or is longer than a packet; a macro
+// read, write or erase outside the macro regions, or a macro write that
+// would change bytes not erased (the regions erase to 0); a picture erase or write
+// outside the picture flash, or a write onto bytes not erased; a firmware
+// CRC query whose length field is not 47, whose CRC field is not that of no
+// bytes (0xFFFF) or whose block is empty, longer than 4096 bytes or past the
+// flash; an erase not of one whole aligned 4096-byte block of the flash; a
+// write whose length is not 1 to 46, whose CRC is wrong, that runs past the
+// flash or onto bytes not erased.
+//
+// As its bootloader (`bootLoader`) it speaks the firmware packets (kind 5)
+// only: configuration and picture requests are refused as unknown.
 class EmulatedPlinketPro : public EmulatedDevice
 {
     Q_OBJECT
@@ -31,6 +48,12 @@ public:
     static constexpr quint32 pictureBase = 0x88004000;
     static constexpr int pictureSize = 165888 + 28;
     static constexpr int macroRegionSize = 4096;
+    static constexpr quint16 refusedStatus = 5;
+    // The product id of the bootloader (the "plinketpro-boot" emulator).
+    static constexpr quint16 bootProductId = 0x2061;
+
+    // The firmware bootloader: firmware packets only.
+    bool bootLoader = false;
 
     // A block with both slots valid, mode word `mode`.
     static QByteArray defaultBlock(quint16 mode = 0);
@@ -82,7 +105,8 @@ protected:
 
 private:
     void answer(quint8 kind, quint16 cmd, quint32 offset, const QByteArray &payload = {}, quint16 crc = 0);
-    void handleConfig(quint16 cmd, quint16 params, quint16 len, quint32 offset, const QByteArray &data);
+    void refuse(quint8 kind, quint16 cmd, quint32 offset);
+    void handleConfig(quint16 cmd, quint16 params, quint16 len, quint32 total, quint32 offset, const QByteArray &data);
     void handlePicture(quint16 cmd, quint16 len, quint32 total, quint32 offset, const QByteArray &data);
     void handleFirmware(const QByteArray &request);
 
