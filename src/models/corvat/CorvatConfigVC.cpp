@@ -64,17 +64,13 @@ CorvatSlotModel corvatRenamed(CorvatSlotModel record, const QString &name)
 } // namespace
 
 CorvatConfigVC::CorvatConfigVC(QWidget *parent)
-    : ControllerProfilePage(parent), m_reader(new CorvatConfigManager(this))
+    : ControllerSlotsPage(parent), m_reader(new CorvatConfigManager(this))
 {
     setObjectName(QStringLiteral("CorvatConfigVC"));
     refreshUI();
 }
 
-CorvatConfigVC::~CorvatConfigVC()
-{
-    if (m_reading)
-        Hud::shared()->hideLoading();
-}
+CorvatConfigVC::~CorvatConfigVC() = default;
 
 void CorvatConfigVC::refreshUI()
 {
@@ -89,17 +85,6 @@ void CorvatConfigVC::refreshUI()
     currentTbView->datas = corvatTableRows(currentRows);
     currentTbView->reloadDataOnMain();
     configTbView->reloadDataOnMain();
-}
-
-void CorvatConfigVC::hideEvent(QHideEvent *event)
-{
-    BaseVC::hideEvent(event);
-    if (event->spontaneous() || !m_reading)
-        return;
-    ++m_readRun;
-    m_reading = false;
-    m_reader->transfer().cancel();
-    Hud::shared()->hideLoading();
 }
 
 // --- Rows --------------------------------------------------------------------
@@ -167,59 +152,21 @@ QStringList CorvatConfigVC::allConfigNames() const
 
 // --- Reading -----------------------------------------------------------------
 
-void CorvatConfigVC::readConfig()
+ControllerSlotsPage::ReadPlan CorvatConfigVC::readPlan()
 {
-    if (isWriting()) {
-        m_readAfterWrite = true;
-        return;
-    }
-    if (m_reading)
-        return;
-    HIDManager *hub = HIDManager::shared();
-    if (!hub || !hub->connectedGamepadDevice) {
-        failRead(ChunkedTransfer::noDeviceText());
-        return;
-    }
-    m_reading = true;
-    const quint64 run = ++m_readRun;
-    Hud::shared()->showLoading(topContentView());
-    QPointer<CorvatConfigVC> self(this);
-    m_reader->readConfig([self, run](const ChunkedTransfer::ReadResult &result) {
-        if (!self || self->m_readRun != run || !self->m_reading)
-            return;
-        // Handled after the transfer has ended.
-        Scheduler::instance()->schedule(0, [self, run, result] {
-            if (self && self->m_readRun == run)
-                self->handleConfigRead(result);
-        }, self);
-    });
+    ReadPlan plan;
+    plan.readBlock = [this](ChunkedTransfer::ReadCompletion done) { m_reader->readConfig(std::move(done)); };
+    plan.cancelBlock = [this] { m_reader->transfer().cancel(); };
+    return plan;
 }
 
-void CorvatConfigVC::failRead(const QString &reason)
+std::expected<void, QString> CorvatConfigVC::takeBlock(const QByteArray &block)
 {
-    const bool covered = m_reading;
-    m_reading = false;
-    ++m_readRun;
-    if (covered)
-        Hud::shared()->hideLoading();
-    debugLog() << "错误" << reason;
-    corvatToast(L(QStringLiteral("读取配置失败")) + QStringLiteral(": ") + L(reason));
-    emit readFailed(reason);
-}
-
-void CorvatConfigVC::handleConfigRead(const ChunkedTransfer::ReadResult &result)
-{
-    if (!result) {
-        failRead(result.error());
-        return;
-    }
-    const auto model = CorvatConfigManager::parseConfig(*result);
+    const auto model = CorvatConfigManager::parseConfig(block);
     if (!model) {
         debugLog() << "Corvat block does not parse:" << model.error();
-        failRead(QStringLiteral("配置数据无法解析"));
-        return;
+        return std::unexpected(QStringLiteral("配置数据无法解析"));
     }
-    m_reading = false;
     m_lastRead = *model;
     KSaveGamepadData::shared().corvatConfig = *model;
     GamepadManager::shared().currentPlatform = model->gamepadMode == 1 ? GamepadMode::dinputMode
@@ -228,10 +175,8 @@ void CorvatConfigVC::handleConfigRead(const ChunkedTransfer::ReadResult &result)
     if (hub && hub->connectedGamepadDevice)
         hub->connectedGamepadDevice->armAndWriteCommand(GamepadCustomCommand::customSetConfigPlatformCmd);
     Scheduler::instance()->schedule(kKeyReportsOnDelayMs, [] { sendKeyReportingSwitch(false); }, this);
-    Hud::shared()->hideLoading();
     reloadLists();
-    debugLog() << "读取配置Success";
-    emit slotsRead();
+    return {};
 }
 
 // --- Clicks and menus --------------------------------------------------------
@@ -536,70 +481,26 @@ void CorvatConfigVC::loadIntoConfig(const QString &title, int row)
 
 void CorvatConfigVC::writeConfigToController(std::function<void(bool)> done)
 {
-    if (isWriting()) {
-        // The rows as they are then are written once this write has ended.
-        m_writeAgain = true;
-        if (done)
-            m_nextWriteDone << std::move(done);
-        return;
-    }
-    if (done)
-        m_writeDone << std::move(done);
-    CorvatModel model = CorvatModel::fromSlots(currentRows);
-    if (m_lastRead) {
-        // The values the slots share stay as the controller has them.
-        model.crcValue = m_lastRead->crcValue;
-        model.gamepadMode = m_lastRead->gamepadMode;
-        model.curSlot = m_lastRead->curSlot;
-    }
-    const auto bytes = model.toBytes();
-    if (!bytes) {
-        debugLog() << "Corvat block not written:" << bytes.error();
-        writeEnded(false, QStringLiteral("配置数据无法解析"));
-        return;
-    }
-    m_writer = new GamepadWriteConfigManager(nullptr, this);
+    // The rows as they are when the write starts are written.
     QPointer<CorvatConfigVC> self(this);
-    m_writer->write(*bytes, [self](const ChunkedTransfer::WriteResult &result) {
+    const auto block = [self]() -> std::expected<QByteArray, QString> {
         if (!self)
-            return;
-        const QString error = result ? QString() : result.error();
-        // The follow-up runs after the transfer has ended.
-        Scheduler::instance()->schedule(0, [self, ok = result.has_value(), error] {
-            if (self)
-                self->writeEnded(ok, error);
-        }, self);
-    });
-}
-
-void CorvatConfigVC::writeEnded(bool ok, const QString &error)
-{
-    if (m_writer)
-        m_writer->deleteLater();
-    m_writer = nullptr;
-    const auto done = std::exchange(m_writeDone, {});
-    for (const auto &d : done)
-        d(ok);
-    if (ok) {
-        debugLog() << ProfilePage::saveLineText(ProfilePage::SaveLine::AfterSending);
-        emit writeFinished(true);
-        if (std::exchange(m_writeAgain, false)) {
-            m_writeDone = std::exchange(m_nextWriteDone, {});
-            writeConfigToController();
-            return;
+            return std::unexpected(QStringLiteral("配置数据无法解析"));
+        CorvatModel model = CorvatModel::fromSlots(self->currentRows);
+        if (self->m_lastRead) {
+            // The values the slots share stay as the controller has them.
+            model.crcValue = self->m_lastRead->crcValue;
+            model.gamepadMode = self->m_lastRead->gamepadMode;
+            model.curSlot = self->m_lastRead->curSlot;
         }
-    } else {
-        debugLog() << "Corvat slot write failed:" << error;
-        m_writeAgain = false;
-        for (const auto &d : std::exchange(m_nextWriteDone, {}))
-            d(false);
-        corvatToast(L(QStringLiteral("写入配置失败")) + QStringLiteral(": ") + L(error));
-        emit writeFinished(false);
-        // What the controller holds now is shown again.
-        m_readAfterWrite = true;
-    }
-    if (std::exchange(m_readAfterWrite, false))
-        readConfig();
+        const auto bytes = model.toBytes();
+        if (!bytes) {
+            debugLog() << "Corvat block not written:" << bytes.error();
+            return std::unexpected(QStringLiteral("配置数据无法解析"));
+        }
+        return *bytes;
+    };
+    writeBlock(block, ProfilePage::SaveLine::AfterSending, std::move(done));
 }
 
 // --- The function page -------------------------------------------------------

@@ -65,21 +65,14 @@ ConfigSlotState gassinSlotState(int row)
 } // namespace
 
 SGassinConfigVC::SGassinConfigVC(QWidget *parent)
-    : ControllerProfilePage(parent), m_reader(new SGassinConfigManager(this)),
+    : ControllerSlotsPage(parent), m_reader(new SGassinConfigManager(this)),
       m_transfer(new SGassinProfileTransfer(this))
 {
     setObjectName(QStringLiteral("SGassinConfigVC"));
     refreshUI();
 }
 
-SGassinConfigVC::~SGassinConfigVC()
-{
-    endStep();
-    // The hub handlers this page installed hold it weakly and do nothing
-    // once it is gone.
-    if (m_phase != Phase::Idle)
-        Hud::shared()->hideLoading();
-}
+SGassinConfigVC::~SGassinConfigVC() = default;
 
 void SGassinConfigVC::registerPages()
 {
@@ -99,20 +92,6 @@ void SGassinConfigVC::refreshUI()
     currentTbView->datas = tableRows(currentRows);
     currentTbView->reloadDataOnMain();
     configTbView->reloadDataOnMain();
-}
-
-void SGassinConfigVC::hideEvent(QHideEvent *event)
-{
-    BaseVC::hideEvent(event);
-    if (event->spontaneous() || m_phase == Phase::Idle)
-        return;
-    // Leaving the page ends the read; the overlay goes with it.
-    endStep();
-    ++m_readRun;
-    if (m_phase == Phase::Block)
-        m_reader->transfer().cancel();
-    m_phase = Phase::Idle;
-    Hud::shared()->hideLoading();
 }
 
 // --- Rows --------------------------------------------------------------------
@@ -203,127 +182,34 @@ QList<GamepadCustomCommand> SGassinConfigVC::openSequence(DeviceType kind, Gamep
 
 void SGassinConfigVC::readConfig()
 {
-    if (m_phase != Phase::Idle)
+    // The rows being written are what the controller will hold.
+    if (isReading() || isBusy())
         return;
-    if (isBusy()) {
-        // The rows being written are what the controller will hold.
-        return;
-    }
-    HIDManager *hub = HIDManager::shared();
-    if (!hub || !hub->connectedGamepadDevice) {
-        failRead(ChunkedTransfer::noDeviceText());
-        return;
-    }
-    ++m_readRun;
-    m_steps = openSequence(KDeviceManager::shared().connectedDevice, GamepadManager::shared().currentPlatform);
-    m_phase = Phase::Steps;
-    QPointer<SGassinConfigVC> self(this);
-    const quint64 run = m_readRun;
-    const auto answered = [self, run](GamepadCustomCommand cmd) {
-        return [self, run, cmd] {
-            if (self && self->m_readRun == run)
-                self->stepAnswered(cmd);
-        };
-    };
-    hub->handlerGamepadLundenReadSlotDataComplete = answered(GamepadCustomCommand::customReadSlotDataCmd);
-    hub->handlerGamepadLundenSetPlatformComplete = answered(GamepadCustomCommand::customSetConfigPlatformCmd);
-    hub->handlerErrorInfoReback = [self, run] {
-        if (self && self->m_readRun == run && self->m_phase == Phase::Steps)
-            self->failRead(GamepadTransferLink::errorAnswerText());
-    };
-    Hud::shared()->showLoading(topContentView());
-    sendNextStep();
+    startRead();
 }
 
-void SGassinConfigVC::sendNextStep()
+ControllerSlotsPage::ReadPlan SGassinConfigVC::readPlan()
 {
-    endStep();
-    HIDManager *hub = HIDManager::shared();
-    const auto device = hub ? hub->connectedGamepadDevice : nullptr;
-    if (!device) {
-        failRead(ChunkedTransfer::noDeviceText());
-        return;
-    }
-    const quint64 run = m_readRun;
-    QPointer<SGassinConfigVC> self(this);
-    m_stepFailed = connect(device.get(), &GamepadDevice::requestFailed, this, [this, run](GamepadDevice::Failure f) {
-        if (m_readRun == run && m_phase == Phase::Steps)
-            failRead(GamepadTransferLink::failureText(int(f)));
-    });
-    m_stepTimeout = Scheduler::instance()->schedule(stepTimeoutMs, [self, run] {
-        if (self && self->m_readRun == run && self->m_phase == Phase::Steps)
-            self->failRead(GamepadTransferLink::noAnswerText());
-    }, this);
-    device->armAndWriteCommand(m_steps.first());
+    ReadPlan plan;
+    plan.steps = openSequence(KDeviceManager::shared().connectedDevice, GamepadManager::shared().currentPlatform);
+    plan.readBlock = [this](ChunkedTransfer::ReadCompletion done) { m_reader->readConfig(std::move(done)); };
+    plan.cancelBlock = [this] { m_reader->transfer().cancel(); };
+    return plan;
 }
 
-void SGassinConfigVC::endStep()
-{
-    disconnect(m_stepFailed);
-    m_stepFailed = {};
-    if (m_stepTimeout)
-        Scheduler::instance()->cancel(std::exchange(m_stepTimeout, 0));
-}
-
-void SGassinConfigVC::stepAnswered(GamepadCustomCommand cmd)
-{
-    // Only the answer to the request on its way moves the read on.
-    if (m_phase != Phase::Steps || m_steps.isEmpty() || m_steps.first() != cmd)
-        return;
-    m_steps.removeFirst();
-    if (!m_steps.isEmpty()) {
-        sendNextStep();
-        return;
-    }
-    endStep();
-    m_phase = Phase::Block;
-    const quint64 run = m_readRun;
-    QPointer<SGassinConfigVC> self(this);
-    m_reader->readConfig([self, run](const ChunkedTransfer::ReadResult &result) {
-        if (!self || self->m_readRun != run || self->m_phase != Phase::Block)
-            return;
-        // Handled after the transfer has ended.
-        Scheduler::instance()->schedule(0, [self, run, result] {
-            if (!self || self->m_readRun != run)
-                return;
-            if (!result)
-                self->failRead(result.error());
-            else
-                self->handleConfigRead(*result);
-        }, self);
-    });
-}
-
-void SGassinConfigVC::failRead(const QString &reason)
-{
-    endStep();
-    const bool covered = m_phase != Phase::Idle;
-    m_phase = Phase::Idle;
-    ++m_readRun;
-    if (covered)
-        Hud::shared()->hideLoading();
-    debugLog() << "错误" << reason;
-    gassinToast(L(QStringLiteral("读取配置失败")) + QStringLiteral(": ") + L(reason));
-    emit readFailed(reason);
-}
-
-void SGassinConfigVC::handleConfigRead(const QByteArray &block)
+std::expected<void, QString> SGassinConfigVC::takeBlock(const QByteArray &block)
 {
     const auto model = SGassinConfigManager::parseConfig(block);
     if (!model) {
         debugLog() << "SGassin block does not parse:" << model.error();
-        failRead(QStringLiteral("配置数据无法解析"));
-        return;
+        return std::unexpected(QStringLiteral("配置数据无法解析"));
     }
-    m_phase = Phase::Idle;
     m_lastRead = *model;
     KSaveGamepadData::shared().sgassinModel = *model;
     GamepadManager::shared().currentPlatform = model->gamepadMode == 0 ? GamepadMode::switchMode
                                                                         : GamepadMode::xinputMode;
-    Hud::shared()->hideLoading();
     reloadLists();
-    debugLog() << "读取配置Success";
-    emit slotsRead();
+    return {};
 }
 
 // --- Clicks and menus --------------------------------------------------------
@@ -518,7 +404,7 @@ bool SGassinConfigVC::isBusy() const { return m_transfer->isBusy(); }
 
 bool SGassinConfigVC::refuseWhenBusy()
 {
-    if (!isBusy() && m_phase == Phase::Idle)
+    if (!isBusy() && !isReading())
         return false;
     gassinToast(L(ChunkedTransfer::busyText()));
     return true;
