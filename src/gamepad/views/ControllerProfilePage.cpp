@@ -1,4 +1,5 @@
 #include "gamepad/views/ControllerProfilePage.h"
+#include "gamepad/views/ControllerProfilePageRows.h"
 
 #include "device/GamepadDevice.h"
 #include "device/HIDManager.h"
@@ -279,6 +280,44 @@ void ControllerSlotsPage::hideEvent(QHideEvent *event)
         cancelRead();
 }
 
+// --- Menus ---------------------------------------------------------------------
+
+QList<ControllerSlotsPage::MenuEntry> ControllerSlotsPage::slotMenu(int slotCount, int row)
+{
+    QList<MenuEntry> out;
+    for (int k = 1; k <= slotCount; ++k) {
+        if (k - 1 == row)
+            continue;
+        out << MenuEntry{MenuAction::Move, k - 1, L(QStringLiteral("移动到配置")) + QString::number(k),
+                         QStringLiteral("PlatFormSetting%1_Enter").arg(k)};
+    }
+    out << MenuEntry{MenuAction::Rename, -1, L(QStringLiteral("重命名")), QStringLiteral("Rename_Enter")}
+        << MenuEntry{MenuAction::Copy, -1, L(QStringLiteral("复制")), QStringLiteral("Copy_Enter")}
+        << MenuEntry{MenuAction::Remove, -1, L(QStringLiteral("移除")), QStringLiteral("Remove_Enter")}
+        << MenuEntry{MenuAction::Delete, -1, L(QStringLiteral("删除")), QStringLiteral("DeleteConfig_Enter")};
+    return out;
+}
+
+QList<ControllerSlotsPage::MenuEntry> ControllerSlotsPage::storedMenu(int slotCount)
+{
+    QList<MenuEntry> out;
+    for (int k = 1; k <= slotCount; ++k)
+        out << MenuEntry{MenuAction::Load, k - 1, L(QStringLiteral("加载到配置%1").arg(k)),
+                         QStringLiteral("PlatFormSetting%1_Enter").arg(k)};
+    out << MenuEntry{MenuAction::Rename, -1, L(QStringLiteral("重命名")), QStringLiteral("Rename_Enter")}
+        << MenuEntry{MenuAction::Copy, -1, L(QStringLiteral("复制")), QStringLiteral("Copy_Enter")}
+        << MenuEntry{MenuAction::Delete, -1, L(QStringLiteral("删除")), QStringLiteral("DeleteConfig_Enter")};
+    return out;
+}
+
+QList<QPair<QString, QString>> ControllerSlotsPage::menuItems(const QList<MenuEntry> &entries)
+{
+    QList<QPair<QString, QString>> items;
+    for (const MenuEntry &e : entries)
+        items << qMakePair(e.title, e.image);
+    return items;
+}
+
 // --- Reading -------------------------------------------------------------------
 
 void ControllerSlotsPage::startRead()
@@ -541,3 +580,17 @@ void ControllerSlotsPage::writeEnded(bool ok, const QString &error)
     if (std::exchange(m_readAfterWrite, false))
         startRead();
 }
+
+// --- Stored rows -----------------------------------------------------------------
+
+QString ControllerProfileRows::copyName(const QString &name) { return name + L(QStringLiteral("副本")); }
+
+bool ControllerProfileRows::copyNameFits(const QString &name, int maxUnits, bool limitIncluded)
+{
+    const bool fits = limitIncluded ? name.size() <= maxUnits : name.size() < maxUnits;
+    if (!fits)
+        slotsPageToast(L(QStringLiteral("文件名过长")));
+    return fits;
+}
+
+void ControllerProfileRows::refuseCopy() { slotsPageToast(L(QStringLiteral("已经存在"))); }

@@ -147,6 +147,23 @@ public:
     // How long each request of the read chain waits for its answer.
     static constexpr int readStepTimeoutMs = 10000;
 
+    // What a row menu entry does.
+    enum class MenuAction { Move, Load, Rename, Copy, Remove, Delete };
+    struct MenuEntry {
+        MenuAction action;
+        int slot = -1; // the target slot (from 0) of a move or a load
+        QString title;
+        QString image;
+    };
+    // The menu of slot row `row` among `slotCount` slots: "移动到配置<n>" for
+    // each other slot, then "重命名", "复制", "移除", "删除".
+    static QList<MenuEntry> slotMenu(int slotCount, int row);
+    // The menu of a stored row: "加载到配置<n>" for each slot, then
+    // "重命名", "复制", "删除".
+    static QList<MenuEntry> storedMenu(int slotCount);
+    // The (title, image) pairs the menu view shows.
+    static QList<QPair<QString, QString>> menuItems(const QList<MenuEntry> &entries);
+
     bool isReading() const { return m_readPhase != ReadPhase::Idle; }
     bool isWriting() const { return m_writing.has_value(); }
     // Hands the result of a block read to the page: taken and shown, or

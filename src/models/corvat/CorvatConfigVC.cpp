@@ -10,6 +10,7 @@
 #include "gamepad/GamepadConfigManager.h"
 #include "gamepad/GamepadKeyReporting.h"
 #include "gamepad/KSaveGamepadData.h"
+#include "gamepad/views/ControllerProfilePageRows.h"
 #include "gamepad/views/GamepadConfigTableView.h"
 #include "gamepad/views/ProfilePageHelpers.h"
 #include "kit/ConfigTableView.h"
@@ -55,12 +56,6 @@ QList<GamepadSlotConfig> corvatTableRows(const QList<CorvatSlotModel> &records)
     return rows;
 }
 
-CorvatSlotModel corvatRenamed(CorvatSlotModel record, const QString &name)
-{
-    record.fileName = ConfigFileName::fromText(name);
-    return record;
-}
-
 } // namespace
 
 CorvatConfigVC::CorvatConfigVC(QWidget *parent)
@@ -91,7 +86,7 @@ void CorvatConfigVC::refreshUI()
 
 CorvatSlotModel CorvatConfigVC::emptyPlaceholder()
 {
-    return corvatRenamed(CorvatSlotModel::defaultModel(), emptyProfileWord());
+    return ControllerProfileRows::renamed(CorvatSlotModel::defaultModel(), emptyProfileWord());
 }
 
 QString CorvatConfigVC::nameOf(const CorvatSlotModel &record) { return record.fileName.text(); }
@@ -206,25 +201,9 @@ void CorvatConfigVC::listRowClicked(bool picture, int row)
     showListMenu(row);
 }
 
-QList<QPair<QString, QString>> CorvatConfigVC::moveItems(int excludedRow) const
-{
-    QList<QPair<QString, QString>> items;
-    for (int n = 1; n <= CorvatModel::slotCount; ++n)
-        if (n - 1 != excludedRow)
-            items << qMakePair(L(QStringLiteral("移动到配置")) + QString::number(n),
-                               QStringLiteral("PlatFormSetting%1_Enter").arg(n));
-    return items;
-}
-
 void CorvatConfigVC::buildCurrentMenu()
 {
-    popTb->datas = moveItems(currentConfigIndex);
-    const char *const tail[][2] = {{"重命名", "Rename_Enter"},
-                                   {"复制", "Copy_Enter"},
-                                   {"移除", "Remove_Enter"},
-                                   {"删除", "DeleteConfig_Enter"}};
-    for (const auto &item : tail)
-        popTb->datas << qMakePair(L(QString::fromUtf8(item[0])), QString::fromLatin1(item[1]));
+    popTb->datas = menuItems(slotMenu(CorvatModel::slotCount, currentConfigIndex));
     popTb->reloadData();
 }
 
@@ -244,14 +223,8 @@ void CorvatConfigVC::showCurrentMenu(int row)
 
 void CorvatConfigVC::showListMenu(int row)
 {
-    QList<QPair<QString, QString>> items;
-    for (int n = 1; n <= CorvatModel::slotCount; ++n)
-        items << qMakePair(L(QStringLiteral("加载到配置%1").arg(n)), QStringLiteral("PlatFormSetting%1_Enter").arg(n));
-    items << qMakePair(L(QStringLiteral("重命名")), QStringLiteral("Rename_Enter"))
-          << qMakePair(L(QStringLiteral("复制")), QStringLiteral("Copy_Enter"))
-          << qMakePair(L(QStringLiteral("删除")), QStringLiteral("DeleteConfig_Enter"));
     QPointer<CorvatConfigVC> self(this);
-    showMenu(items, [self, row](int index) {
+    showMenu(menuItems(storedMenu(CorvatModel::slotCount)), [self, row](int index) {
         if (self)
             self->handleListMenu(row, index);
     });
@@ -338,7 +311,7 @@ void CorvatConfigVC::handleCreateResult(const QString &name, CreateConfigType ty
     if (type != CreateConfigType::New)
         return;
     if (!name.isEmpty()) {
-        CorvatSlotModel record = corvatRenamed(CorvatSlotModel::defaultModel(), name);
+        CorvatSlotModel record = ControllerProfileRows::renamed(CorvatSlotModel::defaultModel(), name);
         record.flag = recordTag;
         CorvatCacheManager::shared().addOrUpdateConfig(record);
         refreshStoredList();
@@ -356,36 +329,28 @@ void CorvatConfigVC::handleCurrentRename(const QString &name, const CorvatSlotMo
     const int row = currentConfigIndex;
     if (name.isEmpty() || name == nameOf(kept) || row < 0 || row >= currentRows.size())
         return;
-    setCurrentRow(row, corvatRenamed(kept, name));
+    setCurrentRow(row, ControllerProfileRows::renamed(kept, name));
     writeConfigToController();
 }
 
 void CorvatConfigVC::handleListRename(const QString &name, const CorvatSlotModel &kept, int row)
 {
-    if (name.isEmpty() || name == nameOf(kept) || row < 0 || row >= storedRows.size())
+    if (row < 0 || row >= storedRows.size() || name == nameOf(kept))
         return;
-    auto &store = CorvatCacheManager::shared();
-    if (store.addOrUpdateConfig(corvatRenamed(storedRows.at(row), name)))
-        store.removeConfig(kept);
-    refreshStoredList();
+    if (ControllerProfileRows::renameStored<CorvatSlotModel>(CorvatCacheManager::shared(), GamepadMode::none,
+                                                             storedRows.at(row), name))
+        refreshStoredList();
 }
 
 // --- Operations --------------------------------------------------------------
 
 void CorvatConfigVC::copyConfig(const CorvatSlotModel &record)
 {
-    const QString name = nameOf(record) + L(QStringLiteral("副本"));
-    if (name.size() > maxNameUnits) {
-        corvatToast(L(QStringLiteral("文件名过长")));
-        return;
-    }
-    const CorvatSlotModel copy = corvatRenamed(record, name);
     auto &store = CorvatCacheManager::shared();
-    if (store.containsConfig(copy)) {
-        corvatToast(L(QStringLiteral("已经存在")));
+    const auto copy = ControllerProfileRows::copyOf<CorvatSlotModel>(record, store, GamepadMode::none, maxNameUnits);
+    if (!copy)
         return;
-    }
-    store.addOrUpdateConfig(copy);
+    store.addOrUpdateConfig(*copy);
     refreshStoredList();
 }
 

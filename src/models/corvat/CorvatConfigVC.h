@@ -68,7 +68,6 @@ public:
     void listRowClicked(bool picture, int row) override;
 
     // The row menus, as (title, image) pairs.
-    QList<QPair<QString, QString>> moveItems(int excludedRow) const;
     void buildCurrentMenu();
     void showCurrentMenu(int row);
     void showListMenu(int row);

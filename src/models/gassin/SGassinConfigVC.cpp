@@ -15,6 +15,7 @@
 #include "device/KDeviceManager.h"
 #include "gamepad/GamepadTransferLink.h"
 #include "gamepad/KSaveGamepadData.h"
+#include "gamepad/views/ControllerProfilePageRows.h"
 #include "gamepad/views/GamepadConfigTableView.h"
 #include "gamepad/views/ProfilePageHelpers.h"
 #include "kit/ConfigTableView.h"
@@ -49,12 +50,6 @@ QList<GamepadSlotConfig> tableRows(const QList<SGassinSlotModel> &records)
         rows << row;
     }
     return rows;
-}
-
-SGassinSlotModel renamed(SGassinSlotModel record, const QString &name)
-{
-    record.fileName = ConfigFileName::fromText(name);
-    return record;
 }
 
 ConfigSlotState gassinSlotState(int row)
@@ -98,7 +93,7 @@ void SGassinConfigVC::refreshUI()
 
 SGassinSlotModel SGassinConfigVC::emptyPlaceholder()
 {
-    return renamed(SGassinSlotModel::defaultModel(), emptyProfileWord());
+    return ControllerProfileRows::renamed(SGassinSlotModel::defaultModel(), emptyProfileWord());
 }
 
 QString SGassinConfigVC::nameOf(const SGassinSlotModel &record) { return record.fileName.text(); }
@@ -107,7 +102,7 @@ bool SGassinConfigVC::isEmptyRow(const SGassinSlotModel &record) { return nameOf
 
 SGassinSlotModel SGassinConfigVC::newProfile(const QString &name, GamepadMode platform)
 {
-    SGassinSlotModel record = renamed(SGassinSlotModel::defaultModel(), name);
+    SGassinSlotModel record = ControllerProfileRows::renamed(SGassinSlotModel::defaultModel(), name);
     record.flag = recordTag;
     if (platform == GamepadMode::switchMode)
         record.trigger = RangeParamsRecord{recordTag, {ActionRange{38, 255}, ActionRange{38, 255}}};
@@ -241,27 +236,12 @@ void SGassinConfigVC::listRowClicked(bool primary, int row)
 
 QList<QPair<QString, QString>> SGassinConfigVC::currentMenuItems(int row) const
 {
-    QList<QPair<QString, QString>> items;
-    for (int n = 1; n <= SGassinModel::slotCount; ++n)
-        if (n - 1 != row)
-            items << qMakePair(L(QStringLiteral("移动到配置")) + QString::number(n),
-                               QStringLiteral("PlatFormSetting%1_Enter").arg(n));
-    items << qMakePair(L(QStringLiteral("重命名")), QStringLiteral("Rename_Enter"))
-          << qMakePair(L(QStringLiteral("复制")), QStringLiteral("Copy_Enter"))
-          << qMakePair(L(QStringLiteral("移除")), QStringLiteral("Remove_Enter"))
-          << qMakePair(L(QStringLiteral("删除")), QStringLiteral("DeleteConfig_Enter"));
-    return items;
+    return menuItems(slotMenu(SGassinModel::slotCount, row));
 }
 
 QList<QPair<QString, QString>> SGassinConfigVC::storedMenuItems() const
 {
-    QList<QPair<QString, QString>> items;
-    for (int n = 1; n <= SGassinModel::slotCount; ++n)
-        items << qMakePair(L(QStringLiteral("加载到配置%1").arg(n)), QStringLiteral("PlatFormSetting%1_Enter").arg(n));
-    items << qMakePair(L(QStringLiteral("重命名")), QStringLiteral("Rename_Enter"))
-          << qMakePair(L(QStringLiteral("复制")), QStringLiteral("Copy_Enter"))
-          << qMakePair(L(QStringLiteral("删除")), QStringLiteral("DeleteConfig_Enter"));
-    return items;
+    return menuItems(storedMenu(SGassinModel::slotCount));
 }
 
 void SGassinConfigVC::showCurrentMenu(int row)
@@ -384,18 +364,17 @@ void SGassinConfigVC::handleCurrentRename(const QString &name, const SGassinSlot
     const int row = currentConfigIndex;
     if (name.isEmpty() || name == nameOf(kept) || row < 0 || row >= currentRows.size() || refuseWhenBusy())
         return;
-    setCurrentRow(row, renamed(kept, name));
+    setCurrentRow(row, ControllerProfileRows::renamed(kept, name));
     writeConfigToController();
 }
 
 void SGassinConfigVC::handleListRename(const QString &name, const SGassinSlotModel &kept, int row)
 {
-    if (name.isEmpty() || name == nameOf(kept) || row < 0 || row >= storedRows.size())
+    if (row < 0 || row >= storedRows.size() || name == nameOf(kept))
         return;
-    auto &store = SGassinCacheManager::shared();
-    if (store.addOrUpdateConfig(renamed(storedRows.at(row), name)))
-        store.removeConfig(kept);
-    refreshStoredList();
+    if (ControllerProfileRows::renameStored<SGassinSlotModel>(SGassinCacheManager::shared(), GamepadMode::none,
+                                                              storedRows.at(row), name))
+        refreshStoredList();
 }
 
 // --- Operations --------------------------------------------------------------
@@ -424,16 +403,11 @@ void SGassinConfigVC::readSlotMacros(int slot, const SGassinSlotModel &record,
 
 void SGassinConfigVC::copyConfig(const SGassinSlotModel &record, std::optional<int> slot)
 {
-    const QString name = nameOf(record) + L(QStringLiteral("副本"));
-    if (name.size() > maxNameUnits) {
-        gassinToast(L(QStringLiteral("文件名过长")));
+    const auto copied = ControllerProfileRows::copyOf<SGassinSlotModel>(record, SGassinCacheManager::shared(),
+                                                                        GamepadMode::none, maxNameUnits);
+    if (!copied)
         return;
-    }
-    const SGassinSlotModel copy = renamed(record, name);
-    if (SGassinCacheManager::shared().containsConfig(copy)) {
-        gassinToast(L(QStringLiteral("已经存在")));
-        return;
-    }
+    const SGassinSlotModel copy = *copied;
     if (!slot) {
         SGassinCacheManager::shared().addOrUpdateConfig(copy);
         refreshStoredList();

@@ -9,6 +9,7 @@
 #include "gamepad/GamepadKeyReporting.h"
 #include "gamepad/GamepadTransferLink.h"
 #include "gamepad/KSaveGamepadData.h"
+#include "gamepad/views/ControllerProfilePageRows.h"
 #include "gamepad/views/GamepadConfigTableView.h"
 #include "kit/ConfigTableView.h"
 #include "kit/Hud.h"
@@ -175,31 +176,10 @@ void LundenConfigVC::handleListTableClick(bool isPrimary, int row)
 
 QList<LundenConfigVC::MenuEntry> LundenConfigVC::slotMenuEntries(int row)
 {
-    QList<MenuEntry> out;
-    for (int k = 1; k <= CustomConfigRecord::slotCount; ++k) {
-        if (k - 1 == row)
-            continue;
-        out << MenuEntry{MenuAction::Move, k - 1, L(QStringLiteral("移动到配置")) + QString::number(k),
-                         QStringLiteral("PlatFormSetting%1_Enter").arg(k)};
-    }
-    out << MenuEntry{MenuAction::Rename, -1, L(QStringLiteral("重命名")), QStringLiteral("Rename_Enter")}
-        << MenuEntry{MenuAction::Copy, -1, L(QStringLiteral("复制")), QStringLiteral("Copy_Enter")}
-        << MenuEntry{MenuAction::Remove, -1, L(QStringLiteral("移除")), QStringLiteral("Remove_Enter")}
-        << MenuEntry{MenuAction::Delete, -1, L(QStringLiteral("删除")), QStringLiteral("DeleteConfig_Enter")};
-    return out;
+    return slotMenu(CustomConfigRecord::slotCount, row);
 }
 
-QList<LundenConfigVC::MenuEntry> LundenConfigVC::listMenuEntries()
-{
-    QList<MenuEntry> out;
-    for (int k = 1; k <= CustomConfigRecord::slotCount; ++k)
-        out << MenuEntry{MenuAction::Load, k - 1, L(QStringLiteral("加载到配置%1").arg(k)),
-                         QStringLiteral("PlatFormSetting%1_Enter").arg(k)};
-    out << MenuEntry{MenuAction::Rename, -1, L(QStringLiteral("重命名")), QStringLiteral("Rename_Enter")}
-        << MenuEntry{MenuAction::Copy, -1, L(QStringLiteral("复制")), QStringLiteral("Copy_Enter")}
-        << MenuEntry{MenuAction::Delete, -1, L(QStringLiteral("删除")), QStringLiteral("DeleteConfig_Enter")};
-    return out;
-}
+QList<LundenConfigVC::MenuEntry> LundenConfigVC::listMenuEntries() { return storedMenu(CustomConfigRecord::slotCount); }
 
 void LundenConfigVC::placeMenu(bool slotMenu, int row)
 {
@@ -218,9 +198,7 @@ void LundenConfigVC::showSlotMenu(int row)
 {
     currentConfigIndex = row;
     m_menu = slotMenuEntries(row);
-    popTb->datas.clear();
-    for (const MenuEntry &e : m_menu)
-        popTb->datas << qMakePair(e.title, e.image);
+    popTb->datas = menuItems(m_menu);
     QPointer<LundenConfigVC> self(this);
     popTb->clickHandle = [self](int index) {
         if (self)
@@ -236,9 +214,7 @@ void LundenConfigVC::showListMenu(int row)
 {
     m_listMenuRow = row;
     m_menu = listMenuEntries();
-    popTb->datas.clear();
-    for (const MenuEntry &e : m_menu)
-        popTb->datas << qMakePair(e.title, e.image);
+    popTb->datas = menuItems(m_menu);
     QPointer<LundenConfigVC> self(this);
     popTb->clickHandle = [self, row](int index) {
         if (self)
@@ -406,19 +382,11 @@ void LundenConfigVC::renameSlotConfig(int slot, const QString &name)
 
 void LundenConfigVC::copyConfig(const GamepadSlotConfig &profile)
 {
-    const QString name = profileName(profile) + L(QStringLiteral("副本"));
-    if (name.size() > maxNameUnits) {
-        toast(L(QStringLiteral("文件名过长")));
-        return;
-    }
-    GamepadSlotConfig copy = profile;
-    copy.fileName = ConfigFileName::fromText(name);
     auto &store = LundenCacheManager::shared();
-    if (store.containsConfig(copy, listMode())) {
-        toast(L(QStringLiteral("已经存在")));
+    const auto copy = ControllerProfileRows::copyOf(profile, store, listMode(), maxNameUnits);
+    if (!copy)
         return;
-    }
-    store.addOrUpdateConfig(copy, listMode());
+    store.addOrUpdateConfig(*copy, listMode());
     reloadListFromStore();
 }
 
@@ -491,15 +459,9 @@ void LundenConfigVC::renameListConfig(int row, const QString &name)
 {
     if (row < 0 || row >= configTbView->datas.size() || name.isEmpty())
         return;
-    const GamepadSlotConfig old = configTbView->datas.at(row);
-    if (name == profileName(old))
-        return;
-    GamepadSlotConfig renamed = old;
-    renamed.fileName = ConfigFileName::fromText(name);
-    auto &store = LundenCacheManager::shared();
-    if (store.addOrUpdateConfig(renamed, listMode()))
-        store.removeConfig(old, listMode());
-    reloadListFromStore();
+    if (ControllerProfileRows::renameStored<GamepadSlotConfig>(LundenCacheManager::shared(), listMode(),
+                                                               configTbView->datas.at(row), name))
+        reloadListFromStore();
 }
 
 void LundenConfigVC::deleteListConfig(int row)

@@ -48,14 +48,6 @@ public:
     explicit LundenConfigVC(QWidget *parent = nullptr);
     ~LundenConfigVC() override;
 
-    // What a menu entry does.
-    enum class MenuAction { Move, Load, Rename, Copy, Remove, Delete };
-    struct MenuEntry {
-        MenuAction action;
-        int slot = -1; // the target slot (0-2) of a move or a load
-        QString title;
-        QString image;
-    };
     // The entries of the slot menu of slot row `row`, and of the list menu.
     static QList<MenuEntry> slotMenuEntries(int row);
     static QList<MenuEntry> listMenuEntries();

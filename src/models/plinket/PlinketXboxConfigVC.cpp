@@ -11,6 +11,7 @@
 #include "device/KData.h"
 #include "gamepad/GamepadConfigManager.h"
 #include "gamepad/KSaveGamepadData.h"
+#include "gamepad/views/ControllerProfilePageRows.h"
 #include "gamepad/views/GamepadConfigTableView.h"
 #include "gamepad/views/ProfilePageHelpers.h"
 #include "kit/ConfigTableView.h"
@@ -366,31 +367,17 @@ void PlinketXboxConfigVC::handleRenameListResult(const QString &name, int row)
 {
     if (row < 0 || row >= configTbView->datas.size() || name.isEmpty())
         return;
-    const GamepadSlotConfig old = configTbView->datas.at(row);
-    if (name == profileName(old))
-        return;
-    GamepadSlotConfig renamed = old;
-    renamed.fileName = ConfigFileName::fromText(name);
-    // The old entry goes only once the new one is kept.
-    if (store().addOrUpdateConfig(renamed, listMode()))
-        store().removeConfig(old, listMode());
-    reloadListFromStore();
+    if (ControllerProfileRows::renameStored<GamepadSlotConfig>(store(), listMode(), configTbView->datas.at(row), name))
+        reloadListFromStore();
 }
 
 void PlinketXboxConfigVC::copyProfile(const GamepadSlotConfig &profile)
 {
-    const QString name = profileName(profile) + L(QStringLiteral("副本"));
-    if (name.size() >= maxNameUnits) {
-        plinketXboxToast(L(QStringLiteral("文件名过长")));
+    // Names must stay below the limit.
+    const auto copy = ControllerProfileRows::copyOf(profile, store(), listMode(), maxNameUnits, false);
+    if (!copy)
         return;
-    }
-    GamepadSlotConfig copy = profile;
-    copy.fileName = ConfigFileName::fromText(name);
-    if (store().containsConfig(copy, listMode())) {
-        plinketXboxToast(L(QStringLiteral("已经存在")));
-        return;
-    }
-    store().addOrUpdateConfig(copy, listMode());
+    store().addOrUpdateConfig(*copy, listMode());
     reloadListFromStore();
 }
 
