@@ -255,11 +255,6 @@ namespace {
 // The page closes this long after the controller answered the read with an error.
 constexpr int kSlotsPageErrorCloseMs = 2000;
 
-void slotsPageToast(const QString &text)
-{
-    Hud::shared()->showToast(text, topContentView(), Hud::kToastSeconds);
-}
-
 } // namespace
 
 ControllerSlotsPage::ControllerSlotsPage(QWidget *parent) : ControllerProfilePage(parent) {}
@@ -476,7 +471,7 @@ void ControllerSlotsPage::failRead(const QString &reason, bool errorAnswer)
     debugLog() << "slot read failed:" << reason;
     if (errorAnswer && readRules.errorAnswerCloses) {
         if (isCurrent) {
-            slotsPageToast(L(QStringLiteral("读取配置失败,请升级最新固件")));
+            ProfilePage::showToast(L(QStringLiteral("读取配置失败,请升级最新固件")));
             QPointer<ControllerSlotsPage> self(this);
             Scheduler::instance()->schedule(kSlotsPageErrorCloseMs, [self] {
                 if (self)
@@ -484,7 +479,7 @@ void ControllerSlotsPage::failRead(const QString &reason, bool errorAnswer)
             }, this);
         }
     } else {
-        slotsPageToast(L(QStringLiteral("读取配置失败")) + QStringLiteral(": ") + L(reason));
+        ProfilePage::showToast(L(QStringLiteral("读取配置失败")) + QStringLiteral(": ") + L(reason));
     }
     emit readFailed(reason);
 }
@@ -565,7 +560,7 @@ void ControllerSlotsPage::writeEnded(bool ok, const QString &error)
             for (const auto &done : dropped.done)
                 done(false);
         }
-        slotsPageToast(L(QStringLiteral("写入配置失败")) + QStringLiteral(": ") + L(error));
+        ProfilePage::showToast(L(QStringLiteral("写入配置失败")) + QStringLiteral(": ") + L(error));
         emit writeFinished(false);
         // What the controller holds now is shown again.
         startRead();
@@ -589,8 +584,8 @@ bool ControllerProfileRows::copyNameFits(const QString &name, int maxUnits, bool
 {
     const bool fits = limitIncluded ? name.size() <= maxUnits : name.size() < maxUnits;
     if (!fits)
-        slotsPageToast(L(QStringLiteral("文件名过长")));
+        ProfilePage::showToast(L(QStringLiteral("文件名过长")));
     return fits;
 }
 
-void ControllerProfileRows::refuseCopy() { slotsPageToast(L(QStringLiteral("已经存在"))); }
+void ControllerProfileRows::refuseCopy() { ProfilePage::showToast(L(QStringLiteral("已经存在"))); }

@@ -19,6 +19,21 @@ bool copyNameFits(const QString &name, int maxUnits, bool limitIncluded);
 // Shows "已经存在".
 void refuseCopy();
 
+// The rows the profile tables show (names only): each record handed over as
+// the slot fields every controller record shares.
+template <typename Record>
+QList<GamepadSlotConfig> tableRows(const QList<Record> &records)
+{
+    QList<GamepadSlotConfig> rows;
+    rows.reserve(records.size());
+    for (const Record &r : records) {
+        GamepadSlotConfig row;
+        static_cast<ControllerSlotBase &>(row) = r;
+        rows << row;
+    }
+    return rows;
+}
+
 template <typename Record>
 Record renamed(Record record, const QString &name)
 {

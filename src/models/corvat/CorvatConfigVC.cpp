@@ -37,25 +37,6 @@ constexpr int kKeyReportsOnDelayMs = 500;
 constexpr int kCorvatMenuWidth = 150;
 constexpr int kCorvatMenuHeight = 180;
 
-void corvatToast(const QString &text)
-{
-    Hud::shared()->showToast(text, topContentView(), Hud::kToastSeconds);
-}
-
-// The profile list shows names only: each Corvat record is handed to it as
-// the slot fields the two record kinds share.
-QList<GamepadSlotConfig> corvatTableRows(const QList<CorvatSlotModel> &records)
-{
-    QList<GamepadSlotConfig> rows;
-    rows.reserve(records.size());
-    for (const CorvatSlotModel &r : records) {
-        GamepadSlotConfig row;
-        static_cast<ControllerSlotBase &>(row) = r;
-        rows << row;
-    }
-    return rows;
-}
-
 } // namespace
 
 CorvatConfigVC::CorvatConfigVC(QWidget *parent)
@@ -77,7 +58,7 @@ void CorvatConfigVC::refreshUI()
         if (nameOf(row) == m_emptyWord)
             row = emptyPlaceholder();
     m_emptyWord = emptyWord;
-    currentTbView->datas = corvatTableRows(currentRows);
+    currentTbView->datas = ControllerProfileRows::tableRows(currentRows);
     currentTbView->reloadDataOnMain();
     configTbView->reloadDataOnMain();
 }
@@ -109,7 +90,7 @@ std::optional<int> CorvatConfigVC::slotNumberOf(const QString &title)
 void CorvatConfigVC::setCurrentRow(int row, const CorvatSlotModel &record)
 {
     currentRows[row] = record;
-    currentTbView->datas = corvatTableRows(currentRows);
+    currentTbView->datas = ControllerProfileRows::tableRows(currentRows);
     currentTbView->reloadDataOnMain();
 }
 
@@ -123,7 +104,7 @@ void CorvatConfigVC::reloadLists()
         currentRows << (held ? *slot : emptyPlaceholder());
     }
     currentTbView->isCurrent = true;
-    currentTbView->datas = corvatTableRows(currentRows);
+    currentTbView->datas = ControllerProfileRows::tableRows(currentRows);
     currentTbView->reloadDataOnMain();
     refreshStoredList();
 }
@@ -132,7 +113,7 @@ void CorvatConfigVC::refreshStoredList()
 {
     storedRows = CorvatCacheManager::shared().keyboardMappingInfos();
     configTbView->isCurrent = false;
-    configTbView->datas = corvatTableRows(storedRows);
+    configTbView->datas = ControllerProfileRows::tableRows(storedRows);
     configTbView->reloadDataOnMain();
 }
 
@@ -498,7 +479,7 @@ void CorvatConfigVC::functionPageClosed(int row, bool currentList)
         // A stored record was edited: it is kept under its name.
         storedRows[row] = edited;
         CorvatCacheManager::shared().updateConfig(edited);
-        configTbView->datas = corvatTableRows(storedRows);
+        configTbView->datas = ControllerProfileRows::tableRows(storedRows);
         configTbView->reloadDataOnMain();
     }
     closeChildPage();

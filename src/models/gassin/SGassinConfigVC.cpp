@@ -35,23 +35,6 @@ namespace {
 constexpr int kMenuWidth = 150;
 constexpr int kMenuHeight = 180;
 
-void gassinToast(const QString &text)
-{
-    Hud::shared()->showToast(text, topContentView(), Hud::kToastSeconds);
-}
-
-QList<GamepadSlotConfig> tableRows(const QList<SGassinSlotModel> &records)
-{
-    QList<GamepadSlotConfig> rows;
-    rows.reserve(records.size());
-    for (const SGassinSlotModel &r : records) {
-        GamepadSlotConfig row;
-        static_cast<ControllerSlotBase &>(row) = r;
-        rows << row;
-    }
-    return rows;
-}
-
 ConfigSlotState gassinSlotState(int row)
 {
     return row >= 0 && row <= int(ConfigSlotState::configSlotNone) ? ConfigSlotState(row) : ConfigSlotState::configSlot1;
@@ -84,7 +67,7 @@ void SGassinConfigVC::refreshUI()
         if (nameOf(row) == m_emptyWord)
             row = emptyPlaceholder();
     m_emptyWord = emptyWord;
-    currentTbView->datas = tableRows(currentRows);
+    currentTbView->datas = ControllerProfileRows::tableRows(currentRows);
     currentTbView->reloadDataOnMain();
     configTbView->reloadDataOnMain();
 }
@@ -112,7 +95,7 @@ SGassinSlotModel SGassinConfigVC::newProfile(const QString &name, GamepadMode pl
 void SGassinConfigVC::setCurrentRow(int row, const SGassinSlotModel &record)
 {
     currentRows[row] = record;
-    currentTbView->datas = tableRows(currentRows);
+    currentTbView->datas = ControllerProfileRows::tableRows(currentRows);
     currentTbView->reloadDataOnMain();
 }
 
@@ -126,7 +109,7 @@ void SGassinConfigVC::reloadLists()
         currentRows << (held ? *slot : emptyPlaceholder());
     }
     currentTbView->isCurrent = true;
-    currentTbView->datas = tableRows(currentRows);
+    currentTbView->datas = ControllerProfileRows::tableRows(currentRows);
     currentTbView->reloadDataOnMain();
     refreshStoredList();
 }
@@ -135,7 +118,7 @@ void SGassinConfigVC::refreshStoredList()
 {
     storedRows = SGassinCacheManager::shared().keyboardMappingInfos();
     configTbView->isCurrent = false;
-    configTbView->datas = tableRows(storedRows);
+    configTbView->datas = ControllerProfileRows::tableRows(storedRows);
     configTbView->reloadDataOnMain();
 }
 
@@ -385,7 +368,7 @@ bool SGassinConfigVC::refuseWhenBusy()
 {
     if (!isBusy() && !isReading())
         return false;
-    gassinToast(L(ChunkedTransfer::busyText()));
+    ProfilePage::showToast(L(ChunkedTransfer::busyText()));
     return true;
 }
 
@@ -555,7 +538,7 @@ void SGassinConfigVC::writeEnded(bool ok, const QString &error, std::function<vo
         debugLog() << ProfilePage::saveLineText(ProfilePage::SaveLine::AfterSending);
     } else {
         debugLog() << "SGassin slot write failed:" << error;
-        gassinToast(L(QStringLiteral("写入配置失败")) + QStringLiteral(": ") + L(error));
+        ProfilePage::showToast(L(QStringLiteral("写入配置失败")) + QStringLiteral(": ") + L(error));
     }
     emit writeFinished(ok);
     if (!ok)
@@ -601,7 +584,7 @@ void SGassinConfigVC::functionPageClosed(int row, bool currentList)
     } else if (!currentList && row >= 0 && row < storedRows.size()) {
         storedRows[row] = edited;
         SGassinCacheManager::shared().updateConfig(edited);
-        configTbView->datas = tableRows(storedRows);
+        configTbView->datas = ControllerProfileRows::tableRows(storedRows);
         configTbView->reloadDataOnMain();
     }
     closeChildPage();

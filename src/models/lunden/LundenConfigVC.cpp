@@ -29,11 +29,6 @@ namespace {
 
 constexpr int kMenuRowHeight = PopTableView::kRowHeight;
 
-void toast(const QString &text)
-{
-    Hud::shared()->showToast(text, topContentView(), Hud::kToastSeconds);
-}
-
 } // namespace
 
 // --- Construction --------------------------------------------------------

@@ -37,8 +37,6 @@ constexpr int kCurrentTableHeight = 57;
 constexpr int kMenuSide = 120;
 constexpr int kMenuGap = 5;
 
-void plinketXboxToast(const QString &text) { Hud::shared()->showToast(text, topContentView(), Hud::kToastSeconds); }
-
 PlinketCacheManager &store() { return PlinketCacheManager::shared(); }
 
 } // namespace
@@ -163,7 +161,7 @@ std::expected<void, QString> PlinketXboxConfigVC::takeBlock(const QByteArray &bl
     const auto record = PlinketConfigManager::parseConfig(block);
     if (!record) {
         // Said as it stands, without the read-failure prefix.
-        plinketXboxToast(L(QStringLiteral("配置数据无法解析")));
+        ProfilePage::showToast(L(QStringLiteral("配置数据无法解析")));
         emit readFailed(QStringLiteral("配置数据无法解析"));
         return std::unexpected(QString());
     }
@@ -395,7 +393,7 @@ void PlinketXboxConfigVC::loadListProfile(int row)
         return;
     if (!hasRead()) {
         // Nothing is known yet of what the controller holds.
-        plinketXboxToast(L(QStringLiteral("请等待配置读取完成")));
+        ProfilePage::showToast(L(QStringLiteral("请等待配置读取完成")));
         return;
     }
     const GamepadMode mode = listMode();
