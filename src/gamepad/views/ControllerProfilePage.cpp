@@ -1,19 +1,28 @@
 #include "gamepad/views/ControllerProfilePage.h"
+#include "gamepad/views/ControllerProfilePageRows.h"
 
+#include "device/GamepadDevice.h"
+#include "device/HIDManager.h"
+#include "gamepad/GamepadConfigManager.h"
 #include "gamepad/GamepadKeyReporting.h"
+#include "gamepad/GamepadTransferLink.h"
 #include "gamepad/views/GamepadConfigTableView.h"
 #include "gamepad/views/ProfilePageHelpers.h"
 #include "kit/ColorUtils.h"
 #include "kit/ConfigTableView.h"
+#include "kit/Hud.h"
+#include "kit/OverlayHost.h"
 #include "kit/CreateNewConfigView.h"
 #include "kit/KCustomAlertView.h"
 #include "kit/KLayerView.h"
 #include "kit/KTextButtons.h"
 #include "kit/PopTableView.h"
 #include "platform/Localizer.h"
+#include "platform/Logging.h"
 #include "platform/Scheduler.h"
 
 #include <QApplication>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -238,3 +247,345 @@ void ControllerProfilePage::relabelEmptySlots()
     }
     m_emptyWord = emptyWord;
 }
+
+// --- ControllerSlotsPage -----------------------------------------------------
+
+namespace {
+
+// The page closes this long after the controller answered the read with an error.
+constexpr int kSlotsPageErrorCloseMs = 2000;
+
+} // namespace
+
+ControllerSlotsPage::ControllerSlotsPage(QWidget *parent) : ControllerProfilePage(parent) {}
+
+ControllerSlotsPage::~ControllerSlotsPage()
+{
+    // The hub handlers a read installed hold the page weakly and do nothing
+    // once it is gone.
+    endReadStep();
+    if (isReading())
+        Hud::shared()->hideLoading();
+}
+
+void ControllerSlotsPage::hideEvent(QHideEvent *event)
+{
+    ControllerProfilePage::hideEvent(event);
+    if (!event->spontaneous())
+        cancelRead();
+}
+
+// --- Menus ---------------------------------------------------------------------
+
+QList<ControllerSlotsPage::MenuEntry> ControllerSlotsPage::slotMenu(int slotCount, int row)
+{
+    QList<MenuEntry> out;
+    for (int k = 1; k <= slotCount; ++k) {
+        if (k - 1 == row)
+            continue;
+        out << MenuEntry{MenuAction::Move, k - 1, L(QStringLiteral("移动到配置")) + QString::number(k),
+                         QStringLiteral("PlatFormSetting%1_Enter").arg(k)};
+    }
+    out << MenuEntry{MenuAction::Rename, -1, L(QStringLiteral("重命名")), QStringLiteral("Rename_Enter")}
+        << MenuEntry{MenuAction::Copy, -1, L(QStringLiteral("复制")), QStringLiteral("Copy_Enter")}
+        << MenuEntry{MenuAction::Remove, -1, L(QStringLiteral("移除")), QStringLiteral("Remove_Enter")}
+        << MenuEntry{MenuAction::Delete, -1, L(QStringLiteral("删除")), QStringLiteral("DeleteConfig_Enter")};
+    return out;
+}
+
+QList<ControllerSlotsPage::MenuEntry> ControllerSlotsPage::storedMenu(int slotCount)
+{
+    QList<MenuEntry> out;
+    for (int k = 1; k <= slotCount; ++k)
+        out << MenuEntry{MenuAction::Load, k - 1, L(QStringLiteral("加载到配置%1").arg(k)),
+                         QStringLiteral("PlatFormSetting%1_Enter").arg(k)};
+    out << MenuEntry{MenuAction::Rename, -1, L(QStringLiteral("重命名")), QStringLiteral("Rename_Enter")}
+        << MenuEntry{MenuAction::Copy, -1, L(QStringLiteral("复制")), QStringLiteral("Copy_Enter")}
+        << MenuEntry{MenuAction::Delete, -1, L(QStringLiteral("删除")), QStringLiteral("DeleteConfig_Enter")};
+    return out;
+}
+
+QList<QPair<QString, QString>> ControllerSlotsPage::menuItems(const QList<MenuEntry> &entries)
+{
+    QList<QPair<QString, QString>> items;
+    for (const MenuEntry &e : entries)
+        items << qMakePair(e.title, e.image);
+    return items;
+}
+
+// --- Reading -------------------------------------------------------------------
+
+void ControllerSlotsPage::startRead()
+{
+    if (isWriting()) {
+        // Read once the running write has ended.
+        m_readAfterWrite = true;
+        return;
+    }
+    if (isReading()) {
+        if (!readRules.restartRunning)
+            return;
+        cancelRead();
+    }
+    m_readAfterWrite = false;
+    HIDManager *hub = HIDManager::shared();
+    if (readRules.needsController && (!hub || !hub->connectedGamepadDevice)) {
+        failRead(ChunkedTransfer::noDeviceText());
+        return;
+    }
+    m_readPlan = readPlan();
+    const quint64 run = ++m_readRun;
+    QPointer<ControllerSlotsPage> self(this);
+    if (hub && !m_readPlan.steps.isEmpty()) {
+        const auto answered = [self, run](GamepadCustomCommand command) {
+            return [self, run, command] {
+                if (self && self->m_readRun == run)
+                    self->readStepAnswered(command);
+            };
+        };
+        hub->handlerGamepadLundenSetPlatformComplete = answered(GamepadCustomCommand::customSetConfigPlatformCmd);
+        hub->handlerGamepadLundenReadSlotDataComplete = answered(GamepadCustomCommand::customReadSlotDataCmd);
+        hub->handlerErrorInfoReback = [self, run] {
+            if (self && self->m_readRun == run && self->m_readPhase == ReadPhase::Steps)
+                self->failRead(GamepadTransferLink::errorAnswerText(), true);
+        };
+    }
+    Hud::shared()->showLoading(topContentView());
+    if (m_readPlan.steps.isEmpty()) {
+        readBlockNow();
+        return;
+    }
+    m_readPhase = ReadPhase::Steps;
+    sendReadStep();
+}
+
+void ControllerSlotsPage::sendReadStep()
+{
+    endReadStep();
+    HIDManager *hub = HIDManager::shared();
+    const auto device = hub ? hub->connectedGamepadDevice : nullptr;
+    if (!device) {
+        failRead(ChunkedTransfer::noDeviceText());
+        return;
+    }
+    const quint64 run = m_readRun;
+    QPointer<ControllerSlotsPage> self(this);
+    m_stepFailed = connect(device.get(), &GamepadDevice::requestFailed, this, [this, run](GamepadDevice::Failure f) {
+        if (m_readRun == run && m_readPhase == ReadPhase::Steps)
+            failRead(GamepadTransferLink::failureText(int(f)));
+    });
+    m_stepTimeout = Scheduler::instance()->schedule(readStepTimeoutMs, [self, run] {
+        if (self && self->m_readRun == run && self->m_readPhase == ReadPhase::Steps)
+            self->failRead(GamepadTransferLink::noAnswerText());
+    }, this);
+    device->armAndWriteCommand(m_readPlan.steps.first());
+}
+
+void ControllerSlotsPage::endReadStep()
+{
+    disconnect(m_stepFailed);
+    m_stepFailed = {};
+    if (m_stepTimeout)
+        Scheduler::instance()->cancel(std::exchange(m_stepTimeout, 0));
+}
+
+void ControllerSlotsPage::readStepAnswered(GamepadCustomCommand command)
+{
+    // Only the answer to the request on its way moves the read on.
+    if (m_readPhase != ReadPhase::Steps || m_readPlan.steps.isEmpty() || m_readPlan.steps.first() != command)
+        return;
+    if (command == GamepadCustomCommand::customSetConfigPlatformCmd && readRules.platformAnswerNeedsPage
+        && !isCurrent) {
+        cancelRead();
+        return;
+    }
+    m_readPlan.steps.removeFirst();
+    if (!m_readPlan.steps.isEmpty()) {
+        sendReadStep();
+        return;
+    }
+    readBlockNow();
+}
+
+void ControllerSlotsPage::readBlockNow()
+{
+    endReadStep();
+    m_readPhase = ReadPhase::Block;
+    if (!m_readPlan.readBlock) {
+        failRead(ChunkedTransfer::noDeviceText());
+        return;
+    }
+    const quint64 run = m_readRun;
+    QPointer<ControllerSlotsPage> self(this);
+    m_readPlan.readBlock([self, run](const ChunkedTransfer::ReadResult &result) {
+        if (!self || self->m_readRun != run || self->m_readPhase != ReadPhase::Block)
+            return;
+        if (!self->readRules.blockLater) {
+            self->handleReadResult(result);
+            return;
+        }
+        // Handled after the transfer has ended.
+        Scheduler::instance()->schedule(0, [self, run, result] {
+            if (self && self->m_readRun == run)
+                self->handleReadResult(result);
+        }, self);
+    });
+}
+
+void ControllerSlotsPage::handleReadResult(const ChunkedTransfer::ReadResult &result)
+{
+    if (!result) {
+        failRead(result.error(), result.error() == GamepadTransferLink::errorAnswerText());
+        return;
+    }
+    const auto taken = takeBlock(*result);
+    if (!taken) {
+        if (taken.error().isEmpty())
+            endReadQuietly();
+        else
+            failRead(taken.error());
+        return;
+    }
+    endReadStep();
+    m_readPhase = ReadPhase::Idle;
+    Hud::shared()->hideLoading();
+    debugLog() << "读取配置Success";
+    readEnded();
+    emit slotsRead();
+}
+
+void ControllerSlotsPage::endReadQuietly()
+{
+    endReadStep();
+    const bool covered = isReading();
+    ++m_readRun;
+    m_readPhase = ReadPhase::Idle;
+    if (covered)
+        Hud::shared()->hideLoading();
+    readEnded();
+}
+
+void ControllerSlotsPage::failRead(const QString &reason, bool errorAnswer)
+{
+    endReadQuietly();
+    debugLog() << "slot read failed:" << reason;
+    if (errorAnswer && readRules.errorAnswerCloses) {
+        if (isCurrent) {
+            ProfilePage::showToast(L(QStringLiteral("读取配置失败,请升级最新固件")));
+            QPointer<ControllerSlotsPage> self(this);
+            Scheduler::instance()->schedule(kSlotsPageErrorCloseMs, [self] {
+                if (self)
+                    self->dismiss();
+            }, this);
+        }
+    } else {
+        ProfilePage::showToast(L(QStringLiteral("读取配置失败")) + QStringLiteral(": ") + L(reason));
+    }
+    emit readFailed(reason);
+}
+
+void ControllerSlotsPage::cancelRead()
+{
+    if (!isReading())
+        return;
+    const bool block = m_readPhase == ReadPhase::Block;
+    endReadStep();
+    ++m_readRun;
+    m_readPhase = ReadPhase::Idle;
+    if (block && m_readPlan.cancelBlock)
+        m_readPlan.cancelBlock();
+    Hud::shared()->hideLoading();
+    readEnded();
+}
+
+// --- Writing -------------------------------------------------------------------
+
+void ControllerSlotsPage::writeBlock(BlockSource source, ProfilePage::SaveLine line, std::function<void(bool)> done)
+{
+    Write write{std::move(source), line, {}};
+    if (done)
+        write.done << std::move(done);
+    if (isWriting()) {
+        // Only the latest block is written once the running write ends.
+        if (m_waiting)
+            write.done = m_waiting->done + write.done;
+        m_waiting = std::move(write);
+        return;
+    }
+    startWrite(std::move(write));
+}
+
+void ControllerSlotsPage::startWrite(Write write)
+{
+    m_writing = std::move(write);
+    const auto block = m_writing->source ? m_writing->source() : std::expected<QByteArray, QString>(QByteArray());
+    if (!block) {
+        debugLog() << "slot block not written:" << block.error();
+        writeEnded(false, block.error());
+        return;
+    }
+    if (m_writer)
+        m_writer->deleteLater();
+    ConfigTransferLink *link = writeLink();
+    m_writer = new GamepadWriteConfigManager(link, this);
+    if (link)
+        link->setParent(m_writer);
+    QPointer<ControllerSlotsPage> self(this);
+    m_writer->write(*block, [self](const ChunkedTransfer::WriteResult &result) {
+        if (!self)
+            return;
+        const bool ok = result.has_value();
+        const QString error = ok ? QString() : result.error();
+        // The follow-up runs after the transfer has ended.
+        Scheduler::instance()->schedule(0, [self, ok, error] {
+            if (self)
+                self->writeEnded(ok, error);
+        }, self);
+    });
+}
+
+void ControllerSlotsPage::writeEnded(bool ok, const QString &error)
+{
+    if (!m_writing)
+        return;
+    const Write ended = *std::exchange(m_writing, std::nullopt);
+    if (ok)
+        debugLog() << ProfilePage::saveLineText(ended.line);
+    for (const auto &done : ended.done)
+        done(ok);
+    if (!ok) {
+        debugLog() << "slot write failed:" << error;
+        if (m_waiting) {
+            const Write dropped = *std::exchange(m_waiting, std::nullopt);
+            for (const auto &done : dropped.done)
+                done(false);
+        }
+        ProfilePage::showToast(L(QStringLiteral("写入配置失败")) + QStringLiteral(": ") + L(error));
+        emit writeFinished(false);
+        // What the controller holds now is shown again.
+        startRead();
+        return;
+    }
+    emit writeFinished(true);
+    if (m_waiting) {
+        startWrite(*std::exchange(m_waiting, std::nullopt));
+        return;
+    }
+    writesEnded();
+    if (std::exchange(m_readAfterWrite, false))
+        startRead();
+}
+
+// --- Stored rows -----------------------------------------------------------------
+
+QString ControllerProfileRows::copyName(const QString &name) { return name + L(QStringLiteral("副本")); }
+
+bool ControllerProfileRows::copyNameFits(const QString &name, int maxUnits, bool limitIncluded)
+{
+    const bool fits = limitIncluded ? name.size() <= maxUnits : name.size() < maxUnits;
+    if (!fits)
+        ProfilePage::showToast(L(QStringLiteral("文件名过长")));
+    return fits;
+}
+
+void ControllerProfileRows::refuseCopy() { ProfilePage::showToast(L(QStringLiteral("已经存在"))); }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "app/BaseVC.h"
+#include "device/GamepadCustomCommand.h"
 #include "device/GamepadSlotConfig.h"
+#include "gamepad/ChunkedTransfer.h"
+#include "gamepad/views/ProfilePageHelpers.h"
 #include "kit/CreateNewConfigView.h"
 
 #include <QList>
@@ -9,9 +12,15 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
+#include <QMetaObject>
 
+#include <expected>
+#include <functional>
+#include <optional>
+
+class ConfigTransferLink;
 class GamepadConfigTableView;
+class GamepadWriteConfigManager;
 class KBackTextImgButton;
 class KTitleButton;
 class PopTableView;
@@ -109,4 +118,148 @@ private:
     // The placeholder word of the language the slot rows were last named in.
     QString m_emptyWord;
     OwnTables m_tables;
+};
+
+// The controller profile page of a controller holding profile slots: the
+// frame above, plus the read chain and the writes every such controller
+// runs the same way. A model states what differs (readPlan(), takeBlock(),
+// readRules, writeLink()) and names its own operations.
+//
+// Reading: startRead() puts the loading overlay over the page, sends the
+// plan's requests one after another (each waits at most readStepTimeoutMs
+// for its answer; a request the controller gives up, an error answer or no
+// answer ends the read), then reads the block. Every read ends once: in the
+// block taken (slotsRead()) or in a message with the overlay gone
+// (readFailed()). Leaving the page ends a running read silently. A read
+// asked for while a write runs starts once the write has ended.
+//
+// Writing: writeBlock() writes a block, then the save command. Changes made
+// while a write runs are written once it has ended, latest block only, and
+// everyone who asked hears how that write ended. A failed write drops the
+// waiting one, shows the failure and reads the controller again.
+class ControllerSlotsPage : public ControllerProfilePage
+{
+    Q_OBJECT
+public:
+    explicit ControllerSlotsPage(QWidget *parent = nullptr);
+    ~ControllerSlotsPage() override;
+
+    // How long each request of the read chain waits for its answer.
+    static constexpr int readStepTimeoutMs = 10000;
+
+    // What a row menu entry does.
+    enum class MenuAction { Move, Load, Rename, Copy, Remove, Delete };
+    struct MenuEntry {
+        MenuAction action;
+        int slot = -1; // the target slot (from 0) of a move or a load
+        QString title;
+        QString image;
+    };
+    // The menu of slot row `row` among `slotCount` slots: "移动到配置<n>" for
+    // each other slot, then "重命名", "复制", "移除", "删除".
+    static QList<MenuEntry> slotMenu(int slotCount, int row);
+    // The menu of a stored row: "加载到配置<n>" for each slot, then
+    // "重命名", "复制", "删除".
+    static QList<MenuEntry> storedMenu(int slotCount);
+    // The (title, image) pairs the menu view shows.
+    static QList<QPair<QString, QString>> menuItems(const QList<MenuEntry> &entries);
+
+    bool isReading() const { return m_readPhase != ReadPhase::Idle; }
+    bool isWriting() const { return m_writing.has_value(); }
+    // Hands the result of a block read to the page: taken and shown, or
+    // the read fails with its message.
+    void handleReadResult(const ChunkedTransfer::ReadResult &result);
+
+signals:
+    // A read ended: with the block taken and shown, or with `reason` (a
+    // string-table key).
+    void slotsRead();
+    void readFailed(const QString &reason);
+    // A write (the block and its save) ended.
+    void writeFinished(bool ok);
+
+protected:
+    // What a read sends and reads.
+    struct ReadPlan {
+        // The requests the controller answers before the block is read
+        // (the slot-data and set-platform requests), in order.
+        QList<GamepadCustomCommand> steps;
+        // Starts the block read; its completion runs once.
+        std::function<void(ChunkedTransfer::ReadCompletion)> readBlock;
+        // Ends a running block read.
+        std::function<void()> cancelBlock;
+    };
+    struct ReadRules {
+        // A read asked for while one runs starts over (else it is ignored).
+        bool restartRunning = false;
+        // With no controller connected the read fails at once.
+        bool needsController = true;
+        // The block is handled after the transfer has ended (else within
+        // its completion).
+        bool blockLater = true;
+        // An error answer of the controller reads "读取配置失败,请升级最新固件"
+        // and closes the page two seconds later.
+        bool errorAnswerCloses = false;
+        // A set-platform answer that arrives while another page covers
+        // this one ends the read.
+        bool platformAnswerNeedsPage = false;
+    };
+    ReadRules readRules;
+
+    // Starts a read (see the class comment).
+    void startRead();
+    // Ends a running read silently, overlay down.
+    void cancelRead();
+    virtual ReadPlan readPlan() { return {}; }
+    // The block read: parsed, kept and shown. An error (a string-table key)
+    // fails the read; an empty error ends it quietly (the model has said
+    // why itself).
+    virtual std::expected<void, QString> takeBlock(const QByteArray &block)
+    {
+        Q_UNUSED(block);
+        return {};
+    }
+    // Every end of a read, once the overlay is down.
+    virtual void readEnded() {}
+
+    using BlockSource = std::function<std::expected<QByteArray, QString>()>;
+    // Writes the block `source` gives when the write starts, then the save
+    // command; `line` is the console line of a good save; `done` hears
+    // whether the controller acknowledged the save.
+    void writeBlock(BlockSource source, ProfilePage::SaveLine line, std::function<void(bool)> done = {});
+    // The link a write goes over; nullptr: the connected controller's.
+    virtual ConfigTransferLink *writeLink() { return nullptr; }
+    // The last write ended well and none is waiting.
+    virtual void writesEnded() {}
+
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    enum class ReadPhase { Idle, Steps, Block };
+    struct Write {
+        BlockSource source;
+        ProfilePage::SaveLine line = ProfilePage::SaveLine::BeforeSending;
+        QList<std::function<void(bool)>> done;
+    };
+
+    void sendReadStep();
+    void readStepAnswered(GamepadCustomCommand command);
+    void endReadStep();
+    void readBlockNow();
+    void failRead(const QString &reason, bool errorAnswer = false);
+    void endReadQuietly();
+
+    void startWrite(Write write);
+    void writeEnded(bool ok, const QString &error);
+
+    ReadPhase m_readPhase = ReadPhase::Idle;
+    quint64 m_readRun = 0;
+    ReadPlan m_readPlan;
+    QMetaObject::Connection m_stepFailed;
+    quint64 m_stepTimeout = 0;
+    bool m_readAfterWrite = false;
+
+    GamepadWriteConfigManager *m_writer = nullptr;
+    std::optional<Write> m_writing;
+    std::optional<Write> m_waiting;
 };

@@ -4,6 +4,8 @@
 #include "device/HIDManager.h"
 #include "kit/ColorUtils.h"
 #include "kit/CreateNewConfigView.h"
+#include "kit/Hud.h"
+#include "kit/OverlayHost.h"
 #include "kit/KCustomAlertView.h"
 #include "kit/KTextButtons.h"
 #include "kit/PopTableView.h"
@@ -75,6 +77,11 @@ bool escapeCloses(const QKeyEvent *event, const QWidget *page, CreateNewConfigVi
         return true;
     }
     return false;
+}
+
+void showToast(const QString &text)
+{
+    Hud::shared()->showToast(text, topContentView(), Hud::kToastSeconds);
 }
 
 void showDeleteConfirm(QWidget *page, std::function<void(bool)> action)

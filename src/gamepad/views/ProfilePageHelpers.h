@@ -61,6 +61,9 @@ void showMenu(PopTableView *menu, const QList<QPair<QString, QString>> &items, s
 // otherwise closes the open row menu. Whether the key was used.
 bool escapeCloses(const QKeyEvent *event, const QWidget *page, CreateNewConfigView *dialog, QWidget *menu);
 
+// Shows `text` (already translated) as a toast over the window's content.
+void showToast(const QString &text);
+
 // Asks "确定删除？" over `page`; `action` hears whether it was confirmed.
 void showDeleteConfirm(QWidget *page, std::function<void(bool)> action);
 

@@ -10,6 +10,7 @@
 #include "gamepad/GamepadConfigManager.h"
 #include "gamepad/GamepadKeyReporting.h"
 #include "gamepad/KSaveGamepadData.h"
+#include "gamepad/views/ControllerProfilePageRows.h"
 #include "gamepad/views/GamepadConfigTableView.h"
 #include "gamepad/views/ProfilePageHelpers.h"
 #include "kit/ConfigTableView.h"
@@ -36,45 +37,16 @@ constexpr int kKeyReportsOnDelayMs = 500;
 constexpr int kCorvatMenuWidth = 150;
 constexpr int kCorvatMenuHeight = 180;
 
-void corvatToast(const QString &text)
-{
-    Hud::shared()->showToast(text, topContentView(), Hud::kToastSeconds);
-}
-
-// The profile list shows names only: each Corvat record is handed to it as
-// the slot fields the two record kinds share.
-QList<GamepadSlotConfig> corvatTableRows(const QList<CorvatSlotModel> &records)
-{
-    QList<GamepadSlotConfig> rows;
-    rows.reserve(records.size());
-    for (const CorvatSlotModel &r : records) {
-        GamepadSlotConfig row;
-        static_cast<ControllerSlotBase &>(row) = r;
-        rows << row;
-    }
-    return rows;
-}
-
-CorvatSlotModel corvatRenamed(CorvatSlotModel record, const QString &name)
-{
-    record.fileName = ConfigFileName::fromText(name);
-    return record;
-}
-
 } // namespace
 
 CorvatConfigVC::CorvatConfigVC(QWidget *parent)
-    : ControllerProfilePage(parent), m_reader(new CorvatConfigManager(this))
+    : ControllerSlotsPage(parent), m_reader(new CorvatConfigManager(this))
 {
     setObjectName(QStringLiteral("CorvatConfigVC"));
     refreshUI();
 }
 
-CorvatConfigVC::~CorvatConfigVC()
-{
-    if (m_reading)
-        Hud::shared()->hideLoading();
-}
+CorvatConfigVC::~CorvatConfigVC() = default;
 
 void CorvatConfigVC::refreshUI()
 {
@@ -86,27 +58,16 @@ void CorvatConfigVC::refreshUI()
         if (nameOf(row) == m_emptyWord)
             row = emptyPlaceholder();
     m_emptyWord = emptyWord;
-    currentTbView->datas = corvatTableRows(currentRows);
+    currentTbView->datas = ControllerProfileRows::tableRows(currentRows);
     currentTbView->reloadDataOnMain();
     configTbView->reloadDataOnMain();
-}
-
-void CorvatConfigVC::hideEvent(QHideEvent *event)
-{
-    BaseVC::hideEvent(event);
-    if (event->spontaneous() || !m_reading)
-        return;
-    ++m_readRun;
-    m_reading = false;
-    m_reader->transfer().cancel();
-    Hud::shared()->hideLoading();
 }
 
 // --- Rows --------------------------------------------------------------------
 
 CorvatSlotModel CorvatConfigVC::emptyPlaceholder()
 {
-    return corvatRenamed(CorvatSlotModel::defaultModel(), emptyProfileWord());
+    return ControllerProfileRows::renamed(CorvatSlotModel::defaultModel(), emptyProfileWord());
 }
 
 QString CorvatConfigVC::nameOf(const CorvatSlotModel &record) { return record.fileName.text(); }
@@ -129,7 +90,7 @@ std::optional<int> CorvatConfigVC::slotNumberOf(const QString &title)
 void CorvatConfigVC::setCurrentRow(int row, const CorvatSlotModel &record)
 {
     currentRows[row] = record;
-    currentTbView->datas = corvatTableRows(currentRows);
+    currentTbView->datas = ControllerProfileRows::tableRows(currentRows);
     currentTbView->reloadDataOnMain();
 }
 
@@ -143,7 +104,7 @@ void CorvatConfigVC::reloadLists()
         currentRows << (held ? *slot : emptyPlaceholder());
     }
     currentTbView->isCurrent = true;
-    currentTbView->datas = corvatTableRows(currentRows);
+    currentTbView->datas = ControllerProfileRows::tableRows(currentRows);
     currentTbView->reloadDataOnMain();
     refreshStoredList();
 }
@@ -152,7 +113,7 @@ void CorvatConfigVC::refreshStoredList()
 {
     storedRows = CorvatCacheManager::shared().keyboardMappingInfos();
     configTbView->isCurrent = false;
-    configTbView->datas = corvatTableRows(storedRows);
+    configTbView->datas = ControllerProfileRows::tableRows(storedRows);
     configTbView->reloadDataOnMain();
 }
 
@@ -167,59 +128,21 @@ QStringList CorvatConfigVC::allConfigNames() const
 
 // --- Reading -----------------------------------------------------------------
 
-void CorvatConfigVC::readConfig()
+ControllerSlotsPage::ReadPlan CorvatConfigVC::readPlan()
 {
-    if (isWriting()) {
-        m_readAfterWrite = true;
-        return;
-    }
-    if (m_reading)
-        return;
-    HIDManager *hub = HIDManager::shared();
-    if (!hub || !hub->connectedGamepadDevice) {
-        failRead(ChunkedTransfer::noDeviceText());
-        return;
-    }
-    m_reading = true;
-    const quint64 run = ++m_readRun;
-    Hud::shared()->showLoading(topContentView());
-    QPointer<CorvatConfigVC> self(this);
-    m_reader->readConfig([self, run](const ChunkedTransfer::ReadResult &result) {
-        if (!self || self->m_readRun != run || !self->m_reading)
-            return;
-        // Handled after the transfer has ended.
-        Scheduler::instance()->schedule(0, [self, run, result] {
-            if (self && self->m_readRun == run)
-                self->handleConfigRead(result);
-        }, self);
-    });
+    ReadPlan plan;
+    plan.readBlock = [this](ChunkedTransfer::ReadCompletion done) { m_reader->readConfig(std::move(done)); };
+    plan.cancelBlock = [this] { m_reader->transfer().cancel(); };
+    return plan;
 }
 
-void CorvatConfigVC::failRead(const QString &reason)
+std::expected<void, QString> CorvatConfigVC::takeBlock(const QByteArray &block)
 {
-    const bool covered = m_reading;
-    m_reading = false;
-    ++m_readRun;
-    if (covered)
-        Hud::shared()->hideLoading();
-    debugLog() << "错误" << reason;
-    corvatToast(L(QStringLiteral("读取配置失败")) + QStringLiteral(": ") + L(reason));
-    emit readFailed(reason);
-}
-
-void CorvatConfigVC::handleConfigRead(const ChunkedTransfer::ReadResult &result)
-{
-    if (!result) {
-        failRead(result.error());
-        return;
-    }
-    const auto model = CorvatConfigManager::parseConfig(*result);
+    const auto model = CorvatConfigManager::parseConfig(block);
     if (!model) {
         debugLog() << "Corvat block does not parse:" << model.error();
-        failRead(QStringLiteral("配置数据无法解析"));
-        return;
+        return std::unexpected(QStringLiteral("配置数据无法解析"));
     }
-    m_reading = false;
     m_lastRead = *model;
     KSaveGamepadData::shared().corvatConfig = *model;
     GamepadManager::shared().currentPlatform = model->gamepadMode == 1 ? GamepadMode::dinputMode
@@ -228,10 +151,8 @@ void CorvatConfigVC::handleConfigRead(const ChunkedTransfer::ReadResult &result)
     if (hub && hub->connectedGamepadDevice)
         hub->connectedGamepadDevice->armAndWriteCommand(GamepadCustomCommand::customSetConfigPlatformCmd);
     Scheduler::instance()->schedule(kKeyReportsOnDelayMs, [] { sendKeyReportingSwitch(false); }, this);
-    Hud::shared()->hideLoading();
     reloadLists();
-    debugLog() << "读取配置Success";
-    emit slotsRead();
+    return {};
 }
 
 // --- Clicks and menus --------------------------------------------------------
@@ -261,25 +182,9 @@ void CorvatConfigVC::listRowClicked(bool picture, int row)
     showListMenu(row);
 }
 
-QList<QPair<QString, QString>> CorvatConfigVC::moveItems(int excludedRow) const
-{
-    QList<QPair<QString, QString>> items;
-    for (int n = 1; n <= CorvatModel::slotCount; ++n)
-        if (n - 1 != excludedRow)
-            items << qMakePair(L(QStringLiteral("移动到配置")) + QString::number(n),
-                               QStringLiteral("PlatFormSetting%1_Enter").arg(n));
-    return items;
-}
-
 void CorvatConfigVC::buildCurrentMenu()
 {
-    popTb->datas = moveItems(currentConfigIndex);
-    const char *const tail[][2] = {{"重命名", "Rename_Enter"},
-                                   {"复制", "Copy_Enter"},
-                                   {"移除", "Remove_Enter"},
-                                   {"删除", "DeleteConfig_Enter"}};
-    for (const auto &item : tail)
-        popTb->datas << qMakePair(L(QString::fromUtf8(item[0])), QString::fromLatin1(item[1]));
+    popTb->datas = menuItems(slotMenu(CorvatModel::slotCount, currentConfigIndex));
     popTb->reloadData();
 }
 
@@ -299,14 +204,8 @@ void CorvatConfigVC::showCurrentMenu(int row)
 
 void CorvatConfigVC::showListMenu(int row)
 {
-    QList<QPair<QString, QString>> items;
-    for (int n = 1; n <= CorvatModel::slotCount; ++n)
-        items << qMakePair(L(QStringLiteral("加载到配置%1").arg(n)), QStringLiteral("PlatFormSetting%1_Enter").arg(n));
-    items << qMakePair(L(QStringLiteral("重命名")), QStringLiteral("Rename_Enter"))
-          << qMakePair(L(QStringLiteral("复制")), QStringLiteral("Copy_Enter"))
-          << qMakePair(L(QStringLiteral("删除")), QStringLiteral("DeleteConfig_Enter"));
     QPointer<CorvatConfigVC> self(this);
-    showMenu(items, [self, row](int index) {
+    showMenu(menuItems(storedMenu(CorvatModel::slotCount)), [self, row](int index) {
         if (self)
             self->handleListMenu(row, index);
     });
@@ -393,7 +292,7 @@ void CorvatConfigVC::handleCreateResult(const QString &name, CreateConfigType ty
     if (type != CreateConfigType::New)
         return;
     if (!name.isEmpty()) {
-        CorvatSlotModel record = corvatRenamed(CorvatSlotModel::defaultModel(), name);
+        CorvatSlotModel record = ControllerProfileRows::renamed(CorvatSlotModel::defaultModel(), name);
         record.flag = recordTag;
         CorvatCacheManager::shared().addOrUpdateConfig(record);
         refreshStoredList();
@@ -411,36 +310,28 @@ void CorvatConfigVC::handleCurrentRename(const QString &name, const CorvatSlotMo
     const int row = currentConfigIndex;
     if (name.isEmpty() || name == nameOf(kept) || row < 0 || row >= currentRows.size())
         return;
-    setCurrentRow(row, corvatRenamed(kept, name));
+    setCurrentRow(row, ControllerProfileRows::renamed(kept, name));
     writeConfigToController();
 }
 
 void CorvatConfigVC::handleListRename(const QString &name, const CorvatSlotModel &kept, int row)
 {
-    if (name.isEmpty() || name == nameOf(kept) || row < 0 || row >= storedRows.size())
+    if (row < 0 || row >= storedRows.size() || name == nameOf(kept))
         return;
-    auto &store = CorvatCacheManager::shared();
-    if (store.addOrUpdateConfig(corvatRenamed(storedRows.at(row), name)))
-        store.removeConfig(kept);
-    refreshStoredList();
+    if (ControllerProfileRows::renameStored<CorvatSlotModel>(CorvatCacheManager::shared(), GamepadMode::none,
+                                                             storedRows.at(row), name))
+        refreshStoredList();
 }
 
 // --- Operations --------------------------------------------------------------
 
 void CorvatConfigVC::copyConfig(const CorvatSlotModel &record)
 {
-    const QString name = nameOf(record) + L(QStringLiteral("副本"));
-    if (name.size() > maxNameUnits) {
-        corvatToast(L(QStringLiteral("文件名过长")));
-        return;
-    }
-    const CorvatSlotModel copy = corvatRenamed(record, name);
     auto &store = CorvatCacheManager::shared();
-    if (store.containsConfig(copy)) {
-        corvatToast(L(QStringLiteral("已经存在")));
+    const auto copy = ControllerProfileRows::copyOf<CorvatSlotModel>(record, store, GamepadMode::none, maxNameUnits);
+    if (!copy)
         return;
-    }
-    store.addOrUpdateConfig(copy);
+    store.addOrUpdateConfig(*copy);
     refreshStoredList();
 }
 
@@ -536,70 +427,26 @@ void CorvatConfigVC::loadIntoConfig(const QString &title, int row)
 
 void CorvatConfigVC::writeConfigToController(std::function<void(bool)> done)
 {
-    if (isWriting()) {
-        // The rows as they are then are written once this write has ended.
-        m_writeAgain = true;
-        if (done)
-            m_nextWriteDone << std::move(done);
-        return;
-    }
-    if (done)
-        m_writeDone << std::move(done);
-    CorvatModel model = CorvatModel::fromSlots(currentRows);
-    if (m_lastRead) {
-        // The values the slots share stay as the controller has them.
-        model.crcValue = m_lastRead->crcValue;
-        model.gamepadMode = m_lastRead->gamepadMode;
-        model.curSlot = m_lastRead->curSlot;
-    }
-    const auto bytes = model.toBytes();
-    if (!bytes) {
-        debugLog() << "Corvat block not written:" << bytes.error();
-        writeEnded(false, QStringLiteral("配置数据无法解析"));
-        return;
-    }
-    m_writer = new GamepadWriteConfigManager(nullptr, this);
+    // The rows as they are when the write starts are written.
     QPointer<CorvatConfigVC> self(this);
-    m_writer->write(*bytes, [self](const ChunkedTransfer::WriteResult &result) {
+    const auto block = [self]() -> std::expected<QByteArray, QString> {
         if (!self)
-            return;
-        const QString error = result ? QString() : result.error();
-        // The follow-up runs after the transfer has ended.
-        Scheduler::instance()->schedule(0, [self, ok = result.has_value(), error] {
-            if (self)
-                self->writeEnded(ok, error);
-        }, self);
-    });
-}
-
-void CorvatConfigVC::writeEnded(bool ok, const QString &error)
-{
-    if (m_writer)
-        m_writer->deleteLater();
-    m_writer = nullptr;
-    const auto done = std::exchange(m_writeDone, {});
-    for (const auto &d : done)
-        d(ok);
-    if (ok) {
-        debugLog() << ProfilePage::saveLineText(ProfilePage::SaveLine::AfterSending);
-        emit writeFinished(true);
-        if (std::exchange(m_writeAgain, false)) {
-            m_writeDone = std::exchange(m_nextWriteDone, {});
-            writeConfigToController();
-            return;
+            return std::unexpected(QStringLiteral("配置数据无法解析"));
+        CorvatModel model = CorvatModel::fromSlots(self->currentRows);
+        if (self->m_lastRead) {
+            // The values the slots share stay as the controller has them.
+            model.crcValue = self->m_lastRead->crcValue;
+            model.gamepadMode = self->m_lastRead->gamepadMode;
+            model.curSlot = self->m_lastRead->curSlot;
         }
-    } else {
-        debugLog() << "Corvat slot write failed:" << error;
-        m_writeAgain = false;
-        for (const auto &d : std::exchange(m_nextWriteDone, {}))
-            d(false);
-        corvatToast(L(QStringLiteral("写入配置失败")) + QStringLiteral(": ") + L(error));
-        emit writeFinished(false);
-        // What the controller holds now is shown again.
-        m_readAfterWrite = true;
-    }
-    if (std::exchange(m_readAfterWrite, false))
-        readConfig();
+        const auto bytes = model.toBytes();
+        if (!bytes) {
+            debugLog() << "Corvat block not written:" << bytes.error();
+            return std::unexpected(QStringLiteral("配置数据无法解析"));
+        }
+        return *bytes;
+    };
+    writeBlock(block, ProfilePage::SaveLine::AfterSending, std::move(done));
 }
 
 // --- The function page -------------------------------------------------------
@@ -632,7 +479,7 @@ void CorvatConfigVC::functionPageClosed(int row, bool currentList)
         // A stored record was edited: it is kept under its name.
         storedRows[row] = edited;
         CorvatCacheManager::shared().updateConfig(edited);
-        configTbView->datas = corvatTableRows(storedRows);
+        configTbView->datas = ControllerProfileRows::tableRows(storedRows);
         configTbView->reloadDataOnMain();
     }
     closeChildPage();

@@ -33,7 +33,7 @@ class GamepadWriteConfigManager;
 // with its CRC) and saves it once the controller has acknowledged every
 // piece; a refused or unanswered write is shown and the slots are read
 // again. A change made while a write runs is written once it has ended.
-class CorvatConfigVC : public ControllerProfilePage
+class CorvatConfigVC : public ControllerSlotsPage
 {
     Q_OBJECT
 public:
@@ -56,9 +56,8 @@ public:
     void refreshUI() override;
 
     // Reading the controller's slots.
-    void readConfig();
-    void handleConfigRead(const ChunkedTransfer::ReadResult &result);
-    bool isReading() const { return m_reading; }
+    void readConfig() { startRead(); }
+    void handleConfigRead(const ChunkedTransfer::ReadResult &result) { handleReadResult(result); }
     void reloadLists();
     void refreshStoredList();
     QStringList allConfigNames() const;
@@ -69,7 +68,6 @@ public:
     void listRowClicked(bool picture, int row) override;
 
     // The row menus, as (title, image) pairs.
-    QList<QPair<QString, QString>> moveItems(int excludedRow) const;
     void buildCurrentMenu();
     void showCurrentMenu(int row);
     void showListMenu(int row);
@@ -92,38 +90,23 @@ public:
     // Writes the three current rows, then the save; `done` hears whether
     // the controller acknowledged the save.
     void writeConfigToController(std::function<void(bool)> done = {});
-    bool isWriting() const { return m_writer != nullptr; }
 
     // The function page closed: its record goes back into its row (and a
     // stored record into the store).
     void functionPageClosed(int row, bool currentList);
 
-signals:
-    void slotsRead();
-    void readFailed(const QString &reason);
-    void writeFinished(bool ok);
-
 protected:
     void readSlots() override { readConfig(); }
     void createRequested() override { showCreateDialog(); }
     void slotRowClicked(bool primary, int row) override { currentRowClicked(primary, row); }
-    void hideEvent(QHideEvent *event) override;
+    ReadPlan readPlan() override;
+    std::expected<void, QString> takeBlock(const QByteArray &block) override;
 
 private:
     void openFunctionPage(const CorvatSlotModel &record, int row, bool currentList);
     void setCurrentRow(int row, const CorvatSlotModel &record);
-    void failRead(const QString &reason);
-    void writeEnded(bool ok, const QString &error);
 
     CorvatConfigManager *m_reader;
-    bool m_reading = false;
-    quint64 m_readRun = 0;
-    GamepadWriteConfigManager *m_writer = nullptr;
-    // A change arrived while a write ran: write the rows again after it.
-    bool m_writeAgain = false;
-    bool m_readAfterWrite = false;
-    QList<std::function<void(bool)>> m_writeDone;
-    QList<std::function<void(bool)>> m_nextWriteDone;
     // The block last read: the values the slots share are written back.
     std::optional<CorvatModel> m_lastRead;
     // The placeholder name of the language the rows were last named in.

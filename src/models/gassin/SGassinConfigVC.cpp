@@ -15,6 +15,7 @@
 #include "device/KDeviceManager.h"
 #include "gamepad/GamepadTransferLink.h"
 #include "gamepad/KSaveGamepadData.h"
+#include "gamepad/views/ControllerProfilePageRows.h"
 #include "gamepad/views/GamepadConfigTableView.h"
 #include "gamepad/views/ProfilePageHelpers.h"
 #include "kit/ConfigTableView.h"
@@ -34,29 +35,6 @@ namespace {
 constexpr int kMenuWidth = 150;
 constexpr int kMenuHeight = 180;
 
-void gassinToast(const QString &text)
-{
-    Hud::shared()->showToast(text, topContentView(), Hud::kToastSeconds);
-}
-
-QList<GamepadSlotConfig> tableRows(const QList<SGassinSlotModel> &records)
-{
-    QList<GamepadSlotConfig> rows;
-    rows.reserve(records.size());
-    for (const SGassinSlotModel &r : records) {
-        GamepadSlotConfig row;
-        static_cast<ControllerSlotBase &>(row) = r;
-        rows << row;
-    }
-    return rows;
-}
-
-SGassinSlotModel renamed(SGassinSlotModel record, const QString &name)
-{
-    record.fileName = ConfigFileName::fromText(name);
-    return record;
-}
-
 ConfigSlotState gassinSlotState(int row)
 {
     return row >= 0 && row <= int(ConfigSlotState::configSlotNone) ? ConfigSlotState(row) : ConfigSlotState::configSlot1;
@@ -65,21 +43,14 @@ ConfigSlotState gassinSlotState(int row)
 } // namespace
 
 SGassinConfigVC::SGassinConfigVC(QWidget *parent)
-    : ControllerProfilePage(parent), m_reader(new SGassinConfigManager(this)),
+    : ControllerSlotsPage(parent), m_reader(new SGassinConfigManager(this)),
       m_transfer(new SGassinProfileTransfer(this))
 {
     setObjectName(QStringLiteral("SGassinConfigVC"));
     refreshUI();
 }
 
-SGassinConfigVC::~SGassinConfigVC()
-{
-    endStep();
-    // The hub handlers this page installed hold it weakly and do nothing
-    // once it is gone.
-    if (m_phase != Phase::Idle)
-        Hud::shared()->hideLoading();
-}
+SGassinConfigVC::~SGassinConfigVC() = default;
 
 void SGassinConfigVC::registerPages()
 {
@@ -96,30 +67,16 @@ void SGassinConfigVC::refreshUI()
         if (nameOf(row) == m_emptyWord)
             row = emptyPlaceholder();
     m_emptyWord = emptyWord;
-    currentTbView->datas = tableRows(currentRows);
+    currentTbView->datas = ControllerProfileRows::tableRows(currentRows);
     currentTbView->reloadDataOnMain();
     configTbView->reloadDataOnMain();
-}
-
-void SGassinConfigVC::hideEvent(QHideEvent *event)
-{
-    BaseVC::hideEvent(event);
-    if (event->spontaneous() || m_phase == Phase::Idle)
-        return;
-    // Leaving the page ends the read; the overlay goes with it.
-    endStep();
-    ++m_readRun;
-    if (m_phase == Phase::Block)
-        m_reader->transfer().cancel();
-    m_phase = Phase::Idle;
-    Hud::shared()->hideLoading();
 }
 
 // --- Rows --------------------------------------------------------------------
 
 SGassinSlotModel SGassinConfigVC::emptyPlaceholder()
 {
-    return renamed(SGassinSlotModel::defaultModel(), emptyProfileWord());
+    return ControllerProfileRows::renamed(SGassinSlotModel::defaultModel(), emptyProfileWord());
 }
 
 QString SGassinConfigVC::nameOf(const SGassinSlotModel &record) { return record.fileName.text(); }
@@ -128,7 +85,7 @@ bool SGassinConfigVC::isEmptyRow(const SGassinSlotModel &record) { return nameOf
 
 SGassinSlotModel SGassinConfigVC::newProfile(const QString &name, GamepadMode platform)
 {
-    SGassinSlotModel record = renamed(SGassinSlotModel::defaultModel(), name);
+    SGassinSlotModel record = ControllerProfileRows::renamed(SGassinSlotModel::defaultModel(), name);
     record.flag = recordTag;
     if (platform == GamepadMode::switchMode)
         record.trigger = RangeParamsRecord{recordTag, {ActionRange{38, 255}, ActionRange{38, 255}}};
@@ -138,7 +95,7 @@ SGassinSlotModel SGassinConfigVC::newProfile(const QString &name, GamepadMode pl
 void SGassinConfigVC::setCurrentRow(int row, const SGassinSlotModel &record)
 {
     currentRows[row] = record;
-    currentTbView->datas = tableRows(currentRows);
+    currentTbView->datas = ControllerProfileRows::tableRows(currentRows);
     currentTbView->reloadDataOnMain();
 }
 
@@ -152,7 +109,7 @@ void SGassinConfigVC::reloadLists()
         currentRows << (held ? *slot : emptyPlaceholder());
     }
     currentTbView->isCurrent = true;
-    currentTbView->datas = tableRows(currentRows);
+    currentTbView->datas = ControllerProfileRows::tableRows(currentRows);
     currentTbView->reloadDataOnMain();
     refreshStoredList();
 }
@@ -161,7 +118,7 @@ void SGassinConfigVC::refreshStoredList()
 {
     storedRows = SGassinCacheManager::shared().keyboardMappingInfos();
     configTbView->isCurrent = false;
-    configTbView->datas = tableRows(storedRows);
+    configTbView->datas = ControllerProfileRows::tableRows(storedRows);
     configTbView->reloadDataOnMain();
 }
 
@@ -203,127 +160,34 @@ QList<GamepadCustomCommand> SGassinConfigVC::openSequence(DeviceType kind, Gamep
 
 void SGassinConfigVC::readConfig()
 {
-    if (m_phase != Phase::Idle)
+    // The rows being written are what the controller will hold.
+    if (isReading() || isBusy())
         return;
-    if (isBusy()) {
-        // The rows being written are what the controller will hold.
-        return;
-    }
-    HIDManager *hub = HIDManager::shared();
-    if (!hub || !hub->connectedGamepadDevice) {
-        failRead(ChunkedTransfer::noDeviceText());
-        return;
-    }
-    ++m_readRun;
-    m_steps = openSequence(KDeviceManager::shared().connectedDevice, GamepadManager::shared().currentPlatform);
-    m_phase = Phase::Steps;
-    QPointer<SGassinConfigVC> self(this);
-    const quint64 run = m_readRun;
-    const auto answered = [self, run](GamepadCustomCommand cmd) {
-        return [self, run, cmd] {
-            if (self && self->m_readRun == run)
-                self->stepAnswered(cmd);
-        };
-    };
-    hub->handlerGamepadLundenReadSlotDataComplete = answered(GamepadCustomCommand::customReadSlotDataCmd);
-    hub->handlerGamepadLundenSetPlatformComplete = answered(GamepadCustomCommand::customSetConfigPlatformCmd);
-    hub->handlerErrorInfoReback = [self, run] {
-        if (self && self->m_readRun == run && self->m_phase == Phase::Steps)
-            self->failRead(GamepadTransferLink::errorAnswerText());
-    };
-    Hud::shared()->showLoading(topContentView());
-    sendNextStep();
+    startRead();
 }
 
-void SGassinConfigVC::sendNextStep()
+ControllerSlotsPage::ReadPlan SGassinConfigVC::readPlan()
 {
-    endStep();
-    HIDManager *hub = HIDManager::shared();
-    const auto device = hub ? hub->connectedGamepadDevice : nullptr;
-    if (!device) {
-        failRead(ChunkedTransfer::noDeviceText());
-        return;
-    }
-    const quint64 run = m_readRun;
-    QPointer<SGassinConfigVC> self(this);
-    m_stepFailed = connect(device.get(), &GamepadDevice::requestFailed, this, [this, run](GamepadDevice::Failure f) {
-        if (m_readRun == run && m_phase == Phase::Steps)
-            failRead(GamepadTransferLink::failureText(int(f)));
-    });
-    m_stepTimeout = Scheduler::instance()->schedule(stepTimeoutMs, [self, run] {
-        if (self && self->m_readRun == run && self->m_phase == Phase::Steps)
-            self->failRead(GamepadTransferLink::noAnswerText());
-    }, this);
-    device->armAndWriteCommand(m_steps.first());
+    ReadPlan plan;
+    plan.steps = openSequence(KDeviceManager::shared().connectedDevice, GamepadManager::shared().currentPlatform);
+    plan.readBlock = [this](ChunkedTransfer::ReadCompletion done) { m_reader->readConfig(std::move(done)); };
+    plan.cancelBlock = [this] { m_reader->transfer().cancel(); };
+    return plan;
 }
 
-void SGassinConfigVC::endStep()
-{
-    disconnect(m_stepFailed);
-    m_stepFailed = {};
-    if (m_stepTimeout)
-        Scheduler::instance()->cancel(std::exchange(m_stepTimeout, 0));
-}
-
-void SGassinConfigVC::stepAnswered(GamepadCustomCommand cmd)
-{
-    // Only the answer to the request on its way moves the read on.
-    if (m_phase != Phase::Steps || m_steps.isEmpty() || m_steps.first() != cmd)
-        return;
-    m_steps.removeFirst();
-    if (!m_steps.isEmpty()) {
-        sendNextStep();
-        return;
-    }
-    endStep();
-    m_phase = Phase::Block;
-    const quint64 run = m_readRun;
-    QPointer<SGassinConfigVC> self(this);
-    m_reader->readConfig([self, run](const ChunkedTransfer::ReadResult &result) {
-        if (!self || self->m_readRun != run || self->m_phase != Phase::Block)
-            return;
-        // Handled after the transfer has ended.
-        Scheduler::instance()->schedule(0, [self, run, result] {
-            if (!self || self->m_readRun != run)
-                return;
-            if (!result)
-                self->failRead(result.error());
-            else
-                self->handleConfigRead(*result);
-        }, self);
-    });
-}
-
-void SGassinConfigVC::failRead(const QString &reason)
-{
-    endStep();
-    const bool covered = m_phase != Phase::Idle;
-    m_phase = Phase::Idle;
-    ++m_readRun;
-    if (covered)
-        Hud::shared()->hideLoading();
-    debugLog() << "错误" << reason;
-    gassinToast(L(QStringLiteral("读取配置失败")) + QStringLiteral(": ") + L(reason));
-    emit readFailed(reason);
-}
-
-void SGassinConfigVC::handleConfigRead(const QByteArray &block)
+std::expected<void, QString> SGassinConfigVC::takeBlock(const QByteArray &block)
 {
     const auto model = SGassinConfigManager::parseConfig(block);
     if (!model) {
         debugLog() << "SGassin block does not parse:" << model.error();
-        failRead(QStringLiteral("配置数据无法解析"));
-        return;
+        return std::unexpected(QStringLiteral("配置数据无法解析"));
     }
-    m_phase = Phase::Idle;
     m_lastRead = *model;
     KSaveGamepadData::shared().sgassinModel = *model;
     GamepadManager::shared().currentPlatform = model->gamepadMode == 0 ? GamepadMode::switchMode
                                                                         : GamepadMode::xinputMode;
-    Hud::shared()->hideLoading();
     reloadLists();
-    debugLog() << "读取配置Success";
-    emit slotsRead();
+    return {};
 }
 
 // --- Clicks and menus --------------------------------------------------------
@@ -355,27 +219,12 @@ void SGassinConfigVC::listRowClicked(bool primary, int row)
 
 QList<QPair<QString, QString>> SGassinConfigVC::currentMenuItems(int row) const
 {
-    QList<QPair<QString, QString>> items;
-    for (int n = 1; n <= SGassinModel::slotCount; ++n)
-        if (n - 1 != row)
-            items << qMakePair(L(QStringLiteral("移动到配置")) + QString::number(n),
-                               QStringLiteral("PlatFormSetting%1_Enter").arg(n));
-    items << qMakePair(L(QStringLiteral("重命名")), QStringLiteral("Rename_Enter"))
-          << qMakePair(L(QStringLiteral("复制")), QStringLiteral("Copy_Enter"))
-          << qMakePair(L(QStringLiteral("移除")), QStringLiteral("Remove_Enter"))
-          << qMakePair(L(QStringLiteral("删除")), QStringLiteral("DeleteConfig_Enter"));
-    return items;
+    return menuItems(slotMenu(SGassinModel::slotCount, row));
 }
 
 QList<QPair<QString, QString>> SGassinConfigVC::storedMenuItems() const
 {
-    QList<QPair<QString, QString>> items;
-    for (int n = 1; n <= SGassinModel::slotCount; ++n)
-        items << qMakePair(L(QStringLiteral("加载到配置%1").arg(n)), QStringLiteral("PlatFormSetting%1_Enter").arg(n));
-    items << qMakePair(L(QStringLiteral("重命名")), QStringLiteral("Rename_Enter"))
-          << qMakePair(L(QStringLiteral("复制")), QStringLiteral("Copy_Enter"))
-          << qMakePair(L(QStringLiteral("删除")), QStringLiteral("DeleteConfig_Enter"));
-    return items;
+    return menuItems(storedMenu(SGassinModel::slotCount));
 }
 
 void SGassinConfigVC::showCurrentMenu(int row)
@@ -498,18 +347,17 @@ void SGassinConfigVC::handleCurrentRename(const QString &name, const SGassinSlot
     const int row = currentConfigIndex;
     if (name.isEmpty() || name == nameOf(kept) || row < 0 || row >= currentRows.size() || refuseWhenBusy())
         return;
-    setCurrentRow(row, renamed(kept, name));
+    setCurrentRow(row, ControllerProfileRows::renamed(kept, name));
     writeConfigToController();
 }
 
 void SGassinConfigVC::handleListRename(const QString &name, const SGassinSlotModel &kept, int row)
 {
-    if (name.isEmpty() || name == nameOf(kept) || row < 0 || row >= storedRows.size())
+    if (row < 0 || row >= storedRows.size() || name == nameOf(kept))
         return;
-    auto &store = SGassinCacheManager::shared();
-    if (store.addOrUpdateConfig(renamed(storedRows.at(row), name)))
-        store.removeConfig(kept);
-    refreshStoredList();
+    if (ControllerProfileRows::renameStored<SGassinSlotModel>(SGassinCacheManager::shared(), GamepadMode::none,
+                                                              storedRows.at(row), name))
+        refreshStoredList();
 }
 
 // --- Operations --------------------------------------------------------------
@@ -518,9 +366,9 @@ bool SGassinConfigVC::isBusy() const { return m_transfer->isBusy(); }
 
 bool SGassinConfigVC::refuseWhenBusy()
 {
-    if (!isBusy() && m_phase == Phase::Idle)
+    if (!isBusy() && !isReading())
         return false;
-    gassinToast(L(ChunkedTransfer::busyText()));
+    ProfilePage::showToast(L(ChunkedTransfer::busyText()));
     return true;
 }
 
@@ -538,16 +386,11 @@ void SGassinConfigVC::readSlotMacros(int slot, const SGassinSlotModel &record,
 
 void SGassinConfigVC::copyConfig(const SGassinSlotModel &record, std::optional<int> slot)
 {
-    const QString name = nameOf(record) + L(QStringLiteral("副本"));
-    if (name.size() > maxNameUnits) {
-        gassinToast(L(QStringLiteral("文件名过长")));
+    const auto copied = ControllerProfileRows::copyOf<SGassinSlotModel>(record, SGassinCacheManager::shared(),
+                                                                        GamepadMode::none, maxNameUnits);
+    if (!copied)
         return;
-    }
-    const SGassinSlotModel copy = renamed(record, name);
-    if (SGassinCacheManager::shared().containsConfig(copy)) {
-        gassinToast(L(QStringLiteral("已经存在")));
-        return;
-    }
+    const SGassinSlotModel copy = *copied;
     if (!slot) {
         SGassinCacheManager::shared().addOrUpdateConfig(copy);
         refreshStoredList();
@@ -695,7 +538,7 @@ void SGassinConfigVC::writeEnded(bool ok, const QString &error, std::function<vo
         debugLog() << ProfilePage::saveLineText(ProfilePage::SaveLine::AfterSending);
     } else {
         debugLog() << "SGassin slot write failed:" << error;
-        gassinToast(L(QStringLiteral("写入配置失败")) + QStringLiteral(": ") + L(error));
+        ProfilePage::showToast(L(QStringLiteral("写入配置失败")) + QStringLiteral(": ") + L(error));
     }
     emit writeFinished(ok);
     if (!ok)
@@ -741,7 +584,7 @@ void SGassinConfigVC::functionPageClosed(int row, bool currentList)
     } else if (!currentList && row >= 0 && row < storedRows.size()) {
         storedRows[row] = edited;
         SGassinCacheManager::shared().updateConfig(edited);
-        configTbView->datas = tableRows(storedRows);
+        configTbView->datas = ControllerProfileRows::tableRows(storedRows);
         configTbView->reloadDataOnMain();
     }
     closeChildPage();

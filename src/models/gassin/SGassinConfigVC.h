@@ -42,7 +42,7 @@ class SGassinProfileTransfer;
 // travel with the stored profile. Opening a slot tells the controller to
 // select it (0x15). One device operation at a time: another asked for
 // meanwhile is refused with a message.
-class SGassinConfigVC : public ControllerProfilePage
+class SGassinConfigVC : public ControllerSlotsPage
 {
     Q_OBJECT
 public:
@@ -59,7 +59,7 @@ public:
     // 32-byte name field).
     static constexpr int maxNameUnits = 16;
     // How long one step of the slot read waits for its answer.
-    static constexpr int stepTimeoutMs = 10000;
+    static constexpr int stepTimeoutMs = readStepTimeoutMs;
     static SGassinSlotModel emptyPlaceholder();
     static QString nameOf(const SGassinSlotModel &record);
     static bool isEmptyRow(const SGassinSlotModel &record);
@@ -72,8 +72,6 @@ public:
     void refreshUI() override;
 
     void readConfig();
-    bool isReading() const { return m_phase != Phase::Idle; }
-    void handleConfigRead(const QByteArray &block);
     void reloadLists();
     void refreshStoredList();
     QStringList allConfigNames() const;
@@ -109,10 +107,6 @@ public:
     void functionPageClosed(int row, bool currentList);
 
 signals:
-    void slotsRead();
-    void readFailed(const QString &reason);
-    // A block write (with a load's macros) ended.
-    void writeFinished(bool ok);
     // A slot's macros were read for a copy or a removal.
     void macrosRead(int count);
 
@@ -120,15 +114,10 @@ protected:
     void readSlots() override { readConfig(); }
     void createRequested() override { showCreateDialog(); }
     void slotRowClicked(bool primary, int row) override { currentRowClicked(primary, row); }
-    void hideEvent(QHideEvent *event) override;
+    ReadPlan readPlan() override;
+    std::expected<void, QString> takeBlock(const QByteArray &block) override;
 
 private:
-    enum class Phase { Idle, Steps, Block };
-
-    void sendNextStep();
-    void stepAnswered(GamepadCustomCommand cmd);
-    void endStep();
-    void failRead(const QString &reason);
     void setCurrentRow(int row, const SGassinSlotModel &record);
     void openFunctionPage(const SGassinSlotModel &record, int row, bool currentList);
     bool refuseWhenBusy();
@@ -140,11 +129,6 @@ private:
 
     SGassinConfigManager *m_reader;
     SGassinProfileTransfer *m_transfer;
-    Phase m_phase = Phase::Idle;
-    quint64 m_readRun = 0;
-    QList<GamepadCustomCommand> m_steps;
-    QMetaObject::Connection m_stepFailed;
-    quint64 m_stepTimeout = 0;
     std::optional<SGassinModel> m_lastRead;
     QString m_emptyWord;
 };

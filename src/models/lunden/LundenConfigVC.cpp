@@ -9,6 +9,7 @@
 #include "gamepad/GamepadKeyReporting.h"
 #include "gamepad/GamepadTransferLink.h"
 #include "gamepad/KSaveGamepadData.h"
+#include "gamepad/views/ControllerProfilePageRows.h"
 #include "gamepad/views/GamepadConfigTableView.h"
 #include "kit/ConfigTableView.h"
 #include "kit/Hud.h"
@@ -27,55 +28,29 @@
 namespace {
 
 constexpr int kMenuRowHeight = PopTableView::kRowHeight;
-// The longest wait for the set-platform and slot-data answers, the
-// controller's own resends included (it gives up after about 7 s).
-constexpr int kStepTimeoutMs = 10000;
-constexpr int kErrorCloseDelayMs = 2000;
-
-QString failureText(GamepadDevice::Failure failure)
-{
-    switch (failure) {
-    case GamepadDevice::Failure::TimedOut: return GamepadTransferLink::noAnswerText();
-    case GamepadDevice::Failure::DeviceRemoved: return GamepadTransferLink::deviceLostText();
-    case GamepadDevice::Failure::WriteFailed: return GamepadTransferLink::writeFailedText();
-    }
-    return GamepadTransferLink::noAnswerText();
-}
-
-void toast(const QString &text)
-{
-    Hud::shared()->showToast(text, topContentView(), Hud::kToastSeconds);
-}
 
 } // namespace
 
 // --- Construction --------------------------------------------------------
 
 LundenConfigVC::LundenConfigVC(QWidget *parent)
-    : ControllerProfilePage(parent), m_reader(new GamepadConfigManager(this))
+    : ControllerSlotsPage(parent), m_reader(new GamepadConfigManager(this))
 {
     setObjectName(QStringLiteral("LundenConfigVC"));
+    readRules.restartRunning = true;
+    readRules.blockLater = false;
+    readRules.errorAnswerCloses = true;
+    readRules.platformAnswerNeedsPage = true;
     refreshUI();
 }
 
-LundenConfigVC::~LundenConfigVC()
-{
-    if (isReading())
-        Hud::shared()->hideLoading();
-}
+LundenConfigVC::~LundenConfigVC() = default;
 
 void LundenConfigVC::refreshUI()
 {
     retranslateViews(16);
     // Empty slots carry the placeholder name of the language they were made in.
     relabelEmptySlots();
-}
-
-void LundenConfigVC::hideEvent(QHideEvent *event)
-{
-    BaseVC::hideEvent(event);
-    if (!event->spontaneous())
-        cancelRead();
 }
 
 // --- Profiles --------------------------------------------------------------
@@ -125,141 +100,30 @@ void LundenConfigVC::showCurrentConfigs()
 
 // --- Reading the slots -----------------------------------------------------
 
-void LundenConfigVC::readDeviceConfigs()
+ControllerSlotsPage::ReadPlan LundenConfigVC::readPlan()
 {
-    if (m_writing) {
-        // Read once the running write has ended.
-        m_readAfterWrite = true;
-        return;
-    }
-    cancelRead();
-    m_readAfterWrite = false;
-    HIDManager *hub = HIDManager::shared();
-    if (!hub || !hub->connectedGamepadDevice) {
-        failRead(ChunkedTransfer::noDeviceText(), false);
-        return;
-    }
-    const quint64 generation = ++m_readGeneration;
-    QPointer<LundenConfigVC> self(this);
-    const auto current = [self, generation](ReadPhase phase) {
-        return self && self->m_readGeneration == generation && self->m_phase == phase;
-    };
-    hub->handlerGamepadLundenSetPlatformComplete = [self, current] {
-        if (!current(ReadPhase::Platform))
-            return;
-        if (!self->isCurrent) {
-            self->cancelRead();
-            return;
-        }
-        self->sendReadStep(ReadPhase::SlotData);
-    };
-    hub->handlerGamepadLundenReadSlotDataComplete = [self, current, generation] {
-        if (!current(ReadPhase::SlotData))
-            return;
-        self->endReadStep();
-        self->m_phase = ReadPhase::Block;
-        self->m_reader->readConfig([self, generation](const ChunkedTransfer::ReadResult &result) {
-            if (!self || self->m_readGeneration != generation || self->m_phase != ReadPhase::Block)
-                return;
-            if (!result) {
-                self->failRead(result.error(), result.error() == GamepadTransferLink::errorAnswerText());
-                return;
-            }
-            self->handleConfigRead(*result);
-        });
-    };
-    hub->handlerErrorInfoReback = [self, current] {
-        if (current(ReadPhase::Platform) || current(ReadPhase::SlotData))
-            self->failRead(GamepadTransferLink::errorAnswerText(), true);
-    };
-    Hud::shared()->showLoading(topContentView());
-    sendReadStep(listMode() == GamepadMode::dinputMode ? ReadPhase::SlotData : ReadPhase::Platform);
+    using C = GamepadCustomCommand;
+    // The platform is set first, except in D-input mode.
+    ReadPlan plan;
+    if (listMode() != GamepadMode::dinputMode)
+        plan.steps << C::customSetConfigPlatformCmd;
+    plan.steps << C::customReadSlotDataCmd;
+    plan.readBlock = [this](ChunkedTransfer::ReadCompletion done) { m_reader->readConfig(std::move(done)); };
+    plan.cancelBlock = [this] { m_reader->transfer().cancel(); };
+    return plan;
 }
 
-void LundenConfigVC::sendReadStep(ReadPhase phase)
-{
-    endReadStep();
-    m_phase = phase;
-    HIDManager *hub = HIDManager::shared();
-    const auto device = hub ? hub->connectedGamepadDevice : nullptr;
-    if (!device) {
-        failRead(ChunkedTransfer::noDeviceText(), false);
-        return;
-    }
-    const quint64 generation = m_readGeneration;
-    QPointer<LundenConfigVC> self(this);
-    m_requestFailed = connect(device.get(), &GamepadDevice::requestFailed, this,
-                              [this, generation, phase](GamepadDevice::Failure failure) {
-                                  if (m_readGeneration == generation && m_phase == phase)
-                                      failRead(failureText(failure), false);
-                              });
-    Scheduler::instance()->schedule(kStepTimeoutMs, [self, generation, phase] {
-        if (self && self->m_readGeneration == generation && self->m_phase == phase)
-            self->failRead(GamepadTransferLink::noAnswerText(), false);
-    }, this);
-    device->armAndWriteCommand(phase == ReadPhase::Platform ? GamepadCustomCommand::customSetConfigPlatformCmd
-                                                            : GamepadCustomCommand::customReadSlotDataCmd);
-}
-
-void LundenConfigVC::endReadStep()
-{
-    disconnect(m_requestFailed);
-    m_requestFailed = {};
-}
-
-void LundenConfigVC::cancelRead()
-{
-    if (m_phase == ReadPhase::Idle)
-        return;
-    endReadStep();
-    ++m_readGeneration;
-    const bool block = m_phase == ReadPhase::Block;
-    m_phase = ReadPhase::Idle;
-    if (block)
-        m_reader->transfer().cancel();
-    Hud::shared()->hideLoading();
-}
-
-void LundenConfigVC::handleConfigRead(const QByteArray &block)
+std::expected<void, QString> LundenConfigVC::takeBlock(const QByteArray &block)
 {
     const auto record = CustomConfigRecord::fromBytes(block);
     if (!record) {
         debugLog() << "config block does not parse:" << record.error();
-        failRead(QStringLiteral("配置数据无法解析"), false);
-        return;
+        return std::unexpected(QStringLiteral("配置数据无法解析"));
     }
-    endReadStep();
-    m_phase = ReadPhase::Idle;
     m_lastRead = *record;
     KSaveGamepadData::shared().gamepadConfig = *record;
-    Hud::shared()->hideLoading();
     showCurrentConfigs();
-    debugLog() << "读取配置Success";
-    emit slotsRead();
-}
-
-void LundenConfigVC::failRead(const QString &reason, bool errorAnswer)
-{
-    endReadStep();
-    const bool wasReading = m_phase != ReadPhase::Idle;
-    ++m_readGeneration;
-    m_phase = ReadPhase::Idle;
-    if (wasReading)
-        Hud::shared()->hideLoading();
-    debugLog() << "slot read failed:" << reason;
-    if (errorAnswer) {
-        if (isCurrent) {
-            toast(L(QStringLiteral("读取配置失败,请升级最新固件")));
-            QPointer<LundenConfigVC> self(this);
-            Scheduler::instance()->schedule(kErrorCloseDelayMs, [self] {
-                if (self)
-                    self->dismiss();
-            }, this);
-        }
-    } else {
-        toast(L(QStringLiteral("读取配置失败")) + QStringLiteral(": ") + L(reason));
-    }
-    emit readFailed(reason);
+    return {};
 }
 
 // --- Writing the slots -----------------------------------------------------
@@ -273,70 +137,8 @@ void LundenConfigVC::writeSlots(ProfilePage::SaveLine line, std::function<void(b
         record.gamepadMode = m_lastRead->gamepadMode;
         record.curSlot = m_lastRead->curSlot;
     }
-    Write write{record.toBytes(), line, {}};
-    if (done)
-        write.done << std::move(done);
-    if (m_writing) {
-        // Only the latest rows are written once the running write ends.
-        if (m_queued)
-            write.done = m_queued->done + write.done;
-        m_queued = std::move(write);
-        return;
-    }
-    startWrite(std::move(write));
-}
-
-void LundenConfigVC::startWrite(Write write)
-{
-    if (m_writer)
-        m_writer->deleteLater();
-    m_writer = new GamepadWriteConfigManager(nullptr, this);
-    m_writing = true;
-    QPointer<LundenConfigVC> self(this);
-    const QByteArray block = write.block;
-    m_writer->write(block, [self, write](const ChunkedTransfer::WriteResult &result) {
-        if (!self)
-            return;
-        // Run the follow-up outside the engine's completion.
-        const bool ok = result.has_value();
-        const QString error = ok ? QString() : result.error();
-        Scheduler::instance()->schedule(0, [self, write, ok, error] {
-            if (self)
-                self->writeEnded(write, ok, error);
-        }, self);
-    });
-}
-
-void LundenConfigVC::writeEnded(const Write &write, bool ok, const QString &error)
-{
-    m_writing = false;
-    if (ok)
-        debugLog() << ProfilePage::saveLineText(write.line);
-    for (const auto &done : write.done)
-        done(ok);
-    if (!ok) {
-        debugLog() << "slot write failed:" << error;
-        if (m_queued) {
-            const Write dropped = *m_queued;
-            m_queued.reset();
-            for (const auto &done : dropped.done)
-                done(false);
-        }
-        toast(L(QStringLiteral("写入配置失败")) + QStringLiteral(": ") + L(error));
-        emit writeFinished(false);
-        // What the controller holds now is shown again.
-        readDeviceConfigs();
-        return;
-    }
-    emit writeFinished(true);
-    if (m_queued) {
-        Write next = *m_queued;
-        m_queued.reset();
-        startWrite(std::move(next));
-        return;
-    }
-    if (m_readAfterWrite)
-        readDeviceConfigs();
+    const QByteArray block = record.toBytes();
+    writeBlock([block]() -> std::expected<QByteArray, QString> { return block; }, line, std::move(done));
 }
 
 // --- Clicks and menus ------------------------------------------------------
@@ -369,31 +171,10 @@ void LundenConfigVC::handleListTableClick(bool isPrimary, int row)
 
 QList<LundenConfigVC::MenuEntry> LundenConfigVC::slotMenuEntries(int row)
 {
-    QList<MenuEntry> out;
-    for (int k = 1; k <= CustomConfigRecord::slotCount; ++k) {
-        if (k - 1 == row)
-            continue;
-        out << MenuEntry{MenuAction::Move, k - 1, L(QStringLiteral("移动到配置")) + QString::number(k),
-                         QStringLiteral("PlatFormSetting%1_Enter").arg(k)};
-    }
-    out << MenuEntry{MenuAction::Rename, -1, L(QStringLiteral("重命名")), QStringLiteral("Rename_Enter")}
-        << MenuEntry{MenuAction::Copy, -1, L(QStringLiteral("复制")), QStringLiteral("Copy_Enter")}
-        << MenuEntry{MenuAction::Remove, -1, L(QStringLiteral("移除")), QStringLiteral("Remove_Enter")}
-        << MenuEntry{MenuAction::Delete, -1, L(QStringLiteral("删除")), QStringLiteral("DeleteConfig_Enter")};
-    return out;
+    return slotMenu(CustomConfigRecord::slotCount, row);
 }
 
-QList<LundenConfigVC::MenuEntry> LundenConfigVC::listMenuEntries()
-{
-    QList<MenuEntry> out;
-    for (int k = 1; k <= CustomConfigRecord::slotCount; ++k)
-        out << MenuEntry{MenuAction::Load, k - 1, L(QStringLiteral("加载到配置%1").arg(k)),
-                         QStringLiteral("PlatFormSetting%1_Enter").arg(k)};
-    out << MenuEntry{MenuAction::Rename, -1, L(QStringLiteral("重命名")), QStringLiteral("Rename_Enter")}
-        << MenuEntry{MenuAction::Copy, -1, L(QStringLiteral("复制")), QStringLiteral("Copy_Enter")}
-        << MenuEntry{MenuAction::Delete, -1, L(QStringLiteral("删除")), QStringLiteral("DeleteConfig_Enter")};
-    return out;
-}
+QList<LundenConfigVC::MenuEntry> LundenConfigVC::listMenuEntries() { return storedMenu(CustomConfigRecord::slotCount); }
 
 void LundenConfigVC::placeMenu(bool slotMenu, int row)
 {
@@ -412,9 +193,7 @@ void LundenConfigVC::showSlotMenu(int row)
 {
     currentConfigIndex = row;
     m_menu = slotMenuEntries(row);
-    popTb->datas.clear();
-    for (const MenuEntry &e : m_menu)
-        popTb->datas << qMakePair(e.title, e.image);
+    popTb->datas = menuItems(m_menu);
     QPointer<LundenConfigVC> self(this);
     popTb->clickHandle = [self](int index) {
         if (self)
@@ -430,9 +209,7 @@ void LundenConfigVC::showListMenu(int row)
 {
     m_listMenuRow = row;
     m_menu = listMenuEntries();
-    popTb->datas.clear();
-    for (const MenuEntry &e : m_menu)
-        popTb->datas << qMakePair(e.title, e.image);
+    popTb->datas = menuItems(m_menu);
     QPointer<LundenConfigVC> self(this);
     popTb->clickHandle = [self, row](int index) {
         if (self)
@@ -600,19 +377,11 @@ void LundenConfigVC::renameSlotConfig(int slot, const QString &name)
 
 void LundenConfigVC::copyConfig(const GamepadSlotConfig &profile)
 {
-    const QString name = profileName(profile) + L(QStringLiteral("副本"));
-    if (name.size() > maxNameUnits) {
-        toast(L(QStringLiteral("文件名过长")));
-        return;
-    }
-    GamepadSlotConfig copy = profile;
-    copy.fileName = ConfigFileName::fromText(name);
     auto &store = LundenCacheManager::shared();
-    if (store.containsConfig(copy, listMode())) {
-        toast(L(QStringLiteral("已经存在")));
+    const auto copy = ControllerProfileRows::copyOf(profile, store, listMode(), maxNameUnits);
+    if (!copy)
         return;
-    }
-    store.addOrUpdateConfig(copy, listMode());
+    store.addOrUpdateConfig(*copy, listMode());
     reloadListFromStore();
 }
 
@@ -685,15 +454,9 @@ void LundenConfigVC::renameListConfig(int row, const QString &name)
 {
     if (row < 0 || row >= configTbView->datas.size() || name.isEmpty())
         return;
-    const GamepadSlotConfig old = configTbView->datas.at(row);
-    if (name == profileName(old))
-        return;
-    GamepadSlotConfig renamed = old;
-    renamed.fileName = ConfigFileName::fromText(name);
-    auto &store = LundenCacheManager::shared();
-    if (store.addOrUpdateConfig(renamed, listMode()))
-        store.removeConfig(old, listMode());
-    reloadListFromStore();
+    if (ControllerProfileRows::renameStored<GamepadSlotConfig>(LundenCacheManager::shared(), listMode(),
+                                                               configTbView->datas.at(row), name))
+        reloadListFromStore();
 }
 
 void LundenConfigVC::deleteListConfig(int row)

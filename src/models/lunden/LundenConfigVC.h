@@ -41,21 +41,13 @@ class QLabel;
 // a write runs are written, latest state only, once it has ended. A load
 // takes the chosen profile out of the list only once the controller has
 // acknowledged the save; a failed write reads the slots again.
-class LundenConfigVC : public ControllerProfilePage
+class LundenConfigVC : public ControllerSlotsPage
 {
     Q_OBJECT
 public:
     explicit LundenConfigVC(QWidget *parent = nullptr);
     ~LundenConfigVC() override;
 
-    // What a menu entry does.
-    enum class MenuAction { Move, Load, Rename, Copy, Remove, Delete };
-    struct MenuEntry {
-        MenuAction action;
-        int slot = -1; // the target slot (0-2) of a move or a load
-        QString title;
-        QString image;
-    };
     // The entries of the slot menu of slot row `row`, and of the list menu.
     static QList<MenuEntry> slotMenuEntries(int row);
     static QList<MenuEntry> listMenuEntries();
@@ -73,11 +65,7 @@ public:
     void refreshUI() override;
 
     // Reads the three slots from the controller.
-    void readDeviceConfigs();
-    bool isReading() const { return m_phase != ReadPhase::Idle; }
-    bool isWriting() const { return m_writing; }
-    // The block last read, as a record; the slot rows come from it.
-    void handleConfigRead(const QByteArray &block);
+    void readDeviceConfigs() { startRead(); }
     void showCurrentConfigs();
     void reloadListFromStore();
 
@@ -108,27 +96,16 @@ public:
     // The list the page works on: the controller's current platform.
     static GamepadMode listMode();
 
-signals:
-    // A read ended: with the slots shown, or with `reason` (a string-table key).
-    void slotsRead();
-    void readFailed(const QString &reason);
-    // A write (the block and its save) ended.
-    void writeFinished(bool ok);
-
 protected:
     void readSlots() override { readDeviceConfigs(); }
     void createRequested() override { showCreateConfigView(); }
     void slotRowClicked(bool primary, int row) override { handleSlotTableClick(primary, row); }
     void listRowClicked(bool primary, int row) override { handleListTableClick(primary, row); }
-    void hideEvent(QHideEvent *event) override;
+    ReadPlan readPlan() override;
+    // The block last read, as a record; the slot rows come from it.
+    std::expected<void, QString> takeBlock(const QByteArray &block) override;
 
 private:
-    enum class ReadPhase { Idle, Platform, SlotData, Block };
-    struct Write {
-        QByteArray block;
-        ProfilePage::SaveLine line = ProfilePage::SaveLine::BeforeSending;
-        QList<std::function<void(bool)>> done;
-    };
 
     void openFunctionPage(const GamepadSlotConfig &profile, int row, bool slot);
     void openNamingDialog(CreateConfigType type, const QString &current,
@@ -138,25 +115,11 @@ private:
     bool hasSlots() const;
     void setSlot(int slot, const GamepadSlotConfig &profile);
 
-    void sendReadStep(ReadPhase phase);
-    void endReadStep();
-    void failRead(const QString &reason, bool errorAnswer);
-    void cancelRead();
-
     // Writes the three slot rows, then the save command; `done` hears
     // whether the controller acknowledged the save.
     void writeSlots(ProfilePage::SaveLine line, std::function<void(bool)> done = {});
-    void startWrite(Write write);
-    void writeEnded(const Write &write, bool ok, const QString &error);
 
     GamepadConfigManager *m_reader;
-    GamepadWriteConfigManager *m_writer = nullptr;
-    ReadPhase m_phase = ReadPhase::Idle;
-    quint64 m_readGeneration = 0;
-    QMetaObject::Connection m_requestFailed;
-    bool m_writing = false;
-    bool m_readAfterWrite = false;
-    std::optional<Write> m_queued;
     // The block last read (its shared fields are written back unchanged).
     std::optional<CustomConfigRecord> m_lastRead;
     QList<MenuEntry> m_menu;

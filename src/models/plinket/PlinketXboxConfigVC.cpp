@@ -11,6 +11,7 @@
 #include "device/KData.h"
 #include "gamepad/GamepadConfigManager.h"
 #include "gamepad/KSaveGamepadData.h"
+#include "gamepad/views/ControllerProfilePageRows.h"
 #include "gamepad/views/GamepadConfigTableView.h"
 #include "gamepad/views/ProfilePageHelpers.h"
 #include "kit/ConfigTableView.h"
@@ -36,26 +37,24 @@ constexpr int kCurrentTableHeight = 57;
 constexpr int kMenuSide = 120;
 constexpr int kMenuGap = 5;
 
-void plinketXboxToast(const QString &text) { Hud::shared()->showToast(text, topContentView(), Hud::kToastSeconds); }
-
 PlinketCacheManager &store() { return PlinketCacheManager::shared(); }
 
 } // namespace
 
 // --- Construction ----------------------------------------------------------
 
-PlinketXboxConfigVC::PlinketXboxConfigVC(QWidget *parent) : ControllerProfilePage(parent)
+PlinketXboxConfigVC::PlinketXboxConfigVC(QWidget *parent) : ControllerSlotsPage(parent)
 {
     setObjectName(QStringLiteral("PlinketXboxConfigVC"));
+    // The profile is read over the Plinket link, whether or not a controller
+    // of the shared kind is connected.
+    readRules.needsController = false;
+    connect(this, &ControllerSlotsPage::slotsRead, this, &PlinketXboxConfigVC::profileRead);
     refreshUI();
     layoutRows();
 }
 
-PlinketXboxConfigVC::~PlinketXboxConfigVC()
-{
-    if (m_reading)
-        Hud::shared()->hideLoading();
-}
+PlinketXboxConfigVC::~PlinketXboxConfigVC() = default;
 
 void PlinketXboxConfigVC::refreshUI()
 {
@@ -78,17 +77,6 @@ void PlinketXboxConfigVC::layoutRows()
     currentTbView->setGeometry((w - 400) / 2, below(currentLb, 12), 400, kCurrentTableHeight);
     configListLb->setGeometry((w - 328) / 2, below(currentTbView, 42), 328, 34);
     configTbView->setGeometry((w - 400) / 2, below(configListLb, 12), 400, 208);
-}
-
-void PlinketXboxConfigVC::hideEvent(QHideEvent *event)
-{
-    ControllerProfilePage::hideEvent(event);
-    if (event->spontaneous() || !m_reading)
-        return;
-    // A read that ends off screen changes nothing.
-    ++m_readGeneration;
-    PlinketConfigManager::shared().transfer().cancel();
-    endRead();
 }
 
 // --- Profiles --------------------------------------------------------------
@@ -133,15 +121,8 @@ void PlinketXboxConfigVC::readSlots()
     }, this);
 }
 
-void PlinketXboxConfigVC::readConfig()
+ControllerSlotsPage::ReadPlan PlinketXboxConfigVC::readPlan()
 {
-    if (m_writing) {
-        // What the controller holds is read once the running write has ended.
-        m_readAfterWrite = true;
-        return;
-    }
-    if (m_reading)
-        return;
     HIDManager *hub = HIDManager::shared();
     QPointer<PlinketXboxConfigVC> self(this);
     if (hub)
@@ -149,34 +130,14 @@ void PlinketXboxConfigVC::readConfig()
             if (self && self->isCurrent)
                 self->requestSlotData();
         };
-    m_reading = true;
-    const quint64 generation = ++m_readGeneration;
-    Hud::shared()->showLoading(topContentView());
-    PlinketConfigManager::shared().readConfig([self, generation](const ChunkedTransfer::ReadResult &result) {
-        if (!self || self->m_readGeneration != generation)
-            return;
-        // Runs outside the engine's completion.
-        const QByteArray block = result ? *result : QByteArray();
-        const QString error = result ? QString() : result.error();
-        Scheduler::instance()->schedule(0, [self, generation, block, error] {
-            if (!self || self->m_readGeneration != generation)
-                return;
-            self->endRead();
-            if (!error.isEmpty()) {
-                debugLog() << "Plinket profile read failed:" << error;
-                plinketXboxToast(L(QStringLiteral("读取配置失败")) + QStringLiteral(": ") + L(error));
-                emit self->readFailed(error);
-                return;
-            }
-            self->handleConfigRead(block, PlinketConfigManager::Read);
-        }, self);
-    });
+    ReadPlan plan;
+    plan.readBlock = [](ChunkedTransfer::ReadCompletion done) { PlinketConfigManager::shared().readConfig(std::move(done)); };
+    plan.cancelBlock = [] { PlinketConfigManager::shared().transfer().cancel(); };
+    return plan;
 }
 
-void PlinketXboxConfigVC::endRead()
+void PlinketXboxConfigVC::readEnded()
 {
-    m_reading = false;
-    Hud::shared()->hideLoading();
     if (m_slotDataWanted)
         requestSlotData();
 }
@@ -185,7 +146,7 @@ void PlinketXboxConfigVC::requestSlotData()
 {
     // Asked between transfers only: the slot-data request would take the
     // place of a piece waiting for its answer.
-    if (m_reading || m_writing) {
+    if (isReading() || isWriting()) {
         m_slotDataWanted = true;
         return;
     }
@@ -195,20 +156,19 @@ void PlinketXboxConfigVC::requestSlotData()
         hub->connectedGamepadDevice->armAndWriteCommand(GamepadCustomCommand::customReadSlotDataCmd);
 }
 
-void PlinketXboxConfigVC::handleConfigRead(const QByteArray &block, int status)
+std::expected<void, QString> PlinketXboxConfigVC::takeBlock(const QByteArray &block)
 {
-    if (status != PlinketConfigManager::Read)
-        return;
     const auto record = PlinketConfigManager::parseConfig(block);
     if (!record) {
-        plinketXboxToast(L(QStringLiteral("配置数据无法解析")));
+        // Said as it stands, without the read-failure prefix.
+        ProfilePage::showToast(L(QStringLiteral("配置数据无法解析")));
         emit readFailed(QStringLiteral("配置数据无法解析"));
-        return;
+        return std::unexpected(QString());
     }
     KSaveGamepadData::shared().plinketConfig = *record;
     GamepadManager::shared().currentPlatform = gamepadModeFromRaw(record->gamepadMode).value_or(GamepadMode::none);
     showCurrentConfig();
-    emit profileRead();
+    return {};
 }
 
 void PlinketXboxConfigVC::showCurrentConfig()
@@ -245,69 +205,19 @@ QByteArray PlinketXboxConfigVC::deviceBlock() const
 
 void PlinketXboxConfigVC::writeDeviceProfile(std::function<void(bool)> done)
 {
-    if (m_writing) {
-        // Only the latest rows are written once the running write ends.
-        m_writeQueued = true;
-        if (done)
-            m_queuedDone << std::move(done);
-        return;
-    }
-    QList<std::function<void(bool)>> callbacks;
-    if (done)
-        callbacks << std::move(done);
-    startWrite(std::move(callbacks));
-}
-
-void PlinketXboxConfigVC::startWrite(QList<std::function<void(bool)>> done)
-{
-    if (m_writer)
-        m_writer->deleteLater();
-    auto *link = new PlinketTransferLink;
-    m_writer = new GamepadWriteConfigManager(link, this);
-    link->setParent(m_writer);
-    m_writing = true;
+    // The rows as they are when the write starts are written.
     QPointer<PlinketXboxConfigVC> self(this);
-    m_writer->write(deviceBlock(), [self, done](const ChunkedTransfer::WriteResult &result) {
-        if (!self)
-            return;
-        const bool ok = result.has_value();
-        const QString error = ok ? QString() : result.error();
-        Scheduler::instance()->schedule(0, [self, done, ok, error] {
-            if (self)
-                self->writeEnded(done, ok, error);
-        }, self);
-    });
+    writeBlock(
+        [self]() -> std::expected<QByteArray, QString> { return self ? self->deviceBlock() : QByteArray(); },
+        ProfilePage::SaveLine::BeforeSending, std::move(done));
 }
 
-void PlinketXboxConfigVC::writeEnded(const QList<std::function<void(bool)>> &done, bool ok, const QString &error)
+ConfigTransferLink *PlinketXboxConfigVC::writeLink() { return new PlinketTransferLink; }
+
+void PlinketXboxConfigVC::writesEnded()
 {
-    m_writing = false;
-    for (const auto &d : done)
-        d(ok);
-    if (!ok) {
-        debugLog() << "Plinket profile write failed:" << error;
-        const auto dropped = std::exchange(m_queuedDone, {});
-        m_writeQueued = false;
-        for (const auto &d : dropped)
-            d(false);
-        plinketXboxToast(L(QStringLiteral("写入配置失败")) + QStringLiteral(": ") + L(error));
-        emit writeFinished(false);
-        // Show what the controller holds now.
-        m_readAfterWrite = false;
-        readConfig();
-        return;
-    }
-    debugLog() << ProfilePage::saveLineText(ProfilePage::SaveLine::BeforeSending);
-    emit writeFinished(true);
-    if (m_writeQueued) {
-        m_writeQueued = false;
-        startWrite(std::exchange(m_queuedDone, {}));
-        return;
-    }
     if (m_slotDataWanted)
         requestSlotData();
-    if (std::exchange(m_readAfterWrite, false))
-        readConfig();
 }
 
 // --- Clicks and menus ------------------------------------------------------
@@ -455,31 +365,17 @@ void PlinketXboxConfigVC::handleRenameListResult(const QString &name, int row)
 {
     if (row < 0 || row >= configTbView->datas.size() || name.isEmpty())
         return;
-    const GamepadSlotConfig old = configTbView->datas.at(row);
-    if (name == profileName(old))
-        return;
-    GamepadSlotConfig renamed = old;
-    renamed.fileName = ConfigFileName::fromText(name);
-    // The old entry goes only once the new one is kept.
-    if (store().addOrUpdateConfig(renamed, listMode()))
-        store().removeConfig(old, listMode());
-    reloadListFromStore();
+    if (ControllerProfileRows::renameStored<GamepadSlotConfig>(store(), listMode(), configTbView->datas.at(row), name))
+        reloadListFromStore();
 }
 
 void PlinketXboxConfigVC::copyProfile(const GamepadSlotConfig &profile)
 {
-    const QString name = profileName(profile) + L(QStringLiteral("副本"));
-    if (name.size() >= maxNameUnits) {
-        plinketXboxToast(L(QStringLiteral("文件名过长")));
+    // Names must stay below the limit.
+    const auto copy = ControllerProfileRows::copyOf(profile, store(), listMode(), maxNameUnits, false);
+    if (!copy)
         return;
-    }
-    GamepadSlotConfig copy = profile;
-    copy.fileName = ConfigFileName::fromText(name);
-    if (store().containsConfig(copy, listMode())) {
-        plinketXboxToast(L(QStringLiteral("已经存在")));
-        return;
-    }
-    store().addOrUpdateConfig(copy, listMode());
+    store().addOrUpdateConfig(*copy, listMode());
     reloadListFromStore();
 }
 
@@ -497,7 +393,7 @@ void PlinketXboxConfigVC::loadListProfile(int row)
         return;
     if (!hasRead()) {
         // Nothing is known yet of what the controller holds.
-        plinketXboxToast(L(QStringLiteral("请等待配置读取完成")));
+        ProfilePage::showToast(L(QStringLiteral("请等待配置读取完成")));
         return;
     }
     const GamepadMode mode = listMode();

@@ -39,7 +39,7 @@ class GamepadWriteConfigManager;
 // once it has ended. A load takes the chosen profile out of the list only
 // once the controller has saved it, and never drops a profile of the same
 // name. GUI thread.
-class PlinketXboxConfigVC : public ControllerProfilePage
+class PlinketXboxConfigVC : public ControllerSlotsPage
 {
     Q_OBJECT
 public:
@@ -68,11 +68,8 @@ public:
     void refreshUI() override;
 
     // Reading the controller's profile.
-    void readConfig();
-    void handleConfigRead(const QByteArray &block, int status);
+    void readConfig() { startRead(); }
     void showCurrentConfig();
-    bool isReading() const { return m_reading; }
-    bool isWriting() const { return m_writing; }
     // Whether the controller's profile has been read (the current row exists).
     bool hasRead() const;
 
@@ -107,11 +104,8 @@ public:
     void reloadListFromStore();
 
 signals:
-    // A read ended with the rows shown, or with `reason` (a string-table key).
+    // A read ended with the rows shown.
     void profileRead();
-    void readFailed(const QString &reason);
-    // A write (block and save) ended.
-    void writeFinished(bool ok);
 
 protected:
     void readSlots() override;
@@ -119,26 +113,20 @@ protected:
     void slotRowClicked(bool primary, int row) override;
     void listRowClicked(bool primary, int row) override;
     void resizeEvent(QResizeEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
+    ReadPlan readPlan() override;
+    std::expected<void, QString> takeBlock(const QByteArray &block) override;
+    void readEnded() override;
+    ConfigTransferLink *writeLink() override;
+    void writesEnded() override;
 
 private:
     void requestSlotData();
-    void endRead();
     void placeMenu(const GamepadConfigTableView *table, int row);
     void openFunctionPage(const GamepadSlotConfig &profile, int row, bool current);
     void setCurrentRow(int row, const GamepadSlotConfig &profile);
-    void startWrite(QList<std::function<void(bool)>> done);
-    void writeEnded(const QList<std::function<void(bool)>> &done, bool ok, const QString &error);
     void layoutRows();
 
-    GamepadWriteConfigManager *m_writer = nullptr;
-    bool m_reading = false;
-    quint64 m_readGeneration = 0;
-    bool m_writing = false;
-    bool m_writeQueued = false;
-    bool m_readAfterWrite = false;
     bool m_slotDataWanted = false;
-    QList<std::function<void(bool)>> m_queuedDone;
     // Stored profiles on their way into the controller, hidden from the list
     // until the controller has saved them.
     QList<GamepadSlotConfig> m_leaving;
