@@ -26,6 +26,7 @@ class KTitleButton;
 class KeyImageView;
 class LundenMacroCacheManager;
 class PopTableView;
+class TabScroll;
 class QLabel;
 
 // What the macro tab needs of one controller family: its keys, the key
@@ -232,4 +233,6 @@ private:
     QList<QLabel *> m_keyBadges;
     // Per key view: the line from its column to the key on the picture.
     QList<KLineView *> m_keyLines;
+    // Scrolls the tab when it is shorter than its layout.
+    TabScroll *m_scroll = nullptr;
 };
