@@ -2129,6 +2129,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, Screenshots, ::testing::Values("en", "zh-Han
 
 #include "kit/RangeSlider.h"
 #include "kit/SliderRows.h"
+#include "kit/SwitchRows.h"
 
 #include <QAbstractScrollArea>
 #include <QScrollBar>
@@ -2256,6 +2257,20 @@ TEST_P(Screenshots, EveryPageAndTabFitsTheSmallestWindow)
     EXPECT_TRUE(cutOffWidgets(page->topView).isEmpty())
         << cutOffWidgets(page->topView).join(QLatin1Char('\n')).toStdString();
     save(h->window(), QStringLiteral("lunden-function-1024x640"));
+    // A tab taller than its room scrolls to its last control.
+    QTest::mouseClick(page->topView->button(FunctionType::lundenJoy), Qt::LeftButton);
+    h->settle();
+    auto *sticks = qobject_cast<StickTabPage *>(page->currentTab());
+    ASSERT_NE(sticks, nullptr);
+    auto *bar = sticks->findChild<QScrollBar *>(QStringLiteral("tabScroll"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    bar->setValue(bar->maximum());
+    h->settle();
+    const QRect last(sticks->changeDirectionLeftJoyView->mapTo(sticks, QPoint(0, 0)),
+                     sticks->changeDirectionLeftJoyView->size());
+    EXPECT_TRUE(sticks->rect().contains(last)) << last.y() << " in " << sticks->height();
+    save(h->window(), QStringLiteral("lunden-function-sticks-1024x640"));
     page->dismiss();
     h->settle();
     GamepadManager::shared().currentPlatform = GamepadMode::none;
