@@ -319,8 +319,9 @@ QList<std::pair<int, int>> ControllerMacroTabPage::remappedKeys() const
     QList<std::pair<int, int>> out;
     if (!m_profile.slotMapping || !m_profile.keys)
         return out;
-    // The function each mapping position sends by default.
-    static constexpr std::array<KeyMap, MapKeyRecord::keyCount> defaults{
+    // The function each mapping position sends by default: the family's
+    // table, or the position's own function.
+    static constexpr std::array<KeyMap, MapKeyRecord::keyCount> ownFunctions{
         KeyMap::K_A, KeyMap::K_B, KeyMap::K_X, KeyMap::K_Y, KeyMap::K_L1, KeyMap::K_R1, KeyMap::K_L2, KeyMap::K_R2,
         KeyMap::K_L3, KeyMap::K_R3, KeyMap::K_Select, KeyMap::K_Start, KeyMap::K_Star, KeyMap::K_Home, KeyMap::K_Up,
         KeyMap::K_Down, KeyMap::K_Left, KeyMap::K_Right, KeyMap::K_P1, KeyMap::K_P2, KeyMap::K_P3, KeyMap::K_P4};
@@ -329,6 +330,13 @@ QList<std::pair<int, int>> ControllerMacroTabPage::remappedKeys() const
         return out;
     const auto &mapping = *slotMap;
     const GamepadMode platform = mode();
+    std::array<KeyMap, MapKeyRecord::keyCount> defaults = ownFunctions;
+    if (m_profile.slotDefaults) {
+        const ControllerKeyCatalogue::DefaultKeys table = m_profile.slotDefaults(platform);
+        for (std::size_t i = 0; i < defaults.size(); ++i)
+            if (const auto k = keyMapFromRaw(table[i]))
+                defaults[i] = *k;
+    }
     for (std::size_t i = 0; i < defaults.size(); ++i) {
         if (mapping[i] == quint32(rawValue(defaults[i])))
             continue;

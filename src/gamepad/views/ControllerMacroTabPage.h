@@ -60,6 +60,11 @@ struct ControllerMacroProfile {
     // key it now sends. Not set, or a slot without a key map: no key is
     // marked.
     std::function<std::optional<std::array<quint32, MapKeyRecord::keyCount>>()> slotMapping;
+    // What each position of that key map sends by default on a platform, as
+    // the family's mapping tab takes it (when not set: the position's own
+    // function, A, B, X, Y ... P4), so that both tabs show the same keys
+    // remapped.
+    std::function<ControllerKeyCatalogue::DefaultKeys(GamepadMode platform)> slotDefaults;
     // A family with its own transport to the controller (the shared
     // controller link when not set); the page owns what it makes.
     std::function<ConfigTransferLink *(QObject *owner)> makeLink;
