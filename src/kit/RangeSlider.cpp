@@ -91,6 +91,8 @@ QLabel *RangeSlider::makeLabel(int pixelSize)
     label->setAlignment(Qt::AlignCenter);
     label->setFont(Kit::systemFont(pixelSize));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Placed from the slider, wherever its host moves the slider's row to.
+    label->setProperty("followsAnotherWidget", true);
     label->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
     label->setVisible(isVisible());
     return label;
@@ -121,11 +123,31 @@ QLabel *RangeSlider::currentValueLabel()
     return m_currentValueLabel;
 }
 
+QWidget *RangeSlider::labelHost()
+{
+    if (m_labelHost && m_labelHost->isAncestorOf(this))
+        return m_labelHost;
+    return parentWidget() ? parentWidget() : this;
+}
+
+void RangeSlider::setLabelHost(QWidget *host)
+{
+    m_labelHost = host;
+    for (QLabel *label : {m_startLabel.data(), m_endLabel.data(), m_currentValueLabel.data()})
+        if (label && label->parentWidget() != labelHost()) {
+            const bool shown = !label->isHidden();
+            label->setParent(labelHost());
+            label->setVisible(shown);
+        }
+    layoutValueLabels();
+}
+
 QRectF RangeSlider::toHost(const QRectF &r) const
 {
-    if (!parentWidget())
+    QWidget *host = const_cast<RangeSlider *>(this)->labelHost();
+    if (host == this)
         return r;
-    return r.translated(pos());
+    return r.translated(mapTo(host, QPoint(0, 0)));
 }
 
 void RangeSlider::placeLabel(QLabel *label, const QRectF &frame)

@@ -24,7 +24,7 @@ enum class RangeSliderKnobStyle { square = 0, circular = 1 };
 //
 // The value labels sit under the knobs, outside a slider of the usual
 // height, so they live on the slider's parent widget (which does not clip
-// them) and follow the slider.
+// them), or on an ancestor given as their host, and follow the slider.
 class RangeSlider : public QWidget
 {
     Q_OBJECT
@@ -63,6 +63,11 @@ public:
     void updateSelection(double x);
     void updateCurrentValueLabel();
 
+    // Puts the value labels on `host`, an ancestor of the slider (the
+    // slider's parent when null). A row that holds the slider with no room
+    // below it hands its own parent.
+    void setLabelHost(QWidget *host);
+
     QLabel *startLabel();
     QLabel *endLabel();
     QLabel *currentValueLabel();
@@ -88,7 +93,7 @@ protected:
 private:
     QRectF knobFrame(double fraction) const;
     QLabel *makeLabel(int pixelSize);
-    QWidget *labelHost() { return parentWidget() ? parentWidget() : this; }
+    QWidget *labelHost();
     // Slider coordinates → label host coordinates.
     QRectF toHost(const QRectF &r) const;
     void placeLabel(QLabel *label, const QRectF &frame);
@@ -98,6 +103,7 @@ private:
     QPointer<QLabel> m_startLabel;
     QPointer<QLabel> m_endLabel;
     QPointer<QLabel> m_currentValueLabel;
+    QPointer<QWidget> m_labelHost;
     bool m_fillColorFixed = false;
     bool m_fillMadeDisabled = false;
 };

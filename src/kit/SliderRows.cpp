@@ -42,12 +42,28 @@ CustomSliderAndTextView::CustomSliderAndTextView(QWidget *parent)
     , kSlider(new RangeSlider(this))
     , titleLb(makeTitleLabel(this))
 {
+    // The slider's value labels stand under its knobs, below the row: they
+    // live on the row's parent so that the row does not cut them off.
+    kSlider->setLabelHost(parent);
 }
 
 void CustomSliderAndTextView::resizeEvent(QResizeEvent *)
 {
     titleLb->setGeometry(0, 0, 200, 20);
     kSlider->setGeometry(0, 20 + 10, width(), 35);
+}
+
+void CustomSliderAndTextView::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    kSlider->layoutValueLabels();
+}
+
+void CustomSliderAndTextView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ParentChange)
+        kSlider->setLabelHost(parentWidget());
 }
 
 // --- CustomLevelSliderCell ------------------------------------------------

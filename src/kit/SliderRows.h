@@ -13,7 +13,8 @@ class RangeSlider;
 QLabel *makeTitleLabel(QWidget *parent = nullptr);
 
 // A title above a two-knob range slider; pages configure and read
-// `kSlider` themselves.
+// `kSlider` themselves. The slider's value labels (under its knobs, below
+// the row) are drawn on the row's parent.
 class CustomSliderAndTextView : public QWidget
 {
     Q_OBJECT
@@ -28,6 +29,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void changeEvent(QEvent *event) override;
 };
 
 // Drawing of the six-level bar (levels 0 to 5): five segments, lit up to

@@ -2120,3 +2120,158 @@ INSTANTIATE_TEST_SUITE_P(Languages, Screenshots, ::testing::Values("en", "zh-Han
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              return std::string(info.param[0] == 'e' ? "English" : "Chinese");
                          });
+
+#include "app/PageFactory.h"
+#include "gamepad/views/ControllerMappingView.h"
+#include "gamepad/views/ControllerTabPage.h"
+#include "gamepad/views/FunctionPageParts.h"
+#include "models/lunden/LundenTopView.h"
+
+#include "kit/RangeSlider.h"
+#include "kit/SliderRows.h"
+#include "kit/SwitchRows.h"
+
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+
+namespace {
+
+// The visible widgets under `root` that reach outside it (and so are cut
+// off), one line each; what a scroll area shows is left to the scroll area,
+// and what a tab scrolls into view counts as inside.
+QStringList cutOffWidgets(QWidget *root)
+{
+    QStringList out;
+    QRect box = root->rect();
+    if (auto *bar = root->findChild<QScrollBar *>(QStringLiteral("tabScroll"), Qt::FindDirectChildrenOnly);
+        bar && bar->isVisible())
+        box.setHeight(box.height() + bar->maximum() - bar->value());
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(root) || w->isWindow() || w->width() <= 0 || w->height() <= 0)
+            continue;
+        bool scrolled = false;
+        for (QWidget *p = w->parentWidget(); p && p != root; p = p->parentWidget())
+            if (qobject_cast<QAbstractScrollArea *>(p))
+                scrolled = true;
+        if (scrolled)
+            continue;
+        const QRect r(w->mapTo(root, QPoint(0, 0)), w->size());
+        if (!box.contains(r))
+            out << QStringLiteral("%1 (%2) at %3,%4 %5x%6 outside %7x%8")
+                       .arg(w->objectName(), QString::fromLatin1(w->metaObject()->className()))
+                       .arg(r.x())
+                       .arg(r.y())
+                       .arg(r.width())
+                       .arg(r.height())
+                       .arg(box.width())
+                       .arg(box.height());
+    }
+    return out;
+}
+
+bool fitsIn(const QWidget *w, const QSize &room)
+{
+    const QSize least = w->minimumSize().expandedTo(w->minimumSizeHint());
+    return least.width() <= room.width() && least.height() <= room.height();
+}
+
+} // namespace
+
+// In the smallest window (1024 x 640) every page the shell can open asks
+// for no more room than the window leaves it, every controller tab built on
+// the shared mapping, macro, stick, trigger and vibration pages fits the
+// room its function page gives it with nothing out of reach (it scrolls
+// what is taller), and the Lunden tab bar holds all its tabs.
+TEST_P(Screenshots, EveryPageAndTabFitsTheSmallestWindow)
+{
+    ModelRegistry::registerPages();
+    h->window()->resize(1024, 640);
+    h->settle();
+    const QSize room = home()->size();
+    ASSERT_GT(room.height(), 0);
+
+    for (const QString &pageClass : PageFactory::knownPageClasses()) {
+        if (!PageFactory::isRegistered(pageClass))
+            continue;
+        std::unique_ptr<BaseVC> page(PageFactory::create(pageClass));
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(fitsIn(page.get(), room))
+            << pageClass.toStdString() << " needs " << page->minimumSizeHint().width() << "x"
+            << page->minimumSizeHint().height() << " (minimum " << page->minimumSize().width() << "x"
+            << page->minimumSize().height() << ")";
+    }
+
+    GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
+    KSaveKeyData::shared().isNeedSync = false;
+    const QRect content = FunctionPage::contentRect(room);
+    for (const auto &[family, type] : FunctionTabPages::registered()) {
+        const std::string name = family.toStdString() + " tab " + std::to_string(int(type));
+        SCOPED_TRACE(name);
+        QWidget host;
+        host.resize(room);
+        std::unique_ptr<FunctionTabPage> tab(FunctionTabPages::make(family, type, &host));
+        ASSERT_NE(tab, nullptr);
+        if (!qobject_cast<ControllerTabPage *>(tab.get()) && !qobject_cast<ControllerMappingView *>(tab.get()) &&
+            !qobject_cast<ControllerMacroTabPage *>(tab.get()))
+            continue;
+        tab->setGeometry(content);
+        host.show();
+        tab->show();
+        tab->tabShown();
+        h->settle();
+        EXPECT_TRUE(fitsIn(tab.get(), content.size()))
+            << "needs " << tab->minimumSizeHint().width() << "x" << tab->minimumSizeHint().height() << " (minimum "
+            << tab->minimumSize().width() << "x" << tab->minimumSize().height() << "), has " << content.width()
+            << "x" << content.height();
+        const QStringList cut = cutOffWidgets(tab.get());
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+        // The range sliders show their scale under the knobs.
+        for (auto *row : tab->findChildren<CustomSliderAndTextView *>()) {
+            for (QLabel *label : {row->kSlider->startLabel(), row->kSlider->endLabel()}) {
+                if (label == row->kSlider->endLabel() && !row->kSlider->needRight)
+                    continue;
+                EXPECT_TRUE(label->isVisible()) << label->text().toStdString();
+                EXPECT_FALSE(label->text().isEmpty());
+                EXPECT_NE(label->parentWidget(), row) << "drawn inside its row, which cuts it off";
+            }
+        }
+        tab->tabHidden();
+    }
+    KSaveKeyData::shared().isNeedSync = true;
+    GamepadManager::shared().controlNeedStop = false;
+    GamepadManager::shared().currentKey = KeyMap::K_N;
+
+    // The Lunden function page in the smallest window, in the mode with
+    // the most tabs.
+    plug("lunden");
+    GamepadManager::shared().currentPlatform = GamepadMode::switchMode;
+    KSaveGamepadData::shared().currentGamepadConfig = GamepadSlotConfig::defaultConfig(GamepadMode::switchMode);
+    RootVC *root = home();
+    root->presentChildPage(QStringLiteral("LundenFunctionVC"), {}, [root](BaseVC *page) {
+        page->dismissHandler = [root] { root->closeChildPage(); };
+    });
+    h->settle();
+    auto *page = qobject_cast<LundenFunctionVC *>(root->currentChildViewController.data());
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->topView, nullptr);
+    EXPECT_TRUE(cutOffWidgets(page->topView).isEmpty())
+        << cutOffWidgets(page->topView).join(QLatin1Char('\n')).toStdString();
+    save(h->window(), QStringLiteral("lunden-function-1024x640"));
+    // A tab taller than its room scrolls to its last control.
+    QTest::mouseClick(page->topView->button(FunctionType::lundenJoy), Qt::LeftButton);
+    h->settle();
+    auto *sticks = qobject_cast<StickTabPage *>(page->currentTab());
+    ASSERT_NE(sticks, nullptr);
+    auto *bar = sticks->findChild<QScrollBar *>(QStringLiteral("tabScroll"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    bar->setValue(bar->maximum());
+    h->settle();
+    const QRect last(sticks->changeDirectionLeftJoyView->mapTo(sticks, QPoint(0, 0)),
+                     sticks->changeDirectionLeftJoyView->size());
+    EXPECT_TRUE(sticks->rect().contains(last)) << last.y() << " in " << sticks->height();
+    save(h->window(), QStringLiteral("lunden-function-sticks-1024x640"));
+    page->dismiss();
+    h->settle();
+    GamepadManager::shared().currentPlatform = GamepadMode::none;
+}

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -195,3 +196,32 @@ TEST(BaseKeyView, TheViewShownLastReceivesTheKeyReports)
 }
 
 } // namespace
+
+// Far along the arc the dot nears the gauge's top edge; its value stays
+// whole inside the gauge, beside the dot.
+TEST(CurvesView, TheValueStaysInsideTheGaugeAlongTheWholeArc)
+{
+    GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
+    for (bool left : {true, false}) {
+        for (double v : {0.3, 0.6, 0.8, 1.0}) {
+            SCOPED_TRACE(std::to_string(v) + (left ? " left" : " right"));
+            CurvesView g;
+            g.resize(int(CurvesView::side), int(2 * CurvesView::side));
+            g.isLeft = left;
+            g.startValue = 0.0;
+            g.endValue = 1.0;
+            g.currentValue = v;
+            g.updateDotPosition();
+            ASSERT_TRUE(g.isLabelShown());
+            QLabel *label = nullptr;
+            for (QLabel *l : g.findChildren<QLabel *>())
+                if (l->text() == g.labelText() && !l->isHidden())
+                    label = l;
+            ASSERT_NE(label, nullptr);
+            EXPECT_GE(label->y(), 0);
+            EXPECT_LE(label->y() + label->height(), g.height());
+            EXPECT_NEAR(label->x(), left ? g.dotCentre().x() + 20 : g.dotCentre().x() - label->width() - 20, 1.0);
+        }
+    }
+    GamepadManager::shared().currentPlatform = GamepadMode::none;
+}

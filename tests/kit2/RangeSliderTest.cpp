@@ -148,3 +148,42 @@ TEST_F(SliderFixture, ValueBoxWhileDraggingAndDisabledSlider)
     EXPECT_EQ(slider->selection(), (SelectionRange{0.25, 0.9}));
     EXPECT_FALSE(slider->currentSliderDragging().has_value());
 }
+
+#include "kit/SliderRows.h"
+
+#include <QLabel>
+
+// A titled row gives the slider no room below it: the value labels under
+// the knobs are drawn on the row's parent, whole, and follow the row.
+TEST(SliderRowLabels, StandWholeUnderTheRowAndFollowIt)
+{
+    QWidget page;
+    page.resize(400, 200);
+    auto *row = new CustomSliderAndTextView(&page);
+    row->setGeometry(40, 20, 280, 60);
+    struct Case {
+        bool needScroll;
+        const char *start;
+        const char *end;
+    };
+    for (const Case &c : {Case{false, "0", "100"}, Case{true, "1", "100"}}) {
+        SCOPED_TRACE(c.needScroll);
+        row->kSlider->needScroll = c.needScroll;
+        page.show();
+        row->kSlider->layoutValueLabels();
+        for (QLabel *label : {row->kSlider->startLabel(), row->kSlider->endLabel()}) {
+            EXPECT_EQ(label->parentWidget(), &page);
+            EXPECT_TRUE(label->isVisible());
+            EXPECT_TRUE(page.rect().contains(label->geometry())) << label->text().toStdString();
+            // Below the row's slider, not cut off by the row.
+            EXPECT_GE(label->y(), row->y() + row->kSlider->y() + int(row->kSlider->startKnobFrame().bottom()));
+        }
+        EXPECT_EQ(row->kSlider->startLabel()->text(), QLatin1String(c.start));
+        EXPECT_EQ(row->kSlider->endLabel()->text(), QLatin1String(c.end));
+        const QPoint before = row->kSlider->endLabel()->pos();
+        row->move(row->x(), row->y() + 30);
+        EXPECT_EQ(row->kSlider->endLabel()->pos(), before + QPoint(0, 30));
+        row->move(row->x(), row->y() - 30);
+        page.hide();
+    }
+}

@@ -4,6 +4,7 @@
 #include "gamepad/ControllerMacroTransfer.h"
 #include "gamepad/views/ControllerMacroList.h"
 #include "gamepad/views/CustomImageView.h"
+#include "gamepad/views/TabScroll.h"
 
 #include "device/GamepadManager.h"
 #include "device/KData.h"
@@ -43,6 +44,12 @@ constexpr double kMacroDesignRight = 836;
 constexpr int kPanelWidth = 236;
 constexpr int kPanelGap = 163;
 constexpr int kMenuRow = 51;
+// The panel keeps at least this much room at the page's left edge.
+constexpr int kPanelMargin = 8;
+// The list's bottom in the panel (title, button, list 350 high).
+constexpr int kPanelListBottom = 102 + 350;
+// The panel, the picture and its key columns side by side.
+constexpr int kMacroMinimumWidth = 1000;
 
 bool sameName(const LundenMacroDataModel &a, const LundenMacroDataModel &b) { return a.model.name == b.model.name; }
 
@@ -109,7 +116,10 @@ void ControllerMacroTabPage::buildUI()
         handleMenuChoice(row, Choice(choice));
     };
 
-    setMinimumSize(1100, 560);
+    // Narrower pages would put the panel over the keys; a short page scrolls.
+    setMinimumWidth(kMacroMinimumWidth);
+    m_scroll = new TabScroll(this);
+    m_menu->setProperty(TabScroll::followsAnotherWidget(), true);
     rebuildKeys();
     reloadList();
 }
@@ -118,6 +128,8 @@ GamePadMacroRecordView *ControllerMacroTabPage::editor()
 {
     if (!m_editor) {
         m_editor = m_profile.makeEditor ? m_profile.makeEditor(this) : new GamePadMacroRecordView(this);
+        // The editor covers what the page shows, scrolled or not.
+        m_editor->setProperty(TabScroll::followsAnotherWidget(), true);
         if (m_profile.cache)
             m_editor->cache = m_profile.cache;
         m_editor->hide();
@@ -307,8 +319,9 @@ QList<std::pair<int, int>> ControllerMacroTabPage::remappedKeys() const
     QList<std::pair<int, int>> out;
     if (!m_profile.slotMapping || !m_profile.keys)
         return out;
-    // The function each mapping position sends by default.
-    static constexpr std::array<KeyMap, MapKeyRecord::keyCount> defaults{
+    // The function each mapping position sends by default: the family's
+    // table, or the position's own function.
+    static constexpr std::array<KeyMap, MapKeyRecord::keyCount> ownFunctions{
         KeyMap::K_A, KeyMap::K_B, KeyMap::K_X, KeyMap::K_Y, KeyMap::K_L1, KeyMap::K_R1, KeyMap::K_L2, KeyMap::K_R2,
         KeyMap::K_L3, KeyMap::K_R3, KeyMap::K_Select, KeyMap::K_Start, KeyMap::K_Star, KeyMap::K_Home, KeyMap::K_Up,
         KeyMap::K_Down, KeyMap::K_Left, KeyMap::K_Right, KeyMap::K_P1, KeyMap::K_P2, KeyMap::K_P3, KeyMap::K_P4};
@@ -317,6 +330,13 @@ QList<std::pair<int, int>> ControllerMacroTabPage::remappedKeys() const
         return out;
     const auto &mapping = *slotMap;
     const GamepadMode platform = mode();
+    std::array<KeyMap, MapKeyRecord::keyCount> defaults = ownFunctions;
+    if (m_profile.slotDefaults) {
+        const ControllerKeyCatalogue::DefaultKeys table = m_profile.slotDefaults(platform);
+        for (std::size_t i = 0; i < defaults.size(); ++i)
+            if (const auto k = keyMapFromRaw(table[i]))
+                defaults[i] = *k;
+    }
     for (std::size_t i = 0; i < defaults.size(); ++i) {
         if (mapping[i] == quint32(rawValue(defaults[i])))
             continue;
@@ -416,10 +436,12 @@ void ControllerMacroTabPage::layoutPanel()
         const QRect pic(width() / 2 + m_profile.pictureShift - s.width() / 2, m_profile.pictureTop, s.width(),
                         s.height());
         m_controllerImg->setGeometry(pic);
-        m_panel->setGeometry(std::max(0, pic.left() - m_profile.panelGap - kPanelWidth), 0, kPanelWidth, height());
+        m_panel->setGeometry(std::max(0, pic.left() - m_profile.panelGap - kPanelWidth), 0, kPanelWidth,
+                             std::max(height(), kPanelListBottom));
         m_titleLb->setGeometry(0, 0, kPanelWidth, 25);
         m_createBtn->setGeometry(0, 37, kPanelWidth, 40);
         m_list->setGeometry(0, 102, kPanelWidth, 350);
+        m_scroll->laidOut();
         return;
     }
     const int cx = width() / 2 + kPictureShift;
@@ -434,7 +456,9 @@ void ControllerMacroTabPage::layoutPanel()
     const int switchTop = std::max(std::min(pic.bottom() + kSwitchGap, height() - kSwitchHeight - 2), 0);
     m_frontBtn->setGeometry(pic.center().x() - 70 - 48, switchTop, 96, kSwitchHeight);
     m_backBtn->setGeometry(pic.center().x() + 70 - 48, switchTop, 96, kSwitchHeight);
-    m_panel->setGeometry(pic.left() - kPanelGap - kPanelWidth, 0, kPanelWidth, height());
+    // A narrow page narrows the gap between the panel and the keys.
+    m_panel->setGeometry(std::max(kPanelMargin, pic.left() - kPanelGap - kPanelWidth), 0, kPanelWidth,
+                         std::max(height(), kPanelListBottom));
     m_titleLb->setGeometry(0, 0, kPanelWidth, 25);
     m_createBtn->setGeometry(0, 37, kPanelWidth, 40);
     m_list->setGeometry(0, 102, kPanelWidth, 350);
@@ -447,6 +471,7 @@ void ControllerMacroTabPage::layoutPanel()
     for (qsizetype i = 0; i < m_keyBadges.size() && i < m_keyViews.size(); ++i)
         m_keyBadges.at(i)->setGeometry(m_keyViews.at(i)->geometry());
     layoutKeyLines(pic);
+    m_scroll->laidOut();
 }
 
 void ControllerMacroTabPage::layoutKeyLines(const QRect &pic)
@@ -464,7 +489,7 @@ void ControllerMacroTabPage::layoutKeyLines(const QRect &pic)
         const auto point = [&](QPointF p) {
             return QPointF(p.x() > 0 ? p.x() + shift : p.x(), p.y() != 0 ? p.y() - top : 0);
         };
-        line->setGeometry(rect());
+        line->setGeometry(0, 0, width(), std::max(height(), m_frontBtn->geometry().bottom() + 1));
         line->k1 = QPointF(right ? cx + kMacroColumnOffset : cx - kMacroColumnOffset, c.k1.y() - top);
         line->k2 = QPointF(c.k2.x() + shift, c.k2.y() - top);
         line->k3 = point(c.k3);
@@ -542,6 +567,7 @@ void ControllerMacroTabPage::handleMenuChoice(int row, Choice choice)
     case Choice::enableOrRemove: return enableOrRemove(row);
     case Choice::rename: {
         auto *d = new CreateNewConfigView(this);
+        d->setProperty(TabScroll::followsAnotherWidget(), true);
         m_dialog = d;
         d->setType(CreateConfigType::reNameMacro);
         d->str = m_list->rows().at(row).model.nameText();
@@ -855,6 +881,7 @@ void ControllerMacroTabPage::deleteRow(int index)
 void ControllerMacroTabPage::createMacro()
 {
     auto *d = new CreateNewConfigView(this);
+    d->setProperty(TabScroll::followsAnotherWidget(), true);
     m_dialog = d;
     d->setType(CreateConfigType::Macro);
     d->names = macroNames();

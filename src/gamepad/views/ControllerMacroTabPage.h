@@ -26,6 +26,7 @@ class KTitleButton;
 class KeyImageView;
 class LundenMacroCacheManager;
 class PopTableView;
+class TabScroll;
 class QLabel;
 
 // What the macro tab needs of one controller family: its keys, the key
@@ -59,6 +60,11 @@ struct ControllerMacroProfile {
     // key it now sends. Not set, or a slot without a key map: no key is
     // marked.
     std::function<std::optional<std::array<quint32, MapKeyRecord::keyCount>>()> slotMapping;
+    // What each position of that key map sends by default on a platform, as
+    // the family's mapping tab takes it (when not set: the position's own
+    // function, A, B, X, Y ... P4), so that both tabs show the same keys
+    // remapped.
+    std::function<ControllerKeyCatalogue::DefaultKeys(GamepadMode platform)> slotDefaults;
     // A family with its own transport to the controller (the shared
     // controller link when not set); the page owns what it makes.
     std::function<ConfigTransferLink *(QObject *owner)> makeLink;
@@ -232,4 +238,6 @@ private:
     QList<QLabel *> m_keyBadges;
     // Per key view: the line from its column to the key on the picture.
     QList<KLineView *> m_keyLines;
+    // Scrolls the tab when it is shorter than its layout.
+    TabScroll *m_scroll = nullptr;
 };

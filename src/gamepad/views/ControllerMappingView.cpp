@@ -3,6 +3,7 @@
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerChooseKeyView.h"
 #include "gamepad/views/CustomImageView.h"
+#include "gamepad/views/TabScroll.h"
 #include "kit/Hud.h"
 #include "kit/KImageView.h"
 #include "kit/KTextButtons.h"
@@ -98,7 +99,7 @@ private:
 
 ControllerMappingView::ControllerMappingView(MappingViewProfile profile, QWidget *parent)
     : FunctionTabPage(parent), frontBtn(nullptr), backBtn(nullptr), controllerImg(nullptr),
-      m_profile(std::move(profile)), m_writer(m_profile.fields)
+      m_profile(std::move(profile)), m_writer(m_profile.fields), m_scroll(new TabScroll(this))
 {
     setObjectName(QStringLiteral("mappingView"));
     controllerImg = new KImageView(this);
@@ -184,7 +185,9 @@ void ControllerMappingView::layoutViews()
     const int x = width() / 2;
     const QSize size = m_profile.pictureSize;
     const int designHeight = m_profile.pictureTop + size.height() + kSideButtonGap + kSideButtonHeight + kDesignMargin;
-    const int dy = std::clamp(height() - designHeight, -kMaxLift, 0);
+    // Lifted no further than to kDesignMargin below the tab's top.
+    const int maxLift = std::clamp(m_profile.pictureTop - kDesignMargin, 0, kMaxLift);
+    const int dy = std::clamp(height() - designHeight, -maxLift, 0);
     const QRect picture(x - size.width() / 2, m_profile.pictureTop + dy, size.width(), size.height());
     controllerImg->setGeometry(picture);
     const int buttonTop = std::max(std::min(picture.bottom() + 1 + kSideButtonGap, height() - kSideButtonHeight - 2),
@@ -192,6 +195,8 @@ void ControllerMappingView::layoutViews()
     frontBtn->setGeometry(x - kSideButtonCentre - kSideButtonWidth / 2, buttonTop, kSideButtonWidth, kSideButtonHeight);
     backBtn->setGeometry(x + kSideButtonCentre - kSideButtonWidth / 2, buttonTop, kSideButtonWidth, kSideButtonHeight);
 
+    // The lines cover the whole layout, also what lies below a short tab.
+    const QRect lineRect(0, 0, width(), std::max(height(), buttonTop + kSideButtonHeight + kDesignMargin));
     const ControllerKeyCatalogue &keys = m_profile.keys();
     for (auto it = m_views.cbegin(); it != m_views.cend(); ++it) {
         const KeyConfigInfo config = keys.keyConfig(it.key(), platform());
@@ -206,13 +211,14 @@ void ControllerMappingView::layoutViews()
             return QPointF(p.x() > 0 ? p.x() + shift : p.x(), p.y() != 0 ? p.y() - top : 0);
         };
         KLineView *line = it->line;
-        line->setGeometry(rect());
+        line->setGeometry(lineRect);
         line->k1 = QPointF(left ? x - kColumnOffset : x + kColumnOffset, y1);
         line->k2 = QPointF(config.k2.x() + shift, config.k2.y() - top);
         line->k3 = point(config.k3);
         line->k4 = point(config.k4);
         line->update();
     }
+    m_scroll->laidOut();
 }
 
 void ControllerMappingView::applySide()

@@ -19,6 +19,7 @@ class KImageView;
 class KLineView;
 class KTitleBackGroundButton;
 class KeyImageView;
+class TabScroll;
 
 // What a controller family's mapping tab needs: its key catalogue and
 // field profile (the remap goes through SlotFieldWriter), its pictures,
@@ -141,6 +142,8 @@ private:
 
     MappingViewProfile m_profile;
     SlotFieldWriter m_writer;
+    // Scrolls the tab when it is shorter than its layout.
+    TabScroll *m_scroll;
     ControllerMacroTransfer m_macros;
     QMap<quint8, KeyViews> m_views;
     QPointer<ControllerChooseKeyView> m_chooser;

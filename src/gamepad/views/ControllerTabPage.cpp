@@ -6,6 +6,7 @@
 #include "gamepad/GamepadKeyReporting.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/BaseKeyView.h"
+#include "gamepad/views/TabScroll.h"
 #include "kit/Hud.h"
 #include "kit/RangeSlider.h"
 #include "kit/SliderRows.h"
@@ -13,6 +14,7 @@
 #include "platform/Localizer.h"
 
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QPainter>
 
 #include <algorithm>
@@ -48,8 +50,15 @@ QString ControllerTabProfile::editionPicture(const QString &name)
 }
 
 ControllerTabPage::ControllerTabPage(const ControllerTabProfile &profile, QWidget *parent)
-    : FunctionTabPage(parent), m_profile(profile), m_writer(profile.fields), m_focusFrame(new FocusFrame(this))
+    : FunctionTabPage(parent), m_profile(profile), m_writer(profile.fields), m_focusFrame(new FocusFrame(this)),
+      m_scroll(new TabScroll(this))
 {
+    // The frame follows its control, also while the tab scrolls.
+    m_focusFrame->setProperty(TabScroll::followsAnotherWidget(), true);
+    connect(m_scroll->bar(), &QScrollBar::valueChanged, this, [this] {
+        if (m_focusFrame->isVisible() && focusWidget())
+            placeFocusFrame(focusWidget());
+    });
     keyJoyManager.onButtonEvent = [this](const ButtonEvent &e) { handleButtonEvent(e); };
 }
 
@@ -148,6 +157,7 @@ bool ControllerTabPage::eventFilter(QObject *watched, QEvent *event)
     if (control) {
         switch (event->type()) {
         case QEvent::FocusIn:
+            m_scroll->ensureVisible(control);
             placeFocusFrame(control);
             break;
         case QEvent::FocusOut:

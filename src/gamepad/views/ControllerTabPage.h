@@ -8,6 +8,7 @@
 #include <QString>
 
 class QKeyEvent;
+class TabScroll;
 
 // What the shared stick, trigger and vibration tabs need of one
 // controller family: its field layout and the pictures the tabs show (a
@@ -101,6 +102,9 @@ protected:
     // the picture. Returns the rows' left edge.
     int layoutPictureAndSliders(QWidget *picture, QSize size, int top, QWidget *first, QWidget *second,
                                 int rowHeight = 60);
+    // Scrolls the tab when the function page gives it less height than its
+    // content needs; the tabs call laidOut() after laying out.
+    TabScroll *scroll() const { return m_scroll; }
     // The completion of a field write: a failure shows as a toast.
     SlotFieldWriter::Done reportFailure();
 
@@ -117,5 +121,6 @@ private:
     ControllerTabProfile m_profile;
     SlotFieldWriter m_writer;
     QWidget *m_focusFrame;
+    TabScroll *m_scroll;
     bool m_live = false;
 };

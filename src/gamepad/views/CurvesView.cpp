@@ -1,5 +1,7 @@
 #include "gamepad/views/CurvesView.h"
 
+#include <algorithm>
+
 #include "kit/KImageView.h"
 
 #include "device/GamepadManager.h"
@@ -75,7 +77,10 @@ void CurvesView::updatePercentageLabel()
     m_label->adjustSize();
     const QPointF origin = labelOrigin(m_dotCentre, m_label->size(), isLeft);
     const QPointF topLeft = toWidget(QPointF(origin.x(), origin.y() + m_label->height()));
-    m_label->move(topLeft.toPoint());
+    // Near the arc's far end the label would stand above the view and be
+    // cut off: it stays inside, beside the dot.
+    const int y = std::clamp(int(topLeft.y()), 0, std::max(0, height() - m_label->height()));
+    m_label->move(int(topLeft.x()), y);
 }
 
 QPointF CurvesView::dotCentre() const { return m_dotCentre; }

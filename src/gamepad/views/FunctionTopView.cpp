@@ -2,6 +2,10 @@
 
 #include "kit/FunctionBtnView.h"
 
+#include <QResizeEvent>
+
+#include <algorithm>
+
 FunctionTopView::FunctionTopView(const QList<FunctionType> &tabs, QWidget *parent) : QWidget(parent), m_tabs(tabs)
 {
     setObjectName(QStringLiteral("functionTopView"));
@@ -14,9 +18,26 @@ FunctionTopView::FunctionTopView(const QList<FunctionType> &tabs, QWidget *paren
         b->normalImg = info.normalImage;
         b->selecImg = info.selectedImage;
         b->setSelec(i == 0);
-        b->setGeometry(QRect(FunctionBtnView::positionOf(i), QSize(FunctionBtnView::tabWidth, FunctionBtnView::tabHeight)));
         connect(b, &FunctionBtnView::pressed, this, [this](FunctionBtnView *pressed, int) { tabPressed(pressed); });
         btnArr.append(b);
+    }
+    layoutButtons();
+}
+
+void FunctionTopView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutButtons();
+}
+
+void FunctionTopView::layoutButtons()
+{
+    const int n = int(btnArr.size());
+    const bool closeGaps = n > 1 && width() > 0 && width() < contentWidth();
+    for (int i = 0; i < n; ++i) {
+        const QPoint at = closeGaps ? QPoint(i * std::max(0, width() - FunctionBtnView::tabWidth) / (n - 1), 0)
+                                    : FunctionBtnView::positionOf(i);
+        btnArr[i]->setGeometry(QRect(at, QSize(FunctionBtnView::tabWidth, FunctionBtnView::tabHeight)));
     }
 }
 

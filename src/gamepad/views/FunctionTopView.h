@@ -16,7 +16,9 @@ class FunctionBtnView;
 // given. The first tab is selected when the bar is built, without calling
 // selecHandle; a click selects the clicked tab (also when it already is)
 // and reports its type through selecHandle when one is set. The list of
-// tabs never changes: a page that needs other tabs builds a new bar.
+// tabs never changes: a page that needs other tabs builds a new bar. A bar
+// narrower than its buttons with those gaps closes the gaps evenly, so
+// that the last button stays inside it.
 class FunctionTopView : public QWidget
 {
     Q_OBJECT
@@ -43,8 +45,12 @@ public:
     // Sets the titles again in the current language.
     void retranslate();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void tabPressed(FunctionBtnView *button);
+    void layoutButtons();
 
     QList<FunctionType> m_tabs;
 };

@@ -1,5 +1,7 @@
 #include "gamepad/views/StickTabPage.h"
 
+#include "gamepad/views/TabScroll.h"
+
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/CircleView.h"
 #include "device/GamepadManager.h"
@@ -284,4 +286,5 @@ void StickTabPage::resizeEvent(QResizeEvent *event)
     const int cy = kStickPictureH / 2 + 10;
     leftCircleView->setGeometry(kStickPictureW / 2 - 80 - kRing / 2, cy - kRing / 2, kRing, kRing);
     rightCircleView->setGeometry(kStickPictureW / 2 + 80 - kRing / 2, cy - kRing / 2, kRing, kRing);
+    scroll()->laidOut();
 }

@@ -1,5 +1,7 @@
 #include "gamepad/views/TriggerTabPage.h"
 
+#include "gamepad/views/TabScroll.h"
+
 #include "device/GamepadManager.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/CurvesView.h"
@@ -227,4 +229,5 @@ void TriggerTabPage::resizeEvent(QResizeEvent *event)
     rightCurvesView->setGeometry(pictureLeft + kTriggerPictureW - 62 - side, top, side, 2 * side);
     leftCurvesView->raise();
     rightCurvesView->raise();
+    scroll()->laidOut();
 }

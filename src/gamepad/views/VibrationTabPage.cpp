@@ -1,5 +1,7 @@
 #include "gamepad/views/VibrationTabPage.h"
 
+#include "gamepad/views/TabScroll.h"
+
 #include "platform/Scheduler.h"
 
 #include "device/GamepadManager.h"
@@ -149,4 +151,5 @@ void VibrationTabPage::resizeEvent(QResizeEvent *event)
                                 kHighlight);
     leftHighlight->raise();
     rightHighlight->raise();
+    scroll()->laidOut();
 }

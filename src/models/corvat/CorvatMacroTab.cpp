@@ -51,6 +51,11 @@ ControllerMacroProfile profile()
     p.slotTable = []() -> RecordMacroFunRecord & {
         return KSaveGamepadData::shared().currentCorvatConfig.recordMacroFun;
     };
+    // Remapped keys show the key they send, as on the mapping tab.
+    p.slotMapping = []() -> std::optional<std::array<quint32, MapKeyRecord::keyCount>> {
+        return CorvatProfile::fields().keyMapEntries().key;
+    };
+    p.slotDefaults = [](GamepadMode) { return CorvatProfile::defaultKeys(); };
     return p;
 }
 

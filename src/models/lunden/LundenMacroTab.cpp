@@ -3,6 +3,7 @@
 // table.
 
 #include "gamepad/views/ControllerMacroTabPage.h"
+#include "models/lunden/LundenProfile.h"
 #include "gamepad/views/CustomImageView.h"
 #include "macro/LundenMacroCacheManager.h"
 #include "models/lunden/LundenKeyCatalogue.h"
@@ -23,6 +24,11 @@ ControllerMacroProfile lundenMacroProfile()
     p.backPicture = transparent ? QStringLiteral("LundenbackMapping_tr") : QStringLiteral("LundenbackMapping");
     p.cache = &LundenMacroCacheManager::shared();
     p.slotTable = []() -> RecordMacroFunRecord & { return KSaveGamepadData::shared().currentGamepadConfig.recordMacroFun; };
+    // Remapped keys show the key they send, as on the mapping tab.
+    p.slotMapping = []() -> std::optional<std::array<quint32, MapKeyRecord::keyCount>> {
+        return LundenProfile::fields().keyMapEntries().key;
+    };
+    p.slotDefaults = [](GamepadMode platform) { return LundenKeyCatalogue::defaultKeys(platform); };
     return p;
 }
 
