@@ -1808,7 +1808,7 @@ TEST_P(Screenshots, TrevelLightPage)
     profile.brightness = 80;
     profile.speed = 50;
     profile.dynamicLighting = 1;
-    KSaveKeyData::shared().KbTrevelConfig = profile;
+    KeyBoardTrevelConfigManager::shared().editedProfile = profile;
 
     QWidget host;
     host.resize(1024, 560);
@@ -1825,7 +1825,7 @@ TEST_P(Screenshots, TrevelLightPage)
     h->settle();
     EXPECT_TRUE(page->customModePanel()->isVisible());
     save(&host, QStringLiteral("trevel-light-custom"));
-    KSaveKeyData::shared().KbTrevelConfig = KeyboardTrevelMappingInfo();
+    KeyBoardTrevelConfigManager::shared().editedProfile = KeyboardTrevelMappingInfo();
 }
 
 // The SNorrow left panel with the emulated keyboard attached: the key tab

@@ -48,6 +48,11 @@ public:
     bool setColourTable(const KeyboardTrevelMappingInfo &p, const QByteArray &table);
     bool removeColourTable(const KeyboardTrevelMappingInfo &p);
 
+    // The Trevel profile being edited: the profile page puts the profile it
+    // opens the function page on here, the function page and the light
+    // editor edit it. In memory only.
+    KeyboardTrevelMappingInfo editedProfile;
+
 private:
     KeyBoardTrevelConfigManager();
     ProfileStore<KeyboardTrevelMappingInfo> m_store;

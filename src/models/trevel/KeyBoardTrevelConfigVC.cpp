@@ -119,9 +119,9 @@ void KeyBoardTrevelConfigVC::setupTables()
         // The editor works on the clicked profile; the keyboard's own
         // profile comes back when it closes.
         KSaveKeyData::shared().isNeedSync = false;
-        self->m_keyboardProfile = KSaveKeyData::shared().KbTrevelConfig;
+        self->m_keyboardProfile = KeyBoardTrevelConfigManager::shared().editedProfile;
         self->m_editedStored = profile->profileName;
-        KSaveKeyData::shared().KbTrevelConfig = *profile;
+        KeyBoardTrevelConfigManager::shared().editedProfile = *profile;
         self->openFunctionPage();
     };
 }
@@ -315,7 +315,7 @@ void KeyBoardTrevelConfigVC::handleConfigRead(const std::optional<QByteArray> &i
         showMessage(QStringLiteral("读取键盘配置失败，请检查连接后重试"));
         return;
     }
-    KSaveKeyData::shared().KbTrevelConfig = *decoded;
+    KeyBoardTrevelConfigManager::shared().editedProfile = *decoded;
     showCurrentConfig();
     readColoursFromKeyboard();
 }
@@ -358,7 +358,7 @@ void KeyBoardTrevelConfigVC::writeStoredColours(const KeyboardTrevelMappingInfo 
 
 void KeyBoardTrevelConfigVC::showCurrentConfig()
 {
-    const KeyboardTrevelMappingInfo &held = KSaveKeyData::shared().KbTrevelConfig;
+    const KeyboardTrevelMappingInfo &held = KeyBoardTrevelConfigManager::shared().editedProfile;
     setCurrentRow(held.flag == validFlag ? held : placeholderProfile());
     reloadStoredList();
 }
@@ -389,7 +389,7 @@ void KeyBoardTrevelConfigVC::writeToKeyboard(const KeyboardTrevelMappingInfo &pr
             return failed();
         // The keyboard holds it now: the editor opened from the current
         // row works on it.
-        KSaveKeyData::shared().KbTrevelConfig = profile;
+        KeyBoardTrevelConfigManager::shared().editedProfile = profile;
         self->writeStoredColours(profile);
     });
 }
@@ -548,8 +548,8 @@ void KeyBoardTrevelConfigVC::handleCurrentConfigMenu(int item)
             renamed.profileName = *field;
             self->setCurrentRow(renamed);
             KData::shared().configName = name;
-            if (KSaveKeyData::shared().KbTrevelConfig.flag == validFlag)
-                KSaveKeyData::shared().KbTrevelConfig.profileName = *field;
+            if (KeyBoardTrevelConfigManager::shared().editedProfile.flag == validFlag)
+                KeyBoardTrevelConfigManager::shared().editedProfile.profileName = *field;
             self->sendProfileName(*field);
         });
         return;
@@ -634,7 +634,7 @@ void KeyBoardTrevelConfigVC::openFunctionPage()
     if (!PageFactory::isRegistered(functionPageClass())) {
         // Nothing to open yet: the keyboard's profile stays as it was.
         if (m_keyboardProfile)
-            KSaveKeyData::shared().KbTrevelConfig = *m_keyboardProfile;
+            KeyBoardTrevelConfigManager::shared().editedProfile = *m_keyboardProfile;
         m_keyboardProfile.reset();
         m_editedStored.reset();
         return showMessage(QStringLiteral("按键与灯光编辑暂不可用"));
@@ -654,11 +654,11 @@ void KeyBoardTrevelConfigVC::handleFunctionPageDismissed()
         readConfigFromKeyboard();
     } else if (m_editedStored) {
         // Only the profile that was opened is replaced, under its own name.
-        KeyboardTrevelMappingInfo edited = KSaveKeyData::shared().KbTrevelConfig;
+        KeyboardTrevelMappingInfo edited = KeyBoardTrevelConfigManager::shared().editedProfile;
         edited.profileName = *m_editedStored;
         trevelStore().update(edited);
         if (m_keyboardProfile)
-            KSaveKeyData::shared().KbTrevelConfig = *m_keyboardProfile;
+            KeyBoardTrevelConfigManager::shared().editedProfile = *m_keyboardProfile;
         reloadStoredList();
     }
     m_editedStored.reset();

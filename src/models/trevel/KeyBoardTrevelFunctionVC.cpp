@@ -18,6 +18,7 @@
 #include "models/snorrow/SNorrowKBMacroLists.h"
 #include "models/snorrow/SNorrowKBMacroManager.h"
 #include "models/snorrow/SNorrowQuorlKeyDataManager.h"
+#include "models/trevel/KeyBoardTrevelConfigManager.h"
 #include "models/trevel/STrevelKbLeftView.h"
 #include "models/trevel/STrevelKbLightView.h"
 #include "platform/Localizer.h"
@@ -151,14 +152,14 @@ void KeyBoardTrevelFunctionVC::sendKeyReports(bool on)
 void KeyBoardTrevelFunctionVC::copyProfileIn()
 {
     KSaveKeyData &d = KSaveKeyData::shared();
-    d.currentPavlinKbConfig.keyboardMappings = d.KbTrevelConfig.keyboardMappings;
-    titleDetailLb->setText(GlobalTool::utf16BigEndianString(d.KbTrevelConfig.profileName));
+    d.currentPavlinKbConfig.keyboardMappings = KeyBoardTrevelConfigManager::shared().editedProfile.keyboardMappings;
+    titleDetailLb->setText(GlobalTool::utf16BigEndianString(KeyBoardTrevelConfigManager::shared().editedProfile.profileName));
 }
 
 void KeyBoardTrevelFunctionVC::copyProfileOut()
 {
     KSaveKeyData &d = KSaveKeyData::shared();
-    d.KbTrevelConfig.keyboardMappings = d.currentPavlinKbConfig.keyboardMappings;
+    KeyBoardTrevelConfigManager::shared().editedProfile.keyboardMappings = d.currentPavlinKbConfig.keyboardMappings;
 }
 
 void KeyBoardTrevelFunctionVC::back()

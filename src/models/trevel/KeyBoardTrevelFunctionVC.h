@@ -9,7 +9,7 @@ class STrevelKbLeftView;
 class STrevelKbLightView;
 
 // The Trevel keyboard's function page, opened by the profile page on the
-// profile in KSaveKeyData::KbTrevelConfig: the tab bar (key, macro, light),
+// profile in KeyBoardTrevelConfigManager::editedProfile: the tab bar (key, macro, light),
 // the left panel, the key picture, the macro editor and the light view.
 //
 // The key picture and the left panel edit key mappings in the keyboard

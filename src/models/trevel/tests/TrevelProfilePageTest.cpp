@@ -65,8 +65,8 @@ public:
     static inline std::optional<KeyboardTrevelMappingInfo> openedWith;
     EditingPage()
     {
-        openedWith = KSaveKeyData::shared().KbTrevelConfig;
-        KSaveKeyData::shared().KbTrevelConfig.volumeLv = 9;
+        openedWith = KeyBoardTrevelConfigManager::shared().editedProfile;
+        KeyBoardTrevelConfigManager::shared().editedProfile.volumeLv = 9;
     }
 };
 
@@ -182,7 +182,7 @@ TEST_F(TrevelProfilePage, TheCardOpensThePageWhichShowsTheKeyboardsProfileAndThe
             EXPECT_FALSE(page->popTb->isVisible());
             EXPECT_EQ(page->currentChildViewController, nullptr);
         } else {
-            EXPECT_EQ(KSaveKeyData::shared().KbTrevelConfig, c.held);
+            EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile, c.held);
         }
         page->dismiss();
         h->settle();
@@ -222,7 +222,7 @@ TEST_F(TrevelProfilePage, CreatingWritesTheNewProfileAndStoresTheOneItReplaces)
     for (const KeyboardMapping &m : got.keyboardMappings)
         EXPECT_EQ(m.mappingType, 0u);
     EXPECT_EQ(currentNames(), QStringList{QStringLiteral("abc")});
-    EXPECT_EQ(KSaveKeyData::shared().KbTrevelConfig, got);
+    EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile, got);
     EXPECT_TRUE(toasts.isEmpty());
 }
 
@@ -300,7 +300,7 @@ TEST_F(TrevelProfilePage, AFailedCreateOrApplySaysSoAndShowsWhatTheKeyboardHolds
         EXPECT_GT(keyboard->readRequests(), readsBefore);
         EXPECT_EQ(held(), profile(QStringLiteral("A")));
         EXPECT_EQ(currentNames(), QStringList{QStringLiteral("A")});
-        EXPECT_EQ(KSaveKeyData::shared().KbTrevelConfig, profile(QStringLiteral("A")));
+        EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile, profile(QStringLiteral("A")));
         EXPECT_FALSE(Hud::shared()->isLoadingVisible());
         EXPECT_TRUE(keyboard->keyReportsOn());
         page->dismiss();
@@ -451,7 +451,7 @@ TEST_F(TrevelProfilePage, EditingAStoredProfileReplacesOnlyThatProfile)
     EXPECT_EQ(stored[1], profile(QStringLiteral("P2"), 9));
     EXPECT_EQ(stored[2], profile(QStringLiteral("P3"), 3));
     EXPECT_EQ(keyboard->readRequests(), reads);
-    EXPECT_EQ(KSaveKeyData::shared().KbTrevelConfig, keyboardsOwn);
+    EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile, keyboardsOwn);
 
     // The current profile is the keyboard's: it is read again on return.
     EditingPage::openedWith.reset();
@@ -463,7 +463,7 @@ TEST_F(TrevelProfilePage, EditingAStoredProfileReplacesOnlyThatProfile)
     page->currentChildViewController->dismiss();
     h->settle(5000);
     EXPECT_GT(keyboard->readRequests(), reads);
-    EXPECT_EQ(KSaveKeyData::shared().KbTrevelConfig, keyboardsOwn);
+    EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile, keyboardsOwn);
     EXPECT_EQ(store().loadConfigs(), stored);
 }
 
