@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/BaseVC.h"
-#include "device/KeyboardTrevelRecords.h"
+#include "models/trevel/KeyboardTrevelRecords.h"
 #include "kit/CreateNewConfigView.h"
 
 #include <QPointF>

@@ -1,4 +1,4 @@
-#include "device/KeyboardTrevelRecords.h"
+#include "models/trevel/KeyboardTrevelRecords.h"
 #include "keyboard/KeyboardPacket.h"
 #include "macro/MacroListStore.h"
 #include "models/trevel/KeyBoardTrevelConfigManager.h"
