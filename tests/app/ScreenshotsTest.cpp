@@ -1549,7 +1549,7 @@ TEST_P(Screenshots, PlinketXboxMacroTabAndRecorder)
     h->settle(2000);
 }
 
-#include "models/trevel/KBTrevelConfigTableView.h"
+#include "kit/ConfigTableView.h"
 #include "models/trevel/KeyBoardTrevelConfigManager.h"
 #include "models/trevel/KeyBoardTrevelConfigVC.h"
 #include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
@@ -1574,10 +1574,10 @@ TEST_P(Screenshots, TrevelProfilePage)
     h->settle(5000);
     auto *page = qobject_cast<KeyBoardTrevelConfigVC *>(home()->currentChildViewController.data());
     ASSERT_NE(page, nullptr);
-    ASSERT_EQ(page->currentTbView->profiles.size(), 1);
+    ASSERT_EQ(page->currentRows.size(), 1);
     EXPECT_EQ(page->configTbView->rowCount(), 2);
     save(h->window(), QStringLiteral("trevel-profiles"));
-    page->showConfigListMenu(1, QPointF(0, 0), 0);
+    page->showListMenu(1, QPointF(0, 0), 0);
     h->settle();
     save(h->window(), QStringLiteral("trevel-profiles-menu"));
     page->dismiss();

@@ -154,6 +154,35 @@ void KeyboardFunctionPage::showEvent(QShowEvent *event)
     readFromKeyboard();
 }
 
+// --- Tabs ----------------------------------------------------------------------------------
+
+void KeyboardFunctionPage::handleTabSelection(FunctionType type)
+{
+    if (type == FunctionType::light) {
+        if (m_selected == FunctionType::light)
+            return;
+        m_selected = FunctionType::light;
+        // Only the tab bar, the back button and the container stay.
+        setContentHidden(true);
+        m_light->setParent(this);
+        layoutViews();
+        reloadLightView();
+        m_light->show();
+        m_light->raise();
+        sendKeyReports(false);
+        return;
+    }
+    m_selected = type;
+    KSaveKeyData::shared().isStopDealKey = false;
+    detachLightView();
+    resetLeftPanel(type == FunctionType::application ? FunctionType::key : type);
+    setContentHidden(false);
+    titleLb->setVisible(type != FunctionType::volume);
+    titleDetailLb->setVisible(type != FunctionType::volume);
+    showPicture(type);
+    sendKeyReports(type == FunctionType::key || type == FunctionType::macro);
+}
+
 // --- Macros ----------------------------------------------------------------------------------
 
 void KeyboardFunctionPage::handleMacroAction(bool create, int index, bool rename)

@@ -50,7 +50,14 @@ public:
     void setupUI();
     // Hides (or shows again) everything but the tab bar and the back button.
     void setContentHidden(bool hidden);
-    virtual void handleTabSelection(FunctionType type) = 0;
+    // Swaps the page's content for tab `type`: the light tab puts the light
+    // container over the page (key reports off); another tab takes it off
+    // and shows the left panel and the key picture of that tab (the
+    // application tab shows the key panel), the titles everywhere but on the
+    // volume tab, key reports on for the key and macro tabs, off otherwise.
+    // Choosing the light tab again does nothing.
+    virtual void handleTabSelection(FunctionType type);
+    FunctionType currentSelectedType() const { return m_selected; }
     // The left panel's macro requests: a new macro, or the macro at row
     // `index` of the sorted list to edit or rename.
     void handleMacroAction(bool create, int index, bool rename);
@@ -90,6 +97,9 @@ protected:
 
     // The left panel shows the panel of tab `type`.
     virtual void resetLeftPanel(FunctionType type);
+    // The light container shows the profile's lighting again.
+    virtual void reloadLightView() = 0;
+    void setCurrentSelectedType(FunctionType type) { m_selected = type; }
 
     // What the model's page supplies.
     virtual void layoutViews() = 0;
@@ -114,4 +124,5 @@ private:
     QWidget *m_editor = nullptr;
     QWidget *m_light = nullptr;
     CreateNewConfigView *m_dialog = nullptr;
+    FunctionType m_selected = FunctionType::key;
 };

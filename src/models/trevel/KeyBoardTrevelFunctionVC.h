@@ -40,11 +40,12 @@ public:
     STrevelKbDownView *dwonView;
     SNorrowMacroCreateView *macroCreateView;
     STrevelKbLightView *lightView;
-    FunctionType currentSelectedType = FunctionType::key;
 
     void refreshUI() override;
     void installHandlers() override;
 
+    // The lighting page is drawn to measure: the window is not zoomed
+    // while it shows.
     void handleTabSelection(FunctionType type) override;
     // Clears the store's bindings and reads the bound macros again.
     void reloadMacrosFromDevice();
@@ -67,6 +68,7 @@ protected:
     void readFromKeyboard() override;
     void renameMacro(const MacroDataModel &from, const QString &to) override;
     void pageAppearing() override;
+    void reloadLightView() override;
 
 private:
     SNorrowKBDataManager *data() const;

@@ -7,7 +7,7 @@
 #include "models/trevel/KeyBoardTrevelConfigManager.h"
 #include "models/trevel/KeyBoardTrevelConfigVC.h"
 #include "models/trevel/KeyBoardTrevelFunctionVC.h"
-#include "models/trevel/KBTrevelConfigTableView.h"
+#include "kit/ConfigTableView.h"
 #include "models/trevel/STrevelKbLeftView.h"
 #include "models/trevel/STrevelKbLightView.h"
 #include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
@@ -429,7 +429,7 @@ TEST_F(TrevelFunctionPage, ALanguageChangeKeepsTheOpenMacroEditorAndRelabelsIt)
         // The page under it: content hidden, still the macro tab, nothing
         // sent.
         EXPECT_TRUE(page->leftView->isHidden());
-        EXPECT_EQ(page->currentSelectedType, FunctionType::macro);
+        EXPECT_EQ(page->currentSelectedType(), FunctionType::macro);
         EXPECT_EQ(page->leftView->functionType, FunctionType::macro);
         EXPECT_TRUE(reportSwitches().isEmpty());
     }

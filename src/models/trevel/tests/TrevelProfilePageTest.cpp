@@ -3,7 +3,6 @@
 // keyboard's profile, creating, applying, renaming, copying, removing and
 // deleting profiles, and editing a stored profile.
 
-#include "models/trevel/KBTrevelConfigTableView.h"
 #include "models/trevel/KeyBoardTrevelConfigManager.h"
 #include "models/trevel/KeyBoardTrevelConfigVC.h"
 #include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
@@ -20,6 +19,7 @@
 #include "device/GlobalTool.h"
 #include "device/KData.h"
 #include "keyboard/KeyLayouts.h"
+#include "kit/ConfigTableView.h"
 #include "kit/Hud.h"
 #include "kit/KCustomAlertView.h"
 #include "kit/KTextButtons.h"
@@ -104,7 +104,7 @@ public:
     {
         return *KeyboardTrevelMappingInfo::fromBytes(keyboard->configBlock());
     }
-    QStringList currentNames() const { return namesOf(page->currentTbView->profiles); }
+    QStringList currentNames() const { return namesOf(page->currentRows); }
     QStringList storedNames() const { return namesOf(store().loadConfigs()); }
     void name(const QString &text)
     {
@@ -122,14 +122,14 @@ public:
     }
     void listMenu(int row, int item)
     {
-        page->showConfigListMenu(row, QPointF(0, 0), 0);
+        page->showListMenu(row, QPointF(0, 0), 0);
         ASSERT_TRUE(page->popTb->clickHandle);
         page->popTb->clickHandle(item);
         h->settle(5000);
     }
     void currentMenu(int item)
     {
-        page->showCurrentConfigMenu();
+        page->showCurrentMenu();
         ASSERT_TRUE(page->popTb->clickHandle);
         page->popTb->clickHandle(item);
         h->settle(5000);
@@ -171,7 +171,7 @@ TEST_F(TrevelProfilePage, TheCardOpensThePageWhichShowsTheKeyboardsProfileAndThe
         ASSERT_NE(open(c.held), nullptr);
         EXPECT_EQ(currentNames(), QStringList{c.shown});
         EXPECT_EQ(storedNames(), QStringList{QStringLiteral("Kept")});
-        EXPECT_EQ(namesOf(page->configTbView->profiles), QStringList{QStringLiteral("Kept")});
+        EXPECT_EQ(namesOf(page->listRows), QStringList{QStringLiteral("Kept")});
         EXPECT_GE(keyboard->readRequests(), 28);
         EXPECT_FALSE(Hud::shared()->isLoadingVisible());
         if (c.held.flag == 0) {
@@ -349,7 +349,7 @@ TEST_F(TrevelProfilePage, NamingDialogsRefuseEveryNameEitherListShows)
 {
     store().saveConfigs({profile(QStringLiteral("B")), profile(QStringLiteral("C"))});
     ASSERT_NE(open(profile(QStringLiteral("A"))), nullptr);
-    EXPECT_EQ(page->allConfigNames(), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_EQ(page->allProfileNames(), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
     struct Case {
         const char *name;
         std::function<void(TrevelProfilePage &)> openDialog;
@@ -395,7 +395,7 @@ TEST_F(TrevelProfilePage, CopiesAreStoredOnceThenRefused)
     listMenu(0, 2);
     EXPECT_EQ(toasts, (QStringList{L(QStringLiteral("已经存在")), L(QStringLiteral("已经存在"))}));
     EXPECT_EQ(storedNames().size(), 3);
-    EXPECT_EQ(namesOf(page->configTbView->profiles), storedNames());
+    EXPECT_EQ(namesOf(page->listRows), storedNames());
 }
 
 TEST_F(TrevelProfilePage, RemovingKeepsTheProfileDeletingDropsIt)
@@ -408,13 +408,13 @@ TEST_F(TrevelProfilePage, RemovingKeepsTheProfileDeletingDropsIt)
     EXPECT_EQ(currentNames(), QStringList{L(QStringLiteral("空"))});
     EXPECT_EQ(KData::shared().configName, QString());
     // The placeholder is never stored.
-    page->saveCurrentConfigToList();
+    page->archiveCurrentProfile();
     EXPECT_EQ(storedNames().size(), 2);
 
     listMenu(0, 3);
     confirmAlert();
     EXPECT_EQ(storedNames(), QStringList{QStringLiteral("abc")});
-    EXPECT_EQ(namesOf(page->configTbView->profiles), QStringList{QStringLiteral("abc")});
+    EXPECT_EQ(namesOf(page->listRows), QStringList{QStringLiteral("abc")});
 
     // Deleting the current profile changes neither the keyboard nor the store.
     page->readConfigFromKeyboard();
@@ -490,13 +490,13 @@ TEST_F(TrevelProfilePage, ListMenusSitLevelWithTheRowOrRiseFromTheListsBottom)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.y);
-        page->showConfigListMenu(c.row, QPointF(10, c.y), c.offset);
+        page->showListMenu(c.row, QPointF(10, c.y), c.offset);
         EXPECT_TRUE(page->popTb->isVisible());
         EXPECT_EQ(page->popTb->geometry(), QRect(list.right() + 1 + 5, c.top, 120, 120));
         EXPECT_EQ(page->popTb->datas.size(), 4);
         page->popTb->hide();
     }
-    page->showCurrentConfigMenu();
+    page->showCurrentMenu();
     const QRect current = page->currentTbView->geometry();
     EXPECT_EQ(page->popTb->geometry(), QRect(current.right() + 1 + 5, current.top(), 120, 120));
     // A press outside the menu closes it.
@@ -504,15 +504,10 @@ TEST_F(TrevelProfilePage, ListMenusSitLevelWithTheRowOrRiseFromTheListsBottom)
     EXPECT_FALSE(page->popTb->isVisible());
 }
 
-TEST(TrevelProfileTable, AnEmptiedTableIsEnabledAgainWhenRowsReturn)
+TEST_F(TrevelProfilePage, AnEmptiedTableIsEnabledAgainWhenRowsReturn)
 {
-    QWidget host;
-    host.resize(500, 400);
-    auto *list = new KBTrevelConfigTableView(&host);
-    list->setGeometry(20, 20, 400, 312);
-    list->isCurrent = false;
-    host.show();
-    QApplication::processEvents();
+    ASSERT_NE(open(profile(QStringLiteral("A"))), nullptr);
+    ConfigTableView *list = page->configTbView;
     ASSERT_NE(list->tableView, nullptr);
     struct Step {
         QStringList names;
@@ -526,20 +521,25 @@ TEST(TrevelProfileTable, AnEmptiedTableIsEnabledAgainWhenRowsReturn)
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.names.join(u',').toStdString());
-        list->profiles.clear();
+        QList<KeyboardTrevelMappingInfo> stored;
         for (const QString &n : s.names)
-            list->profiles << KeyBoardTrevelConfigVC::newProfile(n);
-        list->reloadOnMain();
-        QApplication::processEvents();
+            stored << KeyBoardTrevelConfigVC::newProfile(n);
+        store().saveConfigs(stored);
+        page->reloadList();
+        h->settle();
         EXPECT_EQ(list->rowCount(), s.names.size());
         EXPECT_EQ(list->tableView->isEnabled(), s.enabled);
         EXPECT_EQ(list->isTableEnabled(), s.enabled);
         for (int r = 0; r < s.names.size(); ++r)
             EXPECT_EQ(list->rowText(r), QStringLiteral("    ") + s.names[r]);
     }
-    // A cell asked for beyond the rows is harmless.
-    EXPECT_EQ(list->rowName(7), QString());
-    EXPECT_FALSE(list->profileAt(-1));
+    // A row asked for beyond the rows is harmless: no name, no menu action.
+    EXPECT_EQ(list->rowText(7), QString());
+    const auto before = store().loadConfigs();
+    page->handleListMenu(3, -1);
+    page->handleListMenu(2, 7);
+    h->settle();
+    EXPECT_EQ(store().loadConfigs(), before);
 }
 
 } // namespace
