@@ -3,7 +3,6 @@
 #include "device/DeviceType.h"
 #include "device/GamepadCustomCommand.h"
 #include "device/KeyboardMapping.h"
-#include "device/KeyboardTrevelRecords.h"
 #include "device/PavlinCmd.h"
 
 #include "platform/Scheduler.h"
@@ -71,7 +70,6 @@ public:
     QByteArray pavlinKeyDatas;
     KeyboardMappingInfo pavlinKbConfig;
     KeyboardMappingInfo currentPavlinKbConfig; // the profile being edited
-    KeyboardTrevelMappingInfo KbTrevelConfig; // the Trevel profile being edited
     bool isNeedSync = true;
     bool isUpdateStatus = false; // a firmware update is running
     bool isNeedRemove = true;

@@ -1549,7 +1549,7 @@ TEST_P(Screenshots, PlinketXboxMacroTabAndRecorder)
     h->settle(2000);
 }
 
-#include "models/trevel/KBTrevelConfigTableView.h"
+#include "kit/ConfigTableView.h"
 #include "models/trevel/KeyBoardTrevelConfigManager.h"
 #include "models/trevel/KeyBoardTrevelConfigVC.h"
 #include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
@@ -1574,10 +1574,10 @@ TEST_P(Screenshots, TrevelProfilePage)
     h->settle(5000);
     auto *page = qobject_cast<KeyBoardTrevelConfigVC *>(home()->currentChildViewController.data());
     ASSERT_NE(page, nullptr);
-    ASSERT_EQ(page->currentTbView->profiles.size(), 1);
+    ASSERT_EQ(page->currentRows.size(), 1);
     EXPECT_EQ(page->configTbView->rowCount(), 2);
     save(h->window(), QStringLiteral("trevel-profiles"));
-    page->showConfigListMenu(1, QPointF(0, 0), 0);
+    page->showListMenu(1, QPointF(0, 0), 0);
     h->settle();
     save(h->window(), QStringLiteral("trevel-profiles-menu"));
     page->dismiss();
@@ -1808,7 +1808,7 @@ TEST_P(Screenshots, TrevelLightPage)
     profile.brightness = 80;
     profile.speed = 50;
     profile.dynamicLighting = 1;
-    KSaveKeyData::shared().KbTrevelConfig = profile;
+    KeyBoardTrevelConfigManager::shared().editedProfile = profile;
 
     QWidget host;
     host.resize(1024, 560);
@@ -1825,7 +1825,7 @@ TEST_P(Screenshots, TrevelLightPage)
     h->settle();
     EXPECT_TRUE(page->customModePanel()->isVisible());
     save(&host, QStringLiteral("trevel-light-custom"));
-    KSaveKeyData::shared().KbTrevelConfig = KeyboardTrevelMappingInfo();
+    KeyBoardTrevelConfigManager::shared().editedProfile = KeyboardTrevelMappingInfo();
 }
 
 // The SNorrow left panel with the emulated keyboard attached: the key tab

@@ -9,7 +9,7 @@
 
 #include "device/BootManager.h"
 #include "device/KeyboardLightRecords.h"
-#include "device/KeyboardTrevelRecords.h"
+#include "models/trevel/KeyboardTrevelRecords.h"
 #include "device/ReceiverManager.h"
 #include "gamepad/CorvatModel.h"
 #include "gamepad/LightThemes.h"

@@ -32,13 +32,43 @@ KeyboardFunctionPage::KeyboardFunctionPage(FunctionTopView *(*makeTabs)(QWidget 
 {
 }
 
+KeyboardFunctionViews KeyboardFunctionPage::viewsOf(KeyboardKeyPanel *leftPanel, KeyboardKeyPicture *picture,
+                                                    QWidget *macroEditor, QWidget *lightView)
+{
+    KeyboardFunctionViews views;
+    views.panel = leftPanel;
+    views.picture = picture;
+    views.macroEditor = macroEditor;
+    views.lightView = lightView;
+    // Both are the page's children: they live as long as the page.
+    views.showPanel = [leftPanel](FunctionType type) {
+        leftPanel->functionType = type;
+        leftPanel->reloadForFunctionType();
+    };
+    views.showPicture = [picture](FunctionType type) {
+        picture->functionType = type;
+        picture->updateForFunctionType();
+    };
+    views.macroRows = [leftPanel] { return leftPanel->sortedRows(); };
+    views.reloadMacroList = [leftPanel] { leftPanel->reloadMacroList(); };
+    return views;
+}
+
 void KeyboardFunctionPage::buildFrame(KeyboardKeyPanel *leftPanel, KeyboardKeyPicture *picture,
                                       QWidget *macroEditor, QWidget *lightView)
 {
-    m_panel = leftPanel;
-    m_picture = picture;
-    m_editor = macroEditor;
-    m_light = lightView;
+    buildFrame(viewsOf(leftPanel, picture, macroEditor, lightView));
+}
+
+void KeyboardFunctionPage::buildFrame(const KeyboardFunctionViews &views)
+{
+    m_views = views;
+    m_editor = views.macroEditor;
+    m_light = views.lightView;
+    QWidget *leftPanel = views.panel;
+    QWidget *picture = views.picture;
+    QWidget *macroEditor = views.macroEditor;
+    QWidget *lightView = views.lightView;
     backBtn = new KBackTextImgButton(this);
     titleLb = KeyboardPageHosting::makeTitleLabel(QStringLiteral("当前配置"), this);
     titleDetailLb = KeyboardPageHosting::makeTitleLabel(QString(), this);
@@ -96,30 +126,22 @@ void KeyboardFunctionPage::setupUI()
     showPicture(FunctionType::key);
 }
 
-void KeyboardFunctionPage::resetLeftPanel(FunctionType type)
-{
-    m_panel->functionType = type;
-    m_panel->reloadForFunctionType();
-}
+void KeyboardFunctionPage::resetLeftPanel(FunctionType type) { m_views.showPanel(type); }
 
-void KeyboardFunctionPage::showPicture(FunctionType type)
-{
-    m_picture->functionType = type;
-    m_picture->updateForFunctionType();
-}
+void KeyboardFunctionPage::showPicture(FunctionType type) { m_views.showPicture(type); }
 
-int KeyboardFunctionPage::layoutFrame()
+int KeyboardFunctionPage::layoutFrame(int tabTop)
 {
     backBtn->setGeometry(0, 0, 80, 80);
     const int tabs = qMax(topView->contentWidth(), kTabWidth * int(topView->tabs().size()));
-    topView->setGeometry((width() - tabs) / 2, 42, tabs, 86);
+    topView->setGeometry((width() - tabs) / 2, tabTop, tabs, 86);
     return topView->geometry().bottom() + 1;
 }
 
-void KeyboardFunctionPage::layoutHostedViews(int lightTop)
+void KeyboardFunctionPage::layoutHostedViews(int lightTop, int lightBottomMargin)
 {
     if (m_light->parent() == this)
-        m_light->setGeometry(0, lightTop, width(), qMax(0, height() - lightTop - 50));
+        m_light->setGeometry(0, lightTop, width(), qMax(0, height() - lightTop - lightBottomMargin));
     KeyboardPageHosting::fitOnPage(this, {m_editor, m_dialog});
 }
 
@@ -154,11 +176,57 @@ void KeyboardFunctionPage::showEvent(QShowEvent *event)
     readFromKeyboard();
 }
 
+void KeyboardFunctionPage::hideEvent(QHideEvent *event)
+{
+    BaseVC::hideEvent(event);
+    if (frameOptions.reportsOffWhenHidden && !event->spontaneous())
+        sendKeyReports(false);
+}
+
+// --- Tabs ----------------------------------------------------------------------------------
+
+void KeyboardFunctionPage::handleTabSelection(FunctionType type)
+{
+    if (type == FunctionType::light) {
+        if (m_selected == FunctionType::light && !frameOptions.titlesOnLightTab)
+            return;
+        m_selected = FunctionType::light;
+        // Only the tab bar, the back button and the container stay.
+        setContentHidden(true);
+        m_light->setParent(this);
+        layoutViews();
+        reloadLightView();
+        m_light->show();
+        m_light->raise();
+        if (frameOptions.titlesOnLightTab) {
+            titleLb->show();
+            titleDetailLb->show();
+        }
+        sendKeyReports(false);
+        return;
+    }
+    m_selected = type;
+    if (frameOptions.resumeKeyHandlingOnTab)
+        KSaveKeyData::shared().isStopDealKey = false;
+    detachLightView();
+    resetLeftPanel(type == FunctionType::application ? FunctionType::key : type);
+    setContentHidden(false);
+    titleLb->setVisible(type != FunctionType::volume);
+    titleDetailLb->setVisible(type != FunctionType::volume);
+    showPicture(type);
+    keyReportsForTab(type);
+}
+
+void KeyboardFunctionPage::keyReportsForTab(FunctionType type)
+{
+    sendKeyReports(type == FunctionType::key || type == FunctionType::macro);
+}
+
 // --- Macros ----------------------------------------------------------------------------------
 
 void KeyboardFunctionPage::handleMacroAction(bool create, int index, bool rename)
 {
-    KeyboardMacroNaming::routeAction(m_panel->sortedRows(), create, index, rename,
+    KeyboardMacroNaming::routeAction(m_views.macroRows(), create, index, rename,
                                      KeyboardMacroNaming::pageRoutes(this, &KeyboardFunctionPage::openNamingDialog,
                                                                      &KeyboardFunctionPage::openEditor,
                                                                      [this] { sendKeyReports(false); }));
@@ -202,7 +270,8 @@ void KeyboardFunctionPage::openEditor(const MacroDataModel &macro)
     loadIntoEditor(macro);
     m_editor->show();
     m_editor->raise();
-    m_editor->setFocus(Qt::OtherFocusReason);
+    if (frameOptions.focusEditor)
+        m_editor->setFocus(Qt::OtherFocusReason);
 }
 
 void KeyboardFunctionPage::closeEditor()
@@ -218,7 +287,7 @@ void KeyboardFunctionPage::handleMacroEditorClosed()
 {
     closeEditor();
     restoreContent();
-    m_panel->reloadMacroList();
+    m_views.reloadMacroList();
     sendKeyReports(true);
 }
 

@@ -4,6 +4,8 @@
 #include "gamepad/KSaveGamepadData.h"
 #include "macro/MacroDataModel.h"
 
+#include <functional>
+
 class CreateNewConfigView;
 class FunctionTopView;
 class KBackTextImgButton;
@@ -11,8 +13,23 @@ class KeyboardKeyPanel;
 class KeyboardKeyPicture;
 class QLabel;
 
+// What the function page frame asks of a model's left panel and key
+// picture, besides placing them: show the panel or the picture of a tab,
+// the macro list's rows in order, the macro list read again from the store.
+// KeyboardFunctionPage::viewsOf() fills it for the shared panel and picture.
+struct KeyboardFunctionViews {
+    QWidget *panel = nullptr;
+    QWidget *picture = nullptr;
+    QWidget *macroEditor = nullptr;
+    QWidget *lightView = nullptr;
+    std::function<void(FunctionType)> showPanel;
+    std::function<void(FunctionType)> showPicture;
+    std::function<QList<MacroDataModel>()> macroRows;
+    std::function<void()> reloadMacroList;
+};
+
 // The frame of the keyboard function pages that host a left panel, a key
-// picture, a macro editor and a light container (SNorrow, Trevel): the tab
+// picture, a macro editor and a light container (SNorrow, Trevel, Pavlin): the tab
 // bar, the back button, the profile title, the page's black background,
 // the naming dialog and how the editor and the light container come onto
 // the page and off it again. A model's page adds its views, its key-report
@@ -50,7 +67,14 @@ public:
     void setupUI();
     // Hides (or shows again) everything but the tab bar and the back button.
     void setContentHidden(bool hidden);
-    virtual void handleTabSelection(FunctionType type) = 0;
+    // Swaps the page's content for tab `type`: the light tab puts the light
+    // container over the page (key reports off); another tab takes it off
+    // and shows the left panel and the key picture of that tab (the
+    // application tab shows the key panel), the titles everywhere but on the
+    // volume tab, key reports on for the key and macro tabs, off otherwise.
+    // Choosing the light tab again does nothing.
+    virtual void handleTabSelection(FunctionType type);
+    FunctionType currentSelectedType() const { return m_selected; }
     // The left panel's macro requests: a new macro, or the macro at row
     // `index` of the sorted list to edit or rename.
     void handleMacroAction(bool create, int index, bool rename);
@@ -67,18 +91,39 @@ protected:
     // The second building step (see the class comment).
     void buildFrame(KeyboardKeyPanel *leftPanel, KeyboardKeyPicture *picture, QWidget *macroEditor,
                     QWidget *lightView);
+    void buildFrame(const KeyboardFunctionViews &views);
+    static KeyboardFunctionViews viewsOf(KeyboardKeyPanel *leftPanel, KeyboardKeyPicture *picture,
+                                         QWidget *macroEditor, QWidget *lightView);
+
+    // Where a model's page differs from the frame's habits; set before
+    // building.
+    struct Options {
+        // The light tab keeps the profile titles in view above the container
+        // and, chosen again, takes the profile and switches key reports off
+        // again.
+        bool titlesOnLightTab = false;
+        // Choosing another tab lets the keyboard's key handling go on again
+        // (KSaveKeyData::isStopDealKey).
+        bool resumeKeyHandlingOnTab = true;
+        // The macro editor takes the keyboard focus when it comes up.
+        bool focusEditor = true;
+        // Key reports go off when the page is hidden.
+        bool reportsOffWhenHidden = false;
+    };
+    Options frameOptions;
 
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
-    // Places the back button and the tab bar; gives the first line below
-    // the tab bar.
-    int layoutFrame();
+    // Places the back button and the tab bar (its top at `tabTop`); gives
+    // the first line below the tab bar.
+    int layoutFrame(int tabTop = 42);
     // Places the hosted views that are on the page: the light container
-    // from `lightTop` to 50 above the bottom, the editor and the naming
-    // dialog over the whole page.
-    void layoutHostedViews(int lightTop);
+    // from `lightTop` to `lightBottomMargin` above the bottom, the editor
+    // and the naming dialog over the whole page.
+    void layoutHostedViews(int lightTop, int lightBottomMargin = 50);
     // The key picture shows the assignments of tab `type`.
     void showPicture(FunctionType type);
     // Takes the light container or the editor off the page.
@@ -87,14 +132,22 @@ protected:
     // Puts the editor over the page on `macro` and gives it the focus.
     void openEditor(const MacroDataModel &macro);
     void openNamingDialog(bool rename, const QString &name);
+    // The naming dialog made last, kept (off the page) after it closed.
+    CreateNewConfigView *lastNamingDialog() const { return m_dialog; }
 
     // The left panel shows the panel of tab `type`.
     virtual void resetLeftPanel(FunctionType type);
+    // The light container shows the profile's lighting again.
+    virtual void reloadLightView() = 0;
+    void setCurrentSelectedType(FunctionType type) { m_selected = type; }
 
     // What the model's page supplies.
     virtual void layoutViews() = 0;
     virtual void loadIntoEditor(const MacroDataModel &macro) = 0;
     virtual void sendKeyReports(bool on) = 0;
+    // The key reports of tab `type` (not the light tab) once it is shown:
+    // on for the key and macro tabs, off otherwise.
+    virtual void keyReportsForTab(FunctionType type);
     // The appearance read, started each time the page is shown.
     virtual void readFromKeyboard() = 0;
     // `from` (named and stored) is to be called `to`; the dialog is gone.
@@ -109,9 +162,9 @@ protected:
 private:
     void handleNewMacroName(const QString &name);
 
-    KeyboardKeyPanel *m_panel = nullptr;
-    KeyboardKeyPicture *m_picture = nullptr;
+    KeyboardFunctionViews m_views;
     QWidget *m_editor = nullptr;
     QWidget *m_light = nullptr;
     CreateNewConfigView *m_dialog = nullptr;
+    FunctionType m_selected = FunctionType::key;
 };

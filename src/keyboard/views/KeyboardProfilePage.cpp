@@ -1,15 +1,17 @@
 #include "keyboard/views/KeyboardProfilePage.h"
 
-#include "device/GlobalTool.h"
-#include "keyboard/KeyboardStores.h"
+#include "device/KData.h"
 #include "kit/ConfigTableView.h"
 #include "kit/Hud.h"
 #include "kit/OverlayHost.h"
 #include "kit/PopTableView.h"
 #include "platform/Localizer.h"
+#include "platform/Logging.h"
+#include "platform/Scheduler.h"
 
 #include <QPointer>
 #include <QResizeEvent>
+#include <QShowEvent>
 
 namespace {
 
@@ -20,22 +22,14 @@ constexpr int kMenuGap = 5;
 // edge sits on the list's bottom instead of next to its row.
 constexpr double kBottomMenuZone = 102;
 
-QList<QByteArray> namesOf(const QList<KeyboardMappingInfo> &profiles)
-{
-    QList<QByteArray> names;
-    for (const KeyboardMappingInfo &p : profiles)
-        names.append(p.profileName);
-    return names;
-}
-
 } // namespace
 
-KeyboardProfilePage::KeyboardProfilePage(ConfigTableView *current, ConfigTableView *list, KeyboardProfileStore &store,
-                                         QWidget *parent)
+KeyboardProfilePage::KeyboardProfilePage(ConfigTableView *current, ConfigTableView *list, QWidget *parent,
+                                         const Options &options)
     : ControllerProfilePage(OwnTables{current, list, 62, 312}, parent)
     , currentTbView(current)
     , configTbView(list)
-    , m_store(store)
+    , m_options(options)
 {
     currentTbView->setObjectName(QStringLiteral("currentTbView"));
     configTbView->setObjectName(QStringLiteral("configTbView"));
@@ -52,73 +46,11 @@ KeyboardProfilePage::KeyboardProfilePage(ConfigTableView *current, ConfigTableVi
     };
 }
 
-// --- Records -------------------------------------------------------------------
-
-QString KeyboardProfilePage::nameOf(const KeyboardMappingInfo &profile)
+void KeyboardProfilePage::showNames(ConfigTableView *table, bool current, const QList<QByteArray> &names)
 {
-    return GlobalTool::utf16BigEndianString(profile.profileName);
-}
-
-KeyboardMappingInfo KeyboardProfilePage::withName(KeyboardMappingInfo profile, const QString &name)
-{
-    profile.profileName = GlobalTool::utf16BigEndianBytes(name, KeyboardMappingInfo::nameSize);
-    return profile;
-}
-
-KeyboardMappingInfo KeyboardProfilePage::blankProfile()
-{
-    return withName(KeyboardMappingInfo::defaultConfig(), emptyProfileWord());
-}
-
-QString KeyboardProfilePage::copyName(const KeyboardMappingInfo &profile)
-{
-    return nameOf(profile) + L(QStringLiteral("副本"));
-}
-
-void KeyboardProfilePage::cleanUpStore(KeyboardProfileStore &store)
-{
-    for (const KeyboardMappingInfo &p : store.loadConfigs()) {
-        const QString name = nameOf(p);
-        if (name == QLatin1String("Null") || name == QStringLiteral("空"))
-            store.removeConfig(p);
-    }
-}
-
-QStringList KeyboardProfilePage::allProfileNames() const
-{
-    QStringList names;
-    for (const KeyboardMappingInfo &p : currentRows + listRows)
-        names.append(nameOf(p));
-    return names;
-}
-
-void KeyboardProfilePage::setCurrentRow(const KeyboardMappingInfo &profile)
-{
-    currentRows = {profile};
-    reloadCurrent();
-}
-
-void KeyboardProfilePage::reloadCurrent()
-{
-    currentTbView->isCurrent = true;
-    currentTbView->datas = namesOf(currentRows);
-    currentTbView->reloadOnMain();
-}
-
-void KeyboardProfilePage::reloadList()
-{
-    listRows = m_store.loadConfigs();
-    configTbView->isCurrent = false;
-    configTbView->datas = namesOf(listRows);
-    configTbView->reloadOnMain();
-}
-
-void KeyboardProfilePage::relabelPlaceholderRows()
-{
-    for (KeyboardMappingInfo &row : currentRows)
-        if (row.flag != KeyboardMappingInfo::storedFlag)
-            row = blankProfile();
-    reloadCurrent();
+    table->isCurrent = current;
+    table->datas = names;
+    table->reloadOnMain();
 }
 
 void KeyboardProfilePage::toast(const QString &text)
@@ -126,14 +58,85 @@ void KeyboardProfilePage::toast(const QString &text)
     Hud::shared()->showToast(text, topContentView(), Hud::kToastSeconds);
 }
 
+void KeyboardProfilePage::closeFunctionPage()
+{
+    installHandlers();
+    popTb->hide();
+    closeChildPage();
+}
+
+void KeyboardProfilePage::showEvent(QShowEvent *event)
+{
+    if (m_options.keyReportsOffOnShow)
+        return ControllerProfilePage::showEvent(event);
+    // As the shared page, without touching the controllers' key reports.
+    BaseVC::showEvent(event);
+    if (event->spontaneous())
+        return;
+    QPointer<KeyboardProfilePage> self(this);
+    Scheduler::instance()->schedule(0, [self] {
+        if (self && self->isCurrent)
+            self->readSlots();
+    }, this);
+}
+
 void KeyboardProfilePage::resizeEvent(QResizeEvent *event)
 {
     ControllerProfilePage::resizeEvent(event);
     // On a short window the list ends above the page's bottom and scrolls.
     QRect list = configTbView->geometry();
-    const int room = height() - list.top() - 10;
+    const int room = height() - list.top() - m_options.listBottomGap;
     if (room < list.height())
         configTbView->setGeometry(list.adjusted(0, 0, 0, qMax(2 * ConfigTableView::kRowHeight, room) - list.height()));
+}
+
+bool KeyboardProfilePage::listMenuBesideRow(QPointF point) const
+{
+    // The click's height over the page's bottom edge; no click point counts
+    // as high up.
+    const double fromBottom = point.isNull() ? height() : height() - point.y();
+    return fromBottom > kBottomMenuZone || fromBottom == 0;
+}
+
+// --- Clicks and the naming dialog ------------------------------------------------------
+
+void KeyboardProfilePage::handleCurrentTableClick(bool nameCell, int row, QPointF, float)
+{
+    if (row != 0 || !hasCurrentRow())
+        return;
+    if (nameCell) {
+        KSaveKeyData::shared().isNeedSync = true;
+        openCurrentProfile();
+        return;
+    }
+    debugLog() << "弹出菜单";
+    showCurrentMenu();
+}
+
+void KeyboardProfilePage::handleListTableClick(bool nameCell, int row, QPointF point, float offset)
+{
+    debugLog() << QStringLiteral("选中：%1 %2行").arg(nameCell ? QStringLiteral("true") : QStringLiteral("false")).arg(row);
+    if (!listRowName(row))
+        return;
+    if (nameCell) {
+        KSaveKeyData::shared().isNeedSync = false;
+        openListProfile(row);
+        return;
+    }
+    debugLog() << "弹出菜单";
+    showListMenu(row, point, offset);
+}
+
+void KeyboardProfilePage::showCreateDialog()
+{
+    QPointer<KeyboardProfilePage> self(this);
+    ControllerProfilePage::showCreateDialog(allProfileNames(), [self](const QString &name, CreateConfigType type) {
+        if (!self || type != CreateConfigType::New)
+            return;
+        if (!name.isEmpty())
+            self->createProfile(name);
+        self->closeDialog();
+    });
 }
 
 // --- Menus ---------------------------------------------------------------------------
@@ -156,19 +159,18 @@ void KeyboardProfilePage::showCurrentMenu()
 void KeyboardProfilePage::handleCurrentMenu(int index)
 {
     popTb->hide();
-    if (currentRows.isEmpty())
+    if (!hasCurrentRow())
         return;
-    const KeyboardMappingInfo profile = currentRows.first();
     QPointer<KeyboardProfilePage> self(this);
     switch (index) {
     case 0:
-        showRenameDialog(nameOf(profile), allProfileNames(), [self](const QString &name) {
+        showRenameDialog(currentRowName(), allProfileNames(), [self](const QString &name) {
             if (self)
                 self->renameCurrent(name);
         });
         return;
     case 1:
-        copyProfile(profile);
+        copyCurrentRow();
         return;
     case 2:
         removeCurrent();
@@ -196,11 +198,8 @@ void KeyboardProfilePage::showListMenu(int row, QPointF point, float offset)
                      self->handleListMenu(index, row);
              });
     const QRect table = configTbView->geometry();
-    // The click's height over the page's bottom edge; no click point counts
-    // as high up.
-    const double fromBottom = point.isNull() ? height() : height() - point.y();
     const int left = table.right() + 1 + kMenuGap;
-    if (fromBottom > kBottomMenuZone || fromBottom == 0)
+    if (listMenuBesideRow(point))
         popTb->setGeometry(left, table.top() + int(double(row) * ConfigTableView::kRowHeight - offset), kMenuWidth,
                            kMenuHeight);
     else
@@ -210,26 +209,23 @@ void KeyboardProfilePage::showListMenu(int row, QPointF point, float offset)
 void KeyboardProfilePage::handleListMenu(int index, int row)
 {
     popTb->hide();
-    if (row < 0 || row >= listRows.size())
+    const std::optional<QString> name = listRowName(row);
+    if (!name)
         return;
-    const KeyboardMappingInfo profile = listRows.at(row);
     QPointer<KeyboardProfilePage> self(this);
     switch (index) {
     case 0:
         applyListRow(row);
         return;
     case 1:
-        showRenameDialog(nameOf(profile), allProfileNames(), [self, row](const QString &name) {
+        showRenameDialog(*name, allProfileNames(), [self, row](const QString &given) {
             if (self)
-                self->renameListRow(row, name);
+                self->renameListRow(row, given);
         });
         return;
-    case 2: {
-        const QList<KeyboardMappingInfo> stored = m_store.loadConfigs();
-        if (row < stored.size())
-            copyProfile(stored.at(row));
+    case 2:
+        copyListRow(row);
         return;
-    }
     case 3:
         showDeleteConfirm([self, row](bool confirmed) {
             if (self && confirmed)
@@ -239,48 +235,4 @@ void KeyboardProfilePage::handleListMenu(int index, int row)
     default:
         return;
     }
-}
-
-// --- Store-only actions ------------------------------------------------------------------
-
-void KeyboardProfilePage::copyProfile(const KeyboardMappingInfo &profile)
-{
-    const KeyboardMappingInfo copy = withName(profile, copyName(profile));
-    // The keyboard's name field holds 32 bytes; a longer name could never
-    // be written to it.
-    if (copy.profileName.size() > KeyboardMappingInfo::nameSize) {
-        toast(L(QStringLiteral("文件名过长")));
-        return;
-    }
-    if (m_store.containsConfig(copy)) {
-        toast(L(QStringLiteral("已经存在")));
-        return;
-    }
-    m_store.addOrUpdateConfig(copy);
-    reloadList();
-}
-
-void KeyboardProfilePage::renameListRow(int row, const QString &name)
-{
-    if (row < 0 || row >= listRows.size())
-        return;
-    const KeyboardMappingInfo before = listRows.at(row);
-    if (name.isEmpty() || name == nameOf(before))
-        return;
-    const KeyboardMappingInfo renamed = withName(before, name);
-    if (renamed.profileName.size() > KeyboardMappingInfo::nameSize) {
-        toast(L(QStringLiteral("文件名过长")));
-        return;
-    }
-    m_store.removeConfig(before);
-    m_store.addOrUpdateConfig(renamed);
-    reloadList();
-}
-
-void KeyboardProfilePage::deleteListRow(int row)
-{
-    if (row < 0 || row >= listRows.size())
-        return;
-    m_store.removeConfig(listRows.at(row));
-    reloadList();
 }

@@ -1,7 +1,10 @@
 #pragma once
 
-#include "device/KeyboardMapping.h"
+#include "device/GlobalTool.h"
 #include "gamepad/views/ControllerProfilePage.h"
+#include "keyboard/KeyboardStores.h"
+#include "kit/ConfigTableView.h"
+#include "platform/Localizer.h"
 
 #include <QList>
 #include <QPointF>
@@ -9,60 +12,57 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
-class ConfigTableView;
-class KeyboardProfileStore;
+// How a keyboard's profile page differs in its frame.
+struct KeyboardProfilePageOptions {
+    // The list ends this far above the page's bottom on a short window.
+    int listBottomGap = 10;
+    // The controllers' key reports are switched off as the page appears.
+    bool keyReportsOffOnShow = true;
+};
 
-// What the profile pages of the keyboards that hold one 1532-byte profile
-// (KeyboardMappingInfo) share: the keyboard's profile as the current row
-// over the profiles of the model's store, the records behind both tables,
-// the names (UTF-16 big-endian, 32 bytes), the two row menus and their
-// placement, and the store-only actions of the list (rename, copy, delete).
-// What touches the keyboard (reading, writing, renaming its profile,
-// clearing it) is the model page's.
+// What the profile pages of the keyboards that hold one profile share: the
+// keyboard's profile as the one current row over the profiles kept on the
+// computer, the two row menus and their placement, the naming dialogs, and
+// the store-only actions of the list (rename, copy, delete). What touches
+// the keyboard (reading, writing, renaming its profile, clearing it) and
+// what the function page is are the model page's.
+//
+// This part knows rows by position and name only; the records behind them
+// live in KeyboardProfilePageOf<Record, Store> below, which a model's page
+// derives from.
 class KeyboardProfilePage : public ControllerProfilePage
 {
     Q_OBJECT
 public:
-    // The two tables show names; the records behind their rows are kept
-    // here, in row order.
+    // The two tables show names; the records behind their rows are the
+    // record part's.
     ConfigTableView *currentTbView;
     ConfigTableView *configTbView;
-    QList<KeyboardMappingInfo> currentRows;
-    QList<KeyboardMappingInfo> listRows;
-    // Working copy of the current row's record.
-    KeyboardMappingInfo currentConfig;
-
-    // --- Records ---------------------------------------------------------------
-    static QString nameOf(const KeyboardMappingInfo &profile);
-    static KeyboardMappingInfo withName(KeyboardMappingInfo profile, const QString &name);
-    // The placeholder: the default record named with the localised "空".
-    static KeyboardMappingInfo blankProfile();
-    // The copy of a profile: its name followed by the localised "副本".
-    static QString copyName(const KeyboardMappingInfo &profile);
-    // Drops the stored profiles named exactly "Null" or "空".
-    static void cleanUpStore(KeyboardProfileStore &store);
 
     // The names of the current row, then those of the list rows.
-    QStringList allProfileNames() const;
-    void reloadList();
+    virtual QStringList allProfileNames() const = 0;
+    virtual void reloadList() = 0;
 
     // --- Menus -----------------------------------------------------------------
     // Current-profile menu: 0 rename, 1 copy, 2 remove, 3 delete.
     void showCurrentMenu();
     void handleCurrentMenu(int index);
     // List menu for `row`: 0 apply, 1 rename, 2 copy, 3 delete. It sits next
-    // to its row (moved up by the list's scroll offset) unless the click was
-    // at most 102 points above the page's bottom: then it ends with the list.
+    // to its row (moved up by the list's scroll offset), or ends with the
+    // list where listMenuBesideRow() says no.
     void showListMenu(int row, QPointF point, float offset);
     void handleListMenu(int index, int row);
 
-    // --- Store-only actions ----------------------------------------------------
-    // Stores a copy named copyName(); refused when the name does not fit the
-    // 32-byte field ("文件名过长") or is stored already ("已经存在").
-    void copyProfile(const KeyboardMappingInfo &profile);
-    void renameListRow(int row, const QString &name);
-    void deleteListRow(int row);
+    // --- Store-only actions (the record part) ------------------------------------
+    // Stores a copy named with the localised "副本" after the name; refused
+    // when the name does not fit the 32-byte field ("文件名过长") or is
+    // stored already ("已经存在").
+    virtual void copyCurrentRow() = 0;
+    virtual void copyListRow(int row) = 0;
+    virtual void renameListRow(int row, const QString &name) = 0;
+    virtual void deleteListRow(int row) = 0;
 
     // --- The model's part -------------------------------------------------------
     virtual void renameCurrent(const QString &name) = 0;
@@ -79,22 +79,210 @@ public:
         archiveCurrentProfile();
         clearKeyboard();
     }
-    virtual void handleCurrentTableClick(bool nameCell, int row, QPointF point, float offset) = 0;
-    virtual void handleListTableClick(bool nameCell, int row, QPointF point, float offset) = 0;
+    // A new profile named `name` (given in the naming dialog).
+    virtual void createProfile(const QString &name) = 0;
+
+    // --- Clicks ------------------------------------------------------------------
+    // A row's name opens the function page on its profile (KSaveKeyData's
+    // isNeedSync: whether that is the keyboard's own); its other cell opens
+    // the row's menu. Rows beyond the table do nothing.
+    void handleCurrentTableClick(bool nameCell, int row, QPointF point, float offset);
+    void handleListTableClick(bool nameCell, int row, QPointF point, float offset);
+    // The naming dialog for a new profile, refusing every name either list
+    // shows; a name given reaches createProfile().
+    void showCreateDialog();
 
 protected:
-    KeyboardProfilePage(ConfigTableView *current, ConfigTableView *list, KeyboardProfileStore &store,
-                        QWidget *parent);
+    using Options = KeyboardProfilePageOptions;
+    KeyboardProfilePage(ConfigTableView *current, ConfigTableView *list, QWidget *parent,
+                        const Options &options = Options());
 
-    void setCurrentRow(const KeyboardMappingInfo &profile);
-    void reloadCurrent();
-    // Placeholder rows take the placeholder word of the current language.
-    void relabelPlaceholderRows();
+    // The model's function page, on the current row's profile or on the
+    // stored one at `row`.
+    virtual void openCurrentProfile() = 0;
+    virtual void openListProfile(int row) = 0;
+    void createRequested() override { showCreateDialog(); }
+
+    virtual bool hasCurrentRow() const = 0;
+    virtual QString currentRowName() const = 0;
+    virtual std::optional<QString> listRowName(int row) const = 0;
+
+    // Whether a list menu opened by a click at `point` (page coordinates;
+    // null when there was none) sits next to its row rather than ending with
+    // the list. By default it ends with the list when the click was at most
+    // 102 points above the page's bottom.
+    virtual bool listMenuBesideRow(QPointF point) const;
+
     void toast(const QString &text);
+    // The function page closed: the page's handlers come back, the menu goes.
+    void closeFunctionPage();
+    // Shows names in a table, after the current event.
+    static void showNames(ConfigTableView *table, bool current, const QList<QByteArray> &names);
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
     void slotRowClicked(bool, int) override {}
     void listRowClicked(bool, int) override {}
 
-    KeyboardProfileStore &m_store;
+private:
+    Options m_options;
 };
+
+// The records behind the rows: the keyboard's profile (currentRows, one row
+// at most) and the profiles of the model's store (listRows, in store order).
+// A Record has `profileName` (UTF-16 big-endian, nameSize bytes), `flag`
+// and `storedFlag` (the flag of a profile that holds a configuration); a
+// Store has loadConfigs(), addOrUpdateConfig(), containsConfig(),
+// updateConfig() and removeConfig(). A model that keeps data of its own
+// beside each stored profile hears of copies, renames and deletions.
+template <typename Record, typename Store>
+class KeyboardProfilePageOf : public KeyboardProfilePage
+{
+public:
+    QList<Record> currentRows;
+    QList<Record> listRows;
+    // Working copy of the current row's record.
+    Record currentConfig;
+
+    // --- Records ---------------------------------------------------------------
+    static QString nameOf(const Record &profile) { return GlobalTool::utf16BigEndianString(profile.profileName); }
+    static Record withName(Record profile, const QString &name)
+    {
+        profile.profileName = GlobalTool::utf16BigEndianBytes(name, Record::nameSize);
+        return profile;
+    }
+    // The placeholder: the default record named with the localised "空".
+    static Record blankProfile() { return withName(Record{}, emptyProfileWord()); }
+    // The copy of a profile: its name followed by the localised "副本".
+    static QString copyName(const Record &profile) { return nameOf(profile) + L(QStringLiteral("副本")); }
+    // Drops the stored profiles named exactly "Null" or "空".
+    static void cleanUpStore(Store &store)
+    {
+        for (const Record &p : store.loadConfigs()) {
+            const QString name = nameOf(p);
+            if (name == QLatin1String("Null") || name == QStringLiteral("空"))
+                store.removeConfig(p);
+        }
+    }
+
+    QStringList allProfileNames() const override
+    {
+        QStringList names;
+        for (const Record &p : currentRows + listRows)
+            names.append(nameOf(p));
+        return names;
+    }
+    void reloadList() override
+    {
+        listRows = m_store.loadConfigs();
+        showNames(configTbView, false, namesOf(listRows));
+    }
+
+    // --- Store-only actions ----------------------------------------------------
+    void copyProfile(const Record &profile)
+    {
+        const Record copy = withName(profile, copyName(profile));
+        // The keyboard's name field holds 32 bytes; a longer name could never
+        // be written to it.
+        if (copy.profileName.size() > Record::nameSize)
+            return toast(L(QStringLiteral("文件名过长")));
+        if (m_store.containsConfig(copy))
+            return toast(L(QStringLiteral("已经存在")));
+        m_store.addOrUpdateConfig(copy);
+        storedCopied(profile, copy);
+        reloadList();
+    }
+    void copyCurrentRow() override
+    {
+        if (!currentRows.isEmpty())
+            copyProfile(currentRows.first());
+    }
+    void copyListRow(int row) override
+    {
+        const QList<Record> stored = m_store.loadConfigs();
+        if (row >= 0 && row < stored.size())
+            copyProfile(stored.at(row));
+    }
+    void renameListRow(int row, const QString &name) override
+    {
+        if (row < 0 || row >= listRows.size())
+            return;
+        const Record before = listRows.at(row);
+        if (name.isEmpty() || name == nameOf(before))
+            return;
+        const Record renamed = withName(before, name);
+        if (renamed.profileName.size() > Record::nameSize)
+            return toast(L(QStringLiteral("文件名过长")));
+        m_store.removeConfig(before);
+        m_store.addOrUpdateConfig(renamed);
+        storedRenamed(before, renamed);
+        reloadList();
+    }
+    void deleteListRow(int row) override
+    {
+        if (row < 0 || row >= listRows.size())
+            return;
+        const Record gone = listRows.at(row);
+        m_store.removeConfig(gone);
+        storedDeleted(gone);
+        reloadList();
+    }
+
+protected:
+    KeyboardProfilePageOf(ConfigTableView *current, ConfigTableView *list, Store &store, QWidget *parent,
+                          const Options &options = Options())
+        : KeyboardProfilePage(current, list, parent, options), m_store(store)
+    {
+    }
+
+    void setCurrentRow(const Record &profile)
+    {
+        currentRows = {profile};
+        reloadCurrent();
+    }
+    void reloadCurrent() { showNames(currentTbView, true, namesOf(currentRows)); }
+    // The keyboard's profile as read: the current row (the placeholder when
+    // it holds no configuration) over the stored list.
+    void showHeldProfile(const Record &held)
+    {
+        setCurrentRow(held.flag == Record::storedFlag ? held : blankProfile());
+        reloadList();
+    }
+    // Placeholder rows take the placeholder word of the current language.
+    void relabelPlaceholderRows()
+    {
+        for (Record &row : currentRows)
+            if (row.flag != Record::storedFlag)
+                row = blankProfile();
+        reloadCurrent();
+    }
+
+    // What a model keeps beside a stored profile follows it.
+    virtual void storedCopied(const Record &, const Record &) {}
+    virtual void storedRenamed(const Record &, const Record &) {}
+    virtual void storedDeleted(const Record &) {}
+
+    bool hasCurrentRow() const override { return !currentRows.isEmpty(); }
+    QString currentRowName() const override { return currentRows.isEmpty() ? QString() : nameOf(currentRows.first()); }
+    std::optional<QString> listRowName(int row) const override
+    {
+        if (row < 0 || row >= listRows.size())
+            return std::nullopt;
+        return nameOf(listRows.at(row));
+    }
+
+    Store &m_store;
+
+private:
+    static QList<QByteArray> namesOf(const QList<Record> &profiles)
+    {
+        QList<QByteArray> names;
+        for (const Record &p : profiles)
+            names.append(p.profileName);
+        return names;
+    }
+};
+
+// The page of the keyboards whose profile is the 1532-byte KeyboardMappingInfo
+// kept in a KeyboardProfileStore.
+using KeyboardMappingProfilePage = KeyboardProfilePageOf<KeyboardMappingInfo, KeyboardProfileStore>;

@@ -35,7 +35,7 @@ quint8 keyboardVolume() { return KSaveKeyData::shared().pavlinKbConfig.volumeLv;
 } // namespace
 
 PavlinConfigVC::PavlinConfigVC(QWidget *parent)
-    : KeyboardProfilePage(new ConfigTableView, new ConfigTableView, KeyboardProfileStore::pavlin(), parent)
+    : KeyboardMappingProfilePage(new ConfigTableView, new ConfigTableView, KeyboardProfileStore::pavlin(), parent)
     , m_reader(std::make_unique<PavlinConfigManager>(hub()))
     , m_commands(std::make_unique<PavlinKeyboardChannel>(hub()))
 {
@@ -54,7 +54,7 @@ PavlinConfigVC::PavlinConfigVC(QWidget *parent)
 
 void PavlinConfigVC::cleanUpStore()
 {
-    KeyboardProfilePage::cleanUpStore(KeyboardProfileStore::pavlin());
+    KeyboardMappingProfilePage::cleanUpStore(KeyboardProfileStore::pavlin());
 }
 
 PavlinConfigVC::~PavlinConfigVC()
@@ -121,9 +121,7 @@ void PavlinConfigVC::readCurrentConfig()
 
 void PavlinConfigVC::showCurrentConfig()
 {
-    const KeyboardMappingInfo &keyboard = KSaveKeyData::shared().pavlinKbConfig;
-    setCurrentRow(keyboard.flag == KeyboardMappingInfo::storedFlag ? keyboard : blankProfile());
-    reloadList();
+    showHeldProfile(KSaveKeyData::shared().pavlinKbConfig);
     emit currentConfigShown();
 }
 
@@ -164,18 +162,6 @@ void PavlinConfigVC::writeFailed(const QString &error)
     // The rows show what the keyboard holds, not what was asked of it.
     if (hub() && hub()->connectedPavlinKBDevice)
         readCurrentConfig();
-}
-
-void PavlinConfigVC::showCreateDialog()
-{
-    QPointer<PavlinConfigVC> self(this);
-    ControllerProfilePage::showCreateDialog(allProfileNames(), [self](const QString &name, CreateConfigType type) {
-        if (!self || type != CreateConfigType::New)
-            return;
-        if (!name.isEmpty())
-            self->createProfile(name);
-        self->closeDialog();
-    });
 }
 
 void PavlinConfigVC::createProfile(const QString &name)
@@ -322,39 +308,22 @@ void PavlinConfigVC::applyListRow(int row)
 
 // --- Clicks --------------------------------------------------------------------------------
 
-void PavlinConfigVC::handleCurrentTableClick(bool nameCell, int row, QPointF, float)
+void PavlinConfigVC::openCurrentProfile()
 {
-    if (row < 0 || row >= currentRows.size())
-        return;
-    if (nameCell) {
-        KSaveKeyData::shared().isNeedSync = true;
-        const PavlinType edition = KeyBoardType::shared().type;
-        if (edition == PavlinType::K_Xbox || edition == PavlinType::K_Blue || edition == PavlinType::K_Special1
-            || edition == PavlinType::K_Special2)
-            openFunctionPage(currentRows.at(row));
-        else
-            openUKFunctionPage(currentRows.at(row));
-        return;
-    }
-    debugLog() << "弹出菜单";
-    showCurrentMenu();
+    const PavlinType edition = KeyBoardType::shared().type;
+    if (edition == PavlinType::K_Xbox || edition == PavlinType::K_Blue || edition == PavlinType::K_Special1
+        || edition == PavlinType::K_Special2)
+        openFunctionPage(currentRows.first());
+    else
+        openUKFunctionPage(currentRows.first());
 }
 
-void PavlinConfigVC::handleListTableClick(bool nameCell, int row, QPointF point, float offset)
+void PavlinConfigVC::openListProfile(int row)
 {
-    debugLog() << QStringLiteral("选中：%1 %2行").arg(nameCell ? QStringLiteral("true") : QStringLiteral("false")).arg(row);
-    if (row < 0 || row >= listRows.size())
-        return;
-    if (nameCell) {
-        KSaveKeyData::shared().isNeedSync = false;
-        if (KeyBoardType::shared().type == PavlinType::K_UK)
-            openUKFunctionPage(listRows.at(row));
-        else
-            openFunctionPage(listRows.at(row));
-        return;
-    }
-    debugLog() << "弹出菜单";
-    showListMenu(row, point, offset);
+    if (KeyBoardType::shared().type == PavlinType::K_UK)
+        openUKFunctionPage(listRows.at(row));
+    else
+        openFunctionPage(listRows.at(row));
 }
 
 // --- The function page ------------------------------------------------------------------------
@@ -390,9 +359,7 @@ void PavlinConfigVC::functionPageClosed()
         m_store.updateConfig(data.currentPavlinKbConfig);
         reloadList();
     }
-    installHandlers();
-    popTb->hide();
-    closeChildPage();
+    closeFunctionPage();
 }
 
 namespace {

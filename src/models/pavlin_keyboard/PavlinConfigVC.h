@@ -31,7 +31,7 @@ class HIDManager;
 // the user and the keyboard's profile read again, so the rows show what
 // the keyboard really holds; a failed apply keeps the profile listed. The
 // loading overlay never outlives its request.
-class PavlinConfigVC : public KeyboardProfilePage
+class PavlinConfigVC : public KeyboardMappingProfilePage
 {
     Q_OBJECT
 public:
@@ -50,8 +50,7 @@ public:
     void showCurrentConfig();
 
     // --- Actions -------------------------------------------------------------
-    void showCreateDialog();
-    void createProfile(const QString &name);
+    void createProfile(const QString &name) override;
     void resetCustomLight();
     void archiveCurrentProfile() override;
     void renameCurrent(const QString &name) override;
@@ -60,9 +59,7 @@ public:
     void clearKeyboard() override;
     bool isWriting() const { return m_writer != nullptr; }
 
-    // --- Clicks, menus, the function page ----------------------------------------
-    void handleCurrentTableClick(bool nameCell, int row, QPointF point, float offset) override;
-    void handleListTableClick(bool nameCell, int row, QPointF point, float offset) override;
+    // --- The function page ----------------------------------------------------------
     void openFunctionPage(const KeyboardMappingInfo &profile);
     void openUKFunctionPage(const KeyboardMappingInfo &profile);
     void functionPageClosed();
@@ -84,7 +81,9 @@ signals:
 
 protected:
     void readSlots() override { readCurrentConfig(); }
-    void createRequested() override { showCreateDialog(); }
+    // The edition's function page: the layout editions (UK) have their own.
+    void openCurrentProfile() override;
+    void openListProfile(int row) override;
 
 private:
     HIDManager *hub() const;

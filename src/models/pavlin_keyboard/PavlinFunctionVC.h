@@ -1,24 +1,15 @@
 #pragma once
 
-#include "app/BaseVC.h"
-#include "gamepad/KSaveGamepadData.h"
 #include "device/KeyboardMapping.h"
-#include "macro/MacroDataModel.h"
+#include "keyboard/views/KeyboardFunctionPage.h"
 #include "macro/PavlinKeyboardFlashTransport.h"
 
-#include <QPointer>
-#include <QStringList>
-
-class CreateNewConfigView;
 class FunctionDownView;
 class FunctionLightView;
-class FunctionTopView;
 class HIDManager;
-class KBackTextImgButton;
 class KeyboardLeftPanel;
 class MacroCreateView;
 class PavlinMacroManager;
-class QLabel;
 
 // The Pavlin keyboard's function page, opened by the profile page on one
 // profile (configModel): the tab bar (key, macro, volume, light), the left
@@ -32,12 +23,15 @@ class QLabel;
 // once the page is gone. Each time the page is shown the macros the
 // keyboard's profile binds are read back into the macro store.
 //
-// It opens the naming dialog and the macro editor for the left panel
-// (KeyboardCallbacks::macroEditorHandler) and serves the macro list's
-// transfers through its PavlinMacroManager (KeyboardMacroListManager).
+// The frame (KeyboardFunctionPage) swaps the tabs and opens the naming
+// dialog and the macro editor for the left panel; unlike the other
+// keyboards the light tab keeps the profile titles in view, the editor does
+// not take the keyboard focus and choosing a tab leaves the key handling
+// flag as it is. The page serves the macro list's transfers through its
+// PavlinMacroManager (KeyboardMacroListManager).
 // UKPavlinFunctionVC is the same page with the layout editions' key picture
 // and key reports switched without delay.
-class PavlinFunctionVC : public BaseVC
+class PavlinFunctionVC : public KeyboardFunctionPage
 {
     Q_OBJECT
 public:
@@ -47,14 +41,10 @@ public:
     explicit PavlinFunctionVC(QWidget *parent = nullptr);
     ~PavlinFunctionVC() override;
 
-    FunctionTopView *topView;
     KeyboardLeftPanel *leftView;
     FunctionDownView *dwonView;
     MacroCreateView *macroCreateView;
     FunctionLightView *lightView;
-    KBackTextImgButton *backBtn;
-    QLabel *titleLb;
-    QLabel *titleDetailLb;
 
     // The profile being edited; setting it shows its name and makes it
     // KSaveKeyData's currentPavlinKbConfig.
@@ -62,54 +52,43 @@ public:
     void setConfigModel(const KeyboardMappingInfo &profile);
     bool isUK() const { return m_uk; }
     PavlinMacroManager *macroManager() const { return m_macros; }
-    // The dialog naming or renaming a macro, while it is up.
-    CreateNewConfigView *namingDialog() const { return m_dialog; }
+    // The dialog naming or renaming a macro: the one made last, also once
+    // it has closed.
+    CreateNewConfigView *namingDialog() const { return lastNamingDialog(); }
 
     void refreshUI() override;
     void installHandlers() override;
 
-    void setupUI();
-    // Hides (or shows again) everything but the tab bar and the back button.
-    void setContentHidden(bool hidden);
-    void showFunction(FunctionType type);
+    void showFunction(FunctionType type) { handleTabSelection(type); }
     void reloadMacrosFromDevice();
     void handleMacrosRead();
-    // The left panel's macro requests: a new macro, or the macro at row
-    // `index` of the sorted list to edit or rename.
-    void handleMacroAction(bool isNew, int index, bool isRename);
-    void handleMacroEditorClosed();
-    bool isEditingMacro() const;
-    void back() { dismiss(); }
-
-    // A left-aligned white 18 pt caption showing the translation of `key`.
-    static QLabel *makeTitleLabel(const QString &key, QWidget *parent);
-    // The names of the stored Pavlin macros, in store order.
-    static QStringList pavlinMacroNames();
 
 protected:
     PavlinFunctionVC(bool uk, QWidget *parent);
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+
+    void layoutViews() override;
+    void reloadLightView() override;
+    void loadIntoEditor(const MacroDataModel &macro) override;
+    void sendKeyReports(bool on) override;
+    void keyReportsForTab(FunctionType type) override;
+    // The macros the profile binds, read back (0.3 s after key reports
+    // went off; at once on the UK page).
+    void readFromKeyboard() override;
+    void renameMacro(const MacroDataModel &from, const QString &to) override;
+    void restoreContent() override;
 
 private:
     HIDManager *hub() const;
-    void sendKeyReporting(quint8 parameter);
+    // Relabels and lays out the page, then key reports on (see below).
+    void setupPage();
     // Key reports on for the key and macro panels: after 1.0 s, at once on
     // the UK page; skipped once the page is gone.
     void keyReportingForPanel();
-    void layoutViews();
-    void openNamingDialog(bool rename, const QString &name);
-    void renameMacro(const QString &from, const QString &to);
-    void openEditor(const MacroDataModel &macro);
 
     bool m_uk;
     KeyboardMappingInfo m_configModel;
     PavlinKeyboardFlashTransport m_transport;
     PavlinMacroManager *m_macros;
-    CreateNewConfigView *m_dialog = nullptr;
-    FunctionType m_shown = FunctionType::key;
 };
 
 class UKPavlinFunctionVC : public PavlinFunctionVC

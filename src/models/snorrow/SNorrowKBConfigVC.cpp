@@ -39,7 +39,7 @@ bool isPlaceholderName(const QString &name)
 } // namespace
 
 SNorrowKBConfigVC::SNorrowKBConfigVC(QWidget *parent)
-    : KeyboardProfilePage(new ConfigTableView, new ConfigTableView, KeyboardProfileStore::sNorrow(), parent)
+    : KeyboardMappingProfilePage(new ConfigTableView, new ConfigTableView, KeyboardProfileStore::sNorrow(), parent)
 {
     setObjectName(QStringLiteral("SNorrowKBConfigVC"));
     // Rows come and go with every read: an empty table takes clicks again
@@ -127,9 +127,7 @@ void SNorrowKBConfigVC::readKeyboardConfig()
 
 void SNorrowKBConfigVC::showCurrentConfig()
 {
-    const KeyboardMappingInfo &held = KSaveKeyData::shared().pavlinKbConfig;
-    setCurrentRow(held.flag == KeyboardMappingInfo::storedFlag ? held : blankProfile());
-    reloadList();
+    showHeldProfile(KSaveKeyData::shared().pavlinKbConfig);
     emit currentConfigShown();
 }
 
@@ -204,18 +202,6 @@ void SNorrowKBConfigVC::writeBlankProfile(std::function<void(bool ok)> done)
 }
 
 // --- Create ---------------------------------------------------------------------------------
-
-void SNorrowKBConfigVC::showCreateDialog()
-{
-    QPointer<SNorrowKBConfigVC> self(this);
-    ControllerProfilePage::showCreateDialog(allProfileNames(), [self](const QString &name, CreateConfigType type) {
-        if (!self || type != CreateConfigType::New)
-            return;
-        if (!name.isEmpty())
-            self->createProfile(name);
-        self->closeDialog();
-    });
-}
 
 void SNorrowKBConfigVC::createProfile(const QString &name)
 {
@@ -332,33 +318,16 @@ void SNorrowKBConfigVC::applyListRow(int row)
 
 // --- Clicks and the function page ------------------------------------------------------------
 
-void SNorrowKBConfigVC::handleCurrentTableClick(bool isName, int row, QPointF, float)
+void SNorrowKBConfigVC::openCurrentProfile()
 {
-    if (row < 0 || row >= currentRows.size())
-        return;
-    if (isName) {
-        KSaveKeyData::shared().isNeedSync = true;
-        m_editedStored.reset();
-        openFunctionPage(currentRows.at(row));
-        return;
-    }
-    debugLog() << "弹出菜单";
-    showCurrentMenu();
+    m_editedStored.reset();
+    openFunctionPage(currentRows.first());
 }
 
-void SNorrowKBConfigVC::handleListTableClick(bool isName, int row, QPointF clickPoint, float scrollOffset)
+void SNorrowKBConfigVC::openListProfile(int row)
 {
-    debugLog() << QStringLiteral("选中：%1 %2行").arg(isName ? QStringLiteral("true") : QStringLiteral("false")).arg(row);
-    if (row < 0 || row >= listRows.size())
-        return;
-    if (isName) {
-        KSaveKeyData::shared().isNeedSync = false;
-        m_editedStored = listRows.at(row).profileName;
-        openFunctionPage(listRows.at(row));
-        return;
-    }
-    debugLog() << "弹出菜单";
-    showListMenu(row, clickPoint, scrollOffset);
+    m_editedStored = listRows.at(row).profileName;
+    openFunctionPage(listRows.at(row));
 }
 
 void SNorrowKBConfigVC::openFunctionPage(const KeyboardMappingInfo &profile)
@@ -410,7 +379,5 @@ void SNorrowKBConfigVC::functionPageClosed()
         reloadList();
     }
     m_editedStored.reset();
-    installHandlers();
-    popTb->hide();
-    closeChildPage();
+    closeFunctionPage();
 }

@@ -34,7 +34,7 @@
 // the loading overlay never outlives it. A refused, unanswered or
 // impossible write (no keyboard) keeps the previous current row and the
 // store as they were and says so. GUI thread only.
-class SNorrowKBConfigVC : public KeyboardProfilePage
+class SNorrowKBConfigVC : public KeyboardMappingProfilePage
 {
     Q_OBJECT
 public:
@@ -59,8 +59,7 @@ public:
     bool isBusy() const { return m_reading || m_writing; }
 
     // --- Actions -----------------------------------------------------------------
-    void showCreateDialog();
-    void createProfile(const QString &name);
+    void createProfile(const QString &name) override;
     // Files the current row's profile into the store unless it is a
     // placeholder ("空", "Null" or no name).
     void archiveCurrentProfile() override;
@@ -76,9 +75,7 @@ public:
     // once the keyboard took the blank one (remove).
     void removeCurrent() override;
 
-    // --- Clicks and the function page -------------------------------------------------
-    void handleCurrentTableClick(bool nameCell, int row, QPointF point, float offset) override;
-    void handleListTableClick(bool nameCell, int row, QPointF point, float offset) override;
+    // --- The function page -------------------------------------------------------------
     void openFunctionPage(const KeyboardMappingInfo &profile);
     void functionPageClosed();
 
@@ -100,7 +97,8 @@ signals:
 
 protected:
     void readSlots() override { readKeyboardConfig(); }
-    void createRequested() override { showCreateDialog(); }
+    void openCurrentProfile() override;
+    void openListProfile(int row) override;
 
 private:
     SNorrowKBDataManager *data() const;

@@ -58,6 +58,8 @@ void SNorrowKBFunctionVC::resetLeftPanel(FunctionType type)
     KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
 }
 
+void SNorrowKBFunctionVC::reloadLightView() { lightView->reload(); }
+
 void SNorrowKBFunctionVC::layoutViews()
 {
     const int w = width();
@@ -144,39 +146,6 @@ void SNorrowKBFunctionVC::handleMacrosRead()
     leftView->reloadMacroList();
 }
 
-// --- Tabs ----------------------------------------------------------------------------------
-
-void SNorrowKBFunctionVC::handleTabSelection(FunctionType type)
-{
-    if (type == FunctionType::light) {
-        if (m_selected == FunctionType::light)
-            return;
-        m_selected = FunctionType::light;
-        setContentHidden(true);
-        lightView->setParent(this);
-        layoutViews();
-        lightView->reload();
-        lightView->show();
-        lightView->raise();
-        // Only the tab bar, the back button and the container stay.
-        titleLb->hide();
-        titleDetailLb->hide();
-        sendKeyReports(false);
-        return;
-    }
-    m_selected = type;
-    KSaveKeyData::shared().isStopDealKey = false;
-    detachLightView();
-    const FunctionType panel = type == FunctionType::application ? FunctionType::key : type;
-    resetLeftPanel(panel);
-    setContentHidden(false);
-    titleLb->setVisible(type != FunctionType::volume);
-    titleDetailLb->setVisible(type != FunctionType::volume);
-    dwonView->functionType = type;
-    dwonView->updateForFunctionType();
-    sendKeyReports(type == FunctionType::key || type == FunctionType::macro);
-}
-
 // --- Macros ----------------------------------------------------------------------------------
 
 void SNorrowKBFunctionVC::renameMacro(const MacroDataModel &old, const QString &name)
@@ -221,7 +190,7 @@ void SNorrowKBFunctionVC::loadIntoEditor(const MacroDataModel &macro) { macroCre
 void SNorrowKBFunctionVC::restoreContent()
 {
     setContentHidden(false);
-    if (m_selected == FunctionType::light) {
+    if (currentSelectedType() == FunctionType::light) {
         // The light tab keeps only its container in view.
         titleLb->hide();
         titleDetailLb->hide();

@@ -48,16 +48,15 @@ public:
     // KSaveKeyData's currentPavlinKbConfig.
     const KeyboardMappingInfo &configModel() const { return m_configModel; }
     void setConfigModel(const KeyboardMappingInfo &profile);
-    FunctionType currentSelectedType() const { return m_selected; }
 
     void refreshUI() override;
-    void handleTabSelection(FunctionType type) override;
     void handleMacrosRead();
     void reloadMacrosFromDevice();
 
 protected:
     void layoutViews() override;
     void resetLeftPanel(FunctionType type) override;
+    void reloadLightView() override;
     void loadIntoEditor(const MacroDataModel &macro) override;
     void sendKeyReports(bool on) override;
     // The appearance read: the Quorl block, then the bound macros.
@@ -69,5 +68,4 @@ private:
     HIDManager *hub() const;
 
     KeyboardMappingInfo m_configModel;
-    FunctionType m_selected = FunctionType::key;
 };

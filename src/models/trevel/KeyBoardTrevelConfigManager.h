@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/KeyboardTrevelRecords.h"
+#include "models/trevel/KeyboardTrevelRecords.h"
 #include "macro/ProfileStore.h"
 
 #include <QList>
@@ -28,13 +28,13 @@ public:
     {
         return m_store.saveConfigs(list, GamepadMode::unKnown);
     }
-    bool addOrUpdate(const KeyboardTrevelMappingInfo &p) { return m_store.addOrUpdateConfig(p, GamepadMode::unKnown); }
-    bool contains(const KeyboardTrevelMappingInfo &p) const
+    bool addOrUpdateConfig(const KeyboardTrevelMappingInfo &p) { return m_store.addOrUpdateConfig(p, GamepadMode::unKnown); }
+    bool containsConfig(const KeyboardTrevelMappingInfo &p) const
     {
         return m_store.containsConfig(p, GamepadMode::unKnown);
     }
-    bool update(const KeyboardTrevelMappingInfo &p) { return m_store.updateConfig(p, GamepadMode::unKnown); }
-    bool remove(const KeyboardTrevelMappingInfo &p) { return m_store.removeConfig(p, GamepadMode::unKnown); }
+    bool updateConfig(const KeyboardTrevelMappingInfo &p) { return m_store.updateConfig(p, GamepadMode::unKnown); }
+    bool removeConfig(const KeyboardTrevelMappingInfo &p) { return m_store.removeConfig(p, GamepadMode::unKnown); }
 
     // A field of this program's own, stored beside the profiles: the
     // keyboard's custom colour table (the 320-byte LEDTrevelCustomTheme
@@ -47,6 +47,11 @@ public:
     // Keeps `table` for the profile (a table of another size is refused).
     bool setColourTable(const KeyboardTrevelMappingInfo &p, const QByteArray &table);
     bool removeColourTable(const KeyboardTrevelMappingInfo &p);
+
+    // The Trevel profile being edited: the profile page puts the profile it
+    // opens the function page on here, the function page and the light
+    // editor edit it. In memory only.
+    KeyboardTrevelMappingInfo editedProfile;
 
 private:
     KeyBoardTrevelConfigManager();

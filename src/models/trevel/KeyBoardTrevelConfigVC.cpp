@@ -9,17 +9,13 @@
 #include "kit/KTextButtons.h"
 #include "kit/OverlayHost.h"
 #include "kit/PopTableView.h"
-#include "models/trevel/KBTrevelConfigTableView.h"
-#include "models/trevel/KeyBoardTrevelConfigManager.h"
 #include "models/trevel/KeyBoardTrevelDataConfigManager.h"
 #include "models/trevel/KeyBoardTrevelDataManager.h"
 #include "platform/Localizer.h"
-#include "platform/Scheduler.h"
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QShowEvent>
 
 namespace {
 
@@ -28,8 +24,6 @@ const bool registeredKeyBoardTrevelConfigVC = [] {
     return true;
 }();
 
-constexpr int kMenuSize = 120;
-constexpr int kTrevelMenuGap = 5;
 // A "more" press at or above this height (page coordinates) opens the list
 // menu upward from the list's bottom, so it stays on the page.
 constexpr double kMenuFlipY = 102;
@@ -44,86 +38,30 @@ bool trevelIsPlaceholderName(const QString &name)
     return name.isEmpty() || name == QStringLiteral("Null") || name == L(QStringLiteral("空"));
 }
 
+ConfigTableView *makeTrevelTable()
+{
+    auto *table = new ConfigTableView;
+    // Rows come and go with every read: an emptied table takes clicks again
+    // once it has rows.
+    table->enableWhenFilled = true;
+    return table;
+}
+
 } // namespace
 
-KeyBoardTrevelConfigVC::KeyBoardTrevelConfigVC(QWidget *parent) : BaseVC(parent)
+KeyBoardTrevelConfigVC::KeyBoardTrevelConfigVC(QWidget *parent)
+    : KeyboardProfilePageOf(makeTrevelTable(), makeTrevelTable(), trevelStore(), parent,
+                            Options{.listBottomGap = 8, .keyReportsOffOnShow = false})
 {
-    setupUI();
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::black);
-    setPalette(p);
-    qApp->installEventFilter(this);
-    setupTables();
-    cleanStore();
+    setObjectName(QStringLiteral("KeyBoardTrevelConfigVC"));
+    refreshUI();
+    cleanUpStore(trevelStore());
 }
 
 KeyBoardTrevelConfigVC::~KeyBoardTrevelConfigVC()
 {
     if (m_transfers > 0)
         Hud::shared()->hideLoading();
-    if (newConfigView && !newConfigView->parent())
-        delete newConfigView;
-}
-
-// --- Building ---------------------------------------------------------------------
-
-void KeyBoardTrevelConfigVC::setupUI()
-{
-    const ProfilePage::HeaderViews header = ProfilePage::makeHeaderViews(this);
-    backBtn = header.backBtn;
-    titleLb = header.titleLb;
-    createBtn = header.createBtn;
-    currentLb = header.currentLb;
-    configListLb = header.configListLb;
-    currentTbView = new KBTrevelConfigTableView(this);
-    currentTbView->setObjectName(QStringLiteral("currentTbView"));
-    configTbView = new KBTrevelConfigTableView(this);
-    configTbView->setObjectName(QStringLiteral("configTbView"));
-    configTbView->isCurrent = false;
-    popTb = new PopTableView(this);
-    // The naming dialog is made once and put over the page while it is up.
-    newConfigView = new CreateNewConfigView(nullptr);
-    newConfigView->hide();
-    setTabOrder(backBtn, createBtn);
-    layoutViews();
-    refreshUI();
-}
-
-void KeyBoardTrevelConfigVC::setupTables()
-{
-    popTb->hide();
-    QPointer<KeyBoardTrevelConfigVC> self(this);
-    currentTbView->clickHandle = [self](bool isName, int row, QPointF, float) {
-        if (!self)
-            return;
-        if (isName) {
-            if (!self->currentRow())
-                return;
-            KSaveKeyData::shared().isNeedSync = true;
-            self->m_editedStored.reset();
-            self->openFunctionPage();
-            return;
-        }
-        if (row == 0)
-            self->showCurrentConfigMenu();
-    };
-    configTbView->clickHandle = [self](bool isName, int row, QPointF point, float offsetY) {
-        if (!self)
-            return;
-        if (!isName)
-            return self->showConfigListMenu(row, point, offsetY);
-        const auto profile = self->configTbView->profileAt(row);
-        if (!profile)
-            return;
-        // The editor works on the clicked profile; the keyboard's own
-        // profile comes back when it closes.
-        KSaveKeyData::shared().isNeedSync = false;
-        self->m_keyboardProfile = KSaveKeyData::shared().KbTrevelConfig;
-        self->m_editedStored = profile->profileName;
-        KSaveKeyData::shared().KbTrevelConfig = *profile;
-        self->openFunctionPage();
-    };
 }
 
 void KeyBoardTrevelConfigVC::refreshUI()
@@ -133,97 +71,14 @@ void KeyBoardTrevelConfigVC::refreshUI()
     configTbView->setAccessibleName(L(QStringLiteral("配置列表")));
 }
 
-void KeyBoardTrevelConfigVC::layoutViews()
-{
-    const int w = width();
-    const auto below = [](QWidget *above, int gap) { return above->geometry().bottom() + 1 + gap; };
-    backBtn->setGeometry(0, 0, 80, 80);
-    titleLb->setGeometry((w - 328) / 2, 60, 328, 35);
-    createBtn->setGeometry((w - 328) / 2, below(titleLb, 32), 328, 54);
-    currentLb->setGeometry((w - 328) / 2, below(createBtn, 32), 328, 34);
-    currentTbView->setGeometry((w - 400) / 2, below(currentLb, 12), 400, KBTrevelConfigTableView::kRowHeight + 10);
-    configListLb->setGeometry((w - 328) / 2, below(currentTbView, 42), 328, 34);
-    // Six rows where the window allows, never fewer than two.
-    const int top = below(configListLb, 12);
-    const int rows = KBTrevelConfigTableView::kRowHeight;
-    configTbView->setGeometry((w - 400) / 2, top, 400, qBound(2 * rows, height() - top - 8, 6 * rows));
-    if (newConfigView->parent() == this)
-        newConfigView->setGeometry(rect());
-}
-
-void KeyBoardTrevelConfigVC::installHandlers()
-{
-    QPointer<KeyBoardTrevelConfigVC> self(this);
-    createBtn->clickHandle = [self] {
-        if (self)
-            self->showCreateConfigView();
-    };
-    backBtn->clickHandle = [self] {
-        if (self)
-            self->dismiss();
-    };
-}
-
 void KeyBoardTrevelConfigVC::showEvent(QShowEvent *event)
 {
-    BaseVC::showEvent(event);
-    if (event->spontaneous())
-        return;
-    KData::shared().keyCode = 0;
-    // Once on screen, the keyboard's profile is read.
-    QPointer<KeyBoardTrevelConfigVC> self(this);
-    Scheduler::instance()->schedule(0, [self] {
-        if (self && self->isCurrent)
-            self->readConfigFromKeyboard();
-    }, this);
-}
-
-void KeyBoardTrevelConfigVC::resizeEvent(QResizeEvent *event)
-{
-    BaseVC::resizeEvent(event);
-    layoutViews();
-    popTb->hide();
-}
-
-void KeyBoardTrevelConfigVC::keyPressEvent(QKeyEvent *event)
-{
-    if (ProfilePage::escapeCloses(event, this, newConfigView, popTb))
-        return;
-    BaseVC::keyPressEvent(event);
-}
-
-bool KeyBoardTrevelConfigVC::eventFilter(QObject *watched, QEvent *event)
-{
-    if (ProfilePage::closesMenu(popTb, event))
-        popTb->hide();
-    return BaseVC::eventFilter(watched, event);
-}
-
-void KeyBoardTrevelConfigVC::cleanStore()
-{
-    for (const KeyboardTrevelMappingInfo &p : trevelStore().loadConfigs()) {
-        const QString name = nameOf(p);
-        if (name == QStringLiteral("Null") || name == QStringLiteral("空"))
-            trevelStore().remove(p);
-    }
+    KeyboardProfilePage::showEvent(event);
+    if (!event->spontaneous())
+        KData::shared().keyCode = 0;
 }
 
 // --- Records ------------------------------------------------------------------------
-
-QString KeyBoardTrevelConfigVC::nameOf(const KeyboardTrevelMappingInfo &profile)
-{
-    QString name = GlobalTool::utf16BigEndianString(profile.profileName);
-    name.remove(QChar(0));
-    return name;
-}
-
-std::optional<QByteArray> KeyBoardTrevelConfigVC::nameField(const QString &name)
-{
-    const QByteArray bytes = GlobalTool::utf16BigEndianBytes(name, KeyboardTrevelMappingInfo::nameSize);
-    if (bytes.size() > KeyboardTrevelMappingInfo::nameSize)
-        return std::nullopt;
-    return bytes;
-}
 
 KeyboardTrevelMappingInfo KeyBoardTrevelConfigVC::newProfile(const QString &name)
 {
@@ -238,41 +93,11 @@ KeyboardTrevelMappingInfo KeyBoardTrevelConfigVC::newProfile(const QString &name
     return p;
 }
 
-KeyboardTrevelMappingInfo KeyBoardTrevelConfigVC::placeholderProfile()
-{
-    KeyboardTrevelMappingInfo p;
-    p.profileName = GlobalTool::utf16BigEndianField(L(QStringLiteral("空")), KeyboardTrevelMappingInfo::nameSize);
-    return p;
-}
-
-QStringList KeyBoardTrevelConfigVC::allConfigNames() const
-{
-    QStringList names;
-    for (const auto *list : {currentTbView, configTbView})
-        for (const KeyboardTrevelMappingInfo &p : list->profiles)
-            names << nameOf(p);
-    return names;
-}
-
 std::optional<KeyboardTrevelMappingInfo> KeyBoardTrevelConfigVC::currentRow() const
 {
-    return currentTbView->profileAt(0);
-}
-
-void KeyBoardTrevelConfigVC::setCurrentRow(const std::optional<KeyboardTrevelMappingInfo> &profile)
-{
-    currentTbView->isCurrent = true;
-    currentTbView->profiles.clear();
-    if (profile)
-        currentTbView->profiles.append(*profile);
-    currentTbView->reloadOnMain();
-}
-
-void KeyBoardTrevelConfigVC::reloadStoredList()
-{
-    configTbView->isCurrent = false;
-    configTbView->profiles = trevelStore().loadConfigs();
-    configTbView->reloadOnMain();
+    if (currentRows.isEmpty())
+        return std::nullopt;
+    return currentRows.first();
 }
 
 KeyBoardTrevelDataConfigManager *KeyBoardTrevelConfigVC::transfer() const
@@ -282,7 +107,7 @@ KeyBoardTrevelDataConfigManager *KeyBoardTrevelConfigVC::transfer() const
 
 void KeyBoardTrevelConfigVC::showMessage(const QString &key)
 {
-    Hud::shared()->showToast(L(key), topContentView(), Hud::kToastSeconds);
+    toast(L(key));
 }
 
 // --- Reading ------------------------------------------------------------------------
@@ -315,7 +140,7 @@ void KeyBoardTrevelConfigVC::handleConfigRead(const std::optional<QByteArray> &i
         showMessage(QStringLiteral("读取键盘配置失败，请检查连接后重试"));
         return;
     }
-    KSaveKeyData::shared().KbTrevelConfig = *decoded;
+    KeyBoardTrevelConfigManager::shared().editedProfile = *decoded;
     showCurrentConfig();
     readColoursFromKeyboard();
 }
@@ -358,9 +183,7 @@ void KeyBoardTrevelConfigVC::writeStoredColours(const KeyboardTrevelMappingInfo 
 
 void KeyBoardTrevelConfigVC::showCurrentConfig()
 {
-    const KeyboardTrevelMappingInfo &held = KSaveKeyData::shared().KbTrevelConfig;
-    setCurrentRow(held.flag == validFlag ? held : placeholderProfile());
-    reloadStoredList();
+    showHeldProfile(trevelStore().editedProfile);
 }
 
 // --- Writing ------------------------------------------------------------------------
@@ -389,7 +212,7 @@ void KeyBoardTrevelConfigVC::writeToKeyboard(const KeyboardTrevelMappingInfo &pr
             return failed();
         // The keyboard holds it now: the editor opened from the current
         // row works on it.
-        KSaveKeyData::shared().KbTrevelConfig = profile;
+        KeyBoardTrevelConfigManager::shared().editedProfile = profile;
         self->writeStoredColours(profile);
     });
 }
@@ -411,222 +234,114 @@ void KeyBoardTrevelConfigVC::sendProfileName(const QByteArray &nameBytes)
 
 // --- Create -------------------------------------------------------------------------
 
-void KeyBoardTrevelConfigVC::openDialog(CreateConfigType type, const QString &name,
-                                        std::function<void(const QString &)> result)
+void KeyBoardTrevelConfigVC::createProfile(const QString &name)
 {
-    popTb->hide();
-    // Every name either list shows is taken.
-    const QStringList taken = allConfigNames();
-    newConfigView->setParent(this);
-    newConfigView->setGeometry(rect());
-    newConfigView->setType(type);
-    newConfigView->str = name;
-    newConfigView->inputTf->setText(name);
-    newConfigView->names = taken;
-    QPointer<KeyBoardTrevelConfigVC> self(this);
-    newConfigView->resultHandle = [self, type, result](const QString &given, CreateConfigType t) {
-        if (!self || t != type)
-            return;
-        if (result)
-            result(given);
-        self->closeDialog();
-    };
-    newConfigView->show();
-    newConfigView->raise();
+    // The profile it replaces goes into the store.
+    archiveCurrentProfile();
+    KData::shared().configName = name;
+    const KeyboardTrevelMappingInfo profile = newProfile(name);
+    setCurrentRow(profile);
+    currentConfig = profile;
+    writeToKeyboard(profile);
 }
 
-void KeyBoardTrevelConfigVC::closeDialog()
-{
-    if (newConfigView->parent() == this) {
-        newConfigView->hide();
-        newConfigView->setParent(nullptr);
-    }
-    newConfigView->resultHandle = {};
-    popTb->hide();
-}
-
-void KeyBoardTrevelConfigVC::showCreateConfigView()
-{
-    QPointer<KeyBoardTrevelConfigVC> self(this);
-    openDialog(CreateConfigType::New, QString(), [self](const QString &name) {
-        if (!self || name.isEmpty())
-            return;
-        // The profile it replaces goes into the store.
-        self->saveCurrentConfigToList();
-        KData::shared().configName = name;
-        const KeyboardTrevelMappingInfo profile = newProfile(name);
-        self->setCurrentRow(profile);
-        self->currentConfig = profile;
-        self->writeToKeyboard(profile);
-    });
-}
-
-void KeyBoardTrevelConfigVC::saveCurrentConfigToList()
+void KeyBoardTrevelConfigVC::archiveCurrentProfile()
 {
     if (const auto row = currentRow())
         currentConfig = *row;
     if (trevelIsPlaceholderName(nameOf(currentConfig)))
         return;
-    trevelStore().addOrUpdate(currentConfig);
+    trevelStore().addOrUpdateConfig(currentConfig);
     if (m_keyboardColours)
         trevelStore().setColourTable(currentConfig, *m_keyboardColours);
-    reloadStoredList();
+    reloadList();
 }
 
 // --- Menus --------------------------------------------------------------------------
 
-void KeyBoardTrevelConfigVC::showCurrentConfigMenu()
+bool KeyBoardTrevelConfigVC::listMenuBesideRow(QPointF point) const
 {
-    popTb->datas = {{L(QStringLiteral("重命名")), QStringLiteral("Rename_Enter")},
-                    {L(QStringLiteral("复制")), QStringLiteral("Copy_Enter")},
-                    {L(QStringLiteral("移除")), QStringLiteral("Remove_Enter")},
-                    {L(QStringLiteral("删除")), QStringLiteral("DeleteConfig_Enter")}};
-    const QRect table = currentTbView->geometry();
-    popTb->setGeometry(table.right() + 1 + kTrevelMenuGap, table.top(), kMenuSize, kMenuSize);
-    QPointer<KeyBoardTrevelConfigVC> self(this);
-    ProfilePage::showMenu(popTb, {}, [self](int item) {
-        if (!self)
-            return;
-        self->popTb->hide();
-        self->handleCurrentConfigMenu(item);
-    });
+    return point.y() > kMenuFlipY || point.y() == 0;
 }
 
-void KeyBoardTrevelConfigVC::showConfigListMenu(int row, QPointF point, float offsetY)
+void KeyBoardTrevelConfigVC::storedCopied(const KeyboardTrevelMappingInfo &from, const KeyboardTrevelMappingInfo &copy)
 {
-    popTb->datas = {{L(QStringLiteral("启用")), QStringLiteral("JPPlat_Enter")},
-                    {L(QStringLiteral("重命名")), QStringLiteral("Rename_Enter")},
-                    {L(QStringLiteral("复制")), QStringLiteral("Copy_Enter")},
-                    {L(QStringLiteral("删除")), QStringLiteral("DeleteConfig_Enter")}};
-    const QRect list = configTbView->geometry();
-    const int x = list.right() + 1 + kTrevelMenuGap;
-    if (point.y() > kMenuFlipY || point.y() == 0)
-        popTb->setGeometry(x, list.top() + int(row * KBTrevelConfigTableView::kRowHeight - offsetY), kMenuSize,
-                           kMenuSize);
-    else
-        popTb->setGeometry(x, list.bottom() + 1 - kMenuSize, kMenuSize, kMenuSize);
-    QPointer<KeyBoardTrevelConfigVC> self(this);
-    ProfilePage::showMenu(popTb, {}, [self, row](int item) {
-        if (!self)
-            return;
-        self->popTb->hide();
-        self->handleConfigListMenu(row, item);
-    });
-}
-
-void KeyBoardTrevelConfigVC::storeCopyOf(KeyboardTrevelMappingInfo profile)
-{
-    const KeyboardTrevelMappingInfo original = profile;
-    const auto field = nameField(nameOf(profile) + L(QStringLiteral("副本")));
-    if (!field)
-        return showMessage(QStringLiteral("文件名过长"));
-    profile.profileName = *field;
-    if (trevelStore().contains(profile))
-        return showMessage(QStringLiteral("已经存在"));
-    std::optional<QByteArray> colours = trevelStore().colourTable(original);
-    if (!colours && currentRow() && currentRow()->profileName == original.profileName)
+    std::optional<QByteArray> colours = trevelStore().colourTable(from);
+    if (!colours && currentRow() && currentRow()->profileName == from.profileName)
         colours = m_keyboardColours;
-    trevelStore().addOrUpdate(profile);
     if (colours)
-        trevelStore().setColourTable(profile, *colours);
-    reloadStoredList();
+        trevelStore().setColourTable(copy, *colours);
 }
 
-void KeyBoardTrevelConfigVC::handleCurrentConfigMenu(int item)
+void KeyBoardTrevelConfigVC::storedRenamed(const KeyboardTrevelMappingInfo &before,
+                                           const KeyboardTrevelMappingInfo &after)
 {
-    QPointer<KeyBoardTrevelConfigVC> self(this);
+    const std::optional<QByteArray> colours = trevelStore().colourTable(before);
+    trevelStore().removeColourTable(before);
+    if (colours)
+        trevelStore().setColourTable(after, *colours);
+}
+
+void KeyBoardTrevelConfigVC::storedDeleted(const KeyboardTrevelMappingInfo &gone)
+{
+    trevelStore().removeColourTable(gone);
+}
+
+void KeyBoardTrevelConfigVC::renameCurrent(const QString &name)
+{
     const KeyboardTrevelMappingInfo row = currentRow().value_or(KeyboardTrevelMappingInfo{});
-    switch (item) {
-    case 0: // rename: the keyboard is told the new name
-        openDialog(CreateConfigType::Rename, nameOf(row), [self, row](const QString &name) {
-            if (!self || name.isEmpty())
-                return;
-            const auto field = nameField(name);
-            if (!field || (self->currentRow() && name == nameOf(row)))
-                return;
-            KeyboardTrevelMappingInfo renamed = row;
-            renamed.profileName = *field;
-            self->setCurrentRow(renamed);
-            KData::shared().configName = name;
-            if (KSaveKeyData::shared().KbTrevelConfig.flag == validFlag)
-                KSaveKeyData::shared().KbTrevelConfig.profileName = *field;
-            self->sendProfileName(*field);
-        });
+    if (name.isEmpty())
         return;
-    case 1:
-        return storeCopyOf(row);
-    case 2: // remove: kept on the computer, the row shows the placeholder
-        saveCurrentConfigToList();
-        setCurrentRow(placeholderProfile());
-        KData::shared().configName.clear();
+    const KeyboardTrevelMappingInfo renamed = withName(row, name);
+    if (renamed.profileName.size() > KeyboardTrevelMappingInfo::nameSize || (currentRow() && name == nameOf(row)))
         return;
-    case 3:
-        showDeleteAlert([self](bool confirmed) {
-            if (!self || !confirmed)
-                return;
-            self->setCurrentRow(placeholderProfile());
-            KData::shared().configName.clear();
-        });
-        return;
-    default:
-        return;
-    }
+    setCurrentRow(renamed);
+    KData::shared().configName = name;
+    KeyboardTrevelMappingInfo &edited = trevelStore().editedProfile;
+    if (edited.flag == validFlag)
+        edited.profileName = renamed.profileName;
+    sendProfileName(renamed.profileName);
 }
 
-void KeyBoardTrevelConfigVC::handleConfigListMenu(int row, int item)
+void KeyBoardTrevelConfigVC::removeCurrent()
 {
-    const auto chosen = configTbView->profileAt(row);
-    if (!chosen)
-        return;
-    QPointer<KeyBoardTrevelConfigVC> self(this);
-    switch (item) {
-    case 0: // apply: the keyboard's profile is kept, the chosen one written
-        saveCurrentConfigToList();
-        setCurrentRow(*chosen);
-        currentConfig = *chosen;
-        KData::shared().configName = nameOf(*chosen);
-        writeToKeyboard(*chosen);
-        return;
-    case 1:
-        openDialog(CreateConfigType::Rename, nameOf(*chosen), [self, chosen](const QString &name) {
-            if (!self || name.isEmpty() || name == nameOf(*chosen))
-                return;
-            const auto field = nameField(name);
-            if (!field)
-                return;
-            KeyboardTrevelMappingInfo renamed = *chosen;
-            renamed.profileName = *field;
-            const std::optional<QByteArray> colours = trevelStore().colourTable(*chosen);
-            trevelStore().remove(*chosen);
-            trevelStore().removeColourTable(*chosen);
-            trevelStore().addOrUpdate(renamed);
-            if (colours)
-                trevelStore().setColourTable(renamed, *colours);
-            self->reloadStoredList();
-        });
-        return;
-    case 2:
-        return storeCopyOf(*chosen);
-    case 3:
-        showDeleteAlert([self, chosen](bool confirmed) {
-            if (!self || !confirmed)
-                return;
-            trevelStore().remove(*chosen);
-            trevelStore().removeColourTable(*chosen);
-            self->reloadStoredList();
-        });
-        return;
-    default:
-        return;
-    }
+    archiveCurrentProfile();
+    clearKeyboard();
 }
 
-void KeyBoardTrevelConfigVC::showDeleteAlert(std::function<void(bool)> handler)
+void KeyBoardTrevelConfigVC::clearKeyboard()
 {
-    ProfilePage::showDeleteConfirm(this, std::move(handler));
+    setCurrentRow(placeholderProfile());
+    KData::shared().configName.clear();
 }
 
-// --- The editor page ----------------------------------------------------------------
+void KeyBoardTrevelConfigVC::applyListRow(int row)
+{
+    if (row < 0 || row >= listRows.size())
+        return;
+    const KeyboardTrevelMappingInfo chosen = listRows.at(row);
+    archiveCurrentProfile();
+    setCurrentRow(chosen);
+    currentConfig = chosen;
+    KData::shared().configName = nameOf(chosen);
+    writeToKeyboard(chosen);
+}
+
+// --- Clicks and the editor page -----------------------------------------------------
+
+void KeyBoardTrevelConfigVC::openCurrentProfile()
+{
+    m_editedStored.reset();
+    openFunctionPage();
+}
+
+void KeyBoardTrevelConfigVC::openListProfile(int row)
+{
+    m_keyboardProfile = trevelStore().editedProfile;
+    m_editedStored = listRows.at(row).profileName;
+    trevelStore().editedProfile = listRows.at(row);
+    openFunctionPage();
+}
 
 void KeyBoardTrevelConfigVC::openFunctionPage()
 {
@@ -634,7 +349,7 @@ void KeyBoardTrevelConfigVC::openFunctionPage()
     if (!PageFactory::isRegistered(functionPageClass())) {
         // Nothing to open yet: the keyboard's profile stays as it was.
         if (m_keyboardProfile)
-            KSaveKeyData::shared().KbTrevelConfig = *m_keyboardProfile;
+            KeyBoardTrevelConfigManager::shared().editedProfile = *m_keyboardProfile;
         m_keyboardProfile.reset();
         m_editedStored.reset();
         return showMessage(QStringLiteral("按键与灯光编辑暂不可用"));
@@ -654,16 +369,14 @@ void KeyBoardTrevelConfigVC::handleFunctionPageDismissed()
         readConfigFromKeyboard();
     } else if (m_editedStored) {
         // Only the profile that was opened is replaced, under its own name.
-        KeyboardTrevelMappingInfo edited = KSaveKeyData::shared().KbTrevelConfig;
+        KeyboardTrevelMappingInfo edited = KeyBoardTrevelConfigManager::shared().editedProfile;
         edited.profileName = *m_editedStored;
-        trevelStore().update(edited);
+        trevelStore().updateConfig(edited);
         if (m_keyboardProfile)
-            KSaveKeyData::shared().KbTrevelConfig = *m_keyboardProfile;
-        reloadStoredList();
+            KeyBoardTrevelConfigManager::shared().editedProfile = *m_keyboardProfile;
+        reloadList();
     }
     m_editedStored.reset();
     m_keyboardProfile.reset();
-    installHandlers();
-    popTb->hide();
-    closeChildPage();
+    closeFunctionPage();
 }

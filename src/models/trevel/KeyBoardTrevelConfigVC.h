@@ -1,21 +1,15 @@
 #pragma once
 
-#include "app/BaseVC.h"
-#include "device/KeyboardTrevelRecords.h"
-#include "kit/CreateNewConfigView.h"
+#include "models/trevel/KeyboardTrevelRecords.h"
+#include "keyboard/views/KeyboardProfilePage.h"
+#include "models/trevel/KeyBoardTrevelConfigManager.h"
 
 #include <QPointF>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
-class KBackTextImgButton;
-class KBTrevelConfigTableView;
-class KTitleButton;
 class KeyBoardTrevelDataConfigManager;
-class PopTableView;
-class QLabel;
 
 // The Trevel keyboard's profile page: the profile the keyboard holds (read
 // from it each time the page appears) over the profiles kept on the
@@ -24,12 +18,20 @@ class QLabel;
 // removes and deletes profiles, and opens the key and lighting editor
 // ("KeyBoardTrevelFunctionVC") for either list.
 //
+// What is the Trevel's own: a new profile and an applied one are written
+// to the keyboard as soon as the row shows them; removing and deleting the
+// keyboard's profile only change the row; the keyboard's custom colour
+// table is kept beside a stored profile (and follows its copies and
+// renames) and written back when the profile is applied; a list menu opened
+// by a press at most 102 points below the page's top rises from the list's
+// bottom.
+//
 // Every write and read shows the loading overlay until the transfer ends;
 // a failed write or read says so, and a failed write reads the keyboard
 // again so the page shows what it really holds. Names are unique across
 // both lists: the naming dialogs refuse any name either list shows.
 // GUI thread only.
-class KeyBoardTrevelConfigVC : public BaseVC
+class KeyBoardTrevelConfigVC : public KeyboardProfilePageOf<KeyboardTrevelMappingInfo, KeyBoardTrevelConfigManager>
 {
     Q_OBJECT
 public:
@@ -40,36 +42,23 @@ public:
     // The editor page this page opens.
     static QString functionPageClass() { return QStringLiteral("KeyBoardTrevelFunctionVC"); }
 
-    PopTableView *popTb = nullptr;
-    QLabel *titleLb = nullptr;
-    KBackTextImgButton *backBtn = nullptr;
-    KTitleButton *createBtn = nullptr;
-    KBTrevelConfigTableView *currentTbView = nullptr;
-    KBTrevelConfigTableView *configTbView = nullptr;
-    KeyboardTrevelMappingInfo currentConfig;
-    QLabel *currentLb = nullptr;
-    QLabel *configListLb = nullptr;
-    CreateNewConfigView *newConfigView = nullptr;
-
     void refreshUI() override;
-    // Wires the create and back buttons (each time the page appears).
-    void installHandlers() override;
 
     // Reads the keyboard's profile and shows both lists.
     void readConfigFromKeyboard();
     void showCurrentConfig();
-    void showCreateConfigView();
+    // Files the profile it replaces, then writes the new one.
+    void createProfile(const QString &name) override;
     // Puts the current profile into the store unless it is a placeholder.
-    void saveCurrentConfigToList();
-    void showCurrentConfigMenu();
-    void showConfigListMenu(int row, QPointF point, float offsetY);
-    // The names of the current list, then those of the stored list.
-    QStringList allConfigNames() const;
-    // 0 rename, 1 copy, 2 remove, 3 delete.
-    void handleCurrentConfigMenu(int item);
-    void showDeleteAlert(std::function<void(bool)> handler);
-    // 0 apply, 1 rename, 2 copy, 3 delete.
-    void handleConfigListMenu(int row, int item);
+    void archiveCurrentProfile() override;
+    // Tells the keyboard the current profile's new name.
+    void renameCurrent(const QString &name) override;
+    // The keyboard's profile is kept, the chosen one written.
+    void applyListRow(int row) override;
+    // Remove: kept on the computer, the row shows the placeholder.
+    void removeCurrent() override;
+    // Delete: the row shows the placeholder.
+    void clearKeyboard() override;
     // The editor page closed: re-read the keyboard (its profile was edited)
     // or put the edited stored profile back in its place.
     void handleFunctionPageDismissed();
@@ -79,10 +68,7 @@ public:
     static KeyboardTrevelMappingInfo newProfile(const QString &name);
     // The row shown when the keyboard holds no profile: the default record
     // named with the localised "空".
-    static KeyboardTrevelMappingInfo placeholderProfile();
-    static QString nameOf(const KeyboardTrevelMappingInfo &profile);
-    // A name as the 32-byte field; nothing when it does not fit.
-    static std::optional<QByteArray> nameField(const QString &name);
+    static KeyboardTrevelMappingInfo placeholderProfile() { return blankProfile(); }
 
     bool isTransferring() const { return m_transfers > 0; }
     // The keyboard's custom colour table as last read or written; stored
@@ -93,26 +79,23 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void readSlots() override { readConfigFromKeyboard(); }
+    void openCurrentProfile() override;
+    // The editor works on the clicked profile; the keyboard's own profile
+    // comes back when it closes.
+    void openListProfile(int row) override;
+    bool listMenuBesideRow(QPointF point) const override;
+    void storedCopied(const KeyboardTrevelMappingInfo &from, const KeyboardTrevelMappingInfo &copy) override;
+    void storedRenamed(const KeyboardTrevelMappingInfo &before, const KeyboardTrevelMappingInfo &after) override;
+    void storedDeleted(const KeyboardTrevelMappingInfo &gone) override;
 
 private:
-    void setupUI();
-    void setupTables();
-    void layoutViews();
-    void cleanStore();
-    void reloadStoredList();
-    void setCurrentRow(const std::optional<KeyboardTrevelMappingInfo> &profile);
     std::optional<KeyboardTrevelMappingInfo> currentRow() const;
     void handleConfigRead(const std::optional<QByteArray> &image);
     // Writes `profile` to the keyboard (it is the current row already).
     void writeToKeyboard(const KeyboardTrevelMappingInfo &profile);
     void sendProfileName(const QByteArray &nameBytes);
     void openFunctionPage();
-    void openDialog(CreateConfigType type, const QString &name, std::function<void(const QString &)> result);
-    void closeDialog();
-    void storeCopyOf(KeyboardTrevelMappingInfo profile);
     void showMessage(const QString &key);
     KeyBoardTrevelDataConfigManager *transfer() const;
     // Reads the keyboard's colour table into m_keyboardColours.

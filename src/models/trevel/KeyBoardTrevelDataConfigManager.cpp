@@ -1,6 +1,6 @@
 #include "models/trevel/KeyBoardTrevelDataConfigManager.h"
 
-#include "device/KeyboardTrevelRecords.h"
+#include "models/trevel/KeyboardTrevelRecords.h"
 
 KeyBoardTrevelDataConfigManager *KeyBoardTrevelDataConfigManager::of(KeyBoardTrevelDataManager *data)
 {

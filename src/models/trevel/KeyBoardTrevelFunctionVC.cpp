@@ -18,6 +18,7 @@
 #include "models/snorrow/SNorrowKBMacroLists.h"
 #include "models/snorrow/SNorrowKBMacroManager.h"
 #include "models/snorrow/SNorrowQuorlKeyDataManager.h"
+#include "models/trevel/KeyBoardTrevelConfigManager.h"
 #include "models/trevel/STrevelKbLeftView.h"
 #include "models/trevel/STrevelKbLightView.h"
 #include "platform/Localizer.h"
@@ -74,7 +75,7 @@ void KeyBoardTrevelFunctionVC::layoutViews()
 
 void KeyBoardTrevelFunctionVC::refreshUI()
 {
-    const FunctionType tab = currentSelectedType;
+    const FunctionType tab = currentSelectedType();
     setupUI();
     if (isEditingMacro()) {
         // The open editor keeps its unsaved steps and is relabelled; the
@@ -91,7 +92,7 @@ void KeyBoardTrevelFunctionVC::refreshUI()
     setContentHidden(false);
     lightView->hide();
     topView->select(FunctionType::key);
-    currentSelectedType = FunctionType::key;
+    setCurrentSelectedType(FunctionType::key);
     setZoomEnabled(true);
     if (tab != FunctionType::key)
         sendKeyReports(true);
@@ -151,14 +152,14 @@ void KeyBoardTrevelFunctionVC::sendKeyReports(bool on)
 void KeyBoardTrevelFunctionVC::copyProfileIn()
 {
     KSaveKeyData &d = KSaveKeyData::shared();
-    d.currentPavlinKbConfig.keyboardMappings = d.KbTrevelConfig.keyboardMappings;
-    titleDetailLb->setText(GlobalTool::utf16BigEndianString(d.KbTrevelConfig.profileName));
+    d.currentPavlinKbConfig.keyboardMappings = KeyBoardTrevelConfigManager::shared().editedProfile.keyboardMappings;
+    titleDetailLb->setText(GlobalTool::utf16BigEndianString(KeyBoardTrevelConfigManager::shared().editedProfile.profileName));
 }
 
 void KeyBoardTrevelFunctionVC::copyProfileOut()
 {
     KSaveKeyData &d = KSaveKeyData::shared();
-    d.KbTrevelConfig.keyboardMappings = d.currentPavlinKbConfig.keyboardMappings;
+    KeyBoardTrevelConfigManager::shared().editedProfile.keyboardMappings = d.currentPavlinKbConfig.keyboardMappings;
 }
 
 void KeyBoardTrevelFunctionVC::back()
@@ -191,7 +192,7 @@ void KeyBoardTrevelFunctionVC::pageAppearing()
         copyProfileIn();
     }
     installHandlers();
-    if (currentSelectedType == FunctionType::light)
+    if (currentSelectedType() == FunctionType::light)
         setZoomEnabled(false);
 }
 
@@ -281,7 +282,7 @@ void KeyBoardTrevelFunctionVC::endRead(bool ok)
         return;
     m_reading = false;
     // A step that failed may have left the keyboard's key reports off.
-    if (!ok && (currentSelectedType == FunctionType::key || currentSelectedType == FunctionType::macro))
+    if (!ok && (currentSelectedType() == FunctionType::key || currentSelectedType() == FunctionType::macro))
         sendKeyReports(true);
     emit appearanceReadEnded(ok);
 }
@@ -290,33 +291,11 @@ void KeyBoardTrevelFunctionVC::endRead(bool ok)
 
 void KeyBoardTrevelFunctionVC::handleTabSelection(FunctionType type)
 {
-    // The lighting page is drawn to measure: the window is not zoomed
-    // while it shows.
     setZoomEnabled(type != FunctionType::light);
-    if (type == FunctionType::light) {
-        if (currentSelectedType == FunctionType::light)
-            return;
-        currentSelectedType = FunctionType::light;
-        setContentHidden(true);
-        lightView->setParent(this);
-        layoutViews();
-        lightView->reload();
-        lightView->show();
-        lightView->raise();
-        sendKeyReports(false);
-        return;
-    }
-    currentSelectedType = type;
-    KSaveKeyData::shared().isStopDealKey = false;
-    KeyboardPageHosting::takeOff(this, lightView);
-    resetLeftPanel(type);
-    setContentHidden(false);
-    titleLb->setVisible(type != FunctionType::volume);
-    titleDetailLb->setVisible(type != FunctionType::volume);
-    dwonView->functionType = type;
-    dwonView->updateForFunctionType();
-    sendKeyReports(type == FunctionType::key || type == FunctionType::macro);
+    KeyboardFunctionPage::handleTabSelection(type);
 }
+
+void KeyBoardTrevelFunctionVC::reloadLightView() { lightView->reload(); }
 
 // --- Macros ----------------------------------------------------------------------------------
 

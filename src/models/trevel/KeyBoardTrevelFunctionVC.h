@@ -9,7 +9,7 @@ class STrevelKbLeftView;
 class STrevelKbLightView;
 
 // The Trevel keyboard's function page, opened by the profile page on the
-// profile in KSaveKeyData::KbTrevelConfig: the tab bar (key, macro, light),
+// profile in KeyBoardTrevelConfigManager::editedProfile: the tab bar (key, macro, light),
 // the left panel, the key picture, the macro editor and the light view.
 //
 // The key picture and the left panel edit key mappings in the keyboard
@@ -40,11 +40,12 @@ public:
     STrevelKbDownView *dwonView;
     SNorrowMacroCreateView *macroCreateView;
     STrevelKbLightView *lightView;
-    FunctionType currentSelectedType = FunctionType::key;
 
     void refreshUI() override;
     void installHandlers() override;
 
+    // The lighting page is drawn to measure: the window is not zoomed
+    // while it shows.
     void handleTabSelection(FunctionType type) override;
     // Clears the store's bindings and reads the bound macros again.
     void reloadMacrosFromDevice();
@@ -67,6 +68,7 @@ protected:
     void readFromKeyboard() override;
     void renameMacro(const MacroDataModel &from, const QString &to) override;
     void pageAppearing() override;
+    void reloadLightView() override;
 
 private:
     SNorrowKBDataManager *data() const;

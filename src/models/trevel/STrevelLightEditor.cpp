@@ -2,6 +2,7 @@
 
 #include "device/KData.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
+#include "models/trevel/KeyBoardTrevelConfigManager.h"
 #include "models/trevel/KeyBoardTrevelDataManager.h"
 #include "models/trevel/STrevelLightKeyLayout.h"
 
@@ -88,7 +89,7 @@ void STrevelLightEditor::setConfigModel(const KeyboardTrevelMappingInfo &record)
 
 void STrevelLightEditor::loadEditedProfile()
 {
-    setConfigModel(KSaveKeyData::shared().KbTrevelConfig);
+    setConfigModel(KeyBoardTrevelConfigManager::shared().editedProfile);
 }
 
 void STrevelLightEditor::setCustomMode(bool custom)
@@ -108,7 +109,7 @@ void STrevelLightEditor::refresh()
 
 void STrevelLightEditor::storeLightFields()
 {
-    copyLightBlock(m_config, KSaveKeyData::shared().KbTrevelConfig);
+    copyLightBlock(m_config, KeyBoardTrevelConfigManager::shared().editedProfile);
 }
 
 // --- Edits ----------------------------------------------------------------------------

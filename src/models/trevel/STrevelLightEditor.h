@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/KeyboardTrevelRecords.h"
+#include "models/trevel/KeyboardTrevelRecords.h"
 #include "platform/Scheduler.h"
 
 #include <QColor>
@@ -20,7 +20,7 @@ class SNorrowKBDataManager;
 // 1482-1499 of its image: effect, colour, brightness, speed, direction,
 // sleep value, the custom-colour and dynamic-lighting switches) and the
 // per-key colour table (320 bytes, 3 colour bytes per key index). Every
-// edit also lands in the profile being edited (KSaveKeyData::KbTrevelConfig,
+// edit also lands in the profile being edited (KeyBoardTrevelConfigManager::editedProfile,
 // light fields only), so the record the profile page keeps or stores is
 // the one shown here.
 //
@@ -64,7 +64,7 @@ public:
     const KeyboardTrevelMappingInfo &configModel() const { return m_config; }
     // Takes the record to edit; writes nothing.
     void setConfigModel(const KeyboardTrevelMappingInfo &record);
-    // Takes the profile being edited (KSaveKeyData::KbTrevelConfig).
+    // Takes the profile being edited (KeyBoardTrevelConfigManager::editedProfile).
     void loadEditedProfile();
     const LEDTrevelCustomTheme &customTheme() const { return m_theme; }
     const Flags &keySelection() const { return m_selection; }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/KeyboardTrevelRecords.h"
+#include "models/trevel/KeyboardTrevelRecords.h"
 #include "kit/BaseButton.h"
 
 #include <QList>

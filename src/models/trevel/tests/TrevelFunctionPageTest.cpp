@@ -7,7 +7,7 @@
 #include "models/trevel/KeyBoardTrevelConfigManager.h"
 #include "models/trevel/KeyBoardTrevelConfigVC.h"
 #include "models/trevel/KeyBoardTrevelFunctionVC.h"
-#include "models/trevel/KBTrevelConfigTableView.h"
+#include "kit/ConfigTableView.h"
 #include "models/trevel/STrevelKbLeftView.h"
 #include "models/trevel/STrevelKbLightView.h"
 #include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
@@ -429,7 +429,7 @@ TEST_F(TrevelFunctionPage, ALanguageChangeKeepsTheOpenMacroEditorAndRelabelsIt)
         // The page under it: content hidden, still the macro tab, nothing
         // sent.
         EXPECT_TRUE(page->leftView->isHidden());
-        EXPECT_EQ(page->currentSelectedType, FunctionType::macro);
+        EXPECT_EQ(page->currentSelectedType(), FunctionType::macro);
         EXPECT_EQ(page->leftView->functionType, FunctionType::macro);
         EXPECT_TRUE(reportSwitches().isEmpty());
     }
@@ -588,7 +588,7 @@ TEST_F(TrevelFunctionPage, AStoredProfileIsEditedAloneAndNothingIsSent)
     KeyboardTrevelMappingInfo edited = p2;
     edited.keyboardMappings[kPosition] = {0, 0xF3, 1};
     EXPECT_EQ(stored[1], edited);
-    EXPECT_EQ(KSaveKeyData::shared().KbTrevelConfig, own);
+    EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile, own);
     EXPECT_EQ(held(), own);
 }
 

@@ -1,5 +1,6 @@
 #include "TrevelHubFixture.h"
 
+#include "models/trevel/KeyBoardTrevelConfigManager.h"
 #include "models/trevel/STrevelLightEditor.h"
 #include "models/trevel/STrevelLightKeyLayout.h"
 
@@ -18,7 +19,7 @@ protected:
     {
         TrevelHubTest::SetUp();
         KSaveKeyData::shared().isNeedSync = true;
-        KSaveKeyData::shared().KbTrevelConfig = KeyboardTrevelMappingInfo();
+        KeyBoardTrevelConfigManager::shared().editedProfile = KeyboardTrevelMappingInfo();
         editor = std::make_unique<STrevelLightEditor>(&hub);
         QObject::connect(editor.get(), &STrevelLightEditor::lightWriteFinished,
                          [this](bool ok) { lightResults.append(ok); });
@@ -29,7 +30,7 @@ protected:
     {
         editor.reset();
         KSaveKeyData::shared().isNeedSync = true;
-        KSaveKeyData::shared().KbTrevelConfig = KeyboardTrevelMappingInfo();
+        KeyBoardTrevelConfigManager::shared().editedProfile = KeyboardTrevelMappingInfo();
         TrevelHubTest::TearDown();
     }
 
@@ -415,7 +416,7 @@ TEST_F(TrevelLightEditorTest, EditsOfAStoredProfileChangeThatRecordAndSendNothin
     stored.flag = KeyboardTrevelMappingInfo::storedFlag;
     stored.keyboardMappings[3].mapping = 0x1234;
     stored.volumeLv = 7;
-    KSaveKeyData::shared().KbTrevelConfig = stored;
+    KeyBoardTrevelConfigManager::shared().editedProfile = stored;
     KSaveKeyData::shared().isNeedSync = false;
     editor->loadEditedProfile();
 
@@ -428,7 +429,7 @@ TEST_F(TrevelLightEditorTest, EditsOfAStoredProfileChangeThatRecordAndSendNothin
     settle();
 
     EXPECT_TRUE(keyboard->outputReports().isEmpty());
-    const KeyboardTrevelMappingInfo &edited = KSaveKeyData::shared().KbTrevelConfig;
+    const KeyboardTrevelMappingInfo &edited = KeyBoardTrevelConfigManager::shared().editedProfile;
     EXPECT_EQ(edited.theme, 5);
     EXPECT_EQ(edited.brightness, 70);
     EXPECT_EQ(edited.direction, 1);
@@ -444,7 +445,7 @@ TEST_F(TrevelLightEditorTest, EditsOfTheKeyboardsProfileAlsoLandInTheEditedRecor
 {
     editor->chooseEffect(9);
     settle();
-    EXPECT_EQ(KSaveKeyData::shared().KbTrevelConfig.theme, 9);
+    EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile.theme, 9);
 }
 
 TEST_F(TrevelLightEditorTest, TheKeyTableHas68KeysWithWasdWhereTheToolbarLooks)

@@ -1,7 +1,7 @@
 #include "models/trevel/KeyBoardTrevelConfigManager.h"
 #include "models/trevel/KeyBoardTrevelConfigVC.h"
 #include "models/trevel/KeyBoardTrevelFunctionVC.h"
-#include "models/trevel/KBTrevelConfigTableView.h"
+#include "kit/ConfigTableView.h"
 #include "models/trevel/STrevelKbLightView.h"
 #include "models/trevel/STrevelLightEffects.h"
 #include "models/trevel/STrevelLightPanels.h"

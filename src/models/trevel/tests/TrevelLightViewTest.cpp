@@ -1,5 +1,6 @@
 #include "TrevelHubFixture.h"
 
+#include "models/trevel/KeyBoardTrevelConfigManager.h"
 #include "models/trevel/STrevelKbLightView.h"
 #include "models/trevel/STrevelLightControls.h"
 #include "models/trevel/STrevelLightEditor.h"
@@ -22,7 +23,7 @@ protected:
     {
         TrevelHubTest::SetUp();
         KSaveKeyData::shared().isNeedSync = true;
-        KSaveKeyData::shared().KbTrevelConfig = KeyboardTrevelMappingInfo();
+        KeyBoardTrevelConfigManager::shared().editedProfile = KeyboardTrevelMappingInfo();
         view = std::make_unique<STrevelKbLightView>(&hub);
         view->resize(1024, 560);
         view->show();
@@ -32,7 +33,7 @@ protected:
     void TearDown() override
     {
         view.reset();
-        KSaveKeyData::shared().KbTrevelConfig = KeyboardTrevelMappingInfo();
+        KeyBoardTrevelConfigManager::shared().editedProfile = KeyboardTrevelMappingInfo();
         TrevelHubTest::TearDown();
     }
 
@@ -147,7 +148,7 @@ TEST_F(TrevelLightViewTest, AnEffectTileWritesItsTheme)
     settle();
     ASSERT_EQ(lightBlocks().size(), 1);
     EXPECT_EQ(quint8(lightBlocks().first().at(0)), 5);
-    EXPECT_EQ(KSaveKeyData::shared().KbTrevelConfig.theme, 5);
+    EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile.theme, 5);
 }
 
 TEST_F(TrevelLightViewTest, AHueChangeColoursTheSelectedKeysInCustomModeOnly)
@@ -175,7 +176,7 @@ TEST_F(TrevelLightViewTest, ReloadShowsTheEditedProfile)
     profile.speed = 44;
     profile.dynamicLighting = 0;
     profile.ledCustomEnable = 1;
-    KSaveKeyData::shared().KbTrevelConfig = profile;
+    KeyBoardTrevelConfigManager::shared().editedProfile = profile;
     view->reload();
 
     EXPECT_EQ(view->rightPanel()->brightnessSlider()->roundedValue(), 33);

@@ -3,7 +3,6 @@
 // keyboard's profile, creating, applying, renaming, copying, removing and
 // deleting profiles, and editing a stored profile.
 
-#include "models/trevel/KBTrevelConfigTableView.h"
 #include "models/trevel/KeyBoardTrevelConfigManager.h"
 #include "models/trevel/KeyBoardTrevelConfigVC.h"
 #include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
@@ -20,6 +19,7 @@
 #include "device/GlobalTool.h"
 #include "device/KData.h"
 #include "keyboard/KeyLayouts.h"
+#include "kit/ConfigTableView.h"
 #include "kit/Hud.h"
 #include "kit/KCustomAlertView.h"
 #include "kit/KTextButtons.h"
@@ -65,8 +65,8 @@ public:
     static inline std::optional<KeyboardTrevelMappingInfo> openedWith;
     EditingPage()
     {
-        openedWith = KSaveKeyData::shared().KbTrevelConfig;
-        KSaveKeyData::shared().KbTrevelConfig.volumeLv = 9;
+        openedWith = KeyBoardTrevelConfigManager::shared().editedProfile;
+        KeyBoardTrevelConfigManager::shared().editedProfile.volumeLv = 9;
     }
 };
 
@@ -104,7 +104,7 @@ public:
     {
         return *KeyboardTrevelMappingInfo::fromBytes(keyboard->configBlock());
     }
-    QStringList currentNames() const { return namesOf(page->currentTbView->profiles); }
+    QStringList currentNames() const { return namesOf(page->currentRows); }
     QStringList storedNames() const { return namesOf(store().loadConfigs()); }
     void name(const QString &text)
     {
@@ -122,14 +122,14 @@ public:
     }
     void listMenu(int row, int item)
     {
-        page->showConfigListMenu(row, QPointF(0, 0), 0);
+        page->showListMenu(row, QPointF(0, 0), 0);
         ASSERT_TRUE(page->popTb->clickHandle);
         page->popTb->clickHandle(item);
         h->settle(5000);
     }
     void currentMenu(int item)
     {
-        page->showCurrentConfigMenu();
+        page->showCurrentMenu();
         ASSERT_TRUE(page->popTb->clickHandle);
         page->popTb->clickHandle(item);
         h->settle(5000);
@@ -171,7 +171,7 @@ TEST_F(TrevelProfilePage, TheCardOpensThePageWhichShowsTheKeyboardsProfileAndThe
         ASSERT_NE(open(c.held), nullptr);
         EXPECT_EQ(currentNames(), QStringList{c.shown});
         EXPECT_EQ(storedNames(), QStringList{QStringLiteral("Kept")});
-        EXPECT_EQ(namesOf(page->configTbView->profiles), QStringList{QStringLiteral("Kept")});
+        EXPECT_EQ(namesOf(page->listRows), QStringList{QStringLiteral("Kept")});
         EXPECT_GE(keyboard->readRequests(), 28);
         EXPECT_FALSE(Hud::shared()->isLoadingVisible());
         if (c.held.flag == 0) {
@@ -182,7 +182,7 @@ TEST_F(TrevelProfilePage, TheCardOpensThePageWhichShowsTheKeyboardsProfileAndThe
             EXPECT_FALSE(page->popTb->isVisible());
             EXPECT_EQ(page->currentChildViewController, nullptr);
         } else {
-            EXPECT_EQ(KSaveKeyData::shared().KbTrevelConfig, c.held);
+            EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile, c.held);
         }
         page->dismiss();
         h->settle();
@@ -222,7 +222,7 @@ TEST_F(TrevelProfilePage, CreatingWritesTheNewProfileAndStoresTheOneItReplaces)
     for (const KeyboardMapping &m : got.keyboardMappings)
         EXPECT_EQ(m.mappingType, 0u);
     EXPECT_EQ(currentNames(), QStringList{QStringLiteral("abc")});
-    EXPECT_EQ(KSaveKeyData::shared().KbTrevelConfig, got);
+    EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile, got);
     EXPECT_TRUE(toasts.isEmpty());
 }
 
@@ -300,7 +300,7 @@ TEST_F(TrevelProfilePage, AFailedCreateOrApplySaysSoAndShowsWhatTheKeyboardHolds
         EXPECT_GT(keyboard->readRequests(), readsBefore);
         EXPECT_EQ(held(), profile(QStringLiteral("A")));
         EXPECT_EQ(currentNames(), QStringList{QStringLiteral("A")});
-        EXPECT_EQ(KSaveKeyData::shared().KbTrevelConfig, profile(QStringLiteral("A")));
+        EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile, profile(QStringLiteral("A")));
         EXPECT_FALSE(Hud::shared()->isLoadingVisible());
         EXPECT_TRUE(keyboard->keyReportsOn());
         page->dismiss();
@@ -349,7 +349,7 @@ TEST_F(TrevelProfilePage, NamingDialogsRefuseEveryNameEitherListShows)
 {
     store().saveConfigs({profile(QStringLiteral("B")), profile(QStringLiteral("C"))});
     ASSERT_NE(open(profile(QStringLiteral("A"))), nullptr);
-    EXPECT_EQ(page->allConfigNames(), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_EQ(page->allProfileNames(), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
     struct Case {
         const char *name;
         std::function<void(TrevelProfilePage &)> openDialog;
@@ -395,7 +395,7 @@ TEST_F(TrevelProfilePage, CopiesAreStoredOnceThenRefused)
     listMenu(0, 2);
     EXPECT_EQ(toasts, (QStringList{L(QStringLiteral("已经存在")), L(QStringLiteral("已经存在"))}));
     EXPECT_EQ(storedNames().size(), 3);
-    EXPECT_EQ(namesOf(page->configTbView->profiles), storedNames());
+    EXPECT_EQ(namesOf(page->listRows), storedNames());
 }
 
 TEST_F(TrevelProfilePage, RemovingKeepsTheProfileDeletingDropsIt)
@@ -408,13 +408,13 @@ TEST_F(TrevelProfilePage, RemovingKeepsTheProfileDeletingDropsIt)
     EXPECT_EQ(currentNames(), QStringList{L(QStringLiteral("空"))});
     EXPECT_EQ(KData::shared().configName, QString());
     // The placeholder is never stored.
-    page->saveCurrentConfigToList();
+    page->archiveCurrentProfile();
     EXPECT_EQ(storedNames().size(), 2);
 
     listMenu(0, 3);
     confirmAlert();
     EXPECT_EQ(storedNames(), QStringList{QStringLiteral("abc")});
-    EXPECT_EQ(namesOf(page->configTbView->profiles), QStringList{QStringLiteral("abc")});
+    EXPECT_EQ(namesOf(page->listRows), QStringList{QStringLiteral("abc")});
 
     // Deleting the current profile changes neither the keyboard nor the store.
     page->readConfigFromKeyboard();
@@ -451,7 +451,7 @@ TEST_F(TrevelProfilePage, EditingAStoredProfileReplacesOnlyThatProfile)
     EXPECT_EQ(stored[1], profile(QStringLiteral("P2"), 9));
     EXPECT_EQ(stored[2], profile(QStringLiteral("P3"), 3));
     EXPECT_EQ(keyboard->readRequests(), reads);
-    EXPECT_EQ(KSaveKeyData::shared().KbTrevelConfig, keyboardsOwn);
+    EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile, keyboardsOwn);
 
     // The current profile is the keyboard's: it is read again on return.
     EditingPage::openedWith.reset();
@@ -463,7 +463,7 @@ TEST_F(TrevelProfilePage, EditingAStoredProfileReplacesOnlyThatProfile)
     page->currentChildViewController->dismiss();
     h->settle(5000);
     EXPECT_GT(keyboard->readRequests(), reads);
-    EXPECT_EQ(KSaveKeyData::shared().KbTrevelConfig, keyboardsOwn);
+    EXPECT_EQ(KeyBoardTrevelConfigManager::shared().editedProfile, keyboardsOwn);
     EXPECT_EQ(store().loadConfigs(), stored);
 }
 
@@ -490,13 +490,13 @@ TEST_F(TrevelProfilePage, ListMenusSitLevelWithTheRowOrRiseFromTheListsBottom)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.y);
-        page->showConfigListMenu(c.row, QPointF(10, c.y), c.offset);
+        page->showListMenu(c.row, QPointF(10, c.y), c.offset);
         EXPECT_TRUE(page->popTb->isVisible());
         EXPECT_EQ(page->popTb->geometry(), QRect(list.right() + 1 + 5, c.top, 120, 120));
         EXPECT_EQ(page->popTb->datas.size(), 4);
         page->popTb->hide();
     }
-    page->showCurrentConfigMenu();
+    page->showCurrentMenu();
     const QRect current = page->currentTbView->geometry();
     EXPECT_EQ(page->popTb->geometry(), QRect(current.right() + 1 + 5, current.top(), 120, 120));
     // A press outside the menu closes it.
@@ -504,15 +504,10 @@ TEST_F(TrevelProfilePage, ListMenusSitLevelWithTheRowOrRiseFromTheListsBottom)
     EXPECT_FALSE(page->popTb->isVisible());
 }
 
-TEST(TrevelProfileTable, AnEmptiedTableIsEnabledAgainWhenRowsReturn)
+TEST_F(TrevelProfilePage, AnEmptiedTableIsEnabledAgainWhenRowsReturn)
 {
-    QWidget host;
-    host.resize(500, 400);
-    auto *list = new KBTrevelConfigTableView(&host);
-    list->setGeometry(20, 20, 400, 312);
-    list->isCurrent = false;
-    host.show();
-    QApplication::processEvents();
+    ASSERT_NE(open(profile(QStringLiteral("A"))), nullptr);
+    ConfigTableView *list = page->configTbView;
     ASSERT_NE(list->tableView, nullptr);
     struct Step {
         QStringList names;
@@ -526,20 +521,25 @@ TEST(TrevelProfileTable, AnEmptiedTableIsEnabledAgainWhenRowsReturn)
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.names.join(u',').toStdString());
-        list->profiles.clear();
+        QList<KeyboardTrevelMappingInfo> stored;
         for (const QString &n : s.names)
-            list->profiles << KeyBoardTrevelConfigVC::newProfile(n);
-        list->reloadOnMain();
-        QApplication::processEvents();
+            stored << KeyBoardTrevelConfigVC::newProfile(n);
+        store().saveConfigs(stored);
+        page->reloadList();
+        h->settle();
         EXPECT_EQ(list->rowCount(), s.names.size());
         EXPECT_EQ(list->tableView->isEnabled(), s.enabled);
         EXPECT_EQ(list->isTableEnabled(), s.enabled);
         for (int r = 0; r < s.names.size(); ++r)
             EXPECT_EQ(list->rowText(r), QStringLiteral("    ") + s.names[r]);
     }
-    // A cell asked for beyond the rows is harmless.
-    EXPECT_EQ(list->rowName(7), QString());
-    EXPECT_FALSE(list->profileAt(-1));
+    // A row asked for beyond the rows is harmless: no name, no menu action.
+    EXPECT_EQ(list->rowText(7), QString());
+    const auto before = store().loadConfigs();
+    page->handleListMenu(3, -1);
+    page->handleListMenu(2, 7);
+    h->settle();
+    EXPECT_EQ(store().loadConfigs(), before);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "device/KeyboardTrevelRecords.h"
+#include "models/trevel/KeyboardTrevelRecords.h"
 #include "keyboard/KeyboardPacket.h"
 #include "macro/MacroListStore.h"
 #include "models/trevel/KeyBoardTrevelConfigManager.h"
@@ -240,29 +240,29 @@ TEST_F(TrevelStoreTest, ProfilesAreMatchedByTheirNameBytes)
     KeyBoardTrevelConfigManager &store = KeyBoardTrevelConfigManager::shared();
     EXPECT_EQ(store.userDefaultsKey(), QStringLiteral("KeyBoardTrevelConfigManager"));
     EXPECT_TRUE(store.loadConfigs().isEmpty());
-    EXPECT_FALSE(store.contains(named("\0A")));
+    EXPECT_FALSE(store.containsConfig(named("\0A")));
 
     const QByteArray a("\0A", 2);
-    ASSERT_TRUE(store.addOrUpdate(named(a, 1)));
-    ASSERT_TRUE(store.addOrUpdate(named(QByteArray("\0B", 2), 2)));
+    ASSERT_TRUE(store.addOrUpdateConfig(named(a, 1)));
+    ASSERT_TRUE(store.addOrUpdateConfig(named(QByteArray("\0B", 2), 2)));
     // Trailing zeros count: a padded name is another profile.
-    EXPECT_FALSE(store.contains(named(a.leftJustified(32, '\0'))));
+    EXPECT_FALSE(store.containsConfig(named(a.leftJustified(32, '\0'))));
 
     // Replacing keeps the place; the list length is unchanged.
-    ASSERT_TRUE(store.addOrUpdate(named(a, 9)));
+    ASSERT_TRUE(store.addOrUpdateConfig(named(a, 9)));
     auto list = store.loadConfigs();
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[0].brightness, 9);
 
     // Updating a name not stored changes nothing.
     const QByteArray before = stored();
-    EXPECT_FALSE(store.update(named(QByteArray("\0Z", 2))));
+    EXPECT_FALSE(store.updateConfig(named(QByteArray("\0Z", 2))));
     EXPECT_EQ(stored(), before);
 
     // With two of the same name, remove takes the first only.
     list.append(named(a, 5));
     ASSERT_TRUE(store.saveConfigs(list));
-    ASSERT_TRUE(store.remove(named(a)));
+    ASSERT_TRUE(store.removeConfig(named(a)));
     list = store.loadConfigs();
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[1].brightness, 5);
@@ -285,7 +285,7 @@ TEST_F(TrevelStoreTest, AStoredListThatDoesNotDecodeIsSetAsideNeverOverwritten)
                   ->value(MacroListStore::asideKeyFor(KeyBoardTrevelConfigManager::storeKey(), 1))
                   .toByteArray(),
               corrupt);
-    ASSERT_TRUE(store.addOrUpdate(named(QByteArray("\0C", 2))));
+    ASSERT_TRUE(store.addOrUpdateConfig(named(QByteArray("\0C", 2))));
     EXPECT_EQ(store.loadConfigs().size(), 1);
     EXPECT_EQ(Settings::open()
                   ->value(MacroListStore::asideKeyFor(KeyBoardTrevelConfigManager::storeKey(), 1))

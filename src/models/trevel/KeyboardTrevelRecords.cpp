@@ -1,4 +1,4 @@
-#include "device/KeyboardTrevelRecords.h"
+#include "models/trevel/KeyboardTrevelRecords.h"
 
 namespace {
 
