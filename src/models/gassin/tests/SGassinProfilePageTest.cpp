@@ -14,6 +14,8 @@
 #include "macro/LundenMacroDataModel.h"
 #include "platform/Localizer.h"
 
+#include <QSignalSpy>
+
 namespace {
 
 constexpr int kBlock = EmulatedGassin::blockSize;
