@@ -8,12 +8,20 @@
 
 namespace {
 
-constexpr int kPlinketProTitleWidth = 200;
+ControllerFunctionPageOptions plinketProFunctionPageOptions()
+{
+    ControllerFunctionPageOptions options;
+    options.family = PlinketProFunctionVC::family();
+    options.pollIntervalMs = PlinketProFunctionVC::pollIntervalMs;
+    // The mapping tab is made again in the new language.
+    options.remadeTabs = {FunctionType::lundenMapping};
+    return options;
+}
 
 } // namespace
 
 PlinketProFunctionVC::PlinketProFunctionVC(QWidget *parent)
-    : FunctionPageWithBar(family(), pollIntervalMs, kPlinketProTitleWidth, parent),
+    : FunctionPageWithBar(plinketProFunctionPageOptions(), parent),
       configModel(KSaveGamepadData::shared().currentPlinketProConfig)
 {
     setObjectName(QStringLiteral("PlinketProFunctionVC"));

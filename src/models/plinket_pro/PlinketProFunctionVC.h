@@ -37,7 +37,6 @@ public:
 
 protected:
     QString profileName() const override { return configModel.fileName.text(); }
-    QList<FunctionType> tabsRemadeOnLanguageChange() const override { return {FunctionType::lundenMapping}; }
     // Switches the controller's advanced configuration off again.
     void leaving() override;
 };
