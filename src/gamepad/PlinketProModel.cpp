@@ -95,3 +95,9 @@ Decoded<PlinketProModel> PlinketProModel::fromBytes(QByteArrayView bytes)
 {
     return FieldMajorBlock::decode<PlinketProModel>(bytes);
 }
+
+PlinketProConfigData &PlinketProConfigData::shared()
+{
+    static PlinketProConfigData data;
+    return data;
+}

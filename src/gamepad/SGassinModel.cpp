@@ -89,3 +89,9 @@ JoyParamsRecord joystickRangeBytes(double leftStart, double leftEnd, double righ
 {
     return rangeRecord(leftStart, leftEnd, rightStart, rightEnd, 128);
 }
+
+SGassinConfigData &SGassinConfigData::shared()
+{
+    static SGassinConfigData data;
+    return data;
+}

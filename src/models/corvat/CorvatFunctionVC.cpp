@@ -1,4 +1,5 @@
 #include "models/corvat/CorvatFunctionVC.h"
+#include "gamepad/CorvatModel.h"
 
 #include "models/corvat/CorvatTabs.h"
 
@@ -44,12 +45,12 @@ void CorvatFunctionVC::registerPage()
 
 QString CorvatFunctionVC::profileName() const
 {
-    return KSaveGamepadData::shared().currentCorvatConfig.fileName.text();
+    return CorvatConfigData::shared().currentCorvatConfig.fileName.text();
 }
 
 void CorvatFunctionVC::setConfigModel(const CorvatSlotModel &config)
 {
-    KSaveGamepadData::shared().currentCorvatConfig = config;
+    CorvatConfigData::shared().currentCorvatConfig = config;
     titleDetailLb->setText(config.fileName.text());
     refreshTabs();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/corvat/CorvatTopView.h"
+#include "gamepad/CorvatModel.h"
 
 #include "gamepad/views/ControllerFunctionPage.h"
 
@@ -10,7 +11,7 @@
 // profile's name and, for one of the controller's own slots, the slot's
 // picture in front of it, and the tab page shown.
 //
-// The opener puts the profile in KSaveGamepadData's current Corvat slot,
+// The opener puts the profile in CorvatConfigData's current Corvat slot,
 // says through KSaveKeyData::isNeedSync whether it is one of the
 // controller's slots and sets currentRow (0-2: slots 1-3). Every tab page
 // is made once, from the family's registered tabs (a stand-in where none

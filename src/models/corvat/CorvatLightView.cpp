@@ -13,6 +13,7 @@
 #include "gamepad/ControllerFieldWriter.h"
 #include "gamepad/ControllerMacroTransfer.h"
 #include "gamepad/GamepadTransferLink.h"
+#include "gamepad/CorvatModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/CircleRingView.h"
 #include "kit/ColorUtils.h"
@@ -70,11 +71,11 @@ CorvatLightView::LightPageProfile CorvatLightView::LightPageProfile::corvat()
 {
     LightPageProfile p;
     p.load = [] {
-        const CorvatSlotModel &m = KSaveGamepadData::shared().currentCorvatConfig;
+        const CorvatSlotModel &m = CorvatConfigData::shared().currentCorvatConfig;
         return Themes{m.dynamic, m.hotwheel, m.single};
     };
     p.store = [](const Themes &t) {
-        CorvatSlotModel &m = KSaveGamepadData::shared().currentCorvatConfig;
+        CorvatSlotModel &m = CorvatConfigData::shared().currentCorvatConfig;
         m.dynamic = t.dynamic;
         m.hotwheel = t.hotwheel;
         m.single = t.single;

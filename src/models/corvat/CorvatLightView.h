@@ -35,7 +35,7 @@ class SelectTableView;
 // colour of each of the 24 lights (0-11 the left ring, 12-23 the right),
 // with a switch that makes the right ring follow the left.
 //
-// Edits go into the page's slot record and into KSaveGamepadData's current
+// Edits go into the page's slot record and into CorvatConfigData's current
 // Corvat slot record at once. While KSaveKeyData::isNeedSync is set they
 // are also written to the controller: at most one write starts per 0.3 s,
 // and a change made meanwhile is written once the wait is over (the latest

@@ -14,6 +14,7 @@
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "gamepad/GamepadTransferLink.h"
+#include "gamepad/SGassinModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/GamepadConfigTableView.h"
 #include "gamepad/views/ProfilePageHelpers.h"
@@ -144,7 +145,7 @@ void SGassinConfigVC::setCurrentRow(int row, const SGassinSlotModel &record)
 
 void SGassinConfigVC::reloadLists()
 {
-    const SGassinModel &model = KSaveGamepadData::shared().sgassinModel;
+    const SGassinModel &model = SGassinConfigData::shared().sgassinModel;
     currentRows.clear();
     for (int i = 0; i < SGassinModel::slotCount; ++i) {
         const auto slot = model.slotModel(i);
@@ -317,7 +318,7 @@ void SGassinConfigVC::handleConfigRead(const QByteArray &block)
     }
     m_phase = Phase::Idle;
     m_lastRead = *model;
-    KSaveGamepadData::shared().sgassinModel = *model;
+    SGassinConfigData::shared().sgassinModel = *model;
     GamepadManager::shared().currentPlatform = model->gamepadMode == 0 ? GamepadMode::switchMode
                                                                         : GamepadMode::xinputMode;
     Hud::shared()->hideLoading();
@@ -717,7 +718,7 @@ void SGassinConfigVC::openFunctionPage(const SGassinSlotModel &record, int row, 
                                  0, 0, HIDGamepadWriteControlType::Type_None);
     }
     GamepadManager::shared().currentSlot = gassinSlotState(row);
-    KSaveGamepadData::shared().currentSGassinConfig = record;
+    SGassinConfigData::shared().currentSGassinConfig = record;
     QPointer<SGassinConfigVC> self(this);
     const auto configure = [row, record](BaseVC *page) {
         if (auto *function = qobject_cast<SGassinFunctionVC *>(page)) {
@@ -735,7 +736,7 @@ void SGassinConfigVC::openFunctionPage(const SGassinSlotModel &record, int row, 
 
 void SGassinConfigVC::functionPageClosed(int row, bool currentList)
 {
-    const SGassinSlotModel edited = KSaveGamepadData::shared().currentSGassinConfig;
+    const SGassinSlotModel edited = SGassinConfigData::shared().currentSGassinConfig;
     if (currentList && row >= 0 && row < currentRows.size()) {
         setCurrentRow(row, edited);
     } else if (!currentList && row >= 0 && row < storedRows.size()) {

@@ -1,4 +1,5 @@
 #include "models/gassin/SGassinFunctionVC.h"
+#include "gamepad/SGassinModel.h"
 #include "models/corvat/CorvatLightView.h"
 
 #include "app/PageFactory.h"
@@ -61,7 +62,7 @@ void SGassinFunctionVC::registerPage()
 
 QString SGassinFunctionVC::profileName() const
 {
-    return KSaveGamepadData::shared().currentSGassinConfig.fileName.text();
+    return SGassinConfigData::shared().currentSGassinConfig.fileName.text();
 }
 
 FunctionTabPage *SGassinFunctionVC::makeTab(FunctionType type)
@@ -74,7 +75,7 @@ FunctionTabPage *SGassinFunctionVC::makeTab(FunctionType type)
 
 void SGassinFunctionVC::setConfigModel(const SGassinSlotModel &config)
 {
-    KSaveGamepadData::shared().currentSGassinConfig = config;
+    SGassinConfigData::shared().currentSGassinConfig = config;
     titleDetailLb->setText(config.fileName.text());
     refreshTabs();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gamepad/views/ControllerFunctionPage.h"
+#include "gamepad/SGassinModel.h"
 #include "gamepad/views/FunctionTopView.h"
 
 // The SGassin function page's tab bar: mapping, macros, sticks, triggers,
@@ -21,7 +22,7 @@ public:
 // controller's slots, with the slot's picture for rows 0-2; orange
 // "配置名（非当前启用配置)" for a stored profile) and the tab shown.
 //
-// The opener puts the profile in KSaveGamepadData's current SGassin slot,
+// The opener puts the profile in SGassinConfigData's current SGassin slot,
 // says through KSaveKeyData::isNeedSync whether it is one of the
 // controller's slots and sets currentRow. Every tab page is made once,
 // from the family "gassin"'s registered tabs (a stand-in where none is

@@ -4,6 +4,7 @@
 #include "models/gassin/SGassinStickTabs.h"
 
 #include "gamepad/GamepadKeyReporting.h"
+#include "gamepad/SGassinModel.h"
 #include "gamepad/KSaveGamepadData.h"
 
 namespace SGassinLightView {
@@ -25,11 +26,11 @@ CorvatLightView::LightPageProfile profile()
 {
     CorvatLightView::LightPageProfile p;
     p.load = [] {
-        const SGassinSlotModel &m = KSaveGamepadData::shared().currentSGassinConfig;
+        const SGassinSlotModel &m = SGassinConfigData::shared().currentSGassinConfig;
         return CorvatLightView::Themes{m.dynamic, m.hotwheel, m.single};
     };
     p.store = [](const CorvatLightView::Themes &t) {
-        SGassinSlotModel &m = KSaveGamepadData::shared().currentSGassinConfig;
+        SGassinSlotModel &m = SGassinConfigData::shared().currentSGassinConfig;
         m.dynamic = t.dynamic;
         m.hotwheel = t.hotwheel;
         m.single = t.single;

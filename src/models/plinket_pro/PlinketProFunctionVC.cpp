@@ -1,4 +1,5 @@
 #include "models/plinket_pro/PlinketProFunctionVC.h"
+#include "gamepad/PlinketProModel.h"
 
 #include "models/plinket_pro/PlinketProSession.h"
 
@@ -22,7 +23,7 @@ ControllerFunctionPageOptions plinketProFunctionPageOptions()
 
 PlinketProFunctionVC::PlinketProFunctionVC(QWidget *parent)
     : FunctionPageWithBar(plinketProFunctionPageOptions(), parent),
-      configModel(KSaveGamepadData::shared().currentPlinketProConfig)
+      configModel(PlinketProConfigData::shared().currentPlinketProConfig)
 {
     setObjectName(QStringLiteral("PlinketProFunctionVC"));
     // The header keeps the slot's name but stays hidden.
@@ -39,7 +40,7 @@ void PlinketProFunctionVC::registerPage()
 void PlinketProFunctionVC::applyConfigModel()
 {
     titleDetailLb->setText(configModel.fileName.text());
-    KSaveGamepadData::shared().currentPlinketProConfig = configModel;
+    PlinketProConfigData::shared().currentPlinketProConfig = configModel;
     refreshTabs();
 }
 

@@ -120,7 +120,7 @@ public:
         page.reset();
         PlinketProHubTest::TearDown();
     }
-    static AW20144S_RGB_Config &rgb() { return KSaveGamepadData::shared().currentPlinketProConfig.rgbConfig; }
+    static AW20144S_RGB_Config &rgb() { return PlinketProConfigData::shared().currentPlinketProConfig.rgbConfig; }
     void open()
     {
         page = std::make_unique<PlinketProLightView>(config.get());
