@@ -11,7 +11,7 @@
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "device/SDeviceType.h"
-#include "gamepad/CorvatModel.h"
+#include "models/corvat/CorvatModel.h"
 #include "gamepad/SGassinModel.h"
 #include "gamepad/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"

@@ -11,7 +11,7 @@
 #include "device/KeyboardLightRecords.h"
 #include "device/KeyboardTrevelRecords.h"
 #include "device/ReceiverManager.h"
-#include "gamepad/CorvatModel.h"
+#include "models/corvat/CorvatModel.h"
 #include "gamepad/LightThemes.h"
 #include "gamepad/PlinketProModel.h"
 #include "gamepad/PlinketProRecords.h"

@@ -1,6 +1,6 @@
 #include "support/TestSupport.h"
 
-#include "gamepad/CorvatModel.h"
+#include "models/corvat/CorvatModel.h"
 #include "gamepad/PlinketProModel.h"
 #include "gamepad/SGassinModel.h"
 

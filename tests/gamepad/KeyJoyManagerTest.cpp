@@ -1,7 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "gamepad/GamepadKeyReporting.h"
-#include "gamepad/CorvatModel.h"
+#include "models/corvat/CorvatModel.h"
 #include "gamepad/SGassinModel.h"
 #include "gamepad/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"

@@ -7,7 +7,7 @@
 #include "device/KeyboardMapping.h"
 #include "device/RecordMacroFunRecord.h"
 #include "device/WireRecord.h"
-#include "gamepad/CorvatModel.h"
+#include "models/corvat/CorvatModel.h"
 #include "gamepad/LightThemes.h"
 #include "gamepad/PlinketProModel.h"
 #include "gamepad/PlinketProRecords.h"

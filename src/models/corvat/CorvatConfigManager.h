@@ -2,7 +2,7 @@
 
 #include "gamepad/ChunkedTransfer.h"
 #include "gamepad/CorvatEnum.h"
-#include "gamepad/CorvatModel.h"
+#include "models/corvat/CorvatModel.h"
 #include "gamepad/GamepadConfigManager.h"
 
 #include <QByteArrayView>

@@ -9,7 +9,7 @@
 #include "device/RecordMacroFunRecord.h"
 #include "gamepad/GamepadConfigManager.h"
 #include "gamepad/GamepadKeyReporting.h"
-#include "gamepad/CorvatModel.h"
+#include "models/corvat/CorvatModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/GamepadConfigTableView.h"
 #include "gamepad/views/ProfilePageHelpers.h"

@@ -1,5 +1,5 @@
 #include "models/corvat/CorvatFunctionVC.h"
-#include "gamepad/CorvatModel.h"
+#include "models/corvat/CorvatModel.h"
 
 #include "models/corvat/CorvatTabs.h"
 

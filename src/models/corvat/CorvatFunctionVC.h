@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/corvat/CorvatTopView.h"
-#include "gamepad/CorvatModel.h"
+#include "models/corvat/CorvatModel.h"
 
 #include "gamepad/views/ControllerFunctionPage.h"
 

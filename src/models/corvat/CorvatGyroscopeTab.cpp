@@ -11,7 +11,7 @@
 #include "device/PavlinKBDevice.h"
 #include "gamepad/ControllerFieldWriter.h"
 #include "gamepad/ControllerMacroTransfer.h"
-#include "gamepad/CorvatModel.h"
+#include "models/corvat/CorvatModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/CustomImageView.h"
 #include "kit/Hud.h"

@@ -13,7 +13,7 @@
 #include "gamepad/ControllerFieldWriter.h"
 #include "gamepad/ControllerMacroTransfer.h"
 #include "gamepad/GamepadTransferLink.h"
-#include "gamepad/CorvatModel.h"
+#include "models/corvat/CorvatModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/CircleRingView.h"
 #include "kit/ColorUtils.h"

@@ -9,7 +9,7 @@
 #include "models/corvat/CorvatProfile.h"
 
 #include "device/GamepadManager.h"
-#include "gamepad/CorvatModel.h"
+#include "models/corvat/CorvatModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerMacroTabPage.h"
 #include "gamepad/views/CustomImageView.h"

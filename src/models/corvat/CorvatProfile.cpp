@@ -2,7 +2,7 @@
 
 #include "models/corvat/CorvatKeyCatalogue.h"
 
-#include "gamepad/CorvatModel.h"
+#include "models/corvat/CorvatModel.h"
 #include "gamepad/KSaveGamepadData.h"
 
 #include "device/GamepadManager.h"

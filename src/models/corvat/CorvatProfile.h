@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/corvat/CorvatKeyCatalogue.h"
-#include "gamepad/CorvatModel.h"
+#include "models/corvat/CorvatModel.h"
 
 #include "gamepad/ControllerKeyCatalogue.h"
 #include "gamepad/SlotFieldWriter.h"

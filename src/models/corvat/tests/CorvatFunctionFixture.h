@@ -14,7 +14,7 @@
 #include "device/HIDManager.h"
 #include "device/KData.h"
 #include "emulator/EmulatedHidBackend.h"
-#include "gamepad/CorvatModel.h"
+#include "models/corvat/CorvatModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/FunctionTabPage.h"
 

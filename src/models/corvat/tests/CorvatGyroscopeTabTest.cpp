@@ -1,5 +1,5 @@
 #include "models/corvat/tests/CorvatTabFixture.h"
-#include "gamepad/CorvatModel.h"
+#include "models/corvat/CorvatModel.h"
 
 #include "models/corvat/CorvatChooseKeyView.h"
 #include "models/corvat/CorvatGyroscopeTab.h"

@@ -8,7 +8,7 @@
 #include "device/GamepadManager.h"
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
-#include "gamepad/CorvatModel.h"
+#include "models/corvat/CorvatModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/CircleRingView.h"
 #include "kit/KOpenConfigView.h"

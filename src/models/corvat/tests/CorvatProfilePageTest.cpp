@@ -13,7 +13,7 @@
 #include "device/HIDManager.h"
 #include "device/KData.h"
 #include "device/RecordMacroFunRecord.h"
-#include "gamepad/CorvatModel.h"
+#include "models/corvat/CorvatModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/GamepadConfigTableView.h"
 #include "kit/ConfigTableView.h"

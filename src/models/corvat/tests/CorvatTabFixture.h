@@ -7,7 +7,7 @@
 
 #include "device/GamepadManager.h"
 #include "device/KData.h"
-#include "gamepad/CorvatModel.h"
+#include "models/corvat/CorvatModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/FunctionTabPage.h"
 

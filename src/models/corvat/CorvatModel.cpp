@@ -1,4 +1,4 @@
-#include "gamepad/CorvatModel.h"
+#include "models/corvat/CorvatModel.h"
 
 #include "gamepad/ConfigCodec.h"
 #include "gamepad/FieldMajorBlock.h"
