@@ -12,7 +12,7 @@
 #include "device/KDeviceManager.h"
 #include "device/SDeviceType.h"
 #include "models/corvat/CorvatModel.h"
-#include "gamepad/SGassinModel.h"
+#include "models/gassin/SGassinModel.h"
 #include "gamepad/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/KImageView.h"

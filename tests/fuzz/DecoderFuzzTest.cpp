@@ -15,7 +15,7 @@
 #include "gamepad/LightThemes.h"
 #include "gamepad/PlinketProModel.h"
 #include "gamepad/PlinketProRecords.h"
-#include "gamepad/SGassinModel.h"
+#include "models/gassin/SGassinModel.h"
 #include "keyboard/KeyTracking.h"
 #include "keyboard/KeyboardPacket.h"
 #include "keyboard/KeyboardRecords.h"

@@ -2,7 +2,7 @@
 
 #include "models/corvat/CorvatModel.h"
 #include "gamepad/PlinketProModel.h"
-#include "gamepad/SGassinModel.h"
+#include "models/gassin/SGassinModel.h"
 
 #include <QJsonDocument>
 #include <QtEndian>

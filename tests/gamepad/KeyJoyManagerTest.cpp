@@ -2,7 +2,7 @@
 
 #include "gamepad/GamepadKeyReporting.h"
 #include "models/corvat/CorvatModel.h"
-#include "gamepad/SGassinModel.h"
+#include "models/gassin/SGassinModel.h"
 #include "gamepad/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/KeyJoyManager.h"

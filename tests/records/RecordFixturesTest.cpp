@@ -11,7 +11,7 @@
 #include "gamepad/LightThemes.h"
 #include "gamepad/PlinketProModel.h"
 #include "gamepad/PlinketProRecords.h"
-#include "gamepad/SGassinModel.h"
+#include "models/gassin/SGassinModel.h"
 #include "device/DevVersion.h"
 
 #include <QDir>

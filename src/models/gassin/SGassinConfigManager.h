@@ -4,7 +4,7 @@
 #include "gamepad/ControllerFieldWriter.h"
 #include "gamepad/CorvatEnum.h"
 #include "gamepad/GamepadConfigManager.h"
-#include "gamepad/SGassinModel.h"
+#include "models/gassin/SGassinModel.h"
 
 #include <QByteArrayView>
 #include <QObject>

@@ -14,7 +14,7 @@
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "gamepad/GamepadTransferLink.h"
-#include "gamepad/SGassinModel.h"
+#include "models/gassin/SGassinModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/GamepadConfigTableView.h"
 #include "gamepad/views/ProfilePageHelpers.h"

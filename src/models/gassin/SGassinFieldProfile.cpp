@@ -3,7 +3,7 @@
 #include "models/corvat/CorvatProfile.h"
 #include "models/gassin/SGassinMacroKeys.h"
 
-#include "gamepad/SGassinModel.h"
+#include "models/gassin/SGassinModel.h"
 #include "gamepad/KSaveGamepadData.h"
 
 namespace SGassinFieldProfile {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/gassin/SGassinKeyCatalogue.h"
-#include "gamepad/SGassinModel.h"
+#include "models/gassin/SGassinModel.h"
 
 #include "gamepad/ControllerKeyCatalogue.h"
 #include "gamepad/SlotFieldWriter.h"

@@ -1,5 +1,5 @@
 #include "models/gassin/SGassinFunctionVC.h"
-#include "gamepad/SGassinModel.h"
+#include "models/gassin/SGassinModel.h"
 #include "models/corvat/CorvatLightView.h"
 
 #include "app/PageFactory.h"

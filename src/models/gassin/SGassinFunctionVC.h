@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gamepad/views/ControllerFunctionPage.h"
-#include "gamepad/SGassinModel.h"
+#include "models/gassin/SGassinModel.h"
 #include "gamepad/views/FunctionTopView.h"
 
 // The SGassin function page's tab bar: mapping, macros, sticks, triggers,

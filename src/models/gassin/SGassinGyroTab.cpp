@@ -3,7 +3,7 @@
 #include "models/gassin/SGassinConfigManager.h"
 #include "models/gassin/SGassinStickTabs.h"
 
-#include "gamepad/SGassinModel.h"
+#include "models/gassin/SGassinModel.h"
 #include "gamepad/KSaveGamepadData.h"
 
 namespace SGassinGyroTab {

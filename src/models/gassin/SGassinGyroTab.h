@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/corvat/CorvatGyroscopeTab.h"
-#include "gamepad/SGassinModel.h"
+#include "models/gassin/SGassinModel.h"
 
 // The SGassin function page's motion tab: the Corvat motion tab on the
 // SGassin slot being edited (SGassinConfigData's currentSGassinConfig),

@@ -4,7 +4,7 @@
 #include "models/gassin/SGassinStickTabs.h"
 
 #include "gamepad/GamepadKeyReporting.h"
-#include "gamepad/SGassinModel.h"
+#include "models/gassin/SGassinModel.h"
 #include "gamepad/KSaveGamepadData.h"
 
 namespace SGassinLightView {

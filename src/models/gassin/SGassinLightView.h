@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/corvat/CorvatLightView.h"
-#include "gamepad/SGassinModel.h"
+#include "models/gassin/SGassinModel.h"
 
 // The SGassin function page's lighting tab: the Corvat lighting tab on the
 // SGassin slot being edited (SGassinConfigData's currentSGassinConfig) and

@@ -5,7 +5,7 @@
 
 #include "device/GamepadManager.h"
 #include "gamepad/GamepadKeyReporting.h"
-#include "gamepad/SGassinModel.h"
+#include "models/gassin/SGassinModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/CustomImageView.h"
 #include "macro/LundenMacroCacheManager.h"

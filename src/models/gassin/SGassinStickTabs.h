@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gamepad/views/ControllerTabPage.h"
-#include "gamepad/SGassinModel.h"
+#include "models/gassin/SGassinModel.h"
 
 #include <QString>
 

@@ -11,7 +11,7 @@
 #include "gamepad/ControllerMacroTransfer.h"
 #include "support/ControllerMacroTestData.h"
 #include "support/StaleMacroCheck.h"
-#include "gamepad/SGassinModel.h"
+#include "models/gassin/SGassinModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerMacroList.h"
 #include "gamepad/views/CustomImageView.h"

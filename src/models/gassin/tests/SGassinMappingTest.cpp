@@ -1,5 +1,5 @@
 #include "SGassinProfileFixture.h"
-#include "gamepad/SGassinModel.h"
+#include "models/gassin/SGassinModel.h"
 
 #include "models/gassin/SGassinFieldProfile.h"
 #include "models/gassin/SGassinKeyPicker.h"

@@ -7,7 +7,7 @@
 
 #include "device/GamepadManager.h"
 #include "device/KData.h"
-#include "gamepad/SGassinModel.h"
+#include "models/gassin/SGassinModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/Hud.h"
 #include "kit/OverlayHost.h"

@@ -1,5 +1,5 @@
 #include "SGassinProfileFixture.h"
-#include "gamepad/SGassinModel.h"
+#include "models/gassin/SGassinModel.h"
 
 #include "models/gassin/SGassinCacheManager.h"
 #include "models/gassin/SGassinConfigVC.h"

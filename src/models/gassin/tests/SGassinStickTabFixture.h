@@ -8,7 +8,7 @@
 #include "device/GamepadManager.h"
 #include "device/KData.h"
 #include "gamepad/KSaveGamepadData.h"
-#include "gamepad/SGassinModel.h"
+#include "models/gassin/SGassinModel.h"
 #include "gamepad/views/FunctionTabPage.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "gamepad/SGassinModel.h"
+#include "models/gassin/SGassinModel.h"
 
 #include "gamepad/ConfigCodec.h"
 #include "gamepad/FieldMajorBlock.h"
