@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gamepad/ControllerSubRecords.h"
-#include "gamepad/PlinketProRecords.h"
+#include "models/plinket_pro/PlinketProRecords.h"
 
 #include "device/ByteReader.h"
 

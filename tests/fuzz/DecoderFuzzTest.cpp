@@ -14,7 +14,7 @@
 #include "models/corvat/CorvatModel.h"
 #include "gamepad/LightThemes.h"
 #include "gamepad/PlinketProModel.h"
-#include "gamepad/PlinketProRecords.h"
+#include "models/plinket_pro/PlinketProRecords.h"
 #include "models/gassin/SGassinModel.h"
 #include "keyboard/KeyTracking.h"
 #include "keyboard/KeyboardPacket.h"

@@ -10,7 +10,7 @@
 #include "models/corvat/CorvatModel.h"
 #include "gamepad/LightThemes.h"
 #include "gamepad/PlinketProModel.h"
-#include "gamepad/PlinketProRecords.h"
+#include "models/plinket_pro/PlinketProRecords.h"
 #include "models/gassin/SGassinModel.h"
 #include "device/DevVersion.h"
 
