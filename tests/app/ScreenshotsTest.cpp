@@ -13,7 +13,7 @@
 #include "device/SDeviceType.h"
 #include "models/corvat/CorvatModel.h"
 #include "models/gassin/SGassinModel.h"
-#include "gamepad/PlinketProModel.h"
+#include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/KImageView.h"
 #include "kit/KTextButtons.h"

@@ -13,7 +13,7 @@
 #include "device/ReceiverManager.h"
 #include "models/corvat/CorvatModel.h"
 #include "gamepad/LightThemes.h"
-#include "gamepad/PlinketProModel.h"
+#include "models/plinket_pro/PlinketProModel.h"
 #include "models/plinket_pro/PlinketProRecords.h"
 #include "models/gassin/SGassinModel.h"
 #include "keyboard/KeyTracking.h"

@@ -1,7 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "models/corvat/CorvatModel.h"
-#include "gamepad/PlinketProModel.h"
+#include "models/plinket_pro/PlinketProModel.h"
 #include "models/gassin/SGassinModel.h"
 
 #include <QJsonDocument>

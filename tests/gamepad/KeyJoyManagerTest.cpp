@@ -3,7 +3,7 @@
 #include "gamepad/GamepadKeyReporting.h"
 #include "models/corvat/CorvatModel.h"
 #include "models/gassin/SGassinModel.h"
-#include "gamepad/PlinketProModel.h"
+#include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/KeyJoyManager.h"
 

@@ -9,7 +9,7 @@
 #include "device/WireRecord.h"
 #include "models/corvat/CorvatModel.h"
 #include "gamepad/LightThemes.h"
-#include "gamepad/PlinketProModel.h"
+#include "models/plinket_pro/PlinketProModel.h"
 #include "models/plinket_pro/PlinketProRecords.h"
 #include "models/gassin/SGassinModel.h"
 #include "device/DevVersion.h"

@@ -1,7 +1,7 @@
 #include "models/plinket_pro/PlinketProComboManager.h"
 
 #include "device/GamepadManager.h"
-#include "gamepad/PlinketProModel.h"
+#include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #include "models/plinket_pro/PlinketProFunctionVC.h"
-#include "gamepad/PlinketProModel.h"
+#include "models/plinket_pro/PlinketProModel.h"
 
 #include "models/plinket_pro/PlinketProSession.h"
 

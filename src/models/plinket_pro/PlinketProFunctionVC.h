@@ -2,7 +2,7 @@
 
 #include "models/plinket_pro/PlinketProTabBar.h"
 
-#include "gamepad/PlinketProModel.h"
+#include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/views/ControllerFunctionPage.h"
 
 // The page on which the PlinketPro's configuration is edited, opened by the

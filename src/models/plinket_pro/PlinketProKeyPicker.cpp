@@ -3,7 +3,7 @@
 #include "models/plinket_pro/PlinketProComboManager.h"
 #include "models/plinket_pro/PlinketProKeyViews.h"
 
-#include "gamepad/PlinketProModel.h"
+#include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerChooseKeyView.h"
 #include "kit/KTextButtons.h"

@@ -4,7 +4,7 @@
 #include "models/plinket_pro/PlinketProLightDownView.h"
 #include "models/plinket_pro/PlinketProRgbWriter.h"
 
-#include "gamepad/PlinketProModel.h"
+#include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/ColorUtils.h"
 #include "kit/Hud.h"

@@ -10,7 +10,7 @@
 #include "device/HIDManager.h"
 #include "device/SDeviceType.h"
 #include "gamepad/ControllerMacroTransfer.h"
-#include "gamepad/PlinketProModel.h"
+#include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerMacroList.h"
 #include "gamepad/views/KeyCaption.h"

@@ -9,7 +9,7 @@
 
 #include "device/GamepadManager.h"
 #include "device/SDeviceType.h"
-#include "gamepad/PlinketProModel.h"
+#include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/KeyCaption.h"
 #include "kit/Hud.h"

@@ -3,7 +3,7 @@
 #include "device/GamepadManager.h"
 #include "device/GlobalTool.h"
 #include "device/KData.h"
-#include "gamepad/PlinketProModel.h"
+#include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "platform/Logging.h"
 

@@ -5,7 +5,7 @@
 
 #include "device/ByteReader.h"
 #include "device/GamepadManager.h"
-#include "gamepad/PlinketProModel.h"
+#include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "platform/Logging.h"
 

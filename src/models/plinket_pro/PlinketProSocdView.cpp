@@ -6,7 +6,7 @@
 
 #include "device/GamepadManager.h"
 #include "device/GlobalTool.h"
-#include "gamepad/PlinketProModel.h"
+#include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/Hud.h"
 #include "platform/Localizer.h"

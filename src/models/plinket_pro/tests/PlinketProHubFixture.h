@@ -9,7 +9,7 @@
 
 #include "device/GamepadManager.h"
 #include "device/HIDManager.h"
-#include "gamepad/PlinketProModel.h"
+#include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "models/plinket_pro/PlinketProKeyViews.h"
 
 #include "device/GamepadManager.h"
-#include "gamepad/PlinketProModel.h"
+#include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/KTextButtons.h"
 #include "platform/Localizer.h"

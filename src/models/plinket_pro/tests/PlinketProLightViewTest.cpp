@@ -3,7 +3,7 @@
 #include "models/plinket_pro/PlinketProLightDownView.h"
 #include "models/plinket_pro/PlinketProLightView.h"
 
-#include "gamepad/PlinketProModel.h"
+#include "models/plinket_pro/PlinketProModel.h"
 #include "kit/KImageView.h"
 #include "kit/KCustomColorPickerView.h"
 #include "kit/LightRows.h"

@@ -1,5 +1,5 @@
 #include "PlinketProHubFixture.h"
-#include "gamepad/PlinketProModel.h"
+#include "models/plinket_pro/PlinketProModel.h"
 
 #include "models/plinket_pro/PlinketProComboManager.h"
 #include "models/plinket_pro/PlinketProRgbWriter.h"

@@ -1,4 +1,4 @@
-#include "gamepad/PlinketProModel.h"
+#include "models/plinket_pro/PlinketProModel.h"
 
 #include "gamepad/ConfigCodec.h"
 #include "gamepad/FieldMajorBlock.h"
