@@ -1423,7 +1423,7 @@ TEST_P(Screenshots, PlinketXboxProfileAndFunctionPage)
 
 #include "models/plinket/PlinketXboxChooseKeyView.h"
 #include "models/plinket/PlinketXboxMappingView.h"
-#include "gamepad/views/PlinketKeyViews.h"
+#include "models/plinket/PlinketKeyViews.h"
 #include "gamepad/views/FunctionTabPage.h"
 
 // The PlinketXbox mapping tab (a remapped key, its tooltip shown), its key
@@ -1484,7 +1484,7 @@ TEST_P(Screenshots, PlinketXboxMappingChooserAndSocdTabs)
 #include "models/plinket/PlinketConfigManager.h"
 #include "models/plinket/PlinketXboxMacroView.h"
 #include "models/plinket/emulator/EmulatedPlinket.h"
-#include "gamepad/views/PlinketKeyViews.h"
+#include "models/plinket/PlinketKeyViews.h"
 
 TEST_P(Screenshots, PlinketXboxMacroTabAndRecorder)
 {
