@@ -56,7 +56,7 @@ CorvatGyroscopeTab::GyroPageProfile CorvatGyroscopeTab::GyroPageProfile::corvat(
 {
     GyroPageProfile p;
     p.record = []() -> SixAxisParamsRecord & { return CorvatConfigData::shared().currentCorvatConfig.sixaxis; };
-    p.fieldOffset = [](int slot) { return CorvatConfigManager::fieldOffset(CorvatEnum::sixaxis, slot); };
+    p.fieldOffset = [](int slot) { return CorvatConfigManager::fieldOffset(ConfigBlockField::sixaxis, slot); };
     return p;
 }
 

@@ -80,7 +80,7 @@ CorvatLightView::LightPageProfile CorvatLightView::LightPageProfile::corvat()
         m.hotwheel = t.hotwheel;
         m.single = t.single;
     };
-    p.fieldOffset = [](CorvatEnum field, int slot) { return CorvatConfigManager::fieldOffset(field, slot); };
+    p.fieldOffset = [](ConfigBlockField field, int slot) { return CorvatConfigManager::fieldOffset(field, slot); };
     p.rings = LightRingLayout::corvat(cobbetVariant());
     p.keyboardKeyReports = true;
     p.keyReportsBackAfterWrite = true;
@@ -686,17 +686,17 @@ void CorvatLightView::writeTheme()
         endWrite(true, {});
         return;
     }
-    CorvatEnum section = CorvatEnum::dynamic;
+    ConfigBlockField section = ConfigBlockField::dynamic;
     if (rgbtype == RGBType::hotwheel)
-        section = CorvatEnum::hotwheel;
+        section = ConfigBlockField::hotwheel;
     else if (rgbtype == RGBType::solid)
-        section = CorvatEnum::single;
+        section = ConfigBlockField::single;
     // What is written is what the records hold, flag included.
     switch (section) {
-    case CorvatEnum::dynamic:
+    case ConfigBlockField::dynamic:
         currentModel.dynamic = *DynamicTheme::fromBytes(bytes);
         break;
-    case CorvatEnum::hotwheel:
+    case ConfigBlockField::hotwheel:
         currentModel.hotwheel = *HotwheelTheme::fromBytes(bytes);
         break;
     default:

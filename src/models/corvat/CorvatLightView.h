@@ -4,7 +4,7 @@
 #include "gamepad/ConfigTransferLink.h"
 #include "models/corvat/CorvatModel.h"
 #include "gamepad/LightThemes.h"
-#include "gamepad/CorvatEnum.h"
+#include "gamepad/ConfigBlockField.h"
 #include "gamepad/views/FunctionTabPage.h"
 #include "models/corvat/CorvatLightDownView.h"
 
@@ -77,7 +77,7 @@ public:
         std::function<Themes()> load;
         std::function<void(const Themes &)> store;
         // Where a theme's entry of `slot` lies in the configuration block.
-        std::function<std::optional<quint32>(CorvatEnum field, int slot)> fieldOffset;
+        std::function<std::optional<quint32>(ConfigBlockField field, int slot)> fieldOffset;
         // The totalLen of the theme pieces; nothing: the theme's length.
         std::optional<quint32> totalLen;
         int throttleMs = CorvatLightView::throttleMs;

@@ -12,7 +12,7 @@ CorvatGyroscopeTab::GyroPageProfile profile()
 {
     CorvatGyroscopeTab::GyroPageProfile p;
     p.record = []() -> SixAxisParamsRecord & { return SGassinConfigData::shared().currentSGassinConfig.sixaxis; };
-    p.fieldOffset = [](int slot) { return SGassinConfigManager::fieldOffset(CorvatEnum::sixaxis, slot); };
+    p.fieldOffset = [](int slot) { return SGassinConfigManager::fieldOffset(ConfigBlockField::sixaxis, slot); };
     p.totalLen = quint32(SGassinConfigManager::totalDataLength);
     p.saves = false;
     return p;

@@ -35,7 +35,7 @@ CorvatLightView::LightPageProfile profile()
         m.hotwheel = t.hotwheel;
         m.single = t.single;
     };
-    p.fieldOffset = [](CorvatEnum field, int slot) { return SGassinConfigManager::fieldOffset(field, slot); };
+    p.fieldOffset = [](ConfigBlockField field, int slot) { return SGassinConfigManager::fieldOffset(field, slot); };
     p.totalLen = quint32(SGassinConfigManager::totalDataLength);
     p.throttleMs = 350;
     p.rings = rings();
