@@ -1,9 +1,5 @@
 #pragma once
 
-#include "gamepad/CorvatModel.h"
-#include "gamepad/PlinketProModel.h"
-#include "gamepad/SGassinModel.h"
-
 #include "device/CustomConfigRecord.h"
 #include "device/DeviceType.h"
 #include "device/GamepadSlotConfig.h"
@@ -16,7 +12,9 @@
 // the slot being edited, and how the controller is attached. Pages fill it
 // after a read, edit the current slot records in it and serialise from it
 // before a write. Created with the defaults on first use and never reset
-// (a controller that leaves keeps its last configuration here). GUI thread.
+// (a controller that leaves keeps its last configuration here). A model
+// with a block of its own keeps it in a store of its own, in its folder.
+// GUI thread.
 //
 // The mouse profile records (mouseSlotConfig, mouseSlotStruct) join this
 // store with the mouse subsystems that define them.
@@ -28,16 +26,10 @@ public:
     QByteArray datas;
     QByteArray gamepadDatas;
     CustomConfigRecord gamepadConfig = CustomConfigRecord::defaultRecord();
-    CorvatModel corvatConfig = CorvatModel::emptyModel();
-    CorvatSlotModel currentCorvatConfig = CorvatSlotModel::defaultModel();
-    SGassinModel sgassinModel = SGassinModel::defaultModel();
-    SGassinSlotModel currentSGassinConfig = SGassinSlotModel::defaultModel();
     // The slot edited on the Lunden pages: the default for the platform
     // current when the store was made.
     GamepadSlotConfig currentGamepadConfig = GamepadSlotConfig::defaultConfig();
     CustomConfigRecord plinketConfig = CustomConfigRecord::defaultRecord();
-    PlinketProModel plinketProConfig = PlinketProModel::defaultModel();
-    PlinketProSingleModel currentPlinketProConfig = PlinketProSingleModel::defaultModel();
     bool isNeedSync = true;
     ConnectionType connectType = ConnectionType::usb;
 };

@@ -11,6 +11,9 @@
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "device/SDeviceType.h"
+#include "models/corvat/CorvatModel.h"
+#include "models/gassin/SGassinModel.h"
+#include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/KImageView.h"
 #include "kit/KTextButtons.h"
@@ -545,7 +548,7 @@ TEST_P(Screenshots, CorvatLightingTab)
     gm.currentPlatform = GamepadMode::xinputMode;
     gm.currentSlot = ConfigSlotState::configSlot2;
     KSaveKeyData::shared().isNeedSync = false;
-    CorvatSlotModel &slot = KSaveGamepadData::shared().currentCorvatConfig;
+    CorvatSlotModel &slot = CorvatConfigData::shared().currentCorvatConfig;
     slot = CorvatSlotModel::defaultModel();
     for (int i = 0; i < 24; ++i)
         slot.single.color[size_t(i)] = QColor::fromHsv(i * 15, 255, 255).rgb() & 0xFFFFFF;
@@ -612,7 +615,7 @@ TEST_P(Screenshots, CorvatMacroTab)
     plug("corvat");
     GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
     GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
-    KSaveGamepadData::shared().currentCorvatConfig = CorvatSlotModel::defaultModel();
+    CorvatConfigData::shared().currentCorvatConfig = CorvatSlotModel::defaultModel();
     KSaveKeyData::shared().isNeedSync = false;
     auto &cache = LundenMacroCacheManager::shared();
     LundenMacroDataModel cached;
@@ -644,7 +647,7 @@ TEST_P(Screenshots, CorvatMacroTab)
     made.reset();
     cache.saveMacros({}, GamepadMode::xinputMode);
     KSaveKeyData::shared().isNeedSync = true;
-    KSaveGamepadData::shared().currentCorvatConfig = CorvatSlotModel::defaultModel();
+    CorvatConfigData::shared().currentCorvatConfig = CorvatSlotModel::defaultModel();
     GamepadManager::shared().currentKey = KeyMap::K_N;
     GamepadManager::shared().controlNeedStop = false;
     GamepadManager::shared().currentPlatform = GamepadMode::none;
@@ -657,7 +660,7 @@ TEST_P(Screenshots, CorvatGyroscopeTab)
     plug("corvat");
     GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
     GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
-    SixAxisParamsRecord &motion = KSaveGamepadData::shared().currentCorvatConfig.sixaxis;
+    SixAxisParamsRecord &motion = CorvatConfigData::shared().currentCorvatConfig.sixaxis;
     motion = SixAxisParamsRecord{0x20200911, 0x2000, 1, 6, 40, 1};
 
     QWidget host;
@@ -681,7 +684,7 @@ TEST_P(Screenshots, CorvatGyroscopeTab)
     ASSERT_NE(tab->picker(), nullptr);
     save(&host, QStringLiteral("corvat-gyroscope-key-picker"));
     made.reset();
-    KSaveGamepadData::shared().currentCorvatConfig = CorvatSlotModel::defaultModel();
+    CorvatConfigData::shared().currentCorvatConfig = CorvatSlotModel::defaultModel();
     GamepadManager::shared().currentPlatform = GamepadMode::none;
 }
 
@@ -789,7 +792,7 @@ TEST_P(Screenshots, SGassinMacroTab)
     const QByteArray table = ControllerMacroLayout::bindTableBytes({bound.model});
     block.replace(1676, table.size(), table);
     gassin->setBlock(block);
-    auto &slot = KSaveGamepadData::shared().currentSGassinConfig;
+    auto &slot = SGassinConfigData::shared().currentSGassinConfig;
     slot = SGassinSlotModel::defaultModel();
     slot.recordMacroFun.flag = recordTag;
     slot.recordMacroFun.totalCnt = 1;
@@ -983,7 +986,7 @@ TEST_P(Screenshots, PlinketProFunctionPageTabsAndPicker)
     EXPECT_TRUE(page->poll()->isActive());
     auto *mapping = qobject_cast<PlinketProMappingView *>(page->currentTab());
     ASSERT_NE(mapping, nullptr);
-    auto &slot = KSaveGamepadData::shared().currentPlinketProConfig;
+    auto &slot = PlinketProConfigData::shared().currentPlinketProConfig;
     const auto xinputKeys = GamepadManager::shared().currentPlatform == GamepadMode::xinputMode;
     const auto &positions = PlinketProComboManager::positions(xinputKeys);
     for (std::size_t p = 0; p < positions.size(); ++p)
@@ -1037,7 +1040,7 @@ TEST_P(Screenshots, SGassinStickLightAndMotionTabs)
     gm.currentPlatform = GamepadMode::xinputMode;
     gm.currentSlot = ConfigSlotState::configSlot1;
     KSaveKeyData::shared().isNeedSync = false;
-    SGassinSlotModel &slot = KSaveGamepadData::shared().currentSGassinConfig;
+    SGassinSlotModel &slot = SGassinConfigData::shared().currentSGassinConfig;
     slot = SGassinSlotModel::defaultModel();
     slot.joystick = {recordTag, {ActionRange{10, 128}, ActionRange{0, 64}}};
     slot.trigger = {recordTag, {ActionRange{20, 230}, ActionRange{0, 255}}};
@@ -1106,7 +1109,7 @@ TEST_P(Screenshots, PlinketProMacroRecorderAndLightingTabs)
     h->settle(2000);
     GamepadManager::shared().currentPlatform = GamepadMode::switchMode;
     GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
-    PlinketProSingleModel &slot = KSaveGamepadData::shared().currentPlinketProConfig;
+    PlinketProSingleModel &slot = PlinketProConfigData::shared().currentPlinketProConfig;
     slot = PlinketProSingleModel::defaultModel();
     slot.recordMacroFun = RecordMacroFunRecord{};
     slot.recordMacroFun.flag = 0x20200911;
@@ -1420,7 +1423,7 @@ TEST_P(Screenshots, PlinketXboxProfileAndFunctionPage)
 
 #include "models/plinket/PlinketXboxChooseKeyView.h"
 #include "models/plinket/PlinketXboxMappingView.h"
-#include "gamepad/views/PlinketKeyViews.h"
+#include "models/plinket/PlinketKeyViews.h"
 #include "gamepad/views/FunctionTabPage.h"
 
 // The PlinketXbox mapping tab (a remapped key, its tooltip shown), its key
@@ -1481,7 +1484,7 @@ TEST_P(Screenshots, PlinketXboxMappingChooserAndSocdTabs)
 #include "models/plinket/PlinketConfigManager.h"
 #include "models/plinket/PlinketXboxMacroView.h"
 #include "models/plinket/emulator/EmulatedPlinket.h"
-#include "gamepad/views/PlinketKeyViews.h"
+#include "models/plinket/PlinketKeyViews.h"
 
 TEST_P(Screenshots, PlinketXboxMacroTabAndRecorder)
 {

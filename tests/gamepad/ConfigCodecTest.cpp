@@ -1,8 +1,8 @@
 #include "support/TestSupport.h"
 
-#include "gamepad/CorvatModel.h"
-#include "gamepad/PlinketProModel.h"
-#include "gamepad/SGassinModel.h"
+#include "models/corvat/CorvatModel.h"
+#include "models/plinket_pro/PlinketProModel.h"
+#include "models/gassin/SGassinModel.h"
 
 #include <QJsonDocument>
 #include <QtEndian>

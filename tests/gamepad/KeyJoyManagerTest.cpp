@@ -1,6 +1,9 @@
 #include "support/TestSupport.h"
 
 #include "gamepad/GamepadKeyReporting.h"
+#include "models/corvat/CorvatModel.h"
+#include "models/gassin/SGassinModel.h"
+#include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/KeyJoyManager.h"
 
@@ -199,9 +202,9 @@ TEST(ControllerStore, StartsWithTheDefaults)
     KSaveGamepadData &s = KSaveGamepadData::shared();
     EXPECT_TRUE(s.isNeedSync);
     EXPECT_EQ(s.connectType, ConnectionType::usb);
-    EXPECT_EQ(s.sgassinModel, SGassinModel::defaultModel());
-    EXPECT_EQ(s.currentCorvatConfig, CorvatSlotModel::defaultModel());
-    EXPECT_EQ(s.plinketProConfig, PlinketProModel::defaultModel());
+    EXPECT_EQ(SGassinConfigData::shared().sgassinModel, SGassinModel::defaultModel());
+    EXPECT_EQ(CorvatConfigData::shared().currentCorvatConfig, CorvatSlotModel::defaultModel());
+    EXPECT_EQ(PlinketProConfigData::shared().plinketProConfig, PlinketProModel::defaultModel());
     // The Lunden defaults follow the platform current when the store was
     // first used (another test may have used it first).
     EXPECT_TRUE(s.gamepadConfig == CustomConfigRecord::defaultRecord(GamepadMode::none) ||

@@ -7,11 +7,11 @@
 #include "device/KeyboardMapping.h"
 #include "device/RecordMacroFunRecord.h"
 #include "device/WireRecord.h"
-#include "gamepad/CorvatModel.h"
+#include "models/corvat/CorvatModel.h"
 #include "gamepad/LightThemes.h"
-#include "gamepad/PlinketProModel.h"
-#include "gamepad/PlinketProRecords.h"
-#include "gamepad/SGassinModel.h"
+#include "models/plinket_pro/PlinketProModel.h"
+#include "models/plinket_pro/PlinketProRecords.h"
+#include "models/gassin/SGassinModel.h"
 #include "device/DevVersion.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // recorder.
 #include "Gallery.h"
 
-#include "gamepad/views/PlinketKeyViews.h"
+#include "models/plinket/PlinketKeyViews.h"
 #include "macro/LundenMacroCacheManager.h"
 #include "macro/PlinketMacroRecorder.h"
 #include "macro/PlinketMacroSteps.h"

@@ -18,40 +18,47 @@ constexpr int kTile = 50;
 constexpr int kStep = 70;
 constexpr int kGridWidth = 400;
 constexpr int kGridHeight = 190;
-constexpr int kDot = 4;
+constexpr int kWideTile = 80;
+constexpr int kWideStep = 100;
 constexpr int kDotBottom = 5;
+constexpr int kDotInset = 3;
 } // namespace
 
 ControllerChooseKeyView::ControllerChooseKeyView(const QList<quint8> &keys, quint8 markedKey, const TileMaker &makeTile,
-                                                 const Namer &keyName, QWidget *parent)
-    : OverlayView(parent), items(keys), markedKey(markedKey)
+                                                 const Namer &keyName, QWidget *parent, const Look &look)
+    : OverlayView(parent), items(keys), markedKey(markedKey), m_look(look)
 {
-    setObjectName(QStringLiteral("chooseKeyView"));
+    setObjectName(m_look.objectName);
     backgroundColor = QColor(QStringLiteral("#171717"));
-    setFocusPolicy(Qt::StrongFocus);
+    if (m_look.takesFocus)
+        setFocusPolicy(Qt::StrongFocus);
 
     backBtn = new KBackTextImgButton(this);
     backBtn->setObjectName(QStringLiteral("chooseKeyBack"));
     backBtn->imageView->setImageName(QStringLiteral("back"));
     backBtn->textField->setText(L(QStringLiteral("返回")));
-    backBtn->setAccessibleName(L(QStringLiteral("返回")));
-    backBtn->applyEnabled();
-    backBtn->setGeometry(0, 0, 80, 80);
+    if (!m_look.compactBack) {
+        backBtn->setAccessibleName(L(QStringLiteral("返回")));
+        backBtn->applyEnabled();
+    }
+    backBtn->setGeometry(m_look.backRect);
     backBtn->clickHandle = [this] { backClicked(); };
 
     for (quint8 key : items) {
         KeyImageView *tile = makeTile(key, this);
         const QString name = keyName ? keyName(key) : QString::number(key);
+        const QString caption = m_look.caption ? m_look.caption(key) : name;
         tile->setObjectName(QStringLiteral("chooseKey_") + name);
-        tile->setAccessibleName(name);
+        tile->setAccessibleName(caption);
         tile->setAttribute(Qt::WA_StyledBackground);
         tile->setStyleSheet(QStringLiteral("KeyImageView, CustomImageView, CorvatCustomImageView "
                                            "{ background: #2E2E2E; border-radius: 4px; }"));
         // A key without a picture of its own shows its name.
         if (!tile->showsTitle() && kitImagePath(tile->currentImageName()).isEmpty()) {
-            auto *label = new QLabel(tile->titleText().isEmpty() ? name : tile->titleText());
+            auto *label = new QLabel(m_look.caption || tile->titleText().isEmpty() ? caption : tile->titleText());
             label->setAlignment(Qt::AlignCenter);
-            label->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: 12px;"));
+            label->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: %1px;")
+                                     .arg(m_look.labelPx));
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
             ParentRectFollower::pin(label, tile);
         }
@@ -59,7 +66,7 @@ ControllerChooseKeyView::ControllerChooseKeyView(const QList<quint8> &keys, quin
         tile->installEventFilter(this);
         tile->clickHandle = [this](quint8 k) { choose(k); };
         if (key == markedKey && !dotView)
-            dotView = makeDotView(tile);
+            dotView = makeDotView(tile, m_look.dotSide);
         m_tiles.append(tile);
     }
     if (parent)
@@ -90,14 +97,14 @@ void ControllerChooseKeyView::setChangedKeyCaption(const QString &caption)
     layoutItems();
 }
 
-QWidget *ControllerChooseKeyView::makeDotView(QWidget *parent)
+QWidget *ControllerChooseKeyView::makeDotView(QWidget *parent, int side)
 {
     auto *dot = new QWidget(parent);
     dot->setObjectName(QStringLiteral("chooseKeyDot"));
     dot->setAttribute(Qt::WA_StyledBackground);
     dot->setAttribute(Qt::WA_TransparentForMouseEvents);
     dot->setStyleSheet(QStringLiteral("background: white; border-radius: 2px;"));
-    dot->resize(kDot, kDot);
+    dot->resize(side, side);
     return dot;
 }
 
@@ -107,24 +114,30 @@ KeyImageView *ControllerChooseKeyView::tileFor(quint8 key) const
     return i < 0 ? nullptr : m_tiles.at(i);
 }
 
-QRect ControllerChooseKeyView::tileRect(int i, QSize size)
+QRect ControllerChooseKeyView::tileRect(int i, QSize size, int wideFromRow)
 {
     const int row = i / kColumns;
     const int column = i % kColumns;
-    const int left = (size.width() - kGridWidth) / 2 + kStep * column;
+    const int left = (size.width() - kGridWidth) / 2;
     const int top = (size.height() - kGridHeight) / 2 - 30 + kStep * row;
-    return QRect(left, top, kTile, kTile);
+    if (wideFromRow >= 0 && row >= wideFromRow)
+        return QRect(left + kWideStep * column, top, kWideTile, kTile);
+    return QRect(left + kStep * column, top, kTile, kTile);
 }
 
 void ControllerChooseKeyView::layoutItems()
 {
     for (int i = 0; i < m_tiles.size(); ++i)
-        m_tiles[i]->setGeometry(tileRect(i, size()));
+        m_tiles[i]->setGeometry(tileRect(i, size(), m_look.wideFromRow));
     if (headingLb)
         headingLb->setGeometry(0, tileRect(0, size()).top() - 56, width(), 28);
     if (dotView && dotView->parentWidget()) {
         const QWidget *tile = dotView->parentWidget();
-        dotView->setGeometry((tile->width() - kDot) / 2, tile->height() - kDotBottom - kDot, kDot, kDot);
+        const int side = m_look.dotSide;
+        if (m_look.dotTopRight)
+            dotView->setGeometry(tile->width() - side - kDotInset, kDotInset, side, side);
+        else
+            dotView->setGeometry((tile->width() - side) / 2, tile->height() - kDotBottom - side, side, side);
         dotView->raise();
     }
 }
@@ -154,6 +167,8 @@ void ControllerChooseKeyView::showEvent(QShowEvent *event)
     OverlayView::showEvent(event);
     if (QWidget *marked = tileFor(markedKey))
         marked->setFocus(Qt::OtherFocusReason);
+    else if (!m_look.takesFocus)
+        return;
     else if (!m_tiles.isEmpty())
         m_tiles.first()->setFocus(Qt::OtherFocusReason);
     else

@@ -3,8 +3,9 @@
 #include "device/GamepadManager.h"
 #include "device/HIDManager.h"
 #include "device/KData.h"
-#include "gamepad/views/ControllerInputPoll.h"
+#include "gamepad/GamepadKeyReporting.h"
 #include "gamepad/views/FunctionTabPage.h"
+#include "kit/KImageView.h"
 #include "kit/KTextButtons.h"
 #include "platform/Localizer.h"
 
@@ -13,18 +14,33 @@
 #include <QPointer>
 #include <QShowEvent>
 
-ControllerFunctionPage::ControllerFunctionPage(const QString &family, int pollIntervalMs, int titleWidth,
-                                               QWidget *parent)
+#include <utility>
+
+namespace {
+
+bool functionPageControllerIsWireless()
+{
+    return KSaveGamepadData::shared().connectType == ConnectionType::wireless;
+}
+
+} // namespace
+
+ControllerFunctionPage::ControllerFunctionPage(const Options &options, QWidget *parent)
     : BaseVC(parent), backBtn(new KBackTextImgButton(this)),
       titleLb(makeFunctionTitleLabel(L(QStringLiteral("当前配置")), this)),
-      titleDetailLb(makeFunctionTitleLabel(QString(), this)), m_family(family), m_titleWidth(titleWidth),
-      m_poll(new ControllerInputPoll(this, pollIntervalMs))
+      titleDetailLb(makeFunctionTitleLabel(QString(), this)), m_options(options),
+      m_poll(new ControllerInputPoll(this, options.pollIntervalMs))
 {
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("ControllerFunctionPage { background: #000000; }"));
     FunctionPage::setupBackButton(backBtn);
     titleLb->setObjectName(QStringLiteral("functionTitle"));
     titleDetailLb->setObjectName(QStringLiteral("functionTitleDetail"));
+    if (m_options.slotPicture) {
+        picImageView = new KImageView(QStringLiteral("JP_Setting"), this);
+        picImageView->setObjectName(QStringLiteral("functionSlotPicture"));
+        picImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
     if (HIDManager *hub = HIDManager::shared())
         connect(hub, &HIDManager::usbDisconnected, this, &ControllerFunctionPage::removeTimer);
 }
@@ -32,18 +48,29 @@ ControllerFunctionPage::ControllerFunctionPage(const QString &family, int pollIn
 ControllerFunctionPage::~ControllerFunctionPage()
 {
     m_poll->stop();
+    switchReportsOffOnHide();
     // The mapping tab holds the poll while it lives; the next page starts free.
-    GamepadManager::shared().controlNeedStop = false;
+    if (m_options.releasesPollHold)
+        GamepadManager::shared().controlNeedStop = false;
 }
 
 void ControllerFunctionPage::buildPage()
 {
     makeTabBar();
-    for (FunctionType type : tabBar()->tabs())
-        m_tabs.insert(type, FunctionTabPages::makeOrStandIn(m_family, type, this));
-    showHeader();
+    const QList<FunctionType> types = m_options.tabs.isEmpty() ? tabBar()->tabs() : m_options.tabs;
+    for (FunctionType type : types)
+        m_tabs.insert(type, makeTab(type));
+    if (m_options.titleOnShow)
+        showHeader();
+    else
+        showProfileName();
     installHandlers();
     layoutPage();
+}
+
+FunctionTabPage *ControllerFunctionPage::makeTab(FunctionType type)
+{
+    return FunctionTabPages::makeOrStandIn(m_options.family, type, this);
 }
 
 void ControllerFunctionPage::selectTab(FunctionType type)
@@ -57,6 +84,7 @@ void ControllerFunctionPage::selectTab(FunctionType type)
 
 void ControllerFunctionPage::showSelectedView()
 {
+    beforeTabShown();
     m_tabs.show(functionType, FunctionPage::contentRect(size()), isVisible());
 }
 
@@ -68,21 +96,43 @@ void ControllerFunctionPage::returnToMappingTab()
 
 void ControllerFunctionPage::showHeader()
 {
-    FunctionPage::showTitle(titleLb, KSaveKeyData::shared().isNeedSync);
+    if (picImageView) {
+        FunctionPage::showTitle(titleLb, picImageView, KSaveKeyData::shared().isNeedSync, currentRow);
+    } else {
+        FunctionPage::showTitle(titleLb, KSaveKeyData::shared().isNeedSync);
+    }
     FunctionPage::retranslateBackButton(backBtn);
     backBtn->applyEnabled();
+    showProfileName();
+    // The slot's picture moves the title.
+    if (picImageView)
+        FunctionPage::layoutHeader(titleLb, titleDetailLb, picImageView, m_options.titleWidth);
+}
+
+void ControllerFunctionPage::showProfileName()
+{
     titleDetailLb->setText(profileName());
     titleDetailLb->setAccessibleName(titleLb->text() + QLatin1Char(' ') + titleDetailLb->text());
 }
 
 void ControllerFunctionPage::refreshUI()
 {
-    showHeader();
-    makeTabBar();
-    for (FunctionType type : tabsRemadeOnLanguageChange()) {
-        FunctionTabPage *old = m_tabs.page(type);
-        m_tabs.insert(type, FunctionTabPages::makeOrStandIn(m_family, type, this));
-        delete old;
+    switch (m_options.languageChange) {
+    case Options::LanguageChange::ignored:
+        return;
+    case Options::LanguageChange::retranslate:
+        showHeader();
+        tabBar()->retranslate();
+        break;
+    case Options::LanguageChange::rebuild:
+        showHeader();
+        makeTabBar();
+        for (FunctionType type : m_options.remadeTabs) {
+            FunctionTabPage *old = m_tabs.page(type);
+            m_tabs.insert(type, makeTab(type));
+            delete old;
+        }
+        break;
     }
     installHandlers();
     returnToMappingTab();
@@ -105,9 +155,9 @@ void ControllerFunctionPage::installHandlers()
 
 void ControllerFunctionPage::layoutPage()
 {
-    tabBar()->setGeometry(FunctionPage::topViewRect(width(), int(tabBar()->tabs().size())));
+    tabBar()->setGeometry(FunctionPage::topViewRect(width(), tabCount()));
     backBtn->setGeometry(0, 0, 80, 80);
-    FunctionPage::layoutHeader(titleLb, titleDetailLb, nullptr, m_titleWidth);
+    FunctionPage::layoutHeader(titleLb, titleDetailLb, picImageView, m_options.titleWidth);
     if (FunctionTabPage *page = currentTab())
         page->setGeometry(FunctionPage::contentRect(size()));
     backBtn->raise();
@@ -122,29 +172,73 @@ void ControllerFunctionPage::resizeEvent(QResizeEvent *event)
 void ControllerFunctionPage::showEvent(QShowEvent *event)
 {
     BaseVC::showEvent(event);
-    if (event->spontaneous())
+    if (event->spontaneous() && !m_options.followsWindowRestore)
         return;
     installHandlers();
     // The opener may have changed which profile this is since the page was made.
-    showHeader();
+    if (m_options.titleOnShow)
+        showHeader();
+    else
+        showProfileName();
     returnToMappingTab();
     m_tabs.forgetShown();
     showSelectedView();
-    m_poll->start();
+    switchReportsOnShow();
+    if (m_pollStopped)
+        return;
+    if (m_reportingOn)
+        m_poll->start(m_options.wirelessPollDelayMs);
+    else
+        m_poll->start();
 }
 
 void ControllerFunctionPage::hideEvent(QHideEvent *event)
 {
     BaseVC::hideEvent(event);
-    if (!event->spontaneous())
-        m_tabs.hideShown();
+    if (event->spontaneous() && !m_options.followsWindowRestore)
+        return;
+    m_tabs.hideShown();
+    switchReportsOffOnHide();
+}
+
+void ControllerFunctionPage::switchReportsOnShow()
+{
+    switch (m_options.keyReporting) {
+    case Options::KeyReporting::untouched:
+        break;
+    case Options::KeyReporting::onWhileShownWireless:
+        if (functionPageControllerIsWireless()) {
+            m_reportingOn = true;
+            sendKeyReportingSwitch(false);
+        }
+        break;
+    case Options::KeyReporting::stoppedUnlessWireless:
+        // Over USB and Bluetooth the page asks for the key state itself.
+        sendKeyReportingSwitch(!functionPageControllerIsWireless());
+        break;
+    }
+}
+
+void ControllerFunctionPage::switchReportsOffOnHide()
+{
+    if (std::exchange(m_reportingOn, false) && functionPageControllerIsWireless())
+        sendKeyReportingSwitch(true);
 }
 
 void ControllerFunctionPage::back()
 {
-    removeTimer();
+    if (!m_options.openerHandlerFirst)
+        removeTimer();
     leaving();
+    QPointer<ControllerFunctionPage> self(this);
     dismiss();
+    if (self && m_options.openerHandlerFirst)
+        self->removeTimer();
 }
 
-void ControllerFunctionPage::removeTimer() { m_poll->stop(); }
+void ControllerFunctionPage::removeTimer()
+{
+    if (m_options.pollStopsForGood)
+        m_pollStopped = true;
+    m_poll->stop();
+}

@@ -2,53 +2,118 @@
 
 #include "app/BaseVC.h"
 #include "gamepad/KSaveGamepadData.h"
+#include "gamepad/views/ControllerInputPoll.h"
 #include "gamepad/views/FunctionPageParts.h"
 #include "gamepad/views/FunctionTopView.h"
 
 #include <QList>
 #include <QString>
 
-class ControllerInputPoll;
 class FunctionTabPage;
 class KBackTextImgButton;
+class KImageView;
 class QLabel;
 
+// What a model says of its function page; the frame does the rest.
+struct ControllerFunctionPageOptions {
+    // How the page meets the controller's own key reports.
+    enum class KeyReporting {
+        // The page leaves them as they are.
+        untouched,
+        // On a wireless controller they are switched on while the page is
+        // shown (off again when it is hidden or ends) and the poll starts
+        // wirelessPollDelayMs after them.
+        onWhileShownWireless,
+        // When the page is shown they are stopped over USB and Bluetooth
+        // and switched on through the receiver.
+        stoppedUnlessWireless,
+    };
+    // What a language change does to the page.
+    enum class LanguageChange {
+        // A new tab bar, the tabs of remadeTabs made again, the header
+        // again and the mapping tab.
+        rebuild,
+        // The tab bar's titles and the header again, and the mapping tab.
+        retranslate,
+        // Nothing.
+        ignored,
+    };
+
+    // The name the tab pages are registered under.
+    QString family;
+    // The tabs made, in the order they are made; empty: the tab bar's.
+    QList<FunctionType> tabs;
+    int pollIntervalMs = ControllerInputPoll::intervalMs;
+    // The poll stopped by back or the controller's removal stays stopped
+    // when the page is shown again.
+    bool pollStopsForGood = false;
+    int titleWidth = 200;
+    // The slot's picture ("开启有焦点-n") in front of the title for the
+    // controller's slots (currentRow 0-2).
+    bool slotPicture = false;
+    // Showing the page shows the title line again (else only the profile's
+    // name; the title follows the profile on a language change).
+    bool titleOnShow = true;
+    // The window's minimising and restoring show and hide the page too.
+    bool followsWindowRestore = false;
+    // Back runs the opener's handler before it stops the poll (else after).
+    bool openerHandlerFirst = false;
+    // The page's end releases the poll hold (controlNeedStop) for the
+    // pages opened after it.
+    bool releasesPollHold = true;
+    KeyReporting keyReporting = KeyReporting::untouched;
+    int wirelessPollDelayMs = 1000;
+    LanguageChange languageChange = LanguageChange::rebuild;
+    // The tabs made again in the new language when the bar is rebuilt.
+    QList<FunctionType> remadeTabs;
+};
+
 // What a controller's function page does the same way whatever the model:
-// a back button, the tab bar, a header (the title line and the profile's
-// name below it) and the tab shown. The tabs are the family's registered
-// tab pages, each made once and only swapped; a tab nobody registered
-// shows a stand-in.
+// a back button, the tab bar, a header (the title line, for one of the
+// controller's slots with the slot's picture in front of it, and the
+// profile's name below it) and the tab shown. The tabs are the family's
+// registered tab pages, each made once and only swapped; a tab nobody
+// registered shows a stand-in.
 //
-// Each time the page comes on screen (not when the window is merely
-// restored) it shows the header again, returns to the mapping tab and starts
-// a poll of the controller's live input, which sends only while
+// Each time the page comes on screen it shows the header again, returns to
+// the mapping tab, switches the controller's key reports as the model says
+// and starts a poll of the controller's live input, which sends only while
 // GamepadManager::controlNeedStop is clear and a controller is connected.
-// Back stops the poll, runs leaving() and the opener's handler;
+// Back stops the poll, runs leaving() and the opener's handler (for a
+// model that says so, the handler first);
 // "usbDisconnected" stops the poll too (it starts again only when the page
-// is shown again). The page's end releases the poll hold for the pages
-// opened after it. A language change builds a new tab bar, remakes the
-// tabs the model names (tabsRemadeOnLanguageChange()) and returns to the
-// mapping tab. GUI thread.
+// is shown again, unless the model says it stops for good). A language
+// change does what the model's options say. GUI thread.
 //
-// A model's page derives from FunctionPageWithBar<its bar>, names its
-// family, poll interval and title width, and calls buildPage() at the end
-// of its constructor.
+// A model's page derives from FunctionPageWithBar<its bar>, gives its
+// options and calls buildPage() at the end of its constructor.
 class ControllerFunctionPage : public BaseVC
 {
     Q_OBJECT
 public:
+    using Options = ControllerFunctionPageOptions;
+
     ~ControllerFunctionPage() override;
 
     KBackTextImgButton *backBtn;
     QLabel *titleLb;
     QLabel *titleDetailLb;
+    // The slot's picture in front of the title; null for a model that
+    // shows none.
+    KImageView *picImageView = nullptr;
     FunctionType functionType = FunctionType::lundenMapping;
+    // The profile's row in the opener's list: 0-2 are the controller's
+    // slots 1-3; 10 until the opener sets it.
+    int currentRow = 10;
 
     // Shows the tab of `type` (nothing happens when it is shown already).
     void selectTab(FunctionType type);
     FunctionTabPage *tabPage(FunctionType type) const { return m_tabs.page(type); }
     FunctionTabPage *currentTab() const { return tabPage(functionType); }
-    void back();
+    int tabCount() const { return int(tabBar()->tabs().size()); }
+    // The slot picture of a row ("开启有焦点-n"), empty for no slot.
+    static QString slotPicture(int row) { return FunctionPage::slotPicture(row); }
+    virtual void back();
     // Stops the live-input poll.
     void removeTimer();
     ControllerInputPoll *poll() const { return m_poll; }
@@ -57,8 +122,7 @@ public:
     void installHandlers() override;
 
 protected:
-    // `family`: the name the tab pages are registered under.
-    ControllerFunctionPage(const QString &family, int pollIntervalMs, int titleWidth, QWidget *parent);
+    ControllerFunctionPage(const Options &options, QWidget *parent);
 
     // Makes the tab bar and the tabs and shows the header; the model's
     // constructor calls it last.
@@ -68,27 +132,34 @@ protected:
     // The bar shown now, and a new one in place of it.
     virtual FunctionTopView *tabBar() const = 0;
     virtual void makeTabBar() = 0;
-    // The tabs made again in the new language on a language change.
-    virtual QList<FunctionType> tabsRemadeOnLanguageChange() const { return {}; }
+    // The tab page of `type` (the registered one, or a stand-in).
+    virtual FunctionTabPage *makeTab(FunctionType type);
+    // Runs each time a tab is about to be shown.
+    virtual void beforeTabShown() {}
     // Back was pressed: the poll is stopped, the page not yet dismissed.
     virtual void leaving() {}
     // Every tab shows the current profile again.
     void refreshTabs() { m_tabs.refreshAll(); }
+    // Puts the tab of functionType in place.
+    void showSelectedView();
 
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void showSelectedView();
     void showHeader();
+    void showProfileName();
     void layoutPage();
     void returnToMappingTab();
+    void switchReportsOnShow();
+    void switchReportsOffOnHide();
 
-    QString m_family;
-    int m_titleWidth;
+    Options m_options;
     ControllerInputPoll *m_poll;
     FunctionTabStack m_tabs;
+    bool m_pollStopped = false;
+    bool m_reportingOn = false;
 };
 
 // A function page with a tab bar of the model's own type, which it keeps

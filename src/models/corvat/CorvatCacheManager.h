@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gamepad/CorvatModel.h"
+#include "models/corvat/CorvatModel.h"
 #include "macro/ProfileStore.h"
 
 // The Corvat controller's saved profiles: one list of CorvatSlotModel for

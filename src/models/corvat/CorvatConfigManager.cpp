@@ -15,43 +15,43 @@ struct BlockRegion {
     bool perSlot;
 };
 
-constexpr BlockRegion corvatRegionOf(CorvatEnum field)
+constexpr BlockRegion corvatRegionOf(ConfigBlockField field)
 {
     switch (field) {
-    case CorvatEnum::flag:
+    case ConfigBlockField::flag:
         return {"flag", false};
-    case CorvatEnum::crcValue:
+    case ConfigBlockField::crcValue:
         return {"crcValue", false};
-    case CorvatEnum::gamepadMode:
+    case ConfigBlockField::gamepadMode:
         return {"gamepadMode", false};
-    case CorvatEnum::curSlot:
+    case ConfigBlockField::curSlot:
         return {"curSlot", false};
-    case CorvatEnum::configFileName:
+    case ConfigBlockField::configFileName:
         return {"fileName", true};
-    case CorvatEnum::rumbleParamsRecord:
+    case ConfigBlockField::rumbleParamsRecord:
         return {"rumble", true};
-    case CorvatEnum::joyParamsRecord:
+    case ConfigBlockField::joyParamsRecord:
         return {"joystick", true};
-    case CorvatEnum::triggerParamsRecord:
+    case ConfigBlockField::triggerParamsRecord:
         return {"trigger", true};
-    case CorvatEnum::joyTriggerSpecialFeature:
+    case ConfigBlockField::joyTriggerSpecialFeature:
         return {"specialFeature", true};
-    case CorvatEnum::mapKeyRecord:
+    case ConfigBlockField::mapKeyRecord:
         return {"mapKey", true};
-    case CorvatEnum::macroFun:
-    case CorvatEnum::recordMacroFunRecord:
+    case ConfigBlockField::macroFun:
+    case ConfigBlockField::recordMacroFunRecord:
         return {"recordMacroFun", true};
-    case CorvatEnum::xinputRumbleParamsRecord:
+    case ConfigBlockField::xinputRumbleParamsRecord:
         return {"xRumble", true};
-    case CorvatEnum::sixaxis:
+    case ConfigBlockField::sixaxis:
         return {"sixaxis", true};
-    case CorvatEnum::dynamic:
+    case ConfigBlockField::dynamic:
         return {"dynamic", true};
-    case CorvatEnum::hotwheel:
+    case ConfigBlockField::hotwheel:
         return {"hotwheel", true};
-    case CorvatEnum::single:
+    case ConfigBlockField::single:
         return {"single", true};
-    case CorvatEnum::all:
+    case ConfigBlockField::all:
         break;
     }
     return {"end", false};
@@ -68,7 +68,7 @@ constexpr qsizetype entryWidthOf(std::string_view name)
     return found;
 }
 
-constexpr std::optional<quint32> corvatOffsetIn(CorvatEnum field, int slot)
+constexpr std::optional<quint32> corvatOffsetIn(ConfigBlockField field, int slot)
 {
     if (slot < 0 || slot > 2)
         return std::nullopt;
@@ -77,9 +77,9 @@ constexpr std::optional<quint32> corvatOffsetIn(CorvatEnum field, int slot)
     return quint32(base + (r.perSlot ? entryWidthOf(r.name) * slot : 0));
 }
 
-static_assert(corvatOffsetIn(CorvatEnum::recordMacroFunRecord, 2) == 932u);
-static_assert(corvatOffsetIn(CorvatEnum::single, 2) == 1492u);
-static_assert(corvatOffsetIn(CorvatEnum::all, 0) == 1592u);
+static_assert(corvatOffsetIn(ConfigBlockField::recordMacroFunRecord, 2) == 932u);
+static_assert(corvatOffsetIn(ConfigBlockField::single, 2) == 1492u);
+static_assert(corvatOffsetIn(ConfigBlockField::all, 0) == 1592u);
 
 } // namespace
 
@@ -132,7 +132,7 @@ void CorvatConfigManager::readCurrentSlot(std::function<void(const SlotResult &)
     });
 }
 
-std::optional<quint32> CorvatConfigManager::fieldOffset(CorvatEnum field, int slot) { return corvatOffsetIn(field, slot); }
+std::optional<quint32> CorvatConfigManager::fieldOffset(ConfigBlockField field, int slot) { return corvatOffsetIn(field, slot); }
 
 Decoded<CorvatModel> CorvatConfigManager::parseConfig(QByteArrayView bytes)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "gamepad/ChunkedTransfer.h"
-#include "gamepad/CorvatEnum.h"
-#include "gamepad/CorvatModel.h"
+#include "gamepad/ConfigBlockField.h"
+#include "models/corvat/CorvatModel.h"
 #include "gamepad/GamepadConfigManager.h"
 
 #include <QByteArrayView>
@@ -57,7 +57,7 @@ public:
     // `all` (the block's end) have one offset for every slot; the block has
     // no macro key region, so `macroFun` names the macro bind records.
     // Nothing for a slot outside 0-2.
-    static std::optional<quint32> fieldOffset(CorvatEnum field, int slot);
+    static std::optional<quint32> fieldOffset(ConfigBlockField field, int slot);
     // The model of a block read from the controller; fewer than 1592 bytes
     // are refused, bytes after them ignored.
     static Decoded<CorvatModel> parseConfig(QByteArrayView bytes);

@@ -9,6 +9,7 @@
 #include "device/RecordMacroFunRecord.h"
 #include "gamepad/GamepadConfigManager.h"
 #include "gamepad/GamepadKeyReporting.h"
+#include "models/corvat/CorvatModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerProfilePageRows.h"
 #include "gamepad/views/GamepadConfigTableView.h"
@@ -96,7 +97,7 @@ void CorvatConfigVC::setCurrentRow(int row, const CorvatSlotModel &record)
 
 void CorvatConfigVC::reloadLists()
 {
-    const CorvatModel &model = KSaveGamepadData::shared().corvatConfig;
+    const CorvatModel &model = CorvatConfigData::shared().corvatConfig;
     currentRows.clear();
     for (int i = 0; i < CorvatModel::slotCount; ++i) {
         const auto slot = model.slotModel(i);
@@ -144,7 +145,7 @@ std::expected<void, QString> CorvatConfigVC::takeBlock(const QByteArray &block)
         return std::unexpected(QStringLiteral("配置数据无法解析"));
     }
     m_lastRead = *model;
-    KSaveGamepadData::shared().corvatConfig = *model;
+    CorvatConfigData::shared().corvatConfig = *model;
     GamepadManager::shared().currentPlatform = model->gamepadMode == 1 ? GamepadMode::dinputMode
                                                                         : GamepadMode::xinputMode;
     HIDManager *hub = HIDManager::shared();
@@ -456,7 +457,7 @@ void CorvatConfigVC::openFunctionPage(const CorvatSlotModel &record, int row, bo
     KSaveKeyData::shared().isNeedSync = currentList;
     GamepadManager::shared().currentSlot =
         row >= 0 && row <= int(ConfigSlotState::configSlotNone) ? ConfigSlotState(row) : ConfigSlotState::configSlot1;
-    KSaveGamepadData::shared().currentCorvatConfig = record;
+    CorvatConfigData::shared().currentCorvatConfig = record;
     QPointer<CorvatConfigVC> self(this);
     const auto configure = [row](BaseVC *page) {
         if (auto *function = qobject_cast<CorvatFunctionVC *>(page))
@@ -472,7 +473,7 @@ void CorvatConfigVC::openFunctionPage(const CorvatSlotModel &record, int row, bo
 
 void CorvatConfigVC::functionPageClosed(int row, bool currentList)
 {
-    const CorvatSlotModel edited = KSaveGamepadData::shared().currentCorvatConfig;
+    const CorvatSlotModel edited = CorvatConfigData::shared().currentCorvatConfig;
     if (currentList && row >= 0 && row < currentRows.size()) {
         setCurrentRow(row, edited);
     } else if (!currentList && row >= 0 && row < storedRows.size()) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gamepad/ChunkedTransfer.h"
-#include "gamepad/CorvatModel.h"
+#include "models/corvat/CorvatModel.h"
 #include "gamepad/views/ControllerProfilePage.h"
 #include "kit/CreateNewConfigView.h"
 

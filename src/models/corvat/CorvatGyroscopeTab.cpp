@@ -11,6 +11,7 @@
 #include "device/PavlinKBDevice.h"
 #include "gamepad/ControllerFieldWriter.h"
 #include "gamepad/ControllerMacroTransfer.h"
+#include "models/corvat/CorvatModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/CustomImageView.h"
 #include "kit/Hud.h"
@@ -54,8 +55,8 @@ QString unsetText() { return L(QStringLiteral("请选择")); }
 CorvatGyroscopeTab::GyroPageProfile CorvatGyroscopeTab::GyroPageProfile::corvat()
 {
     GyroPageProfile p;
-    p.record = []() -> SixAxisParamsRecord & { return KSaveGamepadData::shared().currentCorvatConfig.sixaxis; };
-    p.fieldOffset = [](int slot) { return CorvatConfigManager::fieldOffset(CorvatEnum::sixaxis, slot); };
+    p.record = []() -> SixAxisParamsRecord & { return CorvatConfigData::shared().currentCorvatConfig.sixaxis; };
+    p.fieldOffset = [](int slot) { return CorvatConfigManager::fieldOffset(ConfigBlockField::sixaxis, slot); };
     return p;
 }
 

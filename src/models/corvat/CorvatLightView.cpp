@@ -13,6 +13,7 @@
 #include "gamepad/ControllerFieldWriter.h"
 #include "gamepad/ControllerMacroTransfer.h"
 #include "gamepad/GamepadTransferLink.h"
+#include "models/corvat/CorvatModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/CircleRingView.h"
 #include "kit/ColorUtils.h"
@@ -70,16 +71,16 @@ CorvatLightView::LightPageProfile CorvatLightView::LightPageProfile::corvat()
 {
     LightPageProfile p;
     p.load = [] {
-        const CorvatSlotModel &m = KSaveGamepadData::shared().currentCorvatConfig;
+        const CorvatSlotModel &m = CorvatConfigData::shared().currentCorvatConfig;
         return Themes{m.dynamic, m.hotwheel, m.single};
     };
     p.store = [](const Themes &t) {
-        CorvatSlotModel &m = KSaveGamepadData::shared().currentCorvatConfig;
+        CorvatSlotModel &m = CorvatConfigData::shared().currentCorvatConfig;
         m.dynamic = t.dynamic;
         m.hotwheel = t.hotwheel;
         m.single = t.single;
     };
-    p.fieldOffset = [](CorvatEnum field, int slot) { return CorvatConfigManager::fieldOffset(field, slot); };
+    p.fieldOffset = [](ConfigBlockField field, int slot) { return CorvatConfigManager::fieldOffset(field, slot); };
     p.rings = LightRingLayout::corvat(cobbetVariant());
     p.keyboardKeyReports = true;
     p.keyReportsBackAfterWrite = true;
@@ -685,17 +686,17 @@ void CorvatLightView::writeTheme()
         endWrite(true, {});
         return;
     }
-    CorvatEnum section = CorvatEnum::dynamic;
+    ConfigBlockField section = ConfigBlockField::dynamic;
     if (rgbtype == RGBType::hotwheel)
-        section = CorvatEnum::hotwheel;
+        section = ConfigBlockField::hotwheel;
     else if (rgbtype == RGBType::solid)
-        section = CorvatEnum::single;
+        section = ConfigBlockField::single;
     // What is written is what the records hold, flag included.
     switch (section) {
-    case CorvatEnum::dynamic:
+    case ConfigBlockField::dynamic:
         currentModel.dynamic = *DynamicTheme::fromBytes(bytes);
         break;
-    case CorvatEnum::hotwheel:
+    case ConfigBlockField::hotwheel:
         currentModel.hotwheel = *HotwheelTheme::fromBytes(bytes);
         break;
     default:

@@ -2,9 +2,9 @@
 
 #include "gamepad/ChunkedTransfer.h"
 #include "gamepad/ConfigTransferLink.h"
-#include "gamepad/CorvatModel.h"
+#include "models/corvat/CorvatModel.h"
 #include "gamepad/LightThemes.h"
-#include "gamepad/CorvatEnum.h"
+#include "gamepad/ConfigBlockField.h"
 #include "gamepad/views/FunctionTabPage.h"
 #include "models/corvat/CorvatLightDownView.h"
 
@@ -35,7 +35,7 @@ class SelectTableView;
 // colour of each of the 24 lights (0-11 the left ring, 12-23 the right),
 // with a switch that makes the right ring follow the left.
 //
-// Edits go into the page's slot record and into KSaveGamepadData's current
+// Edits go into the page's slot record and into CorvatConfigData's current
 // Corvat slot record at once. While KSaveKeyData::isNeedSync is set they
 // are also written to the controller: at most one write starts per 0.3 s,
 // and a change made meanwhile is written once the wait is over (the latest
@@ -77,7 +77,7 @@ public:
         std::function<Themes()> load;
         std::function<void(const Themes &)> store;
         // Where a theme's entry of `slot` lies in the configuration block.
-        std::function<std::optional<quint32>(CorvatEnum field, int slot)> fieldOffset;
+        std::function<std::optional<quint32>(ConfigBlockField field, int slot)> fieldOffset;
         // The totalLen of the theme pieces; nothing: the theme's length.
         std::optional<quint32> totalLen;
         int throttleMs = CorvatLightView::throttleMs;

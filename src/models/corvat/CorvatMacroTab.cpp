@@ -9,6 +9,7 @@
 #include "models/corvat/CorvatProfile.h"
 
 #include "device/GamepadManager.h"
+#include "models/corvat/CorvatModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerMacroTabPage.h"
 #include "gamepad/views/CustomImageView.h"
@@ -49,7 +50,7 @@ ControllerMacroProfile profile()
     p.cache = &LundenMacroCacheManager::shared();
     p.confirmDelete = true;
     p.slotTable = []() -> RecordMacroFunRecord & {
-        return KSaveGamepadData::shared().currentCorvatConfig.recordMacroFun;
+        return CorvatConfigData::shared().currentCorvatConfig.recordMacroFun;
     };
     // Remapped keys show the key they send, as on the mapping tab.
     p.slotMapping = []() -> std::optional<std::array<quint32, MapKeyRecord::keyCount>> {

@@ -2,6 +2,7 @@
 
 #include "models/corvat/CorvatKeyCatalogue.h"
 
+#include "models/corvat/CorvatModel.h"
 #include "gamepad/KSaveGamepadData.h"
 
 #include "device/GamepadManager.h"
@@ -98,8 +99,8 @@ ControllerFieldProfile fields()
     p.featureCrc = false;
     p.keys = &catalogue();
     p.resumePollAfterMs = 500;
-    p.slotRecord = []() -> ControllerSlotBase & { return KSaveGamepadData::shared().currentCorvatConfig; };
-    p.keyMapRecord = []() -> MapKeyRecord & { return KSaveGamepadData::shared().currentCorvatConfig.mapKey; };
+    p.slotRecord = []() -> ControllerSlotBase & { return CorvatConfigData::shared().currentCorvatConfig; };
+    p.keyMapRecord = []() -> MapKeyRecord & { return CorvatConfigData::shared().currentCorvatConfig.mapKey; };
     p.squaredRumbleTest = false;
     return p;
 }

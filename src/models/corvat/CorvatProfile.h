@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/corvat/CorvatKeyCatalogue.h"
+#include "models/corvat/CorvatModel.h"
 
 #include "gamepad/ControllerKeyCatalogue.h"
 #include "gamepad/SlotFieldWriter.h"
@@ -13,7 +14,7 @@ namespace CorvatProfile {
 // The Corvat configuration block: 1592 bytes, three slots; per slot s the
 // vibration field at 116 + 12s, stick ranges at 152 + 8s, trigger ranges at
 // 176 + 8s, the special features at 200 + 8s (no CRC) and the key array at
-// 228 + 92s. The pages edit KSaveGamepadData's current Corvat slot; a
+// 228 + 92s. The pages edit CorvatConfigData's current Corvat slot; a
 // vibration test's amplitude grows linearly with the level.
 ControllerFieldProfile fields();
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gamepad/SGassinModel.h"
+#include "models/gassin/SGassinModel.h"
 #include "macro/ProfileStore.h"
 
 // The SGassin controller's saved profiles: one list of SGassinSlotModel for

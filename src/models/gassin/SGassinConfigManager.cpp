@@ -13,32 +13,32 @@ struct Region {
     bool perSlot;
 };
 
-constexpr Region regionOf(CorvatEnum field)
+constexpr Region regionOf(ConfigBlockField field)
 {
     switch (field) {
-    case CorvatEnum::flag: return {"flag", false};
-    case CorvatEnum::crcValue: return {"crcValue", false};
-    case CorvatEnum::gamepadMode: return {"gamepadMode", false};
-    case CorvatEnum::curSlot: return {"curSlot", false};
-    case CorvatEnum::configFileName: return {"fileName", true};
-    case CorvatEnum::rumbleParamsRecord: return {"rumble", true};
-    case CorvatEnum::joyParamsRecord: return {"joystick", true};
-    case CorvatEnum::triggerParamsRecord: return {"trigger", true};
-    case CorvatEnum::joyTriggerSpecialFeature: return {"specialFeature", true};
-    case CorvatEnum::mapKeyRecord: return {"mapKey", true};
-    case CorvatEnum::macroFun: return {"macroFun", true};
-    case CorvatEnum::recordMacroFunRecord: return {"recordMacroFun", true};
-    case CorvatEnum::xinputRumbleParamsRecord: return {"xRumble", true};
-    case CorvatEnum::sixaxis: return {"sixaxis", true};
-    case CorvatEnum::dynamic: return {"dynamic", true};
-    case CorvatEnum::hotwheel: return {"hotwheel", true};
-    case CorvatEnum::single: return {"single", true};
-    case CorvatEnum::all: break;
+    case ConfigBlockField::flag: return {"flag", false};
+    case ConfigBlockField::crcValue: return {"crcValue", false};
+    case ConfigBlockField::gamepadMode: return {"gamepadMode", false};
+    case ConfigBlockField::curSlot: return {"curSlot", false};
+    case ConfigBlockField::configFileName: return {"fileName", true};
+    case ConfigBlockField::rumbleParamsRecord: return {"rumble", true};
+    case ConfigBlockField::joyParamsRecord: return {"joystick", true};
+    case ConfigBlockField::triggerParamsRecord: return {"trigger", true};
+    case ConfigBlockField::joyTriggerSpecialFeature: return {"specialFeature", true};
+    case ConfigBlockField::mapKeyRecord: return {"mapKey", true};
+    case ConfigBlockField::macroFun: return {"macroFun", true};
+    case ConfigBlockField::recordMacroFunRecord: return {"recordMacroFun", true};
+    case ConfigBlockField::xinputRumbleParamsRecord: return {"xRumble", true};
+    case ConfigBlockField::sixaxis: return {"sixaxis", true};
+    case ConfigBlockField::dynamic: return {"dynamic", true};
+    case ConfigBlockField::hotwheel: return {"hotwheel", true};
+    case ConfigBlockField::single: return {"single", true};
+    case ConfigBlockField::all: break;
     }
     return {{}, false};
 }
 
-constexpr std::optional<quint32> offsetIn(CorvatEnum field, int slot)
+constexpr std::optional<quint32> offsetIn(ConfigBlockField field, int slot)
 {
     if (slot < 0 || slot >= SGassinModel::slotCount)
         return std::nullopt;
@@ -53,11 +53,11 @@ constexpr std::optional<quint32> offsetIn(CorvatEnum field, int slot)
     return quint32(Wire::offsetOf(SGassinModel::fields, r.name) + (r.perSlot ? width * slot : 0));
 }
 
-static_assert(offsetIn(CorvatEnum::sixaxis, 2) == 2372u);
-static_assert(offsetIn(CorvatEnum::single, 1) == 2568u);
-static_assert(offsetIn(CorvatEnum::macroFun, 2) == 1284u);
-static_assert(offsetIn(CorvatEnum::flag, 2) == 0u);
-static_assert(offsetIn(CorvatEnum::all, 1) == 2768u);
+static_assert(offsetIn(ConfigBlockField::sixaxis, 2) == 2372u);
+static_assert(offsetIn(ConfigBlockField::single, 1) == 2568u);
+static_assert(offsetIn(ConfigBlockField::macroFun, 2) == 1284u);
+static_assert(offsetIn(ConfigBlockField::flag, 2) == 0u);
+static_assert(offsetIn(ConfigBlockField::all, 1) == 2768u);
 
 } // namespace
 
@@ -81,7 +81,7 @@ void SGassinConfigManager::readConfig(ChunkedTransfer::ReadCompletion completion
     m_reader.readConfig(std::move(completion));
 }
 
-std::optional<quint32> SGassinConfigManager::fieldOffset(CorvatEnum field, int slot)
+std::optional<quint32> SGassinConfigManager::fieldOffset(ConfigBlockField field, int slot)
 {
     const auto offset = offsetIn(field, slot);
     if (!offset)
@@ -104,7 +104,7 @@ SGassinSendDataManager::SGassinSendDataManager(ConfigTransferLink *link, QObject
 
 SGassinSendDataManager::~SGassinSendDataManager() = default;
 
-void SGassinSendDataManager::writeSection(CorvatEnum type, const QByteArray &bytes,
+void SGassinSendDataManager::writeSection(ConfigBlockField type, const QByteArray &bytes,
                                           ChunkedTransfer::WriteCompletion completion)
 {
     m_writer.write(

@@ -2,9 +2,9 @@
 
 #include "gamepad/ChunkedTransfer.h"
 #include "gamepad/ControllerFieldWriter.h"
-#include "gamepad/CorvatEnum.h"
+#include "gamepad/ConfigBlockField.h"
 #include "gamepad/GamepadConfigManager.h"
-#include "gamepad/SGassinModel.h"
+#include "models/gassin/SGassinModel.h"
 
 #include <QByteArrayView>
 #include <QObject>
@@ -48,7 +48,7 @@ public:
     // slots share (the flag words, crcValue, gamepadMode, curSlot) and `all`
     // (the block's end) have one offset for every slot. Nothing for a slot
     // outside 0-2.
-    static std::optional<quint32> fieldOffset(CorvatEnum field, int slot);
+    static std::optional<quint32> fieldOffset(ConfigBlockField field, int slot);
     // The model of a block read from the controller; fewer than 2768 bytes
     // are refused, bytes after them ignored.
     static Decoded<SGassinModel> parseConfig(QByteArrayView bytes);
@@ -70,7 +70,7 @@ public:
     explicit SGassinSendDataManager(ConfigTransferLink *link = nullptr, QObject *parent = nullptr);
     ~SGassinSendDataManager() override;
 
-    void writeSection(CorvatEnum type, const QByteArray &bytes, ChunkedTransfer::WriteCompletion completion);
+    void writeSection(ConfigBlockField type, const QByteArray &bytes, ChunkedTransfer::WriteCompletion completion);
     bool isBusy() const { return m_writer.isBusy(); }
 
 private:

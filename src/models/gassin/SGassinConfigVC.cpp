@@ -14,6 +14,7 @@
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "gamepad/GamepadTransferLink.h"
+#include "models/gassin/SGassinModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerProfilePageRows.h"
 #include "gamepad/views/GamepadConfigTableView.h"
@@ -101,7 +102,7 @@ void SGassinConfigVC::setCurrentRow(int row, const SGassinSlotModel &record)
 
 void SGassinConfigVC::reloadLists()
 {
-    const SGassinModel &model = KSaveGamepadData::shared().sgassinModel;
+    const SGassinModel &model = SGassinConfigData::shared().sgassinModel;
     currentRows.clear();
     for (int i = 0; i < SGassinModel::slotCount; ++i) {
         const auto slot = model.slotModel(i);
@@ -183,7 +184,7 @@ std::expected<void, QString> SGassinConfigVC::takeBlock(const QByteArray &block)
         return std::unexpected(QStringLiteral("配置数据无法解析"));
     }
     m_lastRead = *model;
-    KSaveGamepadData::shared().sgassinModel = *model;
+    SGassinConfigData::shared().sgassinModel = *model;
     GamepadManager::shared().currentPlatform = model->gamepadMode == 0 ? GamepadMode::switchMode
                                                                         : GamepadMode::xinputMode;
     reloadLists();
@@ -560,7 +561,7 @@ void SGassinConfigVC::openFunctionPage(const SGassinSlotModel &record, int row, 
                                  0, 0, HIDGamepadWriteControlType::Type_None);
     }
     GamepadManager::shared().currentSlot = gassinSlotState(row);
-    KSaveGamepadData::shared().currentSGassinConfig = record;
+    SGassinConfigData::shared().currentSGassinConfig = record;
     QPointer<SGassinConfigVC> self(this);
     const auto configure = [row, record](BaseVC *page) {
         if (auto *function = qobject_cast<SGassinFunctionVC *>(page)) {
@@ -578,7 +579,7 @@ void SGassinConfigVC::openFunctionPage(const SGassinSlotModel &record, int row, 
 
 void SGassinConfigVC::functionPageClosed(int row, bool currentList)
 {
-    const SGassinSlotModel edited = KSaveGamepadData::shared().currentSGassinConfig;
+    const SGassinSlotModel edited = SGassinConfigData::shared().currentSGassinConfig;
     if (currentList && row >= 0 && row < currentRows.size()) {
         setCurrentRow(row, edited);
     } else if (!currentList && row >= 0 && row < storedRows.size()) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gamepad/ChunkedTransfer.h"
-#include "gamepad/SGassinModel.h"
+#include "models/gassin/SGassinModel.h"
 #include "gamepad/views/ControllerProfilePage.h"
 #include "kit/CreateNewConfigView.h"
 

@@ -3,6 +3,7 @@
 #include "models/corvat/CorvatProfile.h"
 #include "models/gassin/SGassinMacroKeys.h"
 
+#include "models/gassin/SGassinModel.h"
 #include "gamepad/KSaveGamepadData.h"
 
 namespace SGassinFieldProfile {
@@ -40,8 +41,8 @@ ControllerFieldProfile fields(const QString &source)
     p.featureCrc = false;
     p.keys = &catalogue();
     p.resumePollAfterMs = 300;
-    p.slotRecord = []() -> ControllerSlotBase & { return KSaveGamepadData::shared().currentSGassinConfig; };
-    p.keyMapRecord = []() -> MapKeyRecord & { return KSaveGamepadData::shared().currentSGassinConfig.mapKey; };
+    p.slotRecord = []() -> ControllerSlotBase & { return SGassinConfigData::shared().currentSGassinConfig; };
+    p.keyMapRecord = []() -> MapKeyRecord & { return SGassinConfigData::shared().currentSGassinConfig.mapKey; };
     p.squaredRumbleTest = false;
     p.saveAfterWrite = false;
     p.keyReportingSource = source;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/gassin/SGassinKeyCatalogue.h"
+#include "models/gassin/SGassinModel.h"
 
 #include "gamepad/ControllerKeyCatalogue.h"
 #include "gamepad/SlotFieldWriter.h"
@@ -13,7 +14,7 @@ namespace SGassinFieldProfile {
 // The SGassin configuration block: 2768 bytes, three slots; per slot s the
 // vibration field at 116 + 12s, stick ranges at 152 + 8s, trigger ranges at
 // 176 + 8s, the special features at 200 + 8s (no CRC) and the key array at
-// 228 + 92s. The pages edit KSaveGamepadData's current SGassin slot; no
+// 228 + 92s. The pages edit SGassinConfigData's current SGassin slot; no
 // save follows a field write (the function page saves when it is left).
 // Writes switch key reporting off with `source` as the switch's source
 // and on again 0.3 s after the last write, when it was on.

@@ -3,6 +3,7 @@
 #include "models/gassin/SGassinConfigManager.h"
 #include "models/gassin/SGassinStickTabs.h"
 
+#include "models/gassin/SGassinModel.h"
 #include "gamepad/KSaveGamepadData.h"
 
 namespace SGassinGyroTab {
@@ -10,8 +11,8 @@ namespace SGassinGyroTab {
 CorvatGyroscopeTab::GyroPageProfile profile()
 {
     CorvatGyroscopeTab::GyroPageProfile p;
-    p.record = []() -> SixAxisParamsRecord & { return KSaveGamepadData::shared().currentSGassinConfig.sixaxis; };
-    p.fieldOffset = [](int slot) { return SGassinConfigManager::fieldOffset(CorvatEnum::sixaxis, slot); };
+    p.record = []() -> SixAxisParamsRecord & { return SGassinConfigData::shared().currentSGassinConfig.sixaxis; };
+    p.fieldOffset = [](int slot) { return SGassinConfigManager::fieldOffset(ConfigBlockField::sixaxis, slot); };
     p.totalLen = quint32(SGassinConfigManager::totalDataLength);
     p.saves = false;
     return p;

@@ -4,6 +4,7 @@
 #include "models/gassin/SGassinStickTabs.h"
 
 #include "gamepad/GamepadKeyReporting.h"
+#include "models/gassin/SGassinModel.h"
 #include "gamepad/KSaveGamepadData.h"
 
 namespace SGassinLightView {
@@ -25,16 +26,16 @@ CorvatLightView::LightPageProfile profile()
 {
     CorvatLightView::LightPageProfile p;
     p.load = [] {
-        const SGassinSlotModel &m = KSaveGamepadData::shared().currentSGassinConfig;
+        const SGassinSlotModel &m = SGassinConfigData::shared().currentSGassinConfig;
         return CorvatLightView::Themes{m.dynamic, m.hotwheel, m.single};
     };
     p.store = [](const CorvatLightView::Themes &t) {
-        SGassinSlotModel &m = KSaveGamepadData::shared().currentSGassinConfig;
+        SGassinSlotModel &m = SGassinConfigData::shared().currentSGassinConfig;
         m.dynamic = t.dynamic;
         m.hotwheel = t.hotwheel;
         m.single = t.single;
     };
-    p.fieldOffset = [](CorvatEnum field, int slot) { return SGassinConfigManager::fieldOffset(field, slot); };
+    p.fieldOffset = [](ConfigBlockField field, int slot) { return SGassinConfigManager::fieldOffset(field, slot); };
     p.totalLen = quint32(SGassinConfigManager::totalDataLength);
     p.throttleMs = 350;
     p.rings = rings();

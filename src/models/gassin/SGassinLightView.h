@@ -1,9 +1,10 @@
 #pragma once
 
 #include "models/corvat/CorvatLightView.h"
+#include "models/gassin/SGassinModel.h"
 
 // The SGassin function page's lighting tab: the Corvat lighting tab on the
-// SGassin slot being edited (KSaveGamepadData's currentSGassinConfig) and
+// SGassin slot being edited (SGassinConfigData's currentSGassinConfig) and
 // the SGassin block, registered for the family "gassin".
 //
 // Themes go through the section writer (chase 12 bytes at 2384 + 12s,

@@ -5,6 +5,7 @@
 
 #include "device/GamepadManager.h"
 #include "gamepad/GamepadKeyReporting.h"
+#include "models/gassin/SGassinModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/CustomImageView.h"
 #include "macro/LundenMacroCacheManager.h"
@@ -21,11 +22,11 @@ ControllerMacroProfile SGassinMacroView::profile()
     p.backPicture = SGassinMacroKeys::backPicture(GamepadManager::shared().currentPlatform);
     p.cache = &LundenMacroCacheManager::sgassin();
     p.slotTable = []() -> RecordMacroFunRecord & {
-        return KSaveGamepadData::shared().currentSGassinConfig.recordMacroFun;
+        return SGassinConfigData::shared().currentSGassinConfig.recordMacroFun;
     };
     p.makeEditor = [](QWidget *parent) -> GamePadMacroRecordView * { return new SGassinMacroRecordView(parent); };
     p.slotMapping = []() -> std::optional<std::array<quint32, MapKeyRecord::keyCount>> {
-        const MapKeyRecord &m = KSaveGamepadData::shared().currentSGassinConfig.mapKey;
+        const MapKeyRecord &m = SGassinConfigData::shared().currentSGassinConfig.mapKey;
         if (m.flag != recordTag)
             return std::nullopt; // a slot without a key map
         return m.key;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gamepad/SGassinModel.h"
+#include "models/gassin/SGassinModel.h"
 
 #include "device/RecordMacroFunRecord.h"
 

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "gamepad/views/ControllerTabPage.h"
+#include "models/gassin/SGassinModel.h"
 
 #include <QString>
 
 // The SGassin function page's stick, trigger and vibration tabs: the
-// shared tabs on the SGassin slot being edited (KSaveGamepadData's
+// shared tabs on the SGassin slot being edited (SGassinConfigData's
 // currentSGassinConfig) and the SGassin block, registered for the family
 // "gassin".
 //

@@ -11,7 +11,13 @@ const bool registeredPlinketXboxFunctionVC = [] {
     return true;
 }();
 
-constexpr int kPlinketXboxTitleWidth = 200;
+ControllerFunctionPageOptions plinketXboxFunctionPageOptions()
+{
+    ControllerFunctionPageOptions options;
+    options.family = PlinketXboxFunctionVC::family();
+    options.pollIntervalMs = PlinketXboxFunctionVC::pollIntervalMs;
+    return options;
+}
 
 } // namespace
 
@@ -28,7 +34,7 @@ const QList<FunctionType> &PlinketTopView::types()
 }
 
 PlinketXboxFunctionVC::PlinketXboxFunctionVC(QWidget *parent)
-    : FunctionPageWithBar(family(), pollIntervalMs, kPlinketXboxTitleWidth, parent)
+    : FunctionPageWithBar(plinketXboxFunctionPageOptions(), parent)
 {
     setObjectName(QStringLiteral("PlinketXboxFunctionVC"));
     buildPage();

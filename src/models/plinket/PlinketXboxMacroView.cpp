@@ -8,7 +8,7 @@
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerMacroList.h"
 #include "gamepad/views/KeyCaption.h"
-#include "gamepad/views/PlinketKeyViews.h"
+#include "models/plinket/PlinketKeyViews.h"
 #include "kit/KImageView.h"
 #include "kit/KeyPictureButtons.h"
 #include "macro/PlinketMacroRecorder.h"

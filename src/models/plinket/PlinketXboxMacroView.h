@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gamepad/ControllerKeyCatalogue.h"
-#include "gamepad/PlinketXboxKeyType.h"
+#include "models/plinket/PlinketXboxKeyType.h"
 #include "gamepad/views/ControllerMacroTabPage.h"
 
 #include <QList>

@@ -9,7 +9,7 @@
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerMappingView.h"
 #include "gamepad/views/KeyCaption.h"
-#include "gamepad/views/PlinketKeyViews.h"
+#include "models/plinket/PlinketKeyViews.h"
 #include "kit/Hud.h"
 #include "kit/KImageView.h"
 #include "kit/KeyPictureButtons.h"

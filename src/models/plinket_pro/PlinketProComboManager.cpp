@@ -1,6 +1,7 @@
 #include "models/plinket_pro/PlinketProComboManager.h"
 
 #include "device/GamepadManager.h"
+#include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
 
 namespace {
@@ -69,7 +70,7 @@ bool PlinketProComboManager::inUse(const ComboContent &c)
 void PlinketProComboManager::saveCombo(int slot, KeyMap trigger, const QList<KeyMap> &keys,
                                        PlinketProConfigManager::Done done)
 {
-    auto &edited = KSaveGamepadData::shared().currentPlinketProConfig.comboConfig;
+    auto &edited = PlinketProConfigData::shared().currentPlinketProConfig.comboConfig;
     if (slot < 0 || slot >= ComboConfig::comboCount) {
         if (done)
             done(std::unexpected(refusedText()));
@@ -108,7 +109,7 @@ void PlinketProComboManager::writeComboSlot(int slot, quint32 trigger, const std
 
 QSet<KeyMap> PlinketProComboManager::remappedKeys() const
 {
-    const auto &mapKey = KSaveGamepadData::shared().currentPlinketProConfig.mapKey;
+    const auto &mapKey = PlinketProConfigData::shared().currentPlinketProConfig.mapKey;
     const auto &pos = positions(isXInput());
     QSet<KeyMap> out;
     for (std::size_t p = 0; p < pos.size() && p < mapKey.key.size(); ++p) {
@@ -133,7 +134,7 @@ QSet<KeyMap> PlinketProComboManager::comboTriggerKeys() const
 {
     const bool xinput = isXInput();
     QSet<KeyMap> out;
-    for (const ComboContent &c : KSaveGamepadData::shared().currentPlinketProConfig.comboConfig.comboInfo) {
+    for (const ComboContent &c : PlinketProConfigData::shared().currentPlinketProConfig.comboConfig.comboInfo) {
         if (!inUse(c))
             continue;
         if (const auto key = keyFromValue(c.triggerPhysicalkey))
@@ -145,7 +146,7 @@ QSet<KeyMap> PlinketProComboManager::comboTriggerKeys() const
 std::optional<int> PlinketProComboManager::comboSlot(KeyMap trigger) const
 {
     const quint32 value = keyValue(trigger, isXInput());
-    const auto &info = KSaveGamepadData::shared().currentPlinketProConfig.comboConfig.comboInfo;
+    const auto &info = PlinketProConfigData::shared().currentPlinketProConfig.comboConfig.comboInfo;
     for (std::size_t i = 0; i < info.size(); ++i)
         if (inUse(info[i]) && info[i].triggerPhysicalkey == value)
             return int(i);
@@ -188,7 +189,7 @@ QString PlinketProComboManager::mappedKeyTitle(PlinketProKeyType key)
     const QString own = info.title;
     const auto &pos = positions(isXInput());
     const auto at = std::find(pos.begin(), pos.end(), info.keyMap);
-    const auto &words = KSaveGamepadData::shared().currentPlinketProConfig.mapKey.key;
+    const auto &words = PlinketProConfigData::shared().currentPlinketProConfig.mapKey.key;
     const auto p = std::size_t(at - pos.begin());
     if (at == pos.end() || p >= words.size())
         return own;

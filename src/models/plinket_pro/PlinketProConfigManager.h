@@ -2,7 +2,7 @@
 
 #include "gamepad/ChunkedTransfer.h"
 #include "gamepad/ConfigTransferLink.h"
-#include "gamepad/PlinketProModel.h"
+#include "models/plinket_pro/PlinketProModel.h"
 
 #include "device/GamepadEnums.h"
 

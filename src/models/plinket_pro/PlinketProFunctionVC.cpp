@@ -1,4 +1,5 @@
 #include "models/plinket_pro/PlinketProFunctionVC.h"
+#include "models/plinket_pro/PlinketProModel.h"
 
 #include "models/plinket_pro/PlinketProSession.h"
 
@@ -8,13 +9,21 @@
 
 namespace {
 
-constexpr int kPlinketProTitleWidth = 200;
+ControllerFunctionPageOptions plinketProFunctionPageOptions()
+{
+    ControllerFunctionPageOptions options;
+    options.family = PlinketProFunctionVC::family();
+    options.pollIntervalMs = PlinketProFunctionVC::pollIntervalMs;
+    // The mapping tab is made again in the new language.
+    options.remadeTabs = {FunctionType::lundenMapping};
+    return options;
+}
 
 } // namespace
 
 PlinketProFunctionVC::PlinketProFunctionVC(QWidget *parent)
-    : FunctionPageWithBar(family(), pollIntervalMs, kPlinketProTitleWidth, parent),
-      configModel(KSaveGamepadData::shared().currentPlinketProConfig)
+    : FunctionPageWithBar(plinketProFunctionPageOptions(), parent),
+      configModel(PlinketProConfigData::shared().currentPlinketProConfig)
 {
     setObjectName(QStringLiteral("PlinketProFunctionVC"));
     // The header keeps the slot's name but stays hidden.
@@ -31,7 +40,7 @@ void PlinketProFunctionVC::registerPage()
 void PlinketProFunctionVC::applyConfigModel()
 {
     titleDetailLb->setText(configModel.fileName.text());
-    KSaveGamepadData::shared().currentPlinketProConfig = configModel;
+    PlinketProConfigData::shared().currentPlinketProConfig = configModel;
     refreshTabs();
 }
 

@@ -2,7 +2,7 @@
 
 #include "models/plinket_pro/PlinketProTabBar.h"
 
-#include "gamepad/PlinketProModel.h"
+#include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/views/ControllerFunctionPage.h"
 
 // The page on which the PlinketPro's configuration is edited, opened by the
@@ -37,7 +37,6 @@ public:
 
 protected:
     QString profileName() const override { return configModel.fileName.text(); }
-    QList<FunctionType> tabsRemadeOnLanguageChange() const override { return {FunctionType::lundenMapping}; }
     // Switches the controller's advanced configuration off again.
     void leaving() override;
 };

@@ -3,6 +3,7 @@
 #include "models/plinket_pro/PlinketProComboManager.h"
 #include "models/plinket_pro/PlinketProKeyViews.h"
 
+#include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerChooseKeyView.h"
 #include "kit/KTextButtons.h"
@@ -71,7 +72,7 @@ K exchanged(K key)
 
 bool plinketProXinput() { return PlinketProComboManager::isXInput(); }
 
-const ComboConfig &combos() { return KSaveGamepadData::shared().currentPlinketProConfig.comboConfig; }
+const ComboConfig &combos() { return PlinketProConfigData::shared().currentPlinketProConfig.comboConfig; }
 
 } // namespace
 
@@ -409,7 +410,7 @@ std::optional<KeyMap> PlinketProChooseKeyView::currentMappedKey() const
 {
     const auto &pos = PlinketProComboManager::positions(plinketProXinput());
     const auto at = std::find(pos.begin(), pos.end(), m_code);
-    const auto &words = KSaveGamepadData::shared().currentPlinketProConfig.mapKey.key;
+    const auto &words = PlinketProConfigData::shared().currentPlinketProConfig.mapKey.key;
     const auto p = std::size_t(at - pos.begin());
     if (at == pos.end() || p >= words.size())
         return std::nullopt;

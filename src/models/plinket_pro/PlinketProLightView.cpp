@@ -4,6 +4,7 @@
 #include "models/plinket_pro/PlinketProLightDownView.h"
 #include "models/plinket_pro/PlinketProRgbWriter.h"
 
+#include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/ColorUtils.h"
 #include "kit/Hud.h"
@@ -107,7 +108,7 @@ PlinketProLightView::~PlinketProLightView() { qApp->removeEventFilter(this); }
 
 AW20144S_RGB_Config &PlinketProLightView::record() const
 {
-    return KSaveGamepadData::shared().currentPlinketProConfig.rgbConfig;
+    return PlinketProConfigData::shared().currentPlinketProConfig.rgbConfig;
 }
 
 int PlinketProLightView::storedMode() const { return std::max<int>(record().lightmode, 1); }

@@ -2,7 +2,7 @@
 
 #include "models/plinket_pro/PlinketProKeyType.h"
 
-#include "gamepad/PlinketProRecords.h"
+#include "models/plinket_pro/PlinketProRecords.h"
 #include "gamepad/views/FunctionTabPage.h"
 #include "platform/Scheduler.h"
 

@@ -10,6 +10,7 @@
 #include "device/HIDManager.h"
 #include "device/SDeviceType.h"
 #include "gamepad/ControllerMacroTransfer.h"
+#include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerMacroList.h"
 #include "gamepad/views/KeyCaption.h"
@@ -91,7 +92,7 @@ ControllerMacroProfile PlinketProMacroView::profile(PlinketProConfigManager *con
     p.backPicture = p.frontPicture;
     p.cache = &LundenMacroCacheManager::plinketPro();
     p.slotTable = []() -> RecordMacroFunRecord & {
-        return KSaveGamepadData::shared().currentPlinketProConfig.recordMacroFun;
+        return PlinketProConfigData::shared().currentPlinketProConfig.recordMacroFun;
     };
     p.makeEditor = [](QWidget *parent) {
         auto *editor = new GamePadMacroRecordView(parent);
@@ -120,7 +121,7 @@ ControllerMacroProfile PlinketProMacroView::profile(PlinketProConfigManager *con
         const auto slot = combos.comboSlot(key);
         if (!slot)
             return then();
-        ComboContent &entry = KSaveGamepadData::shared().currentPlinketProConfig.comboConfig.comboInfo[std::size_t(*slot)];
+        ComboContent &entry = PlinketProConfigData::shared().currentPlinketProConfig.comboConfig.comboInfo[std::size_t(*slot)];
         entry.flag = PlinketProWire::validFlag;
         entry.triggerPhysicalkey = 0;
         entry.comboKeymask = {};
@@ -136,7 +137,7 @@ QSet<KeyMap> PlinketProMacroView::changedKeys()
 {
     PlinketProComboManager combos;
     QSet<KeyMap> out = combos.remappedKeys() + combos.comboTriggerKeys();
-    const RecordMacroFunRecord &table = KSaveGamepadData::shared().currentPlinketProConfig.recordMacroFun;
+    const RecordMacroFunRecord &table = PlinketProConfigData::shared().currentPlinketProConfig.recordMacroFun;
     if (table.flag != PlinketProWire::validFlag)
         return out;
     for (PlinketProKeyType k : PlinketProKeys::allCases()) {
@@ -225,7 +226,7 @@ QStringList PlinketProMacroView::captionFor(PlinketProKeyType key) const
     for (const LundenMacroDataModel &m : activeMacros())
         if (m.isActive && ControllerMacroList::binds(m.model.keyMap, bit))
             return {L(QStringLiteral("宏功能")), m.model.nameText()};
-    const PlinketProSingleModel &slot = KSaveGamepadData::shared().currentPlinketProConfig;
+    const PlinketProSingleModel &slot = PlinketProConfigData::shared().currentPlinketProConfig;
     PlinketProComboManager combos;
     if (const auto combo = combos.comboSlot(info.keyMap)) {
         QStringList keys;

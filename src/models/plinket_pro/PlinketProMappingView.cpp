@@ -9,6 +9,7 @@
 
 #include "device/GamepadManager.h"
 #include "device/SDeviceType.h"
+#include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/KeyCaption.h"
 #include "kit/Hud.h"
@@ -24,7 +25,7 @@ namespace {
 using K = KeyMap;
 using PK = PlinketProKeyType;
 
-PlinketProSingleModel &plinketProEdited() { return KSaveGamepadData::shared().currentPlinketProConfig; }
+PlinketProSingleModel &plinketProEdited() { return PlinketProConfigData::shared().currentPlinketProConfig; }
 
 quint32 mapRecordOffset() { return quint32(PlinketProModel::offset(PlinketProModel::Field::mapKeyRecord, 0).value_or(0)); }
 
@@ -303,7 +304,7 @@ void PlinketProMappingView::writeValue(KeyMap source, quint32 value, std::functi
     const int p = *position;
     combos.writeComboSlot(index, 0, {}, [self, index, previous, cleared, p, value, finished](const auto &result) {
         if (!result) {
-            ComboContent &now = KSaveGamepadData::shared().currentPlinketProConfig.comboConfig.comboInfo[std::size_t(index)];
+            ComboContent &now = PlinketProConfigData::shared().currentPlinketProConfig.comboConfig.comboInfo[std::size_t(index)];
             if (now == cleared)
                 now = previous;
             if (self)
@@ -329,7 +330,7 @@ void PlinketProMappingView::writeMapping(int position, quint32 value, std::funct
     config().commit({PlinketProWire::writePacket(base + 4 + 4 * quint32(position), {value})}, base,
                     [self, position, previous, value, finished](const std::expected<void, QString> &result) {
                         if (!result) {
-                            auto &now = KSaveGamepadData::shared().currentPlinketProConfig.mapKey.key;
+                            auto &now = PlinketProConfigData::shared().currentPlinketProConfig.mapKey.key;
                             if (now[std::size_t(position)] == value)
                                 now[std::size_t(position)] = previous;
                             if (self)
@@ -374,7 +375,7 @@ void PlinketProMappingView::storeCombo(int slot, KeyMap trigger, const QList<Key
     const bool unbind = !keys.isEmpty();
     combos.saveCombo(slot, trigger, keys, [self, slot, previous, stored, trigger, unbind, finished](const auto &result) {
         if (!result) {
-            ComboContent &now = KSaveGamepadData::shared().currentPlinketProConfig.comboConfig.comboInfo[std::size_t(slot)];
+            ComboContent &now = PlinketProConfigData::shared().currentPlinketProConfig.comboConfig.comboInfo[std::size_t(slot)];
             if (!stored->has_value() || now == **stored)
                 now = previous;
             if (self)
@@ -390,7 +391,7 @@ void PlinketProMappingView::storeCombo(int slot, KeyMap trigger, const QList<Key
         }
         // The trigger leaves every macro binding.
         auto records = std::make_shared<QList<RecordMacroContent>>();
-        for (const RecordMacroContent &r : KSaveGamepadData::shared().currentPlinketProConfig.recordMacroFun.record)
+        for (const RecordMacroContent &r : PlinketProConfigData::shared().currentPlinketProConfig.recordMacroFun.record)
             *records << r;
         self->m_macros->unbindKey(trigger, *records, [self, records, finished](const auto &unbound) {
             if (!self)
@@ -399,7 +400,7 @@ void PlinketProMappingView::storeCombo(int slot, KeyMap trigger, const QList<Key
                 self->failed(unbound.error());
                 return finished();
             }
-            auto &table = KSaveGamepadData::shared().currentPlinketProConfig.recordMacroFun;
+            auto &table = PlinketProConfigData::shared().currentPlinketProConfig.recordMacroFun;
             for (qsizetype i = 0; i < records->size() && std::size_t(i) < table.record.size(); ++i)
                 table.record[std::size_t(i)] = records->at(i);
             self->refreshButtons();

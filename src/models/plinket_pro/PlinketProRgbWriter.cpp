@@ -3,6 +3,7 @@
 #include "device/GamepadManager.h"
 #include "device/GlobalTool.h"
 #include "device/KData.h"
+#include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "platform/Logging.h"
 
@@ -65,7 +66,7 @@ void PlinketProRgbWriter::write(const AW20144S_RGB_Config &record, int slot, Pli
 
 void PlinketProRgbWriter::writeCurrent(PlinketProConfigManager::Done done)
 {
-    write(KSaveGamepadData::shared().currentPlinketProConfig.rgbConfig,
+    write(PlinketProConfigData::shared().currentPlinketProConfig.rgbConfig,
           int(GamepadManager::shared().currentSlot), std::move(done));
 }
 

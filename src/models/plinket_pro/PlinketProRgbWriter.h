@@ -2,7 +2,7 @@
 
 #include "models/plinket_pro/PlinketProConfigManager.h"
 
-#include "gamepad/PlinketProRecords.h"
+#include "models/plinket_pro/PlinketProRecords.h"
 
 #include <QObject>
 

@@ -5,6 +5,7 @@
 
 #include "device/ByteReader.h"
 #include "device/GamepadManager.h"
+#include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "platform/Logging.h"
 
@@ -39,7 +40,7 @@ void apply(const PlinketProModel &model)
     GamepadManager &gm = GamepadManager::shared();
     gm.currentPlatform = platformOf(model.gamepadMode);
     gm.currentSlot = ConfigSlotState::configSlot1;
-    KSaveGamepadData &store = KSaveGamepadData::shared();
+    PlinketProConfigData &store = PlinketProConfigData::shared();
     store.plinketProConfig = model;
     store.currentPlinketProConfig = model.slotModel(0).value_or(PlinketProSingleModel::defaultModel());
 }

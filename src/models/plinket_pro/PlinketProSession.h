@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gamepad/PlinketProModel.h"
+#include "models/plinket_pro/PlinketProModel.h"
 
 #include <QByteArray>
 #include <QString>

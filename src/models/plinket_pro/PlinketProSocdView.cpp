@@ -6,6 +6,7 @@
 
 #include "device/GamepadManager.h"
 #include "device/GlobalTool.h"
+#include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/Hud.h"
 #include "platform/Localizer.h"
@@ -51,7 +52,7 @@ int PlinketProSOCDView::rowOfFeature(quint32 feature) { return SOCDTabPage::rowO
 
 quint32 PlinketProSOCDView::featureWord() const
 {
-    return KSaveGamepadData::shared().currentPlinketProConfig.specialFeature.feature;
+    return PlinketProConfigData::shared().currentPlinketProConfig.specialFeature.feature;
 }
 
 std::optional<QByteArray> PlinketProSOCDView::featureWrite(int slot, quint32 feature)
@@ -69,7 +70,7 @@ void PlinketProSOCDView::chooseRow(int r)
 {
     if (r < 0 || r >= rowCount)
         return;
-    JoyTriggerSpecialFeatureStruct &record = KSaveGamepadData::shared().currentPlinketProConfig.specialFeature;
+    JoyTriggerSpecialFeatureStruct &record = PlinketProConfigData::shared().currentPlinketProConfig.specialFeature;
     const JoyTriggerSpecialFeatureStruct previous = record;
     const JoyTriggerSpecialFeatureStruct written{PlinketProWire::validFlag,
                                                  (previous.feature & ~socdBits) | featureOfRow(r)};
@@ -96,7 +97,7 @@ void PlinketProSOCDView::chooseRow(int r)
                                 return finished();
                             }
                             JoyTriggerSpecialFeatureStruct &now =
-                                KSaveGamepadData::shared().currentPlinketProConfig.specialFeature;
+                                PlinketProConfigData::shared().currentPlinketProConfig.specialFeature;
                             if (now == written)
                                 now = previous;
                             if (self) {

@@ -2,7 +2,7 @@
 
 #include "device/GamepadHeader.h"
 #include "device/RecordMacroFunRecord.h"
-#include "gamepad/CorvatModel.h"
+#include "models/corvat/CorvatModel.h"
 
 EmulatedCorvat::EmulatedCorvat(const HidDeviceInfo &info, QObject *parent) : EmulatedConfigController(info, parent)
 {

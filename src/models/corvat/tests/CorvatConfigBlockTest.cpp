@@ -98,29 +98,29 @@ TEST_F(CorvatConfigBlockTest, AWholeReadIs36RequestsAndParsesBackToTheSameBytes)
 TEST_F(CorvatConfigBlockTest, FieldOffsetsFollowTheBlockLayout)
 {
     struct Row {
-        CorvatEnum field;
+        ConfigBlockField field;
         quint32 base;
         quint32 stride; // 0: one place for every slot
     };
     const QList<Row> rows{
-        {CorvatEnum::flag, 0, 0},
-        {CorvatEnum::crcValue, 12, 0},
-        {CorvatEnum::gamepadMode, 16, 0},
-        {CorvatEnum::curSlot, 18, 0},
-        {CorvatEnum::configFileName, 20, 32},
-        {CorvatEnum::rumbleParamsRecord, 116, 12},
-        {CorvatEnum::joyParamsRecord, 152, 8},
-        {CorvatEnum::triggerParamsRecord, 176, 8},
-        {CorvatEnum::joyTriggerSpecialFeature, 200, 8},
-        {CorvatEnum::mapKeyRecord, 224, 92},
-        {CorvatEnum::macroFun, 500, 216},
-        {CorvatEnum::recordMacroFunRecord, 500, 216},
-        {CorvatEnum::xinputRumbleParamsRecord, 1148, 8},
-        {CorvatEnum::sixaxis, 1172, 12},
-        {CorvatEnum::dynamic, 1208, 12},
-        {CorvatEnum::hotwheel, 1244, 16},
-        {CorvatEnum::single, 1292, 100},
-        {CorvatEnum::all, 1592, 0},
+        {ConfigBlockField::flag, 0, 0},
+        {ConfigBlockField::crcValue, 12, 0},
+        {ConfigBlockField::gamepadMode, 16, 0},
+        {ConfigBlockField::curSlot, 18, 0},
+        {ConfigBlockField::configFileName, 20, 32},
+        {ConfigBlockField::rumbleParamsRecord, 116, 12},
+        {ConfigBlockField::joyParamsRecord, 152, 8},
+        {ConfigBlockField::triggerParamsRecord, 176, 8},
+        {ConfigBlockField::joyTriggerSpecialFeature, 200, 8},
+        {ConfigBlockField::mapKeyRecord, 224, 92},
+        {ConfigBlockField::macroFun, 500, 216},
+        {ConfigBlockField::recordMacroFunRecord, 500, 216},
+        {ConfigBlockField::xinputRumbleParamsRecord, 1148, 8},
+        {ConfigBlockField::sixaxis, 1172, 12},
+        {ConfigBlockField::dynamic, 1208, 12},
+        {ConfigBlockField::hotwheel, 1244, 16},
+        {ConfigBlockField::single, 1292, 100},
+        {ConfigBlockField::all, 1592, 0},
     };
     for (const Row &r : rows) {
         for (int slot = 0; slot < 3; ++slot)
@@ -129,9 +129,9 @@ TEST_F(CorvatConfigBlockTest, FieldOffsetsFollowTheBlockLayout)
         EXPECT_EQ(CorvatConfigManager::fieldOffset(r.field, 3), std::nullopt) << int(r.field);
         EXPECT_EQ(CorvatConfigManager::fieldOffset(r.field, -1), std::nullopt) << int(r.field);
     }
-    EXPECT_EQ(CorvatConfigManager::fieldOffset(CorvatEnum::recordMacroFunRecord, 2), 932u);
-    EXPECT_EQ(CorvatConfigManager::fieldOffset(CorvatEnum::xinputRumbleParamsRecord, 0), 1148u);
-    EXPECT_EQ(CorvatConfigManager::fieldOffset(CorvatEnum::single, 2), 1492u);
+    EXPECT_EQ(CorvatConfigManager::fieldOffset(ConfigBlockField::recordMacroFunRecord, 2), 932u);
+    EXPECT_EQ(CorvatConfigManager::fieldOffset(ConfigBlockField::xinputRumbleParamsRecord, 0), 1148u);
+    EXPECT_EQ(CorvatConfigManager::fieldOffset(ConfigBlockField::single, 2), 1492u);
 }
 
 TEST_F(CorvatConfigBlockTest, ParsingTakesTheFirst1592BytesAndRefusesFewer)
@@ -395,7 +395,7 @@ TEST_F(CorvatConfigBlockTest, AFieldWriteLandsInTheSlotsEntry)
     int calls = 0;
     ChunkedTransfer::WriteResult result;
     writer.write(
-        single, [](int slot) { return CorvatConfigManager::fieldOffset(CorvatEnum::single, slot); }, std::nullopt,
+        single, [](int slot) { return CorvatConfigManager::fieldOffset(ConfigBlockField::single, slot); }, std::nullopt,
         [&](const ChunkedTransfer::WriteResult &r) {
             ++calls;
             result = r;

@@ -14,6 +14,7 @@
 #include "device/HIDManager.h"
 #include "device/KData.h"
 #include "emulator/EmulatedHidBackend.h"
+#include "models/corvat/CorvatModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/FunctionTabPage.h"
 
@@ -56,7 +57,7 @@ protected:
         gm.handlerTrigger = nullptr;
         KSaveKeyData::shared().isNeedSync = true;
         KSaveGamepadData::shared().connectType = ConnectionType::usb;
-        KSaveGamepadData::shared().currentCorvatConfig = CorvatSlotModel::defaultModel();
+        CorvatConfigData::shared().currentCorvatConfig = CorvatSlotModel::defaultModel();
         CorvatProfile::setVariant(1);
         VirtualTimeTest::TearDown();
     }
@@ -67,7 +68,7 @@ protected:
         GamepadManager::shared().currentPlatform = platform;
         GamepadManager::shared().currentSlot = ConfigSlotState(slot);
         const auto model = CorvatModel::fromBytes(corvat->block());
-        KSaveGamepadData::shared().currentCorvatConfig = *model->slotModel(slot);
+        CorvatConfigData::shared().currentCorvatConfig = *model->slotModel(slot);
     }
 
     // Opens the page as the profile page does: through the factory, row
@@ -172,7 +173,7 @@ protected:
         return p;
     }
 
-    static CorvatSlotModel &record() { return KSaveGamepadData::shared().currentCorvatConfig; }
+    static CorvatSlotModel &record() { return CorvatConfigData::shared().currentCorvatConfig; }
 
     std::unique_ptr<EmulatedControllerHub<EmulatedCorvat>> rig;
     EmulatedHidBackend *backend = nullptr;

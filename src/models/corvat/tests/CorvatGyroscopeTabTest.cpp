@@ -1,4 +1,5 @@
 #include "models/corvat/tests/CorvatTabFixture.h"
+#include "models/corvat/CorvatModel.h"
 
 #include "models/corvat/CorvatChooseKeyView.h"
 #include "models/corvat/CorvatGyroscopeTab.h"
@@ -42,7 +43,7 @@ protected:
 
     CorvatGyroscopeTab *openTab() { return open<CorvatGyroscopeTab>(FunctionType::gyroscope); }
 
-    static SixAxisParamsRecord &memory() { return KSaveGamepadData::shared().currentCorvatConfig.sixaxis; }
+    static SixAxisParamsRecord &memory() { return CorvatConfigData::shared().currentCorvatConfig.sixaxis; }
     QByteArray onDevice(int slot) const { return corvat->block().mid(1172 + 12 * slot, 12); }
 };
 

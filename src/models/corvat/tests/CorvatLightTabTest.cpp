@@ -8,6 +8,7 @@
 #include "device/GamepadManager.h"
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
+#include "models/corvat/CorvatModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/CircleRingView.h"
 #include "kit/KOpenConfigView.h"
@@ -44,7 +45,7 @@ protected:
         GamepadManager::shared().currentSlot = ConfigSlotState::configSlot2;
         KSaveKeyData::shared().isNeedSync = true;
         const auto model = CorvatModel::fromBytes(corvat->block());
-        KSaveGamepadData::shared().currentCorvatConfig = *model->slotModel(1);
+        CorvatConfigData::shared().currentCorvatConfig = *model->slotModel(1);
     }
 
     void TearDown() override
@@ -219,7 +220,7 @@ TEST_F(CorvatLightTabTest, ChangesWithinTheThrottleEndWithTheLatestOnTheControll
     wait(2000);
     EXPECT_EQ(quint8(block(corvat, 1244 + 16 + 12, 1).at(0)), 14);
     EXPECT_EQ(traffic().count(kSetMode), 2);
-    EXPECT_EQ(KSaveGamepadData::shared().currentCorvatConfig.hotwheel.speed, 14);
+    EXPECT_EQ(CorvatConfigData::shared().currentCorvatConfig.hotwheel.speed, 14);
 }
 
 TEST_F(CorvatLightTabTest, FailedThemeWriteSendsNoModeAndNoSave)
@@ -261,7 +262,7 @@ TEST_F(CorvatLightTabTest, WithoutSyncNothingIsWrittenButEditsAreKept)
     p->speedChanged(0.5);
     wait(1500);
     EXPECT_TRUE(traffic().isEmpty());
-    EXPECT_EQ(KSaveGamepadData::shared().currentCorvatConfig.hotwheel.speed, 8);
+    EXPECT_EQ(CorvatConfigData::shared().currentCorvatConfig.hotwheel.speed, 8);
     EXPECT_EQ(p->currentModel.hotwheel.speed, 8);
 }
 
@@ -299,7 +300,7 @@ TEST_F(CorvatLightTabTest, ShownTabAsksTheControllerForItsMode)
     }
     // Hotwheel speed 7 read back puts the row at 7.
     KOpenConfigView::typeCobbetProvider = nullptr;
-    KSaveGamepadData::shared().currentCorvatConfig.hotwheel.speed = 7;
+    CorvatConfigData::shared().currentCorvatConfig.hotwheel.speed = 7;
     corvat->setLightMode(3);
     auto *p = open();
     EXPECT_TRUE(p->speedRowVisible());

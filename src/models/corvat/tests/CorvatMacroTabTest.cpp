@@ -1,4 +1,5 @@
 #include "models/corvat/tests/CorvatTabFixture.h"
+#include "models/corvat/CorvatModel.h"
 
 #include "models/corvat/CorvatMacroTab.h"
 
@@ -95,7 +96,7 @@ protected:
     }
 
     static LundenMacroCacheManager &cache() { return LundenMacroCacheManager::shared(); }
-    static RecordMacroFunRecord &memory() { return KSaveGamepadData::shared().currentCorvatConfig.recordMacroFun; }
+    static RecordMacroFunRecord &memory() { return CorvatConfigData::shared().currentCorvatConfig.recordMacroFun; }
 
     // Macros bound on the controller's edited slot and in the slot record.
     void seedActive(const QList<LundenMacroDataModel> &macros)

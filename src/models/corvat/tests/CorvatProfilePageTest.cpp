@@ -13,6 +13,7 @@
 #include "device/HIDManager.h"
 #include "device/KData.h"
 #include "device/RecordMacroFunRecord.h"
+#include "models/corvat/CorvatModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/GamepadConfigTableView.h"
 #include "kit/ConfigTableView.h"
@@ -211,7 +212,7 @@ TEST_F(CorvatProfilePageTest, TheReadTakesTheWholeBlockThenSetsThePlatform)
         EXPECT_LT(seen.lastIndexOf(0x02), seen.indexOf(0x14));
         EXPECT_EQ(seen.last(), 0x07);
         EXPECT_EQ(GamepadManager::shared().currentPlatform, c.platform);
-        EXPECT_EQ(KSaveGamepadData::shared().corvatConfig, *model);
+        EXPECT_EQ(CorvatConfigData::shared().corvatConfig, *model);
         EXPECT_EQ(slotNames(), (QStringList{"Shooter", emptyProfileWord(), "Arena"}));
         EXPECT_EQ(tableNames(page->currentTbView), slotNames());
         EXPECT_FALSE(Hud::shared()->isLoadingVisible());
@@ -575,8 +576,8 @@ TEST_F(CorvatProfilePageTest, TheFunctionPageEditsTheRowItWasOpenedOn)
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->currentRow, 4);
     EXPECT_FALSE(KSaveKeyData::shared().isNeedSync);
-    EXPECT_EQ(KSaveGamepadData::shared().currentCorvatConfig, profile("P4", 40));
-    KSaveGamepadData::shared().currentCorvatConfig.joystick.range[0].startValue = 60;
+    EXPECT_EQ(CorvatConfigData::shared().currentCorvatConfig, profile("P4", 40));
+    CorvatConfigData::shared().currentCorvatConfig.joystick.range[0].startValue = 60;
     child->dismiss();
     settle();
     EXPECT_EQ(page->currentChildViewController, nullptr);
@@ -592,7 +593,7 @@ TEST_F(CorvatProfilePageTest, TheFunctionPageEditsTheRowItWasOpenedOn)
     EXPECT_TRUE(KSaveKeyData::shared().isNeedSync);
     EXPECT_EQ(GamepadManager::shared().currentSlot, ConfigSlotState::configSlot2);
     ASSERT_NE(page->currentChildViewController, nullptr);
-    KSaveGamepadData::shared().currentCorvatConfig.fileName = ConfigFileName::fromText("Edited");
+    CorvatConfigData::shared().currentCorvatConfig.fileName = ConfigFileName::fromText("Edited");
     page->currentChildViewController->dismiss();
     settle();
     EXPECT_EQ(slotNames(), (QStringList{"Shooter", "Edited", "Arena"}));

@@ -7,6 +7,7 @@
 
 #include "device/GamepadManager.h"
 #include "device/KData.h"
+#include "models/corvat/CorvatModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/FunctionTabPage.h"
 
@@ -36,7 +37,7 @@ protected:
         gm.currentSlot = ConfigSlotState(kSlot);
         gm.controlNeedStop = false;
         KSaveKeyData::shared().isNeedSync = true;
-        KSaveGamepadData::shared().currentCorvatConfig = CorvatSlotModel::defaultModel();
+        CorvatConfigData::shared().currentCorvatConfig = CorvatSlotModel::defaultModel();
         corvat->clearRecorded();
         corvat->clearRequests();
     }
@@ -51,7 +52,7 @@ protected:
         gm.currentKey = KeyMap::K_N;
         gm.controlNeedStop = false;
         KSaveKeyData::shared().isNeedSync = true;
-        KSaveGamepadData::shared().currentCorvatConfig = CorvatSlotModel::defaultModel();
+        CorvatConfigData::shared().currentCorvatConfig = CorvatSlotModel::defaultModel();
         VirtualTimeTest::TearDown();
     }
 

@@ -1,7 +1,7 @@
 #include "models/gassin/emulator/EmulatedGassin.h"
 
 #include "gamepad/ConfigCodec.h"
-#include "gamepad/SGassinModel.h"
+#include "models/gassin/SGassinModel.h"
 
 EmulatedGassin::EmulatedGassin(const HidDeviceInfo &info, QObject *parent) : EmulatedConfigController(info, parent)
 {

@@ -1,7 +1,7 @@
 #include "models/gassin/emulator/EmulatedGassin.h"
 
 #include "emulator/DeviceEmulators.h"
-#include "gamepad/SGassinModel.h"
+#include "models/gassin/SGassinModel.h"
 
 #include <gtest/gtest.h>
 

@@ -60,7 +60,7 @@ protected:
         scheduler.runUntilIdle();
         return out;
     }
-    WriteOutcome writeSection(CorvatEnum type, const QByteArray &bytes)
+    WriteOutcome writeSection(ConfigBlockField type, const QByteArray &bytes)
     {
         SGassinSendDataManager writer;
         WriteOutcome out;
@@ -204,29 +204,29 @@ TEST_F(SGassinConfigTest, ParsingNeedsTheWholeBlockAndIgnoresWhatFollows)
 TEST_F(SGassinConfigTest, FieldOffsetsFollowTheBlockLayout)
 {
     struct Row {
-        CorvatEnum field;
+        ConfigBlockField field;
         quint32 base;
         quint32 stride; // 0: one place for every slot
     };
     const QList<Row> rows{
-        {CorvatEnum::flag, 0, 0},
-        {CorvatEnum::crcValue, 12, 0},
-        {CorvatEnum::gamepadMode, 16, 0},
-        {CorvatEnum::curSlot, 18, 0},
-        {CorvatEnum::configFileName, 20, 32},
-        {CorvatEnum::rumbleParamsRecord, 116, 12},
-        {CorvatEnum::joyParamsRecord, 152, 8},
-        {CorvatEnum::triggerParamsRecord, 176, 8},
-        {CorvatEnum::joyTriggerSpecialFeature, 200, 8},
-        {CorvatEnum::mapKeyRecord, 224, 92},
-        {CorvatEnum::macroFun, 500, 392},
-        {CorvatEnum::recordMacroFunRecord, 1676, 216},
-        {CorvatEnum::xinputRumbleParamsRecord, 2324, 8},
-        {CorvatEnum::sixaxis, 2348, 12},
-        {CorvatEnum::dynamic, 2384, 12},
-        {CorvatEnum::hotwheel, 2420, 16},
-        {CorvatEnum::single, 2468, 100},
-        {CorvatEnum::all, 2768, 0},
+        {ConfigBlockField::flag, 0, 0},
+        {ConfigBlockField::crcValue, 12, 0},
+        {ConfigBlockField::gamepadMode, 16, 0},
+        {ConfigBlockField::curSlot, 18, 0},
+        {ConfigBlockField::configFileName, 20, 32},
+        {ConfigBlockField::rumbleParamsRecord, 116, 12},
+        {ConfigBlockField::joyParamsRecord, 152, 8},
+        {ConfigBlockField::triggerParamsRecord, 176, 8},
+        {ConfigBlockField::joyTriggerSpecialFeature, 200, 8},
+        {ConfigBlockField::mapKeyRecord, 224, 92},
+        {ConfigBlockField::macroFun, 500, 392},
+        {ConfigBlockField::recordMacroFunRecord, 1676, 216},
+        {ConfigBlockField::xinputRumbleParamsRecord, 2324, 8},
+        {ConfigBlockField::sixaxis, 2348, 12},
+        {ConfigBlockField::dynamic, 2384, 12},
+        {ConfigBlockField::hotwheel, 2420, 16},
+        {ConfigBlockField::single, 2468, 100},
+        {ConfigBlockField::all, 2768, 0},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(int(r.field));
@@ -242,7 +242,7 @@ TEST_F(SGassinConfigTest, FieldOffsetsFollowTheBlockLayout)
 TEST_F(SGassinConfigTest, ASectionWriteLandsInTheCurrentSlotsEntry)
 {
     struct Case {
-        CorvatEnum field;
+        ConfigBlockField field;
         ConfigSlotState slot;
         GamepadMode platform;
         int length;
@@ -251,10 +251,10 @@ TEST_F(SGassinConfigTest, ASectionWriteLandsInTheCurrentSlotsEntry)
         QList<quint16> lengths;
     };
     const QList<Case> cases{
-        {CorvatEnum::sixaxis, ConfigSlotState::configSlot2, GamepadMode::xinputMode, 12, 0x0301, {2360}, {12}},
-        {CorvatEnum::single, ConfigSlotState::configSlot1, GamepadMode::switchMode, 100, 0x0000, {2468, 2513, 2558},
+        {ConfigBlockField::sixaxis, ConfigSlotState::configSlot2, GamepadMode::xinputMode, 12, 0x0301, {2360}, {12}},
+        {ConfigBlockField::single, ConfigSlotState::configSlot1, GamepadMode::switchMode, 100, 0x0000, {2468, 2513, 2558},
          {45, 45, 10}},
-        {CorvatEnum::hotwheel, ConfigSlotState::configSlot3, GamepadMode::dinputMode, 16, 0x0102, {2452}, {16}},
+        {ConfigBlockField::hotwheel, ConfigSlotState::configSlot3, GamepadMode::dinputMode, 16, 0x0102, {2452}, {16}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.field));
@@ -285,13 +285,13 @@ TEST_F(SGassinConfigTest, ASectionWriteLandsInTheCurrentSlotsEntry)
 TEST_F(SGassinConfigTest, ASectionWriteOutsideTheSlotsOrOfNothingSendsNothing)
 {
     GamepadManager::shared().currentSlot = ConfigSlotState::configSlotMax;
-    WriteOutcome refused = writeSection(CorvatEnum::sixaxis, randomBlock(12, 1));
+    WriteOutcome refused = writeSection(ConfigBlockField::sixaxis, randomBlock(12, 1));
     ASSERT_EQ(refused.calls, 1);
     ASSERT_FALSE(refused.result.has_value());
     EXPECT_EQ(refused.result.error(), ControllerFieldWriter::badSlotText());
 
     GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
-    const WriteOutcome empty = writeSection(CorvatEnum::single, {});
+    const WriteOutcome empty = writeSection(ConfigBlockField::single, {});
     ASSERT_EQ(empty.calls, 1);
     EXPECT_TRUE(empty.result.has_value());
     EXPECT_TRUE(controller->requests().isEmpty());
@@ -300,7 +300,7 @@ TEST_F(SGassinConfigTest, ASectionWriteOutsideTheSlotsOrOfNothingSendsNothing)
 TEST_F(SGassinConfigTest, ASectionWriteFailingHalfwayEndsOnceWithoutFurtherPieces)
 {
     controller->setErrorAnswer(2);
-    const WriteOutcome out = writeSection(CorvatEnum::single, randomBlock(100, 3));
+    const WriteOutcome out = writeSection(ConfigBlockField::single, randomBlock(100, 3));
     ASSERT_EQ(out.calls, 1);
     EXPECT_FALSE(out.result.has_value());
     EXPECT_EQ(controller->requests().size(), 2);

@@ -11,6 +11,7 @@
 #include "gamepad/ControllerMacroTransfer.h"
 #include "support/ControllerMacroTestData.h"
 #include "support/StaleMacroCheck.h"
+#include "models/gassin/SGassinModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerMacroList.h"
 #include "gamepad/views/CustomImageView.h"
@@ -86,7 +87,7 @@ protected:
         GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
         GamepadManager::shared().isRecordMacro = false;
         KSaveKeyData::shared().isNeedSync = true;
-        KSaveGamepadData::shared().currentSGassinConfig = SGassinSlotModel::defaultModel();
+        SGassinConfigData::shared().currentSGassinConfig = SGassinSlotModel::defaultModel();
         cache().saveMacros({}, M::xinputMode);
         LundenMacroCacheManager::shared().saveMacros({}, M::xinputMode);
         gassin->clearRequests();
@@ -103,7 +104,7 @@ protected:
         gm.controlNeedStop = false;
         gm.isRecordMacro = false;
         gm.setOpenGassinKey(false);
-        KSaveGamepadData::shared().currentSGassinConfig = SGassinSlotModel::defaultModel();
+        SGassinConfigData::shared().currentSGassinConfig = SGassinSlotModel::defaultModel();
         VirtualTimeTest::TearDown();
     }
 
@@ -124,7 +125,7 @@ protected:
         const QByteArray table = ControllerMacroTestData::fullTable(records);
         block.replace(kTableOffset, table.size(), table);
         gassin->setBlock(block);
-        auto &t = KSaveGamepadData::shared().currentSGassinConfig.recordMacroFun;
+        auto &t = SGassinConfigData::shared().currentSGassinConfig.recordMacroFun;
         t = RecordMacroFunRecord::defaultRecord();
         t.flag = recordTag;
         t.totalCnt = quint8(records.size());
@@ -139,7 +140,7 @@ protected:
 
     QList<RecordMacroContent> memoryTable() const
     {
-        return ControllerMacroTestData::tableRecords(KSaveGamepadData::shared().currentSGassinConfig.recordMacroFun);
+        return ControllerMacroTestData::tableRecords(SGassinConfigData::shared().currentSGassinConfig.recordMacroFun);
     }
 
     void open()
@@ -390,7 +391,7 @@ TEST_F(SGassinMacroViewTest, ANewMacroIsRecordedFromTheControllersButtonsAndCach
 // map, marks nothing.
 TEST_F(SGassinMacroViewTest, RemappedKeysShowTheKeyTheySend)
 {
-    auto &map = KSaveGamepadData::shared().currentSGassinConfig.mapKey;
+    auto &map = SGassinConfigData::shared().currentSGassinConfig.mapKey;
     ASSERT_EQ(map.flag, recordTag);
     map.key[int(GpMapKey::mapKeyA)] = bit(KeyMap::K_X);
     map.key[int(GpMapKey::mapKeyP1)] = bit(KeyMap::K_N);

@@ -1,4 +1,5 @@
 #include "SGassinProfileFixture.h"
+#include "models/gassin/SGassinModel.h"
 
 #include "models/gassin/SGassinFieldProfile.h"
 #include "models/gassin/SGassinKeyPicker.h"
@@ -48,7 +49,7 @@ TEST_F(SGassinMappingTest, AChoiceWritesOneKeyMapEntryWithoutASave)
         SCOPED_TRACE(c.what);
         GamepadManager::shared().currentPlatform = c.platform;
         GamepadManager::shared().currentSlot = c.slot;
-        KSaveGamepadData::shared().currentSGassinConfig = profile("P");
+        SGassinConfigData::shared().currentSGassinConfig = profile("P");
         SGassinMappingView view;
         gassin->clearRecorded();
         const int saves = gassin->saveCount();
@@ -63,7 +64,7 @@ TEST_F(SGassinMappingTest, AChoiceWritesOneKeyMapEntryWithoutASave)
         EXPECT_EQ(sent.first().left(22).toHex(' '), expected.toHex(' '));
         EXPECT_EQ(sent.first().mid(22), QByteArray(sent.first().size() - 22, '\0'));
         EXPECT_EQ(gassin->saveCount(), saves);
-        EXPECT_EQ(KSaveGamepadData::shared().currentSGassinConfig.mapKey.key[std::size_t(c.index)], c.value);
+        EXPECT_EQ(SGassinConfigData::shared().currentSGassinConfig.mapKey.key[std::size_t(c.index)], c.value);
     }
     // The worked example, byte for byte.
     GamepadManager::shared().currentPlatform = GamepadMode::switchMode;
@@ -89,14 +90,14 @@ TEST_F(SGassinMappingTest, NothingIsSentForAStoredProfileOrSlotThree)
         SCOPED_TRACE(c.sync);
         KSaveKeyData::shared().isNeedSync = c.sync;
         GamepadManager::shared().currentSlot = c.slot;
-        KSaveGamepadData::shared().currentSGassinConfig = profile("P");
-        const quint32 before = KSaveGamepadData::shared().currentSGassinConfig.mapKey.key[0];
+        SGassinConfigData::shared().currentSGassinConfig = profile("P");
+        const quint32 before = SGassinConfigData::shared().currentSGassinConfig.mapKey.key[0];
         SGassinMappingView view;
         gassin->clearRecorded();
         view.handleKeyChosen(quint8(GK::Key_B), quint8(GK::Key_A));
         settle();
         EXPECT_TRUE(writes().isEmpty());
-        const quint32 after = KSaveGamepadData::shared().currentSGassinConfig.mapKey.key[0];
+        const quint32 after = SGassinConfigData::shared().currentSGassinConfig.mapKey.key[0];
         EXPECT_NE(after, before);
     }
 }

@@ -7,6 +7,7 @@
 
 #include "device/GamepadManager.h"
 #include "device/KData.h"
+#include "models/gassin/SGassinModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/Hud.h"
 #include "kit/OverlayHost.h"
@@ -34,7 +35,7 @@ protected:
         gm.currentSlot = ConfigSlotState::configSlot1;
         gm.setOpenGassinKey(false);
         KSaveKeyData::shared().isNeedSync = true;
-        KSaveGamepadData::shared().currentSGassinConfig = SGassinSlotModel::defaultModel();
+        SGassinConfigData::shared().currentSGassinConfig = SGassinSlotModel::defaultModel();
         KSaveGamepadData::shared().connectType = ConnectionType::usb;
         QObject::connect(Hud::shared(), &Hud::toastShown, &context, [this](const QString &text) { toasts << text; });
     }
@@ -50,8 +51,8 @@ protected:
         gm.currentSlot = ConfigSlotState::configSlot1;
         gm.controlNeedStop = false;
         gm.setOpenGassinKey(false);
-        KSaveGamepadData::shared().currentSGassinConfig = SGassinSlotModel::defaultModel();
-        KSaveGamepadData::shared().sgassinModel = SGassinModel::defaultModel();
+        SGassinConfigData::shared().currentSGassinConfig = SGassinSlotModel::defaultModel();
+        SGassinConfigData::shared().sgassinModel = SGassinModel::defaultModel();
         clearStore();
         VirtualTimeTest::TearDown();
     }

@@ -1,4 +1,5 @@
 #include "SGassinProfileFixture.h"
+#include "models/gassin/SGassinModel.h"
 
 #include "models/gassin/SGassinCacheManager.h"
 #include "models/gassin/SGassinConfigVC.h"
@@ -426,7 +427,7 @@ TEST_F(SGassinProfilePageTest, OpeningASlotSelectsItAndTheFunctionPageEditsItsRo
     EXPECT_EQ(gassin->selectedSlot(), 2);
     ASSERT_FALSE(gassin->outputReports().isEmpty());
     EXPECT_EQ(gassin->outputReports().first().left(6), QByteArray::fromHex("810415000200"));
-    KSaveGamepadData::shared().currentSGassinConfig.fileName = ConfigFileName::fromText("Edited");
+    SGassinConfigData::shared().currentSGassinConfig.fileName = ConfigFileName::fromText("Edited");
     child->back();
     settle();
     EXPECT_EQ(slotNames(), (QStringList{"Shooter", "Drive", "Edited"}));
@@ -439,7 +440,7 @@ TEST_F(SGassinProfilePageTest, OpeningASlotSelectsItAndTheFunctionPageEditsItsRo
     EXPECT_EQ(gassin->profileCommands(), before);
     child = qobject_cast<SGassinFunctionVC *>(page->currentChildViewController.data());
     ASSERT_NE(child, nullptr);
-    KSaveGamepadData::shared().currentSGassinConfig.joystick.range[0].startValue = 60;
+    SGassinConfigData::shared().currentSGassinConfig.joystick.range[0].startValue = 60;
     child->back();
     settle();
     EXPECT_EQ(SGassinCacheManager::shared().keyboardMappingInfos().at(0).joystick.range[0].startValue, 60);

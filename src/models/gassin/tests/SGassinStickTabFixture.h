@@ -8,7 +8,7 @@
 #include "device/GamepadManager.h"
 #include "device/KData.h"
 #include "gamepad/KSaveGamepadData.h"
-#include "gamepad/SGassinModel.h"
+#include "models/gassin/SGassinModel.h"
 #include "gamepad/views/FunctionTabPage.h"
 
 #include <QCoreApplication>
@@ -49,7 +49,7 @@ protected:
         gm.controlNeedStop = false;
         gm.setOpenGassinKey(false);
         KSaveKeyData::shared().isNeedSync = true;
-        KSaveGamepadData::shared().currentSGassinConfig = SGassinSlotModel::defaultModel();
+        SGassinConfigData::shared().currentSGassinConfig = SGassinSlotModel::defaultModel();
         KSaveGamepadData::shared().connectType = ConnectionType::usb;
         VirtualTimeTest::TearDown();
     }
@@ -66,10 +66,10 @@ protected:
         ASSERT_TRUE(model.has_value());
         const auto s = model->slotModel(std::min(slot, 2));
         ASSERT_TRUE(s.has_value());
-        KSaveGamepadData::shared().currentSGassinConfig = *s;
+        SGassinConfigData::shared().currentSGassinConfig = *s;
     }
 
-    static SGassinSlotModel &record() { return KSaveGamepadData::shared().currentSGassinConfig; }
+    static SGassinSlotModel &record() { return SGassinConfigData::shared().currentSGassinConfig; }
 
     // The "gassin" tab of `type` as the function page makes it, shown, past
     // its first second; the traffic so far is forgotten.

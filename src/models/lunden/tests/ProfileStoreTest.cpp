@@ -2,7 +2,7 @@
 
 #include "ProfileTestHelpers.h"
 
-#include "gamepad/CorvatModel.h"
+#include "models/corvat/CorvatModel.h"
 #include "macro/LundenCacheManager.h"
 #include "macro/MacroListStore.h"
 #include "macro/ProfileStore.h"

@@ -8,7 +8,7 @@
 #include "gamepad/ControllerMacroTransfer.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerMacroList.h"
-#include "gamepad/views/PlinketKeyViews.h"
+#include "models/plinket/PlinketKeyViews.h"
 #include "kit/KCustomAlertView.h"
 #include "kit/KeyPictureButtons.h"
 #include "macro/GamePadMacroRecordView.h"

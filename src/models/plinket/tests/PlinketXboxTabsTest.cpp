@@ -7,7 +7,7 @@
 
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/CustomImageView.h"
-#include "gamepad/views/PlinketKeyViews.h"
+#include "models/plinket/PlinketKeyViews.h"
 #include "kit/Hud.h"
 #include "kit/KTextButtons.h"
 #include "kit/KeyPictureButtons.h"

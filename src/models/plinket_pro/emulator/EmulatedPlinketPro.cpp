@@ -3,7 +3,7 @@
 #include "device/ByteReader.h"
 #include "device/ByteWriter.h"
 #include "device/GlobalTool.h"
-#include "gamepad/PlinketProModel.h"
+#include "models/plinket_pro/PlinketProModel.h"
 
 namespace {
 

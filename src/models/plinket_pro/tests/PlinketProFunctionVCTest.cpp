@@ -1,4 +1,5 @@
 #include "PlinketProHubFixture.h"
+#include "models/plinket_pro/PlinketProModel.h"
 
 #include "models/plinket_pro/PlinketProFunctionVC.h"
 #include "models/plinket_pro/PlinketProMappingView.h"
@@ -154,7 +155,7 @@ TEST_F(PlinketProFunctionVCTest, ApplyingASlotMakesItTheEditedSlot)
     page->configModel.fileName = ConfigFileName::fromText(QStringLiteral("Arcade"));
     page->configModel.specialFeature = {0x20200911, 0x40000};
     page->applyConfigModel();
-    EXPECT_EQ(KSaveGamepadData::shared().currentPlinketProConfig.fileName.text(), QStringLiteral("Arcade"));
+    EXPECT_EQ(PlinketProConfigData::shared().currentPlinketProConfig.fileName.text(), QStringLiteral("Arcade"));
     EXPECT_EQ(page->titleDetailLb->text(), QStringLiteral("Arcade"));
     EXPECT_EQ(qobject_cast<PlinketProSOCDView *>(page->tabPage(FunctionType::SOCD))->selectRow, 3);
 }

@@ -9,6 +9,7 @@
 
 #include "device/GamepadManager.h"
 #include "device/HIDManager.h"
+#include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ public:
         config = std::make_unique<PlinketProConfigManager>(transport.get());
         GamepadManager::shared().currentPlatform = GamepadMode::switchMode;
         GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
-        KSaveGamepadData::shared().currentPlinketProConfig = PlinketProSingleModel::defaultModel();
+        PlinketProConfigData::shared().currentPlinketProConfig = PlinketProSingleModel::defaultModel();
         scheduler.runUntilIdle();
         pro->clearRecorded();
     }
@@ -57,8 +58,8 @@ public:
         pro = nullptr;
         GamepadManager::shared().currentPlatform = GamepadMode::none;
         GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
-        KSaveGamepadData::shared().plinketProConfig = PlinketProModel::defaultModel();
-        KSaveGamepadData::shared().currentPlinketProConfig = PlinketProSingleModel::defaultModel();
+        PlinketProConfigData::shared().plinketProConfig = PlinketProModel::defaultModel();
+        PlinketProConfigData::shared().currentPlinketProConfig = PlinketProSingleModel::defaultModel();
         VirtualTimeTest::TearDown();
     }
 

@@ -3,6 +3,7 @@
 #include "models/plinket_pro/PlinketProKeyViews.h"
 
 #include "device/GamepadManager.h"
+#include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/KTextButtons.h"
 #include "platform/Localizer.h"
@@ -56,7 +57,7 @@ public:
         slot() = PlinketProSingleModel::defaultModel();
         VirtualTimeTest::TearDown();
     }
-    static PlinketProSingleModel &slot() { return KSaveGamepadData::shared().currentPlinketProConfig; }
+    static PlinketProSingleModel &slot() { return PlinketProConfigData::shared().currentPlinketProConfig; }
     static void setCombo(int i, quint32 trigger, std::array<quint32, 6> masks)
     {
         slot().comboConfig.comboInfo[std::size_t(i)] = {kFlag, trigger, masks};

@@ -3,7 +3,7 @@
 #include "models/plinket_pro/PlinketProLightDownView.h"
 #include "models/plinket_pro/PlinketProLightView.h"
 
-#include "gamepad/PlinketProModel.h"
+#include "models/plinket_pro/PlinketProModel.h"
 #include "kit/KImageView.h"
 #include "kit/KCustomColorPickerView.h"
 #include "kit/LightRows.h"
@@ -120,7 +120,7 @@ public:
         page.reset();
         PlinketProHubTest::TearDown();
     }
-    static AW20144S_RGB_Config &rgb() { return KSaveGamepadData::shared().currentPlinketProConfig.rgbConfig; }
+    static AW20144S_RGB_Config &rgb() { return PlinketProConfigData::shared().currentPlinketProConfig.rgbConfig; }
     void open()
     {
         page = std::make_unique<PlinketProLightView>(config.get());

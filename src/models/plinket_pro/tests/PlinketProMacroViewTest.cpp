@@ -1,4 +1,5 @@
 #include "PlinketProHubFixture.h"
+#include "models/plinket_pro/PlinketProModel.h"
 
 #include "models/plinket_pro/PlinketProComboManager.h"
 #include "models/plinket_pro/PlinketProKeyViews.h"
@@ -80,7 +81,7 @@ public:
         for (GamepadMode m : {GamepadMode::switchMode, GamepadMode::xinputMode})
             LundenMacroCacheManager::plinketPro().saveMacros({}, m);
     }
-    static RecordMacroFunRecord &table() { return KSaveGamepadData::shared().currentPlinketProConfig.recordMacroFun; }
+    static RecordMacroFunRecord &table() { return PlinketProConfigData::shared().currentPlinketProConfig.recordMacroFun; }
 
     void open()
     {
@@ -223,7 +224,7 @@ TEST_F(PlinketProMacroViewTest, BindingToAComboTriggerSwitchesTheComboOffAfterTh
 {
     // On Switch the Key_X button sends K_Y.
     const quint32 trigger = PlinketProComboManager::keyValue(KeyMap::K_Y, false);
-    ComboContent &combo = KSaveGamepadData::shared().currentPlinketProConfig.comboConfig.comboInfo[1];
+    ComboContent &combo = PlinketProConfigData::shared().currentPlinketProConfig.comboConfig.comboInfo[1];
     combo.flag = kValid;
     combo.triggerPhysicalkey = trigger;
     combo.comboKeymask = {0x10, 0x20, 0, 0, 0, 0};
@@ -260,7 +261,7 @@ TEST_F(PlinketProMacroViewTest, KeyButtonsMarkRemappedBoundAndComboKeysAndTellWh
 {
     table().record[0] = plinketProEntry(QStringLiteral("jump"), 0, 1, PlinketProComboManager::keyValue(KeyMap::K_B, false));
     // Every position sends its own key but the down key, which sends up.
-    auto &map = KSaveGamepadData::shared().currentPlinketProConfig.mapKey;
+    auto &map = PlinketProConfigData::shared().currentPlinketProConfig.mapKey;
     const auto &positions = PlinketProComboManager::positions(false);
     for (std::size_t p = 0; p < positions.size(); ++p)
         map.key[p] = positions[p] == KeyMap::K_Down ? quint32(KeyMap::K_Up) : quint32(positions[p]);

@@ -1,4 +1,5 @@
 #include "PlinketProHubFixture.h"
+#include "models/plinket_pro/PlinketProModel.h"
 
 #include "models/plinket_pro/PlinketProComboManager.h"
 #include "models/plinket_pro/PlinketProKeyPicker.h"
@@ -101,7 +102,7 @@ public:
         scheduler.runUntilIdle();
     }
 
-    PlinketProSingleModel &slot() { return KSaveGamepadData::shared().currentPlinketProConfig; }
+    PlinketProSingleModel &slot() { return PlinketProConfigData::shared().currentPlinketProConfig; }
     // Every key of the edited slot sends itself on `platform`.
     void sendsItself(GamepadMode platform = GamepadMode::switchMode)
     {

@@ -1,4 +1,5 @@
 #include "PlinketProHubFixture.h"
+#include "models/plinket_pro/PlinketProModel.h"
 
 #include "models/plinket_pro/PlinketProSocdView.h"
 
@@ -25,7 +26,7 @@ public:
         view.reset();
         PlinketProHubTest::TearDown();
     }
-    JoyTriggerSpecialFeatureStruct &record() { return KSaveGamepadData::shared().currentPlinketProConfig.specialFeature; }
+    JoyTriggerSpecialFeatureStruct &record() { return PlinketProConfigData::shared().currentPlinketProConfig.specialFeature; }
     int markedRows() const
     {
         int n = 0;

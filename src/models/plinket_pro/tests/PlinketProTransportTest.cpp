@@ -1,4 +1,5 @@
 #include "PlinketProHubFixture.h"
+#include "models/plinket_pro/PlinketProModel.h"
 
 #include "models/plinket_pro/PlinketProSession.h"
 
@@ -233,7 +234,7 @@ TEST_F(PlinketProHubTest, OpeningTakesThePlatformFromTheModeWord)
         EXPECT_EQ(ok, true);
         EXPECT_EQ(GamepadManager::shared().currentPlatform, c.platform);
         EXPECT_EQ(GamepadManager::shared().currentSlot, ConfigSlotState::configSlot1);
-        EXPECT_EQ(KSaveGamepadData::shared().currentPlinketProConfig.fileName.toBytes().at(0), 'Q');
+        EXPECT_EQ(PlinketProConfigData::shared().currentPlinketProConfig.fileName.toBytes().at(0), 'Q');
         EXPECT_EQ(proReports().last().first(5), QByteArray::fromHex("8104160001"));
         EXPECT_EQ(pro->advancedConfig(), 1);
         PlinketProSession::close(transport.get());
@@ -245,13 +246,13 @@ TEST_F(PlinketProHubTest, OpeningTakesThePlatformFromTheModeWord)
 TEST_F(PlinketProHubTest, FailedOpeningChangesNothingAndSendsNothingMore)
 {
     pro->readLengthDelta = -2;
-    KSaveGamepadData::shared().plinketProConfig.gamepadMode = 42;
+    PlinketProConfigData::shared().plinketProConfig.gamepadMode = 42;
     std::optional<QString> error;
     PlinketProSession::open([&](const auto &r) { error = r ? QString() : r.error(); }, config.get());
     scheduler.runUntilIdle();
     ASSERT_TRUE(error);
     EXPECT_FALSE(error->isEmpty());
-    EXPECT_EQ(KSaveGamepadData::shared().plinketProConfig.gamepadMode, 42);
+    EXPECT_EQ(PlinketProConfigData::shared().plinketProConfig.gamepadMode, 42);
     EXPECT_EQ(GamepadManager::shared().currentPlatform, GamepadMode::switchMode);
     EXPECT_EQ(pro->advancedConfig(), -1);
 }

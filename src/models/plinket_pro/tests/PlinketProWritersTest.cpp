@@ -1,4 +1,5 @@
 #include "PlinketProHubFixture.h"
+#include "models/plinket_pro/PlinketProModel.h"
 
 #include "models/plinket_pro/PlinketProComboManager.h"
 #include "models/plinket_pro/PlinketProRgbWriter.h"
@@ -38,7 +39,7 @@ TEST_F(PlinketProHubTest, ComboIsStoredWrittenFlaggedAndSaved)
         combos.saveCombo(2, K::K_A, {K::K_X, K::K_Y}, [&](const auto &r) { ok = r.has_value(); });
         scheduler.runUntilIdle();
         EXPECT_EQ(ok, true);
-        const ComboContent &stored = KSaveGamepadData::shared().currentPlinketProConfig.comboConfig.comboInfo[2];
+        const ComboContent &stored = PlinketProConfigData::shared().currentPlinketProConfig.comboConfig.comboInfo[2];
         EXPECT_EQ(stored.flag, 0x20200911u);
         EXPECT_EQ(stored.triggerPhysicalkey, c.trigger);
         EXPECT_EQ(stored.comboKeymask, c.masks);
@@ -69,7 +70,7 @@ TEST_F(PlinketProHubTest, ComboKeepsSixKeysAndAnEmptyListSwitchesItOff)
     PlinketProComboManager combos(config.get());
     combos.saveCombo(0, K::K_B, {K::K_X, K::K_Y, K::K_L1, K::K_R1, K::K_L2, K::K_R2, K::K_L3, K::K_R3}, {});
     scheduler.runUntilIdle();
-    const auto &info = KSaveGamepadData::shared().currentPlinketProConfig.comboConfig.comboInfo;
+    const auto &info = PlinketProConfigData::shared().currentPlinketProConfig.comboConfig.comboInfo;
     EXPECT_EQ(info[0].comboKeymask.back(), quint32(K::K_R2));
     EXPECT_EQ(combos.comboTriggerKeys(), QSet<KeyMap>{K::K_B});
     combos.saveCombo(0, K::K_B, {}, {});
@@ -111,7 +112,7 @@ TEST_F(PlinketProHubTest, ComboSlotOutsideTheFiveIsRefusedBeforeAnythingIsSent)
 TEST(PlinketProComboQueries, RemappedKeys)
 {
     GamepadManager::shared().currentPlatform = GamepadMode::switchMode;
-    PlinketProSingleModel &slot = KSaveGamepadData::shared().currentPlinketProConfig;
+    PlinketProSingleModel &slot = PlinketProConfigData::shared().currentPlinketProConfig;
     const auto &pos = PlinketProComboManager::positions(false);
     for (std::size_t p = 0; p < pos.size(); ++p)
         slot.mapKey.key[p] = quint32(pos[p]);
@@ -151,7 +152,7 @@ TEST_F(PlinketProHubTest, RgbWriteOfSlot1GoesInPiecesThenFlagsAndSave)
 {
     GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
     GamepadManager::shared().currentSlot = ConfigSlotState::configSlot2;
-    AW20144S_RGB_Config &record = KSaveGamepadData::shared().currentPlinketProConfig.rgbConfig;
+    AW20144S_RGB_Config &record = PlinketProConfigData::shared().currentPlinketProConfig.rgbConfig;
     record.lightmode = 3;
     record.lightcolor[2][5] = {1, 2, 3};
     PlinketProRgbWriter writer(config.get());

@@ -1,4 +1,4 @@
-#include "gamepad/PlinketXboxKeyType.h"
+#include "models/plinket/PlinketXboxKeyType.h"
 
 #include "device/GamepadManager.h"
 

@@ -95,3 +95,13 @@ struct CorvatModel {
     static Decoded<CorvatModel> fromBytes(QByteArrayView bytes);
     friend bool operator==(const CorvatModel &, const CorvatModel &) = default;
 };
+
+// The Corvat's configuration in memory: the block last read from (or about
+// to be written to) the controller and the slot being edited. Made with the
+// defaults on first use and never reset. GUI thread.
+struct CorvatConfigData {
+    CorvatModel corvatConfig = CorvatModel::emptyModel();
+    CorvatSlotModel currentCorvatConfig = CorvatSlotModel::defaultModel();
+
+    static CorvatConfigData &shared();
+};

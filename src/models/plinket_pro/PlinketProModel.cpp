@@ -1,4 +1,4 @@
-#include "gamepad/PlinketProModel.h"
+#include "models/plinket_pro/PlinketProModel.h"
 
 #include "gamepad/ConfigCodec.h"
 #include "gamepad/FieldMajorBlock.h"
@@ -94,4 +94,10 @@ Decoded<QByteArray> PlinketProModel::toBytes() const { return FieldMajorBlock::e
 Decoded<PlinketProModel> PlinketProModel::fromBytes(QByteArrayView bytes)
 {
     return FieldMajorBlock::decode<PlinketProModel>(bytes);
+}
+
+PlinketProConfigData &PlinketProConfigData::shared()
+{
+    static PlinketProConfigData data;
+    return data;
 }

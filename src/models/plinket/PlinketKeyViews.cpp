@@ -1,4 +1,4 @@
-#include "gamepad/views/PlinketKeyViews.h"
+#include "models/plinket/PlinketKeyViews.h"
 
 #include "kit/KImageView.h"
 

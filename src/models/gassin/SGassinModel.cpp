@@ -1,4 +1,4 @@
-#include "gamepad/SGassinModel.h"
+#include "models/gassin/SGassinModel.h"
 
 #include "gamepad/ConfigCodec.h"
 #include "gamepad/FieldMajorBlock.h"
@@ -88,4 +88,10 @@ TriggerParamsRecord triggerRangeBytes(double leftStart, double leftEnd, double r
 JoyParamsRecord joystickRangeBytes(double leftStart, double leftEnd, double rightStart, double rightEnd)
 {
     return rangeRecord(leftStart, leftEnd, rightStart, rightEnd, 128);
+}
+
+SGassinConfigData &SGassinConfigData::shared()
+{
+    static SGassinConfigData data;
+    return data;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gamepad/ControllerSubRecords.h"
-#include "gamepad/PlinketProRecords.h"
+#include "models/plinket_pro/PlinketProRecords.h"
 
 #include "device/ByteReader.h"
 
@@ -115,4 +115,14 @@ struct PlinketProModel {
     Decoded<QByteArray> toBytes() const;
     static Decoded<PlinketProModel> fromBytes(QByteArrayView bytes);
     friend bool operator==(const PlinketProModel &, const PlinketProModel &) = default;
+};
+
+// The PlinketPro's configuration in memory: the block last read from (or
+// about to be written to) the controller and the slot being edited. Made
+// with the defaults on first use and never reset. GUI thread.
+struct PlinketProConfigData {
+    PlinketProModel plinketProConfig = PlinketProModel::defaultModel();
+    PlinketProSingleModel currentPlinketProConfig = PlinketProSingleModel::defaultModel();
+
+    static PlinketProConfigData &shared();
 };

@@ -1,4 +1,4 @@
-#include "gamepad/PlinketProRecords.h"
+#include "models/plinket_pro/PlinketProRecords.h"
 
 
 std::optional<RGBMode> rgbModeFromRaw(int raw)

@@ -2,11 +2,11 @@
 
 #include <QtGlobal>
 
-// The fields of the field-major controller configuration blocks (the
-// Corvat's and the S_Gassin's): each model turns a field and a slot into the
-// byte offset of that slot's entry in its own block. `all` names the end of
-// the block.
-enum class CorvatEnum : quint8 {
+// The fields of the field-major controller configuration blocks that
+// several controller models share: each model turns a field and a slot into
+// the byte offset of that slot's entry in its own block. `all` names the end
+// of the block.
+enum class ConfigBlockField : quint8 {
     flag,
     crcValue,
     gamepadMode,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gamepad/PlinketXboxKeyType.h"
+#include "models/plinket/PlinketXboxKeyType.h"
 
 #include <QWidget>
 

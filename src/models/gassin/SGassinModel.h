@@ -101,3 +101,13 @@ struct SGassinModel {
 // triggers, 128 for sticks). The flag is the valid tag.
 TriggerParamsRecord triggerRangeBytes(double leftStart, double leftEnd, double rightStart, double rightEnd);
 JoyParamsRecord joystickRangeBytes(double leftStart, double leftEnd, double rightStart, double rightEnd);
+
+// The SGassin's configuration in memory: the block last read from (or about
+// to be written to) the controller and the slot being edited. Made with the
+// defaults on first use and never reset. GUI thread.
+struct SGassinConfigData {
+    SGassinModel sgassinModel = SGassinModel::defaultModel();
+    SGassinSlotModel currentSGassinConfig = SGassinSlotModel::defaultModel();
+
+    static SGassinConfigData &shared();
+};

@@ -1,4 +1,4 @@
-#include "gamepad/CorvatModel.h"
+#include "models/corvat/CorvatModel.h"
 
 #include "gamepad/ConfigCodec.h"
 #include "gamepad/FieldMajorBlock.h"
@@ -47,3 +47,9 @@ std::optional<CorvatSlotModel> CorvatModel::slotModel(int index) const { return 
 Decoded<QByteArray> CorvatModel::toBytes() const { return FieldMajorBlock::encode(*this); }
 
 Decoded<CorvatModel> CorvatModel::fromBytes(QByteArrayView bytes) { return FieldMajorBlock::decode<CorvatModel>(bytes); }
+
+CorvatConfigData &CorvatConfigData::shared()
+{
+    static CorvatConfigData data;
+    return data;
+}
