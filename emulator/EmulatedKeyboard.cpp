@@ -64,6 +64,16 @@ bool EmulatedKeyboard::sumAccepted(quint8 sum, const QByteArray &chunk) const
     return sum == expected || (!m_requireSums && sum == 0);
 }
 
+void EmulatedKeyboard::answerOther(quint8 cmd, quint32 offset)
+{
+    if (!m_plain.contains(cmd)) {
+        ++m_unknown;
+        reply(makeReply(RSP_ERROR, cmd, {}, offset));
+        return;
+    }
+    reply(makeReply(RSP_OK, cmd, m_payloads.value(cmd)));
+}
+
 QByteArray EmulatedKeyboard::readFrom(const QByteArray &block, quint32 offset, int length) const
 {
     if (m_shortReads > 0)
@@ -140,7 +150,7 @@ void EmulatedKeyboard::handleOutputReport(const QByteArray &report)
         reply(makeReply(RSP_OK, cmd, readFrom(m_colour, offset, len), offset));
         return;
     default:
-        reply(makeReply(RSP_OK, cmd, m_payloads.value(cmd)));
+        answerOther(cmd, offset);
         return;
     }
 }

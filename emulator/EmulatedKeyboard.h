@@ -17,9 +17,13 @@
 // writes, 0x0F reads); a read or write reaching past the end of its block is
 // refused with an error answer and changes nothing. Also the
 // key-report switch (0x08) and sends live key reports fed by the test. The
-// adapter query (0x0B) answers whether a keyboard is linked; any other
-// command is acknowledged with the payload set for it. It can answer a
-// command with an error, not at all, or cut its read answers short.
+// adapter query (0x0B) answers whether a keyboard is linked. The commands
+// it takes without keeping anything (its plain commands: the status and
+// firmware queries and the one-byte settings unless a keyboard names its
+// own) are acknowledged with the payload set for them; any other command
+// is one the keyboard does not know and is refused with the error answer,
+// as the keyboards do. It can answer a command with an error, not at all,
+// or cut its read answers short.
 class EmulatedKeyboard : public EmulatedDevice
 {
     Q_OBJECT
@@ -42,6 +46,11 @@ public:
     int refusals() const { return m_refusals; }
     // Chunk writes must carry their checksum byte (0 is refused too).
     void setRequireSums(bool on) { m_requireSums = on; }
+    // The commands acknowledged without being kept (see above).
+    void setPlainCommands(const QSet<quint8> &commands) { m_plain = commands; }
+    QSet<quint8> plainCommands() const { return m_plain; }
+    // Commands refused because the keyboard does not know them.
+    int unknownCommands() const { return m_unknown; }
 
     // Answers every later `cmd` with an error reply.
     void failCommand(quint8 cmd, bool fail = true);
@@ -57,6 +66,7 @@ public:
     void sendKeyReport(const QByteArray &payload);
 
     void setKeyboardLinked(bool linked) { m_linked = linked; }
+    bool keyboardLinked() const { return m_linked; }
     void setPayload(quint8 cmd, const QByteArray &payload) { m_payloads.insert(cmd, payload); }
     // 81 00 status cmd len 00 (offset) payload, padded to 64 bytes.
     static QByteArray makeReply(quint8 status, quint8 cmd, const QByteArray &payload, quint32 offset = 0);
@@ -76,6 +86,9 @@ protected:
     // The error answer to `cmd`; nothing changes.
     void refuse(quint8 cmd, quint32 offset);
     bool sumAccepted(quint8 sum, const QByteArray &chunk) const;
+    // The answer to a command the keyboard does not handle itself: a plain
+    // command's acknowledgement, else the error answer.
+    void answerOther(quint8 cmd, quint32 offset);
     static void writeInto(QByteArray &block, quint32 offset, const QByteArray &data);
 
 private:
@@ -94,6 +107,8 @@ private:
     int m_badSums = 0;
     int m_refusals = 0;
     bool m_requireSums = false;
+    QSet<quint8> m_plain = {0x0A, 0x0C, 0xA5, 0xA6, 0xA8};
+    int m_unknown = 0;
     int m_shortReads = 0;
     int m_longReads = 0;
     QSet<quint8> m_failing;

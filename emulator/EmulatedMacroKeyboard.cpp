@@ -18,15 +18,19 @@ QByteArray EmulatedMacroKeyboard::flash(quint32 offset, int length) const
     return out;
 }
 
-void EmulatedMacroKeyboard::ack(quint8 cmd)
+void EmulatedMacroKeyboard::answer(quint8 status, quint8 cmd)
 {
     QByteArray r(64, '\0');
     r[0] = char(0x81);
     r[1] = char(0x00);
-    r[2] = char(0x03); // done
+    r[2] = char(status);
     r[3] = char(cmd);
     reply(r);
 }
+
+void EmulatedMacroKeyboard::ack(quint8 cmd) { answer(0x03, cmd); }
+
+void EmulatedMacroKeyboard::refuse(quint8 cmd) { answer(0x04, cmd); }
 
 void EmulatedMacroKeyboard::handleOutputReport(const QByteArray &report)
 {
@@ -49,14 +53,22 @@ void EmulatedMacroKeyboard::handleOutputReport(const QByteArray &report)
         const int len = quint8(report.at(4));
         const quint32 offset = qFromLittleEndian<quint32>(b + 6);
         const QByteArray data = report.mid(10, len);
+        // Flash takes a write only onto erased cells (or the same bytes
+        // again); otherwise the whole write is refused and nothing changes.
         for (int i = 0; i < data.size(); ++i) {
             const quint32 at = offset + quint32(i);
-            auto it = m_sectors.find(at / kSectorSize);
-            if (it == m_sectors.end()) {
+            const auto it = m_sectors.constFind(at / kSectorSize);
+            const bool writable = it != m_sectors.cend()
+                                  && (quint8(it->at(at % kSectorSize)) == 0xFF || it->at(at % kSectorSize) == data.at(i));
+            if (!writable) {
                 ++m_badWrites;
-                continue;
+                refuse(cmd);
+                return;
             }
-            (*it)[at % kSectorSize] = data.at(i);
+        }
+        for (int i = 0; i < data.size(); ++i) {
+            const quint32 at = offset + quint32(i);
+            m_sectors[at / kSectorSize][at % kSectorSize] = data.at(i);
         }
         ack(cmd);
         break;
@@ -69,6 +81,9 @@ void EmulatedMacroKeyboard::handleOutputReport(const QByteArray &report)
         m_keyReporting = report.at(3) != 0;
         break;
     default:
+        // A command this keyboard does not know.
+        ++m_unknown;
+        refuse(cmd);
         break;
     }
 }

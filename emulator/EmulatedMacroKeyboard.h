@@ -10,7 +10,9 @@
 // the bytes), each confirmed by the reply 81 00 03 <command>; the
 // closing key assignment (A3) and the write-data command (01) are confirmed
 // likewise; the key-report
-// switch (08 p) is recorded.
+// switch (08 p) is recorded. A write onto cells not erased (other than the
+// same bytes again) is refused with the error answer 81 00 04 <command> and
+// changes nothing; so is a command the keyboard does not know.
 class EmulatedMacroKeyboard : public EmulatedDevice
 {
     Q_OBJECT
@@ -23,9 +25,10 @@ public:
     QByteArray flash(quint32 offset, int length) const;
     QList<quint32> erasedSectors() const { return m_erased; }
     bool keyReporting() const { return m_keyReporting; }
-    // Writes that were not inside an erased sector (a real keyboard would
-    // corrupt them).
+    // Writes refused for reaching cells not erased.
     int writesOutsideErased() const { return m_badWrites; }
+    // Commands refused because the keyboard does not know them.
+    int unknownCommands() const { return m_unknown; }
     // Leaves flash writes unanswered (the erase is still confirmed).
     void setIgnoreWrites(bool ignore) { m_ignoreWrites = ignore; }
 
@@ -33,11 +36,14 @@ protected:
     void handleOutputReport(const QByteArray &report) override;
 
 private:
+    void answer(quint8 status, quint8 cmd);
     void ack(quint8 cmd);
+    void refuse(quint8 cmd);
 
     QHash<quint32, QByteArray> m_sectors;
     QList<quint32> m_erased;
     bool m_keyReporting = false;
     bool m_ignoreWrites = false;
     int m_badWrites = 0;
+    int m_unknown = 0;
 };

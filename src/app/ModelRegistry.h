@@ -31,6 +31,8 @@ public:
     // Asks the firmware server about firmware newer than `version` (text).
     virtual void checkFirmwareUpdate(const QString &version) = 0;
     virtual void showBatteryLevel(int level, bool isUSB) = 0;
+    // The battery as a picture in four steps (the keyboards' card).
+    virtual void showBatteryIcon(int level, bool isUSB) = 0;
     virtual void showConnection(bool isUSB) = 0;
     // No battery or connection indicator on the card.
     virtual void hideIndicators() = 0;

@@ -739,6 +739,11 @@ public:
         if (isCurrent() && m_home->configView)
             m_home->configView->showBatteryLevel(level, isUSB);
     }
+    void showBatteryIcon(int level, bool isUSB) override
+    {
+        if (isCurrent() && m_home->configView)
+            m_home->configView->showBatteryIcon(level, isUSB);
+    }
     void showConnection(bool isUSB) override
     {
         if (isCurrent() && m_home->configView)

@@ -54,7 +54,8 @@ TEST(Pictures, EveryDeviceCardHasItsOwnPicture)
 TEST(Pictures, EveryKeyboardEditionHasItsPictures)
 {
     const PavlinType kept = KeyBoardType::shared().type;
-    for (int code : {0, 2, 3, 4, 5, 6, 7, 8, 119, KeyBoardType::tamskDeviceCode, KeyBoardType::norrowDeviceCodeBase,
+    for (int code : {0, 2, 3, 4, 5, 6, 7, 8, 119, KeyBoardType::ukDeviceCode, KeyBoardType::germanDeviceCode,
+                     KeyBoardType::tamskDeviceCode, KeyBoardType::norrowDeviceCodeBase,
                      KeyBoardType::norrowDeviceCodeBase + 1}) {
         KeyBoardType::shared().configure(code);
         expectDrawn(KeyBoardType::shared().imgName, "keyboard edition " + std::to_string(code));

@@ -1135,6 +1135,18 @@ QList<Flow> flows()
              return std::unique_ptr<FlowRun>(new SNorrowRun(s, "norrow-keyboard-boot", DeviceType::S_NorrowKeyBoardBoot));
          },
          snorrow, false, false},
+        {"SNorrowReceiver",
+         [](VirtualScheduler &s) {
+             return std::unique_ptr<FlowRun>(
+                 new SNorrowRun(s, "norrow-receiver-alone", DeviceType::S_NorrowKeyBoardReceiver));
+         },
+         snorrow, false, false},
+        {"SNorrowReceiverBoot",
+         [](VirtualScheduler &s) {
+             return std::unique_ptr<FlowRun>(
+                 new SNorrowRun(s, "norrow-receiver-boot", DeviceType::S_NorrowKeyBoardReceiverBoot));
+         },
+         snorrow, false, false},
         {"TrevelKeyboard", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new TrevelRun(s)); }, trevel,
          false, true},
         {"PavlinKeyboard",

@@ -2,10 +2,22 @@
 // sticks on the home page: the keyboard's card offers its super
 // accessories, configuration, firmware (over USB only) and settings; the
 // others update only, through the keyboard's firmware page.
+//
+// While the card of the keyboard (or of its bootloader or an accessory) is
+// shown the home page switches live key reports off and asks for the
+// battery: the answer names the battery level and the model number (the
+// 68-key keyboard's edition), which choose the card's title and picture.
+// The configuration page opens with the keyboard edition of that model
+// number (1000 plus it), so its pages read the 68-key layout and artwork.
 
 #include "app/ModelRegistry.h"
+#include "device/PavlinKBDevice.h"
+#include "device/SDeviceType.h"
+#include "keyboard/KeyboardCore.h"
+#include "keyboard/KeyboardEdition.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
 #include "models/snorrow/SNorrowKBUpdateVC.h"
+#include "platform/Logging.h"
 
 namespace {
 
@@ -21,13 +33,72 @@ ModelDescriptor::PageFor keyboardPage(const QString &pageClass)
     };
 }
 
+// The kinds whose card asks for the battery and model number.
+bool answersBattery(DeviceType kind)
+{
+    switch (kind) {
+    case DeviceType::S_NorrowKeyBoard:
+    case DeviceType::S_NorrowKeyBoardBoot:
+    case DeviceType::S_WirelessDualQuorl:
+    case DeviceType::S_WirelessSingleQuorl:
+    case DeviceType::S_WirelessStickQuorl:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The battery request (81 05 C0) a short while after the key reports are
+// switched off. It ends once: with the answer while the card is shown, or
+// with the waiter's time-out (the card then keeps the plain title).
+void queryNorrowBattery(const std::shared_ptr<HomeQuery> &q)
+{
+    if (!answersBattery(q->entry().device))
+        return;
+    if (DeviceHubPort *hub = q->hub())
+        hub->sendKeyReportingSwitch(true, ModelRegistry::logQueryEnd("key reporting"));
+    q->later(100, [q] {
+        SNorrowKBDataManager *data = SNorrowKBDataManager::of();
+        if (!data || !data->device())
+            return;
+        data->expect(SNorrowKBDataManager::Reply::Battery, [q](const SNorrowKBDataManager::Result &reply) {
+            if (!reply) {
+                debugLog() << "keyboard battery: no answer," << reply.error();
+                return;
+            }
+            const auto values = SNorrowKBDataManager::batteryOf(*reply);
+            if (!values || !q->isCurrent())
+                return;
+            const HomeEntry entry = q->entry();
+            q->showBatteryIcon(values->first, entry.isUSB());
+            q->showTitleAndImage(entry.device, values->second);
+        });
+        data->device()->sendReportWithRetry(QByteArray::fromHex("8105C0"));
+    });
+}
+
+// The configuration pages read the edition of the model number the card
+// was shown with.
+void configureNorrowEdition(DeviceHubPort &)
+{
+    if (const auto code = KeyboardCore::editionCode(DeviceType::S_NorrowKeyBoard, std::nullopt,
+                                                    SDeviceType::shared().currentNumber))
+        KeyBoardType::shared().configure(*code);
+}
+
 const bool registeredSNorrowFamily = ModelRegistry::add({
     .name = QStringLiteral("norrow-keyboard"),
     .kinds = {DeviceType::S_NorrowKeyBoard, DeviceType::S_NorrowKeyBoardBoot, DeviceType::S_NorrowKeyBoardReceiver,
               DeviceType::S_NorrowKeyBoardReceiverBoot, DeviceType::S_WirelessDualQuorl,
               DeviceType::S_WirelessSingleQuorl, DeviceType::S_WirelessStickQuorl},
     .configPage = keyboardPage(QStringLiteral("SNorrowKBSuperKeyExtenseVC")),
-    .secondConfigPage = keyboardPage(QStringLiteral("SNorrowKBConfigVC")),
+    .secondConfigPage =
+        [](const HomeEntry &e) {
+            auto page = keyboardPage(QStringLiteral("SNorrowKBConfigVC"))(e);
+            if (page)
+                page->prepare = configureNorrowEdition;
+            return page;
+        },
     .settingPage = keyboardPage(QStringLiteral("SNorrowKBSettingVC")),
     .updatePage =
         [](const HomeEntry &e) {
@@ -41,7 +112,7 @@ const bool registeredSNorrowFamily = ModelRegistry::add({
                 return ModelRegistry::superAccessoryKeyboardCard();
             return QList<ModelDescriptor::CardButton>{ModelRegistry::firmwareButton()};
         },
-    .query = {},
+    .query = queryNorrowBattery,
     .titleStep = true,
     .registerPages = registerSNorrowKBUpdatePage,
     .attachToHub = [](HIDManager &hub) { SNorrowKBDataManager::of(&hub); },

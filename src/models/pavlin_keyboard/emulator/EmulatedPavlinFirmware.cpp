@@ -66,7 +66,8 @@ QList<QByteArray> EmulatedPavlinBootFlash::handle(const QByteArray &report)
         ByteReader p(payload);
         const quint32 blockOffset = p.u32();
         const quint32 blockLength = p.u32();
-        if (!r.ok() || !p.ok() || header.len != 12 || header.crc16 != GlobalTool::crc16Modbus(payload))
+        if (!r.ok() || !p.ok() || header.len != 12 || header.crc16 != GlobalTool::crc16Modbus(payload)
+            || quint64(blockOffset) + blockLength > quint64(m_flash.size()))
             return refuse();
         ByteWriter w;
         w.u16(GlobalTool::crc16Modbus(GlobalTool::clampedSubdata(m_flash, blockOffset, blockLength)));
@@ -118,6 +119,7 @@ QList<QByteArray> EmulatedPavlinBootFlash::handle(const QByteArray &report)
         m_finished = true;
         return {};
     default:
-        return {};
+        // A command the boot loader does not know.
+        return refuse();
     }
 }

@@ -15,9 +15,9 @@
 // a refusal) in its command field, the answered command in its parameters
 // and the request's offset, the value from byte 18, zero-filled to 64 bytes.
 // It is strict: a packet whose CRC does not match, a write outside the flash
-// or onto bytes not erased (other than the same bytes again), and an erase
-// outside the flash or off a block boundary are refused and leave the flash
-// unchanged.
+// or onto bytes not erased (other than the same bytes again), an erase
+// outside the flash or off a block boundary, a CRC query past the flash and
+// a command it does not know are refused and leave the flash unchanged.
 class EmulatedPavlinBootFlash
 {
 public:

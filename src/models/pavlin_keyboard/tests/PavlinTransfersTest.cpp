@@ -75,6 +75,10 @@ TEST(PavlinEmulator, RefusalTable)
         {"colour write past the area", packet(0x0E, 48, 286 - 8, chunk)},
         {"key assignment outside the block", packet(0xA3, 12, 1532 - 4, chunk.left(12))},
         {"profile name elsewhere than its field", packet(0xA4, 32, 8, chunk.left(32))},
+        {"a command outside the command set", packet(0x30, 0, 0)},
+        {"a command past the last one", packet(0xAC, 0, 0)},
+        {"the acknowledgement only the keyboard sends", packet(0x03, 0, 0)},
+        {"the key report only the keyboard sends", packet(0x09, 0, 0)},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);

@@ -50,6 +50,8 @@ bool EmulatedSNorrowKeyboard::handleBlockCommand(const QByteArray &report)
             return true;
         }
         if (what == 0xC0) {
+            if (m_ignoreBattery)
+                return true;
             QByteArray r = updateKindReply(0xC0, {});
             r[21] = char(m_battery.first);
             r[50] = char(m_battery.second);

@@ -54,7 +54,8 @@ QList<QByteArray> EmulatedSNorrowFlash::handle(const QByteArray &packet)
         ByteReader p(payload);
         const quint32 address = p.u32();
         const quint32 length = p.u32();
-        if (!r.ok() || !p.ok() || header.crc16 != GlobalTool::crc16Modbus(payload)) {
+        if (!r.ok() || !p.ok() || header.len != 12 || header.crc16 != GlobalTool::crc16Modbus(payload)
+            || quint64(address) + length > quint64(m_flash.size())) {
             ++m_badPackets;
             return refuse();
         }
@@ -64,7 +65,9 @@ QList<QByteArray> EmulatedSNorrowFlash::handle(const QByteArray &packet)
     }
     case 4: {
         const quint32 length = header.totalLen;
-        if (m_refused == cmd || quint64(offset) + length > quint64(m_flash.size())) {
+        // The erase names its length twice (at most a block).
+        if (m_refused == cmd || length == 0 || length > maxBlock || header.len != length
+            || quint64(offset) + length > quint64(m_flash.size())) {
             ++m_badPackets;
             return refuse();
         }
@@ -73,7 +76,8 @@ QList<QByteArray> EmulatedSNorrowFlash::handle(const QByteArray &packet)
     }
     case 3: {
         const QByteArray data = r.bytes(header.len);
-        if (m_refused == cmd || !r.ok() || header.crc16 != GlobalTool::crc16Modbus(data)
+        if (m_refused == cmd || !r.ok() || data.isEmpty() || data.size() > maxPacket
+            || header.crc16 != GlobalTool::crc16Modbus(data)
             || quint64(offset) + data.size() > quint64(m_flash.size())) {
             ++m_badPackets;
             return refuse();
@@ -101,7 +105,9 @@ QList<QByteArray> EmulatedSNorrowFlash::handle(const QByteArray &packet)
         return {reply(cmd, 0, w.result())};
     }
     default:
-        return {};
+        // A command the boot loader does not know.
+        ++m_badPackets;
+        return refuse();
     }
 }
 

@@ -15,15 +15,20 @@
 // with status 0 (or 4 for an error) in its command field, the answered
 // command in its parameters and the request's address as its offset, the
 // payload, zero-filled to 64 bytes. A write whose CRC does not match, that
-// falls outside the flash or onto bytes not erased (other than the same
-// bytes again), and an erase outside the flash are answered with an error
-// and leave the flash unchanged.
+// carries no bytes or more than a packet's 46, that falls outside the flash
+// or onto bytes not erased (other than the same bytes again); an erase
+// outside the flash, of no bytes, of more than a block or whose two lengths
+// differ; a block CRC query of the wrong length, CRC or past the flash; and
+// a command it does not know are answered with an error and leave the
+// flash unchanged.
 class EmulatedSNorrowFlash
 {
 public:
     static constexpr qsizetype defaultSize = 0x50000;
     static constexpr quint16 okStatus = 0;
     static constexpr quint16 errorStatus = 4;
+    static constexpr quint32 maxBlock = 4096;
+    static constexpr qsizetype maxPacket = 46;
 
     explicit EmulatedSNorrowFlash(qsizetype size = defaultSize) : m_flash(size, char(0xFF)) {}
 

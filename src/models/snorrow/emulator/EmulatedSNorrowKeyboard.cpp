@@ -6,6 +6,9 @@
 EmulatedSNorrowKeyboard::EmulatedSNorrowKeyboard(const HidDeviceInfo &info, QObject *parent)
     : EmulatedKeyboard(info, parent)
 {
+    // Of the commands it keeps nothing for, it knows only the version read
+    // and the accessory index query.
+    setPlainCommands({0x0A, 0x19});
 }
 
 std::optional<EmulatedSNorrowKeyboard::Packet> EmulatedSNorrowKeyboard::packetOf(const QByteArray &report) const
@@ -90,6 +93,15 @@ const bool registeredEmulatedSNorrowKeyboard = [] {
     DeviceEmulators::add(QStringLiteral("norrow-keyboard"), QStringLiteral("Norrow keyboard on USB"), [] {
         return std::make_unique<EmulatedSNorrowKeyboard>(
             DeviceEmulators::makerDevice(0x203A, QStringLiteral("Kestrune Norrow")));
+    });
+    // The 68-key keyboard's second edition: its battery answer names model
+    // number 1.
+    DeviceEmulators::add(QStringLiteral("norrow-keyboard-kelmar"),
+                         QStringLiteral("Norrow keyboard, Kelmar edition, on USB"), [] {
+        auto keyboard = std::make_unique<EmulatedSNorrowKeyboard>(
+            DeviceEmulators::makerDevice(0x203A, QStringLiteral("Kestrune Norrow")));
+        keyboard->setBattery(80, 1);
+        return keyboard;
     });
     // The wireless Quorl accessories on USB: they answer the keyboard's
     // accessory and version commands and take firmware as the keyboard does.

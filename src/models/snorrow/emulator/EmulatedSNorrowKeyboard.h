@@ -7,7 +7,10 @@
 
 // The SNorrow keyboard as it answers on USB: the keyboard packet convention
 // of every Kestrune keyboard (configuration block, colour block, key-report
-// switch, key reports) plus what only the SNorrow keeps. Each topic adds
+// switch, key reports) plus what only the SNorrow keeps. A configuration
+// chunk whose sum is not the chunk's is refused; the sum 0 stands for no
+// sum (the left panel's key entries and the blank profile are written
+// so). A command it does not know is refused with the error answer. Each topic adds
 // its commands in its own file and one call line in handleOutputReport.
 class EmulatedSNorrowKeyboard : public EmulatedKeyboard
 {
@@ -57,6 +60,8 @@ public:
     // set (0: 64 bytes).
     void setVersion(quint16 version, quint16 beta) { m_version = version; m_beta = beta; }
     void setBattery(quint8 first, quint8 second) { m_battery = {first, second}; }
+    // Leaves 81 05 C0 unanswered while set.
+    void ignoreBatteryRequests(bool ignore) { m_ignoreBattery = ignore; }
     void setVersionReplySize(int size) { m_versionReplySize = size; }
     bool handleBlockCommand(const QByteArray &report);
 
@@ -116,6 +121,7 @@ private:
     quint16 m_version = 100;
     quint16 m_beta = 0;
     std::pair<quint8, quint8> m_battery{100, 0};
+    bool m_ignoreBattery = false;
     int m_versionReplySize = 0;
 
     // Light settings

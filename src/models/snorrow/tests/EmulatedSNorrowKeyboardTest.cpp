@@ -4,6 +4,7 @@
 #include "emulator/EmulatedHidBackend.h"
 #include "device/GlobalTool.h"
 #include "platform/Scheduler.h"
+#include "support/KeyboardRefusals.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +22,7 @@ namespace {
 // One packet behind 81 04: the keyboard header and its bytes.
 QByteArray packet(quint8 cmd, quint8 len, quint8 sum, quint32 offset, const QByteArray &bytes = {})
 {
-    QByteArray p = QByteArray::fromHex("8104");
-    p.append(char(cmd));
-    p.append('\0');
-    p.append(char(len));
-    p.append(char(sum));
-    for (int i = 0; i < 4; ++i)
-        p.append(char((offset >> (8 * i)) & 0xFF));
-    p.append(bytes);
-    return p.leftJustified(64, '\0');
+    return KeyboardRequests::packet(cmd, len, sum, offset, bytes);
 }
 
 } // namespace
@@ -67,6 +60,10 @@ TEST(EmulatedSNorrowKeyboard, RefusalTable)
         {"erase of an unaligned slot", packet(0x05, 4, 0, 0, QByteArray::fromHex("10000000"))},
         {"erase past the area", packet(0x05, 4, 0, 0, QByteArray::fromHex("00800000"))},
         {"binding outside the configuration block", packet(0xA3, 16, 0, 0, QByteArray::fromHex("FC050000") + chunk.left(12))},
+        {"a command outside the command set", packet(0x30, 0, 0, 0)},
+        {"a command past the last one", packet(0xAC, 0, 0, 0)},
+        {"the firmware query of the Pavlin keyboard", packet(0x0C, 0, 0, 0)},
+        {"the acknowledgement only the keyboard sends", packet(0x03, 0, 0, 0)},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
@@ -84,5 +81,29 @@ TEST(EmulatedSNorrowKeyboard, RefusalTable)
         EXPECT_EQ(keyboard.colourBlock(), colour);
         EXPECT_EQ(keyboard.quorlBlock(), quorl);
         EXPECT_EQ(keyboard.macroArea(), flash);
+    }
+}
+
+// The sum 0 stands for no sum: the left panel writes a key entry so and
+// the profile page the blank profile; both are taken.
+TEST(EmulatedSNorrowKeyboard, AZeroSumStandsForNoSum)
+{
+    VirtualScheduler scheduler;
+    EmulatedSNorrowKeyboard keyboard(DeviceEmulators::makerDevice(0x203A, QStringLiteral("Kestrune Norrow")));
+    RawEmulatorLink link(scheduler, &keyboard);
+    const struct {
+        const char *what;
+        quint32 offset;
+        QByteArray bytes;
+    } rows[] = {
+        {"a key entry", 40 + 12 * 5, QByteArray::fromHex("0102030405060708090A0B0C")},
+        {"a chunk of the blank profile", 54, QByteArray(54, '\x21')},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        const QList<QByteArray> answers = link.send(packet(0x01, quint8(row.bytes.size()), 0, row.offset, row.bytes));
+        ASSERT_EQ(answers.size(), 1);
+        EXPECT_EQ(quint8(answers.first().at(2)), 0x03);
+        EXPECT_EQ(keyboard.configBlock().mid(row.offset, row.bytes.size()), row.bytes);
     }
 }

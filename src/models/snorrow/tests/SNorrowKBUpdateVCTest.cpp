@@ -91,10 +91,16 @@ protected:
         h->settle(2000);
         return d;
     }
-    SNorrowKBUpdateVC *openFromCard(DeviceType kind)
+    // Shows the card of `kind` (the home page's own queries run then) and
+    // clicks its firmware button; `d`'s record then starts with the page's
+    // requests.
+    SNorrowKBUpdateVC *openFromCard(DeviceType kind, EmulatedDevice *d = nullptr)
     {
         if (!h->showOnCarousel(kind))
             return nullptr;
+        h->settle(1000);
+        if (d)
+            d->clearRecorded();
         QTest::mouseClick(h->home()->configView->upgradeBtn, Qt::LeftButton);
         h->settle();
         return qobject_cast<SNorrowKBUpdateVC *>(h->home()->currentChildViewController.data());
@@ -135,8 +141,7 @@ TEST_F(SNorrowUpdateFromHome, EachKindShowsItsVersionAndItsKindsFirmwareList)
             k->setVersion(102, 3);
         else
             flashOf(d).setVersion(102, 3);
-        d->clearRecorded();
-        SNorrowKBUpdateVC *page = openFromCard(c.kind);
+        SNorrowKBUpdateVC *page = openFromCard(c.kind, d);
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(waitFor([&] { return page->rows().size() == 2; }));
         h->settle(500);

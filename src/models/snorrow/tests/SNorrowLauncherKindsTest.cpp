@@ -20,6 +20,7 @@ TEST_F(SNorrowLauncherKinds, EachEmulatorIsTakenForItsKind)
     } cases[] = {
         {"norrow-keyboard-boot", DeviceType::S_NorrowKeyBoardBoot},
         {"norrow-receiver-boot", DeviceType::S_NorrowKeyBoardReceiverBoot},
+        {"norrow-receiver-alone", DeviceType::S_NorrowKeyBoardReceiver},
         {"quorl-single", DeviceType::S_WirelessSingleQuorl},
         {"quorl-dual", DeviceType::S_WirelessDualQuorl},
         {"quorl-stick", DeviceType::S_WirelessStickQuorl},

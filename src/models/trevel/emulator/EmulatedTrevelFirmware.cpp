@@ -40,6 +40,15 @@ QByteArray EmulatedTrevelKeyboard::trevelReply(QByteArray reply)
     return padded(reply.left(headerAt) + header->toBytes() + payload);
 }
 
+QByteArray EmulatedTrevelKeyboard::trevelRefusal(const GamepadHeader &request) const
+{
+    GamepadHeader h;
+    h.cmd = request.cmd;
+    h.cmdParams = refusedStatus;
+    h.offset = request.offset;
+    return padded(QByteArray::fromHex("8105") + h.toBytes());
+}
+
 bool EmulatedTrevelKeyboard::handleFirmwarePacket(const QByteArray &report)
 {
     const bool update = report.startsWith(QByteArray::fromHex("8185"));
@@ -65,7 +74,26 @@ bool EmulatedTrevelKeyboard::handleFirmwarePacket(const QByteArray &report)
             reply(padded(QByteArray::fromHex("8105") + h.toBytes() + block.result()));
         } else if (header->cmd == quint16(7)) {
             m_flash.handle(packet);
+        } else {
+            // Nothing else is taken behind 81 05 while the keyboard runs.
+            reply(trevelRefusal(*header));
         }
+        return true;
+    }
+    if (header->cmd == saveHeaderCommand) {
+        // The header save: the image length and version, eight bytes under
+        // their CRC; kept, acknowledged at its address.
+        const QByteArray payload = packet.mid(GamepadHeader::size, header->len);
+        if (header->len != 8 || header->totalLen != 8 || payload.size() != 8
+            || header->crc16 != GlobalTool::crc16Modbus(payload)) {
+            reply(trevelRefusal(*header));
+            return true;
+        }
+        m_savedHeader = payload;
+        GamepadHeader h;
+        h.cmdParams = saveHeaderCommand;
+        h.offset = header->offset;
+        reply(padded(QByteArray::fromHex("8105") + h.toBytes()));
         return true;
     }
     EmulatedSNorrowFlash *flash = &m_flash;

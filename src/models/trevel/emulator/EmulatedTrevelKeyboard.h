@@ -3,6 +3,8 @@
 #include "models/snorrow/emulator/EmulatedSNorrowBootloader.h"
 #include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
 
+#include "device/GamepadHeader.h"
+
 // The Trevel keyboard as it answers on USB: the keyboard packet convention
 // (configuration block, colour block, key-report switch, key reports) with
 // the Trevel's 1500-byte configuration block and 320-byte colour table, and
@@ -39,7 +41,10 @@ public:
     // request's address as offset), the payload. A refused erase or write
     // is answered with the command in the command field and status 1 in
     // the parameters. 81 05 C0 is answered with the 44-byte information
-    // block (its version field as set).
+    // block (its version field as set). The header save (0xC4: image
+    // length and version, eight bytes under their CRC) is kept and
+    // acknowledged. Any other command behind 81 05, an update command the
+    // flash does not know, or a save of another length or CRC is refused.
     EmulatedSNorrowFlash &firmware() { return m_flash; }
     EmulatedSNorrowFlash &upperFirmware() { return m_upperFlash; }
     void setInfoVersion(quint32 version) { m_infoVersion = version; }
@@ -51,6 +56,9 @@ public:
         m_updateShift = delta;
         m_updateShiftTimes = times;
     }
+    static constexpr quint16 saveHeaderCommand = 0xC4;
+    // The eight bytes of the last header save (empty: none yet).
+    QByteArray savedHeader() const { return m_savedHeader; }
     // Block CRC answers carry this many payload bytes (-1: 2).
     void setCrcReplyLength(int bytes) { m_crcReplyLength = bytes; }
 
@@ -60,6 +68,8 @@ protected:
 private:
     bool handleFirmwarePacket(const QByteArray &report);
     QByteArray trevelReply(QByteArray reply);
+    QByteArray trevelRefusal(const GamepadHeader &request) const;
+    QByteArray m_savedHeader;
 
     EmulatedSNorrowFlash m_flash;
     EmulatedSNorrowFlash m_upperFlash;
