@@ -24,18 +24,37 @@ function(tallowin_library target)
   tallowin_precompile(${target})
 endfunction()
 
-# Precompiles the shared header list for a target (see cmake/pch/).
+# Precompiled headers. `cmake/pch/TallowinPch.h` is compiled once per kind
+# of target by a holder target and reused (REUSE_FROM) by every target of
+# that kind: each would otherwise compile its own copy of the same few
+# hundred megabytes. The kinds are the libraries without widgets, the
+# libraries with widgets (what the header includes depends on it), the test
+# executables and the GUI test executables. A precompiled header is used
+# only where every macro it was built with is defined the same way, hence
+# one holder per kind, with the Qt modules every target of the kind links
+# (a library with widgets may or may not link Qt Network).
+#
+# The header is named relative to the checkout (found through the -I every
+# target has), so the precompiled header and everything compiled on it hit
+# the compiler cache from another clone as well.
+function(tallowin_pch_holder holder)
+  add_library(${holder} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch/PchHolder.cpp)
+  target_include_directories(${holder} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_precompile_headers(${holder} PRIVATE [["cmake/pch/TallowinPch.h"]])
+endfunction()
+
+# Marks a library for the library precompiled header of its kind; which
+# kind is decided once every target is known (tallowin_finish_targets).
 function(tallowin_precompile target)
   if(TALLOWIN_PCH)
-    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/TallowinPch.h)
+    set_property(TARGET ${target} PROPERTY TALLOWIN_PCH_KIND libs)
   endif()
 endfunction()
 
-# Test executables of a kind (GUI or not) share one precompiled header, built
-# once by a holder target in tests/: each would otherwise compile its own
-# copy of the same few hundred megabytes. Sharing needs the same macros the
-# header sees, so every test of a kind links the same Qt modules and names
-# one test build folder.
+# Test executables share the holders in tests/ (tallowin_pch_tests and
+# tallowin_pch_tests_gui): a test sees the macros of the GUI holder when it
+# links widgets, even through a library, whether or not it runs with a
+# QApplication (GUI).
 function(tallowin_test_precompile target gui)
   if(gui)
     set(qt_libs Qt6::Widgets Qt6::Svg Qt6::SvgWidgets Qt6::Network Qt6::Test)
@@ -46,14 +65,12 @@ function(tallowin_test_precompile target gui)
   endif()
   target_link_libraries(${target} PRIVATE ${qt_libs} GTest::gtest)
   target_compile_definitions(${target} PRIVATE TALLOWIN_PCH_TESTS)
-  set_target_properties(${target} PROPERTIES QT_TESTCASE_BUILDDIR ${CMAKE_BINARY_DIR}/tests)
-  # Qt names each target's source folder; no test looks its data up that way.
-  target_compile_options(${target} PRIVATE -UQT_TESTCASE_SOURCEDIR)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   if(TALLOWIN_PCH)
     if(target STREQUAL holder)
-      target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/TallowinPch.h)
+      target_precompile_headers(${target} PRIVATE [["cmake/pch/TallowinPch.h"]])
     else()
-      target_precompile_headers(${target} REUSE_FROM ${holder})
+      set_property(TARGET ${target} PROPERTY TALLOWIN_PCH_KIND tests)
     endif()
   endif()
 endfunction()
@@ -101,4 +118,111 @@ function(tallowin_test target)
     set_tests_properties(${target}/${i} PROPERTIES
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i};TALLOWIN_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
   endforeach()
+endfunction()
+
+# Whether a target sees Qt Widgets' headers: it links Qt6::Widgets itself or
+# through the usage requirements of what it links.
+function(tallowin_links_widgets target result)
+  get_target_property(pending ${target} LINK_LIBRARIES)
+  set(seen "")
+  while(pending)
+    list(POP_FRONT pending lib)
+    if(NOT lib OR lib IN_LIST seen OR lib MATCHES "^\\$<")
+      continue()
+    endif()
+    list(APPEND seen ${lib})
+    if(lib STREQUAL "Qt6::Widgets")
+      set(${result} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(TARGET ${lib})
+      get_target_property(more ${lib} INTERFACE_LINK_LIBRARIES)
+      if(more)
+        list(APPEND pending ${more})
+      endif()
+    endif()
+  endwhile()
+  set(${result} FALSE PARENT_SCOPE)
+endfunction()
+
+# Whether moc has anything to do for a target: one of its sources, or a
+# header beside a source with the same name (which automoc also reads),
+# declares a class or namespace for the meta-object system.
+function(tallowin_needs_moc target result)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  foreach(src IN LISTS sources)
+    if(src MATCHES "^\\$<" OR NOT src MATCHES "\\.(h|hpp|cpp|cxx|cc)$")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE file)
+    cmake_path(REPLACE_EXTENSION file LAST_ONLY .h OUTPUT_VARIABLE header)
+    foreach(f IN ITEMS ${file} ${header})
+      if(EXISTS ${f})
+        file(STRINGS ${f} hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+        if(hits)
+          set(${result} TRUE PARENT_SCOPE)
+          return()
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  set(${result} FALSE PARENT_SCOPE)
+endfunction()
+
+# Settles, once every target is defined, what depends on the whole tree:
+# - a target whose sources declare nothing for moc does not run automoc (it
+#   would still scan its sources, query the compiler and compile an empty
+#   file of moc output);
+# - moc runs through cmake/moc.sh, which keeps the include folders outside
+#   the checkout from it;
+# - each target marked by tallowin_precompile or tallowin_test_precompile
+#   reuses the precompiled header of its kind.
+function(tallowin_finish_targets)
+  get_target_property(moc Qt6::moc IMPORTED_LOCATION)
+  set(moc_launcher ${CMAKE_BINARY_DIR}/tallowin-moc)
+  file(CONFIGURE OUTPUT ${moc_launcher} @ONLY CONTENT
+"#!/bin/sh
+exec bash \"@PROJECT_SOURCE_DIR@/cmake/moc.sh\" \"@moc@\" \"@PROJECT_SOURCE_DIR@\" \"@CMAKE_BINARY_DIR@\" \"$@\"
+")
+  file(CHMOD ${moc_launcher} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+  if(TALLOWIN_PCH)
+    tallowin_pch_holder(tallowin_pch_libs)
+    target_link_libraries(tallowin_pch_libs PRIVATE Qt6::Core)
+    tallowin_pch_holder(tallowin_pch_libs_gui)
+    target_link_libraries(tallowin_pch_libs_gui PRIVATE Qt6::Widgets)
+  endif()
+
+  set(dirs ${PROJECT_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+        continue()
+      endif()
+      get_target_property(automoc ${target} AUTOMOC)
+      if(automoc)
+        tallowin_needs_moc(${target} needs_moc)
+        if(needs_moc)
+          set_property(TARGET ${target} PROPERTY AUTOMOC_EXECUTABLE ${moc_launcher})
+        else()
+          set_property(TARGET ${target} PROPERTY AUTOMOC OFF)
+        endif()
+      endif()
+      get_target_property(kind ${target} TALLOWIN_PCH_KIND)
+      if(kind)
+        tallowin_links_widgets(${target} gui)
+        if(gui)
+          target_precompile_headers(${target} REUSE_FROM tallowin_pch_${kind}_gui)
+        else()
+          target_precompile_headers(${target} REUSE_FROM tallowin_pch_${kind})
+        endif()
+      endif()
+    endforeach()
+  endwhile()
 endfunction()

@@ -1,0 +1,1 @@
+// Compiles the precompiled header the targets of one kind share.
