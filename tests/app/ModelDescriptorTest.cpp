@@ -132,7 +132,11 @@ TEST_F(ModelDescriptors, LegacyReceiversOpenTheirUpdatePage)
     h->settle();
     ASSERT_EQ(h->carousel(), QList<DeviceType>{DeviceType::CorvatReceiver});
     ASSERT_NE(ModelRegistry::find(DeviceType::CorvatReceiver), nullptr);
-    EXPECT_EQ(RootVC::updatePageFor(DeviceType::CorvatReceiver), QString()) << "no built-in switch row left";
+    HomeEntry receiver;
+    receiver.device = DeviceType::CorvatReceiver;
+    const auto page = ModelRegistry::find(DeviceType::CorvatReceiver)->updatePage(receiver);
+    ASSERT_TRUE(page.has_value()) << "the family names the update page";
+    EXPECT_EQ(page->pageClass, "RRRRRRVC");
     QTest::mouseClick(h->home()->configView->upgradeBtn, Qt::LeftButton);
     h->settle();
     EXPECT_NE(qobject_cast<RRRRRRVC *>(h->home()->currentChildViewController.data()), nullptr);
