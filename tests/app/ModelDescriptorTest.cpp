@@ -2,7 +2,7 @@
 #include "sample_model/SampleModel.h"
 
 #include "app/ModelRegistry.h"
-#include "app/PlaceholderPage.h"
+#include "kit/PlaceholderPage.h"
 #include "app/RootConfigView.h"
 #include "app/RootVC.h"
 #include "kit/KImageButtons.h"

@@ -3,7 +3,7 @@
 #include "models/corvat/CorvatTabs.h"
 #include "models/corvat/CorvatTopView.h"
 
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "gamepad/views/ControllerInputPoll.h"
 #include "gamepad/views/FunctionTabPage.h"
 #include "kit/KImageView.h"

@@ -1,7 +1,7 @@
 #include "models/gassin/SGassinFunctionVC.h"
 #include "models/corvat/CorvatLightView.h"
 
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "gamepad/GamepadKeyReporting.h"
 #include "gamepad/views/ControllerInputPoll.h"
 #include "gamepad/views/FunctionTabPage.h"

@@ -1,6 +1,6 @@
 #include "models/lunden/LundenConfigVC.h"
 
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
 #include "device/HIDManager.h"

@@ -2,7 +2,7 @@
 
 #include "models/lunden/LundenTopView.h"
 
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "gamepad/GamepadKeyReporting.h"
 #include "gamepad/views/ControllerInputPoll.h"
 #include "gamepad/views/FunctionTabPage.h"

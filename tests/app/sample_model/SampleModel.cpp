@@ -4,10 +4,10 @@
 
 #include "SampleModel.h"
 
-#include "app/BaseVC.h"
+#include "kit/BaseVC.h"
 #include "device/HIDManager.h"
 #include "app/ModelRegistry.h"
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 
 QList<QByteArray> &sampleReports()
 {

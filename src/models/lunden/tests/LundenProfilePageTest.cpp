@@ -7,8 +7,8 @@
 #include "models/lunden/LundenFunctionVC.h"
 #include "models/lunden/emulator/EmulatedLunden.h"
 
-#include "app/PageFactory.h"
-#include "app/PlaceholderPage.h"
+#include "kit/PageFactory.h"
+#include "kit/PlaceholderPage.h"
 #include "device/CustomConfigRecord.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"

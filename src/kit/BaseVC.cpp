@@ -1,6 +1,6 @@
-#include "app/BaseVC.h"
+#include "kit/BaseVC.h"
 
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "platform/Localizer.h"
 #include "platform/Scheduler.h"
 
@@ -10,10 +10,10 @@
 namespace {
 
 // The click-blocking cover laid over a page while a child page is shown.
-class OverlayView : public QWidget
+class ChildPageCover : public QWidget
 {
 public:
-    explicit OverlayView(QWidget *parent) : QWidget(parent)
+    explicit ChildPageCover(QWidget *parent) : QWidget(parent)
     {
         setAttribute(Qt::WA_NoMousePropagation);
         setAutoFillBackground(false);
@@ -126,7 +126,7 @@ void BaseVC::presentChildPage(const QString &pageClass, PageStep configure, Page
                                         completion = std::move(completion)] {
         if (!opener)
             return;
-        auto *cover = new OverlayView(opener);
+        auto *cover = new ChildPageCover(opener);
         cover->setGeometry(opener->rect());
         cover->show();
         if (opener->overlayView)

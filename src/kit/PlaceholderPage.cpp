@@ -1,4 +1,4 @@
-#include "app/PlaceholderPage.h"
+#include "kit/PlaceholderPage.h"
 
 #include "platform/Localizer.h"
 

@@ -1,6 +1,6 @@
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 
-#include "app/PlaceholderPage.h"
+#include "kit/PlaceholderPage.h"
 
 #include <QHash>
 
