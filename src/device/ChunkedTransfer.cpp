@@ -1,4 +1,4 @@
-#include "gamepad/ChunkedTransfer.h"
+#include "device/ChunkedTransfer.h"
 
 #include "platform/Logging.h"
 
