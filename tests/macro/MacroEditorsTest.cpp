@@ -7,7 +7,7 @@
 #include "macro/ControllerMacroSteps.h"
 #include "macro/CountTableView.h"
 #include "macro/CustomTextView.h"
-#include "macro/GamePadMacroRecordView.h"
+#include "gamepad/views/GamePadMacroRecordView.h"
 #include "macro/PavlinKeyboardFlashTransport.h"
 #include "macro/LundenMacroCacheManager.h"
 #include "macro/MacroCreateView.h"

@@ -10,7 +10,7 @@
 #include "emulator/DeviceEmulators.h"
 #include "emulator/EmulatedHidBackend.h"
 #include "emulator/EmulatedHomeController.h"
-#include "macro/GamePadMacroRecordView.h"
+#include "gamepad/views/GamePadMacroRecordView.h"
 
 #include <memory>
 

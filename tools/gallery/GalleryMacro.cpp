@@ -5,7 +5,7 @@
 #include "macro/ControllerMacroSteps.h"
 #include "macro/CountTableView.h"
 #include "macro/CustomTextView.h"
-#include "macro/GamePadMacroRecordView.h"
+#include "gamepad/views/GamePadMacroRecordView.h"
 #include "macro/MacroCollectionCell.h"
 #include "macro/MacroCreateView.h"
 #include "macro/MacroTableView.h"

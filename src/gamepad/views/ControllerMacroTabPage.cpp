@@ -13,7 +13,7 @@
 #include "kit/KImageView.h"
 #include "kit/KTextButtons.h"
 #include "kit/PopTableView.h"
-#include "macro/GamePadMacroRecordView.h"
+#include "gamepad/views/GamePadMacroRecordView.h"
 #include "macro/LundenMacroCacheManager.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"

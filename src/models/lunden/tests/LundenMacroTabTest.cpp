@@ -9,7 +9,7 @@
 #include "gamepad/views/ControllerMacroTabPage.h"
 #include "kit/ConfigTableView.h"
 #include "kit/PopTableView.h"
-#include "macro/GamePadMacroRecordView.h"
+#include "gamepad/views/GamePadMacroRecordView.h"
 #include "macro/LundenMacroCacheManager.h"
 #include "platform/Localizer.h"
 

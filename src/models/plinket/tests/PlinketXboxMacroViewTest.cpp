@@ -11,7 +11,7 @@
 #include "gamepad/views/PlinketKeyViews.h"
 #include "kit/KCustomAlertView.h"
 #include "kit/KeyPictureButtons.h"
-#include "macro/GamePadMacroRecordView.h"
+#include "gamepad/views/GamePadMacroRecordView.h"
 #include "platform/Localizer.h"
 #include "support/ControllerMacroTestData.h"
 #include "support/StaleMacroCheck.h"

@@ -1,4 +1,4 @@
-#include "macro/GamePadMacroRecordView.h"
+#include "gamepad/views/GamePadMacroRecordView.h"
 
 #include "device/GamepadManager.h"
 #include "device/KData.h"
