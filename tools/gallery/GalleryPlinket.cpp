@@ -4,8 +4,8 @@
 
 #include "gamepad/views/PlinketKeyViews.h"
 #include "macro/LundenMacroCacheManager.h"
-#include "macro/PlinketMacroRecorder.h"
-#include "macro/PlinketMacroSteps.h"
+#include "models/plinket/PlinketMacroRecorder.h"
+#include "models/plinket/PlinketMacroSteps.h"
 
 #include <QLabel>
 

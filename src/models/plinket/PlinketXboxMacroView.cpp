@@ -11,7 +11,7 @@
 #include "gamepad/views/PlinketKeyViews.h"
 #include "kit/KImageView.h"
 #include "kit/KeyPictureButtons.h"
-#include "macro/PlinketMacroRecorder.h"
+#include "models/plinket/PlinketMacroRecorder.h"
 #include "platform/Localizer.h"
 
 #include <QKeyEvent>

@@ -16,7 +16,7 @@
 #include "kit/KImageView.h"
 #include "kit/KeyPictureButtons.h"
 #include "macro/LundenMacroCacheManager.h"
-#include "macro/PlinketMacroRecorder.h"
+#include "models/plinket/PlinketMacroRecorder.h"
 #include "platform/Localizer.h"
 
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "models/plinket/PlinketConfigManager.h"
 
 #include "device/GamepadDevice.h"
-#include "macro/PlinketMacroRecorder.h"
+#include "models/plinket/PlinketMacroRecorder.h"
 
 #include <gtest/gtest.h>
 

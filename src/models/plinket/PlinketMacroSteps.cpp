@@ -1,4 +1,4 @@
-#include "macro/PlinketMacroSteps.h"
+#include "models/plinket/PlinketMacroSteps.h"
 
 #include "macro/ControllerMacroSteps.h"
 

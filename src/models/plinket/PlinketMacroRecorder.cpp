@@ -1,7 +1,7 @@
-#include "macro/PlinketMacroRecorder.h"
+#include "models/plinket/PlinketMacroRecorder.h"
 
 #include "macro/LundenMacroCacheManager.h"
-#include "macro/PlinketMacroSteps.h"
+#include "models/plinket/PlinketMacroSteps.h"
 
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
