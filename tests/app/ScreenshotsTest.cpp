@@ -25,7 +25,7 @@
 #include "models/corvat/CorvatConfigVC.h"
 #include "gamepad/views/GamepadConfigTableView.h"
 #include "kit/PopTableView.h"
-#include "macro/LundenCacheManager.h"
+#include "models/lunden/LundenCacheManager.h"
 #include "models/lunden/LundenKeyCatalogue.h"
 #include "gamepad/views/ControllerMacroTabPage.h"
 #include "macro/LundenMacroCacheManager.h"

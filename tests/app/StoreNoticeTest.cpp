@@ -3,7 +3,7 @@
 #include "keyboard/KeyboardStores.h"
 #include "kit/Hud.h"
 #include "kit/StoreNotice.h"
-#include "macro/LundenCacheManager.h"
+#include "models/lunden/LundenCacheManager.h"
 #include "macro/LundenMacroCacheManager.h"
 #include "macro/MacroDataManager.h"
 #include "macro/MacroListStore.h"

@@ -15,7 +15,7 @@
 #include "kit/KTextButtons.h"
 #include "kit/OverlayHost.h"
 #include "kit/PopTableView.h"
-#include "macro/LundenCacheManager.h"
+#include "models/lunden/LundenCacheManager.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
 #include "platform/Scheduler.h"

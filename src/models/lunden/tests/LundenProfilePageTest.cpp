@@ -24,7 +24,7 @@
 #include "kit/KTextButtons.h"
 #include "kit/OverlayHost.h"
 #include "kit/PopTableView.h"
-#include "macro/LundenCacheManager.h"
+#include "models/lunden/LundenCacheManager.h"
 #include "platform/Localizer.h"
 #include "platform/Settings.h"
 

@@ -1,4 +1,4 @@
-#include "macro/LundenCacheManager.h"
+#include "models/lunden/LundenCacheManager.h"
 
 LundenCacheManager &LundenCacheManager::shared()
 {
