@@ -35,7 +35,7 @@
 #include "update/CfuProtocol.h"
 #include "update/FirmwareRecords.h"
 #include "update/FirmwareSegments.h"
-#include "update/LundenReceiverUpdate.h"
+#include "update/ControllerReceiverUpdate.h"
 
 #include <gtest/gtest.h>
 

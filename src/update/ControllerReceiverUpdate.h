@@ -58,7 +58,7 @@ struct CheckSumData {
 // An erase unit of 0, or a skip that leaves nothing of the image, ends the
 // run before anything is erased; silence or a refusal at any step ends it
 // in a failure. Every start ends exactly once in finished().
-class LundenReceiverUpdate : public QObject
+class ControllerReceiverUpdate : public QObject
 {
     Q_OBJECT
 public:
@@ -84,8 +84,8 @@ public:
         bool checksumCountsTail = true;
     };
 
-    explicit LundenReceiverUpdate(HIDManager *hub, QObject *parent = nullptr);
-    ~LundenReceiverUpdate() override;
+    explicit ControllerReceiverUpdate(HIDManager *hub, QObject *parent = nullptr);
+    ~ControllerReceiverUpdate() override;
 
     void setScheduler(Scheduler *scheduler);
     void setOptions(const Options &options) { m_options = options; }

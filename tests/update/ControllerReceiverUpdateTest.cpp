@@ -6,7 +6,7 @@
 #include "support/TestSupport.h"
 
 #include "update/BlockFirmwareEngine.h"
-#include "update/LundenReceiverUpdate.h"
+#include "update/ControllerReceiverUpdate.h"
 
 #include "device/GlobalTool.h"
 #include "device/HIDManager.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-class LundenReceiverUpdateTest : public VirtualTimeTest
+class ControllerReceiverUpdateTest : public VirtualTimeTest
 {
 protected:
     void SetUp() override
@@ -36,8 +36,8 @@ protected:
         scheduler.runUntilIdle(10000);
         KDeviceManager::shared().setConnectedDevice(DeviceType::LundenReceiverBoot);
         hub->connectedGamepadDevice = hub->makeGamepadDevice(device->info());
-        writer = std::make_unique<LundenReceiverUpdate>(hub.get());
-        QObject::connect(writer.get(), &LundenReceiverUpdate::finished,
+        writer = std::make_unique<ControllerReceiverUpdate>(hub.get());
+        QObject::connect(writer.get(), &ControllerReceiverUpdate::finished,
                          [this](bool ok, const QString &m) { ends.append({ok, m}); });
         device->firmware().packets.clear();
     }
@@ -51,9 +51,9 @@ protected:
         backend.reset();
         VirtualTimeTest::TearDown();
     }
-    LundenReceiverUpdate::Options pageForm(const QByteArray &image, quint32 eraseUnit)
+    ControllerReceiverUpdate::Options pageForm(const QByteArray &image, quint32 eraseUnit)
     {
-        LundenReceiverUpdate::Options o;
+        ControllerReceiverUpdate::Options o;
         o.writeTotalLength = 0;
         o.bootHeader = BootHeader{0, 0, 0, eraseUnit};
         o.checksum = CheckSumData{quint32(GlobalTool::littleEndianWordSum(image)), quint32(image.size())};
@@ -73,11 +73,11 @@ protected:
     std::unique_ptr<EmulatedHidBackend> backend;
     std::unique_ptr<HIDManager> hub;
     std::unique_ptr<EmulatedLundenBootloader> device;
-    std::unique_ptr<LundenReceiverUpdate> writer;
+    std::unique_ptr<ControllerReceiverUpdate> writer;
     QList<std::pair<bool, QString>> ends;
 };
 
-TEST_F(LundenReceiverUpdateTest, APageThatAskedTheBootloaderItselfGetsOnlyTheEraseWritesAndClose)
+TEST_F(ControllerReceiverUpdateTest, APageThatAskedTheBootloaderItselfGetsOnlyTheEraseWritesAndClose)
 {
     const QByteArray image = patternBytes(100, 3);
     writer->setOptions(pageForm(image, 0x800));
@@ -102,7 +102,7 @@ TEST_F(LundenReceiverUpdateTest, APageThatAskedTheBootloaderItselfGetsOnlyTheEra
     EXPECT_EQ(f.restarts, 0);
 }
 
-TEST_F(LundenReceiverUpdateTest, AnEraseUnitOfZeroOrARefusedCheckEndsInOneFailure)
+TEST_F(ControllerReceiverUpdateTest, AnEraseUnitOfZeroOrARefusedCheckEndsInOneFailure)
 {
     const QByteArray image = patternBytes(100, 3);
     writer->setOptions(pageForm(image, 0));

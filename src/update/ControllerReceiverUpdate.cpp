@@ -1,4 +1,4 @@
-#include "update/LundenReceiverUpdate.h"
+#include "update/ControllerReceiverUpdate.h"
 
 #include "update/AddressedBlockFraming.h"
 #include "update/HubBootLink.h"
@@ -18,7 +18,7 @@ BootHeader BootHeader::fromReply(const QByteArray &reply)
     return read(r);
 }
 
-QByteArray LundenReceiverUpdate::checksumPayload(const CheckSumData &check)
+QByteArray ControllerReceiverUpdate::checksumPayload(const CheckSumData &check)
 {
     ByteWriter w(20);
     w.u32(0);
@@ -29,7 +29,7 @@ QByteArray LundenReceiverUpdate::checksumPayload(const CheckSumData &check)
     return w.result();
 }
 
-QByteArray LundenReceiverUpdate::checksumPayload(const FirmwareModel &image, bool countTail)
+QByteArray ControllerReceiverUpdate::checksumPayload(const FirmwareModel &image, bool countTail)
 {
     const QByteArrayView summed = QByteArrayView(image.bytes).first(countTail ? image.bytes.size()
                                                                               : image.bytes.size() & ~qsizetype(3));
@@ -37,7 +37,7 @@ QByteArray LundenReceiverUpdate::checksumPayload(const FirmwareModel &image, boo
                                         image.header ? image.header->desLen : 0});
 }
 
-LundenReceiverUpdate::LundenReceiverUpdate(HIDManager *hub, QObject *parent) : QObject(parent), m_hub(hub)
+ControllerReceiverUpdate::ControllerReceiverUpdate(HIDManager *hub, QObject *parent) : QObject(parent), m_hub(hub)
 {
     m_engine.setFraming(std::make_shared<AddressedBlockFraming>(m_options.writeTotalLength));
     m_engine.setPolicy(AddressedBlockFraming::policy());
@@ -48,21 +48,21 @@ LundenReceiverUpdate::LundenReceiverUpdate(HIDManager *hub, QObject *parent) : Q
     });
     if (hub)
         setScheduler(hub->scheduler());
-    connect(&m_engine, &BlockFirmwareEngine::progressChanged, this, &LundenReceiverUpdate::progressChanged);
+    connect(&m_engine, &BlockFirmwareEngine::progressChanged, this, &ControllerReceiverUpdate::progressChanged);
 }
 
-LundenReceiverUpdate::~LundenReceiverUpdate()
+ControllerReceiverUpdate::~ControllerReceiverUpdate()
 {
     m_engine.setLink(nullptr);
 }
 
-void LundenReceiverUpdate::setScheduler(Scheduler *scheduler)
+void ControllerReceiverUpdate::setScheduler(Scheduler *scheduler)
 {
     m_engine.setScheduler(scheduler);
     m_pause.setScheduler(scheduler);
 }
 
-BlockSegmentPlan LundenReceiverUpdate::imagePlan(qsizetype segment)
+BlockSegmentPlan ControllerReceiverUpdate::imagePlan(qsizetype segment)
 {
     using Step = BlockFirmwareStep;
     using Code = BlockCommandCode;
@@ -116,7 +116,7 @@ BlockSegmentPlan LundenReceiverUpdate::imagePlan(qsizetype segment)
     return plan;
 }
 
-bool LundenReceiverUpdate::start(const QList<FirmwareModel> &segments)
+bool ControllerReceiverUpdate::start(const QList<FirmwareModel> &segments)
 {
     if (m_running) {
         emit finished(false, BlockFirmwareEngine::busyText());
@@ -157,7 +157,7 @@ bool LundenReceiverUpdate::start(const QList<FirmwareModel> &segments)
     return true;
 }
 
-void LundenReceiverUpdate::beginWriting()
+void ControllerReceiverUpdate::beginWriting()
 {
     // The bootloader is whatever the hub now serves as its controller.
     m_engine.setLink(nullptr);
@@ -171,7 +171,7 @@ void LundenReceiverUpdate::beginWriting()
     m_engine.startUpdate([this](bool success, const QString &message) { end(success, message); });
 }
 
-void LundenReceiverUpdate::end(bool success, const QString &message)
+void ControllerReceiverUpdate::end(bool success, const QString &message)
 {
     if (!m_running)
         return;
