@@ -8,7 +8,7 @@
 #include "support/TestSupport.h"
 
 #include "update/BlockFirmwareEngine.h"
-#include "update/CorvatReceiverFraming.h"
+#include "models/legacy_receivers/CorvatReceiverFraming.h"
 #include "update/GamepadBootLink.h"
 #include "update/HubBootLink.h"
 #include "update/ReceiverFirmwareUpdate.h"

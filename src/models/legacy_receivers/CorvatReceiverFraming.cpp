@@ -1,4 +1,4 @@
-#include "update/CorvatReceiverFraming.h"
+#include "models/legacy_receivers/CorvatReceiverFraming.h"
 
 #include "device/ByteWriter.h"
 #include "device/GamepadHeader.h"
