@@ -28,7 +28,7 @@
 #include "models/lunden/LundenCacheManager.h"
 #include "models/lunden/LundenKeyCatalogue.h"
 #include "gamepad/views/ControllerMacroTabPage.h"
-#include "macro/LundenMacroCacheManager.h"
+#include "macro/ControllerMacroCacheManager.h"
 #include "gamepad/views/StickTabPage.h"
 #include "gamepad/views/TriggerTabPage.h"
 #include "gamepad/views/VibrationTabPage.h"
@@ -339,8 +339,8 @@ TEST_P(Screenshots, LundenMacroTab)
     GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
     KSaveGamepadData::shared().currentGamepadConfig = GamepadSlotConfig::defaultConfig(GamepadMode::switchMode);
     KSaveKeyData::shared().isNeedSync = false;
-    auto &cache = LundenMacroCacheManager::shared();
-    LundenMacroDataModel cached;
+    auto &cache = ControllerMacroCacheManager::shared();
+    ControllerMacroDataModel cached;
     cached.model.setNameText(QStringLiteral("Combo"));
     cached.model.cyclesNum = 1;
     cached.lundenDatas = {RecordContent{30, 1, 0, 0x8080, 0x8080}, RecordContent{60, 0, 0, 0x8080, 0x8080}};
@@ -582,8 +582,8 @@ TEST_P(Screenshots, CorvatLightingTab)
 TEST_P(Screenshots, PlinketMacroRecorder)
 {
     plug("plinket");
-    auto *rec = PlinketMacroRecorder::make(LundenMacroCacheManager::plinket(), h->window());
-    LundenMacroDataModel m;
+    auto *rec = PlinketMacroRecorder::make(ControllerMacroCacheManager::plinket(), h->window());
+    ControllerMacroDataModel m;
     m.model.setNameText(QStringLiteral("Hadouken"));
     m.model.cyclesNum = 1;
     using S = PavlinKeyStatusEnum;
@@ -614,12 +614,12 @@ TEST_P(Screenshots, CorvatMacroTab)
     GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
     KSaveGamepadData::shared().currentCorvatConfig = CorvatSlotModel::defaultModel();
     KSaveKeyData::shared().isNeedSync = false;
-    auto &cache = LundenMacroCacheManager::shared();
-    LundenMacroDataModel cached;
+    auto &cache = ControllerMacroCacheManager::shared();
+    ControllerMacroDataModel cached;
     cached.model.setNameText(QStringLiteral("Burst"));
     cached.model.cyclesNum = 1;
     cached.lundenDatas = {RecordContent{30, 1, 0, 0x8080, 0x8080}, RecordContent{60, 0, 0, 0x8080, 0x8080}};
-    LundenMacroDataModel other = cached;
+    ControllerMacroDataModel other = cached;
     other.model.setNameText(QStringLiteral("Reload"));
     cache.saveMacros({cached, other}, GamepadMode::xinputMode);
 
@@ -774,7 +774,7 @@ TEST_P(Screenshots, SGassinMacroTab)
     GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
     KSaveKeyData::shared().isNeedSync = true;
 
-    LundenMacroDataModel bound;
+    ControllerMacroDataModel bound;
     bound.model.setNameText(QStringLiteral("Burst"));
     bound.model.cyclesNum = 1;
     bound.model.keyMap = quint32(rawValue(KeyMap::K_B));
@@ -795,11 +795,11 @@ TEST_P(Screenshots, SGassinMacroTab)
     slot.recordMacroFun.totalCnt = 1;
     slot.recordMacroFun.record[0] = bound.model;
 
-    LundenMacroDataModel cached;
+    ControllerMacroDataModel cached;
     cached.model.setNameText(QStringLiteral("Combo"));
     cached.model.cyclesNum = 1;
     cached.lundenDatas = {RecordContent{30, 0x0010, 0, 0x7F7F, 0x7F7F}, RecordContent{0, 0, 0, 0x7F7F, 0x7F7F}};
-    LundenMacroCacheManager::sgassin().saveMacros({cached}, GamepadMode::xinputMode);
+    ControllerMacroCacheManager::sgassin().saveMacros({cached}, GamepadMode::xinputMode);
 
     QWidget host;
     host.resize(1100, 640);
@@ -819,7 +819,7 @@ TEST_P(Screenshots, SGassinMacroTab)
     h->settle();
     save(&host, QStringLiteral("sgassin-macro-editor"));
     made.reset();
-    LundenMacroCacheManager::sgassin().saveMacros({}, GamepadMode::xinputMode);
+    ControllerMacroCacheManager::sgassin().saveMacros({}, GamepadMode::xinputMode);
     slot = SGassinSlotModel::defaultModel();
     GamepadManager::shared().currentKey = KeyMap::K_N;
     GamepadManager::shared().currentPlatform = GamepadMode::none;
@@ -1115,9 +1115,9 @@ TEST_P(Screenshots, PlinketProMacroRecorderAndLightingTabs)
     slot.recordMacroFun.record[0].maxSteps = 3;
     slot.recordMacroFun.record[0].cyclesNum = 1;
     slot.recordMacroFun.record[0].keyMap = 0x20; // Key_X on Switch
-    LundenMacroCacheManager &cache = LundenMacroCacheManager::plinketPro();
+    ControllerMacroCacheManager &cache = ControllerMacroCacheManager::plinketPro();
     cache.saveMacros({}, GamepadMode::switchMode);
-    LundenMacroDataModel cached;
+    ControllerMacroDataModel cached;
     cached.model.setNameText(QStringLiteral("Shoryuken"));
     cached.model.cyclesNum = 1;
     cache.addMacro(cached, GamepadMode::switchMode);
@@ -1513,9 +1513,9 @@ TEST_P(Screenshots, PlinketXboxMacroTabAndRecorder)
         region.append(s.toBytes());
     region.resize(0x1000, char(0xFF));
     d->setMacroRegion(0, 1, region);
-    LundenMacroCacheManager &cache = plinketMacroCache();
+    ControllerMacroCacheManager &cache = plinketMacroCache();
     cache.saveMacros({}, GamepadMode::switchMode);
-    LundenMacroDataModel cached;
+    ControllerMacroDataModel cached;
     cached.model.setNameText(QStringLiteral("Shoryuken"));
     cached.model.cyclesNum = 1;
     cache.addMacro(cached, GamepadMode::switchMode);

@@ -11,7 +11,7 @@
 #include "macro/ControllerMacroSteps.h"
 #include "macro/CountTableView.h"
 #include "macro/CustomTextView.h"
-#include "macro/LundenMacroCacheManager.h"
+#include "macro/ControllerMacroCacheManager.h"
 #include "macro/MacroCollectionCell.h"
 #include "macro/MacroStepCollectionView.h"
 #include "platform/Localizer.h"
@@ -21,7 +21,7 @@
 #include <QPointer>
 
 GamePadMacroRecordView::GamePadMacroRecordView(QWidget *parent)
-    : MacroEditorBase(parent), cache(&LundenMacroCacheManager::shared())
+    : MacroEditorBase(parent), cache(&ControllerMacroCacheManager::shared())
 {
     keyJoyManager.onButtonEvent = [this](const ButtonEvent &e) {
         const bool pressed = e.state == ButtonState::pressed;
@@ -84,7 +84,7 @@ void GamePadMacroRecordView::buildUI()
     refreshState();
 }
 
-void GamePadMacroRecordView::loadMacro(const LundenMacroDataModel &macro)
+void GamePadMacroRecordView::loadMacro(const ControllerMacroDataModel &macro)
 {
     model = macro;
     oldmodel = macro;
@@ -226,9 +226,9 @@ void GamePadMacroRecordView::setLoopMode(int mode)
     placeLoopFields(mode);
 }
 
-LundenMacroDataModel GamePadMacroRecordView::editedMacro() const
+ControllerMacroDataModel GamePadMacroRecordView::editedMacro() const
 {
-    LundenMacroDataModel m = model;
+    ControllerMacroDataModel m = model;
     m.lundenDatas = m_flavour.toSteps ? m_flavour.toSteps(items) : ControllerMacroSteps::macroRecords(items);
     m.model.maxSteps = quint16(m.lundenDatas.size());
     return m;
@@ -238,7 +238,7 @@ void GamePadMacroRecordView::saveMacro()
 {
     if (recordStatus || items.isEmpty())
         return;
-    const LundenMacroDataModel m = editedMacro();
+    const ControllerMacroDataModel m = editedMacro();
     if (m.isActive) {
         close();
         setRecordMacro(false);
@@ -256,7 +256,7 @@ void GamePadMacroRecordView::saveMacro()
     close();
     setRecordMacro(false);
     if (handlerDiss)
-        handlerDiss(LundenMacroDataModel());
+        handlerDiss(ControllerMacroDataModel());
 }
 
 void GamePadMacroRecordView::backAction()
@@ -265,7 +265,7 @@ void GamePadMacroRecordView::backAction()
         return;
     setRecordMacro(false);
     // The steps as they would be saved, against the macro as loaded.
-    LundenMacroDataModel now = model;
+    ControllerMacroDataModel now = model;
     now.lundenDatas = ControllerMacroSteps::macroRecords(items);
     if (now == oldmodel) {
         close();

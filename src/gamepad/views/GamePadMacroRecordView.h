@@ -2,16 +2,16 @@
 
 #include "device/GamepadEnums.h"
 #include "gamepad/KeyJoyManager.h"
-#include "macro/LundenMacroDataModel.h"
+#include "macro/ControllerMacroDataModel.h"
 #include "macro/MacroEditorBase.h"
 
-class LundenMacroCacheManager;
+class ControllerMacroCacheManager;
 
 #include <functional>
 #include <optional>
 
 class KCustomAlertView;
-class LundenMacroCacheManager;
+class ControllerMacroCacheManager;
 class KTitleButton;
 
 // The controller macro recorder: records a macro from the connected
@@ -39,7 +39,7 @@ public:
     struct Flavour {
         std::function<QList<PavlinMacroKeyModel>(const QList<RecordContent> &)> toItems;
         std::function<QList<RecordContent>(const QList<PavlinMacroKeyModel> &)> toSteps;
-        LundenMacroCacheManager *cache = nullptr;
+        ControllerMacroCacheManager *cache = nullptr;
         // Called with true when recording starts and false when it stops.
         std::function<void(bool recording)> keyReporting;
         // Called every time the recorder is shown.
@@ -54,17 +54,17 @@ public:
     }
     const Flavour &flavour() const { return m_flavour; }
 
-    LundenMacroDataModel model;
-    LundenMacroDataModel oldmodel;
+    ControllerMacroDataModel model;
+    ControllerMacroDataModel oldmodel;
     QString timeStr = QStringLiteral("30");
     static constexpr int MAX_ITEMS_COUNT = 400;
 
     // Called after Save with the edited macro when it is bound on the
     // controller, or with the empty macro after it was cached locally.
-    std::function<void(const LundenMacroDataModel &)> handlerDiss;
+    std::function<void(const ControllerMacroDataModel &)> handlerDiss;
 
     // Where unbound macros are kept (the host family's cache).
-    LundenMacroCacheManager *cache;
+    ControllerMacroCacheManager *cache;
 
     // The controller's platform: names on the tiles and the cache's mode.
     GamepadMode currentPlatform = GamepadMode::switchMode;
@@ -74,7 +74,7 @@ public:
     KTitleButton *deleteButton;
     QLabel *showLb;
 
-    void loadMacro(const LundenMacroDataModel &macro);
+    void loadMacro(const ControllerMacroDataModel &macro);
     // One edge of a controller button: its name, pressed or released, and
     // the seconds since the controller's previous edge (none when there was
     // no earlier edge).
@@ -93,7 +93,7 @@ public:
     // Hides the recorder (the host keeps it for the next macro).
     void close();
     // The macro as Save would store it.
-    LundenMacroDataModel editedMacro() const;
+    ControllerMacroDataModel editedMacro() const;
 
     int maxSteps() const override { return MAX_ITEMS_COUNT; }
     QSize stepSize(int index) const override;

@@ -7,7 +7,7 @@
 #include "gamepad/GamepadKeyReporting.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/CustomImageView.h"
-#include "macro/LundenMacroCacheManager.h"
+#include "macro/ControllerMacroCacheManager.h"
 
 ControllerMacroProfile SGassinMacroView::profile()
 {
@@ -19,7 +19,7 @@ ControllerMacroProfile SGassinMacroView::profile()
     };
     p.frontPicture = SGassinMacroKeys::frontPicture();
     p.backPicture = SGassinMacroKeys::backPicture(GamepadManager::shared().currentPlatform);
-    p.cache = &LundenMacroCacheManager::sgassin();
+    p.cache = &ControllerMacroCacheManager::sgassin();
     p.slotTable = []() -> RecordMacroFunRecord & {
         return KSaveGamepadData::shared().currentSGassinConfig.recordMacroFun;
     };

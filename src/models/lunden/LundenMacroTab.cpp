@@ -4,7 +4,7 @@
 
 #include "gamepad/views/ControllerMacroTabPage.h"
 #include "gamepad/views/CustomImageView.h"
-#include "macro/LundenMacroCacheManager.h"
+#include "macro/ControllerMacroCacheManager.h"
 #include "models/lunden/LundenKeyCatalogue.h"
 
 #include "device/SDeviceType.h"
@@ -21,7 +21,7 @@ ControllerMacroProfile lundenMacroProfile()
     const bool transparent = SDeviceType::shared().currentNumber == 1;
     p.frontPicture = transparent ? QStringLiteral("LundenMapping_tr") : QStringLiteral("LundenMapping");
     p.backPicture = transparent ? QStringLiteral("LundenbackMapping_tr") : QStringLiteral("LundenbackMapping");
-    p.cache = &LundenMacroCacheManager::shared();
+    p.cache = &ControllerMacroCacheManager::shared();
     p.slotTable = []() -> RecordMacroFunRecord & { return KSaveGamepadData::shared().currentGamepadConfig.recordMacroFun; };
     return p;
 }

@@ -1,6 +1,6 @@
 #include "models/plinket/PlinketMacroRecorder.h"
 
-#include "macro/LundenMacroCacheManager.h"
+#include "macro/ControllerMacroCacheManager.h"
 #include "models/plinket/PlinketMacroSteps.h"
 
 #include "device/GamepadDevice.h"
@@ -9,7 +9,7 @@
 
 namespace PlinketMacroRecorder {
 
-GamePadMacroRecordView::Flavour flavour(LundenMacroCacheManager &cache)
+GamePadMacroRecordView::Flavour flavour(ControllerMacroCacheManager &cache)
 {
     GamePadMacroRecordView::Flavour f;
     f.toItems = [](const QList<RecordContent> &steps) { return PlinketMacroSteps::macroItems(steps); };
@@ -26,7 +26,7 @@ GamePadMacroRecordView::Flavour flavour(LundenMacroCacheManager &cache)
     return f;
 }
 
-GamePadMacroRecordView *make(LundenMacroCacheManager &cache, QWidget *parent)
+GamePadMacroRecordView *make(ControllerMacroCacheManager &cache, QWidget *parent)
 {
     auto *view = new GamePadMacroRecordView(parent);
     view->setFlavour(flavour(cache));

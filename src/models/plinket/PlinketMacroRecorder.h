@@ -2,7 +2,7 @@
 
 #include "gamepad/views/GamePadMacroRecordView.h"
 
-class LundenMacroCacheManager;
+class ControllerMacroCacheManager;
 
 // The arcade controllers' macro recorder (Plinket, PlinketXbox and
 // PlinketPro): the controller recorder with the arcade step conversion
@@ -12,8 +12,8 @@ class LundenMacroCacheManager;
 // repeat modes that keep the macro's own interval and count.
 namespace PlinketMacroRecorder {
 
-GamePadMacroRecordView::Flavour flavour(LundenMacroCacheManager &cache);
+GamePadMacroRecordView::Flavour flavour(ControllerMacroCacheManager &cache);
 // A recorder of that flavour; `cache` must outlive it.
-GamePadMacroRecordView *make(LundenMacroCacheManager &cache, QWidget *parent = nullptr);
+GamePadMacroRecordView *make(ControllerMacroCacheManager &cache, QWidget *parent = nullptr);
 
 } // namespace PlinketMacroRecorder

@@ -7,7 +7,7 @@
 #include "device/ByteReader.h"
 #include "gamepad/views/ControllerMacroList.h"
 #include "kit/KCustomAlertView.h"
-#include "macro/LundenMacroCacheManager.h"
+#include "macro/ControllerMacroCacheManager.h"
 #include "platform/Localizer.h"
 
 #include <QCoreApplication>
@@ -27,9 +27,9 @@ RecordMacroContent plinketProEntry(const QString &name, quint16 region, quint16 
     return r;
 }
 
-LundenMacroDataModel cached(const QString &name)
+ControllerMacroDataModel cached(const QString &name)
 {
-    LundenMacroDataModel m;
+    ControllerMacroDataModel m;
     m.model.setNameText(name);
     m.model.cyclesNum = 1;
     m.lundenDatas = {RecordContent{4, 1, 0, 0, 0}, RecordContent{4, 0, 0, 0, 30}};
@@ -78,7 +78,7 @@ public:
     static void clearCache()
     {
         for (GamepadMode m : {GamepadMode::switchMode, GamepadMode::xinputMode})
-            LundenMacroCacheManager::plinketPro().saveMacros({}, m);
+            ControllerMacroCacheManager::plinketPro().saveMacros({}, m);
     }
     static RecordMacroFunRecord &table() { return KSaveGamepadData::shared().currentPlinketProConfig.recordMacroFun; }
 
@@ -124,7 +124,7 @@ TEST_F(PlinketProMacroViewTest, BindingOnXInputStoresTheExchangedKeyBit)
         SCOPED_TRACE(int(c.key));
         fresh();
         GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
-        LundenMacroCacheManager::plinketPro().addMacro(cached(QStringLiteral("m")), GamepadMode::xinputMode);
+        ControllerMacroCacheManager::plinketPro().addMacro(cached(QStringLiteral("m")), GamepadMode::xinputMode);
         open();
         page->clickKey(c.key);
         choose(QStringLiteral("m"), ControllerMacroTabPage::Choice::enableOrRemove);
@@ -146,7 +146,7 @@ TEST_F(PlinketProMacroViewTest, AFifthMacroIsRefusedWithNothingSentWhileAnActive
     for (int i = 0; i < 4; ++i)
         table().record[i] = plinketProEntry(names.at(i), quint16(i * 4096), 1, quint32(1) << i);
     table().totalCnt = 4;
-    LundenMacroCacheManager::plinketPro().addMacro(cached(QStringLiteral("e")), GamepadMode::switchMode);
+    ControllerMacroCacheManager::plinketPro().addMacro(cached(QStringLiteral("e")), GamepadMode::switchMode);
     open();
     ASSERT_EQ(page->list()->rows().size(), 5);
 
@@ -165,7 +165,7 @@ TEST_F(PlinketProMacroViewTest, AFifthMacroIsRefusedWithNothingSentWhileAnActive
 
 TEST_F(PlinketProMacroViewTest, EnablingWithNoKeyPickedAsksForAKeyAndWritesNothing)
 {
-    LundenMacroCacheManager::plinketPro().addMacro(cached(QStringLiteral("m")), GamepadMode::switchMode);
+    ControllerMacroCacheManager::plinketPro().addMacro(cached(QStringLiteral("m")), GamepadMode::switchMode);
     open();
     pro->clearRecorded();
     choose(QStringLiteral("m"), ControllerMacroTabPage::Choice::enableOrRemove);
@@ -227,7 +227,7 @@ TEST_F(PlinketProMacroViewTest, BindingToAComboTriggerSwitchesTheComboOffAfterTh
     combo.flag = kValid;
     combo.triggerPhysicalkey = trigger;
     combo.comboKeymask = {0x10, 0x20, 0, 0, 0, 0};
-    LundenMacroCacheManager::plinketPro().addMacro(cached(QStringLiteral("m")), GamepadMode::switchMode);
+    ControllerMacroCacheManager::plinketPro().addMacro(cached(QStringLiteral("m")), GamepadMode::switchMode);
     open();
     page->clickKey(PlinketProKeyType::Key_X);
     pro->clearRecorded();

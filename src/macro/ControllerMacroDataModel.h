@@ -8,7 +8,7 @@
 
 // One controller macro: the controller's own directory entry (its name is
 // the 32 name bytes of `model`) and its 10-byte steps.
-struct LundenMacroDataModel
+struct ControllerMacroDataModel
 {
     RecordMacroContent model = emptyHeader();
     bool isActive = false;
@@ -18,6 +18,6 @@ struct LundenMacroDataModel
     static RecordMacroContent emptyHeader();
 
     QJsonObject toJson() const;
-    static MacroDecoded<LundenMacroDataModel> fromJson(const QJsonValue &value);
-    friend bool operator==(const LundenMacroDataModel &, const LundenMacroDataModel &) = default;
+    static MacroDecoded<ControllerMacroDataModel> fromJson(const QJsonValue &value);
+    friend bool operator==(const ControllerMacroDataModel &, const ControllerMacroDataModel &) = default;
 };

@@ -1,15 +1,15 @@
-#include "macro/LundenMacroDataModel.h"
+#include "macro/ControllerMacroDataModel.h"
 
 #include "macro/MacroJson.h"
 
-RecordMacroContent LundenMacroDataModel::emptyHeader()
+RecordMacroContent ControllerMacroDataModel::emptyHeader()
 {
     RecordMacroContent c;
     c.name = QByteArray(RecordMacroContent::nameSize, '\0');
     return c;
 }
 
-QJsonObject LundenMacroDataModel::toJson() const
+QJsonObject ControllerMacroDataModel::toJson() const
 {
     QJsonArray steps;
     for (const RecordContent &s : lundenDatas)
@@ -19,12 +19,12 @@ QJsonObject LundenMacroDataModel::toJson() const
             {QStringLiteral("lundenDatas"), steps}};
 }
 
-MacroDecoded<LundenMacroDataModel> LundenMacroDataModel::fromJson(const QJsonValue &value)
+MacroDecoded<ControllerMacroDataModel> ControllerMacroDataModel::fromJson(const QJsonValue &value)
 {
     if (!value.isObject())
         return std::unexpected(QStringLiteral("controller macro is not an object"));
     MacroJson j(value.toObject());
-    LundenMacroDataModel m;
+    ControllerMacroDataModel m;
     const QJsonObject header = j.object(QStringLiteral("model"));
     m.isActive = j.boolean(QStringLiteral("isActive"));
     const QJsonArray steps = j.array(QStringLiteral("lundenDatas"));

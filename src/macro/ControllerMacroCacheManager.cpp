@@ -1,4 +1,4 @@
-#include "macro/LundenMacroCacheManager.h"
+#include "macro/ControllerMacroCacheManager.h"
 
 #include "macro/MacroListStore.h"
 #include "macro/ProfileStore.h"
@@ -6,7 +6,7 @@
 
 namespace {
 
-qsizetype indexOfName(const QList<LundenMacroDataModel> &list, const QByteArray &name)
+qsizetype indexOfName(const QList<ControllerMacroDataModel> &list, const QByteArray &name)
 {
     for (qsizetype i = 0; i < list.size(); ++i)
         if (list.at(i).model.name == name)
@@ -16,31 +16,31 @@ qsizetype indexOfName(const QList<LundenMacroDataModel> &list, const QByteArray 
 
 } // namespace
 
-LundenMacroCacheManager &LundenMacroCacheManager::shared()
+ControllerMacroCacheManager &ControllerMacroCacheManager::shared()
 {
-    static LundenMacroCacheManager cache(QStringLiteral("LundenMacro_"));
+    static ControllerMacroCacheManager cache(QStringLiteral("LundenMacro_"));
     return cache;
 }
 
-LundenMacroCacheManager &LundenMacroCacheManager::sgassin()
+ControllerMacroCacheManager &ControllerMacroCacheManager::sgassin()
 {
-    static LundenMacroCacheManager cache(QStringLiteral("SGassinMacro_"));
+    static ControllerMacroCacheManager cache(QStringLiteral("SGassinMacro_"));
     return cache;
 }
 
-LundenMacroCacheManager &LundenMacroCacheManager::plinket()
+ControllerMacroCacheManager &ControllerMacroCacheManager::plinket()
 {
-    static LundenMacroCacheManager cache(QStringLiteral("PlinketMacro_"));
+    static ControllerMacroCacheManager cache(QStringLiteral("PlinketMacro_"));
     return cache;
 }
 
-LundenMacroCacheManager &LundenMacroCacheManager::plinketPro()
+ControllerMacroCacheManager &ControllerMacroCacheManager::plinketPro()
 {
-    static LundenMacroCacheManager cache(QStringLiteral("PlinketProMacro_"));
+    static ControllerMacroCacheManager cache(QStringLiteral("PlinketProMacro_"));
     return cache;
 }
 
-QString LundenMacroCacheManager::modeName(GamepadMode mode)
+QString ControllerMacroCacheManager::modeName(GamepadMode mode)
 {
     switch (mode) {
     case GamepadMode::switchMode: return QStringLiteral("switchMode");
@@ -55,17 +55,17 @@ QString LundenMacroCacheManager::modeName(GamepadMode mode)
     return QString::number(rawValue(mode));
 }
 
-QString LundenMacroCacheManager::key(GamepadMode mode) const
+QString ControllerMacroCacheManager::key(GamepadMode mode) const
 {
     return m_prefix + QString::number(rawValue(mode));
 }
 
-QList<LundenMacroDataModel> LundenMacroCacheManager::macros(GamepadMode mode) const
+QList<ControllerMacroDataModel> ControllerMacroCacheManager::macros(GamepadMode mode) const
 {
-    return readMacroList<LundenMacroDataModel>(key(mode));
+    return readMacroList<ControllerMacroDataModel>(key(mode));
 }
 
-bool LundenMacroCacheManager::saveMacros(const QList<LundenMacroDataModel> &list, GamepadMode mode)
+bool ControllerMacroCacheManager::saveMacros(const QList<ControllerMacroDataModel> &list, GamepadMode mode)
 {
     if (!MacroListStore::instance()->writeArray(key(mode), encodeJsonList(list))) {
         debugLog() << "Error encoding objects: settings not written for " + key(mode);
@@ -74,7 +74,7 @@ bool LundenMacroCacheManager::saveMacros(const QList<LundenMacroDataModel> &list
     return true;
 }
 
-void LundenMacroCacheManager::addMacro(const LundenMacroDataModel &macro, GamepadMode mode)
+void ControllerMacroCacheManager::addMacro(const ControllerMacroDataModel &macro, GamepadMode mode)
 {
     auto list = macros(mode);
     list.append(macro);
@@ -82,7 +82,7 @@ void LundenMacroCacheManager::addMacro(const LundenMacroDataModel &macro, Gamepa
     debugLog() << "Added config for mode " + modeName(mode) + ": " + ProfileStoreKeys::nameBytesText(macro.model.name);
 }
 
-bool LundenMacroCacheManager::updateMacro(const LundenMacroDataModel &macro, GamepadMode mode)
+bool ControllerMacroCacheManager::updateMacro(const ControllerMacroDataModel &macro, GamepadMode mode)
 {
     auto list = macros(mode);
     const qsizetype i = indexOfName(list, macro.model.name);
@@ -94,12 +94,12 @@ bool LundenMacroCacheManager::updateMacro(const LundenMacroDataModel &macro, Gam
     return saved;
 }
 
-bool LundenMacroCacheManager::containsMacro(const LundenMacroDataModel &macro, GamepadMode mode) const
+bool ControllerMacroCacheManager::containsMacro(const ControllerMacroDataModel &macro, GamepadMode mode) const
 {
     return indexOfName(macros(mode), macro.model.name) >= 0;
 }
 
-bool LundenMacroCacheManager::removeMacro(const LundenMacroDataModel &macro, GamepadMode mode)
+bool ControllerMacroCacheManager::removeMacro(const ControllerMacroDataModel &macro, GamepadMode mode)
 {
     auto list = macros(mode);
     const qsizetype i = indexOfName(list, macro.model.name);
