@@ -14,6 +14,8 @@
 #include "macro/ControllerMacroDataModel.h"
 #include "platform/Localizer.h"
 
+#include <QSignalSpy>
+
 namespace {
 
 constexpr int kBlock = EmulatedGassin::blockSize;
