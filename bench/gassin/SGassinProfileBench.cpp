@@ -19,7 +19,7 @@
 #include "device/KDeviceManager.h"
 #include "emulator/DeviceEmulators.h"
 #include "emulator/EmulatedHidBackend.h"
-#include "macro/LundenMacroDataModel.h"
+#include "macro/ControllerMacroDataModel.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ SGassinSlotModel profileWithMacros(int count, int stepsEach)
     p.fileName = ConfigFileName::fromText(QStringLiteral("Bench"));
     const KeyMap keys[] = {KeyMap::K_A, KeyMap::K_B, KeyMap::K_X, KeyMap::K_Y};
     for (int m = 0; m < count; ++m) {
-        LundenMacroDataModel macro;
+        ControllerMacroDataModel macro;
         macro.model.setNameText(QStringLiteral("M%1").arg(m));
         macro.model.maxSteps = quint16(stepsEach);
         macro.model.keyMap = quint32(rawValue(keys[m % 4]));

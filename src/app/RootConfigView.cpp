@@ -28,20 +28,6 @@ QWidget *makeDivider(QWidget *parent)
 
 } // namespace
 
-bool RootConfigView::isFirmwareOnly(DeviceType type)
-{
-    using T = DeviceType;
-    static const QSet<T> set = {
-        T::S_PlinketBoot, T::S_PlinketReceiver, T::S_PlinketReceiverBoot,
-        T::S_Tobren2, T::S_Tobren2Receiver, T::S_Sowden,
-        T::S_QuessaPro, T::S_QuessaProVost, T::S_QuessaProBoot, T::S_BrindleReceiver, T::S_BrindleReceiverBoot,
-        T::S_Brindle, T::S_BrindleBoot, T::S_IlvanePlus, T::S_IlvanePlusBoot, T::S_IlvanePlusReceiver,
-        T::S_IlvanePlusReceiverBoot, T::S_PlinketProReceiver, T::S_Fenlow, T::S_Ilvane, T::S_IlvaneBoot,
-        T::S_IlvaneReceiver, T::S_IlvaneReceiverBoot,
-    };
-    return set.contains(type);
-}
-
 RootConfigView::RootConfigView(DeviceHubPort *hub, QWidget *parent) : QWidget(parent), m_hub(hub)
 {
     setAttribute(Qt::WA_StyledBackground);
@@ -97,10 +83,6 @@ RootConfigView::ButtonSet RootConfigView::buttonSet(const HomeEntry &entry) cons
             s.titles << c.title;
             s.images << c.image;
         }
-        return s;
-    }
-    if (isFirmwareOnly(k)) {
-        add(upgradeBtn, tr("固件"), "firmware_home");
         return s;
     }
     add(configBtn, tr("配置"), "JP_Setting");

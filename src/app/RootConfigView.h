@@ -57,9 +57,6 @@ public:
     // Relabels the buttons after a language change (default model).
     void resetButtons();
 
-    // The kinds no family describes whose card offers the firmware button
-    // alone (a family's card comes from its descriptor).
-    static bool isFirmwareOnly(DeviceType type);
     // Width of a card with `n` buttons and `gap` points between them.
     static int cardWidth(int n, int gap = 30) { return n <= 0 ? 0 : 140 * n + gap * (n - 1); }
     // Width the buttons of `set` take once laid out (the gaps before a

@@ -501,16 +501,6 @@ void RootVC::openDevicePage(const QString &pageClass)
     presentDevicePage(pageClass, Dismiss::Return);
 }
 
-QString RootVC::configPageFor(DeviceType type)
-{
-    using T = DeviceType;
-    switch (type) {
-    case T::S_QuessaMouse: return QStringLiteral("QuessaMouseMainVC");
-    case T::S_TrevelKeyboard: return QStringLiteral("KeyBoardTrevelConfigVC");
-    default: return {};
-    }
-}
-
 void RootVC::configClicked()
 {
     if (m_hub)
@@ -518,19 +508,9 @@ void RootVC::configClicked()
     const auto e = shownEntry();
     if (!e)
         return;
-    if (const ModelDescriptor *d = ModelRegistry::find(e->device)) {
+    // Only described families have pages.
+    if (const ModelDescriptor *d = ModelRegistry::find(e->device))
         openDescribedPage(d->configPage, *e);
-        return;
-    }
-    using T = DeviceType;
-    switch (e->device) {
-    case T::S_PlinketPro: case T::S_QuessaMouse:
-    case T::S_TrevelKeyboard:
-        openConfigPage();
-        break;
-    default:
-        break;
-    }
 }
 
 void RootVC::secondConfigClicked()
@@ -543,20 +523,6 @@ void RootVC::secondConfigClicked()
     // Only described families have a second configuration button.
     if (const ModelDescriptor *d = ModelRegistry::find(e->device))
         openDescribedPage(d->secondConfigPage, *e);
-}
-
-void RootVC::openConfigPage()
-{
-    hideUpdateTip();
-    const auto e = shownEntry();
-    if (!e)
-        return;
-    if (m_hub)
-        m_hub->setControllerConnection(e->connectionType);
-    const QString page = configPageFor(e->device);
-    if (!page.isEmpty())
-        presentDevicePage(page, Dismiss::Return);
-    isCurrentVC = false;
 }
 
 class RootVC::Opening : public PageOpening
@@ -625,59 +591,14 @@ void RootVC::settingClicked()
     const auto e = shownEntry();
     if (!e)
         return;
-    if (const ModelDescriptor *d = ModelRegistry::find(e->device)) {
+    if (const ModelDescriptor *d = ModelRegistry::find(e->device))
         openDescribedPage(d->settingPage, *e);
-        return;
-    }
-    switch (e->device) {
-    default: return;
-    }
-    isCurrentVC = false;
 }
 
 void RootVC::upgradeClicked()
 {
     if (const auto e = shownEntry())
         openUpdatePage(e->device, *e);
-}
-
-QString RootVC::updatePageFor(DeviceType type)
-{
-    using T = DeviceType;
-    switch (type) {
-    case T::S_Tobren2: case T::S_Tobren2Receiver:
-        return QStringLiteral("Tobren2UpdateVC");
-    case T::S_Sowden:
-        return QStringLiteral("SowdenUpdateVC");
-    case T::S_QuessaPro: case T::S_QuessaProVost: case T::S_QuessaProBoot:
-        return QStringLiteral("QuessaProUpdateVC");
-    case T::S_BrindleReceiver: case T::S_BrindleReceiverBoot: case T::S_Brindle: case T::S_BrindleBoot:
-        return QStringLiteral("BrindleUpdateVC");
-    case T::S_IlvanePlus: case T::S_IlvanePlusBoot: case T::S_IlvanePlusReceiver: case T::S_IlvanePlusReceiverBoot:
-    case T::S_Ilvane: case T::S_IlvaneBoot: case T::S_IlvaneReceiver: case T::S_IlvaneReceiverBoot:
-        return QStringLiteral("IlvanePlusUpdateVC");
-    case T::S_QuessaMouse: case T::S_QuessaMouseDongle:
-        return QStringLiteral("QuessaMouseUpdateVC");
-    case T::S_TrevelKeyboard:
-        return QStringLiteral("KeyBoardTrevelUpdateVC");
-    case T::S_Fenlow:
-        return QStringLiteral("FenlowUpdateVC");
-    case T::None:
-        return {};
-    default:
-        // Kinds a family describes take their pages from its descriptor.
-        return {};
-    }
-}
-
-bool RootVC::updateRefreshesHome(DeviceType type)
-{
-    static const QStringList refreshing = {
-        QStringLiteral("QuessaProUpdateVC"), QStringLiteral("BrindleUpdateVC"), QStringLiteral("IlvanePlusUpdateVC"),
-        QStringLiteral("PlinketProUpdateVC"), QStringLiteral("QuessaMouseUpdateVC"),
-        QStringLiteral("KeyBoardTrevelUpdateVC"), QStringLiteral("FenlowUpdateVC"),
-    };
-    return refreshing.contains(updatePageFor(type));
 }
 
 void RootVC::openUpdatePage(DeviceType type, const HomeEntry &model)
@@ -689,12 +610,7 @@ void RootVC::openUpdatePage(DeviceType type, const HomeEntry &model)
         if (e.device == DeviceType::None)
             e.device = type;
         openDescribedPage(d->updatePage, e);
-        return;
     }
-    const QString page = updatePageFor(type);
-    if (page.isEmpty())
-        return;
-    presentDevicePage(page, updateRefreshesHome(type) ? Dismiss::ReturnAndRefresh : Dismiss::Return);
 }
 
 // --- Device queries --------------------------------------------------------
@@ -798,19 +714,8 @@ void RootVC::queryCurrentDevice()
         }
         return;
     }
-    const bool isUSB = entry->isUSB();
-    using T = DeviceType;
-
-    // Every other kind first shows its plain title and picture.
+    // A kind no family describes shows its plain title and picture.
     showDeviceTitleAndImage(entry->device, 0);
-    switch (entry->device) {
-    case T::S_PlinketPro:
-        if (configView)
-            configView->showConnection(isUSB);
-        return;
-    default:
-        return;
-    }
 }
 
 void RootVC::showCardFor(const HomeEntry &entry)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BaseVC.h"
+#include "kit/BaseVC.h"
 #include "app/DeviceHubPort.h"
 #include "app/ModelRegistry.h"
 
@@ -81,7 +81,6 @@ public:
     void secondConfigClicked();
     void upgradeClicked();
     void settingClicked();
-    void openConfigPage();
     void openUpdatePage(DeviceType type, const HomeEntry &model);
 
     // The queries of the device on show.
@@ -89,12 +88,6 @@ public:
     // Lays the card out again for the shown device in another state.
     void showCardFor(const HomeEntry &entry);
     void showBootCard(const ModelDescriptor::BootAnswer &boot);
-
-    // The page each path opens for kinds no family describes (empty: none),
-    // exposed for the shell's tests.
-    static QString configPageFor(DeviceType type);
-    static QString updatePageFor(DeviceType type);
-    static bool updateRefreshesHome(DeviceType type);
 
     DeviceHubPort *hub() const { return m_hub; }
 

@@ -9,6 +9,7 @@
 #include "device/KDeviceManager.h"
 #include "device/PavlinKBDevice.h"
 #include "device/ReceiverManager.h"
+#include "device/ReplyRoutes.h"
 #include "platform/Logging.h"
 
 namespace {
@@ -56,33 +57,19 @@ bool InputReportDispatcher::isHeard(DeviceType kind, QByteArrayView r, bool keyS
     const auto at = [&](qsizetype i) { return i < n ? quint8(r[i]) : quint8(0); };
     if (n >= 11 && at(3) == 0x0B)
         return true; // adapter status, whatever the kind
-    using D = DeviceType;
-    switch (kind) {
-    case D::Lunden:
-    case D::Corvat:
-    case D::CorvatBoot:
-    case D::CorvatReceiver:
-    case D::CorvatWireless:
-    case D::CorvatWire:
-    case D::S_Gassin:
-    case D::S_Plinket:
-    case D::S_PlinketReceiver:
-    case D::S_PlinketReceiverBoot:
-    case D::S_PlinketBoot:
+    const ReplyRoute *route = ReplyRoutes::find(kind);
+    using H = ReplyRoute::Heard;
+    switch (route ? route->heard : H::Always) {
+    case H::UnlessInputState:
         return n < 1 || at(0) != 3;
-    case D::LundenReceiver:
-    case D::LundenReceiverBoot:
-    case D::CorvatWirelessReceiver:
-    case D::S_GassinReceiver:
+    case H::UnlessInputStateOrAwaited:
         return controllerAwaits || n < 1 || at(0) != 3;
-    case D::Keyboard:
-    case D::KeyboardAdapter:
-    case D::PavlinKeyBoard:
-    case D::PavlinKeyBoardReceiver:
+    case H::UnlessKeyState:
         return keyStatesHeard || !(n >= 18 && at(2) == 3 && at(3) == 9);
-    default:
-        return true;
+    case H::Always:
+        break;
     }
+    return true;
 }
 
 void InputReportDispatcher::dispatch(qint32 deviceId, const QByteArray &r)
@@ -98,195 +85,61 @@ void InputReportDispatcher::dispatch(qint32 deviceId, const QByteArray &r)
             m_hub.bootManager().handleBootReport(deviceId, r);
         return;
     }
-    const qsizetype n = r.size();
-    const quint8 b0 = byteAt(r, 0), b2 = byteAt(r, 2), b3 = byteAt(r, 3);
-
-    // Adapter connection status (a keyboard-protocol reply, command 0x0B).
-    if (n >= 11 && b3 == 0x0B) {
-        if ((kind == DeviceType::S_NorrowKeyBoard || kind == DeviceType::S_NorrowKeyBoardReceiver) && b2 == 3) {
-            callSlot(m_hub.handlerNorrowUSBAdatarConnect, byteAt(r, 10) == 1);
-            return;
-        }
-        if (n >= 13 && byteAt(r, 11) == 0x60 && byteAt(r, 12) == 0x20) {
-            if (b2 == 3)
-                callSlot(m_hub.handlerTamskAdatarConnect, int(byteAt(r, 10)));
-            return;
-        }
-        if (kind != DeviceType::S_OrletJoyStickBoot) {
-            if (b2 == 3)
-                callSlot(m_hub.handlerUSBAdatarConnect, byteAt(r, 10) == 1);
-            return;
-        }
-    }
-
-    using D = DeviceType;
-    using V = GamepadReplyParser::Variant;
-    const auto toManager = [&](DataManagerFamily f) { m_hub.deliverToDataManager(f, r); };
-    switch (kind) {
-    case D::Keyboard:
-    case D::KeyboardAdapter:
-    case D::PavlinKeyBoard:
-    case D::PavlinKeyBoardReceiver:
-        keyboardReply(r);
+    const ReplyRoute *route = ReplyRoutes::find(kind);
+    if (adapterStatus(r, route ? route->adapterStatus : ReplyRoute::AdapterStatus::Adapter))
         return;
-    case D::Mouse:
-    case D::MouseAdapter:
-        toManager(DataManagerFamily::Mouse);
-        return;
-    case D::Lunden:
-    case D::Corvat:
-    case D::CorvatBoot:
-    case D::CorvatReceiver:
-    case D::CorvatWireless:
-    case D::CorvatWire:
-    case D::S_Gassin:
-        if (b0 != 3) {
-            hexLine(r);
-            controllerRetryStop(deviceId);
-        }
-        GamepadReplyParser::parse(m_hub, deviceId, r, V::Controller, kind);
-        return;
-    case D::LundenReceiver:
-    case D::LundenReceiverBoot:
-    case D::CorvatWirelessReceiver:
-    case D::S_GassinReceiver:
-        if (b0 != 3)
-            hexLine(r);
-        controllerRetryStop(deviceId);
-        GamepadReplyParser::parse(m_hub, deviceId, r, V::Receiver, kind);
-        return;
-    case D::LundenBootDock:
-    case D::LundenBoot:
-    case D::S_GassinBoot:
-        if (b0 != 3)
-            hexLine(r);
-        controllerRetryStop(deviceId);
-        GamepadReplyParser::parse(m_hub, deviceId, r, V::Bootloader, kind);
-        return;
-    case D::ObrinExtense:
-        controllerRetryStop(deviceId);
-        toManager(DataManagerFamily::ObrinUpdate);
-        return;
-    case D::ObrinReceiver:
-    case D::OmbrelReceiver:
-    case D::Merrow:
-    case D::S_WendleBleAdapter:
-    case D::S_WendleBleAdapterBoot:
-    case D::MerrowXbox:
-        upLine(r);
-        controllerRetryStop(deviceId);
-        m_hub.receiverManager().handleInputReport(r);
-        return;
-    case D::HarnelBlue:
-    case D::CorvatWirelessBoot:
-        controllerRetryStop(deviceId);
-        toManager(DataManagerFamily::HarnelBlue);
-        return;
-    case D::S_Plinket:
-    case D::S_PlinketReceiver:
-    case D::S_PlinketReceiverBoot:
-    case D::S_PlinketBoot:
-        if (b0 == 3)
-            return;
-        controllerRetryStop(deviceId);
-        toManager(DataManagerFamily::Plinket);
-        return;
-    case D::S_Orlet:
-    case D::S_OrletBoot:
-        controllerRetryStop(deviceId);
-        toManager(DataManagerFamily::SOrlet);
-        return;
-    case D::S_OrletJoyStick:
-    case D::S_OrletJoyStickBoot:
-        controllerRetryStop(deviceId);
-        toManager(DataManagerFamily::SOrletJoy);
-        return;
-    case D::S_NorrowKeyBoard:
-    case D::S_NorrowKeyBoardBoot:
-    case D::S_NorrowKeyBoardReceiverBoot:
-    case D::S_WirelessDualQuorl:
-    case D::S_WirelessSingleQuorl:
-    case D::S_WirelessStickQuorl:
-        if (n >= 11 && b3 != 9)
-            upLine(r);
-        keyboardRetryStop(deviceId);
-        toManager(DataManagerFamily::SNorrowKB);
-        return;
-    case D::S_NorrowKeyBoardReceiver:
-        if (b3 != 9)
-            hexLine(r);
-        controllerRetryStop(deviceId);
-        toManager(DataManagerFamily::SNorrowKB);
-        return;
-    case D::S_Sowden:
-        toManager(DataManagerFamily::Sowden);
-        return;
-    case D::S_TamskKB:
-    case D::S_TamskKBBoot:
-    case D::S_TamskKBAdapter:
-    case D::S_TamskKBAdapterBoot: {
-        if (n >= 11)
-            upLine(r);
-        const auto &probe = m_hub.updateProbes.tamskKeyboardUpdating;
-        if (probe && probe() && (n < 19 || readLe16(r, 2) == 0x13))
-            return;
-        keyboardRetryStop(deviceId);
-        toManager(DataManagerFamily::STamskKB);
-        return;
-    }
-    case D::S_TamskMouse:
-    case D::S_TamskMouseBoot:
-        if (n >= 11 && b3 != 9)
-            upLine(r);
-        controllerRetryStop(deviceId);
-        toManager(DataManagerFamily::STamskMouse);
-        return;
-    case D::S_QuessaPro:
-    case D::S_QuessaProVost:
-    case D::S_QuessaProBoot:
-        upLine(r);
-        toManager(DataManagerFamily::QuessaPro);
-        return;
-    case D::S_Brindle:
-    case D::S_BrindleBoot:
-    case D::S_BrindleReceiver:
-    case D::S_BrindleReceiverBoot:
-        upLine(r);
-        toManager(DataManagerFamily::Brindle);
-        return;
-    case D::S_IlvanePlus:
-    case D::S_IlvanePlusBoot:
-    case D::S_IlvanePlusReceiver:
-    case D::S_IlvanePlusReceiverBoot:
-    case D::S_Ilvane:
-    case D::S_IlvaneBoot:
-    case D::S_IlvaneReceiver:
-    case D::S_IlvaneReceiverBoot:
-        toManager(DataManagerFamily::IlvanePlus);
-        return;
-    case D::S_PlinketPro:
-    case D::S_PlinketProBoot:
-    case D::S_PlinketProReceiver:
-    case D::S_PlinketProReceiverBoot:
-        toManager(DataManagerFamily::PlinketPro);
-        return;
-    case D::S_QuessaMouse:
-        toManager(DataManagerFamily::QuessaMouse);
-        return;
-    case D::S_TrevelKeyboard:
-        toManager(DataManagerFamily::TrevelKB);
-        return;
-    case D::S_Fenlow:
-        toManager(DataManagerFamily::Fenlow);
-        return;
-    case D::None:
+    if (kind == DeviceType::None) {
         controllerRetryStop(deviceId);
         m_hub.bootManager().handleBootReport(deviceId, r);
         return;
-    default:
+    }
+    if (!route || !route->route) {
+        debugLog() << QStringLiteral("no reply route for %1: report dropped").arg(deviceTypeName(kind));
         return;
     }
+    route->route(RoutedReply(*this, m_hub, deviceId, r, kind));
 }
+
+// An adapter connection status (a keyboard-protocol reply, command 0x0B)
+// goes to its handler slot; true when the report ends there.
+bool InputReportDispatcher::adapterStatus(const QByteArray &r, ReplyRoute::AdapterStatus rule)
+{
+    const qsizetype n = r.size();
+    const quint8 b2 = byteAt(r, 2), b3 = byteAt(r, 3);
+    if (n < 11 || b3 != 0x0B)
+        return false;
+    using A = ReplyRoute::AdapterStatus;
+    if (rule == A::OwnAdapter && b2 == 3) {
+        callSlot(m_hub.handlerNorrowUSBAdatarConnect, byteAt(r, 10) == 1);
+        return true;
+    }
+    if (n >= 13 && byteAt(r, 11) == 0x60 && byteAt(r, 12) == 0x20) {
+        if (b2 == 3)
+            callSlot(m_hub.handlerTamskAdatarConnect, int(byteAt(r, 10)));
+        return true;
+    }
+    if (rule == A::RoutedOn)
+        return false;
+    if (b2 == 3)
+        callSlot(m_hub.handlerUSBAdatarConnect, byteAt(r, 10) == 1);
+    return true;
+}
+
+// --- What a route hands a report to ------------------------------------------
+
+void RoutedReply::logHex() const { hexLine(m_report); }
+void RoutedReply::logArrival() const { upLine(m_report); }
+void RoutedReply::endControllerWait() const { m_dispatcher.controllerRetryStop(m_deviceId); }
+void RoutedReply::endKeyboardWait() const { m_dispatcher.keyboardRetryStop(m_deviceId); }
+void RoutedReply::toDataManager(DataManagerFamily family) const { m_hub.deliverToDataManager(family, m_report); }
+
+void RoutedReply::toControllerParser(GamepadReplyParser::Variant variant) const
+{
+    GamepadReplyParser::parse(m_hub, m_deviceId, m_report, variant, m_kind);
+}
+
+void RoutedReply::toReceiverManager() const { m_hub.receiverManager().handleInputReport(m_report); }
+void RoutedReply::toKeyboardParser() const { m_dispatcher.keyboardReply(m_report); }
 
 void InputReportDispatcher::keyboardReply(const QByteArray &r)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/DeviceType.h"
+#include "device/ReplyRoutes.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -8,12 +9,14 @@
 
 class HIDManager;
 
-// Routes every input report by the current device kind: adapter status and
-// keyboard replies to the hub's handler slots, live key states to the key
-// sink (throttled), controller / receiver / bootloader replies to the
-// controller reply parser, identity reports to the BootManager, receiver
-// replies to the ReceiverManager, and every other family's reports to the
-// data manager registered for it. It never answers the device.
+// Routes every input report by the current device kind: adapter status to
+// the hub's handler slots, identity reports (no kind yet) to the
+// BootManager, and every other report along the route the kind's family
+// registered (ReplyRoutes): to the shared parsers (keyboard replies and
+// live key states, controller / receiver / bootloader replies, the
+// ReceiverManager) or to the family's data manager. A kind no family
+// routes has its reports dropped, with a log line. It never answers the
+// device.
 //
 // Every report carries the id of the device it came from. It ends only that
 // device's pending requests and resends, and while a request to another
@@ -35,6 +38,8 @@ public:
     static bool isHeard(DeviceType kind, QByteArrayView report, bool keyStatesHeard, bool controllerAwaits);
 
 private:
+    friend class RoutedReply;
+    bool adapterStatus(const QByteArray &report, ReplyRoute::AdapterStatus rule);
     void keyboardReply(const QByteArray &report);
     void keyState(const QByteArray &report);
     void controllerRetryStop(qint32 deviceId);

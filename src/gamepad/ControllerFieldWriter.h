@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gamepad/ChunkedTransfer.h"
+#include "device/ChunkedTransfer.h"
 
 #include <QByteArray>
 #include <QObject>

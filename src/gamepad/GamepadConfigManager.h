@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gamepad/ChunkedTransfer.h"
+#include "device/ChunkedTransfer.h"
 
 #include "device/GamepadEnums.h"
 #include "device/GamepadHeader.h"

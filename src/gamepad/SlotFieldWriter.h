@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gamepad/ChunkedTransfer.h"
+#include "device/ChunkedTransfer.h"
 #include "gamepad/ControllerKeyCatalogue.h"
 
 #include "device/GamepadEnums.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "device/PavlinCmd.h"
-#include "gamepad/ChunkedTransfer.h"
-#include "gamepad/ConfigTransferLink.h"
+#include "device/ChunkedTransfer.h"
+#include "device/ConfigTransferLink.h"
 #include "platform/Scheduler.h"
 
 #include <QByteArray>

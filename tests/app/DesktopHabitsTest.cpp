@@ -1,7 +1,7 @@
 #include "ShellHarness.h"
 
 #include "app/MainWindow.h"
-#include "app/PlaceholderPage.h"
+#include "kit/PlaceholderPage.h"
 #include "app/RootConfigView.h"
 #include "app/RootVC.h"
 #include "kit/KCustomAlertView.h"

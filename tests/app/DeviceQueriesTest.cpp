@@ -1,6 +1,6 @@
 #include "ShellHarness.h"
 
-#include "app/PlaceholderPage.h"
+#include "kit/PlaceholderPage.h"
 #include "app/RootConfigView.h"
 #include "app/RootVC.h"
 #include "device/GamepadHeader.h"

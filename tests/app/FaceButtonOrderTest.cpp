@@ -6,8 +6,8 @@
 #include "gamepad/views/ControllerMacroTabPage.h"
 #include "gamepad/views/ControllerMappingView.h"
 #include "gamepad/views/CustomImageView.h"
-#include "gamepad/CorvatModel.h"
-#include "gamepad/SGassinModel.h"
+#include "models/corvat/CorvatModel.h"
+#include "models/gassin/SGassinModel.h"
 
 #include <QWidget>
 
@@ -38,9 +38,9 @@ void faceTestSetSlotKeyMap(const std::string &family, const std::array<quint32, 
     if (family == "lunden")
         data.currentGamepadConfig.mapKey.key = keys;
     else if (family == "corvat")
-        data.currentCorvatConfig.mapKey.key = keys;
+        CorvatConfigData::shared().currentCorvatConfig.mapKey.key = keys;
     else
-        data.currentSGassinConfig.mapKey.key = keys;
+        SGassinConfigData::shared().currentSGassinConfig.mapKey.key = keys;
 }
 
 } // namespace
@@ -79,12 +79,12 @@ TEST_F(FaceButtonOrderTest, MappingAndMacroTabsShowOneOrder)
                      (remapped ? " with A sending Y" : ""));
         GamepadManager::shared().currentPlatform = c.platform;
         data.currentGamepadConfig = GamepadSlotConfig::defaultConfig(c.platform);
-        data.currentCorvatConfig = CorvatSlotModel::defaultModel();
-        data.currentSGassinConfig = SGassinSlotModel::defaultModel();
+        CorvatConfigData::shared().currentCorvatConfig = CorvatSlotModel::defaultModel();
+        SGassinConfigData::shared().currentSGassinConfig = SGassinSlotModel::defaultModel();
         if (remapped) {
             auto keys = std::string(c.family) == "lunden" ? data.currentGamepadConfig.mapKey.key
-                        : std::string(c.family) == "corvat" ? data.currentCorvatConfig.mapKey.key
-                                                            : data.currentSGassinConfig.mapKey.key;
+                        : std::string(c.family) == "corvat" ? CorvatConfigData::shared().currentCorvatConfig.mapKey.key
+                                                            : SGassinConfigData::shared().currentSGassinConfig.mapKey.key;
             keys[0] = quint32(rawValue(KeyMap::K_Y));
             faceTestSetSlotKeyMap(c.family, keys);
         }
@@ -111,6 +111,6 @@ TEST_F(FaceButtonOrderTest, MappingAndMacroTabsShowOneOrder)
     GamepadManager::shared().currentPlatform = GamepadMode::none;
     KSaveKeyData::shared().isNeedSync = true;
     data.currentGamepadConfig = GamepadSlotConfig::defaultConfig();
-    data.currentCorvatConfig = CorvatSlotModel::defaultModel();
-    data.currentSGassinConfig = SGassinSlotModel::defaultModel();
+    CorvatConfigData::shared().currentCorvatConfig = CorvatSlotModel::defaultModel();
+    SGassinConfigData::shared().currentSGassinConfig = SGassinSlotModel::defaultModel();
 }

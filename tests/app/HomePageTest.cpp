@@ -3,7 +3,7 @@
 #include "app/MainWindow.h"
 #include "platform/Localizer.h"
 #include <QPushButton>
-#include "app/PlaceholderPage.h"
+#include "kit/PlaceholderPage.h"
 #include "app/RootConfigView.h"
 #include "app/RootVC.h"
 #include "kit/KImageButtons.h"

@@ -5,7 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/PavlinSettingVC.h"
 #include "app/QtTranslations.h"
-#include "app/PlaceholderPage.h"
+#include "kit/PlaceholderPage.h"
 #include "app/RootConfigView.h"
 #include "app/RootVC.h"
 #include "app/SettingTableView.h"

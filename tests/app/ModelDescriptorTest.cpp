@@ -2,7 +2,7 @@
 #include "sample_model/SampleModel.h"
 
 #include "app/ModelRegistry.h"
-#include "app/PlaceholderPage.h"
+#include "kit/PlaceholderPage.h"
 #include "app/RootConfigView.h"
 #include "app/RootVC.h"
 #include "kit/KImageButtons.h"
@@ -20,6 +20,7 @@ protected:
     void SetUp() override
     {
         VirtualTimeTest::SetUp();
+        installSampleModel();
         ModelRegistry::registerPages();
         h = std::make_unique<ShellHarness>(scheduler);
         ASSERT_EQ(h->launch(), AppDelegate::LaunchResult::Launched);
@@ -132,8 +133,72 @@ TEST_F(ModelDescriptors, LegacyReceiversOpenTheirUpdatePage)
     h->settle();
     ASSERT_EQ(h->carousel(), QList<DeviceType>{DeviceType::CorvatReceiver});
     ASSERT_NE(ModelRegistry::find(DeviceType::CorvatReceiver), nullptr);
-    EXPECT_EQ(RootVC::updatePageFor(DeviceType::CorvatReceiver), QString()) << "no built-in switch row left";
+    HomeEntry receiver;
+    receiver.device = DeviceType::CorvatReceiver;
+    const auto page = ModelRegistry::find(DeviceType::CorvatReceiver)->updatePage(receiver);
+    ASSERT_TRUE(page.has_value()) << "the family names the update page";
+    EXPECT_EQ(page->pageClass, "RRRRRRVC");
     QTest::mouseClick(h->home()->configView->upgradeBtn, Qt::LeftButton);
     h->settle();
     EXPECT_NE(qobject_cast<RRRRRRVC *>(h->home()->currentChildViewController.data()), nullptr);
+}
+
+// The families that have no pages of their own yet keep the pages, return
+// rules and cards the home page gave their kinds.
+TEST_F(ModelDescriptors, FamiliesWithoutPagesYetKeepTheirHomeRules)
+{
+    using D = DeviceType;
+    struct Case {
+        D kind;
+        QString configPage; // empty: the card's configuration button opens nothing
+        QString updatePage;
+        bool refreshHomeOnReturn;
+        bool firmwareOnly;
+    };
+    const QList<Case> cases = {
+        {D::S_QuessaMouse, "QuessaMouseMainVC", "QuessaMouseUpdateVC", true, false},
+        {D::S_QuessaMouseDongle, "", "QuessaMouseUpdateVC", true, false},
+        {D::S_Tobren2, "", "Tobren2UpdateVC", false, true},
+        {D::S_Tobren2Receiver, "", "Tobren2UpdateVC", false, true},
+        {D::S_QuessaPro, "", "QuessaProUpdateVC", true, true},
+        {D::S_QuessaProVost, "", "QuessaProUpdateVC", true, true},
+        {D::S_QuessaProBoot, "", "QuessaProUpdateVC", true, true},
+        {D::S_Brindle, "", "BrindleUpdateVC", true, true},
+        {D::S_BrindleBoot, "", "BrindleUpdateVC", true, true},
+        {D::S_BrindleReceiver, "", "BrindleUpdateVC", true, true},
+        {D::S_BrindleReceiverBoot, "", "BrindleUpdateVC", true, true},
+        {D::S_IlvanePlus, "", "IlvanePlusUpdateVC", true, true},
+        {D::S_IlvanePlusBoot, "", "IlvanePlusUpdateVC", true, true},
+        {D::S_IlvanePlusReceiver, "", "IlvanePlusUpdateVC", true, true},
+        {D::S_IlvanePlusReceiverBoot, "", "IlvanePlusUpdateVC", true, true},
+        {D::S_Ilvane, "", "IlvanePlusUpdateVC", true, true},
+        {D::S_IlvaneBoot, "", "IlvanePlusUpdateVC", true, true},
+        {D::S_IlvaneReceiver, "", "IlvanePlusUpdateVC", true, true},
+        {D::S_IlvaneReceiverBoot, "", "IlvanePlusUpdateVC", true, true},
+        {D::S_Fenlow, "", "FenlowUpdateVC", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(deviceTypeName(c.kind).toStdString());
+        const ModelDescriptor *d = ModelRegistry::find(c.kind);
+        ASSERT_NE(d, nullptr);
+        HomeEntry entry;
+        entry.device = c.kind;
+        const auto config = d->configPage ? d->configPage(entry) : std::nullopt;
+        EXPECT_EQ(config ? config->pageClass : QString(), c.configPage);
+        ASSERT_TRUE(d->updatePage);
+        const auto update = d->updatePage(entry);
+        ASSERT_TRUE(update.has_value());
+        EXPECT_EQ(update->pageClass, c.updatePage);
+        EXPECT_EQ(update->refreshHomeOnReturn, c.refreshHomeOnReturn);
+        EXPECT_FALSE(update->usbOnly);
+        QList<ModelDescriptor::Button> buttons;
+        if (d->cardButtons)
+            for (const auto &b : d->cardButtons(c.kind, entry))
+                buttons << b.button;
+        else
+            buttons = {ModelDescriptor::Button::Config, ModelDescriptor::Button::Firmware};
+        EXPECT_EQ(buttons, c.firmwareOnly ? QList<ModelDescriptor::Button>{ModelDescriptor::Button::Firmware}
+                                          : (QList<ModelDescriptor::Button>{ModelDescriptor::Button::Config,
+                                                                            ModelDescriptor::Button::Firmware}));
+    }
 }

@@ -1,11 +1,11 @@
 #include "support/TestSupport.h"
 
-#include "app/BaseVC.h"
+#include "kit/BaseVC.h"
 #include "platform/Localizer.h"
 #include <QCoreApplication>
 #include <QPushButton>
-#include "app/PageFactory.h"
-#include "app/PlaceholderPage.h"
+#include "kit/PageFactory.h"
+#include "kit/PlaceholderPage.h"
 
 #include <QPointer>
 

@@ -28,10 +28,10 @@
 #include "models/corvat/CorvatConfigVC.h"
 #include "gamepad/views/GamepadConfigTableView.h"
 #include "kit/PopTableView.h"
-#include "macro/LundenCacheManager.h"
+#include "models/lunden/LundenCacheManager.h"
 #include "models/lunden/LundenKeyCatalogue.h"
 #include "gamepad/views/ControllerMacroTabPage.h"
-#include "macro/LundenMacroCacheManager.h"
+#include "macro/ControllerMacroCacheManager.h"
 #include "gamepad/views/StickTabPage.h"
 #include "gamepad/views/TriggerTabPage.h"
 #include "gamepad/views/VibrationTabPage.h"
@@ -44,8 +44,8 @@
 #include "models/corvat/CorvatLightDownView.h"
 #include "models/corvat/CorvatLightView.h"
 #include "kit/CircleRingView.h"
-#include "macro/PlinketMacroRecorder.h"
-#include "macro/PlinketMacroSteps.h"
+#include "models/plinket/PlinketMacroRecorder.h"
+#include "models/plinket/PlinketMacroSteps.h"
 #include "models/corvat/CorvatGyroscopeTab.h"
 #include "models/corvat/CorvatFunctionVC.h"
 #include "models/corvat/CorvatTopView.h"
@@ -342,8 +342,8 @@ TEST_P(Screenshots, LundenMacroTab)
     GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
     KSaveGamepadData::shared().currentGamepadConfig = GamepadSlotConfig::defaultConfig(GamepadMode::switchMode);
     KSaveKeyData::shared().isNeedSync = false;
-    auto &cache = LundenMacroCacheManager::shared();
-    LundenMacroDataModel cached;
+    auto &cache = ControllerMacroCacheManager::shared();
+    ControllerMacroDataModel cached;
     cached.model.setNameText(QStringLiteral("Combo"));
     cached.model.cyclesNum = 1;
     cached.lundenDatas = {RecordContent{30, 1, 0, 0x8080, 0x8080}, RecordContent{60, 0, 0, 0x8080, 0x8080}};
@@ -585,8 +585,8 @@ TEST_P(Screenshots, CorvatLightingTab)
 TEST_P(Screenshots, PlinketMacroRecorder)
 {
     plug("plinket");
-    auto *rec = PlinketMacroRecorder::make(LundenMacroCacheManager::plinket(), h->window());
-    LundenMacroDataModel m;
+    auto *rec = PlinketMacroRecorder::make(ControllerMacroCacheManager::plinket(), h->window());
+    ControllerMacroDataModel m;
     m.model.setNameText(QStringLiteral("Hadouken"));
     m.model.cyclesNum = 1;
     using S = PavlinKeyStatusEnum;
@@ -617,12 +617,12 @@ TEST_P(Screenshots, CorvatMacroTab)
     GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
     CorvatConfigData::shared().currentCorvatConfig = CorvatSlotModel::defaultModel();
     KSaveKeyData::shared().isNeedSync = false;
-    auto &cache = LundenMacroCacheManager::shared();
-    LundenMacroDataModel cached;
+    auto &cache = ControllerMacroCacheManager::shared();
+    ControllerMacroDataModel cached;
     cached.model.setNameText(QStringLiteral("Burst"));
     cached.model.cyclesNum = 1;
     cached.lundenDatas = {RecordContent{30, 1, 0, 0x8080, 0x8080}, RecordContent{60, 0, 0, 0x8080, 0x8080}};
-    LundenMacroDataModel other = cached;
+    ControllerMacroDataModel other = cached;
     other.model.setNameText(QStringLiteral("Reload"));
     cache.saveMacros({cached, other}, GamepadMode::xinputMode);
 
@@ -777,7 +777,7 @@ TEST_P(Screenshots, SGassinMacroTab)
     GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
     KSaveKeyData::shared().isNeedSync = true;
 
-    LundenMacroDataModel bound;
+    ControllerMacroDataModel bound;
     bound.model.setNameText(QStringLiteral("Burst"));
     bound.model.cyclesNum = 1;
     bound.model.keyMap = quint32(rawValue(KeyMap::K_B));
@@ -798,11 +798,11 @@ TEST_P(Screenshots, SGassinMacroTab)
     slot.recordMacroFun.totalCnt = 1;
     slot.recordMacroFun.record[0] = bound.model;
 
-    LundenMacroDataModel cached;
+    ControllerMacroDataModel cached;
     cached.model.setNameText(QStringLiteral("Combo"));
     cached.model.cyclesNum = 1;
     cached.lundenDatas = {RecordContent{30, 0x0010, 0, 0x7F7F, 0x7F7F}, RecordContent{0, 0, 0, 0x7F7F, 0x7F7F}};
-    LundenMacroCacheManager::sgassin().saveMacros({cached}, GamepadMode::xinputMode);
+    ControllerMacroCacheManager::sgassin().saveMacros({cached}, GamepadMode::xinputMode);
 
     QWidget host;
     host.resize(1100, 640);
@@ -822,7 +822,7 @@ TEST_P(Screenshots, SGassinMacroTab)
     h->settle();
     save(&host, QStringLiteral("sgassin-macro-editor"));
     made.reset();
-    LundenMacroCacheManager::sgassin().saveMacros({}, GamepadMode::xinputMode);
+    ControllerMacroCacheManager::sgassin().saveMacros({}, GamepadMode::xinputMode);
     slot = SGassinSlotModel::defaultModel();
     GamepadManager::shared().currentKey = KeyMap::K_N;
     GamepadManager::shared().currentPlatform = GamepadMode::none;
@@ -1118,9 +1118,9 @@ TEST_P(Screenshots, PlinketProMacroRecorderAndLightingTabs)
     slot.recordMacroFun.record[0].maxSteps = 3;
     slot.recordMacroFun.record[0].cyclesNum = 1;
     slot.recordMacroFun.record[0].keyMap = 0x20; // Key_X on Switch
-    LundenMacroCacheManager &cache = LundenMacroCacheManager::plinketPro();
+    ControllerMacroCacheManager &cache = ControllerMacroCacheManager::plinketPro();
     cache.saveMacros({}, GamepadMode::switchMode);
-    LundenMacroDataModel cached;
+    ControllerMacroDataModel cached;
     cached.model.setNameText(QStringLiteral("Shoryuken"));
     cached.model.cyclesNum = 1;
     cache.addMacro(cached, GamepadMode::switchMode);
@@ -1516,9 +1516,9 @@ TEST_P(Screenshots, PlinketXboxMacroTabAndRecorder)
         region.append(s.toBytes());
     region.resize(0x1000, char(0xFF));
     d->setMacroRegion(0, 1, region);
-    LundenMacroCacheManager &cache = plinketMacroCache();
+    ControllerMacroCacheManager &cache = plinketMacroCache();
     cache.saveMacros({}, GamepadMode::switchMode);
-    LundenMacroDataModel cached;
+    ControllerMacroDataModel cached;
     cached.model.setNameText(QStringLiteral("Shoryuken"));
     cached.model.cyclesNum = 1;
     cache.addMacro(cached, GamepadMode::switchMode);
@@ -2124,7 +2124,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, Screenshots, ::testing::Values("en", "zh-Han
                              return std::string(info.param[0] == 'e' ? "English" : "Chinese");
                          });
 
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "gamepad/views/ControllerMappingView.h"
 #include "gamepad/views/ControllerTabPage.h"
 #include "gamepad/views/FunctionPageParts.h"

@@ -3,8 +3,8 @@
 #include "keyboard/KeyboardStores.h"
 #include "kit/Hud.h"
 #include "kit/StoreNotice.h"
-#include "macro/LundenCacheManager.h"
-#include "macro/LundenMacroCacheManager.h"
+#include "models/lunden/LundenCacheManager.h"
+#include "macro/ControllerMacroCacheManager.h"
 #include "macro/MacroDataManager.h"
 #include "macro/MacroListStore.h"
 #include "models/corvat/CorvatCacheManager.h"
@@ -38,20 +38,20 @@ const QList<ModelStore> &modelStores()
     static const QList<ModelStore> stores = {
         {"Lunden profiles", [] { return LundenCacheManager::shared().key(GamepadMode::switchMode); },
          [] { LundenCacheManager::shared().configs(GamepadMode::switchMode); }},
-        {"Lunden macros", [] { return LundenMacroCacheManager::shared().key(GamepadMode::xinputMode); },
-         [] { LundenMacroCacheManager::shared().macros(GamepadMode::xinputMode); }},
+        {"Lunden macros", [] { return ControllerMacroCacheManager::shared().key(GamepadMode::xinputMode); },
+         [] { ControllerMacroCacheManager::shared().macros(GamepadMode::xinputMode); }},
         {"Corvat profiles", [] { return CorvatCacheManager::shared().key(GamepadMode::none); },
          [] { CorvatCacheManager::shared().keyboardMappingInfos(); }},
         {"S_Gassin profiles", [] { return SGassinCacheManager::shared().key(GamepadMode::none); },
          [] { SGassinCacheManager::shared().keyboardMappingInfos(); }},
-        {"S_Gassin macros", [] { return LundenMacroCacheManager::sgassin().key(GamepadMode::switchMode); },
-         [] { LundenMacroCacheManager::sgassin().macros(GamepadMode::switchMode); }},
-        {"PlinketPro macros", [] { return LundenMacroCacheManager::plinketPro().key(GamepadMode::xinputMode); },
-         [] { LundenMacroCacheManager::plinketPro().macros(GamepadMode::xinputMode); }},
+        {"S_Gassin macros", [] { return ControllerMacroCacheManager::sgassin().key(GamepadMode::switchMode); },
+         [] { ControllerMacroCacheManager::sgassin().macros(GamepadMode::switchMode); }},
+        {"PlinketPro macros", [] { return ControllerMacroCacheManager::plinketPro().key(GamepadMode::xinputMode); },
+         [] { ControllerMacroCacheManager::plinketPro().macros(GamepadMode::xinputMode); }},
         {"Plinket profiles", [] { return PlinketCacheManager::shared().key(GamepadMode::dinputMode); },
          [] { PlinketCacheManager::shared().configs(GamepadMode::dinputMode); }},
-        {"Plinket macros", [] { return LundenMacroCacheManager::plinket().key(GamepadMode::xinputMode); },
-         [] { LundenMacroCacheManager::plinket().macros(GamepadMode::xinputMode); }},
+        {"Plinket macros", [] { return ControllerMacroCacheManager::plinket().key(GamepadMode::xinputMode); },
+         [] { ControllerMacroCacheManager::plinket().macros(GamepadMode::xinputMode); }},
         {"Plinket keyboard macros", [] { return MacroDataManager::key(MacroDeviceType::Plinket); },
          [] { MacroDataManager::shared().macros(MacroDeviceType::Plinket); }},
         {"SNorrow profiles", [] { return KeyboardProfileStore::sNorrow().key(); },

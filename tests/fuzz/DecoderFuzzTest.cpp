@@ -20,7 +20,7 @@
 #include "keyboard/KeyboardPacket.h"
 #include "keyboard/KeyboardRecords.h"
 #include "kit/StoreNotice.h"
-#include "macro/LundenMacroDataModel.h"
+#include "macro/ControllerMacroDataModel.h"
 #include "macro/MacroDataModel.h"
 #include "macro/ProfileStore.h"
 #include "models/corvat/CorvatConfigManager.h"
@@ -35,7 +35,7 @@
 #include "update/CfuProtocol.h"
 #include "update/FirmwareRecords.h"
 #include "update/FirmwareSegments.h"
-#include "update/LundenReceiverUpdate.h"
+#include "update/ControllerReceiverUpdate.h"
 
 #include <gtest/gtest.h>
 
@@ -425,7 +425,7 @@ const QList<DecoderRow> &decoders()
         {"light theme JSON", {"seeds/LEDCustomTheme.json"}, json<LEDCustomTheme>(), jsonOf(LEDCustomTheme{}), 60},
         {"DynamicTheme JSON", {"fixtures/DynamicTheme.json"}, json<DynamicTheme>()},
         {"KeyboardConfig JSON", {"fixtures/KeyboardConfig.json"}, json<KeyboardConfig>()},
-        {"controller macro JSON", {"seeds/LundenMacroDataModel.json"}, json<LundenMacroDataModel>(), jsonOf(LundenMacroDataModel{})},
+        {"controller macro JSON", {"seeds/ControllerMacroDataModel.json"}, json<ControllerMacroDataModel>(), jsonOf(ControllerMacroDataModel{})},
         {"keyboard macro JSON", {"seeds/MacroDataModel.json"}, json<MacroDataModel>(), jsonOf(MacroDataModel{})},
         {"profile store", {"seeds/ProfileList.json"}, profileStore<GamepadSlotConfig>(),
          jsonListOf(GamepadSlotConfig::defaultConfig(GamepadMode::switchMode)), 30},

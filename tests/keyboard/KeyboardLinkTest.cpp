@@ -1,7 +1,7 @@
 #include "hub/HubFixture.h"
 
 #include "emulator/EmulatedKeyboard.h"
-#include "gamepad/ChunkedTransfer.h"
+#include "device/ChunkedTransfer.h"
 #include "keyboard/KeyboardConfigLink.h"
 #include "keyboard/KeyboardPacket.h"
 

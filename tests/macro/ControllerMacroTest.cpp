@@ -1,5 +1,5 @@
 #include "macro/ControllerMacroSteps.h"
-#include "macro/LundenMacroCacheManager.h"
+#include "macro/ControllerMacroCacheManager.h"
 #include "platform/Settings.h"
 
 #include <gtest/gtest.h>
@@ -33,9 +33,9 @@ QList<PavlinMacroKeyModel> normalised(QList<PavlinMacroKeyModel> items)
     return items;
 }
 
-LundenMacroDataModel macroNamed(const QByteArray &name, quint16 ms = 10)
+ControllerMacroDataModel macroNamed(const QByteArray &name, quint16 ms = 10)
 {
-    LundenMacroDataModel m;
+    ControllerMacroDataModel m;
     m.model.name = name;
     m.lundenDatas = {step(ms, 0x2000), kClosing};
     return m;
@@ -130,22 +130,22 @@ protected:
         s->clear();
         s->sync();
     }
-    LundenMacroCacheManager &cache = LundenMacroCacheManager::shared();
+    ControllerMacroCacheManager &cache = ControllerMacroCacheManager::shared();
 };
 
 TEST_F(ControllerCacheTest, JsonRoundTrip)
 {
-    LundenMacroDataModel m = macroNamed(QByteArray("\0A\0B", 4).leftJustified(32, '\0'));
+    ControllerMacroDataModel m = macroNamed(QByteArray("\0A\0B", 4).leftJustified(32, '\0'));
     m.isActive = true;
     m.model.cyclesNum = 0xFFFFFFFF;
     m.model.intervalMs = 30;
-    auto back = LundenMacroDataModel::fromJson(QJsonDocument::fromJson(QJsonDocument(m.toJson()).toJson()).object());
+    auto back = ControllerMacroDataModel::fromJson(QJsonDocument::fromJson(QJsonDocument(m.toJson()).toJson()).object());
     ASSERT_TRUE(back.has_value()) << back.error().toStdString();
     EXPECT_EQ(*back, m);
     QJsonObject missing = m.toJson();
     missing.remove("isActive");
-    EXPECT_FALSE(LundenMacroDataModel::fromJson(missing).has_value());
-    EXPECT_EQ(LundenMacroDataModel().model.name, QByteArray(32, '\0'));
+    EXPECT_FALSE(ControllerMacroDataModel::fromJson(missing).has_value());
+    EXPECT_EQ(ControllerMacroDataModel().model.name, QByteArray(32, '\0'));
 }
 
 TEST_F(ControllerCacheTest, ModesAreIndependentAndKeyedByCode)
@@ -156,7 +156,7 @@ TEST_F(ControllerCacheTest, ModesAreIndependentAndKeyedByCode)
     EXPECT_TRUE(Settings::open()->contains("LundenMacro_100"));
     EXPECT_TRUE(cache.macros(GamepadMode::switchMode).isEmpty());
     EXPECT_EQ(cache.macros(GamepadMode::none).size(), 1);
-    EXPECT_EQ(LundenMacroCacheManager::plinket().key(GamepadMode::dinputMode), "PlinketMacro_1");
+    EXPECT_EQ(ControllerMacroCacheManager::plinket().key(GamepadMode::dinputMode), "PlinketMacro_1");
 }
 
 TEST_F(ControllerCacheTest, MatchingIsByExactNameBytes)

@@ -7,9 +7,9 @@
 #include "macro/ControllerMacroSteps.h"
 #include "macro/CountTableView.h"
 #include "macro/CustomTextView.h"
-#include "macro/GamePadMacroRecordView.h"
+#include "gamepad/views/GamePadMacroRecordView.h"
 #include "macro/PavlinKeyboardFlashTransport.h"
-#include "macro/LundenMacroCacheManager.h"
+#include "macro/ControllerMacroCacheManager.h"
 #include "macro/MacroCreateView.h"
 #include "macro/MacroDataManager.h"
 #include "macro/MacroStepCollectionView.h"
@@ -56,16 +56,16 @@ protected:
     {
         EditorTest::SetUp();
         rec.resize(1000, 700);
-        rec.handlerDiss = [this](const LundenMacroDataModel &m) { handed.append(m); };
+        rec.handlerDiss = [this](const ControllerMacroDataModel &m) { handed.append(m); };
     }
-    LundenMacroDataModel named(const QString &name)
+    ControllerMacroDataModel named(const QString &name)
     {
-        LundenMacroDataModel m;
+        ControllerMacroDataModel m;
         m.model.setNameText(name);
         return m;
     }
     GamePadMacroRecordView rec;
-    QList<LundenMacroDataModel> handed;
+    QList<ControllerMacroDataModel> handed;
 };
 
 } // namespace
@@ -153,13 +153,13 @@ TEST_F(RecorderTest, SavingInactiveMacroCachesItAndHandsBackTheEmptyMacro)
 {
     rec.currentPlatform = GamepadMode::xinputMode;
     auto m = named("Cached");
-    LundenMacroCacheManager::shared().addMacro(m, GamepadMode::xinputMode);
+    ControllerMacroCacheManager::shared().addMacro(m, GamepadMode::xinputMode);
     rec.loadMacro(m);
     rec.items = {kd("A"), dl("120"), ku("A")};
     rec.saveMacro();
     ASSERT_EQ(handed.size(), 1);
-    EXPECT_EQ(handed.first(), LundenMacroDataModel());
-    const auto cached = LundenMacroCacheManager::shared().macros(GamepadMode::xinputMode);
+    EXPECT_EQ(handed.first(), ControllerMacroDataModel());
+    const auto cached = ControllerMacroCacheManager::shared().macros(GamepadMode::xinputMode);
     ASSERT_EQ(cached.size(), 1);
     EXPECT_EQ(cached.first().lundenDatas, ControllerMacroSteps::macroRecords(rec.items));
     EXPECT_FALSE(rec.isRecordMacro());
@@ -180,7 +180,7 @@ TEST_F(RecorderTest, SavingActiveMacroHandsItToTheHost)
     ASSERT_EQ(handed.size(), 1);
     EXPECT_TRUE(handed.first().isActive);
     EXPECT_EQ(handed.first().lundenDatas.size(), 2);
-    EXPECT_TRUE(LundenMacroCacheManager::shared().macros(GamepadMode::switchMode).isEmpty());
+    EXPECT_TRUE(ControllerMacroCacheManager::shared().macros(GamepadMode::switchMode).isEmpty());
 }
 
 TEST_F(RecorderTest, BackAsksBeforeDroppingChanges)

@@ -10,7 +10,7 @@
 #include "emulator/DeviceEmulators.h"
 #include "emulator/EmulatedHidBackend.h"
 #include "emulator/EmulatedHomeController.h"
-#include "macro/GamePadMacroRecordView.h"
+#include "gamepad/views/GamePadMacroRecordView.h"
 
 #include <memory>
 
@@ -78,7 +78,7 @@ protected:
 TEST_F(RecorderDevice, ShownRecorderTurnsTheControllersButtonPressesIntoSteps)
 {
     plug(QStringLiteral("sgassin"), DeviceType::S_Gassin);
-    rec->loadMacro(LundenMacroDataModel());
+    rec->loadMacro(ControllerMacroDataModel());
     EXPECT_TRUE(GamepadManager::shared().isRecordMacro);
     rec->show();
     poll(); // nothing pressed yet
@@ -111,7 +111,7 @@ TEST_F(RecorderDevice, ShownRecorderTurnsTheControllersButtonPressesIntoSteps)
 TEST_F(RecorderDevice, LundenAndCorvatRecordThroughTheFunctionPagesKeyPoll)
 {
     plug(QStringLiteral("lunden"), DeviceType::Lunden);
-    rec->loadMacro(LundenMacroDataModel());
+    rec->loadMacro(ControllerMacroDataModel());
     rec->show();
     EXPECT_TRUE(GamepadManager::shared().controlNeedStop);
     rec->toggleRecording();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/RecordMacroFunRecord.h"
-#include "macro/LundenMacroDataModel.h"
+#include "macro/ControllerMacroDataModel.h"
 
 #include <QList>
 #include <QStringList>
@@ -27,10 +27,10 @@ inline QByteArray stepBytes(const QList<RecordContent> &s)
     return b;
 }
 
-inline LundenMacroDataModel macro(const QString &name, const QList<RecordContent> &s, quint32 keyMap = 0,
+inline ControllerMacroDataModel macro(const QString &name, const QList<RecordContent> &s, quint32 keyMap = 0,
                                   quint16 region = 0)
 {
-    LundenMacroDataModel m;
+    ControllerMacroDataModel m;
     m.model.setNameText(name);
     m.model.maxSteps = quint16(s.size());
     m.model.offset = region;
@@ -49,7 +49,7 @@ inline QByteArray fullTable(const QList<RecordMacroContent> &records)
     t.flag = recordTag;
     t.totalCnt = quint8(records.size());
     for (int i = 0; i < RecordMacroFunRecord::entryCount; ++i)
-        t.record[i] = i < records.size() ? records.at(i) : LundenMacroDataModel::emptyHeader();
+        t.record[i] = i < records.size() ? records.at(i) : ControllerMacroDataModel::emptyHeader();
     return t.toBytes();
 }
 
@@ -73,7 +73,7 @@ inline QList<RecordMacroContent> tableRecords(const QByteArray &bytes)
     return t ? tableRecords(*t) : QList<RecordMacroContent>{};
 }
 
-inline QStringList names(const QList<LundenMacroDataModel> &rows)
+inline QStringList names(const QList<ControllerMacroDataModel> &rows)
 {
     QStringList n;
     for (const auto &r : rows)

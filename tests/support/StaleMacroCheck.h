@@ -10,7 +10,7 @@
 struct MacroTabDriver {
     // A fresh tab on a slot with no macro bound, the family's cache of the
     // current mode holding `cached`.
-    std::function<void(const QList<LundenMacroDataModel> &cached)> open;
+    std::function<void(const QList<ControllerMacroDataModel> &cached)> open;
     // Picks the button `key` (the family's catalogue index).
     std::function<void(int key)> pick;
     // The row menu's first choice (enable, or remove the picked button).

@@ -2,7 +2,7 @@
 #include "UpdateTestHelpers.h"
 
 #include "update/BlockFirmwareEngine.h"
-#include "update/CorvatReceiverFraming.h"
+#include "models/legacy_receivers/CorvatReceiverFraming.h"
 #include "update/HubBootLink.h"
 
 #include "device/GamepadDevice.h"

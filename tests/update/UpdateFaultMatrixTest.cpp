@@ -8,7 +8,7 @@
 #include "support/TestSupport.h"
 
 #include "update/BlockFirmwareEngine.h"
-#include "update/CorvatReceiverFraming.h"
+#include "models/legacy_receivers/CorvatReceiverFraming.h"
 #include "update/GamepadBootLink.h"
 #include "update/HubBootLink.h"
 #include "update/ReceiverFirmwareUpdate.h"
@@ -499,8 +499,8 @@ public:
         m_update = std::make_unique<CorvatFirmwareUpdate>(&m_hub);
         QObject::connect(m_update.get(), &CorvatFirmwareUpdate::finished,
                          [this](bool ok, const QString &m) { ends.append({ok, m}); });
-        m_writer = std::make_unique<LundenReceiverUpdate>(&m_hub);
-        QObject::connect(m_writer.get(), &LundenReceiverUpdate::finished,
+        m_writer = std::make_unique<ControllerReceiverUpdate>(&m_hub);
+        QObject::connect(m_writer.get(), &ControllerReceiverUpdate::finished,
                          [this](bool ok, const QString &m) { ends.append({ok, m}); });
         replug();
     }
@@ -551,7 +551,7 @@ private:
     const QByteArray m_image = patternBytes(4096 + 300, 21);
     std::unique_ptr<EmulatedCorvatBootloader> m_device;
     std::unique_ptr<CorvatFirmwareUpdate> m_update;
-    std::unique_ptr<LundenReceiverUpdate> m_writer;
+    std::unique_ptr<ControllerReceiverUpdate> m_writer;
 };
 
 std::function<std::unique_ptr<FlowRun>(VirtualScheduler &)> corvatRun(CorvatUpdateRun::Flow flow)

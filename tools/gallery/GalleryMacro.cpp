@@ -5,7 +5,7 @@
 #include "macro/ControllerMacroSteps.h"
 #include "macro/CountTableView.h"
 #include "macro/CustomTextView.h"
-#include "macro/GamePadMacroRecordView.h"
+#include "gamepad/views/GamePadMacroRecordView.h"
 #include "macro/MacroCollectionCell.h"
 #include "macro/MacroCreateView.h"
 #include "macro/MacroTableView.h"
@@ -83,7 +83,7 @@ GallerySection fields(QStringLiteral("Macro: fields, list and tiles"), [] {
 
 GallerySection recorder(QStringLiteral("Macro: controller recorder"), [] {
     auto *rec = new GamePadMacroRecordView;
-    LundenMacroDataModel m;
+    ControllerMacroDataModel m;
     m.model.setNameText(QStringLiteral("Combo"));
     m.model.cyclesNum = 3;
     m.model.intervalMs = 50;

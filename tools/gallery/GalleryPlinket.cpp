@@ -3,9 +3,9 @@
 #include "Gallery.h"
 
 #include "models/plinket/PlinketKeyViews.h"
-#include "macro/LundenMacroCacheManager.h"
-#include "macro/PlinketMacroRecorder.h"
-#include "macro/PlinketMacroSteps.h"
+#include "macro/ControllerMacroCacheManager.h"
+#include "models/plinket/PlinketMacroRecorder.h"
+#include "models/plinket/PlinketMacroSteps.h"
 
 #include <QLabel>
 
@@ -45,8 +45,8 @@ GallerySection keyViews(QStringLiteral("Plinket: button and key pictures"), [] {
 });
 
 GallerySection galleryRecorder(QStringLiteral("Plinket: macro recorder"), [] {
-    auto *rec = PlinketMacroRecorder::make(LundenMacroCacheManager::plinket());
-    LundenMacroDataModel m;
+    auto *rec = PlinketMacroRecorder::make(ControllerMacroCacheManager::plinket());
+    ControllerMacroDataModel m;
     m.model.setNameText(QStringLiteral("Hadouken"));
     m.model.cyclesNum = 1;
     using S = PavlinKeyStatusEnum;

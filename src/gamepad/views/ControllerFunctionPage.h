@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BaseVC.h"
+#include "kit/BaseVC.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerInputPoll.h"
 #include "gamepad/views/FunctionPageParts.h"

@@ -33,18 +33,18 @@ ControllerMacroList::ControllerMacroList(QWidget *parent) : QScrollArea(parent)
             [](int v) { debugLog() << "Scroll Offset Y: " + QString::number(v); });
 }
 
-QList<LundenMacroDataModel> ControllerMacroList::merged(const QList<LundenMacroDataModel> &read,
-                                                        const QList<LundenMacroDataModel> &cached,
+QList<ControllerMacroDataModel> ControllerMacroList::merged(const QList<ControllerMacroDataModel> &read,
+                                                        const QList<ControllerMacroDataModel> &cached,
                                                         SameName sameName)
 {
-    QList<LundenMacroDataModel> rows;
+    QList<ControllerMacroDataModel> rows;
     const auto indexOf = [&rows](const QString &name) -> qsizetype {
         for (qsizetype i = 0; i < rows.size(); ++i)
             if (rows.at(i).model.nameText() == name)
                 return i;
         return -1;
     };
-    for (const LundenMacroDataModel &m : read) {
+    for (const ControllerMacroDataModel &m : read) {
         if (!m.isActive || m.model.keyMap == 0)
             continue;
         const qsizetype i = indexOf(m.model.nameText());
@@ -55,7 +55,7 @@ QList<LundenMacroDataModel> ControllerMacroList::merged(const QList<LundenMacroD
         else
             rows.append(m);
     }
-    for (LundenMacroDataModel m : cached) {
+    for (ControllerMacroDataModel m : cached) {
         if (indexOf(m.model.nameText()) >= 0)
             continue;
         m.model.keyMap = 0;
@@ -64,10 +64,10 @@ QList<LundenMacroDataModel> ControllerMacroList::merged(const QList<LundenMacroD
     return rows;
 }
 
-QList<LundenMacroDataModel> ControllerMacroList::boundFirst(const QList<LundenMacroDataModel> &rows, quint32 key)
+QList<ControllerMacroDataModel> ControllerMacroList::boundFirst(const QList<ControllerMacroDataModel> &rows, quint32 key)
 {
-    QList<LundenMacroDataModel> out = rows;
-    std::ranges::stable_sort(out, [key](const LundenMacroDataModel &a, const LundenMacroDataModel &b) {
+    QList<ControllerMacroDataModel> out = rows;
+    std::ranges::stable_sort(out, [key](const ControllerMacroDataModel &a, const ControllerMacroDataModel &b) {
         return binds(a.model.keyMap, key) && !binds(b.model.keyMap, key);
     });
     return out;
@@ -82,7 +82,7 @@ QString ControllerMacroList::rowText(const RecordMacroContent &model)
 
 double ControllerMacroList::offsetY() const { return verticalScrollBar()->value(); }
 
-void ControllerMacroList::setRows(const QList<LundenMacroDataModel> &rows)
+void ControllerMacroList::setRows(const QList<ControllerMacroDataModel> &rows)
 {
     m_rows = boundFirst(rows, m_key);
     rebuild();

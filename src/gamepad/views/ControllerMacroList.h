@@ -1,6 +1,6 @@
 #pragma once
 
-#include "macro/LundenMacroDataModel.h"
+#include "macro/ControllerMacroDataModel.h"
 
 #include <QList>
 #include <QPointF>
@@ -41,22 +41,22 @@ public:
     // of a name replaces the earlier one (in the earlier one's place)
     // instead of adding its buttons.
     enum class SameName { joinKeys, keepLast };
-    static QList<LundenMacroDataModel> merged(const QList<LundenMacroDataModel> &read,
-                                              const QList<LundenMacroDataModel> &cached,
+    static QList<ControllerMacroDataModel> merged(const QList<ControllerMacroDataModel> &read,
+                                              const QList<ControllerMacroDataModel> &cached,
                                               SameName sameName = SameName::joinKeys);
     // Whether `keyMap` binds the button of mask `key` (never for key 0).
     static bool binds(quint32 keyMap, quint32 key) { return key != 0 && (keyMap & key) != 0; }
     // `rows` with the macros bound to `key` first; each group keeps its order.
-    static QList<LundenMacroDataModel> boundFirst(const QList<LundenMacroDataModel> &rows, quint32 key);
+    static QList<ControllerMacroDataModel> boundFirst(const QList<ControllerMacroDataModel> &rows, quint32 key);
     // A row's text: two spaces and the name without NUL characters.
     static QString rowText(const RecordMacroContent &model);
 
     // Shows `rows` (already merged), bound-first for the current key.
-    void setRows(const QList<LundenMacroDataModel> &rows);
+    void setRows(const QList<ControllerMacroDataModel> &rows);
     // The picked button's mask; the rows are ordered and highlighted again.
     void setCurrentKey(quint32 key);
     quint32 currentKey() const { return m_key; }
-    const QList<LundenMacroDataModel> &rows() const { return m_rows; }
+    const QList<ControllerMacroDataModel> &rows() const { return m_rows; }
 
     double offsetY() const;
     QPointF copyPoint() const { return m_copyPoint; }
@@ -69,7 +69,7 @@ protected:
 private:
     void rebuild();
 
-    QList<LundenMacroDataModel> m_rows;
+    QList<ControllerMacroDataModel> m_rows;
     quint32 m_key = 0;
     QWidget *m_content;
     QVBoxLayout *m_layout;

@@ -14,8 +14,8 @@
 #include "kit/KImageView.h"
 #include "kit/KTextButtons.h"
 #include "kit/PopTableView.h"
-#include "macro/GamePadMacroRecordView.h"
-#include "macro/LundenMacroCacheManager.h"
+#include "gamepad/views/GamePadMacroRecordView.h"
+#include "macro/ControllerMacroCacheManager.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
 
@@ -51,7 +51,7 @@ constexpr int kPanelListBottom = 102 + 350;
 // The panel, the picture and its key columns side by side.
 constexpr int kMacroMinimumWidth = 1000;
 
-bool sameName(const LundenMacroDataModel &a, const LundenMacroDataModel &b) { return a.model.name == b.model.name; }
+bool sameName(const ControllerMacroDataModel &a, const ControllerMacroDataModel &b) { return a.model.name == b.model.name; }
 
 } // namespace
 
@@ -167,15 +167,15 @@ void ControllerMacroTabPage::toast(const QString &key)
 QStringList ControllerMacroTabPage::macroNames() const
 {
     QStringList names;
-    for (const LundenMacroDataModel &m : m_list->rows())
+    for (const ControllerMacroDataModel &m : m_list->rows())
         names << m.model.nameText();
     return names;
 }
 
-QList<RecordMacroContent> ControllerMacroTabPage::activeRecords(const QList<LundenMacroDataModel> &rows) const
+QList<RecordMacroContent> ControllerMacroTabPage::activeRecords(const QList<ControllerMacroDataModel> &rows) const
 {
     QList<RecordMacroContent> records;
-    for (const LundenMacroDataModel &m : rows)
+    for (const ControllerMacroDataModel &m : rows)
         if (m.isActive)
             records.append(m.model);
     return records;
@@ -214,7 +214,7 @@ void ControllerMacroTabPage::readMacros()
         // Nothing to read, or a stored profile: its records as they are.
         m_macroArrs.clear();
         for (const RecordMacroContent &r : records)
-            m_macroArrs.append(LundenMacroDataModel{r, true, {}});
+            m_macroArrs.append(ControllerMacroDataModel{r, true, {}});
         reloadList();
         return;
     }
@@ -227,7 +227,7 @@ void ControllerMacroTabPage::readMacros()
         if (r) {
             self->m_macroArrs.clear();
             for (const ControllerMacro &m : r->macros)
-                self->m_macroArrs.append(LundenMacroDataModel{m.record, true, m.steps});
+                self->m_macroArrs.append(ControllerMacroDataModel{m.record, true, m.steps});
         } else {
             self->toast(r.error());
         }
@@ -239,8 +239,8 @@ void ControllerMacroTabPage::readMacros()
 
 void ControllerMacroTabPage::reloadList()
 {
-    const QList<LundenMacroDataModel> cached = m_profile.cache ? m_profile.cache->macros(mode())
-                                                               : QList<LundenMacroDataModel>();
+    const QList<ControllerMacroDataModel> cached = m_profile.cache ? m_profile.cache->macros(mode())
+                                                               : QList<ControllerMacroDataModel>();
     m_list->setRows(ControllerMacroList::merged(m_macroArrs, cached,
                                                 m_profile.laterMacroOfANameWins
                                                     ? ControllerMacroList::SameName::keepLast
@@ -256,9 +256,9 @@ std::optional<int> ControllerMacroTabPage::macroMark(int key) const
         return std::nullopt;
     const KeyMap function = m_profile.keys->keyConfig(key, mode()).keyMap;
     const quint32 mask = m_profile.keyBit ? m_profile.keyBit(function) : quint32(rawValue(function));
-    const QList<LundenMacroDataModel> &rows = m_list->rows();
+    const QList<ControllerMacroDataModel> &rows = m_list->rows();
     int n = 0;
-    for (const LundenMacroDataModel &m : rows) {
+    for (const ControllerMacroDataModel &m : rows) {
         if (!m.isActive)
             continue;
         ++n;
@@ -624,9 +624,9 @@ void ControllerMacroTabPage::enableOrRemove(int index)
         return;
     if (isTransferring())
         return toast(ChunkedTransfer::busyText());
-    QList<LundenMacroDataModel> rows = m_list->rows();
-    const LundenMacroDataModel before = rows.at(index);
-    LundenMacroDataModel row = before;
+    QList<ControllerMacroDataModel> rows = m_list->rows();
+    const ControllerMacroDataModel before = rows.at(index);
+    ControllerMacroDataModel row = before;
     const quint32 mask = keyMask();
     const bool remove = ControllerMacroList::binds(row.model.keyMap, mask);
     if (!remove && mask == 0)
@@ -634,13 +634,13 @@ void ControllerMacroTabPage::enableOrRemove(int index)
     if (remove) {
         row.model.keyMap &= ~mask;
         row.isActive = row.model.keyMap != 0;
-        for (LundenMacroDataModel &r : rows)
+        for (ControllerMacroDataModel &r : rows)
             if (sameName(r, row))
                 r = row;
     } else {
-        const auto active = std::ranges::count_if(rows, [](const LundenMacroDataModel &r) { return r.isActive; });
+        const auto active = std::ranges::count_if(rows, [](const ControllerMacroDataModel &r) { return r.isActive; });
         const bool listed = std::ranges::any_of(
-            rows, [&row](const LundenMacroDataModel &r) { return r.isActive && sameName(r, row); });
+            rows, [&row](const ControllerMacroDataModel &r) { return r.isActive && sameName(r, row); });
         if (active >= kMaxActive && !listed)
             return toast(QStringLiteral("最多支持4个宏"));
         row.isActive = true;
@@ -651,7 +651,7 @@ void ControllerMacroTabPage::enableOrRemove(int index)
         // Its last button is gone: the macro leaves the controller's table
         // and is kept on this computer.
         const QList<RecordMacroContent> records = activeRecords(rows);
-        LundenMacroDataModel cached = row;
+        ControllerMacroDataModel cached = row;
         cached.model.offset = 0;
         cached.model.gamepadMode = quint8(rawValue(mode()));
         const auto done = [self, records, rows, cached](bool written) {
@@ -673,7 +673,7 @@ void ControllerMacroTabPage::enableOrRemove(int index)
         macro.offset = 0;
         macro.keyMap = 0;
     }
-    rows.removeIf([&row](const LundenMacroDataModel &r) { return sameName(r, row); });
+    rows.removeIf([&row](const ControllerMacroDataModel &r) { return sameName(r, row); });
     rows.append(row);
     const KeyMap picked = GamepadManager::shared().currentKey;
     const bool rereadNow = remove || !m_profile.afterBind || !syncing();
@@ -696,20 +696,20 @@ void ControllerMacroTabPage::enableOrRemove(int index)
 }
 
 void ControllerMacroTabPage::tableChanged(const QList<RecordMacroContent> &records,
-                                          const QList<LundenMacroDataModel> &rows, bool written, bool reread)
+                                          const QList<ControllerMacroDataModel> &rows, bool written, bool reread)
 {
     m_model.flag = recordTag;
     m_model.totalCnt = quint8(records.size());
     for (int i = 0; i < RecordMacroFunRecord::entryCount; ++i)
-        m_model.record[i] = i < records.size() ? records.at(i) : LundenMacroDataModel::emptyHeader();
+        m_model.record[i] = i < records.size() ? records.at(i) : ControllerMacroDataModel::emptyHeader();
     if (m_profile.slotTable)
         m_profile.slotTable() = m_model;
     m_macroArrs.clear();
     for (const RecordMacroContent &r : records) {
         if (r.keyMap == 0)
             continue;
-        LundenMacroDataModel m{r, true, {}};
-        for (const LundenMacroDataModel &row : rows)
+        ControllerMacroDataModel m{r, true, {}};
+        for (const ControllerMacroDataModel &row : rows)
             if (row.model.name == r.name)
                 m.lundenDatas = row.lundenDatas;
         m_macroArrs.append(m);
@@ -731,7 +731,7 @@ void ControllerMacroTabPage::tableChanged(const QList<RecordMacroContent> &recor
 
 void ControllerMacroTabPage::writeMacroThen(const RecordMacroContent &macro, const QList<RecordContent> &steps,
                                             bool isNew, const QList<RecordMacroContent> &records, quint32 key,
-                                            bool unbind, bool keepOffset, const QList<LundenMacroDataModel> &rows,
+                                            bool unbind, bool keepOffset, const QList<ControllerMacroDataModel> &rows,
                                             bool reread)
 {
     const auto binding = ControllerMacroTransfer::bind(macro, int(steps.size()), isNew, records, key, unbind,
@@ -802,8 +802,8 @@ void ControllerMacroTabPage::renameEntered(int index, const QString &name)
         return;
     if (macroNames().contains(name))
         return toast(QStringLiteral("名称不能重复"));
-    const LundenMacroDataModel before = m_list->rows().at(index);
-    LundenMacroDataModel renamed = before;
+    const ControllerMacroDataModel before = m_list->rows().at(index);
+    ControllerMacroDataModel renamed = before;
     renamed.model.setNameText(name);
     auto *cache = m_profile.cache;
     if (before.model.keyMap == 0) {
@@ -815,8 +815,8 @@ void ControllerMacroTabPage::renameEntered(int index, const QString &name)
     }
     if (isTransferring())
         return toast(ChunkedTransfer::busyText());
-    QList<LundenMacroDataModel> rows = m_list->rows();
-    for (LundenMacroDataModel &r : rows)
+    QList<ControllerMacroDataModel> rows = m_list->rows();
+    for (ControllerMacroDataModel &r : rows)
         if (sameName(r, before))
             r.model.name = renamed.model.name;
     const QList<RecordMacroContent> records = activeRecords(rows);
@@ -837,11 +837,11 @@ void ControllerMacroTabPage::renameEntered(int index, const QString &name)
 
 void ControllerMacroTabPage::copyRow(int index)
 {
-    const LundenMacroDataModel row = m_list->rows().at(index);
+    const ControllerMacroDataModel row = m_list->rows().at(index);
     const QString name = row.model.nameText() + L(QStringLiteral("副本"));
     if (name.size() >= 16)
         return toast(QStringLiteral("文件名过长"));
-    LundenMacroDataModel copy = row;
+    ControllerMacroDataModel copy = row;
     copy.model.setNameText(name);
     copy.model.keyMap = 0;
     copy.isActive = false;
@@ -856,14 +856,14 @@ void ControllerMacroTabPage::copyRow(int index)
 
 void ControllerMacroTabPage::deleteRow(int index)
 {
-    const LundenMacroDataModel row = m_list->rows().at(index);
+    const ControllerMacroDataModel row = m_list->rows().at(index);
     const bool onController = row.isActive && row.model.keyMap != 0;
     if (onController && isTransferring())
         return toast(ChunkedTransfer::busyText());
     if (m_profile.cache)
         m_profile.cache->removeMacro(row, mode());
-    QList<LundenMacroDataModel> rows = m_list->rows();
-    rows.removeIf([&row](const LundenMacroDataModel &r) { return sameName(r, row); });
+    QList<ControllerMacroDataModel> rows = m_list->rows();
+    rows.removeIf([&row](const ControllerMacroDataModel &r) { return sameName(r, row); });
     if (!onController) {
         reloadList();
         return;
@@ -902,14 +902,14 @@ void ControllerMacroTabPage::newMacroNamed(const QString &name)
         return;
     if (macroNames().contains(name))
         return toast(QStringLiteral("名称不能重复"));
-    LundenMacroDataModel m;
+    ControllerMacroDataModel m;
     m.model.setNameText(name);
     m.model.cyclesNum = 1;
     GamePadMacroRecordView *e = editor();
     e->currentPlatform = mode();
     e->loadMacro(m);
     QPointer<ControllerMacroTabPage> self(this);
-    e->handlerDiss = [self](const LundenMacroDataModel &) {
+    e->handlerDiss = [self](const ControllerMacroDataModel &) {
         if (self)
             self->reloadList();
     };
@@ -922,12 +922,12 @@ void ControllerMacroTabPage::editMacro(int index)
 {
     if (index < 0 || index >= m_list->rows().size())
         return;
-    const LundenMacroDataModel before = m_list->rows().at(index);
+    const ControllerMacroDataModel before = m_list->rows().at(index);
     GamePadMacroRecordView *e = editor();
     e->currentPlatform = mode();
     e->loadMacro(before);
     QPointer<ControllerMacroTabPage> self(this);
-    e->handlerDiss = [self, before](const LundenMacroDataModel &edited) {
+    e->handlerDiss = [self, before](const ControllerMacroDataModel &edited) {
         if (self)
             self->macroEdited(edited, before);
     };
@@ -936,21 +936,21 @@ void ControllerMacroTabPage::editMacro(int index)
     e->raise();
 }
 
-void ControllerMacroTabPage::macroEdited(const LundenMacroDataModel &edited, const LundenMacroDataModel &before)
+void ControllerMacroTabPage::macroEdited(const ControllerMacroDataModel &edited, const ControllerMacroDataModel &before)
 {
     if (!before.isActive)
         return reloadList(); // the editor has cached it
-    for (LundenMacroDataModel &m : m_macroArrs)
+    for (ControllerMacroDataModel &m : m_macroArrs)
         if (sameName(m, edited))
-            m = LundenMacroDataModel{m.model, true, edited.lundenDatas};
+            m = ControllerMacroDataModel{m.model, true, edited.lundenDatas};
     reloadList();
     if (before.model.keyMap == 0)
         return;
     if (isTransferring())
         return toast(ChunkedTransfer::busyText());
     // The macro keeps the buttons it is bound to and its region.
-    QList<LundenMacroDataModel> rows = m_list->rows();
-    for (LundenMacroDataModel &r : rows)
+    QList<ControllerMacroDataModel> rows = m_list->rows();
+    for (ControllerMacroDataModel &r : rows)
         if (sameName(r, edited)) {
             r.lundenDatas = edited.lundenDatas;
             r.model.cyclesNum = edited.model.cyclesNum;

@@ -3,7 +3,7 @@
 #include "gamepad/ControllerKeyCatalogue.h"
 #include "gamepad/views/FunctionTabPage.h"
 #include "kit/CreateNewConfigView.h"
-#include "macro/LundenMacroDataModel.h"
+#include "macro/ControllerMacroDataModel.h"
 
 #include "device/RecordMacroFunRecord.h"
 
@@ -24,7 +24,7 @@ class KLineView;
 class KTitleBackGroundButton;
 class KTitleButton;
 class KeyImageView;
-class LundenMacroCacheManager;
+class ControllerMacroCacheManager;
 class PopTableView;
 class TabScroll;
 class QLabel;
@@ -37,7 +37,7 @@ struct ControllerMacroProfile {
     std::function<KeyImageView *(int key, QWidget *parent)> makeKeyView;
     QString frontPicture;
     QString backPicture;
-    LundenMacroCacheManager *cache = nullptr;
+    ControllerMacroCacheManager *cache = nullptr;
     std::function<RecordMacroFunRecord &()> slotTable;
     // The family's macro editor (the shared recorder when not set); the
     // page hands it the family's cache.
@@ -145,7 +145,7 @@ public:
     GamePadMacroRecordView *editor();
     PopTableView *menu() const { return m_menu; }
     CreateNewConfigView *dialog() const { return m_dialog; }
-    const QList<LundenMacroDataModel> &activeMacros() const { return m_macroArrs; }
+    const QList<ControllerMacroDataModel> &activeMacros() const { return m_macroArrs; }
     const RecordMacroFunRecord &table() const { return m_model; }
     QLabel *titleLabel() const { return m_titleLb; }
     QList<KeyImageView *> keyViews() const { return m_keyViews; }
@@ -188,23 +188,23 @@ private:
     bool syncing() const;
     quint32 keyMask() const;
     GamepadMode mode() const;
-    QList<RecordMacroContent> activeRecords(const QList<LundenMacroDataModel> &rows) const;
+    QList<RecordMacroContent> activeRecords(const QList<ControllerMacroDataModel> &rows) const;
 
     void enableOrRemove(int row);
     void copyRow(int row);
     void deleteRow(int row);
-    void macroEdited(const LundenMacroDataModel &edited, const LundenMacroDataModel &before);
+    void macroEdited(const ControllerMacroDataModel &edited, const ControllerMacroDataModel &before);
     // The slot's new bind table: kept in the page and in memory, then,
     // when syncing, saved on the controller (it was written before) and,
     // when `reread`, read back.
-    void tableChanged(const QList<RecordMacroContent> &records, const QList<LundenMacroDataModel> &rows,
+    void tableChanged(const QList<RecordMacroContent> &records, const QList<ControllerMacroDataModel> &rows,
                       bool written, bool reread);
     // Binds (or unbinds) `key` for `macro` in `records` and, when syncing,
     // writes the table, the macro's region and its steps; then the new
     // table is kept (tableChanged, with `rows` giving the macros' steps).
     void writeMacroThen(const RecordMacroContent &macro, const QList<RecordContent> &steps, bool isNew,
                         const QList<RecordMacroContent> &records, quint32 key, bool unbind, bool keepOffset,
-                        const QList<LundenMacroDataModel> &rows, bool reread);
+                        const QList<ControllerMacroDataModel> &rows, bool reread);
     // Writes the slot's bind table when syncing, then `then` (written or
     // kept in memory only); a failed write ends the change.
     void writeTableThen(const QList<RecordMacroContent> &records, std::function<void(bool written)> then);
@@ -217,7 +217,7 @@ private:
     ControllerMacroProfile m_profile;
     ControllerMacroTransfer *m_transfer;
     RecordMacroFunRecord m_model;
-    QList<LundenMacroDataModel> m_macroArrs;
+    QList<ControllerMacroDataModel> m_macroArrs;
     std::optional<int> m_key;
     int m_side = 0;
     bool m_walkAgain = false;

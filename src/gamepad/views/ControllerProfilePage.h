@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/BaseVC.h"
+#include "kit/BaseVC.h"
 #include "device/GamepadCustomCommand.h"
 #include "device/GamepadSlotConfig.h"
-#include "gamepad/ChunkedTransfer.h"
+#include "device/ChunkedTransfer.h"
 #include "gamepad/views/ProfilePageHelpers.h"
 #include "kit/CreateNewConfigView.h"
 

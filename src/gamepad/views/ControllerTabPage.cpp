@@ -2,7 +2,7 @@
 
 #include "device/GamepadManager.h"
 #include "device/SDeviceType.h"
-#include "gamepad/ChunkedTransfer.h"
+#include "device/ChunkedTransfer.h"
 #include "gamepad/GamepadKeyReporting.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/BaseKeyView.h"

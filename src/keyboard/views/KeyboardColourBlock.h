@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/PavlinCmd.h"
-#include "gamepad/ChunkedTransfer.h"
+#include "device/ChunkedTransfer.h"
 #include "keyboard/KeyboardEdition.h"
 
 #include <QByteArray>

@@ -4,7 +4,7 @@
 #include "device/HIDManager.h"
 #include "device/KData.h"
 #include "device/PavlinKBDevice.h"
-#include "gamepad/ChunkedTransfer.h"
+#include "device/ChunkedTransfer.h"
 #include "keyboard/views/KeyboardCallbacks.h"
 #include "keyboard/views/KeyboardMacroListManager.h"
 #include "keyboard/views/KeyboardMacroSort.h"

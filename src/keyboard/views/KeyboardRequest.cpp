@@ -2,7 +2,7 @@
 
 #include "device/HIDManager.h"
 #include "device/PavlinKBDevice.h"
-#include "gamepad/ChunkedTransfer.h"
+#include "device/ChunkedTransfer.h"
 #include "keyboard/KeyboardConfigLink.h"
 #include "keyboard/KeyboardPacket.h"
 #include "platform/HidBackend.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gamepad/ChunkedTransfer.h"
+#include "device/ChunkedTransfer.h"
 #include "gamepad/ConfigBlockField.h"
 #include "models/corvat/CorvatModel.h"
 #include "gamepad/GamepadConfigManager.h"

@@ -1,6 +1,6 @@
 #include "models/corvat/CorvatConfigVC.h"
 
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "models/corvat/CorvatFunctionVC.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gamepad/ChunkedTransfer.h"
+#include "device/ChunkedTransfer.h"
 #include "models/corvat/CorvatModel.h"
 #include "gamepad/views/ControllerProfilePage.h"
 #include "kit/CreateNewConfigView.h"

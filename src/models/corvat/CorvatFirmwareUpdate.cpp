@@ -82,10 +82,10 @@ std::expected<QList<FirmwareModel>, FirmwareParseError> CorvatFirmwareUpdate::re
     return parseFirmwareSegments(file);
 }
 
-LundenReceiverUpdate::Options CorvatFirmwareUpdate::receiverWriterOptions(quint32 flashAlignSize,
+ControllerReceiverUpdate::Options CorvatFirmwareUpdate::receiverWriterOptions(quint32 flashAlignSize,
                                                                           const CheckSumData &check)
 {
-    LundenReceiverUpdate::Options options;
+    ControllerReceiverUpdate::Options options;
     options.enterBootloader = false;
     options.writeTotalLength = 0;
     BootHeader boot;

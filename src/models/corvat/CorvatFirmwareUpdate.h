@@ -3,7 +3,7 @@
 #include "device/DeviceType.h"
 #include "update/BlockFirmwarePlan.h"
 #include "update/FirmwareSegments.h"
-#include "update/LundenReceiverUpdate.h"
+#include "update/ControllerReceiverUpdate.h"
 
 #include <QObject>
 #include <expected>
@@ -68,7 +68,7 @@ public:
     // The options of the receiver image writer in its Corvat form: writes
     // with total length 0, erase steps of `flashAlignSize`, the closing
     // check as given, no restart.
-    static LundenReceiverUpdate::Options receiverWriterOptions(quint32 flashAlignSize, const CheckSumData &check);
+    static ControllerReceiverUpdate::Options receiverWriterOptions(quint32 flashAlignSize, const CheckSumData &check);
 
     // Where the bootloader keeps the version word, the pauses before the
     // restarts.

@@ -3,7 +3,7 @@
 
 #include "models/corvat/CorvatTabs.h"
 
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 
 #include "device/GamepadDevice.h"
 #include "device/HIDManager.h"

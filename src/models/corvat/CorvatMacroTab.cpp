@@ -14,7 +14,7 @@
 #include "gamepad/views/ControllerMacroTabPage.h"
 #include "gamepad/views/CustomImageView.h"
 #include "kit/KOpenConfigView.h"
-#include "macro/LundenMacroCacheManager.h"
+#include "macro/ControllerMacroCacheManager.h"
 
 namespace CorvatMacroTab {
 
@@ -47,7 +47,7 @@ ControllerMacroProfile profile()
     const auto [front, back] = pictures(variant, GamepadManager::shared().currentPlatform);
     p.frontPicture = front;
     p.backPicture = back;
-    p.cache = &LundenMacroCacheManager::shared();
+    p.cache = &ControllerMacroCacheManager::shared();
     p.confirmDelete = true;
     p.slotTable = []() -> RecordMacroFunRecord & {
         return CorvatConfigData::shared().currentCorvatConfig.recordMacroFun;

@@ -3,7 +3,7 @@
 #include "models/corvat/CorvatFirmwareUpdate.h"
 #include "update/BlockFirmwareEngine.h"
 
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "device/ByteReader.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gamepad/ChunkedTransfer.h"
+#include "device/ChunkedTransfer.h"
 #include "gamepad/ControllerFieldWriter.h"
 #include "gamepad/ConfigBlockField.h"
 #include "gamepad/GamepadConfigManager.h"

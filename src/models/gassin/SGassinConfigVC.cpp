@@ -6,7 +6,7 @@
 #include "models/gassin/SGassinFunctionVC.h"
 #include "models/gassin/SGassinProfileTransfer.h"
 
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
 #include "device/GamepadManager.h"

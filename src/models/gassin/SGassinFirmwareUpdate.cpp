@@ -6,7 +6,7 @@
 #include "update/AddressedBlockFraming.h"
 #include "update/BlockFirmwareEngine.h"
 #include "update/HubBootLink.h"
-#include "update/LundenReceiverUpdate.h"
+#include "update/ControllerReceiverUpdate.h"
 
 #include "device/ByteWriter.h"
 #include "device/GamepadDevice.h"
@@ -77,15 +77,15 @@ SGassinFirmwareUpdate::SGassinFirmwareUpdate(HIDManager *hub, QObject *parent)
     : QObject(parent)
     , m_hub(hub)
     , m_engine(std::make_unique<BlockFirmwareEngine>())
-    , m_receiver(std::make_unique<LundenReceiverUpdate>(hub))
+    , m_receiver(std::make_unique<ControllerReceiverUpdate>(hub))
 {
     m_engine->setFraming(std::make_shared<AddressedBlockFraming>());
     m_engine->setPolicy(AddressedBlockFraming::policy());
     if (hub)
         setScheduler(hub->scheduler());
     connect(m_engine.get(), &BlockFirmwareEngine::progressChanged, this, &SGassinFirmwareUpdate::progressChanged);
-    connect(m_receiver.get(), &LundenReceiverUpdate::progressChanged, this, &SGassinFirmwareUpdate::progressChanged);
-    connect(m_receiver.get(), &LundenReceiverUpdate::finished, this,
+    connect(m_receiver.get(), &ControllerReceiverUpdate::progressChanged, this, &SGassinFirmwareUpdate::progressChanged);
+    connect(m_receiver.get(), &ControllerReceiverUpdate::finished, this,
             [this](bool success, const QString &message) { end(success, message); });
 }
 
@@ -236,7 +236,7 @@ bool SGassinFirmwareUpdate::start(DeviceType kind, const QList<FirmwareModel> &s
         return false;
     }
     if (kind == DeviceType::S_GassinReceiver) {
-        LundenReceiverUpdate::Options options;
+        ControllerReceiverUpdate::Options options;
         options.enterBootloader = true;
         options.enterPause = receiverEnterPauseMs;
         // The receiver sums whole words only.

@@ -11,7 +11,7 @@
 class BlockFirmwareEngine;
 class HIDManager;
 class HubCustomLink;
-class LundenReceiverUpdate;
+class ControllerReceiverUpdate;
 class Scheduler;
 
 // The firmware update of the SGassin controller (running its firmware or in
@@ -92,5 +92,5 @@ private:
     bool m_running = false;
     std::unique_ptr<HubCustomLink> m_link;
     std::unique_ptr<BlockFirmwareEngine> m_engine;
-    std::unique_ptr<LundenReceiverUpdate> m_receiver;
+    std::unique_ptr<ControllerReceiverUpdate> m_receiver;
 };

@@ -2,7 +2,7 @@
 #include "models/gassin/SGassinModel.h"
 #include "models/corvat/CorvatLightView.h"
 
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "gamepad/GamepadKeyReporting.h"
 #include "gamepad/views/FunctionTabPage.h"
 

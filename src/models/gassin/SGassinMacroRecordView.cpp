@@ -1,13 +1,13 @@
 #include "models/gassin/SGassinMacroRecordView.h"
 
 #include "macro/ControllerMacroSteps.h"
-#include "macro/LundenMacroCacheManager.h"
+#include "macro/ControllerMacroCacheManager.h"
 
 namespace Steps = ControllerMacroSteps;
 
 SGassinMacroRecordView::SGassinMacroRecordView(QWidget *parent) : GamePadMacroRecordView(parent)
 {
-    cache = &LundenMacroCacheManager::sgassin();
+    cache = &ControllerMacroCacheManager::sgassin();
 }
 
 quint16 SGassinMacroRecordView::keyBits(const QString &name) { return Steps::controllerKeyMask(name); }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "macro/GamePadMacroRecordView.h"
+#include "gamepad/views/GamePadMacroRecordView.h"
 
 #include <QSet>
 

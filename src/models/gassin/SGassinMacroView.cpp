@@ -8,7 +8,7 @@
 #include "models/gassin/SGassinModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/CustomImageView.h"
-#include "macro/LundenMacroCacheManager.h"
+#include "macro/ControllerMacroCacheManager.h"
 
 ControllerMacroProfile SGassinMacroView::profile()
 {
@@ -20,7 +20,7 @@ ControllerMacroProfile SGassinMacroView::profile()
     };
     p.frontPicture = SGassinMacroKeys::frontPicture();
     p.backPicture = SGassinMacroKeys::backPicture(GamepadManager::shared().currentPlatform);
-    p.cache = &LundenMacroCacheManager::sgassin();
+    p.cache = &ControllerMacroCacheManager::sgassin();
     p.slotTable = []() -> RecordMacroFunRecord & {
         return SGassinConfigData::shared().currentSGassinConfig.recordMacroFun;
     };

@@ -3,7 +3,7 @@
 #include "device/GamepadManager.h"
 #include "gamepad/ControllerMacroTransfer.h"
 #include "gamepad/GamepadConfigManager.h"
-#include "macro/LundenMacroDataModel.h"
+#include "macro/ControllerMacroDataModel.h"
 #include "platform/Logging.h"
 #include "platform/Scheduler.h"
 
@@ -124,7 +124,7 @@ void SGassinProfileTransfer::writeMacros(QList<QJsonValue> macros, QList<RecordM
                                          std::function<void(const QList<RecordMacroContent> &)> done)
 {
     while (!macros.isEmpty()) {
-        const auto macro = LundenMacroDataModel::fromJson(macros.takeFirst());
+        const auto macro = ControllerMacroDataModel::fromJson(macros.takeFirst());
         if (!macro) {
             debugLog() << "stored macro does not decode:" << macro.error();
             continue;
@@ -179,7 +179,7 @@ void SGassinProfileTransfer::readSlotMacros(int slot, const RecordMacroFunRecord
             for (const ControllerMacro &m : outcome->macros) {
                 if (m.steps.isEmpty())
                     continue;
-                LundenMacroDataModel model;
+                ControllerMacroDataModel model;
                 model.model = m.record;
                 model.isActive = true;
                 model.lundenDatas = m.steps;

@@ -2,7 +2,7 @@
 
 #include "models/gassin/SGassinFirmwareUpdate.h"
 
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
 #include "device/HIDManager.h"

@@ -1,6 +1,6 @@
 #include "models/legacy_receivers/LegacyReceiverPages.h"
 
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "models/legacy_receivers/RRRRRRVC.h"
 #include "models/legacy_receivers/ReceiverUpdateOldFuncVC.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BaseVC.h"
+#include "kit/BaseVC.h"
 #include "update/FirmwareRecords.h"
 #include "update/FirmwareSegments.h"
 #include "update/views/UpdateLeftTableView.h"

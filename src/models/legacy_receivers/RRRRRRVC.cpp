@@ -1,6 +1,6 @@
 #include "models/legacy_receivers/RRRRRRVC.h"
 
-#include "update/CorvatReceiverFraming.h"
+#include "models/legacy_receivers/CorvatReceiverFraming.h"
 
 #include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"

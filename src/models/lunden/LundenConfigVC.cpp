@@ -1,6 +1,6 @@
 #include "models/lunden/LundenConfigVC.h"
 
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
 #include "device/HIDManager.h"
@@ -16,7 +16,7 @@
 #include "kit/KTextButtons.h"
 #include "kit/OverlayHost.h"
 #include "kit/PopTableView.h"
-#include "macro/LundenCacheManager.h"
+#include "models/lunden/LundenCacheManager.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
 #include "platform/Scheduler.h"

@@ -5,7 +5,7 @@
 // the family updates through the Lunden firmware page.
 
 #include "app/ModelRegistry.h"
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "models/lunden/LundenFunctionVC.h"
 #include "models/lunden/LundenUpdateVC.h"
 #include "models/lunden/LundenConfigVC.h"

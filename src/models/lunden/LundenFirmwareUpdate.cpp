@@ -3,7 +3,7 @@
 #include "update/AddressedBlockFraming.h"
 #include "update/BlockFirmwareEngine.h"
 #include "update/HubBootLink.h"
-#include "update/LundenReceiverUpdate.h"
+#include "update/ControllerReceiverUpdate.h"
 
 #include "device/ByteWriter.h"
 #include "device/GamepadDevice.h"
@@ -48,15 +48,15 @@ LundenFirmwareUpdate::LundenFirmwareUpdate(HIDManager *hub, QObject *parent)
     : QObject(parent)
     , m_hub(hub)
     , m_engine(std::make_unique<BlockFirmwareEngine>())
-    , m_receiver(std::make_unique<LundenReceiverUpdate>(hub))
+    , m_receiver(std::make_unique<ControllerReceiverUpdate>(hub))
 {
     m_engine->setFraming(std::make_shared<AddressedBlockFraming>());
     m_engine->setPolicy(AddressedBlockFraming::policy());
     if (hub)
         setScheduler(hub->scheduler());
     connect(m_engine.get(), &BlockFirmwareEngine::progressChanged, this, &LundenFirmwareUpdate::progressChanged);
-    connect(m_receiver.get(), &LundenReceiverUpdate::progressChanged, this, &LundenFirmwareUpdate::progressChanged);
-    connect(m_receiver.get(), &LundenReceiverUpdate::finished, this, [this](bool success, const QString &message) {
+    connect(m_receiver.get(), &ControllerReceiverUpdate::progressChanged, this, &LundenFirmwareUpdate::progressChanged);
+    connect(m_receiver.get(), &ControllerReceiverUpdate::finished, this, [this](bool success, const QString &message) {
         end(success, message);
     });
 }
@@ -247,7 +247,7 @@ bool LundenFirmwareUpdate::start(DeviceType kind, const QList<FirmwareModel> &se
     }
     m_kind = kind;
     if (kind == DeviceType::LundenReceiver || kind == DeviceType::LundenReceiverBoot) {
-        LundenReceiverUpdate::Options options;
+        ControllerReceiverUpdate::Options options;
         options.enterBootloader = kind == DeviceType::LundenReceiver;
         options.writeTotalLength = 1136;
         m_receiver->setOptions(options);

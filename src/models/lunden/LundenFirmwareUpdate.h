@@ -11,7 +11,7 @@
 class BlockFirmwareEngine;
 class HIDManager;
 class HubCustomLink;
-class LundenReceiverUpdate;
+class ControllerReceiverUpdate;
 class Scheduler;
 
 // The firmware update of the Lunden family: the controller (normal mode and
@@ -88,5 +88,5 @@ private:
     DeviceType m_kind = DeviceType::None;
     std::unique_ptr<HubCustomLink> m_link;
     std::unique_ptr<BlockFirmwareEngine> m_engine;
-    std::unique_ptr<LundenReceiverUpdate> m_receiver;
+    std::unique_ptr<ControllerReceiverUpdate> m_receiver;
 };

@@ -1,6 +1,6 @@
 #include "models/lunden/LundenFunctionVC.h"
 
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "gamepad/views/FunctionTabPage.h"
 
 #include "device/GamepadManager.h"

@@ -5,7 +5,7 @@
 #include "gamepad/views/ControllerMacroTabPage.h"
 #include "models/lunden/LundenProfile.h"
 #include "gamepad/views/CustomImageView.h"
-#include "macro/LundenMacroCacheManager.h"
+#include "macro/ControllerMacroCacheManager.h"
 #include "models/lunden/LundenKeyCatalogue.h"
 
 #include "device/SDeviceType.h"
@@ -22,7 +22,7 @@ ControllerMacroProfile lundenMacroProfile()
     const bool transparent = SDeviceType::shared().currentNumber == 1;
     p.frontPicture = transparent ? QStringLiteral("LundenMapping_tr") : QStringLiteral("LundenMapping");
     p.backPicture = transparent ? QStringLiteral("LundenbackMapping_tr") : QStringLiteral("LundenbackMapping");
-    p.cache = &LundenMacroCacheManager::shared();
+    p.cache = &ControllerMacroCacheManager::shared();
     p.slotTable = []() -> RecordMacroFunRecord & { return KSaveGamepadData::shared().currentGamepadConfig.recordMacroFun; };
     // Remapped keys show the key they send, as on the mapping tab.
     p.slotMapping = []() -> std::optional<std::array<quint32, MapKeyRecord::keyCount>> {

@@ -1,6 +1,6 @@
 #include "models/pavlin_keyboard/PavlinFunctionVC.h"
 
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "device/GlobalTool.h"
 #include "device/HIDManager.h"
 #include "device/KData.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gamepad/ChunkedTransfer.h"
-#include "gamepad/ConfigTransferLink.h"
+#include "device/ChunkedTransfer.h"
+#include "device/ConfigTransferLink.h"
 
 #include <QByteArray>
 #include <QObject>

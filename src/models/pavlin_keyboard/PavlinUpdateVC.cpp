@@ -2,7 +2,7 @@
 
 #include "models/pavlin_keyboard/PavlinKBFirmwareUpdate.h"
 
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "device/HIDManager.h"
 #include "device/KData.h"
 #include "device/KDeviceManager.h"

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "gamepad/ChunkedTransfer.h"
+#include "device/ChunkedTransfer.h"
 #include "gamepad/ControllerMacroTransfer.h"
 #include "gamepad/GamepadConfigManager.h"
 
 #include "device/CustomConfigRecord.h"
 #include "device/GamepadSlotConfig.h"
-#include "macro/LundenMacroCacheManager.h"
+#include "macro/ControllerMacroCacheManager.h"
 #include "macro/ProfileStore.h"
 
 #include <QObject>
@@ -61,7 +61,7 @@ private:
 };
 
 // The macros kept only on the computer, under "PlinketMacro_<mode code>".
-inline LundenMacroCacheManager &plinketMacroCache() { return LundenMacroCacheManager::plinket(); }
+inline ControllerMacroCacheManager &plinketMacroCache() { return ControllerMacroCacheManager::plinket(); }
 
 // The shared controller macro transfer over a Plinket controller: step
 // reads 0x102, step writes 0x103, region erases 0x104 and the slot's bind

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gamepad/ConfigTransferLink.h"
+#include "device/ConfigTransferLink.h"
 #include "gamepad/GamepadTransferLink.h"
 
 #include "device/GamepadHeader.h"

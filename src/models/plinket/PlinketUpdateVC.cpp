@@ -3,7 +3,7 @@
 #include "models/plinket/PlinketDataManager.h"
 #include "models/plinket/PlinketFirmwareUpdate.h"
 
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "device/ByteReader.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"

@@ -4,7 +4,7 @@
 #include "models/plinket/PlinketTransferLink.h"
 #include "models/plinket/PlinketXboxFunctionVC.h"
 
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
 #include "device/HIDManager.h"

@@ -1,6 +1,6 @@
 #include "models/plinket/PlinketXboxFunctionVC.h"
 
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 
 #include <QLabel>
 

@@ -11,7 +11,7 @@
 #include "models/plinket/PlinketKeyViews.h"
 #include "kit/KImageView.h"
 #include "kit/KeyPictureButtons.h"
-#include "macro/PlinketMacroRecorder.h"
+#include "models/plinket/PlinketMacroRecorder.h"
 #include "platform/Localizer.h"
 
 #include <QKeyEvent>
@@ -241,7 +241,7 @@ QList<PlinketXboxKeyType> PlinketXboxMacroView::litKeys() const
         if (key && hasButton(*key))
             lit.append(*key);
     }
-    for (const LundenMacroDataModel &m : activeMacros())
+    for (const ControllerMacroDataModel &m : activeMacros())
         for (const PlinketButtonView *b : m_buttons)
             if (ControllerMacroList::binds(m.model.keyMap, bit(PlinketXboxKeys::layoutInfo(b->type(), mode).keyMap)))
                 lit.append(b->type());
@@ -252,7 +252,7 @@ QStringList PlinketXboxMacroView::tooltipFor(PlinketXboxKeyType key) const
 {
     const GamepadMode mode = platform();
     const PlinketXboxKeyLayout info = PlinketXboxKeys::layoutInfo(key, mode);
-    for (const LundenMacroDataModel &m : activeMacros())
+    for (const ControllerMacroDataModel &m : activeMacros())
         if (ControllerMacroList::binds(m.model.keyMap, bit(info.keyMap)))
             return {L(QStringLiteral("宏功能")), m.model.nameText()};
     QString title = info.title;

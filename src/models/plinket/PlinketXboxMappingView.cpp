@@ -4,7 +4,7 @@
 #include "models/plinket/PlinketXboxChooseKeyView.h"
 #include "models/plinket/PlinketXboxProfile.h"
 
-#include "gamepad/ChunkedTransfer.h"
+#include "device/ChunkedTransfer.h"
 #include "gamepad/ControllerMacroTransfer.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerMappingView.h"

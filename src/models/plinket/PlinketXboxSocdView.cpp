@@ -2,7 +2,7 @@
 
 #include "models/plinket/PlinketXboxProfile.h"
 
-#include "gamepad/ChunkedTransfer.h"
+#include "device/ChunkedTransfer.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/Hud.h"
 #include "platform/Localizer.h"

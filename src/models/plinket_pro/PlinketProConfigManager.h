@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gamepad/ChunkedTransfer.h"
-#include "gamepad/ConfigTransferLink.h"
+#include "device/ChunkedTransfer.h"
+#include "device/ConfigTransferLink.h"
 #include "models/plinket_pro/PlinketProModel.h"
 
 #include "device/GamepadEnums.h"

@@ -3,7 +3,7 @@
 
 #include "models/plinket_pro/PlinketProSession.h"
 
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 
 #include <QLabel>
 

@@ -16,8 +16,8 @@
 #include "gamepad/views/KeyCaption.h"
 #include "kit/KImageView.h"
 #include "kit/KeyPictureButtons.h"
-#include "macro/LundenMacroCacheManager.h"
-#include "macro/PlinketMacroRecorder.h"
+#include "macro/ControllerMacroCacheManager.h"
+#include "models/plinket/PlinketMacroRecorder.h"
 #include "platform/Localizer.h"
 
 #include <QLabel>
@@ -90,13 +90,13 @@ ControllerMacroProfile PlinketProMacroView::profile(PlinketProConfigManager *con
     p.keys = &catalogue();
     p.frontPicture = pictureName(SDeviceType::shared().currentNumber, GamepadManager::shared().currentPlatform);
     p.backPicture = p.frontPicture;
-    p.cache = &LundenMacroCacheManager::plinketPro();
+    p.cache = &ControllerMacroCacheManager::plinketPro();
     p.slotTable = []() -> RecordMacroFunRecord & {
         return PlinketProConfigData::shared().currentPlinketProConfig.recordMacroFun;
     };
     p.makeEditor = [](QWidget *parent) {
         auto *editor = new GamePadMacroRecordView(parent);
-        GamePadMacroRecordView::Flavour f = PlinketMacroRecorder::flavour(LundenMacroCacheManager::plinketPro());
+        GamePadMacroRecordView::Flavour f = PlinketMacroRecorder::flavour(ControllerMacroCacheManager::plinketPro());
         // Each change of the key poll also sends the controller its
         // key-reporting switch.
         f.keyReporting = [](bool recording) {
@@ -223,7 +223,7 @@ QStringList PlinketProMacroView::captionFor(PlinketProKeyType key) const
 {
     const auto info = PlinketProKeys::layoutInfo(key);
     const quint32 bit = info.keyMap == KeyMap::K_N ? 0 : PlinketProComboManager::keyValue(info.keyMap, xinput());
-    for (const LundenMacroDataModel &m : activeMacros())
+    for (const ControllerMacroDataModel &m : activeMacros())
         if (m.isActive && ControllerMacroList::binds(m.model.keyMap, bit))
             return {L(QStringLiteral("宏功能")), m.model.nameText()};
     const PlinketProSingleModel &slot = PlinketProConfigData::shared().currentPlinketProConfig;

@@ -5,7 +5,7 @@
 #include "models/plinket_pro/PlinketProPicture.h"
 #include "models/plinket_pro/PlinketProPictureUpload.h"
 
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "kit/ColorUtils.h"
 #include "kit/Hud.h"
 #include "kit/KCustomAlertView.h"

@@ -3,7 +3,7 @@
 #include "models/plinket_pro/PlinketProDataManager.h"
 #include "models/plinket_pro/PlinketProFirmwareUpdate.h"
 
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "device/ByteReader.h"
 #include "device/SDeviceType.h"
 #include "platform/Localizer.h"

@@ -1,6 +1,6 @@
 #include "models/snorrow/SNorrowKBConfigVC.h"
 
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "device/GlobalTool.h"
 #include "device/KData.h"
 #include "keyboard/KeyLayouts.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/HIDManager.h"
-#include "gamepad/ChunkedTransfer.h"
+#include "device/ChunkedTransfer.h"
 #include "keyboard/KeyboardConfigLink.h"
 #include "keyboard/KeyboardPacket.h"
 #include "device/GamepadHeader.h"

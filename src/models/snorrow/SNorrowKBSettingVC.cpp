@@ -1,6 +1,6 @@
 #include "models/snorrow/SNorrowKBSettingVC.h"
 
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "device/HIDManager.h"
 #include "kit/ColorUtils.h"
 #include "kit/Hud.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BaseVC.h"
+#include "kit/BaseVC.h"
 #include "kit/SettingRowViews.h"
 #include "models/snorrow/SNorrowKBConfigTransfer.h"
 

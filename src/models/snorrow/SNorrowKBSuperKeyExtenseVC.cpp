@@ -1,6 +1,6 @@
 #include "models/snorrow/SNorrowKBSuperKeyExtenseVC.h"
 
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "device/ByteWriter.h"
 #include "keyboard/KeyTracking.h"
 #include "keyboard/views/AccessoryTile.h"

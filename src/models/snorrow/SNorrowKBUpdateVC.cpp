@@ -3,7 +3,7 @@
 #include "models/snorrow/SNorrowKBDataManager.h"
 #include "models/snorrow/SNorrowKBFirmwareUpdate.h"
 
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "device/HIDManager.h"
 #include "device/PavlinKBDevice.h"
 #include "device/SDeviceType.h"

@@ -1,6 +1,6 @@
 #include "models/trevel/KeyBoardTrevelConfigVC.h"
 
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "device/GlobalTool.h"
 #include "device/KData.h"
 #include "gamepad/views/ProfilePageHelpers.h"

@@ -3,7 +3,7 @@
 #include "models/trevel/KeyBoardTrevelDataManager.h"
 #include "models/trevel/KeyBoardTrevelUpdateManager.h"
 
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "device/HIDManager.h"
 #include "device/KData.h"
 #include "device/PavlinKBDevice.h"

@@ -16,7 +16,7 @@
 #include "emulator/EmulatedHidBackend.h"
 #include "platform/AppConfig.h"
 #include "update/BlockFirmwareEngine.h"
-#include "update/LundenReceiverUpdate.h"
+#include "update/ControllerReceiverUpdate.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -122,7 +122,7 @@ public:
     std::unique_ptr<HIDManager> hub;
     std::unique_ptr<EmulatedCorvatBootloader> device;
     std::unique_ptr<CorvatFirmwareUpdate> update;
-    std::unique_ptr<LundenReceiverUpdate> receiverWriter;
+    std::unique_ptr<ControllerReceiverUpdate> receiverWriter;
     QList<std::pair<bool, QString>> ends;
 };
 
@@ -433,9 +433,9 @@ TEST_F(CorvatFirmwareUpdateTest, TheReceiverWriterErasesWritesAndConfirmsWithThe
 {
     plug("corvat-receiver-update", DeviceType::CorvatReceiver);
     device->acceptsAnyCheck = true;
-    receiverWriter = std::make_unique<LundenReceiverUpdate>(hub.get());
+    receiverWriter = std::make_unique<ControllerReceiverUpdate>(hub.get());
     QList<std::pair<bool, QString>> done;
-    QObject::connect(receiverWriter.get(), &LundenReceiverUpdate::finished,
+    QObject::connect(receiverWriter.get(), &ControllerReceiverUpdate::finished,
                      [&](bool ok, const QString &m) { done.append({ok, m}); });
     const QByteArray image = pattern(100, 11);
     receiverWriter->setOptions(CorvatFirmwareUpdate::receiverWriterOptions(0x1000, {0x44332211, 0x88776655}));
@@ -466,9 +466,9 @@ TEST_F(CorvatFirmwareUpdateTest, TheReceiverWriterErasesWritesAndConfirmsWithThe
 TEST_F(CorvatFirmwareUpdateTest, TheReceiverWriterFailsOnAFailureReplyAndRefusesAZeroEraseUnit)
 {
     plug("corvat-receiver-update", DeviceType::CorvatReceiver);
-    receiverWriter = std::make_unique<LundenReceiverUpdate>(hub.get());
+    receiverWriter = std::make_unique<ControllerReceiverUpdate>(hub.get());
     QList<std::pair<bool, QString>> done;
-    QObject::connect(receiverWriter.get(), &LundenReceiverUpdate::finished,
+    QObject::connect(receiverWriter.get(), &ControllerReceiverUpdate::finished,
                      [&](bool ok, const QString &m) { done.append({ok, m}); });
     const auto image = *CorvatFirmwareUpdate::readFile(firmwareFile(pattern(300, 12)));
 

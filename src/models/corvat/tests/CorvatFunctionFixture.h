@@ -8,7 +8,7 @@
 #include "models/corvat/emulator/EmulatedCorvat.h"
 
 #include "app/ModelRegistry.h"
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
 #include "device/HIDManager.h"

@@ -10,7 +10,7 @@
 #include "gamepad/views/ControllerMacroTabPage.h"
 #include "gamepad/views/ControllerMappingView.h"
 #include "kit/KCustomAlertView.h"
-#include "macro/LundenMacroCacheManager.h"
+#include "macro/ControllerMacroCacheManager.h"
 #include "platform/Localizer.h"
 
 namespace {
@@ -43,10 +43,10 @@ QByteArray stepBytes(const QList<RecordContent> &s)
 
 quint32 bit(CK key) { return quint32(rawValue(CorvatMacroTab::keyFunction(key))); }
 
-LundenMacroDataModel macro(const QString &name, const QList<RecordContent> &s, quint32 keyMap = 0,
+ControllerMacroDataModel macro(const QString &name, const QList<RecordContent> &s, quint32 keyMap = 0,
                            quint16 region = 0)
 {
-    LundenMacroDataModel m;
+    ControllerMacroDataModel m;
     m.model.setNameText(name);
     m.model.maxSteps = quint16(s.size());
     m.model.offset = region;
@@ -67,7 +67,7 @@ RecordMacroContent named(const QList<RecordMacroContent> &table, const QString &
     return {};
 }
 
-QStringList names(const QList<LundenMacroDataModel> &rows)
+QStringList names(const QList<ControllerMacroDataModel> &rows)
 {
     QStringList n;
     for (const auto &r : rows)
@@ -95,11 +95,11 @@ protected:
         CorvatTabTest::TearDown();
     }
 
-    static LundenMacroCacheManager &cache() { return LundenMacroCacheManager::shared(); }
+    static ControllerMacroCacheManager &cache() { return ControllerMacroCacheManager::shared(); }
     static RecordMacroFunRecord &memory() { return CorvatConfigData::shared().currentCorvatConfig.recordMacroFun; }
 
     // Macros bound on the controller's edited slot and in the slot record.
-    void seedActive(const QList<LundenMacroDataModel> &macros)
+    void seedActive(const QList<ControllerMacroDataModel> &macros)
     {
         QList<RecordMacroContent> records;
         for (const auto &m : macros) {
@@ -393,7 +393,7 @@ TEST_F(CorvatMacroTabTest, AMacroLeavingTheControllerLeavesNoRecordBehind)
 {
     ControllerMacroTabPage *p = nullptr;
     MacroTabDriver d;
-    d.open = [this, &p](const QList<LundenMacroDataModel> &cached) {
+    d.open = [this, &p](const QList<ControllerMacroDataModel> &cached) {
         cache().saveMacros(cached, M::switchMode);
         seedActive({});
         p = openTab();

@@ -7,7 +7,7 @@
 #include "models/corvat/CorvatFunctionVC.h"
 #include "models/corvat/emulator/EmulatedCorvat.h"
 
-#include "app/PlaceholderPage.h"
+#include "kit/PlaceholderPage.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
 #include "device/HIDManager.h"

@@ -10,7 +10,7 @@
 #include "models/corvat/emulator/EmulatedCorvatBootloader.h"
 
 #include "app/ModelRegistry.h"
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
 #include "device/KData.h"

@@ -100,9 +100,9 @@ TEST(SGassinMacroSteps, DelayTextsKeyBitsAndStickNames)
 
 namespace {
 
-LundenMacroDataModel named(const char *name, quint16 ms)
+ControllerMacroDataModel named(const char *name, quint16 ms)
 {
-    LundenMacroDataModel m;
+    ControllerMacroDataModel m;
     m.model.setNameText(QString::fromLatin1(name));
     m.lundenDatas = {step(ms, 0x2000), kClosing};
     return m;
@@ -117,7 +117,7 @@ protected:
         s->clear();
         s->sync();
     }
-    LundenMacroCacheManager &cache = SGassinMacroCacheManager::shared();
+    ControllerMacroCacheManager &cache = SGassinMacroCacheManager::shared();
 };
 
 } // namespace

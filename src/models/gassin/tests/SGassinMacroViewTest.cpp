@@ -15,7 +15,7 @@
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerMacroList.h"
 #include "gamepad/views/CustomImageView.h"
-#include "macro/LundenMacroCacheManager.h"
+#include "macro/ControllerMacroCacheManager.h"
 #include "platform/Localizer.h"
 
 #include <memory>
@@ -46,10 +46,10 @@ QByteArray gassinStepBytes(const QList<RecordContent> &s)
     return b;
 }
 
-LundenMacroDataModel gassinMacro(const QString &name, const QList<RecordContent> &s, quint32 keyMap = 0,
+ControllerMacroDataModel gassinMacro(const QString &name, const QList<RecordContent> &s, quint32 keyMap = 0,
                            quint16 region = 0)
 {
-    LundenMacroDataModel m;
+    ControllerMacroDataModel m;
     m.model.setNameText(name);
     m.model.maxSteps = quint16(s.size());
     m.model.offset = region;
@@ -62,7 +62,7 @@ LundenMacroDataModel gassinMacro(const QString &name, const QList<RecordContent>
 
 quint32 bit(KeyMap k) { return quint32(rawValue(k)); }
 
-QStringList names(const QList<LundenMacroDataModel> &rows)
+QStringList names(const QList<ControllerMacroDataModel> &rows)
 {
     QStringList n;
     for (const auto &r : rows)
@@ -89,7 +89,7 @@ protected:
         KSaveKeyData::shared().isNeedSync = true;
         SGassinConfigData::shared().currentSGassinConfig = SGassinSlotModel::defaultModel();
         cache().saveMacros({}, M::xinputMode);
-        LundenMacroCacheManager::shared().saveMacros({}, M::xinputMode);
+        ControllerMacroCacheManager::shared().saveMacros({}, M::xinputMode);
         gassin->clearRequests();
     }
 
@@ -108,11 +108,11 @@ protected:
         VirtualTimeTest::TearDown();
     }
 
-    static LundenMacroCacheManager &cache() { return LundenMacroCacheManager::sgassin(); }
+    static ControllerMacroCacheManager &cache() { return ControllerMacroCacheManager::sgassin(); }
 
     // Macros bound on the controller's slot 0 and in the slot record the
     // page edits, each in the region its record names.
-    void seedActive(const QList<LundenMacroDataModel> &macros)
+    void seedActive(const QList<ControllerMacroDataModel> &macros)
     {
         QList<RecordMacroContent> records;
         for (const auto &m : macros) {
@@ -248,7 +248,7 @@ TEST_F(SGassinMacroViewTest, BindUnbindRenameCopyAndDeleteKeepControllerMemoryCa
     ASSERT_EQ(cached.size(), 1);
     EXPECT_FALSE(cached[0].isActive);
     EXPECT_EQ(cached[0].lundenDatas, gassinSteps(4, 0x30));
-    EXPECT_TRUE(LundenMacroCacheManager::shared().macros(M::xinputMode).isEmpty());
+    EXPECT_TRUE(ControllerMacroCacheManager::shared().macros(M::xinputMode).isEmpty());
 
     // Rename the bound macro: the table under the new name, saved.
     gassin->clearRequests();
@@ -310,7 +310,7 @@ TEST_F(SGassinMacroViewTest, EditingABoundMacroWritesItsStepsSavesAndReadsBack)
     page->editMacro(rowOf(QStringLiteral("Edit")));
     GamePadMacroRecordView *e = page->editor();
     ASSERT_TRUE(qobject_cast<SGassinMacroRecordView *>(e));
-    LundenMacroDataModel edited = e->model;
+    ControllerMacroDataModel edited = e->model;
     edited.lundenDatas = gassinSteps(5, 0x40);
     ASSERT_TRUE(e->handlerDiss);
     e->handlerDiss(edited);
@@ -381,7 +381,7 @@ TEST_F(SGassinMacroViewTest, ANewMacroIsRecordedFromTheControllersButtonsAndCach
     EXPECT_EQ(cached[0].model.nameText(), "Rec");
     EXPECT_EQ(cached[0].model.maxSteps, cached[0].lundenDatas.size());
     EXPECT_GE(cached[0].lundenDatas.size(), 3);
-    EXPECT_TRUE(LundenMacroCacheManager::shared().macros(M::xinputMode).isEmpty());
+    EXPECT_TRUE(ControllerMacroCacheManager::shared().macros(M::xinputMode).isEmpty());
     EXPECT_EQ(names(page->list()->rows()), QStringList({"Rec"}));
     EXPECT_EQ(gassin->saveCount(), 0); // an unbound macro stays on this computer
 }
@@ -413,7 +413,7 @@ TEST_F(SGassinMacroViewTest, RemappedKeysShowTheKeyTheySend)
 TEST_F(SGassinMacroViewTest, AMacroLeavingTheControllerLeavesNoRecordBehind)
 {
     MacroTabDriver d;
-    d.open = [this](const QList<LundenMacroDataModel> &cached) {
+    d.open = [this](const QList<ControllerMacroDataModel> &cached) {
         page.reset();
         cache().saveMacros(cached, M::xinputMode);
         seedActive({});

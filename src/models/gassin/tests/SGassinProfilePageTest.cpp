@@ -12,7 +12,7 @@
 #include "kit/ConfigTableView.h"
 #include "kit/KCustomAlertView.h"
 #include "kit/PopTableView.h"
-#include "macro/LundenMacroDataModel.h"
+#include "macro/ControllerMacroDataModel.h"
 #include "platform/Localizer.h"
 
 #include <QSignalSpy>
@@ -47,9 +47,9 @@ QByteArray stepBytes(const QList<RecordContent> &s)
     return b;
 }
 
-LundenMacroDataModel macro(const QString &name, const QList<RecordContent> &s, quint32 keyMap)
+ControllerMacroDataModel macro(const QString &name, const QList<RecordContent> &s, quint32 keyMap)
 {
-    LundenMacroDataModel m;
+    ControllerMacroDataModel m;
     m.model.setNameText(name);
     m.model.maxSteps = quint16(s.size());
     m.model.keyMap = keyMap;
@@ -360,7 +360,7 @@ TEST_F(SGassinProfilePageTest, CopiesAndRemovalsKeepTheSlotsMacros)
     ASSERT_EQ(storedNames(), (QStringList{"P", copyName}));
     const auto copy = SGassinCacheManager::shared().keyboardMappingInfos().last();
     ASSERT_EQ(copy.macros.size(), 1);
-    const auto kept = LundenMacroDataModel::fromJson(copy.macros.at(0));
+    const auto kept = ControllerMacroDataModel::fromJson(copy.macros.at(0));
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->lundenDatas, bound.lundenDatas);
 

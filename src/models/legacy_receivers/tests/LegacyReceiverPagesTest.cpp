@@ -8,7 +8,7 @@
 #include "models/legacy_receivers/ReceiverUpdateOldFuncVC.h"
 #include "update/views/UpdateTableViewCell.h"
 
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "device/GamepadDevice.h"
 #include "device/ReceiverManager.h"
 #include "emulator/EmulatedCorvatReceiver.h"

@@ -18,7 +18,7 @@
 #include "emulator/EmulatedHidBackend.h"
 #include "platform/AppConfig.h"
 #include "update/BlockFirmwareEngine.h"
-#include "update/LundenReceiverUpdate.h"
+#include "update/ControllerReceiverUpdate.h"
 
 #include <QRandomGenerator>
 #include <algorithm>
@@ -391,7 +391,7 @@ TEST_F(LundenFirmwareUpdateTest, TheNormalModeReceiverIsSwitchedOverFirstAndTheB
     bootloader()->setReceiverBootInfo(0x100, 0x800);
     const QByteArray image = pattern(3000, 12);
     ASSERT_TRUE(start(receiver, segment(image, 0x600A, 0)));
-    scheduler.advance(LundenReceiverUpdate::enterPauseMs - 1);
+    scheduler.advance(ControllerReceiverUpdate::enterPauseMs - 1);
     EXPECT_EQ(flash().commands(), (QList<quint16>{0x0C}));
     runToEnd();
     ASSERT_TRUE(ends.value(0).first) << ends.value(0).second.toStdString();

@@ -6,7 +6,7 @@
 #include "models/lunden/LundenTopView.h"
 
 #include "app/ModelRegistry.h"
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "gamepad/views/ControllerChooseKeyView.h"
 #include "gamepad/views/ControllerInputPoll.h"
 #include "gamepad/views/ControllerMappingView.h"

@@ -9,8 +9,8 @@
 #include "gamepad/views/ControllerMacroTabPage.h"
 #include "kit/ConfigTableView.h"
 #include "kit/PopTableView.h"
-#include "macro/GamePadMacroRecordView.h"
-#include "macro/LundenMacroCacheManager.h"
+#include "gamepad/views/GamePadMacroRecordView.h"
+#include "macro/ControllerMacroCacheManager.h"
 #include "platform/Localizer.h"
 
 #include <QTest>
@@ -45,10 +45,10 @@ QByteArray stepBytes(const QList<RecordContent> &s)
     return b;
 }
 
-LundenMacroDataModel macro(const QString &name, const QList<RecordContent> &s, quint32 keyMap = 0,
+ControllerMacroDataModel macro(const QString &name, const QList<RecordContent> &s, quint32 keyMap = 0,
                            quint16 region = 0)
 {
-    LundenMacroDataModel m;
+    ControllerMacroDataModel m;
     m.model.setNameText(name);
     m.model.maxSteps = quint16(s.size());
     m.model.offset = region;
@@ -61,7 +61,7 @@ LundenMacroDataModel macro(const QString &name, const QList<RecordContent> &s, q
 
 quint32 mask(LundenKeyType key) { return quint32(rawValue(LundenKeyCatalogue::keyConfig(key, M::switchMode).keyMap)); }
 
-QStringList names(const QList<LundenMacroDataModel> &rows)
+QStringList names(const QList<ControllerMacroDataModel> &rows)
 {
     QStringList n;
     for (const auto &r : rows)
@@ -94,11 +94,11 @@ protected:
         LundenHubTest::TearDown();
     }
 
-    static LundenMacroCacheManager &cache() { return LundenMacroCacheManager::shared(); }
+    static ControllerMacroCacheManager &cache() { return ControllerMacroCacheManager::shared(); }
 
     // Macros already bound on the controller's slot 0 (and in the slot
     // record the page edits), each in the region its record names.
-    void seedActive(const QList<LundenMacroDataModel> &macros)
+    void seedActive(const QList<ControllerMacroDataModel> &macros)
     {
         QList<RecordMacroContent> records;
         for (const auto &m : macros) {
@@ -353,7 +353,7 @@ TEST_F(LundenMacroTabTest, EditingAnActiveMacroKeepsItsButtonsAndRegion)
     page->editMacro(rowOf(QStringLiteral("Edit")));
     GamePadMacroRecordView *e = page->editor();
     ASSERT_FALSE(e->isHidden());
-    LundenMacroDataModel edited = e->model;
+    ControllerMacroDataModel edited = e->model;
     edited.lundenDatas = steps(4, 0x70);
     ASSERT_TRUE(e->handlerDiss);
     e->handlerDiss(edited);
@@ -484,7 +484,7 @@ TEST_F(LundenMacroTabTest, ANewMacroIsNamedOnceRecordedAndCached)
     ASSERT_FALSE(e->isHidden());
     EXPECT_EQ(e->model.model.nameText(), "Fresh");
     EXPECT_FALSE(e->model.isActive);
-    LundenMacroDataModel recorded = e->model;
+    ControllerMacroDataModel recorded = e->model;
     recorded.lundenDatas = steps(3, 7);
     e->loadMacro(recorded); // as if recorded
     const auto saved = e->editedMacro().lundenDatas;
@@ -534,7 +534,7 @@ TEST_F(LundenMacroTabTest, ChineseCopyNamesCountTheirTwoCharacterSuffix)
 TEST_F(LundenMacroTabTest, AMacroLeavingTheControllerLeavesNoRecordBehind)
 {
     MacroTabDriver d;
-    d.open = [this](const QList<LundenMacroDataModel> &cached) {
+    d.open = [this](const QList<ControllerMacroDataModel> &cached) {
         page.reset();
         cache().saveMacros(cached, M::switchMode);
         seedActive({});
@@ -555,9 +555,9 @@ TEST(ControllerMacroListMerge, RowsFromControllerAndCache)
     const auto b = mask(LundenKeyType::Key_B);
     auto unboundActive = macro(QStringLiteral("Zero"), steps(1, 1));
     unboundActive.isActive = true;
-    const QList<LundenMacroDataModel> read{macro("Twice", steps(1, 1), a), macro("Other", steps(1, 2), b),
+    const QList<ControllerMacroDataModel> read{macro("Twice", steps(1, 1), a), macro("Other", steps(1, 2), b),
                                            macro("Twice", steps(1, 1), b), unboundActive};
-    const QList<LundenMacroDataModel> cached{macro("Other", steps(3, 3)), macro("Zero", steps(1, 4)),
+    const QList<ControllerMacroDataModel> cached{macro("Other", steps(3, 3)), macro("Zero", steps(1, 4)),
                                              macro("Local", steps(1, 5))};
     const auto rows = ControllerMacroList::merged(read, cached);
     EXPECT_EQ(names(rows), QStringList({"Twice", "Other", "Zero", "Local"}));
@@ -568,7 +568,7 @@ TEST(ControllerMacroListMerge, RowsFromControllerAndCache)
 
     EXPECT_EQ(names(ControllerMacroList::boundFirst(rows, b)), QStringList({"Twice", "Other", "Zero", "Local"}));
     EXPECT_EQ(names(ControllerMacroList::boundFirst(rows, 0)), names(rows));
-    const QList<LundenMacroDataModel> mixed{macro("U1", {}), macro("B1", {}, b), macro("U2", {}), macro("B2", {}, a | b)};
+    const QList<ControllerMacroDataModel> mixed{macro("U1", {}), macro("B1", {}, b), macro("U2", {}), macro("B2", {}, a | b)};
     EXPECT_EQ(names(ControllerMacroList::boundFirst(mixed, b)), QStringList({"B1", "B2", "U1", "U2"}));
     EXPECT_EQ(ControllerMacroList::rowText(macro(QString(), {}).model), "  ");
 }

@@ -7,8 +7,8 @@
 #include "models/lunden/LundenFunctionVC.h"
 #include "models/lunden/emulator/EmulatedLunden.h"
 
-#include "app/PageFactory.h"
-#include "app/PlaceholderPage.h"
+#include "kit/PageFactory.h"
+#include "kit/PlaceholderPage.h"
 #include "device/CustomConfigRecord.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
@@ -24,7 +24,7 @@
 #include "kit/KTextButtons.h"
 #include "kit/OverlayHost.h"
 #include "kit/PopTableView.h"
-#include "macro/LundenCacheManager.h"
+#include "models/lunden/LundenCacheManager.h"
 #include "platform/Localizer.h"
 #include "platform/Settings.h"
 

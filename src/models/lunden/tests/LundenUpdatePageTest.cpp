@@ -9,7 +9,7 @@
 
 #include "app/MainWindow.h"
 #include "app/ModelRegistry.h"
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "app/RootConfigView.h"
 #include "app/RootVC.h"
 #include "device/GamepadDevice.h"

@@ -3,7 +3,7 @@
 #include "ProfileTestHelpers.h"
 
 #include "models/corvat/CorvatModel.h"
-#include "macro/LundenCacheManager.h"
+#include "models/lunden/LundenCacheManager.h"
 #include "macro/MacroListStore.h"
 #include "macro/ProfileStore.h"
 #include "platform/Settings.h"

@@ -19,9 +19,9 @@ GamepadSlotConfig profile(const QString &name, quint8 stickStart = 17)
     return p;
 }
 
-LundenMacroDataModel macro(const QByteArray &name, quint16 steps = 1)
+ControllerMacroDataModel macro(const QByteArray &name, quint16 steps = 1)
 {
-    LundenMacroDataModel m;
+    ControllerMacroDataModel m;
     m.model.name = name.size() < 32 ? name.leftJustified(32, '\0') : name;
     m.model.maxSteps = steps;
     return m;

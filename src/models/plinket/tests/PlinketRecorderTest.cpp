@@ -3,7 +3,7 @@
 #include "models/plinket/PlinketConfigManager.h"
 
 #include "device/GamepadDevice.h"
-#include "macro/PlinketMacroRecorder.h"
+#include "models/plinket/PlinketMacroRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ protected:
 
 TEST_F(PlinketRecorderTest, RecordsTheControllersButtonPressesWhileItsPollRuns)
 {
-    rec->loadMacro(LundenMacroDataModel());
+    rec->loadMacro(ControllerMacroDataModel());
     rec->show();
     EXPECT_TRUE(sentReportSwitchOn()) << "key reporting switched on when shown";
     press(0);
@@ -77,7 +77,7 @@ TEST_F(PlinketRecorderTest, RecordsTheControllersButtonPressesWhileItsPollRuns)
 
 TEST_F(PlinketRecorderTest, KeepsItsLimitIgnoresExtraButtonsAndLeavesRepeatValuesAlone)
 {
-    rec->loadMacro(LundenMacroDataModel());
+    rec->loadMacro(ControllerMacroDataModel());
     rec->toggleRecording();
     for (const char *ignored : {"P1", "P4", "Star", "Home"})
         rec->handleButtonEvent(ignored, true, 0.05);

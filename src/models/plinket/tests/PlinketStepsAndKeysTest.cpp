@@ -1,6 +1,6 @@
 #include "models/plinket/PlinketXboxKeyType.h"
 
-#include "macro/PlinketMacroSteps.h"
+#include "models/plinket/PlinketMacroSteps.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "models/plinket/PlinketKeyViews.h"
 #include "kit/KCustomAlertView.h"
 #include "kit/KeyPictureButtons.h"
-#include "macro/GamePadMacroRecordView.h"
+#include "gamepad/views/GamePadMacroRecordView.h"
 #include "platform/Localizer.h"
 #include "support/ControllerMacroTestData.h"
 #include "support/StaleMacroCheck.h"
@@ -95,11 +95,11 @@ public:
         PlinketHubTest::TearDown();
     }
 
-    static LundenMacroCacheManager &cache() { return plinketMacroCache(); }
+    static ControllerMacroCacheManager &cache() { return plinketMacroCache(); }
     static GamepadSlotConfig &config() { return KSaveGamepadData::shared().currentGamepadConfig; }
 
     // Macros bound on the controller's slot 0 and in the slot the page edits.
-    void seedActive(const QList<LundenMacroDataModel> &macros)
+    void seedActive(const QList<ControllerMacroDataModel> &macros)
     {
         QList<RecordMacroContent> records;
         for (const auto &m : macros) {
@@ -111,7 +111,7 @@ public:
         QByteArray block = plinket->block();
         QList<RecordMacroContent> four = records;
         while (four.size() < 4)
-            four.append(LundenMacroDataModel::emptyHeader());
+            four.append(ControllerMacroDataModel::emptyHeader());
         QByteArray table = ControllerMacroLayout::bindTableBytes(four);
         table[4] = char(records.size());
         block.replace(kTable, table.size(), table);
@@ -273,7 +273,7 @@ TEST_F(PlinketXboxMacroViewTest, RenameAndDeleteRewriteAFourEntryTableCountingTh
 {
     struct Case {
         const char *what;
-        QList<LundenMacroDataModel> seeded;
+        QList<ControllerMacroDataModel> seeded;
         std::function<void(PlinketXboxMacroViewTest &)> act;
         int count;
         QStringList stored; // the four entries' names
@@ -474,7 +474,7 @@ TEST_F(PlinketXboxMacroViewTest, ACopyIsRefusedWhenItsNameIsTooLongOrAlreadyCach
     // A controller macro's copy is a cached one, on no key.
     choose(QStringLiteral("Held"), Choice::copy);
     const auto cached = cache().macros(M::xinputMode);
-    const auto copy = std::ranges::find_if(cached, [&suffix](const LundenMacroDataModel &m) {
+    const auto copy = std::ranges::find_if(cached, [&suffix](const ControllerMacroDataModel &m) {
         return m.model.nameText() == QStringLiteral("Held") + suffix;
     });
     ASSERT_NE(copy, cached.end());
@@ -491,7 +491,7 @@ TEST_F(PlinketXboxMacroViewTest, AnEditedControllerMacroKeepsItsRegionAndIsReadB
     open();
     page->editMacro(rowOf(QStringLiteral("Held")));
     ASSERT_TRUE(page->editor()->handlerDiss);
-    LundenMacroDataModel edited = page->list()->rows().first();
+    ControllerMacroDataModel edited = page->list()->rows().first();
     edited.lundenDatas = steps(7, 0x60);
     page->editor()->handlerDiss(edited);
     run();
@@ -596,7 +596,7 @@ TEST_F(PlinketXboxMacroViewTest, KeysStartedByControllerMacrosLightAndTheTooltip
 TEST_F(PlinketXboxMacroViewTest, AMacroLeavingTheControllerLeavesNoRecordBehind)
 {
     MacroTabDriver d;
-    d.open = [this](const QList<LundenMacroDataModel> &cached) {
+    d.open = [this](const QList<ControllerMacroDataModel> &cached) {
         page.reset();
         cache().saveMacros(cached, M::xinputMode);
         seedActive({});

@@ -3,7 +3,7 @@
 #include "models/plinket_pro/PlinketProMacroTransfer.h"
 
 #include "device/GlobalTool.h"
-#include "macro/LundenMacroCacheManager.h"
+#include "macro/ControllerMacroCacheManager.h"
 #include "platform/Settings.h"
 
 namespace {
@@ -185,7 +185,7 @@ TEST_F(PlinketProHubTest, UnbindingAKeyInXInputClearsTheSwappedBit)
 // decode aside, and goes on with an empty list.
 TEST(PlinketProMacroCache, UnreadableEntryIsSetAside)
 {
-    LundenMacroCacheManager &cache = LundenMacroCacheManager::plinketPro();
+    ControllerMacroCacheManager &cache = ControllerMacroCacheManager::plinketPro();
     const QString key = cache.key(GamepadMode::xinputMode);
     EXPECT_EQ(key, QStringLiteral("PlinketProMacro_3"));
     {

@@ -8,7 +8,7 @@
 #include "device/ByteReader.h"
 #include "gamepad/views/ControllerMacroList.h"
 #include "kit/KCustomAlertView.h"
-#include "macro/LundenMacroCacheManager.h"
+#include "macro/ControllerMacroCacheManager.h"
 #include "platform/Localizer.h"
 
 #include <QCoreApplication>
@@ -28,9 +28,9 @@ RecordMacroContent plinketProEntry(const QString &name, quint16 region, quint16 
     return r;
 }
 
-LundenMacroDataModel cached(const QString &name)
+ControllerMacroDataModel cached(const QString &name)
 {
-    LundenMacroDataModel m;
+    ControllerMacroDataModel m;
     m.model.setNameText(name);
     m.model.cyclesNum = 1;
     m.lundenDatas = {RecordContent{4, 1, 0, 0, 0}, RecordContent{4, 0, 0, 0, 30}};
@@ -79,7 +79,7 @@ public:
     static void clearCache()
     {
         for (GamepadMode m : {GamepadMode::switchMode, GamepadMode::xinputMode})
-            LundenMacroCacheManager::plinketPro().saveMacros({}, m);
+            ControllerMacroCacheManager::plinketPro().saveMacros({}, m);
     }
     static RecordMacroFunRecord &table() { return PlinketProConfigData::shared().currentPlinketProConfig.recordMacroFun; }
 
@@ -125,7 +125,7 @@ TEST_F(PlinketProMacroViewTest, BindingOnXInputStoresTheExchangedKeyBit)
         SCOPED_TRACE(int(c.key));
         fresh();
         GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
-        LundenMacroCacheManager::plinketPro().addMacro(cached(QStringLiteral("m")), GamepadMode::xinputMode);
+        ControllerMacroCacheManager::plinketPro().addMacro(cached(QStringLiteral("m")), GamepadMode::xinputMode);
         open();
         page->clickKey(c.key);
         choose(QStringLiteral("m"), ControllerMacroTabPage::Choice::enableOrRemove);
@@ -147,7 +147,7 @@ TEST_F(PlinketProMacroViewTest, AFifthMacroIsRefusedWithNothingSentWhileAnActive
     for (int i = 0; i < 4; ++i)
         table().record[i] = plinketProEntry(names.at(i), quint16(i * 4096), 1, quint32(1) << i);
     table().totalCnt = 4;
-    LundenMacroCacheManager::plinketPro().addMacro(cached(QStringLiteral("e")), GamepadMode::switchMode);
+    ControllerMacroCacheManager::plinketPro().addMacro(cached(QStringLiteral("e")), GamepadMode::switchMode);
     open();
     ASSERT_EQ(page->list()->rows().size(), 5);
 
@@ -166,7 +166,7 @@ TEST_F(PlinketProMacroViewTest, AFifthMacroIsRefusedWithNothingSentWhileAnActive
 
 TEST_F(PlinketProMacroViewTest, EnablingWithNoKeyPickedAsksForAKeyAndWritesNothing)
 {
-    LundenMacroCacheManager::plinketPro().addMacro(cached(QStringLiteral("m")), GamepadMode::switchMode);
+    ControllerMacroCacheManager::plinketPro().addMacro(cached(QStringLiteral("m")), GamepadMode::switchMode);
     open();
     pro->clearRecorded();
     choose(QStringLiteral("m"), ControllerMacroTabPage::Choice::enableOrRemove);
@@ -228,7 +228,7 @@ TEST_F(PlinketProMacroViewTest, BindingToAComboTriggerSwitchesTheComboOffAfterTh
     combo.flag = kValid;
     combo.triggerPhysicalkey = trigger;
     combo.comboKeymask = {0x10, 0x20, 0, 0, 0, 0};
-    LundenMacroCacheManager::plinketPro().addMacro(cached(QStringLiteral("m")), GamepadMode::switchMode);
+    ControllerMacroCacheManager::plinketPro().addMacro(cached(QStringLiteral("m")), GamepadMode::switchMode);
     open();
     page->clickKey(PlinketProKeyType::Key_X);
     pro->clearRecorded();

@@ -5,7 +5,7 @@
 
 #include "SNorrowKBPageFixture.h"
 
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "device/KData.h"
 #include "gamepad/views/FunctionTopView.h"
 #include "kit/CreateNewConfigView.h"

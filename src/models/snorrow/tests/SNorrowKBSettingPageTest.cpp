@@ -4,7 +4,7 @@
 
 #include "SNorrowKBPageFixture.h"
 
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "kit/Hud.h"
 #include "kit/ProgressHudView.h"
 #include "kit/SettingRowViews.h"

@@ -13,7 +13,7 @@
 
 #include "app/MainWindow.h"
 #include "app/ModelRegistry.h"
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "app/RootConfigView.h"
 #include "app/RootVC.h"
 #include "device/KData.h"

@@ -18,7 +18,7 @@
 
 #include "app/MainWindow.h"
 #include "app/ModelRegistry.h"
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "app/RootVC.h"
 #include "device/ByteReader.h"
 #include "device/ByteWriter.h"

@@ -10,7 +10,7 @@
 #include "TrevelPageSteps.h"
 #include "app/MainWindow.h"
 #include "app/ModelRegistry.h"
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "app/RootVC.h"
 #include "app/ShellHarness.h"
 #include "device/KData.h"

@@ -12,7 +12,7 @@
 
 #include "app/MainWindow.h"
 #include "app/ModelRegistry.h"
-#include "app/PageFactory.h"
+#include "kit/PageFactory.h"
 #include "device/KData.h"
 #include "emulator/FirmwareTestServer.h"
 #include "kit/Hud.h"

@@ -1,0 +1,66 @@
+#include "kit/PageFactory.h"
+
+#include "kit/PlaceholderPage.h"
+
+#include <QHash>
+
+namespace PageFactory {
+
+namespace {
+QHash<QString, Creator> &pageRegistry()
+{
+    static QHash<QString, Creator> r;
+    return r;
+}
+} // namespace
+
+void registerPage(const QString &pageClass, Creator creator)
+{
+    pageRegistry().insert(pageClass, std::move(creator));
+}
+
+bool isRegistered(const QString &pageClass)
+{
+    return pageRegistry().contains(pageClass);
+}
+
+BaseVC *create(const QString &pageClass)
+{
+    const auto it = pageRegistry().constFind(pageClass);
+    if (it != pageRegistry().constEnd() && *it) {
+        if (BaseVC *page = (*it)())
+            return page;
+    }
+    return new PlaceholderPage(pageClass);
+}
+
+QStringList knownPageClasses()
+{
+    return {
+        QStringLiteral("RRRRRRVC"), QStringLiteral("ReceiverUpdateOldFuncVC"),
+        QStringLiteral("LundenConfigVC"), QStringLiteral("LundenFunctionVC"), QStringLiteral("LundenUpdateVC"),
+        QStringLiteral("CorvatConfigVC"), QStringLiteral("CorvatFunctionVC"), QStringLiteral("CorvatUpdateVC"),
+        QStringLiteral("SGassinUpdateVC"), QStringLiteral("SGassinConfigVC"), QStringLiteral("SGassinFunctionVC"),
+        QStringLiteral("PlinketProFunctionVC"), QStringLiteral("PlinketProSettingVC"),
+        QStringLiteral("PlinketProUpdateVC"), QStringLiteral("PlinketXboxConfigVC"),
+        QStringLiteral("PlinketXboxFunctionVC"), QStringLiteral("PlinketUpdateVC"),
+        QStringLiteral("SNorrowKBUpdateVC"), QStringLiteral("SNorrowKBConfigVC"),
+        QStringLiteral("SNorrowKBFunctionVC"), QStringLiteral("SNorrowKBSettingVC"),
+        QStringLiteral("SNorrowKBSuperKeyExtenseVC"), QStringLiteral("KeyBoardTrevelConfigVC"),
+        QStringLiteral("KeyBoardTrevelFunctionVC"), QStringLiteral("KeyBoardTrevelUpdateVC"),
+        QStringLiteral("PavlinConfigVC"), QStringLiteral("PavlinFunctionVC"), QStringLiteral("UKPavlinFunctionVC"),
+        QStringLiteral("PavlinUpdateVC"), QStringLiteral("MouseUpdateVC"), QStringLiteral("MouseConfigVC"),
+        QStringLiteral("MouseFunctionVC"), QStringLiteral("STamskMouseConfigVC"),
+        QStringLiteral("STamskMouseFunctionVC"), QStringLiteral("STamskConfigVC"),
+        QStringLiteral("STamskFunctionVC"), QStringLiteral("STamskSettingVC"),
+        QStringLiteral("STamskKBSuperKeyExtenseVC"), QStringLiteral("STamskKeyBoardUpdateVC"),
+        QStringLiteral("QuessaMouseUpdateVC"), QStringLiteral("QuessaMouseMainVC"),
+        QStringLiteral("QuessaMouseMappingVC"), QStringLiteral("OrletUpdateVC"),
+        QStringLiteral("SOrletSingleJoyCheckVC"), QStringLiteral("SWendleJoyStickCheckVC"),
+        QStringLiteral("SWendleFileManagerVC"), QStringLiteral("SowdenUpdateVC"), QStringLiteral("Tobren2UpdateVC"),
+        QStringLiteral("QuessaProUpdateVC"), QStringLiteral("BrindleUpdateVC"), QStringLiteral("HarnelBlueToothVC"),
+        QStringLiteral("YorrenVC"), QStringLiteral("IlvanePlusUpdateVC"), QStringLiteral("FenlowUpdateVC"),
+    };
+}
+
+} // namespace PageFactory

@@ -1,7 +1,0 @@
-#include "macro/LundenCacheManager.h"
-
-LundenCacheManager &LundenCacheManager::shared()
-{
-    static LundenCacheManager store;
-    return store;
-}

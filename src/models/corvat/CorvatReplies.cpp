@@ -1,0 +1,16 @@
+// Where the Corvat controller's reports go, in its application and its
+// boot loader: the shared controller reply parser.
+
+#include "device/HIDManager.h"
+#include "device/ReplyRoutes.h"
+
+namespace {
+
+const bool registeredCorvatReplies = ReplyRoutes::add({
+    .kinds = {DeviceType::Corvat, DeviceType::CorvatBoot},
+    .heard = ReplyRoute::Heard::UnlessInputState,
+    .adapterStatus = ReplyRoute::AdapterStatus::Adapter,
+    .route = ReplyRoutes::controllerReplies(),
+});
+
+} // namespace

@@ -1,0 +1,7 @@
+#include "models/lunden/LundenCacheManager.h"
+
+LundenCacheManager &LundenCacheManager::shared()
+{
+    static LundenCacheManager store;
+    return store;
+}

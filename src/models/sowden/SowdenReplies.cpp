@@ -1,0 +1,15 @@
+// Where the Sowden's reports go: its data manager.
+
+#include "device/HIDManager.h"
+#include "device/ReplyRoutes.h"
+
+namespace {
+
+const bool registeredSowdenReplies = ReplyRoutes::add({
+    .kinds = {DeviceType::S_Sowden},
+    .heard = ReplyRoute::Heard::Always,
+    .adapterStatus = ReplyRoute::AdapterStatus::Adapter,
+    .route = ReplyRoutes::toDataManager(DataManagerFamily::Sowden),
+});
+
+} // namespace
