@@ -21,6 +21,7 @@ struct State {
     QStringList notKept;
     Scheduler *pendingOn = nullptr;          // the scheduler holding the tell
     Scheduler::TaskId task = 0;
+    quint64 generation = 0;                  // bumped by a reset: older tells are void
 };
 
 State &state()
@@ -59,7 +60,10 @@ void report(const QString &key, const QString &asideKey)
     if (s.pendingOn == Scheduler::instance())
         return;
     s.pendingOn = Scheduler::instance();
-    s.task = s.pendingOn->schedule(settleMs, tell);
+    s.task = s.pendingOn->schedule(settleMs, [generation = s.generation] {
+        if (generation == state().generation)
+            tell();
+    });
 }
 
 QString named(const QStringList &items)
@@ -96,7 +100,11 @@ void resetForTesting()
     State &s = state();
     if (s.pendingOn == Scheduler::instance())
         s.pendingOn->cancel(s.task);
+    // A tell still waiting on another scheduler (the real one, or one a
+    // finished test used) must not speak for what the next test sets aside.
+    const quint64 next = s.generation + 1;
     s = State{};
+    s.generation = next;
 }
 
 } // namespace StoreNotice

@@ -189,3 +189,23 @@ TEST_F(StoreNoticeTest, TheMessageIsInBothLanguages)
 }
 
 } // namespace
+
+// A notice still waiting on a scheduler that is no longer in use (an earlier
+// test's, or the real one) says nothing after a fresh start: what the next
+// test sets aside is told by its own notice only.
+TEST_F(StoreNoticeTest, ANoticeLeftOnAnotherSchedulerIsVoidAfterAFreshStart)
+{
+    VirtualScheduler earlier;
+    Scheduler::setInstance(&earlier);
+    StoreNotice::keptAside(QStringLiteral("Earlier"), QStringLiteral("Earlier.unreadable"));
+    Scheduler::setInstance(&scheduler);
+    StoreNotice::resetForTesting();
+
+    StoreNotice::keptAside(QStringLiteral("Now"), QStringLiteral("Now.unreadable"));
+    earlier.advance(StoreNotice::settleMs);
+    EXPECT_TRUE(told.isEmpty()) << told.join(QStringLiteral(" | ")).toStdString();
+    scheduler.advance(StoreNotice::settleMs);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().contains(QStringLiteral("Now → Now.unreadable")));
+    EXPECT_FALSE(told.first().contains(QStringLiteral("Earlier")));
+}

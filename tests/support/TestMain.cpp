@@ -3,6 +3,9 @@
 #include "platform/AppConfig.h"
 #include "platform/AppPaths.h"
 #include "platform/Settings.h"
+#ifdef TALLOWIN_GUI_TESTS
+#include "kit/StoreNotice.h"
+#endif
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -43,6 +46,10 @@ public:
     void OnTestStart(const ::testing::TestInfo &) override
     {
         useFreshLocations(QDir(m_base).filePath(QString::number(++m_count)));
+#ifdef TALLOWIN_GUI_TESTS
+        // What an earlier test set aside is not news to this one.
+        StoreNotice::resetForTesting();
+#endif
     }
 
 private:

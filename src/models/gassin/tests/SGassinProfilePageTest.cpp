@@ -194,7 +194,7 @@ TEST_F(SGassinProfilePageTest, AFailedReadUncoversThePageWithAMessage)
         EXPECT_FALSE(page->isReading());
         EXPECT_FALSE(Hud::shared()->isLoadingVisible());
         ASSERT_FALSE(toasts.isEmpty());
-        EXPECT_TRUE(toasts.last().startsWith(L("读取配置失败")));
+        EXPECT_TRUE(toasts.last().startsWith(L("读取配置失败"))) << toasts.join(QStringLiteral(" | ")).toStdString();
         page.reset();
     }
 }
