@@ -1,4 +1,4 @@
-#include "support/ControllerProfileFixture.h"
+#include "support/ControllerProfilePageCases.h"
 
 #include "models/corvat/CorvatCacheManager.h"
 #include "models/corvat/CorvatConfigManager.h"
@@ -317,17 +317,10 @@ TEST_F(CorvatProfilePageTest, AFailedReadUncoversThePageWithAMessage)
     EXPECT_TRUE(toasts.first().endsWith(L("配置数据无法解析"))) << toasts.first().toStdString();
     EXPECT_EQ(slotNames(), (QStringList{"Shooter", "Drive", "Arena"}));
     EXPECT_FALSE(Hud::shared()->isLoadingVisible());
-
-    // Without a controller nothing is sent.
-    corvat->clearRequests();
-    hub->connectedGamepadDevice.reset();
-    toasts.clear();
-    page = std::make_unique<CorvatConfigVC>();
-    open();
-    EXPECT_TRUE(corvat->requests().isEmpty());
-    EXPECT_FALSE(Hud::shared()->isLoadingVisible());
-    EXPECT_EQ(toasts.size(), 1);
 }
+
+// Without a controller nothing is sent.
+INSTANTIATE_TYPED_TEST_SUITE_P(Corvat, ControllerProfilePageCases, CorvatProfileTraits);
 
 TEST_F(CorvatProfilePageTest, TheMenusAndTheEmptySlot)
 {

@@ -1,4 +1,4 @@
-#include "support/ControllerProfileFixture.h"
+#include "support/ControllerProfilePageCases.h"
 
 #include "ProfileTestHelpers.h"
 
@@ -284,15 +284,7 @@ TEST_F(LundenProfilePageTest, AFailedReadUncoversThePageWithAMessage)
     }
 }
 
-TEST_F(LundenProfilePageTest, NoControllerShowsAMessageAndSendsNothing)
-{
-    hub->connectedGamepadDevice.reset();
-    open();
-    EXPECT_TRUE(lunden->requests().isEmpty());
-    EXPECT_FALSE(Hud::shared()->isLoadingVisible());
-    ASSERT_EQ(toasts.size(), 1);
-    EXPECT_TRUE(page->currentTbView->datas.isEmpty());
-}
+INSTANTIATE_TYPED_TEST_SUITE_P(Lunden, ControllerProfilePageCases, LundenProfileTraits);
 
 TEST_F(LundenProfilePageTest, CopiesAreNamedOnceAndNeverPastTheNameField)
 {
