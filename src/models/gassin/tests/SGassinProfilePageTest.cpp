@@ -1,4 +1,5 @@
 #include "SGassinProfileFixture.h"
+#include "support/ControllerProfilePageCases.h"
 #include "models/gassin/SGassinModel.h"
 
 #include "models/gassin/SGassinCacheManager.h"
@@ -83,6 +84,8 @@ protected:
     QStringList slotNames() const { return namesOf(page->currentRows); }
     static QStringList storedNames() { return namesOf(SGassinCacheManager::shared().keyboardMappingInfos()); }
 };
+
+INSTANTIATE_TYPED_TEST_SUITE_P(SGassin, ControllerProfilePageCases, SGassinProfileTraits);
 
 // The requests before the block read depend on the connected kind and the
 // platform; the read then asks for the block in 37 pieces and the block's

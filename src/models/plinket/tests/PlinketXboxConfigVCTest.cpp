@@ -2,7 +2,7 @@
 // what it reads, what every change writes, what it refuses, and how the
 // function page's edits come back.
 
-#include "support/ControllerProfileFixture.h"
+#include "support/ControllerProfilePageCases.h"
 
 #include "models/plinket/PlinketDataManager.h"
 #include "models/plinket/emulator/EmulatedPlinket.h"
@@ -127,6 +127,8 @@ protected:
 
     EmulatedPlinket *&plinket = device;
 };
+
+INSTANTIATE_TYPED_TEST_SUITE_P(PlinketXbox, ControllerProfilePageCases, PlinketXboxProfileTraits);
 
 TEST_F(PlinketXboxConfigTest, TheReadStartsHalfASecondAfterShowingAndShowsSlotOneOrEmpty)
 {
