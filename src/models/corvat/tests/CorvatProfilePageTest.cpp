@@ -1,5 +1,4 @@
-#include "support/EmulatedControllerHub.h"
-#include "support/TestSupport.h"
+#include "support/ControllerProfilePageCases.h"
 
 #include "models/corvat/CorvatCacheManager.h"
 #include "models/corvat/CorvatConfigManager.h"
@@ -63,60 +62,20 @@ QByteArray blockOf(const QList<CorvatSlotModel> &rows, const QByteArray &read)
     return *m.toBytes();
 }
 
-void clearStore()
-{
-    const auto settings = Settings::open();
-    for (const QString &key : settings->allKeys())
-        if (key.startsWith(QStringLiteral("CorvatCacheManager_")))
-            settings->remove(key);
-    settings->sync();
-}
+struct CorvatProfileTraits {
+    using Emulator = EmulatedCorvat;
+    using Page = CorvatConfigVC;
+    static constexpr const char *emulator = "corvat";
+    static constexpr DeviceType kind = DeviceType::Corvat;
+    static constexpr const char *storePrefix = "CorvatCacheManager_";
+    static void prepare() {}
+    static void restore() {}
+};
 
 // The profile page over the real hub and one emulated Corvat.
-class CorvatProfilePageTest : public VirtualTimeTest
+class CorvatProfilePageTest : public ControllerProfilePageFixture<CorvatProfileTraits>
 {
 protected:
-    void SetUp() override
-    {
-        VirtualTimeTest::SetUp();
-        clearStore();
-        rig = std::make_unique<EmulatedControllerHub<EmulatedCorvat>>(scheduler, QStringLiteral("corvat"),
-                                                                       DeviceType::Corvat);
-        corvat = rig->device.get();
-        hub = rig->hub.get();
-        ASSERT_TRUE(corvat);
-        QObject::connect(Hud::shared(), &Hud::toastShown, &context, [this](const QString &text) { toasts << text; });
-    }
-
-    void TearDown() override
-    {
-        page.reset();
-        setOverlayHost(nullptr);
-        Hud::shared()->hideLoading();
-        scheduler.runUntilIdle();
-        rig.reset();
-        GamepadManager::shared().currentPlatform = GamepadMode::none;
-        clearStore();
-        VirtualTimeTest::TearDown();
-    }
-
-    void open()
-    {
-        if (!page)
-            page = std::make_unique<CorvatConfigVC>();
-        page->resize(1100, 720);
-        setOverlayHost(page.get());
-        page->dismissHandler = [this] { ++dismissed; };
-        page->show();
-        settle();
-    }
-
-    void settle()
-    {
-        scheduler.runUntilIdle();
-        QApplication::processEvents();
-    }
-
     // Runs the opening of a child page (a scheduled step) and stops the
     // function page's poll, which would keep the scheduler busy.
     void openChild()
@@ -139,28 +98,6 @@ protected:
         return out;
     }
 
-    // Chooses the menu item whose title is `title`.
-    void chooseCurrent(int row, const QString &title)
-    {
-        page->showCurrentMenu(row);
-        const int i = indexOf(title);
-        ASSERT_GE(i, 0) << title.toStdString();
-        page->handleCurrentMenu(i);
-    }
-    void chooseStored(int row, const QString &title)
-    {
-        page->showListMenu(row);
-        const int i = indexOf(title);
-        ASSERT_GE(i, 0) << title.toStdString();
-        page->handleListMenu(row, i);
-    }
-    int indexOf(const QString &title) const
-    {
-        for (int i = 0; i < page->popTb->datas.size(); ++i)
-            if (page->popTb->datas.at(i).first == title)
-                return i;
-        return -1;
-    }
     // Answers the open delete confirmation.
     void answerDelete(bool confirm)
     {
@@ -170,22 +107,7 @@ protected:
         confirm ? alert->confirmAction() : alert->cancelAction();
         settle();
     }
-    QList<quint16> commands() const
-    {
-        QList<quint16> out;
-        for (const QByteArray &r : corvat->outputReports())
-            if (r.size() >= 4 && quint8(r.at(0)) == 0x81 && quint8(r.at(1)) == 0x04)
-                out << quint16(quint8(r.at(2)) | (quint8(r.at(3)) << 8));
-        return out;
-    }
-
-    QObject context;
-    std::unique_ptr<EmulatedControllerHub<EmulatedCorvat>> rig;
-    EmulatedCorvat *corvat = nullptr;
-    HIDManager *hub = nullptr;
-    std::unique_ptr<CorvatConfigVC> page;
-    QStringList toasts;
-    int dismissed = 0;
+    EmulatedCorvat *&corvat = device;
 };
 
 TEST_F(CorvatProfilePageTest, TheReadTakesTheWholeBlockThenSetsThePlatform)
@@ -395,17 +317,10 @@ TEST_F(CorvatProfilePageTest, AFailedReadUncoversThePageWithAMessage)
     EXPECT_TRUE(toasts.first().endsWith(L("配置数据无法解析"))) << toasts.first().toStdString();
     EXPECT_EQ(slotNames(), (QStringList{"Shooter", "Drive", "Arena"}));
     EXPECT_FALSE(Hud::shared()->isLoadingVisible());
-
-    // Without a controller nothing is sent.
-    corvat->clearRequests();
-    hub->connectedGamepadDevice.reset();
-    toasts.clear();
-    page = std::make_unique<CorvatConfigVC>();
-    open();
-    EXPECT_TRUE(corvat->requests().isEmpty());
-    EXPECT_FALSE(Hud::shared()->isLoadingVisible());
-    EXPECT_EQ(toasts.size(), 1);
 }
+
+// Without a controller nothing is sent.
+INSTANTIATE_TYPED_TEST_SUITE_P(Corvat, ControllerProfilePageCases, CorvatProfileTraits);
 
 TEST_F(CorvatProfilePageTest, TheMenusAndTheEmptySlot)
 {

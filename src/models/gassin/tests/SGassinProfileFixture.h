@@ -1,7 +1,6 @@
 #pragma once
 
-#include "support/EmulatedControllerHub.h"
-#include "support/TestSupport.h"
+#include "support/ControllerProfileFixture.h"
 
 #include "models/gassin/emulator/EmulatedGassin.h"
 
@@ -9,27 +8,19 @@
 #include "device/KData.h"
 #include "models/gassin/SGassinModel.h"
 #include "gamepad/KSaveGamepadData.h"
-#include "kit/Hud.h"
-#include "kit/OverlayHost.h"
-#include "platform/Settings.h"
 
-#include <QApplication>
+class SGassinConfigVC;
 
-#include <memory>
-
-// The real hub on virtual time with one emulated S_Gassin; the stored
-// profiles and the shared controller state are cleared around each test.
-class SGassinProfileFixture : public VirtualTimeTest
-{
-protected:
-    void SetUp() override
+// The S_Gassin's rig: the X-input platform, slot 1, its key reports off,
+// the shared controller state fresh; all of it put back after each test.
+struct SGassinProfileTraits {
+    using Emulator = EmulatedGassin;
+    using Page = SGassinConfigVC;
+    static constexpr const char *emulator = "sgassin";
+    static constexpr DeviceType kind = DeviceType::S_Gassin;
+    static constexpr const char *storePrefix = "SGassinCacheManager_";
+    static void prepare()
     {
-        VirtualTimeTest::SetUp();
-        clearStore();
-        rig = std::make_unique<EmulatedControllerHub<EmulatedGassin>>(scheduler, QStringLiteral("sgassin"),
-                                                                       DeviceType::S_Gassin);
-        gassin = rig->device.get();
-        ASSERT_TRUE(gassin);
         GamepadManager &gm = GamepadManager::shared();
         gm.currentPlatform = GamepadMode::xinputMode;
         gm.currentSlot = ConfigSlotState::configSlot1;
@@ -37,51 +28,24 @@ protected:
         KSaveKeyData::shared().isNeedSync = true;
         SGassinConfigData::shared().currentSGassinConfig = SGassinSlotModel::defaultModel();
         KSaveGamepadData::shared().connectType = ConnectionType::usb;
-        QObject::connect(Hud::shared(), &Hud::toastShown, &context, [this](const QString &text) { toasts << text; });
     }
-
-    void TearDown() override
+    static void restore()
     {
-        setOverlayHost(nullptr);
-        Hud::shared()->hideLoading();
-        scheduler.runUntilIdle();
-        rig.reset();
         GamepadManager &gm = GamepadManager::shared();
-        gm.currentPlatform = GamepadMode::none;
         gm.currentSlot = ConfigSlotState::configSlot1;
         gm.controlNeedStop = false;
         gm.setOpenGassinKey(false);
         SGassinConfigData::shared().currentSGassinConfig = SGassinSlotModel::defaultModel();
         SGassinConfigData::shared().sgassinModel = SGassinModel::defaultModel();
-        clearStore();
-        VirtualTimeTest::TearDown();
     }
+};
 
-    static void clearStore()
-    {
-        const auto settings = Settings::open();
-        for (const QString &key : settings->allKeys())
-            if (key.startsWith(QStringLiteral("SGassinCacheManager_")))
-                settings->remove(key);
-        settings->sync();
-    }
-
-    void settle()
-    {
-        scheduler.runUntilIdle();
-        QApplication::processEvents();
-    }
-
-    // The commands of the output reports the controller got, in order.
-    QList<quint16> commands() const
-    {
-        QList<quint16> out;
-        for (const QByteArray &r : gassin->outputReports())
-            if (r.size() >= 4 && quint8(r.at(0)) == 0x81 && quint8(r.at(1)) == 0x04)
-                out << quint16(quint8(r.at(2)) | (quint8(r.at(3)) << 8));
-        return out;
-    }
-
+// What the S_Gassin tests add to the shared rig (`Base` is the rig with or
+// without the profile page).
+template <typename Base>
+class SGassinRig : public Base
+{
+protected:
     static SGassinSlotModel profile(const QString &name, quint8 stickStart = 17)
     {
         SGassinSlotModel p = SGassinSlotModel::defaultModel();
@@ -91,8 +55,9 @@ protected:
         return p;
     }
 
-    QObject context;
-    std::unique_ptr<EmulatedControllerHub<EmulatedGassin>> rig;
-    EmulatedGassin *gassin = nullptr;
-    QStringList toasts;
+    EmulatedGassin *&gassin = this->device;
 };
+
+// The real hub on virtual time with one emulated S_Gassin; the stored
+// profiles and the shared controller state are cleared around each test.
+using SGassinProfileFixture = SGassinRig<ControllerProfileFixture<SGassinProfileTraits>>;

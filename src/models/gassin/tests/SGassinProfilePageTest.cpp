@@ -1,4 +1,5 @@
 #include "SGassinProfileFixture.h"
+#include "support/ControllerProfilePageCases.h"
 #include "models/gassin/SGassinModel.h"
 
 #include "models/gassin/SGassinCacheManager.h"
@@ -66,53 +67,25 @@ QByteArray blockWithMode(quint16 gamepadMode)
     return *model->toBytes();
 }
 
-class SGassinProfilePageTest : public SGassinProfileFixture
+class SGassinProfilePageTest : public SGassinRig<ControllerProfilePageFixture<SGassinProfileTraits>>
 {
 protected:
-    void TearDown() override
-    {
-        page.reset();
-        SGassinProfileFixture::TearDown();
-    }
-
-    void open()
-    {
-        if (!page)
-            page = std::make_unique<SGassinConfigVC>();
-        page->resize(1100, 720);
-        setOverlayHost(page.get());
-        page->show();
-        settle();
-    }
-
+    // The menus' changes run to their end.
     void chooseCurrent(int row, const QString &title)
     {
-        page->showCurrentMenu(row);
-        const int i = indexOf(title);
-        ASSERT_GE(i, 0) << title.toStdString();
-        page->handleCurrentMenu(i);
+        SGassinRig::chooseCurrent(row, title);
         settle();
     }
     void chooseStored(int row, const QString &title)
     {
-        page->showListMenu(row);
-        const int i = indexOf(title);
-        ASSERT_GE(i, 0) << title.toStdString();
-        page->handleListMenu(row, i);
+        SGassinRig::chooseStored(row, title);
         settle();
-    }
-    int indexOf(const QString &title) const
-    {
-        for (int i = 0; i < page->popTb->datas.size(); ++i)
-            if (page->popTb->datas.at(i).first == title)
-                return i;
-        return -1;
     }
     QStringList slotNames() const { return namesOf(page->currentRows); }
     static QStringList storedNames() { return namesOf(SGassinCacheManager::shared().keyboardMappingInfos()); }
-
-    std::unique_ptr<SGassinConfigVC> page;
 };
+
+INSTANTIATE_TYPED_TEST_SUITE_P(SGassin, ControllerProfilePageCases, SGassinProfileTraits);
 
 // The requests before the block read depend on the connected kind and the
 // platform; the read then asks for the block in 37 pieces and the block's

@@ -1,5 +1,4 @@
-#include "support/EmulatedControllerHub.h"
-#include "support/TestSupport.h"
+#include "support/ControllerProfilePageCases.h"
 
 #include "ProfileTestHelpers.h"
 
@@ -49,64 +48,21 @@ QByteArray blockOf(const QList<GamepadSlotConfig> &rows, const QByteArray &read)
     return r.toBytes();
 }
 
-void clearStore()
-{
-    const auto settings = Settings::open();
-    for (const QString &key : settings->allKeys())
-        if (key.startsWith(QStringLiteral("LundenCacheManager_")))
-            settings->remove(key);
-    settings->sync();
-}
+struct LundenProfileTraits {
+    using Emulator = EmulatedLunden;
+    using Page = LundenConfigVC;
+    static constexpr const char *emulator = "lunden";
+    static constexpr DeviceType kind = DeviceType::Lunden;
+    static constexpr const char *storePrefix = "LundenCacheManager_";
+    static void prepare() { GamepadManager::shared().currentPlatform = GamepadMode::switchMode; }
+    static void restore() {}
+};
 
 // The profile page over the real hub with one emulated Lunden, shown, its
 // slots read once.
-class LundenProfilePageTest : public VirtualTimeTest
+class LundenProfilePageTest : public ControllerProfilePageFixture<LundenProfileTraits>
 {
 protected:
-    void SetUp() override
-    {
-        VirtualTimeTest::SetUp();
-        clearStore();
-        rig = std::make_unique<EmulatedControllerHub<EmulatedLunden>>(scheduler, QStringLiteral("lunden"),
-                                                                       DeviceType::Lunden);
-        lunden = rig->device.get();
-        hub = rig->hub.get();
-        ASSERT_TRUE(lunden);
-        GamepadManager::shared().currentPlatform = GamepadMode::switchMode;
-        QObject::connect(Hud::shared(), &Hud::toastShown, &context,
-                         [this](const QString &text) { toasts << text; });
-    }
-
-    void TearDown() override
-    {
-        page.reset();
-        setOverlayHost(nullptr);
-        Hud::shared()->hideLoading();
-        scheduler.runUntilIdle();
-        rig.reset();
-        GamepadManager::shared().currentPlatform = GamepadMode::none;
-        clearStore();
-        VirtualTimeTest::TearDown();
-    }
-
-    // Shows the page and lets its first read run.
-    void open()
-    {
-        if (!page)
-            page = std::make_unique<LundenConfigVC>();
-        page->resize(1100, 720);
-        setOverlayHost(page.get());
-        page->dismissHandler = [this] { ++dismissed; };
-        page->show();
-        settle();
-    }
-
-    void settle()
-    {
-        scheduler.runUntilIdle();
-        QApplication::processEvents();
-    }
-
     QList<GamepadSlotConfig> slotRows() const { return page->currentTbView->datas; }
     QStringList slotNames() const { return profileNames(page->currentTbView->datas); }
     QStringList listNames() const { return profileNames(page->configTbView->datas); }
@@ -137,23 +93,7 @@ protected:
         ASSERT_GE(i, 0);
         page->handleListMenuClick(i, row);
     }
-    // The header commands the program wrote to the controller, in order.
-    QList<quint16> commands() const
-    {
-        QList<quint16> out;
-        for (const QByteArray &r : lunden->outputReports())
-            if (r.size() >= 4 && quint8(r.at(0)) == 0x81 && quint8(r.at(1)) == 0x04)
-                out << quint16(quint8(r.at(2)) | (quint8(r.at(3)) << 8));
-        return out;
-    }
-
-    QObject context;
-    std::unique_ptr<EmulatedControllerHub<EmulatedLunden>> rig;
-    EmulatedLunden *lunden = nullptr;
-    HIDManager *hub = nullptr;
-    std::unique_ptr<LundenConfigVC> page;
-    QStringList toasts;
-    int dismissed = 0;
+    EmulatedLunden *&lunden = device;
 };
 
 TEST_F(LundenProfilePageTest, TheReadAsksForThePlatformThenTheSlotsThenTheBlock)
@@ -344,15 +284,7 @@ TEST_F(LundenProfilePageTest, AFailedReadUncoversThePageWithAMessage)
     }
 }
 
-TEST_F(LundenProfilePageTest, NoControllerShowsAMessageAndSendsNothing)
-{
-    hub->connectedGamepadDevice.reset();
-    open();
-    EXPECT_TRUE(lunden->requests().isEmpty());
-    EXPECT_FALSE(Hud::shared()->isLoadingVisible());
-    ASSERT_EQ(toasts.size(), 1);
-    EXPECT_TRUE(page->currentTbView->datas.isEmpty());
-}
+INSTANTIATE_TYPED_TEST_SUITE_P(Lunden, ControllerProfilePageCases, LundenProfileTraits);
 
 TEST_F(LundenProfilePageTest, CopiesAreNamedOnceAndNeverPastTheNameField)
 {

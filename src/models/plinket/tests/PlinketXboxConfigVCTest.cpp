@@ -2,7 +2,10 @@
 // what it reads, what every change writes, what it refuses, and how the
 // function page's edits come back.
 
-#include "PlinketHubFixture.h"
+#include "support/ControllerProfilePageCases.h"
+
+#include "models/plinket/PlinketDataManager.h"
+#include "models/plinket/emulator/EmulatedPlinket.h"
 
 #include "models/plinket/PlinketConfigManager.h"
 #include "models/plinket/PlinketXboxConfigVC.h"
@@ -25,7 +28,6 @@
 
 namespace {
 
-using Page = PlinketXboxConfigVC;
 constexpr GamepadMode kMode = GamepadMode::xinputMode; // the emulator's block
 
 GamepadSlotConfig stored(const QString &name, quint8 stickStart = 17)
@@ -45,52 +47,48 @@ QStringList namesOf(const QList<GamepadSlotConfig> &list)
     return out;
 }
 
-void clearStore()
-{
-    const auto settings = Settings::open();
-    for (const QString &key : settings->allKeys())
-        if (key.startsWith(QStringLiteral("PlinketCacheManager_")))
-            settings->remove(key);
-    settings->sync();
-}
+struct PlinketXboxProfileTraits {
+    using Emulator = EmulatedPlinket;
+    using Page = PlinketXboxConfigVC;
+    static constexpr const char *emulator = "plinket";
+    static constexpr DeviceType kind = DeviceType::S_Plinket;
+    static constexpr const char *storePrefix = "PlinketCacheManager_";
+    static void prepare()
+    {
+        GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
+        GamepadManager::shared().currentSlot = ConfigSlotState(0);
+        KSaveKeyData::shared().isNeedSync = true;
+        GamepadManager::shared().controlNeedStop = false;
+    }
+    static void restore()
+    {
+        GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
+        KSaveKeyData::shared().isNeedSync = true;
+        KSaveGamepadData::shared().plinketConfig = CustomConfigRecord::defaultRecord();
+    }
+};
 
-class PlinketXboxConfigTest : public PlinketHubTest
+// The app sits on the X-input platform, slot 0, the Plinket's data manager
+// attached; the controller's traffic so far is forgotten.
+class PlinketXboxConfigTest : public ControllerProfilePageFixture<PlinketXboxProfileTraits>
 {
 protected:
     void SetUp() override
     {
-        PlinketHubTest::SetUp();
-        clearStore();
-        KSaveKeyData::shared().isNeedSync = true;
-        GamepadManager::shared().controlNeedStop = false;
-        QObject::connect(Hud::shared(), &Hud::toastShown, &context, [this](const QString &t) { toasts << t; });
-    }
-    void TearDown() override
-    {
-        page.reset();
-        setOverlayHost(nullptr);
-        Hud::shared()->hideLoading();
-        settle();
-        clearStore();
-        KSaveKeyData::shared().isNeedSync = true;
-        KSaveGamepadData::shared().plinketConfig = CustomConfigRecord::defaultRecord();
-        PlinketHubTest::TearDown();
+        ControllerProfilePageFixture::SetUp();
+        ASSERT_TRUE(plinket);
+        PlinketDataManager::of(hub);
+        plinket->clearRecorded();
+        plinket->clearRequests();
     }
 
+    // Drives virtual time until nothing is due (answers, resends, time-outs).
+    void settle() { scheduler.runUntilIdle(); }
     void make()
     {
         page = std::make_unique<Page>();
         page->resize(1100, 720);
         setOverlayHost(page.get());
-    }
-    // Shows the page and lets its read run.
-    void open()
-    {
-        if (!page)
-            make();
-        page->show();
-        settle();
-        QApplication::processEvents();
     }
 
     QStringList currentNames() const { return namesOf(page->currentTbView->datas); }
@@ -102,15 +100,6 @@ protected:
         for (const auto &r : plinket->requests())
             if (r.cmd == cmd)
                 out << r;
-        return out;
-    }
-    // The header commands the program wrote to the controller, in order.
-    QList<quint16> commands() const
-    {
-        QList<quint16> out;
-        for (const QByteArray &r : plinket->outputReports())
-            if (r.size() >= 4 && quint8(r.at(0)) == 0x81 && quint8(r.at(1)) == 0x04)
-                out << quint16(quint8(r.at(2)) | (quint8(r.at(3)) << 8));
         return out;
     }
     void currentMenu(Page::CurrentItem item)
@@ -136,10 +125,10 @@ protected:
         return r.toBytes();
     }
 
-    QObject context;
-    std::unique_ptr<Page> page;
-    QStringList toasts;
+    EmulatedPlinket *&plinket = device;
 };
+
+INSTANTIATE_TYPED_TEST_SUITE_P(PlinketXbox, ControllerProfilePageCases, PlinketXboxProfileTraits);
 
 TEST_F(PlinketXboxConfigTest, TheReadStartsHalfASecondAfterShowingAndShowsSlotOneOrEmpty)
 {
