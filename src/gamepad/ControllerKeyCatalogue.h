@@ -10,6 +10,64 @@
 #include <functional>
 #include <optional>
 
+// The 24 keys of the Lunden- and Corvat-family controllers, in the order
+// every search walks them (the raw value is the key's number on their pages
+// and key pictures).
+enum class ControllerKey : quint8 {
+    Key_A,
+    Key_B,
+    Key_X,
+    Key_Y,
+    Key_L,
+    Key_L2,
+    Key_LeftJoy,
+    Key_R,
+    Key_R2,
+    Key_RightJoy,
+    Key_Reduce,
+    Key_Add,
+    Key_Home,
+    Key_Up,
+    Key_Down,
+    Key_Left,
+    Key_Right,
+    Key_R4,
+    Key_L4,
+    Key_PR,
+    Key_PL,
+    Key_N,
+    Key_Star,
+    Key_Turbo,
+};
+
+// What a controller key shows on one platform: the stem of its picture
+// ("A" for "mapping_A_Normal"; empty: no picture) and its title (nullptr:
+// the localised turbo title).
+struct ControllerKeyFace {
+    const char *image = "";
+    const char *title = nullptr;
+
+    // "mapping_<stem>_Normal"; empty when the key has no picture.
+    QString imageName() const;
+    QString titleText() const;
+};
+
+namespace ControllerKeys {
+
+inline constexpr int keyCount = 24;
+
+// The key of a raw value; nothing outside 0..keyCount-1.
+std::optional<ControllerKey> fromRaw(int raw);
+// The key's case name ("Key_A"), as views are identified by.
+QString name(ControllerKey key);
+// The face the key shows on `platform` as these controllers show it: the
+// Switch shows the shoulder keys by their Switch pictures (L, ZL, R, ZR) and
+// the star key as "Star" with the screenshot picture; X-input shows Select
+// and Start as View and Menu. A model changes only what differs on it.
+ControllerKeyFace face(ControllerKey key, GamepadMode platform);
+
+} // namespace ControllerKeys
+
 // Where a controller key is drawn on the mapping pages: on the front or the
 // back picture, with its label in the column left or right of it; hidden
 // keys are never drawn.

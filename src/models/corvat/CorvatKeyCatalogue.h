@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/GamepadEnums.h"
+#include "gamepad/ControllerKeyCatalogue.h"
 
 #include <QPointF>
 #include <QString>
@@ -8,34 +8,8 @@
 #include <array>
 #include <optional>
 
-// The 24 keys of the Corvat controller, in catalogue order (the raw value
-// is the key's number on the Corvat pages and their key pictures).
-enum class CorvatKeyType : quint8 {
-    Key_A,
-    Key_B,
-    Key_X,
-    Key_Y,
-    Key_L,
-    Key_L2,
-    Key_LeftJoy,
-    Key_R,
-    Key_R2,
-    Key_RightJoy,
-    Key_Reduce,
-    Key_Add,
-    Key_Home,
-    Key_Up,
-    Key_Down,
-    Key_Left,
-    Key_Right,
-    Key_R4,
-    Key_L4,
-    Key_PR,
-    Key_PL,
-    Key_N,
-    Key_Star,
-    Key_Turbo,
-};
+// The Corvat controller's keys are the shared controller keys.
+using CorvatKeyType = ControllerKey;
 
 // How a page shows one Corvat key.
 struct CorvatKeyDisplay {
@@ -62,14 +36,14 @@ struct CorvatKeyDisplay {
 
 namespace CorvatKeys {
 
-inline constexpr int keyCount = 24;
+inline constexpr int keyCount = ControllerKeys::keyCount;
 
 // Every key in catalogue order.
 const std::array<CorvatKeyType, keyCount> &allKeys();
 
-// The key's display on `platform`: the Switch platform shows the shoulder
-// keys by their Switch pictures (L, ZL, R, ZR), the X-input platform Select
-// and Start as View and Menu.
+// The key's display on `platform`: the shared faces, except that the Switch
+// titles both right shoulder keys "R" and the key PR "PR", and the star key
+// shows nothing.
 CorvatKeyDisplay keyConfig(CorvatKeyType key, GamepadMode platform);
 // The same for the platform GamepadManager holds now (asked anew on every
 // call: the platform can change between calls).

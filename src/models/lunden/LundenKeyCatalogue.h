@@ -2,38 +2,12 @@
 
 #include "gamepad/ControllerKeyCatalogue.h"
 
-// The 24 keys of the Lunden controller, in the order every search walks
-// them. Corvat-family controllers name their keys the same way.
-enum class LundenKeyType : quint8 {
-    Key_A,
-    Key_B,
-    Key_X,
-    Key_Y,
-    Key_L,
-    Key_L2,
-    Key_LeftJoy,
-    Key_R,
-    Key_R2,
-    Key_RightJoy,
-    Key_Reduce,
-    Key_Add,
-    Key_Home,
-    Key_Up,
-    Key_Down,
-    Key_Left,
-    Key_Right,
-    Key_R4,
-    Key_L4,
-    Key_PR,
-    Key_PL,
-    Key_N,
-    Key_Star,
-    Key_Turbo,
-};
+// The Lunden controller's keys are the shared controller keys.
+using LundenKeyType = ControllerKey;
 
 namespace LundenKeyCatalogue {
 
-constexpr int keyCount = 24;
+constexpr int keyCount = ControllerKeys::keyCount;
 
 // "Key_A"...
 QString keyName(LundenKeyType key);
