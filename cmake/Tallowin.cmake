@@ -86,6 +86,8 @@ function(tallowin_test target)
   cmake_parse_arguments(ARG "GUI" "SHARDS" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  # A family's update flows run in the update tests' fault matrix.
+  list(FILTER sources EXCLUDE REGEX "UpdateFlows\\.cpp$")
   if(ARG_GUI)
     set(main_lib tallowin_testmain_gui)
   else()

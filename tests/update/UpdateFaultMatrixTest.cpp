@@ -1,10 +1,11 @@
 // Every firmware update flow against its emulated device, with one fault at
 // each step of a run: every run ends exactly once, never in success unless
 // the device holds the image, and a fresh run afterwards succeeds. A flow is
-// a small description of how to run it against its emulator (FlowRun); a new
-// model's flow joins by adding a row to flows().
+// a small description of how to run it against its emulator (FlowRun). The
+// flows below are the shared layers' and the first families'; a family's own
+// flows join from its folder (UpdateFaultMatrix.h says how).
 
-#include "UpdateTestHelpers.h"
+#include "UpdateFaultMatrix.h"
 #include "support/TestSupport.h"
 
 #include "update/BlockFirmwareEngine.h"
@@ -60,74 +61,6 @@
 #include <memory>
 
 namespace {
-
-using Ends = QList<std::pair<bool, QString>>;
-
-// One update flow set up against its emulated device on virtual time.
-class FlowRun
-{
-public:
-    virtual ~FlowRun() = default;
-    virtual EmulatedDevice *device() = 0;
-    // Starts a run of the flow's image; its ends go to `ends`.
-    virtual void start() = 0;
-    // Whether the device holds the image (what a success must mean).
-    virtual bool deviceHoldsImage() const = 0;
-    // Plugs the device back after it was unplugged, and rebinds the flow.
-    virtual void replug() = 0;
-    // Starts a run of `file` (a firmware file as the pages read it), for
-    // the refused-image cases.
-    virtual void startFile(const QByteArray &file) = 0;
-    // Whether the device received anything that changes its flash.
-    virtual bool flashTouched() const = 0;
-
-    Ends ends;
-};
-
-// How a flow's replies are bent for the faults that need the protocol's
-// layout, and its timing.
-struct FaultShape {
-    std::function<QByteArray(const QByteArray &)> errorReply;
-    std::function<QByteArray(const QByteArray &)> otherCommand;
-    int resendMs = 1000;
-    int corruptReplyByte = 18;
-    int corruptPacketByte = 20;
-};
-
-struct Flow {
-    const char *name;
-    std::function<std::unique_ptr<FlowRun>(VirtualScheduler &)> make;
-    FaultShape shape;
-    // Whether the flow knows the device's flash size before it writes (an
-    // oversized image is then refused before anything is sent; otherwise
-    // the device refuses it and the run fails).
-    bool knowsFlashSize = true;
-    // Whether a file naming another product id is refused (flows whose files
-    // name no product the device could be checked against write it).
-    bool checksProductId = true;
-};
-
-// Sets the 16-bit field at `at` of a reply.
-std::function<QByteArray(const QByteArray &)> setField(qsizetype at, quint16 value)
-{
-    return [at, value](const QByteArray &r) {
-        QByteArray out = r;
-        if (out.size() >= at + 2) {
-            out[at] = char(value & 0xFF);
-            out[at + 1] = char(value >> 8);
-        }
-        return out;
-    };
-}
-
-void resetSharedState()
-{
-    KDeviceManager::shared().setDevices({});
-    KDeviceManager::shared().setConnectedDevice(DeviceType::None);
-    KSaveKeyData::shared().isUpdateStatus = false;
-    KSaveKeyData::shared().isStopDealKey = true;
-    GamepadManager::shared().gamepadWriteType = HIDGamepadWriteControlType::Type_None;
-}
 
 // --- Block engine over the controller link ------------------------------------
 
@@ -1076,7 +1009,7 @@ QList<Flow> flows()
     // The PlinketPro refuses with status 5 in the command field.
     FaultShape plinketPro = block;
     plinketPro.errorReply = setField(2, 5);
-    return {
+    const QList<Flow> list = {
         {"BlockEngine", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new BlockEngineRun(s)); }, block},
         {"CorvatReceiver", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new CorvatRun(s)); }, header,
          false},
@@ -1160,6 +1093,7 @@ QList<Flow> flows()
          },
          pavlin, false, false},
     };
+    return list + registeredFaultMatrixFlows();
 }
 
 enum class Fault {
