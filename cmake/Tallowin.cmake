@@ -86,8 +86,9 @@ function(tallowin_test target)
   cmake_parse_arguments(ARG "GUI" "SHARDS" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  # A family's update flows run in the update tests' fault matrix.
-  list(FILTER sources EXCLUDE REGEX "UpdateFlows\\.cpp$")
+  # A family's update flows run in the update tests' fault matrix, its
+  # screenshots in the shell's screenshot test.
+  list(FILTER sources EXCLUDE REGEX "(UpdateFlows|Screenshots)\\.cpp$")
   if(ARG_GUI)
     set(main_lib tallowin_testmain_gui)
   else()

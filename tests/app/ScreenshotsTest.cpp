@@ -1,3 +1,4 @@
+#include "Screenshots.h"
 #include "ShellHarness.h"
 #include "TextFit.h"
 #include "platform/Localizer.h"
@@ -90,58 +91,6 @@
 #include "models/trevel/KeyBoardTrevelUpdateVC.h"
 #include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
 
-// Renders the running shell's main pages with emulated devices into the test
-// output folder, for a person to look at. Each render also checks that the
-// home page's device picture was found, and each test checks that every
-// picture its pages asked to draw is in the resources.
-class Screenshots : public VirtualTimeTest, public ::testing::WithParamInterface<const char *>
-{
-protected:
-    void SetUp() override
-    {
-        VirtualTimeTest::SetUp();
-        kitForgetMissingImageNames();
-        registerLegacyReceiverPages();
-        h = std::make_unique<ShellHarness>(scheduler);
-        ASSERT_EQ(h->launch(), AppDelegate::LaunchResult::Launched);
-        h->window()->resize(1100, 720);
-        Localizer::instance()->setLanguage(QString::fromLatin1(GetParam()));
-        h->settle();
-    }
-    void TearDown() override
-    {
-        h.reset();
-        EXPECT_TRUE(kitMissingImageNames().isEmpty())
-            << "pictures missing: " << kitMissingImageNames().join(QStringLiteral(", ")).toStdString();
-        Localizer::instance()->setLanguage(QStringLiteral("en"));
-        VirtualTimeTest::TearDown();
-    }
-
-    void plug(const QString &emulator)
-    {
-        h->plug(h->makeDevice(emulator));
-        h->settle();
-    }
-
-    // Saves what `w` shows (in Chinese under a name of its own) and checks
-    // that none of its labels is cut.
-    void save(QWidget *w, const QString &name)
-    {
-        const QImage image = w->grab().toImage();
-        ASSERT_FALSE(image.isNull());
-        const QString language = QString::fromLatin1(GetParam());
-        const QString suffix = language == QLatin1String("en") ? QString() : QStringLiteral("-zh");
-        const QString path = QDir(testOutputDir()).filePath(QStringLiteral("screenshot-") + name + suffix + QStringLiteral(".png"));
-        EXPECT_TRUE(image.save(path)) << path.toStdString();
-        const QStringList cut = overflowingLabels(w);
-        EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << " in " << language.toStdString() << ":\n"
-                                   << cut.join(QLatin1Char('\n')).toStdString();
-    }
-
-    RootVC *home() const { return h->home(); }
-
-    std::unique_ptr<ShellHarness> h;
-};
 
 TEST_P(Screenshots, HomeWithOneController)
 {

@@ -1,0 +1,79 @@
+#pragma once
+
+// The screenshot test's fixture. A family's pages join the screenshot test
+// from its folder: a file src/models/<model>/tests/<Model>Screenshots.cpp
+// (compiled into the shell's tests, not the family's own test program) holds
+// `TEST_P(Screenshots, ...)` cases that plug its emulator, open its pages
+// from the carousel and `save` them; each runs in English and in Chinese.
+
+#include "ShellHarness.h"
+#include "TextFit.h"
+
+#include "app/AppDelegate.h"
+#include "app/MainWindow.h"
+#include "app/RootVC.h"
+#include "kit/KImageView.h"
+#include "models/legacy_receivers/LegacyReceiverPages.h"
+#include "platform/Localizer.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QImage>
+#include <QStringList>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+// Renders the running shell's main pages with emulated devices into the test
+// output folder, for a person to look at. Each render also checks that the
+// home page's device picture was found, and each test checks that every
+// picture its pages asked to draw is in the resources.
+class Screenshots : public VirtualTimeTest, public ::testing::WithParamInterface<const char *>
+{
+protected:
+    void SetUp() override
+    {
+        VirtualTimeTest::SetUp();
+        kitForgetMissingImageNames();
+        registerLegacyReceiverPages();
+        h = std::make_unique<ShellHarness>(scheduler);
+        ASSERT_EQ(h->launch(), AppDelegate::LaunchResult::Launched);
+        h->window()->resize(1100, 720);
+        Localizer::instance()->setLanguage(QString::fromLatin1(GetParam()));
+        h->settle();
+    }
+    void TearDown() override
+    {
+        h.reset();
+        EXPECT_TRUE(kitMissingImageNames().isEmpty())
+            << "pictures missing: " << kitMissingImageNames().join(QStringLiteral(", ")).toStdString();
+        Localizer::instance()->setLanguage(QStringLiteral("en"));
+        VirtualTimeTest::TearDown();
+    }
+
+    void plug(const QString &emulator)
+    {
+        h->plug(h->makeDevice(emulator));
+        h->settle();
+    }
+
+    // Saves what `w` shows (in Chinese under a name of its own) and checks
+    // that none of its labels is cut.
+    void save(QWidget *w, const QString &name)
+    {
+        const QImage image = w->grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        const QString language = QString::fromLatin1(GetParam());
+        const QString suffix = language == QLatin1String("en") ? QString() : QStringLiteral("-zh");
+        const QString path = QDir(testOutputDir()).filePath(QStringLiteral("screenshot-") + name + suffix + QStringLiteral(".png"));
+        EXPECT_TRUE(image.save(path)) << path.toStdString();
+        const QStringList cut = overflowingLabels(w);
+        EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << " in " << language.toStdString() << ":\n"
+                                   << cut.join(QLatin1Char('\n')).toStdString();
+    }
+
+    RootVC *home() const { return h->home(); }
+
+    std::unique_ptr<ShellHarness> h;
+};
