@@ -1,128 +1,27 @@
 #pragma once
 
-#include <QByteArray>
-#include <QList>
-#include <QObject>
-#include <QPointer>
-#include <QString>
-
-#include <expected>
-#include <functional>
-#include <memory>
-#include <optional>
-
-#include "platform/Scheduler.h"
-
-class GamepadDevice;
-#include "device/HIDManager.h"
+#include "device/HidRequestTransport.h"
 
 // Every request to a PlinketPro (controller, receiver and their boot modes)
-// leaves here: report 0x81, a packet-kind byte (4 configuration and macros,
-// 5 firmware, 0x5E screen picture), then the request data, usually a
-// 16-byte request header and its payload. The last packet written is
-// resent every 3 s, at most 5 times; any report from the device stops the
-// resending.
-//
-// A reply is matched to its request by the command in its header's
-// command-parameter field (report bytes 4-5) and the offset (bytes 14-17);
-// failing that by the command alone; failing that it goes to the one
-// request that carried no header. Its payload starts at byte 18 (4 bytes
-// for the product-id answer 8, 6 for 0x20).
-//
-// Every request ends exactly once: with its reply, or, when a reply was
-// expected, with a failure 18 s after its first write (also when an
-// unrelated report stopped the resends), when a later request with the same
-// key replaces it, or when the device goes away. A request expecting no
-// reply has no deadline: its sender times it out and drop()s it. Everything
-// runs on the GUI thread.
-class PlinketProDataManager : public QObject
+// leaves through this transport: report 0x81, a packet-kind byte (4
+// configuration and macros, 5 firmware, 0x5E screen picture), then the
+// request data. Replies carry their header at byte 2; any report stops the
+// resending, and a reply that matches no (command, offset) goes to a request
+// of the same command, else to the one request that carried no header.
+class PlinketProDataManager : public HidRequestTransport
 {
     Q_OBJECT
 public:
-    using Result = std::expected<QByteArray, QString>;
-    using Completion = std::function<void(const Result &)>;
-
     enum Kind : quint8 { Config = 4, Firmware = 5, Picture = 0x5E };
 
     explicit PlinketProDataManager(QObject *parent = nullptr);
-    ~PlinketProDataManager() override;
 
+    static HidRequestRules rules();
     // The program's transport.
     static PlinketProDataManager &shared();
 
-    // The hub whose connected controller is written to; nullptr: the
-    // program's hub at the time of each write.
-    void setHub(HIDManager *hub) { m_hub = hub; }
-
-    // Sends `data` as packet kind `kind`. Returns a ticket for drop().
-    quint64 send(const QByteArray &data, quint8 kind, bool expectsResponse, Completion completion);
     quint64 sendUpdate(const QByteArray &data, bool expectsResponse, Completion completion)
     {
         return send(data, Firmware, expectsResponse, std::move(completion));
     }
-    // Writes `data` as packet kind `kind` once: no reply is awaited, nothing
-    // is resent and the resending of a waiting request goes on (a command on
-    // which the controller restarts). False when it could not be written.
-    bool sendOnce(const QByteArray &data, quint8 kind);
-    // Ends the request of `ticket` without calling its completion.
-    void drop(quint64 ticket);
-    // Ends every request with `reason` (the device went away).
-    void failAll(const QString &reason);
-    bool isWaiting() const { return !m_pending.isEmpty(); }
-    // The header of the reply whose completion runs now (read answers say
-    // in its length field how many payload bytes are theirs).
-    const QByteArray &replyHeader() const { return m_replyHeader; }
-
-    // One input report of a PlinketPro, as the hub delivers it.
-    void handleInputReport(const QByteArray &report);
-
-    // When set, sees the payload of every reply of 18 bytes or more before
-    // any completion.
-    std::function<void(const QByteArray &payload)> handlerData;
-
-    static constexpr int retryIntervalMs = 3000;
-    static constexpr int maxRetryCount = 5;
-    // A request still unanswered this long after its first write fails.
-    static constexpr int answerDeadlineMs = retryIntervalMs * (maxRetryCount + 1);
-    static constexpr int replyHeaderEnd = 18;
-
-    static QString noAnswerText() { return QStringLiteral("设备无响应"); }
-    static QString noDeviceText() { return QStringLiteral("设备未连接"); }
-    static QString deviceLostText() { return QStringLiteral("设备已断开"); }
-    static QString supersededText() { return QStringLiteral("请求已被新的请求取代"); }
-
-    // Request key: the header's command and offset; none for data of other
-    // lengths than 1 or 16 and more.
-    struct Key {
-        quint16 cmd = 0;
-        quint32 offset = 0;
-        friend bool operator==(const Key &, const Key &) = default;
-    };
-    static std::optional<Key> requestKey(const QByteArray &data);
-
-private:
-    struct Pending {
-        quint64 ticket = 0;
-        std::optional<Key> key;
-        Completion completion;
-        Scheduler::TaskId deadline = 0;
-    };
-    HIDManager *hub() const;
-    bool write(const QByteArray &packet);
-    void scheduleRetry();
-    void retrySend();
-    void finish(qsizetype index, const Result &result);
-    void watchHub();
-
-    QPointer<HIDManager> m_hub;
-    QPointer<HIDManager> m_watched;
-    QMetaObject::Connection m_lostConnection;
-    QList<std::shared_ptr<Pending>> m_pending;
-    quint64 m_nextTicket = 1;
-    SchedulerTimer m_retryTimer;
-    QByteArray m_retryData;
-    QByteArray m_replyHeader;
-    int m_retryCount = 0;
-    std::weak_ptr<GamepadDevice> m_device;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

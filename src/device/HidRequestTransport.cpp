@@ -1,0 +1,236 @@
+#include "device/HidRequestTransport.h"
+
+#include "device/ByteReader.h"
+#include "device/GamepadDevice.h"
+#include "device/HIDManager.h"
+#include "platform/Logging.h"
+
+HidRequestTransport::HidRequestTransport(HidRequestRules rules, QObject *parent)
+    : QObject(parent), m_rules(std::move(rules))
+{
+    m_retryTimer.setSingleShot(true);
+    m_retryTimer.setCallback([this] { retrySend(); });
+}
+
+HidRequestTransport::~HidRequestTransport()
+{
+    *m_alive = false;
+    for (const auto &p : std::as_const(m_pending))
+        if (p->deadline)
+            Scheduler::instance()->cancel(p->deadline);
+}
+
+HIDManager *HidRequestTransport::hub() const
+{
+    return m_hub ? m_hub.data() : HIDManager::shared();
+}
+
+std::optional<HidRequestTransport::Key> HidRequestTransport::requestKey(const QByteArray &data)
+{
+    if (data.size() == 1)
+        return Key{quint8(data.at(0)), 0};
+    if (data.size() >= 16) {
+        ByteReader r(data);
+        const quint16 cmd = r.u16();
+        r.skip(10);
+        return Key{cmd, r.u32()};
+    }
+    return std::nullopt;
+}
+
+void HidRequestTransport::watchHub()
+{
+    HIDManager *h = hub();
+    if (h == m_watched)
+        return;
+    disconnect(m_lostConnection);
+    m_watched = h;
+    if (!h)
+        return;
+    m_lostConnection = connect(h, &HIDManager::usbDisconnected, this, [this] {
+        const auto device = m_device.lock();
+        if (!device || device->isRemoved())
+            failAll(deviceLostText());
+    });
+}
+
+bool HidRequestTransport::write(const QByteArray &packet)
+{
+    HIDManager *h = hub();
+    const auto device = h ? h->connectedGamepadDevice : nullptr;
+    if (!device || device->isRemoved())
+        return false;
+    m_device = device;
+    return device->writeRawReport(packet);
+}
+
+QByteArray HidRequestTransport::framed(const QByteArray &data, quint8 kind) const
+{
+    return (m_rules.prefix ? m_rules.prefix(kind) : QByteArray()) + data;
+}
+
+quint64 HidRequestTransport::send(const QByteArray &data, quint8 kind, bool expectsResponse, Completion completion)
+{
+    watchHub();
+    const QByteArray packet = framed(data, kind);
+
+    auto entry = std::make_shared<Pending>();
+    entry->ticket = m_nextTicket++;
+    entry->key = requestKey(data);
+    entry->completion = std::move(completion);
+    // A request with the key of a waiting one replaces it; so does an
+    // un-keyed one the un-keyed one.
+    for (qsizetype i = 0; i < m_pending.size(); ++i) {
+        if (m_pending.at(i)->key == entry->key) {
+            finish(i, std::unexpected(supersededText()));
+            break;
+        }
+    }
+    m_pending.append(entry);
+
+    m_retryTimer.stop();
+    m_retryData = packet;
+    m_retryCount = 0;
+    if (!write(packet)) {
+        m_retryData.clear();
+        const qsizetype i = m_pending.indexOf(entry);
+        if (i >= 0)
+            finish(i, std::unexpected(noDeviceText()));
+        return entry->ticket;
+    }
+    if (expectsResponse) {
+        const quint64 ticket = entry->ticket;
+        entry->deadline = Scheduler::instance()->schedule(answerDeadlineMs, [this, ticket] {
+            for (qsizetype i = 0; i < m_pending.size(); ++i) {
+                if (m_pending.at(i)->ticket == ticket) {
+                    m_pending.at(i)->deadline = 0;
+                    debugLog() << "Request unanswered after" << answerDeadlineMs << "ms";
+                    finish(i, std::unexpected(noAnswerText()));
+                    return;
+                }
+            }
+        }, this);
+        scheduleRetry();
+    }
+    return entry->ticket;
+}
+
+bool HidRequestTransport::sendOnce(const QByteArray &data, quint8 kind)
+{
+    watchHub();
+    return write(framed(data, kind));
+}
+
+void HidRequestTransport::scheduleRetry()
+{
+    m_retryTimer.start(retryIntervalMs);
+}
+
+void HidRequestTransport::retrySend()
+{
+    if (m_retryCount >= maxRetryCount || m_retryData.isEmpty()) {
+        m_retryData.clear();
+        return;
+    }
+    ++m_retryCount;
+    debugLog() << "Retry sending data... count: " << m_retryCount;
+    if (!write(m_retryData)) {
+        m_retryData.clear();
+        failAll(deviceLostText());
+        return;
+    }
+    scheduleRetry();
+}
+
+void HidRequestTransport::drop(quint64 ticket)
+{
+    for (qsizetype i = 0; i < m_pending.size(); ++i) {
+        if (m_pending.at(i)->ticket == ticket) {
+            m_pending.at(i)->completion = nullptr;
+            finish(i, std::unexpected(QString()));
+            return;
+        }
+    }
+}
+
+void HidRequestTransport::failAll(const QString &reason)
+{
+    m_retryTimer.stop();
+    m_retryData.clear();
+    while (!m_pending.isEmpty())
+        finish(0, std::unexpected(reason));
+}
+
+void HidRequestTransport::finish(qsizetype index, const Result &result)
+{
+    const std::shared_ptr<Pending> entry = m_pending.takeAt(index);
+    if (entry->deadline)
+        Scheduler::instance()->cancel(entry->deadline);
+    if (m_pending.isEmpty()) {
+        m_retryTimer.stop();
+        m_retryData.clear();
+    }
+    if (entry->completion)
+        entry->completion(result);
+}
+
+void HidRequestTransport::handleInputReport(const QByteArray &report)
+{
+    // Unless only the awaited reply counts, any report stops the resending
+    // of the last packet.
+    const auto stopResending = [this] {
+        m_retryTimer.stop();
+        m_retryData.clear();
+        m_retryCount = 0;
+    };
+    if (!m_rules.awaitedRepliesOnly)
+        stopResending();
+    const qsizetype payloadAt = m_rules.replyHeaderAt + replyHeaderSize;
+    if (m_rules.replyHeaderAt < 0 || report.size() < payloadAt)
+        return;
+    ByteReader r(QByteArrayView(report).sliced(m_rules.replyHeaderAt));
+    r.skip(2);
+    const quint16 cmdParam = r.u16();
+    r.skip(8);
+    const quint32 offset = r.u32();
+    qsizetype payloadLength = report.size() - payloadAt;
+    if (cmdParam == 8)
+        payloadLength = std::min<qsizetype>(payloadLength, 4);
+    else if (cmdParam == 0x20)
+        payloadLength = std::min<qsizetype>(payloadLength, 6);
+    const QByteArray payload = report.sliced(payloadAt, payloadLength);
+    const Key key{cmdParam, offset};
+    qsizetype match = -1;
+    for (qsizetype i = 0; i < m_pending.size() && match < 0; ++i)
+        if (m_pending.at(i)->key == key)
+            match = i;
+    if (m_rules.awaitedRepliesOnly) {
+        // Anything but the awaited reply is not an answer: the request
+        // keeps waiting and its resends go on.
+        if (match < 0)
+            return;
+        stopResending();
+    }
+    m_replyHeader = report.sliced(m_rules.replyHeaderAt, replyHeaderSize);
+    const std::weak_ptr<bool> alive = m_alive;
+    if (handlerData)
+        handlerData(payload);
+    if (alive.expired())
+        return;
+
+    // The handler may have ended requests meanwhile: look again.
+    match = -1;
+    for (qsizetype i = 0; i < m_pending.size() && match < 0; ++i)
+        if (m_pending.at(i)->key == key)
+            match = i;
+    if (!m_rules.awaitedRepliesOnly) {
+        for (qsizetype i = 0; i < m_pending.size() && match < 0; ++i)
+            if (m_pending.at(i)->key && m_pending.at(i)->key->cmd == cmdParam)
+                match = i;
+        for (qsizetype i = 0; i < m_pending.size() && match < 0; ++i)
+            if (!m_pending.at(i)->key)
+                match = i;
+    }
+    if (match >= 0)
+        finish(match, payload);
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/Scheduler.h"
+
+class GamepadDevice;
+#include "device/HIDManager.h"
+
+// What differs between the families that speak through HidRequestTransport.
+struct HidRequestRules {
+    // The bytes written before a request's data, for the packet kind the
+    // sender names (a family may ignore it and look at the connected kind).
+    std::function<QByteArray(quint8 packetKind)> prefix;
+    // Where the 16-byte reply header starts in an input report; the payload
+    // follows it.
+    int replyHeaderAt = 2;
+    // Only a reply naming a waiting request's (command, offset) stops the
+    // resending and completes it; without this any report stops the
+    // resending and a reply falls back to a request of the same command,
+    // then to the one request that carried no header.
+    bool awaitedRepliesOnly = false;
+};
+
+// The request transport of the controllers that frame every request as a
+// prefix (report id and packet kind, by the family's rule), then the request
+// data, usually a 16-byte request header and its payload, written as one raw
+// report to the hub's connected controller. The last packet written is
+// resent every 3 s, at most 5 times.
+//
+// A reply is matched to its request by the command in its header's
+// command-parameter field and the offset (with the header at byte 2:
+// report bytes 4-5 and 14-17); what else may match is the rules' choice.
+// Its payload follows the header (4 bytes for the product-id answer 8, 6
+// for 0x20).
+//
+// Every request ends exactly once: with its reply, or, when a reply was
+// expected, with a failure 18 s after its first write (after the fifth
+// resend, also when an unrelated report stopped the resends), when a later
+// request with the same key replaces it, or when the device goes away. A
+// request expecting no reply has no deadline: its sender times it out and
+// drop()s it. Everything runs on the GUI thread.
+class HidRequestTransport : public QObject
+{
+    Q_OBJECT
+public:
+    using Result = std::expected<QByteArray, QString>;
+    using Completion = std::function<void(const Result &)>;
+
+    explicit HidRequestTransport(HidRequestRules rules, QObject *parent = nullptr);
+    ~HidRequestTransport() override;
+
+    const HidRequestRules &rules() const { return m_rules; }
+
+    // The hub whose connected controller is written to; nullptr: the
+    // program's hub at the time of each write.
+    void setHub(HIDManager *hub) { m_hub = hub; }
+
+    // Sends `data` as packet kind `kind`. Returns a ticket for drop().
+    quint64 send(const QByteArray &data, quint8 kind, bool expectsResponse, Completion completion);
+    // Writes `data` as packet kind `kind` once: no reply is awaited, nothing
+    // is resent and the resending of a waiting request goes on (a command on
+    // which the controller restarts). False when it could not be written.
+    bool sendOnce(const QByteArray &data, quint8 kind);
+    // Ends the request of `ticket` without calling its completion.
+    void drop(quint64 ticket);
+    // Ends every request with `reason` (the device went away).
+    void failAll(const QString &reason);
+    bool isWaiting() const { return !m_pending.isEmpty(); }
+    // The header of the reply whose completion runs now (read answers say
+    // in its length field how many payload bytes are theirs).
+    const QByteArray &replyHeader() const { return m_replyHeader; }
+
+    // One input report of the device, as the hub delivers it.
+    void handleInputReport(const QByteArray &report);
+
+    // When set, sees the payload of every reply holding a whole header before
+    // any completion.
+    std::function<void(const QByteArray &payload)> handlerData;
+
+    static constexpr int retryIntervalMs = 3000;
+    static constexpr int maxRetryCount = 5;
+    // A request still unanswered this long after its first write fails.
+    static constexpr int answerDeadlineMs = retryIntervalMs * (maxRetryCount + 1);
+    static constexpr int replyHeaderSize = 16;
+
+    static QString noAnswerText() { return QStringLiteral("设备无响应"); }
+    static QString noDeviceText() { return QStringLiteral("设备未连接"); }
+    static QString deviceLostText() { return QStringLiteral("设备已断开"); }
+    static QString supersededText() { return QStringLiteral("请求已被新的请求取代"); }
+
+    // Request key: the header's command and offset; none for data of other
+    // lengths than 1 or 16 and more.
+    struct Key {
+        quint16 cmd = 0;
+        quint32 offset = 0;
+        friend bool operator==(const Key &, const Key &) = default;
+    };
+    static std::optional<Key> requestKey(const QByteArray &data);
+
+private:
+    struct Pending {
+        quint64 ticket = 0;
+        std::optional<Key> key;
+        Completion completion;
+        Scheduler::TaskId deadline = 0;
+    };
+    HIDManager *hub() const;
+    QByteArray framed(const QByteArray &data, quint8 kind) const;
+    bool write(const QByteArray &packet);
+    void scheduleRetry();
+    void retrySend();
+    void finish(qsizetype index, const Result &result);
+    void watchHub();
+
+    HidRequestRules m_rules;
+    QPointer<HIDManager> m_hub;
+    QPointer<HIDManager> m_watched;
+    QMetaObject::Connection m_lostConnection;
+    QList<std::shared_ptr<Pending>> m_pending;
+    quint64 m_nextTicket = 1;
+    SchedulerTimer m_retryTimer;
+    QByteArray m_retryData;
+    QByteArray m_replyHeader;
+    int m_retryCount = 0;
+    std::weak_ptr<GamepadDevice> m_device;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
