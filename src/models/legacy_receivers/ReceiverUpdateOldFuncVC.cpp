@@ -1,6 +1,6 @@
 #include "models/legacy_receivers/ReceiverUpdateOldFuncVC.h"
 
-#include "update/ObrinUpdateManager.h"
+#include "models/legacy_receivers/ObrinUpdateManager.h"
 #include "update/ReceiverFirmwareUpdate.h"
 
 #include "device/GamepadDevice.h"

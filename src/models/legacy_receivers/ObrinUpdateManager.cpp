@@ -1,4 +1,4 @@
-#include "update/ObrinUpdateManager.h"
+#include "models/legacy_receivers/ObrinUpdateManager.h"
 
 ObrinUpdateManager &ObrinUpdateManager::shared()
 {
