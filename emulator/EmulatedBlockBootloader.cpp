@@ -37,9 +37,10 @@ void EmulatedBlockBootloader::answer(quint16 command, quint32 offset, const QByt
 
 void EmulatedBlockBootloader::handleOutputReport(const QByteArray &report)
 {
-    if (report.size() < 18 || quint8(report[0]) != 0x81 || quint8(report[1]) != 0x05)
+    if (report.size() < m_prefix.size() + 16 || !report.startsWith(m_prefix))
         return;
-    ByteReader r(QByteArrayView(report).sliced(2));
+    ++m_reportsTaken;
+    ByteReader r(QByteArrayView(report).sliced(m_prefix.size()));
     const GamepadHeader header = GamepadHeader::read(r);
     const quint16 cmd = header.cmd;
     const quint16 len = header.len;
@@ -115,6 +116,28 @@ void EmulatedBlockBootloader::handleOutputReport(const QByteArray &report)
     case 7:
         m_restarted = true;
         return;
+    case 8: {
+        if (!productId || offset != 0)
+            return refuse();
+        ByteWriter w;
+        w.u16(*productId);
+        w.u16(0);
+        answer(cmd, offset, w.result());
+        return;
+    }
+    case 0xC0: {
+        if (!infoVersion || len != 0 || offset != 0)
+            return refuse();
+        ByteWriter w;
+        w.u16(productId.value_or(0));
+        w.u8(0);
+        w.u8(0);
+        w.u32(*infoVersion);
+        QByteArray info = w.result();
+        info.append(44 - info.size(), '\0');
+        answer(cmd, offset, info);
+        return;
+    }
     default:
         // A command the bootloader does not know.
         return refuse();

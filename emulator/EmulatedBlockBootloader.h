@@ -20,6 +20,13 @@
 // falls outside the flash or onto bytes not erased (other than the same
 // bytes again), and a header save that is not one CRC-checked version word
 // are answered with `refusedStatus` and leave the flash unchanged.
+//
+// The prefix it takes may be set per kind (a controller 81 05, a receiver
+// 81 04, a bootloader 05 alone); a report with another prefix is not for it
+// and goes unanswered. When given, it answers the product-id request (8 at
+// offset 0: the id little-endian in payload bytes 0-1, 4 bytes) and the
+// controller-information request (0xC0, every field 0: a 44-byte record
+// with the id at 0 and the version at 4); otherwise both are unknown.
 class EmulatedBlockBootloader : public EmulatedDevice
 {
     Q_OBJECT
@@ -45,6 +52,15 @@ public:
     int unerasedWrites() const { return m_unerasedWrites; }
     std::optional<quint32> savedVersion() const { return m_savedVersion; }
     bool restarted() const { return m_restarted; }
+    // The prefix of the reports it takes (default 81 05).
+    void setPrefix(const QByteArray &prefix) { m_prefix = prefix; }
+    QByteArray prefix() const { return m_prefix; }
+    // The product id it names, and the firmware version of its controller
+    // information.
+    std::optional<quint16> productId;
+    std::optional<quint32> infoVersion;
+    // Every output report taken, and how many of them were understood.
+    int reportsTaken() const { return m_reportsTaken; }
     // Replies to the block CRC query with this many payload bytes only.
     void setCrcReplyLength(int bytes) { m_crcReplyLength = bytes; }
 
@@ -55,6 +71,8 @@ private:
     void answer(quint16 command, quint32 offset, const QByteArray &payload, int reportLength = reportSize,
                 quint16 status = okStatus);
 
+    QByteArray m_prefix = QByteArray("\x81\x05", 2);
+    int m_reportsTaken = 0;
     QByteArray m_flash;
     QList<quint16> m_commands;
     int m_largestWrite = 0;

@@ -3,7 +3,19 @@
 #include "device/ByteReader.h"
 #include "device/GamepadDevice.h"
 #include "device/HIDManager.h"
+#include "device/KDeviceManager.h"
 #include "platform/Logging.h"
+
+std::function<QByteArray(quint8)> HidRequestRules::prefixByConnectedKind(QList<std::pair<DeviceType, QByteArray>> table)
+{
+    return [table = std::move(table)](quint8) {
+        const DeviceType kind = KDeviceManager::shared().connectedDevice;
+        for (const auto &[k, prefix] : table)
+            if (k == kind)
+                return prefix;
+        return QByteArray();
+    };
+}
 
 HidRequestTransport::HidRequestTransport(HidRequestRules rules, QObject *parent)
     : QObject(parent), m_rules(std::move(rules))

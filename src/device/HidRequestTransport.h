@@ -29,6 +29,10 @@ struct HidRequestRules {
     // resending and a reply falls back to a request of the same command,
     // then to the one request that carried no header.
     bool awaitedRepliesOnly = false;
+
+    // A prefix chosen at each send by the hub's connected kind from `table`
+    // (a kind not in it: no prefix).
+    static std::function<QByteArray(quint8)> prefixByConnectedKind(QList<std::pair<DeviceType, QByteArray>> table);
 };
 
 // The request transport of the controllers that frame every request as a

@@ -137,6 +137,21 @@ void ReceiverManager::versionAnswered()
     m_versionTimeout = 0;
 }
 
+std::optional<std::pair<QString, QString>> ReceiverManager::versionReply(const QByteArray &b)
+{
+    const qsizetype n = b.size();
+    if (n < 6)
+        return std::nullopt;
+    const auto at = [&](qsizetype i) { return quint8(b.at(i)); };
+    if (at(0) == 0x0C && at(1) == 0x00 && n >= 10)
+        return std::pair{QString::asprintf("V%.2f", at(8) / 100.0), QString::number(at(9))};
+    if (at(0) == 0x02 && at(1) == 0x22) {
+        const quint16 v = quint16(at(2) | (at(3) << 8));
+        return std::pair{QString::asprintf("V%.2f", v / 100.0), QString::number(at(4))};
+    }
+    return std::nullopt;
+}
+
 void ReceiverManager::parseReply(const QByteArray &b)
 {
     const qsizetype n = b.size();
@@ -144,17 +159,11 @@ void ReceiverManager::parseReply(const QByteArray &b)
         return;
     KData::shared().keyCode = 0;
     const auto at = [&](qsizetype i) { return quint8(b.at(i)); };
-    if (at(0) == 0x0C && at(1) == 0x00) {
-        if (n < 10)
-            return;
-        versionAnswered();
-        callSlot(receiverVersionCallback, QString::asprintf("V%.2f", at(8) / 100.0), QString::number(at(9)));
+    if (at(0) == 0x0C && at(1) == 0x00 && n < 10)
         return;
-    }
-    if (at(0) == 0x02 && at(1) == 0x22) {
-        const quint16 v = quint16(at(2) | (at(3) << 8));
+    if (const auto version = versionReply(b)) {
         versionAnswered();
-        callSlot(receiverVersionCallback, QString::asprintf("V%.2f", v / 100.0), QString::number(at(4)));
+        callSlot(receiverVersionCallback, version->first, version->second);
         return;
     }
     if (at(1) == 0x05 && at(4) == 0x05) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class HIDManager;
 
@@ -76,6 +77,10 @@ public:
 
     void handleInputReport(const QByteArray &report);
     void parseReply(const QByteArray &bytes);
+    // The (version text, beta text) of a version answer in either of its
+    // two forms (0C 00: version byte 8, beta byte 9; 02 22: version
+    // little-endian at 2, beta at 4); none for any other report.
+    static std::optional<std::pair<QString, QString>> versionReply(const QByteArray &bytes);
 
     // Whether a firmware update of the receiver runs (set by the update).
     bool isUpdating() const { return m_updating; }

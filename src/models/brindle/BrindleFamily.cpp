@@ -1,7 +1,12 @@
 // The Brindle and its receiver on the home page: plain title and picture,
 // and the firmware page alone; closing it reads the device list again.
+// Their reports go to the Brindle transport.
 
 #include "app/ModelRegistry.h"
+#include "models/brindle/BrindleDataManager.h"
+#include "models/brindle/BrindleUpdateVC.h"
+
+#include "device/HIDManager.h"
 
 namespace {
 
@@ -18,8 +23,14 @@ const bool registeredBrindleFamily = ModelRegistry::add({
     .cardButtons = ModelRegistry::firmwareOnlyCard(),
     .query = {},
     .titleStep = true,
-    .registerPages = {},
-    .attachToHub = {},
+    .registerPages = [] { BrindleUpdateVC::registerPage(); },
+    .attachToHub =
+        [](HIDManager &hub) {
+            BrindleDataManager::shared().setHub(&hub);
+            hub.registerDataManager(DataManagerFamily::Brindle, [](const QByteArray &report) {
+                BrindleDataManager::shared().handleInputReport(report);
+            });
+        },
 });
 
 } // namespace

@@ -478,6 +478,8 @@ void LegacyReceiverUpdatePage::startUpdate()
         requestFirmwareList(1);
         return;
     }
+    if (refusedAsUnavailable())
+        return;
     const auto selected = std::find_if(datas.cbegin(), datas.cend(), [](const auto &e) { return e.isSelect; });
     if (selected == datas.cend())
         return;
@@ -494,10 +496,21 @@ void LegacyReceiverUpdatePage::startUpdate()
 
 bool LegacyReceiverUpdatePage::startUpdateFromFile(const QString &path)
 {
-    if (m_updating)
+    if (m_updating || refusedAsUnavailable())
         return false;
     beginUpdate();
     writeFile(path);
+    return true;
+}
+
+bool LegacyReceiverUpdatePage::refusedAsUnavailable()
+{
+    const std::optional<QString> why = updateUnavailable();
+    if (!why)
+        return false;
+    debugLog() << "Update not available for this device:" << *why;
+    Hud::shared()->showToast(L(*why), topContentView());
+    showOutcome(false, *why);
     return true;
 }
 

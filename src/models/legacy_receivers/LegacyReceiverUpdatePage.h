@@ -140,6 +140,10 @@ protected:
     // Hands `firmwareArray` to the writer; the writer's end must reach
     // finishUpdate().
     virtual void startWriter() = 0;
+    // Why the page's device cannot be updated (a string-table key), or none.
+    // When set, an update (a listed or a chosen file) only says so: nothing
+    // is downloaded, written or reported, and the page stays usable.
+    virtual std::optional<QString> updateUnavailable() const { return std::nullopt; }
     // A click on the update button that only shows a guide; true when it did.
     virtual bool showsGuideInstead() { return false; }
     // Steps of a download and of reading its file, for pages that keep
@@ -198,6 +202,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    bool refusedAsUnavailable();
     void setupUI();
     void layoutViews();
     void reloadTable();

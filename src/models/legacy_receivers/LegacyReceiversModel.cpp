@@ -3,6 +3,9 @@
 
 #include "app/ModelRegistry.h"
 #include "models/legacy_receivers/LegacyReceiverPages.h"
+#include "models/legacy_receivers/ObrinUpdateManager.h"
+
+#include "device/HIDManager.h"
 
 namespace {
 
@@ -30,7 +33,13 @@ const bool registeredLegacyReceiversModel = ModelRegistry::add({
         },
     .titleStep = true,
     .registerPages = registerLegacyReceiverPages,
-    .attachToHub = {},
+    // The Obrin kit's reports go to its updater.
+    .attachToHub =
+        [](HIDManager &hub) {
+            hub.registerDataManager(DataManagerFamily::ObrinUpdate, [](const QByteArray &report) {
+                ObrinUpdateManager::shared().handleInputReport(report);
+            });
+        },
 });
 
 } // namespace

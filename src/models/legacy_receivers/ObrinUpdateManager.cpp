@@ -1,5 +1,7 @@
 #include "models/legacy_receivers/ObrinUpdateManager.h"
 
+#include "device/ReceiverManager.h"
+
 ObrinUpdateManager &ObrinUpdateManager::shared()
 {
     static ObrinUpdateManager manager;
@@ -32,4 +34,13 @@ void ObrinUpdateManager::finish(bool success, const QString &message)
     m_updating = false;
     if (auto done = onCompleted)
         done(success, message);
+}
+
+void ObrinUpdateManager::handleInputReport(const QByteArray &report)
+{
+    const auto version = ReceiverManager::versionReply(report);
+    if (!version || !receiverVersionCallback)
+        return;
+    auto show = receiverVersionCallback;
+    show(version->first, version->second);
 }

@@ -6,10 +6,15 @@
 #include <functional>
 
 // The Obrin controller kit's updater as the legacy receiver page uses it:
-// the closures the page sets and the start of an update. The kit's own
-// update protocol belongs to the kit's model, which installs it in
-// `protocol`; until one is installed an update ends at once with a failure,
-// so a page waiting for the end is never left waiting.
+// the closures the page sets, the kit's replies and the start of an update.
+// The kit's write protocol (device check, abort, step acknowledgements) is
+// not known: `protocol` stays unset, and an update ends at once with
+// unavailableText(), writing nothing, so a page waiting for the end is
+// never left waiting.
+//
+// Of the kit's reports only the version answer is read, in the receivers'
+// two forms (ReceiverManager::versionReply); every other report is ignored.
+// Everything runs on the GUI thread.
 class ObrinUpdateManager
 {
 public:
@@ -26,6 +31,11 @@ public:
     // The kit's protocol: runs the update of one segment and reports through
     // reportProgress() and finish().
     std::function<void(const FirmwareModel &)> protocol;
+
+    // One input report of the kit, as the hub delivers it.
+    void handleInputReport(const QByteArray &report);
+    // The version query the kit answers.
+    static QByteArray versionQuery() { return QByteArray::fromHex("0016010004"); }
 
     bool isUpdating() const { return m_updating; }
     // Ignored while an update runs.

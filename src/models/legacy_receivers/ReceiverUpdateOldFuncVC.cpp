@@ -62,7 +62,7 @@ void ReceiverUpdateOldFuncVC::queryVersion()
     if (currentGDevice.device == DeviceType::ObrinExtense) {
         ObrinUpdateManager::shared().receiverVersionCallback = showVersion;
         if (device)
-            device->send(QByteArray::fromHex("0016010004"), false, true);
+            device->send(ObrinUpdateManager::versionQuery(), false, true);
         return;
     }
     ReceiverManager &receiver = hub->receiverManager();
@@ -101,6 +101,13 @@ std::expected<QList<FirmwareModel>, FirmwareParseError> ReceiverUpdateOldFuncVC:
     if (segments && segments->size() > 3)
         segments->resize(3);
     return segments;
+}
+
+std::optional<QString> ReceiverUpdateOldFuncVC::updateUnavailable() const
+{
+    if (currentGDevice.device == DeviceType::ObrinExtense && !ObrinUpdateManager::shared().protocol)
+        return ObrinUpdateManager::unavailableText();
+    return std::nullopt;
 }
 
 bool ReceiverUpdateOldFuncVC::showsGuideInstead()

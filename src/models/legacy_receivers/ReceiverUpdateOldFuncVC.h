@@ -37,6 +37,8 @@ protected:
     std::expected<QList<FirmwareModel>, FirmwareParseError> splitFile(const QByteArray &file) const override;
     void startWriter() override;
     bool showsGuideInstead() override;
+    // The Obrin kit while no write protocol is installed for it.
+    std::optional<QString> updateUnavailable() const override;
 
 private:
     void dropWriterWatch();

@@ -9,64 +9,12 @@
 // --- Link ----------------------------------------------------------------------------------
 
 PlinketProFirmwareLink::PlinketProFirmwareLink(PlinketProDataManager *transport, quint8 packetKind, QObject *parent)
-    : BlockFirmwareLink(parent), m_transport(transport), m_packetKind(packetKind)
+    : HidRequestFirmwareLink(transport ? transport : &PlinketProDataManager::shared(), packetKind,
+                             // The error status in the command field, the refused command in the
+                             // parameters: the device did not carry the command out.
+                             [](const GamepadHeader &h) { return h.cmd == refusedStatus && h.cmdParams != refusedStatus; },
+                             parent)
 {
-}
-
-PlinketProFirmwareLink::~PlinketProFirmwareLink()
-{
-    *m_alive = false;
-    if (m_ticket)
-        transport()->drop(m_ticket);
-}
-
-PlinketProDataManager *PlinketProFirmwareLink::transport() const
-{
-    return m_transport ? m_transport : &PlinketProDataManager::shared();
-}
-
-void PlinketProFirmwareLink::dropPending()
-{
-    if (m_ticket)
-        transport()->drop(std::exchange(m_ticket, 0));
-}
-
-bool PlinketProFirmwareLink::sendPacket(const QByteArray &packet)
-{
-    if (m_ticket)
-        transport()->drop(std::exchange(m_ticket, 0));
-    std::weak_ptr<bool> alive = m_alive;
-    auto inSend = std::make_shared<bool>(true);
-    auto sendFailed = std::make_shared<bool>(false);
-    PlinketProDataManager *t = transport();
-    const quint64 ticket = t->send(packet, m_packetKind, false, [this, alive, t, inSend, sendFailed](const auto &result) {
-        if (alive.expired())
-            return;
-        if (*inSend) {
-            *sendFailed = !result;
-            return;
-        }
-        m_ticket = 0;
-        if (!result) {
-            if (result.error() == PlinketProDataManager::deviceLostText())
-                emit linkLost();
-            return;
-        }
-        const auto header = GamepadHeader::fromBytes(t->replyHeader());
-        if (!header)
-            return;
-        // The error status in the command field, the refused command in the
-        // parameters: the device did not carry the command out.
-        if (header->cmd == refusedStatus && header->cmdParams != refusedStatus)
-            emit replyRefused(header->cmdParams, header->offset);
-        else
-            emit replyReceived(header->cmdParams, header->offset, *result);
-    });
-    *inSend = false;
-    if (*sendFailed)
-        return false;
-    m_ticket = ticket;
-    return true;
 }
 
 // --- Framing ---------------------------------------------------------------------------------

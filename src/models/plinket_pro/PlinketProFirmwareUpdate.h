@@ -1,7 +1,7 @@
 #pragma once
 
 #include "update/BlockFirmwareEngine.h"
-#include "update/BlockFirmwareLink.h"
+#include "update/HidRequestFirmwareLink.h"
 
 #include <QObject>
 
@@ -14,27 +14,15 @@ class PlinketProDataManager;
 // for the screen picture). The
 // engine resends on its own, so the transport sends each packet once; a
 // reply reaches the engine with its header's command and offset.
-class PlinketProFirmwareLink : public BlockFirmwareLink
+class PlinketProFirmwareLink : public HidRequestFirmwareLink
 {
     Q_OBJECT
 public:
     explicit PlinketProFirmwareLink(PlinketProDataManager *transport = nullptr, quint8 packetKind = 5,
                                     QObject *parent = nullptr);
-    ~PlinketProFirmwareLink() override;
     // The status a reply carries in its command field when the device
     // refused the command its parameters name.
     static constexpr quint16 refusedStatus = 5;
-    bool sendPacket(const QByteArray &packet) override;
-    // Ends the last packet's wait without an answer (a packet the device
-    // does not answer, sent last).
-    void dropPending();
-
-private:
-    PlinketProDataManager *transport() const;
-    PlinketProDataManager *m_transport;
-    quint8 m_packetKind;
-    quint64 m_ticket = 0;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // The PlinketPro's form of the block firmware packets:

@@ -1,7 +1,12 @@
 // The QuessaPro on the home page: plain title and picture, and the firmware
-// page alone; closing it reads the device list again.
+// page alone; closing it reads the device list again. Its reports go to the
+// QuessaPro transport.
 
 #include "app/ModelRegistry.h"
+#include "models/quessa_pro/QuessaProDataManager.h"
+#include "models/quessa_pro/QuessaProUpdateVC.h"
+
+#include "device/HIDManager.h"
 
 namespace {
 
@@ -17,8 +22,14 @@ const bool registeredQuessaProFamily = ModelRegistry::add({
     .cardButtons = ModelRegistry::firmwareOnlyCard(),
     .query = {},
     .titleStep = true,
-    .registerPages = {},
-    .attachToHub = {},
+    .registerPages = [] { QuessaProUpdateVC::registerPage(); },
+    .attachToHub =
+        [](HIDManager &hub) {
+            QuessaProDataManager::shared().setHub(&hub);
+            hub.registerDataManager(DataManagerFamily::QuessaPro, [](const QByteArray &report) {
+                QuessaProDataManager::shared().handleInputReport(report);
+            });
+        },
 });
 
 } // namespace

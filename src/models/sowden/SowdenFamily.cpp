@@ -1,7 +1,11 @@
 // The Sowden on the home page: plain title and picture, and the firmware
-// page alone.
+// page alone. Its frames go to its data manager.
 
 #include "app/ModelRegistry.h"
+#include "models/sowden/SowdenDataManager.h"
+#include "models/sowden/SowdenUpdateVC.h"
+
+#include "device/HIDManager.h"
 
 namespace {
 
@@ -17,8 +21,13 @@ const bool registeredSowdenFamily = ModelRegistry::add({
     .cardButtons = ModelRegistry::firmwareOnlyCard(),
     .query = {},
     .titleStep = true,
-    .registerPages = {},
-    .attachToHub = {},
+    .registerPages = [] { SowdenUpdateVC::registerPage(); },
+    .attachToHub =
+        [](HIDManager &hub) {
+            hub.registerDataManager(DataManagerFamily::Sowden, [](const QByteArray &report) {
+                SowdenDataManager::shared().handleInputReport(report);
+            });
+        },
 });
 
 } // namespace

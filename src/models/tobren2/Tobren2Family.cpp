@@ -1,7 +1,9 @@
 // The Tobren2 and its receiver on the home page: plain title and picture,
-// and the firmware page alone. Their reports have no route yet.
+// and the firmware page alone. Their reports are dropped (the page asks by
+// feature exchange).
 
 #include "app/ModelRegistry.h"
+#include "models/tobren2/Tobren2UpdateVC.h"
 
 namespace {
 
@@ -17,7 +19,7 @@ const bool registeredTobren2Family = ModelRegistry::add({
     .cardButtons = ModelRegistry::firmwareOnlyCard(),
     .query = {},
     .titleStep = true,
-    .registerPages = {},
+    .registerPages = [] { Tobren2UpdateVC::registerPage(); },
     .attachToHub = {},
 });
 

@@ -1,0 +1,52 @@
+// The Brindle family's and QuessaPro's emulators for the launcher and the tests.
+
+#include "models/brindle/emulator/BrindleEmulators.h"
+
+#include "emulator/DeviceEmulators.h"
+
+namespace BrindleEmulators {
+
+QList<Kind> kinds()
+{
+    using T = DeviceType;
+    return {
+        {T::S_Brindle, 0x2084, "brindle", QByteArray::fromHex("8105")},
+        {T::S_BrindleBoot, 0x206A, "brindle-boot", QByteArray::fromHex("05")},
+        {T::S_BrindleReceiver, 0x206E, "brindle-receiver", QByteArray::fromHex("8104")},
+        {T::S_BrindleReceiverBoot, 0x206C, "brindle-receiver-boot", QByteArray::fromHex("05")},
+        {T::S_QuessaPro, 0x207C, "quessapro", QByteArray::fromHex("8105")},
+        {T::S_QuessaProVost, 0x2079, "quessapro-adapter", QByteArray::fromHex("8104")},
+        {T::S_QuessaProBoot, 0x207B, "quessapro-boot", QByteArray::fromHex("05")},
+    };
+}
+
+std::unique_ptr<EmulatedBlockBootloader> make(DeviceType kind, qsizetype flashSize)
+{
+    for (const Kind &k : kinds()) {
+        if (k.kind != kind)
+            continue;
+        auto device = std::make_unique<EmulatedBlockBootloader>(
+            DeviceEmulators::makerDevice(k.productId, QString::fromLatin1(k.name)), flashSize);
+        device->setPrefix(k.prefix);
+        device->productId = k.productId;
+        device->infoVersion = 0x00030066;
+        return device;
+    }
+    return nullptr;
+}
+
+} // namespace BrindleEmulators
+
+namespace {
+
+const bool registeredBrindleEmulators = [] {
+    for (const BrindleEmulators::Kind &k : BrindleEmulators::kinds()) {
+        const DeviceType kind = k.kind;
+        DeviceEmulators::add(QString::fromLatin1(k.name),
+                             QStringLiteral("%1 (block bootloader protocol)").arg(QString::fromLatin1(k.name)),
+                             [kind] { return BrindleEmulators::make(kind); });
+    }
+    return true;
+}();
+
+} // namespace

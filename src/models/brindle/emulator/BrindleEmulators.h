@@ -1,0 +1,24 @@
+#pragma once
+
+#include "emulator/EmulatedBlockBootloader.h"
+
+#include "device/DeviceType.h"
+
+#include <memory>
+
+// The emulated Brindle family and QuessaPro: block bootloaders that take the
+// prefix of their kind and answer the product-id and controller-information
+// requests.
+namespace BrindleEmulators {
+
+struct Kind {
+    DeviceType kind;
+    quint16 productId;
+    const char *name;
+    QByteArray prefix;
+};
+// Every kind the family's transports speak to, with its emulator name.
+QList<Kind> kinds();
+std::unique_ptr<EmulatedBlockBootloader> make(DeviceType kind, qsizetype flashSize = 256 * 1024);
+
+} // namespace BrindleEmulators

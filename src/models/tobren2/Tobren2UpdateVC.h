@@ -1,0 +1,30 @@
+#pragma once
+
+#include "models/sowden/SowdenUpdateVC.h"
+
+// The Tobren 2's (and its receiver's) firmware page: the device, its
+// firmware list and two versions, asked by feature exchange on the entry's
+// device (07 08 "AT+DGVER" and 07 08 "AT+BTVER"); no update.
+class Tobren2UpdateVC : public UnavailableUpdatePage
+{
+    Q_OBJECT
+public:
+    explicit Tobren2UpdateVC(QWidget *parent = nullptr);
+    static void registerPage();
+
+    static QByteArray dgVersionRequest();
+    static QByteArray btVersionRequest();
+    // The text of a feature answer (decoded whole): the printable characters
+    // after the report id, up to the first zero, at most 32.
+    static QString answerText(const QString &answer);
+    // The version line of the two answers (either may be empty).
+    static QString versionLine(const QString &dg, const QString &bt);
+
+    static constexpr int maxTextLength = 32;
+
+protected:
+    void queryVersion() override;
+
+private:
+    quint64 m_query = 0;
+};

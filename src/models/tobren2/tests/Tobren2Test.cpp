@@ -1,0 +1,106 @@
+#include "support/EmulatedControllerHub.h"
+#include "support/TestSupport.h"
+
+#include "models/tobren2/Tobren2UpdateVC.h"
+#include "models/tobren2/emulator/EmulatedTobren2.h"
+
+#include "device/KData.h"
+#include "platform/Localizer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The page with its version query reachable.
+class Tobren2Probe : public Tobren2UpdateVC
+{
+public:
+    using Tobren2UpdateVC::queryVersion;
+};
+
+QString decoded(const QByteArray &bytes) { return QString::fromUtf8(bytes); }
+
+} // namespace
+
+TEST(Tobren2Answer, IsThePrintableTextAfterTheReportIdToTheFirstZero)
+{
+    struct Case {
+        const char *name;
+        QByteArray answer;
+        QString text;
+    };
+    const Case cases[] = {
+        {"plain", QByteArray("\x07V1.2.3", 7).leftJustified(64, '\0'), QStringLiteral("V1.2.3")},
+        {"stops at the first zero", QByteArray("\x07" "AB\0CD", 6), QStringLiteral("AB")},
+        {"control characters left out", QByteArray("\x07V1\r\n", 5), QStringLiteral("V1")},
+        {"at most 32", QByteArray(1, 0x07) + QByteArray(40, 'x'), QString(32, QLatin1Char('x'))},
+        {"only the report id", QByteArray(1, 0x07), QString()},
+        {"nothing", QByteArray(), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Tobren2UpdateVC::answerText(decoded(c.answer)), c.text);
+    }
+}
+
+TEST(Tobren2Requests, AreTheTwoFeatureCommands)
+{
+    EXPECT_EQ(Tobren2UpdateVC::dgVersionRequest(), hexBytes("07 08") + QByteArray("AT+DGVER"));
+    EXPECT_EQ(Tobren2UpdateVC::btVersionRequest(), hexBytes("07 08") + QByteArray("AT+BTVER"));
+}
+
+class Tobren2HubTest : public VirtualTimeTest
+{
+};
+
+// Both versions are asked on the entry's device after the page is drawn and
+// shown as plain text; an update is refused and writes nothing.
+TEST_F(Tobren2HubTest, ShowsBothVersionsAndRefusesAnUpdate)
+{
+    for (const auto &[name, kind] : {std::pair{"tobren2", DeviceType::S_Tobren2},
+                                     std::pair{"tobren2-receiver", DeviceType::S_Tobren2Receiver}}) {
+        SCOPED_TRACE(name);
+        EmulatedControllerHub<EmulatedTobren2> rig(scheduler, QString::fromLatin1(name), kind);
+        ASSERT_TRUE(rig.device);
+        rig.device->clearRecorded();
+        Tobren2Probe page;
+        page.queryVersion();
+        EXPECT_TRUE(rig.device->featureReports().isEmpty()); // not from the call itself
+        scheduler.runUntilIdle();
+        const QList<QByteArray> features = rig.device->featureReports();
+        ASSERT_EQ(features.size(), 2);
+        EXPECT_EQ(features.at(0), Tobren2UpdateVC::dgVersionRequest().leftJustified(64, '\0'));
+        EXPECT_EQ(features.at(1), Tobren2UpdateVC::btVersionRequest().leftJustified(64, '\0'));
+        EXPECT_EQ(rig.device->refusedFeatures(), 0);
+        EXPECT_EQ(page.detailLb->text(), L(QStringLiteral("当前固件版本")) + QStringLiteral(" DG-1.0.7 / BT-2.3.1"));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("fw.bin"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(200, '\x01'));
+        f.close();
+        rig.device->clearRecorded();
+        EXPECT_FALSE(page.startUpdateFromFile(path));
+        scheduler.runUntilIdle();
+        EXPECT_FALSE(page.isUpdating());
+        EXPECT_FALSE(KSaveKeyData::shared().isUpdateStatus);
+        EXPECT_EQ(page.outcomeLb->text(), L(Tobren2UpdateVC::unavailableText()));
+        EXPECT_TRUE(rig.device->outputReports().isEmpty());
+        EXPECT_TRUE(rig.device->featureReports().isEmpty());
+    }
+}
+
+TEST_F(Tobren2HubTest, ASilentDeviceLeavesTheVersionEmpty)
+{
+    EmulatedControllerHub<EmulatedTobren2> rig(scheduler, QStringLiteral("tobren2"), DeviceType::S_Tobren2);
+    ASSERT_TRUE(rig.device);
+    rig.device->setSilent(true);
+    Tobren2Probe page;
+    page.queryVersion();
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(page.detailLb->text().isEmpty());
+}
