@@ -11,6 +11,10 @@
 Tobren2UpdateVC::Tobren2UpdateVC(QWidget *parent)
     : UnavailableUpdatePage({DeviceType::S_Tobren2, DeviceType::S_Tobren2Receiver}, parent)
 {
+    // The receiver's English name is long: a smaller title keeps it whole.
+    QFont f = titleLb->font();
+    f.setPixelSize(20);
+    titleLb->setFont(f);
 }
 
 void Tobren2UpdateVC::registerPage()

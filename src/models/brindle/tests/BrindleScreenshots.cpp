@@ -13,6 +13,9 @@
 TEST_P(Screenshots, BrindleAndQuessaProUpdatePages)
 {
     ModelRegistry::registerPages();
+    // The families' groups are hidden in release builds; the launcher and
+    // this test attach them.
+    h->showHiddenDevices();
     struct Case {
         const char *emulator;
         DeviceType kind;
@@ -33,7 +36,7 @@ TEST_P(Screenshots, BrindleAndQuessaProUpdatePages)
         ASSERT_NE(page, nullptr);
         EXPECT_FALSE(page->titleLb->text().isEmpty());
         EXPECT_FALSE(page->detailLb->text().isEmpty());
-        save(h->window(), QString::fromLatin1(c.name));
+        save(page, QString::fromLatin1(c.name));
         page->dismiss();
         h->settle();
         h->unplug(d);

@@ -1,16 +1,16 @@
-// The Tobren 2's and the Sowden's firmware pages (device, firmware list, no
-// update), opened from the card's firmware button.
+// The Tobren 2's firmware page (device, versions, firmware list, no update),
+// opened from the card's firmware button.
 
 #include "app/Screenshots.h"
 
 #include "app/ModelRegistry.h"
 #include "app/RootConfigView.h"
-#include "models/sowden/SowdenUpdateVC.h"
+#include "models/tobren2/Tobren2UpdateVC.h"
 #include "emulator/EmulatedDevice.h"
 
 #include <QTest>
 
-TEST_P(Screenshots, Tobren2AndSowdenUpdatePages)
+TEST_P(Screenshots, Tobren2UpdatePages)
 {
     ModelRegistry::registerPages();
     struct Case {
@@ -19,8 +19,7 @@ TEST_P(Screenshots, Tobren2AndSowdenUpdatePages)
         const char *name;
     };
     const Case cases[] = {{"tobren2", DeviceType::S_Tobren2, "tobren2-update"},
-                          {"tobren2-receiver", DeviceType::S_Tobren2Receiver, "tobren2-receiver-update"},
-                          {"sowden", DeviceType::S_Sowden, "sowden-update"}};
+                          {"tobren2-receiver", DeviceType::S_Tobren2Receiver, "tobren2-receiver-update"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EmulatedDevice *d = h->makeDevice(QString::fromLatin1(c.emulator));
@@ -29,10 +28,11 @@ TEST_P(Screenshots, Tobren2AndSowdenUpdatePages)
         ASSERT_TRUE(h->showOnCarousel(c.kind));
         QTest::mouseClick(home()->configView->upgradeBtn, Qt::LeftButton);
         h->settle();
-        auto *page = qobject_cast<UnavailableUpdatePage *>(home()->currentChildViewController.data());
+        auto *page = qobject_cast<Tobren2UpdateVC *>(home()->currentChildViewController.data());
         ASSERT_NE(page, nullptr);
         EXPECT_FALSE(page->titleLb->text().isEmpty());
-        save(h->window(), QString::fromLatin1(c.name));
+        EXPECT_FALSE(page->detailLb->text().isEmpty());
+        save(page, QString::fromLatin1(c.name));
         page->dismiss();
         h->settle();
         h->unplug(d);
