@@ -17,6 +17,8 @@ BrindleFirmwareUpdate::BrindleFirmwareUpdate(HidRequestTransport *transport, QOb
 
 BrindleFirmwareUpdate::~BrindleFirmwareUpdate()
 {
+    // Nothing is reported from here on.
+    m_running = false;
     if (m_ticket && m_transport)
         m_transport->drop(m_ticket);
     m_engine.setLink(nullptr);

@@ -20,6 +20,9 @@ BlockTransportUpdatePage::BlockTransportUpdatePage(HidRequestTransport *transpor
 
 BlockTransportUpdatePage::~BlockTransportUpdatePage()
 {
+    // A run cut short by the page going tells nothing to the half-gone page.
+    if (m_writer)
+        m_writer->disconnect(this);
     if (m_versionTicket)
         m_transport->drop(m_versionTicket);
 }

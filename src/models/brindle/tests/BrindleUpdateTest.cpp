@@ -310,3 +310,31 @@ TEST_F(BrindleHubTest, ThePageHoldsTheUpdateFlagForTheRunAndEndsOnce)
         EXPECT_EQ(device->flash().left(image.size()), image);
     }
 }
+
+// A page closed while it writes ends its run without a word: the update
+// flag is cleared and no request is left waiting on the transport.
+TEST_F(BrindleHubTest, APageClosedMidRunLeavesNothingWaiting)
+{
+    for (const qint64 after : {qint64(0), qint64(300)}) {
+        SCOPED_TRACE(after);
+        plug(DeviceType::S_Brindle);
+        device->setLatency(5);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("fw.bin"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(segmentBytes(patternBytes(9000, 23), 1, 0x2084));
+        f.close();
+        auto page = std::make_unique<BrindleUpdateVC>(transport.get());
+        int ended = 0;
+        QObject::connect(page.get(), &LegacyReceiverUpdatePage::updateEnded, [&ended] { ++ended; });
+        ASSERT_TRUE(page->startUpdateFromFile(path));
+        scheduler.advance(after);
+        EXPECT_TRUE(transport->isWaiting());
+        page.reset();
+        scheduler.advance(60000);
+        EXPECT_EQ(ended, 0);
+        EXPECT_FALSE(KSaveKeyData::shared().isUpdateStatus);
+        EXPECT_FALSE(transport->isWaiting());
+    }
+}
