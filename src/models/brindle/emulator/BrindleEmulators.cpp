@@ -1,4 +1,5 @@
-// The Brindle family's and QuessaPro's emulators for the launcher and the tests.
+// The Brindle family's emulators for the launcher and the tests, and the
+// block bootloaders of the QuessaPro's kinds, which speak the same protocol.
 
 #include "models/brindle/emulator/BrindleEmulators.h"
 
@@ -35,17 +36,24 @@ std::unique_ptr<EmulatedBlockBootloader> make(DeviceType kind, qsizetype flashSi
     return nullptr;
 }
 
+void registerKind(DeviceType kind)
+{
+    for (const Kind &k : kinds())
+        if (k.kind == kind)
+            DeviceEmulators::add(QString::fromLatin1(k.name),
+                                 QStringLiteral("%1 (block bootloader protocol)").arg(QString::fromLatin1(k.name)),
+                                 [kind] { return make(kind); });
+}
+
 } // namespace BrindleEmulators
 
 namespace {
 
+// The Brindle's kinds (the QuessaPro's register from their own folder).
 const bool registeredBrindleEmulators = [] {
-    for (const BrindleEmulators::Kind &k : BrindleEmulators::kinds()) {
-        const DeviceType kind = k.kind;
-        DeviceEmulators::add(QString::fromLatin1(k.name),
-                             QStringLiteral("%1 (block bootloader protocol)").arg(QString::fromLatin1(k.name)),
-                             [kind] { return BrindleEmulators::make(kind); });
-    }
+    using T = DeviceType;
+    for (const DeviceType kind : {T::S_Brindle, T::S_BrindleBoot, T::S_BrindleReceiver, T::S_BrindleReceiverBoot})
+        BrindleEmulators::registerKind(kind);
     return true;
 }();
 

@@ -20,5 +20,7 @@ struct Kind {
 // Every kind the family's transports speak to, with its emulator name.
 QList<Kind> kinds();
 std::unique_ptr<EmulatedBlockBootloader> make(DeviceType kind, qsizetype flashSize = 256 * 1024);
+// Adds the emulator of `kind` to the launcher's list under its name.
+void registerKind(DeviceType kind);
 
 } // namespace BrindleEmulators
