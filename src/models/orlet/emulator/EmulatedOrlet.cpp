@@ -190,13 +190,13 @@ void EmulatedOrletJoystick::handleOutputReport(const QByteArray &report)
             || body.left(12) != Orlet::joyIdentity(serial))
             return ignore();
         m_phase = Phase::Checked;
+        m_image = m_area;
         ack(finishWithDone ? Orlet::joyDone : Orlet::joyAck);
         return;
     }
     if (prefix == QByteArray::fromHex("0500160100020C00")) {
         if (m_phase != Phase::Checked || body.left(12) != Orlet::joyIdentity(serial))
             return ignore();
-        m_image = m_area;
         ++m_completions;
         m_phase = Phase::Idle;
         m_open = m_bootLoader;

@@ -73,9 +73,9 @@ private:
 //   01 00 00 1C 00 + 28): the header must be the first one's, the area is
 //   erased; data (27 00 16 23 00 00 n 00 + n, n 1-32): written in order from
 //   the area's start, acknowledged; check (13 00 16 0F 00 06 0C 00 + 12): the
-//   identity of its serial words, and every declared byte written, answered
-//   06 00 16 01 (or 09 00 16 04 with finishWithDone); completion: the image
-//   is taken.
+//   identity of its serial words, and every declared byte written: the
+//   image is taken, answered 06 00 16 01 (or 09 00 16 04 with
+//   finishWithDone); completion: counted.
 // - 81 05 04: the version (10 05 04 + six bytes); in the boot loader 05 00
 //   16 01 00 04 0C: 10 00 16 .. + seven bytes from 8.
 // - 81 05 01 36: the calibration start, 36 00 00 36 (36 01 00 36 while the
@@ -87,7 +87,7 @@ class EmulatedOrletJoystick : public EmulatedDevice
 {
     Q_OBJECT
 public:
-    static constexpr qsizetype areaSize = 512 * 1024;
+    static constexpr qsizetype areaSize = 128 * 1024;
 
     EmulatedOrletJoystick(const HidDeviceInfo &info, bool bootLoader, QObject *parent = nullptr);
 
@@ -98,7 +98,7 @@ public:
     quint8 stickX = 127, stickY = 127;
     quint8 reachHigh = 0, reachLow = 0; // bytes 7 and 8 of the check data
 
-    // The image the joystick took (after the completion packet).
+    // The image the joystick took (at its check).
     QByteArray image() const { return m_image; }
     int completions() const { return m_completions; }
     int ignoredPackets() const { return m_ignored; }
