@@ -4,6 +4,8 @@
 // which the controller is asked for when the button is pressed.
 
 #include "app/ModelRegistry.h"
+#include "models/orlet/SOrletJoyDataManager.h"
+#include "models/orlet/SOrletManager.h"
 #include "device/DevVersion.h"
 #include "platform/Localizer.h"
 
@@ -152,7 +154,11 @@ const bool registeredOrletFamily = ModelRegistry::add({
     .query = orletQuery,
     .titleStep = true,
     .registerPages = {},
-    .attachToHub = {},
+    .attachToHub =
+        [](HIDManager &hub) {
+            SOrletManager::of(&hub);
+            SOrletJoyDataManager::of(&hub);
+        },
 });
 
 } // namespace
