@@ -4,6 +4,9 @@
 // which the controller is asked for when the button is pressed.
 
 #include "app/ModelRegistry.h"
+#include "kit/PageFactory.h"
+#include "models/orlet/OrletStickCheckPages.h"
+#include "models/orlet/OrletUpdateVC.h"
 #include "models/orlet/SOrletJoyDataManager.h"
 #include "models/orlet/SOrletManager.h"
 #include "device/DevVersion.h"
@@ -153,7 +156,12 @@ const bool registeredOrletFamily = ModelRegistry::add({
         },
     .query = orletQuery,
     .titleStep = true,
-    .registerPages = {},
+    .registerPages =
+        [] {
+            PageFactory::registerPage(QStringLiteral("OrletUpdateVC"), [] { return new OrletUpdateVC; });
+            PageFactory::registerPage(QStringLiteral("SOrletSingleJoyCheckVC"), [] { return new SOrletSingleJoyCheckVC; });
+            PageFactory::registerPage(QStringLiteral("SWendleJoyStickCheckVC"), [] { return new SWendleJoyStickCheckVC; });
+        },
     .attachToHub =
         [](HIDManager &hub) {
             SOrletManager::of(&hub);

@@ -1,6 +1,7 @@
 #include "models/orlet/SOrletManager.h"
 
 #include "device/GamepadDevice.h"
+#include "device/GamepadHeader.h"
 #include "device/GamepadManager.h"
 #include "device/HIDManager.h"
 #include "device/KData.h"
@@ -70,6 +71,17 @@ bool SOrletManager::isCheckData(const QByteArray &r)
 
 void SOrletManager::getVersion(std::function<void(std::optional<QByteArray>)> completion)
 {
+    askVersion(QByteArray(1, 0x21), true, std::move(completion));
+}
+
+void SOrletManager::readVersionRecord(std::function<void(std::optional<QByteArray>)> completion)
+{
+    askVersion(GamepadHeader::commandBytes(5, 0, 4, 4, 0x01017040), false, std::move(completion));
+}
+
+void SOrletManager::askVersion(const QByteArray &request, bool reportId,
+                               std::function<void(std::optional<QByteArray>)> completion)
+{
     endVersion(std::nullopt);
     const auto d = device();
     if (!d) {
@@ -79,7 +91,7 @@ void SOrletManager::getVersion(std::function<void(std::optional<QByteArray>)> co
     }
     m_versionDone = std::move(completion);
     m_versionTimer.start(answerTimeoutMs);
-    d->send(QByteArray(1, 0x21), true, true);
+    d->send(request, reportId, true);
 }
 
 void SOrletManager::startCalibration(std::function<void(bool)> completion)

@@ -34,6 +34,9 @@ public:
 
     // The six version bytes (DevVersion), or nothing.
     void getVersion(std::function<void(std::optional<QByteArray>)> completion);
+    // The boot loader's version record (cmd 5, 4 bytes at 0x01017040),
+    // answered with the same six bytes.
+    void readVersionRecord(std::function<void(std::optional<QByteArray>)> completion);
     // The controller's acknowledgement of the calibration start / end
     // (02 37 01: true), or false.
     void startCalibration(std::function<void(bool)> completion);
@@ -54,6 +57,7 @@ private:
     std::shared_ptr<GamepadDevice> device() const;
     void sendCalibration(quint8 request, std::function<void(bool)> completion);
     void endVersion(std::optional<QByteArray> answer);
+    void askVersion(const QByteArray &request, bool reportId, std::function<void(std::optional<QByteArray>)> completion);
     void endCheck(bool ok);
 
     QPointer<HIDManager> m_hub;
