@@ -1,0 +1,36 @@
+// The Orlet and Wendle pages in the screenshot test: the firmware page, the
+// two stick checks (before and during a run) and the adapter's save page.
+
+#include "app/Screenshots.h"
+
+#include "models/orlet/OrletStickCheckPages.h"
+
+TEST_P(Screenshots, OrletPages)
+{
+    plug("orlet");
+    QWidget *update = h->openFirmwarePage(DeviceType::S_Orlet);
+    ASSERT_TRUE(update);
+    h->settle(3000);
+    save(h->window(), QStringLiteral("orlet-update"));
+    home()->closeChildPage();
+    h->settle();
+    for (const char *pageClass : {"SWendleJoyStickCheckVC", "SOrletSingleJoyCheckVC"}) {
+        SCOPED_TRACE(pageClass);
+        home()->presentChildPage(QString::fromLatin1(pageClass));
+        h->settle();
+        auto *page = qobject_cast<OrletStickCheckPage *>(home()->currentChildViewController.data());
+        ASSERT_TRUE(page);
+        save(h->window(), QStringLiteral("orlet-check-") + QString::fromLatin1(pageClass));
+        home()->closeChildPage();
+        h->settle();
+    }
+}
+
+TEST_P(Screenshots, WendleSavePage)
+{
+    plug("wendle");
+    home()->presentChildPage(QStringLiteral("SWendleFileManagerVC"));
+    h->settle(3000);
+    ASSERT_TRUE(home()->currentChildViewController);
+    save(h->window(), QStringLiteral("wendle-saves"));
+}
