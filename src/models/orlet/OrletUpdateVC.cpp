@@ -8,6 +8,9 @@
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
 #include "device/HIDManager.h"
+#include "kit/Hud.h"
+#include "kit/OverlayHost.h"
+#include "platform/Localizer.h"
 #include "platform/Scheduler.h"
 
 #include <QPointer>
@@ -107,13 +110,38 @@ void OrletUpdateVC::versionAnswered(std::optional<QByteArray> bytes, bool lightA
     if (bytes)
         if (const auto v = readDevVersion(*bytes))
             showVersion(*v);
-    if (lightAfter) {
-        QPointer<OrletUpdateVC> self(this);
-        Scheduler::instance()->schedule(lightReportDelayMs, [self] {
-            if (self)
-                self->sendLightReport();
-        }, this);
-    }
+    // The player light, also when no version could be read.
+    if (lightAfter)
+        sendLightReport();
+}
+
+void OrletUpdateVC::installHandlers()
+{
+    LegacyReceiverUpdatePage::installHandlers();
+    QPointer<OrletUpdateVC> page(this);
+    updateBtn->clickHandle = [page] {
+        if (!page)
+            return;
+        if (!page->isUpdating() && page->isAlreadyInstalled()) {
+            Hud::shared()->showToast(L(QStringLiteral("已是最新版本")), topContentView());
+            return;
+        }
+        page->startUpdate();
+    };
+    // The player light is set again a moment after the page appears.
+    QPointer<OrletUpdateVC> self(this);
+    Scheduler::instance()->schedule(lightReportDelayMs, [self] {
+        if (self && self->isCurrent)
+            self->sendLightReport();
+    }, this);
+}
+
+bool OrletUpdateVC::isAlreadyInstalled() const
+{
+    for (const FirmwareListModel &entry : datas)
+        if (entry.isSelect)
+            return qRound(entry.fileVersionNumber() * 100) == version && entry.beta == beta;
+    return false;
 }
 
 void OrletUpdateVC::sendLightReport()

@@ -24,9 +24,14 @@ public:
     static constexpr int lightReportDelayMs = 2000;
 
     void showVersion(const DevVersion &version) override;
+    void installHandlers() override;
     static bool servesDeviceKind(DeviceType kind);
     static int firmwareTypeFor(DeviceType kind);
     static ImgStatusName rowPicturesFor(DeviceType kind);
+
+    // Whether the chosen file is the version and beta the device runs (the
+    // update button then says so instead of updating).
+    bool isAlreadyInstalled() const;
 
     int version = 0;
     int beta = 0;

@@ -3,12 +3,15 @@
 
 #include "OrletTestFixture.h"
 
+#include "models/orlet/OrletFirmwareUpdate.h"
 #include "models/orlet/OrletRingViews.h"
+#include "models/orlet/OrletUpdateVC.h"
 #include "models/orlet/OrletStickCheckPages.h"
 #include "models/orlet/SOrletJoyDataManager.h"
 #include "models/orlet/SOrletManager.h"
 #include "models/orlet/emulator/EmulatedOrlet.h"
 
+#include "device/DevVersion.h"
 #include "device/GamepadManager.h"
 #include "emulator/DeviceEmulators.h"
 #include "kit/KCustomAlertView.h"
@@ -237,6 +240,75 @@ TEST_F(CheckPageTest, ControllerRunCompletesFromAFullBitmapAndSendsTheEnd)
         EXPECT_FALSE(controller->calibrating());
     }
     GamepadManager::shared().currentPlatform = GamepadMode::none;
+}
+
+} // namespace
+
+namespace {
+
+TEST(OrletUpdatePage, VersionTextsAndPidComeFromTheVersionAnswer)
+{
+    OrletUpdateVC page;
+    page.showVersion(*readDevVersion(QByteArray::fromHex("040100001930")));
+    EXPECT_TRUE(page.detailLb->text().endsWith(QStringLiteral("V2.60"))) << page.detailLb->text().toStdString();
+    EXPECT_EQ(page.pid, 0x3019);
+    EXPECT_EQ(page.version, 260);
+    page.showVersion(*readDevVersion(QByteArray::fromHex("690003011930")));
+    EXPECT_TRUE(page.detailLb->text().endsWith(QStringLiteral("V1.05 beta 3"))) << page.detailLb->text().toStdString();
+    EXPECT_EQ(page.beta, 3);
+}
+
+TEST(OrletUpdatePage, KindsAskForTheirFirmwareTypes)
+{
+    EXPECT_EQ(OrletUpdateVC::firmwareTypeFor(DeviceType::S_Orlet), 78);
+    EXPECT_EQ(OrletUpdateVC::firmwareTypeFor(DeviceType::S_OrletBoot), 78);
+    EXPECT_EQ(OrletUpdateVC::firmwareTypeFor(DeviceType::S_OrletJoyStick), 109);
+    EXPECT_EQ(OrletUpdateVC::firmwareTypeFor(DeviceType::S_OrletJoyStickBoot), 1109);
+    EXPECT_EQ(OrletUpdateVC::firmwareTypeFor(DeviceType::CorvatWirelessBoot), 1001);
+    EXPECT_FALSE(OrletUpdateVC::servesDeviceKind(DeviceType::Lunden));
+}
+
+TEST(OrletFirmwareFile, SegmentsAreCutAtMostThreeAndALaterSegmentPastTheEndEndsTheList)
+{
+    const QByteArray a = orletPattern(100, 1);
+    auto one = OrletFirmwareUpdate::splitFile(orletSegment(a, 0x3019, 0));
+    ASSERT_TRUE(one);
+    ASSERT_EQ(one->size(), 1);
+    EXPECT_EQ(one->first().bytes, a);
+    auto withEmpty = OrletFirmwareUpdate::splitFile(orletSegment(a, 0x3019, 0) + orletSegment({}, 0x3019, 0));
+    ASSERT_TRUE(withEmpty);
+    ASSERT_EQ(withEmpty->size(), 2);
+    EXPECT_TRUE((*withEmpty)[1].bytes.isEmpty());
+    QByteArray past = orletSegment(a, 0x3019, 0) + orletSegment(a, 0x3019, 0);
+    past.chop(1);
+    auto cut = OrletFirmwareUpdate::splitFile(past);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->size(), 1);
+    QByteArray four;
+    for (int i = 0; i < 4; ++i)
+        four += orletSegment(a, 0x3019, 0);
+    EXPECT_EQ(OrletFirmwareUpdate::splitFile(four)->size(), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST(OrletUpdatePage, TheRunningVersionAndBetaAreNotWrittenAgain)
+{
+    OrletUpdateVC page;
+    page.version = 105;
+    page.beta = 0;
+    FirmwareListModel entry;
+    entry.fileVersion = QStringLiteral("1.05");
+    entry.isSelect = true;
+    page.datas = {entry};
+    EXPECT_TRUE(page.isAlreadyInstalled());
+    page.datas[0].beta = 2;
+    EXPECT_FALSE(page.isAlreadyInstalled());
+    page.datas[0].beta = 0;
+    page.datas[0].fileVersion = QStringLiteral("1.06");
+    EXPECT_FALSE(page.isAlreadyInstalled());
 }
 
 } // namespace

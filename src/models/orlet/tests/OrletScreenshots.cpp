@@ -18,8 +18,10 @@ TEST_P(Screenshots, OrletPages)
         SCOPED_TRACE(pageClass);
         home()->presentChildPage(QString::fromLatin1(pageClass));
         h->settle();
-        auto *page = qobject_cast<OrletStickCheckPage *>(home()->currentChildViewController.data());
-        ASSERT_TRUE(page);
+        QWidget *shown = home()->currentChildViewController.data();
+        ASSERT_TRUE(shown);
+        auto *page = qobject_cast<OrletStickCheckPage *>(shown);
+        ASSERT_TRUE(page) << shown->metaObject()->className();
         save(h->window(), QStringLiteral("orlet-check-") + QString::fromLatin1(pageClass));
         home()->closeChildPage();
         h->settle();

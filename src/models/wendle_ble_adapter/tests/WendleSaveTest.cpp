@@ -1,6 +1,7 @@
 // The Wendle adapter's save transfer against its emulated adapter through
 // the real hub, and the local saves.
 
+#include "WendleTestHub.h"
 #include "support/TestSupport.h"
 
 #include "models/wendle_ble_adapter/SWendleDataManager.h"
@@ -45,16 +46,7 @@ public:
         backend = std::make_unique<EmulatedHidBackend>(&scheduler);
         hub = std::make_unique<HIDManager>(backend.get(), &scheduler);
         backend->start();
-        adapter = std::make_unique<EmulatedWendle>(
-            DeviceEmulators::makerDevice(0x9028, QStringLiteral("Kestrune Wendle Adapter")));
-        auto list = backend->matchingList();
-        list.append({adapter->info().vendorId, adapter->info().productId});
-        backend->setMatchingList(list);
-        backend->plug(adapter.get());
-        scheduler.runUntilIdle(10000);
-        KDeviceManager::shared().setConnectedDevice(DeviceType::S_WendleBleAdapter);
-        hub->connectedGamepadDevice = hub->makeGamepadDevice(adapter->info());
-        adapter->clearRecorded();
+        adapter = plugWendle(*backend, *hub, scheduler);
         manager = SWendleDataManager::of(hub.get());
     }
     void TearDown() override
