@@ -3,17 +3,13 @@
 
 #include "app/Screenshots.h"
 
+#include "app/ModelRegistry.h"
 #include "models/orlet/OrletStickCheckPages.h"
 
 TEST_P(Screenshots, OrletPages)
 {
+    ModelRegistry::registerPages();
     plug("orlet");
-    QWidget *update = h->openFirmwarePage(DeviceType::S_Orlet);
-    ASSERT_TRUE(update);
-    h->settle(3000);
-    save(h->window(), QStringLiteral("orlet-update"));
-    home()->closeChildPage();
-    h->settle();
     for (const char *pageClass : {"SWendleJoyStickCheckVC", "SOrletSingleJoyCheckVC"}) {
         SCOPED_TRACE(pageClass);
         home()->presentChildPage(QString::fromLatin1(pageClass));
@@ -26,13 +22,22 @@ TEST_P(Screenshots, OrletPages)
         home()->closeChildPage();
         h->settle();
     }
+    // The firmware page last: its list request (no server here) keeps the
+    // loading overlay up.
+    QWidget *update = h->openFirmwarePage(DeviceType::S_Orlet);
+    ASSERT_TRUE(update);
+    EXPECT_STREQ(update->metaObject()->className(), "OrletUpdateVC");
+    h->settle(3000);
+    save(h->window(), QStringLiteral("orlet-update"));
 }
 
 TEST_P(Screenshots, WendleSavePage)
 {
+    ModelRegistry::registerPages();
     plug("wendle");
     home()->presentChildPage(QStringLiteral("SWendleFileManagerVC"));
     h->settle(3000);
     ASSERT_TRUE(home()->currentChildViewController);
+    EXPECT_STREQ(home()->currentChildViewController->metaObject()->className(), "SWendleFileManagerVC");
     save(h->window(), QStringLiteral("wendle-saves"));
 }
