@@ -14,6 +14,10 @@ constexpr quint16 kMakerVendorId = 0x2E95;
 constexpr quint32 kReportSwitchKey = 0x5A3C9E71;
 constexpr quint32 kBootInfoTag = 0x5AA5C33C;
 const QList<quint32> kReceiverIdentityKeys = {0x4B525331, 0x4B525332, 0x4B525333};
+const QList<quint32> kJoystickIdentityKeys = {0x4F4A5331, 0x4F4A5332, 0x4F4A5333, 0x4F4A5334,
+                                              0x4F4A5335, 0x4F4A5336, 0x4F4A5337, 0x4F4A5338,
+                                              0x4F4A5339, 0x4F4A533A, 0x4F4A533B, 0x4F4A533C,
+                                              0x4F4A533D, 0x4F4A533E, 0x4F4A533F, 0x4F4A5340};
 const char *const kServerProduction = "https://fw.kestrune.com";
 const char *const kServerTest = "https://fw-test.kestrune.com";
 
@@ -22,6 +26,7 @@ struct Cache {
     std::optional<quint32> switchKey;
     std::optional<quint32> bootTag;
     std::optional<QList<quint32>> receiverKeys;
+    std::optional<QList<quint32>> joystickKeys;
     std::optional<QString> production;
     std::optional<QString> test;
     std::optional<QString> environment;
@@ -88,23 +93,39 @@ quint32 bootInfoTag()
     });
 }
 
+namespace {
+
+// A key table under `key`: a list of numbers, decimal or "0x" hexadecimal;
+// an empty or bad table gives the default whole.
+QList<quint32> readKeyTable(const QString &key, const QList<quint32> &fallback)
+{
+    auto s = Settings::open();
+    const QStringList items = s->value(key).toStringList();
+    QList<quint32> keys;
+    for (const QString &item : items) {
+        bool ok = false;
+        const QString t = item.trimmed();
+        const quint64 n = t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? t.mid(2).toULongLong(&ok, 16)
+                                                                                    : t.toULongLong(&ok, 10);
+        if (!ok || n > 0xFFFFFFFFu)
+            return fallback; // a bad table is ignored whole
+        keys.append(quint32(n));
+    }
+    return keys.isEmpty() ? fallback : keys;
+}
+
+} // namespace
+
 QList<quint32> receiverIdentityKeys()
 {
-    return cached(&Cache::receiverKeys, [] {
-        auto s = Settings::open();
-        const QStringList items = s->value(QStringLiteral("config/receiverIdentityKeys")).toStringList();
-        QList<quint32> keys;
-        for (const QString &item : items) {
-            bool ok = false;
-            const QString t = item.trimmed();
-            const quint64 n = t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? t.mid(2).toULongLong(&ok, 16)
-                                                                                        : t.toULongLong(&ok, 10);
-            if (!ok || n > 0xFFFFFFFFu)
-                return kReceiverIdentityKeys; // a bad table is ignored whole
-            keys.append(quint32(n));
-        }
-        return keys.isEmpty() ? kReceiverIdentityKeys : keys;
-    });
+    return cached(&Cache::receiverKeys,
+                  [] { return readKeyTable(QStringLiteral("config/receiverIdentityKeys"), kReceiverIdentityKeys); });
+}
+
+QList<quint32> joystickIdentityKeys()
+{
+    return cached(&Cache::joystickKeys,
+                  [] { return readKeyTable(QStringLiteral("config/joystickIdentityKeys"), kJoystickIdentityKeys); });
 }
 
 QString firmwareServerProduction()

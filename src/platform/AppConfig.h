@@ -22,6 +22,10 @@ quint32 reportSwitchKey();
 // receiver answers identity queries with.
 QList<quint32> receiverIdentityKeys();
 
+// The Orlet joystick's identity key table, used the same way by its update's
+// identity step.
+QList<quint32> joystickIdentityKeys();
+
 // The tag word a device's boot-information block starts with.
 quint32 bootInfoTag();
 

@@ -3,6 +3,7 @@
 #include "device/CustomConfigRecord.h"
 #include "device/FirmwareVersion.h"
 #include "device/GamepadHeader.h"
+#include "models/orlet/OrletRecords.h"
 #include "device/GamepadSlotConfig.h"
 #include "device/KeyboardMapping.h"
 #include "device/RecordMacroFunRecord.h"
@@ -165,6 +166,7 @@ const Case cases[] = {
     {"RecordMacroContent", 52, recordRun<RecordMacroContent, true>()},
     {"RecordMacroFunRecord", 216, recordRun<RecordMacroFunRecord, true>()},
     {"GamepadHeader", 16, recordRun<GamepadHeader, false>()},
+    {"OrletJoySerialAck", 20, recordRun<Orlet::OrletJoySerialAck, false>()},
     {"KeyboardMapping", 12, recordRun<KeyboardMapping, true>()},
     {"KeyboardConfig", 6, recordRun<KeyboardConfig, true>()},
     {"SixAxisParamsRecord", 12, recordRun<SixAxisParamsRecord, true>()},

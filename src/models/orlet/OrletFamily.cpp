@@ -4,7 +4,15 @@
 // which the controller is asked for when the button is pressed.
 
 #include "app/ModelRegistry.h"
+#include "kit/PageFactory.h"
+#include "models/orlet/OrletStickCheckPages.h"
+#include "models/orlet/OrletUpdateVC.h"
+#include "models/orlet/SOrletJoyDataManager.h"
+#include "models/orlet/SOrletManager.h"
 #include "device/DevVersion.h"
+#include "device/GamepadDevice.h"
+#include "device/HIDManager.h"
+#include "device/KDeviceManager.h"
 #include "platform/Localizer.h"
 
 #include <QPointer>
@@ -19,35 +27,30 @@ using ModelRegistry::logQueryEnd;
 
 using ModelRegistry::hundredthsText;
 
-// The controller's answers to its version query (81 05 21): the six version
-// bytes, or nothing when the report is not one.
-std::optional<QByteArray> versionBytes(const QByteArray &r)
-{
-    const qsizetype n = r.size();
-    if (n < 6)
-        return std::nullopt;
-    const quint8 b0 = quint8(r.at(0)), b1 = quint8(r.at(1)), b4 = quint8(r.at(4));
-    if (b0 == 0x02 && b1 == 0x22)
-        return n >= 9 ? std::optional<QByteArray>(r.mid(2, 6)) : std::nullopt;
-    if (b0 == 0x00 && b1 == 0x05 && b4 == 0x05)
-        return n >= 25 ? std::optional<QByteArray>(r.mid(18, 6)) : std::nullopt;
-    if (b0 == 0x02 && b1 == 0x05 && b4 == 0x21)
-        return n >= 25 ? std::optional<QByteArray>(r.mid(18, 6)) : std::nullopt;
-    return std::nullopt;
-}
-
 // The version query; nothing when the controller did not answer or its
 // answer holds no version record.
 void queryVersion(DeviceHubPort &hub, std::function<void(std::optional<DevVersion>)> done)
 {
+    // The controller's manager asks (81 05 21) when the hub has one; it ends
+    // the request once, with the answer or nothing.
+    HIDManager *h = HIDManager::shared();
+    const bool addressed = h && h->connectedGamepadDevice && !h->connectedGamepadDevice->isRemoved()
+                           && KDeviceManager::shared().connectedDevice == DeviceType::S_Orlet;
+    if (addressed)
+        if (auto *manager = h->findChild<SOrletManager *>(QString(), Qt::FindDirectChildrenOnly)) {
+            manager->getVersion([done](std::optional<QByteArray> bytes) {
+                done(bytes ? readDevVersion(*bytes) : std::nullopt);
+            });
+            return;
+        }
     hub.sendControllerPacket(QByteArray(1, 0x21), true, true,
-                             [](const QByteArray &r) { return versionBytes(r).has_value(); },
+                             [](const QByteArray &r) { return SOrletManager::versionBytes(r).has_value(); },
                              [done](DeviceHubPort::Outcome outcome, const QByteArray &answer) {
         if (outcome != DeviceHubPort::Outcome::Answered) {
             done(std::nullopt);
             return;
         }
-        const auto bytes = versionBytes(answer);
+        const auto bytes = SOrletManager::versionBytes(answer);
         done(bytes ? readDevVersion(*bytes) : std::nullopt);
     });
 }
@@ -151,8 +154,17 @@ const bool registeredOrletFamily = ModelRegistry::add({
         },
     .query = orletQuery,
     .titleStep = true,
-    .registerPages = {},
-    .attachToHub = {},
+    .registerPages =
+        [] {
+            PageFactory::registerPage(QStringLiteral("OrletUpdateVC"), [] { return new OrletUpdateVC; });
+            PageFactory::registerPage(QStringLiteral("SOrletSingleJoyCheckVC"), [] { return new SOrletSingleJoyCheckVC; });
+            PageFactory::registerPage(QStringLiteral("SWendleJoyStickCheckVC"), [] { return new SWendleJoyStickCheckVC; });
+        },
+    .attachToHub =
+        [](HIDManager &hub) {
+            SOrletManager::of(&hub);
+            SOrletJoyDataManager::of(&hub);
+        },
 });
 
 } // namespace

@@ -4,6 +4,12 @@
 // receiver update page.
 
 #include "app/ModelRegistry.h"
+#include "kit/PageFactory.h"
+#include "models/legacy_receivers/ReceiverUpdateOldFuncVC.h"
+#include "models/wendle_ble_adapter/SWendleDataManager.h"
+#include "models/wendle_ble_adapter/SWendleFileManagerVC.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -27,8 +33,21 @@ const bool registeredWendleBleAdapterFamily = ModelRegistry::add({
     .cardButtons = ModelRegistry::configCardUnless({}),
     .query = {},
     .titleStep = true,
-    .registerPages = {},
-    .attachToHub = {},
+    .registerPages =
+        [] {
+            PageFactory::registerPage(QStringLiteral("SWendleFileManagerVC"), [] { return new SWendleFileManagerVC; });
+            // The legacy receiver page shows the adapter's step guide.
+            ReceiverUpdateOldFuncVC::wendleGuideFactory = [](QWidget *page) -> QWidget * {
+                auto *guide = new SWendleGuideShowView(page);
+                QPointer<SWendleGuideShowView> self(guide);
+                guide->dismissHandler = [self] {
+                    if (self)
+                        self->deleteLater();
+                };
+                return guide;
+            };
+        },
+    .attachToHub = [](HIDManager &hub) { SWendleDataManager::of(&hub); },
 });
 
 } // namespace

@@ -1,0 +1,187 @@
+#include "models/orlet/OrletUpdateVC.h"
+
+#include "models/orlet/OrletFirmwareUpdate.h"
+#include "models/orlet/OrletRecords.h"
+#include "models/orlet/SOrletJoyDataManager.h"
+#include "models/orlet/SOrletManager.h"
+
+#include "device/GamepadDevice.h"
+#include "device/GamepadManager.h"
+#include "device/HIDManager.h"
+#include "kit/Hud.h"
+#include "kit/OverlayHost.h"
+#include "platform/Localizer.h"
+#include "platform/Scheduler.h"
+
+#include <QPointer>
+
+OrletUpdateVC::OrletUpdateVC(QWidget *parent) : LegacyReceiverUpdatePage(parent) {}
+
+OrletUpdateVC::~OrletUpdateVC() = default;
+
+bool OrletUpdateVC::servesDeviceKind(DeviceType kind)
+{
+    switch (kind) {
+    case DeviceType::S_Orlet:
+    case DeviceType::S_OrletBoot:
+    case DeviceType::S_OrletJoyStick:
+    case DeviceType::S_OrletJoyStickBoot:
+    case DeviceType::CorvatWirelessBoot: return true;
+    default: return false;
+    }
+}
+
+int OrletUpdateVC::firmwareTypeFor(DeviceType kind)
+{
+    switch (kind) {
+    case DeviceType::S_Orlet:
+    case DeviceType::S_OrletBoot: return 78; // a boot loader asks for its controller's firmware
+    case DeviceType::S_OrletJoyStick: return 109;
+    case DeviceType::S_OrletJoyStickBoot: return 1109;
+    case DeviceType::CorvatWirelessBoot: return 1001;
+    default: return firmwareType(kind);
+    }
+}
+
+ImgStatusName OrletUpdateVC::rowPicturesFor(DeviceType kind)
+{
+    switch (kind) {
+    case DeviceType::S_Orlet:
+    case DeviceType::S_OrletBoot:
+        return {QStringLiteral("Orlet_OutLineNormal"), QStringLiteral("Orlet_OutLine"),
+                QStringLiteral("Orlet_OutLineSelection")};
+    case DeviceType::S_OrletJoyStick:
+    case DeviceType::S_OrletJoyStickBoot:
+        return {QStringLiteral("OrletJoyStick 1"), QStringLiteral("OrletJoyStick 1"), QStringLiteral("OrletJoyStick 1")};
+    case DeviceType::CorvatWirelessBoot:
+        return {QStringLiteral("OrletVost_OutLineNormal"), QStringLiteral("OrletVost_OutLine"),
+                QStringLiteral("OrletVost_OutLineSelection")};
+    default: return {};
+    }
+}
+
+void OrletUpdateVC::showVersion(const DevVersion &v)
+{
+    detailLb->setText(versionLabel(v, QStringLiteral(" V")));
+    version = v.mainVersion;
+    beta = v.betaVersion & 0xFF;
+    pid = v.reversion;
+}
+
+void OrletUpdateVC::queryVersion()
+{
+    detailLb->clear();
+    const DeviceType kind = currentGDevice.device;
+    const bool dinput = GamepadManager::shared().currentPlatform == GamepadMode::dinputMode;
+    QPointer<OrletUpdateVC> self(this);
+    const auto answered = [self](bool light) {
+        return [self, light](std::optional<QByteArray> bytes) {
+            if (self)
+                self->versionAnswered(std::move(bytes), light);
+        };
+    };
+    switch (kind) {
+    case DeviceType::S_Orlet:
+        if (dinput) {
+            if (auto *m = SOrletManager::of())
+                m->getVersion(answered(true));
+        }
+        break;
+    case DeviceType::S_OrletBoot:
+        pid = Orlet::controllerProductId;
+        if (auto *m = SOrletManager::of())
+            m->readVersionRecord(answered(true));
+        break;
+    case DeviceType::S_OrletJoyStick:
+        if (dinput)
+            if (auto *m = SOrletJoyDataManager::of())
+                m->getVersion(false, answered(true));
+        break;
+    case DeviceType::S_OrletJoyStickBoot:
+        if (auto *m = SOrletJoyDataManager::of())
+            m->getVersion(true, answered(false));
+        break;
+    default: break;
+    }
+}
+
+void OrletUpdateVC::versionAnswered(std::optional<QByteArray> bytes, bool lightAfter)
+{
+    if (bytes)
+        if (const auto v = readDevVersion(*bytes))
+            showVersion(*v);
+    // The player light, also when no version could be read.
+    if (lightAfter)
+        sendLightReport();
+}
+
+void OrletUpdateVC::installHandlers()
+{
+    LegacyReceiverUpdatePage::installHandlers();
+    QPointer<OrletUpdateVC> page(this);
+    updateBtn->clickHandle = [page] {
+        if (!page)
+            return;
+        if (!page->isUpdating() && page->isAlreadyInstalled()) {
+            Hud::shared()->showToast(L(QStringLiteral("已是最新版本")), topContentView());
+            return;
+        }
+        page->startUpdate();
+    };
+    // The player light is set again a moment after the page appears.
+    QPointer<OrletUpdateVC> self(this);
+    Scheduler::instance()->schedule(lightReportDelayMs, [self] {
+        if (self && self->isCurrent)
+            self->sendLightReport();
+    }, this);
+}
+
+bool OrletUpdateVC::isAlreadyInstalled() const
+{
+    for (const FirmwareListModel &entry : datas)
+        if (entry.isSelect)
+            return qRound(entry.fileVersionNumber() * 100) == version && entry.beta == beta;
+    return false;
+}
+
+void OrletUpdateVC::sendLightReport()
+{
+    HIDManager *hub = HIDManager::shared();
+    const auto d = hub ? hub->connectedGamepadDevice : nullptr;
+    if (!d || d->isRemoved())
+        return;
+    d->cancelPendingRequest();
+    d->sendShortReport(QByteArray::fromHex("010C00000000000000003001"), false, false);
+}
+
+std::expected<QList<FirmwareModel>, FirmwareParseError> OrletUpdateVC::splitFile(const QByteArray &file) const
+{
+    auto segments = OrletFirmwareUpdate::splitFile(file);
+    if (segments)
+        return *segments;
+    FirmwareParseError e;
+    e.kind = file.size() < FIRMWARE_HEADER_T::size ? FirmwareParseError::Kind::insufficientData
+                                                   : FirmwareParseError::Kind::segmentOutOfBounds;
+    e.required = FIRMWARE_HEADER_T::size;
+    e.available = file.size();
+    e.fileLength = file.size();
+    return std::unexpected(e);
+}
+
+void OrletUpdateVC::startWriter()
+{
+    HIDManager *hub = HIDManager::shared();
+    const DeviceType kind = currentGDevice.device;
+    if (!hub || !hub->connectedGamepadDevice || kind == DeviceType::CorvatWirelessBoot)
+        return finishUpdate(false, BlockFirmwareEngine::deviceLostText());
+    // The writers hear their device's replies through the kind addressed.
+    KDeviceManager::shared().setConnectedDevice(kind);
+    m_writer = std::make_unique<OrletFirmwareUpdate>(hub);
+    m_writer->setScheduler(Scheduler::instance());
+    connect(m_writer.get(), &OrletFirmwareUpdate::progressChanged, this, [](double f) { postProgress(f); });
+    connect(m_writer.get(), &OrletFirmwareUpdate::finished, this,
+            [this](bool success, const QString &message) { finishUpdate(success, message); });
+    const quint16 productId = pid != 0 ? pid : Orlet::controllerProductId;
+    m_writer->start(kind, firmwareArray, productId,
+                    GamepadManager::shared().currentPlatform == GamepadMode::dinputMode);
+}

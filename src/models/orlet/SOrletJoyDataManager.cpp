@@ -1,0 +1,112 @@
+#include "models/orlet/SOrletJoyDataManager.h"
+
+#include "device/GamepadDevice.h"
+#include "device/HIDManager.h"
+#include "device/KData.h"
+
+SOrletJoyDataManager *SOrletJoyDataManager::of(HIDManager *hub)
+{
+    if (!hub)
+        hub = HIDManager::shared();
+    if (!hub)
+        return nullptr;
+    if (auto *found = hub->findChild<SOrletJoyDataManager *>(QString(), Qt::FindDirectChildrenOnly))
+        return found;
+    return new SOrletJoyDataManager(hub);
+}
+
+SOrletJoyDataManager::SOrletJoyDataManager(HIDManager *hub) : QObject(hub), m_hub(hub)
+{
+    m_versionTimer.setScheduler(hub->scheduler());
+    m_startTimer.setScheduler(hub->scheduler());
+    m_versionTimer.setSingleShot(true);
+    m_startTimer.setSingleShot(true);
+    m_versionTimer.setCallback([this] { endVersion(std::nullopt); });
+    m_startTimer.setCallback([this] { endStart(false); });
+    hub->registerDataManager(DataManagerFamily::SOrletJoy, [this](const QByteArray &r) { handleInputReport(r); });
+    if (HidBackend *backend = hub->backend())
+        connect(backend, &HidBackend::deviceRemoved, this, [this] {
+            if (!device()) {
+                endVersion(std::nullopt);
+                endStart(false);
+            }
+        });
+}
+
+std::shared_ptr<GamepadDevice> SOrletJoyDataManager::device() const
+{
+    auto d = m_hub ? m_hub->connectedGamepadDevice : nullptr;
+    return d && !d->isRemoved() ? d : nullptr;
+}
+
+void SOrletJoyDataManager::getVersion(bool bootLoader, std::function<void(std::optional<QByteArray>)> completion)
+{
+    endVersion(std::nullopt);
+    const auto d = device();
+    if (!d) {
+        if (completion)
+            completion(std::nullopt);
+        return;
+    }
+    m_versionDone = std::move(completion);
+    m_versionTimer.start(answerTimeoutMs);
+    if (bootLoader)
+        d->send(QByteArray::fromHex("050016010004 0C"), false, false);
+    else
+        d->send(QByteArray(1, 0x04), true, true);
+}
+
+void SOrletJoyDataManager::startCalibration(std::function<void(bool)> completion)
+{
+    endStart(false);
+    const auto d = device();
+    if (!d) {
+        if (completion)
+            completion(false);
+        return;
+    }
+    m_startDone = std::move(completion);
+    m_startTimer.start(answerTimeoutMs);
+    d->send(QByteArray::fromHex("0136"), true, true);
+}
+
+void SOrletJoyDataManager::pollCheckData()
+{
+    // The poll is answered by check data or not at all: nothing is armed.
+    if (const auto d = device())
+        d->sendRaw(QByteArray::fromHex("81050236"));
+}
+
+void SOrletJoyDataManager::endVersion(std::optional<QByteArray> answer)
+{
+    m_versionTimer.stop();
+    if (auto done = std::exchange(m_versionDone, nullptr))
+        done(std::move(answer));
+}
+
+void SOrletJoyDataManager::endStart(bool ok)
+{
+    m_startTimer.stop();
+    if (auto done = std::exchange(m_startDone, nullptr))
+        done(ok);
+}
+
+void SOrletJoyDataManager::handleInputReport(const QByteArray &r)
+{
+    const qsizetype n = r.size();
+    if (n <= 5)
+        return;
+    KData::shared().keyCode = 0;
+    const auto at = [&](qsizetype i) { return quint8(r.at(i)); };
+    if (at(0) == 0x36 && at(3) == 0x36)
+        return endStart(at(1) == 0x00 && at(2) == 0x00);
+    if (at(0) == 0x00 && at(1) == 0x00 && at(2) == 0x0F) {
+        if (handlerCheckData)
+            handlerCheckData(r);
+        return;
+    }
+    if (at(0) == 0x10 && at(1) == 0x00 && at(2) == 0x16 && n >= 15)
+        return endVersion(r.mid(8, 7));
+    if (at(0) == 0x10 && at(1) == 0x05 && at(2) == 0x04 && n >= 9)
+        return endVersion(r.mid(3, 6));
+}

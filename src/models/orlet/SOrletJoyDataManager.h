@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/Scheduler.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+class GamepadDevice;
+class HIDManager;
+
+// The Orlet joystick's requests outside its firmware update: the version
+// query (81 05 04 in D-input mode, 05 00 16 01 00 04 0C in its boot loader),
+// the stick calibration start (81 05 01 36, accepted with 36 00 00 36) and
+// the check data it reports (00 00 0F ...) while the check page polls it
+// (81 05 02 36).
+//
+// One instance per hub (of()), the hub's SOrletJoy data manager. Each
+// request ends once in its completion: the answer, or nothing / false when
+// no joystick is connected, it goes or no answer comes within
+// answerTimeoutMs; a new request of the same kind replaces the waiting one.
+// The request gate of the joystick is never closed: its replies are read
+// whenever they come.
+class SOrletJoyDataManager : public QObject
+{
+    Q_OBJECT
+public:
+    static SOrletJoyDataManager *of(HIDManager *hub = nullptr);
+
+    static constexpr int answerTimeoutMs = 4000;
+
+    // Boot loader: the version bytes of 10 00 16 (7 bytes from 8); D-input:
+    // those of 10 05 04 (6 bytes from 3).
+    void getVersion(bool bootLoader, std::function<void(std::optional<QByteArray>)> completion);
+    void startCalibration(std::function<void(bool)> completion);
+    // One check-data poll (no answer of its own is awaited).
+    void pollCheckData();
+
+    std::function<void(const QByteArray &)> handlerCheckData;
+
+    void handleInputReport(const QByteArray &report);
+
+private:
+    explicit SOrletJoyDataManager(HIDManager *hub);
+    std::shared_ptr<GamepadDevice> device() const;
+    void endVersion(std::optional<QByteArray> answer);
+    void endStart(bool ok);
+
+    QPointer<HIDManager> m_hub;
+    std::function<void(std::optional<QByteArray>)> m_versionDone;
+    std::function<void(bool)> m_startDone;
+    SchedulerTimer m_versionTimer;
+    SchedulerTimer m_startTimer;
+};

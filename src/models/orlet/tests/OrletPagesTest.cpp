@@ -1,0 +1,314 @@
+// The Orlet stick ring and the two stick check pages against the emulated
+// controller and joystick, on virtual time.
+
+#include "OrletTestFixture.h"
+
+#include "models/orlet/OrletFirmwareUpdate.h"
+#include "models/orlet/OrletRingViews.h"
+#include "models/orlet/OrletUpdateVC.h"
+#include "models/orlet/OrletStickCheckPages.h"
+#include "models/orlet/SOrletJoyDataManager.h"
+#include "models/orlet/SOrletManager.h"
+#include "models/orlet/emulator/EmulatedOrlet.h"
+
+#include "device/DevVersion.h"
+#include "device/GamepadManager.h"
+#include "emulator/DeviceEmulators.h"
+#include "kit/KCustomAlertView.h"
+#include "kit/KTextButtons.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace {
+
+class RingTest : public ::testing::Test
+{
+public:
+    RingTest() { ring.resize(320, 320); }
+    FaceIDRingAnimationView ring;
+};
+
+TEST_F(RingTest, PositionsOnTheRingMarkTheirDirection)
+{
+    struct Case {
+        int x, y;
+        std::optional<int> marked;
+    };
+    EXPECT_EQ(OrletGate::radius(QSizeF(320, 320)), 130);
+    for (const Case c : {Case{254, 127, 0}, Case{0, 127, 180}, Case{127, 0, 90}, Case{127, 254, 270},
+                         Case{127, 127, std::nullopt}}) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        ring.reset();
+        ring.updateStickPosition(c.x, c.y);
+        ASSERT_TRUE(ring.stickPosition);
+        EXPECT_EQ(ring.reachedCount(), c.marked ? 1 : 0);
+        if (c.marked)
+            EXPECT_TRUE(ring.highlightData[size_t(*c.marked)]);
+    }
+}
+
+TEST_F(RingTest, BitmapBytesMarkFourDirectionsPerNibbleAndCompleteOnce)
+{
+    int completions = 0;
+    ring.onComplete = [&] { ++completions; };
+    QByteArray bitmap(45, '\0');
+    bitmap[0] = 0x01;
+    ring.updateHighlights(bitmap);
+    EXPECT_EQ(ring.reachedCount(), 4);
+    EXPECT_TRUE(ring.highlightData[3]);
+    bitmap[0] = 0x10;
+    ring.updateHighlights(bitmap);
+    EXPECT_TRUE(ring.highlightData[4] && ring.highlightData[7] && !ring.highlightData[3]);
+    ring.updateHighlights(QByteArray(44, char(0xFF)));
+    ring.updateHighlights(QByteArray(46, char(0xFF)));
+    EXPECT_EQ(ring.reachedCount(), 4);
+    ring.updateHighlights(QByteArray(45, char(0xFF)));
+    ring.updateHighlights(QByteArray(45, char(0xFF)));
+    EXPECT_EQ(completions, 1);
+    ring.reset();
+    ring.updateHighlights(QByteArray(45, char(0xFF)));
+    EXPECT_EQ(completions, 2);
+}
+
+TEST_F(RingTest, ReportsMarkTheDirectionAndItsNeighbours)
+{
+    struct Case {
+        quint8 b7, b8;
+        QList<int> marked;
+    };
+    for (const Case &c : {Case{0x10, 0x00, {0, 1}}, Case{0x11, 0x67, {358, 359}}, Case{0x13, 0xFF, {}},
+                          Case{0x0F, 0x20, {}}, Case{0x10, 0x2D, {44, 45, 46}}}) {
+        SCOPED_TRACE(testing::Message() << int(c.b7) << " " << int(c.b8));
+        ring.reset();
+        QByteArray r(9, '\0');
+        r[7] = char(c.b7);
+        r[8] = char(c.b8);
+        ring.handleJoystickData(r);
+        QList<int> got;
+        for (int i = 0; i < 360; ++i)
+            if (ring.highlightData[size_t(i)])
+                got.append(i);
+        EXPECT_EQ(got, c.marked);
+    }
+    ring.reset();
+    ring.handleJoystickData(QByteArray(8, char(0x10)));
+    EXPECT_EQ(ring.reachedCount(), 0);
+}
+
+class CheckPageTest : public OrletHubTest
+{
+public:
+    void SetUp() override
+    {
+        OrletHubTest::SetUp();
+        HIDManager::setShared(hub.get());
+    }
+    void TearDown() override
+    {
+        page.reset();
+        controller.reset();
+        joystick.reset();
+        HIDManager::setShared(nullptr);
+        OrletHubTest::TearDown();
+    }
+    void plugJoystick()
+    {
+        HidDeviceInfo info = DeviceEmulators::makerDevice(0x3021, QStringLiteral("Kestrune Orlet Joystick"));
+        info.reportSize = 20;
+        joystick = std::make_unique<EmulatedOrletJoystick>(info, false);
+        plug(joystick.get(), DeviceType::S_OrletJoyStick);
+        SOrletJoyDataManager::of(hub.get());
+    }
+    void plugController()
+    {
+        controller = std::make_unique<EmulatedOrlet>(
+            DeviceEmulators::makerDevice(0x3019, QStringLiteral("Kestrune Orlet")), false);
+        plug(controller.get(), DeviceType::S_Orlet);
+        SOrletManager::of(hub.get());
+    }
+    KCustomAlertView *alert() const { return page->findChild<KCustomAlertView *>(); }
+
+    std::unique_ptr<EmulatedOrletJoystick> joystick;
+    std::unique_ptr<EmulatedOrlet> controller;
+    std::unique_ptr<OrletStickCheckPage> page;
+};
+
+using Status = OrletStickCheckPage::JoyStatusEnum;
+
+TEST_F(CheckPageTest, SingleStickPollsOnlyWhileARunGoesAndFinishesWhenEveryDirectionIsReached)
+{
+    plugJoystick();
+    page = std::make_unique<SOrletSingleJoyCheckVC>();
+    auto *single = static_cast<SOrletSingleJoyCheckVC *>(page.get());
+    int left = 0;
+    page->dismissHandler = [&] { ++left; };
+    page->checkButtonClicked();
+    scheduler.advance(10);
+    EXPECT_EQ(page->joyStatus, Status::Starting);
+    EXPECT_TRUE(single->isPolling());
+    // Every poll is answered with the stick somewhere on the gate.
+    joystick->reachHigh = 0x10;
+    for (int d = 0; d < 360; d += 2) {
+        joystick->reachHigh = quint8(0x10 | (d >> 8));
+        joystick->reachLow = quint8(d & 0xFF);
+        scheduler.advance(2);
+    }
+    scheduler.advance(10);
+    EXPECT_EQ(page->joyStatus, Status::Finish);
+    EXPECT_FALSE(single->isPolling());
+    const int polls = joystick->polls();
+    scheduler.advance(100);
+    EXPECT_EQ(joystick->polls(), polls);
+    EXPECT_EQ(page->tipLbFinnish->text(), QStringLiteral("Stick calibration complete"));
+    page->checkButtonClicked();
+    EXPECT_EQ(left, 1);
+}
+
+TEST_F(CheckPageTest, SingleStickRefusedStartShowsTheCentreAlertAndStaysUnStarted)
+{
+    plugJoystick();
+    joystick->stickCentred = false;
+    page = std::make_unique<SOrletSingleJoyCheckVC>();
+    page->checkButtonClicked();
+    scheduler.advance(10);
+    EXPECT_EQ(page->joyStatus, Status::UnStart);
+    EXPECT_TRUE(alert());
+    EXPECT_FALSE(static_cast<SOrletSingleJoyCheckVC *>(page.get())->isPolling());
+}
+
+TEST_F(CheckPageTest, LeavingARunAsksFirstAndThenStopsThePoll)
+{
+    plugJoystick();
+    page = std::make_unique<SOrletSingleJoyCheckVC>();
+    int left = 0;
+    page->dismissHandler = [&] { ++left; };
+    page->checkButtonClicked();
+    scheduler.advance(10);
+    page->checkButtonClicked(); // nothing while a run goes
+    EXPECT_EQ(page->joyStatus, Status::Starting);
+    page->backButtonClicked();
+    ASSERT_TRUE(alert());
+    alert()->cancelAction();
+    scheduler.advance(10);
+    EXPECT_TRUE(static_cast<SOrletSingleJoyCheckVC *>(page.get())->isPolling());
+    page->backButtonClicked();
+    ASSERT_TRUE(alert());
+    alert()->confirmAction();
+    scheduler.advance(10);
+    EXPECT_EQ(left, 1);
+    EXPECT_FALSE(static_cast<SOrletSingleJoyCheckVC *>(page.get())->isPolling());
+}
+
+TEST_F(CheckPageTest, RemovalStopsThePoll)
+{
+    plugJoystick();
+    page = std::make_unique<SOrletSingleJoyCheckVC>();
+    page->checkButtonClicked();
+    scheduler.advance(10);
+    backend->unplug(joystick.get());
+    scheduler.advance(10);
+    EXPECT_FALSE(static_cast<SOrletSingleJoyCheckVC *>(page.get())->isPolling());
+}
+
+TEST_F(CheckPageTest, ControllerRunCompletesFromAFullBitmapAndSendsTheEnd)
+{
+    for (const bool dinput : {true, false}) {
+        SCOPED_TRACE(dinput);
+        TearDown();
+        SetUp();
+        plugController();
+        GamepadManager::shared().currentPlatform = dinput ? GamepadMode::dinputMode : GamepadMode::switchMode;
+        page = std::make_unique<SWendleJoyStickCheckVC>();
+        page->checkButtonClicked();
+        scheduler.advance(10);
+        EXPECT_EQ(page->joyStatus, Status::Starting);
+        EXPECT_TRUE(controller->calibrating());
+        // A short report moves the pointer only.
+        QByteArray shortReport(20, '\0');
+        shortReport[0] = 0x02;
+        shortReport[1] = 0x10;
+        static_cast<SWendleJoyStickCheckVC *>(page.get())->handleCheckData(shortReport);
+        EXPECT_EQ(page->ringView->reachedCount(), 0);
+        QByteArray full(64, '\0');
+        full[0] = 0x02;
+        full[1] = 0x10;
+        full.replace(dinput ? 11 : 13, 45, QByteArray(45, char(0xFF)));
+        controller->reply(full);
+        scheduler.advance(10);
+        EXPECT_EQ(page->joyStatus, Status::Finish);
+        EXPECT_FALSE(controller->calibrating());
+    }
+    GamepadManager::shared().currentPlatform = GamepadMode::none;
+}
+
+} // namespace
+
+namespace {
+
+TEST(OrletUpdatePage, VersionTextsAndPidComeFromTheVersionAnswer)
+{
+    OrletUpdateVC page;
+    page.showVersion(*readDevVersion(QByteArray::fromHex("040100001930")));
+    EXPECT_TRUE(page.detailLb->text().endsWith(QStringLiteral("V2.60"))) << page.detailLb->text().toStdString();
+    EXPECT_EQ(page.pid, 0x3019);
+    EXPECT_EQ(page.version, 260);
+    page.showVersion(*readDevVersion(QByteArray::fromHex("690003011930")));
+    EXPECT_TRUE(page.detailLb->text().endsWith(QStringLiteral("V1.05 beta 3"))) << page.detailLb->text().toStdString();
+    EXPECT_EQ(page.beta, 3);
+}
+
+TEST(OrletUpdatePage, KindsAskForTheirFirmwareTypes)
+{
+    EXPECT_EQ(OrletUpdateVC::firmwareTypeFor(DeviceType::S_Orlet), 78);
+    EXPECT_EQ(OrletUpdateVC::firmwareTypeFor(DeviceType::S_OrletBoot), 78);
+    EXPECT_EQ(OrletUpdateVC::firmwareTypeFor(DeviceType::S_OrletJoyStick), 109);
+    EXPECT_EQ(OrletUpdateVC::firmwareTypeFor(DeviceType::S_OrletJoyStickBoot), 1109);
+    EXPECT_EQ(OrletUpdateVC::firmwareTypeFor(DeviceType::CorvatWirelessBoot), 1001);
+    EXPECT_FALSE(OrletUpdateVC::servesDeviceKind(DeviceType::Lunden));
+}
+
+TEST(OrletFirmwareFile, SegmentsAreCutAtMostThreeAndALaterSegmentPastTheEndEndsTheList)
+{
+    const QByteArray a = orletPattern(100, 1);
+    auto one = OrletFirmwareUpdate::splitFile(orletSegment(a, 0x3019, 0));
+    ASSERT_TRUE(one);
+    ASSERT_EQ(one->size(), 1);
+    EXPECT_EQ(one->first().bytes, a);
+    auto withEmpty = OrletFirmwareUpdate::splitFile(orletSegment(a, 0x3019, 0) + orletSegment({}, 0x3019, 0));
+    ASSERT_TRUE(withEmpty);
+    ASSERT_EQ(withEmpty->size(), 2);
+    EXPECT_TRUE((*withEmpty)[1].bytes.isEmpty());
+    QByteArray past = orletSegment(a, 0x3019, 0) + orletSegment(a, 0x3019, 0);
+    past.chop(1);
+    auto cut = OrletFirmwareUpdate::splitFile(past);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->size(), 1);
+    QByteArray four;
+    for (int i = 0; i < 4; ++i)
+        four += orletSegment(a, 0x3019, 0);
+    EXPECT_EQ(OrletFirmwareUpdate::splitFile(four)->size(), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST(OrletUpdatePage, TheRunningVersionAndBetaAreNotWrittenAgain)
+{
+    OrletUpdateVC page;
+    page.version = 105;
+    page.beta = 0;
+    FirmwareListModel entry;
+    entry.fileVersion = QStringLiteral("1.05");
+    entry.isSelect = true;
+    page.datas = {entry};
+    EXPECT_TRUE(page.isAlreadyInstalled());
+    page.datas[0].beta = 2;
+    EXPECT_FALSE(page.isAlreadyInstalled());
+    page.datas[0].beta = 0;
+    page.datas[0].fileVersion = QStringLiteral("1.06");
+    EXPECT_FALSE(page.isAlreadyInstalled());
+}
+
+} // namespace

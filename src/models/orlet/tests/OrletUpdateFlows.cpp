@@ -1,0 +1,135 @@
+// The Orlet controller's and joystick's firmware writers in the update
+// fault matrix (compiled into the update tests).
+
+#include "update/UpdateFaultMatrix.h"
+
+#include "models/orlet/OrletFirmwareUpdate.h"
+#include "models/orlet/emulator/EmulatedOrlet.h"
+
+#include "device/GamepadDevice.h"
+#include "device/HIDManager.h"
+#include "emulator/DeviceEmulators.h"
+
+namespace {
+
+QByteArray orletFlowSegment(const QByteArray &data, quint32 pid, quint32 address)
+{
+    FIRMWARE_HEADER_T h;
+    h.version = 0x0106;
+    h.desAddress = address;
+    h.desLen = quint32(data.size());
+    h.pid = pid;
+    return h.toBytes() + data;
+}
+
+// One Orlet device and its writer on the hub.
+class OrletFlowRun : public FlowRun
+{
+public:
+    OrletFlowRun(VirtualScheduler &scheduler, DeviceType kind, std::unique_ptr<EmulatedDevice> device, QByteArray file,
+                 QByteArray image)
+        : m_scheduler(scheduler), m_backend(&scheduler), m_hub(&m_backend, &scheduler), m_kind(kind),
+          m_device(std::move(device)), m_file(std::move(file)), m_image(std::move(image))
+    {
+        resetSharedState();
+        m_backend.start();
+        m_update = std::make_unique<OrletFirmwareUpdate>(&m_hub);
+        QObject::connect(m_update.get(), &OrletFirmwareUpdate::finished,
+                         [this](bool ok, const QString &m) { ends.append({ok, m}); });
+        replug();
+    }
+    ~OrletFlowRun() override
+    {
+        m_update.reset();
+        KDeviceManager::shared().setDevices({});
+    }
+    EmulatedDevice *device() override { return m_device.get(); }
+    void start() override { startFile(m_file); }
+    void startFile(const QByteArray &file) override
+    {
+        const auto segments = OrletFirmwareUpdate::splitFile(file);
+        if (!segments) {
+            ends.append({false, segments.error()});
+            return;
+        }
+        m_update->start(m_kind, *segments, 0x3019, true);
+    }
+    bool deviceHoldsImage() const override
+    {
+        if (auto *c = qobject_cast<EmulatedOrlet *>(m_device.get()))
+            // The version record's write is not acknowledged by the
+            // controller, so a success cannot promise it.
+            return c->firmware().read(EmulatedOrlet::appBase, m_image.size()) == m_image && c->restarts() > 0;
+        return qobject_cast<EmulatedOrletJoystick *>(m_device.get())->image() == m_image;
+    }
+    void replug() override
+    {
+        auto list = m_backend.matchingList();
+        list.append({m_device->info().vendorId, m_device->info().productId});
+        m_backend.setMatchingList(list);
+        m_backend.plug(m_device.get());
+        m_scheduler.runDue();
+        KDeviceManager::shared().setConnectedDevice(m_kind);
+        m_hub.connectedGamepadDevice = m_hub.makeGamepadDevice(m_device->info());
+    }
+    bool flashTouched() const override
+    {
+        if (auto *c = qobject_cast<EmulatedOrlet *>(m_device.get()))
+            return c->firmware().flashTouched();
+        return qobject_cast<EmulatedOrletJoystick *>(m_device.get())->written();
+    }
+
+private:
+    VirtualScheduler &m_scheduler;
+    EmulatedHidBackend m_backend;
+    HIDManager m_hub;
+    DeviceType m_kind;
+    std::unique_ptr<EmulatedDevice> m_device;
+    QByteArray m_file;
+    QByteArray m_image;
+    std::unique_ptr<OrletFirmwareUpdate> m_update;
+};
+
+std::unique_ptr<FlowRun> orletControllerRun(VirtualScheduler &s, bool boot)
+{
+    const QByteArray image = patternBytes(300, 21);
+    auto device = std::make_unique<EmulatedOrlet>(
+        DeviceEmulators::makerDevice(0x3019, QStringLiteral("Kestrune Orlet")), boot);
+    return std::make_unique<OrletFlowRun>(s, boot ? DeviceType::S_OrletBoot : DeviceType::S_Orlet, std::move(device),
+                                          orletFlowSegment(image, 0x3019, EmulatedOrlet::appBase), image);
+}
+
+std::unique_ptr<FlowRun> orletJoystickRun(VirtualScheduler &s, bool boot)
+{
+    const QByteArray image = patternBytes(150, 22);
+    HidDeviceInfo info = DeviceEmulators::makerDevice(0x3021, QStringLiteral("Kestrune Orlet Joystick"));
+    info.reportSize = 20;
+    auto device = std::make_unique<EmulatedOrletJoystick>(info, boot);
+    return std::make_unique<OrletFlowRun>(s, boot ? DeviceType::S_OrletJoyStickBoot : DeviceType::S_OrletJoyStick,
+                                          std::move(device), orletFlowSegment(image, 0x3021, 0), image);
+}
+
+// The joystick's answers carry no status or command: a bent reply is no
+// acknowledgement. Its packets carry no checksum either, so the packet
+// corrupted on the way is bent in its prefix, which the joystick refuses.
+FaultShape orletJoystickShape()
+{
+    FaultShape shape = controllerReplyShape();
+    shape.errorReply = setField(0, 0x0015);
+    shape.otherCommand = setField(0, 0x1107);
+    shape.corruptReplyByte = 2;
+    shape.corruptPacketByte = 2;
+    return shape;
+}
+
+const bool registeredOrletUpdateFlows = registerFaultMatrixFlows({
+    {"OrletController", [](VirtualScheduler &s) { return orletControllerRun(s, false); }, controllerReplyShape(), false,
+     true},
+    {"OrletBoot", [](VirtualScheduler &s) { return orletControllerRun(s, true); }, controllerReplyShape(), false, true},
+    {"OrletJoystick", [](VirtualScheduler &s) { return orletJoystickRun(s, false); }, orletJoystickShape(), false,
+     false},
+    {"OrletJoystickBoot", [](VirtualScheduler &s) { return orletJoystickRun(s, true); }, orletJoystickShape(), false,
+     false},
+});
+
+} // namespace

@@ -1,0 +1,305 @@
+#include "models/wendle_ble_adapter/SWendleDataManager.h"
+
+#include "device/ByteWriter.h"
+#include "device/GamepadDevice.h"
+#include "device/GamepadHeader.h"
+#include "device/GlobalTool.h"
+#include "device/HIDManager.h"
+#include "device/ReceiverManager.h"
+#include "models/wendle_ble_adapter/SWendleLocalFileManager.h"
+#include "platform/Logging.h"
+
+namespace {
+
+QByteArray wendleRequest(quint16 cmd, quint32 totalLen, quint32 offset, const QByteArray &data = {},
+                         quint16 len = 0)
+{
+    GamepadHeader h;
+    h.cmd = cmd;
+    h.len = data.isEmpty() ? len : quint16(data.size());
+    h.crc16 = data.isEmpty() ? 0 : GlobalTool::crc16Modbus(data);
+    h.totalLen = totalLen;
+    h.offset = offset;
+    return h.toBytes() + data;
+}
+
+constexpr quint16 wendleRead = 5, wendleErase = 4, wendleWrite = 2, wendleBlockCrc = 0xC3;
+
+} // namespace
+
+// The save requests through the adapter's device object, answered through
+// the receiver protocol's save slots. One request at a time; an answer
+// counts only when it names the command and address asked. A refused erase
+// or write is sent again up to saveMaxRetries times.
+class WendleSaveLink : public ConfigTransferLink
+{
+public:
+    explicit WendleSaveLink(HIDManager *hub) : m_hub(hub)
+    {
+        if (HidBackend *backend = hub ? hub->backend() : nullptr)
+            connect(backend, &HidBackend::deviceRemoved, this, [this](qint32 id) {
+                if (m_pending && id == m_deviceId)
+                    giveUp(ChunkedTransfer::noDeviceText());
+            });
+    }
+    ~WendleSaveLink() override { release(); }
+
+    bool send(Request, const QByteArray &packet) override
+    {
+        release();
+        const auto d = m_hub ? m_hub->connectedGamepadDevice : nullptr;
+        const auto header = GamepadHeader::fromBytes(packet);
+        if (!d || d->isRemoved() || !header)
+            return false;
+        m_device = d;
+        m_deviceId = d->deviceId();
+        m_packet = packet;
+        m_sent = *header;
+        m_retries = 0;
+        m_pending = true;
+        ReceiverManager &rm = m_hub->receiverManager();
+        const auto take = [this](GamepadHeader h, QByteArray payload) { onReply(h, payload); };
+        if (m_sent.cmd == wendleRead) {
+            rm.onSWendleInnerDataReceived = take;
+        } else {
+            // The erase answer carries the receiver's firmware-erase code:
+            // it reaches the save slot while the flag is set.
+            rm.isWriteFile = m_sent.cmd == wendleErase;
+            rm.onSWendleDataReceived = take;
+        }
+        m_failConnection = connect(d.get(), &GamepadDevice::requestFailed, this,
+                                   [this] { giveUp(ChunkedTransfer::noAnswerText()); });
+        d->send(packet, false, true);
+        return true;
+    }
+
+    void release() override
+    {
+        m_pending = false;
+        disconnect(m_failConnection);
+        if (!m_hub)
+            return;
+        ReceiverManager &rm = m_hub->receiverManager();
+        rm.onSWendleInnerDataReceived = nullptr;
+        rm.onSWendleDataReceived = nullptr;
+        rm.isWriteFile = false;
+    }
+
+private:
+    void giveUp(const QString &reason)
+    {
+        if (!m_pending)
+            return;
+        release();
+        emit failed(reason);
+    }
+
+    void onReply(const GamepadHeader &h, const QByteArray &payload)
+    {
+        if (!m_pending)
+            return;
+        const quint16 expected = m_sent.cmd;
+        if ((h.cmdParams & 0xFF) != expected || h.offset != m_sent.offset)
+            return; // another request's answer, or a repeat of one
+        if (expected == wendleBlockCrc) {
+            finish(GlobalTool::littleEndianBytes(h.crc16).left(2));
+            return;
+        }
+        if (h.cmdParams == expected && h.cmd == 0) {
+            finish(expected == wendleRead ? payload : QByteArray());
+            return;
+        }
+        if (expected == wendleRead || m_retries >= SWendleDataManager::saveMaxRetries) {
+            debugLog() << (expected == wendleErase ? "Erase" : "Write") << "failed after"
+                       << SWendleDataManager::saveMaxRetries << "retries";
+            giveUp(QStringLiteral("存档写入失败"));
+            return;
+        }
+        ++m_retries;
+        debugLog() << QStringLiteral("%1 failed, retrying (%2/%3)")
+                          .arg(expected == wendleErase ? QStringLiteral("Erase") : QStringLiteral("Write"))
+                          .arg(m_retries)
+                          .arg(SWendleDataManager::saveMaxRetries);
+        if (const auto d = m_device.lock(); d && !d->isRemoved())
+            d->send(m_packet, false, true);
+    }
+
+    void finish(const QByteArray &payload)
+    {
+        release();
+        emit answered(payload);
+    }
+
+    QPointer<HIDManager> m_hub;
+    std::weak_ptr<GamepadDevice> m_device;
+    qint32 m_deviceId = -1;
+    QByteArray m_packet;
+    GamepadHeader m_sent;
+    int m_retries = 0;
+    bool m_pending = false;
+    QMetaObject::Connection m_failConnection;
+};
+
+SWendleDataManager *SWendleDataManager::of(HIDManager *hub)
+{
+    if (!hub)
+        hub = HIDManager::shared();
+    if (!hub)
+        return nullptr;
+    if (auto *found = hub->findChild<SWendleDataManager *>(QString(), Qt::FindDirectChildrenOnly))
+        return found;
+    return new SWendleDataManager(hub);
+}
+
+SWendleDataManager::SWendleDataManager(HIDManager *hub)
+    : QObject(hub), m_hub(hub), m_link(std::make_unique<WendleSaveLink>(hub)),
+      m_transfer(std::make_unique<ChunkedTransfer>())
+{
+    m_transfer->setLink(m_link.get());
+    connect(m_transfer.get(), &ChunkedTransfer::progressChanged, this, &SWendleDataManager::progressChanged);
+}
+
+SWendleDataManager::~SWendleDataManager()
+{
+    m_transfer->setLink(nullptr);
+}
+
+bool SWendleDataManager::isBusy() const { return m_transfer->isBusy(); }
+
+void SWendleDataManager::cancel() { m_transfer->cancel(); }
+
+ChunkedTransfer &SWendleDataManager::transfer()
+{
+    // A new operation replaces the running one, which ends as failed.
+    if (m_transfer->isBusy())
+        m_transfer->cancel();
+    return *m_transfer;
+}
+
+void SWendleDataManager::readSave(std::function<void(std::optional<QByteArray>)> completion)
+{
+    ChunkedTransfer &t = transfer();
+    ChunkedTransferFraming f;
+    f.chunkSize = int(savePacketSize);
+    f.answerTimeoutMs = answerTimeoutMs;
+    f.readRequest = [](quint32 offset, quint16 length, quint32 total) {
+        return wendleRequest(wendleRead, total, saveBaseAddress + offset, {}, length);
+    };
+    t.setFraming(f);
+    t.read(saveSize, [completion = std::move(completion)](const ChunkedTransfer::ReadResult &r) {
+        if (!r)
+            debugLog() << "Wendle save read failed:" << r.error();
+        if (completion)
+            completion(r ? std::optional<QByteArray>(*r) : std::nullopt);
+    });
+}
+
+namespace {
+
+ChunkedTransferFraming wendleWriteFraming()
+{
+    ChunkedTransferFraming f;
+    f.chunkSize = int(SWendleDataManager::savePacketSize);
+    f.answerTimeoutMs = SWendleDataManager::answerTimeoutMs;
+    f.openEmpty = true;
+    f.openPacket = [] {
+        return wendleRequest(wendleErase, SWendleDataManager::saveSize, SWendleDataManager::saveBaseAddress);
+    };
+    f.writePacket = [](quint32 offset, QByteArrayView piece, quint32 total) {
+        return wendleRequest(wendleWrite, total, SWendleDataManager::saveBaseAddress + offset, piece.toByteArray());
+    };
+    return f;
+}
+
+} // namespace
+
+void SWendleDataManager::eraseSave(std::function<void(bool)> completion)
+{
+    ChunkedTransfer &t = transfer();
+    t.setFraming(wendleWriteFraming());
+    t.write({}, false, [completion = std::move(completion)](const ChunkedTransfer::WriteResult &r) {
+        if (completion)
+            completion(r.has_value());
+    });
+}
+
+void SWendleDataManager::writeSave(const QByteArray &data, std::function<void(bool)> completion)
+{
+    if (data.size() != qsizetype(saveSize)) {
+        debugLog() << "Error: Data size must be exactly 32768 bytes";
+        if (completion)
+            completion(false);
+        return;
+    }
+    ChunkedTransfer &t = transfer();
+    t.setFraming(wendleWriteFraming());
+    t.write(data, false, [completion = std::move(completion)](const ChunkedTransfer::WriteResult &r) {
+        if (r)
+            debugLog() << "Write completed successfully";
+        if (completion)
+            completion(r.has_value());
+    });
+}
+
+QList<quint16> SWendleDataManager::blockCRCs(const QByteArray &image)
+{
+    QList<quint16> out;
+    for (qsizetype at = 0; at < image.size(); at += saveBlockSize)
+        out.append(GlobalTool::crc16Modbus(QByteArrayView(image).sliced(at, std::min<qsizetype>(saveBlockSize, image.size() - at))));
+    return out;
+}
+
+void SWendleDataManager::verifyBlankSave(std::function<void(bool, QString)> completion)
+{
+    const auto blank = SWendleLocalFileManager::shared().loadBlankTemplate();
+    if (!blank || blank->isEmpty()) {
+        if (completion)
+            completion(false, QStringLiteral("no blank template"));
+        return;
+    }
+    const QList<quint16> local = blockCRCs(*blank);
+    const quint32 size = quint32(blank->size());
+    debugLog() << "开始CRC校验: 文件大小" << size << "bytes," << local.size() << "blocks";
+    ChunkedTransfer &t = transfer();
+    ChunkedTransferFraming f;
+    // One 2-byte CRC per block, asked block by block.
+    f.chunkSize = 2;
+    f.answerTimeoutMs = answerTimeoutMs;
+    f.exactAnswers = true;
+    f.readRequest = [size](quint32 offset, quint16, quint32) {
+        return wendleRequest(wendleBlockCrc, size, saveBaseAddress + offset / 2 * saveBlockSize);
+    };
+    t.setFraming(f);
+    t.read(quint32(local.size() * 2), [local, completion = std::move(completion)](const ChunkedTransfer::ReadResult &r) {
+        if (!r) {
+            if (completion)
+                completion(false, r.error());
+            return;
+        }
+        QList<quint16> device;
+        for (qsizetype i = 0; i + 1 < r->size(); i += 2)
+            device.append(quint16(quint8(r->at(i)) | (quint8(r->at(i + 1)) << 8)));
+        for (qsizetype i = 0; i < device.size() && i < local.size(); ++i)
+            debugLog() << "block" << i + 1 << "/" << local.size() << device[i] << local[i]
+                       << (device[i] == local[i] ? "match" : "differ");
+        const auto [same, text] = compareBlockCRCs(device, local);
+        if (completion)
+            completion(same, text);
+    });
+}
+
+std::pair<bool, QString> SWendleDataManager::compareBlockCRCs(const QList<quint16> &device, const QList<quint16> &local)
+{
+    if (device.size() != local.size())
+        return {false, QStringLiteral("CRC数量不匹配: 设备返回 %1 个, 本地计算 %2 个").arg(device.size()).arg(local.size())};
+    QStringList failed;
+    for (qsizetype i = 0; i < device.size(); ++i)
+        if (device[i] != local[i])
+            failed.append(QString::number(i));
+    if (failed.isEmpty())
+        return {true, QStringLiteral("所有数据块CRC校验成功 (共 %1 块)").arg(device.size())};
+    return {false, QStringLiteral("CRC校验失败: %1/%2 块不匹配，失败块索引: [%3]")
+                       .arg(failed.size())
+                       .arg(device.size())
+                       .arg(failed.join(QStringLiteral(", ")))};
+}

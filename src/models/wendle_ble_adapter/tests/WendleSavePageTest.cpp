@@ -1,0 +1,169 @@
+// The Wendle adapter's save page against the emulated adapter through the
+// real hub, on virtual time.
+
+#include "WendleTestHub.h"
+#include "support/TestSupport.h"
+
+#include "models/wendle_ble_adapter/SWendleDataManager.h"
+#include "models/wendle_ble_adapter/SWendleFileManagerVC.h"
+#include "models/wendle_ble_adapter/SWendleLocalFileManager.h"
+#include "models/wendle_ble_adapter/emulator/EmulatedWendle.h"
+
+#include "device/GamepadDevice.h"
+#include "device/HIDManager.h"
+#include "device/KDeviceManager.h"
+#include "emulator/DeviceEmulators.h"
+#include "emulator/EmulatedHidBackend.h"
+#include "kit/Hud.h"
+#include "kit/KCustomAlertView.h"
+#include "kit/KTextButtons.h"
+#include "kit/ProgressHudView.h"
+#include "platform/Localizer.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+namespace {
+
+class WendleSavePageTest : public VirtualTimeTest
+{
+public:
+    void SetUp() override
+    {
+        VirtualTimeTest::SetUp();
+        QDir(SWendleLocalFileManager::shared().directory()).removeRecursively();
+        backend = std::make_unique<EmulatedHidBackend>(&scheduler);
+        hub = std::make_unique<HIDManager>(backend.get(), &scheduler);
+        HIDManager::setShared(hub.get());
+        backend->start();
+        adapter = plugWendle(*backend, *hub, scheduler);
+        QObject::connect(Hud::shared(), &Hud::toastShown, [this](const QString &t) { toasts.append(t); });
+    }
+    void TearDown() override
+    {
+        QObject::disconnect(Hud::shared(), &Hud::toastShown, nullptr, nullptr);
+        page.reset();
+        Hud::shared()->hideText();
+        hub->connectedGamepadDevice.reset();
+        KDeviceManager::shared().setConnectedDevice(DeviceType::None);
+        HIDManager::setShared(nullptr);
+        hub.reset();
+        adapter.reset();
+        backend.reset();
+        VirtualTimeTest::TearDown();
+    }
+    void open()
+    {
+        page = std::make_unique<SWendleFileManagerVC>();
+        page->resize(1024, 640);
+        page->askName = [this](QWidget *, const QString &, const QStringList &, std::function<void(const QString &)> done) {
+            done(nextName);
+        };
+        settle();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 20; ++i)
+            scheduler.advance(1000);
+    }
+    void confirm()
+    {
+        auto *alert = page->findChild<KCustomAlertView *>();
+        ASSERT_TRUE(alert);
+        alert->confirmAction();
+        settle();
+    }
+    bool textShown() const { return Hud::shared()->textHud() && Hud::shared()->textHud()->isShowing(); }
+
+    std::unique_ptr<EmulatedHidBackend> backend;
+    std::unique_ptr<HIDManager> hub;
+    std::unique_ptr<EmulatedWendle> adapter;
+    std::unique_ptr<SWendleFileManagerVC> page;
+    QString nextName;
+    QStringList toasts;
+};
+
+TEST_F(WendleSavePageTest, ABlankSaveShowsEmptyAndDimsInitialiseAndBackUp)
+{
+    open();
+    EXPECT_EQ(page->builtinItemLabel->text(), L(QStringLiteral("空")));
+    EXPECT_TRUE(page->initBtn->property("dimmed").toBool());
+    EXPECT_TRUE(page->backupBtn->property("dimmed").toBool());
+    EXPECT_TRUE(page->insertBtn->property("dimmed").toBool());
+}
+
+TEST_F(WendleSavePageTest, BackUpThenInsertCarryTheSaveByteForByte)
+{
+    QRandomGenerator gen(5);
+    QByteArray content(32768, '\0');
+    for (auto &b : content)
+        b = char(gen.bounded(256));
+    adapter->setSave(content);
+    open();
+    EXPECT_EQ(page->builtinItemLabel->text(), L(QStringLiteral("默认存档")));
+    EXPECT_FALSE(page->backupBtn->property("dimmed").toBool());
+    nextName = QStringLiteral("Mine");
+    page->startBackup();
+    settle();
+    ASSERT_EQ(page->localFiles.size(), 1);
+    EXPECT_EQ(page->localFiles[0].second.data, content);
+    EXPECT_TRUE(toasts.contains(QStringLiteral("保存成功")));
+    EXPECT_FALSE(textShown());
+
+    // Initialise, then put the backup back.
+    page->startInitialise();
+    confirm();
+    EXPECT_TRUE(toasts.contains(QStringLiteral("存档初始化成功")));
+    EXPECT_EQ(page->builtinItemLabel->text(), L(QStringLiteral("空")));
+    page->localTableView->setCurrentRow(0);
+    EXPECT_FALSE(page->insertBtn->property("dimmed").toBool());
+    page->startInsert();
+    confirm();
+    EXPECT_EQ(adapter->save(), content);
+    EXPECT_EQ(page->builtinItemLabel->text(), L(QStringLiteral("默认存档")));
+}
+
+TEST_F(WendleSavePageTest, AnUnansweredWriteTakesTheProgressTextDownWithAMessage)
+{
+    open();
+    adapter->setSilent(true);
+    page->startInitialise();
+    auto *alert = page->findChild<KCustomAlertView *>();
+    ASSERT_TRUE(alert);
+    alert->confirmAction();
+    scheduler.advance(100);
+    EXPECT_TRUE(textShown());
+    settle();
+    EXPECT_FALSE(textShown());
+    EXPECT_TRUE(toasts.contains(L(QStringLiteral("存档写入失败"))));
+    EXPECT_FALSE(toasts.contains(QStringLiteral("存档初始化成功")));
+}
+
+TEST_F(WendleSavePageTest, WithoutASelectionTheLocalButtonsDoNothing)
+{
+    nextName = QStringLiteral("A");
+    SWendleLocalFileManager::shared().saveProfile(ProfileModel{QByteArray(32768, 'a'), QStringLiteral("A"),
+                                                               QDateTime::currentDateTimeUtc(),
+                                                               QDateTime::currentDateTimeUtc()},
+                                                  QStringLiteral("A"));
+    open();
+    ASSERT_EQ(page->localFiles.size(), 1);
+    page->deleteLocal();
+    EXPECT_FALSE(page->findChild<KCustomAlertView *>());
+    page->localTableView->setCurrentRow(0);
+    nextName = QStringLiteral("B");
+    page->copyLocal(page->selectedLocalRow);
+    settle();
+    ASSERT_EQ(page->localFiles.size(), 2);
+    page->localTableView->setCurrentRow(0);
+    page->deleteLocal();
+    confirm();
+    EXPECT_EQ(page->localFiles.size(), 1);
+    EXPECT_EQ(page->selectedLocalRow, -1);
+    EXPECT_TRUE(page->deleteBtn->property("dimmed").toBool());
+}
+
+} // namespace

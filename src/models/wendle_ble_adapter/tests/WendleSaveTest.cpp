@@ -1,0 +1,332 @@
+// The Wendle adapter's save transfer against its emulated adapter through
+// the real hub, and the local saves.
+
+#include "WendleTestHub.h"
+#include "support/TestSupport.h"
+
+#include "models/wendle_ble_adapter/SWendleDataManager.h"
+#include "models/wendle_ble_adapter/SWendleLocalFileManager.h"
+#include "models/wendle_ble_adapter/emulator/EmulatedWendle.h"
+
+#include "device/GamepadDevice.h"
+#include "device/GamepadHeader.h"
+#include "device/HIDManager.h"
+#include "device/KDeviceManager.h"
+#include "device/ReceiverManager.h"
+#include "emulator/DeviceEmulators.h"
+#include "emulator/EmulatedDevice.h"
+#include "emulator/EmulatedHidBackend.h"
+#include "platform/AppPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray wendlePattern(qsizetype n, quint32 seed)
+{
+    QRandomGenerator gen(seed);
+    QByteArray out(n, '\0');
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = char(gen.bounded(256));
+    return out;
+}
+
+class WendleSaveTest : public VirtualTimeTest
+{
+public:
+    void SetUp() override
+    {
+        VirtualTimeTest::SetUp();
+        backend = std::make_unique<EmulatedHidBackend>(&scheduler);
+        hub = std::make_unique<HIDManager>(backend.get(), &scheduler);
+        backend->start();
+        adapter = plugWendle(*backend, *hub, scheduler);
+        manager = SWendleDataManager::of(hub.get());
+    }
+    void TearDown() override
+    {
+        hub->connectedGamepadDevice.reset();
+        KDeviceManager::shared().setConnectedDevice(DeviceType::None);
+        KDeviceManager::shared().setDevices({});
+        hub.reset();
+        adapter.reset();
+        backend.reset();
+        VirtualTimeTest::TearDown();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 120; ++i)
+            scheduler.advance(1000);
+    }
+    QList<GamepadHeader> requests(quint16 cmd) const
+    {
+        QList<GamepadHeader> out;
+        for (const QByteArray &r : adapter->outputReports())
+            if (r.size() > 17 && quint8(r.at(0)) == 0x05)
+                if (const auto h = GamepadHeader::fromBytes(QByteArrayView(r).sliced(1, 16)); h && h->cmd == cmd)
+                    out.append(*h);
+        return out;
+    }
+    std::optional<bool> writeSave(const QByteArray &data)
+    {
+        std::optional<bool> result;
+        manager->writeSave(data, [&](bool ok) { result = ok; });
+        settle();
+        return result;
+    }
+
+    std::unique_ptr<EmulatedHidBackend> backend;
+    std::unique_ptr<HIDManager> hub;
+    std::unique_ptr<EmulatedWendle> adapter;
+    SWendleDataManager *manager = nullptr;
+};
+
+TEST_F(WendleSaveTest, ReadIsByteEqualIn713RequestsDespiteADuplicatedReply)
+{
+    const QByteArray content = wendlePattern(32768, 1);
+    adapter->setSave(content);
+    adapter->injectReplyFault(100, EmulatedDevice::ReplyFault::Duplicate);
+    std::optional<std::optional<QByteArray>> got;
+    int calls = 0;
+    manager->readSave([&](std::optional<QByteArray> r) { got = r; ++calls; });
+    settle();
+    ASSERT_EQ(calls, 1);
+    ASSERT_TRUE(got && *got);
+    EXPECT_EQ(**got, content);
+    const auto reads = requests(5);
+    ASSERT_EQ(reads.size(), 713);
+    EXPECT_EQ(reads.last().len, 16);
+    EXPECT_EQ(reads.last().offset, SWendleDataManager::saveBaseAddress + 712 * 46);
+    EXPECT_EQ(reads.first().totalLen, 32768u);
+}
+
+TEST_F(WendleSaveTest, WriteIsByteEqualAfterTheEraseDespiteADuplicatedReply)
+{
+    const QByteArray image = wendlePattern(32768, 2);
+    adapter->injectReplyFault(50, EmulatedDevice::ReplyFault::Duplicate);
+    EXPECT_EQ(writeSave(image), std::optional<bool>(true));
+    EXPECT_EQ(adapter->save(), image);
+    const auto writes = requests(2);
+    ASSERT_EQ(writes.size(), 713);
+    EXPECT_EQ(writes.last().len, 16);
+    EXPECT_EQ(requests(4).size(), 1);
+    EXPECT_FALSE(hub->receiverManager().isWriteFile);
+}
+
+TEST_F(WendleSaveTest, RefusalsAreSentAgainThreeTimesThenTheOperationFails)
+{
+    struct Case {
+        quint16 cmd;
+        int refusals;
+        bool ok;
+    };
+    for (const Case c : {Case{4, 3, true}, Case{4, 4, false}, Case{2, 3, true}, Case{2, 4, false}}) {
+        SCOPED_TRACE(testing::Message() << "cmd " << c.cmd << ", " << c.refusals << " refusals");
+        TearDown();
+        SetUp();
+        const QByteArray before = adapter->save();
+        adapter->refuseNext(c.cmd, c.refusals);
+        const QByteArray image = wendlePattern(32768, 3);
+        EXPECT_EQ(writeSave(image), std::optional<bool>(c.ok));
+        EXPECT_EQ(adapter->save() == image, c.ok);
+        if (c.cmd == 4 && !c.ok)
+            EXPECT_EQ(adapter->save(), before);
+        EXPECT_EQ(requests(c.cmd).size() >= qsizetype(c.refusals) + (c.ok ? 1 : 0), true);
+        EXPECT_FALSE(hub->receiverManager().isWriteFile);
+        EXPECT_FALSE(hub->receiverManager().onSWendleDataReceived);
+    }
+}
+
+TEST_F(WendleSaveTest, BlankCheckQueriesEightBlocksAndNamesAChangedOne)
+{
+    std::optional<std::pair<bool, QString>> result;
+    manager->verifyBlankSave([&](bool ok, QString text) { result = {ok, text}; });
+    settle();
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->first) << result->second.toStdString();
+    const auto queries = requests(0xC3);
+    ASSERT_EQ(queries.size(), 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(queries[i].offset, SWendleDataManager::saveBaseAddress + 4096u * quint32(i));
+
+    QByteArray changed = adapter->save();
+    changed[5 * 4096 + 17] = char(changed[5 * 4096 + 17] ^ 0x40);
+    adapter->setSave(changed);
+    result.reset();
+    manager->verifyBlankSave([&](bool ok, QString text) { result = {ok, text}; });
+    settle();
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->first);
+    EXPECT_TRUE(result->second.endsWith(QStringLiteral("[5]"))) << result->second.toStdString();
+}
+
+TEST_F(WendleSaveTest, CompareBlockCRCsTellsCountsAndMismatches)
+{
+    EXPECT_EQ(SWendleDataManager::compareBlockCRCs({1, 2}, {1, 2, 3}).first, false);
+    EXPECT_TRUE(SWendleDataManager::compareBlockCRCs({1, 2}, {1, 2, 3}).second.startsWith(QStringLiteral("CRC数量不匹配")));
+    EXPECT_EQ(SWendleDataManager::compareBlockCRCs({1, 2, 3}, {1, 2, 3}).first, true);
+    EXPECT_TRUE(SWendleDataManager::compareBlockCRCs({1, 9, 3, 8}, {1, 2, 3, 4}).second.endsWith(QStringLiteral("[1, 3]")));
+}
+
+TEST_F(WendleSaveTest, SilenceRemovalAndAReplacedOperationEachEndOnceAsFailures)
+{
+    for (int fault : {0, 1, 2}) {
+        SCOPED_TRACE(fault);
+        TearDown();
+        SetUp();
+        int calls = 0;
+        std::optional<QByteArray> got = QByteArray("x");
+        if (fault == 0)
+            adapter->injectOutputFault(10, EmulatedDevice::OutputFault::Silent);
+        else if (fault == 1)
+            adapter->injectOutputFault(10, EmulatedDevice::OutputFault::Unplug);
+        manager->readSave([&](std::optional<QByteArray> r) { got = r; ++calls; });
+        if (fault == 2) {
+            std::optional<bool> erased;
+            manager->eraseSave([&](bool ok) { erased = ok; });
+            settle();
+            EXPECT_EQ(erased, std::optional<bool>(true));
+        }
+        settle();
+        EXPECT_EQ(calls, 1);
+        EXPECT_FALSE(got.has_value());
+    }
+}
+
+TEST_F(WendleSaveTest, AReadAnswerForAnotherAddressIsNeverTaken)
+{
+    const QByteArray content = wendlePattern(32768, 4);
+    adapter->setSave(content);
+    // The fifth answer names the address of the one before it.
+    adapter->injectReplyFault(5, EmulatedDevice::ReplyFault::Mutate, 0, [](const QByteArray &r) {
+        QByteArray out = r;
+        const quint32 offset = quint32(quint8(out[14])) | quint32(quint8(out[15])) << 8 | quint32(quint8(out[16])) << 16
+                               | quint32(quint8(out[17])) << 24;
+        const quint32 earlier = offset - 46;
+        for (int i = 0; i < 4; ++i)
+            out[14 + i] = char(earlier >> (8 * i));
+        return out;
+    });
+    // The adapter's answer ended the device object's resends; the read
+    // waits for the right answer and, when none comes, ends without data
+    // rather than with bytes from the wrong place.
+    int calls = 0;
+    std::optional<QByteArray> got = QByteArray("x");
+    manager->readSave([&](std::optional<QByteArray> r) { got = r; ++calls; });
+    settle();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(got.has_value());
+}
+
+// --- Local saves ------------------------------------------------------------------------------
+
+class LocalSavesTest : public ::testing::Test
+{
+public:
+    void SetUp() override { files.clear(); }
+    SWendleLocalFileManager &store() { return SWendleLocalFileManager::shared(); }
+    QString path(const QString &name) { return QDir(store().directory()).filePath(name); }
+    void writeRaw(const QString &name, const QByteArray &bytes)
+    {
+        QDir().mkpath(store().directory());
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    ProfileModel profile(const QString &name, qint64 createdSecs, QByteArray data = wendlePattern(32768, 9))
+    {
+        const QDateTime t = QDateTime(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc()).addSecs(createdSecs);
+        return ProfileModel{data, name, t, t};
+    }
+    QStringList files;
+};
+
+TEST_F(LocalSavesTest, APrettyJsonFileWithBase64DataAndReferenceDates)
+{
+    ASSERT_TRUE(store().saveProfile(profile(QStringLiteral("A"), 86400), QStringLiteral("A")));
+    QFile f(path(QStringLiteral("A")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.contains('\n'));
+    const QJsonObject o = QJsonDocument::fromJson(bytes).object();
+    EXPECT_EQ(o.value(QStringLiteral("data")).toString().size(), 43692);
+    EXPECT_EQ(o.value(QStringLiteral("createdAt")).toDouble(), 86400.0);
+    EXPECT_EQ(o.value(QStringLiteral("text")).toString(), QStringLiteral("A"));
+}
+
+TEST_F(LocalSavesTest, TakenNamesGetTheNextSuffixAndKeepTheirText)
+{
+    ASSERT_TRUE(store().saveProfile(profile(QStringLiteral("A"), 1), QStringLiteral("A")));
+    ASSERT_TRUE(store().saveProfile(profile(QStringLiteral("A"), 2), QStringLiteral("A")));
+    const auto third = store().saveProfile(profile(QStringLiteral("A"), 3), QStringLiteral("A"));
+    ASSERT_TRUE(third);
+    EXPECT_EQ(*third, QStringLiteral("A_2"));
+    QFile f(path(QStringLiteral("A_2")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ProfileModel::fromJson(f.readAll())->text, QStringLiteral("A"));
+}
+
+TEST_F(LocalSavesTest, ListingSkipsExtensionsUndecodableAndOversizedFilesOldestFirst)
+{
+    ASSERT_TRUE(store().saveProfile(profile(QStringLiteral("new"), 500), QStringLiteral("new")));
+    ASSERT_TRUE(store().saveProfile(profile(QStringLiteral("D"), 100), QStringLiteral("C")));
+    writeRaw(QStringLiteral("notes.txt"), profile(QStringLiteral("x"), 1).toJson());
+    writeRaw(QStringLiteral("B"), "{not json");
+    writeRaw(QStringLiteral("huge"), QByteArray(SWendleLocalFileManager::maxProfileBytes + 1, ' '));
+    const auto list = store().loadProfiles();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 2);
+    EXPECT_EQ((*list)[0].first, QStringLiteral("C"));
+    EXPECT_EQ((*list)[0].second.text, QStringLiteral("C"));
+    EXPECT_EQ((*list)[1].first, QStringLiteral("new"));
+}
+
+TEST_F(LocalSavesTest, RenameCopyAndDeleteRefuseWhatTheyMust)
+{
+    using K = ProfileManagerError::Kind;
+    ASSERT_TRUE(store().saveProfile(profile(QStringLiteral("A"), 10), QStringLiteral("A")));
+    ASSERT_TRUE(store().saveProfile(profile(QStringLiteral("B"), 20), QStringLiteral("B")));
+    EXPECT_EQ(store().renameProfile(QStringLiteral("A"), QStringLiteral("B")).error().kind, K::profileAlreadyExists);
+    EXPECT_EQ(store().renameProfile(QStringLiteral("Z"), QStringLiteral("Y")).error().kind, K::profileNotFound);
+    ASSERT_TRUE(store().renameProfile(QStringLiteral("A"), QStringLiteral("R")));
+    EXPECT_FALSE(store().profileExists(QStringLiteral("A")));
+    const auto copy = store().copyProfile(QStringLiteral("R"), QStringLiteral("R"));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(*copy, QStringLiteral("R_1"));
+    QFile a(path(QStringLiteral("R"))), b(path(QStringLiteral("R_1")));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
+    ASSERT_TRUE(store().deleteProfile(QStringLiteral("R_1")));
+    EXPECT_EQ(store().deleteProfile(QStringLiteral("R_1")).error().kind, K::profileNotFound);
+    for (const QString bad : {QString(), QStringLiteral("a/b"), QStringLiteral("a\\b"), QStringLiteral(".."),
+                              QStringLiteral("x..y"), QStringLiteral("a?"), QStringLiteral("%"), QStringLiteral("a*"),
+                              QStringLiteral("|"), QStringLiteral("\""), QStringLiteral("<"), QStringLiteral(">"),
+                              QStringLiteral("a:b"), QString(QChar(0))}) {
+        SCOPED_TRACE(bad.toStdString());
+        EXPECT_EQ(store().saveProfile(profile(bad, 1), bad).error().kind, K::invalidName);
+        EXPECT_EQ(store().deleteProfile(bad).error().kind, K::invalidName);
+        EXPECT_EQ(store().renameProfile(QStringLiteral("B"), bad).error().kind, K::invalidName);
+        EXPECT_EQ(store().copyProfile(QStringLiteral("B"), bad).error().kind, K::invalidName);
+        EXPECT_FALSE(store().profileExists(bad));
+    }
+}
+
+TEST_F(LocalSavesTest, AnEmptySaveRoundTripsAndTheBlankTemplateIsAFullSave)
+{
+    ASSERT_TRUE(store().saveProfile(profile(QStringLiteral("E"), 1, {}), QStringLiteral("E")));
+    const auto list = store().loadProfiles();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 1);
+    EXPECT_TRUE(list->first().second.data.isEmpty());
+    const auto blank = store().loadBlankTemplate();
+    ASSERT_TRUE(blank);
+    EXPECT_EQ(blank->size(), 32768);
+}
+
+} // namespace
