@@ -1,4 +1,5 @@
 #include "gamepad/views/ControllerProfilePage.h"
+#include "gamepad/views/ControllerProfilePageOf.h"
 #include "gamepad/views/ControllerProfilePageRows.h"
 
 #include "device/GamepadDevice.h"
@@ -26,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QRegularExpression>
 
 ControllerProfilePage::ControllerProfilePage(QWidget *parent) : ControllerProfilePage(OwnTables{}, parent) {}
 
@@ -589,3 +591,16 @@ bool ControllerProfileRows::copyNameFits(const QString &name, int maxUnits, bool
 }
 
 void ControllerProfileRows::refuseCopy() { ProfilePage::showToast(L(QStringLiteral("已经存在"))); }
+
+std::optional<int> controllerMenuSlotNumber(const QString &title)
+{
+    static const QRegularExpression digits(QStringLiteral("[0-9]+"));
+    const auto m = digits.match(title);
+    if (!m.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const int n = m.captured().toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return n;
+}

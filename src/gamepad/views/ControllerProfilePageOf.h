@@ -1,0 +1,580 @@
+#pragma once
+
+#include "device/GamepadEnums.h"
+#include "device/GamepadManager.h"
+#include "device/KData.h"
+#include "gamepad/views/ControllerProfilePage.h"
+#include "gamepad/views/ControllerProfilePageRows.h"
+#include "gamepad/views/GamepadConfigTableView.h"
+#include "kit/BaseVC.h"
+#include "kit/ConfigTableView.h"
+#include "kit/KTextButtons.h"
+#include "kit/PopTableView.h"
+#include "macro/ProfileStore.h"
+#include "platform/Localizer.h"
+#include "platform/Logging.h"
+
+#include <QList>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <expected>
+#include <functional>
+#include <optional>
+
+// The slot menus' titles name their slot by number ("移动到配置2",
+// "加载到配置3"): the first run of digits of `title`, if any.
+std::optional<int> controllerMenuSlotNumber(const QString &title);
+
+// The profile page of a controller whose configuration block (`Block`)
+// holds `Block::slotCount` slot records (`Record`) side by side, with the
+// profiles kept on the computer in one `ProfileStore<Record>` list. The
+// rows, the two menus and their seven operations (move, load, rename, copy,
+// remove, delete, create), the naming dialog, the taking of a read block,
+// the write of the rows and the opening of the function page are made here
+// once; a model states what differs (Declaration and the few virtual
+// functions below) and nothing else.
+//
+// Rows: `currentRows` are the slots as last read (a slot without the
+// configured tag is the placeholder "空", renamed when the language
+// changes), `storedRows` the store's list. The slot menu is `slotMenu()`, the
+// stored row's `storedMenu()`: a move or a load names its slot in its title,
+// the other entries go by their place. Every change of a slot writes all
+// rows (`writeConfigToController`); a move or a load into an occupied slot
+// first keeps that slot's profile in the list, and a loaded profile leaves
+// the list once the controller has saved it (a slot of the same name then
+// takes its place). Deletes ask first. GUI thread.
+template <typename Block, typename Record>
+class ControllerSlotRowsPage : public ControllerSlotsPage
+{
+public:
+    using Store = ProfileStore<Record>;
+    // What a model states.
+    struct Declaration {
+        // Its name in the log lines ("Corvat block does not parse").
+        QString logName;
+        // The store of its profiles (one list for every mode).
+        Store *store = nullptr;
+        // The page opened on a row's name.
+        QString functionPage;
+        // A copy's name may hold at most this many UTF-16 units.
+        int maxNameUnits = 16;
+        // The create button's title size.
+        int createTitleSize = 18;
+        // The menus' size.
+        int menuWidth = 150;
+        int menuHeight = 180;
+        // A click on an empty row does nothing.
+        bool emptyRowsInert = false;
+    };
+
+    explicit ControllerSlotRowsPage(Declaration declaration, QWidget *parent = nullptr)
+        : ControllerSlotsPage(parent), m_decl(std::move(declaration))
+    {
+    }
+
+    // The records behind the two lists (the tables show their names).
+    QList<Record> currentRows;
+    QList<Record> storedRows;
+
+    static Record emptyPlaceholder()
+    {
+        return ControllerProfileRows::renamed(Record::defaultModel(), emptyProfileWord());
+    }
+    static QString nameOf(const Record &record) { return record.fileName.text(); }
+    static bool isEmptyRow(const Record &record) { return nameOf(record) == emptyProfileWord(); }
+    static std::optional<int> slotNumberOf(const QString &title) { return controllerMenuSlotNumber(title); }
+
+    void refreshUI() override
+    {
+        retranslateViews(m_decl.createTitleSize);
+        backBtn->applyEnabled();
+        // Empty slots carry the placeholder name of the language in use.
+        const QString emptyWord = emptyProfileWord();
+        for (Record &row : currentRows)
+            if (nameOf(row) == m_emptyWord)
+                row = emptyPlaceholder();
+        m_emptyWord = emptyWord;
+        currentTbView->datas = ControllerProfileRows::tableRows(currentRows);
+        currentTbView->reloadDataOnMain();
+        configTbView->reloadDataOnMain();
+    }
+
+    // --- Rows ---------------------------------------------------------------
+
+    void reloadLists()
+    {
+        const Block &model = shownBlock();
+        currentRows.clear();
+        for (int i = 0; i < Block::slotCount; ++i) {
+            const auto slot = model.slotModel(i);
+            const bool held = i < model.flag.size() && model.flag.at(i) == recordTag && slot;
+            currentRows << (held ? *slot : emptyPlaceholder());
+        }
+        currentTbView->isCurrent = true;
+        showCurrentRows();
+        refreshStoredList();
+    }
+
+    void refreshStoredList()
+    {
+        storedRows = m_decl.store->configs(GamepadMode::none);
+        configTbView->isCurrent = false;
+        configTbView->datas = ControllerProfileRows::tableRows(storedRows);
+        configTbView->reloadDataOnMain();
+    }
+
+    QStringList allConfigNames() const
+    {
+        QStringList names;
+        for (const auto *rows : {&currentRows, &storedRows})
+            for (const Record &r : *rows)
+                names << nameOf(r);
+        return names;
+    }
+
+    // --- Clicks and menus ---------------------------------------------------
+
+    // Table clicks: true for the name cell (opens the function page), false
+    // for the menu cell.
+    void currentRowClicked(bool primary, int row)
+    {
+        if (row < 0 || row >= currentRows.size() || (m_decl.emptyRowsInert && isEmptyRow(currentRows.at(row))))
+            return;
+        if (primary) {
+            openFunctionPage(currentRows.at(row), row, true);
+            return;
+        }
+        debugLog() << "弹出菜单";
+        showCurrentMenu(row);
+    }
+
+    void listRowClicked(bool primary, int row) override
+    {
+        debugLog() << QStringLiteral("选中：%1 %2行")
+                          .arg(primary ? QStringLiteral("true") : QStringLiteral("false"))
+                          .arg(row);
+        if (row < 0 || row >= storedRows.size() || (m_decl.emptyRowsInert && isEmptyRow(storedRows.at(row))))
+            return;
+        if (primary) {
+            openFunctionPage(storedRows.at(row), row, false);
+            return;
+        }
+        debugLog() << "弹出菜单";
+        showListMenu(row);
+    }
+
+    void showCurrentMenu(int row)
+    {
+        currentConfigIndex = row;
+        QPointer<ControllerSlotRowsPage> self(this);
+        showMenu(menuItems(slotMenu(Block::slotCount, row)), [self](int index) {
+            if (self)
+                self->handleCurrentMenu(index);
+        });
+        popTb->setGeometry(configTbView->geometry().right() + 1 + 5,
+                           currentTbView->geometry().top() + GamepadConfigTableView::rowHeight * row,
+                           m_decl.menuWidth, m_decl.menuHeight);
+    }
+
+    void showListMenu(int row)
+    {
+        QPointer<ControllerSlotRowsPage> self(this);
+        showMenu(menuItems(storedMenu(Block::slotCount)), [self, row](int index) {
+            if (self)
+                self->handleListMenu(row, index);
+        });
+        const QRect list = configTbView->geometry();
+        popTb->setGeometry(list.right() + 1 + 5, list.center().y() - m_decl.menuHeight / 2, m_decl.menuWidth,
+                           m_decl.menuHeight);
+    }
+
+    void handleCurrentMenu(int index)
+    {
+        popTb->hide();
+        if (index < 0 || index >= popTb->datas.size() || currentRows.size() != Block::slotCount)
+            return;
+        const QString title = popTb->datas.at(index).first;
+        if (title.startsWith(L(QStringLiteral("移动到配置")))) {
+            moveToConfig(title);
+            return;
+        }
+        QPointer<ControllerSlotRowsPage> self(this);
+        const int row = currentConfigIndex;
+        const Record kept = currentRows.value(row);
+        // After the moves: rename, copy, remove, delete.
+        switch (index - (Block::slotCount - 1)) {
+        case 0:
+            showRenameDialog(kept, [self, kept](const QString &name) {
+                if (self)
+                    self->handleCurrentRename(name, kept);
+            });
+            break;
+        case 1:
+            copyConfig(kept, row);
+            break;
+        case 2:
+            removeCurrentConfig();
+            break;
+        case 3:
+            showDeleteConfirm([self](bool confirmed) {
+                if (self)
+                    self->deleteCurrentConfig(confirmed);
+            });
+            break;
+        default:
+            break;
+        }
+    }
+
+    void handleListMenu(int row, int index)
+    {
+        popTb->hide();
+        if (index < 0 || index >= popTb->datas.size() || row < 0 || row >= storedRows.size())
+            return;
+        const QString title = popTb->datas.at(index).first;
+        if (title.startsWith(L(QStringLiteral("加载到配置")))) {
+            loadIntoConfig(title, row);
+            return;
+        }
+        QPointer<ControllerSlotRowsPage> self(this);
+        const Record kept = storedRows.at(row);
+        // After the loads: rename, copy, delete.
+        switch (index - Block::slotCount) {
+        case 0:
+            showRenameDialog(kept, [self, kept, row](const QString &name) {
+                if (self)
+                    self->handleListRename(name, kept, row);
+            });
+            break;
+        case 1:
+            copyConfig(kept, std::nullopt);
+            break;
+        case 2:
+            showDeleteConfirm([self, row](bool confirmed) {
+                if (self)
+                    self->deleteListConfig(row, confirmed);
+            });
+            break;
+        default:
+            break;
+        }
+    }
+
+    // --- Dialogs ------------------------------------------------------------
+
+    void showCreateDialog()
+    {
+        QPointer<ControllerSlotRowsPage> self(this);
+        ControllerProfilePage::showCreateDialog(allConfigNames(), [self](const QString &name, CreateConfigType type) {
+            if (self)
+                self->handleCreateResult(name, type);
+        });
+    }
+
+    void handleCreateResult(const QString &name, CreateConfigType type)
+    {
+        if (type != CreateConfigType::New)
+            return;
+        if (!name.isEmpty()) {
+            m_decl.store->addOrUpdateConfig(newRecord(name), GamepadMode::none);
+            refreshStoredList();
+        }
+        closeDialog();
+    }
+
+    void showRenameDialog(const Record &record, std::function<void(const QString &)> result)
+    {
+        ControllerProfilePage::showRenameDialog(nameOf(record), allConfigNames(), std::move(result));
+    }
+
+    void handleCurrentRename(const QString &name, const Record &kept)
+    {
+        const int row = currentConfigIndex;
+        if (name.isEmpty() || name == nameOf(kept) || row < 0 || row >= currentRows.size() || refuseWhenBusy())
+            return;
+        setCurrentRow(row, ControllerProfileRows::renamed(kept, name));
+        writeConfigToController();
+    }
+
+    void handleListRename(const QString &name, const Record &kept, int row)
+    {
+        if (row < 0 || row >= storedRows.size() || name == nameOf(kept))
+            return;
+        if (ControllerProfileRows::renameStored<Record>(*m_decl.store, GamepadMode::none, storedRows.at(row), name))
+            refreshStoredList();
+    }
+
+    // --- Operations ---------------------------------------------------------
+
+    // Copies a stored profile, or (`slot` set) a controller slot with what
+    // the model keeps of it beside the record (slotTaken()).
+    void copyConfig(const Record &record, std::optional<int> slot = std::nullopt)
+    {
+        const auto copied = ControllerProfileRows::copyOf<Record>(record, *m_decl.store, GamepadMode::none,
+                                                                  m_decl.maxNameUnits);
+        if (!copied)
+            return;
+        if (!slot) {
+            m_decl.store->addOrUpdateConfig(*copied, GamepadMode::none);
+            refreshStoredList();
+            return;
+        }
+        if (refuseWhenBusy())
+            return;
+        QPointer<ControllerSlotRowsPage> self(this);
+        Store *store = m_decl.store;
+        slotTaken(*slot, record, *copied, [self, store](const Record &stored) {
+            store->addOrUpdateConfig(stored, GamepadMode::none);
+            if (self)
+                self->refreshStoredList();
+        });
+    }
+
+    // The slot goes into the list (with what slotTaken() adds) and is emptied.
+    void removeCurrentConfig()
+    {
+        const int row = currentConfigIndex;
+        if (row < 0 || row >= currentRows.size() || refuseWhenBusy())
+            return;
+        const Record kept = currentRows.at(row);
+        QPointer<ControllerSlotRowsPage> self(this);
+        Store *store = m_decl.store;
+        slotTaken(row, kept, kept, [self, store, row](const Record &stored) {
+            store->addOrUpdateConfig(stored, GamepadMode::none);
+            if (!self)
+                return;
+            self->refreshStoredList();
+            self->setCurrentRow(row, emptyPlaceholder());
+            self->writeConfigToController();
+        });
+    }
+
+    void deleteCurrentConfig(bool confirmed)
+    {
+        const int row = currentConfigIndex;
+        if (!confirmed || row < 0 || row >= currentRows.size() || refuseWhenBusy())
+            return;
+        setCurrentRow(row, emptyPlaceholder());
+        writeConfigToController();
+    }
+
+    void deleteListConfig(int row, bool confirmed)
+    {
+        if (!confirmed || row < 0 || row >= storedRows.size())
+            return;
+        m_decl.store->removeConfig(storedRows.at(row), GamepadMode::none);
+        refreshStoredList();
+    }
+
+    // Moves the menu's slot to the slot `title` names; a profile there is
+    // kept in the list first.
+    void moveToConfig(const QString &title)
+    {
+        const auto n = slotNumberOf(title);
+        const int from = currentConfigIndex;
+        if (!n || *n < 1 || *n > currentRows.size() || *n - 1 == from || from < 0 || from >= currentRows.size()
+            || refuseWhenBusy())
+            return;
+        const Record &target = currentRows.at(*n - 1);
+        if (!isEmptyRow(target)) {
+            m_decl.store->addOrUpdateConfig(target, GamepadMode::none);
+            refreshStoredList();
+        }
+        debugLog() << "执行移动到配置" << *n;
+        const Record source = currentRows.at(from);
+        currentRows[from] = emptyPlaceholder();
+        setCurrentRow(*n - 1, source);
+        writeConfigToController();
+    }
+
+    // Loads stored row `row` into the slot `title` names.
+    void loadIntoConfig(const QString &title, int row)
+    {
+        const auto n = slotNumberOf(title);
+        if (!n || *n < 1 || *n > currentRows.size() || row < 0 || row >= storedRows.size() || refuseWhenBusy())
+            return;
+        // The chosen record is taken before the slot's own joins the list
+        // (which may reorder it or, under the same name, replace it).
+        const Record chosen = storedRows.at(row);
+        const Record former = currentRows.at(*n - 1);
+        Store *store = m_decl.store;
+        const bool sameName = chosen.fileName.name == former.fileName.name;
+        if (!isEmptyRow(former) && !sameName) {
+            store->addOrUpdateConfig(former, GamepadMode::none);
+            refreshStoredList();
+        }
+        Record loaded = chosen;
+        loaded.flag = recordTag;
+        loaded.mapKey.flag = recordTag;
+        setCurrentRow(*n - 1, loaded);
+        // The chosen record leaves the list once the controller has saved
+        // it; a slot of the same name takes its place in the list.
+        QPointer<ControllerSlotRowsPage> self(this);
+        writeLoad(*n - 1, [self, store, chosen, former, sameName](bool saved) {
+            if (!saved)
+                return;
+            if (sameName)
+                store->updateConfig(former, GamepadMode::none);
+            else
+                store->removeExactConfig(chosen, GamepadMode::none);
+            if (self)
+                self->refreshStoredList();
+        });
+    }
+
+    // Writes the rows as they are when the write starts (the values the
+    // slots share as last read), then the save; `done` hears whether the
+    // controller acknowledged the save.
+    virtual void writeConfigToController(std::function<void(bool)> done = {})
+    {
+        QPointer<ControllerSlotRowsPage> self(this);
+        const auto block = [self]() -> std::expected<QByteArray, QString> {
+            if (!self)
+                return std::unexpected(QStringLiteral("配置数据无法解析"));
+            Block model = Block::fromSlots(self->currentRows);
+            if (self->m_lastRead) {
+                // The values the slots share stay as the controller has them.
+                model.crcValue = self->m_lastRead->crcValue;
+                model.gamepadMode = self->m_lastRead->gamepadMode;
+                model.curSlot = self->m_lastRead->curSlot;
+            }
+            const auto bytes = model.toBytes();
+            if (!bytes) {
+                debugLog() << self->m_decl.logName + QStringLiteral(" block not written:") << bytes.error();
+                return std::unexpected(QStringLiteral("配置数据无法解析"));
+            }
+            return *bytes;
+        };
+        writeBlock(block, ProfilePage::SaveLine::AfterSending, std::move(done));
+    }
+
+    // --- The function page --------------------------------------------------
+
+    // The function page closed: its record goes back into its row (and a
+    // stored record into the store).
+    void functionPageClosed(int row, bool currentList)
+    {
+        const Record edited = editedRecord();
+        if (currentList && row >= 0 && row < currentRows.size()) {
+            setCurrentRow(row, edited);
+        } else if (!currentList && row >= 0 && row < storedRows.size()) {
+            // A stored record was edited: it is kept under its name.
+            storedRows[row] = edited;
+            m_decl.store->updateConfig(edited, GamepadMode::none);
+            configTbView->datas = ControllerProfileRows::tableRows(storedRows);
+            configTbView->reloadDataOnMain();
+        }
+        closeChildPage();
+    }
+
+    // Reads the controller's slots (see ControllerSlotsPage).
+    virtual void readConfig() { startRead(); }
+
+protected:
+    void readSlots() override { readConfig(); }
+    void createRequested() override { showCreateDialog(); }
+    void slotRowClicked(bool primary, int row) override { currentRowClicked(primary, row); }
+
+    // The block read: parsed with the model's codec, kept, handed to
+    // blockRead() and shown.
+    std::expected<void, QString> takeBlock(const QByteArray &block) override
+    {
+        const auto model = parseBlock(block);
+        if (!model) {
+            debugLog() << m_decl.logName + QStringLiteral(" block does not parse:") << model.error();
+            return std::unexpected(QStringLiteral("配置数据无法解析"));
+        }
+        m_lastRead = *model;
+        blockRead(*model);
+        reloadLists();
+        return {};
+    }
+
+    // --- What a model states --------------------------------------------
+
+    virtual std::expected<Block, QString> parseBlock(const QByteArray &bytes) = 0;
+    // A good read: the model keeps the block where its pages find it.
+    virtual void blockRead(const Block &model) = 0;
+    // The block the slot rows are shown from.
+    virtual const Block &shownBlock() const = 0;
+    // A new stored profile named `name`.
+    virtual Record newRecord(const QString &name)
+    {
+        Record record = ControllerProfileRows::renamed(Record::defaultModel(), name);
+        record.flag = recordTag;
+        return record;
+    }
+    // A slot's record `source` is stored as `target` (a copy or the slot
+    // itself): `done` gets what is stored (by default `target` as it is).
+    virtual void slotTaken(int slot, const Record &source, const Record &target,
+                           std::function<void(const Record &)> done)
+    {
+        Q_UNUSED(slot);
+        Q_UNUSED(source);
+        done(target);
+    }
+    // The write of a load into `slot`; by default the rows' write.
+    virtual void writeLoad(int slot, std::function<void(bool)> done)
+    {
+        Q_UNUSED(slot);
+        writeConfigToController(std::move(done));
+    }
+    // True (with a message) when a slot change must wait.
+    virtual bool refuseWhenBusy() { return false; }
+    // The function page: what the controller is told before it opens, the
+    // record it edits (set before it opens, taken when it closes) and what
+    // the page is told.
+    virtual void beforeFunctionPage(int row, bool currentList)
+    {
+        Q_UNUSED(row);
+        Q_UNUSED(currentList);
+    }
+    virtual void setEditedRecord(const Record &record) = 0;
+    virtual Record editedRecord() const = 0;
+    virtual void configureFunctionPage(BaseVC *page, const Record &record, int row) = 0;
+
+    void setCurrentRow(int row, const Record &record)
+    {
+        currentRows[row] = record;
+        showCurrentRows();
+    }
+
+    const Declaration &declaration() const { return m_decl; }
+    // The block last read: the values the slots share are written back.
+    std::optional<Block> m_lastRead;
+
+private:
+    void showCurrentRows()
+    {
+        currentTbView->datas = ControllerProfileRows::tableRows(currentRows);
+        currentTbView->reloadDataOnMain();
+    }
+
+    void openFunctionPage(const Record &record, int row, bool currentList)
+    {
+        KSaveKeyData::shared().isNeedSync = currentList;
+        beforeFunctionPage(row, currentList);
+        GamepadManager::shared().currentSlot = row >= 0 && row <= int(ConfigSlotState::configSlotNone)
+                                                   ? ConfigSlotState(row)
+                                                   : ConfigSlotState::configSlot1;
+        setEditedRecord(record);
+        QPointer<ControllerSlotRowsPage> self(this);
+        const auto configure = [self, record, row](BaseVC *page) {
+            if (self)
+                self->configureFunctionPage(page, record, row);
+        };
+        presentChildPage(m_decl.functionPage, configure, [self, row, currentList](BaseVC *page) {
+            page->dismissHandler = [self, row, currentList] {
+                if (self)
+                    self->functionPageClosed(row, currentList);
+            };
+        });
+    }
+
+    Declaration m_decl;
+    // The placeholder name of the language the rows were last named in.
+    QString m_emptyWord;
+};
