@@ -55,19 +55,35 @@ public:
     struct Declaration {
         // Its name in the log lines ("Corvat block does not parse").
         QString logName;
-        // The store of its profiles (one list for every mode).
+        // The store of its profiles, and the list of it the page shows (by
+        // default one list for every mode).
         Store *store = nullptr;
+        GamepadMode (*listMode)() = nullptr;
         // The page opened on a row's name.
         QString functionPage;
         // A copy's name may hold at most this many UTF-16 units.
         int maxNameUnits = 16;
-        // The create button's title size.
+        // The create button's title size; whether the back button's look is
+        // set again with the texts.
         int createTitleSize = 18;
-        // The menus' size.
-        int menuWidth = 150;
-        int menuHeight = 180;
+        bool restyleBackButton = true;
+        // The menus' widths (their height: a row per entry).
+        int slotMenuWidth = 150;
+        int listMenuWidth = 150;
         // A click on an empty row does nothing.
         bool emptyRowsInert = false;
+        // Deletes are confirmed first ("确定删除？").
+        bool confirmDeletes = true;
+        // Opening a stored row also selects the slot of its number.
+        bool storedRowSelectsSlot = true;
+        // A loaded profile leaves the list at once and comes back if the
+        // write fails (else it stays shown until the controller saved it).
+        bool hideLoadedUntilSaved = false;
+        // The console line of a good save after a move, after another slot
+        // change (rename, remove, delete) and after a load.
+        ProfilePage::SaveLine moveLine = ProfilePage::SaveLine::AfterSending;
+        ProfilePage::SaveLine changeLine = ProfilePage::SaveLine::AfterSending;
+        ProfilePage::SaveLine loadLine = ProfilePage::SaveLine::AfterSending;
     };
 
     explicit ControllerSlotRowsPage(Declaration declaration, QWidget *parent = nullptr)
@@ -79,10 +95,14 @@ public:
     QList<Record> currentRows;
     QList<Record> storedRows;
 
-    static Record emptyPlaceholder()
+    static Record defaultRecord()
     {
-        return ControllerProfileRows::renamed(Record::defaultModel(), emptyProfileWord());
+        if constexpr (requires { Record::defaultModel(); })
+            return Record::defaultModel();
+        else
+            return Record::defaultConfig();
     }
+    static Record emptyPlaceholder() { return ControllerProfileRows::renamed(defaultRecord(), emptyProfileWord()); }
     static QString nameOf(const Record &record) { return record.fileName.text(); }
     static bool isEmptyRow(const Record &record) { return nameOf(record) == emptyProfileWord(); }
     static std::optional<int> slotNumberOf(const QString &title) { return controllerMenuSlotNumber(title); }
@@ -90,7 +110,8 @@ public:
     void refreshUI() override
     {
         retranslateViews(m_decl.createTitleSize);
-        backBtn->applyEnabled();
+        if (m_decl.restyleBackButton)
+            backBtn->applyEnabled();
         // Empty slots carry the placeholder name of the language in use.
         const QString emptyWord = emptyProfileWord();
         for (Record &row : currentRows)
@@ -109,18 +130,23 @@ public:
         const Block &model = shownBlock();
         currentRows.clear();
         for (int i = 0; i < Block::slotCount; ++i) {
-            const auto slot = model.slotModel(i);
-            const bool held = i < model.flag.size() && model.flag.at(i) == recordTag && slot;
-            currentRows << (held ? *slot : emptyPlaceholder());
+            const auto slot = heldSlot(model, i);
+            currentRows << (slot ? *slot : emptyPlaceholder());
         }
         currentTbView->isCurrent = true;
         showCurrentRows();
         refreshStoredList();
     }
 
+    // The list the page shows (the store's list for storeMode()).
+    GamepadMode storeMode() const { return m_decl.listMode ? m_decl.listMode() : GamepadMode::none; }
+
     void refreshStoredList()
     {
-        storedRows = m_decl.store->configs(GamepadMode::none);
+        storedRows = m_decl.store->configs(storeMode());
+        // Profiles on their way into a slot are kept in the store until the
+        // controller has saved them, but are no longer offered.
+        storedRows.removeIf([this](const Record &r) { return m_leaving.contains(r); });
         configTbView->isCurrent = false;
         configTbView->datas = ControllerProfileRows::tableRows(storedRows);
         configTbView->reloadDataOnMain();
@@ -166,99 +192,101 @@ public:
         showListMenu(row);
     }
 
+    // The entries of the menu open (or last open).
+    const QList<MenuEntry> &shownMenu() const { return m_menu; }
+
     void showCurrentMenu(int row)
     {
         currentConfigIndex = row;
         QPointer<ControllerSlotRowsPage> self(this);
-        showMenu(menuItems(slotMenu(Block::slotCount, row)), [self](int index) {
+        openMenu(slotMenu(Block::slotCount, row), [self](int index) {
             if (self)
                 self->handleCurrentMenu(index);
         });
         popTb->setGeometry(configTbView->geometry().right() + 1 + 5,
                            currentTbView->geometry().top() + GamepadConfigTableView::rowHeight * row,
-                           m_decl.menuWidth, m_decl.menuHeight);
+                           m_decl.slotMenuWidth, menuHeight());
     }
 
     void showListMenu(int row)
     {
         QPointer<ControllerSlotRowsPage> self(this);
-        showMenu(menuItems(storedMenu(Block::slotCount)), [self, row](int index) {
+        openMenu(storedMenu(Block::slotCount), [self, row](int index) {
             if (self)
                 self->handleListMenu(row, index);
         });
         const QRect list = configTbView->geometry();
-        popTb->setGeometry(list.right() + 1 + 5, list.center().y() - m_decl.menuHeight / 2, m_decl.menuWidth,
-                           m_decl.menuHeight);
+        popTb->setGeometry(list.right() + 1 + 5, list.center().y() - menuHeight() / 2, m_decl.listMenuWidth,
+                           menuHeight());
     }
 
+    // Entry `index` of the slot menu of row currentConfigIndex chosen.
     void handleCurrentMenu(int index)
     {
         popTb->hide();
-        if (index < 0 || index >= popTb->datas.size() || currentRows.size() != Block::slotCount)
+        if (index < 0 || index >= m_menu.size() || currentRows.size() != Block::slotCount)
             return;
-        const QString title = popTb->datas.at(index).first;
-        if (title.startsWith(L(QStringLiteral("移动到配置")))) {
-            moveToConfig(title);
-            return;
-        }
+        const MenuEntry entry = m_menu.at(index);
         QPointer<ControllerSlotRowsPage> self(this);
         const int row = currentConfigIndex;
         const Record kept = currentRows.value(row);
-        // After the moves: rename, copy, remove, delete.
-        switch (index - (Block::slotCount - 1)) {
-        case 0:
+        switch (entry.action) {
+        case MenuAction::Move:
+            moveToConfig(entry.title);
+            break;
+        case MenuAction::Rename:
             showRenameDialog(kept, [self, kept](const QString &name) {
                 if (self)
                     self->handleCurrentRename(name, kept);
             });
             break;
-        case 1:
+        case MenuAction::Copy:
             copyConfig(kept, row);
             break;
-        case 2:
+        case MenuAction::Remove:
             removeCurrentConfig();
             break;
-        case 3:
-            showDeleteConfirm([self](bool confirmed) {
+        case MenuAction::Delete:
+            confirmDelete([self](bool confirmed) {
                 if (self)
                     self->deleteCurrentConfig(confirmed);
             });
             break;
-        default:
+        case MenuAction::Load:
             break;
         }
     }
 
+    // Entry `index` of the menu of stored row `row` chosen.
     void handleListMenu(int row, int index)
     {
         popTb->hide();
-        if (index < 0 || index >= popTb->datas.size() || row < 0 || row >= storedRows.size())
+        if (index < 0 || index >= m_menu.size() || row < 0 || row >= storedRows.size())
             return;
-        const QString title = popTb->datas.at(index).first;
-        if (title.startsWith(L(QStringLiteral("加载到配置")))) {
-            loadIntoConfig(title, row);
-            return;
-        }
+        const MenuEntry entry = m_menu.at(index);
         QPointer<ControllerSlotRowsPage> self(this);
         const Record kept = storedRows.at(row);
-        // After the loads: rename, copy, delete.
-        switch (index - Block::slotCount) {
-        case 0:
+        switch (entry.action) {
+        case MenuAction::Load:
+            loadIntoConfig(entry.title, row);
+            break;
+        case MenuAction::Rename:
             showRenameDialog(kept, [self, kept, row](const QString &name) {
                 if (self)
                     self->handleListRename(name, kept, row);
             });
             break;
-        case 1:
+        case MenuAction::Copy:
             copyConfig(kept, std::nullopt);
             break;
-        case 2:
-            showDeleteConfirm([self, row](bool confirmed) {
+        case MenuAction::Delete:
+            confirmDelete([self, row](bool confirmed) {
                 if (self)
                     self->deleteListConfig(row, confirmed);
             });
             break;
-        default:
+        case MenuAction::Move:
+        case MenuAction::Remove:
             break;
         }
     }
@@ -279,7 +307,7 @@ public:
         if (type != CreateConfigType::New)
             return;
         if (!name.isEmpty()) {
-            m_decl.store->addOrUpdateConfig(newRecord(name), GamepadMode::none);
+            m_decl.store->addOrUpdateConfig(newRecord(name), storeMode());
             refreshStoredList();
         }
         closeDialog();
@@ -296,14 +324,14 @@ public:
         if (name.isEmpty() || name == nameOf(kept) || row < 0 || row >= currentRows.size() || refuseWhenBusy())
             return;
         setCurrentRow(row, ControllerProfileRows::renamed(kept, name));
-        writeConfigToController();
+        writeConfigToController({}, m_decl.changeLine);
     }
 
     void handleListRename(const QString &name, const Record &kept, int row)
     {
         if (row < 0 || row >= storedRows.size() || name == nameOf(kept))
             return;
-        if (ControllerProfileRows::renameStored<Record>(*m_decl.store, GamepadMode::none, storedRows.at(row), name))
+        if (ControllerProfileRows::renameStored<Record>(*m_decl.store, storeMode(), storedRows.at(row), name))
             refreshStoredList();
     }
 
@@ -313,12 +341,12 @@ public:
     // the model keeps of it beside the record (slotTaken()).
     void copyConfig(const Record &record, std::optional<int> slot = std::nullopt)
     {
-        const auto copied = ControllerProfileRows::copyOf<Record>(record, *m_decl.store, GamepadMode::none,
-                                                                  m_decl.maxNameUnits);
+        const GamepadMode mode = storeMode();
+        const auto copied = ControllerProfileRows::copyOf<Record>(record, *m_decl.store, mode, m_decl.maxNameUnits);
         if (!copied)
             return;
         if (!slot) {
-            m_decl.store->addOrUpdateConfig(*copied, GamepadMode::none);
+            m_decl.store->addOrUpdateConfig(*copied, mode);
             refreshStoredList();
             return;
         }
@@ -326,8 +354,8 @@ public:
             return;
         QPointer<ControllerSlotRowsPage> self(this);
         Store *store = m_decl.store;
-        slotTaken(*slot, record, *copied, [self, store](const Record &stored) {
-            store->addOrUpdateConfig(stored, GamepadMode::none);
+        slotTaken(*slot, record, *copied, [self, store, mode](const Record &stored) {
+            store->addOrUpdateConfig(stored, mode);
             if (self)
                 self->refreshStoredList();
         });
@@ -342,13 +370,14 @@ public:
         const Record kept = currentRows.at(row);
         QPointer<ControllerSlotRowsPage> self(this);
         Store *store = m_decl.store;
-        slotTaken(row, kept, kept, [self, store, row](const Record &stored) {
-            store->addOrUpdateConfig(stored, GamepadMode::none);
+        const GamepadMode mode = storeMode();
+        slotTaken(row, kept, kept, [self, store, row, mode](const Record &stored) {
+            store->addOrUpdateConfig(stored, mode);
             if (!self)
                 return;
             self->refreshStoredList();
             self->setCurrentRow(row, emptyPlaceholder());
-            self->writeConfigToController();
+            self->writeConfigToController({}, self->m_decl.changeLine);
         });
     }
 
@@ -358,14 +387,14 @@ public:
         if (!confirmed || row < 0 || row >= currentRows.size() || refuseWhenBusy())
             return;
         setCurrentRow(row, emptyPlaceholder());
-        writeConfigToController();
+        writeConfigToController({}, m_decl.changeLine);
     }
 
     void deleteListConfig(int row, bool confirmed)
     {
         if (!confirmed || row < 0 || row >= storedRows.size())
             return;
-        m_decl.store->removeConfig(storedRows.at(row), GamepadMode::none);
+        m_decl.store->removeConfig(storedRows.at(row), storeMode());
         refreshStoredList();
     }
 
@@ -380,14 +409,14 @@ public:
             return;
         const Record &target = currentRows.at(*n - 1);
         if (!isEmptyRow(target)) {
-            m_decl.store->addOrUpdateConfig(target, GamepadMode::none);
+            m_decl.store->addOrUpdateConfig(target, storeMode());
             refreshStoredList();
         }
         debugLog() << "执行移动到配置" << *n;
         const Record source = currentRows.at(from);
         currentRows[from] = emptyPlaceholder();
         setCurrentRow(*n - 1, source);
-        writeConfigToController();
+        writeConfigToController({}, m_decl.moveLine);
     }
 
     // Loads stored row `row` into the slot `title` names.
@@ -401,9 +430,10 @@ public:
         const Record chosen = storedRows.at(row);
         const Record former = currentRows.at(*n - 1);
         Store *store = m_decl.store;
+        const GamepadMode mode = storeMode();
         const bool sameName = chosen.fileName.name == former.fileName.name;
         if (!isEmptyRow(former) && !sameName) {
-            store->addOrUpdateConfig(former, GamepadMode::none);
+            store->addOrUpdateConfig(former, mode);
             refreshStoredList();
         }
         Record loaded = chosen;
@@ -413,13 +443,38 @@ public:
         // The chosen record leaves the list once the controller has saved
         // it; a slot of the same name takes its place in the list.
         QPointer<ControllerSlotRowsPage> self(this);
-        writeLoad(*n - 1, [self, store, chosen, former, sameName](bool saved) {
+        if (m_decl.hideLoadedUntilSaved) {
+            if (!sameName) {
+                m_leaving << chosen;
+                refreshStoredList();
+            }
+            writeLoad(*n - 1, [self, store, chosen, former, sameName, mode](bool saved) {
+                if (self)
+                    self->m_leaving.removeOne(chosen);
+                if (!saved) {
+                    // The chosen profile stays in the list.
+                    if (self)
+                        self->refreshStoredList();
+                    return;
+                }
+                if (sameName) {
+                    if (!isEmptyRow(former))
+                        store->addOrUpdateConfig(former, mode);
+                } else {
+                    store->removeExactConfig(chosen, mode);
+                }
+                if (self && self->storeMode() == mode)
+                    self->refreshStoredList();
+            });
+            return;
+        }
+        writeLoad(*n - 1, [self, store, chosen, former, sameName, mode](bool saved) {
             if (!saved)
                 return;
             if (sameName)
-                store->updateConfig(former, GamepadMode::none);
+                store->updateConfig(former, mode);
             else
-                store->removeExactConfig(chosen, GamepadMode::none);
+                store->removeExactConfig(chosen, mode);
             if (self)
                 self->refreshStoredList();
         });
@@ -428,7 +483,8 @@ public:
     // Writes the rows as they are when the write starts (the values the
     // slots share as last read), then the save; `done` hears whether the
     // controller acknowledged the save.
-    virtual void writeConfigToController(std::function<void(bool)> done = {})
+    virtual void writeConfigToController(std::function<void(bool)> done = {},
+                                         ProfilePage::SaveLine line = ProfilePage::SaveLine::AfterSending)
     {
         QPointer<ControllerSlotRowsPage> self(this);
         const auto block = [self]() -> std::expected<QByteArray, QString> {
@@ -441,32 +497,30 @@ public:
                 model.gamepadMode = self->m_lastRead->gamepadMode;
                 model.curSlot = self->m_lastRead->curSlot;
             }
-            const auto bytes = model.toBytes();
-            if (!bytes) {
-                debugLog() << self->m_decl.logName + QStringLiteral(" block not written:") << bytes.error();
-                return std::unexpected(QStringLiteral("配置数据无法解析"));
+            if constexpr (std::is_same_v<decltype(model.toBytes()), QByteArray>) {
+                return model.toBytes();
+            } else {
+                const auto bytes = model.toBytes();
+                if (!bytes) {
+                    debugLog() << self->m_decl.logName + QStringLiteral(" block not written:") << bytes.error();
+                    return std::unexpected(QStringLiteral("配置数据无法解析"));
+                }
+                return *bytes;
             }
-            return *bytes;
         };
-        writeBlock(block, ProfilePage::SaveLine::AfterSending, std::move(done));
+        writeBlock(block, line, std::move(done));
     }
 
     // --- The function page --------------------------------------------------
 
     // The function page closed: its record goes back into its row (and a
     // stored record into the store).
-    void functionPageClosed(int row, bool currentList)
+    virtual void functionPageClosed(int row, bool currentList)
     {
-        const Record edited = editedRecord();
-        if (currentList && row >= 0 && row < currentRows.size()) {
-            setCurrentRow(row, edited);
-        } else if (!currentList && row >= 0 && row < storedRows.size()) {
-            // A stored record was edited: it is kept under its name.
-            storedRows[row] = edited;
-            m_decl.store->updateConfig(edited, GamepadMode::none);
-            configTbView->datas = ControllerProfileRows::tableRows(storedRows);
-            configTbView->reloadDataOnMain();
-        }
+        if (currentList && row >= 0 && row < currentRows.size())
+            setCurrentRow(row, editedRecord());
+        else if (!currentList)
+            keepEditedStoredRow(row);
         closeChildPage();
     }
 
@@ -503,7 +557,7 @@ protected:
     // A new stored profile named `name`.
     virtual Record newRecord(const QString &name)
     {
-        Record record = ControllerProfileRows::renamed(Record::defaultModel(), name);
+        Record record = ControllerProfileRows::renamed(defaultRecord(), name);
         record.flag = recordTag;
         return record;
     }
@@ -536,6 +590,18 @@ protected:
     virtual Record editedRecord() const = 0;
     virtual void configureFunctionPage(BaseVC *page, const Record &record, int row) = 0;
 
+    // A stored record was edited: it is kept under its name.
+    void keepEditedStoredRow(int row)
+    {
+        if (row < 0 || row >= storedRows.size())
+            return;
+        const Record edited = editedRecord();
+        storedRows[row] = edited;
+        m_decl.store->updateConfig(edited, storeMode());
+        configTbView->datas = ControllerProfileRows::tableRows(storedRows);
+        configTbView->reloadDataOnMain();
+    }
+
     void setCurrentRow(int row, const Record &record)
     {
         currentRows[row] = record;
@@ -547,6 +613,36 @@ protected:
     std::optional<Block> m_lastRead;
 
 private:
+    static std::optional<Record> heldSlot(const Block &model, int i)
+    {
+        if constexpr (requires { model.slotModel(i); }) {
+            const auto slot = model.slotModel(i);
+            if (i < model.flag.size() && model.flag.at(i) == recordTag && slot)
+                return *slot;
+        } else {
+            const auto slot = model.slotConfig(i);
+            if (model.flag[i] == recordTag && slot)
+                return *slot;
+        }
+        return std::nullopt;
+    }
+
+    int menuHeight() const { return PopTableView::kRowHeight * int(m_menu.size()); }
+
+    void openMenu(const QList<MenuEntry> &entries, std::function<void(int)> click)
+    {
+        m_menu = entries;
+        showMenu(menuItems(entries), std::move(click));
+    }
+
+    void confirmDelete(std::function<void(bool)> action)
+    {
+        if (m_decl.confirmDeletes)
+            showDeleteConfirm(std::move(action));
+        else
+            action(true);
+    }
+
     void showCurrentRows()
     {
         currentTbView->datas = ControllerProfileRows::tableRows(currentRows);
@@ -557,9 +653,10 @@ private:
     {
         KSaveKeyData::shared().isNeedSync = currentList;
         beforeFunctionPage(row, currentList);
-        GamepadManager::shared().currentSlot = row >= 0 && row <= int(ConfigSlotState::configSlotNone)
-                                                   ? ConfigSlotState(row)
-                                                   : ConfigSlotState::configSlot1;
+        if (currentList || m_decl.storedRowSelectsSlot)
+            GamepadManager::shared().currentSlot = row >= 0 && row <= int(ConfigSlotState::configSlotNone)
+                                                       ? ConfigSlotState(row)
+                                                       : ConfigSlotState::configSlot1;
         setEditedRecord(record);
         QPointer<ControllerSlotRowsPage> self(this);
         const auto configure = [self, record, row](BaseVC *page) {
@@ -577,4 +674,7 @@ private:
     Declaration m_decl;
     // The placeholder name of the language the rows were last named in.
     QString m_emptyWord;
+    QList<MenuEntry> m_menu;
+    // Stored profiles being loaded into a slot, until the save is answered.
+    QList<Record> m_leaving;
 };

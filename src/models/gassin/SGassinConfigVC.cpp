@@ -165,7 +165,7 @@ void SGassinConfigVC::keepMacroTable(int slot, const QList<RecordMacroContent> &
 
 // --- Writing -----------------------------------------------------------------
 
-void SGassinConfigVC::writeConfigToController(std::function<void(bool)> done)
+void SGassinConfigVC::writeConfigToController(std::function<void(bool)> done, ProfilePage::SaveLine)
 {
     QPointer<SGassinConfigVC> self(this);
     m_transfer->writeSlots(currentRows, m_lastRead, true, [self, done](bool ok, const QString &error) {

@@ -57,7 +57,8 @@ public:
     static SGassinSlotModel newProfile(const QString &name, GamepadMode platform);
 
     void readConfig() override;
-    void writeConfigToController(std::function<void(bool)> done = {}) override;
+    void writeConfigToController(std::function<void(bool)> done = {},
+                                 ProfilePage::SaveLine line = ProfilePage::SaveLine::AfterSending) override;
     bool isBusy() const;
 
 signals:

@@ -81,17 +81,17 @@ protected:
     }
     void slotMenu(int row, Action action, int slot = -1)
     {
-        page->showSlotMenu(row);
+        page->showCurrentMenu(row);
         const int i = entryIndex(page->shownMenu(), action, slot);
         ASSERT_GE(i, 0);
-        page->handleSlotMenuClick(i);
+        page->handleCurrentMenu(i);
     }
     void listMenu(int row, Action action, int slot = -1)
     {
         page->showListMenu(row);
         const int i = entryIndex(page->shownMenu(), action, slot);
         ASSERT_GE(i, 0);
-        page->handleListMenuClick(i, row);
+        page->handleListMenu(row, i);
     }
     EmulatedLunden *&lunden = device;
 };
@@ -156,7 +156,8 @@ TEST_F(LundenProfilePageTest, EverySlotChangeWritesTheThreeRowsThenOneSave)
     const QList<Step> steps = {
         {"move slot 2 onto slot 1 (its profile joins the list)", [this] { slotMenu(1, Action::Move, 0); },
          {"Racing", empty, "Fighting"}, {"Stored", "Second", "FPS"}},
-        {"rename slot 3", [this] { page->renameSlotConfig(2, "Duel"); }, {"Racing", empty, "Duel"},
+        {"rename slot 3", [this] { page->currentConfigIndex = 2;
+                                   page->handleCurrentRename("Duel", page->currentRows.at(2)); }, {"Racing", empty, "Duel"},
          {"Stored", "Second", "FPS"}},
         {"load a stored profile into the empty slot 2", [this] { listMenu(0, Action::Load, 1); },
          {"Racing", "Stored", "Duel"}, {"Second", "FPS"}},
@@ -193,7 +194,7 @@ TEST_F(LundenProfilePageTest, EverySlotChangeWritesTheThreeRowsThenOneSave)
         EXPECT_EQ(written, CustomConfigRecord::size);
     }
     // The written block reads back as the rows.
-    page->readDeviceConfigs();
+    page->readConfig();
     settle();
     EXPECT_EQ(slotNames(), (QStringList{empty, "Stored", empty}));
     EXPECT_EQ(slotRows().at(1).mapKey.flag, recordTag);
@@ -234,7 +235,7 @@ TEST_F(LundenProfilePageTest, AFailedWriteKeepsTheListAndReadsTheSlotsAgain)
         EXPECT_EQ(dismissed, 0);
         // The backup of the slot stays; clear it for the next case.
         LundenCacheManager::shared().removeConfig(testProfile("Racing"), GamepadMode::switchMode);
-        page->reloadListFromStore();
+        page->refreshStoredList();
     }
     // Answered, the same load goes through.
     listMenu(0, Action::Load, 1);
@@ -315,7 +316,7 @@ TEST_F(LundenProfilePageTest, CreateRenameAndDeleteStayOnTheComputer)
     open();
     lunden->clearRequests();
 
-    page->showCreateConfigView();
+    page->showCreateDialog();
     ASSERT_EQ(page->newConfigView->parent(), page.get());
     EXPECT_TRUE(page->newConfigView->names.contains("FPS"));
     EXPECT_TRUE(page->newConfigView->names.contains("Second"));
@@ -348,15 +349,15 @@ TEST_F(LundenProfilePageTest, CreateRenameAndDeleteStayOnTheComputer)
 TEST_F(LundenProfilePageTest, TheSlotMenuOffersTheOtherSlotsAndClosesOnOutsideClicks)
 {
     open();
-    const auto entries = LundenConfigVC::slotMenuEntries(1);
+    const auto entries = LundenConfigVC::slotMenu(CustomConfigRecord::slotCount, 1);
     ASSERT_EQ(entries.size(), 6);
     EXPECT_EQ(entries[0].slot, 0);
     EXPECT_EQ(entries[1].slot, 2);
     EXPECT_EQ(entries[0].title, L("移动到配置") + "1");
     EXPECT_EQ(entries[1].image, "PlatFormSetting3_Enter");
-    EXPECT_EQ(LundenConfigVC::listMenuEntries().size(), 6);
+    EXPECT_EQ(LundenConfigVC::storedMenu(CustomConfigRecord::slotCount).size(), 6);
 
-    page->showSlotMenu(1);
+    page->showCurrentMenu(1);
     ASSERT_TRUE(page->popTb->isVisible());
     const QPoint inside = page->popTb->mapToGlobal(QPoint(5, 5));
     QMouseEvent in(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(inside), Qt::LeftButton, Qt::LeftButton,
@@ -375,7 +376,7 @@ TEST_F(LundenProfilePageTest, TheFunctionPageEditsAStoredProfileOrReadsTheSlotsA
     LundenFunctionVC::registerPage();
     LundenCacheManager::shared().addOrUpdateConfig(testProfile("Stored", 40), GamepadMode::switchMode);
     open();
-    page->handleListTableClick(true, 0);
+    page->listRowClicked(true, 0);
     settle();
     auto *child = qobject_cast<LundenFunctionVC *>(page->currentChildViewController.data());
     ASSERT_NE(child, nullptr);
@@ -390,7 +391,7 @@ TEST_F(LundenProfilePageTest, TheFunctionPageEditsAStoredProfileOrReadsTheSlotsA
 
     // A slot: the controller is read again when the page closes.
     const int slotRequests = lunden->slotDataRequests();
-    page->handleSlotTableClick(true, 2);
+    page->currentRowClicked(true, 2);
     settle();
     EXPECT_TRUE(KSaveKeyData::shared().isNeedSync);
     EXPECT_EQ(GamepadManager::shared().currentSlot, ConfigSlotState::configSlot3);
@@ -415,7 +416,7 @@ TEST_F(LundenProfilePageTest, EmptySlotsFollowTheLanguage)
     Localizer::instance()->setLanguage(QStringLiteral("zh-Hans"));
     settle();
     EXPECT_EQ(slotNames().first(), QStringLiteral("空"));
-    EXPECT_TRUE(LundenConfigVC::isEmptyProfile(slotRows().first()));
+    EXPECT_TRUE(LundenConfigVC::isEmptyRow(slotRows().first()));
     // Still empty: nothing of it is copied or kept.
     slotMenu(1, Action::Move, 0);
     settle();
@@ -532,13 +533,13 @@ TEST_F(LundenProfilePageTest, ChangesDuringAWriteAreWrittenAfterIt)
 TEST_F(LundenProfilePageTest, EscapeClosesTheMenuAndCancelsTheDialog)
 {
     open();
-    page->showSlotMenu(0);
+    page->showCurrentMenu(0);
     ASSERT_TRUE(page->popTb->isVisible());
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(page.get(), &esc);
     EXPECT_FALSE(page->popTb->isVisible());
 
-    page->showCreateConfigView();
+    page->showCreateDialog();
     ASSERT_EQ(page->newConfigView->parent(), page.get());
     QApplication::sendEvent(page.get(), &esc);
     EXPECT_EQ(page->newConfigView->parent(), nullptr);
