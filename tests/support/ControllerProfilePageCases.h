@@ -234,3 +234,6 @@ TYPED_TEST_P(ControllerSlotRowsPageCases, AFailedReadUncoversThePageWithAMessage
 
 REGISTER_TYPED_TEST_SUITE_P(ControllerSlotRowsPageCases, EverySlotChangeWritesTheThreeRowsThenOneSave,
                             AFailedReadUncoversThePageWithAMessage);
+// Programs of models whose page is not on the shared slot-rows page include
+// this header without instantiating these cases.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ControllerSlotRowsPageCases);

@@ -61,17 +61,28 @@ public:
         GamepadMode (*listMode)() = nullptr;
         // The page opened on a row's name.
         QString functionPage;
-        // A copy's name may hold at most this many UTF-16 units.
+        // The slots shown (from the first; 0: all the block holds).
+        int shownSlots = 0;
+        // A copy's name may hold at most this many UTF-16 units (fewer
+        // when the limit is not included).
         int maxNameUnits = 16;
+        bool copyLimitIncluded = true;
         // The create button's title size; whether the back button's look is
         // set again with the texts.
         int createTitleSize = 18;
         bool restyleBackButton = true;
-        // The menus' widths (their height: a row per entry).
+        // The menus' widths (their height: a row per entry); a stored row's
+        // menu opens beside the row (else beside the list's middle).
         int slotMenuWidth = 150;
         int listMenuWidth = 150;
-        // A click on an empty row does nothing.
-        bool emptyRowsInert = false;
+        bool listMenuAtRow = false;
+        // The stored row's load entry, when it is not "加载到配置<n>": its
+        // title key and image.
+        QString loadTitle;
+        QString loadImage;
+        // A click on an empty slot row / stored row does nothing.
+        bool emptySlotsInert = false;
+        bool emptyStoredInert = false;
         // Deletes are confirmed first ("确定删除？").
         bool confirmDeletes = true;
         // Opening a stored row also selects the slot of its number.
@@ -79,6 +90,11 @@ public:
         // A loaded profile leaves the list at once and comes back if the
         // write fails (else it stays shown until the controller saved it).
         bool hideLoadedUntilSaved = false;
+        // A loaded profile's key map is marked configured too.
+        bool loadTagsKeyMap = true;
+        // Said when a load is asked for before the slots were read (else
+        // it is ignored).
+        QString loadBeforeReadText;
         // The console line of a good save after a move, after another slot
         // change (rename, remove, delete) and after a load.
         ProfilePage::SaveLine moveLine = ProfilePage::SaveLine::AfterSending;
@@ -129,7 +145,7 @@ public:
     {
         const Block &model = shownBlock();
         currentRows.clear();
-        for (int i = 0; i < Block::slotCount; ++i) {
+        for (int i = 0; i < slotCount(); ++i) {
             const auto slot = heldSlot(model, i);
             currentRows << (slot ? *slot : emptyPlaceholder());
         }
@@ -167,7 +183,7 @@ public:
     // for the menu cell.
     void currentRowClicked(bool primary, int row)
     {
-        if (row < 0 || row >= currentRows.size() || (m_decl.emptyRowsInert && isEmptyRow(currentRows.at(row))))
+        if (row < 0 || row >= currentRows.size() || (m_decl.emptySlotsInert && isEmptyRow(currentRows.at(row))))
             return;
         if (primary) {
             openFunctionPage(currentRows.at(row), row, true);
@@ -182,7 +198,7 @@ public:
         debugLog() << QStringLiteral("选中：%1 %2行")
                           .arg(primary ? QStringLiteral("true") : QStringLiteral("false"))
                           .arg(row);
-        if (row < 0 || row >= storedRows.size() || (m_decl.emptyRowsInert && isEmptyRow(storedRows.at(row))))
+        if (row < 0 || row >= storedRows.size() || (m_decl.emptyStoredInert && isEmptyRow(storedRows.at(row))))
             return;
         if (primary) {
             openFunctionPage(storedRows.at(row), row, false);
@@ -199,7 +215,7 @@ public:
     {
         currentConfigIndex = row;
         QPointer<ControllerSlotRowsPage> self(this);
-        openMenu(slotMenu(Block::slotCount, row), [self](int index) {
+        openMenu(slotMenu(slotCount(), row), [self](int index) {
             if (self)
                 self->handleCurrentMenu(index);
         });
@@ -211,20 +227,26 @@ public:
     void showListMenu(int row)
     {
         QPointer<ControllerSlotRowsPage> self(this);
-        openMenu(storedMenu(Block::slotCount), [self, row](int index) {
+        QList<MenuEntry> entries = storedMenu(slotCount());
+        if (!m_decl.loadTitle.isEmpty())
+            for (MenuEntry &e : entries)
+                if (e.action == MenuAction::Load)
+                    e = MenuEntry{MenuAction::Load, e.slot, L(m_decl.loadTitle), m_decl.loadImage};
+        openMenu(entries, [self, row](int index) {
             if (self)
                 self->handleListMenu(row, index);
         });
         const QRect list = configTbView->geometry();
-        popTb->setGeometry(list.right() + 1 + 5, list.center().y() - menuHeight() / 2, m_decl.listMenuWidth,
-                           menuHeight());
+        const int top = m_decl.listMenuAtRow ? list.top() + GamepadConfigTableView::rowHeight * row
+                                             : list.center().y() - menuHeight() / 2;
+        popTb->setGeometry(list.right() + 1 + 5, top, m_decl.listMenuWidth, menuHeight());
     }
 
     // Entry `index` of the slot menu of row currentConfigIndex chosen.
     void handleCurrentMenu(int index)
     {
         popTb->hide();
-        if (index < 0 || index >= m_menu.size() || currentRows.size() != Block::slotCount)
+        if (index < 0 || index >= m_menu.size() || currentRows.size() != slotCount())
             return;
         const MenuEntry entry = m_menu.at(index);
         QPointer<ControllerSlotRowsPage> self(this);
@@ -232,7 +254,7 @@ public:
         const Record kept = currentRows.value(row);
         switch (entry.action) {
         case MenuAction::Move:
-            moveToConfig(entry.title);
+            moveToSlot(entry.slot);
             break;
         case MenuAction::Rename:
             showRenameDialog(kept, [self, kept](const QString &name) {
@@ -268,7 +290,7 @@ public:
         const Record kept = storedRows.at(row);
         switch (entry.action) {
         case MenuAction::Load:
-            loadIntoConfig(entry.title, row);
+            loadIntoSlot(entry.slot, row);
             break;
         case MenuAction::Rename:
             showRenameDialog(kept, [self, kept, row](const QString &name) {
@@ -342,7 +364,8 @@ public:
     void copyConfig(const Record &record, std::optional<int> slot = std::nullopt)
     {
         const GamepadMode mode = storeMode();
-        const auto copied = ControllerProfileRows::copyOf<Record>(record, *m_decl.store, mode, m_decl.maxNameUnits);
+        const auto copied = ControllerProfileRows::copyOf<Record>(record, *m_decl.store, mode, m_decl.maxNameUnits,
+                                                                  m_decl.copyLimitIncluded);
         if (!copied)
             return;
         if (!slot) {
@@ -398,37 +421,42 @@ public:
         refreshStoredList();
     }
 
-    // Moves the menu's slot to the slot `title` names; a profile there is
-    // kept in the list first.
-    void moveToConfig(const QString &title)
+    // Moves the menu's slot to slot `to` (from 0); a profile there is kept
+    // in the list first.
+    void moveToSlot(int to)
     {
-        const auto n = slotNumberOf(title);
         const int from = currentConfigIndex;
-        if (!n || *n < 1 || *n > currentRows.size() || *n - 1 == from || from < 0 || from >= currentRows.size()
+        if (to < 0 || to >= currentRows.size() || to == from || from < 0 || from >= currentRows.size()
             || refuseWhenBusy())
             return;
-        const Record &target = currentRows.at(*n - 1);
+        const Record &target = currentRows.at(to);
         if (!isEmptyRow(target)) {
             m_decl.store->addOrUpdateConfig(target, storeMode());
             refreshStoredList();
         }
-        debugLog() << "执行移动到配置" << *n;
+        debugLog() << "执行移动到配置" << to + 1;
         const Record source = currentRows.at(from);
         currentRows[from] = emptyPlaceholder();
-        setCurrentRow(*n - 1, source);
+        setCurrentRow(to, source);
         writeConfigToController({}, m_decl.moveLine);
     }
 
-    // Loads stored row `row` into the slot `title` names.
-    void loadIntoConfig(const QString &title, int row)
+    // Loads stored row `row` into slot `to` (from 0).
+    void loadIntoSlot(int to, int row)
     {
-        const auto n = slotNumberOf(title);
-        if (!n || *n < 1 || *n > currentRows.size() || row < 0 || row >= storedRows.size() || refuseWhenBusy())
+        if (row < 0 || row >= storedRows.size())
+            return;
+        if (currentRows.isEmpty() && !m_decl.loadBeforeReadText.isEmpty()) {
+            // Nothing is known yet of what the controller holds.
+            ProfilePage::showToast(L(m_decl.loadBeforeReadText));
+            return;
+        }
+        if (to < 0 || to >= currentRows.size() || refuseWhenBusy())
             return;
         // The chosen record is taken before the slot's own joins the list
         // (which may reorder it or, under the same name, replace it).
         const Record chosen = storedRows.at(row);
-        const Record former = currentRows.at(*n - 1);
+        const Record former = currentRows.at(to);
         Store *store = m_decl.store;
         const GamepadMode mode = storeMode();
         const bool sameName = chosen.fileName.name == former.fileName.name;
@@ -438,8 +466,9 @@ public:
         }
         Record loaded = chosen;
         loaded.flag = recordTag;
-        loaded.mapKey.flag = recordTag;
-        setCurrentRow(*n - 1, loaded);
+        if (m_decl.loadTagsKeyMap)
+            loaded.mapKey.flag = recordTag;
+        setCurrentRow(to, loaded);
         // The chosen record leaves the list once the controller has saved
         // it; a slot of the same name takes its place in the list.
         QPointer<ControllerSlotRowsPage> self(this);
@@ -448,7 +477,7 @@ public:
                 m_leaving << chosen;
                 refreshStoredList();
             }
-            writeLoad(*n - 1, [self, store, chosen, former, sameName, mode](bool saved) {
+            writeLoad(to, [self, store, chosen, former, sameName, mode](bool saved) {
                 if (self)
                     self->m_leaving.removeOne(chosen);
                 if (!saved) {
@@ -468,7 +497,7 @@ public:
             });
             return;
         }
-        writeLoad(*n - 1, [self, store, chosen, former, sameName, mode](bool saved) {
+        writeLoad(to, [self, store, chosen, former, sameName, mode](bool saved) {
             if (!saved)
                 return;
             if (sameName)
@@ -574,7 +603,7 @@ protected:
     virtual void writeLoad(int slot, std::function<void(bool)> done)
     {
         Q_UNUSED(slot);
-        writeConfigToController(std::move(done));
+        writeConfigToController(std::move(done), m_decl.loadLine);
     }
     // True (with a message) when a slot change must wait.
     virtual bool refuseWhenBusy() { return false; }
@@ -627,6 +656,7 @@ private:
         return std::nullopt;
     }
 
+    int slotCount() const { return m_decl.shownSlots > 0 ? m_decl.shownSlots : Block::slotCount; }
     int menuHeight() const { return PopTableView::kRowHeight * int(m_menu.size()); }
 
     void openMenu(const QList<MenuEntry> &entries, std::function<void(int)> click)

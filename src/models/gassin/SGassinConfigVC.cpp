@@ -19,7 +19,8 @@ SGassinConfigVC::SGassinConfigVC(QWidget *parent)
     : ControllerSlotRowsPage({.logName = QStringLiteral("SGassin"),
                               .store = &SGassinCacheManager::shared(),
                               .functionPage = QStringLiteral("SGassinFunctionVC"),
-                              .emptyRowsInert = true},
+                              .emptySlotsInert = true,
+                              .emptyStoredInert = true},
                              parent),
       m_reader(new SGassinConfigManager(this)), m_transfer(new SGassinProfileTransfer(this))
 {

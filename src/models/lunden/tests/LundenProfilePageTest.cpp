@@ -51,11 +51,47 @@ QByteArray blockOf(const QList<GamepadSlotConfig> &rows, const QByteArray &read)
 struct LundenProfileTraits {
     using Emulator = EmulatedLunden;
     using Page = LundenConfigVC;
+    using Record = GamepadSlotConfig;
     static constexpr const char *emulator = "lunden";
     static constexpr DeviceType kind = DeviceType::Lunden;
     static constexpr const char *storePrefix = "LundenCacheManager_";
+    static constexpr int blockSize = CustomConfigRecord::size;
+    // Deletes are not asked about; the platform is set before the read.
+    static constexpr bool confirmsDeletes = false;
+    static constexpr bool setsPlatformAfterRead = false;
     static void prepare() { GamepadManager::shared().currentPlatform = GamepadMode::switchMode; }
     static void restore() {}
+    static QStringList heldNames() { return {"FPS", "Racing", "Fighting"}; }
+    static GamepadSlotConfig profile(const QString &name, quint8 stickStart = 17)
+    {
+        return testProfile(name, stickStart);
+    }
+    static void keep(const GamepadSlotConfig &p)
+    {
+        LundenCacheManager::shared().addOrUpdateConfig(p, GamepadMode::switchMode);
+    }
+    static QList<GamepadSlotConfig> stored() { return LundenCacheManager::shared().configs(GamepadMode::switchMode); }
+    static QByteArray blockOf(const QList<GamepadSlotConfig> &rows, const QByteArray &read)
+    {
+        return ::blockOf(rows, read);
+    }
+    static QList<ReadFault<EmulatedLunden>> readFaults()
+    {
+        return {
+            {"set-platform unanswered", [](EmulatedLunden &l) { l.silentCommands = {0x14}; }, false},
+            {"slot-data unanswered", [](EmulatedLunden &l) { l.silentCommands = {0x0D}; }, false},
+            {"block unanswered", [](EmulatedLunden &l) { l.setAnswerLimit(3); }, false},
+            {"slot-data refused", [](EmulatedLunden &l) { l.errorProfileCommands = {0x0D}; }, true},
+            {"a block piece refused", [](EmulatedLunden &l) { l.setErrorAnswer(2); }, true},
+        };
+    }
+    static void clearFaults(EmulatedLunden &l)
+    {
+        l.silentCommands.clear();
+        l.errorProfileCommands.clear();
+        l.setAnswerLimit(-1);
+        l.setErrorAnswer(-1);
+    }
 };
 
 // The profile page over the real hub with one emulated Lunden, shown, its
@@ -138,69 +174,6 @@ TEST_F(LundenProfilePageTest, SlotsWithoutTheTagShowAsEmptyAndTheListIsThePlatfo
     EXPECT_EQ(page->allConfigNames(), (QStringList{"FPS", emptyProfileWord(), "Fighting", "Mine"}));
 }
 
-// After every change to a slot the controller holds exactly the three rows,
-// written in 45-byte pieces with their CRCs, and one save follows.
-TEST_F(LundenProfilePageTest, EverySlotChangeWritesTheThreeRowsThenOneSave)
-{
-    LundenCacheManager::shared().addOrUpdateConfig(testProfile("Stored", 40), GamepadMode::switchMode);
-    LundenCacheManager::shared().addOrUpdateConfig(testProfile("Second", 50), GamepadMode::switchMode);
-    open();
-    const QByteArray read = lunden->block();
-    const QString empty = emptyProfileWord();
-    struct Step {
-        const char *what;
-        std::function<void()> act;
-        QStringList slotsAfter;
-        QStringList stored;
-    };
-    const QList<Step> steps = {
-        {"move slot 2 onto slot 1 (its profile joins the list)", [this] { slotMenu(1, Action::Move, 0); },
-         {"Racing", empty, "Fighting"}, {"Stored", "Second", "FPS"}},
-        {"rename slot 3", [this] { page->currentConfigIndex = 2;
-                                   page->handleCurrentRename("Duel", page->currentRows.at(2)); }, {"Racing", empty, "Duel"},
-         {"Stored", "Second", "FPS"}},
-        {"load a stored profile into the empty slot 2", [this] { listMenu(0, Action::Load, 1); },
-         {"Racing", "Stored", "Duel"}, {"Second", "FPS"}},
-        {"load into an occupied slot: a swap", [this] { listMenu(1, Action::Load, 0); },
-         {"FPS", "Stored", "Duel"}, {"Second", "Racing"}},
-        {"remove slot 3 into the list", [this] { slotMenu(2, Action::Remove); }, {"FPS", "Stored", empty},
-         {"Second", "Racing", "Duel"}},
-        {"delete slot 1", [this] { slotMenu(0, Action::Delete); }, {empty, "Stored", empty},
-         {"Second", "Racing", "Duel"}},
-    };
-    for (const Step &s : steps) {
-        SCOPED_TRACE(s.what);
-        const int saves = lunden->saveCount();
-        lunden->clearRequests();
-        s.act();
-        settle();
-        EXPECT_EQ(slotNames(), s.slotsAfter);
-        EXPECT_EQ(storedNames(), s.stored);
-        EXPECT_EQ(listNames(), s.stored);
-        EXPECT_EQ(lunden->saveCount(), saves + 1);
-        EXPECT_EQ(lunden->block(), blockOf(slotRows(), read));
-        const auto requests = lunden->requests();
-        ASSERT_FALSE(requests.isEmpty());
-        EXPECT_EQ(requests.last().cmd, 6);
-        int written = 0;
-        for (const auto &r : requests) {
-            if (r.cmd != 1)
-                continue;
-            EXPECT_TRUE(r.crcOk);
-            EXPECT_LE(r.len, 45);
-            EXPECT_EQ(r.offset, quint32(written));
-            written += r.len;
-        }
-        EXPECT_EQ(written, CustomConfigRecord::size);
-    }
-    // The written block reads back as the rows.
-    page->readConfig();
-    settle();
-    EXPECT_EQ(slotNames(), (QStringList{empty, "Stored", empty}));
-    EXPECT_EQ(slotRows().at(1).mapKey.flag, recordTag);
-    EXPECT_EQ(slotRows().at(1).joystick.range[0].startValue, 40);
-}
-
 // A load keeps the chosen profile in the list until the controller has
 // acknowledged the save; a failed write reads the slots again.
 TEST_F(LundenProfilePageTest, AFailedWriteKeepsTheListAndReadsTheSlotsAgain)
@@ -244,47 +217,9 @@ TEST_F(LundenProfilePageTest, AFailedWriteKeepsTheListAndReadsTheSlotsAgain)
     EXPECT_EQ(storedNames(), QStringList{"Racing"});
 }
 
-TEST_F(LundenProfilePageTest, AFailedReadUncoversThePageWithAMessage)
-{
-    struct Case {
-        const char *what;
-        std::function<void(EmulatedLunden &)> fault;
-        bool closes; // an error answer closes the page
-    };
-    const QList<Case> cases = {
-        {"set-platform unanswered", [](EmulatedLunden &l) { l.silentCommands = {0x14}; }, false},
-        {"slot-data unanswered", [](EmulatedLunden &l) { l.silentCommands = {0x0D}; }, false},
-        {"block unanswered", [](EmulatedLunden &l) { l.setAnswerLimit(3); }, false},
-        {"slot-data refused", [](EmulatedLunden &l) { l.errorProfileCommands = {0x0D}; }, true},
-        {"a block piece refused", [](EmulatedLunden &l) { l.setErrorAnswer(2); }, true},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        lunden->silentCommands.clear();
-        lunden->errorProfileCommands.clear();
-        lunden->setAnswerLimit(-1);
-        lunden->setErrorAnswer(-1);
-        lunden->resetAnswerCount();
-        c.fault(*lunden);
-        toasts.clear();
-        dismissed = 0;
-        int failures = 0;
-        page = std::make_unique<LundenConfigVC>();
-        QObject::connect(page.get(), &LundenConfigVC::readFailed, &context, [&failures] { ++failures; });
-        open();
-        EXPECT_EQ(failures, 1);
-        EXPECT_FALSE(page->isReading());
-        EXPECT_FALSE(Hud::shared()->isLoadingVisible());
-        ASSERT_EQ(toasts.size(), 1);
-        EXPECT_EQ(dismissed, c.closes ? 1 : 0);
-        if (c.closes)
-            EXPECT_EQ(toasts.first(), L("读取配置失败,请升级最新固件"));
-        else
-            EXPECT_TRUE(toasts.first().startsWith(L("读取配置失败"))) << toasts.first().toStdString();
-        EXPECT_TRUE(page->currentTbView->datas.isEmpty());
-    }
-}
-
+// Every slot change's write and the ways a read fails are the shared cases'
+// rows.
+INSTANTIATE_TYPED_TEST_SUITE_P(Lunden, ControllerSlotRowsPageCases, LundenProfileTraits);
 INSTANTIATE_TYPED_TEST_SUITE_P(Lunden, ControllerProfilePageCases, LundenProfileTraits);
 
 TEST_F(LundenProfilePageTest, CopiesAreNamedOnceAndNeverPastTheNameField)
