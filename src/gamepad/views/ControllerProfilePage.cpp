@@ -214,42 +214,6 @@ bool ControllerProfilePage::eventFilter(QObject *watched, QEvent *event)
     return BaseVC::eventFilter(watched, event);
 }
 
-GamepadSlotConfig ControllerProfilePage::emptySlotProfile()
-{
-    GamepadSlotConfig s = GamepadSlotConfig::defaultConfig();
-    s.fileName = ConfigFileName::fromText(emptyProfileWord());
-    return s;
-}
-
-bool ControllerProfilePage::isEmptySlotProfile(const GamepadSlotConfig &profile)
-{
-    return profile.fileName.text() == emptyProfileWord();
-}
-
-QStringList ControllerProfilePage::tableProfileNames() const
-{
-    QStringList names;
-    if (!currentTbView || !configTbView)
-        return names;
-    for (const GamepadSlotConfig &p : currentTbView->datas)
-        names << p.fileName.text();
-    for (const GamepadSlotConfig &p : configTbView->datas)
-        names << p.fileName.text();
-    return names;
-}
-
-void ControllerProfilePage::relabelEmptySlots()
-{
-    const QString emptyWord = emptyProfileWord();
-    if (currentTbView && !m_emptyWord.isEmpty() && m_emptyWord != emptyWord) {
-        for (GamepadSlotConfig &row : currentTbView->datas)
-            if (row.fileName.text() == m_emptyWord)
-                row = emptySlotProfile();
-        currentTbView->reloadDataOnMain();
-    }
-    m_emptyWord = emptyWord;
-}
-
 // --- ControllerSlotsPage -----------------------------------------------------
 
 namespace {
