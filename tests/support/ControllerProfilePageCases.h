@@ -5,6 +5,7 @@
 #include "gamepad/views/ControllerProfilePage.h"
 #include "gamepad/views/GamepadConfigTableView.h"
 #include "kit/ConfigTableView.h"
+#include "kit/CreateNewConfigView.h"
 #include "kit/KCustomAlertView.h"
 #include "platform/Localizer.h"
 
@@ -41,6 +42,7 @@ REGISTER_TYPED_TEST_SUITE_P(ControllerProfilePageCases, NoControllerShowsAMessag
 //   static constexpr int blockSize = ...;               // the block's bytes
 //   static constexpr bool confirmsDeletes = ...;        // "确定删除？" first
 //   static constexpr bool setsPlatformAfterRead = ...;  // 0x14 only after a good read
+//   static constexpr bool newProfileTagsKeyMap = ...;   // a created profile's key map is tagged
 //   static QStringList heldNames();                     // the emulator's three slots
 //   static Record profile(const QString &name, quint8 stickStart = 17);
 //   static void keep(const Record &);                   // into the page's list
@@ -232,8 +234,35 @@ TYPED_TEST_P(ControllerSlotRowsPageCases, AFailedReadUncoversThePageWithAMessage
     TypeParam::clearFaults(*this->device);
 }
 
+// A profile created in the naming dialog (which refuses the names shown) is
+// stored, tagged, at the end of the list; the controller hears nothing.
+TYPED_TEST_P(ControllerSlotRowsPageCases, ANewProfileIsStoredOnTheComputerOnly)
+{
+    TypeParam::keep(TypeParam::profile("First"));
+    TypeParam::keep(TypeParam::profile("Second"));
+    this->open();
+    this->device->clearRequests();
+    auto *dialog = this->page->newConfigView;
+    this->page->showCreateDialog();
+    ASSERT_EQ(dialog->parent(), this->page.get());
+    EXPECT_TRUE(dialog->names.contains(TypeParam::heldNames().first()));
+    EXPECT_TRUE(dialog->names.contains("First"));
+    EXPECT_TRUE(dialog->names.contains("Second"));
+    dialog->inputTf->setText(QStringLiteral("Fresh"));
+    dialog->finish();
+    this->settle();
+    EXPECT_EQ(dialog->parent(), nullptr);
+    EXPECT_EQ(this->storedNames(), (QStringList{"First", "Second", "Fresh"}));
+    EXPECT_EQ(this->listNames(), this->storedNames());
+    const auto fresh = TypeParam::stored().last();
+    EXPECT_EQ(fresh.flag, recordTag);
+    if (TypeParam::newProfileTagsKeyMap)
+        EXPECT_EQ(fresh.mapKey.flag, recordTag);
+    EXPECT_TRUE(this->device->requests().isEmpty());
+}
+
 REGISTER_TYPED_TEST_SUITE_P(ControllerSlotRowsPageCases, EverySlotChangeWritesTheThreeRowsThenOneSave,
-                            AFailedReadUncoversThePageWithAMessage);
+                            AFailedReadUncoversThePageWithAMessage, ANewProfileIsStoredOnTheComputerOnly);
 // Programs of models whose page is not on the shared slot-rows page include
 // this header without instantiating these cases.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ControllerSlotRowsPageCases);

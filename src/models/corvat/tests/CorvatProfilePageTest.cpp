@@ -73,6 +73,7 @@ struct CorvatProfileTraits {
     static constexpr bool confirmsDeletes = true;
     // The platform is set only once the block is read.
     static constexpr bool setsPlatformAfterRead = true;
+    static constexpr bool newProfileTagsKeyMap = true;
     static void prepare() {}
     static void restore() {}
     static QStringList heldNames() { return {"Shooter", "Drive", "Arena"}; }
@@ -310,18 +311,9 @@ TEST_F(CorvatProfilePageTest, StoredProfilesAreCreatedCopiedRenamedAndDeletedOnT
     open();
     corvat->clearRequests();
 
-    page->showCreateDialog();
-    ASSERT_EQ(page->newConfigView->parent(), page.get());
-    EXPECT_TRUE(page->newConfigView->names.contains("Shooter"));
-    EXPECT_TRUE(page->newConfigView->names.contains("First"));
-    page->newConfigView->inputTf->setText(QStringLiteral("Fresh"));
-    page->newConfigView->finish();
-    settle();
-    EXPECT_EQ(page->newConfigView->parent(), nullptr);
-    EXPECT_EQ(storedNames(), (QStringList{"First", "ABCDEFGHIJKLMN", "Fresh"}));
-    const CorvatSlotModel fresh = CorvatCacheManager::shared().keyboardMappingInfos().last();
-    EXPECT_EQ(fresh.flag, recordTag);
-    EXPECT_EQ(fresh.mapKey.flag, recordTag);
+    // Creating is a shared case (ANewProfileIsStoredOnTheComputerOnly).
+    CorvatCacheManager::shared().addOrUpdateConfig(profile("Fresh"));
+    page->refreshStoredList();
 
     // Copies: once, then "already exists"; over 16 units refused.
     const QString copyName = QStringLiteral("Shooter") + L("副本");

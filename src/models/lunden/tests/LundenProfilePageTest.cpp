@@ -59,6 +59,7 @@ struct LundenProfileTraits {
     // Deletes are not asked about; the platform is set before the read.
     static constexpr bool confirmsDeletes = false;
     static constexpr bool setsPlatformAfterRead = false;
+    static constexpr bool newProfileTagsKeyMap = false;
     static void prepare() { GamepadManager::shared().currentPlatform = GamepadMode::switchMode; }
     static void restore() {}
     static QStringList heldNames() { return {"FPS", "Racing", "Fighting"}; }
@@ -251,17 +252,9 @@ TEST_F(LundenProfilePageTest, CreateRenameAndDeleteStayOnTheComputer)
     open();
     lunden->clearRequests();
 
-    page->showCreateDialog();
-    ASSERT_EQ(page->newConfigView->parent(), page.get());
-    EXPECT_TRUE(page->newConfigView->names.contains("FPS"));
-    EXPECT_TRUE(page->newConfigView->names.contains("Second"));
-    page->newConfigView->inputTf->setText(QStringLiteral("Fresh"));
-    page->newConfigView->finish();
-    settle();
-    EXPECT_EQ(page->newConfigView->parent(), nullptr);
-    EXPECT_EQ(storedNames(), (QStringList{"First", "Second", "Fresh"}));
-    const auto fresh = LundenCacheManager::shared().configs(GamepadMode::switchMode).last();
-    EXPECT_EQ(fresh.flag, recordTag);
+    // Creating is a shared case (ANewProfileIsStoredOnTheComputerOnly).
+    LundenCacheManager::shared().addOrUpdateConfig(testProfile("Fresh"), GamepadMode::switchMode);
+    page->refreshStoredList();
 
     // Renaming moves the profile to the end of the list; the dialog hid the
     // page's content and shows it again.
