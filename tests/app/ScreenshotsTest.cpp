@@ -272,11 +272,11 @@ TEST_P(Screenshots, LundenProfilePage)
     kept.flag = recordTag;
     kept.fileName = ConfigFileName::fromText(QStringLiteral("Tournament"));
     LundenCacheManager::shared().addOrUpdateConfig(kept, LundenConfigVC::listMode());
-    page->reloadListFromStore();
+    page->refreshStoredList();
     h->settle();
     save(h->window(), QStringLiteral("lunden-profiles"));
     LundenCacheManager::shared().removeConfig(kept, LundenConfigVC::listMode());
-    page->showSlotMenu(1);
+    page->showCurrentMenu(1);
     h->settle();
     EXPECT_TRUE(page->popTb->isVisible());
     save(h->window(), QStringLiteral("lunden-profiles-menu"));

@@ -2,6 +2,15 @@
 
 #include "support/ControllerProfileFixture.h"
 
+#include "gamepad/views/ControllerProfilePage.h"
+#include "gamepad/views/GamepadConfigTableView.h"
+#include "kit/ConfigTableView.h"
+#include "kit/CreateNewConfigView.h"
+#include "kit/KCustomAlertView.h"
+#include "platform/Localizer.h"
+
+#include <functional>
+
 // Behaviour every controller profile page shares, checked once for each model
 // that instantiates the suite with its traits:
 //   INSTANTIATE_TYPED_TEST_SUITE_P(Model, ControllerProfilePageCases, ModelTraits);
@@ -23,3 +32,237 @@ TYPED_TEST_P(ControllerProfilePageCases, NoControllerShowsAMessageAndSendsNothin
 }
 
 REGISTER_TYPED_TEST_SUITE_P(ControllerProfilePageCases, NoControllerShowsAMessageAndSendsNothing);
+
+// Behaviour every page on the shared slot-rows page (ControllerSlotRowsPage)
+// shows the same way, checked once for each model that instantiates the suite:
+//   INSTANTIATE_TYPED_TEST_SUITE_P(Model, ControllerSlotRowsPageCases, ModelTraits);
+// Beyond the rig's traits (ControllerProfileFixture.h) a model's traits give:
+//
+//   using Record = XSlotModel;                          // the slot record
+//   static constexpr int blockSize = ...;               // the block's bytes
+//   static constexpr bool confirmsDeletes = ...;        // "确定删除？" first
+//   static constexpr bool setsPlatformAfterRead = ...;  // 0x14 only after a good read
+//   static constexpr bool newProfileTagsKeyMap = ...;   // a created profile's key map is tagged
+//   static QStringList heldNames();                     // the emulator's three slots
+//   static Record profile(const QString &name, quint8 stickStart = 17);
+//   static void keep(const Record &);                   // into the page's list
+//   static QList<Record> stored();                      // the page's list as stored
+//   static QByteArray blockOf(const QList<Record> &rows, const QByteArray &read);
+//   static QList<ReadFault<Emulator>> readFaults();     // ways a read fails
+//   static void clearFaults(Emulator &);
+
+template <typename Emulator>
+struct ReadFault {
+    const char *what;
+    std::function<void(Emulator &)> fault;
+    bool closes = false; // an error answer closes the page
+};
+
+template <typename Traits>
+class ControllerSlotRowsPageCases : public ControllerProfilePageFixture<Traits>
+{
+protected:
+    using Record = typename Traits::Record;
+    using Action = ControllerSlotsPage::MenuAction;
+
+    static QStringList namesOf(const QList<Record> &rows)
+    {
+        QStringList out;
+        for (const Record &r : rows)
+            out << r.fileName.text();
+        return out;
+    }
+    QStringList slotNames() const { return namesOf(this->page->currentRows); }
+    QStringList listNames() const { return namesOf(this->page->storedRows); }
+    static QStringList storedNames() { return namesOf(Traits::stored()); }
+    static QStringList tableNames(GamepadConfigTableView *t)
+    {
+        QStringList out;
+        for (int i = 0; i < t->numberOfRows(); ++i)
+            out << t->rowName(i);
+        return out;
+    }
+
+    // Picks a menu entry by what it does (and the slot it names).
+    int entryIndex(Action action, int slot) const
+    {
+        const auto &menu = this->page->shownMenu();
+        for (int i = 0; i < menu.size(); ++i)
+            if (menu[i].action == action && menu[i].slot == slot)
+                return i;
+        return -1;
+    }
+    void slotMenu(int row, Action action, int slot = -1)
+    {
+        this->page->showCurrentMenu(row);
+        const int i = entryIndex(action, slot);
+        ASSERT_GE(i, 0);
+        this->page->handleCurrentMenu(i);
+    }
+    void listMenu(int row, Action action, int slot = -1)
+    {
+        this->page->showListMenu(row);
+        const int i = entryIndex(action, slot);
+        ASSERT_GE(i, 0);
+        this->page->handleListMenu(row, i);
+    }
+    // Answers the delete confirmation, where the model asks for one.
+    void answerDelete(bool confirm)
+    {
+        if (!Traits::confirmsDeletes)
+            return;
+        auto *alert = this->page->template findChild<KCustomAlertView *>();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->showlabel->text(), L("确定删除？"));
+        confirm ? alert->confirmAction() : alert->cancelAction();
+        this->settle();
+    }
+};
+
+TYPED_TEST_SUITE_P(ControllerSlotRowsPageCases);
+
+// After every change to a slot the controller holds exactly the three rows,
+// written in 45-byte pieces with their CRCs, then one save.
+TYPED_TEST_P(ControllerSlotRowsPageCases, EverySlotChangeWritesTheThreeRowsThenOneSave)
+{
+    using Action = ControllerSlotsPage::MenuAction;
+    constexpr int kBlock = TypeParam::blockSize;
+    TypeParam::keep(TypeParam::profile("Stored", 40));
+    TypeParam::keep(TypeParam::profile("Second", 50));
+    this->open();
+    auto *device = this->device;
+    const QByteArray read = device->block();
+    const QString empty = emptyProfileWord();
+    const QStringList held = TypeParam::heldNames();
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        QStringList slotsAfter;
+        QStringList stored;
+    };
+    const QList<Step> steps = {
+        {"move slot 2 onto slot 1 (its profile is kept in the list)", [this] { this->slotMenu(1, Action::Move, 0); },
+         {held[1], empty, held[2]}, {"Stored", "Second", held[0]}},
+        {"rename slot 3",
+         [this] {
+             this->page->currentConfigIndex = 2;
+             this->page->handleCurrentRename("Duel", this->page->currentRows.at(2));
+         },
+         {held[1], empty, "Duel"}, {"Stored", "Second", held[0]}},
+        {"load a stored profile into the empty slot 2", [this] { this->listMenu(0, Action::Load, 1); },
+         {held[1], "Stored", "Duel"}, {"Second", held[0]}},
+        {"load into an occupied slot: a swap", [this] { this->listMenu(1, Action::Load, 0); },
+         {held[0], "Stored", "Duel"}, {"Second", held[1]}},
+        {"remove slot 3 into the list", [this] { this->slotMenu(2, Action::Remove); }, {held[0], "Stored", empty},
+         {"Second", held[1], "Duel"}},
+        {"delete slot 1, confirmed",
+         [this] {
+             this->slotMenu(0, Action::Delete);
+             this->answerDelete(true);
+         },
+         {empty, "Stored", empty}, {"Second", held[1], "Duel"}},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        const int saves = device->saveCount();
+        device->clearRequests();
+        s.act();
+        this->settle();
+        EXPECT_EQ(this->slotNames(), s.slotsAfter);
+        EXPECT_EQ(this->storedNames(), s.stored);
+        EXPECT_EQ(this->listNames(), s.stored);
+        EXPECT_EQ(this->tableNames(this->page->configTbView), s.stored);
+        EXPECT_EQ(device->saveCount(), saves + 1);
+        EXPECT_EQ(device->block(), TypeParam::blockOf(this->page->currentRows, read));
+        const auto requests = device->requests();
+        ASSERT_FALSE(requests.isEmpty());
+        EXPECT_EQ(requests.last().cmd, 6);
+        int written = 0;
+        for (const auto &r : requests) {
+            if (r.cmd != 1)
+                continue;
+            EXPECT_TRUE(r.crcOk);
+            EXPECT_LE(r.len, 45);
+            EXPECT_EQ(r.len, qMin(45, kBlock - written));
+            EXPECT_EQ(r.cmdParams, 0);
+            EXPECT_EQ(r.totalLen, quint32(kBlock));
+            EXPECT_EQ(r.offset, quint32(written));
+            written += r.len;
+        }
+        EXPECT_EQ(written, kBlock);
+    }
+    // The loaded slot carries the configured key map; the block reads back
+    // as the rows.
+    EXPECT_EQ(this->page->currentRows.at(1).mapKey.flag, recordTag);
+    this->page->readConfig();
+    this->settle();
+    EXPECT_EQ(this->slotNames(), (QStringList{empty, "Stored", empty}));
+    EXPECT_EQ(this->page->currentRows.at(1).mapKey.flag, recordTag);
+    EXPECT_EQ(this->page->currentRows.at(1).joystick.range[0].startValue, 40);
+}
+
+// Every way a read fails ends it once: the overlay down, one message, no
+// rows; only an error answer of a controller that asks for it closes the page.
+TYPED_TEST_P(ControllerSlotRowsPageCases, AFailedReadUncoversThePageWithAMessage)
+{
+    using Page = typename TypeParam::Page;
+    for (const auto &c : TypeParam::readFaults()) {
+        SCOPED_TRACE(c.what);
+        TypeParam::clearFaults(*this->device);
+        this->device->resetAnswerCount();
+        c.fault(*this->device);
+        this->toasts.clear();
+        this->dismissed = 0;
+        int failures = 0;
+        this->page = std::make_unique<Page>();
+        QObject::connect(this->page.get(), &Page::readFailed, &this->context, [&failures] { ++failures; });
+        this->open();
+        EXPECT_EQ(failures, 1);
+        EXPECT_FALSE(this->page->isReading());
+        EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+        ASSERT_EQ(this->toasts.size(), 1);
+        EXPECT_EQ(this->dismissed, c.closes ? 1 : 0);
+        if (c.closes)
+            EXPECT_EQ(this->toasts.first(), L("读取配置失败,请升级最新固件"));
+        else
+            EXPECT_TRUE(this->toasts.first().startsWith(L("读取配置失败"))) << this->toasts.first().toStdString();
+        EXPECT_TRUE(this->page->currentRows.isEmpty());
+        EXPECT_TRUE(this->page->currentTbView->datas.isEmpty());
+        if (TypeParam::setsPlatformAfterRead)
+            EXPECT_FALSE(this->commands().contains(0x14));
+    }
+    TypeParam::clearFaults(*this->device);
+}
+
+// A profile created in the naming dialog (which refuses the names shown) is
+// stored, tagged, at the end of the list; the controller hears nothing.
+TYPED_TEST_P(ControllerSlotRowsPageCases, ANewProfileIsStoredOnTheComputerOnly)
+{
+    TypeParam::keep(TypeParam::profile("First"));
+    TypeParam::keep(TypeParam::profile("Second"));
+    this->open();
+    this->device->clearRequests();
+    auto *dialog = this->page->newConfigView;
+    this->page->showCreateDialog();
+    ASSERT_EQ(dialog->parent(), this->page.get());
+    EXPECT_TRUE(dialog->names.contains(TypeParam::heldNames().first()));
+    EXPECT_TRUE(dialog->names.contains("First"));
+    EXPECT_TRUE(dialog->names.contains("Second"));
+    dialog->inputTf->setText(QStringLiteral("Fresh"));
+    dialog->finish();
+    this->settle();
+    EXPECT_EQ(dialog->parent(), nullptr);
+    EXPECT_EQ(this->storedNames(), (QStringList{"First", "Second", "Fresh"}));
+    EXPECT_EQ(this->listNames(), this->storedNames());
+    const auto fresh = TypeParam::stored().last();
+    EXPECT_EQ(fresh.flag, recordTag);
+    if (TypeParam::newProfileTagsKeyMap)
+        EXPECT_EQ(fresh.mapKey.flag, recordTag);
+    EXPECT_TRUE(this->device->requests().isEmpty());
+}
+
+REGISTER_TYPED_TEST_SUITE_P(ControllerSlotRowsPageCases, EverySlotChangeWritesTheThreeRowsThenOneSave,
+                            AFailedReadUncoversThePageWithAMessage, ANewProfileIsStoredOnTheComputerOnly);
+// Programs of models whose page is not on the shared slot-rows page include
+// this header without instantiating these cases.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ControllerSlotRowsPageCases);

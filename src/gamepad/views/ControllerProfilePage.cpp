@@ -1,4 +1,5 @@
 #include "gamepad/views/ControllerProfilePage.h"
+#include "gamepad/views/ControllerProfilePageOf.h"
 #include "gamepad/views/ControllerProfilePageRows.h"
 
 #include "device/GamepadDevice.h"
@@ -26,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QRegularExpression>
 
 ControllerProfilePage::ControllerProfilePage(QWidget *parent) : ControllerProfilePage(OwnTables{}, parent) {}
 
@@ -210,42 +212,6 @@ bool ControllerProfilePage::eventFilter(QObject *watched, QEvent *event)
     if (ProfilePage::closesMenu(popTb, event))
         popTb->hide();
     return BaseVC::eventFilter(watched, event);
-}
-
-GamepadSlotConfig ControllerProfilePage::emptySlotProfile()
-{
-    GamepadSlotConfig s = GamepadSlotConfig::defaultConfig();
-    s.fileName = ConfigFileName::fromText(emptyProfileWord());
-    return s;
-}
-
-bool ControllerProfilePage::isEmptySlotProfile(const GamepadSlotConfig &profile)
-{
-    return profile.fileName.text() == emptyProfileWord();
-}
-
-QStringList ControllerProfilePage::tableProfileNames() const
-{
-    QStringList names;
-    if (!currentTbView || !configTbView)
-        return names;
-    for (const GamepadSlotConfig &p : currentTbView->datas)
-        names << p.fileName.text();
-    for (const GamepadSlotConfig &p : configTbView->datas)
-        names << p.fileName.text();
-    return names;
-}
-
-void ControllerProfilePage::relabelEmptySlots()
-{
-    const QString emptyWord = emptyProfileWord();
-    if (currentTbView && !m_emptyWord.isEmpty() && m_emptyWord != emptyWord) {
-        for (GamepadSlotConfig &row : currentTbView->datas)
-            if (row.fileName.text() == m_emptyWord)
-                row = emptySlotProfile();
-        currentTbView->reloadDataOnMain();
-    }
-    m_emptyWord = emptyWord;
 }
 
 // --- ControllerSlotsPage -----------------------------------------------------
@@ -589,3 +555,16 @@ bool ControllerProfileRows::copyNameFits(const QString &name, int maxUnits, bool
 }
 
 void ControllerProfileRows::refuseCopy() { ProfilePage::showToast(L(QStringLiteral("已经存在"))); }
+
+std::optional<int> controllerMenuSlotNumber(const QString &title)
+{
+    static const QRegularExpression digits(QStringLiteral("[0-9]+"));
+    const auto m = digits.match(title);
+    if (!m.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const int n = m.captured().toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return n;
+}

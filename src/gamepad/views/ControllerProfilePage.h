@@ -98,16 +98,6 @@ protected:
     // views again.
     void closeDialog();
 
-    // For pages whose tables hold the controllers' slot records: the
-    // placeholder of an empty slot (the default profile named "空"), the
-    // test for it, the names of the slot rows followed by those of the list
-    // rows, and, after a language change, the slot rows named with the
-    // placeholder word of the previous language renamed to the current one.
-    static GamepadSlotConfig emptySlotProfile();
-    static bool isEmptySlotProfile(const GamepadSlotConfig &profile);
-    QStringList tableProfileNames() const;
-    void relabelEmptySlots();
-
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -115,15 +105,14 @@ protected:
 
 private:
     std::function<void(const QString &)> m_renameResult;
-    // The placeholder word of the language the slot rows were last named in.
-    QString m_emptyWord;
     OwnTables m_tables;
 };
 
 // The controller profile page of a controller holding profile slots: the
 // frame above, plus the read chain and the writes every such controller
 // runs the same way. A model states what differs (readPlan(), takeBlock(),
-// readRules, writeLink()) and names its own operations.
+// readRules, writeLink()); the rows, menus and operations over a block of
+// slot records are ControllerSlotRowsPage (ControllerProfilePageOf.h).
 //
 // Reading: startRead() puts the loading overlay over the page, sends the
 // plan's requests one after another (each waits at most readStepTimeoutMs

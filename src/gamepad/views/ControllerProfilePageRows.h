@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <type_traits>
 
 // The stored-list operations every controller profile page runs the same
 // way, for any profile record with a `fileName` kept in a ProfileStore.
@@ -24,6 +25,8 @@ void refuseCopy();
 template <typename Record>
 QList<GamepadSlotConfig> tableRows(const QList<Record> &records)
 {
+    if constexpr (std::is_same_v<Record, GamepadSlotConfig>)
+        return records; // the table's own record: shown whole
     QList<GamepadSlotConfig> rows;
     rows.reserve(records.size());
     for (const Record &r : records) {

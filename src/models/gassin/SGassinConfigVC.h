@@ -1,21 +1,16 @@
 #pragma once
 
 #include "device/ChunkedTransfer.h"
-#include "models/gassin/SGassinModel.h"
-#include "gamepad/views/ControllerProfilePage.h"
-#include "kit/CreateNewConfigView.h"
-
 #include "device/DeviceType.h"
 #include "device/GamepadCustomCommand.h"
 #include "device/RecordMacroFunRecord.h"
+#include "gamepad/views/ControllerProfilePageOf.h"
+#include "models/gassin/SGassinModel.h"
 
+#include <QJsonArray>
 #include <QList>
-#include <QMetaObject>
-#include <QPair>
-#include <QString>
 
 #include <functional>
-#include <optional>
 
 class SGassinConfigManager;
 class SGassinProfileTransfer;
@@ -41,8 +36,9 @@ class SGassinProfileTransfer;
 // save. Copying or removing a slot first reads the slot's macros, which
 // travel with the stored profile. Opening a slot tells the controller to
 // select it (0x15). One device operation at a time: another asked for
-// meanwhile is refused with a message.
-class SGassinConfigVC : public ControllerSlotsPage
+// meanwhile is refused with a message. Empty rows take no click. The rows,
+// menus and operations are the shared page's (ControllerSlotRowsPage).
+class SGassinConfigVC : public ControllerSlotRowsPage<SGassinModel, SGassinSlotModel>
 {
     Q_OBJECT
 public:
@@ -52,83 +48,43 @@ public:
     // Registers the page and the function page with the page factory.
     static void registerPages();
 
-    QList<SGassinSlotModel> currentRows;
-    QList<SGassinSlotModel> storedRows;
-
-    // A copy's name may hold at most this many UTF-16 units (the block's
-    // 32-byte name field).
-    static constexpr int maxNameUnits = 16;
     // How long one step of the slot read waits for its answer.
     static constexpr int stepTimeoutMs = readStepTimeoutMs;
-    static SGassinSlotModel emptyPlaceholder();
-    static QString nameOf(const SGassinSlotModel &record);
-    static bool isEmptyRow(const SGassinSlotModel &record);
     // The requests before the block read, for the connected kind and the
     // platform (which the X-mode platforms change).
     static QList<GamepadCustomCommand> openSequence(DeviceType kind, GamepadMode &platform);
     // A new profile named `name` for `platform`.
     static SGassinSlotModel newProfile(const QString &name, GamepadMode platform);
 
-    void refreshUI() override;
-
-    void readConfig();
-    void reloadLists();
-    void refreshStoredList();
-    QStringList allConfigNames() const;
-
-    void currentRowClicked(bool primary, int row);
-    void listRowClicked(bool primary, int row) override;
-
-    QList<QPair<QString, QString>> currentMenuItems(int row) const;
-    QList<QPair<QString, QString>> storedMenuItems() const;
-    void showCurrentMenu(int row);
-    void showListMenu(int row);
-    void handleCurrentMenu(int index);
-    void handleListMenu(int row, int index);
-
-    void showCreateDialog();
-    void handleCreateResult(const QString &name, CreateConfigType type);
-    void showRenameDialog(const SGassinSlotModel &record, std::function<void(const QString &)> result);
-    void handleCurrentRename(const QString &name, const SGassinSlotModel &kept);
-    void handleListRename(const QString &name, const SGassinSlotModel &kept, int row);
-    // Copies a stored profile, or (`slot` set) a controller slot with its
-    // macros read from the controller.
-    void copyConfig(const SGassinSlotModel &record, std::optional<int> slot);
-    void removeCurrentConfig();
-    void deleteCurrentConfig(bool confirmed);
-    void deleteListConfig(int row, bool confirmed);
-    void moveToConfig(const QString &title);
-    void loadIntoConfig(const QString &title, int row);
-    // Writes the three current rows, then the save; `done` hears whether
-    // the controller acknowledged the save.
-    void writeConfigToController(std::function<void(bool)> done = {});
+    void readConfig() override;
+    void writeConfigToController(std::function<void(bool)> done = {},
+                                 ProfilePage::SaveLine line = ProfilePage::SaveLine::AfterSending) override;
     bool isBusy() const;
-
-    void functionPageClosed(int row, bool currentList);
 
 signals:
     // A slot's macros were read for a copy or a removal.
     void macrosRead(int count);
 
 protected:
-    void readSlots() override { readConfig(); }
-    void createRequested() override { showCreateDialog(); }
-    void slotRowClicked(bool primary, int row) override { currentRowClicked(primary, row); }
     ReadPlan readPlan() override;
-    std::expected<void, QString> takeBlock(const QByteArray &block) override;
+    std::expected<SGassinModel, QString> parseBlock(const QByteArray &bytes) override;
+    void blockRead(const SGassinModel &model) override;
+    const SGassinModel &shownBlock() const override;
+    SGassinSlotModel newRecord(const QString &name) override;
+    void slotTaken(int slot, const SGassinSlotModel &source, const SGassinSlotModel &target,
+                   std::function<void(const SGassinSlotModel &)> done) override;
+    void writeLoad(int slot, std::function<void(bool)> done) override;
+    bool refuseWhenBusy() override;
+    void beforeFunctionPage(int row, bool currentList) override;
+    void setEditedRecord(const SGassinSlotModel &record) override;
+    SGassinSlotModel editedRecord() const override;
+    void configureFunctionPage(BaseVC *page, const SGassinSlotModel &record, int row) override;
 
 private:
-    void setCurrentRow(int row, const SGassinSlotModel &record);
-    void openFunctionPage(const SGassinSlotModel &record, int row, bool currentList);
-    bool refuseWhenBusy();
-    // Reads slot `slot`'s macros (as stored profiles keep them).
-    void readSlotMacros(int slot, const SGassinSlotModel &record, std::function<void(const QJsonArray &)> done);
     void writeEnded(bool ok, const QString &error, std::function<void(bool)> done);
     // Keeps slot `slot`'s macro table as the controller now holds it.
     void keepMacroTable(int slot, const QList<RecordMacroContent> &records);
 
     SGassinConfigManager *m_reader;
     SGassinProfileTransfer *m_transfer;
-    std::optional<SGassinModel> m_lastRead;
-    QString m_emptyWord;
 };

@@ -65,11 +65,43 @@ QByteArray blockOf(const QList<CorvatSlotModel> &rows, const QByteArray &read)
 struct CorvatProfileTraits {
     using Emulator = EmulatedCorvat;
     using Page = CorvatConfigVC;
+    using Record = CorvatSlotModel;
     static constexpr const char *emulator = "corvat";
     static constexpr DeviceType kind = DeviceType::Corvat;
     static constexpr const char *storePrefix = "CorvatCacheManager_";
+    static constexpr int blockSize = kBlock;
+    static constexpr bool confirmsDeletes = true;
+    // The platform is set only once the block is read.
+    static constexpr bool setsPlatformAfterRead = true;
+    static constexpr bool newProfileTagsKeyMap = true;
     static void prepare() {}
     static void restore() {}
+    static QStringList heldNames() { return {"Shooter", "Drive", "Arena"}; }
+    static CorvatSlotModel profile(const QString &name, quint8 stickStart = 17)
+    {
+        return ::profile(name, stickStart);
+    }
+    static void keep(const CorvatSlotModel &p) { CorvatCacheManager::shared().addOrUpdateConfig(p); }
+    static QList<CorvatSlotModel> stored() { return CorvatCacheManager::shared().keyboardMappingInfos(); }
+    static QByteArray blockOf(const QList<CorvatSlotModel> &rows, const QByteArray &read)
+    {
+        return ::blockOf(rows, read);
+    }
+    static QList<ReadFault<EmulatedCorvat>> readFaults()
+    {
+        return {
+            {"silent", [](EmulatedCorvat &c) { c.setAnswerLimit(3); }},
+            {"an error answer", [](EmulatedCorvat &c) { c.setErrorAnswer(2); }},
+            {"a short answer", [](EmulatedCorvat &c) { c.setShortAnswer(4, 20); }},
+            {"a long answer", [](EmulatedCorvat &c) { c.setAnswerLength(36, 30); }},
+        };
+    }
+    static void clearFaults(EmulatedCorvat &c)
+    {
+        c.setAnswerLimit(-1);
+        c.setErrorAnswer(-1);
+        c.setShortAnswer(-1, 0);
+    }
 };
 
 // The profile page over the real hub and one emulated Corvat.
@@ -143,78 +175,6 @@ TEST_F(CorvatProfilePageTest, TheReadTakesTheWholeBlockThenSetsThePlatform)
     }
 }
 
-// After every change to a slot the controller holds exactly the three rows,
-// written in 45-byte pieces with their CRCs, then one save.
-TEST_F(CorvatProfilePageTest, EverySlotChangeWritesTheThreeRowsThenOneSave)
-{
-    CorvatCacheManager::shared().addOrUpdateConfig(profile("Stored", 40));
-    CorvatCacheManager::shared().addOrUpdateConfig(profile("Second", 50));
-    open();
-    const QByteArray read = corvat->block();
-    const QString empty = emptyProfileWord();
-    const auto move = [](int n) { return L("移动到配置") + QString::number(n); };
-    const auto load = [](int n) { return L(QStringLiteral("加载到配置%1").arg(n)); };
-    struct Step {
-        const char *what;
-        std::function<void()> act;
-        QStringList slotsAfter;
-        QStringList stored;
-    };
-    const QList<Step> steps = {
-        {"move slot 2 onto slot 1 (its profile is kept)", [&] { chooseCurrent(1, move(1)); },
-         {"Drive", empty, "Arena"}, {"Stored", "Second", "Shooter"}},
-        {"rename slot 3", [&] { page->handleCurrentRename("Duel", page->currentRows.at(2)); },
-         {"Drive", empty, "Duel"}, {"Stored", "Second", "Shooter"}},
-        {"load a stored profile into the empty slot 2", [&] { chooseStored(0, load(2)); },
-         {"Drive", "Stored", "Duel"}, {"Second", "Shooter"}},
-        {"load into an occupied slot", [&] { chooseStored(1, load(1)); }, {"Shooter", "Stored", "Duel"},
-         {"Second", "Drive"}},
-        {"remove slot 3 into the list", [&] { chooseCurrent(2, L("移除")); }, {"Shooter", "Stored", empty},
-         {"Second", "Drive", "Duel"}},
-        {"delete slot 1, confirmed", [&] {
-             chooseCurrent(0, L("删除"));
-             answerDelete(true);
-         },
-         {empty, "Stored", empty}, {"Second", "Drive", "Duel"}},
-    };
-    for (const Step &s : steps) {
-        SCOPED_TRACE(s.what);
-        if (s.what == std::string("rename slot 3"))
-            page->currentConfigIndex = 2;
-        const int saves = corvat->saveCount();
-        corvat->clearRequests();
-        s.act();
-        settle();
-        EXPECT_EQ(slotNames(), s.slotsAfter);
-        EXPECT_EQ(storedNames(), s.stored);
-        EXPECT_EQ(listNames(), s.stored);
-        EXPECT_EQ(tableNames(page->configTbView), s.stored);
-        EXPECT_EQ(corvat->saveCount(), saves + 1);
-        EXPECT_EQ(corvat->block(), blockOf(page->currentRows, read));
-        const auto requests = corvat->requests();
-        ASSERT_FALSE(requests.isEmpty());
-        EXPECT_EQ(requests.last().cmd, 6);
-        int written = 0;
-        for (const auto &r : requests) {
-            if (r.cmd != 1)
-                continue;
-            EXPECT_TRUE(r.crcOk);
-            EXPECT_EQ(r.len, qMin(45, kBlock - written));
-            EXPECT_EQ(r.cmdParams, 0);
-            EXPECT_EQ(r.totalLen, quint32(kBlock));
-            EXPECT_EQ(r.offset, quint32(written));
-            written += r.len;
-        }
-        EXPECT_EQ(written, kBlock);
-    }
-    // The loaded slot carries the configured key map; the block reads back.
-    EXPECT_EQ(page->currentRows.at(1).mapKey.flag, recordTag);
-    page->readConfig();
-    settle();
-    EXPECT_EQ(slotNames(), (QStringList{empty, "Stored", empty}));
-    EXPECT_EQ(page->currentRows.at(1).joystick.range[0].startValue, 40);
-}
-
 // A refused piece or save is shown, the slots are read again, and a profile
 // being loaded stays in the list.
 TEST_F(CorvatProfilePageTest, AFailedWriteIsShownAndTheSlotsAreReadAgain)
@@ -270,38 +230,11 @@ TEST_F(CorvatProfilePageTest, AFailedWriteIsShownAndTheSlotsAreReadAgain)
     EXPECT_EQ(storedNames(), QStringList{"Drive"});
 }
 
-TEST_F(CorvatProfilePageTest, AFailedReadUncoversThePageWithAMessage)
+// The ways a read fails are the shared cases' rows (readFaults()).
+INSTANTIATE_TYPED_TEST_SUITE_P(Corvat, ControllerSlotRowsPageCases, CorvatProfileTraits);
+
+TEST_F(CorvatProfilePageTest, ABlockThatDoesNotParseLeavesTheRows)
 {
-    struct Case {
-        const char *what;
-        std::function<void(EmulatedCorvat &)> fault;
-    };
-    const QList<Case> cases = {
-        {"silent", [](EmulatedCorvat &c) { c.setAnswerLimit(3); }},
-        {"an error answer", [](EmulatedCorvat &c) { c.setErrorAnswer(2); }},
-        {"a short answer", [](EmulatedCorvat &c) { c.setShortAnswer(4, 20); }},
-        {"a long answer", [](EmulatedCorvat &c) { c.setAnswerLength(36, 30); }},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        corvat->setAnswerLimit(-1);
-        corvat->setErrorAnswer(-1);
-        corvat->setShortAnswer(-1, 0);
-        corvat->resetAnswerCount();
-        c.fault(*corvat);
-        toasts.clear();
-        page = std::make_unique<CorvatConfigVC>();
-        QSignalSpy failed(page.get(), &CorvatConfigVC::readFailed);
-        open();
-        EXPECT_EQ(failed.size(), 1);
-        EXPECT_FALSE(page->isReading());
-        EXPECT_FALSE(Hud::shared()->isLoadingVisible());
-        ASSERT_EQ(toasts.size(), 1);
-        EXPECT_TRUE(toasts.first().startsWith(L("读取配置失败"))) << toasts.first().toStdString();
-        EXPECT_TRUE(page->currentRows.isEmpty());
-        EXPECT_FALSE(commands().contains(0x14));
-        EXPECT_EQ(dismissed, 0);
-    }
     // A block that does not parse leaves the rows as they were.
     corvat->setAnswerLimit(-1);
     corvat->setErrorAnswer(-1);
@@ -378,18 +311,9 @@ TEST_F(CorvatProfilePageTest, StoredProfilesAreCreatedCopiedRenamedAndDeletedOnT
     open();
     corvat->clearRequests();
 
-    page->showCreateDialog();
-    ASSERT_EQ(page->newConfigView->parent(), page.get());
-    EXPECT_TRUE(page->newConfigView->names.contains("Shooter"));
-    EXPECT_TRUE(page->newConfigView->names.contains("First"));
-    page->newConfigView->inputTf->setText(QStringLiteral("Fresh"));
-    page->newConfigView->finish();
-    settle();
-    EXPECT_EQ(page->newConfigView->parent(), nullptr);
-    EXPECT_EQ(storedNames(), (QStringList{"First", "ABCDEFGHIJKLMN", "Fresh"}));
-    const CorvatSlotModel fresh = CorvatCacheManager::shared().keyboardMappingInfos().last();
-    EXPECT_EQ(fresh.flag, recordTag);
-    EXPECT_EQ(fresh.mapKey.flag, recordTag);
+    // Creating is a shared case (ANewProfileIsStoredOnTheComputerOnly).
+    CorvatCacheManager::shared().addOrUpdateConfig(profile("Fresh"));
+    page->refreshStoredList();
 
     // Copies: once, then "already exists"; over 16 units refused.
     const QString copyName = QStringLiteral("Shooter") + L("副本");

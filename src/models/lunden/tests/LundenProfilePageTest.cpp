@@ -51,11 +51,48 @@ QByteArray blockOf(const QList<GamepadSlotConfig> &rows, const QByteArray &read)
 struct LundenProfileTraits {
     using Emulator = EmulatedLunden;
     using Page = LundenConfigVC;
+    using Record = GamepadSlotConfig;
     static constexpr const char *emulator = "lunden";
     static constexpr DeviceType kind = DeviceType::Lunden;
     static constexpr const char *storePrefix = "LundenCacheManager_";
+    static constexpr int blockSize = CustomConfigRecord::size;
+    // Deletes are not asked about; the platform is set before the read.
+    static constexpr bool confirmsDeletes = false;
+    static constexpr bool setsPlatformAfterRead = false;
+    static constexpr bool newProfileTagsKeyMap = false;
     static void prepare() { GamepadManager::shared().currentPlatform = GamepadMode::switchMode; }
     static void restore() {}
+    static QStringList heldNames() { return {"FPS", "Racing", "Fighting"}; }
+    static GamepadSlotConfig profile(const QString &name, quint8 stickStart = 17)
+    {
+        return testProfile(name, stickStart);
+    }
+    static void keep(const GamepadSlotConfig &p)
+    {
+        LundenCacheManager::shared().addOrUpdateConfig(p, GamepadMode::switchMode);
+    }
+    static QList<GamepadSlotConfig> stored() { return LundenCacheManager::shared().configs(GamepadMode::switchMode); }
+    static QByteArray blockOf(const QList<GamepadSlotConfig> &rows, const QByteArray &read)
+    {
+        return ::blockOf(rows, read);
+    }
+    static QList<ReadFault<EmulatedLunden>> readFaults()
+    {
+        return {
+            {"set-platform unanswered", [](EmulatedLunden &l) { l.silentCommands = {0x14}; }, false},
+            {"slot-data unanswered", [](EmulatedLunden &l) { l.silentCommands = {0x0D}; }, false},
+            {"block unanswered", [](EmulatedLunden &l) { l.setAnswerLimit(3); }, false},
+            {"slot-data refused", [](EmulatedLunden &l) { l.errorProfileCommands = {0x0D}; }, true},
+            {"a block piece refused", [](EmulatedLunden &l) { l.setErrorAnswer(2); }, true},
+        };
+    }
+    static void clearFaults(EmulatedLunden &l)
+    {
+        l.silentCommands.clear();
+        l.errorProfileCommands.clear();
+        l.setAnswerLimit(-1);
+        l.setErrorAnswer(-1);
+    }
 };
 
 // The profile page over the real hub with one emulated Lunden, shown, its
@@ -81,17 +118,17 @@ protected:
     }
     void slotMenu(int row, Action action, int slot = -1)
     {
-        page->showSlotMenu(row);
+        page->showCurrentMenu(row);
         const int i = entryIndex(page->shownMenu(), action, slot);
         ASSERT_GE(i, 0);
-        page->handleSlotMenuClick(i);
+        page->handleCurrentMenu(i);
     }
     void listMenu(int row, Action action, int slot = -1)
     {
         page->showListMenu(row);
         const int i = entryIndex(page->shownMenu(), action, slot);
         ASSERT_GE(i, 0);
-        page->handleListMenuClick(i, row);
+        page->handleListMenu(row, i);
     }
     EmulatedLunden *&lunden = device;
 };
@@ -138,68 +175,6 @@ TEST_F(LundenProfilePageTest, SlotsWithoutTheTagShowAsEmptyAndTheListIsThePlatfo
     EXPECT_EQ(page->allConfigNames(), (QStringList{"FPS", emptyProfileWord(), "Fighting", "Mine"}));
 }
 
-// After every change to a slot the controller holds exactly the three rows,
-// written in 45-byte pieces with their CRCs, and one save follows.
-TEST_F(LundenProfilePageTest, EverySlotChangeWritesTheThreeRowsThenOneSave)
-{
-    LundenCacheManager::shared().addOrUpdateConfig(testProfile("Stored", 40), GamepadMode::switchMode);
-    LundenCacheManager::shared().addOrUpdateConfig(testProfile("Second", 50), GamepadMode::switchMode);
-    open();
-    const QByteArray read = lunden->block();
-    const QString empty = emptyProfileWord();
-    struct Step {
-        const char *what;
-        std::function<void()> act;
-        QStringList slotsAfter;
-        QStringList stored;
-    };
-    const QList<Step> steps = {
-        {"move slot 2 onto slot 1 (its profile joins the list)", [this] { slotMenu(1, Action::Move, 0); },
-         {"Racing", empty, "Fighting"}, {"Stored", "Second", "FPS"}},
-        {"rename slot 3", [this] { page->renameSlotConfig(2, "Duel"); }, {"Racing", empty, "Duel"},
-         {"Stored", "Second", "FPS"}},
-        {"load a stored profile into the empty slot 2", [this] { listMenu(0, Action::Load, 1); },
-         {"Racing", "Stored", "Duel"}, {"Second", "FPS"}},
-        {"load into an occupied slot: a swap", [this] { listMenu(1, Action::Load, 0); },
-         {"FPS", "Stored", "Duel"}, {"Second", "Racing"}},
-        {"remove slot 3 into the list", [this] { slotMenu(2, Action::Remove); }, {"FPS", "Stored", empty},
-         {"Second", "Racing", "Duel"}},
-        {"delete slot 1", [this] { slotMenu(0, Action::Delete); }, {empty, "Stored", empty},
-         {"Second", "Racing", "Duel"}},
-    };
-    for (const Step &s : steps) {
-        SCOPED_TRACE(s.what);
-        const int saves = lunden->saveCount();
-        lunden->clearRequests();
-        s.act();
-        settle();
-        EXPECT_EQ(slotNames(), s.slotsAfter);
-        EXPECT_EQ(storedNames(), s.stored);
-        EXPECT_EQ(listNames(), s.stored);
-        EXPECT_EQ(lunden->saveCount(), saves + 1);
-        EXPECT_EQ(lunden->block(), blockOf(slotRows(), read));
-        const auto requests = lunden->requests();
-        ASSERT_FALSE(requests.isEmpty());
-        EXPECT_EQ(requests.last().cmd, 6);
-        int written = 0;
-        for (const auto &r : requests) {
-            if (r.cmd != 1)
-                continue;
-            EXPECT_TRUE(r.crcOk);
-            EXPECT_LE(r.len, 45);
-            EXPECT_EQ(r.offset, quint32(written));
-            written += r.len;
-        }
-        EXPECT_EQ(written, CustomConfigRecord::size);
-    }
-    // The written block reads back as the rows.
-    page->readDeviceConfigs();
-    settle();
-    EXPECT_EQ(slotNames(), (QStringList{empty, "Stored", empty}));
-    EXPECT_EQ(slotRows().at(1).mapKey.flag, recordTag);
-    EXPECT_EQ(slotRows().at(1).joystick.range[0].startValue, 40);
-}
-
 // A load keeps the chosen profile in the list until the controller has
 // acknowledged the save; a failed write reads the slots again.
 TEST_F(LundenProfilePageTest, AFailedWriteKeepsTheListAndReadsTheSlotsAgain)
@@ -234,7 +209,7 @@ TEST_F(LundenProfilePageTest, AFailedWriteKeepsTheListAndReadsTheSlotsAgain)
         EXPECT_EQ(dismissed, 0);
         // The backup of the slot stays; clear it for the next case.
         LundenCacheManager::shared().removeConfig(testProfile("Racing"), GamepadMode::switchMode);
-        page->reloadListFromStore();
+        page->refreshStoredList();
     }
     // Answered, the same load goes through.
     listMenu(0, Action::Load, 1);
@@ -243,47 +218,9 @@ TEST_F(LundenProfilePageTest, AFailedWriteKeepsTheListAndReadsTheSlotsAgain)
     EXPECT_EQ(storedNames(), QStringList{"Racing"});
 }
 
-TEST_F(LundenProfilePageTest, AFailedReadUncoversThePageWithAMessage)
-{
-    struct Case {
-        const char *what;
-        std::function<void(EmulatedLunden &)> fault;
-        bool closes; // an error answer closes the page
-    };
-    const QList<Case> cases = {
-        {"set-platform unanswered", [](EmulatedLunden &l) { l.silentCommands = {0x14}; }, false},
-        {"slot-data unanswered", [](EmulatedLunden &l) { l.silentCommands = {0x0D}; }, false},
-        {"block unanswered", [](EmulatedLunden &l) { l.setAnswerLimit(3); }, false},
-        {"slot-data refused", [](EmulatedLunden &l) { l.errorProfileCommands = {0x0D}; }, true},
-        {"a block piece refused", [](EmulatedLunden &l) { l.setErrorAnswer(2); }, true},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        lunden->silentCommands.clear();
-        lunden->errorProfileCommands.clear();
-        lunden->setAnswerLimit(-1);
-        lunden->setErrorAnswer(-1);
-        lunden->resetAnswerCount();
-        c.fault(*lunden);
-        toasts.clear();
-        dismissed = 0;
-        int failures = 0;
-        page = std::make_unique<LundenConfigVC>();
-        QObject::connect(page.get(), &LundenConfigVC::readFailed, &context, [&failures] { ++failures; });
-        open();
-        EXPECT_EQ(failures, 1);
-        EXPECT_FALSE(page->isReading());
-        EXPECT_FALSE(Hud::shared()->isLoadingVisible());
-        ASSERT_EQ(toasts.size(), 1);
-        EXPECT_EQ(dismissed, c.closes ? 1 : 0);
-        if (c.closes)
-            EXPECT_EQ(toasts.first(), L("读取配置失败,请升级最新固件"));
-        else
-            EXPECT_TRUE(toasts.first().startsWith(L("读取配置失败"))) << toasts.first().toStdString();
-        EXPECT_TRUE(page->currentTbView->datas.isEmpty());
-    }
-}
-
+// Every slot change's write and the ways a read fails are the shared cases'
+// rows.
+INSTANTIATE_TYPED_TEST_SUITE_P(Lunden, ControllerSlotRowsPageCases, LundenProfileTraits);
 INSTANTIATE_TYPED_TEST_SUITE_P(Lunden, ControllerProfilePageCases, LundenProfileTraits);
 
 TEST_F(LundenProfilePageTest, CopiesAreNamedOnceAndNeverPastTheNameField)
@@ -315,17 +252,9 @@ TEST_F(LundenProfilePageTest, CreateRenameAndDeleteStayOnTheComputer)
     open();
     lunden->clearRequests();
 
-    page->showCreateConfigView();
-    ASSERT_EQ(page->newConfigView->parent(), page.get());
-    EXPECT_TRUE(page->newConfigView->names.contains("FPS"));
-    EXPECT_TRUE(page->newConfigView->names.contains("Second"));
-    page->newConfigView->inputTf->setText(QStringLiteral("Fresh"));
-    page->newConfigView->finish();
-    settle();
-    EXPECT_EQ(page->newConfigView->parent(), nullptr);
-    EXPECT_EQ(storedNames(), (QStringList{"First", "Second", "Fresh"}));
-    const auto fresh = LundenCacheManager::shared().configs(GamepadMode::switchMode).last();
-    EXPECT_EQ(fresh.flag, recordTag);
+    // Creating is a shared case (ANewProfileIsStoredOnTheComputerOnly).
+    LundenCacheManager::shared().addOrUpdateConfig(testProfile("Fresh"), GamepadMode::switchMode);
+    page->refreshStoredList();
 
     // Renaming moves the profile to the end of the list; the dialog hid the
     // page's content and shows it again.
@@ -348,15 +277,15 @@ TEST_F(LundenProfilePageTest, CreateRenameAndDeleteStayOnTheComputer)
 TEST_F(LundenProfilePageTest, TheSlotMenuOffersTheOtherSlotsAndClosesOnOutsideClicks)
 {
     open();
-    const auto entries = LundenConfigVC::slotMenuEntries(1);
+    const auto entries = LundenConfigVC::slotMenu(CustomConfigRecord::slotCount, 1);
     ASSERT_EQ(entries.size(), 6);
     EXPECT_EQ(entries[0].slot, 0);
     EXPECT_EQ(entries[1].slot, 2);
     EXPECT_EQ(entries[0].title, L("移动到配置") + "1");
     EXPECT_EQ(entries[1].image, "PlatFormSetting3_Enter");
-    EXPECT_EQ(LundenConfigVC::listMenuEntries().size(), 6);
+    EXPECT_EQ(LundenConfigVC::storedMenu(CustomConfigRecord::slotCount).size(), 6);
 
-    page->showSlotMenu(1);
+    page->showCurrentMenu(1);
     ASSERT_TRUE(page->popTb->isVisible());
     const QPoint inside = page->popTb->mapToGlobal(QPoint(5, 5));
     QMouseEvent in(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(inside), Qt::LeftButton, Qt::LeftButton,
@@ -375,7 +304,7 @@ TEST_F(LundenProfilePageTest, TheFunctionPageEditsAStoredProfileOrReadsTheSlotsA
     LundenFunctionVC::registerPage();
     LundenCacheManager::shared().addOrUpdateConfig(testProfile("Stored", 40), GamepadMode::switchMode);
     open();
-    page->handleListTableClick(true, 0);
+    page->listRowClicked(true, 0);
     settle();
     auto *child = qobject_cast<LundenFunctionVC *>(page->currentChildViewController.data());
     ASSERT_NE(child, nullptr);
@@ -390,7 +319,7 @@ TEST_F(LundenProfilePageTest, TheFunctionPageEditsAStoredProfileOrReadsTheSlotsA
 
     // A slot: the controller is read again when the page closes.
     const int slotRequests = lunden->slotDataRequests();
-    page->handleSlotTableClick(true, 2);
+    page->currentRowClicked(true, 2);
     settle();
     EXPECT_TRUE(KSaveKeyData::shared().isNeedSync);
     EXPECT_EQ(GamepadManager::shared().currentSlot, ConfigSlotState::configSlot3);
@@ -415,7 +344,7 @@ TEST_F(LundenProfilePageTest, EmptySlotsFollowTheLanguage)
     Localizer::instance()->setLanguage(QStringLiteral("zh-Hans"));
     settle();
     EXPECT_EQ(slotNames().first(), QStringLiteral("空"));
-    EXPECT_TRUE(LundenConfigVC::isEmptyProfile(slotRows().first()));
+    EXPECT_TRUE(LundenConfigVC::isEmptyRow(slotRows().first()));
     // Still empty: nothing of it is copied or kept.
     slotMenu(1, Action::Move, 0);
     settle();
@@ -532,13 +461,13 @@ TEST_F(LundenProfilePageTest, ChangesDuringAWriteAreWrittenAfterIt)
 TEST_F(LundenProfilePageTest, EscapeClosesTheMenuAndCancelsTheDialog)
 {
     open();
-    page->showSlotMenu(0);
+    page->showCurrentMenu(0);
     ASSERT_TRUE(page->popTb->isVisible());
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(page.get(), &esc);
     EXPECT_FALSE(page->popTb->isVisible());
 
-    page->showCreateConfigView();
+    page->showCreateDialog();
     ASSERT_EQ(page->newConfigView->parent(), page.get());
     QApplication::sendEvent(page.get(), &esc);
     EXPECT_EQ(page->newConfigView->parent(), nullptr);

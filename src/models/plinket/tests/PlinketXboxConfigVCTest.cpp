@@ -28,6 +28,7 @@
 
 namespace {
 
+using Action = ControllerSlotsPage::MenuAction;
 constexpr GamepadMode kMode = GamepadMode::xinputMode; // the emulator's block
 
 GamepadSlotConfig stored(const QString &name, quint8 stickStart = 17)
@@ -102,15 +103,24 @@ protected:
                 out << r;
         return out;
     }
-    void currentMenu(Page::CurrentItem item)
+    // The index of the entry of the open menu that does `action`.
+    int entryIndex(Action action) const
+    {
+        const auto &menu = page->shownMenu();
+        for (int i = 0; i < menu.size(); ++i)
+            if (menu[i].action == action)
+                return i;
+        return -1;
+    }
+    void currentMenu(Action action)
     {
         page->showCurrentMenu(0);
-        page->handleCurrentMenu(item);
+        page->handleCurrentMenu(entryIndex(action));
     }
-    void listMenu(int row, Page::ListItem item)
+    void listMenu(int row, Action action)
     {
         page->showListMenu(row);
-        page->handleListMenu(item, row);
+        page->handleListMenu(row, entryIndex(action));
     }
     // The block the controller should hold for a current row `row`.
     QByteArray expectedBlock(const GamepadSlotConfig &row) const
@@ -160,7 +170,7 @@ TEST_F(PlinketXboxConfigTest, TheReadStartsHalfASecondAfterShowingAndShowsSlotOn
         EXPECT_EQ(GamepadManager::shared().currentPlatform, kMode);
         EXPECT_EQ(currentNames(), QStringList{c.current});
         EXPECT_EQ(listNames(), QStringList{"Mine"});
-        EXPECT_EQ(page->allProfileNames(), (QStringList{c.current, "Mine"}));
+        EXPECT_EQ(page->allConfigNames(), (QStringList{c.current, "Mine"}));
         EXPECT_FALSE(Hud::shared()->isLoadingVisible());
         page.reset();
     }
@@ -226,12 +236,13 @@ TEST_F(PlinketXboxConfigTest, EveryChangeOfTheCurrentRowWritesTheBlockThenSaves)
         QStringList list;
     };
     const QList<Step> steps = {
-        {"rename", [this] { page->handleRenameCurrentResult(QStringLiteral("Duel")); }, "Duel", {"Stored", "Second"}},
-        {"load: the two trade places", [this] { listMenu(0, Page::ListLoad); }, "Stored", {"Second", "Duel"}},
-        {"remove into the list", [this] { currentMenu(Page::CurrentRemove); }, empty, {"Second", "Duel", "Stored"}},
-        {"load while empty: the placeholder stays out of the list", [this] { listMenu(1, Page::ListLoad); }, "Duel",
+        {"rename", [this] { page->currentConfigIndex = 0;
+                       page->handleCurrentRename(QStringLiteral("Duel"), page->currentRows.at(0)); }, "Duel", {"Stored", "Second"}},
+        {"load: the two trade places", [this] { listMenu(0, Action::Load); }, "Stored", {"Second", "Duel"}},
+        {"remove into the list", [this] { currentMenu(Action::Remove); }, empty, {"Second", "Duel", "Stored"}},
+        {"load while empty: the placeholder stays out of the list", [this] { listMenu(1, Action::Load); }, "Duel",
          {"Second", "Stored"}},
-        {"delete", [this] { currentMenu(Page::CurrentDelete); }, empty, {"Second", "Stored"}},
+        {"delete", [this] { currentMenu(Action::Delete); }, empty, {"Second", "Stored"}},
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.what);
@@ -275,7 +286,7 @@ TEST_F(PlinketXboxConfigTest, AFailedWriteSendsNoSaveKeepsTheListAndReadsAgain)
     int reads = 0;
     QObject::connect(page.get(), &Page::profileRead, &context, [&reads] { ++reads; });
     plinket->clearRequests();
-    listMenu(0, Page::ListLoad);
+    listMenu(0, Action::Load);
     settle();
     plinket->setErrorAnswer(-1);
     EXPECT_TRUE(requestsOf(6).isEmpty());
@@ -297,9 +308,9 @@ TEST_F(PlinketXboxConfigTest, LoadsKeepEveryProfile)
     // Before the first read nothing is known of the controller: refused.
     PlinketCacheManager::shared().addOrUpdateConfig(stored("Arcade", 60), kMode);
     make();
-    page->reloadListFromStore();
+    page->refreshStoredList();
     plinket->clearRequests();
-    listMenu(0, Page::ListLoad);
+    listMenu(0, Action::Load);
     settle();
     EXPECT_TRUE(requestsOf(1).isEmpty());
     EXPECT_EQ(toasts, QStringList{L(QStringLiteral("请等待配置读取完成"))});
@@ -310,7 +321,7 @@ TEST_F(PlinketXboxConfigTest, LoadsKeepEveryProfile)
     open();
     ASSERT_EQ(currentNames(), QStringList{"Arcade"});
     const quint8 controllerStick = page->currentTbView->datas.at(0).joystick.range[0].startValue;
-    listMenu(0, Page::ListLoad);
+    listMenu(0, Action::Load);
     settle();
     EXPECT_EQ(currentNames(), QStringList{"Arcade"});
     EXPECT_EQ(page->currentTbView->datas.at(0).joystick.range[0].startValue, 60);
@@ -336,10 +347,10 @@ TEST_F(PlinketXboxConfigTest, CopiesAreRefusedWhenTooLongOrTaken)
         QString added;
     };
     const QList<Case> cases = {
-        {"the controller's profile", [this] { currentMenu(Page::CurrentCopy); }, {}, "Arcade" + suffix},
-        {"the same again", [this] { currentMenu(Page::CurrentCopy); }, L(QStringLiteral("已经存在")), {}},
-        {"16 characters", [this] { listMenu(0, Page::ListCopy); }, L(QStringLiteral("文件名过长")), {}},
-        {"15 characters", [this] { listMenu(1, Page::ListCopy); }, {}, belowLimit + suffix},
+        {"the controller's profile", [this] { currentMenu(Action::Copy); }, {}, "Arcade" + suffix},
+        {"the same again", [this] { currentMenu(Action::Copy); }, L(QStringLiteral("已经存在")), {}},
+        {"16 characters", [this] { listMenu(0, Action::Copy); }, L(QStringLiteral("文件名过长")), {}},
+        {"15 characters", [this] { listMenu(1, Action::Copy); }, {}, belowLimit + suffix},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -370,11 +381,11 @@ TEST_F(PlinketXboxConfigTest, StoredProfilesAreCreatedRenamedAndDeletedWithoutTh
     EXPECT_EQ(storedNames(), (QStringList{"First", "Second", "New"}));
     page->handleCreateResult(QString(), CreateConfigType::New); // a cancelled dialog
     EXPECT_EQ(storedNames(), (QStringList{"First", "Second", "New"}));
-    page->handleRenameListResult(QStringLiteral("Renamed"), 0);
+    page->handleListRename(QStringLiteral("Renamed"), page->storedRows.at(0), 0);
     EXPECT_EQ(storedNames(), (QStringList{"Second", "New", "Renamed"}));
-    page->handleRenameListResult(QString(), 0);
+    page->handleListRename(QString(), page->storedRows.at(0), 0);
     EXPECT_EQ(storedNames(), (QStringList{"Second", "New", "Renamed"}));
-    listMenu(1, Page::ListDelete);
+    listMenu(1, Action::Delete);
     EXPECT_EQ(storedNames(), (QStringList{"Second", "Renamed"}));
     EXPECT_EQ(listNames(), storedNames());
     settle();

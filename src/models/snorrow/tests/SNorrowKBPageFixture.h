@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SNorrowKBDataManagerFixture.h"
+#include "support/KeyboardProfileFixture.h"
 
 #include "device/GlobalTool.h"
 #include "keyboard/views/KeyboardCallbacks.h"
@@ -13,13 +14,14 @@
 #include <vector>
 
 // The SNorrow pages on the real hub with the emulated keyboard: the hub is
-// the program's, the macro store and the accessory records start empty.
-class SNorrowPageTest : public SNorrowHubTest
+// the program's, the macro store and the accessory records start empty (and
+// the stored profiles: KeyboardProfileFixture).
+class SNorrowPageTest : public KeyboardProfileFixture<SNorrowHubTest, &KeyboardProfileStore::sNorrow>
 {
 protected:
     void SetUp() override
     {
-        SNorrowHubTest::SetUp();
+        KeyboardProfileFixture::SetUp();
         HIDManager::setShared(&hub);
         MacroDataManager::shared().saveMacros({}, MacroDeviceType::SNorrowPavlinKb);
         SNorrowKBManager::shared().quorlkeyData.clear();
@@ -31,7 +33,7 @@ protected:
         KeyboardCallbacks::macroEditorHandler = nullptr;
         KeyboardCallbacks::functionPageRefreshHandler = nullptr;
         HIDManager::setShared(nullptr);
-        SNorrowHubTest::TearDown();
+        KeyboardProfileFixture::TearDown();
     }
 
     // The parameters of every key-report switch (0x08) sent, in order.
@@ -69,12 +71,5 @@ protected:
         m.isOpen = open;
         m.mapping = slot;
         return m;
-    }
-    static KeyboardMappingInfo profile(const QString &name)
-    {
-        KeyboardMappingInfo p;
-        p.flag = KeyboardMappingInfo::storedFlag;
-        p.profileName = GlobalTool::utf16BigEndianBytes(name, KeyboardMappingInfo::nameSize);
-        return p;
     }
 };

@@ -4,6 +4,7 @@
 // the emulated keyboard ("norrow-keyboard"), over the real hub.
 
 #include "app/ShellHarness.h"
+#include "support/KeyboardProfileFixture.h"
 
 #include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
 
@@ -20,29 +21,26 @@
 
 #include <QTest>
 
-class SNorrowPagesTest : public VirtualTimeTest
+// The stored profiles and the toasts are KeyboardProfileFixture's.
+class SNorrowPagesTest : public KeyboardProfileFixture<VirtualTimeTest, &KeyboardProfileStore::sNorrow>
 {
 protected:
     void SetUp() override
     {
-        VirtualTimeTest::SetUp();
+        KeyboardProfileFixture::SetUp();
         ModelRegistry::registerPages();
-        KeyboardProfileStore::sNorrow().saveConfigs({});
         h = std::make_unique<ShellHarness>(scheduler);
         ASSERT_EQ(h->launch(), AppDelegate::LaunchResult::Launched);
         h->window()->resize(1100, 720);
         h->settle();
         keyboard = qobject_cast<EmulatedSNorrowKeyboard *>(h->makeDevice(QStringLiteral("norrow-keyboard")));
         ASSERT_NE(keyboard, nullptr);
-        QObject::connect(Hud::shared(), &Hud::toastShown, &toastWatch,
-                         [this](const QString &t) { toasts.append(t); });
+        toasts.clear(); // only what the test makes is said
     }
     void TearDown() override
     {
-        QObject::disconnect(Hud::shared(), nullptr, &toastWatch, nullptr);
         h.reset();
-        KeyboardProfileStore::sNorrow().saveConfigs({});
-        VirtualTimeTest::TearDown();
+        KeyboardProfileFixture::TearDown();
     }
 
     void plug()
@@ -64,22 +62,6 @@ protected:
         QTest::mouseClick(h->home()->configView->*button, Qt::LeftButton);
         h->settle(2000);
         return qobject_cast<Page *>(h->home()->currentChildViewController.data());
-    }
-
-    static KeyboardMappingInfo profile(const QString &name, quint32 flag = KeyboardMappingInfo::storedFlag)
-    {
-        KeyboardMappingInfo p;
-        p.flag = flag;
-        p.profileName = GlobalTool::utf16BigEndianBytes(name, KeyboardMappingInfo::nameSize);
-        return p;
-    }
-    static QString nameOf(const KeyboardMappingInfo &p) { return GlobalTool::utf16BigEndianString(p.profileName); }
-    static QStringList storedNames()
-    {
-        QStringList names;
-        for (const KeyboardMappingInfo &p : KeyboardProfileStore::sNorrow().loadConfigs())
-            names.append(nameOf(p));
-        return names;
     }
 
     // The keyboard packets the keyboard received, in order.
@@ -117,6 +99,4 @@ protected:
 
     std::unique_ptr<ShellHarness> h;
     EmulatedSNorrowKeyboard *keyboard = nullptr;
-    QObject toastWatch;
-    QStringList toasts;
 };
