@@ -137,7 +137,8 @@ void CorvatGyroscopeTab::buildUI()
     setTabOrder(m_keyBtn, m_sensitivityView->kSlider);
     setTabOrder(m_sensitivityView->kSlider, m_deadView->kSlider);
 
-    setMinimumSize(1100, 560);
+    // The three panels side by side, as far down as they reach.
+    setMinimumSize(3 * kPanelWidth + 2 * kPanelGap, kPanelTop + kPanelHeight);
     layoutPanels();
 }
 
