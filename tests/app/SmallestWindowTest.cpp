@@ -18,6 +18,9 @@
 #include "models/snorrow/SNorrowKBSettingVC.h"
 #include "models/trevel/KeyBoardTrevelConfigVC.h"
 #include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
+#include "models/pavlin_keyboard/emulator/EmulatedPavlinKeyboard.h"
+#include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
+#include "device/GlobalTool.h"
 
 #include <QTest>
 
@@ -184,6 +187,16 @@ TEST_P(SmallestWindow, EveryKeyboardPageFits)
         const QString name = QString::fromLatin1(c.name);
         EmulatedDevice *d = h->makeDevice(QString::fromLatin1(c.emulator));
         ASSERT_NE(d, nullptr);
+        // The keyboard holds a profile, which its profile page lists.
+        KeyboardMappingInfo held;
+        held.flag = KeyboardMappingInfo::storedFlag;
+        held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Gaming"), KeyboardMappingInfo::nameSize);
+        if (auto *snorrow = qobject_cast<EmulatedSNorrowKeyboard *>(d))
+            snorrow->setConfigBlock(held.toBytes());
+        else if (auto *pavlin = dynamic_cast<EmulatedPavlinFlashKeyboard *>(d))
+            pavlin->setConfigBlock(held.toBytes());
+        else if (auto *trevel = qobject_cast<EmulatedTrevelKeyboard *>(d))
+            trevel->setConfigBlock(KeyBoardTrevelConfigVC::newProfile(QStringLiteral("Game")).toBytes());
         h->plug(d);
         h->settle(2000);
 

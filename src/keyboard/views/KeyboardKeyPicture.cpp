@@ -19,9 +19,12 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QSet>
 
+#include <algorithm>
+#include <cmath>
 #include <type_traits>
 
 namespace {
@@ -153,6 +156,40 @@ KeyPictureData::Maker &registeredMaker()
 
 } // namespace
 
+namespace {
+
+// Draws a key's legend inside `r`: a line wider than the key is broken at
+// its spaces, and a legend still too wide is drawn in a smaller font, so
+// that no legend is cut by its key's edges.
+void drawFittedLegend(QPainter &p, const QRectF &r, QString legend, const QFont &font)
+{
+    const QFontMetricsF fm(font);
+    const auto widest = [](const QFontMetricsF &m, const QString &text) {
+        qreal w = 0;
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            w = std::max(w, m.horizontalAdvance(line));
+        return w;
+    };
+    if (widest(fm, legend) > r.width()) {
+        QStringList lines;
+        for (const QString &line : legend.split(QLatin1Char('\n')))
+            lines << (fm.horizontalAdvance(line) > r.width() ? line.split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QLatin1Char('\n')) : line);
+        const QString broken = lines.join(QLatin1Char('\n'));
+        if (fm.lineSpacing() * (broken.count(QLatin1Char('\n')) + 1) <= r.height())
+            legend = broken;
+    }
+    QFont f = font;
+    const qreal need = widest(fm, legend);
+    if (need > r.width() && font.pixelSize() > 0)
+        f.setPixelSize(std::max(6, int(std::floor(font.pixelSize() * r.width() / need))));
+    p.save();
+    p.setFont(f);
+    p.drawText(r, Qt::AlignCenter, legend);
+    p.restore();
+}
+
+} // namespace
+
 void drawKeyCaps(QPainter &p, KeyLayoutTable table, const QFont &font, const QColor &outline,
                  const std::function<bool(KeyConfig)> &skip)
 {
@@ -173,7 +210,7 @@ void drawKeyCaps(QPainter &p, KeyLayoutTable table, const QFont &font, const QCo
         p.setPen(QColor(0xE6, 0xE6, 0xE6));
         QString legend = info.label;
         legend.replace(QStringLiteral("VV"), QStringLiteral("\n"));
-        p.drawText(r, Qt::AlignCenter, legend);
+        drawFittedLegend(p, r.adjusted(1, 0, -1, 0), legend, f);
     }
 }
 
