@@ -1,5 +1,7 @@
 #include "keyboard/views/KeyboardKeyPicture.h"
 
+#include "gamepad/views/TabScroll.h"
+
 #include "device/KData.h"
 #include "device/SDeviceType.h"
 #include "keyboard/KeyAssignment.h"
@@ -171,12 +173,23 @@ void drawFittedLegend(QPainter &p, const QRectF &r, QString legend, const QFont 
         return w;
     };
     if (widest(fm, legend) > r.width()) {
+        // Words go on one line while they fit.
         QStringList lines;
-        for (const QString &line : legend.split(QLatin1Char('\n')))
-            lines << (fm.horizontalAdvance(line) > r.width() ? line.split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QLatin1Char('\n')) : line);
-        const QString broken = lines.join(QLatin1Char('\n'));
-        if (fm.lineSpacing() * (broken.count(QLatin1Char('\n')) + 1) <= r.height())
-            legend = broken;
+        for (const QString &line : legend.split(QLatin1Char('\n'))) {
+            QString current;
+            for (const QString &word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                const QString longer = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+                if (!current.isEmpty() && fm.horizontalAdvance(longer) > r.width()) {
+                    lines << current;
+                    current = word;
+                } else {
+                    current = longer;
+                }
+            }
+            lines << current;
+        }
+        if (fm.lineSpacing() * lines.size() <= r.height())
+            legend = lines.join(QLatin1Char('\n'));
     }
     QFont f = font;
     const qreal need = widest(fm, legend);
@@ -327,6 +340,9 @@ KeyboardKeyPicture::KeyboardKeyPicture(HIDManager *hub, QWidget *parent)
     m_ss = new KShowView(this);
     m_ss->resize(tipWidth, tipHeight);
     m_ss->hide();
+    m_scroll = new TabScroll(this);
+    // The tooltip places itself over its key.
+    m_ss->setProperty(TabScroll::followsAnotherWidget(), true);
 
     m_keyImg = new KeyboardArtwork(this);
     m_configShowLb = STrevelKbDownView::makeConfigKeyHintLabel();
@@ -420,7 +436,10 @@ void KeyboardKeyPicture::buildKeyButtons()
 
 void KeyboardKeyPicture::placeParts()
 {
-    const int left = centredArtwork() ? std::max(0, (width() - pictureWidth) / 2) : 0;
+    // Centred, but clear of the scroll bar's place at the right edge.
+    const int left = centredArtwork()
+        ? std::max(0, std::min((width() - pictureWidth) / 2, width() - pictureWidth - scrollBarRoom))
+        : 0;
     m_keyImg->move(left, pictureTop);
     const bool dorsel = edition() != 0;
     m_volumeCoverView->setGeometry(74, 27, 32, 32);
@@ -440,6 +459,7 @@ void KeyboardKeyPicture::placeParts()
     const int cardTop = pictureTop + pictureHeight + cardGap;
     for (int i = 0; i < m_keyViews.size(); ++i)
         m_keyViews.at(i)->setGeometry(i * cardPitch, cardTop, cardWidth, cardHeight);
+    m_scroll->laidOut();
 }
 
 void KeyboardKeyPicture::retranslate()

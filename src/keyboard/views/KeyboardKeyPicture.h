@@ -27,6 +27,7 @@ class KShowView;
 class QLabel;
 class QPainter;
 class Scheduler;
+class TabScroll;
 
 // The two lines of a key's hover card and, when the rule that made them
 // decides it, KeyClass's symbol flag.
@@ -121,6 +122,10 @@ class KeyboardKeyPicture : public QWidget
 {
     Q_OBJECT
 public:
+    // The room at the right edge the scroll bar takes when the page is
+    // short; pages give the picture this much beside the artwork.
+    static constexpr int scrollBarRoom = 12;
+
     static constexpr int pictureTop = 110;
     static constexpr int pictureWidth = 700;
     static constexpr int pictureHeight = 296;
@@ -223,6 +228,9 @@ private:
 
     std::unique_ptr<KeyPictureData> m_data;
     KShowView *m_ss = nullptr;
+    // Scrolls the picture and the accessory cards below it when the page
+    // leaves them less height.
+    TabScroll *m_scroll = nullptr;
     KImageView *m_keyImg = nullptr;
     QList<KNorrowKBCustomButton *> m_btnArrs;
     KLayerView *m_volumeCoverView = nullptr;
