@@ -2088,10 +2088,11 @@ INSTANTIATE_TEST_SUITE_P(Languages, Screenshots, ::testing::Values("en", "zh-Han
 
 
 // In the smallest window (1024 x 640) every page the shell can open asks
-// for no more room than the window leaves it, every controller tab built on
-// the shared mapping, macro, stick, trigger and vibration pages fits the
-// room its function page gives it with nothing out of reach (it scrolls
-// what is taller), and the Lunden tab bar holds all its tabs.
+// for no more room than the window leaves it, every tab a family registers
+// fits the room its function page gives it with nothing out of reach (it
+// scrolls what is taller), and the Lunden tab bar holds all its tabs. Each
+// family's function page, tab by tab, and the keyboards' pages are walked
+// in SmallestWindowTest.cpp.
 TEST_P(Screenshots, EveryPageAndTabFitsTheSmallestWindow)
 {
     ModelRegistry::registerPages();

@@ -158,12 +158,7 @@ KeyPictureData::Maker &registeredMaker()
 
 } // namespace
 
-namespace {
-
-// Draws a key's legend inside `r`: a line wider than the key is broken at
-// its spaces, and a legend still too wide is drawn in a smaller font, so
-// that no legend is cut by its key's edges.
-void drawFittedLegend(QPainter &p, const QRectF &r, QString legend, const QFont &font)
+KeyLegend fitKeyLegend(const QString &legend, const QFont &font, const QSizeF &box)
 {
     const QFontMetricsF fm(font);
     const auto widest = [](const QFontMetricsF &m, const QString &text) {
@@ -172,14 +167,37 @@ void drawFittedLegend(QPainter &p, const QRectF &r, QString legend, const QFont 
             w = std::max(w, m.horizontalAdvance(line));
         return w;
     };
-    if (widest(fm, legend) > r.width()) {
-        // Words go on one line while they fit.
+    KeyLegend out{legend, font};
+    if (widest(fm, legend) > box.width()) {
+        // Words go on one line while they fit; Chinese text, which has no
+        // spaces, may break between its characters.
+        const auto words = [&fm, &box](const QString &line) {
+            QStringList out;
+            for (const QString &word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                const bool han = std::any_of(word.begin(), word.end(),
+                                             [](QChar c) { return c.script() == QChar::Script_Han; });
+                if (!han || fm.horizontalAdvance(word) <= box.width()) {
+                    out << word;
+                    continue;
+                }
+                QString piece;
+                for (QChar c : word) {
+                    if (!piece.isEmpty() && fm.horizontalAdvance(piece + c) > box.width()) {
+                        out << piece;
+                        piece.clear();
+                    }
+                    piece += c;
+                }
+                out << piece;
+            }
+            return out;
+        };
         QStringList lines;
         for (const QString &line : legend.split(QLatin1Char('\n'))) {
             QString current;
-            for (const QString &word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            for (const QString &word : words(line)) {
                 const QString longer = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
-                if (!current.isEmpty() && fm.horizontalAdvance(longer) > r.width()) {
+                if (!current.isEmpty() && fm.horizontalAdvance(longer) > box.width()) {
                     lines << current;
                     current = word;
                 } else {
@@ -188,20 +206,19 @@ void drawFittedLegend(QPainter &p, const QRectF &r, QString legend, const QFont 
             }
             lines << current;
         }
-        if (fm.lineSpacing() * lines.size() <= r.height())
-            legend = lines.join(QLatin1Char('\n'));
+        if (fm.lineSpacing() * lines.size() <= box.height())
+            out.text = lines.join(QLatin1Char('\n'));
     }
-    QFont f = font;
-    const qreal need = widest(fm, legend);
-    if (need > r.width() && font.pixelSize() > 0)
-        f.setPixelSize(std::max(6, int(std::floor(font.pixelSize() * r.width() / need))));
-    p.save();
-    p.setFont(f);
-    p.drawText(r, Qt::AlignCenter, legend);
-    p.restore();
+    const qreal need = widest(fm, out.text);
+    if (need > box.width() && font.pixelSize() > 0)
+        out.font.setPixelSize(std::max(6, int(std::floor(font.pixelSize() * box.width() / need))));
+    return out;
 }
 
-} // namespace
+QRectF keyLegendBox(const KeyFrame &frame)
+{
+    return QRectF(frame.x + 3, frame.y + 2, frame.width - 6, frame.height - 4);
+}
 
 void drawKeyCaps(QPainter &p, KeyLayoutTable table, const QFont &font, const QColor &outline,
                  const std::function<bool(KeyConfig)> &skip)
@@ -223,7 +240,11 @@ void drawKeyCaps(QPainter &p, KeyLayoutTable table, const QFont &font, const QCo
         p.setPen(QColor(0xE6, 0xE6, 0xE6));
         QString legend = info.label;
         legend.replace(QStringLiteral("VV"), QStringLiteral("\n"));
-        drawFittedLegend(p, r.adjusted(1, 0, -1, 0), legend, f);
+        const QRectF box = keyLegendBox(info.frame);
+        const KeyLegend fitted = fitKeyLegend(legend, f, box.size());
+        p.setFont(fitted.font);
+        p.drawText(box, Qt::AlignCenter, fitted.text);
+        p.setFont(f);
     }
 }
 

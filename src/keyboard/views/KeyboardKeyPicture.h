@@ -10,6 +10,9 @@
 #include "macro/MacroDataModel.h"
 
 #include <QByteArray>
+#include <QFont>
+#include <QRectF>
+#include <QSizeF>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -68,6 +71,19 @@ int steppedFocus(int index, int step, int count);
 // for which `skip` answers true are left out.
 void drawKeyCaps(QPainter &p, KeyLayoutTable table, const QFont &font, const QColor &outline,
                  const std::function<bool(KeyConfig)> &skip = {});
+
+// A key's legend as drawn in a box: its lines and its font.
+struct KeyLegend {
+    QString text;
+    QFont font;
+};
+// The legend `legend` (lines split by "\n") fitted into `box`: a line
+// wider than the box is broken at its spaces where the lines still fit
+// the box's height, and a legend still too wide gets a smaller font (down
+// to 6 pixels), so that no legend is cut by its key's edges.
+KeyLegend fitKeyLegend(const QString &legend, const QFont &font, const QSizeF &box);
+// The box a key's legend is drawn in, for a key of `table`'s frame.
+QRectF keyLegendBox(const KeyFrame &frame);
 
 // What a keyboard key picture needs of its keyboard's data layer: the
 // macros read from the keyboard, the accessory records the pages share,
