@@ -2086,54 +2086,13 @@ INSTANTIATE_TEST_SUITE_P(Languages, Screenshots, ::testing::Values("en", "zh-Han
 #include <QAbstractScrollArea>
 #include <QScrollBar>
 
-namespace {
-
-// The visible widgets under `root` that reach outside it (and so are cut
-// off), one line each; what a scroll area shows is left to the scroll area,
-// and what a tab scrolls into view counts as inside.
-QStringList cutOffWidgets(QWidget *root)
-{
-    QStringList out;
-    QRect box = root->rect();
-    if (auto *bar = root->findChild<QScrollBar *>(QStringLiteral("tabScroll"), Qt::FindDirectChildrenOnly);
-        bar && bar->isVisible())
-        box.setHeight(box.height() + bar->maximum() - bar->value());
-    for (QWidget *w : root->findChildren<QWidget *>()) {
-        if (!w->isVisibleTo(root) || w->isWindow() || w->width() <= 0 || w->height() <= 0)
-            continue;
-        bool scrolled = false;
-        for (QWidget *p = w->parentWidget(); p && p != root; p = p->parentWidget())
-            if (qobject_cast<QAbstractScrollArea *>(p))
-                scrolled = true;
-        if (scrolled)
-            continue;
-        const QRect r(w->mapTo(root, QPoint(0, 0)), w->size());
-        if (!box.contains(r))
-            out << QStringLiteral("%1 (%2) at %3,%4 %5x%6 outside %7x%8")
-                       .arg(w->objectName(), QString::fromLatin1(w->metaObject()->className()))
-                       .arg(r.x())
-                       .arg(r.y())
-                       .arg(r.width())
-                       .arg(r.height())
-                       .arg(box.width())
-                       .arg(box.height());
-    }
-    return out;
-}
-
-bool fitsIn(const QWidget *w, const QSize &room)
-{
-    const QSize least = w->minimumSize().expandedTo(w->minimumSizeHint());
-    return least.width() <= room.width() && least.height() <= room.height();
-}
-
-} // namespace
 
 // In the smallest window (1024 x 640) every page the shell can open asks
-// for no more room than the window leaves it, every controller tab built on
-// the shared mapping, macro, stick, trigger and vibration pages fits the
-// room its function page gives it with nothing out of reach (it scrolls
-// what is taller), and the Lunden tab bar holds all its tabs.
+// for no more room than the window leaves it, every tab a family registers
+// fits the room its function page gives it with nothing out of reach (it
+// scrolls what is taller), and the Lunden tab bar holds all its tabs. Each
+// family's function page, tab by tab, and the keyboards' pages are walked
+// in SmallestWindowTest.cpp.
 TEST_P(Screenshots, EveryPageAndTabFitsTheSmallestWindow)
 {
     ModelRegistry::registerPages();
@@ -2163,9 +2122,6 @@ TEST_P(Screenshots, EveryPageAndTabFitsTheSmallestWindow)
         host.resize(room);
         std::unique_ptr<FunctionTabPage> tab(FunctionTabPages::make(family, type, &host));
         ASSERT_NE(tab, nullptr);
-        if (!qobject_cast<ControllerTabPage *>(tab.get()) && !qobject_cast<ControllerMappingView *>(tab.get()) &&
-            !qobject_cast<ControllerMacroTabPage *>(tab.get()))
-            continue;
         tab->setGeometry(content);
         host.show();
         tab->show();

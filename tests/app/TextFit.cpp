@@ -1,6 +1,8 @@
 #include "TextFit.h"
 
+#include <QAbstractScrollArea>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QWidget>
 
@@ -41,4 +43,67 @@ QStringList overflowingLabels(QWidget *root)
         }
     }
     return out;
+}
+
+namespace {
+
+// The room `page` shows, in its own coordinates: its rectangle, reaching as
+// far up and down as its tab scroll bar moves its content.
+QRect scrolledRoom(QWidget *page)
+{
+    QRect box = page->rect();
+    if (auto *bar = page->findChild<QScrollBar *>(QStringLiteral("tabScroll"), Qt::FindDirectChildrenOnly);
+        bar && bar->isVisible()) {
+        box.setTop(box.top() - bar->value());
+        box.setBottom(box.bottom() + bar->maximum() - bar->value());
+    }
+    return box;
+}
+
+bool scrollsItsContent(QWidget *page)
+{
+    auto *bar = page->findChild<QScrollBar *>(QStringLiteral("tabScroll"), Qt::FindDirectChildrenOnly);
+    return bar && bar->isVisible();
+}
+
+} // namespace
+
+QStringList cutOffWidgets(QWidget *root)
+{
+    QStringList out;
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(root) || w->isWindow() || w->width() <= 0 || w->height() <= 0)
+            continue;
+        // Measured against the nearest page that scrolls it (or the root).
+        QWidget *room = root;
+        bool scrolled = false;
+        for (QWidget *p = w->parentWidget(); p && p != root; p = p->parentWidget()) {
+            if (qobject_cast<QAbstractScrollArea *>(p))
+                scrolled = true;
+            else if (room == root && scrollsItsContent(p))
+                room = p;
+        }
+        if (scrolled)
+            continue;
+        const QRect box = scrolledRoom(room);
+        const QRect r(w->mapTo(room, QPoint(0, 0)), w->size());
+        if (!box.contains(r))
+            out << QStringLiteral("%1 (%2) at %3,%4 %5x%6 outside %7x%8 of %9")
+                       .arg(w->objectName(), QString::fromLatin1(w->metaObject()->className()))
+                       .arg(r.x())
+                       .arg(r.y())
+                       .arg(r.width())
+                       .arg(r.height())
+                       .arg(box.width())
+                       .arg(box.height())
+                       .arg(room->objectName().isEmpty() ? QString::fromLatin1(room->metaObject()->className())
+                                                         : room->objectName());
+    }
+    return out;
+}
+
+bool fitsIn(const QWidget *w, const QSize &room)
+{
+    const QSize least = w->minimumSize().expandedTo(w->minimumSizeHint());
+    return least.width() <= room.width() && least.height() <= room.height();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QStringList>
 
 class QWidget;
@@ -9,3 +10,12 @@ class QWidget;
 // label's name, its text and both widths. Labels that wrap, rich text and
 // text elided on purpose (ending in "…") are left out.
 QStringList overflowingLabels(QWidget *root);
+
+// The visible widgets under `root` that reach outside it (and so are cut
+// off), one line each. What a scroll area shows is left to the scroll
+// area, and what a page scrolls into view with its tab scroll bar (a
+// direct child named "tabScroll") counts as inside that page.
+QStringList cutOffWidgets(QWidget *root);
+
+// Whether `w` asks for no more than `room` (its minimum size and hint).
+bool fitsIn(const QWidget *w, const QSize &room);

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int kScrollBarWidth = 12;
-constexpr int kContentMargin = 8;
 
 } // namespace
 
@@ -43,7 +42,7 @@ void TabScroll::laidOut()
             continue;
         bottom = std::max(bottom, w->geometry().bottom() + 1);
     }
-    m_contentHeight = bottom + kContentMargin;
+    m_contentHeight = bottom + m_contentMargin;
     const int range = std::max(0, m_contentHeight - m_page->height());
     m_bar->setGeometry(m_page->width() - kScrollBarWidth, 0, kScrollBarWidth, m_page->height());
     m_bar->setPageStep(std::max(1, m_page->height()));
@@ -60,9 +59,9 @@ void TabScroll::ensureVisible(QWidget *w)
         return;
     const QRect r(w->mapTo(m_page, QPoint(0, 0)), w->size());
     if (r.top() < 0)
-        m_bar->setValue(m_bar->value() + r.top() - kContentMargin);
+        m_bar->setValue(m_bar->value() + r.top() - m_contentMargin);
     else if (r.bottom() >= m_page->height())
-        m_bar->setValue(m_bar->value() + r.bottom() + 1 - m_page->height() + kContentMargin);
+        m_bar->setValue(m_bar->value() + r.bottom() + 1 - m_page->height() + m_contentMargin);
 }
 
 void TabScroll::scrollTo(int value)

@@ -26,6 +26,9 @@ public:
     // measures the content, shows or hides the bar and scrolls the
     // children to the bar's value.
     void laidOut();
+    // The room kept below the lowest child (8 unless set); a page whose
+    // children reach its bottom edge on purpose keeps none.
+    void setContentMargin(int margin) { m_contentMargin = margin; }
     // Scrolls so that `w` (a widget on the page) is in view.
     void ensureVisible(QWidget *w);
 
@@ -48,5 +51,6 @@ private:
     QScrollBar *m_bar;
     int m_offset = 0;
     int m_contentHeight = 0;
+    int m_contentMargin = 8;
     bool m_shifting = false;
 };

@@ -377,16 +377,17 @@ void setUpControls(KSelectButton *first, KSelectButton *second, KTitleButton *su
                      [] { KeyboardCallbacks::call(KeyboardCallbacks::macroEditorHandler, true, 0, false); });
 }
 
-void layoutControls(int width, QLabel *title, KSelectButton *first, KSelectButton *second, KTitleButton *create,
+void layoutControls(QSize size, QLabel *title, KSelectButton *first, KSelectButton *second, KTitleButton *create,
                     QWidget *macroList)
 {
+    const int width = size.width();
     title->setGeometry(0, 0, width, 25);
     // Key controls.
     first->setGeometry(0, 35, width, 40);
     second->setGeometry(0, 85, width, 40);
     // Macro controls.
     create->setGeometry(0, 37, width, 40);
-    macroList->setGeometry(0, 82, width, 350);
+    macroList->setGeometry(0, 82, width, std::clamp(size.height() - 82, 120, 350));
 }
 
 void cancelKeyControls(QLabel *title, KSelectButton *first, KSelectButton *second, KTitleButton *sure,

@@ -6,6 +6,7 @@
 #include "keyboard/KeyLayouts.h"
 #include "macro/MacroDataModel.h"
 
+#include <QSize>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -156,9 +157,10 @@ void installHandlers(Panel *panel)
     KeyboardCallbacks::install(KeyboardCallbacks::macroActionHandler, panel,
                                [panel](int row, int action) { panel->handleMacroAction(row, action); });
 }
-// Where the key and macro controls stand in a panel `width` wide (Save and
-// Cancel are placed by the panel, under the lower selector shown).
-void layoutControls(int width, QLabel *title, KSelectButton *first, KSelectButton *second, KTitleButton *create,
+// Where the key and macro controls stand in a panel `size` large (Save and
+// Cancel are placed by the panel, under the lower selector shown); the
+// macro list, 350 high, is shortened to end within the panel.
+void layoutControls(QSize size, QLabel *title, KSelectButton *first, KSelectButton *second, KTitleButton *create,
                     QWidget *macroList);
 // Hides the key controls and the list, back at the heading "choose a key",
 // and asks the key picture to redraw.

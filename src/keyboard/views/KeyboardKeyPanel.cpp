@@ -89,7 +89,7 @@ void KeyboardKeyPanel::resizeEvent(QResizeEvent *) { layoutPanel(); }
 
 void KeyboardKeyPanel::layoutPanel()
 {
-    layoutControls(width(), titleLb, firstBtn, secondBtn, createBtn, m_macroList);
+    layoutControls(size(), titleLb, firstBtn, secondBtn, createBtn, m_macroList);
     layoutSaveCancel();
 }
 

@@ -1,5 +1,7 @@
 #include "keyboard/views/KeyboardKeyPicture.h"
 
+#include "gamepad/views/TabScroll.h"
+
 #include "device/KData.h"
 #include "device/SDeviceType.h"
 #include "keyboard/KeyAssignment.h"
@@ -19,9 +21,12 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QSet>
 
+#include <algorithm>
+#include <cmath>
 #include <type_traits>
 
 namespace {
@@ -153,6 +158,68 @@ KeyPictureData::Maker &registeredMaker()
 
 } // namespace
 
+KeyLegend fitKeyLegend(const QString &legend, const QFont &font, const QSizeF &box)
+{
+    const QFontMetricsF fm(font);
+    const auto widest = [](const QFontMetricsF &m, const QString &text) {
+        qreal w = 0;
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            w = std::max(w, m.horizontalAdvance(line));
+        return w;
+    };
+    KeyLegend out{legend, font};
+    if (widest(fm, legend) > box.width()) {
+        // Words go on one line while they fit; Chinese text, which has no
+        // spaces, may break between its characters.
+        const auto words = [&fm, &box](const QString &line) {
+            QStringList out;
+            for (const QString &word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                const bool han = std::any_of(word.begin(), word.end(),
+                                             [](QChar c) { return c.script() == QChar::Script_Han; });
+                if (!han || fm.horizontalAdvance(word) <= box.width()) {
+                    out << word;
+                    continue;
+                }
+                QString piece;
+                for (QChar c : word) {
+                    if (!piece.isEmpty() && fm.horizontalAdvance(piece + c) > box.width()) {
+                        out << piece;
+                        piece.clear();
+                    }
+                    piece += c;
+                }
+                out << piece;
+            }
+            return out;
+        };
+        QStringList lines;
+        for (const QString &line : legend.split(QLatin1Char('\n'))) {
+            QString current;
+            for (const QString &word : words(line)) {
+                const QString longer = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+                if (!current.isEmpty() && fm.horizontalAdvance(longer) > box.width()) {
+                    lines << current;
+                    current = word;
+                } else {
+                    current = longer;
+                }
+            }
+            lines << current;
+        }
+        if (fm.lineSpacing() * lines.size() <= box.height())
+            out.text = lines.join(QLatin1Char('\n'));
+    }
+    const qreal need = widest(fm, out.text);
+    if (need > box.width() && font.pixelSize() > 0)
+        out.font.setPixelSize(std::max(6, int(std::floor(font.pixelSize() * box.width() / need))));
+    return out;
+}
+
+QRectF keyLegendBox(const KeyFrame &frame)
+{
+    return QRectF(frame.x + 3, frame.y + 2, frame.width - 6, frame.height - 4);
+}
+
 void drawKeyCaps(QPainter &p, KeyLayoutTable table, const QFont &font, const QColor &outline,
                  const std::function<bool(KeyConfig)> &skip)
 {
@@ -173,7 +240,11 @@ void drawKeyCaps(QPainter &p, KeyLayoutTable table, const QFont &font, const QCo
         p.setPen(QColor(0xE6, 0xE6, 0xE6));
         QString legend = info.label;
         legend.replace(QStringLiteral("VV"), QStringLiteral("\n"));
-        p.drawText(r, Qt::AlignCenter, legend);
+        const QRectF box = keyLegendBox(info.frame);
+        const KeyLegend fitted = fitKeyLegend(legend, f, box.size());
+        p.setFont(fitted.font);
+        p.drawText(box, Qt::AlignCenter, fitted.text);
+        p.setFont(f);
     }
 }
 
@@ -290,6 +361,9 @@ KeyboardKeyPicture::KeyboardKeyPicture(HIDManager *hub, QWidget *parent)
     m_ss = new KShowView(this);
     m_ss->resize(tipWidth, tipHeight);
     m_ss->hide();
+    m_scroll = new TabScroll(this);
+    // The tooltip places itself over its key.
+    m_ss->setProperty(TabScroll::followsAnotherWidget(), true);
 
     m_keyImg = new KeyboardArtwork(this);
     m_configShowLb = STrevelKbDownView::makeConfigKeyHintLabel();
@@ -383,7 +457,10 @@ void KeyboardKeyPicture::buildKeyButtons()
 
 void KeyboardKeyPicture::placeParts()
 {
-    const int left = centredArtwork() ? std::max(0, (width() - pictureWidth) / 2) : 0;
+    // Centred, but clear of the scroll bar's place at the right edge.
+    const int left = centredArtwork()
+        ? std::max(0, std::min((width() - pictureWidth) / 2, width() - pictureWidth - scrollBarRoom))
+        : 0;
     m_keyImg->move(left, pictureTop);
     const bool dorsel = edition() != 0;
     m_volumeCoverView->setGeometry(74, 27, 32, 32);
@@ -403,6 +480,7 @@ void KeyboardKeyPicture::placeParts()
     const int cardTop = pictureTop + pictureHeight + cardGap;
     for (int i = 0; i < m_keyViews.size(); ++i)
         m_keyViews.at(i)->setGeometry(i * cardPitch, cardTop, cardWidth, cardHeight);
+    m_scroll->laidOut();
 }
 
 void KeyboardKeyPicture::retranslate()

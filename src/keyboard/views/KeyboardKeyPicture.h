@@ -10,6 +10,9 @@
 #include "macro/MacroDataModel.h"
 
 #include <QByteArray>
+#include <QFont>
+#include <QRectF>
+#include <QSizeF>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -27,6 +30,7 @@ class KShowView;
 class QLabel;
 class QPainter;
 class Scheduler;
+class TabScroll;
 
 // The two lines of a key's hover card and, when the rule that made them
 // decides it, KeyClass's symbol flag.
@@ -67,6 +71,19 @@ int steppedFocus(int index, int step, int count);
 // for which `skip` answers true are left out.
 void drawKeyCaps(QPainter &p, KeyLayoutTable table, const QFont &font, const QColor &outline,
                  const std::function<bool(KeyConfig)> &skip = {});
+
+// A key's legend as drawn in a box: its lines and its font.
+struct KeyLegend {
+    QString text;
+    QFont font;
+};
+// The legend `legend` (lines split by "\n") fitted into `box`: a line
+// wider than the box is broken at its spaces where the lines still fit
+// the box's height, and a legend still too wide gets a smaller font (down
+// to 6 pixels), so that no legend is cut by its key's edges.
+KeyLegend fitKeyLegend(const QString &legend, const QFont &font, const QSizeF &box);
+// The box a key's legend is drawn in, for a key of `table`'s frame.
+QRectF keyLegendBox(const KeyFrame &frame);
 
 // What a keyboard key picture needs of its keyboard's data layer: the
 // macros read from the keyboard, the accessory records the pages share,
@@ -121,6 +138,10 @@ class KeyboardKeyPicture : public QWidget
 {
     Q_OBJECT
 public:
+    // The room at the right edge the scroll bar takes when the page is
+    // short; pages give the picture this much beside the artwork.
+    static constexpr int scrollBarRoom = 12;
+
     static constexpr int pictureTop = 110;
     static constexpr int pictureWidth = 700;
     static constexpr int pictureHeight = 296;
@@ -223,6 +244,9 @@ private:
 
     std::unique_ptr<KeyPictureData> m_data;
     KShowView *m_ss = nullptr;
+    // Scrolls the picture and the accessory cards below it when the page
+    // leaves them less height.
+    TabScroll *m_scroll = nullptr;
     KImageView *m_keyImg = nullptr;
     QList<KNorrowKBCustomButton *> m_btnArrs;
     KLayerView *m_volumeCoverView = nullptr;

@@ -110,7 +110,7 @@ void KeyboardLeftPanel::resizeEvent(QResizeEvent *) { layoutPanel(); }
 
 void KeyboardLeftPanel::layoutPanel()
 {
-    KeyPanelRules::layoutControls(width(), titleLb, firstBtn, secondBtn, createBtn, macroTb);
+    KeyPanelRules::layoutControls(size(), titleLb, firstBtn, secondBtn, createBtn, macroTb);
     layoutSaveAndCancel();
     // Volume panel: the numbers stand under the bar.
     slider->setGeometry(0, 50, width(), 45);

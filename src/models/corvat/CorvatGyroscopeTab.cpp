@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -35,6 +36,8 @@ namespace {
 constexpr int kPanelWidth = 300;
 constexpr int kPanelHeight = 250;
 constexpr int kPanelTop = 70;
+constexpr int kPanelLeastTop = 20;
+constexpr int kPanelBottom = 8;
 constexpr int kPanelGap = 42;
 constexpr int kInset = 24;
 constexpr int kGyroscopeRowHeight = 68;
@@ -137,7 +140,9 @@ void CorvatGyroscopeTab::buildUI()
     setTabOrder(m_keyBtn, m_sensitivityView->kSlider);
     setTabOrder(m_sensitivityView->kSlider, m_deadView->kSlider);
 
-    setMinimumSize(1100, 560);
+    // The three panels side by side, as high as the least gap above them
+    // leaves.
+    setMinimumSize(3 * kPanelWidth + 2 * kPanelGap, kPanelLeastTop + kPanelHeight + kPanelBottom);
     layoutPanels();
 }
 
@@ -149,10 +154,12 @@ void CorvatGyroscopeTab::resizeEvent(QResizeEvent *event)
 
 void CorvatGyroscopeTab::layoutPanels()
 {
-    const QRect center((width() - kPanelWidth) / 2, kPanelTop, kPanelWidth, kPanelHeight);
+    // The panels stand 70 below the top, closer on a short page.
+    const int top = std::clamp(height() - kPanelHeight - kPanelBottom, kPanelLeastTop, kPanelTop);
+    const QRect center((width() - kPanelWidth) / 2, top, kPanelWidth, kPanelHeight);
     m_centerView->setGeometry(center);
-    m_leftView->setGeometry(center.left() - kPanelGap - kPanelWidth, kPanelTop, kPanelWidth, kPanelHeight);
-    m_rightView->setGeometry(center.right() + 1 + kPanelGap, kPanelTop, kPanelWidth, kPanelHeight);
+    m_leftView->setGeometry(center.left() - kPanelGap - kPanelWidth, top, kPanelWidth, kPanelHeight);
+    m_rightView->setGeometry(center.right() + 1 + kPanelGap, top, kPanelWidth, kPanelHeight);
     const int rowWidth = kPanelWidth - 2 * kInset;
     m_effectView->setGeometry(kInset, kInset, rowWidth, kGyroscopeRowHeight);
     m_openWayView->setGeometry(kInset, kInset, rowWidth, kGyroscopeRowHeight);

@@ -20,6 +20,9 @@ namespace {
 // their 90 x 90 places on the picture. A ring's widget is a little larger
 // than its place so that nothing of the outer radius is cut off.
 constexpr int kRingPlace = 90;
+// The hint below the picture: its height and its usual distance.
+constexpr int kCorvatLightHintHeight = 20;
+constexpr int kCorvatLightHintGap = 40;
 
 QRect ringWidgetRect(const QRect &place, int outerRadius)
 {
@@ -72,11 +75,23 @@ CorvatFunctionLightDownView::CorvatFunctionLightDownView(const LightRingLayout &
     showTiplb->setText(L(QStringLiteral("按住 Command 键可多选")));
     showTiplb->setAlignment(Qt::AlignCenter);
     showTiplb->setStyleSheet(QStringLiteral("color: #FFFFFF; font-size: 14px; background: transparent;"));
-    showTiplb->setGeometry(pic.center().x() - 200, pic.bottom() + 1 + 40, 400, 20);
+    showTiplb->setGeometry(pic.center().x() - 200, pic.bottom() + 1 + kCorvatLightHintGap, 400, kCorvatLightHintHeight);
 
     m_picture = functionImagePath(layout.picture);
     installRingCallbacks();
-    setMinimumSize(pic.right() + 1, showTiplb->geometry().bottom() + 1);
+    setMinimumSize(pic.right() + 1, pic.bottom() + 1 + kCorvatLightHintHeight);
+}
+
+int CorvatFunctionLightDownView::tallestHeight() const { return pictureRect().bottom() + 1 + kCorvatLightHintGap + kCorvatLightHintHeight; }
+
+void CorvatFunctionLightDownView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The hint stays at the bottom of the view, as far below the picture as
+    // the view leaves room for.
+    const QRect pic = pictureRect();
+    const int top = std::clamp(height() - kCorvatLightHintHeight, pic.bottom() + 1, pic.bottom() + 1 + kCorvatLightHintGap);
+    showTiplb->setGeometry(pic.center().x() - 200, top, 400, kCorvatLightHintHeight);
 }
 
 QString CorvatFunctionLightDownView::pictureName(int variant)

@@ -61,8 +61,13 @@ public:
     // Puts the ring callbacks that combine the two selections back.
     void installRingCallbacks();
 
+    // The height with the hint at its usual distance below the picture
+    // (the least height has it right below the picture).
+    int tallestHeight() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

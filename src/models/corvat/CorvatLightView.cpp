@@ -27,6 +27,7 @@
 #include "kit/LightRows.h"
 #include "kit/SelectTableView.h"
 #include "kit/SwitchRows.h"
+#include "gamepad/views/TabScroll.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
 #include "platform/Scheduler.h"
@@ -48,6 +49,13 @@ constexpr int kThemePauseMs = 150;
 constexpr int kSaveAfterModeMs = 200;
 constexpr int kSlotReadAfterModeMs = 500;
 constexpr int kColorsReadyMs = 800;
+// The settings column beside the picture, and the room kept below it.
+constexpr int kCorvatLightColumnLeft = 620;
+constexpr int kCorvatLightColumnTop = 20;
+constexpr int kCorvatLightColumnWidth = 320;
+constexpr int kCorvatLightColumnHeight = 450;
+constexpr int kCorvatLightColumnLeast = 200;
+constexpr int kCorvatLightPageMargin = 8;
 
 const char *const kPresetColors[] = {"#FF0000", "#8B00FF", "#0000FF", "#007FFF", "#00FF00", "#FFFF00", "#FFA500"};
 // The effect list's rows.
@@ -161,7 +169,6 @@ void CorvatLightView::buildUi()
     setPalette(pal);
 
     m_down = new CorvatFunctionLightDownView(m_profile.rings, this);
-    m_down->setGeometry(0, 0, 600, m_down->minimumHeight());
     bindRings();
 
     m_column = new QScrollArea(this);
@@ -241,8 +248,28 @@ void CorvatLightView::buildUi()
     m_colorKindList->hide();
     m_colorKindList->clickHandle = [this](int row) { chooseColorKind(row); };
 
-    m_column->setGeometry(600 + 20, 20, 320, 450);
-    setMinimumSize(m_column->geometry().right() + 20, m_down->minimumHeight());
+    m_scroll = new TabScroll(this);
+    m_column->setProperty(TabScroll::followsAnotherWidget(), true);
+    setMinimumWidth(kCorvatLightColumnLeft + kCorvatLightColumnWidth + 20);
+    layoutTab();
+}
+
+void CorvatLightView::resizeEvent(QResizeEvent *event)
+{
+    FunctionTabPage::resizeEvent(event);
+    if (m_scroll)
+        layoutTab();
+}
+
+void CorvatLightView::layoutTab()
+{
+    // The picture takes the room down to the page's bottom, up to its
+    // tallest (the hint below it at its usual distance).
+    const int downHeight = std::clamp(height() - kCorvatLightPageMargin, m_down->minimumHeight(), m_down->tallestHeight());
+    m_down->setGeometry(0, 0, kCorvatLightColumnLeft - 20, downHeight);
+    const int columnHeight = std::clamp(height() - kCorvatLightColumnTop - kCorvatLightPageMargin, kCorvatLightColumnLeast, kCorvatLightColumnHeight);
+    m_column->setGeometry(kCorvatLightColumnLeft, kCorvatLightColumnTop, kCorvatLightColumnWidth, columnHeight);
+    m_scroll->laidOut();
 }
 
 void CorvatLightView::bindRings()

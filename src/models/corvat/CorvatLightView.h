@@ -28,6 +28,7 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class SelectTableView;
+class TabScroll;
 
 // The lighting tab of the Corvat function page: the effect of the two
 // stick light rings of the slot being edited (off, chase, hotwheel, or one
@@ -163,6 +164,9 @@ public:
 protected:
     // A press outside the open effect or colour-kind list closes it.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The picture keeps its size and scrolls when the page is short; the
+    // settings column (which scrolls itself) fits the page's height.
+    void resizeEvent(QResizeEvent *event) override;
 
 signals:
     // A write ended: true after the save was acknowledged.
@@ -171,6 +175,7 @@ signals:
 private:
     void buildUi();
     void layoutPanel();
+    void layoutTab();
     void bindRings();
     void setPickerColor(const QColor &c);
     void syncPickerToTheme();
@@ -201,6 +206,7 @@ private:
     LightPageProfile m_profile;
     CorvatFunctionLightDownView *m_down = nullptr;
     QScrollArea *m_column = nullptr;
+    TabScroll *m_scroll = nullptr;
     QWidget *m_panel = nullptr;
     QPushButton *m_presetTab = nullptr;
     QPushButton *m_customTab = nullptr;

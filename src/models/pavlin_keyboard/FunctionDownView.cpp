@@ -1,5 +1,7 @@
 #include "models/pavlin_keyboard/FunctionDownView.h"
 
+#include "gamepad/views/TabScroll.h"
+
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "keyboard/KeyTracking.h"
@@ -17,7 +19,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -168,6 +173,9 @@ FunctionDownView::FunctionDownView(PavlinMacroManager *macros, QWidget *parent) 
     m_ss = new KShowView(this);
     m_ss->resize(tipWidth, tipHeight);
     m_ss->hide();
+    m_scroll = new TabScroll(this);
+    // The tooltip places itself over its key.
+    m_ss->setProperty(TabScroll::followsAnotherWidget(), true);
 
     m_tipNoChooseLb = makeHint(this, Qt::white);
     m_tipLb = makeHint(this, Qt::white);
@@ -255,6 +263,8 @@ void FunctionDownView::buildKeyPicture()
     }
     m_currentShownButton = nullptr;
     m_ss->hide();
+    // Laid out afresh from the top, unscrolled.
+    m_scroll->bar()->setValue(0);
     const QString image = pavlin ? KeyBoardType::shared().imgName : QStringLiteral("Saveth kb");
     m_keyPicture = new KeyPictureView(image, layoutTable(), this);
     m_abxyImg->setImageName(pavlin ? KeyBoardType::shared().abxyImg : QStringLiteral("Tallowin 113"));
@@ -267,7 +277,7 @@ void FunctionDownView::buildKeyPicture()
     m_configCricle->setGeometry(marker);
     m_configShowLb->adjustSize();
     m_configShowLb->move(marker.center().x() - m_configShowLb->width() / 2, 0);
-    m_configShowLb->resize(m_configShowLb->width(), marker.top() - 20);
+    m_configShowLb->resize(m_configShowLb->width(), std::min(m_configShowLb->height(), marker.top() - 5));
     const int lineTop = m_configShowLb->geometry().bottom() + 1 + 5;
     m_configLine->setGeometry(marker.center().x() - 1, lineTop, 3, std::max(0, marker.top() - lineTop));
 
@@ -334,6 +344,16 @@ void FunctionDownView::buildKeyPicture()
     m_volumeCoverView->raise();
     markAssignedKeys();
     buildSuperKeyCircles();
+    m_scroll->laidOut();
+}
+
+void FunctionDownView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_scroll)
+        return;
+    m_scroll->bar()->setValue(0);
+    m_scroll->laidOut();
 }
 
 void FunctionDownView::buildSuperKeyCircles()
@@ -628,8 +648,10 @@ void FunctionDownView::moveFocus(int step)
 
 void FunctionDownView::placeFocusRing()
 {
-    if (!m_focusRing)
+    if (!m_focusRing) {
         m_focusRing = new FocusRing(this);
+        m_focusRing->setProperty(TabScroll::followsAnotherWidget(), true);
+    }
     CustomButton *b = focusedButton();
     if (!b || !hasFocus()) {
         m_focusRing->hide();

@@ -19,6 +19,7 @@ class KCricleButton;
 class KImageView;
 class KShowView;
 class QLabel;
+class TabScroll;
 
 // The lower panel of the Pavlin keyboard's function page in its key, macro
 // and volume tabs: the keyboard picture with a button over every key, the
@@ -119,6 +120,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void retranslate();
@@ -131,6 +133,9 @@ private:
 
     QPointer<PavlinMacroManager> m_macros;
     KShowView *m_ss = nullptr;
+    // Scrolls the picture and the port area below it when the page leaves
+    // them less height.
+    TabScroll *m_scroll = nullptr;
     QPointer<CustomButton> m_currentShownButton;
     QList<CustomButton *> m_btnArrs;
     QList<KCricleButton *> m_abxyArrs;

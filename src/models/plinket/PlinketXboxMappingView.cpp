@@ -1,5 +1,7 @@
 #include "models/plinket/PlinketXboxMappingView.h"
 
+#include "gamepad/views/TabScroll.h"
+
 #include "models/plinket/PlinketConfigManager.h"
 #include "models/plinket/PlinketXboxChooseKeyView.h"
 #include "models/plinket/PlinketXboxProfile.h"
@@ -132,8 +134,10 @@ PlinketXboxMappingView::PlinketXboxMappingView(HIDManager *hub, QWidget *parent)
     : FunctionTabPage(parent), controllerImg(new KImageView(this)), configShowLb(new QLabel(this)),
       configLine(new QWidget(this)), configCricle(new KImageView(controllerImg)), ss(new KShowView(this)),
       m_writer(PlinketXboxProfile::makeWriter(PlinketXboxProfile::keyMapFields(), hub, this)),
-      m_macros(makePlinketMacroTransfer(hub, this))
+      m_macros(makePlinketMacroTransfer(hub, this)), m_scroll(new TabScroll(this))
 {
+    // The tooltip places itself beside its key.
+    ss->setProperty(TabScroll::followsAnotherWidget(), true);
     setObjectName(QStringLiteral("PlinketXboxMappingView"));
     controllerImg->setObjectName(QStringLiteral("plinketControllerImg"));
     configShowLb->setObjectName(QStringLiteral("configShowLb"));
@@ -223,6 +227,7 @@ void PlinketXboxMappingView::resizeEvent(QResizeEvent *event)
     controllerImg->setGeometry((width() - pictureSize.width()) / 2, pictureTop, pictureSize.width(),
                                pictureSize.height());
     layoutCallout();
+    m_scroll->laidOut();
 }
 
 void PlinketXboxMappingView::layoutCallout()
@@ -374,6 +379,7 @@ bool PlinketXboxMappingView::eventFilter(QObject *watched, QEvent *event)
         return FunctionTabPage::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::FocusIn:
+        m_scroll->ensureVisible(b);
         b->hoverEnter();
         break;
     case QEvent::FocusOut:

@@ -20,6 +20,7 @@ class KShowView;
 class PlinketButtonView;
 class PlinketChooseKeyView;
 class QLabel;
+class TabScroll;
 
 // The mapping tab of the PlinketXbox function page: the controller's
 // picture ("Home_Plinket" on the Switch platform, else "Home_Plinket_X",
@@ -141,6 +142,8 @@ private:
     SlotFieldWriter *m_writer;
     ControllerMacroTransfer *m_macros;
     QPointer<PlinketChooseKeyView> m_chooser;
+    // Scrolls the picture when the function page leaves it less height.
+    TabScroll *m_scroll;
     bool m_shown = false;
     bool m_reading = false;
     bool m_readWanted = false;

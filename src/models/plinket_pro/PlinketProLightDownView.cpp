@@ -11,11 +11,18 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 constexpr QSizeF kPlinketProLightPicture(516, 346.6);
 constexpr int kPlinketProLightPictureTop = 24;
 constexpr int kPictureShift = -80;
+// The hint below the picture: its usual distance and height.
+constexpr int kPlinketProTipsGap = 19;
+constexpr int kPlinketProTipsHeight = 40;
+
+int plinketProLightPictureBottom() { return kPlinketProLightPictureTop + int(kPlinketProLightPicture.height()); }
 
 using PK = PlinketProKeyType;
 
@@ -109,8 +116,10 @@ PlinketProLightDownView::PlinketProLightDownView(QWidget *parent) : QWidget(pare
         m_buttons.append(b);
     }
     refreshPicture();
-    setMinimumSize(700, 420);
+    setMinimumSize(700, plinketProLightPictureBottom() + m_tipsLb->heightForWidth(int(kPlinketProLightPicture.width())));
 }
+
+int PlinketProLightDownView::tallestHeight() const { return plinketProLightPictureBottom() + kPlinketProTipsGap + kPlinketProTipsHeight; }
 
 void PlinketProLightDownView::refreshPicture()
 {
@@ -141,7 +150,11 @@ void PlinketProLightDownView::layoutPicture()
 {
     const int x = int(width() / 2.0 + kPictureShift - kPlinketProLightPicture.width() / 2);
     m_picture->setGeometry(std::max(0, x), kPlinketProLightPictureTop, int(kPlinketProLightPicture.width()), int(kPlinketProLightPicture.height()));
-    m_tipsLb->setGeometry(m_picture->x(), m_picture->geometry().bottom() + 20, m_picture->width(), 40);
+    // The hint below the picture, closer to it when the view is short.
+    const int below = std::max(0, height() - plinketProLightPictureBottom());
+    const int gap = std::clamp(below - kPlinketProTipsHeight, 0, kPlinketProTipsGap);
+    m_tipsLb->setGeometry(m_picture->x(), plinketProLightPictureBottom() + gap, m_picture->width(),
+                          std::clamp(below - gap, m_tipsLb->heightForWidth(m_picture->width()), kPlinketProTipsHeight));
 }
 
 void PlinketProLightDownView::report()

@@ -75,6 +75,9 @@ public:
     void refreshPicture();
 
     bool isSelecting() const { return m_selecting; }
+    // The height with the hint at its usual distance below the picture
+    // (its minimum height has the hint right below the picture).
+    int tallestHeight() const;
     QRectF selectionRect() const { return m_selectionRect; }
 
 protected:

@@ -1,5 +1,7 @@
 #include "models/plinket_pro/PlinketProLightView.h"
 
+#include "gamepad/views/TabScroll.h"
+
 #include "models/plinket_pro/PlinketProConfigManager.h"
 #include "models/plinket_pro/PlinketProLightDownView.h"
 #include "models/plinket_pro/PlinketProRgbWriter.h"
@@ -35,6 +37,9 @@ constexpr int kPlinketProLightPanelWidth = 300;
 constexpr int kPlinketProLightPanelHeight = 400;
 constexpr int kLeftHeight = 660;
 constexpr int kPlinketProLightInset = 24;
+// The least height of the panel, and the room kept below it.
+constexpr int kPlinketProLightPanelLeast = 200;
+constexpr int kPlinketProLightMargin = 8;
 constexpr int kRowGap = 30;
 constexpr int kModeRowHeight = 68;
 constexpr int kSliderRowHeight = 50;
@@ -100,7 +105,8 @@ PlinketProLightView::PlinketProLightView(PlinketProConfigManager *config, QWidge
                 self->writeRGBConfig();
         });
     }
-    setMinimumSize(1100, 560);
+    m_tabScroll = new TabScroll(this);
+    m_scroll->setProperty(TabScroll::followsAnotherWidget(), true);
     refreshFromModel();
 }
 
@@ -156,9 +162,13 @@ void PlinketProLightView::setupLeftPanel()
 void PlinketProLightView::resizeEvent(QResizeEvent *event)
 {
     FunctionTabPage::resizeEvent(event);
-    m_down->setGeometry(0, 0, std::min(kDownWidth, width()), height());
+    m_down->setGeometry(0, 0, std::min(kDownWidth, width()),
+                        std::clamp(height() - kPlinketProLightMargin, m_down->minimumHeight(), m_down->tallestHeight()));
     m_scroll->setGeometry(std::min(kDownWidth, std::max(0, width() - kPlinketProLightPanelWidth - 20)), kPlinketProLightInset, kPlinketProLightPanelWidth,
-                          std::min(kPlinketProLightPanelHeight, height() - kPlinketProLightInset));
+                          std::clamp(height() - kPlinketProLightInset - kPlinketProLightMargin, kPlinketProLightPanelLeast,
+                                     kPlinketProLightPanelHeight));
+    if (m_tabScroll)
+        m_tabScroll->laidOut();
 }
 
 void PlinketProLightView::layoutRows()

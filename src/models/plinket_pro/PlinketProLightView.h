@@ -21,6 +21,7 @@ class PlinketProLightDownView;
 class PlinketProRgbWriter;
 class QScrollArea;
 class SelectTableView;
+class TabScroll;
 
 // The PlinketPro's lighting tab: the light mode of the edited slot, the
 // speed of the animated modes, and a brightness and a colour per mode and
@@ -100,6 +101,9 @@ private:
 
     PlinketProLightDownView *m_down;
     QScrollArea *m_scroll;
+    // Scrolls the picture when the page is short; the panel (which
+    // scrolls itself) fits the page's height.
+    TabScroll *m_tabScroll = nullptr;
     QWidget *m_leftView;
     LightTextAndSelectView *m_effect;
     SelectTableView *m_selectTb;

@@ -1,5 +1,7 @@
 #include "models/plinket_pro/PlinketProMappingView.h"
 
+#include "gamepad/views/TabScroll.h"
+
 #include "models/plinket_pro/PlinketProComboManager.h"
 #include "models/plinket_pro/PlinketProConfigManager.h"
 #include "models/plinket_pro/PlinketProFunctionVC.h"
@@ -71,8 +73,11 @@ void PlinketProWriteQueue::next()
 
 PlinketProMappingView::PlinketProMappingView(PlinketProConfigManager *config, QWidget *parent)
     : FunctionTabPage(parent), controllerImg(new KImageView(this)), tooltipView(new KShowView(this)),
-      m_config(config), m_macros(new PlinketProMacroTransfer(this->config().transport(), this))
+      m_config(config), m_macros(new PlinketProMacroTransfer(this->config().transport(), this)),
+      m_scroll(new TabScroll(this))
 {
+    // The tooltip places itself beside its key.
+    tooltipView->setProperty(TabScroll::followsAnotherWidget(), true);
     setObjectName(QStringLiteral("PlinketProMappingView"));
     GamepadManager::shared().controlNeedStop = true;
     controllerImg->setObjectName(QStringLiteral("plinketProControllerImg"));
@@ -437,6 +442,7 @@ bool PlinketProMappingView::eventFilter(QObject *watched, QEvent *event)
         return FunctionTabPage::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::FocusIn:
+        m_scroll->ensureVisible(b);
         b->setStatus(b->isChangeKey ? PlinketProButtonView::Status::SelectHigh : PlinketProButtonView::Status::Enter);
         showTooltip(b, b->type(), true);
         break;
@@ -462,4 +468,5 @@ void PlinketProMappingView::resizeEvent(QResizeEvent *)
 {
     const QSize picture = pictureSize.toSize();
     controllerImg->setGeometry((width() - picture.width()) / 2, pictureTop, picture.width(), picture.height());
+    m_scroll->laidOut();
 }

@@ -34,6 +34,7 @@ class PlinketProButtonView;
 class PlinketProChooseKeyView;
 class PlinketProConfigManager;
 class PlinketProMacroTransfer;
+class TabScroll;
 struct RecordMacroContent;
 
 // The mapping tab of the PlinketPro function page: the controller's picture
@@ -118,4 +119,6 @@ private:
     PlinketProMacroTransfer *m_macros;
     QPointer<PlinketProChooseKeyView> m_picker;
     PlinketProWriteQueue m_writes;
+    // Scrolls the picture when the function page leaves it less height.
+    TabScroll *m_scroll;
 };

@@ -1,5 +1,7 @@
 #include "models/snorrow/SNorrowKBFunctionVC.h"
 
+#include <algorithm>
+
 #include "kit/PageFactory.h"
 #include "device/GlobalTool.h"
 #include "device/HIDManager.h"
@@ -67,14 +69,18 @@ void SNorrowKBFunctionVC::layoutViews()
     const int tabBottom = layoutFrame();
     // Below the tab bar: the title, the left panel and the key picture, the
     // picture 700 wide and centred 128 right of the middle where it fits.
-    titleLb->setGeometry(48, tabBottom + 24, 200, 22);
-    titleDetailLb->setGeometry(48, titleLb->geometry().bottom() + 1, 300, 22);
-    const int pictureWidth = qMin(700, qMax(0, w - 48 - 222 - 48 - 16));
-    const int pictureLeft = qMax(48 + 222 + 48, (w - pictureWidth) / 2 + 128 - (w - pictureWidth) % 2);
+    // On a narrow page the margins beside the left panel (48 each) shrink
+    // first, so that the picture keeps its width.
+    const int margin = std::clamp((w - 700 - 222 - 16) / 2, 0, 48);
+    titleLb->setGeometry(std::min(48, margin), tabBottom + 24, 200, 22);
+    titleDetailLb->setGeometry(std::min(48, margin), titleLb->geometry().bottom() + 1, 300, 22);
+    const int pictureWidth = qMin(700, qMax(0, w - 2 * margin - 222 - 16));
+    const int pictureLeft = qMax(2 * margin + 222, (w - pictureWidth) / 2 + 128 - (w - pictureWidth) % 2);
     const int pictureX = qMin(pictureLeft, qMax(0, w - pictureWidth - 16));
-    dwonView->setGeometry(pictureX, tabBottom, pictureWidth, qMax(0, h - tabBottom));
+    dwonView->setGeometry(pictureX, tabBottom, qMin(pictureWidth + KeyboardKeyPicture::scrollBarRoom, qMax(0, w - pictureX)),
+                          qMax(0, h - tabBottom));
     const int leftTop = 238;
-    leftView->setGeometry(qMax(0, pictureX - 48 - 222), leftTop, 222, qMax(0, h - leftTop));
+    leftView->setGeometry(qMax(0, pictureX - margin - 222), leftTop, 222, qMax(0, h - leftTop));
     layoutHostedViews(titleDetailLb->geometry().bottom() + 1);
 }
 

@@ -1,5 +1,7 @@
 #include "STrevelKbLightView.h"
 
+#include "gamepad/views/TabScroll.h"
+
 #include "kit/ColorUtils.h"
 #include "kit/KLayerView.h"
 #include "models/trevel/STrevelLightControls.h"
@@ -24,6 +26,8 @@ constexpr int trevelPictureHeight = 175;
 constexpr int toolbarGap = 16;
 constexpr int toolbarHeight = 28;
 constexpr int cardGap = 20;
+// The cards' least height: the right panel's rows with their gaps.
+constexpr int trevelCardLeastHeight = 228;
 constexpr int margin = 20;
 constexpr int rightWidth = 300;
 constexpr int cardsGap = 16;
@@ -56,6 +60,8 @@ void STrevelKbLightView::setupUI()
     m_leftCard->setBackgroundColor(colorFromHexString(QStringLiteral("#1B1B1B")));
     m_leftCard->setCornerRadius(10);
     m_right = new STrevelLightRightPanel(this);
+    m_scroll = new TabScroll(this);
+    m_scroll->setContentMargin(0);
 
     m_tabBar = new STrevelLightTabBar(m_leftCard);
     m_effectSwitchLabel = new QLabel(L(QStringLiteral("灯光效果")), m_leftCard);
@@ -220,11 +226,15 @@ void STrevelKbLightView::resizeEvent(QResizeEvent *event)
     const int toolbarW = std::clamp(w - 2 * margin, std::min(pictureW, w), toolbarMaxWidth);
     m_toolbar->setGeometry((w - toolbarW) / 2, toolbarTop, toolbarW, toolbarHeight);
     const int cardTop = toolbarTop + toolbarHeight + cardGap;
-    const int cardHeight = std::max(0, height() - cardTop);
+    // The cards reach the bottom, and the page scrolls when that leaves
+    // them less than their least height.
+    const int cardHeight = std::max(trevelCardLeastHeight, height() - cardTop);
     const int rightLeft = w - margin - rightWidth;
     m_right->setGeometry(rightLeft, cardTop, rightWidth, cardHeight);
     m_leftCard->setGeometry(margin, cardTop, std::max(0, rightLeft - cardsGap - margin), cardHeight);
     layoutLeftCard();
+    if (m_scroll)
+        m_scroll->laidOut();
 }
 
 void STrevelKbLightView::layoutLeftCard()

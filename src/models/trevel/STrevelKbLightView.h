@@ -14,6 +14,7 @@ class STrevelLightEditor;
 class STrevelLightRightPanel;
 class STrevelLightTabBar;
 class STrevelLightToolbar;
+class TabScroll;
 class STrevelSegmentedControl;
 class STrevelToggleSwitch;
 
@@ -67,6 +68,8 @@ private:
     STrevelLightTabBar *m_tabBar = nullptr;
     KLayerView *m_leftCard = nullptr;
     STrevelLightRightPanel *m_right = nullptr;
+    // Scrolls the page when it leaves the cards less than their least height.
+    TabScroll *m_scroll = nullptr;
     QLabel *m_effectSwitchLabel = nullptr;
     STrevelToggleSwitch *m_effectSwitch = nullptr;
     STrevelSegmentedControl *m_mode = nullptr;

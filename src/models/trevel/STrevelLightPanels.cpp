@@ -1,5 +1,7 @@
 #include "models/trevel/STrevelLightPanels.h"
 
+#include <algorithm>
+
 #include "kit/ColorUtils.h"
 #include "kit/BaseButton.h"
 #include "kit/KSymbolView.h"
@@ -289,12 +291,19 @@ void STrevelLightRightPanel::resizeEvent(QResizeEvent *event)
 {
     KLayerView::resizeEvent(event);
     const int inner = std::max(0, width() - 32);
-    m_brightness->setGeometry(16, 18, inner, 44);
-    m_speed->setGeometry(16, 18 + 44 + 16, inner, 44);
-    const int rowsTop = 18 + 44 + 16 + 44 + 20;
+    // The gaps between the rows (18, 16, 20, 20 and 12 below the last)
+    // close up evenly on a short page, down to a third of their size.
+    constexpr int gaps = 18 + 16 + 20 + 20 + 12;
+    constexpr int rows = 44 + 44 + 24 + 30;
+    const int room = std::clamp(height() - rows, gaps / 3, gaps);
+    const auto gap = [room](int g) { return g * room / gaps; };
+    const int speedTop = gap(18) + 44 + gap(16);
+    m_brightness->setGeometry(16, gap(18), inner, 44);
+    m_speed->setGeometry(16, speedTop, inner, 44);
+    const int rowsTop = speedTop + 44 + gap(20);
     m_upper->setGeometry(16, rowsTop, 140, 24);
     m_lower->setGeometry(width() - 16 - 140, rowsTop, 140, 24);
-    const int directionTop = rowsTop + 24 + 20;
+    const int directionTop = rowsTop + 24 + gap(20);
     const int labelWidth = m_directionLabel->sizeHint().width();
     m_directionLabel->setGeometry(16, directionTop, labelWidth, 28);
     m_direction->setGeometry(16 + labelWidth + 16, directionTop + 14 - 16, 88, 32);
