@@ -60,6 +60,8 @@ public:
     // Takes the hub's mouse reports and follows its connections.
     void attach(HIDManager *hub);
     HIDManager *hub() const;
+    // Whether a mouse (or its receiver) is there to write to.
+    bool hasMouse() const;
 
     ConnectionType connectionType = ConnectionType::usb;
     // The mouse's edition code, as readMouseType() delivered it.
@@ -163,7 +165,6 @@ private:
     // before every other waiting request, so operations never interleave.
     void requestNext(const QByteArray &packet, Answer answer, Done<QByteArray> done);
     void finish(const Result<QByteArray> &result);
-    bool hasMouse() const;
     // Whether the first-byte rule drops this report.
     bool dropByFirstByte(quint8 firstByte) const;
     void announce(quint8 kind, quint8 group, quint8 command, quint8 access, const QByteArray &payload);

@@ -206,3 +206,34 @@ TEST(MouseCatalogue, ButtonsAndCallouts)
 }
 
 } // namespace
+
+#include "models/mouse/Debouncer.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using DebouncerTest = VirtualTimeTest;
+
+TEST_F(DebouncerTest, BurstsRunOnce)
+{
+    struct Case {
+        const char *name;
+        QList<int> callsAt;
+        QList<qint64> runsAt;
+    } cases[] = {{"burst", {0, 300, 600}, {1100}}, {"apart", {0, 600}, {500, 1100}}, {"single", {0}, {500}}};
+    for (const Case &c : cases) {
+        Debouncer d;
+        QList<qint64> runs;
+        const qint64 start = scheduler.now();
+        qint64 at = 0;
+        for (int t : c.callsAt) {
+            scheduler.advance(t - at);
+            at = t;
+            d.debounce([&] { runs << scheduler.now() - start; });
+        }
+        scheduler.runUntilIdle();
+        EXPECT_EQ(runs, c.runsAt) << c.name;
+    }
+}
+
+} // namespace
