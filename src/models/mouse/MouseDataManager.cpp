@@ -1,5 +1,6 @@
 #include "models/mouse/MouseDataManager.h"
 
+#include "gamepad/KSaveGamepadData.h"
 #include "macro/MacroListStore.h"
 #include "platform/Logging.h"
 
@@ -75,4 +76,12 @@ bool MouseDataManager::remove(const MouseSlotConfig &config)
     const bool saved = save(list);
     debugLog() << "Removed config: " + config.configName;
     return saved;
+}
+
+MouseSlotConfig &currentMouseSlotConfig()
+{
+    auto &slot = KSaveGamepadData::shared().mouseSlotConfig;
+    if (!slot)
+        slot = std::make_shared<MouseSlotConfig>(MouseSlotConfig::makeDefault());
+    return *slot;
 }

@@ -30,3 +30,7 @@ public:
     // Removes the first profile of the same name; false when there is none.
     bool remove(const MouseSlotConfig &config);
 };
+
+// The mouse profile being edited (KSaveGamepadData's `mouseSlotConfig`),
+// the default profile until a page sets another.
+MouseSlotConfig &currentMouseSlotConfig();

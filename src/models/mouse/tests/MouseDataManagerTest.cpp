@@ -2,6 +2,7 @@
 
 #include "models/mouse/MouseDataManager.h"
 
+#include "gamepad/KSaveGamepadData.h"
 #include "macro/MacroListStore.h"
 #include "platform/Settings.h"
 
@@ -97,6 +98,33 @@ TEST_F(MouseDataManagerTest, AnUndecodableStoreIsKeptAside)
     store.addOrUpdate(named("New"));
     EXPECT_EQ(names(store.loadConfigs()), QStringList{"New"});
     EXPECT_EQ(Settings::open()->value(asideKey).toByteArray(), stored);
+}
+
+} // namespace
+
+#include "models/mouse/ArcadeKeySets.h"
+
+namespace {
+
+TEST(MouseCoreState, TheEditedProfileStartsFromTheDefaults)
+{
+    EXPECT_EQ(currentMouseSlotConfig(), MouseSlotConfig::makeDefault());
+    currentMouseSlotConfig().mouseSpeed = 4;
+    EXPECT_EQ(KSaveGamepadData::shared().mouseSlotConfig->mouseSpeed, 4);
+    KSaveGamepadData::shared().mouseSlotConfig.reset();
+}
+
+TEST(ArcadeKeySetsTest, Members)
+{
+    using PK = PlinketProKeyType;
+    EXPECT_EQ(ArcadeKeySets::comboForbiddenKeys().size(), 7);
+    EXPECT_TRUE(ArcadeKeySets::comboForbiddenKeys().contains(KeyMap::K_Turbo));
+    EXPECT_FALSE(ArcadeKeySets::comboForbiddenKeys().contains(KeyMap::K_P1));
+    EXPECT_EQ(ArcadeKeySets::stickDirectionKeyTypes().size(), 8);
+    for (int i = 26; i <= 33; ++i)
+        EXPECT_TRUE(ArcadeKeySets::stickDirectionKeyTypes().contains(PK(i))) << i;
+    EXPECT_EQ(ArcadeKeySets::pKeyTypes(), (QSet<PK>{PK::Key_P1, PK::Key_P2, PK::Key_P3, PK::Key_P4, PK::Key_P5}));
+    EXPECT_EQ(int(PK::Key_P1), 18);
 }
 
 } // namespace
