@@ -322,3 +322,36 @@ TEST_F(MouseManagerTest, EmulatorRefusals)
 }
 
 } // namespace
+
+namespace {
+
+// The hub's cable-mouse arrival sets the link to USB; going offline keeps it.
+TEST_F(MouseHubTest, ACableMouseSetsTheLinkToUsb)
+{
+    manager->connectionType = ConnectionType::wireless;
+    plug(false);
+    manager->connectionType = ConnectionType::wireless;
+    emit hub->mouseCableConnected();
+    EXPECT_EQ(manager->connectionType, ConnectionType::usb);
+}
+
+} // namespace
+
+namespace {
+
+// The key-configuration read and the pairing address travel big-endian.
+TEST_F(MouseHubTest, BigEndianAnswers)
+{
+    QSignalSpy key(manager.get(), &MouseManager::keyConfigRead);
+    QSignalSpy pair(manager.get(), &MouseManager::pairAddressRead);
+    manager->handleInputReport(hexBytes("01 06 10 11 00 00 00 00 03 05 00 00 01 02"));
+    manager->handleInputReport(hexBytes("01 06 30 11 11 22 33 44"));
+    ASSERT_EQ(key.size(), 1);
+    EXPECT_EQ(key.first().at(2).toUInt(), 0x0102u);
+    ASSERT_EQ(pair.size(), 1);
+    EXPECT_EQ(pair.first().first().toUInt(), 0x11223344u);
+    manager->handleInputReport(hexBytes("01 06 10 11 00 00 00 00 03 05 00 00 01")); // 9 bytes: too short
+    EXPECT_EQ(key.size(), 1);
+}
+
+} // namespace
