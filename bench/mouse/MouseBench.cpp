@@ -31,6 +31,8 @@ struct MouseBenchRig {
         backend.start();
         QCoreApplication::processEvents();
         hub.connectedMouseDevice = hub.makeMouseDevice(device.info());
+        // The kind the hub addresses (the home page sets it for the shown card).
+        KDeviceManager::shared().setConnectedDevice(receiver ? DeviceType::MouseAdapter : DeviceType::Mouse);
         manager.attach(&hub);
         manager.connectionType = receiver ? ConnectionType::wireless : ConnectionType::usb;
         device.setLatency(kLatencyMs);
@@ -76,6 +78,10 @@ void mouseMacroRead(benchmark::State &state, bool receiver)
         const BenchHarness::TimedRun run = BenchHarness::runTimed(60000, [&](auto done) {
             reader.readMacro(0, [&, done](const MouseMacroReadManager::Result &r) {
                 same = r && r->units == PavlinMacroKeyModel::keyUnits(macro.pavlinDatas);
+                if (!r)
+                    qWarning() << "mouse macro read:" << r.error().description;
+                else if (!same)
+                    qWarning() << "mouse macro read:" << r->units.size() << "units";
                 done(r.has_value());
             });
         });

@@ -248,6 +248,7 @@ void MouseMacroWriter::startNext()
         return;
     m_running = std::move(m_queue.front());
     m_queue.pop_front();
+    m_startedAt = Scheduler::instance()->now();
     sendPacket(0);
 }
 
@@ -265,7 +266,11 @@ void MouseMacroWriter::sendPacket(int i)
         endJob({});
         return;
     }
-    Scheduler::instance()->schedule(MacroConfigurationManager::packetGapMs, [this, i] { sendPacket(i + 1); }, this);
+    // Packet n is due n gaps after the first: a late timer does not push
+    // the later packets back.
+    Scheduler *s = Scheduler::instance();
+    const qint64 due = m_startedAt + qint64(i + 1) * MacroConfigurationManager::packetGapMs;
+    s->schedule(int(std::max<qint64>(0, due - s->now())), [this, i] { sendPacket(i + 1); }, this);
 }
 
 void MouseMacroWriter::endJob(const std::expected<void, QString> &result)

@@ -106,6 +106,7 @@ private:
     QPointer<MouseManager> m_manager;
     std::deque<Job> m_queue;
     std::optional<Job> m_running;
+    qint64 m_startedAt = 0; // when the running macro's first packet went
 };
 
 // The link the chunked transfer reads a macro's name and units through:

@@ -80,6 +80,21 @@ TEST_F(MouseMacroTransferTest, WrittenAndReadBackEqual)
     }
 }
 
+// With a mouse that answers after a millisecond, as the benchmark's does.
+TEST_F(MouseMacroTransferTest, ReadBackFromALateMouse)
+{
+    plug(false);
+    device->setLatency(1);
+    const MacroDataModel macro = macroOfUnits(255);
+    writer->writeMacro(macro, 0, false);
+    scheduler.runUntilIdle();
+    std::optional<MouseMacroReadManager::Result> read;
+    reader->readMacro(0, [&read](const auto &r) { read = r; });
+    scheduler.runUntilIdle();
+    ASSERT_TRUE(read && read->has_value()) << (read ? read->error().description.toStdString() : "no end");
+    EXPECT_EQ((*read)->units.size(), 255);
+}
+
 TEST_F(MouseMacroTransferTest, PacketVectors)
 {
     // Index 3: its header's handle bytes are 04 00 00, then 0x20.
