@@ -7,6 +7,10 @@
 
 #include <QByteArray>
 
+#include <memory>
+
+struct MouseSlotConfig;
+
 // The one in-memory store of the current controller configurations: the
 // block last read from (or about to be written to) each controller kind,
 // the slot being edited, and how the controller is attached. Pages fill it
@@ -16,8 +20,9 @@
 // with a block of its own keeps it in a store of its own, in its folder.
 // GUI thread.
 //
-// The mouse profile records (mouseSlotConfig, mouseSlotStruct) join this
-// store with the mouse subsystems that define them.
+// The mouse profile being edited lives here too (`mouseSlotConfig`); the
+// mouse core, which defines the record, makes it from the default profile
+// on first use.
 class KSaveGamepadData
 {
 public:
@@ -32,6 +37,7 @@ public:
     CustomConfigRecord plinketConfig = CustomConfigRecord::defaultRecord();
     bool isNeedSync = true;
     ConnectionType connectType = ConnectionType::usb;
+    std::shared_ptr<MouseSlotConfig> mouseSlotConfig;
 };
 
 

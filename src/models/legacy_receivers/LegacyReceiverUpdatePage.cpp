@@ -561,10 +561,10 @@ void LegacyReceiverUpdatePage::writeFile(const QString &path)
     const QByteArray data = file.read(maxFirmwareFileBytes + 1);
     if (data.size() > maxFirmwareFileBytes)
         return finishUpdate(false, QStringLiteral("固件文件过大"));
-    if (data.size() < FIRMWARE_HEADER_T::size) {
+    if (data.size() < minimumFileSize()) {
         debugLog() << "File data does not contain enough bytes for firmware header";
         FirmwareParseError tooShort;
-        tooShort.required = FIRMWARE_HEADER_T::size;
+        tooShort.required = minimumFileSize();
         tooShort.available = data.size();
         fileRefused(tooShort);
         return finishUpdate(false, QStringLiteral("固件文件无效"));

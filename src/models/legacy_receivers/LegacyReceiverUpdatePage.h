@@ -137,6 +137,9 @@ protected:
     virtual void queryVersion() = 0;
     // The segments of a file this page writes.
     virtual std::expected<QList<FirmwareModel>, FirmwareParseError> splitFile(const QByteArray &file) const = 0;
+    // The shortest file the page reads at all (a segment header's size
+    // unless its files are of another kind).
+    virtual qsizetype minimumFileSize() const { return FIRMWARE_HEADER_T::size; }
     // Hands `firmwareArray` to the writer; the writer's end must reach
     // finishUpdate().
     virtual void startWriter() = 0;

@@ -3,6 +3,7 @@
 #include "models/plinket_pro/PlinketProComboManager.h"
 #include "models/plinket_pro/PlinketProKeyViews.h"
 
+#include "models/mouse/ArcadeKeySets.h"
 #include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerChooseKeyView.h"
@@ -34,6 +35,7 @@ constexpr int kButtonsAboveBottom = 60;
 constexpr int kToastHeight = 28;
 constexpr double kDimmed = 0.35;
 
+// The stick directions in tile order.
 const QList<PK> &stickDirections()
 {
     static const QList<PK> keys{PK::Key_Joy_L_Up,  PK::Key_Joy_L_Down, PK::Key_Joy_L_Left, PK::Key_Joy_L_Right,
@@ -41,23 +43,16 @@ const QList<PK> &stickDirections()
     return keys;
 }
 
-bool isStickDirection(PK type) { return stickDirections().contains(type); }
+bool isStickDirection(PK type) { return ArcadeKeySets::stickDirectionKeyTypes().contains(type); }
 
-bool isPKey(PK type)
-{
-    return type == PK::Key_P1 || type == PK::Key_P2 || type == PK::Key_P3 || type == PK::Key_P4 || type == PK::Key_P5;
-}
+bool isPKey(PK type) { return ArcadeKeySets::pKeyTypes().contains(type); }
 
 bool isPCode(K code)
 {
     return code == K::K_P1 || code == K::K_P2 || code == K::K_P3 || code == K::K_P4 || code == K::K_P5;
 }
 
-bool comboExcluded(K code)
-{
-    return code == K::K_Up || code == K::K_Down || code == K::K_Left || code == K::K_Right || code == K::K_N
-        || code == K::K_ScreenShot || code == K::K_Turbo;
-}
+bool comboExcluded(K code) { return ArcadeKeySets::comboForbiddenKeys().contains(code); }
 
 K exchanged(K key)
 {

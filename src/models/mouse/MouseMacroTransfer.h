@@ -1,0 +1,172 @@
+#pragma once
+
+// Mouse macros on the wire: the macro command (01 06 0F, access 0x01 read,
+// 0x04 write; sub-command 0x01 header, 0x04 name chunk, 0x02 key units,
+// 0x03 end), the writer that sends whole macros 5 ms a packet, and the
+// reader that fetches one macro by its index (the button's position 0-6).
+
+#include "models/mouse/MouseManager.h"
+
+#include "device/ChunkedTransfer.h"
+#include "device/ConfigTransferLink.h"
+#include "macro/MacroDataModel.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <deque>
+#include <expected>
+#include <functional>
+
+struct MacroHeader {
+    quint8 maxUnits = 0;
+    quint8 index = 0;
+    quint16 repeatCount = 0;
+    quint32 handle = 0; // index + 1; its low 24 bits travel
+    quint16 period = 0;
+    bool operator==(const MacroHeader &) const = default;
+};
+
+// A macro as read from the mouse.
+struct MacroData {
+    MacroHeader header;
+    QString name;
+    QList<MacroKeyUnit> units;
+};
+
+namespace MacroConfigurationManager {
+
+constexpr int maxIndex = 6;
+constexpr int maxUnits = 255;
+constexpr int packetGapMs = 5;
+
+// Units a packet carries (and a read asks for): 10 on USB, 2 otherwise.
+int unitsPerPacket(bool usb);
+// `highByteFirst`: the repeat count and period high byte first (a macro
+// written under a new name), else low byte first.
+QByteArray headerPacket(const MacroHeader &header, bool highByteFirst);
+QList<QByteArray> namePackets(const QString &name, quint8 index);
+QList<QByteArray> unitPackets(const QList<MacroKeyUnit> &units, bool usb);
+QByteArray encodeUnit(const MacroKeyUnit &unit);
+// A unit from its 5 bytes.
+MacroKeyUnit decodeUnit(QByteArrayView bytes);
+quint16 unitChecksum(const QList<MacroKeyUnit> &units);
+QByteArray endPacket(const QList<MacroKeyUnit> &units);
+// Decimal (sign allowed for 0), else "0x", "0b", "0o" numbers; 0 otherwise.
+quint16 parseUInt16(const QString &text);
+// Every packet of one macro, in order; refused (an error text) for more
+// than 255 units or an index outside 0-6.
+std::expected<QList<QByteArray>, QString> macroPackets(const MacroDataModel &macro, int index, bool usb,
+                                                       bool reName);
+// Read units back into editor steps: key step, delay step, ...; units
+// whose value is no key are dropped, a trailing delay is removed.
+QList<PavlinMacroKeyModel> keyUnits(const QList<MacroKeyUnit> &units);
+
+// Error texts (string-table keys).
+inline QString tooManyUnitsText() { return QStringLiteral("宏步骤过多"); }
+inline QString badIndexText() { return QStringLiteral("宏序号超出范围"); }
+
+} // namespace MacroConfigurationManager
+
+// Writes macros into the connected mouse. Whole macros are queued, never
+// interleaved: each macro's packets go out 5 ms apart, the next macro
+// after the last packet of the one before. Each write ends once in its
+// completion: after its last packet was written, or with an error when it
+// was refused before sending or the mouse was gone when a packet was due
+// (the rest of that macro is then not sent). No answer is awaited.
+class MouseMacroWriter : public QObject
+{
+    Q_OBJECT
+public:
+    using Done = std::function<void(const std::expected<void, QString> &)>;
+
+    static MouseMacroWriter &shared();
+    explicit MouseMacroWriter(MouseManager *manager, QObject *parent = nullptr);
+
+    // `reName`: the repeat count and period go high byte first.
+    void writeMacro(const MacroDataModel &macro, int index, bool reName, Done done = {});
+    bool isBusy() const { return m_running || !m_queue.empty(); }
+
+signals:
+    void writeEnded(int index, bool ok);
+
+private:
+    struct Job {
+        QList<QByteArray> packets;
+        int index = 0;
+        Done done;
+    };
+    void startNext();
+    void sendPacket(int i);
+    void endJob(const std::expected<void, QString> &result);
+
+    QPointer<MouseManager> m_manager;
+    std::deque<Job> m_queue;
+    std::optional<Job> m_running;
+    qint64 m_startedAt = 0; // when the running macro's first packet went
+};
+
+// The link the chunked transfer reads a macro's name and units through:
+// each piece is one mouse request; its answer must name the piece asked
+// for (the name chunk's marker, the units' start) and carry its bytes.
+class MouseMacroLink : public ConfigTransferLink
+{
+    Q_OBJECT
+public:
+    explicit MouseMacroLink(MouseManager *manager, QObject *parent = nullptr);
+    bool send(Request kind, const QByteArray &packet) override;
+    void release() override;
+
+    static QString badNameText() { return QStringLiteral("无效的名称数据"); }
+    static QString badUnitsText() { return QStringLiteral("无效的数据包"); }
+
+private:
+    QPointer<MouseManager> m_manager;
+    quint64 m_generation = 0;
+};
+
+// Reads one macro from the mouse: its header, then its name (three chunks)
+// and its units on the chunked transfer. Each read ends once: with the
+// macro, or with an error (domain "MacroRead", code -1): a short or
+// missing answer, an answer announcing no units while more are due or
+// units past 255, no mouse, or a later read that replaced it.
+class MouseMacroReadManager : public QObject
+{
+    Q_OBJECT
+public:
+    struct Error {
+        QString domain = QStringLiteral("MacroRead");
+        int code = -1;
+        QString description;
+    };
+    using Result = std::expected<MacroData, Error>;
+    using Done = std::function<void(const Result &)>;
+
+    static MouseMacroReadManager &shared();
+    explicit MouseMacroReadManager(MouseManager *manager, QObject *parent = nullptr);
+
+    void readMacro(quint8 index, Done done);
+    bool isReading() const { return bool(m_done); }
+
+    static QString badHeaderText() { return QStringLiteral("无效的头部数据"); }
+    static QString replacedText() { return QStringLiteral("宏读取已被新的读取取代"); }
+
+    // The header of a header answer (at least 14 bytes).
+    static MacroHeader decodeHeader(const QByteArray &payload);
+
+private:
+    void readName();
+    void readUnits();
+    void fail(const QString &reason);
+    void finish();
+
+    QPointer<MouseManager> m_manager;
+    MouseMacroLink m_link;
+    ChunkedTransfer m_transfer;
+    quint64 m_generation = 0;
+    MacroData m_data;
+    Done m_done;
+};

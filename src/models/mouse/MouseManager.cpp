@@ -1,0 +1,666 @@
+#include "models/mouse/MouseManager.h"
+
+#include "device/HIDManager.h"
+#include "device/KDeviceManager.h"
+#include "device/MouseDevice.h"
+#include "platform/Logging.h"
+
+#include <QStringDecoder>
+
+namespace {
+
+using namespace MousePacket;
+
+quint16 mouseLe16(const QByteArray &p, int at) { return quint16(quint8(p[at]) | quint8(p[at + 1]) << 8); }
+
+quint32 mouseBe32(const QByteArray &p, int at)
+{
+    return quint32(quint8(p[at])) << 24 | quint32(quint8(p[at + 1])) << 16 | quint32(quint8(p[at + 2])) << 8
+        | quint32(quint8(p[at + 3]));
+}
+
+QString mouseVersionOf(const QByteArray &p) { return mouseVersionText(quint8(p[8]), quint8(p[14])); }
+
+DPIConfig mouseDpiOf(const QByteArray &p)
+{
+    DPIConfig c;
+    c.maxLevel = quint8(p[0]);
+    c.currentIndex = quint8(p[1]);
+    for (int i = 0; i < 6; ++i)
+        c.dpiValues.append(mouseLe16(p, 4 + 2 * i));
+    return c;
+}
+
+MouseManager::ReportRates mouseRatesOf(const QByteArray &p)
+{
+    MouseManager::ReportRates r;
+    r.count = quint8(p[0]);
+    r.current = quint8(p[1]);
+    for (int i = 0; i < r.count && 5 + 2 * i < p.size(); ++i)
+        r.rates.append(mouseLe16(p, 4 + 2 * i));
+    return r;
+}
+
+// Decodes big-endian UTF-16 bytes; nothing when they are not valid.
+std::optional<QString> mouseUtf16Be(const QByteArray &bytes)
+{
+    QStringDecoder d(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless);
+    const QString s = d.decode(bytes);
+    if (d.hasError())
+        return std::nullopt;
+    return s;
+}
+
+// The six replies the first-byte rule applies to: (group, command) of kind 1.
+bool mouseFirstByteRuled(quint8 group, quint8 command)
+{
+    return (group == 4 && command == 0x04) || (group == 1 && command == 0x02) || (group == 6 && command == 0x14)
+        || (group == 6 && command == 0x0F) || (group == 6 && command == 0x1C) || (group == 6 && command == 0x27);
+}
+
+} // namespace
+
+MouseManager &MouseManager::shared()
+{
+    static MouseManager *instance = new MouseManager();
+    return *instance;
+}
+
+MouseManager::MouseManager(QObject *parent) : QObject(parent)
+{
+    m_timeout.setSingleShot(true);
+    m_timeout.setCallback([this] { finish(std::unexpected(noAnswerText())); });
+    m_activityCheck.setSingleShot(true);
+    m_offlineCheck.setSingleShot(true);
+}
+
+MouseManager::~MouseManager() = default;
+
+void MouseManager::attach(HIDManager *hub)
+{
+    if (m_hub)
+        disconnect(m_hub, nullptr, this, nullptr);
+    m_hub = hub;
+    if (!hub)
+        return;
+    hub->registerDataManager(DataManagerFamily::Mouse, [this](const QByteArray &r) { handleInputReport(r); });
+    connect(hub, &HIDManager::mouseCableConnected, this, [this] { connectionType = ConnectionType::usb; });
+    // A removal ends the request in flight when the mouse's object has gone.
+    connect(hub, &HIDManager::USBDisConnect, this, [this] {
+        if (!hasMouse())
+            failAll(noMouseText());
+    });
+}
+
+HIDManager *MouseManager::hub() const { return m_hub ? m_hub.data() : HIDManager::shared(); }
+
+bool MouseManager::hasMouse() const
+{
+    HIDManager *h = hub();
+    return h && h->connectedMouseDevice && !h->connectedMouseDevice->isRemoved();
+}
+
+// --- The queue -------------------------------------------------------------------
+
+MouseManager::Answer MouseManager::answerFor(const QByteArray &packet, int minPayload)
+{
+    Answer a;
+    if (packet.size() >= 4) {
+        a.kind = quint8(packet[0]) & 0x1F;
+        a.group = quint8(packet[1]);
+        a.command = quint8(packet[2]);
+        a.access = quint8(packet[3]) | 0x10;
+    }
+    a.minPayload = minPayload;
+    return a;
+}
+
+void MouseManager::request(const QByteArray &packet, Answer answer, Done<QByteArray> done)
+{
+    m_queue.push_back({packet, answer, std::move(done)});
+    pump();
+}
+
+void MouseManager::requestNext(const QByteArray &packet, Answer answer, Done<QByteArray> done)
+{
+    m_queue.push_front({packet, answer, std::move(done)});
+    pump();
+}
+
+void MouseManager::request(const RequestType &type, Answer answer, Done<QByteArray> done)
+{
+    const auto packet = buildMouseRequest(type);
+    if (!packet) {
+        debugLog() << "Mouse request refused: a value out of range";
+        if (done)
+            done(std::unexpected(refusedText()));
+        return;
+    }
+    request(*packet, answer, std::move(done));
+}
+
+void MouseManager::pump()
+{
+    while (!m_inFlight && !m_queue.empty()) {
+        Pending next = std::move(m_queue.front());
+        m_queue.pop_front();
+        if (!hasMouse() || !hub()->connectedMouseDevice->send(next.packet)) {
+            if (next.done)
+                next.done(std::unexpected(noMouseText()));
+            continue;
+        }
+        m_inFlight = std::move(next);
+        m_timeout.start(answerTimeoutMs);
+    }
+}
+
+void MouseManager::finish(const Result<QByteArray> &result)
+{
+    if (!m_inFlight)
+        return;
+    m_timeout.stop();
+    Pending ended = std::move(*m_inFlight);
+    m_inFlight.reset();
+    if (ended.done)
+        ended.done(result);
+    pump();
+}
+
+void MouseManager::failAll(const QString &reason)
+{
+    std::deque<Pending> waiting;
+    waiting.swap(m_queue);
+    finish(std::unexpected(reason));
+    for (Pending &p : waiting)
+        if (p.done)
+            p.done(std::unexpected(reason));
+}
+
+// --- Answers ------------------------------------------------------------------------
+
+bool MouseManager::dropByFirstByte(quint8 firstByte) const
+{
+    return connectionType != ConnectionType::usb && firstByte != kindMouse;
+}
+
+void MouseManager::handleInputReport(const QByteArray &report)
+{
+    if (report.size() < 4)
+        return;
+    const quint8 first = quint8(report[0]);
+    const quint8 kind = first & 0x1F;
+    const quint8 group = quint8(report[1]);
+    const quint8 command = quint8(report[2]);
+    const quint8 access = quint8(report[3]);
+    const QByteArray payload = report.mid(4);
+    if (kind == kindMouse && mouseFirstByteRuled(group, command) && dropByFirstByte(first))
+        return;
+    if (m_inFlight) {
+        const Answer &a = m_inFlight->answer;
+        if (a.kind == kind && a.group == group && a.command == command && a.access == access) {
+            if (payload.size() < a.minPayload)
+                finish(std::unexpected(shortAnswerText()));
+            else
+                finish(payload);
+        }
+    }
+    announce(kind, group, command, access, payload);
+}
+
+void MouseManager::announce(quint8 kind, quint8 group, quint8 command, quint8 access, const QByteArray &p)
+{
+    const auto n = p.size();
+    if (kind == kindReceiver && group == 2 && command == 0x03) {
+        if (n >= 15)
+            emit receiverVersionRead(mouseVersionOf(p));
+        else
+            debugLog() << "Invalid mouse version data length";
+    } else if (kind == kindReceiver && group == 3 && command == 0x0A) {
+        if (n == 0) {
+            debugLog() << "Invalid activity status data";
+            return;
+        }
+        const bool active = p[0] == 1;
+        m_activityAnswered = true;
+        emit activityRead(active);
+        if (active)
+            handleMouseOnline();
+    } else if (kind == kindNotice && group == 0x0D) {
+        debugLog() << "接收器handleMouseOnlineResponse = " + QString::number(command);
+        if (command == 1)
+            handleMouseOnline();
+    } else if (kind == kindNotice && group == 0x0B) {
+        handleConnectionNotice(command);
+    } else if (kind != kindMouse) {
+        return;
+    } else if (group == 4 && command == 0x04) {
+        if (n >= 15)
+            emit mouseVersionRead(mouseVersionOf(p));
+        else
+            debugLog() << "Invalid mouse version data length";
+    } else if (group == 1 && command == 0x02 && n >= 8) {
+        const quint8 s = quint8(p[4]);
+        emit batteryRead({mouseLe16(p, 0), mouseLe16(p, 2),
+                          s == 1 ? BatteryStatus::low : s == 2 ? BatteryStatus::critical : BatteryStatus::normal});
+    } else if (group == 1 && command == 0x0B && n >= 12) {
+        m_snFragments.insert(quint8(p[1]), p.mid(2, 10));
+        if (m_snFragments.size() == 2) {
+            const QByteArray joined = m_snFragments.value(0) + m_snFragments.value(1);
+            m_snFragments.clear();
+            QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString text = d.decode(joined);
+            if (!d.hasError())
+                emit deviceSNRead(text);
+        }
+    } else if (group == 2 && command == 0x0A && n > 0) {
+        emit chargingStatusRead(p[0] == 1);
+    } else if (group == 6) {
+        switch (command) {
+        case 0x25:
+            if (access == readAnswer && n >= 4)
+                emit mouseTypeRead(quint8(p[3]));
+            break;
+        case 0x12:
+            if (n >= 18)
+                emit dpiRead(mouseDpiOf(p));
+            else
+                debugLog() << "Invalid DPI data length";
+            break;
+        case 0x0D:
+            if (access == readAnswer) {
+                if (n >= 16) {
+                    const auto r = mouseRatesOf(p);
+                    emit reportRateRead(r.count, r.current, r.rates);
+                } else {
+                    debugLog() << "Invalid report rate data length";
+                }
+            } else if (access == writeAnswer) {
+                emit reportRateSet(true);
+            }
+            break;
+        case 0x0F:
+            if (n > 0)
+                emit macroAnswer(p, access);
+            break;
+        case 0x10:
+            if (access == readAnswer && n >= 10)
+                emit keyConfigRead(quint8(p[4]), quint8(p[5]), mouseBe32(p, 6));
+            else if (access == writeAnswer && n > 0)
+                emit keyConfigured(p[0] == 1);
+            break;
+        case 0x11:
+            if (n >= 7)
+                emit lightEffectRead({quint8(p[0]), lightEffectModeFrom(quint8(p[1])).value_or(LightEffectMode::off),
+                                      quint8(p[2]), quint8(p[3]), quint8(p[4]), quint8(p[5]), quint8(p[6])});
+            else
+                debugLog() << "Invalid light effect data length";
+            break;
+        case 0x17:
+            if (n >= 2)
+                emit profileRead(quint8(p[0]), quint8(p[1]));
+            break;
+        case 0x23:
+            if ((access == readAnswer || access == writeAnswer) && n > 0)
+                emit wheelDirectionRead(quint8(p[0]));
+            break;
+        case 0x24:
+            if (n > 0)
+                emit wheelSpeedRead(quint8(p[0]));
+            break;
+        case 0x26:
+            if ((access == readAnswer || access == writeAnswer) && n > 0)
+                emit lodRead(quint8(p[0]));
+            break;
+        case 0x27:
+            if (n > 0)
+                emit handModeRead(p[0] == 1);
+            break;
+        case 0x28:
+            if (access == readAnswer && n >= 16) {
+                const auto d = XYDPIData::fromAxisConfig({quint8(p[0]), quint8(p[1]), {}});
+                QList<quint16> dpis;
+                for (int i = 0; i < 6; ++i)
+                    dpis.append(mouseLe16(p, 2 + 2 * i));
+                emit xyAxisDPIRead(quint8(p[0]), d.enables, dpis);
+            }
+            break;
+        case 0x2A:
+            if (access == readAnswer && n >= 2) {
+                QList<GameModeKeyConfig> keys;
+                for (int k = 0; 3 + 2 * k < n; ++k)
+                    keys.append({quint8(p[2 + 2 * k]), p[3 + 2 * k] == 1});
+                emit gameModeRead(p[0] == 1, keys);
+            }
+            break;
+        case 0x2B:
+            if (access == readAnswer && n >= 3)
+                emit keyTriggerLevelRead(p.mid(2));
+            break;
+        case 0x30:
+            if (access == readAnswer && n >= 4)
+                emit pairAddressRead(mouseBe32(p, 0));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// --- Receiver notices -------------------------------------------------------------
+
+void MouseManager::handleConnectionNotice(quint8 command)
+{
+    if (command & 1) {
+        debugLog() << "Mouse online (receiver notice)";
+        handleMouseOnline();
+        return;
+    }
+    debugLog() << "Mouse offline (receiver notice): checking its activity";
+    m_activityAnswered = false;
+    m_activityCheck.setCallback([this] {
+        readActivity([this](const Result<bool> &r) {
+            if (r && !*r)
+                handleMouseOffline();
+        });
+    });
+    m_activityCheck.start(activityCheckDelayMs);
+    m_offlineCheck.setCallback([this] {
+        if (!m_activityAnswered)
+            handleMouseOffline();
+    });
+    m_offlineCheck.start(offlineSilenceMs);
+}
+
+void MouseManager::handleMouseOnline()
+{
+    HIDManager *h = hub();
+    if (!h || h->hasEntry(DeviceType::Mouse))
+        return;
+    // The receiver's object carries the mouse's requests.
+    std::shared_ptr<MouseDevice> object = h->connectedMouseDevice;
+    if (!object)
+        for (const AllDeviceModel &e : KDeviceManager::shared().devices)
+            if (e.device == DeviceType::MouseAdapter)
+                object = h->entryObjectAs<MouseDevice>(e.connectedMouseDevice.data());
+    h->appendEntry(h->makeEntry(DeviceType::Mouse, object, GamepadMode::none, ConnectionType::wireless));
+    connectionType = ConnectionType::wireless;
+    emit mouseOnline();
+    h->postUSBConnect();
+}
+
+void MouseManager::handleMouseOffline()
+{
+    HIDManager *h = hub();
+    if (!h || !h->hasEntry(DeviceType::Mouse))
+        return;
+    bool removed = false;
+    h->removeEntries([&removed](const AllDeviceModel &e) {
+        if (removed || e.device != DeviceType::Mouse)
+            return false;
+        removed = true;
+        return true;
+    });
+    emit mouseOffline();
+    h->postUSBDisConnect();
+    if (h->handlerUSBConnect)
+        h->handlerUSBConnect(false);
+}
+
+// --- Typed requests -------------------------------------------------------------------
+
+namespace {
+
+template <typename T, typename Parse>
+MouseManager::Done<QByteArray> mouseTyped(MouseManager::Done<T> done, Parse parse)
+{
+    return [done = std::move(done), parse](const MouseManager::Result<QByteArray> &r) {
+        if (!done)
+            return;
+        if (!r)
+            done(std::unexpected(r.error()));
+        else
+            done(parse(*r));
+    };
+}
+
+QByteArray mousePacket(RequestType::Kind k) { return *buildMouseRequest(RequestType::plain(k)); }
+
+} // namespace
+
+using Kind = RequestType::Kind;
+
+void MouseManager::readReceiverVersion(Done<QString> done)
+{
+    const QByteArray p = mousePacket(Kind::mouseReceiverVersion);
+    request(p, answerFor(p, 15), mouseTyped<QString>(std::move(done), mouseVersionOf));
+}
+
+void MouseManager::readMouseVersion(Done<QString> done)
+{
+    const QByteArray p = mousePacket(Kind::mouseVersion);
+    request(p, answerFor(p, 15), mouseTyped<QString>(std::move(done), mouseVersionOf));
+}
+
+void MouseManager::readActivity(Done<bool> done)
+{
+    const QByteArray p = mousePacket(Kind::mouseActivity);
+    request(p, answerFor(p, 1), mouseTyped<bool>(std::move(done), [](const QByteArray &a) { return a[0] == 1; }));
+}
+
+void MouseManager::readMouseType(Done<quint8> done)
+{
+    const QByteArray p = mousePacket(Kind::mouseGetType);
+    request(p, answerFor(p, 4), mouseTyped<quint8>(std::move(done), [this](const QByteArray &a) {
+                deviceType = quint8(a[3]);
+                return quint8(a[3]);
+            }));
+}
+
+void MouseManager::readDPI(Done<DPIConfig> done)
+{
+    const QByteArray p = mousePacket(Kind::mouseDpiValue);
+    request(p, answerFor(p, 18), mouseTyped<DPIConfig>(std::move(done), mouseDpiOf));
+}
+
+void MouseManager::readReportRate(Done<ReportRates> done)
+{
+    const QByteArray p = mousePacket(Kind::mouseReportRate);
+    request(p, answerFor(p, 16), mouseTyped<ReportRates>(std::move(done), mouseRatesOf));
+}
+
+void MouseManager::setReportRate(int index, Done<bool> done)
+{
+    if (index < 0 || index > 255) {
+        if (done)
+            done(std::unexpected(refusedText()));
+        return;
+    }
+    const QByteArray p = *buildMouseRequest(RequestType::reportRateConfig(quint8(index)));
+    request(p, answerFor(p), mouseTyped<bool>(std::move(done), [](const QByteArray &) { return true; }));
+}
+
+namespace {
+quint8 mouseFirstByte(const QByteArray &a) { return quint8(a[0]); }
+} // namespace
+
+void MouseManager::readLODDistance(Done<quint8> done)
+{
+    const QByteArray p = mousePacket(Kind::readLODDistance);
+    request(p, answerFor(p, 1), mouseTyped<quint8>(std::move(done), mouseFirstByte));
+}
+
+void MouseManager::setLODDistance(quint8 distance, Done<quint8> done)
+{
+    const auto p = buildMouseRequest(RequestType::lodDistance(distance));
+    request(RequestType::lodDistance(distance), p ? answerFor(*p, 1) : Answer{},
+            mouseTyped<quint8>(std::move(done), mouseFirstByte));
+}
+
+void MouseManager::readWheelSpeed(Done<quint8> done)
+{
+    const QByteArray p = mousePacket(Kind::mouseWheelSpeed);
+    request(p, answerFor(p, 1), mouseTyped<quint8>(std::move(done), mouseFirstByte));
+}
+
+void MouseManager::setWheelSpeed(quint8 speed, Done<bool> done)
+{
+    const QByteArray p = *buildMouseRequest(RequestType::wheelSpeed(speed));
+    request(p, answerFor(p), mouseTyped<bool>(std::move(done), [](const QByteArray &) { return true; }));
+}
+
+void MouseManager::readWheelDirection(Done<quint8> done)
+{
+    const QByteArray p = mousePacket(Kind::mouseWheelDirection);
+    request(p, answerFor(p, 1), mouseTyped<quint8>(std::move(done), mouseFirstByte));
+}
+
+void MouseManager::setWheelDirection(quint8 direction, Done<quint8> done)
+{
+    const auto p = buildMouseRequest(RequestType::wheelDirection(direction));
+    request(RequestType::wheelDirection(direction), p ? answerFor(*p, 1) : Answer{},
+            mouseTyped<quint8>(std::move(done), mouseFirstByte));
+}
+
+void MouseManager::readHandMode(Done<bool> done)
+{
+    const QByteArray p = mousePacket(Kind::mouseHandMode);
+    request(p, answerFor(p, 1), mouseTyped<bool>(std::move(done), [](const QByteArray &a) { return a[0] == 1; }));
+}
+
+void MouseManager::setHandMode(bool leftHanded, Done<bool> done)
+{
+    const QByteArray p = *buildMouseRequest(RequestType::handModeConfig(leftHanded));
+    // The caller learns that the mouse answered, not what it answered.
+    request(p, answerFor(p), mouseTyped<bool>(std::move(done), [](const QByteArray &) { return true; }));
+}
+
+void MouseManager::configureKey(quint8 key, quint32 function, Done<bool> done)
+{
+    const QByteArray p = *buildMouseRequest(RequestType::functionKeyConfig(key, function));
+    request(p, answerFor(p, 1), mouseTyped<bool>(std::move(done), [](const QByteArray &a) { return a[0] == 1; }));
+}
+
+QList<MouseFunctionKeyModel> MouseManager::functionKeyEntries(const QByteArray &payload, int count)
+{
+    // The answer echoes 0x00, start and count, then 6 bytes per entry: the
+    // macro flag, the hardware index and the function (32 bits, low first).
+    QList<MouseFunctionKeyModel> out;
+    for (int i = 0; i < count && 3 + 6 * (i + 1) <= payload.size(); ++i) {
+        const int at = 3 + 6 * i;
+        out.append({payload[at] == 1, quint8(payload[at + 1]),
+                    quint32(mouseLe16(payload, at + 2)) | quint32(mouseLe16(payload, at + 4)) << 16});
+    }
+    return out;
+}
+
+void MouseManager::readFunctionKeys(Done<QList<MouseFunctionKeyModel>> done)
+{
+    readFunctionKeyChunk(0, connectionType == ConnectionType::usb ? 7 : 2, {}, std::move(done), false);
+}
+
+void MouseManager::readFunctionKeyChunk(int start, int chunk, QList<MouseFunctionKeyModel> found,
+                                        Done<QList<MouseFunctionKeyModel>> done, bool next)
+{
+    constexpr int total = 7;
+    if (start >= total) {
+        if (done)
+            done(found);
+        return;
+    }
+    const int count = std::min(total - start, chunk);
+    const QByteArray p = makeMousePacket(header(kindMouse, 6, 0x14, readAccess),
+                                         QByteArray(1, '\0') + char(start) + char(count));
+    auto step = [this, start, chunk, count, found, done = std::move(done)](const Result<QByteArray> &r) mutable {
+                if (!r) {
+                    if (done)
+                        done(std::unexpected(r.error()));
+                    return;
+                }
+                found += functionKeyEntries(*r, count);
+                readFunctionKeyChunk(start + count, chunk, found, std::move(done), true);
+    };
+    if (next)
+        requestNext(p, answerFor(p, 6), std::move(step));
+    else
+        request(p, answerFor(p, 6), std::move(step));
+}
+
+void MouseManager::readDeviceName(Done<QString> done)
+{
+    auto chunk = [](int word) {
+        QByteArray payload(14, '\0');
+        payload[2] = char(word & 0xFF);
+        payload[3] = char(word >> 8);
+        return *buildMouseRequest(RequestType::readName(payload));
+    };
+    const QByteArray first = chunk(0x000A);
+    const QByteArray second = chunk(0x002A);
+    // Chunk k of a name answer: the chunk word at 2-3 (count in bits 0-4),
+    // then the bytes.
+    auto bytesOf = [](const QByteArray &a) {
+        const int count = mouseLe16(a, 2) & 0x1F;
+        return count > 10 || a.size() < count + 4 ? QByteArray() : a.mid(4, count);
+    };
+    request(first, answerFor(first, 18),
+            [this, second, bytesOf, done = std::move(done)](const Result<QByteArray> &r) mutable {
+                if (!r) {
+                    if (done)
+                        done(std::unexpected(r.error()));
+                    return;
+                }
+                const QByteArray head = bytesOf(*r);
+                requestNext(second, answerFor(second, 18),
+                        [head, bytesOf, done = std::move(done)](const Result<QByteArray> &r2) {
+                            if (!done)
+                                return;
+                            if (!r2)
+                                return done(std::unexpected(r2.error()));
+                            const auto text = mouseUtf16Be(head + bytesOf(*r2));
+                            if (!text)
+                                return done(std::unexpected(shortAnswerText()));
+                            done(*text);
+                        });
+            });
+}
+
+QList<QByteArray> MouseManager::deviceNamePackets(const QString &name)
+{
+    QList<quint16> units;
+    for (QChar c : name.left(nameUnits))
+        units.append(c.unicode());
+    while (units.size() < nameUnits)
+        units.append(0);
+    const int n = int(units.size());
+    auto unitBytes = [&units](int from) {
+        QByteArray out;
+        for (int i = from; i < from + 5; ++i) {
+            const quint16 u = i < units.size() ? units[i] : 0;
+            out.append(char(u >> 8));
+            out.append(char(u & 0xFF));
+        }
+        return out;
+    };
+    const quint16 word = quint16(2 * (n - 5)) | 0x20;
+    QByteArray first("\x00\x00\x0A\x00", 4);
+    QByteArray second("\x00\x00", 2);
+    second.append(char(word & 0xFF));
+    second.append(char(word >> 8));
+    return {*buildMouseRequest(RequestType::configureName(first + unitBytes(0))),
+            *buildMouseRequest(RequestType::configureName(second + unitBytes(5)))};
+}
+
+void MouseManager::writeDeviceName(const QString &name, Done<QString> done)
+{
+    const auto packets = deviceNamePackets(name);
+    request(packets[0], answerFor(packets[0]),
+            [this, second = packets[1], done = std::move(done)](const Result<QByteArray> &r) mutable {
+                if (!r) {
+                    if (done)
+                        done(std::unexpected(r.error()));
+                    return;
+                }
+                requestNext(second, answerFor(second), mouseTyped<QString>(std::move(done), [](const QByteArray &) {
+                            return QStringLiteral("Success");
+                        }));
+            });
+}

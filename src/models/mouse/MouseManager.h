@@ -1,0 +1,185 @@
+#pragma once
+
+#include "models/mouse/MouseRecords.h"
+
+#include "platform/Scheduler.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <deque>
+#include <expected>
+#include <functional>
+
+class HIDManager;
+
+// The one object through which the program talks to the Pavlin Mirel mouse,
+// wired (0x5205) or behind its receiver (0x5206).
+//
+// Requests go out one at a time, in the order they were made. Each ends
+// exactly once in its completion: with the answer that names its kind,
+// group and command with the matching answer access (0x11 for a read,
+// 0x14 for a write), with an error when the answer is shorter than its
+// kind needs, when no answer came within answerTimeoutMs, when the mouse
+// left, or at once when no mouse is connected or the request is refused by
+// the packet builder. Every answer, asked for or not, is also announced by
+// the typed signal of its kind. Receiver notices bring the wireless mouse
+// on and off the carousel. Everything runs on the GUI thread.
+class MouseManager : public QObject
+{
+    Q_OBJECT
+public:
+    template <typename T>
+    using Result = std::expected<T, QString>;
+    template <typename T>
+    using Done = std::function<void(const Result<T> &)>;
+
+    // How a request's answer is recognised: kind, group, command, the
+    // answer's access byte and the fewest payload bytes it must carry.
+    struct Answer {
+        quint8 kind = 0;
+        quint8 group = 0;
+        quint8 command = 0;
+        quint8 access = 0;
+        int minPayload = 0;
+    };
+
+    static constexpr int answerTimeoutMs = 1000;
+    static constexpr int activityCheckDelayMs = 100;
+    static constexpr int offlineSilenceMs = 1500;
+    static constexpr int nameUnits = 16;
+
+    static MouseManager &shared();
+    explicit MouseManager(QObject *parent = nullptr);
+    ~MouseManager() override;
+
+    // Takes the hub's mouse reports and follows its connections.
+    void attach(HIDManager *hub);
+    HIDManager *hub() const;
+    // Whether a mouse (or its receiver) is there to write to.
+    bool hasMouse() const;
+
+    ConnectionType connectionType = ConnectionType::usb;
+    // The mouse's edition code, as readMouseType() delivered it.
+    int deviceType = 0;
+
+    // --- Requests -------------------------------------------------------------
+    // The generic request: `packet` goes out when its turn comes; `done`
+    // hears the answer's payload or the failure.
+    void request(const QByteArray &packet, Answer answer, Done<QByteArray> done);
+    // A catalogue request; refused at once when the builder refuses it.
+    void request(const RequestType &type, Answer answer, Done<QByteArray> done);
+    // The answer a catalogue request is recognised by.
+    static Answer answerFor(const QByteArray &packet, int minPayload = 0);
+
+    void readReceiverVersion(Done<QString> done);
+    void readMouseVersion(Done<QString> done);
+    void readActivity(Done<bool> done);
+    void readMouseType(Done<quint8> done);
+    void readDPI(Done<DPIConfig> done);
+    struct ReportRates {
+        quint8 count = 0;
+        quint8 current = 0;
+        QList<quint16> rates;
+    };
+    void readReportRate(Done<ReportRates> done);
+    void setReportRate(int index, Done<bool> done);
+    void readLODDistance(Done<quint8> done);
+    void setLODDistance(quint8 distance, Done<quint8> done);
+    void readWheelSpeed(Done<quint8> done);
+    void setWheelSpeed(quint8 speed, Done<bool> done);
+    void readWheelDirection(Done<quint8> done);
+    void setWheelDirection(quint8 direction, Done<quint8> done);
+    void readHandMode(Done<bool> done);
+    void setHandMode(bool leftHanded, Done<bool> done);
+    void configureKey(quint8 key, quint32 function, Done<bool> done);
+    // The whole button table: 7 entries in one request on USB, in chunks of
+    // 2 otherwise.
+    void readFunctionKeys(Done<QList<MouseFunctionKeyModel>> done);
+    void readDeviceName(Done<QString> done);
+    // Names are cut to 16 UTF-16 units; the first ten reach the mouse.
+    void writeDeviceName(const QString &name, Done<QString> done);
+
+    // The two packets that write `name`.
+    static QList<QByteArray> deviceNamePackets(const QString &name);
+    // The button-table entries of a function-key answer (at most `count`).
+    static QList<MouseFunctionKeyModel> functionKeyEntries(const QByteArray &payload, int count);
+
+    // Every input report of the mouse or its receiver, report id first.
+    void handleInputReport(const QByteArray &report);
+
+    // Requests waiting or in flight.
+    int pendingRequests() const { return int(m_queue.size()) + (m_inFlight ? 1 : 0); }
+    // Fails every request (the mouse has gone).
+    void failAll(const QString &reason);
+
+    // Texts (string-table keys).
+    static QString noMouseText() { return QStringLiteral("设备未连接"); }
+    static QString noAnswerText() { return QStringLiteral("设备无响应"); }
+    static QString shortAnswerText() { return QStringLiteral("设备返回的数据长度不对"); }
+    static QString refusedText() { return QStringLiteral("参数超出范围"); }
+
+signals:
+    void receiverVersionRead(const QString &version);
+    void mouseVersionRead(const QString &version);
+    void activityRead(bool active);
+    void batteryRead(const BatteryInfo &info);
+    void chargingStatusRead(bool charging);
+    void dpiRead(const DPIConfig &config);
+    void deviceSNRead(const QString &serial);
+    void keyConfigRead(quint8 a, quint8 b, quint32 value);
+    void keyConfigured(bool ok);
+    void reportRateRead(quint8 count, quint8 current, const QList<quint16> &rates);
+    void reportRateSet(bool ok);
+    void wheelSpeedRead(quint8 speed);
+    void lightEffectRead(const LightEffectConfig &config);
+    void handModeRead(bool leftHanded);
+    void profileRead(quint8 a, quint8 b);
+    void lodRead(quint8 distance);
+    void xyAxisDPIRead(quint8 axis, const QList<bool> &enables, const QList<quint16> &dpis);
+    void gameModeRead(bool on, const QList<GameModeKeyConfig> &keys);
+    void keyTriggerLevelRead(const QByteArray &levels);
+    void pairAddressRead(quint32 address);
+    void wheelDirectionRead(quint8 direction);
+    void deviceNameRead(const QString &name);
+    void mouseTypeRead(quint8 type);
+    // Every answer to the macro command (its payload), read and write alike.
+    void macroAnswer(const QByteArray &payload, quint8 access);
+    // The wireless mouse came online or went offline.
+    void mouseOnline();
+    void mouseOffline();
+
+private:
+    struct Pending {
+        QByteArray packet;
+        Answer answer;
+        Done<QByteArray> done;
+    };
+
+    void pump();
+    // The next step of an operation whose earlier step just ended: it goes
+    // before every other waiting request, so operations never interleave.
+    void requestNext(const QByteArray &packet, Answer answer, Done<QByteArray> done);
+    void finish(const Result<QByteArray> &result);
+    // Whether the first-byte rule drops this report.
+    bool dropByFirstByte(quint8 firstByte) const;
+    void announce(quint8 kind, quint8 group, quint8 command, quint8 access, const QByteArray &payload);
+    void handleConnectionNotice(quint8 command);
+    void handleMouseOnline();
+    void handleMouseOffline();
+    void readFunctionKeyChunk(int start, int chunk, QList<MouseFunctionKeyModel> found,
+                              Done<QList<MouseFunctionKeyModel>> done, bool next);
+
+    QPointer<HIDManager> m_hub;
+    std::deque<Pending> m_queue;
+    std::optional<Pending> m_inFlight;
+    SchedulerTimer m_timeout;
+    SchedulerTimer m_activityCheck;
+    SchedulerTimer m_offlineCheck;
+    bool m_activityAnswered = false;
+    QMap<quint8, QByteArray> m_snFragments;
+};
