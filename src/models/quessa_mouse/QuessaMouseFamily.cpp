@@ -3,6 +3,7 @@
 // firmware page reads the device list again.
 
 #include "app/ModelRegistry.h"
+#include "models/quessa_mouse/QuessaMouseDataManager.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ const bool registeredQuessaMouseFamily = ModelRegistry::add({
     .query = {},
     .titleStep = true,
     .registerPages = {},
-    .attachToHub = {},
+    .attachToHub = [](HIDManager &hub) { QuessaMouseDataManager::of(&hub); },
 });
 
 } // namespace
