@@ -319,6 +319,10 @@ void BlockFirmwareEngine::runNextStep()
             return runNextStep();
         }
         m_state = UpdateState::waitingForOpening;
+        m_cmdResendMs = step.resendIntervalMs;
+        m_cmdResendLimit = step.resendLimit;
+        m_cmdUnanswered = step.ifUnanswered;
+        m_cmdNoAnswer = step.noAnswerText;
         sendRaw(step.code, packet, [this, onReply = step.onReply, next = step.next](const QByteArray &reply) {
             if (onReply && m_planIndex < m_runPlan.segments.size())
                 if (const auto problem = onReply(reply, m_runPlan.segments[m_planIndex]))
@@ -396,6 +400,15 @@ void BlockFirmwareEngine::eraseNextImageStep()
     m_state = UpdateState::waitingForErase;
     send(makeCommand(Command::Erase, at, step, segment), [this, step](const QByteArray &) {
         m_imageErased += step;
+        if (m_policy.pauseAfterEraseMs > 0) {
+            // The flash needs a moment after its erase.
+            m_eraseSettleTimer.setCallback([this] {
+                if (m_isUpdating)
+                    eraseNextImageStep();
+            });
+            m_eraseSettleTimer.start(m_policy.pauseAfterEraseMs);
+            return;
+        }
         eraseNextImageStep();
     });
 }
@@ -405,8 +418,15 @@ void BlockFirmwareEngine::writeNextImagePacket()
     const FirmwareModel *segment = currentSegment();
     const quint32 length = segment->header->desLen;
     const quint32 written = m_currentBlockOffset;
-    if (written >= length)
-        return planSegmentDone();
+    if (written >= length) {
+        if (!m_policy.verifyPass)
+            return planSegmentDone();
+        // The verify pass reads every packet back.
+        m_verifying = true;
+        m_currentBlockOffset = 0;
+        m_blockRewrites = 0;
+        return verifyNextImagePacket();
+    }
     const quint32 n = std::min(m_policy.packetSize, length - written);
     BlockCommand command = makeCommand(Command::Write, written, 0, segment);
     command.data = segment->bytes.mid(written, n);
@@ -416,6 +436,42 @@ void BlockFirmwareEngine::writeNextImagePacket()
         m_processedBytes += n;
         reportProgress();
         writeNextImagePacket();
+    });
+}
+
+void BlockFirmwareEngine::verifyNextImagePacket()
+{
+    const FirmwareModel *segment = currentSegment();
+    const quint32 length = segment->header->desLen;
+    const quint32 at = m_currentBlockOffset;
+    if (at >= length) {
+        m_verifying = false;
+        return planSegmentDone();
+    }
+    const quint32 n = std::min(m_policy.packetSize, length - at);
+    BlockCommand command = makeCommand(Command::ReadBack, at, n, segment);
+    m_state = UpdateState::waitingForCRC;
+    send(command, [this, command, n](const QByteArray &reply) {
+        const FirmwareModel *seg = currentSegment();
+        const QByteArray expected = seg->bytes.mid(command.offset, n);
+        if (m_framing->readBackData(command, reply) == expected) {
+            m_blockRewrites = 0;
+            m_currentBlockOffset += n;
+            m_processedBytes += n;
+            reportProgress();
+            return verifyNextImagePacket();
+        }
+        if (m_blockRewrites >= m_policy.blockRewriteLimit) {
+            debugLog() << "Block firmware: packet at" << command.address << "still reads back wrong";
+            return fail(verifyFailedText());
+        }
+        // Written again, then read once more.
+        ++m_blockRewrites;
+        debugLog() << "Block firmware: packet at" << command.address << "reads back wrong; rewrite" << m_blockRewrites;
+        BlockCommand write = makeCommand(Command::Write, command.offset, 0, seg);
+        write.data = expected;
+        m_state = UpdateState::waitingForWrite;
+        send(write, [this](const QByteArray &) { verifyNextImagePacket(); });
     });
 }
 
@@ -586,6 +642,10 @@ void BlockFirmwareEngine::sendReboot()
 
 void BlockFirmwareEngine::send(const BlockCommand &command, std::function<void(const QByteArray &)> onReply)
 {
+    m_cmdResendMs = 0;
+    m_cmdResendLimit = -1;
+    m_cmdUnanswered = nullptr;
+    m_cmdNoAnswer.reset();
     sendRaw(command.code, m_framing->packet(command), std::move(onReply));
 }
 
@@ -596,8 +656,7 @@ void BlockFirmwareEngine::sendRaw(Command code, const QByteArray &packet, std::f
     m_pendingAlso = std::move(alsoAnsweredBy);
     m_pendingPacket = packet;
     // A reply is matched by the offset the packet's header carries.
-    const auto header = GamepadHeader::fromBytes(m_pendingPacket);
-    m_pendingOffset = header ? header->offset : 0;
+    m_pendingOffset = m_framing->packetOffset(m_pendingPacket);
     m_pendingSegment = m_currentFirmwareIndex;
     m_onReply = std::move(onReply);
     m_awaiting = false;
@@ -622,7 +681,7 @@ void BlockFirmwareEngine::transmitPending()
     m_awaiting = true;
     if (!m_link || !m_link->sendPacket(m_pendingPacket))
         return fail(sendFailedText());
-    m_timer.start(m_policy.resendIntervalMs);
+    m_timer.start(m_cmdResendMs > 0 ? m_cmdResendMs : m_policy.resendIntervalMs);
 }
 
 bool BlockFirmwareEngine::isStaleReply(quint16 answeredCommand, quint32 offset)
@@ -694,13 +753,28 @@ void BlockFirmwareEngine::onResendTimer()
 {
     if (!m_isUpdating || !m_awaiting)
         return;
-    if (m_resends >= m_policy.resendLimit)
-        return fail(m_framing->noAnswerText().value_or(noAnswerText()));
+    if (m_resends >= (m_cmdResendLimit >= 0 ? m_cmdResendLimit : m_policy.resendLimit)) {
+        if (m_cmdUnanswered) {
+            // The step says what follows a command that stays unanswered.
+            const QList<BlockFirmwareStep> instead = std::exchange(m_cmdUnanswered, nullptr)();
+            m_awaiting = false;
+            m_onReply = nullptr;
+            m_staleCommand = m_pendingCommand;
+            m_staleOffset = m_pendingOffset;
+            m_staleSegment = m_pendingSegment;
+            m_staleAlso = m_pendingAlso;
+            m_staleCount = m_resends + 1;
+            m_steps.resize(m_stepIndex);
+            m_steps.append(instead);
+            return runNextStep();
+        }
+        return fail(m_cmdNoAnswer.value_or(m_framing->noAnswerText().value_or(noAnswerText())));
+    }
     ++m_resends;
     debugLog() << "Retry sending data... count: " << m_resends;
     if (!m_link || !m_link->sendPacket(m_pendingPacket))
         return fail(sendFailedText());
-    m_timer.start(m_policy.resendIntervalMs);
+    m_timer.start(m_cmdResendMs > 0 ? m_cmdResendMs : m_policy.resendIntervalMs);
 }
 
 void BlockFirmwareEngine::reportProgress()
