@@ -759,11 +759,9 @@ void BlockFirmwareEngine::onResendTimer()
             const QList<BlockFirmwareStep> instead = std::exchange(m_cmdUnanswered, nullptr)();
             m_awaiting = false;
             m_onReply = nullptr;
-            m_staleCommand = m_pendingCommand;
-            m_staleOffset = m_pendingOffset;
-            m_staleSegment = m_pendingSegment;
-            m_staleAlso = m_pendingAlso;
-            m_staleCount = m_resends + 1;
+            // A late answer to it answers the same question again: it is
+            // not dropped.
+            m_staleCount = 0;
             m_steps.resize(m_stepIndex);
             m_steps.append(instead);
             return runNextStep();

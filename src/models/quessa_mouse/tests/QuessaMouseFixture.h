@@ -15,7 +15,7 @@
 // behind the real hub, with its engine, store and update.
 class QuessaMouseTest : public HubTest
 {
-protected:
+public:
     void SetUp() override
     {
         HubTest::SetUp();
