@@ -15,11 +15,9 @@ QString quessaCacheKey(quint8 profile, quint8 button) { return QStringLiteral("p
 
 QJsonObject quessaReadCache()
 {
-    static const bool olderRemoved = [] {
-        Settings::open()->remove(QStringLiteral("QuessaMouseButtonMappingBaseline"));
-        return true;
-    }();
-    Q_UNUSED(olderRemoved);
+    // The older store of the same kind is dropped before any entry is read.
+    if (auto s = Settings::open(); s->contains(QStringLiteral("QuessaMouseButtonMappingBaseline")))
+        s->remove(QStringLiteral("QuessaMouseButtonMappingBaseline"));
     return MacroListStore::instance()->readObject(QString::fromLatin1(QuessaMouseMappingCache::storageKey),
                                                   [](const QJsonObject &o) {
         for (auto it = o.begin(); it != o.end(); ++it)
