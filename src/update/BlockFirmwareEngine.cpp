@@ -321,6 +321,7 @@ void BlockFirmwareEngine::runNextStep()
         m_state = UpdateState::waitingForOpening;
         m_cmdResendMs = step.resendIntervalMs;
         m_cmdResendLimit = step.resendLimit;
+        m_cmdRetryAfterRefusalMs = step.retryAfterRefusalMs;
         m_cmdUnanswered = step.ifUnanswered;
         m_cmdNoAnswer = step.noAnswerText;
         sendRaw(step.code, packet, [this, onReply = step.onReply, next = step.next](const QByteArray &reply) {
@@ -644,6 +645,7 @@ void BlockFirmwareEngine::send(const BlockCommand &command, std::function<void(c
 {
     m_cmdResendMs = 0;
     m_cmdResendLimit = -1;
+    m_cmdRetryAfterRefusalMs = -1;
     m_cmdUnanswered = nullptr;
     m_cmdNoAnswer.reset();
     sendRaw(command.code, m_framing->packet(command), std::move(onReply));
@@ -728,6 +730,11 @@ void BlockFirmwareEngine::onRefused(quint16 answeredCommand, quint32 offset)
     if (!m_isUpdating || !m_awaiting || !m_framing->answers(m_pendingCommand, answeredCommand)
         || !m_framing->offsetMatchesIn(m_pendingCommand, m_pendingSegment, m_pendingOffset, offset))
         return;
+    if (m_cmdRetryAfterRefusalMs >= 0) {
+        // Not ready for it yet: asked again soon, as one of its resends.
+        m_timer.start(m_cmdRetryAfterRefusalMs);
+        return;
+    }
     m_timer.stop();
     m_awaiting = false;
     m_onReply = nullptr;

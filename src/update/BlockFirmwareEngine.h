@@ -266,6 +266,7 @@ private:
     // The waiting command's own resend rule (a plan step's), if any.
     int m_cmdResendMs = 0;
     int m_cmdResendLimit = -1;
+    int m_cmdRetryAfterRefusalMs = -1;
     std::function<QList<BlockFirmwareStep>()> m_cmdUnanswered;
     std::optional<QString> m_cmdNoAnswer;
     quint64 m_imageErased = 0; // image bytes erased so far

@@ -41,6 +41,10 @@ struct BlockFirmwareStep {
     // `noAnswerText` when given).
     int resendIntervalMs = 0;
     int resendLimit = -1;
+    // A refusal of the command (a device not ready for it yet) counts as no
+    // answer, and it is sent again this long after the refusal (-1: a
+    // refusal ends the update).
+    int retryAfterRefusalMs = -1;
     std::function<QList<BlockFirmwareStep>()> ifUnanswered;
     std::optional<QString> noAnswerText;
 

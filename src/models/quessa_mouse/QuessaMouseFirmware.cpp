@@ -5,6 +5,7 @@
 
 #include "update/BlockFirmwareEngine.h"
 #include "update/BlockFirmwarePlan.h"
+#include "update/ErrorLogManager.h"
 
 #include "device/HIDManager.h"
 #include "device/KData.h"
@@ -326,7 +327,7 @@ bool QuessaMouseBootLink::sendPacket(const QByteArray &packet)
             return;
         if (reply.succeeded())
             emit self->replyReceived(quint16(c), offset, reply.payload);
-        else if (!reply.timedOut && c == BlockCommandCode::Erase)
+        else if (!reply.timedOut && (c == BlockCommandCode::Erase || c == BlockCommandCode::BootInfo))
             emit self->replyRefused(quint16(c), offset);
         else if (self->deviceLost() && !self->m_lostReported) {
             self->m_lostReported = true;
@@ -388,6 +389,7 @@ bool QuessaMouseDFUManager::startUpdate(const QByteArray &file, quint32 baseAddr
 {
     const auto refuse = [&](const QString &message) {
         debugLog() << QStringLiteral("❌ ") + message;
+        ErrorLogManager::shared().log(QStringLiteral("QuessaMouse 固件升级未开始: ") + message);
         if (completion)
             completion(false, message);
         return false;
@@ -410,10 +412,12 @@ bool QuessaMouseDFUManager::startUpdate(const QByteArray &file, quint32 baseAddr
     header.desLen = quint32(prepared->image.size());
     segment.header = header;
     segment.bytes = prepared->image;
-    debugLog() << QStringLiteral("🚀 开始 DFU 升级 固件来源: %1 固件大小: %2 bytes 写入起始: 0x%3")
-                      .arg(prepared->source)
-                      .arg(prepared->image.size())
-                      .arg(start, 8, 16, QLatin1Char('0'));
+    const QString startLine = QStringLiteral("🚀 开始 DFU 升级 固件来源: %1 固件大小: %2 bytes 写入起始: 0x%3")
+                                  .arg(prepared->source)
+                                  .arg(prepared->image.size())
+                                  .arg(start, 8, 16, QLatin1Char('0'));
+    debugLog() << startLine;
+    ErrorLogManager::shared().log(QStringLiteral("QuessaMouse ") + startLine);
 
     m_framing->verifyDataSizeIncludesAddress = verifyDataSizeIncludesAddress;
     m_dataManager->verifyDataSizeIncludesAddress = verifyDataSizeIncludesAddress;
@@ -429,6 +433,7 @@ bool QuessaMouseDFUManager::startUpdate(const QByteArray &file, quint32 baseAddr
         BlockFirmwareStep s = raw(BlockCommandCode::BootInfo, QuessaMouseBootFraming::probePacket());
         s.resendIntervalMs = QuessaMouseDataManager::requestTimeoutMs + 300;
         s.resendLimit = 19;
+        s.retryAfterRefusalMs = 300;
         s.ifUnanswered = std::move(unanswered);
         s.noAnswerText = probeFailedText();
         return s;
@@ -497,7 +502,9 @@ void QuessaMouseDFUManager::end(bool success, const QString &message)
         m_link->setWatching(false);
     setHeld(false);
     m_lastMessage = success ? message : message + abortSuffix();
-    debugLog() << (success ? QStringLiteral("🎉 固件升级完成") : QStringLiteral("❌ DFU 失败: ") + message);
+    const QString line = success ? QStringLiteral("🎉 固件升级完成: ") + message : QStringLiteral("❌ DFU 失败: ") + message;
+    debugLog() << line;
+    ErrorLogManager::shared().log(QStringLiteral("QuessaMouse ") + line);
     Completion completion = std::move(m_completion);
     m_completion = nullptr;
     if (completion)

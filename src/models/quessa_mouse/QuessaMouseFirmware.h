@@ -76,9 +76,9 @@ public:
 // The block engine's way to the mouse: every packet is one request of the
 // command engine (no re-sends of its own: the block engine's policy
 // re-sends). A successful reply answers the command the packet carried, at
-// the packet's address; a refused erase is a refusal; anything else is
-// silence. While watching (between the bootloader's answer and the leave
-// command) the loss of the device is reported.
+// the packet's address; a refused erase or bootloader probe is a refusal;
+// anything else is silence. While watching (between the bootloader's answer
+// and the leave command) the loss of the device is reported.
 class QuessaMouseBootLink : public BlockFirmwareLink
 {
     Q_OBJECT
@@ -99,8 +99,9 @@ private:
 };
 
 // The QuessaMouse's firmware update on the block firmware engine: one image
-// at its start address, opened by asking the bootloader (20 times, 0.3 s
-// apart after each answer's wait; then the enter command, 1.5 s, 20 more),
+// at its start address, opened by asking the bootloader (20 times: 0.3 s
+// after a refusal, 1.5 s after silence; then the enter command, 1.5 s and
+// 20 more),
 // erased once (0.3 s inside the exchange, 1.0 s after), programmed in
 // 32-byte packets, read back packet by packet (a packet that differs is
 // written again, up to three times), then the leave command, 1.5 s and up

@@ -186,6 +186,26 @@ TEST_F(QuessaUpdateTest, AMouseAlreadyInItsBootloaderIsNotSentTheEnterCommand)
     EXPECT_EQ(mouse->enterCount(), 0);
 }
 
+TEST_F(QuessaUpdateTest, TheUpdatesSettingsChangeItsPacketsNotItsOutcome)
+{
+    // The read-back declaring n + 5, and the version read and the enter
+    // command before the first probe.
+    dfu->transformRealImage = false;
+    dfu->verifyDataSizeIncludesAddress = true;
+    dfu->enterBootloaderFirst = true;
+    start(pattern(40));
+    runToEnd();
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_TRUE(ends[0].first) << ends[0].second.toStdString();
+    EXPECT_EQ(flashAt(0x02027000, 40), pattern(40));
+    EXPECT_EQ(commands().first(), 0x0081);
+    EXPECT_EQ(commands().at(1), 0x0000);
+    for (const QByteArray &p : packets())
+        if (quint8(p.at(4)) == 0xB0 && quint8(p.at(5)) == 0x83)
+            EXPECT_EQ(quint8(p.at(3)), quint8(p.at(6)) + 5);
+    EXPECT_EQ(mouseEntries(), 1);
+}
+
 TEST_F(QuessaUpdateTest, SilenceAndRemovalEndTheRunOnceAndAFreshRunSucceeds)
 {
     struct Case {
