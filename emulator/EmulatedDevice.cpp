@@ -1,6 +1,10 @@
 #include "emulator/EmulatedDevice.h"
 
 #include "emulator/EmulatedHidBackend.h"
+#include "platform/Scheduler.h"
+
+#include <QPointer>
+#include <utility>
 
 EmulatedDevice::EmulatedDevice(const HidDeviceInfo &info, QObject *parent) : QObject(parent), m_info(info) {}
 
@@ -72,10 +76,8 @@ void EmulatedDevice::handleOutputReport(const QByteArray &) {}
 void EmulatedDevice::handleSetFeature(const QByteArray &) {}
 std::optional<QByteArray> EmulatedDevice::handleGetFeature(quint8, int) { return std::nullopt; }
 
-bool EmulatedDevice::receiveOutput(const QByteArray &incoming)
+std::optional<QByteArray> EmulatedDevice::passOutputFaults(const QByteArray &incoming)
 {
-    if (m_writesFail)
-        return false;
     QByteArray report = incoming;
     if (m_outputFault && --m_outputFault->step == 0) {
         const PendingOutputFault f = *m_outputFault;
@@ -87,15 +89,26 @@ bool EmulatedDevice::receiveOutput(const QByteArray &incoming)
         case OutputFault::Unplug:
             if (m_backend)
                 m_backend->unplug(this);
-            return false;
+            return std::nullopt;
         case OutputFault::Fails:
-            return false;
+            return std::nullopt;
         case OutputFault::Corrupt:
             if (f.param >= 0 && f.param < report.size())
                 report[f.param] = char(~quint8(report[f.param]));
             break;
         }
     }
+    return report;
+}
+
+bool EmulatedDevice::receiveOutput(const QByteArray &incoming)
+{
+    if (m_writesFail)
+        return false;
+    const auto passed = passOutputFaults(incoming);
+    if (!passed)
+        return false;
+    const QByteArray report = *passed;
     m_outputs.append(report);
     if (onOutput)
         onOutput(report);
@@ -107,18 +120,93 @@ bool EmulatedDevice::receiveOutput(const QByteArray &incoming)
     return true;
 }
 
-bool EmulatedDevice::receiveSetFeature(const QByteArray &report)
+bool EmulatedDevice::receiveSetFeature(const QByteArray &incoming)
 {
     if (m_writesFail)
         return false;
+    QByteArray report = incoming;
+    if (m_featureTraffic) {
+        const auto passed = passOutputFaults(incoming);
+        if (!passed)
+            return false;
+        report = *passed;
+        m_outputs.append(report);
+        if (onOutput)
+            onOutput(report);
+    }
     m_features.append(report);
     handleSetFeature(report);
+    if (m_featureTraffic && m_unplugAfter > 0 && --m_unplugAfter == 0 && m_backend) {
+        m_unplugAfter = -1;
+        m_backend->unplug(this);
+    }
     return true;
+}
+
+std::optional<QByteArray> EmulatedDevice::passReplyFaults(const QByteArray &answer)
+{
+    ++m_replies;
+    if (m_dropCount > 0) {
+        --m_dropCount;
+        return std::nullopt;
+    }
+    QByteArray data = answer;
+    if (m_replyFault && --m_replyFault->step == 0) {
+        const PendingReplyFault f = *m_replyFault;
+        m_replyFault.reset();
+        switch (f.fault) {
+        case ReplyFault::Drop:
+            return std::nullopt;
+        case ReplyFault::Duplicate:
+            m_staleFeature = data;
+            break;
+        case ReplyFault::Short:
+            data.truncate(f.param);
+            break;
+        case ReplyFault::Late:
+            m_staleFeature = data;
+            return std::nullopt;
+        case ReplyFault::Corrupt:
+            if (f.param >= 0 && f.param < data.size())
+                data[f.param] = char(~quint8(data[f.param]));
+            break;
+        case ReplyFault::Mutate:
+            if (f.mutate)
+                data = f.mutate(data);
+            break;
+        }
+    }
+    return data;
 }
 
 std::optional<QByteArray> EmulatedDevice::receiveGetFeature(quint8 reportId, int length)
 {
     if (m_writesFail || m_silent)
         return std::nullopt;
-    return handleGetFeature(reportId, length);
+    if (!m_featureTraffic)
+        return handleGetFeature(reportId, length);
+    // A stale answer (late or repeated) is read in place of the device's
+    // own, which is lost.
+    const auto own = handleGetFeature(reportId, length);
+    if (m_staleFeature)
+        return std::exchange(m_staleFeature, std::nullopt);
+    if (!own)
+        return std::nullopt;
+    return passReplyFaults(*own);
+}
+
+void EmulatedDevice::reenumerate(const HidDeviceInfo &info, int afterMs)
+{
+    EmulatedHidBackend *backend = m_backend;
+    if (!backend)
+        return;
+    backend->unplug(this);
+    QPointer<EmulatedDevice> self(this);
+    QPointer<EmulatedHidBackend> bus(backend);
+    backend->scheduler()->schedule(afterMs, [self, bus, info] {
+        if (!self || !bus || self->isPlugged())
+            return;
+        self->m_info = info;
+        bus->plug(self.data());
+    });
 }

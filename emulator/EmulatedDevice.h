@@ -83,15 +83,29 @@ public:
     // Optional hook for tests that need no subclass.
     std::function<void(const QByteArray &)> onOutput;
 
+    // A device that takes its commands as feature reports: each feature
+    // write counts as an output report (outputReports(), the output faults)
+    // and each feature read that answers as a reply (repliesSent(), the
+    // reply faults). A reply made late or sent twice is what the next read
+    // gets in place of its own answer, as a device's feature buffer would.
+    void setFeatureTraffic(bool on) { m_featureTraffic = on; }
+
 protected:
     // Protocol hooks: the default answers nothing.
     virtual void handleOutputReport(const QByteArray &report);
     virtual void handleSetFeature(const QByteArray &report);
     virtual std::optional<QByteArray> handleGetFeature(quint8 reportId, int length);
+    // Leaves the bus now and comes back `afterMs` later as `info` (a device
+    // that restarts into another mode); nothing when it is not plugged.
+    void reenumerate(const HidDeviceInfo &info, int afterMs);
 
 private:
     friend class EmulatedHidBackend;
     bool receiveOutput(const QByteArray &report);
+    // The output faults applied to one incoming report: the report as the
+    // device sees it, or nothing when it never arrives.
+    std::optional<QByteArray> passOutputFaults(const QByteArray &incoming);
+    std::optional<QByteArray> passReplyFaults(const QByteArray &answer);
     bool receiveSetFeature(const QByteArray &report);
     std::optional<QByteArray> receiveGetFeature(quint8 reportId, int length);
 
@@ -121,4 +135,6 @@ private:
         int param = 0;
     };
     std::optional<PendingOutputFault> m_outputFault;
+    bool m_featureTraffic = false;
+    std::optional<QByteArray> m_staleFeature;
 };

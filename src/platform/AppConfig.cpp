@@ -13,6 +13,7 @@ namespace {
 constexpr quint16 kMakerVendorId = 0x2E95;
 constexpr quint32 kReportSwitchKey = 0x5A3C9E71;
 constexpr quint32 kBootInfoTag = 0x5AA5C33C;
+constexpr quint8 kQuessaMouseImageKey = 0xA5;
 const QList<quint32> kReceiverIdentityKeys = {0x4B525331, 0x4B525332, 0x4B525333};
 const QList<quint32> kJoystickIdentityKeys = {0x4F4A5331, 0x4F4A5332, 0x4F4A5333, 0x4F4A5334,
                                               0x4F4A5335, 0x4F4A5336, 0x4F4A5337, 0x4F4A5338,
@@ -25,6 +26,7 @@ struct Cache {
     std::optional<quint16> vendorId;
     std::optional<quint32> switchKey;
     std::optional<quint32> bootTag;
+    std::optional<quint8> quessaImageKey;
     std::optional<QList<quint32>> receiverKeys;
     std::optional<QList<quint32>> joystickKeys;
     std::optional<QString> production;
@@ -76,6 +78,13 @@ quint16 makerVendorId()
 {
     return cached(&Cache::vendorId, [] {
         return quint16(readNumber(QStringLiteral("config/makerVendorId"), kMakerVendorId, 0xFFFF));
+    });
+}
+
+quint8 quessaMouseImageKey()
+{
+    return cached(&Cache::quessaImageKey, [] {
+        return quint8(readNumber(QStringLiteral("config/quessaMouseImageKey"), kQuessaMouseImageKey, 0xFF));
     });
 }
 

@@ -29,6 +29,10 @@ QList<quint32> joystickIdentityKeys();
 // The tag word a device's boot-information block starts with.
 quint32 bootInfoTag();
 
+// The byte the QuessaMouse bootloader expects every byte of a plain
+// application image to be combined with (exclusive or) before it is sent.
+quint8 quessaMouseImageKey();
+
 // Firmware server base addresses ("https://host"), by environment.
 QString firmwareServerProduction();
 QString firmwareServerTest();

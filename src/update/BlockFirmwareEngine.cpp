@@ -319,6 +319,11 @@ void BlockFirmwareEngine::runNextStep()
             return runNextStep();
         }
         m_state = UpdateState::waitingForOpening;
+        m_cmdResendMs = step.resendIntervalMs;
+        m_cmdResendLimit = step.resendLimit;
+        m_cmdRetryAfterRefusalMs = step.retryAfterRefusalMs;
+        m_cmdUnanswered = step.ifUnanswered;
+        m_cmdNoAnswer = step.noAnswerText;
         sendRaw(step.code, packet, [this, onReply = step.onReply, next = step.next](const QByteArray &reply) {
             if (onReply && m_planIndex < m_runPlan.segments.size())
                 if (const auto problem = onReply(reply, m_runPlan.segments[m_planIndex]))
@@ -396,6 +401,15 @@ void BlockFirmwareEngine::eraseNextImageStep()
     m_state = UpdateState::waitingForErase;
     send(makeCommand(Command::Erase, at, step, segment), [this, step](const QByteArray &) {
         m_imageErased += step;
+        if (m_policy.pauseAfterEraseMs > 0) {
+            // The flash needs a moment after its erase.
+            m_eraseSettleTimer.setCallback([this] {
+                if (m_isUpdating)
+                    eraseNextImageStep();
+            });
+            m_eraseSettleTimer.start(m_policy.pauseAfterEraseMs);
+            return;
+        }
         eraseNextImageStep();
     });
 }
@@ -405,8 +419,15 @@ void BlockFirmwareEngine::writeNextImagePacket()
     const FirmwareModel *segment = currentSegment();
     const quint32 length = segment->header->desLen;
     const quint32 written = m_currentBlockOffset;
-    if (written >= length)
-        return planSegmentDone();
+    if (written >= length) {
+        if (!m_policy.verifyPass)
+            return planSegmentDone();
+        // The verify pass reads every packet back.
+        m_verifying = true;
+        m_currentBlockOffset = 0;
+        m_blockRewrites = 0;
+        return verifyNextImagePacket();
+    }
     const quint32 n = std::min(m_policy.packetSize, length - written);
     BlockCommand command = makeCommand(Command::Write, written, 0, segment);
     command.data = segment->bytes.mid(written, n);
@@ -416,6 +437,42 @@ void BlockFirmwareEngine::writeNextImagePacket()
         m_processedBytes += n;
         reportProgress();
         writeNextImagePacket();
+    });
+}
+
+void BlockFirmwareEngine::verifyNextImagePacket()
+{
+    const FirmwareModel *segment = currentSegment();
+    const quint32 length = segment->header->desLen;
+    const quint32 at = m_currentBlockOffset;
+    if (at >= length) {
+        m_verifying = false;
+        return planSegmentDone();
+    }
+    const quint32 n = std::min(m_policy.packetSize, length - at);
+    BlockCommand command = makeCommand(Command::ReadBack, at, n, segment);
+    m_state = UpdateState::waitingForCRC;
+    send(command, [this, command, n](const QByteArray &reply) {
+        const FirmwareModel *seg = currentSegment();
+        const QByteArray expected = seg->bytes.mid(command.offset, n);
+        if (m_framing->readBackData(command, reply) == expected) {
+            m_blockRewrites = 0;
+            m_currentBlockOffset += n;
+            m_processedBytes += n;
+            reportProgress();
+            return verifyNextImagePacket();
+        }
+        if (m_blockRewrites >= m_policy.blockRewriteLimit) {
+            debugLog() << "Block firmware: packet at" << command.address << "still reads back wrong";
+            return fail(verifyFailedText());
+        }
+        // Written again, then read once more.
+        ++m_blockRewrites;
+        debugLog() << "Block firmware: packet at" << command.address << "reads back wrong; rewrite" << m_blockRewrites;
+        BlockCommand write = makeCommand(Command::Write, command.offset, 0, seg);
+        write.data = expected;
+        m_state = UpdateState::waitingForWrite;
+        send(write, [this](const QByteArray &) { verifyNextImagePacket(); });
     });
 }
 
@@ -586,6 +643,11 @@ void BlockFirmwareEngine::sendReboot()
 
 void BlockFirmwareEngine::send(const BlockCommand &command, std::function<void(const QByteArray &)> onReply)
 {
+    m_cmdResendMs = 0;
+    m_cmdResendLimit = -1;
+    m_cmdRetryAfterRefusalMs = -1;
+    m_cmdUnanswered = nullptr;
+    m_cmdNoAnswer.reset();
     sendRaw(command.code, m_framing->packet(command), std::move(onReply));
 }
 
@@ -596,8 +658,7 @@ void BlockFirmwareEngine::sendRaw(Command code, const QByteArray &packet, std::f
     m_pendingAlso = std::move(alsoAnsweredBy);
     m_pendingPacket = packet;
     // A reply is matched by the offset the packet's header carries.
-    const auto header = GamepadHeader::fromBytes(m_pendingPacket);
-    m_pendingOffset = header ? header->offset : 0;
+    m_pendingOffset = m_framing->packetOffset(m_pendingPacket);
     m_pendingSegment = m_currentFirmwareIndex;
     m_onReply = std::move(onReply);
     m_awaiting = false;
@@ -622,7 +683,7 @@ void BlockFirmwareEngine::transmitPending()
     m_awaiting = true;
     if (!m_link || !m_link->sendPacket(m_pendingPacket))
         return fail(sendFailedText());
-    m_timer.start(m_policy.resendIntervalMs);
+    m_timer.start(m_cmdResendMs > 0 ? m_cmdResendMs : m_policy.resendIntervalMs);
 }
 
 bool BlockFirmwareEngine::isStaleReply(quint16 answeredCommand, quint32 offset)
@@ -669,6 +730,11 @@ void BlockFirmwareEngine::onRefused(quint16 answeredCommand, quint32 offset)
     if (!m_isUpdating || !m_awaiting || !m_framing->answers(m_pendingCommand, answeredCommand)
         || !m_framing->offsetMatchesIn(m_pendingCommand, m_pendingSegment, m_pendingOffset, offset))
         return;
+    if (m_cmdRetryAfterRefusalMs >= 0) {
+        // Not ready for it yet: asked again soon, as one of its resends.
+        m_timer.start(m_cmdRetryAfterRefusalMs);
+        return;
+    }
     m_timer.stop();
     m_awaiting = false;
     m_onReply = nullptr;
@@ -694,13 +760,26 @@ void BlockFirmwareEngine::onResendTimer()
 {
     if (!m_isUpdating || !m_awaiting)
         return;
-    if (m_resends >= m_policy.resendLimit)
-        return fail(m_framing->noAnswerText().value_or(noAnswerText()));
+    if (m_resends >= (m_cmdResendLimit >= 0 ? m_cmdResendLimit : m_policy.resendLimit)) {
+        if (m_cmdUnanswered) {
+            // The step says what follows a command that stays unanswered.
+            const QList<BlockFirmwareStep> instead = std::exchange(m_cmdUnanswered, nullptr)();
+            m_awaiting = false;
+            m_onReply = nullptr;
+            // A late answer to it answers the same question again: it is
+            // not dropped.
+            m_staleCount = 0;
+            m_steps.resize(m_stepIndex);
+            m_steps.append(instead);
+            return runNextStep();
+        }
+        return fail(m_cmdNoAnswer.value_or(m_framing->noAnswerText().value_or(noAnswerText())));
+    }
     ++m_resends;
     debugLog() << "Retry sending data... count: " << m_resends;
     if (!m_link || !m_link->sendPacket(m_pendingPacket))
         return fail(sendFailedText());
-    m_timer.start(m_policy.resendIntervalMs);
+    m_timer.start(m_cmdResendMs > 0 ? m_cmdResendMs : m_policy.resendIntervalMs);
 }
 
 void BlockFirmwareEngine::reportProgress()

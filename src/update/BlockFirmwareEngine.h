@@ -229,6 +229,7 @@ private:
     void eraseNextImageStep();
     void writeNextImagePacket();
     void planSegmentDone();
+    void verifyNextImagePacket();
     const BlockSegmentPlan *currentPlanEntry() const;
 
     QPointer<BlockFirmwareLink> m_link;
@@ -262,6 +263,12 @@ private:
     QList<BlockFirmwareStep> m_steps;
     qsizetype m_stepIndex = 0;
     std::function<void()> m_afterSteps;
+    // The waiting command's own resend rule (a plan step's), if any.
+    int m_cmdResendMs = 0;
+    int m_cmdResendLimit = -1;
+    int m_cmdRetryAfterRefusalMs = -1;
+    std::function<QList<BlockFirmwareStep>()> m_cmdUnanswered;
+    std::optional<QString> m_cmdNoAnswer;
     quint64 m_imageErased = 0; // image bytes erased so far
 
     bool m_isUpdating = false;

@@ -37,3 +37,9 @@ QByteArray BlockFirmwareFraming::packet(const BlockCommand &command) const
         return plainPacket(command.code, 0, {});
     }
 }
+
+quint32 BlockFirmwareFraming::packetOffset(const QByteArray &packet) const
+{
+    const auto header = GamepadHeader::fromBytes(packet);
+    return header ? header->offset : 0;
+}

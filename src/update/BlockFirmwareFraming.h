@@ -21,6 +21,7 @@ enum class BlockCommandCode : quint16 {
     ControllerInfo = 0xC0,
     EnterBootloader = 0x0C, // a receiver in normal mode switches to its bootloader
     OpenArea = 0x50,        // a dock opens the flash area of the next image
+    ReadBack = 0xC5,        // an image's packet read back (verify pass of an image)
 };
 
 // One command the engine is about to send, with what a framing may need to
@@ -117,6 +118,14 @@ public:
     {
         return offsetMatches(sent, sentOffset, replyOffset);
     }
+
+    // The position a packet names (what its replies are matched by): the
+    // common header's offset field by default.
+    virtual quint32 packetOffset(const QByteArray &packet) const;
+
+    // The bytes a read-back reply says the device holds at the command's
+    // packet (image verify pass); the reply as it stands by default.
+    virtual QByteArray readBackData(const BlockCommand &, const QByteArray &reply) const { return reply; }
 
     // The common header: command, payload length and CRC, offset.
     static QByteArray plainPacket(BlockCommandCode code, quint32 offset, const QByteArray &payload);

@@ -35,6 +35,19 @@ struct BlockFirmwareStep {
     QList<quint16> alsoAnsweredBy;
     std::function<QList<BlockFirmwareStep>(quint16 answeredBy)> next;
 
+    // Command: its own resend interval and limit (0 and -1: the policy's),
+    // and what follows when it is still unanswered after them: the steps
+    // that replace the rest of the list (none set: the update fails, with
+    // `noAnswerText` when given).
+    int resendIntervalMs = 0;
+    int resendLimit = -1;
+    // A refusal of the command (a device not ready for it yet) counts as no
+    // answer, and it is sent again this long after the refusal (-1: a
+    // refusal ends the update).
+    int retryAfterRefusalMs = -1;
+    std::function<QList<BlockFirmwareStep>()> ifUnanswered;
+    std::optional<QString> noAnswerText;
+
     // Pause: milliseconds.
     int pauseMs = 0;
 
@@ -75,7 +88,10 @@ struct BlockSegmentPlan {
         // else erased, written and queried again.
         Blocks,
         // One image: erased (at once, or in steps of `eraseStep` bytes from
-        // the base), then written packet by packet, each acknowledged.
+        // the base), then written packet by packet, each acknowledged. With
+        // the policy's verify pass every packet is then read back
+        // (ReadBack) and compared byte for byte; one that differs is
+        // written again and read once more, up to the rewrite limit.
         Image,
     };
     qsizetype segment = 0; // index into the engine's firmwareArray

@@ -26,6 +26,8 @@
 #include "models/corvat/CorvatConfigManager.h"
 #include "models/gassin/SGassinConfigManager.h"
 #include "models/pavlin_keyboard/PavlinMacroManager.h"
+#include "models/quessa_mouse/QuessaMouseFirmware.h"
+#include "models/quessa_mouse/QuessaMouseRecords.h"
 #include "models/plinket/PlinketConfigManager.h"
 #include "models/plinket/PlinketDataManager.h"
 #include "models/plinket_pro/PlinketProConfigManager.h"
@@ -437,6 +439,22 @@ const QList<DecoderRow> &decoders()
              const QJsonDocument doc = QJsonDocument::fromJson(b);
              return doc.isObject() ? FirmwareModel::fromJson(doc.object()) : std::nullopt;
          }), jsonOf(FirmwareModel{FIRMWARE_HEADER_T{}, QByteArray("\x01\x02", 2)})},
+        // QuessaMouse files and replies.
+        {"QuessaMouse profile file", {"seeds/QuessaMouseProfile.json"},
+         bytes([](const QByteArray &b) { return QuessaMouseFiles::decodeProfile(b); }),
+         [] { return *QuessaMouseFiles::encodeProfile({QuessaMouseDeviceSettings{}, {{2, 1, QByteArray("\x02", 1)}}}); }, 60},
+        {"QuessaMouse settings backup", {"seeds/QuessaMouseSettings.json"},
+         bytes([](const QByteArray &b) { return QuessaMouseFiles::decodeGlobalSettings(b); }),
+         [] { return *QuessaMouseFiles::encodeGlobalSettings(QuessaMouseDeviceSettings{}); }, 60},
+        {"QuessaMouse firmware file", {"seeds/QuessaMouseFirmware.hex"},
+         bytes([](const QByteArray &b) { return QuessaMouseImage::prepare(b, 0x02027000, 64 * 1024, true, 0xA5); }),
+         [] { return QByteArray(":020000040202F6\n:0400000001020304F2\n:0400100005060708D2\n:00000001FF\n"); }},
+        {"QuessaMouse DPI table reply", {"seeds/QuessaDPITable.hex"},
+         bytes([](const QByteArray &b) { return QuessaCodec::decodeDPIStageTable(b); }),
+         [] { return QuessaDPITableWire{}.toBytes(); }},
+        {"QuessaMouse read-back reply", {"seeds/QuessaVerifyReply.hex"},
+         bytes([](const QByteArray &b) { return QuessaMouseBootFraming::verifyData(b, 4, 0x02027000); }),
+         [] { return QByteArray::fromHex("A1000009B0830402027000AABBCCDD"); }},
     };
     return rows;
 }

@@ -13,6 +13,7 @@
 #include "models/plinket_pro/PlinketProModel.h"
 #include "models/plinket_pro/PlinketProRecords.h"
 #include "models/gassin/SGassinModel.h"
+#include "models/quessa_mouse/QuessaMouseRecords.h"
 #include "device/DevVersion.h"
 
 #include <QDir>
@@ -174,6 +175,8 @@ const Case cases[] = {
     {"HotwheelTheme", 16, recordRun<HotwheelTheme, true>()},
     {"SingleTheme", 100, recordRun<SingleTheme, true>()},
     {"PlinketProMapKeyRecord", 100, recordRun<PlinketProMapKeyRecord, true>()},
+    {"QuessaDPITableWire", 26, recordRun<QuessaDPITableWire, false>()},
+    {"QuessaStageColorsWire", 18, recordRun<QuessaStageColorsWire, false>()},
     {"AW20144S_RGB_Config", 376, recordRun<AW20144S_RGB_Config, false>()},
     {"ComboContent", 32, recordRun<ComboContent, false>()},
     {"ComboConfig", 164, recordRun<ComboConfig, false>()},

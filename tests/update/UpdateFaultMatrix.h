@@ -67,6 +67,10 @@ struct Flow {
     // Whether a file naming another product id is refused (flows whose files
     // name no product the device could be checked against write it).
     bool checksProductId = true;
+    // Whether the flow's files carry segment headers (a truncated file or
+    // one of headers alone can then be told); a flow that takes a bare
+    // image writes whatever bytes it is given.
+    bool filesCarryHeaders = true;
 };
 
 // Sets the 16-bit field at `at` of a reply.

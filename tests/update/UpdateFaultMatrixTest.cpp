@@ -1234,6 +1234,8 @@ TEST_P(UpdateFaultMatrixTest, ImagesThatCannotBeWrittenAreRefusedBeforeTheFlashI
             continue;
         if (!flow.checksProductId && QByteArrayView(c.name) == "other model")
             continue;
+        if (!flow.filesCarryHeaders && (QByteArrayView(c.name) == "truncated" || QByteArrayView(c.name) == "header only"))
+            continue;
         SCOPED_TRACE(testing::Message() << flow.name << ": " << c.name);
         auto run = flow.make(scheduler);
         run->startFile(c.file);

@@ -3,6 +3,7 @@
 // firmware page reads the device list again.
 
 #include "app/ModelRegistry.h"
+#include "models/quessa_mouse/QuessaMouseDeviceStore.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ const bool registeredQuessaMouseFamily = ModelRegistry::add({
     .query = {},
     .titleStep = true,
     .registerPages = {},
-    .attachToHub = {},
+    // The engine hears the mouse's reports; the store takes its notices.
+    .attachToHub = [](HIDManager &hub) { QuessaMouseDeviceStore::of(&hub); },
 });
 
 } // namespace

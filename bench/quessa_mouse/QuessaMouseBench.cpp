@@ -1,0 +1,100 @@
+// Measures two QuessaMouse exchanges on the real event loop through the hub,
+// the command engine and the feature-report transport, with a mouse whose
+// every answer read (GetReport) takes 1 ms, as a USB control transfer would:
+// - a 128 KiB firmware update of a mouse already in its bootloader: the
+//   bootloader's answer, the erase (0.3 s inside the exchange, 1.0 s
+//   after), 4096 program packets of 32 bytes, 4096 read-backs, the leave
+//   command (1.5 s) and the version read of the restarted mouse;
+// - a store refresh: the active profile, the profile maximum and the
+//   seventeen setting reads.
+// Each against the least time the protocol's round trips and pauses need.
+
+#include "common/BenchHarness.h"
+
+#include "device/HIDManager.h"
+#include "device/KDeviceManager.h"
+#include "emulator/EmulatedHidBackend.h"
+#include "models/quessa_mouse/QuessaMouseDeviceStore.h"
+#include "models/quessa_mouse/QuessaMouseFirmware.h"
+#include "models/quessa_mouse/emulator/EmulatedQuessaMouse.h"
+
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+constexpr int kLatencyMs = 1;
+
+// Every feature read blocks for the latency, as the device's answer would.
+class SlowFeatureBackend : public EmulatedHidBackend
+{
+public:
+    std::optional<QByteArray> getFeatureReport(qint32 id, quint8 reportId, int length) override
+    {
+        QThread::usleep(kLatencyMs * 1000);
+        return EmulatedHidBackend::getFeatureReport(id, reportId, length);
+    }
+};
+
+struct Bench {
+    explicit Bench(bool inBootloader) : mouse(std::make_unique<EmulatedQuessaMouse>(inBootloader))
+    {
+        const quint16 vid = mouse->info().vendorId;
+        backend.setMatchingList({{vid, EmulatedQuessaMouse::appProductId}, {vid, EmulatedQuessaMouse::bootProductId}});
+        HIDManager::setShared(&hub);
+        backend.plug(mouse.get());
+        backend.start();
+        QCoreApplication::processEvents();
+    }
+    ~Bench()
+    {
+        KDeviceManager::shared().setDevices({});
+        HIDManager::setShared(nullptr);
+    }
+    SlowFeatureBackend backend;
+    HIDManager hub{&backend};
+    std::unique_ptr<EmulatedQuessaMouse> mouse;
+};
+
+void BM_QuessaMouseUpdate128K(benchmark::State &state)
+{
+    const qsizetype size = 128 * 1024;
+    const QByteArray image = BenchHarness::seededBytes(size);
+    const qsizetype packets = BenchHarness::packets(size, 32);
+    // Probe, erase, program and read back every packet, the version read;
+    // the erase's 0.3 s, the 1.0 s after it and the 1.5 s after leaving.
+    const BenchHarness::Floor floor = BenchHarness::commands(1 + 1 + 2 * packets + 1, 300 + 1000 + 1500);
+    BenchHarness::measureTransfer(state, floor, [&] {
+        Bench b(true);
+        QuessaMouseDFUManager *dfu = QuessaMouseDFUManager::of(&b.hub);
+        dfu->transformRealImage = false;
+        const BenchHarness::TimedRun run = BenchHarness::runTimed(600000, [&](auto done) {
+            dfu->startUpdate(image, QuessaMouseDFUManager::defaultBaseAddress,
+                             [done](bool ok, const QString &) { done(ok); });
+        });
+        return BenchHarness::ran(run, b.mouse->packets().size(), b.mouse->flash().left(size) == image,
+                                 "the update failed");
+    });
+}
+
+void BM_QuessaMouseRefresh(benchmark::State &state)
+{
+    const BenchHarness::Floor floor = BenchHarness::commands(2 + 17);
+    BenchHarness::measureTransfer(state, floor, [&] {
+        Bench b(false);
+        QuessaMouseDeviceStore *store = QuessaMouseDeviceStore::of(&b.hub);
+        const BenchHarness::TimedRun run = BenchHarness::runTimed(60000, [&](auto done) {
+            store->refresh([done] { done(true); });
+        });
+        return BenchHarness::ran(run, b.mouse->packets().size(), b.mouse->packets().size() == 19,
+                                 "the refresh failed");
+    });
+}
+
+BENCHMARK(BM_QuessaMouseUpdate128K)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_QuessaMouseRefresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char **argv) { return BenchHarness::runBenchmarks(argc, argv); }

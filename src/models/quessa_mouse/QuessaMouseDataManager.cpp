@@ -1,0 +1,564 @@
+#include "models/quessa_mouse/QuessaMouseDataManager.h"
+
+#include "device/HIDManager.h"
+#include "device/KDeviceManager.h"
+#include "device/PavlinKBDevice.h"
+#include "platform/Logging.h"
+
+namespace {
+
+QString quessaHexLine(const QByteArray &bytes, qsizetype limit)
+{
+    QStringList parts;
+    for (qsizetype i = 0; i < bytes.size() && i < limit; ++i)
+        parts << QStringLiteral("%1").arg(quint8(bytes.at(i)), 2, 16, QLatin1Char('0')).toUpper();
+    return parts.join(QLatin1Char(' '));
+}
+
+// Product ids of the QuessaMouse, its dongle and their bootloaders.
+bool isQuessaMouseProduct(quint16 pid)
+{
+    return pid == 0x2076 || pid == 0x2075 || pid == 0x2086 || pid == 0x2087;
+}
+
+constexpr quint8 quessaVerifyReadType = 0xB0;
+constexpr quint8 quessaVerifyReadId = 0x83;
+
+} // namespace
+
+std::optional<MouseStatus> mouseStatusOf(quint8 byte)
+{
+    if (byte >= 0xA0 && byte <= 0xA3)
+        return MouseStatus(byte);
+    return std::nullopt;
+}
+
+std::optional<MouseNTFType> mouseNotificationOf(quint8 byte)
+{
+    switch (byte) {
+    case 0x01:
+    case 0x03:
+    case 0x04:
+    case 0x06:
+        return MouseNTFType(byte);
+    default:
+        return std::nullopt;
+    }
+}
+
+bool isMouseButtonCode(quint8 code)
+{
+    switch (code) {
+    case 0x00:
+    case 0x01:
+    case 0x02:
+    case 0x03:
+    case 0x04:
+    case 0x05:
+    case 0x10:
+    case 0x11:
+    case 0x14:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString mouseStatusName(std::optional<MouseStatus> status)
+{
+    if (!status)
+        return QStringLiteral("none");
+    switch (*status) {
+    case MouseStatus::busy: return QStringLiteral("busy");
+    case MouseStatus::success: return QStringLiteral("success");
+    case MouseStatus::failure: return QStringLiteral("failure");
+    case MouseStatus::unsupported: return QStringLiteral("unsupported");
+    }
+    return QString();
+}
+
+QString mouseNotificationName(MouseNTFType kind)
+{
+    switch (kind) {
+    case MouseNTFType::dpi: return QStringLiteral("dpi");
+    case MouseNTFType::battery: return QStringLiteral("battery");
+    case MouseNTFType::button: return QStringLiteral("button");
+    case MouseNTFType::rfConnectState: return QStringLiteral("rfConnectState");
+    }
+    return QString();
+}
+
+// --- Transport ------------------------------------------------------------------
+
+bool QuessaMouseTransport::isErasePacket(const QByteArray &report)
+{
+    if (report.size() < reportSize)
+        return false;
+    static const QByteArray head = QByteArray::fromHex("00000008B0010000");
+    if (!report.startsWith(head))
+        return false;
+    for (int i = 8; i < reportSize; ++i)
+        if (report.at(i) != '\0')
+            return false;
+    return true;
+}
+
+void QuessaMouseTransport::exchange(const std::shared_ptr<PavlinKBDevice> &device, const QByteArray &report,
+                                    Done done)
+{
+    if (report.size() > reportSize) {
+        debugLog() << QStringLiteral("❌ Quessa Mouse report is too large: %1 > %2").arg(report.size()).arg(reportSize);
+        return done(std::nullopt);
+    }
+    QByteArray packet = report;
+    packet.append(reportSize - packet.size(), '\0');
+    debugLog() << QStringLiteral("⬇️ ") + quessaHexLine(packet, reportSize);
+    // Report id 0, then the packet: the mouse sees exactly the 64 bytes.
+    if (!device || !device->setFeature(QByteArray(1, '\0') + packet)) {
+        debugLog() << QStringLiteral("❌ SetReport failed");
+        return done(std::nullopt);
+    }
+    const quint64 run = ++m_run;
+    std::weak_ptr<PavlinKBDevice> weak = device;
+    if (isErasePacket(packet)) {
+        scheduler()->schedule(erasePauseMs, [this, weak, run, done] { readBack(weak, 0, run, done); });
+        return;
+    }
+    readBack(weak, 0, run, std::move(done));
+}
+
+void QuessaMouseTransport::readBack(std::weak_ptr<PavlinKBDevice> weak, int busyCount, quint64 run, Done done)
+{
+    if (run != m_run)
+        return; // a newer exchange replaced this one (the engine was reset)
+    const auto device = weak.lock();
+    const auto read = device ? device->getFeature(0, reportSize + 1) : std::nullopt;
+    if (!read) {
+        debugLog() << QStringLiteral("❌ GetReport failed");
+        return done(std::nullopt);
+    }
+    const QByteArray reply = read->mid(1, reportSize); // the report id is dropped
+    debugLog() << QStringLiteral("⬆️ GetReport: ") + quessaHexLine(reply, reportSize);
+    if (!reply.isEmpty() && quint8(reply.at(0)) == quint8(MouseStatus::busy) && busyCount < busyRereads) {
+        ++busyCount;
+        debugLog() << QStringLiteral("⏳ GetReport busy, retrying in 100ms (%1/%2)").arg(busyCount).arg(busyRereads);
+        scheduler()->schedule(busyPauseMs, [this, weak, busyCount, run, done] { readBack(weak, busyCount, run, done); });
+        return;
+    }
+    if (!reply.isEmpty() && quint8(reply.at(0)) == quint8(MouseStatus::busy))
+        debugLog() << QStringLiteral("❌ GetReport remained busy after %1 retries").arg(busyRereads);
+    done(reply);
+}
+
+// --- Engine ------------------------------------------------------------------------
+
+QuessaMouseDataManager::QuessaMouseDataManager(QObject *parent) : QObject(parent)
+{
+    m_timeout.setSingleShot(true);
+    m_timeout.setCallback([this] { onTimeout(); });
+}
+
+QuessaMouseDataManager::~QuessaMouseDataManager() = default;
+
+QuessaMouseDataManager *QuessaMouseDataManager::of(HIDManager *hub)
+{
+    if (!hub)
+        hub = HIDManager::shared();
+    if (!hub)
+        return nullptr;
+    if (auto *found = hub->findChild<QuessaMouseDataManager *>(QString(), Qt::FindDirectChildrenOnly))
+        return found;
+    auto *engine = new QuessaMouseDataManager(hub);
+    engine->setHub(hub);
+    engine->setScheduler(hub->scheduler());
+    QPointer<QuessaMouseDataManager> self(engine);
+    hub->registerDataManager(DataManagerFamily::QuessaMouse, [self](const QByteArray &report) {
+        if (self)
+            self->receiveReport(report);
+    });
+    return engine;
+}
+
+HIDManager *QuessaMouseDataManager::hub() const { return m_hub ? m_hub.data() : HIDManager::shared(); }
+
+void QuessaMouseDataManager::setScheduler(Scheduler *scheduler)
+{
+    m_scheduler = scheduler;
+    m_timeout.setScheduler(scheduler);
+    m_transport.setScheduler(scheduler);
+}
+
+std::shared_ptr<PavlinKBDevice> QuessaMouseDataManager::device() const
+{
+    HIDManager *h = hub();
+    if (!h)
+        return nullptr;
+    if (auto d = h->connectedPavlinKBDevice; d && !d->isRemoved() && isQuessaMouseProduct(d->deviceInfo().productId))
+        return d;
+    for (const AllDeviceModel &e : KDeviceManager::shared().devices) {
+        if (e.device != DeviceType::S_QuessaMouse)
+            continue;
+        if (auto d = h->entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data()); d && !d->isRemoved())
+            return d;
+    }
+    return nullptr;
+}
+
+QByteArray QuessaMouseDataManager::buildPacket(const QByteArray &header, const QByteArray &payload)
+{
+    QByteArray packet = header.left(headerSize);
+    packet.append(headerSize - packet.size(), '\0');
+    packet += payload;
+    if (!payload.isEmpty() && quint8(packet.at(5)) != 0x83)
+        packet[3] = char(std::min<qsizetype>(payload.size(), maxPayloadSize));
+    return packet;
+}
+
+void QuessaMouseDataManager::sendCommand(const QByteArray &header, const QByteArray &payload, bool retry,
+                                         bool returnsRawResponse, Completion completion)
+{
+    const QByteArray packet = buildPacket(header, payload);
+    const quint8 type = quint8(packet.at(4));
+    if (type == 0x03 || type == 0x04) {
+        const QString line = QStringLiteral("[%1] %2B: %3")
+                                 .arg(quessaHexLine(packet, headerSize))
+                                 .arg(payload.size())
+                                 .arg(quessaHexLine(payload, 48));
+        debugLog() << QStringLiteral("Quessa 命令下发 ") + line;
+        m_recentLog << line;
+        while (m_recentLog.size() > 8)
+            m_recentLog.removeFirst();
+    }
+    enqueue(packet, retry, returnsRawResponse, std::move(completion));
+}
+
+void QuessaMouseDataManager::enqueue(const QByteArray &packet, bool retry, bool returnsRawResponse,
+                                     Completion completion)
+{
+    Request r;
+    r.commandType = packet.size() > 4 ? quint8(packet.at(4)) : 0;
+    r.commandID = packet.size() > 5 ? quint8(packet.at(5)) : 0;
+    r.retryLeft = retry ? maxRetryCount : 0;
+    r.returnsRawResponse = returnsRawResponse;
+    r.completion = std::move(completion);
+    if (packet.size() > packetSize) {
+        // Nothing longer than a report goes out, and nothing waits for it.
+        debugLog() << QStringLiteral("QuessaMouse 数据包过长 %1B type=%2 id=%3")
+                          .arg(packet.size())
+                          .arg(r.commandType)
+                          .arg(r.commandID);
+        return complete(std::move(r.completion), QuessaMouseReply{});
+    }
+    r.bytes = packet;
+    r.bytes.append(packetSize - r.bytes.size(), '\0');
+    m_queue.append(std::move(r));
+    processQueue();
+}
+
+void QuessaMouseDataManager::processQueue()
+{
+    if (m_inFlight || m_queue.isEmpty())
+        return;
+    m_inFlight = m_queue.takeFirst();
+    transmitInFlight();
+}
+
+void QuessaMouseDataManager::transmitInFlight()
+{
+    if (!m_inFlight)
+        return;
+    const auto target = device();
+    if (!target) {
+        debugLog() << QStringLiteral("QuessaMouse 设备未连接，跳过 type=%1 id=%2")
+                          .arg(m_inFlight->commandType)
+                          .arg(m_inFlight->commandID);
+        return finishInFlight({}, true);
+    }
+    const quint64 sending = ++m_sending;
+    QPointer<QuessaMouseDataManager> self(this);
+    m_transport.exchange(target, m_inFlight->bytes, [self, sending](std::optional<QByteArray> reply) {
+        if (!self || sending != self->m_sending || !self->m_inFlight)
+            return;
+        // The time-out runs from the end of the sending; a reply read back
+        // may end the request at once.
+        self->m_timeout.start(requestTimeoutMs);
+        if (reply)
+            self->parseReport(*reply);
+    });
+}
+
+void QuessaMouseDataManager::onTimeout()
+{
+    if (!m_inFlight)
+        return;
+    if (m_inFlight->retryLeft < 1) {
+        debugLog() << QStringLiteral("QuessaMouse 请求超时 type=%1 id=%2")
+                          .arg(m_inFlight->commandType)
+                          .arg(m_inFlight->commandID);
+        return finishInFlight({}, true);
+    }
+    --m_inFlight->retryLeft;
+    debugLog() << QStringLiteral("QuessaMouse 重试 type=%1 id=%2 剩余 %3")
+                      .arg(m_inFlight->commandType)
+                      .arg(m_inFlight->commandID)
+                      .arg(m_inFlight->retryLeft);
+    transmitInFlight();
+}
+
+void QuessaMouseDataManager::finishInFlight(const QByteArray &data, bool timedOut)
+{
+    if (!m_inFlight)
+        return;
+    if (timedOut) {
+        m_currentStatus.reset();
+        m_lastTimedOut = true;
+    }
+    QuessaMouseReply reply;
+    reply.payload = data;
+    reply.status = m_currentStatus;
+    reply.timedOut = m_lastTimedOut;
+    Completion completion = std::move(m_inFlight->completion);
+    m_inFlight.reset();
+    ++m_sending;
+    m_timeout.stop();
+    complete(std::move(completion), std::move(reply));
+    processQueue();
+}
+
+void QuessaMouseDataManager::complete(Completion completion, QuessaMouseReply reply)
+{
+    if (!completion)
+        return;
+    // Completions run after the engine's own step, never inside it.
+    scheduler()->schedule(0, [completion = std::move(completion), reply = std::move(reply)] { completion(reply); },
+                          this);
+}
+
+void QuessaMouseDataManager::cancelAllRequests()
+{
+    QList<Completion> dropped;
+    if (m_inFlight)
+        dropped << std::move(m_inFlight->completion);
+    for (Request &r : m_queue)
+        dropped << std::move(r.completion);
+    m_queue.clear();
+    m_inFlight.reset();
+    ++m_sending;
+    m_timeout.stop();
+    m_currentStatus.reset();
+    m_lastTimedOut = true;
+    if (dropped.isEmpty())
+        return;
+    scheduler()->schedule(0, [dropped] {
+        for (const Completion &c : dropped)
+            if (c)
+                c(QuessaMouseReply{});
+    }, this);
+}
+
+void QuessaMouseDataManager::receiveReport(const QByteArray &report) { parseReport(report); }
+
+void QuessaMouseDataManager::parseReport(QByteArray report)
+{
+    if (report.size() >= 2 && quint8(report.at(0)) == 0x81)
+        report.remove(0, 2);
+    if (report.isEmpty())
+        return;
+    const quint8 first = quint8(report.at(0));
+    if (const auto status = mouseStatusOf(first))
+        return handleStatusReply(*status, report);
+    if (first == 0x04 && report.size() >= 2) {
+        if (const auto kind = mouseNotificationOf(quint8(report.at(1)))) {
+            const QByteArray data = report.mid(1);
+            debugLog() << QStringLiteral("QuessaMouse 上报 %1: %2").arg(mouseNotificationName(*kind), quessaHexLine(data, 8));
+            QPointer<QuessaMouseDataManager> self(this);
+            const MouseNTFType k = *kind;
+            scheduler()->schedule(0, [self, k, data] {
+                if (!self)
+                    return;
+                if (self->notificationHandler)
+                    self->notificationHandler(k, data);
+                const QList<NotificationHandler> observers = self->m_observers.values();
+                for (const NotificationHandler &o : observers)
+                    if (o)
+                        o(k, data);
+            }, this);
+            return;
+        }
+    }
+    debugLog() << QStringLiteral("这个 忽略 非响应: ") + quessaHexLine(report, 8);
+}
+
+void QuessaMouseDataManager::handleStatusReply(MouseStatus status, const QByteArray &report)
+{
+    if (report.size() < headerSize)
+        return; // too short to be an answer: the request keeps waiting
+    const quint8 size = quint8(report.at(3));
+    const quint8 t = quint8(report.at(4));
+    const quint8 i = quint8(report.at(5));
+    // Whether it answers the request in flight: one of type and id is
+    // enough; a reply naming another command entirely is not taken.
+    const bool answers = m_inFlight && (t == m_inFlight->commandType || i == m_inFlight->commandID);
+    if (m_inFlight && !answers) {
+        debugLog() << QStringLiteral("QuessaMouse 响应与请求不一致（req %1/%2 res %3/%4）")
+                          .arg(m_inFlight->commandType)
+                          .arg(m_inFlight->commandID)
+                          .arg(t)
+                          .arg(i);
+        return;
+    }
+    if (status == MouseStatus::busy) {
+        debugLog() << QStringLiteral("Mouse command busy type=%1 id=%2").arg(t).arg(i);
+        m_currentStatus.reset();
+        m_lastTimedOut = true;
+        return;
+    }
+    if (status == MouseStatus::failure)
+        debugLog() << QStringLiteral("QuessaMouse 命令失败 type=%1 id=%2").arg(t).arg(i);
+    if (status == MouseStatus::unsupported)
+        debugLog() << QStringLiteral("QuessaMouse 命令不支持 type=%1 id=%2").arg(t).arg(i);
+    if (m_inFlight && m_inFlight->returnsRawResponse) {
+        m_currentStatus = status;
+        m_lastTimedOut = false;
+        return finishInFlight(report, false);
+    }
+    const qsizetype start = (t == quessaVerifyReadType && i == quessaVerifyReadId) ? 11 : headerSize;
+    if (report.size() < start)
+        return;
+    qsizetype n = std::min<qsizetype>(size, report.size() - start);
+    if (n == 0 && status == MouseStatus::success) {
+        // No declared size: the payload runs to the last byte that is not 0.
+        qsizetype end = report.size();
+        while (end > start && report.at(end - 1) == '\0')
+            --end;
+        n = end - start;
+        if (n > 0)
+            debugLog() << QStringLiteral("QuessaMouse 响应 DataSize=0，按剩余 %1B 解析 type=%2 id=%3").arg(n).arg(t).arg(i);
+    }
+    const QByteArray payload = report.mid(start, n);
+    m_currentStatus = status;
+    m_lastTimedOut = false;
+    if (handlerData)
+        handlerData(payload);
+    if (!m_inFlight)
+        return;
+    finishInFlight(payload, false);
+}
+
+QUuid QuessaMouseDataManager::addNotificationObserver(NotificationHandler observer)
+{
+    const QUuid id = QUuid::createUuid();
+    m_observers.insert(id, std::move(observer));
+    return id;
+}
+
+void QuessaMouseDataManager::removeNotificationObserver(const QUuid &id) { m_observers.remove(id); }
+
+// --- Typed requests -------------------------------------------------------------------
+
+QByteArray QuessaMouseDataManager::dpiStagePayload(quint8 profile, const QList<StagePair> &stages)
+{
+    QByteArray payload;
+    payload.append(char(profile));
+    payload.append(char(6));
+    for (int k = 0; k < 6; ++k) {
+        const StagePair p = k < stages.size() ? stages.at(k) : StagePair{0, 0};
+        payload.append(char(p.first >> 8));
+        payload.append(char(p.first & 0xFF));
+        payload.append(char(p.second >> 8));
+        payload.append(char(p.second & 0xFF));
+    }
+    return payload;
+}
+
+void QuessaMouseDataManager::writeDPIStages(quint8 profile, const QList<StagePair> &stages, bool retry,
+                                            Completion completion)
+{
+    sendCommand(QByteArray::fromHex("0000001A0101"), dpiStagePayload(profile, stages), retry, false,
+                std::move(completion));
+}
+
+void QuessaMouseDataManager::readButtonMapping(quint8 profile, quint8 button, Completion completion)
+{
+    QByteArray payload;
+    payload.append(char(profile));
+    payload.append(char(button));
+    payload.append(6, '\0');
+    QPointer<QuessaMouseDataManager> self(this);
+    sendCommand(QByteArray::fromHex("000002080380"), payload, false, false,
+                [self, profile, button, completion](const QuessaMouseReply &reply) {
+        const QByteArray &p = reply.payload;
+        if (self && (p.size() == 1 || p.size() == 2) && quint8(p.at(0)) == profile) {
+            debugLog() << QStringLiteral("Quessa 按键映射疑似回显（%1B），按声明长度 5 再试一次").arg(p.size());
+            QByteArray again;
+            again.append(char(profile));
+            again.append(char(button));
+            again.append(3, '\0');
+            self->sendCommand(QByteArray::fromHex("000002050380"), again, false, false, completion);
+            return;
+        }
+        if (completion)
+            completion(reply);
+    });
+}
+
+void QuessaMouseDataManager::readMacroInfo(quint16 macroId, bool retry, Completion completion)
+{
+    QByteArray payload;
+    payload.append(char(macroId >> 8));
+    payload.append(char(macroId & 0xFF));
+    payload.append(4, '\0');
+    sendCommand(QByteArray::fromHex("000002060481"), payload, retry, false, std::move(completion));
+}
+
+void QuessaMouseDataManager::deleteMacro(quint16 macroId, bool retry, Completion completion)
+{
+    QByteArray payload;
+    payload.append(char(macroId >> 8));
+    payload.append(char(macroId & 0xFF));
+    sendCommand(QByteArray::fromHex("000002020402"), payload, retry, false, std::move(completion));
+}
+
+void QuessaMouseDataManager::readMacroIDList(quint16 firstId, bool retry, Completion completion)
+{
+    QByteArray payload;
+    payload.append(char(firstId >> 8));
+    payload.append(char(firstId & 0xFF));
+    payload.append(14, '\0');
+    sendCommand(QByteArray::fromHex("000002100485"), payload, retry, false, std::move(completion));
+}
+
+void QuessaMouseDataManager::readMacroName(quint16 macroId, bool retry, Completion completion)
+{
+    QByteArray payload;
+    payload.append(char(macroId >> 8));
+    payload.append(char(macroId & 0xFF));
+    payload.append(55, '\0');
+    sendCommand(QByteArray::fromHex("000002390486"), payload, retry, false, std::move(completion));
+}
+
+QByteArray QuessaMouseDataManager::macroNamePayload(quint16 macroId, const QString &name)
+{
+    qsizetype units = std::min<qsizetype>(name.size(), 27);
+    // Never half a character: a pair of surrogates stays whole or goes.
+    if (units > 0 && units < name.size() && name.at(units - 1).isHighSurrogate())
+        --units;
+    QByteArray payload;
+    payload.append(char(macroId >> 8));
+    payload.append(char(macroId & 0xFF));
+    payload.append(char(units * 2));
+    for (qsizetype k = 0; k < units; ++k) {
+        const char16_t u = name.at(k).unicode();
+        payload.append(char(u & 0xFF));
+        payload.append(char(u >> 8));
+    }
+    return payload;
+}
+
+void QuessaMouseDataManager::writeMacroName(quint16 macroId, const QString &name, bool retry, Completion completion)
+{
+    const QByteArray payload = macroNamePayload(macroId, name);
+    QByteArray header = QByteArray::fromHex("000002000406");
+    header[3] = char(payload.size());
+    sendCommand(header, payload, retry, false, std::move(completion));
+}

@@ -1,0 +1,200 @@
+#pragma once
+
+#include "platform/Scheduler.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class HIDManager;
+class PavlinKBDevice;
+
+// Reply status byte of the QuessaMouse.
+enum class MouseStatus : quint8 { busy = 0xA0, success = 0xA1, failure = 0xA2, unsupported = 0xA3 };
+// Kinds of the reports the mouse sends on its own.
+enum class MouseNTFType : quint8 { dpi = 0x01, battery = 0x03, button = 0x04, rfConnectState = 0x06 };
+// Button codes of the mouse.
+enum class MouseButtonID : quint8 {
+    na = 0x00,
+    left = 0x01,
+    right = 0x02,
+    middle = 0x03,
+    back = 0x04,
+    forward = 0x05,
+    scrollUp = 0x10,
+    scrollDown = 0x11,
+    dpiLoopUp = 0x14,
+};
+
+std::optional<MouseStatus> mouseStatusOf(quint8 byte);
+std::optional<MouseNTFType> mouseNotificationOf(quint8 byte);
+bool isMouseButtonCode(quint8 code);
+QString mouseStatusName(std::optional<MouseStatus> status);
+QString mouseNotificationName(MouseNTFType kind);
+
+// How one request ended, handed to its own completion: the payload (or the
+// whole reply from its status byte on, for a raw request), the status of
+// the reply that ended it (none after a time-out, a missing device or a
+// cancel) and whether it ended without a usable reply.
+struct QuessaMouseReply {
+    QByteArray payload;
+    std::optional<MouseStatus> status;
+    bool timedOut = true;
+    bool succeeded() const { return !timedOut && status == MouseStatus::success; }
+};
+
+// One exchange with the mouse over its feature reports: the packet is
+// written as feature report 0 (report id 00, then the 64 packet bytes), the
+// answer is read back as feature report 0 and its id byte dropped, so the
+// mouse sees and answers exactly the 64 packet bytes. Only the bootloader's
+// erase packet waits 0.3 s before the read; a busy answer (A0) is read
+// again up to 10 times, 0.1 s apart. The waits run on the scheduler; the
+// caller hears the answer (or nothing) once.
+class QuessaMouseTransport
+{
+public:
+    static constexpr int reportSize = 64;
+    static constexpr int erasePauseMs = 300;
+    static constexpr int busyPauseMs = 100;
+    static constexpr int busyRereads = 10;
+
+    using Done = std::function<void(std::optional<QByteArray> reply)>;
+
+    void setScheduler(Scheduler *scheduler) { m_scheduler = scheduler; }
+    // `report` is at most 64 bytes (a longer one is refused before anything
+    // is written and ends with nothing); it is zero-filled to 64.
+    void exchange(const std::shared_ptr<PavlinKBDevice> &device, const QByteArray &report, Done done);
+    static bool isErasePacket(const QByteArray &report64);
+
+private:
+    void readBack(std::weak_ptr<PavlinKBDevice> device, int busyCount, quint64 run, Done done);
+    Scheduler *scheduler() const { return m_scheduler ? m_scheduler : Scheduler::instance(); }
+    Scheduler *m_scheduler = nullptr;
+    quint64 m_run = 0;
+};
+
+// The one command engine of the QuessaMouse. Every command (settings, key
+// mappings, macros, the bootloader update) is a 64-byte packet
+// `00 00 group length type id` + at most 58 payload bytes, queued and sent
+// one at a time; the reply is paired with the request in flight, a silent
+// request is sent again after 1.2 s while it has re-sends (2 when asked),
+// then ends as timed out. Every request ends exactly once, in its own
+// completion, asynchronously on the GUI thread, with its own status: a
+// reply (success, failure or unsupported), a time-out, no device, a packet
+// too long to send, or a cancel. A busy answer (A0) keeps the request
+// waiting for its time-out. A reply whose command type and id both differ
+// from the request is not its answer (logged and dropped). Input reports
+// `81 xx 04 kind ...` go to the notification handler and the observers.
+// GUI thread only.
+class QuessaMouseDataManager : public QObject
+{
+    Q_OBJECT
+public:
+    using Completion = std::function<void(const QuessaMouseReply &)>;
+    using NotificationHandler = std::function<void(MouseNTFType, const QByteArray &)>;
+
+    static constexpr int requestTimeoutMs = 1200;
+    static constexpr int maxRetryCount = 2;
+    static constexpr int packetSize = 64;
+    static constexpr int headerSize = 6;
+    static constexpr int maxPayloadSize = 58;
+
+    explicit QuessaMouseDataManager(QObject *parent = nullptr);
+    ~QuessaMouseDataManager() override;
+    // The engine of `hub` (null: the program's hub), made on first use as
+    // the hub's child with its scheduler, and registered for the
+    // QuessaMouse's input reports; null when there is no hub.
+    static QuessaMouseDataManager *of(HIDManager *hub = nullptr);
+
+    // The hub whose QuessaMouse device object the engine writes through
+    // (none: HIDManager::shared()).
+    void setHub(HIDManager *hub) { m_hub = hub; }
+    HIDManager *hub() const;
+    void setScheduler(Scheduler *scheduler);
+    // The device object commands go to: the hub's connected keyboard-class
+    // object when it is a QuessaMouse (or its bootloader) still present,
+    // else the object of the hub's QuessaMouse entry; null when none.
+    std::shared_ptr<PavlinKBDevice> device() const;
+
+    // The packet of `header` (6 bytes) and `payload`: byte 3 becomes the
+    // payload length (at most 58) unless the payload is empty or the
+    // command id is 0x83, which keep the header's declared length.
+    static QByteArray buildPacket(const QByteArray &header, const QByteArray &payload);
+    void sendCommand(const QByteArray &header, const QByteArray &payload, bool retry, bool returnsRawResponse,
+                     Completion completion);
+    // The lower entry: the packet as it stands (zero-filled to 64).
+    void enqueue(const QByteArray &packet, bool retry, bool returnsRawResponse, Completion completion);
+    // Ends the request in flight and every queued one (in that order),
+    // each with empty data and as timed out.
+    void cancelAllRequests();
+    // An input report (81 xx then the reply or report) or a reply read back.
+    void receiveReport(const QByteArray &report);
+
+    QUuid addNotificationObserver(NotificationHandler observer);
+    void removeNotificationObserver(const QUuid &id);
+    NotificationHandler notificationHandler;
+    // Sees the payload of every status reply that is not delivered raw.
+    std::function<void(const QByteArray &)> handlerData;
+
+    std::optional<MouseStatus> currentResponseStatus() const { return m_currentStatus; }
+    bool lastResponseTimedOut() const { return m_lastTimedOut; }
+    QStringList recentCommandLog() const { return m_recentLog; }
+    bool verifyDataSizeIncludesAddress = false;
+    bool isIdle() const { return !m_inFlight && m_queue.isEmpty(); }
+    int queuedCount() const { return int(m_queue.size()) + (m_inFlight ? 1 : 0); }
+
+    // --- Typed requests --------------------------------------------------------
+    using StagePair = std::pair<quint16, quint16>;
+    static QByteArray dpiStagePayload(quint8 profile, const QList<StagePair> &stages);
+    void writeDPIStages(quint8 profile, const QList<StagePair> &stages, bool retry, Completion completion);
+    // Read without re-sends; a 1-2 byte answer that starts with the profile
+    // (an echo of the request) is read once more with declared length 5.
+    void readButtonMapping(quint8 profile, quint8 button, Completion completion);
+    void readMacroInfo(quint16 macroId, bool retry, Completion completion);
+    void deleteMacro(quint16 macroId, bool retry, Completion completion);
+    void readMacroIDList(quint16 firstId, bool retry, Completion completion);
+    void readMacroName(quint16 macroId, bool retry, Completion completion);
+    // The name as UTF-16 units, low byte first, at most 54 bytes, cut where
+    // a character ends.
+    static QByteArray macroNamePayload(quint16 macroId, const QString &name);
+    void writeMacroName(quint16 macroId, const QString &name, bool retry, Completion completion);
+
+private:
+    struct Request {
+        QByteArray bytes;
+        quint8 commandType = 0;
+        quint8 commandID = 0;
+        int retryLeft = 0;
+        bool returnsRawResponse = false;
+        Completion completion;
+    };
+    void processQueue();
+    void transmitInFlight();
+    void onTimeout();
+    void finishInFlight(const QByteArray &data, bool timedOut);
+    void complete(Completion completion, QuessaMouseReply reply);
+    void parseReport(QByteArray report);
+    void handleStatusReply(MouseStatus status, const QByteArray &report);
+    Scheduler *scheduler() const { return m_scheduler ? m_scheduler : Scheduler::instance(); }
+
+    QPointer<HIDManager> m_hub;
+    Scheduler *m_scheduler = nullptr;
+    QuessaMouseTransport m_transport;
+    QList<Request> m_queue;
+    std::optional<Request> m_inFlight;
+    // Counts sendings: an exchange that ends after its request was
+    // cancelled or re-sent is not the one waited for.
+    quint64 m_sending = 0;
+    SchedulerTimer m_timeout;
+    std::optional<MouseStatus> m_currentStatus;
+    bool m_lastTimedOut = true;
+    QStringList m_recentLog;
+    QHash<QUuid, NotificationHandler> m_observers;
+};

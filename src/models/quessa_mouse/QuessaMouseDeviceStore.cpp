@@ -1,0 +1,882 @@
+#include "models/quessa_mouse/QuessaMouseDeviceStore.h"
+
+#include "device/HIDManager.h"
+#include "kit/StoreNotice.h"
+#include "macro/MacroListStore.h"
+#include "platform/Localizer.h"
+#include "platform/Logging.h"
+#include "platform/Settings.h"
+
+// --- Caches ------------------------------------------------------------------------------
+
+namespace {
+
+QString quessaCacheKey(quint8 profile, quint8 button) { return QStringLiteral("p%1-b%2").arg(profile).arg(button); }
+
+QJsonObject quessaReadCache()
+{
+    // The older store of the same kind is dropped before any entry is read.
+    if (auto s = Settings::open(); s->contains(QStringLiteral("QuessaMouseButtonMappingBaseline")))
+        s->remove(QStringLiteral("QuessaMouseButtonMappingBaseline"));
+    return MacroListStore::instance()->readObject(QString::fromLatin1(QuessaMouseMappingCache::storageKey),
+                                                  [](const QJsonObject &o) {
+        for (auto it = o.begin(); it != o.end(); ++it)
+            if (!it.value().isString())
+                return QStringLiteral("%1 is not a text").arg(it.key());
+        return QString();
+    });
+}
+
+} // namespace
+
+namespace QuessaMouseMappingCache {
+
+std::optional<std::pair<quint8, QByteArray>> baseline(quint8 profile, quint8 button)
+{
+    const QJsonValue v = quessaReadCache().value(quessaCacheKey(profile, button));
+    if (!v.isString())
+        return std::nullopt;
+    return QuessaCodec::decodeCacheEntry(v.toString());
+}
+
+void storeBaseline(quint8 profile, quint8 button, quint8 functionID, const QByteArray &params)
+{
+    QJsonObject o = quessaReadCache();
+    o.insert(quessaCacheKey(profile, button), QuessaCodec::encodeCacheEntry(functionID, params));
+    MacroListStore::instance()->writeObject(QString::fromLatin1(storageKey), o);
+}
+
+void clearProfile(quint8 profile)
+{
+    QJsonObject o = quessaReadCache();
+    const QString prefix = QStringLiteral("p%1-").arg(profile);
+    for (const QString &k : o.keys())
+        if (k.startsWith(prefix))
+            o.remove(k);
+    MacroListStore::instance()->writeObject(QString::fromLatin1(storageKey), o);
+}
+
+} // namespace QuessaMouseMappingCache
+
+namespace QuessaMouseXYAxisModeCache {
+
+QString key(quint8 profile) { return QStringLiteral("QuessaMouseXYAxisLocalMode-p%1").arg(profile); }
+
+std::optional<bool> localMode(quint8 profile)
+{
+    auto s = Settings::open();
+    const QString k = key(profile);
+    const QVariant v = s->value(k);
+    if (!v.isValid())
+        return std::nullopt;
+    if (Settings::isStoredBool(v))
+        return v.toBool();
+    // Not a yes/no: kept aside (once) and reported, and read as no choice.
+    const QString aside = k + QStringLiteral(".unreadable");
+    if (!s->contains(aside))
+        s->setValue(aside, v.toString());
+    s->sync();
+    if (s->status() == QSettings::NoError && s->contains(aside))
+        StoreNotice::keptAside(k, aside);
+    else
+        StoreNotice::notKeptAside(k);
+    return std::nullopt;
+}
+
+void setLocalMode(bool separate, quint8 profile) { Settings::open()->setValue(key(profile), separate); }
+
+} // namespace QuessaMouseXYAxisModeCache
+
+// --- Store ----------------------------------------------------------------------------------
+
+// One setting write: its names, its command, and which fields of the record
+// are its own (copied from `wanted` when it starts, from the record before
+// it when it fails).
+struct QuessaMouseDeviceStore::Write {
+    QString name;
+    QString failName;
+    quint8 type = 0;
+    quint8 id = 0;
+    QByteArray payload;
+    std::function<void(QuessaMouseDeviceSettings &to, const QuessaMouseDeviceSettings &from)> fields;
+    QuessaMouseDeviceSettings wanted;
+};
+
+namespace {
+
+QByteArray quessaHeader(quint8 group, quint8 length, quint8 type, quint8 id)
+{
+    QByteArray h(6, '\0');
+    h[2] = char(group);
+    h[3] = char(length);
+    h[4] = char(type);
+    h[5] = char(id);
+    return h;
+}
+
+QByteArray quessaBytes(std::initializer_list<int> list)
+{
+    QByteArray out;
+    for (int b : list)
+        out.append(char(b));
+    return out;
+}
+
+// Serial of the latest write of each setting: a failed write puts its
+// fields back only while no later write of the same setting has started.
+QHash<QString, quint64> &quessaWriteSerials()
+{
+    static QHash<QString, quint64> serials;
+    return serials;
+}
+
+} // namespace
+
+QuessaMouseDeviceStore::QuessaMouseDeviceStore(QuessaMouseDataManager *engine, QObject *parent)
+    : QObject(parent), m_engine(engine)
+{
+    m_poll.setScheduler(scheduler());
+    m_dpiCoalescer.setScheduler(scheduler());
+    m_poll.setCallback([this] { pollTick(); });
+    m_dpiCoalescer.setSingleShot(true);
+    m_dpiCoalescer.setCallback([this] {
+        if (auto write = std::exchange(m_pendingDPIWrite, nullptr))
+            write();
+    });
+    if (engine) {
+        QPointer<QuessaMouseDeviceStore> self(this);
+        engine->notificationHandler = [self](MouseNTFType kind, const QByteArray &data) {
+            if (self)
+                self->handleDeviceNotification(kind, data);
+        };
+    }
+}
+
+QuessaMouseDeviceStore::~QuessaMouseDeviceStore() = default;
+
+QuessaMouseDeviceStore *QuessaMouseDeviceStore::of(HIDManager *hub)
+{
+    QuessaMouseDataManager *engine = QuessaMouseDataManager::of(hub);
+    if (!engine)
+        return nullptr;
+    if (auto *found = engine->findChild<QuessaMouseDeviceStore *>(QString(), Qt::FindDirectChildrenOnly))
+        return found;
+    return new QuessaMouseDeviceStore(engine, engine);
+}
+
+Scheduler *QuessaMouseDeviceStore::scheduler() const
+{
+    if (m_engine && m_engine->hub())
+        return m_engine->hub()->scheduler();
+    return Scheduler::instance();
+}
+
+QString QuessaMouseDeviceStore::failureMessage(const QString &settingName)
+{
+    return L(QStringLiteral("设置失败：%@")).replace(QLatin1String("%@"), L(settingName));
+}
+
+void QuessaMouseDeviceStore::setSuspended(bool suspended)
+{
+    m_suspended = suspended;
+    if (suspended) {
+        // A table waiting to be written would reach the bootloader.
+        m_dpiCoalescer.stop();
+        m_pendingDPIWrite = nullptr;
+    }
+}
+
+void QuessaMouseDeviceStore::notifySettings() { emit settingsChanged(settings); }
+
+void QuessaMouseDeviceStore::setBattery(int percent, bool charging, bool notify)
+{
+    if (batteryPercent == percent && isCharging == charging)
+        return;
+    batteryPercent = percent;
+    isCharging = charging;
+    if (notify)
+        emit batteryChanged(percent, charging);
+}
+
+// --- Reports ------------------------------------------------------------------------------------
+
+void QuessaMouseDeviceStore::handleDeviceNotification(MouseNTFType kind, const QByteArray &data)
+{
+    switch (kind) {
+    case MouseNTFType::dpi: {
+        if (data.size() < 2)
+            return;
+        const quint8 s = quint8(data.at(1));
+        if (s <= 6) {
+            const quint8 index = s == 0 ? 0 : quint8(s - 1);
+            if (index != settings.dpiActiveStage) {
+                settings.dpiActiveStage = index;
+                debugLog() << QStringLiteral("QuessaMouse 设备端切到第 %1 档 DPI").arg(index + 1);
+                notifySettings();
+            }
+        }
+        if (const auto r = QuessaCodec::decodeDPIReport(data))
+            debugLog() << QStringLiteral("QuessaMouse 当前 DPI %1/%2").arg(r->x).arg(r->y);
+        return;
+    }
+    case MouseNTFType::battery:
+        if (data.size() < 3)
+            return;
+        return setBattery(std::min<int>(quint8(data.at(1)), 100), data.at(2) != '\0', true);
+    case MouseNTFType::button:
+        debugLog() << QStringLiteral("QuessaMouse 按键上报: ") + QString::fromLatin1(data.toHex(' ').toUpper());
+        return;
+    case MouseNTFType::rfConnectState:
+        if (data.size() >= 2)
+            debugLog() << QStringLiteral("QuessaMouse 连接状态上报: ")
+                              + (data.at(1) != '\0' ? QStringLiteral("已连接") : QStringLiteral("断开"));
+        return;
+    }
+}
+
+// --- Refresh and poll -----------------------------------------------------------------------------
+
+void QuessaMouseDeviceStore::refresh(std::function<void()> completion)
+{
+    if (m_suspended || isRefreshing || !m_engine) {
+        if (completion)
+            completion();
+        return;
+    }
+    refreshBody(std::move(completion));
+}
+
+void QuessaMouseDeviceStore::refreshBody(std::function<void()> completion)
+{
+    isRefreshing = true;
+    QPointer<QuessaMouseDeviceStore> self(this);
+    m_engine->sendCommand(quessaHeader(0, 1, 0x00, 0x85), {}, true, false, [self](const QuessaMouseReply &r) {
+        if (self && !r.payload.isEmpty()) {
+            self->activeProfileID = quint8(r.payload.at(0));
+            self->settings.profileID = self->activeProfileID;
+        }
+    });
+    m_engine->sendCommand(quessaHeader(0, 1, 0x00, 0x86), {}, true, false,
+                          [self, completion](const QuessaMouseReply &r) {
+        if (!self)
+            return;
+        if (!r.payload.isEmpty())
+            self->profileMaximum = quint8(r.payload.at(0));
+        self->readAllSettings([self, completion] {
+            if (!self)
+                return;
+            self->isRefreshing = false;
+            self->lastRefreshTime = self->scheduler()->now();
+            self->notifySettings();
+            if (completion)
+                completion();
+        });
+    });
+}
+
+namespace {
+
+struct QuessaReadStep {
+    const char *label;
+    quint8 type;
+    quint8 id;
+    quint8 declared; // for a read without payload
+    bool withProfile;
+};
+
+const QuessaReadStep quessaReadSteps[] = {
+    {"name", 0x00, 0x8E, 1, true},      {"sleep", 0x00, 0x87, 1, true},    {"lowPower", 0x00, 0x84, 1, false},
+    {"debounce", 0x00, 0x88, 1, true},  {"scroll", 0x00, 0xA2, 1, true},   {"leftRight", 0x00, 0xA3, 1, true},
+    {"polling", 0x01, 0x80, 1, true},   {"lod", 0x01, 0x88, 1, true},      {"angleSnap", 0x01, 0x84, 1, true},
+    {"motionSync", 0x01, 0x89, 1, true}, {"ripple", 0x01, 0x8A, 1, true},  {"hpMode", 0x01, 0x8B, 1, true},
+    {"xySync", 0x01, 0x8D, 1, true},    {"dpiStages", 0x01, 0x81, 26, true}, {"dpiActive", 0x01, 0x82, 1, true},
+    {"dpiColors", 0x02, 0x81, 19, true}, {"battery", 0x00, 0x83, 2, false},
+};
+
+bool quessaLastByteSet(const QByteArray &p) { return !p.isEmpty() && p.back() != '\0'; }
+
+} // namespace
+
+void QuessaMouseDeviceStore::readAllSettings(std::function<void()> then)
+{
+    runReadStep(0, activeProfileID, std::move(then));
+}
+
+void QuessaMouseDeviceStore::runReadStep(int index, quint8 profile, std::function<void()> then)
+{
+    if (index >= int(std::size(quessaReadSteps)) || !m_engine)
+        return then();
+    const QuessaReadStep &step = quessaReadSteps[index];
+    QPointer<QuessaMouseDeviceStore> self(this);
+    const QByteArray payload = step.withProfile ? QByteArray(1, char(profile)) : QByteArray();
+    m_engine->sendCommand(quessaHeader(0, step.declared, step.type, step.id), payload, false, false,
+                          [self, index, profile, then](const QuessaMouseReply &r) {
+        if (!self)
+            return;
+        QuessaMouseDeviceSettings &s = self->settings;
+        const QByteArray &p = r.payload;
+        const QByteArray label(quessaReadSteps[index].label);
+        if (label == "name") {
+            if (const auto name = QuessaCodec::decodeProfileName(p)) {
+                s.profileName = *name;
+                self->profileNames.insert(profile, *name);
+            }
+        } else if (label == "sleep") {
+            if (const auto v = QuessaCodec::decodeU16(p))
+                s.sleepSeconds = *v;
+        } else if (label == "lowPower") {
+            if (const auto v = QuessaCodec::decodeByte(p))
+                s.batteryLowPower = *v;
+        } else if (label == "debounce") {
+            if (const auto v = QuessaCodec::decodeDebounce(p))
+                s.debounceMS = *v;
+        } else if (label == "scroll") {
+            if (p.size() >= 3) {
+                s.scrollSpeed = quint8(p.at(p.size() - 2));
+                s.scrollDirection = quint8(p.back());
+            }
+        } else if (label == "leftRight") {
+            if (!p.isEmpty())
+                s.leftRightSwitch = quessaLastByteSet(p);
+        } else if (label == "polling") {
+            if (const auto v = QuessaCodec::decodeByte(p)) {
+                s.pollingRate = *v;
+                debugLog() << QStringLiteral("QuessaMouse 设备回报率: ") + QuessaCodec::pollingRateText(*v);
+            }
+        } else if (label == "lod") {
+            if (const auto v = QuessaCodec::decodeByte(p))
+                s.lod = *v;
+        } else if (label == "angleSnap" || label == "motionSync" || label == "ripple" || label == "hpMode") {
+            if (!p.isEmpty()) {
+                bool &field = label == "angleSnap" ? s.angleSnap
+                              : label == "motionSync" ? s.motionSync
+                              : label == "ripple"     ? s.rippleControl
+                                                      : s.hpMode;
+                field = quessaLastByteSet(p);
+            }
+        } else if (label == "xySync") {
+            if (r.status == MouseStatus::unsupported && self->isXYAxisFlagWritable) {
+                self->isXYAxisFlagWritable = false;
+                debugLog() << QStringLiteral("QuessaMouse XY 轴标志不可用（读取返回不支持），改为仅软件内生效（以 DPI 档位表落地）");
+            }
+            if (const auto local = QuessaMouseXYAxisModeCache::localMode(profile))
+                s.dpiXYSync = *local;
+            else if (self->isXYAxisFlagWritable && !p.isEmpty())
+                s.dpiXYSync = quessaLastByteSet(p);
+        } else if (label == "dpiStages") {
+            if (const auto stages = QuessaCodec::decodeDPIStageTable(p)) {
+                s.dpiStages = *stages;
+                debugLog() << QStringLiteral("QuessaMouse 读取 DPI 档位: ") + QuessaCodec::describeDPIStages(*stages);
+            } else {
+                debugLog() << QStringLiteral("QuessaMouse 读取 DPI 档位失败: %1B ").arg(p.size())
+                                  + QString::fromLatin1(p.toHex(' ').toUpper());
+            }
+        } else if (label == "dpiActive") {
+            if (const auto v = QuessaCodec::decodeByte(p)) {
+                if (*v <= 6)
+                    s.dpiActiveStage = *v == 0 ? 0 : quint8(*v - 1);
+                else
+                    debugLog() << QStringLiteral("QuessaMouse 当前 DPI 档位返回值异常: %1").arg(*v);
+            }
+        } else if (label == "dpiColors") {
+            if (const auto colors = QuessaCodec::decodeStageColors(p))
+                s.dpiStageColors = *colors;
+            else
+                debugLog() << QStringLiteral("QuessaMouse 读取 DPI 灯色失败: %1B ").arg(p.size())
+                                  + QString::fromLatin1(p.toHex(' ').toUpper());
+        } else if (label == "battery") {
+            if (const auto b = QuessaCodec::decodeBattery(p))
+                self->setBattery(b->percent, b->charging, false);
+        }
+        self->runReadStep(index + 1, profile, then);
+    });
+}
+
+void QuessaMouseDeviceStore::startPolling(int intervalMs)
+{
+    m_poll.stop();
+    m_poll.setSingleShot(false);
+    m_poll.start(intervalMs);
+}
+
+void QuessaMouseDeviceStore::stopPolling() { m_poll.stop(); }
+
+void QuessaMouseDeviceStore::pollTick()
+{
+    if (!m_engine || m_suspended || !m_engine->device())
+        return;
+    QPointer<QuessaMouseDeviceStore> self(this);
+    m_engine->sendCommand(quessaHeader(0, 2, 0x00, 0x83), {}, false, false, [self](const QuessaMouseReply &r) {
+        if (!self)
+            return;
+        if (const auto b = QuessaCodec::decodeBattery(r.payload))
+            self->setBattery(b->percent, b->charging, true);
+    });
+    m_engine->sendCommand(quessaHeader(0, 2, 0x01, 0x82), QByteArray(1, char(activeProfileID)), false, false,
+                          [self](const QuessaMouseReply &r) {
+        if (!self)
+            return;
+        const auto v = QuessaCodec::decodeByte(r.payload);
+        if (!v || *v > 6)
+            return;
+        const quint8 index = *v == 0 ? 0 : quint8(*v - 1);
+        if (index == self->settings.dpiActiveStage)
+            return;
+        debugLog() << QStringLiteral("QuessaMouse 设备端切换 DPI 档位 → 第 %1 档").arg(index + 1);
+        self->settings.dpiActiveStage = index;
+        self->notifySettings();
+    });
+}
+
+// --- Factory reset ---------------------------------------------------------------------------------
+
+void QuessaMouseDeviceStore::factoryReset(const QList<quint8> &profiles, Done completion)
+{
+    resetNext(profiles, 0, true, std::move(completion));
+}
+
+void QuessaMouseDeviceStore::resetNext(QList<quint8> profiles, qsizetype index, bool allOk, Done completion)
+{
+    if (index >= profiles.size()) {
+        if (!m_suspended && !isRefreshing && m_engine)
+            return refreshBody([completion, allOk] {
+                if (completion)
+                    completion(allOk);
+            });
+        if (completion)
+            completion(allOk && !m_suspended);
+        return;
+    }
+    if (m_suspended || !m_engine) {
+        emit errorReported(failureMessage(QStringLiteral("恢复出厂设置")));
+        if (completion)
+            completion(false);
+        return;
+    }
+    const quint8 p = profiles.at(index);
+    QuessaMouseMappingCache::clearProfile(p);
+    QPointer<QuessaMouseDeviceStore> self(this);
+    m_engine->sendCommand(quessaHeader(0, 1, 0x00, 0x0D), QByteArray(1, char(p)), true, false,
+                          [self, profiles, index, allOk, completion](const QuessaMouseReply &r) {
+        if (!self)
+            return;
+        if (!r.succeeded()) {
+            debugLog() << QStringLiteral("QuessaMouse 恢复出厂设置失败 profile=%1").arg(profiles.at(index));
+            emit self->errorReported(failureMessage(QStringLiteral("恢复出厂设置")));
+        }
+        self->resetNext(profiles, index + 1, allOk && r.succeeded(), completion);
+    });
+}
+
+// --- Writes ----------------------------------------------------------------------------------------------
+
+void QuessaMouseDeviceStore::runWrite(const Write &write, Done done)
+{
+    if (m_suspended || !m_engine) {
+        // Nothing reaches a mouse that is being updated.
+        debugLog() << QStringLiteral("QuessaMouse 当前处于升级挂起状态，写入 %1 已拒绝").arg(write.name);
+        emit errorReported(failureMessage(write.name));
+        if (done)
+            done(false);
+        return;
+    }
+    const QuessaMouseDeviceSettings previous = settings;
+    write.fields(settings, write.wanted);
+    notifySettings();
+    const quint64 serial = ++quessaWriteSerials()[write.name];
+    QPointer<QuessaMouseDeviceStore> self(this);
+    m_engine->sendCommand(quessaHeader(0, quint8(write.payload.size()), write.type, write.id), write.payload, true,
+                          false, [self, write, previous, serial, done](const QuessaMouseReply &r) {
+        if (!self)
+            return;
+        const bool ok = r.succeeded();
+        if (!ok) {
+            debugLog() << QStringLiteral("QuessaMouse 写入失败(%1) 超时=%2 status=%3 负载=%4B")
+                              .arg(write.failName, r.timedOut ? QStringLiteral("true") : QStringLiteral("false"),
+                                   mouseStatusName(r.status))
+                              .arg(r.payload.size());
+            if (quessaWriteSerials().value(write.name) == serial)
+                self->revertFields(write, previous);
+            else
+                emit self->errorReported(failureMessage(write.name));
+        }
+        if (done)
+            done(ok);
+    });
+}
+
+void QuessaMouseDeviceStore::revertFields(const Write &write, const QuessaMouseDeviceSettings &previous)
+{
+    // Only this write's fields go back: writes that took meanwhile stay.
+    write.fields(settings, previous);
+    notifySettings();
+    emit errorReported(failureMessage(write.name));
+}
+
+namespace {
+
+template <typename T>
+std::function<void(QuessaMouseDeviceSettings &, const QuessaMouseDeviceSettings &)> quessaField(
+    T QuessaMouseDeviceSettings::*member)
+{
+    return [member](QuessaMouseDeviceSettings &to, const QuessaMouseDeviceSettings &from) { to.*member = from.*member; };
+}
+
+} // namespace
+
+#define QUESSA_SIMPLE_WRITE(method, Type, member, N, F, typ, ident, ...)                                  \
+    void QuessaMouseDeviceStore::method(Type value, Done done)                                             \
+    {                                                                                                     \
+        Write w{QStringLiteral(N), QStringLiteral(F), typ, ident, quessaBytes({__VA_ARGS__}),             \
+                quessaField(&QuessaMouseDeviceSettings::member), settings};                               \
+        w.wanted.member = value;                                                                          \
+        runWrite(w, std::move(done));                                                                     \
+    }
+
+QUESSA_SIMPLE_WRITE(setSleepTime, quint16, sleepSeconds, "闲置休眠时间", "休眠", 0x00, 0x07, activeProfileID,
+                    value >> 8, value & 0xFF)
+QUESSA_SIMPLE_WRITE(setLowBatteryLevel, quint8, batteryLowPower, "低电量提示", "低电量", 0x00, 0x04, value)
+QUESSA_SIMPLE_WRITE(setChargingIndicator, bool, chargingIndicator, "充电指示灯", "充电指示灯", 0x00, 0x03,
+                    value ? 1 : 0)
+QUESSA_SIMPLE_WRITE(setDebounce, quint16, debounceMS, "按键去抖", "按键去抖", 0x00, 0x08, activeProfileID,
+                    value >> 8, value & 0xFF)
+QUESSA_SIMPLE_WRITE(setLeftRightSwitch, bool, leftRightSwitch, "左右手模式", "左右手", 0x00, 0x23, activeProfileID,
+                    value ? 1 : 0)
+QUESSA_SIMPLE_WRITE(setLiftOffDistance, quint8, lod, "静默高度", "静默高度", 0x01, 0x08, activeProfileID, value)
+QUESSA_SIMPLE_WRITE(setAngleSnap, bool, angleSnap, "角度吸附", "角度吸附", 0x01, 0x04, activeProfileID, value ? 1 : 0)
+QUESSA_SIMPLE_WRITE(setMotionSync, bool, motionSync, "移动同步", "移动同步", 0x01, 0x09, activeProfileID, value ? 1 : 0)
+QUESSA_SIMPLE_WRITE(setRippleControl, bool, rippleControl, "波纹控制", "波纹控制", 0x01, 0x0A, activeProfileID,
+                    value ? 1 : 0)
+QUESSA_SIMPLE_WRITE(setHighPerformanceMode, bool, hpMode, "高性能模式", "高性能模式", 0x01, 0x0B, activeProfileID,
+                    value ? 1 : 0)
+
+#undef QUESSA_SIMPLE_WRITE
+
+void QuessaMouseDeviceStore::setPollingRate(quint8 code, Done done)
+{
+    debugLog() << QStringLiteral("QuessaMouse 设置回报率：%1（设备值 0x%2）")
+                      .arg(QuessaCodec::pollingRateText(code))
+                      .arg(code, 2, 16, QLatin1Char('0'))
+                      .toUpper();
+    Write w{QStringLiteral("回报率"), QStringLiteral("回报率"), 0x01, 0x00, quessaBytes({activeProfileID, code}),
+            quessaField(&QuessaMouseDeviceSettings::pollingRate), settings};
+    w.wanted.pollingRate = code;
+    runWrite(w, std::move(done));
+}
+
+void QuessaMouseDeviceStore::setScroll(std::optional<quint8> speed, std::optional<quint8> direction, Done done)
+{
+    const quint8 sp = speed.value_or(settings.scrollSpeed);
+    const quint8 dir = direction.value_or(settings.scrollDirection);
+    Write w{QStringLiteral("滚动设置"), QStringLiteral("滚动"), 0x00, 0x22, quessaBytes({activeProfileID, sp, dir}),
+            [](QuessaMouseDeviceSettings &to, const QuessaMouseDeviceSettings &from) {
+                to.scrollSpeed = from.scrollSpeed;
+                to.scrollDirection = from.scrollDirection;
+            },
+            settings};
+    w.wanted.scrollSpeed = sp;
+    w.wanted.scrollDirection = dir;
+    runWrite(w, std::move(done));
+}
+
+void QuessaMouseDeviceStore::selectDPIStage(quint8 index, Done done)
+{
+    const quint8 clamped = std::min<quint8>(index, 5);
+    const int n = clamped + 1;
+    debugLog() << QStringLiteral("QuessaMouse 切换 DPI 档位：第 %1 档（设备值 %2）").arg(n).arg(n);
+    Write w{QStringLiteral("当前 DPI 档位"), QStringLiteral("DPI 档位"), 0x01, 0x02, quessaBytes({activeProfileID, n}),
+            quessaField(&QuessaMouseDeviceSettings::dpiActiveStage), settings};
+    w.wanted.dpiActiveStage = clamped;
+    runWrite(w, std::move(done));
+}
+
+void QuessaMouseDeviceStore::setDPIStageColors(const QList<QuessaMouseStageColor> &colors, Done done)
+{
+    QByteArray payload(1, char(activeProfileID));
+    for (int k = 0; k < 6; ++k) {
+        const QuessaMouseStageColor c = k < colors.size() ? colors.at(k) : QuessaMouseStageColor{};
+        payload += quessaBytes({c.r, c.g, c.b});
+    }
+    Write w{QStringLiteral("DPI 灯效"), QStringLiteral("DPI 灯效"), 0x02, 0x01, payload,
+            quessaField(&QuessaMouseDeviceSettings::dpiStageColors), settings};
+    w.wanted.dpiStageColors = colors;
+    runWrite(w, std::move(done));
+}
+
+void QuessaMouseDeviceStore::setXYAxisSeparate(bool separate, Done done)
+{
+    const quint8 profile = activeProfileID;
+    QuessaMouseXYAxisModeCache::setLocalMode(separate, profile);
+    if (!isXYAxisFlagWritable) {
+        settings.dpiXYSync = separate;
+        notifySettings();
+        debugLog() << QStringLiteral("QuessaMouse 设备不支持 XY 轴标志，已仅在软件内切换为%1模式")
+                          .arg(separate ? QStringLiteral("XY 分轴") : QStringLiteral("单值(X 轴值)"));
+        if (done)
+            done(true);
+        return;
+    }
+    if (m_suspended || !m_engine) {
+        emit errorReported(failureMessage(QStringLiteral("XY 轴同步")));
+        if (done)
+            done(false);
+        return;
+    }
+    settings.dpiXYSync = separate;
+    notifySettings();
+    QPointer<QuessaMouseDeviceStore> self(this);
+    m_engine->sendCommand(quessaHeader(0, 2, 0x01, 0x0D), quessaBytes({profile, separate ? 1 : 0}), true, false,
+                          [self, done](const QuessaMouseReply &r) {
+        if (!self)
+            return;
+        if (!self->m_engine || !self->m_engine->device()) {
+            debugLog() << QStringLiteral("QuessaMouse 设备未连接，XY 轴模式先仅在软件内生效，连接后再同步");
+        } else if (!r.succeeded() && self->isXYAxisFlagWritable) {
+            // The mouse keeps no such flag: the choice lives here alone and
+            // reaches it through the stage table. Not an error.
+            self->isXYAxisFlagWritable = false;
+            debugLog() << QStringLiteral("QuessaMouse XY 轴标志不可用（写入被拒(超时=%1 status=%2)），改为仅软件内生效（以 DPI 档位表落地）")
+                              .arg(r.timedOut ? QStringLiteral("true") : QStringLiteral("false"),
+                                   mouseStatusName(r.status));
+        }
+        if (done)
+            done(true);
+    });
+}
+
+void QuessaMouseDeviceStore::setDPIStages(const QList<QuessaMouseDPIStage> &stages, bool coalesce, Done done)
+{
+    const quint8 profile = activeProfileID;
+    if (coalesce) {
+        QPointer<QuessaMouseDeviceStore> self(this);
+        m_pendingDPIWrite = [self, stages, profile] {
+            if (self)
+                self->writeDPIStageTable(stages, profile, true, {});
+        };
+        m_dpiCoalescer.start(300);
+        if (done)
+            done(true);
+        return;
+    }
+    m_dpiCoalescer.stop();
+    m_pendingDPIWrite = nullptr;
+    writeDPIStageTable(stages, profile, false, std::move(done));
+}
+
+void QuessaMouseDeviceStore::writeDPIStageTable(const QList<QuessaMouseDPIStage> &stages, quint8 profile,
+                                                bool skipVerification, Done done)
+{
+    const int generation = ++dpiWriteGeneration;
+    const QString name = QStringLiteral("DPI 档位");
+    if (m_suspended || !m_engine) {
+        emit errorReported(failureMessage(name));
+        if (done)
+            done(false);
+        return;
+    }
+    const QuessaMouseDeviceSettings previous = settings;
+    settings.dpiStages = stages;
+    notifySettings();
+    const quint64 serial = ++quessaWriteSerials()[name];
+    const auto pairs = QuessaCodec::stagePairs(stages);
+    debugLog() << QStringLiteral("QuessaMouse 写入 DPI 档位 profile=%1 [%2]").arg(profile).arg(QuessaCodec::describeDPIStages(stages));
+    QPointer<QuessaMouseDeviceStore> self(this);
+    m_engine->writeDPIStages(profile, pairs, true,
+                             [self, stages, previous, serial, generation, skipVerification, done, name](
+                                 const QuessaMouseReply &r) {
+        if (!self)
+            return;
+        if (!r.succeeded()) {
+            debugLog() << QStringLiteral("QuessaMouse 写入失败(DPI 档位) 超时=%1 status=%2 负载=%3B")
+                              .arg(r.timedOut ? QStringLiteral("true") : QStringLiteral("false"), mouseStatusName(r.status))
+                              .arg(r.payload.size());
+            if (quessaWriteSerials().value(name) == serial) {
+                self->settings.dpiStages = previous.dpiStages;
+                self->notifySettings();
+            }
+            emit self->errorReported(failureMessage(name));
+            if (done)
+                done(false);
+            return;
+        }
+        if (done)
+            done(true);
+        if (skipVerification)
+            return;
+        if (const auto echoed = QuessaCodec::decodeDPIStageTable(r.payload))
+            return self->compareDPIStages(stages, *echoed, QStringLiteral("应答回显"));
+        const quint8 profileNow = self->activeProfileID;
+        self->scheduler()->schedule(600, [self, stages, generation, profileNow] {
+            if (!self || !self->m_engine || self->dpiWriteGeneration != generation || self->m_suspended)
+                return;
+            self->m_engine->sendCommand(quessaHeader(0, 26, 0x01, 0x81), QByteArray(1, char(profileNow)), false, false,
+                                        [self, stages](const QuessaMouseReply &back) {
+                if (!self)
+                    return;
+                if (const auto table = QuessaCodec::decodeDPIStageTable(back.payload))
+                    self->compareDPIStages(stages, *table, QStringLiteral("回读"));
+                else
+                    debugLog() << QStringLiteral("QuessaMouse DPI 回读校验：无有效响应");
+            });
+        }, self.data());
+    });
+}
+
+void QuessaMouseDeviceStore::compareDPIStages(const QList<QuessaMouseDPIStage> &written,
+                                              const QList<QuessaMouseDPIStage> &device, const QString &source)
+{
+    for (qsizetype i = 0; i < written.size() && i < device.size(); ++i) {
+        const QuessaMouseDPIStage &w = written.at(i), &d = device.at(i);
+        const bool differs = w.enabled != d.enabled
+                             || (w.enabled && (w.x != d.x || (settings.dpiXYSync && w.y != d.y)));
+        if (differs) {
+            debugLog() << QStringLiteral("QuessaMouse DPI %1校验不一致 写入=[%2] 设备=[%3]")
+                              .arg(source, QuessaCodec::describeDPIStages(written), QuessaCodec::describeDPIStages(device));
+            emit errorReported(L(dpiMismatchText()));
+            return;
+        }
+    }
+    debugLog() << QStringLiteral("QuessaMouse DPI %1校验一致").arg(source);
+}
+
+void QuessaMouseDeviceStore::writeButtonMapping(const QuessaMouseButtonMapping &m, Done done)
+{
+    if (m_suspended || !m_engine || m.params.size() > QuessaMouseFiles::maxMappingParams) {
+        if (done)
+            done(false);
+        return;
+    }
+    QByteArray payload = quessaBytes({activeProfileID, m.buttonID, 0x00, m.functionID, int(m.params.size())});
+    payload += m.params;
+    m_engine->sendCommand(quessaHeader(0x02, quint8(payload.size()), 0x03, 0x00), payload, true, false,
+                          [m, done](const QuessaMouseReply &r) {
+        if (!r.succeeded())
+            debugLog() << QStringLiteral("Quessa 导入配置：按键 0x%1 写入失败").arg(m.buttonID, 2, 16, QLatin1Char('0')).toUpper();
+        if (done)
+            done(r.succeeded());
+    });
+}
+
+// --- Files ----------------------------------------------------------------------------------------------
+
+std::optional<QByteArray> QuessaMouseDeviceStore::exportGlobalSettings() const
+{
+    return QuessaMouseFiles::encodeGlobalSettings(settings);
+}
+
+void QuessaMouseDeviceStore::exportProfile(std::function<void(std::optional<QByteArray>)> completion)
+{
+    QPointer<QuessaMouseDeviceStore> self(this);
+    auto readButtons = [self, completion] {
+        if (self)
+            self->readExportButton(0, {}, completion);
+    };
+    if (!m_suspended && !isRefreshing && m_engine)
+        return refreshBody(readButtons);
+    readButtons();
+}
+
+void QuessaMouseDeviceStore::readExportButton(qsizetype index, QList<QuessaMouseButtonMapping> mappings,
+                                              std::function<void(std::optional<QByteArray>)> completion)
+{
+    static const quint8 buttons[] = {0x02, 0x03, 0x04, 0x05};
+    if (index >= qsizetype(std::size(buttons)) || !m_engine || m_suspended) {
+        const auto file = QuessaMouseFiles::encodeProfile({settings, mappings});
+        if (completion)
+            completion(file);
+        return;
+    }
+    const quint8 button = buttons[index];
+    QPointer<QuessaMouseDeviceStore> self(this);
+    m_engine->readButtonMapping(activeProfileID, button,
+                                [self, index, mappings, completion, button](const QuessaMouseReply &r) mutable {
+        if (!self)
+            return;
+        if (const auto decoded = QuessaCodec::decodeMappingReply(r.payload))
+            mappings << QuessaMouseButtonMapping{button, decoded->functionID(), decoded->params};
+        self->readExportButton(index + 1, mappings, completion);
+    });
+}
+
+std::expected<void, QString> QuessaMouseDeviceStore::importGlobalSettings(const QByteArray &file, Done completion)
+{
+    const auto record = QuessaMouseFiles::decodeGlobalSettings(file);
+    if (!record)
+        return std::unexpected(record.error());
+    applyGlobalSettings(*record, std::move(completion));
+    return {};
+}
+
+void QuessaMouseDeviceStore::applyGlobalSettings(const QuessaMouseDeviceSettings &record, Done completion)
+{
+    runImport(record, 12, {}, std::move(completion));
+}
+
+void QuessaMouseDeviceStore::importOnboardConfig(const QuessaMouseProfileSnapshot &snapshot, Done completion)
+{
+    debugLog() << QStringLiteral("Quessa 导入板载配置：开始写入 16 项设置 + %1 个按键映射").arg(snapshot.buttonMappings.size());
+    runImport(snapshot.settings, 16, snapshot.buttonMappings, std::move(completion));
+}
+
+void QuessaMouseDeviceStore::runImport(const QuessaMouseDeviceSettings &r, int steps,
+                                       QList<QuessaMouseButtonMapping> mappings, Done completion)
+{
+    // Every write is queued at once, in this order; the engine sends them
+    // one after the other. The import ends when the last has answered.
+    struct Tally {
+        int outstanding = 1;
+        bool allOk = true;
+        std::function<void()> end;
+    };
+    auto tally = std::make_shared<Tally>();
+    QPointer<QuessaMouseDeviceStore> self(this);
+    std::weak_ptr<Tally> weakTally = tally;
+    tally->end = [self, weakTally, completion] {
+        const auto t = weakTally.lock();
+        const bool ok = t && t->allOk;
+        if (!self)
+            return;
+        if (!self->m_suspended && !self->isRefreshing && self->m_engine)
+            return self->refreshBody([completion, ok] {
+                if (completion)
+                    completion(ok);
+            });
+        if (completion)
+            completion(ok);
+    };
+    const auto one = [tally] {
+        ++tally->outstanding;
+        return [tally](bool ok) {
+            tally->allOk = tally->allOk && ok;
+            if (--tally->outstanding == 0)
+                if (auto end = std::exchange(tally->end, nullptr))
+                    end();
+        };
+    };
+    const std::function<void()> writes[] = {
+        [&] { setSleepTime(r.sleepSeconds, one()); },
+        [&] { setLowBatteryLevel(r.batteryLowPower, one()); },
+        [&] { setChargingIndicator(r.chargingIndicator, one()); },
+        [&] { setDebounce(r.debounceMS, one()); },
+        [&] { setScroll(r.scrollSpeed, r.scrollDirection, one()); },
+        [&] { setLeftRightSwitch(r.leftRightSwitch, one()); },
+        [&] { setPollingRate(r.pollingRate, one()); },
+        [&] { setLiftOffDistance(r.lod, one()); },
+        [&] { setAngleSnap(r.angleSnap, one()); },
+        [&] { setMotionSync(r.motionSync, one()); },
+        [&] { setRippleControl(r.rippleControl, one()); },
+        [&] { setHighPerformanceMode(r.hpMode, one()); },
+        [&] { setXYAxisSeparate(r.dpiXYSync, one()); },
+        [&] { setDPIStages(r.dpiStages, false, one()); },
+        [&] { setDPIStageColors(r.dpiStageColors, one()); },
+        [&] { selectDPIStage(r.dpiActiveStage, one()); },
+    };
+    for (int i = 0; i < steps && i < int(std::size(writes)); ++i)
+        writes[i]();
+    for (const QuessaMouseButtonMapping &m : mappings)
+        writeButtonMapping(m, one());
+    // The count started at one so that no write answering early ends it.
+    if (--tally->outstanding == 0)
+        if (auto end = std::exchange(tally->end, nullptr))
+            end();
+}

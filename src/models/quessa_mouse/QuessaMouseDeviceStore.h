@@ -1,0 +1,155 @@
+#pragma once
+
+#include "models/quessa_mouse/QuessaMouseDataManager.h"
+#include "models/quessa_mouse/QuessaMouseRecords.h"
+
+#include "platform/Scheduler.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <expected>
+#include <functional>
+#include <optional>
+
+class HIDManager;
+
+// The last assignment the application wrote to each button of each
+// profile, kept in the settings as one JSON object of entry texts
+// ("p<profile>-b<button>" -> "01-02") through the store facility: a stored
+// value that does not decode is set aside and reported, never lost.
+namespace QuessaMouseMappingCache {
+inline const char *const storageKey = "QuessaMouseButtonMappingCache";
+std::optional<std::pair<quint8, QByteArray>> baseline(quint8 profile, quint8 button);
+void storeBaseline(quint8 profile, quint8 button, quint8 functionID, const QByteArray &params);
+void clearProfile(quint8 profile);
+} // namespace QuessaMouseMappingCache
+
+// The per-profile choice of separate X and Y resolution kept in the
+// application ("QuessaMouseXYAxisLocalMode-p<n>"); a stored value that is
+// not a yes/no is set aside ("<key>.unreadable") and reported, and reads as
+// no choice.
+namespace QuessaMouseXYAxisModeCache {
+QString key(quint8 profile);
+std::optional<bool> localMode(quint8 profile);
+void setLocalMode(bool separate, quint8 profile);
+} // namespace QuessaMouseXYAxisModeCache
+
+// The model object of the QuessaMouse: the active profile, its settings,
+// the battery, kept current by a refresh (active profile, profile maximum,
+// seventeen reads), a poll (battery, active stage) and the mouse's own
+// reports, and changed by writes that update the record at once, send the
+// command and, when the mouse refuses or does not answer, put back the
+// fields of that write alone and report "设置失败：%@". DPI stage tables are
+// coalesced (0.3 s) and checked against the mouse's echo or a read-back
+// 0.6 s later. While suspended (a firmware update runs) nothing reaches the
+// mouse: refreshes end at once, polls send nothing and writes are refused
+// with their error. GUI thread only.
+class QuessaMouseDeviceStore : public QObject
+{
+    Q_OBJECT
+public:
+    using Done = std::function<void(bool ok)>;
+
+    explicit QuessaMouseDeviceStore(QuessaMouseDataManager *engine, QObject *parent = nullptr);
+    ~QuessaMouseDeviceStore() override;
+    // The store of `hub`'s engine, made on first use.
+    static QuessaMouseDeviceStore *of(HIDManager *hub = nullptr);
+    QuessaMouseDataManager *engine() const { return m_engine; }
+
+    quint8 activeProfileID = 0;
+    quint8 profileMaximum = 0;
+    QuessaMouseDeviceSettings settings;
+    QHash<quint8, QString> profileNames;
+    std::optional<int> batteryPercent;
+    bool isCharging = false;
+    bool isRefreshing = false;
+    bool isXYAxisFlagWritable = true;
+    qint64 lastRefreshTime = 0;
+    int dpiWriteGeneration = 0;
+
+    bool isSuspended() const { return m_suspended; }
+    void setSuspended(bool suspended);
+
+    void refresh(std::function<void()> completion = {});
+    void startPolling(int intervalMs = 6000);
+    void stopPolling();
+    void pollTick();
+    // Resets each profile (its cached assignments forgotten), then
+    // refreshes; `completion` hears whether every reset was accepted.
+    void factoryReset(const QList<quint8> &profiles, Done completion = {});
+    void handleDeviceNotification(MouseNTFType kind, const QByteArray &data);
+
+    // --- Writes (each `done`, when given, hears the write's outcome) --------
+    void setSleepTime(quint16 seconds, Done done = {});
+    void setLowBatteryLevel(quint8 level, Done done = {});
+    void setChargingIndicator(bool on, Done done = {});
+    void setDebounce(quint16 ms, Done done = {});
+    void setScroll(std::optional<quint8> speed, std::optional<quint8> direction, Done done = {});
+    void setLeftRightSwitch(bool on, Done done = {});
+    void setPollingRate(quint8 code, Done done = {});
+    void setLiftOffDistance(quint8 level, Done done = {});
+    void setAngleSnap(bool on, Done done = {});
+    void setMotionSync(bool on, Done done = {});
+    void setRippleControl(bool on, Done done = {});
+    void setHighPerformanceMode(bool on, Done done = {});
+    void selectDPIStage(quint8 index, Done done = {});
+    void setDPIStageColors(const QList<QuessaMouseStageColor> &colors, Done done = {});
+    // Kept locally (and per profile) whatever the mouse says; a mouse that
+    // refuses the flag switches the store to software-only for the run.
+    void setXYAxisSeparate(bool separate, Done done = {});
+    // Coalesced: the table is written 0.3 s after the last call, and only
+    // its reply status is checked. Otherwise written now and checked
+    // against the echo or a read-back.
+    void setDPIStages(const QList<QuessaMouseDPIStage> &stages, bool coalesce, Done done = {});
+    // A key-mapping write into the active profile.
+    void writeButtonMapping(const QuessaMouseButtonMapping &mapping, Done done);
+
+    // --- Files ---------------------------------------------------------------------
+    std::optional<QByteArray> exportGlobalSettings() const;
+    // Refreshes (unless one runs), reads right, middle, back and forward,
+    // and gives the profile file.
+    void exportProfile(std::function<void(std::optional<QByteArray>)> completion);
+    // Checks and decodes a settings backup, then writes its twelve settings
+    // and refreshes; `completion` hears, after the writes, whether all of
+    // them took. A file that does not decode gives its reason and writes
+    // nothing.
+    std::expected<void, QString> importGlobalSettings(const QByteArray &file, Done completion = {});
+    void applyGlobalSettings(const QuessaMouseDeviceSettings &record, Done completion = {});
+    // Writes sixteen settings and every mapping into the active profile,
+    // then refreshes; `completion` hears whether every write took.
+    void importOnboardConfig(const QuessaMouseProfileSnapshot &snapshot, Done completion = {});
+
+    static QString failureMessage(const QString &settingName);
+    static QString dpiMismatchText() { return QStringLiteral("DPI 档位写入未生效，请确认鼠标连接后重试"); }
+
+signals:
+    void settingsChanged(const QuessaMouseDeviceSettings &settings);
+    void batteryChanged(int percent, bool charging);
+    void errorReported(const QString &message);
+
+private:
+    struct Write;
+    void runWrite(const Write &write, Done done);
+    void revertFields(const Write &write, const QuessaMouseDeviceSettings &previous);
+    void notifySettings();
+    void setBattery(int percent, bool charging, bool notify);
+    void readAllSettings(std::function<void()> then);
+    void runReadStep(int index, quint8 profile, std::function<void()> then);
+    void refreshBody(std::function<void()> completion);
+    void writeDPIStageTable(const QList<QuessaMouseDPIStage> &stages, quint8 profile, bool skipVerification, Done done);
+    void compareDPIStages(const QList<QuessaMouseDPIStage> &written, const QList<QuessaMouseDPIStage> &device,
+                          const QString &source);
+    void resetNext(QList<quint8> profiles, qsizetype index, bool allOk, Done completion);
+    void runImport(const QuessaMouseDeviceSettings &record, int steps, QList<QuessaMouseButtonMapping> mappings,
+                   Done completion);
+    void readExportButton(qsizetype index, QList<QuessaMouseButtonMapping> mappings,
+                          std::function<void(std::optional<QByteArray>)> completion);
+    Scheduler *scheduler() const;
+
+    QPointer<QuessaMouseDataManager> m_engine;
+    bool m_suspended = false;
+    SchedulerTimer m_poll;
+    SchedulerTimer m_dpiCoalescer;
+    std::function<void()> m_pendingDPIWrite;
+};

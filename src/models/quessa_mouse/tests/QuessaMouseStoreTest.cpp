@@ -1,0 +1,430 @@
+// The device store against the emulated mouse: refresh, poll, reports,
+// verified writes, the XY flag, factory reset, the caches, the files and
+// their import and export; and the codecs' vectors.
+
+#include "QuessaMouseFixture.h"
+
+#include "macro/MacroListStore.h"
+#include "platform/Localizer.h"
+#include "platform/Settings.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray hx(const char *hex) { return QByteArray::fromHex(hex); }
+
+TEST(QuessaMouseCodecTest, VectorsOfTheCodecsAndDecoders)
+{
+    // Assignments.
+    EXPECT_EQ(QuessaCodec::encodeAssignment({3, 0x05, 0x00, 0}), (std::pair<quint8, QByteArray>{16, hx("000501")}));
+    EXPECT_EQ(QuessaCodec::encodeAssignment({3, 0x05, 0x00, 3}), (std::pair<quint8, QByteArray>{16, hx("000503")}));
+    EXPECT_EQ(QuessaCodec::encodeAssignment({6, 0, 0, 0, 4}), (std::pair<quint8, QByteArray>{9, hx("01")}));
+    EXPECT_EQ(QuessaCodec::encodeAssignment({6, 0, 0, 0, 0}), (std::pair<quint8, QByteArray>{0, {}}));
+    // Mapping replies.
+    const auto three = QuessaCodec::decodeMappingReply(hx("000201"));
+    ASSERT_TRUE(three);
+    EXPECT_EQ(three->declaredCount, 0);
+    EXPECT_TRUE(three->params.isEmpty());
+    const auto seven = QuessaCodec::decodeMappingReply(hx("00020001050A0B"));
+    ASSERT_TRUE(seven);
+    EXPECT_EQ(seven->params, hx("0A0B"));
+    EXPECT_EQ(seven->declaredCount, 5);
+    EXPECT_FALSE(QuessaCodec::decodeMappingReply(hx("0002")));
+    // Default assignments.
+    EXPECT_FALSE(QuessaCodec::isDefaultMapping(0x14, 1, hx("01")));
+    EXPECT_TRUE(QuessaCodec::isDefaultMapping(0x14, 1, hx("0102")));
+    EXPECT_TRUE(QuessaCodec::isDefaultMapping(0x02, 1, hx("02")));
+    EXPECT_FALSE(QuessaCodec::isDefaultMapping(0x02, 1, hx("01")));
+    // Cache entries.
+    EXPECT_EQ(QuessaCodec::encodeCacheEntry(1, hx("02")), QStringLiteral("01-02"));
+    EXPECT_EQ(QuessaCodec::encodeCacheEntry(0, {}), QStringLiteral("00"));
+    EXPECT_EQ(QuessaCodec::decodeCacheEntry(QStringLiteral("01--zz-05")),
+              (std::optional<std::pair<quint8, QByteArray>>{{1, hx("05")}}));
+    EXPECT_FALSE(QuessaCodec::decodeCacheEntry(QStringLiteral("zz")));
+    // Reports.
+    EXPECT_EQ(QuessaCodec::decodeButtonBits(hx("0401020304")), 0x04030201u);
+    EXPECT_EQ(QuessaCodec::decodeButtonBits(hx("04010203")), 0x03020104u);
+    EXPECT_EQ(QuessaCodec::decodeMacroIDList(hx("00020001000209")), (QList<quint16>{1, 2}));
+    // DPI tables: 26 bytes from byte 2, 24 or 25 from byte 0, 23 none.
+    QByteArray table = hx("0320032000000000") + QByteArray(16, '\0');
+    table.replace(8, 4, hx("00000320"));
+    const auto from0 = QuessaCodec::decodeDPIStageTable(table);
+    ASSERT_TRUE(from0);
+    EXPECT_EQ((*from0)[0], (QuessaMouseDPIStage{800, 800, true}));
+    EXPECT_EQ((*from0)[1], (QuessaMouseDPIStage{1600, 1600, false}));
+    EXPECT_EQ((*from0)[2], (QuessaMouseDPIStage{1600, 800, true}));
+    EXPECT_TRUE(QuessaCodec::decodeDPIStageTable(table + hx("00")));
+    EXPECT_EQ(QuessaCodec::decodeDPIStageTable(hx("0106") + table), from0);
+    EXPECT_FALSE(QuessaCodec::decodeDPIStageTable(table.left(23)));
+    EXPECT_TRUE(QuessaCodec::decodeStageColors(QByteArray(18, 'a')));
+    EXPECT_EQ(QuessaCodec::decodeStageColors(hx("09") + QByteArray(18, 'a'))->at(0), (QuessaMouseStageColor{'a', 'a', 'a'}));
+    EXPECT_FALSE(QuessaCodec::decodeStageColors(QByteArray(17, 'a')));
+    // Battery: 01 55 -> 85 % charging; 5A C8 -> 90 % charging; 96 -> 100 %.
+    struct B {
+        QByteArray p;
+        int percent;
+        bool charging;
+    };
+    for (const B &b : {B{hx("0155"), 85, true}, B{hx("0055"), 85, false}, B{hx("5AC8"), 90, true}, B{hx("96"), 100, false}}) {
+        const auto d = QuessaCodec::decodeBattery(b.p);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->percent, b.percent);
+        EXPECT_EQ(d->charging, b.charging);
+    }
+    EXPECT_FALSE(QuessaCodec::decodeBattery({}));
+    EXPECT_EQ(QuessaCodec::decodeDebounce(hx("00012C")), 300);
+    EXPECT_EQ(QuessaCodec::decodeDebounce(hx("00012C0008")), 8);
+    EXPECT_EQ(QuessaCodec::decodeProfileName(hx("000A4D00")), QStringLiteral("M"));
+    EXPECT_FALSE(QuessaCodec::decodeProfileName(hx("00024D")));
+    // Report rates.
+    EXPECT_EQ(QuessaCodec::pollingRateText(0x40), QStringLiteral("4000Hz"));
+    EXPECT_EQ(QuessaCodec::pollingRateOptionIndex(0x40), 3);
+    EXPECT_EQ(QuessaCodec::pollingRateText(0x10), QStringLiteral("0x10"));
+    EXPECT_FALSE(QuessaCodec::pollingRateOptionIndex(0x10));
+    EXPECT_EQ(QuessaCodec::pollingRateOptionIndex(0x01), 3);
+}
+
+class QuessaStoreTest : public QuessaMouseTest
+{
+public:
+    void SetUp() override
+    {
+        QuessaMouseTest::SetUp();
+        QObject::connect(store, &QuessaMouseDeviceStore::errorReported, [this](const QString &m) { errors << m; });
+        QObject::connect(store, &QuessaMouseDeviceStore::settingsChanged, [this] { ++changes; });
+    }
+    // The settings packets (type << 8 | id) the mouse received since the mark.
+    QList<quint16> sentSince(qsizetype mark) const { return commands().mid(mark); }
+    QStringList errors;
+    int changes = 0;
+};
+
+TEST_F(QuessaStoreTest, ARefreshReadsEverySettingOfTheActiveProfile)
+{
+    mouse->activeProfile = 2;
+    EmulatedQuessaMouse::Profile &p = mouse->profiles[2];
+    p.name = QStringLiteral("FPS");
+    p.sleep = 600;
+    p.polling = 0x40;
+    p.dpiTable = hx("0320032004B004B0") + QByteArray(16, '\0');
+    p.activeStage = 2;
+    p.xyFlag = 1;
+    mouse->batteryPercent = 77;
+    bool done = false;
+    store->refresh([&] { done = true; });
+    settle(20000);
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(store->isRefreshing);
+    EXPECT_EQ(store->activeProfileID, 2);
+    EXPECT_EQ(store->profileMaximum, 3);
+    EXPECT_EQ(store->settings.profileName, QStringLiteral("FPS"));
+    EXPECT_EQ(store->settings.sleepSeconds, 600);
+    EXPECT_EQ(store->settings.pollingRate, 0x40);
+    EXPECT_EQ(store->settings.dpiActiveStage, 1);
+    EXPECT_TRUE(store->settings.dpiXYSync);
+    EXPECT_EQ(store->settings.dpiStages[1], (QuessaMouseDPIStage{1200, 1200, true}));
+    EXPECT_FALSE(store->settings.dpiStages[2].enabled);
+    EXPECT_EQ(store->batteryPercent, 77);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(commands().size(), 19);
+}
+
+TEST_F(QuessaStoreTest, ARefusedWriteRevertsItsOwnFieldsAloneAndReportsThem)
+{
+    mouse->failCommands = {0x0007};
+    store->setSleepTime(600);
+    store->setDebounce(4); // succeeds meanwhile
+    EXPECT_EQ(store->settings.sleepSeconds, 600);
+    settle(10000);
+    EXPECT_EQ(store->settings.sleepSeconds, 300) << "the refused write's field is back";
+    EXPECT_EQ(store->settings.debounceMS, 4) << "the write that took stays";
+    EXPECT_EQ(mouse->profiles[0].debounce, 4);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], QuessaMouseDeviceStore::failureMessage(QStringLiteral("闲置休眠时间")));
+    // Sent with re-sends granted but answered: once.
+    EXPECT_EQ(commands().count(0x0007), 1);
+}
+
+TEST_F(QuessaStoreTest, WritesSendTheirPayloads)
+{
+    struct Case {
+        const char *name;
+        std::function<void(QuessaMouseDeviceStore &)> write;
+        QByteArray packet; // bytes 2.. of the packet that goes out
+    };
+    const QList<Case> cases = {
+        {"sleep never", [](auto &s) { s.setSleepTime(0xFFFF); }, hx("0003000700FFFF")},
+        {"sleep 300", [](auto &s) { s.setSleepTime(300); }, hx("00030007" "00012C")},
+        {"low battery, no profile", [](auto &s) { s.setLowBatteryLevel(15); }, hx("000100040F")},
+        {"scroll keeps its speed", [](auto &s) { s.setScroll(std::nullopt, 0); }, hx("00030022000100")},
+        {"stage 9 is stage 6", [](auto &s) { s.selectDPIStage(9); }, hx("000201020006")},
+        {"two colours, then zeros", [](auto &s) { s.setDPIStageColors({{1, 2, 3}, {4, 5, 6}}); },
+         hx("00130201" "00010203040506") + QByteArray(12, '\0')},
+        {"a mapping", [](auto &s) { s.writeButtonMapping({0x03, 0x01, hx("02")}, {}); }, hx("020603000003000101" "02")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype mark = packets().size();
+        c.write(*store);
+        settle(5000);
+        ASSERT_EQ(packets().size(), mark + 1);
+        EXPECT_EQ(packets().back().mid(2, c.packet.size()).toHex(), c.packet.toHex());
+    }
+    EXPECT_EQ(store->settings.dpiActiveStage, 5);
+    EXPECT_EQ(store->settings.dpiStageColors.size(), 2);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(QuessaStoreTest, CoalescedStageEditsMakeOneWriteAndAMismatchIsReported)
+{
+    QList<QuessaMouseDPIStage> stages = quessaDefaultDPIStages();
+    for (int i = 0; i < 3; ++i) {
+        stages[0].x = quint16(1000 + i);
+        stages[0].y = stages[0].x;
+        store->setDPIStages(stages, true);
+        advance(100);
+    }
+    advance(199);
+    EXPECT_EQ(commands().count(0x0101), 0);
+    advance(1);
+    settle(5000);
+    EXPECT_EQ(commands().count(0x0101), 1);
+    EXPECT_EQ(mouse->profiles[0].dpiTable.left(4), hx("03EA03EA"));
+    EXPECT_EQ(commands().count(0x0181), 0) << "coalesced writes are not read back";
+
+    // A write that is not kept: the read-back 0.6 s later says so.
+    mouse->ignoreDpiWrites = true;
+    stages[0].x = 900;
+    stages[0].y = 900;
+    store->setDPIStages(stages, false);
+    settle(5000);
+    EXPECT_EQ(commands().count(0x0181), 1);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], L(QuessaMouseDeviceStore::dpiMismatchText()));
+    EXPECT_EQ(store->settings.dpiStages[0].x, 900) << "the written stages stay";
+
+    // An echo is compared at once.
+    mouse->ignoreDpiWrites = false;
+    mouse->echoDpiTable = true;
+    store->setDPIStages(stages, false);
+    settle(5000);
+    EXPECT_EQ(commands().count(0x0181), 1) << "the echo needs no read-back";
+    EXPECT_EQ(errors.size(), 1);
+}
+
+TEST_F(QuessaStoreTest, ARefusedXYFlagGoesSoftwareOnlyWithoutAnError)
+{
+    mouse->supportsXYFlag = false;
+    store->setXYAxisSeparate(true);
+    settle(5000);
+    EXPECT_FALSE(store->isXYAxisFlagWritable);
+    EXPECT_TRUE(store->settings.dpiXYSync);
+    EXPECT_EQ(QuessaMouseXYAxisModeCache::localMode(0), true);
+    EXPECT_TRUE(errors.isEmpty());
+    const qsizetype mark = commands().size();
+    bool called = false;
+    store->setXYAxisSeparate(false, [&](bool ok) { called = ok; });
+    EXPECT_TRUE(called);
+    EXPECT_FALSE(store->settings.dpiXYSync);
+    settle(1000);
+    EXPECT_EQ(commands().size(), mark) << "nothing is sent any more";
+
+    // A refresh takes the profile's own choice over the mouse's flag.
+    QuessaMouseXYAxisModeCache::setLocalMode(true, 0);
+    store->refresh();
+    settle(20000);
+    EXPECT_TRUE(store->settings.dpiXYSync);
+}
+
+TEST_F(QuessaStoreTest, ReportsAndThePollUpdateStageAndBattery)
+{
+    QList<std::pair<int, bool>> battery;
+    QObject::connect(store, &QuessaMouseDeviceStore::batteryChanged,
+                     [&](int p, bool c) { battery.append({p, c}); });
+    mouse->notify(0x01, hx("04") + hx("03200320"));
+    mouse->notify(0x03, hx("7801"));
+    mouse->notify(0x03, hx("7801"));
+    advance(0);
+    EXPECT_EQ(store->settings.dpiActiveStage, 3);
+    EXPECT_EQ(battery, (QList<std::pair<int, bool>>{{100, true}}));
+    mouse->batteryPercent = 40;
+    mouse->profiles[0].activeStage = 6;
+    store->startPolling(6000);
+    advance(6000);
+    settle(3000);
+    store->stopPolling();
+    EXPECT_EQ(battery.back(), (std::pair<int, bool>{40, false}));
+    EXPECT_EQ(store->settings.dpiActiveStage, 5);
+}
+
+TEST_F(QuessaStoreTest, AFactoryResetReportsAResetTheMouseRefused)
+{
+    QuessaMouseMappingCache::storeBaseline(1, 2, 1, hx("02"));
+    QuessaMouseMappingCache::storeBaseline(10, 2, 1, hx("02"));
+    mouse->profiles[1].sleep = 60;
+    std::optional<bool> result;
+    store->factoryReset({0, 1, 2, 3}, [&](bool ok) { result = ok; });
+    settle(30000);
+    EXPECT_EQ(result, true);
+    EXPECT_EQ(mouse->profiles[1].sleep, 300);
+    EXPECT_FALSE(QuessaMouseMappingCache::baseline(1, 2));
+    EXPECT_TRUE(QuessaMouseMappingCache::baseline(10, 2));
+
+    mouse->failCommands = {0x000D};
+    result.reset();
+    store->factoryReset({0}, [&](bool ok) { result = ok; });
+    settle(30000);
+    EXPECT_EQ(result, false);
+    EXPECT_FALSE(errors.isEmpty());
+}
+
+TEST_F(QuessaStoreTest, AStoredValueThatDoesNotDecodeIsSetAsideNotLost)
+{
+    auto settings = Settings::open();
+    settings->setValue(QString::fromLatin1(QuessaMouseMappingCache::storageKey), QStringLiteral("{not json"));
+    settings->setValue(QuessaMouseXYAxisModeCache::key(2), QStringLiteral("sometimes"));
+    settings->setValue(QStringLiteral("QuessaMouseButtonMappingBaseline"), QStringLiteral("old"));
+    settings->sync();
+    EXPECT_FALSE(QuessaMouseMappingCache::baseline(0, 2));
+    EXPECT_FALSE(QuessaMouseXYAxisModeCache::localMode(2));
+    auto after = Settings::open();
+    EXPECT_TRUE(after->contains(QString::fromLatin1(QuessaMouseMappingCache::storageKey) + QStringLiteral(".unreadable")));
+    EXPECT_EQ(after->value(QuessaMouseXYAxisModeCache::key(2) + QStringLiteral(".unreadable")).toString(),
+              QStringLiteral("sometimes"));
+    EXPECT_FALSE(after->contains(QStringLiteral("QuessaMouseButtonMappingBaseline")));
+    // The cache works on from an empty one.
+    QuessaMouseMappingCache::storeBaseline(0, 2, 1, hx("02"));
+    EXPECT_EQ(QuessaMouseMappingCache::baseline(0, 2), (std::optional<std::pair<quint8, QByteArray>>{{1, hx("02")}}));
+}
+
+// --- Files, import and export -----------------------------------------------------------------
+
+TEST_F(QuessaStoreTest, TheFilesHaveTheirMembersSortedAndDecodeBack)
+{
+    store->settings.sleepSeconds = 600;
+    store->settings.profileName = QStringLiteral("Work");
+    store->settings.dpiStages[0].x = 100;
+    const auto backup = store->exportGlobalSettings();
+    ASSERT_TRUE(backup);
+    const QJsonObject o = QJsonDocument::fromJson(*backup).object();
+    EXPECT_EQ(o.size(), 21);
+    EXPECT_EQ(o.value("type").toString(), QStringLiteral("quessa_mouse_global_settings"));
+    EXPECT_EQ(o.value("version").toInt(), 2);
+    EXPECT_EQ(o.value("sleepSeconds").toInt(), 600);
+    EXPECT_LT(backup->indexOf("\"angleSnap\""), backup->indexOf("\"batteryLowPower\""));
+    const auto decoded = QuessaMouseFiles::decodeGlobalSettings(*backup);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->dpiStages, quessaDefaultDPIStages()) << "the backup carries default DPI fields";
+    EXPECT_EQ(decoded->profileName, QStringLiteral("Work"));
+
+    const QuessaMouseProfileSnapshot snapshot{store->settings, {{2, 1, hx("02")}, {4, 16, hx("000501")}}};
+    const auto profile = QuessaMouseFiles::encodeProfile(snapshot);
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(QJsonDocument::fromJson(*profile).object().size(), 4);
+    EXPECT_EQ(QuessaMouseFiles::decodeProfile(*profile), snapshot);
+
+    // Refusals, each with its reason, before anything is written.
+    QJsonObject wide = QJsonDocument::fromJson(*backup).object();
+    wide.insert("lod", 256);
+    QJsonObject missing = QJsonDocument::fromJson(*backup).object();
+    missing.remove("dpiStageColors");
+    QJsonObject seven = QJsonDocument::fromJson(*backup).object();
+    seven.insert("version", 7);
+    QJsonObject prof = QJsonDocument::fromJson(*profile).object();
+    QJsonObject longParams = prof;
+    longParams.insert("buttonMappings", QJsonArray{QJsonObject{{"buttonID", 2}, {"functionID", 1},
+                                                               {"params", QJsonArray::fromVariantList(QVariantList(54, 1))}}});
+    QJsonObject unknownButton = prof;
+    unknownButton.insert("buttonMappings",
+                         QJsonArray{QJsonObject{{"buttonID", 9}, {"functionID", 1}, {"params", QJsonArray{}}}});
+    const auto bytes = [](const QJsonObject &j) { return QJsonDocument(j).toJson(); };
+    EXPECT_EQ(QuessaMouseFiles::decodeGlobalSettings(bytes(wide)).error(), QuessaMouseFiles::malformedText());
+    EXPECT_EQ(QuessaMouseFiles::decodeGlobalSettings(bytes(missing)).error(), QuessaMouseFiles::malformedText());
+    EXPECT_TRUE(QuessaMouseFiles::decodeGlobalSettings(bytes(seven)));
+    EXPECT_EQ(QuessaMouseFiles::decodeGlobalSettings(*profile).error(), QuessaMouseFiles::wrongTypeText());
+    EXPECT_EQ(QuessaMouseFiles::decodeProfile(*backup).error(), QuessaMouseFiles::wrongTypeText());
+    EXPECT_EQ(QuessaMouseFiles::decodeProfile(backup->left(backup->size() / 2)).error(), QuessaMouseFiles::malformedText());
+    EXPECT_EQ(QuessaMouseFiles::decodeProfile(bytes(longParams)).error(), QuessaMouseFiles::tooManyParamsText());
+    EXPECT_EQ(QuessaMouseFiles::decodeProfile(bytes(unknownButton)).error(), QuessaMouseFiles::unknownButtonText());
+    const qsizetype mark = commands().size();
+    EXPECT_FALSE(store->importGlobalSettings(bytes(wide)));
+    settle(2000);
+    EXPECT_EQ(commands().size(), mark);
+
+    // Files: capped reads, atomic writes.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Quessa_Mouse_Profile.json");
+    ASSERT_TRUE(QuessaMouseFiles::writeFile(path, *profile));
+    EXPECT_EQ(QuessaMouseFiles::readFile(path).value(), *profile);
+    EXPECT_EQ(QuessaMouseFiles::readFile(path, 10).error(), QuessaMouseFiles::tooLargeText());
+    EXPECT_EQ(QuessaMouseFiles::readFile(dir.filePath("none")).error(), QuessaMouseFiles::unreadableText());
+    EXPECT_FALSE(QuessaMouseFiles::writeFile(dir.filePath("no/such/folder/x.json"), *profile));
+}
+
+TEST_F(QuessaStoreTest, AProfileExportedFromOneProfileIsImportedIntoTheActiveOne)
+{
+    mouse->activeProfile = 2;
+    mouse->profiles[2].sleep = 1200;
+    mouse->mappings.insert(0x0203, hx("0102"));
+    std::optional<QByteArray> file;
+    store->exportProfile([&](std::optional<QByteArray> f) { file = f; });
+    settle(30000);
+    ASSERT_TRUE(file && !file->isEmpty());
+    const auto snapshot = QuessaMouseFiles::decodeProfile(*file);
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->settings.sleepSeconds, 1200);
+    EXPECT_EQ(snapshot->buttonMappings.size(), 4);
+    EXPECT_EQ(snapshot->buttonMappings[1], (QuessaMouseButtonMapping{3, 1, hx("02")}));
+
+    mouse->activeProfile = 0;
+    store->refresh();
+    settle(20000);
+    const qsizetype mark = packets().size();
+    std::optional<bool> done;
+    store->importOnboardConfig(*snapshot, [&](bool ok) { done = ok; });
+    settle(60000);
+    EXPECT_EQ(done, true);
+    EXPECT_EQ(mouse->profiles[0].sleep, 1200);
+    EXPECT_EQ(mouse->mappings.value(0x0003), hx("0102"));
+    // The sixteen writes in order, then the mappings, every one for profile 0.
+    QList<quint16> order;
+    for (const QByteArray &p : packets().mid(mark)) {
+        const quint16 c = quint16(quint8(p.at(4)) << 8 | quint8(p.at(5)));
+        if ((c & 0x80) == 0)
+            order.append(c);
+        if (c != 0x0004 && c != 0x0003 && (c & 0x80) == 0)
+            EXPECT_EQ(p.at(6), '\0') << std::hex << c;
+    }
+    const QList<quint16> expected = {0x0007, 0x0004, 0x0003, 0x0008, 0x0022, 0x0023, 0x0100, 0x0108, 0x0104, 0x0109,
+                                     0x010A, 0x010B, 0x010D, 0x0101, 0x0201, 0x0102, 0x0300, 0x0300, 0x0300, 0x0300};
+    EXPECT_EQ(order, expected);
+}
+
+TEST_F(QuessaStoreTest, ABackupImportWritesTwelveSettingsAndHearsTheirOutcome)
+{
+    QuessaMouseDeviceSettings record;
+    record.sleepSeconds = 60;
+    record.dpiStages[0].x = 100;
+    const auto file = QuessaMouseFiles::encodeGlobalSettings(record);
+    mouse->failCommands = {0x0108};
+    const qsizetype mark = commands().size();
+    std::optional<bool> done;
+    ASSERT_TRUE(store->importGlobalSettings(*file, [&](bool ok) { done = ok; }));
+    settle(60000);
+    EXPECT_EQ(done, false) << "one write was refused";
+    QList<quint16> writes;
+    for (quint16 c : commands().mid(mark))
+        if ((c & 0x80) == 0)
+            writes.append(c);
+    EXPECT_EQ(writes, (QList<quint16>{0x0007, 0x0004, 0x0003, 0x0008, 0x0022, 0x0023, 0x0100, 0x0108, 0x0104, 0x0109,
+                                      0x010A, 0x010B}));
+    EXPECT_EQ(mouse->profiles[0].sleep, 60);
+    EXPECT_EQ(errors.size(), 1);
+}
+
+} // namespace

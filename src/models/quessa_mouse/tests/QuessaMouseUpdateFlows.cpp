@@ -1,0 +1,91 @@
+// The QuessaMouse bootloader update in the fault matrix: from the mouse
+// (enter, re-enumeration, leave) and from a mouse already in its
+// bootloader. Its feature-report exchanges count as the device's outputs
+// (writes) and replies (reads that answer).
+
+#include "update/UpdateFaultMatrix.h"
+
+#include "models/quessa_mouse/QuessaMouseDataManager.h"
+#include "models/quessa_mouse/QuessaMouseFirmware.h"
+#include "models/quessa_mouse/emulator/EmulatedQuessaMouse.h"
+
+#include "device/HIDManager.h"
+#include "platform/AppConfig.h"
+
+namespace {
+
+class QuessaMouseRun : public FlowRun
+{
+public:
+    QuessaMouseRun(VirtualScheduler &scheduler, bool inBootloader)
+        : m_scheduler(scheduler), m_backend(&scheduler), m_hub(&m_backend, &scheduler)
+    {
+        resetSharedState();
+        m_mouse = std::make_unique<EmulatedQuessaMouse>(inBootloader);
+        const quint16 vid = m_mouse->info().vendorId;
+        m_backend.setMatchingList({{vid, EmulatedQuessaMouse::appProductId}, {vid, EmulatedQuessaMouse::bootProductId}});
+        m_backend.start();
+        replug();
+        m_dfu = QuessaMouseDFUManager::of(&m_hub);
+        m_dfu->transformRealImage = false;
+    }
+    ~QuessaMouseRun() override { KDeviceManager::shared().setDevices({}); }
+
+    EmulatedDevice *device() override { return m_mouse.get(); }
+    void start() override { startFile(m_image); }
+    void startFile(const QByteArray &file) override
+    {
+        m_dfu->startUpdate(file, QuessaMouseDFUManager::defaultBaseAddress,
+                           [this](bool ok, const QString &m) { ends.append({ok, m}); });
+    }
+    bool deviceHoldsImage() const override { return m_mouse->flash().left(m_image.size()) == m_image; }
+    void replug() override
+    {
+        m_backend.plug(m_mouse.get());
+        m_scheduler.runDue();
+    }
+    bool flashTouched() const override { return m_mouse->flashChanges() > 0; }
+
+private:
+    // Not a vector table: sent as it stands. Four packets and a short one.
+    const QByteArray m_image = patternBytes(140, 11);
+    VirtualScheduler &m_scheduler;
+    EmulatedHidBackend m_backend;
+    HIDManager m_hub;
+    std::unique_ptr<EmulatedQuessaMouse> m_mouse;
+    QuessaMouseDFUManager *m_dfu = nullptr;
+};
+
+// Feature answers carry the report id first: the status is byte 1, the
+// command type and id bytes 5 and 6.
+FaultShape quessaMouseReplyShape()
+{
+    FaultShape shape;
+    shape.errorReply = [](const QByteArray &r) {
+        QByteArray out = r;
+        if (out.size() > 1)
+            out[1] = char(0xA2);
+        return out;
+    };
+    shape.otherCommand = [](const QByteArray &r) {
+        QByteArray out = r;
+        if (out.size() > 6) {
+            out[5] = char(0x7E);
+            out[6] = char(0x7E);
+        }
+        return out;
+    };
+    shape.resendMs = QuessaMouseDataManager::requestTimeoutMs + 100;
+    shape.corruptReplyByte = 14;
+    shape.corruptPacketByte = 20;
+    return shape;
+}
+
+const bool registeredQuessaMouseUpdateFlows = registerFaultMatrixFlows({
+    {"QuessaMouse", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new QuessaMouseRun(s, false)); },
+     quessaMouseReplyShape(), true, false, false},
+    {"QuessaMouseBoot", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new QuessaMouseRun(s, true)); },
+     quessaMouseReplyShape(), true, false, false},
+});
+
+} // namespace

@@ -1,0 +1,300 @@
+// The firmware file preparation and the bootloader update against the
+// emulated mouse through the real hub, on virtual time.
+
+#include "QuessaMouseFixture.h"
+
+#include "update/BlockFirmwareEngine.h"
+
+#include "platform/AppConfig.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Ends = QList<std::pair<bool, QString>>;
+
+QByteArray hexRecord(quint8 type, quint16 address, const QByteArray &data)
+{
+    QByteArray rec;
+    rec.append(char(data.size()));
+    rec.append(char(address >> 8));
+    rec.append(char(address & 0xFF));
+    rec.append(char(type));
+    rec += data;
+    quint8 sum = 0;
+    for (char c : rec)
+        sum += quint8(c);
+    rec.append(char(quint8(0x100 - sum)));
+    return ":" + rec.toHex().toUpper() + "\r\n";
+}
+
+// A hex file of `image` at `address` (32-bit), 16 bytes a record.
+QByteArray hexFile(const QByteArray &image, quint32 address)
+{
+    QByteArray out = hexRecord(0x04, 0, QByteArray::fromHex(QByteArray::number(address >> 16, 16).rightJustified(4, '0')));
+    for (qsizetype i = 0; i < image.size(); i += 16)
+        out += hexRecord(0x00, quint16((address & 0xFFFF) + i), image.mid(i, 16));
+    return out + hexRecord(0x01, 0, {});
+}
+
+TEST(QuessaMouseImageTest, FilesBecomeTheBytesAndStartTheBootloaderTakes)
+{
+    const quint8 key = AppConfig::quessaMouseImageKey();
+    struct Case {
+        const char *name;
+        QByteArray file;
+        bool transform;
+        QByteArray image; // empty: refused
+        quint32 start;
+    };
+    const QByteArray linear = ":020000040202F6\n:0400000001020304F2\n:00000001FF\n";
+    const QByteArray gap = ":020000000102FB\n:02000400B4B5XX\n";
+    QByteArray vectors(0x200, '\0');
+    // Stack pointer 32 KB above 0x20000000, reset vector at base + 0x101.
+    vectors.replace(0, 8, QByteArray::fromHex("0080002001710202"));
+    const QList<Case> cases = {
+        {"extended linear address", linear, false, QByteArray::fromHex("01020304"), 0x02020000},
+        {"gaps are 0xFF", ":020000000102FB\n:02000400B4B546\n", false, QByteArray::fromHex("0102FFFFB4B5"), 0},
+        {"hex is scrambled", linear, true, QuessaMouseImage::scramble(QByteArray::fromHex("01020304"), key), 0x02020000},
+        {"hex after CR LF", "\r\n" + linear, false, QByteArray::fromHex("01020304"), 0x02020000},
+        {"a record after the end is not read", linear + ":0100000099F6\n", false, QByteArray::fromHex("01020304"), 0x02020000},
+        {"odd hex digits fail", ":0400000001020304F\n", false, {}, 0},
+        {"a G fails", ":04000000010203G4F2\n", false, {}, 0},
+        {"plain image scrambled", vectors, true, QuessaMouseImage::scramble(vectors, key), 0x02027000},
+        {"plain image as it stands", vectors, false, vectors, 0x02027000},
+        {"a DFU image as it stands", QByteArray(7, 'x'), true, QByteArray(7, 'x'), 0x02027000},
+        {"an image over the flash", QByteArray(300 * 1024, 'x'), true, {}, 0},
+        {"a hex span over the flash", ":020000040202F6\n:0400000001020304F2\n:020000040206F2\n:0400000001020304F2\n",
+         false, {}, 0},
+        {"empty", {}, true, {}, 0},
+    };
+    Q_UNUSED(gap);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto p = QuessaMouseImage::prepare(c.file, 0x02027000, 256 * 1024, c.transform, key);
+        if (c.image.isEmpty()) {
+            EXPECT_FALSE(p);
+            continue;
+        }
+        ASSERT_TRUE(p) << p.error().toStdString();
+        EXPECT_EQ(p->image.toHex(), c.image.toHex());
+        EXPECT_EQ(p->start, c.start);
+    }
+    EXPECT_FALSE(QuessaMouseImage::isIntelHexText(QByteArray(64, ' ') + ":00000001FF"));
+    QByteArray far = vectors;
+    far.replace(0, 4, QByteArray::fromHex("00000820")); // 512 KB above
+    EXPECT_FALSE(QuessaMouseImage::looksLikeVectorTable(far, 0x02027000));
+}
+
+class QuessaUpdateTest : public QuessaMouseTest
+{
+public:
+    void start(const QByteArray &file)
+    {
+        dfu->startUpdate(file, QuessaMouseDFUManager::defaultBaseAddress,
+                         [this](bool ok, const QString &m) { ends.append({ok, m}); });
+    }
+    void runToEnd()
+    {
+        for (int i = 0; i < 300 && ends.isEmpty(); ++i)
+            advance(1000);
+        advance(5000);
+    }
+    QByteArray flashAt(quint32 address, qsizetype n) const
+    {
+        return mouse->flash().mid(qsizetype(address - EmulatedQuessaMouse::flashBase), n);
+    }
+    // The program and read-back packets' (command id, n, address).
+    QList<std::tuple<quint8, quint8, quint32>> dataPackets() const
+    {
+        QList<std::tuple<quint8, quint8, quint32>> out;
+        for (const QByteArray &p : packets())
+            if (quint8(p.at(4)) == 0xB0 && (quint8(p.at(5)) == 0x02 || quint8(p.at(5)) == 0x83))
+                out.append({quint8(p.at(5)), quint8(p.at(6)),
+                            quint32(quint8(p.at(7))) << 24 | quint32(quint8(p.at(8))) << 16
+                                | quint32(quint8(p.at(9))) << 8 | quint32(quint8(p.at(10)))});
+        return out;
+    }
+    Ends ends;
+};
+
+TEST_F(QuessaUpdateTest, ABinaryImageIsWrittenInPacketsReadBackAndTheMouseComesBackOnce)
+{
+    dfu->transformRealImage = false;
+    const QByteArray image = pattern(100);
+    QList<double> progress;
+    QObject::connect(dfu, &QuessaMouseDFUManager::progressChanged, [&](double f) { progress.append(f); });
+    int settingsSeen = 0;
+    QObject::connect(store, &QuessaMouseDeviceStore::settingsChanged, [&] { ++settingsSeen; });
+    start(image);
+    EXPECT_TRUE(KSaveKeyData::shared().isUpdateStatus);
+    EXPECT_TRUE(store->isSuspended());
+    runToEnd();
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_TRUE(ends[0].first) << ends[0].second.toStdString();
+    EXPECT_FALSE(mouse->inBootloader());
+    EXPECT_EQ(flashAt(0x02027000, 100), image);
+    EXPECT_EQ(mouse->enterCount(), 1);
+    // 32, 32, 32 and 4 bytes at +0 ... +0x60, then read back alike.
+    using P = std::tuple<quint8, quint8, quint32>;
+    const QList<P> expected = {P{0x02, 32, 0x02027000}, P{0x02, 32, 0x02027020}, P{0x02, 32, 0x02027040},
+                               P{0x02, 4, 0x02027060},  P{0x83, 32, 0x02027000}, P{0x83, 32, 0x02027020},
+                               P{0x83, 32, 0x02027040}, P{0x83, 4, 0x02027060}};
+    EXPECT_EQ(dataPackets(), expected);
+    ASSERT_GE(progress.size(), 2);
+    EXPECT_DOUBLE_EQ(progress[1], 0.32);
+    EXPECT_DOUBLE_EQ(progress.back(), 1.0);
+    // Every end clears the update state; one mouse entry stays.
+    EXPECT_FALSE(KSaveKeyData::shared().isUpdateStatus);
+    EXPECT_FALSE(store->isSuspended());
+    EXPECT_EQ(mouseEntries(), 1);
+    EXPECT_EQ(settingsSeen, 0) << "the store sent nothing while suspended";
+}
+
+TEST_F(QuessaUpdateTest, AHexFileLandsAtItsOwnAddressScrambled)
+{
+    const QByteArray image = pattern(200, 5);
+    start(hexFile(image, 0x02028000));
+    runToEnd();
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_TRUE(ends[0].first) << ends[0].second.toStdString();
+    EXPECT_EQ(flashAt(0x02028000, 200), QuessaMouseImage::scramble(image, AppConfig::quessaMouseImageKey()));
+}
+
+TEST_F(QuessaUpdateTest, APacketThatReadsBackWrongIsWrittenAgain)
+{
+    dfu->transformRealImage = false;
+    mouse->dropProgramWrites = 1; // the first packet is acknowledged, not written
+    mouse->verifyWithPrefix = false;
+    const QByteArray image = pattern(70);
+    start(image);
+    runToEnd();
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_TRUE(ends[0].first) << ends[0].second.toStdString();
+    EXPECT_EQ(flashAt(0x02027000, 70), image);
+}
+
+TEST_F(QuessaUpdateTest, AMouseAlreadyInItsBootloaderIsNotSentTheEnterCommand)
+{
+    mouse->restartInto(true);
+    advance(1000);
+    dfu->transformRealImage = false;
+    start(pattern(40));
+    runToEnd();
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_TRUE(ends[0].first);
+    EXPECT_EQ(mouse->enterCount(), 0);
+}
+
+TEST_F(QuessaUpdateTest, TheUpdatesSettingsChangeItsPacketsNotItsOutcome)
+{
+    // The read-back declaring n + 5, and the version read and the enter
+    // command before the first probe.
+    dfu->transformRealImage = false;
+    dfu->verifyDataSizeIncludesAddress = true;
+    dfu->enterBootloaderFirst = true;
+    start(pattern(40));
+    runToEnd();
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_TRUE(ends[0].first) << ends[0].second.toStdString();
+    EXPECT_EQ(flashAt(0x02027000, 40), pattern(40));
+    EXPECT_EQ(commands().first(), 0x0081);
+    EXPECT_EQ(commands().at(1), 0x0000);
+    for (const QByteArray &p : packets())
+        if (quint8(p.at(4)) == 0xB0 && quint8(p.at(5)) == 0x83)
+            EXPECT_EQ(quint8(p.at(3)), quint8(p.at(6)) + 5);
+    EXPECT_EQ(mouseEntries(), 1);
+}
+
+TEST_F(QuessaUpdateTest, SilenceAndRemovalEndTheRunOnceAndAFreshRunSucceeds)
+{
+    struct Case {
+        const char *name;
+        std::function<void(QuessaUpdateTest &)> fault;
+    };
+    // In its bootloader the mouse gets the probe, the erase, then the
+    // program packets.
+    mouse->restartInto(true);
+    advance(1000);
+    const QList<Case> cases = {
+        {"silent from the first program packet",
+         [](QuessaUpdateTest &t) { t.mouse->injectOutputFault(3, EmulatedDevice::OutputFault::Silent); }},
+        {"removed while programming",
+         [](QuessaUpdateTest &t) { t.mouse->injectOutputFault(4, EmulatedDevice::OutputFault::Unplug); }},
+        {"the erase refused", [](QuessaUpdateTest &t) { t.mouse->failCommands = {0xB001}; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dfu->transformRealImage = false;
+        ends.clear();
+        c.fault(*this);
+        start(pattern(150));
+        runToEnd();
+        ASSERT_EQ(ends.size(), 1);
+        EXPECT_FALSE(ends[0].first);
+        EXPECT_TRUE(ends[0].second.endsWith(QuessaMouseDFUManager::abortSuffix()));
+        EXPECT_FALSE(KSaveKeyData::shared().isUpdateStatus);
+        EXPECT_FALSE(store->isSuspended());
+
+        mouse->clearFaults();
+        mouse->failCommands.clear();
+        if (!mouse->isPlugged()) {
+            backend.plug(mouse);
+            advance(0);
+        }
+        ends.clear();
+        start(pattern(150));
+        runToEnd();
+        ASSERT_EQ(ends.size(), 1);
+        EXPECT_TRUE(ends[0].first) << ends[0].second.toStdString();
+        EXPECT_EQ(flashAt(0x02027000, 150), pattern(150));
+        mouse->restartInto(true);
+        advance(1000);
+    }
+}
+
+TEST_F(QuessaUpdateTest, ASecondStartIsRefusedAndTheFirstGoesOn)
+{
+    dfu->transformRealImage = false;
+    start(pattern(64));
+    Ends second;
+    EXPECT_FALSE(dfu->startUpdate(pattern(64), QuessaMouseDFUManager::defaultBaseAddress,
+                                  [&](bool ok, const QString &m) { second.append({ok, m}); }));
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_EQ(second[0], (std::pair<bool, QString>{false, QuessaMouseDFUManager::busyText()}));
+    runToEnd();
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_TRUE(ends[0].first);
+}
+
+TEST_F(QuessaUpdateTest, UnwritableFilesAreRefusedBeforeAnythingIsSent)
+{
+    for (const QByteArray &file : {QByteArray(), QByteArray(":0400000001020304F\n"), QByteArray(300 * 1024, 'x')}) {
+        ends.clear();
+        start(file);
+        ASSERT_EQ(ends.size(), 1);
+        EXPECT_FALSE(ends[0].first);
+    }
+    advance(1000);
+    EXPECT_TRUE(packets().isEmpty());
+    EXPECT_FALSE(KSaveKeyData::shared().isUpdateStatus);
+}
+
+TEST_F(QuessaUpdateTest, TheStoreSendsNothingWhileAnUpdateRuns)
+{
+    dfu->transformRealImage = false;
+    start(pattern(64));
+    QStringList errors;
+    QObject::connect(store, &QuessaMouseDeviceStore::errorReported, [&](const QString &m) { errors << m; });
+    bool refreshed = false;
+    store->refresh([&] { refreshed = true; });
+    EXPECT_TRUE(refreshed);
+    store->setSleepTime(600);
+    store->pollTick();
+    EXPECT_EQ(errors.size(), 1);
+    runToEnd();
+    for (quint16 c : commands())
+        EXPECT_TRUE((c >> 8) == 0xB0 || c == 0x0000 || c == 0x0081) << std::hex << c;
+}
+
+} // namespace
