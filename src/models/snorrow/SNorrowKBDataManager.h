@@ -93,9 +93,33 @@ public:
     using Waiter = std::function<void(const Result &)>;
     using Done = std::function<void(bool)>;
 
+    // How one family of keyboards speaks through a hub of this kind: the
+    // reports it takes, the bytes in front of its packets, whether an
+    // unanswered packet is written again, and how its acknowledgements
+    // differ. The default is the SNorrow keyboard's (and the Trevel's).
+    struct Family {
+        DataManagerFamily family = DataManagerFamily::SNorrowKB;
+        // The bytes in front of a packet; unset: the SNorrow and Trevel rules.
+        std::function<QByteArray(const QByteArray &packet)> prefix;
+        // An unanswered packet (and a block chunk) is written again every
+        // second, at most five times; its waiter ends a second after the last.
+        bool resends = false;
+        // An acknowledgement of 0x12 ends a data write (0x01) rather than a
+        // macro write.
+        bool quorlAckIsDataWrite = false;
+        // Read answers ahead of the chunk asked for are kept and answer it
+        // when it comes; more than this many in a row fail the read (-1:
+        // they are dropped and the chunk asked again, unbounded but for
+        // the time-out).
+        int keepAnswersAhead = -1;
+    };
+
     // The hub of `hub` (made on first use, owned by the hub); nullptr
     // without a hub. `hub` nullptr: the program's hub.
     static SNorrowKBDataManager *of(HIDManager *hub = nullptr);
+    // The hub of `hub` serving `family` (one per family and device hub).
+    static SNorrowKBDataManager *of(HIDManager *hub, const Family &family);
+    const Family &family() const { return m_family; }
     ~SNorrowKBDataManager() override;
 
     HIDManager *hub() const { return m_hub; }
@@ -191,8 +215,9 @@ signals:
 private:
     // Writes `packet` again while the waiter `serial` of `kind` waits.
     void resendWhileWaiting(int kind, quint64 serial, const QByteArray &packet, int resend);
-    static ChunkedTransferFraming withResendWait(ChunkedTransferFraming framing);
-    explicit SNorrowKBDataManager(HIDManager *hub);
+    ChunkedTransferFraming withResendWait(ChunkedTransferFraming framing) const;
+    SNorrowKBDataManager(HIDManager *hub, const Family &family);
+    bool resends() const { return isTrevel() || m_family.resends; }
 
     struct Pending {
         Waiter done;
@@ -208,6 +233,7 @@ private:
     KeyboardConfigLink *link();
 
     QPointer<HIDManager> m_hub;
+    Family m_family;
     std::map<int, Pending> m_waiters;
     quint64 m_serial = 0;
     ChunkedTransfer m_engine;

@@ -96,6 +96,8 @@ public:
     // The running keyboard takes update packets behind 81 05 as its
     // bootloader does.
     EmulatedSNorrowFlash &firmware() { return m_firmware; }
+    // The prefixes its update packets come behind (81 05 unless set).
+    void setFirmwarePrefixes(const QList<QByteArray> &prefixes) { m_firmwarePrefixes = prefixes; }
 
 protected:
     void handleOutputReport(const QByteArray &report) override;
@@ -136,4 +138,5 @@ private:
     // --- Firmware update (EmulatedSNorrowFirmware.cpp) ------------------
     bool handleFirmwarePacket(const QByteArray &report);
     EmulatedSNorrowFlash m_firmware;
+    QList<QByteArray> m_firmwarePrefixes{QByteArray::fromHex("8105")};
 };
