@@ -7,7 +7,8 @@ std::unique_ptr<EmulatedSNorrowKeyboard> EmulatedTamsk::keyboard()
     auto k = std::make_unique<EmulatedSNorrowKeyboard>(
         DeviceEmulators::makerDevice(keyboardPid, QStringLiteral("Kestrune Tamsk")));
     k->setOutputPrefix(QByteArray::fromHex("8184"));
-    k->setFirmwarePrefixes({QByteArray::fromHex("8185")});
+    k->setFirmwarePrefixes({QByteArray::fromHex("8185"), QByteArray::fromHex("8105")});
+    k->firmware().setTakesHeaderSave(true);
     return k;
 }
 
@@ -16,6 +17,7 @@ std::unique_ptr<EmulatedSNorrowKeyboard> EmulatedTamsk::adapter()
     auto k = std::make_unique<EmulatedSNorrowKeyboard>(
         DeviceEmulators::makerDevice(adapterPid, QStringLiteral("Kestrune Tamsk Adapter")));
     k->setFirmwarePrefixes({QByteArray::fromHex("8105")});
+    k->firmware().setTakesHeaderSave(true);
     k->setKeyboardLinked(true);
     return k;
 }
@@ -32,8 +34,11 @@ std::unique_ptr<EmulatedSNorrowKeyboard> EmulatedTamsk::mouse()
 
 std::unique_ptr<EmulatedSNorrowBootloader> EmulatedTamsk::bootloader(quint16 pid)
 {
-    return std::make_unique<EmulatedSNorrowBootloader>(
+    auto boot = std::make_unique<EmulatedSNorrowBootloader>(
         DeviceEmulators::makerDevice(pid, QStringLiteral("Kestrune Tamsk Boot")));
+    // The keyboard's and the adapter's boot loaders keep the header save.
+    boot->firmware().setTakesHeaderSave(pid != mouseBootPid);
+    return boot;
 }
 
 namespace {

@@ -11,8 +11,9 @@
 // and takes update packets behind 81 85 (81 05 through the adapter); the
 // mouse takes the same commands behind 81 44 on a 140-byte configuration
 // block and update packets behind 81 05 (wired) or 81 45 (on its
-// receiver); the boot loaders take update packets behind 05. All are as
-// strict as the SNorrow keyboard they are made from.
+// receiver); the boot loaders take update packets behind 05. The keyboard's
+// and the adapter's flash keep the header save (0xC4), the mouse's refuses
+// it. All are as strict as the SNorrow keyboard they are made from.
 namespace EmulatedTamsk {
 constexpr quint16 keyboardPid = 0x205A;
 constexpr quint16 keyboardBootPid = 0x2059;
