@@ -43,32 +43,39 @@ void SPavlinConfigManager::readConfig(int offset, int length, std::function<void
         return completion(std::unexpected(*refused));
     m_reading = true;
     QPointer<SPavlinConfigManager> self(this);
-    auto finish = [self, completion](const ReadResult &r) {
-        if (!self)
-            return completion(r);
-        self->closeBracket([self, completion, r] {
-            if (self)
-                self->m_reading = false;
-            completion(r);
-        });
-    };
     ChunkedTransferFraming framing = KeyboardBlockFraming::configBlock().engineFraming();
     if (offset > 0) {
         framing.readRequest = [base = quint32(offset), ask = framing.readRequest](quint32 at, quint16 n, quint32 total) {
             return ask(base + at, n, total);
         };
     }
-    m_data->switchKeyReports(true, [self, finish, framing, length](bool off) {
+    // The whole read is one transaction of the hub.
+    m_data->transaction([self, completion, framing, length](SNorrowKBDataManager::End end) {
+        auto finish = [self, completion, end](const ReadResult &r) {
+            if (!self) {
+                end();
+                return completion(r);
+            }
+            self->closeBracket([self, completion, end, r] {
+                end();
+                if (self)
+                    self->m_reading = false;
+                completion(r);
+            });
+        };
         if (!self || !self->m_data)
             return finish(std::unexpected(SNorrowKBError::deviceNotConnected()));
-        if (!off)
-            return finish(std::unexpected(SNorrowKBError::reportControl()));
-        self->m_data->readBlock(framing, quint32(length),
-                                [finish](const ChunkedTransfer::ReadResult &r) {
-                                    if (!r)
-                                        return finish(std::unexpected(SNorrowKBError::readFailed(r.error())));
-                                    finish(*r);
-                                });
+        self->m_data->switchKeyReports(true, [self, finish, framing, length](bool off) {
+            if (!self || !self->m_data)
+                return finish(std::unexpected(SNorrowKBError::deviceNotConnected()));
+            if (!off)
+                return finish(std::unexpected(SNorrowKBError::reportControl()));
+            self->m_data->readBlock(framing, quint32(length), [finish](const ChunkedTransfer::ReadResult &r) {
+                if (!r)
+                    return finish(std::unexpected(SNorrowKBError::readFailed(r.error())));
+                finish(*r);
+            });
+        });
     });
 }
 
@@ -80,25 +87,33 @@ void SPavlinConfigManager::writeConfig(const QByteArray &data, std::function<voi
         return completion(std::unexpected(SNorrowKBError::configDataTooLarge()));
     m_writing = true;
     QPointer<SPavlinConfigManager> self(this);
-    auto finish = [self, completion](const WriteResult &r) {
-        if (!self)
-            return completion(r);
-        self->closeBracket([self, completion, r] {
-            if (self)
-                self->m_writing = false;
-            completion(r);
-        });
-    };
-    m_data->switchKeyReports(true, [self, data, finish](bool off) {
+    // The whole write is one transaction of the hub.
+    m_data->transaction([self, completion, data](SNorrowKBDataManager::End end) {
+        auto finish = [self, completion, end](const WriteResult &r) {
+            if (!self) {
+                end();
+                return completion(r);
+            }
+            self->closeBracket([self, completion, end, r] {
+                end();
+                if (self)
+                    self->m_writing = false;
+                completion(r);
+            });
+        };
         if (!self || !self->m_data)
             return finish(std::unexpected(SNorrowKBError::deviceNotConnected()));
-        if (!off)
-            return finish(std::unexpected(SNorrowKBError::reportControl()));
-        self->m_data->writeBlock(KeyboardBlockFraming::configBlock().engineFraming(), data,
-                                 [finish](const ChunkedTransfer::WriteResult &r) {
-                                     if (!r)
-                                         return finish(std::unexpected(SNorrowKBError::writeFailed(r.error())));
-                                     finish({});
-                                 });
+        self->m_data->switchKeyReports(true, [self, data, finish](bool off) {
+            if (!self || !self->m_data)
+                return finish(std::unexpected(SNorrowKBError::deviceNotConnected()));
+            if (!off)
+                return finish(std::unexpected(SNorrowKBError::reportControl()));
+            self->m_data->writeBlock(KeyboardBlockFraming::configBlock().engineFraming(), data,
+                                     [finish](const ChunkedTransfer::WriteResult &r) {
+                                         if (!r)
+                                             return finish(std::unexpected(SNorrowKBError::writeFailed(r.error())));
+                                         finish({});
+                                     });
+        });
     });
 }

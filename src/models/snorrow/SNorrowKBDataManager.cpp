@@ -199,6 +199,47 @@ void SNorrowKBDataManager::resendWhileWaiting(int kind, quint64 serial, const QB
     }, this);
 }
 
+// --- Transactions ----------------------------------------------------------------------
+
+void SNorrowKBDataManager::transaction(std::function<void(End end)> body)
+{
+    if (!m_family.queued)
+        return body([] {});
+    m_transactions.append(std::move(body));
+    if (!m_transactionRunning)
+        nextTransaction();
+}
+
+void SNorrowKBDataManager::nextTransaction()
+{
+    if (m_transactions.isEmpty()) {
+        m_transactionRunning = false;
+        return;
+    }
+    m_transactionRunning = true;
+    const quint64 serial = ++m_transactionSerial;
+    auto body = m_transactions.takeFirst();
+    QPointer<SNorrowKBDataManager> self(this);
+    body([self, serial] {
+        // Ends once: a second call, or one for an older transaction, does nothing.
+        if (!self || self->m_transactionSerial != serial || !self->m_transactionRunning)
+            return;
+        self->m_transactionRunning = false;
+        self->nextTransaction();
+    });
+}
+
+void SNorrowKBDataManager::transact(std::function<void(Done done)> run, Done done)
+{
+    transaction([run, done](End end) {
+        run([end, done](bool ok) {
+            end();
+            if (done)
+                done(ok);
+        });
+    });
+}
+
 // --- The chunked engine ----------------------------------------------------------------
 
 KeyboardConfigLink *SNorrowKBDataManager::link()
@@ -411,18 +452,22 @@ void SNorrowKBDataManager::bracket(const QByteArray &packet, Reply kind, bool ba
 
 void SNorrowKBDataManager::writeKeyData(const QByteArray &packet, Done done)
 {
-    bracket(packet, Reply::WriteData, true, [done](const Result &r) {
-        if (done)
-            done(r.has_value());
-    });
+    QPointer<SNorrowKBDataManager> self(this);
+    transact([self, packet](Done ended) {
+        if (!self)
+            return ended(false);
+        self->bracket(packet, Reply::WriteData, true, [ended](const Result &r) { ended(r.has_value()); });
+    }, std::move(done));
 }
 
 void SNorrowKBDataManager::writeMacroKeyData(const QByteArray &packet, Done done)
 {
-    bracket(packet, Reply::MacroWrite, true, [done](const Result &r) {
-        if (done)
-            done(r.has_value());
-    });
+    QPointer<SNorrowKBDataManager> self(this);
+    transact([self, packet](Done ended) {
+        if (!self)
+            return ended(false);
+        self->bracket(packet, Reply::MacroWrite, true, [ended](const Result &r) { ended(r.has_value()); });
+    }, std::move(done));
 }
 
 void SNorrowKBDataManager::writeMacroFlag(bool valid, quint32 offset, Done done)
@@ -439,9 +484,18 @@ void SNorrowKBDataManager::requestQuorlConfigIndex(const QList<quint32> &uuids,
     for (quint32 id : uuids)
         w.u32(id);
     // The header carries no length: the identifiers follow it.
-    bracket(sNorrowPacket(0x19, 0, w.result(), 0, quint8(0)), Reply::QuorlIndex, true, [done](const Result &r) {
-        if (done)
-            done(r ? std::optional<QByteArray>(*r) : std::nullopt);
+    const QByteArray packet = sNorrowPacket(0x19, 0, w.result(), 0, quint8(0));
+    QPointer<SNorrowKBDataManager> self(this);
+    transaction([self, packet, done](End end) {
+        if (!self) {
+            end();
+            return done ? done(std::nullopt) : void();
+        }
+        self->bracket(packet, Reply::QuorlIndex, true, [end, done](const Result &r) {
+            end();
+            if (done)
+                done(r ? std::optional<QByteArray>(*r) : std::nullopt);
+        });
     });
 }
 
@@ -455,34 +509,43 @@ void SNorrowKBDataManager::deleteQuorlKeys(bool all, const QList<quint32> &uuids
     ByteWriter w;
     for (quint32 id : uuids)
         w.u32(id);
-    bracket(sNorrowPacket(0x15, all ? 0x80 : 0x82, w.result()), Reply::QuorlDelete, false, [done](const Result &r) {
-        if (done)
-            done(r.has_value());
-    });
+    const QByteArray packet = sNorrowPacket(0x15, all ? 0x80 : 0x82, w.result());
+    QPointer<SNorrowKBDataManager> self(this);
+    transact([self, packet](Done ended) {
+        if (!self)
+            return ended(false);
+        self->bracket(packet, Reply::QuorlDelete, false, [ended](const Result &r) { ended(r.has_value()); });
+    }, std::move(done));
 }
 
 void SNorrowKBDataManager::setSleepTime(quint8 value, Done done)
 {
-    request(Reply::SleepTime, sNorrowPacket(0x20, value), [done](const Result &r) {
-        if (done)
-            done(r.has_value());
-    });
+    QPointer<SNorrowKBDataManager> self(this);
+    transact([self, value](Done ended) {
+        if (!self)
+            return ended(false);
+        self->request(Reply::SleepTime, sNorrowPacket(0x20, value), [ended](const Result &r) { ended(r.has_value()); });
+    }, std::move(done));
 }
 
 void SNorrowKBDataManager::setLedSleepTime(quint8 value, Done done)
 {
-    request(Reply::LampSleepTime, sNorrowPacket(0x21, value), [done](const Result &r) {
-        if (done)
-            done(r.has_value());
-    });
+    QPointer<SNorrowKBDataManager> self(this);
+    transact([self, value](Done ended) {
+        if (!self)
+            return ended(false);
+        self->request(Reply::LampSleepTime, sNorrowPacket(0x21, value), [ended](const Result &r) { ended(r.has_value()); });
+    }, std::move(done));
 }
 
 void SNorrowKBDataManager::setVolumeStep(quint8 value, Done done)
 {
-    request(Reply::Volume, sNorrowPacket(0x22, value), [done](const Result &r) {
-        if (done)
-            done(r.has_value());
-    });
+    QPointer<SNorrowKBDataManager> self(this);
+    transact([self, value](Done ended) {
+        if (!self)
+            return ended(false);
+        self->request(Reply::Volume, sNorrowPacket(0x22, value), [ended](const Result &r) { ended(r.has_value()); });
+    }, std::move(done));
 }
 
 std::optional<std::pair<int, int>> SNorrowKBDataManager::batteryOf(const QByteArray &payload)

@@ -112,6 +112,10 @@ public:
         // they are dropped and the chunk asked again, unbounded but for
         // the time-out).
         int keepAnswersAhead = -1;
+        // Operations run one at a time as whole transactions (key reports
+        // off, the commands, key reports on), queued in call order, so that
+        // none takes over another's waiters.
+        bool queued = false;
     };
 
     // The hub of `hub` (made on first use, owned by the hub); nullptr
@@ -144,6 +148,16 @@ public:
     // expect() then send(); when nothing could be sent the waiter ends at
     // once with noDeviceText().
     void request(Reply kind, const QByteArray &packet, Waiter done, int timeoutMs = answerTimeoutMs);
+
+    // --- Transactions ------------------------------------------------------------
+    // Runs `body` once no other transaction of this hub runs, in call order
+    // (at once when none runs, and always at once for a family that does not
+    // queue). `body` calls its `end` exactly once, when its last answer is
+    // in, before it reports to its caller. The composite commands below and
+    // the block transfers built on this hub each run as one transaction.
+    using End = std::function<void()>;
+    void transaction(std::function<void(End end)> body);
+    bool inTransaction() const { return m_transactionRunning; }
 
     // --- The chunked engine ----------------------------------------------------------
     // Reads or writes a block with `framing` on the keyboard link; busy
@@ -232,8 +246,16 @@ private:
     void bracket(const QByteArray &packet, Reply kind, bool backOn, Waiter done);
     KeyboardConfigLink *link();
 
+    void nextTransaction();
+    // A composite command as one transaction: `run` gets a `done` that ends
+    // the transaction and then reports.
+    void transact(std::function<void(Done done)> run, Done done);
+
     QPointer<HIDManager> m_hub;
     Family m_family;
+    bool m_transactionRunning = false;
+    quint64 m_transactionSerial = 0;
+    QList<std::function<void(End)>> m_transactions;
     std::map<int, Pending> m_waiters;
     quint64 m_serial = 0;
     ChunkedTransfer m_engine;

@@ -11,6 +11,7 @@ SNorrowKBDataManager::Family STamskDataManager::family()
     f.prefix = [](const QByteArray &packet) { return PavlinKBDevice::keyboardRetryPrefix(packet, true); };
     f.resends = true;
     f.keepAnswersAhead = STamskKBQuorlKeyDDataManager::maxReadRetries;
+    f.queued = true;
     return f;
 }
 

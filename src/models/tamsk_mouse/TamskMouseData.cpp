@@ -10,6 +10,7 @@ SNorrowKBDataManager::Family STamskMouseDataManager::family()
     f.family = DataManagerFamily::STamskMouse;
     f.prefix = [](const QByteArray &) { return PavlinKBDevice::keyboardReportPrefix(true); };
     f.quorlAckIsDataWrite = true;
+    f.queued = true;
     return f;
 }
 
@@ -38,22 +39,27 @@ void STamskMouseInOutManager::readConfig(std::function<void(const ReadResult &)>
         return completion(std::unexpected(SNorrowKBError::operationInProgress()));
     m_busy = true;
     QPointer<STamskMouseInOutManager> self(this);
-    auto finish = [self, completion](const ReadResult &r) {
-        if (self)
-            self->m_busy = false;
-        completion(r);
-    };
-    m_data->switchKeyReports(true, [self, finish](bool off) {
+    m_data->transaction([self, completion](SNorrowKBDataManager::End end) {
+        auto finish = [self, completion, end](const ReadResult &r) {
+            end();
+            if (self)
+                self->m_busy = false;
+            completion(r);
+        };
         if (!self || !self->m_data)
             return finish(std::unexpected(SNorrowKBError::deviceNotConnected()));
-        if (!off)
-            return finish(std::unexpected(SNorrowKBError::reportControl()));
-        self->m_data->readBlock(KeyboardBlockFraming::configBlock().engineFraming(), totalDataLength,
-                                [finish](const ChunkedTransfer::ReadResult &r) {
-                                    if (!r)
-                                        return finish(std::unexpected(SNorrowKBError::readFailed(r.error())));
-                                    finish(*r);
-                                });
+        self->m_data->switchKeyReports(true, [self, finish](bool off) {
+            if (!self || !self->m_data)
+                return finish(std::unexpected(SNorrowKBError::deviceNotConnected()));
+            if (!off)
+                return finish(std::unexpected(SNorrowKBError::reportControl()));
+            self->m_data->readBlock(KeyboardBlockFraming::configBlock().engineFraming(), totalDataLength,
+                                    [finish](const ChunkedTransfer::ReadResult &r) {
+                                        if (!r)
+                                            return finish(std::unexpected(SNorrowKBError::readFailed(r.error())));
+                                        finish(*r);
+                                    });
+        });
     });
 }
 
@@ -68,25 +74,30 @@ void STamskMouseInOutManager::writeConfig(const QByteArray &data, int offset,
         return completion(std::unexpected(SNorrowKBError::operationInProgress()));
     m_busy = true;
     QPointer<STamskMouseInOutManager> self(this);
-    auto finish = [self, completion](const WriteResult &r) {
-        if (self)
-            self->m_busy = false;
-        completion(r);
-    };
     ChunkedTransferFraming framing = KeyboardBlockFraming::configBlock().engineFraming();
     framing.writePacket = [base = quint32(offset), put = framing.writePacket](quint32 at, QByteArrayView piece,
                                                                               quint32 total) {
         return put(base + at, piece, total);
     };
-    m_data->switchKeyReports(true, [self, finish, framing, data](bool off) {
+    m_data->transaction([self, completion, framing, data](SNorrowKBDataManager::End end) {
+        auto finish = [self, completion, end](const WriteResult &r) {
+            end();
+            if (self)
+                self->m_busy = false;
+            completion(r);
+        };
         if (!self || !self->m_data)
             return finish(std::unexpected(SNorrowKBError::deviceNotConnected()));
-        if (!off)
-            return finish(std::unexpected(SNorrowKBError::reportControl()));
-        self->m_data->writeBlock(framing, data, [finish](const ChunkedTransfer::WriteResult &r) {
-            if (!r)
-                return finish(std::unexpected(SNorrowKBError::writeFailed(r.error())));
-            finish({});
+        self->m_data->switchKeyReports(true, [self, finish, framing, data](bool off) {
+            if (!self || !self->m_data)
+                return finish(std::unexpected(SNorrowKBError::deviceNotConnected()));
+            if (!off)
+                return finish(std::unexpected(SNorrowKBError::reportControl()));
+            self->m_data->writeBlock(framing, data, [finish](const ChunkedTransfer::WriteResult &r) {
+                if (!r)
+                    return finish(std::unexpected(SNorrowKBError::writeFailed(r.error())));
+                finish({});
+            });
         });
     });
 }

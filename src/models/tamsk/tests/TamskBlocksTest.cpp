@@ -225,3 +225,32 @@ TEST_F(TamskBlocks, SecondQuorlReadJoinsTheRunningOne)
 }
 
 } // namespace
+
+namespace {
+
+// Operations on one keyboard run one after the other as whole
+// transactions: a setting and an assignment write asked for during a block
+// read go out after the read's 08 01, each in call order, and each ends
+// once.
+TEST_F(TamskBlocks, OperationsQueueAsWholeTransactions)
+{
+    keyboard->setConfigBlock(pattern(1532));
+    QStringList order;
+    config->readConfig([&](const SPavlinConfigManager::ReadResult &r) { order << (r ? "read" : "read failed"); });
+    STamskDataManager::of(&hub)->setSleepTime(9, [&](bool ok) { order << (ok ? "sleep" : "sleep failed"); });
+    quorl->writeKeyMappings({KeyboardMapping{0, 1024, 4}}, 16 + 64 * 2,
+                            [&](bool ok) { order << (ok ? "keys" : "keys failed"); });
+    settle();
+    EXPECT_EQ(order, (QStringList{"read", "sleep", "keys"}));
+    const auto sent = packetsOf(keyboard);
+    const qsizetype sleepAt = sent.indexOf(hex("2009000000000000"));
+    ASSERT_GT(sleepAt, 0);
+    EXPECT_EQ(sent.at(sleepAt - 1), hex("0801000000000000"));
+    EXPECT_EQ(sent.at(sleepAt + 1), hex("0800000000000000"));
+    EXPECT_EQ(sent.at(sleepAt + 2),
+              hex("1200300090000000") + KeyboardMapping({0, 1024, 4}).toBytes() + QByteArray(36, '\0'));
+    EXPECT_EQ(keyboard->quorlBlock().mid(16 + 128, 12), KeyboardMapping({0, 1024, 4}).toBytes());
+    EXPECT_EQ(keyboard->sleepTime(), 9);
+}
+
+} // namespace
