@@ -41,3 +41,20 @@ SNorrowQuorlKeyDataManager *STamskKBQuorlKeyDDataManager::of(HIDManager *hub)
 {
     return SNorrowQuorlKeyDataManager::of(STamskDataManager::of(hub));
 }
+
+SNorrowKBMacroManager::Family STamskKBMacroManager::family()
+{
+    SNorrowKBMacroManager::Family f;
+    f.kind = MacroDeviceType::STamskKb;
+    f.slotTotal = slotCount;
+    f.layout = KeyLayoutTable::Compact;
+    f.wholeRecordReads = true;
+    f.verifyWrites = true;
+    f.limitSwitchesReportsOn = true;
+    return f;
+}
+
+SNorrowKBMacroManager *STamskKBMacroManager::of(HIDManager *hub)
+{
+    return SNorrowKBMacroManager::of(STamskDataManager::of(hub), family());
+}

@@ -2,6 +2,7 @@
 
 #include "models/snorrow/SNorrowKBConfigTransfer.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
+#include "models/snorrow/SNorrowKBMacroManager.h"
 #include "models/snorrow/SNorrowQuorlKeyDataManager.h"
 
 class HIDManager;
@@ -37,4 +38,17 @@ struct STamskDataConfigManager {
 struct STamskKBQuorlKeyDDataManager {
     static constexpr int maxReadRetries = 5;
     static SNorrowQuorlKeyDataManager *of(HIDManager *hub = nullptr);
+};
+
+// The keyboard's macros: eight 1024-byte slots (0 to 7168) kept in the macro
+// store of the Tamsk keyboard ("macroKey_5"); the selected key named by the
+// compact layout; a record read from its slot in 54-byte chunks until its
+// 64 + 4 x steps bytes are in (a record without steps is not listed); a
+// written record read back and compared before the key is bound; with
+// every slot taken, key reports back on and macroLimitReached() (the text
+// "最多支持8个宏"). Every operation runs as one transaction of the hub.
+struct STamskKBMacroManager {
+    static constexpr int slotCount = 8;
+    static SNorrowKBMacroManager::Family family();
+    static SNorrowKBMacroManager *of(HIDManager *hub = nullptr);
 };
