@@ -28,6 +28,25 @@ void SPavlinConfigManager::closeBracket(std::function<void()> deliver)
         deliver();
 }
 
+template <typename Result>
+std::function<void(const Result &)> SPavlinConfigManager::ending(std::function<void(const Result &)> completion,
+                                                                 SNorrowKBDataManager::End end,
+                                                                 bool SPavlinConfigManager::*busy)
+{
+    QPointer<SPavlinConfigManager> self(this);
+    return [self, completion, end, busy](const Result &r) {
+        auto deliver = [self, completion, end, busy, r] {
+            end();
+            if (self)
+                (*self).*busy = false;
+            completion(r);
+        };
+        if (!self)
+            return deliver();
+        self->closeBracket(deliver);
+    };
+}
+
 void SPavlinConfigManager::readConfig(std::function<void(const ReadResult &)> completion)
 {
     readConfig(0, totalDataLength, std::move(completion));
@@ -51,19 +70,12 @@ void SPavlinConfigManager::readConfig(int offset, int length, std::function<void
     }
     // The whole read is one transaction of the hub.
     m_data->transaction([self, completion, framing, length](SNorrowKBDataManager::End end) {
-        auto finish = [self, completion, end](const ReadResult &r) {
-            if (!self) {
-                end();
-                return completion(r);
-            }
-            self->closeBracket([self, completion, end, r] {
-                end();
-                if (self)
-                    self->m_reading = false;
-                completion(r);
-            });
-        };
-        if (!self || !self->m_data)
+        if (!self) {
+            end();
+            return completion(std::unexpected(SNorrowKBError::deviceNotConnected()));
+        }
+        auto finish = self->ending<ReadResult>(completion, end, &SPavlinConfigManager::m_reading);
+        if (!self->m_data)
             return finish(std::unexpected(SNorrowKBError::deviceNotConnected()));
         self->m_data->switchKeyReports(true, [self, finish, framing, length](bool off) {
             if (!self || !self->m_data)
@@ -89,19 +101,12 @@ void SPavlinConfigManager::writeConfig(const QByteArray &data, std::function<voi
     QPointer<SPavlinConfigManager> self(this);
     // The whole write is one transaction of the hub.
     m_data->transaction([self, completion, data](SNorrowKBDataManager::End end) {
-        auto finish = [self, completion, end](const WriteResult &r) {
-            if (!self) {
-                end();
-                return completion(r);
-            }
-            self->closeBracket([self, completion, end, r] {
-                end();
-                if (self)
-                    self->m_writing = false;
-                completion(r);
-            });
-        };
-        if (!self || !self->m_data)
+        if (!self) {
+            end();
+            return completion(std::unexpected(SNorrowKBError::deviceNotConnected()));
+        }
+        auto finish = self->ending<WriteResult>(completion, end, &SPavlinConfigManager::m_writing);
+        if (!self->m_data)
             return finish(std::unexpected(SNorrowKBError::deviceNotConnected()));
         self->m_data->switchKeyReports(true, [self, data, finish](bool off) {
             if (!self || !self->m_data)

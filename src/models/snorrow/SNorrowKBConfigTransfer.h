@@ -52,6 +52,11 @@ private:
 
     // Switches key reports back on when set, then `deliver`.
     void closeBracket(std::function<void()> deliver);
+    // The end of one transfer: key reports back on where set, the hub's
+    // transaction ended, the manager's `busy` flag cleared, then `completion`.
+    template <typename Result>
+    std::function<void(const Result &)> ending(std::function<void(const Result &)> completion,
+                                               SNorrowKBDataManager::End end, bool SPavlinConfigManager::*busy);
 
     QPointer<SNorrowKBDataManager> m_data;
     bool m_backOn = false;

@@ -161,3 +161,31 @@ TEST_F(TamskKeyboardChannel, AccessoryNoticeOnlyWithParameterZero)
 }
 
 } // namespace
+
+namespace {
+
+// A version report (byte 1 = 5, byte 4 = 0x21, at least 61 bytes) gives its
+// bytes from 18; a shorter one is an ordinary reply.
+TEST_F(TamskKeyboardChannel, VersionReportGivesBytesFromEighteen)
+{
+    QByteArray report(64, '\0');
+    report[0] = char(0x81);
+    report[1] = 0x05;
+    report[4] = 0x21;
+    for (int i = 18; i < 64; ++i)
+        report[i] = char(i);
+    std::optional<QByteArray> version;
+    data->expect(SNorrowKBDataManager::Reply::Version, [&](const SNorrowKBDataManager::Result &r) {
+        if (r)
+            version = *r;
+    });
+    keyboard->reply(report.left(40));
+    settle(100);
+    EXPECT_FALSE(version);
+    keyboard->reply(report);
+    settle(100);
+    ASSERT_TRUE(version);
+    EXPECT_EQ(*version, report.mid(18));
+}
+
+} // namespace
