@@ -160,6 +160,23 @@ TEST_F(TamskFirmware, SilenceTimesOut)
     EXPECT_EQ(scheduler.now() - started, 6000);
 }
 
+// A reply lost once: the command goes again after 1.5 s and the update
+// carries on.
+TEST_F(TamskFirmware, AReplyDroppedOnceIsResent)
+{
+    auto *keyboard = plugTamsk(EmulatedTamsk::keyboard(), DeviceType::S_TamskKB);
+    keyboard->dropReplies(1);
+    auto *update = STamskUpdateManager::of(&hub);
+    QSignalSpy ends(update, &SNorrowKBFirmwareUpdate::finished);
+    const QByteArray image = imageBytes(300);
+    update->start(DeviceType::S_TamskKB, {segmentAt(0x8000, image)});
+    settle();
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_TRUE(ends.first().at(0).toBool());
+    EXPECT_EQ(keyboard->firmware().flash().mid(0x8000, 300), image);
+    EXPECT_EQ(keyboard->firmware().count(0xC3), 3); // the first query twice, then the check after the write
+}
+
 TEST_F(TamskFirmware, SecondImageOnTheKeyboardIsAnsweredWithoutBitThirtyOne)
 {
     const TamskFirmwareFraming cable(true, true), adapter(true, false);
