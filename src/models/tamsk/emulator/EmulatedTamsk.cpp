@@ -9,6 +9,7 @@ std::unique_ptr<EmulatedSNorrowKeyboard> EmulatedTamsk::keyboard()
     k->setOutputPrefix(QByteArray::fromHex("8184"));
     k->setFirmwarePrefixes({QByteArray::fromHex("8185"), QByteArray::fromHex("8105")});
     k->firmware().setTakesHeaderSave(true);
+    k->setSettingsInBlock(true);
     return k;
 }
 
@@ -18,6 +19,7 @@ std::unique_ptr<EmulatedSNorrowKeyboard> EmulatedTamsk::adapter()
         DeviceEmulators::makerDevice(adapterPid, QStringLiteral("Kestrune Tamsk Adapter")));
     k->setFirmwarePrefixes({QByteArray::fromHex("8105")});
     k->firmware().setTakesHeaderSave(true);
+    k->setSettingsInBlock(true);
     k->setKeyboardLinked(true);
     return k;
 }

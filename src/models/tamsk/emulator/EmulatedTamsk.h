@@ -6,8 +6,9 @@
 #include <memory>
 
 // The Tamsk devices as they answer: the keyboard speaks the SNorrow
-// keyboard's command set (blocks, Quorl key block, macro slots, settings,
-// key reports, version) behind 81 84 by cable and 81 04 through its adapter,
+// keyboard's command set (blocks, Quorl key block, macro slots, settings
+// kept at 38, 39 and 1481 of the block, key reports, version) behind 81 84
+// by cable and 81 04 through its adapter,
 // and takes update packets behind 81 85 (81 05 through the adapter); the
 // mouse takes the same commands behind 81 44 on a 140-byte configuration
 // block and update packets behind 81 05 (wired) or 81 45 (on its

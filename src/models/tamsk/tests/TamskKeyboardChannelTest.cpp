@@ -85,6 +85,7 @@ TEST_F(TamskKeyboardChannel, VolumeAcknowledgementReachesTheKeyboard)
     settle();
     EXPECT_TRUE(ok);
     EXPECT_EQ(keyboard->volumeStep(), 3);
+    EXPECT_EQ(keyboard->configBlock().at(1481), char(3));
 }
 
 // A key's write is one transaction: 08 00, the packet, 08 01.
