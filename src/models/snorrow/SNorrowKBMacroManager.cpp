@@ -554,12 +554,13 @@ void SNorrowKBMacroManager::performNow(const MacroDataModel &model, MacroOperati
                                   }});
                 }
             }
-            self->runSteps(steps, [self, model, key, keyIndex, finish](bool ok) {
+            self->runSteps(steps, [self, model, key, slot, finish](bool ok) {
                 if (!self || !ok)
                     return finish(false);
                 KeyClass::shared().macroKeyValue.remove(key);
+                // The macros read from or written to the erased slot go.
                 self->macroArrs.removeIf([&](const MacroDataModel &m) {
-                    return m.name == model.name || m.macroKeyCode.contains(quint8(keyIndex));
+                    return m.name == model.name || m.mapping == qint64(slot);
                 });
                 MacroDataManager::shared().removeMacro(model, self->m_family.kind);
                 if (self->handleMacroComplete)

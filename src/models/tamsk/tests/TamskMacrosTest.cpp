@@ -171,6 +171,11 @@ TEST_F(TamskMacros, DeleteUnbindsEveryKeyBoundToTheSlot)
     QUORL_KEYBOARD_MAPPING_INFO accessory;
     accessory.keyboard_mappings[1] = {1, 0, 4};
     SNorrowKBManager::shared().quorlkeyData = {accessory, accessory};
+    // A macro read from the same slot under another name, and one elsewhere.
+    MacroDataModel sameSlot = tamskMacro(QStringLiteral("Renamed")), elsewhere = tamskMacro(QStringLiteral("Other"));
+    sameSlot.mapping = 0;
+    elsewhere.mapping = 3072;
+    macros->macroArrs << sameSlot << elsewhere;
     keyboard->clearRecorded();
     const MacroDataModel stored = MacroDataManager::shared().macros(tamskMacroKind).first();
     EXPECT_EQ(run(stored, MacroOperation::remove), true);
@@ -183,6 +188,8 @@ TEST_F(TamskMacros, DeleteUnbindsEveryKeyBoundToTheSlot)
     EXPECT_EQ(SNorrowKBManager::shared().quorlkeyData[1].keyboard_mappings[1].mappingType, 0u);
     EXPECT_EQ(keyboard->quorlBlock().mid(64 + 16 + 12, 12), KeyboardMapping({1, 0, 0}).toBytes());
     EXPECT_TRUE(MacroDataManager::shared().macros(tamskMacroKind).isEmpty());
+    ASSERT_EQ(macros->macroArrs.size(), 1);
+    EXPECT_EQ(macros->macroArrs.first().name, QStringLiteral("Other"));
 }
 
 TEST_F(TamskMacros, RefusedOperationsSendNothing)
