@@ -106,6 +106,8 @@ bool KeyboardConfigLink::write(const QByteArray &packet)
     PavlinKBDevice *device = m_device.data();
     if (!device || device->isRemoved())
         return false;
+    if (m_prefix)
+        return device->writePadded(m_prefix(packet) + packet);
     if (m_trevelReports)
         return device->writePadded(PavlinKBDevice::trevelPrefix(packet, m_withModeByte) + packet);
     return device->sendReport(packet, m_withModeByte);
@@ -123,6 +125,8 @@ bool KeyboardConfigLink::send(Request kind, const QByteArray &packet)
     m_pendingPacket = packet;
     m_resends = 0;
     m_resendTimer.stop();
+    if (kind == Request::Read && answerFromKept())
+        return true;
     const bool written = write(packet);
     if (!written) {
         m_pending.reset();
@@ -137,6 +141,29 @@ void KeyboardConfigLink::release()
 {
     m_pending.reset();
     m_resendTimer.stop();
+    m_keptAnswer.stop();
+    m_ahead.clear();
+    m_aheadInRow = 0;
+}
+
+bool KeyboardConfigLink::answerFromKept()
+{
+    const auto kept = m_ahead.find(m_pendingOffset);
+    if (kept == m_ahead.end())
+        return false;
+    const int asked = quint8(m_pendingPacket.at(2));
+    const QByteArray payload = kept->second.left(asked);
+    m_ahead.erase(kept);
+    // Answered after the engine has taken the request, as a report would be.
+    m_keptAnswer.setSingleShot(true);
+    m_keptAnswer.setCallback([this, payload] {
+        if (!m_pending)
+            return;
+        m_pending.reset();
+        emit answered(payload);
+    });
+    m_keptAnswer.start(0);
+    return true;
 }
 
 void KeyboardConfigLink::fail(const QString &reason)
@@ -145,6 +172,9 @@ void KeyboardConfigLink::fail(const QString &reason)
         return;
     m_pending.reset();
     m_resendTimer.stop();
+    m_keptAnswer.stop();
+    m_ahead.clear();
+    m_aheadInRow = 0;
     m_owed = {};
     emit failed(reason);
 }
@@ -170,10 +200,19 @@ bool KeyboardConfigLink::handleReport(const QByteArray &report)
         // An older chunk repeated is dropped; an answer ahead of the request
         // asks for the pending chunk again (the engine's watchdog still
         // bounds the wait).
-        if (reply->header.offset > m_pendingOffset)
+        if (reply->header.offset > m_pendingOffset) {
+            if (m_aheadLimit >= 0) {
+                m_ahead.try_emplace(reply->header.offset, reply->payload);
+                if (++m_aheadInRow > m_aheadLimit) {
+                    fail(readAheadFailedText());
+                    return true;
+                }
+            }
             write(m_pendingPacket);
+        }
         return true;
     }
+    m_aheadInRow = 0;
     m_resendTimer.stop();
     m_owed = {*m_pending, m_pendingOffset, m_resends};
     m_pending.reset();

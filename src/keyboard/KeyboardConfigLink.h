@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QPointer>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -87,6 +89,16 @@ public:
     // asks for the pending chunk again.
     void setAnswerOffsets(bool on) { m_answerOffsets = on; }
 
+    // Writes each packet behind the bytes `prefix` gives for it (unset: the
+    // device object's own rule for the kind).
+    void setPrefix(std::function<QByteArray(const QByteArray &packet)> prefix) { m_prefix = std::move(prefix); }
+    // With answer offsets checked: a read answer ahead of the request is
+    // kept (the first one for its offset) and answers the request for its
+    // offset when that comes; more than `limit` answers ahead of the
+    // request in a row fail it (readAheadFailedText).
+    void setKeepAnswersAhead(int limit) { m_aheadLimit = limit; }
+    static QString readAheadFailedText() { return QStringLiteral("ReadFailed"); }
+
     static QString errorReplyText() { return QStringLiteral("键盘返回错误"); }
     static QString deviceLostText() { return QStringLiteral("设备已断开"); }
     static QString noAnswerText() { return QStringLiteral("设备无响应"); }
@@ -99,7 +111,15 @@ private:
     // (one per resend of it).
     bool isOwedDuplicate(quint8 answered, quint32 offset);
 
+    // Answers the pending read from an answer kept ahead of it; true when it did.
+    bool answerFromKept();
+
     QPointer<PavlinKBDevice> m_device;
+    std::function<QByteArray(const QByteArray &)> m_prefix;
+    int m_aheadLimit = -1; // answers ahead are not kept
+    int m_aheadInRow = 0;
+    std::map<quint32, QByteArray> m_ahead;
+    SchedulerTimer m_keptAnswer;
     qint32 m_deviceId = -1;
     bool m_withModeByte = true;
     bool m_trevelReports = false;

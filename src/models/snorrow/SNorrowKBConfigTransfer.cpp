@@ -20,28 +20,74 @@ std::optional<SNorrowKBError> SPavlinConfigManager::refusal() const
     return std::nullopt;
 }
 
+void SPavlinConfigManager::closeBracket(std::function<void()> deliver)
+{
+    if (m_backOn && m_data && m_data->isConnected())
+        m_data->switchKeyReports(false, [deliver](bool) { deliver(); });
+    else
+        deliver();
+}
+
+template <typename Result>
+std::function<void(const Result &)> SPavlinConfigManager::ending(std::function<void(const Result &)> completion,
+                                                                 SNorrowKBDataManager::End end,
+                                                                 bool SPavlinConfigManager::*busy)
+{
+    QPointer<SPavlinConfigManager> self(this);
+    return [self, completion, end, busy](const Result &r) {
+        auto deliver = [self, completion, end, busy, r] {
+            end();
+            if (self)
+                (*self).*busy = false;
+            completion(r);
+        };
+        if (!self)
+            return deliver();
+        self->closeBracket(deliver);
+    };
+}
+
 void SPavlinConfigManager::readConfig(std::function<void(const ReadResult &)> completion)
 {
+    readConfig(0, totalDataLength, std::move(completion));
+}
+
+void SPavlinConfigManager::readConfig(int offset, int length, std::function<void(const ReadResult &)> completion)
+{
+    if (length < 1 || length > totalDataLength)
+        return completion(std::unexpected(SNorrowKBError{QStringLiteral("InvalidLength"), -1, {}}));
+    if (offset < 0 || offset + length > totalDataLength)
+        return completion(std::unexpected(SNorrowKBError{QStringLiteral("InvalidOffset"), -2, {}}));
     if (const auto refused = refusal())
         return completion(std::unexpected(*refused));
     m_reading = true;
     QPointer<SPavlinConfigManager> self(this);
-    auto finish = [self, completion](const ReadResult &r) {
-        if (self)
-            self->m_reading = false;
-        completion(r);
-    };
-    m_data->switchKeyReports(true, [self, finish](bool off) {
-        if (!self || !self->m_data)
+    ChunkedTransferFraming framing = KeyboardBlockFraming::configBlock().engineFraming();
+    if (offset > 0) {
+        framing.readRequest = [base = quint32(offset), ask = framing.readRequest](quint32 at, quint16 n, quint32 total) {
+            return ask(base + at, n, total);
+        };
+    }
+    // The whole read is one transaction of the hub.
+    m_data->transaction([self, completion, framing, length](SNorrowKBDataManager::End end) {
+        if (!self) {
+            end();
+            return completion(std::unexpected(SNorrowKBError::deviceNotConnected()));
+        }
+        auto finish = self->ending<ReadResult>(completion, end, &SPavlinConfigManager::m_reading);
+        if (!self->m_data)
             return finish(std::unexpected(SNorrowKBError::deviceNotConnected()));
-        if (!off)
-            return finish(std::unexpected(SNorrowKBError::reportControl()));
-        self->m_data->readBlock(KeyboardBlockFraming::configBlock().engineFraming(), totalDataLength,
-                                [finish](const ChunkedTransfer::ReadResult &r) {
-                                    if (!r)
-                                        return finish(std::unexpected(SNorrowKBError::readFailed(r.error())));
-                                    finish(*r);
-                                });
+        self->m_data->switchKeyReports(true, [self, finish, framing, length](bool off) {
+            if (!self || !self->m_data)
+                return finish(std::unexpected(SNorrowKBError::deviceNotConnected()));
+            if (!off)
+                return finish(std::unexpected(SNorrowKBError::reportControl()));
+            self->m_data->readBlock(framing, quint32(length), [finish](const ChunkedTransfer::ReadResult &r) {
+                if (!r)
+                    return finish(std::unexpected(SNorrowKBError::readFailed(r.error())));
+                finish(*r);
+            });
+        });
     });
 }
 
@@ -53,21 +99,26 @@ void SPavlinConfigManager::writeConfig(const QByteArray &data, std::function<voi
         return completion(std::unexpected(SNorrowKBError::configDataTooLarge()));
     m_writing = true;
     QPointer<SPavlinConfigManager> self(this);
-    auto finish = [self, completion](const WriteResult &r) {
-        if (self)
-            self->m_writing = false;
-        completion(r);
-    };
-    m_data->switchKeyReports(true, [self, data, finish](bool off) {
-        if (!self || !self->m_data)
+    // The whole write is one transaction of the hub.
+    m_data->transaction([self, completion, data](SNorrowKBDataManager::End end) {
+        if (!self) {
+            end();
+            return completion(std::unexpected(SNorrowKBError::deviceNotConnected()));
+        }
+        auto finish = self->ending<WriteResult>(completion, end, &SPavlinConfigManager::m_writing);
+        if (!self->m_data)
             return finish(std::unexpected(SNorrowKBError::deviceNotConnected()));
-        if (!off)
-            return finish(std::unexpected(SNorrowKBError::reportControl()));
-        self->m_data->writeBlock(KeyboardBlockFraming::configBlock().engineFraming(), data,
-                                 [finish](const ChunkedTransfer::WriteResult &r) {
-                                     if (!r)
-                                         return finish(std::unexpected(SNorrowKBError::writeFailed(r.error())));
-                                     finish({});
-                                 });
+        self->m_data->switchKeyReports(true, [self, data, finish](bool off) {
+            if (!self || !self->m_data)
+                return finish(std::unexpected(SNorrowKBError::deviceNotConnected()));
+            if (!off)
+                return finish(std::unexpected(SNorrowKBError::reportControl()));
+            self->m_data->writeBlock(KeyboardBlockFraming::configBlock().engineFraming(), data,
+                                     [finish](const ChunkedTransfer::WriteResult &r) {
+                                         if (!r)
+                                             return finish(std::unexpected(SNorrowKBError::writeFailed(r.error())));
+                                         finish({});
+                                     });
+        });
     });
 }

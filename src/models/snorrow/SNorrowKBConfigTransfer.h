@@ -31,6 +31,14 @@ public:
     static SPavlinConfigManager *of(SNorrowKBDataManager *data);
 
     void readConfig(std::function<void(const ReadResult &)> completion);
+    // `length` bytes of the block from `offset`; refused before anything is
+    // sent for a length below 1 or past the block (InvalidLength -1) and a
+    // range reaching past its end (InvalidOffset -2).
+    void readConfig(int offset, int length, std::function<void(const ReadResult &)> completion);
+    // Key reports are switched back on (0x08/1) as each transfer ends,
+    // whatever it gave, before its completion (unset: left off for the
+    // caller).
+    void setReportsBackOn(bool on) { m_backOn = on; }
     // At most totalDataLength bytes.
     void writeConfig(const QByteArray &data, std::function<void(const WriteResult &)> completion);
 
@@ -42,7 +50,16 @@ private:
     // The refusal of a transfer about to start, if any.
     std::optional<SNorrowKBError> refusal() const;
 
+    // Switches key reports back on when set, then `deliver`.
+    void closeBracket(std::function<void()> deliver);
+    // The end of one transfer: key reports back on where set, the hub's
+    // transaction ended, the manager's `busy` flag cleared, then `completion`.
+    template <typename Result>
+    std::function<void(const Result &)> ending(std::function<void(const Result &)> completion,
+                                               SNorrowKBDataManager::End end, bool SPavlinConfigManager::*busy);
+
     QPointer<SNorrowKBDataManager> m_data;
+    bool m_backOn = false;
     bool m_reading = false;
     bool m_writing = false;
 };

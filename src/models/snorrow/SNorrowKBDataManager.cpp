@@ -18,12 +18,12 @@ quint8 byteAt(const QByteArray &r, qsizetype i) { return i < r.size() ? quint8(r
 
 // The waiter kind an acknowledgement of `cmd` answers; nothing for a
 // command nobody waits for.
-std::optional<int> ackKind(quint8 cmd)
+std::optional<int> ackKind(quint8 cmd, bool quorlAckIsDataWrite = false)
 {
     using R = SNorrowKBDataManager::Reply;
     switch (cmd) {
     case 0x12:
-        return int(R::MacroWrite);
+        return int(quorlAckIsDataWrite ? R::WriteData : R::MacroWrite);
     case 0x0A:
         return int(R::Version);
     case 0x01: case 0x02: case 0x05: case 0x06: case 0x07: case 0x08: case 0x0D: case 0x0E: case 0x0F:
@@ -48,19 +48,28 @@ QByteArray sNorrowPacket(quint8 cmd, quint8 params, const QByteArray &payload, q
 
 SNorrowKBDataManager *SNorrowKBDataManager::of(HIDManager *hub)
 {
+    return of(hub, Family{});
+}
+
+SNorrowKBDataManager *SNorrowKBDataManager::of(HIDManager *hub, const Family &family)
+{
     if (!hub)
         hub = HIDManager::shared();
     if (!hub)
         return nullptr;
-    if (auto *found = hub->findChild<SNorrowKBDataManager *>(QString(), Qt::FindDirectChildrenOnly))
+    const QString name = QStringLiteral("keyboardReplyHub%1").arg(int(family.family));
+    if (auto *found = hub->findChild<SNorrowKBDataManager *>(name, Qt::FindDirectChildrenOnly))
         return found;
-    return new SNorrowKBDataManager(hub);
+    auto *made = new SNorrowKBDataManager(hub, family);
+    made->setObjectName(name);
+    return made;
 }
 
-SNorrowKBDataManager::SNorrowKBDataManager(HIDManager *hub) : QObject(hub), m_hub(hub)
+SNorrowKBDataManager::SNorrowKBDataManager(HIDManager *hub, const Family &family)
+    : QObject(hub), m_hub(hub), m_family(family)
 {
     QPointer<SNorrowKBDataManager> self(this);
-    hub->registerDataManager(DataManagerFamily::SNorrowKB, [self](const QByteArray &report) {
+    hub->registerDataManager(m_family.family, [self](const QByteArray &report) {
         if (self)
             self->handleInputReport(report);
     });
@@ -83,7 +92,7 @@ SNorrowKBDataManager::~SNorrowKBDataManager()
         if (m_hub)
             m_hub->scheduler()->cancel(p.timer);
     if (m_hub)
-        m_hub->unregisterDataManager(DataManagerFamily::SNorrowKB);
+        m_hub->unregisterDataManager(m_family.family);
 }
 
 PavlinKBDevice *SNorrowKBDataManager::device() const
@@ -151,6 +160,8 @@ bool SNorrowKBDataManager::send(const QByteArray &packet)
     PavlinKBDevice *d = device();
     if (!d)
         return false;
+    if (m_family.prefix)
+        return d->writePadded(m_family.prefix(packet) + packet);
     // The Trevel keyboard takes its commands behind 0x81 and the mode byte,
     // written once: its acknowledgements are matched to the waiters here.
     if (isTrevel())
@@ -163,7 +174,7 @@ void SNorrowKBDataManager::request(Reply kind, const QByteArray &packet, Waiter 
     // The Trevel keyboard's packets are written again every second until
     // answered, at most five times; the waiter ends one second after the
     // last.
-    const bool resend = isTrevel();
+    const bool resend = resends();
     expect(kind, std::move(done), resend ? KeyboardConfigLink::trevelWaitMs : timeoutMs);
     if (!send(packet))
         return finish(int(kind), std::unexpected(noDeviceText()));
@@ -188,6 +199,47 @@ void SNorrowKBDataManager::resendWhileWaiting(int kind, quint64 serial, const QB
     }, this);
 }
 
+// --- Transactions ----------------------------------------------------------------------
+
+void SNorrowKBDataManager::transaction(std::function<void(End end)> body)
+{
+    if (!m_family.queued)
+        return body([] {});
+    m_transactions.append(std::move(body));
+    if (!m_transactionRunning)
+        nextTransaction();
+}
+
+void SNorrowKBDataManager::nextTransaction()
+{
+    if (m_transactions.isEmpty()) {
+        m_transactionRunning = false;
+        return;
+    }
+    m_transactionRunning = true;
+    const quint64 serial = ++m_transactionSerial;
+    auto body = m_transactions.takeFirst();
+    QPointer<SNorrowKBDataManager> self(this);
+    body([self, serial] {
+        // Ends once: a second call, or one for an older transaction, does nothing.
+        if (!self || self->m_transactionSerial != serial || !self->m_transactionRunning)
+            return;
+        self->m_transactionRunning = false;
+        self->nextTransaction();
+    });
+}
+
+void SNorrowKBDataManager::transact(std::function<void(Done done)> run, Done done)
+{
+    transaction([run, done](End end) {
+        run([end, done](bool ok) {
+            end();
+            if (done)
+                done(ok);
+        });
+    });
+}
+
 // --- The chunked engine ----------------------------------------------------------------
 
 KeyboardConfigLink *SNorrowKBDataManager::link()
@@ -199,8 +251,11 @@ KeyboardConfigLink *SNorrowKBDataManager::link()
         m_engine.setLink(nullptr);
         m_link = std::make_unique<KeyboardConfigLink>(d, m_hub->backend(), true);
         m_linkDevice = d;
-        if (isTrevel()) {
-            m_link->setTrevelReports(true);
+        if (m_family.prefix)
+            m_link->setPrefix(m_family.prefix);
+        m_link->setKeepAnswersAhead(m_family.keepAnswersAhead);
+        if (resends()) {
+            m_link->setTrevelReports(isTrevel());
             m_link->setAnswerOffsets(true);
             m_link->setResends(KeyboardConfigLink::trevelResendLimit, KeyboardConfigLink::trevelResendIntervalMs);
         }
@@ -209,11 +264,11 @@ KeyboardConfigLink *SNorrowKBDataManager::link()
     return m_link.get();
 }
 
-ChunkedTransferFraming SNorrowKBDataManager::withResendWait(ChunkedTransferFraming framing)
+ChunkedTransferFraming SNorrowKBDataManager::withResendWait(ChunkedTransferFraming framing) const
 {
     // The Trevel link resends each chunk itself and fails it after the last
     // resend; the engine's watchdog only backs that up.
-    if (isTrevel())
+    if (resends())
         framing.answerTimeoutMs = std::max(framing.answerTimeoutMs, KeyboardConfigLink::trevelWaitMs + 1000);
     return framing;
 }
@@ -298,14 +353,14 @@ void SNorrowKBDataManager::dispatchReply(const PavlinHeader &header, const QByte
     if (header.cmd == RSP_OK) {
         if (header.cmdParams == KEY_REPORT)
             return keyReport(payload);
-        if (const auto kind = ackKind(header.cmdParams))
+        if (const auto kind = ackKind(header.cmdParams, m_family.quorlAckIsDataWrite))
             finish(*kind, payload);
         return;
     }
     if (header.cmd == RSP_ERROR) {
         // The error reply names the refused command; one naming nothing
         // that waits ends every waiter, as nothing else will answer them.
-        const auto kind = ackKind(header.cmdParams);
+        const auto kind = ackKind(header.cmdParams, m_family.quorlAckIsDataWrite);
         if (kind && m_waiters.contains(*kind))
             finish(*kind, std::unexpected(errorReplyText()));
         else
@@ -397,18 +452,22 @@ void SNorrowKBDataManager::bracket(const QByteArray &packet, Reply kind, bool ba
 
 void SNorrowKBDataManager::writeKeyData(const QByteArray &packet, Done done)
 {
-    bracket(packet, Reply::WriteData, true, [done](const Result &r) {
-        if (done)
-            done(r.has_value());
-    });
+    QPointer<SNorrowKBDataManager> self(this);
+    transact([self, packet](Done ended) {
+        if (!self)
+            return ended(false);
+        self->bracket(packet, Reply::WriteData, true, [ended](const Result &r) { ended(r.has_value()); });
+    }, std::move(done));
 }
 
 void SNorrowKBDataManager::writeMacroKeyData(const QByteArray &packet, Done done)
 {
-    bracket(packet, Reply::MacroWrite, true, [done](const Result &r) {
-        if (done)
-            done(r.has_value());
-    });
+    QPointer<SNorrowKBDataManager> self(this);
+    transact([self, packet](Done ended) {
+        if (!self)
+            return ended(false);
+        self->bracket(packet, Reply::MacroWrite, true, [ended](const Result &r) { ended(r.has_value()); });
+    }, std::move(done));
 }
 
 void SNorrowKBDataManager::writeMacroFlag(bool valid, quint32 offset, Done done)
@@ -425,9 +484,18 @@ void SNorrowKBDataManager::requestQuorlConfigIndex(const QList<quint32> &uuids,
     for (quint32 id : uuids)
         w.u32(id);
     // The header carries no length: the identifiers follow it.
-    bracket(sNorrowPacket(0x19, 0, w.result(), 0, quint8(0)), Reply::QuorlIndex, true, [done](const Result &r) {
-        if (done)
-            done(r ? std::optional<QByteArray>(*r) : std::nullopt);
+    const QByteArray packet = sNorrowPacket(0x19, 0, w.result(), 0, quint8(0));
+    QPointer<SNorrowKBDataManager> self(this);
+    transaction([self, packet, done](End end) {
+        if (!self) {
+            end();
+            return done ? done(std::nullopt) : void();
+        }
+        self->bracket(packet, Reply::QuorlIndex, true, [end, done](const Result &r) {
+            end();
+            if (done)
+                done(r ? std::optional<QByteArray>(*r) : std::nullopt);
+        });
     });
 }
 
@@ -441,34 +509,43 @@ void SNorrowKBDataManager::deleteQuorlKeys(bool all, const QList<quint32> &uuids
     ByteWriter w;
     for (quint32 id : uuids)
         w.u32(id);
-    bracket(sNorrowPacket(0x15, all ? 0x80 : 0x82, w.result()), Reply::QuorlDelete, false, [done](const Result &r) {
-        if (done)
-            done(r.has_value());
-    });
+    const QByteArray packet = sNorrowPacket(0x15, all ? 0x80 : 0x82, w.result());
+    QPointer<SNorrowKBDataManager> self(this);
+    transact([self, packet](Done ended) {
+        if (!self)
+            return ended(false);
+        self->bracket(packet, Reply::QuorlDelete, false, [ended](const Result &r) { ended(r.has_value()); });
+    }, std::move(done));
 }
 
 void SNorrowKBDataManager::setSleepTime(quint8 value, Done done)
 {
-    request(Reply::SleepTime, sNorrowPacket(0x20, value), [done](const Result &r) {
-        if (done)
-            done(r.has_value());
-    });
+    QPointer<SNorrowKBDataManager> self(this);
+    transact([self, value](Done ended) {
+        if (!self)
+            return ended(false);
+        self->request(Reply::SleepTime, sNorrowPacket(0x20, value), [ended](const Result &r) { ended(r.has_value()); });
+    }, std::move(done));
 }
 
 void SNorrowKBDataManager::setLedSleepTime(quint8 value, Done done)
 {
-    request(Reply::LampSleepTime, sNorrowPacket(0x21, value), [done](const Result &r) {
-        if (done)
-            done(r.has_value());
-    });
+    QPointer<SNorrowKBDataManager> self(this);
+    transact([self, value](Done ended) {
+        if (!self)
+            return ended(false);
+        self->request(Reply::LampSleepTime, sNorrowPacket(0x21, value), [ended](const Result &r) { ended(r.has_value()); });
+    }, std::move(done));
 }
 
 void SNorrowKBDataManager::setVolumeStep(quint8 value, Done done)
 {
-    request(Reply::Volume, sNorrowPacket(0x22, value), [done](const Result &r) {
-        if (done)
-            done(r.has_value());
-    });
+    QPointer<SNorrowKBDataManager> self(this);
+    transact([self, value](Done ended) {
+        if (!self)
+            return ended(false);
+        self->request(Reply::Volume, sNorrowPacket(0x22, value), [ended](const Result &r) { ended(r.has_value()); });
+    }, std::move(done));
 }
 
 std::optional<std::pair<int, int>> SNorrowKBDataManager::batteryOf(const QByteArray &payload)

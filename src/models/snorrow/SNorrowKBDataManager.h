@@ -93,9 +93,37 @@ public:
     using Waiter = std::function<void(const Result &)>;
     using Done = std::function<void(bool)>;
 
+    // How one family of keyboards speaks through a hub of this kind: the
+    // reports it takes, the bytes in front of its packets, whether an
+    // unanswered packet is written again, and how its acknowledgements
+    // differ. The default is the SNorrow keyboard's (and the Trevel's).
+    struct Family {
+        DataManagerFamily family = DataManagerFamily::SNorrowKB;
+        // The bytes in front of a packet; unset: the SNorrow and Trevel rules.
+        std::function<QByteArray(const QByteArray &packet)> prefix;
+        // An unanswered packet (and a block chunk) is written again every
+        // second, at most five times; its waiter ends a second after the last.
+        bool resends = false;
+        // An acknowledgement of 0x12 ends a data write (0x01) rather than a
+        // macro write.
+        bool quorlAckIsDataWrite = false;
+        // Read answers ahead of the chunk asked for are kept and answer it
+        // when it comes; more than this many in a row fail the read (-1:
+        // they are dropped and the chunk asked again, unbounded but for
+        // the time-out).
+        int keepAnswersAhead = -1;
+        // Operations run one at a time as whole transactions (key reports
+        // off, the commands, key reports on), queued in call order, so that
+        // none takes over another's waiters.
+        bool queued = false;
+    };
+
     // The hub of `hub` (made on first use, owned by the hub); nullptr
     // without a hub. `hub` nullptr: the program's hub.
     static SNorrowKBDataManager *of(HIDManager *hub = nullptr);
+    // The hub of `hub` serving `family` (one per family and device hub).
+    static SNorrowKBDataManager *of(HIDManager *hub, const Family &family);
+    const Family &family() const { return m_family; }
     ~SNorrowKBDataManager() override;
 
     HIDManager *hub() const { return m_hub; }
@@ -120,6 +148,16 @@ public:
     // expect() then send(); when nothing could be sent the waiter ends at
     // once with noDeviceText().
     void request(Reply kind, const QByteArray &packet, Waiter done, int timeoutMs = answerTimeoutMs);
+
+    // --- Transactions ------------------------------------------------------------
+    // Runs `body` once no other transaction of this hub runs, in call order
+    // (at once when none runs, and always at once for a family that does not
+    // queue). `body` calls its `end` exactly once, when its last answer is
+    // in, before it reports to its caller. The composite commands below and
+    // the block transfers built on this hub each run as one transaction.
+    using End = std::function<void()>;
+    void transaction(std::function<void(End end)> body);
+    bool inTransaction() const { return m_transactionRunning; }
 
     // --- The chunked engine ----------------------------------------------------------
     // Reads or writes a block with `framing` on the keyboard link; busy
@@ -191,8 +229,9 @@ signals:
 private:
     // Writes `packet` again while the waiter `serial` of `kind` waits.
     void resendWhileWaiting(int kind, quint64 serial, const QByteArray &packet, int resend);
-    static ChunkedTransferFraming withResendWait(ChunkedTransferFraming framing);
-    explicit SNorrowKBDataManager(HIDManager *hub);
+    ChunkedTransferFraming withResendWait(ChunkedTransferFraming framing) const;
+    SNorrowKBDataManager(HIDManager *hub, const Family &family);
+    bool resends() const { return isTrevel() || m_family.resends; }
 
     struct Pending {
         Waiter done;
@@ -207,7 +246,16 @@ private:
     void bracket(const QByteArray &packet, Reply kind, bool backOn, Waiter done);
     KeyboardConfigLink *link();
 
+    void nextTransaction();
+    // A composite command as one transaction: `run` gets a `done` that ends
+    // the transaction and then reports.
+    void transact(std::function<void(Done done)> run, Done done);
+
     QPointer<HIDManager> m_hub;
+    Family m_family;
+    bool m_transactionRunning = false;
+    quint64 m_transactionSerial = 0;
+    QList<std::function<void(End)>> m_transactions;
     std::map<int, Pending> m_waiters;
     quint64 m_serial = 0;
     ChunkedTransfer m_engine;

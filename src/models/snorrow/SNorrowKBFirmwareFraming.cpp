@@ -101,7 +101,7 @@ bool SNorrowKBFirmwareLink::sendPacket(const QByteArray &packet)
     const auto d = m_device.lock();
     if (!d || d->isRemoved())
         return false;
-    return d->writePadded(m_prefix + packet);
+    return d->writePadded((m_prefixOf ? m_prefixOf(packet) : m_prefix) + packet);
 }
 
 void SNorrowKBFirmwareLink::readReply(const QByteArray &report)

@@ -6,6 +6,7 @@
 #include "update/BlockFirmwareLink.h"
 
 #include <QByteArray>
+#include <functional>
 #include <memory>
 
 class HIDManager;
@@ -67,6 +68,9 @@ public:
 
     // The bytes in front of an update packet for a device of `kind`.
     static QByteArray prefixFor(DeviceType kind);
+    // The bytes in front of each packet from now on (a family whose kind
+    // byte depends on the command).
+    void setPrefix(std::function<QByteArray(const QByteArray &packet)> prefix) { m_prefixOf = std::move(prefix); }
     static constexpr quint16 errorStatus = 4;
 
 private:
@@ -75,4 +79,5 @@ private:
     std::weak_ptr<PavlinKBDevice> m_device;
     qint32 m_deviceId = -1;
     QByteArray m_prefix;
+    std::function<QByteArray(const QByteArray &)> m_prefixOf;
 };

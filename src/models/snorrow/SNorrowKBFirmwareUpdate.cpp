@@ -14,11 +14,32 @@ int g_running = 0;
 
 } // namespace
 
-SNorrowKBFirmwareUpdate::SNorrowKBFirmwareUpdate(HIDManager *hub, QObject *parent)
-    : QObject(parent), m_hub(hub), m_engine(std::make_unique<BlockFirmwareEngine>())
+SNorrowKBFirmwareUpdate::Family SNorrowKBFirmwareUpdate::sNorrowFamily()
 {
-    m_engine->setFraming(std::make_shared<SNorrowKBFirmwareFraming>());
-    m_engine->setPolicy(SNorrowKBFirmwareFraming::policy());
+    Family f;
+    f.framing = [](DeviceType) { return std::make_shared<SNorrowKBFirmwareFraming>(); };
+    f.policy = SNorrowKBFirmwareFraming::policy();
+    f.serves = servesKind;
+    f.prefix = [](DeviceType kind, const QByteArray &) { return SNorrowKBFirmwareLink::prefixFor(kind); };
+    f.replies = [](HIDManager *hub) { return SNorrowKBDataManager::of(hub); };
+    return f;
+}
+
+SNorrowKBFirmwareUpdate::SNorrowKBFirmwareUpdate(HIDManager *hub, QObject *parent)
+    : SNorrowKBFirmwareUpdate(hub, sNorrowFamily(), parent)
+{
+}
+
+SNorrowKBDataManager *SNorrowKBFirmwareUpdate::replies() const
+{
+    return m_hub && m_family.replies ? m_family.replies(m_hub) : nullptr;
+}
+
+SNorrowKBFirmwareUpdate::SNorrowKBFirmwareUpdate(HIDManager *hub, const Family &family, QObject *parent)
+    : QObject(parent), m_hub(hub), m_family(family), m_engine(std::make_unique<BlockFirmwareEngine>())
+{
+    m_engine->setFraming(m_family.framing(DeviceType::None));
+    m_engine->setPolicy(m_family.policy);
     if (hub)
         m_engine->setScheduler(hub->scheduler());
     connect(m_engine.get(), &BlockFirmwareEngine::progressChanged, this, &SNorrowKBFirmwareUpdate::progressChanged);
@@ -28,7 +49,7 @@ SNorrowKBFirmwareUpdate::~SNorrowKBFirmwareUpdate()
 {
     if (m_running) {
         --g_running;
-        if (SNorrowKBDataManager *data = m_hub ? SNorrowKBDataManager::of(m_hub) : nullptr)
+        if (SNorrowKBDataManager *data = replies())
             data->isUpdating = false;
     }
     // The engine ends its run as a lost link; nobody listens any more.
@@ -74,15 +95,29 @@ bool SNorrowKBFirmwareUpdate::start(DeviceType kind, const QList<FirmwareModel> 
         emit finished(false, noFirmwareText());
         return false;
     }
-    // Every address a segment reaches is a 32-bit flash address.
-    for (const FirmwareModel &segment : segments)
-        if (segment.header && quint64(segment.header->desAddress) + segment.header->desLen > 0x100000000ull) {
+    // Every address a segment reaches is a 32-bit flash address; a family
+    // that writes at even addresses refuses an odd one, and a segment whose
+    // length reaches past its data is refused before anything is sent.
+    for (const FirmwareModel &segment : segments) {
+        if (!segment.header)
+            continue;
+        if (quint64(segment.header->desAddress) + segment.header->desLen > 0x100000000ull) {
             emit finished(false, BlockFirmwareEngine::invalidFileText());
             return false;
         }
+        if (m_family.evenAddresses
+            && ((segment.header->desAddress & 1) || segment.header->desLen == 0
+                || segment.header->desLen > quint64(segment.bytes.size()))) {
+            emit finished(false, badSegmentText());
+            return false;
+        }
+    }
     m_engine->setLink(nullptr);
+    m_engine->setFraming(m_family.framing(kind));
     m_link = std::make_unique<SNorrowKBFirmwareLink>(m_hub, kind);
-    if (!servesKind(kind) || !m_link->hasDevice()) {
+    const auto prefix = m_family.prefix;
+    m_link->setPrefix([prefix, kind](const QByteArray &packet) { return prefix(kind, packet); });
+    if (!m_family.serves(kind) || !m_link->hasDevice()) {
         emit finished(false, BlockFirmwareEngine::deviceLostText());
         return false;
     }
@@ -91,7 +126,7 @@ bool SNorrowKBFirmwareUpdate::start(DeviceType kind, const QList<FirmwareModel> 
     m_running = true;
     ++g_running;
     // The keyboard's replies are update replies until the run ends.
-    if (SNorrowKBDataManager *data = m_hub ? SNorrowKBDataManager::of(m_hub) : nullptr)
+    if (SNorrowKBDataManager *data = replies())
         data->isUpdating = true;
     QPointer<SNorrowKBFirmwareUpdate> self(this);
     return m_engine->startUpdate([self](bool success, const QString &message) {
@@ -106,7 +141,7 @@ void SNorrowKBFirmwareUpdate::end(bool success, const QString &message)
         return;
     m_running = false;
     --g_running;
-    if (SNorrowKBDataManager *data = m_hub ? SNorrowKBDataManager::of(m_hub) : nullptr)
+    if (SNorrowKBDataManager *data = replies())
         data->isUpdating = false;
     debugLog() << "SNorrow firmware update ended:" << success << message;
     emit finished(success, message);

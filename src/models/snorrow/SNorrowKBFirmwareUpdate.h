@@ -8,9 +8,14 @@
 #include <expected>
 #include <memory>
 
-class BlockFirmwareEngine;
 #include "device/HIDManager.h"
+#include "update/BlockFirmwareEngine.h"
+
+#include <functional>
+
+class BlockFirmwareFraming;
 class Scheduler;
+class SNorrowKBDataManager;
 class SNorrowKBFirmwareLink;
 
 // The firmware update of the SNorrow keyboard family (the keyboard, its
@@ -29,7 +34,23 @@ class SNorrowKBFirmwareUpdate : public QObject
 {
     Q_OBJECT
 public:
+    // How one family's update differs: its framing and policy, the kinds it
+    // serves, the bytes in front of each packet for a kind, and the reply
+    // hub whose reports are update replies while it runs. The default is
+    // the SNorrow family's.
+    struct Family {
+        std::function<std::shared_ptr<BlockFirmwareFraming>(DeviceType kind)> framing;
+        BlockFirmwarePolicy policy;
+        std::function<bool(DeviceType)> serves;
+        std::function<QByteArray(DeviceType kind, const QByteArray &packet)> prefix;
+        std::function<SNorrowKBDataManager *(HIDManager *)> replies;
+        // Segments at an odd address are refused before anything is sent.
+        bool evenAddresses = false;
+    };
+    static Family sNorrowFamily();
+
     explicit SNorrowKBFirmwareUpdate(HIDManager *hub, QObject *parent = nullptr);
+    SNorrowKBFirmwareUpdate(HIDManager *hub, const Family &family, QObject *parent = nullptr);
     ~SNorrowKBFirmwareUpdate() override;
 
     void setScheduler(Scheduler *scheduler);
@@ -49,6 +70,7 @@ public:
     static bool anyRunning();
 
     static bool servesKind(DeviceType kind);
+    static QString badSegmentText() { return QStringLiteral("数据块范围错误"); }
     BlockFirmwareEngine *engine() const { return m_engine.get(); }
 
     static QString noFirmwareText() { return QStringLiteral("没有可用的固件数据"); }
@@ -61,7 +83,10 @@ signals:
 private:
     void end(bool success, const QString &message);
 
+    SNorrowKBDataManager *replies() const;
+
     QPointer<HIDManager> m_hub;
+    Family m_family;
     bool m_running = false;
     std::unique_ptr<SNorrowKBFirmwareLink> m_link;
     std::unique_ptr<BlockFirmwareEngine> m_engine;

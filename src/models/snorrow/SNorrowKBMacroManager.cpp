@@ -72,12 +72,12 @@ quint32 decimal(const QString &text)
 
 // The selected keyboard key's HID usage: the first key of the catalogue
 // that the 68-key layout puts at the firmware index.
-std::optional<quint8> usageOfKeyIndex(int index)
+std::optional<quint8> usageOfKeyIndex(int index, KeyLayoutTable layout)
 {
     if (index < 0 || index >= int(MapKeyboardType::MAP_MAX))
         return std::nullopt;
     for (const KeyCatalogueEntry &e : keyCatalogue())
-        if (defaultKeyInfoForIndex(e.key).mapIndex == MapKeyboardType(index))
+        if (keyLayoutInfo(layout, e.key).mapIndex == MapKeyboardType(index))
             return quint8(e.key);
     return std::nullopt;
 }
@@ -86,14 +86,22 @@ std::optional<quint8> usageOfKeyIndex(int index)
 
 SNorrowKBMacroManager *SNorrowKBMacroManager::of(SNorrowKBDataManager *data)
 {
+    return of(data, Family{});
+}
+
+SNorrowKBMacroManager *SNorrowKBMacroManager::of(SNorrowKBDataManager *data, const Family &family)
+{
     if (!data)
         return nullptr;
     if (auto *found = data->findChild<SNorrowKBMacroManager *>(QString(), Qt::FindDirectChildrenOnly))
         return found;
-    return new SNorrowKBMacroManager(data);
+    return new SNorrowKBMacroManager(data, family);
 }
 
-SNorrowKBMacroManager::SNorrowKBMacroManager(SNorrowKBDataManager *data) : QObject(data), m_data(data) {}
+SNorrowKBMacroManager::SNorrowKBMacroManager(SNorrowKBDataManager *data, const Family &family)
+    : QObject(data), m_data(data), m_family(family)
+{
+}
 
 // --- Records ----------------------------------------------------------------------------
 
@@ -181,8 +189,13 @@ bool SNorrowKBMacroManager::parseMacroRecord(const QByteArray &record, quint32 o
 
 std::optional<quint32> SNorrowKBMacroManager::nextFreeMacroOffset()
 {
+    return nextFreeMacroOffset(kind, slotCount);
+}
+
+std::optional<quint32> SNorrowKBMacroManager::nextFreeMacroOffset(MacroDeviceType store, int slotTotal)
+{
     QList<qint64> used;
-    for (const MacroDataModel &m : MacroDataManager::shared().macros(kind))
+    for (const MacroDataModel &m : MacroDataManager::shared().macros(store))
         if (m.isOpen)
             used.append(m.mapping);
     std::sort(used.begin(), used.end());
@@ -192,7 +205,7 @@ std::optional<quint32> SNorrowKBMacroManager::nextFreeMacroOffset()
             break;
         next += slotSize;
     }
-    if (!isMacroSlot(quint64(next)))
+    if (next < 0 || next >= qint64(slotSize) * slotTotal)
         return std::nullopt;
     return quint32(next);
 }
@@ -244,6 +257,23 @@ ChunkedTransferFraming SNorrowKBMacroManager::flashFraming(quint32 base) const
 
 void SNorrowKBMacroManager::readMacros(std::function<void(bool)> completion)
 {
+    if (!m_data)
+        return completion ? completion(false) : void();
+    QPointer<SNorrowKBMacroManager> self(this);
+    m_data->transaction([self, completion](SNorrowKBDataManager::End end) {
+        Done done = [end, completion](bool ok) {
+            end();
+            if (completion)
+                completion(ok);
+        };
+        if (!self)
+            return done(false);
+        self->readMacrosNow(done);
+    });
+}
+
+void SNorrowKBMacroManager::readMacrosNow(std::function<void(bool)> completion)
+{
     Done done = once(std::move(completion));
     if (m_busy || !m_data)
         return done(false);
@@ -273,6 +303,17 @@ void SNorrowKBMacroManager::readNext(QList<quint32> offsets, Done done)
         return done(true);
     const quint32 at = offsets.takeFirst();
     QPointer<SNorrowKBMacroManager> self(this);
+    if (m_family.wholeRecordReads) {
+        readWholeRecord(at, [self, at, offsets, done](bool ok, const QByteArray &record) {
+            if (!self || !ok)
+                return done(false);
+            // A record without steps is read and not listed.
+            if (record.size() > headerSize && !self->parseMacroRecord(record, at))
+                return done(false);
+            self->readNext(offsets, done);
+        });
+        return;
+    }
     // The header first: its step count says how many bytes follow.
     m_data->readBlock(flashFraming(at), headerSize, [self, at, offsets, done](const ChunkedTransfer::ReadResult &head) {
         if (!self || !self->m_data || !head)
@@ -295,14 +336,47 @@ void SNorrowKBMacroManager::readNext(QList<quint32> offsets, Done done)
     });
 }
 
+void SNorrowKBMacroManager::readWholeRecord(quint32 at, std::function<void(bool, const QByteArray &)> done)
+{
+    QPointer<SNorrowKBMacroManager> self(this);
+    // The first chunk holds the step count (bytes 38-39).
+    m_data->readBlock(flashFraming(at), chunkSize, [self, at, done](const ChunkedTransfer::ReadResult &first) {
+        if (!self || !self->m_data || !first)
+            return done(false, {});
+        ByteReader r(*first);
+        const quint32 flag = r.u32();
+        r.skip(34);
+        const quint16 steps = r.u16();
+        if (flag != macroFlag || steps > maxSteps) {
+            qDebug().noquote() << QStringLiteral("Invalid macro flag or parsing failed");
+            return done(false, {});
+        }
+        const quint32 total = headerSize + 4u * steps;
+        const QByteArray head = *first;
+        self->m_data->readBlock(self->flashFraming(at + chunkSize), total - chunkSize,
+                                [head, done](const ChunkedTransfer::ReadResult &rest) {
+                                    if (!rest)
+                                        return done(false, {});
+                                    done(true, head + *rest);
+                                });
+    });
+}
+
 // --- Operations ---------------------------------------------------------------------------------
 
 void SNorrowKBMacroManager::writeRecord(const QByteArray &record, quint32 slot, Done done)
 {
-    if (!isMacroSlot(slot) || record.size() > slotSize)
+    if (!isSlot(slot) || record.size() > slotSize)
         return done(false);
-    m_data->writeBlock(flashFraming(slot), record, [done](const ChunkedTransfer::WriteResult &r) {
-        done(r.has_value());
+    QPointer<SNorrowKBMacroManager> self(this);
+    m_data->writeBlock(flashFraming(slot), record, [self, record, slot, done](const ChunkedTransfer::WriteResult &r) {
+        if (!r || !self || !self->m_family.verifyWrites || !self->m_data)
+            return done(r.has_value() && self);
+        // The record is read back: it counts as written only as it was sent.
+        self->m_data->readBlock(self->flashFraming(slot), quint32(record.size()),
+                                [record, done](const ChunkedTransfer::ReadResult &back) {
+                                    done(back && *back == record);
+                                });
     });
 }
 
@@ -346,9 +420,27 @@ SNorrowKBMacroManager::Step SNorrowKBMacroManager::selectedKeyStep(quint32 slot,
 void SNorrowKBMacroManager::performMacroOperation(const MacroDataModel &model, MacroOperation operation,
                                                   const QString &oldName, std::function<void(bool)> completion)
 {
+    if (!m_data)
+        return completion ? completion(false) : void();
+    QPointer<SNorrowKBMacroManager> self(this);
+    m_data->transaction([self, model, operation, oldName, completion](SNorrowKBDataManager::End end) {
+        Done done = [end, completion](bool ok) {
+            end();
+            if (completion)
+                completion(ok);
+        };
+        if (!self)
+            return done(false);
+        self->performNow(model, operation, oldName, done);
+    });
+}
+
+void SNorrowKBMacroManager::performNow(const MacroDataModel &model, MacroOperation operation, const QString &oldName,
+                                       std::function<void(bool)> completion)
+{
     Done done = once(std::move(completion));
     const int keyIndex = KData::shared().keyCode;
-    const auto usage = usageOfKeyIndex(keyIndex);
+    const auto usage = usageOfKeyIndex(keyIndex, m_family.layout);
     if (!usage) {
         qDebug().noquote() << QStringLiteral("Invalid key code or config for macro operation");
         return done(false);
@@ -358,8 +450,12 @@ void SNorrowKBMacroManager::performMacroOperation(const MacroDataModel &model, M
     m_keyIndex = keyIndex;
     m_usage = *usage;
     m_accessory = std::get<0>(KSaveKeyData::shared().quorlKeyInfo);
-    if (m_accessory && std::get<2>(KSaveKeyData::shared().quorlKeyInfo) < 1)
-        return done(false);
+    if (m_accessory) {
+        const int record = std::get<1>(KSaveKeyData::shared().quorlKeyInfo);
+        const int keyNumber = std::get<2>(KSaveKeyData::shared().quorlKeyInfo);
+        if (keyNumber < 1 || keyNumber > 4 || record < 0 || record > 7)
+            return done(false);
+    }
 
     QPointer<SNorrowKBMacroManager> self(this);
     const auto key = KeyConfig(*usage);
@@ -374,13 +470,20 @@ void SNorrowKBMacroManager::performMacroOperation(const MacroDataModel &model, M
         MacroDataModel m = model;
         quint32 slot = 0;
         if (!oldName.isEmpty()) {
-            if (!isMacroSlot(quint64(m.mapping)))
+            if (!isSlot(quint64(m.mapping)))
                 return done(false);
             slot = quint32(m.mapping);
         } else {
-            const auto free = nextFreeMacroOffset();
-            if (!free)
+            const auto free = nextFreeMacroOffset(m_family.kind, m_family.slotTotal);
+            if (!free) {
+                if (m_family.limitSwitchesReportsOn) {
+                    qDebug().noquote() << macroLimitText();
+                    emit macroLimitReached();
+                    m_data->switchKeyReports(false, [done](bool) { done(false); });
+                    return;
+                }
                 return done(false);
+            }
             slot = *free;
             m.isOpen = true;
             m.mapping = slot;
@@ -394,11 +497,11 @@ void SNorrowKBMacroManager::performMacroOperation(const MacroDataModel &model, M
                 return finish(false);
             // The record is on the keyboard: the store and the list know it.
             if (!oldName.isEmpty()) {
-                MacroDataManager::shared().updateMacro(oldName, m, kind);
+                MacroDataManager::shared().updateMacro(oldName, m, self->m_family.kind);
             } else {
                 self->macroArrs.append(m);
-                if (!MacroDataManager::shared().updateMacro(m, kind))
-                    MacroDataManager::shared().addMacro(m, kind);
+                if (!MacroDataManager::shared().updateMacro(m, self->m_family.kind))
+                    MacroDataManager::shared().addMacro(m, self->m_family.kind);
             }
             self->runSteps({self->selectedKeyStep(slot, MacroOperation::save)}, [self, key, finish](bool bound) {
                 if (bound)
@@ -413,7 +516,7 @@ void SNorrowKBMacroManager::performMacroOperation(const MacroDataModel &model, M
         runSteps({selectedKeyStep(0, MacroOperation::unbind)}, finish);
         return;
     case MacroOperation::remove: {
-        if (!model.isOpen || !isMacroSlot(quint64(model.mapping)))
+        if (!model.isOpen || !isSlot(quint64(model.mapping)))
             return done(false);
         const quint32 slot = quint32(model.mapping);
         m_busy = true;
@@ -451,14 +554,15 @@ void SNorrowKBMacroManager::performMacroOperation(const MacroDataModel &model, M
                                   }});
                 }
             }
-            self->runSteps(steps, [self, model, key, keyIndex, finish](bool ok) {
+            self->runSteps(steps, [self, model, key, slot, finish](bool ok) {
                 if (!self || !ok)
                     return finish(false);
                 KeyClass::shared().macroKeyValue.remove(key);
+                // The macros read from or written to the erased slot go.
                 self->macroArrs.removeIf([&](const MacroDataModel &m) {
-                    return m.name == model.name || m.macroKeyCode.contains(quint8(keyIndex));
+                    return m.name == model.name || m.mapping == qint64(slot);
                 });
-                MacroDataManager::shared().removeMacro(model, kind);
+                MacroDataManager::shared().removeMacro(model, self->m_family.kind);
                 if (self->handleMacroComplete)
                     self->handleMacroComplete();
                 finish(true);
@@ -467,7 +571,7 @@ void SNorrowKBMacroManager::performMacroOperation(const MacroDataModel &model, M
         return;
     }
     case MacroOperation::rewrite:
-        if (!model.isOpen || !isMacroSlot(quint64(model.mapping)))
+        if (!model.isOpen || !isSlot(quint64(model.mapping)))
             return done(false);
         m_busy = true;
         writeRecord(encodeMacroRecord(model), quint32(model.mapping), finish);
@@ -479,7 +583,7 @@ void SNorrowKBMacroManager::performMacroOperation(const MacroDataModel &model, M
 void SNorrowKBMacroManager::eraseMacroSlot(quint32 offset, std::function<void(bool)> completion)
 {
     Done done = once(std::move(completion));
-    if (m_busy || !m_data || !isMacroSlot(offset))
+    if (m_busy || !m_data || !isSlot(offset))
         return done(false);
     m_busy = true;
     QPointer<SNorrowKBMacroManager> self(this);

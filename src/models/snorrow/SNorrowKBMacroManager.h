@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/KeyboardMapping.h"
+#include "keyboard/KeyLayouts.h"
 #include "macro/MacroDataModel.h"
 
 #include <QByteArray>
@@ -45,8 +46,33 @@ public:
     static constexpr int maxSteps = (slotSize - headerSize) / 4; // 240
     static constexpr quint8 mappingMacro = 4;
 
+    // How one family's macros differ: the store they are kept in, the
+    // number of slots, the layout that names the selected key, how a record
+    // is read and whether a written one is read back. The default is the
+    // SNorrow keyboard's.
+    struct Family {
+        MacroDeviceType kind = MacroDeviceType::SNorrowPavlinKb;
+        int slotTotal = slotCount;
+        KeyLayoutTable layout = KeyLayoutTable::Default;
+        // A record is read from its slot's start in chunks of 54 until
+        // 64 + 4 x steps bytes are in (the step count taken from the first
+        // chunk); a record without steps is read and not listed. Otherwise
+        // the 64-byte header, then the steps; no steps fail the read.
+        bool wholeRecordReads = false;
+        // A written record is read back and compared before the key is bound.
+        bool verifyWrites = false;
+        // With every slot taken, key reports go back on (0x08/1) and
+        // macroLimitReached() is emitted; the operation fails.
+        bool limitSwitchesReportsOn = false;
+    };
+
     // The manager of the hub's keyboard (made on first use, owned by the hub).
     static SNorrowKBMacroManager *of(SNorrowKBDataManager *data);
+    static SNorrowKBMacroManager *of(SNorrowKBDataManager *data, const Family &family);
+    const Family &family() const { return m_family; }
+    // Whether `offset` is one of this family's slots.
+    bool isSlot(quint64 offset) const { return offset % slotSize == 0 && offset < quint64(slotSize) * m_family.slotTotal; }
+    static QString macroLimitText() { return QStringLiteral("最多支持8个宏"); }
 
     // Macros read by the last readMacros() and added by later saves.
     QList<MacroDataModel> macroArrs;
@@ -79,6 +105,7 @@ public:
     // The first slot no open macro of the store holds; nothing when every
     // slot of the macro area is taken.
     static std::optional<quint32> nextFreeMacroOffset();
+    static std::optional<quint32> nextFreeMacroOffset(MacroDeviceType kind, int slotTotal);
     static bool isMacroSlot(quint64 offset) { return offset % slotSize == 0 && offset < quint64(slotSize) * slotCount; }
 
     // Local copies: every keyboard binding whose keyCode is the usage.
@@ -91,8 +118,15 @@ public:
     static QByteArray accessoryBindingPacket(int record, int keyNumber, const KeyboardMapping &mapping);
     static QByteArray erasePacket(quint32 offset);
 
+signals:
+    // Every slot is taken: the macro was not written.
+    void macroLimitReached();
+
 private:
-    explicit SNorrowKBMacroManager(SNorrowKBDataManager *data);
+    SNorrowKBMacroManager(SNorrowKBDataManager *data, const Family &family);
+    // Reads the record at `at` whole (wholeRecordReads); `record` is
+    // nothing when it does not decode.
+    void readWholeRecord(quint32 at, std::function<void(bool ok, const QByteArray &record)> done);
 
     struct Step {
         QByteArray packet;
@@ -100,6 +134,10 @@ private:
     };
     using Done = std::function<void(bool)>;
     ChunkedTransferFraming flashFraming(quint32 base) const;
+    // The operations themselves, each run as one transaction of the hub.
+    void readMacrosNow(std::function<void(bool)> completion);
+    void performNow(const MacroDataModel &model, MacroOperation operation, const QString &oldName,
+                    std::function<void(bool)> completion);
     void readNext(QList<quint32> offsets, Done done);
     void writeRecord(const QByteArray &record, quint32 slot, Done done);
     // Sends each packet after the previous was acknowledged.
@@ -109,6 +147,7 @@ private:
     void accessoryLocalUpdate(int record, int keyNumber, quint32 offset, MacroOperation operation);
 
     QPointer<SNorrowKBDataManager> m_data;
+    Family m_family;
     bool m_busy = false;
     // The selected key of the running operation.
     int m_keyIndex = 0;

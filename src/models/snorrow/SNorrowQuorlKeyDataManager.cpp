@@ -46,6 +46,20 @@ void SNorrowQuorlKeyDataManager::readAll(std::function<void(const Result &)> com
     if (m_pending.size() > 1)
         return; // joins the read that runs
     QPointer<SNorrowQuorlKeyDataManager> self(this);
+    // The whole read is one transaction of the hub.
+    m_data->transaction([self](SNorrowKBDataManager::End end) {
+        if (!self)
+            return end();
+        self->m_end = end;
+        if (!self->m_data)
+            return self->finishRead(std::unexpected(SNorrowKBError::readFailed()));
+        self->startRead();
+    });
+}
+
+void SNorrowQuorlKeyDataManager::startRead()
+{
+    QPointer<SNorrowQuorlKeyDataManager> self(this);
     m_data->switchKeyReports(true, [self](bool off) {
         if (!self)
             return;
@@ -71,6 +85,8 @@ void SNorrowQuorlKeyDataManager::finishRead(const Result &result)
     auto deliver = [self = QPointer<SNorrowQuorlKeyDataManager>(this), result] {
         if (!self)
             return;
+        if (const auto end = std::exchange(self->m_end, {}))
+            end();
         const auto waiting = std::exchange(self->m_pending, {});
         for (const auto &done : waiting)
             if (done)
@@ -82,4 +98,23 @@ void SNorrowQuorlKeyDataManager::finishRead(const Result &result)
         m_data->switchKeyReports(false, [deliver](bool) { deliver(); });
     else
         deliver();
+}
+
+QByteArray SNorrowQuorlKeyDataManager::keyMappingsBytes(const QList<KeyboardMapping> &mappings)
+{
+    QByteArray out;
+    for (int i = 0; i < 4; ++i)
+        out += i < mappings.size() ? mappings.at(i).toBytes() : QByteArray(int(KeyboardMapping::size), '\0');
+    return out;
+}
+
+void SNorrowQuorlKeyDataManager::writeKeyMappings(const QList<KeyboardMapping> &mappings, quint32 offset,
+                                                  std::function<void(bool)> done)
+{
+    if (!m_data || !m_data->isConnected()) {
+        if (done)
+            done(false);
+        return;
+    }
+    m_data->writeMacroKeyData(sNorrowPacket(0x12, 0, keyMappingsBytes(mappings), offset), std::move(done));
 }

@@ -33,6 +33,12 @@ public:
     // No keyboard: DeviceNotConnected (-1) at once; a failed read: ReadFailed (-3).
     void readAll(std::function<void(const Result &)> completion);
     bool isReading() const { return !m_pending.isEmpty(); }
+    // Writes the four key assignments of one accessory (48 bytes: the first
+    // four given, missing ones as zeros) at `offset` of the block, as one
+    // 0x12 write inside the key-report bracket; on a hub that queues, it
+    // waits behind a running read or write. No keyboard: false at once.
+    void writeKeyMappings(const QList<KeyboardMapping> &mappings, quint32 offset, std::function<void(bool)> done);
+    static QByteArray keyMappingsBytes(const QList<KeyboardMapping> &mappings);
 
     // The eight records of a block; nothing for fewer than 512 bytes (later
     // bytes are ignored). A mapping type of 7 or more reads as 0.
@@ -40,8 +46,10 @@ public:
 
 private:
     explicit SNorrowQuorlKeyDataManager(SNorrowKBDataManager *data);
+    void startRead();
     void finishRead(const Result &result);
 
     QPointer<SNorrowKBDataManager> m_data;
     QList<std::function<void(const Result &)>> m_pending;
+    SNorrowKBDataManager::End m_end; // ends the read's transaction
 };

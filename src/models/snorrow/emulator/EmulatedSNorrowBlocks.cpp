@@ -111,6 +111,12 @@ bool EmulatedSNorrowKeyboard::handleBlockCommand(const QByteArray &report)
     case 0x22:
         if (!faulted(*p)) {
             (p->cmd == 0x20 ? m_sleepTime : p->cmd == 0x21 ? m_ledSleepTime : m_volumeStep) = p->params;
+            if (m_settingsInBlock) {
+                // Where the profile record keeps them: bytes 38, 39 and 1481.
+                QByteArray config = configBlock();
+                writeInto(config, p->cmd == 0x20 ? 38 : p->cmd == 0x21 ? 39 : 1481, QByteArray(1, char(p->params)));
+                setConfigBlock(config);
+            }
             acknowledge(*p);
         }
         return true;

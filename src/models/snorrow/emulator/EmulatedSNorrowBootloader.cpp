@@ -97,6 +97,15 @@ QList<QByteArray> EmulatedSNorrowFlash::handle(const QByteArray &packet)
     case 7:
         ++m_restarts;
         return {};
+    case 0xC4: {
+        const QByteArray payload = r.bytes(header.len);
+        if (!m_takesHeaderSave || !r.ok() || header.len != 8 || header.crc16 != GlobalTool::crc16Modbus(payload)) {
+            ++m_badPackets;
+            return refuse();
+        }
+        m_savedHeader = payload;
+        return {};
+    }
     case 0x21: {
         ByteWriter w;
         w.u16(m_version);

@@ -52,6 +52,10 @@ public:
     void refuseCommand(quint16 command) { m_refused = command; }
     // Sends the next acknowledgement of `command` twice.
     void repeatNextAck(quint16 command) { m_repeat = command; }
+    // Takes the header save (0xC4: 8 bytes, their CRC; kept, not answered)
+    // instead of refusing it as unknown.
+    void setTakesHeaderSave(bool on) { m_takesHeaderSave = on; }
+    QByteArray savedHeader() const { return m_savedHeader; }
 
 private:
     QByteArray reply(quint16 command, quint32 offset, const QByteArray &payload, quint16 status = okStatus) const;
@@ -64,6 +68,8 @@ private:
     quint16 m_beta = 0;
     std::optional<quint16> m_refused;
     std::optional<quint16> m_repeat;
+    bool m_takesHeaderSave = false;
+    QByteArray m_savedHeader;
 };
 
 // The SNorrow keyboard (and receiver) in its bootloader: update packets

@@ -2,9 +2,12 @@
 
 bool EmulatedSNorrowKeyboard::handleFirmwarePacket(const QByteArray &report)
 {
-    if (!report.startsWith(QByteArray::fromHex("8105")))
-        return false;
-    for (const QByteArray &answer : m_firmware.handle(report.mid(2)))
-        reply(answer);
-    return true;
+    for (const QByteArray &prefix : std::as_const(m_firmwarePrefixes)) {
+        if (!report.startsWith(prefix))
+            continue;
+        for (const QByteArray &answer : m_firmware.handle(report.mid(prefix.size())))
+            reply(answer);
+        return true;
+    }
+    return false;
 }

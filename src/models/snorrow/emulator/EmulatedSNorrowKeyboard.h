@@ -52,6 +52,9 @@ public:
     quint8 sleepTime() const { return m_sleepTime; }
     quint8 ledSleepTime() const { return m_ledSleepTime; }
     quint8 volumeStep() const { return m_volumeStep; }
+    // The settings also land in the configuration block (sleep time at 38,
+    // lamp sleep time at 39, volume at 1481), as the Tamsk keyboard keeps them.
+    void setSettingsInBlock(bool on) { m_settingsInBlock = on; }
     // An accessory notice the keyboard sends on its own (0x13).
     void sendQuorlNotice(const QByteArray &payload);
     // The version reply to 81 05 21 (or 05 21): version and beta number
@@ -96,6 +99,8 @@ public:
     // The running keyboard takes update packets behind 81 05 as its
     // bootloader does.
     EmulatedSNorrowFlash &firmware() { return m_firmware; }
+    // The prefixes its update packets come behind (81 05 unless set).
+    void setFirmwarePrefixes(const QList<QByteArray> &prefixes) { m_firmwarePrefixes = prefixes; }
 
 protected:
     void handleOutputReport(const QByteArray &report) override;
@@ -118,6 +123,7 @@ private:
     quint8 m_sleepTime = 0;
     quint8 m_ledSleepTime = 0;
     quint8 m_volumeStep = 0;
+    bool m_settingsInBlock = false;
     quint16 m_version = 100;
     quint16 m_beta = 0;
     std::pair<quint8, quint8> m_battery{100, 0};
@@ -136,4 +142,5 @@ private:
     // --- Firmware update (EmulatedSNorrowFirmware.cpp) ------------------
     bool handleFirmwarePacket(const QByteArray &report);
     EmulatedSNorrowFlash m_firmware;
+    QList<QByteArray> m_firmwarePrefixes{QByteArray::fromHex("8105")};
 };

@@ -33,6 +33,13 @@ bool EmulatedSNorrowKeyboard::handleMacroCommand(const QByteArray &report)
             return true;
         if (p->data.size() != p->len || !fits(m_flash, p->offset, p->len))
             return refusePacket(*p);
+        // Programming only clears bits: bytes not erased take only the same
+        // bytes again (a resent chunk); anything else needs the erase first.
+        for (qsizetype i = 0; i < p->data.size(); ++i) {
+            const quint8 old = quint8(m_flash[p->offset + i]);
+            if (old != 0xFF && old != quint8(p->data[i]))
+                return refusePacket(*p);
+        }
         writeInto(m_flash, p->offset, p->data);
         acknowledge(*p);
         return true;

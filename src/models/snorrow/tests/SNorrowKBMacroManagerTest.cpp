@@ -416,6 +416,9 @@ TEST_F(SNorrowKBMacroManagerTest, FailedOperationsEndOnceAndChangeNothingLocally
 
 TEST_F(SNorrowKBMacroManagerTest, EraseThenRewriteKeepsTheSlotAndTheBindings)
 {
+    // The keyboard holds the old record until the erase.
+    keyboard->setMacroSlot(3072, SNorrowKBMacroManager::encodeMacroRecord(goMacro()));
+    keyboard->clearRecorded();
     std::optional<bool> erased;
     macros->eraseMacroSlot(1000, [&](bool ok) { erased = ok; });
     EXPECT_EQ(erased, false);
@@ -426,7 +429,6 @@ TEST_F(SNorrowKBMacroManagerTest, EraseThenRewriteKeepsTheSlotAndTheBindings)
     EXPECT_EQ(packets(12), (QList<QByteArray>{hexBytes("0500000000000000 000C0000")}));
 
     MacroDataModel m = openMacro(QStringLiteral("Go"), 3072);
-    keyboard->setMacroSlot(3072, SNorrowKBMacroManager::encodeMacroRecord(goMacro()));
     m.pavlinDatas.append({PavlinKeyStatusEnum::KeyDown, 0x05, 0, {}});
     EXPECT_EQ(run(m, MacroOperation::rewrite), true);
     const QByteArray record = SNorrowKBMacroManager::encodeMacroRecord(m);

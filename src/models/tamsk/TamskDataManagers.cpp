@@ -1,0 +1,60 @@
+#include "models/tamsk/TamskDataManagers.h"
+
+#include "device/HIDManager.h"
+#include "device/PavlinKBDevice.h"
+#include "models/tamsk_mouse/TamskMouseData.h"
+
+SNorrowKBDataManager::Family STamskDataManager::family()
+{
+    SNorrowKBDataManager::Family f;
+    f.family = DataManagerFamily::STamskKB;
+    f.prefix = [](const QByteArray &packet) { return PavlinKBDevice::keyboardRetryPrefix(packet, true); };
+    f.resends = true;
+    f.keepAnswersAhead = STamskKBQuorlKeyDDataManager::maxReadRetries;
+    f.queued = true;
+    return f;
+}
+
+SNorrowKBDataManager *STamskDataManager::of(HIDManager *hub)
+{
+    return SNorrowKBDataManager::of(hub, family());
+}
+
+void STamskDataManager::attach(HIDManager &hub)
+{
+    QPointer<SNorrowKBDataManager> keyboard(of(&hub));
+    STamskMouseDataManager::of(&hub);
+    // While the keyboard's update runs, its sender writes each packet once
+    // and its route drops what is no update reply.
+    hub.updateProbes.tamskKeyboardUpdating = [keyboard] { return keyboard && keyboard->isUpdating; };
+}
+
+SPavlinConfigManager *STamskDataConfigManager::of(HIDManager *hub)
+{
+    SPavlinConfigManager *config = SPavlinConfigManager::of(STamskDataManager::of(hub));
+    if (config)
+        config->setReportsBackOn(true);
+    return config;
+}
+
+SNorrowQuorlKeyDataManager *STamskKBQuorlKeyDDataManager::of(HIDManager *hub)
+{
+    return SNorrowQuorlKeyDataManager::of(STamskDataManager::of(hub));
+}
+
+SNorrowKBMacroManager::Family STamskKBMacroManager::family()
+{
+    SNorrowKBMacroManager::Family f;
+    f.kind = MacroDeviceType::STamskKb;
+    f.slotTotal = slotCount;
+    f.layout = KeyLayoutTable::Compact;
+    f.wholeRecordReads = true;
+    f.verifyWrites = true;
+    f.limitSwitchesReportsOn = true;
+    return f;
+}
+
+SNorrowKBMacroManager *STamskKBMacroManager::of(HIDManager *hub)
+{
+    return SNorrowKBMacroManager::of(STamskDataManager::of(hub), family());
+}

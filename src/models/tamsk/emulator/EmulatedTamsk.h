@@ -1,0 +1,30 @@
+#pragma once
+
+#include "models/snorrow/emulator/EmulatedSNorrowBootloader.h"
+#include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
+
+#include <memory>
+
+// The Tamsk devices as they answer: the keyboard speaks the SNorrow
+// keyboard's command set (blocks, Quorl key block, macro slots, settings
+// kept at 38, 39 and 1481 of the block, key reports, version) behind 81 84
+// by cable and 81 04 through its adapter,
+// and takes update packets behind 81 85 (81 05 through the adapter); the
+// mouse takes the same commands behind 81 44 on a 140-byte configuration
+// block and update packets behind 81 05 (wired) or 81 45 (on its
+// receiver); the boot loaders take update packets behind 05. The keyboard's
+// and the adapter's flash keep the header save (0xC4), the mouse's refuses
+// it. All are as strict as the SNorrow keyboard they are made from.
+namespace EmulatedTamsk {
+constexpr quint16 keyboardPid = 0x205A;
+constexpr quint16 keyboardBootPid = 0x2059;
+constexpr quint16 mousePid = 0x205D;
+constexpr quint16 mouseBootPid = 0x205C;
+constexpr quint16 adapterPid = 0x2060;
+constexpr quint16 adapterBootPid = 0x205F;
+
+std::unique_ptr<EmulatedSNorrowKeyboard> keyboard();
+std::unique_ptr<EmulatedSNorrowKeyboard> adapter();
+std::unique_ptr<EmulatedSNorrowKeyboard> mouse();
+std::unique_ptr<EmulatedSNorrowBootloader> bootloader(quint16 pid);
+} // namespace EmulatedTamsk

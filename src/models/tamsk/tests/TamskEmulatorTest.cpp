@@ -1,0 +1,95 @@
+#include "models/tamsk/tests/TamskHubFixture.h"
+
+#include "device/GlobalTool.h"
+#include "emulator/DeviceEmulators.h"
+
+namespace {
+
+class TamskEmulators : public TamskHubTest
+{
+protected:
+    // Writes `packet` behind `prefix` and returns the status byte of the
+    // answer (3 taken, 4 refused; 0 none).
+    quint8 answerTo(EmulatedSNorrowKeyboard *device, const QByteArray &prefix, const QByteArray &packet)
+    {
+        QList<QByteArray> answers;
+        auto c = QObject::connect(&backend, &HidBackend::inputReport,
+                                  [&](qint32, const QByteArray &r) { answers.append(r); });
+        hub.connectedPavlinKBDevice->writePadded(prefix + packet);
+        settle(100);
+        QObject::disconnect(c);
+        (void)device;
+        return answers.isEmpty() ? 0 : quint8(answers.first().at(2));
+    }
+};
+
+// The refusal table: each row is refused with the error answer and leaves
+// the device's blocks as they were.
+TEST_F(TamskEmulators, KeyboardRefusalTable)
+{
+    auto *keyboard = plugTamsk(EmulatedTamsk::keyboard(), DeviceType::S_TamskKB);
+    keyboard->setMacroSlot(1024, QByteArray(64, '\x11'));
+    const QByteArray chunk(20, '\x5A');
+    const quint8 goodSum = quint8(GlobalTool::crc16Modbus(chunk) & 0xFF);
+    struct Row {
+        const char *name;
+        QByteArray packet;
+    };
+    const Row rows[] = {
+        {"unknown command", sNorrowPacket(0x7E)},
+        {"read past the block", sNorrowPacket(0x02, 0, {}, 1520, quint8(20))},
+        {"write past the block", sNorrowPacket(0x01, 0, chunk, 1520)},
+        {"wrong chunk sum", [&] {
+             QByteArray p = sNorrowPacket(0x01, 0, chunk, 0);
+             p[3] = char(goodSum ^ 0x55);
+             return p;
+         }()},
+        {"macro write onto unerased flash", sNorrowPacket(0x06, 0, QByteArray(8, '\x22'), 1024)},
+        {"Quorl write past the block", sNorrowPacket(0x12, 0, QByteArray(12, '\x01'), 508)},
+    };
+    const QByteArray config = keyboard->configBlock(), macros = keyboard->macroArea(), quorl = keyboard->quorlBlock();
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(answerTo(keyboard, hex("8184"), r.packet), 0x04);
+        EXPECT_EQ(keyboard->configBlock(), config);
+        EXPECT_EQ(keyboard->macroArea(), macros);
+        EXPECT_EQ(keyboard->quorlBlock(), quorl);
+    }
+    // The same chunk with its sum, and the key write with sum 0, are taken.
+    QByteArray good = sNorrowPacket(0x01, 0, chunk, 0);
+    good[3] = char(goodSum);
+    EXPECT_EQ(answerTo(keyboard, hex("8184"), good), 0x03);
+    EXPECT_EQ(answerTo(keyboard, hex("8184"), sNorrowPacket(0x01, 0, QByteArray(12, '\x01'), 40)), 0x03);
+}
+
+TEST_F(TamskEmulators, MouseRefusesPastItsBlock)
+{
+    auto *mouse = plugTamsk(EmulatedTamsk::mouse(), DeviceType::S_TamskMouse);
+    const QByteArray block = mouse->configBlock();
+    EXPECT_EQ(answerTo(mouse, hex("8144"), sNorrowPacket(0x02, 0, {}, 130, quint8(20))), 0x04);
+    EXPECT_EQ(answerTo(mouse, hex("8144"), sNorrowPacket(0x01, 0, QByteArray(2, '\x01'), 139)), 0x04);
+    EXPECT_EQ(mouse->configBlock(), block);
+    EXPECT_EQ(answerTo(mouse, hex("8144"), sNorrowPacket(0x02, 0, {}, 108, quint8(32))), 0x03);
+}
+
+// Every Tamsk kind is in the launcher's list and arrives as its kind.
+TEST_F(TamskEmulators, LauncherKinds)
+{
+    const struct {
+        const char *name;
+        DeviceType kind;
+    } kinds[] = {{"tamsk-keyboard", DeviceType::S_TamskKB},          {"tamsk-mouse", DeviceType::S_TamskMouse},
+                 {"tamsk-keyboard-boot", DeviceType::S_TamskKBBoot}, {"tamsk-mouse-boot", DeviceType::S_TamskMouseBoot},
+                 {"tamsk-adapter-boot", DeviceType::S_TamskKBAdapterBoot}};
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.name);
+        auto device = DeviceEmulators::make(QString::fromLatin1(k.name));
+        ASSERT_TRUE(device);
+        EmulatedDevice *plugged = plug(std::move(device));
+        EXPECT_EQ(kind(), k.kind);
+        unplug(plugged);
+    }
+    EXPECT_TRUE(DeviceEmulators::make(QStringLiteral("tamsk-adapter")));
+}
+
+} // namespace

@@ -1,0 +1,109 @@
+#include "models/tamsk_mouse/TamskMouseData.h"
+
+#include "device/HIDManager.h"
+#include "device/PavlinKBDevice.h"
+#include "keyboard/KeyboardConfigLink.h"
+
+SNorrowKBDataManager::Family STamskMouseDataManager::family()
+{
+    SNorrowKBDataManager::Family f;
+    f.family = DataManagerFamily::STamskMouse;
+    f.prefix = [](const QByteArray &) { return PavlinKBDevice::keyboardReportPrefix(true); };
+    f.quorlAckIsDataWrite = true;
+    f.queued = true;
+    return f;
+}
+
+SNorrowKBDataManager *STamskMouseDataManager::of(HIDManager *hub)
+{
+    return SNorrowKBDataManager::of(hub, family());
+}
+
+STamskMouseInOutManager *STamskMouseInOutManager::of(HIDManager *hub)
+{
+    SNorrowKBDataManager *data = STamskMouseDataManager::of(hub);
+    if (!data)
+        return nullptr;
+    if (auto *found = data->findChild<STamskMouseInOutManager *>(QString(), Qt::FindDirectChildrenOnly))
+        return found;
+    return new STamskMouseInOutManager(data);
+}
+
+STamskMouseInOutManager::STamskMouseInOutManager(SNorrowKBDataManager *data) : QObject(data), m_data(data) {}
+
+void STamskMouseInOutManager::readConfig(std::function<void(const ReadResult &)> completion)
+{
+    if (!m_data || !m_data->isConnected())
+        return completion(std::unexpected(SNorrowKBError::deviceNotConnected()));
+    if (m_busy || m_data->isBlockBusy())
+        return completion(std::unexpected(SNorrowKBError::operationInProgress()));
+    m_busy = true;
+    QPointer<STamskMouseInOutManager> self(this);
+    m_data->transaction([self, completion](SNorrowKBDataManager::End end) {
+        auto finish = [self, completion, end](const ReadResult &r) {
+            end();
+            if (self)
+                self->m_busy = false;
+            completion(r);
+        };
+        if (!self || !self->m_data)
+            return finish(std::unexpected(SNorrowKBError::deviceNotConnected()));
+        self->m_data->switchKeyReports(true, [self, finish](bool off) {
+            if (!self || !self->m_data)
+                return finish(std::unexpected(SNorrowKBError::deviceNotConnected()));
+            if (!off)
+                return finish(std::unexpected(SNorrowKBError::reportControl()));
+            self->m_data->readBlock(KeyboardBlockFraming::configBlock().engineFraming(), totalDataLength,
+                                    [finish](const ChunkedTransfer::ReadResult &r) {
+                                        if (!r)
+                                            return finish(std::unexpected(SNorrowKBError::readFailed(r.error())));
+                                        finish(*r);
+                                    });
+        });
+    });
+}
+
+void STamskMouseInOutManager::writeConfig(const QByteArray &data, int offset,
+                                          std::function<void(const WriteResult &)> completion)
+{
+    if (!m_data || !m_data->isConnected())
+        return completion(std::unexpected(SNorrowKBError::deviceNotConnected()));
+    if (data.isEmpty() || offset < 0 || offset + data.size() > totalDataLength)
+        return completion(std::unexpected(SNorrowKBError::configDataTooLarge()));
+    if (m_busy || m_data->isBlockBusy())
+        return completion(std::unexpected(SNorrowKBError::operationInProgress()));
+    m_busy = true;
+    QPointer<STamskMouseInOutManager> self(this);
+    ChunkedTransferFraming framing = KeyboardBlockFraming::configBlock().engineFraming();
+    framing.writePacket = [base = quint32(offset), put = framing.writePacket](quint32 at, QByteArrayView piece,
+                                                                              quint32 total) {
+        return put(base + at, piece, total);
+    };
+    m_data->transaction([self, completion, framing, data](SNorrowKBDataManager::End end) {
+        auto finish = [self, completion, end](const WriteResult &r) {
+            end();
+            if (self)
+                self->m_busy = false;
+            completion(r);
+        };
+        if (!self || !self->m_data)
+            return finish(std::unexpected(SNorrowKBError::deviceNotConnected()));
+        self->m_data->switchKeyReports(true, [self, finish, framing, data](bool off) {
+            if (!self || !self->m_data)
+                return finish(std::unexpected(SNorrowKBError::deviceNotConnected()));
+            if (!off)
+                return finish(std::unexpected(SNorrowKBError::reportControl()));
+            self->m_data->writeBlock(framing, data, [finish](const ChunkedTransfer::WriteResult &r) {
+                if (!r)
+                    return finish(std::unexpected(SNorrowKBError::writeFailed(r.error())));
+                finish({});
+            });
+        });
+    });
+}
+
+STamskMouseCacheManager &STamskMouseCacheManager::shared()
+{
+    static STamskMouseCacheManager cache;
+    return cache;
+}
