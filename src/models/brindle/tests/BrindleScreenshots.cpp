@@ -4,6 +4,7 @@
 #include "app/Screenshots.h"
 
 #include "app/ModelRegistry.h"
+#include "kit/KTextButtons.h"
 #include "models/brindle/BrindleUpdateVC.h"
 #include "emulator/EmulatedDevice.h"
 #include "app/RootConfigView.h"

@@ -4,6 +4,7 @@
 #include "app/Screenshots.h"
 
 #include "app/ModelRegistry.h"
+#include "kit/KTextButtons.h"
 #include "app/RootConfigView.h"
 #include "models/mouse/MouseUpdateVC.h"
 

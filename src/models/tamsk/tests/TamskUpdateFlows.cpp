@@ -5,6 +5,7 @@
 #include "tests/update/UpdateFaultMatrix.h"
 
 #include "device/HIDManager.h"
+#include "device/PavlinKBDevice.h"
 #include "emulator/DeviceEmulators.h"
 #include "models/snorrow/emulator/EmulatedSNorrowBootloader.h"
 #include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"

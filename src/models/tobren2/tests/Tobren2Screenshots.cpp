@@ -7,6 +7,7 @@
 #include "app/RootConfigView.h"
 #include "models/tobren2/Tobren2UpdateVC.h"
 #include "emulator/EmulatedDevice.h"
+#include "kit/KTextButtons.h"
 
 #include <QTest>
 
