@@ -20,6 +20,7 @@
 #include "platform/Logging.h"
 #include "platform/Scheduler.h"
 
+#include <QHideEvent>
 #include <QFile>
 #include <QScrollArea>
 #include <QUrl>
@@ -58,6 +59,7 @@ LegacyReceiverUpdatePage::LegacyReceiverUpdatePage(QWidget *parent) : BaseVC(par
 
 LegacyReceiverUpdatePage::~LegacyReceiverUpdatePage()
 {
+    endListLoading();
     if (m_updating)
         KSaveKeyData::shared().isUpdateStatus = false;
 }
@@ -123,6 +125,21 @@ void LegacyReceiverUpdatePage::showEvent(QShowEvent *event)
 {
     BaseVC::showEvent(event);
     reloadDeviceRow();
+}
+
+void LegacyReceiverUpdatePage::hideEvent(QHideEvent *event)
+{
+    // Left (not a minimised window): its spinner goes with it.
+    if (!event->spontaneous())
+        endListLoading();
+    BaseVC::hideEvent(event);
+}
+
+void LegacyReceiverUpdatePage::endListLoading()
+{
+    if (m_listLoading && m_listLoading == Hud::shared()->loadHud())
+        Hud::shared()->hideLoading();
+    m_listLoading = nullptr;
 }
 
 void LegacyReceiverUpdatePage::retranslate()
@@ -331,6 +348,7 @@ void LegacyReceiverUpdatePage::refreshCurrentDevice()
         hub->connectedGamepadDevice = hub->entryObjectAs<GamepadDevice>(entry->connectedLundenDevice.data());
     GamepadManager::shared().currentPlatform = entry->platform;
     Hud::shared()->showLoading(topContentView());
+    m_listLoading = Hud::shared()->loadHud();
     requestFirmwareList(1);
     titleLb->setText(pageTitle(kind));
     queryVersion();
@@ -373,7 +391,7 @@ void LegacyReceiverUpdatePage::requestFirmwareList(int retries)
                 } else {
                     // Said on the page: the list could not be fetched; the
                     // button offers another try.
-                    Hud::shared()->hideLoading();
+                    self->endListLoading();
                     self->m_listFailed = true;
                     self->setDatas({});
                 }
@@ -385,7 +403,7 @@ void LegacyReceiverUpdatePage::requestFirmwareList(int retries)
             if (!list.isEmpty())
                 list.first().isSelect = true;
             self->setDatas(list);
-            Hud::shared()->hideLoading();
+            self->endListLoading();
         });
 }
 

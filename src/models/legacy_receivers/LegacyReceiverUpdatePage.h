@@ -203,8 +203,12 @@ protected:
 
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    // Ends the spinner this page showed while its firmware list is fetched,
+    // when it is still the one shown (the page left before the answer).
+    void endListLoading();
     bool refusedAsUnavailable();
     void setupUI();
     void layoutViews();
@@ -216,6 +220,7 @@ private:
     void writeFile(const QString &path);
 
     QVBoxLayout *m_tableLayout;
+    QPointer<QWidget> m_listLoading;
     QList<UpdateTableViewCell *> m_rows;
     QPointer<OverlayView> m_cover;
     // The last firmware-list request failed (the page says so).

@@ -191,6 +191,20 @@ TEST_F(LegacyPageTest, AListThatCannotBeFetchedIsSaidOnThePageAndRefreshTriesAga
     EXPECT_EQ(p->noDataView->text(), L(QStringLiteral("暂无数据")));
 }
 
+TEST_F(LegacyPageTest, LeavingThePageBeforeItsListArrivesTakesItsSpinnerAlong)
+{
+    plugCorvat();
+    serveList({});
+    auto *p = open<RRRRRRVC>();
+    ASSERT_TRUE(Hud::shared()->isLoadingVisible());
+    p->hide();
+    EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+
+    // The answer, arriving after the page has gone, covers nothing again.
+    ASSERT_TRUE(waitFor([&] { return server.requestsTo(kSelect).size() == 1 && !p->noDataView->isHidden(); }));
+    EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+}
+
 TEST_F(LegacyPageTest, TheWriteShowsItsProgressOnTheButton)
 {
     // Answers take virtual time, so the write stops part way until time moves.
