@@ -138,6 +138,8 @@ TEST_P(SmallestWindow, EveryControllerFunctionTabFits)
         } else {
             profiles = openFromCard(c.kind, configButton);
             ASSERT_NE(profiles, nullptr);
+            if (c.kind != DeviceType::S_PlinketPro)
+                checkPage(profiles, QString::fromLatin1(c.name) + QStringLiteral("-profiles"));
             GamepadManager::shared().currentPlatform = c.platform;
             if (auto *corvat = qobject_cast<CorvatConfigVC *>(profiles))
                 corvat->currentRowClicked(true, 1);

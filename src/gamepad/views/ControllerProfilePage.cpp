@@ -22,6 +22,8 @@
 #include "platform/Logging.h"
 #include "platform/Scheduler.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHideEvent>
 #include <QKeyEvent>
@@ -107,13 +109,24 @@ void ControllerProfilePage::layoutViews()
 {
     const int w = width();
     const auto below = [](QWidget *above, int gap) { return above->geometry().bottom() + 1 + gap; };
+    // On a page shorter than both lists need (a small window) the gaps
+    // close up and the stored list, which scrolls, ends at the page's foot.
+    const int natural = 95 + 32 + 54 + 32 + 34 + 12 + m_tables.currentHeight + 42 + 34 + 12 + m_tables.listHeight;
+    const bool compact = height() > 0 && natural > height();
+    const int sectionGap = compact ? 16 : 32;
+    const int listGap = compact ? 20 : 42;
     backBtn->setGeometry(0, 0, 80, 80);
     titleLb->setGeometry(0, 60, w, 35);
-    createBtn->setGeometry((w - 328) / 2, below(titleLb, 32), 328, 54);
-    currentLb->setGeometry((w - 328) / 2, below(createBtn, 32), 328, 34);
+    createBtn->setGeometry((w - 328) / 2, below(titleLb, sectionGap), 328, 54);
+    currentLb->setGeometry((w - 328) / 2, below(createBtn, sectionGap), 328, 34);
     m_tables.current->setGeometry((w - 400) / 2, below(currentLb, 12), 400, m_tables.currentHeight);
-    configListLb->setGeometry((w - 328) / 2, below(m_tables.current, 42), 328, 34);
-    m_tables.list->setGeometry((w - 400) / 2, below(configListLb, 12), 400, m_tables.listHeight);
+    configListLb->setGeometry((w - 328) / 2, below(m_tables.current, listGap), 328, 34);
+    const int listTop = below(configListLb, 12);
+    int listHeight = m_tables.listHeight;
+    if (compact)
+        listHeight = std::clamp(height() - 8 - listTop, std::min(listHeight, 2 * GamepadConfigTableView::rowHeight),
+                                listHeight);
+    m_tables.list->setGeometry((w - 400) / 2, listTop, 400, listHeight);
     if (newConfigView->parent() == this)
         newConfigView->setGeometry(rect());
 }
