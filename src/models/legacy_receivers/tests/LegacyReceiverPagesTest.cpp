@@ -1,3 +1,4 @@
+#include "kit/OverlayHost.h"
 #include "kit/Hud.h"
 #include "hub/HubFixture.h"
 #include "update/FirmwareListServing.h"
@@ -193,6 +194,11 @@ TEST_F(LegacyPageTest, AListThatCannotBeFetchedIsSaidOnThePageAndRefreshTriesAga
 
 TEST_F(LegacyPageTest, LeavingThePageBeforeItsListArrivesTakesItsSpinnerAlong)
 {
+    // The window the overlays cover, as the main window's central area.
+    QWidget window;
+    window.resize(1000, 700);
+    window.show();
+    setOverlayHost(&window);
     plugCorvat();
     serveList({});
     auto *p = open<RRRRRRVC>();
@@ -203,6 +209,7 @@ TEST_F(LegacyPageTest, LeavingThePageBeforeItsListArrivesTakesItsSpinnerAlong)
     // The answer, arriving after the page has gone, covers nothing again.
     ASSERT_TRUE(waitFor([&] { return server.requestsTo(kSelect).size() == 1 && !p->noDataView->isHidden(); }));
     EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+    setOverlayHost(nullptr);
 }
 
 TEST_F(LegacyPageTest, TheWriteShowsItsProgressOnTheButton)
