@@ -6,6 +6,7 @@
 // adapter no indicator.
 
 #include "app/ModelRegistry.h"
+#include "models/tamsk/STamskKeyBoardUpdateVC.h"
 #include "models/tamsk/TamskDataManagers.h"
 
 namespace {
@@ -56,7 +57,7 @@ const bool registeredTamskFamily = ModelRegistry::add({
                 q->hideIndicators();
         },
     .titleStep = true,
-    .registerPages = {},
+    .registerPages = STamskKeyBoardUpdateVC::registerPage,
     .attachToHub = STamskDataManager::attach,
 });
 
