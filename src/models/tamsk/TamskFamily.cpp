@@ -6,6 +6,7 @@
 // adapter no indicator.
 
 #include "app/ModelRegistry.h"
+#include "models/tamsk/STamskConfigVC.h"
 #include "models/tamsk/STamskKeyBoardUpdateVC.h"
 #include "models/tamsk/TamskDataManagers.h"
 
@@ -57,7 +58,11 @@ const bool registeredTamskFamily = ModelRegistry::add({
                 q->hideIndicators();
         },
     .titleStep = true,
-    .registerPages = STamskKeyBoardUpdateVC::registerPage,
+    .registerPages =
+        [] {
+            STamskConfigVC::registerPage();
+            STamskKeyBoardUpdateVC::registerPage();
+        },
     .attachToHub = STamskDataManager::attach,
 });
 

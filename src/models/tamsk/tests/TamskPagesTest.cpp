@@ -1,12 +1,15 @@
-// The Tamsk firmware page opened from the home page's carousel for each
-// emulated Tamsk kind: the version query and firmware type of each kind,
-// and updates through the page that end in the idle page.
+// The Tamsk profile and firmware pages opened from the home page's
+// carousel: the version query and firmware type of each Tamsk kind, updates
+// through the firmware page that end in the idle page, and the profile
+// page on the Tamsk hub and store.
 
 #include "app/ShellHarness.h"
 #include "update/FirmwareListServing.h"
 #include "update/UpdateTestHelpers.h"
 
+#include "models/tamsk/STamskConfigVC.h"
 #include "models/tamsk/STamskKeyBoardUpdateVC.h"
+#include "keyboard/KeyboardStores.h"
 #include "models/snorrow/SNorrowKBFirmwareUpdate.h"
 #include "models/snorrow/emulator/EmulatedSNorrowBootloader.h"
 #include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
@@ -64,7 +67,7 @@ EmulatedSNorrowFlash &tamskFlashOf(EmulatedDevice *d)
     return qobject_cast<EmulatedSNorrowBootloader *>(d)->firmware();
 }
 
-class TamskUpdateFromHome : public VirtualTimeTest
+class TamskPagesFromHome : public VirtualTimeTest
 {
 protected:
     void SetUp() override
@@ -137,7 +140,7 @@ protected:
 
 } // namespace
 
-TEST_F(TamskUpdateFromHome, EachKindShowsItsVersionAndItsKindsFirmwareList)
+TEST_F(TamskPagesFromHome, EachKindShowsItsVersionAndItsKindsFirmwareList)
 {
     struct Case {
         const char *emulator;
@@ -185,7 +188,7 @@ TEST_F(TamskUpdateFromHome, EachKindShowsItsVersionAndItsKindsFirmwareList)
 // Each kind takes the segment that names its device and only that one; a
 // file naming no segment for it writes nothing. Every run ends in the idle
 // page with the update's message and the update flag cleared.
-TEST_F(TamskUpdateFromHome, UpdatesThroughThePageTakeOnlyTheirDevicesSegments)
+TEST_F(TamskPagesFromHome, UpdatesThroughThePageTakeOnlyTheirDevicesSegments)
 {
     const QByteArray data = patternBytes(4096 + 100, 7);
     const QByteArray other = patternBytes(200, 9);
@@ -274,4 +277,62 @@ TEST(STamskKeyBoardUpdateVC, KindsFirmwareTypesQueriesAndPictures)
 
     ModelRegistry::registerPages();
     EXPECT_TRUE(PageFactory::isRegistered(QStringLiteral("STamskKeyBoardUpdateVC")));
+}
+
+// The Tamsk profile page: the keyboard's card opens it on the Tamsk hub; it
+// shows the profile the keyboard holds over the Tamsk store (placeholders
+// taken out), and enabling a stored profile writes it to the keyboard and
+// files the keyboard's own.
+TEST_F(TamskPagesFromHome, TheProfilePageShowsTheKeyboardsProfileAndEnablesAStoredOne)
+{
+    using Page = STamskConfigVC;
+    const auto named = [](const QString &name) {
+        KeyboardMappingInfo p = Page::newProfile(name);
+        return p;
+    };
+    KeyboardProfileStore::sTamsk().saveConfigs({named(QStringLiteral("Null")), named(QStringLiteral("Office")),
+                                                named(QStringLiteral("空"))});
+    const QStringList sNorrowBefore = [] {
+        QStringList names;
+        for (const KeyboardMappingInfo &p : KeyboardProfileStore::sNorrow().loadConfigs())
+            names.append(Page::nameOf(p));
+        return names;
+    }();
+    auto *keyboard = qobject_cast<EmulatedSNorrowKeyboard *>(h->makeDevice(QStringLiteral("tamsk-keyboard")));
+    ASSERT_NE(keyboard, nullptr);
+    keyboard->setConfigBlock(named(QStringLiteral("Gaming")).toBytes());
+    auto list = h->backend.matchingList();
+    list.append({keyboard->info().vendorId, keyboard->info().productId});
+    h->backend.setMatchingList(list);
+    h->plug(keyboard);
+    h->settle(2000);
+    ASSERT_TRUE(h->showOnCarousel(DeviceType::S_TamskKB));
+    QTest::mouseClick(h->home()->configView->configBtn1, Qt::LeftButton);
+    h->settle(2000);
+    auto *page = qobject_cast<Page *>(h->home()->currentChildViewController.data());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->objectName(), QStringLiteral("STamskConfigVC"));
+    EXPECT_FALSE(page->isBusy());
+    ASSERT_EQ(page->currentRows.size(), 1);
+    EXPECT_EQ(Page::nameOf(page->currentRows[0]), QStringLiteral("Gaming"));
+    ASSERT_EQ(page->listRows.size(), 1);
+    EXPECT_EQ(Page::nameOf(page->listRows[0]), QStringLiteral("Office"));
+
+    page->applyListRow(0);
+    h->settle(5000);
+    EXPECT_FALSE(page->isBusy());
+    const auto held = KeyboardMappingInfo::fromBytes(keyboard->configBlock());
+    ASSERT_TRUE(held.has_value());
+    EXPECT_EQ(Page::nameOf(*held), QStringLiteral("Office"));
+    QStringList stored;
+    for (const KeyboardMappingInfo &p : KeyboardProfileStore::sTamsk().loadConfigs())
+        stored.append(Page::nameOf(p));
+    EXPECT_EQ(stored, QStringList{QStringLiteral("Gaming")});
+    // The SNorrow keyboard's store is not the Tamsk one.
+    QStringList sNorrowAfter;
+    for (const KeyboardMappingInfo &p : KeyboardProfileStore::sNorrow().loadConfigs())
+        sNorrowAfter.append(Page::nameOf(p));
+    EXPECT_EQ(sNorrowAfter, sNorrowBefore);
+    page->dismiss();
+    h->settle();
 }
