@@ -39,15 +39,20 @@ bool isPlaceholderName(const QString &name)
 } // namespace
 
 SNorrowKBConfigVC::SNorrowKBConfigVC(QWidget *parent)
-    : KeyboardMappingProfilePage(new ConfigTableView, new ConfigTableView, KeyboardProfileStore::sNorrow(), parent)
+    : SNorrowKBConfigVC(KeyboardProfileStore::sNorrow(), QStringLiteral("SNorrowKBConfigVC"), parent)
 {
-    setObjectName(QStringLiteral("SNorrowKBConfigVC"));
+}
+
+SNorrowKBConfigVC::SNorrowKBConfigVC(KeyboardProfileStore &store, const QString &pageName, QWidget *parent)
+    : KeyboardMappingProfilePage(new ConfigTableView, new ConfigTableView, store, parent)
+{
+    setObjectName(pageName);
     // Rows come and go with every read: an empty table takes clicks again
     // once it has rows.
     currentTbView->enableWhenFilled = true;
     configTbView->enableWhenFilled = true;
     refreshUI();
-    cleanUpStore(KeyboardProfileStore::sNorrow());
+    cleanUpStore(store);
 }
 
 SNorrowKBConfigVC::~SNorrowKBConfigVC()
@@ -57,6 +62,8 @@ SNorrowKBConfigVC::~SNorrowKBConfigVC()
 }
 
 SNorrowKBDataManager *SNorrowKBConfigVC::data() const { return SNorrowKBDataManager::of(); }
+
+SPavlinConfigManager *SNorrowKBConfigVC::configTransfer() const { return SPavlinConfigManager::of(data()); }
 
 void SNorrowKBConfigVC::refreshUI()
 {
@@ -96,7 +103,7 @@ void SNorrowKBConfigVC::readKeyboardConfig()
     debugLog() << "开始";
     if (m_reading)
         return;
-    SPavlinConfigManager *transfer = SPavlinConfigManager::of(data());
+    SPavlinConfigManager *transfer = configTransfer();
     m_reading = true;
     Hud::shared()->showLoading(topContentView());
     QPointer<SNorrowKBConfigVC> self(this);
@@ -135,7 +142,7 @@ void SNorrowKBConfigVC::showCurrentConfig()
 
 void SNorrowKBConfigVC::writeProfile(const KeyboardMappingInfo &profile, std::function<void(bool ok)> done)
 {
-    SPavlinConfigManager *transfer = SPavlinConfigManager::of(data());
+    SPavlinConfigManager *transfer = configTransfer();
     m_writing = true;
     Hud::shared()->showLoading(topContentView());
     QPointer<SNorrowKBConfigVC> self(this);
@@ -207,7 +214,7 @@ void SNorrowKBConfigVC::createProfile(const QString &name)
 {
     if (name.isEmpty() || isBusy())
         return;
-    const KeyboardMappingInfo created = newProfile(name);
+    const KeyboardMappingInfo created = makeProfile(name);
     QPointer<SNorrowKBConfigVC> self(this);
     writeProfile(created, [self, created, name](bool ok) {
         // Refused or unanswered: the rows, the store and the name stay.
@@ -347,7 +354,7 @@ void SNorrowKBConfigVC::openFunctionPage(const KeyboardMappingInfo &profile)
         }
         SNorrowKBManager::shared().quorlkeyData = *records;
         self->presentChildPage(
-            functionPageClass(),
+            self->functionPageName(),
             [profile](BaseVC *page) {
                 // The function page edits the profile it is given.
                 KSaveKeyData::shared().currentPavlinKbConfig = profile;

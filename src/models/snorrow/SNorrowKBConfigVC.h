@@ -10,6 +10,9 @@
 #include <QStringList>
 
 #include <functional>
+
+class KeyboardProfileStore;
+class SPavlinConfigManager;
 #include <optional>
 
 
@@ -96,12 +99,20 @@ signals:
     void readFailed(const QString &reason);
 
 protected:
+    // What another keyboard family's profile page declares on this page: its
+    // store and page name here, its hub, block transfer, new profile and
+    // function page below.
+    SNorrowKBConfigVC(KeyboardProfileStore &store, const QString &pageName, QWidget *parent);
+    virtual SNorrowKBDataManager *data() const;
+    virtual SPavlinConfigManager *configTransfer() const;
+    virtual KeyboardMappingInfo makeProfile(const QString &name) const { return newProfile(name); }
+    virtual QString functionPageName() const { return functionPageClass(); }
+
     void readSlots() override { readKeyboardConfig(); }
     void openCurrentProfile() override;
     void openListProfile(int row) override;
 
 private:
-    SNorrowKBDataManager *data() const;
     // Writes a whole profile under the overlay; `done` hears the result on
     // the page (the 0x0D erase follows a success).
     void writeProfile(const KeyboardMappingInfo &profile, std::function<void(bool ok)> done);

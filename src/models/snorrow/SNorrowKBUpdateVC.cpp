@@ -80,6 +80,11 @@ void SNorrowKBUpdateVC::installHandlers()
     installDeviceReplyHandlers();
 }
 
+SNorrowKBDataManager *SNorrowKBUpdateVC::repliesFor(HIDManager *hub, DeviceType) const
+{
+    return SNorrowKBDataManager::of(hub);
+}
+
 void SNorrowKBUpdateVC::queryVersion()
 {
     HIDManager *hub = HIDManager::shared();
@@ -87,11 +92,11 @@ void SNorrowKBUpdateVC::queryVersion()
         return;
     // Every keyboard request of the page goes to the entry's device object.
     hub->connectedPavlinKBDevice = hub->entryObjectAs<PavlinKBDevice>(currentGDevice.connectedPavlinDevice.data());
-    SNorrowKBDataManager *data = SNorrowKBDataManager::of(hub);
+    const DeviceType kind = currentGDevice.device;
+    SNorrowKBDataManager *data = repliesFor(hub, kind);
     if (!data || !data->isConnected() || data->isUpdating)
         return;
-    const DeviceType kind = currentGDevice.device;
-    if (kind != DeviceType::S_NorrowKeyBoard)
+    if (!versionAfterKeyReportsOff(kind))
         return sendVersionQuery(kind);
     // The running keyboard answers its version once its key reports are off.
     QPointer<SNorrowKBUpdateVC> self(this);
@@ -103,7 +108,7 @@ void SNorrowKBUpdateVC::queryVersion()
 
 void SNorrowKBUpdateVC::sendVersionQuery(DeviceType kind)
 {
-    SNorrowKBDataManager *data = SNorrowKBDataManager::of(HIDManager::shared());
+    SNorrowKBDataManager *data = repliesFor(HIDManager::shared(), kind);
     if (!data || !data->device())
         return;
     QPointer<SNorrowKBUpdateVC> self(this);
@@ -113,7 +118,7 @@ void SNorrowKBUpdateVC::sendVersionQuery(DeviceType kind)
         if (const auto text = versionText(*reply))
             self->detailLb->setText(*text);
     });
-    data->device()->writePadded(versionQueryFor(kind));
+    data->device()->writePadded(versionQuery(kind));
 }
 
 std::expected<QList<FirmwareModel>, FirmwareParseError> SNorrowKBUpdateVC::splitFile(const QByteArray &file) const
@@ -124,29 +129,66 @@ std::expected<QList<FirmwareModel>, FirmwareParseError> SNorrowKBUpdateVC::split
     return segments;
 }
 
+SNorrowKBFirmwareUpdate *SNorrowKBUpdateVC::updateFor(HIDManager *hub, DeviceType)
+{
+    if (!m_writer || (m_writerHub != hub && !m_writer->isRunning())) {
+        m_writer = std::make_unique<SNorrowKBFirmwareUpdate>(hub);
+        m_writerHub = hub;
+    }
+    return m_writer.get();
+}
+
+void SNorrowKBUpdateVC::hear(SNorrowKBFirmwareUpdate *writer)
+{
+    m_heard.removeAll(QPointer<SNorrowKBFirmwareUpdate>());
+    if (m_heard.contains(writer))
+        return;
+    m_heard.append(writer);
+    connect(writer, &SNorrowKBFirmwareUpdate::progressChanged, this, [](double fraction) { postProgress(fraction); });
+    QPointer<SNorrowKBUpdateVC> self(this);
+    connect(writer, &SNorrowKBFirmwareUpdate::finished, this, [self](bool success, const QString &message) {
+        if (!self || !self->isUpdating())
+            return;
+        ErrorLogManager::shared().log(success ? QStringLiteral("Firmware update successfully")
+                                              : QStringLiteral("Firmware update failed"));
+        self->finishUpdate(success, message);
+    });
+}
+
 void SNorrowKBUpdateVC::startWriter()
 {
     HIDManager *hub = HIDManager::shared();
     const DeviceType kind = currentGDevice.device;
-    if (!hub || !servesKind(kind))
+    SNorrowKBFirmwareUpdate *writer = hub && servesKind(kind) ? updateFor(hub, kind) : nullptr;
+    if (!writer)
         return finishUpdate(false, BlockFirmwareEngine::deviceLostText());
-    if (!m_writer || (m_writerHub != hub && !m_writer->isRunning())) {
-        m_writer = std::make_unique<SNorrowKBFirmwareUpdate>(hub);
-        m_writerHub = hub;
-        connect(m_writer.get(), &SNorrowKBFirmwareUpdate::progressChanged, this,
-                [](double fraction) { postProgress(fraction); });
-        QPointer<SNorrowKBUpdateVC> self(this);
-        connect(m_writer.get(), &SNorrowKBFirmwareUpdate::finished, this, [self](bool success, const QString &message) {
-            if (!self)
-                return;
-            ErrorLogManager::shared().log(success ? QStringLiteral("Firmware update successfully")
-                                                  : QStringLiteral("Firmware update failed"));
-            self->finishUpdate(success, message);
-        });
-    }
+    hear(writer);
     ErrorLogManager::shared().log(QStringLiteral("Firmware update start"));
+    const QList<FirmwareModel> segments = segmentsFor(kind, firmwareArray);
+    if (segments.isEmpty())
+        return finishUpdate(false, SNorrowKBFirmwareUpdate::noFirmwareText());
+    if (!updateAfterKeyReportsOff(kind))
+        return startOn(writer, kind, segments);
+    SNorrowKBDataManager *data = repliesFor(hub, kind);
+    if (!data || !data->isConnected())
+        return finishUpdate(false, BlockFirmwareEngine::deviceLostText());
+    // The running keyboard takes its update once it acknowledged that its
+    // key reports are off; no acknowledgement ends the run here.
+    QPointer<SNorrowKBUpdateVC> self(this);
+    QPointer<SNorrowKBFirmwareUpdate> target(writer);
+    data->switchKeyReports(true, [self, target, kind, segments](bool ok) {
+        if (!self || !self->isUpdating())
+            return;
+        if (!ok || !target)
+            return self->finishUpdate(false, BlockFirmwareEngine::noAnswerText());
+        self->startOn(target, kind, segments);
+    });
+}
+
+void SNorrowKBUpdateVC::startOn(SNorrowKBFirmwareUpdate *writer, DeviceType kind, const QList<FirmwareModel> &segments)
+{
     // A refusal is told through finished(); a start refused without it (a
     // run still going) ends the page's run here.
-    if (!m_writer->start(kind, firmwareArray) && isUpdating())
+    if (!writer->start(kind, segments) && isUpdating())
         finishUpdate(false, BlockFirmwareEngine::busyText());
 }

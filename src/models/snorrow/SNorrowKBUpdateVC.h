@@ -2,8 +2,11 @@
 
 #include "models/legacy_receivers/LegacyReceiverUpdatePage.h"
 
+#include <QPointer>
+
 #include <memory>
 
+class SNorrowKBDataManager;
 class SNorrowKBFirmwareUpdate;
 class HIDManager;
 
@@ -50,11 +53,27 @@ protected:
     std::expected<QList<FirmwareModel>, FirmwareParseError> splitFile(const QByteArray &file) const override;
     void startWriter() override;
 
+    // What another keyboard family's firmware page declares on this page:
+    // the reply hub a kind's answers come through, the version query it
+    // takes, whether its key reports go off before that query or before its
+    // update, the update that writes it (the page's own by default) and the
+    // segments of a file it takes (all of them by default).
+    virtual SNorrowKBDataManager *repliesFor(HIDManager *hub, DeviceType kind) const;
+    virtual QByteArray versionQuery(DeviceType kind) const { return versionQueryFor(kind); }
+    virtual bool versionAfterKeyReportsOff(DeviceType kind) const { return kind == DeviceType::S_NorrowKeyBoard; }
+    virtual bool updateAfterKeyReportsOff(DeviceType) const { return false; }
+    virtual SNorrowKBFirmwareUpdate *updateFor(HIDManager *hub, DeviceType kind);
+    virtual QList<FirmwareModel> segmentsFor(DeviceType, const QList<FirmwareModel> &all) const { return all; }
+
 private:
     void sendVersionQuery(DeviceType kind);
+    void hear(SNorrowKBFirmwareUpdate *writer);
+    void startOn(SNorrowKBFirmwareUpdate *writer, DeviceType kind, const QList<FirmwareModel> &segments);
 
     std::unique_ptr<SNorrowKBFirmwareUpdate> m_writer;
     HIDManager *m_writerHub = nullptr;
+    // The updates whose progress and end the page hears.
+    QList<QPointer<SNorrowKBFirmwareUpdate>> m_heard;
 };
 
 // Registers "SNorrowKBUpdateVC" with the page factory.

@@ -6,6 +6,8 @@
 // adapter no indicator.
 
 #include "app/ModelRegistry.h"
+#include "models/tamsk/STamskConfigVC.h"
+#include "models/tamsk/STamskKeyBoardUpdateVC.h"
 #include "models/tamsk/TamskDataManagers.h"
 
 namespace {
@@ -56,7 +58,11 @@ const bool registeredTamskFamily = ModelRegistry::add({
                 q->hideIndicators();
         },
     .titleStep = true,
-    .registerPages = {},
+    .registerPages =
+        [] {
+            STamskConfigVC::registerPage();
+            STamskKeyBoardUpdateVC::registerPage();
+        },
     .attachToHub = STamskDataManager::attach,
 });
 
