@@ -87,6 +87,7 @@ TEST(QuessaUpdatePageTexts, VersionTypeAndNames)
 TEST_F(QuessaUpdatePageTest, AWrittenImageLeavesThePageIdleAndReadsTheVersionAgain)
 {
     const QByteArray image = pattern(200);
+    const int connectsBefore = connects;
     ASSERT_TRUE(page->startUpdateFromFile(write(image)));
     advance(LegacyReceiverUpdatePage::busyDelayMs);
     EXPECT_TRUE(page->isUpdating());
@@ -100,6 +101,9 @@ TEST_F(QuessaUpdatePageTest, AWrittenImageLeavesThePageIdleAndReadsTheVersionAga
     EXPECT_TRUE(ends[0].first) << ends[0].second.toStdString();
     EXPECT_EQ(mouse->flash().mid(qsizetype(0x02027000 - EmulatedQuessaMouse::flashBase), 200), image);
     expectIdle();
+    // The mouse's return from its bootloader is not announced to the home
+    // page while the update runs (it would close this page mid-update).
+    EXPECT_EQ(connects, connectsBefore);
     EXPECT_TRUE(commands().contains(quint16(0x0081))) << "the version is read again";
     EXPECT_TRUE(page->detailLb->text().endsWith(QStringLiteral("V1.2.0.5"))) << page->detailLb->text().toStdString();
 }
