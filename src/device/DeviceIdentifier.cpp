@@ -316,7 +316,11 @@ bool DeviceIdentifier::steps1to7(const HidDeviceInfo &info, const std::shared_pt
     if (pid == 0x2076 && size == 0) {
         c.setKind(D::S_QuessaMouse);
         c.add(D::S_QuessaMouse, K);
-        c.post();
+        // Back from its bootloader during an update: the home page is not
+        // told (it would close the update page and clear the update flag);
+        // the update's end reloads it.
+        if (!KSaveKeyData::shared().isUpdateStatus)
+            c.post();
         return true;
     }
     if ((pid == 0x2086 || pid == 0x2087) && size == 0) {
@@ -387,7 +391,8 @@ bool DeviceIdentifier::steps1to7(const HidDeviceInfo &info, const std::shared_pt
     if (pid == 0x2076 && size == 64) {
         c.setKind(D::S_QuessaMouse);
         c.add(D::S_QuessaMouse, K);
-        c.post();
+        if (!KSaveKeyData::shared().isUpdateStatus)
+            c.post();
         return true;
     }
     return false;
