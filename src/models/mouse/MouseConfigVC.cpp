@@ -100,8 +100,10 @@ void MouseConfigVC::refreshUI()
 
 void MouseConfigVC::installHandlers() { reload(); }
 
-void MouseConfigVC::showCurrentName(const QString &name)
+void MouseConfigVC::showCurrentName(const QString &rawName)
 {
+    // The mouse pads its name with zeros; a name of zeros is no name.
+    const QString name = rawName.section(QChar(0), 0, 0).trimmed();
     m_currentName = name;
     currentRow->setText(name.isEmpty() ? L(QStringLiteral("空")) : name);
 }

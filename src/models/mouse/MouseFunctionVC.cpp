@@ -18,6 +18,7 @@ const bool registeredMouseFunctionVC = [] {
 }();
 
 const char *const kMouseTabTitles[] = {"映射", "灵敏度", "属性", "宏"};
+const char *const kMouseTabIcons[] = {"mouse_tab_buttons", "mouse_tab_dpi", "mouse_tab_property", "mouse_tab_macro"};
 
 } // namespace
 
@@ -40,6 +41,8 @@ MouseFunctionVC::MouseFunctionVC(MouseManager *mouse, QWidget *parent) : BaseVC(
     for (int i = 0; i < tabCount; ++i) {
         auto *tab = new FunctionBtnView(this);
         tab->type = i;
+        tab->normalImg = QString::fromLatin1(kMouseTabIcons[i]);
+        tab->selecImg = tab->normalImg + QStringLiteral("_sel");
         tab->setFixedSize(tabWidth, tabHeight);
         connect(tab, &FunctionBtnView::pressed, this, [this, i] { selectTab(i); });
         tabs << tab;

@@ -268,6 +268,13 @@ TEST_F(MousePagesTest, CreateResetsThenNamesASecondLater)
     ASSERT_FALSE(named.isEmpty());
     EXPECT_EQ(named[0], "01 06 1C 04");
     EXPECT_EQ(page.currentName(), "Work");
+    page.reload();
+    scheduler.runUntilIdle();
+    EXPECT_EQ(page.currentName(), "Work") << "the name read back, without its padding";
+    device->name = {};
+    page.reload();
+    scheduler.runUntilIdle();
+    EXPECT_EQ(page.currentRow->text(), L(QStringLiteral("空")));
     EXPECT_EQ(device->resets, 1);
     expectNoRefusals();
 }
