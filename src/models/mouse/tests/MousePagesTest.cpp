@@ -257,6 +257,12 @@ TEST_F(MousePagesTest, CreateResetsThenNamesASecondLater)
     MouseConfigVC page(manager.get());
     EXPECT_FALSE(page.createProfile(QStringLiteral("ABCDEFGHIJKLMNOP")));
     EXPECT_EQ(page.message(), MouseConfigVC::nameTooLongText());
+    MouseSlotConfig taken = MouseSlotConfig::makeDefault();
+    taken.configName = QStringLiteral("Home");
+    ASSERT_TRUE(MouseDataManager::shared().save({taken}));
+    EXPECT_FALSE(page.createProfile(QStringLiteral("Home")));
+    EXPECT_EQ(page.message(), MouseConfigVC::nameTakenText());
+    EXPECT_TRUE(newPackets(4).isEmpty());
     ASSERT_TRUE(page.createProfile(QStringLiteral("Work")));
     scheduler.runDue();
     EXPECT_EQ(newPackets(4), QStringList{"01 01 33 04"});
@@ -303,6 +309,18 @@ TEST_F(MousePagesTest, ApplyWritesInOrderAndUnlistsOnlyWhenAnswered)
     page.applyStored(1);
     EXPECT_EQ(page.message(), MouseConfigVC::invalidProfileText());
     EXPECT_TRUE(newPackets(4).isEmpty());
+    EXPECT_EQ(ended, (QList<bool>{false, false}));
+
+    // A row whose profile has gone from the store is not acted on.
+    MouseConfigVC other(manager.get());
+    other.reload();
+    ASSERT_TRUE(MouseDataManager::shared().save({bad, stored}));
+    ASSERT_TRUE(MouseDataManager::shared().remove(bad));
+    other.applyStored(1);
+    scheduler.runUntilIdle();
+    EXPECT_FALSE(newPackets(4).contains("01 01 31 04"));
+    ASSERT_TRUE(MouseDataManager::shared().save({stored, bad}));
+    ended.clear();
 
     page.applyStored(0);
     scheduler.runDue();
@@ -313,7 +331,7 @@ TEST_F(MousePagesTest, ApplyWritesInOrderAndUnlistsOnlyWhenAnswered)
     heads.removeDuplicates();
     EXPECT_EQ(heads, (QStringList{"01 06 1C 04", "01 06 10 04", "01 06 27 04", "01 06 0D 04", "01 06 24 04",
                                   "01 06 26 04", "01 06 23 04", "01 06 28 04", "01 06 1C 01"}));
-    EXPECT_EQ(ended, (QList<bool>{false, false, true}));
+    EXPECT_EQ(ended, (QList<bool>{true}));
     EXPECT_EQ(device->wheelSpeed, 9);
     EXPECT_EQ(device->lod, 2);
     ASSERT_EQ(page.stored().size(), 1);
