@@ -197,6 +197,7 @@ void EmulatedMouse::handleMouse(quint8 group, quint8 command, quint8 access, con
         if (at == hardwareIndexes.end() || p[0] != 0 || fn > 255 || fn == 253 || fn == 254)
             return refuse(QStringLiteral("key or function out of range"));
         functions[std::size_t(at - hardwareIndexes.begin())] = fn;
+        macroKeys[std::size_t(at - hardwareIndexes.begin())] = false;
         return answer(1, 6, 0x10, 0x14, QByteArray(1, char(1)));
     }
     case 0x14: {
@@ -208,7 +209,7 @@ void EmulatedMouse::handleMouse(quint8 group, quint8 command, quint8 access, con
             return refuse(QStringLiteral("button range out of range"));
         QByteArray v = p.left(3);
         for (int i = start; i < start + count; ++i) {
-            v.append('\0');
+            v.append(char(macroKeys[std::size_t(i)] ? 1 : 0));
             v.append(char(hardwareIndexes[std::size_t(i)]));
             emuAppendLe16(v, quint16(functions[std::size_t(i)] & 0xFFFF));
             emuAppendLe16(v, quint16(functions[std::size_t(i)] >> 16));
@@ -286,6 +287,7 @@ void EmulatedMouse::resetSettings()
     wheelDirection = 0;
     handMode = 0;
     functions = {1, 2, 3, 5, 4, 255, 255};
+    macroKeys = {};
     axisMasks = {0x3F, 0x3F};
     axisDpis = {dpis, dpis};
     name = {};

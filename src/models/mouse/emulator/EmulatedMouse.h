@@ -55,6 +55,8 @@ public:
     quint8 handMode = 0;
     // Function of each hardware index 0-4, 9, 10 (in that order).
     std::array<quint32, 7> functions{1, 2, 3, 5, 4, 255, 255};
+    // Which of them carry a macro (its number in `functions`).
+    std::array<bool, 7> macroKeys{};
     std::array<quint16, 16> name{};
     // The six levels of each sensor axis (X, Y) and which are switched on.
     std::array<quint8, 2> axisMasks{0x3F, 0x3F};

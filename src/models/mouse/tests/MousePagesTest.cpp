@@ -233,6 +233,24 @@ TEST_F(MousePagesTest, MacroLabelsFollowTheTable)
     EXPECT_EQ(panel.labels(), (QStringList{"M1", "M2"})) << "index 12 has no button";
 }
 
+TEST_F(MousePagesTest, MacroBindingsStayWithoutAMouse)
+{
+    plug(false);
+    device->macroKeys[3] = true;
+    device->functions[3] = 0;
+    MouseMacroPanel panel(manager.get());
+    panel.load();
+    scheduler.runUntilIdle();
+    const QStringList before = panel.labels();
+    EXPECT_EQ(before, QStringList{"M1"});
+    backend->unplug(device.get());
+    scheduler.runUntilIdle();
+    panel.load();
+    scheduler.runUntilIdle();
+    EXPECT_EQ(panel.labels(), before) << "kept until a button table comes";
+    EXPECT_FALSE(panel.lastError().isEmpty()) << "the failed read is shown";
+}
+
 TEST_F(MousePagesTest, FunctionPageShowsTheButtonTabOnEachAppearance)
 {
     plug(false);
