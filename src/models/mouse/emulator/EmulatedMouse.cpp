@@ -129,6 +129,13 @@ void EmulatedMouse::handleMouse(quint8 group, quint8 command, quint8 access, con
         v[14] = char(versionMinor);
         return answer(1, 4, 4, 0x11, v);
     }
+    if (group == 0x01 && (command == 0x31 || command == 0x33) && !read) {
+        // Factory settings (0x31), or a new profile started from them (0x33).
+        if (!payloadEndsAt(p, 0))
+            return;
+        resetSettings();
+        return answer(1, 1, command, 0x14, QByteArray());
+    }
     if (group != 0x06)
         return refuse(QStringLiteral("unknown group"));
     switch (command) {
@@ -143,7 +150,9 @@ void EmulatedMouse::handleMouse(quint8 group, quint8 command, quint8 access, con
             const quint8 index = quint8(p[1]);
             if (index >= dpis.size())
                 return refuse(QStringLiteral("DPI level out of range"));
-            dpis[index] = emuLe16(p, 2);
+            // A value of 0 selects the level and keeps its value.
+            if (const quint16 dpi = emuLe16(p, 2))
+                dpis[index] = dpi;
             dpiCurrent = index;
         } else if (!payloadEndsAt(p, 0)) {
             return;
@@ -188,6 +197,7 @@ void EmulatedMouse::handleMouse(quint8 group, quint8 command, quint8 access, con
         if (at == hardwareIndexes.end() || p[0] != 0 || fn > 255 || fn == 253 || fn == 254)
             return refuse(QStringLiteral("key or function out of range"));
         functions[std::size_t(at - hardwareIndexes.begin())] = fn;
+        macroKeys[std::size_t(at - hardwareIndexes.begin())] = false;
         return answer(1, 6, 0x10, 0x14, QByteArray(1, char(1)));
     }
     case 0x14: {
@@ -199,7 +209,7 @@ void EmulatedMouse::handleMouse(quint8 group, quint8 command, quint8 access, con
             return refuse(QStringLiteral("button range out of range"));
         QByteArray v = p.left(3);
         for (int i = start; i < start + count; ++i) {
-            v.append('\0');
+            v.append(char(macroKeys[std::size_t(i)] ? 1 : 0));
             v.append(char(hardwareIndexes[std::size_t(i)]));
             emuAppendLe16(v, quint16(functions[std::size_t(i)] & 0xFFFF));
             emuAppendLe16(v, quint16(functions[std::size_t(i)] >> 16));
@@ -239,8 +249,49 @@ void EmulatedMouse::handleMouse(quint8 group, quint8 command, quint8 access, con
         return answer(1, 6, 0x1C, 0x14, QByteArray(1, '\0'));
     }
     case 0x0F: return handleMacro(access, p);
+    case 0x28: {
+        const int expected = read ? 1 : 14;
+        if (!payloadEndsAt(p, expected))
+            return;
+        const quint8 axis = quint8(p[0]);
+        if (axis > 1)
+            return refuse(QStringLiteral("axis out of range"));
+        if (!read) {
+            for (int i = 0; i < 6; ++i)
+                if (emuLe16(p, 2 + 2 * i) > 26000)
+                    return refuse(QStringLiteral("DPI out of range"));
+            axisMasks[axis] = quint8(p[1]);
+            for (int i = 0; i < 6; ++i)
+                axisDpis[axis][size_t(i)] = emuLe16(p, 2 + 2 * i);
+        }
+        QByteArray v;
+        v.append(char(axis));
+        v.append(char(axisMasks[axis]));
+        for (quint16 d : axisDpis[axis])
+            emuAppendLe16(v, d);
+        v.append(QByteArray(2, '\0'));
+        return answer(1, 6, 0x28, answerAccess, v);
+    }
     default: return refuse(QStringLiteral("unknown command"));
     }
+}
+
+void EmulatedMouse::resetSettings()
+{
+    // The factory's settings (as a new emulated mouse starts); macros stay.
+    dpiCurrent = 0;
+    dpis = {800, 1200, 1600, 2400, 3200, 6400};
+    rateCurrent = 0;
+    lod = 1;
+    wheelSpeed = 3;
+    wheelDirection = 0;
+    handMode = 0;
+    functions = {1, 2, 3, 5, 4, 255, 255};
+    macroKeys = {};
+    axisMasks = {0x3F, 0x3F};
+    axisDpis = {dpis, dpis};
+    name = {};
+    ++resets;
 }
 
 void EmulatedMouse::handleMacro(quint8 access, const QByteArray &p)

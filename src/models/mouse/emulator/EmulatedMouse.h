@@ -55,7 +55,15 @@ public:
     quint8 handMode = 0;
     // Function of each hardware index 0-4, 9, 10 (in that order).
     std::array<quint32, 7> functions{1, 2, 3, 5, 4, 255, 255};
+    // Which of them carry a macro (its number in `functions`).
+    std::array<bool, 7> macroKeys{};
     std::array<quint16, 16> name{};
+    // The six levels of each sensor axis (X, Y) and which are switched on.
+    std::array<quint8, 2> axisMasks{0x3F, 0x3F};
+    std::array<std::array<quint16, 6>, 2> axisDpis{{{800, 1200, 1600, 2400, 3200, 6400},
+                                                    {800, 1200, 1600, 2400, 3200, 6400}}};
+    // How often the settings went back to the factory's (0x31, 0x33).
+    int resets = 0;
     std::array<Macro, 7> macros{};
 
     // Behind the receiver: the mouse goes off- or online and the receiver
@@ -76,6 +84,7 @@ private:
     void refuse(const QString &why) { m_refusals.append(why); }
     void answer(quint8 kind, quint8 group, quint8 command, quint8 access, const QByteArray &payload);
     void handleMouse(quint8 group, quint8 command, quint8 access, const QByteArray &payload);
+    void resetSettings();
     void handleMacro(quint8 access, const QByteArray &payload);
     bool payloadEndsAt(const QByteArray &payload, int length);
 

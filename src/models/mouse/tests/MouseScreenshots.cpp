@@ -6,7 +6,10 @@
 #include "app/ModelRegistry.h"
 #include "kit/KTextButtons.h"
 #include "app/RootConfigView.h"
+#include "models/mouse/MouseConfigVC.h"
+#include "models/mouse/MouseFunctionVC.h"
 #include "models/mouse/MouseUpdateVC.h"
+#include "models/mouse/emulator/EmulatedMouse.h"
 
 #include <QTest>
 
@@ -31,6 +34,50 @@ TEST_P(Screenshots, MouseUpdatePage)
         auto *page = qobject_cast<MouseUpdateVC *>(home()->currentChildViewController.data());
         ASSERT_NE(page, nullptr);
         save(h->window(), QString::fromLatin1(c.name));
+        page->dismiss();
+        h->settle();
+        h->unplug(d);
+        h->settle();
+    }
+}
+
+// The profile list, opened from the card of the wired mouse and of the mouse
+// behind its receiver, and each tab of the function page on the mouse.
+TEST_P(Screenshots, MouseConfigPages)
+{
+    ModelRegistry::registerPages();
+    const char *tabNames[] = {"buttons", "sensitivity", "property", "macro"};
+    for (bool receiver : {false, true}) {
+        const QString prefix = QString::fromLatin1(receiver ? "mouse-receiver" : "mouse");
+        SCOPED_TRACE(prefix.toStdString());
+        EmulatedDevice *d = h->makeDevice(prefix);
+        h->plug(d);
+        h->settle();
+        if (receiver) {
+            auto *mouse = qobject_cast<EmulatedMouse *>(d);
+            ASSERT_NE(mouse, nullptr);
+            mouse->setMouseOnline(true);
+            h->settle();
+        }
+        ASSERT_TRUE(h->showOnCarousel(DeviceType::Mouse));
+        QTest::mouseClick(home()->configView->configBtn, Qt::LeftButton);
+        h->settle();
+        auto *page = qobject_cast<MouseConfigVC *>(home()->currentChildViewController.data());
+        ASSERT_NE(page, nullptr);
+        save(h->window(), prefix + QStringLiteral("-config"));
+        if (!receiver) {
+            page->openFunctionPage(-1);
+            h->settle();
+            auto *function = qobject_cast<MouseFunctionVC *>(page->currentChildViewController.data());
+            ASSERT_NE(function, nullptr);
+            for (int tab = 0; tab < MouseFunctionVC::tabCount; ++tab) {
+                function->selectTab(tab);
+                h->settle();
+                save(h->window(), QStringLiteral("mouse-function-") + QString::fromLatin1(tabNames[tab]));
+            }
+            function->dismiss();
+            h->settle();
+        }
         page->dismiss();
         h->settle();
         h->unplug(d);

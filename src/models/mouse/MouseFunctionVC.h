@@ -1,0 +1,47 @@
+#pragma once
+
+#include "kit/BaseVC.h"
+
+#include <QList>
+
+class FunctionBtnView;
+class MouseManager;
+class MousePanel;
+class QPushButton;
+class QLabel;
+class QStackedWidget;
+
+// The mouse's function page, opened from its profile list: the tab bar
+// ("映射", "灵敏度", "属性", "宏", 98 x 86, 16 apart) over one panel at a time.
+// The panels are built once; the shown one loads as it appears. Each
+// appearance of the page shows the button tab; a language change relabels
+// the shown panel only (the others relabel as they appear).
+class MouseFunctionVC : public BaseVC
+{
+    Q_OBJECT
+public:
+    enum Tab { buttonsTab = 0, sensitivityTab, propertyTab, macroTab, tabCount };
+    static constexpr int tabWidth = 98;
+    static constexpr int tabHeight = 86;
+    static constexpr int tabSpacing = 16;
+
+    explicit MouseFunctionVC(MouseManager *mouse = nullptr, QWidget *parent = nullptr);
+    static void registerPage();
+
+    void refreshUI() override;
+    void selectTab(int tab);
+    int shownTab() const;
+    MousePanel *panel(int tab) const { return m_panels.value(tab); }
+
+    QList<FunctionBtnView *> tabs;
+    QPushButton *backBtn;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QLabel *m_titleLb;
+    QStackedWidget *m_stack;
+    QList<MousePanel *> m_panels;
+};

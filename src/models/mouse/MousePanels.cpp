@@ -1,0 +1,603 @@
+#include "models/mouse/MousePanels.h"
+
+#include "models/mouse/MouseDataManager.h"
+#include "models/mouse/MouseKeyCatalogue.h"
+#include "models/mouse/MouseManager.h"
+#include "models/mouse/MousePageRules.h"
+
+#include "device/KData.h"
+#include "platform/Localizer.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kPanelText = QStringLiteral("color: white; font-size: 14px; background: transparent;");
+const QString kPanelButton = QStringLiteral(
+    "QPushButton { color: white; background: #2A2E36; border: 1px solid #4A505C; border-radius: 4px; padding: 4px 10px; }"
+    "QPushButton:checked { color: black; background: #80D5FF; }"
+    "QPushButton:focus { border: 1px solid #80D5FF; }");
+
+QLabel *panelLabel(QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setStyleSheet(kPanelText);
+    return l;
+}
+
+QPushButton *panelButton(QWidget *parent, bool checkable = true)
+{
+    auto *b = new QPushButton(parent);
+    b->setCheckable(checkable);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(kPanelButton);
+    return b;
+}
+
+template <typename T>
+std::function<void(const MouseManager::Result<T> &)> reportFailure(MousePanel *owner,
+                                                                   std::function<void(const T &)> ok = {})
+{
+    QPointer<MousePanel> panel(owner);
+    return [panel, ok](const MouseManager::Result<T> &r) {
+        if (!panel)
+            return;
+        if (!r) {
+            emit panel->failed(r.error());
+            return;
+        }
+        if (ok)
+            ok(*r);
+    };
+}
+
+} // namespace
+
+// --- MousePanel ---------------------------------------------------------------
+
+MousePanel::MousePanel(MouseManager *mouse, QWidget *parent)
+    : QWidget(parent), m_mouse(mouse ? mouse : &MouseManager::shared())
+{
+    m_errorLb = new QLabel(this);
+    m_errorLb->setStyleSheet(QStringLiteral("color: #FF8A80; font-size: 13px; background: transparent;"));
+    m_errorLb->hide();
+    connect(this, &MousePanel::failed, this, &MousePanel::fail);
+}
+
+bool MousePanel::talksToMouse() { return KSaveKeyData::shared().isNeedSync; }
+
+void MousePanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refreshUI();
+    load();
+}
+
+void MousePanel::fail(const QString &message)
+{
+    m_error = message;
+    m_errorLb->setText(L(message));
+    m_errorLb->adjustSize();
+    m_errorLb->move(0, height() - m_errorLb->height());
+    m_errorLb->setVisible(!message.isEmpty());
+    m_errorLb->raise();
+}
+
+// --- Sensitivity ----------------------------------------------------------------
+
+MouseSensitivityPanel::MouseSensitivityPanel(MouseManager *mouse, QWidget *parent) : MousePanel(mouse, parent)
+{
+    setObjectName(QStringLiteral("MouseSensitivityPanel"));
+    m_titleLb = panelLabel(this);
+    m_titleLb->setGeometry(0, 0, 600, 24);
+    for (int i = 0; i < cardCount; ++i) {
+        auto *card = panelButton(this);
+        card->setGeometry(i * (cardWidth + cardSpacing), 36, cardWidth, cardHeight);
+        connect(card, &QPushButton::clicked, this, [this, i] { selectCard(i); });
+        cards << card;
+        auto *on = new QCheckBox(card);
+        on->setGeometry(8, 8, 24, 24);
+        connect(on, &QCheckBox::clicked, this, [this, i](bool checked) { setCardEnabled(i, checked); });
+        enables << on;
+    }
+    slider = new QSlider(Qt::Horizontal, this);
+    slider->setRange(0, 1000);
+    slider->setGeometry(0, 230, 600, 24);
+    connect(slider, &QSlider::sliderReleased, this,
+            [this] { setSelectedDpi(MousePageRules::positionToDpi(slider->value() / 1000.0)); });
+    entry = new QLineEdit(this);
+    entry->setGeometry(620, 226, 100, 30);
+    entry->setStyleSheet(QStringLiteral("color: white; background: #2A2E36; border: 1px solid #4A505C;"));
+    connect(entry, &QLineEdit::textEdited, this, [this](const QString &t) {
+        bool ok = false;
+        if (t.toLongLong(&ok) > MousePageRules::dpiMax && ok)
+            entry->setText(QString::number(MousePageRules::dpiMax));
+    });
+    connect(entry, &QLineEdit::returnPressed, this,
+            [this] { setSelectedDpi(MousePageRules::enteredDpi(entry->text())); });
+    m_axisTimer.setSingleShot(true);
+    m_axisTimer.setCallback([this] { writeAxes(); });
+    m_data = XYDPIData::fromAxisConfig(MouseSlotConfig::makeDefault().xyAxisDPIConfig.value(0));
+    // The mouse announces its X axis levels; the panel shows them while it talks to the mouse.
+    connect(m_mouse, &MouseManager::xyAxisDPIRead, this,
+            [this](quint8 axis, const QList<bool> &en, const QList<quint16> &dpis) {
+                if (axis != 0 || !talksToMouse())
+                    return;
+                XYDPIData d;
+                d.enables = en;
+                d.dpis = dpis;
+                show(d, m_selected);
+            });
+    refreshUI();
+}
+
+void MouseSensitivityPanel::refreshUI()
+{
+    m_titleLb->setText(L(QStringLiteral("灵敏度")));
+    for (int i = 0; i < cardCount; ++i) {
+        cards[i]->setAccessibleName(L(QStringLiteral("灵敏度")) + QStringLiteral(" %1").arg(i + 1));
+        enables[i]->setAccessibleName(L(QStringLiteral("启用")) + QStringLiteral(" %1").arg(i + 1));
+    }
+    slider->setAccessibleName(L(QStringLiteral("灵敏度")));
+    entry->setAccessibleName(L(QStringLiteral("灵敏度")));
+}
+
+void MouseSensitivityPanel::load()
+{
+    if (!talksToMouse()) {
+        MouseSlotConfig &c = currentMouseSlotConfig();
+        // A profile with fewer than two axis entries is completed from the default.
+        const MouseSlotConfig def = MouseSlotConfig::makeDefault();
+        while (c.xyAxisDPIConfig.size() < 2)
+            c.xyAxisDPIConfig.append(def.xyAxisDPIConfig[c.xyAxisDPIConfig.size()]);
+        show(XYDPIData::fromAxisConfig(c.xyAxisDPIConfig[0]), int(c.mouseReportRateLevel));
+        return;
+    }
+    QPointer<MouseSensitivityPanel> self(this);
+    m_mouse->request(RequestType::xyAxisDPI(0), MouseManager::answerFor(*buildMouseRequest(RequestType::xyAxisDPI(0))),
+                     reportFailure<QByteArray>(this));
+    m_mouse->readDPI(reportFailure<DPIConfig>(this, [self](const DPIConfig &d) {
+        if (self)
+            self->show(self->m_data, d.currentIndex);
+    }));
+}
+
+void MouseSensitivityPanel::show(const XYDPIData &data, int current)
+{
+    m_data = data;
+    while (m_data.dpis.size() < cardCount)
+        m_data.dpis.append(800);
+    while (m_data.enables.size() < cardCount)
+        m_data.enables.append(true);
+    m_selected = std::clamp(current, 0, cardCount - 1);
+    for (int i = 0; i < cardCount; ++i) {
+        cards[i]->setText(QString::number(m_data.dpis[i]));
+        cards[i]->setChecked(i == m_selected);
+        enables[i]->setChecked(m_data.enables[i]);
+    }
+    slider->setValue(int(MousePageRules::dpiToPosition(m_data.dpis[m_selected]) * 1000 + 0.5));
+    entry->setText(QString::number(m_data.dpis[m_selected]));
+}
+
+void MouseSensitivityPanel::selectCard(int index)
+{
+    if (index < 0 || index >= cardCount)
+        return;
+    show(m_data, index);
+    if (talksToMouse()) {
+        const RequestType r = RequestType::dpiConfig(quint8(cardCount), quint8(index), 0);
+        m_mouse->request(r, MouseManager::answerFor(*buildMouseRequest(r)), reportFailure<QByteArray>(this));
+        m_axisTimer.start(axisWriteDelayMs);
+    } else {
+        storeOrSend();
+    }
+}
+
+void MouseSensitivityPanel::setCardEnabled(int index, bool on)
+{
+    if (index < 0 || index >= cardCount)
+        return;
+    if (!on && m_data.enables.count(true) <= 1 && m_data.enables.value(index)) {
+        enables[index]->setChecked(true);
+        emit failed(keepOneText());
+        return;
+    }
+    m_data.enables[index] = on;
+    storeOrSend();
+}
+
+void MouseSensitivityPanel::setSelectedDpi(int dpi)
+{
+    m_data.dpis[m_selected] = quint16(std::clamp(dpi, MousePageRules::dpiMin, MousePageRules::dpiMax));
+    show(m_data, m_selected);
+    storeOrSend();
+}
+
+void MouseSensitivityPanel::storeOrSend()
+{
+    if (talksToMouse()) {
+        m_axisTimer.start(axisWriteDelayMs);
+        return;
+    }
+    MouseSlotConfig &c = currentMouseSlotConfig();
+    // The two axis records are replaced, never appended to.
+    c.xyAxisDPIConfig = {m_data.toAxisConfig(0), m_data.toAxisConfig(1)};
+    c.xyDPIData = m_data;
+    c.mouseReportRateLevel = m_selected;
+}
+
+void MouseSensitivityPanel::writeAxes()
+{
+    for (quint8 axis : {quint8(0), quint8(1)}) {
+        const RequestType r = RequestType::xyAxisDPIConfig(m_data.toAxisConfig(axis));
+        const auto p = buildMouseRequest(r);
+        if (!p)
+            continue;
+        m_mouse->request(r, MouseManager::answerFor(*p), reportFailure<QByteArray>(this));
+    }
+}
+
+// --- Property -------------------------------------------------------------------
+
+MousePropertyPanel::MousePropertyPanel(MouseManager *mouse, QWidget *parent) : MousePanel(mouse, parent)
+{
+    setObjectName(QStringLiteral("MousePropertyPanel"));
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 30);
+    grid->setHorizontalSpacing(16);
+    m_rateLb = panelLabel(this);
+    m_liftLb = panelLabel(this);
+    m_directionLb = panelLabel(this);
+    m_speedLb = panelLabel(this);
+    m_rateRow = new QWidget(this);
+    auto *rateLayout = new QHBoxLayout(m_rateRow);
+    rateLayout->setContentsMargins(0, 0, 0, 0);
+    auto *rates = new QButtonGroup(this);
+    for (int i = 0; i < 6; ++i) {
+        auto *cell = panelButton(m_rateRow);
+        rates->addButton(cell, i);
+        rateLayout->addWidget(cell);
+        connect(cell, &QPushButton::clicked, this, [this, i] { pickRate(i); });
+        rateCells << cell;
+    }
+    rateLayout->addStretch();
+    auto pair = [this](QPushButton *&a, QPushButton *&b, std::function<void(int)> pick, int va, int vb) {
+        auto *row = new QWidget(this);
+        auto *l = new QHBoxLayout(row);
+        l->setContentsMargins(0, 0, 0, 0);
+        auto *group = new QButtonGroup(row);
+        a = panelButton(row);
+        b = panelButton(row);
+        group->addButton(a);
+        group->addButton(b);
+        l->addWidget(a);
+        l->addWidget(b);
+        l->addStretch();
+        connect(a, &QPushButton::clicked, this, [pick, va] { pick(va); });
+        connect(b, &QPushButton::clicked, this, [pick, vb] { pick(vb); });
+        return row;
+    };
+    QWidget *liftRow = pair(lift1, lift2, [this](int v) { pickLiftOff(v); }, 1, 2);
+    QWidget *dirRow = pair(standardBtn, naturalBtn, [this](int v) { pickDirection(v); }, 0, 1);
+    speedSlider = new QSlider(Qt::Horizontal, this);
+    speedSlider->setRange(0, MousePageRules::wheelSpeedMax);
+    speedSlider->setFixedWidth(speedWidth);
+    connect(speedSlider, &QSlider::sliderReleased, this, [this] { pickSpeed(speedSlider->value()); });
+    grid->addWidget(m_rateLb, 0, 0);
+    grid->addWidget(m_rateRow, 0, 1);
+    grid->addWidget(m_liftLb, 1, 0);
+    grid->addWidget(liftRow, 1, 1);
+    grid->addWidget(m_directionLb, 2, 0);
+    grid->addWidget(dirRow, 2, 1);
+    grid->addWidget(m_speedLb, 3, 0);
+    grid->addWidget(speedSlider, 3, 1);
+    grid->setRowStretch(4, 1);
+    grid->setColumnStretch(1, 1);
+    refreshUI();
+}
+
+void MousePropertyPanel::refreshUI()
+{
+    m_rateLb->setText(L(QStringLiteral("回报率")));
+    m_liftLb->setText(L(QStringLiteral("静默高度")));
+    m_directionLb->setText(L(QStringLiteral("滚轮方向")));
+    m_speedLb->setText(L(QStringLiteral("滚轮速度")));
+    lift1->setText(QStringLiteral("1.0"));
+    lift2->setText(QStringLiteral("2.0"));
+    standardBtn->setText(L(QStringLiteral("标准")));
+    naturalBtn->setText(L(QStringLiteral("自然")));
+    lift1->setAccessibleName(m_liftLb->text() + QStringLiteral(" 1.0"));
+    lift2->setAccessibleName(m_liftLb->text() + QStringLiteral(" 2.0"));
+    speedSlider->setAccessibleName(m_speedLb->text());
+    for (QPushButton *c : rateCells)
+        c->setAccessibleName(m_rateLb->text() + QLatin1Char(' ') + c->text());
+}
+
+void MousePropertyPanel::load()
+{
+    if (!talksToMouse()) {
+        const MouseSlotConfig &c = currentMouseSlotConfig();
+        showRates(c.dpiConfig.dpiValues, c.dpiConfig.currentIndex);
+        showValues(int(c.mouseLODDistance), int(c.mouseWheelDirection), int(c.mouseSpeed));
+        return;
+    }
+    QPointer<MousePropertyPanel> self(this);
+    m_mouse->readReportRate(reportFailure<MouseManager::ReportRates>(this, [self](const MouseManager::ReportRates &r) {
+        if (self)
+            self->showRates(r.rates, r.current);
+    }));
+    m_mouse->readLODDistance(reportFailure<quint8>(this, [self](const quint8 &v) {
+        if (self)
+            self->showValues(v, -1, -1);
+    }));
+    m_mouse->readWheelDirection(reportFailure<quint8>(this, [self](const quint8 &v) {
+        if (self)
+            self->showValues(-1, v, -1);
+    }));
+    m_mouse->readWheelSpeed(reportFailure<quint8>(this, [self](const quint8 &v) {
+        if (self)
+            self->showValues(-1, -1, v);
+    }));
+}
+
+void MousePropertyPanel::showRates(const QList<quint16> &rates, int current)
+{
+    for (int i = 0; i < rateCells.size(); ++i) {
+        rateCells[i]->setVisible(i < rates.size());
+        rateCells[i]->setText(i < rates.size() ? QString::number(rates[i]) : QString());
+        rateCells[i]->setChecked(i == current);
+    }
+    refreshUI();
+}
+
+void MousePropertyPanel::showValues(int lod, int direction, int speed)
+{
+    if (lod >= 0) {
+        lift1->setChecked(lod == 1);
+        lift2->setChecked(lod == 2);
+    }
+    if (direction >= 0) {
+        standardBtn->setChecked(direction == 0);
+        naturalBtn->setChecked(direction == 1);
+    }
+    if (speed >= 0)
+        speedSlider->setValue(speed);
+}
+
+void MousePropertyPanel::pickRate(int index)
+{
+    for (int i = 0; i < rateCells.size(); ++i)
+        rateCells[i]->setChecked(i == index);
+    if (talksToMouse()) {
+        m_mouse->setReportRate(index, reportFailure<bool>(this));
+        return;
+    }
+    currentMouseSlotConfig().dpiConfig.currentIndex = quint8(index);
+}
+
+void MousePropertyPanel::pickLiftOff(int distance)
+{
+    showValues(distance, -1, -1);
+    if (talksToMouse()) {
+        m_mouse->setLODDistance(quint8(distance), reportFailure<quint8>(this));
+        return;
+    }
+    currentMouseSlotConfig().mouseLODDistance = distance;
+}
+
+void MousePropertyPanel::pickDirection(int direction)
+{
+    showValues(-1, direction, -1);
+    if (talksToMouse()) {
+        m_mouse->setWheelDirection(quint8(direction), reportFailure<quint8>(this));
+        return;
+    }
+    currentMouseSlotConfig().mouseWheelDirection = direction;
+}
+
+void MousePropertyPanel::pickSpeed(int speed)
+{
+    speed = std::clamp(speed, 0, MousePageRules::wheelSpeedMax);
+    showValues(-1, -1, speed);
+    if (talksToMouse()) {
+        m_mouse->setWheelSpeed(quint8(speed), reportFailure<bool>(this));
+        return;
+    }
+    currentMouseSlotConfig().mouseSpeed = speed;
+}
+
+void MousePropertyPanel::pickSpeedAt(double x) { pickSpeed(MousePageRules::wheelSpeedAt(x, speedWidth)); }
+
+// --- Buttons --------------------------------------------------------------------
+
+MouseButtonPanel::MouseButtonPanel(MouseManager *mouse, QWidget *parent) : MousePanel(mouse, parent)
+{
+    setObjectName(QStringLiteral("MouseButtonPanel"));
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 30);
+    for (int pos = 0; pos < int(mouseAllKeyTypes().size()); ++pos) {
+        auto *title = panelLabel(this);
+        auto *picker = new QComboBox(this);
+        picker->setMinimumWidth(200);
+        picker->setStyleSheet(QStringLiteral("QComboBox { color: white; background: #2A2E36; }"));
+        for (const MouseKeyConfig &k : MouseKeyConfig::allCases()) {
+            if (k.displayInfo().first & MouseKeyType::notOffered)
+                continue;
+            picker->addItem(QString(), int(k.rawValue()));
+        }
+        // The primary button keeps its function here.
+        picker->setEnabled(pos != 0);
+        connect(picker, &QComboBox::activated, this, [this, picker, pos](int i) {
+            if (!m_filling)
+                assign(pos, quint32(picker->itemData(i).toInt()));
+        });
+        grid->addWidget(title, pos, 0);
+        grid->addWidget(picker, pos, 1);
+        m_titles << title;
+        pickers << picker;
+    }
+    handBtn = panelButton(this);
+    connect(handBtn, &QPushButton::clicked, this, [this](bool on) { setLeftHanded(on); });
+    grid->addWidget(handBtn, int(pickers.size()), 1);
+    grid->setRowStretch(int(pickers.size()) + 1, 1);
+    grid->setColumnStretch(2, 1);
+    refreshUI();
+}
+
+void MouseButtonPanel::refreshUI()
+{
+    for (int pos = 0; pos < m_titles.size(); ++pos) {
+        const QString t = mouseAllKeyTitle(mouseAllKeyTypes()[size_t(pos)]);
+        m_titles[pos]->setText(t);
+        pickers[pos]->setAccessibleName(t);
+        QComboBox *p = pickers[pos];
+        for (int i = 0; i < p->count(); ++i)
+            p->setItemText(i, MouseKeyConfig::fromRaw(p->itemData(i).toInt())->displayInfo().second);
+    }
+    handBtn->setText(L(QStringLiteral("左手模式")));
+    handBtn->setAccessibleName(handBtn->text());
+}
+
+int MouseButtonPanel::hardwareIndexOf(int position) const { return position < 5 ? position : position + 4; }
+
+void MouseButtonPanel::load()
+{
+    if (!talksToMouse()) {
+        const MouseSlotConfig &c = currentMouseSlotConfig();
+        m_left = c.handMode == HandMode::leftHand;
+        showTable(c.functionKey);
+        return;
+    }
+    QPointer<MouseButtonPanel> self(this);
+    m_mouse->readHandMode(reportFailure<bool>(this, [self](const bool &left) {
+        if (self) {
+            self->m_left = left;
+            self->showTable(self->m_table);
+        }
+    }));
+    m_mouse->readFunctionKeys(reportFailure<QList<MouseFunctionKeyModel>>(this, [self](const QList<MouseFunctionKeyModel> &t) {
+            if (self)
+                self->showTable(t);
+        }));
+}
+
+void MouseButtonPanel::showTable(const QList<MouseFunctionKeyModel> &table)
+{
+    m_table = table;
+    m_filling = true;
+    handBtn->setChecked(m_left);
+    for (int pos = 0; pos < pickers.size(); ++pos) {
+        const int hw = hardwareIndexOf(pos);
+        QComboBox *p = pickers[pos];
+        for (const MouseFunctionKeyModel &k : table) {
+            // Hardware indexes above 10 have no button.
+            if (k.hardwareIndex != hw || k.hardwareIndex > 10)
+                continue;
+            const int i = p->findData(int(k.functionIndex));
+            if (i >= 0)
+                p->setCurrentIndex(i);
+        }
+    }
+    m_filling = false;
+}
+
+void MouseButtonPanel::assign(int position, quint32 raw)
+{
+    if (position <= 0 || position >= pickers.size())
+        return;
+    const quint8 hw = quint8(hardwareIndexOf(position));
+    if (talksToMouse()) {
+        QPointer<MouseButtonPanel> self(this);
+        m_mouse->configureKey(hw, raw, reportFailure<bool>(this, [self](const bool &ok) {
+            if (self && !ok)
+                emit self->failed(MouseManager::refusedText());
+        }));
+    } else {
+        QList<MouseFunctionKeyModel> &keys = currentMouseSlotConfig().functionKey;
+        for (MouseFunctionKeyModel &k : keys)
+            if (k.hardwareIndex == hw)
+                k = {false, hw, raw};
+    }
+    bool found = false;
+    for (MouseFunctionKeyModel &k : m_table)
+        if (k.hardwareIndex == hw) {
+            k = {false, hw, raw};
+            found = true;
+        }
+    if (!found)
+        m_table.append({false, hw, raw});
+    showTable(m_table);
+}
+
+void MouseButtonPanel::restoreDefault(int position) { assign(position, defaultFunctionForPosition(position)); }
+
+void MouseButtonPanel::setLeftHanded(bool left)
+{
+    m_left = left;
+    handBtn->setChecked(left);
+    if (!talksToMouse()) {
+        currentMouseSlotConfig().handMode = left ? HandMode::leftHand : HandMode::rightHand;
+        return;
+    }
+    QPointer<MouseButtonPanel> self(this);
+    m_mouse->setHandMode(left, reportFailure<bool>(this, [self](const bool &) {
+        if (self)
+            self->load();
+    }));
+}
+
+// --- Macros ---------------------------------------------------------------------
+
+MouseMacroPanel::MouseMacroPanel(MouseManager *mouse, QWidget *parent) : MousePanel(mouse, parent)
+{
+    setObjectName(QStringLiteral("MouseMacroPanel"));
+    auto *l = new QVBoxLayout(this);
+    m_titleLb = panelLabel(this);
+    m_listLb = panelLabel(this);
+    m_listLb->setWordWrap(true);
+    l->addWidget(m_titleLb);
+    l->addWidget(m_listLb);
+    l->addStretch();
+    refreshUI();
+}
+
+void MouseMacroPanel::refreshUI()
+{
+    m_titleLb->setText(L(QStringLiteral("宏")));
+    const QStringList names = labels();
+    m_listLb->setText(names.isEmpty() ? L(QStringLiteral("空")) : names.join(QStringLiteral("  ")));
+}
+
+QStringList MouseMacroPanel::labels() const
+{
+    QStringList out;
+    for (const MouseFunctionKeyModel &k : m_table)
+        if (k.isMacro && k.hardwareIndex <= 10 && out.size() < 4)
+            out << QStringLiteral("M%1").arg(out.size() + 1);
+    return out;
+}
+
+void MouseMacroPanel::load()
+{
+    if (!talksToMouse()) {
+        m_table = currentMouseSlotConfig().functionKey;
+        refreshUI();
+        return;
+    }
+    QPointer<MouseMacroPanel> self(this);
+    m_mouse->readFunctionKeys(reportFailure<QList<MouseFunctionKeyModel>>(this, [self](const QList<MouseFunctionKeyModel> &t) {
+            if (!self)
+                return;
+            self->m_table = t;
+            self->refreshUI();
+        }));
+}
