@@ -25,8 +25,7 @@ void EmulatedBlockBootloader::answer(quint16 command, quint32 offset, const QByt
     header.crc16 = GlobalTool::crc16Modbus(payload);
     header.offset = offset;
     ByteWriter w;
-    w.u8(0x81);
-    w.u8(0x05);
+    w.bytes(m_replyHead);
     header.write(w);
     w.bytes(payload);
     QByteArray report = w.result();
@@ -71,7 +70,7 @@ void EmulatedBlockBootloader::handleOutputReport(const QByteArray &report)
         w.u16(GlobalTool::crc16Modbus(GlobalTool::clampedSubdata(m_flash, blockOffset, blockLength)));
         const QByteArray answerPayload = w.result().left(m_crcReplyLength);
         // A short reply is cut after its payload.
-        answer(cmd, offset, answerPayload, m_crcReplyLength < 2 ? 18 + m_crcReplyLength : reportSize);
+        answer(cmd, offset, answerPayload, m_crcReplyLength < 2 ? int(m_replyHead.size()) + 16 + m_crcReplyLength : reportSize);
         return;
     }
     case 4: {

@@ -55,6 +55,10 @@ public:
     // The prefix of the reports it takes (default 81 05).
     void setPrefix(const QByteArray &prefix) { m_prefix = prefix; }
     QByteArray prefix() const { return m_prefix; }
+    // The bytes before the header in its replies (default 81 05; a family
+    // may answer with a longer head).
+    void setReplyHead(const QByteArray &head) { m_replyHead = head; }
+    QByteArray replyHead() const { return m_replyHead; }
     // The product id it names, and the firmware version of its controller
     // information.
     std::optional<quint16> productId;
@@ -72,6 +76,7 @@ private:
                 quint16 status = okStatus);
 
     QByteArray m_prefix = QByteArray("\x81\x05", 2);
+    QByteArray m_replyHead = QByteArray("\x81\x05", 2);
     int m_reportsTaken = 0;
     QByteArray m_flash;
     QList<quint16> m_commands;

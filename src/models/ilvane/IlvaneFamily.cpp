@@ -1,8 +1,12 @@
 // The Ilvane and the IlvanePlus, with their receivers, on the home page:
 // plain title and picture, and the firmware page alone; closing it reads
-// the device list again.
+// the device list again. Their reports go to the IlvanePlus transport.
 
 #include "app/ModelRegistry.h"
+#include "models/ilvane/IlvanePlusDataManager.h"
+#include "models/ilvane/IlvanePlusUpdateVC.h"
+
+#include "device/HIDManager.h"
 
 namespace {
 
@@ -20,8 +24,14 @@ const bool registeredIlvaneFamily = ModelRegistry::add({
     .cardButtons = ModelRegistry::firmwareOnlyCard(),
     .query = {},
     .titleStep = true,
-    .registerPages = {},
-    .attachToHub = {},
+    .registerPages = [] { IlvanePlusUpdateVC::registerPage(); },
+    .attachToHub =
+        [](HIDManager &hub) {
+            IlvanePlusDataManager::shared().setHub(&hub);
+            hub.registerDataManager(DataManagerFamily::IlvanePlus, [](const QByteArray &report) {
+                IlvanePlusDataManager::shared().handleInputReport(report);
+            });
+        },
 });
 
 } // namespace
