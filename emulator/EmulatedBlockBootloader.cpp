@@ -36,6 +36,16 @@ void EmulatedBlockBootloader::answer(quint16 command, quint32 offset, const QByt
 
 void EmulatedBlockBootloader::handleOutputReport(const QByteArray &report)
 {
+    static const QByteArray editionRequest = QByteArray::fromHex("810056").leftJustified(reportSize, '\0');
+    if (edition && report == editionRequest) {
+        ++m_reportsTaken;
+        m_commands.append(0x56);
+        QByteArray payload(4, '\0');
+        payload[3] = char(*edition);
+        const int length = std::max(0, editionAnswerLength);
+        answer(0x56, 0, payload.left(length), int(m_replyHead.size()) + 16 + length);
+        return;
+    }
     if (report.size() < m_prefix.size() + 16 || !report.startsWith(m_prefix))
         return;
     ++m_reportsTaken;

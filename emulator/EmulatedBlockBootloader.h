@@ -63,6 +63,11 @@ public:
     // information.
     std::optional<quint16> productId;
     std::optional<quint32> infoVersion;
+    // When given, it answers the edition request (81 00 56, zero-filled to
+    // 64 bytes, taken whatever its prefix) with a header naming 0x56 at
+    // offset 0 and `editionAnswerLength` payload bytes, the edition at 3.
+    std::optional<quint8> edition;
+    int editionAnswerLength = 4;
     // Every output report taken, and how many of them were understood.
     int reportsTaken() const { return m_reportsTaken; }
     // Replies to the block CRC query with this many payload bytes only.

@@ -1,6 +1,8 @@
 // The Ilvane and the IlvanePlus, with their receivers, on the home page:
 // plain title and picture, and the firmware page alone; closing it reads
 // the device list again. Their reports go to the IlvanePlus transport.
+// A shown IlvanePlus or Ilvane controller is asked its edition, which
+// chooses the card's picture.
 
 #include "app/ModelRegistry.h"
 #include "models/ilvane/IlvanePlusDataManager.h"
@@ -12,6 +14,18 @@ namespace {
 
 using Page = ModelDescriptor::Page;
 
+void ilvaneQueryEdition(const std::shared_ptr<HomeQuery> &ctx)
+{
+    const DeviceType kind = ctx->entry().device;
+    if (kind != DeviceType::S_IlvanePlus && kind != DeviceType::S_Ilvane)
+        return;
+    IlvanePlusDataManager::shared().queryEdition([ctx, kind](int edition) {
+        // A late answer (another card shown since) changes nothing.
+        if (ctx->isCurrent())
+            ctx->showTitleAndImage(kind, edition);
+    });
+}
+
 const bool registeredIlvaneFamily = ModelRegistry::add({
     .name = QStringLiteral("ilvane"),
     .kinds = {DeviceType::S_IlvanePlus, DeviceType::S_IlvanePlusBoot, DeviceType::S_IlvanePlusReceiver,
@@ -22,7 +36,7 @@ const bool registeredIlvaneFamily = ModelRegistry::add({
     .settingPage = {},
     .updatePage = ModelRegistry::always(Page{.pageClass = QStringLiteral("IlvanePlusUpdateVC"), .refreshHomeOnReturn = true}),
     .cardButtons = ModelRegistry::firmwareOnlyCard(),
-    .query = {},
+    .query = ilvaneQueryEdition,
     .titleStep = true,
     .registerPages = [] { IlvanePlusUpdateVC::registerPage(); },
     .attachToHub =

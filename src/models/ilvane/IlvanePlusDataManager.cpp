@@ -8,7 +8,7 @@ HidRequestRules IlvanePlusDataManager::rules()
     const QByteArray receiver = QByteArray::fromHex("8104");
     const QByteArray boot = QByteArray::fromHex("05");
     HidRequestRules r;
-    r.prefix = HidRequestRules::prefixByConnectedKind({
+    const auto byKind = HidRequestRules::prefixByConnectedKind({
         {DeviceType::S_IlvanePlus, controller},
         {DeviceType::S_IlvanePlusBoot, boot},
         {DeviceType::S_IlvanePlusReceiver, receiver},
@@ -18,6 +18,7 @@ HidRequestRules IlvanePlusDataManager::rules()
         {DeviceType::S_IlvaneReceiver, receiver},
         {DeviceType::S_IlvaneReceiverBoot, boot},
     });
+    r.prefix = [byKind](quint8 packetKind) { return packetKind == asGiven ? QByteArray() : byKind(packetKind); };
     r.replyHeaderAt = 2;
     r.awaitedRepliesOnly = true;
     return r;
@@ -34,4 +35,27 @@ IlvanePlusDataManager &IlvanePlusDataManager::shared()
 {
     static IlvanePlusDataManager *manager = new IlvanePlusDataManager;
     return *manager;
+}
+
+QByteArray IlvanePlusDataManager::editionRequest()
+{
+    return QByteArray::fromHex("810056").leftJustified(64, '\0');
+}
+
+std::optional<int> IlvanePlusDataManager::editionOf(const QByteArray &payload)
+{
+    if (payload.size() < 4)
+        return std::nullopt;
+    return quint8(payload.at(3));
+}
+
+quint64 IlvanePlusDataManager::queryEdition(std::function<void(int edition)> answered)
+{
+    return sendAwaiting(editionRequest(), asGiven, editionAnswer,
+                        [answered = std::move(answered)](const Result &r) {
+                            if (!r)
+                                return;
+                            if (const auto edition = editionOf(*r))
+                                answered(*edition);
+                        });
 }

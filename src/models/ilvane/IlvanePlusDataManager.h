@@ -17,4 +17,15 @@ public:
     static IlvanePlusDataManager &shared();
     // Every kind it speaks to.
     static QList<DeviceType> kinds();
+
+    // The packet kind of a request written as given (no prefix).
+    static constexpr quint8 asGiven = 0xFF;
+    // The home card's edition request: 81 00 56 zero-filled to 64 bytes,
+    // answered by the reply naming 0x56 at offset 0.
+    static QByteArray editionRequest();
+    static constexpr Key editionAnswer{0x56, 0};
+    // The edition of an answer's payload (its byte 3); none when shorter.
+    static std::optional<int> editionOf(const QByteArray &payload);
+    // Asks the edition; `answered` hears it once, unless the request fails.
+    quint64 queryEdition(std::function<void(int edition)> answered);
 };

@@ -38,6 +38,7 @@ std::unique_ptr<EmulatedBlockBootloader> make(const Kind &k, qsizetype flashSize
         device->setReplyHead(k.replyHead);
     device->productId = k.productId;
     device->infoVersion = 0x00030066;
+    device->edition = k.edition;
     return device;
 }
 

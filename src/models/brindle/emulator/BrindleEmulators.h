@@ -18,6 +18,8 @@ struct Kind {
     QByteArray prefix;
     // The bytes before the header in its replies (empty: 81 05).
     QByteArray replyHead = {};
+    // The edition it answers, for kinds that are asked it.
+    std::optional<quint8> edition = {};
 };
 // Every kind the family's transports speak to, with its emulator name.
 QList<Kind> kinds();

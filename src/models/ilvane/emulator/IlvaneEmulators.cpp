@@ -9,11 +9,11 @@ QList<BrindleEmulators::Kind> kinds()
     const QByteArray receiver = QByteArray::fromHex("8104");
     const QByteArray boot = QByteArray::fromHex("05");
     return {
-        {T::S_IlvanePlus, 0x2066, "ilvaneplus", controller},
+        {T::S_IlvanePlus, 0x2066, "ilvaneplus", controller, {}, 2},
         {T::S_IlvanePlusBoot, 0x2065, "ilvaneplus-boot", boot},
         {T::S_IlvanePlusReceiver, 0x207D, "ilvaneplus-receiver", receiver},
         {T::S_IlvanePlusReceiverBoot, 0x2068, "ilvaneplus-receiver-boot", boot},
-        {T::S_Ilvane, 0x208C, "ilvane", controller},
+        {T::S_Ilvane, 0x208C, "ilvane", controller, {}, 3},
         {T::S_IlvaneBoot, 0x208A, "ilvane-boot", boot},
         {T::S_IlvaneReceiver, 0x208F, "ilvane-receiver", receiver},
         {T::S_IlvaneReceiverBoot, 0x208D, "ilvane-receiver-boot", boot},

@@ -162,3 +162,44 @@ TEST_F(IlvaneHubTest, ThePageHoldsTheUpdateFlagForTheRunAndEndsOnce)
     EXPECT_FALSE(page.busyCover());
     EXPECT_EQ(device->flash().left(image.size()), image);
 }
+
+// The edition answer: payload byte 3, as given; an answer under 4 bytes
+// tells nothing. The request goes out as given, without the kind's prefix.
+TEST_F(IlvaneHubTest, TheEditionIsReadFromTheAnswersFourthByte)
+{
+    struct Case {
+        const char *name;
+        quint8 edition;
+        int answerLength;
+        std::optional<int> heard;
+    };
+    const Case cases[] = {
+        {"edition 2", 2, 4, 2},
+        {"edition 3", 3, 4, 3},
+        {"edition 7", 7, 4, 7},
+        {"3-byte answer", 2, 3, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        plugIlvane(DeviceType::S_IlvanePlus);
+        device->edition = c.edition;
+        device->editionAnswerLength = c.answerLength;
+        IlvanePlusDataManager manager;
+        manager.setHub(rig->hub.get());
+        rig->hub->registerDataManager(DataManagerFamily::IlvanePlus,
+                                      [&manager](const QByteArray &r) { manager.handleInputReport(r); });
+        std::optional<int> heard;
+        int calls = 0;
+        manager.queryEdition([&](int edition) {
+            ++calls;
+            heard = edition;
+        });
+        scheduler.advance(60000);
+        EXPECT_EQ(heard, c.heard);
+        EXPECT_EQ(calls, c.heard ? 1 : 0);
+        ASSERT_FALSE(device->outputReports().isEmpty());
+        EXPECT_EQ(device->outputReports().first(), IlvanePlusDataManager::editionRequest());
+        EXPECT_FALSE(manager.isWaiting());
+        rig->hub->unregisterDataManager(DataManagerFamily::IlvanePlus);
+    }
+}
