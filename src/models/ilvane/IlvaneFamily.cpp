@@ -16,14 +16,7 @@ using Page = ModelDescriptor::Page;
 
 void ilvaneQueryEdition(const std::shared_ptr<HomeQuery> &ctx)
 {
-    const DeviceType kind = ctx->entry().device;
-    if (kind != DeviceType::S_IlvanePlus && kind != DeviceType::S_Ilvane)
-        return;
-    IlvanePlusDataManager::shared().queryEdition([ctx, kind](int edition) {
-        // A late answer (another card shown since) changes nothing.
-        if (ctx->isCurrent())
-            ctx->showTitleAndImage(kind, edition);
-    });
+    IlvanePlusDataManager::shared().showEditionOnCard(ctx);
 }
 
 const bool registeredIlvaneFamily = ModelRegistry::add({

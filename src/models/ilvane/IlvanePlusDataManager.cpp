@@ -1,5 +1,7 @@
 #include "models/ilvane/IlvanePlusDataManager.h"
 
+#include "app/ModelRegistry.h"
+
 IlvanePlusDataManager::IlvanePlusDataManager(QObject *parent) : HidRequestTransport(rules(), parent) {}
 
 HidRequestRules IlvanePlusDataManager::rules()
@@ -58,4 +60,15 @@ quint64 IlvanePlusDataManager::queryEdition(std::function<void(int edition)> ans
                             if (const auto edition = editionOf(*r))
                                 answered(*edition);
                         });
+}
+
+void IlvanePlusDataManager::showEditionOnCard(const std::shared_ptr<HomeQuery> &card)
+{
+    const DeviceType kind = card->entry().device;
+    if (kind != DeviceType::S_IlvanePlus && kind != DeviceType::S_Ilvane)
+        return;
+    queryEdition([card, kind](int edition) {
+        if (card->isCurrent())
+            card->showTitleAndImage(kind, edition);
+    });
 }

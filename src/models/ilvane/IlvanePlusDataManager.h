@@ -2,6 +2,10 @@
 
 #include "device/HidRequestTransport.h"
 
+#include <memory>
+
+class HomeQuery;
+
 // The IlvanePlus's and the Ilvane's request transport (receivers and boot
 // loaders included): the block protocol's matcher (header at byte 2, only
 // the awaited reply counts) with the prefixes by role: a controller 81 05,
@@ -28,4 +32,8 @@ public:
     static std::optional<int> editionOf(const QByteArray &payload);
     // Asks the edition; `answered` hears it once, unless the request fails.
     quint64 queryEdition(std::function<void(int edition)> answered);
+    // The home card's query: a shown IlvanePlus or Ilvane controller is
+    // asked its edition, which chooses the card's picture (the title stays);
+    // an answer arriving after another card was shown changes nothing.
+    void showEditionOnCard(const std::shared_ptr<HomeQuery> &card);
 };

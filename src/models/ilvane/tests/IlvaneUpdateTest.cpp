@@ -6,6 +6,7 @@
 
 #include "update/UpdateTestHelpers.h"
 
+#include "app/ModelRegistry.h"
 #include "device/GamepadHeader.h"
 
 #include <QFile>
@@ -200,6 +201,70 @@ TEST_F(IlvaneHubTest, TheEditionIsReadFromTheAnswersFourthByte)
         ASSERT_FALSE(device->outputReports().isEmpty());
         EXPECT_EQ(device->outputReports().first(), IlvanePlusDataManager::editionRequest());
         EXPECT_FALSE(manager.isWaiting());
+        rig->hub->unregisterDataManager(DataManagerFamily::IlvanePlus);
+    }
+}
+
+namespace {
+
+// A home card that records what it is told to show.
+class IlvaneTestCard : public HomeQuery
+{
+public:
+    explicit IlvaneTestCard(DeviceType kind) { m_entry.device = kind; }
+    HomeEntry entry() const override { return m_entry; }
+    DeviceHubPort *hub() const override { return nullptr; }
+    bool isCurrent() const override { return current; }
+    void showTitleAndImage(DeviceType type, int number) override { shown.append({type, number}); }
+    void showPicture(const QString &) override {}
+    void showTitleAndImageNamed(const QString &, const QString &) override {}
+    void checkFirmwareUpdate(const QString &) override {}
+    void showBatteryLevel(int, bool) override {}
+    void showBatteryIcon(int, bool) override {}
+    void showConnection(bool) override {}
+    void hideIndicators() override {}
+    void later(int, std::function<void()>) override {}
+    void showCard(const HomeEntry &) override {}
+
+    bool current = true;
+    QList<std::pair<DeviceType, int>> shown;
+
+private:
+    HomeEntry m_entry;
+};
+
+} // namespace
+
+// The card: the controllers ask and show their edition; an answer after
+// another card was shown, or to a receiver's card, changes nothing.
+TEST_F(IlvaneHubTest, TheCardShowsTheEditionOfTheShownControllerOnly)
+{
+    struct Case {
+        const char *name;
+        DeviceType kind;
+        bool lateAnswer;
+        QList<std::pair<DeviceType, int>> shown;
+    };
+    const Case cases[] = {
+        {"IlvanePlus", DeviceType::S_IlvanePlus, false, {{DeviceType::S_IlvanePlus, 2}}},
+        {"Ilvane", DeviceType::S_Ilvane, false, {{DeviceType::S_Ilvane, 3}}},
+        {"late answer", DeviceType::S_IlvanePlus, true, {}},
+        {"receiver", DeviceType::S_IlvanePlusReceiver, false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        plugIlvane(c.kind);
+        device->setLatency(50);
+        IlvanePlusDataManager manager;
+        manager.setHub(rig->hub.get());
+        rig->hub->registerDataManager(DataManagerFamily::IlvanePlus,
+                                      [&manager](const QByteArray &r) { manager.handleInputReport(r); });
+        auto card = std::make_shared<IlvaneTestCard>(c.kind);
+        manager.showEditionOnCard(card);
+        if (c.lateAnswer)
+            card->current = false;
+        scheduler.advance(60000);
+        EXPECT_EQ(card->shown, c.shown);
         rig->hub->unregisterDataManager(DataManagerFamily::IlvanePlus);
     }
 }
