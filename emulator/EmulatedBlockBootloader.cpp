@@ -25,8 +25,7 @@ void EmulatedBlockBootloader::answer(quint16 command, quint32 offset, const QByt
     header.crc16 = GlobalTool::crc16Modbus(payload);
     header.offset = offset;
     ByteWriter w;
-    w.u8(0x81);
-    w.u8(0x05);
+    w.bytes(m_replyHead);
     header.write(w);
     w.bytes(payload);
     QByteArray report = w.result();
@@ -37,6 +36,16 @@ void EmulatedBlockBootloader::answer(quint16 command, quint32 offset, const QByt
 
 void EmulatedBlockBootloader::handleOutputReport(const QByteArray &report)
 {
+    static const QByteArray editionRequest = QByteArray::fromHex("810056").leftJustified(reportSize, '\0');
+    if (edition && report == editionRequest) {
+        ++m_reportsTaken;
+        m_commands.append(0x56);
+        QByteArray payload(4, '\0');
+        payload[3] = char(*edition);
+        const int length = std::max(0, editionAnswerLength);
+        answer(0x56, 0, payload.left(length), int(m_replyHead.size()) + 16 + length);
+        return;
+    }
     if (report.size() < m_prefix.size() + 16 || !report.startsWith(m_prefix))
         return;
     ++m_reportsTaken;
@@ -71,7 +80,7 @@ void EmulatedBlockBootloader::handleOutputReport(const QByteArray &report)
         w.u16(GlobalTool::crc16Modbus(GlobalTool::clampedSubdata(m_flash, blockOffset, blockLength)));
         const QByteArray answerPayload = w.result().left(m_crcReplyLength);
         // A short reply is cut after its payload.
-        answer(cmd, offset, answerPayload, m_crcReplyLength < 2 ? 18 + m_crcReplyLength : reportSize);
+        answer(cmd, offset, answerPayload, m_crcReplyLength < 2 ? int(m_replyHead.size()) + 16 + m_crcReplyLength : reportSize);
         return;
     }
     case 4: {

@@ -55,10 +55,19 @@ public:
     // The prefix of the reports it takes (default 81 05).
     void setPrefix(const QByteArray &prefix) { m_prefix = prefix; }
     QByteArray prefix() const { return m_prefix; }
+    // The bytes before the header in its replies (default 81 05; a family
+    // may answer with a longer head).
+    void setReplyHead(const QByteArray &head) { m_replyHead = head; }
+    QByteArray replyHead() const { return m_replyHead; }
     // The product id it names, and the firmware version of its controller
     // information.
     std::optional<quint16> productId;
     std::optional<quint32> infoVersion;
+    // When given, it answers the edition request (81 00 56, zero-filled to
+    // 64 bytes, taken whatever its prefix) with a header naming 0x56 at
+    // offset 0 and `editionAnswerLength` payload bytes, the edition at 3.
+    std::optional<quint8> edition;
+    int editionAnswerLength = 4;
     // Every output report taken, and how many of them were understood.
     int reportsTaken() const { return m_reportsTaken; }
     // Replies to the block CRC query with this many payload bytes only.
@@ -72,6 +81,7 @@ private:
                 quint16 status = okStatus);
 
     QByteArray m_prefix = QByteArray("\x81\x05", 2);
+    QByteArray m_replyHead = QByteArray("\x81\x05", 2);
     int m_reportsTaken = 0;
     QByteArray m_flash;
     QList<quint16> m_commands;

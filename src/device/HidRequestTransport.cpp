@@ -83,12 +83,23 @@ QByteArray HidRequestTransport::framed(const QByteArray &data, quint8 kind) cons
 
 quint64 HidRequestTransport::send(const QByteArray &data, quint8 kind, bool expectsResponse, Completion completion)
 {
+    return sendKeyed(data, kind, expectsResponse, std::move(completion), requestKey(data));
+}
+
+quint64 HidRequestTransport::sendAwaiting(const QByteArray &data, quint8 kind, Key awaited, Completion completion)
+{
+    return sendKeyed(data, kind, true, std::move(completion), awaited);
+}
+
+quint64 HidRequestTransport::sendKeyed(const QByteArray &data, quint8 kind, bool expectsResponse,
+                                       Completion completion, std::optional<Key> key)
+{
     watchHub();
     const QByteArray packet = framed(data, kind);
 
     auto entry = std::make_shared<Pending>();
     entry->ticket = m_nextTicket++;
-    entry->key = requestKey(data);
+    entry->key = key;
     entry->completion = std::move(completion);
     // A request with the key of a waiting one replaces it; so does an
     // un-keyed one the un-keyed one.

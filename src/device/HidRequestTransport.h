@@ -110,6 +110,9 @@ public:
         friend bool operator==(const Key &, const Key &) = default;
     };
     static std::optional<Key> requestKey(const QByteArray &data);
+    // As send(), expecting a reply, for a request whose data carries no
+    // header: the reply naming `awaited` answers it.
+    quint64 sendAwaiting(const QByteArray &data, quint8 kind, Key awaited, Completion completion);
 
 private:
     struct Pending {
@@ -119,6 +122,8 @@ private:
         Scheduler::TaskId deadline = 0;
     };
     HIDManager *hub() const;
+    quint64 sendKeyed(const QByteArray &data, quint8 kind, bool expectsResponse, Completion completion,
+                      std::optional<Key> key);
     QByteArray framed(const QByteArray &data, quint8 kind) const;
     bool write(const QByteArray &packet);
     void scheduleRetry();

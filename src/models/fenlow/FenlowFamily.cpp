@@ -1,7 +1,12 @@
 // The Fenlow on the home page: plain title and picture, and the firmware
-// page alone; closing it reads the device list again.
+// page alone; closing it reads the device list again. Its reports go to
+// the Fenlow transport.
 
 #include "app/ModelRegistry.h"
+#include "models/fenlow/FenlowDataManager.h"
+#include "models/fenlow/FenlowUpdateVC.h"
+
+#include "device/HIDManager.h"
 
 namespace {
 
@@ -17,8 +22,14 @@ const bool registeredFenlowFamily = ModelRegistry::add({
     .cardButtons = ModelRegistry::firmwareOnlyCard(),
     .query = {},
     .titleStep = true,
-    .registerPages = {},
-    .attachToHub = {},
+    .registerPages = [] { FenlowUpdateVC::registerPage(); },
+    .attachToHub =
+        [](HIDManager &hub) {
+            FenlowDataManager::shared().setHub(&hub);
+            hub.registerDataManager(DataManagerFamily::Fenlow, [](const QByteArray &report) {
+                FenlowDataManager::shared().handleInputReport(report);
+            });
+        },
 });
 
 } // namespace

@@ -23,26 +23,37 @@ QList<Kind> kinds()
 
 std::unique_ptr<EmulatedBlockBootloader> make(DeviceType kind, qsizetype flashSize)
 {
-    for (const Kind &k : kinds()) {
-        if (k.kind != kind)
-            continue;
-        auto device = std::make_unique<EmulatedBlockBootloader>(
-            DeviceEmulators::makerDevice(k.productId, QString::fromLatin1(k.name)), flashSize);
-        device->setPrefix(k.prefix);
-        device->productId = k.productId;
-        device->infoVersion = 0x00030066;
-        return device;
-    }
+    for (const Kind &k : kinds())
+        if (k.kind == kind)
+            return make(k, flashSize);
     return nullptr;
+}
+
+std::unique_ptr<EmulatedBlockBootloader> make(const Kind &k, qsizetype flashSize)
+{
+    auto device = std::make_unique<EmulatedBlockBootloader>(
+        DeviceEmulators::makerDevice(k.productId, QString::fromLatin1(k.name)), flashSize);
+    device->setPrefix(k.prefix);
+    if (!k.replyHead.isEmpty())
+        device->setReplyHead(k.replyHead);
+    device->productId = k.productId;
+    device->infoVersion = 0x00030066;
+    device->edition = k.edition;
+    return device;
+}
+
+void registerKind(const Kind &k)
+{
+    DeviceEmulators::add(QString::fromLatin1(k.name),
+                         QStringLiteral("%1 (block bootloader protocol)").arg(QString::fromLatin1(k.name)),
+                         [k] { return make(k); });
 }
 
 void registerKind(DeviceType kind)
 {
     for (const Kind &k : kinds())
         if (k.kind == kind)
-            DeviceEmulators::add(QString::fromLatin1(k.name),
-                                 QStringLiteral("%1 (block bootloader protocol)").arg(QString::fromLatin1(k.name)),
-                                 [kind] { return make(kind); });
+            registerKind(k);
 }
 
 } // namespace BrindleEmulators

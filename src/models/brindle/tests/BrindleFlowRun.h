@@ -21,31 +21,58 @@
 
 namespace brindle_flows {
 
+// What a family speaking the block protocol through a request transport
+// brings to a run: its transport's rules, the hub's route for its reports,
+// the emulated kind and, for a run through the page, the page on a transport.
+struct BlockFlowSetup {
+    HidRequestRules rules;
+    DataManagerFamily family = DataManagerFamily::Brindle;
+    BrindleEmulators::Kind kind;
+    std::function<std::unique_ptr<BlockTransportUpdatePage>(HidRequestTransport *)> page;
+};
+
+inline BlockFlowSetup brindleFlowSetup(DeviceType kind, bool throughPage)
+{
+    const bool quessa = kind == DeviceType::S_QuessaPro || kind == DeviceType::S_QuessaProVost
+                        || kind == DeviceType::S_QuessaProBoot;
+    BlockFlowSetup setup;
+    setup.rules = quessa ? QuessaProDataManager::rules() : BrindleDataManager::rules();
+    setup.family = quessa ? DataManagerFamily::QuessaPro : DataManagerFamily::Brindle;
+    for (const auto &k : BrindleEmulators::kinds())
+        if (k.kind == kind)
+            setup.kind = k;
+    if (throughPage)
+        setup.page = [quessa](HidRequestTransport *t) -> std::unique_ptr<BlockTransportUpdatePage> {
+            if (quessa)
+                return std::make_unique<QuessaProUpdateVC>(t);
+            return std::make_unique<BrindleUpdateVC>(t);
+        };
+    return setup;
+}
+
 class BrindleFlowRun : public FlowRun
 {
 public:
     BrindleFlowRun(VirtualScheduler &scheduler, DeviceType kind, bool throughPage)
-        : m_scheduler(scheduler), m_backend(&scheduler), m_hub(&m_backend, &scheduler), m_kind(kind)
+        : BrindleFlowRun(scheduler, brindleFlowSetup(kind, throughPage))
+    {
+    }
+    BrindleFlowRun(VirtualScheduler &scheduler, const BlockFlowSetup &setup)
+        : m_scheduler(scheduler), m_backend(&scheduler), m_hub(&m_backend, &scheduler), m_kind(setup.kind.kind)
     {
         resetSharedState();
         m_backend.start();
-        const bool quessa = kind == DeviceType::S_QuessaPro || kind == DeviceType::S_QuessaProVost
-                            || kind == DeviceType::S_QuessaProBoot;
-        m_family = quessa ? DataManagerFamily::QuessaPro : DataManagerFamily::Brindle;
-        m_transport = std::make_unique<HidRequestTransport>(quessa ? QuessaProDataManager::rules()
-                                                                   : BrindleDataManager::rules());
+        m_family = setup.family;
+        m_transport = std::make_unique<HidRequestTransport>(setup.rules);
         m_transport->setHub(&m_hub);
         m_hub.registerDataManager(m_family, [t = m_transport.get()](const QByteArray &r) { t->handleInputReport(r); });
-        m_device = BrindleEmulators::make(kind, 64 * 1024);
+        m_device = BrindleEmulators::make(setup.kind, 64 * 1024);
         m_productId = *m_device->productId;
         // The first block is in place already.
         m_device->setFlash(m_image.left(4096));
-        if (throughPage) {
+        if (setup.page) {
             HIDManager::setShared(&m_hub);
-            if (quessa)
-                m_page = std::make_unique<QuessaProUpdateVC>(m_transport.get());
-            else
-                m_page = std::make_unique<BrindleUpdateVC>(m_transport.get());
+            m_page = setup.page(m_transport.get());
             QObject::connect(m_page.get(), &LegacyReceiverUpdatePage::updateEnded,
                              [this](bool ok, const QString &m) { ends.append({ok, m}); });
         } else {
@@ -120,6 +147,12 @@ inline FaultShape brindleReplyShape()
 inline std::function<std::unique_ptr<FlowRun>(VirtualScheduler &)> brindleFlow(DeviceType kind, bool page)
 {
     return [kind, page](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new BrindleFlowRun(s, kind, page)); };
+}
+
+// A run of another family's block update (`setup` made at each run).
+inline std::function<std::unique_ptr<FlowRun>(VirtualScheduler &)> blockFlow(std::function<BlockFlowSetup()> setup)
+{
+    return [setup](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new BrindleFlowRun(s, setup())); };
 }
 
 } // namespace brindle_flows

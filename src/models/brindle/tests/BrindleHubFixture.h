@@ -43,15 +43,22 @@ public:
 
     void plug(DeviceType kind)
     {
+        plugWith(QString::fromLatin1(emulatorName(kind)), kind,
+                 isQuessaPro(kind) ? QuessaProDataManager::rules() : BrindleDataManager::rules(),
+                 isQuessaPro(kind) ? DataManagerFamily::QuessaPro : DataManagerFamily::Brindle);
+    }
+
+    // The emulator `name` as `kind`, its reports going to a transport of
+    // `rules` through the hub's route of `route`.
+    void plugWith(const QString &name, DeviceType kind, const HidRequestRules &rules, DataManagerFamily route)
+    {
         drop();
         KSaveKeyData::shared().isUpdateStatus = false;
-        rig = std::make_unique<EmulatedControllerHub<EmulatedBlockBootloader>>(
-            scheduler, QString::fromLatin1(emulatorName(kind)), kind);
+        rig = std::make_unique<EmulatedControllerHub<EmulatedBlockBootloader>>(scheduler, name, kind);
         device = rig->device.get();
         ASSERT_TRUE(device);
-        family = isQuessaPro(kind) ? DataManagerFamily::QuessaPro : DataManagerFamily::Brindle;
-        transport = std::make_unique<HidRequestTransport>(isQuessaPro(kind) ? QuessaProDataManager::rules()
-                                                                            : BrindleDataManager::rules());
+        family = route;
+        transport = std::make_unique<HidRequestTransport>(rules);
         transport->setHub(rig->hub.get());
         rig->hub->registerDataManager(family, [t = transport.get()](const QByteArray &r) { t->handleInputReport(r); });
         writer = std::make_unique<BrindleFirmwareUpdate>(transport.get());

@@ -1,0 +1,11 @@
+// The Fenlow's firmware page, opened from the card's firmware button.
+
+#include "app/Screenshots.h"
+
+#include "models/brindle/tests/BlockUpdateScreenshots.h"
+
+TEST_P(Screenshots, FenlowUpdatePage)
+{
+    shootBlockUpdatePages(*h, {{"fenlow", DeviceType::S_Fenlow, "fenlow-update"}},
+                          [this](QWidget *w, const QString &name) { save(w, name); });
+}
