@@ -4,6 +4,7 @@
 #include "models/orlet/SOrletJoyDataManager.h"
 #include "models/orlet/SOrletManager.h"
 
+#include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
 #include "device/HIDManager.h"
 #include "kit/KCustomAlertView.h"
