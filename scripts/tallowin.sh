@@ -42,7 +42,7 @@ case "$mode" in
     exec "$root/build/release/src/app/tallowin"
     ;;
   test)
-    build "$root/build/test" -DCMAKE_BUILD_TYPE=Debug -DTALLOWIN_SANITIZE=ON
+    build "$root/build/test" -DCMAKE_BUILD_TYPE=Debug -DTALLOWIN_SANITIZE=ON -DTALLOWIN_BUILD_BENCHMARKS=OFF
     export QT_QPA_PLATFORM=offscreen
     export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
