@@ -172,6 +172,56 @@ void HidapiMonitor::poll()
     }
 }
 
+// --- feature exchanges (a thread per device) --------------------------------------
+
+// One device's feature exchanges, in the order they were asked, on a thread
+// of their own: a device slow to answer a feature read holds this thread,
+// never the GUI thread. The handle is opened on that thread at the first
+// exchange and used there only; it is closed once the thread has ended.
+struct HidFeatureLine {
+    explicit HidFeatureLine(const QString &path) : path(QFile::encodeName(path))
+    {
+        thread.setObjectName(QStringLiteral("hid-feature"));
+        context.moveToThread(&thread);
+        thread.start();
+    }
+    ~HidFeatureLine()
+    {
+        thread.quit();
+        thread.wait();
+        QMutexLocker lock(&g_hidapiGlobal);
+        if (handle)
+            hid_close(handle);
+    }
+
+    // Runs on the line's thread.
+    std::optional<QByteArray> exchange(const QByteArray &report, quint8 reportId, int length)
+    {
+        if (!handle) {
+            QMutexLocker lock(&g_hidapiGlobal);
+            handle = hid_open_path(path.constData());
+        }
+        if (!handle)
+            return std::nullopt;
+        const int written = hid_send_feature_report(handle, reinterpret_cast<const unsigned char *>(report.constData()),
+                                                    size_t(report.size()));
+        if (written != report.size())
+            return std::nullopt;
+        QByteArray buffer(length, '\0');
+        buffer[0] = char(reportId);
+        const int n = hid_get_feature_report(handle, reinterpret_cast<unsigned char *>(buffer.data()),
+                                             size_t(buffer.size()));
+        if (n < 0)
+            return std::nullopt;
+        return buffer.left(n);
+    }
+
+    QByteArray path;
+    QThread thread;
+    QObject context; // lives on `thread`; the exchanges are queued to it
+    hid_device_ *handle = nullptr;
+};
+
 // --- backend (GUI thread) -------------------------------------------------------
 
 HidapiBackend::HidapiBackend(QObject *parent) : HidBackend(parent)
@@ -328,6 +378,9 @@ void HidapiBackend::closeDevice(qint32 id)
         delete o.reader;
     }
     ::close(o.readFd);
+    // Waits for an exchange in progress: a device that has gone fails it at
+    // once, a silent one within the system's control time-out.
+    o.featureLine.reset();
     QMutexLocker lock(&g_hidapiGlobal);
     hid_close(o.handle);
 }
@@ -356,6 +409,28 @@ bool HidapiBackend::setFeatureReport(qint32 id, const QByteArray &report)
     const int n = hid_send_feature_report(it->handle, reinterpret_cast<const unsigned char *>(report.constData()),
                                           size_t(report.size()));
     return n == report.size();
+}
+
+void HidapiBackend::exchangeFeatureReport(qint32 id, const QByteArray &report, quint8 reportId, int length,
+                                          FeatureAnswer done)
+{
+    const auto answer = [this, done](std::optional<QByteArray> reply) {
+        QMetaObject::invokeMethod(this, [done, reply = std::move(reply)] {
+            if (done)
+                done(reply);
+        }, Qt::QueuedConnection);
+    };
+    const auto it = m_open.find(id);
+    if (it == m_open.end() || report.isEmpty() || length < 1)
+        return answer(std::nullopt);
+    if (!it->featureLine)
+        it->featureLine = std::make_shared<HidFeatureLine>(it->info.systemHandle);
+    HidFeatureLine *line = it->featureLine.get();
+    // The line's thread ends (and is waited for) before the line or this
+    // backend goes, so both outlive the exchange.
+    QMetaObject::invokeMethod(&line->context, [line, report, reportId, length, answer] {
+        answer(line->exchange(report, reportId, length));
+    }, Qt::QueuedConnection);
 }
 
 std::optional<QByteArray> HidapiBackend::getFeatureReport(qint32 id, quint8 reportId, int length)
