@@ -1,6 +1,7 @@
 #include "platform/HidapiBackend.h"
 
 #include "platform/HidDescriptor.h"
+#include "platform/HidFeatureLine.h"
 #include "platform/HidReportReader.h"
 #include "platform/Logging.h"
 
@@ -172,29 +173,21 @@ void HidapiMonitor::poll()
     }
 }
 
-// --- feature exchanges (a thread per device) --------------------------------------
+// --- feature exchanges -------------------------------------------------------------
 
-// One device's feature exchanges, in the order they were asked, on a thread
-// of their own: a device slow to answer a feature read holds this thread,
-// never the GUI thread. The handle is opened on that thread at the first
-// exchange and used there only; it is closed once the thread has ended.
-struct HidFeatureLine {
-    explicit HidFeatureLine(const QString &path) : path(QFile::encodeName(path))
+namespace {
+
+// The feature exchanges of one node, run on its feature line's thread: the
+// handle is opened there at the first exchange and used there only; it is
+// closed with the line, once its thread has ended.
+struct FeatureHandle {
+    explicit FeatureHandle(const QString &nodePath) : path(QFile::encodeName(nodePath)) {}
+    ~FeatureHandle()
     {
-        thread.setObjectName(QStringLiteral("hid-feature"));
-        context.moveToThread(&thread);
-        thread.start();
-    }
-    ~HidFeatureLine()
-    {
-        thread.quit();
-        thread.wait();
         QMutexLocker lock(&g_hidapiGlobal);
         if (handle)
             hid_close(handle);
     }
-
-    // Runs on the line's thread.
     std::optional<QByteArray> exchange(const QByteArray &report, quint8 reportId, int length)
     {
         if (!handle) {
@@ -217,10 +210,10 @@ struct HidFeatureLine {
     }
 
     QByteArray path;
-    QThread thread;
-    QObject context; // lives on `thread`; the exchanges are queued to it
-    hid_device_ *handle = nullptr;
+    hid_device *handle = nullptr;
 };
+
+} // namespace
 
 // --- backend (GUI thread) -------------------------------------------------------
 
@@ -414,23 +407,21 @@ bool HidapiBackend::setFeatureReport(qint32 id, const QByteArray &report)
 void HidapiBackend::exchangeFeatureReport(qint32 id, const QByteArray &report, quint8 reportId, int length,
                                           FeatureAnswer done)
 {
-    const auto answer = [this, done](std::optional<QByteArray> reply) {
-        QMetaObject::invokeMethod(this, [done, reply = std::move(reply)] {
-            if (done)
-                done(reply);
-        }, Qt::QueuedConnection);
-    };
     const auto it = m_open.find(id);
-    if (it == m_open.end() || report.isEmpty() || length < 1)
-        return answer(std::nullopt);
-    if (!it->featureLine)
-        it->featureLine = std::make_shared<HidFeatureLine>(it->info.systemHandle);
-    HidFeatureLine *line = it->featureLine.get();
-    // The line's thread ends (and is waited for) before the line or this
-    // backend goes, so both outlive the exchange.
-    QMetaObject::invokeMethod(&line->context, [line, report, reportId, length, answer] {
-        answer(line->exchange(report, reportId, length));
-    }, Qt::QueuedConnection);
+    if (it == m_open.end() || report.isEmpty() || length < 1) {
+        QMetaObject::invokeMethod(this, [done = std::move(done)] {
+            if (done)
+                done(std::nullopt);
+        }, Qt::QueuedConnection);
+        return;
+    }
+    if (!it->featureLine) {
+        auto node = std::make_shared<FeatureHandle>(it->info.systemHandle);
+        it->featureLine = std::make_shared<HidFeatureLine>(
+            [node](const QByteArray &r, quint8 reportId, int length) { return node->exchange(r, reportId, length); });
+    }
+    // The line (its thread waited for) goes before this backend does.
+    it->featureLine->post(this, report, reportId, length, std::move(done));
 }
 
 std::optional<QByteArray> HidapiBackend::getFeatureReport(qint32 id, quint8 reportId, int length)

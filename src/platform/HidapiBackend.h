@@ -13,7 +13,7 @@ struct udev_monitor;
 
 class HidapiMonitor;
 class HidReportReader;
-struct HidFeatureLine;
+class HidFeatureLine;
 class QSocketNotifier;
 class QTimer;
 

@@ -133,7 +133,7 @@ TEST_F(Tobren2HubTest, ASilentDeviceEndsTheExchangeWithAMessageAndHoldsNothing)
 // backend's non-blocking seam: exactly once, and never from within the call.
 TEST_F(Tobren2HubTest, AFeatureExchangeEndsOnceInItsAnswerItsFailureOrItsTimeOut)
 {
-    enum class Fault { None, Silent, Late, WriteFails, Unplugged, Refused };
+    enum class Fault { None, Silent, Late, WriteFails, Unplugged, Refused, ShortAnswer, DroppedAnswer };
     struct Case {
         const char *name;
         Fault fault;
@@ -146,6 +146,8 @@ TEST_F(Tobren2HubTest, AFeatureExchangeEndsOnceInItsAnswerItsFailureOrItsTimeOut
         {"write fails", Fault::WriteFails, std::nullopt},
         {"unplugged while waiting", Fault::Unplugged, std::nullopt},
         {"command refused", Fault::Refused, std::nullopt},
+        {"short answer", Fault::ShortAnswer, QStringLiteral("DG-")},
+        {"answer lost", Fault::DroppedAnswer, std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,6 +158,8 @@ TEST_F(Tobren2HubTest, AFeatureExchangeEndsOnceInItsAnswerItsFailureOrItsTimeOut
         case Fault::Late: rig.device->setLatency(GamepadDevice::featureAnswerTimeoutMs + 500); break;
         case Fault::WriteFails: rig.device->setWritesFail(true); break;
         case Fault::Unplugged: rig.device->setLatency(500); break;
+        case Fault::ShortAnswer: rig.device->injectReplyFault(1, EmulatedDevice::ReplyFault::Short, 4); break;
+        case Fault::DroppedAnswer: rig.device->injectReplyFault(1, EmulatedDevice::ReplyFault::Drop); break;
         default: break;
         }
         QList<std::optional<QString>> ends;
