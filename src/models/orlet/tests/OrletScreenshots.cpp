@@ -4,7 +4,11 @@
 #include "app/Screenshots.h"
 
 #include "app/ModelRegistry.h"
+#include "device/KDeviceManager.h"
 #include "models/orlet/OrletStickCheckPages.h"
+#include "models/orlet/OrletUpdateVC.h"
+
+#include <QLabel>
 
 TEST_P(Screenshots, OrletPages)
 {
@@ -40,4 +44,22 @@ TEST_P(Screenshots, WendleSavePage)
     ASSERT_TRUE(home()->currentChildViewController);
     EXPECT_STREQ(home()->currentChildViewController->metaObject()->className(), "SWendleFileManagerVC");
     save(h->window(), QStringLiteral("wendle-saves"));
+}
+
+// Outside D-input mode (the controller as a console controller) the
+// firmware page opens from the carousel and shows the version the boot
+// query gave.
+TEST_P(Screenshots, OrletUpdatePageOutsideDInput)
+{
+    ModelRegistry::registerPages();
+    plug("orlet-switch");
+    QWidget *update = h->openFirmwarePage(DeviceType::S_Orlet);
+    ASSERT_TRUE(update);
+    auto *page = qobject_cast<OrletUpdateVC *>(update);
+    ASSERT_TRUE(page) << update->metaObject()->className();
+    h->settle(3000);
+    EXPECT_TRUE(page->detailLb->text().endsWith(QStringLiteral("V1.04"))) << page->detailLb->text().toStdString();
+    EXPECT_EQ(page->version, 104);
+    EXPECT_EQ(KDeviceManager::shared().connectedDevice, DeviceType::S_Orlet);
+    save(h->window(), QStringLiteral("orlet-update-switch"));
 }
