@@ -4,7 +4,6 @@
 #include "device/HIDManager.h"
 #include "kit/PageFactory.h"
 #include "platform/Localizer.h"
-#include "platform/Scheduler.h"
 
 #include <QPointer>
 

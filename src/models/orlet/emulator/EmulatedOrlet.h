@@ -54,7 +54,6 @@ public:
         m_bootLoader = true;
         m_updateOpen = true;
     }
-    bool inBootLoader() const { return m_bootLoader; }
 
     // One calibration report as the controller sends it in D-input mode:
     // 02 .., the axes at 4 and 5, the reach bitmap at 11-55, 64 bytes.
