@@ -108,6 +108,23 @@ std::optional<QByteArray> EmulatedHidBackend::getFeatureReport(qint32 id, quint8
     return d->receiveGetFeature(reportId, length);
 }
 
+void EmulatedHidBackend::exchangeFeatureReport(qint32 id, const QByteArray &report, quint8 reportId, int length,
+                                               FeatureAnswer done)
+{
+    EmulatedDevice *d = find(id);
+    const bool written = d && !report.isEmpty() && length > 0 && d->receiveSetFeature(report);
+    const int latency = written ? qMax(0, d->m_latencyMs) : 0;
+    scheduler()->schedule(latency, [this, id, reportId, length, written, done] {
+        EmulatedDevice *device = written ? find(id) : nullptr;
+        if (device && device->m_silent)
+            return;
+        const std::optional<QByteArray> answer =
+            device ? device->receiveGetFeature(reportId, length) : std::nullopt;
+        if (done)
+            done(answer);
+    }, this);
+}
+
 QByteArray EmulatedHidBackend::reportDescriptor(qint32 id) const
 {
     const EmulatedDevice *d = find(id);

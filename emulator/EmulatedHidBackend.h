@@ -34,6 +34,11 @@ public:
     bool writeOutputReport(qint32 id, const QByteArray &report) override;
     bool setFeatureReport(qint32 id, const QByteArray &report) override;
     std::optional<QByteArray> getFeatureReport(qint32 id, quint8 reportId, int length) override;
+    // The device takes the write at once and is read after its latency,
+    // through the scheduler; a silent device is never read (the exchange
+    // stays unanswered, as a real device's read would hang).
+    void exchangeFeatureReport(qint32 id, const QByteArray &report, quint8 reportId, int length,
+                               FeatureAnswer done) override;
     QByteArray reportDescriptor(qint32 id) const override;
 
     // Used by EmulatedDevice.

@@ -327,31 +327,58 @@ bool GamepadDevice::sendThrottledModeReport(GamepadCustomCommand cmd)
     return true;
 }
 
+namespace {
+
+// The text of a feature answer, or nothing when it is not UTF-8.
+std::optional<QString> featureAnswerText(const QByteArray &reply)
+{
+    debugLog() << QStringLiteral("拿到的数据 : ") + QString::fromLatin1(reply.toHex(' '));
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(reply);
+    if (decoder.hasError()) {
+        debugLog() << QStringLiteral("数据无法使用 UTF-8 解码");
+        return std::nullopt;
+    }
+    debugLog() << QStringLiteral("UTF-8 解码结果: ") + text;
+    return text;
+}
+
+} // namespace
+
 void GamepadDevice::exchangeFeatureReport(const QByteArray &bytes,
                                           std::function<void(std::optional<QString>)> completion)
 {
-    auto finish = [&](std::optional<QString> text) {
-        if (completion)
-            completion(std::move(text));
+    // One slot for the three ways the exchange ends (answer, time-out,
+    // removal): the first empties it, the others find it empty.
+    auto wait = std::make_shared<std::function<void(std::optional<QString>)>>(
+        completion ? std::move(completion) : [](std::optional<QString>) {});
+    QPointer<GamepadDevice> self(this);
+    const auto finish = [wait, self](std::optional<QString> text) {
+        auto done = std::exchange(*wait, {});
+        if (self)
+            self->m_featureWaits.removeAll(wait);
+        if (done)
+            done(std::move(text));
     };
-    QByteArray report = bytes.leftJustified(reportLength, '\0', true);
-    if (!writeFeature(report, reportLength))
-        return finish(std::nullopt);
-    debugLog() << QStringLiteral("写入成功");
-    // The device answers the feature write with a feature report of the
-    // same id; the backend's read blocks until it has it.
-    const auto reply = readFeature(quint8(report.at(0)), reportLength);
-    if (!reply)
-        return finish(std::nullopt);
-    debugLog() << QStringLiteral("拿到的数据 : ") + QString::fromLatin1(reply->toHex(' '));
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(*reply);
-    if (decoder.hasError()) {
-        debugLog() << QStringLiteral("数据无法使用 UTF-8 解码");
-        return finish(std::nullopt);
+    const QByteArray report = bytes.leftJustified(reportLength, '\0', true);
+    debugLog() << QStringLiteral("数据 = ") + hexDump(report);
+    HidBackend *bus = backend();
+    if (isRemoved() || !bus) {
+        scheduler()->schedule(0, [finish] { finish(std::nullopt); });
+        return;
     }
-    debugLog() << QStringLiteral("UTF-8 解码结果: ") + text;
-    finish(text);
+    m_featureWaits.append(wait);
+    // The time-out runs even when this object has gone meanwhile.
+    scheduler()->schedule(featureAnswerTimeoutMs, [finish, wait] {
+        if (*wait) {
+            debugLog() << QStringLiteral("特征报告无应答");
+            finish(std::nullopt);
+        }
+    });
+    bus->exchangeFeatureReport(deviceId(), report, quint8(report.at(0)), reportLength,
+                               [finish](std::optional<QByteArray> reply) {
+        finish(reply ? featureAnswerText(*reply) : std::nullopt);
+    });
 }
 
 // --- Watchdog ----------------------------------------------------------------
@@ -417,4 +444,7 @@ void GamepadDevice::fail(Failure failure)
 void GamepadDevice::onRemoved()
 {
     fail(Failure::DeviceRemoved);
+    for (const FeatureWait &wait : std::exchange(m_featureWaits, {}))
+        if (auto done = std::exchange(*wait, {}))
+            done(std::nullopt);
 }

@@ -59,9 +59,13 @@ public:
     bool sendShortReport(const QByteArray &bytes, bool needReportID, bool needPacket);
     // The live-input poll writer: at most one write per 3 ms, never arms.
     bool sendThrottledModeReport(GamepadCustomCommand cmd);
-    // Feature write of 64 bytes, then a feature read; the completion gets the
-    // reply as UTF-8 text. On any failure the completion gets nothing.
+    // Feature write of 64 bytes, then a feature read of the same id, on the
+    // backend's device thread: the GUI thread is never held. The completion
+    // runs later on this thread, exactly once: with the reply as UTF-8 text,
+    // or with nothing when the write or the read failed, the reply is not
+    // UTF-8, the device goes, or no answer came within featureAnswerTimeoutMs.
     void exchangeFeatureReport(const QByteArray &bytes, std::function<void(std::optional<QString>)> completion);
+    static constexpr int featureAnswerTimeoutMs = 2000;
 
     // The report bytes each writer produces, for the tests and the emulator.
     QByteArray buildCustomPacket(const GamepadHeader &header, const QByteArray &data) const;
@@ -113,4 +117,7 @@ private:
     HIDGamepadWriteControlType m_pwriteType = HIDGamepadWriteControlType::Type_None;
     // The report the pending request was written as; a resend repeats it.
     QByteArray m_armedReport;
+    // The feature exchanges waiting for their answer (ended on removal).
+    using FeatureWait = std::shared_ptr<std::function<void(std::optional<QString>)>>;
+    QList<FeatureWait> m_featureWaits;
 };

@@ -51,6 +51,18 @@ public:
     virtual bool setFeatureReport(qint32 id, const QByteArray &report) = 0;
     // Reads a feature report of up to `length` bytes (report id included).
     virtual std::optional<QByteArray> getFeatureReport(qint32 id, quint8 reportId, int length) = 0;
+    // A feature write answered by a feature read, without holding the
+    // calling thread: `report` is written as a feature report, then the
+    // feature report `reportId` (up to `length` bytes, report id included)
+    // is read. `done` runs later on this object's thread, never from within
+    // this call and at most once: with the answer, or with nothing when the
+    // write or the read failed or the device was not there. A device that
+    // does not answer holds the read until the system gives up on it (an
+    // emulated one for good), and an exchange still queued when its device
+    // is closed is dropped, so a caller keeps its own time-out.
+    using FeatureAnswer = std::function<void(std::optional<QByteArray>)>;
+    virtual void exchangeFeatureReport(qint32 id, const QByteArray &report, quint8 reportId, int length,
+                                       FeatureAnswer done) = 0;
     // The report descriptor of an open device, read once when it arrived;
     // empty when the backend cannot tell or the device is not present.
     virtual QByteArray reportDescriptor(qint32 id) const

@@ -1,6 +1,7 @@
 #include "platform/HidapiBackend.h"
 
 #include "platform/HidDescriptor.h"
+#include "platform/HidFeatureLine.h"
 #include "platform/HidReportReader.h"
 #include "platform/Logging.h"
 
@@ -172,6 +173,48 @@ void HidapiMonitor::poll()
     }
 }
 
+// --- feature exchanges -------------------------------------------------------------
+
+namespace {
+
+// The feature exchanges of one node, run on its feature line's thread: the
+// handle is opened there at the first exchange and used there only; it is
+// closed with the line, once its thread has ended.
+struct FeatureHandle {
+    explicit FeatureHandle(const QString &nodePath) : path(QFile::encodeName(nodePath)) {}
+    ~FeatureHandle()
+    {
+        QMutexLocker lock(&g_hidapiGlobal);
+        if (handle)
+            hid_close(handle);
+    }
+    std::optional<QByteArray> exchange(const QByteArray &report, quint8 reportId, int length)
+    {
+        if (!handle) {
+            QMutexLocker lock(&g_hidapiGlobal);
+            handle = hid_open_path(path.constData());
+        }
+        if (!handle)
+            return std::nullopt;
+        const int written = hid_send_feature_report(handle, reinterpret_cast<const unsigned char *>(report.constData()),
+                                                    size_t(report.size()));
+        if (written != report.size())
+            return std::nullopt;
+        QByteArray buffer(length, '\0');
+        buffer[0] = char(reportId);
+        const int n = hid_get_feature_report(handle, reinterpret_cast<unsigned char *>(buffer.data()),
+                                             size_t(buffer.size()));
+        if (n < 0)
+            return std::nullopt;
+        return buffer.left(n);
+    }
+
+    QByteArray path;
+    hid_device *handle = nullptr;
+};
+
+} // namespace
+
 // --- backend (GUI thread) -------------------------------------------------------
 
 HidapiBackend::HidapiBackend(QObject *parent) : HidBackend(parent)
@@ -328,6 +371,9 @@ void HidapiBackend::closeDevice(qint32 id)
         delete o.reader;
     }
     ::close(o.readFd);
+    // Waits for an exchange in progress: a device that has gone fails it at
+    // once, a silent one within the system's control time-out.
+    o.featureLine.reset();
     QMutexLocker lock(&g_hidapiGlobal);
     hid_close(o.handle);
 }
@@ -356,6 +402,26 @@ bool HidapiBackend::setFeatureReport(qint32 id, const QByteArray &report)
     const int n = hid_send_feature_report(it->handle, reinterpret_cast<const unsigned char *>(report.constData()),
                                           size_t(report.size()));
     return n == report.size();
+}
+
+void HidapiBackend::exchangeFeatureReport(qint32 id, const QByteArray &report, quint8 reportId, int length,
+                                          FeatureAnswer done)
+{
+    const auto it = m_open.find(id);
+    if (it == m_open.end() || report.isEmpty() || length < 1) {
+        QMetaObject::invokeMethod(this, [done = std::move(done)] {
+            if (done)
+                done(std::nullopt);
+        }, Qt::QueuedConnection);
+        return;
+    }
+    if (!it->featureLine) {
+        auto node = std::make_shared<FeatureHandle>(it->info.systemHandle);
+        it->featureLine = std::make_shared<HidFeatureLine>(
+            [node](const QByteArray &r, quint8 reportId, int length) { return node->exchange(r, reportId, length); });
+    }
+    // The line (its thread waited for) goes before this backend does.
+    it->featureLine->post(this, report, reportId, length, std::move(done));
 }
 
 std::optional<QByteArray> HidapiBackend::getFeatureReport(qint32 id, quint8 reportId, int length)

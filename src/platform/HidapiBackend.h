@@ -13,6 +13,7 @@ struct udev_monitor;
 
 class HidapiMonitor;
 class HidReportReader;
+class HidFeatureLine;
 class QSocketNotifier;
 class QTimer;
 
@@ -25,7 +26,9 @@ class QTimer;
 // closed (HidReportReader), which drops what the input filter refuses. Both
 // threads only move bytes: arrivals, removals and reports reach this object
 // (on the GUI thread) through queued signals, in the order they happened,
-// and are re-emitted from there.
+// and are re-emitted from there. A feature exchange (exchangeFeatureReport)
+// runs on a thread of the device's own, made when its first exchange is
+// asked; its answer comes back to the GUI thread as a queued call.
 class HidapiBackend : public HidBackend
 {
     Q_OBJECT
@@ -40,6 +43,8 @@ public:
     bool writeOutputReport(qint32 id, const QByteArray &report) override;
     bool setFeatureReport(qint32 id, const QByteArray &report) override;
     std::optional<QByteArray> getFeatureReport(qint32 id, quint8 reportId, int length) override;
+    void exchangeFeatureReport(qint32 id, const QByteArray &report, quint8 reportId, int length,
+                               FeatureAnswer done) override;
     QByteArray reportDescriptor(qint32 id) const override;
 
     static constexpr int kPollIntervalMs = 500;
@@ -54,6 +59,9 @@ private:
         hid_device_ *handle = nullptr; // writes and feature reports (GUI thread)
         int readFd = -1;               // input reports (reader thread)
         HidReportReader *reader = nullptr;
+        // The thread of the feature exchanges that must not hold the GUI
+        // thread, with a handle of its own; made at the first exchange.
+        std::shared_ptr<HidFeatureLine> featureLine;
     };
     void onArrived(const EnumeratedHid &e);
     void onRemoved(const QString &path);

@@ -5,6 +5,7 @@
 #include "models/orlet/SOrletJoyDataManager.h"
 #include "models/orlet/SOrletManager.h"
 
+#include "device/BootManager.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
 #include "device/HIDManager.h"
@@ -82,10 +83,10 @@ void OrletUpdateVC::queryVersion()
     };
     switch (kind) {
     case DeviceType::S_Orlet:
-        if (dinput) {
-            if (auto *m = SOrletManager::of())
-                m->getVersion(answered(true));
-        }
+        if (!dinput)
+            queryBootVersion(true);
+        else if (auto *m = SOrletManager::of())
+            m->getVersion(answered(true));
         break;
     case DeviceType::S_OrletBoot:
         pid = Orlet::controllerProductId;
@@ -93,9 +94,10 @@ void OrletUpdateVC::queryVersion()
             m->readVersionRecord(answered(true));
         break;
     case DeviceType::S_OrletJoyStick:
-        if (dinput)
-            if (auto *m = SOrletJoyDataManager::of())
-                m->getVersion(false, answered(true));
+        if (!dinput)
+            queryBootVersion(false);
+        else if (auto *m = SOrletJoyDataManager::of())
+            m->getVersion(false, answered(true));
         break;
     case DeviceType::S_OrletJoyStickBoot:
         if (auto *m = SOrletJoyDataManager::of())
@@ -103,6 +105,77 @@ void OrletUpdateVC::queryVersion()
         break;
     default: break;
     }
+}
+
+void OrletUpdateVC::queryBootVersion(bool lightAfter)
+{
+    HIDManager *hub = HIDManager::shared();
+    if (!hub)
+        return;
+    // The console-style identity query is asked with no kind addressed, so
+    // its answer reaches the boot manager; the kind is addressed again when
+    // the query ends, answered or not.
+    const DeviceType kind = currentGDevice.device;
+    KDeviceManager::shared().setConnectedDevice(DeviceType::None);
+    QPointer<OrletUpdateVC> self(this);
+    QPointer<HIDManager> bus(hub);
+    hub->bootManager().queryBootDevice([self, bus, kind, lightAfter](std::optional<DeviceType> type) {
+        KDeviceManager::shared().setConnectedDevice(kind);
+        if (!self || !bus)
+            return;
+        if (type)
+            self->showBootManagerVersion(bus->bootManager().Version, bus->bootManager().beta);
+        // The player light, also when the query went unanswered.
+        if (lightAfter)
+            self->sendLightReport();
+    });
+}
+
+void OrletUpdateVC::showBootManagerVersion(quint16 mainVersion, quint16 betaNumber)
+{
+    // The boot answer's beta is a whole number, not a byte of a word.
+    QString text = L(QStringLiteral("当前固件版本")) + QStringLiteral(" V")
+                   + QString::asprintf("%.2f", mainVersion / 100.0);
+    if (betaNumber != 0)
+        text += QStringLiteral(" beta ") + QString::number(betaNumber);
+    detailLb->setText(text);
+    version = mainVersion;
+    beta = betaNumber;
+    pid = Orlet::controllerProductId;
+}
+
+void OrletUpdateVC::awaitRestart(qint32 updatedId)
+{
+    // The controller restarts when its update ends and says nothing: it
+    // leaves the bus and comes back under a new id. Once its entry is back
+    // the page addresses it and reads the version it now runs.
+    disconnect(m_restartWatch);
+    const quint64 watch = ++m_restartWatchRun;
+    m_restartWatch = connect(&KDeviceManager::shared(), &KDeviceManager::devicesChanged, this, [this, updatedId] {
+        HIDManager *hub = HIDManager::shared();
+        if (!hub || isUpdating())
+            return;
+        for (const AllDeviceModel &entry : std::as_const(KDeviceManager::shared().devices)) {
+            if (entry.device != DeviceType::S_Orlet && entry.device != DeviceType::S_OrletBoot)
+                continue;
+            const auto object = hub->entryObjectAs<GamepadDevice>(entry.connectedLundenDevice.data());
+            if (!object || object->isRemoved() || object->deviceId() == updatedId)
+                continue;
+            disconnect(m_restartWatch);
+            ++m_restartWatchRun;
+            KDeviceManager::shared().setConnectedDevice(entry.device);
+            refreshCurrentDevice();
+            return;
+        }
+    });
+    // A controller that does not come back leaves the page as it is.
+    QPointer<OrletUpdateVC> self(this);
+    Scheduler::instance()->schedule(restartWaitMs, [self, watch] {
+        if (self && watch == self->m_restartWatchRun) {
+            disconnect(self->m_restartWatch);
+            ++self->m_restartWatchRun;
+        }
+    }, this);
 }
 
 void OrletUpdateVC::versionAnswered(std::optional<QByteArray> bytes, bool lightAfter)
@@ -179,8 +252,14 @@ void OrletUpdateVC::startWriter()
     m_writer = std::make_unique<OrletFirmwareUpdate>(hub);
     m_writer->setScheduler(Scheduler::instance());
     connect(m_writer.get(), &OrletFirmwareUpdate::progressChanged, this, [](double f) { postProgress(f); });
+    const bool restarts = kind == DeviceType::S_Orlet || kind == DeviceType::S_OrletBoot;
+    const qint32 updatedId = hub->connectedGamepadDevice->deviceId();
     connect(m_writer.get(), &OrletFirmwareUpdate::finished, this,
-            [this](bool success, const QString &message) { finishUpdate(success, message); });
+            [this, restarts, updatedId](bool success, const QString &message) {
+        finishUpdate(success, message);
+        if (success && restarts)
+            awaitRestart(updatedId);
+    });
     const quint16 productId = pid != 0 ? pid : Orlet::controllerProductId;
     m_writer->start(kind, firmwareArray, productId,
                     GamepadManager::shared().currentPlatform == GamepadMode::dinputMode);

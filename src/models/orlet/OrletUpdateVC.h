@@ -22,8 +22,15 @@ public:
     ~OrletUpdateVC() override;
 
     static constexpr int lightReportDelayMs = 2000;
+    // How long after its update the page waits for the controller to come
+    // back from its restart (and then reads its version).
+    static constexpr int restartWaitMs = 15000;
 
     void showVersion(const DevVersion &version) override;
+    // The version the boot manager's console-style query gave (controllers
+    // and joysticks outside D-input mode); the product id is the
+    // controller's.
+    void showBootManagerVersion(quint16 mainVersion, quint16 betaNumber);
     void installHandlers() override;
     static bool servesDeviceKind(DeviceType kind);
     static int firmwareTypeFor(DeviceType kind);
@@ -47,7 +54,11 @@ protected:
 
 private:
     void versionAnswered(std::optional<QByteArray> bytes, bool lightAfter);
+    void queryBootVersion(bool lightAfter);
+    void awaitRestart(qint32 updatedId);
     void sendLightReport();
 
     std::unique_ptr<OrletFirmwareUpdate> m_writer;
+    QMetaObject::Connection m_restartWatch;
+    quint64 m_restartWatchRun = 0;
 };

@@ -4,7 +4,6 @@
 #include "device/HIDManager.h"
 #include "kit/PageFactory.h"
 #include "platform/Localizer.h"
-#include "platform/Scheduler.h"
 
 #include <QPointer>
 
@@ -53,27 +52,36 @@ QString Tobren2UpdateVC::versionLine(const QString &dg, const QString &bt)
 void Tobren2UpdateVC::queryVersion()
 {
     detailLb->clear();
-    // The exchange waits for the device's feature answer: it runs after the
-    // page has been drawn, never from a layout or paint, once per refresh.
+    HIDManager *hub = HIDManager::shared();
+    const std::shared_ptr<GamepadDevice> device = hub ? hub->connectedGamepadDevice : nullptr;
+    if (!device || device->isRemoved())
+        return;
+    // The two exchanges run one after the other on the backend's device
+    // thread; each answer (or its failure or time-out) comes back here.
+    // A refresh meanwhile makes the answers of the earlier one stale.
     const quint64 query = ++m_query;
     QPointer<Tobren2UpdateVC> self(this);
-    Scheduler::instance()->schedule(0, [self, query] {
+    std::weak_ptr<GamepadDevice> weak = device;
+    device->exchangeFeatureReport(dgVersionRequest(), [self, query, weak](std::optional<QString> dg) {
         if (!self || query != self->m_query)
             return;
-        HIDManager *hub = HIDManager::shared();
-        const std::shared_ptr<GamepadDevice> device = hub ? hub->connectedGamepadDevice : nullptr;
-        if (!device || device->isRemoved())
+        const QString dgText = dg ? answerText(*dg) : QString();
+        const auto device = weak.lock();
+        if (!device) {
+            self->versionsAnswered(dgText, {});
             return;
-        QString dg, bt;
-        device->exchangeFeatureReport(dgVersionRequest(), [&dg](std::optional<QString> text) {
-            if (text)
-                dg = answerText(*text);
+        }
+        device->exchangeFeatureReport(btVersionRequest(), [self, query, dgText](std::optional<QString> bt) {
+            if (self && query == self->m_query)
+                self->versionsAnswered(dgText, bt ? answerText(*bt) : QString());
         });
-        device->exchangeFeatureReport(btVersionRequest(), [&bt](std::optional<QString> text) {
-            if (text)
-                bt = answerText(*text);
-        });
-        if (self)
-            self->detailLb->setText(versionLine(dg, bt));
-    }, this);
+    });
+}
+
+void Tobren2UpdateVC::versionsAnswered(const QString &dg, const QString &bt)
+{
+    const QString line = versionLine(dg, bt);
+    // Neither version: the device did not answer (or not readably).
+    detailLb->setText(line.isEmpty() ? L(noAnswerKey()) : line);
+    emit versionsRead(!line.isEmpty());
 }

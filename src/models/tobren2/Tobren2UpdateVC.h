@@ -21,10 +21,18 @@ public:
     static QString versionLine(const QString &dg, const QString &bt);
 
     static constexpr int maxTextLength = 32;
+    // What the version line says when neither version could be read.
+    static QString noAnswerKey() { return QStringLiteral("设备没有响应，请重新连接后再试"); }
+
+signals:
+    // Both exchanges have ended; `any` when a version was read.
+    void versionsRead(bool any);
 
 protected:
     void queryVersion() override;
 
 private:
+    void versionsAnswered(const QString &dg, const QString &bt);
+
     quint64 m_query = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "models/wendle_ble_adapter/SWendleDataManager.h"
 
+#include "keyboard/views/KeyboardTabBar.h"
 #include "kit/CreateNewConfigView.h"
 #include "kit/Hud.h"
 #include "kit/KCustomAlertView.h"
@@ -14,6 +15,7 @@
 #include "platform/Logging.h"
 
 #include <QDateTime>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -109,7 +111,15 @@ SWendleFileManagerVC::SWendleFileManagerVC(QWidget *parent) : BaseVC(parent), as
     backBtn->setFixedSize(80, 80);
     backBtn->imageView->setImageName(QStringLiteral("back"));
     backBtn->clickHandle = [this] { dismiss(); };
-    root->addWidget(backBtn, 0, Qt::AlignLeft);
+    // The adapter's tab bar, centred over the page: its one tab ("存档") is
+    // this page, so a click on it changes nothing and no handler is set.
+    topView = KeyboardTabBar::makeWendleTabBar(this);
+    topView->setObjectName(QStringLiteral("topView"));
+    topView->setFixedSize(int(topView->tabs().size()) * tabWidth, 86);
+    auto *top = new QGridLayout;
+    top->addWidget(backBtn, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+    top->addWidget(topView, 0, 0, Qt::AlignHCenter | Qt::AlignTop);
+    root->addLayout(top);
 
     auto *columns = new QHBoxLayout;
     columns->setSpacing(24);
@@ -168,7 +178,8 @@ SWendleFileManagerVC::SWendleFileManagerVC(QWidget *parent) : BaseVC(parent), as
     for (auto *b : {initBtn, backupBtn, insertBtn, reNameBtn, copyBtn, deleteBtn}) {
         b->deleteButton->setStyleSheet(QStringLiteral("background: #2A2A2A; border-radius: 8px;"));
     }
-    setTabOrder(backBtn, initBtn);
+    setTabOrder(backBtn, topView);
+    setTabOrder(topView, initBtn);
     setTabOrder(initBtn, backupBtn);
     setTabOrder(backupBtn, insertBtn);
     setTabOrder(insertBtn, localTableView);
@@ -207,6 +218,7 @@ void SWendleFileManagerVC::retranslate()
 {
     backBtn->textField->setText(L(QStringLiteral("主页")));
     backBtn->setAccessibleName(L(QStringLiteral("主页")));
+    topView->retranslate();
     builtinTitleLabel->setText(L(QStringLiteral("内置存档")));
     localTitleLabel->setText(L(QStringLiteral("本地存档")));
     labelWendleButton(initBtn, kInit);

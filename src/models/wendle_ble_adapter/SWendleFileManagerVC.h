@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+class FunctionTopView;
 class KBackTextImgButton;
 class KWendleTextImgButton;
 class QLabel;
@@ -27,6 +28,9 @@ public:
     ~SWendleFileManagerVC() override;
 
     KBackTextImgButton *backBtn;
+    // The adapter's tab bar (one tab, this page), 100 wide per tab.
+    FunctionTopView *topView;
+    static constexpr int tabWidth = 100;
     QLabel *builtinTitleLabel;
     QLabel *builtinItemLabel;
     KWendleTextImgButton *initBtn;

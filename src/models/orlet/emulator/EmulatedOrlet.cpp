@@ -14,6 +14,23 @@ EmulatedOrlet::EmulatedOrlet(const HidDeviceInfo &info, bool bootLoader, QObject
     m_firmware.addRegion(recordAddress, Orlet::versionRecordEraseLength);
     m_firmware.handles = {3, 4};
     version = 104;
+    versionPid = productId;
+}
+
+void EmulatedOrlet::restart()
+{
+    ++m_restarts;
+    // The version it comes back with is the one its record names (beta in
+    // the high word), when the record was written.
+    if (m_recordVersion) {
+        version = int(*m_recordVersion & 0xFFFF);
+        beta = int(*m_recordVersion >> 16);
+    }
+    m_bootLoader = false;
+    m_updateOpen = false;
+    m_calibrating = false;
+    if (restartMs >= 0)
+        reenumerate(info(), restartMs);
 }
 
 void EmulatedOrlet::sendCheckData(quint8 x, quint8 y, const QByteArray &bitmap45)
@@ -87,8 +104,7 @@ void EmulatedOrlet::handleOutputReport(const QByteArray &report)
                 return;
             }
             case 7:
-                ++m_restarts;
-                m_updateOpen = m_bootLoader;
+                restart();
                 return;
             default:
                 m_firmware.handle(h, packet->payload.left(h.len));

@@ -17,7 +17,9 @@
 //   onto bytes not erased); answers 00 05 <status, the command, the offset>.
 // - cmd 2: the version record (4 bytes at 0x01017040, CRC checked, onto the
 //   erased record); not answered. cmd 5: the version record read, answered
-//   with the six version bytes. cmd 7: restart, not answered; the update is
+//   with the six version bytes. cmd 7: restart, not answered: the
+//   controller leaves the bus and comes back restartMs later running the
+//   application (a boot loader too), its version the record's, the update
 //   closed again.
 // - 81 00 36 / 38 (or 01 66 AA 00 36 / 38): the calibration starts / ends,
 //   acknowledged 02 37 01; sendCheckData() then sends its reports.
@@ -43,6 +45,15 @@ public:
     int calibrationRequests() const { return m_calibrationRequests; }
     // The product id the version answers name.
     quint16 productId = 0x3019;
+    // How long the controller is off the bus after its restart; below 0 it
+    // stays on the bus (as if it never restarted).
+    int restartMs = 1500;
+    // Starts the boot loader again (a power cycle into it).
+    void enterBootLoader()
+    {
+        m_bootLoader = true;
+        m_updateOpen = true;
+    }
 
     // One calibration report as the controller sends it in D-input mode:
     // 02 .., the axes at 4 and 5, the reach bitmap at 11-55, 64 bytes.
@@ -53,6 +64,7 @@ protected:
 
 private:
     void writeRecord(const GamepadHeader &header, const QByteArray &payload);
+    void restart();
 
     LundenBootResponder m_firmware;
     bool m_bootLoader = false;

@@ -3,6 +3,7 @@
 #include "models/orlet/emulator/EmulatedOrlet.h"
 
 #include "emulator/DeviceEmulators.h"
+#include "platform/AppConfig.h"
 
 namespace {
 
@@ -10,6 +11,14 @@ const bool registeredOrletEmulators = [] {
     DeviceEmulators::add(QStringLiteral("orlet"), QStringLiteral("Orlet controller (D-input)"), [] {
         return std::make_unique<EmulatedOrlet>(DeviceEmulators::makerDevice(0x3019, QStringLiteral("Kestrune Orlet")),
                                                false);
+    });
+    DeviceEmulators::add(QStringLiteral("orlet-switch"), QStringLiteral("Orlet controller (Switch mode)"), [] {
+        HidDeviceInfo info = DeviceEmulators::makerDevice(0x2019, QStringLiteral("Kestrune Orlet"));
+        info.vendorId = AppConfig::nintendoVendorId;
+        auto controller = std::make_unique<EmulatedOrlet>(info, false);
+        // Outside D-input mode it names itself in its console-style answer.
+        controller->bootPid = controller->productId;
+        return controller;
     });
     DeviceEmulators::add(QStringLiteral("orlet-joystick"), QStringLiteral("Orlet joystick"), [] {
         HidDeviceInfo info = DeviceEmulators::makerDevice(0x3021, QStringLiteral("Kestrune Orlet Joystick"));

@@ -5,8 +5,10 @@
 
 #include "models/orlet/OrletFirmwareUpdate.h"
 #include "models/orlet/OrletRecords.h"
+#include "models/orlet/SOrletManager.h"
 #include "models/orlet/emulator/EmulatedOrlet.h"
 
+#include "device/DevVersion.h"
 #include "device/GlobalTool.h"
 #include "emulator/DeviceEmulators.h"
 #include "update/BlockFirmwareEngine.h"
@@ -208,9 +210,22 @@ TEST_F(OrletWriterTest, SilenceAndRemovalEndTheRunOnceWithAMessage)
 TEST_F(OrletWriterTest, ASecondDownloadWritesTheNewImage)
 {
     plugController(false);
+    const qint32 firstId = controller->info().id;
     ASSERT_TRUE(start(DeviceType::S_Orlet, orletSegment(orletPattern(90, 8), 0x3019, A, 0x105)));
     runToEnd();
     ASSERT_EQ(ends.size(), 1);
+    // The restart is not answered: the controller left the bus and came
+    // back; what it holds is read back from it as it came back.
+    EXPECT_EQ(controller->restarts(), 1);
+    ASSERT_TRUE(controller->isPlugged());
+    ASSERT_NE(controller->info().id, firstId);
+    KDeviceManager::shared().setConnectedDevice(DeviceType::S_Orlet);
+    hub->connectedGamepadDevice = hub->makeGamepadDevice(controller->info());
+    std::optional<QByteArray> version;
+    SOrletManager::of(hub.get())->getVersion([&](std::optional<QByteArray> v) { version = std::move(v); });
+    scheduler.runUntilIdle(10000);
+    ASSERT_TRUE(version);
+    EXPECT_EQ(readDevVersion(*version)->mainVersion, 0x105);
     const QByteArray second = orletPattern(130, 9);
     ASSERT_TRUE(start(DeviceType::S_Orlet, orletSegment(second, 0x3019, A, 0x107)));
     runToEnd();

@@ -14,10 +14,14 @@
 #include "device/DevVersion.h"
 #include "device/GamepadManager.h"
 #include "emulator/DeviceEmulators.h"
+#include "platform/AppConfig.h"
 #include "kit/KCustomAlertView.h"
 #include "kit/KTextButtons.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -239,6 +243,97 @@ TEST_F(CheckPageTest, ControllerRunCompletesFromAFullBitmapAndSendsTheEnd)
         EXPECT_EQ(page->joyStatus, Status::Finish);
         EXPECT_FALSE(controller->calibrating());
     }
+    GamepadManager::shared().currentPlatform = GamepadMode::none;
+}
+
+class OrletUpdateProbe : public OrletUpdateVC
+{
+public:
+    using OrletUpdateVC::queryVersion;
+};
+
+// Outside D-input mode the page asks the version with the console-style
+// identity query, with no kind addressed meanwhile; the kind is addressed
+// again and the player light sent whether the query was answered or not.
+TEST_F(CheckPageTest, OutsideDInputTheVersionComesFromTheBootQuery)
+{
+    for (const bool answers : {true, false}) {
+        SCOPED_TRACE(answers ? "answered" : "silent");
+        TearDown();
+        SetUp();
+        HidDeviceInfo info = DeviceEmulators::makerDevice(0x2019, QStringLiteral("Kestrune Orlet"));
+        info.vendorId = AppConfig::nintendoVendorId;
+        controller = std::make_unique<EmulatedOrlet>(info, false);
+        controller->bootPid = 0x3019;
+        controller->version = 123;
+        controller->beta = 2;
+        plug(controller.get(), DeviceType::S_Orlet);
+        SOrletManager::of(hub.get());
+        if (!answers)
+            controller->bootPid = 0;
+        GamepadManager::shared().currentPlatform = GamepadMode::switchMode;
+        const int lights = controller->shortReports();
+        OrletUpdateProbe page;
+        page.currentGDevice.device = DeviceType::S_Orlet;
+        page.queryVersion();
+        EXPECT_EQ(KDeviceManager::shared().connectedDevice, DeviceType::None);
+        EXPECT_TRUE(controller->outputReports().value(0).startsWith(QByteArray::fromHex("0166AA0021010000")));
+        scheduler.advance(8000);
+        EXPECT_EQ(KDeviceManager::shared().connectedDevice, DeviceType::S_Orlet);
+        EXPECT_EQ(controller->shortReports(), lights + 1);
+        if (answers) {
+            EXPECT_TRUE(page.detailLb->text().endsWith(QStringLiteral("V1.23 beta 2"))) << page.detailLb->text().toStdString();
+            EXPECT_EQ(page.version, 123);
+            EXPECT_EQ(page.beta, 2);
+            EXPECT_EQ(page.pid, 0x3019);
+        } else {
+            EXPECT_TRUE(page.detailLb->text().isEmpty());
+            EXPECT_EQ(page.version, 0);
+        }
+    }
+    GamepadManager::shared().currentPlatform = GamepadMode::none;
+}
+
+// The controller restarts silently at the end of its update and comes back
+// under a new id, running the new image: the page reads its version again
+// and shows it.
+TEST_F(CheckPageTest, AfterItsUpdateThePageReadsTheVersionTheControllerCameBackWith)
+{
+    plugController();
+    GamepadManager::shared().currentPlatform = GamepadMode::dinputMode;
+    const qint32 firstId = controller->info().id;
+    OrletUpdateProbe page;
+    std::optional<AllDeviceModel> entry;
+    for (const AllDeviceModel &e : std::as_const(KDeviceManager::shared().devices))
+        if (e.device == DeviceType::S_Orlet)
+            entry = e;
+    ASSERT_TRUE(entry);
+    page.currentGDevice = *entry;
+    page.queryVersion();
+    scheduler.advance(100);
+    EXPECT_EQ(page.version, 104);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("orlet.bin"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray image = orletPattern(300, 31);
+    file.write(orletSegment(image, 0x3019, EmulatedOrlet::appBase, 0x0106));
+    file.close();
+    QSignalSpy ended(&page, &LegacyReceiverUpdatePage::updateEnded);
+    ASSERT_TRUE(page.startUpdateFromFile(path));
+    for (int s = 0; s < 120 && ended.isEmpty(); ++s)
+        scheduler.advance(500);
+    ASSERT_EQ(ended.size(), 1);
+    EXPECT_TRUE(ended.at(0).at(0).toBool());
+    EXPECT_EQ(controller->firmware().read(EmulatedOrlet::appBase, image.size()), image);
+    EXPECT_FALSE(controller->isPlugged()); // restarting, and saying nothing
+    scheduler.advance(5000);
+    ASSERT_TRUE(controller->isPlugged());
+    EXPECT_NE(controller->info().id, firstId);
+    EXPECT_EQ(page.version, 0x0106);
+    EXPECT_TRUE(page.detailLb->text().endsWith(QStringLiteral("V2.62"))) << page.detailLb->text().toStdString();
+    EXPECT_EQ(KDeviceManager::shared().connectedDevice, DeviceType::S_Orlet);
     GamepadManager::shared().currentPlatform = GamepadMode::none;
 }
 

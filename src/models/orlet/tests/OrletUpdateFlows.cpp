@@ -47,6 +47,7 @@ public:
     void start() override { startFile(m_file); }
     void startFile(const QByteArray &file) override
     {
+        rebindAfterRestart();
         const auto segments = OrletFirmwareUpdate::splitFile(file);
         if (!segments) {
             ends.append({false, segments.error()});
@@ -64,11 +65,26 @@ public:
     }
     void replug() override
     {
+        if (auto *c = qobject_cast<EmulatedOrlet *>(m_device.get()); c && m_kind == DeviceType::S_OrletBoot)
+            c->enterBootLoader();
         auto list = m_backend.matchingList();
         list.append({m_device->info().vendorId, m_device->info().productId});
         m_backend.setMatchingList(list);
         m_backend.plug(m_device.get());
         m_scheduler.runDue();
+        KDeviceManager::shared().setConnectedDevice(m_kind);
+        m_hub.connectedGamepadDevice = m_hub.makeGamepadDevice(m_device->info());
+    }
+    // The controller re-enumerates after the restart that ends a run: the
+    // next run addresses it as it came back (a boot flow's controller is
+    // first powered into its boot loader again).
+    void rebindAfterRestart()
+    {
+        const auto &bound = m_hub.connectedGamepadDevice;
+        if (!m_device->isPlugged() || (bound && bound->deviceId() == m_device->info().id))
+            return;
+        if (auto *c = qobject_cast<EmulatedOrlet *>(m_device.get()); c && m_kind == DeviceType::S_OrletBoot)
+            c->enterBootLoader();
         KDeviceManager::shared().setConnectedDevice(m_kind);
         m_hub.connectedGamepadDevice = m_hub.makeGamepadDevice(m_device->info());
     }

@@ -2,7 +2,12 @@
 
 #include "emulator/DeviceEmulators.h"
 
-EmulatedTobren2::EmulatedTobren2(const HidDeviceInfo &info, QObject *parent) : EmulatedDevice(info, parent) {}
+EmulatedTobren2::EmulatedTobren2(const HidDeviceInfo &info, QObject *parent) : EmulatedDevice(info, parent)
+{
+    // Its commands are feature reports: the output and reply faults apply
+    // to them.
+    setFeatureTraffic(true);
+}
 
 void EmulatedTobren2::handleSetFeature(const QByteArray &report)
 {

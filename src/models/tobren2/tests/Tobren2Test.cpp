@@ -8,6 +8,7 @@
 #include "platform/Localizer.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -68,7 +69,8 @@ TEST_F(Tobren2HubTest, ShowsBothVersionsAndRefusesAnUpdate)
         rig.device->clearRecorded();
         Tobren2Probe page;
         page.queryVersion();
-        EXPECT_TRUE(rig.device->featureReports().isEmpty()); // not from the call itself
+        // The call only starts the exchange: its answer comes later.
+        EXPECT_TRUE(page.detailLb->text().isEmpty());
         scheduler.runUntilIdle();
         const QList<QByteArray> features = rig.device->featureReports();
         ASSERT_EQ(features.size(), 2);
@@ -94,13 +96,89 @@ TEST_F(Tobren2HubTest, ShowsBothVersionsAndRefusesAnUpdate)
     }
 }
 
-TEST_F(Tobren2HubTest, ASilentDeviceLeavesTheVersionEmpty)
+// A device that never answers its feature read holds nothing: the page's
+// call returns at once, each exchange ends at its time-out, the page says
+// that the device did not answer, and a later refresh reads the versions.
+TEST_F(Tobren2HubTest, ASilentDeviceEndsTheExchangeWithAMessageAndHoldsNothing)
 {
     EmulatedControllerHub<EmulatedTobren2> rig(scheduler, QStringLiteral("tobren2"), DeviceType::S_Tobren2);
     ASSERT_TRUE(rig.device);
     rig.device->setSilent(true);
     Tobren2Probe page;
+    QSignalSpy read(&page, &Tobren2UpdateVC::versionsRead);
+    page.queryVersion();
+    EXPECT_EQ(rig.device->featureReports().size(), 1);
+    scheduler.advance(GamepadDevice::featureAnswerTimeoutMs - 1);
+    EXPECT_TRUE(page.detailLb->text().isEmpty());
+    EXPECT_EQ(rig.device->featureReports().size(), 1);
+    scheduler.advance(1); // the first exchange ends; the second is asked
+    EXPECT_EQ(rig.device->featureReports().size(), 2);
+    EXPECT_TRUE(read.isEmpty());
+    scheduler.advance(GamepadDevice::featureAnswerTimeoutMs);
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_FALSE(read.at(0).at(0).toBool());
+    EXPECT_EQ(page.detailLb->text(), L(Tobren2UpdateVC::noAnswerKey()));
+    scheduler.runUntilIdle();
+    EXPECT_EQ(read.size(), 1);
+
+    rig.device->setSilent(false);
     page.queryVersion();
     scheduler.runUntilIdle();
-    EXPECT_TRUE(page.detailLb->text().isEmpty());
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_TRUE(read.at(1).at(0).toBool());
+    EXPECT_EQ(page.detailLb->text(), L(QStringLiteral("当前固件版本")) + QStringLiteral(" DG-1.0.7 / BT-2.3.1"));
+}
+
+// How one exchange ends, through the device object and the emulated
+// backend's non-blocking seam: exactly once, and never from within the call.
+TEST_F(Tobren2HubTest, AFeatureExchangeEndsOnceInItsAnswerItsFailureOrItsTimeOut)
+{
+    enum class Fault { None, Silent, Late, WriteFails, Unplugged, Refused, ShortAnswer, DroppedAnswer };
+    struct Case {
+        const char *name;
+        Fault fault;
+        std::optional<QString> text; // the answer's text after the report id
+    };
+    const Case cases[] = {
+        {"answered", Fault::None, QStringLiteral("DG-1.0.7")},
+        {"silent", Fault::Silent, std::nullopt},
+        {"answer after the time-out", Fault::Late, std::nullopt},
+        {"write fails", Fault::WriteFails, std::nullopt},
+        {"unplugged while waiting", Fault::Unplugged, std::nullopt},
+        {"command refused", Fault::Refused, std::nullopt},
+        {"short answer", Fault::ShortAnswer, QStringLiteral("DG-")},
+        {"answer lost", Fault::DroppedAnswer, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatedControllerHub<EmulatedTobren2> rig(scheduler, QStringLiteral("tobren2"), DeviceType::S_Tobren2);
+        ASSERT_TRUE(rig.device);
+        switch (c.fault) {
+        case Fault::Silent: rig.device->setSilent(true); break;
+        case Fault::Late: rig.device->setLatency(GamepadDevice::featureAnswerTimeoutMs + 500); break;
+        case Fault::WriteFails: rig.device->setWritesFail(true); break;
+        case Fault::Unplugged: rig.device->setLatency(500); break;
+        case Fault::ShortAnswer: rig.device->injectReplyFault(1, EmulatedDevice::ReplyFault::Short, 4); break;
+        case Fault::DroppedAnswer: rig.device->injectReplyFault(1, EmulatedDevice::ReplyFault::Drop); break;
+        default: break;
+        }
+        QList<std::optional<QString>> ends;
+        const QByteArray request = c.fault == Fault::Refused ? hexBytes("07 08") + QByteArray("AT+NOPE!")
+                                                             : Tobren2UpdateVC::dgVersionRequest();
+        rig.hub->connectedGamepadDevice->exchangeFeatureReport(
+            request, [&ends](std::optional<QString> text) { ends.append(text); });
+        EXPECT_TRUE(ends.isEmpty());
+        if (c.fault == Fault::Unplugged) {
+            scheduler.advance(100);
+            rig.backend->unplug(rig.device.get());
+        }
+        scheduler.runUntilIdle();
+        ASSERT_EQ(ends.size(), 1);
+        if (c.text) {
+            ASSERT_TRUE(ends.at(0));
+            EXPECT_EQ(Tobren2UpdateVC::answerText(*ends.at(0)), *c.text);
+        } else {
+            EXPECT_FALSE(ends.at(0));
+        }
+    }
 }

@@ -14,6 +14,8 @@
 #include "device/KDeviceManager.h"
 #include "emulator/DeviceEmulators.h"
 #include "emulator/EmulatedHidBackend.h"
+#include "gamepad/views/FunctionTopView.h"
+#include "kit/FunctionBtnView.h"
 #include "kit/Hud.h"
 #include "kit/KCustomAlertView.h"
 #include "kit/KTextButtons.h"
@@ -93,6 +95,29 @@ TEST_F(WendleSavePageTest, ABlankSaveShowsEmptyAndDimsInitialiseAndBackUp)
     EXPECT_TRUE(page->initBtn->property("dimmed").toBool());
     EXPECT_TRUE(page->backupBtn->property("dimmed").toBool());
     EXPECT_TRUE(page->insertBtn->property("dimmed").toBool());
+}
+
+// The page sits under the adapter's tab bar: one tab, "存档", selected,
+// centred at the top and 100 wide; clicking it keeps the page as it is.
+TEST_F(WendleSavePageTest, ThePageIsTheOneTabOfTheAdaptersTabBar)
+{
+    open();
+    page->show();
+    ASSERT_TRUE(page->topView);
+    ASSERT_EQ(page->topView->btnArr.size(), 1);
+    FunctionBtnView *tab = page->topView->btnArr.first();
+    EXPECT_EQ(page->topView->selected(), FunctionType::FileManager);
+    EXPECT_TRUE(tab->isSelec());
+    EXPECT_EQ(tab->name(), L(QStringLiteral("存档")));
+    EXPECT_EQ(page->topView->width(), SWendleFileManagerVC::tabWidth);
+    EXPECT_EQ(page->topView->y(), page->backBtn->y());
+    EXPECT_NEAR(page->topView->geometry().center().x(), page->width() / 2, 2);
+    EXPECT_FALSE(page->topView->selecHandle);
+    const QString shown = page->builtinItemLabel->text();
+    tab->click();
+    settle();
+    EXPECT_TRUE(tab->isSelec());
+    EXPECT_EQ(page->builtinItemLabel->text(), shown);
 }
 
 TEST_F(WendleSavePageTest, BackUpThenInsertCarryTheSaveByteForByte)

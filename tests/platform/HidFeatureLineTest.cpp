@@ -1,0 +1,120 @@
+#include "support/TestSupport.h"
+
+#include "platform/HidFeatureLine.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// A device whose feature read does not return until the test lets it: what
+// a silent device does to the thread that reads it.
+struct HeldDevice {
+    std::optional<QByteArray> exchange(const QByteArray &report, quint8 reportId, int length)
+    {
+        std::unique_lock lock(mutex);
+        threads.push_back(QThread::currentThread());
+        asked.push_back(report);
+        changed.notify_all();
+        changed.wait(lock, [this] { return released > 0; });
+        --released;
+        if (report.startsWith("fail"))
+            return std::nullopt;
+        return QByteArray(1, char(reportId)) + report.left(length - 1);
+    }
+    void release(int n = 1)
+    {
+        std::lock_guard lock(mutex);
+        released += n;
+        changed.notify_all();
+    }
+    void waitAsked(size_t n)
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return asked.size() >= n; });
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    int released = 0;
+    std::vector<QByteArray> asked;
+    std::vector<QThread *> threads;
+};
+
+// Runs the posting thread's events until `done` holds (or 5 s pass).
+template <typename Pred>
+bool runEventsUntil(Pred done)
+{
+    QDeadlineTimer deadline(5000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+struct Answer {
+    std::optional<QByteArray> reply;
+    QThread *thread = nullptr;
+};
+
+} // namespace
+
+// A held read holds the line's thread only: the post returns at once, the
+// posting thread keeps running its events, and the answers come back to it,
+// in order, once the device answers.
+TEST(HidFeatureLine, AHeldReadHoldsOnlyTheLinesThreadAndAnswersComeBackInOrder)
+{
+    HeldDevice device;
+    QObject receiver;
+    QList<Answer> answers;
+    {
+        HidFeatureLine line([&device](const QByteArray &r, quint8 id, int n) { return device.exchange(r, id, n); });
+        const auto collect = [&answers](std::optional<QByteArray> reply) {
+            answers.append({std::move(reply), QThread::currentThread()});
+        };
+        line.post(&receiver, "first", 7, 4, collect);
+        line.post(&receiver, "fail", 7, 4, collect);
+        device.waitAsked(1);
+        // The device holds the first read: nothing comes back meanwhile.
+        int ticks = 0;
+        QMetaObject::invokeMethod(&receiver, [&ticks] { ++ticks; }, Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ticks, 1);
+        EXPECT_TRUE(answers.isEmpty());
+        device.release(2);
+        ASSERT_TRUE(runEventsUntil([&] { return answers.size() == 2; }));
+    }
+    ASSERT_EQ(device.threads.size(), 2u);
+    EXPECT_NE(device.threads.at(0), QThread::currentThread());
+    EXPECT_EQ(device.asked, (std::vector<QByteArray>{"first", "fail"}));
+    EXPECT_EQ(answers.at(0).reply, std::optional<QByteArray>(QByteArray("\x07" "fir")));
+    EXPECT_FALSE(answers.at(1).reply);
+    for (const Answer &a : answers)
+        EXPECT_EQ(a.thread, QThread::currentThread());
+}
+
+// Closing the line waits for the read in progress, whose answer still
+// comes back.
+TEST(HidFeatureLine, ClosingWaitsForTheReadInProgress)
+{
+    HeldDevice device;
+    QObject receiver;
+    QList<Answer> answers;
+    const auto collect = [&answers](std::optional<QByteArray> reply) { answers.append({std::move(reply), nullptr}); };
+    auto line = std::make_unique<HidFeatureLine>(
+        [&device](const QByteArray &r, quint8 id, int n) { return device.exchange(r, id, n); });
+    line->post(&receiver, "held", 7, 8, collect);
+    device.waitAsked(1);
+    std::thread answerLater([&device] { device.release(); });
+    line.reset();
+    answerLater.join();
+    ASSERT_TRUE(runEventsUntil([&] { return !answers.isEmpty(); }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answers.at(0).reply, std::optional<QByteArray>(QByteArray("\x07" "held")));
+    EXPECT_EQ(device.asked, (std::vector<QByteArray>{"held"}));
+}
