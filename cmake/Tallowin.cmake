@@ -51,6 +51,21 @@ function(tallowin_precompile target)
   endif()
 endfunction()
 
+# Marks a library of the layers every emulated exchange runs through (the
+# backend, the device layer, the engines, the emulators): in the sanitizer
+# build these are compiled with -O1, since the tests spend most of their time
+# there (the update fault matrix runs each flow a few thousand times) and
+# -O0 doubles it. They share a precompiled header of their own, built with
+# the same level (a header precompiled at another level is not used).
+function(tallowin_optimise_in_tests target)
+  if(TALLOWIN_SANITIZE)
+    target_compile_options(${target} PRIVATE -O1)
+    if(TALLOWIN_PCH)
+      set_property(TARGET ${target} PROPERTY TALLOWIN_PCH_KIND quick)
+    endif()
+  endif()
+endfunction()
+
 # Test executables share the holders in tests/ (tallowin_pch_tests and
 # tallowin_pch_tests_gui): a test sees the macros of the GUI holder when it
 # links widgets, even through a library, whether or not it runs with a
@@ -195,6 +210,11 @@ exec bash \"@PROJECT_SOURCE_DIR@/cmake/moc.sh\" \"@moc@\" \"@PROJECT_SOURCE_DIR@
     target_link_libraries(tallowin_pch_libs PRIVATE Qt6::Core)
     tallowin_pch_holder(tallowin_pch_libs_gui)
     target_link_libraries(tallowin_pch_libs_gui PRIVATE Qt6::Widgets)
+    if(TALLOWIN_SANITIZE)
+      tallowin_pch_holder(tallowin_pch_quick)
+      target_link_libraries(tallowin_pch_quick PRIVATE Qt6::Core)
+      target_compile_options(tallowin_pch_quick PRIVATE -O1)
+    endif()
   endif()
 
   set(dirs ${PROJECT_SOURCE_DIR})
