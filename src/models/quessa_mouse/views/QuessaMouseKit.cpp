@@ -71,12 +71,19 @@ QLabel *makeQuessaMouseLabel(const QString &text, qreal pointSize, const QString
     f.setPixelSize(int(pointSize + 0.5));
     f.setWeight(weight);
     label->setFont(f);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, colorFromHexString(color));
-    label->setPalette(pal);
+    setQuessaMouseLabelColor(label, color);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
+
+void setQuessaMouseLabelColor(QLabel *label, const QString &color)
+{
+    // A style sheet of its own, so a page's sheet does not override it.
+    label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(colorFromHexString(color).name()));
+    label->setProperty("quessaTextColor", colorFromHexString(color).name());
+}
+
+QString quessaMouseLabelColor(const QLabel *label) { return label->property("quessaTextColor").toString(); }
 
 QuessaMouseClickableImageView::QuessaMouseClickableImageView(QWidget *parent) : QWidget(parent)
 {

@@ -31,6 +31,10 @@ QString quessaMouseTabTextColor(bool selected);
 QLabel *makeQuessaMouseLabel(const QString &text, qreal pointSize, const QString &color,
                              QFont::Weight weight = QFont::Normal, QWidget *parent = nullptr);
 
+// Sets (and reads back, as "#rrggbb") a kit label's text colour.
+void setQuessaMouseLabelColor(QLabel *label, const QString &color);
+QString quessaMouseLabelColor(const QLabel *label);
+
 // A picture that acts as a button: a press anywhere in its rectangle
 // (transparent parts included) calls clickHandler once and goes no further;
 // with a handler it shows the pointing hand. Space or Enter presses it when
