@@ -26,7 +26,7 @@ QList<Item> items(int n)
     return list;
 }
 
-void settle()
+void settleMenus()
 {
     QApplication::processEvents();
     QApplication::processEvents();
@@ -63,7 +63,7 @@ TEST(QuessaPopupMenu, RowsIconsAndColours)
         QuessaMousePopupMenuView popup(list, 1, c.style, 200);
         popup.resize(popup.preferredSize());
         popup.show();
-        settle();
+        settleMenus();
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(popup.rows()[i]->textInset(), c.insets[i]) << i;
         EXPECT_NE(popup.rows()[1]->symbolBox, nullptr);
@@ -90,7 +90,7 @@ public:
         beneath->setGeometry(400, 300, 100, 30);
         QObject::connect(beneath, &QPushButton::pressed, [this] { calls << QStringLiteral("beneath pressed"); });
         host.show();
-        settle();
+        settleMenus();
     }
     QuessaMousePopupMenuView *open(int n = 3, int style = 1)
     {
@@ -175,7 +175,7 @@ TEST_F(QuessaPopupHostTest, PressesOutsideCloseAfterTheyAreDelivered)
         QTest::mousePress(target, c.button, {}, QPoint(3, 3));
         // Not closed during the press itself.
         EXPECT_TRUE(popup && popup->isShown());
-        settle();
+        settleMenus();
         EXPECT_EQ(!popup || !popup->isShown(), c.closes);
         QTest::mouseRelease(target, c.button, {}, QPoint(3, 3));
         if (c.closes) {
@@ -188,7 +188,7 @@ TEST_F(QuessaPopupHostTest, PressesOutsideCloseAfterTheyAreDelivered)
             EXPECT_FALSE(calls.contains(QStringLiteral("dismiss")));
             popup->dismiss();
         }
-        settle();
+        settleMenus();
     }
     // A press in another window of the program closes it too.
     QWidget other;
@@ -197,7 +197,7 @@ TEST_F(QuessaPopupHostTest, PressesOutsideCloseAfterTheyAreDelivered)
     calls.clear();
     open()->showBelow(&host, false, 6);
     QTest::mouseClick(&other, Qt::LeftButton, {}, QPoint(50, 50));
-    settle();
+    settleMenus();
     EXPECT_EQ(calls, QStringList{QStringLiteral("dismiss")});
 }
 
@@ -219,7 +219,7 @@ TEST_F(QuessaPopupHostTest, EscClosesAndTheWatchLeavesWithIt)
     open()->showBelow(&host, false, 6);
     delete popup.data();
     QTest::mouseClick(beneath, Qt::LeftButton);
-    settle();
+    settleMenus();
     EXPECT_EQ(calls, QStringList{QStringLiteral("beneath pressed")});
 }
 
@@ -233,7 +233,7 @@ public:
         child->setGeometry(10, 10, 100, 30);
         QObject::connect(child, &QPushButton::clicked, [this] { calls << QStringLiteral("under"); });
         host.show();
-        settle();
+        settleMenus();
     }
     QuessaMouseConfirmDialog *make(bool withCancel)
     {
@@ -271,7 +271,7 @@ TEST_F(QuessaConfirmTest, LayoutAndPlainTexts)
     EXPECT_EQ(dialog->cancelButton->text(), L(QStringLiteral("取消")));
     // It follows the window's size; the card keeps its own.
     host.resize(1300, 800);
-    settle();
+    settleMenus();
     EXPECT_EQ(dialog->geometry(), host.rect());
     EXPECT_EQ(dialog->card->geometry().center(), host.rect().center());
     EXPECT_EQ(dialog->card->size(), QSize(560, 204));
