@@ -3,6 +3,8 @@
 // was delivered), Esc, and the event watch leaving with the view.
 
 #include "models/quessa_mouse/views/QuessaMouseConfirmDialog.h"
+#include "models/quessa_mouse/views/QuessaMouseDropdownButton.h"
+#include "models/quessa_mouse/views/QuessaMousePanelView.h"
 #include "models/quessa_mouse/views/QuessaMouseKit.h"
 #include "models/quessa_mouse/views/QuessaMousePopupMenuView.h"
 
@@ -315,6 +317,122 @@ TEST_F(QuessaConfirmTest, EachWayOutRemovesItThenReports)
     d->present(&lone);
     EXPECT_EQ(d->parentWidget(), &lone);
     EXPECT_EQ(d->geometry(), lone.rect());
+}
+
+} // namespace
+
+namespace {
+
+using Style = QuessaMouseDropdownButton::Style;
+
+TEST(QuessaDropdown, StylesSizesAndParts)
+{
+    struct Case {
+        Style style;
+        QSize size;
+        bool arrows, pill, chevron, block;
+    } cases[] = {{Style::withStepper, {100, 30}, true, false, false, true},
+                 {Style::withValuePill, {130, 32}, false, true, false, false},
+                 {Style::withChevron, {130, 32}, false, false, true, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.style));
+        QuessaMouseDropdownButton d(c.style);
+        d.show();
+        EXPECT_EQ(d.size(), c.size);
+        EXPECT_EQ(d.upButton->isVisible(), c.arrows);
+        EXPECT_EQ(d.downButton->isVisible(), c.arrows);
+        EXPECT_EQ(d.valuePill->isVisible(), c.pill);
+        EXPECT_EQ(d.chevronBox->isVisible(), c.chevron);
+        EXPECT_EQ(d.stepperBlock->isVisible(), c.block);
+        EXPECT_FALSE(d.stepperDivider->isVisible());
+        EXPECT_EQ(d.titleLabel->x(), 10);
+        if (c.chevron)
+            EXPECT_EQ(d.chevronBox->geometry(), QRect(130 - 4 - 22, 4, 22, 24));
+        // Every click outside visible arrows is the owner's.
+        int taps = 0;
+        d.onTapped = [&](QuessaMouseDropdownButton *who) {
+            EXPECT_EQ(who, &d);
+            ++taps;
+        };
+        QTest::mouseClick(&d, Qt::LeftButton, {}, QPoint(20, 10));
+        QTest::mouseClick(d.windowHandle(), Qt::LeftButton, {}, QPoint(d.width() - 8, 6));
+        QTest::keyClick(&d, Qt::Key_Space);
+        EXPECT_EQ(taps, c.arrows ? 2 : 3);
+    }
+}
+
+TEST(QuessaDropdown, SelectionClampsAndStepsStopAtTheEnds)
+{
+    QuessaMouseDropdownButton d(Style::withStepper);
+    d.show();
+    QList<int> steps;
+    int taps = 0;
+    d.onStep = [&](int s) { steps.append(s); };
+    d.onTapped = [&](QuessaMouseDropdownButton *) { ++taps; };
+    // No titles: nothing happens.
+    d.select(2);
+    d.stepUp();
+    EXPECT_EQ(d.selectedIndex, 0);
+    EXPECT_TRUE(steps.isEmpty());
+    d.titles = {QStringLiteral("1 分钟"), QStringLiteral("5 分钟"), QStringLiteral("10 分钟")};
+    struct Case {
+        int asked, shown;
+    } cases[] = {{5, 2}, {-1, 0}, {1, 1}};
+    for (const Case &c : cases) {
+        d.select(c.asked);
+        EXPECT_EQ(d.selectedIndex, c.shown);
+        EXPECT_EQ(d.titleLabel->text(), d.titles[c.shown]);
+    }
+    EXPECT_EQ(taps, 0);
+    d.select(0, true);
+    EXPECT_EQ(taps, 1);
+    d.stepDown(); // at the first: nothing
+    QTest::mouseClick(d.upButton, Qt::LeftButton);
+    QTest::mouseClick(d.upButton, Qt::LeftButton);
+    QTest::mouseClick(d.upButton, Qt::LeftButton); // at the last: nothing
+    QTest::keyClick(&d, Qt::Key_Down);
+    EXPECT_EQ(steps, (QList<int>{1, 1, -1}));
+    EXPECT_EQ(d.selectedIndex, 1);
+    EXPECT_EQ(taps, 1);
+}
+
+TEST(QuessaHeaderAndRow, AccessoryAndClicks)
+{
+    QuessaMousePageHeaderView header(QStringLiteral("设置"), QStringLiteral("keyboard"), QStringLiteral("隐藏的副标题"));
+    header.resize(400, 24);
+    header.show();
+    EXPECT_EQ(header.iconView->geometry(), QRect(24, 0, 16, 16));
+    EXPECT_EQ(header.titleLabel->x(), 48);
+    EXPECT_FALSE(header.subtitleLabel->isVisible());
+    EXPECT_EQ(header.subtitleLabel->text(), QStringLiteral("隐藏的副标题"));
+    auto *first = new QPushButton(QStringLiteral("a"));
+    first->resize(60, 20);
+    EXPECT_EQ(header.setAccessory(first), nullptr);
+    EXPECT_EQ(first->parentWidget(), &header);
+    EXPECT_EQ(first->geometry().right() + 1, 400 - 24);
+    auto *second = new QPushButton(QStringLiteral("b"));
+    second->resize(40, 20);
+    std::unique_ptr<QWidget> back(header.setAccessory(second));
+    EXPECT_EQ(back.get(), first);
+    EXPECT_EQ(first->parentWidget(), nullptr);
+    EXPECT_EQ(header.accessory(), second);
+    std::unique_ptr<QWidget> last(header.setAccessory(nullptr));
+    EXPECT_EQ(last.get(), second);
+    EXPECT_EQ(header.accessory(), nullptr);
+
+    QuessaMouseSettingRowView row;
+    row.resize(300, 48);
+    row.titleLabel->setText(QStringLiteral("恢复出厂设置"));
+    row.show();
+    int clicks = 0;
+    QTest::mouseClick(&row, Qt::LeftButton);
+    row.onClick = [&] { ++clicks; };
+    // A press on its title reaches the row.
+    QTest::mouseClick(row.window()->windowHandle(), Qt::LeftButton, {}, row.titleLabel->geometry().center());
+    QTest::keyClick(&row, Qt::Key_Return);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(row.titleLabel->x(), 24);
+    EXPECT_EQ(quessaMouseLabelColor(row.titleLabel), QStringLiteral("#cccccc"));
 }
 
 } // namespace
