@@ -29,12 +29,15 @@ GallerySection quessaPopups(QStringLiteral("QuessaMouse: popup menus"), [] {
     QList<QuessaMousePopupMenuView::Item> sleep;
     for (const char *t : {"1 分钟", "5 分钟", "10 分钟", "30 分钟"})
         sleep.append({QString::fromUtf8(t), std::nullopt, std::nullopt});
-    page->add(QStringLiteral("filled, selected 1"), openPopupOn(1, 112, 1, sleep));
+    QWidget *filled = openPopupOn(1, 112, 1, sleep);
+    page->add(QStringLiteral("filled, selected 1"), filled, filled->size());
     QList<QuessaMousePopupMenuView::Item> buttons = {{QStringLiteral("左键"), QStringLiteral("keyboard"), std::nullopt},
                                                      {QStringLiteral("右键"), QStringLiteral("keyboard"), std::nullopt},
                                                      {QStringLiteral("中键"), std::nullopt, std::nullopt}};
-    page->add(QStringLiteral("plain with symbols"), openPopupOn(0, 130, std::nullopt, buttons));
-    page->add(QStringLiteral("empty"), openPopupOn(1, 84, std::nullopt, {}));
+    QWidget *plain = openPopupOn(0, 130, std::nullopt, buttons);
+    page->add(QStringLiteral("plain with symbols"), plain, plain->size());
+    QWidget *empty = openPopupOn(1, 84, std::nullopt, {});
+    page->add(QStringLiteral("empty"), empty, empty->size());
     return page;
 });
 
