@@ -183,9 +183,14 @@ QuessaMouseFirmwareView::QuessaMouseFirmwareView(QWidget *parent)
     col->addWidget(scrollView, 1);
 
     connect(updateButton, &QPushButton::clicked, this, [this] {
-        if (!m_models.isEmpty() && isUpdateEnabled() && onUpdate)
-            onUpdate(m_models.first());
+        if (m_models.isEmpty() || !isUpdateEnabled())
+            return;
+        const FirmwareListModel chosen = m_models.first();
+        if (onUpdate)
+            onUpdate(chosen);
+        emit updateRequested(chosen);
     });
+    connect(Localizer::instance(), &Localizer::languageChanged, this, [this] { applyLanguage(); });
     m_nameKey = QStringLiteral("鼠标");
     refreshLocalizedTexts();
     applyButtonRule();
@@ -257,12 +262,16 @@ void QuessaMouseFirmwareView::applyButtonRule()
                                                     " font-size: 14px; }"));
 }
 
+void QuessaMouseFirmwareView::applyLanguage()
+{
+    refreshLocalizedTexts();
+    if (loadingLabel->isHidden()) // a list has arrived: its tags and dates again
+        setFirmwareList(m_models, m_currentVersion);
+}
+
 void QuessaMouseFirmwareView::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange) {
-        refreshLocalizedTexts();
-        if (loadingLabel->isHidden()) // a list has arrived
-            setFirmwareList(m_models, m_currentVersion);
-    }
+    if (event->type() == QEvent::LanguageChange)
+        applyLanguage();
     QuessaMousePanelView::changeEvent(event);
 }
