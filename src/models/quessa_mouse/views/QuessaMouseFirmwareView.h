@@ -12,6 +12,7 @@ class KImageView;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QSpacerItem;
 class QVBoxLayout;
 
 // One firmware release in the QuessaMouse firmware panel: name and version,
@@ -46,6 +47,9 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    QVBoxLayout *m_column;
+    QSpacerItem *m_gapAbove;
+    QSpacerItem *m_gapBelow;
     bool m_expanded = false;
     QuessaMouseFirmwareTexts::Tag m_tag = QuessaMouseFirmwareTexts::Tag::recommended;
 };
