@@ -55,18 +55,7 @@ public:
         page->show();
     }
     // The network on the real loop, due device work on the virtual clock.
-    bool waitFor(const std::function<bool()> &done, int ms = 10000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms) {
-            scheduler.runDue();
-            QEventLoop idle;
-            QTimer::singleShot(1, &idle, &QEventLoop::quit);
-            idle.exec();
-        }
-        return done();
-    }
+    bool waitFor(const std::function<bool()> &done, int ms = 10000) { return pumpNetworkUntil(scheduler, done, ms); }
     // Clicks "更新", waits for the download to end, then runs the write.
     void clickUpdateAndRun()
     {
