@@ -106,6 +106,10 @@ TEST_F(QuessaFirmwareViewTest, TheButtonHandsOverTheNewestOnlyOverUsbWithAList)
 
 TEST_F(QuessaFirmwareViewTest, TheHeaderShowsTheMouse)
 {
+    // Its own picture and name before the host names them.
+    EXPECT_EQ(view.deviceIcon->imageName(), QStringLiteral("quessaMouse_Home"));
+    EXPECT_TRUE(view.deviceIcon->hasImage());
+    EXPECT_EQ(view.deviceNameLabel->text(), L(QStringLiteral("鼠标")));
     view.setDevice(QStringLiteral("Quessa Mouse"), QStringLiteral("TamskMouse_Home"));
     EXPECT_EQ(view.deviceNameLabel->text(), QStringLiteral("Quessa Mouse"));
     EXPECT_TRUE(view.deviceIcon->hasImage());

@@ -202,7 +202,9 @@ QuessaMouseFirmwareView::QuessaMouseFirmwareView(QWidget *parent)
         emit updateRequested(chosen);
     });
     connect(Localizer::instance(), &Localizer::languageChanged, this, [this] { applyLanguage(); });
+    // The mouse's own name and picture until the host says otherwise.
     m_nameKey = QStringLiteral("鼠标");
+    deviceIcon->setImageName(QStringLiteral("quessaMouse_Home"));
     refreshLocalizedTexts();
     applyButtonRule();
 }
