@@ -8,6 +8,7 @@
 #include "models/quessa_mouse/views/QuessaMouseConfirmDialog.h"
 #include "models/quessa_mouse/views/QuessaMouseDropdownButton.h"
 #include "models/quessa_mouse/views/QuessaMouseKit.h"
+#include "models/quessa_mouse/views/QuessaMousePanelView.h"
 #include "models/quessa_mouse/views/QuessaMousePopupMenuView.h"
 
 namespace {
@@ -84,6 +85,11 @@ GallerySection quessaDropdowns(QStringLiteral("QuessaMouse: dropdowns, header, r
     home->setGeometry(0, 0, 80, 34);
     dpi->setGeometry(88, 0, 80, 34);
     page->add(QStringLiteral("tabs: selected, not"), tabs, QSize(170, 34));
+    auto *picture = new QuessaMouseClickableImageView;
+    picture->setImageName(QStringLiteral("quessaMouse_Home"));
+    picture->setClickHandler([] {});
+    page->add(QStringLiteral("clickable picture"), picture, QSize(60, 100));
+    page->add(QStringLiteral("inner box"), makeQuessaMouseBox(12), QSize(160, 60));
     return page;
 });
 
