@@ -85,14 +85,14 @@ BlockSegmentPlan ControllerReceiverUpdate::imagePlan(qsizetype segment, bool las
         if (m_options.checkProductId)
             plan.opening[0].onReply = [this, segment](const QByteArray &reply,
                                                       BlockSegmentPlan &) -> std::optional<QString> {
-                // The bootloader names the product it belongs to: an image
-                // for another is not written.
-                const auto &header = m_segments.value(segment).header;
+                // The bootloader names the product it belongs to: a file
+                // with an image for another is not written (told at the
+                // first image, before anything is erased).
                 if (reply.size() < 2)
                     return BlockFirmwareEngine::noAnswerText();
                 const quint16 pid = quint16(quint8(reply.at(0)) | (quint8(reply.at(1)) << 8));
-                if (header && header->pid != 0 && header->pid != pid) {
-                    debugLog() << "Receiver image" << segment << "is for" << header->pid << "not" << pid;
+                if (BlockFirmwareEngine::isForOtherProduct(m_segments, pid)) {
+                    debugLog() << "Receiver image" << segment << "of a file not for" << pid;
                     return BlockFirmwareEngine::otherModelText();
                 }
                 return std::nullopt;

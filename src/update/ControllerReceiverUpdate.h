@@ -57,7 +57,7 @@ struct CheckSumData {
 // requests 8 and 0xC1 are then left out and the image is written as given.
 // A file of several images may be written whole (`everySegment`): each
 // segment in order with its own 8 and 0xC1 (the product id answered checked
-// against the segment's with `checkProductId`), erase, writes and close,
+// against every segment's with `checkProductId`), erase, writes and close,
 // imageWritten() after each close, the restart after the last.
 // An erase unit of 0, or a skip that leaves nothing of the image, ends the
 // run before anything is erased; silence or a refusal at any step ends it
@@ -90,8 +90,8 @@ public:
         // its own product-id query, boot information, erase, writes and
         // close (the restart follows the last), instead of the last alone.
         bool everySegment = false;
-        // Whether the product id the bootloader answers must be the one the
-        // segment's header names (a header naming 0 names none).
+        // Whether the product id the bootloader answers must be the one
+        // every segment's header names (a header naming 0 names none).
         bool checkProductId = false;
     };
 
