@@ -66,14 +66,6 @@ void YorrenVC::queryVersion()
         hub->connectedGamepadDevice->sendCustomRequest(*query, {});
 }
 
-void YorrenVC::handleBootReply(int command, quint16, const QByteArray &payload)
-{
-    if (command != 5)
-        return;
-    if (const auto version = readDevVersion(payload))
-        showVersion(*version);
-}
-
 void YorrenVC::showVersion(const DevVersion &version)
 {
     detailLb->setText(versionLabel(version));

@@ -8,8 +8,9 @@
 // The firmware page of the Harnel's special edition, the Yorren (its
 // wireless and wired controller and its receiver, each in the receivers'
 // bootloader): the shared receiver page with its pictures and firmware
-// types; the version read from the bootloader's flash as the Lunden
-// receiver's is. Every image of the file is written in order on the
+// types; the version asked as the Lunden receiver's bootloader is asked it
+// (5 at its version address), its answer read as the controllers' (the
+// record from byte 20). Every image of the file is written in order on the
 // receiver image writer: the product id 8 (checked against the image's),
 // the boot information 0xC1, the erase in the bootloader's steps, the
 // 46-byte writes (total length 0), the close 0xC2 and the check 0xC3; 1.0 s
@@ -31,7 +32,6 @@ public:
     static ControllerReceiverUpdate::Options writerOptions();
 
     void installHandlers() override;
-    void handleBootReply(int command, quint16 value, const QByteArray &payload) override;
     void showVersion(const DevVersion &version) override;
 
     // The writer of the current or last run (none before the first).

@@ -40,6 +40,12 @@ std::unique_ptr<EmulatedLundenBootloader> makeYorren(const QString &kind)
     d->firmware().productId = yorrenProductId(kind);
     d->answerPid = yorrenProductId(kind);
     d->firmware().writeTotalLength = 0;
+    // Its version answer as the controllers give it: two bytes, then the
+    // version record (1.23, no beta, the product id).
+    QByteArray version = QByteArray::fromHex("00007b000000");
+    version.append(char(yorrenProductId(kind) & 0xFF));
+    version.append(char(yorrenProductId(kind) >> 8));
+    d->firmware().version = version;
     return d;
 }
 

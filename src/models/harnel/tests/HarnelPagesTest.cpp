@@ -199,3 +199,17 @@ TEST_F(HarnelPagesTest, AFailedRunEndsOnceWithItsReason)
         EXPECT_FALSE(run.page->busyCover());
     }
 }
+
+// The version line: the Bluetooth module answers 00 21 01 00, the Yorren's
+// bootloader the version read from its flash.
+TEST_F(HarnelPagesTest, TheVersionLineShowsTheDevicesAnswer)
+{
+    for (const PageCase &c : pageCases()) {
+        SCOPED_TRACE(c.name);
+        PageRun run(scheduler, c);
+        run.page->installHandlers();
+        run.page->refreshCurrentDevice();
+        scheduler.advance(3000);
+        EXPECT_TRUE(run.page->detailLb->text().contains(QStringLiteral("V1.23"))) << run.page->detailLb->text().toStdString();
+    }
+}
