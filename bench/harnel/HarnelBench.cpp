@@ -1,21 +1,14 @@
 // Measures, through the hub and the block firmware engine on the real event
 // loop, with devices that answer each report after 1 ms:
-// - a 256 KiB IlvanePlus update on its transport into blank flash (the
-//   product-id request, then per block: CRC query, erase, writes, CRC query
-//   again; the header save; the unanswered restart);
-// - a Yorren update of two images (128 and 32 KiB): per image 8, 0xC1, the
-//   erase in 4 KiB steps, the 46-byte writes, 0xC2, 0xC3; 1.0 s, the
-//   unanswered restart;
-// each against the least time its round trips and its own pauses need.
+// a Yorren update of two images (128 and 32 KiB): per image 8, 0xC1, the
+// erase in 4 KiB steps, the 46-byte writes, 0xC2, 0xC3; 1.0 s, the
+// unanswered restart; against the least time its round trips and its own
+// pause need. (The IlvanePlus update is measured beside the Brindle's.)
 
 #include "common/BenchHarness.h"
 
-#include "models/brindle/BrindleFirmwareUpdate.h"
-#include "models/brindle/emulator/BrindleEmulators.h"
 #include "models/harnel/YorrenVC.h"
 #include "models/harnel/emulator/HarnelEmulators.h"
-#include "models/ilvane/IlvanePlusDataManager.h"
-#include "models/ilvane/emulator/IlvaneEmulators.h"
 #include "models/lunden/emulator/EmulatedLundenBootloader.h"
 
 #include "update/ControllerReceiverUpdate.h"
@@ -27,51 +20,6 @@
 namespace {
 
 constexpr int kAnswerLatencyMs = 1;
-
-void BM_IlvanePlusUpdate(benchmark::State &state)
-{
-    constexpr qsizetype kImageSize = 256 * 1024;
-    const BenchHarness::Floor floor = BenchHarness::blankBlocks(kImageSize, {4096, 46}) + BenchHarness::commands(2);
-    BenchHarness::measureTransfer(state, floor, [&] {
-        EmulatedHidBackend backend;
-        HIDManager hub(&backend);
-        HIDManager::setShared(&hub);
-        const auto device = BrindleEmulators::make(*IlvaneEmulators::kind(DeviceType::S_IlvanePlus), kImageSize);
-        backend.setMatchingList({{device->info().vendorId, device->info().productId}});
-        backend.plug(device.get());
-        backend.start();
-        QCoreApplication::processEvents();
-        KDeviceManager::shared().connectedDevice = DeviceType::S_IlvanePlus;
-        hub.connectedGamepadDevice = hub.makeGamepadDevice(device->info());
-        IlvanePlusDataManager transport;
-        transport.setHub(&hub);
-        hub.registerDataManager(DataManagerFamily::IlvanePlus,
-                                [&transport](const QByteArray &r) { transport.handleInputReport(r); });
-        device->setLatency(kAnswerLatencyMs);
-        device->clearRecorded();
-
-        BrindleFirmwareUpdate update(&transport);
-        FIRMWARE_HEADER_T header;
-        header.desLen = kImageSize;
-        header.pid = *device->productId;
-        const FirmwareModel segment{header, BenchHarness::seededBytes(kImageSize)};
-        std::function<void(bool)> finished;
-        QObject::connect(&update, &BrindleFirmwareUpdate::finished, [&finished](bool ok, const QString &) {
-            if (finished)
-                finished(ok);
-        });
-        const BenchHarness::TimedRun run = BenchHarness::runTimed(600000, [&](auto done) {
-            finished = done;
-            update.start({segment});
-        });
-        hub.unregisterDataManager(DataManagerFamily::IlvanePlus);
-        hub.connectedGamepadDevice.reset();
-        HIDManager::setShared(nullptr);
-        return BenchHarness::ran(run, device->outputReports().size());
-    });
-}
-
-BENCHMARK(BM_IlvanePlusUpdate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_YorrenTwoImages(benchmark::State &state)
 {
