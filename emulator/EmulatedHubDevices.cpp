@@ -149,6 +149,11 @@ void EmulatedReceiver::handleOutputReport(const QByteArray &report)
         break;
     case 0x0003: {
         const QByteArray data = report.mid(at, h->len);
+        if (m_strict && h->len > 46) {
+            ++m_refused;
+            status = 1;
+            break;
+        }
         const bool crcOk = h->crc16 == 0 || h->crc16 == GlobalTool::crc16Modbus(data);
         bool inErased = false;
         for (const auto &[start, end] : std::as_const(m_erased))
@@ -172,7 +177,7 @@ void EmulatedReceiver::handleOutputReport(const QByteArray &report)
     }
     case 0x0002: {
         const QByteArray data = report.mid(at, h->len);
-        if (data.size() != h->len || (h->crc16 != 0 && h->crc16 != GlobalTool::crc16Modbus(data))) {
+        if ((m_strict && h->len != 4 && h->len != 12) || data.size() != h->len || (h->crc16 != 0 && h->crc16 != GlobalTool::crc16Modbus(data))) {
             ++m_refused;
             status = 1;
             break;
@@ -184,7 +189,13 @@ void EmulatedReceiver::handleOutputReport(const QByteArray &report)
     case 0x0007:
         ++m_reboots;
         break;
+    case 0x5000: // the mode request
+        break;
     default:
+        if (m_strict) {
+            ++m_refused;
+            status = 1;
+        }
         break;
     }
     QByteArray r = EmulatedGamepadController::makeReply(0x00, status, h->cmd, payload, 0x05);

@@ -86,6 +86,11 @@ public:
     QList<QByteArray> requests() const { return m_requests; }
     void setImageCapacity(quint32 bytes) { m_capacity = bytes; }
     int refusedPackets() const { return m_refused; }
+    // Strict: as the receivers' bootloader, it also refuses (status 1,
+    // nothing changed) a command outside its update commands (0xC0, 8, the
+    // erase 4, the write 3, the words 2, the restart 7, the mode request), a
+    // write longer than 46 bytes and a word of another length than 4 or 12.
+    void setStrict(bool strict) { m_strict = strict; }
     // Erases and writes carried out (not refused).
     int flashChanges() const { return m_changes; }
     int reboots() const { return m_reboots; }
@@ -105,6 +110,7 @@ private:
     int m_refused = 0;
     int m_changes = 0;
     int m_reboots = 0;
+    bool m_strict = false;
     QList<QByteArray> m_requests;
 };
 

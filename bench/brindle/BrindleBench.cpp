@@ -3,13 +3,16 @@
 // that answers each report after 1 ms: a firmware update of a 256 KiB image
 // into blank flash (the product-id request, then per block: CRC query,
 // erase, writes, CRC query again; the header save; the unanswered restart),
-// against the least time the protocol's round trips need.
+// against the least time the protocol's round trips need; the same for the
+// IlvanePlus on its transport.
 
 #include "common/BenchHarness.h"
 
 #include "models/brindle/BrindleDataManager.h"
 #include "models/brindle/BrindleFirmwareUpdate.h"
 #include "models/brindle/emulator/BrindleEmulators.h"
+#include "models/ilvane/IlvanePlusDataManager.h"
+#include "models/ilvane/emulator/IlvaneEmulators.h"
 
 #include "device/HIDManager.h"
 #include "device/KDeviceManager.h"
@@ -19,7 +22,10 @@ namespace {
 
 constexpr int kBrindleLatencyMs = 1;
 
-void BM_BrindleUpdate(benchmark::State &state)
+// A 256 KiB update of the emulated `kind` through `transport` (its reports
+// arriving through the hub's route of `family`).
+void blockTransportUpdate(benchmark::State &state, const BrindleEmulators::Kind &kind, HidRequestTransport &transport,
+                          DataManagerFamily family)
 {
     constexpr qsizetype kImageSize = 256 * 1024;
     // The blank blocks, the product-id request and the header save.
@@ -28,17 +34,15 @@ void BM_BrindleUpdate(benchmark::State &state)
         EmulatedHidBackend backend;
         HIDManager hub(&backend);
         HIDManager::setShared(&hub);
-        const auto device = BrindleEmulators::make(DeviceType::S_Brindle, kImageSize);
+        const auto device = BrindleEmulators::make(kind, kImageSize);
         backend.setMatchingList({{device->info().vendorId, device->info().productId}});
         backend.plug(device.get());
         backend.start();
         QCoreApplication::processEvents();
-        KDeviceManager::shared().connectedDevice = DeviceType::S_Brindle;
+        KDeviceManager::shared().connectedDevice = kind.kind;
         hub.connectedGamepadDevice = hub.makeGamepadDevice(device->info());
-        BrindleDataManager transport;
         transport.setHub(&hub);
-        hub.registerDataManager(DataManagerFamily::Brindle,
-                                [&transport](const QByteArray &r) { transport.handleInputReport(r); });
+        hub.registerDataManager(family, [&transport](const QByteArray &r) { transport.handleInputReport(r); });
         device->setLatency(kBrindleLatencyMs);
         device->clearRecorded();
 
@@ -56,12 +60,31 @@ void BM_BrindleUpdate(benchmark::State &state)
             finished = done;
             update.start({segment});
         });
-        hub.unregisterDataManager(DataManagerFamily::Brindle);
+        hub.unregisterDataManager(family);
         hub.connectedGamepadDevice.reset();
+        transport.setHub(nullptr);
         HIDManager::setShared(nullptr);
         return BenchHarness::ran(run, device->outputReports().size());
     });
 }
+
+void BM_BrindleUpdate(benchmark::State &state)
+{
+    BrindleDataManager transport;
+    for (const auto &k : BrindleEmulators::kinds())
+        if (k.kind == DeviceType::S_Brindle)
+            blockTransportUpdate(state, k, transport, DataManagerFamily::Brindle);
+}
+
+// The IlvanePlus speaks the same protocol behind its own prefixes.
+void BM_IlvanePlusUpdate(benchmark::State &state)
+{
+    IlvanePlusDataManager transport;
+    blockTransportUpdate(state, *IlvaneEmulators::kind(DeviceType::S_IlvanePlus), transport,
+                         DataManagerFamily::IlvanePlus);
+}
+
+BENCHMARK(BM_IlvanePlusUpdate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK(BM_BrindleUpdate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

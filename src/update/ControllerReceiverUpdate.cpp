@@ -62,7 +62,7 @@ void ControllerReceiverUpdate::setScheduler(Scheduler *scheduler)
     m_pause.setScheduler(scheduler);
 }
 
-BlockSegmentPlan ControllerReceiverUpdate::imagePlan(qsizetype segment)
+BlockSegmentPlan ControllerReceiverUpdate::imagePlan(qsizetype segment, bool last)
 {
     using Step = BlockFirmwareStep;
     using Code = BlockCommandCode;
@@ -82,6 +82,21 @@ BlockSegmentPlan ControllerReceiverUpdate::imagePlan(qsizetype segment)
                 return AddressedBlockFraming::packet(quint16(Code::BootInfo));
             }),
         };
+        if (m_options.checkProductId)
+            plan.opening[0].onReply = [this, segment](const QByteArray &reply,
+                                                      BlockSegmentPlan &) -> std::optional<QString> {
+                // The bootloader names the product it belongs to: a file
+                // with an image for another is not written (told at the
+                // first image, before anything is erased).
+                if (reply.size() < 2)
+                    return BlockFirmwareEngine::noAnswerText();
+                const quint16 pid = quint16(quint8(reply.at(0)) | (quint8(reply.at(1)) << 8));
+                if (BlockFirmwareEngine::isForOtherProduct(m_segments, pid)) {
+                    debugLog() << "Receiver image" << segment << "of a file not for" << pid;
+                    return BlockFirmwareEngine::otherModelText();
+                }
+                return std::nullopt;
+            };
         plan.opening[1].onReply = [this](const QByteArray &reply, BlockSegmentPlan &entry) -> std::optional<QString> {
             m_bootHeader = BootHeader::fromReply(reply);
             debugLog() << "Receiver boot header: skip" << m_bootHeader.upgradeAddr << "erase unit"
@@ -109,7 +124,11 @@ BlockSegmentPlan ControllerReceiverUpdate::imagePlan(qsizetype segment)
                    + (check ? checksumPayload(*check) : image ? checksumPayload(*image, tail) : QByteArray(20, '\0'));
         }),
     };
-    if (m_options.restartAfterClose)
+    plan.closing << Step::act([this, segment]() -> std::optional<QString> {
+        emit imageWritten(int(segment));
+        return std::nullopt;
+    });
+    if (m_options.restartAfterClose && last)
         plan.closing << Step::pause(restartPauseMs) << Step::command(Code::Restart, [](const FirmwareModel *) {
             return AddressedBlockFraming::packet(quint16(Code::Restart));
         }, false);
@@ -122,7 +141,9 @@ bool ControllerReceiverUpdate::start(const QList<FirmwareModel> &segments)
         emit finished(false, BlockFirmwareEngine::busyText());
         return false;
     }
-    const QList<FirmwareModel> image = segments.isEmpty() ? QList<FirmwareModel>{} : segments.mid(segments.size() - 1);
+    const QList<FirmwareModel> image = segments.isEmpty() || m_options.everySegment
+                                           ? segments
+                                           : segments.mid(segments.size() - 1);
     if (const auto problem = BlockFirmwareEngine::imageProblem(image, 0)) {
         emit finished(false, *problem);
         return false;
@@ -167,7 +188,10 @@ void ControllerReceiverUpdate::beginWriting()
     m_engine.setFraming(std::make_shared<AddressedBlockFraming>(m_options.writeTotalLength));
     m_engine.setLink(m_link.get());
     m_engine.firmwareArray = m_segments;
-    m_engine.setPlan(BlockFirmwarePlan{{imagePlan(0)}});
+    BlockFirmwarePlan plan;
+    for (qsizetype i = 0; i < m_segments.size(); ++i)
+        plan.segments.append(imagePlan(i, i + 1 == m_segments.size()));
+    m_engine.setPlan(plan);
     m_engine.startUpdate([this](bool success, const QString &message) { end(success, message); });
 }
 

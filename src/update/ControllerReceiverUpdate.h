@@ -55,6 +55,10 @@ struct CheckSumData {
 // A caller that knows the bootloader's information and the checksum already
 // (a page that asked for them itself) gives them in the options: the
 // requests 8 and 0xC1 are then left out and the image is written as given.
+// A file of several images may be written whole (`everySegment`): each
+// segment in order with its own 8 and 0xC1 (the product id answered checked
+// against every segment's with `checkProductId`), erase, writes and close,
+// imageWritten() after each close, the restart after the last.
 // An erase unit of 0, or a skip that leaves nothing of the image, ends the
 // run before anything is erased; silence or a refusal at any step ends it
 // in a failure. Every start ends exactly once in finished().
@@ -82,6 +86,13 @@ public:
         // Whether the closing word sum counts 1-3 bytes after the image's
         // last whole word (padded with zeros) or leaves them out.
         bool checksumCountsTail = true;
+        // Whether every segment of the file is written, in order, each with
+        // its own product-id query, boot information, erase, writes and
+        // close (the restart follows the last), instead of the last alone.
+        bool everySegment = false;
+        // Whether the product id the bootloader answers must be the one
+        // every segment's header names (a header naming 0 names none).
+        bool checkProductId = false;
     };
 
     explicit ControllerReceiverUpdate(HIDManager *hub, QObject *parent = nullptr);
@@ -91,7 +102,7 @@ public:
     void setOptions(const Options &options) { m_options = options; }
     Options options() const { return m_options; }
 
-    // Writes the last of `segments`. False (and finished() with the reason)
+    // Writes the last of `segments` (every one with `everySegment`). False (and finished() with the reason)
     // when it cannot start: a run is going on, no image, or no device.
     bool start(const QList<FirmwareModel> &segments);
     bool isRunning() const { return m_running; }
@@ -111,11 +122,13 @@ public:
 
 signals:
     void progressChanged(double fraction);
+    // An image's close was acknowledged (`index` into the segments written).
+    void imageWritten(int index);
     void finished(bool success, const QString &message);
 
 private:
     void beginWriting();
-    BlockSegmentPlan imagePlan(qsizetype segment);
+    BlockSegmentPlan imagePlan(qsizetype segment, bool last);
     void end(bool success, const QString &message);
 
     QPointer<HIDManager> m_hub;

@@ -126,3 +126,14 @@ TEST(FenlowUpdatePage, LabelAndCornerMakers)
     host.resize(200, 60);
     EXPECT_TRUE(host.mask().contains(QPoint(150, 30)));
 }
+
+// The Fenlow's refusal table: what every block bootloader refuses, told in
+// its reply framing (the header after the four-byte head), and packets
+// behind another prefix, which it does not take at all.
+TEST_F(FenlowHubTest, EmulatorRefusesWhatTheDeviceWouldAndChangesNothing)
+{
+    QList<Refusal> rows = blockRefusals();
+    rows.append({"a receiver's prefix", QByteArray::fromHex("8104"), refusalPacket(8, 0, {}), false});
+    rows.append({"a bootloader's prefix", QByteArray::fromHex("05"), refusalPacket(8, 0, {}), false});
+    expectRefusals(rows, [this] { plugFenlow(); }, 4);
+}

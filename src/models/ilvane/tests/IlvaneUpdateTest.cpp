@@ -268,3 +268,27 @@ TEST_F(IlvaneHubTest, TheCardShowsTheEditionOfTheShownControllerOnly)
         rig->hub->unregisterDataManager(DataManagerFamily::IlvanePlus);
     }
 }
+
+// The refusal table of the Ilvane kinds: what every block bootloader
+// refuses, on a controller, a receiver and a bootloader, and a packet behind
+// another role's prefix, which the device does not take at all.
+TEST_F(IlvaneHubTest, EmulatorRefusesWhatTheDeviceWouldAndChangesNothing)
+{
+    struct Kind {
+        DeviceType kind;
+        QByteArray otherPrefix;
+    };
+    const Kind kinds[] = {
+        {DeviceType::S_IlvanePlus, QByteArray::fromHex("8104")},
+        {DeviceType::S_IlvaneReceiver, QByteArray::fromHex("8105")},
+        {DeviceType::S_IlvanePlusReceiverBoot, QByteArray::fromHex("8105")},
+    };
+    for (const Kind &k : kinds) {
+        SCOPED_TRACE(rawValue(k.kind));
+        QList<Refusal> rows = blockRefusals();
+        rows.append({"another role's prefix", k.otherPrefix, refusalPacket(8, 0, {}), false});
+        rows.append({"an edition request with a stray byte", QByteArray::fromHex("8100"), QByteArray::fromHex("5601"),
+                     false});
+        expectRefusals(rows, [this, &k] { plugIlvane(k.kind); });
+    }
+}

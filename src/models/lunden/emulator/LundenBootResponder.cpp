@@ -116,6 +116,7 @@ bool LundenBootResponder::handle(const GamepadHeader &header, const QByteArray &
                 return true;
             }
             checksumAccepted = sum;
+            acceptedImages.append(read(0, length));
             answer(cmd, header.offset);
             return true;
         }
@@ -149,7 +150,8 @@ bool LundenBootResponder::handle(const GamepadHeader &header, const QByteArray &
     }
     case 3: {
         Region *r = regionFor(header.offset, payload.size());
-        if (!crcOk || !r || payload.isEmpty() || payload.size() > 46) {
+        const bool totalOk = !writeTotalLength || header.totalLen == *writeTotalLength;
+        if (!crcOk || !r || payload.isEmpty() || payload.size() > 46 || !totalOk) {
             ++badPackets;
             answer(cmd, header.offset, {}, refusedStatus);
             return true;

@@ -28,7 +28,8 @@
 // answered with status 1 and changes nothing. Refused likewise, with
 // nothing changed: a CRC query of another size, with a wrong CRC or over a
 // range outside the flash; an erase outside the flash; a write longer than
-// 46 bytes, with a wrong CRC, outside the flash or onto bytes not erased; an
+// 46 bytes, with a wrong CRC, outside the flash, onto bytes not erased or
+// (when `writeTotalLength` is set) with another total length; an
 // info block of another size or with a wrong CRC.
 class LundenBootResponder
 {
@@ -82,6 +83,10 @@ public:
     // 0xC4 packets without boot information (CRC 0xFFFF, no payload).
     int emptyInfoBlocks = 0;
     std::optional<quint32> checksumAccepted; // the word sum of the last accepted close
+    // The image from address 0 at each accepted close, in order.
+    QList<QByteArray> acceptedImages;
+    // The total-length field every write must carry (unset: any).
+    std::optional<quint32> writeTotalLength;
     int restarts = 0;
     int areaOpenings = 0;
     int bootloaderEntries = 0;

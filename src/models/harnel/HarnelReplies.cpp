@@ -1,27 +1,27 @@
-// Where the wireless Corvat's reports go: the controller and its receiver
-// to the shared controller reply parser, the Bluetooth updater and its
-// boot loader to their data manager.
+// Where the Harnel family's reports go: the Yorren controllers to the
+// shared controller reply parser, its receiver to the receiver parser, the
+// HarnelBlue and the wireless bootloader to the Bluetooth module's manager.
 
 #include "device/HIDManager.h"
 #include "device/ReplyRoutes.h"
 
 namespace {
 
-const bool registeredCorvatWirelessReplies = ReplyRoutes::add({
+const bool registeredHarnelYorrenReplies = ReplyRoutes::add({
     .kinds = {DeviceType::CorvatWireless, DeviceType::CorvatWire},
     .heard = ReplyRoute::Heard::UnlessInputState,
     .adapterStatus = ReplyRoute::AdapterStatus::Adapter,
     .route = ReplyRoutes::controllerReplies(),
 });
 
-const bool registeredCorvatWirelessReceiverReplies = ReplyRoutes::add({
+const bool registeredHarnelReceiverReplies = ReplyRoutes::add({
     .kinds = {DeviceType::CorvatWirelessReceiver},
     .heard = ReplyRoute::Heard::UnlessInputStateOrAwaited,
     .adapterStatus = ReplyRoute::AdapterStatus::Adapter,
     .route = ReplyRoutes::receiverReplies(),
 });
 
-const bool registeredCorvatWirelessBootReplies = ReplyRoutes::add({
+const bool registeredHarnelBlueReplies = ReplyRoutes::add({
     .kinds = {DeviceType::HarnelBlue, DeviceType::CorvatWirelessBoot},
     .heard = ReplyRoute::Heard::Always,
     .adapterStatus = ReplyRoute::AdapterStatus::Adapter,

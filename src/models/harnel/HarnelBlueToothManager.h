@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+
+class HIDManager;
+
+// Where the reports of the HarnelBlue and of the wireless Harnel's
+// bootloader go: each is handed, as bytes, to the hub's receiver reply
+// parser, which answers the Bluetooth module's update (version, controller
+// information, product id, erase and write acknowledgements).
+class HarnelBlueToothManager : public QObject
+{
+    Q_OBJECT
+public:
+    static HarnelBlueToothManager &shared();
+
+    void setHub(HIDManager *hub) { m_hub = hub; }
+    // One input report of the module; without a hub it is dropped.
+    void handleInputReport(const QByteArray &report);
+
+private:
+    QPointer<HIDManager> m_hub;
+};

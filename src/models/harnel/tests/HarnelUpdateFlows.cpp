@@ -1,0 +1,163 @@
+// The Harnel family's update flows in the fault matrix: the Bluetooth
+// module's two images through its page, and the Yorren's two images through
+// its page and through the writer alone.
+
+#include "update/UpdateFaultMatrix.h"
+
+#include "models/harnel/HarnelBlueToothManager.h"
+#include "models/harnel/HarnelBlueToothVC.h"
+#include "models/harnel/YorrenVC.h"
+#include "models/harnel/emulator/HarnelEmulators.h"
+#include "models/lunden/emulator/EmulatedLundenBootloader.h"
+
+#include "device/GamepadDevice.h"
+#include "device/HIDManager.h"
+#include "emulator/EmulatedHubDevices.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+// One Harnel device on the hub, updated through its page (or the Yorren's
+// writer alone).
+class HarnelFlowRun : public FlowRun
+{
+public:
+    enum class Flow { ModulePage, YorrenPage, YorrenWriter };
+
+    HarnelFlowRun(VirtualScheduler &scheduler, Flow flow)
+        : m_scheduler(scheduler), m_backend(&scheduler), m_hub(&m_backend, &scheduler), m_flow(flow)
+    {
+        resetSharedState();
+        m_backend.start();
+        HIDManager::setShared(&m_hub);
+        HarnelBlueToothManager::shared().setHub(&m_hub);
+        m_hub.registerDataManager(DataManagerFamily::HarnelBlue,
+                                  [](const QByteArray &r) { HarnelBlueToothManager::shared().handleInputReport(r); });
+        if (flow == Flow::ModulePage) {
+            m_module = HarnelEmulators::makeModule(false);
+            m_kind = DeviceType::HarnelBlue;
+            m_pid = 0x301A;
+            m_page = std::make_unique<HarnelBlueToothVC>();
+        } else {
+            m_yorren = HarnelEmulators::makeYorren(QStringLiteral("wireless"));
+            m_kind = DeviceType::CorvatWireless;
+            m_pid = HarnelEmulators::yorrenProductId(QStringLiteral("wireless"));
+            if (flow == Flow::YorrenPage) {
+                m_page = std::make_unique<YorrenVC>();
+            } else {
+                m_writer = std::make_unique<ControllerReceiverUpdate>(&m_hub);
+                m_writer->setOptions(YorrenVC::writerOptions());
+                QObject::connect(m_writer.get(), &ControllerReceiverUpdate::finished,
+                                 [this](bool ok, const QString &m) { ends.append({ok, m}); });
+            }
+        }
+        if (m_page) {
+            m_page->currentGDevice.device = m_kind;
+            QObject::connect(m_page.get(), &LegacyReceiverUpdatePage::updateEnded,
+                             [this](bool ok, const QString &m) { ends.append({ok, m}); });
+        }
+        replug();
+    }
+    ~HarnelFlowRun() override
+    {
+        m_page.reset();
+        m_writer.reset();
+        m_hub.unregisterDataManager(DataManagerFamily::HarnelBlue);
+        HarnelBlueToothManager::shared().setHub(nullptr);
+        if (HIDManager::shared() == &m_hub)
+            HIDManager::setShared(nullptr);
+        KDeviceManager::shared().setDevices({});
+    }
+    EmulatedDevice *device() override
+    {
+        return m_module ? static_cast<EmulatedDevice *>(m_module.get()) : m_yorren.get();
+    }
+    void start() override { startFile(segmentBytes(m_first, 0x0105, m_pid) + segmentBytes(m_second, 0x0106, m_pid)); }
+    void startFile(const QByteArray &file) override
+    {
+        if (m_writer) {
+            const auto segments = parseFirmwareSegments(file);
+            m_writer->start(segments ? *segments : QList<FirmwareModel>{});
+            return;
+        }
+        const QString path = m_dir.filePath(QStringLiteral("firmware.bin"));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return;
+        f.write(file);
+        f.close();
+        m_page->startUpdateFromFile(path);
+    }
+    bool deviceHoldsImage() const override
+    {
+        if (m_module)
+            return m_module->flashAt(0x08004000, int(m_first.size())) == m_first
+                   && m_module->flashAt(0x88004000, int(m_second.size())) == m_second;
+        // Each image was checked on its close (a check sent again may be
+        // taken twice), the first before the last, which the flash holds.
+        const auto &accepted = m_yorren->firmware().acceptedImages;
+        const qsizetype first = accepted.indexOf(m_first);
+        return first >= 0 && accepted.indexOf(m_second, first + 1) > first && accepted.last() == m_second
+               && m_yorren->firmware().read(0, int(m_second.size())) == m_second;
+    }
+    void replug() override
+    {
+        EmulatedDevice *d = device();
+        auto list = m_backend.matchingList();
+        list.append({d->info().vendorId, d->info().productId});
+        m_backend.setMatchingList(list);
+        m_backend.plug(d);
+        m_scheduler.runDue();
+        KDeviceManager::shared().setConnectedDevice(m_kind);
+        m_hub.connectedGamepadDevice = m_hub.makeGamepadDevice(d->info());
+    }
+    bool flashTouched() const override
+    {
+        return m_module ? m_module->flashChanges() > 0 : m_yorren->firmware().flashTouched();
+    }
+
+private:
+    VirtualScheduler &m_scheduler;
+    EmulatedHidBackend m_backend;
+    HIDManager m_hub;
+    Flow m_flow;
+    DeviceType m_kind = DeviceType::HarnelBlue;
+    quint16 m_pid = 0;
+    const QByteArray m_first = patternBytes(4096 + 300, 51);
+    const QByteArray m_second = patternBytes(500, 52);
+    QTemporaryDir m_dir;
+    std::unique_ptr<EmulatedReceiver> m_module;
+    std::unique_ptr<EmulatedLundenBootloader> m_yorren;
+    std::unique_ptr<LegacyReceiverUpdatePage> m_page;
+    std::unique_ptr<ControllerReceiverUpdate> m_writer;
+};
+
+std::function<std::unique_ptr<FlowRun>(VirtualScheduler &)> harnelFlow(HarnelFlowRun::Flow flow)
+{
+    return [flow](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new HarnelFlowRun(s, flow)); };
+}
+
+// Receiver replies: status at bytes 2-3, the answered command at 4-5; the
+// module's update resends after 2 s, the Yorren's writer after 1 s. The
+// Yorren's boot information (reply byte 18 on) says how many leading bytes
+// it keeps, which no check could tell bent: its corrupted byte is one it
+// does not read.
+FaultShape harnelModuleShape()
+{
+    return FaultShape{setField(2, 1), setField(4, 0x55), 2000, 18, 20};
+}
+
+FaultShape yorrenShape()
+{
+    return FaultShape{setField(2, 1), setField(4, 0x55), 1000, 40, 20};
+}
+
+const bool registeredHarnelUpdateFlows = registerFaultMatrixFlows({
+    {"HarnelBlueToothPage", harnelFlow(HarnelFlowRun::Flow::ModulePage), harnelModuleShape()},
+    {"YorrenPage", harnelFlow(HarnelFlowRun::Flow::YorrenPage), yorrenShape(), false},
+    {"YorrenWriter", harnelFlow(HarnelFlowRun::Flow::YorrenWriter), yorrenShape(), false},
+});
+
+} // namespace
