@@ -3,10 +3,10 @@
 #include "device/KData.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
 
-SNorrowKBCombineLightView::SNorrowKBCombineLightView(HIDManager *hub, QWidget *parent)
-    : KeyboardLightEffectView(hub, parent), m_hub(hub ? hub : HIDManager::shared())
+SNorrowKBCombineLightView::SNorrowKBCombineLightView(HIDManager *hub, QWidget *parent, const SNorrowKBPages &pages)
+    : KeyboardLightEffectView(hub, parent), m_hub(hub ? hub : HIDManager::shared()), m_pages(pages)
 {
-    setObjectName(QStringLiteral("SNorrowKBCombineLightView"));
+    setObjectName(pages.name + QStringLiteral("CombineLightView"));
 }
 
 const KeyboardMappingInfo &SNorrowKBCombineLightView::shownProfile() const
@@ -18,6 +18,6 @@ void SNorrowKBCombineLightView::showEvent(QShowEvent *event)
 {
     KeyboardLightEffectView::showEvent(event);
     // Key reports off; nothing waits for the acknowledgement.
-    if (SNorrowKBDataManager *data = SNorrowKBDataManager::of(m_hub))
+    if (SNorrowKBDataManager *data = m_pages.dataOf(m_hub))
         data->send(sNorrowPacket(0x08, 0));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/snorrow/SNorrowKBPages.h"
+
 #include "keyboard/views/KeyboardLightEffectView.h"
 
 // The preset light page of the SNorrow keyboard: the keyboard core's
@@ -17,7 +19,8 @@
 class SNorrowKBCombineLightView : public KeyboardLightEffectView
 {
 public:
-    explicit SNorrowKBCombineLightView(HIDManager *hub = nullptr, QWidget *parent = nullptr);
+    explicit SNorrowKBCombineLightView(HIDManager *hub = nullptr, QWidget *parent = nullptr,
+                                       const SNorrowKBPages &pages = SNorrowKBPages::sNorrow());
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -27,4 +30,5 @@ protected:
 
 private:
     QPointer<HIDManager> m_hub;
+    SNorrowKBPages m_pages;
 };

@@ -3,6 +3,7 @@
 #include "keyboard/KeyLayouts.h"
 #include "keyboard/views/KeyboardKeyPanel.h"
 #include "models/snorrow/SNorrowKBMacroManager.h"
+#include "models/snorrow/SNorrowKBPages.h"
 
 #include <functional>
 
@@ -36,7 +37,8 @@ class SNorrowKBLeftView : public KeyboardKeyPanel
 public:
     static constexpr int accessoryRecordSize = 64;
 
-    explicit SNorrowKBLeftView(HIDManager *hub = nullptr, QWidget *parent = nullptr);
+    explicit SNorrowKBLeftView(HIDManager *hub = nullptr, QWidget *parent = nullptr,
+                               const SNorrowKBPages &pages = SNorrowKBPages::sNorrow());
     ~SNorrowKBLeftView() override;
 
     void reloadMacroList() override;
@@ -50,8 +52,9 @@ public:
     // The categories a picked title is matched against, in order.
     static const QList<qint64> &categories();
     // The table whose legends name a stored entry's category: the edition's
-    // own for the ISO editions, the 68-key table otherwise.
+    // own for the ISO editions, the 68-key table (or `otherwise`) otherwise.
     static KeyLayoutTable editionTable();
+    static KeyLayoutTable editionTable(KeyLayoutTable otherwise);
 
     // --- Macros ---------------------------------------------------------------
     // The stored keyboard macros in the list's order.
@@ -85,6 +88,7 @@ private:
                            std::function<void(std::function<void(bool)>)> then = {});
     void macroOperationEnded(bool ok);
 
+    SNorrowKBPages m_pages;
     KeyLayoutInfo m_key;
     bool m_saving = false;
     bool m_macroRunning = false;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "keyboard/KeyLayouts.h"
+#include "macro/MacroDataModel.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class HIDManager;
+class SNorrowKBDataManager;
+
+// What a keyboard family that speaks the SNorrow keyboard's commands
+// changes on the SNorrow pages (function page, left panel, key picture,
+// macro list and editor, light tab, settings and accessory pages): the
+// reply hub its pages talk through, the macro store kind, the layout table
+// that names its keys and the pages' object names. The pages take one of
+// these at construction; the default is the SNorrow keyboard's own.
+struct SNorrowKBPages {
+    // The views' names' stem ("SNorrowKB": "SNorrowKBLeftView", ...) and
+    // the page names.
+    QString name = QStringLiteral("SNorrowKB");
+    QString functionPage = QStringLiteral("SNorrowKBFunctionVC");
+    QString settingPage = QStringLiteral("SNorrowKBSettingVC");
+    QString accessoryPage = QStringLiteral("SNorrowKBSuperKeyExtenseVC");
+    // The family's reply hub on `hub` (nothing without one).
+    std::function<SNorrowKBDataManager *(HIDManager *hub)> data;
+    MacroDeviceType macroKind = MacroDeviceType::SNorrowPavlinKb;
+    KeyLayoutTable layout = KeyLayoutTable::Default;
+    // The family's stored macros in the macro list's order (bound to the
+    // selected key first).
+    QList<MacroDataModel> (*sortedMacros)() = nullptr;
+
+    static SNorrowKBPages sNorrow();
+    SNorrowKBDataManager *dataOf(HIDManager *hub) const;
+};

@@ -1,0 +1,30 @@
+#include "models/tamsk/STamskPages.h"
+
+#include "kit/PageFactory.h"
+#include "models/snorrow/SNorrowKBFunctionVC.h"
+#include "models/snorrow/SNorrowKBMacroLists.h"
+#include "models/snorrow/SNorrowKBSettingVC.h"
+#include "models/snorrow/SNorrowKBSuperKeyExtenseVC.h"
+#include "models/tamsk/TamskDataManagers.h"
+
+SNorrowKBPages STamskPages::pages()
+{
+    SNorrowKBPages p;
+    p.name = QStringLiteral("STamskKB");
+    p.functionPage = QStringLiteral("STamskFunctionVC");
+    p.settingPage = QStringLiteral("STamskSettingVC");
+    p.accessoryPage = QStringLiteral("STamskKBSuperKeyExtenseVC");
+    p.data = [](HIDManager *hub) { return STamskDataManager::of(hub); };
+    p.macroKind = MacroDeviceType::STamskKb;
+    p.layout = KeyLayoutTable::Compact;
+    p.sortedMacros = [] { return SNorrowKbMacroTableView::sortedMacros(MacroDeviceType::STamskKb); };
+    return p;
+}
+
+void STamskPages::registerPages()
+{
+    const SNorrowKBPages p = pages();
+    PageFactory::registerPage(p.functionPage, [] { return new SNorrowKBFunctionVC(nullptr, pages()); });
+    PageFactory::registerPage(p.settingPage, [] { return new SNorrowKBSettingVC(nullptr, pages()); });
+    PageFactory::registerPage(p.accessoryPage, [] { return new SNorrowKBSuperKeyExtenseVC(nullptr, pages()); });
+}
