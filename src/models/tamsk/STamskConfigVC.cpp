@@ -5,6 +5,7 @@
 #include "keyboard/KeyboardEnums.h"
 #include "keyboard/KeyboardStores.h"
 #include "kit/PageFactory.h"
+#include "models/snorrow/SNorrowKBConfigManager.h"
 #include "models/snorrow/SNorrowQuorlKeyDataManager.h"
 #include "models/tamsk/TamskDataManagers.h"
 #include "platform/Logging.h"
