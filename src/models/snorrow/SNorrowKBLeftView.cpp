@@ -10,11 +10,13 @@
 #include "keyboard/views/KeyboardCallbacks.h"
 #include "kit/Hud.h"
 #include "kit/KSelectButtons.h"
+#include "kit/KOpenConfigView.h"
 #include "kit/KTextButtons.h"
 #include "kit/PopTableView.h"
 #include "kit/SelectTableView.h"
 #include "macro/MacroDataManager.h"
 #include "models/snorrow/SNorrowKBConfigManager.h"
+#include "models/snorrow/SNorrowKBConfigTransfer.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
 #include "models/snorrow/SNorrowKBMacroLists.h"
 #include "platform/Localizer.h"
@@ -306,8 +308,37 @@ void SNorrowKBLeftView::saveFailed()
     emit userTold(text);
 }
 
+void SNorrowKBLeftView::checkConfigEnabled()
+{
+    if (m_pages.openConfigImage.isEmpty() || !KSaveKeyData::shared().isNeedSync)
+        return;
+    SNorrowKBDataManager *dm = data();
+    SPavlinConfigManager *config = dm && dm->isConnected() ? SPavlinConfigManager::of(dm) : nullptr;
+    if (!config)
+        return;
+    QPointer<SNorrowKBLeftView> self(this);
+    config->readConfig(int(KeyboardMappingInfo::enableOffset), 1, [self](const SPavlinConfigManager::ReadResult &r) {
+        // A failed read shows nothing: the key is saved either way.
+        if (self && r && !r->isEmpty() && r->at(0) == 0)
+            self->showOpenConfigOverlay();
+    });
+}
+
+void SNorrowKBLeftView::showOpenConfigOverlay()
+{
+    if (m_openConfigOverlay)
+        return;
+    QWidget *host = window();
+    auto *overlay = new KOpenConfigView(host);
+    overlay->setObjectName(QStringLiteral("openConfigOverlay"));
+    overlay->picImageView->setImageName(m_pages.openConfigImage);
+    overlay->showOver(host);
+    m_openConfigOverlay = overlay;
+}
+
 void SNorrowKBLeftView::finishKeySave()
 {
+    checkConfigEnabled();
     QPointer<SNorrowKBLeftView> self(this);
     KeyAfterSave::afterKeySave(this, [self] {
         Hud::shared()->hideLoading();
@@ -318,6 +349,7 @@ void SNorrowKBLeftView::finishKeySave()
 
 void SNorrowKBLeftView::finishQuorlKeySave()
 {
+    checkConfigEnabled();
     QPointer<SNorrowKBLeftView> self(this);
     QTimer::singleShot(0, this, [self] {
         Hud::shared()->hideLoading();

@@ -81,6 +81,10 @@ private:
     SNorrowKBDataManager *startSave(const std::function<void()> &local);
     void saveFailed();
     SNorrowKBDataManager *data() const;
+    // The enable byte read after a saved key (openConfigImage), and the
+    // overlay it may show.
+    void checkConfigEnabled();
+    void showOpenConfigOverlay();
 
     // Key reports off, then `operation` of the macro manager for `macro`;
     // `then` runs after a success before the wait ends.
@@ -89,6 +93,7 @@ private:
     void macroOperationEnded(bool ok);
 
     SNorrowKBPages m_pages;
+    QPointer<QWidget> m_openConfigOverlay;
     KeyLayoutInfo m_key;
     bool m_saving = false;
     bool m_macroRunning = false;

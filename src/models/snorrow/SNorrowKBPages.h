@@ -31,6 +31,10 @@ struct SNorrowKBPages {
     // The family's stored macros in the macro list's order (bound to the
     // selected key first).
     QList<MacroDataModel> (*sortedMacros)() = nullptr;
+    // After a key saved on the keyboard's own profile the left panel reads
+    // the block's enable byte (36); 0 shows the configuration-key overlay
+    // with this picture. Empty: no such read.
+    QString openConfigImage;
 
     static SNorrowKBPages sNorrow();
     SNorrowKBDataManager *dataOf(HIDManager *hub) const;

@@ -18,6 +18,7 @@ SNorrowKBPages STamskPages::pages()
     p.macroKind = MacroDeviceType::STamskKb;
     p.layout = KeyLayoutTable::Compact;
     p.sortedMacros = [] { return SNorrowKbMacroTableView::sortedMacros(MacroDeviceType::STamskKb); };
+    p.openConfigImage = QStringLiteral("Tamsk_config_icon");
     return p;
 }
 

@@ -8,7 +8,14 @@
 #include "device/GlobalTool.h"
 #include "device/KData.h"
 #include "gamepad/views/FunctionTopView.h"
+#include "keyboard/KeyCatalogue.h"
+#include "keyboard/KeyLayouts.h"
+#include "keyboard/KeyboardEnums.h"
 #include "keyboard/KeyboardStores.h"
+#include "keyboard/views/KeyPanelRules.h"
+#include "kit/KOpenConfigView.h"
+#include "kit/KTextButtons.h"
+#include "kit/SelectTableView.h"
 #include "keyboard/views/KeyboardCallbacks.h"
 #include "kit/PageFactory.h"
 #include "macro/MacroDataManager.h"
@@ -332,6 +339,64 @@ TEST_F(TamskKeyboardPages, UseSwapsOnlyAfterAGoodWrite)
             EXPECT_EQ(nameOf(page->currentRows.first()), nameOf(*heldNow));
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A key saved on the keyboard's own profile: "禁用" on the key at firmware
+// index 5 is the record at 40 + 12 x 5 inside 08 00 ... 08 01; the enable
+// byte (36) is read after it, and 0 there shows the configuration-key
+// overlay with the Tamsk picture.
+TEST_F(TamskKeyboardPages, ADisabledKeyIsWrittenThenTheEnableByteRead)
+{
+    KeyboardMappingInfo held = STamskConfigVC::newTamskProfile(QStringLiteral("Gaming"));
+    held.enable = 0;
+    keyboard->setConfigBlock(held.toBytes());
+    KSaveKeyData &d = KSaveKeyData::shared();
+    d.currentPavlinKbConfig = held;
+    d.quorlKeyInfo = {false, 0, 0, {}};
+    d.keyEndValue = {};
+    KeyClass::shared().keyValue.clear();
+    QWidget window;
+    window.resize(1100, 720);
+    auto *panel = new SNorrowKBLeftView(&hub, &window, STamskPages::pages());
+    panel->setGeometry(100, 200, 222, 500);
+    window.show();
+    panel->functionType = FunctionType::key;
+    panel->reloadForFunctionType();
+    std::optional<KeyConfig> atFive;
+    for (int k = 0; k < keyConfigCount && !atFive; ++k)
+        if (const auto key = keyConfigAt(k); key && int(keyLayoutInfo(KeyLayoutTable::Compact, *key).mapIndex) == 5)
+            atFive = key;
+    ASSERT_TRUE(atFive);
+    KData::shared().keyCode = 5;
+    KData::shared().realKeyCode = int(quint8(*atFive));
+    KeyboardCallbacks::call(KeyboardCallbacks::keyClickHandler, *atFive);
+    panel->showCategoryList();
+    const qsizetype row = panel->selectTb->datas.indexOf(KeyPanelRules::categoryTitle(KeyType::disabledKeys));
+    ASSERT_GE(row, 0);
+    panel->selectTb->clickHandle(int(row));
+    ASSERT_TRUE(panel->sureBtn->isVisibleTo(&window));
+    keyboard->clearRecorded();
+    panel->saveKeyAssignment();
+    settle();
+    QCoreApplication::processEvents();
+    settle();
+    // Each packet with the bytes its length names (a read's are padding).
+    QStringList sent;
+    for (const QByteArray &p : packetsOf(keyboard))
+        sent.append(QString::fromLatin1(p.toHex()));
+    EXPECT_EQ(sent, (QStringList{QStringLiteral("0800000000000000"),
+                                 QStringLiteral("01000c0064000000" "00000000" "f3000000" "01000000"),
+                                 QStringLiteral("0801000000000000"), QStringLiteral("0800000000000000"),
+                                 QStringLiteral("0200010024000000" "00"), QStringLiteral("0801000000000000")}));
+    EXPECT_EQ(keyboard->configBlock().mid(100, 12), QByteArray::fromHex("00000000f300000001000000"));
+    auto *overlay = window.findChild<KOpenConfigView *>(QStringLiteral("openConfigOverlay"));
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->picImageView->imageName(), QStringLiteral("Tamsk_config_icon"));
+    KSaveKeyData::shared().currentPavlinKbConfig = {};
 }
 
 } // namespace
