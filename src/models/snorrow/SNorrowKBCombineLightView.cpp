@@ -7,6 +7,21 @@ SNorrowKBCombineLightView::SNorrowKBCombineLightView(HIDManager *hub, QWidget *p
     : KeyboardLightEffectView(hub, parent), m_hub(hub ? hub : HIDManager::shared()), m_pages(pages)
 {
     setObjectName(pages.name + QStringLiteral("CombineLightView"));
+    if (!pages.lightEffects.isEmpty()) {
+        QList<LED_THEME_TYPE> effects;
+        for (int e : pages.lightEffects)
+            effects.append(LED_THEME_TYPE(e));
+        setKeyboardEffects(effects, pages.fixedLightColours);
+    }
+}
+
+void SNorrowKBCombineLightView::writeLedPacket(PavlinCmd cmd, const QByteArray &packet)
+{
+    if (SNorrowKBDataManager *data = m_pages.dataOf(m_hub); data && data->family().prefix) {
+        data->send(packet);
+        return;
+    }
+    KeyboardLightEffectView::writeLedPacket(cmd, packet);
 }
 
 const KeyboardMappingInfo &SNorrowKBCombineLightView::shownProfile() const

@@ -27,6 +27,8 @@ protected:
     const KeyboardMappingInfo &shownProfile() const override;
     int editPause() const override { return 0; }
     bool checksConfigEnabled() const override { return false; }
+    // Through the family's hub when its packets take a prefix of their own.
+    void writeLedPacket(PavlinCmd cmd, const QByteArray &packet) override;
 
 private:
     QPointer<HIDManager> m_hub;

@@ -35,6 +35,10 @@ struct SNorrowKBPages {
     // the block's enable byte (36); 0 shows the configuration-key overlay
     // with this picture. Empty: no such read.
     QString openConfigImage;
+    // The keyboard's own effect numbering on the light tab (empty: the
+    // keyboard core's eight) and whether it takes no colours.
+    QList<int> lightEffects;
+    bool fixedLightColours = false;
 
     static SNorrowKBPages sNorrow();
     SNorrowKBDataManager *dataOf(HIDManager *hub) const;

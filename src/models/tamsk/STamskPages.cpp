@@ -1,5 +1,7 @@
 #include "models/tamsk/STamskPages.h"
 
+#include "device/KeyboardLightRecords.h"
+#include "keyboard/KeyboardRecords.h"
 #include "kit/PageFactory.h"
 #include "models/snorrow/SNorrowKBFunctionVC.h"
 #include "models/snorrow/SNorrowKBMacroLists.h"
@@ -19,6 +21,11 @@ SNorrowKBPages STamskPages::pages()
     p.layout = KeyLayoutTable::Compact;
     p.sortedMacros = [] { return SNorrowKbMacroTableView::sortedMacros(MacroDeviceType::STamskKb); };
     p.openConfigImage = QStringLiteral("Tamsk_config_icon");
+    // Off, key resonance, starlight, fixed, breathing, ripple; no colours.
+    using T = LED_THEME_TYPE;
+    p.lightEffects = {int(T::NONE),   int(T::KEY_RESONANCE), int(T::STARLIGHT),
+                      int(T::SINGLE), int(T::BREATHING),     int(T::RIPPLE)};
+    p.fixedLightColours = true;
     return p;
 }
 

@@ -19,7 +19,9 @@
 #include "keyboard/views/KeyboardCallbacks.h"
 #include "kit/PageFactory.h"
 #include "macro/MacroDataManager.h"
+#include "models/snorrow/SNorrowKBCombineLightView.h"
 #include "models/snorrow/SNorrowKBConfigManager.h"
+#include "models/snorrow/SNorrowKBLightView.h"
 #include "models/snorrow/SNorrowKBDownView.h"
 #include "models/snorrow/SNorrowKBFunctionVC.h"
 #include "models/snorrow/SNorrowKBLeftView.h"
@@ -397,6 +399,50 @@ TEST_F(TamskKeyboardPages, ADisabledKeyIsWrittenThenTheEnableByteRead)
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(overlay->picImageView->imageName(), QStringLiteral("Tamsk_config_icon"));
     KSaveKeyData::shared().currentPavlinKbConfig = {};
+}
+
+} // namespace
+
+namespace {
+
+// The light tab of the keyboard's own profile: choosing "呼吸" sends only
+// the effect number (A6 at 1482); a brightness change writes per-key
+// lighting off (A8 at 1529) and the effect's record -- all behind the
+// Tamsk cable's 81 84.
+TEST_F(TamskKeyboardPages, TheLightTabWritesEffectsBehindTheTamskPrefix)
+{
+    auto *page = open<SNorrowKBFunctionVC>(QStringLiteral("STamskFunctionVC"));
+    ASSERT_NE(page, nullptr);
+    page->setConfigModel(STamskConfigVC::newTamskProfile(QStringLiteral("Work")));
+    show(page);
+    page->topView->selecHandle(FunctionType::light);
+    settle(2000);
+    SNorrowKBCombineLightView *light = page->lightView->lightView();
+    ASSERT_TRUE(light->isVisible());
+    const auto ledWrites = [&] {
+        QStringList out;
+        for (const QByteArray &r : keyboard->outputReports())
+            if (quint8(r.at(2)) == 0xA6 || quint8(r.at(2)) == 0xA8)
+                out.append(QString::fromLatin1(r.left(2).toHex()) + u' '
+                           + QString::fromLatin1(r.mid(2, 8 + quint8(r.at(4))).toHex()));
+        return out;
+    };
+    keyboard->clearRecorded();
+    ASSERT_EQ(light->effectOfNumber(4), LED_THEME_TYPE::BREATHING);
+    EXPECT_FALSE(light->effectOfNumber(6));
+    light->effectChosen(4); // 呼吸
+    settle(2000);
+    EXPECT_EQ(ledWrites(), QStringList{QStringLiteral("8184 a6000100ca05000004")});
+    keyboard->clearRecorded();
+    light->brightnessChanged(50);
+    settle(2000);
+    const QStringList writes = ledWrites();
+    ASSERT_EQ(writes.size(), 2);
+    EXPECT_EQ(writes[0], QStringLiteral("8184 a8000100f905000000"));
+    // Breathing's record at 1498: brightness, speed, colour flag, white.
+    EXPECT_TRUE(writes[1].startsWith(QStringLiteral("8184 a6000600da050000"))) << writes[1].toStdString();
+    EXPECT_TRUE(writes[1].endsWith(QStringLiteral("01ffffff"))) << writes[1].toStdString();
+    EXPECT_FALSE(light->centerPanel()->isVisible());
 }
 
 } // namespace
