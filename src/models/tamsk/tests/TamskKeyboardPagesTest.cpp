@@ -28,6 +28,10 @@
 #include "models/snorrow/SNorrowKBMacroEditor.h"
 #include "models/snorrow/SNorrowKBMacroManager.h"
 #include "models/snorrow/SNorrowKBSettingVC.h"
+#include "models/snorrow/SNorrowKBSuperKeyExtenseVC.h"
+#include "keyboard/views/AccessoryTile.h"
+#include "kit/KCustomAlertView.h"
+#include "kit/KImgAndTitleButton.h"
 #include "models/tamsk/STamskConfigVC.h"
 #include "models/tamsk/STamskPages.h"
 
@@ -443,6 +447,61 @@ TEST_F(TamskKeyboardPages, TheLightTabWritesEffectsBehindTheTamskPrefix)
     EXPECT_TRUE(writes[1].startsWith(QStringLiteral("8184 a6000600da050000"))) << writes[1].toStdString();
     EXPECT_TRUE(writes[1].endsWith(QStringLiteral("01ffffff"))) << writes[1].toStdString();
     EXPECT_FALSE(light->centerPanel()->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// The accessory page on the Tamsk hub: its tiles from the block read behind
+// 81 84, the identify command for accessory 0x102, and unbinding two
+// accessories after the question (0x15 0x82 with both identifiers, len 8).
+TEST_F(TamskKeyboardPages, TheAccessoryPageIdentifiesAndUnbindsOnTheTamskHub)
+{
+    QByteArray block(512, '\0');
+    const auto pair = [&](int record, quint32 uuid) {
+        block.replace(record * 64, 4, QByteArray::fromHex("02092020"));
+        for (int i = 0; i < 4; ++i)
+            block[record * 64 + 4 + i] = char(uuid >> (8 * i) & 0xFF);
+        block[record * 64 + 12] = char(0x89); // a one-button accessory
+        block[record * 64 + 13] = 1;
+        block[record * 64 + 14] = 1;
+    };
+    pair(0, 0x102);
+    pair(1, 0x203);
+    pair(2, 0x304);
+    keyboard->setQuorlBlock(block);
+    auto *page = open<SNorrowKBSuperKeyExtenseVC>(QStringLiteral("STamskKBSuperKeyExtenseVC"));
+    ASSERT_NE(page, nullptr);
+    show(page);
+    EXPECT_EQ(page->keyViews.size(), 4); // three accessories: one row of four
+    for (const QByteArray &r : keyboard->outputReports())
+        EXPECT_TRUE(r.startsWith(hexOf("8184"))) << r.toHex().toStdString();
+
+    keyboard->clearRecorded();
+    page->identifyAccessory(0x102);
+    settle(2000);
+    ASSERT_FALSE(keyboard->outputReports().isEmpty());
+    EXPECT_EQ(keyboard->outputReports().first().mid(0, 14), hexOf("8184170000000000000002010000"));
+
+    ASSERT_TRUE(page->managerBtn->enabled);
+    page->managerBtn->clickHandle();
+    page->keyViews.at(0)->toggleSelection();
+    page->keyViews.at(1)->toggleSelection();
+    keyboard->clearRecorded();
+    page->unbindBtn->clickHandle();
+    settle(100);
+    auto *alert = page->findChild<KCustomAlertView *>();
+    ASSERT_NE(alert, nullptr);
+    alert->confirmAction();
+    settle(2000);
+    QList<QByteArray> deletes;
+    for (const QByteArray &p : packetsOf(keyboard))
+        if (p.at(0) == 0x15)
+            deletes.append(p);
+    ASSERT_EQ(deletes.size(), 1);
+    EXPECT_EQ(deletes.first(), hexOf("1582080000000000" "02010000" "03020000"));
+    EXPECT_FALSE(page->isManageMode());
 }
 
 } // namespace

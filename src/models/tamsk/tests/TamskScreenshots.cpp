@@ -104,8 +104,8 @@ TEST_P(Screenshots, TamskKeyboardPages)
         quorl.replace(record * 64, 4, QByteArray::fromHex("02092020"));
         for (int i = 0; i < 4; ++i)
             quorl[record * 64 + 4 + i] = char(uuid >> (8 * i) & 0xFF);
-        quorl[record * 64 + 12] = 1;
-        quorl[record * 64 + 13] = 4;
+        quorl[record * 64 + 12] = char(0x89);
+        quorl[record * 64 + 13] = char(record + 1);
         quorl[record * 64 + 14] = char(connected);
     };
     pair(0, 0x11223344, 1);
