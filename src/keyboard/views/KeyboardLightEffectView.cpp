@@ -422,6 +422,8 @@ void KeyboardLightEffectView::sendLed(PavlinCmd cmd, quint32 offset, const QByte
     writeLedPacket(cmd, h.toBytes() + payload);
 }
 
+void KeyboardLightEffectView::readEnableByte(KeyboardColourBlock::ByteDone done) { m_block.readEnableByte(std::move(done)); }
+
 void KeyboardLightEffectView::writeLedPacket(PavlinCmd cmd, const QByteArray &packet)
 {
     m_hub->connectedPavlinKBDevice->sendCommand(cmd, packet);
@@ -471,7 +473,7 @@ void KeyboardLightEffectView::uploadNow()
 
 void KeyboardLightEffectView::checkConfigEnabled()
 {
-    m_block.readEnableByte([this](std::optional<quint8> value, const QString &error) {
+    readEnableByte([this](std::optional<quint8> value, const QString &error) {
         if (!value)
             debugLog() << QStringLiteral("读取失败: ") + error;
         else if (*value == 0 && m_isInit)

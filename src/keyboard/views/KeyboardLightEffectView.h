@@ -115,6 +115,9 @@ protected:
     // Writes one light packet (header and payload) to the keyboard; through
     // the hub's keyboard device unless said otherwise.
     virtual void writeLedPacket(PavlinCmd cmd, const QByteArray &packet);
+    // Reads the keyboard's enable byte (36) for the check after a write;
+    // through the colour block unless said otherwise.
+    virtual void readEnableByte(KeyboardColourBlock::ByteDone done);
 
 private:
     QList<LED_THEME_TYPE> m_effects;

@@ -1,6 +1,7 @@
 #include "models/snorrow/SNorrowKBCombineLightView.h"
 
 #include "device/KData.h"
+#include "models/snorrow/SNorrowKBConfigTransfer.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
 
 SNorrowKBCombineLightView::SNorrowKBCombineLightView(HIDManager *hub, QWidget *parent, const SNorrowKBPages &pages)
@@ -13,6 +14,22 @@ SNorrowKBCombineLightView::SNorrowKBCombineLightView(HIDManager *hub, QWidget *p
             effects.append(LED_THEME_TYPE(e));
         setKeyboardEffects(effects, pages.fixedLightColours);
     }
+}
+
+void SNorrowKBCombineLightView::readEnableByte(KeyboardColourBlock::ByteDone done)
+{
+    // The byte of the block, through the family's configuration reads.
+    SNorrowKBDataManager *data = m_pages.dataOf(m_hub);
+    SPavlinConfigManager *config = data && data->isConnected() ? SPavlinConfigManager::of(data) : nullptr;
+    if (!config)
+        return done(std::nullopt, SNorrowKBError::deviceNotConnected().domain);
+    config->readConfig(int(KeyboardMappingInfo::enableOffset), 1, [done](const SPavlinConfigManager::ReadResult &r) {
+        if (!r)
+            return done(std::nullopt, r.error().domain);
+        if (r->isEmpty())
+            return done(std::nullopt, QStringLiteral("ReadFailed"));
+        done(quint8(r->at(0)), QString());
+    });
 }
 
 void SNorrowKBCombineLightView::writeLedPacket(PavlinCmd cmd, const QByteArray &packet)

@@ -26,7 +26,10 @@ protected:
     void showEvent(QShowEvent *event) override;
     const KeyboardMappingInfo &shownProfile() const override;
     int editPause() const override { return 0; }
-    bool checksConfigEnabled() const override { return false; }
+    // Only a family that shows the configuration-key overlay after a saved
+    // key checks the enable byte after a light write too.
+    bool checksConfigEnabled() const override { return !m_pages.openConfigImage.isEmpty(); }
+    void readEnableByte(KeyboardColourBlock::ByteDone done) override;
     // Through the family's hub when its packets take a prefix of their own.
     void writeLedPacket(PavlinCmd cmd, const QByteArray &packet) override;
 

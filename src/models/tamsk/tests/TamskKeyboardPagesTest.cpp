@@ -411,10 +411,13 @@ namespace {
 
 // The light tab of the keyboard's own profile: choosing "呼吸" sends only
 // the effect number (A6 at 1482); a brightness change writes per-key
-// lighting off (A8 at 1529) and the effect's record -- all behind the
-// Tamsk cable's 81 84.
+// lighting off (A8 at 1529) and the effect's record, then reads the enable
+// byte -- all behind the Tamsk cable's 81 84.
 TEST_F(TamskKeyboardPages, TheLightTabWritesEffectsBehindTheTamskPrefix)
 {
+    KeyboardMappingInfo held = STamskConfigVC::newTamskProfile(QStringLiteral("Work"));
+    held.enable = 0;
+    keyboard->setConfigBlock(held.toBytes());
     auto *page = open<SNorrowKBFunctionVC>(QStringLiteral("STamskFunctionVC"));
     ASSERT_NE(page, nullptr);
     page->setConfigModel(STamskConfigVC::newTamskProfile(QStringLiteral("Work")));
@@ -447,6 +450,13 @@ TEST_F(TamskKeyboardPages, TheLightTabWritesEffectsBehindTheTamskPrefix)
     EXPECT_TRUE(writes[1].startsWith(QStringLiteral("8184 a6000600da050000"))) << writes[1].toStdString();
     EXPECT_TRUE(writes[1].endsWith(QStringLiteral("01ffffff"))) << writes[1].toStdString();
     EXPECT_FALSE(light->centerPanel()->isVisible());
+    // Then the enable byte is read on the Tamsk hub; 0 asks for the
+    // configuration key.
+    bool readEnable = false;
+    for (const QByteArray &r : keyboard->outputReports())
+        readEnable = readEnable || r.mid(0, 10) == hexOf("81840200010024000000");
+    EXPECT_TRUE(readEnable);
+    EXPECT_NE(page->findChild<KOpenConfigBase *>(), nullptr);
 }
 
 } // namespace
