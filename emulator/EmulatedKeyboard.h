@@ -68,6 +68,7 @@ public:
     void setKeyboardLinked(bool linked) { m_linked = linked; }
     bool keyboardLinked() const { return m_linked; }
     void setPayload(quint8 cmd, const QByteArray &payload) { m_payloads.insert(cmd, payload); }
+    bool hasPayload(quint8 cmd) const { return m_payloads.contains(cmd); }
     // 81 00 status cmd len 00 (offset) payload, padded to 64 bytes.
     static QByteArray makeReply(quint8 status, quint8 cmd, const QByteArray &payload, quint32 offset = 0);
 

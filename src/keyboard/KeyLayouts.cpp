@@ -476,12 +476,14 @@ KeyLayoutInfo keyLayoutInfo(KeyLayoutTable table, KeyConfig key, KeyLayoutOption
     return keyLayoutInfoAt(table, keyIndex(key), options);
 }
 
-std::map<MapKeyboardType, KeyConfig> keyConfigsByMapIndex()
+std::map<MapKeyboardType, KeyConfig> keyConfigsByMapIndex() { return keyConfigsByMapIndex(KeyLayoutTable::Default, false); }
+
+std::map<MapKeyboardType, KeyConfig> keyConfigsByMapIndex(KeyLayoutTable table, bool withUnplaced)
 {
     std::map<MapKeyboardType, KeyConfig> out;
     for (const KeyCatalogueEntry &e : keyCatalogue()) {
-        const MapKeyboardType at = defaultKeyInfoForIndex(e.key).mapIndex;
-        if (at != MapKeyboardType::MAP_MAX)
+        const MapKeyboardType at = keyLayoutInfo(table, e.key).mapIndex;
+        if (withUnplaced || at != MapKeyboardType::MAP_MAX)
             out[at] = e.key;
     }
     return out;

@@ -73,6 +73,9 @@ MapKeyboardType matrixIndexOf(KeyConfig key);
 // keys share an index the later one wins. Keys the table does not place
 // (MAP_MAX) are left out.
 std::map<MapKeyboardType, KeyConfig> keyConfigsByMapIndex();
+// The same by the indexes of `table`; with `withUnplaced` the keys it does
+// not place are kept under MAP_MAX too (the last of them wins).
+std::map<MapKeyboardType, KeyConfig> keyConfigsByMapIndex(KeyLayoutTable table, bool withUnplaced);
 // The key codes a new 68-key profile starts with: entry p holds the raw
 // value of keyConfigsByMapIndex()'s key for index p, 0 where there is none,
 // for p from 0 to mapKeyboardTypeCount - 1.

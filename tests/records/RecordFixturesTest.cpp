@@ -14,6 +14,7 @@
 #include "models/plinket_pro/PlinketProRecords.h"
 #include "models/gassin/SGassinModel.h"
 #include "models/quessa_mouse/QuessaMouseRecords.h"
+#include "models/tamsk_mouse/TamskMouseRecords.h"
 #include "device/DevVersion.h"
 
 #include <QDir>
@@ -89,6 +90,10 @@ struct Case {
     const char *name;
     qsizetype size;
     Run run;
+    // The record reads some bytes into a canonical form (a keyboard block
+    // keeps one byte of each entry's key): its fixture is the pattern read
+    // and written once.
+    bool canonicalPattern = false;
 };
 
 template <typename R>
@@ -170,6 +175,10 @@ const Case cases[] = {
     {"OrletJoySerialAck", 20, recordRun<Orlet::OrletJoySerialAck, false>()},
     {"KeyboardMapping", 12, recordRun<KeyboardMapping, true>()},
     {"KeyboardConfig", 6, recordRun<KeyboardConfig, true>()},
+    // The 1532-byte keyboard block the SNorrow, Pavlin and Tamsk keyboards share.
+    {"KeyboardMappingInfo", 1532, recordRun<KeyboardMappingInfo, true>(), true},
+    {"SDPIConfig", 5, recordRun<SDPIConfig, true>()},
+    {"STamskMouseStruct", 140, recordRun<STamskMouseStruct, true>()},
     {"SixAxisParamsRecord", 12, recordRun<SixAxisParamsRecord, true>()},
     {"DynamicTheme", 12, recordRun<DynamicTheme, true>()},
     {"HotwheelTheme", 16, recordRun<HotwheelTheme, true>()},
@@ -249,7 +258,12 @@ TEST_P(RecordFixtures, StoredBytesAndJsonRoundTrip)
     const Case &c = GetParam();
     const QString base = QString::fromLatin1(c.name);
     if (writing()) {
-        const QByteArray bytes = pattern(c.size, int(c.size % 97));
+        QByteArray bytes = pattern(c.size, int(c.size % 97));
+        if (c.canonicalPattern) {
+            const auto once = c.run(bytes, {});
+            ASSERT_TRUE(once.has_value()) << once.error().toStdString();
+            bytes = once->bytes;
+        }
         const auto forms = c.run(bytes, {});
         ASSERT_TRUE(forms.has_value()) << forms.error().toStdString();
         ASSERT_EQ(forms->bytes, bytes);

@@ -142,7 +142,7 @@ void KeyboardKeyPanel::showEntryList()
     if (!category)
         return; // the list keeps its previous rows
     KeyClass::shared().isSymbol = *category == KeyType::symbolKeys;
-    selectTb->datas = entryRows(*category, KeyLayoutTable::Default);
+    selectTb->datas = entryRows(*category, m_kind.layout);
     selectTb->currentValue = secondText();
     selectTb->reloadData();
     scrollToCurrent(selectTb);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "keyboard/KeyLayouts.h"
+
 #include "gamepad/KSaveGamepadData.h"
 #include "keyboard/KeyCatalogue.h"
 #include "keyboard/views/KeyPanelRules.h"
@@ -30,6 +32,8 @@ struct KeyboardKeyPanelKind {
     // The categories a picked title is matched against (the category list
     // itself always offers KeyType::categoryList()).
     const QList<qint64> &(*categories)();
+    // The table whose legends fill a category's entry list.
+    KeyLayoutTable layout = KeyLayoutTable::Default;
 };
 
 // The body of the keyboard left panels that show key assignment on the key

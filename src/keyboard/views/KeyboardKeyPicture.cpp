@@ -93,6 +93,8 @@ public:
         update();
     }
 
+    KeyLayoutTable table = KeyLayoutTable::Default;
+
 protected:
     void paintEvent(QPaintEvent *event) override
     {
@@ -107,7 +109,7 @@ protected:
         const bool fn2 = name.contains(QStringLiteral("_Fn2_"));
         const bool fn = !fn2 && name.contains(QStringLiteral("_Fn_"));
         const QColor outline = fn || fn2 ? QColor(0x80, 0xD5, 0xFF) : QColor(0x66, 0x66, 0x66);
-        drawKeyCaps(p, KeyLayoutTable::Default, font(), outline);
+        drawKeyCaps(p, table, font(), outline);
         if (fn || fn2) {
             QFont big = font();
             big.setPixelSize(14);
@@ -349,8 +351,14 @@ std::unique_ptr<KeyPictureData> KeyPictureData::make(HIDManager *hub)
 // --- The picture ------------------------------------------------------------------
 
 KeyboardKeyPicture::KeyboardKeyPicture(HIDManager *hub, QWidget *parent)
+    : KeyboardKeyPicture(KeyPictureData::make(hub), KeyLayoutTable::Default, parent)
+{
+}
+
+KeyboardKeyPicture::KeyboardKeyPicture(std::unique_ptr<KeyPictureData> data, KeyLayoutTable layout, QWidget *parent)
     : QWidget(parent)
-    , m_data(KeyPictureData::make(hub))
+    , m_data(std::move(data))
+    , m_layout(layout)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
@@ -366,6 +374,7 @@ KeyboardKeyPicture::KeyboardKeyPicture(HIDManager *hub, QWidget *parent)
     m_ss->setProperty(TabScroll::followsAnotherWidget(), true);
 
     m_keyImg = new KeyboardArtwork(this);
+    static_cast<KeyboardArtwork *>(m_keyImg)->table = m_layout;
     m_configShowLb = STrevelKbDownView::makeConfigKeyHintLabel();
     m_configShowLb->setParent(this);
     m_configLine = new KLayerView(this);
@@ -429,7 +438,7 @@ void KeyboardKeyPicture::buildKeyButtons()
         // no frame in the table.
         if (!key || *key == KeyConfig::k_Fn || *key == KeyConfig::k_Fn2 || *key == KeyConfig::k_None)
             continue;
-        const KeyLayoutInfo info = keyLayoutInfoAt(KeyLayoutTable::Default, i);
+        const KeyLayoutInfo info = keyLayoutInfoAt(m_layout, i);
         if (info.frame.isNull())
             continue;
         auto *button = new KNorrowKBCustomButton(m_keyImg);
@@ -614,8 +623,8 @@ KeyTip KeyboardKeyPicture::tipFor(KeyConfig key) const
     }
     const auto named = KeyClass::shared().keyValue.constFind(key);
     if (named != KeyClass::shared().keyValue.cend())
-        return KeyTipRules::named(*named, KeyLayoutTable::Default);
-    return KeyTipRules::plain(keyLayoutInfo(KeyLayoutTable::Default, key), hiddenLegendWord());
+        return KeyTipRules::named(*named, m_layout);
+    return KeyTipRules::plain(keyLayoutInfo(m_layout, key), hiddenLegendWord());
 }
 
 void KeyboardKeyPicture::hideTooltipOf(QWidget *button)
@@ -660,7 +669,7 @@ void KeyboardKeyPicture::selectKey(KeyConfig key)
 {
     if (functionType != FunctionType::key && functionType != FunctionType::macro)
         return;
-    const KeyLayoutInfo info = keyLayoutInfo(KeyLayoutTable::Default, key);
+    const KeyLayoutInfo info = keyLayoutInfo(m_layout, key);
     debugLog() << QStringLiteral("按键值 = ") + QString::number(int(info.mapIndex));
     KData::shared().keyCode = int(info.mapIndex);
     KData::shared().realKeyCode = int(key);
@@ -885,7 +894,7 @@ void KeyboardKeyPicture::selectAccessoryKey(KeyConfig key, CustomQuorl *button,
     if (functionType != FunctionType::key && functionType != FunctionType::macro)
         return;
     setButtonsTinted(false);
-    const KeyLayoutInfo info = keyLayoutInfo(KeyLayoutTable::Default, key);
+    const KeyLayoutInfo info = keyLayoutInfo(m_layout, key);
     debugLog() << QStringLiteral("按键值 = ") + QString::number(int(info.mapIndex));
     KData::shared().keyCode = int(info.mapIndex);
     QPointer<KeyboardKeyPicture> self(this);

@@ -215,6 +215,9 @@ public:
 
 protected:
     KeyboardKeyPicture(HIDManager *hub, QWidget *parent);
+    // A picture of a family with a data layer of its own whose keys are
+    // named by `layout`.
+    KeyboardKeyPicture(std::unique_ptr<KeyPictureData> data, KeyLayoutTable layout, QWidget *parent);
 
     // What the two pictures place differently.
     virtual bool centredArtwork() const = 0;
@@ -243,6 +246,7 @@ private:
     int edition() const;
 
     std::unique_ptr<KeyPictureData> m_data;
+    KeyLayoutTable m_layout = KeyLayoutTable::Default;
     KShowView *m_ss = nullptr;
     // Scrolls the picture and the accessory cards below it when the page
     // leaves them less height.

@@ -43,6 +43,24 @@ void setSelector(LightTextAndSelectView *row, const QString &text)
 }
 } // namespace
 
+namespace {
+// The colours a keyboard without colour choice shows its effects in.
+LightStats withFixedColours(LightStats s)
+{
+    using T = LED_THEME_TYPE;
+    s.colorFlag = 1;
+    switch (s.lightType) {
+    case T::SINGLE:
+    case T::BREATHING: s.color = SHColorStruct{255, 255, 255}; break;
+    case T::RIPPLE:
+    case T::KEY_RESONANCE:
+    case T::STARLIGHT: s.bgColor = SHColorStruct{0, 0, 0}; break;
+    default: break;
+    }
+    return s;
+}
+} // namespace
+
 QStringList KeyboardLightEffectView::effectKeys()
 {
     return {QStringLiteral("关闭"), QStringLiteral("按键共鸣"), QStringLiteral("星光"), QStringLiteral("固定"),
@@ -155,8 +173,7 @@ void KeyboardLightEffectView::showEvent(QShowEvent *event)
     data.isStopDealKey = false;
     KData::shared().controlBright = true;
     loadLightStatsFromProfile();
-    const int code = shownProfile().currentColorTheme;
-    showEffect(code <= 7 ? code : 0);
+    showEffect(int(effectOfNumber(shownProfile().currentColorTheme).value_or(LED_THEME_TYPE::NONE)));
     m_canshowView = false;
     m_tasks.kick(CanShowTask, 600, [this] { m_canshowView = true; });
     m_isInit = false;
@@ -183,10 +200,10 @@ const KeyboardMappingInfo &KeyboardLightEffectView::shownProfile() const
 void KeyboardLightEffectView::loadLightStatsFromProfile()
 {
     const KeyboardMappingInfo &profile = shownProfile();
-    const int code = profile.currentColorTheme;
-    if (code >= 8)
+    const auto type = effectOfNumber(profile.currentColorTheme);
+    if (!type)
         return;
-    m_stats = lightStatsForTheme(code, profile).value_or(LightStats::fallback());
+    m_stats = lightStatsForTheme(int(*type), profile).value_or(LightStats::fallback());
     setSelector(m_rippleRow, L(rippleKeys().value(m_stats.themeType, rippleKeys().first())));
     showValues();
 }
@@ -251,6 +268,8 @@ void KeyboardLightEffectView::showEffect(int code)
     case T::COLOR_RIPPLE:
     case T::RIPPLE: rows = {m_brightRow, m_speedRow}; break;
     }
+    if (m_fixedColours)
+        pickerColour.reset();
     for (auto *row : {m_speedRow, m_brightRow, m_starRow})
         row->setVisible(rows.contains(row));
     int top = kSideMargin;
@@ -274,8 +293,8 @@ void KeyboardLightEffectView::showEffect(int code)
 void KeyboardLightEffectView::openEffectList()
 {
     m_effectList->datas.clear();
-    for (const QString &k : effectKeys())
-        m_effectList->datas.append(L(k));
+    for (int n = 0; effectOfNumber(n); ++n)
+        m_effectList->datas.append(L(effectKeys().at(int(*effectOfNumber(n)))));
     m_effectList->reloadData();
     m_selectLightModesType = true;
     m_effectList->show();
@@ -298,11 +317,12 @@ void KeyboardLightEffectView::openRippleList()
 void KeyboardLightEffectView::effectChosen(int index)
 {
     m_closer.closeAll();
-    if (index < 0 || index > 7)
+    const auto type = effectOfNumber(index);
+    if (!type)
         return;
     KSaveKeyData &data = KSaveKeyData::shared();
-    m_stats = lightStatsForTheme(index, data.pavlinKbConfig).value_or(LightStats::fallback());
-    showEffect(index);
+    m_stats = lightStatsForTheme(int(*type), data.pavlinKbConfig).value_or(LightStats::fallback());
+    showEffect(int(*type));
     if (!data.isNeedSync) {
         data.currentPavlinKbConfig.currentColorTheme = quint8(index);
         return;
@@ -399,7 +419,33 @@ void KeyboardLightEffectView::sendLed(PavlinCmd cmd, quint32 offset, const QByte
     PavlinHeader h = PavlinHeader::command(cmd);
     h.len = quint8(payload.size());
     h.offset = offset;
-    m_hub->connectedPavlinKBDevice->sendCommand(cmd, h.toBytes() + payload);
+    writeLedPacket(cmd, h.toBytes() + payload);
+}
+
+void KeyboardLightEffectView::readEnableByte(KeyboardColourBlock::ByteDone done) { m_block.readEnableByte(std::move(done)); }
+
+void KeyboardLightEffectView::writeLedPacket(PavlinCmd cmd, const QByteArray &packet)
+{
+    m_hub->connectedPavlinKBDevice->sendCommand(cmd, packet);
+}
+
+void KeyboardLightEffectView::setKeyboardEffects(const QList<LED_THEME_TYPE> &byNumber, bool fixedColours)
+{
+    m_effects = byNumber;
+    m_fixedColours = fixedColours;
+    showEffect(int(m_stats.lightType));
+}
+
+std::optional<LED_THEME_TYPE> KeyboardLightEffectView::effectOfNumber(int n) const
+{
+    if (m_effects.isEmpty())
+        return n >= 0 && n < effectKeys().size() ? std::optional(LED_THEME_TYPE(n)) : std::nullopt;
+    return n >= 0 && n < m_effects.size() ? std::optional(m_effects.at(n)) : std::nullopt;
+}
+
+int KeyboardLightEffectView::numberOfEffect(LED_THEME_TYPE type) const
+{
+    return m_effects.isEmpty() ? int(type) : std::max<int>(0, int(m_effects.indexOf(type)));
 }
 
 void KeyboardLightEffectView::uploadNow()
@@ -410,9 +456,9 @@ void KeyboardLightEffectView::uploadNow()
     if (data.isNeedSync)
         sendLed(PavlinCmd::KEYBOARD_WRITE_RESERVE2_DATA_CMD, KeyboardColourBlock::ledCustomEnableOffset,
                 QByteArray(1, '\0'));
-    data.currentPavlinKbConfig.currentColorTheme = quint8(m_stats.lightType);
+    data.currentPavlinKbConfig.currentColorTheme = quint8(numberOfEffect(m_stats.lightType));
     const auto offset = lightThemeOffset(m_stats.lightType);
-    const auto payload = lightThemePayload(m_stats);
+    const auto payload = lightThemePayload(m_fixedColours ? withFixedColours(m_stats) : m_stats);
     if (!offset || !payload)
         return;
     applyLightThemePayload(m_stats.lightType, *payload, data.currentPavlinKbConfig);
@@ -427,7 +473,7 @@ void KeyboardLightEffectView::uploadNow()
 
 void KeyboardLightEffectView::checkConfigEnabled()
 {
-    m_block.readEnableByte([this](std::optional<quint8> value, const QString &error) {
+    readEnableByte([this](std::optional<quint8> value, const QString &error) {
         if (!value)
             debugLog() << QStringLiteral("读取失败: ") + error;
         else if (*value == 0 && m_isInit)

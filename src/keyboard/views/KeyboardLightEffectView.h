@@ -85,6 +85,17 @@ public:
 
     static QStringList effectKeys();
 
+    // A keyboard that numbers fewer effects its own way: `byNumber` gives
+    // the effect of each of its numbers (the list's rows and the byte at
+    // 1482), and with `fixedColours` no colour is offered: its single and
+    // breathing effects are written white, its ripple, key-resonance and
+    // starlight effects on black. Unset: the eight effects numbered as
+    // effectKeys() lists them, with their colours.
+    void setKeyboardEffects(const QList<LED_THEME_TYPE> &byNumber, bool fixedColours);
+    // The effect of the keyboard's number `n`, and the number of `type`.
+    std::optional<LED_THEME_TYPE> effectOfNumber(int n) const;
+    int numberOfEffect(LED_THEME_TYPE type) const;
+
     QSize sizeHint() const override { return {1100, 420}; }
     static QStringList rippleKeys();
 
@@ -101,8 +112,16 @@ protected:
     virtual const KeyboardMappingInfo &shownProfile() const;
     virtual int editPause() const { return debounceMs; }
     virtual bool checksConfigEnabled() const { return true; }
+    // Writes one light packet (header and payload) to the keyboard; through
+    // the hub's keyboard device unless said otherwise.
+    virtual void writeLedPacket(PavlinCmd cmd, const QByteArray &packet);
+    // Reads the keyboard's enable byte (36) for the check after a write;
+    // through the colour block unless said otherwise.
+    virtual void readEnableByte(KeyboardColourBlock::ByteDone done);
 
 private:
+    QList<LED_THEME_TYPE> m_effects;
+    bool m_fixedColours = false;
     enum Task { BrightnessTask, SpeedTask, StarTask, ColorTask, AlertTask, CanShowTask, InitTask };
     void build();
     void loadLightStatsFromProfile();

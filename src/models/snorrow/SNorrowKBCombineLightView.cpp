@@ -1,12 +1,44 @@
 #include "models/snorrow/SNorrowKBCombineLightView.h"
 
 #include "device/KData.h"
+#include "models/snorrow/SNorrowKBConfigTransfer.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
 
-SNorrowKBCombineLightView::SNorrowKBCombineLightView(HIDManager *hub, QWidget *parent)
-    : KeyboardLightEffectView(hub, parent), m_hub(hub ? hub : HIDManager::shared())
+SNorrowKBCombineLightView::SNorrowKBCombineLightView(HIDManager *hub, QWidget *parent, const SNorrowKBPages &pages)
+    : KeyboardLightEffectView(hub, parent), m_hub(hub ? hub : HIDManager::shared()), m_pages(pages)
 {
-    setObjectName(QStringLiteral("SNorrowKBCombineLightView"));
+    setObjectName(pages.name + QStringLiteral("CombineLightView"));
+    if (!pages.lightEffects.isEmpty()) {
+        QList<LED_THEME_TYPE> effects;
+        for (int e : pages.lightEffects)
+            effects.append(LED_THEME_TYPE(e));
+        setKeyboardEffects(effects, pages.fixedLightColours);
+    }
+}
+
+void SNorrowKBCombineLightView::readEnableByte(KeyboardColourBlock::ByteDone done)
+{
+    // The byte of the block, through the family's configuration reads.
+    SNorrowKBDataManager *data = m_pages.dataOf(m_hub);
+    SPavlinConfigManager *config = data && data->isConnected() ? SPavlinConfigManager::of(data) : nullptr;
+    if (!config)
+        return done(std::nullopt, SNorrowKBError::deviceNotConnected().domain);
+    config->readConfig(int(KeyboardMappingInfo::enableOffset), 1, [done](const SPavlinConfigManager::ReadResult &r) {
+        if (!r)
+            return done(std::nullopt, r.error().domain);
+        if (r->isEmpty())
+            return done(std::nullopt, QStringLiteral("ReadFailed"));
+        done(quint8(r->at(0)), QString());
+    });
+}
+
+void SNorrowKBCombineLightView::writeLedPacket(PavlinCmd cmd, const QByteArray &packet)
+{
+    if (SNorrowKBDataManager *data = m_pages.dataOf(m_hub); data && data->family().prefix) {
+        data->send(packet);
+        return;
+    }
+    KeyboardLightEffectView::writeLedPacket(cmd, packet);
 }
 
 const KeyboardMappingInfo &SNorrowKBCombineLightView::shownProfile() const
@@ -18,6 +50,6 @@ void SNorrowKBCombineLightView::showEvent(QShowEvent *event)
 {
     KeyboardLightEffectView::showEvent(event);
     // Key reports off; nothing waits for the acknowledgement.
-    if (SNorrowKBDataManager *data = SNorrowKBDataManager::of(m_hub))
+    if (SNorrowKBDataManager *data = m_pages.dataOf(m_hub))
         data->send(sNorrowPacket(0x08, 0));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/snorrow/SNorrowKBPages.h"
+
 #include "keyboard/views/KeyboardLightEffectView.h"
 
 // The preset light page of the SNorrow keyboard: the keyboard core's
@@ -17,14 +19,21 @@
 class SNorrowKBCombineLightView : public KeyboardLightEffectView
 {
 public:
-    explicit SNorrowKBCombineLightView(HIDManager *hub = nullptr, QWidget *parent = nullptr);
+    explicit SNorrowKBCombineLightView(HIDManager *hub = nullptr, QWidget *parent = nullptr,
+                                       const SNorrowKBPages &pages = SNorrowKBPages::sNorrow());
 
 protected:
     void showEvent(QShowEvent *event) override;
     const KeyboardMappingInfo &shownProfile() const override;
     int editPause() const override { return 0; }
-    bool checksConfigEnabled() const override { return false; }
+    // Only a family that shows the configuration-key overlay after a saved
+    // key checks the enable byte after a light write too.
+    bool checksConfigEnabled() const override { return !m_pages.openConfigImage.isEmpty(); }
+    void readEnableByte(KeyboardColourBlock::ByteDone done) override;
+    // Through the family's hub when its packets take a prefix of their own.
+    void writeLedPacket(PavlinCmd cmd, const QByteArray &packet) override;
 
 private:
     QPointer<HIDManager> m_hub;
+    SNorrowKBPages m_pages;
 };

@@ -164,7 +164,7 @@ void SNorrowKBConfigVC::writeProfile(const KeyboardMappingInfo &profile, std::fu
     };
     if (!transfer)
         return finished(std::unexpected(SNorrowKBError::deviceNotConnected()));
-    transfer->writeConfig(profile.toBytes(), finished);
+    transfer->writeConfig(forKeyboard(profile).toBytes(), finished);
 }
 
 void SNorrowKBConfigVC::tellWriteFailed(bool keyboardGone)
@@ -192,7 +192,7 @@ void SNorrowKBConfigVC::writeBlankProfile(std::function<void(bool ok)> done)
     Hud::shared()->showLoading(topContentView());
     QPointer<SNorrowKBConfigVC> self(this);
     // Chunks with sum 0, no key-report bracket and no erase afterwards.
-    d->writeBlock(KeyboardBlockFraming::configBlock(false).engineFraming(), blankProfile().toBytes(),
+    d->writeBlock(KeyboardBlockFraming::configBlock(false).engineFraming(), forKeyboard(blankProfile()).toBytes(),
                   [self, done](const ChunkedTransfer::WriteResult &r) {
                       if (!self)
                           return;
@@ -218,8 +218,10 @@ void SNorrowKBConfigVC::createProfile(const QString &name)
     QPointer<SNorrowKBConfigVC> self(this);
     writeProfile(created, [self, created, name](bool ok) {
         // Refused or unanswered: the rows, the store and the name stay.
-        if (!self || !ok)
+        if (!self)
             return;
+        if (!ok)
+            return self->profileSwitchFailed();
         // The profile the keyboard held goes into the store only now that
         // the keyboard holds the new one.
         if (!self->currentRows.isEmpty())
@@ -227,6 +229,7 @@ void SNorrowKBConfigVC::createProfile(const QString &name)
         KData::shared().configName = name;
         self->setCurrentRow(created);
         self->currentConfig = created;
+        self->profileSwitched();
     });
 }
 
@@ -252,12 +255,15 @@ void SNorrowKBConfigVC::clearKeyboardProfile(bool fileIt)
         return tellWriteFailed(false);
     QPointer<SNorrowKBConfigVC> self(this);
     writeBlankProfile([self, fileIt](bool ok) {
-        if (!self || !ok)
+        if (!self)
             return;
+        if (!ok)
+            return self->profileSwitchFailed();
         if (fileIt)
             self->archiveCurrentProfile();
         self->setCurrentRow(blankProfile());
         KData::shared().configName.clear();
+        self->profileSwitched();
     });
 }
 
@@ -311,8 +317,10 @@ void SNorrowKBConfigVC::applyListRow(int row)
     writeProfile(chosen, [self, chosen](bool ok) {
         // Refused or unanswered: the chosen profile stays listed and the row
         // shows what the keyboard held before.
-        if (!self || !ok)
+        if (!self)
             return;
+        if (!ok)
+            return self->profileSwitchFailed();
         // The keyboard's profile goes into the list, whatever its name, and
         // the applied one out of it.
         if (!self->currentRows.isEmpty())
@@ -320,6 +328,7 @@ void SNorrowKBConfigVC::applyListRow(int row)
         self->m_store.removeConfig(chosen);
         self->setCurrentRow(chosen);
         self->reloadList();
+        self->profileSwitched();
     });
 }
 

@@ -107,6 +107,13 @@ protected:
     virtual SPavlinConfigManager *configTransfer() const;
     virtual KeyboardMappingInfo makeProfile(const QString &name) const { return newProfile(name); }
     virtual QString functionPageName() const { return functionPageClass(); }
+    // A profile (a stored one, a new one or the blank one) as it is written
+    // to the keyboard: unchanged here.
+    virtual KeyboardMappingInfo forKeyboard(const KeyboardMappingInfo &profile) const { return profile; }
+    // After the keyboard took another profile (create, use, remove,
+    // delete); after a refused or failed one.
+    virtual void profileSwitched() {}
+    virtual void profileSwitchFailed() {}
 
     void readSlots() override { readKeyboardConfig(); }
     void openCurrentProfile() override;

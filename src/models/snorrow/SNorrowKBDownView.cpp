@@ -24,6 +24,13 @@ SNorrowKBDownView::SNorrowKBDownView(HIDManager *hub, QWidget *parent)
     build();
 }
 
+SNorrowKBDownView::SNorrowKBDownView(HIDManager *hub, QWidget *parent, const SNorrowKBPages &pages)
+    : KeyboardKeyPicture(std::make_unique<SNorrowKeyPictureData>(pages.dataOf(hub)), pages.layout, parent)
+{
+    setObjectName(pages.name + QStringLiteral("DownView"));
+    build();
+}
+
 SNorrowKBDownView::~SNorrowKBDownView() = default;
 
 SNorrowKeyPictureData::SNorrowKeyPictureData(SNorrowKBDataManager *data)

@@ -2,6 +2,7 @@
 
 #include "gamepad/KSaveGamepadData.h"
 #include "keyboard/views/KeyboardKeyPicture.h"
+#include "models/snorrow/SNorrowKBPages.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,6 +18,8 @@ class SNorrowKBDownView : public KeyboardKeyPicture
     Q_OBJECT
 public:
     explicit SNorrowKBDownView(HIDManager *hub = nullptr, QWidget *parent = nullptr);
+    // The picture of a family that speaks through its own reply hub.
+    SNorrowKBDownView(HIDManager *hub, QWidget *parent, const SNorrowKBPages &pages);
     ~SNorrowKBDownView() override;
 
 protected:

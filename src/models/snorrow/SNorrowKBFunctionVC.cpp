@@ -25,25 +25,22 @@
 
 #include <QLabel>
 
-namespace {
-
-constexpr MacroDeviceType kStore = MacroDeviceType::SNorrowPavlinKb;
-
-} // namespace
-
-SNorrowKBFunctionVC::SNorrowKBFunctionVC(QWidget *parent)
-    : KeyboardFunctionPage(&KeyboardTabBar::makeSNorrowTabBar, kStore, parent)
-    , leftView(new SNorrowKBLeftView(HIDManager::shared(), this))
-    , dwonView(new SNorrowKBDownView(HIDManager::shared(), this))
-    , macroCreateView(new SNorrowMacroCreateView)
-    , lightView(new SNorrowKBLightView(HIDManager::shared()))
+SNorrowKBFunctionVC::SNorrowKBFunctionVC(QWidget *parent, const SNorrowKBPages &pages)
+    : KeyboardFunctionPage(&KeyboardTabBar::makeSNorrowTabBar, pages.macroKind, parent)
+    , leftView(new SNorrowKBLeftView(HIDManager::shared(), this, pages))
+    , dwonView(new SNorrowKBDownView(HIDManager::shared(), this, pages))
+    , macroCreateView(new SNorrowMacroCreateView(nullptr, pages))
+    , lightView(new SNorrowKBLightView(HIDManager::shared(), nullptr, pages))
+    , m_pages(pages)
 {
-    setObjectName(QStringLiteral("SNorrowKBFunctionVC"));
+    setObjectName(pages.functionPage);
     buildFrame(leftView, dwonView, macroCreateView, lightView);
     setupUI();
 }
 
 HIDManager *SNorrowKBFunctionVC::hub() const { return HIDManager::shared(); }
+
+SNorrowKBDataManager *SNorrowKBFunctionVC::data() const { return m_pages.dataOf(hub()); }
 
 void SNorrowKBFunctionVC::setConfigModel(const KeyboardMappingInfo &profile)
 {
@@ -96,7 +93,7 @@ void SNorrowKBFunctionVC::refreshUI()
 
 void SNorrowKBFunctionVC::sendKeyReports(bool on)
 {
-    SNorrowKBDataManager *data = SNorrowKBDataManager::of(hub());
+    SNorrowKBDataManager *data = this->data();
     if (!data || !data->isConnected())
         return;
     // A transfer that switched the reports itself waits for the answer to
@@ -111,7 +108,7 @@ void SNorrowKBFunctionVC::sendKeyReports(bool on)
 
 void SNorrowKBFunctionVC::readFromKeyboard()
 {
-    SNorrowKBDataManager *data = SNorrowKBDataManager::of(hub());
+    SNorrowKBDataManager *data = this->data();
     if (!data)
         return;
     QPointer<SNorrowKBFunctionVC> self(this);
@@ -130,10 +127,10 @@ void SNorrowKBFunctionVC::readFromKeyboard()
 
 void SNorrowKBFunctionVC::reloadMacrosFromDevice()
 {
-    SNorrowKBDataManager *data = SNorrowKBDataManager::of(hub());
+    SNorrowKBDataManager *data = this->data();
     if (!data)
         return;
-    MacroDataManager::shared().resetAll(kStore);
+    MacroDataManager::shared().resetAll(m_pages.macroKind);
     QPointer<SNorrowKBFunctionVC> self(this);
     SNorrowKBMacroManager::of(data)->readMacros([self](bool ok) {
         if (!self)
@@ -146,8 +143,8 @@ void SNorrowKBFunctionVC::reloadMacrosFromDevice()
 
 void SNorrowKBFunctionVC::handleMacrosRead()
 {
-    if (SNorrowKBDataManager *data = SNorrowKBDataManager::of(hub()))
-        MacroDataManager::shared().mergeMacros(SNorrowKBMacroManager::of(data)->macroArrs, kStore);
+    if (SNorrowKBDataManager *data = this->data())
+        MacroDataManager::shared().mergeMacros(SNorrowKBMacroManager::of(data)->macroArrs, m_pages.macroKind);
     dwonView->reloadQuorlStates();
     leftView->reloadMacroList();
 }
@@ -157,6 +154,7 @@ void SNorrowKBFunctionVC::handleMacrosRead()
 void SNorrowKBFunctionVC::renameMacro(const MacroDataModel &old, const QString &name)
 {
     MacroDataManager &store = MacroDataManager::shared();
+    const MacroDeviceType kStore = m_pages.macroKind;
     MacroDataModel renamed = old;
     renamed.name = name;
     if (!old.isOpen) {
@@ -170,10 +168,10 @@ void SNorrowKBFunctionVC::renameMacro(const MacroDataModel &old, const QString &
     // own slot (erased first), then the macros are read back.
     store.updateMacro(old.name, renamed, kStore);
     leftView->reloadMacroList();
-    SNorrowKBDataManager *data = SNorrowKBDataManager::of(hub());
+    SNorrowKBDataManager *data = this->data();
     QPointer<SNorrowKBMacroManager> macros(data ? SNorrowKBMacroManager::of(data) : nullptr);
     QPointer<SNorrowKBFunctionVC> self(this);
-    auto finished = [self, old, renamed](bool ok) {
+    auto finished = [self, old, renamed, kStore](bool ok) {
         if (!self)
             return;
         if (!ok) {

@@ -2,8 +2,10 @@
 
 #include "device/KeyboardMapping.h"
 #include "keyboard/views/KeyboardFunctionPage.h"
+#include "models/snorrow/SNorrowKBPages.h"
 
 class HIDManager;
+class SNorrowKBDataManager;
 class SNorrowKBDownView;
 class SNorrowKBLeftView;
 class SNorrowKBLightView;
@@ -37,7 +39,8 @@ class SNorrowKBFunctionVC : public KeyboardFunctionPage
 {
     Q_OBJECT
 public:
-    explicit SNorrowKBFunctionVC(QWidget *parent = nullptr);
+    explicit SNorrowKBFunctionVC(QWidget *parent = nullptr, const SNorrowKBPages &pages = SNorrowKBPages::sNorrow());
+    const SNorrowKBPages &pages() const { return m_pages; }
 
     SNorrowKBLeftView *leftView;
     SNorrowKBDownView *dwonView;
@@ -66,6 +69,8 @@ protected:
 
 private:
     HIDManager *hub() const;
+    SNorrowKBDataManager *data() const;
 
+    SNorrowKBPages m_pages;
     KeyboardMappingInfo m_configModel;
 };

@@ -10,11 +10,13 @@
 #include "keyboard/views/KeyboardCallbacks.h"
 #include "kit/Hud.h"
 #include "kit/KSelectButtons.h"
+#include "kit/KOpenConfigView.h"
 #include "kit/KTextButtons.h"
 #include "kit/PopTableView.h"
 #include "kit/SelectTableView.h"
 #include "macro/MacroDataManager.h"
 #include "models/snorrow/SNorrowKBConfigManager.h"
+#include "models/snorrow/SNorrowKBConfigTransfer.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
 #include "models/snorrow/SNorrowKBMacroLists.h"
 #include "platform/Localizer.h"
@@ -27,7 +29,6 @@ using namespace KeyPanelRules;
 
 namespace {
 
-constexpr auto macroKind = MacroDeviceType::SNorrowPavlinKb;
 // The overlay's own limit; every wait under it ends sooner by its time-out.
 constexpr int overlayLimitMs = 60 * 1000;
 
@@ -46,14 +47,16 @@ void applyMapping(int index, const KeyboardMapping &mapping)
 
 } // namespace
 
-SNorrowKBLeftView::SNorrowKBLeftView(HIDManager *hub, QWidget *parent)
+SNorrowKBLeftView::SNorrowKBLeftView(HIDManager *hub, QWidget *parent, const SNorrowKBPages &pages)
     : KeyboardKeyPanel(hub,
-                       {macroKind, &SNorrowKbMacroTableView::sortedMacros,
-                        &SNorrowKbMacroTableView::isBoundToSelectedKey, &SNorrowKBLeftView::categories},
+                       {pages.macroKind, pages.sortedMacros, &SNorrowKbMacroTableView::isBoundToSelectedKey,
+                        &SNorrowKBLeftView::categories, pages.layout},
                        parent)
     , macroTb(new SNorrowKbMacroTableView(this))
+    , m_pages(pages)
 {
-    setObjectName(QStringLiteral("SNorrowKBLeftView"));
+    setObjectName(pages.name + QStringLiteral("LeftView"));
+    macroTb->type = pages.macroKind;
     finishBuilding(macroTb);
 }
 
@@ -64,7 +67,7 @@ SNorrowKBLeftView::~SNorrowKBLeftView()
         Hud::shared()->hideLoading();
 }
 
-SNorrowKBDataManager *SNorrowKBLeftView::data() const { return SNorrowKBDataManager::of(m_hub); }
+SNorrowKBDataManager *SNorrowKBLeftView::data() const { return m_pages.dataOf(m_hub); }
 
 const QList<qint64> &SNorrowKBLeftView::categories()
 {
@@ -76,7 +79,9 @@ const QList<qint64> &SNorrowKBLeftView::categories()
     return list;
 }
 
-KeyLayoutTable SNorrowKBLeftView::editionTable()
+KeyLayoutTable SNorrowKBLeftView::editionTable() { return editionTable(KeyLayoutTable::Default); }
+
+KeyLayoutTable SNorrowKBLeftView::editionTable(KeyLayoutTable otherwise)
 {
     switch (KeyBoardType::shared().type) {
     case PavlinType::K_UK:
@@ -88,7 +93,7 @@ KeyLayoutTable SNorrowKBLeftView::editionTable()
     case PavlinType::K_Spain:
         return KeyLayoutTable::Spanish;
     default:
-        return KeyLayoutTable::Default;
+        return otherwise;
     }
 }
 
@@ -108,7 +113,7 @@ void SNorrowKBLeftView::showKeyAssignment(KeyConfig key)
     const auto &[accessory, slot, keyNumber, record] = d.quorlKeyInfo;
     Q_UNUSED(slot);
     Q_UNUSED(record);
-    m_key = keyLayoutInfo(KeyLayoutTable::Default, key, {KeyClass::shared().isSymbol, 0});
+    m_key = keyLayoutInfo(m_pages.layout, key, {KeyClass::shared().isSymbol, 0});
     const auto original = std::tuple{KeyType::title(m_key.keyType), std::optional<QString>(m_key.label), m_key.mapIndex};
     if (!keyMode) {
         if (functionType != FunctionType::macro)
@@ -129,7 +134,7 @@ void SNorrowKBLeftView::showKeyAssignment(KeyConfig key)
     }
     titleLb->setText(lastPart(m_key.label));
     d.keyOriginalValue = original;
-    if (showKeyInSelectors(firstBtn, secondBtn, key, m_key, editionTable())) {
+    if (showKeyInSelectors(firstBtn, secondBtn, key, m_key, editionTable(m_pages.layout))) {
         secondBtn->hide();
         layoutSaveCancel();
     }
@@ -303,8 +308,37 @@ void SNorrowKBLeftView::saveFailed()
     emit userTold(text);
 }
 
+void SNorrowKBLeftView::checkConfigEnabled()
+{
+    if (m_pages.openConfigImage.isEmpty() || !KSaveKeyData::shared().isNeedSync)
+        return;
+    SNorrowKBDataManager *dm = data();
+    SPavlinConfigManager *config = dm && dm->isConnected() ? SPavlinConfigManager::of(dm) : nullptr;
+    if (!config)
+        return;
+    QPointer<SNorrowKBLeftView> self(this);
+    config->readConfig(int(KeyboardMappingInfo::enableOffset), 1, [self](const SPavlinConfigManager::ReadResult &r) {
+        // A failed read shows nothing: the key is saved either way.
+        if (self && r && !r->isEmpty() && r->at(0) == 0)
+            self->showOpenConfigOverlay();
+    });
+}
+
+void SNorrowKBLeftView::showOpenConfigOverlay()
+{
+    if (m_openConfigOverlay)
+        return;
+    QWidget *host = window();
+    auto *overlay = new KOpenConfigView(host);
+    overlay->setObjectName(QStringLiteral("openConfigOverlay"));
+    overlay->picImageView->setImageName(m_pages.openConfigImage);
+    overlay->showOver(host);
+    m_openConfigOverlay = overlay;
+}
+
 void SNorrowKBLeftView::finishKeySave()
 {
+    checkConfigEnabled();
     QPointer<SNorrowKBLeftView> self(this);
     KeyAfterSave::afterKeySave(this, [self] {
         Hud::shared()->hideLoading();
@@ -315,6 +349,7 @@ void SNorrowKBLeftView::finishKeySave()
 
 void SNorrowKBLeftView::finishQuorlKeySave()
 {
+    checkConfigEnabled();
     QPointer<SNorrowKBLeftView> self(this);
     QTimer::singleShot(0, this, [self] {
         Hud::shared()->hideLoading();
@@ -327,7 +362,7 @@ void SNorrowKBLeftView::finishQuorlKeySave()
 
 // --- Macros ------------------------------------------------------------------------------------
 
-void SNorrowKBLeftView::reloadMacroList() { macroTb->reloadMacros(macroKind); }
+void SNorrowKBLeftView::reloadMacroList() { macroTb->reloadMacros(m_pages.macroKind); }
 
 QList<MacroDataModel> SNorrowKBLeftView::sortedMacros() { return SNorrowKbMacroTableView::sortedMacros(); }
 
@@ -353,12 +388,13 @@ void SNorrowKBLeftView::toggleMacroBinding(const MacroDataModel &macro)
 
 void SNorrowKBLeftView::showDeleteConfirm(int row)
 {
-    const QList<MacroDataModel> macros = sortedMacros();
+    const QList<MacroDataModel> macros = m_pages.sortedMacros();
     if (row < 0 || row >= macros.size())
         return;
     const MacroDataModel macro = macros.at(row);
     QPointer<SNorrowKBLeftView> self(this);
-    showDeleteAlert([self, macro](bool confirmed) {
+    const MacroDeviceType macroKind = m_pages.macroKind;
+    showDeleteAlert([self, macro, macroKind](bool confirmed) {
         if (!self || !confirmed)
             return;
         if (!macro.isOpen) {
@@ -367,7 +403,7 @@ void SNorrowKBLeftView::showDeleteConfirm(int row)
             self->reloadMacroList();
             return;
         }
-        self->runMacroOperation(macro, MacroOperation::remove, QString(), [macro](std::function<void(bool)> done) {
+        self->runMacroOperation(macro, MacroOperation::remove, QString(), [macro, macroKind](std::function<void(bool)> done) {
             MacroDataManager::shared().removeMacro(macro, macroKind);
             done(true);
         });

@@ -3,6 +3,7 @@
 #include "keyboard/KeyLayouts.h"
 #include "keyboard/views/KeyboardKeyPanel.h"
 #include "models/snorrow/SNorrowKBMacroManager.h"
+#include "models/snorrow/SNorrowKBPages.h"
 
 #include <functional>
 
@@ -36,7 +37,8 @@ class SNorrowKBLeftView : public KeyboardKeyPanel
 public:
     static constexpr int accessoryRecordSize = 64;
 
-    explicit SNorrowKBLeftView(HIDManager *hub = nullptr, QWidget *parent = nullptr);
+    explicit SNorrowKBLeftView(HIDManager *hub = nullptr, QWidget *parent = nullptr,
+                               const SNorrowKBPages &pages = SNorrowKBPages::sNorrow());
     ~SNorrowKBLeftView() override;
 
     void reloadMacroList() override;
@@ -50,8 +52,9 @@ public:
     // The categories a picked title is matched against, in order.
     static const QList<qint64> &categories();
     // The table whose legends name a stored entry's category: the edition's
-    // own for the ISO editions, the 68-key table otherwise.
+    // own for the ISO editions, the 68-key table (or `otherwise`) otherwise.
     static KeyLayoutTable editionTable();
+    static KeyLayoutTable editionTable(KeyLayoutTable otherwise);
 
     // --- Macros ---------------------------------------------------------------
     // The stored keyboard macros in the list's order.
@@ -78,6 +81,10 @@ private:
     SNorrowKBDataManager *startSave(const std::function<void()> &local);
     void saveFailed();
     SNorrowKBDataManager *data() const;
+    // The enable byte read after a saved key (openConfigImage), and the
+    // overlay it may show.
+    void checkConfigEnabled();
+    void showOpenConfigOverlay();
 
     // Key reports off, then `operation` of the macro manager for `macro`;
     // `then` runs after a success before the wait ends.
@@ -85,6 +92,8 @@ private:
                            std::function<void(std::function<void(bool)>)> then = {});
     void macroOperationEnded(bool ok);
 
+    SNorrowKBPages m_pages;
+    QPointer<QWidget> m_openConfigOverlay;
     KeyLayoutInfo m_key;
     bool m_saving = false;
     bool m_macroRunning = false;

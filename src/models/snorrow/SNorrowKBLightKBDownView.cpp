@@ -3,8 +3,8 @@
 #include "models/snorrow/SNorrowKBDataManager.h"
 #include "platform/Scheduler.h"
 
-SNorrowKBLightKBDownView::SNorrowKBLightKBDownView(HIDManager *hub, QWidget *parent)
-    : LightKeyGrid(KeyLayoutTable::Default, ledCount, parent), m_hub(hub ? hub : HIDManager::shared())
+SNorrowKBLightKBDownView::SNorrowKBLightKBDownView(HIDManager *hub, QWidget *parent, const SNorrowKBPages &pages)
+    : LightKeyGrid(pages.layout, ledCount, parent), m_hub(hub ? hub : HIDManager::shared()), m_pages(pages)
 {
     setObjectName(QStringLiteral("SNorrowKBLightKBDownView"));
 }
@@ -23,7 +23,7 @@ void SNorrowKBLightKBDownView::showEvent(QShowEvent *event)
 
 void SNorrowKBLightKBDownView::switchReportsOn()
 {
-    SNorrowKBDataManager *data = SNorrowKBDataManager::of(m_hub);
+    SNorrowKBDataManager *data = m_pages.dataOf(m_hub);
     if (!data || !data->isConnected() || (isBusy && isBusy()) || data->isBlockBusy()
         || data->isWaiting(SNorrowKBDataManager::Reply::KeyReports))
         return;

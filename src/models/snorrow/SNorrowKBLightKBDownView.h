@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/snorrow/SNorrowKBPages.h"
+
 #include "keyboard/views/LightKeyGrid.h"
 
 #include <QPointer>
@@ -23,7 +25,8 @@ public:
     static constexpr int ledCount = 72;
     static constexpr int reportsOnDelayMs = 1000;
 
-    explicit SNorrowKBLightKBDownView(HIDManager *hub = nullptr, QWidget *parent = nullptr);
+    explicit SNorrowKBLightKBDownView(HIDManager *hub = nullptr, QWidget *parent = nullptr,
+                                      const SNorrowKBPages &pages = SNorrowKBPages::sNorrow());
 
     // True while the owning page's own transfer runs.
     std::function<bool()> isBusy;
@@ -35,5 +38,6 @@ private:
     void switchReportsOn();
 
     QPointer<HIDManager> m_hub;
+    SNorrowKBPages m_pages;
     bool m_scheduled = false;
 };

@@ -6,18 +6,18 @@
 
 #include <QVBoxLayout>
 
-SNorrowKBLightView::SNorrowKBLightView(HIDManager *hub, QWidget *parent)
+SNorrowKBLightView::SNorrowKBLightView(HIDManager *hub, QWidget *parent, const SNorrowKBPages &pages)
     : QWidget(parent)
     , m_hub(hub)
 {
-    setObjectName(QStringLiteral("SNorrowKBLightView"));
+    setObjectName(pages.name + QStringLiteral("LightView"));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
 
-    m_lightView = new SNorrowKBCombineLightView(hub, this);
-    m_singlelightView = new SNorrowKBSingleLightView(hub, this);
+    m_lightView = new SNorrowKBCombineLightView(hub, this, pages);
+    m_singlelightView = new SNorrowKBSingleLightView(hub, this, pages);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, topMargin, 0, 0);
     layout->setSpacing(0);

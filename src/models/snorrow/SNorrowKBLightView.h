@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/snorrow/SNorrowKBPages.h"
+
 #include "gamepad/KSaveGamepadData.h"
 
 #include <QPointer>
@@ -21,7 +23,8 @@ class SNorrowKBLightView : public QWidget
 public:
     static constexpr int topMargin = 20;
 
-    explicit SNorrowKBLightView(HIDManager *hub = nullptr, QWidget *parent = nullptr);
+    explicit SNorrowKBLightView(HIDManager *hub = nullptr, QWidget *parent = nullptr,
+                                const SNorrowKBPages &pages = SNorrowKBPages::sNorrow());
     ~SNorrowKBLightView() override;
 
     // Shows the per-key editor when `single`, else the combined one.

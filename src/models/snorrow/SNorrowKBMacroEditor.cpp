@@ -74,7 +74,8 @@ int textToInt(const QString &text)
 
 } // namespace
 
-SNorrowMacroCreateView::SNorrowMacroCreateView(QWidget *parent) : MacroEditorBase(parent)
+SNorrowMacroCreateView::SNorrowMacroCreateView(QWidget *parent, const SNorrowKBPages &pages)
+    : MacroEditorBase(parent), m_pages(pages)
 {
     deleteButton = new KRecordButton(this);
     deleteButton->imageOnLeft = true;
@@ -334,8 +335,12 @@ void SNorrowMacroCreateView::setKeyReporting(bool enabled)
     HIDManager *hub = HIDManager::shared();
     if (!hub)
         return;
-    if (KDeviceManager::shared().connectedDevice == DeviceType::S_NorrowKeyBoard) {
-        if (SNorrowKBDataManager *data = SNorrowKBDataManager::of(hub); data && data->isConnected())
+    // The SNorrow pages' editor also serves the Trevel keyboard, whose
+    // reports are switched on its Pavlin device; another family of the
+    // SNorrow pages switches them on its own hub.
+    if (KDeviceManager::shared().connectedDevice == DeviceType::S_NorrowKeyBoard
+        || m_pages.macroKind != MacroDeviceType::SNorrowPavlinKb) {
+        if (SNorrowKBDataManager *data = m_pages.dataOf(hub); data && data->isConnected())
             data->switchKeyReports(!enabled, {});
         return;
     }
@@ -459,7 +464,7 @@ void SNorrowMacroCreateView::saveClicked()
     saved.timeGap = macrobasicInfo.timeGap;
     saved.countForloop = macrobasicInfo.countForloop;
     saved.macroRepeatType = macrobasicInfo.macroRepeatType;
-    MacroDataManager::shared().mergeMacros({saved}, MacroDeviceType::SNorrowPavlinKb);
+    MacroDataManager::shared().mergeMacros({saved}, m_pages.macroKind);
     mmodel = saved;
     if (saved.isOpen)
         writeToKeyboard(saved);
@@ -469,11 +474,11 @@ void SNorrowMacroCreateView::saveClicked()
 
 void SNorrowMacroCreateView::writeToKeyboard(const MacroDataModel &model)
 {
-    SNorrowKBDataManager *data = SNorrowKBDataManager::of(HIDManager::shared());
+    SNorrowKBDataManager *data = m_pages.dataOf(HIDManager::shared());
     // Without a keyboard the macro stays saved here and the editor open.
     if (!data || !data->isConnected())
         return;
-    if (model.mapping < 0 || !SNorrowKBMacroManager::isMacroSlot(quint64(model.mapping))) {
+    if (model.mapping < 0 || !SNorrowKBMacroManager::of(data)->isSlot(quint64(model.mapping))) {
         debugLog() << "Macro slot address refused:" << model.mapping;
         showMessage(L(QStringLiteral("宏写入键盘失败")));
         return;

@@ -2,6 +2,7 @@
 
 #include "macro/MacroDataModel.h"
 #include "macro/MacroEditorBase.h"
+#include "models/snorrow/SNorrowKBPages.h"
 
 #include <QPointer>
 #include <functional>
@@ -35,7 +36,7 @@ struct MacroBasicInfo {
 //
 // The user reorders, deletes and retimes steps, and chooses the execution
 // mode, the repeat count or endless repetition and the interval. Saving
-// merges the macro into the store (kind SNorrowPavlinKb); a macro that is
+// merges the macro into the store (the family's kind); a macro that is
 // stored on the keyboard is then erased there (05 and its slot's address)
 // and its record rewritten through the keyboard's macro transfer; the
 // editor closes when the rewrite ends, whatever its result. Without a keyboard, or when the erase
@@ -48,7 +49,7 @@ class SNorrowMacroCreateView : public MacroEditorBase
 {
     Q_OBJECT
 public:
-    explicit SNorrowMacroCreateView(QWidget *parent = nullptr);
+    explicit SNorrowMacroCreateView(QWidget *parent = nullptr, const SNorrowKBPages &pages = SNorrowKBPages::sNorrow());
     ~SNorrowMacroCreateView() override;
 
     MacroDataModel mmodel;
@@ -113,4 +114,6 @@ private:
     void writeToKeyboard(const MacroDataModel &model);
     void showExecutionMenu();
     void showCycleMenu();
+
+    SNorrowKBPages m_pages;
 };

@@ -36,7 +36,12 @@ bool SNorrowKbMacroTableView::isBoundToSelectedKey(const MacroDataModel &macro)
 
 QList<MacroDataModel> SNorrowKbMacroTableView::sortedMacros()
 {
-    return KeyboardMacroSort::boundFirst(MacroDataManager::shared().macros(MacroDeviceType::SNorrowPavlinKb),
+    return sortedMacros(MacroDeviceType::SNorrowPavlinKb);
+}
+
+QList<MacroDataModel> SNorrowKbMacroTableView::sortedMacros(MacroDeviceType kind)
+{
+    return KeyboardMacroSort::boundFirst(MacroDataManager::shared().macros(kind),
                                          &SNorrowKbMacroTableView::isBoundToSelectedKey);
 }
 

@@ -19,9 +19,10 @@ public:
     // be on the keyboard, and the key's binding must be a macro binding to
     // its slot.
     static bool isBoundToSelectedKey(const MacroDataModel &macro);
-    // The stored keyboard macros in the list's order: those the selected
-    // key runs first, every other in store order.
+    // The stored keyboard macros (of `kind`) in the list's order: those the
+    // selected key runs first, every other in store order.
     static QList<MacroDataModel> sortedMacros();
+    static QList<MacroDataModel> sortedMacros(MacroDeviceType kind);
 
     // Loads the macros of `deviceType`, shows them and lets the key picture
     // redraw its assignments.

@@ -31,13 +31,14 @@ int indexIn(const QList<int> &options, int value)
 
 } // namespace
 
-SNorrowKBSettingVC::SNorrowKBSettingVC(QWidget *parent)
+SNorrowKBSettingVC::SNorrowKBSettingVC(QWidget *parent, const SNorrowKBPages &pages)
     : BaseVC(parent)
     , backBtn(new KBackTextImgButton(this))
     , container(new QWidget(this))
     , titleLabel(new QLabel(container))
+    , m_pages(pages)
 {
-    setObjectName(QStringLiteral("SNorrowKBSettingVC"));
+    setObjectName(pages.settingPage);
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::black);
@@ -155,7 +156,7 @@ void SNorrowKBSettingVC::showEvent(QShowEvent *event)
 
 void SNorrowKBSettingVC::loadSettingsFromKeyboard()
 {
-    SNorrowKBDataManager *data = SNorrowKBDataManager::of(HIDManager::shared());
+    SNorrowKBDataManager *data = m_pages.dataOf(HIDManager::shared());
     if (!data)
         return;
     if (data->isConnected())
@@ -302,7 +303,7 @@ void SNorrowKBSettingVC::selectLight(int allowedIndex)
 void SNorrowKBSettingVC::sendSetting(void (SNorrowKBDataManager::*send)(quint8, SNorrowKBDataManager::Done),
                                      int value)
 {
-    SNorrowKBDataManager *data = SNorrowKBDataManager::of(HIDManager::shared());
+    SNorrowKBDataManager *data = m_pages.dataOf(HIDManager::shared());
     if (!data || !data->isConnected())
         return;
     QPointer<SNorrowKBSettingVC> self(this);

@@ -3,6 +3,7 @@
 #include "kit/BaseVC.h"
 #include "kit/SettingRowViews.h"
 #include "models/snorrow/SNorrowKBConfigTransfer.h"
+#include "models/snorrow/SNorrowKBPages.h"
 
 #include <QList>
 #include <QPointer>
@@ -32,7 +33,7 @@ class SNorrowKBSettingVC : public BaseVC
 public:
     static constexpr int lightFollowDelayMs = 1000;
 
-    explicit SNorrowKBSettingVC(QWidget *parent = nullptr);
+    explicit SNorrowKBSettingVC(QWidget *parent = nullptr, const SNorrowKBPages &pages = SNorrowKBPages::sNorrow());
     ~SNorrowKBSettingVC() override;
 
     const QList<int> volumeOptions{1, 2, 3, 4, 5};
@@ -86,6 +87,7 @@ private:
     void sendSetting(void (SNorrowKBDataManager::*send)(quint8, SNorrowKBDataManager::Done), int value);
     void layoutRows();
 
+    SNorrowKBPages m_pages;
     bool m_loaded = false;
     QPointer<SelectionOverlay> m_overlay;
 };

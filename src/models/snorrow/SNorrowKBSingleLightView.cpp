@@ -11,10 +11,10 @@
 
 #include <QPointer>
 
-SNorrowKBSingleLightView::SNorrowKBSingleLightView(HIDManager *hub, QWidget *parent)
-    : KeyboardLightView(hub, new SNorrowKBLightKBDownView(hub), parent)
+SNorrowKBSingleLightView::SNorrowKBSingleLightView(HIDManager *hub, QWidget *parent, const SNorrowKBPages &pages)
+    : KeyboardLightView(hub, new SNorrowKBLightKBDownView(hub, nullptr, pages), parent), m_pages(pages)
 {
-    setObjectName(QStringLiteral("SNorrowKBSingleLightView"));
+    setObjectName(pages.name + QStringLiteral("SingleLightView"));
     m_keyGrid = static_cast<SNorrowKBLightKBDownView *>(grid());
     m_keyGrid->isBusy = [this] { return m_reading || isWriting(); };
 }
@@ -39,7 +39,7 @@ void SNorrowKBSingleLightView::showEvent(QShowEvent *event)
 
 SNorrowKBDataManager *SNorrowKBSingleLightView::data() const
 {
-    return SNorrowKBDataManager::of(hub());
+    return m_pages.dataOf(hub());
 }
 
 void SNorrowKBSingleLightView::readCustomColors()

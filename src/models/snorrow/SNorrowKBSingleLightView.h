@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/snorrow/SNorrowKBPages.h"
+
 #include "keyboard/views/KeyboardLightView.h"
 
 class SNorrowKBLightKBDownView;
@@ -28,7 +30,8 @@ class SNorrowKBDataManager;
 class SNorrowKBSingleLightView : public KeyboardLightView
 {
 public:
-    explicit SNorrowKBSingleLightView(HIDManager *hub = nullptr, QWidget *parent = nullptr);
+    explicit SNorrowKBSingleLightView(HIDManager *hub = nullptr, QWidget *parent = nullptr,
+                                      const SNorrowKBPages &pages = SNorrowKBPages::sNorrow());
     ~SNorrowKBSingleLightView() override;
 
     static QStringList sNorrowEffectKeys();
@@ -38,7 +41,7 @@ public:
 
 protected:
     PavlinType edition() const override { return PavlinType::K_NorrowKB; }
-    KeyLayoutTable layoutTable() const override { return KeyLayoutTable::Default; }
+    KeyLayoutTable layoutTable() const override { return m_pages.layout; }
     void showEvent(QShowEvent *event) override;
     int readDelay() const override { return 0; }
     int editPause() const override { return 0; }
@@ -53,6 +56,7 @@ private:
     // step already tried), then the write's end.
     void finishLightDataTransfer(const QString &error, bool reportsBackOn = true);
 
+    SNorrowKBPages m_pages;
     SNorrowKBLightKBDownView *m_keyGrid = nullptr;
     bool m_reading = false;
 };

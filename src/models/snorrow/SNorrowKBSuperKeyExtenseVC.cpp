@@ -55,9 +55,10 @@ void styleTextButton(KImgAndTitleButton *b)
 
 } // namespace
 
-SNorrowKBSuperKeyExtenseVC::SNorrowKBSuperKeyExtenseVC(QWidget *parent) : BaseVC(parent)
+SNorrowKBSuperKeyExtenseVC::SNorrowKBSuperKeyExtenseVC(QWidget *parent, const SNorrowKBPages &pages)
+    : BaseVC(parent), m_pages(pages)
 {
-    setObjectName(QStringLiteral("SNorrowKBSuperKeyExtenseVC"));
+    setObjectName(pages.accessoryPage);
     backBtn = new KBackTextImgButton(this);
     backBtn->setObjectName(QStringLiteral("backBtn"));
     titleLabel = new QLabel(this);
@@ -122,7 +123,7 @@ void SNorrowKBSuperKeyExtenseVC::toast(const QString &key)
     Hud::shared()->showToast(L(key), this);
 }
 
-SNorrowKBDataManager *SNorrowKBSuperKeyExtenseVC::data() const { return SNorrowKBDataManager::of(); }
+SNorrowKBDataManager *SNorrowKBSuperKeyExtenseVC::data() const { return m_pages.dataOf(nullptr); }
 
 // --- Building -----------------------------------------------------------------------
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/snorrow/SNorrowKBPages.h"
+
 #include "kit/BaseVC.h"
 #include "device/KeyboardMapping.h"
 #include "keyboard/KeyboardEnums.h"
@@ -37,7 +39,8 @@ class SNorrowKBSuperKeyExtenseVC : public BaseVC
 {
     Q_OBJECT
 public:
-    explicit SNorrowKBSuperKeyExtenseVC(QWidget *parent = nullptr);
+    explicit SNorrowKBSuperKeyExtenseVC(QWidget *parent = nullptr,
+                                        const SNorrowKBPages &pages = SNorrowKBPages::sNorrow());
     ~SNorrowKBSuperKeyExtenseVC() override;
 
     static constexpr int kTileSize = 228;
@@ -115,6 +118,7 @@ private:
     void endWait();
     void toast(const QString &key);
 
+    SNorrowKBPages m_pages;
     bool m_manageMode = false;
     int m_waits = 0;
     // A tile's blink generation: a later press restarts the 5 s.

@@ -17,7 +17,16 @@ SNorrowKBDataManager::Family STamskDataManager::family()
 
 SNorrowKBDataManager *STamskDataManager::of(HIDManager *hub)
 {
-    return SNorrowKBDataManager::of(hub, family());
+    SNorrowKBDataManager *data = SNorrowKBDataManager::of(hub, family());
+    if (!data)
+        return nullptr;
+    // Its macro manager is the Tamsk one whoever asks for it first (the
+    // shared pages ask for the hub's manager without a family).
+    SNorrowKBMacroManager::of(data, STamskKBMacroManager::family());
+    // Its configuration reads switch the key reports back on when done.
+    if (SPavlinConfigManager *config = SPavlinConfigManager::of(data))
+        config->setReportsBackOn(true);
+    return data;
 }
 
 void STamskDataManager::attach(HIDManager &hub)

@@ -8,6 +8,7 @@
 #include "app/ModelRegistry.h"
 #include "models/tamsk/STamskConfigVC.h"
 #include "models/tamsk/STamskKeyBoardUpdateVC.h"
+#include "models/tamsk/STamskPages.h"
 #include "models/tamsk/TamskDataManagers.h"
 
 namespace {
@@ -38,7 +39,15 @@ const bool registeredTamskFamily = ModelRegistry::add({
             return std::nullopt;
         },
     .secondConfigPage = pageOf(T::S_TamskKB, QStringLiteral("STamskConfigVC")),
-    .settingPage = pageOf(T::S_TamskKB, QStringLiteral("STamskSettingVC")),
+    // The settings are kept by the keyboard on its cable only.
+    .settingPage =
+        [](const HomeEntry &e) -> std::optional<Page> {
+            if (e.device != T::S_TamskKB)
+                return std::nullopt;
+            Page p{QStringLiteral("STamskSettingVC")};
+            p.usbOnly = true;
+            return p;
+        },
     .updatePage = ModelRegistry::always(Page{QStringLiteral("STamskKeyBoardUpdateVC")}),
     .cardButtons =
         [](DeviceType addressed, const HomeEntry &) {
@@ -62,6 +71,7 @@ const bool registeredTamskFamily = ModelRegistry::add({
         [] {
             STamskConfigVC::registerPage();
             STamskKeyBoardUpdateVC::registerPage();
+            STamskPages::registerPages();
         },
     .attachToHub = STamskDataManager::attach,
 });

@@ -104,7 +104,23 @@ bool EmulatedSNorrowKeyboard::handleBlockCommand(const QByteArray &report)
                 break;
             m_indexQuery.append(id);
         }
-        return false; // acknowledged with the payload set for it
+        if (!m_indexGroups || hasPayload(0x19))
+            return false; // acknowledged with the payload set for it
+        QByteArray groups;
+        for (const quint32 id : std::as_const(m_indexQuery)) {
+            QByteArray group = QByteArray::fromHex("FFFF00");
+            for (int i = 0; i < quorlBlockSize / recordSize; ++i) {
+                if (ByteReader(QByteArrayView(m_quorl).sliced(i * recordSize + 4, 4)).u32() != id)
+                    continue;
+                group[0] = char(i);
+                group[1] = m_quorl.at(i * recordSize + 15);
+                group[2] = char(m_accessoryBattery.value(id, 100));
+                break;
+            }
+            groups += group;
+        }
+        acknowledge(*p, groups);
+        return true;
     }
     case 0x20:
     case 0x21:

@@ -45,8 +45,14 @@ public:
     QByteArray quorlBlock() const { return m_quorl; }
     void setQuorlBlock(const QByteArray &block) { m_quorl = block.leftJustified(quorlBlockSize, '\0', true); }
     // The identifiers of the last 0x19 query; its answer is the payload set
-    // with setPayload(0x19, ...).
+    // with setPayload(0x19, ...), or, with answersIndexGroups and no payload
+    // set, three bytes
+    // per identifier: the accessory's record index in the Quorl block, its
+    // device index (byte 15 of the record) and its battery level (100
+    // unless set); an identifier no record holds answers FF FF 00.
     QList<quint32> lastIndexQuery() const { return m_indexQuery; }
+    void setAnswersIndexGroups(bool on) { m_indexGroups = on; }
+    void setAccessoryBattery(quint32 uuid, quint8 level) { m_accessoryBattery.insert(uuid, level); }
     // The one-byte settings: sleep time (0x20), lamp sleep time (0x21),
     // volume step (0x22).
     quint8 sleepTime() const { return m_sleepTime; }
@@ -75,6 +81,9 @@ public:
     // its payload starts with.
     static constexpr int macroAreaSize = 32 * 1024;
     static constexpr int macroSlotSize = 1024;
+    // A keyboard with fewer slots (the Tamsk keeps eight) refuses every
+    // erase, write and read past its last slot.
+    void setMacroSlotCount(int count) { m_flash = QByteArray(count * macroSlotSize, '\xFF'); }
     QByteArray macroArea() const { return m_flash; }
     void setMacroSlot(quint32 offset, const QByteArray &record);
     int macroErases() const { return m_macroErases; }
@@ -120,6 +129,8 @@ private:
     // Blocks
     QByteArray m_quorl = QByteArray(quorlBlockSize, '\0');
     QList<quint32> m_indexQuery;
+    bool m_indexGroups = false;
+    QHash<quint32, quint8> m_accessoryBattery;
     quint8 m_sleepTime = 0;
     quint8 m_ledSleepTime = 0;
     quint8 m_volumeStep = 0;

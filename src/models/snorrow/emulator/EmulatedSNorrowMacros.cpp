@@ -7,7 +7,7 @@
 
 void EmulatedSNorrowKeyboard::setMacroSlot(quint32 offset, const QByteArray &record)
 {
-    if (offset + record.size() <= quint32(macroAreaSize))
+    if (offset + record.size() <= quint32(m_flash.size()))
         m_flash.replace(offset, record.size(), record);
 }
 
@@ -21,7 +21,7 @@ bool EmulatedSNorrowKeyboard::handleMacroCommand(const QByteArray &report)
         if (faulted(*p))
             return true;
         const quint32 at = ByteReader(p->rest).u32();
-        if (at % macroSlotSize != 0 || at >= quint32(macroAreaSize))
+        if (at % macroSlotSize != 0 || at >= quint32(m_flash.size()))
             return refusePacket(*p);
         m_flash.replace(at, macroSlotSize, QByteArray(macroSlotSize, '\xFF'));
         ++m_macroErases;

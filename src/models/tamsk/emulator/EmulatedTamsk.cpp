@@ -10,6 +10,8 @@ std::unique_ptr<EmulatedSNorrowKeyboard> EmulatedTamsk::keyboard()
     k->setFirmwarePrefixes({QByteArray::fromHex("8185"), QByteArray::fromHex("8105")});
     k->firmware().setTakesHeaderSave(true);
     k->setSettingsInBlock(true);
+    k->setMacroSlotCount(macroSlots);
+    k->setAnswersIndexGroups(true);
     return k;
 }
 
@@ -20,6 +22,8 @@ std::unique_ptr<EmulatedSNorrowKeyboard> EmulatedTamsk::adapter()
     k->setFirmwarePrefixes({QByteArray::fromHex("8105")});
     k->firmware().setTakesHeaderSave(true);
     k->setSettingsInBlock(true);
+    k->setMacroSlotCount(macroSlots);
+    k->setAnswersIndexGroups(true);
     k->setKeyboardLinked(true);
     return k;
 }

@@ -14,7 +14,8 @@
 // block and update packets behind 81 05 (wired) or 81 45 (on its
 // receiver); the boot loaders take update packets behind 05. The keyboard's
 // and the adapter's flash keep the header save (0xC4), the mouse's refuses
-// it. All are as strict as the SNorrow keyboard they are made from.
+// it. The keyboard keeps eight macro slots (0 to 7168) and answers the
+// index query (0x19) with three bytes per identifier. All are as strict as the SNorrow keyboard they are made from.
 namespace EmulatedTamsk {
 constexpr quint16 keyboardPid = 0x205A;
 constexpr quint16 keyboardBootPid = 0x2059;
@@ -22,6 +23,7 @@ constexpr quint16 mousePid = 0x205D;
 constexpr quint16 mouseBootPid = 0x205C;
 constexpr quint16 adapterPid = 0x2060;
 constexpr quint16 adapterBootPid = 0x205F;
+constexpr int macroSlots = 8;
 
 std::unique_ptr<EmulatedSNorrowKeyboard> keyboard();
 std::unique_ptr<EmulatedSNorrowKeyboard> adapter();

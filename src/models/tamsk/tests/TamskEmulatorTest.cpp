@@ -46,6 +46,11 @@ TEST_F(TamskEmulators, KeyboardRefusalTable)
          }()},
         {"macro write onto unerased flash", sNorrowPacket(0x06, 0, QByteArray(8, '\x22'), 1024)},
         {"Quorl write past the block", sNorrowPacket(0x12, 0, QByteArray(12, '\x01'), 508)},
+        // Eight macro slots: 8192 is past the last one (7168).
+        {"macro erase past the eighth slot", sNorrowPacket(0x05, 0, QByteArray::fromHex("00200000"), 0)},
+        {"macro write past the eighth slot", sNorrowPacket(0x06, 0, QByteArray(8, '\x22'), 8192)},
+        {"macro read past the eighth slot", sNorrowPacket(0x07, 0, {}, 8192, quint8(54))},
+        {"macro write across the area's end", sNorrowPacket(0x06, 0, QByteArray(8, '\x22'), 8188)},
     };
     const QByteArray config = keyboard->configBlock(), macros = keyboard->macroArea(), quorl = keyboard->quorlBlock();
     for (const Row &r : rows) {
@@ -60,6 +65,38 @@ TEST_F(TamskEmulators, KeyboardRefusalTable)
     good[3] = char(goodSum);
     EXPECT_EQ(answerTo(keyboard, hex("8184"), good), 0x03);
     EXPECT_EQ(answerTo(keyboard, hex("8184"), sNorrowPacket(0x01, 0, QByteArray(12, '\x01'), 40)), 0x03);
+    // The eighth slot is erased, written and read.
+    EXPECT_EQ(answerTo(keyboard, hex("8184"), sNorrowPacket(0x05, 0, QByteArray::fromHex("001C0000"), 0)), 0x03);
+    EXPECT_EQ(answerTo(keyboard, hex("8184"), sNorrowPacket(0x06, 0, QByteArray(8, '\x22'), 7168)), 0x03);
+    EXPECT_EQ(answerTo(keyboard, hex("8184"), sNorrowPacket(0x07, 0, {}, 7168, quint8(54))), 0x03);
+    EXPECT_EQ(keyboard->macroArea().size(), 8 * 1024);
+}
+
+// The index query answers three bytes per identifier asked: the record's
+// index in the Quorl block, its device index and its battery; an
+// identifier no record holds answers FF FF 00.
+TEST_F(TamskEmulators, IndexQueryAnswersThreeBytesPerIdentifier)
+{
+    auto *keyboard = plugTamsk(EmulatedTamsk::keyboard(), DeviceType::S_TamskKB);
+    QByteArray block(512, '\0');
+    const auto put = [&](int record, quint32 uuid, quint8 devIndex) {
+        block[record * 64 + 4] = char(uuid & 0xFF);
+        block[record * 64 + 5] = char(uuid >> 8 & 0xFF);
+        block[record * 64 + 6] = char(uuid >> 16 & 0xFF);
+        block[record * 64 + 7] = char(uuid >> 24 & 0xFF);
+        block[record * 64 + 15] = char(devIndex);
+    };
+    put(2, 0x11223344, 1);
+    put(5, 0x55667788, 0);
+    keyboard->setQuorlBlock(block);
+    keyboard->setAccessoryBattery(0x55667788, 40);
+    std::optional<QByteArray> answer;
+    STamskDataManager::of(&hub)->requestQuorlConfigIndex({0x55667788, 0x11223344, 0x0BADBEEF},
+                                                         [&](std::optional<QByteArray> a) { answer = a; });
+    settle();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->left(9).toHex(), QByteArray("050028020164ffff00"));
+    EXPECT_EQ(keyboard->lastIndexQuery(), (QList<quint32>{0x55667788, 0x11223344, 0x0BADBEEF}));
 }
 
 TEST_F(TamskEmulators, MouseRefusesPastItsBlock)

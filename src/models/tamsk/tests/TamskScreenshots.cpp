@@ -10,6 +10,14 @@
 #include "kit/KTextButtons.h"
 #include "models/tamsk/STamskConfigVC.h"
 #include "models/tamsk/STamskKeyBoardUpdateVC.h"
+#include "gamepad/views/FunctionTopView.h"
+#include "kit/FunctionBtnView.h"
+#include "keyboard/KeyboardStores.h"
+#include "kit/ConfigTableView.h"
+#include "models/snorrow/SNorrowKBFunctionVC.h"
+#include "models/snorrow/SNorrowKBSettingVC.h"
+#include "models/snorrow/SNorrowKBSuperKeyExtenseVC.h"
+#include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
 
 #include <QTest>
 
@@ -76,4 +84,82 @@ TEST_P(Screenshots, TamskUpdatePage)
         h->unplug(d);
         h->settle();
     }
+}
+
+// The Tamsk keyboard's own pages from its card: the function page of the
+// profile it holds (key, macro and light tabs), the settings page and the
+// accessory page with two paired accessories.
+TEST_P(Screenshots, TamskKeyboardPages)
+{
+    ModelRegistry::registerPages();
+    auto *keyboard = qobject_cast<EmulatedSNorrowKeyboard *>(plugTamsk(*h, "tamsk-keyboard"));
+    ASSERT_NE(keyboard, nullptr);
+    KeyboardMappingInfo held = STamskConfigVC::newProfile(QStringLiteral("Gaming"));
+    held.sleep_time_minute = 20;
+    held.leds_sleep_time_minute = 10;
+    held.volumeLv = 3;
+    keyboard->setConfigBlock(held.toBytes());
+    QByteArray quorl(512, '\0');
+    const auto pair = [&](int record, quint32 uuid, quint8 connected) {
+        quorl.replace(record * 64, 4, QByteArray::fromHex("02092020"));
+        for (int i = 0; i < 4; ++i)
+            quorl[record * 64 + 4 + i] = char(uuid >> (8 * i) & 0xFF);
+        quorl[record * 64 + 12] = char(0x89);
+        quorl[record * 64 + 13] = char(record + 1);
+        quorl[record * 64 + 14] = char(connected);
+    };
+    pair(0, 0x11223344, 1);
+    pair(1, 0x55667788, 0);
+    keyboard->setQuorlBlock(quorl);
+
+    ASSERT_TRUE(h->showOnCarousel(DeviceType::S_TamskKB));
+    QTest::mouseClick(home()->configView->configBtn1, Qt::LeftButton);
+    h->settle(2000);
+    auto *profiles = qobject_cast<STamskConfigVC *>(home()->currentChildViewController.data());
+    ASSERT_NE(profiles, nullptr);
+    ASSERT_NE(profiles->currentTbView->leftCell(0), nullptr);
+    QTest::mouseClick(profiles->currentTbView->leftCell(0), Qt::LeftButton);
+    h->settle(2000);
+    auto *function = qobject_cast<SNorrowKBFunctionVC *>(profiles->currentChildViewController.data());
+    ASSERT_NE(function, nullptr);
+    EXPECT_EQ(function->objectName(), QStringLiteral("STamskFunctionVC"));
+    const struct {
+        FunctionType tab;
+        const char *name;
+    } tabs[] = {{FunctionType::key, "tamsk-function-key"},
+                {FunctionType::macro, "tamsk-function-macro"},
+                {FunctionType::light, "tamsk-function-light"}};
+    for (const auto &t : tabs) {
+        ASSERT_NE(function->topView->button(t.tab), nullptr);
+        QTest::mouseClick(function->topView->button(t.tab), Qt::LeftButton);
+        h->settle(2000);
+        save(h->window(), QString::fromLatin1(t.name));
+    }
+    function->dismiss();
+    h->settle(2000);
+    profiles->dismiss();
+    h->settle();
+
+    ASSERT_TRUE(h->showOnCarousel(DeviceType::S_TamskKB));
+    QTest::mouseClick(home()->configView->setBtn, Qt::LeftButton);
+    h->settle(2000);
+    auto *settings = qobject_cast<SNorrowKBSettingVC *>(home()->currentChildViewController.data());
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->objectName(), QStringLiteral("STamskSettingVC"));
+    save(h->window(), QStringLiteral("tamsk-settings"));
+    settings->dismiss();
+    h->settle();
+
+    ASSERT_TRUE(h->showOnCarousel(DeviceType::S_TamskKB));
+    QTest::mouseClick(home()->configView->configBtn, Qt::LeftButton);
+    h->settle(2000);
+    auto *accessories = qobject_cast<SNorrowKBSuperKeyExtenseVC *>(home()->currentChildViewController.data());
+    ASSERT_NE(accessories, nullptr);
+    EXPECT_EQ(accessories->objectName(), QStringLiteral("STamskKBSuperKeyExtenseVC"));
+    save(h->window(), QStringLiteral("tamsk-accessories"));
+    accessories->dismiss();
+    h->settle();
+    h->unplug(keyboard);
+    h->settle();
+    KeyboardProfileStore::sTamsk().saveConfigs({});
 }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "keyboard/KeyLayouts.h"
+#include "macro/MacroDataModel.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class HIDManager;
+class SNorrowKBDataManager;
+
+// What a keyboard family that speaks the SNorrow keyboard's commands
+// changes on the SNorrow pages (function page, left panel, key picture,
+// macro list and editor, light tab, settings and accessory pages): the
+// reply hub its pages talk through, the macro store kind, the layout table
+// that names its keys and the pages' object names. The pages take one of
+// these at construction; the default is the SNorrow keyboard's own.
+struct SNorrowKBPages {
+    // The views' names' stem ("SNorrowKB": "SNorrowKBLeftView", ...) and
+    // the page names.
+    QString name = QStringLiteral("SNorrowKB");
+    QString functionPage = QStringLiteral("SNorrowKBFunctionVC");
+    QString settingPage = QStringLiteral("SNorrowKBSettingVC");
+    QString accessoryPage = QStringLiteral("SNorrowKBSuperKeyExtenseVC");
+    // The family's reply hub on `hub` (nothing without one).
+    std::function<SNorrowKBDataManager *(HIDManager *hub)> data;
+    MacroDeviceType macroKind = MacroDeviceType::SNorrowPavlinKb;
+    KeyLayoutTable layout = KeyLayoutTable::Default;
+    // The family's stored macros in the macro list's order (bound to the
+    // selected key first).
+    QList<MacroDataModel> (*sortedMacros)() = nullptr;
+    // After a key saved on the keyboard's own profile the left panel reads
+    // the block's enable byte (36); 0 shows the configuration-key overlay
+    // with this picture. Empty: no such read.
+    QString openConfigImage;
+    // The keyboard's own effect numbering on the light tab (empty: the
+    // keyboard core's eight) and whether it takes no colours.
+    QList<int> lightEffects;
+    bool fixedLightColours = false;
+
+    static SNorrowKBPages sNorrow();
+    SNorrowKBDataManager *dataOf(HIDManager *hub) const;
+};

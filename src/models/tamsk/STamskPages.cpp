@@ -1,0 +1,38 @@
+#include "models/tamsk/STamskPages.h"
+
+#include "device/KeyboardLightRecords.h"
+#include "keyboard/KeyboardRecords.h"
+#include "kit/PageFactory.h"
+#include "models/snorrow/SNorrowKBFunctionVC.h"
+#include "models/snorrow/SNorrowKBMacroLists.h"
+#include "models/snorrow/SNorrowKBSettingVC.h"
+#include "models/snorrow/SNorrowKBSuperKeyExtenseVC.h"
+#include "models/tamsk/TamskDataManagers.h"
+
+SNorrowKBPages STamskPages::pages()
+{
+    SNorrowKBPages p;
+    p.name = QStringLiteral("STamskKB");
+    p.functionPage = QStringLiteral("STamskFunctionVC");
+    p.settingPage = QStringLiteral("STamskSettingVC");
+    p.accessoryPage = QStringLiteral("STamskKBSuperKeyExtenseVC");
+    p.data = [](HIDManager *hub) { return STamskDataManager::of(hub); };
+    p.macroKind = MacroDeviceType::STamskKb;
+    p.layout = KeyLayoutTable::Compact;
+    p.sortedMacros = [] { return SNorrowKbMacroTableView::sortedMacros(MacroDeviceType::STamskKb); };
+    p.openConfigImage = QStringLiteral("Tamsk_config_icon");
+    // Off, key resonance, starlight, fixed, breathing, ripple; no colours.
+    using T = LED_THEME_TYPE;
+    p.lightEffects = {int(T::NONE),   int(T::KEY_RESONANCE), int(T::STARLIGHT),
+                      int(T::SINGLE), int(T::BREATHING),     int(T::RIPPLE)};
+    p.fixedLightColours = true;
+    return p;
+}
+
+void STamskPages::registerPages()
+{
+    const SNorrowKBPages p = pages();
+    PageFactory::registerPage(p.functionPage, [] { return new SNorrowKBFunctionVC(nullptr, pages()); });
+    PageFactory::registerPage(p.settingPage, [] { return new SNorrowKBSettingVC(nullptr, pages()); });
+    PageFactory::registerPage(p.accessoryPage, [] { return new SNorrowKBSuperKeyExtenseVC(nullptr, pages()); });
+}

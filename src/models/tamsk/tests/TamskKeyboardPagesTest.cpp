@@ -1,0 +1,517 @@
+// The Tamsk keyboard's function, settings and profile pages on the real hub
+// with the emulated Tamsk keyboard: what each sends, in order, and what it
+// keeps when the keyboard refuses or stays silent.
+
+#include "models/tamsk/tests/TamskHubFixture.h"
+#include "support/KeyboardProfileFixture.h"
+
+#include "device/GlobalTool.h"
+#include "device/KData.h"
+#include "gamepad/views/FunctionTopView.h"
+#include "keyboard/KeyCatalogue.h"
+#include "keyboard/KeyLayouts.h"
+#include "keyboard/KeyboardEnums.h"
+#include "keyboard/KeyboardStores.h"
+#include "keyboard/views/KeyPanelRules.h"
+#include "kit/KOpenConfigView.h"
+#include "kit/KTextButtons.h"
+#include "kit/SelectTableView.h"
+#include "keyboard/views/KeyboardCallbacks.h"
+#include "kit/PageFactory.h"
+#include "macro/MacroDataManager.h"
+#include "models/snorrow/SNorrowKBCombineLightView.h"
+#include "models/snorrow/SNorrowKBConfigManager.h"
+#include "models/snorrow/SNorrowKBLightView.h"
+#include "models/snorrow/SNorrowKBDownView.h"
+#include "models/snorrow/SNorrowKBFunctionVC.h"
+#include "models/snorrow/SNorrowKBLeftView.h"
+#include "models/snorrow/SNorrowKBMacroEditor.h"
+#include "models/snorrow/SNorrowKBMacroManager.h"
+#include "models/snorrow/SNorrowKBSettingVC.h"
+#include "models/snorrow/SNorrowKBSuperKeyExtenseVC.h"
+#include "keyboard/views/AccessoryTile.h"
+#include "kit/KCustomAlertView.h"
+#include "kit/KImgAndTitleButton.h"
+#include "models/tamsk/STamskConfigVC.h"
+#include "models/tamsk/STamskPages.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr auto kTamskMacros = MacroDeviceType::STamskKb;
+
+class TamskKeyboardPages : public KeyboardProfileFixture<TamskHubTest, &KeyboardProfileStore::sTamsk>
+{
+protected:
+    void SetUp() override
+    {
+        KeyboardProfileFixture::SetUp();
+        HIDManager::setShared(&hub);
+        STamskPages::registerPages();
+        STamskConfigVC::registerPage();
+        MacroDataManager::shared().saveMacros({}, kTamskMacros);
+        SNorrowKBManager::shared().quorlkeyData.clear();
+        KSaveKeyData::shared().isNeedSync = true;
+        keyboard = plugTamsk(EmulatedTamsk::keyboard(), DeviceType::S_TamskKB);
+    }
+    void TearDown() override
+    {
+        pages.clear();
+        MacroDataManager::shared().saveMacros({}, kTamskMacros);
+        SNorrowKBManager::shared().quorlkeyData.clear();
+        KeyboardCallbacks::macroEditorHandler = nullptr;
+        KeyboardCallbacks::functionPageRefreshHandler = nullptr;
+        KeyboardCallbacks::refreshKeyPicture = {};
+        HIDManager::setShared(nullptr);
+        KeyboardProfileFixture::TearDown();
+    }
+
+    template <typename Page>
+    Page *open(const QString &name)
+    {
+        auto *page = qobject_cast<Page *>(PageFactory::create(name));
+        EXPECT_NE(page, nullptr) << name.toStdString();
+        if (!page)
+            return nullptr;
+        pages.emplace_back(page);
+        page->resize(1100, 720);
+        return page;
+    }
+    void show(QWidget *page)
+    {
+        page->show();
+        QApplication::processEvents();
+        settle();
+    }
+
+    // The commands sent, in order, repeats of one command folded.
+    std::vector<int> commands() const
+    {
+        std::vector<int> out;
+        for (const PavlinHeader &h : headersOf(keyboard))
+            if (out.empty() || out.back() != h.cmd)
+                out.push_back(h.cmd);
+        return out;
+    }
+    std::vector<int> keyReports() const
+    {
+        std::vector<int> out;
+        for (const PavlinHeader &h : headersOf(keyboard))
+            if (h.cmd == 0x08)
+                out.push_back(h.cmdParams);
+        return out;
+    }
+    static MacroDataModel macro(const QString &name, bool open, qint64 slot, int pairs = 1)
+    {
+        MacroDataModel m;
+        m.name = name;
+        for (int i = 0; i < pairs; ++i) {
+            m.pavlinDatas.append({PavlinKeyStatusEnum::KeyDown, 0x04, 0, QStringLiteral("A")});
+            m.pavlinDatas.append({PavlinKeyStatusEnum::KeyUp, 0x04, 0, QStringLiteral("A")});
+        }
+        m.timeGap = QStringLiteral("30");
+        m.countForloop = QStringLiteral("1");
+        m.isOpen = open;
+        m.mapping = slot;
+        return m;
+    }
+    // A Quorl block with one paired accessory in record 0 whose first key
+    // carries an assignment.
+    static QByteArray oneAccessory()
+    {
+        QByteArray block(512, '\0');
+        block.replace(0, 8, QByteArray::fromHex("0209202044332211"));
+        block[12] = 1;
+        block[13] = 4;
+        block[14] = 1;
+        block.replace(16, 12, QByteArray::fromHex("000000000400000001000000"));
+        return block;
+    }
+    static QByteArray hexOf(const char *text) { return QByteArray::fromHex(text); }
+
+    EmulatedSNorrowKeyboard *keyboard = nullptr;
+    std::vector<std::unique_ptr<QWidget>> pages;
+};
+
+// Showing the function page: the accessory block is read, the stored Tamsk
+// macros are reset and the bound ones read from the keyboard and merged,
+// then the accessories' indexes are asked for -- all on the Tamsk hub
+// (behind 81 84). The light tab switches key reports off, the key tab on.
+TEST_F(TamskKeyboardPages, TheFunctionPageReadsAccessoriesMacrosThenIndexes)
+{
+    const MacroDataModel bound = macro(QStringLiteral("Go"), true, 1024);
+    keyboard->setMacroSlot(1024, SNorrowKBMacroManager::encodeMacroRecord(bound));
+    keyboard->setQuorlBlock(oneAccessory());
+    MacroDataManager::shared().saveMacros({macro(QStringLiteral("Old"), true, 2048)}, kTamskMacros);
+    KeyboardMappingInfo p = STamskConfigVC::newTamskProfile(QStringLiteral("Work"));
+    p.keyboardMappings[5] = {0x08, 1024, 4};
+
+    auto *page = open<SNorrowKBFunctionVC>(QStringLiteral("STamskFunctionVC"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->objectName(), QStringLiteral("STamskFunctionVC"));
+    page->setConfigModel(p);
+    show(page);
+    KeyboardCallbacks::refreshKeyPicture = {};
+
+    EXPECT_EQ(commands(), (std::vector<int>{0x08, 0x11, 0x08, 0x07, 0x08, 0x19, 0x08}));
+    for (const QByteArray &r : keyboard->outputReports())
+        EXPECT_TRUE(r.startsWith(hexOf("8184"))) << r.toHex().toStdString();
+    const QList<MacroDataModel> stored = MacroDataManager::shared().macros(kTamskMacros);
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[0].name, QStringLiteral("Old"));
+    EXPECT_FALSE(stored[0].isOpen);
+    EXPECT_EQ(stored[1].name, QStringLiteral("Go"));
+    EXPECT_TRUE(stored[1].isOpen);
+    EXPECT_EQ(stored[1].mapping, 1024);
+    // The SNorrow keyboard's store is not touched.
+    EXPECT_TRUE(MacroDataManager::shared().macros(MacroDeviceType::SNorrowPavlinKb).isEmpty());
+    ASSERT_EQ(SNorrowKBManager::shared().quorlkeyData.size(), 8);
+    EXPECT_EQ(SNorrowKBManager::shared().quorlkeyData.first().uuid, 0x11223344u);
+    // The index answer: record 0, device index 0, battery 100.
+    EXPECT_EQ(keyboard->lastIndexQuery(), QList<quint32>{0x11223344});
+    EXPECT_EQ(SNorrowKBManager::shared().quorlkeyData.first().bettary, 100);
+
+    keyboard->clearRecorded();
+    ASSERT_TRUE(page->topView->selecHandle);
+    page->topView->selecHandle(FunctionType::light);
+    settle(2000);
+    ASSERT_FALSE(keyReports().empty());
+    EXPECT_EQ(keyReports().back(), 0);
+    keyboard->clearRecorded();
+    page->topView->selecHandle(FunctionType::key);
+    settle(2000);
+    ASSERT_FALSE(keyReports().empty());
+    EXPECT_EQ(keyReports().back(), 1);
+}
+
+// Saving an edited macro the keyboard holds in 4096: the store takes it,
+// the slot is erased (05 with the slot as payload) and the 120-byte record
+// written in chunks of 54, 54 and 12, then the editor closes.
+TEST_F(TamskKeyboardPages, TheEditorRewritesAnOpenMacroInItsSlot)
+{
+    auto *page = open<SNorrowKBFunctionVC>(QStringLiteral("STamskFunctionVC"));
+    ASSERT_NE(page, nullptr);
+    page->setConfigModel(STamskConfigVC::newTamskProfile(QStringLiteral("Work")));
+    show(page);
+    MacroDataModel m = macro(QStringLiteral("Long"), true, 4096, 7); // 14 steps: 64 + 56 bytes
+    MacroDataManager::shared().saveMacros({m}, kTamskMacros);
+    SNorrowMacroCreateView *editor = page->macroCreateView;
+    editor->loadModel(m);
+    settle(1000);
+    QSignalSpy closed(editor, &SNorrowMacroCreateView::closed);
+    keyboard->clearRecorded();
+    editor->items = m.pavlinDatas;
+    editor->saveClicked();
+    settle(5000);
+    EXPECT_EQ(closed.count(), 1);
+
+    QList<QByteArray> erases;
+    QList<std::pair<quint32, int>> writes;
+    for (const QByteArray &r : keyboard->outputReports()) {
+        const auto h = PavlinHeader::fromBytes(QByteArrayView(r).sliced(2, 8));
+        if (h->cmd == 0x05)
+            erases.append(r.mid(2, 12));
+        if (h->cmd == 0x06)
+            writes.append({h->offset, h->len});
+    }
+    EXPECT_EQ(erases, QList<QByteArray>{hexOf("050000000000000000100000")});
+    EXPECT_EQ(writes, (QList<std::pair<quint32, int>>{{4096, 54}, {4150, 54}, {4204, 12}}));
+    const auto stored = MacroDataManager::shared().macros(kTamskMacros);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(keyboard->macroArea().mid(4096, 120), SNorrowKBMacroManager::encodeMacroRecord(stored.first()));
+}
+
+// The settings page reads bytes 1481, 38 and 39; a power-off time below the
+// lighting-off time sends 0x20 at once and 0x21 with the same time 1.0 s
+// later.
+TEST_F(TamskKeyboardPages, SettingsFollowTheBlockAndPullTheLightingTimeDown)
+{
+    KeyboardMappingInfo held = STamskConfigVC::newTamskProfile(QStringLiteral("Gaming"));
+    held.volumeLv = 3;
+    held.sleep_time_minute = 30;
+    held.leds_sleep_time_minute = 25;
+    keyboard->setConfigBlock(held.toBytes());
+    auto *page = open<SNorrowKBSettingVC>(QStringLiteral("STamskSettingVC"));
+    ASSERT_NE(page, nullptr);
+    show(page);
+    EXPECT_EQ(page->volumeOptions.at(page->currentVolumeIndex), 3);
+    EXPECT_EQ(page->autoOffOptions.at(page->currentAutoOffIndex), 30);
+    EXPECT_EQ(page->lightOptions.at(page->currentLightIndex), 25);
+
+    keyboard->clearRecorded();
+    page->selectAutoOff(page->autoOffOptions.indexOf(15));
+    scheduler.advance(900);
+    const auto sent = [&] {
+        QList<QByteArray> out;
+        for (const QByteArray &p : packetsOf(keyboard))
+            if (p.at(0) == 0x20 || p.at(0) == 0x21)
+                out.append(p.left(2));
+        return out;
+    };
+    EXPECT_EQ(sent(), QList<QByteArray>{hexOf("200F")});
+    settle();
+    EXPECT_EQ(sent(), (QList<QByteArray>{hexOf("200F"), hexOf("210F")}));
+    EXPECT_EQ(keyboard->sleepTime(), 15);
+    EXPECT_EQ(keyboard->ledSleepTime(), 15);
+    EXPECT_EQ(page->lightOptions.at(page->currentLightIndex), 15);
+}
+
+// A new profile: the Tamsk key list, the keyboard's sleep, lamp sleep and
+// volume carried over, the keyboard's old profile filed, then every
+// accessory's key assignments zeroed (the rest of its record kept).
+TEST_F(TamskKeyboardPages, ANewProfileCarriesTheSettingsAndClearsTheAccessoryKeys)
+{
+    KeyboardMappingInfo held = STamskConfigVC::newTamskProfile(QStringLiteral("Gaming"));
+    held.sleep_time_minute = 20;
+    held.leds_sleep_time_minute = 10;
+    held.volumeLv = 4;
+    keyboard->setConfigBlock(held.toBytes());
+    keyboard->setQuorlBlock(oneAccessory());
+    auto *page = open<STamskConfigVC>(QStringLiteral("STamskConfigVC"));
+    ASSERT_NE(page, nullptr);
+    show(page);
+    QSignalSpy reset(page, &STamskConfigVC::accessoryKeysReset);
+    page->createProfile(QStringLiteral("Work"));
+    settle();
+
+    const auto written = KeyboardMappingInfo::fromBytes(keyboard->configBlock());
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(nameOf(*written), QStringLiteral("Work"));
+    EXPECT_EQ(written->flag, KeyboardMappingInfo::storedFlag);
+    EXPECT_EQ(written->sleep_time_minute, 20);
+    EXPECT_EQ(written->leds_sleep_time_minute, 10);
+    EXPECT_EQ(written->volumeLv, 4);
+    EXPECT_EQ(written->keyboardMappings[116].keyCode, 0xF3u);
+    for (int unplaced : {8, 11, 58, 80, 107, 117, 119})
+        EXPECT_EQ(written->keyboardMappings[unplaced].keyCode, 0u) << unplaced;
+    EXPECT_EQ(storedNames(), QStringList{QStringLiteral("Gaming")});
+    ASSERT_EQ(reset.count(), 1);
+    EXPECT_TRUE(reset.first().first().toBool());
+    EXPECT_EQ(keyboard->quorlBlock().mid(16, 48), QByteArray(48, '\0'));
+    EXPECT_EQ(keyboard->quorlBlock().left(16), oneAccessory().left(16));
+}
+
+// Using a stored profile: written with the keyboard's settings, the colour
+// erase (0D 00 01 00 ...) after it, and the profile leaves the list; a
+// refused or unanswered write keeps the list and the row as they were and
+// reads the keyboard again.
+TEST_F(TamskKeyboardPages, UseSwapsOnlyAfterAGoodWrite)
+{
+    struct Case {
+        const char *name;
+        bool fault;
+        bool silent;
+    };
+    for (const Case &c : {Case{"written", false, false}, Case{"refused", true, false}, Case{"unanswered", true, true}}) {
+        SCOPED_TRACE(c.name);
+        pages.clear();
+        KeyboardMappingInfo held = STamskConfigVC::newTamskProfile(QStringLiteral("Gaming"));
+        held.sleep_time_minute = 25;
+        keyboard->setConfigBlock(held.toBytes());
+        KeyboardProfileStore::sTamsk().saveConfigs({STamskConfigVC::newTamskProfile(QStringLiteral("Office"))});
+        auto *page = open<STamskConfigVC>(QStringLiteral("STamskConfigVC"));
+        ASSERT_NE(page, nullptr);
+        show(page);
+        ASSERT_EQ(page->listRows.size(), 1);
+        keyboard->clearRecorded();
+        if (c.fault)
+            keyboard->faultCommandWith(0x01, 0, c.silent);
+        page->applyListRow(0);
+        settle();
+        keyboard->faultCommandWith(0x01, 0, c.silent, false);
+        const auto heldNow = KeyboardMappingInfo::fromBytes(keyboard->configBlock());
+        ASSERT_TRUE(heldNow.has_value());
+        bool erased = false;
+        int reads = 0;
+        for (const QByteArray &p : packetsOf(keyboard)) {
+            erased = erased || p.left(8) == hexOf("0D00010000000000");
+            reads += p.at(0) == 0x02 && quint8(p.at(4)) == 0 && quint8(p.at(5)) == 0 ? 1 : 0;
+        }
+        if (!c.fault) {
+            EXPECT_EQ(nameOf(*heldNow), QStringLiteral("Office"));
+            EXPECT_EQ(heldNow->sleep_time_minute, 25);
+            EXPECT_EQ(storedNames(), QStringList{QStringLiteral("Gaming")});
+            EXPECT_TRUE(erased);
+        } else {
+            EXPECT_EQ(storedNames(), QStringList{QStringLiteral("Office")});
+            EXPECT_FALSE(erased);
+            EXPECT_EQ(reads, 1); // read again from the start
+            ASSERT_EQ(page->currentRows.size(), 1);
+            EXPECT_EQ(nameOf(page->currentRows.first()), nameOf(*heldNow));
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A key saved on the keyboard's own profile: "禁用" on the key at firmware
+// index 5 is the record at 40 + 12 x 5 inside 08 00 ... 08 01; the enable
+// byte (36) is read after it, and 0 there shows the configuration-key
+// overlay with the Tamsk picture.
+TEST_F(TamskKeyboardPages, ADisabledKeyIsWrittenThenTheEnableByteRead)
+{
+    KeyboardMappingInfo held = STamskConfigVC::newTamskProfile(QStringLiteral("Gaming"));
+    held.enable = 0;
+    keyboard->setConfigBlock(held.toBytes());
+    KSaveKeyData &d = KSaveKeyData::shared();
+    d.currentPavlinKbConfig = held;
+    d.quorlKeyInfo = {false, 0, 0, {}};
+    d.keyEndValue = {};
+    KeyClass::shared().keyValue.clear();
+    QWidget window;
+    window.resize(1100, 720);
+    auto *panel = new SNorrowKBLeftView(&hub, &window, STamskPages::pages());
+    panel->setGeometry(100, 200, 222, 500);
+    window.show();
+    panel->functionType = FunctionType::key;
+    panel->reloadForFunctionType();
+    std::optional<KeyConfig> atFive;
+    for (int k = 0; k < keyConfigCount && !atFive; ++k)
+        if (const auto key = keyConfigAt(k); key && int(keyLayoutInfo(KeyLayoutTable::Compact, *key).mapIndex) == 5)
+            atFive = key;
+    ASSERT_TRUE(atFive);
+    KData::shared().keyCode = 5;
+    KData::shared().realKeyCode = int(quint8(*atFive));
+    KeyboardCallbacks::call(KeyboardCallbacks::keyClickHandler, *atFive);
+    panel->showCategoryList();
+    const qsizetype row = panel->selectTb->datas.indexOf(KeyPanelRules::categoryTitle(KeyType::disabledKeys));
+    ASSERT_GE(row, 0);
+    panel->selectTb->clickHandle(int(row));
+    ASSERT_TRUE(panel->sureBtn->isVisibleTo(&window));
+    keyboard->clearRecorded();
+    panel->saveKeyAssignment();
+    settle();
+    QCoreApplication::processEvents();
+    settle();
+    // Each packet with the bytes its length names (a read's are padding).
+    QStringList sent;
+    for (const QByteArray &p : packetsOf(keyboard))
+        sent.append(QString::fromLatin1(p.toHex()));
+    EXPECT_EQ(sent, (QStringList{QStringLiteral("0800000000000000"),
+                                 QStringLiteral("01000c0064000000" "00000000" "f3000000" "01000000"),
+                                 QStringLiteral("0801000000000000"), QStringLiteral("0800000000000000"),
+                                 QStringLiteral("0200010024000000" "00"), QStringLiteral("0801000000000000")}));
+    EXPECT_EQ(keyboard->configBlock().mid(100, 12), QByteArray::fromHex("00000000f300000001000000"));
+    auto *overlay = window.findChild<KOpenConfigView *>(QStringLiteral("openConfigOverlay"));
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->picImageView->imageName(), QStringLiteral("Tamsk_config_icon"));
+    KSaveKeyData::shared().currentPavlinKbConfig = {};
+}
+
+} // namespace
+
+namespace {
+
+// The light tab of the keyboard's own profile: choosing "呼吸" sends only
+// the effect number (A6 at 1482); a brightness change writes per-key
+// lighting off (A8 at 1529) and the effect's record, then reads the enable
+// byte -- all behind the Tamsk cable's 81 84.
+TEST_F(TamskKeyboardPages, TheLightTabWritesEffectsBehindTheTamskPrefix)
+{
+    KeyboardMappingInfo held = STamskConfigVC::newTamskProfile(QStringLiteral("Work"));
+    held.enable = 0;
+    keyboard->setConfigBlock(held.toBytes());
+    auto *page = open<SNorrowKBFunctionVC>(QStringLiteral("STamskFunctionVC"));
+    ASSERT_NE(page, nullptr);
+    page->setConfigModel(STamskConfigVC::newTamskProfile(QStringLiteral("Work")));
+    show(page);
+    page->topView->selecHandle(FunctionType::light);
+    settle(2000);
+    SNorrowKBCombineLightView *light = page->lightView->lightView();
+    ASSERT_TRUE(light->isVisible());
+    const auto ledWrites = [&] {
+        QStringList out;
+        for (const QByteArray &r : keyboard->outputReports())
+            if (quint8(r.at(2)) == 0xA6 || quint8(r.at(2)) == 0xA8)
+                out.append(QString::fromLatin1(r.left(2).toHex()) + u' '
+                           + QString::fromLatin1(r.mid(2, 8 + quint8(r.at(4))).toHex()));
+        return out;
+    };
+    keyboard->clearRecorded();
+    ASSERT_EQ(light->effectOfNumber(4), LED_THEME_TYPE::BREATHING);
+    EXPECT_FALSE(light->effectOfNumber(6));
+    light->effectChosen(4); // 呼吸
+    settle(2000);
+    EXPECT_EQ(ledWrites(), QStringList{QStringLiteral("8184 a6000100ca05000004")});
+    keyboard->clearRecorded();
+    light->brightnessChanged(50);
+    settle(2000);
+    const QStringList writes = ledWrites();
+    ASSERT_EQ(writes.size(), 2);
+    EXPECT_EQ(writes[0], QStringLiteral("8184 a8000100f905000000"));
+    // Breathing's record at 1498: brightness, speed, colour flag, white.
+    EXPECT_TRUE(writes[1].startsWith(QStringLiteral("8184 a6000600da050000"))) << writes[1].toStdString();
+    EXPECT_TRUE(writes[1].endsWith(QStringLiteral("01ffffff"))) << writes[1].toStdString();
+    EXPECT_FALSE(light->centerPanel()->isVisible());
+    // Then the enable byte is read on the Tamsk hub; 0 asks for the
+    // configuration key.
+    bool readEnable = false;
+    for (const QByteArray &r : keyboard->outputReports())
+        readEnable = readEnable || r.mid(0, 10) == hexOf("81840200010024000000");
+    EXPECT_TRUE(readEnable);
+    EXPECT_NE(page->findChild<KOpenConfigBase *>(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The accessory page on the Tamsk hub: its tiles from the block read behind
+// 81 84, the identify command for accessory 0x102, and unbinding two
+// accessories after the question (0x15 0x82 with both identifiers, len 8).
+TEST_F(TamskKeyboardPages, TheAccessoryPageIdentifiesAndUnbindsOnTheTamskHub)
+{
+    QByteArray block(512, '\0');
+    const auto pair = [&](int record, quint32 uuid) {
+        block.replace(record * 64, 4, QByteArray::fromHex("02092020"));
+        for (int i = 0; i < 4; ++i)
+            block[record * 64 + 4 + i] = char(uuid >> (8 * i) & 0xFF);
+        block[record * 64 + 12] = char(0x89); // a one-button accessory
+        block[record * 64 + 13] = 1;
+        block[record * 64 + 14] = 1;
+    };
+    pair(0, 0x102);
+    pair(1, 0x203);
+    pair(2, 0x304);
+    keyboard->setQuorlBlock(block);
+    auto *page = open<SNorrowKBSuperKeyExtenseVC>(QStringLiteral("STamskKBSuperKeyExtenseVC"));
+    ASSERT_NE(page, nullptr);
+    show(page);
+    EXPECT_EQ(page->keyViews.size(), 4); // three accessories: one row of four
+    for (const QByteArray &r : keyboard->outputReports())
+        EXPECT_TRUE(r.startsWith(hexOf("8184"))) << r.toHex().toStdString();
+
+    keyboard->clearRecorded();
+    page->identifyAccessory(0x102);
+    settle(2000);
+    ASSERT_FALSE(keyboard->outputReports().isEmpty());
+    EXPECT_EQ(keyboard->outputReports().first().mid(0, 14), hexOf("8184170000000000000002010000"));
+
+    ASSERT_TRUE(page->managerBtn->enabled);
+    page->managerBtn->clickHandle();
+    page->keyViews.at(0)->toggleSelection();
+    page->keyViews.at(1)->toggleSelection();
+    keyboard->clearRecorded();
+    page->unbindBtn->clickHandle();
+    settle(100);
+    auto *alert = page->findChild<KCustomAlertView *>();
+    ASSERT_NE(alert, nullptr);
+    alert->confirmAction();
+    settle(2000);
+    QList<QByteArray> deletes;
+    for (const QByteArray &p : packetsOf(keyboard))
+        if (p.at(0) == 0x15)
+            deletes.append(p);
+    ASSERT_EQ(deletes.size(), 1);
+    EXPECT_EQ(deletes.first(), hexOf("1582080000000000" "02010000" "03020000"));
+    EXPECT_FALSE(page->isManageMode());
+}
+
+} // namespace
