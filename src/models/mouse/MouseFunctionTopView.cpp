@@ -18,7 +18,8 @@ MouseFunctionTopView::MouseFunctionTopView(const QList<FunctionType> &tabs, QWid
         tab->normalImg = info.normalImage;
         tab->selecImg = info.selectedImage;
         tab->setSelec(t == FunctionType::mouseKey);
-        tab->setGeometry(int(btnArr.size()) * (tabWidth + tabSpacing), 0, tabWidth, tabHeight);
+        tab->setFixedSize(tabWidth, tabHeight);
+        tab->move(int(btnArr.size()) * (tabWidth + tabSpacing), 0);
         connect(tab, &FunctionBtnView::pressed, this, [this](FunctionBtnView *b, int) { selectTab(b); });
         if (!btnArr.isEmpty())
             setTabOrder(btnArr.last(), tab);

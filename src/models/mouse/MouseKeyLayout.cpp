@@ -49,7 +49,8 @@ void MouseKeyLayoutManager::layoutKeys(QWidget *container, const QRectF &frame, 
     if (!container)
         return;
     // Whatever keys and lines the container holds go, ours or not.
-    for (QObject *child : container->children()) {
+    const QObjectList children = container->children();
+    for (QObject *child : children) {
         if (qobject_cast<MouseBtnView *>(child) || qobject_cast<KMouseBtnView *>(child)
             || qobject_cast<KMouseLineView *>(child))
             delete child;
@@ -70,6 +71,8 @@ void MouseKeyLayoutManager::layoutKeys(QWidget *container, const QRectF &frame, 
         key->type = spot.type;
         key->position = p;
         auto *line = new KMouseLineView(container);
+        if (!m_decl.framedLines)
+            line->setGeometry(QRect());
         mouseLineViews << line;
         key->isInteractionEnabled = m_decl.interactive(p, macroMode);
         key->applyInteractionState();

@@ -59,13 +59,15 @@ int enteredDpi(const QString &text, const DpiScale &scale)
     return int(clamped / dpiStep * dpiStep);
 }
 
-int wheelSpeedAt(double x, double width)
+int stepAt(double x, double width, int intervals)
 {
-    if (width <= 0)
+    if (!(width > 0) || intervals < 1 || std::isnan(x))
         return 0;
-    const double v = std::floor(x / width * wheelSpeedMax + 0.5);
-    return int(std::clamp(v, 0.0, double(wheelSpeedMax)));
+    const double v = std::round(x / (width / intervals));
+    return int(std::clamp(v, 0.0, double(intervals)));
 }
+
+int wheelSpeedAt(double x, double width) { return stepAt(x, width, wheelSpeedMax); }
 
 int labelWidth(int textWidth) { return std::min(textWidth + 20, labelWidthMax); }
 

@@ -34,6 +34,9 @@ int positionToDpi(double position, const DpiScale &scale = mouseDpiScale());
 // What the DPI entry takes: its text rounded down to 50, within 50 and the
 // scale's maximum; an empty or unreadable text gives 50.
 int enteredDpi(const QString &text, const DpiScale &scale = mouseDpiScale());
+// The step (0-intervals) under x on a track `width` points wide:
+// round(x / (width / intervals)), halves away from zero, within range.
+int stepAt(double x, double width, int intervals);
 // The wheel speed (0-14) under x on a slider `width` points wide.
 int wheelSpeedAt(double x, double width);
 // A button label's width for a title `textWidth` wide.

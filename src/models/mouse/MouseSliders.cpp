@@ -110,12 +110,19 @@ void KMouseSlider::sliderValueChanged()
     update();
 }
 
+QRectF KMouseSlider::travelRect() const
+{
+    const QRectF b = QRectF(rect()).adjusted(0, scaleBand, 0, 0);
+    return b.adjusted(b.height() / 2, 0, -b.height() / 2, 0);
+}
+
 QList<double> KMouseSlider::markPositions() const
 {
     QList<double> xs;
+    const QRectF track = travelRect();
     const int n = int(scale.marks.size());
     for (int i = 0; i < n; ++i)
-        xs << innerRect.left() + (n > 1 ? innerRect.width() / (n - 1) * i : 0.0);
+        xs << track.left() + (n > 1 ? track.width() / (n - 1) * i : 0.0);
     return xs;
 }
 
@@ -123,28 +130,30 @@ void KMouseSlider::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF b = rect();
+    // The scale's values stand in a band over the bar; the bar and the knob
+    // take the rest.
+    const QRectF b = QRectF(rect()).adjusted(0, scaleBand, 0, 0);
     const double w = b.width(), h = b.height();
     // The knob stays whole at the ends: it travels between h/2 and w - h/2.
     innerRect = b.adjusted(h / 2, 0, -h / 2, 0);
     const double pos = innerRect.left() + fraction() * innerRect.width();
-    fillSolid(p, QRectF(0, h / 4, pos, h / 3), activeBarColor);
-    fillSolid(p, QRectF(pos, h / 4, w - pos, h / 3), inactiveBarColor);
+    fillSolid(p, QRectF(0, b.top() + h / 3, pos, h / 3), activeBarColor);
+    fillSolid(p, QRectF(pos, b.top() + h / 3, w - pos, h / 3), inactiveBarColor);
 
-    // The scale: a line and the value of each mark.
     p.setFont(Kit::systemFont(14));
     const QFontMetricsF fm(p.font());
     const QList<double> xs = markPositions();
     for (int i = 0; i < xs.size(); ++i) {
         p.setPen(QPen(colorFromHexString(QStringLiteral("#80D5FF")), 1));
-        p.drawLine(QPointF(xs[i], b.top() + 2), QPointF(xs[i], b.bottom() - 4));
+        p.drawLine(QPointF(xs[i], b.top() + 4), QPointF(xs[i], b.bottom() - 2));
         const QString text = QString::number(scale.marks[i]);
         const QSizeF s = fm.size(0, text);
+        const double left = std::clamp(xs[i] - s.width() / 2, 0.0, std::max(0.0, w - s.width()));
         p.setPen(Qt::white);
-        p.drawText(QRectF(QPointF(xs[i] - s.width() / 2, b.top()), s), text);
+        p.drawText(QRectF(QPointF(left, b.top() - s.height()), s), text);
     }
 
-    const QRectF knob(pos - h / 2, 0, h, h);
+    const QRectF knob(pos - h / 2, b.top(), h, h);
     QPainterPath circle;
     circle.addEllipse(knob.adjusted(1, 1, -1, -1));
     p.fillPath(circle, knobColor);
@@ -152,17 +161,16 @@ void KMouseSlider::paintEvent(QPaintEvent *)
         knobColor = barGradient.colorAt(sliderKnobLocation(doubleValue(), maxValue()));
         p.fillPath(circle, knobColor);
     }
-    p.strokePath(circle, QPen(Qt::white, 2));
+    p.strokePath(circle, QPen(hasFocus() ? QColor(0x40, 0xA0, 0xFF) : QColor(Qt::white), 2));
     if (!showLabel.isEmpty()) {
-        p.setFont(Kit::systemFont(15));
+        // The value on the knob, in a size that fits it.
+        QFont f = Kit::systemFont(15);
+        while (f.pixelSize() > 9 && QFontMetricsF(f).horizontalAdvance(showLabel) > h - 4)
+            f.setPixelSize(f.pixelSize() - 1);
+        p.setFont(f);
         p.setPen(Qt::white);
-        const QSizeF s = QFontMetricsF(p.font()).size(0, showLabel);
-        p.drawText(QRectF(QPointF(pos - s.width() / 2, h / 2 - s.height() / 2), s), showLabel);
-    }
-    if (hasFocus()) {
-        p.setPen(QPen(QColor(0x40, 0xA0, 0xFF), 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(knob.adjusted(-1, -1, 1, 1));
+        const QSizeF s = QFontMetricsF(f).size(0, showLabel);
+        p.drawText(QRectF(QPointF(pos - s.width() / 2, knob.center().y() - s.height() / 2), s), showLabel);
     }
 }
 
@@ -265,11 +273,7 @@ KCustomSlider::KCustomSlider(QWidget *parent, int count) : KAbstractSlider(paren
 
 int KCustomSlider::stepAt(double x) const
 {
-    const int intervals = segmentCount - 1;
-    const double step = travelRect().width() / intervals;
-    if (!(step > 0))
-        return 0;
-    return int(std::clamp(std::round(x / step), 0.0, double(intervals)));
+    return MousePageRules::stepAt(x, travelRect().width(), segmentCount - 1);
 }
 
 QRectF KCustomSlider::knobRect() const

@@ -59,8 +59,10 @@ public:
     // The x of each scale mark on the last paint.
     QList<double> markPositions() const;
 
-    QRectF travelRect() const override { return rect(); }
-    QSize sizeHint() const override { return {600, 30}; }
+    // Height of the band over the bar that holds the scale's values.
+    static constexpr int scaleBand = 20;
+    QRectF travelRect() const override;
+    QSize sizeHint() const override { return {600, 56}; }
 
 protected:
     void sliderValueChanged() override;
