@@ -688,6 +688,15 @@ void MouseMacroPanel::keyPicked(MouseBtnView *k)
     reloadList();
 }
 
+void MouseMacroPanel::cancelPick()
+{
+    m_current = 10;
+    KData::shared().keyCode = 0;
+    titleLb->setText(L(QStringLiteral("请选择按键")));
+    refreshKeyStyles();
+    reloadList();
+}
+
 void MouseMacroPanel::editRow(int row)
 {
     selectRow = row;
