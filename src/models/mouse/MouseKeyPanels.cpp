@@ -110,10 +110,11 @@ MouseKeyPicturePanel::MouseKeyPicturePanel(MouseManager *mouse, bool macroMode, 
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: black; }"));
     content = new QWidget;
     content->setObjectName(QStringLiteral("mouseKeyContent"));
+    content->setAttribute(Qt::WA_StyledBackground);
+    content->setStyleSheet(QStringLiteral("#mouseKeyContent { background: black; }"));
     content->resize(kKeyContentWidth, kKeyContentHeight);
     m_scroll->setWidget(content);
     keyImg = new KImageView(pictureFor(m_mouse->deviceType), content);
