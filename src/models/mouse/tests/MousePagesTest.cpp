@@ -599,15 +599,15 @@ TEST_F(MousePagesTest, CreateResetsThenNamesASecondLater)
 {
     plug(false);
     MouseConfigVC page(manager.get());
-    EXPECT_FALSE(page.createProfile(QStringLiteral("ABCDEFGHIJKLMNOP")));
+    EXPECT_FALSE(page.startProfile(QStringLiteral("ABCDEFGHIJKLMNOP")));
     EXPECT_EQ(page.message(), MouseConfigVC::nameTooLongText());
     MouseSlotConfig taken = MouseSlotConfig::makeDefault();
     taken.configName = QStringLiteral("Home");
     ASSERT_TRUE(MouseDataManager::shared().save({taken}));
-    EXPECT_FALSE(page.createProfile(QStringLiteral("Home")));
+    EXPECT_FALSE(page.startProfile(QStringLiteral("Home")));
     EXPECT_EQ(page.message(), MouseConfigVC::nameTakenText());
     EXPECT_TRUE(newPackets(4).isEmpty());
-    ASSERT_TRUE(page.createProfile(QStringLiteral("Work")));
+    ASSERT_TRUE(page.startProfile(QStringLiteral("Work")));
     scheduler.runDue();
     EXPECT_EQ(newPackets(4), QStringList{"01 01 33 04"});
     scheduler.advance(MouseConfigVC::nameDelayMs - 1);
@@ -624,7 +624,7 @@ TEST_F(MousePagesTest, CreateResetsThenNamesASecondLater)
     device->name = {};
     page.reload();
     scheduler.runUntilIdle();
-    EXPECT_EQ(page.currentRow->text(), L(QStringLiteral("空")));
+    EXPECT_EQ(page.shownCurrentName(), L(QStringLiteral("空")));
     EXPECT_EQ(device->resets, 1);
     expectNoRefusals();
 }
@@ -647,7 +647,7 @@ TEST_F(MousePagesTest, ApplyWritesInOrderAndUnlistsOnlyWhenAnswered)
     // Without a mouse: a message, the profile stays listed.
     page.applyStored(0);
     EXPECT_EQ(page.message(), MouseManager::noMouseText());
-    EXPECT_EQ(page.list->count(), 2);
+    EXPECT_EQ(page.stored().size(), 2);
 
     plug(false);
     page.applyStored(1);
@@ -700,6 +700,79 @@ TEST_F(MousePagesTest, ApplyLeftUnansweredKeepsTheProfile)
     EXPECT_FALSE(ok);
     EXPECT_EQ(page.message(), MouseManager::noAnswerText());
     EXPECT_EQ(MouseDataManager::shared().loadConfigs().size(), 1);
+}
+
+TEST_F(MousePagesTest, ProfileMenusSitByTheirRowsAndActOnTheMouse)
+{
+    QList<MouseSlotConfig> list;
+    for (const char *name : {"A", "B", "C", "D", "E", "F", "G"}) {
+        MouseSlotConfig c = MouseSlotConfig::makeDefault();
+        c.configName = QString::fromLatin1(name);
+        list << c;
+    }
+    ASSERT_TRUE(MouseDataManager::shared().save(list));
+    plug(false);
+    MouseConfigVC page(manager.get());
+    page.resize(1024, 640);
+    page.show();
+    page.reload();
+    scheduler.runUntilIdle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.shownCurrentName(), L("空")) << "a mouse without a name shows the placeholder";
+
+    // Row 3 with the list scrolled by 40: next to its row for a click 300
+    // above the page's bottom, on the list's bottom for one 80 above it.
+    page.showListMenu(3, QPointF(10, page.height() - 300), 40);
+    EXPECT_EQ(page.popTb->y(), page.configTbView->y() + 116);
+    EXPECT_EQ(page.popTb->x(), page.configTbView->geometry().right() + 1 + 5);
+    page.showListMenu(3, QPointF(10, page.height() - 80), 40);
+    EXPECT_EQ(page.popTb->geometry().bottom(), page.configTbView->geometry().bottom());
+    page.showCurrentMenu();
+    EXPECT_EQ(page.popTb->datas.value(0).first, L("重命名"));
+    EXPECT_EQ(page.popTb->y(), page.currentTbView->y());
+    page.popTb->hide();
+
+    // A new profile, then renamed: the mouse holds the new name.
+    ASSERT_TRUE(page.startProfile(QStringLiteral("Work")));
+    scheduler.runUntilIdle();
+    page.renameCurrent(QStringLiteral("Desk"));
+    scheduler.runUntilIdle();
+    EXPECT_EQ(KData::shared().configName, "Desk");
+    page.reload();
+    scheduler.runUntilIdle();
+    EXPECT_EQ(page.currentName(), "Desk") << "read back from the mouse";
+
+    // Copies: "副本" once; a second copy is refused; too long a name too.
+    const qsizetype before = MouseDataManager::shared().loadConfigs().size();
+    page.copyCurrentRow();
+    page.copyCurrentRow();
+    QStringList names;
+    for (const MouseSlotConfig &c : MouseDataManager::shared().loadConfigs())
+        names << c.configName;
+    EXPECT_EQ(names.size(), before + 1);
+    EXPECT_TRUE(names.contains(QStringLiteral("Desk") + L("副本")));
+    page.renameListRow(0, QStringLiteral("ABCDEFGHIJKLMNO"));
+    int longRow = -1;
+    const QList<MouseSlotConfig> now = MouseDataManager::shared().loadConfigs();
+    for (int i = 0; i < now.size(); ++i)
+        if (now[i].configName == "ABCDEFGHIJKLMNO")
+            longRow = i;
+    ASSERT_GE(longRow, 0) << "renamed in the list";
+    page.copyListRow(longRow);
+    EXPECT_EQ(MouseDataManager::shared().loadConfigs().size(), before + 1) << "over 16 units is too long";
+
+    // Remove: the profile goes into the list, the mouse's name becomes "空".
+    page.removeCurrent();
+    scheduler.runUntilIdle();
+    EXPECT_EQ(page.shownCurrentName(), L("空"));
+    bool kept = false;
+    for (const MouseSlotConfig &c : MouseDataManager::shared().loadConfigs())
+        kept = kept || c.configName == "Desk";
+    EXPECT_TRUE(kept);
+    page.reload();
+    scheduler.runUntilIdle();
+    EXPECT_EQ(page.shownCurrentName(), L("空"));
+    expectNoRefusals();
 }
 
 TEST_F(MousePagesTest, ProfileModeReturnStoresTheEditedCopy)
