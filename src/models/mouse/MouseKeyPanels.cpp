@@ -734,22 +734,11 @@ bool MouseMacroPanel::eventFilter(QObject *watched, QEvent *event)
 {
     // A press or a wheel turn outside the menu, or Esc, closes it; the
     // event goes on as usual.
-    if (popTb->isVisible()) {
-        QPointF global;
-        bool outside = false;
-        if (event->type() == QEvent::MouseButtonPress) {
-            global = static_cast<QMouseEvent *>(event)->globalPosition();
-            outside = true;
-        } else if (event->type() == QEvent::Wheel) {
-            global = static_cast<QWheelEvent *>(event)->globalPosition();
-            outside = true;
-        } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-            closeMenu();
-            return true;
-        }
-        if (outside && !popTb->rect().contains(popTb->mapFromGlobal(global.toPoint())))
-            closeMenu();
-    }
+    const PopMenuEvent outcome = popMenuEventOutcome(popTb, event);
+    if (outcome != PopMenuEvent::keep)
+        closeMenu();
+    if (outcome == PopMenuEvent::closeAndConsume)
+        return true;
     return MousePanel::eventFilter(watched, event);
 }
 
