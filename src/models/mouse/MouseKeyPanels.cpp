@@ -125,7 +125,11 @@ MouseKeyPicturePanel::MouseKeyPicturePanel(MouseManager *mouse, bool macroMode, 
             b->setLeftHanded(on);
         else if (m_macroMode) {
             // The macro tab switches the hand on the mouse and reads again.
-            m_left = on;
+            setLeftHandedShown(on);
+            if (!talksToMouse()) {
+                currentMouseSlotConfig().handMode = on ? HandMode::leftHand : HandMode::rightHand;
+                return;
+            }
             QPointer<MouseKeyPicturePanel> self(this);
             m_mouse->setHandMode(on, reportFailure<bool>([self](const bool &) {
                 if (self)
@@ -833,6 +837,23 @@ void MouseMacroPanel::enableOrRemove(int row)
     MacroDataModel m = list[row];
     const quint8 k = quint8(KData::shared().keyCode);
     const int picked = m_current;
+    if (!talksToMouse()) {
+        // The edited profile's button runs the macro, or gets its factory
+        // function back; nothing is sent.
+        const bool bound = m.macroKeyCode.contains(k);
+        const quint8 hw = quint8(picked < 5 ? picked : picked + 4);
+        for (MouseFunctionKeyModel &e : currentMouseSlotConfig().functionKey)
+            if (e.hardwareIndex == hw)
+                e = bound ? MouseFunctionKeyModel{false, hw, defaultFunctionForPosition(picked)}
+                          : MouseFunctionKeyModel{true, hw, 0};
+        if (bound)
+            m.macroKeyCode.removeAll(k);
+        else
+            m.macroKeyCode << quint8(picked);
+        MacroDataManager::shared().updateMacro(m, MacroDeviceType::Mouse);
+        showTable(currentMouseSlotConfig().functionKey, false);
+        return;
+    }
     if (m.macroKeyCode.contains(k)) {
         // Back to the button's factory function; the macro moves to the
         // end of the store.
@@ -942,7 +963,7 @@ void MouseMacroPanel::rewriteEdited()
 {
     reloadList();
     const QList<MacroDataModel> list = rows();
-    if (selectRow < 0 || selectRow >= list.size())
+    if (selectRow < 0 || selectRow >= list.size() || !talksToMouse())
         return;
     const MacroDataModel m = list[selectRow];
     QPointer<MouseMacroPanel> self(this);

@@ -513,6 +513,36 @@ TEST_F(MousePagesTest, MacroRowActions)
     expectNoRefusals();
 }
 
+TEST_F(MousePagesTest, MacroTabInProfileModeEditsTheProfileOnly)
+{
+    plug(false);
+    KSaveKeyData::shared().isNeedSync = false;
+    MacroDataModel m;
+    m.name = QStringLiteral("P");
+    MacroDataManager::shared().addMacro(m, MacroDeviceType::Mouse);
+    MouseMacroPanel panel(manager.get());
+    panel.resize(1000, 500);
+    panel.load();
+    scheduler.runUntilIdle();
+    newPackets(4);
+    panel.pickKey(4);
+    panel.enableOrRemove(0);
+    scheduler.runUntilIdle();
+    EXPECT_EQ(panel.labels(), QStringList{"M1"});
+    bool macroOn4 = false;
+    for (const MouseFunctionKeyModel &k : currentMouseSlotConfig().functionKey)
+        macroOn4 = macroOn4 || (k.hardwareIndex == 4 && k.isMacro);
+    EXPECT_TRUE(macroOn4);
+    EXPECT_EQ(storedNamed("P").macroKeyCode, QList<quint8>{4});
+    panel.enableOrRemove(0);
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(panel.labels().isEmpty()) << "removed: the factory function again";
+    QStringList sentNow = newPackets(4);
+    sentNow.removeAll("01 06 27 01"); // the hand mode is read at every load
+    EXPECT_TRUE(sentNow.isEmpty()) << sentNow.join(", ").toStdString();
+    expectNoRefusals();
+}
+
 TEST_F(MousePagesTest, ANewMacroIsNamedThenEditedAndAnEditIsWrittenBack)
 {
     plug(false);
