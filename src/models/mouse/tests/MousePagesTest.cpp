@@ -182,6 +182,26 @@ TEST(MouseButtonRulesTest, LabelsAndMarksOfATable)
     }
 }
 
+TEST(MouseButtonRulesTest, AMacroReadBackAsTheStoreKeepsIt)
+{
+    const struct { quint16 repeat; MacroExecuteEnum mode; } cases[] = {
+        {0, MacroExecuteEnum::single},   {1, MacroExecuteEnum::repeatNub},     {2, MacroExecuteEnum::multi},
+        {65534, MacroExecuteEnum::multi}, {65535, MacroExecuteEnum::repeatNub},
+    };
+    for (const auto &c : cases) {
+        MacroData read;
+        read.name = QStringLiteral("R");
+        read.header.repeatCount = c.repeat;
+        read.header.period = 40;
+        const MacroDataModel m = mouseMacroFromRead(read, 5);
+        EXPECT_EQ(m.doCountType, c.mode) << c.repeat;
+        EXPECT_EQ(m.countForloop, QString::number(c.repeat));
+        EXPECT_EQ(m.timeGap, "40");
+        EXPECT_EQ(m.macroKeyCode, QList<quint8>{5});
+        EXPECT_FALSE(m.isOpen);
+    }
+}
+
 TEST(MouseButtonRulesTest, LettersAndDigitsTradeXAndS)
 {
     QStringList titles;
