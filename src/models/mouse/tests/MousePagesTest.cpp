@@ -412,6 +412,10 @@ TEST_F(MousePagesTest, ButtonPickersAssignAndMark)
     for (int p : {1, 2, 4, 5})
         EXPECT_TRUE(panel.key(p)->isSelec) << p;
     EXPECT_EQ(panel.currentKeyIndex(), 10);
+    newPackets(4);
+    (void)panel.grab();
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(newPackets(4).isEmpty()) << "drawing sends nothing";
     expectNoRefusals();
 }
 
