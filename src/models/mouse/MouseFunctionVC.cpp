@@ -1,5 +1,6 @@
 #include "models/mouse/MouseFunctionVC.h"
 
+#include "models/mouse/MouseDataManager.h"
 #include "models/mouse/MouseFunctionTopView.h"
 #include "models/mouse/MouseMacroCreateView.h"
 #include "models/mouse/MousePanels.h"
@@ -40,6 +41,7 @@ MouseFunctionVC::MouseFunctionVC(MouseManager *mouse, QWidget *parent) : BaseVC(
                                           "QPushButton:focus { color: #80D5FF; }"));
     connect(backBtn, &QPushButton::clicked, this, [this] { dismiss(); });
     m_titleLb = new QLabel(this);
+    m_titleLb->setObjectName(QStringLiteral("mouseFunctionTitle"));
     m_titleLb->setStyleSheet(QStringLiteral("color: white; font-size: 16pt; background: transparent;"));
     topView = new MouseFunctionTopView(mouseFunctionTabs(), this);
     tabs = topView->btnArr;
@@ -59,7 +61,9 @@ MouseFunctionVC::MouseFunctionVC(MouseManager *mouse, QWidget *parent) : BaseVC(
 
 void MouseFunctionVC::refreshUI()
 {
-    m_titleLb->setText(L(QStringLiteral("配置")));
+    // "Current profile:" and the name of the profile being edited.
+    const QString name = currentMouseSlotConfig().configName;
+    m_titleLb->setText(L(QStringLiteral("当前配置")) + QStringLiteral(": ") + (name.isEmpty() ? L(QStringLiteral("空")) : name));
     m_titleLb->adjustSize();
     backBtn->setText(L(QStringLiteral("返回")));
     backBtn->setAccessibleName(backBtn->text());
@@ -88,6 +92,7 @@ void MouseFunctionVC::selectTab(int tab)
 void MouseFunctionVC::showEvent(QShowEvent *event)
 {
     BaseVC::showEvent(event);
+    refreshUI();
     selectTab(buttonsTab);
 }
 

@@ -27,6 +27,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
@@ -645,6 +646,9 @@ TEST_F(MousePagesTest, FunctionPageShowsTheButtonTabOnEachAppearance)
     EXPECT_EQ(page.tabs[0]->name(), L(QStringLiteral("映射")));
     EXPECT_EQ(page.tabs[1]->pos().x() - page.tabs[0]->pos().x(), MouseFunctionVC::tabWidth + MouseFunctionVC::tabSpacing);
     EXPECT_EQ(page.tabs[0]->size(), QSize(98, 86));
+    const QLabel *title = page.findChild<QLabel *>(QStringLiteral("mouseFunctionTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(title->text().startsWith(L(QStringLiteral("当前配置")))) << "the profile edited is named";
     scheduler.runUntilIdle();
     expectNoRefusals();
 }
