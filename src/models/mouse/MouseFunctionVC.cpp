@@ -1,6 +1,13 @@
 #include "models/mouse/MouseFunctionVC.h"
 
+#include "models/mouse/MouseDataManager.h"
+#include "models/mouse/MouseFunctionTopView.h"
+#include "models/mouse/MouseMacroCreateView.h"
 #include "models/mouse/MousePanels.h"
+
+#include "kit/CreateNewConfigView.h"
+#include "macro/MacroDataManager.h"
+#include "platform/Scheduler.h"
 
 #include "kit/FunctionBtnView.h"
 #include "kit/PageFactory.h"
@@ -16,9 +23,6 @@ const bool registeredMouseFunctionVC = [] {
     MouseFunctionVC::registerPage();
     return true;
 }();
-
-const char *const kMouseTabTitles[] = {"映射", "灵敏度", "属性", "宏"};
-const char *const kMouseTabIcons[] = {"mouse_tab_buttons", "mouse_tab_dpi", "mouse_tab_property", "mouse_tab_macro"};
 
 } // namespace
 
@@ -37,38 +41,34 @@ MouseFunctionVC::MouseFunctionVC(MouseManager *mouse, QWidget *parent) : BaseVC(
                                           "QPushButton:focus { color: #80D5FF; }"));
     connect(backBtn, &QPushButton::clicked, this, [this] { dismiss(); });
     m_titleLb = new QLabel(this);
+    m_titleLb->setObjectName(QStringLiteral("mouseFunctionTitle"));
     m_titleLb->setStyleSheet(QStringLiteral("color: white; font-size: 16pt; background: transparent;"));
-    for (int i = 0; i < tabCount; ++i) {
-        auto *tab = new FunctionBtnView(this);
-        tab->type = i;
-        tab->normalImg = QString::fromLatin1(kMouseTabIcons[i]);
-        tab->selecImg = tab->normalImg + QStringLiteral("_sel");
-        tab->setFixedSize(tabWidth, tabHeight);
-        connect(tab, &FunctionBtnView::pressed, this, [this, i] { selectTab(i); });
-        tabs << tab;
-    }
+    topView = new MouseFunctionTopView(mouseFunctionTabs(), this);
+    tabs = topView->btnArr;
+    topView->selecHandle = [this](FunctionType t) { selectTab(tabOf(t)); };
     m_stack = new QStackedWidget(this);
     m_panels = {new MouseButtonPanel(mouse, m_stack), new MouseSensitivityPanel(mouse, m_stack),
                 new MousePropertyPanel(mouse, m_stack), new MouseMacroPanel(mouse, m_stack)};
     for (MousePanel *p : m_panels)
         m_stack->addWidget(p);
+    macroPanel()->handlerClickMacro = [this](bool create, int row) { openMacro(create, row); };
+    m_editor = new MouseMacroCreateView(this);
+    m_editor->hide();
+    connect(m_editor, &MouseMacroCreateView::closed, this, [this] { closeMacroEditor(); });
     setTabOrder(backBtn, tabs.first());
-    for (int i = 1; i < tabs.size(); ++i)
-        setTabOrder(tabs[i - 1], tabs[i]);
     refreshUI();
 }
 
 void MouseFunctionVC::refreshUI()
 {
-    m_titleLb->setText(L(QStringLiteral("配置")));
+    // "Current profile:" and the name of the profile being edited.
+    const QString name = currentMouseSlotConfig().configName;
+    m_titleLb->setText(L(QStringLiteral("当前配置")) + QStringLiteral(": ") + (name.isEmpty() ? L(QStringLiteral("空")) : name));
     m_titleLb->adjustSize();
     backBtn->setText(L(QStringLiteral("返回")));
     backBtn->setAccessibleName(backBtn->text());
     backBtn->adjustSize();
-    for (int i = 0; i < tabs.size(); ++i) {
-        tabs[i]->setName(L(QString::fromUtf8(kMouseTabTitles[i])));
-        tabs[i]->setAccessibleName(tabs[i]->name());
-    }
+    topView->refreshUI();
     // Only the shown panel is relabelled now; the others as they appear.
     if (MousePanel *p = m_panels.value(shownTab()))
         p->refreshUI();
@@ -76,18 +76,23 @@ void MouseFunctionVC::refreshUI()
 
 int MouseFunctionVC::shownTab() const { return m_stack->currentIndex(); }
 
+int MouseFunctionVC::tabOf(FunctionType type)
+{
+    return int(mouseFunctionTabs().indexOf(type));
+}
+
 void MouseFunctionVC::selectTab(int tab)
 {
     if (tab < 0 || tab >= tabCount)
         return;
-    for (int i = 0; i < tabs.size(); ++i)
-        tabs[i]->setSelec(i == tab);
+    topView->showSelected(mouseFunctionTabs()[tab]);
     m_stack->setCurrentIndex(tab);
 }
 
 void MouseFunctionVC::showEvent(QShowEvent *event)
 {
     BaseVC::showEvent(event);
+    refreshUI();
     selectTab(buttonsTab);
 }
 
@@ -97,7 +102,77 @@ void MouseFunctionVC::resizeEvent(QResizeEvent *event)
     backBtn->move(24, 20);
     m_titleLb->move(24, 56);
     const int barLeft = 24;
-    for (int i = 0; i < tabs.size(); ++i)
-        tabs[i]->move(barLeft + i * (tabWidth + tabSpacing), 96);
+    topView->move(barLeft, 96);
     m_stack->setGeometry(barLeft, 96 + tabHeight + 24, width() - 2 * barLeft, height() - 96 - tabHeight - 60);
+    if (m_editor)
+        m_editor->setGeometry(rect());
+}
+
+MouseMacroPanel *MouseFunctionVC::macroPanel() const { return static_cast<MouseMacroPanel *>(m_panels.value(macroTab)); }
+
+void MouseFunctionVC::setContentHidden(bool hidden)
+{
+    topView->setVisible(!hidden);
+    m_stack->setVisible(!hidden);
+    backBtn->setVisible(!hidden);
+    m_titleLb->setVisible(!hidden);
+}
+
+void MouseFunctionVC::openMacro(bool create, int row)
+{
+    if (!create) {
+        const QList<MacroDataModel> rows = macroPanel()->rows();
+        if (row < 0 || row >= rows.size())
+            return;
+        m_editor->setMacroModel(rows[row]);
+        m_editor->setGeometry(rect());
+        setContentHidden(true);
+        m_editor->show();
+        m_editor->raise();
+        return;
+    }
+    auto *d = new CreateNewConfigView(this);
+    d->setObjectName(QStringLiteral("mouseMacroNaming"));
+    d->setType(CreateConfigType::Macro);
+    d->names = storedMouseMacroNames();
+    d->str.clear();
+    d->inputTf->clear();
+    d->setGeometry(rect());
+    QPointer<MouseFunctionVC> self(this);
+    d->resultHandle = [self, d](const QString &name, CreateConfigType type) {
+        if (type != CreateConfigType::Macro)
+            return;
+        d->deleteLater();
+        if (self)
+            self->finishMacroNaming(name);
+    };
+    d->show();
+    d->raise();
+}
+
+void MouseFunctionVC::finishMacroNaming(const QString &name)
+{
+    if (name.isEmpty())
+        return;
+    setContentHidden(true);
+    QPointer<MouseFunctionVC> self(this);
+    Scheduler::instance()->schedule(editorDelayMs, [self, name] {
+        if (!self)
+            return;
+        // A new macro: bound to no button, a 30 ms gap, played once, no steps.
+        MacroDataModel m;
+        m.name = name;
+        m.timeGap = QStringLiteral("30");
+        m.countForloop = QStringLiteral("1");
+        self->m_editor->setMacroModel(m);
+        self->m_editor->setGeometry(self->rect());
+        self->m_editor->show();
+        self->m_editor->raise();
+    }, this);
+}
+
+void MouseFunctionVC::closeMacroEditor()
+{
+    setContentHidden(false);
+    macroPanel()->rewriteEdited();
 }

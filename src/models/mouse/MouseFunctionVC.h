@@ -2,17 +2,22 @@
 
 #include "kit/BaseVC.h"
 
+#include "gamepad/KSaveGamepadData.h"
+
 #include <QList>
 
 class FunctionBtnView;
+class MouseFunctionTopView;
+class MouseMacroCreateView;
 class MouseManager;
+class MouseMacroPanel;
 class MousePanel;
 class QPushButton;
 class QLabel;
 class QStackedWidget;
 
 // The mouse's function page, opened from its profile list: the tab bar
-// ("映射", "灵敏度", "属性", "宏", 98 x 86, 16 apart) over one panel at a time.
+// (MouseFunctionTopView: "映射", "灵敏度", "性能", "宏") over one panel at a time.
 // The panels are built once; the shown one loads as it appears. Each
 // appearance of the page shows the button tab; a language change relabels
 // the shown panel only (the others relabel as they appear).
@@ -24,6 +29,8 @@ public:
     static constexpr int tabWidth = 98;
     static constexpr int tabHeight = 86;
     static constexpr int tabSpacing = 16;
+    // The tab showing the panel of `type` (none: -1).
+    static int tabOf(FunctionType type);
 
     explicit MouseFunctionVC(MouseManager *mouse = nullptr, QWidget *parent = nullptr);
     static void registerPage();
@@ -33,7 +40,18 @@ public:
     int shownTab() const;
     MousePanel *panel(int tab) const { return m_panels.value(tab); }
 
-    QList<FunctionBtnView *> tabs;
+    static constexpr int editorDelayMs = 300;
+
+    // A new macro (naming dialog, then the editor) or the macro at `row`
+    // of the macro tab's list (the editor at once).
+    void openMacro(bool create, int row);
+    // The naming dialog's answer for a new macro ("" when cancelled).
+    void finishMacroNaming(const QString &name);
+    MouseMacroCreateView *macroEditor() const { return m_editor; }
+    MouseMacroPanel *macroPanel() const;
+
+    MouseFunctionTopView *topView;
+    QList<FunctionBtnView *> tabs; // the bar's tabs
     QPushButton *backBtn;
 
 protected:
@@ -44,4 +62,7 @@ private:
     QLabel *m_titleLb;
     QStackedWidget *m_stack;
     QList<MousePanel *> m_panels;
+    MouseMacroCreateView *m_editor = nullptr;
+    void setContentHidden(bool hidden);
+    void closeMacroEditor();
 };
