@@ -6,6 +6,7 @@
 #include "models/quessa_mouse/QuessaMouseFirmware.h"
 #include "models/quessa_mouse/views/QuessaMouseFirmwareUpdateDialog.h"
 #include "models/quessa_mouse/views/QuessaMouseFirmwareView.h"
+#include "models/quessa_mouse/views/QuessaMouseKit.h"
 #include "models/quessa_mouse/views/QuessaMousePageLook.h"
 #include "models/quessa_mouse/views/QuessaMousePanelView.h"
 #include "models/quessa_mouse/views/QuessaMouseSettingsView.h"
@@ -176,7 +177,8 @@ void QuessaMouseMainVC::setupViews()
     card->addLayout(head);
     profilePreview = new QuessaMousePanelView(QStringLiteral("#222222"), QStringLiteral("#222222"), 10, onboardCard);
     profilePreview->setFixedHeight(230);
-    profilePicture = new QuessaMouseClickablePicture(QStringLiteral("quessaMouse_Home"), profilePreview);
+    profilePicture = new QuessaMouseClickableImageView(profilePreview);
+    profilePicture->setImageName(QStringLiteral("quessaMouse_Home"));
     profilePicture->setObjectName(QStringLiteral("profileImagePlaceholder"));
     profileMenuButton = button(profilePreview, QStringLiteral("···"), 17, QStringLiteral("#D2D2D2"), QStringLiteral("#2B2B2B"), 8);
     profileMenuButton->setFixedSize(32, 32);
@@ -253,7 +255,7 @@ void QuessaMouseMainVC::connectActions()
 void QuessaMouseMainVC::retitle()
 {
     for (int n = 0; n < tabButtons.size(); ++n)
-        QuessaMousePageLook::styleTabButton(tabButtons.at(n), L(QString::fromUtf8(quessaMainTabKeys[n])), n == m_selectedTab);
+        styleQuessaMouseTabButton(tabButtons.at(n), L(QString::fromUtf8(quessaMainTabKeys[n])), n == m_selectedTab);
     onboardTitle->setText(L(QStringLiteral("板载配置")));
     importButton->setText(L(QStringLiteral("导入")));
     importButton->setAccessibleName(importButton->text());
@@ -329,7 +331,7 @@ void QuessaMouseMainVC::selectTab(int tab)
         return;
     m_selectedTab = tab;
     for (int n = 0; n < tabButtons.size(); ++n)
-        QuessaMousePageLook::styleTabButton(tabButtons.at(n), tabButtons.at(n)->text(), n == tab);
+        styleQuessaMouseTabButton(tabButtons.at(n), tabButtons.at(n)->text(), n == tab);
     QWidget *views[] = {onboardCard, firmwareView, macroView, testView, settingsView};
     for (int n = 0; n < 5; ++n)
         views[n]->setVisible(n == tab);

@@ -12,7 +12,7 @@
 class KImageView;
 class QLabel;
 class QPushButton;
-class QuessaMouseClickablePicture;
+class QuessaMouseClickableImageView;
 class QuessaMouseDeviceStore;
 class QuessaMouseFirmwareUpdateDialog;
 class QuessaMouseFirmwareView;
@@ -101,7 +101,7 @@ public:
     QPushButton *importButton;
     QuessaMousePanelView *profilePreview;
     QPushButton *profileMenuButton;
-    QuessaMouseClickablePicture *profilePicture;
+    QuessaMouseClickableImageView *profilePicture;
     QuessaMousePanelView *exportMenu;
     QPushButton *exportButton;
     QuessaMouseFirmwareView *firmwareView;

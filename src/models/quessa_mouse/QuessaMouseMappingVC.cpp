@@ -3,6 +3,7 @@
 #include "models/quessa_mouse/QuessaMouseDataManager.h"
 #include "models/quessa_mouse/QuessaMouseDeviceStore.h"
 #include "models/quessa_mouse/QuessaMouseMacroLinks.h"
+#include "models/quessa_mouse/views/QuessaMouseKit.h"
 #include "models/quessa_mouse/views/QuessaMousePageLook.h"
 #include "models/quessa_mouse/views/QuessaMousePanelView.h"
 #include "models/quessa_mouse/views/QuessaMousePerformanceView.h"
@@ -32,6 +33,12 @@ const bool registeredQuessaMouseMappingVC = [] {
 
 const MouseButtonID quessaMappingReadOrder[] = {MouseButtonID::left, MouseButtonID::right, MouseButtonID::middle,
                                                 MouseButtonID::back, MouseButtonID::forward};
+
+QPixmap quessaMappingIcon(quint8 functionID, const QByteArray &params)
+{
+    const QString name = QuessaMouseKeys::mappingIconName(functionID, params);
+    return name.isEmpty() ? QPixmap() : quessaMouseImage(name, QSize(24, 24));
+}
 
 QString quessaMappingHex(quint8 v) { return QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0')).toUpper(); }
 
@@ -119,7 +126,7 @@ void QuessaMouseMappingVC::setupViews()
     static const char *const tabTitles[] = {"映射", "灵敏度", "性能"};
     for (int i = 0; i < 3; ++i) {
         auto *b = button(this, QString(), 14, QStringLiteral("#999999"), QStringLiteral("#111111"), 10);
-        styleTabButton(b, QString::fromUtf8(tabTitles[i]), i == 0);
+        styleQuessaMouseTabButton(b, QString::fromUtf8(tabTitles[i]), i == 0);
         connect(b, &QPushButton::clicked, this, [this, i] { setCurrentTab(i); });
         pageTabs << b;
     }
@@ -391,7 +398,7 @@ void QuessaMouseMappingVC::applyCurrentTab()
         v->setVisible(mapping);
     if (!mapping)
         mouseTopLabel->hide();
-    for (QuessaMouseButtonTile *t : std::as_const(keyLayoutManager.mouseKeyViews)) {
+    for (QuessaMouseMappingKeyView *t : std::as_const(keyLayoutManager.mouseKeyViews)) {
         t->setVisible(mapping);
         t->updateMappedDisplay();
     }
@@ -405,7 +412,7 @@ void QuessaMouseMappingVC::applyCurrentTab()
     }
     static const char *const titles[] = {"映射", "灵敏度", "性能"};
     for (int i = 0; i < pageTabs.size(); ++i)
-        QuessaMousePageLook::styleTabButton(pageTabs.at(i), QString::fromUtf8(titles[i]), i == m_currentTab);
+        styleQuessaMouseTabButton(pageTabs.at(i), QString::fromUtf8(titles[i]), i == m_currentTab);
     layoutPage();
 }
 
@@ -525,14 +532,14 @@ void QuessaMouseMappingVC::updateComboPanel()
 
 // --- Selection and hover ------------------------------------------------------------------
 
-void QuessaMouseMappingVC::selectKeyView(QuessaMouseButtonTile *tile)
+void QuessaMouseMappingVC::selectKeyView(QuessaMouseMappingKeyView *tile)
 {
     keyLayoutManager.deselectAll();
     m_selectedKeyView = tile;
     m_selectedLineView = tile ? keyLayoutManager.lineView(tile) : nullptr;
     if (tile) {
         tile->isSelected = true;
-        tile->applyStyle();
+        tile->applyStateStyle();
     }
     if (m_selectedLineView) {
         m_selectedLineView->isHighlighted = true;
@@ -554,10 +561,10 @@ void QuessaMouseMappingVC::selectKeyView(QuessaMouseButtonTile *tile)
     rebuildTabButtons();
     rebuildKeyGrid();
     layoutPage();
-    readBack(tile->buttonID);
+    readBack(quint8(tile->buttonID));
 }
 
-void QuessaMouseMappingVC::keyViewHoverChanged(QuessaMouseButtonTile *tile, bool hovering)
+void QuessaMouseMappingVC::keyViewHoverChanged(QuessaMouseMappingKeyView *tile, bool hovering)
 {
     if (!tile)
         return;
@@ -578,10 +585,10 @@ void QuessaMouseMappingVC::keyViewHoverChanged(QuessaMouseButtonTile *tile, bool
 
 void QuessaMouseMappingVC::rebuildKeyViews()
 {
-    const std::optional<quint8> selected = m_selectedKeyView ? std::optional<quint8>(m_selectedKeyView->buttonID) : std::nullopt;
+    const std::optional<quint8> selected = m_selectedKeyView ? std::optional<quint8>(quint8(m_selectedKeyView->buttonID)) : std::nullopt;
     QPointer<QuessaMouseMappingVC> self(this);
     keyLayoutManager.rebuildKeys(this, mouseDiagram, m_isLeftHand ? HandMode::leftHand : HandMode::rightHand,
-                                 [self](QuessaMouseButtonTile *tile, int what, bool hovering) {
+                                 [self](QuessaMouseMappingKeyView *tile, int what, bool hovering) {
                                      if (!self)
                                          return;
                                      if (what == 0)
@@ -589,7 +596,7 @@ void QuessaMouseMappingVC::rebuildKeyViews()
                                      else
                                          self->keyViewHoverChanged(tile, hovering);
                                  });
-    QuessaMouseButtonTile *again = selected ? keyLayoutManager.tileOf(*selected) : nullptr;
+    QuessaMouseMappingKeyView *again = selected ? keyLayoutManager.tileOf(*selected) : nullptr;
     if (again) {
         selectKeyView(again);
     } else {
@@ -663,7 +670,7 @@ void QuessaMouseMappingVC::readButtonMappings(int index)
 {
     if (index >= int(std::size(quessaMappingReadOrder))) {
         QStringList changed;
-        for (QuessaMouseButtonTile *t : std::as_const(keyLayoutManager.mouseKeyViews))
+        for (QuessaMouseMappingKeyView *t : std::as_const(keyLayoutManager.mouseKeyViews))
             if (t->isModified)
                 changed << t->displayName + QLatin1Char('=') + (t->mappedValue.isEmpty() ? QStringLiteral("图标值") : t->mappedValue);
         debugLog() << QStringLiteral("Quessa 鼠标映射回读完成（profile=%1）：").arg(profile())
@@ -724,18 +731,18 @@ void QuessaMouseMappingVC::handleReadBack(const QByteArray &reply, quint8 button
     if (!judged)
         return;
     applyMapping(button, judged->functionID, judged->params, judged->trusted);
-    if (m_selectedKeyView && m_selectedKeyView->buttonID == button)
+    if (m_selectedKeyView && quint8(m_selectedKeyView->buttonID) == button)
         disableSwitch->setChecked(judged->functionID == 0);
 }
 
 void QuessaMouseMappingVC::applyMapping(quint8 button, quint8 functionID, const QByteArray &params, bool trusted)
 {
-    QuessaMouseButtonTile *tile = keyLayoutManager.tileOf(button);
+    QuessaMouseMappingKeyView *tile = keyLayoutManager.tileOf(button);
     if (!tile)
         return;
     if (tile->isLockedButton) {
         tile->mappedValue.clear();
-        tile->mappedIcon.clear();
+        tile->mappedIcon = QPixmap();
         tile->isModified = false;
         tile->updateMappedDisplay();
         return;
@@ -751,18 +758,18 @@ void QuessaMouseMappingVC::applyMapping(quint8 button, quint8 functionID, const 
                       .arg(quessaMappingParams(params), modified ? QStringLiteral("已改键（高亮）") : QStringLiteral("出厂默认"));
     tile->isModified = modified;
     tile->mappedValue = modified ? QuessaMouseKeys::mappingDisplayText(functionID, params, QuessaMouseMacroLinks::slotFinder()) : QString();
-    tile->mappedIcon = modified ? QuessaMouseKeys::mappingIconName(functionID, params) : QString();
+    tile->mappedIcon = modified ? quessaMappingIcon(functionID, params) : QPixmap();
     tile->updateMappedDisplay();
     m_mappingCodes.insert(button, {functionID, params});
-    if (m_selectedKeyView && m_selectedKeyView->buttonID == button)
+    if (m_selectedKeyView && quint8(m_selectedKeyView->buttonID) == button)
         rebuildKeyGrid();
 }
 
 std::optional<quint8> QuessaMouseMappingVC::assignedKeyCode() const
 {
-    if (!m_selectedKeyView || !m_mappingCodes.contains(m_selectedKeyView->buttonID))
+    if (!m_selectedKeyView || !m_mappingCodes.contains(quint8(m_selectedKeyView->buttonID)))
         return std::nullopt;
-    const auto &[fn, params] = m_mappingCodes.value(m_selectedKeyView->buttonID);
+    const auto &[fn, params] = m_mappingCodes.value(quint8(m_selectedKeyView->buttonID));
     return QuessaMouseKeys::assignedKeyCode(fn, params, QuessaMouseMacroLinks::slotFinder());
 }
 
@@ -789,7 +796,7 @@ void QuessaMouseMappingVC::assignKey(QuessaMouseGridKey *cell)
         // A single key written ends the selection.
         if (self->m_selectedKeyView) {
             self->m_selectedKeyView->isSelected = false;
-            self->m_selectedKeyView->applyStyle();
+            self->m_selectedKeyView->applyStateStyle();
         }
         self->m_selectedKeyView = nullptr;
         self->keyboardPanel->hide();
@@ -801,14 +808,14 @@ void QuessaMouseMappingVC::writeMapping(const QuessaMouseAssignment &value, cons
 {
     if (!m_selectedKeyView)
         return;
-    const quint8 button = m_selectedKeyView->buttonID;
+    const quint8 button = quint8(m_selectedKeyView->buttonID);
     const auto [fn, params] = QuessaCodec::encodeAssignment(value);
     debugLog() << QStringLiteral("Quessa 鼠标按键映射：button=0x%1 function=%2 size=%3 params=%4")
                       .arg(quessaMappingHex(button))
                       .arg(fn)
                       .arg(params.size())
                       .arg(quessaMappingParams(params));
-    if (QuessaMouseButtonTile *t = keyLayoutManager.tileOf(button); t && t->isLockedButton) {
+    if (QuessaMouseMappingKeyView *t = keyLayoutManager.tileOf(button); t && t->isLockedButton) {
         debugLog() << QStringLiteral("Quessa 按键映射：button=0x%1 不允许修改，已忽略").arg(quessaMappingHex(button));
         return;
     }
@@ -854,10 +861,10 @@ void QuessaMouseMappingVC::handleMappingWriteResult(const WriteContext &c, const
         return;
     }
     QuessaMouseMappingCache::storeBaseline(profile(), c.button, c.functionID, c.params);
-    if (QuessaMouseButtonTile *t = keyLayoutManager.tileOf(c.button)) {
+    if (QuessaMouseMappingKeyView *t = keyLayoutManager.tileOf(c.button)) {
         t->isModified = !QuessaCodec::isDefaultMapping(c.button, c.functionID, c.params);
         t->mappedValue = t->isModified ? c.label : QString();
-        t->mappedIcon = t->isModified ? QuessaMouseKeys::mappingIconName(c.functionID, c.params) : QString();
+        t->mappedIcon = t->isModified ? quessaMappingIcon(c.functionID, c.params) : QPixmap();
         t->updateMappedDisplay();
     }
     readBack(c.button);
@@ -897,7 +904,7 @@ void QuessaMouseMappingVC::writeComboMapping()
     const auto [fn, params] = QuessaCodec::encodeAssignment(value);
     const QString display = QuessaMouseKeys::mappingDisplayText(fn, params, QuessaMouseMacroLinks::slotFinder());
     debugLog() << QStringLiteral("Quessa 组合键映射：button=0x%1 function=%2 params=%3 display=%4")
-                      .arg(quessaMappingHex(m_selectedKeyView->buttonID))
+                      .arg(quessaMappingHex(quint8(m_selectedKeyView->buttonID)))
                       .arg(fn)
                       .arg(quessaMappingParams(params), display);
     // The tile stays selected so that the combination can be refined.
@@ -925,7 +932,7 @@ void QuessaMouseMappingVC::setDisabled(bool disable)
 {
     if (!m_selectedKeyView || m_isApplyingRemote)
         return;
-    const quint8 button = m_selectedKeyView->buttonID;
+    const quint8 button = quint8(m_selectedKeyView->buttonID);
     QPointer<QuessaMouseMappingVC> self(this);
     const auto after = [self, button](bool accepted) {
         if (self && !accepted)
@@ -979,7 +986,7 @@ void QuessaMouseMappingVC::resetMappings()
 {
     if (m_selectedKeyView) {
         m_selectedKeyView->isSelected = false;
-        m_selectedKeyView->applyStyle();
+        m_selectedKeyView->applyStateStyle();
     }
     m_selectedKeyView = nullptr;
     guidePanel->show();

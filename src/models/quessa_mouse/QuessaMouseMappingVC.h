@@ -50,8 +50,8 @@ public:
 
     void setCurrentTab(int tab);
     int currentTab() const { return m_currentTab; }
-    void selectKeyView(QuessaMouseButtonTile *tile);
-    void keyViewHoverChanged(QuessaMouseButtonTile *tile, bool hovering);
+    void selectKeyView(QuessaMouseMappingKeyView *tile);
+    void keyViewHoverChanged(QuessaMouseMappingKeyView *tile, bool hovering);
     void rebuildKeyViews();
     void loadMappingsFromDevice();
     void categoryTapped(int category);
@@ -65,7 +65,7 @@ public:
     void setSearchText(const QString &text);
 
     QuessaMouseKeyLayoutManager keyLayoutManager;
-    QuessaMouseButtonTile *selectedKeyView() const { return m_selectedKeyView; }
+    QuessaMouseMappingKeyView *selectedKeyView() const { return m_selectedKeyView; }
     QList<QuessaMouseGridKey *> gridKeys() const { return m_gridKeys; }
     QuessaMouseGridKey *gridKey(const QString &label) const;
     int currentCategoryIndex() const { return m_category; }
@@ -152,8 +152,8 @@ private:
     QuessaMouseDeviceStore *store() const;
 
     int m_currentTab = 0;
-    QPointer<QuessaMouseButtonTile> m_selectedKeyView;
-    QPointer<QuessaMouseLeadLine> m_selectedLineView;
+    QPointer<QuessaMouseMappingKeyView> m_selectedKeyView;
+    QPointer<QuessaMouseLineView> m_selectedLineView;
     bool m_isLeftHand = false;
     int m_category = 0;
     int m_tab = 0;

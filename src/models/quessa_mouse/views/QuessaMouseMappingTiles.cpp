@@ -1,5 +1,6 @@
 #include "models/quessa_mouse/views/QuessaMouseMappingTiles.h"
 
+#include "models/quessa_mouse/QuessaMouseDataManager.h"
 #include "models/quessa_mouse/QuessaMouseKeyCatalogue.h"
 #include "models/quessa_mouse/views/QuessaMousePageLook.h"
 
@@ -16,183 +17,6 @@
 
 #include <cmath>
 
-namespace {
-
-void quessaTilesDrawPicture(QPainter &p, const QString &name, const QRectF &box)
-{
-    const QString path = kitShownImagePath(name);
-    if (path.isEmpty())
-        return;
-    QSvgRenderer svg(path);
-    QSizeF s = svg.defaultSize();
-    if (s.isEmpty())
-        s = box.size();
-    s.scale(box.size(), Qt::KeepAspectRatio);
-    svg.render(&p, QRectF(box.center().x() - s.width() / 2, box.center().y() - s.height() / 2, s.width(), s.height()));
-}
-
-} // namespace
-
-// --- Tile -------------------------------------------------------------------------------
-
-QuessaMouseButtonTile::QuessaMouseButtonTile(quint8 id, const QString &imageName, bool isLocked, bool onLeft, QWidget *parent)
-    : QWidget(parent), buttonID(id), isLockedButton(isLocked), mappedOnLeft(onLeft), m_image(imageName)
-{
-    setFixedSize(42, 42);
-    setFocusPolicy(isLocked ? Qt::NoFocus : Qt::StrongFocus);
-    setCursor(isLocked ? Qt::ArrowCursor : Qt::PointingHandCursor);
-    auto *box = new QWidget(parent);
-    box->setObjectName(QStringLiteral("valueBox"));
-    box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("QWidget#valueBox { background: #2A2A2A; border-radius: 8px; }"));
-    box->setFixedHeight(31);
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(8, 0, 8, 0);
-    m_mappedLabel = QuessaMousePageLook::label(box, 12, QStringLiteral("#E0E0E0"), true);
-    m_mappedLabel->setAlignment(Qt::AlignCenter);
-    m_iconInValue = new QLabel(box);
-    m_iconInValue->setFixedSize(24, 24);
-    row->addWidget(m_mappedLabel);
-    row->addWidget(m_iconInValue);
-    box->hide();
-    m_valueBox = box;
-    m_arrow = QuessaMousePageLook::label(parent, 14, QStringLiteral("#2FA8C8"));
-    m_arrow->setText(onLeft ? QStringLiteral("‹") : QStringLiteral("›"));
-    m_arrow->setFixedSize(8, 16);
-    m_arrow->hide();
-    applyStyle();
-}
-
-QuessaMouseButtonTile::~QuessaMouseButtonTile()
-{
-    delete m_valueBox.data();
-    delete m_arrow.data();
-}
-
-void QuessaMouseButtonTile::updateMappedDisplay()
-{
-    applyStyle();
-    const bool shown = !mappedValue.isEmpty() || !mappedIcon.isEmpty();
-    m_iconInValue->setVisible(!mappedIcon.isEmpty());
-    if (!mappedIcon.isEmpty())
-        m_iconInValue->setPixmap(QuessaMousePageLook::tintedIcon(mappedIcon, 24, QColor()));
-    m_mappedLabel->setText(mappedValue);
-    m_mappedLabel->setVisible(mappedIcon.isEmpty() && !mappedValue.isEmpty());
-    const int width = !mappedIcon.isEmpty()
-                          ? 31 + 16
-                          : std::max(31, int(std::ceil(m_mappedLabel->fontMetrics().horizontalAdvance(mappedValue)))) + 16;
-    m_valueBox->setFixedWidth(width);
-    m_valueBox->setVisible(shown && isVisible());
-    m_arrow->setVisible(shown && isVisible());
-    setAccessibleName(displayName + (mappedValue.isEmpty() ? QString() : QStringLiteral(": ") + mappedValue));
-    placeValueBox();
-}
-
-void QuessaMouseButtonTile::applyStyle() { update(); }
-
-void QuessaMouseButtonTile::placeValueBox()
-{
-    if (!m_valueBox)
-        return;
-    const QRect g = geometry();
-    const int w = m_valueBox->width();
-    const int y = g.center().y() - 31 / 2;
-    if (mappedOnLeft) {
-        m_valueBox->move(g.left() - 18 - w, y);
-        m_arrow->move(g.left() - 4 - m_arrow->width(), g.center().y() - 8);
-    } else {
-        m_valueBox->move(g.right() + 1 + 18, y);
-        m_arrow->move(g.right() + 1 + 4, g.center().y() - 8);
-    }
-    const bool shown = isVisible() && (!mappedValue.isEmpty() || !mappedIcon.isEmpty());
-    m_valueBox->setVisible(shown);
-    m_arrow->setVisible(shown);
-}
-
-void QuessaMouseButtonTile::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QColor fill = colorFromHexString(QStringLiteral("#2A2A2A")), border = colorFromHexString(QStringLiteral("#333333"));
-    double width = 1;
-    if (isSelected) {
-        fill = colorFromHexString(QStringLiteral("#0E2A33"));
-        border = colorFromHexString(QStringLiteral("#2FA8C8"));
-        width = 2;
-    } else if (isModified) {
-        fill = colorFromHexString(QStringLiteral("#16262B"));
-        border = colorFromHexString(QStringLiteral("#2FA8C8"));
-    }
-    if (hasFocus())
-        border = colorFromHexString(QStringLiteral("#3799B1"));
-    p.setOpacity(isLockedButton ? 0.45 : 1.0);
-    p.setPen(QPen(border, width));
-    p.setBrush(fill);
-    p.drawRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), 8, 8);
-    quessaTilesDrawPicture(p, m_image, QRectF(7, 7, 28, 28));
-    if (isLockedButton) {
-        const QPixmap lock = QuessaMousePageLook::tintedIcon(QStringLiteral("quessa_sym_lock_fill"), 11, QColor(0x8A, 0x8A, 0x8A));
-        p.drawPixmap(QRectF(5, 5, 9, 11), lock, lock.rect());
-    }
-}
-
-void QuessaMouseButtonTile::mousePressEvent(QMouseEvent *)
-{
-    if (!isLockedButton && clickHandler)
-        clickHandler();
-}
-
-void QuessaMouseButtonTile::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !isLockedButton
-        && clickHandler)
-        return clickHandler();
-    QWidget::keyPressEvent(event);
-}
-
-void QuessaMouseButtonTile::enterEvent(QEnterEvent *)
-{
-    isHovered = true;
-    if (onHoverChanged)
-        onHoverChanged(true);
-}
-
-void QuessaMouseButtonTile::leaveEvent(QEvent *)
-{
-    isHovered = false;
-    if (onHoverChanged)
-        onHoverChanged(false);
-}
-
-void QuessaMouseButtonTile::moveEvent(QMoveEvent *) { placeValueBox(); }
-
-void QuessaMouseButtonTile::focusInEvent(QFocusEvent *) { update(); }
-
-void QuessaMouseButtonTile::focusOutEvent(QFocusEvent *) { update(); }
-
-// --- Lead line ----------------------------------------------------------------------------
-
-QuessaMouseLeadLine::QuessaMouseLeadLine(QWidget *parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void QuessaMouseLeadLine::paintEvent(QPaintEvent *)
-{
-    if (kstart.isNull() && kcenter.isNull())
-        return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor c = colorFromHexString(isHighlighted ? QStringLiteral("#0A9BC1") : QStringLiteral("#4A4A4A"));
-    QPen pen(c, 1);
-    pen.setDashPattern({3, 3});
-    p.setPen(pen);
-    p.drawLine(kstart, kcenter);
-    p.setPen(Qt::NoPen);
-    p.setBrush(c);
-    p.drawEllipse(kstart, 2.5, 2.5);
-    p.drawEllipse(kcenter, 2.5, 2.5);
-}
 
 // --- Layout manager -----------------------------------------------------------------------
 
@@ -200,16 +24,16 @@ void QuessaMouseKeyLayoutManager::rebuildKeys(QWidget *container, QWidget *keyIm
 {
     struct Kept {
         QString value;
-        QString icon;
+        QPixmap icon;
         bool modified = false;
     };
     QHash<quint8, Kept> kept;
-    for (QuessaMouseButtonTile *t : std::as_const(mouseKeyViews))
-        kept.insert(t->buttonID, {t->mappedValue, t->mappedIcon, t->isModified});
+    for (QuessaMouseMappingKeyView *t : std::as_const(mouseKeyViews))
+        kept.insert(quint8(t->buttonID), {t->mappedValue, t->mappedIcon, t->isModified});
     for (QObject *child : container->children()) {
-        if (auto *t = qobject_cast<QuessaMouseButtonTile *>(child))
+        if (auto *t = qobject_cast<QuessaMouseMappingKeyView *>(child))
             delete t;
-        else if (auto *l = qobject_cast<QuessaMouseLeadLine *>(child))
+        else if (auto *l = qobject_cast<QuessaMouseLineView *>(child))
             delete l;
     }
     mouseKeyViews.clear();
@@ -219,17 +43,18 @@ void QuessaMouseKeyLayoutManager::rebuildKeys(QWidget *container, QWidget *keyIm
     using namespace QuessaMouseKeyLayout;
     for (int pos = 0; pos < positionCount; ++pos) {
         const bool right = isRightSide(pos, hand);
-        auto *tile = new QuessaMouseButtonTile(buttonAt(pos), iconAt(pos), isLocked(pos), !right, container);
+        auto *tile = new QuessaMouseMappingKeyView(MouseButtonID(buttonAt(pos)), iconAt(pos), isLocked(pos), !right, container);
+        tile->setFixedSize(tileSize, tileSize);
         tile->displayName = L(titleKeyAt(pos));
         tile->setObjectName(QStringLiteral("tile-%1").arg(buttonAt(pos)));
         tile->show();
         mouseKeyViews << tile;
-        auto *line = new QuessaMouseLeadLine(container);
+        auto *line = new QuessaMouseLineView(container);
         line->setGeometry(container->rect());
         line->show();
         mouseLineViews << line;
         if (!isLocked(pos)) {
-            const Kept k = kept.value(tile->buttonID);
+            const Kept k = kept.value(quint8(tile->buttonID));
             if (!k.value.isEmpty())
                 tile->mappedValue = k.value;
             tile->mappedIcon = k.icon;
@@ -263,7 +88,7 @@ void QuessaMouseKeyLayoutManager::updateLines()
         return applyLineVisibility();
     const QRectF picture = keyImg->geometry();
     for (int i = 0; i < QuessaMouseKeyLayout::positionCount && i < mouseLineViews.size(); ++i) {
-        QuessaMouseLeadLine *line = mouseLineViews.at(i);
+        QuessaMouseLineView *line = mouseLineViews.at(i);
         if (QWidget *c = line->parentWidget())
             line->setGeometry(c->rect());
         const auto lead = QuessaMouseKeyLayout::leadLine(i, handMode, picture);
@@ -286,30 +111,30 @@ void QuessaMouseKeyLayoutManager::deselectAll()
 {
     for (int i = 0; i < std::min(mouseKeyViews.size(), mouseLineViews.size()); ++i) {
         mouseKeyViews.at(i)->isSelected = false;
-        mouseKeyViews.at(i)->applyStyle();
+        mouseKeyViews.at(i)->applyStateStyle();
         mouseLineViews.at(i)->isHighlighted = false;
         mouseLineViews.at(i)->update();
     }
 }
 
-QuessaMouseLeadLine *QuessaMouseKeyLayoutManager::lineView(const QuessaMouseButtonTile *tile) const
+QuessaMouseLineView *QuessaMouseKeyLayoutManager::lineView(const QuessaMouseMappingKeyView *tile) const
 {
-    const qsizetype i = mouseKeyViews.indexOf(const_cast<QuessaMouseButtonTile *>(tile));
+    const qsizetype i = mouseKeyViews.indexOf(const_cast<QuessaMouseMappingKeyView *>(tile));
     return i >= 0 && i < mouseLineViews.size() ? mouseLineViews.at(i) : nullptr;
 }
 
 void QuessaMouseKeyLayoutManager::clearMappedValues()
 {
-    for (QuessaMouseButtonTile *t : std::as_const(mouseKeyViews)) {
+    for (QuessaMouseMappingKeyView *t : std::as_const(mouseKeyViews)) {
         t->mappedValue.clear();
         t->updateMappedDisplay();
     }
 }
 
-QuessaMouseButtonTile *QuessaMouseKeyLayoutManager::tileOf(quint8 buttonID) const
+QuessaMouseMappingKeyView *QuessaMouseKeyLayoutManager::tileOf(quint8 buttonID) const
 {
-    for (QuessaMouseButtonTile *t : mouseKeyViews)
-        if (t->buttonID == buttonID)
+    for (QuessaMouseMappingKeyView *t : mouseKeyViews)
+        if (quint8(t->buttonID) == buttonID)
             return t;
     return nullptr;
 }
@@ -377,15 +202,16 @@ void QuessaMouseGridKey::paintEvent(QPaintEvent *)
 QuessaMouseComboEditor::QuessaMouseComboEditor(QWidget *parent) : QWidget(parent)
 {
     auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(8, 0, 8, 0);
+    col->setContentsMargins(4, 0, 4, 0);
     col->setSpacing(6);
     auto *row = new QHBoxLayout;
-    row->setSpacing(4);
+    row->setSpacing(2);
     static const std::pair<const char *, quint8> mods[] = {{"Alt", 0x04}, {"Shift", 0x02}, {"Ctrl", 0x01}, {"Win", 0x08}};
     for (const auto &[name, bit] : mods) {
-        auto *b = QuessaMousePageLook::button(this, QString::fromLatin1(name), 10, QStringLiteral("#CCCCCC"), QStringLiteral("#292929"), 6);
+        auto *b = QuessaMousePageLook::button(this, QString::fromLatin1(name), 9, QStringLiteral("#CCCCCC"), QStringLiteral("#292929"), 6);
         b->setCheckable(true);
         b->setFixedHeight(22);
+        b->setMinimumWidth(28);
         b->setProperty("mask", bit);
         connect(b, &QPushButton::clicked, this, [this, bit = bit] {
             modifierMask ^= bit;
@@ -408,7 +234,7 @@ void QuessaMouseComboEditor::refresh()
     for (QPushButton *b : std::as_const(chips)) {
         const bool on = modifierMask & b->property("mask").toUInt();
         b->setChecked(on);
-        QuessaMousePageLook::restyleButton(b, 10, on ? QStringLiteral("#FFFFFF") : QStringLiteral("#CCCCCC"),
+        QuessaMousePageLook::restyleButton(b, 9, on ? QStringLiteral("#FFFFFF") : QStringLiteral("#CCCCCC"),
                                            on ? QStringLiteral("#16262B") : QStringLiteral("#292929"), 6,
                                            on ? QStringLiteral("#2FA8C8") : QString(), on ? 1 : 0);
     }

@@ -35,11 +35,12 @@ void restyleButton(QPushButton *b, int px, const QString &tint, const QString &f
     b->setFont(f);
     const QString edge = border.isEmpty() || borderWidth <= 0 ? QStringLiteral("none")
                                                                : QStringLiteral("%1px solid %2").arg(borderWidth).arg(border);
-    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: %3; border-radius: %4px; padding: 0 6px; }"
+    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: %3; border-radius: %4px; padding: 0 %5px; }"
                                     "QPushButton:focus { border: 1px solid #3799B1; }"
                                     "QPushButton:disabled { color: #555555; }")
                          .arg(tint, fill, edge)
-                         .arg(radius));
+                         .arg(radius)
+                         .arg(px <= 10 ? 2 : 6));
 }
 
 QPushButton *button(QWidget *parent, const QString &title, int px, const QString &tint, const QString &fill, int radius,
@@ -57,17 +58,6 @@ QPushButton *button(QWidget *parent, const QString &title, int px, const QString
         }
     }
     return b;
-}
-
-void styleTabButton(QPushButton *b, const QString &title, bool selected)
-{
-    b->setText(title);
-    b->setAccessibleName(title);
-    b->setCheckable(true);
-    b->setChecked(selected);
-    restyleButton(b, 14, selected ? QStringLiteral("#CCCCCC") : QStringLiteral("#999999"),
-                  selected ? QStringLiteral("#262626") : QStringLiteral("#111111"), 10);
-    b->setMinimumWidth(b->fontMetrics().horizontalAdvance(title) + 28);
 }
 
 QPixmap tintedIcon(const QString &name, int px, const QColor &tint)
@@ -123,48 +113,3 @@ void chooseOpenFile(QWidget *page, std::function<void(const QString &)> chosen)
 
 } // namespace QuessaMousePageLook
 
-QuessaMouseClickablePicture::QuessaMouseClickablePicture(const QString &imageName, QWidget *parent)
-    : QWidget(parent), m_name(imageName)
-{
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-}
-
-void QuessaMouseClickablePicture::setImageName(const QString &name)
-{
-    m_name = name;
-    update();
-}
-
-void QuessaMouseClickablePicture::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QString path = kitShownImagePath(m_name);
-    if (!path.isEmpty()) {
-        QSvgRenderer svg(path);
-        QSizeF s = svg.defaultSize();
-        if (s.isEmpty())
-            s = size();
-        s.scale(size(), Qt::KeepAspectRatio);
-        const QRectF box((width() - s.width()) / 2, (height() - s.height()) / 2, s.width(), s.height());
-        svg.render(&p, box);
-    }
-    if (hasFocus()) {
-        p.setPen(QPen(QColor(0x37, 0x99, 0xB1), 1.5));
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
-    }
-}
-
-void QuessaMouseClickablePicture::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && clickHandler)
-        clickHandler();
-}
-
-void QuessaMouseClickablePicture::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && clickHandler)
-        return clickHandler();
-    QWidget::keyPressEvent(event);
-}

@@ -9,8 +9,7 @@ class QLabel;
 class QWidget;
 
 // The small pieces of look the QuessaMouse pages share: plain labels,
-// flat text buttons and the page tabs (a title of 14 px, radius 10;
-// selected #262626 / #CCCCCC, else #111111 / #999999).
+// flat text buttons, tinted icons and the file choosers.
 namespace QuessaMousePageLook {
 
 QLabel *label(QWidget *parent, int px, const QString &colour, bool medium = false);
@@ -20,7 +19,6 @@ QPushButton *button(QWidget *parent, const QString &title, int px, const QString
                     int radius, const QString &icon = {}, int iconPx = 14);
 void restyleButton(QPushButton *b, int px, const QString &tint, const QString &fill, int radius,
                    const QString &border = {}, double borderWidth = 0);
-void styleTabButton(QPushButton *b, const QString &title, bool selected);
 // A picture tinted in one colour, as a pixmap `px` square (empty when the
 // resources lack it).
 QPixmap tintedIcon(const QString &name, int px, const QColor &tint);
@@ -31,21 +29,3 @@ void chooseOpenFile(QWidget *page, std::function<void(const QString &)> chosen);
 
 } // namespace QuessaMousePageLook
 
-// A picture that takes clicks (the main page's profile picture).
-class QuessaMouseClickablePicture : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit QuessaMouseClickablePicture(const QString &imageName, QWidget *parent = nullptr);
-    std::function<void()> clickHandler;
-    QString imageName() const { return m_name; }
-    void setImageName(const QString &name);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    QString m_name;
-};

@@ -18,46 +18,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-// --- Row --------------------------------------------------------------------------------
-
-QuessaMouseSettingRowView::QuessaMouseSettingRowView(const QString &title, QWidget *parent)
-    : QuessaMousePanelView(QStringLiteral("#1B1B1B"), {}, 0, parent)
-{
-    titleLabel = QuessaMousePageLook::label(this, 13, QStringLiteral("#CCCCCC"));
-    titleLabel->setText(title);
-    titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(24, 0, 8, 0);
-    row->addWidget(titleLabel, 1);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-}
-
-void QuessaMouseSettingRowView::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && onClick)
-        onClick();
-}
-
-void QuessaMouseSettingRowView::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && onClick)
-        return onClick();
-    QuessaMousePanelView::keyPressEvent(event);
-}
-
-void QuessaMouseSettingRowView::focusInEvent(QFocusEvent *event)
-{
-    setBorder(QColor(0x37, 0x99, 0xB1), 1);
-    QuessaMousePanelView::focusInEvent(event);
-}
-
-void QuessaMouseSettingRowView::focusOutEvent(QFocusEvent *event)
-{
-    setBorder(Qt::transparent, 0);
-    QuessaMousePanelView::focusOutEvent(event);
-}
-
 // --- Menu -------------------------------------------------------------------------------
 
 QuessaMouseSettingsMenu::QuessaMouseSettingsMenu(const QStringList &titles, int selected, int width, QWidget *host)
@@ -160,14 +120,12 @@ QuessaMouseSettingsView::QuessaMouseSettingsView(QWidget *parent)
     headerSubtitle->hide();
     col->addSpacing(12);
 
-    sleepRow = new QuessaMouseSettingRowView(QString(), this);
+    sleepRow = new QuessaMouseSettingRowView(this);
     sleepRow->setFixedHeight(48);
-    sleepRow->setRadius(8);
-    sleepRow->setFill(QColor(0x1F, 0x1F, 0x1F));
+    sleepRow->installEventFilter(this);
     sleepDropdown = QuessaMousePageLook::button(sleepRow, QString(), 13, QStringLiteral("#CCCCCC"), QStringLiteral("#2A2A2A"), 8);
     sleepDropdown->setObjectName(QStringLiteral("sleepDropdown"));
     sleepDropdown->setFixedHeight(30);
-    qobject_cast<QHBoxLayout *>(sleepRow->layout())->addWidget(sleepDropdown);
     col->addWidget(sleepRow);
     col->addSpacing(16);
     sleepDivider = new QuessaMousePanelView(QStringLiteral("#282828"), {}, 0, this);
@@ -179,20 +137,17 @@ QuessaMouseSettingsView::QuessaMouseSettingsView(QWidget *parent)
     backupIcon->setImageName(QStringLiteral("backUp"));
     col->addSpacing(12);
 
-    transferRow = new QuessaMouseSettingRowView(QString(), this);
+    transferRow = new QuessaMouseSettingRowView(this);
     transferRow->setFixedHeight(48);
-    transferRow->setRadius(8);
-    transferRow->setFill(QColor(0x1F, 0x1F, 0x1F));
+    transferRow->installEventFilter(this);
     transferButton = QuessaMousePageLook::button(transferRow, QString(), 13, QStringLiteral("#CCCCCC"), QStringLiteral("#333333"), 8,
                                                  QStringLiteral("quessa_sym_chevron_right"), 11);
     transferButton->setFixedSize(30, 28);
-    qobject_cast<QHBoxLayout *>(transferRow->layout())->addWidget(transferButton);
     col->addWidget(transferRow);
     col->addSpacing(8);
-    resetRow = new QuessaMouseSettingRowView(QString(), this);
+    resetRow = new QuessaMouseSettingRowView(this);
     resetRow->setFixedHeight(48);
-    resetRow->setRadius(8);
-    resetRow->setFill(QColor(0x1F, 0x1F, 0x1F));
+    resetRow->installEventFilter(this);
     resetRow->titleLabel->setStyleSheet(QStringLiteral("color: #E5534B; background: transparent;"));
     col->addWidget(resetRow);
     col->addStretch(1);
@@ -223,6 +178,19 @@ QuessaMouseSettingsView::~QuessaMouseSettingsView()
 {
     if (m_popup)
         delete m_popup.data();
+}
+
+bool QuessaMouseSettingsView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && (watched == sleepRow || watched == transferRow))
+        placeRowAccessories();
+    return QuessaMousePanelView::eventFilter(watched, event);
+}
+
+void QuessaMouseSettingsView::placeRowAccessories()
+{
+    sleepDropdown->move(sleepRow->width() - 8 - sleepDropdown->width(), (sleepRow->height() - sleepDropdown->height()) / 2);
+    transferButton->move(transferRow->width() - 8 - transferButton->width(), (transferRow->height() - transferButton->height()) / 2);
 }
 
 QuessaMouseDeviceStore *QuessaMouseSettingsView::store() const { return QuessaMouseDeviceStore::of(); }
@@ -341,6 +309,7 @@ void QuessaMouseSettingsView::selectSleepOption(int index)
     sleepDropdown->setText(L(QString::fromUtf8(options.at(m_sleepIndex).first)) + QStringLiteral("  ⌄"));
     sleepDropdown->setAccessibleName(sleepRow->titleLabel->text() + QStringLiteral(": ") + sleepDropdown->text());
     sleepDropdown->setFixedWidth(std::max(96, sleepDropdown->sizeHint().width() + 8));
+    placeRowAccessories();
     if (chosen)
         if (QuessaMouseDeviceStore *s = store())
             s->setSleepTime(options.at(index).second);

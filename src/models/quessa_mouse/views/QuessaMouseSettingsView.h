@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/quessa_mouse/views/QuessaMouseDropdownButton.h"
 #include "models/quessa_mouse/views/QuessaMousePanelView.h"
 
 #include <QPointer>
@@ -9,24 +10,6 @@ class QLabel;
 class QPushButton;
 class QuessaMouseDeviceStore;
 class KImageView;
-
-// A clickable settings row: the title 24 from the left on #1B1B1B (the
-// settings tab and the macro dialogs use it). A press anywhere but on a
-// button placed on it calls onClick; Space and Enter too.
-class QuessaMouseSettingRowView : public QuessaMousePanelView
-{
-    Q_OBJECT
-public:
-    explicit QuessaMouseSettingRowView(const QString &title, QWidget *parent = nullptr);
-    QLabel *titleLabel;
-    std::function<void()> onClick;
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-};
 
 // A short menu of choices under its anchor, over the page: one choice
 // marked, picked by click (or Enter); a click outside or Esc closes it.
@@ -104,7 +87,11 @@ signals:
     void messageShown(const QString &key);
     void factoryResetEnded(bool ok);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void placeRowAccessories();
     void showResultAlert(const QString &key);
     void updateBatterySubtitle();
     QWidget *host();
