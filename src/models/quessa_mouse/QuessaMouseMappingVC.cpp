@@ -294,8 +294,8 @@ void QuessaMouseMappingVC::setupKeyboardPanel()
     comboBox = new QuessaMousePanelView(QStringLiteral("#1F1F1F"), QStringLiteral("#1A1A1A"), 8, keyboardPanel);
     comboBox->setFixedSize(138, 115);
     comboBox->hide();
-    comboKeyView = new QuessaMouseComboEditor(comboBox);
-    comboKeyView->setGeometry(0, 8, 138, 56);
+    comboKeyView = new QuessaMouseComboKeyView(comboBox);
+    comboKeyView->setGeometry(0, 8, 138, 50);
     QPointer<QuessaMouseMappingVC> self(this);
     comboKeyView->onModifiersChanged = [self](quint8 mask) {
         if (!self)
@@ -438,9 +438,18 @@ void QuessaMouseMappingVC::rebuildTabButtons()
     }
 }
 
-QuessaMouseGridKey *QuessaMouseMappingVC::gridKey(const QString &label) const
+QList<QuessaMouseKeyFlags *> QuessaMouseMappingVC::gridKeys() const
 {
-    for (QuessaMouseGridKey *k : m_gridKeys)
+    QList<QuessaMouseKeyFlags *> out;
+    for (QAbstractButton *b : m_gridKeys)
+        if (auto *k = dynamic_cast<QuessaMouseKeyFlags *>(b))
+            out << k;
+    return out;
+}
+
+QuessaMouseKeyFlags *QuessaMouseMappingVC::gridKey(const QString &label) const
+{
+    for (QuessaMouseKeyFlags *k : gridKeys())
         if (k->keyLabel == label)
             return k;
     return nullptr;
@@ -465,18 +474,33 @@ void QuessaMouseMappingVC::rebuildKeyGrid()
         const QString icon = m_category == QuessaMouseKeys::macroCategory ? QStringLiteral("icon_macro")
                              : chips ? QuessaMouseKeys::mouseButtonIconName(int(&key - categories.at(m_category).tabs.at(m_tab).keys.data()))
                                      : QString();
-        auto *cell = new QuessaMouseGridKey(key.label, key.code, chips, icon, keyGridContainer);
-        cell->isAssigned = assigned && *assigned == key.code;
-        if (mainKey) {
-            cell->isComboSelected = mainKey->code == key.code && mainKey->label == key.label;
-            cell->isComboDisabled = !cell->isComboSelected;
+        QAbstractButton *button = nullptr;
+        QuessaMouseKeyFlags *flags = nullptr;
+        if (chips) {
+            auto *chip = new QuessaMouseKeyChipCell(key.label, key.code, icon, keyGridContainer);
+            chip->setFixedSize(32, 51);
+            button = chip;
+            flags = chip;
+        } else {
+            auto *plain = new QuessaMouseKeyButton(key.label, key.code, keyGridContainer);
+            plain->setFixedSize(36, 30);
+            button = plain;
+            flags = plain;
         }
-        cell->applyState();
-        connect(cell, &QAbstractButton::clicked, this, [this, cell] { assignKey(cell); });
+        flags->isAssigned = assigned && *assigned == key.code;
+        if (mainKey) {
+            flags->isComboSelected = mainKey->code == key.code && mainKey->label == key.label;
+            flags->isComboDisabled = !flags->isComboSelected;
+        }
+        if (chips)
+            static_cast<QuessaMouseKeyChipCell *>(button)->refreshAppearance();
+        else
+            static_cast<QuessaMouseKeyButton *>(button)->refreshAppearance();
+        connect(button, &QAbstractButton::clicked, this, [this, flags] { assignKey(flags); });
         const int column = i % 11, row = i / 11;
-        cell->move(column * 38, row * (chips ? 56 : 38));
-        cell->show();
-        m_gridKeys << cell;
+        button->move(column * 38, row * (chips ? 56 : 38));
+        button->show();
+        m_gridKeys << button;
         ++i;
     }
     updateComboPanel();
@@ -515,7 +539,7 @@ void QuessaMouseMappingVC::clearCombination()
     m_comboMainKey.reset();
     m_comboModifiers = 0;
     comboKeyView->modifierMask = 0;
-    comboKeyView->refresh();
+    comboKeyView->refreshChips();
     updateComboPanel();
 }
 
@@ -525,7 +549,7 @@ void QuessaMouseMappingVC::updateComboPanel()
     otherPanel->setVisible(eligible);
     comboBox->setVisible(eligible && m_comboEnabled);
     comboKeyView->modifierMask = m_comboModifiers;
-    comboKeyView->refresh();
+    comboKeyView->refreshChips();
     const int count = std::popcount(m_comboModifiers) + (m_comboMainKey ? 1 : 0);
     comboKeyView->setMainKey(m_comboMainKey ? std::optional<QString>(m_comboMainKey->label) : std::nullopt, count >= 2);
 }
@@ -775,7 +799,7 @@ std::optional<quint8> QuessaMouseMappingVC::assignedKeyCode() const
 
 // --- Assignment ---------------------------------------------------------------------------
 
-void QuessaMouseMappingVC::assignKey(QuessaMouseGridKey *cell)
+void QuessaMouseMappingVC::assignKey(QuessaMouseKeyFlags *cell)
 {
     if (!m_selectedKeyView || !cell)
         return;

@@ -3,6 +3,7 @@
 #include "kit/BaseVC.h"
 #include "kit/KCustomAlertView.h"
 #include "models/quessa_mouse/QuessaMouseKeyCatalogue.h"
+#include "models/quessa_mouse/views/QuessaMouseKeyViews.h"
 #include "models/quessa_mouse/views/QuessaMouseMappingTiles.h"
 
 #include <QHash>
@@ -56,7 +57,7 @@ public:
     void loadMappingsFromDevice();
     void categoryTapped(int category);
     void tabKeyTapped(int tab);
-    void assignKey(QuessaMouseGridKey *key);
+    void assignKey(QuessaMouseKeyFlags *key);
     void setComboEnabled(bool on);
     void setDisabled(bool disable);
     void handSwitchChanged(bool leftHand);
@@ -66,8 +67,8 @@ public:
 
     QuessaMouseKeyLayoutManager keyLayoutManager;
     QuessaMouseMappingKeyView *selectedKeyView() const { return m_selectedKeyView; }
-    QList<QuessaMouseGridKey *> gridKeys() const { return m_gridKeys; }
-    QuessaMouseGridKey *gridKey(const QString &label) const;
+    QList<QuessaMouseKeyFlags *> gridKeys() const;
+    QuessaMouseKeyFlags *gridKey(const QString &label) const;
     int currentCategoryIndex() const { return m_category; }
     int currentTabIndex() const { return m_tab; }
     bool isLeftHand() const { return m_isLeftHand; }
@@ -102,7 +103,7 @@ public:
     QCheckBox *disableSwitch;
     QCheckBox *comboSwitch;
     QuessaMousePanelView *comboBox;
-    QuessaMouseComboEditor *comboKeyView;
+    QuessaMouseComboKeyView *comboKeyView;
     QuessaMouseSensitivityView *sensitivityView;
     QuessaMousePerformanceView *performanceView;
 
@@ -166,7 +167,7 @@ private:
     QPointer<KCustomAlertView> m_writeAlert;
     bool m_pendingHandModeChange = false;
     QString m_search;
-    QList<QuessaMouseGridKey *> m_gridKeys;
+    QList<QAbstractButton *> m_gridKeys;
     quint64 m_loadRun = 0;
     bool m_built = false;
 };

@@ -327,7 +327,7 @@ TEST_F(QuessaPagesTest, EachAssignmentIsWrittenThenReadBack)
         page->categoryTapped(k.category);
         page->tabKeyTapped(k.tab);
         clearSeen();
-        QuessaMouseGridKey *key = page->gridKey(QString::fromUtf8(k.label));
+        QuessaMouseKeyFlags *key = page->gridKey(QString::fromUtf8(k.label));
         ASSERT_NE(key, nullptr);
         page->assignKey(key);
         settle(3000);
@@ -349,21 +349,21 @@ TEST_F(QuessaPagesTest, CombinationsDisableAndReEnable)
     page->setComboEnabled(true);
     clearSeen();
     // Ctrl, then C: one write with both; C again clears the main key only.
-    page->comboKeyView->chips.at(2)->click();
+    page->comboKeyView->modifierTapped(2);
     settle(3000);
     EXPECT_TRUE(mappingWrites().isEmpty());
     page->assignKey(page->gridKey(QStringLiteral("C")));
     settle(3000);
     EXPECT_EQ(mappingWrites(), (QList<QByteArray>{qhx("00030004020106")}));
     EXPECT_NE(page->selectedKeyView(), nullptr);
-    for (QuessaMouseGridKey *k : page->gridKeys())
+    for (QuessaMouseKeyFlags *k : page->gridKeys())
         EXPECT_EQ(k->isComboDisabled, k->keyLabel != QStringLiteral("C")) << k->keyLabel.toStdString();
     page->assignKey(page->gridKey(QStringLiteral("C")));
     settle(3000);
     EXPECT_EQ(mappingWrites().size(), 1);
     // The mouse tab's main key ignores the modifiers.
     page->tabKeyTapped(5);
-    page->comboKeyView->chips.at(2)->click();
+    page->comboKeyView->modifierTapped(2);
     page->assignKey(page->gridKey(QStringLiteral("中键")));
     settle(3000);
     EXPECT_EQ(mappingWrites().last(), qhx("000300010103"));
@@ -523,12 +523,12 @@ TEST_F(QuessaPagesTest, PerformanceChoicesGoThroughTheStore)
         QuessaMouseDeviceSettings s = store->settings;
         s.pollingRate = quint8(code);
         view->applySettings(s);
-        EXPECT_EQ(view->pollingGroup->selectedIndex(), row) << code;
+        EXPECT_EQ(view->pollingGroup->selectedIndex, row) << code;
     }
     clearSeen();
-    view->pollingGroup->rows.at(1)->click();
-    view->scrollGroup->rows.at(0)->click();
-    view->lodGroup->rows.at(1)->click();
+    view->pollingGroup->selectRow(1);
+    view->scrollGroup->selectRow(0);
+    view->lodGroup->selectRow(1);
     settle(3000);
     EXPECT_EQ(mouse->profiles[0].polling, 4);
     EXPECT_EQ(mouse->profiles[0].scrollDirection, 0);

@@ -3,7 +3,6 @@
 #include "models/mouse/MouseRecords.h"
 #include "models/quessa_mouse/views/QuessaMouseMappingKeyView.h"
 
-#include <QAbstractButton>
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
@@ -35,37 +34,3 @@ public:
     QuessaMouseMappingKeyView *tileOf(quint8 buttonID) const;
 };
 
-// A key of the mapping page's grid: a key button (36 x 30) or a chip with a
-// picture over its name (32 x 51).
-class QuessaMouseGridKey : public QAbstractButton
-{
-    Q_OBJECT
-public:
-    QuessaMouseGridKey(const QString &label, quint8 code, bool chip, const QString &iconName, QWidget *parent = nullptr);
-    QString keyLabel;
-    quint8 keyCode = 0;
-    bool isChip = false;
-    QString iconName;
-    bool isAssigned = false;
-    bool isComboSelected = false;
-    bool isComboDisabled = false;
-    void applyState();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
-
-// The combination editor: Alt, Shift, Ctrl and Win chips (masks 04, 02,
-// 01, 08) and the result row with the main key.
-class QuessaMouseComboEditor : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit QuessaMouseComboEditor(QWidget *parent = nullptr);
-    quint8 modifierMask = 0;
-    std::function<void(quint8)> onModifiersChanged;
-    void refresh();
-    void setMainKey(const std::optional<QString> &label, bool showResult);
-    QList<QPushButton *> chips;
-    QLabel *resultLabel;
-};

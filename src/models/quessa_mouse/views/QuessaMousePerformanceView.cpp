@@ -13,59 +13,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-// --- Choice group -------------------------------------------------------------------------
-
-QuessaMouseChoiceGroup::QuessaMouseChoiceGroup(QWidget *parent) : QWidget(parent) { new QGridLayout(this); }
-
-void QuessaMouseChoiceGroup::configure(const QStringList &labels, int columns, int selected)
-{
-    qDeleteAll(rows);
-    rows.clear();
-    auto *grid = qobject_cast<QGridLayout *>(layout());
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(10);
-    for (int i = 0; i < labels.size(); ++i) {
-        auto *b = QuessaMousePageLook::button(this, labels.at(i), 13, QStringLiteral("#9C9C9C"), QStringLiteral("transparent"), 4);
-        b->setStyleSheet(b->styleSheet() + QStringLiteral("QPushButton { text-align: left; padding-left: 2px; }"));
-        b->setCheckable(true);
-        b->setFixedHeight(26);
-        connect(b, &QPushButton::clicked, this, [this, i] {
-            select(m_selected);
-            if (selectionChanged)
-                selectionChanged(i);
-        });
-        grid->addWidget(b, i / std::max(1, columns), i % std::max(1, columns));
-        rows << b;
-    }
-    m_selected = -1;
-    select(selected);
-}
-
-void QuessaMouseChoiceGroup::select(int index)
-{
-    if (index < 0 || index >= rows.size())
-        return;
-    m_selected = index;
-    for (int i = 0; i < rows.size(); ++i) {
-        QPushButton *b = rows.at(i);
-        const bool on = i == index;
-        b->setChecked(on);
-        QString text = b->text();
-        if (text.startsWith(QStringLiteral("● ")) || text.startsWith(QStringLiteral("○ ")))
-            text = text.mid(2);
-        b->setText((on ? QStringLiteral("● ") : QStringLiteral("○ ")) + text);
-        b->setAccessibleName(text);
-        QuessaMousePageLook::restyleButton(b, 13, on ? QStringLiteral("#E0E0E0") : QStringLiteral("#9C9C9C"), QStringLiteral("transparent"), 4);
-        b->setStyleSheet(b->styleSheet() + QStringLiteral("QPushButton { text-align: left; padding-left: 2px; }"));
-    }
-}
-
 // --- View ---------------------------------------------------------------------------------
 
 namespace {
 
-QuessaMousePanelView *quessaPerformancePanel(QWidget *parent, const QString &title, const QString &hint, QuessaMouseChoiceGroup *&group)
+const QStringList quessaPollingLabels = {QStringLiteral("125 Hz"), QStringLiteral("250 Hz"), QStringLiteral("500 Hz（默认）"),
+                                         QStringLiteral("1000 Hz")};
+const QStringList quessaScrollLabels = {QStringLiteral("向下移动时内容向下滚动"), QStringLiteral("向下移动时内容向上滚动")};
+const QStringList quessaLodLabels = {QStringLiteral("1.0 mm"), QStringLiteral("2.0 mm")};
+
+QuessaMousePanelView *quessaPerformancePanel(QWidget *parent, const QString &title, const QString &hint, QuessaMouseRadioGroup *&group)
 {
     auto *panel = new QuessaMousePanelView(QStringLiteral("#202020"), QStringLiteral("#202020"), 10, parent);
     auto *col = new QVBoxLayout(panel);
@@ -86,7 +43,7 @@ QuessaMousePanelView *quessaPerformancePanel(QWidget *parent, const QString &tit
     }
     col->addLayout(head);
     col->addSpacing(18);
-    group = new QuessaMouseChoiceGroup(panel);
+    group = new QuessaMouseRadioGroup(panel);
     col->addWidget(group);
     col->addStretch(1);
     return panel;
@@ -101,9 +58,9 @@ QuessaMousePerformanceView::QuessaMousePerformanceView(QWidget *parent) : QWidge
     pollingPanel = quessaPerformancePanel(this, QStringLiteral("回报率"), QStringLiteral("仅在有线连接和2.4G连接时生效"), pollingGroup);
     scrollPanel = quessaPerformancePanel(this, QStringLiteral("滚动方向"), {}, scrollGroup);
     lodPanel = quessaPerformancePanel(this, QStringLiteral("光学引擎静默高度"), {}, lodGroup);
-    lodGroup->configure({QStringLiteral("1.0 mm"), QStringLiteral("2.0 mm")}, 1, 0);
-    pollingGroup->configure({QStringLiteral("125 Hz"), QStringLiteral("250 Hz"), QStringLiteral("500 Hz（默认）"), QStringLiteral("1000 Hz")}, 2, 2);
-    scrollGroup->configure({QStringLiteral("向下移动时内容向下滚动"), QStringLiteral("向下移动时内容向上滚动")}, 1, 1);
+    lodGroup->configure(quessaLodLabels, 1, 0);
+    pollingGroup->configure(quessaPollingLabels, 2, 2);
+    scrollGroup->configure(quessaScrollLabels, 1, 1);
     QPointer<QuessaMousePerformanceView> self(this);
     pollingGroup->selectionChanged = [self](int i) {
         if (self)
@@ -154,10 +111,17 @@ void QuessaMousePerformanceView::loadFromDevice()
 void QuessaMousePerformanceView::applySettings(const QuessaMouseDeviceSettings &settings)
 {
     m_isApplyingRemote = true;
-    pollingGroup->select(QuessaCodec::pollingRateOptionIndex(settings.pollingRate).value_or(2));
-    scrollGroup->select(settings.scrollDirection != 0 ? 1 : 0);
-    lodGroup->select(settings.lod >= 2 ? 1 : 0);
+    show(pollingGroup, quessaPollingLabels, 2, QuessaCodec::pollingRateOptionIndex(settings.pollingRate).value_or(2));
+    show(scrollGroup, quessaScrollLabels, 1, settings.scrollDirection != 0 ? 1 : 0);
+    show(lodGroup, quessaLodLabels, 1, settings.lod >= 2 ? 1 : 0);
     m_isApplyingRemote = false;
+}
+
+void QuessaMousePerformanceView::show(QuessaMouseRadioGroup *group, const QStringList &labels, int columns, int row)
+{
+    if (row < 0 || row >= group->rows.size() || row == group->selectedIndex)
+        return;
+    group->configure(labels, columns, row);
 }
 
 void QuessaMousePerformanceView::pollingSelected(int index)
@@ -165,7 +129,6 @@ void QuessaMousePerformanceView::pollingSelected(int index)
     if (m_isApplyingRemote)
         return;
     static const quint8 codes[] = {8, 4, 2, 1};
-    pollingGroup->select(index);
     if (QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::of())
         s->setPollingRate(codes[std::clamp(index, 0, 3)]);
 }
@@ -174,7 +137,6 @@ void QuessaMousePerformanceView::scrollDirectionSelected(int index)
 {
     if (m_isApplyingRemote)
         return;
-    scrollGroup->select(index);
     if (QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::of())
         s->setScroll(std::nullopt, quint8(index));
 }
@@ -183,7 +145,6 @@ void QuessaMousePerformanceView::lodSelected(int index)
 {
     if (m_isApplyingRemote)
         return;
-    lodGroup->select(index);
     if (QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::of())
         s->setLiftOffDistance(quint8(index + 1));
 }

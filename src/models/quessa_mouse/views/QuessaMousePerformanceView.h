@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/quessa_mouse/views/QuessaMousePanelView.h"
+#include "models/quessa_mouse/views/QuessaMouseRadioGroup.h"
 
 #include <QList>
 #include <functional>
@@ -8,23 +9,6 @@
 class QLabel;
 class QPushButton;
 struct QuessaMouseDeviceSettings;
-
-// A column (or grid) of radio rows, one chosen.
-class QuessaMouseChoiceGroup : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit QuessaMouseChoiceGroup(QWidget *parent = nullptr);
-    void configure(const QStringList &labels, int columns, int selected);
-    // Shows `index` as chosen (nothing when outside the rows).
-    void select(int index);
-    int selectedIndex() const { return m_selected; }
-    QList<QPushButton *> rows;
-    std::function<void(int)> selectionChanged;
-
-private:
-    int m_selected = -1;
-};
 
 // The performance tab of the mapping page: report rate (125, 250, 500,
 // 1000 Hz; codes 8, 4, 2, 1), scroll direction and lift-off distance
@@ -46,13 +30,15 @@ public:
     QuessaMousePanelView *pollingPanel;
     QuessaMousePanelView *scrollPanel;
     QuessaMousePanelView *lodPanel;
-    QuessaMouseChoiceGroup *pollingGroup;
-    QuessaMouseChoiceGroup *scrollGroup;
-    QuessaMouseChoiceGroup *lodGroup;
+    QuessaMouseRadioGroup *pollingGroup;
+    QuessaMouseRadioGroup *scrollGroup;
+    QuessaMouseRadioGroup *lodGroup;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Shows `row` chosen in `group` without reporting (nothing outside it).
+    void show(QuessaMouseRadioGroup *group, const QStringList &labels, int columns, int row);
     bool m_isApplyingRemote = false;
 };

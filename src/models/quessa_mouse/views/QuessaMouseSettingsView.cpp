@@ -1,6 +1,7 @@
 #include "models/quessa_mouse/views/QuessaMouseSettingsView.h"
 
 #include "models/quessa_mouse/QuessaMouseDeviceStore.h"
+#include "models/quessa_mouse/views/QuessaMouseConfirmDialog.h"
 #include "models/quessa_mouse/views/QuessaMousePageLook.h"
 
 #include "device/HIDManager.h"
@@ -18,91 +19,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-// --- Menu -------------------------------------------------------------------------------
-
-QuessaMouseSettingsMenu::QuessaMouseSettingsMenu(const QStringList &titles, int selected, int width, QWidget *host)
-    : QuessaMousePanelView(QStringLiteral("#212121"), QStringLiteral("#333333"), 8, host)
-{
-    setObjectName(QStringLiteral("QuessaMouseSettingsMenu"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(6, 6, 6, 6);
-    col->setSpacing(0);
-    int widest = width;
-    for (int i = 0; i < titles.size(); ++i) {
-        const QString mark = i == selected ? QStringLiteral("✓ ") : QStringLiteral("   ");
-        auto *b = QuessaMousePageLook::button(this, mark + titles.at(i), 12, i == selected ? QStringLiteral("#FFFFFF") : QStringLiteral("#CCCCCC"),
-                                              QStringLiteral("#212121"), 6);
-        b->setStyleSheet(b->styleSheet() + QStringLiteral("QPushButton { text-align: left; } QPushButton:hover { background: #2E2E2E; }"));
-        b->setFixedHeight(31);
-        widest = std::max(widest, b->sizeHint().width() + 12);
-        connect(b, &QPushButton::clicked, this, [this, i] {
-            const auto select = onSelect;
-            dismiss();
-            if (select)
-                select(i);
-        });
-        items << b;
-        col->addWidget(b);
-    }
-    setFixedSize(widest, 12 + 31 * int(titles.size()));
-    qApp->installEventFilter(this);
-    show();
-    raise();
-    if (!items.isEmpty())
-        items.at(std::clamp(selected, 0, int(items.size()) - 1))->setFocus();
-}
-
-QuessaMouseSettingsMenu::~QuessaMouseSettingsMenu() { qApp->removeEventFilter(this); }
-
-void QuessaMouseSettingsMenu::dismiss()
-{
-    if (m_dismissed)
-        return;
-    m_dismissed = true;
-    qApp->removeEventFilter(this);
-    hide();
-    if (onDismiss)
-        onDismiss();
-    deleteLater();
-}
-
-bool QuessaMouseSettingsMenu::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonPress && !m_dismissed) {
-        auto *w = qobject_cast<QWidget *>(watched);
-        if (w && w != this && !isAncestorOf(w))
-            dismiss();
-    }
-    return false;
-}
-
-void QuessaMouseSettingsMenu::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape)
-        return dismiss();
-    QuessaMousePanelView::keyPressEvent(event);
-}
-
 // --- View -------------------------------------------------------------------------------
 
-namespace {
-
-QWidget *quessaSettingsHeader(QWidget *parent, KImageView *&icon, QLabel *&title, int px)
-{
-    auto *w = new QWidget(parent);
-    auto *row = new QHBoxLayout(w);
-    row->setContentsMargins(24, 0, 24, 0);
-    row->setSpacing(8);
-    icon = new KImageView(w);
-    icon->setFixedSize(16, 16);
-    title = QuessaMousePageLook::label(w, px, QStringLiteral("#CCCCCC"), true);
-    row->addWidget(icon);
-    row->addWidget(title, 1);
-    w->setFixedHeight(20);
-    return w;
-}
-
-} // namespace
 
 QuessaMouseSettingsView::QuessaMouseSettingsView(QWidget *parent)
     : QuessaMousePanelView(QStringLiteral("#171717"), QStringLiteral("#262525"), 16, parent)
@@ -114,27 +32,25 @@ QuessaMouseSettingsView::QuessaMouseSettingsView(QWidget *parent)
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(8, 16, 8, 16);
     col->setSpacing(0);
-    col->addWidget(quessaSettingsHeader(this, headerIcon, headerTitle, 14));
-    headerIcon->setImageName(QStringLiteral("setting_sys"));
-    headerSubtitle = QuessaMousePageLook::label(this, 12, QStringLiteral("#777777"));
-    headerSubtitle->hide();
+    header = new QuessaMousePageHeaderView(QString(), QStringLiteral("setting_sys"), {}, 14, this);
+    header->setFixedHeight(20);
+    col->addWidget(header);
     col->addSpacing(12);
 
     sleepRow = new QuessaMouseSettingRowView(this);
     sleepRow->setFixedHeight(48);
     sleepRow->installEventFilter(this);
-    sleepDropdown = QuessaMousePageLook::button(sleepRow, QString(), 13, QStringLiteral("#CCCCCC"), QStringLiteral("#2A2A2A"), 8);
+    sleepDropdown = new QuessaMouseDropdownButton(QuessaMouseDropdownButton::Style::withChevron, sleepRow);
     sleepDropdown->setObjectName(QStringLiteral("sleepDropdown"));
-    sleepDropdown->setFixedHeight(30);
     col->addWidget(sleepRow);
     col->addSpacing(16);
     sleepDivider = new QuessaMousePanelView(QStringLiteral("#282828"), {}, 0, this);
     sleepDivider->setFixedHeight(1);
     col->addWidget(sleepDivider);
     col->addSpacing(11);
-    KImageView *backupIcon = nullptr;
-    col->addWidget(quessaSettingsHeader(this, backupIcon, backupTitle, 13));
-    backupIcon->setImageName(QStringLiteral("backUp"));
+    backupHeader = new QuessaMousePageHeaderView(QString(), QStringLiteral("backUp"), {}, 13, this);
+    backupHeader->setFixedHeight(20);
+    col->addWidget(backupHeader);
     col->addSpacing(12);
 
     transferRow = new QuessaMouseSettingRowView(this);
@@ -153,7 +69,14 @@ QuessaMouseSettingsView::QuessaMouseSettingsView(QWidget *parent)
     col->addStretch(1);
 
     QPointer<QuessaMouseSettingsView> self(this);
-    connect(sleepDropdown, &QPushButton::clicked, this, &QuessaMouseSettingsView::showSleepMenu);
+    sleepDropdown->onTapped = [self](QuessaMouseDropdownButton *) {
+        if (self)
+            self->showSleepMenu();
+    };
+    sleepDropdown->onStep = [self](int) {
+        if (self)
+            self->stepSleepOption();
+    };
     sleepRow->onClick = [self] {
         if (self)
             self->showSleepMenu();
@@ -218,8 +141,8 @@ int QuessaMouseSettingsView::sleepOptionIndex(int seconds)
 
 void QuessaMouseSettingsView::applyLanguage()
 {
-    headerTitle->setText(L(QStringLiteral("设置")));
-    backupTitle->setText(L(QStringLiteral("备份与恢复")));
+    header->titleLabel->setText(L(QStringLiteral("设置")));
+    backupHeader->titleLabel->setText(L(QStringLiteral("备份与恢复")));
     sleepRow->titleLabel->setText(L(QStringLiteral("闲置休眠时间")));
     transferRow->titleLabel->setText(L(QStringLiteral("全局设置导入/导出")));
     resetRow->titleLabel->setText(L(QStringLiteral("恢复出厂设置")));
@@ -268,7 +191,7 @@ void QuessaMouseSettingsView::updateBatterySubtitle()
         return;
     QString text = L(s->isCharging ? QStringLiteral("电量 %d%% · 充电中") : QStringLiteral("电量 %d%%"));
     text.replace(QLatin1String("%d"), QString::number(*s->batteryPercent)).replace(QLatin1String("%%"), QLatin1String("%"));
-    headerSubtitle->setText(text);
+    header->subtitleLabel->setText(text);
 }
 
 QWidget *QuessaMouseSettingsView::host()
@@ -281,13 +204,11 @@ void QuessaMouseSettingsView::showSleepMenu()
 {
     if (m_popup)
         return closePopup();
-    QStringList titles;
+    QList<QuessaMousePopupMenuView::Item> items;
     for (const auto &o : sleepOptions())
-        titles << L(QString::fromUtf8(o.first));
-    QWidget *h = host();
-    auto *menu = new QuessaMouseSettingsMenu(titles, m_sleepIndex, 112, h);
-    const QPoint anchor = sleepDropdown->mapTo(h, QPoint(sleepDropdown->width(), sleepDropdown->height()));
-    menu->move(anchor.x() - menu->width(), anchor.y() + 6);
+        items.append({L(QString::fromUtf8(o.first)), std::nullopt, std::nullopt});
+    auto *menu = new QuessaMousePopupMenuView(items, m_sleepIndex, 1, 112);
+    menu->anchorView = sleepDropdown;
     QPointer<QuessaMouseSettingsView> self(this);
     menu->onDismiss = [self] {
         if (self)
@@ -298,7 +219,10 @@ void QuessaMouseSettingsView::showSleepMenu()
             self->selectSleepOption(i);
     };
     m_popup = menu;
+    menu->showBelow(host(), true, 6);
 }
+
+void QuessaMouseSettingsView::stepSleepOption() { selectSleepOption(sleepDropdown->selectedIndex); }
 
 void QuessaMouseSettingsView::selectSleepOption(int index)
 {
@@ -306,9 +230,13 @@ void QuessaMouseSettingsView::selectSleepOption(int index)
     const bool chosen = index >= 0 && index < options.size();
     if (chosen)
         m_sleepIndex = index;
-    sleepDropdown->setText(L(QString::fromUtf8(options.at(m_sleepIndex).first)) + QStringLiteral("  ⌄"));
-    sleepDropdown->setAccessibleName(sleepRow->titleLabel->text() + QStringLiteral(": ") + sleepDropdown->text());
-    sleepDropdown->setFixedWidth(std::max(96, sleepDropdown->sizeHint().width() + 8));
+    QStringList titles;
+    for (const auto &o : options)
+        titles << L(QString::fromUtf8(o.first));
+    sleepDropdown->titles = titles;
+    sleepDropdown->select(m_sleepIndex);
+    sleepDropdown->setAccessibleName(sleepRow->titleLabel->text());
+    sleepDropdown->resize(sleepDropdown->preferredSize());
     placeRowAccessories();
     if (chosen)
         if (QuessaMouseDeviceStore *s = store())
@@ -318,10 +246,10 @@ void QuessaMouseSettingsView::selectSleepOption(int index)
 void QuessaMouseSettingsView::showTransferMenu()
 {
     closePopup();
-    QWidget *h = host();
-    auto *menu = new QuessaMouseSettingsMenu({L(QStringLiteral("导入")), L(QStringLiteral("导出"))}, -1, 84, h);
-    const QPoint anchor = transferButton->mapTo(h, QPoint(0, transferButton->height()));
-    menu->move(anchor.x(), anchor.y() + 8);
+    auto *menu = new QuessaMousePopupMenuView({{L(QStringLiteral("导入")), std::nullopt, QStringLiteral("icon_input")},
+                                               {L(QStringLiteral("导出")), std::nullopt, QStringLiteral("icon_output")}},
+                                              std::nullopt, 1, 84);
+    menu->anchorView = transferButton;
     QPointer<QuessaMouseSettingsView> self(this);
     menu->onDismiss = [self] {
         if (self)
@@ -342,6 +270,7 @@ void QuessaMouseSettingsView::showTransferMenu()
             });
     };
     m_popup = menu;
+    menu->showBelow(host(), false, 8);
 }
 
 void QuessaMouseSettingsView::showResultAlert(const QString &key)
@@ -392,15 +321,15 @@ void QuessaMouseSettingsView::importSettingsFrom(const QString &path)
 void QuessaMouseSettingsView::confirmFactoryReset()
 {
     closePopup();
-    auto *dialog = new KCustomAlertView(L(QStringLiteral("恢复出厂设置")) + QStringLiteral("\n") + L(QStringLiteral("请谨慎进行操作"))
-                                            + QStringLiteral("\n") + L(QStringLiteral("确定要恢复出厂设置吗？此操作会清除当前所有设置")),
-                                        L(QStringLiteral("确定")), L(QStringLiteral("取消")), host());
+    auto *dialog = new QuessaMouseConfirmDialog(L(QStringLiteral("恢复出厂设置")), L(QStringLiteral("请谨慎进行操作")),
+                                                L(QStringLiteral("确定要恢复出厂设置吗？此操作会清除当前所有设置")));
     dialog->setObjectName(QStringLiteral("QuessaMouseFactoryResetConfirm"));
     QPointer<QuessaMouseSettingsView> self(this);
-    dialog->clickHandle = [self](bool confirmed) {
-        if (self && confirmed)
+    dialog->onConfirm = [self] {
+        if (self)
             self->performFactoryReset();
     };
+    dialog->present(this);
 }
 
 void QuessaMouseSettingsView::performFactoryReset()

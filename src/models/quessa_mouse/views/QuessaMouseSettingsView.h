@@ -2,6 +2,7 @@
 
 #include "models/quessa_mouse/views/QuessaMouseDropdownButton.h"
 #include "models/quessa_mouse/views/QuessaMousePanelView.h"
+#include "models/quessa_mouse/views/QuessaMousePopupMenuView.h"
 
 #include <QPointer>
 #include <functional>
@@ -10,28 +11,6 @@ class QLabel;
 class QPushButton;
 class QuessaMouseDeviceStore;
 class KImageView;
-
-// A short menu of choices under its anchor, over the page: one choice
-// marked, picked by click (or Enter); a click outside or Esc closes it.
-class QuessaMouseSettingsMenu : public QuessaMousePanelView
-{
-    Q_OBJECT
-public:
-    QuessaMouseSettingsMenu(const QStringList &titles, int selected, int width, QWidget *host);
-    ~QuessaMouseSettingsMenu() override;
-    std::function<void(int)> onSelect;
-    std::function<void()> onDismiss;
-    QList<QPushButton *> items;
-    // Closes it (onDismiss once) and deletes it later.
-    void dismiss();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    bool m_dismissed = false;
-};
 
 // The settings tab of the QuessaMouse's main page: the idle-sleep time
 // (seven choices), the global settings backup to and from a file, and the
@@ -61,24 +40,23 @@ public:
 
     void showSleepMenu();
     void selectSleepOption(int index);
+    void stepSleepOption();
     void showTransferMenu();
     void exportSettingsTo(const QString &path);
     void importSettingsFrom(const QString &path);
     void confirmFactoryReset();
     void performFactoryReset();
     int sleepOptionIndexShown() const { return m_sleepIndex; }
-    QuessaMouseSettingsMenu *popup() const { return m_popup; }
+    QuessaMousePopupMenuView *popup() const { return m_popup; }
 
     std::function<void(QWidget *, const QString &, std::function<void(const QString &)>)> saveChooser;
     std::function<void(QWidget *, std::function<void(const QString &)>)> openChooser;
 
-    KImageView *headerIcon;
-    QLabel *headerTitle;
-    QLabel *headerSubtitle;
+    QuessaMousePageHeaderView *header;
     QuessaMouseSettingRowView *sleepRow;
-    QPushButton *sleepDropdown;
+    QuessaMouseDropdownButton *sleepDropdown;
     QWidget *sleepDivider;
-    QLabel *backupTitle;
+    QuessaMousePageHeaderView *backupHeader;
     QuessaMouseSettingRowView *transferRow;
     QPushButton *transferButton;
     QuessaMouseSettingRowView *resetRow;
@@ -97,6 +75,6 @@ private:
     QWidget *host();
     QuessaMouseDeviceStore *store() const;
 
-    QPointer<QuessaMouseSettingsMenu> m_popup;
+    QPointer<QuessaMousePopupMenuView> m_popup;
     int m_sleepIndex = 4;
 };
