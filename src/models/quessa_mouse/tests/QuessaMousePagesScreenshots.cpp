@@ -23,6 +23,7 @@ TEST_P(Screenshots, QuessaMousePages)
     // A remapped middle button and a disabled back button show on the tiles.
     mouse->mappings.insert(0x0003, QByteArray::fromHex("04" "0004"));
     mouse->mappings.insert(0x0004, QByteArray::fromHex("00"));
+    mouse->profiles[0].colors = QByteArray::fromHex("E4C52E159447C85A28C62A70217EC09C259C");
     h->plug(mouse);
     h->settle();
     ASSERT_TRUE(h->showOnCarousel(DeviceType::S_QuessaMouse));

@@ -217,8 +217,6 @@ TEST(QuessaMousePageRules, VersionsLabelsDotsSlidersAndSleep)
     const std::pair<int, int> sleeps[] = {{1200, 4}, {1000, 4}, {450, 2}, {0, 1}, {65535, 0}, {40000, 0}};
     for (const auto &[seconds, index] : sleeps)
         EXPECT_EQ(QuessaMouseSettingsView::sleepOptionIndex(seconds), index) << seconds;
-    EXPECT_EQ(QuessaMouseStageCard::fieldValue(QStringLiteral("abc")), 1600);
-    EXPECT_EQ(QuessaMouseStageCard::fieldValue(QStringLiteral("20")), 100);
     const auto m = QuessaMouseRecordGridView::metrics(500);
     EXPECT_EQ(m.columns, 3);
     EXPECT_NEAR(m.chipWidth, 132.67, 0.01);

@@ -1,6 +1,7 @@
 #include "models/quessa_mouse/views/QuessaMousePerformanceView.h"
 
 #include "models/quessa_mouse/QuessaMouseDeviceStore.h"
+#include "models/quessa_mouse/views/QuessaMouseDiagrams.h"
 #include "models/quessa_mouse/views/QuessaMousePageLook.h"
 
 #include "device/HIDManager.h"
@@ -54,7 +55,7 @@ QuessaMousePanelView *quessaPerformancePanel(QWidget *parent, const QString &tit
 QuessaMousePerformanceView::QuessaMousePerformanceView(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("QuessaMousePerformanceView"));
-    radarView = new KImageView(QStringLiteral("quessa_radar"), this);
+    radarView = new QuessaMouseRadarView(this);
     pollingPanel = quessaPerformancePanel(this, QStringLiteral("回报率"), QStringLiteral("仅在有线连接和2.4G连接时生效"), pollingGroup);
     scrollPanel = quessaPerformancePanel(this, QStringLiteral("滚动方向"), {}, scrollGroup);
     lodPanel = quessaPerformancePanel(this, QStringLiteral("光学引擎静默高度"), {}, lodGroup);

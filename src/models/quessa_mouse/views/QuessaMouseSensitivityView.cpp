@@ -6,12 +6,12 @@
 #include "device/HIDManager.h"
 #include "kit/ColorUtils.h"
 #include "kit/KImageView.h"
+#include "kit/SwitchView.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -27,28 +27,6 @@ namespace {
 
 constexpr double quessaDPITicks[6] = {100, 1000, 2000, 3000, 6000, 12000};
 
-// The round lamp showing the active stage's colour.
-class QuessaSensitivityLamp : public QWidget
-{
-public:
-    explicit QuessaSensitivityLamp(QWidget *parent) : QWidget(parent) { setFixedSize(24, 24); }
-    QColor colour = QColor(0xE4, 0xC5, 0x2E);
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        QColor glow = colour;
-        glow.setAlphaF(0.3);
-        p.setBrush(glow);
-        p.drawEllipse(rect());
-        p.setBrush(colour);
-        p.drawEllipse(QRectF(rect()).adjusted(6, 6, -6, -6));
-    }
-};
-
 QCheckBox *quessaSensitivitySwitch(QWidget *parent)
 {
     auto *s = new QCheckBox(parent);
@@ -62,104 +40,7 @@ QCheckBox *quessaSensitivitySwitch(QWidget *parent)
     return s;
 }
 
-QLineEdit *quessaSensitivityField(QWidget *parent)
-{
-    auto *f = new QLineEdit(parent);
-    f->setValidator(new QIntValidator(0, 99999, f));
-    f->setFixedHeight(24);
-    f->setAlignment(Qt::AlignCenter);
-    f->setStyleSheet(QStringLiteral("QLineEdit { color: #E0E0E0; background: #2A2A2A; border: 1px solid #333333; border-radius: 6px;"
-                                    " font-size: 12px; } QLineEdit:focus { border: 1px solid #3799B1; }"));
-    return f;
-}
-
 } // namespace
-
-// --- Stage card ---------------------------------------------------------------------------
-
-QuessaMouseStageCard::QuessaMouseStageCard(int i, QWidget *parent)
-    : QuessaMousePanelView(QStringLiteral("#1F1F1F"), {}, 10, parent), index(i)
-{
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(10, 8, 10, 8);
-    col->setSpacing(6);
-    auto *head = new QHBoxLayout;
-    titleLabel = QuessaMousePageLook::label(this, 12, QStringLiteral("#BDBDBD"), true);
-    titleLabel->setText(QString::number(i + 1));
-    enabledSwitch = quessaSensitivitySwitch(this);
-    enabledSwitch->setAccessibleName(QStringLiteral("DPI %1").arg(i + 1));
-    head->addWidget(titleLabel, 1);
-    head->addWidget(enabledSwitch);
-    col->addLayout(head);
-    auto *xRow = new QHBoxLayout;
-    auto *xTitle = QuessaMousePageLook::label(this, 11, QStringLiteral("#8A8A8A"));
-    xTitle->setText(QStringLiteral("X"));
-    xField = quessaSensitivityField(this);
-    xField->setAccessibleName(QStringLiteral("DPI %1 X").arg(i + 1));
-    xRow->addWidget(xTitle);
-    xRow->addWidget(xField, 1);
-    col->addLayout(xRow);
-    auto *yRow = new QHBoxLayout;
-    yTitle = QuessaMousePageLook::label(this, 11, QStringLiteral("#8A8A8A"));
-    yTitle->setText(QStringLiteral("Y"));
-    yField = quessaSensitivityField(this);
-    yField->setAccessibleName(QStringLiteral("DPI %1 Y").arg(i + 1));
-    yRow->addWidget(yTitle);
-    yRow->addWidget(yField, 1);
-    col->addLayout(yRow);
-    connect(enabledSwitch, &QCheckBox::clicked, this, [this](bool on) {
-        if (onToggle)
-            onToggle(on);
-    });
-    connect(xField, &QLineEdit::editingFinished, this, &QuessaMouseStageCard::fieldEdited);
-    connect(yField, &QLineEdit::editingFinished, this, &QuessaMouseStageCard::fieldEdited);
-    setCursor(Qt::PointingHandCursor);
-}
-
-int QuessaMouseStageCard::fieldValue(const QString &text)
-{
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? std::clamp(v, 100, 12000) : 1600;
-}
-
-void QuessaMouseStageCard::fieldEdited()
-{
-    const int x = fieldValue(xField->text());
-    const int y = m_xy ? fieldValue(yField->text()) : x;
-    if (onValueChanged)
-        onValueChanged(x, y);
-}
-
-void QuessaMouseStageCard::configure(const QuessaMouseDPIStage &stage, bool xyEnabled)
-{
-    m_xy = xyEnabled;
-    enabledSwitch->setChecked(stage.enabled);
-    if (!xField->hasFocus())
-        xField->setText(QString::number(stage.x));
-    if (!yField->hasFocus())
-        yField->setText(QString::number(stage.y));
-    yField->setVisible(xyEnabled);
-    yTitle->setVisible(xyEnabled);
-}
-
-void QuessaMouseStageCard::setActive(bool active, const QColor &colour)
-{
-    isActive = active;
-    setBorder(active ? colour : QColor(Qt::transparent), active ? 1 : 0);
-}
-
-void QuessaMouseStageCard::setSwitchLocked(bool locked)
-{
-    // A locked switch is drawn faded (the stylesheet's disabled look).
-    enabledSwitch->setEnabled(!locked);
-}
-
-void QuessaMouseStageCard::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && onActivate)
-        onActivate();
-}
 
 // --- View ---------------------------------------------------------------------------------
 
@@ -194,8 +75,8 @@ QuessaMouseSensitivityView::QuessaMouseSensitivityView(QWidget *parent) : QWidge
     m_commit.setSingleShot(true);
     m_commit.setCallback([this] { commitSliderValues(); });
 
-    auto *lamp = new QuessaSensitivityLamp(this);
-    ledIndicator = lamp;
+    ledIndicator = new QuessaMouseLEDView(this);
+    ledIndicator->setFixedSize(24, 24);
     mouseImageView = new KImageView(QStringLiteral("quessaMouse_Home"), this);
     for (int i = 0; i < 6; ++i) {
         auto *b = QuessaMousePageLook::button(this, QString::number(i + 1), 11, QStringLiteral("#000000"), QStringLiteral("#333333"), 5);
@@ -226,7 +107,7 @@ QuessaMouseSensitivityView::QuessaMouseSensitivityView(QWidget *parent) : QWidge
     auto *divider = new QuessaMousePanelView(QStringLiteral("#323232"), {}, 0, box);
     divider->setFixedHeight(1);
     boxCol->addWidget(divider);
-    auto *axis = new KImageView(QStringLiteral("quessa_axis"), box);
+    auto *axis = new QuessaMouseAxisDiagramView(box);
     axis->setMinimumHeight(150);
     boxCol->addWidget(axis, 1);
     adv->addWidget(box, 1);
@@ -241,12 +122,12 @@ QuessaMouseSensitivityView::QuessaMouseSensitivityView(QWidget *parent) : QWidge
     stack->setSpacing(8);
     QPointer<QuessaMouseSensitivityView> self(this);
     for (int i = 0; i < 6; ++i) {
-        auto *card = new QuessaMouseStageCard(i, stagePanel);
+        auto *card = new QuessaMouseDPIStageCardView(i, stagePanel);
         card->onToggle = [self, i](bool on) {
             if (self)
                 self->handleStageToggle(i, on);
         };
-        card->onValueChanged = [self, i](int x, int y) {
+        card->onValueChanged = [self, i](quint16 x, quint16 y) {
             if (self)
                 self->handleStageValueChanged(i, x, y);
         };
@@ -259,13 +140,11 @@ QuessaMouseSensitivityView::QuessaMouseSensitivityView(QWidget *parent) : QWidge
     }
 
     sliderPanel = new QuessaMousePanelView(QStringLiteral("#1F1F1F"), QStringLiteral("#252525"), 16, this);
-    xSlider = new QSlider(Qt::Horizontal, sliderPanel);
-    ySlider = new QSlider(Qt::Horizontal, sliderPanel);
-    for (QSlider *s : {xSlider, ySlider}) {
+    xSlider = new QuessaMouseDPIKnobSlider(sliderPanel);
+    ySlider = new QuessaMouseDPIKnobSlider(sliderPanel);
+    for (QuessaMouseDPIKnobSlider *s : {xSlider, ySlider})
         s->setRange(0, sliderSteps);
-        s->setStyleSheet(QStringLiteral("QSlider::groove:horizontal { height: 6px; background: #333333; border-radius: 3px; }"
-                                        "QSlider::handle:horizontal { width: 22px; margin: -8px 0; border-radius: 11px; background: #E4C52E; }"));
-    }
+    ySlider->knobTitle = QStringLiteral("Y");
     xSlider->setAccessibleName(QStringLiteral("DPI X"));
     ySlider->setAccessibleName(QStringLiteral("DPI Y"));
     ySlider->hide();
@@ -431,10 +310,13 @@ void QuessaMouseSensitivityView::refreshStageCards()
     const QColor colour = activeColour();
     const int enabled = int(std::count_if(m_stages.begin(), m_stages.end(), [](const QuessaMouseDPIStage &x) { return x.enabled; }));
     for (int i = 0; i < stageCards.size() && i < m_stages.size(); ++i) {
-        QuessaMouseStageCard *card = stageCards.at(i);
+        QuessaMouseDPIStageCardView *card = stageCards.at(i);
         card->configure(m_stages.at(i), m_xy);
-        card->setActive(i == m_activeStage, colour);
-        card->setSwitchLocked(i == m_activeStage || (m_stages.at(i).enabled && enabled < 2));
+        card->isActive = i == m_activeStage;
+        card->activeBorderColor = colour.name().toUpper();
+        card->updateBorder();
+        // The active stage and the last enabled one keep their switch.
+        card->enabledSwitch->setEnabled(!(i == m_activeStage || (m_stages.at(i).enabled && enabled < 2)));
     }
     updateStageIndicators();
     updateSliders();
@@ -455,7 +337,7 @@ void QuessaMouseSensitivityView::updateStageIndicators()
             QuessaMousePageLook::restyleButton(b, 11, QStringLiteral("#666666"), QStringLiteral("transparent"), 5, QStringLiteral("#555555"), 1);
         }
     }
-    static_cast<QuessaSensitivityLamp *>(ledIndicator)->colour = activeColour();
+    ledIndicator->color = activeColour();
     ledIndicator->update();
 }
 
@@ -463,13 +345,11 @@ void QuessaMouseSensitivityView::updateSliders()
 {
     if (m_activeStage >= m_stages.size())
         return;
-    const QString colour = activeColour().name();
-    const QString knob = QStringLiteral("QSlider::groove:horizontal { height: 6px; background: #333333; border-radius: 3px; }"
-                                        "QSlider::handle:horizontal { width: 22px; margin: -8px 0; border-radius: 11px; background: %1; }")
-                             .arg(colour);
-    xSlider->setStyleSheet(knob);
-    ySlider->setStyleSheet(knob);
-    xSlider->setToolTip(m_xy ? QStringLiteral("X") : QString::number(m_activeStage + 1));
+    xSlider->knobColor = activeColour();
+    ySlider->knobColor = activeColour();
+    xSlider->knobTitle = m_xy ? QStringLiteral("X") : QString::number(m_activeStage + 1);
+    xSlider->update();
+    ySlider->update();
     xSlider->setValue(int(std::round(sliderPosition(m_stages.at(m_activeStage).x) * sliderSteps)));
     ySlider->setVisible(m_xy);
     if (m_xy)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "models/quessa_mouse/QuessaMouseRecords.h"
+#include "models/quessa_mouse/views/QuessaMouseDPIStageCardView.h"
+#include "models/quessa_mouse/views/QuessaMouseDiagrams.h"
 #include "models/quessa_mouse/views/QuessaMousePanelView.h"
 
 #include "platform/Scheduler.h"
@@ -14,38 +16,6 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 class KImageView;
-
-// One DPI stage card: its number, the on switch, the X field (and the Y
-// field in XY mode); the active card is outlined in its stage colour.
-class QuessaMouseStageCard : public QuessaMousePanelView
-{
-    Q_OBJECT
-public:
-    QuessaMouseStageCard(int index, QWidget *parent = nullptr);
-    void configure(const QuessaMouseDPIStage &stage, bool xyEnabled);
-    void setActive(bool active, const QColor &colour);
-    void setSwitchLocked(bool locked);
-    // A field's text as a resolution: 1600 when not a number, 100…12000.
-    static int fieldValue(const QString &text);
-
-    int index = 0;
-    bool isActive = false;
-    QLabel *titleLabel;
-    QCheckBox *enabledSwitch;
-    QLineEdit *xField;
-    QLineEdit *yField;
-    QLabel *yTitle;
-    std::function<void(bool)> onToggle;
-    std::function<void(int, int)> onValueChanged;
-    std::function<void()> onActivate;
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-
-private:
-    void fieldEdited();
-    bool m_xy = false;
-};
 
 // The sensitivity tab of the mapping page: six DPI stages (numbered
 // indicators, cards, one slider, or one per axis in XY mode) on the scale
@@ -86,15 +56,15 @@ public:
     QStringList stageColours() const { return m_colours; }
 
     QList<QPushButton *> stageIndicators;
-    QWidget *ledIndicator;
+    QuessaMouseLEDView *ledIndicator;
     KImageView *mouseImageView;
     QuessaMousePanelView *advancedPanel;
     QCheckBox *xySwitch;
     QuessaMousePanelView *stagePanel;
-    QList<QuessaMouseStageCard *> stageCards;
+    QList<QuessaMouseDPIStageCardView *> stageCards;
     QuessaMousePanelView *sliderPanel;
-    QSlider *xSlider;
-    QSlider *ySlider;
+    QuessaMouseDPIKnobSlider *xSlider;
+    QuessaMouseDPIKnobSlider *ySlider;
     QList<QLabel *> tickLabels;
     QPushButton *resetButton;
 
