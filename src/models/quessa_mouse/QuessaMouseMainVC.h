@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/BaseVC.h"
+#include "models/quessa_mouse/views/QuessaMouseFirmwareUpdateDialog.h"
 #include "update/FirmwareRecords.h"
 #include "update/KNetManager.h"
 
