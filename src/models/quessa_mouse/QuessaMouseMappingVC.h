@@ -42,7 +42,6 @@ class QuessaMouseMappingVC : public BaseVC
     Q_OBJECT
 public:
     enum PageTab { mappingTab = 0, sensitivityTab = 1, performanceTab = 2 };
-    static constexpr int freshRefreshMs = 3000;
 
     explicit QuessaMouseMappingVC(QWidget *parent = nullptr);
     ~QuessaMouseMappingVC() override;

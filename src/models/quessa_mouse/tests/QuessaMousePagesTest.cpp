@@ -494,6 +494,42 @@ TEST_F(QuessaPagesTest, ASliderDragWritesCoalescedThenOnceAfterHalfASecond)
     EXPECT_EQ(mouse->profiles[0].activeStage, 3);
 }
 
+TEST_F(QuessaPagesTest, TheXYSwitchGoesThroughTheStoreThenTheStagesAreWritten)
+{
+    auto page = openMapping();
+    QuessaMouseSensitivityView *view = page->sensitivityView;
+    clearSeen();
+    view->setXYEnabled(true);
+    settle(3000);
+    const QList<quint16> seen = seenCommands();
+    ASSERT_TRUE(seen.contains(0x010D));
+    ASSERT_TRUE(seen.contains(0x0101));
+    EXPECT_LT(seen.indexOf(0x010D), seen.indexOf(0x0101));
+    EXPECT_EQ(mouse->profiles[0].xyFlag, 1);
+    view->sliderMoved(true, 0.2);
+    advance(600);
+    settle(3000);
+    const QByteArray table = mouse->profiles[0].dpiTable;
+    EXPECT_EQ(quint8(table.at(2)) << 8 | quint8(table.at(3)), 1000);
+    EXPECT_EQ(quint8(table.at(0)) << 8 | quint8(table.at(1)), 800);
+}
+
+TEST_F(QuessaPagesTest, TheSearchKeepsTheKeysWhoseLabelHoldsIt)
+{
+    auto page = openMapping();
+    page->selectKeyView(page->keyLayoutManager.tileOf(3));
+    settle(3000);
+    page->categoryTapped(0);
+    page->tabKeyTapped(2);
+    page->setSearchText(QStringLiteral("f1"));
+    QStringList labels;
+    for (QuessaMouseKeyFlags *k : page->gridKeys())
+        labels << k->keyLabel;
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("F1"), QStringLiteral("F10"), QStringLiteral("F11"), QStringLiteral("F12")}));
+    page->setSearchText({});
+    EXPECT_EQ(page->gridKeys().size(), 26);
+}
+
 TEST_F(QuessaPagesTest, AnEmptySingleAxisTableIsWrittenBackOnce)
 {
     auto page = openMapping();
@@ -675,6 +711,27 @@ TEST_F(QuessaPagesTest, TheMainPageReadsTheVersionRetriesTheListOnceAndOpensOneD
     page.show();
     settle(1000);
     EXPECT_EQ(requests, 2);
+}
+
+TEST_F(QuessaPagesTest, AConnectionChangeCancelsTheQueueAndRefreshes)
+{
+    QuessaMouseMainVC page;
+    page.listRequest = [](auto) {};
+    mouse->setSilent(true);
+    bool ended = false, timedOut = false;
+    engine->sendCommand(QByteArray::fromHex("000000020083"), {}, true, false, [&](const QuessaMouseReply &r) {
+        ended = true;
+        timedOut = r.timedOut;
+    });
+    advance(100);
+    mouse->setSilent(false);
+    clearSeen();
+    emit hub.USBConnect();
+    advance(0);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(timedOut);
+    settle(3000);
+    EXPECT_EQ(count(0x0085), 1);
 }
 
 TEST_F(QuessaPagesTest, ThePagePollsWhileShownAndLeavingTheTestTabStopsTheTest)

@@ -1,10 +1,14 @@
 #include "models/quessa_mouse/views/QuessaMousePageLook.h"
 
+#include "models/quessa_mouse/QuessaMouseDeviceStore.h"
+
+#include "device/HIDManager.h"
 #include "kit/KImageView.h"
 #include "platform/AppPaths.h"
 
 #include <QDir>
 #include <QFileDialog>
+#include <QPointer>
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -82,6 +86,21 @@ QPixmap tintedIcon(const QString &name, int px, const QColor &tint)
     }
     pm.setDevicePixelRatio(2);
     return pm;
+}
+
+void withFreshSettings(QObject *owner, std::function<void()> apply)
+{
+    QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::of();
+    if (!s)
+        return;
+    const qint64 now = s->engine() && s->engine()->hub() ? s->engine()->hub()->scheduler()->now() : Scheduler::instance()->now();
+    if (s->lastRefreshTime > 0 && now - s->lastRefreshTime < 3000)
+        return apply();
+    QPointer<QObject> guard(owner);
+    s->refresh([guard, apply] {
+        if (guard)
+            apply();
+    });
 }
 
 void chooseSaveFile(QWidget *page, const QString &proposed, std::function<void(const QString &)> chosen)

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QLabel;
+class QObject;
 class QWidget;
 
 // The small pieces of look the QuessaMouse pages share: plain labels,
@@ -22,6 +23,10 @@ void restyleButton(QPushButton *b, int px, const QString &tint, const QString &f
 // A picture tinted in one colour, as a pixmap `px` square (empty when the
 // resources lack it).
 QPixmap tintedIcon(const QString &name, int px, const QColor &tint);
+// Runs `apply` with the store's settings as they are when its last refresh
+// is under 3 s old, else after a refresh (a store that refreshes nothing,
+// being suspended or busy, answers at once); nothing once `owner` is gone.
+void withFreshSettings(QObject *owner, std::function<void()> apply);
 // The save and open choosers of a JSON file in the Documents folder; each
 // answers only with a chosen path.
 void chooseSaveFile(QWidget *page, const QString &proposed, std::function<void(const QString &)> chosen);

@@ -95,17 +95,9 @@ void QuessaMousePerformanceView::resizeEvent(QResizeEvent *)
 
 void QuessaMousePerformanceView::loadFromDevice()
 {
-    QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::of();
-    if (!s)
-        return;
-    const qint64 now = s->engine() && s->engine()->hub() ? s->engine()->hub()->scheduler()->now() : Scheduler::instance()->now();
-    if (s->lastRefreshTime > 0 && now - s->lastRefreshTime < 3000)
-        return applySettings(s->settings);
-    QPointer<QuessaMousePerformanceView> self(this);
-    s->refresh([self] {
-        if (self)
-            if (QuessaMouseDeviceStore *st = QuessaMouseDeviceStore::of())
-                self->applySettings(st->settings);
+    QuessaMousePageLook::withFreshSettings(this, [this] {
+        if (QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::of())
+            applySettings(s->settings);
     });
 }
 

@@ -230,17 +230,7 @@ QColor QuessaMouseSensitivityView::activeColour() const
 
 void QuessaMouseSensitivityView::loadFromDevice()
 {
-    QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::of();
-    if (!s)
-        return;
-    const qint64 now = scheduler()->now();
-    if (s->lastRefreshTime > 0 && now - s->lastRefreshTime < 3000)
-        return deviceSettingsChanged();
-    QPointer<QuessaMouseSensitivityView> self(this);
-    s->refresh([self] {
-        if (self)
-            self->deviceSettingsChanged();
-    });
+    QuessaMousePageLook::withFreshSettings(this, [this] { deviceSettingsChanged(); });
 }
 
 void QuessaMouseSensitivityView::deviceSettingsChanged()

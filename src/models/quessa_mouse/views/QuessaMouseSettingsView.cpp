@@ -163,17 +163,7 @@ void QuessaMouseSettingsView::closePopup()
 
 void QuessaMouseSettingsView::reloadFromStore()
 {
-    QuessaMouseDeviceStore *s = store();
-    if (!s)
-        return;
-    const qint64 now = s->engine() && s->engine()->hub() ? s->engine()->hub()->scheduler()->now() : Scheduler::instance()->now();
-    if (s->lastRefreshTime > 0 && now - s->lastRefreshTime < freshRefreshMs)
-        return applyDeviceState();
-    QPointer<QuessaMouseSettingsView> self(this);
-    s->refresh([self] {
-        if (self)
-            self->applyDeviceState();
-    });
+    QuessaMousePageLook::withFreshSettings(this, [this] { applyDeviceState(); });
 }
 
 void QuessaMouseSettingsView::applyDeviceState()

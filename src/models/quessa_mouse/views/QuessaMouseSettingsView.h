@@ -21,7 +21,6 @@ class QuessaMouseSettingsView : public QuessaMousePanelView
     Q_OBJECT
 public:
     static inline const char *const backupFileName = "Quessa_Mouse_Settings.json";
-    static constexpr int freshRefreshMs = 3000;
 
     explicit QuessaMouseSettingsView(QWidget *parent = nullptr);
     ~QuessaMouseSettingsView() override;
