@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -711,6 +712,48 @@ TEST_F(QuessaPagesTest, TheMainPageReadsTheVersionRetriesTheListOnceAndOpensOneD
     page.show();
     settle(1000);
     EXPECT_EQ(requests, 2);
+}
+
+TEST_F(QuessaPagesTest, AnUpdateFromTheFirmwareTabEndsOnceAndReadsTheVersionAgain)
+{
+    dfu->transformRealImage = false;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("quessa.bin"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QByteArray image = pattern(100);
+    f.write(image);
+    f.close();
+    QuessaMouseMainVC page;
+    page.resize(1100, 720);
+    page.listRequest = [](auto) {};
+    page.fileDownload = [path](const FirmwareListModel &, std::function<void(ServerResult<QString>)> done) { done(path); };
+    FirmwareListModel entry;
+    entry.fileVersion = QStringLiteral("1.30");
+    mouse->version = qhx("020304000000");
+    page.showUpdateDialog(entry);
+    ASSERT_NE(page.dialog(), nullptr);
+    EXPECT_EQ(page.deviceVersionText(), QStringLiteral("V1.0.0"));
+    // The file is read off the GUI thread; its bytes come back queued.
+    QThreadPool::globalInstance()->waitForDone();
+    advance(0);
+    EXPECT_TRUE(KSaveKeyData::shared().isUpdateStatus);
+    for (int i = 0; i < 300 && page.dialog(); ++i)
+        advance(1000);
+    EXPECT_EQ(page.dialog(), nullptr);
+    EXPECT_FALSE(KSaveKeyData::shared().isUpdateStatus);
+    EXPECT_FALSE(store->isSuspended());
+    EXPECT_EQ(mouse->flash().mid(0, 100), image);
+    settle(3000);
+    EXPECT_EQ(page.deviceVersionText(), QStringLiteral("V2.3.4"));
+    // A download that fails says so in the dialog and starts nothing.
+    page.fileDownload = [](const FirmwareListModel &, std::function<void(ServerResult<QString>)> done) {
+        done(std::unexpected(FirmwareServerError{}));
+    };
+    page.showUpdateDialog(entry);
+    ASSERT_NE(page.dialog(), nullptr);
+    EXPECT_TRUE(page.dialog()->statusLabel->text().contains(QStringLiteral("The firmware download failed")));
+    EXPECT_FALSE(KSaveKeyData::shared().isUpdateStatus);
 }
 
 TEST_F(QuessaPagesTest, AConnectionChangeCancelsTheQueueAndRefreshes)
