@@ -3,11 +3,16 @@
 #include "emulator/FirmwareTestServer.h"
 #include "platform/AppConfig.h"
 #include "platform/AppPaths.h"
+#include "platform/Scheduler.h"
 #include "platform/Settings.h"
 #include "update/FirmwareHttpClient.h"
 #include "update/KNetManager.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <functional>
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -62,6 +67,22 @@ inline void useFirmwareServer(FirmwareTestServer &server)
     QDir(AppPaths::downloadsDir()).removeRecursively();
     server.setResponse(QStringLiteral("/restapi/link/v1/client/firmware/download"),
                        FirmwareTestServer::Response::json("{}"));
+}
+
+// Pumps the real event loop (the loopback server, the network) and the
+// device work due on `scheduler` until `done`, for at most `ms` real ms.
+inline bool pumpNetworkUntil(VirtualScheduler &scheduler, const std::function<bool()> &done, int ms = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) {
+        scheduler.runDue();
+        // Waits for the loopback server's next event, at most a millisecond.
+        QEventLoop idle;
+        QTimer::singleShot(1, &idle, &QEventLoop::quit);
+        idle.exec();
+    }
+    return done();
 }
 
 inline void forgetServer()

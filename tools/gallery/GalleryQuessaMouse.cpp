@@ -56,10 +56,10 @@ GallerySection quessaDialog(QStringLiteral("QuessaMouse: firmware update dialog"
 GallerySection quessaFirmwarePanel(QStringLiteral("QuessaMouse: firmware panel"), [] {
     auto *page = new GalleryPage(3);
     auto *loading = new QuessaMouseFirmwareView;
-    loading->setDevice(QStringLiteral("Quessa Mouse"), QStringLiteral("TamskMouse_Home"));
+    loading->setDevice(QStringLiteral("Quessa Mouse"), QStringLiteral("quessaMouse_Home"));
     page->add(QStringLiteral("loading"), loading, QSize(420, 420));
     auto *listed = new QuessaMouseFirmwareView;
-    listed->setDevice(QStringLiteral("Quessa Mouse"), QStringLiteral("TamskMouse_Home"));
+    listed->setDevice(QStringLiteral("Quessa Mouse"), QStringLiteral("quessaMouse_Home"));
     FirmwareListModel older = galleryQuessaEntry();
     older.fileVersion = QStringLiteral("1.2");
     older.update_type = 0;

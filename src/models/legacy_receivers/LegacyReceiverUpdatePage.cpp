@@ -569,7 +569,7 @@ void LegacyReceiverUpdatePage::writeFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         debugLog() << "Failed to load file data from URL: " << path << ", error: " << file.errorString();
-        return finishUpdate(false, QStringLiteral("固件文件无效"));
+        return finishUpdate(false, unreadableFileMessage());
     }
     // A file over the limit is refused before it is read.
     if (file.size() > maxFirmwareFileBytes) {

@@ -140,6 +140,8 @@ protected:
     // The shortest file the page reads at all (a segment header's size
     // unless its files are of another kind).
     virtual qsizetype minimumFileSize() const { return FIRMWARE_HEADER_T::size; }
+    // The message when the file at hand cannot be opened.
+    virtual QString unreadableFileMessage() const { return QStringLiteral("固件文件无效"); }
     // Hands `firmwareArray` to the writer; the writer's end must reach
     // finishUpdate().
     virtual void startWriter() = 0;

@@ -36,6 +36,8 @@ protected:
     void queryVersion() override;
     std::expected<QList<FirmwareModel>, FirmwareParseError> splitFile(const QByteArray &file) const override;
     qsizetype minimumFileSize() const override { return 1; }
+    // A downloaded file that cannot be read is told as a failed download.
+    QString unreadableFileMessage() const override { return QStringLiteral("固件下载失败，请稍后重试"); }
     void startWriter() override;
 
 private:

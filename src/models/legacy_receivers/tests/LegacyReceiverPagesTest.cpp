@@ -75,19 +75,7 @@ protected:
     }
 
     // Pumps the event loop (network) and due device work until `done`.
-    bool waitFor(const std::function<bool()> &done, int ms = 10000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms) {
-            scheduler.runDue();
-            // Waits for the loopback server's next event, at most a millisecond.
-            QEventLoop idle;
-            QTimer::singleShot(1, &idle, &QEventLoop::quit);
-            idle.exec();
-        }
-        return done();
-    }
+    bool waitFor(const std::function<bool()> &done, int ms = 10000) { return pumpNetworkUntil(scheduler, done, ms); }
 
     // Serves `files` (name -> bytes) as the firmware list, newest first in
     // the given order of dates.

@@ -1,6 +1,7 @@
 // The QuessaMouse firmware panel: rows newest first with their tags, the
 // accordion, and the update button's rule.
 
+#include "models/quessa_mouse/views/QuessaMouseFirmwareUpdateDialog.h"
 #include "models/quessa_mouse/views/QuessaMouseFirmwareView.h"
 
 #include "kit/KImageView.h"
@@ -105,9 +106,83 @@ TEST_F(QuessaFirmwareViewTest, TheButtonHandsOverTheNewestOnlyOverUsbWithAList)
 
 TEST_F(QuessaFirmwareViewTest, TheHeaderShowsTheMouse)
 {
+    // Its own picture and name before the host names them.
+    EXPECT_EQ(view.deviceIcon->imageName(), QStringLiteral("quessaMouse_Home"));
+    EXPECT_TRUE(view.deviceIcon->hasImage());
+    EXPECT_EQ(view.deviceNameLabel->text(), L(QStringLiteral("鼠标")));
     view.setDevice(QStringLiteral("Quessa Mouse"), QStringLiteral("TamskMouse_Home"));
     EXPECT_EQ(view.deviceNameLabel->text(), QStringLiteral("Quessa Mouse"));
     EXPECT_TRUE(view.deviceIcon->hasImage());
+}
+
+} // namespace
+
+namespace {
+
+// How another page hosts the panel and the dialog: signals, the dialog over
+// the host, and the texts following a language change at run time.
+class QuessaFirmwareHostTest : public VirtualTimeTest
+{
+public:
+    void TearDown() override
+    {
+        Localizer::instance()->setLanguage(QStringLiteral("en"));
+        VirtualTimeTest::TearDown();
+    }
+};
+
+TEST_F(QuessaFirmwareHostTest, APageHostsThePanelAndTheDialogThroughSignals)
+{
+    QWidget host;
+    host.resize(1024, 640);
+    auto *panel = new QuessaMouseFirmwareView(&host);
+    panel->setGeometry(0, 0, 420, 500);
+    host.show();
+    QStringList requested;
+    QObject::connect(panel, &QuessaMouseFirmwareView::updateRequested,
+                     [&](const FirmwareListModel &e) { requested.append(e.fileVersion.value_or(QString())); });
+    panel->setFirmwareList({release("1.10", 1), release("1.05", 2)}, 1.05);
+    QTest::mouseClick(panel->updateButton, Qt::LeftButton);
+    EXPECT_EQ(requested, QStringList{QStringLiteral("1.10")});
+    panel->setUSBConnected(false);
+    QTest::mouseClick(panel->updateButton, Qt::LeftButton);
+    EXPECT_EQ(requested.size(), 1);
+
+    // The texts follow the language, rows included.
+    Localizer::instance()->setLanguage(QStringLiteral("zh-Hans"));
+    EXPECT_EQ(panel->updateButton->text(), QStringLiteral("更新"));
+    EXPECT_EQ(panel->rows()[1]->tagPill->text(), QStringLiteral("当前"));
+    Localizer::instance()->setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(panel->updateButton->text(), L(QStringLiteral("更新")));
+    EXPECT_EQ(panel->rows()[1]->tagPill->text(), L(QStringLiteral("当前")));
+
+    // The dialog over the host; its end is one closed() signal.
+    auto *dialog = new QuessaMouseFirmwareUpdateDialog(release("1.10", 1), QStringLiteral("V1.05"), &host);
+    dialog->show();
+    QList<bool> closed;
+    QObject::connect(dialog, &QuessaMouseFirmwareUpdateDialog::closed, [&](bool ok) { closed.append(ok); });
+    EXPECT_EQ(dialog->geometry(), host.rect());
+    Localizer::instance()->setLanguage(QStringLiteral("zh-Hans"));
+    EXPECT_TRUE(dialog->titleLabel->text().startsWith(QStringLiteral("更新至")));
+    Localizer::instance()->setLanguage(QStringLiteral("en"));
+    EXPECT_TRUE(dialog->titleLabel->text().startsWith(L(QStringLiteral("更新至"))));
+    int done = 0;
+    dialog->showSuccess([&] { ++done; });
+    scheduler.advance(3000);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(closed, QList<bool>{true});
+    EXPECT_FALSE(host.isAncestorOf(dialog));
+
+    // A failure: Esc closes it, onDismiss then closed(false).
+    auto *failed = new QuessaMouseFirmwareUpdateDialog(release("1.10", 1), QStringLiteral("V1.05"), &host);
+    failed->show();
+    QStringList order;
+    failed->onDismiss = [&] { order << QStringLiteral("dismiss"); };
+    QObject::connect(failed, &QuessaMouseFirmwareUpdateDialog::closed, [&](bool ok) { order << QString::number(ok); });
+    failed->showFailure(QStringLiteral("<b>服务器</b>"));
+    EXPECT_EQ(failed->statusLabel->textFormat(), Qt::PlainText);
+    QTest::keyClick(failed->closeButton, Qt::Key_Escape);
+    EXPECT_EQ(order, (QStringList{QStringLiteral("dismiss"), QStringLiteral("0")}));
 }
 
 } // namespace

@@ -270,6 +270,14 @@ TEST_F(QuessaConfirmTest, LayoutAndPlainTexts)
     EXPECT_EQ(dialog->confirmButton->geometry().right() + 1, 560 - 24);
     EXPECT_EQ(dialog->cancelButton->geometry().right() + 1 + 12, dialog->confirmButton->x());
     EXPECT_EQ(dialog->confirmButton->text(), L(QStringLiteral("确定")));
+    // The keyboard stays in the dialog: it starts on "取消", Tab goes to
+    // "确定" and back, never to the page beneath.
+    EXPECT_TRUE(dialog->cancelButton->hasFocus() || !host.isActiveWindow());
+    dialog->cancelButton->setFocus();
+    QTest::keyClick(dialog->cancelButton, Qt::Key_Tab);
+    EXPECT_TRUE(dialog->confirmButton->hasFocus() || !host.isActiveWindow());
+    QTest::keyClick(dialog->confirmButton, Qt::Key_Tab);
+    EXPECT_FALSE(child->hasFocus());
     EXPECT_EQ(dialog->cancelButton->text(), L(QStringLiteral("取消")));
     // It follows the window's size; the card keeps its own.
     host.resize(1300, 800);

@@ -9,6 +9,7 @@
 #include "models/quessa_mouse/QuessaMouseFirmware.h"
 #include "models/quessa_mouse/QuessaMouseUpdateVC.h"
 #include "models/quessa_mouse/views/QuessaMouseFirmwareUpdateDialog.h"
+#include "models/quessa_mouse/views/QuessaMouseFirmwareView.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -81,4 +82,44 @@ TEST_P(Screenshots, QuessaMouseUpdateDialog)
         save(h->window(), QStringLiteral("quessa-mouse-update-dialog-") + QString::fromLatin1(states[i]));
         delete d;
     }
+}
+
+// The firmware panel and the update dialog over the window, as the main
+// page's firmware tab shows them: updating, counting down, failed.
+TEST_P(Screenshots, QuessaMouseFirmwarePanelAndDialog)
+{
+    FirmwareListModel newest;
+    newest.fileName = QStringLiteral("QuessaMouse");
+    newest.fileVersion = QStringLiteral("1.5");
+    newest.createdAt = QStringLiteral("2024-05-20 10:31:00");
+    newest.readme = QStringLiteral("• 优化无线连接稳定性\n• 修复休眠唤醒问题");
+    newest.readmeEn = QStringLiteral("• More stable wireless link\n• Wake from sleep fixed");
+    newest.update_type = 1;
+    FirmwareListModel older = newest;
+    older.fileVersion = QStringLiteral("1.2");
+    older.createdAt = QStringLiteral("2024-01-10 09:00:00");
+
+    QWidget *window = h->window();
+    auto *panel = new QuessaMouseFirmwareView(window);
+    panel->setDevice(QStringLiteral("鼠标"), QStringLiteral("quessaMouse_Home"));
+    panel->setGeometry(40, 60, 460, 560);
+    panel->setFirmwareList({newest, older}, 1.2);
+    panel->show();
+    h->settle();
+    save(window, QStringLiteral("quessa-mouse-firmware-panel"));
+
+    const char *states[] = {"updating", "counting-down", "failed"};
+    for (int state = 0; state < 3; ++state) {
+        auto *dialog = new QuessaMouseFirmwareUpdateDialog(newest, QStringLiteral("V1.2"), window);
+        dialog->setFillRatio(state == 0 ? 0.4 : 1.0);
+        dialog->show();
+        if (state == 1)
+            dialog->showSuccess({});
+        else if (state == 2)
+            dialog->showFailure(QStringLiteral("设备无响应"));
+        QCoreApplication::processEvents();
+        save(window, QStringLiteral("quessa-mouse-update-dialog-") + QString::fromLatin1(states[state]));
+        delete dialog;
+    }
+    delete panel;
 }

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QSvgRenderer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -280,6 +281,13 @@ TEST_F(QuessaDPICardTest, FirstClickActivatesAndTheHintStays)
 
 TEST(QuessaKitShared, ImagesTabLookAndClickablePictures)
 {
+    // Every picture the kit names is drawn, as a valid drawing.
+    for (const char *name : {"quessaMouse_Home", "MouseButtonID_middle", "lock.fill", "chevron.up", "chevron.down",
+                             "keyboard"}) {
+        const QString path = kitImagePath(QString::fromLatin1(name));
+        ASSERT_FALSE(path.isEmpty()) << name;
+        EXPECT_TRUE(QSvgRenderer(path).isValid()) << name;
+    }
     EXPECT_TRUE(quessaMouseImage(QStringLiteral("no-such-picture"), QSize(16, 16)).isNull());
     const QPixmap a = quessaMouseImage(QStringLiteral("quessaMouse_Home"), QSize(16, 16));
     const QPixmap b = quessaMouseImage(QStringLiteral("quessaMouse_Home"), QSize(40, 70));

@@ -112,6 +112,12 @@ void QuessaMouseConfirmDialog::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
+bool QuessaMouseConfirmDialog::focusNextPrevChild(bool)
+{
+    (cancelButton->hasFocus() ? confirmButton : cancelButton)->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
 void QuessaMouseConfirmDialog::mousePressEvent(QMouseEvent *event)
 {
     // The veil and the card take the press: nothing beneath gets it.

@@ -47,6 +47,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    // Tab and Shift+Tab stay on the two buttons while the dialog is up.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void close(const std::function<void()> &then);

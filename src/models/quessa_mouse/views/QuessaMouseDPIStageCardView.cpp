@@ -84,27 +84,6 @@ void QuessaMouseField::setTextColor(const QString &color)
     setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;color:%1;}").arg(m_textColor));
 }
 
-namespace {
-
-QPushButton *makeStepButton(const QString &symbolName, KSymbolView **symbol, QWidget *parent)
-{
-    auto *b = new QPushButton(parent);
-    b->setFlat(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;padding:0;}"));
-    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    auto *s = new KSymbolView(symbolName, colorFromHexString(QStringLiteral("#BDBDBD")), b);
-    s->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *l = new QVBoxLayout(b);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(s, 0, Qt::AlignCenter);
-    s->setFixedSize(7, 7);
-    *symbol = s;
-    return b;
-}
-
-} // namespace
-
 QuessaMouseMiniStepper::QuessaMouseMiniStepper(QWidget *parent) : QWidget(parent)
 {
     auto *panel = new QuessaMousePanelView(QStringLiteral("#282828"), QStringLiteral("#262626"), 6, this);
@@ -114,8 +93,12 @@ QuessaMouseMiniStepper::QuessaMouseMiniStepper(QWidget *parent) : QWidget(parent
     auto *stack = new QVBoxLayout(panel);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
-    upButton = makeStepButton(QStringLiteral("chevron.up"), &m_upSymbol, panel);
-    downButton = makeStepButton(QStringLiteral("chevron.down"), &m_downSymbol, panel);
+    upButton = makeQuessaMouseSymbolButton(QStringLiteral("chevron.up"), QStringLiteral("#BDBDBD"), 7, panel);
+    downButton = makeQuessaMouseSymbolButton(QStringLiteral("chevron.down"), QStringLiteral("#BDBDBD"), 7, panel);
+    upButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    downButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_upSymbol = quessaMouseButtonSymbol(upButton);
+    m_downSymbol = quessaMouseButtonSymbol(downButton);
     upButton->setAccessibleName(L(QStringLiteral("增加")));
     downButton->setAccessibleName(L(QStringLiteral("减少")));
     stack->addWidget(upButton, 1);

@@ -14,24 +14,6 @@
 #include <QPushButton>
 #include <algorithm>
 
-namespace {
-
-bool pressesButton(int key) { return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter; }
-
-QPushButton *makeArrow(const QString &symbol, QWidget *parent)
-{
-    auto *b = new QPushButton(parent);
-    b->setFlat(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;padding:0;}"));
-    auto *s = new KSymbolView(symbol, colorFromHexString(QStringLiteral("#CCCCCC")), b);
-    s->setAttribute(Qt::WA_TransparentForMouseEvents);
-    s->setObjectName(QStringLiteral("arrowSymbol"));
-    return b;
-}
-
-} // namespace
-
 QuessaMousePageHeaderView::QuessaMousePageHeaderView(const QString &title, const QString &iconName,
                                                      const QString &subtitle, qreal titleSize, QWidget *parent)
     : QWidget(parent)
@@ -102,8 +84,8 @@ QuessaMouseDropdownButton::QuessaMouseDropdownButton(Style style, QWidget *paren
     stepperDivider->setAttribute(Qt::WA_TransparentForMouseEvents);
     stepperDivider->hide();
     titleLabel = makeQuessaMouseLabel(QString(), 13, QStringLiteral("#CCCCCC"), QFont::Normal, this);
-    upButton = makeArrow(QStringLiteral("chevron.up"), this);
-    downButton = makeArrow(QStringLiteral("chevron.down"), this);
+    upButton = makeQuessaMouseSymbolButton(QStringLiteral("chevron.up"), QStringLiteral("#CCCCCC"), 10, this);
+    downButton = makeQuessaMouseSymbolButton(QStringLiteral("chevron.down"), QStringLiteral("#CCCCCC"), 10, this);
     upButton->setVisible(stepper);
     downButton->setVisible(stepper);
     if (stepper) {
@@ -140,9 +122,6 @@ void QuessaMouseDropdownButton::setupConstraints(bool showsValue, int h)
     stepperBlock->setGeometry(w - 2 - 20, 2, 20, h - 4);
     upButton->setGeometry(w - 20, 0, 20, h / 2);
     downButton->setGeometry(w - 20, h - h / 2, 20, h / 2);
-    for (QPushButton *b : {upButton, downButton})
-        if (auto *s = b->findChild<KSymbolView *>(QStringLiteral("arrowSymbol")))
-            s->setGeometry((20 - 10) / 2, (b->height() - 10) / 2 + (b == upButton ? 1 : -1), 10, 10);
     chevronBox->setGeometry(w - 4 - 22, 4, 22, h - 8);
     chevronView->setGeometry((22 - 10) / 2, (h - 8 - 10) / 2, 10, 10);
 }
@@ -202,7 +181,7 @@ void QuessaMouseDropdownButton::mousePressEvent(QMouseEvent *event)
 
 void QuessaMouseDropdownButton::keyPressEvent(QKeyEvent *event)
 {
-    if (pressesButton(event->key())) {
+    if (isQuessaMouseActivationKey(event->key())) {
         if (onTapped)
             onTapped(this);
         return;
@@ -248,7 +227,7 @@ void QuessaMouseSettingRowView::mousePressEvent(QMouseEvent *event)
 
 void QuessaMouseSettingRowView::keyPressEvent(QKeyEvent *event)
 {
-    if (pressesButton(event->key())) {
+    if (isQuessaMouseActivationKey(event->key())) {
         if (onClick)
             onClick();
         return;

@@ -125,6 +125,7 @@ QuessaMouseFirmwareUpdateDialog::QuessaMouseFirmwareUpdateDialog(const FirmwareL
     closeButton->setVisible(false);
 
     retranslate();
+    connect(Localizer::instance(), &Localizer::languageChanged, this, [this] { retranslate(); });
     if (parent) {
         setGeometry(parent->rect());
         parent->installEventFilter(this);
@@ -162,6 +163,7 @@ void QuessaMouseFirmwareUpdateDialog::showSuccess(std::function<void()> completi
     if (m_state != State::updating)
         return;
     m_state = State::countingDown;
+    m_succeeded = true;
     m_completion = std::move(completion);
     warningLabel->hide();
     statusLabel->setStyleSheet(QStringLiteral("color: #4CAF50; background: transparent;"));
@@ -214,6 +216,7 @@ bool QuessaMouseFirmwareUpdateDialog::close(const std::function<void()> &then)
     // Removed first, then reported.
     if (then)
         then();
+    emit closed(m_succeeded);
     return true;
 }
 

@@ -20,6 +20,9 @@ class QuessaMouseProgressTrack;
 // removes itself and calls its completion once; a failure shows
 // "更新失败：" and the reason in red, keeps the bar and offers a close
 // button (so does Esc), which removes the dialog and calls onDismiss.
+// A hosting page creates it with itself as parent when an update starts,
+// sets the fill ratio from the update's progress and calls showSuccess()
+// or showFailure() at its end; closed() follows either way out.
 class QuessaMouseFirmwareUpdateDialog : public QWidget
 {
     Q_OBJECT
@@ -53,6 +56,11 @@ public:
     QuessaMouseProgressTrack *trackView;
     QPushButton *closeButton;
 
+signals:
+    // Emitted once, after the dialog left the page and its completion (or
+    // onDismiss) ran: true after a success's countdown.
+    void closed(bool succeeded);
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -74,5 +82,6 @@ private:
     State m_state = State::updating;
     int m_counter = 0;
     bool m_closing = false;
+    bool m_succeeded = false;
     std::function<void()> m_completion;
 };

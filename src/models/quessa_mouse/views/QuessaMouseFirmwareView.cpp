@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace {
@@ -68,6 +69,7 @@ QuessaMouseFirmwareRowView::QuessaMouseFirmwareRowView(QWidget *parent)
     bodyLabel->setStyleSheet(QStringLiteral("background: transparent;"));
 
     auto *col = new QVBoxLayout(this);
+    m_column = col;
     col->setContentsMargins(16, 10, 16, bottomMargin);
     col->setSpacing(0);
     auto *head = new QHBoxLayout;
@@ -87,9 +89,12 @@ QuessaMouseFirmwareRowView::QuessaMouseFirmwareRowView(QWidget *parent)
     head->addSpacing(20);
     head->addWidget(chevronLabel, 0, Qt::AlignTop);
     col->addLayout(head);
-    col->addSpacing(8);
+    // The gaps around the divider exist only while the notes show.
+    m_gapAbove = new QSpacerItem(0, 8, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_gapBelow = new QSpacerItem(0, 11, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    col->addSpacerItem(m_gapAbove);
     col->addWidget(divider);
-    col->addSpacing(11);
+    col->addSpacerItem(m_gapBelow);
     col->addWidget(bodyLabel, 1);
     setCursor(Qt::PointingHandCursor);
     setExpanded(false);
@@ -120,6 +125,10 @@ void QuessaMouseFirmwareRowView::setExpanded(bool expanded)
     setBorder(expanded ? colorFromHexString(QStringLiteral("#3799B1")) : QColor(Qt::transparent), expanded ? 1.5 : 0);
     divider->setVisible(expanded);
     bodyLabel->setVisible(expanded);
+    m_gapAbove->changeSize(0, expanded ? 8 : 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_gapBelow->changeSize(0, expanded ? 11 : 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_column->setContentsMargins(16, 10, 16, expanded ? bottomMargin : 0);
+    m_column->invalidate();
     setFixedHeight(expanded ? bodyHeight + notesTop + bottomMargin : collapsedHeight);
 }
 
@@ -153,8 +162,10 @@ QuessaMouseFirmwareView::QuessaMouseFirmwareView(QWidget *parent)
     scrollView->setFrameShape(QFrame::NoFrame);
     scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollView->setWidgetResizable(true);
-    scrollView->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scrollView->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"
+                                             " QScrollArea > QWidget > QWidget { background: transparent; }"));
     scrollView->viewport()->setAutoFillBackground(false);
+    scrollView->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
     m_doc = new QWidget;
     m_doc->setAutoFillBackground(false);
     m_docLayout = new QVBoxLayout(m_doc);
@@ -183,10 +194,17 @@ QuessaMouseFirmwareView::QuessaMouseFirmwareView(QWidget *parent)
     col->addWidget(scrollView, 1);
 
     connect(updateButton, &QPushButton::clicked, this, [this] {
-        if (!m_models.isEmpty() && isUpdateEnabled() && onUpdate)
-            onUpdate(m_models.first());
+        if (m_models.isEmpty() || !isUpdateEnabled())
+            return;
+        const FirmwareListModel chosen = m_models.first();
+        if (onUpdate)
+            onUpdate(chosen);
+        emit updateRequested(chosen);
     });
+    connect(Localizer::instance(), &Localizer::languageChanged, this, [this] { applyLanguage(); });
+    // The mouse's own name and picture until the host says otherwise.
     m_nameKey = QStringLiteral("鼠标");
+    deviceIcon->setImageName(QStringLiteral("quessaMouse_Home"));
     refreshLocalizedTexts();
     applyButtonRule();
 }
@@ -257,12 +275,16 @@ void QuessaMouseFirmwareView::applyButtonRule()
                                                     " font-size: 14px; }"));
 }
 
+void QuessaMouseFirmwareView::applyLanguage()
+{
+    refreshLocalizedTexts();
+    if (loadingLabel->isHidden()) // a list has arrived: its tags and dates again
+        setFirmwareList(m_models, m_currentVersion);
+}
+
 void QuessaMouseFirmwareView::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange) {
-        refreshLocalizedTexts();
-        if (loadingLabel->isHidden()) // a list has arrived
-            setFirmwareList(m_models, m_currentVersion);
-    }
+    if (event->type() == QEvent::LanguageChange)
+        applyLanguage();
     QuessaMousePanelView::changeEvent(event);
 }

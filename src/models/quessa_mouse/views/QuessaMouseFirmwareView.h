@@ -12,6 +12,7 @@ class KImageView;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QSpacerItem;
 class QVBoxLayout;
 
 // One firmware release in the QuessaMouse firmware panel: name and version,
@@ -46,6 +47,9 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    QVBoxLayout *m_column;
+    QSpacerItem *m_gapAbove;
+    QSpacerItem *m_gapBelow;
     bool m_expanded = false;
     QuessaMouseFirmwareTexts::Tag m_tag = QuessaMouseFirmwareTexts::Tag::recommended;
 };
@@ -53,7 +57,10 @@ private:
 // The QuessaMouse's firmware panel: the mouse's name and picture, the
 // update button (enabled over USB with a list; it hands over the newest
 // entry), the USB hint and the releases newest first, the first expanded,
-// one open at a time. It talks to no device and no server.
+// one open at a time. It talks to no device and no server: a hosting page
+// (the main page's firmware tab) gives it the list, the installed version
+// and the connection, and starts the update on updateRequested (or
+// onUpdate), showing QuessaMouseFirmwareUpdateDialog over itself.
 class QuessaMouseFirmwareView : public QuessaMousePanelView
 {
     Q_OBJECT
@@ -62,12 +69,20 @@ public:
 
     void setDevice(const QString &name, const QString &imageName);
     void refreshLocalizedTexts();
+    // Texts again in the current language (also on the localizer's change).
+    void applyLanguage();
     void setFirmwareList(const QList<FirmwareListModel> &list, std::optional<double> currentVersion);
     void setUSBConnected(bool usb);
     bool isUpdateEnabled() const;
     QList<QuessaMouseFirmwareRowView *> rows() const { return m_rows; }
 
     std::function<void(const FirmwareListModel &)> onUpdate;
+
+signals:
+    // The user started an update of `entry` (the newest), over USB.
+    void updateRequested(const FirmwareListModel &entry);
+
+public:
 
     KImageView *deviceIcon;
     QLabel *deviceNameLabel;

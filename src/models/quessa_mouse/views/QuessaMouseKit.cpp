@@ -2,6 +2,7 @@
 
 #include "kit/ColorUtils.h"
 #include "kit/KImageView.h"
+#include "kit/KSymbolView.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSvgRenderer>
+#include <QVBoxLayout>
 
 QPixmap quessaMouseImage(const QString &name, QSize size)
 {
@@ -35,6 +37,32 @@ QPixmap quessaMouseImage(const QString &name, QSize size)
     pm = pm.scaled(size * dpr, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     pm.setDevicePixelRatio(dpr);
     return pm;
+}
+
+QPushButton *makeQuessaMouseSymbolButton(const QString &name, const QString &tint, int symbolSide, QWidget *parent)
+{
+    auto *b = new QPushButton(parent);
+    b->setFlat(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;padding:0;}"));
+    auto *s = new KSymbolView(name, colorFromHexString(tint), b);
+    s->setObjectName(QStringLiteral("quessaSymbol"));
+    s->setAttribute(Qt::WA_TransparentForMouseEvents);
+    s->setFixedSize(symbolSide, symbolSide);
+    auto *l = new QVBoxLayout(b);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(s, 0, Qt::AlignCenter);
+    return b;
+}
+
+KSymbolView *quessaMouseButtonSymbol(QPushButton *button)
+{
+    return button ? button->findChild<KSymbolView *>(QStringLiteral("quessaSymbol")) : nullptr;
+}
+
+bool isQuessaMouseActivationKey(int key)
+{
+    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 QString quessaMouseTabBackground(bool selected)
@@ -140,7 +168,7 @@ void QuessaMouseClickableImageView::mousePressEvent(QMouseEvent *event)
 
 void QuessaMouseClickableImageView::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (isQuessaMouseActivationKey(event->key())) {
         if (clickHandler)
             clickHandler();
         return;

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <functional>
 
+class KSymbolView;
 class QPushButton;
 
 // A copy of the resources' picture `name` drawn at `size`; a null pixmap
@@ -25,6 +26,17 @@ void styleQuessaMouseTabButton(QPushButton *button, const QString &title, bool s
 // The background colour the tab look gives (for tests and custom painting).
 QString quessaMouseTabBackground(bool selected);
 QString quessaMouseTabTextColor(bool selected);
+
+// A borderless, image-only arrow button: the symbol `name` (a resources
+// picture) tinted `tint`, `symbolSide` square, centred; it takes no focus
+// (its control does). The symbol is the button's child named
+// "quessaSymbol".
+QPushButton *makeQuessaMouseSymbolButton(const QString &name, const QString &tint, int symbolSide,
+                                         QWidget *parent = nullptr);
+KSymbolView *quessaMouseButtonSymbol(QPushButton *button);
+
+// Space, Return or Enter: the keys that press a focused kit control.
+bool isQuessaMouseActivationKey(int key);
 
 // A one-line label in the system font at `pointSize` (pixels at 1x), in
 // `color`, that lets clicks through to the view it sits on.

@@ -203,8 +203,7 @@ void QuessaMouseMappingKeyView::mousePressEvent(QMouseEvent *event)
 
 void QuessaMouseMappingKeyView::keyPressEvent(QKeyEvent *event)
 {
-    const int k = event->key();
-    if (!isLockedButton && (k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter)) {
+    if (!isLockedButton && isQuessaMouseActivationKey(event->key())) {
         if (clickHandler)
             clickHandler();
         return;

@@ -25,8 +25,6 @@ struct PopupMetrics {
 
 PopupMetrics popupMetrics(bool filled) { return filled ? PopupMetrics{6, 31, 8} : PopupMetrics{4, 32, 0}; }
 
-bool isActivationKey(int key) { return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter; }
-
 } // namespace
 
 QuessaMousePopupMenuRowView::QuessaMousePopupMenuRowView(const Item &item, bool selected, int style, QWidget *parent)
@@ -103,7 +101,7 @@ void QuessaMousePopupMenuRowView::mousePressEvent(QMouseEvent *event)
 
 void QuessaMousePopupMenuRowView::keyPressEvent(QKeyEvent *event)
 {
-    if (isActivationKey(event->key())) {
+    if (isQuessaMouseActivationKey(event->key())) {
         if (onClick)
             onClick();
         return;

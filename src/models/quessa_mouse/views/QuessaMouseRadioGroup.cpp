@@ -66,8 +66,7 @@ void QuessaMouseRadioRowView::mousePressEvent(QMouseEvent *event)
 
 void QuessaMouseRadioRowView::keyPressEvent(QKeyEvent *event)
 {
-    const int k = event->key();
-    if (k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter) {
+    if (isQuessaMouseActivationKey(event->key())) {
         if (onClick)
             onClick();
         return;
