@@ -18,6 +18,7 @@
 #include "models/quessa_mouse/views/QuessaMouseTestView.h"
 #include "models/quessa_mouse/views/QuessaMouseFirmwareUpdateDialog.h"
 
+#include "app/ModelRegistry.h"
 #include "kit/KCustomAlertView.h"
 #include "platform/Settings.h"
 
@@ -286,6 +287,61 @@ public:
     qsizetype m_packetMark = 0;
     qsizetype m_commandMark = 0;
 };
+
+// A home card that records what it is told to show.
+class QuessaTestCard : public HomeQuery
+{
+public:
+    explicit QuessaTestCard(DeviceType kind, ConnectionType connection)
+    {
+        m_entry.device = kind;
+        m_entry.connectionType = connection;
+    }
+    HomeEntry entry() const override { return m_entry; }
+    DeviceHubPort *hub() const override { return nullptr; }
+    bool isCurrent() const override { return current; }
+    void showTitleAndImage(DeviceType, int) override {}
+    void showPicture(const QString &) override {}
+    void showTitleAndImageNamed(const QString &, const QString &) override {}
+    void checkFirmwareUpdate(const QString &v) override { versions << v; }
+    void showBatteryLevel(int level, bool usb) override { batteries << std::pair{level, usb}; }
+    void showBatteryIcon(int, bool) override {}
+    void showConnection(bool usb) override { connections << usb; }
+    void hideIndicators() override {}
+    void later(int, std::function<void()>) override {}
+    void showCard(const HomeEntry &) override {}
+    bool current = true;
+    QStringList versions;
+    QList<std::pair<int, bool>> batteries;
+    QList<bool> connections;
+
+private:
+    HomeEntry m_entry;
+};
+
+TEST_F(QuessaPagesTest, TheCardShowsTheMousesConnectionBatteryAndVersion)
+{
+    const ModelDescriptor *family = ModelRegistry::find(DeviceType::S_QuessaMouse);
+    ASSERT_TRUE(family && family->query);
+    mouse->batteryPercent = 64;
+    auto wireless = std::make_shared<QuessaTestCard>(DeviceType::S_QuessaMouse, ConnectionType::wireless);
+    family->query(wireless);
+    settle(3000);
+    EXPECT_EQ(wireless->connections, (QList<bool>{false}));
+    EXPECT_EQ(wireless->batteries, (QList<std::pair<int, bool>>{{64, false}}));
+    EXPECT_EQ(wireless->versions, (QStringList{QStringLiteral("1.23")}));
+    // A card no longer shown takes no late answer; the dongle asks nothing.
+    auto gone = std::make_shared<QuessaTestCard>(DeviceType::S_QuessaMouse, ConnectionType::usb);
+    family->query(gone);
+    gone->current = false;
+    settle(3000);
+    EXPECT_TRUE(gone->versions.isEmpty());
+    EXPECT_TRUE(gone->batteries.isEmpty());
+    clearSeen();
+    family->query(std::make_shared<QuessaTestCard>(DeviceType::S_QuessaMouseDongle, ConnectionType::usb));
+    settle(3000);
+    EXPECT_TRUE(seenCommands().isEmpty());
+}
 
 TEST_F(QuessaPagesTest, TheOpeningReadsTheFiveButtonsInOrder)
 {
