@@ -1,0 +1,951 @@
+// The QuessaMouse's own pages against the emulated mouse through the real
+// hub: the key catalogue, the tile layout and the mapping texts as tables;
+// the mapping page's writes as the packets the mouse receives; the opening
+// reads; the alert; the hand switch; the sensitivity drag in virtual time;
+// the performance and settings tabs; the main page's rules, profile files
+// and tab life; and the button test fed the mouse's own reports.
+
+#include "QuessaMouseFixture.h"
+
+#include "models/quessa_mouse/QuessaMouseKeyCatalogue.h"
+#include "models/quessa_mouse/QuessaMouseMacroLinks.h"
+#include "models/quessa_mouse/QuessaMouseMainVC.h"
+#include "models/quessa_mouse/QuessaMouseMappingVC.h"
+#include "models/quessa_mouse/QuessaMouseTestInputMonitor.h"
+#include "models/quessa_mouse/views/QuessaMousePerformanceView.h"
+#include "models/quessa_mouse/views/QuessaMouseSensitivityView.h"
+#include "models/quessa_mouse/views/QuessaMouseSettingsView.h"
+#include "models/quessa_mouse/views/QuessaMouseTestView.h"
+#include "models/quessa_mouse/views/QuessaMouseFirmwareUpdateDialog.h"
+
+#include "app/ModelRegistry.h"
+#include "kit/KCustomAlertView.h"
+#include "platform/Settings.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray qhx(const char *hex) { return QByteArray::fromHex(hex); }
+
+// --- Tables without a device ----------------------------------------------------------------
+
+TEST(QuessaMouseCatalogue, ThreeCategoriesEightTabsAndTheirCodes)
+{
+    const auto &c = QuessaMouseKeys::catalogue();
+    ASSERT_EQ(c.size(), 3);
+    int tabs = 0;
+    for (const auto &cat : c)
+        tabs += int(cat.tabs.size());
+    EXPECT_EQ(tabs, 8);
+    EXPECT_EQ(QuessaMouseKeys::keyCount(), 111);
+    struct Case {
+        int category, tab;
+        const char *label;
+        int code;
+    };
+    const Case cases[] = {{0, 0, "A", 0x04}, {0, 0, "Z", 0x1D}, {0, 1, "1", 0x1E}, {0, 1, "!", 0x1E}, {0, 1, "0", 0x27},
+                          {0, 1, ")", 0x27}, {0, 2, "F1", 0x3A}, {0, 2, "F12", 0x45}, {0, 2, "Enter", 0x28},
+                          {0, 3, "CapsLk", 0x39}, {0, 3, "Menu", 0x65}, {0, 4, "NumEnt", 0x58}, {0, 4, "Num0", 0x62},
+                          {1, 0, "播放", 0xCD}, {1, 0, "静音", 0xE2}, {2, 0, "宏 3", 3}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.label);
+        const auto &keys = c.at(k.category).tabs.at(k.tab).keys;
+        const auto it = std::find_if(keys.begin(), keys.end(), [&](const auto &x) { return x.label == QString::fromUtf8(k.label); });
+        ASSERT_NE(it, keys.end());
+        EXPECT_EQ(it->code, k.code);
+    }
+    // Forward before back on the mouse tab.
+    EXPECT_EQ(c.at(0).tabs.at(5).keys.at(3).label, QStringLiteral("前进"));
+    EXPECT_EQ(c.at(0).tabs.at(5).keys.at(4).code, 0x04);
+}
+
+TEST(QuessaMouseCatalogue, KeysBecomeAssignmentsAndNames)
+{
+    using namespace QuessaMouseKeys;
+    struct Case {
+        int category, tab;
+        QuessaMouseCatalogueKey key;
+        quint16 macro;
+        std::optional<MacroBinding> binding;
+        int function;
+        QByteArray params;
+        const char *text;
+    };
+    const MacroBinding once{0x0102, MacroBinding::Execution::once, 0};
+    const MacroBinding hold{0x0102, MacroBinding::Execution::hold, 0};
+    const Case cases[] = {
+        {0, 0, {QStringLiteral("A"), 0x04}, 0, {}, 4, qhx("0004"), "A"},
+        {0, 1, {QStringLiteral("!"), 0x1E}, 0, {}, 4, qhx("021E"), "Shift+1"},
+        {0, 1, {QStringLiteral("1"), 0x1E}, 0, {}, 4, qhx("001E"), "1"},
+        {0, 5, {QStringLiteral("中键"), 0x03}, 0, {}, 1, qhx("03"), "Middle button"},
+        {1, 0, {QStringLiteral("播放"), 0xCD}, 0, {}, 5, qhx("00CD"), "Play/Pause"},
+        {2, 0, {QStringLiteral("宏 2"), 2}, 0x0102, once, 16, qhx("010201"), "Macro 0x0102"},
+        {2, 0, {QStringLiteral("宏 2"), 2}, 0x0102, hold, 17, qhx("0102"), "Macro 0x0102"},
+        {2, 0, {QStringLiteral("宏 2"), 2}, 0x0102, {}, 18, qhx("0102"), "Macro 0x0102"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.key.label.toStdString() + " " + std::to_string(k.function));
+        const auto [fn, params] = QuessaCodec::encodeAssignment(assignmentForKey(k.category, k.tab, k.key, k.macro, k.binding));
+        EXPECT_EQ(fn, k.function);
+        EXPECT_EQ(params, k.params);
+        EXPECT_EQ(mappingDisplayText(fn, params), QString::fromUtf8(k.text));
+    }
+    // Combinations: Ctrl + C; a mouse-tab main key ignores the modifiers.
+    EXPECT_EQ(QuessaCodec::encodeAssignment(comboAssignment(0, {QStringLiteral("C"), 0x06}, 0x01)),
+              (std::pair<quint8, QByteArray>{4, qhx("0106")}));
+    EXPECT_EQ(QuessaCodec::encodeAssignment(comboAssignment(5, {QStringLiteral("中键"), 0x03}, 0x0F)),
+              (std::pair<quint8, QByteArray>{1, qhx("03")}));
+    // Names of other mappings.
+    const QuessaMouseKeys::SlotOfMacro slot2 = [](quint16 id) { return id == 0x0102 ? std::optional<int>(2) : std::nullopt; };
+    EXPECT_EQ(mappingDisplayText(18, qhx("0102"), slot2), QStringLiteral("Macro 2"));
+    EXPECT_EQ(assignedKeyCode(16, qhx("010201"), slot2), std::optional<quint8>(2));
+    EXPECT_EQ(mappingDisplayText(4, qhx("0306")), QStringLiteral("Ctrl+Shift+C"));
+    EXPECT_EQ(mappingDisplayText(5, qhx("0192")), QStringLiteral("Calculator"));
+    EXPECT_EQ(mappingDisplayText(5, qhx("0300")), QStringLiteral("0x0300"));
+    EXPECT_EQ(mappingDisplayText(1, qhx("0102")), QStringLiteral("DPI-"));
+    EXPECT_EQ(mappingDisplayText(1, qhx("22")), QStringLiteral("Pointer right"));
+    EXPECT_EQ(mappingDisplayText(1, qhx("14")), QStringLiteral("0x14"));
+    EXPECT_EQ(mappingDisplayText(7, {}), QStringLiteral("DPI+"));
+    EXPECT_EQ(mappingDisplayText(12, {}), QStringLiteral("0x0C"));
+    EXPECT_EQ(mappingDisplayText(0, qhx("01")), QString());
+    EXPECT_EQ(mappingIconName(1, qhx("04")), QStringLiteral("MouseButtonID_back"));
+    EXPECT_EQ(mappingIconName(1, qhx("10")), QString());
+    EXPECT_EQ(assignedKeyCode(4, qhx("021E")), std::optional<quint8>(0x1E));
+    EXPECT_EQ(assignedKeyCode(4, qhx("1E")), std::optional<quint8>(0x1E));
+    EXPECT_EQ(assignedKeyCode(5, qhx("00CD")), std::optional<quint8>(0xCD));
+    EXPECT_EQ(assignedKeyCode(5, qhx("CD")), std::nullopt);
+}
+
+TEST(QuessaMouseCatalogue, RepliesAreJudgedAgainstTheCache)
+{
+    using namespace QuessaMouseKeys;
+    using Cached = std::optional<std::pair<quint8, QByteArray>>;
+    struct Case {
+        const char *name;
+        QByteArray reply;
+        Cached cached;
+        bool result;
+        int function;
+        QByteArray params;
+        bool trusted;
+    };
+    const Case cases[] = {
+        {"good echo", qhx("00030004020004"), {}, true, 4, qhx("0004"), true},
+        {"unusable, no cache", qhx("00"), {}, false, 0, {}, false},
+        {"unusable, cache", {}, Cached{{4, qhx("0004")}}, true, 4, qhx("0004"), true},
+        {"other button, cache differs", qhx("00040004020004"), Cached{{4, qhx("0005")}}, true, 4, qhx("0004"), false},
+        {"other button, cache agrees", qhx("00040004020004"), Cached{{4, qhx("0004")}}, true, 4, qhx("0004"), true},
+        {"echo 0 is good", qhx("00000004020004"), {}, true, 4, qhx("0004"), true},
+        {"short, completed", qhx("000300100301"), Cached{{16, qhx("010203")}}, true, 16, qhx("010203"), true},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        const auto j = judgeMappingReply(0x03, k.reply, k.cached);
+        ASSERT_EQ(bool(j), k.result);
+        if (!j)
+            continue;
+        EXPECT_EQ(j->functionID, k.function);
+        EXPECT_EQ(j->params, k.params);
+        EXPECT_EQ(j->trusted, k.trusted);
+    }
+}
+
+TEST(QuessaMouseCatalogue, TilesSitAtTheirRowsOnTheHandsSides)
+{
+    using namespace QuessaMouseKeyLayout;
+    const QRectF picture(100, 168, 300, 260);
+    struct Case {
+        int position;
+        HandMode hand;
+        bool right;
+        double centreY;
+    };
+    const Case cases[] = {{0, HandMode::rightHand, false, 47.2972972972973},  {1, HandMode::rightHand, true, 47.2972972972973},
+                          {0, HandMode::leftHand, true, 47.2972972972973},    {1, HandMode::leftHand, false, 47.2972972972973},
+                          {2, HandMode::leftHand, true, 107.56756756756758},  {3, HandMode::leftHand, false, 107.56756756756758},
+                          {4, HandMode::rightHand, false, 166.21621621621622}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.position);
+        const QRectF r = tileRect(k.position, k.hand, picture);
+        EXPECT_DOUBLE_EQ(r.center().y() - picture.top(), k.centreY);
+        EXPECT_EQ(r.left() > picture.right(), k.right);
+        EXPECT_DOUBLE_EQ(k.right ? r.left() - picture.right() : picture.left() - r.right(), 8);
+    }
+    EXPECT_FALSE(leadLine(4, HandMode::rightHand, picture));
+    const auto line = leadLine(3, HandMode::rightHand, picture);
+    ASSERT_TRUE(line);
+    EXPECT_DOUBLE_EQ(line->start.x(), 100 + 79.45945945945947);
+    EXPECT_DOUBLE_EQ(line->center.x(), 92);
+}
+
+TEST(QuessaMousePageRules, VersionsLabelsDotsSlidersAndSleep)
+{
+    EXPECT_EQ(QuessaMouseMainVC::versionTextOf(1, 2, 3), QStringLiteral("V1.2.3"));
+    EXPECT_DOUBLE_EQ(QuessaMouseMainVC::versionValueOf(1, 2, 3), 1.23);
+    EXPECT_EQ(QuessaMouseMainVC::versionTextOf(1, 12, 0), QStringLiteral("V1.12.0"));
+    EXPECT_DOUBLE_EQ(QuessaMouseMainVC::versionValueOf(1, 12, 0), 2.2);
+    EXPECT_EQ(QuessaMouseMainVC::versionLabelText(QStringLiteral("V1.2.3"), 80, false), QStringLiteral("V1.2.3 · 80%"));
+    EXPECT_EQ(QuessaMouseMainVC::versionLabelText(QStringLiteral("V1.2.3"), 80, true), QStringLiteral("V1.2.3 · 80% charging"));
+    EXPECT_EQ(QuessaMouseMainVC::versionLabelText(QStringLiteral("V1.2.3"), std::nullopt, true), QStringLiteral("V1.2.3"));
+    const auto list = [](const char *v) {
+        FirmwareListModel m;
+        m.fileVersion = QString::fromLatin1(v);
+        return QList<FirmwareListModel>{m};
+    };
+    struct Dot {
+        QList<FirmwareListModel> list;
+        std::optional<double> device;
+        double acknowledged;
+        bool shows;
+    };
+    const Dot dots[] = {{list("1.25"), 1.23, 0, true},   {list("1.2305"), 1.23, 0, false}, {list("1.25"), 1.23, 1.25, false},
+                        {list("1.30"), 1.23, 1.25, true}, {list("V1.25"), 1.23, 0, false}, {list("1.25"), std::nullopt, 0, false},
+                        {{}, 1.0, 0, false}};
+    for (const Dot &d : dots)
+        EXPECT_EQ(QuessaMouseMainVC::showsNewVersionDot(d.list, d.device, d.acknowledged), d.shows);
+    const std::pair<double, int> positions[] = {{0, 100}, {0.2, 1000}, {0.5, 2500}, {0.8, 6000}, {1, 12000}, {0.20999, 1000}};
+    for (const auto &[pos, dpi] : positions)
+        EXPECT_EQ(QuessaMouseSensitivityView::dpiForPosition(pos), dpi) << pos;
+    const std::pair<double, double> dpis[] = {{50, 0}, {20000, 1}, {2500, 0.5}, {9000, 0.9}};
+    for (const auto &[dpi, pos] : dpis)
+        EXPECT_NEAR(QuessaMouseSensitivityView::sliderPosition(dpi), pos, 1e-9) << dpi;
+    const std::pair<int, int> sleeps[] = {{1200, 4}, {1000, 4}, {450, 2}, {0, 1}, {65535, 0}, {40000, 0}};
+    for (const auto &[seconds, index] : sleeps)
+        EXPECT_EQ(QuessaMouseSettingsView::sleepOptionIndex(seconds), index) << seconds;
+    const auto m = QuessaMouseRecordGridView::metrics(500);
+    EXPECT_EQ(m.columns, 3);
+    EXPECT_NEAR(m.chipWidth, 132.67, 0.01);
+    EXPECT_NEAR(m.dashOffset - m.chipWidth, 12, 0.01);
+    EXPECT_EQ(QuessaMouseRecordGridView::metrics(120).columns, 1);
+    EXPECT_DOUBLE_EQ(QuessaMouseRecordGridView::metrics(120).chipWidth, 86);
+    EXPECT_DOUBLE_EQ(QuessaMouseRecordGridView::contentHeight(7, 500), 188);
+    EXPECT_DOUBLE_EQ(QuessaMouseRecordGridView::contentHeight(1, 500), 52);
+    EXPECT_DOUBLE_EQ(QuessaMouseRecordGridView::contentHeight(0, 500), 0);
+}
+
+// --- Against the emulated mouse ---------------------------------------------------------------
+
+class QuessaPagesTest : public QuessaMouseTest
+{
+public:
+    void SetUp() override
+    {
+        QuessaMouseTest::SetUp();
+        HIDManager::setShared(&hub);
+        QuessaMouseMacroLinks::links() = {};
+        settle(5000);
+        clearSeen();
+    }
+    void TearDown() override
+    {
+        QuessaMouseMacroLinks::links() = {};
+        HIDManager::setShared(nullptr);
+        QuessaMouseTest::TearDown();
+    }
+    // Forgets what the mouse received so far.
+    void clearSeen()
+    {
+        m_packetMark = mouse->packets().size();
+        m_commandMark = mouse->commands().size();
+    }
+    QList<QByteArray> seenPackets() const { return mouse->packets().mid(m_packetMark); }
+    QList<quint16> seenCommands() const { return mouse->commands().mid(m_commandMark); }
+    // The key-mapping writes the mouse received: their payloads from the
+    // profile byte on.
+    QList<QByteArray> mappingWrites() const
+    {
+        QList<QByteArray> out;
+        for (const QByteArray &p : seenPackets())
+            if (p.at(2) == 0x02 && p.at(4) == 0x03 && p.at(5) == 0x00)
+                out << p.mid(6, quint8(p.at(3)));
+        return out;
+    }
+    QList<quint8> mappingReads() const
+    {
+        QList<quint8> out;
+        for (const QByteArray &p : seenPackets())
+            if (p.at(4) == 0x03 && quint8(p.at(5)) == 0x80)
+                out << quint8(p.at(7));
+        return out;
+    }
+    int count(quint16 command) const { return int(seenCommands().count(command)); }
+    std::unique_ptr<QuessaMouseMappingVC> openMapping()
+    {
+        auto page = std::make_unique<QuessaMouseMappingVC>();
+        page->resize(1100, 720);
+        page->show();
+        settle(5000);
+        return page;
+    }
+    qsizetype m_packetMark = 0;
+    qsizetype m_commandMark = 0;
+};
+
+// A home card that records what it is told to show.
+class QuessaTestCard : public HomeQuery
+{
+public:
+    explicit QuessaTestCard(DeviceType kind, ConnectionType connection)
+    {
+        m_entry.device = kind;
+        m_entry.connectionType = connection;
+    }
+    HomeEntry entry() const override { return m_entry; }
+    DeviceHubPort *hub() const override { return nullptr; }
+    bool isCurrent() const override { return current; }
+    void showTitleAndImage(DeviceType, int) override {}
+    void showPicture(const QString &) override {}
+    void showTitleAndImageNamed(const QString &, const QString &) override {}
+    void checkFirmwareUpdate(const QString &v) override { versions << v; }
+    void showBatteryLevel(int level, bool usb) override { batteries << std::pair{level, usb}; }
+    void showBatteryIcon(int, bool) override {}
+    void showConnection(bool usb) override { connections << usb; }
+    void hideIndicators() override {}
+    void later(int, std::function<void()>) override {}
+    void showCard(const HomeEntry &) override {}
+    bool current = true;
+    QStringList versions;
+    QList<std::pair<int, bool>> batteries;
+    QList<bool> connections;
+
+private:
+    HomeEntry m_entry;
+};
+
+TEST_F(QuessaPagesTest, TheCardShowsTheMousesConnectionBatteryAndVersion)
+{
+    const ModelDescriptor *family = ModelRegistry::find(DeviceType::S_QuessaMouse);
+    ASSERT_TRUE(family && family->query);
+    mouse->batteryPercent = 64;
+    auto wireless = std::make_shared<QuessaTestCard>(DeviceType::S_QuessaMouse, ConnectionType::wireless);
+    family->query(wireless);
+    settle(3000);
+    EXPECT_EQ(wireless->connections, (QList<bool>{false}));
+    EXPECT_EQ(wireless->batteries, (QList<std::pair<int, bool>>{{64, false}}));
+    EXPECT_EQ(wireless->versions, (QStringList{QStringLiteral("1.23")}));
+    // A card no longer shown takes no late answer; the dongle asks nothing.
+    auto gone = std::make_shared<QuessaTestCard>(DeviceType::S_QuessaMouse, ConnectionType::usb);
+    family->query(gone);
+    gone->current = false;
+    settle(3000);
+    EXPECT_TRUE(gone->versions.isEmpty());
+    EXPECT_TRUE(gone->batteries.isEmpty());
+    clearSeen();
+    family->query(std::make_shared<QuessaTestCard>(DeviceType::S_QuessaMouseDongle, ConnectionType::usb));
+    settle(3000);
+    EXPECT_TRUE(seenCommands().isEmpty());
+}
+
+TEST_F(QuessaPagesTest, TheOpeningReadsTheFiveButtonsInOrder)
+{
+    auto page = openMapping();
+    EXPECT_EQ(mappingReads(), (QList<quint8>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(QuessaPagesTest, EachAssignmentIsWrittenThenReadBack)
+{
+    auto page = openMapping();
+    struct Case {
+        const char *name;
+        int category, tab;
+        const char *label;
+        QByteArray payload;
+        bool once = false;
+        bool binding = false;
+    };
+    const Case cases[] = {
+        {"A", 0, 0, "A", qhx("0003000402" "0004")},
+        {"!", 0, 1, "!", qhx("0003000402" "021E")},
+        {"play", 1, 0, "播放", qhx("0003000502" "00CD")},
+        {"macro once", 2, 0, "宏 2", qhx("0003001003" "010201"), true, true},
+        {"macro unbound", 2, 0, "宏 2", qhx("0003001202" "0102"), false, false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        QuessaMouseMacroLinks::links().macroIDForSlot = [](int slot) { return quint16(slot == 2 ? 0x0102 : slot); };
+        const bool once = k.once, bound = k.binding;
+        QuessaMouseMacroLinks::links().binding = [once, bound](quint16 id) -> std::optional<QuessaMouseKeys::MacroBinding> {
+            if (!bound)
+                return std::nullopt;
+            return QuessaMouseKeys::MacroBinding{id, once ? QuessaMouseKeys::MacroBinding::Execution::once
+                                                          : QuessaMouseKeys::MacroBinding::Execution::toggle, 0};
+        };
+        page->selectKeyView(page->keyLayoutManager.tileOf(3));
+        settle(3000);
+        page->categoryTapped(k.category);
+        page->tabKeyTapped(k.tab);
+        clearSeen();
+        QuessaMouseKeyFlags *key = page->gridKey(QString::fromUtf8(k.label));
+        ASSERT_NE(key, nullptr);
+        page->assignKey(key);
+        settle(3000);
+        ASSERT_EQ(mappingWrites(), (QList<QByteArray>{k.payload}));
+        EXPECT_EQ(mappingReads(), (QList<quint8>{3}));
+        EXPECT_TRUE(page->keyLayoutManager.tileOf(3)->isModified);
+        // A single key written ends the selection.
+        EXPECT_EQ(page->selectedKeyView(), nullptr);
+        EXPECT_EQ(QuessaMouseMappingCache::baseline(0, 3)->first, quint8(k.payload.at(3)));
+    }
+}
+
+TEST_F(QuessaPagesTest, CombinationsDisableAndReEnable)
+{
+    auto page = openMapping();
+    page->selectKeyView(page->keyLayoutManager.tileOf(3));
+    settle(3000);
+    page->categoryTapped(0);
+    page->setComboEnabled(true);
+    clearSeen();
+    // Ctrl, then C: one write with both; C again clears the main key only.
+    page->comboKeyView->modifierTapped(2);
+    settle(3000);
+    EXPECT_TRUE(mappingWrites().isEmpty());
+    page->assignKey(page->gridKey(QStringLiteral("C")));
+    settle(3000);
+    EXPECT_EQ(mappingWrites(), (QList<QByteArray>{qhx("00030004020106")}));
+    EXPECT_NE(page->selectedKeyView(), nullptr);
+    for (QuessaMouseKeyFlags *k : page->gridKeys())
+        EXPECT_EQ(k->isComboDisabled, k->keyLabel != QStringLiteral("C")) << k->keyLabel.toStdString();
+    page->assignKey(page->gridKey(QStringLiteral("C")));
+    settle(3000);
+    EXPECT_EQ(mappingWrites().size(), 1);
+    // The mouse tab's main key ignores the modifiers.
+    page->tabKeyTapped(5);
+    page->comboKeyView->modifierTapped(2);
+    page->assignKey(page->gridKey(QStringLiteral("中键")));
+    settle(3000);
+    EXPECT_EQ(mappingWrites().last(), qhx("000300010103"));
+
+    // Disable remembers the mapping; re-enabling writes it back.
+    mouse->mappings.insert(0x0003, qhx("040004"));
+    page->selectKeyView(page->keyLayoutManager.tileOf(3));
+    settle(3000);
+    clearSeen();
+    page->disableSwitch->click();
+    settle(3000);
+    page->setDisabled(true);
+    settle(3000);
+    EXPECT_TRUE(page->disableSwitch->isChecked());
+    page->disableSwitch->click();
+    settle(3000);
+    EXPECT_EQ(mappingWrites(), (QList<QByteArray>{qhx("0003000000"), qhx("0003000000"), qhx("00030004020004")}));
+    // Nothing remembered: the button's own function.
+    page->selectKeyView(page->keyLayoutManager.tileOf(4));
+    settle(3000);
+    clearSeen();
+    page->setDisabled(false);
+    settle(3000);
+    EXPECT_EQ(mappingWrites(), (QList<QByteArray>{qhx("000400010104")}));
+}
+
+TEST_F(QuessaPagesTest, LockedButtonsAreNeverWrittenAndFailuresShowOneAlert)
+{
+    auto page = openMapping();
+    // The main buttons take no clicks; a write aimed at them is dropped.
+    page->selectKeyView(page->keyLayoutManager.tileOf(1));
+    settle(3000);
+    clearSeen();
+    page->categoryTapped(0);
+    page->assignKey(page->gridKey(QStringLiteral("A")));
+    settle(3000);
+    EXPECT_TRUE(mappingWrites().isEmpty());
+    EXPECT_EQ(page->presentedWriteAlert(), nullptr);
+
+    // A write that times out: one alert, a second failure shows nothing more.
+    mouse->setSilent(true);
+    page->selectKeyView(page->keyLayoutManager.tileOf(3));
+    settle(6000);
+    page->categoryTapped(0);
+    page->assignKey(page->gridKey(QStringLiteral("A")));
+    settle(6000);
+    ASSERT_NE(page->presentedWriteAlert(), nullptr);
+    QPointer<KCustomAlertView> first = page->presentedWriteAlert();
+    EXPECT_NE(page->selectedKeyView(), nullptr);
+    page->assignKey(page->gridKey(QStringLiteral("B")));
+    settle(6000);
+    EXPECT_EQ(page->presentedWriteAlert(), first.data());
+    EXPECT_EQ(page->findChildren<KCustomAlertView *>().size(), 1);
+    // Confirmed, the next failure (the store's too) shows again.
+    first->confirmAction();
+    settle(100);
+    emit store->errorReported(QStringLiteral("设置失败：DPI"));
+    EXPECT_NE(page->presentedWriteAlert(), nullptr);
+    EXPECT_NE(page->presentedWriteAlert(), first.data());
+    mouse->setSilent(false);
+}
+
+TEST_F(QuessaPagesTest, TheHandSwitchMovesTheMainTilesAndWritesTheMouse)
+{
+    auto page = openMapping();
+    const QRect picture = page->mouseDiagram->geometry();
+    EXPECT_LT(page->keyLayoutManager.tileOf(1)->geometry().right(), picture.left());
+    clearSeen();
+    page->handSwitchChanged(true);
+    settle(3000);
+    EXPECT_GT(page->keyLayoutManager.tileOf(1)->x(), picture.right());
+    EXPECT_LT(page->keyLayoutManager.tileOf(2)->geometry().right(), picture.left());
+    EXPECT_GT(page->keyLayoutManager.tileOf(3)->x(), picture.right());
+    EXPECT_EQ(mouse->profiles[0].leftRight, 1);
+    EXPECT_EQ(page->mouseDiagram->imageName(), QStringLiteral("leftMode_home"));
+    // A later load keeps the user's choice.
+    mouse->profiles[0].leftRight = 0;
+    page->setCurrentTab(QuessaMouseMappingVC::sensitivityTab);
+    page->setCurrentTab(QuessaMouseMappingVC::mappingTab);
+    settle(5000);
+    EXPECT_TRUE(page->isLeftHand());
+}
+
+TEST_F(QuessaPagesTest, ResetRestoresTheProfileAndReadsAgain)
+{
+    mouse->mappings.insert(0x0003, qhx("040004"));
+    auto page = openMapping();
+    EXPECT_TRUE(page->keyLayoutManager.tileOf(3)->isModified);
+    clearSeen();
+    page->resetMappings();
+    EXPECT_TRUE(page->keyLayoutManager.tileOf(3)->mappedValue.isEmpty());
+    settle(8000);
+    EXPECT_EQ(count(0x000D), 1);
+    EXPECT_EQ(mappingReads(), (QList<quint8>{1, 2, 3, 4, 5}));
+    EXPECT_FALSE(page->keyLayoutManager.tileOf(3)->isModified);
+}
+
+TEST_F(QuessaPagesTest, ASliderDragWritesCoalescedThenOnceAfterHalfASecond)
+{
+    auto page = openMapping();
+    page->setCurrentTab(QuessaMouseMappingVC::sensitivityTab);
+    settle(5000);
+    QuessaMouseSensitivityView *view = page->sensitivityView;
+    clearSeen();
+    for (double p : {0.30, 0.35, 0.40, 0.45, 0.5}) {
+        view->sliderMoved(false, p);
+        advance(100);
+    }
+    EXPECT_TRUE(view->isDraggingSlider());
+    // Settings arriving during the drag are not taken.
+    emit store->settingsChanged(store->settings);
+    EXPECT_EQ(view->stages().at(view->activeStage()).x, 2500);
+    advance(500);
+    EXPECT_FALSE(view->isDraggingSlider());
+    settle(3000);
+    const int writes = count(0x0101);
+    EXPECT_GE(writes, 1);
+    EXPECT_LE(writes, 3);
+    const QByteArray table = mouse->profiles[0].dpiTable;
+    EXPECT_EQ(quint8(table.at(0)) << 8 | quint8(table.at(1)), 2500);
+    EXPECT_EQ(quint8(table.at(2)) << 8 | quint8(table.at(3)), 2500);
+    // The active and the last enabled stage cannot be switched off.
+    view->handleStageToggle(view->activeStage(), false);
+    EXPECT_TRUE(view->stages().at(view->activeStage()).enabled);
+    // Reset: the default stages, stage 3 active.
+    view->resetTapped();
+    settle(3000);
+    EXPECT_EQ(view->stages(), quessaDefaultDPIStages());
+    EXPECT_EQ(view->activeStage(), 2);
+    EXPECT_EQ(mouse->profiles[0].activeStage, 3);
+}
+
+TEST_F(QuessaPagesTest, TheXYSwitchGoesThroughTheStoreThenTheStagesAreWritten)
+{
+    auto page = openMapping();
+    QuessaMouseSensitivityView *view = page->sensitivityView;
+    clearSeen();
+    view->setXYEnabled(true);
+    settle(3000);
+    const QList<quint16> seen = seenCommands();
+    ASSERT_TRUE(seen.contains(0x010D));
+    ASSERT_TRUE(seen.contains(0x0101));
+    EXPECT_LT(seen.indexOf(0x010D), seen.indexOf(0x0101));
+    EXPECT_EQ(mouse->profiles[0].xyFlag, 1);
+    view->sliderMoved(true, 0.2);
+    advance(600);
+    settle(3000);
+    const QByteArray table = mouse->profiles[0].dpiTable;
+    EXPECT_EQ(quint8(table.at(2)) << 8 | quint8(table.at(3)), 1000);
+    EXPECT_EQ(quint8(table.at(0)) << 8 | quint8(table.at(1)), 800);
+}
+
+TEST_F(QuessaPagesTest, TheSearchKeepsTheKeysWhoseLabelHoldsIt)
+{
+    auto page = openMapping();
+    page->selectKeyView(page->keyLayoutManager.tileOf(3));
+    settle(3000);
+    page->categoryTapped(0);
+    page->tabKeyTapped(2);
+    page->setSearchText(QStringLiteral("f1"));
+    QStringList labels;
+    for (QuessaMouseKeyFlags *k : page->gridKeys())
+        labels << k->keyLabel;
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("F1"), QStringLiteral("F10"), QStringLiteral("F11"), QStringLiteral("F12")}));
+    page->setSearchText({});
+    EXPECT_EQ(page->gridKeys().size(), 26);
+}
+
+TEST_F(QuessaPagesTest, AnEmptySingleAxisTableIsWrittenBackOnce)
+{
+    auto page = openMapping();
+    QuessaMouseSensitivityView *view = page->sensitivityView;
+    clearSeen();
+    QuessaMouseDeviceSettings s = store->settings;
+    for (QuessaMouseDPIStage &st : s.dpiStages)
+        st = {};
+    s.dpiXYSync = false;
+    store->settings = s;
+    emit store->settingsChanged(s);
+    emit store->settingsChanged(s);
+    settle(3000);
+    EXPECT_EQ(count(0x0101), 1);
+    EXPECT_TRUE(view->stages().at(0).enabled);
+}
+
+TEST_F(QuessaPagesTest, PerformanceChoicesGoThroughTheStore)
+{
+    auto page = openMapping();
+    page->setCurrentTab(QuessaMouseMappingVC::performanceTab);
+    QuessaMousePerformanceView *view = page->performanceView;
+    const std::pair<int, int> shown[] = {{0x02, 2}, {0x40, 3}, {0x10, 2}, {0x08, 0}};
+    for (const auto &[code, row] : shown) {
+        QuessaMouseDeviceSettings s = store->settings;
+        s.pollingRate = quint8(code);
+        view->applySettings(s);
+        EXPECT_EQ(view->pollingGroup->selectedIndex, row) << code;
+    }
+    clearSeen();
+    view->pollingGroup->selectRow(1);
+    view->scrollGroup->selectRow(0);
+    view->lodGroup->selectRow(1);
+    settle(3000);
+    EXPECT_EQ(mouse->profiles[0].polling, 4);
+    EXPECT_EQ(mouse->profiles[0].scrollDirection, 0);
+    EXPECT_EQ(mouse->profiles[0].lod, 2);
+    // Showing the store writes nothing back.
+    clearSeen();
+    view->applySettings(store->settings);
+    settle(1000);
+    EXPECT_TRUE(seenCommands().isEmpty());
+}
+
+TEST_F(QuessaPagesTest, SettingsSleepBackupAndFactoryReset)
+{
+    QuessaMouseSettingsView view;
+    view.resize(390, 627);
+    const std::pair<int, int> choices[] = {{0, 65535}, {1, 60}, {4, 1200}};
+    for (const auto &[index, seconds] : choices) {
+        view.selectSleepOption(index);
+        settle(2000);
+        EXPECT_EQ(mouse->profiles[0].sleep, seconds);
+    }
+    QStringList messages;
+    QObject::connect(&view, &QuessaMouseSettingsView::messageShown, [&](const QString &k) { messages << k; });
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Quessa_Mouse_Settings.json"));
+    view.exportSettingsTo(path);
+    mouse->profiles[0].sleep = 300;
+    clearSeen();
+    view.importSettingsFrom(path);
+    EXPECT_TRUE(messages.size() == 1);
+    settle(20000);
+    EXPECT_EQ(messages.last(), QStringLiteral("全局设置已导入"));
+    EXPECT_EQ(mouse->profiles[0].sleep, 1200);
+    // A file of another kind and one too large: refused, nothing written.
+    QFile foreign(dir.filePath(QStringLiteral("other.json")));
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.write(R"({"type":"something_else"})");
+    foreign.close();
+    QFile big(dir.filePath(QStringLiteral("big.json")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(QByteArray(2 * 1024 * 1024, ' '));
+    big.close();
+    clearSeen();
+    view.importSettingsFrom(foreign.fileName());
+    view.importSettingsFrom(big.fileName());
+    settle(3000);
+    EXPECT_TRUE(seenCommands().isEmpty());
+    EXPECT_EQ(messages.mid(messages.size() - 2),
+              (QStringList{QStringLiteral("文件格式不正确，请选择本软件导出的全局设置文件"), QStringLiteral("导入失败，文件无法解析")}));
+    // The factory reset: profiles 0 … max(active, maximum).
+    store->activeProfileID = 2;
+    store->profileMaximum = 1;
+    clearSeen();
+    bool ended = false;
+    QObject::connect(&view, &QuessaMouseSettingsView::factoryResetEnded, [&](bool) { ended = true; });
+    view.performFactoryReset();
+    settle(20000);
+    EXPECT_TRUE(ended);
+    QList<quint8> reset;
+    for (const QByteArray &p : seenPackets())
+        if (p.at(4) == 0 && p.at(5) == 0x0D)
+            reset << quint8(p.at(6));
+    EXPECT_EQ(reset, (QList<quint8>{0, 1, 2}));
+}
+
+TEST_F(QuessaPagesTest, TheProfileExportedIsImportedIntoAnotherProfile)
+{
+    mouse->mappings.insert(0x0003, qhx("040004"));
+    QuessaMouseMainVC page;
+    page.resize(1100, 720);
+    page.listRequest = [](auto) {};
+    QStringList messages;
+    QObject::connect(&page, &QuessaMouseMainVC::messageShown, [&](const QString &k) { messages << k; });
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromLatin1(QuessaMouseMainVC::profileFileName));
+    page.exportProfileTo(path);
+    settle(20000);
+    ASSERT_EQ(messages, (QStringList{QStringLiteral("板载配置已导出")}));
+    mouse->activeProfile = 1;
+    store->refresh();
+    settle(10000);
+    ASSERT_EQ(store->activeProfileID, 1);
+    page.importProfileFrom(path);
+    settle(30000);
+    EXPECT_EQ(messages.last(), QStringLiteral("板载配置已导入"));
+    EXPECT_EQ(mouse->mappings.value(0x0103), qhx("040004"));
+    // Another program's file: refused before anything is written.
+    QFile foreign(dir.filePath(QStringLiteral("other.json")));
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.write(R"({"name":"not a profile"})");
+    foreign.close();
+    clearSeen();
+    page.importProfileFrom(foreign.fileName());
+    page.importProfileFrom(dir.filePath(QStringLiteral("missing.json")));
+    settle(3000);
+    EXPECT_TRUE(seenCommands().isEmpty());
+    EXPECT_EQ(messages.mid(messages.size() - 2),
+              (QStringList{QStringLiteral("文件格式不正确，请选择本软件导出的板载配置文件"), QStringLiteral("导入失败，文件无法解析")}));
+    // An export to a folder that does not exist says so.
+    page.exportProfileTo(dir.filePath(QStringLiteral("no/such/folder/p.json")));
+    settle(20000);
+    EXPECT_EQ(messages.last(), QStringLiteral("导出失败，请检查文件权限"));
+}
+
+TEST_F(QuessaPagesTest, TheMainPageReadsTheVersionRetriesTheListOnceAndOpensOneDialog)
+{
+    Settings::open()->remove(QString::fromLatin1(QuessaMouseMainVC::acknowledgedVersionKey));
+    mouse->version = qhx("010203040506");
+    QuessaMouseMainVC page;
+    page.resize(1100, 720);
+    int requests = 0;
+    page.listRequest = [&](std::function<void(ServerResult<UpdateModel>)> done) {
+        ++requests;
+        if (requests == 1)
+            return done(std::unexpected(FirmwareServerError{}));
+        UpdateModel m;
+        FirmwareListModel newest;
+        newest.fileVersion = QStringLiteral("1.25");
+        newest.createdAt = QStringLiteral("2025-01-02");
+        FirmwareListModel older;
+        older.fileVersion = QStringLiteral("1.10");
+        older.createdAt = QStringLiteral("2024-01-02");
+        m.data = QList<FirmwareListModel>{older, newest};
+        done(m);
+    };
+    int downloads = 0;
+    page.fileDownload = [&](const FirmwareListModel &, std::function<void(ServerResult<QString>)>) { ++downloads; };
+    page.show();
+    settle(3000);
+    EXPECT_EQ(requests, 2);
+    EXPECT_EQ(page.deviceVersionText(), QStringLiteral("V1.2.3"));
+    EXPECT_EQ(page.firmwareList().first().fileVersion, QStringLiteral("1.25"));
+    EXPECT_TRUE(page.firmwareRedDot->isVisibleTo(&page));
+    EXPECT_TRUE(page.versionLabel->text().startsWith(QStringLiteral("V1.2.3 · ")));
+    // Opening the firmware tab acknowledges the release.
+    page.selectTab(QuessaMouseMainVC::firmwareTab);
+    EXPECT_FALSE(page.firmwareRedDot->isVisibleTo(&page));
+    EXPECT_DOUBLE_EQ(Settings::open()->value(QString::fromLatin1(QuessaMouseMainVC::acknowledgedVersionKey)).toDouble(), 1.25);
+    // One update dialog at a time.
+    page.showUpdateDialog(page.firmwareList().first());
+    page.showUpdateDialog(page.firmwareList().first());
+    EXPECT_EQ(downloads, 1);
+    EXPECT_EQ(page.findChildren<QuessaMouseFirmwareUpdateDialog *>().size(), 1);
+    // Showing the page again asks nothing of the server.
+    page.hide();
+    page.show();
+    settle(1000);
+    EXPECT_EQ(requests, 2);
+}
+
+TEST_F(QuessaPagesTest, AnUpdateFromTheFirmwareTabEndsOnceAndReadsTheVersionAgain)
+{
+    dfu->transformRealImage = false;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("quessa.bin"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QByteArray image = pattern(100);
+    f.write(image);
+    f.close();
+    QuessaMouseMainVC page;
+    page.resize(1100, 720);
+    page.listRequest = [](auto) {};
+    page.fileDownload = [path](const FirmwareListModel &, std::function<void(ServerResult<QString>)> done) { done(path); };
+    FirmwareListModel entry;
+    entry.fileVersion = QStringLiteral("1.30");
+    mouse->version = qhx("020304000000");
+    page.showUpdateDialog(entry);
+    ASSERT_NE(page.dialog(), nullptr);
+    EXPECT_EQ(page.deviceVersionText(), QStringLiteral("V1.0.0"));
+    // The file is read off the GUI thread; its bytes come back queued.
+    QThreadPool::globalInstance()->waitForDone();
+    advance(0);
+    EXPECT_TRUE(KSaveKeyData::shared().isUpdateStatus);
+    for (int i = 0; i < 300 && page.dialog(); ++i)
+        advance(1000);
+    EXPECT_EQ(page.dialog(), nullptr);
+    EXPECT_FALSE(KSaveKeyData::shared().isUpdateStatus);
+    EXPECT_FALSE(store->isSuspended());
+    EXPECT_EQ(mouse->flash().mid(0, 100), image);
+    settle(3000);
+    EXPECT_EQ(page.deviceVersionText(), QStringLiteral("V2.3.4"));
+    // A download that fails says so in the dialog and starts nothing.
+    page.fileDownload = [](const FirmwareListModel &, std::function<void(ServerResult<QString>)> done) {
+        done(std::unexpected(FirmwareServerError{}));
+    };
+    page.showUpdateDialog(entry);
+    ASSERT_NE(page.dialog(), nullptr);
+    EXPECT_TRUE(page.dialog()->statusLabel->text().contains(QStringLiteral("The firmware download failed")));
+    EXPECT_FALSE(KSaveKeyData::shared().isUpdateStatus);
+}
+
+TEST_F(QuessaPagesTest, AConnectionChangeCancelsTheQueueAndRefreshes)
+{
+    QuessaMouseMainVC page;
+    page.listRequest = [](auto) {};
+    mouse->setSilent(true);
+    bool ended = false, timedOut = false;
+    engine->sendCommand(QByteArray::fromHex("000000020083"), {}, true, false, [&](const QuessaMouseReply &r) {
+        ended = true;
+        timedOut = r.timedOut;
+    });
+    advance(100);
+    mouse->setSilent(false);
+    clearSeen();
+    emit hub.USBConnect();
+    advance(0);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(timedOut);
+    settle(3000);
+    EXPECT_EQ(count(0x0085), 1);
+}
+
+TEST_F(QuessaPagesTest, ThePagePollsWhileShownAndLeavingTheTestTabStopsTheTest)
+{
+    QuessaMouseMainVC page;
+    page.resize(1100, 720);
+    page.listRequest = [](auto) {};
+    page.show();
+    settle(1000);
+    clearSeen();
+    settle(12000);
+    EXPECT_EQ(count(0x0083), 2);
+    page.hide();
+    clearSeen();
+    settle(12000);
+    EXPECT_EQ(count(0x0083), 0);
+    page.show();
+    page.selectTab(QuessaMouseMainVC::testTab);
+    page.testView->beginTesting();
+    EXPECT_TRUE(page.testView->monitor->isRunning());
+    page.selectTab(QuessaMouseMainVC::configTab);
+    EXPECT_FALSE(page.testView->monitor->isRunning());
+    EXPECT_FALSE(page.testView->exitButton->isVisibleTo(&page));
+    EXPECT_TRUE(page.testView->recordPanel->emptyView->isVisibleTo(page.testView));
+}
+
+TEST_F(QuessaPagesTest, TheButtonTestRecordsTheMousesReports)
+{
+    // The middle button runs a macro three times: A down, 50 ms, A up.
+    mouse->mappings.insert(0x0003, qhx("10010203"));
+    mouse->mappings.insert(0x0002, qhx("0101"));
+    using Step = QuessaMouseMacroLinks::Step;
+    QuessaMouseMacroLinks::links().readSteps = [](quint16 id, std::function<void(QList<Step>, QString)> done) {
+        EXPECT_EQ(id, 0x0102);
+        done({{Step::Kind::keyboard, 0x04, 0, {}, true}, {Step::Kind::delay, 0, 50, {}, true}, {Step::Kind::keyboard, 0x04, 0, {}, false}},
+             QStringLiteral("A↓ 50ms A↑"));
+    };
+    QuessaMouseTestInputMonitor monitor(engine, store);
+    QList<QuessaMouseTestRecord> records;
+    QList<std::pair<QuessaMouseTestButton, bool>> lights;
+    monitor.onRecord = [&](const QuessaMouseTestRecord &r) { records << r; };
+    monitor.onButtonState = [&](QuessaMouseTestButton b, bool on) { lights << std::pair{b, on}; };
+    monitor.start();
+    settle(5000);
+    ASSERT_TRUE(monitor.readingDone());
+    EXPECT_TRUE(monitor.hasBinding(QuessaMouseTestButton::middle));
+    EXPECT_TRUE(monitor.hasBinding(QuessaMouseTestButton::right));
+    EXPECT_FALSE(monitor.hasBinding(QuessaMouseTestButton::left));
+
+    // Left and right in one report, then right let go 0.25 s later.
+    mouse->notify(0x04, qhx("06000000"));
+    advance(250);
+    mouse->notify(0x04, qhx("02000000"));
+    advance(0);
+    ASSERT_EQ(records.size(), 5);
+    EXPECT_EQ(records.at(0).title, QStringLiteral("Primary button"));
+    EXPECT_EQ(records.at(1).title, QStringLiteral("Secondary button"));
+    EXPECT_EQ(records.at(2).title, QStringLiteral("Primary button")); // right's assignment: the left button
+    EXPECT_EQ(records.at(2).icon, QuessaMouseTestIcon::asset(QStringLiteral("MouseButtonID_left")));
+    EXPECT_FALSE(records.at(3).isPressed);
+    EXPECT_NEAR(records.at(3).seconds, 0.25, 1e-9);
+    // The middle button: its record, then the macro's three pairs.
+    records.clear();
+    mouse->notify(0x04, qhx("0A000000"));
+    advance(0);
+    ASSERT_EQ(records.size(), 7);
+    for (int i = 1; i < 7; ++i) {
+        EXPECT_EQ(records.at(i).title, QStringLiteral("A"));
+        EXPECT_EQ(records.at(i).isPressed, i % 2 == 1);
+        EXPECT_NEAR(records.at(i).seconds, i % 2 == 1 ? 0.0 : 0.05, 1e-9);
+    }
+    // Wheel ticks: one within 0.08 s is dropped; the light goes 0.12 s after.
+    records.clear();
+    lights.clear();
+    mouse->notify(0x04, qhx("0A000100"));
+    advance(50);
+    mouse->notify(0x04, qhx("0A000000"));
+    mouse->notify(0x04, qhx("0A000100"));
+    advance(0);
+    EXPECT_EQ(records.size(), 1);
+    advance(130);
+    EXPECT_EQ(lights.last(), (std::pair{QuessaMouseTestButton::wheelUp, false}));
+    // A DPI change and the DPI key.
+    records.clear();
+    mouse->notify(0x01, qhx("0203200320"));
+    advance(0);
+    mouse->notify(0x04, qhx("0A001000"));
+    advance(0);
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records.at(0).title, QStringLiteral("DPI 800×800"));
+    EXPECT_EQ(records.at(1).title, QStringLiteral("DPI key"));
+    // Stopped: a pending wheel light is dropped, reports are ignored.
+    mouse->notify(0x04, qhx("0A001100"));
+    advance(0);
+    lights.clear();
+    records.clear();
+    monitor.stop();
+    advance(500);
+    mouse->notify(0x04, qhx("00000000"));
+    advance(0);
+    EXPECT_TRUE(lights.isEmpty());
+    EXPECT_TRUE(records.isEmpty());
+}
+
+TEST_F(QuessaPagesTest, TheTestPictureHasEveryHighlightNode)
+{
+    QuessaMouseMouseDiagramView diagram;
+    ASSERT_TRUE(diagram.isLoaded());
+    for (int b = 0; b < 7; ++b)
+        EXPECT_TRUE(diagram.hasNode(QuessaMouseTestButton(b))) << b;
+    EXPECT_FALSE(diagram.hasNode(QuessaMouseTestButton::dpiKey));
+    diagram.setHighlighted(QuessaMouseTestButton::left, true);
+    EXPECT_TRUE(diagram.isHighlighted(QuessaMouseTestButton::left));
+    diagram.clearHighlights();
+    EXPECT_FALSE(diagram.isHighlighted(QuessaMouseTestButton::left));
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+#include "models/quessa_mouse/views/QuessaMousePerformanceView.h"
+
+#include "models/quessa_mouse/QuessaMouseDeviceStore.h"
+#include "models/quessa_mouse/views/QuessaMouseDiagrams.h"
+#include "models/quessa_mouse/views/QuessaMousePageLook.h"
+
+#include "device/HIDManager.h"
+#include "kit/KImageView.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+// --- View ---------------------------------------------------------------------------------
+
+namespace {
+
+const QStringList quessaPollingLabels = {QStringLiteral("125 Hz"), QStringLiteral("250 Hz"), QStringLiteral("500 Hz（默认）"),
+                                         QStringLiteral("1000 Hz")};
+const QStringList quessaScrollLabels = {QStringLiteral("向下移动时内容向下滚动"), QStringLiteral("向下移动时内容向上滚动")};
+const QStringList quessaLodLabels = {QStringLiteral("1.0 mm"), QStringLiteral("2.0 mm")};
+
+QuessaMousePanelView *quessaPerformancePanel(QWidget *parent, const QString &title, const QString &hint, QuessaMouseRadioGroup *&group)
+{
+    auto *panel = new QuessaMousePanelView(QStringLiteral("#202020"), QStringLiteral("#202020"), 10, parent);
+    auto *col = new QVBoxLayout(panel);
+    col->setContentsMargins(16, 16, 16, 16);
+    col->setSpacing(0);
+    auto *head = new QHBoxLayout;
+    head->setSpacing(8);
+    auto *t = QuessaMousePageLook::label(panel, 14, QStringLiteral("#D1D1D1"), true);
+    t->setText(title);
+    head->addWidget(t);
+    if (!hint.isEmpty()) {
+        auto *h = QuessaMousePageLook::label(panel, 11, QStringLiteral("#777777"));
+        h->setText(hint);
+        h->setWordWrap(true);
+        head->addWidget(h, 1);
+    } else {
+        head->addStretch(1);
+    }
+    col->addLayout(head);
+    col->addSpacing(18);
+    group = new QuessaMouseRadioGroup(panel);
+    col->addWidget(group);
+    col->addStretch(1);
+    return panel;
+}
+
+} // namespace
+
+QuessaMousePerformanceView::QuessaMousePerformanceView(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("QuessaMousePerformanceView"));
+    radarView = new QuessaMouseRadarView(this);
+    pollingPanel = quessaPerformancePanel(this, QStringLiteral("回报率"), QStringLiteral("仅在有线连接和2.4G连接时生效"), pollingGroup);
+    scrollPanel = quessaPerformancePanel(this, QStringLiteral("滚动方向"), {}, scrollGroup);
+    lodPanel = quessaPerformancePanel(this, QStringLiteral("光学引擎静默高度"), {}, lodGroup);
+    lodGroup->configure(quessaLodLabels, 1, 0);
+    pollingGroup->configure(quessaPollingLabels, 2, 2);
+    scrollGroup->configure(quessaScrollLabels, 1, 1);
+    QPointer<QuessaMousePerformanceView> self(this);
+    pollingGroup->selectionChanged = [self](int i) {
+        if (self)
+            self->pollingSelected(i);
+    };
+    scrollGroup->selectionChanged = [self](int i) {
+        if (self)
+            self->scrollDirectionSelected(i);
+    };
+    lodGroup->selectionChanged = [self](int i) {
+        if (self)
+            self->lodSelected(i);
+    };
+    if (QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::of())
+        connect(s, &QuessaMouseDeviceStore::settingsChanged, this, [this](const QuessaMouseDeviceSettings &settings) {
+            applySettings(settings);
+        });
+    loadFromDevice();
+}
+
+void QuessaMousePerformanceView::resizeEvent(QResizeEvent *)
+{
+    const int w = width(), h = height();
+    radarView->setGeometry((w - 360) / 2, 0, 360, std::min(340, std::max(0, h - 268 - 15 - 8)));
+    const int panelWidth = std::max(0, (w - 15 - 15 - 16) / 3);
+    const int top = h - 15 - 268;
+    pollingPanel->setGeometry(15, top, panelWidth, 268);
+    scrollPanel->setGeometry(15 + panelWidth + 8, top, panelWidth, 268);
+    lodPanel->setGeometry(w - 15 - panelWidth, top, panelWidth, 268);
+}
+
+void QuessaMousePerformanceView::loadFromDevice()
+{
+    QuessaMousePageLook::withFreshSettings(this, [this] {
+        if (QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::of())
+            applySettings(s->settings);
+    });
+}
+
+void QuessaMousePerformanceView::applySettings(const QuessaMouseDeviceSettings &settings)
+{
+    m_isApplyingRemote = true;
+    show(pollingGroup, quessaPollingLabels, 2, QuessaCodec::pollingRateOptionIndex(settings.pollingRate).value_or(2));
+    show(scrollGroup, quessaScrollLabels, 1, settings.scrollDirection != 0 ? 1 : 0);
+    show(lodGroup, quessaLodLabels, 1, settings.lod >= 2 ? 1 : 0);
+    m_isApplyingRemote = false;
+}
+
+void QuessaMousePerformanceView::show(QuessaMouseRadioGroup *group, const QStringList &labels, int columns, int row)
+{
+    if (row < 0 || row >= group->rows.size() || row == group->selectedIndex)
+        return;
+    group->configure(labels, columns, row);
+}
+
+void QuessaMousePerformanceView::pollingSelected(int index)
+{
+    if (m_isApplyingRemote)
+        return;
+    static const quint8 codes[] = {8, 4, 2, 1};
+    if (QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::of())
+        s->setPollingRate(codes[std::clamp(index, 0, 3)]);
+}
+
+void QuessaMousePerformanceView::scrollDirectionSelected(int index)
+{
+    if (m_isApplyingRemote)
+        return;
+    if (QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::of())
+        s->setScroll(std::nullopt, quint8(index));
+}
+
+void QuessaMousePerformanceView::lodSelected(int index)
+{
+    if (m_isApplyingRemote)
+        return;
+    if (QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::of())
+        s->setLiftOffDistance(quint8(index + 1));
+}
