@@ -48,7 +48,23 @@ void ChunkedTransfer::read(quint32 total, ReadCompletion completion)
     m_writeDone = nullptr;
     m_block.clear();
     m_save = false;
+    m_toEnd = false;
     begin(Mode::Reading, total);
+}
+
+void ChunkedTransfer::readToEnd(quint32 cap, ReadCompletion completion)
+{
+    if (isBusy()) {
+        if (completion)
+            completion(std::unexpected(busyText()));
+        return;
+    }
+    m_readDone = std::move(completion);
+    m_writeDone = nullptr;
+    m_block.clear();
+    m_save = false;
+    m_toEnd = true;
+    begin(Mode::Reading, cap);
 }
 
 void ChunkedTransfer::write(const QByteArray &block, bool save, WriteCompletion completion)
@@ -151,6 +167,20 @@ void ChunkedTransfer::onAnswered(const QByteArray &payload)
         return;
     case Mode::Reading:
         debugLog() << "config read answer" << payload.size() << "bytes at" << m_position;
+        if (m_toEnd) {
+            // The data ends at a short or empty piece, or one of filler only.
+            const QByteArray piece = payload.first(std::min<qsizetype>(payload.size(), m_chunk));
+            if (piece.isEmpty() || (m_framing.isFiller && m_framing.isFiller(piece))) {
+                finish(QString());
+                return;
+            }
+            m_block.append(piece);
+            if (quint32(piece.size()) < m_chunk) {
+                finish(QString());
+                return;
+            }
+            break;
+        }
         // The answer must carry every byte asked for; a short one would shift
         // the rest of the block.
         if (m_framing.continueShortAnswers && !payload.isEmpty() && quint32(payload.size()) < m_chunk)
