@@ -48,6 +48,11 @@ void QuessaMousePanelView::paintEvent(QPaintEvent *)
     p.drawRoundedRect(r, m_radius, m_radius);
 }
 
+QuessaMousePanelView *makeQuessaMouseBox(qreal radius, QWidget *parent)
+{
+    return new QuessaMousePanelView(QStringLiteral("#1F1F1F"), QStringLiteral("#1F1F1F"), radius, parent);
+}
+
 QuessaMouseProgressTrack::QuessaMouseProgressTrack(QWidget *parent) : QWidget(parent)
 {
     setFixedHeight(trackHeight);

@@ -31,6 +31,9 @@ private:
     qreal m_radius = 0;
 };
 
+// A plain inner box: fill and border both "#1F1F1F", corner `radius`.
+QuessaMousePanelView *makeQuessaMouseBox(qreal radius, QWidget *parent = nullptr);
+
 // A thin progress track (6 high, rounded 3) whose fill is the track's width
 // times the ratio.
 class QuessaMouseProgressTrack : public QWidget
