@@ -7,7 +7,7 @@
 #include "platform/Logging.h"
 
 #include <QJsonValue>
-#include <QTimer>
+#include "platform/Scheduler.h"
 
 #define debugLog() qCDebug(lcTallowin).noquote()
 
@@ -553,11 +553,12 @@ void QuessaMouseMacroDataManager::saveMacro(const QuessaMouseMacro &macro, Done 
     debugLog() << QStringLiteral("Quessa 保存宏 M%1 id=%2 内容 %3B: %4")
                       .arg(macro.slot).arg(macro.deviceID()).arg(events.size()).arg(quessaMacroHex(events));
     // The completion always comes after this call has returned.
-    const auto later = [completion](bool ok) {
-        QTimer::singleShot(0, [completion, ok] {
+    QPointer<QuessaMouseMacroDataManager> owner(this);
+    const auto later = [owner, completion](bool ok) {
+        Scheduler::instance()->schedule(0, [completion, ok] {
             if (completion)
                 completion(ok);
-        });
+        }, owner);
     };
     if (events.isEmpty()) {
         debugLog() << QStringLiteral("Quessa 保存宏失败：宏里没有任何动作（延时后面没有按键时不会产生步骤）");

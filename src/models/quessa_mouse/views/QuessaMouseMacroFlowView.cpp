@@ -36,6 +36,14 @@ void quessaFlowRoundedBox(QPainter &p, const QRectF &r, qreal radius, const QCol
     p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 }
 
+// "%@ %@" as "%1 %2".
+QString quessaFlowFormat(QString format)
+{
+    for (int n = 1; format.contains(QStringLiteral("%@")); ++n)
+        format.replace(format.indexOf(QStringLiteral("%@")), 2, QStringLiteral("%") + QString::number(n));
+    return format;
+}
+
 } // namespace
 
 // --- Delete badge --------------------------------------------------------------------------------
@@ -107,10 +115,10 @@ QuessaMouseMacroActionChipView::QuessaMouseMacroActionChipView(const QuessaMouse
     const QString state = L(release ? QStringLiteral("抬起") : QStringLiteral("按下"));
     switch (action.type) {
     case QuessaMouseMacroActionType::keyboard:
-        setToolTip(L(QStringLiteral("键盘 %@ %@")).replace(QStringLiteral("%@"), QStringLiteral("%1")).arg(name, state));
+        setToolTip(quessaFlowFormat(L(QStringLiteral("键盘 %@ %@"))).arg(name, state));
         break;
     case QuessaMouseMacroActionType::mouse:
-        setToolTip(L(QStringLiteral("鼠标 %@ %@")).replace(QStringLiteral("%@"), QStringLiteral("%1")).arg(name, state));
+        setToolTip(quessaFlowFormat(L(QStringLiteral("鼠标 %@ %@"))).arg(name, state));
         break;
     case QuessaMouseMacroActionType::delay:
         setToolTip(L(QStringLiteral("延时 %d ms")).replace(QStringLiteral("%d"), QString::number(action.param)));

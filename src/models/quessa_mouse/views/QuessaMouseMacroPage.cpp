@@ -13,7 +13,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 
 #define debugLog() qCDebug(lcTallowin).noquote()
 
@@ -168,7 +167,7 @@ void QuessaMouseMacroPage::openEditor(int slot)
             decoded.actions.clear();
             decoded.actionCount = 0;
         }
-        QTimer::singleShot(0, self, [self, decoded, token] {
+        Scheduler::instance()->schedule(0, [self, decoded, token] {
             if (!self)
                 return;
             if (self->m_token == token && !self->editorView->isHidden()) {
@@ -179,7 +178,7 @@ void QuessaMouseMacroPage::openEditor(int slot)
             } else {
                 debugLog() << QStringLiteral("Quessa 丢弃过期的宏读取结果（token=%1，当前=%2）").arg(token).arg(self->m_token);
             }
-        });
+        }, self);
     });
 }
 
