@@ -1,0 +1,43 @@
+#pragma once
+
+#include "models/quessa_mouse/QuessaMouseKeyCatalogue.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// What the mapping page and the button test need of the mouse's macros,
+// supplied by the macro manager of the macro page: the device ID of each of
+// the three slots, the binding recorded for a macro, and a macro's key
+// steps read from the mouse. Until the macro manager fills them in, a slot's
+// ID is its number, no binding is recorded and a macro reads as no steps.
+namespace QuessaMouseMacroLinks {
+
+// One step of a macro as the button test shows it.
+struct Step {
+    enum class Kind : quint8 { keyboard, mouse, delay };
+    Kind kind = Kind::keyboard;
+    quint8 value = 0;   // key usage or mouse button
+    quint16 param = 0;  // a delay's milliseconds
+    QString name;       // may be empty
+    bool down = true;
+};
+
+struct Links {
+    std::function<quint16(int slot)> macroIDForSlot;
+    std::function<std::optional<QuessaMouseKeys::MacroBinding>(quint16 macroID)> binding;
+    // Reads the macro's steps; `done` hears them (empty when nothing was
+    // read) and a one-line description for the log, on the GUI thread.
+    std::function<void(quint16 macroID, std::function<void(QList<Step>, QString)> done)> readSteps;
+};
+
+Links &links();
+quint16 macroIDForSlot(int slot);
+std::optional<QuessaMouseKeys::MacroBinding> binding(quint16 macroID);
+void readSteps(quint16 macroID, std::function<void(QList<Step>, QString)> done);
+// The slot (1-3) whose device ID is `macroID`.
+std::optional<int> slotOf(quint16 macroID);
+QuessaMouseKeys::SlotOfMacro slotFinder();
+
+} // namespace QuessaMouseMacroLinks
