@@ -47,9 +47,9 @@ void QuessaMouseMacroInputMonitor::stop()
 
 void QuessaMouseMacroInputMonitor::handleKey(std::optional<KeyConfig> key, bool pressed)
 {
-    if (!m_running || !key || quint16(*key) > 0xFF)
+    if (!m_running || !key)
         return;
-    const quint8 usage = quint8(quint16(*key));
+    const quint8 usage = quint8(*key);
     if (quessaMouseModifierKeyNames().contains(usage)) {
         if (pressed)
             m_heldModifiers.insert(usage);

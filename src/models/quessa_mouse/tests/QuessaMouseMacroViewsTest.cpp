@@ -502,7 +502,8 @@ TEST_F(QuessaMouseMacroRecorderTest, ButtonsAndWheelTicks)
     monitor.stop();
     scheduler.advance(200);
     flush();
-    EXPECT_TRUE(got.isEmpty() || got.size() == 1) << "the release after stop is dropped";
+    ASSERT_EQ(got.size(), 1) << "the release after stop is dropped";
+    EXPECT_EQ(got[0].first.value, 0x11);
 }
 
 TEST(QuessaMouseMacroDialogsTest, BindDialogChoosesOneOrNone)

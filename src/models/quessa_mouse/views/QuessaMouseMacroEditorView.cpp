@@ -223,6 +223,11 @@ QuessaMouseMacroEditorView::~QuessaMouseMacroEditorView()
         m_recorder->stop();
 }
 
+QuessaMouseMacroInputMonitor *QuessaMouseMacroEditorView::recorder() const { return m_recorder; }
+QuessaMousePopupMenuView *QuessaMouseMacroEditorView::activePopup() const { return m_popup; }
+QuessaMouseBindButtonDialog *QuessaMouseMacroEditorView::bindDialog() const { return m_bindDialog; }
+QuessaMouseMacroDragGhostView *QuessaMouseMacroEditorView::dragGhost() const { return m_ghost; }
+
 void QuessaMouseMacroEditorView::buildLayout()
 {
     QPointer<QuessaMouseMacroEditorView> self(this);
@@ -908,9 +913,9 @@ bool QuessaMouseMacroEditorView::eventFilter(QObject *watched, QEvent *event)
 
 void QuessaMouseMacroEditorView::captureKeyChanged(std::optional<KeyConfig> key, bool pressed)
 {
-    if (!m_capturing || !key || quint16(*key) > 0xFF)
+    if (!m_capturing || !key)
         return;
-    const quint8 usage = quint8(quint16(*key));
+    const quint8 usage = quint8(*key);
     const qint64 now = Scheduler::instance()->now();
     if (pressed) {
         if (!m_pendingKey)

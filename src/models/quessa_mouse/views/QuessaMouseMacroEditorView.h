@@ -139,14 +139,14 @@ public:
     QLabel *emptyHint;
 
     // Transient state.
-    QuessaMouseMacroInputMonitor *recorder() const { return m_recorder; }
-    QuessaMousePopupMenuView *activePopup() const { return m_popup; }
-    QuessaMouseBindButtonDialog *bindDialog() const { return m_bindDialog; }
+    QuessaMouseMacroInputMonitor *recorder() const;
+    QuessaMousePopupMenuView *activePopup() const;
+    QuessaMouseBindButtonDialog *bindDialog() const;
     bool isCapturingKey() const { return m_capturing; }
     std::optional<int> captureInsertIndex() const { return m_captureIndex; }
     bool isRenaming() const { return m_renaming; }
     std::optional<Kind> dragKind() const { return m_dragKind; }
-    QuessaMouseMacroDragGhostView *dragGhost() const { return m_ghost; }
+    QuessaMouseMacroDragGhostView *dragGhost() const;
     static QString bindTitle(const QSet<MouseButtonID> &buttons);
 
     // The editing operations.

@@ -81,6 +81,10 @@ QuessaMouseMacroPage::QuessaMouseMacroPage(HIDManager *hub, QWidget *parent)
 
 QuessaMouseMacroPage::~QuessaMouseMacroPage() = default;
 
+QuessaMouseMacroImportDialog *QuessaMouseMacroPage::importDialog() const { return m_importDialog; }
+QuessaMouseMacroToastView *QuessaMouseMacroPage::toast() const { return m_toast; }
+QuessaMouseMacroDataManager *QuessaMouseMacroPage::manager() const { return m_manager; }
+
 void QuessaMouseMacroPage::resizeEvent(QResizeEvent *)
 {
     listView->setGeometry((width() - 470) / 2, 0, 470, 400);

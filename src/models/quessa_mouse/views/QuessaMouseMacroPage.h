@@ -37,8 +37,8 @@ public:
     ~QuessaMouseMacroPage() override;
 
     // Each time the tab is selected, and after a delete, save or import.
-    void reloadMacros();
-    void applyLanguage();
+    Q_INVOKABLE void reloadMacros();
+    Q_INVOKABLE void applyLanguage();
 
     QuessaMousePanelView *listView;
     QLabel *headerTitle;
@@ -46,11 +46,11 @@ public:
     QLabel *subtitleLabel;
     QList<QuessaMouseMacroSlotView *> slotViews;
     QuessaMouseMacroEditorView *editorView;
-    QuessaMouseMacroImportDialog *importDialog() const { return m_importDialog; }
-    QuessaMouseMacroToastView *toast() const { return m_toast; }
+    QuessaMouseMacroImportDialog *importDialog() const;
+    QuessaMouseMacroToastView *toast() const;
     QList<QuessaMouseMacro> macros() const { return m_macros; }
     int editorLoadToken() const { return m_token; }
-    QuessaMouseMacroDataManager *manager() const { return m_manager; }
+    QuessaMouseMacroDataManager *manager() const;
 
     void openEditor(int slot);
     void closeEditor();
