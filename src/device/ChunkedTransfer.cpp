@@ -37,22 +37,11 @@ void ChunkedTransfer::setLink(ConfigTransferLink *link)
     m_link = link;
 }
 
-void ChunkedTransfer::read(quint32 total, ReadCompletion completion)
-{
-    if (isBusy()) {
-        if (completion)
-            completion(std::unexpected(busyText()));
-        return;
-    }
-    m_readDone = std::move(completion);
-    m_writeDone = nullptr;
-    m_block.clear();
-    m_save = false;
-    m_toEnd = false;
-    begin(Mode::Reading, total);
-}
+void ChunkedTransfer::read(quint32 total, ReadCompletion completion) { startRead(total, false, std::move(completion)); }
 
-void ChunkedTransfer::readToEnd(quint32 cap, ReadCompletion completion)
+void ChunkedTransfer::readToEnd(quint32 cap, ReadCompletion completion) { startRead(cap, true, std::move(completion)); }
+
+void ChunkedTransfer::startRead(quint32 total, bool toEnd, ReadCompletion completion)
 {
     if (isBusy()) {
         if (completion)
@@ -63,8 +52,8 @@ void ChunkedTransfer::readToEnd(quint32 cap, ReadCompletion completion)
     m_writeDone = nullptr;
     m_block.clear();
     m_save = false;
-    m_toEnd = true;
-    begin(Mode::Reading, cap);
+    m_toEnd = toEnd;
+    begin(Mode::Reading, total);
 }
 
 void ChunkedTransfer::write(const QByteArray &block, bool save, WriteCompletion completion)

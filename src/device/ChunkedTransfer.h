@@ -124,6 +124,7 @@ signals:
 private:
     enum class Mode { Idle, Reading, Opening, Writing, Saving };
 
+    void startRead(quint32 total, bool toEnd, ReadCompletion completion);
     void begin(Mode mode, quint32 total);
     void sendNext();
     // Reading: moves past the skipped range the position lies in (zero bytes).

@@ -24,18 +24,6 @@
 
 namespace {
 
-QPushButton *quessaDialogButton(const QString &title, int px, const QString &text, const QString &fill, int radius,
-                                QWidget *parent)
-{
-    auto *b = new QPushButton(title, parent);
-    b->setFlat(true);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px; font-size: %4px; }"
-                                    "QPushButton:focus { border: 1px solid #E6E6E6; }")
-                         .arg(text, fill).arg(radius).arg(px));
-    return b;
-}
-
 void quessaDialogVeil(QWidget *w)
 {
     QPainter p(w);
@@ -83,6 +71,18 @@ QByteArray quessaBindDrawing(const QByteArray &svg, QStringList *missing)
 }
 
 } // namespace
+
+QPushButton *makeQuessaMouseMacroButton(const QString &title, int px, const QString &text, const QString &fill,
+                                        int radius, QWidget *parent)
+{
+    auto *b = new QPushButton(title, parent);
+    b->setFlat(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px; font-size: %4px; }"
+                                    "QPushButton:focus { border: 1px solid #E6E6E6; }")
+                         .arg(text, fill).arg(radius).arg(px));
+    return b;
+}
 
 // --- Bind chip -----------------------------------------------------------------------------------
 
@@ -196,9 +196,9 @@ QuessaMouseBindButtonDialog::QuessaMouseBindButtonDialog(const QSet<MouseButtonI
     subtitleLabel = makeQuessaMouseLabel(L(QStringLiteral("将宏绑定至指定按键，支持绑定多个不同的按键")), 11,
                                          QStringLiteral("#777777"), QFont::Normal, card);
     subtitleLabel->setGeometry(24, 18 + 18 + 6, 440, 16);
-    confirmButton = quessaDialogButton(L(QStringLiteral("完成")), 13, QStringLiteral("#0A3441"), QStringLiteral("#3799B1"), 14, card);
+    confirmButton = makeQuessaMouseMacroButton(L(QStringLiteral("完成")), 13, QStringLiteral("#0A3441"), QStringLiteral("#3799B1"), 14, card);
     confirmButton->setGeometry(595 - 22 - 60, 27 - 14, 60, 28);
-    cancelButton = quessaDialogButton(L(QStringLiteral("取消")), 13, QStringLiteral("#DDDDDD"), QStringLiteral("#262626"), 14, card);
+    cancelButton = makeQuessaMouseMacroButton(L(QStringLiteral("取消")), 13, QStringLiteral("#DDDDDD"), QStringLiteral("#262626"), 14, card);
     cancelButton->setGeometry(595 - 22 - 60 - 8 - 60, 27 - 14, 60, 28);
     diagram = new QuessaMouseBindDiagramView(card);
     diagram->setGeometry(595 / 2 - 20 - 173 / 2, 102, 173, 240);
@@ -336,9 +336,9 @@ QuessaMouseMacroImportDialog::QuessaMouseMacroImportDialog(QWidget *parent) : QW
     titleLabel->setGeometry(24, 22, 300, 22);
     subtitleLabel = makeQuessaMouseLabel(QString(), 13, QStringLiteral("#8A8A8A"), QFont::Normal, card);
     subtitleLabel->setGeometry(24, 22 + 22 + 6, 300, 18);
-    confirmButton = quessaDialogButton(QString(), 14, QStringLiteral("#FFFFFF"), QStringLiteral("#2196C9"), 18, card);
+    confirmButton = makeQuessaMouseMacroButton(QString(), 14, QStringLiteral("#FFFFFF"), QStringLiteral("#2196C9"), 18, card);
     confirmButton->setGeometry(520 - 24 - 84, 33 - 18, 84, 36);
-    cancelButton = quessaDialogButton(QString(), 14, QStringLiteral("#F5F5F5"), QStringLiteral("#2A2A2A"), 18, card);
+    cancelButton = makeQuessaMouseMacroButton(QString(), 14, QStringLiteral("#F5F5F5"), QStringLiteral("#2A2A2A"), 18, card);
     cancelButton->setGeometry(520 - 24 - 84 - 12 - 84, 33 - 18, 84, 36);
     auto *row = new QuessaMacroFileRow(card);
     row->setGeometry(0, 68 + 18, 520, 44);
@@ -354,7 +354,7 @@ QuessaMouseMacroImportDialog::QuessaMouseMacroImportDialog(QWidget *parent) : QW
     slotTitle = makeQuessaMouseLabel(QString(), 13, QStringLiteral("#CCCCCC"), QFont::Normal, card);
     slotTitle->setGeometry(24, 130 + 14, 300, 18);
     for (int n = 1; n <= 3; ++n) {
-        auto *b = quessaDialogButton(QStringLiteral("M%1").arg(n), 13, QStringLiteral("#D2D2D2"),
+        auto *b = makeQuessaMouseMacroButton(QStringLiteral("M%1").arg(n), 13, QStringLiteral("#D2D2D2"),
                                      n == selectedSlot ? QStringLiteral("#2196C9") : QStringLiteral("#2A2A2A"), 6, card);
         b->setGeometry(24 + (n - 1) * (44 + 8), 162 + 10, 44, 32);
         connect(b, &QPushButton::clicked, this, [this, n] { selectSlot(n); });

@@ -19,6 +19,11 @@ class QSvgRenderer;
 class KSymbolView;
 class QuessaMousePanelView;
 
+// A borderless push button of the macro views: `text` colour, `fill`,
+// rounded `radius`, `px` pixel font, a visible focus mark.
+QPushButton *makeQuessaMouseMacroButton(const QString &title, int px, const QString &text, const QString &fill,
+                                        int radius, QWidget *parent);
+
 class QuessaMouseBindChipView : public QWidget
 {
     Q_OBJECT

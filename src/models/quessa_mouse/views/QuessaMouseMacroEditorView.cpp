@@ -30,13 +30,7 @@ constexpr int quessaEditorLimit = QuessaMouseMacroLimits::maxActions;
 
 QPushButton *quessaEditorButton(QWidget *parent, int px, const QString &text, const QString &fill, int radius)
 {
-    auto *b = new QPushButton(parent);
-    b->setFlat(true);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px; font-size: %4px; }"
-                                    "QPushButton:focus { border: 1px solid #E6E6E6; }")
-                         .arg(text, fill).arg(radius).arg(px));
-    return b;
+    return makeQuessaMouseMacroButton(QString(), px, text, fill, radius, parent);
 }
 
 QWidget *quessaEditorDivider(QWidget *parent, const char *color)

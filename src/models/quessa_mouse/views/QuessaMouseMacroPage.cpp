@@ -31,11 +31,7 @@ QuessaMouseMacroPage::QuessaMouseMacroPage(HIDManager *hub, QWidget *parent)
     setObjectName(QStringLiteral("QuessaMouseMacroPage"));
     listView = new QuessaMousePanelView(QStringLiteral("#171717"), QStringLiteral("#262525"), 16, this);
     headerTitle = makeQuessaMouseLabel(QString(), 14, QStringLiteral("#D1D1D1"), QFont::Medium, listView);
-    importButton = new QPushButton(listView);
-    importButton->setFlat(true);
-    importButton->setCursor(Qt::PointingHandCursor);
-    importButton->setStyleSheet(QStringLiteral("QPushButton { color: #D2D2D2; background: #282828; border: none; border-radius: 8px; font-size: 13px; }"
-                                               "QPushButton:focus { border: 1px solid #E6E6E6; }"));
+    importButton = makeQuessaMouseMacroButton(QString(), 13, QStringLiteral("#D2D2D2"), QStringLiteral("#282828"), 8, listView);
     connect(importButton, &QPushButton::clicked, this, [this] { importTapped(); });
     subtitleLabel = makeQuessaMouseLabel(QString(), 12, QStringLiteral("#777777"), QFont::Normal, listView);
     QPointer<QuessaMouseMacroPage> self(this);
