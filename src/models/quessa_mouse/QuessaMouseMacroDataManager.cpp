@@ -101,15 +101,16 @@ bool QuessaMouseMacroTransferLink::send(Request kind, const QByteArray &packet)
         }
         const QByteArray &p = r.payload;
         debugLog() << QStringLiteral("Quessa 宏数据响应 offset=%1：%2B [%3%4]")
-                          .arg(quint16(quint8(packet.at(9)) << 8 | quint8(packet.at(10))))
+                          .arg(quint16(quint8(packet.at(10)) << 8 | quint8(packet.at(11))))
                           .arg(p.size())
                           .arg(quessaMacroHex(p, 24), p.size() > 24 ? QStringLiteral(" …") : QString());
         if (p.size() <= quessaMacroEchoSize) {
             emit self->answered({});
             return;
         }
-        // The echo must name the macro and the offset asked for.
-        if (p.at(0) != packet.at(6) || p.at(1) != packet.at(7) || p.at(3) != packet.at(9) || p.at(4) != packet.at(10)) {
+        // The echo must repeat the request's head: the macro, the offset
+        // and the size asked for.
+        if (p.first(quessaMacroEchoSize) != packet.mid(QuessaMouseDataManager::headerSize, quessaMacroEchoSize)) {
             emit self->failed(wrongEchoText());
             return;
         }

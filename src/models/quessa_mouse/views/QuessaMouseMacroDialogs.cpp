@@ -105,9 +105,10 @@ void QuessaMouseBindChipView::setSelected(bool selected)
     update();
 }
 
+void QuessaMouseBindChipView::resizeEvent(QResizeEvent *) { numberLabel->setGeometry(rect()); }
+
 void QuessaMouseBindChipView::paintEvent(QPaintEvent *)
 {
-    numberLabel->setGeometry(rect());
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(hasFocus() ? QColor(QStringLiteral("#E6E6E6")) : m_border, 1));

@@ -144,6 +144,10 @@ void QuessaMouseMacroDropdown::paintEvent(QPaintEvent *)
     p.setPen(QColor(QStringLiteral("#D1D1D1")));
     const QRect text = rect().adjusted(12, 0, m_chevron ? -32 : -12, 0);
     p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(currentTitle(), Qt::ElideRight, text.width()));
+}
+
+void QuessaMouseMacroDropdown::resizeEvent(QResizeEvent *)
+{
     if (m_arrow)
         m_arrow->setGeometry(width() - 12 - 12, (height() - 12) / 2, 12, 12);
 }

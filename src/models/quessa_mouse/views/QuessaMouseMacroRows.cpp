@@ -60,13 +60,14 @@ QString QuessaMouseMacroSlotView::tooltipText(const QuessaMouseMacro &macro)
 void QuessaMouseMacroSlotView::configure(const QuessaMouseMacro &macro)
 {
     const QString name = macro.name.isEmpty() ? L(QStringLiteral("默认名称")) : macro.name;
-    nameLabel->setText(QStringLiteral("M%1 - %2").arg(m_slot).arg(name));
+    m_name = QStringLiteral("M%1 - %2").arg(m_slot).arg(name);
+    nameLabel->setText(m_name);
     tagLabel->setText(tagText(macro));
     const bool set = !(!macro.exists && macro.actions.isEmpty() && macro.actionCount == 0) && !macro.boundButtons.isEmpty();
     m_tagColor = set ? QStringLiteral("#4EC9B0") : QStringLiteral("#777777");
     setQuessaMouseLabelColor(tagLabel, m_tagColor);
     setToolTip(tooltipText(macro));
-    setAccessibleName(nameLabel->text() + QStringLiteral(", ") + tagLabel->text());
+    setAccessibleName(m_name + QStringLiteral(", ") + tagLabel->text());
     resizeEvent(nullptr);
 }
 
@@ -75,7 +76,8 @@ void QuessaMouseMacroSlotView::resizeEvent(QResizeEvent *)
     const int tagWidth = tagLabel->sizeHint().width();
     tagLabel->setGeometry(width() - 16 - tagWidth, 0, tagWidth, height());
     nameLabel->setGeometry(16, 0, std::max(0, width() - 16 - tagWidth - 12 - 16), height());
-    nameLabel->setText(nameLabel->fontMetrics().elidedText(nameLabel->text(), Qt::ElideRight, nameLabel->width()));
+    if (nameLabel->width() > 0)
+        nameLabel->setText(nameLabel->fontMetrics().elidedText(m_name, Qt::ElideRight, nameLabel->width()));
 }
 
 void QuessaMouseMacroSlotView::paintEvent(QPaintEvent *)
