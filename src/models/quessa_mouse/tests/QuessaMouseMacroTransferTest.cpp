@@ -386,3 +386,58 @@ TEST_F(QuessaMouseMacroTest, ChainsRunOneAtATimeInCallOrder)
 }
 
 } // namespace
+
+namespace {
+
+// A link that answers each read with the next scripted piece.
+class ScriptedMacroLink : public ConfigTransferLink
+{
+public:
+    QList<QByteArray> pieces;
+    int asked = 0;
+    bool send(Request, const QByteArray &) override
+    {
+        const QByteArray next = pieces.value(asked++);
+        QMetaObject::invokeMethod(this, [this, next] { emit answered(next); }, Qt::QueuedConnection);
+        return true;
+    }
+    void release() override {}
+};
+
+TEST(QuessaMouseMacroReadToEndTest, AReadOfUnknownLengthEndsWhereTheDataEnds)
+{
+    const QByteArray full(51, 'a');
+    struct Case {
+        const char *what;
+        QList<QByteArray> pieces;
+        quint32 cap;
+        QByteArray block;
+        int asked;
+    };
+    const Case cases[] = {
+        {"a short piece is kept and ends it", {full, QByteArray(10, 'b')}, 8192, full + QByteArray(10, 'b'), 2},
+        {"an empty piece ends it", {full, {}}, 8192, full, 2},
+        {"zero filler is not kept", {full, QByteArray(51, '\0')}, 8192, full, 2},
+        {"FF filler is not kept", {QByteArray(51, char(0xFF))}, 8192, {}, 1},
+        {"mixed bytes are data", {QByteArray(50, '\0') + "x", QByteArray(3, 'c')}, 8192,
+         QByteArray(50, '\0') + "x" + QByteArray(3, 'c'), 2},
+        {"the cap ends it", {full, full, full}, 102, full + full, 2},
+    };
+    for (const Case &c : cases) {
+        ScriptedMacroLink link;
+        link.pieces = c.pieces;
+        ChunkedTransfer transfer;
+        transfer.setLink(&link);
+        transfer.setFraming(quessaMouseMacroFraming(1));
+        std::optional<ChunkedTransfer::ReadResult> out;
+        transfer.readToEnd(c.cap, [&out](const ChunkedTransfer::ReadResult &r) { out = r; });
+        for (int i = 0; i < 10 && !out; ++i)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(out) << c.what;
+        ASSERT_TRUE(out->has_value()) << c.what;
+        EXPECT_EQ(**out, c.block) << c.what;
+        EXPECT_EQ(link.asked, c.asked) << c.what;
+    }
+}
+
+} // namespace
