@@ -7,6 +7,8 @@
 //   command (1.5 s) and the version read of the restarted mouse;
 // - a store refresh: the active profile, the profile maximum and the
 //   seventeen setting reads.
+// - a 960-action macro saved and read back: space, ID list, create, info,
+//   the 51-byte pieces written, info and the pieces read back.
 // Each against the least time the protocol's round trips and pauses need.
 
 #include "common/BenchHarness.h"
@@ -16,6 +18,7 @@
 #include "emulator/EmulatedHidBackend.h"
 #include "models/quessa_mouse/QuessaMouseDeviceStore.h"
 #include "models/quessa_mouse/QuessaMouseFirmware.h"
+#include "models/quessa_mouse/QuessaMouseMacroDataManager.h"
 #include "models/quessa_mouse/emulator/EmulatedQuessaMouse.h"
 
 #include <QThread>
@@ -92,8 +95,30 @@ void BM_QuessaMouseRefresh(benchmark::State &state)
     });
 }
 
+void BM_QuessaMouseMacroSave960(benchmark::State &state)
+{
+    // 960 actions: presses and releases of A, two bytes each.
+    QuessaMouseMacro macro = QuessaMouseMacro::empty(1);
+    for (int i = 0; i < QuessaMouseMacroLimits::maxActions; ++i)
+        macro.actions << QuessaMouseMacroAction{QuessaMouseMacroActionType::keyboard, 0x04, 0, QStringLiteral("A"),
+                                                i % 2 ? QuessaMouseMacroKeyState::up : QuessaMouseMacroKeyState::down};
+    const QByteArray events = encodeQuessaMouseMacroEvents(macro);
+    const qsizetype pieces = BenchHarness::packets(events.size(), 51);
+    const BenchHarness::Floor floor = BenchHarness::commands(2 + 2 + pieces + 1 + pieces);
+    BenchHarness::measureTransfer(state, floor, [&] {
+        Bench b(false);
+        QuessaMouseMacroDataManager *macros = QuessaMouseMacroDataManager::of(&b.hub);
+        const BenchHarness::TimedRun run = BenchHarness::runTimed(60000, [&](auto done) {
+            macros->saveMacro(macro, [done](bool ok) { done(ok); });
+        });
+        return BenchHarness::ran(run, b.mouse->packets().size(), b.mouse->macros.value(1).data == events,
+                                 "the save failed");
+    });
+}
+
 BENCHMARK(BM_QuessaMouseUpdate128K)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_QuessaMouseRefresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_QuessaMouseMacroSave960)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -37,7 +37,11 @@ void ChunkedTransfer::setLink(ConfigTransferLink *link)
     m_link = link;
 }
 
-void ChunkedTransfer::read(quint32 total, ReadCompletion completion)
+void ChunkedTransfer::read(quint32 total, ReadCompletion completion) { startRead(total, false, std::move(completion)); }
+
+void ChunkedTransfer::readToEnd(quint32 cap, ReadCompletion completion) { startRead(cap, true, std::move(completion)); }
+
+void ChunkedTransfer::startRead(quint32 total, bool toEnd, ReadCompletion completion)
 {
     if (isBusy()) {
         if (completion)
@@ -48,6 +52,7 @@ void ChunkedTransfer::read(quint32 total, ReadCompletion completion)
     m_writeDone = nullptr;
     m_block.clear();
     m_save = false;
+    m_toEnd = toEnd;
     begin(Mode::Reading, total);
 }
 
@@ -151,6 +156,20 @@ void ChunkedTransfer::onAnswered(const QByteArray &payload)
         return;
     case Mode::Reading:
         debugLog() << "config read answer" << payload.size() << "bytes at" << m_position;
+        if (m_toEnd) {
+            // The data ends at a short or empty piece, or one of filler only.
+            const QByteArray piece = payload.first(std::min<qsizetype>(payload.size(), m_chunk));
+            if (piece.isEmpty() || (m_framing.isFiller && m_framing.isFiller(piece))) {
+                finish(QString());
+                return;
+            }
+            m_block.append(piece);
+            if (quint32(piece.size()) < m_chunk) {
+                finish(QString());
+                return;
+            }
+            break;
+        }
         // The answer must carry every byte asked for; a short one would shift
         // the rest of the block.
         if (m_framing.continueShortAnswers && !payload.isEmpty() && quint32(payload.size()) < m_chunk)

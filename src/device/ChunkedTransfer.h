@@ -48,6 +48,10 @@ struct ChunkedTransferFraming {
     // read reaching one takes it as zero bytes and goes on behind it, and no
     // piece reaches into one.
     QList<std::pair<quint32, quint32>> skipped;
+    // A read of unknown length (ChunkedTransfer::readToEnd) ends at a piece
+    // this says is only the filler the device pads with past its data; that
+    // piece is not kept. Unset: only a short or empty piece ends it.
+    std::function<bool(QByteArrayView piece)> isFiller;
     // The longest wait for one answer, resends of the device object
     // included; a request still unanswered then ends the transfer (also when
     // the device object's own resends were stopped by an unrelated report).
@@ -87,6 +91,11 @@ public:
     // Reads a `total`-byte block. Refused (the completion hears busyText())
     // while another transfer runs.
     void read(quint32 total, ReadCompletion completion);
+    // Reads a block whose length is not known: piece after piece from 0,
+    // each asking for the framing's chunk size, until a piece comes shorter
+    // than asked (kept), empty, or filler only (not kept), or `cap` bytes
+    // are read. Refused like read() while another transfer runs.
+    void readToEnd(quint32 cap, ReadCompletion completion);
     // Writes `block` (a copy is taken now): the framing's opening command
     // first when it has one, then the pieces, and, when `save` is set and
     // the framing has a save command, the save command once after the last
@@ -115,6 +124,7 @@ signals:
 private:
     enum class Mode { Idle, Reading, Opening, Writing, Saving };
 
+    void startRead(quint32 total, bool toEnd, ReadCompletion completion);
     void begin(Mode mode, quint32 total);
     void sendNext();
     // Reading: moves past the skipped range the position lies in (zero bytes).
@@ -130,6 +140,7 @@ private:
     quint32 m_chunk = 0;
     QByteArray m_block;
     bool m_save = false;
+    bool m_toEnd = false; // reading until the data ends
     ReadCompletion m_readDone;
     WriteCompletion m_writeDone;
     QMetaObject::Connection m_answered;

@@ -27,6 +27,7 @@
 #include "models/gassin/SGassinConfigManager.h"
 #include "models/pavlin_keyboard/PavlinMacroManager.h"
 #include "models/quessa_mouse/QuessaMouseFirmware.h"
+#include "models/quessa_mouse/QuessaMouseMacroModel.h"
 #include "models/quessa_mouse/QuessaMouseRecords.h"
 #include "models/plinket/PlinketConfigManager.h"
 #include "models/plinket/PlinketDataManager.h"
@@ -449,6 +450,15 @@ const QList<DecoderRow> &decoders()
         {"QuessaMouse firmware file", {"seeds/QuessaMouseFirmware.hex"},
          bytes([](const QByteArray &b) { return QuessaMouseImage::prepare(b, 0x02027000, 64 * 1024, true, 0xA5); }),
          [] { return QByteArray(":020000040202F6\n:0400000001020304F2\n:0400100005060708D2\n:00000001FF\n"); }},
+        {"QuessaMouse macro events", {"seeds/QuessaMacroEvents.hex"}, bytes([](const QByteArray &b) {
+             QuessaMouseMacro m;
+             decodeQuessaMouseMacroEvents(b, m);
+             return m.actions.size() + quessaMouseMacroActionGroups(m.actions).size();
+         })},
+        {"QuessaMouse macro file", {"seeds/QuessaMouseMacro.json"},
+         bytes([](const QByteArray &b) { return parseQuessaMouseMacroFile(b); })},
+        {"QuessaMouse macro name reply", {"seeds/QuessaMacroName.hex"},
+         bytes([](const QByteArray &b) { return decodeQuessaMouseMacroName(b); })},
         {"QuessaMouse DPI table reply", {"seeds/QuessaDPITable.hex"},
          bytes([](const QByteArray &b) { return QuessaCodec::decodeDPIStageTable(b); }),
          [] { return QuessaDPITableWire{}.toBytes(); }},

@@ -179,6 +179,8 @@ QuessaMouseDataManager *QuessaMouseDataManager::of(HIDManager *hub)
     return engine;
 }
 
+void QuessaMouseDataManager::setHub(HIDManager *hub) { m_hub = hub; }
+
 HIDManager *QuessaMouseDataManager::hub() const { return m_hub ? m_hub.data() : HIDManager::shared(); }
 
 void QuessaMouseDataManager::setScheduler(Scheduler *scheduler)

@@ -115,7 +115,7 @@ public:
 
     // The hub whose QuessaMouse device object the engine writes through
     // (none: HIDManager::shared()).
-    void setHub(HIDManager *hub) { m_hub = hub; }
+    void setHub(HIDManager *hub);
     HIDManager *hub() const;
     void setScheduler(Scheduler *scheduler);
     // The device object commands go to: the hub's connected keyboard-class

@@ -7,6 +7,7 @@
 #include "models/quessa_mouse/views/QuessaMouseFirmwareUpdateDialog.h"
 #include "models/quessa_mouse/views/QuessaMouseFirmwareView.h"
 #include "models/quessa_mouse/views/QuessaMouseKit.h"
+#include "models/quessa_mouse/views/QuessaMouseMacroPage.h"
 #include "models/quessa_mouse/views/QuessaMousePageLook.h"
 #include "models/quessa_mouse/views/QuessaMousePanelView.h"
 #include "models/quessa_mouse/views/QuessaMouseSettingsView.h"
@@ -208,16 +209,8 @@ void QuessaMouseMainVC::setupViews()
 
 QWidget *QuessaMouseMainVC::makeMacroTab()
 {
-    // Stands in until the macro page is plugged in here.
-    auto *panel = new QuessaMousePanelView(QStringLiteral("#171717"), QStringLiteral("#262525"), 16);
-    panel->setObjectName(QStringLiteral("QuessaMouseMacroPlaceholder"));
-    auto *col = new QVBoxLayout(panel);
-    auto *text = QuessaMousePageLook::label(panel, 14, QStringLiteral("#999999"));
-    text->setObjectName(QStringLiteral("macroPlaceholderText"));
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    col->addWidget(text);
-    return panel;
+    // The macro page: reloaded each time its tab is selected.
+    return new QuessaMouseMacroPage;
 }
 
 void QuessaMouseMainVC::connectActions()

@@ -162,6 +162,8 @@ void EmulatedQuessaMouse::handleApp(quint8 group, quint8 declared, quint8 type, 
         }
     }
 
+    if (type == 0x04)
+        return handleMacro(declared, id, payload);
     switch (key) {
     case 0x0000: // mode switch
         if (!fits(1) || b(0) != 0xB0)
@@ -287,47 +289,6 @@ void EmulatedQuessaMouse::handleApp(quint8 group, quint8 declared, quint8 type, 
         }
         const QByteArray m = mappings.value(quint16(b(0) << 8 | b(1)), bytes({1, b(1)}));
         return ok(bytes({b(0), b(1), 0, quint8(m.at(0)), int(m.size() - 1)}) + m.mid(1));
-    }
-    case 0x0406: {
-        const int length = b(2);
-        if (length % 2 || length > 54 || !fits(3 + length))
-            return fail();
-        QString name;
-        for (int i = 0; i < length; i += 2)
-            name.append(QChar(char16_t(b(3 + i) | b(4 + i) << 8)));
-        macroNames.insert(quint16(b(0) << 8 | b(1)), name);
-        return ok();
-    }
-    case 0x0486: {
-        if (!fits(57))
-            return fail();
-        const quint16 macro = quint16(b(0) << 8 | b(1));
-        if (!macroNames.contains(macro))
-            return fail();
-        QByteArray name;
-        for (QChar c : macroNames.value(macro)) {
-            name.append(char(c.unicode() & 0xFF));
-            name.append(char(c.unicode() >> 8));
-        }
-        return ok(bytes({b(0), b(1), int(name.size())}) + name);
-    }
-    case 0x0402: {
-        const quint16 macro = quint16(b(0) << 8 | b(1));
-        if (!fits(2) || !macroNames.contains(macro))
-            return fail();
-        macroNames.remove(macro);
-        return ok();
-    }
-    case 0x0485: {
-        if (!fits(16))
-            return fail();
-        const quint16 first = quint16(b(0) << 8 | b(1));
-        QByteArray list = bytes({0, 0});
-        for (quint16 macro : macroNames.keys())
-            if (macro >= first && list.size() < 16)
-                list += bytes({macro >> 8, macro & 0xFF});
-        list[1] = char((list.size() - 2) / 2);
-        return ok(list);
     }
     default:
         return answer(quessaEmuUnsupported, type, id, {});

@@ -66,6 +66,19 @@ public:
     // (profile << 8 | button) -> function id, then parameters.
     QMap<quint16, QByteArray> mappings;
     QMap<quint16, QString> macroNames;
+    // Macros by ID (1-64): the created length, filled by writes; every byte
+    // is written once. Reads past the written data show `macroFiller`.
+    struct StoredMacro {
+        QByteArray data;
+        QByteArray written; // 1 where written
+    };
+    QMap<quint16, StoredMacro> macros;
+    char macroFiller = '\0';
+    int macroCapacity = 8192;
+    int refuseDeletes = 0; // macro deletes refused (A2) before one is taken
+    // A macro as if written whole (for tests).
+    void putMacro(quint16 id, const QByteArray &events);
+    int macroFreeBytes() const;
 
     // Behaviour.
     bool supportsXYFlag = true;
@@ -98,6 +111,8 @@ protected:
 private:
     void answer(quint8 status, quint8 type, quint8 id, const QByteArray &payload, int prefixGap = 0);
     void handleApp(quint8 group, quint8 declared, quint8 type, quint8 id, const QByteArray &payload);
+    // The macro commands (group 2, type 04).
+    void handleMacro(quint8 declared, quint8 id, const QByteArray &payload);
     void handleBoot(quint8 declared, quint8 type, quint8 id, const QByteArray &payload);
     Profile *profileAt(quint8 p);
 

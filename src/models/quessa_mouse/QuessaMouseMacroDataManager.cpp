@@ -1,0 +1,856 @@
+#include "models/quessa_mouse/QuessaMouseMacroDataManager.h"
+
+#include "models/quessa_mouse/QuessaMouseDeviceStore.h"
+
+#include "device/HIDManager.h"
+#include "macro/MacroListStore.h"
+#include "platform/Logging.h"
+
+#include <QJsonValue>
+#include "platform/Scheduler.h"
+
+#define debugLog() qCDebug(lcTallowin).noquote()
+
+namespace {
+
+constexpr int quessaMacroPiece = 51;
+constexpr int quessaMacroEchoSize = 7;
+
+QString quessaMacroHex(const QByteArray &bytes, qsizetype limit = -1)
+{
+    const QByteArray part = limit >= 0 ? bytes.left(limit) : bytes;
+    return QString::fromLatin1(part.toHex(' ').toUpper());
+}
+
+QString quessaMacroCode(quint8 code) { return QStringLiteral("0x") + QStringLiteral("%1").arg(code, 2, 16, QLatin1Char('0')).toUpper(); }
+
+QString quessaMacroIDs(const QList<quint16> &ids)
+{
+    QStringList parts;
+    for (quint16 id : ids)
+        parts << QString::number(id);
+    return parts.join(QLatin1Char(','));
+}
+
+QString quessaMacroParams(const QByteArray &params)
+{
+    QStringList parts;
+    for (char b : params)
+        parts << QString::number(quint8(b));
+    return QStringLiteral("[") + parts.join(QStringLiteral(", ")) + QStringLiteral("]");
+}
+
+QByteArray quessaMacroId(quint16 id)
+{
+    QByteArray b;
+    b.append(char(id >> 8));
+    b.append(char(id & 0xFF));
+    return b;
+}
+
+quint32 quessaMacroInfoLength(const QByteArray &p, quint16 id)
+{
+    if (p.size() < 6 || quint16(quint8(p.at(0)) << 8 | quint8(p.at(1))) != id)
+        return 0;
+    return quint32(quint8(p.at(2))) << 24 | quint32(quint8(p.at(3))) << 16 | quint32(quint8(p.at(4))) << 8
+           | quint32(quint8(p.at(5)));
+}
+
+bool quessaMacroAllFiller(QByteArrayView piece)
+{
+    if (piece.isEmpty())
+        return false;
+    const char first = piece.at(0);
+    if (first != '\0' && first != char(0xFF))
+        return false;
+    for (char c : piece)
+        if (c != first)
+            return false;
+    return true;
+}
+
+} // namespace
+
+// --- Link and framing -----------------------------------------------------------------------------
+
+QuessaMouseMacroTransferLink::QuessaMouseMacroTransferLink(QuessaMouseDataManager *engine, QObject *parent)
+    : ConfigTransferLink(parent), m_engine(engine)
+{
+}
+
+bool QuessaMouseMacroTransferLink::send(Request kind, const QByteArray &packet)
+{
+    if (!m_engine || !m_engine->device())
+        return false;
+    const quint64 generation = ++m_generation;
+    const bool read = kind == Request::Read;
+    QPointer<QuessaMouseMacroTransferLink> self(this);
+    m_engine->enqueue(packet, false, false, [self, generation, read, packet](const QuessaMouseReply &r) {
+        if (!self || self->m_generation != generation)
+            return;
+        if (!r.succeeded()) {
+            debugLog() << QStringLiteral("Quessa 宏命令失败 超时=%1 status=%2 负载=%3B")
+                              .arg(r.timedOut ? u"true" : u"false", mouseStatusName(r.status))
+                              .arg(r.payload.size());
+            emit self->failed(r.timedOut ? ChunkedTransfer::noAnswerText() : refusedText());
+            return;
+        }
+        if (!read) {
+            emit self->answered({});
+            return;
+        }
+        const QByteArray &p = r.payload;
+        debugLog() << QStringLiteral("Quessa 宏数据响应 offset=%1：%2B [%3%4]")
+                          .arg(quint16(quint8(packet.at(10)) << 8 | quint8(packet.at(11))))
+                          .arg(p.size())
+                          .arg(quessaMacroHex(p, 24), p.size() > 24 ? QStringLiteral(" …") : QString());
+        if (p.size() <= quessaMacroEchoSize) {
+            emit self->answered({});
+            return;
+        }
+        // The echo must repeat the request's head: the macro, the offset
+        // and the size asked for.
+        if (p.first(quessaMacroEchoSize) != packet.mid(QuessaMouseDataManager::headerSize, quessaMacroEchoSize)) {
+            emit self->failed(wrongEchoText());
+            return;
+        }
+        emit self->answered(p.mid(quessaMacroEchoSize, quessaMacroPiece));
+    });
+    return true;
+}
+
+ChunkedTransferFraming quessaMouseMacroFraming(quint16 macroID)
+{
+    ChunkedTransferFraming f;
+    f.chunkSize = quessaMacroPiece;
+    f.readRequest = [macroID](quint32 offset, quint16, quint32) {
+        QByteArray payload = quessaMacroId(macroID);
+        payload.append(2, '\0');
+        payload.append(char(offset >> 8));
+        payload.append(char(offset & 0xFF));
+        payload.append(char(quessaMacroPiece));
+        payload.append(quessaMacroPiece, '\0');
+        return QuessaMouseDataManager::buildPacket(QByteArray::fromHex("0000023A0483"), payload);
+    };
+    f.writePacket = [macroID](quint32 offset, QByteArrayView piece, quint32) {
+        QByteArray payload = quessaMacroId(macroID);
+        payload.append(2, '\0');
+        payload.append(char(offset >> 8));
+        payload.append(char(offset & 0xFF));
+        payload.append(char(piece.size()));
+        payload.append(piece.data(), piece.size());
+        return QuessaMouseDataManager::buildPacket(QByteArray::fromHex("000002000403"), payload);
+    };
+    f.isFiller = quessaMacroAllFiller;
+    // The queue ends every request within its own 1.2 s.
+    f.answerTimeoutMs = 5000;
+    return f;
+}
+
+// --- The manager -----------------------------------------------------------------------------------
+
+QuessaMouseMacroDataManager::QuessaMouseMacroDataManager(QuessaMouseDataManager *engine, QuessaMouseDeviceStore *store,
+                                                         QObject *parent)
+    : QObject(parent), m_engine(engine), m_store(store), m_link(engine), m_transfer()
+{
+    m_transfer.setLink(&m_link);
+}
+
+QuessaMouseMacroDataManager *QuessaMouseMacroDataManager::of(HIDManager *hub)
+{
+    QuessaMouseDataManager *engine = QuessaMouseDataManager::of(hub);
+    if (!engine)
+        return nullptr;
+    if (auto *found = engine->findChild<QuessaMouseMacroDataManager *>(QString(), Qt::FindDirectChildrenOnly))
+        return found;
+    return new QuessaMouseMacroDataManager(engine, QuessaMouseDeviceStore::of(hub), engine);
+}
+
+const QList<QuessaMouseMacroDataManager::SideButton> &QuessaMouseMacroDataManager::bindableSideButtons()
+{
+    static const QList<SideButton> buttons{{"侧键 1", MouseButtonID::forward}, {"侧键 2", MouseButtonID::back}};
+    return buttons;
+}
+
+quint8 QuessaMouseMacroDataManager::profile() const { return m_store ? m_store->activeProfileID : 0; }
+
+void QuessaMouseMacroDataManager::send(const char *headerHex, const QByteArray &payload,
+                                       QuessaMouseDataManager::Completion completion)
+{
+    if (!m_engine) {
+        completion(QuessaMouseReply{});
+        return;
+    }
+    m_engine->sendCommand(QByteArray::fromHex(headerHex), payload, false, false, std::move(completion));
+}
+
+bool QuessaMouseMacroDataManager::commandSucceeded(const QuessaMouseReply &r) const
+{
+    if (r.succeeded())
+        return true;
+    debugLog() << QStringLiteral("Quessa 宏命令失败 超时=%1 status=%2 负载=%3B%4")
+                      .arg(r.timedOut ? u"true" : u"false", mouseStatusName(r.status))
+                      .arg(r.payload.size())
+                      .arg(r.payload.isEmpty() ? QString() : QStringLiteral(" [") + quessaMacroHex(r.payload) + QStringLiteral("]"));
+    return false;
+}
+
+quint16 QuessaMouseMacroDataManager::macroID(int slot) const
+{
+    const int index = std::max(slot - 1, 0);
+    if (index < slotMacroIDs.size())
+        return slotMacroIDs.at(index);
+    return quint16(std::clamp(slot, 1, QuessaMouseMacroLimits::slotCount));
+}
+
+std::optional<QuessaMouseMacroBinding> QuessaMouseMacroDataManager::binding(quint16 id) const
+{
+    if (auto it = macroBindings.constFind(id); it != macroBindings.cend())
+        return *it;
+    return std::nullopt;
+}
+
+// --- Chains ----------------------------------------------------------------------------------------
+
+void QuessaMouseMacroDataManager::runChain(Chain chain)
+{
+    m_chains.append(std::move(chain));
+    if (m_running)
+        return;
+    m_running = true;
+    Chain next = m_chains.takeFirst();
+    QPointer<QuessaMouseMacroDataManager> self(this);
+    next([self] {
+        if (self)
+            self->chainEnded();
+    });
+}
+
+void QuessaMouseMacroDataManager::chainEnded()
+{
+    if (m_chains.isEmpty()) {
+        m_running = false;
+        return;
+    }
+    Chain next = m_chains.takeFirst();
+    QPointer<QuessaMouseMacroDataManager> self(this);
+    next([self] {
+        if (self)
+            self->chainEnded();
+    });
+}
+
+// --- Local names ------------------------------------------------------------------------------------
+
+QJsonObject QuessaMouseMacroDataManager::localMacroNames()
+{
+    return MacroListStore::instance()->readObject(QString::fromLatin1(namesKey), [](const QJsonObject &o) {
+        for (auto it = o.begin(); it != o.end(); ++it)
+            if (!it.value().isString())
+                return QStringLiteral("%1 is not a text").arg(it.key());
+        return QString();
+    });
+}
+
+std::optional<QString> QuessaMouseMacroDataManager::localName(quint16 id)
+{
+    const QString name = localMacroNames().value(QString::number(id)).toString().trimmed();
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+void QuessaMouseMacroDataManager::setLocalName(const QString &name, quint16 id)
+{
+    QJsonObject o = localMacroNames();
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        o.remove(QString::number(id));
+    else
+        o.insert(QString::number(id), trimmed);
+    MacroListStore::instance()->writeObject(QString::fromLatin1(namesKey), o);
+}
+
+void QuessaMouseMacroDataManager::removeLocalName(quint16 id)
+{
+    QJsonObject o = localMacroNames();
+    o.remove(QString::number(id));
+    MacroListStore::instance()->writeObject(QString::fromLatin1(namesKey), o);
+}
+
+// --- Space and ID list -------------------------------------------------------------------------------
+
+void QuessaMouseMacroDataManager::stepSpace(std::function<void(const QByteArray &)> then)
+{
+    QPointer<QuessaMouseMacroDataManager> self(this);
+    send("000002080480", {}, [self, then](const QuessaMouseReply &r) {
+        if (!self)
+            return;
+        const QByteArray &p = r.payload;
+        if (p.size() >= 8) {
+            const auto u32 = [&](int i) {
+                return quint32(quint8(p.at(i))) << 24 | quint32(quint8(p.at(i + 1))) << 16
+                       | quint32(quint8(p.at(i + 2))) << 8 | quint32(quint8(p.at(i + 3)));
+            };
+            self->lastSpaceInfo = QStringLiteral("总 %1B / 可用 %2B").arg(u32(0)).arg(u32(4));
+            debugLog() << QStringLiteral("Quessa 鼠标宏空间：") + self->lastSpaceInfo;
+        } else {
+            self->lastSpaceInfo = QStringLiteral("原始 ") + quessaMacroHex(p);
+            debugLog() << QStringLiteral("Quessa 鼠标宏空间信息: ") + self->lastSpaceInfo;
+        }
+        if (then)
+            then(p);
+    });
+}
+
+void QuessaMouseMacroDataManager::readMacroSpace(std::function<void(const QByteArray &)> completion)
+{
+    QPointer<QuessaMouseMacroDataManager> self(this);
+    runChain([self, completion](std::function<void()> finished) {
+        if (!self)
+            return finished();
+        self->stepSpace([completion, finished](const QByteArray &p) {
+            if (completion)
+                completion(p);
+            finished();
+        });
+    });
+}
+
+void QuessaMouseMacroDataManager::stepIDList(std::function<void(const QList<quint16> &)> then)
+{
+    if (!m_engine) {
+        then({});
+        return;
+    }
+    m_engine->readMacroIDList(0, false, [then](const QuessaMouseReply &r) {
+        const QList<quint16> ids = QuessaCodec::decodeMacroIDList(r.payload);
+        debugLog() << QStringLiteral("Quessa 鼠标宏 ID 列表: [%1] 原始=%2B [%3]")
+                          .arg(quessaMacroIDs(ids)).arg(r.payload.size()).arg(quessaMacroHex(r.payload));
+        if (then)
+            then(ids);
+    });
+}
+
+void QuessaMouseMacroDataManager::readMacroIDList(std::function<void(const QList<quint16> &)> then)
+{
+    QPointer<QuessaMouseMacroDataManager> self(this);
+    runChain([self, then](std::function<void()> finished) {
+        if (!self)
+            return finished();
+        self->stepIDList([then, finished](const QList<quint16> &ids) {
+            if (then)
+                then(ids);
+            finished();
+        });
+    });
+}
+
+// --- Load -------------------------------------------------------------------------------------------
+
+void QuessaMouseMacroDataManager::loadMacros(std::function<void(const QList<QuessaMouseMacro> &)> completion)
+{
+    QPointer<QuessaMouseMacroDataManager> self(this);
+    runChain([self, completion](std::function<void()> finished) {
+        if (!self)
+            return finished();
+        self->send("000002020484", {}, [self, completion, finished](const QuessaMouseReply &count) {
+            if (!self)
+                return finished();
+            const QByteArray &c = count.payload;
+            const int n = c.size() >= 2 ? quint8(c.at(c.size() - 2)) << 8 | quint8(c.at(c.size() - 1))
+                          : c.size() == 1 ? quint8(c.at(0)) : 0;
+            debugLog() << QStringLiteral("Quessa 鼠标宏数量: %1").arg(n);
+            self->stepIDList([self, completion, finished](const QList<quint16> &ids) {
+                if (!self)
+                    return finished();
+                self->loadBindings(0, {}, [self, ids, completion, finished](QHash<MouseButtonID, Binding> found) {
+                    if (!self)
+                        return finished();
+                    QList<quint16> inRange;
+                    for (quint16 id : ids)
+                        if (id >= 1 && id <= 64 && !inRange.contains(id))
+                            inRange << id;
+                    std::sort(inRange.begin(), inRange.end());
+                    if (!ids.isEmpty() && inRange.isEmpty())
+                        debugLog() << QStringLiteral("Quessa 宏 ID 列表解析可疑（%1）").arg(quessaMacroIDs(ids));
+                    QList<quint16> outside;
+                    for (quint16 id : inRange)
+                        if (id > QuessaMouseMacroLimits::slotCount)
+                            outside << id;
+                    if (!outside.isEmpty())
+                        debugLog() << QStringLiteral("Quessa 宏 ID 列表含槽位外的 ID（%1）：界面只有 M1–M%2，这些宏不显示")
+                                          .arg(quessaMacroIDs(outside)).arg(QuessaMouseMacroLimits::slotCount);
+                    QList<QuessaMouseMacro> macros;
+                    QStringList slotsText;
+                    for (int s = 1; s <= QuessaMouseMacroLimits::slotCount; ++s) {
+                        QuessaMouseMacro m = QuessaMouseMacro::empty(s);
+                        m.macroID = quint16(s);
+                        macros << m;
+                        slotsText << QStringLiteral("M%1→id%2").arg(s).arg(s);
+                    }
+                    debugLog() << QStringLiteral("Quessa 宏槽位映射: ") + slotsText.join(QStringLiteral(", "));
+                    self->loadNames(0, macros, [self, found, completion, finished](QList<QuessaMouseMacro> named) {
+                        if (!self)
+                            return finished();
+                        self->loadInfos(0, named, [self, found, completion, finished](QList<QuessaMouseMacro> done) {
+                            if (!self)
+                                return finished();
+                            // Buttons in code order, so the last of several
+                            // running one macro is always the same.
+                            QList<MouseButtonID> buttons = found.keys();
+                            std::sort(buttons.begin(), buttons.end());
+                            self->macroBindings.clear();
+                            for (MouseButtonID b : buttons) {
+                                const Binding binding = found.value(b);
+                                bool matched = false;
+                                for (QuessaMouseMacro &m : done) {
+                                    if (m.deviceID() != binding.macroID)
+                                        continue;
+                                    m.boundButtons.insert(b);
+                                    m.execution = binding.execution;
+                                    m.loopCount = binding.loopCount;
+                                    matched = true;
+                                }
+                                if (!matched)
+                                    debugLog() << QStringLiteral("Quessa 宏绑定：按键 %1 指向槽位外的宏 ID=%2，界面不显示")
+                                                      .arg(quessaMacroCode(quint8(b))).arg(binding.macroID);
+                                self->macroBindings.insert(binding.macroID, binding);
+                            }
+                            self->slotMacroIDs.clear();
+                            for (const QuessaMouseMacro &m : done)
+                                self->slotMacroIDs << m.deviceID();
+                            self->buttonBindings = found;
+                            if (completion)
+                                completion(done);
+                            finished();
+                        });
+                    });
+                });
+            });
+        });
+    });
+}
+
+void QuessaMouseMacroDataManager::loadBindings(int index, QHash<MouseButtonID, Binding> found,
+                                               std::function<void(QHash<MouseButtonID, Binding>)> then)
+{
+    static const MouseButtonID order[] = {MouseButtonID::left, MouseButtonID::right, MouseButtonID::middle,
+                                          MouseButtonID::back, MouseButtonID::forward};
+    if (index >= int(std::size(order)) || !m_engine) {
+        then(found);
+        return;
+    }
+    const MouseButtonID button = order[index];
+    QPointer<QuessaMouseMacroDataManager> self(this);
+    m_engine->readButtonMapping(profile(), quint8(button), [self, index, found, button, then](const QuessaMouseReply &r) mutable {
+        if (!self)
+            return then(found);
+        if (const auto m = QuessaCodec::decodeMappingReply(r.payload))
+            if (const auto b = quessaMouseMacroBinding(m->functionID(), m->params))
+                found.insert(button, *b);
+        self->loadBindings(index + 1, found, then);
+    });
+}
+
+void QuessaMouseMacroDataManager::loadNames(int index, QList<QuessaMouseMacro> macros,
+                                            std::function<void(QList<QuessaMouseMacro>)> then)
+{
+    if (index >= macros.size() || !m_engine) {
+        then(macros);
+        return;
+    }
+    const quint16 id = macros.at(index).deviceID();
+    QPointer<QuessaMouseMacroDataManager> self(this);
+    m_engine->readMacroName(id, false, [self, index, macros, id, then](const QuessaMouseReply &r) mutable {
+        if (!self)
+            return then(macros);
+        const QString device = decodeQuessaMouseMacroName(r.payload).value_or(QString());
+        macros[index].name = !device.isEmpty() ? device : localName(id).value_or(QString());
+        self->loadNames(index + 1, macros, then);
+    });
+}
+
+void QuessaMouseMacroDataManager::loadInfos(int index, QList<QuessaMouseMacro> macros,
+                                            std::function<void(QList<QuessaMouseMacro>)> then)
+{
+    if (index >= macros.size() || !m_engine) {
+        then(macros);
+        return;
+    }
+    const quint16 id = macros.at(index).deviceID();
+    QPointer<QuessaMouseMacroDataManager> self(this);
+    m_engine->readMacroInfo(id, false, [self, index, macros, id, then](const QuessaMouseReply &r) mutable {
+        if (!self)
+            return then(macros);
+        const QByteArray &p = r.payload;
+        if (p.size() >= 6) {
+            const quint16 replyID = quint16(quint8(p.at(0)) << 8 | quint8(p.at(1)));
+            if (replyID == id) {
+                const quint32 length = quessaMacroInfoLength(p, id);
+                debugLog() << QStringLiteral("Quessa 宏信息 id=%1：%2B").arg(id).arg(length);
+                macros[index].exists = length != 0;
+            } else {
+                debugLog() << QStringLiteral("Quessa 宏信息 id=%1 回读异常（id=%2，%3B），按不存在处理")
+                                  .arg(id).arg(replyID).arg(p.size());
+                macros[index].exists = false;
+            }
+        } else {
+            macros[index].exists = false;
+        }
+        self->loadInfos(index + 1, macros, then);
+    });
+}
+
+// --- Read ---------------------------------------------------------------------------------------------
+
+void QuessaMouseMacroDataManager::stepReadEvents(quint16 id, std::function<void(const QByteArray &)> then)
+{
+    if (!m_engine) {
+        then({});
+        return;
+    }
+    QPointer<QuessaMouseMacroDataManager> self(this);
+    m_engine->readMacroInfo(id, false, [self, id, then](const QuessaMouseReply &info) {
+        if (!self)
+            return then({});
+        const quint32 recorded = quessaMacroInfoLength(info.payload, id);
+        const auto done = [id, recorded, then](const ChunkedTransfer::ReadResult &result) {
+            // A read that ends in a failure gives what it had not: nothing.
+            const QByteArray events = result.value_or(QByteArray());
+            if (!result)
+                debugLog() << QStringLiteral("Quessa 读取宏 id=%1 中断：%2").arg(id).arg(result.error());
+            debugLog() << QStringLiteral("Quessa 读取宏 id=%1 %2B（设备记录 %3B）: %4")
+                              .arg(id).arg(events.size()).arg(recorded).arg(quessaMacroHex(events, 160));
+            then(events);
+        };
+        self->m_transfer.setFraming(quessaMouseMacroFraming(id));
+        if (recorded >= 1)
+            self->m_transfer.read(std::min<quint32>(recorded, QuessaMouseMacroLimits::maxEventBytes), done);
+        else
+            self->m_transfer.readToEnd(QuessaMouseMacroLimits::maxEventBytes, done);
+    });
+}
+
+void QuessaMouseMacroDataManager::readMacroEvents(quint16 id, std::function<void(const QByteArray &)> completion)
+{
+    QPointer<QuessaMouseMacroDataManager> self(this);
+    runChain([self, id, completion](std::function<void()> finished) {
+        if (!self)
+            return finished();
+        self->stepReadEvents(id, [completion, finished](const QByteArray &events) {
+            if (completion)
+                completion(events);
+            finished();
+        });
+    });
+}
+
+// --- Save ---------------------------------------------------------------------------------------------
+
+void QuessaMouseMacroDataManager::saveMacro(const QuessaMouseMacro &macro, Done completion)
+{
+    const QByteArray events = encodeQuessaMouseMacroEvents(macro);
+    debugLog() << QStringLiteral("Quessa 保存宏 M%1 id=%2 内容 %3B: %4")
+                      .arg(macro.slot).arg(macro.deviceID()).arg(events.size()).arg(quessaMacroHex(events));
+    // The completion always comes after this call has returned.
+    QPointer<QuessaMouseMacroDataManager> owner(this);
+    const auto later = [owner, completion](bool ok) {
+        Scheduler::instance()->schedule(0, [completion, ok] {
+            if (completion)
+                completion(ok);
+        }, owner);
+    };
+    if (events.isEmpty()) {
+        debugLog() << QStringLiteral("Quessa 保存宏失败：宏里没有任何动作（延时后面没有按键时不会产生步骤）");
+        later(false);
+        return;
+    }
+    if (events.size() > QuessaMouseMacroLimits::maxEventBytes
+        || macro.actions.size() > QuessaMouseMacroLimits::maxActions) {
+        debugLog() << QStringLiteral("Quessa 保存宏失败：宏过长（%1B，%2 个动作）").arg(events.size()).arg(macro.actions.size());
+        later(false);
+        return;
+    }
+    QPointer<QuessaMouseMacroDataManager> self(this);
+    runChain([self, macro, events, later](std::function<void()> finished) {
+        if (!self)
+            return finished();
+        self->stepSave(macro, events, [later, finished](bool ok) {
+            later(ok);
+            finished();
+        });
+    });
+}
+
+void QuessaMouseMacroDataManager::stepSave(const QuessaMouseMacro &macro, const QByteArray &events, Done then)
+{
+    const quint16 id = macro.deviceID();
+    if (!macro.name.trimmed().isEmpty())
+        setLocalName(macro.name, id);
+    QPointer<QuessaMouseMacroDataManager> self(this);
+    stepSpace([self, id, events, then](const QByteArray &) {
+        if (!self)
+            return then(false);
+        self->stepIDList([self, id, events, then](const QList<quint16> &ids) {
+            if (!self)
+                return then(false);
+            const bool listed = ids.contains(id);
+            debugLog() << QStringLiteral("Quessa 保存宏：设备宏 ID 列表=[%1] 目标 id=%2 %3")
+                              .arg(quessaMacroIDs(ids)).arg(id)
+                              .arg(listed ? QStringLiteral("设备已有同 ID 宏 → 先删除") : QStringLiteral("新建宏"));
+            if (!listed)
+                return self->stepCreate(id, events, false, true, then);
+            self->m_engine->deleteMacro(id, false, [self, id, events, then](const QuessaMouseReply &r) {
+                if (!self)
+                    return then(false);
+                if (!self->commandSucceeded(r))
+                    debugLog() << QStringLiteral("Quessa 保存宏：删除旧宏 id=%1 未成功，仍继续尝试创建").arg(id);
+                self->stepIDList([self, id, events, then](const QList<quint16> &after) {
+                    if (!self)
+                        return then(false);
+                    debugLog() << QStringLiteral("Quessa 保存宏：删除后设备宏 ID 列表=[%1]").arg(quessaMacroIDs(after));
+                    self->stepCreate(id, events, after.contains(id), true, then);
+                });
+            });
+        });
+    });
+}
+
+void QuessaMouseMacroDataManager::stepCreate(quint16 id, const QByteArray &events, bool listedAfterDelete,
+                                             bool readInfo, Done then)
+{
+    if (!m_engine)
+        return then(false);
+    QByteArray payload = quessaMacroId(id);
+    payload.append(2, '\0');
+    payload += quessaMacroId(quint16(events.size()));
+    QPointer<QuessaMouseMacroDataManager> self(this);
+    send("000002060401", payload, [self, id, events, listedAfterDelete, readInfo, then](const QuessaMouseReply &r) {
+        if (!self)
+            return then(false);
+        if (!self->commandSucceeded(r)) {
+            if (!listedAfterDelete) {
+                debugLog() << QStringLiteral("Quessa 保存宏失败：createMacro（id=%1，%2B）未成功").arg(id).arg(events.size());
+                return then(false);
+            }
+            // The mouse still lists the ID: delete it once more, then create.
+            debugLog() << QStringLiteral("Quessa 保存宏：createMacro 被拒且设备已有 id=%1，先删除再重建").arg(id);
+            self->m_engine->deleteMacro(id, false, [self, id, events, then](const QuessaMouseReply &d) {
+                if (!self)
+                    return then(false);
+                if (!self->commandSucceeded(d))
+                    debugLog() << QStringLiteral("Quessa 保存宏：删除旧宏 id=%1 未成功，仍继续尝试创建").arg(id);
+                QByteArray again = quessaMacroId(id);
+                again.append(2, '\0');
+                again += quessaMacroId(quint16(events.size()));
+                self->send("000002060401", again, [self, id, events, then](const QuessaMouseReply &c) {
+                    if (!self)
+                        return then(false);
+                    if (!self->commandSucceeded(c)) {
+                        debugLog() << QStringLiteral("Quessa 保存宏失败：删除后重建 id=%1 仍被拒").arg(id);
+                        return then(false);
+                    }
+                    self->stepWrite(id, events, then);
+                });
+            });
+            return;
+        }
+        if (!readInfo)
+            return self->stepWrite(id, events, then);
+        self->m_engine->readMacroInfo(id, false, [self, id, events, then](const QuessaMouseReply &info) {
+            if (!self)
+                return then(false);
+            debugLog() << QStringLiteral("Quessa 保存宏：create 后设备报告 id=%1 长度=%2B（期望 %3B）")
+                              .arg(id).arg(quessaMacroInfoLength(info.payload, id)).arg(events.size());
+            self->stepWrite(id, events, then);
+        });
+    });
+}
+
+void QuessaMouseMacroDataManager::stepWrite(quint16 id, const QByteArray &events, Done then)
+{
+    m_transfer.setFraming(quessaMouseMacroFraming(id));
+    QPointer<QuessaMouseMacroDataManager> self(this);
+    m_transfer.write(events, false, [self, id, events, then](const ChunkedTransfer::WriteResult &result) {
+        if (!self)
+            return then(false);
+        if (!result) {
+            const quint32 at = self->m_transfer.position();
+            debugLog() << QStringLiteral("Quessa 保存宏失败：第 %1 块（offset %2，%3B）未成功 超时=%4 status=%5")
+                              .arg(at / quessaMacroPiece + 1).arg(at)
+                              .arg(std::min<qsizetype>(quessaMacroPiece, events.size() - at))
+                              .arg(self->m_engine && self->m_engine->lastResponseTimedOut() ? u"true" : u"false")
+                              .arg(self->m_engine ? mouseStatusName(self->m_engine->currentResponseStatus()) : QString());
+            return then(false);
+        }
+        self->stepVerify(id, events, then);
+    });
+}
+
+void QuessaMouseMacroDataManager::stepVerify(quint16 id, const QByteArray &written, Done then)
+{
+    QPointer<QuessaMouseMacroDataManager> self(this);
+    stepReadEvents(id, [self, written, then](const QByteArray &back) {
+        if (!self)
+            return then(false);
+        if (back.isEmpty()) {
+            debugLog() << QStringLiteral("Quessa 保存宏回读为空：设备没有保存内容（写入 %1B）").arg(written.size());
+            return then(false);
+        }
+        debugLog() << QStringLiteral("Quessa 保存宏事件 写入: ") + describeQuessaMouseMacroEvents(written);
+        debugLog() << QStringLiteral("Quessa 保存宏事件 回读: ") + describeQuessaMouseMacroEvents(back);
+        // Nothing is stripped: the read-back starts with exactly what was
+        // written (a read to the end of the data may carry its padding).
+        if (back.size() >= written.size() && back.first(written.size()) == written) {
+            debugLog() << QStringLiteral("Quessa 保存宏回读校验一致（写入 %1B / 回读 %2B）").arg(written.size()).arg(back.size());
+            return then(true);
+        }
+        debugLog() << QStringLiteral("Quessa 保存宏回读校验失败：步骤序列与写入不一致（写入 %1B / 回读 %2B）\n  写入: %3\n  回读: %4\n  宏空间: %5\n  最近下发: %6")
+                          .arg(written.size()).arg(back.size()).arg(quessaMacroHex(written), quessaMacroHex(back, 120),
+                                                                    self->lastSpaceInfo,
+                                                                    self->m_engine ? self->m_engine->recentCommandLog().join(QStringLiteral(" | ")) : QString());
+        then(false);
+    });
+}
+
+// --- Delete, bind, unbind, rename ----------------------------------------------------------------------
+
+void QuessaMouseMacroDataManager::stepReset(MouseButtonID button, Done then)
+{
+    if (!m_store)
+        return then(false);
+    const quint8 code = quint8(button);
+    const quint8 p = profile();
+    QuessaMouseButtonMapping mapping{code, 1, QByteArray(1, char(code))};
+    m_store->writeButtonMapping(mapping, [p, code, then](bool ok) {
+        if (ok)
+            QuessaMouseMappingCache::storeBaseline(p, code, 1, QByteArray(1, char(code)));
+        then(ok);
+    });
+}
+
+void QuessaMouseMacroDataManager::stepResetAll(QList<MouseButtonID> buttons, std::function<void()> then)
+{
+    if (buttons.isEmpty())
+        return then();
+    const MouseButtonID b = buttons.takeFirst();
+    QPointer<QuessaMouseMacroDataManager> self(this);
+    stepReset(b, [self, buttons, then](bool) {
+        if (!self)
+            return then();
+        self->stepResetAll(buttons, then);
+    });
+}
+
+void QuessaMouseMacroDataManager::resetButtonMapping(MouseButtonID button, Done completion)
+{
+    QPointer<QuessaMouseMacroDataManager> self(this);
+    runChain([self, button, completion](std::function<void()> finished) {
+        if (!self)
+            return finished();
+        self->stepReset(button, [completion, finished](bool ok) {
+            if (completion)
+                completion(ok);
+            finished();
+        });
+    });
+}
+
+void QuessaMouseMacroDataManager::deleteMacro(const QuessaMouseMacro &macro, Done completion)
+{
+    QPointer<QuessaMouseMacroDataManager> self(this);
+    runChain([self, macro, completion](std::function<void()> finished) {
+        const auto end = [completion, finished](bool ok) {
+            if (completion)
+                completion(ok);
+            finished();
+        };
+        if (!self || !self->m_engine)
+            return end(false);
+        const quint16 id = macro.deviceID();
+        self->m_engine->deleteMacro(id, false, [self, macro, id, end](const QuessaMouseReply &r) {
+            if (!self || !self->commandSucceeded(r))
+                return end(false);
+            self->macroBindings.remove(id);
+            removeLocalName(id);
+            // Every button that ran the macro, the side buttons first.
+            QList<MouseButtonID> buttons;
+            for (const SideButton &s : bindableSideButtons())
+                if (macro.boundButtons.contains(s.button) || self->buttonBindings.value(s.button).macroID == id)
+                    buttons << s.button;
+            for (MouseButtonID b : {MouseButtonID::left, MouseButtonID::right, MouseButtonID::middle})
+                if (macro.boundButtons.contains(b) || self->buttonBindings.value(b).macroID == id)
+                    buttons << b;
+            for (MouseButtonID b : buttons) {
+                self->buttonBindings.remove(b);
+                debugLog() << QStringLiteral("Quessa 删除宏 id=%1：同时解除按键 %2 的绑定").arg(id).arg(quessaMacroCode(quint8(b)));
+            }
+            self->stepResetAll(buttons, [end] { end(true); });
+        });
+    });
+}
+
+void QuessaMouseMacroDataManager::bindMacro(const QuessaMouseMacro &macro, MouseButtonID button, Done completion)
+{
+    QPointer<QuessaMouseMacroDataManager> self(this);
+    runChain([self, macro, button, completion](std::function<void()> finished) {
+        const auto end = [completion, finished](bool ok) {
+            if (completion)
+                completion(ok);
+            finished();
+        };
+        if (!self || !self->m_store)
+            return end(false);
+        const std::pair<quint8, QByteArray> assignment = QuessaCodec::encodeAssignment(quessaMouseMacroAssignment(macro));
+        const quint8 function = assignment.first;
+        const QByteArray params = assignment.second;
+        const quint8 code = quint8(button);
+        const quint8 p = self->profile();
+        debugLog() << QStringLiteral("Quessa 绑定宏 M%1 → 按键 %2 function=%3 params=%4")
+                          .arg(macro.slot).arg(quessaMacroCode(code)).arg(function).arg(quessaMacroParams(params));
+        self->m_store->writeButtonMapping({code, function, params},
+                                          [self, macro, code, p, function, params, end](bool ok) {
+            if (!self || !ok)
+                return end(false);
+            QuessaMouseMappingCache::storeBaseline(p, code, function, params);
+            end(true);
+            // The read-back only tells the log whether the mouse holds it.
+            self->m_engine->readButtonMapping(p, code, [macro, code, function, params](const QuessaMouseReply &r) {
+                const auto m = QuessaCodec::decodeMappingReply(r.payload);
+                if (r.payload.size() < 5 || !m) {
+                    debugLog() << QStringLiteral("Quessa 绑定宏回读不可用（%1B），跳过校验").arg(r.payload.size());
+                    return;
+                }
+                const auto head = [](const QByteArray &b) { return b.size() >= 3 ? b.left(2) : b; };
+                const bool agree = m->functionID() == function && head(m->params) == head(params);
+                debugLog() << QStringLiteral("Quessa 绑定宏回读校验 M%1 → 按键 %2：期望 function=%3 params=%4，设备 function=%5 params=%6 → %7")
+                                  .arg(macro.slot).arg(quessaMacroCode(code)).arg(function).arg(quessaMacroParams(params))
+                                  .arg(m->functionID()).arg(quessaMacroParams(m->params))
+                                  .arg(agree ? QStringLiteral("一致") : QStringLiteral("不一致"));
+            });
+        });
+    });
+}
+
+void QuessaMouseMacroDataManager::renameMacro(quint16 id, const QString &name, Done completion)
+{
+    QPointer<QuessaMouseMacroDataManager> self(this);
+    runChain([self, id, name, completion](std::function<void()> finished) {
+        const auto end = [completion, finished] {
+            if (completion)
+                completion(true);
+            finished();
+        };
+        if (!self || !self->m_engine) {
+            setLocalName(name, id);
+            return end();
+        }
+        self->m_engine->writeMacroName(id, name, false, [self, id, name, end](const QuessaMouseReply &r) {
+            setLocalName(name, id);
+            if (self && !self->commandSucceeded(r))
+                debugLog() << QStringLiteral("Quessa 重命名：设备写入未成功，名称仅本地生效（id=%1）").arg(id);
+            end();
+        });
+    });
+}

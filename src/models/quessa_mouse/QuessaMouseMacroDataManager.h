@@ -1,0 +1,136 @@
+#pragma once
+
+#include "models/quessa_mouse/QuessaMouseMacroModel.h"
+
+#include "device/ChunkedTransfer.h"
+#include "device/ConfigTransferLink.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+class HIDManager;
+class QuessaMouseDeviceStore;
+
+// The macro data chunks of one macro, through the QuessaMouse command
+// queue (group 2, sub 4, never re-sent): a read `83 [ID, 00 00, offset, 33,
+// 51 x 00]` is answered with its 7-byte head echoed, then the data; a write
+// `03 [ID, 00 00, offset, n, data]` only with its status. An answer is taken
+// only when its status is success and, for a read, its echo names the ID
+// and offset asked; anything else fails the transfer.
+class QuessaMouseMacroTransferLink : public ConfigTransferLink
+{
+    Q_OBJECT
+public:
+    explicit QuessaMouseMacroTransferLink(QuessaMouseDataManager *engine, QObject *parent = nullptr);
+    bool send(Request kind, const QByteArray &packet) override;
+    void release() override { ++m_generation; }
+
+    static QString refusedText() { return QStringLiteral("鼠标拒绝了宏数据"); }
+    static QString wrongEchoText() { return QStringLiteral("鼠标回复的宏数据与请求不符"); }
+
+private:
+    QPointer<QuessaMouseDataManager> m_engine;
+    quint64 m_generation = 0;
+};
+
+// The framing of one macro's data on ChunkedTransfer: pieces of 51 bytes,
+// no opening or save command; a piece of 00 or FF only is the padding past
+// the macro.
+ChunkedTransferFraming quessaMouseMacroFraming(quint16 macroID);
+
+// Moves the QuessaMouse's macros M1-M3 (IDs 1-3) between the application
+// and the mouse: the slot list (count, ID list, bindings of buttons 1-5 in
+// the active profile, names, infos), a macro's events (read on
+// ChunkedTransfer, of the length the mouse reports or to the end of its
+// data), the checked save (space, ID list, delete of the same ID first,
+// create, writes, read-back compared), delete, bind, unbind, rename and the
+// local names. Each public call is one chain of requests; chains run one at
+// a time in call order, a later call waits for the earlier to end. Every
+// completion runs once on the GUI thread. Each step is judged by the status
+// of its own reply.
+class QuessaMouseMacroDataManager : public QObject
+{
+    Q_OBJECT
+public:
+    using Done = std::function<void(bool ok)>;
+    using Binding = QuessaMouseMacroBinding;
+
+    QuessaMouseMacroDataManager(QuessaMouseDataManager *engine, QuessaMouseDeviceStore *store,
+                                QObject *parent = nullptr);
+    // The manager of `hub`'s engine, made on first use.
+    static QuessaMouseMacroDataManager *of(HIDManager *hub = nullptr);
+
+    QList<quint16> slotMacroIDs;
+    QHash<quint16, Binding> macroBindings;
+    QHash<MouseButtonID, Binding> buttonBindings;
+    QString lastSpaceInfo = QStringLiteral("未读取");
+
+    struct SideButton {
+        const char *title;
+        MouseButtonID button;
+    };
+    // "侧键 1" forward, then "侧键 2" back.
+    static const QList<SideButton> &bindableSideButtons();
+
+    void loadMacros(std::function<void(const QList<QuessaMouseMacro> &)> completion);
+    void readMacroEvents(quint16 id, std::function<void(const QByteArray &)> completion);
+    void saveMacro(const QuessaMouseMacro &macro, Done completion);
+    void readMacroSpace(std::function<void(const QByteArray &)> completion = {});
+    void readMacroIDList(std::function<void(const QList<quint16> &)> then = {});
+    // Deletes the macro and gives every button that ran it its own function
+    // back; true once the delete was taken, whatever the resets answer.
+    void deleteMacro(const QuessaMouseMacro &macro, Done completion);
+    void bindMacro(const QuessaMouseMacro &macro, MouseButtonID button, Done completion);
+    // The button's own function (1, [button]) in the active profile.
+    void resetButtonMapping(MouseButtonID button, Done completion);
+    // Kept locally whatever the mouse answers; always true.
+    void renameMacro(quint16 id, const QString &name, Done completion);
+
+    bool commandSucceeded(const QuessaMouseReply &reply) const;
+    quint16 macroID(int slot) const;
+    std::optional<Binding> binding(quint16 macroID) const;
+
+    // The names kept in the application ("QuessaMouseMacroNames",
+    // {"<id>": name}); a stored value that does not decode is set aside
+    // and reported, and reads as empty.
+    static inline const char *const namesKey = "QuessaMouseMacroNames";
+    static QJsonObject localMacroNames();
+    static std::optional<QString> localName(quint16 id);
+    static void setLocalName(const QString &name, quint16 id);
+    static void removeLocalName(quint16 id);
+
+    QuessaMouseDataManager *engine() const { return m_engine; }
+    bool isBusy() const { return m_running; }
+
+private:
+    using Chain = std::function<void(std::function<void()> finished)>;
+    void runChain(Chain chain);
+    void chainEnded();
+
+    // Steps (inside a chain).
+    void stepSpace(std::function<void(const QByteArray &)> then);
+    void stepIDList(std::function<void(const QList<quint16> &)> then);
+    void stepReadEvents(quint16 id, std::function<void(const QByteArray &)> then);
+    void stepReset(MouseButtonID button, Done then);
+    void stepResetAll(QList<MouseButtonID> buttons, std::function<void()> then);
+    void stepSave(const QuessaMouseMacro &macro, const QByteArray &events, Done then);
+    void stepCreate(quint16 id, const QByteArray &events, bool listedAfterDelete, bool readInfo, Done then);
+    void stepWrite(quint16 id, const QByteArray &events, Done then);
+    void stepVerify(quint16 id, const QByteArray &events, Done then);
+    void loadBindings(int index, QHash<MouseButtonID, Binding> found, std::function<void(QHash<MouseButtonID, Binding>)> then);
+    void loadNames(int index, QList<QuessaMouseMacro> macros, std::function<void(QList<QuessaMouseMacro>)> then);
+    void loadInfos(int index, QList<QuessaMouseMacro> macros, std::function<void(QList<QuessaMouseMacro>)> then);
+    quint8 profile() const;
+    void send(const char *headerHex, const QByteArray &payload, QuessaMouseDataManager::Completion completion);
+
+    QPointer<QuessaMouseDataManager> m_engine;
+    QPointer<QuessaMouseDeviceStore> m_store;
+    QuessaMouseMacroTransferLink m_link;
+    ChunkedTransfer m_transfer;
+    QList<Chain> m_chains;
+    bool m_running = false;
+};

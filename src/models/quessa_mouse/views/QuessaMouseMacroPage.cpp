@@ -1,0 +1,377 @@
+#include "models/quessa_mouse/views/QuessaMouseMacroPage.h"
+
+#include "models/quessa_mouse/QuessaMouseMacroDataManager.h"
+#include "models/quessa_mouse/views/QuessaMouseConfirmDialog.h"
+#include "models/quessa_mouse/views/QuessaMouseKit.h"
+#include "models/quessa_mouse/views/QuessaMouseMacroDialogs.h"
+#include "models/quessa_mouse/views/QuessaMouseMacroEditorView.h"
+#include "models/quessa_mouse/views/QuessaMouseMacroRows.h"
+#include "models/quessa_mouse/views/QuessaMousePanelView.h"
+
+#include "platform/Localizer.h"
+#include "platform/Logging.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#define debugLog() qCDebug(lcTallowin).noquote()
+
+namespace {
+
+QString quessaPageText(const char *key, const QString &arg)
+{
+    return L(QString::fromUtf8(key)).arg(arg);
+}
+
+} // namespace
+
+QuessaMouseMacroPage::QuessaMouseMacroPage(HIDManager *hub, QWidget *parent)
+    : QWidget(parent), m_manager(QuessaMouseMacroDataManager::of(hub))
+{
+    setObjectName(QStringLiteral("QuessaMouseMacroPage"));
+    listView = new QuessaMousePanelView(QStringLiteral("#171717"), QStringLiteral("#262525"), 16, this);
+    headerTitle = makeQuessaMouseLabel(QString(), 14, QStringLiteral("#D1D1D1"), QFont::Medium, listView);
+    importButton = makeQuessaMouseMacroButton(QString(), 13, QStringLiteral("#D2D2D2"), QStringLiteral("#282828"), 8, listView);
+    connect(importButton, &QPushButton::clicked, this, [this] { importTapped(); });
+    subtitleLabel = makeQuessaMouseLabel(QString(), 12, QStringLiteral("#777777"), QFont::Normal, listView);
+    QPointer<QuessaMouseMacroPage> self(this);
+    for (int slot = 1; slot <= QuessaMouseMacroLimits::slotCount; ++slot) {
+        auto *row = new QuessaMouseMacroSlotView(slot, listView);
+        row->onClick = [self, slot] {
+            if (self)
+                self->openEditor(slot);
+        };
+        row->onDelete = [self, slot] {
+            if (self)
+                self->confirmDelete(slot);
+        };
+        slotViews << row;
+    }
+    editorView = new QuessaMouseMacroEditorView(this);
+    editorView->hide();
+    editorView->onCancel = [self] {
+        if (self)
+            self->closeEditor();
+    };
+    editorView->onSave = [self](const QuessaMouseMacro &m) {
+        if (self)
+            self->saveFromEditor(m);
+    };
+    editorView->onRename = [self](const QString &name) {
+        if (self)
+            self->renameFromEditor(name);
+    };
+    m_toastTimer.setSingleShot(true);
+    m_toastTimer.setCallback([self] {
+        if (self && self->m_toast) {
+            self->m_toast->hide();
+            self->m_toast->deleteLater();
+            self->m_toast = nullptr;
+        }
+    });
+    setTabOrder(importButton, slotViews[0]);
+    setTabOrder(slotViews[0], slotViews[1]);
+    setTabOrder(slotViews[1], slotViews[2]);
+    applyLanguage();
+}
+
+QuessaMouseMacroPage::~QuessaMouseMacroPage() = default;
+
+QuessaMouseMacroImportDialog *QuessaMouseMacroPage::importDialog() const { return m_importDialog; }
+QuessaMouseMacroToastView *QuessaMouseMacroPage::toast() const { return m_toast; }
+QuessaMouseMacroDataManager *QuessaMouseMacroPage::manager() const { return m_manager; }
+
+void QuessaMouseMacroPage::resizeEvent(QResizeEvent *)
+{
+    listView->setGeometry((width() - 470) / 2, 0, 470, 400);
+    headerTitle->setGeometry(24, 16, 300, 28);
+    importButton->setGeometry(470 - 22 - 58, 16, 58, 28);
+    subtitleLabel->setGeometry(24, 16 + 28 + 8, 420, 18);
+    int y = 16 + 28 + 8 + 18 + 16;
+    for (QuessaMouseMacroSlotView *row : slotViews) {
+        row->setGeometry(16, y, 470 - 32, 56);
+        y += 56 + 10;
+    }
+    editorView->setGeometry(rect());
+    if (m_toast)
+        m_toast->move((width() - m_toast->width()) / 2, 12);
+}
+
+void QuessaMouseMacroPage::hideEvent(QHideEvent *event)
+{
+    editorView->endTransientModes();
+    QWidget::hideEvent(event);
+}
+
+void QuessaMouseMacroPage::applyLanguage()
+{
+    headerTitle->setText(L(QStringLiteral("宏")));
+    importButton->setText(L(QStringLiteral("导入")));
+    importButton->setAccessibleName(importButton->text());
+    subtitleLabel->setText(L(QStringLiteral("一键执行多组按键组合指令")));
+    editorView->reloadTexts();
+    if (m_importDialog)
+        m_importDialog->retranslate();
+    applyMacros(m_macros);
+}
+
+void QuessaMouseMacroPage::reloadMacros()
+{
+    if (!m_manager)
+        return;
+    QPointer<QuessaMouseMacroPage> self(this);
+    m_manager->loadMacros([self](const QList<QuessaMouseMacro> &list) {
+        if (self)
+            self->applyMacros(list);
+    });
+    m_manager->readMacroSpace();
+    m_manager->readMacroIDList();
+}
+
+void QuessaMouseMacroPage::applyMacros(const QList<QuessaMouseMacro> &list)
+{
+    m_macros = list;
+    for (int i = 0; i < slotViews.size(); ++i)
+        slotViews[i]->configure(i < m_macros.size() ? m_macros.at(i) : QuessaMouseMacro::empty(i + 1));
+    emit macrosApplied();
+}
+
+QuessaMouseMacro QuessaMouseMacroPage::macroOfSlot(int slot) const
+{
+    if (slot >= 1 && slot <= m_macros.size())
+        return m_macros.at(slot - 1);
+    return QuessaMouseMacro::empty(slot);
+}
+
+void QuessaMouseMacroPage::openEditor(int slot)
+{
+    const QuessaMouseMacro macro = macroOfSlot(slot);
+    const int token = ++m_token;
+    debugLog() << QStringLiteral("Quessa 打开宏编辑页 M%1（id=%2）token=%3").arg(slot).arg(macro.deviceID()).arg(token);
+    editorView->load(macro);
+    editorView->isLoadingContent = true;
+    editorView->emptyHint->setText(L(QStringLiteral("读取中…")));
+    editorView->refreshTotals();
+    editorView->show();
+    editorView->raise();
+    listView->hide();
+    if (m_toast)
+        m_toast->raise();
+    if (!m_manager)
+        return;
+    QPointer<QuessaMouseMacroPage> self(this);
+    m_manager->readMacroEvents(macro.deviceID(), [self, macro, token](const QByteArray &events) {
+        QuessaMouseMacro decoded = macro;
+        decodeQuessaMouseMacroEvents(events, decoded);
+        if (events.isEmpty()) {
+            decoded.actions.clear();
+            decoded.actionCount = 0;
+        }
+        Scheduler::instance()->schedule(0, [self, decoded, token] {
+            if (!self)
+                return;
+            if (self->m_token == token && !self->editorView->isHidden()) {
+                self->editorView->isLoadingContent = false;
+                self->editorView->emptyHint->setText(L(QStringLiteral("点击 开始录制 / 手动添加 宏")));
+                self->editorView->refreshTotals();
+                self->editorView->load(decoded);
+            } else {
+                debugLog() << QStringLiteral("Quessa 丢弃过期的宏读取结果（token=%1，当前=%2）").arg(token).arg(self->m_token);
+            }
+        }, self);
+    });
+}
+
+void QuessaMouseMacroPage::closeEditor()
+{
+    ++m_token;
+    editorView->endTransientModes();
+    editorView->dismissBindDialog();
+    editorView->isLoadingContent = false;
+    editorView->load(QuessaMouseMacro::empty(0));
+    editorView->hide();
+    listView->show();
+}
+
+void QuessaMouseMacroPage::saveFromEditor(const QuessaMouseMacro &macro)
+{
+    if (!m_manager) {
+        showToast(L(QStringLiteral("保存失败，请重试")), false);
+        emit saveFinished(false);
+        return;
+    }
+    QPointer<QuessaMouseMacroPage> self(this);
+    m_manager->saveMacro(macro, [self, macro](bool ok) {
+        if (!self)
+            return;
+        if (!ok) {
+            self->showToast(L(QStringLiteral("保存失败，请重试")), false);
+            emit self->saveFinished(false);
+            return;
+        }
+        QSet<MouseButtonID> previous;
+        for (const QuessaMouseMacro &m : self->m_macros)
+            if (m.slot == macro.slot) {
+                previous = m.boundButtons;
+                break;
+            }
+        self->syncBindings(macro, previous);
+    });
+}
+
+void QuessaMouseMacroPage::syncBindings(const QuessaMouseMacro &macro, const QSet<MouseButtonID> &previous)
+{
+    QList<MouseButtonID> work;
+    for (const auto &side : QuessaMouseMacroDataManager::bindableSideButtons())
+        if (previous.contains(side.button) && !macro.boundButtons.contains(side.button))
+            work << side.button;
+    for (const auto &side : QuessaMouseMacroDataManager::bindableSideButtons())
+        if (macro.boundButtons.contains(side.button) && !previous.contains(side.button))
+            work << side.button;
+    runBindings(macro, work, true);
+}
+
+void QuessaMouseMacroPage::runBindings(QuessaMouseMacro macro, QList<MouseButtonID> work, bool ok)
+{
+    if (work.isEmpty() || !m_manager)
+        return finishSave(ok && m_manager, macro);
+    const MouseButtonID button = work.takeFirst();
+    QPointer<QuessaMouseMacroPage> self(this);
+    const auto next = [self, macro, work, ok](bool done) {
+        if (self)
+            self->runBindings(macro, work, ok && done);
+    };
+    if (macro.boundButtons.contains(button))
+        m_manager->bindMacro(macro, button, next);
+    else
+        m_manager->resetButtonMapping(button, next);
+}
+
+void QuessaMouseMacroPage::finishSave(bool bindingsOK, const QuessaMouseMacro &macro)
+{
+    if (bindingsOK) {
+        showToast(quessaPageText("已成功保存至 M%1", QString::number(macro.slot)), true);
+        ++m_token;
+        editorView->endTransientModes();
+        editorView->dismissBindDialog();
+        editorView->load(QuessaMouseMacro::empty(0));
+        editorView->hide();
+        listView->show();
+    } else {
+        showToast(L(QStringLiteral("宏已保存，但按键绑定失败，请重试")), false);
+    }
+    reloadMacros();
+    emit saveFinished(bindingsOK);
+}
+
+void QuessaMouseMacroPage::renameFromEditor(const QString &name)
+{
+    if (!m_manager)
+        return;
+    const QuessaMouseMacro current = editorView->macro;
+    QPointer<QuessaMouseMacroPage> self(this);
+    m_manager->renameMacro(current.deviceID(), name, [self, current, name](bool) {
+        if (!self)
+            return;
+        self->showToast(quessaPageText("已重命名为 %1", name), true);
+        if (current.slot >= 1 && current.slot <= self->m_macros.size())
+            self->m_macros[current.slot - 1].name = name;
+        self->applyMacros(self->m_macros);
+    });
+}
+
+void QuessaMouseMacroPage::confirmDelete(int slot)
+{
+    const QuessaMouseMacro macro = macroOfSlot(slot);
+    if (!macro.exists && macro.actions.isEmpty() && macro.actionCount < 1) {
+        showToast(L(QStringLiteral("该位置还没有宏")), false);
+        return;
+    }
+    auto *dialog = new QuessaMouseConfirmDialog(L(QStringLiteral("删除宏")), L(QStringLiteral("请谨慎进行操作")),
+                                                quessaPageText("确定要删除 M%1 的宏吗？删除后无法恢复", QString::number(slot)));
+    QPointer<QuessaMouseMacroPage> self(this);
+    dialog->onConfirm = [self, macro, slot] {
+        if (self)
+            self->deleteConfirmed(macro, slot);
+    };
+    dialog->present(this);
+}
+
+void QuessaMouseMacroPage::deleteConfirmed(const QuessaMouseMacro &macro, int slot)
+{
+    if (!m_manager)
+        return;
+    QPointer<QuessaMouseMacroPage> self(this);
+    m_manager->deleteMacro(macro, [self, slot](bool ok) {
+        if (!self)
+            return;
+        if (ok) {
+            self->showToast(quessaPageText("已删除 M%1 的宏", QString::number(slot)), true);
+            self->reloadMacros();
+        } else {
+            self->showToast(L(QStringLiteral("删除失败，请重试")), false);
+        }
+    });
+}
+
+void QuessaMouseMacroPage::importTapped()
+{
+    if (m_importDialog)
+        return;
+    auto *dialog = new QuessaMouseMacroImportDialog(this);
+    dialog->show();
+    dialog->raise();
+    m_importDialog = dialog;
+    QPointer<QuessaMouseMacroPage> self(this);
+    dialog->onCancel = [self] {
+        if (self)
+            self->dismissImportDialog();
+    };
+    dialog->onConfirm = [self](int slot, const QuessaMouseMacro &macro) {
+        if (self)
+            self->importConfirmed(slot, macro);
+    };
+    dialog->setFocus();
+}
+
+void QuessaMouseMacroPage::dismissImportDialog()
+{
+    if (m_importDialog) {
+        m_importDialog->hide();
+        m_importDialog->deleteLater();
+    }
+    m_importDialog = nullptr;
+}
+
+void QuessaMouseMacroPage::importConfirmed(int slot, const QuessaMouseMacro &macro)
+{
+    dismissImportDialog();
+    if (!m_manager)
+        return;
+    QPointer<QuessaMouseMacroPage> self(this);
+    m_manager->saveMacro(macro, [self, slot](bool ok) {
+        if (!self)
+            return;
+        if (ok) {
+            self->showToast(quessaPageText("已成功导入至 M%1", QString::number(slot)), true);
+            self->reloadMacros();
+        } else {
+            self->showToast(L(QStringLiteral("导入失败，请检查文件是否正确")), false);
+        }
+    });
+}
+
+void QuessaMouseMacroPage::showToast(const QString &message, bool success)
+{
+    if (m_toast) {
+        m_toast->hide();
+        m_toast->deleteLater();
+    }
+    m_toastTimer.stop();
+    auto *toast = new QuessaMouseMacroToastView(message, success, this);
+    toast->move((width() - toast->width()) / 2, 12);
+    toast->show();
+    toast->raise();
+    m_toast = toast;
+    m_toastTimer.start(toastMs);
+}

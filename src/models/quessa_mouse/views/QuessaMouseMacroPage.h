@@ -1,0 +1,89 @@
+#pragma once
+
+// The QuessaMouse's macro tab: the three macros kept on the mouse (M1-M3)
+// as rows of a card, the editor opened for one of them, and the flows
+// around it: the slot list loaded from the mouse, one macro read into the
+// editor (a read token drops late results), a save followed by the side
+// buttons' bindings moved one at a time, rename, delete after a question,
+// import of a macro file. Every outcome is told in a toast of 2.5 s.
+// All device traffic goes through QuessaMouseMacroDataManager.
+
+#include "models/quessa_mouse/QuessaMouseMacroModel.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/Scheduler.h"
+
+class HIDManager;
+class QLabel;
+class QPushButton;
+class QuessaMouseMacroDataManager;
+class QuessaMouseMacroEditorView;
+class QuessaMouseMacroImportDialog;
+class QuessaMouseMacroSlotView;
+class QuessaMouseMacroToastView;
+class QuessaMousePanelView;
+
+class QuessaMouseMacroPage : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int toastMs = 2500;
+
+    // `hub` null: the program's hub.
+    explicit QuessaMouseMacroPage(HIDManager *hub = nullptr, QWidget *parent = nullptr);
+    ~QuessaMouseMacroPage() override;
+
+    // Each time the tab is selected, and after a delete, save or import.
+    Q_INVOKABLE void reloadMacros();
+    Q_INVOKABLE void applyLanguage();
+
+    QuessaMousePanelView *listView;
+    QLabel *headerTitle;
+    QPushButton *importButton;
+    QLabel *subtitleLabel;
+    QList<QuessaMouseMacroSlotView *> slotViews;
+    QuessaMouseMacroEditorView *editorView;
+    QuessaMouseMacroImportDialog *importDialog() const;
+    QuessaMouseMacroToastView *toast() const;
+    QList<QuessaMouseMacro> macros() const { return m_macros; }
+    int editorLoadToken() const { return m_token; }
+    QuessaMouseMacroDataManager *manager() const;
+
+    void openEditor(int slot);
+    void closeEditor();
+    void confirmDelete(int slot);
+    void importTapped();
+    void showToast(const QString &message, bool success);
+
+signals:
+    // After each slot list arrives (for tests and the main page).
+    void macrosApplied();
+    // After a save and its bindings ended: whether all of it took.
+    void saveFinished(bool ok);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void applyMacros(const QList<QuessaMouseMacro> &list);
+    QuessaMouseMacro macroOfSlot(int slot) const;
+    void saveFromEditor(const QuessaMouseMacro &macro);
+    void syncBindings(const QuessaMouseMacro &macro, const QSet<MouseButtonID> &previous);
+    void runBindings(QuessaMouseMacro macro, QList<MouseButtonID> work, bool ok);
+    void finishSave(bool bindingsOK, const QuessaMouseMacro &macro);
+    void renameFromEditor(const QString &name);
+    void deleteConfirmed(const QuessaMouseMacro &macro, int slot);
+    void dismissImportDialog();
+    void importConfirmed(int slot, const QuessaMouseMacro &macro);
+
+    QPointer<QuessaMouseMacroDataManager> m_manager;
+    QPointer<QuessaMouseMacroImportDialog> m_importDialog;
+    QPointer<QuessaMouseMacroToastView> m_toast;
+    SchedulerTimer m_toastTimer;
+    QList<QuessaMouseMacro> m_macros;
+    int m_token = 0;
+};
