@@ -1,0 +1,212 @@
+#include "models/tamsk_mouse/STamskMousePageRules.h"
+
+#include "keyboard/KeyAssignment.h"
+#include "keyboard/KeyCatalogue.h"
+#include "keyboard/KeyLayouts.h"
+#include "keyboard/KeyboardEnums.h"
+#include "macro/MacroDataManager.h"
+#include "models/mouse/MouseKeyCatalogue.h"
+#include "platform/Localizer.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace STamskMouseRules {
+
+const QList<int> &scaleValues()
+{
+    static const QList<int> values{50, 1000, 2000, 3000, 4000, 8000, 12000};
+    return values;
+}
+
+int dpiAtPosition(double p)
+{
+    const double raw = p < 2.0 / 3.0 ? std::max(p * 4000 * 1.5, double(minDpi))
+                                     : std::max((p - 2.0 / 3.0) * 8000 * 3 + 4000, 4000.0);
+    const int dpi = int(std::round(raw / dpiStep)) * dpiStep;
+    return std::clamp(dpi, minDpi, maxDpi);
+}
+
+double positionOfDpi(int dpi)
+{
+    const int d = dpi / dpiStep * dpiStep;
+    if (d <= 4000)
+        return double(d) / 4000.0 * 2.0 / 3.0;
+    if (d <= maxDpi)
+        return 2.0 / 3.0 + double(d - 4000) / 8000.0 / 3.0;
+    return 1.0;
+}
+
+int dpiOfEntry(const QString &text)
+{
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
+    qint64 value = minDpi;
+    if (decimal.match(text.trimmed()).hasMatch()) {
+        bool ok = false;
+        const qint64 v = text.trimmed().toLongLong(&ok);
+        if (ok)
+            value = v;
+    }
+    value = std::clamp<qint64>(value, minDpi, maxEntry);
+    return int(value / dpiStep * dpiStep);
+}
+
+QString cappedEntry(const QString &text)
+{
+    QString digits;
+    for (const QChar c : text)
+        if (c.isDigit() && c.unicode() < 128)
+            digits.append(c);
+    if (digits.isEmpty())
+        return digits;
+    bool ok = false;
+    const qint64 v = digits.left(9).toLongLong(&ok);
+    return QString::number(ok ? std::min<qint64>(v, maxEntry) : 0);
+}
+
+const QList<quint16> &reportRates()
+{
+    static const QList<quint16> rates{250, 500, 1000};
+    return rates;
+}
+
+int rateIndexOf(quint16 pollrate)
+{
+    if (pollrate == 1000)
+        return 2;
+    if (pollrate == 500)
+        return 1;
+    return 0;
+}
+
+quint16 rateAt(int index) { return index <= 0 ? 250 : index == 1 ? 500 : 1000; }
+
+int wheelSpeedOf(double value) { return std::clamp(int(value), 0, 14); }
+
+QString keyTypeTitle(int type)
+{
+    switch (type) {
+    case 0:
+        return L(QStringLiteral("主键"));
+    case 1:
+        return L(QStringLiteral("次键"));
+    case 2:
+        return L(QStringLiteral("中键"));
+    default:
+        return L(QStringLiteral("禁用"));
+    }
+}
+
+QString titleForMapping(quint32 mapping, quint32 mappingType, int keyType)
+{
+    const auto type = keyboardMappingTypeFromRaw(mappingType);
+    switch (type.value_or(KeyboardMappingType::mappingOTHER_KEYS)) {
+    case KeyboardMappingType::mappingNone:
+        return keyTypeTitle(keyType);
+    case KeyboardMappingType::mappingKeyCode:
+        if (const auto key = keyConfigFromRaw(quint8(mapping & 0xFF)))
+            return keyInfoForIndex(*key).label;
+        return L(QStringLiteral("按键"));
+    case KeyboardMappingType::mappingMKey:
+        if (const auto k = combineKeyFromMapping(mapping))
+            return combineKeyTitle(*k);
+        return L(QStringLiteral("多媒体"));
+    case KeyboardMappingType::mappingMouse:
+        if (mapping >= 0xE8 && mapping < 0xE8u + mouseShortKeyCount)
+            return mouseShortKeyTitle(MouseShortKey(mapping - 0xE8));
+        return L(QStringLiteral("鼠标功能"));
+    case KeyboardMappingType::mappingMacro:
+        for (const MacroDataModel &m : MacroDataManager::shared().macros(MacroDeviceType::STamskMouse))
+            if (m.mapping == qint64(mapping))
+                return m.name;
+        return L(QStringLiteral("宏"));
+    case KeyboardMappingType::mappingCombine:
+        if (const auto k = combineKeyFromMapping(mapping))
+            return combineKeyTitle(*k);
+        return L(QStringLiteral("快捷键"));
+    case KeyboardMappingType::mappingOTHER_KEYS:
+        break;
+    }
+    return L(QStringLiteral("其他"));
+}
+
+const QList<qint64> &categories()
+{
+    static const QList<qint64> list{KeyType::defaultKeys,  KeyType::alphanumericKeys, KeyType::functionKeys,
+                                    KeyType::numpadKeys,   KeyType::navigationKeys,   KeyType::modifierKeys,
+                                    KeyType::symbolKeys,   KeyType::mouseFunctions,   KeyType::shortcuts,
+                                    KeyType::disabledKeys};
+    return list;
+}
+
+QStringList categoryTitles()
+{
+    QStringList titles;
+    for (qint64 bit : categories())
+        titles.append(KeyType::title(bit).value_or(QString()));
+    return titles;
+}
+
+std::optional<qint64> categoryOfTitle(const QString &title)
+{
+    for (qint64 bit : categories())
+        if (KeyType::title(bit).value_or(QString()) == title)
+            return bit;
+    return std::nullopt;
+}
+
+std::optional<KeyboardMapping> mappingOf(const QString &category, const QString &function)
+{
+    const auto bit = categoryOfTitle(category);
+    if (!bit)
+        return std::nullopt;
+    if (*bit == KeyType::defaultKeys)
+        return KeyboardMapping{}; // the button's own function
+    // The mouse has no key of its own in the keyboard's matrix.
+    QByteArray body = SetKeyDataModel::buildKeyData(category, function, MapKeyboardType::MAP_MAX);
+    // Only the header: the choice names nothing. A shortcut's kind is one
+    // byte; the rest of the entry is zero.
+    if (body.size() <= 6)
+        return std::nullopt;
+    body = body.leftJustified(18, '\0');
+    const auto m = KeyboardMapping::fromBytes(QByteArrayView(body).sliced(6, KeyboardMapping::size));
+    if (!m || !keyboardMappingTypeFromRaw(m->mappingType) || m->mappingType == 0)
+        return std::nullopt;
+    return KeyboardMapping{0, m->mapping, m->mappingType};
+}
+
+QStringList functionsOf(qint64 category)
+{
+    const QString categoryTitle = KeyType::title(category).value_or(QString());
+    const bool symbols = KeyClass::shared().isSymbol;
+    QStringList items;
+    for (const MouseKeyConfig &c : MouseKeyConfig::allCases()) {
+        const auto [flag, title] = c.displayInfo();
+        if ((flag & quint64(category)) == 0 || items.contains(title))
+            continue;
+        if (mappingOf(categoryTitle, title))
+            items.append(title);
+    }
+    KeyClass::shared().isSymbol = symbols;
+    return items;
+}
+
+int keyWidthFor(int textWidth) { return std::min(textWidth + 20, 150); }
+
+KeyPlace keyPlace(int keyType, int handMode, double midX, int titleWidth)
+{
+    KeyPlace p;
+    const bool left = handMode == 0;
+    p.onRight = keyType == 0 ? left : keyType == 1 ? !left : false;
+    const double row = keyType == 2 ? 57 : 18;
+    const double run = keyType == 2 ? 194 : 148;
+    p.top = int(row) + 49;
+    p.width = keyWidthFor(titleWidth);
+    const double x0 = p.onRight ? midX + 304 : midX - 78;
+    p.lineStart = QPointF(x0, 64 + row);
+    p.lineBend = QPointF(p.onRight ? x0 - run : x0 + run, 64 + row);
+    return p;
+}
+
+} // namespace STamskMouseRules
