@@ -2,9 +2,12 @@
 
 #include "kit/BaseVC.h"
 
+#include "gamepad/KSaveGamepadData.h"
+
 #include <QList>
 
 class FunctionBtnView;
+class MouseFunctionTopView;
 class MouseManager;
 class MousePanel;
 class QPushButton;
@@ -12,7 +15,7 @@ class QLabel;
 class QStackedWidget;
 
 // The mouse's function page, opened from its profile list: the tab bar
-// ("映射", "灵敏度", "属性", "宏", 98 x 86, 16 apart) over one panel at a time.
+// (MouseFunctionTopView: "映射", "灵敏度", "性能", "宏") over one panel at a time.
 // The panels are built once; the shown one loads as it appears. Each
 // appearance of the page shows the button tab; a language change relabels
 // the shown panel only (the others relabel as they appear).
@@ -24,6 +27,8 @@ public:
     static constexpr int tabWidth = 98;
     static constexpr int tabHeight = 86;
     static constexpr int tabSpacing = 16;
+    // The tab showing the panel of `type` (none: -1).
+    static int tabOf(FunctionType type);
 
     explicit MouseFunctionVC(MouseManager *mouse = nullptr, QWidget *parent = nullptr);
     static void registerPage();
@@ -33,7 +38,8 @@ public:
     int shownTab() const;
     MousePanel *panel(int tab) const { return m_panels.value(tab); }
 
-    QList<FunctionBtnView *> tabs;
+    MouseFunctionTopView *topView;
+    QList<FunctionBtnView *> tabs; // the bar's tabs
     QPushButton *backBtn;
 
 protected:

@@ -6,56 +6,68 @@
 
 namespace {
 
-constexpr std::array<int, 7> kDpiSegmentEnds{0, 1000, 2000, 3000, 4000, 15000, 26000};
-constexpr int kDpiSegments = int(kDpiSegmentEnds.size()) - 1;
+// The segment ends of a scale: its marks with the first standing for 0.
+int dpiSegmentEnd(const MousePageRules::DpiScale &scale, int i) { return i == 0 ? 0 : scale.marks.value(i); }
 
 } // namespace
 
 namespace MousePageRules {
 
-double dpiToPosition(int dpi)
+const DpiScale &mouseDpiScale()
 {
-    if (dpi <= 0)
+    static const DpiScale scale{{50, 1000, 2000, 3000, 4000, 15000, 26000}};
+    return scale;
+}
+
+double dpiToPosition(int dpi, const DpiScale &scale)
+{
+    const int segments = int(scale.marks.size()) - 1;
+    if (dpi <= 0 || segments < 1)
         return 0.0;
-    if (dpi >= kDpiSegmentEnds.back())
+    if (dpi >= scale.max())
         return 1.0;
-    for (int i = 0; i < kDpiSegments; ++i) {
-        const int lo = kDpiSegmentEnds[size_t(i)];
-        const int hi = kDpiSegmentEnds[size_t(i) + 1];
-        if (dpi <= hi)
-            return (i + double(dpi - lo) / double(hi - lo)) / kDpiSegments;
+    for (int i = 0; i < segments; ++i) {
+        const int lo = dpiSegmentEnd(scale, i);
+        const int hi = dpiSegmentEnd(scale, i + 1);
+        if (dpi <= hi && hi > lo)
+            return (i + double(dpi - lo) / double(hi - lo)) / segments;
     }
     return 1.0;
 }
 
-int positionToDpi(double position)
+int positionToDpi(double position, const DpiScale &scale)
 {
-    const double p = std::clamp(position, 0.0, 1.0) * kDpiSegments;
-    const int segment = std::min(int(p), kDpiSegments - 1);
-    const int lo = kDpiSegmentEnds[size_t(segment)];
-    const int hi = kDpiSegmentEnds[size_t(segment) + 1];
+    const int segments = int(scale.marks.size()) - 1;
+    if (segments < 1)
+        return dpiMin;
+    const double p = std::clamp(std::isnan(position) ? 0.0 : position, 0.0, 1.0) * segments;
+    const int segment = std::min(int(p), segments - 1);
+    const int lo = dpiSegmentEnd(scale, segment);
+    const int hi = dpiSegmentEnd(scale, segment + 1);
     const double raw = lo + (p - segment) * (hi - lo);
     const int rounded = int(std::lround(raw / dpiStep)) * dpiStep;
-    return std::clamp(rounded, dpiMin, dpiMax);
+    return std::clamp(rounded, dpiMin, scale.max());
 }
 
-int enteredDpi(const QString &text)
+int enteredDpi(const QString &text, const DpiScale &scale)
 {
     bool ok = false;
     const qlonglong v = text.trimmed().toLongLong(&ok);
     if (!ok)
         return dpiMin;
-    const qlonglong clamped = std::clamp<qlonglong>(v, dpiMin, dpiMax);
+    const qlonglong clamped = std::clamp<qlonglong>(v, dpiMin, scale.max());
     return int(clamped / dpiStep * dpiStep);
 }
 
-int wheelSpeedAt(double x, double width)
+int stepAt(double x, double width, int intervals)
 {
-    if (width <= 0)
+    if (!(width > 0) || intervals < 1 || std::isnan(x))
         return 0;
-    const double v = std::floor(x / width * wheelSpeedMax + 0.5);
-    return int(std::clamp(v, 0.0, double(wheelSpeedMax)));
+    const double v = std::round(x / (width / intervals));
+    return int(std::clamp(v, 0.0, double(intervals)));
 }
+
+int wheelSpeedAt(double x, double width) { return stepAt(x, width, wheelSpeedMax); }
 
 int labelWidth(int textWidth) { return std::min(textWidth + 20, labelWidthMax); }
 

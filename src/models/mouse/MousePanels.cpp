@@ -4,6 +4,7 @@
 #include "models/mouse/MouseKeyCatalogue.h"
 #include "models/mouse/MouseManager.h"
 #include "models/mouse/MousePageRules.h"
+#include "models/mouse/MouseSliders.h"
 
 #include "device/KData.h"
 #include "platform/Localizer.h"
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSlider>
 #include <QVBoxLayout>
 
 namespace {
@@ -109,13 +109,12 @@ MouseSensitivityPanel::MouseSensitivityPanel(MouseManager *mouse, QWidget *paren
         connect(on, &QCheckBox::clicked, this, [this, i](bool checked) { setCardEnabled(i, checked); });
         enables << on;
     }
-    slider = new QSlider(Qt::Horizontal, this);
-    slider->setRange(0, 1000);
-    slider->setGeometry(0, 230, 600, 24);
-    connect(slider, &QSlider::sliderReleased, this,
-            [this] { setSelectedDpi(MousePageRules::positionToDpi(slider->value() / 1000.0)); });
+    slider = new KMouseSlider(this);
+    slider->applyMouseLook();
+    slider->setGeometry(0, 222, 600, 56);
+    slider->onValueChanged = [this](double dpi) { setSelectedDpi(int(dpi)); };
     entry = new QLineEdit(this);
-    entry->setGeometry(620, 226, 100, 30);
+    entry->setGeometry(620, 244, 100, 30);
     entry->setStyleSheet(QStringLiteral("color: white; background: #2A2E36; border: 1px solid #4A505C;"));
     connect(entry, &QLineEdit::textEdited, this, [this](const QString &t) {
         bool ok = false;
@@ -184,7 +183,7 @@ void MouseSensitivityPanel::show(const XYDPIData &data, int current)
         cards[i]->setChecked(i == m_selected);
         enables[i]->setChecked(m_data.enables[i]);
     }
-    slider->setValue(int(MousePageRules::dpiToPosition(m_data.dpis[m_selected]) * 1000 + 0.5));
+    slider->showDpi(m_data.dpis[m_selected]);
     entry->setText(QString::number(m_data.dpis[m_selected]));
 }
 
@@ -288,18 +287,17 @@ MousePropertyPanel::MousePropertyPanel(MouseManager *mouse, QWidget *parent) : M
     };
     QWidget *liftRow = pair(lift1, lift2, [this](int v) { pickLiftOff(v); }, 1, 2);
     QWidget *dirRow = pair(standardBtn, naturalBtn, [this](int v) { pickDirection(v); }, 0, 1);
-    speedSlider = new QSlider(Qt::Horizontal, this);
-    speedSlider->setRange(0, MousePageRules::wheelSpeedMax);
-    speedSlider->setFixedWidth(speedWidth);
-    connect(speedSlider, &QSlider::sliderReleased, this, [this] { pickSpeed(speedSlider->value()); });
+    speedRow = new CustomSpeedSliderView(this, MousePageRules::wheelSpeedMax + 1);
+    speedRow->setFixedSize(speedWidth + 2 * KCustomSlider::knobMargin, 76);
+    speedRow->onValueChanged = [this](double step) { pickSpeed(int(step)); };
     grid->addWidget(m_rateLb, 0, 0);
     grid->addWidget(m_rateRow, 0, 1);
     grid->addWidget(m_liftLb, 1, 0);
     grid->addWidget(liftRow, 1, 1);
     grid->addWidget(m_directionLb, 2, 0);
     grid->addWidget(dirRow, 2, 1);
-    grid->addWidget(m_speedLb, 3, 0);
-    grid->addWidget(speedSlider, 3, 1);
+    grid->addWidget(m_speedLb, 3, 0, Qt::AlignTop);
+    grid->addWidget(speedRow, 3, 1);
     grid->setRowStretch(4, 1);
     grid->setColumnStretch(1, 1);
     refreshUI();
@@ -317,7 +315,8 @@ void MousePropertyPanel::refreshUI()
     naturalBtn->setText(L(QStringLiteral("自然")));
     lift1->setAccessibleName(m_liftLb->text() + QStringLiteral(" 1.0"));
     lift2->setAccessibleName(m_liftLb->text() + QStringLiteral(" 2.0"));
-    speedSlider->setAccessibleName(m_speedLb->text());
+    speedRow->refreshUI();
+    speedRow->slider->setAccessibleName(m_speedLb->text());
     for (QPushButton *c : rateCells)
         c->setAccessibleName(m_rateLb->text() + QLatin1Char(' ') + c->text());
 }
@@ -370,7 +369,7 @@ void MousePropertyPanel::showValues(int lod, int direction, int speed)
         naturalBtn->setChecked(direction == 1);
     }
     if (speed >= 0)
-        speedSlider->setValue(speed);
+        speedRow->setStep(speed);
 }
 
 void MousePropertyPanel::pickRate(int index)

@@ -21,7 +21,8 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSlider;
+class CustomSpeedSliderView;
+class KMouseSlider;
 
 class MousePanel : public QWidget
 {
@@ -75,7 +76,7 @@ public:
     const XYDPIData &levels() const { return m_data; }
     QList<QPushButton *> cards;
     QList<QCheckBox *> enables;
-    QSlider *slider;
+    KMouseSlider *slider;
     QLineEdit *entry;
 
     static QString keepOneText() { return QStringLiteral("请至少保留一个灵敏度配置"); }
@@ -96,6 +97,7 @@ class MousePropertyPanel : public MousePanel
 {
     Q_OBJECT
 public:
+    // The wheel-speed track's width (15 ticks, 10 apart).
     static constexpr int speedWidth = 140;
 
     explicit MousePropertyPanel(MouseManager *mouse, QWidget *parent = nullptr);
@@ -113,7 +115,7 @@ public:
     QPushButton *lift2;
     QPushButton *standardBtn;
     QPushButton *naturalBtn;
-    QSlider *speedSlider;
+    CustomSpeedSliderView *speedRow;
 
 private:
     void showRates(const QList<quint16> &rates, int current);

@@ -9,6 +9,7 @@
 #include "models/mouse/MouseFunctionVC.h"
 #include "models/mouse/MousePageRules.h"
 #include "models/mouse/MousePanels.h"
+#include "models/mouse/MouseSliders.h"
 
 #include "device/KData.h"
 #include "platform/Localizer.h"
@@ -141,7 +142,7 @@ TEST_F(MousePagesTest, SensitivityInProfileModeEditsTheProfileOnly)
     EXPECT_EQ(c.xyAxisDPIConfig[1].axis, 1);
     EXPECT_EQ(c.xyAxisDPIConfig[0].enableMask, 0x20);
     EXPECT_TRUE(panel.enables[5]->isChecked());
-    EXPECT_EQ(panel.slider->value(), 1000) << "a DPI at the top sits at the slider's end";
+    EXPECT_DOUBLE_EQ(panel.slider->doubleValue(), 1.0) << "a DPI at the top sits at the slider's end";
 }
 
 TEST_F(MousePagesTest, PropertyPanelInBothModes)

@@ -1,0 +1,205 @@
+#include "models/mouse/MouseKeyViews.h"
+
+#include "kit/ColorUtils.h"
+#include "kit/KCustomButton.h"
+#include "kit/KLayerView.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+
+namespace {
+
+QColor selectionBlue() { return colorFromHexString(QStringLiteral("#296785")); }
+QColor inertGrey() { return greyLevel(128, 0.3); }
+
+} // namespace
+
+// --- MouseBtnView -----------------------------------------------------------
+
+MouseBtnView::MouseBtnView(QWidget *parent) : BaseButton(parent)
+{
+    setObjectName(QStringLiteral("MouseBtnView"));
+    button->setWantsLayer(true);
+    button->setCornerRadius(4);
+    button->setBackgroundColor(std::nullopt);
+    Kit::pinToEdges(button, this);
+    button->show();
+    textField->setAlignment(Qt::AlignCenter);
+    textField->setFont(Kit::systemFont(titleFontSize));
+    textField->setStyleSheet(QStringLiteral("background: transparent;"));
+    setTitleColor(Qt::white);
+    Kit::pinToEdges(textField, this);
+    textField->show();
+    setCursor(Qt::PointingHandCursor);
+    resize(0, keyHeight);
+}
+
+void MouseBtnView::setTitleColor(const QColor &c) { Kit::setTextColor(textField, c); }
+
+QString MouseBtnView::title() const { return textField->text(); }
+
+QColor MouseBtnView::background() const { return button->backgroundColor().value_or(QColor(Qt::transparent)); }
+
+double MouseBtnView::borderWidth() const { return button->borderWidth(); }
+
+QColor MouseBtnView::titleColor() const { return textField->palette().color(QPalette::WindowText); }
+
+void MouseBtnView::setSelected(bool on)
+{
+    isSelec = on;
+    if (isInteractionEnabled && !m_inertShown)
+        button->setBackgroundColor(on ? std::optional<QColor>(selectionBlue()) : std::nullopt);
+    update();
+}
+
+void MouseBtnView::updateTitle(const QString &title)
+{
+    QPointer<MouseBtnView> self(this);
+    QMetaObject::invokeMethod(
+        this, [self, title] {
+            if (self)
+                self->applyTitle(title);
+        },
+        Qt::QueuedConnection);
+}
+
+void MouseBtnView::applyTitle(const QString &title)
+{
+    textField->setText(title);
+    setAccessibleName(title);
+    setTitleColor(isInteractionEnabled ? QColor(Qt::white) : QColor(255, 255, 255, 128));
+}
+
+void MouseBtnView::refreshAppearance()
+{
+    if (!isInteractionEnabled)
+        return;
+    button->setBackgroundColor(isSelec ? std::optional<QColor>(selectionBlue()) : std::nullopt);
+    button->setBorder(isCurrentSelec ? 1 : 0, isCurrentSelec ? QColor(Qt::white) : QColor(Qt::transparent));
+    update();
+}
+
+void MouseBtnView::applyInteractionState()
+{
+    setFocusPolicy(isInteractionEnabled ? Qt::StrongFocus : Qt::NoFocus);
+    setCursor(isInteractionEnabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (!isInteractionEnabled) {
+        QPointer<MouseBtnView> self(this);
+        QMetaObject::invokeMethod(
+            this, [self] {
+                if (self)
+                    self->applyDisabledStyle();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    m_inertShown = false;
+    if (!isSelec)
+        button->setBackgroundColor(std::nullopt);
+}
+
+void MouseBtnView::applyDisabledStyle()
+{
+    m_inertShown = true;
+    button->setBackgroundColor(inertGrey());
+    setTitleColor(QColor(255, 255, 255, 128));
+    updateGeometry();
+}
+
+void MouseBtnView::updateWidth(int width)
+{
+    width = std::max(0, width);
+    if (m_rightEdge >= 0)
+        move(m_rightEdge - width, y());
+    resize(width, keyHeight);
+}
+
+void MouseBtnView::handleClick()
+{
+    if (!isInteractionEnabled)
+        return;
+    isSelec = !isSelec;
+    button->setBackgroundColor(isSelec ? std::optional<QColor>(selectionBlue()) : std::nullopt);
+    update();
+    click();
+}
+
+void MouseBtnView::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (event->button() == Qt::LeftButton)
+        handleClick();
+}
+
+void MouseBtnView::keyPressEvent(QKeyEvent *event)
+{
+    const int k = event->key();
+    if (k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter) {
+        event->accept();
+        if (!event->isAutoRepeat())
+            handleClick();
+        return;
+    }
+    event->ignore();
+}
+
+void MouseBtnView::hoverEnter()
+{
+    if (isInteractionEnabled && !isSelec && !m_inertShown)
+        button->setBackgroundColor(greyLevel(150));
+}
+
+void MouseBtnView::hoverLeave()
+{
+    if (isInteractionEnabled && !isSelec && !m_inertShown)
+        button->setBackgroundColor(std::nullopt);
+}
+
+// --- KMouseBtnView ----------------------------------------------------------
+
+KMouseBtnView::KMouseBtnView(QWidget *parent) : BaseButton(parent), btn(new KCustomButton(this))
+{
+    btn->setWantsLayer(true);
+    btn->normalBackgroundColor = Qt::transparent;
+    btn->highlightedBackgroundColor = selectionBlue();
+    btn->normalTextColor = Qt::black;
+    btn->highlightedTextColor = Qt::white;
+    btn->setFocusPolicy(Qt::NoFocus);
+    btn->setFont(Kit::systemFont(14));
+    btn->updateColors();
+    Kit::pinToEdges(btn, this);
+    connect(btn, &QPushButton::clicked, this, [this] { handleClick(); });
+    clickHandle = nullptr;
+}
+
+void KMouseBtnView::setTitle(const QString &title)
+{
+    btn->setText(title);
+    setAccessibleName(title);
+}
+
+void KMouseBtnView::handleClick()
+{
+    isSelec = !isSelec;
+    btn->setHighlighted(isSelec);
+    update();
+    click();
+}
+
+void KMouseBtnView::hoverEnter()
+{
+    if (!isSelec) {
+        btn->normalBackgroundColor = greyLevel(150);
+        btn->updateColors();
+    }
+}
+
+void KMouseBtnView::hoverLeave()
+{
+    if (!isSelec) {
+        btn->normalBackgroundColor = Qt::transparent;
+        btn->updateColors();
+    }
+}

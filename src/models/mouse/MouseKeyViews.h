@@ -1,0 +1,95 @@
+#pragma once
+
+// The labelled keys beside the mouse picture.
+//
+// MouseBtnView: one physical button's key: its function's title on a
+// rounded pill. It can be selected (blue "#296785"), be the page's current
+// key (white frame) and be inert (grey at 0.3, title at half opacity,
+// ignores the pointer and the keyboard). Its look follows its flags only
+// when setSelected(), refreshAppearance() or applyInteractionState() runs.
+// A click (pointer, Space, Enter) on an interactive key inverts `isSelec`,
+// shows it, then calls `clickHandle`.
+//
+// KMouseBtnView: a plain text item toggling between clear with black text
+// and "#296785" with white text at each click.
+//
+// Both are shared with the Tamsk mouse pages: a Tamsk key derives from
+// MouseBtnView and reads `position` (0 primary, 1 secondary, 2 middle).
+
+#include "models/mouse/MouseKeyCatalogue.h"
+
+#include "kit/BaseButton.h"
+
+class KCustomButton;
+
+class MouseBtnView : public BaseButton
+{
+    Q_OBJECT
+public:
+    static constexpr int titleFontSize = 16;
+    static constexpr int keyHeight = 30;
+
+    explicit MouseBtnView(QWidget *parent = nullptr);
+
+    bool isSelec = false;
+    bool isCurrentSelec = false;
+    bool isInteractionEnabled = true;
+    // The button the key stands for and its position (case order) on the
+    // mouse it belongs to.
+    MouseAllKeyType type = MouseAllKeyType::leftButton;
+    int position = 0;
+
+    void setSelected(bool on);
+    // Sets the title once control returns to the event loop.
+    void updateTitle(const QString &title);
+    // Sets the title now.
+    void applyTitle(const QString &title);
+    void refreshAppearance();
+    // Gives the key its interactive or (on the next turn of the event loop)
+    // inert look.
+    void applyInteractionState();
+    void applyDisabledStyle();
+    // Sets the width; a key whose right edge is anchored keeps that edge.
+    void updateWidth(int width);
+    // Anchors the right edge at x (a negative x anchors the left edge).
+    void anchorRightEdge(int x) { m_rightEdge = x; }
+
+    QString title() const;
+    // The pill's background as drawn now (transparent when clear) and its
+    // border width.
+    QColor background() const;
+    double borderWidth() const;
+    QColor titleColor() const;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void hoverEnter() override;
+    void hoverLeave() override;
+    bool clickGate() const override { return isInteractionEnabled; }
+
+private:
+    void handleClick();
+    void setTitleColor(const QColor &c);
+    bool m_inertShown = false;
+    int m_rightEdge = -1;
+};
+
+class KMouseBtnView : public BaseButton
+{
+    Q_OBJECT
+public:
+    explicit KMouseBtnView(QWidget *parent = nullptr);
+
+    bool isSelec = false;
+    KCustomButton *btn;
+
+    void setTitle(const QString &title);
+
+protected:
+    void hoverEnter() override;
+    void hoverLeave() override;
+
+private:
+    void handleClick();
+};
