@@ -32,54 +32,6 @@ QRect tamskMousePanelRect(const QSize &page)
 
 } // namespace
 
-// --- Tab bar ------------------------------------------------------------------------------
-
-const QList<FunctionType> &STamskMouseFunctionTopView::tabTypes()
-{
-    static const QList<FunctionType> types{FunctionType::mouseKey, FunctionType::mouseInsensitive,
-                                           FunctionType::mouseProperty};
-    return types;
-}
-
-STamskMouseFunctionTopView::STamskMouseFunctionTopView(QWidget *parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("STamskMouseFunctionTopView"));
-    for (int i = 0; i < int(tabTypes().size()); ++i) {
-        const FunctionType type = tabTypes().at(i);
-        auto *tab = new FunctionBtnView(this);
-        tab->type = int(type);
-        const FunctionDisplayInfo info = functionDisplayInfo(type);
-        tab->normalImg = info.normalImage;
-        tab->selecImg = info.selectedImage;
-        tab->setFixedSize(tabWidth, tabHeight);
-        tab->move(i * (tabWidth + tabSpacing), 0);
-        tab->setSelec(type == FunctionType::mouseKey);
-        connect(tab, &FunctionBtnView::pressed, this, [this, type] {
-            selectTab(type);
-            if (selecHandle)
-                selecHandle(type);
-        });
-        btnArr.append(tab);
-    }
-    setTabOrder(btnArr.at(0), btnArr.at(1));
-    setTabOrder(btnArr.at(1), btnArr.at(2));
-    refreshUI();
-}
-
-void STamskMouseFunctionTopView::selectTab(FunctionType type)
-{
-    for (FunctionBtnView *tab : btnArr)
-        tab->setSelec(tab->type == int(type));
-}
-
-void STamskMouseFunctionTopView::refreshUI()
-{
-    for (FunctionBtnView *tab : btnArr) {
-        tab->setName(functionDisplayInfo(FunctionType(tab->type)).title);
-        tab->setAccessibleName(tab->name());
-    }
-}
-
 // --- Page ---------------------------------------------------------------------------------
 
 void STamskMouseFunctionVC::registerPage()
@@ -191,7 +143,7 @@ void STamskMouseFunctionVC::showEvent(QShowEvent *event)
         return;
     titleLb->setText(L(QStringLiteral("当前配置")) + QLatin1Char(':'));
     m_functionType = FunctionType::mouseKey;
-    topView->selectTab(m_functionType);
+    topView->showSelected(m_functionType);
     showFunctionPanel();
 }
 

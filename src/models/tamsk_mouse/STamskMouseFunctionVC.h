@@ -2,6 +2,7 @@
 
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/BaseVC.h"
+#include "models/mouse/MouseFunctionTopView.h"
 #include "models/tamsk_mouse/TamskMouseRecords.h"
 
 #include <QList>
@@ -17,26 +18,18 @@ class STamskMousePanel;
 class STamskPropertyView;
 class STamskSensetiveView;
 
-// The Tamsk mouse's tab bar: "映射", "灵敏度", "性能", 98 x 86 each, 16
-// apart from the bar's left edge, exactly one selected ("映射" when made).
-// A click selects its tab and reports it, also a click on the selected one.
-class STamskMouseFunctionTopView : public QWidget
+// The mouse pages' tab bar without the macro tab: "映射", "灵敏度", "性能".
+// The page centres it by `placedWidth` (its tabs may reach past it).
+class STamskMouseFunctionTopView : public MouseFunctionTopView
 {
     Q_OBJECT
 public:
-    static constexpr int tabWidth = 98;
-    static constexpr int tabHeight = 86;
-    static constexpr int tabSpacing = 16;
-    static const QList<FunctionType> &tabTypes();
-
-    explicit STamskMouseFunctionTopView(QWidget *parent = nullptr);
-    QList<FunctionBtnView *> btnArr;
-    std::function<void(FunctionType)> selecHandle;
-
-    // The width the page centres the bar by (its tabs may reach past it).
+    explicit STamskMouseFunctionTopView(QWidget *parent = nullptr)
+        : MouseFunctionTopView(mouseFunctionTabs().mid(0, 3), parent)
+    {
+        setObjectName(QStringLiteral("STamskMouseFunctionTopView"));
+    }
     int placedWidth = 400;
-    void selectTab(FunctionType type);
-    void refreshUI();
 };
 
 // One Tamsk mouse profile on three tabs: buttons, sensitivity, properties

@@ -8,49 +8,8 @@
 #include "models/mouse/MouseKeyCatalogue.h"
 #include "platform/Localizer.h"
 
-#include <QRegularExpression>
-
-#include <cmath>
 
 namespace STamskMouseRules {
-
-const QList<int> &scaleValues()
-{
-    static const QList<int> values{50, 1000, 2000, 3000, 4000, 8000, 12000};
-    return values;
-}
-
-int dpiAtPosition(double p)
-{
-    const double raw = p < 2.0 / 3.0 ? std::max(p * 4000 * 1.5, double(minDpi))
-                                     : std::max((p - 2.0 / 3.0) * 8000 * 3 + 4000, 4000.0);
-    const int dpi = int(std::round(raw / dpiStep)) * dpiStep;
-    return std::clamp(dpi, minDpi, maxDpi);
-}
-
-double positionOfDpi(int dpi)
-{
-    const int d = dpi / dpiStep * dpiStep;
-    if (d <= 4000)
-        return double(d) / 4000.0 * 2.0 / 3.0;
-    if (d <= maxDpi)
-        return 2.0 / 3.0 + double(d - 4000) / 8000.0 / 3.0;
-    return 1.0;
-}
-
-int dpiOfEntry(const QString &text)
-{
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
-    qint64 value = minDpi;
-    if (decimal.match(text.trimmed()).hasMatch()) {
-        bool ok = false;
-        const qint64 v = text.trimmed().toLongLong(&ok);
-        if (ok)
-            value = v;
-    }
-    value = std::clamp<qint64>(value, minDpi, maxEntry);
-    return int(value / dpiStep * dpiStep);
-}
 
 QString cappedEntry(const QString &text)
 {
@@ -190,23 +149,6 @@ QStringList functionsOf(qint64 category)
     }
     KeyClass::shared().isSymbol = symbols;
     return items;
-}
-
-int keyWidthFor(int textWidth) { return std::min(textWidth + 20, 150); }
-
-KeyPlace keyPlace(int keyType, int handMode, double midX, int titleWidth)
-{
-    KeyPlace p;
-    const bool left = handMode == 0;
-    p.onRight = keyType == 0 ? left : keyType == 1 ? !left : false;
-    const double row = keyType == 2 ? 57 : 18;
-    const double run = keyType == 2 ? 194 : 148;
-    p.top = int(row) + 49;
-    p.width = keyWidthFor(titleWidth);
-    const double x0 = p.onRight ? midX + 304 : midX - 78;
-    p.lineStart = QPointF(x0, 64 + row);
-    p.lineBend = QPointF(p.onRight ? x0 - run : x0 + run, 64 + row);
-    return p;
 }
 
 } // namespace STamskMouseRules

@@ -1,14 +1,14 @@
 #pragma once
 
-// The arithmetic and tables of the Tamsk mouse pages, apart from their
-// widgets: the DPI slider's two-part scale, the number field's rule, the
-// report rates, what a button's assignment is called and where the three
-// button labels sit around the mouse picture.
+// The tables of the Tamsk mouse pages, apart from their widgets: the
+// number field's typing rule, the report rates, what a button's assignment
+// is called and what a button may be given. The DPI scale and the button
+// layout are the mouse pages' (MousePageRules, MouseKeyLayout) declared for
+// the Tamsk mouse in STamskMousePanels.
 
 #include "device/KeyboardMapping.h"
 
 #include <QList>
-#include <QPointF>
 #include <QString>
 #include <QStringList>
 
@@ -16,23 +16,10 @@
 
 namespace STamskMouseRules {
 
-// --- DPI ----------------------------------------------------------------------------
-constexpr int minDpi = 50;
-constexpr int maxDpi = 12000;
+// --- DPI ------------------------------------------------------------------------------
 constexpr int dpiStep = 50;
-// The number field takes at most this much.
+// The number field takes at most this much as it is typed.
 constexpr int maxEntry = 26000;
-// The slider's marks, at each sixth of its width.
-const QList<int> &scaleValues();
-// The DPI at position p (0-1) of the slider: the first two thirds cover
-// 50-4000, the last third 4000-12000, in steps of 50.
-int dpiAtPosition(double p);
-// Where a level's DPI puts the knob (the value cut to a step of 50);
-// values past 12000 sit at the end.
-double positionOfDpi(int dpi);
-// What Enter stores from the field's text: a signed decimal (empty or not a
-// number counts as 50), at least 50, cut to a step of 50.
-int dpiOfEntry(const QString &text);
 // The field's text as the user types: digits only kept, capped at 26000.
 QString cappedEntry(const QString &text);
 
@@ -62,20 +49,5 @@ QStringList functionsOf(qint64 category);
 // The mapping a (category, function) choice writes; none when it names
 // nothing the mouse can be given.
 std::optional<KeyboardMapping> mappingOf(const QString &category, const QString &function);
-
-// Where a button label sits: its side, its top (from the panel's top) and
-// its width for `title`; the leader line's start and bend in the panel's
-// coordinates (y downward).
-struct KeyPlace {
-    bool onRight = false;
-    int top = 0;
-    int width = 0;
-    QPointF lineStart;
-    QPointF lineBend;
-};
-// `handMode` 1 is right-handed, 0 left-handed; `midX` the panel's middle.
-KeyPlace keyPlace(int keyType, int handMode, double midX, int titleWidth);
-// min(text width + 20, 150), whole points.
-int keyWidthFor(int textWidth);
 
 } // namespace STamskMouseRules

@@ -28,7 +28,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSlider>
 
 namespace R = STamskMouseRules;
 using Field = STamskMouseStruct::Field;
@@ -38,10 +37,8 @@ namespace {
 constexpr int kImageWidth = 188;
 constexpr int kImageHeight = 296;
 constexpr int kImageTop = 64;
-constexpr int kKeyHeight = 30;
 constexpr int kListHeight = 294;
 
-int tamskTitleWidth(const QString &title) { return QFontMetrics(Kit::systemFont(16)).horizontalAdvance(title); }
 
 } // namespace
 
@@ -124,136 +121,25 @@ void STamskMousePanel::toast(const QString &message)
     Hud::shared()->showToast(L(message), topContentView(), Hud::kToastSeconds);
 }
 
-// --- Button label -------------------------------------------------------------------------
+// --- Button layout -----------------------------------------------------------------------
 
-STamskMouseBtnView::STamskMouseBtnView(QWidget *parent) : BaseButton(parent)
+MouseKeyLayoutDeclaration STamskMouseKeyLayoutManager::declaration()
 {
-    textField->show();
-    textField->setAlignment(Qt::AlignCenter);
-    textField->setFont(Kit::systemFont(16));
-    Kit::setTextColor(textField, Qt::white);
-    textField->setAttribute(Qt::WA_TransparentForMouseEvents);
-    clickHandle = [this] {
-        setSelected(!isSelec);
-        if (keyClicked)
-            keyClicked();
+    MouseKeyLayoutDeclaration d;
+    d.buttonCount = R::keyTypeCount;
+    d.spot = [](HandMode hand, int position) {
+        const bool left = hand == HandMode::leftHand;
+        MouseKeySpot spot;
+        spot.labelRow = position == 2 ? 57 : 18;
+        // The line runs level from the key's middle onto the picture.
+        spot.lineEnd = position == 2 ? QPointF(194, 57) : QPointF(148, 18);
+        spot.rightColumn = position == 0 ? left : position == 1 ? !left : false;
+        spot.type = position == 0 ? MouseAllKeyType::leftButton
+                                  : position == 1 ? MouseAllKeyType::rightButton : MouseAllKeyType::middleButton;
+        return spot;
     };
-}
-
-void STamskMouseBtnView::setSelected(bool on)
-{
-    isSelec = on;
-    if (!isInteractionEnabled)
-        return;
-    m_background = on ? QColor(0x29, 0x67, 0x85) : QColor(Qt::transparent);
-    update();
-}
-
-void STamskMouseBtnView::refreshAppearance()
-{
-    if (!isInteractionEnabled)
-        return;
-    m_background = isSelec ? QColor(0x29, 0x67, 0x85) : QColor(Qt::transparent);
-    m_border = isCurrentSelec ? QColor(Qt::white) : QColor(Qt::transparent);
-    update();
-}
-
-void STamskMouseBtnView::applyInteractionStyle()
-{
-    if (!isInteractionEnabled) {
-        QColor grey(128, 128, 128);
-        grey.setAlphaF(0.3);
-        m_background = grey;
-        QColor dim(Qt::white);
-        dim.setAlphaF(0.5);
-        Kit::setTextColor(textField, dim);
-        setFocusPolicy(Qt::NoFocus);
-    } else if (!isSelec) {
-        m_background = Qt::transparent;
-    }
-    update();
-}
-
-void STamskMouseBtnView::updateTitle(const QString &title)
-{
-    textField->setText(title);
-    setAccessibleName(title);
-    QColor c(Qt::white);
-    if (!isInteractionEnabled)
-        c.setAlphaF(0.5);
-    Kit::setTextColor(textField, c);
-}
-
-QString STamskMouseBtnView::title() const { return textField->text(); }
-
-void STamskMouseBtnView::hoverEnter()
-{
-    if (isInteractionEnabled && !isSelec) {
-        m_background = QColor(150, 150, 150);
-        update();
-    }
-}
-
-void STamskMouseBtnView::hoverLeave()
-{
-    if (isInteractionEnabled && !isSelec) {
-        m_background = Qt::transparent;
-        update();
-    }
-}
-
-void STamskMouseBtnView::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(m_border.alpha() ? QPen(m_border, 1) : Qt::NoPen);
-    p.setBrush(m_background);
-    p.drawRoundedRect(r, 4, 4);
-}
-
-void STamskMouseBtnView::resizeEvent(QResizeEvent *event)
-{
-    BaseButton::resizeEvent(event);
-    textField->setGeometry(rect());
-}
-
-void STamskMouseKeyLayoutManager::layoutKeys(QWidget *panel, QWidget *keyImg, int handMode, const QStringList &titles)
-{
-    for (STamskMouseBtnView *v : panel->findChildren<STamskMouseBtnView *>(QString(), Qt::FindDirectChildrenOnly))
-        delete v;
-    for (KMouseLineView *v : panel->findChildren<KMouseLineView *>(QString(), Qt::FindDirectChildrenOnly))
-        delete v;
-    mouseKeyViews.clear();
-    mouseLineViews.clear();
-    const double midX = panel->width() / 2.0;
-    const QRect image = keyImg->geometry();
-    for (int type = 0; type < R::keyTypeCount; ++type) {
-        const bool titled = type < titles.size();
-        const QString title = titled ? titles.at(type) : QString();
-        R::KeyPlace place = R::keyPlace(type, handMode, midX, titled ? tamskTitleWidth(title) : 0);
-        if (!titled)
-            place.width = 0;
-        auto *line = new KMouseLineView(panel);
-        line->setAttribute(Qt::WA_TransparentForMouseEvents);
-        line->setGeometry(panel->rect());
-        line->kstart = place.lineStart;
-        line->kcenter = place.lineBend;
-        line->kend = QPointF(0, 0);
-        line->show();
-        auto *key = new STamskMouseBtnView(panel);
-        key->type = quint8(type);
-        key->isInteractionEnabled = type != 0;
-        if (titled)
-            key->updateTitle(title);
-        const int left = place.onRight ? image.right() + 1 + 120 : image.left() - 120 - place.width;
-        key->setGeometry(left, place.top, place.width, kKeyHeight);
-        key->applyInteractionStyle();
-        key->show();
-        key->raise();
-        mouseKeyViews.append(key);
-        mouseLineViews.append(line);
-    }
+    d.makeKey = [](QWidget *container) -> MouseBtnView * { return new STamskMouseBtnView(container); };
+    return d;
 }
 
 // --- Button panel -------------------------------------------------------------------------
@@ -400,24 +286,26 @@ void STamskKeyView::reloadKeys()
         return;
     mouseKeyArrs.clear();
     mouseLineArrs.clear();
-    layoutManager.layoutKeys(this, keyImg, handMode, contents);
     QPointer<STamskKeyView> self(this);
-    for (int i = 0; i < layoutManager.mouseKeyViews.size(); ++i) {
-        STamskMouseBtnView *key = layoutManager.mouseKeyViews.at(i);
-        KMouseLineView *line = layoutManager.mouseLineViews.at(i);
-        mouseKeyArrs.append(key);
-        mouseLineArrs.append(line);
-        QPointer<STamskMouseBtnView> k(key);
-        QPointer<KMouseLineView> l(line);
-        key->keyClicked = [self, k, l] {
-            if (self && k && l)
-                self->selectKey(k, l);
-        };
-    }
+    layoutManager.layoutKeys(this, QRectF(rect()), keyImg, handMode == 0 ? HandMode::leftHand : HandMode::rightHand,
+                             contents, false, [self](MouseBtnView *key, KMouseLineView *line) {
+                                 if (!self)
+                                     return;
+                                 // Lines lie under the keys and take none of their clicks.
+                                 line->setAttribute(Qt::WA_TransparentForMouseEvents);
+                                 self->mouseKeyArrs.append(key);
+                                 self->mouseLineArrs.append(line);
+                                 QPointer<MouseBtnView> k(key);
+                                 QPointer<KMouseLineView> l(line);
+                                 key->clickHandle = [self, k, l] {
+                                     if (self && k && l)
+                                         self->selectKey(k, l);
+                                 };
+                             });
     deselectAllKeys();
     // The key being edited keeps its mark across a rebuild.
     for (int i = 0; i < mouseKeyArrs.size(); ++i) {
-        if (mouseKeyArrs.at(i)->type == currentKeyIndex) {
+        if (mouseKeyArrs.at(i)->position == currentKeyIndex) {
             mouseKeyArrs.at(i)->isCurrentSelec = true;
             mouseKeyArrs.at(i)->refreshAppearance();
             mouseLineArrs.at(i)->isHighlighted = true;
@@ -429,7 +317,7 @@ void STamskKeyView::reloadKeys()
 
 void STamskKeyView::deselectAllKeys()
 {
-    for (STamskMouseBtnView *k : mouseKeyArrs) {
+    for (MouseBtnView *k : mouseKeyArrs) {
         k->isCurrentSelec = false;
         k->refreshAppearance();
         k->setSelected(false);
@@ -451,16 +339,16 @@ void STamskKeyView::updateLeftPanel()
         titleLb->setText(L(QStringLiteral("请选择按键")));
 }
 
-void STamskKeyView::selectKey(STamskMouseBtnView *key, KMouseLineView *line)
+void STamskKeyView::selectKey(MouseBtnView *key, KMouseLineView *line)
 {
     deselectAllKeys();
     line->isHighlighted = true;
     line->update();
     key->setSelected(true);
-    currentKeyIndex = key->type;
+    currentKeyIndex = key->position;
     key->isCurrentSelec = true;
     key->refreshAppearance();
-    titleLb->setText(R::keyTypeTitle(key->type));
+    titleLb->setText(R::keyTypeTitle(key->position));
     updateLeftPanel();
     secondBtn->isCanClick = true;
     secondBtn->show();
@@ -476,7 +364,7 @@ void STamskKeyView::selectKey(STamskMouseBtnView *key, KMouseLineView *line)
         return;
     }
     // A function the catalogue does not name: shown by its category.
-    const KeyboardMapping &m = currentTamskMouseStruct().keyboardMappings.at(key->type);
+    const KeyboardMapping &m = currentTamskMouseStruct().keyboardMappings.at(std::size_t(key->position));
     const auto type = keyboardMappingTypeFromRaw(m.mappingType).value_or(KeyboardMappingType::mappingNone);
     QString category;
     switch (type) {
@@ -689,93 +577,22 @@ bool STamskKeyView::eventFilter(QObject *watched, QEvent *event)
 
 // --- DPI slider -----------------------------------------------------------------------------
 
-KTamskMouseSlider::KTamskMouseSlider(QWidget *parent)
-    : QWidget(parent), activeBarColor(0x29, 0x67, 0x85), inactiveBarColor(255, 255, 255, 51), barColor(0x7D, 0x7D, 0x7D)
+const MousePageRules::DpiScale &KTamskMouseSlider::tamskScale()
 {
-    setFocusPolicy(Qt::StrongFocus);
-    setMinimumHeight(14);
+    static const MousePageRules::DpiScale scale{{50, 1000, 2000, 3000, 4000, 8000, 12000}};
+    return scale;
+}
+
+KTamskMouseSlider::KTamskMouseSlider(QWidget *parent) : KMouseSlider(parent, tamskScale())
+{
+    applyMouseLook();
     setAccessibleName(QStringLiteral("DPI"));
 }
 
-void KTamskMouseSlider::setValue(double v)
+void KTamskMouseSlider::moveTo(double position)
 {
-    m_value = std::clamp(v, 0.0, 1.0);
-    update();
-}
-
-void KTamskMouseSlider::moveTo(double v)
-{
-    setValue(v);
-    const double dpi = R::dpiAtPosition(m_value);
-    if (onValueChanged)
-        onValueChanged(dpi);
-}
-
-double KTamskMouseSlider::knobCentreX() const { return m_value * width(); }
-
-QList<double> KTamskMouseSlider::scaleMarks() const
-{
-    QList<double> xs;
-    const int n = int(R::scaleValues().size());
-    for (int i = 0; i < n; ++i)
-        xs.append(double(width()) / (n - 1) * i);
-    return xs;
-}
-
-void KTamskMouseSlider::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double h = height();
-    const double knob = knobCentreX();
-    const QRectF bar(0, h * 0.25, width(), h / 3);
-    p.fillRect(QRectF(bar.left(), bar.top(), knob, bar.height()), activeBarColor);
-    p.fillRect(QRectF(knob, bar.top(), width() - knob, bar.height()), inactiveBarColor);
-    // The scale: a mark and its number at each sixth.
-    p.setFont(Kit::systemFont(14));
-    const QList<double> xs = scaleMarks();
-    for (int i = 0; i < xs.size(); ++i) {
-        p.setPen(QPen(QColor(0x80, 0xD5, 0xFF), 1));
-        p.drawLine(QPointF(xs[i], 2), QPointF(xs[i], h - 4));
-        p.setPen(Qt::white);
-        const QString text = QString::number(R::scaleValues().at(i));
-        const int tw = p.fontMetrics().horizontalAdvance(text);
-        p.drawText(QPointF(std::clamp(xs[i] - tw / 2.0, 0.0, width() - double(tw)), h + 15 + p.fontMetrics().ascent()),
-                   text);
-    }
-    const QColor fill = knobColorFromLocation ? barColor : knobColor;
-    const QRectF circle(knob - h / 2, 0, h, h);
-    p.setBrush(fill);
-    p.setPen(QPen(hasFocus() ? QColor(0x80, 0xD5, 0xFF) : QColor(Qt::white), 2));
-    p.drawEllipse(circle.adjusted(1, 1, -1, -1));
-    if (!showLabel.isEmpty()) {
-        p.setPen(Qt::white);
-        p.setFont(Kit::systemFont(15));
-        p.drawText(circle, Qt::AlignCenter, showLabel);
-    }
-}
-
-void KTamskMouseSlider::mousePressEvent(QMouseEvent *event)
-{
-    if (width() > 0)
-        moveTo(event->position().x() / width());
-}
-
-void KTamskMouseSlider::mouseMoveEvent(QMouseEvent *event)
-{
-    if ((event->buttons() & Qt::LeftButton) && width() > 0)
-        moveTo(event->position().x() / width());
-}
-
-void KTamskMouseSlider::keyPressEvent(QKeyEvent *event)
-{
-    // One step of 50 DPI per key press.
-    const int dpi = R::dpiAtPosition(m_value);
-    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Down)
-        return moveTo(R::positionOfDpi(std::max(R::minDpi, dpi - R::dpiStep)));
-    if (event->key() == Qt::Key_Right || event->key() == Qt::Key_Up)
-        return moveTo(R::positionOfDpi(std::min(R::maxDpi, dpi + R::dpiStep)) + 1e-9);
-    QWidget::keyPressEvent(event);
+    setDoubleValue(position);
+    sliderValueChanged();
 }
 
 STamskTriangleView::STamskTriangleView(QWidget *parent) : QWidget(parent) {}
@@ -987,7 +804,7 @@ void STamskSensetiveView::refreshSelection()
     const int shown = levelViews.at(currentLevelNum)->xyBtn->text().toInt(&ok);
     if (!ok)
         return;
-    kDPISlider->setValue(R::positionOfDpi(shown));
+    kDPISlider->showDpi(shown / R::dpiStep * R::dpiStep);
 }
 
 void STamskSensetiveView::levelClicked(bool isOn, bool isSelection, int index)
@@ -1065,11 +882,11 @@ void STamskSensetiveView::applyLevelChange(KTamskMouseLevelView *row, bool isOn,
 
 void STamskSensetiveView::enterPressed(KTamskMouseLevelView *row)
 {
-    const int d = R::dpiOfEntry(row->xyBtn->text());
+    const int d = MousePageRules::enteredDpi(row->xyBtn->text(), KTamskMouseSlider::tamskScale());
     row->xyBtn->setText(QString::number(d));
     // The value goes into the row whose field was edited.
     if (row->tagIndex == currentLevelNum)
-        kDPISlider->setValue(R::positionOfDpi(d));
+        kDPISlider->showDpi(d);
     setLevelDPI(row->tagIndex, d);
 }
 
@@ -1154,16 +971,13 @@ void STamskNumCell::resizeEvent(QResizeEvent *event)
 
 STamskPropertyView::STamskPropertyView(QWidget *parent)
     : STamskMousePanel(parent),
-      speedSlider(nullptr),
+      speedView(nullptr),
       hzBgView(new QWidget(this)),
       rollBgView(new QWidget(this)),
       m_reportBackLb(new QLabel(hzBgView)),
       m_warnImg(new KImageView(QStringLiteral("messageWarn"), hzBgView)),
       m_reportDetailLb(new QLabel(hzBgView)),
-      m_rollDirectionLb(new QLabel(rollBgView)),
-      m_speedTitleLb(new QLabel(rollBgView)),
-      m_slowLb(new QLabel(rollBgView)),
-      m_fastLb(new QLabel(rollBgView))
+      m_rollDirectionLb(new QLabel(rollBgView))
 {
     setObjectName(QStringLiteral("STamskPropertyView"));
     for (QWidget *panel : {hzBgView, rollBgView}) {
@@ -1177,13 +991,6 @@ STamskPropertyView::STamskPropertyView(QWidget *parent)
     }
     m_reportDetailLb->setFont(Kit::systemFont(16));
     Kit::setTextColor(m_reportDetailLb, QColor(0x99, 0x99, 0x99));
-    m_speedTitleLb->setFont(Kit::systemFont(16));
-    Kit::setTextColor(m_speedTitleLb, Qt::white);
-    for (QLabel *l : {m_slowLb, m_fastLb}) {
-        l->setFont(Kit::systemFont(14));
-        Kit::setTextColor(l, Qt::white);
-    }
-    m_fastLb->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QPointer<STamskPropertyView> self(this);
     for (int i = 0; i < int(R::reportRates().size()); ++i) {
         auto *cell = new STamskNumCell(hzBgView);
@@ -1209,22 +1016,13 @@ STamskPropertyView::STamskPropertyView(QWidget *parent)
         };
         selectRollView.append(cell);
     }
-    speedSlider = new QSlider(Qt::Horizontal, rollBgView);
-    speedSlider->setRange(0, 14);
-    speedSlider->setTickPosition(QSlider::TicksBelow);
-    speedSlider->setTickInterval(1);
-    speedSlider->setPageStep(1);
-    speedSlider->setStyleSheet(QStringLiteral(
-        "QSlider::groove:horizontal { height: 4px; background: #4A4A4A; border-radius: 2px; }"
-        "QSlider::sub-page:horizontal { background: #296785; border-radius: 2px; }"
-        "QSlider::handle:horizontal { width: 16px; margin: -6px 0; border-radius: 8px; background: white; }"
-        "QSlider::handle:horizontal:focus { background: #80D5FF; }"));
-    connect(speedSlider, &QSlider::valueChanged, this, [self](int v) {
-        if (!self || self->m_filling)
+    speedView = new CustomSpeedSliderView(rollBgView);
+    speedView->onValueChanged = [self](double v) {
+        if (!self)
             return;
         debugLog() << "滚动速度" << v;
         self->setWheelSpeed(R::wheelSpeedOf(v));
-    });
+    };
     refreshUI();
     load();
 }
@@ -1236,10 +1034,8 @@ void STamskPropertyView::refreshUI()
     m_rollDirectionLb->setText(L(QStringLiteral("滚动方向")));
     selectRollView.at(0)->setText(L(QStringLiteral("标准")));
     selectRollView.at(1)->setText(L(QStringLiteral("自然")));
-    m_speedTitleLb->setText(L(QStringLiteral("滚动速度")));
-    m_slowLb->setText(L(QStringLiteral("慢")));
-    m_fastLb->setText(L(QStringLiteral("快")));
-    speedSlider->setAccessibleName(m_speedTitleLb->text());
+    speedView->titleLb->setText(L(QStringLiteral("滚动速度")));
+    speedView->refreshUI();
     resizeEvent(nullptr);
 }
 
@@ -1250,9 +1046,7 @@ void STamskPropertyView::showValues()
     const STamskMouseStruct &record = currentTamskMouseStruct();
     select(selectMouseView, R::rateIndexOf(record.pollrate));
     select(selectRollView, record.wheelDirection == 1 ? 1 : 0);
-    m_filling = true;
-    speedSlider->setValue(record.wheelSpeed);
-    m_filling = false;
+    speedView->setStep(record.wheelSpeed);
 }
 
 void STamskPropertyView::select(const QList<STamskNumCell *> &cells, int index)
@@ -1275,11 +1069,7 @@ void STamskPropertyView::resizeEvent(QResizeEvent *)
     m_rollDirectionLb->setGeometry(24, 24, std::max(0, rollBgView->width() - 24), 22);
     for (int i = 0; i < selectRollView.size(); ++i)
         selectRollView[i]->setGeometry(24 + i * (130 + 24), 68, 130, 36);
-    const int sliderWidth = std::max(0, rollBgView->width() - 48);
-    m_speedTitleLb->setGeometry(24, 145, sliderWidth / 2, 22);
-    m_slowLb->setGeometry(24, 145 + 26, sliderWidth / 2, 18);
-    m_fastLb->setGeometry(24 + sliderWidth / 2, 145 + 26, sliderWidth - sliderWidth / 2, 18);
-    speedSlider->setGeometry(24, 145 + 48, sliderWidth, 28);
+    speedView->setGeometry(24, 145, std::max(0, rollBgView->width() - 48), 80);
 }
 
 void STamskPropertyView::setReportRate(int index)

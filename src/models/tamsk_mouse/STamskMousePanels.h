@@ -11,6 +11,9 @@
 
 #include "device/KeyboardMapping.h"
 #include "kit/BaseButton.h"
+#include "models/mouse/MouseKeyLayout.h"
+#include "models/mouse/MouseKeyViews.h"
+#include "models/mouse/MouseSliders.h"
 
 #include <QByteArray>
 #include <QList>
@@ -27,7 +30,6 @@ class KSelectButton;
 class KTitleButton;
 class QLabel;
 class QLineEdit;
-class QSlider;
 class SelectTableView;
 
 // Writes fields of the mouse's block one at a time, in the order asked. A
@@ -82,50 +84,24 @@ private:
 
 // --- Buttons ---------------------------------------------------------------------------
 
-// One labelled mouse button beside the picture: the name of its function,
-// selected "#296785", a white frame while it is the one edited, grey and
-// inert when it may not be reassigned.
-class STamskMouseBtnView : public BaseButton
+// One of the Tamsk mouse's three buttons beside the picture (its
+// `position`: 0 primary, 1 secondary, 2 middle): the mouse pages' key view.
+class STamskMouseBtnView : public MouseBtnView
 {
     Q_OBJECT
 public:
-    explicit STamskMouseBtnView(QWidget *parent = nullptr);
-
-    bool isSelec = false;
-    bool isCurrentSelec = false;
-    bool isInteractionEnabled = true;
-    quint8 type = 0;
-    // Called after an accepted click.
-    std::function<void()> keyClicked;
-
-    void setSelected(bool on);
-    void updateTitle(const QString &title);
-    void refreshAppearance();
-    void applyInteractionStyle();
-    QString title() const;
-    QColor backgroundNow() const { return m_background; }
-    QColor borderNow() const { return m_border; }
-
-protected:
-    bool clickGate() const override { return isInteractionEnabled; }
-    void hoverEnter() override;
-    void hoverLeave() override;
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    QColor m_background = Qt::transparent;
-    QColor m_border = Qt::transparent;
+    explicit STamskMouseBtnView(QWidget *parent = nullptr) : MouseBtnView(parent) {}
 };
 
-// Places the three button labels around the mouse picture and their leader
-// lines (lines take no clicks and lie under the labels).
-class STamskMouseKeyLayoutManager
+// The mouse pages' key layout declared for the Tamsk mouse: three buttons,
+// the primary and secondary at row 18 (left and right of the picture,
+// swapped for the left hand), the middle at row 57 on the left. Its lines
+// take no clicks.
+class STamskMouseKeyLayoutManager : public MouseKeyLayoutManager
 {
 public:
-    QList<STamskMouseBtnView *> mouseKeyViews;
-    QList<KMouseLineView *> mouseLineViews;
-    void layoutKeys(QWidget *panel, QWidget *keyImg, int handMode, const QStringList &titles);
+    STamskMouseKeyLayoutManager() : MouseKeyLayoutManager(declaration()) {}
+    static MouseKeyLayoutDeclaration declaration();
 };
 
 // The button tab: the picture with its three labelled buttons, the
@@ -141,7 +117,7 @@ public:
 
     // Recomputes the titles from the record and lays the buttons out again.
     void reloadKeys();
-    void selectKey(STamskMouseBtnView *key, KMouseLineView *line);
+    void selectKey(MouseBtnView *key, KMouseLineView *line);
     void deselectAllKeys();
     void showCategoryList();
     void showFunctionList();
@@ -154,7 +130,7 @@ public:
     int handMode = 1;
     int currentKeyIndex = 10;
     bool isSelectOne = true;
-    QList<STamskMouseBtnView *> mouseKeyArrs;
+    QList<MouseBtnView *> mouseKeyArrs;
     QList<KMouseLineView *> mouseLineArrs;
     STamskMouseKeyLayoutManager layoutManager;
 
@@ -190,41 +166,18 @@ private:
 
 // --- Sensitivity -------------------------------------------------------------------------
 
-// The DPI slider: a two-coloured bar split at the knob, the scale 50 ...
-// 12000 at each sixth, a round knob. Its value runs 0-1; the user's moves
-// report the DPI of the position (a step of 50) through `onValueChanged`.
-class KTamskMouseSlider : public QWidget
+// The mouse pages' DPI slider on the Tamsk sensor's scale (50 ... 12000):
+// its value runs 0-1, the first two thirds covering 50-4000 and the last
+// third 4000-12000; the user's moves report the DPI (a step of 50).
+class KTamskMouseSlider : public KMouseSlider
 {
     Q_OBJECT
 public:
+    static const MousePageRules::DpiScale &tamskScale();
     explicit KTamskMouseSlider(QWidget *parent = nullptr);
-
-    QColor activeBarColor;
-    QColor inactiveBarColor;
-    QColor knobColor = Qt::white;
-    QColor barColor;
-    bool knobColorFromLocation = true;
-    QString showLabel;
-    std::function<void(double dpi)> onValueChanged;
-
-    double value() const { return m_value; }
-    // Moves the knob (reports nothing).
-    void setValue(double v);
-    // As the user moves it: the knob goes there and the DPI is reported.
-    void moveTo(double v);
-    // The knob's centre for the current value.
-    double knobCentreX() const;
-    // The x of each scale mark.
-    QList<double> scaleMarks() const;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    double m_value = 0;
+    // As the user moves it to `position`: the knob goes there and the DPI
+    // is reported.
+    void moveTo(double position);
 };
 
 // A small filled triangle.
@@ -349,7 +302,7 @@ public:
 
     QList<STamskNumCell *> selectMouseView;
     QList<STamskNumCell *> selectRollView;
-    QSlider *speedSlider;
+    CustomSpeedSliderView *speedView;
     QWidget *hzBgView;
     QWidget *rollBgView;
 
@@ -364,8 +317,4 @@ private:
     KImageView *m_warnImg;
     QLabel *m_reportDetailLb;
     QLabel *m_rollDirectionLb;
-    QLabel *m_speedTitleLb;
-    QLabel *m_slowLb;
-    QLabel *m_fastLb;
-    bool m_filling = false;
 };

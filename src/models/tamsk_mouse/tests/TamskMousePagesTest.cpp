@@ -30,7 +30,6 @@
 #include "platform/Localizer.h"
 
 #include <QLineEdit>
-#include <QSlider>
 #include <QTest>
 
 namespace {
@@ -438,7 +437,7 @@ TEST_F(TamskMousePages, FunctionPageTabsAndTheLanguageChange)
     auto *key = qobject_cast<STamskKeyView *>(f->shownPanel());
     ASSERT_NE(key, nullptr);
     // The panel keeps its state between tabs.
-    key->selectKey(key->mouseKeyArrs[1], key->mouseLineArrs[1]);
+    QTest::mouseClick(key->mouseKeyArrs[1], Qt::LeftButton);
     f->topView->btnArr[1]->click();
     EXPECT_NE(qobject_cast<STamskSensetiveView *>(f->shownPanel()), nullptr);
     f->topView->btnArr[0]->click();
@@ -499,15 +498,15 @@ TEST_F(TamskMousePages, KeyPanelLaysOutTheButtonsByHand)
         EXPECT_TRUE(secondary->isInteractionEnabled);
         EXPECT_EQ(primary->title(), L(QStringLiteral("主键")));
         for (auto *k : key->mouseKeyArrs)
-            EXPECT_EQ(k->width(), STamskMouseRules::keyWidthFor(QFontMetrics(Kit::systemFont(16)).horizontalAdvance(k->title())));
+            EXPECT_EQ(k->width(), mouseKeyWidthFor(k->title()));
         for (auto *l : key->mouseLineArrs)
             EXPECT_TRUE(l->testAttribute(Qt::WA_TransparentForMouseEvents));
     };
     check(false);
     // The primary button takes no click; a secondary click marks its line.
-    key->mouseKeyArrs[0]->click();
+    QTest::mouseClick(key->mouseKeyArrs[0], Qt::LeftButton);
     EXPECT_EQ(key->currentKeyIndex, 10);
-    key->mouseKeyArrs[1]->click();
+    QTest::mouseClick(key->mouseKeyArrs[1], Qt::LeftButton);
     EXPECT_EQ(key->currentKeyIndex, 1);
     EXPECT_TRUE(key->mouseLineArrs[1]->isHighlighted);
     EXPECT_FALSE(key->mouseLineArrs[0]->isHighlighted);
@@ -534,7 +533,7 @@ TEST_F(TamskMousePages, KeyPanelSavesAnAssignment)
     ASSERT_NE(f, nullptr);
     auto *key = qobject_cast<STamskKeyView *>(f->shownPanel());
     ASSERT_NE(key, nullptr);
-    key->mouseKeyArrs[2]->click();
+    QTest::mouseClick(key->mouseKeyArrs[2], Qt::LeftButton);
     EXPECT_TRUE(key->sureBtn->isHidden());
     key->showCategoryList();
     ASSERT_FALSE(key->selectTb->isHidden());
@@ -614,7 +613,7 @@ TEST_F(TamskMousePages, SensitivityWritesTheListThenTheIndex)
     h->settle(3000);
     EXPECT_EQ(held().dpiConfig[2].xValue, 1200);
     EXPECT_EQ(held().dpiConfig[2].yValue, 1200);
-    EXPECT_NEAR(dpi->kDPISlider->value(), 1200.0 / 4000 * 2 / 3, 1e-9);
+    EXPECT_NEAR(dpi->kDPISlider->doubleValue(), 1200.0 / 4000 * 2 / 3, 1e-9);
     // Values moved while a write runs: the last one is written.
     mouse->clearRecorded();
     dpi->kDPISlider->moveTo(2.0 / 3);
@@ -655,7 +654,7 @@ TEST_F(TamskMousePages, PropertyPanelWritesItsFieldsAndKeepsItsCells)
     mouse->clearRecorded();
     prop->selectMouseView[1]->click();
     prop->selectRollView[1]->click();
-    prop->speedSlider->setValue(7);
+    prop->speedView->onValueChanged(7.9);
     h->settle(5000);
     const auto ranges = writtenRanges();
     ASSERT_EQ(ranges.size(), 2);
@@ -696,7 +695,7 @@ TEST_F(TamskMousePages, StoredProfileEditsPersistAndSendNothing)
     EXPECT_FALSE(KSaveKeyData::shared().isNeedSync);
     auto *key = qobject_cast<STamskKeyView *>(f->panel(FunctionType::mouseKey));
     key->setHandMode(true);
-    key->mouseKeyArrs[1]->click();
+    QTest::mouseClick(key->mouseKeyArrs[1], Qt::LeftButton);
     key->showCategoryList();
     key->chooseListRow(9); // 禁用
     key->saveAssignment();
@@ -709,7 +708,7 @@ TEST_F(TamskMousePages, StoredProfileEditsPersistAndSendNothing)
     EXPECT_TRUE(prop->selectMouseView[2]->isSelec()); // the record's rate
     prop->selectMouseView[0]->click();
     prop->selectRollView[1]->click();
-    prop->speedSlider->setValue(4);
+    prop->speedView->onValueChanged(4);
     h->settle(3000);
     EXPECT_TRUE(mouse->outputReports().isEmpty());
     f->backBtn->click();

@@ -2,6 +2,7 @@
 
 #include "models/tamsk_mouse/STamskMouseConfigVC.h"
 #include "models/tamsk_mouse/STamskMousePageRules.h"
+#include "models/tamsk_mouse/STamskMousePanels.h"
 
 #include "device/GlobalTool.h"
 #include "keyboard/KeyboardEnums.h"
@@ -14,16 +15,18 @@ namespace {
 
 namespace R = STamskMouseRules;
 
+const MousePageRules::DpiScale &tamskScale() { return KTamskMouseSlider::tamskScale(); }
+
 TEST(TamskMouseSlider, PositionGivesItsDpiOnTheTwoPartScale)
 {
     const struct {
         double p;
         int dpi;
-    } cases[] = {{0, 50},          {1.0 / 6, 1000}, {0.66, 3950},  {2.0 / 3, 4000}, {0.7, 4800},
-                 {5.0 / 6, 8000},  {0.99, 11750},   {1, 12000},    {-0.5, 50},      {1.5, 12000},
-                 {0.001, 50},      {0.5, 3000}};
+    } cases[] = {{0, 50},         {1.0 / 6, 1000}, {0.66, 3950}, {2.0 / 3, 4000}, {0.7, 4800},
+                 {5.0 / 6, 8000}, {0.99, 11750},   {1, 12000},   {-0.5, 50},      {1.5, 12000},
+                 {0.001, 50},     {0.5, 3000}};
     for (const auto &c : cases)
-        EXPECT_EQ(R::dpiAtPosition(c.p), c.dpi) << c.p;
+        EXPECT_EQ(MousePageRules::positionToDpi(c.p, tamskScale()), c.dpi) << c.p;
 }
 
 TEST(TamskMouseSlider, StoredDpiPutsTheKnobWhereItsValueLies)
@@ -31,26 +34,26 @@ TEST(TamskMouseSlider, StoredDpiPutsTheKnobWhereItsValueLies)
     const struct {
         int dpi;
         double p;
-    } cases[] = {{4000, 2.0 / 3}, {8000, 5.0 / 6}, {12000, 1.0}, {50, 1.0 / 120}, {1234, 1200.0 / 4000 * 2 / 3},
+    } cases[] = {{4000, 2.0 / 3}, {8000, 5.0 / 6}, {12000, 1.0}, {50, 1.0 / 120}, {1200, 1200.0 / 4000 * 2 / 3},
                  {26000, 1.0},    {0, 0}};
     for (const auto &c : cases)
-        EXPECT_NEAR(R::positionOfDpi(c.dpi), c.p, 1e-9) << c.dpi;
+        EXPECT_NEAR(MousePageRules::dpiToPosition(c.dpi, tamskScale()), c.p, 1e-9) << c.dpi;
     // The marks stand at each sixth and read back as their own values.
-    const QList<int> marks = R::scaleValues();
+    const QList<int> marks = tamskScale().marks;
     ASSERT_EQ(marks, (QList<int>{50, 1000, 2000, 3000, 4000, 8000, 12000}));
     for (int i = 0; i < marks.size(); ++i)
-        EXPECT_EQ(R::dpiAtPosition(i / 6.0), marks[i]) << i;
+        EXPECT_EQ(MousePageRules::positionToDpi(i / 6.0, tamskScale()), marks[i]) << i;
 }
 
-TEST(TamskMouseSlider, EnterTakesAStepOfFiftyAndAtLeastFifty)
+TEST(TamskMouseSlider, EnterTakesAStepOfFiftyWithinTheSensorsRange)
 {
     const struct {
         const char *text;
         int dpi;
     } cases[] = {{"1234", 1200}, {"30", 50}, {"", 50}, {"abc", 50}, {"-400", 50},
-                 {"+800", 800},  {"99999", 26000}, {"12049", 12000}};
+                 {"+800", 800},  {"99999", 12000}, {"12049", 12000}};
     for (const auto &c : cases)
-        EXPECT_EQ(R::dpiOfEntry(QString::fromLatin1(c.text)), c.dpi) << c.text;
+        EXPECT_EQ(MousePageRules::enteredDpi(QString::fromLatin1(c.text), tamskScale()), c.dpi) << c.text;
     EXPECT_EQ(R::cappedEntry(QStringLiteral("30000")), QStringLiteral("26000"));
     EXPECT_EQ(R::cappedEntry(QStringLiteral("12a3")), QStringLiteral("123"));
 }
@@ -137,32 +140,29 @@ TEST_F(TamskMouseTitles, TenCategoriesAndOnlyFunctionsThatCanBeWritten)
     EXPECT_FALSE(R::mappingOf(QStringLiteral("灯光快捷键"), QString()));
 }
 
-TEST(TamskMouseLayout, LabelsSitBesideThePictureByHand)
+TEST(TamskMouseLayout, ThreeButtonsBesideThePictureByHand)
 {
-    const double midX = 500;
+    const MouseKeyLayoutDeclaration d = STamskMouseKeyLayoutManager::declaration();
+    EXPECT_EQ(d.buttonCount, 3);
     const struct {
-        int key;
-        int hand;
-        bool onRight;
-        int top;
-        QPointF start;
-        QPointF bend;
+        int position;
+        HandMode hand;
+        bool right;
+        int row;
+        QPointF run;
     } cases[] = {
-        {0, 1, false, 67, {422, 82}, {570, 82}}, {1, 1, true, 67, {804, 82}, {656, 82}},
-        {2, 1, false, 106, {422, 121}, {616, 121}}, {0, 0, true, 67, {804, 82}, {656, 82}},
-        {1, 0, false, 67, {422, 82}, {570, 82}}, {2, 0, false, 106, {422, 121}, {616, 121}},
+        {0, HandMode::rightHand, false, 18, {148, 18}}, {1, HandMode::rightHand, true, 18, {148, 18}},
+        {2, HandMode::rightHand, false, 57, {194, 57}}, {0, HandMode::leftHand, true, 18, {148, 18}},
+        {1, HandMode::leftHand, false, 18, {148, 18}},  {2, HandMode::leftHand, false, 57, {194, 57}},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.key * 10 + c.hand);
-        const R::KeyPlace p = R::keyPlace(c.key, c.hand, midX, 40);
-        EXPECT_EQ(p.onRight, c.onRight);
-        EXPECT_EQ(p.top, c.top);
-        EXPECT_EQ(p.width, 60);
-        EXPECT_EQ(p.lineStart, c.start);
-        EXPECT_EQ(p.lineBend, c.bend);
+        SCOPED_TRACE(c.position * 10 + int(c.hand));
+        const MouseKeySpot spot = d.spot(c.hand, c.position);
+        EXPECT_EQ(spot.rightColumn, c.right);
+        EXPECT_EQ(spot.labelRow + MouseKeyLayoutManager::topOffset, c.row == 18 ? 67 : 106);
+        EXPECT_EQ(spot.lineEnd, c.run);
+        EXPECT_EQ(spot.bendPoint, QPointF());
     }
-    EXPECT_EQ(R::keyWidthFor(131), 150);
-    EXPECT_EQ(R::keyWidthFor(200), 150);
 }
 
 TEST(TamskMouseProfileBlock, ShortBlockGivesTheDefaultAndNamesShowWhatTheMouseHolds)
