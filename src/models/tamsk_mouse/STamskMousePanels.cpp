@@ -93,8 +93,11 @@ void STamskMouseFieldWriter::startNext()
 
 STamskMousePanel::STamskMousePanel(QWidget *parent) : QWidget(parent)
 {
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("background: black;"));
+    // Black behind the panel only: its children keep their own looks.
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::black);
+    setPalette(p);
 }
 
 bool STamskMousePanel::talksToMouse() { return KSaveKeyData::shared().isNeedSync; }
@@ -257,7 +260,12 @@ void STamskKeyView::resizeEvent(QResizeEvent *event)
 void STamskKeyView::layoutPanel()
 {
     const int midX = width() / 2;
-    keyImg->setGeometry(midX + 116 - kImageWidth / 2, kImageTop, kImageWidth, kImageHeight);
+    // The picture at its size; on a short window it shrinks (keeping its
+    // proportions) so the switch under it stays on the panel.
+    const int room = height() - kImageTop - 42 - 28 - 4;
+    const int imageHeight = std::clamp(room, 150, kImageHeight);
+    const int imageWidth = kImageWidth * imageHeight / kImageHeight;
+    keyImg->setGeometry(midX + 116 - imageWidth / 2, kImageTop, imageWidth, imageHeight);
     const int switchWidth = std::max(100, leftModeView->sizeHint().width() + 180);
     leftModeView->setGeometry(keyImg->geometry().center().x() - switchWidth / 2, keyImg->geometry().bottom() + 1 + 42,
                               switchWidth, 28);
@@ -776,17 +784,22 @@ void STamskSensetiveView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     const int w = std::min(980, width());
-    rightView->setGeometry((width() - w) / 2, 32, w, std::max(0, height() - 32));
+    // A short window takes the gaps in.
+    const bool compact = height() < 32 + 250 + 20 + 30 + kSliderHeight;
+    const int top = compact ? 8 : 32;
+    m_rowsTop = compact ? 36 : 50;
+    const int detailTop = compact ? m_rowsTop + rowHeight + 10 : 250;
+    rightView->setGeometry((width() - w) / 2, top, w, std::max(0, height() - top));
     titleLb->setGeometry(0, 0, w, 25);
-    titleDetailLb->setGeometry(0, 250, std::min(672, w), 20);
-    kDPISlider->setGeometry(0, 250 + 20 + 30, w, 14);
+    titleDetailLb->setGeometry(0, detailTop, std::min(672, w), 20);
+    kDPISlider->setGeometry(0, detailTop + 20 + (compact ? 8 : 30), w, kSliderHeight);
     layoutRows();
 }
 
 void STamskSensetiveView::layoutRows()
 {
     for (int i = 0; i < levelViews.size(); ++i)
-        levelViews[i]->setGeometry(i * (rowWidth + rowSpacing), 50, rowWidth, rowHeight);
+        levelViews[i]->setGeometry(i * (rowWidth + rowSpacing), m_rowsTop, rowWidth, rowHeight);
 }
 
 void STamskSensetiveView::refreshSelection()
@@ -1057,19 +1070,28 @@ void STamskPropertyView::select(const QList<STamskNumCell *> &cells, int index)
 
 void STamskPropertyView::resizeEvent(QResizeEvent *)
 {
-    hzBgView->setGeometry(50, 30, std::max(0, width() - 100), 152);
+    // At full size the sections are laid out as drawn (152 and 260 high);
+    // a short window takes their gaps in.
+    const bool compact = height() < 30 + 152 + 24 + 260;
+    const int hzTop = compact ? 12 : 30;
+    const int hzHeight = compact ? 116 : 152;
+    const int inset = compact ? 16 : 24;
+    const int cellTop = compact ? 52 : 68;
+    hzBgView->setGeometry(50, hzTop, std::max(0, width() - 100), hzHeight);
     const int titleWidth = std::max(100, m_reportBackLb->sizeHint().width());
-    m_reportBackLb->setGeometry(24, 24, titleWidth, 22);
-    m_warnImg->setGeometry(24 + titleWidth + 20, 24 + 3, 16, 16);
+    m_reportBackLb->setGeometry(24, inset, titleWidth, 22);
+    m_warnImg->setGeometry(24 + titleWidth + 20, inset + 3, 16, 16);
     const int noteLeft = m_warnImg->geometry().right() + 1 + 5;
-    m_reportDetailLb->setGeometry(noteLeft, 24, std::max(0, hzBgView->width() - noteLeft), 22);
+    m_reportDetailLb->setGeometry(noteLeft, inset, std::max(0, hzBgView->width() - noteLeft), 22);
     for (int i = 0; i < selectMouseView.size(); ++i)
-        selectMouseView[i]->setGeometry(24 + i * (130 + 24), 68, 130, 36);
-    rollBgView->setGeometry(50, 30 + 152 + 24, std::max(0, width() / 2 - 20 - 50), 260);
-    m_rollDirectionLb->setGeometry(24, 24, std::max(0, rollBgView->width() - 24), 22);
+        selectMouseView[i]->setGeometry(24 + i * (130 + 24), cellTop, 130, 36);
+    const int rollTop = hzTop + hzHeight + (compact ? 12 : 24);
+    const int rollHeight = compact ? std::clamp(height() - rollTop - 4, 180, 260) : 260;
+    rollBgView->setGeometry(50, rollTop, std::max(0, width() / 2 - 20 - 50), rollHeight);
+    m_rollDirectionLb->setGeometry(24, inset, std::max(0, rollBgView->width() - 24), 22);
     for (int i = 0; i < selectRollView.size(); ++i)
-        selectRollView[i]->setGeometry(24 + i * (130 + 24), 68, 130, 36);
-    speedView->setGeometry(24, 145, std::max(0, rollBgView->width() - 48), 80);
+        selectRollView[i]->setGeometry(24 + i * (130 + 24), cellTop, 130, 36);
+    speedView->setGeometry(24, compact ? cellTop + 36 + 14 : 145, std::max(0, rollBgView->width() - 48), 80);
 }
 
 void STamskPropertyView::setReportRate(int index)

@@ -263,6 +263,9 @@ private:
     void applyLevelChange(KTamskMouseLevelView *row, bool isOn, bool isSelection);
     void writeLevels(std::function<void(bool)> done = {});
     void layoutRows();
+
+    static constexpr int kSliderHeight = 56;
+    int m_rowsTop = 50;
 };
 
 // --- Properties --------------------------------------------------------------------------
