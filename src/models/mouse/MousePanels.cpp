@@ -43,23 +43,6 @@ QPushButton *panelButton(QWidget *parent, bool checkable = true)
     return b;
 }
 
-template <typename T>
-std::function<void(const MouseManager::Result<T> &)> reportFailure(MousePanel *owner,
-                                                                   std::function<void(const T &)> ok = {})
-{
-    QPointer<MousePanel> panel(owner);
-    return [panel, ok](const MouseManager::Result<T> &r) {
-        if (!panel)
-            return;
-        if (!r) {
-            emit panel->failed(r.error());
-            return;
-        }
-        if (ok)
-            ok(*r);
-    };
-}
-
 } // namespace
 
 // --- MousePanel ---------------------------------------------------------------
@@ -163,8 +146,8 @@ void MouseSensitivityPanel::load()
     }
     QPointer<MouseSensitivityPanel> self(this);
     m_mouse->request(RequestType::xyAxisDPI(0), MouseManager::answerFor(*buildMouseRequest(RequestType::xyAxisDPI(0))),
-                     reportFailure<QByteArray>(this));
-    m_mouse->readDPI(reportFailure<DPIConfig>(this, [self](const DPIConfig &d) {
+                     reportFailure<QByteArray>());
+    m_mouse->readDPI(reportFailure<DPIConfig>([self](const DPIConfig &d) {
         if (self)
             self->show(self->m_data, d.currentIndex);
     }));
@@ -194,7 +177,7 @@ void MouseSensitivityPanel::selectCard(int index)
     show(m_data, index);
     if (talksToMouse()) {
         const RequestType r = RequestType::dpiConfig(quint8(cardCount), quint8(index), 0);
-        m_mouse->request(r, MouseManager::answerFor(*buildMouseRequest(r)), reportFailure<QByteArray>(this));
+        m_mouse->request(r, MouseManager::answerFor(*buildMouseRequest(r)), reportFailure<QByteArray>());
         m_axisTimer.start(axisWriteDelayMs);
     } else {
         storeOrSend();
@@ -241,7 +224,7 @@ void MouseSensitivityPanel::writeAxes()
         const auto p = buildMouseRequest(r);
         if (!p)
             continue;
-        m_mouse->request(r, MouseManager::answerFor(*p), reportFailure<QByteArray>(this));
+        m_mouse->request(r, MouseManager::answerFor(*p), reportFailure<QByteArray>());
     }
 }
 
@@ -330,19 +313,19 @@ void MousePropertyPanel::load()
         return;
     }
     QPointer<MousePropertyPanel> self(this);
-    m_mouse->readReportRate(reportFailure<MouseManager::ReportRates>(this, [self](const MouseManager::ReportRates &r) {
+    m_mouse->readReportRate(reportFailure<MouseManager::ReportRates>([self](const MouseManager::ReportRates &r) {
         if (self)
             self->showRates(r.rates, r.current);
     }));
-    m_mouse->readLODDistance(reportFailure<quint8>(this, [self](const quint8 &v) {
+    m_mouse->readLODDistance(reportFailure<quint8>([self](const quint8 &v) {
         if (self)
             self->showValues(v, -1, -1);
     }));
-    m_mouse->readWheelDirection(reportFailure<quint8>(this, [self](const quint8 &v) {
+    m_mouse->readWheelDirection(reportFailure<quint8>([self](const quint8 &v) {
         if (self)
             self->showValues(-1, v, -1);
     }));
-    m_mouse->readWheelSpeed(reportFailure<quint8>(this, [self](const quint8 &v) {
+    m_mouse->readWheelSpeed(reportFailure<quint8>([self](const quint8 &v) {
         if (self)
             self->showValues(-1, -1, v);
     }));
@@ -377,7 +360,7 @@ void MousePropertyPanel::pickRate(int index)
     for (int i = 0; i < rateCells.size(); ++i)
         rateCells[i]->setChecked(i == index);
     if (talksToMouse()) {
-        m_mouse->setReportRate(index, reportFailure<bool>(this));
+        m_mouse->setReportRate(index, reportFailure<bool>());
         return;
     }
     currentMouseSlotConfig().dpiConfig.currentIndex = quint8(index);
@@ -387,7 +370,7 @@ void MousePropertyPanel::pickLiftOff(int distance)
 {
     showValues(distance, -1, -1);
     if (talksToMouse()) {
-        m_mouse->setLODDistance(quint8(distance), reportFailure<quint8>(this));
+        m_mouse->setLODDistance(quint8(distance), reportFailure<quint8>());
         return;
     }
     currentMouseSlotConfig().mouseLODDistance = distance;
@@ -397,7 +380,7 @@ void MousePropertyPanel::pickDirection(int direction)
 {
     showValues(-1, direction, -1);
     if (talksToMouse()) {
-        m_mouse->setWheelDirection(quint8(direction), reportFailure<quint8>(this));
+        m_mouse->setWheelDirection(quint8(direction), reportFailure<quint8>());
         return;
     }
     currentMouseSlotConfig().mouseWheelDirection = direction;
@@ -408,7 +391,7 @@ void MousePropertyPanel::pickSpeed(int speed)
     speed = std::clamp(speed, 0, MousePageRules::wheelSpeedMax);
     showValues(-1, -1, speed);
     if (talksToMouse()) {
-        m_mouse->setWheelSpeed(quint8(speed), reportFailure<bool>(this));
+        m_mouse->setWheelSpeed(quint8(speed), reportFailure<bool>());
         return;
     }
     currentMouseSlotConfig().mouseSpeed = speed;
@@ -416,187 +399,3 @@ void MousePropertyPanel::pickSpeed(int speed)
 
 void MousePropertyPanel::pickSpeedAt(double x) { pickSpeed(MousePageRules::wheelSpeedAt(x, speedWidth)); }
 
-// --- Buttons --------------------------------------------------------------------
-
-MouseButtonPanel::MouseButtonPanel(MouseManager *mouse, QWidget *parent) : MousePanel(mouse, parent)
-{
-    setObjectName(QStringLiteral("MouseButtonPanel"));
-    auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 30);
-    for (int pos = 0; pos < int(mouseAllKeyTypes().size()); ++pos) {
-        auto *title = panelLabel(this);
-        auto *picker = new QComboBox(this);
-        picker->setMinimumWidth(200);
-        picker->setStyleSheet(QStringLiteral("QComboBox { color: white; background: #2A2E36; }"));
-        for (const MouseKeyConfig &k : MouseKeyConfig::allCases()) {
-            if (k.displayInfo().first & MouseKeyType::notOffered)
-                continue;
-            picker->addItem(QString(), int(k.rawValue()));
-        }
-        // The primary button keeps its function here.
-        picker->setEnabled(pos != 0);
-        connect(picker, &QComboBox::activated, this, [this, picker, pos](int i) {
-            if (!m_filling)
-                assign(pos, quint32(picker->itemData(i).toInt()));
-        });
-        grid->addWidget(title, pos, 0);
-        grid->addWidget(picker, pos, 1);
-        m_titles << title;
-        pickers << picker;
-    }
-    handBtn = panelButton(this);
-    connect(handBtn, &QPushButton::clicked, this, [this](bool on) { setLeftHanded(on); });
-    grid->addWidget(handBtn, int(pickers.size()), 1);
-    grid->setRowStretch(int(pickers.size()) + 1, 1);
-    grid->setColumnStretch(2, 1);
-    refreshUI();
-}
-
-void MouseButtonPanel::refreshUI()
-{
-    for (int pos = 0; pos < m_titles.size(); ++pos) {
-        const QString t = mouseAllKeyTitle(mouseAllKeyTypes()[size_t(pos)]);
-        m_titles[pos]->setText(t);
-        pickers[pos]->setAccessibleName(t);
-        QComboBox *p = pickers[pos];
-        for (int i = 0; i < p->count(); ++i)
-            p->setItemText(i, MouseKeyConfig::fromRaw(p->itemData(i).toInt())->displayInfo().second);
-    }
-    handBtn->setText(L(QStringLiteral("左手模式")));
-    handBtn->setAccessibleName(handBtn->text());
-}
-
-int MouseButtonPanel::hardwareIndexOf(int position) const { return position < 5 ? position : position + 4; }
-
-void MouseButtonPanel::load()
-{
-    if (!talksToMouse()) {
-        const MouseSlotConfig &c = currentMouseSlotConfig();
-        m_left = c.handMode == HandMode::leftHand;
-        showTable(c.functionKey);
-        return;
-    }
-    QPointer<MouseButtonPanel> self(this);
-    m_mouse->readHandMode(reportFailure<bool>(this, [self](const bool &left) {
-        if (self) {
-            self->m_left = left;
-            self->showTable(self->m_table);
-        }
-    }));
-    m_mouse->readFunctionKeys(reportFailure<QList<MouseFunctionKeyModel>>(this, [self](const QList<MouseFunctionKeyModel> &t) {
-            if (self)
-                self->showTable(t);
-        }));
-}
-
-void MouseButtonPanel::showTable(const QList<MouseFunctionKeyModel> &table)
-{
-    m_table = table;
-    m_filling = true;
-    handBtn->setChecked(m_left);
-    for (int pos = 0; pos < pickers.size(); ++pos) {
-        const int hw = hardwareIndexOf(pos);
-        QComboBox *p = pickers[pos];
-        for (const MouseFunctionKeyModel &k : table) {
-            // Hardware indexes above 10 have no button.
-            if (k.hardwareIndex != hw || k.hardwareIndex > 10)
-                continue;
-            const int i = p->findData(int(k.functionIndex));
-            if (i >= 0)
-                p->setCurrentIndex(i);
-        }
-    }
-    m_filling = false;
-}
-
-void MouseButtonPanel::assign(int position, quint32 raw)
-{
-    if (position <= 0 || position >= pickers.size())
-        return;
-    const quint8 hw = quint8(hardwareIndexOf(position));
-    if (talksToMouse()) {
-        QPointer<MouseButtonPanel> self(this);
-        m_mouse->configureKey(hw, raw, reportFailure<bool>(this, [self](const bool &ok) {
-            if (self && !ok)
-                emit self->failed(MouseManager::refusedText());
-        }));
-    } else {
-        QList<MouseFunctionKeyModel> &keys = currentMouseSlotConfig().functionKey;
-        for (MouseFunctionKeyModel &k : keys)
-            if (k.hardwareIndex == hw)
-                k = {false, hw, raw};
-    }
-    bool found = false;
-    for (MouseFunctionKeyModel &k : m_table)
-        if (k.hardwareIndex == hw) {
-            k = {false, hw, raw};
-            found = true;
-        }
-    if (!found)
-        m_table.append({false, hw, raw});
-    showTable(m_table);
-}
-
-void MouseButtonPanel::restoreDefault(int position) { assign(position, defaultFunctionForPosition(position)); }
-
-void MouseButtonPanel::setLeftHanded(bool left)
-{
-    m_left = left;
-    handBtn->setChecked(left);
-    if (!talksToMouse()) {
-        currentMouseSlotConfig().handMode = left ? HandMode::leftHand : HandMode::rightHand;
-        return;
-    }
-    QPointer<MouseButtonPanel> self(this);
-    m_mouse->setHandMode(left, reportFailure<bool>(this, [self](const bool &) {
-        if (self)
-            self->load();
-    }));
-}
-
-// --- Macros ---------------------------------------------------------------------
-
-MouseMacroPanel::MouseMacroPanel(MouseManager *mouse, QWidget *parent) : MousePanel(mouse, parent)
-{
-    setObjectName(QStringLiteral("MouseMacroPanel"));
-    auto *l = new QVBoxLayout(this);
-    m_titleLb = panelLabel(this);
-    m_listLb = panelLabel(this);
-    m_listLb->setWordWrap(true);
-    l->addWidget(m_titleLb);
-    l->addWidget(m_listLb);
-    l->addStretch();
-    refreshUI();
-}
-
-void MouseMacroPanel::refreshUI()
-{
-    m_titleLb->setText(L(QStringLiteral("宏")));
-    const QStringList names = labels();
-    m_listLb->setText(names.isEmpty() ? L(QStringLiteral("空")) : names.join(QStringLiteral("  ")));
-}
-
-QStringList MouseMacroPanel::labels() const
-{
-    QStringList out;
-    for (const MouseFunctionKeyModel &k : m_table)
-        if (k.isMacro && k.hardwareIndex <= 10 && out.size() < 4)
-            out << QStringLiteral("M%1").arg(out.size() + 1);
-    return out;
-}
-
-void MouseMacroPanel::load()
-{
-    if (!talksToMouse()) {
-        m_table = currentMouseSlotConfig().functionKey;
-        refreshUI();
-        return;
-    }
-    QPointer<MouseMacroPanel> self(this);
-    m_mouse->readFunctionKeys(reportFailure<QList<MouseFunctionKeyModel>>(this, [self](const QList<MouseFunctionKeyModel> &t) {
-            if (!self)
-                return;
-            self->m_table = t;
-            self->refreshUI();
-        }));
-}

@@ -6,7 +6,11 @@
 // through the mouse core; clear, it edits the profile being edited
 // (currentMouseSlotConfig()) and sends nothing.
 
+#include "models/mouse/MouseKeyLayout.h"
+#include "models/mouse/MouseManager.h"
 #include "models/mouse/MouseRecords.h"
+
+#include "macro/MacroDataModel.h"
 
 #include "platform/Scheduler.h"
 
@@ -14,8 +18,16 @@
 #include <QPointer>
 #include <QWidget>
 
+class KImageView;
+class KMouseLineView;
+class MacroTableView;
+class MouseBtnView;
 class MouseManager;
+class MouseMacroReadManager;
+class MouseMacroWriter;
+class PopTableView;
 class QButtonGroup;
+class QScrollArea;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -41,6 +53,23 @@ signals:
     void failed(const QString &message);
 
 protected:
+    // A completion that shows a failure and hands a value to `ok`; nothing
+    // once the panel is gone.
+    template <typename T>
+    std::function<void(const MouseManager::Result<T> &)> reportFailure(std::function<void(const T &)> ok = {})
+    {
+        QPointer<MousePanel> panel(this);
+        return [panel, ok](const MouseManager::Result<T> &r) {
+            if (!panel)
+                return;
+            if (!r) {
+                emit panel->failed(r.error());
+                return;
+            }
+            if (ok)
+                ok(*r);
+        };
+    }
     void showEvent(QShowEvent *event) override;
     void fail(const QString &message);
     MouseManager *m_mouse;
@@ -128,8 +157,65 @@ private:
     QWidget *m_rateRow;
 };
 
-// The seven buttons, each with the function it is given.
-class MouseButtonPanel : public MousePanel
+// The mouse picture with a labelled key per button, the left-hand switch
+// and a panel to the left; the button and macro tabs are built on it. The
+// keys come from the shared key layout (MouseKeyLayout.h); a table of the
+// mouse's functions labels them ("M1"... for macros) and marks every
+// customised button. The content scrolls in a small window.
+class MouseKeyPicturePanel : public MousePanel
+{
+    Q_OBJECT
+public:
+    MouseKeyPicturePanel(MouseManager *mouse, bool macroMode, QWidget *parent = nullptr);
+    ~MouseKeyPicturePanel() override;
+
+    // The picture of an edition (1 Saveth, 3 Umbrik, 7 Lumen, else Mirel).
+    static QString pictureFor(int deviceType);
+
+    // Clicks the key at `position` as the user would.
+    void pickKey(int position);
+    MouseBtnView *key(int position) const;
+    KMouseLineView *line(int position) const;
+    bool isMarked(int position) const;
+    bool leftHanded() const { return m_left; }
+    int currentKeyIndex() const { return m_current; }
+    const QStringList &contents() const { return m_contents; }
+    const QList<MouseFunctionKeyModel> &table() const { return m_table; }
+
+    QWidget *content;
+    KImageView *keyImg;
+    QPushButton *handBtn;
+    QWidget *leftView;
+    QLabel *titleLb;
+    MouseKeyLayoutManager layoutManager;
+
+protected:
+    // Labels and marks from `table` (the mouse's when `fromMouse`).
+    virtual void showTable(const QList<MouseFunctionKeyModel> &table, bool fromMouse);
+    void rebuildKeys();
+    void refreshKeyStyles();
+    // A key was picked (its look already shows it).
+    virtual void keyPicked(MouseBtnView *key) = 0;
+    virtual void layoutLeftPanel() {}
+    void setLeftHandedShown(bool left);
+    void resizeEvent(QResizeEvent *event) override;
+
+    QStringList m_contents;
+    QList<int> m_marked;
+    QList<MouseFunctionKeyModel> m_table;
+    QList<MouseFunctionKeyModel> m_macros;
+    int m_current = 10;
+    bool m_left = false;
+
+private:
+    void placeContent();
+    QScrollArea *m_scroll;
+    const bool m_macroMode;
+};
+
+// The button tab: pick a button, then a category and a function for it,
+// and save; the hand switch. The primary button keeps its function here.
+class MouseButtonPanel : public MouseKeyPicturePanel
 {
     Q_OBJECT
 public:
@@ -137,40 +223,105 @@ public:
     void load() override;
     void refreshUI() override;
 
-    // Gives the button at `position` (1-6; 0 stays the primary button) the
-    // function `raw`.
+    // Gives the button at `position` (1-6) the function `raw` and saves it.
     void assign(int position, quint32 raw);
     void restoreDefault(int position);
     void setLeftHanded(bool left);
+    // The pickers as the user works them.
+    void pickCategory(quint64 category);
+    void pickFunction(quint32 raw);
+    void save();
+    void cancelSelection();
 
-    const QList<MouseFunctionKeyModel> &table() const { return m_table; }
-    bool leftHanded() const { return m_left; }
-    QList<QComboBox *> pickers;
-    QPushButton *handBtn;
+    QComboBox *categoryPicker;
+    QComboBox *functionPicker;
+    QPushButton *sureBtn;
+    QPushButton *cancleBtn;
+    quint32 pendingFunction() const { return m_change; }
+
+protected:
+    void keyPicked(MouseBtnView *key) override;
+    void layoutLeftPanel() override;
 
 private:
-    void showTable(const QList<MouseFunctionKeyModel> &table);
+    void updatePickerVisibility();
+    void fillFunctions(quint64 category, const QString &shown);
+    void updateSaveButton();
     int hardwareIndexOf(int position) const;
-
-    QList<MouseFunctionKeyModel> m_table;
-    QList<QLabel *> m_titles;
-    bool m_left = false;
+    quint32 m_change = 0;
     bool m_filling = false;
 };
 
-// The macros bound to the mouse's buttons ("M1"...), in table order.
-class MouseMacroPanel : public MousePanel
+// The macro tab: the mouse macros of the store (bound to the picked button
+// first), each read back from the buttons that run one; a row menu to
+// enable or remove a macro on the picked side button, rename, copy and
+// delete it; "新建宏" and a row's name open the owner's editor.
+class MouseMacroPanel : public MouseKeyPicturePanel
 {
     Q_OBJECT
 public:
+    static constexpr int readGapMs = 100;
+    static constexpr int renameGapMs = 800;
+    static constexpr int resyncAfterMs = 1300;
+    static constexpr int menuRowHeight = 51;
+
     explicit MouseMacroPanel(MouseManager *mouse, QWidget *parent = nullptr);
+    ~MouseMacroPanel() override;
     void load() override;
     void refreshUI() override;
 
+    // The labels of the macro keys ("M1"...), in table order.
     QStringList labels() const;
+    // The list's macros in its order.
+    QList<MacroDataModel> rows() const;
+    // The row menu for `row`, as a press on its "..." at offset `offsetY`.
+    void showRowMenu(int row, double offsetY = 0);
+    void chooseMenuItem(int row, int item);
+    // The four actions.
+    void enableOrRemove(int row);
+    void renameRow(int row, const QString &name);
+    void copyRow(int row);
+    void deleteRow(int row);
+    // Writes the edited row's macro again to the buttons that run it.
+    void rewriteEdited();
+    // A row's name was clicked: the owner opens the editor on it.
+    void editRow(int row);
+    bool isReading() const { return m_readIndex >= 0; }
+
+    QPushButton *createBtn;
+    MacroTableView *macroTb;
+    PopTableView *popTb;
+    int selectRow = 0;
+    // (create, row): "新建宏" (true, 0) or a row opened for editing.
+    std::function<void(bool create, int row)> handlerClickMacro;
+
+signals:
+    void macrosRead();
+
+protected:
+    void showTable(const QList<MouseFunctionKeyModel> &table, bool fromMouse) override;
+    void keyPicked(MouseBtnView *key) override;
+    void layoutLeftPanel() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QLabel *m_titleLb;
-    QLabel *m_listLb;
-    QList<MouseFunctionKeyModel> m_table;
+    void readNext();
+    void reloadList();
+    void resync();
+    void closeMenu();
+    void writeFor(const MacroDataModel &m, int position, bool reName);
+    void giveFunction(int position, quint32 raw);
+    void toast(const QString &key);
+
+    MouseMacroReadManager *m_reader;
+    MouseMacroWriter *m_writer;
+    int m_readIndex = -1;
+    quint64 m_readGeneration = 0;
+    SchedulerTimer m_readTimer;
 };
+
+// The names of the stored mouse macros, in stored order.
+QStringList storedMouseMacroNames();
+// A macro read back from the button at `position`, as the store keeps it.
+struct MacroData;
+MacroDataModel mouseMacroFromRead(const MacroData &read, int position);

@@ -10,6 +10,7 @@
 #include "models/mouse/MousePageRules.h"
 #include "models/mouse/MousePanels.h"
 #include "models/mouse/MouseSliders.h"
+#include "models/mouse/MouseKeyViews.h"
 
 #include "device/KData.h"
 #include "platform/Localizer.h"
@@ -196,7 +197,8 @@ TEST_F(MousePagesTest, ButtonPanelWritesDefaultsAndHand)
     panel.load();
     scheduler.runUntilIdle();
     newPackets(4);
-    EXPECT_FALSE(panel.pickers[0]->isEnabled()) << "the primary button is inert";
+    ASSERT_TRUE(panel.key(0));
+    EXPECT_FALSE(panel.key(0)->isInteractionEnabled) << "the primary button is inert";
     panel.assign(3, 151);
     panel.restoreDefault(3);
     scheduler.runUntilIdle();
