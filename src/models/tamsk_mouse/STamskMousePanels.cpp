@@ -21,13 +21,14 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <memory>
 
 namespace R = STamskMouseRules;
 using Field = STamskMouseStruct::Field;
@@ -69,23 +70,31 @@ void STamskMouseFieldWriter::startNext()
     if (m_waiting.isEmpty())
         return;
     const Pending next = m_waiting.takeFirst();
-    auto finish = [this, next](bool ok) {
-        m_running = false;
+    // Ends once: with the transfer's answer, or when the transfer itself
+    // goes (the mouse's hub went with its device).
+    auto ended = std::make_shared<bool>(false);
+    QPointer<STamskMouseFieldWriter> self(this);
+    auto finish = [self, next, ended](bool ok) {
+        if (*ended)
+            return;
+        *ended = true;
+        if (self)
+            self->m_running = false;
         for (const Done &d : next.done)
             if (d)
                 d(ok);
-        startNext();
+        if (self)
+            self->startNext();
     };
     STamskMouseInOutManager *io = STamskMouseInOutManager::of();
     if (!io)
         return finish(false);
     m_running = true;
-    QPointer<STamskMouseFieldWriter> self(this);
-    io->writeConfig(next.bytes, next.offset, [self, finish](const STamskMouseInOutManager::WriteResult &r) {
+    connect(io, &QObject::destroyed, this, [finish] { finish(false); });
+    io->writeConfig(next.bytes, next.offset, [finish](const STamskMouseInOutManager::WriteResult &r) {
         if (!r)
             debugLog() << "Tamsk mouse field write failed:" << r.error().domain << r.error().detail;
-        if (self)
-            finish(r.has_value());
+        finish(r.has_value());
     });
 }
 
@@ -570,6 +579,14 @@ void STamskKeyView::setHandMode(bool isLeft)
 
 bool STamskKeyView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (selectTb->isVisible() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && w->window() == window()) {
+            closeList();
+            return true;
+        }
+    }
     if (selectTb->isVisible() && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel)) {
         auto *w = qobject_cast<QWidget *>(watched);
         if (w && w->window() == window()) {

@@ -568,7 +568,11 @@ TEST_F(TamskMousePages, KeyPanelSavesAnAssignment)
     EXPECT_EQ(currentTamskMouseStruct().keyboardMappings[2].mappingType, quint32(KeyboardMappingType::mappingMKey));
     EXPECT_EQ(key->mouseKeyArrs[2]->title(), L(QStringLiteral("播放/暂停")));
     EXPECT_FALSE(key->lastError().isEmpty());
-    // A press outside the list and the editor closes the list.
+    // Esc closes the list, and so does a press outside it and the editor.
+    key->showCategoryList();
+    ASSERT_FALSE(key->selectTb->isHidden());
+    QTest::keyClick(key->firstBtn, Qt::Key_Escape);
+    EXPECT_TRUE(key->selectTb->isHidden());
     key->showCategoryList();
     ASSERT_FALSE(key->selectTb->isHidden());
     QTest::mouseClick(key, Qt::LeftButton, {}, QPoint(key->width() - 5, key->height() - 5));
@@ -701,8 +705,12 @@ TEST_F(TamskMousePages, StoredProfileEditsPersistAndSendNothing)
     key->saveAssignment();
     f->selectFunction(FunctionType::mouseInsensitive);
     auto *dpi = qobject_cast<STamskSensetiveView *>(f->shownPanel());
-    dpi->levelClicked(true, true, 3);
+    dpi->levelClicked(true, true, 2); // level 3
     dpi->kDPISlider->moveTo(5.0 / 6);
+    // Enter in another row's field stores into that row.
+    dpi->levelViews[4]->xyBtn->setText(QStringLiteral("30"));
+    dpi->enterPressed(dpi->levelViews[4]);
+    EXPECT_EQ(dpi->currentLevelNum, 2);
     f->selectFunction(FunctionType::mouseProperty);
     auto *prop = qobject_cast<STamskPropertyView *>(f->shownPanel());
     EXPECT_TRUE(prop->selectMouseView[2]->isSelec()); // the record's rate
@@ -720,8 +728,10 @@ TEST_F(TamskMousePages, StoredProfileEditsPersistAndSendNothing)
     EXPECT_EQ(Page::nameOf(saved), QStringLiteral("Office"));
     EXPECT_EQ(saved.left_right_swap, 1);
     EXPECT_EQ(saved.keyboardMappings[1].mapping, 0xF3u);
-    EXPECT_EQ(saved.dpiIndex, 3);
-    EXPECT_EQ(saved.dpiConfig[3].xValue, 8000);
+    EXPECT_EQ(saved.dpiIndex, 2);
+    EXPECT_EQ(saved.dpiConfig[2].xValue, 8000);
+    EXPECT_EQ(saved.dpiConfig[4].xValue, 50);
+    EXPECT_EQ(saved.dpiConfig[4].yValue, 50);
     EXPECT_EQ(saved.pollrate, 250);
     EXPECT_EQ(saved.wheelDirection, 1);
     EXPECT_EQ(saved.wheelSpeed, 4);
@@ -737,6 +747,20 @@ TEST_F(TamskMousePages, SilenceOrRemovalWhileAPanelWrites)
     ASSERT_NE(page, nullptr);
     STamskMouseFunctionVC *f = openFunctionPage(page, true);
     ASSERT_NE(f, nullptr);
+    // The sensitivity panel: a refused write puts the level's DPI back.
+    f->selectFunction(FunctionType::mouseInsensitive);
+    auto *dpi = qobject_cast<STamskSensetiveView *>(f->shownPanel());
+    ASSERT_NE(dpi, nullptr);
+    const int current = dpi->currentLevelNum;
+    const quint16 level = currentTamskMouseStruct().dpiConfig[std::size_t(current)].xValue;
+    mouse->failCommand(0x01);
+    dpi->kDPISlider->moveTo(1.0);
+    h->settle(10000);
+    mouse->failCommand(0x01, false);
+    EXPECT_EQ(currentTamskMouseStruct().dpiConfig[std::size_t(current)].xValue, level);
+    EXPECT_EQ(dpi->levelViews[current]->xyBtn->text(), QString::number(level));
+    EXPECT_FALSE(dpi->lastError().isEmpty());
+
     f->selectFunction(FunctionType::mouseProperty);
     auto *prop = qobject_cast<STamskPropertyView *>(f->shownPanel());
     ASSERT_NE(prop, nullptr);
