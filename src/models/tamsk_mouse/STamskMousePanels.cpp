@@ -179,8 +179,8 @@ STamskKeyView::STamskKeyView(QWidget *parent)
     sureBtn->setObjectName(QStringLiteral("saveButton"));
     cancleBtn->setObjectName(QStringLiteral("cancelButton"));
     selectTb->hide();
-    setFirstText(QStringLiteral("请选择"));
-    setSecondText(QStringLiteral("请选择"));
+    setFirstText(L(QStringLiteral("请选择")));
+    setSecondText(L(QStringLiteral("请选择")));
 
     QPointer<STamskKeyView> self(this);
     firstBtn->clickHandle = [self] {
