@@ -6,7 +6,9 @@
 #include "platform/Logging.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -139,4 +141,20 @@ void PopTableView::reloadData()
 PopTableViewCell *PopTableView::cellAt(int row) const
 {
     return tableView ? qobject_cast<PopTableViewCell *>(tableView->cellWidget(row, 0)) : nullptr;
+}
+
+PopMenuEvent popMenuEventOutcome(const QWidget *menu, const QEvent *event)
+{
+    if (!menu || !menu->isVisible())
+        return PopMenuEvent::keep;
+    QPointF global;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: global = static_cast<const QMouseEvent *>(event)->globalPosition(); break;
+    case QEvent::Wheel: global = static_cast<const QWheelEvent *>(event)->globalPosition(); break;
+    case QEvent::KeyPress:
+        return static_cast<const QKeyEvent *>(event)->key() == Qt::Key_Escape ? PopMenuEvent::closeAndConsume
+                                                                              : PopMenuEvent::keep;
+    default: return PopMenuEvent::keep;
+    }
+    return menu->rect().contains(menu->mapFromGlobal(global.toPoint())) ? PopMenuEvent::keep : PopMenuEvent::close;
 }

@@ -94,3 +94,9 @@ protected:
 private:
     void setupUI();
 };
+
+// What an application-wide event filter does with `event` while the pop-up
+// `menu` is open: a press or a wheel turn outside the menu closes it (the
+// event goes on), Esc closes it and is used up.
+enum class PopMenuEvent { keep, close, closeAndConsume };
+PopMenuEvent popMenuEventOutcome(const QWidget *menu, const QEvent *event);

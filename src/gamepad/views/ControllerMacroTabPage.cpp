@@ -533,20 +533,11 @@ bool ControllerMacroTabPage::eventFilter(QObject *watched, QEvent *event)
     // A press or a wheel turn outside the menu, or Esc, closes it; the event
     // goes on as usual.
     if (m_menu->isVisible()) {
-        QPointF global;
-        bool outside = false;
-        if (event->type() == QEvent::MouseButtonPress) {
-            global = static_cast<QMouseEvent *>(event)->globalPosition();
-            outside = true;
-        } else if (event->type() == QEvent::Wheel) {
-            global = static_cast<QWheelEvent *>(event)->globalPosition();
-            outside = true;
-        } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        const PopMenuEvent outcome = popMenuEventOutcome(m_menu, event);
+        if (outcome != PopMenuEvent::keep)
             closeMenu();
+        if (outcome == PopMenuEvent::closeAndConsume)
             return true;
-        }
-        if (outside && !m_menu->rect().contains(m_menu->mapFromGlobal(global.toPoint())))
-            closeMenu();
     } else {
         qApp->removeEventFilter(this);
     }

@@ -4,14 +4,16 @@
 #include "models/mouse/MouseManager.h"
 #include "models/mouse/MousePageRules.h"
 
+#include "device/GlobalTool.h"
 #include "device/KData.h"
+#include "gamepad/views/ProfilePageHelpers.h"
+#include "kit/ConfigTableView.h"
 #include "kit/PageFactory.h"
+#include "kit/PopTableView.h"
 #include "platform/Localizer.h"
 
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
+#include <QShowEvent>
 
 #include <memory>
 
@@ -22,16 +24,60 @@ const bool registeredMouseConfigVC = [] {
     return true;
 }();
 
-const QString kConfigButtonLook = QStringLiteral(
-    "QPushButton { color: white; background: #2A2E36; border: 1px solid #4A505C; border-radius: 4px; padding: 6px 12px; }"
-    "QPushButton:focus { border: 1px solid #80D5FF; }");
-
-// The writes of one stored profile, in order, each answered before the next.
-struct ApplySteps {
-    QList<std::function<void(std::function<void(bool)>)>> steps;
-};
+ConfigTableView *makeMouseProfileTable()
+{
+    auto *table = new ConfigTableView;
+    // An empty list takes clicks again once it has rows.
+    table->enableWhenFilled = true;
+    return table;
+}
 
 } // namespace
+
+// --- Rows -------------------------------------------------------------------------
+
+MouseProfileRow MouseProfileRow::of(const MouseSlotConfig &c)
+{
+    MouseProfileRow r;
+    r.profileName = GlobalTool::utf16BigEndianBytes(c.configName, 0);
+    r.flag = storedFlag;
+    r.config = c;
+    return r;
+}
+
+MouseSlotConfig MouseProfileRow::toConfig() const
+{
+    MouseSlotConfig c = config;
+    c.configName = GlobalTool::utf16BigEndianString(profileName);
+    return c;
+}
+
+MouseProfileRows &MouseProfileRows::shared()
+{
+    static MouseProfileRows rows;
+    return rows;
+}
+
+QList<MouseProfileRow> MouseProfileRows::loadConfigs() const
+{
+    QList<MouseProfileRow> out;
+    for (const MouseSlotConfig &c : MouseDataManager::shared().loadConfigs())
+        out << MouseProfileRow::of(c);
+    return out;
+}
+
+void MouseProfileRows::addOrUpdateConfig(const MouseProfileRow &row) { MouseDataManager::shared().addOrUpdate(row.toConfig()); }
+
+bool MouseProfileRows::containsConfig(const MouseProfileRow &row) const
+{
+    return MouseDataManager::shared().contains(row.toConfig());
+}
+
+void MouseProfileRows::updateConfig(const MouseProfileRow &row) { MouseDataManager::shared().update(row.toConfig()); }
+
+void MouseProfileRows::removeConfig(const MouseProfileRow &row) { MouseDataManager::shared().remove(row.toConfig()); }
+
+// --- Page -------------------------------------------------------------------------
 
 void MouseConfigVC::registerPage()
 {
@@ -39,99 +85,131 @@ void MouseConfigVC::registerPage()
 }
 
 MouseConfigVC::MouseConfigVC(MouseManager *mouse, QWidget *parent)
-    : BaseVC(parent), m_mouse(mouse ? mouse : &MouseManager::shared())
+    : KeyboardProfilePageOf(makeMouseProfileTable(), makeMouseProfileTable(), MouseProfileRows::shared(), parent,
+                            Options{.listBottomGap = 10, .keyReportsOffOnShow = false}),
+      m_mouse(mouse ? mouse : &MouseManager::shared())
 {
     setObjectName(QStringLiteral("MouseConfigVC"));
-    setStyleSheet(QStringLiteral("MouseConfigVC { background: black; }"));
-    backBtn = new QPushButton(this);
-    backBtn->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; font-size: 14px; }"
-                                          "QPushButton:focus { color: #80D5FF; }"));
-    connect(backBtn, &QPushButton::clicked, this, [this] { dismiss(); });
-    m_titleLb = new QLabel(this);
-    m_titleLb->setStyleSheet(QStringLiteral("color: white; font-size: 16pt; background: transparent;"));
-    currentRow = new QPushButton(this);
-    currentRow->setStyleSheet(kConfigButtonLook);
-    connect(currentRow, &QPushButton::clicked, this, [this] { openFunctionPage(-1); });
-    m_storedLb = new QLabel(this);
-    m_storedLb->setStyleSheet(QStringLiteral("color: white; font-size: 14px; background: transparent;"));
-    list = new QListWidget(this);
-    list->setStyleSheet(QStringLiteral("QListWidget { color: white; background: #1E2127; border: 1px solid #4A505C; }"
-                                       "QListWidget::item:selected { color: black; background: #80D5FF; }"));
-    connect(list, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) { openFunctionPage(list->row(item)); });
-    nameEdit = new QLineEdit(this);
-    nameEdit->setStyleSheet(QStringLiteral("color: white; background: #2A2E36; border: 1px solid #4A505C;"));
-    createBtn = new QPushButton(this);
-    createBtn->setStyleSheet(kConfigButtonLook);
-    connect(createBtn, &QPushButton::clicked, this, [this] { createProfile(nameEdit->text()); });
-    applyBtn = new QPushButton(this);
-    applyBtn->setStyleSheet(kConfigButtonLook);
-    connect(applyBtn, &QPushButton::clicked, this, [this] { applyStored(list->currentRow()); });
-    m_messageLb = new QLabel(this);
-    m_messageLb->setStyleSheet(QStringLiteral("color: #FF8A80; font-size: 13px; background: transparent;"));
-    setTabOrder(backBtn, currentRow);
-    setTabOrder(currentRow, list);
-    setTabOrder(list, nameEdit);
-    setTabOrder(nameEdit, createBtn);
-    setTabOrder(createBtn, applyBtn);
+    setCurrentRow(blankProfile());
     refreshUI();
 }
 
 void MouseConfigVC::refreshUI()
 {
-    backBtn->setText(L(QStringLiteral("返回")));
-    backBtn->setAccessibleName(backBtn->text());
-    m_titleLb->setText(L(QStringLiteral("鼠标配置")));
-    m_storedLb->setText(L(QStringLiteral("已保存的配置")));
-    createBtn->setText(L(QStringLiteral("新建")));
-    createBtn->setAccessibleName(createBtn->text());
-    applyBtn->setText(L(QStringLiteral("应用")));
-    applyBtn->setAccessibleName(applyBtn->text());
-    nameEdit->setAccessibleName(L(QStringLiteral("名称")));
-    nameEdit->setPlaceholderText(nameEdit->accessibleName());
-    list->setAccessibleName(m_storedLb->text());
-    currentRow->setAccessibleName(L(QStringLiteral("当前配置")));
-    showCurrentName(m_currentName);
-    if (!m_message.isEmpty())
-        m_messageLb->setText(L(m_message));
-    for (QLabel *l : {m_titleLb, m_storedLb, m_messageLb})
-        l->adjustSize();
-    backBtn->adjustSize();
+    ProfilePage::retranslateHeader({backBtn, titleLb, createBtn, currentLb, configListLb}, 16, 27);
+    currentTbView->setAccessibleName(L(QStringLiteral("当前配置")));
+    configTbView->setAccessibleName(L(QStringLiteral("配置列表")));
+    // The placeholder takes the word of the language shown.
+    if (!currentRows.isEmpty() && isPlaceholder(currentRows.first()))
+        setCurrentRow(blankProfile());
 }
 
-void MouseConfigVC::installHandlers() { reload(); }
-
-void MouseConfigVC::showCurrentName(const QString &rawName)
+void MouseConfigVC::showEvent(QShowEvent *event)
 {
-    // The mouse pads its name with zeros; a name of zeros is no name.
-    const QString name = rawName.section(QChar(0), 0, 0).trimmed();
-    m_currentName = name;
-    currentRow->setText(name.isEmpty() ? L(QStringLiteral("空")) : name);
+    KeyboardProfilePage::showEvent(event);
+    if (!event->spontaneous())
+        KData::shared().keyCode = 0;
+}
+
+bool MouseConfigVC::isPlaceholder(const MouseProfileRow &row) const
+{
+    const QString name = nameOf(row);
+    return row.flag != MouseProfileRow::storedFlag || name.isEmpty() || name == emptyProfileWord();
+}
+
+QList<MouseSlotConfig> MouseConfigVC::stored() const
+{
+    QList<MouseSlotConfig> out;
+    for (const MouseProfileRow &r : listRows)
+        out << r.toConfig();
+    return out;
 }
 
 void MouseConfigVC::showMessage(const QString &key)
 {
     m_message = key;
-    m_messageLb->setText(L(key));
-    m_messageLb->adjustSize();
+    if (!key.isEmpty())
+        toast(L(key));
+}
+
+void MouseConfigVC::showProfiles(const QString &rawName)
+{
+    // The mouse pads its name with zeros; a name of zeros is no name.
+    const QString name = rawName.section(QChar(0), 0, 0).trimmed();
+    m_currentName = name;
+    if (name.isEmpty() || name == emptyProfileWord()) {
+        setCurrentRow(blankProfile());
+        return;
+    }
+    MouseSlotConfig c = currentMouseSlotConfig();
+    c.configName = name;
+    setCurrentRow(MouseProfileRow::of(c));
 }
 
 void MouseConfigVC::reload()
 {
-    m_stored = MouseDataManager::shared().loadConfigs();
-    list->clear();
-    for (const MouseSlotConfig &c : m_stored)
-        list->addItem(c.configName);
-    // An empty list never disables the table for good.
-    list->setEnabled(true);
-    applyBtn->setEnabled(!m_stored.isEmpty());
+    // The stored list needs no mouse; the current row waits for its name.
+    reloadList();
     QPointer<MouseConfigVC> self(this);
     m_mouse->readDeviceName([self](const MouseManager::Result<QString> &r) {
         if (self && r)
-            self->showCurrentName(*r);
+            self->showProfiles(*r);
     });
 }
 
-bool MouseConfigVC::createProfile(const QString &rawName)
+void MouseConfigVC::archiveCurrentProfile()
+{
+    if (currentRows.isEmpty() || isPlaceholder(currentRows.first()))
+        return;
+    MouseDataManager::shared().addOrUpdate(currentRows.first().toConfig());
+    reloadList();
+}
+
+void MouseConfigVC::renameCurrent(const QString &rawName)
+{
+    const QString name = rawName.trimmed();
+    if (currentRows.isEmpty() || name.isEmpty() || name == currentRowName())
+        return;
+    if (name.size() >= nameUnits) {
+        showMessage(nameTooLongText());
+        return;
+    }
+    setCurrentRow(withName(currentRows.first(), name));
+    currentRows.first().flag = MouseProfileRow::storedFlag;
+    KData::shared().configName = name;
+    currentMouseSlotConfig().configName = name;
+    // The mouse holds the name, so the next visit shows it again.
+    QPointer<MouseConfigVC> self(this);
+    m_mouse->writeDeviceName(name, [self, name](const MouseManager::Result<QString> &r) {
+        if (!self)
+            return;
+        if (!r) {
+            self->showMessage(r.error());
+            return;
+        }
+        self->m_currentName = name;
+    });
+}
+
+void MouseConfigVC::removeCurrent()
+{
+    archiveCurrentProfile();
+    KData::shared().configName.clear();
+    clearKeyboard();
+}
+
+void MouseConfigVC::clearKeyboard()
+{
+    setCurrentRow(blankProfile());
+    m_currentName.clear();
+    QPointer<MouseConfigVC> self(this);
+    m_mouse->writeDeviceName(emptyProfileWord(), [self](const MouseManager::Result<QString> &r) {
+        if (self && !r)
+            self->showMessage(r.error());
+    });
+}
+
+bool MouseConfigVC::startProfile(const QString &rawName)
 {
     const QString name = rawName.trimmed();
     if (name.isEmpty())
@@ -140,15 +218,26 @@ bool MouseConfigVC::createProfile(const QString &rawName)
         showMessage(nameTooLongText());
         return false;
     }
-    for (const MouseSlotConfig &c : MouseDataManager::shared().loadConfigs())
-        if (c.configName == name) {
-            showMessage(nameTakenText());
-            return false;
-        }
+    if (allProfileNames().contains(name) || MouseDataManager::shared().contains([&] {
+            MouseSlotConfig c;
+            c.configName = name;
+            return c;
+        }())) {
+        showMessage(nameTakenText());
+        return false;
+    }
     if (!m_mouse->hasMouse()) {
         showMessage(MouseManager::noMouseText());
         return false;
     }
+    // The profile leaving the mouse goes into the list; the new one is a
+    // default profile under the new name.
+    archiveCurrentProfile();
+    MouseSlotConfig fresh = MouseSlotConfig::makeDefault();
+    fresh.configName = name;
+    currentMouseSlotConfig() = fresh;
+    setCurrentRow(MouseProfileRow::of(fresh));
+    KData::shared().configName = name;
     QPointer<MouseConfigVC> self(this);
     const auto reset = RequestType::plain(RequestType::Kind::mouseCreateNewConfigFactoryReset);
     m_mouse->request(reset, MouseManager::answerFor(*buildMouseRequest(reset)),
@@ -169,7 +258,7 @@ bool MouseConfigVC::createProfile(const QString &rawName)
                                      self->showMessage(n.error());
                                      return;
                                  }
-                                 self->showCurrentName(name.left(MouseManager::nameUnits));
+                                 self->m_currentName = name.left(MouseManager::nameUnits);
                              });
                          }, self);
                      });
@@ -196,9 +285,9 @@ std::optional<QString> MouseConfigVC::profileProblem(const MouseSlotConfig &c)
 void MouseConfigVC::applyStored(int row)
 {
     // A stale row is not acted on: the profile is looked up afresh by name.
-    if (row < 0 || row >= m_stored.size())
+    if (row < 0 || row >= listRows.size())
         return;
-    const QString wanted = m_stored[row].configName;
+    const QString wanted = listRows[row].toConfig().configName;
     std::optional<MouseSlotConfig> found;
     for (const MouseSlotConfig &c : MouseDataManager::shared().loadConfigs())
         if (c.configName == wanted) {
@@ -220,6 +309,11 @@ void MouseConfigVC::applyStored(int row)
         return;
     }
     const MouseSlotConfig c = *found;
+    // The profile leaving the mouse goes into the list; the applied one is
+    // shown as the mouse's.
+    archiveCurrentProfile();
+    setCurrentRow(MouseProfileRow::of(c));
+    currentMouseSlotConfig() = c;
     MouseManager *mouse = m_mouse;
     using Next = std::function<void(bool)>;
     using Step = std::function<void(Next)>;
@@ -285,13 +379,14 @@ void MouseConfigVC::applyStored(int row)
 
 void MouseConfigVC::openFunctionPage(int row)
 {
-    if (row >= int(m_stored.size()))
+    if (row >= int(listRows.size()))
         return;
+    popTb->hide();
     if (row < 0) {
         KSaveKeyData::shared().isNeedSync = true;
     } else {
         KSaveKeyData::shared().isNeedSync = false;
-        currentMouseSlotConfig() = m_stored[row];
+        currentMouseSlotConfig() = listRows[row].toConfig();
     }
     QPointer<MouseConfigVC> self(this);
     presentChildPage(QStringLiteral("MouseFunctionVC"), [self, row](BaseVC *page) {
@@ -308,22 +403,6 @@ void MouseConfigVC::functionPageClosed(int row)
     if (row >= 0 && !KSaveKeyData::shared().isNeedSync)
         MouseDataManager::shared().addOrUpdate(currentMouseSlotConfig());
     KSaveKeyData::shared().isNeedSync = true;
-    closeChildPage();
+    closeFunctionPage();
     reload();
-}
-
-void MouseConfigVC::resizeEvent(QResizeEvent *event)
-{
-    BaseVC::resizeEvent(event);
-    const int left = 24;
-    backBtn->move(left, 20);
-    m_titleLb->move(left, 56);
-    currentRow->setGeometry(left, 104, std::min(width() - 2 * left, 420), 40);
-    m_storedLb->move(left, 160);
-    list->setGeometry(left, 188, std::min(width() - 2 * left, 420), std::max(120, height() - 188 - 110));
-    const int y = list->geometry().bottom() + 12;
-    nameEdit->setGeometry(left, y, 200, 32);
-    createBtn->setGeometry(left + 212, y, 100, 32);
-    applyBtn->setGeometry(left + 324, y, 100, 32);
-    m_messageLb->move(left, y + 44);
 }

@@ -2,24 +2,51 @@
 
 #include "models/mouse/MouseRecords.h"
 
-#include "kit/BaseVC.h"
+#include "keyboard/views/KeyboardProfilePage.h"
 #include "platform/Scheduler.h"
 
 #include <optional>
 
 class MouseManager;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
 
-// The mouse's profile list: the profile on the mouse (named by the mouse,
-// "空" while it has no name) and the stored profiles ("MouseDataManager").
-// The mouse's row opens the function page on the mouse; a stored row opens
-// it on that profile, whose edited copy is stored on return. "新建" starts a
-// new profile on the mouse and names it a second later; "应用" writes the
+// A mouse profile as a row of the shared profile page: its name as the page
+// handles names (UTF-16 big-endian; the mouse holds 16 units, 32 bytes)
+// over the record itself. `flag` tells a profile from the placeholder.
+struct MouseProfileRow {
+    static constexpr int nameSize = 32;
+    static constexpr quint8 storedFlag = 1;
+    QByteArray profileName;
+    quint8 flag = 0;
+    MouseSlotConfig config = MouseSlotConfig::makeDefault();
+
+    static MouseProfileRow of(const MouseSlotConfig &c);
+    // The record under the row's name.
+    MouseSlotConfig toConfig() const;
+};
+
+// "MouseDataManager" as the shared profile page reads and writes its rows.
+class MouseProfileRows
+{
+public:
+    static MouseProfileRows &shared();
+    QList<MouseProfileRow> loadConfigs() const;
+    void addOrUpdateConfig(const MouseProfileRow &row);
+    bool containsConfig(const MouseProfileRow &row) const;
+    void updateConfig(const MouseProfileRow &row);
+    void removeConfig(const MouseProfileRow &row);
+};
+
+// The mouse's profile list, on the shared profile page: the profile on the
+// mouse (named by the mouse, the placeholder "空" while it has no name) over
+// the stored profiles ("MouseDataManager"), both row menus with their
+// placement, the naming dialog and the store's copy ("副本"), rename and
+// delete. The mouse's row opens the function page on the mouse; a stored
+// row opens it on that profile, whose edited copy is stored on return.
+// Create resets the mouse and names it a second later; apply writes the
 // chosen stored profile to the mouse and takes it off the list once every
-// write was answered.
-class MouseConfigVC : public BaseVC
+// write was answered; renaming the current profile writes the new name to
+// the mouse.
+class MouseConfigVC : public KeyboardProfilePageOf<MouseProfileRow, MouseProfileRows>
 {
     Q_OBJECT
 public:
@@ -31,13 +58,12 @@ public:
     static void registerPage();
 
     void refreshUI() override;
-    void installHandlers() override;
 
     // Re-reads the mouse's name and the stored list.
     void reload();
     // Starts a new profile on the mouse named `name`; false (with the
     // message shown) when the name is refused.
-    bool createProfile(const QString &name);
+    bool startProfile(const QString &name);
     // Writes stored row `row` to the mouse.
     void applyStored(int row);
     // Opens the function page on the mouse (-1) or on stored row `row`.
@@ -46,39 +72,43 @@ public:
     // Why a stored profile cannot be written to a mouse (nothing: it can).
     static std::optional<QString> profileProblem(const MouseSlotConfig &c);
 
+    // The mouse's profile name ("" while it has none).
     QString currentName() const { return m_currentName; }
+    // The current row as shown ("空" for the placeholder).
+    QString shownCurrentName() const { return currentRowName(); }
     QString message() const { return m_message; }
-    QList<MouseSlotConfig> stored() const { return m_stored; }
-
-    QPushButton *currentRow;
-    QListWidget *list;
-    QLineEdit *nameEdit;
-    QPushButton *createBtn;
-    QPushButton *applyBtn;
-    QPushButton *backBtn;
+    QList<MouseSlotConfig> stored() const;
 
     static QString nameTooLongText() { return QStringLiteral("文件名过长"); }
     static QString nameTakenText() { return QStringLiteral("已经存在"); }
     static QString invalidProfileText() { return QStringLiteral("配置数据无效"); }
+
+    // The shared page's hooks.
+    void createProfile(const QString &name) override { startProfile(name); }
+    void archiveCurrentProfile() override;
+    void renameCurrent(const QString &name) override;
+    void applyListRow(int row) override { applyStored(row); }
+    void removeCurrent() override;
+    void clearKeyboard() override;
 
 signals:
     // A stored profile was written to the mouse (or failed to be).
     void applyEnded(bool ok);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    void readSlots() override { reload(); }
+    void openCurrentProfile() override { openFunctionPage(-1); }
+    void openListProfile(int row) override { openFunctionPage(row); }
+    void showEvent(QShowEvent *event) override;
 
 private:
     void showMessage(const QString &key);
-    void showCurrentName(const QString &name);
+    void showProfiles(const QString &rawName);
     void functionPageClosed(int row);
+    bool isPlaceholder(const MouseProfileRow &row) const;
 
     MouseManager *m_mouse;
     QString m_currentName;
     QString m_message;
-    QList<MouseSlotConfig> m_stored;
-    QLabel *m_titleLb;
-    QLabel *m_storedLb;
-    QLabel *m_messageLb;
     quint64 m_applyRun = 0;
 };

@@ -2,6 +2,9 @@
 
 #include "kit/FunctionBtnView.h"
 
+#include <QFontMetrics>
+#include <QLabel>
+
 QList<FunctionType> mouseFunctionTabs()
 {
     return {FunctionType::mouseKey, FunctionType::mouseInsensitive, FunctionType::mouseProperty,
@@ -40,6 +43,12 @@ void MouseFunctionTopView::refreshUI()
     for (FunctionBtnView *tab : btnArr) {
         tab->setName(functionDisplayInfo(FunctionType(tab->type)).title);
         tab->setAccessibleName(tab->name());
+        // A title wider than the tab takes a smaller font.
+        QFont f = tab->textField->font();
+        f.setPixelSize(16);
+        while (f.pixelSize() > 10 && QFontMetrics(f).horizontalAdvance(tab->name()) > tabWidth - 4)
+            f.setPixelSize(f.pixelSize() - 1);
+        tab->textField->setFont(f);
     }
 }
 

@@ -1,7 +1,12 @@
 #include "models/mouse/MouseFunctionVC.h"
 
 #include "models/mouse/MouseFunctionTopView.h"
+#include "models/mouse/MouseMacroCreateView.h"
 #include "models/mouse/MousePanels.h"
+
+#include "kit/CreateNewConfigView.h"
+#include "macro/MacroDataManager.h"
+#include "platform/Scheduler.h"
 
 #include "kit/FunctionBtnView.h"
 #include "kit/PageFactory.h"
@@ -44,6 +49,10 @@ MouseFunctionVC::MouseFunctionVC(MouseManager *mouse, QWidget *parent) : BaseVC(
                 new MousePropertyPanel(mouse, m_stack), new MouseMacroPanel(mouse, m_stack)};
     for (MousePanel *p : m_panels)
         m_stack->addWidget(p);
+    macroPanel()->handlerClickMacro = [this](bool create, int row) { openMacro(create, row); };
+    m_editor = new MouseMacroCreateView(this);
+    m_editor->hide();
+    connect(m_editor, &MouseMacroCreateView::closed, this, [this] { closeMacroEditor(); });
     setTabOrder(backBtn, tabs.first());
     refreshUI();
 }
@@ -90,4 +99,75 @@ void MouseFunctionVC::resizeEvent(QResizeEvent *event)
     const int barLeft = 24;
     topView->move(barLeft, 96);
     m_stack->setGeometry(barLeft, 96 + tabHeight + 24, width() - 2 * barLeft, height() - 96 - tabHeight - 60);
+    if (m_editor)
+        m_editor->setGeometry(rect());
+}
+
+MouseMacroPanel *MouseFunctionVC::macroPanel() const { return static_cast<MouseMacroPanel *>(m_panels.value(macroTab)); }
+
+void MouseFunctionVC::setContentHidden(bool hidden)
+{
+    topView->setVisible(!hidden);
+    m_stack->setVisible(!hidden);
+    backBtn->setVisible(!hidden);
+    m_titleLb->setVisible(!hidden);
+}
+
+void MouseFunctionVC::openMacro(bool create, int row)
+{
+    if (!create) {
+        const QList<MacroDataModel> rows = macroPanel()->rows();
+        if (row < 0 || row >= rows.size())
+            return;
+        m_editor->setMacroModel(rows[row]);
+        m_editor->setGeometry(rect());
+        setContentHidden(true);
+        m_editor->show();
+        m_editor->raise();
+        return;
+    }
+    auto *d = new CreateNewConfigView(this);
+    d->setObjectName(QStringLiteral("mouseMacroNaming"));
+    d->setType(CreateConfigType::Macro);
+    d->names = storedMouseMacroNames();
+    d->str.clear();
+    d->inputTf->clear();
+    d->setGeometry(rect());
+    QPointer<MouseFunctionVC> self(this);
+    d->resultHandle = [self, d](const QString &name, CreateConfigType type) {
+        if (type != CreateConfigType::Macro)
+            return;
+        d->deleteLater();
+        if (self)
+            self->finishMacroNaming(name);
+    };
+    d->show();
+    d->raise();
+}
+
+void MouseFunctionVC::finishMacroNaming(const QString &name)
+{
+    if (name.isEmpty())
+        return;
+    setContentHidden(true);
+    QPointer<MouseFunctionVC> self(this);
+    Scheduler::instance()->schedule(editorDelayMs, [self, name] {
+        if (!self)
+            return;
+        // A new macro: bound to no button, a 30 ms gap, played once, no steps.
+        MacroDataModel m;
+        m.name = name;
+        m.timeGap = QStringLiteral("30");
+        m.countForloop = QStringLiteral("1");
+        self->m_editor->setMacroModel(m);
+        self->m_editor->setGeometry(self->rect());
+        self->m_editor->show();
+        self->m_editor->raise();
+    }, this);
+}
+
+void MouseFunctionVC::closeMacroEditor()
+{
+    setContentHidden(false);
+    macroPanel()->rewriteEdited();
 }

@@ -8,7 +8,9 @@
 
 class FunctionBtnView;
 class MouseFunctionTopView;
+class MouseMacroCreateView;
 class MouseManager;
+class MouseMacroPanel;
 class MousePanel;
 class QPushButton;
 class QLabel;
@@ -38,6 +40,16 @@ public:
     int shownTab() const;
     MousePanel *panel(int tab) const { return m_panels.value(tab); }
 
+    static constexpr int editorDelayMs = 300;
+
+    // A new macro (naming dialog, then the editor) or the macro at `row`
+    // of the macro tab's list (the editor at once).
+    void openMacro(bool create, int row);
+    // The naming dialog's answer for a new macro ("" when cancelled).
+    void finishMacroNaming(const QString &name);
+    MouseMacroCreateView *macroEditor() const { return m_editor; }
+    MouseMacroPanel *macroPanel() const;
+
     MouseFunctionTopView *topView;
     QList<FunctionBtnView *> tabs; // the bar's tabs
     QPushButton *backBtn;
@@ -50,4 +62,7 @@ private:
     QLabel *m_titleLb;
     QStackedWidget *m_stack;
     QList<MousePanel *> m_panels;
+    MouseMacroCreateView *m_editor = nullptr;
+    void setContentHidden(bool hidden);
+    void closeMacroEditor();
 };

@@ -110,10 +110,11 @@ MouseKeyPicturePanel::MouseKeyPicturePanel(MouseManager *mouse, bool macroMode, 
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: black; }"));
     content = new QWidget;
     content->setObjectName(QStringLiteral("mouseKeyContent"));
+    content->setAttribute(Qt::WA_StyledBackground);
+    content->setStyleSheet(QStringLiteral("#mouseKeyContent { background: black; }"));
     content->resize(kKeyContentWidth, kKeyContentHeight);
     m_scroll->setWidget(content);
     keyImg = new KImageView(pictureFor(m_mouse->deviceType), content);
@@ -124,7 +125,11 @@ MouseKeyPicturePanel::MouseKeyPicturePanel(MouseManager *mouse, bool macroMode, 
             b->setLeftHanded(on);
         else if (m_macroMode) {
             // The macro tab switches the hand on the mouse and reads again.
-            m_left = on;
+            setLeftHandedShown(on);
+            if (!talksToMouse()) {
+                currentMouseSlotConfig().handMode = on ? HandMode::leftHand : HandMode::rightHand;
+                return;
+            }
             QPointer<MouseKeyPicturePanel> self(this);
             m_mouse->setHandMode(on, reportFailure<bool>([self](const bool &) {
                 if (self)
@@ -688,6 +693,15 @@ void MouseMacroPanel::keyPicked(MouseBtnView *k)
     reloadList();
 }
 
+void MouseMacroPanel::cancelPick()
+{
+    m_current = 10;
+    KData::shared().keyCode = 0;
+    titleLb->setText(L(QStringLiteral("请选择按键")));
+    refreshKeyStyles();
+    reloadList();
+}
+
 void MouseMacroPanel::editRow(int row)
 {
     selectRow = row;
@@ -724,22 +738,11 @@ bool MouseMacroPanel::eventFilter(QObject *watched, QEvent *event)
 {
     // A press or a wheel turn outside the menu, or Esc, closes it; the
     // event goes on as usual.
-    if (popTb->isVisible()) {
-        QPointF global;
-        bool outside = false;
-        if (event->type() == QEvent::MouseButtonPress) {
-            global = static_cast<QMouseEvent *>(event)->globalPosition();
-            outside = true;
-        } else if (event->type() == QEvent::Wheel) {
-            global = static_cast<QWheelEvent *>(event)->globalPosition();
-            outside = true;
-        } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-            closeMenu();
-            return true;
-        }
-        if (outside && !popTb->rect().contains(popTb->mapFromGlobal(global.toPoint())))
-            closeMenu();
-    }
+    const PopMenuEvent outcome = popMenuEventOutcome(popTb, event);
+    if (outcome != PopMenuEvent::keep)
+        closeMenu();
+    if (outcome == PopMenuEvent::closeAndConsume)
+        return true;
     return MousePanel::eventFilter(watched, event);
 }
 
@@ -834,6 +837,23 @@ void MouseMacroPanel::enableOrRemove(int row)
     MacroDataModel m = list[row];
     const quint8 k = quint8(KData::shared().keyCode);
     const int picked = m_current;
+    if (!talksToMouse()) {
+        // The edited profile's button runs the macro, or gets its factory
+        // function back; nothing is sent.
+        const bool bound = m.macroKeyCode.contains(k);
+        const quint8 hw = quint8(picked < 5 ? picked : picked + 4);
+        for (MouseFunctionKeyModel &e : currentMouseSlotConfig().functionKey)
+            if (e.hardwareIndex == hw)
+                e = bound ? MouseFunctionKeyModel{false, hw, defaultFunctionForPosition(picked)}
+                          : MouseFunctionKeyModel{true, hw, 0};
+        if (bound)
+            m.macroKeyCode.removeAll(k);
+        else
+            m.macroKeyCode << quint8(picked);
+        MacroDataManager::shared().updateMacro(m, MacroDeviceType::Mouse);
+        showTable(currentMouseSlotConfig().functionKey, false);
+        return;
+    }
     if (m.macroKeyCode.contains(k)) {
         // Back to the button's factory function; the macro moves to the
         // end of the store.
@@ -943,7 +963,7 @@ void MouseMacroPanel::rewriteEdited()
 {
     reloadList();
     const QList<MacroDataModel> list = rows();
-    if (selectRow < 0 || selectRow >= list.size())
+    if (selectRow < 0 || selectRow >= list.size() || !talksToMouse())
         return;
     const MacroDataModel m = list[selectRow];
     QPointer<MouseMacroPanel> self(this);

@@ -284,6 +284,8 @@ public:
     void deleteRow(int row);
     // Writes the edited row's macro again to the buttons that run it.
     void rewriteEdited();
+    // No button picked any more.
+    void cancelPick();
     // A row's name was clicked: the owner opens the editor on it.
     void editRow(int row);
     bool isReading() const { return m_readIndex >= 0; }

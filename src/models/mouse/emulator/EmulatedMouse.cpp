@@ -395,6 +395,8 @@ void EmulatedMouse::handleMacro(quint8 access, const QByteArray &p)
             || m_incoming.unitSeen.contains(false))
             return refuse(QStringLiteral("macro end refused"));
         macros[std::size_t(m_incoming.index)] = {m_incoming.header, m_incoming.name, m_incoming.units};
+        // The button at that position now runs the macro.
+        macroKeys[std::size_t(m_incoming.index)] = true;
         m_incoming = Incoming{};
         break;
     }

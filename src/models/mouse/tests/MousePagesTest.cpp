@@ -10,7 +10,15 @@
 #include "models/mouse/MousePageRules.h"
 #include "models/mouse/MousePanels.h"
 #include "models/mouse/MouseSliders.h"
+#include "models/mouse/MouseButtonRules.h"
 #include "models/mouse/MouseKeyViews.h"
+#include "models/mouse/MouseMacroCreateView.h"
+#include "models/mouse/MouseMacroTransfer.h"
+
+#include "kit/CreateNewConfigView.h"
+#include "kit/PopTableView.h"
+#include "macro/MacroDataManager.h"
+#include "macro/MacroTableView.h"
 
 #include "device/KData.h"
 #include "platform/Localizer.h"
@@ -70,10 +78,13 @@ protected:
         QSettings().remove(MouseDataManager::userDefaultsKey());
         KSaveKeyData::shared().isNeedSync = true;
         currentMouseSlotConfig() = MouseSlotConfig::makeDefault();
+        MacroDataManager::shared().clearAll(MacroDeviceType::Mouse);
+        KData::shared().keyCode = 0;
     }
     void TearDown() override
     {
         QSettings().remove(MouseDataManager::userDefaultsKey());
+        MacroDataManager::shared().clearAll(MacroDeviceType::Mouse);
         KSaveKeyData::shared().isNeedSync = true;
         MouseHubTest::TearDown();
     }
@@ -91,8 +102,123 @@ protected:
     {
         EXPECT_TRUE(device->refusals().isEmpty()) << device->refusals().join(", ").toStdString();
     }
+    // Puts macros on the mouse's buttons, as the writer does.
+    void putMacros(const QList<std::pair<QString, int>> &named)
+    {
+        MouseMacroWriter writer(manager.get());
+        for (const auto &[name, position] : named) {
+            MacroDataModel m;
+            m.name = name;
+            m.pavlinDatas = {{PavlinKeyStatusEnum::KeyDown, 0x04, 0, {}}, PavlinMacroKeyModel::delay("20"),
+                             {PavlinKeyStatusEnum::KeyUp, 0x04, 0, {}}};
+            writer.writeMacro(m, position, false);
+        }
+        scheduler.runUntilIdle();
+        newPackets(4);
+    }
+    static MacroDataModel storedNamed(const QString &name)
+    {
+        for (const MacroDataModel &m : MacroDataManager::shared().macros(MacroDeviceType::Mouse))
+            if (m.name == name)
+                return m;
+        return {};
+    }
+    static QStringList storedNames()
+    {
+        QStringList out;
+        for (const MacroDataModel &m : MacroDataManager::shared().macros(MacroDeviceType::Mouse))
+            out << m.name;
+        return out;
+    }
+    static int count(const QStringList &packets, const QString &prefix)
+    {
+        int n = 0;
+        for (const QString &p : packets)
+            n += p.startsWith(prefix) ? 1 : 0;
+        return n;
+    }
     qsizetype m_seen = 0;
 };
+
+TEST(MouseButtonRulesTest, LabelsAndMarksOfATable)
+{
+    using K = MouseFunctionKeyModel;
+    const QList<K> factory{{false, 0, 1}, {false, 1, 2}, {false, 2, 3}, {false, 3, 5},
+                           {false, 4, 4}, {false, 9, 255}, {false, 10, 255}};
+    struct Case {
+        const char *what;
+        QList<K> table;
+        QStringList labels;
+        QList<int> marked;
+        int macros;
+    };
+    QList<K> oneMacro = factory;
+    oneMacro[3] = {true, 3, 0};
+    QList<K> twoMacros = factory;
+    twoMacros[4] = {true, 4, 0};
+    twoMacros[6] = {true, 10, 9};
+    QList<K> withExtra = factory;
+    withExtra << K{true, 12, 0} << K{false, 11, 151};
+    QList<K> disabled = factory;
+    disabled[1] = {false, 1, 255};
+    const QStringList names{L("主键"), L("次键"), L("中键"), L("前进"), L("后退"), L("禁用"), L("禁用")};
+    auto with = [&](int at, const QString &label) {
+        QStringList l = names;
+        l[at] = label;
+        return l;
+    };
+    const Case cases[] = {
+        {"factory functions", factory, names, {}, 0},
+        {"a macro on index 3", oneMacro, with(3, "M1"), {4}, 1},
+        {"two macros in table order", twoMacros, [&] { QStringList l = with(4, "M1"); l[6] = "M2"; return l; }(), {3, 6}, 2},
+        {"indexes above 10 have no button", withExtra, names, {}, 0},
+        {"a disabled secondary button", disabled, with(1, L("禁用")), {1}, 0},
+    };
+    for (const Case &c : cases) {
+        const MouseKeyLabels l = mouseKeyLabels(c.table);
+        EXPECT_EQ(l.labels, c.labels) << c.what;
+        EXPECT_EQ(l.marked, c.marked) << c.what;
+        EXPECT_EQ(l.macros.size(), c.macros) << c.what;
+    }
+}
+
+TEST(MouseButtonRulesTest, AMacroReadBackAsTheStoreKeepsIt)
+{
+    const struct { quint16 repeat; MacroExecuteEnum mode; } cases[] = {
+        {0, MacroExecuteEnum::single},   {1, MacroExecuteEnum::repeatNub},     {2, MacroExecuteEnum::multi},
+        {65534, MacroExecuteEnum::multi}, {65535, MacroExecuteEnum::repeatNub},
+    };
+    for (const auto &c : cases) {
+        MacroData read;
+        read.name = QStringLiteral("R");
+        read.header.repeatCount = c.repeat;
+        read.header.period = 40;
+        const MacroDataModel m = mouseMacroFromRead(read, 5);
+        EXPECT_EQ(m.doCountType, c.mode) << c.repeat;
+        EXPECT_EQ(m.countForloop, QString::number(c.repeat));
+        EXPECT_EQ(m.timeGap, "40");
+        EXPECT_EQ(m.macroKeyCode, QList<quint8>{5});
+        EXPECT_FALSE(m.isOpen);
+    }
+}
+
+TEST(MouseButtonRulesTest, LettersAndDigitsTradeXAndS)
+{
+    QStringList titles;
+    QList<qint64> raws;
+    for (const MouseKeyConfig &k : mouseKeyFunctionsOf(MouseKeyType::lettersAndDigits)) {
+        titles << k.displayInfo().second;
+        raws << k.rawValue();
+    }
+    const QStringList expected = QStringLiteral("A B C D E F G H I J K L N M O P Q R S T U V W X Y Z 1 2 3 4 5 6 7 8 9 0")
+                                     .split(QLatin1Char(' '));
+    EXPECT_EQ(titles, expected);
+    EXPECT_EQ(raws[titles.indexOf("S")], 151);
+    EXPECT_EQ(raws[titles.indexOf("X")], 146);
+    EXPECT_TRUE(mouseKeyFunctionsOf(1024).isEmpty());
+    EXPECT_EQ(mouseKeyCategoryTitle(512), L("灯光快捷键"));
+    EXPECT_EQ(mouseKeyCategoryTitle(4096), QString());
+}
 
 TEST_F(MousePagesTest, SensitivityCardSelectsAtOnceAndWritesBothAxesASecondLater)
 {
@@ -227,6 +353,257 @@ TEST_F(MousePagesTest, ButtonPanelWritesDefaultsAndHand)
     expectNoRefusals();
 }
 
+TEST_F(MousePagesTest, ButtonPickersAssignAndMark)
+{
+    plug(false);
+    MouseButtonPanel panel(manager.get());
+    panel.resize(1000, 500);
+    panel.load();
+    scheduler.runUntilIdle();
+    newPackets(4);
+    EXPECT_FALSE(panel.isMarked(3));
+    panel.pickKey(0);
+    EXPECT_EQ(panel.currentKeyIndex(), 10) << "the primary button cannot be picked here";
+    EXPECT_FALSE(panel.categoryPicker->isVisibleTo(&panel));
+    panel.pickKey(3);
+    EXPECT_EQ(panel.currentKeyIndex(), 3);
+    EXPECT_TRUE(panel.categoryPicker->isVisibleTo(&panel));
+    EXPECT_EQ(panel.categoryPicker->currentText(), L("鼠标功能")) << "the label's own category";
+    EXPECT_EQ(panel.functionPicker->currentText(), L("前进"));
+    EXPECT_FALSE(panel.sureBtn->isVisibleTo(&panel));
+    const struct { const char *title; quint32 raw; const char *packet; } picks[] = {
+        {"S", 151, "01 06 10 04 00 03 97 00 00 00"},
+        {"X", 146, "01 06 10 04 00 03 92 00 00 00"},
+    };
+    for (const auto &c : picks) {
+        panel.pickCategory(MouseKeyType::lettersAndDigits);
+        EXPECT_TRUE(panel.sureBtn->isVisibleTo(&panel));
+        const int row = panel.functionPicker->findText(QString::fromLatin1(c.title));
+        ASSERT_GE(row, 0);
+        panel.pickFunction(panel.functionPicker->itemData(row).toUInt());
+        EXPECT_EQ(panel.pendingFunction(), c.raw);
+        panel.save();
+        scheduler.runUntilIdle();
+        EXPECT_EQ(newPackets(10), QStringList{QString::fromLatin1(c.packet)});
+        EXPECT_EQ(panel.key(3)->title(), QString::fromLatin1(c.title));
+        EXPECT_TRUE(panel.isMarked(3)) << "a customised button is marked";
+        EXPECT_TRUE(panel.key(3)->isSelec);
+    }
+    // Disabled: 255, marked; default: the factory function, unmarked.
+    panel.pickCategory(1024);
+    EXPECT_FALSE(panel.functionPicker->isVisibleTo(&panel));
+    panel.save();
+    panel.pickCategory(MouseKeyType::defaultKeys);
+    panel.save();
+    scheduler.runUntilIdle();
+    EXPECT_EQ(newPackets(10), (QStringList{"01 06 10 04 00 03 FF 00 00 00", "01 06 10 04 00 03 05 00 00 00"}));
+    EXPECT_FALSE(panel.isMarked(3));
+    // The marks stay however often the keys are redrawn.
+    device->functions[1] = 255;
+    device->functions[2] = 1;
+    device->functions[4] = 5;
+    device->functions[5] = 3;
+    panel.load();
+    scheduler.runUntilIdle();
+    for (int p : {1, 2, 4, 5})
+        EXPECT_TRUE(panel.isMarked(p)) << p;
+    panel.pickKey(6);
+    panel.cancelSelection();
+    for (int p : {1, 2, 4, 5})
+        EXPECT_TRUE(panel.key(p)->isSelec) << p;
+    EXPECT_EQ(panel.currentKeyIndex(), 10);
+    newPackets(4);
+    (void)panel.grab();
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(newPackets(4).isEmpty()) << "drawing sends nothing";
+    expectNoRefusals();
+}
+
+TEST_F(MousePagesTest, MacrosAreReadOneAtATimeAndMergedIntoTheStore)
+{
+    plug(false);
+    putMacros({{"宏一", 3}, {"宏二", 5}});
+    MacroDataModel known;
+    known.name = QStringLiteral("宏二");
+    MacroDataManager::shared().addMacro(known, MacroDeviceType::Mouse);
+    MouseMacroPanel panel(manager.get());
+    panel.resize(1000, 500);
+    panel.load();
+    scheduler.runDue();
+    scheduler.advance(50);
+    const QString header = QStringLiteral("01 06 0F 01 01");
+    EXPECT_EQ(count(newPackets(5), header), 1) << "one macro at a time";
+    scheduler.advance(MouseMacroPanel::readGapMs);
+    EXPECT_EQ(count(newPackets(5), header), 1) << "the next 0.1 s after";
+    scheduler.runUntilIdle();
+    EXPECT_FALSE(panel.isReading());
+    EXPECT_EQ(panel.labels(), (QStringList{"M1", "M2"}));
+    EXPECT_TRUE(panel.isMarked(3));
+    EXPECT_TRUE(panel.isMarked(5));
+    EXPECT_EQ(storedNames(), (QStringList{"宏二", "宏一"})) << "a stored name gains the button, nothing twice";
+    EXPECT_EQ(storedNamed("宏一").macroKeyCode, QList<quint8>{3});
+    EXPECT_EQ(storedNamed("宏一").pavlinDatas.size(), 3);
+    EXPECT_EQ(storedNamed("宏二").macroKeyCode, QList<quint8>{5});
+    // Picking a side button puts its macros first.
+    panel.pickKey(5);
+    EXPECT_EQ(KData::shared().keyCode, 5);
+    EXPECT_EQ(panel.rows().value(0).name, "宏二");
+    panel.showRowMenu(0);
+    EXPECT_EQ(panel.popTb->datas.value(0).first, L("移除"));
+    panel.showRowMenu(1);
+    EXPECT_EQ(panel.popTb->datas.value(0).first, L("启用"));
+    EXPECT_EQ(panel.popTb->y(), panel.macroTb->mapTo(panel.content, QPoint(0, 0)).y() + 51);
+    expectNoRefusals();
+}
+
+TEST_F(MousePagesTest, MacroRowActions)
+{
+    plug(false);
+    putMacros({{"宏一", 3}, {"宏二", 5}});
+    MouseMacroPanel panel(manager.get());
+    panel.resize(1000, 500);
+    panel.load();
+    scheduler.runUntilIdle();
+    newPackets(4);
+
+    // Enable with no button picked: nothing is sent.
+    panel.enableOrRemove(0);
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(newPackets(4).isEmpty());
+
+    // Remove from position 5: its factory function 255, the macro to the end.
+    panel.pickKey(5);
+    ASSERT_EQ(panel.rows().value(0).name, "宏二");
+    panel.enableOrRemove(0);
+    scheduler.runDue();
+    EXPECT_EQ(newPackets(10).value(0), "01 06 10 04 00 09 FF 00 00 00");
+    EXPECT_EQ(storedNames().last(), "宏二");
+    scheduler.runUntilIdle();
+    EXPECT_EQ(panel.labels(), QStringList{"M1"}) << "read again after the change";
+    EXPECT_EQ(device->functions[5], 255u);
+
+    // Enable writes the macro for the picked button.
+    const int row = int(panel.rows().indexOf(storedNamed("宏二")));
+    ASSERT_GE(row, 0);
+    panel.enableOrRemove(row);
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(device->macroKeys[5]);
+    EXPECT_EQ(storedNamed("宏二").macroKeyCode, QList<quint8>{5});
+
+    // Copy: "副本" added once; a second copy exists already.
+    const int before = int(storedNames().size());
+    panel.copyRow(0);
+    panel.copyRow(0);
+    EXPECT_EQ(storedNames().size(), before + 1);
+    const QString copyName = panel.rows().value(0).name + L("副本");
+    EXPECT_TRUE(storedNames().contains(copyName));
+    EXPECT_TRUE(storedNamed(copyName).macroKeyCode.isEmpty());
+    MacroDataModel longName;
+    longName.name = QStringLiteral("ABCDEFGHIJKLMNO");
+    MacroDataManager::shared().addMacro(longName, MacroDeviceType::Mouse);
+    panel.copyRow(int(panel.rows().indexOf(longName)));
+    EXPECT_FALSE(storedNames().contains(longName.name + L("副本"))) << "too long";
+
+    // Rename a macro bound to two buttons: written twice, 0.8 s apart.
+    MacroDataModel two = storedNamed("宏一");
+    two.macroKeyCode = {3, 6};
+    MacroDataManager::shared().updateMacro(two, MacroDeviceType::Mouse);
+    panel.macroTb->reloadMacros(MacroDeviceType::Mouse);
+    newPackets(4);
+    panel.renameRow(int(panel.rows().indexOf(two)), QStringLiteral("宏三"));
+    const QString headerWrite = QStringLiteral("01 06 0F 04 01");
+    scheduler.advance(MouseMacroPanel::renameGapMs - 1);
+    EXPECT_EQ(count(newPackets(5), headerWrite), 1);
+    scheduler.advance(1);
+    EXPECT_EQ(count(newPackets(5), headerWrite), 1);
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(device->macroKeys[6]);
+    EXPECT_FALSE(storedNames().contains("宏一"));
+    EXPECT_TRUE(storedNames().contains("宏三"));
+
+    // Delete with no button picked: gone from the store, nothing sent.
+    panel.cancelPick();
+    newPackets(4);
+    panel.deleteRow(int(panel.rows().indexOf(storedNamed(copyName))));
+    scheduler.runDue();
+    EXPECT_TRUE(newPackets(4).isEmpty());
+    EXPECT_FALSE(storedNames().contains(copyName));
+
+    // A rewrite for a row past the list sends nothing.
+    panel.selectRow = 99;
+    panel.rewriteEdited();
+    scheduler.runUntilIdle();
+    EXPECT_EQ(count(newPackets(5), headerWrite), 0);
+    expectNoRefusals();
+}
+
+TEST_F(MousePagesTest, MacroTabInProfileModeEditsTheProfileOnly)
+{
+    plug(false);
+    KSaveKeyData::shared().isNeedSync = false;
+    MacroDataModel m;
+    m.name = QStringLiteral("P");
+    MacroDataManager::shared().addMacro(m, MacroDeviceType::Mouse);
+    MouseMacroPanel panel(manager.get());
+    panel.resize(1000, 500);
+    panel.load();
+    scheduler.runUntilIdle();
+    newPackets(4);
+    panel.pickKey(4);
+    panel.enableOrRemove(0);
+    scheduler.runUntilIdle();
+    EXPECT_EQ(panel.labels(), QStringList{"M1"});
+    bool macroOn4 = false;
+    for (const MouseFunctionKeyModel &k : currentMouseSlotConfig().functionKey)
+        macroOn4 = macroOn4 || (k.hardwareIndex == 4 && k.isMacro);
+    EXPECT_TRUE(macroOn4);
+    EXPECT_EQ(storedNamed("P").macroKeyCode, QList<quint8>{4});
+    panel.enableOrRemove(0);
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(panel.labels().isEmpty()) << "removed: the factory function again";
+    QStringList sentNow = newPackets(4);
+    sentNow.removeAll("01 06 27 01"); // the hand mode is read at every load
+    EXPECT_TRUE(sentNow.isEmpty()) << sentNow.join(", ").toStdString();
+    expectNoRefusals();
+}
+
+TEST_F(MousePagesTest, ANewMacroIsNamedThenEditedAndAnEditIsWrittenBack)
+{
+    plug(false);
+    putMacros({{"宏一", 3}});
+    MouseFunctionVC page(manager.get());
+    page.resize(1024, 640);
+    page.show();
+    page.selectTab(MouseFunctionVC::macroTab);
+    scheduler.runUntilIdle();
+    newPackets(4);
+    page.openMacro(true, 0);
+    auto *naming = page.findChild<CreateNewConfigView *>(QStringLiteral("mouseMacroNaming"));
+    ASSERT_TRUE(naming);
+    EXPECT_TRUE(naming->names.contains("宏一")) << "stored names are refused";
+    page.finishMacroNaming(QStringLiteral("宏四"));
+    scheduler.advance(MouseFunctionVC::editorDelayMs - 1);
+    EXPECT_FALSE(page.macroEditor()->isVisible());
+    scheduler.advance(1);
+    ASSERT_TRUE(page.macroEditor()->isVisible());
+    EXPECT_EQ(page.macroEditor()->mmodel.name, "宏四");
+    EXPECT_EQ(page.macroEditor()->mmodel.timeGap, "30");
+    EXPECT_EQ(page.macroEditor()->mmodel.countForloop, "1");
+    EXPECT_TRUE(page.macroEditor()->mmodel.pavlinDatas.isEmpty());
+    page.macroEditor()->close();
+    scheduler.runUntilIdle();
+
+    // Editing the bound macro and closing the editor writes it again.
+    page.macroPanel()->editRow(0);
+    ASSERT_TRUE(page.macroEditor()->isVisible());
+    EXPECT_EQ(page.macroEditor()->mmodel.name, "宏一");
+    newPackets(4);
+    page.macroEditor()->close();
+    scheduler.runUntilIdle();
+    EXPECT_EQ(count(newPackets(5), QStringLiteral("01 06 0F 04 01")), 1);
+    expectNoRefusals();
+}
+
 TEST_F(MousePagesTest, MacroLabelsFollowTheTable)
 {
     KSaveKeyData::shared().isNeedSync = false;
@@ -276,15 +653,15 @@ TEST_F(MousePagesTest, CreateResetsThenNamesASecondLater)
 {
     plug(false);
     MouseConfigVC page(manager.get());
-    EXPECT_FALSE(page.createProfile(QStringLiteral("ABCDEFGHIJKLMNOP")));
+    EXPECT_FALSE(page.startProfile(QStringLiteral("ABCDEFGHIJKLMNOP")));
     EXPECT_EQ(page.message(), MouseConfigVC::nameTooLongText());
     MouseSlotConfig taken = MouseSlotConfig::makeDefault();
     taken.configName = QStringLiteral("Home");
     ASSERT_TRUE(MouseDataManager::shared().save({taken}));
-    EXPECT_FALSE(page.createProfile(QStringLiteral("Home")));
+    EXPECT_FALSE(page.startProfile(QStringLiteral("Home")));
     EXPECT_EQ(page.message(), MouseConfigVC::nameTakenText());
     EXPECT_TRUE(newPackets(4).isEmpty());
-    ASSERT_TRUE(page.createProfile(QStringLiteral("Work")));
+    ASSERT_TRUE(page.startProfile(QStringLiteral("Work")));
     scheduler.runDue();
     EXPECT_EQ(newPackets(4), QStringList{"01 01 33 04"});
     scheduler.advance(MouseConfigVC::nameDelayMs - 1);
@@ -301,7 +678,7 @@ TEST_F(MousePagesTest, CreateResetsThenNamesASecondLater)
     device->name = {};
     page.reload();
     scheduler.runUntilIdle();
-    EXPECT_EQ(page.currentRow->text(), L(QStringLiteral("空")));
+    EXPECT_EQ(page.shownCurrentName(), L(QStringLiteral("空")));
     EXPECT_EQ(device->resets, 1);
     expectNoRefusals();
 }
@@ -324,7 +701,7 @@ TEST_F(MousePagesTest, ApplyWritesInOrderAndUnlistsOnlyWhenAnswered)
     // Without a mouse: a message, the profile stays listed.
     page.applyStored(0);
     EXPECT_EQ(page.message(), MouseManager::noMouseText());
-    EXPECT_EQ(page.list->count(), 2);
+    EXPECT_EQ(page.stored().size(), 2);
 
     plug(false);
     page.applyStored(1);
@@ -377,6 +754,79 @@ TEST_F(MousePagesTest, ApplyLeftUnansweredKeepsTheProfile)
     EXPECT_FALSE(ok);
     EXPECT_EQ(page.message(), MouseManager::noAnswerText());
     EXPECT_EQ(MouseDataManager::shared().loadConfigs().size(), 1);
+}
+
+TEST_F(MousePagesTest, ProfileMenusSitByTheirRowsAndActOnTheMouse)
+{
+    QList<MouseSlotConfig> list;
+    for (const char *name : {"A", "B", "C", "D", "E", "F", "G"}) {
+        MouseSlotConfig c = MouseSlotConfig::makeDefault();
+        c.configName = QString::fromLatin1(name);
+        list << c;
+    }
+    ASSERT_TRUE(MouseDataManager::shared().save(list));
+    plug(false);
+    MouseConfigVC page(manager.get());
+    page.resize(1024, 640);
+    page.show();
+    page.reload();
+    scheduler.runUntilIdle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.shownCurrentName(), L("空")) << "a mouse without a name shows the placeholder";
+
+    // Row 3 with the list scrolled by 40: next to its row for a click 300
+    // above the page's bottom, on the list's bottom for one 80 above it.
+    page.showListMenu(3, QPointF(10, page.height() - 300), 40);
+    EXPECT_EQ(page.popTb->y(), page.configTbView->y() + 116);
+    EXPECT_EQ(page.popTb->x(), page.configTbView->geometry().right() + 1 + 5);
+    page.showListMenu(3, QPointF(10, page.height() - 80), 40);
+    EXPECT_EQ(page.popTb->geometry().bottom(), page.configTbView->geometry().bottom());
+    page.showCurrentMenu();
+    EXPECT_EQ(page.popTb->datas.value(0).first, L("重命名"));
+    EXPECT_EQ(page.popTb->y(), page.currentTbView->y());
+    page.popTb->hide();
+
+    // A new profile, then renamed: the mouse holds the new name.
+    ASSERT_TRUE(page.startProfile(QStringLiteral("Work")));
+    scheduler.runUntilIdle();
+    page.renameCurrent(QStringLiteral("Desk"));
+    scheduler.runUntilIdle();
+    EXPECT_EQ(KData::shared().configName, "Desk");
+    page.reload();
+    scheduler.runUntilIdle();
+    EXPECT_EQ(page.currentName(), "Desk") << "read back from the mouse";
+
+    // Copies: "副本" once; a second copy is refused; too long a name too.
+    const qsizetype before = MouseDataManager::shared().loadConfigs().size();
+    page.copyCurrentRow();
+    page.copyCurrentRow();
+    QStringList names;
+    for (const MouseSlotConfig &c : MouseDataManager::shared().loadConfigs())
+        names << c.configName;
+    EXPECT_EQ(names.size(), before + 1);
+    EXPECT_TRUE(names.contains(QStringLiteral("Desk") + L("副本")));
+    page.renameListRow(0, QStringLiteral("ABCDEFGHIJKLMNO"));
+    int longRow = -1;
+    const QList<MouseSlotConfig> now = MouseDataManager::shared().loadConfigs();
+    for (int i = 0; i < now.size(); ++i)
+        if (now[i].configName == "ABCDEFGHIJKLMNO")
+            longRow = i;
+    ASSERT_GE(longRow, 0) << "renamed in the list";
+    page.copyListRow(longRow);
+    EXPECT_EQ(MouseDataManager::shared().loadConfigs().size(), before + 1) << "over 16 units is too long";
+
+    // Remove: the profile goes into the list, the mouse's name becomes "空".
+    page.removeCurrent();
+    scheduler.runUntilIdle();
+    EXPECT_EQ(page.shownCurrentName(), L("空"));
+    bool kept = false;
+    for (const MouseSlotConfig &c : MouseDataManager::shared().loadConfigs())
+        kept = kept || c.configName == "Desk";
+    EXPECT_TRUE(kept);
+    page.reload();
+    scheduler.runUntilIdle();
+    EXPECT_EQ(page.shownCurrentName(), L("空"));
+    expectNoRefusals();
 }
 
 TEST_F(MousePagesTest, ProfileModeReturnStoresTheEditedCopy)

@@ -8,6 +8,10 @@
 #include "app/RootConfigView.h"
 #include "models/mouse/MouseConfigVC.h"
 #include "models/mouse/MouseFunctionVC.h"
+#include "models/mouse/MouseMacroTransfer.h"
+#include "models/mouse/MouseManager.h"
+#include "models/mouse/MousePanels.h"
+#include "macro/MacroDataManager.h"
 #include "models/mouse/MouseUpdateVC.h"
 #include "models/mouse/emulator/EmulatedMouse.h"
 
@@ -70,11 +74,37 @@ TEST_P(Screenshots, MouseConfigPages)
             h->settle();
             auto *function = qobject_cast<MouseFunctionVC *>(page->currentChildViewController.data());
             ASSERT_NE(function, nullptr);
+            // A macro on the left front button, read back by the macro tab.
+            MacroDataModel macro;
+            macro.name = QStringLiteral("Combo");
+            macro.pavlinDatas = {{PavlinKeyStatusEnum::KeyDown, 0x04, 0, {}}, PavlinMacroKeyModel::delay("20"),
+                                 {PavlinKeyStatusEnum::KeyUp, 0x04, 0, {}}};
+            MouseMacroWriter writer(&MouseManager::shared());
+            writer.writeMacro(macro, 3, false);
+            h->settle();
             for (int tab = 0; tab < MouseFunctionVC::tabCount; ++tab) {
                 function->selectTab(tab);
                 h->settle();
                 save(h->window(), QStringLiteral("mouse-function-") + QString::fromLatin1(tabNames[tab]));
             }
+            // A picked button shows its category and function.
+            function->selectTab(MouseFunctionVC::buttonsTab);
+            h->settle();
+            auto *buttons = qobject_cast<MouseButtonPanel *>(function->panel(MouseFunctionVC::buttonsTab));
+            ASSERT_NE(buttons, nullptr);
+            buttons->pickKey(4);
+            h->settle();
+            save(h->window(), QStringLiteral("mouse-function-buttons-picked"));
+            // The macro tab with its side button picked and a row's menu open.
+            function->selectTab(MouseFunctionVC::macroTab);
+            h->settle();
+            MouseMacroPanel *macros = function->macroPanel();
+            macros->pickKey(3);
+            h->settle();
+            macros->showRowMenu(0);
+            h->settle();
+            save(h->window(), QStringLiteral("mouse-function-macro-menu"));
+            MacroDataManager::shared().clearAll(MacroDeviceType::Mouse);
             function->dismiss();
             h->settle();
         }
