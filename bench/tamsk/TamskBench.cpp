@@ -20,6 +20,8 @@
 #include "models/tamsk/TamskDataManagers.h"
 #include "models/tamsk/TamskFirmwareUpdate.h"
 #include "models/tamsk/emulator/EmulatedTamsk.h"
+#include "models/tamsk_mouse/STamskMousePanels.h"
+#include "models/tamsk_mouse/TamskMouseData.h"
 
 #include <memory>
 
@@ -132,10 +134,73 @@ void tamskUpdate(benchmark::State &state, bool mouse)
 void BM_TamskKeyboardUpdate256K(benchmark::State &state) { tamskUpdate(state, false); }
 void BM_TamskMouseUpdate256K(benchmark::State &state) { tamskUpdate(state, true); }
 
+// The mouse's profile page: a whole profile written (08 00, three chunks)
+// and the block read back (08 00, three reads).
+void BM_TamskMouseProfileWriteAndRead(benchmark::State &state)
+{
+    const QByteArray profile = BenchHarness::seededBytes(STamskMouseStruct::size);
+    const BenchHarness::Floor floor = BenchHarness::commands(2 * (1 + 3));
+    BenchHarness::measureTransfer(state, floor, [&] {
+        TamskBenchRig rig(EmulatedTamsk::mouse(), DeviceType::S_TamskMouse);
+        auto *io = STamskMouseInOutManager::of(&rig.hub);
+        bool same = false;
+        const BenchHarness::TimedRun run = BenchHarness::runTimed(60000, [&](auto done) {
+            io->writeConfig(profile, 0, [&, done](const STamskMouseInOutManager::WriteResult &w) {
+                if (!w)
+                    return done(false);
+                io->readConfig([&, done](const STamskMouseInOutManager::ReadResult &r) {
+                    same = r && *r == profile;
+                    done(r.has_value());
+                });
+            });
+        });
+        return BenchHarness::ran(run, rig.device->outputReports().size(), same, "the profile round trip failed");
+    });
+}
+
+// The mouse's panels on its own profile: five fields asked for at once
+// (the 60-byte button table, the DPI levels, the level, the report rate
+// and the hand), written one after another through the panels' queue, each
+// as 08 00 and its chunks.
+void BM_TamskMousePanelFieldWrites(benchmark::State &state)
+{
+    STamskMouseStruct record;
+    record.pollrate = 1000;
+    record.left_right_swap = 1;
+    using F = STamskMouseStruct::Field;
+    const QList<F> fields{F::keyboardMappings, F::dpiConfig, F::dpiIndex, F::pollrate, F::leftRightSwap};
+    const BenchHarness::Floor floor = BenchHarness::commands(5 + 6);
+    BenchHarness::measureTransfer(state, floor, [&] {
+        TamskBenchRig rig(EmulatedTamsk::mouse(), DeviceType::S_TamskMouse);
+        STamskMouseInOutManager::of(&rig.hub);
+        int ok = 0;
+        const BenchHarness::TimedRun run = BenchHarness::runTimed(60000, [&](auto done) {
+            for (int i = 0; i < fields.size(); ++i) {
+                const bool last = i == fields.size() - 1;
+                STamskMouseFieldWriter::shared().write(record.fieldBytes(fields[i]),
+                                                       STamskMouseStruct::offsetOf(fields[i]), [&, last, done](bool written) {
+                                                           ok += written ? 1 : 0;
+                                                           if (last)
+                                                               done(written);
+                                                       });
+            }
+        });
+        bool held = true;
+        for (F f : fields) {
+            const QByteArray bytes = record.fieldBytes(f);
+            held = held && rig.device->configBlock().mid(STamskMouseStruct::offsetOf(f), bytes.size()) == bytes;
+        }
+        return BenchHarness::ran(run, rig.device->outputReports().size(), ok == fields.size() && held,
+                                 "the field writes failed");
+    });
+}
+
 BENCHMARK(BM_TamskConfigRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_TamskEightMacroReads)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_TamskKeyboardUpdate256K)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_TamskMouseUpdate256K)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TamskMouseProfileWriteAndRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_TamskMousePanelFieldWrites)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 struct MouseSlotConfig;
+struct STamskMouseStruct;
 
 // The one in-memory store of the current controller configurations: the
 // block last read from (or about to be written to) each controller kind,
@@ -22,7 +23,8 @@ struct MouseSlotConfig;
 //
 // The mouse profile being edited lives here too (`mouseSlotConfig`); the
 // mouse core, which defines the record, makes it from the default profile
-// on first use.
+// on first use. So does the Tamsk mouse profile being edited
+// (`mouseSlotStruct`), made by the Tamsk mouse folder.
 class KSaveGamepadData
 {
 public:
@@ -38,6 +40,7 @@ public:
     bool isNeedSync = true;
     ConnectionType connectType = ConnectionType::usb;
     std::shared_ptr<MouseSlotConfig> mouseSlotConfig;
+    std::shared_ptr<STamskMouseStruct> mouseSlotStruct;
 };
 
 

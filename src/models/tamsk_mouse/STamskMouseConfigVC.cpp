@@ -1,0 +1,335 @@
+#include "models/tamsk_mouse/STamskMouseConfigVC.h"
+
+#include "device/GlobalTool.h"
+#include "device/KData.h"
+#include "gamepad/KSaveGamepadData.h"
+#include "kit/ConfigTableView.h"
+#include "kit/Hud.h"
+#include "kit/OverlayHost.h"
+#include "kit/PageFactory.h"
+#include "kit/PopTableView.h"
+#include "models/tamsk_mouse/STamskMouseFunctionVC.h"
+#include "platform/Localizer.h"
+#include "platform/Logging.h"
+
+#include <QPointer>
+
+namespace {
+
+const bool registeredSTamskMouseConfigVC = [] {
+    STamskMouseConfigVC::registerPage();
+    return true;
+}();
+
+// The name bytes with every unpaired surrogate unit replaced by U+FFFD, so
+// the name shows what the mouse holds rather than dropping a unit.
+QByteArray tamskMouseNameShown(QByteArray name)
+{
+    auto unit = [&name](qsizetype i) { return quint16((quint8(name.at(i)) << 8) | quint8(name.at(i + 1))); };
+    const qsizetype units = name.size() / 2;
+    for (qsizetype u = 0; u < units; ++u) {
+        const quint16 c = unit(2 * u);
+        if (c == 0)
+            break;
+        const bool high = c >= 0xD800 && c <= 0xDBFF;
+        const bool low = c >= 0xDC00 && c <= 0xDFFF;
+        const bool pairedHigh = high && u + 1 < units && unit(2 * (u + 1)) >= 0xDC00 && unit(2 * (u + 1)) <= 0xDFFF;
+        if (pairedHigh) {
+            ++u;
+            continue;
+        }
+        if (high || low) {
+            name[2 * u] = char(0xFF);
+            name[2 * u + 1] = char(0xFD);
+        }
+    }
+    return name;
+}
+
+} // namespace
+
+STamskMouseProfileStore &STamskMouseProfileStore::shared()
+{
+    static STamskMouseProfileStore store(STamskMouseCacheManager::shared());
+    return store;
+}
+
+STamskMouseStruct &currentTamskMouseStruct()
+{
+    auto &slot = KSaveGamepadData::shared().mouseSlotStruct;
+    if (!slot)
+        slot = std::make_shared<STamskMouseStruct>(STamskMouseStruct::defaultConfig());
+    return *slot;
+}
+
+void STamskMouseConfigVC::registerPage()
+{
+    PageFactory::registerPage(QStringLiteral("STamskMouseConfigVC"), [] { return new STamskMouseConfigVC; });
+}
+
+STamskMouseConfigVC::STamskMouseConfigVC(QWidget *parent)
+    : KeyboardProfilePageOf(new ConfigTableView, new ConfigTableView, STamskMouseProfileStore::shared(), parent)
+{
+    setObjectName(QStringLiteral("STamskMouseConfigVC"));
+    currentTbView->enableWhenFilled = true;
+    configTbView->enableWhenFilled = true;
+    refreshUI();
+}
+
+STamskMouseConfigVC::~STamskMouseConfigVC()
+{
+    if (isBusy())
+        Hud::shared()->hideLoading();
+}
+
+bool STamskMouseConfigVC::isPlaceholderName(const QString &name)
+{
+    return name.isEmpty() || name == QLatin1String("Null") || name == QStringLiteral("空") ||
+           name == emptyProfileWord();
+}
+
+STamskMouseStruct STamskMouseConfigVC::parseMouseConfig(const QByteArray &block)
+{
+    if (block.size() < STamskMouseStruct::size) {
+        debugLog() << "Config data length mismatch: expected >= 140, got " << block.size();
+        return STamskMouseStruct::defaultConfig();
+    }
+    auto parsed = STamskMouseStruct::fromBytes(block);
+    if (!parsed)
+        return STamskMouseStruct::defaultConfig();
+    parsed->profileName = tamskMouseNameShown(parsed->profileName);
+    // A kind of assignment the mouse does not know reads as none.
+    for (KeyboardMapping &m : parsed->keyboardMappings)
+        if (!keyboardMappingTypeFromRaw(m.mappingType))
+            m.mappingType = quint32(KeyboardMappingType::mappingNone);
+    return *parsed;
+}
+
+void STamskMouseConfigVC::refreshUI()
+{
+    retranslateViews(16);
+    // The placeholder row takes the placeholder word of the language.
+    for (STamskMouseStruct &row : currentRows)
+        if (isPlaceholderName(nameOf(row)))
+            row = blankProfile();
+    reloadCurrent();
+}
+
+void STamskMouseConfigVC::installHandlers()
+{
+    ControllerProfilePage::installHandlers();
+    KData::shared().keyCode = 0;
+}
+
+// --- Reading ----------------------------------------------------------------------------
+
+void STamskMouseConfigVC::readConfigFromDevice()
+{
+    if (m_reading)
+        return;
+    STamskMouseInOutManager *io = STamskMouseInOutManager::of();
+    QPointer<STamskMouseConfigVC> self(this);
+    auto finished = [self](const STamskMouseInOutManager::ReadResult &result) {
+        if (!self)
+            return;
+        if (self->m_reading) {
+            self->m_reading = false;
+            Hud::shared()->hideLoading();
+        }
+        if (!result) {
+            debugLog() << "Config read failed: " << result.error().domain << result.error().detail;
+            self->toast(L(result.error().is(SNorrowKBError::deviceNotConnected()) ? noMouseText() : readFailedText()));
+            emit self->readFailed(result.error().domain);
+            return;
+        }
+        const STamskMouseStruct held = parseMouseConfig(*result);
+        debugLog() << "Config parsed successfully: " << nameOf(held);
+        currentTamskMouseStruct() = held;
+        self->showMouseProfile(held);
+        emit self->currentConfigShown();
+    };
+    if (!io)
+        return finished(std::unexpected(SNorrowKBError::deviceNotConnected()));
+    m_reading = true;
+    Hud::shared()->showLoading(topContentView());
+    io->readConfig(finished);
+}
+
+void STamskMouseConfigVC::showMouseProfile(const STamskMouseStruct &held)
+{
+    setCurrentRow(isPlaceholderName(nameOf(held)) ? blankProfile() : held);
+    reloadList();
+}
+
+// --- Writing ----------------------------------------------------------------------------
+
+void STamskMouseConfigVC::writeProfile(const STamskMouseStruct &profile, std::function<void()> done)
+{
+    if (isBusy()) {
+        toast(L(busyText()));
+        emit writeEnded(false);
+        return;
+    }
+    STamskMouseInOutManager *io = STamskMouseInOutManager::of();
+    QPointer<STamskMouseConfigVC> self(this);
+    auto finished = [self, done](const STamskMouseInOutManager::WriteResult &result) {
+        debugLog() << "配置写完了";
+        if (!self)
+            return;
+        if (self->m_writing) {
+            self->m_writing = false;
+            Hud::shared()->hideLoading();
+        }
+        if (!result) {
+            debugLog() << "profile write failed:" << result.error().domain << result.error().detail;
+            const bool gone = result.error().is(SNorrowKBError::deviceNotConnected());
+            self->toast(L(gone ? noMouseText() : writeFailedText()));
+            emit self->writeEnded(false);
+            // What the mouse holds now is shown again.
+            if (!gone)
+                self->readConfigFromDevice();
+            return;
+        }
+        done();
+        emit self->writeEnded(true);
+    };
+    if (!io)
+        return finished(std::unexpected(SNorrowKBError::deviceNotConnected()));
+    m_writing = true;
+    Hud::shared()->showLoading(topContentView());
+    io->writeConfig(profile.toBytes(), 0, finished);
+}
+
+// --- Actions ----------------------------------------------------------------------------
+
+void STamskMouseConfigVC::createProfile(const QString &name)
+{
+    if (name.isEmpty())
+        return;
+    const STamskMouseStruct created = newProfile(name);
+    if (created.profileName.size() > STamskMouseStruct::nameSize)
+        return toast(L(QStringLiteral("文件名过长")));
+    QPointer<STamskMouseConfigVC> self(this);
+    writeProfile(created, [self, created, name] {
+        if (!self)
+            return;
+        // The profile leaving the mouse stays on the computer.
+        self->archiveCurrentProfile();
+        KData::shared().configName = name;
+        self->setCurrentRow(created);
+        self->currentConfig = created;
+        currentTamskMouseStruct() = created;
+    });
+}
+
+void STamskMouseConfigVC::archiveCurrentProfile()
+{
+    if (!currentRows.isEmpty())
+        currentConfig = currentRows.first();
+    if (isPlaceholderName(nameOf(currentConfig)))
+        return;
+    m_store.addOrUpdateConfig(currentConfig);
+    reloadList();
+}
+
+void STamskMouseConfigVC::renameCurrent(const QString &name)
+{
+    const STamskMouseStruct profile = currentRows.isEmpty() ? STamskMouseStruct::defaultConfig() : currentRows.first();
+    if (name.isEmpty() || name == nameOf(profile))
+        return;
+    const STamskMouseStruct renamed = withName(profile, name);
+    if (renamed.profileName.size() > STamskMouseStruct::nameSize)
+        return toast(L(QStringLiteral("文件名过长")));
+    QPointer<STamskMouseConfigVC> self(this);
+    writeProfile(renamed, [self, renamed, name] {
+        if (!self)
+            return;
+        self->setCurrentRow(renamed);
+        self->currentConfig = renamed;
+        KData::shared().configName = name;
+    });
+}
+
+void STamskMouseConfigVC::applyListRow(int row)
+{
+    if (row < 0 || row >= listRows.size())
+        return;
+    const STamskMouseStruct chosen = listRows.at(row);
+    QPointer<STamskMouseConfigVC> self(this);
+    writeProfile(chosen, [self, chosen] {
+        if (!self)
+            return;
+        // The two change places: the mouse's profile (unless the
+        // placeholder) into the list, the chosen one out of it.
+        if (!self->currentRows.isEmpty() && !isPlaceholderName(nameOf(self->currentRows.first())))
+            self->m_store.addOrUpdateConfig(self->currentRows.first());
+        self->m_store.removeConfig(chosen);
+        self->setCurrentRow(chosen);
+        self->currentConfig = chosen;
+        self->reloadList();
+    });
+}
+
+void STamskMouseConfigVC::clearKeyboard() { clearMouse(false); }
+
+void STamskMouseConfigVC::removeCurrent() { clearMouse(true); }
+
+void STamskMouseConfigVC::clearMouse(bool fileIt)
+{
+    QPointer<STamskMouseConfigVC> self(this);
+    writeProfile(blankProfile(), [self, fileIt] {
+        if (!self)
+            return;
+        if (fileIt)
+            self->archiveCurrentProfile();
+        self->setCurrentRow(blankProfile());
+        KData::shared().configName.clear();
+    });
+}
+
+// --- The function page --------------------------------------------------------------------
+
+void STamskMouseConfigVC::openCurrentProfile()
+{
+    m_editedStored.reset();
+    openFunctionPage(currentRows.first());
+}
+
+void STamskMouseConfigVC::openListProfile(int row)
+{
+    m_editedStored = listRows.at(row).profileName;
+    openFunctionPage(listRows.at(row));
+}
+
+void STamskMouseConfigVC::openFunctionPage(const STamskMouseStruct &profile)
+{
+    popTb->hide();
+    QPointer<STamskMouseConfigVC> self(this);
+    presentChildPage(
+        functionPageClass(),
+        [profile](BaseVC *page) {
+            if (auto *functionPage = qobject_cast<STamskMouseFunctionVC *>(page))
+                functionPage->setConfigModel(profile);
+        },
+        [self](BaseVC *page) {
+            page->dismissHandler = [self] {
+                if (self)
+                    self->functionPageClosed();
+            };
+        });
+}
+
+void STamskMouseConfigVC::functionPageClosed()
+{
+    if (KSaveKeyData::shared().isNeedSync) {
+        readConfigFromDevice();
+    } else if (m_editedStored) {
+        // The profile that was opened is replaced, under its own name.
+        STamskMouseStruct edited = currentTamskMouseStruct();
+        edited.profileName = *m_editedStored;
+        m_store.updateConfig(edited);
+        reloadList();
+    }
+    m_editedStored.reset();
+    closeFunctionPage();
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "keyboard/views/KeyboardProfilePage.h"
+#include "models/tamsk_mouse/TamskMouseData.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The Tamsk mouse profile cache as the shared profile page speaks to a store.
+class STamskMouseProfileStore
+{
+public:
+    static STamskMouseProfileStore &shared();
+    explicit STamskMouseProfileStore(STamskMouseCacheManager &cache) : m_cache(cache) {}
+    QList<STamskMouseStruct> loadConfigs() const { return m_cache.loadConfigs(); }
+    bool addOrUpdateConfig(const STamskMouseStruct &p) { return m_cache.addOrUpdate(p); }
+    bool containsConfig(const STamskMouseStruct &p) const { return m_cache.contains(p); }
+    bool updateConfig(const STamskMouseStruct &p) { return m_cache.update(p); }
+    bool removeConfig(const STamskMouseStruct &p) { return m_cache.remove(p); }
+
+private:
+    STamskMouseCacheManager &m_cache;
+};
+
+// The profile the Tamsk mouse pages edit (KSaveGamepadData's
+// `mouseSlotStruct`), made from the default record on first use.
+STamskMouseStruct &currentTamskMouseStruct();
+
+// The Tamsk mouse's first page: the one profile the mouse holds (read from
+// its 140-byte block each time the page is shown; "空" when its name is
+// empty) over the profiles kept on the computer ("STamskMouseCacheManager").
+//
+// Every change of the mouse's profile is one 140-byte write at offset 0,
+// and profiles move between the mouse and the list only once the mouse took
+// the write: creating files the profile the mouse held, enabling swaps the
+// chosen one with it, removing files it and deleting drops it, each then
+// leaving the placeholder profile (named "空") in the mouse. A write that is
+// refused or fails changes neither list, says so and reads the mouse again.
+// A profile's name opens "STamskMouseFunctionVC" on it; when that closes,
+// the mouse is read again (its own profile was edited) or the stored
+// profile is replaced by the edited record. GUI thread only.
+class STamskMouseConfigVC : public KeyboardProfilePageOf<STamskMouseStruct, STamskMouseProfileStore>
+{
+    Q_OBJECT
+public:
+    explicit STamskMouseConfigVC(QWidget *parent = nullptr);
+    ~STamskMouseConfigVC() override;
+
+    static QString functionPageClass() { return QStringLiteral("STamskMouseFunctionVC"); }
+    static void registerPage();
+
+    // The block as the page takes it: the default record when shorter than
+    // 140 bytes, the name's unpaired surrogates shown as U+FFFD.
+    static STamskMouseStruct parseMouseConfig(const QByteArray &block);
+    // A new profile: the default record named `name`.
+    static STamskMouseStruct newProfile(const QString &name) { return withName(STamskMouseStruct::defaultConfig(), name); }
+    // "空", "Null", the placeholder word of the current language or nothing.
+    static bool isPlaceholderName(const QString &name);
+
+    void refreshUI() override;
+    void installHandlers() override;
+
+    void readConfigFromDevice();
+    bool isBusy() const { return m_reading || m_writing; }
+
+    void createProfile(const QString &name) override;
+    void archiveCurrentProfile() override;
+    void renameCurrent(const QString &name) override;
+    void applyListRow(int row) override;
+    void clearKeyboard() override;
+    void removeCurrent() override;
+
+    void openFunctionPage(const STamskMouseStruct &profile);
+    void functionPageClosed();
+
+    // Messages (string-table keys).
+    static QString readFailedText() { return QStringLiteral("读取鼠标配置失败，请检查连接后重试"); }
+    static QString writeFailedText() { return QStringLiteral("写入鼠标失败，配置未改变。请检查连接后重试"); }
+    static QString noMouseText() { return QStringLiteral("未连接鼠标"); }
+    static QString busyText() { return QStringLiteral("鼠标正忙，请稍后再试"); }
+
+signals:
+    void currentConfigShown();
+    void readFailed(const QString &reason);
+    void writeEnded(bool ok);
+
+protected:
+    void readSlots() override { readConfigFromDevice(); }
+    void openCurrentProfile() override;
+    void openListProfile(int row) override;
+
+private:
+    // Writes a whole profile at offset 0 under the overlay; `done` hears on
+    // the page whether the mouse took it. A failure says so and reads the
+    // mouse again.
+    void writeProfile(const STamskMouseStruct &profile, std::function<void()> done);
+    void showMouseProfile(const STamskMouseStruct &held);
+    void clearMouse(bool fileIt);
+
+    bool m_reading = false;
+    bool m_writing = false;
+    // The name bytes of the stored profile the function page was opened on.
+    std::optional<QByteArray> m_editedStored;
+};

@@ -1,0 +1,1179 @@
+#include "models/tamsk_mouse/STamskMousePanels.h"
+
+#include "device/KData.h"
+#include "keyboard/KeyCatalogue.h"
+#include "keyboard/KeyLayouts.h"
+#include "kit/Hud.h"
+#include "kit/KImageView.h"
+#include "kit/KLayerView.h"
+#include "kit/KSelectButtons.h"
+#include "kit/KTextButtons.h"
+#include "kit/LineViews.h"
+#include "kit/OverlayHost.h"
+#include "kit/SelectTableView.h"
+#include "kit/SwitchRows.h"
+#include "models/mouse/MouseKeyCatalogue.h"
+#include "models/tamsk_mouse/STamskMouseConfigVC.h"
+#include "models/tamsk_mouse/STamskMousePageRules.h"
+#include "models/tamsk_mouse/TamskMouseData.h"
+#include "platform/Localizer.h"
+#include "platform/Logging.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <memory>
+
+namespace R = STamskMouseRules;
+using Field = STamskMouseStruct::Field;
+
+namespace {
+
+constexpr int kImageWidth = 188;
+constexpr int kImageHeight = 296;
+constexpr int kImageTop = 64;
+constexpr int kListHeight = 294;
+
+
+} // namespace
+
+// --- Field writer -------------------------------------------------------------------------
+
+STamskMouseFieldWriter &STamskMouseFieldWriter::shared()
+{
+    static STamskMouseFieldWriter writer;
+    return writer;
+}
+
+void STamskMouseFieldWriter::write(const QByteArray &bytes, int offset, Done done)
+{
+    for (Pending &p : m_waiting) {
+        if (p.offset == offset && p.bytes.size() == bytes.size()) {
+            p.bytes = bytes;
+            p.done.append(std::move(done));
+            return;
+        }
+    }
+    m_waiting.append({bytes, offset, {std::move(done)}});
+    if (!m_running)
+        startNext();
+}
+
+void STamskMouseFieldWriter::startNext()
+{
+    if (m_waiting.isEmpty())
+        return;
+    const Pending next = m_waiting.takeFirst();
+    // Ends once: with the transfer's answer, or when the transfer itself
+    // goes (the mouse's hub went with its device).
+    auto ended = std::make_shared<bool>(false);
+    QPointer<STamskMouseFieldWriter> self(this);
+    auto finish = [self, next, ended](bool ok) {
+        if (*ended)
+            return;
+        *ended = true;
+        if (self)
+            self->m_running = false;
+        for (const Done &d : next.done)
+            if (d)
+                d(ok);
+        if (self)
+            self->startNext();
+    };
+    STamskMouseInOutManager *io = STamskMouseInOutManager::of();
+    if (!io)
+        return finish(false);
+    m_running = true;
+    connect(io, &QObject::destroyed, this, [finish] { finish(false); });
+    io->writeConfig(next.bytes, next.offset, [finish](const STamskMouseInOutManager::WriteResult &r) {
+        if (!r)
+            debugLog() << "Tamsk mouse field write failed:" << r.error().domain << r.error().detail;
+        finish(r.has_value());
+    });
+}
+
+// --- Panel base ---------------------------------------------------------------------------
+
+STamskMousePanel::STamskMousePanel(QWidget *parent) : QWidget(parent)
+{
+    // Black behind the panel only: its children keep their own looks.
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::black);
+    setPalette(p);
+}
+
+bool STamskMousePanel::talksToMouse() { return KSaveKeyData::shared().isNeedSync; }
+
+void STamskMousePanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A panel kept while the language changed is relabelled as it comes back.
+    const QString language = Localizer::instance()->language();
+    if (!m_language.isEmpty() && m_language != language)
+        refreshUI();
+    m_language = language;
+}
+
+void STamskMousePanel::fail(const QString &message)
+{
+    m_error = message;
+    toast(message);
+    emit failed(message);
+}
+
+void STamskMousePanel::toast(const QString &message)
+{
+    Hud::shared()->showToast(L(message), topContentView(), Hud::kToastSeconds);
+}
+
+// --- Button layout -----------------------------------------------------------------------
+
+MouseKeyLayoutDeclaration STamskMouseKeyLayoutManager::declaration()
+{
+    MouseKeyLayoutDeclaration d;
+    d.buttonCount = R::keyTypeCount;
+    d.spot = [](HandMode hand, int position) {
+        const bool left = hand == HandMode::leftHand;
+        MouseKeySpot spot;
+        spot.labelRow = position == 2 ? 57 : 18;
+        // The line runs level from the key's middle onto the picture.
+        spot.lineEnd = position == 2 ? QPointF(194, 57) : QPointF(148, 18);
+        spot.rightColumn = position == 0 ? left : position == 1 ? !left : false;
+        spot.type = position == 0 ? MouseAllKeyType::leftButton
+                                  : position == 1 ? MouseAllKeyType::rightButton : MouseAllKeyType::middleButton;
+        return spot;
+    };
+    d.makeKey = [](QWidget *container) -> MouseBtnView * { return new STamskMouseBtnView(container); };
+    return d;
+}
+
+// --- Button panel -------------------------------------------------------------------------
+
+STamskKeyView::STamskKeyView(QWidget *parent)
+    : STamskMousePanel(parent),
+      titleLb(new QLabel),
+      firstBtn(new KSelectButton),
+      secondBtn(new KSelectButton),
+      sureBtn(new KTitleButton),
+      cancleBtn(new KTitleButton),
+      selectTb(new SelectTableView(this)),
+      leftModeView(new CustomSwitchView(L(QStringLiteral("左手模式")), this)),
+      keyImg(new KImageView(QStringLiteral("STamskMouse_Main"), this)),
+      leftView(new QWidget(this))
+{
+    setObjectName(QStringLiteral("STamskKeyView"));
+    titleLb->setParent(leftView);
+    titleLb->setFont(Kit::systemFont(20));
+    Kit::setTextColor(titleLb, Qt::white);
+    for (QWidget *w : std::initializer_list<QWidget *>{firstBtn, secondBtn, sureBtn, cancleBtn})
+        w->setParent(leftView);
+    firstBtn->setObjectName(QStringLiteral("categoryButton"));
+    secondBtn->setObjectName(QStringLiteral("functionButton"));
+    sureBtn->setObjectName(QStringLiteral("saveButton"));
+    cancleBtn->setObjectName(QStringLiteral("cancelButton"));
+    selectTb->hide();
+    setFirstText(L(QStringLiteral("请选择")));
+    setSecondText(L(QStringLiteral("请选择")));
+
+    QPointer<STamskKeyView> self(this);
+    firstBtn->clickHandle = [self] {
+        if (self)
+            self->showCategoryList();
+    };
+    secondBtn->clickHandle = [self] {
+        if (self)
+            self->showFunctionList();
+    };
+    selectTb->clickHandle = [self](int row) {
+        if (self)
+            self->chooseListRow(row);
+    };
+    sureBtn->clickHandle = [self] {
+        if (self)
+            self->saveAssignment();
+    };
+    cancleBtn->clickHandle = [self] {
+        if (self)
+            self->cancelEditing();
+    };
+    // The switch takes the record's state without a report.
+    leftModeView->rightSwitch->setUserInitiated(false);
+    leftModeView->rightSwitch->setOn(currentTamskMouseStruct().left_right_swap == 1);
+    handMode = currentTamskMouseStruct().left_right_swap == 1 ? 0 : 1;
+    leftModeView->btnHandler = [self](bool on) {
+        if (self)
+            self->setHandMode(on);
+    };
+    qApp->installEventFilter(this);
+    refreshUI();
+    updateLeftPanel();
+}
+
+void STamskKeyView::refreshUI()
+{
+    if (currentKeyIndex >= R::noKey)
+        titleLb->setText(L(QStringLiteral("请选择按键")));
+    else
+        titleLb->setText(R::keyTypeTitle(currentKeyIndex));
+    sureBtn->setTitle(L(QStringLiteral("保存")), 16, 12);
+    cancleBtn->setTitle(L(QStringLiteral("取消")), 16, 12);
+    sureBtn->textField->setFont(Kit::systemFont(15));
+    cancleBtn->textField->setFont(Kit::systemFont(15));
+    leftModeView->lb->setText(L(QStringLiteral("左手模式")));
+    leftModeView->setAccessibleName(leftModeView->lb->text());
+    if (m_laidOut)
+        reloadKeys();
+}
+
+void STamskKeyView::load()
+{
+    const STamskMouseStruct &record = currentTamskMouseStruct();
+    handMode = record.left_right_swap == 1 ? 0 : 1;
+    if (leftModeView->rightSwitch->isOn() != (handMode == 0)) {
+        leftModeView->rightSwitch->setUserInitiated(false);
+        leftModeView->rightSwitch->setOn(handMode == 0);
+    }
+    reloadKeys();
+}
+
+QString STamskKeyView::firstText() const { return m_firstText; }
+QString STamskKeyView::secondText() const { return m_secondText; }
+
+void STamskKeyView::setFirstText(const QString &text)
+{
+    m_firstText = text;
+    firstBtn->setTitleAndImage(QStringLiteral("PullDown"), text, false);
+    firstBtn->setAccessibleName(text);
+}
+
+void STamskKeyView::setSecondText(const QString &text)
+{
+    m_secondText = text;
+    secondBtn->setTitleAndImage(secondBtn->isCanClick ? QStringLiteral("PullDown") : QString(), text, false);
+    secondBtn->setAccessibleName(text);
+}
+
+void STamskKeyView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutPanel();
+}
+
+void STamskKeyView::layoutPanel()
+{
+    const int midX = width() / 2;
+    // The picture at its size; on a short window it shrinks (keeping its
+    // proportions) so the switch under it stays on the panel.
+    const int room = height() - kImageTop - 42 - 28 - 4;
+    const int imageHeight = std::clamp(room, 150, kImageHeight);
+    const int imageWidth = kImageWidth * imageHeight / kImageHeight;
+    keyImg->setGeometry(midX + 116 - imageWidth / 2, kImageTop, imageWidth, imageHeight);
+    const int switchWidth = std::max(100, leftModeView->sizeHint().width() + 180);
+    leftModeView->setGeometry(keyImg->geometry().center().x() - switchWidth / 2, keyImg->geometry().bottom() + 1 + 42,
+                              switchWidth, 28);
+    const int editorRight = keyImg->x() - 292;
+    leftView->setGeometry(editorRight - 222, kImageTop - 16, 222, std::max(0, height() - (kImageTop - 16)));
+    titleLb->setGeometry(0, 0, 222, 25);
+    firstBtn->setGeometry(0, 35, 222, 40);
+    secondBtn->setGeometry(0, 85, 222, 40);
+    sureBtn->setGeometry(0, 145, 111 - 10, 25);
+    cancleBtn->setGeometry(111 + 10, 145, 111 - 10, 25);
+    m_laidOut = true;
+    reloadKeys();
+    if (selectTb->isVisible())
+        closeList();
+}
+
+void STamskKeyView::reloadKeys()
+{
+    const STamskMouseStruct &record = currentTamskMouseStruct();
+    contents.clear();
+    for (int type = 0; type < R::keyTypeCount; ++type) {
+        const KeyboardMapping &m = record.keyboardMappings.at(std::size_t(type));
+        contents.append(R::titleForMapping(m.mapping, m.mappingType, type));
+    }
+    if (!m_laidOut)
+        return;
+    mouseKeyArrs.clear();
+    mouseLineArrs.clear();
+    QPointer<STamskKeyView> self(this);
+    layoutManager.layoutKeys(this, QRectF(rect()), keyImg, handMode == 0 ? HandMode::leftHand : HandMode::rightHand,
+                             contents, false, [self](MouseBtnView *key, KMouseLineView *line) {
+                                 if (!self)
+                                     return;
+                                 // Lines lie under the keys and take none of their clicks.
+                                 line->setAttribute(Qt::WA_TransparentForMouseEvents);
+                                 self->mouseKeyArrs.append(key);
+                                 self->mouseLineArrs.append(line);
+                                 QPointer<MouseBtnView> k(key);
+                                 QPointer<KMouseLineView> l(line);
+                                 key->clickHandle = [self, k, l] {
+                                     if (self && k && l)
+                                         self->selectKey(k, l);
+                                 };
+                             });
+    deselectAllKeys();
+    // The key being edited keeps its mark across a rebuild.
+    for (int i = 0; i < mouseKeyArrs.size(); ++i) {
+        if (mouseKeyArrs.at(i)->position == currentKeyIndex) {
+            mouseKeyArrs.at(i)->isCurrentSelec = true;
+            mouseKeyArrs.at(i)->refreshAppearance();
+            mouseLineArrs.at(i)->isHighlighted = true;
+            mouseLineArrs.at(i)->update();
+        }
+    }
+    selectTb->raise();
+}
+
+void STamskKeyView::deselectAllKeys()
+{
+    for (MouseBtnView *k : mouseKeyArrs) {
+        k->isCurrentSelec = false;
+        k->refreshAppearance();
+        k->setSelected(false);
+    }
+    for (KMouseLineView *l : mouseLineArrs) {
+        l->isHighlighted = false;
+        l->update();
+    }
+}
+
+void STamskKeyView::updateLeftPanel()
+{
+    const bool editing = currentKeyIndex < R::noKey;
+    firstBtn->setVisible(editing);
+    secondBtn->setVisible(editing);
+    cancleBtn->setVisible(editing);
+    sureBtn->hide();
+    if (!editing)
+        titleLb->setText(L(QStringLiteral("请选择按键")));
+}
+
+void STamskKeyView::selectKey(MouseBtnView *key, KMouseLineView *line)
+{
+    deselectAllKeys();
+    line->isHighlighted = true;
+    line->update();
+    key->setSelected(true);
+    currentKeyIndex = key->position;
+    key->isCurrentSelec = true;
+    key->refreshAppearance();
+    titleLb->setText(R::keyTypeTitle(key->position));
+    updateLeftPanel();
+    secondBtn->isCanClick = true;
+    secondBtn->show();
+    auto &shared = KSaveKeyData::shared();
+    for (const MouseKeyConfig &c : MouseKeyConfig::allCases()) {
+        const auto [flag, title] = c.displayInfo();
+        if (title != key->title())
+            continue;
+        setFirstText(KeyType::title(qint64(flag)).value_or(QString()));
+        setSecondText(key->title());
+        shared.keyCurrentValue = {firstText(), secondText()};
+        shared.keyEndValue = {firstText(), secondText()};
+        return;
+    }
+    // A function the catalogue does not name: shown by its category.
+    const KeyboardMapping &m = currentTamskMouseStruct().keyboardMappings.at(std::size_t(key->position));
+    const auto type = keyboardMappingTypeFromRaw(m.mappingType).value_or(KeyboardMappingType::mappingNone);
+    QString category;
+    switch (type) {
+    case KeyboardMappingType::mappingKeyCode:
+        if (const auto k = keyConfigFromRaw(quint8(m.mapping & 0xFF))) {
+            for (qint64 bit : R::categories()) {
+                if (bit != KeyType::defaultKeys && (keyInfoForIndex(*k).keyType & bit)) {
+                    category = KeyType::title(bit).value_or(QString());
+                    break;
+                }
+            }
+        }
+        break;
+    case KeyboardMappingType::mappingMouse:
+        category = KeyType::title(KeyType::mouseFunctions).value_or(QString());
+        break;
+    case KeyboardMappingType::mappingMKey:
+    case KeyboardMappingType::mappingCombine:
+        category = KeyType::title(KeyType::shortcuts).value_or(QString());
+        break;
+    default:
+        break;
+    }
+    if (!category.isEmpty() && R::categoryOfTitle(category)) {
+        setFirstText(category);
+        setSecondText(key->title());
+        shared.keyCurrentValue = {firstText(), secondText()};
+        shared.keyEndValue = {firstText(), secondText()};
+    }
+}
+
+void STamskKeyView::showCategoryList()
+{
+    if (currentKeyIndex >= R::noKey)
+        return toast(QStringLiteral("请先选择按键"));
+    isSelectOne = true;
+    showDropDown(firstBtn, R::categoryTitles());
+}
+
+void STamskKeyView::showFunctionList()
+{
+    if (currentKeyIndex >= R::noKey)
+        return toast(QStringLiteral("请先选择按键"));
+    const QString cat = firstText();
+    const QString fn = secondText();
+    if (cat == L(QStringLiteral("默认")) || cat == L(QStringLiteral("禁用")) || fn == L(QStringLiteral("禁用")))
+        return;
+    const auto bit = R::categoryOfTitle(cat);
+    if (!bit)
+        return;
+    isSelectOne = false;
+    showDropDown(secondBtn, R::functionsOf(*bit));
+}
+
+void STamskKeyView::showDropDown(KSelectButton *anchor, const QStringList &items)
+{
+    const QRect a(leftView->mapTo(this, anchor->geometry().topLeft()), anchor->size());
+    selectTb->setGeometry(a.left(), a.bottom() + 1 + 5, a.width(), kListHeight);
+    selectTb->currentValue = anchor == firstBtn ? firstText() : secondText();
+    selectTb->datas = items;
+    selectTb->show();
+    selectTb->raise();
+    selectTb->reloadData();
+}
+
+void STamskKeyView::closeList() { selectTb->hide(); }
+
+void STamskKeyView::chooseListRow(int row)
+{
+    closeList();
+    if (row < 0 || row >= selectTb->datas.size())
+        return;
+    secondBtn->isCanClick = true;
+    secondBtn->show();
+    auto &shared = KSaveKeyData::shared();
+    if (!isSelectOne) {
+        setSecondText(selectTb->datas.at(row));
+    } else {
+        const QString chosen = selectTb->datas.at(row);
+        setFirstText(chosen);
+        if (chosen == L(QStringLiteral("默认"))) {
+            secondBtn->isCanClick = false;
+            setSecondText(R::keyTypeTitle(currentKeyIndex));
+        } else if (chosen == L(QStringLiteral("快捷键"))) {
+            setSecondText(L(QStringLiteral("播放/暂停")));
+        } else if (chosen == L(QStringLiteral("禁用"))) {
+            setSecondText(QString());
+            secondBtn->hide();
+        } else if (shared.keyCurrentValue.first.value_or(QString()) != chosen) {
+            const auto bit = R::categoryOfTitle(chosen);
+            if (!bit)
+                return;
+            KeyClass::shared().isSymbol = *bit == KeyType::symbolKeys;
+            const QStringList offered = R::functionsOf(*bit);
+            setSecondText(offered.value(0));
+        } else {
+            setSecondText(shared.keyCurrentValue.second.value_or(QString()));
+        }
+    }
+    shared.keyEndValue = {firstText(), secondText()};
+    updateSaveVisibility();
+}
+
+void STamskKeyView::updateSaveVisibility()
+{
+    const auto &shared = KSaveKeyData::shared();
+    const bool same = shared.keyCurrentValue.first && shared.keyCurrentValue.second &&
+                      *shared.keyCurrentValue.first == shared.keyEndValue.first &&
+                      *shared.keyCurrentValue.second == shared.keyEndValue.second;
+    sureBtn->setVisible(!same && currentKeyIndex < R::noKey);
+}
+
+void STamskKeyView::cancelEditing()
+{
+    currentKeyIndex = R::noKey;
+    closeList();
+    updateLeftPanel();
+    deselectAllKeys();
+}
+
+void STamskKeyView::saveAssignment()
+{
+    sureBtn->hide();
+    if (currentKeyIndex >= R::keyTypeCount)
+        return;
+    const auto &shared = KSaveKeyData::shared();
+    const std::optional<KeyboardMapping> chosen = R::mappingOf(shared.keyEndValue.first, shared.keyEndValue.second);
+    if (!chosen)
+        return fail(QStringLiteral("该功能无法设置到鼠标"));
+    const int index = currentKeyIndex;
+    STamskMouseStruct &record = currentTamskMouseStruct();
+    const KeyboardMapping before = record.keyboardMappings.at(std::size_t(index));
+    if (!talksToMouse()) {
+        record.keyboardMappings[std::size_t(index)] = *chosen;
+        reloadKeys();
+        KSaveKeyData::shared().keyCurrentValue = {shared.keyEndValue.first, shared.keyEndValue.second};
+        return;
+    }
+    STamskMouseStruct written = record;
+    written.keyboardMappings[std::size_t(index)] = *chosen;
+    // Shown at once; put back when the mouse did not take it.
+    record = written;
+    reloadKeys();
+    KSaveKeyData::shared().keyCurrentValue = {shared.keyEndValue.first, shared.keyEndValue.second};
+    QPointer<STamskKeyView> self(this);
+    STamskMouseFieldWriter::shared().write(
+        written.fieldBytes(Field::keyboardMappings), STamskMouseStruct::offsetOf(Field::keyboardMappings),
+        [self, index, before](bool ok) {
+            if (!ok) {
+                currentTamskMouseStruct().keyboardMappings[std::size_t(index)] = before;
+                if (self) {
+                    self->reloadKeys();
+                    self->fail(writeFailedText());
+                }
+                return;
+            }
+            if (self)
+                self->reloadKeys();
+        });
+}
+
+void STamskKeyView::setHandMode(bool isLeft)
+{
+    if (leftModeView->rightSwitch->isOn() != isLeft) {
+        leftModeView->rightSwitch->setUserInitiated(false);
+        leftModeView->rightSwitch->setOn(isLeft);
+    }
+    const int previous = handMode;
+    handMode = isLeft ? 0 : 1;
+    STamskMouseStruct &record = currentTamskMouseStruct();
+    if (!talksToMouse()) {
+        record.left_right_swap = isLeft ? 1 : 0;
+        reloadKeys();
+        return;
+    }
+    reloadKeys();
+    QPointer<STamskKeyView> self(this);
+    STamskMouseFieldWriter::shared().write(
+        QByteArray(1, char(isLeft ? 1 : 0)), STamskMouseStruct::offsetOf(Field::leftRightSwap),
+        [self, isLeft, previous](bool ok) {
+            if (ok) {
+                currentTamskMouseStruct().left_right_swap = isLeft ? 1 : 0;
+                return;
+            }
+            if (!self)
+                return;
+            // The switch goes back to what the mouse still holds.
+            self->handMode = previous;
+            self->leftModeView->rightSwitch->setUserInitiated(false);
+            self->leftModeView->rightSwitch->setOn(previous == 0);
+            self->reloadKeys();
+            self->fail(writeFailedText());
+        });
+}
+
+bool STamskKeyView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (selectTb->isVisible() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && w->window() == window()) {
+            closeList();
+            return true;
+        }
+    }
+    if (selectTb->isVisible() && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel)) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && w->window() == window()) {
+            const QPointF global = event->type() == QEvent::Wheel ? static_cast<QWheelEvent *>(event)->globalPosition()
+                                                                  : static_cast<QMouseEvent *>(event)->globalPosition();
+            const QPoint here = mapFromGlobal(global.toPoint());
+            if (!selectTb->geometry().contains(here) && !leftView->geometry().contains(here))
+                closeList();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- DPI slider -----------------------------------------------------------------------------
+
+const MousePageRules::DpiScale &KTamskMouseSlider::tamskScale()
+{
+    static const MousePageRules::DpiScale scale{{50, 1000, 2000, 3000, 4000, 8000, 12000}};
+    return scale;
+}
+
+KTamskMouseSlider::KTamskMouseSlider(QWidget *parent) : KMouseSlider(parent, tamskScale())
+{
+    applyMouseLook();
+    setAccessibleName(QStringLiteral("DPI"));
+}
+
+void KTamskMouseSlider::moveTo(double position)
+{
+    setDoubleValue(position);
+    sliderValueChanged();
+}
+
+STamskTriangleView::STamskTriangleView(QWidget *parent) : QWidget(parent) {}
+
+void STamskTriangleView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.moveTo(0, 0);
+    path.lineTo(width(), 0);
+    path.lineTo(width() / 2.0, height());
+    path.closeSubpath();
+    p.fillPath(path, color);
+}
+
+// --- DPI level row ----------------------------------------------------------------------------
+
+KTamskMouseLevelView::KTamskMouseLevelView(QWidget *parent)
+    : QWidget(parent),
+      triangle(new STamskTriangleView(this)),
+      bgView(new QWidget(this)),
+      titleLb(new QLabel(bgView)),
+      xyBtn(new QLineEdit(bgView)),
+      enableBtn(new KEnableButton(bgView))
+{
+    bgView->setAttribute(Qt::WA_StyledBackground, true);
+    titleLb->setAlignment(Qt::AlignCenter);
+    titleLb->setFont(Kit::systemFont(16));
+    Kit::setTextColor(titleLb, Qt::white);
+    titleLb->setAttribute(Qt::WA_TransparentForMouseEvents);
+    xyBtn->setAlignment(Qt::AlignCenter);
+    xyBtn->setFont(Kit::systemFont(14));
+    xyBtn->setStyleSheet(QStringLiteral("QLineEdit { color: white; background: #3A3A3A; border: none; border-radius: 4px; }"
+                                        "QLineEdit:focus { border: 1px solid #80D5FF; }"));
+    QPointer<KTamskMouseLevelView> self(this);
+    connect(xyBtn, &QLineEdit::textEdited, this, [self](const QString &text) {
+        if (!self)
+            return;
+        const QString capped = R::cappedEntry(text);
+        if (capped != text)
+            self->xyBtn->setText(capped);
+    });
+    connect(xyBtn, &QLineEdit::returnPressed, this, [self] {
+        debugLog() << "回车键被按下";
+        if (self && self->clickEnterKey)
+            self->clickEnterKey();
+    });
+    enableBtn->clickHandle = [self] {
+        if (self)
+            self->enableToggled();
+    };
+    applySelectionColor();
+}
+
+void KTamskMouseLevelView::applySelectionColor()
+{
+    bgView->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; border: %2;")
+                              .arg(isSelect ? QStringLiteral("#296785") : QStringLiteral("#2B2B2B"),
+                                   m_hovered ? QStringLiteral("1px solid white") : QStringLiteral("none")));
+    xyBtn->setStyleSheet(xyBtn->styleSheet());
+}
+
+void KTamskMouseLevelView::enableToggled()
+{
+    enableBtn->setIsSelect(!enableBtn->isSelect());
+    enableBtn->applySelection();
+    if (clickView)
+        clickView(enableBtn->isSelect(), false, tagIndex);
+}
+
+void KTamskMouseLevelView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QWidget::mouseReleaseEvent(event);
+    if (isEnable && clickView && event->button() == Qt::LeftButton)
+        clickView(enableBtn->isSelect(), true, tagIndex);
+}
+
+void KTamskMouseLevelView::enterEvent(QEnterEvent *event)
+{
+    QWidget::enterEvent(event);
+    m_hovered = true;
+    applySelectionColor();
+}
+
+void KTamskMouseLevelView::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    m_hovered = false;
+    applySelectionColor();
+}
+
+void KTamskMouseLevelView::resizeEvent(QResizeEvent *)
+{
+    triangle->setGeometry((width() - 12) / 2, 0, 12, 10);
+    bgView->setGeometry(0, 16, width(), std::max(0, height() - 16));
+    enableBtn->setGeometry(6, 6, 24, 24);
+    titleLb->setGeometry(0, 12, bgView->width(), 16);
+    xyBtn->setGeometry(27, bgView->height() - 65 - 24, std::max(0, bgView->width() - 54), 24);
+}
+
+// --- Sensitivity panel ------------------------------------------------------------------------
+
+STamskSensetiveView::STamskSensetiveView(QWidget *parent)
+    : STamskMousePanel(parent),
+      kDPISlider(nullptr),
+      titleLb(new QLabel(QStringLiteral("DPI"))),
+      titleDetailLb(new QLabel),
+      rightView(new QWidget(this))
+{
+    setObjectName(QStringLiteral("STamskSensetiveView"));
+    titleLb->setParent(rightView);
+    titleDetailLb->setParent(rightView);
+    titleLb->setFont(Kit::systemFont(20));
+    Kit::setTextColor(titleLb, Qt::white);
+    titleDetailLb->setFont(Kit::systemFont(14));
+    Kit::setTextColor(titleDetailLb, Qt::white);
+    kDPISlider = new KTamskMouseSlider(rightView);
+    QPointer<STamskSensetiveView> self(this);
+    kDPISlider->onValueChanged = [self](double dpi) {
+        if (self)
+            self->sliderChanged(dpi);
+    };
+    load();
+}
+
+QColor STamskSensetiveView::levelColor(int index)
+{
+    static const QColor colors[] = {QColor(255, 255, 0), QColor(0, 255, 0),   QColor(255, 165, 0),
+                                    QColor(255, 0, 158), QColor(0, 127, 255), QColor(139, 0, 255)};
+    return index >= 0 && index < 6 ? colors[index] : QColor(0x80, 0x80, 0x80);
+}
+
+void STamskSensetiveView::load()
+{
+    currentLevelNum = currentTamskMouseStruct().dpiIndex;
+    reloadLevels();
+}
+
+void STamskSensetiveView::refreshUI()
+{
+    for (KTamskMouseLevelView *row : levelViews)
+        row->titleLb->setText(L(QStringLiteral("等级")) + QLatin1Char(' ') + QString::number(row->tagIndex + 1));
+    refreshSelection();
+}
+
+void STamskSensetiveView::reloadLevels()
+{
+    qDeleteAll(levelViews);
+    levelViews.clear();
+    const STamskMouseStruct &record = currentTamskMouseStruct();
+    QPointer<STamskSensetiveView> self(this);
+    for (int i = 0; i < int(record.dpiConfig.size()); ++i) {
+        const SDPIConfig &level = record.dpiConfig.at(std::size_t(i));
+        auto *row = new KTamskMouseLevelView(rightView);
+        row->tagIndex = i;
+        row->titleLb->setText(L(QStringLiteral("等级")) + QLatin1Char(' ') + QString::number(i + 1));
+        row->triangle->color = levelColor(i);
+        row->xyBtn->setText(QString::number(level.xValue));
+        row->xyBtn->setAccessibleName(row->titleLb->text());
+        row->enableBtn->setIsSelect(level.enable == 1);
+        row->enableBtn->applySelection();
+        row->enableBtn->setAccessibleName(row->titleLb->text());
+        QPointer<KTamskMouseLevelView> r(row);
+        row->clickView = [self](bool isOn, bool isSelection, int index) {
+            if (self)
+                self->levelClicked(isOn, isSelection, index);
+        };
+        row->clickEnterKey = [self, r] {
+            if (self && r)
+                self->enterPressed(r);
+        };
+        row->show();
+        levelViews.append(row);
+    }
+    layoutRows();
+    refreshSelection();
+}
+
+void STamskSensetiveView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int w = std::min(980, width());
+    // A short window takes the gaps in.
+    const bool compact = height() < 32 + 250 + 20 + 30 + kSliderHeight;
+    const int top = compact ? 8 : 32;
+    m_rowsTop = compact ? 36 : 50;
+    const int detailTop = compact ? m_rowsTop + rowHeight + 10 : 250;
+    rightView->setGeometry((width() - w) / 2, top, w, std::max(0, height() - top));
+    titleLb->setGeometry(0, 0, w, 25);
+    titleDetailLb->setGeometry(0, detailTop, std::min(672, w), 20);
+    kDPISlider->setGeometry(0, detailTop + 20 + (compact ? 8 : 30), w, kSliderHeight);
+    layoutRows();
+}
+
+void STamskSensetiveView::layoutRows()
+{
+    for (int i = 0; i < levelViews.size(); ++i)
+        levelViews[i]->setGeometry(i * (rowWidth + rowSpacing), m_rowsTop, rowWidth, rowHeight);
+}
+
+void STamskSensetiveView::refreshSelection()
+{
+    if (currentLevelNum < 0 || currentLevelNum >= levelViews.size())
+        return;
+    for (KTamskMouseLevelView *row : levelViews) {
+        row->isSelect = row->tagIndex == currentLevelNum;
+        row->applySelectionColor();
+        // The current level cannot be switched off.
+        row->enableBtn->isEnable = !row->isSelect;
+    }
+    titleDetailLb->setText(L(QStringLiteral("等级")) + QString::number(currentLevelNum + 1));
+    bool ok = false;
+    const int shown = levelViews.at(currentLevelNum)->xyBtn->text().toInt(&ok);
+    if (!ok)
+        return;
+    kDPISlider->showDpi(shown / R::dpiStep * R::dpiStep);
+}
+
+void STamskSensetiveView::levelClicked(bool isOn, bool isSelection, int index)
+{
+    STamskMouseStruct &record = currentTamskMouseStruct();
+    if (index < 0 || index >= int(record.dpiConfig.size()) || index >= levelViews.size())
+        return;
+    KTamskMouseLevelView *row = levelViews.at(index);
+    int on = 0;
+    for (const SDPIConfig &l : record.dpiConfig)
+        on += l.enable == 1 ? 1 : 0;
+    const bool wasOn = record.dpiConfig.at(std::size_t(index)).enable == 1;
+    if (!isOn && wasOn && on < 2) {
+        toast(keepOneText());
+        emit failed(keepOneText());
+        row->enableBtn->setIsSelect(true);
+        row->enableBtn->applySelection();
+        return;
+    }
+    if (!talksToMouse()) {
+        record.dpiConfig[std::size_t(index)].enable = isOn ? 1 : 0;
+        if (isSelection)
+            record.dpiIndex = quint8(index);
+        applyLevelChange(row, isOn, isSelection);
+        return;
+    }
+    const SDPIConfig before = record.dpiConfig.at(std::size_t(index));
+    record.dpiConfig[std::size_t(index)].enable = isOn ? 1 : 0;
+    QPointer<STamskSensetiveView> self(this);
+    QPointer<KTamskMouseLevelView> r(row);
+    // The list first, then (queued behind it) the index of a selection.
+    writeLevels([self, r, index, before](bool ok) {
+        if (ok)
+            return;
+        currentTamskMouseStruct().dpiConfig[std::size_t(index)].enable = before.enable;
+        if (!self)
+            return;
+        if (r) {
+            r->enableBtn->setIsSelect(before.enable == 1);
+            r->enableBtn->applySelection();
+            r->isEnable = before.enable == 1;
+            r->xyBtn->setEnabled(before.enable == 1);
+        }
+        self->fail(writeFailedText());
+    });
+    applyLevelChange(row, isOn, isSelection);
+}
+
+void STamskSensetiveView::applyLevelChange(KTamskMouseLevelView *row, bool isOn, bool isSelection)
+{
+    row->isEnable = isOn;
+    row->xyBtn->setEnabled(isOn);
+    if (!isSelection && row->tagIndex != currentLevelNum)
+        return;
+    const int previous = currentLevelNum;
+    currentLevelNum = row->tagIndex;
+    if (talksToMouse()) {
+        const quint8 index = quint8(currentLevelNum);
+        QPointer<STamskSensetiveView> self(this);
+        STamskMouseFieldWriter::shared().write(
+            QByteArray(1, char(index)), STamskMouseStruct::offsetOf(Field::dpiIndex), [self, index, previous](bool ok) {
+                if (ok) {
+                    currentTamskMouseStruct().dpiIndex = index;
+                    return;
+                }
+                if (!self)
+                    return;
+                self->currentLevelNum = previous;
+                self->refreshSelection();
+                self->fail(writeFailedText());
+            });
+    }
+    refreshSelection();
+}
+
+void STamskSensetiveView::enterPressed(KTamskMouseLevelView *row)
+{
+    const int d = MousePageRules::enteredDpi(row->xyBtn->text(), KTamskMouseSlider::tamskScale());
+    row->xyBtn->setText(QString::number(d));
+    // The value goes into the row whose field was edited.
+    if (row->tagIndex == currentLevelNum)
+        kDPISlider->showDpi(d);
+    setLevelDPI(row->tagIndex, d);
+}
+
+void STamskSensetiveView::sliderChanged(double dpi)
+{
+    if (currentLevelNum < 0 || currentLevelNum >= levelViews.size())
+        return;
+    levelViews.at(currentLevelNum)->xyBtn->setText(QString::number(int(dpi)));
+    setLevelDPI(currentLevelNum, int(dpi));
+}
+
+void STamskSensetiveView::setLevelDPI(int index, int dpi)
+{
+    STamskMouseStruct &record = currentTamskMouseStruct();
+    if (index < 0 || index >= int(record.dpiConfig.size()))
+        return;
+    const SDPIConfig before = record.dpiConfig.at(std::size_t(index));
+    record.dpiConfig[std::size_t(index)].xValue = quint16(dpi);
+    record.dpiConfig[std::size_t(index)].yValue = quint16(dpi);
+    if (!talksToMouse())
+        return;
+    QPointer<STamskSensetiveView> self(this);
+    writeLevels([self, index, before](bool ok) {
+        if (ok)
+            return;
+        SDPIConfig &level = currentTamskMouseStruct().dpiConfig[std::size_t(index)];
+        level.xValue = before.xValue;
+        level.yValue = before.yValue;
+        if (!self)
+            return;
+        if (index < self->levelViews.size())
+            self->levelViews.at(index)->xyBtn->setText(QString::number(before.xValue));
+        self->refreshSelection();
+        self->fail(writeFailedText());
+    });
+}
+
+void STamskSensetiveView::writeLevels(std::function<void(bool)> done)
+{
+    const STamskMouseStruct &record = currentTamskMouseStruct();
+    STamskMouseFieldWriter::shared().write(record.fieldBytes(Field::dpiConfig),
+                                           STamskMouseStruct::offsetOf(Field::dpiConfig), std::move(done));
+}
+
+// --- Property panel ---------------------------------------------------------------------------
+
+STamskNumCell::STamskNumCell(QWidget *parent) : BaseButton(parent)
+{
+    textField->show();
+    textField->setAlignment(Qt::AlignCenter);
+    textField->setFont(Kit::systemFont(16));
+    Kit::setTextColor(textField, Qt::white);
+    textField->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void STamskNumCell::setSelec(bool on)
+{
+    m_selected = on;
+    update();
+}
+
+void STamskNumCell::setText(const QString &text)
+{
+    textField->setText(text);
+    setAccessibleName(text);
+}
+
+void STamskNumCell::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(m_selected ? QPen(QColor(0x80, 0xD5, 0xFF), 1) : QPen(QColor(0x55, 0x55, 0x55), 1));
+    p.setBrush(m_selected ? QColor(0x29, 0x67, 0x85) : QColor(0x2B, 0x2B, 0x2B));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
+}
+
+void STamskNumCell::resizeEvent(QResizeEvent *event)
+{
+    BaseButton::resizeEvent(event);
+    textField->setGeometry(rect());
+}
+
+STamskPropertyView::STamskPropertyView(QWidget *parent)
+    : STamskMousePanel(parent),
+      speedView(nullptr),
+      hzBgView(new QWidget(this)),
+      rollBgView(new QWidget(this)),
+      m_reportBackLb(new QLabel(hzBgView)),
+      m_warnImg(new KImageView(QStringLiteral("messageWarn"), hzBgView)),
+      m_reportDetailLb(new QLabel(hzBgView)),
+      m_rollDirectionLb(new QLabel(rollBgView))
+{
+    setObjectName(QStringLiteral("STamskPropertyView"));
+    for (QWidget *panel : {hzBgView, rollBgView}) {
+        panel->setAttribute(Qt::WA_StyledBackground, true);
+        panel->setObjectName(QStringLiteral("tamskMouseSection"));
+        panel->setStyleSheet(QStringLiteral("#tamskMouseSection { background: #232323; border-radius: 8px; }"));
+    }
+    for (QLabel *l : {m_reportBackLb, m_rollDirectionLb}) {
+        l->setFont(Kit::systemFont(20));
+        Kit::setTextColor(l, Qt::white);
+    }
+    m_reportDetailLb->setFont(Kit::systemFont(16));
+    Kit::setTextColor(m_reportDetailLb, QColor(0x99, 0x99, 0x99));
+    QPointer<STamskPropertyView> self(this);
+    for (int i = 0; i < int(R::reportRates().size()); ++i) {
+        auto *cell = new STamskNumCell(hzBgView);
+        cell->ttag = i;
+        cell->setText(QString::number(R::reportRates().at(i)));
+        cell->clickHandle = [self, i] {
+            if (!self)
+                return;
+            self->select(self->selectMouseView, i);
+            self->setReportRate(i);
+        };
+        selectMouseView.append(cell);
+    }
+    for (int i = 0; i < 2; ++i) {
+        auto *cell = new STamskNumCell(rollBgView);
+        cell->ttag = i;
+        cell->clickHandle = [self, i] {
+            if (!self)
+                return;
+            debugLog() << " 滚动 = " << self->selectRollView.at(i)->textField->text();
+            self->select(self->selectRollView, i);
+            self->setWheelDirection(i);
+        };
+        selectRollView.append(cell);
+    }
+    speedView = new CustomSpeedSliderView(rollBgView);
+    speedView->onValueChanged = [self](double v) {
+        if (!self)
+            return;
+        debugLog() << "滚动速度" << v;
+        self->setWheelSpeed(R::wheelSpeedOf(v));
+    };
+    refreshUI();
+    load();
+}
+
+void STamskPropertyView::refreshUI()
+{
+    m_reportBackLb->setText(L(QStringLiteral("回报率")) + QStringLiteral(" (Hz)"));
+    m_reportDetailLb->setText(L(QStringLiteral("仅在有线连接和2.4G连接时生效")));
+    m_rollDirectionLb->setText(L(QStringLiteral("滚动方向")));
+    selectRollView.at(0)->setText(L(QStringLiteral("标准")));
+    selectRollView.at(1)->setText(L(QStringLiteral("自然")));
+    speedView->titleLb->setText(L(QStringLiteral("滚动速度")));
+    speedView->refreshUI();
+    resizeEvent(nullptr);
+}
+
+void STamskPropertyView::load() { showValues(); }
+
+void STamskPropertyView::showValues()
+{
+    const STamskMouseStruct &record = currentTamskMouseStruct();
+    select(selectMouseView, R::rateIndexOf(record.pollrate));
+    select(selectRollView, record.wheelDirection == 1 ? 1 : 0);
+    speedView->setStep(record.wheelSpeed);
+}
+
+void STamskPropertyView::select(const QList<STamskNumCell *> &cells, int index)
+{
+    for (STamskNumCell *c : cells)
+        c->setSelec(c->ttag == index);
+}
+
+void STamskPropertyView::resizeEvent(QResizeEvent *)
+{
+    // At full size the sections are laid out as drawn (152 and 260 high);
+    // a short window takes their gaps in.
+    const bool compact = height() < 30 + 152 + 24 + 260;
+    const int hzTop = compact ? 12 : 30;
+    const int hzHeight = compact ? 116 : 152;
+    const int inset = compact ? 16 : 24;
+    const int cellTop = compact ? 52 : 68;
+    hzBgView->setGeometry(50, hzTop, std::max(0, width() - 100), hzHeight);
+    const int titleWidth = std::max(100, m_reportBackLb->sizeHint().width());
+    m_reportBackLb->setGeometry(24, inset, titleWidth, 22);
+    m_warnImg->setGeometry(24 + titleWidth + 20, inset + 3, 16, 16);
+    const int noteLeft = m_warnImg->geometry().right() + 1 + 5;
+    m_reportDetailLb->setGeometry(noteLeft, inset, std::max(0, hzBgView->width() - noteLeft), 22);
+    for (int i = 0; i < selectMouseView.size(); ++i)
+        selectMouseView[i]->setGeometry(24 + i * (130 + 24), cellTop, 130, 36);
+    const int rollTop = hzTop + hzHeight + (compact ? 12 : 24);
+    const int rollHeight = compact ? std::clamp(height() - rollTop - 4, 180, 260) : 260;
+    rollBgView->setGeometry(50, rollTop, std::max(0, width() / 2 - 20 - 50), rollHeight);
+    m_rollDirectionLb->setGeometry(24, inset, std::max(0, rollBgView->width() - 24), 22);
+    for (int i = 0; i < selectRollView.size(); ++i)
+        selectRollView[i]->setGeometry(24 + i * (130 + 24), cellTop, 130, 36);
+    speedView->setGeometry(24, compact ? cellTop + 36 + 14 : 145, std::max(0, rollBgView->width() - 48), 80);
+}
+
+void STamskPropertyView::setReportRate(int index)
+{
+    const quint16 rate = R::rateAt(index);
+    STamskMouseStruct &record = currentTamskMouseStruct();
+    if (!talksToMouse()) {
+        record.pollrate = rate;
+        return;
+    }
+    QByteArray bytes(2, '\0');
+    bytes[0] = char(rate & 0xFF);
+    bytes[1] = char(rate >> 8);
+    QPointer<STamskPropertyView> self(this);
+    STamskMouseFieldWriter::shared().write(bytes, STamskMouseStruct::offsetOf(Field::pollrate), [self, rate](bool ok) {
+        debugLog() << "设置完成";
+        if (ok)
+            currentTamskMouseStruct().pollrate = rate;
+        if (!self)
+            return;
+        self->showValues();
+        if (!ok)
+            self->fail(writeFailedText());
+    });
+}
+
+void STamskPropertyView::setWheelDirection(int index)
+{
+    const quint8 direction = quint8(index == 1 ? 1 : 0);
+    if (!talksToMouse()) {
+        currentTamskMouseStruct().wheelDirection = direction;
+        return;
+    }
+    QPointer<STamskPropertyView> self(this);
+    STamskMouseFieldWriter::shared().write(QByteArray(1, char(direction)),
+                                           STamskMouseStruct::offsetOf(Field::wheelDirection), [self, direction](bool ok) {
+                                               debugLog() << "设置完成";
+                                               if (ok)
+                                                   currentTamskMouseStruct().wheelDirection = direction;
+                                               if (!self)
+                                                   return;
+                                               self->showValues();
+                                               if (!ok)
+                                                   self->fail(writeFailedText());
+                                           });
+}
+
+void STamskPropertyView::setWheelSpeed(int speed)
+{
+    const quint8 value = quint8(R::wheelSpeedOf(speed));
+    if (!talksToMouse()) {
+        currentTamskMouseStruct().wheelSpeed = value;
+        return;
+    }
+    QPointer<STamskPropertyView> self(this);
+    STamskMouseFieldWriter::shared().write(QByteArray(1, char(value)), STamskMouseStruct::offsetOf(Field::wheelSpeed),
+                                           [self, value](bool ok) {
+                                               debugLog() << "设置完成";
+                                               if (ok)
+                                                   currentTamskMouseStruct().wheelSpeed = value;
+                                               if (!self || ok)
+                                                   return;
+                                               // Only the last value asked for shows.
+                                               if (STamskMouseFieldWriter::shared().isIdle())
+                                                   self->showValues();
+                                               self->fail(writeFailedText());
+                                           });
+}

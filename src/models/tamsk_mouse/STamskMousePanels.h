@@ -1,0 +1,323 @@
+#pragma once
+
+// The three panels of the Tamsk mouse's function page. Each is built once
+// and shows the profile being edited (currentTamskMouseStruct()) as it
+// appears, never from painting. Every action reads KSaveKeyData's
+// `isNeedSync` afresh: set (the mouse's own profile), the field is written
+// into the mouse's block and, once written, into the record; clear (a
+// stored profile), only the record changes and the profile page stores it
+// when the function page closes. A write that is refused or fails shows a
+// message and leaves the record and the panel as they were before it.
+
+#include "device/KeyboardMapping.h"
+#include "kit/BaseButton.h"
+#include "models/mouse/MouseKeyLayout.h"
+#include "models/mouse/MouseKeyViews.h"
+#include "models/mouse/MouseSliders.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class CustomSwitchView;
+class KEnableButton;
+class KImageView;
+class KMouseLineView;
+class KSelectButton;
+class KTitleButton;
+class QLabel;
+class QLineEdit;
+class SelectTableView;
+
+// Writes fields of the mouse's block one at a time, in the order asked. A
+// write asked for while one runs waits; a later write of the same field
+// replaces a waiting one (the last value wins) and both callers hear how
+// the write of the last value ended. GUI thread.
+class STamskMouseFieldWriter : public QObject
+{
+    Q_OBJECT
+public:
+    using Done = std::function<void(bool ok)>;
+    static STamskMouseFieldWriter &shared();
+    void write(const QByteArray &bytes, int offset, Done done);
+    bool isIdle() const { return !m_running && m_waiting.isEmpty(); }
+
+private:
+    struct Pending {
+        QByteArray bytes;
+        int offset = 0;
+        QList<Done> done;
+    };
+    void startNext();
+    bool m_running = false;
+    QList<Pending> m_waiting;
+};
+
+// Base of the panels: the failure message and relabelling.
+class STamskMousePanel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit STamskMousePanel(QWidget *parent = nullptr);
+    static bool talksToMouse();
+    virtual void load() = 0;
+    virtual void refreshUI() = 0;
+    // The last failure shown ("" when none).
+    QString lastError() const { return m_error; }
+    static QString writeFailedText() { return QStringLiteral("设置未能写入鼠标，已恢复原值"); }
+
+signals:
+    void failed(const QString &message);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void fail(const QString &message);
+    void toast(const QString &message);
+
+private:
+    QString m_error;
+    QString m_language;
+};
+
+// --- Buttons ---------------------------------------------------------------------------
+
+// One of the Tamsk mouse's three buttons beside the picture (its
+// `position`: 0 primary, 1 secondary, 2 middle): the mouse pages' key view.
+class STamskMouseBtnView : public MouseBtnView
+{
+    Q_OBJECT
+public:
+    explicit STamskMouseBtnView(QWidget *parent = nullptr) : MouseBtnView(parent) {}
+};
+
+// The mouse pages' key layout declared for the Tamsk mouse: three buttons,
+// the primary and secondary at row 18 (left and right of the picture,
+// swapped for the left hand), the middle at row 57 on the left. Its lines
+// take no clicks.
+class STamskMouseKeyLayoutManager : public MouseKeyLayoutManager
+{
+public:
+    STamskMouseKeyLayoutManager() : MouseKeyLayoutManager(declaration()) {}
+    static MouseKeyLayoutDeclaration declaration();
+};
+
+// The button tab: the picture with its three labelled buttons, the
+// left-hand switch, and the editor (category, function, Save, Cancel).
+class STamskKeyView : public STamskMousePanel
+{
+    Q_OBJECT
+public:
+    explicit STamskKeyView(QWidget *parent = nullptr);
+
+    void load() override;
+    void refreshUI() override;
+
+    // Recomputes the titles from the record and lays the buttons out again.
+    void reloadKeys();
+    void selectKey(MouseBtnView *key, KMouseLineView *line);
+    void deselectAllKeys();
+    void showCategoryList();
+    void showFunctionList();
+    void chooseListRow(int row);
+    void setHandMode(bool isLeft);
+    void saveAssignment();
+    void cancelEditing();
+
+    QStringList contents;
+    int handMode = 1;
+    int currentKeyIndex = 10;
+    bool isSelectOne = true;
+    QList<MouseBtnView *> mouseKeyArrs;
+    QList<KMouseLineView *> mouseLineArrs;
+    STamskMouseKeyLayoutManager layoutManager;
+
+    QLabel *titleLb;
+    KSelectButton *firstBtn;
+    KSelectButton *secondBtn;
+    KTitleButton *sureBtn;
+    KTitleButton *cancleBtn;
+    SelectTableView *selectTb;
+    CustomSwitchView *leftModeView;
+    KImageView *keyImg;
+    QWidget *leftView;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void layoutPanel();
+    void updateLeftPanel();
+    void showDropDown(KSelectButton *anchor, const QStringList &items);
+    void closeList();
+    void updateSaveVisibility();
+    QString firstText() const;
+    QString secondText() const;
+    void setFirstText(const QString &text);
+    void setSecondText(const QString &text);
+
+    QString m_firstText;
+    QString m_secondText;
+    bool m_laidOut = false;
+};
+
+// --- Sensitivity -------------------------------------------------------------------------
+
+// The mouse pages' DPI slider on the Tamsk sensor's scale (50 ... 12000):
+// its value runs 0-1, the first two thirds covering 50-4000 and the last
+// third 4000-12000; the user's moves report the DPI (a step of 50).
+class KTamskMouseSlider : public KMouseSlider
+{
+    Q_OBJECT
+public:
+    static const MousePageRules::DpiScale &tamskScale();
+    explicit KTamskMouseSlider(QWidget *parent = nullptr);
+    // As the user moves it to `position`: the knob goes there and the DPI
+    // is reported.
+    void moveTo(double position);
+};
+
+// A small filled triangle.
+class STamskTriangleView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit STamskTriangleView(QWidget *parent = nullptr);
+    QColor color = QColor(0x80, 0x80, 0x80);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// One DPI level: its coloured marker, the box with the on/off box, its
+// title and the DPI field.
+class KTamskMouseLevelView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit KTamskMouseLevelView(QWidget *parent = nullptr);
+
+    STamskTriangleView *triangle;
+    QWidget *bgView;
+    QLabel *titleLb;
+    QLineEdit *xyBtn;
+    KEnableButton *enableBtn;
+    int tagIndex = 0;
+    bool isSelect = false;
+    bool isEnable = true;
+    // (isOn, isSelection, index).
+    std::function<void(bool, bool, int)> clickView;
+    std::function<void()> clickEnterKey;
+
+    void applySelectionColor();
+    void enableToggled();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    bool m_hovered = false;
+};
+
+// The sensitivity tab: a row per DPI level, the current one marked; the
+// slider and each row's field set the current level's DPI.
+class STamskSensetiveView : public STamskMousePanel
+{
+    Q_OBJECT
+public:
+    static constexpr int rowWidth = 150;
+    static constexpr int rowHeight = 170;
+    static constexpr int rowSpacing = 16;
+
+    explicit STamskSensetiveView(QWidget *parent = nullptr);
+    void load() override;
+    void refreshUI() override;
+
+    void levelClicked(bool isOn, bool isSelection, int index);
+    void enterPressed(KTamskMouseLevelView *row);
+    void sliderChanged(double dpi);
+    void setLevelDPI(int index, int dpi);
+
+    static QColor levelColor(int index);
+    static QString keepOneText() { return QStringLiteral("请至少保留一个灵敏度配置"); }
+
+    int currentLevelNum = 0;
+    QList<KTamskMouseLevelView *> levelViews;
+    KTamskMouseSlider *kDPISlider;
+    QLabel *titleLb;
+    QLabel *titleDetailLb;
+    QWidget *rightView;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void reloadLevels();
+    void refreshSelection();
+    void applyLevelChange(KTamskMouseLevelView *row, bool isOn, bool isSelection);
+    void writeLevels(std::function<void(bool)> done = {});
+    void layoutRows();
+
+    static constexpr int kSliderHeight = 56;
+    int m_rowsTop = 50;
+};
+
+// --- Properties --------------------------------------------------------------------------
+
+// A selectable cell of a choice row.
+class STamskNumCell : public BaseButton
+{
+    Q_OBJECT
+public:
+    explicit STamskNumCell(QWidget *parent = nullptr);
+    int ttag = 0;
+    bool isSelec() const { return m_selected; }
+    void setSelec(bool on);
+    void setText(const QString &text);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    bool m_selected = false;
+};
+
+// The properties tab: report rate (250 / 500 / 1000 Hz), wheel direction
+// ("标准" / "自然") and wheel speed (0-14).
+class STamskPropertyView : public STamskMousePanel
+{
+    Q_OBJECT
+public:
+    explicit STamskPropertyView(QWidget *parent = nullptr);
+    void load() override;
+    void refreshUI() override;
+
+    void setReportRate(int index);
+    void setWheelDirection(int index);
+    void setWheelSpeed(int speed);
+
+    QList<STamskNumCell *> selectMouseView;
+    QList<STamskNumCell *> selectRollView;
+    CustomSpeedSliderView *speedView;
+    QWidget *hzBgView;
+    QWidget *rollBgView;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void showValues();
+    void select(const QList<STamskNumCell *> &cells, int index);
+
+    QLabel *m_reportBackLb;
+    KImageView *m_warnImg;
+    QLabel *m_reportDetailLb;
+    QLabel *m_rollDirectionLb;
+};

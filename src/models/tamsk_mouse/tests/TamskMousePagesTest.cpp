@@ -1,0 +1,788 @@
+// The Tamsk mouse's profile page and function page opened from the home
+// page's carousel over the strict emulated mouse: what each action leaves
+// in the mouse's block and in the stored profiles, and what a refused,
+// silent or vanished mouse leaves on screen.
+
+#include "app/ShellHarness.h"
+
+#include "models/tamsk_mouse/STamskMouseConfigVC.h"
+#include "models/tamsk_mouse/STamskMouseFunctionVC.h"
+#include "models/tamsk_mouse/STamskMousePanels.h"
+#include "models/tamsk_mouse/STamskMousePageRules.h"
+
+#include "app/MainWindow.h"
+#include "app/ModelRegistry.h"
+#include "app/RootConfigView.h"
+#include "app/RootVC.h"
+#include "device/GlobalTool.h"
+#include "device/KData.h"
+#include "kit/ConfigTableView.h"
+#include "kit/FunctionBtnView.h"
+#include "kit/Hud.h"
+#include "kit/KSelectButtons.h"
+#include "kit/KTextButtons.h"
+#include "kit/LineViews.h"
+#include "kit/PopTableView.h"
+#include "kit/SelectTableView.h"
+#include "kit/SwitchRows.h"
+#include "keyboard/KeyboardPacket.h"
+#include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
+#include "platform/Localizer.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+using Page = STamskMouseConfigVC;
+using Field = STamskMouseStruct::Field;
+
+QByteArray tamskMouseNameBytes(const QString &name) { return GlobalTool::utf16BigEndianBytes(name, 32); }
+
+STamskMouseStruct tamskMouseNamed(const QString &name)
+{
+    STamskMouseStruct p = STamskMouseStruct::defaultConfig();
+    p.profileName = tamskMouseNameBytes(name);
+    return p;
+}
+
+QStringList tamskMouseStoredNames()
+{
+    QStringList names;
+    for (const STamskMouseStruct &p : STamskMouseCacheManager::shared().loadConfigs())
+        names.append(Page::nameOf(p));
+    return names;
+}
+
+// One write the mouse received: its offset and its data.
+struct TamskMouseWrite {
+    quint32 offset;
+    QByteArray data;
+};
+
+class TamskMousePages : public VirtualTimeTest
+{
+protected:
+    void SetUp() override
+    {
+        VirtualTimeTest::SetUp();
+        ModelRegistry::registerPages();
+        STamskMouseCacheManager::shared().save({});
+        h = std::make_unique<ShellHarness>(scheduler);
+        ASSERT_EQ(h->launch(), AppDelegate::LaunchResult::Launched);
+        h->window()->resize(1100, 720);
+        h->settle();
+        mouse = qobject_cast<EmulatedSNorrowKeyboard *>(h->makeDevice(QStringLiteral("tamsk-mouse")));
+        ASSERT_NE(mouse, nullptr);
+        mouse->setConfigBlock(tamskMouseNamed(QStringLiteral("Home")).toBytes());
+        auto list = h->backend.matchingList();
+        list.append({mouse->info().vendorId, mouse->info().productId});
+        h->backend.setMatchingList(list);
+        h->plug(mouse);
+        h->settle(2000);
+    }
+    void TearDown() override
+    {
+        h.reset();
+        VirtualTimeTest::TearDown();
+    }
+
+    Page *openProfilePage()
+    {
+        if (!h->showOnCarousel(DeviceType::S_TamskMouse)) {
+            ADD_FAILURE() << "not on the carousel";
+            return nullptr;
+        }
+        h->settle(1000);
+        mouse->clearRecorded();
+        QTest::mouseClick(h->home()->configView->configBtn, Qt::LeftButton);
+        h->settle(3000);
+        return qobject_cast<Page *>(h->home()->currentChildViewController.data());
+    }
+    STamskMouseFunctionVC *openFunctionPage(Page *page, bool current, int row = 0)
+    {
+        mouse->clearRecorded();
+        if (current)
+            page->handleCurrentTableClick(true, 0, {}, 0);
+        else
+            page->handleListTableClick(true, row, {}, 0);
+        h->settle(2000);
+        return qobject_cast<STamskMouseFunctionVC *>(page->currentChildViewController.data());
+    }
+    QList<TamskMouseWrite> writes() const
+    {
+        QList<TamskMouseWrite> out;
+        for (const QByteArray &r : mouse->outputReports()) {
+            const auto header = PavlinHeader::fromBytes(QByteArrayView(r).sliced(2, 8));
+            if (header && header->cmd == 0x01)
+                out.append({header->offset, r.mid(10, header->len)});
+        }
+        return out;
+    }
+    // The writes joined into the ranges they covered: (offset, bytes).
+    QList<TamskMouseWrite> writtenRanges() const
+    {
+        QList<TamskMouseWrite> out;
+        for (const TamskMouseWrite &w : writes()) {
+            if (!out.isEmpty() && out.last().offset + out.last().data.size() == w.offset)
+                out.last().data.append(w.data);
+            else
+                out.append(w);
+        }
+        return out;
+    }
+    int commandsSent(quint8 cmd) const
+    {
+        int n = 0;
+        for (const QByteArray &r : mouse->outputReports()) {
+            const auto header = PavlinHeader::fromBytes(QByteArrayView(r).sliced(2, 8));
+            if (header && header->cmd == cmd)
+                ++n;
+        }
+        return n;
+    }
+    STamskMouseStruct held() const { return *STamskMouseStruct::fromBytes(mouse->configBlock()); }
+
+    std::unique_ptr<ShellHarness> h;
+    EmulatedSNorrowKeyboard *mouse = nullptr;
+};
+
+} // namespace
+
+TEST_F(TamskMousePages, EachShowReadsTheBlockAndListsTheStoredProfiles)
+{
+    STamskMouseCacheManager::shared().save({tamskMouseNamed(QStringLiteral("Office"))});
+    Page *page = openProfilePage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->objectName(), QStringLiteral("STamskMouseConfigVC"));
+    // Key reports off, then 54, 54 and 32 bytes.
+    ASSERT_GE(mouse->outputReports().size(), 4);
+    EXPECT_EQ(mouse->outputReports().first().left(4), QByteArray::fromHex("81440800"));
+    QList<QPair<quint32, int>> reads;
+    for (const QByteArray &r : mouse->outputReports()) {
+        const auto header = PavlinHeader::fromBytes(QByteArrayView(r).sliced(2, 8));
+        if (header && header->cmd == 0x02)
+            reads.append({header->offset, header->len});
+    }
+    EXPECT_EQ(reads, (QList<QPair<quint32, int>>{{0, 54}, {54, 54}, {108, 32}}));
+    ASSERT_EQ(page->currentRows.size(), 1);
+    EXPECT_EQ(Page::nameOf(page->currentRows[0]), QStringLiteral("Home"));
+    EXPECT_EQ(page->currentTbView->datas.size(), 1);
+    ASSERT_EQ(page->listRows.size(), 1);
+    EXPECT_EQ(Page::nameOf(page->listRows[0]), QStringLiteral("Office"));
+    EXPECT_EQ(Page::nameOf(currentTamskMouseStruct()), QStringLiteral("Home"));
+    EXPECT_FALSE(page->isBusy());
+
+    // A mouse without a name shows the placeholder row, which opens nothing.
+    page->dismiss();
+    h->settle();
+    mouse->setConfigBlock(STamskMouseStruct::defaultConfig().toBytes());
+    page = openProfilePage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->currentRows.size(), 1);
+    EXPECT_EQ(Page::nameOf(page->currentRows[0]), emptyProfileWord());
+    const auto names = page->currentTbView->findChildren<LeftTableViewCell *>();
+    const auto mores = page->currentTbView->findChildren<RightTableViewCell *>();
+    ASSERT_EQ(names.size(), 1);
+    ASSERT_EQ(mores.size(), 1);
+    EXPECT_TRUE(names[0]->isEmptyRow());
+    EXPECT_FALSE(mores[0]->canClick);
+    QTest::mouseClick(names[0]->configBtn, Qt::LeftButton);
+    QTest::mouseClick(mores[0], Qt::LeftButton);
+    h->settle();
+    EXPECT_TRUE(page->currentChildViewController.isNull());
+    EXPECT_TRUE(page->popTb->isHidden());
+    page->dismiss();
+    h->settle();
+}
+
+TEST_F(TamskMousePages, CreatingFilesTheMousesProfileAndWritesTheNewOneWhole)
+{
+    Page *page = openProfilePage();
+    ASSERT_NE(page, nullptr);
+    mouse->clearRecorded();
+    page->createProfile(QStringLiteral("Work"));
+    h->settle(3000);
+    EXPECT_EQ(tamskMouseStoredNames(), QStringList{QStringLiteral("Home")});
+    const QByteArray expected = tamskMouseNamed(QStringLiteral("Work")).toBytes();
+    EXPECT_EQ(mouse->configBlock(), expected);
+    EXPECT_EQ(mouse->configBlock().mid(4, 8), QByteArray::fromHex("0057006F0072006B"));
+    const auto ranges = writtenRanges();
+    ASSERT_EQ(ranges.size(), 1);
+    EXPECT_EQ(ranges[0].offset, 0u);
+    EXPECT_EQ(ranges[0].data, expected);
+    EXPECT_EQ(Page::nameOf(page->currentRows[0]), QStringLiteral("Work"));
+
+    // Over the placeholder nothing is stored.
+    page->clearKeyboard();
+    h->settle(3000);
+    page->createProfile(QStringLiteral("Play"));
+    h->settle(3000);
+    EXPECT_EQ(tamskMouseStoredNames(), QStringList{QStringLiteral("Home")});
+    EXPECT_EQ(Page::nameOf(held()), QStringLiteral("Play"));
+    page->dismiss();
+    h->settle();
+}
+
+TEST_F(TamskMousePages, MenuActionsMoveProfilesBetweenMouseAndComputer)
+{
+    Page *page = openProfilePage();
+    ASSERT_NE(page, nullptr);
+
+    // Copy twice: the second is already stored.
+    page->copyCurrentRow();
+    page->copyCurrentRow();
+    const QString copy = QStringLiteral("Home") + L(QStringLiteral("副本"));
+    EXPECT_EQ(tamskMouseStoredNames(), QStringList{copy});
+    // A copy name past 16 units cannot be written to the mouse.
+    STamskMouseCacheManager::shared().save({tamskMouseNamed(QStringLiteral("ABCDEFGHIJKLMNOP"))});
+    page->reloadList();
+    page->copyListRow(0);
+    EXPECT_EQ(tamskMouseStoredNames(), QStringList{QStringLiteral("ABCDEFGHIJKLMNOP")});
+    STamskMouseCacheManager::shared().save({});
+    page->reloadList();
+
+    // Remove: the profile stays on the computer, the mouse gets the blank.
+    page->removeCurrent();
+    h->settle(3000);
+    EXPECT_EQ(tamskMouseStoredNames(), QStringList{QStringLiteral("Home")});
+    EXPECT_EQ(held().toBytes(), Page::blankProfile().toBytes());
+    EXPECT_EQ(Page::nameOf(page->currentRows[0]), emptyProfileWord());
+
+    // Enable over the placeholder: only the chosen moves in.
+    page->applyListRow(0);
+    h->settle(3000);
+    EXPECT_TRUE(tamskMouseStoredNames().isEmpty());
+    EXPECT_EQ(Page::nameOf(held()), QStringLiteral("Home"));
+
+    // Enable over a named profile: the two change places.
+    STamskMouseCacheManager::shared().save({tamskMouseNamed(QStringLiteral("Office"))});
+    page->reloadList();
+    page->applyListRow(0);
+    h->settle(3000);
+    EXPECT_EQ(tamskMouseStoredNames(), QStringList{QStringLiteral("Home")});
+    EXPECT_EQ(Page::nameOf(held()), QStringLiteral("Office"));
+
+    // Renaming the mouse's profile writes it; a stored one only the cache.
+    mouse->clearRecorded();
+    page->renameCurrent(QStringLiteral("Desk"));
+    h->settle(3000);
+    EXPECT_EQ(Page::nameOf(held()), QStringLiteral("Desk"));
+    mouse->clearRecorded();
+    page->renameListRow(0, QStringLiteral("House"));
+    h->settle();
+    EXPECT_TRUE(mouse->outputReports().isEmpty());
+    EXPECT_EQ(tamskMouseStoredNames(), QStringList{QStringLiteral("House")});
+
+    // Delete, confirmed: the blank in the mouse, nothing kept.
+    page->handleCurrentMenu(3);
+    h->settle();
+    page->clearKeyboard();
+    h->settle(3000);
+    EXPECT_EQ(tamskMouseStoredNames(), QStringList{QStringLiteral("House")});
+    EXPECT_EQ(held().toBytes(), Page::blankProfile().toBytes());
+    page->dismiss();
+    h->settle();
+}
+
+TEST_F(TamskMousePages, ProfilesSurviveARestart)
+{
+    Page *page = openProfilePage();
+    ASSERT_NE(page, nullptr);
+    page->createProfile(QStringLiteral("Work"));
+    h->settle(3000);
+    page->dismiss();
+    h->settle();
+    h.reset();
+    h = std::make_unique<ShellHarness>(scheduler);
+    ASSERT_EQ(h->launch(), AppDelegate::LaunchResult::Launched);
+    h->window()->resize(1100, 720);
+    h->settle();
+    EXPECT_EQ(tamskMouseStoredNames(), QStringList{QStringLiteral("Home")});
+}
+
+TEST_F(TamskMousePages, RefusedOrFailedWritesChangeNothingAndReadAgain)
+{
+    STamskMouseCacheManager::shared().save({tamskMouseNamed(QStringLiteral("Office"))});
+    Page *page = openProfilePage();
+    ASSERT_NE(page, nullptr);
+    const QByteArray before = mouse->configBlock();
+    struct Case {
+        const char *name;
+        std::function<void()> action;
+    };
+    const Case cases[] = {
+        {"create", [&] { page->createProfile(QStringLiteral("Work")); }},
+        {"enable", [&] { page->applyListRow(0); }},
+        {"remove", [&] { page->removeCurrent(); }},
+        {"rename", [&] { page->renameCurrent(QStringLiteral("Desk")); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        mouse->failCommand(0x01);
+        int ended = 0;
+        bool ok = true;
+        auto connection = QObject::connect(page, &Page::writeEnded, [&](bool written) {
+            ++ended;
+            ok = written;
+        });
+        mouse->clearRecorded();
+        c.action();
+        h->settle(10000);
+        mouse->failCommand(0x01, false);
+        h->settle(3000);
+        QObject::disconnect(connection);
+        EXPECT_EQ(ended, 1);
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(page->isBusy());
+        EXPECT_EQ(mouse->configBlock(), before);
+        EXPECT_EQ(tamskMouseStoredNames(), QStringList{QStringLiteral("Office")});
+        EXPECT_EQ(Page::nameOf(page->currentRows[0]), QStringLiteral("Home"));
+        EXPECT_GE(commandsSent(0x02), 3); // read again
+        EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+    }
+    page->dismiss();
+    h->settle();
+}
+
+TEST_F(TamskMousePages, SilenceOrRemovalWhileReadingLeavesNothingStuck)
+{
+    struct Case {
+        const char *name;
+        bool remove;
+    };
+    for (const Case c : {Case{"silent", false}, Case{"removed", true}}) {
+        SCOPED_TRACE(c.name);
+        mouse->ignoreCommand(0x02);
+        if (!h->showOnCarousel(DeviceType::S_TamskMouse))
+            return ADD_FAILURE();
+        h->settle(1000);
+        QTest::mouseClick(h->home()->configView->configBtn, Qt::LeftButton);
+        h->settle(100);
+        QPointer<Page> page = qobject_cast<Page *>(h->home()->currentChildViewController.data());
+        ASSERT_NE(page, nullptr);
+        int failed = 0;
+        QObject::connect(page, &Page::readFailed, [&] { ++failed; });
+        if (c.remove) {
+            h->settle(200);
+            h->unplug(mouse);
+        }
+        h->settle(20000);
+        // The page heard the end of its read, or went with the mouse.
+        EXPECT_TRUE(failed == 1 || !page);
+        EXPECT_FALSE(page && page->isBusy());
+        EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+        if (page)
+            page->dismiss();
+        h->settle();
+        mouse->ignoreCommand(0x02, false);
+        if (c.remove) {
+            h->plug(mouse);
+            h->settle(2000);
+        }
+    }
+}
+
+TEST_F(TamskMousePages, StoredMenuSitsBesideItsRowOrEndsWithTheList)
+{
+    QList<STamskMouseStruct> many;
+    for (int i = 0; i < 8; ++i)
+        many.append(tamskMouseNamed(QStringLiteral("P%1").arg(i)));
+    STamskMouseCacheManager::shared().save(many);
+    Page *page = openProfilePage();
+    ASSERT_NE(page, nullptr);
+    const QRect list = page->configTbView->geometry();
+    const struct {
+        QPointF point;
+        int row;
+        float offset;
+        int top;
+    } cases[] = {
+        {QPointF(0, 0), 3, 52, list.top() + 104},
+        {QPointF(10, page->height() - 200), 3, 52, list.top() + 104},
+        {QPointF(10, page->height() - 50), 3, 52, list.bottom() + 1 - 120},
+        {QPointF(10, page->height() - 102), 1, 0, list.bottom() + 1 - 120},
+    };
+    for (const auto &c : cases) {
+        page->showListMenu(c.row, c.point, c.offset);
+        EXPECT_EQ(page->popTb->geometry(), QRect(list.right() + 1 + 5, c.top, 120, 120)) << c.point.y();
+    }
+    page->showCurrentMenu();
+    const QRect current = page->currentTbView->geometry();
+    EXPECT_EQ(page->popTb->geometry(), QRect(current.right() + 1 + 5, current.top(), 120, 120));
+    // A press elsewhere closes it.
+    EXPECT_FALSE(page->popTb->isHidden());
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(5, page->height() - 5));
+    EXPECT_TRUE(page->popTb->isHidden());
+    page->dismiss();
+    h->settle();
+}
+
+TEST_F(TamskMousePages, FunctionPageTabsAndTheLanguageChange)
+{
+    Page *page = openProfilePage();
+    ASSERT_NE(page, nullptr);
+    STamskMouseFunctionVC *f = openFunctionPage(page, true);
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(KSaveKeyData::shared().isNeedSync);
+    EXPECT_EQ(f->titleLb->text(), L(QStringLiteral("当前配置")) + QLatin1Char(':'));
+    EXPECT_EQ(f->titleDetailLb->text(), QStringLiteral("Home"));
+    EXPECT_EQ(currentTamskMouseStruct().toBytes(), f->configModel().toBytes());
+    ASSERT_EQ(f->topView->btnArr.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(f->topView->btnArr[i]->geometry(), QRect(i * 114, 0, 98, 86));
+        EXPECT_EQ(f->topView->btnArr[i]->isSelec(), i == 0);
+    }
+    EXPECT_EQ(f->topView->btnArr[0]->name(), L(QStringLiteral("映射")));
+    auto *key = qobject_cast<STamskKeyView *>(f->shownPanel());
+    ASSERT_NE(key, nullptr);
+    // The panel keeps its state between tabs.
+    QTest::mouseClick(key->mouseKeyArrs[1], Qt::LeftButton);
+    f->topView->btnArr[1]->click();
+    EXPECT_NE(qobject_cast<STamskSensetiveView *>(f->shownPanel()), nullptr);
+    f->topView->btnArr[0]->click();
+    EXPECT_EQ(f->shownPanel(), key);
+    EXPECT_EQ(key->currentKeyIndex, 1);
+    f->topView->btnArr[0]->click();
+    EXPECT_EQ(f->shownPanel(), key);
+    // Ten repaints leave three tabs.
+    for (int i = 0; i < 10; ++i)
+        f->repaint();
+    EXPECT_EQ(f->topView->findChildren<FunctionBtnView *>().size(), 3);
+
+    f->topView->btnArr[2]->click();
+    STamskMousePanel *property = f->shownPanel();
+    Localizer::instance()->setLanguage(QStringLiteral("zh-Hans"));
+    h->settle();
+    EXPECT_EQ(f->topView->placedWidth, 300);
+    EXPECT_EQ(f->topView->btnArr.size(), 3);
+    EXPECT_TRUE(f->topView->btnArr[0]->isSelec());
+    EXPECT_NE(f->shownPanel(), property);
+    EXPECT_NE(qobject_cast<STamskPropertyView *>(f->shownPanel()), nullptr);
+    Localizer::instance()->setLanguage(QStringLiteral("en"));
+    h->settle();
+
+    // Back: the mouse's own profile is read again.
+    mouse->clearRecorded();
+    f->backBtn->click();
+    h->settle(3000);
+    EXPECT_TRUE(page->currentChildViewController.isNull());
+    EXPECT_GE(commandsSent(0x02), 3);
+    page->dismiss();
+    h->settle();
+}
+
+TEST_F(TamskMousePages, KeyPanelLaysOutTheButtonsByHand)
+{
+    Page *page = openProfilePage();
+    ASSERT_NE(page, nullptr);
+    STamskMouseFunctionVC *f = openFunctionPage(page, true);
+    ASSERT_NE(f, nullptr);
+    auto *key = qobject_cast<STamskKeyView *>(f->shownPanel());
+    ASSERT_NE(key, nullptr);
+    EXPECT_TRUE(mouse->outputReports().isEmpty()); // making the panel sends nothing
+    ASSERT_EQ(key->mouseKeyArrs.size(), 3);
+    const QRect image = key->keyImg->geometry();
+    const auto check = [&](bool left) {
+        SCOPED_TRACE(left);
+        auto *primary = key->mouseKeyArrs[0];
+        auto *secondary = key->mouseKeyArrs[1];
+        auto *middle = key->mouseKeyArrs[2];
+        EXPECT_EQ(primary->y(), 67);
+        EXPECT_EQ(secondary->y(), 67);
+        EXPECT_EQ(middle->y(), 106);
+        EXPECT_EQ(primary->x() > image.right(), left);
+        EXPECT_EQ(secondary->x() > image.right(), !left);
+        EXPECT_LT(middle->x(), image.left());
+        EXPECT_FALSE(primary->isInteractionEnabled);
+        EXPECT_TRUE(secondary->isInteractionEnabled);
+        EXPECT_EQ(primary->title(), L(QStringLiteral("主键")));
+        for (auto *k : key->mouseKeyArrs)
+            EXPECT_EQ(k->width(), mouseKeyWidthFor(k->title()));
+        for (auto *l : key->mouseLineArrs)
+            EXPECT_TRUE(l->testAttribute(Qt::WA_TransparentForMouseEvents));
+    };
+    check(false);
+    // The primary button takes no click; a secondary click marks its line.
+    QTest::mouseClick(key->mouseKeyArrs[0], Qt::LeftButton);
+    EXPECT_EQ(key->currentKeyIndex, 10);
+    QTest::mouseClick(key->mouseKeyArrs[1], Qt::LeftButton);
+    EXPECT_EQ(key->currentKeyIndex, 1);
+    EXPECT_TRUE(key->mouseLineArrs[1]->isHighlighted);
+    EXPECT_FALSE(key->mouseLineArrs[0]->isHighlighted);
+    // Live: the switch writes the one byte at 73, the record follows once written.
+    mouse->clearRecorded();
+    key->leftModeView->rightSwitch->setOn(true);
+    key->setHandMode(true);
+    h->settle(3000);
+    const auto ranges = writtenRanges();
+    ASSERT_EQ(ranges.size(), 1);
+    EXPECT_EQ(ranges[0].offset, 73u);
+    EXPECT_EQ(ranges[0].data, QByteArray(1, '\x01'));
+    EXPECT_EQ(mouse->configBlock().at(73), '\x01');
+    check(true);
+    page->dismiss();
+    h->settle();
+}
+
+TEST_F(TamskMousePages, KeyPanelSavesAnAssignment)
+{
+    Page *page = openProfilePage();
+    ASSERT_NE(page, nullptr);
+    STamskMouseFunctionVC *f = openFunctionPage(page, true);
+    ASSERT_NE(f, nullptr);
+    auto *key = qobject_cast<STamskKeyView *>(f->shownPanel());
+    ASSERT_NE(key, nullptr);
+    QTest::mouseClick(key->mouseKeyArrs[2], Qt::LeftButton);
+    EXPECT_TRUE(key->sureBtn->isHidden());
+    key->showCategoryList();
+    ASSERT_FALSE(key->selectTb->isHidden());
+    EXPECT_EQ(key->selectTb->datas.size(), 10);
+    // "快捷键" picks "播放/暂停"; Save shows while the choice differs.
+    key->chooseListRow(8);
+    EXPECT_TRUE(key->selectTb->isHidden());
+    EXPECT_EQ(KSaveKeyData::shared().keyEndValue.second, L(QStringLiteral("播放/暂停")));
+    EXPECT_FALSE(key->sureBtn->isHidden());
+    mouse->clearRecorded();
+    key->saveAssignment();
+    h->settle(3000);
+    const auto ranges = writtenRanges();
+    ASSERT_EQ(ranges.size(), 1);
+    EXPECT_EQ(ranges[0].offset, 80u);
+    EXPECT_EQ(ranges[0].data.size(), 60);
+    EXPECT_EQ(held().keyboardMappings[2].mappingType, quint32(KeyboardMappingType::mappingMKey));
+    EXPECT_EQ(key->mouseKeyArrs[2]->title(), L(QStringLiteral("播放/暂停")));
+    EXPECT_TRUE(key->sureBtn->isHidden());
+    // "禁用" hides the function list and shows Save.
+    key->showCategoryList();
+    key->chooseListRow(9);
+    EXPECT_TRUE(key->secondBtn->isHidden());
+    EXPECT_FALSE(key->sureBtn->isHidden());
+    key->showFunctionList();
+    EXPECT_TRUE(key->selectTb->isHidden());
+    // A refused write puts the previous entry back.
+    mouse->failCommand(0x01);
+    key->saveAssignment();
+    h->settle(10000);
+    mouse->failCommand(0x01, false);
+    EXPECT_EQ(currentTamskMouseStruct().keyboardMappings[2].mappingType, quint32(KeyboardMappingType::mappingMKey));
+    EXPECT_EQ(key->mouseKeyArrs[2]->title(), L(QStringLiteral("播放/暂停")));
+    EXPECT_FALSE(key->lastError().isEmpty());
+    // Esc closes the list, and so does a press outside it and the editor.
+    key->showCategoryList();
+    ASSERT_FALSE(key->selectTb->isHidden());
+    QTest::keyClick(key->firstBtn, Qt::Key_Escape);
+    EXPECT_TRUE(key->selectTb->isHidden());
+    key->showCategoryList();
+    ASSERT_FALSE(key->selectTb->isHidden());
+    QTest::mouseClick(key, Qt::LeftButton, {}, QPoint(key->width() - 5, key->height() - 5));
+    EXPECT_TRUE(key->selectTb->isHidden());
+    page->dismiss();
+    h->settle();
+}
+
+TEST_F(TamskMousePages, SensitivityWritesTheListThenTheIndex)
+{
+    Page *page = openProfilePage();
+    ASSERT_NE(page, nullptr);
+    STamskMouseFunctionVC *f = openFunctionPage(page, true);
+    ASSERT_NE(f, nullptr);
+    f->selectFunction(FunctionType::mouseInsensitive);
+    auto *dpi = qobject_cast<STamskSensetiveView *>(f->shownPanel());
+    ASSERT_NE(dpi, nullptr);
+    ASSERT_EQ(dpi->levelViews.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(dpi->levelViews[i]->geometry(), QRect(i * 166, 50, 150, 170));
+        EXPECT_EQ(dpi->levelViews[i]->triangle->color, STamskSensetiveView::levelColor(i));
+    }
+    EXPECT_EQ(STamskSensetiveView::levelColor(0), QColor(255, 255, 0));
+    EXPECT_EQ(STamskSensetiveView::levelColor(5), QColor(139, 0, 255));
+    EXPECT_FALSE(dpi->levelViews[0]->enableBtn->isEnable); // the current level's box is inert
+    mouse->clearRecorded();
+    dpi->levelClicked(true, true, 2);
+    h->settle(3000);
+    auto ranges = writtenRanges();
+    ASSERT_EQ(ranges.size(), 2);
+    EXPECT_EQ(ranges[0].offset, 38u);
+    EXPECT_EQ(ranges[0].data.size(), 30);
+    EXPECT_EQ(ranges[1].offset, 37u);
+    EXPECT_EQ(ranges[1].data, QByteArray(1, '\x02'));
+    EXPECT_EQ(held().dpiIndex, 2);
+    EXPECT_EQ(currentTamskMouseStruct().dpiIndex, 2);
+
+    // Enter stores into the edited row, at a step of 50.
+    mouse->clearRecorded();
+    dpi->levelViews[2]->xyBtn->setText(QStringLiteral("1234"));
+    dpi->enterPressed(dpi->levelViews[2]);
+    h->settle(3000);
+    EXPECT_EQ(held().dpiConfig[2].xValue, 1200);
+    EXPECT_EQ(held().dpiConfig[2].yValue, 1200);
+    EXPECT_NEAR(dpi->kDPISlider->doubleValue(), 1200.0 / 4000 * 2 / 3, 1e-9);
+    // Values moved while a write runs: the last one is written.
+    mouse->clearRecorded();
+    dpi->kDPISlider->moveTo(2.0 / 3);
+    dpi->kDPISlider->moveTo(5.0 / 6);
+    dpi->kDPISlider->moveTo(1.0);
+    h->settle(3000);
+    EXPECT_EQ(held().dpiConfig[2].xValue, 12000);
+    EXPECT_LE(writtenRanges().size(), 2);
+
+    // Switching off all but one: the last is refused.
+    for (int i = 0; i < 6; ++i)
+        if (i != 2)
+            dpi->levelClicked(false, false, i);
+    h->settle(5000);
+    mouse->clearRecorded();
+    dpi->levelClicked(false, false, 2);
+    h->settle();
+    EXPECT_TRUE(mouse->outputReports().isEmpty());
+    EXPECT_EQ(currentTamskMouseStruct().dpiConfig[2].enable, 1);
+    EXPECT_TRUE(dpi->levelViews[2]->enableBtn->isSelect());
+    page->dismiss();
+    h->settle();
+}
+
+TEST_F(TamskMousePages, PropertyPanelWritesItsFieldsAndKeepsItsCells)
+{
+    STamskMouseStruct stored = tamskMouseNamed(QStringLiteral("Home"));
+    stored.pollrate = 125;
+    mouse->setConfigBlock(stored.toBytes());
+    Page *page = openProfilePage();
+    ASSERT_NE(page, nullptr);
+    STamskMouseFunctionVC *f = openFunctionPage(page, true);
+    ASSERT_NE(f, nullptr);
+    f->selectFunction(FunctionType::mouseProperty);
+    auto *prop = qobject_cast<STamskPropertyView *>(f->shownPanel());
+    ASSERT_NE(prop, nullptr);
+    EXPECT_TRUE(prop->selectMouseView[0]->isSelec()); // 125 shows the 250 cell
+    mouse->clearRecorded();
+    prop->selectMouseView[1]->click();
+    prop->selectRollView[1]->click();
+    prop->speedView->onValueChanged(7.9);
+    h->settle(5000);
+    const auto ranges = writtenRanges();
+    ASSERT_EQ(ranges.size(), 2);
+    EXPECT_EQ(ranges[0].offset, 70u);
+    EXPECT_EQ(ranges[0].data, QByteArray::fromHex("F401"));
+    EXPECT_EQ(ranges[1].offset, 68u);
+    EXPECT_EQ(ranges[1].data, QByteArray::fromHex("0107"));
+    EXPECT_EQ(currentTamskMouseStruct().pollrate, 500);
+    EXPECT_EQ(currentTamskMouseStruct().wheelSpeed, 7);
+    EXPECT_TRUE(prop->selectMouseView[1]->isSelec());
+    for (int i = 0; i < 10; ++i)
+        prop->repaint();
+    EXPECT_EQ(prop->hzBgView->findChildren<STamskNumCell *>().size(), 3);
+    EXPECT_EQ(prop->rollBgView->findChildren<STamskNumCell *>().size(), 2);
+    // A refused write shows a message and the record's value again.
+    mouse->failCommand(0x01);
+    prop->selectMouseView[2]->click();
+    h->settle(10000);
+    mouse->failCommand(0x01, false);
+    EXPECT_EQ(currentTamskMouseStruct().pollrate, 500);
+    EXPECT_TRUE(prop->selectMouseView[1]->isSelec());
+    EXPECT_FALSE(prop->lastError().isEmpty());
+    page->dismiss();
+    h->settle();
+}
+
+// A stored profile is edited in the record only and saved when the function
+// page closes; nothing goes to the mouse.
+TEST_F(TamskMousePages, StoredProfileEditsPersistAndSendNothing)
+{
+    STamskMouseStruct office = tamskMouseNamed(QStringLiteral("Office"));
+    office.pollrate = 1000;
+    STamskMouseCacheManager::shared().save({office});
+    Page *page = openProfilePage();
+    ASSERT_NE(page, nullptr);
+    STamskMouseFunctionVC *f = openFunctionPage(page, false, 0);
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(KSaveKeyData::shared().isNeedSync);
+    auto *key = qobject_cast<STamskKeyView *>(f->panel(FunctionType::mouseKey));
+    key->setHandMode(true);
+    QTest::mouseClick(key->mouseKeyArrs[1], Qt::LeftButton);
+    key->showCategoryList();
+    key->chooseListRow(9); // 禁用
+    key->saveAssignment();
+    f->selectFunction(FunctionType::mouseInsensitive);
+    auto *dpi = qobject_cast<STamskSensetiveView *>(f->shownPanel());
+    dpi->levelClicked(true, true, 2); // level 3
+    dpi->kDPISlider->moveTo(5.0 / 6);
+    // Enter in another row's field stores into that row.
+    dpi->levelViews[4]->xyBtn->setText(QStringLiteral("30"));
+    dpi->enterPressed(dpi->levelViews[4]);
+    EXPECT_EQ(dpi->currentLevelNum, 2);
+    f->selectFunction(FunctionType::mouseProperty);
+    auto *prop = qobject_cast<STamskPropertyView *>(f->shownPanel());
+    EXPECT_TRUE(prop->selectMouseView[2]->isSelec()); // the record's rate
+    prop->selectMouseView[0]->click();
+    prop->selectRollView[1]->click();
+    prop->speedView->onValueChanged(4);
+    h->settle(3000);
+    EXPECT_TRUE(mouse->outputReports().isEmpty());
+    f->backBtn->click();
+    h->settle(3000);
+    EXPECT_TRUE(mouse->outputReports().isEmpty());
+    const auto list = STamskMouseCacheManager::shared().loadConfigs();
+    ASSERT_EQ(list.size(), 1);
+    const STamskMouseStruct &saved = list[0];
+    EXPECT_EQ(Page::nameOf(saved), QStringLiteral("Office"));
+    EXPECT_EQ(saved.left_right_swap, 1);
+    EXPECT_EQ(saved.keyboardMappings[1].mapping, 0xF3u);
+    EXPECT_EQ(saved.dpiIndex, 2);
+    EXPECT_EQ(saved.dpiConfig[2].xValue, 8000);
+    EXPECT_EQ(saved.dpiConfig[4].xValue, 50);
+    EXPECT_EQ(saved.dpiConfig[4].yValue, 50);
+    EXPECT_EQ(saved.pollrate, 250);
+    EXPECT_EQ(saved.wheelDirection, 1);
+    EXPECT_EQ(saved.wheelSpeed, 4);
+    page->dismiss();
+    h->settle();
+}
+
+// While a panel writes, the mouse goes silent or away: a message, the
+// record as it was, and the next write works again.
+TEST_F(TamskMousePages, SilenceOrRemovalWhileAPanelWrites)
+{
+    Page *page = openProfilePage();
+    ASSERT_NE(page, nullptr);
+    STamskMouseFunctionVC *f = openFunctionPage(page, true);
+    ASSERT_NE(f, nullptr);
+    // The sensitivity panel: a refused write puts the level's DPI back.
+    f->selectFunction(FunctionType::mouseInsensitive);
+    auto *dpi = qobject_cast<STamskSensetiveView *>(f->shownPanel());
+    ASSERT_NE(dpi, nullptr);
+    const int current = dpi->currentLevelNum;
+    const quint16 level = currentTamskMouseStruct().dpiConfig[std::size_t(current)].xValue;
+    mouse->failCommand(0x01);
+    dpi->kDPISlider->moveTo(1.0);
+    h->settle(10000);
+    mouse->failCommand(0x01, false);
+    EXPECT_EQ(currentTamskMouseStruct().dpiConfig[std::size_t(current)].xValue, level);
+    EXPECT_EQ(dpi->levelViews[current]->xyBtn->text(), QString::number(level));
+    EXPECT_FALSE(dpi->lastError().isEmpty());
+
+    f->selectFunction(FunctionType::mouseProperty);
+    auto *prop = qobject_cast<STamskPropertyView *>(f->shownPanel());
+    ASSERT_NE(prop, nullptr);
+    const quint16 before = currentTamskMouseStruct().pollrate;
+    mouse->ignoreCommand(0x01);
+    prop->selectMouseView[2]->click();
+    h->settle(20000);
+    mouse->ignoreCommand(0x01, false);
+    EXPECT_EQ(currentTamskMouseStruct().pollrate, before);
+    EXPECT_FALSE(prop->lastError().isEmpty());
+    EXPECT_TRUE(STamskMouseFieldWriter::shared().isIdle());
+    mouse->clearRecorded();
+    prop->selectMouseView[2]->click();
+    h->settle(3000);
+    EXPECT_EQ(held().pollrate, 1000);
+
+    mouse->ignoreCommand(0x01);
+    prop->selectMouseView[0]->click();
+    h->settle(200);
+    h->unplug(mouse);
+    h->settle(5000);
+    EXPECT_EQ(currentTamskMouseStruct().pollrate, 1000);
+    EXPECT_TRUE(STamskMouseFieldWriter::shared().isIdle());
+    EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+}
