@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QLibraryInfo>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -361,4 +363,30 @@ TEST(QtTexts, StandardButtonsFollowTheLanguage)
         << QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString();
     Localizer::instance()->setLanguage(QStringLiteral("en"));
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+}
+
+// All tables of a language are merged into one, so a key given two texts by
+// two areas shows whichever table happens to load last. Each key has one text.
+TEST(StringTables, EveryKeyHasOneTextInEachLanguage)
+{
+    for (const QString &language : Localizer::languages()) {
+        QHash<QString, std::pair<QString, QString>> seen; // key → (table, text)
+        const QDir dir(QStringLiteral(":/strings"));
+        const QStringList files = dir.entryList({QStringLiteral("*.") + language + QStringLiteral(".json")}, QDir::Files, QDir::Name);
+        ASSERT_FALSE(files.isEmpty()) << language.toStdString();
+        for (const QString &name : files) {
+            QFile f(dir.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+            const QJsonObject table = QJsonDocument::fromJson(f.readAll()).object();
+            for (auto it = table.begin(); it != table.end(); ++it) {
+                const QString text = it.value().toString();
+                const auto earlier = seen.constFind(it.key());
+                if (earlier != seen.constEnd())
+                    EXPECT_EQ(earlier->second, text) << it.key().toStdString() << " in " << earlier->first.toStdString()
+                                                     << " and " << name.toStdString();
+                else
+                    seen.insert(it.key(), {name, text});
+            }
+        }
+    }
 }
