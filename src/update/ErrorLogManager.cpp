@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTime>
 
@@ -92,6 +93,9 @@ void ErrorLogManager::writeLine(const QByteArray &entry)
         qWarning().noquote() << QStringLiteral("无法获取 Documents 目录");
         return;
     }
+    // A fresh home may have no Documents folder yet; the log makes it
+    // rather than losing the entry.
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(entry) != entry.size()) {
         qWarning().noquote() << "写入日志失败: " + file.errorString();

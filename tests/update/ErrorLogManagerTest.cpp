@@ -73,4 +73,16 @@ TEST(ErrorLogManager, EntriesFromManyThreadsArriveWholeAndInCallOrder)
     }
 }
 
+TEST(ErrorLogManager, AMissingDocumentsFolderIsMadeAndTheEntryKept)
+{
+    ErrorLogManager log;
+    const QString folder = QDir(testTempRoot()).filePath(QStringLiteral("NoDocumentsYet/Documents"));
+    QDir(folder).removeRecursively();
+    const QString path = QDir(folder).filePath(QStringLiteral("UpdateLog"));
+    log.setLogFilePathForTesting(path);
+    log.log(QStringLiteral("Firmware download start"));
+    log.flush();
+    EXPECT_TRUE(readLog(path).endsWith(QStringLiteral(": Firmware download start\n")));
+}
+
 } // namespace
