@@ -312,7 +312,8 @@ TEST_F(TamskFunctionPageMacros, CopyAndDeleteFollowTheListRules)
 
 // Renaming: a macro only the computer holds changes in the store alone; a
 // bound one is rewritten in its slot under the new name (05, 06), then all
-// macros are read again (07).
+// macros are read again (07) -- unless the selected key is one the rewrite
+// refuses, found before anything is erased.
 TEST_F(TamskFunctionPageMacros, RenamingRewritesOnlyABoundMacro)
 {
     SNorrowKBLeftView *left =
@@ -343,6 +344,21 @@ TEST_F(TamskFunctionPageMacros, RenamingRewritesOnlyABoundMacro)
     EXPECT_EQ(held->name, QStringLiteral("Run"));
     EXPECT_TRUE(storedNames().contains(QStringLiteral("Run")));
     EXPECT_FALSE(storedNames().contains(QStringLiteral("Go")));
+
+    // With a selected key the layout does not place, nothing is erased: the
+    // old name comes back and the failure is told.
+    KData::shared().keyCode = 8;
+    keyboard->clearRecorded();
+    toasts.clear();
+    KeyboardCallbacks::macroEditorHandler(false, rowOf(left, QStringLiteral("Run")), true);
+    answerDialog(page, QStringLiteral("Walk"));
+    settle();
+    EXPECT_TRUE(erases().isEmpty());
+    EXPECT_EQ(toasts, QStringList{L(QStringLiteral("宏写入键盘失败"))});
+    EXPECT_TRUE(storedNames().contains(QStringLiteral("Run")));
+    EXPECT_FALSE(storedNames().contains(QStringLiteral("Walk")));
+    EXPECT_EQ(SNorrowKBMacroManager::decodeMacroRecord(keyboard->macroArea().mid(1024, 1024), 1024)->name,
+              QStringLiteral("Run"));
 }
 
 // --- The macro editor -----------------------------------------------------------------------
