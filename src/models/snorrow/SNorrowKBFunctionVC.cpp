@@ -83,10 +83,17 @@ void SNorrowKBFunctionVC::layoutViews()
 
 void SNorrowKBFunctionVC::refreshUI()
 {
+    // The relabelled page shows the key tab again, and says so on its tab
+    // bar, so that the light tab opens again when chosen.
+    const FunctionType tab = currentSelectedType();
     setupUI();
     detachLightView();
     setContentHidden(false);
     lightView->hide();
+    topView->select(FunctionType::key);
+    setCurrentSelectedType(FunctionType::key);
+    if (tab == FunctionType::light)
+        sendKeyReports(true);
 }
 
 // --- Key reports ---------------------------------------------------------------------
@@ -180,7 +187,8 @@ void SNorrowKBFunctionVC::renameMacro(const MacroDataModel &old, const QString &
         }
         self->reloadMacrosFromDevice();
     };
-    if (!macros || !data->isConnected())
+    // A selected key the rewrite would refuse is found before the erase.
+    if (!macros || !data->isConnected() || !macros->selectedKeyResolves())
         return finished(false);
     macros->eraseMacroSlot(quint32(qMax(0, renamed.mapping)), [macros, renamed, finished](bool erased) {
         if (!erased || !macros)

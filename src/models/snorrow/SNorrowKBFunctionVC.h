@@ -34,7 +34,11 @@ class SNorrowMacroCreateView;
 // (it takes no clicks once closed). Renaming a macro the keyboard does not
 // hold changes only the store; renaming one it holds rewrites its record
 // under the new name, then reads the macros back -- a failed rewrite
-// restores the old name in the store and says so.
+// restores the old name in the store and says so (a selected key the
+// rewrite refuses fails it before the slot is erased).
+//
+// A language switch relabels the page and brings the key tab back, on the
+// tab bar too, so that the light tab opens again when chosen.
 class SNorrowKBFunctionVC : public KeyboardFunctionPage
 {
     Q_OBJECT

@@ -484,9 +484,17 @@ void SNorrowMacroCreateView::writeToKeyboard(const MacroDataModel &model)
         return;
     }
     QPointer<SNorrowKBMacroManager> macros(SNorrowKBMacroManager::of(data));
+    // A selected key the rewrite would refuse is found before the slot is
+    // erased, so the keyboard keeps the record it has.
+    if (!macros->selectedKeyResolves()) {
+        showMessage(L(QStringLiteral("宏写入键盘失败")));
+        backClicked();
+        return;
+    }
     QPointer<SNorrowMacroCreateView> self(this);
     // The slot is erased first; an erase that fails or is not answered
-    // leaves the editor open.
+    // leaves the editor open. The rewrite closes it whatever its result
+    // (for a keyboard key and an accessory key alike), a failure told.
     macros->eraseMacroSlot(quint32(model.mapping), [self, macros, model](bool erased) {
         if (!self)
             return;
@@ -494,9 +502,12 @@ void SNorrowMacroCreateView::writeToKeyboard(const MacroDataModel &model)
             self->showMessage(L(QStringLiteral("宏写入键盘失败")));
             return;
         }
-        macros->performMacroOperation(model, MacroOperation::rewrite, QString(), [self](bool) {
-            if (self)
-                self->backClicked();
+        macros->performMacroOperation(model, MacroOperation::rewrite, QString(), [self](bool ok) {
+            if (!self)
+                return;
+            if (!ok)
+                self->showMessage(L(QStringLiteral("宏写入键盘失败")));
+            self->backClicked();
         });
     });
 }

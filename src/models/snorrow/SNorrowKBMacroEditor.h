@@ -39,8 +39,10 @@ struct MacroBasicInfo {
 // merges the macro into the store (the family's kind); a macro that is
 // stored on the keyboard is then erased there (05 and its slot's address)
 // and its record rewritten through the keyboard's macro transfer; the
-// editor closes when the rewrite ends, whatever its result. Without a keyboard, or when the erase
-// is not answered, the macro stays saved locally and the editor open.
+// editor closes when the rewrite ends, whatever its result (a failure is
+// told). Without a keyboard, or when the erase is not answered, the macro
+// stays saved locally and the editor open; a selected key the rewrite
+// would refuse is told before anything is erased, and the editor closes.
 //
 // While open it keeps the keyboard's key reports off except while
 // recording, and key bitmaps are taken every 0.05 s; closing switches the

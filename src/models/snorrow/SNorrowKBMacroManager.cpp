@@ -435,27 +435,30 @@ void SNorrowKBMacroManager::performMacroOperation(const MacroDataModel &model, M
     });
 }
 
+bool SNorrowKBMacroManager::selectedKeyResolves() const
+{
+    if (!usageOfKeyIndex(KData::shared().keyCode, m_family.layout)) {
+        qDebug().noquote() << QStringLiteral("Invalid key code or config for macro operation");
+        return false;
+    }
+    const auto &[accessory, record, keyNumber, info] = KSaveKeyData::shared().quorlKeyInfo;
+    Q_UNUSED(info);
+    return !accessory || (keyNumber >= 1 && keyNumber <= 4 && record >= 0 && record <= 7);
+}
+
 void SNorrowKBMacroManager::performNow(const MacroDataModel &model, MacroOperation operation, const QString &oldName,
                                        std::function<void(bool)> completion)
 {
     Done done = once(std::move(completion));
-    const int keyIndex = KData::shared().keyCode;
-    const auto usage = usageOfKeyIndex(keyIndex, m_family.layout);
-    if (!usage) {
-        qDebug().noquote() << QStringLiteral("Invalid key code or config for macro operation");
+    if (!selectedKeyResolves())
         return done(false);
-    }
     if (m_busy || !m_data)
         return done(false);
+    const int keyIndex = KData::shared().keyCode;
+    const auto usage = usageOfKeyIndex(keyIndex, m_family.layout);
     m_keyIndex = keyIndex;
     m_usage = *usage;
     m_accessory = std::get<0>(KSaveKeyData::shared().quorlKeyInfo);
-    if (m_accessory) {
-        const int record = std::get<1>(KSaveKeyData::shared().quorlKeyInfo);
-        const int keyNumber = std::get<2>(KSaveKeyData::shared().quorlKeyInfo);
-        if (keyNumber < 1 || keyNumber > 4 || record < 0 || record > 7)
-            return done(false);
-    }
 
     QPointer<SNorrowKBMacroManager> self(this);
     const auto key = KeyConfig(*usage);

@@ -88,6 +88,11 @@ public:
     void readMacros(std::function<void(bool)> completion);
     void performMacroOperation(const MacroDataModel &model, MacroOperation operation, const QString &oldName,
                                std::function<void(bool)> completion);
+    // Whether the selected key (KData's keyCode in this family's layout, or
+    // the accessory key quorlKeyInfo names) is one an operation runs on; an
+    // operation on any other is refused before anything is sent. Callers
+    // that erase a slot ahead of an operation ask first.
+    bool selectedKeyResolves() const;
 
     // Erases the record in `offset` (0x05), bindings unchanged; refused
     // (false, nothing sent) unless `offset` is a slot of the macro area. The

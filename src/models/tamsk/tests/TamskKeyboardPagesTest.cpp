@@ -2,141 +2,14 @@
 // with the emulated Tamsk keyboard: what each sends, in order, and what it
 // keeps when the keyboard refuses or stays silent.
 
-#include "models/tamsk/tests/TamskHubFixture.h"
-#include "support/KeyboardProfileFixture.h"
+#include "models/tamsk/tests/TamskKeyboardPagesFixture.h"
 
-#include "device/GlobalTool.h"
-#include "device/KData.h"
-#include "gamepad/views/FunctionTopView.h"
-#include "keyboard/KeyCatalogue.h"
-#include "keyboard/KeyLayouts.h"
-#include "keyboard/KeyboardEnums.h"
-#include "keyboard/KeyboardStores.h"
-#include "keyboard/views/KeyPanelRules.h"
-#include "kit/KOpenConfigView.h"
-#include "kit/KTextButtons.h"
-#include "kit/SelectTableView.h"
-#include "keyboard/views/KeyboardCallbacks.h"
-#include "kit/PageFactory.h"
-#include "macro/MacroDataManager.h"
-#include "models/snorrow/SNorrowKBCombineLightView.h"
-#include "models/snorrow/SNorrowKBConfigManager.h"
-#include "models/snorrow/SNorrowKBLightView.h"
-#include "models/snorrow/SNorrowKBDownView.h"
-#include "models/snorrow/SNorrowKBFunctionVC.h"
-#include "models/snorrow/SNorrowKBLeftView.h"
-#include "models/snorrow/SNorrowKBMacroEditor.h"
-#include "models/snorrow/SNorrowKBMacroManager.h"
-#include "models/snorrow/SNorrowKBSettingVC.h"
-#include "models/snorrow/SNorrowKBSuperKeyExtenseVC.h"
-#include "keyboard/views/AccessoryTile.h"
-#include "kit/KCustomAlertView.h"
-#include "kit/KImgAndTitleButton.h"
-#include "models/tamsk/STamskConfigVC.h"
-#include "models/tamsk/STamskPages.h"
-
-#include <QApplication>
-#include <QSignalSpy>
-
-#include <memory>
-#include <vector>
+#include "keyboard/views/SuperKeyEditor.h"
+#include "kit/AnimatedImageView.h"
+#include "kit/KImageView.h"
+#include "platform/Localizer.h"
 
 namespace {
-
-constexpr auto kTamskMacros = MacroDeviceType::STamskKb;
-
-class TamskKeyboardPages : public KeyboardProfileFixture<TamskHubTest, &KeyboardProfileStore::sTamsk>
-{
-protected:
-    void SetUp() override
-    {
-        KeyboardProfileFixture::SetUp();
-        HIDManager::setShared(&hub);
-        STamskPages::registerPages();
-        STamskConfigVC::registerPage();
-        MacroDataManager::shared().saveMacros({}, kTamskMacros);
-        SNorrowKBManager::shared().quorlkeyData.clear();
-        KSaveKeyData::shared().isNeedSync = true;
-        keyboard = plugTamsk(EmulatedTamsk::keyboard(), DeviceType::S_TamskKB);
-    }
-    void TearDown() override
-    {
-        pages.clear();
-        MacroDataManager::shared().saveMacros({}, kTamskMacros);
-        SNorrowKBManager::shared().quorlkeyData.clear();
-        KeyboardCallbacks::macroEditorHandler = nullptr;
-        KeyboardCallbacks::functionPageRefreshHandler = nullptr;
-        KeyboardCallbacks::refreshKeyPicture = {};
-        HIDManager::setShared(nullptr);
-        KeyboardProfileFixture::TearDown();
-    }
-
-    template <typename Page>
-    Page *open(const QString &name)
-    {
-        auto *page = qobject_cast<Page *>(PageFactory::create(name));
-        EXPECT_NE(page, nullptr) << name.toStdString();
-        if (!page)
-            return nullptr;
-        pages.emplace_back(page);
-        page->resize(1100, 720);
-        return page;
-    }
-    void show(QWidget *page)
-    {
-        page->show();
-        QApplication::processEvents();
-        settle();
-    }
-
-    // The commands sent, in order, repeats of one command folded.
-    std::vector<int> commands() const
-    {
-        std::vector<int> out;
-        for (const PavlinHeader &h : headersOf(keyboard))
-            if (out.empty() || out.back() != h.cmd)
-                out.push_back(h.cmd);
-        return out;
-    }
-    std::vector<int> keyReports() const
-    {
-        std::vector<int> out;
-        for (const PavlinHeader &h : headersOf(keyboard))
-            if (h.cmd == 0x08)
-                out.push_back(h.cmdParams);
-        return out;
-    }
-    static MacroDataModel macro(const QString &name, bool open, qint64 slot, int pairs = 1)
-    {
-        MacroDataModel m;
-        m.name = name;
-        for (int i = 0; i < pairs; ++i) {
-            m.pavlinDatas.append({PavlinKeyStatusEnum::KeyDown, 0x04, 0, QStringLiteral("A")});
-            m.pavlinDatas.append({PavlinKeyStatusEnum::KeyUp, 0x04, 0, QStringLiteral("A")});
-        }
-        m.timeGap = QStringLiteral("30");
-        m.countForloop = QStringLiteral("1");
-        m.isOpen = open;
-        m.mapping = slot;
-        return m;
-    }
-    // A Quorl block with one paired accessory in record 0 whose first key
-    // carries an assignment.
-    static QByteArray oneAccessory()
-    {
-        QByteArray block(512, '\0');
-        block.replace(0, 8, QByteArray::fromHex("0209202044332211"));
-        block[12] = 1;
-        block[13] = 4;
-        block[14] = 1;
-        block.replace(16, 12, QByteArray::fromHex("000000000400000001000000"));
-        return block;
-    }
-    static QByteArray hexOf(const char *text) { return QByteArray::fromHex(text); }
-
-    EmulatedSNorrowKeyboard *keyboard = nullptr;
-    std::vector<std::unique_ptr<QWidget>> pages;
-};
 
 // Showing the function page: the accessory block is read, the stored Tamsk
 // macros are reset and the bound ones read from the keyboard and merged,
@@ -418,12 +291,8 @@ TEST_F(TamskKeyboardPages, TheLightTabWritesEffectsBehindTheTamskPrefix)
     KeyboardMappingInfo held = STamskConfigVC::newTamskProfile(QStringLiteral("Work"));
     held.enable = 0;
     keyboard->setConfigBlock(held.toBytes());
-    auto *page = open<SNorrowKBFunctionVC>(QStringLiteral("STamskFunctionVC"));
+    auto *page = openFunctionPage(STamskConfigVC::newTamskProfile(QStringLiteral("Work")), FunctionType::light);
     ASSERT_NE(page, nullptr);
-    page->setConfigModel(STamskConfigVC::newTamskProfile(QStringLiteral("Work")));
-    show(page);
-    page->topView->selecHandle(FunctionType::light);
-    settle(2000);
     SNorrowKBCombineLightView *light = page->lightView->lightView();
     ASSERT_TRUE(light->isVisible());
     const auto ledWrites = [&] {
@@ -512,6 +381,166 @@ TEST_F(TamskKeyboardPages, TheAccessoryPageIdentifiesAndUnbindsOnTheTamskHub)
     ASSERT_EQ(deletes.size(), 1);
     EXPECT_EQ(deletes.first(), hexOf("1582080000000000" "02010000" "03020000"));
     EXPECT_FALSE(page->isManageMode());
+}
+
+} // namespace
+
+namespace {
+
+// The key picture on the Tamsk hub: the keyboard's accessory notice (0x13)
+// reads the accessory block and the indexes again (one too short to parse
+// is ignored); a button pressed on a paired accessory lights on its card
+// from the keyboard's own key reports, and goes dark when released.
+TEST_F(TamskKeyboardPages, TheKeyPictureFollowsAccessoryNoticesAndPresses)
+{
+    keyboard->setAnswersIndexGroups(true);
+    auto *page = openFunctionPage(STamskConfigVC::newTamskProfile(QStringLiteral("Work")));
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->dwonView->accessoryCards().size(), 4);
+    EXPECT_EQ(page->dwonView->accessoryCards().first()->model.uuid, 0u);
+
+    keyboard->setQuorlBlock(oneAccessory());
+    keyboard->clearRecorded();
+    keyboard->sendQuorlNotice(QByteArray(19, '\x01'));
+    settle(2000);
+    EXPECT_TRUE(keyboard->outputReports().isEmpty());
+    keyboard->sendQuorlNotice(QByteArray(20, '\x01'));
+    settle(2000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(commands(), (std::vector<int>{0x08, 0x11, 0x08, 0x19, 0x08}));
+    EXPECT_EQ(keyboard->lastIndexQuery().first(), 0x11223344u);
+    CustomSuperKeyView *card = page->dwonView->accessoryCards().first();
+    EXPECT_EQ(card->model.uuid, 0x11223344u);
+
+    ASSERT_TRUE(keyboard->keyReportsOn());
+    const auto accessoryKeys = [&](quint8 pressed) {
+        // The super-key bytes, then one accessory entry: its pressed
+        // buttons, two stick bytes, its battery.
+        QByteArray report(18, '\0');
+        report += char(pressed);
+        report += QByteArray(2, '\0');
+        report += char(100);
+        keyboard->sendKeyReport(report);
+        settle(200);
+        QCoreApplication::processEvents();
+    };
+    accessoryKeys(0x01);
+    EXPECT_EQ(card->btn1->picImageView->imageName(), QStringLiteral("btn_status_set2"));
+    accessoryKeys(0x00);
+    EXPECT_EQ(card->btn1->picImageView->imageName(), QStringLiteral("btn_status1"));
+}
+
+// The accessory page on the Tamsk hub: a button pressed on a connected
+// accessory blinks its tile, which stops 5 s later; an unbind the keyboard
+// refuses is told and every accessory is still shown.
+TEST_F(TamskKeyboardPages, TheAccessoryPageBlinksAPressAndTellsAFailedUnbind)
+{
+    QByteArray block(512, '\0');
+    for (int record : {0, 1}) {
+        block.replace(record * 64, 4, hexOf("02092020"));
+        block[record * 64 + 4] = char(0x10 * (record + 1));
+        block[record * 64 + 12] = char(0x89);
+        block[record * 64 + 13] = 1;
+        block[record * 64 + 14] = 1;
+    }
+    keyboard->setQuorlBlock(block);
+    auto *page = open<SNorrowKBSuperKeyExtenseVC>(QStringLiteral("STamskKBSuperKeyExtenseVC"));
+    ASSERT_NE(page, nullptr);
+    show(page);
+    ASSERT_EQ(page->keyViews.size(), 4);
+    const auto blinking = [&] {
+        QList<bool> out;
+        for (const KCustomSuperKeyTypeView *t : page->keyViews)
+            out.append(t->animationView->isAnimating());
+        return out;
+    };
+    KeyStateManager::shared().handlerQuorlKeyCLickEvent(1, 1, 1);
+    scheduler.advance(100);
+    EXPECT_EQ(blinking(), (QList<bool>{false, true, false, false}));
+    scheduler.advance(4800);
+    EXPECT_TRUE(page->keyViews.at(1)->animationView->isAnimating());
+    scheduler.advance(200);
+    EXPECT_EQ(blinking(), (QList<bool>{false, false, false, false}));
+
+    toasts.clear();
+    keyboard->failCommand(0x15);
+    page->managerBtn->clickHandle();
+    page->keyViews.at(0)->toggleSelection();
+    page->unbindBtn->clickHandle();
+    settle(100);
+    auto *alert = page->findChild<KCustomAlertView *>();
+    ASSERT_NE(alert, nullptr);
+    alert->confirmAction();
+    settle();
+    keyboard->failCommand(0x15, false);
+    EXPECT_EQ(toasts, QStringList{L(SNorrowKBSuperKeyExtenseVC::unbindFailedText())});
+    EXPECT_EQ(page->keyViews.at(0)->uuid, 0x10u);
+    EXPECT_EQ(page->keyViews.at(1)->uuid, 0x20u);
+    EXPECT_EQ(keyboard->quorlBlock(), block);
+}
+
+// A language switch while the light tab is shown brings the key tab back,
+// on the tab bar too; choosing the light tab then opens it again (key
+// reports off again).
+TEST_F(TamskKeyboardPages, TheLightTabOpensAgainAfterALanguageSwitch)
+{
+    auto *page = openFunctionPage(STamskConfigVC::newTamskProfile(QStringLiteral("Work")), FunctionType::light);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->lightView->parent(), page);
+
+    const QString language = Localizer::instance()->language();
+    Localizer::instance()->setLanguage(language == QStringLiteral("en") ? QStringLiteral("zh-Hans") : QStringLiteral("en"));
+    settle(2000);
+    EXPECT_NE(page->lightView->parent(), page);
+    EXPECT_TRUE(page->leftView->isVisibleTo(page));
+    EXPECT_EQ(page->currentSelectedType(), FunctionType::key);
+    EXPECT_EQ(page->topView->selected(), FunctionType::key);
+    EXPECT_TRUE(keyboard->keyReportsOn());
+
+    keyboard->clearRecorded();
+    page->topView->selecHandle(FunctionType::light);
+    settle(2000);
+    EXPECT_EQ(page->lightView->parent(), page);
+    EXPECT_TRUE(page->lightView->isVisibleTo(page));
+    EXPECT_EQ(page->currentSelectedType(), FunctionType::light);
+    ASSERT_FALSE(keyReports().empty());
+    EXPECT_EQ(keyReports().back(), 0);
+    Localizer::instance()->setLanguage(language);
+    settle(2000);
+}
+
+// Brightness moves 0.1 s apart on the light tab (breathing, the keyboard's
+// own profile): the first is written at once, the last when the 0.3 s
+// interval ends, and the keyboard ends with it.
+TEST_F(TamskKeyboardPages, TheLightTabWritesTheThrottledBrightnessWhenTheIntervalEnds)
+{
+    KeyboardMappingInfo held = STamskConfigVC::newTamskProfile(QStringLiteral("Work"));
+    held.enable = 1;
+    held.currentColorTheme = 4;
+    keyboard->setConfigBlock(held.toBytes());
+    auto *page = openFunctionPage(held, FunctionType::light);
+    ASSERT_NE(page, nullptr);
+    SNorrowKBCombineLightView *light = page->lightView->lightView();
+    const auto recordWrites = [&] {
+        int n = 0;
+        for (const QByteArray &p : packetsOf(keyboard))
+            n += quint8(p.at(0)) == 0xA6 && p.mid(4, 4) == hexOf("da050000") ? 1 : 0;
+        return n;
+    };
+    scheduler.advance(1000);
+    keyboard->clearRecorded();
+    light->brightnessChanged(0.2);
+    scheduler.advance(100);
+    light->brightnessChanged(0.4);
+    scheduler.advance(100);
+    light->brightnessChanged(0.6);
+    EXPECT_EQ(recordWrites(), 1);
+    EXPECT_EQ(quint8(keyboard->configBlock().at(1498)), 51);
+    scheduler.advance(200);
+    EXPECT_EQ(recordWrites(), 2);
+    EXPECT_EQ(quint8(keyboard->configBlock().at(1498)), 153);
+    scheduler.advance(1000);
+    EXPECT_EQ(recordWrites(), 2);
 }
 
 } // namespace

@@ -1,0 +1,517 @@
+// The Tamsk function page's left panel, macro list and macro editor on the
+// real hub with the emulated Tamsk keyboard: accessory-key saves, the macro
+// list's rules on the Tamsk store, recording from the keyboard's own key
+// reports and saving an edited macro.
+
+#include "models/tamsk/tests/TamskKeyboardPagesFixture.h"
+
+#include "kit/CreateNewConfigView.h"
+#include "kit/Hud.h"
+#include "kit/PopTableView.h"
+#include "macro/MacroTableView.h"
+#include "models/snorrow/SNorrowKBMacroLists.h"
+#include "platform/Localizer.h"
+
+#include <QLineEdit>
+
+namespace {
+
+// Firmware index and HID usage of a key on the Tamsk layout.
+int indexOf(KeyConfig key) { return int(keyLayoutInfo(KeyLayoutTable::Compact, key).mapIndex); }
+
+class TamskFunctionPageMacros : public TamskKeyboardPages
+{
+protected:
+    void SetUp() override
+    {
+        TamskKeyboardPages::SetUp();
+        KSaveKeyData::shared().quorlKeyInfo = {false, 0, 0, {}};
+        KeyClass::shared().keyValue.clear();
+        KeyClass::shared().macroKeyValue.clear();
+    }
+    void TearDown() override
+    {
+        Hud::shared()->hideLoading();
+        KSaveKeyData::shared().quorlKeyInfo = {false, 0, 0, {}};
+        KSaveKeyData::shared().currentPavlinKbConfig = {};
+        KData::shared().keyCode = 0;
+        KData::shared().realKeyCode = 0;
+        TamskKeyboardPages::TearDown();
+    }
+
+    // Opens the function page on `profile` and lets its appearance reads end.
+    SNorrowKBFunctionVC *openPage(const KeyboardMappingInfo &profile)
+    {
+        SNorrowKBFunctionVC *page = openFunctionPage(profile);
+        // The key picture's own re-reads are its tests' business.
+        KeyboardCallbacks::refreshKeyPicture = {};
+        return page;
+    }
+    // The page on the macro tab with `macros` stored, "Go" (in slot 1024)
+    // among them bound to key A, and key A selected.
+    SNorrowKBLeftView *openOnMacroTab(const QList<MacroDataModel> &macros)
+    {
+        MacroDataManager::shared().saveMacros(macros, kTamskMacros);
+        const MacroDataModel go = macro(QStringLiteral("Go"), true, 1024);
+        SNorrowKBFunctionVC *page = openPage(boundProfile(go));
+        if (!page)
+            return nullptr;
+        page->topView->selecHandle(FunctionType::macro);
+        settle(2000);
+        clickKey(KeyConfig::k_A);
+        m_page = page;
+        return page->leftView;
+    }
+    // The key picture's click on keyboard key `key`.
+    static void clickKey(KeyConfig key)
+    {
+        KData::shared().keyCode = indexOf(key);
+        KData::shared().realKeyCode = int(quint8(key));
+        KSaveKeyData::shared().quorlKeyInfo = {false, 0, 0, {}};
+        KeyboardCallbacks::call(KeyboardCallbacks::keyClickHandler, key);
+    }
+    // A profile whose key A runs the macro the keyboard holds in `m`'s slot.
+    KeyboardMappingInfo boundProfile(const MacroDataModel &m)
+    {
+        keyboard->setMacroSlot(quint32(m.mapping), SNorrowKBMacroManager::encodeMacroRecord(m));
+        KeyboardMappingInfo p = STamskConfigVC::newTamskProfile(QStringLiteral("Work"));
+        p.keyboardMappings[size_t(indexOf(KeyConfig::k_A))] = {quint32(quint8(KeyConfig::k_A)), quint32(m.mapping), 4};
+        return p;
+    }
+    QStringList rowNames(SNorrowKBLeftView *left) const
+    {
+        QStringList out;
+        for (const MacroDataModel &m : left->macroTb->macroDatas())
+            out.append(m.name);
+        return out;
+    }
+    QStringList storedNames() const
+    {
+        QStringList out;
+        for (const MacroDataModel &m : MacroDataManager::shared().macros(kTamskMacros))
+            out.append(m.name);
+        return out;
+    }
+    int rowOf(SNorrowKBLeftView *left, const QString &name) const { return int(rowNames(left).indexOf(name)); }
+    QString menuFirstRow(SNorrowKBLeftView *left, int row)
+    {
+        left->showMacroMenu(row, 0);
+        return left->popTb->datas.isEmpty() ? QString() : left->popTb->datas.first().first;
+    }
+    void confirmAlert(QWidget *page)
+    {
+        settle(100);
+        auto *alert = page->findChild<KCustomAlertView *>();
+        ASSERT_NE(alert, nullptr);
+        alert->confirmAction();
+        settle();
+        QCoreApplication::processEvents();
+        settle();
+    }
+    // The naming dialog confirmed with `name`.
+    static void answerDialog(SNorrowKBFunctionVC *page, const QString &name)
+    {
+        CreateNewConfigView *dialog = page->namingDialog();
+        ASSERT_TRUE(dialog);
+        dialog->inputTf->setText(name);
+        dialog->finish();
+    }
+    // The erase packets sent (header and slot address).
+    QList<QByteArray> erases() const
+    {
+        QList<QByteArray> out;
+        for (const QByteArray &r : keyboard->outputReports())
+            if (quint8(r.at(2)) == 0x05)
+                out.append(r.mid(2, 12));
+        return out;
+    }
+    SNorrowKBFunctionVC *m_page = nullptr;
+
+    bool allBehindTheCablePrefix() const
+    {
+        for (const QByteArray &r : keyboard->outputReports())
+            if (!r.startsWith(hexOf("8184")))
+                return false;
+        return true;
+    }
+};
+
+// --- Accessory keys on the left panel -------------------------------------------------------
+
+// Saving an accessory key: its 12-byte entry at 16 + 64 x record +
+// 12 x (key - 1) with 12 00, then the record's valid flag (02 09 20 20 at
+// 64 x record), each inside 08 00 ... 08 01 and behind 81 84, then the
+// enable byte. A refused first write sends no flag; a refused flag write
+// ends the chain there. Either failure is told and the records stay as
+// they were.
+TEST_F(TamskFunctionPageMacros, AnAccessoryKeySaveWritesTheEntryThenTheRecordFlag)
+{
+    struct Case {
+        const char *name;
+        int failAt; // 0: none, 1: the entry, 2: the flag
+        QStringList packets;
+    };
+    const QString entry = QStringLiteral("12000c00" "a8000000" "00000000" "05000000" "01000000");
+    const QString flag = QStringLiteral("1200040080000000" "02092020");
+    const QString off = QStringLiteral("0800000000000000"), on = QStringLiteral("0801000000000000");
+    const QString enable = QStringLiteral("020001002400000000");
+    const QList<Case> cases = {
+        {"both written", 0, {off, entry, on, off, flag, on, off, enable, on}},
+        {"entry refused", 1, {off, entry}},
+        {"flag refused", 2, {off, entry, on, off, flag}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        pages.clear();
+        toasts.clear();
+        // Record 2 holds a two-key accessory; its key 3 becomes B.
+        QByteArray block(512, '\0');
+        block.replace(128, 8, hexOf("0209202044332211"));
+        block[128 + 12] = char(0x8A);
+        block[128 + 13] = 4;
+        block[128 + 14] = 1;
+        keyboard->setQuorlBlock(block);
+        SNorrowKBFunctionVC *page = openPage(STamskConfigVC::newTamskProfile(QStringLiteral("Work")));
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(SNorrowKBManager::shared().quorlkeyData.size(), 8);
+        QUORL_KEYBOARD_MAPPING_INFO record = SNorrowKBManager::shared().quorlkeyData.at(2);
+        record.realIndex = 2;
+        SNorrowKBManager::shared().quorlkeyData[2].realIndex = 2;
+        const QByteArray before = keyboard->quorlBlock();
+        SNorrowKBLeftView *left = page->leftView;
+        KSaveKeyData::shared().quorlKeyInfo = {true, 2, 3, record};
+        KeyboardCallbacks::call(KeyboardCallbacks::keyClickHandler, KeyConfig::k_SuperA_P1);
+        left->showCategoryList();
+        left->selectTb->clickHandle(int(left->selectTb->datas.indexOf(KeyPanelRules::categoryTitle(KeyType::alphanumericKeys))));
+        left->showEntryList();
+        left->selectTb->clickHandle(int(left->selectTb->datas.indexOf(QStringLiteral("B"))));
+        ASSERT_TRUE(left->sureBtn->isVisibleTo(page));
+        keyboard->clearRecorded();
+        int seen = 0;
+        keyboard->onOutput = [&](const QByteArray &r) {
+            if (quint8(r.at(2)) == 0x12 && ++seen == c.failAt)
+                keyboard->failCommand(0x12);
+        };
+        left->saveKeyAssignment();
+        settle();
+        QCoreApplication::processEvents();
+        settle();
+        keyboard->onOutput = nullptr;
+        keyboard->failCommand(0x12, false);
+        QStringList sent;
+        for (const QByteArray &p : packetsOf(keyboard))
+            sent.append(QString::fromLatin1(p.toHex()));
+        EXPECT_EQ(sent, c.packets);
+        EXPECT_TRUE(allBehindTheCablePrefix());
+        EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+        const KeyboardMapping held = SNorrowKBManager::shared().quorlkeyData.at(2).keyboard_mappings[2];
+        if (c.failAt == 0) {
+            EXPECT_TRUE(toasts.isEmpty());
+            EXPECT_EQ(keyboard->quorlBlock().mid(128 + 16 + 24, 12), hexOf("000000000500000001000000"));
+            EXPECT_EQ(held.mapping, 0x05u);
+            EXPECT_EQ(held.mappingType, 1u);
+        } else {
+            EXPECT_EQ(toasts, QStringList{L(SNorrowKBLeftView::keySaveFailedText())});
+            EXPECT_EQ(held.mappingType, 0u);
+            EXPECT_TRUE(left->sureBtn->isVisibleTo(page));
+            if (c.failAt == 1)
+                EXPECT_EQ(keyboard->quorlBlock(), before);
+        }
+    }
+}
+
+// --- The macro list ------------------------------------------------------------------------
+
+// The Tamsk store's macros, those the selected key runs first and
+// highlighted; the row menu offers "移除" for the bound one and "启用" once
+// another key is selected, and stands 5 right of the list, 51 points a row
+// below its top less the scroll.
+TEST_F(TamskFunctionPageMacros, TheBoundMacroComesFirstAndItsMenuRemovesIt)
+{
+    SNorrowKBLeftView *left =
+        openOnMacroTab({macro(QStringLiteral("Free"), false, 0), macro(QStringLiteral("Go"), true, 1024)});
+    ASSERT_NE(left, nullptr);
+    SNorrowKBFunctionVC *page = m_page;
+    EXPECT_EQ(left->titleLb->text(), QStringLiteral("A"));
+    EXPECT_EQ(rowNames(left), (QStringList{QStringLiteral("Go"), QStringLiteral("Free")}));
+    ASSERT_EQ(left->macroTb->nameCells().size(), 2);
+    EXPECT_TRUE(left->macroTb->nameCells().at(0)->isHighlight());
+    EXPECT_FALSE(left->macroTb->nameCells().at(1)->isHighlight());
+    EXPECT_EQ(menuFirstRow(left, 0), L(QStringLiteral("移除")));
+    EXPECT_EQ(menuFirstRow(left, 1), L(QStringLiteral("启用")));
+
+    left->showMacroMenu(1, 20);
+    const QPoint listTopRight = left->macroTb->mapTo(page, QPoint(left->macroTb->width(), 0));
+    EXPECT_EQ(left->popTb->geometry().left(), listTopRight.x() + 5);
+    EXPECT_EQ(left->popTb->geometry().top(), listTopRight.y() + 51 - 20);
+    left->popTb->hide();
+
+    clickKey(KeyConfig::k_B);
+    EXPECT_EQ(rowNames(left), (QStringList{QStringLiteral("Free"), QStringLiteral("Go")}));
+    EXPECT_FALSE(left->macroTb->nameCells().at(1)->isHighlight());
+    EXPECT_EQ(menuFirstRow(left, 1), L(QStringLiteral("启用")));
+    left->popTb->hide();
+}
+
+// Copying: the name and "副本", unbound and in no slot; again, or with a
+// name reaching 16 characters, a toast and nothing stored. Deleting: an
+// unbound macro leaves the store only; a bound one is erased on the
+// keyboard (05 with its slot), its key unbound there, then it leaves the
+// store.
+TEST_F(TamskFunctionPageMacros, CopyAndDeleteFollowTheListRules)
+{
+    const QString fourteen = QStringLiteral("ABCDEFGHIJKLMN");
+    SNorrowKBLeftView *left = openOnMacroTab(
+        {macro(QStringLiteral("Free"), false, 0), macro(QStringLiteral("Go"), true, 1024), macro(fourteen, false, 0)});
+    ASSERT_NE(left, nullptr);
+    SNorrowKBFunctionVC *page = m_page;
+    keyboard->clearRecorded();
+    toasts.clear();
+
+    const QString copyName = QStringLiteral("Go") + L(QStringLiteral("副本"));
+    left->handleMacroAction(rowOf(left, QStringLiteral("Go")), 2);
+    ASSERT_TRUE(storedNames().contains(copyName));
+    const auto copies = MacroDataManager::shared().macros(kTamskMacros);
+    const auto copy = std::find_if(copies.begin(), copies.end(), [&](const MacroDataModel &m) { return m.name == copyName; });
+    EXPECT_FALSE(copy->isOpen);
+    EXPECT_EQ(copy->mapping, 0);
+    const auto original = std::find_if(copies.begin(), copies.end(), [](const MacroDataModel &m) { return m.name == "Go"; });
+    ASSERT_NE(original, copies.end());
+    EXPECT_EQ(copy->pavlinDatas, original->pavlinDatas);
+    EXPECT_TRUE(toasts.isEmpty());
+    left->handleMacroAction(rowOf(left, QStringLiteral("Go")), 2);
+    EXPECT_EQ(toasts, QStringList{L(QStringLiteral("已经存在"))});
+    toasts.clear();
+    left->handleMacroAction(rowOf(left, fourteen), 2);
+    EXPECT_EQ(toasts, QStringList{L(QStringLiteral("文件名过长"))});
+    toasts.clear();
+    EXPECT_EQ(storedNames().size(), 4);
+    EXPECT_TRUE(keyboard->outputReports().isEmpty());
+
+    left->showDeleteConfirm(rowOf(left, QStringLiteral("Free")));
+    confirmAlert(page);
+    EXPECT_FALSE(storedNames().contains(QStringLiteral("Free")));
+    EXPECT_TRUE(keyboard->outputReports().isEmpty());
+
+    left->showDeleteConfirm(rowOf(left, QStringLiteral("Go")));
+    confirmAlert(page);
+    EXPECT_FALSE(storedNames().contains(QStringLiteral("Go")));
+    const std::vector<int> sent = commands();
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(sent.front(), 0x08);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), 0x05), sent.end());
+    EXPECT_TRUE(erases().contains(hexOf("050000000000000000040000")));
+    EXPECT_TRUE(allBehindTheCablePrefix());
+    // The keyboard's key A no longer runs the slot, nor does the profile.
+    const int a = indexOf(KeyConfig::k_A);
+    EXPECT_EQ(keyboard->configBlock().mid(40 + 12 * a, 12), hexOf("040000000000000000000000"));
+    EXPECT_EQ(KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings[size_t(a)].mappingType, 0u);
+    EXPECT_EQ(keyboard->macroArea().mid(1024, 4), QByteArray(4, '\xFF'));
+    EXPECT_TRUE(toasts.isEmpty());
+}
+
+// Renaming: a macro only the computer holds changes in the store alone; a
+// bound one is rewritten in its slot under the new name (05, 06), then all
+// macros are read again (07) -- unless the selected key is one the rewrite
+// refuses, found before anything is erased.
+TEST_F(TamskFunctionPageMacros, RenamingRewritesOnlyABoundMacro)
+{
+    SNorrowKBLeftView *left =
+        openOnMacroTab({macro(QStringLiteral("Free"), false, 0), macro(QStringLiteral("Go"), true, 1024)});
+    ASSERT_NE(left, nullptr);
+    SNorrowKBFunctionVC *page = m_page;
+    keyboard->clearRecorded();
+
+    KeyboardCallbacks::macroEditorHandler(false, rowOf(left, QStringLiteral("Free")), true);
+    answerDialog(page, QStringLiteral("Spare"));
+    settle();
+    EXPECT_TRUE(keyboard->outputReports().isEmpty());
+    EXPECT_TRUE(storedNames().contains(QStringLiteral("Spare")));
+    EXPECT_FALSE(storedNames().contains(QStringLiteral("Free")));
+
+    KeyboardCallbacks::macroEditorHandler(false, rowOf(left, QStringLiteral("Go")), true);
+    answerDialog(page, QStringLiteral("Run"));
+    settle();
+    const std::vector<int> sent = commands();
+    const auto erase = std::find(sent.begin(), sent.end(), 0x05);
+    ASSERT_NE(erase, sent.end());
+    const auto write = std::find(erase, sent.end(), 0x06);
+    ASSERT_NE(write, sent.end());
+    EXPECT_NE(std::find(write, sent.end(), 0x07), sent.end());
+    EXPECT_TRUE(allBehindTheCablePrefix());
+    const auto held = SNorrowKBMacroManager::decodeMacroRecord(keyboard->macroArea().mid(1024, 1024), 1024);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->name, QStringLiteral("Run"));
+    EXPECT_TRUE(storedNames().contains(QStringLiteral("Run")));
+    EXPECT_FALSE(storedNames().contains(QStringLiteral("Go")));
+
+    // With a selected key the layout does not place, nothing is erased: the
+    // old name comes back and the failure is told.
+    KData::shared().keyCode = 8;
+    keyboard->clearRecorded();
+    toasts.clear();
+    KeyboardCallbacks::macroEditorHandler(false, rowOf(left, QStringLiteral("Run")), true);
+    answerDialog(page, QStringLiteral("Walk"));
+    settle();
+    EXPECT_TRUE(erases().isEmpty());
+    EXPECT_EQ(toasts, QStringList{L(QStringLiteral("宏写入键盘失败"))});
+    EXPECT_TRUE(storedNames().contains(QStringLiteral("Run")));
+    EXPECT_FALSE(storedNames().contains(QStringLiteral("Walk")));
+    EXPECT_EQ(SNorrowKBMacroManager::decodeMacroRecord(keyboard->macroArea().mid(1024, 1024), 1024)->name,
+              QStringLiteral("Run"));
+}
+
+// --- The macro editor -----------------------------------------------------------------------
+
+// The four execution modes; the last two warn that only a profile switch,
+// a disconnection or a power cycle stops them. A loaded macro shows its own.
+TEST_F(TamskFunctionPageMacros, TheEditorWarnsForTheTwoModesThatRunOn)
+{
+    SNorrowKBFunctionVC *page = openPage(STamskConfigVC::newTamskProfile(QStringLiteral("Work")));
+    ASSERT_NE(page, nullptr);
+    SNorrowMacroCreateView *editor = page->macroCreateView;
+    MacroDataModel m = macro(QStringLiteral("Modes"), false, 0);
+    m.macroRepeatType = 3;
+    MacroDataManager::shared().saveMacros({m}, kTamskMacros);
+    KeyboardCallbacks::macroEditorHandler(false, 0, false);
+    settle(1000);
+    ASSERT_TRUE(editor->isVisibleTo(page));
+    EXPECT_TRUE(editor->tipLb->isVisibleTo(editor));
+    EXPECT_EQ(SNorrowMacroCreateView::executionModeKeys(),
+              (QStringList{QStringLiteral("单击启停"), QStringLiteral("长按执行"), QStringLiteral("单次执行"),
+                           QStringLiteral("单击重播")}));
+    for (int mode : {0, 1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        editor->selectExecutionMode(mode);
+        EXPECT_EQ(editor->macrobasicInfo.macroRepeatType, mode);
+        EXPECT_EQ(editor->tipLb->isVisibleTo(editor), mode >= 2);
+    }
+    editor->selectExecutionMode(1);
+    editor->saveClicked();
+    settle(1000);
+    ASSERT_EQ(MacroDataManager::shared().macros(kTamskMacros).size(), 1);
+    EXPECT_EQ(MacroDataManager::shared().macros(kTamskMacros).first().macroRepeatType, 1);
+}
+
+// Recording from the keyboard's own key reports on the Tamsk hub: A down,
+// B down, A up gives A down, the time to B's press, B down, the time A was
+// held, A up. A repaint while recording leaves the reports on; stopping
+// switches them off.
+TEST_F(TamskFunctionPageMacros, RecordingAThenBThenReleasingAGivesFiveSteps)
+{
+    SNorrowKBFunctionVC *page = openPage(STamskConfigVC::newTamskProfile(QStringLiteral("Work")));
+    ASSERT_NE(page, nullptr);
+    SNorrowMacroCreateView *editor = page->macroCreateView;
+    KeyboardCallbacks::macroEditorHandler(true, 0, false);
+    answerDialog(page, QStringLiteral("Keys"));
+    settle(1000);
+    ASSERT_TRUE(editor->isVisibleTo(page));
+    EXPECT_FALSE(keyboard->keyReportsOn());
+    editor->recordToggled();
+    settle(1000);
+    ASSERT_TRUE(keyboard->keyReportsOn());
+    keyboard->clearRecorded();
+    editor->repaint();
+    QCoreApplication::processEvents();
+    settle(1000);
+    EXPECT_TRUE(keyboard->outputReports().isEmpty());
+    EXPECT_TRUE(keyboard->keyReportsOn());
+
+    const PavlinType edition = KeyBoardType::shared().type;
+    const int a = 12, b = 13;
+    const auto keyA = SNorrowMacroCreateView::keyStepFor(a, edition);
+    const auto keyB = SNorrowMacroCreateView::keyStepFor(b, edition);
+    ASSERT_EQ(keyA.first, quint8(KeyConfig::k_A));
+    ASSERT_EQ(keyB.first, quint8(KeyConfig::k_B));
+    const auto keys = [&](std::initializer_list<int> down) {
+        QByteArray bitmap(17, '\0');
+        for (int k : down)
+            bitmap[k / 8] = char(quint8(bitmap[k / 8]) | (1 << (k % 8)));
+        keyboard->sendKeyReport(bitmap);
+        settle(10);
+    };
+    keys({});
+    scheduler.advance(100);
+    keys({a});
+    scheduler.advance(70);
+    keys({a, b});
+    scheduler.advance(90);
+    keys({b});
+    const auto step = [](PavlinKeyStatusEnum state, const std::pair<quint8, QString> &key) {
+        return PavlinMacroKeyModel{state, key.first, 0, key.second};
+    };
+    EXPECT_EQ(editor->items,
+              (QList<PavlinMacroKeyModel>{step(PavlinKeyStatusEnum::KeyDown, keyA), PavlinMacroKeyModel::delay("70"),
+                                          step(PavlinKeyStatusEnum::KeyDown, keyB), PavlinMacroKeyModel::delay("160"),
+                                          step(PavlinKeyStatusEnum::KeyUp, keyA)}));
+    editor->recordToggled();
+    settle(1000);
+    EXPECT_FALSE(keyboard->keyReportsOn());
+}
+
+// Saving an edited macro the keyboard holds: an accessory key selected
+// rewrites it and closes the editor just as a keyboard key does; a chunk
+// the keyboard refuses is told and the editor closes; a selected key the
+// Tamsk layout does not place is told before anything is erased.
+TEST_F(TamskFunctionPageMacros, SavingAnOpenMacroEndsInAClosedEditorAndSaysWhatFailed)
+{
+    struct Case {
+        const char *name;
+        bool accessory;
+        int keyIndex;
+        bool refuseChunk;
+        bool erased;
+        bool written;
+    };
+    const int a = indexOf(KeyConfig::k_A);
+    const Case cases[] = {
+        {"accessory key", true, a, false, true, true},
+        {"chunk refused", false, a, true, true, false},
+        {"key not placed", false, 8, false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        pages.clear();
+        toasts.clear();
+        const MacroDataModel held = macro(QStringLiteral("Held"), true, 2048);
+        MacroDataManager::shared().saveMacros({held}, kTamskMacros);
+        SNorrowKBFunctionVC *page = openPage(boundProfile(held));
+        ASSERT_NE(page, nullptr);
+        KData::shared().keyCode = c.keyIndex;
+        QUORL_KEYBOARD_MAPPING_INFO record;
+        record.keyboard_mappings[1] = {1, 2048, 4};
+        KSaveKeyData::shared().quorlKeyInfo = {c.accessory, 1, 2, record};
+        SNorrowMacroCreateView *editor = page->macroCreateView;
+        editor->loadModel(MacroDataManager::shared().macros(kTamskMacros).first());
+        settle(1000);
+        QSignalSpy closed(editor, &SNorrowMacroCreateView::closed);
+        keyboard->clearRecorded();
+        if (c.refuseChunk)
+            keyboard->failCommand(0x06);
+        editor->items = macro(QStringLiteral("Held"), true, 2048, 3).pavlinDatas;
+        editor->saveClicked();
+        settle(5000);
+        keyboard->failCommand(0x06, false);
+
+        EXPECT_EQ(closed.count(), 1);
+        EXPECT_EQ(erases().contains(hexOf("050000000000000000080000")), c.erased);
+        const auto stored = MacroDataManager::shared().macros(kTamskMacros);
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_EQ(stored.first().pavlinDatas.size(), 6); // the store takes the edit in every case
+        const auto onKeyboard = SNorrowKBMacroManager::decodeMacroRecord(keyboard->macroArea().mid(2048, 1024), 2048);
+        if (c.written) {
+            ASSERT_TRUE(onKeyboard);
+            EXPECT_EQ(onKeyboard->pavlinDatas.size(), 6);
+            EXPECT_TRUE(toasts.isEmpty());
+        } else {
+            EXPECT_EQ(toasts, QStringList{L(QStringLiteral("宏写入键盘失败"))});
+        }
+        if (!c.erased) {
+            ASSERT_TRUE(onKeyboard); // the keyboard keeps what it had
+            EXPECT_EQ(onKeyboard->pavlinDatas.size(), 2);
+        }
+        EXPECT_TRUE(allBehindTheCablePrefix());
+    }
+}
+
+} // namespace
