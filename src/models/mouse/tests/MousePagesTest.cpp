@@ -16,6 +16,8 @@
 #include "models/mouse/MouseMacroTransfer.h"
 
 #include "kit/CreateNewConfigView.h"
+#include "kit/Hud.h"
+#include "kit/KCustomAlertView.h"
 #include "kit/PopTableView.h"
 #include "macro/MacroDataManager.h"
 #include "macro/MacroTableView.h"
@@ -29,8 +31,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMap>
 #include <QPushButton>
 #include <QSettings>
+#include <QTest>
 
 namespace {
 
@@ -87,6 +91,7 @@ protected:
         QSettings().remove(MouseDataManager::userDefaultsKey());
         MacroDataManager::shared().clearAll(MacroDeviceType::Mouse);
         KSaveKeyData::shared().isNeedSync = true;
+        Localizer::instance()->setLanguage(QStringLiteral("en"));
         MouseHubTest::TearDown();
     }
     // Packets sent since the last call, as hex.
@@ -138,7 +143,52 @@ protected:
             n += p.startsWith(prefix) ? 1 : 0;
         return n;
     }
+    // The macro tab on the wired mouse, loaded once `named` were put on its
+    // buttons.
+    std::unique_ptr<MouseMacroPanel> macroPanelOver(const QList<std::pair<QString, int>> &named)
+    {
+        plug(false);
+        putMacros(named);
+        auto panel = std::make_unique<MouseMacroPanel>(manager.get());
+        panel->resize(1000, 500);
+        panel->load();
+        scheduler.runUntilIdle();
+        newPackets(4);
+        return panel;
+    }
+    static inline const QString tableRead = QStringLiteral("01 06 14 01");
+    static inline const QString headerWrite = QStringLiteral("01 06 0F 04 01");
+    // The packets sent since the last call whose hex starts with `prefix`.
+    int countNew(const QString &prefix, int n = 5) { return count(newPackets(n), prefix); }
+    // The topmost dialog of type T over `host` that is still up.
+    template <typename T>
+    static T *shownDialog(QWidget *host)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<T *> all = host->findChildren<T *>();
+        for (auto it = all.rbegin(); it != all.rend(); ++it)
+            if (!(*it)->isHidden())
+                return *it;
+        return nullptr;
+    }
     qsizetype m_seen = 0;
+};
+
+// The toasts shown while it lives.
+class ToastLog
+{
+public:
+    ToastLog()
+    {
+        m_connection = QObject::connect(Hud::shared(), &Hud::toastShown, [this](const QString &m) { shown << m; });
+    }
+    ~ToastLog() { QObject::disconnect(m_connection); }
+    ToastLog(const ToastLog &) = delete;
+    ToastLog &operator=(const ToastLog &) = delete;
+    QStringList shown;
+
+private:
+    QMetaObject::Connection m_connection;
 };
 
 TEST(MouseButtonRulesTest, LabelsAndMarksOfATable)
@@ -366,6 +416,18 @@ TEST_F(MousePagesTest, ButtonPickersAssignAndMark)
     panel.pickKey(0);
     EXPECT_EQ(panel.currentKeyIndex(), 10) << "the primary button cannot be picked here";
     EXPECT_FALSE(panel.categoryPicker->isVisibleTo(&panel));
+    {
+        // A picker worked with no button picked only says so.
+        ToastLog toasts;
+        panel.pickCategory(MouseKeyType::lettersAndDigits);
+        panel.pickFunction(151);
+        EXPECT_EQ(toasts.shown, QStringList(2, L(QStringLiteral("请先选择按键"))));
+        EXPECT_NE(toasts.shown.value(0), QStringLiteral("请先选择按键")) << "in the English table";
+        EXPECT_FALSE(panel.sureBtn->isVisibleTo(&panel));
+        EXPECT_EQ(panel.pendingFunction(), 0u);
+        scheduler.runUntilIdle();
+        EXPECT_TRUE(newPackets(4).isEmpty());
+    }
     panel.pickKey(3);
     EXPECT_EQ(panel.currentKeyIndex(), 3);
     EXPECT_TRUE(panel.categoryPicker->isVisibleTo(&panel));
@@ -445,6 +507,8 @@ TEST_F(MousePagesTest, MacrosAreReadOneAtATimeAndMergedIntoTheStore)
     EXPECT_EQ(storedNamed("宏一").macroKeyCode, QList<quint8>{3});
     EXPECT_EQ(storedNamed("宏一").pavlinDatas.size(), 3);
     EXPECT_EQ(storedNamed("宏二").macroKeyCode, QList<quint8>{5});
+    for (int p = 0; p < 3; ++p)
+        EXPECT_FALSE(panel.key(p)->isInteractionEnabled) << "only the side buttons take macros: " << p;
     // Picking a side button puts its macros first.
     panel.pickKey(5);
     EXPECT_EQ(KData::shared().keyCode, 5);
@@ -459,16 +523,15 @@ TEST_F(MousePagesTest, MacrosAreReadOneAtATimeAndMergedIntoTheStore)
 
 TEST_F(MousePagesTest, MacroRowActions)
 {
-    plug(false);
-    putMacros({{"宏一", 3}, {"宏二", 5}});
-    MouseMacroPanel panel(manager.get());
-    panel.resize(1000, 500);
-    panel.load();
-    scheduler.runUntilIdle();
-    newPackets(4);
+    const auto shown = macroPanelOver({{"宏一", 3}, {"宏二", 5}});
+    MouseMacroPanel &panel = *shown;
 
-    // Enable with no button picked: nothing is sent.
-    panel.enableOrRemove(0);
+    // Enable with no button picked: it says so and nothing is sent.
+    {
+        ToastLog toasts;
+        panel.chooseMenuItem(0, 0);
+        EXPECT_EQ(toasts.shown, QStringList{L(QStringLiteral("请选择按键"))});
+    }
     scheduler.runUntilIdle();
     EXPECT_TRUE(newPackets(4).isEmpty());
 
@@ -512,7 +575,6 @@ TEST_F(MousePagesTest, MacroRowActions)
     panel.macroTb->reloadMacros(MacroDeviceType::Mouse);
     newPackets(4);
     panel.renameRow(int(panel.rows().indexOf(two)), QStringLiteral("宏三"));
-    const QString headerWrite = QStringLiteral("01 06 0F 04 01");
     scheduler.advance(MouseMacroPanel::renameGapMs - 1);
     EXPECT_EQ(count(newPackets(5), headerWrite), 1);
     scheduler.advance(1);
@@ -727,9 +789,22 @@ TEST_F(MousePagesTest, ApplyWritesInOrderAndUnlistsOnlyWhenAnswered)
     page.applyStored(0);
     scheduler.runDue();
     EXPECT_EQ(newPackets(4), QStringList{"01 01 31 04"});
-    scheduler.advance(MouseConfigVC::nameDelayMs);
+    // When each write first goes out (ms after the reset).
+    QStringList heads;
+    QMap<QString, int> firstAt;
+    for (int t = 1; t <= 3000 && !firstAt.contains("01 06 28 04"); ++t) {
+        scheduler.advance(1);
+        for (const QString &p : newPackets(4)) {
+            if (!firstAt.contains(p))
+                firstAt[p] = t;
+            heads << p;
+        }
+    }
     scheduler.runUntilIdle();
-    QStringList heads = newPackets(4);
+    heads << newPackets(4);
+    EXPECT_EQ(firstAt.value("01 06 1C 04"), MouseConfigVC::nameDelayMs) << "the name a second after the reset";
+    EXPECT_EQ(firstAt.value("01 06 28 04") - firstAt.value("01 06 23 04"), MouseConfigVC::axisDelayMs)
+        << "the two axes half a second after the last setting";
     heads.removeDuplicates();
     EXPECT_EQ(heads, (QStringList{"01 06 1C 04", "01 06 10 04", "01 06 27 04", "01 06 0D 04", "01 06 24 04",
                                   "01 06 26 04", "01 06 23 04", "01 06 28 04", "01 06 1C 01"}));
@@ -790,11 +865,24 @@ TEST_F(MousePagesTest, ProfileMenusSitByTheirRowsAndActOnTheMouse)
     EXPECT_EQ(page.popTb->y(), page.currentTbView->y());
     page.popTb->hide();
 
-    // A new profile, then renamed: the mouse holds the new name.
+    // A new profile, then renamed through the menu's dialog: cancelled,
+    // nothing is written; a name given, the mouse holds it.
     ASSERT_TRUE(page.startProfile(QStringLiteral("Work")));
     scheduler.runUntilIdle();
-    page.renameCurrent(QStringLiteral("Desk"));
+    newPackets(4);
+    page.handleCurrentMenu(0);
+    ASSERT_TRUE(page.newConfigView && page.newConfigView->isVisibleTo(&page));
+    EXPECT_EQ(page.newConfigView->inputTf->text(), "Work");
+    page.newConfigView->cancel();
     scheduler.runUntilIdle();
+    EXPECT_FALSE(page.newConfigView->isVisibleTo(&page));
+    EXPECT_EQ(countNew(QStringLiteral("01 06 1C 04"), 4), 0);
+    EXPECT_EQ(page.shownCurrentName(), "Work");
+    page.handleCurrentMenu(0);
+    page.newConfigView->inputTf->setText(QStringLiteral("Desk"));
+    page.newConfigView->finish();
+    scheduler.runUntilIdle();
+    EXPECT_EQ(countNew(QStringLiteral("01 06 1C 04"), 4), 2) << "both halves of the name written";
     EXPECT_EQ(KData::shared().configName, "Desk");
     page.reload();
     scheduler.runUntilIdle();
@@ -850,6 +938,180 @@ TEST_F(MousePagesTest, ProfileModeReturnStoresTheEditedCopy)
     scheduler.runUntilIdle();
     EXPECT_TRUE(KSaveKeyData::shared().isNeedSync);
     EXPECT_EQ(MouseDataManager::shared().loadConfigs().value(0).mouseSpeed, 11);
+}
+
+TEST_F(MousePagesTest, MacroRenameAndDeleteAsTheDialogsAreAnswered)
+{
+    const auto shown = macroPanelOver({{"宏一", 3}, {"宏一", 6}, {"宏二", 5}});
+    MouseMacroPanel &panel = *shown;
+    auto rowOf = [&](const QString &name) { return int(panel.rows().indexOf(storedNamed(name))); };
+
+    // Rename cancelled: the name stays, the mouse is read again.
+    panel.chooseMenuItem(rowOf("宏一"), 1);
+    CreateNewConfigView *naming = shownDialog<CreateNewConfigView>(&panel);
+    ASSERT_TRUE(naming);
+    EXPECT_EQ(naming->inputTf->text(), "宏一");
+    EXPECT_TRUE(naming->names.contains("宏二"));
+    naming->cancel();
+    scheduler.runDue();
+    EXPECT_EQ(shownDialog<CreateNewConfigView>(&panel), nullptr);
+    const QStringList afterCancel = newPackets(5);
+    EXPECT_EQ(count(afterCancel, headerWrite), 0);
+    EXPECT_EQ(count(afterCancel, tableRead), 1) << "read again";
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(storedNames().contains("宏一"));
+
+    // Rename given: a taken name is refused by the dialog, which stays; a
+    // new one is written to both buttons 0.8 s apart, its header in the
+    // byte order of a rename.
+    MacroDataModel one = storedNamed("宏一");
+    ASSERT_EQ(one.macroKeyCode, (QList<quint8>{3, 6}));
+    one.countForloop = QStringLiteral("2");
+    one.timeGap = QStringLiteral("30");
+    MacroDataManager::shared().updateMacro(one, MacroDeviceType::Mouse);
+    panel.macroTb->reloadMacros(MacroDeviceType::Mouse);
+    newPackets(4);
+    panel.chooseMenuItem(rowOf("宏一"), 1);
+    naming = shownDialog<CreateNewConfigView>(&panel);
+    ASSERT_TRUE(naming);
+    naming->inputTf->setText(QStringLiteral("宏二"));
+    naming->finish();
+    EXPECT_EQ(shownDialog<CreateNewConfigView>(&panel), naming) << "a stored name is refused";
+    naming->inputTf->setText(QStringLiteral("宏三"));
+    naming->finish();
+    EXPECT_EQ(shownDialog<CreateNewConfigView>(&panel), nullptr);
+    MacroDataModel renamed = one;
+    renamed.name = QStringLiteral("宏三");
+    auto headerFor = [&](int position, bool reName) {
+        return QString::fromLatin1(
+            MacroConfigurationManager::macroPackets(renamed, position, true, reName)->first().left(15).toHex(' ').toUpper());
+    };
+    ASSERT_NE(headerFor(3, true), headerFor(3, false));
+    auto headersSent = [&] {
+        QStringList out;
+        for (const QString &p : newPackets(15))
+            if (p.startsWith(headerWrite))
+                out << p;
+        return out;
+    };
+    scheduler.advance(MouseMacroPanel::renameGapMs - 1);
+    EXPECT_EQ(headersSent(), QStringList{headerFor(3, true)});
+    scheduler.advance(1);
+    EXPECT_EQ(headersSent(), QStringList{headerFor(6, true)});
+    scheduler.runUntilIdle();
+    EXPECT_EQ(storedNamed("宏三").macroKeyCode, (QList<quint8>{3, 6})) << "read back under the new name";
+    EXPECT_FALSE(storedNames().contains("宏一"));
+
+    // Delete: cancelled, nothing; confirmed, gone from the store, the
+    // picked button it ran gets its factory function and the mouse is read
+    // again a second later. The macro itself stays on the mouse.
+    panel.pickKey(5);
+    newPackets(4);
+    panel.chooseMenuItem(rowOf("宏二"), 3);
+    KCustomAlertView *alert = shownDialog<KCustomAlertView>(&panel);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->showlabel->text(), L(QStringLiteral("确定删除？")));
+    alert->cancelAction();
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(storedNames().contains("宏二"));
+    EXPECT_TRUE(newPackets(4).isEmpty());
+    panel.chooseMenuItem(rowOf("宏二"), 3);
+    alert = shownDialog<KCustomAlertView>(&panel);
+    ASSERT_TRUE(alert);
+    alert->confirmAction();
+    scheduler.runDue();
+    EXPECT_FALSE(storedNames().contains("宏二"));
+    EXPECT_EQ(newPackets(10), QStringList{"01 06 10 04 00 09 FF 00 00 00"});
+    scheduler.advance(MouseMacroPanel::deleteResyncAfterMs - 1);
+    EXPECT_EQ(countNew(tableRead), 0);
+    scheduler.advance(1);
+    EXPECT_EQ(countNew(tableRead), 1);
+    scheduler.runUntilIdle();
+    EXPECT_FALSE(storedNames().contains("宏二"));
+    EXPECT_FALSE(device->macros[5].units.isEmpty()) << "not erased from the mouse";
+    expectNoRefusals();
+}
+
+TEST_F(MousePagesTest, AButtonIsPickedAgainHalfASecondIntoTheReread)
+{
+    const auto shown = macroPanelOver({{"宏一", 3}, {"宏二", 5}});
+    MouseMacroPanel &panel = *shown;
+
+    // Removed from button 5: no key is selected until it is picked again.
+    panel.pickKey(5);
+    ASSERT_EQ(panel.rows().value(0).name, "宏二");
+    panel.enableOrRemove(0);
+    scheduler.runDue();
+    EXPECT_EQ(KData::shared().keyCode, 0);
+    newPackets(4);
+    scheduler.advance(MouseMacroPanel::resyncAfterMs - 1);
+    EXPECT_EQ(countNew(tableRead), 0);
+    scheduler.advance(1);
+    EXPECT_EQ(countNew(tableRead), 1) << "read again 1.3 s later";
+    scheduler.advance(MouseMacroPanel::repickAfterMs - 1);
+    EXPECT_EQ(KData::shared().keyCode, 0);
+    scheduler.advance(1);
+    EXPECT_EQ(KData::shared().keyCode, 5) << "picked again 0.5 s into the read";
+    EXPECT_TRUE(panel.key(5)->isCurrentSelec);
+    scheduler.runUntilIdle();
+
+    // Enabled on 5 again, then another button picked meanwhile: that pick holds.
+    panel.enableOrRemove(int(panel.rows().indexOf(storedNamed("宏二"))));
+    scheduler.advance(MouseMacroPanel::resyncAfterMs);
+    panel.pickKey(6);
+    scheduler.runUntilIdle();
+    EXPECT_EQ(KData::shared().keyCode, 6);
+    EXPECT_EQ(panel.currentKeyIndex(), 6);
+    EXPECT_TRUE(device->macroKeys[5]);
+    expectNoRefusals();
+}
+
+TEST_F(MousePagesTest, SensitivityEntryAsTyped)
+{
+    KSaveKeyData::shared().isNeedSync = false;
+    MouseSensitivityPanel panel(manager.get());
+    panel.load();
+    panel.selectCard(1);
+    const struct { const char *typed; const char *shown; int dpi; } cases[] = {
+        {"1234", "1234", 1200}, {"30", "30", 50}, {"", "", 50}, {"30000", "26000", 26000}};
+    for (const auto &c : cases) {
+        panel.entry->clear();
+        QTest::keyClicks(panel.entry, QString::fromLatin1(c.typed));
+        EXPECT_EQ(panel.entry->text(), QString::fromLatin1(c.shown)) << c.typed;
+        QTest::keyClick(panel.entry, Qt::Key_Return);
+        EXPECT_EQ(panel.levels().dpis.value(1), c.dpi) << c.typed;
+        EXPECT_EQ(currentMouseSlotConfig().xyAxisDPIConfig.value(1).dpiValues.value(1), c.dpi) << c.typed;
+    }
+}
+
+TEST_F(MousePagesTest, ALanguageChangeRelabelsTheShownPanelAndKeepsThemAll)
+{
+    plug(false);
+    MouseFunctionVC page(manager.get());
+    page.resize(1024, 640);
+    page.show();
+    page.selectTab(MouseFunctionVC::propertyTab);
+    scheduler.runUntilIdle();
+    QList<MousePanel *> before;
+    for (int t = 0; t < MouseFunctionVC::tabCount; ++t)
+        before << page.panel(t);
+    auto texts = [](QWidget *w) {
+        QStringList out;
+        for (const QLabel *l : w->findChildren<QLabel *>())
+            out << l->text();
+        return out;
+    };
+    EXPECT_TRUE(texts(page.panel(MouseFunctionVC::propertyTab)).contains("Lift-off distance"));
+    Localizer::instance()->setLanguage(QStringLiteral("zh-Hans"));
+    EXPECT_TRUE(texts(page.panel(MouseFunctionVC::propertyTab)).contains(QStringLiteral("静默高度")));
+    EXPECT_EQ(page.tabs[0]->name(), QStringLiteral("映射"));
+    EXPECT_EQ(page.backBtn->text(), QStringLiteral("返回"));
+    page.selectTab(MouseFunctionVC::sensitivityTab);
+    EXPECT_TRUE(texts(page.panel(MouseFunctionVC::sensitivityTab)).contains(QStringLiteral("灵敏度")));
+    for (int t = 0; t < MouseFunctionVC::tabCount; ++t)
+        EXPECT_EQ(page.panel(t), before[t]) << "built once: " << t;
+    scheduler.runUntilIdle();
+    expectNoRefusals();
 }
 
 } // namespace
