@@ -6,6 +6,7 @@
 
 #include "models/mouse/MouseConfigVC.h"
 #include "models/mouse/MouseDataManager.h"
+#include "models/mouse/MouseFunctionTopView.h"
 #include "models/mouse/MouseFunctionVC.h"
 #include "models/mouse/MousePageRules.h"
 #include "models/mouse/MousePanels.h"
@@ -296,6 +297,9 @@ TEST_F(MousePagesTest, SensitivityCardSelectsAtOnceAndWritesBothAxesASecondLater
     EXPECT_EQ(newPackets(5).size(), 2);
     EXPECT_EQ(device->axisMasks[0], 0x3D);
     EXPECT_EQ(device->axisDpis[1][4], 1234);
+    (void)panel.grab();
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(newPackets(4).isEmpty()) << "drawing sends nothing";
     expectNoRefusals();
 }
 
@@ -518,6 +522,13 @@ TEST_F(MousePagesTest, MacrosAreReadOneAtATimeAndMergedIntoTheStore)
     panel.showRowMenu(1);
     EXPECT_EQ(panel.popTb->datas.value(0).first, L("启用"));
     EXPECT_EQ(panel.popTb->y(), panel.macroTb->mapTo(panel.content, QPoint(0, 0)).y() + 51);
+    panel.showRowMenu(1, 20);
+    EXPECT_EQ(panel.popTb->y(), panel.macroTb->mapTo(panel.content, QPoint(0, 0)).y() + 51 - 20) << "less the offset";
+    scheduler.runUntilIdle();
+    newPackets(4);
+    (void)panel.grab();
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(newPackets(4).isEmpty()) << "drawing sends nothing";
     expectNoRefusals();
 }
 
@@ -644,7 +655,18 @@ TEST_F(MousePagesTest, ANewMacroIsNamedThenEditedAndAnEditIsWrittenBack)
     auto *naming = page.findChild<CreateNewConfigView *>(QStringLiteral("mouseMacroNaming"));
     ASSERT_TRUE(naming);
     EXPECT_TRUE(naming->names.contains("宏一")) << "stored names are refused";
-    page.finishMacroNaming(QStringLiteral("宏四"));
+    // Cancelled: the dialog goes, no editor opens.
+    naming->cancel();
+    scheduler.advance(MouseFunctionVC::editorDelayMs);
+    EXPECT_EQ(shownDialog<CreateNewConfigView>(&page), nullptr);
+    EXPECT_FALSE(page.macroEditor()->isVisible());
+    EXPECT_TRUE(page.topView->isVisible());
+    page.openMacro(true, 0);
+    naming = shownDialog<CreateNewConfigView>(&page);
+    ASSERT_TRUE(naming);
+    naming->inputTf->setText(QStringLiteral("宏四"));
+    naming->finish();
+    EXPECT_FALSE(page.topView->isVisible()) << "only the editor is shown";
     scheduler.advance(MouseFunctionVC::editorDelayMs - 1);
     EXPECT_FALSE(page.macroEditor()->isVisible());
     scheduler.advance(1);
@@ -665,6 +687,33 @@ TEST_F(MousePagesTest, ANewMacroIsNamedThenEditedAndAnEditIsWrittenBack)
     scheduler.runUntilIdle();
     EXPECT_EQ(count(newPackets(5), QStringLiteral("01 06 0F 04 01")), 1);
     expectNoRefusals();
+}
+
+TEST_F(MousePagesTest, TheEditorOpensTheRowTheListShows)
+{
+    KSaveKeyData::shared().isNeedSync = false;
+    const QList<std::pair<const char *, QList<quint8>>> stored{{"X", {0}}, {"Y", {3}}, {"Z", {}}, {"W", {3, 5}}};
+    for (const auto &[name, keys] : stored) {
+        MacroDataModel m;
+        m.name = QString::fromLatin1(name);
+        m.macroKeyCode = keys;
+        MacroDataManager::shared().addMacro(m, MacroDeviceType::Mouse);
+    }
+    MouseFunctionVC page(nullptr);
+    page.resize(1024, 640);
+    page.show();
+    page.selectTab(MouseFunctionVC::macroTab);
+    page.macroPanel()->pickKey(3);
+    QStringList shown;
+    for (const MacroDataModel &m : page.macroPanel()->rows())
+        shown << m.name;
+    EXPECT_EQ(shown, (QStringList{"Y", "W", "X", "Z"}));
+    page.macroPanel()->editRow(1);
+    ASSERT_TRUE(page.macroEditor()->isVisible());
+    EXPECT_EQ(page.macroEditor()->mmodel.name, "W");
+    page.macroEditor()->close();
+    page.openMacro(false, 4);
+    EXPECT_FALSE(page.macroEditor()->isVisible()) << "a row past the list opens nothing";
 }
 
 TEST_F(MousePagesTest, MacroLabelsFollowTheTable)
@@ -919,6 +968,58 @@ TEST_F(MousePagesTest, ProfileMenusSitByTheirRowsAndActOnTheMouse)
     scheduler.runUntilIdle();
     EXPECT_EQ(page.shownCurrentName(), L("空"));
     expectNoRefusals();
+}
+
+TEST(MouseProfileCheck, StoredProfilesTheMouseCannotTake)
+{
+    const struct { const char *what; std::function<void(MouseSlotConfig &)> change; bool ok; } cases[] = {
+        {"default", [](MouseSlotConfig &) {}, true},
+        {"lift-off 2, natural, speed 14, function 255, index 10, DPI 26000",
+         [](MouseSlotConfig &c) {
+             c.mouseLODDistance = 2;
+             c.mouseWheelDirection = 1;
+             c.mouseSpeed = 14;
+             c.functionKey.last() = {false, 10, 255};
+             c.xyAxisDPIConfig[1].dpiValues[5] = 26000;
+         },
+         true},
+        {"lift-off 0", [](MouseSlotConfig &c) { c.mouseLODDistance = 0; }, false},
+        {"lift-off 3", [](MouseSlotConfig &c) { c.mouseLODDistance = 3; }, false},
+        {"direction 2", [](MouseSlotConfig &c) { c.mouseWheelDirection = 2; }, false},
+        {"direction -1", [](MouseSlotConfig &c) { c.mouseWheelDirection = -1; }, false},
+        {"speed 15", [](MouseSlotConfig &c) { c.mouseSpeed = 15; }, false},
+        {"speed -1", [](MouseSlotConfig &c) { c.mouseSpeed = -1; }, false},
+        {"function 256", [](MouseSlotConfig &c) { c.functionKey[2].functionIndex = 256; }, false},
+        {"index 11", [](MouseSlotConfig &c) { c.functionKey[2].hardwareIndex = 11; }, false},
+        {"DPI 26001", [](MouseSlotConfig &c) { c.xyAxisDPIConfig[0].dpiValues[0] = 26001; }, false},
+        {"one axis", [](MouseSlotConfig &c) { c.xyAxisDPIConfig.removeLast(); }, false},
+        {"three axes", [](MouseSlotConfig &c) { c.xyAxisDPIConfig << c.xyAxisDPIConfig[0]; }, false},
+    };
+    for (const auto &c : cases) {
+        MouseSlotConfig config = MouseSlotConfig::makeDefault();
+        c.change(config);
+        const std::optional<QString> problem = MouseConfigVC::profileProblem(config);
+        EXPECT_EQ(!problem.has_value(), c.ok) << c.what;
+        if (problem)
+            EXPECT_EQ(*problem, MouseConfigVC::invalidProfileText()) << c.what;
+    }
+}
+
+TEST_F(MousePagesTest, AnEmptyProfileListTakesClicksOnceItHasRows)
+{
+    MouseConfigVC page(manager.get());
+    page.resize(1024, 640);
+    page.show();
+    scheduler.runUntilIdle();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(page.configTbView->tableView);
+    EXPECT_FALSE(page.configTbView->tableView->isEnabled());
+    MouseSlotConfig stored = MouseSlotConfig::makeDefault();
+    stored.configName = QStringLiteral("Game");
+    ASSERT_TRUE(MouseDataManager::shared().save({stored}));
+    page.reload();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page.configTbView->tableView->isEnabled());
 }
 
 TEST_F(MousePagesTest, ProfileModeReturnStoresTheEditedCopy)
