@@ -371,6 +371,34 @@ TEST_F(MousePagesTest, PropertyPanelInBothModes)
     expectNoRefusals();
 }
 
+TEST_F(MousePagesTest, TheModeIsReadAtEachAction)
+{
+    // Panels loaded from the mouse, then the flag cleared: their next
+    // actions edit the profile and send nothing.
+    plug(false);
+    MouseSensitivityPanel dpi(manager.get());
+    MousePropertyPanel property(manager.get());
+    MouseButtonPanel buttons(manager.get());
+    for (MousePanel *p : std::initializer_list<MousePanel *>{&dpi, &property, &buttons})
+        p->load();
+    scheduler.runUntilIdle();
+    newPackets(4);
+    KSaveKeyData::shared().isNeedSync = false;
+    dpi.selectCard(3);
+    property.pickSpeed(6);
+    buttons.assign(4, 151);
+    buttons.setLeftHanded(true);
+    scheduler.advance(2000);
+    EXPECT_TRUE(newPackets(4).isEmpty());
+    const MouseSlotConfig &c = currentMouseSlotConfig();
+    EXPECT_EQ(c.mouseReportRateLevel, 3);
+    EXPECT_EQ(c.mouseSpeed, 6);
+    EXPECT_EQ(c.handMode, HandMode::leftHand);
+    ASSERT_GT(c.functionKey.size(), 4);
+    EXPECT_EQ(c.functionKey[4], (MouseFunctionKeyModel{false, 4, 151}));
+    expectNoRefusals();
+}
+
 TEST_F(MousePagesTest, ButtonPanelWritesDefaultsAndHand)
 {
     plug(false);
@@ -854,6 +882,7 @@ TEST_F(MousePagesTest, ApplyWritesInOrderAndUnlistsOnlyWhenAnswered)
     EXPECT_EQ(firstAt.value("01 06 1C 04"), MouseConfigVC::nameDelayMs) << "the name a second after the reset";
     EXPECT_EQ(firstAt.value("01 06 28 04") - firstAt.value("01 06 23 04"), MouseConfigVC::axisDelayMs)
         << "the two axes half a second after the last setting";
+    EXPECT_EQ(count(heads, QStringLiteral("01 06 10 04")), stored.functionKey.size()) << "one write a button";
     heads.removeDuplicates();
     EXPECT_EQ(heads, (QStringList{"01 06 1C 04", "01 06 10 04", "01 06 27 04", "01 06 0D 04", "01 06 24 04",
                                   "01 06 26 04", "01 06 23 04", "01 06 28 04", "01 06 1C 01"}));
