@@ -913,6 +913,25 @@ TEST_F(MousePagesTest, ApplyLeftUnansweredKeepsTheProfile)
     EXPECT_EQ(MouseDataManager::shared().loadConfigs().size(), 1);
 }
 
+TEST_F(MousePagesTest, AnApplyEndsWithItsPage)
+{
+    MouseSlotConfig stored = MouseSlotConfig::makeDefault();
+    stored.configName = QStringLiteral("Game");
+    ASSERT_TRUE(MouseDataManager::shared().save({stored}));
+    plug(false);
+    auto page = std::make_unique<MouseConfigVC>(manager.get());
+    page->reload();
+    scheduler.runUntilIdle();
+    newPackets(4);
+    page->applyStored(0);
+    scheduler.runDue();
+    EXPECT_EQ(newPackets(4), QStringList{"01 01 31 04"});
+    page.reset();
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(newPackets(4).isEmpty()) << "nothing more once the page is gone";
+    EXPECT_EQ(MouseDataManager::shared().loadConfigs().size(), 1);
+}
+
 TEST_F(MousePagesTest, ProfileMenusSitByTheirRowsAndActOnTheMouse)
 {
     QList<MouseSlotConfig> list;
