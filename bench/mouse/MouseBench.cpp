@@ -4,7 +4,10 @@
 //   request) from a mouse that answers each request after 1 ms, against
 //   its round trips;
 // - the same macro written (header, names, units, end: 31 packets wired,
-//   133 through the receiver, 5 ms apart), against the packets' pacing.
+//   133 through the receiver, 5 ms apart), against the packets' pacing;
+// - a stored profile written to the mouse as the profile list applies it
+//   (reset, name, seven buttons, five settings, two axes, each answered
+//   after 1 ms), against its round trips and its own two pauses.
 
 #include "common/BenchHarness.h"
 
@@ -13,6 +16,7 @@
 #include "device/MouseDevice.h"
 #include "emulator/EmulatedHidBackend.h"
 #include "models/mouse/MouseMacroTransfer.h"
+#include "models/mouse/MouseProfileWriter.h"
 #include "models/mouse/emulator/EmulatedMouse.h"
 
 #include <memory>
@@ -108,15 +112,38 @@ void mouseMacroWrite(benchmark::State &state, bool receiver)
     });
 }
 
+void mouseProfileApply(benchmark::State &state, bool receiver)
+{
+    MouseSlotConfig profile = MouseSlotConfig::makeDefault();
+    profile.configName = QStringLiteral("Bench");
+    profile.mouseSpeed = 9;
+    profile.mouseLODDistance = 2;
+    profile.functionKey[3].functionIndex = 151;
+    const BenchHarness::Floor floor = BenchHarness::commands(
+        MouseProfileWriter::requestsFor(profile), MouseProfileWriter::nameDelayMs + MouseProfileWriter::axisDelayMs);
+    BenchHarness::measureTransfer(state, floor, [&] {
+        MouseBenchRig rig(receiver);
+        MouseProfileWriter writer(&rig.manager);
+        const BenchHarness::TimedRun run = BenchHarness::runTimed(60000, [&](auto done) { writer.write(profile, done); });
+        const bool held = rig.device.wheelSpeed == 9 && rig.device.lod == 2 && rig.device.functions[3] == 151;
+        return BenchHarness::ran(run, rig.device.outputReports().size(), held, "the profile was not written");
+    });
+}
+
 void BM_MouseMacroRead255Wired(benchmark::State &state) { mouseMacroRead(state, false); }
 void BM_MouseMacroRead255Receiver(benchmark::State &state) { mouseMacroRead(state, true); }
 void BM_MouseMacroWrite255Wired(benchmark::State &state) { mouseMacroWrite(state, false); }
 void BM_MouseMacroWrite255Receiver(benchmark::State &state) { mouseMacroWrite(state, true); }
 
+void BM_MouseProfileApplyWired(benchmark::State &state) { mouseProfileApply(state, false); }
+void BM_MouseProfileApplyReceiver(benchmark::State &state) { mouseProfileApply(state, true); }
+
 BENCHMARK(BM_MouseMacroRead255Wired)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_MouseMacroRead255Receiver)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_MouseMacroWrite255Wired)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_MouseMacroWrite255Receiver)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MouseProfileApplyWired)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MouseProfileApplyReceiver)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

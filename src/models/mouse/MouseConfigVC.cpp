@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QShowEvent>
 
-#include <memory>
 
 namespace {
 
@@ -87,7 +86,8 @@ void MouseConfigVC::registerPage()
 MouseConfigVC::MouseConfigVC(MouseManager *mouse, QWidget *parent)
     : KeyboardProfilePageOf(makeMouseProfileTable(), makeMouseProfileTable(), MouseProfileRows::shared(), parent,
                             Options{.listBottomGap = 10, .keyReportsOffOnShow = false}),
-      m_mouse(mouse ? mouse : &MouseManager::shared())
+      m_mouse(mouse ? mouse : &MouseManager::shared()),
+      m_profileWriter(m_mouse)
 {
     setObjectName(QStringLiteral("MouseConfigVC"));
     setCurrentRow(blankProfile());
@@ -314,67 +314,21 @@ void MouseConfigVC::applyStored(int row)
     archiveCurrentProfile();
     setCurrentRow(MouseProfileRow::of(c));
     currentMouseSlotConfig() = c;
-    MouseManager *mouse = m_mouse;
-    using Next = std::function<void(bool)>;
-    using Step = std::function<void(Next)>;
-    auto ok = [](Next next) { return [next](const auto &r) { next(bool(r)); }; };
-    auto steps = std::make_shared<QList<std::pair<int, Step>>>();
-    auto send = [mouse](const RequestType &r) {
-        return [mouse, r](Next next) {
-            mouse->request(r, MouseManager::answerFor(*buildMouseRequest(r)),
-                           [next](const MouseManager::Result<QByteArray> &a) { next(bool(a)); });
-        };
-    };
-    steps->append({0, send(RequestType::plain(RequestType::Kind::mouseFactoryReset))});
-    steps->append({nameDelayMs, [mouse, c, ok](Next n) { mouse->writeDeviceName(c.configName, ok(n)); }});
-    for (const MouseFunctionKeyModel &k : c.functionKey)
-        steps->append({0, [mouse, k, ok](Next n) { mouse->configureKey(k.hardwareIndex, k.functionIndex, ok(n)); }});
-    steps->append({0, [mouse, c, ok](Next n) { mouse->setHandMode(c.handMode == HandMode::leftHand, ok(n)); }});
-    steps->append({0, [mouse, c, ok](Next n) { mouse->setReportRate(c.dpiConfig.currentIndex, ok(n)); }});
-    steps->append({0, [mouse, c, ok](Next n) { mouse->setWheelSpeed(quint8(c.mouseSpeed), ok(n)); }});
-    steps->append({0, [mouse, c, ok](Next n) { mouse->setLODDistance(quint8(c.mouseLODDistance), ok(n)); }});
-    steps->append({0, [mouse, c, ok](Next n) { mouse->setWheelDirection(quint8(c.mouseWheelDirection), ok(n)); }});
-    for (int axis = 0; axis < 2; ++axis) {
-        XYAxisDPIConfig a = c.xyAxisDPIConfig[axis];
-        a.axis = quint8(axis);
-        steps->append({axis == 0 ? axisDelayMs : 0, send(RequestType::xyAxisDPIConfig(a))});
-    }
-
-    const quint64 run = ++m_applyRun;
     QPointer<MouseConfigVC> self(this);
-    auto runStep = std::make_shared<std::function<void(int)>>();
-    *runStep = [self, steps, runStep, run, c](int i) {
-        if (!self || self->m_applyRun != run)
+    m_profileWriter.write(c, [self, c](bool answered) {
+        if (!self)
             return;
-        if (i == steps->size()) {
-            // Unlisted only once every write was answered.
-            MouseDataManager::shared().remove(c);
-            self->showMessage(QString());
-            self->reload();
-            emit self->applyEnded(true);
+        if (!answered) {
+            self->showMessage(MouseManager::noAnswerText());
+            emit self->applyEnded(false);
             return;
         }
-        auto go = [self, steps, runStep, run, i] {
-            if (!self || self->m_applyRun != run)
-                return;
-            (*steps)[i].second([self, runStep, run, i](bool answered) {
-                if (!self || self->m_applyRun != run)
-                    return;
-                if (!answered) {
-                    self->showMessage(MouseManager::noAnswerText());
-                    emit self->applyEnded(false);
-                    return;
-                }
-                (*runStep)(i + 1);
-            });
-        };
-        const int delay = (*steps)[i].first;
-        if (delay > 0)
-            Scheduler::instance()->schedule(delay, go, self);
-        else
-            go();
-    };
-    (*runStep)(0);
+        // Unlisted only once every write was answered.
+        MouseDataManager::shared().remove(c);
+        self->showMessage(QString());
+        self->reload();
+        emit self->applyEnded(true);
+    });
 }
 
 void MouseConfigVC::openFunctionPage(int row)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/mouse/MouseProfileWriter.h"
 #include "models/mouse/MouseRecords.h"
 
 #include "keyboard/views/KeyboardProfilePage.h"
@@ -50,8 +51,8 @@ class MouseConfigVC : public KeyboardProfilePageOf<MouseProfileRow, MouseProfile
 {
     Q_OBJECT
 public:
-    static constexpr int nameDelayMs = 1000;
-    static constexpr int axisDelayMs = 500;
+    static constexpr int nameDelayMs = MouseProfileWriter::nameDelayMs;
+    static constexpr int axisDelayMs = MouseProfileWriter::axisDelayMs;
     static constexpr int nameUnits = 16;
 
     explicit MouseConfigVC(MouseManager *mouse = nullptr, QWidget *parent = nullptr);
@@ -110,5 +111,5 @@ private:
     MouseManager *m_mouse;
     QString m_currentName;
     QString m_message;
-    quint64 m_applyRun = 0;
+    MouseProfileWriter m_profileWriter;
 };

@@ -10,9 +10,8 @@
 #include "models/mouse/MouseMacroTransfer.h"
 
 #include "device/KData.h"
+#include "keyboard/views/KeyPanelRules.h"
 #include "kit/CreateNewConfigView.h"
-#include "kit/Hud.h"
-#include "kit/KCustomAlertView.h"
 #include "kit/KImageView.h"
 #include "kit/LineViews.h"
 #include "kit/PopTableView.h"
@@ -392,7 +391,7 @@ void MouseButtonPanel::fillFunctions(quint64 category, const QString &shown)
 void MouseButtonPanel::pickCategory(quint64 category)
 {
     if (m_current > 9) {
-        Hud::shared()->showToast(L(QStringLiteral("请先选择按键")), window());
+        KeyPanelRules::toast(window(), QStringLiteral("请先选择按键"));
         return;
     }
     m_filling = true;
@@ -413,7 +412,7 @@ void MouseButtonPanel::pickCategory(quint64 category)
 void MouseButtonPanel::pickFunction(quint32 raw)
 {
     if (m_current > 9) {
-        Hud::shared()->showToast(L(QStringLiteral("请先选择按键")), window());
+        KeyPanelRules::toast(window(), QStringLiteral("请先选择按键"));
         return;
     }
     m_filling = true;
@@ -778,23 +777,18 @@ void MouseMacroPanel::chooseMenuItem(int row, int item)
     }
     case 2: copyRow(row); break;
     case 3: {
-        auto *alert = new KCustomAlertView(L(QStringLiteral("确定删除？")), L(QStringLiteral("确认")),
-                                           L(QStringLiteral("取消")), this);
-        alert->setObjectName(QStringLiteral("mouseMacroDelete"));
         QPointer<MouseMacroPanel> self(this);
-        alert->clickHandle = [self, row](bool confirmed) {
+        KeyPanelRules::askDelete(window(), [self, row](bool confirmed) {
             if (self && confirmed)
                 self->deleteRow(row);
-        };
-        alert->show();
-        alert->raise();
+        });
         break;
     }
     default: break;
     }
 }
 
-void MouseMacroPanel::toast(const QString &key) { Hud::shared()->showToast(L(key), window()); }
+void MouseMacroPanel::toast(const QString &key) { KeyPanelRules::toast(window(), key); }
 
 void MouseMacroPanel::writeFor(const MacroDataModel &m, int position, bool reName)
 {
@@ -866,21 +860,24 @@ void MouseMacroPanel::enableOrRemove(int row)
         writeFor(m, picked, false);
     }
     reloadList();
-    // Once the mouse has had time for the writes, read it all again and
-    // pick the button once more.
+    // Once the mouse has had time for the writes, read it all again and,
+    // half a second into that, pick the button once more (its macros
+    // first in the list).
     QPointer<MouseMacroPanel> self(this);
     Scheduler::instance()->schedule(resyncAfterMs, [self, picked] {
         if (!self)
             return;
         self->resync();
-        Scheduler::instance()->schedule(500, [self, picked] {
-            if (self && self->m_current == picked)
-                if (MouseBtnView *key = self->key(picked)) {
-                    key->isCurrentSelec = true;
-                    key->setSelected(true);
-                    key->refreshAppearance();
-                    KData::shared().keyCode = picked;
-                }
+        Scheduler::instance()->schedule(repickAfterMs, [self, picked] {
+            if (!self || self->m_current != picked)
+                return;
+            if (MouseBtnView *key = self->key(picked)) {
+                key->isCurrentSelec = true;
+                key->setSelected(true);
+                key->refreshAppearance();
+            }
+            KData::shared().keyCode = picked;
+            self->reloadList();
         });
     });
 }
@@ -953,7 +950,7 @@ void MouseMacroPanel::deleteRow(int row)
     if (!m.macroKeyCode.isEmpty() && m_current <= 9 && talksToMouse())
         giveFunction(m_current, defaultFunctionForPosition(m_current));
     QPointer<MouseMacroPanel> self(this);
-    Scheduler::instance()->schedule(1000, [self] {
+    Scheduler::instance()->schedule(deleteResyncAfterMs, [self] {
         if (self && talksToMouse())
             self->resync();
     });

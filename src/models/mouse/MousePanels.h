@@ -263,6 +263,8 @@ public:
     static constexpr int readGapMs = 100;
     static constexpr int renameGapMs = 800;
     static constexpr int resyncAfterMs = 1300;
+    static constexpr int repickAfterMs = 500;
+    static constexpr int deleteResyncAfterMs = 1000;
     static constexpr int menuRowHeight = 51;
 
     explicit MouseMacroPanel(MouseManager *mouse, QWidget *parent = nullptr);

@@ -6,6 +6,7 @@
 
 #include "models/mouse/MouseConfigVC.h"
 #include "models/mouse/MouseDataManager.h"
+#include "models/mouse/MouseFunctionTopView.h"
 #include "models/mouse/MouseFunctionVC.h"
 #include "models/mouse/MousePageRules.h"
 #include "models/mouse/MousePanels.h"
@@ -16,6 +17,8 @@
 #include "models/mouse/MouseMacroTransfer.h"
 
 #include "kit/CreateNewConfigView.h"
+#include "kit/Hud.h"
+#include "kit/KCustomAlertView.h"
 #include "kit/PopTableView.h"
 #include "macro/MacroDataManager.h"
 #include "macro/MacroTableView.h"
@@ -29,8 +32,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMap>
 #include <QPushButton>
 #include <QSettings>
+#include <QTest>
 
 namespace {
 
@@ -87,6 +92,7 @@ protected:
         QSettings().remove(MouseDataManager::userDefaultsKey());
         MacroDataManager::shared().clearAll(MacroDeviceType::Mouse);
         KSaveKeyData::shared().isNeedSync = true;
+        Localizer::instance()->setLanguage(QStringLiteral("en"));
         MouseHubTest::TearDown();
     }
     // Packets sent since the last call, as hex.
@@ -138,7 +144,52 @@ protected:
             n += p.startsWith(prefix) ? 1 : 0;
         return n;
     }
+    // The macro tab on the wired mouse, loaded once `named` were put on its
+    // buttons.
+    std::unique_ptr<MouseMacroPanel> macroPanelOver(const QList<std::pair<QString, int>> &named)
+    {
+        plug(false);
+        putMacros(named);
+        auto panel = std::make_unique<MouseMacroPanel>(manager.get());
+        panel->resize(1000, 500);
+        panel->load();
+        scheduler.runUntilIdle();
+        newPackets(4);
+        return panel;
+    }
+    static inline const QString tableRead = QStringLiteral("01 06 14 01");
+    static inline const QString headerWrite = QStringLiteral("01 06 0F 04 01");
+    // The packets sent since the last call whose hex starts with `prefix`.
+    int countNew(const QString &prefix, int n = 5) { return count(newPackets(n), prefix); }
+    // The topmost dialog of type T over `host` that is still up.
+    template <typename T>
+    static T *shownDialog(QWidget *host)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<T *> all = host->findChildren<T *>();
+        for (auto it = all.rbegin(); it != all.rend(); ++it)
+            if (!(*it)->isHidden())
+                return *it;
+        return nullptr;
+    }
     qsizetype m_seen = 0;
+};
+
+// The toasts shown while it lives.
+class ToastLog
+{
+public:
+    ToastLog()
+    {
+        m_connection = QObject::connect(Hud::shared(), &Hud::toastShown, [this](const QString &m) { shown << m; });
+    }
+    ~ToastLog() { QObject::disconnect(m_connection); }
+    ToastLog(const ToastLog &) = delete;
+    ToastLog &operator=(const ToastLog &) = delete;
+    QStringList shown;
+
+private:
+    QMetaObject::Connection m_connection;
 };
 
 TEST(MouseButtonRulesTest, LabelsAndMarksOfATable)
@@ -246,6 +297,9 @@ TEST_F(MousePagesTest, SensitivityCardSelectsAtOnceAndWritesBothAxesASecondLater
     EXPECT_EQ(newPackets(5).size(), 2);
     EXPECT_EQ(device->axisMasks[0], 0x3D);
     EXPECT_EQ(device->axisDpis[1][4], 1234);
+    (void)panel.grab();
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(newPackets(4).isEmpty()) << "drawing sends nothing";
     expectNoRefusals();
 }
 
@@ -317,6 +371,34 @@ TEST_F(MousePagesTest, PropertyPanelInBothModes)
     expectNoRefusals();
 }
 
+TEST_F(MousePagesTest, TheModeIsReadAtEachAction)
+{
+    // Panels loaded from the mouse, then the flag cleared: their next
+    // actions edit the profile and send nothing.
+    plug(false);
+    MouseSensitivityPanel dpi(manager.get());
+    MousePropertyPanel property(manager.get());
+    MouseButtonPanel buttons(manager.get());
+    for (MousePanel *p : std::initializer_list<MousePanel *>{&dpi, &property, &buttons})
+        p->load();
+    scheduler.runUntilIdle();
+    newPackets(4);
+    KSaveKeyData::shared().isNeedSync = false;
+    dpi.selectCard(3);
+    property.pickSpeed(6);
+    buttons.assign(4, 151);
+    buttons.setLeftHanded(true);
+    scheduler.advance(2000);
+    EXPECT_TRUE(newPackets(4).isEmpty());
+    const MouseSlotConfig &c = currentMouseSlotConfig();
+    EXPECT_EQ(c.mouseReportRateLevel, 3);
+    EXPECT_EQ(c.mouseSpeed, 6);
+    EXPECT_EQ(c.handMode, HandMode::leftHand);
+    ASSERT_GT(c.functionKey.size(), 4);
+    EXPECT_EQ(c.functionKey[4], (MouseFunctionKeyModel{false, 4, 151}));
+    expectNoRefusals();
+}
+
 TEST_F(MousePagesTest, ButtonPanelWritesDefaultsAndHand)
 {
     plug(false);
@@ -366,6 +448,18 @@ TEST_F(MousePagesTest, ButtonPickersAssignAndMark)
     panel.pickKey(0);
     EXPECT_EQ(panel.currentKeyIndex(), 10) << "the primary button cannot be picked here";
     EXPECT_FALSE(panel.categoryPicker->isVisibleTo(&panel));
+    {
+        // A picker worked with no button picked only says so.
+        ToastLog toasts;
+        panel.pickCategory(MouseKeyType::lettersAndDigits);
+        panel.pickFunction(151);
+        EXPECT_EQ(toasts.shown, QStringList(2, L(QStringLiteral("请先选择按键"))));
+        EXPECT_NE(toasts.shown.value(0), QStringLiteral("请先选择按键")) << "in the English table";
+        EXPECT_FALSE(panel.sureBtn->isVisibleTo(&panel));
+        EXPECT_EQ(panel.pendingFunction(), 0u);
+        scheduler.runUntilIdle();
+        EXPECT_TRUE(newPackets(4).isEmpty());
+    }
     panel.pickKey(3);
     EXPECT_EQ(panel.currentKeyIndex(), 3);
     EXPECT_TRUE(panel.categoryPicker->isVisibleTo(&panel));
@@ -445,6 +539,8 @@ TEST_F(MousePagesTest, MacrosAreReadOneAtATimeAndMergedIntoTheStore)
     EXPECT_EQ(storedNamed("宏一").macroKeyCode, QList<quint8>{3});
     EXPECT_EQ(storedNamed("宏一").pavlinDatas.size(), 3);
     EXPECT_EQ(storedNamed("宏二").macroKeyCode, QList<quint8>{5});
+    for (int p = 0; p < 3; ++p)
+        EXPECT_FALSE(panel.key(p)->isInteractionEnabled) << "only the side buttons take macros: " << p;
     // Picking a side button puts its macros first.
     panel.pickKey(5);
     EXPECT_EQ(KData::shared().keyCode, 5);
@@ -454,21 +550,27 @@ TEST_F(MousePagesTest, MacrosAreReadOneAtATimeAndMergedIntoTheStore)
     panel.showRowMenu(1);
     EXPECT_EQ(panel.popTb->datas.value(0).first, L("启用"));
     EXPECT_EQ(panel.popTb->y(), panel.macroTb->mapTo(panel.content, QPoint(0, 0)).y() + 51);
+    panel.showRowMenu(1, 20);
+    EXPECT_EQ(panel.popTb->y(), panel.macroTb->mapTo(panel.content, QPoint(0, 0)).y() + 51 - 20) << "less the offset";
+    scheduler.runUntilIdle();
+    newPackets(4);
+    (void)panel.grab();
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(newPackets(4).isEmpty()) << "drawing sends nothing";
     expectNoRefusals();
 }
 
 TEST_F(MousePagesTest, MacroRowActions)
 {
-    plug(false);
-    putMacros({{"宏一", 3}, {"宏二", 5}});
-    MouseMacroPanel panel(manager.get());
-    panel.resize(1000, 500);
-    panel.load();
-    scheduler.runUntilIdle();
-    newPackets(4);
+    const auto shown = macroPanelOver({{"宏一", 3}, {"宏二", 5}});
+    MouseMacroPanel &panel = *shown;
 
-    // Enable with no button picked: nothing is sent.
-    panel.enableOrRemove(0);
+    // Enable with no button picked: it says so and nothing is sent.
+    {
+        ToastLog toasts;
+        panel.chooseMenuItem(0, 0);
+        EXPECT_EQ(toasts.shown, QStringList{L(QStringLiteral("请选择按键"))});
+    }
     scheduler.runUntilIdle();
     EXPECT_TRUE(newPackets(4).isEmpty());
 
@@ -512,7 +614,6 @@ TEST_F(MousePagesTest, MacroRowActions)
     panel.macroTb->reloadMacros(MacroDeviceType::Mouse);
     newPackets(4);
     panel.renameRow(int(panel.rows().indexOf(two)), QStringLiteral("宏三"));
-    const QString headerWrite = QStringLiteral("01 06 0F 04 01");
     scheduler.advance(MouseMacroPanel::renameGapMs - 1);
     EXPECT_EQ(count(newPackets(5), headerWrite), 1);
     scheduler.advance(1);
@@ -582,7 +683,18 @@ TEST_F(MousePagesTest, ANewMacroIsNamedThenEditedAndAnEditIsWrittenBack)
     auto *naming = page.findChild<CreateNewConfigView *>(QStringLiteral("mouseMacroNaming"));
     ASSERT_TRUE(naming);
     EXPECT_TRUE(naming->names.contains("宏一")) << "stored names are refused";
-    page.finishMacroNaming(QStringLiteral("宏四"));
+    // Cancelled: the dialog goes, no editor opens.
+    naming->cancel();
+    scheduler.advance(MouseFunctionVC::editorDelayMs);
+    EXPECT_EQ(shownDialog<CreateNewConfigView>(&page), nullptr);
+    EXPECT_FALSE(page.macroEditor()->isVisible());
+    EXPECT_TRUE(page.topView->isVisible());
+    page.openMacro(true, 0);
+    naming = shownDialog<CreateNewConfigView>(&page);
+    ASSERT_TRUE(naming);
+    naming->inputTf->setText(QStringLiteral("宏四"));
+    naming->finish();
+    EXPECT_FALSE(page.topView->isVisible()) << "only the editor is shown";
     scheduler.advance(MouseFunctionVC::editorDelayMs - 1);
     EXPECT_FALSE(page.macroEditor()->isVisible());
     scheduler.advance(1);
@@ -603,6 +715,33 @@ TEST_F(MousePagesTest, ANewMacroIsNamedThenEditedAndAnEditIsWrittenBack)
     scheduler.runUntilIdle();
     EXPECT_EQ(count(newPackets(5), QStringLiteral("01 06 0F 04 01")), 1);
     expectNoRefusals();
+}
+
+TEST_F(MousePagesTest, TheEditorOpensTheRowTheListShows)
+{
+    KSaveKeyData::shared().isNeedSync = false;
+    const QList<std::pair<const char *, QList<quint8>>> stored{{"X", {0}}, {"Y", {3}}, {"Z", {}}, {"W", {3, 5}}};
+    for (const auto &[name, keys] : stored) {
+        MacroDataModel m;
+        m.name = QString::fromLatin1(name);
+        m.macroKeyCode = keys;
+        MacroDataManager::shared().addMacro(m, MacroDeviceType::Mouse);
+    }
+    MouseFunctionVC page(nullptr);
+    page.resize(1024, 640);
+    page.show();
+    page.selectTab(MouseFunctionVC::macroTab);
+    page.macroPanel()->pickKey(3);
+    QStringList shown;
+    for (const MacroDataModel &m : page.macroPanel()->rows())
+        shown << m.name;
+    EXPECT_EQ(shown, (QStringList{"Y", "W", "X", "Z"}));
+    page.macroPanel()->editRow(1);
+    ASSERT_TRUE(page.macroEditor()->isVisible());
+    EXPECT_EQ(page.macroEditor()->mmodel.name, "W");
+    page.macroEditor()->close();
+    page.openMacro(false, 4);
+    EXPECT_FALSE(page.macroEditor()->isVisible()) << "a row past the list opens nothing";
 }
 
 TEST_F(MousePagesTest, MacroLabelsFollowTheTable)
@@ -727,9 +866,23 @@ TEST_F(MousePagesTest, ApplyWritesInOrderAndUnlistsOnlyWhenAnswered)
     page.applyStored(0);
     scheduler.runDue();
     EXPECT_EQ(newPackets(4), QStringList{"01 01 31 04"});
-    scheduler.advance(MouseConfigVC::nameDelayMs);
+    // When each write first goes out (ms after the reset).
+    QStringList heads;
+    QMap<QString, int> firstAt;
+    for (int t = 1; t <= 3000 && !firstAt.contains("01 06 28 04"); ++t) {
+        scheduler.advance(1);
+        for (const QString &p : newPackets(4)) {
+            if (!firstAt.contains(p))
+                firstAt[p] = t;
+            heads << p;
+        }
+    }
     scheduler.runUntilIdle();
-    QStringList heads = newPackets(4);
+    heads << newPackets(4);
+    EXPECT_EQ(firstAt.value("01 06 1C 04"), MouseConfigVC::nameDelayMs) << "the name a second after the reset";
+    EXPECT_EQ(firstAt.value("01 06 28 04") - firstAt.value("01 06 23 04"), MouseConfigVC::axisDelayMs)
+        << "the two axes half a second after the last setting";
+    EXPECT_EQ(count(heads, QStringLiteral("01 06 10 04")), stored.functionKey.size()) << "one write a button";
     heads.removeDuplicates();
     EXPECT_EQ(heads, (QStringList{"01 06 1C 04", "01 06 10 04", "01 06 27 04", "01 06 0D 04", "01 06 24 04",
                                   "01 06 26 04", "01 06 23 04", "01 06 28 04", "01 06 1C 01"}));
@@ -757,6 +910,25 @@ TEST_F(MousePagesTest, ApplyLeftUnansweredKeepsTheProfile)
     scheduler.runUntilIdle();
     EXPECT_FALSE(ok);
     EXPECT_EQ(page.message(), MouseManager::noAnswerText());
+    EXPECT_EQ(MouseDataManager::shared().loadConfigs().size(), 1);
+}
+
+TEST_F(MousePagesTest, AnApplyEndsWithItsPage)
+{
+    MouseSlotConfig stored = MouseSlotConfig::makeDefault();
+    stored.configName = QStringLiteral("Game");
+    ASSERT_TRUE(MouseDataManager::shared().save({stored}));
+    plug(false);
+    auto page = std::make_unique<MouseConfigVC>(manager.get());
+    page->reload();
+    scheduler.runUntilIdle();
+    newPackets(4);
+    page->applyStored(0);
+    scheduler.runDue();
+    EXPECT_EQ(newPackets(4), QStringList{"01 01 31 04"});
+    page.reset();
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(newPackets(4).isEmpty()) << "nothing more once the page is gone";
     EXPECT_EQ(MouseDataManager::shared().loadConfigs().size(), 1);
 }
 
@@ -790,11 +962,24 @@ TEST_F(MousePagesTest, ProfileMenusSitByTheirRowsAndActOnTheMouse)
     EXPECT_EQ(page.popTb->y(), page.currentTbView->y());
     page.popTb->hide();
 
-    // A new profile, then renamed: the mouse holds the new name.
+    // A new profile, then renamed through the menu's dialog: cancelled,
+    // nothing is written; a name given, the mouse holds it.
     ASSERT_TRUE(page.startProfile(QStringLiteral("Work")));
     scheduler.runUntilIdle();
-    page.renameCurrent(QStringLiteral("Desk"));
+    newPackets(4);
+    page.handleCurrentMenu(0);
+    ASSERT_TRUE(page.newConfigView && page.newConfigView->isVisibleTo(&page));
+    EXPECT_EQ(page.newConfigView->inputTf->text(), "Work");
+    page.newConfigView->cancel();
     scheduler.runUntilIdle();
+    EXPECT_FALSE(page.newConfigView->isVisibleTo(&page));
+    EXPECT_EQ(countNew(QStringLiteral("01 06 1C 04"), 4), 0);
+    EXPECT_EQ(page.shownCurrentName(), "Work");
+    page.handleCurrentMenu(0);
+    page.newConfigView->inputTf->setText(QStringLiteral("Desk"));
+    page.newConfigView->finish();
+    scheduler.runUntilIdle();
+    EXPECT_EQ(countNew(QStringLiteral("01 06 1C 04"), 4), 2) << "both halves of the name written";
     EXPECT_EQ(KData::shared().configName, "Desk");
     page.reload();
     scheduler.runUntilIdle();
@@ -833,6 +1018,58 @@ TEST_F(MousePagesTest, ProfileMenusSitByTheirRowsAndActOnTheMouse)
     expectNoRefusals();
 }
 
+TEST(MouseProfileCheck, StoredProfilesTheMouseCannotTake)
+{
+    const struct { const char *what; std::function<void(MouseSlotConfig &)> change; bool ok; } cases[] = {
+        {"default", [](MouseSlotConfig &) {}, true},
+        {"lift-off 2, natural, speed 14, function 255, index 10, DPI 26000",
+         [](MouseSlotConfig &c) {
+             c.mouseLODDistance = 2;
+             c.mouseWheelDirection = 1;
+             c.mouseSpeed = 14;
+             c.functionKey.last() = {false, 10, 255};
+             c.xyAxisDPIConfig[1].dpiValues[5] = 26000;
+         },
+         true},
+        {"lift-off 0", [](MouseSlotConfig &c) { c.mouseLODDistance = 0; }, false},
+        {"lift-off 3", [](MouseSlotConfig &c) { c.mouseLODDistance = 3; }, false},
+        {"direction 2", [](MouseSlotConfig &c) { c.mouseWheelDirection = 2; }, false},
+        {"direction -1", [](MouseSlotConfig &c) { c.mouseWheelDirection = -1; }, false},
+        {"speed 15", [](MouseSlotConfig &c) { c.mouseSpeed = 15; }, false},
+        {"speed -1", [](MouseSlotConfig &c) { c.mouseSpeed = -1; }, false},
+        {"function 256", [](MouseSlotConfig &c) { c.functionKey[2].functionIndex = 256; }, false},
+        {"index 11", [](MouseSlotConfig &c) { c.functionKey[2].hardwareIndex = 11; }, false},
+        {"DPI 26001", [](MouseSlotConfig &c) { c.xyAxisDPIConfig[0].dpiValues[0] = 26001; }, false},
+        {"one axis", [](MouseSlotConfig &c) { c.xyAxisDPIConfig.removeLast(); }, false},
+        {"three axes", [](MouseSlotConfig &c) { c.xyAxisDPIConfig << c.xyAxisDPIConfig[0]; }, false},
+    };
+    for (const auto &c : cases) {
+        MouseSlotConfig config = MouseSlotConfig::makeDefault();
+        c.change(config);
+        const std::optional<QString> problem = MouseConfigVC::profileProblem(config);
+        EXPECT_EQ(!problem.has_value(), c.ok) << c.what;
+        if (problem)
+            EXPECT_EQ(*problem, MouseConfigVC::invalidProfileText()) << c.what;
+    }
+}
+
+TEST_F(MousePagesTest, AnEmptyProfileListTakesClicksOnceItHasRows)
+{
+    MouseConfigVC page(manager.get());
+    page.resize(1024, 640);
+    page.show();
+    scheduler.runUntilIdle();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(page.configTbView->tableView);
+    EXPECT_FALSE(page.configTbView->tableView->isEnabled());
+    MouseSlotConfig stored = MouseSlotConfig::makeDefault();
+    stored.configName = QStringLiteral("Game");
+    ASSERT_TRUE(MouseDataManager::shared().save({stored}));
+    page.reload();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page.configTbView->tableView->isEnabled());
+}
+
 TEST_F(MousePagesTest, ProfileModeReturnStoresTheEditedCopy)
 {
     MouseSlotConfig stored = MouseSlotConfig::makeDefault();
@@ -850,6 +1087,180 @@ TEST_F(MousePagesTest, ProfileModeReturnStoresTheEditedCopy)
     scheduler.runUntilIdle();
     EXPECT_TRUE(KSaveKeyData::shared().isNeedSync);
     EXPECT_EQ(MouseDataManager::shared().loadConfigs().value(0).mouseSpeed, 11);
+}
+
+TEST_F(MousePagesTest, MacroRenameAndDeleteAsTheDialogsAreAnswered)
+{
+    const auto shown = macroPanelOver({{"宏一", 3}, {"宏一", 6}, {"宏二", 5}});
+    MouseMacroPanel &panel = *shown;
+    auto rowOf = [&](const QString &name) { return int(panel.rows().indexOf(storedNamed(name))); };
+
+    // Rename cancelled: the name stays, the mouse is read again.
+    panel.chooseMenuItem(rowOf("宏一"), 1);
+    CreateNewConfigView *naming = shownDialog<CreateNewConfigView>(&panel);
+    ASSERT_TRUE(naming);
+    EXPECT_EQ(naming->inputTf->text(), "宏一");
+    EXPECT_TRUE(naming->names.contains("宏二"));
+    naming->cancel();
+    scheduler.runDue();
+    EXPECT_EQ(shownDialog<CreateNewConfigView>(&panel), nullptr);
+    const QStringList afterCancel = newPackets(5);
+    EXPECT_EQ(count(afterCancel, headerWrite), 0);
+    EXPECT_EQ(count(afterCancel, tableRead), 1) << "read again";
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(storedNames().contains("宏一"));
+
+    // Rename given: a taken name is refused by the dialog, which stays; a
+    // new one is written to both buttons 0.8 s apart, its header in the
+    // byte order of a rename.
+    MacroDataModel one = storedNamed("宏一");
+    ASSERT_EQ(one.macroKeyCode, (QList<quint8>{3, 6}));
+    one.countForloop = QStringLiteral("2");
+    one.timeGap = QStringLiteral("30");
+    MacroDataManager::shared().updateMacro(one, MacroDeviceType::Mouse);
+    panel.macroTb->reloadMacros(MacroDeviceType::Mouse);
+    newPackets(4);
+    panel.chooseMenuItem(rowOf("宏一"), 1);
+    naming = shownDialog<CreateNewConfigView>(&panel);
+    ASSERT_TRUE(naming);
+    naming->inputTf->setText(QStringLiteral("宏二"));
+    naming->finish();
+    EXPECT_EQ(shownDialog<CreateNewConfigView>(&panel), naming) << "a stored name is refused";
+    naming->inputTf->setText(QStringLiteral("宏三"));
+    naming->finish();
+    EXPECT_EQ(shownDialog<CreateNewConfigView>(&panel), nullptr);
+    MacroDataModel renamed = one;
+    renamed.name = QStringLiteral("宏三");
+    auto headerFor = [&](int position, bool reName) {
+        return QString::fromLatin1(
+            MacroConfigurationManager::macroPackets(renamed, position, true, reName)->first().left(15).toHex(' ').toUpper());
+    };
+    ASSERT_NE(headerFor(3, true), headerFor(3, false));
+    auto headersSent = [&] {
+        QStringList out;
+        for (const QString &p : newPackets(15))
+            if (p.startsWith(headerWrite))
+                out << p;
+        return out;
+    };
+    scheduler.advance(MouseMacroPanel::renameGapMs - 1);
+    EXPECT_EQ(headersSent(), QStringList{headerFor(3, true)});
+    scheduler.advance(1);
+    EXPECT_EQ(headersSent(), QStringList{headerFor(6, true)});
+    scheduler.runUntilIdle();
+    EXPECT_EQ(storedNamed("宏三").macroKeyCode, (QList<quint8>{3, 6})) << "read back under the new name";
+    EXPECT_FALSE(storedNames().contains("宏一"));
+
+    // Delete: cancelled, nothing; confirmed, gone from the store, the
+    // picked button it ran gets its factory function and the mouse is read
+    // again a second later. The macro itself stays on the mouse.
+    panel.pickKey(5);
+    newPackets(4);
+    panel.chooseMenuItem(rowOf("宏二"), 3);
+    KCustomAlertView *alert = shownDialog<KCustomAlertView>(&panel);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->showlabel->text(), L(QStringLiteral("确定删除？")));
+    alert->cancelAction();
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(storedNames().contains("宏二"));
+    EXPECT_TRUE(newPackets(4).isEmpty());
+    panel.chooseMenuItem(rowOf("宏二"), 3);
+    alert = shownDialog<KCustomAlertView>(&panel);
+    ASSERT_TRUE(alert);
+    alert->confirmAction();
+    scheduler.runDue();
+    EXPECT_FALSE(storedNames().contains("宏二"));
+    EXPECT_EQ(newPackets(10), QStringList{"01 06 10 04 00 09 FF 00 00 00"});
+    scheduler.advance(MouseMacroPanel::deleteResyncAfterMs - 1);
+    EXPECT_EQ(countNew(tableRead), 0);
+    scheduler.advance(1);
+    EXPECT_EQ(countNew(tableRead), 1);
+    scheduler.runUntilIdle();
+    EXPECT_FALSE(storedNames().contains("宏二"));
+    EXPECT_FALSE(device->macros[5].units.isEmpty()) << "not erased from the mouse";
+    expectNoRefusals();
+}
+
+TEST_F(MousePagesTest, AButtonIsPickedAgainHalfASecondIntoTheReread)
+{
+    const auto shown = macroPanelOver({{"宏一", 3}, {"宏二", 5}});
+    MouseMacroPanel &panel = *shown;
+
+    // Removed from button 5: no key is selected until it is picked again.
+    panel.pickKey(5);
+    ASSERT_EQ(panel.rows().value(0).name, "宏二");
+    panel.enableOrRemove(0);
+    scheduler.runDue();
+    EXPECT_EQ(KData::shared().keyCode, 0);
+    newPackets(4);
+    scheduler.advance(MouseMacroPanel::resyncAfterMs - 1);
+    EXPECT_EQ(countNew(tableRead), 0);
+    scheduler.advance(1);
+    EXPECT_EQ(countNew(tableRead), 1) << "read again 1.3 s later";
+    scheduler.advance(MouseMacroPanel::repickAfterMs - 1);
+    EXPECT_EQ(KData::shared().keyCode, 0);
+    scheduler.advance(1);
+    EXPECT_EQ(KData::shared().keyCode, 5) << "picked again 0.5 s into the read";
+    EXPECT_TRUE(panel.key(5)->isCurrentSelec);
+    scheduler.runUntilIdle();
+
+    // Enabled on 5 again, then another button picked meanwhile: that pick holds.
+    panel.enableOrRemove(int(panel.rows().indexOf(storedNamed("宏二"))));
+    scheduler.advance(MouseMacroPanel::resyncAfterMs);
+    panel.pickKey(6);
+    scheduler.runUntilIdle();
+    EXPECT_EQ(KData::shared().keyCode, 6);
+    EXPECT_EQ(panel.currentKeyIndex(), 6);
+    EXPECT_TRUE(device->macroKeys[5]);
+    expectNoRefusals();
+}
+
+TEST_F(MousePagesTest, SensitivityEntryAsTyped)
+{
+    KSaveKeyData::shared().isNeedSync = false;
+    MouseSensitivityPanel panel(manager.get());
+    panel.load();
+    panel.selectCard(1);
+    const struct { const char *typed; const char *shown; int dpi; } cases[] = {
+        {"1234", "1234", 1200}, {"30", "30", 50}, {"", "", 50}, {"30000", "26000", 26000}};
+    for (const auto &c : cases) {
+        panel.entry->clear();
+        QTest::keyClicks(panel.entry, QString::fromLatin1(c.typed));
+        EXPECT_EQ(panel.entry->text(), QString::fromLatin1(c.shown)) << c.typed;
+        QTest::keyClick(panel.entry, Qt::Key_Return);
+        EXPECT_EQ(panel.levels().dpis.value(1), c.dpi) << c.typed;
+        EXPECT_EQ(currentMouseSlotConfig().xyAxisDPIConfig.value(1).dpiValues.value(1), c.dpi) << c.typed;
+    }
+}
+
+TEST_F(MousePagesTest, ALanguageChangeRelabelsTheShownPanelAndKeepsThemAll)
+{
+    plug(false);
+    MouseFunctionVC page(manager.get());
+    page.resize(1024, 640);
+    page.show();
+    page.selectTab(MouseFunctionVC::propertyTab);
+    scheduler.runUntilIdle();
+    QList<MousePanel *> before;
+    for (int t = 0; t < MouseFunctionVC::tabCount; ++t)
+        before << page.panel(t);
+    auto texts = [](QWidget *w) {
+        QStringList out;
+        for (const QLabel *l : w->findChildren<QLabel *>())
+            out << l->text();
+        return out;
+    };
+    EXPECT_TRUE(texts(page.panel(MouseFunctionVC::propertyTab)).contains("Lift-off distance"));
+    Localizer::instance()->setLanguage(QStringLiteral("zh-Hans"));
+    EXPECT_TRUE(texts(page.panel(MouseFunctionVC::propertyTab)).contains(QStringLiteral("静默高度")));
+    EXPECT_EQ(page.tabs[0]->name(), QStringLiteral("映射"));
+    EXPECT_EQ(page.backBtn->text(), QStringLiteral("返回"));
+    page.selectTab(MouseFunctionVC::sensitivityTab);
+    EXPECT_TRUE(texts(page.panel(MouseFunctionVC::sensitivityTab)).contains(QStringLiteral("灵敏度")));
+    for (int t = 0; t < MouseFunctionVC::tabCount; ++t)
+        EXPECT_EQ(page.panel(t), before[t]) << "built once: " << t;
+    scheduler.runUntilIdle();
+    expectNoRefusals();
 }
 
 } // namespace

@@ -46,7 +46,7 @@ TEST_P(Screenshots, MouseUpdatePage)
 }
 
 // The profile list, opened from the card of the wired mouse and of the mouse
-// behind its receiver, and each tab of the function page on the mouse.
+// behind its receiver, and each tab of the function page on either.
 TEST_P(Screenshots, MouseConfigPages)
 {
     ModelRegistry::registerPages();
@@ -69,45 +69,44 @@ TEST_P(Screenshots, MouseConfigPages)
         auto *page = qobject_cast<MouseConfigVC *>(home()->currentChildViewController.data());
         ASSERT_NE(page, nullptr);
         save(h->window(), prefix + QStringLiteral("-config"));
-        if (!receiver) {
-            page->openFunctionPage(-1);
+        page->openFunctionPage(-1);
+        h->settle();
+        auto *function = qobject_cast<MouseFunctionVC *>(page->currentChildViewController.data());
+        ASSERT_NE(function, nullptr);
+        // A macro on the left front button, read back by the macro tab.
+        MacroDataModel macro;
+        macro.name = QStringLiteral("Combo");
+        macro.pavlinDatas = {{PavlinKeyStatusEnum::KeyDown, 0x04, 0, {}}, PavlinMacroKeyModel::delay("20"),
+                             {PavlinKeyStatusEnum::KeyUp, 0x04, 0, {}}};
+        MouseMacroWriter writer(&MouseManager::shared());
+        writer.writeMacro(macro, 3, false);
+        h->settle();
+        for (int tab = 0; tab < MouseFunctionVC::tabCount; ++tab) {
+            function->selectTab(tab);
             h->settle();
-            auto *function = qobject_cast<MouseFunctionVC *>(page->currentChildViewController.data());
-            ASSERT_NE(function, nullptr);
-            // A macro on the left front button, read back by the macro tab.
-            MacroDataModel macro;
-            macro.name = QStringLiteral("Combo");
-            macro.pavlinDatas = {{PavlinKeyStatusEnum::KeyDown, 0x04, 0, {}}, PavlinMacroKeyModel::delay("20"),
-                                 {PavlinKeyStatusEnum::KeyUp, 0x04, 0, {}}};
-            MouseMacroWriter writer(&MouseManager::shared());
-            writer.writeMacro(macro, 3, false);
-            h->settle();
-            for (int tab = 0; tab < MouseFunctionVC::tabCount; ++tab) {
-                function->selectTab(tab);
-                h->settle();
-                save(h->window(), QStringLiteral("mouse-function-") + QString::fromLatin1(tabNames[tab]));
-            }
-            // A picked button shows its category and function.
-            function->selectTab(MouseFunctionVC::buttonsTab);
-            h->settle();
-            auto *buttons = qobject_cast<MouseButtonPanel *>(function->panel(MouseFunctionVC::buttonsTab));
-            ASSERT_NE(buttons, nullptr);
-            buttons->pickKey(4);
-            h->settle();
-            save(h->window(), QStringLiteral("mouse-function-buttons-picked"));
-            // The macro tab with its side button picked and a row's menu open.
-            function->selectTab(MouseFunctionVC::macroTab);
-            h->settle();
-            MouseMacroPanel *macros = function->macroPanel();
-            macros->pickKey(3);
-            h->settle();
-            macros->showRowMenu(0);
-            h->settle();
-            save(h->window(), QStringLiteral("mouse-function-macro-menu"));
-            MacroDataManager::shared().clearAll(MacroDeviceType::Mouse);
-            function->dismiss();
-            h->settle();
+            save(h->window(), prefix + QStringLiteral("-function-") + QString::fromLatin1(tabNames[tab]));
         }
+        // A picked button shows its category and function.
+        function->selectTab(MouseFunctionVC::buttonsTab);
+        h->settle();
+        auto *buttons = qobject_cast<MouseButtonPanel *>(function->panel(MouseFunctionVC::buttonsTab));
+        ASSERT_NE(buttons, nullptr);
+        buttons->pickKey(4);
+        h->settle();
+        save(h->window(), prefix + QStringLiteral("-function-buttons-picked"));
+        // The macro tab with its side button picked and a row's menu open.
+        function->selectTab(MouseFunctionVC::macroTab);
+        h->settle();
+        MouseMacroPanel *macros = function->macroPanel();
+        EXPECT_EQ(macros->labels(), QStringList{"M1"}) << "the macro read back";
+        macros->pickKey(3);
+        h->settle();
+        macros->showRowMenu(0);
+        h->settle();
+        save(h->window(), prefix + QStringLiteral("-function-macro-menu"));
+        MacroDataManager::shared().clearAll(MacroDeviceType::Mouse);
+        function->dismiss();
+        h->settle();
         page->dismiss();
         h->settle();
         h->unplug(d);

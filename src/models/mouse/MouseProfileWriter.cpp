@@ -1,0 +1,104 @@
+#include "models/mouse/MouseProfileWriter.h"
+
+#include "models/mouse/MouseManager.h"
+
+#include "platform/Scheduler.h"
+
+#include <QList>
+
+#include <utility>
+
+namespace {
+
+using ProfileStepDone = std::function<void(bool)>;
+using ProfileStep = std::function<void(ProfileStepDone)>;
+
+// A step's wait before it, and the request it makes.
+struct TimedProfileStep {
+    int delayMs = 0;
+    ProfileStep step;
+};
+
+} // namespace
+
+int MouseProfileWriter::requestsFor(const MouseSlotConfig &profile)
+{
+    // Reset, the name's two halves, the buttons, five settings, two axes.
+    return 1 + 2 + int(profile.functionKey.size()) + 5 + 2;
+}
+
+void MouseProfileWriter::write(const MouseSlotConfig &c, std::function<void(bool)> done)
+{
+    stop();
+    MouseManager *mouse = m_mouse;
+    auto answered = [](ProfileStepDone next) { return [next](const auto &r) { next(bool(r)); }; };
+    auto send = [mouse](const RequestType &r) {
+        return [mouse, r](ProfileStepDone next) {
+            mouse->request(r, MouseManager::answerFor(*buildMouseRequest(r)),
+                           [next](const MouseManager::Result<QByteArray> &a) { next(bool(a)); });
+        };
+    };
+    auto steps = std::make_shared<QList<TimedProfileStep>>();
+    steps->append({0, send(RequestType::plain(RequestType::Kind::mouseFactoryReset))});
+    steps->append({nameDelayMs, [mouse, c, answered](ProfileStepDone n) { mouse->writeDeviceName(c.configName, answered(n)); }});
+    for (const MouseFunctionKeyModel &k : c.functionKey)
+        steps->append({0, [mouse, k, answered](ProfileStepDone n) {
+                           mouse->configureKey(k.hardwareIndex, k.functionIndex, answered(n));
+                       }});
+    steps->append({0, [mouse, c, answered](ProfileStepDone n) {
+                       mouse->setHandMode(c.handMode == HandMode::leftHand, answered(n));
+                   }});
+    steps->append({0, [mouse, c, answered](ProfileStepDone n) { mouse->setReportRate(c.dpiConfig.currentIndex, answered(n)); }});
+    steps->append({0, [mouse, c, answered](ProfileStepDone n) { mouse->setWheelSpeed(quint8(c.mouseSpeed), answered(n)); }});
+    steps->append({0, [mouse, c, answered](ProfileStepDone n) {
+                       mouse->setLODDistance(quint8(c.mouseLODDistance), answered(n));
+                   }});
+    steps->append({0, [mouse, c, answered](ProfileStepDone n) {
+                       mouse->setWheelDirection(quint8(c.mouseWheelDirection), answered(n));
+                   }});
+    for (int axis = 0; axis < 2 && axis < c.xyAxisDPIConfig.size(); ++axis) {
+        XYAxisDPIConfig a = c.xyAxisDPIConfig[axis];
+        a.axis = quint8(axis);
+        steps->append({axis == 0 ? axisDelayMs : 0, send(RequestType::xyAxisDPIConfig(a))});
+    }
+
+    // Each step runs only while this run is the writer's current one.
+    const std::weak_ptr<quint64> run = m_run;
+    const quint64 mine = *m_run;
+    auto current = [run, mine] {
+        const auto r = run.lock();
+        return r && *r == mine;
+    };
+    auto runStep = std::make_shared<std::function<void(qsizetype)>>();
+    std::weak_ptr<std::function<void(qsizetype)>> weakStep = runStep;
+    *runStep = [steps, weakStep, current, done = std::move(done)](qsizetype i) {
+        if (!current())
+            return;
+        if (i == steps->size()) {
+            if (done)
+                done(true);
+            return;
+        }
+        const auto self = weakStep.lock();
+        auto go = [steps, self, current, done, i] {
+            if (!current())
+                return;
+            (*steps)[i].step([self, current, done, i](bool ok) {
+                if (!current())
+                    return;
+                if (!ok) {
+                    if (done)
+                        done(false);
+                    return;
+                }
+                (*self)(i + 1);
+            });
+        };
+        const int delay = (*steps)[i].delayMs;
+        if (delay > 0)
+            Scheduler::instance()->schedule(delay, go);
+        else
+            go();
+    };
+    (*runStep)(0);
+}
