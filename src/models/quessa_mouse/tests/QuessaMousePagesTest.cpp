@@ -1117,26 +1117,31 @@ TEST_F(QuessaPagesTest, TheButtonTestRecordsTheMousesReports)
     EXPECT_TRUE(records.isEmpty());
 }
 
-// With the family attached, a bound macro's steps come from the mouse
-// through the macro manager's chunked read.
+// With the family attached, the main page's test tab shows a bound macro's
+// steps as read from the mouse through the macro manager's chunked read.
 TEST_F(QuessaPagesTest, TheButtonTestReadsABoundMacroFromTheMouse)
 {
     ModelRegistry::find(DeviceType::S_QuessaMouse)->attachToHub(hub);
     mouse->putMacro(2, qhx("0204" "2032" "0304"));
     mouse->mappings.insert(0x0005, qhx("10" "000203"));
-    QuessaMouseTestInputMonitor monitor(engine, store);
-    QList<QuessaMouseTestRecord> records;
-    monitor.onRecord = [&](const QuessaMouseTestRecord &r) { records << r; };
+    QuessaMouseMainVC page;
+    page.resize(1100, 720);
+    page.listRequest = [](auto) {};
+    page.show();
+    settle(1000);
+    page.selectTab(QuessaMouseMainVC::testTab);
     clearSeen();
-    monitor.start();
+    page.testView->beginTesting();
     settle(5000);
-    ASSERT_TRUE(monitor.readingDone());
-    EXPECT_TRUE(monitor.hasBinding(QuessaMouseTestButton::sideUpper));
+    QuessaMouseTestInputMonitor *monitor = page.testView->monitor;
+    ASSERT_TRUE(monitor->readingDone());
+    EXPECT_TRUE(monitor->hasBinding(QuessaMouseTestButton::sideUpper));
     EXPECT_GE(count(0x0483), 1);
     mouse->notify(0x04, qhx("20000000"));
     advance(0);
-    expectThreeMacroPairs(records);
-    monitor.stop();
+    expectThreeMacroPairs(page.testView->recordPanel->grid->records());
+    page.selectTab(QuessaMouseMainVC::configTab);
+    EXPECT_FALSE(monitor->isRunning());
 }
 
 TEST_F(QuessaPagesTest, TheTestPictureHasEveryHighlightNode)
