@@ -1,10 +1,12 @@
 // The QuessaMouse and its dongle on the home page: plain title and picture,
 // the mouse's connection, battery and version from its answers, the
 // mouse's main page, and the firmware page; closing the firmware page reads
-// the device list again.
+// the device list again. Attached to the hub, it serves the macro links of
+// the mapping page and the button test from the hub's macro manager.
 
 #include "app/ModelRegistry.h"
 #include "models/quessa_mouse/QuessaMouseDeviceStore.h"
+#include "models/quessa_mouse/QuessaMouseMacroLinks.h"
 #include "models/quessa_mouse/QuessaMouseMainVC.h"
 
 namespace {
@@ -54,8 +56,13 @@ const bool registeredQuessaMouseFamily = ModelRegistry::add({
     .query = queryQuessaMouseHome,
     .titleStep = true,
     .registerPages = {},
-    // The engine hears the mouse's reports; the store takes its notices.
-    .attachToHub = [](HIDManager &hub) { QuessaMouseDeviceStore::of(&hub); },
+    // The engine hears the mouse's reports; the store takes its notices;
+    // the mapping page and the button test ask the hub's macro manager.
+    .attachToHub =
+        [](HIDManager &hub) {
+            QuessaMouseDeviceStore::of(&hub);
+            QuessaMouseMacroLinks::serveFrom(&hub);
+        },
 });
 
 } // namespace

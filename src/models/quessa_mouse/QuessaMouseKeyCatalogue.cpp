@@ -417,9 +417,19 @@ bool isRightSide(int position, HandMode hand)
     }
 }
 
+// The offsets are those of the full-size picture; a picture drawn smaller
+// (a short page) takes them in proportion.
+double rowY(int position, const QRectF &picture)
+{
+    const double scale = picture.height() > 0 ? picture.height() / pictureHeight : 1.0;
+    return picture.top() + rowOffsets[rowOf(position)] * scale;
+}
+
+double insetOf(const QRectF &picture) { return lineInset * picture.width() / pictureWidth; }
+
 QRectF tileRect(int position, HandMode hand, const QRectF &picture)
 {
-    const double top = picture.top() + rowOffsets[rowOf(position)] - tileSize / 2.0;
+    const double top = rowY(position, picture) - tileSize / 2.0;
     const double left = isRightSide(position, hand) ? picture.right() + tileGap : picture.left() - tileGap - tileSize;
     return {left, top, double(tileSize), double(tileSize)};
 }
@@ -428,10 +438,10 @@ std::optional<LeadLine> leadLine(int position, HandMode hand, const QRectF &pict
 {
     if (position == 4 || picture.width() <= 0)
         return std::nullopt;
-    const double y = picture.top() + rowOffsets[rowOf(position)];
+    const double y = rowY(position, picture);
     if (isRightSide(position, hand))
-        return LeadLine{{picture.right() - lineInset, y}, {picture.right() + tileGap, y}};
-    return LeadLine{{picture.left() + lineInset, y}, {picture.left() - tileGap, y}};
+        return LeadLine{{picture.right() - insetOf(picture), y}, {picture.right() + tileGap, y}};
+    return LeadLine{{picture.left() + insetOf(picture), y}, {picture.left() - tileGap, y}};
 }
 
 } // namespace QuessaMouseKeyLayout

@@ -113,11 +113,13 @@ QString hexList(const QByteArray &bytes);
 
 // Where the five button tiles of the mapping page sit around the 300 x 260
 // mouse picture and where their lead lines run, in the container's
-// coordinates (y downwards). Positions in diagram order: left, right,
-// middle, back, forward.
+// coordinates (y downwards); the offsets scale with a picture drawn
+// smaller. Positions in diagram order: left, right, middle, back, forward.
 namespace QuessaMouseKeyLayout {
 
 inline constexpr int positionCount = 5;
+inline constexpr double pictureWidth = 300;
+inline constexpr double pictureHeight = 260;
 inline constexpr double rowOffsets[3] = {47.2972972972973, 107.56756756756758, 166.21621621621622};
 inline constexpr double lineInset = 79.45945945945947;
 inline constexpr int tileSize = 42;

@@ -154,6 +154,19 @@ QuessaMouseMacroDataManager::QuessaMouseMacroDataManager(QuessaMouseDataManager 
     : QObject(parent), m_engine(engine), m_store(store), m_link(engine), m_transfer()
 {
     m_transfer.setLink(&m_link);
+    if (HIDManager *hub = engine ? engine->hub() : nullptr)
+        connect(hub, &HIDManager::USBDisConnect, this, [this] {
+            if (!m_engine || !m_engine->device())
+                forgetDevice();
+        });
+}
+
+void QuessaMouseMacroDataManager::forgetDevice()
+{
+    slotMacroIDs.clear();
+    macroBindings.clear();
+    buttonBindings.clear();
+    lastSpaceInfo = QStringLiteral("未读取");
 }
 
 QuessaMouseMacroDataManager *QuessaMouseMacroDataManager::of(HIDManager *hub)

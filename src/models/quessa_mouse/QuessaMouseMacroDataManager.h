@@ -90,6 +90,11 @@ public:
     // Kept locally whatever the mouse answers; always true.
     void renameMacro(quint16 id, const QString &name, Done completion);
 
+    // Forgets what the last load learnt of the mouse (its slot IDs and
+    // bindings): done when the mouse goes away, so that nothing another
+    // mouse is asked about comes from this one.
+    void forgetDevice();
+
     bool commandSucceeded(const QuessaMouseReply &reply) const;
     quint16 macroID(int slot) const;
     std::optional<Binding> binding(quint16 macroID) const;

@@ -7,11 +7,15 @@
 #include <functional>
 #include <optional>
 
+class HIDManager;
+
 // What the mapping page and the button test need of the mouse's macros,
 // supplied by the macro manager of the macro page: the device ID of each of
 // the three slots, the binding recorded for a macro, and a macro's key
-// steps read from the mouse. Until the macro manager fills them in, a slot's
-// ID is its number, no binding is recorded and a macro reads as no steps.
+// steps read from the mouse. The family serves them from the manager of
+// the hub it is attached to (`serveFrom`); while nothing serves them, or
+// once that hub is gone, a slot's ID is its number, no binding is recorded
+// and a macro reads as no steps.
 namespace QuessaMouseMacroLinks {
 
 // One step of a macro as the button test shows it.
@@ -33,6 +37,10 @@ struct Links {
 };
 
 Links &links();
+// Fills the links from the macro manager of `hub` (QuessaMouseMacroDataManager:
+// the slot IDs and bindings of its last load, the events read through its
+// chunked transfer). They hold the hub weakly.
+void serveFrom(HIDManager *hub);
 quint16 macroIDForSlot(int slot);
 std::optional<QuessaMouseKeys::MacroBinding> binding(quint16 macroID);
 void readSteps(quint16 macroID, std::function<void(QList<Step>, QString)> done);

@@ -167,12 +167,15 @@ void QuessaMouseMappingVC::setupViews()
     connect(leftHandButton, &QPushButton::clicked, this, [this] { handSwitchChanged(true); });
     connect(rightHandButton, &QPushButton::clicked, this, [this] { handSwitchChanged(false); });
     auto *frame = new QuessaMousePanelView(QStringLiteral("#222222"), QStringLiteral("#252525"), 8, preferencePanel);
-    frame->setFixedHeight(190);
+    frame->setMinimumHeight(56);
+    frame->setMaximumHeight(190);
+    frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     auto *fl = new QVBoxLayout(frame);
     fl->setContentsMargins(20, 20, 20, 20);
     handImageView = new KImageView(QStringLiteral("rightMode"), frame);
+    handImageView->setMinimumSize(10, 10);
     fl->addWidget(handImageView);
-    pref->addWidget(frame);
+    pref->addWidget(frame, 1);
     auto *hint = label(preferencePanel, 11, QStringLiteral("#777777"));
     hint->setText(QStringLiteral("默认右手，切换左/右手仅交换"));
     hint->setAlignment(Qt::AlignCenter);
@@ -192,7 +195,7 @@ void QuessaMouseMappingVC::setupViews()
     swap->addWidget(rightIcon);
     swap->addStretch(1);
     pref->addLayout(swap);
-    pref->addStretch(1);
+    pref->addStretch();
     showHandPictures();
 
     // Guide.
@@ -349,13 +352,36 @@ void QuessaMouseMappingVC::layoutPage()
         if (auto *sep = findChild<QWidget *>(QStringLiteral("tabSeparator%1").arg(i), Qt::FindDirectChildrenOnly))
             sep->move((w - 290) / 2 + (i + 1) * (tabWidth + 1) - 2, tabTop + 11);
 
-    mouseDiagram->setGeometry((w - 300) / 2, 168, 300, 260);
+    const QRect bottom(12, h - 12 - 228, std::max(0, w - 24), 228);
+    // The picture sits 168 down at full size with the reset button 280
+    // below its top. Where the lower panel leaves less room (a short
+    // window) it moves up under the tabs; where that is not enough the reset
+    // button goes beside the last tile row (the right side has no tile
+    // there in either hand) and the picture shrinks to the room, tiles and
+    // lines with it, no further than where two tile rows would touch.
+    const int roomBottom = bottom.top() - 8;
+    const int resetWidth = std::max(72, resetButton->sizeHint().width());
+    int pictureTop = 168;
+    double scale = 1.0;
+    bool resetBeside = false;
+    if (pictureTop + 308 > roomBottom) {
+        pictureTop = tabTop + 40 + 6;
+        if (pictureTop + 308 > roomBottom) {
+            resetBeside = true;
+            scale = std::clamp((roomBottom - pictureTop) / QuessaMouseKeyLayout::pictureHeight, 0.72, 1.0);
+        }
+    }
+    const QRect picture((w - qRound(300 * scale)) / 2, pictureTop, qRound(300 * scale), qRound(260 * scale));
+    mouseDiagram->setGeometry(picture);
     keyLayoutManager.placeTiles();
     keyLayoutManager.updateLines();
-    const int resetWidth = std::max(72, resetButton->sizeHint().width());
-    resetButton->setGeometry((w - resetWidth) / 2, 168 + 280, resetWidth, 28);
-    preferencePanel->setGeometry(w - 15 - 202, 80, 202, 382);
-    const QRect bottom(12, h - 12 - 228, std::max(0, w - 24), 228);
+    if (resetBeside)
+        resetButton->setGeometry(picture.right() + 1 + QuessaMouseKeyLayout::tileGap,
+                                 qRound(pictureTop + QuessaMouseKeyLayout::rowOffsets[2] * scale) - 14, resetWidth, 28);
+    else
+        resetButton->setGeometry((w - resetWidth) / 2, pictureTop + 280, resetWidth, 28);
+    // The preference panel ends above the lower panel; its picture yields.
+    preferencePanel->setGeometry(w - 15 - 202, 80, 202, std::clamp(roomBottom - 80, 0, 382));
     guidePanel->setGeometry(bottom);
     keyboardPanel->setGeometry(bottom);
     const int kw = keyboardPanel->width();

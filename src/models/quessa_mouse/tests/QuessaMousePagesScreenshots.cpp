@@ -13,7 +13,26 @@
 #include "models/quessa_mouse/views/QuessaMousePageLook.h"
 #include "models/quessa_mouse/views/QuessaMouseTestView.h"
 
+#include <QDir>
+#include <QPixmap>
 #include <QTest>
+
+namespace {
+
+// Plugs the mouse and opens its main page from the card's configuration
+// button; none when the card or the page did not come.
+QuessaMouseMainVC *openQuessaMainPage(ShellHarness &h, RootVC *home, EmulatedDevice *mouse)
+{
+    h.plug(mouse);
+    h.settle();
+    if (!h.showOnCarousel(DeviceType::S_QuessaMouse))
+        return nullptr;
+    QTest::mouseClick(home->configView->configBtn, Qt::LeftButton);
+    h.settle();
+    return qobject_cast<QuessaMouseMainVC *>(home->currentChildViewController.data());
+}
+
+} // namespace
 
 TEST_P(Screenshots, QuessaMousePages)
 {
@@ -24,12 +43,7 @@ TEST_P(Screenshots, QuessaMousePages)
     mouse->mappings.insert(0x0003, QByteArray::fromHex("04" "0004"));
     mouse->mappings.insert(0x0004, QByteArray::fromHex("00"));
     mouse->profiles[0].colors = QByteArray::fromHex("E4C52E159447C85A28C62A70217EC09C259C");
-    h->plug(mouse);
-    h->settle();
-    ASSERT_TRUE(h->showOnCarousel(DeviceType::S_QuessaMouse));
-    QTest::mouseClick(home()->configView->configBtn, Qt::LeftButton);
-    h->settle();
-    QPointer<QuessaMouseMainVC> page = qobject_cast<QuessaMouseMainVC *>(home()->currentChildViewController.data());
+    QPointer<QuessaMouseMainVC> page = openQuessaMainPage(*h, home(), mouse);
     ASSERT_NE(page, nullptr);
     const char *tabs[] = {"config", "firmware", "macro", "test", "settings"};
     for (int t = 0; t < 5; ++t) {
@@ -81,6 +95,68 @@ TEST_P(Screenshots, QuessaMousePages)
     mapping->dismiss();
     h->settle();
     EXPECT_EQ(page->currentChildViewController.data(), nullptr);
+    page->dismiss();
+    h->settle();
+    h->unplug(mouse);
+    h->settle();
+}
+
+// The mapping page in the smallest window (1024 x 640), each of its tabs:
+// nothing reaches outside the page, and on the mapping tab the lower panel
+// (the guide, or the key catalogue once a button is picked) covers none of
+// the tiles, the picture, the reset button or the preference panel. Saved
+// as drawn and as drawn at 150 %.
+TEST_P(Screenshots, QuessaMouseMappingInTheSmallestWindow)
+{
+    ModelRegistry::registerPages();
+    h->showHiddenDevices();
+    h->window()->resize(1024, 640);
+    auto *mouse = static_cast<EmulatedQuessaMouse *>(h->makeDevice(QStringLiteral("quessa-mouse")));
+    mouse->mappings.insert(0x0003, QByteArray::fromHex("04" "0004"));
+    QPointer<QuessaMouseMainVC> page = openQuessaMainPage(*h, home(), mouse);
+    ASSERT_NE(page, nullptr);
+    page->openMappingPage();
+    h->settle();
+    QPointer<QuessaMouseMappingVC> mapping = qobject_cast<QuessaMouseMappingVC *>(page->currentChildViewController.data());
+    ASSERT_NE(mapping, nullptr);
+    h->settle();
+
+    const auto check = [&](const QString &name) {
+        SCOPED_TRACE(name.toStdString());
+        const QStringList cut = cutOffWidgets(mapping);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+        const QWidget *lower = mapping->keyboardPanel->isVisible() ? mapping->keyboardPanel : mapping->guidePanel;
+        QList<const QWidget *> above{mapping->mouseDiagram, mapping->resetButton, mapping->preferencePanel};
+        for (const QuessaMouseMappingKeyView *t : std::as_const(mapping->keyLayoutManager.mouseKeyViews))
+            above << t;
+        for (const QWidget *w : above)
+            if (w->isVisible())
+                EXPECT_FALSE(w->geometry().intersects(lower->geometry()))
+                    << w->metaObject()->className() << " " << w->objectName().toStdString();
+        save(h->window(), name);
+        QPixmap scaled(h->window()->size() * 1.5);
+        scaled.setDevicePixelRatio(1.5);
+        scaled.fill(Qt::black);
+        h->window()->render(&scaled);
+        const QString language = QString::fromLatin1(GetParam()) == QLatin1String("en") ? QString() : QStringLiteral("-zh");
+        EXPECT_TRUE(scaled.save(QDir(testOutputDir()).filePath(QStringLiteral("screenshot-") + name + QStringLiteral("-150") + language + QStringLiteral(".png"))));
+    };
+    check(QStringLiteral("quessa-mouse-mapping-1024x640"));
+    mapping->selectKeyView(mapping->keyLayoutManager.tileOf(3));
+    h->settle();
+    check(QStringLiteral("quessa-mouse-mapping-keys-1024x640"));
+    mapping->categoryTapped(0);
+    mapping->setComboEnabled(true);
+    h->settle();
+    check(QStringLiteral("quessa-mouse-mapping-combo-1024x640"));
+    mapping->setCurrentTab(QuessaMouseMappingVC::sensitivityTab);
+    h->settle();
+    check(QStringLiteral("quessa-mouse-mapping-sensitivity-1024x640"));
+    mapping->setCurrentTab(QuessaMouseMappingVC::performanceTab);
+    h->settle();
+    check(QStringLiteral("quessa-mouse-mapping-performance-1024x640"));
+    mapping->dismiss();
+    h->settle();
     page->dismiss();
     h->settle();
     h->unplug(mouse);

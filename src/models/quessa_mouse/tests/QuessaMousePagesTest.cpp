@@ -8,6 +8,7 @@
 #include "QuessaMouseFixture.h"
 
 #include "models/quessa_mouse/QuessaMouseKeyCatalogue.h"
+#include "models/quessa_mouse/QuessaMouseMacroDataManager.h"
 #include "models/quessa_mouse/QuessaMouseMacroLinks.h"
 #include "models/quessa_mouse/QuessaMouseMainVC.h"
 #include "models/quessa_mouse/QuessaMouseMappingVC.h"
@@ -23,7 +24,9 @@
 #include "platform/Settings.h"
 
 #include <QCheckBox>
+#include <QEnterEvent>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -392,6 +395,179 @@ TEST_F(QuessaPagesTest, EachAssignmentIsWrittenThenReadBack)
         // A single key written ends the selection.
         EXPECT_EQ(page->selectedKeyView(), nullptr);
         EXPECT_EQ(QuessaMouseMappingCache::baseline(0, 3)->first, quint8(k.payload.at(3)));
+    }
+}
+
+// The macro side as the program serves it (the family attached to the hub):
+// a macro bound on the macro side shows on the mapping page's tile, and a
+// macro assigned from the mapping page takes the binding the macro side
+// loaded; once the mouse goes the links fall back on the slot numbers.
+TEST_F(QuessaPagesTest, TheMacroManagerServesTheMappingPage)
+{
+    const ModelDescriptor *family = ModelRegistry::find(DeviceType::S_QuessaMouse);
+    ASSERT_TRUE(family && family->attachToHub);
+    family->attachToHub(hub);
+    QuessaMouseMacroDataManager *macros = QuessaMouseMacroDataManager::of(&hub);
+    // M2 on the mouse, bound to the forward button: once, three times.
+    mouse->putMacro(2, qhx("0204" "2032" "0304"));
+    QuessaMouseMacro m2 = QuessaMouseMacro::empty(2);
+    m2.execution = QuessaMouseMacroExecution::once;
+    m2.loopCount = 3;
+    std::optional<bool> bound;
+    macros->bindMacro(m2, MouseButtonID::forward, [&](bool ok) { bound = ok; });
+    settle(5000);
+    ASSERT_EQ(bound, true);
+
+    // The main page's macro tab loads the slots; its picture opens the
+    // mapping page, whose forward tile names the macro.
+    QuessaMouseMainVC main;
+    main.resize(1100, 720);
+    main.listRequest = [](auto) {};
+    main.show();
+    main.selectTab(QuessaMouseMainVC::macroTab);
+    settle(10000);
+    ASSERT_TRUE(macros->binding(2).has_value());
+    main.openMappingPage();
+    settle(5000);
+    auto *page = qobject_cast<QuessaMouseMappingVC *>(main.currentChildViewController.data());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->keyLayoutManager.tileOf(5)->isModified);
+    EXPECT_EQ(page->keyLayoutManager.tileOf(5)->mappedValue, QStringLiteral("Macro 2"));
+
+    // "宏 2" on the middle button, as the macro side knows M2.
+    using E = QuessaMouseMacroExecution;
+    struct Case {
+        const char *name;
+        quint16 id;
+        std::optional<QuessaMouseMacroBinding> binding;
+        QByteArray payload;
+    };
+    const Case cases[] = {
+        {"as loaded", 0, std::nullopt, qhx("0003001003" "000203")},
+        {"ID 0x0102, once, loop 0", 0x0102, QuessaMouseMacroBinding{0x0102, E::once, 0}, qhx("0003001003" "010201")},
+        {"ID 0x0102, held", 0x0102, QuessaMouseMacroBinding{0x0102, E::hold, 1}, qhx("0003001102" "0102")},
+        {"ID 0x0102, no binding", 0x0102, std::nullopt, qhx("0003001202" "0102")},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        if (k.id) {
+            macros->slotMacroIDs = {1, k.id, 3};
+            macros->macroBindings.clear();
+            if (k.binding)
+                macros->macroBindings.insert(k.id, *k.binding);
+        }
+        page->selectKeyView(page->keyLayoutManager.tileOf(3));
+        settle(3000);
+        page->categoryTapped(QuessaMouseKeys::macroCategory);
+        clearSeen();
+        ASSERT_NE(page->gridKey(QStringLiteral("宏 2")), nullptr);
+        page->assignKey(page->gridKey(QStringLiteral("宏 2")));
+        settle(3000);
+        EXPECT_EQ(mappingWrites(), (QList<QByteArray>{k.payload}));
+        // Read back, the tile names the slot whose ID the mapping holds.
+        EXPECT_EQ(page->keyLayoutManager.tileOf(3)->mappedValue, QStringLiteral("Macro 2"));
+    }
+
+    // The mouse goes: what the manager learnt of it is forgotten.
+    main.hide();
+    unplug(mouse);
+    settle(1000);
+    EXPECT_TRUE(macros->slotMacroIDs.isEmpty());
+    EXPECT_TRUE(macros->macroBindings.isEmpty());
+    EXPECT_EQ(QuessaMouseMacroLinks::macroIDForSlot(2), 2);
+    EXPECT_FALSE(QuessaMouseMacroLinks::binding(0x0102).has_value());
+}
+
+// Served from a hub that is gone, the links answer as if nothing served
+// them, and a read ends at once with no steps.
+TEST_F(QuessaPagesTest, TheMacroLinksOutliveTheirHub)
+{
+    auto other = std::make_unique<HIDManager>(nullptr, &scheduler);
+    QuessaMouseMacroLinks::serveFrom(other.get());
+    QuessaMouseMacroDataManager::of(other.get())->slotMacroIDs = {7, 8, 9};
+    EXPECT_EQ(QuessaMouseMacroLinks::macroIDForSlot(2), 8);
+    other.reset();
+    EXPECT_EQ(QuessaMouseMacroLinks::macroIDForSlot(2), 2);
+    EXPECT_EQ(QuessaMouseMacroLinks::macroIDForSlot(5), 3);
+    EXPECT_FALSE(QuessaMouseMacroLinks::binding(2).has_value());
+    bool read = false;
+    QuessaMouseMacroLinks::readSteps(2, [&](QList<QuessaMouseMacroLinks::Step> steps, QString) {
+        read = true;
+        EXPECT_TRUE(steps.isEmpty());
+    });
+    EXPECT_TRUE(read);
+}
+
+// The hint over a tile: "鼠标：" and the tile's name, with its value when it
+// shows one, centred 6 above the tile and as wide as its text plus 24;
+// gone when the pointer leaves.
+TEST_F(QuessaPagesTest, HoveringATileShowsItsNameAndValueAboveIt)
+{
+    mouse->mappings.insert(0x0003, qhx("04" "0004"));
+    auto page = openMapping();
+    struct Case {
+        quint8 button;
+        const char *value;
+    };
+    const Case cases[] = {{3, " · A"}, {4, ""}, {1, ""}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        QuessaMouseMappingKeyView *tile = page->keyLayoutManager.tileOf(c.button);
+        ASSERT_NE(tile, nullptr);
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(tile, &enter);
+        QLabel *hint = page->mouseTopLabel;
+        ASSERT_TRUE(hint->isVisible());
+        const QString text = QStringLiteral("鼠标：") + tile->displayName + QString::fromUtf8(c.value);
+        EXPECT_EQ(hint->text(), text);
+        EXPECT_EQ(hint->width(), hint->fontMetrics().horizontalAdvance(text) + 24);
+        EXPECT_EQ(hint->height(), 28);
+        EXPECT_EQ(hint->geometry().bottom() + 1, tile->geometry().top() - 6);
+        EXPECT_LE(std::abs(hint->geometry().center().x() - tile->geometry().center().x()), 1);
+        // Drawn over the tiles and lines.
+        EXPECT_EQ(page->children().last(), hint);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(tile, &leave);
+        EXPECT_FALSE(hint->isVisible());
+    }
+}
+
+// The picture keeps its place and size in a tall page; a shorter page moves
+// it up under the tabs, then puts the reset button beside the last row and
+// shrinks the picture (tiles following it); the lower panel never covers
+// them.
+TEST_F(QuessaPagesTest, AShortPageMovesAndShrinksThePictureAboveTheLowerPanel)
+{
+    auto page = openMapping();
+    struct Case {
+        int height;
+        QRect picture;
+        bool resetBelow;
+    };
+    const Case cases[] = {{800, {400, 168, 300, 260}, true},
+                          {673, {400, 124, 300, 260}, false},
+                          {593, {422, 124, 255, 221}, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.height);
+        page->resize(1100, c.height);
+        QApplication::processEvents();
+        EXPECT_EQ(page->mouseDiagram->geometry(), c.picture);
+        const QRect reset = page->resetButton->geometry();
+        if (c.resetBelow)
+            EXPECT_EQ(reset.top(), c.picture.top() + 280);
+        else
+            EXPECT_EQ(reset.left(), c.picture.right() + 1 + 8);
+        const QRect lower = page->guidePanel->geometry();
+        EXPECT_LT(reset.bottom(), lower.top());
+        EXPECT_LT(page->preferencePanel->geometry().bottom(), lower.top());
+        for (const QuessaMouseMappingKeyView *t : std::as_const(page->keyLayoutManager.mouseKeyViews)) {
+            EXPECT_LT(t->geometry().bottom(), lower.top());
+            EXPECT_FALSE(t->geometry().intersects(reset));
+            EXPECT_LE(std::abs(QRectF(t->geometry()).center().y() - c.picture.top()
+                               - QuessaMouseKeyLayout::rowOffsets[QuessaMouseKeyLayout::rowOf(
+                                     int(page->keyLayoutManager.mouseKeyViews.indexOf(t)))] * c.picture.height() / 260.0),
+                      1.0);
+        }
     }
 }
 
@@ -857,6 +1033,17 @@ TEST_F(QuessaPagesTest, ThePagePollsWhileShownAndLeavingTheTestTabStopsTheTest)
     EXPECT_TRUE(page.testView->recordPanel->emptyView->isVisibleTo(page.testView));
 }
 
+// A button's own record, then its macro (A down, 50 ms, A up) three times.
+void expectThreeMacroPairs(const QList<QuessaMouseTestRecord> &records)
+{
+    ASSERT_EQ(records.size(), 7);
+    for (int i = 1; i < 7; ++i) {
+        EXPECT_EQ(records.at(i).title, QStringLiteral("A"));
+        EXPECT_EQ(records.at(i).isPressed, i % 2 == 1);
+        EXPECT_NEAR(records.at(i).seconds, i % 2 == 1 ? 0.0 : 0.05, 1e-9);
+    }
+}
+
 TEST_F(QuessaPagesTest, TheButtonTestRecordsTheMousesReports)
 {
     // The middle button runs a macro three times: A down, 50 ms, A up.
@@ -896,12 +1083,7 @@ TEST_F(QuessaPagesTest, TheButtonTestRecordsTheMousesReports)
     records.clear();
     mouse->notify(0x04, qhx("0A000000"));
     advance(0);
-    ASSERT_EQ(records.size(), 7);
-    for (int i = 1; i < 7; ++i) {
-        EXPECT_EQ(records.at(i).title, QStringLiteral("A"));
-        EXPECT_EQ(records.at(i).isPressed, i % 2 == 1);
-        EXPECT_NEAR(records.at(i).seconds, i % 2 == 1 ? 0.0 : 0.05, 1e-9);
-    }
+    expectThreeMacroPairs(records);
     // Wheel ticks: one within 0.08 s is dropped; the light goes 0.12 s after.
     records.clear();
     lights.clear();
@@ -933,6 +1115,33 @@ TEST_F(QuessaPagesTest, TheButtonTestRecordsTheMousesReports)
     advance(0);
     EXPECT_TRUE(lights.isEmpty());
     EXPECT_TRUE(records.isEmpty());
+}
+
+// With the family attached, the main page's test tab shows a bound macro's
+// steps as read from the mouse through the macro manager's chunked read.
+TEST_F(QuessaPagesTest, TheButtonTestReadsABoundMacroFromTheMouse)
+{
+    ModelRegistry::find(DeviceType::S_QuessaMouse)->attachToHub(hub);
+    mouse->putMacro(2, qhx("0204" "2032" "0304"));
+    mouse->mappings.insert(0x0005, qhx("10" "000203"));
+    QuessaMouseMainVC page;
+    page.resize(1100, 720);
+    page.listRequest = [](auto) {};
+    page.show();
+    settle(1000);
+    page.selectTab(QuessaMouseMainVC::testTab);
+    clearSeen();
+    page.testView->beginTesting();
+    settle(5000);
+    QuessaMouseTestInputMonitor *monitor = page.testView->monitor;
+    ASSERT_TRUE(monitor->readingDone());
+    EXPECT_TRUE(monitor->hasBinding(QuessaMouseTestButton::sideUpper));
+    EXPECT_GE(count(0x0483), 1);
+    mouse->notify(0x04, qhx("20000000"));
+    advance(0);
+    expectThreeMacroPairs(page.testView->recordPanel->grid->records());
+    page.selectTab(QuessaMouseMainVC::configTab);
+    EXPECT_FALSE(monitor->isRunning());
 }
 
 TEST_F(QuessaPagesTest, TheTestPictureHasEveryHighlightNode)

@@ -78,6 +78,10 @@ TEST(QuessaDiagrams, GeometryAndClicksThrough)
     settleStageViews();
     EXPECT_EQ(radar.mouseImageView->geometry(), QRect(133, 80, 134, 240));
     EXPECT_TRUE(radar.mouseImageView->hasImage());
+    // Shorter than the picture (a short window): shown whole, smaller.
+    radar.resize(360, 180);
+    EXPECT_EQ(radar.mouseImageView->geometry(), QRect(129, 0, 101, 180));
+    radar.resize(400, 400);
     EXPECT_EQ(QuessaMouseRadarView::ringRadii(), (QList<int>{70, 90, 110, 130, 150, 170}));
 
     QuessaMouseLEDView led;

@@ -28,14 +28,18 @@ QPen dashedGuide(const QString &color, qreal on, qreal off)
 QuessaMouseRadarView::QuessaMouseRadarView(QWidget *parent) : QWidget(parent)
 {
     mouseImageView = new KImageView(QStringLiteral("quessaMouse_Home"), this);
-    mouseImageView->setFixedSize(134, 240);
+    mouseImageView->resize(134, 240);
 }
 
 QList<int> QuessaMouseRadarView::ringRadii() { return {70, 90, 110, 130, 150, 170}; }
 
 void QuessaMouseRadarView::resizeEvent(QResizeEvent *event)
 {
-    mouseImageView->move((width() - 134) / 2, (height() - 240) / 2);
+    // The picture keeps its 134 x 240 while the view is that tall; a
+    // shorter view shows it whole, smaller.
+    const int h = std::clamp(height(), 0, 240);
+    const int w = qRound(134.0 * h / 240);
+    mouseImageView->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
     QWidget::resizeEvent(event);
 }
 

@@ -85,12 +85,15 @@ QuessaMousePerformanceView::QuessaMousePerformanceView(QWidget *parent) : QWidge
 void QuessaMousePerformanceView::resizeEvent(QResizeEvent *)
 {
     const int w = width(), h = height();
-    radarView->setGeometry((w - 360) / 2, 0, 360, std::min(340, std::max(0, h - 268 - 15 - 8)));
+    // In a short page the panels give up their empty lower part (down to
+    // 200) before the picture above them shrinks.
+    const int panelHeight = std::clamp(h - 15 - 8 - 240, 200, 268);
+    radarView->setGeometry((w - 360) / 2, 0, 360, std::min(340, std::max(0, h - panelHeight - 15 - 8)));
     const int panelWidth = std::max(0, (w - 15 - 15 - 16) / 3);
-    const int top = h - 15 - 268;
-    pollingPanel->setGeometry(15, top, panelWidth, 268);
-    scrollPanel->setGeometry(15 + panelWidth + 8, top, panelWidth, 268);
-    lodPanel->setGeometry(w - 15 - panelWidth, top, panelWidth, 268);
+    const int top = h - 15 - panelHeight;
+    pollingPanel->setGeometry(15, top, panelWidth, panelHeight);
+    scrollPanel->setGeometry(15 + panelWidth + 8, top, panelWidth, panelHeight);
+    lodPanel->setGeometry(w - 15 - panelWidth, top, panelWidth, panelHeight);
 }
 
 void QuessaMousePerformanceView::loadFromDevice()
