@@ -81,7 +81,25 @@ QuessaMouseField::QuessaMouseField(QWidget *parent) : QLineEdit(parent)
 void QuessaMouseField::setTextColor(const QString &color)
 {
     m_textColor = colorFromHexString(color).name();
-    setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;color:%1;}").arg(m_textColor));
+    applyLook();
+}
+
+void QuessaMouseField::setBoxLook(const QString &fill, const QString &border, int radius)
+{
+    m_boxFill = colorFromHexString(fill).name();
+    m_boxBorder = colorFromHexString(border).name();
+    m_boxRadius = radius;
+    applyLook();
+}
+
+void QuessaMouseField::applyLook()
+{
+    if (m_boxFill.isEmpty()) {
+        setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;color:%1;}").arg(m_textColor));
+        return;
+    }
+    setStyleSheet(QStringLiteral("QLineEdit{background:%1;border:1px solid %2;border-radius:%3px;color:%4;}")
+                      .arg(m_boxFill, m_boxBorder, QString::number(m_boxRadius), m_textColor));
 }
 
 QuessaMouseMiniStepper::QuessaMouseMiniStepper(QWidget *parent) : QWidget(parent)

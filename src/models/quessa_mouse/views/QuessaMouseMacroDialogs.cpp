@@ -1,5 +1,6 @@
 #include "models/quessa_mouse/views/QuessaMouseMacroDialogs.h"
 
+#include "models/quessa_mouse/views/QuessaMouseDropdownButton.h"
 #include "models/quessa_mouse/views/QuessaMouseKit.h"
 #include "models/quessa_mouse/views/QuessaMousePanelView.h"
 
@@ -284,51 +285,6 @@ void QuessaMouseBindButtonDialog::cancelTapped()
 
 // --- Import dialog -------------------------------------------------------------------------------
 
-namespace {
-
-// A clickable settings row: a title 24 from the left on "#1B1B1B".
-class QuessaMacroFileRow : public QWidget
-{
-public:
-    explicit QuessaMacroFileRow(QWidget *parent) : QWidget(parent)
-    {
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-        title = makeQuessaMouseLabel(QString(), 13, QStringLiteral("#CCCCCC"), QFont::Normal, this);
-    }
-    std::function<void()> onClick;
-    QLabel *title;
-
-protected:
-    void resizeEvent(QResizeEvent *) override { title->setGeometry(24, 0, width() - 24, height()); }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), QColor(QStringLiteral("#1B1B1B")));
-        if (hasFocus()) {
-            p.setPen(QColor(QStringLiteral("#3799B1")));
-            p.drawRect(rect().adjusted(0, 0, -1, -1));
-        }
-    }
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        event->accept();
-        if (onClick)
-            onClick();
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            if (onClick)
-                onClick();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
-};
-
-} // namespace
-
 QuessaMouseMacroImportDialog::QuessaMouseMacroImportDialog(QWidget *parent) : QWidget(parent)
 {
     card = new QuessaMousePanelView(QStringLiteral("#1E1E1E"), QStringLiteral("#2E2E2E"), 16, this);
@@ -341,7 +297,7 @@ QuessaMouseMacroImportDialog::QuessaMouseMacroImportDialog(QWidget *parent) : QW
     confirmButton->setGeometry(520 - 24 - 84, 33 - 18, 84, 36);
     cancelButton = makeQuessaMouseMacroButton(QString(), 14, QStringLiteral("#F5F5F5"), QStringLiteral("#2A2A2A"), 18, card);
     cancelButton->setGeometry(520 - 24 - 84 - 12 - 84, 33 - 18, 84, 36);
-    auto *row = new QuessaMacroFileRow(card);
+    auto *row = new QuessaMouseSettingRowView(card);
     row->setGeometry(0, 68 + 18, 520, 44);
     fileRow = row;
     QPointer<QuessaMouseMacroImportDialog> self(this);
@@ -383,7 +339,7 @@ void QuessaMouseMacroImportDialog::retranslate()
     subtitleLabel->setText(L(QStringLiteral("请根据提示完成导入")));
     confirmButton->setText(L(QStringLiteral("确定")));
     cancelButton->setText(L(QStringLiteral("取消")));
-    static_cast<QuessaMacroFileRow *>(fileRow)->title->setText(L(QStringLiteral("选择宏文件")));
+    fileRow->titleLabel->setText(L(QStringLiteral("选择宏文件")));
     fileRow->setAccessibleName(L(QStringLiteral("选择宏文件")));
     slotTitle->setText(L(QStringLiteral("选择宏位置")));
     warningLabel->setText(L(QStringLiteral("若宏位置已存在宏文件，导入新的宏文件将直接覆盖")));

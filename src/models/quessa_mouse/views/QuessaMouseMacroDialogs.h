@@ -18,6 +18,7 @@ class QPushButton;
 class QSvgRenderer;
 class KSymbolView;
 class QuessaMousePanelView;
+class QuessaMouseSettingRowView;
 
 // A borderless push button of the macro views: `text` colour, `fill`,
 // rounded `radius`, `px` pixel font, a visible focus mark.
@@ -114,7 +115,7 @@ public:
     QuessaMousePanelView *card;
     QLabel *titleLabel;
     QLabel *subtitleLabel;
-    QWidget *fileRow;
+    QuessaMouseSettingRowView *fileRow;
     QLabel *fileValueLabel;
     QLabel *slotTitle;
     QList<QPushButton *> slotButtons;
