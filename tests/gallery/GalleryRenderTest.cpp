@@ -1,6 +1,8 @@
 #include "Gallery.h"
 #include "support/TestSupport.h"
 
+#include "platform/Localizer.h"
+
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
@@ -10,16 +12,26 @@
 
 namespace {
 
-QString fileNameFor(const QString &section)
+QString fileNameFor(const QString &section, const QString &suffix)
 {
     QString name = section.toLower();
     name.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"));
-    return QStringLiteral("gallery-") + name + QStringLiteral(".png");
+    return QStringLiteral("gallery-") + name + suffix + QStringLiteral(".png");
 }
 
-// Every registered section renders to a PNG a person can review.
-TEST(Gallery, RendersEverySectionToPng)
+class GalleryLanguages : public ::testing::TestWithParam<const char *>
 {
+protected:
+    void TearDown() override { Localizer::instance()->setLanguage(QStringLiteral("en")); }
+};
+
+// Every registered section renders to a PNG a person can review, in each
+// interface language ("-zh" after the Chinese ones' names).
+TEST_P(GalleryLanguages, RendersEverySectionToPng)
+{
+    const QString language = QString::fromLatin1(GetParam());
+    Localizer::instance()->setLanguage(language);
+    const QString suffix = language == QLatin1String("en") ? QString() : QStringLiteral("-zh");
     const QList<GallerySectionInfo> sections = Gallery::sections();
     ASSERT_FALSE(sections.isEmpty());
     const QDir out(testOutputDir());
@@ -32,10 +44,13 @@ TEST(Gallery, RendersEverySectionToPng)
         QApplication::processEvents();
         const QPixmap shot = w->grab();
         EXPECT_FALSE(shot.isNull()) << s.name.toStdString();
-        const QString path = out.filePath(fileNameFor(s.name));
+        const QString path = out.filePath(fileNameFor(s.name, suffix));
         EXPECT_TRUE(shot.save(path)) << path.toStdString();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, GalleryLanguages, ::testing::Values("en", "zh-Hans"),
+                         [](const auto &info) { return std::string(info.param) == "en" ? "English" : "Chinese"; });
 
 TEST(Gallery, SectionsComeInNameOrder)
 {

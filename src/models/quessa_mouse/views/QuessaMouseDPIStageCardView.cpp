@@ -117,8 +117,12 @@ QuessaMouseMiniStepper::QuessaMouseMiniStepper(QWidget *parent) : QWidget(parent
     downButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_upSymbol = quessaMouseButtonSymbol(upButton);
     m_downSymbol = quessaMouseButtonSymbol(downButton);
-    upButton->setAccessibleName(L(QStringLiteral("增加")));
-    downButton->setAccessibleName(L(QStringLiteral("减少")));
+    const auto name = [this] {
+        upButton->setAccessibleName(L(QStringLiteral("增加")));
+        downButton->setAccessibleName(L(QStringLiteral("减少")));
+    };
+    name();
+    connect(Localizer::instance(), &Localizer::languageChanged, this, name);
     stack->addWidget(upButton, 1);
     stack->addWidget(downButton, 1);
     connect(upButton, &QPushButton::clicked, this, [this] { stepUp(); });

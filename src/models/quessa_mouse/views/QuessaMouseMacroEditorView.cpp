@@ -364,8 +364,6 @@ void QuessaMouseMacroEditorView::reloadTexts()
     typeTitle->setText(L(QStringLiteral("类型")));
     loopTitle->setText(L(QStringLiteral("循环次数")));
     loopField->setAccessibleName(loopTitle->text());
-    loopStepper->upButton->setAccessibleName(L(QStringLiteral("增加")));
-    loopStepper->downButton->setAccessibleName(L(QStringLiteral("减少")));
     emptyHint->setText(isLoadingContent ? L(QStringLiteral("读取中…")) : L(QStringLiteral("点击 开始录制 / 手动添加 宏")));
     clearButton->setText(L(QStringLiteral("清空")));
     cancelButton->setText(L(QStringLiteral("取消")));
