@@ -20,11 +20,6 @@ class KSymbolView;
 class QuessaMousePanelView;
 class QuessaMouseSettingRowView;
 
-// A borderless push button of the macro views: `text` colour, `fill`,
-// rounded `radius`, `px` pixel font, a visible focus mark.
-QPushButton *makeQuessaMouseMacroButton(const QString &title, int px, const QString &text, const QString &fill,
-                                        int radius, QWidget *parent);
-
 class QuessaMouseBindChipView : public QWidget
 {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include "models/quessa_mouse/views/QuessaMouseKit.h"
 #include "models/quessa_mouse/views/QuessaMouseMacroDialogs.h"
 #include "models/quessa_mouse/views/QuessaMouseMacroFlowView.h"
+#include "models/quessa_mouse/views/QuessaMousePageLook.h"
 #include "models/quessa_mouse/views/QuessaMousePopupMenuView.h"
 
 #include "kit/KSymbolView.h"
@@ -32,7 +33,7 @@ constexpr int quessaEditorLimit = QuessaMouseMacroLimits::maxActions;
 
 QPushButton *quessaEditorButton(QWidget *parent, int px, const QString &text, const QString &fill, int radius)
 {
-    return makeQuessaMouseMacroButton(QString(), px, text, fill, radius, parent);
+    return QuessaMousePageLook::button(parent, QString(), px, text, fill, radius);
 }
 
 QWidget *quessaEditorDivider(QWidget *parent, const char *color)
