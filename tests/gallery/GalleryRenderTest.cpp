@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <memory>
@@ -51,6 +54,30 @@ TEST_P(GalleryLanguages, RendersEverySectionToPng)
 
 INSTANTIATE_TEST_SUITE_P(Languages, GalleryLanguages, ::testing::Values("en", "zh-Hans"),
                          [](const auto &info) { return std::string(info.param) == "en" ? "English" : "Chinese"; });
+
+// The gallery program's language button builds every section again in the
+// other language and keeps the chosen one.
+TEST(Gallery, TheWindowSwitchesLanguage)
+{
+    Localizer::instance()->setLanguage(QStringLiteral("en"));
+    std::unique_ptr<QWidget> window(Gallery::makeWindow());
+    auto *list = window->findChild<QListWidget *>();
+    auto *stack = window->findChild<QStackedWidget *>();
+    auto *language = window->findChild<QPushButton *>();
+    ASSERT_TRUE(list && stack && language);
+    const int count = list->count();
+    list->setCurrentRow(2);
+    language->click();
+    EXPECT_EQ(Localizer::instance()->language(), QStringLiteral("zh-Hans"));
+    EXPECT_EQ(list->count(), count);
+    EXPECT_EQ(stack->count(), count);
+    EXPECT_EQ(list->currentRow(), 2);
+    EXPECT_EQ(stack->currentIndex(), 2);
+    EXPECT_EQ(language->text(), QStringLiteral("English"));
+    language->click();
+    EXPECT_EQ(Localizer::instance()->language(), QStringLiteral("en"));
+    EXPECT_EQ(language->text(), QStringLiteral("中文"));
+}
 
 TEST(Gallery, SectionsComeInNameOrder)
 {
