@@ -422,6 +422,10 @@ TEST_F(QuessaMouseMacroEditorTest, SettingsControlsOpenTheirChoices)
     EXPECT_EQ(editor->loopField->text(), QStringLiteral("9"));
     editor->loopStepper->upButton->click();
     EXPECT_EQ(editor->macro.loopCount, 10) << "the stepper starts from the loaded count";
+    editor->loopField->setText(QStringLiteral("20"));
+    QTest::keyClick(editor->loopField, Qt::Key_Down);
+    EXPECT_EQ(editor->macro.loopCount, 19) << "the arrow keys count on from what is typed";
+    EXPECT_EQ(editor->loopField->text(), QStringLiteral("19"));
 
     editor->bindDropdown->setFocus();
     QTest::keyClick(editor->bindDropdown, Qt::Key_Space);

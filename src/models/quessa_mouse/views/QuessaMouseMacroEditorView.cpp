@@ -185,6 +185,7 @@ void QuessaMouseMacroEditorView::buildLayout()
     loopField = new QuessaMouseField(loopRow);
     loopField->setText(QStringLiteral("1"));
     connect(loopField, &QLineEdit::editingFinished, this, [this] { loopEdited(); });
+    loopField->installEventFilter(this);
     loopStepper = new QuessaMouseMiniStepper(loopRow);
     loopStepper->value = 1;
     loopStepper->minValue = 1;
@@ -806,6 +807,16 @@ bool QuessaMouseMacroEditorView::eventFilter(QObject *watched, QEvent *event)
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         closeNameEditor(); // the typed name is dropped
         return true;
+    }
+    // The arrow keys in the loop field press the stepper's arrows (which
+    // take no focus), counting on from what is typed.
+    if (watched == loopField && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            loopEdited();
+            key == Qt::Key_Up ? loopStepper->stepUp() : loopStepper->stepDown();
+            return true;
+        }
     }
     if (m_escapeWatched && m_capturing && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
