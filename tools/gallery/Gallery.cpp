@@ -1,9 +1,12 @@
 #include "Gallery.h"
 
+#include "platform/Localizer.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -37,20 +40,44 @@ QWidget *Gallery::makeWindow()
     auto *window = new QWidget;
     window->setWindowTitle(QStringLiteral("Tallowin widget gallery"));
     auto *lay = new QHBoxLayout(window);
+    auto *side = new QVBoxLayout;
+    // The interface language: widgets that follow the language change
+    // relabel themselves; every section is then built again, so texts
+    // their owners set show in the new language as well.
+    auto *language = new QPushButton;
     auto *list = new QListWidget;
     list->setFixedWidth(200);
+    language->setFixedWidth(200);
     auto *stack = new QStackedWidget;
-    for (const GallerySectionInfo &s : sections()) {
-        list->addItem(s.name);
-        auto *scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
-        scroll->setWidget(s.factory());
-        stack->addWidget(scroll);
-    }
+    const auto build = [list, stack, language] {
+        const int row = std::max(0, list->currentRow());
+        while (QWidget *w = stack->widget(0)) {
+            stack->removeWidget(w);
+            delete w;
+        }
+        list->clear();
+        for (const GallerySectionInfo &s : sections()) {
+            list->addItem(s.name);
+            auto *scroll = new QScrollArea;
+            scroll->setWidgetResizable(true);
+            scroll->setWidget(s.factory());
+            stack->addWidget(scroll);
+        }
+        list->setCurrentRow(std::min(row, list->count() - 1));
+        language->setText(Localizer::instance()->language() == QLatin1String("en") ? QStringLiteral("中文")
+                                                                                   : QStringLiteral("English"));
+    };
     QObject::connect(list, &QListWidget::currentRowChanged, stack, &QStackedWidget::setCurrentIndex);
-    lay->addWidget(list);
+    QObject::connect(language, &QPushButton::clicked, window, [build] {
+        Localizer *l = Localizer::instance();
+        l->setLanguage(l->language() == QLatin1String("en") ? QStringLiteral("zh-Hans") : QStringLiteral("en"));
+        build();
+    });
+    side->addWidget(language);
+    side->addWidget(list, 1);
+    lay->addLayout(side);
     lay->addWidget(stack, 1);
-    list->setCurrentRow(0);
+    build();
     window->resize(1100, 760);
     return window;
 }

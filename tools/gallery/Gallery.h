@@ -16,7 +16,8 @@
 //     });
 //
 // It is listed in the gallery program and rendered to a PNG by the
-// gallery test, in name order.
+// gallery test, in name order, once in each interface language: texts of
+// the string tables go through L() so they show in the chosen one.
 struct GallerySectionInfo
 {
     QString name;

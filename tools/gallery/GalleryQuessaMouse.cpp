@@ -6,6 +6,8 @@
 #include "models/quessa_mouse/views/QuessaMouseFirmwareView.h"
 #include "models/quessa_mouse/views/QuessaMousePanelView.h"
 
+#include "platform/Localizer.h"
+
 namespace {
 
 FirmwareListModel galleryQuessaEntry()
@@ -45,7 +47,7 @@ GallerySection quessaDialog(QStringLiteral("QuessaMouse: firmware update dialog"
         if (state == 1)
             d->showSuccess({});
         else if (state == 2)
-            d->showFailure(QStringLiteral("设备无响应"));
+            d->showFailure(L(QStringLiteral("设备无响应")));
         page->add(state == 0 ? QStringLiteral("updating") : state == 1 ? QStringLiteral("counting down")
                                                                        : QStringLiteral("failed"),
                   host, QSize(640, 440));

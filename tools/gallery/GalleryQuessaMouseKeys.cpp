@@ -3,6 +3,8 @@
 // value boxes and the leader lines.
 #include "Gallery.h"
 
+#include "platform/Localizer.h"
+
 #include "models/quessa_mouse/views/QuessaMouseKeyViews.h"
 #include "models/quessa_mouse/views/QuessaMouseMappingKeyView.h"
 
@@ -37,7 +39,7 @@ GallerySection quessaKeys(QStringLiteral("QuessaMouse: key buttons and combo chi
                   QSize(64, 32));
     for (const auto &s : states)
         page->add(QStringLiteral("chip ") + QString::fromLatin1(s.caption),
-                  keyIn(new QuessaMouseKeyChipCell(QStringLiteral("中键"), 3), s.a, s.c, s.d), QSize(56, 54));
+                  keyIn(new QuessaMouseKeyChipCell(L(QStringLiteral("中键")), 3), s.a, s.c, s.d), QSize(56, 54));
     auto *combo = new QuessaMouseComboKeyView;
     combo->resize(180, 50);
     combo->modifierMask = 0x05;

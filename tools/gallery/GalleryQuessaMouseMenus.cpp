@@ -11,6 +11,8 @@
 #include "models/quessa_mouse/views/QuessaMousePanelView.h"
 #include "models/quessa_mouse/views/QuessaMousePopupMenuView.h"
 
+#include "platform/Localizer.h"
+
 namespace {
 
 QWidget *openPopupOn(int style, int width, std::optional<int> selected, const QList<QuessaMousePopupMenuView::Item> &list)
@@ -29,12 +31,12 @@ GallerySection quessaPopups(QStringLiteral("QuessaMouse: popup menus"), [] {
     auto *page = new GalleryPage(3);
     QList<QuessaMousePopupMenuView::Item> sleep;
     for (const char *t : {"1 分钟", "5 分钟", "10 分钟", "30 分钟"})
-        sleep.append({QString::fromUtf8(t), std::nullopt, std::nullopt});
+        sleep.append({L(QString::fromUtf8(t)), std::nullopt, std::nullopt});
     QWidget *filled = openPopupOn(1, 112, 1, sleep);
     page->add(QStringLiteral("filled, selected 1"), filled, filled->size());
-    QList<QuessaMousePopupMenuView::Item> buttons = {{QStringLiteral("左键"), QStringLiteral("keyboard"), std::nullopt},
-                                                     {QStringLiteral("右键"), QStringLiteral("keyboard"), std::nullopt},
-                                                     {QStringLiteral("中键"), std::nullopt, std::nullopt}};
+    QList<QuessaMousePopupMenuView::Item> buttons = {{L(QStringLiteral("主键")), QStringLiteral("keyboard"), std::nullopt},
+                                                     {L(QStringLiteral("次键")), QStringLiteral("keyboard"), std::nullopt},
+                                                     {L(QStringLiteral("中键")), std::nullopt, std::nullopt}};
     QWidget *plain = openPopupOn(0, 130, std::nullopt, buttons);
     page->add(QStringLiteral("plain with symbols"), plain, plain->size());
     QWidget *empty = openPopupOn(1, 84, std::nullopt, {});
@@ -46,8 +48,8 @@ GallerySection quessaConfirm(QStringLiteral("QuessaMouse: confirm dialog"), [] {
     auto *page = new GalleryPage(1);
     auto *host = new QWidget;
     host->resize(700, 320);
-    auto *d = new QuessaMouseConfirmDialog(QStringLiteral("恢复出厂设置"), QStringLiteral("请谨慎进行操作"),
-                                           QStringLiteral("鼠标的所有设置将恢复为出厂状态"));
+    auto *d = new QuessaMouseConfirmDialog(L(QStringLiteral("恢复出厂设置")), L(QStringLiteral("请谨慎进行操作")),
+                                           L(QStringLiteral("确定要恢复出厂设置吗？此操作会清除当前所有设置")));
     d->present(host);
     page->add(QStringLiteral("restore factory settings"), host, QSize(700, 320));
     return page;
@@ -64,24 +66,24 @@ GallerySection quessaDropdowns(QStringLiteral("QuessaMouse: dropdowns, header, r
                   {"with chevron", Style::withChevron}};
     for (const auto &s : styles) {
         auto *d = new QuessaMouseDropdownButton(s.style);
-        d->titles = {QStringLiteral("10 分钟"), QStringLiteral("单次"), QStringLiteral("按住重复")};
+        d->titles = {L(QStringLiteral("10 分钟")), L(QStringLiteral("单次")), L(QStringLiteral("长按执行"))};
         d->select(s.style == Style::withStepper ? 0 : s.style == Style::withValuePill ? 1 : 2);
         page->add(QString::fromLatin1(s.caption), d, d->preferredSize());
     }
-    auto *header = new QuessaMousePageHeaderView(QStringLiteral("按键设置"), QStringLiteral("keyboard"));
+    auto *header = new QuessaMousePageHeaderView(L(QStringLiteral("设置")), QStringLiteral("setting_sys"));
     auto *accessory = new QuessaMouseDropdownButton(Style::withStepper);
-    accessory->titles = {QStringLiteral("5 分钟")};
+    accessory->titles = {L(QStringLiteral("5 分钟"))};
     accessory->select(0);
     header->setAccessory(accessory);
     page->add(QStringLiteral("header with accessory"), header, QSize(360, 32));
     auto *row = new QuessaMouseSettingRowView;
-    row->titleLabel->setText(QStringLiteral("恢复出厂设置"));
+    row->titleLabel->setText(L(QStringLiteral("恢复出厂设置")));
     page->add(QStringLiteral("setting row"), row, QSize(300, 48));
     auto *tabs = new QWidget;
     auto *home = new QPushButton(tabs);
     auto *dpi = new QPushButton(tabs);
-    styleQuessaMouseTabButton(home, QStringLiteral("主页"), true);
-    styleQuessaMouseTabButton(dpi, QStringLiteral("灵敏度"), false);
+    styleQuessaMouseTabButton(home, L(QStringLiteral("主页")), true);
+    styleQuessaMouseTabButton(dpi, L(QStringLiteral("灵敏度")), false);
     home->setGeometry(0, 0, 80, 34);
     dpi->setGeometry(88, 0, 80, 34);
     page->add(QStringLiteral("tabs: selected, not"), tabs, QSize(170, 34));

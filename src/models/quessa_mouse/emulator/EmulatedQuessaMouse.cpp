@@ -369,8 +369,12 @@ void EmulatedQuessaMouse::handleBoot(quint8 declared, quint8 type, quint8 id, co
 namespace {
 
 const bool registeredEmulatedQuessaMouse = [] {
-    DeviceEmulators::add(QStringLiteral("quessa-mouse"), QStringLiteral("QuessaMouse on USB (feature reports)"),
-                         [] { return std::make_unique<EmulatedQuessaMouse>(false); });
+    DeviceEmulators::add(QStringLiteral("quessa-mouse"),
+                         QStringLiteral("QuessaMouse on USB (feature reports), two macros on it"), [] {
+                             auto mouse = std::make_unique<EmulatedQuessaMouse>(false);
+                             mouse->putSampleMacros();
+                             return mouse;
+                         });
     DeviceEmulators::add(QStringLiteral("quessa-mouse-boot"), QStringLiteral("QuessaMouse in its bootloader"),
                          [] { return std::make_unique<EmulatedQuessaMouse>(true); });
     return true;

@@ -78,6 +78,10 @@ public:
     int refuseDeletes = 0; // macro deletes refused (A2) before one is taken
     // A macro as if written whole (for tests).
     void putMacro(quint16 id, const QByteArray &events);
+    // The launcher's mouse: M1 "Copy & paste" (Ctrl+C, Ctrl+V) bound to
+    // the forward button, run once twice; M2 "Burst fire" (three clicks);
+    // M3 empty.
+    void putSampleMacros();
     int macroFreeBytes() const;
 
     // Behaviour.

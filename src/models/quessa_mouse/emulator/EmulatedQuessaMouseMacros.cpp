@@ -34,6 +34,18 @@ void EmulatedQuessaMouse::putMacro(quint16 id, const QByteArray &events)
     macros.insert(id, StoredMacro{events, QByteArray(events.size(), '\1')});
 }
 
+void EmulatedQuessaMouse::putSampleMacros()
+{
+    // Ctrl down, C down, 50 ms, C up, Ctrl up, 100 ms, then the same with V.
+    putMacro(1, QByteArray::fromHex("0901 0206 2032 0306 0A01 2064 0901 0219 2032 0319 0A01"));
+    macroNames.insert(1, QStringLiteral("Copy & paste"));
+    // Primary pressed 30 ms, 40 ms apart, three times.
+    putMacro(2, QByteArray::fromHex("0101 201E 0100 2028 0101 201E 0100 2028 0101 201E 0100"));
+    macroNames.insert(2, QStringLiteral("Burst fire"));
+    // Forward (5) in the active profile runs macro 1 once, twice over.
+    mappings.insert(quint16(activeProfile) << 8 | 0x05, QByteArray::fromHex("10000102"));
+}
+
 int EmulatedQuessaMouse::macroFreeBytes() const
 {
     int used = 0;

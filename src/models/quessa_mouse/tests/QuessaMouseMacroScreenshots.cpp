@@ -1,6 +1,6 @@
-// The QuessaMouse's macro tab with an emulated mouse holding macros: the
-// slot list, the editor of M1 (its read from the mouse), the bind dialog,
-// the import dialog and the delete question.
+// The QuessaMouse's macro tab with the launcher's emulated mouse and the
+// macros it holds: the slot list, the editor of M1 (its read from the
+// mouse), the bind dialog, the import dialog and the delete question.
 
 #include "app/Screenshots.h"
 
@@ -21,11 +21,6 @@ TEST_P(Screenshots, QuessaMouseMacroPage)
     ModelRegistry::registerPages();
     h->showHiddenDevices();
     auto *mouse = static_cast<EmulatedQuessaMouse *>(h->makeDevice(QStringLiteral("quessa-mouse")));
-    // M1: Shift+A, 50 ms, a click, a wheel step; bound to forward, run once 3 times.
-    mouse->putMacro(1, QByteArray::fromHex("0902020420320304 0A02 0101201E0100 10FF"));
-    mouse->macroNames.insert(1, QStringLiteral("Combo"));
-    mouse->putMacro(2, QByteArray::fromHex("02062064 0306"));
-    mouse->mappings.insert(0x0005, QByteArray::fromHex("10000103"));
     h->plug(mouse);
     h->settle();
     ASSERT_TRUE(h->showOnCarousel(DeviceType::S_QuessaMouse));
@@ -39,13 +34,20 @@ TEST_P(Screenshots, QuessaMouseMacroPage)
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(page->macros().size(), 3);
     EXPECT_TRUE(page->macros()[0].exists);
+    EXPECT_EQ(page->macros()[0].name, QStringLiteral("Copy & paste"));
     EXPECT_EQ(page->macros()[0].boundButtons, (QSet<MouseButtonID>{MouseButtonID::forward}));
+    EXPECT_EQ(page->macros()[0].execution, QuessaMouseMacroExecution::once);
+    EXPECT_EQ(page->macros()[0].loopCount, 2);
+    EXPECT_EQ(page->macros()[1].name, QStringLiteral("Burst fire"));
+    EXPECT_TRUE(page->macros()[1].boundButtons.isEmpty());
+    EXPECT_FALSE(page->macros()[2].exists);
     save(h->window(), QStringLiteral("quessa-mouse-macro-list"));
 
     page->openEditor(1);
     h->settle();
     ASSERT_FALSE(page->editorView->isHidden());
-    EXPECT_GE(page->editorView->macro.actions.size(), 8);
+    // Ctrl, C, 50 ms, C, Ctrl, 100 ms, Ctrl, V, 50 ms, V, Ctrl.
+    EXPECT_EQ(page->editorView->macro.actions.size(), 11);
     save(h->window(), QStringLiteral("quessa-mouse-macro-editor"));
 
     page->editorView->showBindDialog();

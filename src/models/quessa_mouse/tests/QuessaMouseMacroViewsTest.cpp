@@ -8,6 +8,9 @@
 #include "models/quessa_mouse/QuessaMouseMacroDataManager.h"
 #include "models/quessa_mouse/QuessaMouseMacroInputMonitor.h"
 #include "models/quessa_mouse/views/QuessaMouseConfirmDialog.h"
+#include "models/quessa_mouse/views/QuessaMouseDPIStageCardView.h"
+#include "models/quessa_mouse/views/QuessaMouseDropdownButton.h"
+#include "models/quessa_mouse/views/QuessaMouseKit.h"
 #include "models/quessa_mouse/views/QuessaMouseMacroDialogs.h"
 #include "models/quessa_mouse/views/QuessaMouseMacroEditorView.h"
 #include "models/quessa_mouse/views/QuessaMouseMacroFlowView.h"
@@ -156,6 +159,9 @@ TEST(QuessaMouseMacroRowsTest, AMoveOfThreePointsMakesADrag)
     auto *row = new QuessaMouseMacroTypeRowView(QuessaMouseMacroTypeRowView::Kind::delay, &window);
     row->setGeometry(10, 10, 176, 44);
     window.show();
+    // Its parts follow the size its owner gives it.
+    EXPECT_EQ(row->titleLabel->geometry(), QRect(38, 0, 176 - 38 - 8 - 24, 44));
+    EXPECT_EQ(row->handleView->geometry(), QRect(176 - 24, 16, 12, 12));
     int clicks = 0, began = 0, moved = 0, ended = 0;
     row->onClick = [&](auto) { ++clicks; };
     row->onDragBegan = [&](auto, QPoint) { ++began; };
@@ -234,8 +240,20 @@ TEST_F(QuessaMouseMacroEditorTest, TotalsLoopCountAndNames)
         EXPECT_EQ(editor->macro.loopCount, value) << text;
         EXPECT_EQ(editor->loopField->text(), QString::number(value)) << text;
     }
-    editor->stepLoop(500);
-    EXPECT_EQ(editor->macro.loopCount, 255);
+    // The stepper goes on from what was typed and stops at 255 and at 1.
+    const std::pair<const char *, QPushButton *> presses[] = {{"254", editor->loopStepper->upButton},
+                                                              {"2", editor->loopStepper->downButton}};
+    for (const auto &[typed, arrow] : presses) {
+        editor->loopField->setText(QString::fromUtf8(typed));
+        editor->loopEdited();
+        arrow->click();
+        arrow->click();
+        const int bound = arrow == editor->loopStepper->upButton ? 255 : 1;
+        EXPECT_EQ(editor->macro.loopCount, bound) << typed;
+        EXPECT_EQ(editor->loopField->text(), QString::number(bound)) << typed;
+    }
+    editor->loopField->setText(QStringLiteral("255"));
+    editor->loopEdited();
 
     // The loop controls show only for a macro run once; hiding them keeps the count.
     editor->executionSelected(0);
@@ -377,6 +395,56 @@ TEST_F(QuessaMouseMacroEditorTest, DoneWhileRenamingAppliesTheNameFirst)
     editor->onSave = [&events](const QuessaMouseMacro &m) { events << QStringLiteral("save ") + m.name; };
     editor->doneTapped();
     EXPECT_EQ(events, (QList<QString>{QStringLiteral("rename Fire"), QStringLiteral("save Fire")}));
+}
+
+// The settings controls are the kit's: a press on each opens its choice,
+// and what is chosen shows on it.
+TEST_F(QuessaMouseMacroEditorTest, SettingsControlsOpenTheirChoices)
+{
+    QuessaMouseMacro m = QuessaMouseMacro::empty(2);
+    m.execution = QuessaMouseMacroExecution::hold;
+    m.loopCount = 9;
+    editor->load(m);
+    EXPECT_EQ(editor->executionDropdown->titleLabel->text(), QStringLiteral("长按执行"));
+    EXPECT_EQ(editor->bindDropdown->titleLabel->text(), QStringLiteral("请选择绑定按键"));
+    EXPECT_TRUE(editor->loopRow->isHidden());
+
+    QTest::mouseClick(editor->executionDropdown, Qt::LeftButton);
+    QuessaMousePopupMenuView *popup = editor->activePopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->rows().size(), 3);
+    EXPECT_TRUE(popup->rows()[1]->isSelected);
+    QTest::mouseClick(popup->rows()[2], Qt::LeftButton);
+    EXPECT_EQ(editor->activePopup(), nullptr);
+    EXPECT_EQ(editor->macro.execution, QuessaMouseMacroExecution::once);
+    EXPECT_EQ(editor->executionDropdown->titleLabel->text(), QStringLiteral("单次执行"));
+    EXPECT_FALSE(editor->loopRow->isHidden());
+    EXPECT_EQ(editor->loopField->text(), QStringLiteral("9"));
+    editor->loopStepper->upButton->click();
+    EXPECT_EQ(editor->macro.loopCount, 10) << "the stepper starts from the loaded count";
+    editor->loopField->setText(QStringLiteral("20"));
+    QTest::keyClick(editor->loopField, Qt::Key_Down);
+    EXPECT_EQ(editor->macro.loopCount, 19) << "the arrow keys count on from what is typed";
+    EXPECT_EQ(editor->loopField->text(), QStringLiteral("19"));
+
+    editor->bindDropdown->setFocus();
+    QTest::keyClick(editor->bindDropdown, Qt::Key_Space);
+    QuessaMouseBindButtonDialog *dialog = editor->bindDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->diagram->chipViews.value(MouseButtonID::back)->onTap();
+    dialog->confirmTapped();
+    EXPECT_EQ(editor->macro.boundButtons, (QSet<MouseButtonID>{MouseButtonID::back}));
+    EXPECT_EQ(editor->bindDropdown->titleLabel->text(), QStringLiteral("鼠标 - 侧键 2"));
+
+    scheduler.advance(1000);
+    QTest::mouseClick(editor->headerWrench, Qt::LeftButton);
+    EXPECT_TRUE(editor->isRenaming());
+    EXPECT_EQ(editor->headerWrench->imageName(), QStringLiteral("quessa_macro_check"));
+    editor->headerNameField->setText(QStringLiteral("Burst"));
+    QTest::mouseClick(editor->headerWrench, Qt::LeftButton);
+    EXPECT_FALSE(editor->isRenaming());
+    EXPECT_EQ(editor->macro.name, QStringLiteral("Burst"));
+    EXPECT_EQ(editor->headerWrench->imageName(), QStringLiteral("quessa_macro_pencil"));
 }
 
 TEST_F(QuessaMouseMacroEditorTest, DraggingADelayDropsItAtTheCaret)

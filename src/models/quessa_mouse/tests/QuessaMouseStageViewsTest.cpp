@@ -6,11 +6,13 @@
 #include "models/quessa_mouse/QuessaMouseRecords.h"
 #include "models/quessa_mouse/views/QuessaMouseDPIStageCardView.h"
 #include "models/quessa_mouse/views/QuessaMouseDiagrams.h"
+#include "models/quessa_mouse/views/QuessaMouseDropdownButton.h"
 #include "models/quessa_mouse/views/QuessaMouseKit.h"
 #include "models/quessa_mouse/views/QuessaMouseRadioGroup.h"
 
 #include "kit/KImageView.h"
 #include "kit/SwitchView.h"
+#include "platform/Localizer.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -318,6 +320,34 @@ TEST(QuessaKitShared, ImagesTabLookAndClickablePictures)
     QTest::mouseClick(&image, Qt::LeftButton, {}, QPoint(1, 1));
     QTest::keyClick(&image, Qt::Key_Return);
     EXPECT_EQ(clicks, 2);
+
+    // A tinted picture (an icon) is drawn in its tint alone.
+    image.setImageName(QStringLiteral("quessa_macro_pencil"));
+    image.setTint(QColor(QStringLiteral("#3799B1")));
+    image.clearFocus();
+    QImage drawn(image.size(), QImage::Format_ARGB32);
+    drawn.fill(Qt::transparent);
+    image.render(&drawn, {}, {}, QWidget::DrawChildren);
+    int opaque = 0, foreign = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (qAlpha(drawn.pixel(x, y)) == 255)
+                ++(QColor(drawn.pixel(x, y)) == QColor(QStringLiteral("#3799B1")) ? opaque : foreign);
+    EXPECT_GT(opaque, 0);
+    EXPECT_EQ(foreign, 0);
+}
+
+// The kit's own texts follow the language without their owner.
+TEST(QuessaKitShared, StepperArrowsFollowTheLanguage)
+{
+    QuessaMouseMiniStepper stepper;
+    QuessaMouseDropdownButton dropdown(QuessaMouseDropdownButton::Style::withStepper);
+    Localizer::instance()->setLanguage(QStringLiteral("zh-Hans"));
+    EXPECT_EQ(stepper.upButton->accessibleName(), QStringLiteral("增加"));
+    EXPECT_EQ(dropdown.downButton->accessibleName(), QStringLiteral("减少"));
+    Localizer::instance()->setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(stepper.upButton->accessibleName(), QStringLiteral("Increase"));
+    EXPECT_EQ(dropdown.downButton->accessibleName(), QStringLiteral("Decrease"));
 }
 
 } // namespace

@@ -81,7 +81,25 @@ QuessaMouseField::QuessaMouseField(QWidget *parent) : QLineEdit(parent)
 void QuessaMouseField::setTextColor(const QString &color)
 {
     m_textColor = colorFromHexString(color).name();
-    setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;color:%1;}").arg(m_textColor));
+    applyLook();
+}
+
+void QuessaMouseField::setBoxLook(const QString &fill, const QString &border, int radius)
+{
+    m_boxFill = colorFromHexString(fill).name();
+    m_boxBorder = colorFromHexString(border).name();
+    m_boxRadius = radius;
+    applyLook();
+}
+
+void QuessaMouseField::applyLook()
+{
+    if (m_boxFill.isEmpty()) {
+        setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;color:%1;}").arg(m_textColor));
+        return;
+    }
+    setStyleSheet(QStringLiteral("QLineEdit{background:%1;border:1px solid %2;border-radius:%3px;color:%4;}")
+                      .arg(m_boxFill, m_boxBorder, QString::number(m_boxRadius), m_textColor));
 }
 
 QuessaMouseMiniStepper::QuessaMouseMiniStepper(QWidget *parent) : QWidget(parent)
@@ -99,8 +117,12 @@ QuessaMouseMiniStepper::QuessaMouseMiniStepper(QWidget *parent) : QWidget(parent
     downButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_upSymbol = quessaMouseButtonSymbol(upButton);
     m_downSymbol = quessaMouseButtonSymbol(downButton);
-    upButton->setAccessibleName(L(QStringLiteral("增加")));
-    downButton->setAccessibleName(L(QStringLiteral("减少")));
+    const auto name = [this] {
+        upButton->setAccessibleName(L(QStringLiteral("增加")));
+        downButton->setAccessibleName(L(QStringLiteral("减少")));
+    };
+    name();
+    connect(Localizer::instance(), &Localizer::languageChanged, this, name);
     stack->addWidget(upButton, 1);
     stack->addWidget(downButton, 1);
     connect(upButton, &QPushButton::clicked, this, [this] { stepUp(); });

@@ -49,9 +49,16 @@ public:
     static constexpr int rightInset = 6;
     void setTextColor(const QString &color);
     QString textColor() const { return m_textColor; }
+    // A field that draws its own box (the in-place name field): `fill`,
+    // a 1-point `border` and corner `radius`; none by default.
+    void setBoxLook(const QString &fill, const QString &border, int radius);
 
 private:
+    void applyLook();
     QString m_textColor;
+    QString m_boxFill;
+    QString m_boxBorder;
+    int m_boxRadius = 0;
 };
 
 class QuessaMouseMiniStepper : public QWidget

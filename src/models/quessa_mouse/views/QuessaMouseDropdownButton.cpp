@@ -99,8 +99,12 @@ QuessaMouseDropdownButton::QuessaMouseDropdownButton(Style style, QWidget *paren
     const QSize size = preferredSize();
     resize(size);
     setupConstraints(style == Style::withValuePill, size.height());
-    upButton->setAccessibleName(L(QStringLiteral("增加")));
-    downButton->setAccessibleName(L(QStringLiteral("减少")));
+    const auto name = [this] {
+        upButton->setAccessibleName(L(QStringLiteral("增加")));
+        downButton->setAccessibleName(L(QStringLiteral("减少")));
+    };
+    name();
+    connect(Localizer::instance(), &Localizer::languageChanged, this, name);
 }
 
 QSize QuessaMouseDropdownButton::preferredSize() const

@@ -138,6 +138,12 @@ void QuessaMouseClickableImageView::setClickHandler(std::function<void()> handle
     setCursor(clickHandler ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
+void QuessaMouseClickableImageView::setTint(const QColor &tint)
+{
+    m_tint = tint;
+    update();
+}
+
 void QuessaMouseClickableImageView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -145,6 +151,11 @@ void QuessaMouseClickableImageView::paintEvent(QPaintEvent *)
     QPixmap pm = m_pixmap;
     if (pm.isNull() && !m_name.isEmpty())
         pm = quessaMouseImage(m_name, size());
+    if (!pm.isNull() && m_tint.isValid()) {
+        QPainter tinter(&pm);
+        tinter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tinter.fillRect(QRect(QPoint(0, 0), pm.size()), m_tint);
+    }
     if (!pm.isNull()) {
         // Scaled down proportionally, never up, centred.
         QSizeF s = pm.deviceIndependentSize();

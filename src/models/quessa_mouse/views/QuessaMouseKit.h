@@ -6,6 +6,7 @@
 // fonts and colours.
 
 #include <QLabel>
+#include <QColor>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -62,6 +63,10 @@ public:
     void setPixmap(const QPixmap &pixmap);
     QPixmap pixmap() const { return m_pixmap; }
     void setClickHandler(std::function<void()> handler);
+    // Draws the picture's shape in one colour (an icon) instead of its own
+    // colours; an invalid colour draws it as it is.
+    void setTint(const QColor &tint);
+    QColor tint() const { return m_tint; }
 
     std::function<void()> clickHandler;
 
@@ -74,4 +79,5 @@ protected:
 private:
     QString m_name;
     QPixmap m_pixmap;
+    QColor m_tint;
 };

@@ -1,6 +1,8 @@
 #include "models/quessa_mouse/views/QuessaMouseMacroDialogs.h"
 
+#include "models/quessa_mouse/views/QuessaMouseDropdownButton.h"
 #include "models/quessa_mouse/views/QuessaMouseKit.h"
+#include "models/quessa_mouse/views/QuessaMousePageLook.h"
 #include "models/quessa_mouse/views/QuessaMousePanelView.h"
 
 #include "kit/KImageView.h"
@@ -71,18 +73,6 @@ QByteArray quessaBindDrawing(const QByteArray &svg, QStringList *missing)
 }
 
 } // namespace
-
-QPushButton *makeQuessaMouseMacroButton(const QString &title, int px, const QString &text, const QString &fill,
-                                        int radius, QWidget *parent)
-{
-    auto *b = new QPushButton(title, parent);
-    b->setFlat(true);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px; font-size: %4px; }"
-                                    "QPushButton:focus { border: 1px solid #E6E6E6; }")
-                         .arg(text, fill).arg(radius).arg(px));
-    return b;
-}
 
 // --- Bind chip -----------------------------------------------------------------------------------
 
@@ -197,9 +187,9 @@ QuessaMouseBindButtonDialog::QuessaMouseBindButtonDialog(const QSet<MouseButtonI
     subtitleLabel = makeQuessaMouseLabel(L(QStringLiteral("将宏绑定至指定按键，支持绑定多个不同的按键")), 11,
                                          QStringLiteral("#777777"), QFont::Normal, card);
     subtitleLabel->setGeometry(24, 18 + 18 + 6, 440, 16);
-    confirmButton = makeQuessaMouseMacroButton(L(QStringLiteral("完成")), 13, QStringLiteral("#0A3441"), QStringLiteral("#3799B1"), 14, card);
+    confirmButton = QuessaMousePageLook::button(card, L(QStringLiteral("完成")), 13, QStringLiteral("#0A3441"), QStringLiteral("#3799B1"), 14);
     confirmButton->setGeometry(595 - 22 - 60, 27 - 14, 60, 28);
-    cancelButton = makeQuessaMouseMacroButton(L(QStringLiteral("取消")), 13, QStringLiteral("#DDDDDD"), QStringLiteral("#262626"), 14, card);
+    cancelButton = QuessaMousePageLook::button(card, L(QStringLiteral("取消")), 13, QStringLiteral("#DDDDDD"), QStringLiteral("#262626"), 14);
     cancelButton->setGeometry(595 - 22 - 60 - 8 - 60, 27 - 14, 60, 28);
     diagram = new QuessaMouseBindDiagramView(card);
     diagram->setGeometry(595 / 2 - 20 - 173 / 2, 102, 173, 240);
@@ -284,51 +274,6 @@ void QuessaMouseBindButtonDialog::cancelTapped()
 
 // --- Import dialog -------------------------------------------------------------------------------
 
-namespace {
-
-// A clickable settings row: a title 24 from the left on "#1B1B1B".
-class QuessaMacroFileRow : public QWidget
-{
-public:
-    explicit QuessaMacroFileRow(QWidget *parent) : QWidget(parent)
-    {
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-        title = makeQuessaMouseLabel(QString(), 13, QStringLiteral("#CCCCCC"), QFont::Normal, this);
-    }
-    std::function<void()> onClick;
-    QLabel *title;
-
-protected:
-    void resizeEvent(QResizeEvent *) override { title->setGeometry(24, 0, width() - 24, height()); }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), QColor(QStringLiteral("#1B1B1B")));
-        if (hasFocus()) {
-            p.setPen(QColor(QStringLiteral("#3799B1")));
-            p.drawRect(rect().adjusted(0, 0, -1, -1));
-        }
-    }
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        event->accept();
-        if (onClick)
-            onClick();
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            if (onClick)
-                onClick();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
-};
-
-} // namespace
-
 QuessaMouseMacroImportDialog::QuessaMouseMacroImportDialog(QWidget *parent) : QWidget(parent)
 {
     card = new QuessaMousePanelView(QStringLiteral("#1E1E1E"), QStringLiteral("#2E2E2E"), 16, this);
@@ -337,11 +282,11 @@ QuessaMouseMacroImportDialog::QuessaMouseMacroImportDialog(QWidget *parent) : QW
     titleLabel->setGeometry(24, 22, 300, 22);
     subtitleLabel = makeQuessaMouseLabel(QString(), 13, QStringLiteral("#8A8A8A"), QFont::Normal, card);
     subtitleLabel->setGeometry(24, 22 + 22 + 6, 300, 18);
-    confirmButton = makeQuessaMouseMacroButton(QString(), 14, QStringLiteral("#FFFFFF"), QStringLiteral("#2196C9"), 18, card);
+    confirmButton = QuessaMousePageLook::button(card, QString(), 14, QStringLiteral("#FFFFFF"), QStringLiteral("#2196C9"), 18);
     confirmButton->setGeometry(520 - 24 - 84, 33 - 18, 84, 36);
-    cancelButton = makeQuessaMouseMacroButton(QString(), 14, QStringLiteral("#F5F5F5"), QStringLiteral("#2A2A2A"), 18, card);
+    cancelButton = QuessaMousePageLook::button(card, QString(), 14, QStringLiteral("#F5F5F5"), QStringLiteral("#2A2A2A"), 18);
     cancelButton->setGeometry(520 - 24 - 84 - 12 - 84, 33 - 18, 84, 36);
-    auto *row = new QuessaMacroFileRow(card);
+    auto *row = new QuessaMouseSettingRowView(card);
     row->setGeometry(0, 68 + 18, 520, 44);
     fileRow = row;
     QPointer<QuessaMouseMacroImportDialog> self(this);
@@ -355,8 +300,8 @@ QuessaMouseMacroImportDialog::QuessaMouseMacroImportDialog(QWidget *parent) : QW
     slotTitle = makeQuessaMouseLabel(QString(), 13, QStringLiteral("#CCCCCC"), QFont::Normal, card);
     slotTitle->setGeometry(24, 130 + 14, 300, 18);
     for (int n = 1; n <= 3; ++n) {
-        auto *b = makeQuessaMouseMacroButton(QStringLiteral("M%1").arg(n), 13, QStringLiteral("#D2D2D2"),
-                                     n == selectedSlot ? QStringLiteral("#2196C9") : QStringLiteral("#2A2A2A"), 6, card);
+        auto *b = QuessaMousePageLook::button(card, QStringLiteral("M%1").arg(n), 13, QStringLiteral("#D2D2D2"),
+                                     n == selectedSlot ? QStringLiteral("#2196C9") : QStringLiteral("#2A2A2A"), 6);
         b->setGeometry(24 + (n - 1) * (44 + 8), 162 + 10, 44, 32);
         connect(b, &QPushButton::clicked, this, [this, n] { selectSlot(n); });
         slotButtons << b;
@@ -383,7 +328,7 @@ void QuessaMouseMacroImportDialog::retranslate()
     subtitleLabel->setText(L(QStringLiteral("请根据提示完成导入")));
     confirmButton->setText(L(QStringLiteral("确定")));
     cancelButton->setText(L(QStringLiteral("取消")));
-    static_cast<QuessaMacroFileRow *>(fileRow)->title->setText(L(QStringLiteral("选择宏文件")));
+    fileRow->titleLabel->setText(L(QStringLiteral("选择宏文件")));
     fileRow->setAccessibleName(L(QStringLiteral("选择宏文件")));
     slotTitle->setText(L(QStringLiteral("选择宏位置")));
     warningLabel->setText(L(QStringLiteral("若宏位置已存在宏文件，导入新的宏文件将直接覆盖")));
@@ -419,9 +364,8 @@ void QuessaMouseMacroImportDialog::selectSlot(int slot)
 {
     selectedSlot = std::clamp(slot, 1, 3);
     for (int i = 0; i < slotButtons.size(); ++i)
-        slotButtons[i]->setStyleSheet(slotButtons[i]->styleSheet().replace(
-            i + 1 == selectedSlot ? QStringLiteral("#2A2A2A") : QStringLiteral("#2196C9"),
-            i + 1 == selectedSlot ? QStringLiteral("#2196C9") : QStringLiteral("#2A2A2A")));
+        QuessaMousePageLook::restyleButton(slotButtons[i], 13, QStringLiteral("#D2D2D2"),
+                                           i + 1 == selectedSlot ? QStringLiteral("#2196C9") : QStringLiteral("#2A2A2A"), 6);
 }
 
 void QuessaMouseMacroImportDialog::chooseMacroFile()

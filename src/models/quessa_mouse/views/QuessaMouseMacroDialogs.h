@@ -18,11 +18,7 @@ class QPushButton;
 class QSvgRenderer;
 class KSymbolView;
 class QuessaMousePanelView;
-
-// A borderless push button of the macro views: `text` colour, `fill`,
-// rounded `radius`, `px` pixel font, a visible focus mark.
-QPushButton *makeQuessaMouseMacroButton(const QString &title, int px, const QString &text, const QString &fill,
-                                        int radius, QWidget *parent);
+class QuessaMouseSettingRowView;
 
 class QuessaMouseBindChipView : public QWidget
 {
@@ -114,7 +110,7 @@ public:
     QuessaMousePanelView *card;
     QLabel *titleLabel;
     QLabel *subtitleLabel;
-    QWidget *fileRow;
+    QuessaMouseSettingRowView *fileRow;
     QLabel *fileValueLabel;
     QLabel *slotTitle;
     QList<QPushButton *> slotButtons;

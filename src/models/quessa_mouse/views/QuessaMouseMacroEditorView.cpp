@@ -2,9 +2,12 @@
 
 #include "models/quessa_mouse/QuessaMouseMacroDataManager.h"
 #include "models/quessa_mouse/QuessaMouseMacroInputMonitor.h"
+#include "models/quessa_mouse/views/QuessaMouseDPIStageCardView.h"
+#include "models/quessa_mouse/views/QuessaMouseDropdownButton.h"
 #include "models/quessa_mouse/views/QuessaMouseKit.h"
 #include "models/quessa_mouse/views/QuessaMouseMacroDialogs.h"
 #include "models/quessa_mouse/views/QuessaMouseMacroFlowView.h"
+#include "models/quessa_mouse/views/QuessaMousePageLook.h"
 #include "models/quessa_mouse/views/QuessaMousePopupMenuView.h"
 
 #include "kit/KSymbolView.h"
@@ -30,7 +33,7 @@ constexpr int quessaEditorLimit = QuessaMouseMacroLimits::maxActions;
 
 QPushButton *quessaEditorButton(QWidget *parent, int px, const QString &text, const QString &fill, int radius)
 {
-    return makeQuessaMouseMacroButton(QString(), px, text, fill, radius, parent);
+    return QuessaMousePageLook::button(parent, QString(), px, text, fill, radius);
 }
 
 QWidget *quessaEditorDivider(QWidget *parent, const char *color)
@@ -66,108 +69,6 @@ QString quessaEditorTemplate(const char *key, const QString &a, const QString &b
 }
 
 } // namespace
-
-// --- Small controls ------------------------------------------------------------------------------
-
-QuessaMouseMacroIconButton::QuessaMouseMacroIconButton(const QString &symbol, const QString &tint, QWidget *parent)
-    : QWidget(parent)
-{
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    m_icon = new KSymbolView(symbol, QColor(tint), this);
-    m_icon->setGeometry(2, 2, 14, 14);
-}
-
-void QuessaMouseMacroIconButton::setSymbol(const QString &symbol) { m_icon->setSymbolName(symbol); }
-QString QuessaMouseMacroIconButton::symbol() const { return m_icon->symbolName(); }
-
-void QuessaMouseMacroIconButton::mousePressEvent(QMouseEvent *event)
-{
-    event->accept();
-    if (onClick)
-        onClick();
-}
-
-void QuessaMouseMacroIconButton::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (onClick)
-            onClick();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void QuessaMouseMacroIconButton::paintEvent(QPaintEvent *)
-{
-    if (!hasFocus())
-        return;
-    QPainter p(this);
-    p.setPen(QColor(QStringLiteral("#3799B1")));
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
-}
-
-QuessaMouseMacroDropdown::QuessaMouseMacroDropdown(bool chevron, QWidget *parent) : QWidget(parent), m_chevron(chevron)
-{
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    if (chevron)
-        m_arrow = new KSymbolView(QStringLiteral("quessa_macro_chevron"), QColor(QStringLiteral("#9C9C9C")), this);
-}
-
-void QuessaMouseMacroDropdown::setTitles(const QStringList &titles)
-{
-    m_titles = titles;
-    m_index = std::clamp(m_index, 0, std::max(0, int(titles.size()) - 1));
-    setAccessibleName(currentTitle());
-    update();
-}
-
-void QuessaMouseMacroDropdown::select(int index)
-{
-    m_index = std::clamp(index, 0, std::max(0, int(m_titles.size()) - 1));
-    setAccessibleName(currentTitle());
-    update();
-}
-
-void QuessaMouseMacroDropdown::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(hasFocus() ? QPen(QColor(QStringLiteral("#3799B1")), 1) : QPen(QColor(QStringLiteral("#333333")), 1));
-    p.setBrush(QColor(QStringLiteral("#292929")));
-    const qreal radius = m_chevron ? 8 : height() / 2.0;
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    QFont f = font();
-    f.setPixelSize(13);
-    p.setFont(f);
-    p.setPen(QColor(QStringLiteral("#D1D1D1")));
-    const QRect text = rect().adjusted(12, 0, m_chevron ? -32 : -12, 0);
-    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(currentTitle(), Qt::ElideRight, text.width()));
-}
-
-void QuessaMouseMacroDropdown::resizeEvent(QResizeEvent *)
-{
-    if (m_arrow)
-        m_arrow->setGeometry(width() - 12 - 12, (height() - 12) / 2, 12, 12);
-}
-
-void QuessaMouseMacroDropdown::mousePressEvent(QMouseEvent *event)
-{
-    event->accept();
-    if (onTapped)
-        onTapped();
-}
-
-void QuessaMouseMacroDropdown::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (onTapped)
-            onTapped();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
 
 // --- Tables --------------------------------------------------------------------------------------
 
@@ -232,18 +133,26 @@ void QuessaMouseMacroEditorView::buildLayout()
     headerSlotLabel = makeQuessaMouseLabel(QString(), 15, QStringLiteral("#CCCCCC"), QFont::Medium, this);
     headerNameLabel = makeQuessaMouseLabel(QString(), 15, QStringLiteral("#CCCCCC"), QFont::Medium, this);
     headerNameLabel->setTextFormat(Qt::PlainText);
-    headerNameField = new QLineEdit(this);
-    headerNameField->setFrame(false);
-    headerNameField->setStyleSheet(QStringLiteral("QLineEdit { background: #262626; border: 1px solid #3799B1; border-radius: 6px;"
-                                                  " color: #E6E6E6; font-size: 15px; font-weight: 500; padding: 0 4px; }"));
+    auto *nameField = new QuessaMouseField(this);
+    nameField->setBoxLook(QStringLiteral("#262626"), QStringLiteral("#3799B1"), 6);
+    nameField->setTextColor(QStringLiteral("#E6E6E6"));
+    QFont nameFont = nameField->font();
+    nameFont.setPixelSize(15);
+    nameFont.setWeight(QFont::Medium);
+    nameFont.setStyleHint(QFont::AnyStyle);
+    nameField->setFont(nameFont);
+    headerNameField = nameField;
     headerNameField->hide();
     headerNameField->installEventFilter(this);
     connect(headerNameField, &QLineEdit::editingFinished, this, [this] { commitRename(); });
-    headerWrench = new QuessaMouseMacroIconButton(QStringLiteral("quessa_macro_pencil"), QStringLiteral("#3799B1"), this);
-    headerWrench->onClick = [self] {
+    headerWrench = new QuessaMouseClickableImageView(this);
+    headerWrench->setImageName(QStringLiteral("quessa_macro_pencil"));
+    headerWrench->setTint(QStringLiteral("#3799B1"));
+    headerWrench->setFocusPolicy(Qt::StrongFocus);
+    headerWrench->setClickHandler([self] {
         if (self)
             self->renameIconClicked();
-    };
+    });
     headerSubtitle = makeQuessaMouseLabel(QString(), 12, QStringLiteral("#777777"), QFont::Normal, this);
     doneButton = quessaEditorButton(this, 13, QStringLiteral("#D2D2D2"), QStringLiteral("#3799B1"), 8);
     cancelButton = quessaEditorButton(this, 13, QStringLiteral("#D2D2D2"), QStringLiteral("#2A2A2A"), 8);
@@ -259,33 +168,33 @@ void QuessaMouseMacroEditorView::buildLayout()
     actionPanel = box();
 
     bindLabel = makeQuessaMouseLabel(QString(), 13, QStringLiteral("#CCCCCC"), QFont::Normal, leftPanel);
-    bindDropdown = new QuessaMouseMacroDropdown(false, leftPanel);
-    bindDropdown->onTapped = [self] {
+    bindDropdown = new QuessaMouseDropdownButton(QuessaMouseDropdownButton::Style::withValuePill, leftPanel);
+    bindDropdown->onTapped = [self](QuessaMouseDropdownButton *) {
         if (self)
             self->showBindDialog();
     };
     executionLabel = makeQuessaMouseLabel(QString(), 13, QStringLiteral("#CCCCCC"), QFont::Normal, leftPanel);
     execHelpIcon = new KSymbolView(QStringLiteral("quessa_macro_help"), QColor(QStringLiteral("#3799B1")), leftPanel);
-    executionDropdown = new QuessaMouseMacroDropdown(true, leftPanel);
-    executionDropdown->onTapped = [self] {
+    executionDropdown = new QuessaMouseDropdownButton(QuessaMouseDropdownButton::Style::withChevron, leftPanel);
+    executionDropdown->onTapped = [self](QuessaMouseDropdownButton *) {
         if (self)
             self->showExecutionMenu();
     };
     loopTitle = makeQuessaMouseLabel(QString(), 13, QStringLiteral("#CCCCCC"), QFont::Normal, leftPanel);
-    loopRow = new QWidget(leftPanel);
-    loopRow->setObjectName(QStringLiteral("loopRow"));
-    loopRow->setAttribute(Qt::WA_StyledBackground);
-    loopRow->setStyleSheet(QStringLiteral("#loopRow { background: #292929; border-radius: 14px; }"));
-    loopField = new QLineEdit(QStringLiteral("1"), loopRow);
-    loopField->setFrame(false);
-    loopField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: #D1D1D1; font-size: 12px; padding-left: 10px; }"));
+    loopRow = new QuessaMouseRowBackground(leftPanel);
+    loopField = new QuessaMouseField(loopRow);
+    loopField->setText(QStringLiteral("1"));
     connect(loopField, &QLineEdit::editingFinished, this, [this] { loopEdited(); });
-    loopUp = quessaEditorButton(loopRow, 8, QStringLiteral("#CACACA"), QStringLiteral("transparent"), 2);
-    loopUp->setText(QStringLiteral("▲"));
-    loopDown = quessaEditorButton(loopRow, 8, QStringLiteral("#CACACA"), QStringLiteral("transparent"), 2);
-    loopDown->setText(QStringLiteral("▼"));
-    connect(loopUp, &QPushButton::clicked, this, [this] { stepLoop(1); });
-    connect(loopDown, &QPushButton::clicked, this, [this] { stepLoop(-1); });
+    loopField->installEventFilter(this);
+    loopStepper = new QuessaMouseMiniStepper(loopRow);
+    loopStepper->value = 1;
+    loopStepper->minValue = 1;
+    loopStepper->maxValue = 255;
+    loopStepper->increment = 1;
+    loopStepper->onChange = [self] {
+        if (self)
+            self->loopStepperChanged();
+    };
     for (int i = 0; i < 3; ++i)
         quessaEditorDivider(leftPanel, "#242424")->setObjectName(QStringLiteral("leftDivider%1").arg(i + 1));
 
@@ -400,8 +309,7 @@ void QuessaMouseMacroEditorView::layoutViews()
     y += 18 + 10;
     loopRow->setGeometry(16, y, 90, 28);
     loopField->setGeometry(0, 0, 90 - 3 - 14 - 2, 28);
-    loopUp->setGeometry(90 - 3 - 14, 2, 14, 12);
-    loopDown->setGeometry(90 - 3 - 14, 14, 14, 12);
+    loopStepper->setGeometry(90 - 3 - 14, 2, 14, 28 - 4);
     y += 28 + 13;
     leftPanel->findChild<QWidget *>(QStringLiteral("leftDivider3"))->setGeometry(0, y, pw, 1);
     leftPanel->findChild<QWidget *>(QStringLiteral("leftDivider3"))->setVisible(!loopRow->isHidden());
@@ -436,9 +344,10 @@ void QuessaMouseMacroEditorView::load(const QuessaMouseMacro &m)
     updateHeader();
     headerSubtitle->setText(L(QStringLiteral("支持绑定多个不同按键")));
     updateBindTitle();
-    executionDropdown->setTitles(executionTitles());
+    executionDropdown->titles = executionTitles();
     executionDropdown->select(std::max(0, int(executions().indexOf(macro.execution))));
     loopField->setText(QString::number(macro.loopCount));
+    loopStepper->value = macro.loopCount;
     updateLoopVisibility();
     reloadActions();
     const bool recording = m_recorder && m_recorder->isRunning();
@@ -457,8 +366,6 @@ void QuessaMouseMacroEditorView::reloadTexts()
     typeTitle->setText(L(QStringLiteral("类型")));
     loopTitle->setText(L(QStringLiteral("循环次数")));
     loopField->setAccessibleName(loopTitle->text());
-    loopUp->setAccessibleName(L(QStringLiteral("增加")));
-    loopDown->setAccessibleName(L(QStringLiteral("减少")));
     emptyHint->setText(isLoadingContent ? L(QStringLiteral("读取中…")) : L(QStringLiteral("点击 开始录制 / 手动添加 宏")));
     clearButton->setText(L(QStringLiteral("清空")));
     cancelButton->setText(L(QStringLiteral("取消")));
@@ -466,8 +373,8 @@ void QuessaMouseMacroEditorView::reloadTexts()
     for (QuessaMouseMacroTypeRowView *row : typeRows)
         row->retitle();
     updateBindTitle();
-    const int selected = executionDropdown->selectedIndex();
-    executionDropdown->setTitles(executionTitles());
+    const int selected = executionDropdown->selectedIndex;
+    executionDropdown->titles = executionTitles();
     executionDropdown->select(selected);
     updateHeader();
     refreshTotals();
@@ -486,7 +393,7 @@ void QuessaMouseMacroEditorView::updateHeader()
 
 void QuessaMouseMacroEditorView::updateBindTitle()
 {
-    bindDropdown->setTitles({bindTitle(macro.boundButtons)});
+    bindDropdown->titles = {bindTitle(macro.boundButtons)};
     bindDropdown->select(0);
 }
 
@@ -568,7 +475,7 @@ void QuessaMouseMacroEditorView::beginRename()
     headerNameField->resize(width, 24);
     headerNameField->show();
     headerNameLabel->hide();
-    headerWrench->setSymbol(QStringLiteral("quessa_macro_check"));
+    headerWrench->setImageName(QStringLiteral("quessa_macro_check"));
     headerWrench->setToolTip(L(QStringLiteral("完成重命名")));
     layoutViews();
     headerNameField->setFocus();
@@ -592,7 +499,7 @@ void QuessaMouseMacroEditorView::closeNameEditor()
     headerNameField->hide();
     headerNameLabel->show();
     m_lastRenameEnd = Scheduler::instance()->now();
-    headerWrench->setSymbol(QStringLiteral("quessa_macro_pencil"));
+    headerWrench->setImageName(QStringLiteral("quessa_macro_pencil"));
     headerWrench->setToolTip(L(QStringLiteral("重命名")));
     layoutViews();
 }
@@ -656,7 +563,7 @@ void QuessaMouseMacroEditorView::showExecutionMenu()
     QList<QuessaMousePopupMenuView::Item> items;
     for (const QString &t : executionTitles())
         items.append({t, std::nullopt, std::nullopt});
-    auto *popup = new QuessaMousePopupMenuView(items, executionDropdown->selectedIndex(), 0, 170);
+    auto *popup = new QuessaMousePopupMenuView(items, executionDropdown->selectedIndex, 0, 170);
     popup->anchorView = executionDropdown;
     QPointer<QuessaMouseMacroEditorView> self(this);
     QPointer<QuessaMousePopupMenuView> weak(popup);
@@ -685,12 +592,13 @@ void QuessaMouseMacroEditorView::setLoop(int value)
 {
     const int v = std::clamp(value, 1, 255);
     loopField->setText(QString::number(v));
+    loopStepper->value = v;
     macro.loopCount = quint16(v);
 }
 
-void QuessaMouseMacroEditorView::stepLoop(int by)
+void QuessaMouseMacroEditorView::loopStepperChanged()
 {
-    setLoop(std::clamp(int(macro.loopCount), 1, 255) + by);
+    setLoop(int(loopStepper->value));
 }
 
 void QuessaMouseMacroEditorView::loopEdited()
@@ -899,6 +807,16 @@ bool QuessaMouseMacroEditorView::eventFilter(QObject *watched, QEvent *event)
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         closeNameEditor(); // the typed name is dropped
         return true;
+    }
+    // The arrow keys in the loop field press the stepper's arrows (which
+    // take no focus), counting on from what is typed.
+    if (watched == loopField && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            loopEdited();
+            key == Qt::Key_Up ? loopStepper->stepUp() : loopStepper->stepDown();
+            return true;
+        }
     }
     if (m_escapeWatched && m_capturing && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {

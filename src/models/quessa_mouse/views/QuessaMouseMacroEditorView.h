@@ -25,56 +25,15 @@ class QPushButton;
 class QScrollArea;
 class KSymbolView;
 class QuessaMouseBindButtonDialog;
+class QuessaMouseClickableImageView;
+class QuessaMouseDropdownButton;
+class QuessaMouseField;
 class QuessaMouseMacroDocView;
 class QuessaMouseMacroDragGhostView;
 class QuessaMouseMacroInputMonitor;
+class QuessaMouseMiniStepper;
 class QuessaMousePopupMenuView;
-
-// A small clickable icon (a tinted picture of the resources).
-class QuessaMouseMacroIconButton : public QWidget
-{
-    Q_OBJECT
-public:
-    QuessaMouseMacroIconButton(const QString &symbol, const QString &tint, QWidget *parent = nullptr);
-    void setSymbol(const QString &symbol);
-    QString symbol() const;
-    std::function<void()> onClick;
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    KSymbolView *m_icon;
-};
-
-// A dropdown-looking button: its selected title (a pill, or with a
-// chevron); a click or Space calls onTapped.
-class QuessaMouseMacroDropdown : public QWidget
-{
-    Q_OBJECT
-public:
-    QuessaMouseMacroDropdown(bool chevron, QWidget *parent = nullptr);
-    void setTitles(const QStringList &titles);
-    QStringList titles() const { return m_titles; }
-    void select(int index);
-    int selectedIndex() const { return m_index; }
-    QString currentTitle() const { return m_titles.value(m_index); }
-    std::function<void()> onTapped;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    bool m_chevron;
-    QStringList m_titles;
-    int m_index = 0;
-    KSymbolView *m_arrow = nullptr;
-};
+class QuessaMouseRowBackground;
 
 class QuessaMouseMacroEditorView : public QuessaMousePanelView
 {
@@ -110,21 +69,20 @@ public:
     QLabel *headerSlotLabel;
     QLabel *headerNameLabel;
     QLineEdit *headerNameField;
-    QuessaMouseMacroIconButton *headerWrench;
+    QuessaMouseClickableImageView *headerWrench;
     QLabel *headerSubtitle;
     QPushButton *cancelButton;
     QPushButton *doneButton;
     QuessaMousePanelView *leftPanel;
     QLabel *bindLabel;
-    QuessaMouseMacroDropdown *bindDropdown;
+    QuessaMouseDropdownButton *bindDropdown;
     QLabel *executionLabel;
     KSymbolView *execHelpIcon;
-    QuessaMouseMacroDropdown *executionDropdown;
+    QuessaMouseDropdownButton *executionDropdown;
     QLabel *loopTitle;
-    QWidget *loopRow;
-    QLineEdit *loopField;
-    QPushButton *loopUp;
-    QPushButton *loopDown;
+    QuessaMouseRowBackground *loopRow;
+    QuessaMouseField *loopField;
+    QuessaMouseMiniStepper *loopStepper;
     QuessaMousePanelView *toolbarPanel;
     QPushButton *recordButton;
     QLabel *totalLabel;
@@ -171,7 +129,7 @@ public:
     void showExecutionMenu();
     void executionSelected(int index);
     void loopEdited();
-    void stepLoop(int by);
+    void loopStepperChanged();
     void renameIconClicked();
     void beginRename();
     void commitRename();

@@ -1,11 +1,14 @@
 #include "models/quessa_mouse/views/QuessaMouseMacroPage.h"
 
+#include "models/quessa_mouse/views/QuessaMousePageLook.h"
+
 #include "models/quessa_mouse/QuessaMouseMacroDataManager.h"
 #include "models/quessa_mouse/views/QuessaMouseConfirmDialog.h"
 #include "models/quessa_mouse/views/QuessaMouseKit.h"
 #include "models/quessa_mouse/views/QuessaMouseMacroDialogs.h"
 #include "models/quessa_mouse/views/QuessaMouseMacroEditorView.h"
 #include "models/quessa_mouse/views/QuessaMouseMacroRows.h"
+#include "models/quessa_mouse/views/QuessaMousePageLook.h"
 #include "models/quessa_mouse/views/QuessaMousePanelView.h"
 
 #include "platform/Localizer.h"
@@ -31,7 +34,7 @@ QuessaMouseMacroPage::QuessaMouseMacroPage(HIDManager *hub, QWidget *parent)
     setObjectName(QStringLiteral("QuessaMouseMacroPage"));
     listView = new QuessaMousePanelView(QStringLiteral("#171717"), QStringLiteral("#262525"), 16, this);
     headerTitle = makeQuessaMouseLabel(QString(), 14, QStringLiteral("#D1D1D1"), QFont::Medium, listView);
-    importButton = makeQuessaMouseMacroButton(QString(), 13, QStringLiteral("#D2D2D2"), QStringLiteral("#282828"), 8, listView);
+    importButton = QuessaMousePageLook::button(listView, QString(), 13, QStringLiteral("#D2D2D2"), QStringLiteral("#282828"), 8);
     connect(importButton, &QPushButton::clicked, this, [this] { importTapped(); });
     subtitleLabel = makeQuessaMouseLabel(QString(), 12, QStringLiteral("#777777"), QFont::Normal, listView);
     QPointer<QuessaMouseMacroPage> self(this);

@@ -174,6 +174,17 @@ void QuessaMouseMacroTypeRowView::retitle()
     titleLabel->setText(L(titleKey(kind)));
     setToolTip(L(QStringLiteral("按住拖拽到右侧，松手即可添加")));
     setAccessibleName(titleLabel->text());
+    placeParts();
+}
+
+void QuessaMouseMacroTypeRowView::resizeEvent(QResizeEvent *event)
+{
+    placeParts();
+    QWidget::resizeEvent(event);
+}
+
+void QuessaMouseMacroTypeRowView::placeParts()
+{
     iconView->setGeometry(14, (height() - 14) / 2, 14, 14);
     titleLabel->setGeometry(38, 0, std::max(0, width() - 38 - 8 - 24), height());
     handleView->setGeometry(width() - 12 - 12, (height() - 12) / 2, 12, 12);
