@@ -437,16 +437,26 @@ void SNorrowKBDataManager::switchKeyReports(bool off, Done done)
 void SNorrowKBDataManager::bracket(const QByteArray &packet, Reply kind, bool backOn, Waiter done)
 {
     QPointer<SNorrowKBDataManager> self(this);
-    request(Reply::KeyReports, sNorrowPacket(0x08, 0), [self, packet, kind, backOn, done](const Result &off) {
-        if (!self || !off)
-            return done(off ? Result(std::unexpected(deviceLostText())) : off);
-        self->request(kind, packet, [self, backOn, done](const Result &answer) {
-            if (!self || !answer || !backOn)
-                return done(answer);
-            self->request(Reply::KeyReports, sNorrowPacket(0x08, 1), [answer, done](const Result &on) {
-                done(on ? answer : Result(std::unexpected(on.error())));
-            });
+    // Once 08 00 has gone out the keyboard may have its key reports off:
+    // 08 01 follows whatever became of the steps before it (answer, error
+    // reply, silence), unless the keyboard is gone or a newer operation
+    // took the waiter over (that one closes its own bracket). The result is
+    // the first failure, else the packet's reply.
+    const auto close = [self, backOn, done](const Result &result) {
+        const bool gone = !result && (result.error() == deviceLostText() || result.error() == noDeviceText());
+        const bool taken = !result && result.error() == replacedText();
+        if (!self || !backOn || gone || taken || !self->isConnected())
+            return done(result);
+        self->request(Reply::KeyReports, sNorrowPacket(0x08, 1), [result, done](const Result &on) {
+            done(!result || on ? result : Result(std::unexpected(on.error())));
         });
+    };
+    request(Reply::KeyReports, sNorrowPacket(0x08, 0), [self, packet, kind, close](const Result &off) {
+        if (!self)
+            return close(std::unexpected(deviceLostText()));
+        if (!off)
+            return close(off);
+        self->request(kind, packet, close);
     });
 }
 

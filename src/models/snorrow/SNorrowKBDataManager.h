@@ -242,7 +242,8 @@ private:
     void finish(int kind, const Result &result);
     void keyReport(const QByteArray &payload);
     // Reports off, the packet answered as `kind`, then reports on when
-    // `backOn` (the result is the packet's reply).
+    // `backOn` -- after a refused or unanswered step too, while the keyboard
+    // is there (the result is the first failure, else the packet's reply).
     void bracket(const QByteArray &packet, Reply kind, bool backOn, Waiter done);
     KeyboardConfigLink *link();
 

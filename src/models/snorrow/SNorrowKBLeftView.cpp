@@ -272,10 +272,15 @@ void SNorrowKBLeftView::saveQuorlKeyAssignment()
             self->m_saving = false;
             if (!flagged)
                 return self->saveFailed();
-            // The accessory's record as the keyboard now holds it.
-            for (QUORL_KEYBOARD_MAPPING_INFO &r : SNorrowKBManager::shared().quorlkeyData)
+            // The accessory's record as the keyboard now holds it, in the
+            // records and in the selection's copy (which may stay selected).
+            const auto update = [&](QUORL_KEYBOARD_MAPPING_INFO &r) {
                 if (r.uuid == uuid && keyNumber >= 1 && keyNumber <= int(r.keyboard_mappings.size()))
                     r.keyboard_mappings[size_t(keyNumber - 1)] = mapping;
+            };
+            for (QUORL_KEYBOARD_MAPPING_INFO &r : SNorrowKBManager::shared().quorlkeyData)
+                update(r);
+            update(std::get<3>(KSaveKeyData::shared().quorlKeyInfo));
             self->finishQuorlKeySave();
         });
     });
@@ -357,7 +362,8 @@ void SNorrowKBLeftView::finishQuorlKeySave()
             self->sureBtn->hide();
     });
     KeyboardCallbacks::call(KeyboardCallbacks::refreshKeyPicture);
-    KSaveKeyData::shared().quorlKeyInfo = {false, 0, 0, noRecord()};
+    if (!m_pages.keepsAccessoryKeyAfterSave)
+        KSaveKeyData::shared().quorlKeyInfo = {false, 0, 0, noRecord()};
 }
 
 // --- Macros ------------------------------------------------------------------------------------

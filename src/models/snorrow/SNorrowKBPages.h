@@ -35,6 +35,9 @@ struct SNorrowKBPages {
     // the block's enable byte (36); 0 shows the configuration-key overlay
     // with this picture. Empty: no such read.
     QString openConfigImage;
+    // After an accessory key is saved it stays the one selected (false: the
+    // selection is cleared and the next click picks afresh).
+    bool keepsAccessoryKeyAfterSave = false;
     // The keyboard's own effect numbering on the light tab (empty: the
     // keyboard core's eight) and whether it takes no colours.
     QList<int> lightEffects;

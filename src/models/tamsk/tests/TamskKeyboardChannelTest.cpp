@@ -110,6 +110,58 @@ TEST_F(TamskKeyboardChannel, KeyWriteIsOneBracketedTransaction)
     EXPECT_EQ(keyboard->configBlock().mid(76, 12), m.toBytes());
 }
 
+// Whatever becomes of the packet -- refused, unanswered (five resends), or
+// 08 00 itself unanswered -- its 08 00 is closed by 08 01 and the write
+// ends once, failed; only a keyboard that has gone gets nothing more.
+TEST_F(TamskKeyboardChannel, KeyReportsComeBackOnAfterAFailedWrite)
+{
+    enum class Fault { refused, silent, removed };
+    struct Case {
+        const char *name;
+        quint8 cmd;
+        Fault fault;
+        QList<QByteArray> sent;
+    };
+    const QByteArray off = hex("0800000000000000"), on = hex("0801000000000000");
+    const QByteArray packet = sNorrowPacket(0x01, 0, KeyboardMapping{0x04, 0, 1}.toBytes(), 40 + 12 * 3);
+    const QList<QByteArray> resent(6, packet);
+    const Case cases[] = {
+        {"refused", 0x01, Fault::refused, {off, packet, on}},
+        {"unanswered", 0x01, Fault::silent, QList<QByteArray>{off} + resent + QList<QByteArray>{on}},
+        {"reports off unanswered", 0x08, Fault::silent, {off, off, off, off, off, off, on, on, on, on, on, on}},
+        {"keyboard removed", 0x01, Fault::removed, {off, packet}},
+    };
+    // The removal comes last: nothing is plugged after it.
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        keyboard->clearRecorded();
+        const QByteArray before = keyboard->configBlock();
+        keyboard->failCommand(c.cmd, c.fault == Fault::refused);
+        keyboard->ignoreCommand(c.cmd, c.fault != Fault::refused);
+        int calls = 0;
+        bool ok = true;
+        data->writeKeyData(packet, [&](bool r) {
+            ++calls;
+            ok = r;
+        });
+        EmulatedSNorrowKeyboard *seen = keyboard;
+        if (c.fault == Fault::removed) {
+            settle(100);
+            unplug(keyboard);
+            keyboard = nullptr;
+        }
+        settle();
+        EXPECT_EQ(calls, 1);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(packetsOf(seen), c.sent);
+        if (keyboard) {
+            EXPECT_EQ(keyboard->configBlock(), before);
+            keyboard->failCommand(c.cmd, false);
+            keyboard->ignoreCommand(c.cmd, false);
+        }
+    }
+}
+
 // The Quorl delete ends at its acknowledgement (reports stay off); the
 // index query ends after 08 01 with the keyboard's answer.
 TEST_F(TamskKeyboardChannel, QuorlDeleteAndIndexQuery)

@@ -141,24 +141,30 @@ protected:
 // Saving an accessory key: its 12-byte entry at 16 + 64 x record +
 // 12 x (key - 1) with 12 00, then the record's valid flag (02 09 20 20 at
 // 64 x record), each inside 08 00 ... 08 01 and behind 81 84, then the
-// enable byte. A refused first write sends no flag; a refused flag write
-// ends the chain there. Either failure is told and the records stay as
-// they were.
+// enable byte. A refused or unanswered first write sends no flag; a refused
+// flag write ends the chain there. Whatever a write's fate, its 08 00 is
+// closed by 08 01, so the keyboard's key reports are on again. A failure
+// is told and the records stay as they were; after a good save the
+// accessory key stays selected, so a second choice saves the same key.
 TEST_F(TamskFunctionPageMacros, AnAccessoryKeySaveWritesTheEntryThenTheRecordFlag)
 {
     struct Case {
         const char *name;
         int failAt; // 0: none, 1: the entry, 2: the flag
+        bool silent;
         QStringList packets;
     };
     const QString entry = QStringLiteral("12000c00" "a8000000" "00000000" "05000000" "01000000");
     const QString flag = QStringLiteral("1200040080000000" "02092020");
     const QString off = QStringLiteral("0800000000000000"), on = QStringLiteral("0801000000000000");
     const QString enable = QStringLiteral("020001002400000000");
+    // The first write and its five resends a second apart.
+    const QStringList entryUnanswered = QStringList{off} + QStringList(6, entry) + QStringList{on};
     const QList<Case> cases = {
-        {"both written", 0, {off, entry, on, off, flag, on, off, enable, on}},
-        {"entry refused", 1, {off, entry}},
-        {"flag refused", 2, {off, entry, on, off, flag}},
+        {"both written", 0, false, {off, entry, on, off, flag, on, off, enable, on}},
+        {"entry refused", 1, false, {off, entry, on}},
+        {"entry unanswered", 1, true, entryUnanswered},
+        {"flag refused", 2, false, {off, entry, on, off, flag, on}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,16 +187,22 @@ TEST_F(TamskFunctionPageMacros, AnAccessoryKeySaveWritesTheEntryThenTheRecordFla
         SNorrowKBLeftView *left = page->leftView;
         KSaveKeyData::shared().quorlKeyInfo = {true, 2, 3, record};
         KeyboardCallbacks::call(KeyboardCallbacks::keyClickHandler, KeyConfig::k_SuperA_P1);
-        left->showCategoryList();
-        left->selectTb->clickHandle(int(left->selectTb->datas.indexOf(KeyPanelRules::categoryTitle(KeyType::alphanumericKeys))));
-        left->showEntryList();
-        left->selectTb->clickHandle(int(left->selectTb->datas.indexOf(QStringLiteral("B"))));
+        const auto choose = [left](const QString &letter) {
+            left->showCategoryList();
+            left->selectTb->clickHandle(
+                int(left->selectTb->datas.indexOf(KeyPanelRules::categoryTitle(KeyType::alphanumericKeys))));
+            left->showEntryList();
+            left->selectTb->clickHandle(int(left->selectTb->datas.indexOf(letter)));
+        };
+        choose(QStringLiteral("B"));
         ASSERT_TRUE(left->sureBtn->isVisibleTo(page));
         keyboard->clearRecorded();
         int seen = 0;
         keyboard->onOutput = [&](const QByteArray &r) {
-            if (quint8(r.at(2)) == 0x12 && ++seen == c.failAt)
-                keyboard->failCommand(0x12);
+            if (quint8(r.at(2)) == 0x12 && ++seen == c.failAt) {
+                keyboard->failCommand(0x12, !c.silent);
+                keyboard->ignoreCommand(0x12, c.silent);
+            }
         };
         left->saveKeyAssignment();
         settle();
@@ -198,24 +210,42 @@ TEST_F(TamskFunctionPageMacros, AnAccessoryKeySaveWritesTheEntryThenTheRecordFla
         settle();
         keyboard->onOutput = nullptr;
         keyboard->failCommand(0x12, false);
+        keyboard->ignoreCommand(0x12, false);
         QStringList sent;
         for (const QByteArray &p : packetsOf(keyboard))
             sent.append(QString::fromLatin1(p.toHex()));
         EXPECT_EQ(sent, c.packets);
+        EXPECT_TRUE(keyboard->keyReportsOn());
         EXPECT_TRUE(allBehindTheCablePrefix());
         EXPECT_FALSE(Hud::shared()->isLoadingVisible());
         const KeyboardMapping held = SNorrowKBManager::shared().quorlkeyData.at(2).keyboard_mappings[2];
+        const auto &selected = KSaveKeyData::shared().quorlKeyInfo;
+        EXPECT_TRUE(std::get<0>(selected));
+        EXPECT_EQ(std::get<1>(selected), 2);
+        EXPECT_EQ(std::get<2>(selected), 3);
         if (c.failAt == 0) {
             EXPECT_TRUE(toasts.isEmpty());
             EXPECT_EQ(keyboard->quorlBlock().mid(128 + 16 + 24, 12), hexOf("000000000500000001000000"));
             EXPECT_EQ(held.mapping, 0x05u);
             EXPECT_EQ(held.mappingType, 1u);
+            EXPECT_EQ(std::get<3>(selected).keyboard_mappings[2].mapping, 0x05u);
+            // Still selected: C goes to the same key without another click.
+            choose(QStringLiteral("C"));
+            ASSERT_TRUE(left->sureBtn->isVisibleTo(page));
+            left->saveKeyAssignment();
+            settle();
+            QCoreApplication::processEvents();
+            settle();
+            EXPECT_EQ(keyboard->quorlBlock().mid(128 + 16 + 24, 12), hexOf("000000000600000001000000"));
+            EXPECT_EQ(SNorrowKBManager::shared().quorlkeyData.at(2).keyboard_mappings[2].mapping, 0x06u);
+            EXPECT_TRUE(keyboard->keyReportsOn());
         } else {
             EXPECT_EQ(toasts, QStringList{L(SNorrowKBLeftView::keySaveFailedText())});
             EXPECT_EQ(held.mappingType, 0u);
             EXPECT_TRUE(left->sureBtn->isVisibleTo(page));
-            if (c.failAt == 1)
+            if (c.failAt == 1) {
                 EXPECT_EQ(keyboard->quorlBlock(), before);
+            }
         }
     }
 }
