@@ -23,10 +23,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 
 #include <memory>
 
@@ -620,52 +617,27 @@ void KTamskMouseSlider::moveTo(double position)
     sliderValueChanged();
 }
 
-STamskTriangleView::STamskTriangleView(QWidget *parent) : QWidget(parent) {}
-
-void STamskTriangleView::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.moveTo(0, 0);
-    path.lineTo(width(), 0);
-    path.lineTo(width() / 2.0, height());
-    path.closeSubpath();
-    p.fillPath(path, color);
-}
-
 // --- DPI level row ----------------------------------------------------------------------------
 
 KTamskMouseLevelView::KTamskMouseLevelView(QWidget *parent)
     : QWidget(parent),
-      triangle(new STamskTriangleView(this)),
+      triangle(new TriangleView(this)),
       bgView(new QWidget(this)),
       titleLb(new QLabel(bgView)),
-      xyBtn(new QLineEdit(bgView)),
+      xyBtn(new KInputButton(bgView)),
       enableBtn(new KEnableButton(bgView))
 {
+    bgView->setObjectName(QStringLiteral("levelBox"));
     bgView->setAttribute(Qt::WA_StyledBackground, true);
     titleLb->setAlignment(Qt::AlignCenter);
     titleLb->setFont(Kit::systemFont(16));
     Kit::setTextColor(titleLb, Qt::white);
     titleLb->setAttribute(Qt::WA_TransparentForMouseEvents);
-    xyBtn->setAlignment(Qt::AlignCenter);
-    xyBtn->setFont(Kit::systemFont(14));
-    xyBtn->setStyleSheet(QStringLiteral("QLineEdit { color: white; background: #3A3A3A; border: none; border-radius: 4px; }"
-                                        "QLineEdit:focus { border: 1px solid #80D5FF; }"));
     QPointer<KTamskMouseLevelView> self(this);
-    connect(xyBtn, &QLineEdit::textEdited, this, [self](const QString &text) {
-        if (!self)
-            return;
-        const QString capped = R::cappedEntry(text);
-        if (capped != text)
-            self->xyBtn->setText(capped);
-    });
-    connect(xyBtn, &QLineEdit::returnPressed, this, [self] {
-        debugLog() << "回车键被按下";
+    xyBtn->clickEnterKey = [self](bool) {
         if (self && self->clickEnterKey)
             self->clickEnterKey();
-    });
+    };
     enableBtn->clickHandle = [self] {
         if (self)
             self->enableToggled();
@@ -675,10 +647,9 @@ KTamskMouseLevelView::KTamskMouseLevelView(QWidget *parent)
 
 void KTamskMouseLevelView::applySelectionColor()
 {
-    bgView->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; border: %2;")
+    bgView->setStyleSheet(QStringLiteral("#levelBox { background: %1; border-radius: 8px; border: %2; }")
                               .arg(isSelect ? QStringLiteral("#296785") : QStringLiteral("#2B2B2B"),
                                    m_hovered ? QStringLiteral("1px solid white") : QStringLiteral("none")));
-    xyBtn->setStyleSheet(xyBtn->styleSheet());
 }
 
 void KTamskMouseLevelView::enableToggled()
@@ -748,7 +719,8 @@ QColor STamskSensetiveView::levelColor(int index)
 {
     static const QColor colors[] = {QColor(255, 255, 0), QColor(0, 255, 0),   QColor(255, 165, 0),
                                     QColor(255, 0, 158), QColor(0, 127, 255), QColor(139, 0, 255)};
-    return index >= 0 && index < 6 ? colors[index] : QColor(0x80, 0x80, 0x80);
+    // From the seventh on the marker keeps its own colour.
+    return index >= 0 && index < 6 ? colors[index] : QColor();
 }
 
 void STamskSensetiveView::load()
@@ -775,9 +747,10 @@ void STamskSensetiveView::reloadLevels()
         auto *row = new KTamskMouseLevelView(rightView);
         row->tagIndex = i;
         row->titleLb->setText(L(QStringLiteral("等级")) + QLatin1Char(' ') + QString::number(i + 1));
-        row->triangle->color = levelColor(i);
+        if (const QColor c = levelColor(i); c.isValid())
+            row->triangle->color = c;
         row->xyBtn->setText(QString::number(level.xValue));
-        row->xyBtn->setAccessibleName(row->titleLb->text());
+        row->xyBtn->setFieldName(row->titleLb->text());
         row->enableBtn->setIsSelect(level.enable == 1);
         row->enableBtn->applySelection();
         row->enableBtn->setAccessibleName(row->titleLb->text());
@@ -963,42 +936,6 @@ void STamskSensetiveView::writeLevels(std::function<void(bool)> done)
 
 // --- Property panel ---------------------------------------------------------------------------
 
-STamskNumCell::STamskNumCell(QWidget *parent) : BaseButton(parent)
-{
-    textField->show();
-    textField->setAlignment(Qt::AlignCenter);
-    textField->setFont(Kit::systemFont(16));
-    Kit::setTextColor(textField, Qt::white);
-    textField->setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void STamskNumCell::setSelec(bool on)
-{
-    m_selected = on;
-    update();
-}
-
-void STamskNumCell::setText(const QString &text)
-{
-    textField->setText(text);
-    setAccessibleName(text);
-}
-
-void STamskNumCell::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(m_selected ? QPen(QColor(0x80, 0xD5, 0xFF), 1) : QPen(QColor(0x55, 0x55, 0x55), 1));
-    p.setBrush(m_selected ? QColor(0x29, 0x67, 0x85) : QColor(0x2B, 0x2B, 0x2B));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
-}
-
-void STamskNumCell::resizeEvent(QResizeEvent *event)
-{
-    BaseButton::resizeEvent(event);
-    textField->setGeometry(rect());
-}
-
 STamskPropertyView::STamskPropertyView(QWidget *parent)
     : STamskMousePanel(parent),
       speedView(nullptr),
@@ -1023,10 +960,10 @@ STamskPropertyView::STamskPropertyView(QWidget *parent)
     Kit::setTextColor(m_reportDetailLb, QColor(0x99, 0x99, 0x99));
     QPointer<STamskPropertyView> self(this);
     for (int i = 0; i < int(R::reportRates().size()); ++i) {
-        auto *cell = new STamskNumCell(hzBgView);
+        auto *cell = new MouseNumView(hzBgView);
         cell->ttag = i;
         cell->setText(QString::number(R::reportRates().at(i)));
-        cell->clickHandle = [self, i] {
+        cell->clickHandler = [self, i] {
             if (!self)
                 return;
             self->select(self->selectMouseView, i);
@@ -1035,12 +972,12 @@ STamskPropertyView::STamskPropertyView(QWidget *parent)
         selectMouseView.append(cell);
     }
     for (int i = 0; i < 2; ++i) {
-        auto *cell = new STamskNumCell(rollBgView);
+        auto *cell = new MouseNumView(rollBgView);
         cell->ttag = i;
-        cell->clickHandle = [self, i] {
+        cell->clickHandler = [self, i] {
             if (!self)
                 return;
-            debugLog() << " 滚动 = " << self->selectRollView.at(i)->textField->text();
+            debugLog() << " 滚动 = " << self->selectRollView.at(i)->text();
             self->select(self->selectRollView, i);
             self->setWheelDirection(i);
         };
@@ -1079,10 +1016,10 @@ void STamskPropertyView::showValues()
     speedView->setStep(record.wheelSpeed);
 }
 
-void STamskPropertyView::select(const QList<STamskNumCell *> &cells, int index)
+void STamskPropertyView::select(const QList<MouseNumView *> &cells, int index)
 {
-    for (STamskNumCell *c : cells)
-        c->setSelec(c->ttag == index);
+    for (MouseNumView *c : cells)
+        c->setSelected(c->ttag == index);
 }
 
 void STamskPropertyView::resizeEvent(QResizeEvent *)

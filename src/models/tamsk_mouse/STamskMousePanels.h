@@ -11,6 +11,7 @@
 
 #include "device/KeyboardMapping.h"
 #include "kit/BaseButton.h"
+#include "models/mouse/MouseCellViews.h"
 #include "models/mouse/MouseKeyLayout.h"
 #include "models/mouse/MouseKeyViews.h"
 #include "models/mouse/MouseSliders.h"
@@ -29,7 +30,6 @@ class KMouseLineView;
 class KSelectButton;
 class KTitleButton;
 class QLabel;
-class QLineEdit;
 class SelectTableView;
 
 // Writes fields of the mouse's block one at a time, in the order asked. A
@@ -180,18 +180,6 @@ public:
     void moveTo(double position);
 };
 
-// A small filled triangle.
-class STamskTriangleView : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit STamskTriangleView(QWidget *parent = nullptr);
-    QColor color = QColor(0x80, 0x80, 0x80);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
-
 // One DPI level: its coloured marker, the box with the on/off box, its
 // title and the DPI field.
 class KTamskMouseLevelView : public QWidget
@@ -200,10 +188,10 @@ class KTamskMouseLevelView : public QWidget
 public:
     explicit KTamskMouseLevelView(QWidget *parent = nullptr);
 
-    STamskTriangleView *triangle;
+    TriangleView *triangle;
     QWidget *bgView;
     QLabel *titleLb;
-    QLineEdit *xyBtn;
+    KInputButton *xyBtn;
     KEnableButton *enableBtn;
     int tagIndex = 0;
     bool isSelect = false;
@@ -270,25 +258,6 @@ private:
 
 // --- Properties --------------------------------------------------------------------------
 
-// A selectable cell of a choice row.
-class STamskNumCell : public BaseButton
-{
-    Q_OBJECT
-public:
-    explicit STamskNumCell(QWidget *parent = nullptr);
-    int ttag = 0;
-    bool isSelec() const { return m_selected; }
-    void setSelec(bool on);
-    void setText(const QString &text);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    bool m_selected = false;
-};
-
 // The properties tab: report rate (250 / 500 / 1000 Hz), wheel direction
 // ("标准" / "自然") and wheel speed (0-14).
 class STamskPropertyView : public STamskMousePanel
@@ -303,8 +272,8 @@ public:
     void setWheelDirection(int index);
     void setWheelSpeed(int speed);
 
-    QList<STamskNumCell *> selectMouseView;
-    QList<STamskNumCell *> selectRollView;
+    QList<MouseNumView *> selectMouseView;
+    QList<MouseNumView *> selectRollView;
     CustomSpeedSliderView *speedView;
     QWidget *hzBgView;
     QWidget *rollBgView;
@@ -314,7 +283,7 @@ protected:
 
 private:
     void showValues();
-    void select(const QList<STamskNumCell *> &cells, int index);
+    void select(const QList<MouseNumView *> &cells, int index);
 
     QLabel *m_reportBackLb;
     KImageView *m_warnImg;
