@@ -1,5 +1,6 @@
 #include "models/mouse/MousePanels.h"
 
+#include "models/mouse/MouseCellViews.h"
 #include "models/mouse/MouseDataManager.h"
 #include "models/mouse/MouseKeyCatalogue.h"
 #include "models/mouse/MouseManager.h"
@@ -96,16 +97,10 @@ MouseSensitivityPanel::MouseSensitivityPanel(MouseManager *mouse, QWidget *paren
     slider->applyMouseLook();
     slider->setGeometry(0, 222, 600, 56);
     slider->onValueChanged = [this](double dpi) { setSelectedDpi(int(dpi)); };
-    entry = new QLineEdit(this);
+    // The number field keeps what is typed to a whole number up to 26000.
+    entry = new KInputButton(this);
     entry->setGeometry(620, 244, 100, 30);
-    entry->setStyleSheet(QStringLiteral("color: white; background: #2A2E36; border: 1px solid #4A505C;"));
-    connect(entry, &QLineEdit::textEdited, this, [this](const QString &t) {
-        bool ok = false;
-        if (t.toLongLong(&ok) > MousePageRules::dpiMax && ok)
-            entry->setText(QString::number(MousePageRules::dpiMax));
-    });
-    connect(entry, &QLineEdit::returnPressed, this,
-            [this] { setSelectedDpi(MousePageRules::enteredDpi(entry->text())); });
+    entry->clickEnterKey = [this](bool) { setSelectedDpi(MousePageRules::enteredDpi(entry->text())); };
     m_axisTimer.setSingleShot(true);
     m_axisTimer.setCallback([this] { writeAxes(); });
     m_data = XYDPIData::fromAxisConfig(MouseSlotConfig::makeDefault().xyAxisDPIConfig.value(0));
@@ -130,7 +125,7 @@ void MouseSensitivityPanel::refreshUI()
         enables[i]->setAccessibleName(L(QStringLiteral("启用")) + QStringLiteral(" %1").arg(i + 1));
     }
     slider->setAccessibleName(L(QStringLiteral("灵敏度")));
-    entry->setAccessibleName(L(QStringLiteral("灵敏度")));
+    entry->setFieldName(L(QStringLiteral("灵敏度")));
 }
 
 void MouseSensitivityPanel::load()
@@ -243,29 +238,30 @@ MousePropertyPanel::MousePropertyPanel(MouseManager *mouse, QWidget *parent) : M
     m_rateRow = new QWidget(this);
     auto *rateLayout = new QHBoxLayout(m_rateRow);
     rateLayout->setContentsMargins(0, 0, 0, 0);
-    auto *rates = new QButtonGroup(this);
+    // The choices are the mouse pages' pills; the row selects the one picked.
+    auto cell = [](QWidget *row, int value, std::function<void(int)> pick) {
+        auto *c = new MouseNumView(row);
+        c->ttag = value;
+        c->setFixedSize(130, 36);
+        c->clickHandler = [pick, value] { pick(value); };
+        return c;
+    };
+    rateLayout->setSpacing(24);
     for (int i = 0; i < 6; ++i) {
-        auto *cell = panelButton(m_rateRow);
-        rates->addButton(cell, i);
-        rateLayout->addWidget(cell);
-        connect(cell, &QPushButton::clicked, this, [this, i] { pickRate(i); });
-        rateCells << cell;
+        rateCells << cell(m_rateRow, i, [this](int v) { pickRate(v); });
+        rateLayout->addWidget(rateCells.last());
     }
     rateLayout->addStretch();
-    auto pair = [this](QPushButton *&a, QPushButton *&b, std::function<void(int)> pick, int va, int vb) {
+    auto pair = [this, cell](MouseNumView *&a, MouseNumView *&b, std::function<void(int)> pick, int va, int vb) {
         auto *row = new QWidget(this);
         auto *l = new QHBoxLayout(row);
         l->setContentsMargins(0, 0, 0, 0);
-        auto *group = new QButtonGroup(row);
-        a = panelButton(row);
-        b = panelButton(row);
-        group->addButton(a);
-        group->addButton(b);
+        l->setSpacing(24);
+        a = cell(row, va, pick);
+        b = cell(row, vb, pick);
         l->addWidget(a);
         l->addWidget(b);
         l->addStretch();
-        connect(a, &QPushButton::clicked, this, [pick, va] { pick(va); });
-        connect(b, &QPushButton::clicked, this, [pick, vb] { pick(vb); });
         return row;
     };
     QWidget *liftRow = pair(lift1, lift2, [this](int v) { pickLiftOff(v); }, 1, 2);
@@ -300,7 +296,7 @@ void MousePropertyPanel::refreshUI()
     lift2->setAccessibleName(m_liftLb->text() + QStringLiteral(" 2.0"));
     speedRow->refreshUI();
     speedRow->slider->setAccessibleName(m_speedLb->text());
-    for (QPushButton *c : rateCells)
+    for (MouseNumView *c : rateCells)
         c->setAccessibleName(m_rateLb->text() + QLatin1Char(' ') + c->text());
 }
 
@@ -336,7 +332,7 @@ void MousePropertyPanel::showRates(const QList<quint16> &rates, int current)
     for (int i = 0; i < rateCells.size(); ++i) {
         rateCells[i]->setVisible(i < rates.size());
         rateCells[i]->setText(i < rates.size() ? QString::number(rates[i]) : QString());
-        rateCells[i]->setChecked(i == current);
+        rateCells[i]->setSelected(i == current);
     }
     refreshUI();
 }
@@ -344,12 +340,12 @@ void MousePropertyPanel::showRates(const QList<quint16> &rates, int current)
 void MousePropertyPanel::showValues(int lod, int direction, int speed)
 {
     if (lod >= 0) {
-        lift1->setChecked(lod == 1);
-        lift2->setChecked(lod == 2);
+        lift1->setSelected(lod == 1);
+        lift2->setSelected(lod == 2);
     }
     if (direction >= 0) {
-        standardBtn->setChecked(direction == 0);
-        naturalBtn->setChecked(direction == 1);
+        standardBtn->setSelected(direction == 0);
+        naturalBtn->setSelected(direction == 1);
     }
     if (speed >= 0)
         speedRow->setStep(speed);
@@ -358,7 +354,7 @@ void MousePropertyPanel::showValues(int lod, int direction, int speed)
 void MousePropertyPanel::pickRate(int index)
 {
     for (int i = 0; i < rateCells.size(); ++i)
-        rateCells[i]->setChecked(i == index);
+        rateCells[i]->setSelected(i == index);
     if (talksToMouse()) {
         m_mouse->setReportRate(index, reportFailure<bool>());
         return;

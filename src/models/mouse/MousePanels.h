@@ -34,7 +34,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class CustomSpeedSliderView;
+class KInputButton;
 class KMouseSlider;
+class MouseNumView;
 
 class MousePanel : public QWidget
 {
@@ -106,7 +108,7 @@ public:
     QList<QPushButton *> cards;
     QList<QCheckBox *> enables;
     KMouseSlider *slider;
-    QLineEdit *entry;
+    KInputButton *entry;
 
     static QString keepOneText() { return QStringLiteral("请至少保留一个灵敏度配置"); }
 
@@ -139,11 +141,11 @@ public:
     void pickSpeed(int speed);
     void pickSpeedAt(double x) ;
 
-    QList<QPushButton *> rateCells;
-    QPushButton *lift1;
-    QPushButton *lift2;
-    QPushButton *standardBtn;
-    QPushButton *naturalBtn;
+    QList<MouseNumView *> rateCells;
+    MouseNumView *lift1;
+    MouseNumView *lift2;
+    MouseNumView *standardBtn;
+    MouseNumView *naturalBtn;
     CustomSpeedSliderView *speedRow;
 
 private:

@@ -4,6 +4,7 @@
 
 #include "MouseHub.h"
 
+#include "models/mouse/MouseCellViews.h"
 #include "models/mouse/MouseConfigVC.h"
 #include "models/mouse/MouseDataManager.h"
 #include "models/mouse/MouseFunctionVC.h"
@@ -314,6 +315,20 @@ TEST_F(MousePagesTest, PropertyPanelInBothModes)
     EXPECT_EQ(c.mouseLODDistance, 2);
     EXPECT_EQ(c.mouseSpeed, 7);
     EXPECT_EQ(c.mouseWheelDirection, 1);
+    // Pressing the cells as the user does: the row keeps the pressed one
+    // alone selected, also when it was selected already.
+    for (int press : {2, 2, 5}) {
+        QTest::mouseClick(panel.rateCells[press], Qt::LeftButton);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(panel.rateCells[i]->isSelec, i == press) << press << i;
+        EXPECT_EQ(c.dpiConfig.currentIndex, press);
+    }
+    QTest::keyClick(panel.lift1, Qt::Key_Space);
+    EXPECT_EQ(c.mouseLODDistance, 1);
+    EXPECT_TRUE(panel.lift1->isSelec);
+    EXPECT_FALSE(panel.lift2->isSelec);
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(newPackets(4).isEmpty());
     expectNoRefusals();
 }
 
