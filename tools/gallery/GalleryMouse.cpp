@@ -59,7 +59,7 @@ GallerySection mouseTabsAndSliders(QStringLiteral("Mouse: tab bar and sliders"),
     return page;
 });
 
-GallerySection mouseCells(QStringLiteral("Mouse: choice cells, level marker and number field"), [] {
+GallerySection mouseCells(QStringLiteral("Mouse: choice cells, level marker, number field and level card"), [] {
     auto *page = new GalleryPage(4);
     for (bool selected : {false, true}) {
         auto *cell = new MouseNumView;
@@ -73,5 +73,15 @@ GallerySection mouseCells(QStringLiteral("Mouse: choice cells, level marker and 
     auto *field = new KInputButton;
     field->setText(QStringLiteral("1200"));
     page->add(QStringLiteral("number field"), field, QSize(96, 24));
+    for (bool selected : {false, true}) {
+        auto *card = new KMouseLevelView;
+        card->titleLb->setText(QStringLiteral("Level 2"));
+        card->triangle->color = KMouseLevelView::levelColor(1);
+        card->xyBtn->setText(QStringLiteral("1600"));
+        card->isSelect = selected;
+        card->applySelectionColor();
+        page->add(selected ? QStringLiteral("level card, selected") : QStringLiteral("level card"), card,
+                  QSize(150, 170));
+    }
     return page;
 });

@@ -5,10 +5,13 @@
 
 #include "kit/ColorUtils.h"
 #include "kit/KLayerView.h"
+#include "kit/KSelectButtons.h"
 #include "platform/Logging.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 namespace {
 
@@ -164,3 +167,107 @@ void KInputButton::mousePressEvent(QMouseEvent *event)
 void KInputButton::hoverEnter() { deleteButton->setBackgroundColor(greyLevel(kFieldHoverGrey)); }
 
 void KInputButton::hoverLeave() { deleteButton->setBackgroundColor(greyLevel(kFieldGrey)); }
+
+// --- KMouseLevelView ---------------------------------------------------------
+
+KMouseLevelView::KMouseLevelView(QWidget *parent)
+    : QWidget(parent),
+      triangle(new TriangleView(this)),
+      bgView(new QWidget(this)),
+      titleLb(new QLabel(bgView)),
+      xyBtn(new KInputButton(bgView)),
+      enableBtn(new KEnableButton(bgView))
+{
+    bgView->setObjectName(QStringLiteral("levelBox"));
+    bgView->setAttribute(Qt::WA_StyledBackground, true);
+    titleLb->setAlignment(Qt::AlignCenter);
+    titleLb->setFont(Kit::systemFont(16));
+    Kit::setTextColor(titleLb, Qt::white);
+    titleLb->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPointer<KMouseLevelView> self(this);
+    xyBtn->clickEnterKey = [self](bool) {
+        if (self && self->clickEnterKey)
+            self->clickEnterKey();
+    };
+    enableBtn->clickHandle = [self] {
+        if (self)
+            self->enableToggled();
+    };
+    // Tab reaches the card itself too: Space or Enter picks its level.
+    setFocusPolicy(Qt::TabFocus);
+    applySelectionColor();
+}
+
+QColor KMouseLevelView::levelColor(int index)
+{
+    static const QColor colors[] = {QColor(255, 255, 0), QColor(0, 255, 0),   QColor(255, 165, 0),
+                                    QColor(255, 0, 158), QColor(0, 127, 255), QColor(139, 0, 255)};
+    return index >= 0 && index < 6 ? colors[index] : QColor();
+}
+
+void KMouseLevelView::applySelectionColor()
+{
+    bgView->setStyleSheet(QStringLiteral("#levelBox { background: %1; border-radius: 8px; border: %2; }")
+                              .arg(isSelect ? QStringLiteral("#296785") : QStringLiteral("#2B2B2B"),
+                                   hasFocus()  ? QStringLiteral("2px solid #80D5FF")
+                                   : m_hovered ? QStringLiteral("1px solid white")
+                                               : QStringLiteral("none")));
+}
+
+void KMouseLevelView::enableToggled()
+{
+    enableBtn->setIsSelect(!enableBtn->isSelect());
+    enableBtn->applySelection();
+    if (clickView)
+        clickView(enableBtn->isSelect(), false, ttag);
+}
+
+void KMouseLevelView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QWidget::mouseReleaseEvent(event);
+    if (isEnable && clickView && event->button() == Qt::LeftButton)
+        clickView(enableBtn->isSelect(), true, ttag);
+}
+
+void KMouseLevelView::keyPressEvent(QKeyEvent *event)
+{
+    if (!isKeyPress(event))
+        return;
+    if (isEnable && clickView)
+        clickView(enableBtn->isSelect(), true, ttag);
+}
+
+void KMouseLevelView::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    applySelectionColor();
+}
+
+void KMouseLevelView::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    applySelectionColor();
+}
+
+void KMouseLevelView::enterEvent(QEnterEvent *event)
+{
+    QWidget::enterEvent(event);
+    m_hovered = true;
+    applySelectionColor();
+}
+
+void KMouseLevelView::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    m_hovered = false;
+    applySelectionColor();
+}
+
+void KMouseLevelView::resizeEvent(QResizeEvent *)
+{
+    triangle->setGeometry((width() - 12) / 2, 0, 12, 10);
+    bgView->setGeometry(0, 16, width(), std::max(0, height() - 16));
+    enableBtn->setGeometry(6, 6, 24, 24);
+    titleLb->setGeometry(0, 12, bgView->width(), 16);
+    xyBtn->setGeometry(27, bgView->height() - 65 - 24, std::max(0, bgView->width() - 54), 24);
+}

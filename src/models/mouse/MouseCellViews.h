@@ -18,6 +18,14 @@
 // `clickEnterKey(true)`; Esc and Tab keep their usual meaning. A press
 // anywhere on it puts the insertion point into the field. Tab reaches the
 // field, which shows its focus with a light frame.
+//
+// KMouseLevelView: one DPI level's card: its marker above a rounded box
+// that holds the on/off box, the title and the level's number field. A
+// press on the box (or Space or Enter on the card, which Tab reaches)
+// reports (on, true, ttag) while `isEnable`; the on/off box toggles and
+// reports (its new state, false, ttag) while its own `isEnable`. The
+// owner colours the marker, fills the texts, moves the highlight
+// (`isSelect`, then applySelectionColor()) and decides what the clicks do.
 
 #include "kit/BaseButton.h"
 
@@ -27,6 +35,7 @@
 
 #include <functional>
 
+class KEnableButton;
 class KLayerView;
 
 class MouseNumView : public BaseButton
@@ -124,4 +133,44 @@ protected:
 
 private:
     void textEdited(const QString &text);
+};
+
+class KMouseLevelView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit KMouseLevelView(QWidget *parent = nullptr);
+
+    TriangleView *triangle;
+    QWidget *bgView;
+    QLabel *titleLb;
+    KInputButton *xyBtn;
+    KEnableButton *enableBtn;
+    // The level the card stands for.
+    int ttag = 0;
+    bool isSelect = false;
+    bool isEnable = true;
+    // (isOn, isSelection, index).
+    std::function<void(bool, bool, int)> clickView;
+    // Return or Enter in the number field.
+    std::function<void()> clickEnterKey;
+
+    // The marker colours of the six levels; none (invalid) from the seventh
+    // on, whose marker keeps its own.
+    static QColor levelColor(int index);
+    // The box "#296785" while `isSelect`, "#2B2B2B" otherwise.
+    void applySelectionColor();
+    void enableToggled();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    bool m_hovered = false;
 };

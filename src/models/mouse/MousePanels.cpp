@@ -8,6 +8,7 @@
 #include "models/mouse/MouseSliders.h"
 
 #include "device/KData.h"
+#include "kit/KSelectButtons.h"
 #include "platform/Localizer.h"
 
 #include <QButtonGroup>
@@ -84,23 +85,24 @@ MouseSensitivityPanel::MouseSensitivityPanel(MouseManager *mouse, QWidget *paren
     m_titleLb = panelLabel(this);
     m_titleLb->setGeometry(0, 0, 600, 24);
     for (int i = 0; i < cardCount; ++i) {
-        auto *card = panelButton(this);
+        auto *card = new KMouseLevelView(this);
+        card->ttag = i;
+        card->triangle->color = KMouseLevelView::levelColor(i);
         card->setGeometry(i * (cardWidth + cardSpacing), 36, cardWidth, cardHeight);
-        connect(card, &QPushButton::clicked, this, [this, i] { selectCard(i); });
+        card->clickView = [this](bool isOn, bool isSelection, int index) {
+            if (isSelection)
+                selectCard(index);
+            else
+                setCardEnabled(index, isOn);
+        };
+        // Enter stores into the card whose field it was.
+        card->clickEnterKey = [this, i] { setCardDpi(i, MousePageRules::enteredDpi(cards[i]->xyBtn->text())); };
         cards << card;
-        auto *on = new QCheckBox(card);
-        on->setGeometry(8, 8, 24, 24);
-        connect(on, &QCheckBox::clicked, this, [this, i](bool checked) { setCardEnabled(i, checked); });
-        enables << on;
     }
     slider = new KMouseSlider(this);
     slider->applyMouseLook();
-    slider->setGeometry(0, 222, 600, 56);
+    slider->setGeometry(0, 36 + cardHeight + 16, 600, 56);
     slider->onValueChanged = [this](double dpi) { setSelectedDpi(int(dpi)); };
-    // The number field keeps what is typed to a whole number up to 26000.
-    entry = new KInputButton(this);
-    entry->setGeometry(620, 244, 100, 30);
-    entry->clickEnterKey = [this](bool) { setSelectedDpi(MousePageRules::enteredDpi(entry->text())); };
     m_axisTimer.setSingleShot(true);
     m_axisTimer.setCallback([this] { writeAxes(); });
     m_data = XYDPIData::fromAxisConfig(MouseSlotConfig::makeDefault().xyAxisDPIConfig.value(0));
@@ -121,11 +123,13 @@ void MouseSensitivityPanel::refreshUI()
 {
     m_titleLb->setText(L(QStringLiteral("灵敏度")));
     for (int i = 0; i < cardCount; ++i) {
-        cards[i]->setAccessibleName(L(QStringLiteral("灵敏度")) + QStringLiteral(" %1").arg(i + 1));
-        enables[i]->setAccessibleName(L(QStringLiteral("启用")) + QStringLiteral(" %1").arg(i + 1));
+        const QString level = L(QStringLiteral("等级")) + QStringLiteral(" %1").arg(i + 1);
+        cards[i]->titleLb->setText(level);
+        cards[i]->setAccessibleName(level);
+        cards[i]->enableBtn->setAccessibleName(L(QStringLiteral("启用")) + QStringLiteral(" %1").arg(i + 1));
+        cards[i]->xyBtn->setFieldName(L(QStringLiteral("灵敏度")) + QStringLiteral(" %1").arg(i + 1));
     }
     slider->setAccessibleName(L(QStringLiteral("灵敏度")));
-    entry->setFieldName(L(QStringLiteral("灵敏度")));
 }
 
 void MouseSensitivityPanel::load()
@@ -157,12 +161,19 @@ void MouseSensitivityPanel::show(const XYDPIData &data, int current)
         m_data.enables.append(true);
     m_selected = std::clamp(current, 0, cardCount - 1);
     for (int i = 0; i < cardCount; ++i) {
-        cards[i]->setText(QString::number(m_data.dpis[i]));
-        cards[i]->setChecked(i == m_selected);
-        enables[i]->setChecked(m_data.enables[i]);
+        KMouseLevelView *card = cards[i];
+        const bool on = m_data.enables[i];
+        card->xyBtn->setText(QString::number(m_data.dpis[i]));
+        card->xyBtn->setEnabled(on);
+        card->isSelect = i == m_selected;
+        card->applySelectionColor();
+        // A level switched off takes no selection; the selected one stays on.
+        card->isEnable = on;
+        card->enableBtn->setIsSelect(on);
+        card->enableBtn->applySelection();
+        card->enableBtn->isEnable = i != m_selected;
     }
     slider->showDpi(m_data.dpis[m_selected]);
-    entry->setText(QString::number(m_data.dpis[m_selected]));
 }
 
 void MouseSensitivityPanel::selectCard(int index)
@@ -184,17 +195,21 @@ void MouseSensitivityPanel::setCardEnabled(int index, bool on)
     if (index < 0 || index >= cardCount)
         return;
     if (!on && m_data.enables.count(true) <= 1 && m_data.enables.value(index)) {
-        enables[index]->setChecked(true);
+        cards[index]->enableBtn->setIsSelect(true);
+        cards[index]->enableBtn->applySelection();
         emit failed(keepOneText());
         return;
     }
     m_data.enables[index] = on;
+    show(m_data, m_selected);
     storeOrSend();
 }
 
-void MouseSensitivityPanel::setSelectedDpi(int dpi)
+void MouseSensitivityPanel::setCardDpi(int index, int dpi)
 {
-    m_data.dpis[m_selected] = quint16(std::clamp(dpi, MousePageRules::dpiMin, MousePageRules::dpiMax));
+    if (index < 0 || index >= cardCount)
+        return;
+    m_data.dpis[index] = quint16(std::clamp(dpi, MousePageRules::dpiMin, MousePageRules::dpiMax));
     show(m_data, m_selected);
     storeOrSend();
 }

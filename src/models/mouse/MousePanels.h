@@ -34,7 +34,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class CustomSpeedSliderView;
-class KInputButton;
+class KMouseLevelView;
 class KMouseSlider;
 class MouseNumView;
 
@@ -81,7 +81,8 @@ private:
     QString m_error;
 };
 
-// Six DPI cards, the slider and the entry of the selected card.
+// Six DPI level cards (each with its number field) and the slider of the
+// selected one.
 class MouseSensitivityPanel : public MousePanel
 {
     Q_OBJECT
@@ -101,14 +102,14 @@ public:
     // Switches card `index` on or off (the last level on stays on).
     void setCardEnabled(int index, bool on);
     // Sets the selected card's DPI (both axes).
-    void setSelectedDpi(int dpi);
+    void setSelectedDpi(int dpi) { setCardDpi(m_selected, dpi); }
+    // Sets card `index`'s DPI (both axes): Enter in its field.
+    void setCardDpi(int index, int dpi);
 
     int selected() const { return m_selected; }
     const XYDPIData &levels() const { return m_data; }
-    QList<QPushButton *> cards;
-    QList<QCheckBox *> enables;
+    QList<KMouseLevelView *> cards;
     KMouseSlider *slider;
-    KInputButton *entry;
 
     static QString keepOneText() { return QStringLiteral("请至少保留一个灵敏度配置"); }
 

@@ -617,79 +617,6 @@ void KTamskMouseSlider::moveTo(double position)
     sliderValueChanged();
 }
 
-// --- DPI level row ----------------------------------------------------------------------------
-
-KTamskMouseLevelView::KTamskMouseLevelView(QWidget *parent)
-    : QWidget(parent),
-      triangle(new TriangleView(this)),
-      bgView(new QWidget(this)),
-      titleLb(new QLabel(bgView)),
-      xyBtn(new KInputButton(bgView)),
-      enableBtn(new KEnableButton(bgView))
-{
-    bgView->setObjectName(QStringLiteral("levelBox"));
-    bgView->setAttribute(Qt::WA_StyledBackground, true);
-    titleLb->setAlignment(Qt::AlignCenter);
-    titleLb->setFont(Kit::systemFont(16));
-    Kit::setTextColor(titleLb, Qt::white);
-    titleLb->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QPointer<KTamskMouseLevelView> self(this);
-    xyBtn->clickEnterKey = [self](bool) {
-        if (self && self->clickEnterKey)
-            self->clickEnterKey();
-    };
-    enableBtn->clickHandle = [self] {
-        if (self)
-            self->enableToggled();
-    };
-    applySelectionColor();
-}
-
-void KTamskMouseLevelView::applySelectionColor()
-{
-    bgView->setStyleSheet(QStringLiteral("#levelBox { background: %1; border-radius: 8px; border: %2; }")
-                              .arg(isSelect ? QStringLiteral("#296785") : QStringLiteral("#2B2B2B"),
-                                   m_hovered ? QStringLiteral("1px solid white") : QStringLiteral("none")));
-}
-
-void KTamskMouseLevelView::enableToggled()
-{
-    enableBtn->setIsSelect(!enableBtn->isSelect());
-    enableBtn->applySelection();
-    if (clickView)
-        clickView(enableBtn->isSelect(), false, tagIndex);
-}
-
-void KTamskMouseLevelView::mouseReleaseEvent(QMouseEvent *event)
-{
-    QWidget::mouseReleaseEvent(event);
-    if (isEnable && clickView && event->button() == Qt::LeftButton)
-        clickView(enableBtn->isSelect(), true, tagIndex);
-}
-
-void KTamskMouseLevelView::enterEvent(QEnterEvent *event)
-{
-    QWidget::enterEvent(event);
-    m_hovered = true;
-    applySelectionColor();
-}
-
-void KTamskMouseLevelView::leaveEvent(QEvent *event)
-{
-    QWidget::leaveEvent(event);
-    m_hovered = false;
-    applySelectionColor();
-}
-
-void KTamskMouseLevelView::resizeEvent(QResizeEvent *)
-{
-    triangle->setGeometry((width() - 12) / 2, 0, 12, 10);
-    bgView->setGeometry(0, 16, width(), std::max(0, height() - 16));
-    enableBtn->setGeometry(6, 6, 24, 24);
-    titleLb->setGeometry(0, 12, bgView->width(), 16);
-    xyBtn->setGeometry(27, bgView->height() - 65 - 24, std::max(0, bgView->width() - 54), 24);
-}
-
 // --- Sensitivity panel ------------------------------------------------------------------------
 
 STamskSensetiveView::STamskSensetiveView(QWidget *parent)
@@ -715,14 +642,6 @@ STamskSensetiveView::STamskSensetiveView(QWidget *parent)
     load();
 }
 
-QColor STamskSensetiveView::levelColor(int index)
-{
-    static const QColor colors[] = {QColor(255, 255, 0), QColor(0, 255, 0),   QColor(255, 165, 0),
-                                    QColor(255, 0, 158), QColor(0, 127, 255), QColor(139, 0, 255)};
-    // From the seventh on the marker keeps its own colour.
-    return index >= 0 && index < 6 ? colors[index] : QColor();
-}
-
 void STamskSensetiveView::load()
 {
     currentLevelNum = currentTamskMouseStruct().dpiIndex;
@@ -732,7 +651,7 @@ void STamskSensetiveView::load()
 void STamskSensetiveView::refreshUI()
 {
     for (KTamskMouseLevelView *row : levelViews)
-        row->titleLb->setText(L(QStringLiteral("等级")) + QLatin1Char(' ') + QString::number(row->tagIndex + 1));
+        row->titleLb->setText(L(QStringLiteral("等级")) + QLatin1Char(' ') + QString::number(row->ttag + 1));
     refreshSelection();
 }
 
@@ -745,11 +664,12 @@ void STamskSensetiveView::reloadLevels()
     for (int i = 0; i < int(record.dpiConfig.size()); ++i) {
         const SDPIConfig &level = record.dpiConfig.at(std::size_t(i));
         auto *row = new KTamskMouseLevelView(rightView);
-        row->tagIndex = i;
+        row->ttag = i;
         row->titleLb->setText(L(QStringLiteral("等级")) + QLatin1Char(' ') + QString::number(i + 1));
-        if (const QColor c = levelColor(i); c.isValid())
+        if (const QColor c = KMouseLevelView::levelColor(i); c.isValid())
             row->triangle->color = c;
         row->xyBtn->setText(QString::number(level.xValue));
+        row->setAccessibleName(row->titleLb->text());
         row->xyBtn->setFieldName(row->titleLb->text());
         row->enableBtn->setIsSelect(level.enable == 1);
         row->enableBtn->applySelection();
@@ -797,7 +717,7 @@ void STamskSensetiveView::refreshSelection()
     if (currentLevelNum < 0 || currentLevelNum >= levelViews.size())
         return;
     for (KTamskMouseLevelView *row : levelViews) {
-        row->isSelect = row->tagIndex == currentLevelNum;
+        row->isSelect = row->ttag == currentLevelNum;
         row->applySelectionColor();
         // The current level cannot be switched off.
         row->enableBtn->isEnable = !row->isSelect;
@@ -860,10 +780,10 @@ void STamskSensetiveView::applyLevelChange(KTamskMouseLevelView *row, bool isOn,
 {
     row->isEnable = isOn;
     row->xyBtn->setEnabled(isOn);
-    if (!isSelection && row->tagIndex != currentLevelNum)
+    if (!isSelection && row->ttag != currentLevelNum)
         return;
     const int previous = currentLevelNum;
-    currentLevelNum = row->tagIndex;
+    currentLevelNum = row->ttag;
     if (talksToMouse()) {
         const quint8 index = quint8(currentLevelNum);
         QPointer<STamskSensetiveView> self(this);
@@ -888,9 +808,9 @@ void STamskSensetiveView::enterPressed(KTamskMouseLevelView *row)
     const int d = MousePageRules::enteredDpi(row->xyBtn->text(), KTamskMouseSlider::tamskScale());
     row->xyBtn->setText(QString::number(d));
     // The value goes into the row whose field was edited.
-    if (row->tagIndex == currentLevelNum)
+    if (row->ttag == currentLevelNum)
         kDPISlider->showDpi(d);
-    setLevelDPI(row->tagIndex, d);
+    setLevelDPI(row->ttag, d);
 }
 
 void STamskSensetiveView::sliderChanged(double dpi)

@@ -24,7 +24,6 @@
 #include <functional>
 
 class CustomSwitchView;
-class KEnableButton;
 class KImageView;
 class KMouseLineView;
 class KSelectButton;
@@ -180,38 +179,8 @@ public:
     void moveTo(double position);
 };
 
-// One DPI level: its coloured marker, the box with the on/off box, its
-// title and the DPI field.
-class KTamskMouseLevelView : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit KTamskMouseLevelView(QWidget *parent = nullptr);
-
-    TriangleView *triangle;
-    QWidget *bgView;
-    QLabel *titleLb;
-    KInputButton *xyBtn;
-    KEnableButton *enableBtn;
-    int tagIndex = 0;
-    bool isSelect = false;
-    bool isEnable = true;
-    // (isOn, isSelection, index).
-    std::function<void(bool, bool, int)> clickView;
-    std::function<void()> clickEnterKey;
-
-    void applySelectionColor();
-    void enableToggled();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    bool m_hovered = false;
-};
+// The Tamsk mouse's DPI level row is the mouse pages' level card.
+using KTamskMouseLevelView = KMouseLevelView;
 
 // The sensitivity tab: a row per DPI level, the current one marked; the
 // slider and each row's field set the current level's DPI.
@@ -232,7 +201,6 @@ public:
     void sliderChanged(double dpi);
     void setLevelDPI(int index, int dpi);
 
-    static QColor levelColor(int index);
     static QString keepOneText() { return QStringLiteral("请至少保留一个灵敏度配置"); }
 
     int currentLevelNum = 0;

@@ -17,6 +17,7 @@
 #include "models/mouse/MouseMacroTransfer.h"
 
 #include "kit/CreateNewConfigView.h"
+#include "kit/KSelectButtons.h"
 #include "kit/PopTableView.h"
 #include "macro/MacroDataManager.h"
 #include "macro/MacroTableView.h"
@@ -270,8 +271,45 @@ TEST_F(MousePagesTest, SensitivityInProfileModeEditsTheProfileOnly)
     EXPECT_EQ(c.xyAxisDPIConfig[0].dpiValues[2], 26000);
     EXPECT_EQ(c.xyAxisDPIConfig[1].axis, 1);
     EXPECT_EQ(c.xyAxisDPIConfig[0].enableMask, 0x20);
-    EXPECT_TRUE(panel.enables[5]->isChecked());
+    EXPECT_TRUE(panel.cards[5]->enableBtn->isSelect());
     EXPECT_DOUBLE_EQ(panel.slider->doubleValue(), 1.0) << "a DPI at the top sits at the slider's end";
+}
+
+// The cards as the user works them: the box picks the level, the on/off box
+// switches it (not the selected one's), Enter stores into its own card.
+TEST_F(MousePagesTest, SensitivityCardsAsTheUserWorksThem)
+{
+    plug(false);
+    KSaveKeyData::shared().isNeedSync = false;
+    MouseSensitivityPanel panel(manager.get());
+    panel.load();
+    const MouseSlotConfig &c = currentMouseSlotConfig();
+    QTest::mouseClick(panel.cards[3]->bgView, Qt::LeftButton, {}, QPoint(120, 140));
+    EXPECT_EQ(panel.selected(), 3);
+    EXPECT_EQ(c.mouseReportRateLevel, 3);
+    for (int i = 0; i < MouseSensitivityPanel::cardCount; ++i)
+        EXPECT_EQ(panel.cards[i]->isSelect, i == 3) << i;
+
+    QTest::mouseClick(panel.cards[3]->enableBtn, Qt::LeftButton);
+    EXPECT_TRUE(panel.cards[3]->enableBtn->isSelect()) << "the selected level stays on";
+    QTest::mouseClick(panel.cards[1]->enableBtn, Qt::LeftButton);
+    EXPECT_EQ(c.xyAxisDPIConfig[0].enableMask, 0x3D);
+    EXPECT_FALSE(panel.cards[1]->xyBtn->isEnabled());
+    QTest::mouseClick(panel.cards[1]->bgView, Qt::LeftButton, {}, QPoint(120, 140));
+    EXPECT_EQ(panel.selected(), 3) << "a level switched off is not picked";
+
+    panel.cards[4]->xyBtn->setText(QString());
+    QTest::keyClicks(panel.cards[4]->xyBtn->inputField, QStringLiteral("1234"));
+    QTest::keyClick(panel.cards[4]->xyBtn->inputField, Qt::Key_Return);
+    EXPECT_EQ(c.xyAxisDPIConfig[0].dpiValues[4], 1200);
+    EXPECT_EQ(c.xyAxisDPIConfig[1].dpiValues[4], 1200);
+    EXPECT_EQ(c.xyAxisDPIConfig[0].dpiValues[3], 2400) << "the selected level keeps its value";
+    EXPECT_EQ(panel.selected(), 3);
+
+    QTest::keyClick(panel.cards[5], Qt::Key_Space);
+    EXPECT_EQ(panel.selected(), 5);
+    scheduler.advance(2000);
+    EXPECT_TRUE(newPackets(4).isEmpty());
 }
 
 TEST_F(MousePagesTest, PropertyPanelInBothModes)

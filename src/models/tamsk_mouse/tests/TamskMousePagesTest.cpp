@@ -593,10 +593,10 @@ TEST_F(TamskMousePages, SensitivityWritesTheListThenTheIndex)
     ASSERT_EQ(dpi->levelViews.size(), 6);
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(dpi->levelViews[i]->geometry(), QRect(i * 166, 50, 150, 170));
-        EXPECT_EQ(dpi->levelViews[i]->triangle->color, STamskSensetiveView::levelColor(i));
+        EXPECT_EQ(dpi->levelViews[i]->triangle->color, KMouseLevelView::levelColor(i));
     }
-    EXPECT_EQ(STamskSensetiveView::levelColor(0), QColor(255, 255, 0));
-    EXPECT_EQ(STamskSensetiveView::levelColor(5), QColor(139, 0, 255));
+    EXPECT_EQ(KMouseLevelView::levelColor(0), QColor(255, 255, 0));
+    EXPECT_EQ(KMouseLevelView::levelColor(5), QColor(139, 0, 255));
     EXPECT_FALSE(dpi->levelViews[0]->enableBtn->isEnable); // the current level's box is inert
     mouse->clearRecorded();
     dpi->levelClicked(true, true, 2);
