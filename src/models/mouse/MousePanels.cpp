@@ -97,6 +97,8 @@ MouseSensitivityPanel::MouseSensitivityPanel(MouseManager *mouse, QWidget *paren
         };
         // Enter stores into the card whose field it was.
         card->clickEnterKey = [this, i] { setCardDpi(i, MousePageRules::enteredDpi(cards[i]->xyBtn->text())); };
+        // Leaving a field without Enter drops what was typed there.
+        connect(card->xyBtn->inputField, &QLineEdit::editingFinished, this, [this] { show(m_data, m_selected); });
         cards << card;
     }
     slider = new KMouseSlider(this);
@@ -117,6 +119,13 @@ MouseSensitivityPanel::MouseSensitivityPanel(MouseManager *mouse, QWidget *paren
                 show(d, m_selected);
             });
     refreshUI();
+}
+
+MouseSensitivityPanel::~MouseSensitivityPanel()
+{
+    // The fields lose their focus as the panel goes: nothing comes back here.
+    for (KMouseLevelView *card : cards)
+        card->xyBtn->inputField->disconnect(this);
 }
 
 void MouseSensitivityPanel::refreshUI()

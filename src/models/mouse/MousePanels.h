@@ -94,6 +94,7 @@ public:
     static constexpr int axisWriteDelayMs = 1000;
 
     explicit MouseSensitivityPanel(MouseManager *mouse, QWidget *parent = nullptr);
+    ~MouseSensitivityPanel() override;
     void load() override;
     void refreshUI() override;
 

@@ -306,6 +306,17 @@ TEST_F(MousePagesTest, SensitivityCardsAsTheUserWorksThem)
     EXPECT_EQ(c.xyAxisDPIConfig[0].dpiValues[3], 2400) << "the selected level keeps its value";
     EXPECT_EQ(panel.selected(), 3);
 
+    // Typed without Enter: leaving the field shows the stored value again.
+    panel.QWidget::show();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    panel.cards[2]->xyBtn->inputField->setFocus();
+    QTest::keyClicks(panel.cards[2]->xyBtn->inputField, QStringLiteral("7"));
+    EXPECT_EQ(panel.cards[2]->xyBtn->text(), "16007");
+    panel.cards[0]->xyBtn->inputField->setFocus();
+    EXPECT_EQ(panel.cards[2]->xyBtn->text(), "1600");
+    EXPECT_EQ(c.xyAxisDPIConfig[0].dpiValues[2], 1600);
+
     QTest::keyClick(panel.cards[5], Qt::Key_Space);
     EXPECT_EQ(panel.selected(), 5);
     scheduler.advance(2000);
