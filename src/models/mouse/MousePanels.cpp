@@ -101,6 +101,7 @@ MouseSensitivityPanel::MouseSensitivityPanel(MouseManager *mouse, QWidget *paren
         connect(card->xyBtn->inputField, &QLineEdit::editingFinished, this, [this] { show(m_data, m_selected); });
         cards << card;
     }
+    entry = cards[0]->xyBtn->inputField;
     slider = new KMouseSlider(this);
     slider->applyMouseLook();
     slider->setGeometry(0, 36 + cardHeight + 16, 600, 56);
@@ -183,6 +184,7 @@ void MouseSensitivityPanel::show(const XYDPIData &data, int current)
         card->enableBtn->isEnable = i != m_selected;
     }
     slider->showDpi(m_data.dpis[m_selected]);
+    entry = cards[m_selected]->xyBtn->inputField;
 }
 
 void MouseSensitivityPanel::selectCard(int index)

@@ -34,6 +34,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class CustomSpeedSliderView;
+class CustomTextField;
 class KMouseLevelView;
 class KMouseSlider;
 class MouseNumView;
@@ -111,6 +112,8 @@ public:
     const XYDPIData &levels() const { return m_data; }
     QList<KMouseLevelView *> cards;
     KMouseSlider *slider;
+    // The selected card's number field.
+    CustomTextField *entry = nullptr;
 
     static QString keepOneText() { return QStringLiteral("请至少保留一个灵敏度配置"); }
 

@@ -17,7 +17,6 @@
 #include "models/mouse/MouseMacroTransfer.h"
 
 #include "kit/CreateNewConfigView.h"
-#include "kit/KSelectButtons.h"
 #include "kit/PopTableView.h"
 #include "macro/MacroDataManager.h"
 #include "macro/MacroTableView.h"
@@ -26,6 +25,7 @@
 #include "platform/Localizer.h"
 
 #include "kit/FunctionBtnView.h"
+#include "kit/KSelectButtons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
