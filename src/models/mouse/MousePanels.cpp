@@ -24,25 +24,12 @@
 namespace {
 
 const QString kPanelText = QStringLiteral("color: white; font-size: 14px; background: transparent;");
-const QString kPanelButton = QStringLiteral(
-    "QPushButton { color: white; background: #2A2E36; border: 1px solid #4A505C; border-radius: 4px; padding: 4px 10px; }"
-    "QPushButton:checked { color: black; background: #80D5FF; }"
-    "QPushButton:focus { border: 1px solid #80D5FF; }");
 
 QLabel *panelLabel(QWidget *parent)
 {
     auto *l = new QLabel(parent);
     l->setStyleSheet(kPanelText);
     return l;
-}
-
-QPushButton *panelButton(QWidget *parent, bool checkable = true)
-{
-    auto *b = new QPushButton(parent);
-    b->setCheckable(checkable);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(kPanelButton);
-    return b;
 }
 
 } // namespace
