@@ -1,7 +1,8 @@
 // Gallery sections of the mouse pages' shared widgets: the key views in
-// their states, the function tab bar and the sliders.
+// their states, the function tab bar, the sliders and the panels' cells.
 #include "Gallery.h"
 
+#include "models/mouse/MouseCellViews.h"
 #include "models/mouse/MouseFunctionTopView.h"
 #include "models/mouse/MouseKeyViews.h"
 #include "models/mouse/MouseSliders.h"
@@ -55,5 +56,32 @@ GallerySection mouseTabsAndSliders(QStringLiteral("Mouse: tab bar and sliders"),
     steps->titleLb->setText(QStringLiteral("Wheel speed"));
     steps->setStep(9);
     page->add(QStringLiteral("segmented, step 9"), steps, QSize(150, 76));
+    return page;
+});
+
+GallerySection mouseCells(QStringLiteral("Mouse: choice cells, level marker, number field and level card"), [] {
+    auto *page = new GalleryPage(4);
+    for (bool selected : {false, true}) {
+        auto *cell = new MouseNumView;
+        cell->setText(QStringLiteral("1000"));
+        cell->setSelected(selected);
+        page->add(selected ? QStringLiteral("cell, selected") : QStringLiteral("cell"), cell, QSize(130, 36));
+    }
+    auto *marker = new TriangleView;
+    marker->color = QColor(0, 127, 255);
+    page->add(QStringLiteral("level marker"), marker, QSize(12, 10));
+    auto *field = new KInputButton;
+    field->setText(QStringLiteral("1200"));
+    page->add(QStringLiteral("number field"), field, QSize(96, 24));
+    for (bool selected : {false, true}) {
+        auto *card = new KMouseLevelView;
+        card->titleLb->setText(QStringLiteral("Level 2"));
+        card->triangle->color = KMouseLevelView::levelColor(1);
+        card->xyBtn->setText(QStringLiteral("1600"));
+        card->isSelect = selected;
+        card->applySelectionColor();
+        page->add(selected ? QStringLiteral("level card, selected") : QStringLiteral("level card"), card,
+                  QSize(150, 170));
+    }
     return page;
 });

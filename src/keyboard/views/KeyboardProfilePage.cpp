@@ -58,6 +58,8 @@ void KeyboardProfilePage::toast(const QString &text)
     Hud::shared()->showToast(text, topContentView(), Hud::kToastSeconds);
 }
 
+bool KeyboardProfilePage::editsKeyboardProfile() { return KSaveKeyData::shared().isNeedSync; }
+
 void KeyboardProfilePage::closeFunctionPage()
 {
     installHandlers();

@@ -116,6 +116,9 @@ protected:
     void toast(const QString &text);
     // The function page closed: the page's handlers come back, the menu goes.
     void closeFunctionPage();
+    // Whether the function page edits the keyboard's own profile
+    // (KSaveKeyData's isNeedSync) rather than a stored one.
+    static bool editsKeyboardProfile();
     // Shows names in a table, after the current event.
     static void showNames(ConfigTableView *table, bool current, const QList<QByteArray> &names);
     void showEvent(QShowEvent *event) override;
@@ -257,6 +260,34 @@ protected:
         reloadCurrent();
     }
 
+    // --- The function page -------------------------------------------------------
+    // The profile the function page was opened on: the keyboard's own, or
+    // the stored one at `row`, remembered by name (the list may change
+    // while the page is open).
+    void openedOnCurrentRow() { m_openedStored.reset(); }
+    void openedOnListRow(int row) { m_openedStored = listRows.at(row).profileName; }
+    void forgetOpenedProfile() { m_openedStored.reset(); }
+    // The function page closed. On the keyboard's own profile
+    // `readKeyboard` reads it again; on a stored one, that profile alone is
+    // replaced by `edited()` under its own name, `afterStoring` runs and the
+    // list reloads. Then the page's handlers come back.
+    void finishFunctionPage(const std::function<void()> &readKeyboard, const std::function<Record()> &edited,
+                            const std::function<void()> &afterStoring = {})
+    {
+        if (editsKeyboardProfile()) {
+            readKeyboard();
+        } else if (m_openedStored) {
+            Record profile = edited();
+            profile.profileName = *m_openedStored;
+            m_store.updateConfig(profile);
+            if (afterStoring)
+                afterStoring();
+            reloadList();
+        }
+        m_openedStored.reset();
+        closeFunctionPage();
+    }
+
     // What a model keeps beside a stored profile follows it.
     virtual void storedCopied(const Record &, const Record &) {}
     virtual void storedRenamed(const Record &, const Record &) {}
@@ -274,6 +305,8 @@ protected:
     Store &m_store;
 
 private:
+    std::optional<QByteArray> m_openedStored;
+
     static QList<QByteArray> namesOf(const QList<Record> &profiles)
     {
         QList<QByteArray> names;

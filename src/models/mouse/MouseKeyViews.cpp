@@ -126,23 +126,33 @@ void MouseBtnView::handleClick()
     click();
 }
 
-void MouseBtnView::mousePressEvent(QMouseEvent *event)
+bool isKeyPress(QMouseEvent *event)
 {
     event->accept();
-    if (event->button() == Qt::LeftButton)
+    return event->button() == Qt::LeftButton;
+}
+
+bool isKeyPress(QKeyEvent *event)
+{
+    const int k = event->key();
+    if (k != Qt::Key_Space && k != Qt::Key_Return && k != Qt::Key_Enter) {
+        event->ignore();
+        return false;
+    }
+    event->accept();
+    return !event->isAutoRepeat();
+}
+
+void MouseBtnView::mousePressEvent(QMouseEvent *event)
+{
+    if (isKeyPress(event))
         handleClick();
 }
 
 void MouseBtnView::keyPressEvent(QKeyEvent *event)
 {
-    const int k = event->key();
-    if (k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter) {
-        event->accept();
-        if (!event->isAutoRepeat())
-            handleClick();
-        return;
-    }
-    event->ignore();
+    if (isKeyPress(event))
+        handleClick();
 }
 
 void MouseBtnView::hoverEnter()

@@ -21,6 +21,14 @@
 #include "kit/BaseButton.h"
 
 class KCustomButton;
+class QKeyEvent;
+class QMouseEvent;
+
+// Whether an event presses one of the mouse pages' keys and cells: the
+// left button, or Space, Return or Enter (not repeated). Those keys are
+// taken; the others go on to the page.
+bool isKeyPress(QMouseEvent *event);
+bool isKeyPress(QKeyEvent *event);
 
 class MouseBtnView : public BaseButton
 {

@@ -59,6 +59,17 @@ int enteredDpi(const QString &text, const DpiScale &scale)
     return int(clamped / dpiStep * dpiStep);
 }
 
+QString typedNumber(const QString &text)
+{
+    qint64 v = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            break;
+        v = std::min<qint64>(v * 10 + (c.unicode() - '0'), dpiMax);
+    }
+    return QString::number(v);
+}
+
 int stepAt(double x, double width, int intervals)
 {
     if (!(width > 0) || intervals < 1 || std::isnan(x))

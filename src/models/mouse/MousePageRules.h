@@ -34,6 +34,9 @@ int positionToDpi(double position, const DpiScale &scale = mouseDpiScale());
 // What the DPI entry takes: its text rounded down to 50, within 50 and the
 // scale's maximum; an empty or unreadable text gives 50.
 int enteredDpi(const QString &text, const DpiScale &scale = mouseDpiScale());
+// What a number field shows as it is typed: the text's leading whole
+// number, at most 26000; "0" when the text does not start with one.
+QString typedNumber(const QString &text);
 // The step (0-intervals) under x on a track `width` points wide:
 // round(x / (width / intervals)), halves away from zero, within range.
 int stepAt(double x, double width, int intervals);

@@ -1,5 +1,6 @@
 #include "models/mouse/MousePanels.h"
 
+#include "models/mouse/MouseCellViews.h"
 #include "models/mouse/MouseDataManager.h"
 #include "models/mouse/MouseKeyCatalogue.h"
 #include "models/mouse/MouseManager.h"
@@ -7,6 +8,7 @@
 #include "models/mouse/MouseSliders.h"
 
 #include "device/KData.h"
+#include "kit/KSelectButtons.h"
 #include "platform/Localizer.h"
 
 #include <QButtonGroup>
@@ -22,25 +24,12 @@
 namespace {
 
 const QString kPanelText = QStringLiteral("color: white; font-size: 14px; background: transparent;");
-const QString kPanelButton = QStringLiteral(
-    "QPushButton { color: white; background: #2A2E36; border: 1px solid #4A505C; border-radius: 4px; padding: 4px 10px; }"
-    "QPushButton:checked { color: black; background: #80D5FF; }"
-    "QPushButton:focus { border: 1px solid #80D5FF; }");
 
 QLabel *panelLabel(QWidget *parent)
 {
     auto *l = new QLabel(parent);
     l->setStyleSheet(kPanelText);
     return l;
-}
-
-QPushButton *panelButton(QWidget *parent, bool checkable = true)
-{
-    auto *b = new QPushButton(parent);
-    b->setCheckable(checkable);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(kPanelButton);
-    return b;
 }
 
 } // namespace
@@ -83,29 +72,27 @@ MouseSensitivityPanel::MouseSensitivityPanel(MouseManager *mouse, QWidget *paren
     m_titleLb = panelLabel(this);
     m_titleLb->setGeometry(0, 0, 600, 24);
     for (int i = 0; i < cardCount; ++i) {
-        auto *card = panelButton(this);
+        auto *card = new KMouseLevelView(this);
+        card->ttag = i;
+        card->triangle->color = KMouseLevelView::levelColor(i);
         card->setGeometry(i * (cardWidth + cardSpacing), 36, cardWidth, cardHeight);
-        connect(card, &QPushButton::clicked, this, [this, i] { selectCard(i); });
+        card->clickView = [this](bool isOn, bool isSelection, int index) {
+            if (isSelection)
+                selectCard(index);
+            else
+                setCardEnabled(index, isOn);
+        };
+        // Enter stores into the card whose field it was.
+        card->clickEnterKey = [this, i] { setCardDpi(i, MousePageRules::enteredDpi(cards[i]->xyBtn->text())); };
+        // Leaving a field without Enter drops what was typed there.
+        connect(card->xyBtn->inputField, &QLineEdit::editingFinished, this, [this] { show(m_data, m_selected); });
         cards << card;
-        auto *on = new QCheckBox(card);
-        on->setGeometry(8, 8, 24, 24);
-        connect(on, &QCheckBox::clicked, this, [this, i](bool checked) { setCardEnabled(i, checked); });
-        enables << on;
     }
+    entry = cards[0]->xyBtn->inputField;
     slider = new KMouseSlider(this);
     slider->applyMouseLook();
-    slider->setGeometry(0, 222, 600, 56);
+    slider->setGeometry(0, 36 + cardHeight + 16, 600, 56);
     slider->onValueChanged = [this](double dpi) { setSelectedDpi(int(dpi)); };
-    entry = new QLineEdit(this);
-    entry->setGeometry(620, 244, 100, 30);
-    entry->setStyleSheet(QStringLiteral("color: white; background: #2A2E36; border: 1px solid #4A505C;"));
-    connect(entry, &QLineEdit::textEdited, this, [this](const QString &t) {
-        bool ok = false;
-        if (t.toLongLong(&ok) > MousePageRules::dpiMax && ok)
-            entry->setText(QString::number(MousePageRules::dpiMax));
-    });
-    connect(entry, &QLineEdit::returnPressed, this,
-            [this] { setSelectedDpi(MousePageRules::enteredDpi(entry->text())); });
     m_axisTimer.setSingleShot(true);
     m_axisTimer.setCallback([this] { writeAxes(); });
     m_data = XYDPIData::fromAxisConfig(MouseSlotConfig::makeDefault().xyAxisDPIConfig.value(0));
@@ -122,15 +109,24 @@ MouseSensitivityPanel::MouseSensitivityPanel(MouseManager *mouse, QWidget *paren
     refreshUI();
 }
 
+MouseSensitivityPanel::~MouseSensitivityPanel()
+{
+    // The fields lose their focus as the panel goes: nothing comes back here.
+    for (KMouseLevelView *card : cards)
+        card->xyBtn->inputField->disconnect(this);
+}
+
 void MouseSensitivityPanel::refreshUI()
 {
     m_titleLb->setText(L(QStringLiteral("灵敏度")));
     for (int i = 0; i < cardCount; ++i) {
-        cards[i]->setAccessibleName(L(QStringLiteral("灵敏度")) + QStringLiteral(" %1").arg(i + 1));
-        enables[i]->setAccessibleName(L(QStringLiteral("启用")) + QStringLiteral(" %1").arg(i + 1));
+        const QString level = L(QStringLiteral("等级")) + QStringLiteral(" %1").arg(i + 1);
+        cards[i]->titleLb->setText(level);
+        cards[i]->setAccessibleName(level);
+        cards[i]->enableBtn->setAccessibleName(L(QStringLiteral("启用")) + QStringLiteral(" %1").arg(i + 1));
+        cards[i]->xyBtn->setFieldName(L(QStringLiteral("灵敏度")) + QStringLiteral(" %1").arg(i + 1));
     }
     slider->setAccessibleName(L(QStringLiteral("灵敏度")));
-    entry->setAccessibleName(L(QStringLiteral("灵敏度")));
 }
 
 void MouseSensitivityPanel::load()
@@ -162,12 +158,20 @@ void MouseSensitivityPanel::show(const XYDPIData &data, int current)
         m_data.enables.append(true);
     m_selected = std::clamp(current, 0, cardCount - 1);
     for (int i = 0; i < cardCount; ++i) {
-        cards[i]->setText(QString::number(m_data.dpis[i]));
-        cards[i]->setChecked(i == m_selected);
-        enables[i]->setChecked(m_data.enables[i]);
+        KMouseLevelView *card = cards[i];
+        const bool on = m_data.enables[i];
+        card->xyBtn->setText(QString::number(m_data.dpis[i]));
+        card->xyBtn->setEnabled(on);
+        card->isSelect = i == m_selected;
+        card->applySelectionColor();
+        // A level switched off takes no selection; the selected one stays on.
+        card->isEnable = on;
+        card->enableBtn->setIsSelect(on);
+        card->enableBtn->applySelection();
+        card->enableBtn->isEnable = i != m_selected;
     }
     slider->showDpi(m_data.dpis[m_selected]);
-    entry->setText(QString::number(m_data.dpis[m_selected]));
+    entry = cards[m_selected]->xyBtn->inputField;
 }
 
 void MouseSensitivityPanel::selectCard(int index)
@@ -189,17 +193,21 @@ void MouseSensitivityPanel::setCardEnabled(int index, bool on)
     if (index < 0 || index >= cardCount)
         return;
     if (!on && m_data.enables.count(true) <= 1 && m_data.enables.value(index)) {
-        enables[index]->setChecked(true);
+        cards[index]->enableBtn->setIsSelect(true);
+        cards[index]->enableBtn->applySelection();
         emit failed(keepOneText());
         return;
     }
     m_data.enables[index] = on;
+    show(m_data, m_selected);
     storeOrSend();
 }
 
-void MouseSensitivityPanel::setSelectedDpi(int dpi)
+void MouseSensitivityPanel::setCardDpi(int index, int dpi)
 {
-    m_data.dpis[m_selected] = quint16(std::clamp(dpi, MousePageRules::dpiMin, MousePageRules::dpiMax));
+    if (index < 0 || index >= cardCount)
+        return;
+    m_data.dpis[index] = quint16(std::clamp(dpi, MousePageRules::dpiMin, MousePageRules::dpiMax));
     show(m_data, m_selected);
     storeOrSend();
 }
@@ -243,29 +251,30 @@ MousePropertyPanel::MousePropertyPanel(MouseManager *mouse, QWidget *parent) : M
     m_rateRow = new QWidget(this);
     auto *rateLayout = new QHBoxLayout(m_rateRow);
     rateLayout->setContentsMargins(0, 0, 0, 0);
-    auto *rates = new QButtonGroup(this);
+    // The choices are the mouse pages' pills; the row selects the one picked.
+    auto cell = [](QWidget *row, int value, std::function<void(int)> pick) {
+        auto *c = new MouseNumView(row);
+        c->ttag = value;
+        c->setFixedSize(130, 36);
+        c->clickHandler = [pick, value] { pick(value); };
+        return c;
+    };
+    rateLayout->setSpacing(24);
     for (int i = 0; i < 6; ++i) {
-        auto *cell = panelButton(m_rateRow);
-        rates->addButton(cell, i);
-        rateLayout->addWidget(cell);
-        connect(cell, &QPushButton::clicked, this, [this, i] { pickRate(i); });
-        rateCells << cell;
+        rateCells << cell(m_rateRow, i, [this](int v) { pickRate(v); });
+        rateLayout->addWidget(rateCells.last());
     }
     rateLayout->addStretch();
-    auto pair = [this](QPushButton *&a, QPushButton *&b, std::function<void(int)> pick, int va, int vb) {
+    auto pair = [this, cell](MouseNumView *&a, MouseNumView *&b, std::function<void(int)> pick, int va, int vb) {
         auto *row = new QWidget(this);
         auto *l = new QHBoxLayout(row);
         l->setContentsMargins(0, 0, 0, 0);
-        auto *group = new QButtonGroup(row);
-        a = panelButton(row);
-        b = panelButton(row);
-        group->addButton(a);
-        group->addButton(b);
+        l->setSpacing(24);
+        a = cell(row, va, pick);
+        b = cell(row, vb, pick);
         l->addWidget(a);
         l->addWidget(b);
         l->addStretch();
-        connect(a, &QPushButton::clicked, this, [pick, va] { pick(va); });
-        connect(b, &QPushButton::clicked, this, [pick, vb] { pick(vb); });
         return row;
     };
     QWidget *liftRow = pair(lift1, lift2, [this](int v) { pickLiftOff(v); }, 1, 2);
@@ -300,7 +309,7 @@ void MousePropertyPanel::refreshUI()
     lift2->setAccessibleName(m_liftLb->text() + QStringLiteral(" 2.0"));
     speedRow->refreshUI();
     speedRow->slider->setAccessibleName(m_speedLb->text());
-    for (QPushButton *c : rateCells)
+    for (MouseNumView *c : rateCells)
         c->setAccessibleName(m_rateLb->text() + QLatin1Char(' ') + c->text());
 }
 
@@ -336,7 +345,7 @@ void MousePropertyPanel::showRates(const QList<quint16> &rates, int current)
     for (int i = 0; i < rateCells.size(); ++i) {
         rateCells[i]->setVisible(i < rates.size());
         rateCells[i]->setText(i < rates.size() ? QString::number(rates[i]) : QString());
-        rateCells[i]->setChecked(i == current);
+        rateCells[i]->setSelected(i == current);
     }
     refreshUI();
 }
@@ -344,12 +353,12 @@ void MousePropertyPanel::showRates(const QList<quint16> &rates, int current)
 void MousePropertyPanel::showValues(int lod, int direction, int speed)
 {
     if (lod >= 0) {
-        lift1->setChecked(lod == 1);
-        lift2->setChecked(lod == 2);
+        lift1->setSelected(lod == 1);
+        lift2->setSelected(lod == 2);
     }
     if (direction >= 0) {
-        standardBtn->setChecked(direction == 0);
-        naturalBtn->setChecked(direction == 1);
+        standardBtn->setSelected(direction == 0);
+        naturalBtn->setSelected(direction == 1);
     }
     if (speed >= 0)
         speedRow->setStep(speed);
@@ -358,7 +367,7 @@ void MousePropertyPanel::showValues(int lod, int direction, int speed)
 void MousePropertyPanel::pickRate(int index)
 {
     for (int i = 0; i < rateCells.size(); ++i)
-        rateCells[i]->setChecked(i == index);
+        rateCells[i]->setSelected(i == index);
     if (talksToMouse()) {
         m_mouse->setReportRate(index, reportFailure<bool>());
         return;

@@ -34,7 +34,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class CustomSpeedSliderView;
+class CustomTextField;
+class KMouseLevelView;
 class KMouseSlider;
+class MouseNumView;
 
 class MousePanel : public QWidget
 {
@@ -79,7 +82,8 @@ private:
     QString m_error;
 };
 
-// Six DPI cards, the slider and the entry of the selected card.
+// Six DPI level cards (each with its number field) and the slider of the
+// selected one.
 class MouseSensitivityPanel : public MousePanel
 {
     Q_OBJECT
@@ -91,6 +95,7 @@ public:
     static constexpr int axisWriteDelayMs = 1000;
 
     explicit MouseSensitivityPanel(MouseManager *mouse, QWidget *parent = nullptr);
+    ~MouseSensitivityPanel() override;
     void load() override;
     void refreshUI() override;
 
@@ -99,14 +104,16 @@ public:
     // Switches card `index` on or off (the last level on stays on).
     void setCardEnabled(int index, bool on);
     // Sets the selected card's DPI (both axes).
-    void setSelectedDpi(int dpi);
+    void setSelectedDpi(int dpi) { setCardDpi(m_selected, dpi); }
+    // Sets card `index`'s DPI (both axes): Enter in its field.
+    void setCardDpi(int index, int dpi);
 
     int selected() const { return m_selected; }
     const XYDPIData &levels() const { return m_data; }
-    QList<QPushButton *> cards;
-    QList<QCheckBox *> enables;
+    QList<KMouseLevelView *> cards;
     KMouseSlider *slider;
-    QLineEdit *entry;
+    // The selected card's number field.
+    CustomTextField *entry = nullptr;
 
     static QString keepOneText() { return QStringLiteral("请至少保留一个灵敏度配置"); }
 
@@ -139,11 +146,11 @@ public:
     void pickSpeed(int speed);
     void pickSpeedAt(double x) ;
 
-    QList<QPushButton *> rateCells;
-    QPushButton *lift1;
-    QPushButton *lift2;
-    QPushButton *standardBtn;
-    QPushButton *naturalBtn;
+    QList<MouseNumView *> rateCells;
+    MouseNumView *lift1;
+    MouseNumView *lift2;
+    MouseNumView *standardBtn;
+    MouseNumView *naturalBtn;
     CustomSpeedSliderView *speedRow;
 
 private:

@@ -10,6 +10,7 @@
 #include "device/GamepadManager.h"
 #include "device/HIDManager.h"
 #include "kit/Hud.h"
+#include "kit/KTextButtons.h"
 #include "kit/OverlayHost.h"
 #include "platform/Localizer.h"
 #include "platform/Scheduler.h"

@@ -336,13 +336,13 @@ void SNorrowKBConfigVC::applyListRow(int row)
 
 void SNorrowKBConfigVC::openCurrentProfile()
 {
-    m_editedStored.reset();
+    openedOnCurrentRow();
     openFunctionPage(currentRows.first());
 }
 
 void SNorrowKBConfigVC::openListProfile(int row)
 {
-    m_editedStored = listRows.at(row).profileName;
+    openedOnListRow(row);
     openFunctionPage(listRows.at(row));
 }
 
@@ -385,15 +385,5 @@ void SNorrowKBConfigVC::openFunctionPage(const KeyboardMappingInfo &profile)
 
 void SNorrowKBConfigVC::functionPageClosed()
 {
-    if (KSaveKeyData::shared().isNeedSync) {
-        readKeyboardConfig();
-    } else if (m_editedStored) {
-        // Only the profile that was opened is replaced, under its own name.
-        KeyboardMappingInfo edited = KSaveKeyData::shared().currentPavlinKbConfig;
-        edited.profileName = *m_editedStored;
-        m_store.updateConfig(edited);
-        reloadList();
-    }
-    m_editedStored.reset();
-    closeFunctionPage();
+    finishFunctionPage([this] { readKeyboardConfig(); }, [] { return KSaveKeyData::shared().currentPavlinKbConfig; });
 }

@@ -131,6 +131,4 @@ private:
 
     bool m_reading = false;
     bool m_writing = false;
-    // The name bytes of the stored profile the function page was opened with.
-    std::optional<QByteArray> m_editedStored;
 };

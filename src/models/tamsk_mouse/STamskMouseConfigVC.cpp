@@ -291,13 +291,13 @@ void STamskMouseConfigVC::clearMouse(bool fileIt)
 
 void STamskMouseConfigVC::openCurrentProfile()
 {
-    m_editedStored.reset();
+    openedOnCurrentRow();
     openFunctionPage(currentRows.first());
 }
 
 void STamskMouseConfigVC::openListProfile(int row)
 {
-    m_editedStored = listRows.at(row).profileName;
+    openedOnListRow(row);
     openFunctionPage(listRows.at(row));
 }
 
@@ -321,15 +321,5 @@ void STamskMouseConfigVC::openFunctionPage(const STamskMouseStruct &profile)
 
 void STamskMouseConfigVC::functionPageClosed()
 {
-    if (KSaveKeyData::shared().isNeedSync) {
-        readConfigFromDevice();
-    } else if (m_editedStored) {
-        // The profile that was opened is replaced, under its own name.
-        STamskMouseStruct edited = currentTamskMouseStruct();
-        edited.profileName = *m_editedStored;
-        m_store.updateConfig(edited);
-        reloadList();
-    }
-    m_editedStored.reset();
-    closeFunctionPage();
+    finishFunctionPage([this] { readConfigFromDevice(); }, [] { return currentTamskMouseStruct(); });
 }

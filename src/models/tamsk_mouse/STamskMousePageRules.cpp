@@ -8,21 +8,7 @@
 #include "models/mouse/MouseKeyCatalogue.h"
 #include "platform/Localizer.h"
 
-
 namespace STamskMouseRules {
-
-QString cappedEntry(const QString &text)
-{
-    QString digits;
-    for (const QChar c : text)
-        if (c.isDigit() && c.unicode() < 128)
-            digits.append(c);
-    if (digits.isEmpty())
-        return digits;
-    bool ok = false;
-    const qint64 v = digits.left(9).toLongLong(&ok);
-    return QString::number(ok ? std::min<qint64>(v, maxEntry) : 0);
-}
 
 const QList<quint16> &reportRates()
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 // The tables of the Tamsk mouse pages, apart from their widgets: the
-// number field's typing rule, the report rates, what a button's assignment
-// is called and what a button may be given. The DPI scale and the button
+// report rates, what a button's assignment is called and what a button may
+// be given. The DPI scale and the button
 // layout are the mouse pages' (MousePageRules, MouseKeyLayout) declared for
 // the Tamsk mouse in STamskMousePanels.
 
@@ -18,10 +18,6 @@ namespace STamskMouseRules {
 
 // --- DPI ------------------------------------------------------------------------------
 constexpr int dpiStep = 50;
-// The number field takes at most this much as it is typed.
-constexpr int maxEntry = 26000;
-// The field's text as the user types: digits only kept, capped at 26000.
-QString cappedEntry(const QString &text);
 
 // --- Report rate and wheel ----------------------------------------------------------
 // 250, 500, 1000 Hz.

@@ -23,10 +23,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 
 #include <memory>
 
@@ -620,105 +617,6 @@ void KTamskMouseSlider::moveTo(double position)
     sliderValueChanged();
 }
 
-STamskTriangleView::STamskTriangleView(QWidget *parent) : QWidget(parent) {}
-
-void STamskTriangleView::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.moveTo(0, 0);
-    path.lineTo(width(), 0);
-    path.lineTo(width() / 2.0, height());
-    path.closeSubpath();
-    p.fillPath(path, color);
-}
-
-// --- DPI level row ----------------------------------------------------------------------------
-
-KTamskMouseLevelView::KTamskMouseLevelView(QWidget *parent)
-    : QWidget(parent),
-      triangle(new STamskTriangleView(this)),
-      bgView(new QWidget(this)),
-      titleLb(new QLabel(bgView)),
-      xyBtn(new QLineEdit(bgView)),
-      enableBtn(new KEnableButton(bgView))
-{
-    bgView->setAttribute(Qt::WA_StyledBackground, true);
-    titleLb->setAlignment(Qt::AlignCenter);
-    titleLb->setFont(Kit::systemFont(16));
-    Kit::setTextColor(titleLb, Qt::white);
-    titleLb->setAttribute(Qt::WA_TransparentForMouseEvents);
-    xyBtn->setAlignment(Qt::AlignCenter);
-    xyBtn->setFont(Kit::systemFont(14));
-    xyBtn->setStyleSheet(QStringLiteral("QLineEdit { color: white; background: #3A3A3A; border: none; border-radius: 4px; }"
-                                        "QLineEdit:focus { border: 1px solid #80D5FF; }"));
-    QPointer<KTamskMouseLevelView> self(this);
-    connect(xyBtn, &QLineEdit::textEdited, this, [self](const QString &text) {
-        if (!self)
-            return;
-        const QString capped = R::cappedEntry(text);
-        if (capped != text)
-            self->xyBtn->setText(capped);
-    });
-    connect(xyBtn, &QLineEdit::returnPressed, this, [self] {
-        debugLog() << "回车键被按下";
-        if (self && self->clickEnterKey)
-            self->clickEnterKey();
-    });
-    enableBtn->clickHandle = [self] {
-        if (self)
-            self->enableToggled();
-    };
-    applySelectionColor();
-}
-
-void KTamskMouseLevelView::applySelectionColor()
-{
-    bgView->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; border: %2;")
-                              .arg(isSelect ? QStringLiteral("#296785") : QStringLiteral("#2B2B2B"),
-                                   m_hovered ? QStringLiteral("1px solid white") : QStringLiteral("none")));
-    xyBtn->setStyleSheet(xyBtn->styleSheet());
-}
-
-void KTamskMouseLevelView::enableToggled()
-{
-    enableBtn->setIsSelect(!enableBtn->isSelect());
-    enableBtn->applySelection();
-    if (clickView)
-        clickView(enableBtn->isSelect(), false, tagIndex);
-}
-
-void KTamskMouseLevelView::mouseReleaseEvent(QMouseEvent *event)
-{
-    QWidget::mouseReleaseEvent(event);
-    if (isEnable && clickView && event->button() == Qt::LeftButton)
-        clickView(enableBtn->isSelect(), true, tagIndex);
-}
-
-void KTamskMouseLevelView::enterEvent(QEnterEvent *event)
-{
-    QWidget::enterEvent(event);
-    m_hovered = true;
-    applySelectionColor();
-}
-
-void KTamskMouseLevelView::leaveEvent(QEvent *event)
-{
-    QWidget::leaveEvent(event);
-    m_hovered = false;
-    applySelectionColor();
-}
-
-void KTamskMouseLevelView::resizeEvent(QResizeEvent *)
-{
-    triangle->setGeometry((width() - 12) / 2, 0, 12, 10);
-    bgView->setGeometry(0, 16, width(), std::max(0, height() - 16));
-    enableBtn->setGeometry(6, 6, 24, 24);
-    titleLb->setGeometry(0, 12, bgView->width(), 16);
-    xyBtn->setGeometry(27, bgView->height() - 65 - 24, std::max(0, bgView->width() - 54), 24);
-}
-
 // --- Sensitivity panel ------------------------------------------------------------------------
 
 STamskSensetiveView::STamskSensetiveView(QWidget *parent)
@@ -744,13 +642,6 @@ STamskSensetiveView::STamskSensetiveView(QWidget *parent)
     load();
 }
 
-QColor STamskSensetiveView::levelColor(int index)
-{
-    static const QColor colors[] = {QColor(255, 255, 0), QColor(0, 255, 0),   QColor(255, 165, 0),
-                                    QColor(255, 0, 158), QColor(0, 127, 255), QColor(139, 0, 255)};
-    return index >= 0 && index < 6 ? colors[index] : QColor(0x80, 0x80, 0x80);
-}
-
 void STamskSensetiveView::load()
 {
     currentLevelNum = currentTamskMouseStruct().dpiIndex;
@@ -760,7 +651,7 @@ void STamskSensetiveView::load()
 void STamskSensetiveView::refreshUI()
 {
     for (KTamskMouseLevelView *row : levelViews)
-        row->titleLb->setText(L(QStringLiteral("等级")) + QLatin1Char(' ') + QString::number(row->tagIndex + 1));
+        row->titleLb->setText(L(QStringLiteral("等级")) + QLatin1Char(' ') + QString::number(row->ttag + 1));
     refreshSelection();
 }
 
@@ -773,11 +664,13 @@ void STamskSensetiveView::reloadLevels()
     for (int i = 0; i < int(record.dpiConfig.size()); ++i) {
         const SDPIConfig &level = record.dpiConfig.at(std::size_t(i));
         auto *row = new KTamskMouseLevelView(rightView);
-        row->tagIndex = i;
+        row->ttag = i;
         row->titleLb->setText(L(QStringLiteral("等级")) + QLatin1Char(' ') + QString::number(i + 1));
-        row->triangle->color = levelColor(i);
+        if (const QColor c = KMouseLevelView::levelColor(i); c.isValid())
+            row->triangle->color = c;
         row->xyBtn->setText(QString::number(level.xValue));
-        row->xyBtn->setAccessibleName(row->titleLb->text());
+        row->setAccessibleName(row->titleLb->text());
+        row->xyBtn->setFieldName(row->titleLb->text());
         row->enableBtn->setIsSelect(level.enable == 1);
         row->enableBtn->applySelection();
         row->enableBtn->setAccessibleName(row->titleLb->text());
@@ -824,7 +717,7 @@ void STamskSensetiveView::refreshSelection()
     if (currentLevelNum < 0 || currentLevelNum >= levelViews.size())
         return;
     for (KTamskMouseLevelView *row : levelViews) {
-        row->isSelect = row->tagIndex == currentLevelNum;
+        row->isSelect = row->ttag == currentLevelNum;
         row->applySelectionColor();
         // The current level cannot be switched off.
         row->enableBtn->isEnable = !row->isSelect;
@@ -887,10 +780,10 @@ void STamskSensetiveView::applyLevelChange(KTamskMouseLevelView *row, bool isOn,
 {
     row->isEnable = isOn;
     row->xyBtn->setEnabled(isOn);
-    if (!isSelection && row->tagIndex != currentLevelNum)
+    if (!isSelection && row->ttag != currentLevelNum)
         return;
     const int previous = currentLevelNum;
-    currentLevelNum = row->tagIndex;
+    currentLevelNum = row->ttag;
     if (talksToMouse()) {
         const quint8 index = quint8(currentLevelNum);
         QPointer<STamskSensetiveView> self(this);
@@ -915,9 +808,9 @@ void STamskSensetiveView::enterPressed(KTamskMouseLevelView *row)
     const int d = MousePageRules::enteredDpi(row->xyBtn->text(), KTamskMouseSlider::tamskScale());
     row->xyBtn->setText(QString::number(d));
     // The value goes into the row whose field was edited.
-    if (row->tagIndex == currentLevelNum)
+    if (row->ttag == currentLevelNum)
         kDPISlider->showDpi(d);
-    setLevelDPI(row->tagIndex, d);
+    setLevelDPI(row->ttag, d);
 }
 
 void STamskSensetiveView::sliderChanged(double dpi)
@@ -963,42 +856,6 @@ void STamskSensetiveView::writeLevels(std::function<void(bool)> done)
 
 // --- Property panel ---------------------------------------------------------------------------
 
-STamskNumCell::STamskNumCell(QWidget *parent) : BaseButton(parent)
-{
-    textField->show();
-    textField->setAlignment(Qt::AlignCenter);
-    textField->setFont(Kit::systemFont(16));
-    Kit::setTextColor(textField, Qt::white);
-    textField->setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void STamskNumCell::setSelec(bool on)
-{
-    m_selected = on;
-    update();
-}
-
-void STamskNumCell::setText(const QString &text)
-{
-    textField->setText(text);
-    setAccessibleName(text);
-}
-
-void STamskNumCell::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(m_selected ? QPen(QColor(0x80, 0xD5, 0xFF), 1) : QPen(QColor(0x55, 0x55, 0x55), 1));
-    p.setBrush(m_selected ? QColor(0x29, 0x67, 0x85) : QColor(0x2B, 0x2B, 0x2B));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
-}
-
-void STamskNumCell::resizeEvent(QResizeEvent *event)
-{
-    BaseButton::resizeEvent(event);
-    textField->setGeometry(rect());
-}
-
 STamskPropertyView::STamskPropertyView(QWidget *parent)
     : STamskMousePanel(parent),
       speedView(nullptr),
@@ -1023,10 +880,10 @@ STamskPropertyView::STamskPropertyView(QWidget *parent)
     Kit::setTextColor(m_reportDetailLb, QColor(0x99, 0x99, 0x99));
     QPointer<STamskPropertyView> self(this);
     for (int i = 0; i < int(R::reportRates().size()); ++i) {
-        auto *cell = new STamskNumCell(hzBgView);
+        auto *cell = new MouseNumView(hzBgView);
         cell->ttag = i;
         cell->setText(QString::number(R::reportRates().at(i)));
-        cell->clickHandle = [self, i] {
+        cell->clickHandler = [self, i] {
             if (!self)
                 return;
             self->select(self->selectMouseView, i);
@@ -1035,12 +892,12 @@ STamskPropertyView::STamskPropertyView(QWidget *parent)
         selectMouseView.append(cell);
     }
     for (int i = 0; i < 2; ++i) {
-        auto *cell = new STamskNumCell(rollBgView);
+        auto *cell = new MouseNumView(rollBgView);
         cell->ttag = i;
-        cell->clickHandle = [self, i] {
+        cell->clickHandler = [self, i] {
             if (!self)
                 return;
-            debugLog() << " 滚动 = " << self->selectRollView.at(i)->textField->text();
+            debugLog() << " 滚动 = " << self->selectRollView.at(i)->text();
             self->select(self->selectRollView, i);
             self->setWheelDirection(i);
         };
@@ -1079,10 +936,10 @@ void STamskPropertyView::showValues()
     speedView->setStep(record.wheelSpeed);
 }
 
-void STamskPropertyView::select(const QList<STamskNumCell *> &cells, int index)
+void STamskPropertyView::select(const QList<MouseNumView *> &cells, int index)
 {
-    for (STamskNumCell *c : cells)
-        c->setSelec(c->ttag == index);
+    for (MouseNumView *c : cells)
+        c->setSelected(c->ttag == index);
 }
 
 void STamskPropertyView::resizeEvent(QResizeEvent *)

@@ -11,6 +11,7 @@
 
 #include "device/KeyboardMapping.h"
 #include "kit/BaseButton.h"
+#include "models/mouse/MouseCellViews.h"
 #include "models/mouse/MouseKeyLayout.h"
 #include "models/mouse/MouseKeyViews.h"
 #include "models/mouse/MouseSliders.h"
@@ -23,13 +24,11 @@
 #include <functional>
 
 class CustomSwitchView;
-class KEnableButton;
 class KImageView;
 class KMouseLineView;
 class KSelectButton;
 class KTitleButton;
 class QLabel;
-class QLineEdit;
 class SelectTableView;
 
 // Writes fields of the mouse's block one at a time, in the order asked. A
@@ -180,50 +179,8 @@ public:
     void moveTo(double position);
 };
 
-// A small filled triangle.
-class STamskTriangleView : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit STamskTriangleView(QWidget *parent = nullptr);
-    QColor color = QColor(0x80, 0x80, 0x80);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
-
-// One DPI level: its coloured marker, the box with the on/off box, its
-// title and the DPI field.
-class KTamskMouseLevelView : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit KTamskMouseLevelView(QWidget *parent = nullptr);
-
-    STamskTriangleView *triangle;
-    QWidget *bgView;
-    QLabel *titleLb;
-    QLineEdit *xyBtn;
-    KEnableButton *enableBtn;
-    int tagIndex = 0;
-    bool isSelect = false;
-    bool isEnable = true;
-    // (isOn, isSelection, index).
-    std::function<void(bool, bool, int)> clickView;
-    std::function<void()> clickEnterKey;
-
-    void applySelectionColor();
-    void enableToggled();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    bool m_hovered = false;
-};
+// The Tamsk mouse's DPI level row is the mouse pages' level card.
+using KTamskMouseLevelView = KMouseLevelView;
 
 // The sensitivity tab: a row per DPI level, the current one marked; the
 // slider and each row's field set the current level's DPI.
@@ -244,7 +201,6 @@ public:
     void sliderChanged(double dpi);
     void setLevelDPI(int index, int dpi);
 
-    static QColor levelColor(int index);
     static QString keepOneText() { return QStringLiteral("请至少保留一个灵敏度配置"); }
 
     int currentLevelNum = 0;
@@ -270,25 +226,6 @@ private:
 
 // --- Properties --------------------------------------------------------------------------
 
-// A selectable cell of a choice row.
-class STamskNumCell : public BaseButton
-{
-    Q_OBJECT
-public:
-    explicit STamskNumCell(QWidget *parent = nullptr);
-    int ttag = 0;
-    bool isSelec() const { return m_selected; }
-    void setSelec(bool on);
-    void setText(const QString &text);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    bool m_selected = false;
-};
-
 // The properties tab: report rate (250 / 500 / 1000 Hz), wheel direction
 // ("标准" / "自然") and wheel speed (0-14).
 class STamskPropertyView : public STamskMousePanel
@@ -303,8 +240,8 @@ public:
     void setWheelDirection(int index);
     void setWheelSpeed(int speed);
 
-    QList<STamskNumCell *> selectMouseView;
-    QList<STamskNumCell *> selectRollView;
+    QList<MouseNumView *> selectMouseView;
+    QList<MouseNumView *> selectRollView;
     CustomSpeedSliderView *speedView;
     QWidget *hzBgView;
     QWidget *rollBgView;
@@ -314,7 +251,7 @@ protected:
 
 private:
     void showValues();
-    void select(const QList<STamskNumCell *> &cells, int index);
+    void select(const QList<MouseNumView *> &cells, int index);
 
     QLabel *m_reportBackLb;
     KImageView *m_warnImg;

@@ -331,14 +331,14 @@ void KeyBoardTrevelConfigVC::applyListRow(int row)
 
 void KeyBoardTrevelConfigVC::openCurrentProfile()
 {
-    m_editedStored.reset();
+    openedOnCurrentRow();
     openFunctionPage();
 }
 
 void KeyBoardTrevelConfigVC::openListProfile(int row)
 {
     m_keyboardProfile = trevelStore().editedProfile;
-    m_editedStored = listRows.at(row).profileName;
+    openedOnListRow(row);
     trevelStore().editedProfile = listRows.at(row);
     openFunctionPage();
 }
@@ -351,7 +351,7 @@ void KeyBoardTrevelConfigVC::openFunctionPage()
         if (m_keyboardProfile)
             KeyBoardTrevelConfigManager::shared().editedProfile = *m_keyboardProfile;
         m_keyboardProfile.reset();
-        m_editedStored.reset();
+        forgetOpenedProfile();
         return showMessage(QStringLiteral("按键与灯光编辑暂不可用"));
     }
     QPointer<KeyBoardTrevelConfigVC> self(this);
@@ -365,18 +365,12 @@ void KeyBoardTrevelConfigVC::openFunctionPage()
 
 void KeyBoardTrevelConfigVC::handleFunctionPageDismissed()
 {
-    if (KSaveKeyData::shared().isNeedSync) {
-        readConfigFromKeyboard();
-    } else if (m_editedStored) {
-        // Only the profile that was opened is replaced, under its own name.
-        KeyboardTrevelMappingInfo edited = KeyBoardTrevelConfigManager::shared().editedProfile;
-        edited.profileName = *m_editedStored;
-        trevelStore().updateConfig(edited);
-        if (m_keyboardProfile)
-            KeyBoardTrevelConfigManager::shared().editedProfile = *m_keyboardProfile;
-        reloadList();
-    }
-    m_editedStored.reset();
-    m_keyboardProfile.reset();
-    closeFunctionPage();
+    // The keyboard's own profile comes back once the stored one is kept.
+    const std::optional<KeyboardTrevelMappingInfo> keyboardProfile = std::exchange(m_keyboardProfile, std::nullopt);
+    finishFunctionPage([this] { readConfigFromKeyboard(); },
+                       [] { return KeyBoardTrevelConfigManager::shared().editedProfile; },
+                       [keyboardProfile] {
+                           if (keyboardProfile)
+                               KeyBoardTrevelConfigManager::shared().editedProfile = *keyboardProfile;
+                       });
 }

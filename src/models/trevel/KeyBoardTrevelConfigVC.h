@@ -74,8 +74,6 @@ public:
     // The keyboard's custom colour table as last read or written; stored
     // beside a profile taken from the keyboard.
     std::optional<QByteArray> keyboardColours() const { return m_keyboardColours; }
-    // The stored profile the editor page was opened with (by name).
-    std::optional<QByteArray> editedStoredName() const { return m_editedStored; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -104,7 +102,6 @@ private:
     void writeStoredColours(const KeyboardTrevelMappingInfo &profile);
 
     int m_transfers = 0;
-    std::optional<QByteArray> m_editedStored;
     std::optional<KeyboardTrevelMappingInfo> m_keyboardProfile;
     std::optional<QByteArray> m_keyboardColours;
 };

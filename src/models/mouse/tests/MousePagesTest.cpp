@@ -4,6 +4,7 @@
 
 #include "MouseHub.h"
 
+#include "models/mouse/MouseCellViews.h"
 #include "models/mouse/MouseConfigVC.h"
 #include "models/mouse/MouseDataManager.h"
 #include "models/mouse/MouseFunctionTopView.h"
@@ -27,6 +28,7 @@
 #include "platform/Localizer.h"
 
 #include "kit/FunctionBtnView.h"
+#include "kit/KSelectButtons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -323,8 +325,56 @@ TEST_F(MousePagesTest, SensitivityInProfileModeEditsTheProfileOnly)
     EXPECT_EQ(c.xyAxisDPIConfig[0].dpiValues[2], 26000);
     EXPECT_EQ(c.xyAxisDPIConfig[1].axis, 1);
     EXPECT_EQ(c.xyAxisDPIConfig[0].enableMask, 0x20);
-    EXPECT_TRUE(panel.enables[5]->isChecked());
+    EXPECT_TRUE(panel.cards[5]->enableBtn->isSelect());
     EXPECT_DOUBLE_EQ(panel.slider->doubleValue(), 1.0) << "a DPI at the top sits at the slider's end";
+}
+
+// The cards as the user works them: the box picks the level, the on/off box
+// switches it (not the selected one's), Enter stores into its own card.
+TEST_F(MousePagesTest, SensitivityCardsAsTheUserWorksThem)
+{
+    plug(false);
+    KSaveKeyData::shared().isNeedSync = false;
+    MouseSensitivityPanel panel(manager.get());
+    panel.load();
+    const MouseSlotConfig &c = currentMouseSlotConfig();
+    QTest::mouseClick(panel.cards[3]->bgView, Qt::LeftButton, {}, QPoint(120, 140));
+    EXPECT_EQ(panel.selected(), 3);
+    EXPECT_EQ(c.mouseReportRateLevel, 3);
+    for (int i = 0; i < MouseSensitivityPanel::cardCount; ++i)
+        EXPECT_EQ(panel.cards[i]->isSelect, i == 3) << i;
+
+    QTest::mouseClick(panel.cards[3]->enableBtn, Qt::LeftButton);
+    EXPECT_TRUE(panel.cards[3]->enableBtn->isSelect()) << "the selected level stays on";
+    QTest::mouseClick(panel.cards[1]->enableBtn, Qt::LeftButton);
+    EXPECT_EQ(c.xyAxisDPIConfig[0].enableMask, 0x3D);
+    EXPECT_FALSE(panel.cards[1]->xyBtn->isEnabled());
+    QTest::mouseClick(panel.cards[1]->bgView, Qt::LeftButton, {}, QPoint(120, 140));
+    EXPECT_EQ(panel.selected(), 3) << "a level switched off is not picked";
+
+    panel.cards[4]->xyBtn->setText(QString());
+    QTest::keyClicks(panel.cards[4]->xyBtn->inputField, QStringLiteral("1234"));
+    QTest::keyClick(panel.cards[4]->xyBtn->inputField, Qt::Key_Return);
+    EXPECT_EQ(c.xyAxisDPIConfig[0].dpiValues[4], 1200);
+    EXPECT_EQ(c.xyAxisDPIConfig[1].dpiValues[4], 1200);
+    EXPECT_EQ(c.xyAxisDPIConfig[0].dpiValues[3], 2400) << "the selected level keeps its value";
+    EXPECT_EQ(panel.selected(), 3);
+
+    // Typed without Enter: leaving the field shows the stored value again.
+    panel.QWidget::show();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    panel.cards[2]->xyBtn->inputField->setFocus();
+    QTest::keyClicks(panel.cards[2]->xyBtn->inputField, QStringLiteral("7"));
+    EXPECT_EQ(panel.cards[2]->xyBtn->text(), "16007");
+    panel.cards[0]->xyBtn->inputField->setFocus();
+    EXPECT_EQ(panel.cards[2]->xyBtn->text(), "1600");
+    EXPECT_EQ(c.xyAxisDPIConfig[0].dpiValues[2], 1600);
+
+    QTest::keyClick(panel.cards[5], Qt::Key_Space);
+    EXPECT_EQ(panel.selected(), 5);
+    scheduler.advance(2000);
+    EXPECT_TRUE(newPackets(4).isEmpty());
 }
 
 TEST_F(MousePagesTest, PropertyPanelInBothModes)
@@ -368,6 +418,20 @@ TEST_F(MousePagesTest, PropertyPanelInBothModes)
     EXPECT_EQ(c.mouseLODDistance, 2);
     EXPECT_EQ(c.mouseSpeed, 7);
     EXPECT_EQ(c.mouseWheelDirection, 1);
+    // Pressing the cells as the user does: the row keeps the pressed one
+    // alone selected, also when it was selected already.
+    for (int press : {2, 2, 5}) {
+        QTest::mouseClick(panel.rateCells[press], Qt::LeftButton);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(panel.rateCells[i]->isSelec, i == press) << press << i;
+        EXPECT_EQ(c.dpiConfig.currentIndex, press);
+    }
+    QTest::keyClick(panel.lift1, Qt::Key_Space);
+    EXPECT_EQ(c.mouseLODDistance, 1);
+    EXPECT_TRUE(panel.lift1->isSelec);
+    EXPECT_FALSE(panel.lift2->isSelec);
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(newPackets(4).isEmpty());
     expectNoRefusals();
 }
 

@@ -1,7 +1,9 @@
 // The mouse pages' shared widgets: the key views, the key layout around
 // the picture (the Pavlin Mirel's seven buttons and a three-button
-// declaration), the function tab bar and the sliders, as tables.
+// declaration), the function tab bar, the sliders and the panels' cells,
+// as tables.
 
+#include "models/mouse/MouseCellViews.h"
 #include "models/mouse/MouseFunctionTopView.h"
 #include "models/mouse/MouseKeyLayout.h"
 #include "models/mouse/MouseKeyViews.h"
@@ -13,6 +15,7 @@
 #include "kit/LineViews.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
@@ -334,6 +337,88 @@ TEST(MouseSlidersTest, SegmentedSliderSnapsToWholeSteps)
 
     CustomSpeedSliderView eleven(nullptr, 11);
     EXPECT_EQ(eleven.slider->maxValue(), 10) << "another count of steps is a declaration";
+}
+
+TEST(MouseCellViewsTest, NumViewInvertsThenReports)
+{
+    const QColor blue = colorFromHexString(QStringLiteral("#296785"));
+    const QColor grey = colorFromHexString(QStringLiteral("#444444"));
+    MouseNumView cell;
+    cell.resize(130, 36);
+    cell.setText(QStringLiteral("500"));
+    EXPECT_EQ(cell.accessibleName(), "500");
+    EXPECT_EQ(cell.pillColor(), grey);
+    QList<bool> told;
+    cell.clickHandler = [&] { told << cell.isSelec; };
+    QTest::mouseClick(&cell, Qt::LeftButton);
+    QTest::keyClick(&cell, Qt::Key_Space);
+    QTest::keyClick(&cell, Qt::Key_Return);
+    QTest::mouseClick(&cell, Qt::RightButton);
+    EXPECT_EQ(told, (QList<bool>{true, false, true})) << "inverted before each report; a right press is none";
+    EXPECT_EQ(cell.pillColor(), blue);
+    cell.setSelected(false);
+    EXPECT_EQ(cell.pillColor(), grey);
+
+    // The pointer over it frames it, whatever its selection.
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(&cell, &enter);
+    EXPECT_EQ(cell.frameWidth(), 1);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&cell, &leave);
+    EXPECT_EQ(cell.frameWidth(), 0);
+}
+
+TEST(MouseCellViewsTest, TriangleViewPointsDown)
+{
+    TriangleView t;
+    EXPECT_EQ(t.color, QColor(Qt::red));
+    t.resize(12, 10);
+    t.color = QColor(0, 255, 0);
+    QImage img(t.size(), QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    t.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    // Full along the top, narrowing to the middle of the bottom edge.
+    EXPECT_EQ(img.pixelColor(1, 0), QColor(0, 255, 0));
+    EXPECT_EQ(img.pixelColor(10, 0), QColor(0, 255, 0));
+    EXPECT_EQ(img.pixelColor(6, 5), QColor(0, 255, 0));
+    EXPECT_EQ(img.pixelColor(1, 5).alpha(), 0);
+    EXPECT_EQ(img.pixelColor(1, 8).alpha(), 0);
+    EXPECT_EQ(img.pixelColor(10, 8).alpha(), 0);
+}
+
+TEST(MouseCellViewsTest, InputButtonKeepsALeadingNumberAndTellsEachEdit)
+{
+    const struct {
+        const char *typed;
+        const char *shown;
+    } cases[] = {{"30000", "26000"}, {"12a", "12"}, {"12a3", "123"}, {"007", "7"},
+                 {"abc", "0"},       {"-5", "5"},   {"1234", "1234"}, {"99999999999", "26000"}};
+    for (const auto &c : cases) {
+        KInputButton field;
+        int edits = 0;
+        field.handlerInputComplete = [&] { ++edits; };
+        QTest::keyClicks(field.inputField, QString::fromLatin1(c.typed));
+        EXPECT_EQ(field.text(), QString::fromLatin1(c.shown)) << c.typed;
+        EXPECT_EQ(edits, int(qstrlen(c.typed))) << "once per change: " << c.typed;
+    }
+    KInputButton field;
+    field.setText(QStringLiteral("5"));
+    QTest::keyClick(field.inputField, Qt::Key_End);
+    QTest::keyClick(field.inputField, Qt::Key_Backspace);
+    EXPECT_EQ(field.text(), "0") << "the field never ends empty";
+
+    QList<bool> enters;
+    field.clickEnterKey = [&](bool on) { enters << on; };
+    QTest::keyClick(field.inputField, Qt::Key_Return);
+    QTest::keyClick(field.inputField, Qt::Key_Enter);
+    QTest::keyClick(field.inputField, Qt::Key_Escape);
+    QTest::keyClick(field.inputField, Qt::Key_Tab);
+    EXPECT_EQ(enters, (QList<bool>{true, true}));
+    EXPECT_EQ(field.text(), "0") << "Return adds nothing to the text";
+
+    field.setFieldName(QStringLiteral("Level 1"));
+    EXPECT_EQ(field.inputField->accessibleName(), "Level 1");
+    EXPECT_EQ(field.focusProxy(), field.inputField) << "Tab reaches the field";
 }
 
 } // namespace

@@ -593,10 +593,10 @@ TEST_F(TamskMousePages, SensitivityWritesTheListThenTheIndex)
     ASSERT_EQ(dpi->levelViews.size(), 6);
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(dpi->levelViews[i]->geometry(), QRect(i * 166, 50, 150, 170));
-        EXPECT_EQ(dpi->levelViews[i]->triangle->color, STamskSensetiveView::levelColor(i));
+        EXPECT_EQ(dpi->levelViews[i]->triangle->color, KMouseLevelView::levelColor(i));
     }
-    EXPECT_EQ(STamskSensetiveView::levelColor(0), QColor(255, 255, 0));
-    EXPECT_EQ(STamskSensetiveView::levelColor(5), QColor(139, 0, 255));
+    EXPECT_EQ(KMouseLevelView::levelColor(0), QColor(255, 255, 0));
+    EXPECT_EQ(KMouseLevelView::levelColor(5), QColor(139, 0, 255));
     EXPECT_FALSE(dpi->levelViews[0]->enableBtn->isEnable); // the current level's box is inert
     mouse->clearRecorded();
     dpi->levelClicked(true, true, 2);
@@ -654,7 +654,7 @@ TEST_F(TamskMousePages, PropertyPanelWritesItsFieldsAndKeepsItsCells)
     f->selectFunction(FunctionType::mouseProperty);
     auto *prop = qobject_cast<STamskPropertyView *>(f->shownPanel());
     ASSERT_NE(prop, nullptr);
-    EXPECT_TRUE(prop->selectMouseView[0]->isSelec()); // 125 shows the 250 cell
+    EXPECT_TRUE(prop->selectMouseView[0]->isSelec); // 125 shows the 250 cell
     mouse->clearRecorded();
     prop->selectMouseView[1]->click();
     prop->selectRollView[1]->click();
@@ -668,18 +668,18 @@ TEST_F(TamskMousePages, PropertyPanelWritesItsFieldsAndKeepsItsCells)
     EXPECT_EQ(ranges[1].data, QByteArray::fromHex("0107"));
     EXPECT_EQ(currentTamskMouseStruct().pollrate, 500);
     EXPECT_EQ(currentTamskMouseStruct().wheelSpeed, 7);
-    EXPECT_TRUE(prop->selectMouseView[1]->isSelec());
+    EXPECT_TRUE(prop->selectMouseView[1]->isSelec);
     for (int i = 0; i < 10; ++i)
         prop->repaint();
-    EXPECT_EQ(prop->hzBgView->findChildren<STamskNumCell *>().size(), 3);
-    EXPECT_EQ(prop->rollBgView->findChildren<STamskNumCell *>().size(), 2);
+    EXPECT_EQ(prop->hzBgView->findChildren<MouseNumView *>().size(), 3);
+    EXPECT_EQ(prop->rollBgView->findChildren<MouseNumView *>().size(), 2);
     // A refused write shows a message and the record's value again.
     mouse->failCommand(0x01);
     prop->selectMouseView[2]->click();
     h->settle(10000);
     mouse->failCommand(0x01, false);
     EXPECT_EQ(currentTamskMouseStruct().pollrate, 500);
-    EXPECT_TRUE(prop->selectMouseView[1]->isSelec());
+    EXPECT_TRUE(prop->selectMouseView[1]->isSelec);
     EXPECT_FALSE(prop->lastError().isEmpty());
     page->dismiss();
     h->settle();
@@ -713,7 +713,7 @@ TEST_F(TamskMousePages, StoredProfileEditsPersistAndSendNothing)
     EXPECT_EQ(dpi->currentLevelNum, 2);
     f->selectFunction(FunctionType::mouseProperty);
     auto *prop = qobject_cast<STamskPropertyView *>(f->shownPanel());
-    EXPECT_TRUE(prop->selectMouseView[2]->isSelec()); // the record's rate
+    EXPECT_TRUE(prop->selectMouseView[2]->isSelec); // the record's rate
     prop->selectMouseView[0]->click();
     prop->selectRollView[1]->click();
     prop->speedView->onValueChanged(4);

@@ -54,8 +54,9 @@ TEST(TamskMouseSlider, EnterTakesAStepOfFiftyWithinTheSensorsRange)
                  {"+800", 800},  {"99999", 12000}, {"12049", 12000}};
     for (const auto &c : cases)
         EXPECT_EQ(MousePageRules::enteredDpi(QString::fromLatin1(c.text), tamskScale()), c.dpi) << c.text;
-    EXPECT_EQ(R::cappedEntry(QStringLiteral("30000")), QStringLiteral("26000"));
-    EXPECT_EQ(R::cappedEntry(QStringLiteral("12a3")), QStringLiteral("123"));
+    // As typed, the field keeps its leading number, at most 26000.
+    EXPECT_EQ(MousePageRules::typedNumber(QStringLiteral("30000")), QStringLiteral("26000"));
+    EXPECT_EQ(MousePageRules::typedNumber(QStringLiteral("12a3")), QStringLiteral("12"));
 }
 
 TEST(TamskMouseRates, StoredRateShowsItsCell)
