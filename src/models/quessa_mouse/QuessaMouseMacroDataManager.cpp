@@ -166,6 +166,7 @@ void QuessaMouseMacroDataManager::forgetDevice()
     slotMacroIDs.clear();
     macroBindings.clear();
     buttonBindings.clear();
+    m_knownSteps.clear();
     lastSpaceInfo = QStringLiteral("未读取");
 }
 
@@ -503,16 +504,36 @@ void QuessaMouseMacroDataManager::loadInfos(int index, QList<QuessaMouseMacro> m
                 const quint32 length = quessaMacroInfoLength(p, id);
                 debugLog() << QStringLiteral("Quessa 宏信息 id=%1：%2B").arg(id).arg(length);
                 macros[index].exists = length != 0;
+                // Another length: the macro changed since it was read.
+                const auto known = self->m_knownSteps.constFind(id);
+                if (length != 0 && known != self->m_knownSteps.cend() && known->length == length)
+                    macros[index].actionCount = known->actions;
+                else
+                    self->m_knownSteps.remove(id);
             } else {
                 debugLog() << QStringLiteral("Quessa 宏信息 id=%1 回读异常（id=%2，%3B），按不存在处理")
                                   .arg(id).arg(replyID).arg(p.size());
                 macros[index].exists = false;
+                self->m_knownSteps.remove(id);
             }
         } else {
             macros[index].exists = false;
+            self->m_knownSteps.remove(id);
         }
         self->loadInfos(index + 1, macros, then);
     });
+}
+
+void QuessaMouseMacroDataManager::rememberSteps(quint16 id, quint32 length, const QByteArray &events)
+{
+    // Only a macro read whole, of the length its info gave.
+    if (length == 0 || quint32(events.size()) != length) {
+        m_knownSteps.remove(id);
+        return;
+    }
+    QuessaMouseMacro decoded = QuessaMouseMacro::empty(0);
+    decodeQuessaMouseMacroEvents(events, decoded);
+    m_knownSteps.insert(id, {length, decoded.actionCount});
 }
 
 // --- Read ---------------------------------------------------------------------------------------------
@@ -528,9 +549,11 @@ void QuessaMouseMacroDataManager::stepReadEvents(quint16 id, std::function<void(
         if (!self)
             return then({});
         const quint32 recorded = quessaMacroInfoLength(info.payload, id);
-        const auto done = [id, recorded, then](const ChunkedTransfer::ReadResult &result) {
+        const auto done = [self, id, recorded, then](const ChunkedTransfer::ReadResult &result) {
             // A read that ends in a failure gives what it had not: nothing.
             const QByteArray events = result.value_or(QByteArray());
+            if (self)
+                self->rememberSteps(id, recorded, events);
             if (!result)
                 debugLog() << QStringLiteral("Quessa 读取宏 id=%1 中断：%2").arg(id).arg(result.error());
             debugLog() << QStringLiteral("Quessa 读取宏 id=%1 %2B（设备记录 %3B）: %4")
@@ -601,6 +624,8 @@ void QuessaMouseMacroDataManager::stepSave(const QuessaMouseMacro &macro, const 
     const quint16 id = macro.deviceID();
     if (!macro.name.trimmed().isEmpty())
         setLocalName(macro.name, id);
+    // The mouse's copy is about to change; the read-back learns it anew.
+    m_knownSteps.remove(id);
     QPointer<QuessaMouseMacroDataManager> self(this);
     stepSpace([self, id, events, then](const QByteArray &) {
         if (!self)
@@ -786,6 +811,7 @@ void QuessaMouseMacroDataManager::deleteMacro(const QuessaMouseMacro &macro, Don
             if (!self || !self->commandSucceeded(r))
                 return end(false);
             self->macroBindings.remove(id);
+            self->m_knownSteps.remove(id);
             removeLocalName(id);
             // Every button that ran the macro, the side buttons first.
             QList<MouseButtonID> buttons;

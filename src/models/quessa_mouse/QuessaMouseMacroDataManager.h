@@ -44,7 +44,9 @@ ChunkedTransferFraming quessaMouseMacroFraming(quint16 macroID);
 
 // Moves the QuessaMouse's macros M1-M3 (IDs 1-3) between the application
 // and the mouse: the slot list (count, ID list, bindings of buttons 1-5 in
-// the active profile, names, infos), a macro's events (read on
+// the active profile, names, infos; the action count of a macro whose
+// events this manager read or saved since the mouse came, while the mouse
+// still reports the same length for it), a macro's events (read on
 // ChunkedTransfer, of the length the mouse reports or to the end of its
 // data), the checked save (space, ID list, delete of the same ID first,
 // create, writes, read-back compared), delete, bind, unbind, rename and the
@@ -129,6 +131,7 @@ private:
     void loadBindings(int index, QHash<MouseButtonID, Binding> found, std::function<void(QHash<MouseButtonID, Binding>)> then);
     void loadNames(int index, QList<QuessaMouseMacro> macros, std::function<void(QList<QuessaMouseMacro>)> then);
     void loadInfos(int index, QList<QuessaMouseMacro> macros, std::function<void(QList<QuessaMouseMacro>)> then);
+    void rememberSteps(quint16 id, quint32 length, const QByteArray &events);
     quint8 profile() const;
     void send(const char *headerHex, const QByteArray &payload, QuessaMouseDataManager::Completion completion);
 
@@ -138,4 +141,12 @@ private:
     ChunkedTransfer m_transfer;
     QList<Chain> m_chains;
     bool m_running = false;
+    // The infos carry a macro's length in bytes, not its actions: what
+    // this manager last read whole of each macro (its reported length and
+    // the actions in it) gives the slot list its counts.
+    struct KnownSteps {
+        quint32 length = 0;
+        int actions = 0;
+    };
+    QHash<quint16, KnownSteps> m_knownSteps;
 };

@@ -1,6 +1,7 @@
 // The QuessaMouse's macro tab with the launcher's emulated mouse and the
 // macros it holds: the slot list, the editor of M1 (its read from the
-// mouse), the bind dialog, the import dialog and the delete question.
+// mouse), the list again with M1 counted, the bind dialog, the import
+// dialog and the delete question.
 
 #include "app/Screenshots.h"
 
@@ -13,7 +14,10 @@
 #include "models/quessa_mouse/views/QuessaMouseMacroDialogs.h"
 #include "models/quessa_mouse/views/QuessaMouseMacroEditorView.h"
 #include "models/quessa_mouse/views/QuessaMouseMacroPage.h"
+#include "models/quessa_mouse/views/QuessaMouseMacroRows.h"
+#include "platform/Localizer.h"
 
+#include <QLabel>
 #include <QTest>
 
 TEST_P(Screenshots, QuessaMouseMacroPage)
@@ -56,6 +60,10 @@ TEST_P(Screenshots, QuessaMouseMacroPage)
     page->editorView->dismissBindDialog();
     page->closeEditor();
     h->settle();
+    // Read once, M1's row counts its actions.
+    EXPECT_EQ(page->macros()[0].actionCount, 11);
+    EXPECT_EQ(page->slotViews[0]->tagLabel->text(), L(QStringLiteral("已设置")) + QStringLiteral(" · 11"));
+    save(h->window(), QStringLiteral("quessa-mouse-macro-list-read"));
 
     page->importTapped();
     h->settle();

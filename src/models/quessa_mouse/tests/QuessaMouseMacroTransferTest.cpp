@@ -164,6 +164,60 @@ TEST_F(QuessaMouseMacroTest, TheSlotListNamesBindingsAndInfos)
     EXPECT_EQ(commands().first(), 0x0484);
 }
 
+TEST_F(QuessaMouseMacroTest, TheSlotListCountsTheActionsOfWhatWasReadOrSavedWhole)
+{
+    mouse->putMacro(1, mhex("0204 2014 0304"));
+    mouse->putMacro(2, mhex("02050305"));
+    const auto counts = [this] {
+        QList<int> c;
+        for (const QuessaMouseMacro &m : load())
+            c << m.actionCount;
+        return c;
+    };
+    EXPECT_EQ(counts(), (QList<int>{0, 0, 0})) << "the infos give bytes, not actions";
+    ASSERT_TRUE(readEvents(1));
+    const qsizetype before = commands().size();
+    EXPECT_EQ(counts(), (QList<int>{3, 0, 0}));
+    EXPECT_EQ(commands().size() - before, 1 + 1 + 5 + 3 + 3) << "the load reads nothing more for it";
+    EXPECT_EQ(save(macroOfBytes(3, 8)), true);
+    EXPECT_EQ(counts(), (QList<int>{3, 0, 4})) << "the save's read-back";
+
+    // Whatever may have changed M1 on the mouse, or the mouse itself,
+    // drops the count, though the mouse may still report the old length.
+    const QByteArray eight = encodeQuessaMouseMacroEvents(macroOfBytes(1, 8));
+    struct Case {
+        const char *what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"another length", [&] { mouse->putMacro(1, mhex("02040304")); }},
+        {"a save that failed after its create",
+         [&] {
+             mouse->failCommands.insert(0x0403);
+             EXPECT_EQ(save(macroOfBytes(1, 8)), false);
+             mouse->failCommands.clear();
+         }},
+        {"deleted, then made again elsewhere",
+         [&] {
+             std::optional<bool> out;
+             macros->deleteMacro(load().at(0), [&out](bool ok) { out = ok; });
+             settle();
+             EXPECT_EQ(out, true);
+             mouse->putMacro(1, mhex("0903 0A03 0204 0304"));
+         }},
+        {"another mouse", [&] { macros->forgetDevice(); }},
+    };
+    for (const Case &c : cases) {
+        mouse->putMacro(1, eight);
+        ASSERT_TRUE(readEvents(1));
+        ASSERT_EQ(counts().at(0), 4) << c.what;
+        c.change();
+        const QuessaMouseMacro m1 = load().at(0);
+        EXPECT_TRUE(m1.exists) << c.what;
+        EXPECT_EQ(m1.actionCount, 0) << c.what;
+    }
+}
+
 TEST_F(QuessaMouseMacroTest, ASilentMouseStillGivesThreeEmptySlots)
 {
     mouse->setSilent(true);

@@ -717,6 +717,42 @@ TEST_F(QuessaMouseMacroPageTest, SaveThenMoveTheBindingOneButtonAtATime)
     EXPECT_FALSE(page->toast()->success());
 }
 
+TEST_F(QuessaMouseMacroPageTest, RowsCountTheActionsOnceTheyWereRead)
+{
+    mouse->putSampleMacros();
+    page->reloadMacros();
+    settle();
+    const auto tags = [this] {
+        QStringList t;
+        for (QuessaMouseMacroSlotView *row : page->slotViews)
+            t << row->tagLabel->text();
+        return t;
+    };
+    const QString set = L(QStringLiteral("已设置")), unbound = L(QStringLiteral("未绑定")),
+                  empty = L(QStringLiteral("未录制"));
+    EXPECT_EQ(tags(), (QStringList{set, unbound, empty})) << "the slot list reads no events";
+
+    // Opening M1 reads its 11 actions: its row counts them from then on,
+    // also after the list is loaded again.
+    page->openEditor(1);
+    settle();
+    page->closeEditor();
+    EXPECT_EQ(tags(), (QStringList{set + QStringLiteral(" · 11"), unbound, empty}));
+    page->reloadMacros();
+    settle();
+    EXPECT_EQ(tags(), (QStringList{set + QStringLiteral(" · 11"), unbound, empty}));
+
+    // A save into M3 counts what it read back.
+    page->openEditor(3);
+    settle();
+    QuessaMouseMacro three = page->editorView->macro;
+    three.actions = {vKey(6, VS::down), vKey(6, VS::up)};
+    page->editorView->macro = three;
+    page->editorView->doneTapped();
+    settle();
+    EXPECT_EQ(tags(), (QStringList{set + QStringLiteral(" · 11"), unbound, unbound + QStringLiteral(" · 2")}));
+}
+
 TEST_F(QuessaMouseMacroPageTest, DeleteImportAndToasts)
 {
     page->reloadMacros();

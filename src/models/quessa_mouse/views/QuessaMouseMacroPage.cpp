@@ -169,6 +169,8 @@ void QuessaMouseMacroPage::openEditor(int slot)
         if (events.isEmpty()) {
             decoded.actions.clear();
             decoded.actionCount = 0;
+        } else if (self) {
+            self->noteActionCount(macro, decoded.actionCount);
         }
         Scheduler::instance()->schedule(0, [self, decoded, token] {
             if (!self)
@@ -183,6 +185,16 @@ void QuessaMouseMacroPage::openEditor(int slot)
             }
         }, self);
     });
+}
+
+void QuessaMouseMacroPage::noteActionCount(const QuessaMouseMacro &read, int count)
+{
+    // The row of the macro just read shows its count from now on.
+    const int i = read.slot - 1;
+    if (i < 0 || i >= m_macros.size() || i >= slotViews.size() || m_macros.at(i).deviceID() != read.deviceID())
+        return;
+    m_macros[i].actionCount = count;
+    slotViews[i]->configure(m_macros.at(i));
 }
 
 void QuessaMouseMacroPage::closeEditor()

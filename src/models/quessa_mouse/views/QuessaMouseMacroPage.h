@@ -70,6 +70,7 @@ protected:
 
 private:
     void applyMacros(const QList<QuessaMouseMacro> &list);
+    void noteActionCount(const QuessaMouseMacro &read, int count);
     QuessaMouseMacro macroOfSlot(int slot) const;
     void saveFromEditor(const QuessaMouseMacro &macro);
     void syncBindings(const QuessaMouseMacro &macro, const QSet<MouseButtonID> &previous);
