@@ -134,9 +134,8 @@ protected:
         QStringList stream;
         for (const QByteArray &r : device->outputReports()) {
             const quint8 cmd = quint8(r.at(2));
-            // An erase carries its slot behind a header of length 0, a key
-            // binding the binding's address ahead of its 12 bytes.
-            const int size = cmd == 0x05 ? 12 : cmd == 0xA3 ? 24 : 8 + quint8(r.at(4));
+            // An erase carries its slot behind a header of length 0.
+            const int size = cmd == 0x05 ? 12 : 8 + quint8(r.at(4));
             const QString token = cmd == 0x06 || cmd == 0x07 ? QString::number(cmd, 16).rightJustified(2, u'0')
                                                              : QString::fromLatin1(r.mid(2, size).toHex());
             if (stream.isEmpty() || stream.last() != token)
@@ -383,7 +382,7 @@ TEST_F(TamskFunctionPageMacros, EveryMacroListOperationLeavesKeyReportsOn)
     const int b = indexOf(KeyConfig::k_B), a = indexOf(KeyConfig::k_A);
     const QString off = QStringLiteral("0800000000000000"), on = QStringLiteral("0801000000000000");
     const auto binding = [](int key, quint8 usage, quint32 slot, quint8 type) {
-        return QString::fromLatin1(SNorrowKBMacroManager::keyBindingPacket(key, {usage, slot, type}).toHex());
+        return QString::fromLatin1(SNorrowKBMacroManager::keyBindingPacket(key, {usage, slot, type}, true).toHex());
     };
     const QString bindB = binding(b, quint8(KeyConfig::k_B), 0, 4);
     const QString unbindA = binding(a, quint8(KeyConfig::k_A), 0, 0);
