@@ -160,13 +160,18 @@ bool SNorrowKBDataManager::send(const QByteArray &packet)
     PavlinKBDevice *d = device();
     if (!d)
         return false;
+    bool written = false;
     if (m_family.prefix)
-        return d->writePadded(m_family.prefix(packet) + packet);
+        written = d->writePadded(m_family.prefix(packet) + packet);
     // The Trevel keyboard takes its commands behind 0x81 and the mode byte,
     // written once: its acknowledgements are matched to the waiters here.
-    if (isTrevel())
-        return d->writePadded(PavlinKBDevice::trevelPrefix(packet, true) + packet);
-    return d->sendReport(packet, true);
+    else if (isTrevel())
+        written = d->writePadded(PavlinKBDevice::trevelPrefix(packet, true) + packet);
+    else
+        written = d->sendReport(packet, true);
+    if (written && packet.size() > 1 && quint8(packet.at(0)) == 0x08)
+        m_reportsLeftOff = packet.at(1) == 0;
+    return written;
 }
 
 void SNorrowKBDataManager::request(Reply kind, const QByteArray &packet, Waiter done, int timeoutMs)
@@ -439,13 +444,14 @@ void SNorrowKBDataManager::bracket(const QByteArray &packet, Reply kind, bool ba
     QPointer<SNorrowKBDataManager> self(this);
     // Once 08 00 has gone out the keyboard may have its key reports off:
     // 08 01 follows whatever became of the steps before it (answer, error
-    // reply, silence), unless the keyboard is gone or a newer operation
-    // took the waiter over (that one closes its own bracket). The result is
-    // the first failure, else the packet's reply.
+    // reply, silence), unless the keyboard is gone, a newer operation took
+    // the waiter over (that one closes its own bracket) or a switch written
+    // meanwhile put the reports on again. The result is the first failure,
+    // else the packet's reply.
     const auto close = [self, backOn, done](const Result &result) {
         const bool gone = !result && (result.error() == deviceLostText() || result.error() == noDeviceText());
         const bool taken = !result && result.error() == replacedText();
-        if (!self || !backOn || gone || taken || !self->isConnected())
+        if (!self || !backOn || gone || taken || !self->owesReportsOn())
             return done(result);
         self->request(Reply::KeyReports, sNorrowPacket(0x08, 1), [result, done](const Result &on) {
             done(!result || on ? result : Result(std::unexpected(on.error())));
@@ -457,6 +463,34 @@ void SNorrowKBDataManager::bracket(const QByteArray &packet, Reply kind, bool ba
         if (!off)
             return close(off);
         self->request(kind, packet, close);
+    });
+}
+
+void SNorrowKBDataManager::withKeyReportsOff(std::function<void(Done)> body, Done done)
+{
+    QPointer<SNorrowKBDataManager> self(this);
+    // The same rule as the bracket's: 08 01 follows whatever became of the
+    // steps before it, unless the keyboard is gone or is on again.
+    const Done close = [self, done](bool ok) {
+        if (!self || !self->owesReportsOn())
+            return done ? done(ok) : void();
+        self->transact([self](Done ended) {
+            if (!self)
+                return ended(false);
+            self->switchKeyReports(false, ended);
+        }, [ok, done](bool on) {
+            if (done)
+                done(ok && on);
+        });
+    };
+    transact([self](Done ended) {
+        if (!self)
+            return ended(false);
+        self->switchKeyReports(true, ended);
+    }, [self, body, close](bool off) {
+        if (!self || !off || !body)
+            return close(false);
+        body(close);
     });
 }
 

@@ -186,6 +186,13 @@ public:
     // --- Composite commands -----------------------------------------------------------
     // 0x08 with cmdParams 0 (off) or 1 (on).
     void switchKeyReports(bool off, Done done);
+    // Runs `body` with key reports off: 08 00, `body` once that is
+    // answered, then 08 01 -- after a refused or unanswered step too, while
+    // the keyboard is there, unless the last switch `body` wrote already put
+    // the reports back on. The two switches are transactions of their own,
+    // so `body` may run transactions. `done` gets false for the first
+    // failure (08 00, `body`, 08 01), else true.
+    void withKeyReportsOff(std::function<void(Done end)> body, Done done);
     // Inside a key-report bracket (reports off, the packet, reports on):
     // caller-built packets acknowledged as a data write or a macro write.
     void writeKeyData(const QByteArray &packet, Done done);
@@ -245,6 +252,9 @@ private:
     // `backOn` -- after a refused or unanswered step too, while the keyboard
     // is there (the result is the first failure, else the packet's reply).
     void bracket(const QByteArray &packet, Reply kind, bool backOn, Waiter done);
+    // Whether a bracket still owes its 08 01: the keyboard is there and the
+    // last key-report switch written to it was 08 00.
+    bool owesReportsOn() const { return m_reportsLeftOff && isConnected(); }
     KeyboardConfigLink *link();
 
     void nextTransaction();
@@ -255,6 +265,7 @@ private:
     QPointer<HIDManager> m_hub;
     Family m_family;
     bool m_transactionRunning = false;
+    bool m_reportsLeftOff = false;
     quint64 m_transactionSerial = 0;
     QList<std::function<void(End)>> m_transactions;
     std::map<int, Pending> m_waiters;

@@ -25,6 +25,8 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <memory>
+
 using namespace KeyPanelRules;
 
 namespace {
@@ -379,11 +381,17 @@ void SNorrowKBLeftView::toggleMacroBinding(const MacroDataModel &macro)
         return;
     }
     // The flag of the accessory record bound to (record 0 for a keyboard
-    // key) marks the record valid.
+    // key, where the family writes one) marks the record valid.
     const auto &info = KSaveKeyData::shared().quorlKeyInfo;
-    const quint32 flagAt = std::get<0>(info) ? quint32(accessoryRecordSize * std::get<1>(info)) : 0;
+    const bool accessory = std::get<0>(info);
+    const QString oldName = macro.isOpen ? macro.name : QString();
+    if (!accessory && !m_pages.keyboardKeyBindWritesRecordFlag) {
+        runMacroOperation(macro, MacroOperation::save, oldName);
+        return;
+    }
+    const quint32 flagAt = accessory ? quint32(accessoryRecordSize * std::get<1>(info)) : 0;
     QPointer<SNorrowKBLeftView> self(this);
-    runMacroOperation(macro, MacroOperation::save, macro.isOpen ? macro.name : QString(),
+    runMacroOperation(macro, MacroOperation::save, oldName,
                       [self, flagAt](std::function<void(bool)> done) {
                           SNorrowKBDataManager *dm = self ? self->data() : nullptr;
                           if (!dm)
@@ -429,31 +437,35 @@ void SNorrowKBLeftView::runMacroOperation(const MacroDataModel &macro, MacroOper
     m_macroRunning = true;
     Hud::shared()->showLoading(window(), overlayLimitMs);
     QPointer<SNorrowKBLeftView> self(this);
-    dm->switchKeyReports(true, [self, macro, operation, oldName, then](bool off) {
-        if (!self)
-            return;
-        SNorrowKBDataManager *dm = self->data();
-        if (!off || !dm)
-            return self->macroOperationEnded(false);
-        SNorrowKBMacroManager::of(dm)->performMacroOperation(macro, operation, oldName, [self, then](bool ok) {
-            if (!self)
-                return;
-            self->reloadMacroList();
+    QPointer<SNorrowKBMacroManager> macros(SNorrowKBMacroManager::of(dm));
+    // Every slot taken is told as such, not as a failed transfer.
+    auto limited = std::make_shared<bool>(false);
+    const QMetaObject::Connection limit =
+        connect(macros, &SNorrowKBMacroManager::macroLimitReached, this, [limited] { *limited = true; });
+    // The operation runs with key reports off, and they come back on however
+    // it ends -- also once the panel has gone.
+    dm->withKeyReportsOff([self, macros, macro, operation, oldName, then](std::function<void(bool)> finished) {
+        if (!macros)
+            return finished(false);
+        macros->performMacroOperation(macro, operation, oldName, [self, then, finished](bool ok) {
+            if (self)
+                self->reloadMacroList();
             if (!ok || !then)
-                return self->macroOperationEnded(ok);
-            then([self](bool done) {
-                if (self)
-                    self->macroOperationEnded(done);
-            });
+                return finished(ok);
+            then(finished);
         });
+    }, [self, limited, limit](bool ok) {
+        QObject::disconnect(limit);
+        if (self)
+            self->macroOperationEnded(ok, *limited);
     });
 }
 
-void SNorrowKBLeftView::macroOperationEnded(bool ok)
+void SNorrowKBLeftView::macroOperationEnded(bool ok, bool limited)
 {
     m_macroRunning = false;
     Hud::shared()->hideLoading();
     reloadMacroList();
     if (!ok)
-        tell(macroTransferFailedText());
+        tell(limited ? SNorrowKBMacroManager::macroLimitText() : macroTransferFailedText());
 }

@@ -27,10 +27,12 @@ class SNorrowKbMacroTableView;
 // Macro tab: the keyboard's macros, those the selected key runs first. A
 // row's menu binds or unbinds the selected key, renames, copies or deletes.
 // Bind, unbind and deleting a macro that is on the keyboard switch key
-// reports off and run the macro manager's operation under the overlay; a
-// bind ends with the accessory record's flag (64 x slot, 0 for a keyboard
-// key). Copying, and deleting a macro only the computer holds, change the
-// store alone.
+// reports off, run the macro manager's operation under the overlay and
+// switch them back on however it ended (08 01, unless the keyboard has gone
+// or the operation's last switch did so); a bind ends with the accessory
+// record's flag (64 x slot; 0 for a keyboard key where the family says so),
+// whose own 08 01 is the last. Copying, and deleting a macro only the
+// computer holds, change the store alone.
 class SNorrowKBLeftView : public KeyboardKeyPanel
 {
     Q_OBJECT
@@ -86,11 +88,13 @@ private:
     void checkConfigEnabled();
     void showOpenConfigOverlay();
 
-    // Key reports off, then `operation` of the macro manager for `macro`;
-    // `then` runs after a success before the wait ends.
+    // `operation` of the macro manager for `macro` with key reports off
+    // (SNorrowKBDataManager::withKeyReportsOff); `then` runs after a
+    // success before the wait ends.
     void runMacroOperation(const MacroDataModel &macro, MacroOperation operation, const QString &oldName,
                            std::function<void(std::function<void(bool)>)> then = {});
-    void macroOperationEnded(bool ok);
+    // `limited`: the macro manager found every slot taken.
+    void macroOperationEnded(bool ok, bool limited = false);
 
     SNorrowKBPages m_pages;
     QPointer<QWidget> m_openConfigOverlay;

@@ -212,10 +212,13 @@ std::optional<quint32> SNorrowKBMacroManager::nextFreeMacroOffset(MacroDeviceTyp
 
 // --- Packets -----------------------------------------------------------------------------
 
-QByteArray SNorrowKBMacroManager::keyBindingPacket(int keyIndex, const KeyboardMapping &mapping)
+QByteArray SNorrowKBMacroManager::keyBindingPacket(int keyIndex, const KeyboardMapping &mapping, bool addressInHeader)
 {
+    const quint32 at = keyBindingBase + 12 * quint32(keyIndex);
+    if (addressInHeader)
+        return sNorrowPacket(0xA3, 0, mapping.toBytes(), at);
     ByteWriter w;
-    w.u32(keyBindingBase + 12 * quint32(keyIndex));
+    w.u32(at);
     w.bytes(mapping.toBytes());
     return sNorrowPacket(0xA3, 0, w.result(), 0, quint8(KeyboardMapping::size));
 }
@@ -411,7 +414,7 @@ SNorrowKBMacroManager::Step SNorrowKBMacroManager::selectedKeyStep(quint32 slot,
     }
     const quint8 usage = m_usage;
     KeyboardMapping m{usage, clear ? 0 : slot, clear ? 0u : mappingMacro};
-    return {keyBindingPacket(m_keyIndex, m), [self, usage, slot, operation, clear] {
+    return {keyBindingPacket(m_keyIndex, m, m_family.bindingAddressInHeader), [self, usage, slot, operation, clear] {
                 if (self)
                     self->setKeyMapping(usage, clear ? 0 : slot, clear ? 0 : mappingMacro, operation);
             }};
@@ -535,7 +538,7 @@ void SNorrowKBMacroManager::performNow(const MacroDataModel &model, MacroOperati
                 if (b.mappingType != mappingMacro || b.mapping != slot)
                     continue;
                 const quint32 code = b.keyCode;
-                steps.append({keyBindingPacket(k, {code, 0, 0}), [self, k] {
+                steps.append({keyBindingPacket(k, {code, 0, 0}, self->m_family.bindingAddressInHeader), [self, k] {
                                   if (!self)
                                       return;
                                   auto &kb = KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings[k];

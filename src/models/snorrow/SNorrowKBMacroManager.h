@@ -64,6 +64,10 @@ public:
         // With every slot taken, key reports go back on (0x08/1) and
         // macroLimitReached() is emitted; the operation fails.
         bool limitSwitchesReportsOn = false;
+        // A keyboard key's binding (0xA3) names its address in the header's
+        // offset and carries the 12 bytes alone (otherwise the address
+        // leads the payload and the header's offset is 0).
+        bool bindingAddressInHeader = false;
     };
 
     // The manager of the hub's keyboard (made on first use, owned by the hub).
@@ -117,9 +121,10 @@ public:
     void setKeyMapping(quint32 keyCode, quint32 value, quint8 type, MacroOperation operation);
 
     // The binding packets: a keyboard key (0xA3, the binding's address in
-    // the configuration block first) and an accessory key (0x12 at its
-    // place in the Quorl key block).
-    static QByteArray keyBindingPacket(int keyIndex, const KeyboardMapping &mapping);
+    // the configuration block first, or in the header with
+    // `addressInHeader`) and an accessory key (0x12 at its place in the
+    // Quorl key block).
+    static QByteArray keyBindingPacket(int keyIndex, const KeyboardMapping &mapping, bool addressInHeader = false);
     static QByteArray accessoryBindingPacket(int record, int keyNumber, const KeyboardMapping &mapping);
     static QByteArray erasePacket(quint32 offset);
 

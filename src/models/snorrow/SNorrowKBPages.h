@@ -38,6 +38,10 @@ struct SNorrowKBPages {
     // After an accessory key is saved it stays the one selected (false: the
     // selection is cleared and the next click picks afresh).
     bool keepsAccessoryKeyAfterSave = false;
+    // A macro bound to a keyboard key marks accessory record 0 valid, as a
+    // bind on an accessory key marks its own record (false: only the
+    // accessory key's bind writes a record flag).
+    bool keyboardKeyBindWritesRecordFlag = true;
     // The keyboard's own effect numbering on the light tab (empty: the
     // keyboard core's eight) and whether it takes no colours.
     QList<int> lightEffects;

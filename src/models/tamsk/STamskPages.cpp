@@ -22,6 +22,7 @@ SNorrowKBPages STamskPages::pages()
     p.sortedMacros = [] { return SNorrowKbMacroTableView::sortedMacros(MacroDeviceType::STamskKb); };
     p.openConfigImage = QStringLiteral("Tamsk_config_icon");
     p.keepsAccessoryKeyAfterSave = true;
+    p.keyboardKeyBindWritesRecordFlag = false;
     // Off, key resonance, starlight, fixed, breathing, ripple; no colours.
     using T = LED_THEME_TYPE;
     p.lightEffects = {int(T::NONE),   int(T::KEY_RESONANCE), int(T::STARLIGHT),

@@ -60,6 +60,7 @@ SNorrowKBMacroManager::Family STamskKBMacroManager::family()
     f.wholeRecordReads = true;
     f.verifyWrites = true;
     f.limitSwitchesReportsOn = true;
+    f.bindingAddressInHeader = true;
     return f;
 }
 

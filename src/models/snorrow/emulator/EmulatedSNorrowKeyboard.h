@@ -78,7 +78,9 @@ public:
     // The macro area: 1024-byte slots, erased (0xFF) at the start. 0x05
     // erases the slot at the payload's address, 0x06 writes, 0x07 reads;
     // 0xA3 writes a key binding into the configuration block at the address
-    // its payload starts with.
+    // its payload starts with (or, on a keyboard that takes the address in
+    // the header, at the header's offset: its `len` 12 bytes are the
+    // binding).
     static constexpr int macroAreaSize = 32 * 1024;
     static constexpr int macroSlotSize = 1024;
     // A keyboard with fewer slots (the Tamsk keeps eight) refuses every
@@ -87,6 +89,7 @@ public:
     QByteArray macroArea() const { return m_flash; }
     void setMacroSlot(quint32 offset, const QByteArray &record);
     int macroErases() const { return m_macroErases; }
+    void setBindingAddressInHeader(bool on) { m_bindingAddressInHeader = on; }
     bool handleMacroCommand(const QByteArray &report);
 
     // --- Light settings (EmulatedSNorrowLight.cpp) ---------------------------
@@ -149,6 +152,7 @@ private:
     // Macros
     QByteArray m_flash = QByteArray(macroAreaSize, '\xFF');
     int m_macroErases = 0;
+    bool m_bindingAddressInHeader = false;
 
     // --- Firmware update (EmulatedSNorrowFirmware.cpp) ------------------
     bool handleFirmwarePacket(const QByteArray &report);

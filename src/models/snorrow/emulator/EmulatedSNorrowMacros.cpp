@@ -54,9 +54,9 @@ bool EmulatedSNorrowKeyboard::handleMacroCommand(const QByteArray &report)
         if (faulted(*p))
             return true;
         ByteReader r(p->rest);
-        const quint32 at = r.u32();
-        const QByteArray mapping = r.bytes(12);
-        if (!r.ok() || at + 12 > 1532)
+        const quint32 at = m_bindingAddressInHeader ? p->offset : r.u32();
+        const QByteArray mapping = m_bindingAddressInHeader ? p->data : r.bytes(12);
+        if (!r.ok() || p->len != 12 || mapping.size() != 12 || quint64(at) + 12 > 1532)
             return refusePacket(*p);
         QByteArray config = configBlock();
         writeInto(config, at, mapping);

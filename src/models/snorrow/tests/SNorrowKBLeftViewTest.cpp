@@ -468,7 +468,10 @@ TEST_F(SNorrowLeftMacroTest, BindAndUnbindOnAKeyboardKey)
     keyboard->clearRecorded();
     panel->handleMacroAction(0, 0);
     finish();
+    // Unbinding ends with the key reports back on.
     EXPECT_EQ(sentHex().first(), QStringLiteral("0800000000000000"));
+    EXPECT_EQ(sentHex().last(), QStringLiteral("0801000000000000"));
+    EXPECT_TRUE(keyboard->keyReportsOn());
     EXPECT_EQ(keyboard->configBlock().mid(40 + 12 * keyA, 12), mappingBytes(0x04, 0, 0));
     EXPECT_EQ(menuFirstRow(0), L(QStringLiteral("启用")));
     EXPECT_FALSE(Hud::shared()->isLoadingVisible());
@@ -535,6 +538,7 @@ TEST_F(SNorrowLeftMacroTest, DeleteErasesOnTheKeyboardOnlyWhatIsThere)
             ASSERT_GE(out.size(), 2);
             EXPECT_EQ(out.at(0), QStringLiteral("0800000000000000"));
             EXPECT_TRUE(out.at(1).startsWith(QStringLiteral("05"))) << out.at(1).toStdString();
+            EXPECT_EQ(out.last(), QStringLiteral("0801000000000000"));
             EXPECT_EQ(keyboard->macroErases(), 1);
             EXPECT_EQ(keyboard->macroArea().mid(1024, 4), QByteArray(4, '\xFF'));
         } else {
@@ -545,7 +549,8 @@ TEST_F(SNorrowLeftMacroTest, DeleteErasesOnTheKeyboardOnlyWhatIsThere)
 }
 
 // A macro operation the keyboard does not finish ends the wait, clears the
-// overlay and says so; the store keeps the macro as it was.
+// overlay and says so; the store keeps the macro as it was. A refused
+// chunk still ends with 08 01.
 TEST_F(SNorrowLeftMacroTest, FailedMacroOperationClearsTheOverlayAndSaysSo)
 {
     for (const auto &[cmd, silent] : {std::pair{quint8(0x08), true}, std::pair{quint8(0x06), false},
@@ -560,6 +565,10 @@ TEST_F(SNorrowLeftMacroTest, FailedMacroOperationClearsTheOverlayAndSaysSo)
         EXPECT_FALSE(Hud::shared()->isLoadingVisible());
         EXPECT_FALSE(panel->isMacroOperationRunning());
         EXPECT_EQ(told, QStringList{L(SNorrowKBLeftView::macroTransferFailedText())});
+        if (cmd == 0x06) {
+            EXPECT_EQ(sentHex().last(), QStringLiteral("0801000000000000"));
+            EXPECT_TRUE(keyboard->keyReportsOn());
+        }
         clearFault(cmd);
     }
 }

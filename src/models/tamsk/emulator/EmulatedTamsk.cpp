@@ -12,6 +12,7 @@ std::unique_ptr<EmulatedSNorrowKeyboard> EmulatedTamsk::keyboard()
     k->setSettingsInBlock(true);
     k->setMacroSlotCount(macroSlots);
     k->setAnswersIndexGroups(true);
+    k->setBindingAddressInHeader(true);
     return k;
 }
 
@@ -24,6 +25,7 @@ std::unique_ptr<EmulatedSNorrowKeyboard> EmulatedTamsk::adapter()
     k->setSettingsInBlock(true);
     k->setMacroSlotCount(macroSlots);
     k->setAnswersIndexGroups(true);
+    k->setBindingAddressInHeader(true);
     k->setKeyboardLinked(true);
     return k;
 }

@@ -14,8 +14,9 @@
 // block and update packets behind 81 05 (wired) or 81 45 (on its
 // receiver); the boot loaders take update packets behind 05. The keyboard's
 // and the adapter's flash keep the header save (0xC4), the mouse's refuses
-// it. The keyboard keeps eight macro slots (0 to 7168) and answers the
-// index query (0x19) with three bytes per identifier. All are as strict as the SNorrow keyboard they are made from.
+// it. The keyboard keeps eight macro slots (0 to 7168), takes a key
+// binding (0xA3) at the header's offset and answers the index query (0x19)
+// with three bytes per identifier. All are as strict as the SNorrow keyboard they are made from.
 namespace EmulatedTamsk {
 constexpr quint16 keyboardPid = 0x205A;
 constexpr quint16 keyboardBootPid = 0x2059;

@@ -127,6 +127,23 @@ protected:
     }
     SNorrowKBFunctionVC *m_page = nullptr;
 
+    // The packets `device` heard, in hex, flash chunks as "06" and "07",
+    // repeats (resends, chunk runs) folded.
+    static std::string reportStream(const EmulatedDevice *device)
+    {
+        QStringList stream;
+        for (const QByteArray &r : device->outputReports()) {
+            const quint8 cmd = quint8(r.at(2));
+            // An erase carries its slot behind a header of length 0.
+            const int size = cmd == 0x05 ? 12 : 8 + quint8(r.at(4));
+            const QString token = cmd == 0x06 || cmd == 0x07 ? QString::number(cmd, 16).rightJustified(2, u'0')
+                                                             : QString::fromLatin1(r.mid(2, size).toHex());
+            if (stream.isEmpty() || stream.last() != token)
+                stream.append(token);
+        }
+        return stream.join(u' ').toStdString();
+    }
+
     bool allBehindTheCablePrefix() const
     {
         for (const QByteArray &r : keyboard->outputReports())
@@ -340,6 +357,130 @@ TEST_F(TamskFunctionPageMacros, CopyAndDeleteFollowTheListRules)
     EXPECT_TRUE(toasts.isEmpty());
 }
 
+// What the keyboard hears when a row's menu binds, unbinds or deletes: key
+// reports off, the operation, and key reports back on whatever became of
+// it -- a refused or unanswered step, every slot taken (the macro manager's
+// own 08 01, and the toast that says so) -- and only once: a bind on an
+// accessory key ends with its record's flag write, whose 08 01 is the last.
+// A keyboard key's bind writes no flag. A keyboard that has gone hears
+// nothing more. Flash chunks show as "06" and "07", resends folded.
+TEST_F(TamskFunctionPageMacros, EveryMacroListOperationLeavesKeyReportsOn)
+{
+    enum class Fault { none, refused, silent, removed };
+    enum class Key { A, B, accessory };
+    struct Case {
+        const char *name;
+        Key key;
+        const char *macro;
+        int action; // 0 bind or unbind, 3 delete
+        quint8 faultCmd;
+        Fault fault;
+        bool slotsFull;
+        QStringList stream;
+        const char *told; // nothing, or the string-table key of the toast
+    };
+    const int b = indexOf(KeyConfig::k_B), a = indexOf(KeyConfig::k_A);
+    const QString off = QStringLiteral("0800000000000000"), on = QStringLiteral("0801000000000000");
+    const auto binding = [](int key, quint8 usage, quint32 slot, quint8 type) {
+        return QString::fromLatin1(SNorrowKBMacroManager::keyBindingPacket(key, {usage, slot, type}, true).toHex());
+    };
+    const QString bindB = binding(b, quint8(KeyConfig::k_B), 0, 4);
+    const QString unbindA = binding(a, quint8(KeyConfig::k_A), 0, 0);
+    const QString bindAccessory =
+        QString::fromLatin1(SNorrowKBMacroManager::accessoryBindingPacket(2, 3, {2, 0, 4}).toHex());
+    const QString accessoryFlag = QStringLiteral("1200040080000000" "02092020");
+    const QString erase1024 = QStringLiteral("050000000000000000040000");
+    const QByteArray failedKey = SNorrowKBLeftView::macroTransferFailedText().toUtf8();
+    const char *failed = failedKey.constData();
+    const Case cases[] = {
+        {"bind a keyboard key", Key::B, "Free", 0, 0, Fault::none, false, {off, "06", "07", bindB, on}, nullptr},
+        {"bind, a chunk refused", Key::B, "Free", 0, 0x06, Fault::refused, false, {off, "06", on}, failed},
+        {"bind, a chunk unanswered", Key::B, "Free", 0, 0x06, Fault::silent, false, {off, "06", on}, failed},
+        {"bind, the binding refused", Key::B, "Free", 0, 0xA3, Fault::refused, false,
+         {off, "06", "07", bindB, on}, failed},
+        {"bind, reports off refused", Key::B, "Free", 0, 0x08, Fault::refused, false, {off, on}, failed},
+        {"bind, reports off unanswered", Key::B, "Free", 0, 0x08, Fault::silent, false, {off, on}, failed},
+        {"bind, every slot taken", Key::B, "Free", 0, 0, Fault::none, true, {off, on}, "最多支持8个宏"},
+        {"bind an accessory key", Key::accessory, "Free", 0, 0, Fault::none, false,
+         {off, "06", "07", bindAccessory, off, accessoryFlag, on}, nullptr},
+        {"bind an accessory key, the binding refused", Key::accessory, "Free", 0, 0x12, Fault::refused, false,
+         {off, "06", "07", bindAccessory, on}, failed},
+        {"unbind", Key::A, "Go", 0, 0, Fault::none, false, {off, unbindA, on}, nullptr},
+        {"unbind refused", Key::A, "Go", 0, 0xA3, Fault::refused, false, {off, unbindA, on}, failed},
+        {"delete a bound macro", Key::A, "Go", 3, 0, Fault::none, false, {off, erase1024, unbindA, on}, nullptr},
+        {"delete, the erase refused", Key::A, "Go", 3, 0x05, Fault::refused, false, {off, erase1024, on}, failed},
+        {"delete, the erase unanswered", Key::A, "Go", 3, 0x05, Fault::silent, false, {off, erase1024, on}, failed},
+        // Last: nothing is plugged after it.
+        {"keyboard removed during the bind", Key::B, "Free", 0, 0x06, Fault::removed, false, {off, "06"}, failed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<MacroDataModel> stored = {macro(QStringLiteral("Free"), false, 0), macro(QStringLiteral("Go"), true, 1024)};
+        SNorrowKBLeftView *left = openOnMacroTab(stored);
+        ASSERT_NE(left, nullptr);
+        if (c.slotsFull) {
+            // The other seven slots hold macros too (the page's own read
+            // knows only the one its keys run).
+            for (int slot = 0; slot < EmulatedTamsk::macroSlots; ++slot)
+                if (slot != 1)
+                    stored.append(macro(QStringLiteral("Full%1").arg(slot), true, 1024 * slot));
+            MacroDataManager::shared().saveMacros(stored, kTamskMacros);
+            left->reloadMacroList();
+        }
+        if (c.key == Key::B) {
+            clickKey(KeyConfig::k_B);
+        } else if (c.key == Key::accessory) {
+            // Record 2 holds a two-key accessory; its key 3 is selected.
+            QUORL_KEYBOARD_MAPPING_INFO record;
+            record.realIndex = 2;
+            SNorrowKBManager::shared().quorlkeyData = QList<QUORL_KEYBOARD_MAPPING_INFO>(8);
+            SNorrowKBManager::shared().quorlkeyData[2] = record;
+            KSaveKeyData::shared().quorlKeyInfo = {true, 2, 3, record};
+            KeyboardCallbacks::call(KeyboardCallbacks::keyClickHandler, KeyConfig::k_SuperA_P1);
+        }
+        const int row = rowOf(left, QString::fromLatin1(c.macro));
+        ASSERT_GE(row, 0);
+        keyboard->clearRecorded();
+        toasts.clear();
+        // The fault hits the first packet of its command only.
+        int seen = 0;
+        EmulatedSNorrowKeyboard *device = keyboard;
+        keyboard->onOutput = [&, device](const QByteArray &r) {
+            if (quint8(r.at(2)) != c.faultCmd || c.fault == Fault::none)
+                return;
+            ++seen;
+            if (c.fault == Fault::removed) {
+                if (seen == 1)
+                    device->unplugAfterWrites(1);
+                return;
+            }
+            // A silent command stays silent through its resends.
+            const bool hit = c.fault == Fault::refused ? seen == 1 : seen <= 6;
+            device->failCommand(c.faultCmd, hit && c.fault == Fault::refused);
+            device->ignoreCommand(c.faultCmd, hit && c.fault == Fault::silent);
+        };
+        left->handleMacroAction(row, c.action);
+        if (c.action == 3)
+            confirmAlert(m_page);
+        settle();
+        QCoreApplication::processEvents();
+        settle();
+        device->onOutput = nullptr;
+        device->failCommand(c.faultCmd, false);
+        device->ignoreCommand(c.faultCmd, false);
+
+        EXPECT_EQ(reportStream(device), c.stream.join(u' ').toStdString());
+        EXPECT_EQ(toasts, c.told ? QStringList{L(QString::fromUtf8(c.told))} : QStringList{});
+        EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+        EXPECT_FALSE(left->isMacroOperationRunning());
+        if (c.fault == Fault::removed) {
+            keyboard = nullptr;
+            continue;
+        }
+        EXPECT_TRUE(keyboard->keyReportsOn());
+    }
+}
+
 // Renaming: a macro only the computer holds changes in the store alone; a
 // bound one is rewritten in its slot under the new name (05, 06), then all
 // macros are read again (07) -- unless the selected key is one the rewrite
@@ -482,22 +623,31 @@ TEST_F(TamskFunctionPageMacros, RecordingAThenBThenReleasingAGivesFiveSteps)
 // Saving an edited macro the keyboard holds: an accessory key selected
 // rewrites it and closes the editor just as a keyboard key does; a chunk
 // the keyboard refuses is told and the editor closes; a selected key the
-// Tamsk layout does not place is told before anything is erased.
+// Tamsk layout does not place is told before anything is erased. The save
+// itself leaves the key reports alone -- the open editor keeps them off --
+// and closing the editor turns them on again (08 00 from the editor, 08 01
+// from the page); a refused erase is told and leaves the editor open, and
+// leaving it then does the same.
 TEST_F(TamskFunctionPageMacros, SavingAnOpenMacroEndsInAClosedEditorAndSaysWhatFailed)
 {
     struct Case {
         const char *name;
         bool accessory;
         int keyIndex;
-        bool refuseChunk;
+        quint8 refused; // the command the keyboard refuses, 0 none
         bool erased;
         bool written;
+        bool closes;
+        const char *stream;
     };
     const int a = indexOf(KeyConfig::k_A);
     const Case cases[] = {
-        {"accessory key", true, a, false, true, true},
-        {"chunk refused", false, a, true, true, false},
-        {"key not placed", false, 8, false, false, false},
+        {"accessory key", true, a, 0, true, true, true,
+         "050000000000000000080000 06 07 0800000000000000 0801000000000000"},
+        {"chunk refused", false, a, 0x06, true, false, true,
+         "050000000000000000080000 06 0800000000000000 0801000000000000"},
+        {"key not placed", false, 8, 0, false, false, true, "0800000000000000 0801000000000000"},
+        {"erase refused", false, a, 0x05, true, false, false, "050000000000000000080000"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -512,18 +662,23 @@ TEST_F(TamskFunctionPageMacros, SavingAnOpenMacroEndsInAClosedEditorAndSaysWhatF
         record.keyboard_mappings[1] = {1, 2048, 4};
         KSaveKeyData::shared().quorlKeyInfo = {c.accessory, 1, 2, record};
         SNorrowMacroCreateView *editor = page->macroCreateView;
-        editor->loadModel(MacroDataManager::shared().macros(kTamskMacros).first());
+        KeyboardCallbacks::macroEditorHandler(false, 0, false);
         settle(1000);
+        ASSERT_TRUE(editor->isVisibleTo(page));
+        ASSERT_FALSE(keyboard->keyReportsOn());
         QSignalSpy closed(editor, &SNorrowMacroCreateView::closed);
         keyboard->clearRecorded();
-        if (c.refuseChunk)
-            keyboard->failCommand(0x06);
+        if (c.refused)
+            keyboard->failCommand(c.refused);
         editor->items = macro(QStringLiteral("Held"), true, 2048, 3).pavlinDatas;
         editor->saveClicked();
         settle(5000);
-        keyboard->failCommand(0x06, false);
+        if (c.refused)
+            keyboard->failCommand(c.refused, false);
 
-        EXPECT_EQ(closed.count(), 1);
+        EXPECT_EQ(closed.count(), c.closes ? 1 : 0);
+        EXPECT_EQ(reportStream(keyboard), c.stream);
+        EXPECT_EQ(keyboard->keyReportsOn(), c.closes);
         EXPECT_EQ(erases().contains(hexOf("050000000000000000080000")), c.erased);
         const auto stored = MacroDataManager::shared().macros(kTamskMacros);
         ASSERT_EQ(stored.size(), 1);
@@ -536,9 +691,15 @@ TEST_F(TamskFunctionPageMacros, SavingAnOpenMacroEndsInAClosedEditorAndSaysWhatF
         } else {
             EXPECT_EQ(toasts, QStringList{L(QStringLiteral("宏写入键盘失败"))});
         }
-        if (!c.erased) {
+        if (!c.erased || c.refused == 0x05) {
             ASSERT_TRUE(onKeyboard); // the keyboard keeps what it had
             EXPECT_EQ(onKeyboard->pavlinDatas.size(), 2);
+        }
+        if (!c.closes) {
+            editor->backClicked();
+            settle();
+            EXPECT_EQ(reportStream(keyboard), std::string(c.stream) + " 0800000000000000 0801000000000000");
+            EXPECT_TRUE(keyboard->keyReportsOn());
         }
         EXPECT_TRUE(allBehindTheCablePrefix());
     }

@@ -77,11 +77,18 @@ protected:
 };
 
 // A new macro goes to the first free slot, is read back, bound to the
-// selected key (0xA3 at 40 + 12k, sum 0), stored; readMacros then reads
-// it back from the keyboard.
+// selected key (0xA3 with 40 + 12k as the header's offset, the 12 bytes
+// alone, sum 0), stored; readMacros then reads it back from the keyboard.
 TEST_F(TamskMacros, WriteBindThenRead)
 {
+    const QByteArray head = keyboard->configBlock().left(40);
     EXPECT_EQ(run(tamskMacro(QStringLiteral("Go")), MacroOperation::save), true);
+    QList<QByteArray> bindings;
+    for (const QByteArray &p : packetsOf(keyboard))
+        if (quint8(p.at(0)) == 0xA3)
+            bindings.append(p);
+    EXPECT_EQ(bindings, QList<QByteArray>{hex("A3000C00B8000000" "04000000" "00000000" "04000000")});
+    EXPECT_EQ(keyboard->configBlock().left(40), head);
     const auto stored = MacroDataManager::shared().macros(tamskMacroKind);
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored.first().mapping, 0);
