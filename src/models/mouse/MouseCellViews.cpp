@@ -203,6 +203,8 @@ KMouseLevelView::KMouseLevelView(QWidget *parent, bool withXYSwitch)
     useXYView->setMinimumSize(0, 0);
     // The switch row is shorter than the row's own: its title stands at the top.
     useXYView->lb->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    // Off, the track stands out from the dark box.
+    useXYView->rightSwitch->setOffTintColor(colorFromHexString(QStringLiteral("#5A5A5A")));
     // Until the owner shows separate values, the combined field stands alone.
     for (QWidget *w : std::initializer_list<QWidget *>{xlb, ylb, xBtn, yBtn})
         w->hide();
