@@ -189,6 +189,13 @@ void MouseSensitiveView::loadDPIData()
     // Each load replaces both records; a load still answering is dropped.
     const quint64 load = ++m_load;
     m_arriving = {};
+    // A change still on its way is newer than what the mouse or the profile
+    // holds: it is kept (and stored or written as planned).
+    if (m_unsavedIn == talksToMouse() && dpiDataList.size() >= 2) {
+        reloadLevelViews();
+        return;
+    }
+    m_unsavedIn.reset();
     if (!talksToMouse()) {
         const MouseSlotConfig &c = currentMouseSlotConfig();
         currentLevelNum = int(c.mouseReportRateLevel);
@@ -326,6 +333,7 @@ void MouseSensitiveView::setLevelEnabled(int level, bool enabled)
             continue;
         }
         dpiDataList[r].enables[level] = enabled;
+        m_unsavedIn = talksToMouse();
     }
 }
 
@@ -357,6 +365,7 @@ bool MouseSensitiveView::store(int level, Field field, int dpi)
         dpiDataList[0].dpis[level] = quint16(dpi);
     if (field != Field::x)
         dpiDataList[1].dpis[level] = quint16(dpi);
+    m_unsavedIn = talksToMouse();
     return true;
 }
 
@@ -439,6 +448,7 @@ void MouseSensitiveView::saveDPIData()
         // The two axis entries are replaced, never appended to.
         c.xyAxisDPIConfig = {dpiDataList[0].toAxisConfig(0), dpiDataList[1].toAxisConfig(1)};
         c.xyDPIData = dpiDataList[0];
+        m_unsavedIn.reset();
         return;
     }
     QPointer<MouseSensitiveView> self(this);
@@ -450,6 +460,7 @@ void MouseSensitiveView::saveDPIData()
 
 void MouseSensitiveView::writeXYAxisDPI()
 {
+    m_unsavedIn.reset();
     for (quint8 axis : {quint8(0), quint8(1)})
         if (axis < dpiDataList.size())
             m_mouse->writeXYAxisDPI(dpiDataList[axis].toAxisConfig(axis), reportFailure<bool>());

@@ -182,6 +182,9 @@ private:
     quint64 m_load = 0;
     Debouncer debouncer;
     bool m_separateShown = false;
+    // Set while the records hold a change not yet stored or written, to
+    // the mode it was made in: a load then keeps them.
+    std::optional<bool> m_unsavedIn;
 };
 
 // Report rate, lift-off distance, wheel direction and wheel speed.

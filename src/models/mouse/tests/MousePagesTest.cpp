@@ -320,10 +320,22 @@ TEST_F(MousePagesTest, SensitivityCardSelectsAtOnceAndWritesBothAxesASecondLater
     (void)panel.grab();
     scheduler.runUntilIdle();
     EXPECT_TRUE(newPackets(4).isEmpty()) << "drawing sends nothing";
-    // A second load replaces the records.
+    // A load while a change is on its way keeps the change (the tab shown
+    // again within the wait), and the write still brings it to the mouse.
+    panel.levelViews[4]->xyBtn->setText(QStringLiteral("2000"));
+    panel.commitXYValue(panel.levelViews[4]);
     panel.load();
     scheduler.runUntilIdle();
-    EXPECT_EQ(panel.records().size(), 2);
+    EXPECT_EQ(panel.levelViews[4]->xyBtn->text(), "2000");
+    EXPECT_EQ(device->axisDpis[0][4], 2000);
+    EXPECT_EQ(device->axisDpis[1][4], 2000);
+    // Once written, a load reads the mouse again and replaces both records.
+    device->axisDpis[1][4] = 2400;
+    panel.load();
+    scheduler.runUntilIdle();
+    ASSERT_EQ(panel.records().size(), 2);
+    EXPECT_EQ(panel.records()[1].dpis[4], 2400);
+    EXPECT_FALSE(panel.levelViews[4]->yBtn->isHidden()) << "X 2000, Y 2400: shown apart";
     expectNoRefusals();
 }
 
