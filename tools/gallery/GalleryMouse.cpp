@@ -7,6 +7,8 @@
 #include "models/mouse/MouseKeyViews.h"
 #include "models/mouse/MouseSliders.h"
 
+#include "kit/SwitchRows.h"
+
 GallerySection mouseKeyViews(QStringLiteral("Mouse: key views"), [] {
     auto *page = new GalleryPage(4);
     const struct { const char *name; bool selected; bool current; bool inert; } states[] = {
@@ -83,5 +85,16 @@ GallerySection mouseCells(QStringLiteral("Mouse: choice cells, level marker, num
         page->add(selected ? QStringLiteral("level card, selected") : QStringLiteral("level card"), card,
                   QSize(150, 170));
     }
+    // A level with separate X and Y values, as the sensitivity tab shows it.
+    auto *xy = new KMouseLevelView(nullptr, true);
+    xy->titleLb->setText(QStringLiteral("Level 4"));
+    xy->triangle->color = KMouseLevelView::levelColor(3);
+    xy->xBtn->setText(QStringLiteral("800"));
+    xy->yBtn->setText(QStringLiteral("1200"));
+    for (QWidget *w : std::initializer_list<QWidget *>{xy->xBtn, xy->yBtn, xy->xlb, xy->ylb})
+        w->show();
+    xy->xyBtn->hide();
+    xy->useXYView->rightSwitch->setOn(true);
+    page->add(QStringLiteral("level card, X and Y"), xy, QSize(150, 170));
     return page;
 });

@@ -6,6 +6,8 @@
 #include "kit/ColorUtils.h"
 #include "kit/KLayerView.h"
 #include "kit/KSelectButtons.h"
+#include "kit/SwitchRows.h"
+#include "platform/Localizer.h"
 #include "platform/Logging.h"
 
 #include <QLabel>
@@ -170,13 +172,19 @@ void KInputButton::hoverLeave() { deleteButton->setBackgroundColor(greyLevel(kFi
 
 // --- KMouseLevelView ---------------------------------------------------------
 
-KMouseLevelView::KMouseLevelView(QWidget *parent)
+KMouseLevelView::KMouseLevelView(QWidget *parent, bool withXYSwitch)
     : QWidget(parent),
+      hasXYSwitch(withXYSwitch),
       triangle(new TriangleView(this)),
       bgView(new QWidget(this)),
       titleLb(new QLabel(bgView)),
+      xlb(new QLabel(bgView)),
+      ylb(new QLabel(bgView)),
+      xBtn(new KInputButton(bgView)),
+      yBtn(new KInputButton(bgView)),
       xyBtn(new KInputButton(bgView)),
-      enableBtn(new KEnableButton(bgView))
+      enableBtn(new KEnableButton(bgView)),
+      useXYView(new XYSwitchView(L(QStringLiteral("X-Y")), bgView))
 {
     bgView->setObjectName(QStringLiteral("levelBox"));
     bgView->setAttribute(Qt::WA_StyledBackground, true);
@@ -184,6 +192,23 @@ KMouseLevelView::KMouseLevelView(QWidget *parent)
     titleLb->setFont(Kit::systemFont(16));
     Kit::setTextColor(titleLb, Qt::white);
     titleLb->setAttribute(Qt::WA_TransparentForMouseEvents);
+    for (QLabel *axis : {xlb, ylb}) {
+        axis->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        axis->setFont(Kit::systemFont(14));
+        Kit::setTextColor(axis, Qt::white);
+        axis->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    xlb->setText(L(QStringLiteral("X")));
+    ylb->setText(L(QStringLiteral("Y")));
+    useXYView->setMinimumSize(0, 0);
+    // The switch row is shorter than the row's own: its title stands at the top.
+    useXYView->lb->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    // Off, the track stands out from the dark box.
+    useXYView->rightSwitch->setOffTintColor(colorFromHexString(QStringLiteral("#5A5A5A")));
+    // Until the owner shows separate values, the combined field stands alone.
+    for (QWidget *w : std::initializer_list<QWidget *>{xlb, ylb, xBtn, yBtn})
+        w->hide();
+    useXYView->setVisible(hasXYSwitch);
     QPointer<KMouseLevelView> self(this);
     xyBtn->clickEnterKey = [self](bool) {
         if (self && self->clickEnterKey)
@@ -192,6 +217,10 @@ KMouseLevelView::KMouseLevelView(QWidget *parent)
     enableBtn->clickHandle = [self] {
         if (self)
             self->enableToggled();
+    };
+    useXYView->btnHandler = [self](bool separate) {
+        if (self && self->clickView)
+            self->clickView(self->enableBtn->isSelect(), separate, false);
     };
     // Tab reaches the card itself too: Space or Enter picks its level.
     setFocusPolicy(Qt::TabFocus);
@@ -219,22 +248,28 @@ void KMouseLevelView::enableToggled()
     enableBtn->setIsSelect(!enableBtn->isSelect());
     enableBtn->applySelection();
     if (clickView)
-        clickView(enableBtn->isSelect(), false, ttag);
+        clickView(enableBtn->isSelect(), separateShown(), false);
+}
+
+bool KMouseLevelView::separateShown() const { return hasXYSwitch && useXYView->rightSwitch->isOn(); }
+
+void KMouseLevelView::report(bool select)
+{
+    if (isEnable && clickView)
+        clickView(enableBtn->isSelect(), separateShown(), select);
 }
 
 void KMouseLevelView::mouseReleaseEvent(QMouseEvent *event)
 {
     QWidget::mouseReleaseEvent(event);
-    if (isEnable && clickView && event->button() == Qt::LeftButton)
-        clickView(enableBtn->isSelect(), true, ttag);
+    if (event->button() == Qt::LeftButton)
+        report(true);
 }
 
 void KMouseLevelView::keyPressEvent(QKeyEvent *event)
 {
-    if (!isKeyPress(event))
-        return;
-    if (isEnable && clickView)
-        clickView(enableBtn->isSelect(), true, ttag);
+    if (isKeyPress(event))
+        report(true);
 }
 
 void KMouseLevelView::focusInEvent(QFocusEvent *event)
@@ -269,5 +304,13 @@ void KMouseLevelView::resizeEvent(QResizeEvent *)
     bgView->setGeometry(0, 16, width(), std::max(0, height() - 16));
     enableBtn->setGeometry(6, 6, 24, 24);
     titleLb->setGeometry(0, 12, bgView->width(), 16);
-    xyBtn->setGeometry(27, bgView->height() - 65 - 24, std::max(0, bgView->width() - 54), 24);
+    const int w = bgView->width(), h = bgView->height();
+    xyBtn->setGeometry(27, h - 65 - 24, std::max(0, w - 54), 24);
+    // The separate fields under the title, their captions to their left.
+    const int fieldTop = 12 + 16 + 18;
+    xBtn->setGeometry(36, fieldTop, std::max(0, w - 36 - 19), 24);
+    yBtn->setGeometry(36, fieldTop + 24 + 12, std::max(0, w - 36 - 19), 24);
+    xlb->setGeometry(10, xBtn->y(), 26, 24);
+    ylb->setGeometry(10, yBtn->y(), 26, 24);
+    useXYView->setGeometry(0, h - 14 - 18, w, 18);
 }

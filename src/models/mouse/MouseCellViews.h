@@ -20,12 +20,16 @@
 // field, which shows its focus with a light frame.
 //
 // KMouseLevelView: one DPI level's card: its marker above a rounded box
-// that holds the on/off box, the title and the level's number field. A
-// press on the box (or Space or Enter on the card, which Tab reaches)
-// reports (on, true, ttag) while `isEnable`; the on/off box toggles and
-// reports (its new state, false, ttag) while its own `isEnable`. The
-// owner colours the marker, fills the texts, moves the highlight
-// (`isSelect`, then applySelectionColor()) and decides what the clicks do.
+// that holds the on/off box, the title, the combined value field and, on a
+// card made with an X-Y switch, the switch and the separate X and Y fields
+// with their captions. A press on the box (or Space or Enter on the card,
+// which Tab reaches) reports (on, separate, true) while `isEnable`; the
+// on/off box toggles and reports (its new state, separate, false) while its
+// own `isEnable`; the switch reports (on, its new state, false). The owner
+// colours the marker, fills the texts, shows the combined or the separate
+// fields, moves the highlight (`isSelect`, then applySelectionColor()) and
+// decides what the clicks do. A card made without the switch (a sensor with
+// one value per level) keeps the switch and the X and Y fields hidden.
 
 #include "kit/BaseButton.h"
 
@@ -37,6 +41,7 @@
 
 class KEnableButton;
 class KLayerView;
+class XYSwitchView;
 
 class MouseNumView : public BaseButton
 {
@@ -139,20 +144,30 @@ class KMouseLevelView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit KMouseLevelView(QWidget *parent = nullptr);
+    explicit KMouseLevelView(QWidget *parent = nullptr, bool withXYSwitch = false);
 
+    const bool hasXYSwitch;
     TriangleView *triangle;
     QWidget *bgView;
     QLabel *titleLb;
+    // The captions of the separate fields ("X", "Y").
+    QLabel *xlb;
+    QLabel *ylb;
+    // The separate X and Y fields and the combined one.
+    KInputButton *xBtn;
+    KInputButton *yBtn;
     KInputButton *xyBtn;
     KEnableButton *enableBtn;
+    // On when the level has separate X and Y values.
+    XYSwitchView *useXYView;
     // The level the card stands for.
     int ttag = 0;
     bool isSelect = false;
     bool isEnable = true;
-    // (isOn, isSelection, index).
-    std::function<void(bool, bool, int)> clickView;
-    // Return or Enter in the number field.
+    // (enabled, separate, select): the on/off box's state, the switch's
+    // state, and whether the box itself was pressed.
+    std::function<void(bool enabled, bool separate, bool select)> clickView;
+    // Return or Enter in the combined field.
     std::function<void()> clickEnterKey;
 
     // The marker colours of the six levels; none (invalid) from the seventh
@@ -161,6 +176,8 @@ public:
     // The box "#296785" while `isSelect`, "#2B2B2B" otherwise.
     void applySelectionColor();
     void enableToggled();
+    // Whether the switch shows separate values (false without a switch).
+    bool separateShown() const;
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -172,5 +189,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void report(bool select);
     bool m_hovered = false;
 };

@@ -47,7 +47,7 @@ MouseFunctionVC::MouseFunctionVC(MouseManager *mouse, QWidget *parent) : BaseVC(
     tabs = topView->btnArr;
     topView->selecHandle = [this](FunctionType t) { selectTab(tabOf(t)); };
     m_stack = new QStackedWidget(this);
-    m_panels = {new MouseButtonPanel(mouse, m_stack), new MouseSensitivityPanel(mouse, m_stack),
+    m_panels = {new MouseButtonPanel(mouse, m_stack), new MouseSensitiveView(mouse, m_stack),
                 new MousePropertyPanel(mouse, m_stack), new MouseMacroPanel(mouse, m_stack)};
     for (MousePanel *p : m_panels)
         m_stack->addWidget(p);

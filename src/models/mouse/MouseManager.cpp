@@ -462,6 +462,30 @@ void MouseManager::readDPI(Done<DPIConfig> done)
     request(p, answerFor(p, 18), mouseTyped<DPIConfig>(std::move(done), mouseDpiOf));
 }
 
+void MouseManager::readXYAxisDPI(quint8 axis, Done<XYAxisDPIConfig> done)
+{
+    const QByteArray p = *buildMouseRequest(RequestType::xyAxisDPI(axis));
+    request(p, answerFor(p, 14), [axis, done = std::move(done)](const Result<QByteArray> &r) {
+        if (!done)
+            return;
+        if (!r)
+            return done(std::unexpected(r.error()));
+        if (quint8((*r)[0]) != axis)
+            return done(std::unexpected(wrongAnswerText()));
+        XYAxisDPIConfig c{axis, quint8((*r)[1]), {}};
+        for (int i = 0; i < 6; ++i)
+            c.dpiValues.append(mouseLe16(*r, 2 + 2 * i));
+        done(c);
+    });
+}
+
+void MouseManager::writeXYAxisDPI(const XYAxisDPIConfig &levels, Done<bool> done)
+{
+    const RequestType t = RequestType::xyAxisDPIConfig(levels);
+    const auto p = buildMouseRequest(t);
+    request(t, p ? answerFor(*p) : Answer{}, mouseTyped<bool>(std::move(done), [](const QByteArray &) { return true; }));
+}
+
 void MouseManager::readReportRate(Done<ReportRates> done)
 {
     const QByteArray p = mousePacket(Kind::mouseReportRate);

@@ -81,6 +81,11 @@ public:
     void readActivity(Done<bool> done);
     void readMouseType(Done<quint8> done);
     void readDPI(Done<DPIConfig> done);
+    // One sensor axis's six levels (0 X, 1 Y): axis, enable mask, values.
+    // An answer for the other axis is not taken for this one.
+    void readXYAxisDPI(quint8 axis, Done<XYAxisDPIConfig> done);
+    // Writes one axis's levels: 01 06 28 04, axis, mask, six LE16 values.
+    void writeXYAxisDPI(const XYAxisDPIConfig &levels, Done<bool> done);
     struct ReportRates {
         quint8 count = 0;
         quint8 current = 0;
@@ -122,6 +127,7 @@ public:
     static QString noAnswerText() { return QStringLiteral("设备无响应"); }
     static QString shortAnswerText() { return QStringLiteral("设备返回的数据长度不对"); }
     static QString refusedText() { return QStringLiteral("参数超出范围"); }
+    static QString wrongAnswerText() { return QStringLiteral("设备返回错误"); }
 
 signals:
     void receiverVersionRead(const QString &version);

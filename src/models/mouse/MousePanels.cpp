@@ -8,9 +8,14 @@
 #include "models/mouse/MouseSliders.h"
 
 #include "device/KData.h"
+#include "kit/Hud.h"
 #include "kit/KSelectButtons.h"
+#include "kit/OverlayHost.h"
+#include "kit/SwitchRows.h"
+#include "platform/Logging.h"
 #include "platform/Localizer.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,8 +23,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 
@@ -54,6 +61,12 @@ void MousePanel::showEvent(QShowEvent *event)
     load();
 }
 
+void MousePanel::toast(const QString &key)
+{
+    m_error = key;
+    Hud::shared()->showToast(L(key), topContentView(), Hud::kToastSeconds);
+}
+
 void MousePanel::fail(const QString &message)
 {
     m_error = message;
@@ -66,174 +79,461 @@ void MousePanel::fail(const QString &message)
 
 // --- Sensitivity ----------------------------------------------------------------
 
-MouseSensitivityPanel::MouseSensitivityPanel(MouseManager *mouse, QWidget *parent) : MousePanel(mouse, parent)
+namespace {
+
+constexpr int kSliderHeight = 56;
+// The height the tab takes at its full spacing.
+constexpr int kFullHeight = 32 + 250 + 20 + 100 + kSliderHeight;
+
+} // namespace
+
+MouseSensitiveView::MouseSensitiveView(MouseManager *mouse, QWidget *parent) : MousePanel(mouse, parent)
 {
-    setObjectName(QStringLiteral("MouseSensitivityPanel"));
-    m_titleLb = panelLabel(this);
-    m_titleLb->setGeometry(0, 0, 600, 24);
+    setObjectName(QStringLiteral("MouseSensitiveView"));
+    titleLb = panelLabel(this);
+    titleLb->setStyleSheet(QStringLiteral("color: white; font-size: 20px; background: transparent;"));
+    titleDetailLb = panelLabel(this);
     for (int i = 0; i < cardCount; ++i) {
-        auto *card = new KMouseLevelView(this);
+        auto *card = new KMouseLevelView(this, true);
         card->ttag = i;
         card->triangle->color = KMouseLevelView::levelColor(i);
-        card->setGeometry(i * (cardWidth + cardSpacing), 36, cardWidth, cardHeight);
-        card->clickView = [this](bool isOn, bool isSelection, int index) {
-            if (isSelection)
-                selectCard(index);
-            else
-                setCardEnabled(index, isOn);
+        // The cards go with the tab: their closures may hold it plainly.
+        card->clickView = [this, card](bool enabled, bool separate, bool select) {
+            levelActionRequested(card, enabled, separate, select);
         };
-        // Enter stores into the card whose field it was.
-        card->clickEnterKey = [this, i] { setCardDpi(i, MousePageRules::enteredDpi(cards[i]->xyBtn->text())); };
+        card->clickEnterKey = [this, card] { commitXYValue(card); };
+        card->xBtn->clickEnterKey = [this, card](bool) { commitXValue(card); };
+        card->yBtn->clickEnterKey = [this, card](bool) { commitYValue(card); };
         // Leaving a field without Enter drops what was typed there.
-        connect(card->xyBtn->inputField, &QLineEdit::editingFinished, this, [this] { show(m_data, m_selected); });
-        cards << card;
+        for (KInputButton *f : {card->xyBtn, card->xBtn, card->yBtn})
+            connect(f->inputField, &QLineEdit::editingFinished, this, [this] { showStoredValues(); });
+        levelViews << card;
     }
-    entry = cards[0]->xyBtn->inputField;
-    slider = new KMouseSlider(this);
-    slider->applyMouseLook();
-    slider->setGeometry(0, 36 + cardHeight + 16, 600, 56);
-    slider->onValueChanged = [this](double dpi) { setSelectedDpi(int(dpi)); };
-    m_axisTimer.setSingleShot(true);
-    m_axisTimer.setCallback([this] { writeAxes(); });
-    m_data = XYDPIData::fromAxisConfig(MouseSlotConfig::makeDefault().xyAxisDPIConfig.value(0));
-    // The mouse announces its X axis levels; the panel shows them while it talks to the mouse.
-    connect(m_mouse, &MouseManager::xyAxisDPIRead, this,
-            [this](quint8 axis, const QList<bool> &en, const QList<quint16> &dpis) {
-                if (axis != 0 || !talksToMouse())
-                    return;
-                XYDPIData d;
-                d.enables = en;
-                d.dpis = dpis;
-                show(d, m_selected);
-            });
+    auto makeSlider = [this](const QString &axis) {
+        auto *s = new KMouseSlider(this);
+        s->applyMouseLook();
+        s->axisLabel = axis;
+        s->hide();
+        return s;
+    };
+    kDPISlider = makeSlider(QString());
+    kSlider1 = makeSlider(QStringLiteral("X"));
+    kSlider2 = makeSlider(QStringLiteral("Y"));
+    kDPISlider->onValueChanged = [this](double dpi) { dpiSliderChanged(dpi); };
+    kSlider1->onValueChanged = [this](double dpi) { xSliderChanged(dpi); };
+    kSlider2->onValueChanged = [this](double dpi) { ySliderChanged(dpi); };
+    // Presses and wheel turns anywhere, while the tab is shown; the filter
+    // goes with the tab.
+    qApp->installEventFilter(this);
+    reloadLevelViews();
     refreshUI();
 }
 
-MouseSensitivityPanel::~MouseSensitivityPanel()
+MouseSensitiveView::~MouseSensitiveView()
 {
-    // The fields lose their focus as the panel goes: nothing comes back here.
-    for (KMouseLevelView *card : cards)
-        card->xyBtn->inputField->disconnect(this);
+    // The fields lose their focus as the tab goes: nothing comes back here.
+    for (KMouseLevelView *card : levelViews)
+        for (KInputButton *f : {card->xyBtn, card->xBtn, card->yBtn})
+            f->inputField->disconnect(this);
 }
 
-void MouseSensitivityPanel::refreshUI()
+void MouseSensitiveView::refreshUI()
 {
-    m_titleLb->setText(L(QStringLiteral("灵敏度")));
-    for (int i = 0; i < cardCount; ++i) {
-        const QString level = L(QStringLiteral("等级")) + QStringLiteral(" %1").arg(i + 1);
-        cards[i]->titleLb->setText(level);
-        cards[i]->setAccessibleName(level);
-        cards[i]->enableBtn->setAccessibleName(L(QStringLiteral("启用")) + QStringLiteral(" %1").arg(i + 1));
-        cards[i]->xyBtn->setFieldName(L(QStringLiteral("灵敏度")) + QStringLiteral(" %1").arg(i + 1));
+    titleLb->setText(L(QStringLiteral("灵敏度")));
+    for (KMouseLevelView *card : levelViews) {
+        const QString level = L(QStringLiteral("等级")) + QStringLiteral(" %1").arg(card->ttag + 1);
+        card->titleLb->setText(level);
+        card->setAccessibleName(level);
+        card->xlb->setText(L(QStringLiteral("X")));
+        card->ylb->setText(L(QStringLiteral("Y")));
+        card->useXYView->lb->setText(L(QStringLiteral("X-Y")));
+        card->useXYView->rightSwitch->setAccessibleName(level + QLatin1Char(' ') + L(QStringLiteral("X-Y")));
+        card->enableBtn->setAccessibleName(L(QStringLiteral("启用")) + QStringLiteral(" %1").arg(card->ttag + 1));
+        card->xyBtn->setFieldName(L(QStringLiteral("灵敏度")) + QStringLiteral(" %1").arg(card->ttag + 1));
+        card->xBtn->setFieldName(level + QLatin1Char(' ') + L(QStringLiteral("X")));
+        card->yBtn->setFieldName(level + QLatin1Char(' ') + L(QStringLiteral("Y")));
     }
-    slider->setAccessibleName(L(QStringLiteral("灵敏度")));
+    if (currentLevelNum >= 0 && currentLevelNum < cardCount)
+        titleDetailLb->setText(L(QStringLiteral("等级")) + QString::number(currentLevelNum + 1));
+    else if (titleDetailLb->text().isEmpty())
+        titleDetailLb->setText(L(QStringLiteral("等级")));
+    kDPISlider->setAccessibleName(L(QStringLiteral("灵敏度")));
+    kSlider1->setAccessibleName(L(QStringLiteral("灵敏度")) + QStringLiteral(" X"));
+    kSlider2->setAccessibleName(L(QStringLiteral("灵敏度")) + QStringLiteral(" Y"));
 }
 
-void MouseSensitivityPanel::load()
+void MouseSensitiveView::resizeEvent(QResizeEvent *event)
 {
-    if (!talksToMouse()) {
-        MouseSlotConfig &c = currentMouseSlotConfig();
-        // A profile with fewer than two axis entries is completed from the default.
-        const MouseSlotConfig def = MouseSlotConfig::makeDefault();
-        while (c.xyAxisDPIConfig.size() < 2)
-            c.xyAxisDPIConfig.append(def.xyAxisDPIConfig[c.xyAxisDPIConfig.size()]);
-        show(XYDPIData::fromAxisConfig(c.xyAxisDPIConfig[0]), int(c.mouseReportRateLevel));
+    MousePanel::resizeEvent(event);
+    const int w = std::min(980, width());
+    const int left = std::max(0, (width() - w) / 2);
+    // A short tab takes the gaps in.
+    const bool compact = height() < kFullHeight;
+    const int top = compact ? 0 : 32;
+    const int cardsTop = top + (compact ? 30 : 50);
+    const int captionTop = compact ? cardsTop + cardHeight + 8 : top + 250;
+    const int xTop = captionTop + 20 + (compact ? 4 : 30);
+    const int yTop = compact ? xTop + kSliderHeight + 6 : captionTop + 20 + 100;
+    const int spacing = std::clamp((w - cardCount * cardWidth) / (cardCount - 1), 4, cardSpacing);
+    titleLb->setGeometry(left, top, w, 25);
+    for (int i = 0; i < levelViews.size(); ++i)
+        levelViews[i]->setGeometry(left + i * (cardWidth + spacing), cardsTop, cardWidth, cardHeight);
+    titleDetailLb->setGeometry(left, captionTop, std::min(672, w), 20);
+    kDPISlider->setGeometry(left, xTop, w, kSliderHeight);
+    kSlider1->setGeometry(left, xTop, w, kSliderHeight);
+    kSlider2->setGeometry(left, yTop, w, kSliderHeight);
+}
+
+void MouseSensitiveView::loadDPIData()
+{
+    // Each load replaces both records; a load still answering is dropped.
+    const quint64 load = ++m_load;
+    m_arriving = {};
+    // A change still on its way is newer than what the mouse or the profile
+    // holds: it is kept (and stored or written as planned).
+    if (m_unsavedIn == talksToMouse() && dpiDataList.size() >= 2) {
+        reloadLevelViews();
         return;
     }
-    QPointer<MouseSensitivityPanel> self(this);
-    m_mouse->request(RequestType::xyAxisDPI(0), MouseManager::answerFor(*buildMouseRequest(RequestType::xyAxisDPI(0))),
-                     reportFailure<QByteArray>());
-    m_mouse->readDPI(reportFailure<DPIConfig>([self](const DPIConfig &d) {
-        if (self)
-            self->show(self->m_data, d.currentIndex);
+    m_unsavedIn.reset();
+    if (!talksToMouse()) {
+        const MouseSlotConfig &c = currentMouseSlotConfig();
+        currentLevelNum = int(c.mouseReportRateLevel);
+        // A profile with fewer than two axis entries shows the default's.
+        QList<XYAxisDPIConfig> axes = c.xyAxisDPIConfig;
+        const MouseSlotConfig def = MouseSlotConfig::makeDefault();
+        while (axes.size() < 2)
+            axes.append(def.xyAxisDPIConfig[axes.size()]);
+        dpiDataList = {XYDPIData::fromAxisConfig(axes[0]), XYDPIData::fromAxisConfig(axes[1])};
+        reloadLevelViews();
+        return;
+    }
+    QPointer<MouseSensitiveView> self(this);
+    m_mouse->readDPI(reportFailure<DPIConfig>([self, load](const DPIConfig &d) {
+        if (self && self->m_load == load)
+            self->currentLevelNum = d.currentIndex;
     }));
+    for (quint8 axis : {quint8(0), quint8(1)})
+        m_mouse->readXYAxisDPI(axis, reportFailure<XYAxisDPIConfig>([self, load](const XYAxisDPIConfig &a) {
+            if (self)
+                self->recordArrived(load, a);
+        }));
 }
 
-void MouseSensitivityPanel::show(const XYDPIData &data, int current)
+void MouseSensitiveView::recordArrived(quint64 load, const XYAxisDPIConfig &axis)
 {
-    m_data = data;
-    while (m_data.dpis.size() < cardCount)
-        m_data.dpis.append(800);
-    while (m_data.enables.size() < cardCount)
-        m_data.enables.append(true);
-    m_selected = std::clamp(current, 0, cardCount - 1);
-    for (int i = 0; i < cardCount; ++i) {
-        KMouseLevelView *card = cards[i];
-        const bool on = m_data.enables[i];
-        card->xyBtn->setText(QString::number(m_data.dpis[i]));
-        card->xyBtn->setEnabled(on);
-        card->isSelect = i == m_selected;
-        card->applySelectionColor();
-        // A level switched off takes no selection; the selected one stays on.
-        card->isEnable = on;
+    if (load != m_load || axis.axis > 1)
+        return;
+    m_arriving[axis.axis] = XYDPIData::fromAxisConfig(axis);
+    if (!m_arriving[0] || !m_arriving[1])
+        return;
+    dpiDataList = {*m_arriving[0], *m_arriving[1]};
+    m_arriving = {};
+    reloadLevelViews();
+}
+
+void MouseSensitiveView::reloadLevelViews()
+{
+    const bool loaded = dpiDataList.size() >= 2;
+    for (KMouseLevelView *card : levelViews) {
+        const int i = card->ttag;
+        const bool known = loaded && i < dpiDataList[0].dpis.size() && i < dpiDataList[1].dpis.size()
+                           && i < dpiDataList[0].enables.size() && i < dpiDataList[1].enables.size();
+        const int x = known ? dpiDataList[0].dpis[i] : MousePageRules::dpiMin;
+        const int y = known ? dpiDataList[1].dpis[i] : MousePageRules::dpiMin;
+        const bool on = !known || dpiDataList[0].enables[i];
+        card->xBtn->setText(QString::number(x));
+        card->yBtn->setText(QString::number(y));
+        card->xyBtn->setText(QString::number(x));
         card->enableBtn->setIsSelect(on);
         card->enableBtn->applySelection();
-        card->enableBtn->isEnable = i != m_selected;
+        card->enableBtn->isEnable = true;
+        setXYMode(card, on, x != y);
+        card->isSelect = false;
     }
-    slider->showDpi(m_data.dpis[m_selected]);
-    entry = cards[m_selected]->xyBtn->inputField;
-}
-
-void MouseSensitivityPanel::selectCard(int index)
-{
-    if (index < 0 || index >= cardCount)
-        return;
-    show(m_data, index);
-    if (talksToMouse()) {
-        const RequestType r = RequestType::dpiConfig(quint8(cardCount), quint8(index), 0);
-        m_mouse->request(r, MouseManager::answerFor(*buildMouseRequest(r)), reportFailure<QByteArray>());
-        m_axisTimer.start(axisWriteDelayMs);
-    } else {
-        storeOrSend();
+    if (currentLevelNum >= 0 && currentLevelNum < levelViews.size()) {
+        KMouseLevelView *card = levelViews[currentLevelNum];
+        card->isSelect = true;
+        // The current level cannot be switched off.
+        card->enableBtn->isEnable = false;
+        showSliders(card->xBtn->text() != card->yBtn->text(), currentLevelNum + 1);
     }
+    for (KMouseLevelView *card : levelViews)
+        card->applySelectionColor();
 }
 
-void MouseSensitivityPanel::setCardEnabled(int index, bool on)
+void MouseSensitiveView::setXYMode(KMouseLevelView *card, bool enabled, bool separate)
 {
-    if (index < 0 || index >= cardCount)
-        return;
-    if (!on && m_data.enables.count(true) <= 1 && m_data.enables.value(index)) {
-        cards[index]->enableBtn->setIsSelect(true);
-        cards[index]->enableBtn->applySelection();
-        emit failed(keepOneText());
-        return;
-    }
-    m_data.enables[index] = on;
-    show(m_data, m_selected);
-    storeOrSend();
+    for (QWidget *w : std::initializer_list<QWidget *>{card->xBtn, card->yBtn, card->xlb, card->ylb})
+        w->setVisible(separate);
+    card->xyBtn->setVisible(!separate);
+    card->useXYView->rightSwitch->setOn(separate);
+    for (KInputButton *f : {card->xyBtn, card->xBtn, card->yBtn})
+        f->setEnabled(enabled);
+    card->useXYView->rightSwitch->setEnabled(enabled);
+    // A level switched off takes no selection.
+    card->isEnable = enabled;
 }
 
-void MouseSensitivityPanel::setCardDpi(int index, int dpi)
+void MouseSensitiveView::levelActionRequested(KMouseLevelView *card, bool enabled, bool separate, bool select)
 {
-    if (index < 0 || index >= cardCount)
-        return;
-    m_data.dpis[index] = quint16(std::clamp(dpi, MousePageRules::dpiMin, MousePageRules::dpiMax));
-    show(m_data, m_selected);
-    storeOrSend();
-}
-
-void MouseSensitivityPanel::storeOrSend()
-{
-    if (talksToMouse()) {
-        m_axisTimer.start(axisWriteDelayMs);
+    if (!enabled && (dpiDataList.isEmpty() || dpiDataList[0].enables.count(true) <= 1)) {
+        toast(keepOneText());
+        card->enableBtn->setIsSelect(true);
+        card->enableBtn->applySelection();
         return;
     }
-    MouseSlotConfig &c = currentMouseSlotConfig();
-    // The two axis records are replaced, never appended to.
-    c.xyAxisDPIConfig = {m_data.toAxisConfig(0), m_data.toAxisConfig(1)};
-    c.xyDPIData = m_data;
-    c.mouseReportRateLevel = m_selected;
+    QPointer<KMouseLevelView> c(card);
+    delayed([this, c, enabled, separate, select] {
+        if (c)
+            applyLevelAction(c, enabled, separate, select);
+    });
 }
 
-void MouseSensitivityPanel::writeAxes()
+void MouseSensitiveView::applyLevelAction(KMouseLevelView *card, bool enabled, bool separate, bool select)
 {
-    for (quint8 axis : {quint8(0), quint8(1)}) {
-        const RequestType r = RequestType::xyAxisDPIConfig(m_data.toAxisConfig(axis));
-        const auto p = buildMouseRequest(r);
-        if (!p)
+    setXYMode(card, enabled, separate);
+    showStoredValues();
+    if (card->ttag == currentLevelNum || select) {
+        for (KMouseLevelView *c : levelViews) {
+            c->isSelect = false;
+            c->applySelectionColor();
+            c->enableBtn->isEnable = true;
+        }
+        card->isSelect = enabled;
+        card->applySelectionColor();
+        card->enableBtn->isEnable = !enabled;
+        currentLevelNum = card->ttag;
+        showSliders(separate, card->ttag + 1);
+        if (card->isSelect) {
+            if (talksToMouse()) {
+                const RequestType r = RequestType::dpiConfig(quint8(cardCount), quint8(card->ttag), 0);
+                m_mouse->request(r, MouseManager::answerFor(*buildMouseRequest(r)), reportFailure<QByteArray>());
+                // The level's values as shown become its stored ones.
+                if (separate) {
+                    commitXValue(card);
+                    commitYValue(card);
+                } else {
+                    commitXYValue(card);
+                }
+            } else {
+                currentMouseSlotConfig().mouseReportRateLevel = card->ttag;
+            }
+        }
+    }
+    setLevelEnabled(card->ttag, enabled);
+    debounceSave();
+}
+
+void MouseSensitiveView::setLevelEnabled(int level, bool enabled)
+{
+    for (int r = 0; r < dpiDataList.size(); ++r) {
+        if (level < 0 || level >= dpiDataList[r].enables.size()) {
+            debugLog() << "Invalid index for enables array in object at index " + QString::number(r);
             continue;
-        m_mouse->request(r, MouseManager::answerFor(*p), reportFailure<QByteArray>());
+        }
+        dpiDataList[r].enables[level] = enabled;
+        m_unsavedIn = talksToMouse();
     }
+}
+
+void MouseSensitiveView::commitXYValue(KMouseLevelView *card) { commitValue(card, Field::combined); }
+void MouseSensitiveView::commitXValue(KMouseLevelView *card) { commitValue(card, Field::x); }
+void MouseSensitiveView::commitYValue(KMouseLevelView *card) { commitValue(card, Field::y); }
+
+bool MouseSensitiveView::holdsLevel(int level, Field field) const
+{
+    auto holds = [&](int r) { return r < dpiDataList.size() && level >= 0 && level < dpiDataList[r].dpis.size(); };
+    switch (field) {
+    case Field::combined: return holds(0) && holds(1);
+    case Field::x: return holds(0);
+    case Field::y: return holds(1);
+    }
+    return false;
+}
+
+KInputButton *MouseSensitiveView::fieldOf(KMouseLevelView *card, Field field)
+{
+    return field == Field::combined ? card->xyBtn : field == Field::x ? card->xBtn : card->yBtn;
+}
+
+bool MouseSensitiveView::store(int level, Field field, int dpi)
+{
+    if (!holdsLevel(level, field))
+        return false;
+    if (field != Field::y)
+        dpiDataList[0].dpis[level] = quint16(dpi);
+    if (field != Field::x)
+        dpiDataList[1].dpis[level] = quint16(dpi);
+    m_unsavedIn = talksToMouse();
+    return true;
+}
+
+void MouseSensitiveView::debounceSave()
+{
+    QPointer<MouseSensitiveView> self(this);
+    debouncer.debounce([self] {
+        if (self)
+            self->saveDPIData();
+    });
+}
+
+void MouseSensitiveView::commitValue(KMouseLevelView *card, Field field)
+{
+    KInputButton *f = fieldOf(card, field);
+    const int d = MousePageRules::enteredDpi(f->text());
+    f->setText(QString::number(d));
+    // The value goes to the level of the card whose field it was.
+    const int level = card->ttag;
+    if (level == currentLevelNum)
+        (field == Field::combined ? kDPISlider : field == Field::x ? kSlider1 : kSlider2)->showDpi(d);
+    if (store(level, field, d))
+        debounceSave();
+}
+
+void MouseSensitiveView::dpiSliderChanged(double dpi) { sliderChanged(Field::combined, dpi); }
+void MouseSensitiveView::xSliderChanged(double dpi) { sliderChanged(Field::x, dpi); }
+void MouseSensitiveView::ySliderChanged(double dpi) { sliderChanged(Field::y, dpi); }
+
+void MouseSensitiveView::sliderChanged(Field field, double dpi)
+{
+    if (currentLevelNum < 0 || currentLevelNum >= levelViews.size())
+        return;
+    const int d = int(dpi);
+    fieldOf(levelViews[currentLevelNum], field)->setText(QString::number(d));
+    if (store(currentLevelNum, field, d))
+        saveDPIData();
+}
+
+void MouseSensitiveView::showSliders(bool separate, int level)
+{
+    for (KMouseSlider *s : {kDPISlider, kSlider1, kSlider2})
+        s->hide();
+    titleDetailLb->setText(L(QStringLiteral("等级")) + QString::number(level));
+    m_separateShown = separate;
+    const bool current = currentLevelNum >= 0 && currentLevelNum < levelViews.size();
+    auto field = [this](KInputButton *KMouseLevelView::*f) {
+        return MousePageRules::enteredDpi((levelViews[currentLevelNum]->*f)->text());
+    };
+    if (separate) {
+        if (!current)
+            return;
+        for (KMouseSlider *s : {kSlider1, kSlider2}) {
+            s->showDpi(0);
+            s->show();
+        }
+        delayed([this, field] {
+            if (currentLevelNum < 0 || currentLevelNum >= levelViews.size())
+                return;
+            kSlider1->showDpi(field(&KMouseLevelView::xBtn));
+            kSlider2->showDpi(field(&KMouseLevelView::yBtn));
+        });
+        return;
+    }
+    kDPISlider->show();
+    delayed([this, field] {
+        if (currentLevelNum >= 0 && currentLevelNum < levelViews.size())
+            kDPISlider->showDpi(field(&KMouseLevelView::xyBtn));
+    });
+}
+
+bool MouseSensitiveView::slidersSeparate() const { return m_separateShown && kSlider1->isVisibleTo(this); }
+
+void MouseSensitiveView::saveDPIData()
+{
+    if (dpiDataList.size() < 2)
+        return;
+    if (!talksToMouse()) {
+        MouseSlotConfig &c = currentMouseSlotConfig();
+        // The two axis entries are replaced, never appended to.
+        c.xyAxisDPIConfig = {dpiDataList[0].toAxisConfig(0), dpiDataList[1].toAxisConfig(1)};
+        c.xyDPIData = dpiDataList[0];
+        m_unsavedIn.reset();
+        return;
+    }
+    QPointer<MouseSensitiveView> self(this);
+    debouncer.debounce([self] {
+        if (self)
+            self->writeXYAxisDPI();
+    });
+}
+
+void MouseSensitiveView::writeXYAxisDPI()
+{
+    m_unsavedIn.reset();
+    for (quint8 axis : {quint8(0), quint8(1)})
+        if (axis < dpiDataList.size())
+            m_mouse->writeXYAxisDPI(dpiDataList[axis].toAxisConfig(axis), reportFailure<bool>());
+}
+
+void MouseSensitiveView::showStoredValues()
+{
+    if (dpiDataList.size() < 2)
+        return;
+    for (KMouseLevelView *card : levelViews) {
+        const int i = card->ttag;
+        if (i < dpiDataList[0].dpis.size()) {
+            card->xBtn->setText(QString::number(dpiDataList[0].dpis[i]));
+            card->xyBtn->setText(QString::number(dpiDataList[0].dpis[i]));
+        }
+        if (i < dpiDataList[1].dpis.size())
+            card->yBtn->setText(QString::number(dpiDataList[1].dpis[i]));
+    }
+}
+
+bool MouseSensitiveView::isValueField(const QPoint &globalPos) const
+{
+    for (const KMouseLevelView *card : levelViews)
+        for (const KInputButton *f : {card->xyBtn, card->xBtn, card->yBtn})
+            if (QRect(f->mapToGlobal(QPoint(0, 0)), f->size()).contains(globalPos))
+                return true;
+    return false;
+}
+
+bool MouseSensitiveView::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    if ((press || event->type() == QEvent::Wheel) && watched->isWidgetType() && isVisible()
+        && dpiDataList.size() >= 2) {
+        const QPoint at = press ? static_cast<QMouseEvent *>(event)->globalPosition().toPoint()
+                                : static_cast<QWheelEvent *>(event)->globalPosition().toPoint();
+        if (!isValueField(at)) {
+            showStoredValues();
+            // Editing ends: the field that had the typing gives up its focus.
+            if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused)
+                && qobject_cast<QLineEdit *>(focused))
+                focused->clearFocus();
+        }
+    }
+    return MousePanel::eventFilter(watched, event);
+}
+
+void MouseSensitiveView::delayed(std::function<void()> step)
+{
+    Scheduler::instance()->schedule(stepDelayMs, std::move(step), this);
+}
+
+void MouseSensitiveView::selectCard(int index)
+{
+    if (KMouseLevelView *card = levelViews.value(index))
+        levelActionRequested(card, card->enableBtn->isSelect(), card->separateShown(), true);
+}
+
+void MouseSensitiveView::setCardEnabled(int index, bool on)
+{
+    KMouseLevelView *card = levelViews.value(index);
+    // As a press on its on/off box: the current level's does not react.
+    if (!card || !card->enableBtn->isEnable || card->enableBtn->isSelect() == on)
+        return;
+    card->enableBtn->setIsSelect(on);
+    card->enableBtn->applySelection();
+    levelActionRequested(card, on, card->separateShown(), false);
+}
+
+void MouseSensitiveView::setCardSeparate(int index, bool separate)
+{
+    if (KMouseLevelView *card = levelViews.value(index))
+        levelActionRequested(card, card->enableBtn->isSelect(), separate, false);
 }
 
 // --- Property -------------------------------------------------------------------

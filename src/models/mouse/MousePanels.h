@@ -6,8 +6,10 @@
 // through the mouse core; clear, it edits the profile being edited
 // (currentMouseSlotConfig()) and sends nothing.
 
+#include "models/mouse/Debouncer.h"
 #include "models/mouse/MouseKeyLayout.h"
 #include "models/mouse/MouseManager.h"
+#include "models/mouse/MousePageRules.h"
 #include "models/mouse/MouseRecords.h"
 
 #include "macro/MacroDataModel.h"
@@ -15,6 +17,9 @@
 #include "platform/Scheduler.h"
 
 #include <QList>
+
+#include <array>
+#include <optional>
 #include <QPointer>
 #include <QWidget>
 
@@ -35,6 +40,7 @@ class QLineEdit;
 class QPushButton;
 class CustomSpeedSliderView;
 class CustomTextField;
+class KInputButton;
 class KMouseLevelView;
 class KMouseSlider;
 class MouseNumView;
@@ -75,6 +81,8 @@ protected:
     }
     void showEvent(QShowEvent *event) override;
     void fail(const QString &message);
+    // A passing message over the window (also kept as the last failure).
+    void toast(const QString &key);
     MouseManager *m_mouse;
     QLabel *m_errorLb;
 
@@ -82,9 +90,16 @@ private:
     QString m_error;
 };
 
-// Six DPI level cards (each with its number field) and the slider of the
-// selected one.
-class MouseSensitivityPanel : public MousePanel
+// The sensitivity tab: six DPI level cards, the caption of the current
+// level and its slider, or its X and Y sliders when the level has separate
+// values. The tab keeps two records, the X axis (0) and the Y axis (1),
+// replaced at each load. A change waits on one 0.5 s debouncer: a card
+// action or Enter is stored 0.5 s after the last one and (talking to the
+// mouse) the two axis writes follow 0.5 s later; a slider move is written
+// 0.5 s after the last move. Selecting a level writes it at once. The
+// cards are made once; a load refreshes them. A press or a wheel turn
+// outside the value fields drops what was typed without Enter.
+class MouseSensitiveView : public MousePanel
 {
     Q_OBJECT
 public:
@@ -92,40 +107,84 @@ public:
     static constexpr int cardWidth = 150;
     static constexpr int cardHeight = 170;
     static constexpr int cardSpacing = 16;
-    static constexpr int axisWriteDelayMs = 1000;
+    // The delayed steps: a card action, the sliders' positions.
+    static constexpr int stepDelayMs = 100;
 
-    explicit MouseSensitivityPanel(MouseManager *mouse, QWidget *parent = nullptr);
-    ~MouseSensitivityPanel() override;
-    void load() override;
+    explicit MouseSensitiveView(MouseManager *mouse, QWidget *parent = nullptr);
+    ~MouseSensitiveView() override;
+    void load() override { loadDPIData(); }
     void refreshUI() override;
 
-    // Makes card `index` the current level.
-    void selectCard(int index);
-    // Switches card `index` on or off (the last level on stays on).
-    void setCardEnabled(int index, bool on);
-    // Sets the selected card's DPI (both axes).
-    void setSelectedDpi(int dpi) { setCardDpi(m_selected, dpi); }
-    // Sets card `index`'s DPI (both axes): Enter in its field.
-    void setCardDpi(int index, int dpi);
+    void loadDPIData();
+    // Stores the records into the profile, or has them written to the mouse.
+    void saveDPIData();
+    void writeXYAxisDPI();
+    // Fills the cards from the records and selects the current level.
+    void reloadLevelViews();
+    void setXYMode(KMouseLevelView *card, bool enabled, bool separate);
+    // A card's report: (its on/off state, its X-Y switch, a press on it).
+    void levelActionRequested(KMouseLevelView *card, bool enabled, bool separate, bool select);
+    void applyLevelAction(KMouseLevelView *card, bool enabled, bool separate, bool select);
+    void setLevelEnabled(int level, bool enabled);
+    // Enter in a card's combined, X or Y field: the value goes to that
+    // card's level.
+    void commitXYValue(KMouseLevelView *card);
+    void commitXValue(KMouseLevelView *card);
+    void commitYValue(KMouseLevelView *card);
+    // A slider's DPI for the current level.
+    void dpiSliderChanged(double dpi);
+    void xSliderChanged(double dpi);
+    void ySliderChanged(double dpi);
+    // The caption for `level` (from 1) and the combined or the two sliders.
+    void showSliders(bool separate, int level);
+    static double sliderPosition(int dpi) { return MousePageRules::dpiToPosition(dpi); }
 
-    int selected() const { return m_selected; }
-    const XYDPIData &levels() const { return m_data; }
-    QList<KMouseLevelView *> cards;
-    KMouseSlider *slider;
-    // The selected card's number field.
-    CustomTextField *entry = nullptr;
+    // The user's actions on card `index`: a press on it, its on/off box,
+    // its X-Y switch.
+    void selectCard(int index);
+    void setCardEnabled(int index, bool on);
+    void setCardSeparate(int index, bool separate);
+
+    int selected() const { return currentLevelNum; }
+    const QList<XYDPIData> &records() const { return dpiDataList; }
+    bool slidersSeparate() const;
+
+    QLabel *titleLb;
+    QLabel *titleDetailLb;
+    KMouseSlider *kDPISlider;
+    KMouseSlider *kSlider1;
+    KMouseSlider *kSlider2;
+    QList<KMouseLevelView *> levelViews;
+    int currentLevelNum = 0;
 
     static QString keepOneText() { return QStringLiteral("请至少保留一个灵敏度配置"); }
 
-private:
-    void show(const XYDPIData &data, int current);
-    void storeOrSend();
-    void writeAxes();
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
-    XYDPIData m_data;
-    int m_selected = 0;
-    SchedulerTimer m_axisTimer;
-    QLabel *m_titleLb;
+private:
+    enum class Field { combined, x, y };
+    void commitValue(KMouseLevelView *card, Field field);
+    void sliderChanged(Field field, double dpi);
+    bool holdsLevel(int level, Field field) const;
+    static KInputButton *fieldOf(KMouseLevelView *card, Field field);
+    // Puts `dpi` into the records at `level` (false when they lack it).
+    bool store(int level, Field field, int dpi);
+    void debounceSave();
+    void showStoredValues();
+    bool isValueField(const QPoint &globalPos) const;
+    void delayed(std::function<void()> step);
+    void recordArrived(quint64 load, const XYAxisDPIConfig &axis);
+
+    QList<XYDPIData> dpiDataList;
+    std::array<std::optional<XYDPIData>, 2> m_arriving;
+    quint64 m_load = 0;
+    Debouncer debouncer;
+    bool m_separateShown = false;
+    // Set while the records hold a change not yet stored or written, to
+    // the mode it was made in: a load then keeps them.
+    std::optional<bool> m_unsavedIn;
 };
 
 // Report rate, lift-off distance, wheel direction and wheel speed.

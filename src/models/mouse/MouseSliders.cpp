@@ -95,7 +95,7 @@ void KMouseSlider::applyMouseLook()
 void KMouseSlider::showDpi(int dpi)
 {
     setDoubleValue(MousePageRules::dpiToPosition(dpi, scale));
-    showLabel = QString::number(dpi);
+    showLabel = axisLabel.isEmpty() ? QString::number(dpi) : axisLabel;
     update();
 }
 
@@ -103,7 +103,7 @@ void KMouseSlider::sliderValueChanged()
 {
     const double t = maxValue() > 0 ? doubleValue() / maxValue() : 0.0;
     const int dpi = dpiAt(t);
-    showLabel = QString::number(dpi);
+    showLabel = axisLabel.isEmpty() ? QString::number(dpi) : axisLabel;
     if (onValueChanged)
         onValueChanged(dpi);
     emit valueChanged(dpi);

@@ -41,6 +41,9 @@ public:
     QColor activeBarColor = Qt::lightGray;
     QColor inactiveBarColor = Qt::blue;
     QString showLabel;
+    // When set (a slider of one sensor axis: "X", "Y"), the knob shows it
+    // in place of the value.
+    QString axisLabel;
     KGradient barGradient;
     QColor knobColor = Qt::white;
     bool knobColorFromLocation = true;

@@ -675,9 +675,9 @@ void STamskSensetiveView::reloadLevels()
         row->enableBtn->applySelection();
         row->enableBtn->setAccessibleName(row->titleLb->text());
         QPointer<KTamskMouseLevelView> r(row);
-        row->clickView = [self](bool isOn, bool isSelection, int index) {
-            if (self)
-                self->levelClicked(isOn, isSelection, index);
+        row->clickView = [self, r](bool isOn, bool, bool isSelection) {
+            if (self && r)
+                self->levelClicked(isOn, isSelection, r->ttag);
         };
         row->clickEnterKey = [self, r] {
             if (self && r)

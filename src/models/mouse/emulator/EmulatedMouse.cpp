@@ -257,8 +257,9 @@ void EmulatedMouse::handleMouse(quint8 group, quint8 command, quint8 access, con
         if (axis > 1)
             return refuse(QStringLiteral("axis out of range"));
         if (!read) {
+            // Six values of 50-26000: a shorter write leaves zeros in their place.
             for (int i = 0; i < 6; ++i)
-                if (emuLe16(p, 2 + 2 * i) > 26000)
+                if (const quint16 d = emuLe16(p, 2 + 2 * i); d < 50 || d > 26000)
                     return refuse(QStringLiteral("DPI out of range"));
             axisMasks[axis] = quint8(p[1]);
             for (int i = 0; i < 6; ++i)

@@ -301,10 +301,17 @@ TEST_F(MouseManagerTest, EmulatorRefusals)
         {"macro index 7", mhex("01 06 0F 01 01 20 07")},
         {"macro units before a header", mhex("01 06 0F 04 02 00 00 00 01 0A 04 00 32 00")},
         {"macro end with a wrong checksum", mhex("01 06 0F 04 03 01 00 00 00")},
+        {"axis write of five values", mhex("01 06 28 04 00 3F 20 03 B0 04 40 06 60 09 80 0C")},
+        {"axis write with a byte more", mhex("01 06 28 04 00 3F 20 03 B0 04 40 06 60 09 80 0C 00 19 01")},
+        {"axis write of 26050", mhex("01 06 28 04 01 3F 20 03 B0 04 40 06 60 09 80 0C C2 65")},
+        {"axis 2", mhex("01 06 28 04 02 3F 20 03 B0 04 40 06 60 09 80 0C 00 19")},
+        {"axis read with a byte more", mhex("01 06 28 01 00 01")},
     };
     const auto lodBefore = device->lod;
     const auto functionsBefore = device->functions;
     const auto macrosBefore = device->macros;
+    const auto axesBefore = device->axisDpis;
+    const auto masksBefore = device->axisMasks;
     for (const Row &r : rows) {
         device->clearRefusals();
         const int repliesBefore = device->repliesSent();
@@ -319,6 +326,30 @@ TEST_F(MouseManagerTest, EmulatorRefusals)
     EXPECT_EQ(device->lod, lodBefore);
     EXPECT_EQ(device->functions, functionsBefore);
     EXPECT_EQ(device->macros, macrosBefore);
+    EXPECT_EQ(device->axisDpis, axesBefore);
+    EXPECT_EQ(device->axisMasks, masksBefore);
+}
+
+// Each axis read and written on its own; an answer is taken for the axis
+// asked about only.
+TEST_F(MouseManagerTest, AxisLevelsReadAndWrittenPerAxis)
+{
+    plug(false);
+    Heard<bool> wrote;
+    manager->writeXYAxisDPI({1, 0x1F, {400, 800, 1600, 3200, 6400, 26000}}, wrote.done());
+    Heard<XYAxisDPIConfig> x, y;
+    manager->readXYAxisDPI(0, x.done());
+    manager->readXYAxisDPI(1, y.done());
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(wrote.ok());
+    EXPECT_EQ(sent(18)[0], mhex("01 06 28 04 01 1F 90 01 20 03 40 06 80 0C 00 19 90 65"));
+    EXPECT_EQ(x.value(), (XYAxisDPIConfig{0, 0x3F, {800, 1200, 1600, 2400, 3200, 6400}}));
+    EXPECT_EQ(y.value(), (XYAxisDPIConfig{1, 0x1F, {400, 800, 1600, 3200, 6400, 26000}}));
+    Heard<XYAxisDPIConfig> asked;
+    device->setSilent(true);
+    manager->readXYAxisDPI(0, asked.done());
+    manager->handleInputReport(mhex("01 06 28 11 01 3F 20 03 B0 04 40 06 60 09 80 0C 00 19 00 00"));
+    EXPECT_EQ(asked.error(), MouseManager::wrongAnswerText());
 }
 
 } // namespace

@@ -29,6 +29,8 @@
 
 #include "kit/FunctionBtnView.h"
 #include "kit/KSelectButtons.h"
+#include "kit/SwitchRows.h"
+#include "models/mouse/Debouncer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -274,59 +276,238 @@ TEST(MouseButtonRulesTest, LettersAndDigitsTradeXAndS)
     EXPECT_EQ(mouseKeyCategoryTitle(4096), QString());
 }
 
+// The sensitivity tab's waits: a card action's step, then the save and the
+// device write (two periods of one debouncer).
+constexpr int kStepMs = MouseSensitiveView::stepDelayMs;
+constexpr int kSaveMs = Debouncer::delayMs;
+
+// Types `text` into a field and presses Enter, as the user does.
+void enterInto(KInputButton *field, const QString &text)
+{
+    field->inputField->clear();
+    QTest::keyClicks(field->inputField, text);
+    QTest::keyClick(field->inputField, Qt::Key_Return);
+}
+
 TEST_F(MousePagesTest, SensitivityCardSelectsAtOnceAndWritesBothAxesASecondLater)
 {
     plug(false);
-    MouseSensitivityPanel panel(manager.get());
+    MouseSensitiveView panel(manager.get());
+    panel.load();
+    scheduler.runUntilIdle();
+    EXPECT_EQ(newPackets(5), (QStringList{"01 06 12 01 00", "01 06 28 01 00", "01 06 28 01 01"}));
+    ASSERT_EQ(panel.records().size(), 2);
+    EXPECT_EQ(panel.levelViews[5]->xyBtn->text(), "6400");
     panel.selectCard(4);
-    scheduler.runDue();
-    EXPECT_EQ(newPackets(8), QStringList{"01 06 12 04 06 04 00 00"});
-    scheduler.advance(MouseSensitivityPanel::axisWriteDelayMs - 1);
+    scheduler.advance(kStepMs);
+    EXPECT_EQ(newPackets(8), QStringList{"01 06 12 04 06 04 00 00"}) << "the level goes out at once";
+    scheduler.advance(2 * kSaveMs - 1);
     EXPECT_TRUE(newPackets(8).isEmpty());
     scheduler.advance(1);
-    scheduler.runDue();
-    const QStringList axes = newPackets(18);
-    ASSERT_EQ(axes.size(), 2);
-    EXPECT_EQ(axes[0], "01 06 28 04 00 3F 20 03 B0 04 40 06 60 09 80 0C 00 19");
-    EXPECT_TRUE(axes[1].startsWith("01 06 28 04 01 3F"));
+    EXPECT_EQ(newPackets(18), (QStringList{"01 06 28 04 00 3F 20 03 B0 04 40 06 60 09 80 0C 00 19",
+                                           "01 06 28 04 01 3F 20 03 B0 04 40 06 60 09 80 0C 00 19"}));
     EXPECT_EQ(device->dpiCurrent, 4);
-    EXPECT_EQ(device->dpis[4], 3200);
-    // A second change within the second sends the axes once, with both.
+    // Two changes within the wait send the axes once, with both.
     panel.setCardEnabled(1, false);
-    panel.setSelectedDpi(1234);
-    scheduler.advance(MouseSensitivityPanel::axisWriteDelayMs);
-    scheduler.runDue();
+    scheduler.advance(kStepMs);
+    panel.levelViews[4]->xyBtn->setText(QStringLiteral("1234"));
+    panel.commitXYValue(panel.levelViews[4]);
+    scheduler.advance(3 * kSaveMs);
     EXPECT_EQ(newPackets(5).size(), 2);
     EXPECT_EQ(device->axisMasks[0], 0x3D);
-    EXPECT_EQ(device->axisDpis[1][4], 1234);
+    EXPECT_EQ(device->axisMasks[1], 0x3D);
+    EXPECT_EQ(device->axisDpis[1][4], 1200);
     (void)panel.grab();
     scheduler.runUntilIdle();
     EXPECT_TRUE(newPackets(4).isEmpty()) << "drawing sends nothing";
+    // A load while a change is on its way keeps the change (the tab shown
+    // again within the wait), and the write still brings it to the mouse.
+    panel.levelViews[4]->xyBtn->setText(QStringLiteral("2000"));
+    panel.commitXYValue(panel.levelViews[4]);
+    panel.load();
+    scheduler.runUntilIdle();
+    EXPECT_EQ(panel.levelViews[4]->xyBtn->text(), "2000");
+    EXPECT_EQ(device->axisDpis[0][4], 2000);
+    EXPECT_EQ(device->axisDpis[1][4], 2000);
+    // Once written, a load reads the mouse again and replaces both records.
+    device->axisDpis[1][4] = 2400;
+    panel.load();
+    scheduler.runUntilIdle();
+    ASSERT_EQ(panel.records().size(), 2);
+    EXPECT_EQ(panel.records()[1].dpis[4], 2400);
+    EXPECT_FALSE(panel.levelViews[4]->yBtn->isHidden()) << "X 2000, Y 2400: shown apart";
     expectNoRefusals();
 }
 
+// The X and Y values of a level as the user edits them, each edit with the
+// two axis writes it leads to (X first, then Y).
+TEST_F(MousePagesTest, SensitivitySeparateAxesReachTheMouse)
+{
+    plug(false);
+    MouseSensitiveView panel(manager.get());
+    panel.resize(980, 460);
+    panel.load();
+    scheduler.runUntilIdle();
+    panel.selectCard(4);
+    scheduler.advance(kStepMs + 2 * kSaveMs);
+    newPackets(4);
+    KMouseLevelView *card = panel.levelViews[4];
+    const struct {
+        const char *what;
+        std::function<void()> act;
+        QStringList packets;
+    } cases[] = {
+        {"switched to X and Y: the level and both values as shown",
+         [&] { panel.setCardSeparate(4, true); },
+         {"01 06 12 04 06 04 00 00 00 00 00 00 00 00 00 00 00 00",
+          "01 06 28 04 00 3F 20 03 B0 04 40 06 60 09 80 0C 00 19",
+          "01 06 28 04 01 3F 20 03 B0 04 40 06 60 09 80 0C 00 19"}},
+        {"Enter in X", [&] { enterInto(card->xBtn, QStringLiteral("1000")); },
+         {"01 06 28 04 00 3F 20 03 B0 04 40 06 60 09 E8 03 00 19",
+          "01 06 28 04 01 3F 20 03 B0 04 40 06 60 09 80 0C 00 19"}},
+        {"Enter in Y, rounded down to 50", [&] { enterInto(card->yBtn, QStringLiteral("2525")); },
+         {"01 06 28 04 00 3F 20 03 B0 04 40 06 60 09 E8 03 00 19",
+          "01 06 28 04 01 3F 20 03 B0 04 40 06 60 09 C4 09 00 19"}},
+        {"the Y slider to its end", [&] { QTest::keyClick(panel.kSlider2, Qt::Key_End); },
+         {"01 06 28 04 00 3F 20 03 B0 04 40 06 60 09 E8 03 00 19",
+          "01 06 28 04 01 3F 20 03 B0 04 40 06 60 09 90 65 00 19"}},
+        {"the X slider to its start", [&] { QTest::keyClick(panel.kSlider1, Qt::Key_Home); },
+         {"01 06 28 04 00 3F 20 03 B0 04 40 06 60 09 32 00 00 19",
+          "01 06 28 04 01 3F 20 03 B0 04 40 06 60 09 90 65 00 19"}},
+        {"back to one value: X for both", [&] { panel.setCardSeparate(4, false); },
+         {"01 06 12 04 06 04 00 00 00 00 00 00 00 00 00 00 00 00",
+          "01 06 28 04 00 3F 20 03 B0 04 40 06 60 09 32 00 00 19",
+          "01 06 28 04 01 3F 20 03 B0 04 40 06 60 09 32 00 00 19"}},
+        {"another level switched off: its bit in both masks", [&] { panel.setCardEnabled(0, false); },
+         {"01 06 28 04 00 3E 20 03 B0 04 40 06 60 09 32 00 00 19",
+          "01 06 28 04 01 3E 20 03 B0 04 40 06 60 09 32 00 00 19"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        scheduler.advance(kStepMs + 2 * kSaveMs);
+        EXPECT_EQ(newPackets(18), c.packets);
+    }
+    EXPECT_EQ(device->axisDpis[0][4], 50);
+    EXPECT_EQ(device->axisDpis[1][4], 50);
+    EXPECT_EQ(device->axisMasks[0], 0x3E);
+    expectNoRefusals();
+}
+
+// Switching the current level to separate values shows its X and Y fields,
+// the caption and the two sliders at its values; back, the one slider.
+TEST_F(MousePagesTest, SensitivitySeparateLevelShowsTwoSlidersAndTheCaption)
+{
+    KSaveKeyData::shared().isNeedSync = false;
+    MouseSlotConfig &c = currentMouseSlotConfig();
+    c.xyAxisDPIConfig[1].dpiValues[3] = 1200; // level 4: X 800, Y 1200
+    c.xyAxisDPIConfig[0].dpiValues[3] = 800;
+    c.mouseReportRateLevel = 1;
+    MouseSensitiveView panel(manager.get());
+    panel.resize(980, 460);
+    panel.show(); // loads
+    scheduler.advance(kStepMs);
+    KMouseLevelView *two = panel.levelViews[1];
+    KMouseLevelView *four = panel.levelViews[3];
+    EXPECT_EQ(panel.titleDetailLb->text(), L("等级") + "2");
+    EXPECT_FALSE(panel.slidersSeparate());
+    EXPECT_FALSE(panel.kDPISlider->isHidden());
+    EXPECT_NEAR(panel.kDPISlider->doubleValue(), 1200.0 / 4000 * 2 / 3, 1e-4);
+    // A level whose axes differ shows them apart, its switch on.
+    EXPECT_TRUE(four->useXYView->rightSwitch->isOn());
+    EXPECT_FALSE(four->xBtn->isHidden());
+    EXPECT_TRUE(four->xyBtn->isHidden());
+    EXPECT_EQ(four->xBtn->text(), "800");
+    EXPECT_EQ(four->yBtn->text(), "1200");
+    EXPECT_TRUE(two->xBtn->isHidden());
+
+    panel.selectCard(3);
+    scheduler.advance(kStepMs);
+    EXPECT_EQ(panel.titleDetailLb->text(), L("等级") + "4");
+    EXPECT_TRUE(panel.slidersSeparate());
+    EXPECT_TRUE(panel.kDPISlider->isHidden());
+    EXPECT_EQ(panel.kSlider2->y() - panel.kSlider1->y(), 70) << "Y 100 below the caption, X 30";
+    scheduler.advance(kStepMs);
+    EXPECT_NEAR(panel.kSlider1->doubleValue(), 800.0 / 4000 * 2 / 3, 1e-4);
+    EXPECT_NEAR(panel.kSlider2->doubleValue(), 0.2, 1e-4);
+    EXPECT_EQ(panel.kSlider1->showLabel, "X");
+
+    // The switch of level 2, pressed by the user once it listens.
+    scheduler.advance(XYSwitchView::kQuietMs);
+    panel.selectCard(1);
+    scheduler.advance(kStepMs);
+    two->useXYView->rightSwitch->toggleSwitch();
+    QCoreApplication::sendPostedEvents();
+    scheduler.advance(kStepMs);
+    EXPECT_TRUE(panel.slidersSeparate());
+    EXPECT_FALSE(two->yBtn->isHidden());
+    EXPECT_EQ(two->yBtn->text(), "1200");
+    EXPECT_EQ(panel.titleDetailLb->text(), L("等级") + "2");
+
+    // Back to one value: in profile mode only the fields change; Y stays
+    // stored, and the next load shows the level apart again.
+    panel.selectCard(3);
+    scheduler.advance(kStepMs);
+    panel.setCardSeparate(3, false);
+    scheduler.advance(kStepMs);
+    EXPECT_FALSE(panel.slidersSeparate());
+    EXPECT_FALSE(panel.kDPISlider->isHidden());
+    EXPECT_TRUE(four->xBtn->isHidden());
+    scheduler.advance(2 * kSaveMs);
+    EXPECT_EQ(c.xyAxisDPIConfig[1].dpiValues[3], 1200);
+    panel.load();
+    EXPECT_TRUE(four->useXYView->rightSwitch->isOn());
+    EXPECT_TRUE(panel.slidersSeparate());
+}
+
+// Profile mode: X and Y edits, slider moves and the switch go to the
+// profile being edited, 0.5 s after the last, and nothing is sent.
 TEST_F(MousePagesTest, SensitivityInProfileModeEditsTheProfileOnly)
 {
     plug(false);
     KSaveKeyData::shared().isNeedSync = false;
     currentMouseSlotConfig().xyAxisDPIConfig.removeLast(); // one axis only: completed from the default
-    MouseSensitivityPanel panel(manager.get());
+    MouseSensitiveView panel(manager.get());
     panel.load();
     panel.selectCard(2);
-    panel.setSelectedDpi(30000);
-    for (int i = 0; i < MouseSensitivityPanel::cardCount; ++i)
-        panel.setCardEnabled(i, false);
-    EXPECT_EQ(panel.lastError(), MouseSensitivityPanel::keepOneText()) << "the last level on stays on";
-    scheduler.advance(2000);
-    EXPECT_TRUE(newPackets(4).isEmpty());
+    scheduler.advance(kStepMs);
+    panel.dpiSliderChanged(26000);
+    for (int i = 0; i < MouseSensitiveView::cardCount; ++i) {
+        panel.setCardEnabled(i, false); // not the current level's
+        scheduler.advance(kStepMs);
+    }
+    // The last level on, were its box to report.
+    panel.levelActionRequested(panel.levelViews[2], false, false, false);
+    EXPECT_EQ(panel.lastError(), MouseSensitiveView::keepOneText()) << "the last level on stays on";
+    EXPECT_TRUE(panel.levelViews[2]->enableBtn->isSelect());
+    panel.setCardSeparate(2, true);
+    scheduler.advance(kStepMs);
+    enterInto(panel.levelViews[2]->xBtn, QStringLiteral("1234"));
+    enterInto(panel.levelViews[2]->yBtn, QStringLiteral("30"));
     const MouseSlotConfig &c = currentMouseSlotConfig();
+    scheduler.advance(kSaveMs - 1);
+    EXPECT_EQ(c.xyAxisDPIConfig.value(0).dpiValues.value(2), 26000) << "stored 0.5 s after the last Enter";
+    scheduler.advance(1);
     EXPECT_EQ(c.mouseReportRateLevel, 2);
     ASSERT_EQ(c.xyAxisDPIConfig.size(), 2) << "replaced, never appended to";
-    EXPECT_EQ(c.xyAxisDPIConfig[0].dpiValues[2], 26000);
+    EXPECT_EQ(c.xyAxisDPIConfig[0].dpiValues[2], 1200);
+    EXPECT_EQ(c.xyAxisDPIConfig[1].dpiValues[2], 50);
     EXPECT_EQ(c.xyAxisDPIConfig[1].axis, 1);
-    EXPECT_EQ(c.xyAxisDPIConfig[0].enableMask, 0x20);
-    EXPECT_TRUE(panel.cards[5]->enableBtn->isSelect());
-    EXPECT_DOUBLE_EQ(panel.slider->doubleValue(), 1.0) << "a DPI at the top sits at the slider's end";
+    EXPECT_EQ(c.xyAxisDPIConfig[0].enableMask, 0x04);
+    EXPECT_EQ(c.xyAxisDPIConfig[1].enableMask, 0x04);
+    QTest::keyClick(panel.kSlider2, Qt::Key_End);
+    EXPECT_EQ(panel.levelViews[2]->yBtn->text(), "26000");
+    EXPECT_EQ(c.xyAxisDPIConfig[1].dpiValues[2], 26000) << "a slider move is stored at once";
+    EXPECT_TRUE(panel.levelViews[2]->enableBtn->isSelect());
+    scheduler.advance(2000);
+    EXPECT_TRUE(newPackets(4).isEmpty());
+    EXPECT_DOUBLE_EQ(panel.kSlider2->doubleValue(), 1.0);
+    // A DPI above the scale sits at the slider's end.
+    currentMouseSlotConfig().xyAxisDPIConfig[0].dpiValues[2] = 30000;
+    currentMouseSlotConfig().xyAxisDPIConfig[1].dpiValues[2] = 30000;
+    panel.load();
+    scheduler.advance(kStepMs);
+    EXPECT_DOUBLE_EQ(panel.kDPISlider->doubleValue(), 1.0);
 }
 
 // The cards as the user works them: the box picks the level, the on/off box
@@ -335,43 +516,54 @@ TEST_F(MousePagesTest, SensitivityCardsAsTheUserWorksThem)
 {
     plug(false);
     KSaveKeyData::shared().isNeedSync = false;
-    MouseSensitivityPanel panel(manager.get());
+    MouseSensitiveView panel(manager.get());
+    panel.resize(980, 460);
     panel.load();
     const MouseSlotConfig &c = currentMouseSlotConfig();
-    QTest::mouseClick(panel.cards[3]->bgView, Qt::LeftButton, {}, QPoint(120, 140));
+    QTest::mouseClick(panel.levelViews[3]->bgView, Qt::LeftButton, {}, QPoint(120, 140));
+    scheduler.advance(kStepMs);
     EXPECT_EQ(panel.selected(), 3);
     EXPECT_EQ(c.mouseReportRateLevel, 3);
-    for (int i = 0; i < MouseSensitivityPanel::cardCount; ++i)
-        EXPECT_EQ(panel.cards[i]->isSelect, i == 3) << i;
+    for (int i = 0; i < MouseSensitiveView::cardCount; ++i)
+        EXPECT_EQ(panel.levelViews[i]->isSelect, i == 3) << i;
 
-    QTest::mouseClick(panel.cards[3]->enableBtn, Qt::LeftButton);
-    EXPECT_TRUE(panel.cards[3]->enableBtn->isSelect()) << "the selected level stays on";
-    QTest::mouseClick(panel.cards[1]->enableBtn, Qt::LeftButton);
+    QTest::mouseClick(panel.levelViews[3]->enableBtn, Qt::LeftButton);
+    EXPECT_TRUE(panel.levelViews[3]->enableBtn->isSelect()) << "the selected level stays on";
+    QTest::mouseClick(panel.levelViews[1]->enableBtn, Qt::LeftButton);
+    scheduler.advance(kStepMs + kSaveMs);
     EXPECT_EQ(c.xyAxisDPIConfig[0].enableMask, 0x3D);
-    EXPECT_FALSE(panel.cards[1]->xyBtn->isEnabled());
-    QTest::mouseClick(panel.cards[1]->bgView, Qt::LeftButton, {}, QPoint(120, 140));
+    EXPECT_FALSE(panel.levelViews[1]->xyBtn->isEnabled());
+    EXPECT_FALSE(panel.levelViews[1]->useXYView->rightSwitch->isEnabled());
+    QTest::mouseClick(panel.levelViews[1]->bgView, Qt::LeftButton, {}, QPoint(120, 140));
+    scheduler.advance(kStepMs);
     EXPECT_EQ(panel.selected(), 3) << "a level switched off is not picked";
 
-    panel.cards[4]->xyBtn->setText(QString());
-    QTest::keyClicks(panel.cards[4]->xyBtn->inputField, QStringLiteral("1234"));
-    QTest::keyClick(panel.cards[4]->xyBtn->inputField, Qt::Key_Return);
+    enterInto(panel.levelViews[4]->xyBtn, QStringLiteral("1234"));
+    scheduler.advance(kSaveMs);
     EXPECT_EQ(c.xyAxisDPIConfig[0].dpiValues[4], 1200);
     EXPECT_EQ(c.xyAxisDPIConfig[1].dpiValues[4], 1200);
     EXPECT_EQ(c.xyAxisDPIConfig[0].dpiValues[3], 2400) << "the selected level keeps its value";
     EXPECT_EQ(panel.selected(), 3);
 
-    // Typed without Enter: leaving the field shows the stored value again.
+    // Typed without Enter: leaving the field, or a press elsewhere, shows
+    // the stored value again.
     panel.QWidget::show();
     panel.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
-    panel.cards[2]->xyBtn->inputField->setFocus();
-    QTest::keyClicks(panel.cards[2]->xyBtn->inputField, QStringLiteral("7"));
-    EXPECT_EQ(panel.cards[2]->xyBtn->text(), "16007");
-    panel.cards[0]->xyBtn->inputField->setFocus();
-    EXPECT_EQ(panel.cards[2]->xyBtn->text(), "1600");
+    panel.levelViews[2]->xyBtn->inputField->setFocus();
+    QTest::keyClicks(panel.levelViews[2]->xyBtn->inputField, QStringLiteral("7"));
+    EXPECT_EQ(panel.levelViews[2]->xyBtn->text(), "16007");
+    panel.levelViews[0]->xyBtn->inputField->setFocus();
+    EXPECT_EQ(panel.levelViews[2]->xyBtn->text(), "1600");
+    QTest::keyClicks(panel.levelViews[0]->xyBtn->inputField, QStringLiteral("5"));
+    EXPECT_EQ(panel.levelViews[0]->xyBtn->text(), "8005");
+    QTest::mouseClick(panel.titleLb, Qt::LeftButton);
+    EXPECT_EQ(panel.levelViews[0]->xyBtn->text(), "800");
+    EXPECT_FALSE(panel.levelViews[0]->xyBtn->inputField->hasFocus());
     EXPECT_EQ(c.xyAxisDPIConfig[0].dpiValues[2], 1600);
 
-    QTest::keyClick(panel.cards[5], Qt::Key_Space);
+    QTest::keyClick(panel.levelViews[5], Qt::Key_Space);
+    scheduler.advance(kStepMs);
     EXPECT_EQ(panel.selected(), 5);
     scheduler.advance(2000);
     EXPECT_TRUE(newPackets(4).isEmpty());
@@ -440,7 +632,7 @@ TEST_F(MousePagesTest, TheModeIsReadAtEachAction)
     // Panels loaded from the mouse, then the flag cleared: their next
     // actions edit the profile and send nothing.
     plug(false);
-    MouseSensitivityPanel dpi(manager.get());
+    MouseSensitiveView dpi(manager.get());
     MousePropertyPanel property(manager.get());
     MouseButtonPanel buttons(manager.get());
     for (MousePanel *p : std::initializer_list<MousePanel *>{&dpi, &property, &buttons})
@@ -1282,17 +1474,24 @@ TEST_F(MousePagesTest, AButtonIsPickedAgainHalfASecondIntoTheReread)
 TEST_F(MousePagesTest, SensitivityEntryAsTyped)
 {
     KSaveKeyData::shared().isNeedSync = false;
-    MouseSensitivityPanel panel(manager.get());
+    MouseSensitiveView panel(manager.get());
     panel.load();
     panel.selectCard(1);
-    const struct { const char *typed; const char *shown; int dpi; } cases[] = {
-        {"1234", "1234", 1200}, {"30", "30", 50}, {"", "", 50}, {"30000", "26000", 26000}};
+    scheduler.advance(kStepMs);
+    QLineEdit *entry = panel.levelViews[1]->xyBtn->inputField;
+    const struct { const char *typed; const char *shown; int dpi; double position; } cases[] = {
+        {"1234", "1234", 1200, 0.2}, {"30", "30", 50, 50.0 / 6000}, {"", "", 50, 50.0 / 6000},
+        {"15000", "15000", 15000, 5.0 / 6}, {"30000", "26000", 26000, 1.0}};
     for (const auto &c : cases) {
-        panel.entry->clear();
-        QTest::keyClicks(panel.entry, QString::fromLatin1(c.typed));
-        EXPECT_EQ(panel.entry->text(), QString::fromLatin1(c.shown)) << c.typed;
-        QTest::keyClick(panel.entry, Qt::Key_Return);
-        EXPECT_EQ(panel.levels().dpis.value(1), c.dpi) << c.typed;
+        entry->clear();
+        QTest::keyClicks(entry, QString::fromLatin1(c.typed));
+        EXPECT_EQ(entry->text(), QString::fromLatin1(c.shown)) << c.typed;
+        QTest::keyClick(entry, Qt::Key_Return);
+        EXPECT_EQ(entry->text(), QString::number(c.dpi)) << c.typed;
+        EXPECT_EQ(panel.records()[0].dpis.value(1), c.dpi) << c.typed;
+        EXPECT_EQ(panel.records()[1].dpis.value(1), c.dpi) << c.typed;
+        EXPECT_NEAR(panel.kDPISlider->doubleValue(), c.position, 1e-4) << c.typed;
+        scheduler.advance(kSaveMs);
         EXPECT_EQ(currentMouseSlotConfig().xyAxisDPIConfig.value(1).dpiValues.value(1), c.dpi) << c.typed;
     }
 }

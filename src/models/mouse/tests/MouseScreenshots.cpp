@@ -86,6 +86,20 @@ TEST_P(Screenshots, MouseConfigPages)
             h->settle();
             save(h->window(), prefix + QStringLiteral("-function-") + QString::fromLatin1(tabNames[tab]));
         }
+        // The current level with separate X and Y values: its X and Y
+        // fields, the caption and the two sliders.
+        if (auto *mouse = qobject_cast<EmulatedMouse *>(d)) {
+            mouse->axisDpis[1][0] = 1200;
+            function->selectTab(MouseFunctionVC::propertyTab);
+            h->settle();
+            function->selectTab(MouseFunctionVC::sensitivityTab);
+            h->settle();
+            auto *dpi = qobject_cast<MouseSensitiveView *>(function->panel(MouseFunctionVC::sensitivityTab));
+            ASSERT_NE(dpi, nullptr);
+            EXPECT_TRUE(dpi->slidersSeparate());
+            save(h->window(), prefix + QStringLiteral("-function-sensitivity-xy"));
+            mouse->axisDpis[1][0] = mouse->axisDpis[0][0];
+        }
         // A picked button shows its category and function.
         function->selectTab(MouseFunctionVC::buttonsTab);
         h->settle();

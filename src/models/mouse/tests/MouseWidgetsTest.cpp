@@ -20,6 +20,9 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include "kit/KSelectButtons.h"
+#include "kit/SwitchRows.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -419,6 +422,47 @@ TEST(MouseCellViewsTest, InputButtonKeepsALeadingNumberAndTellsEachEdit)
     field.setFieldName(QStringLiteral("Level 1"));
     EXPECT_EQ(field.inputField->accessibleName(), "Level 1");
     EXPECT_EQ(field.focusProxy(), field.inputField) << "Tab reaches the field";
+}
+
+// The card reports (on, separate, box pressed); its X-Y switch and its
+// separate fields exist only on a card made with the switch.
+TEST(MouseCellViewsTest, LevelCardReportsItsSwitchAndLaysOutItsFields)
+{
+    KMouseLevelView plain;
+    plain.resize(150, 170);
+    plain.show();
+    EXPECT_TRUE(plain.useXYView->isHidden());
+    EXPECT_TRUE(plain.xBtn->isHidden());
+    EXPECT_FALSE(plain.xyBtn->isHidden());
+
+    KMouseLevelView card(nullptr, true);
+    card.resize(150, 170);
+    card.show();
+    card.useXYView->isGO = true; // past the switch's quiet first second
+    QList<std::tuple<bool, bool, bool>> heard;
+    card.clickView = [&](bool on, bool separate, bool select) { heard.append({on, separate, select}); };
+    card.enableBtn->setIsSelect(true);
+    QTest::mouseClick(card.bgView, Qt::LeftButton, {}, QPoint(120, 140));
+    card.useXYView->rightSwitch->setOn(true); // from code: no report
+    QTest::mouseClick(card.bgView, Qt::LeftButton, {}, QPoint(120, 140));
+    card.useXYView->rightSwitch->toggleSwitch(); // the user turns it off
+    QCoreApplication::sendPostedEvents();
+    card.enableToggled();
+    card.isEnable = false;
+    QTest::mouseClick(card.bgView, Qt::LeftButton, {}, QPoint(120, 140));
+    card.useXYView->rightSwitch->toggleSwitch();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(heard, (QList<std::tuple<bool, bool, bool>>{{true, false, true},
+                                                          {true, true, true},
+                                                          {true, false, false},
+                                                          {false, false, false},
+                                                          {false, true, false}}));
+    EXPECT_EQ(card.xBtn->geometry(), QRect(36, 46, 95, 24));
+    EXPECT_EQ(card.yBtn->geometry(), QRect(36, 82, 95, 24));
+    EXPECT_EQ(card.xyBtn->geometry(), QRect(27, 65, 96, 24));
+    EXPECT_EQ(card.useXYView->geometry(), QRect(0, 122, 150, 18));
+    EXPECT_EQ(card.xlb->geometry().right() + 1, card.xBtn->x()) << "the caption ends where its field starts";
+    EXPECT_EQ(card.ylb->geometry().center().y(), card.yBtn->geometry().center().y());
 }
 
 } // namespace
