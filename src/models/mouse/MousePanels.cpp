@@ -154,7 +154,7 @@ void MouseSensitiveView::refreshUI()
         card->yBtn->setFieldName(level + QLatin1Char(' ') + L(QStringLiteral("Y")));
     }
     if (currentLevelNum >= 0 && currentLevelNum < cardCount)
-        titleDetailLb->setText(L(QStringLiteral("等级")) + QString::number(currentLevelNum + 1));
+        titleDetailLb->setText(L(QStringLiteral("等级%1")).arg(currentLevelNum + 1));
     else if (titleDetailLb->text().isEmpty())
         titleDetailLb->setText(L(QStringLiteral("等级")));
     kDPISlider->setAccessibleName(L(QStringLiteral("灵敏度")));
@@ -409,7 +409,7 @@ void MouseSensitiveView::showSliders(bool separate, int level)
 {
     for (KMouseSlider *s : {kDPISlider, kSlider1, kSlider2})
         s->hide();
-    titleDetailLb->setText(L(QStringLiteral("等级")) + QString::number(level));
+    titleDetailLb->setText(L(QStringLiteral("等级%1")).arg(level));
     m_separateShown = separate;
     const bool current = currentLevelNum >= 0 && currentLevelNum < levelViews.size();
     auto field = [this](KInputButton *KMouseLevelView::*f) {

@@ -409,7 +409,7 @@ TEST_F(MousePagesTest, SensitivitySeparateLevelShowsTwoSlidersAndTheCaption)
     scheduler.advance(kStepMs);
     KMouseLevelView *two = panel.levelViews[1];
     KMouseLevelView *four = panel.levelViews[3];
-    EXPECT_EQ(panel.titleDetailLb->text(), L("等级") + "2");
+    EXPECT_EQ(panel.titleDetailLb->text(), QStringLiteral("Level 2")); // "等级2" in Chinese
     EXPECT_FALSE(panel.slidersSeparate());
     EXPECT_FALSE(panel.kDPISlider->isHidden());
     EXPECT_NEAR(panel.kDPISlider->doubleValue(), 1200.0 / 4000 * 2 / 3, 1e-4);
@@ -423,7 +423,7 @@ TEST_F(MousePagesTest, SensitivitySeparateLevelShowsTwoSlidersAndTheCaption)
 
     panel.selectCard(3);
     scheduler.advance(kStepMs);
-    EXPECT_EQ(panel.titleDetailLb->text(), L("等级") + "4");
+    EXPECT_EQ(panel.titleDetailLb->text(), L("等级%1").arg(4));
     EXPECT_TRUE(panel.slidersSeparate());
     EXPECT_TRUE(panel.kDPISlider->isHidden());
     EXPECT_EQ(panel.kSlider2->y() - panel.kSlider1->y(), 70) << "Y 100 below the caption, X 30";
@@ -442,7 +442,7 @@ TEST_F(MousePagesTest, SensitivitySeparateLevelShowsTwoSlidersAndTheCaption)
     EXPECT_TRUE(panel.slidersSeparate());
     EXPECT_FALSE(two->yBtn->isHidden());
     EXPECT_EQ(two->yBtn->text(), "1200");
-    EXPECT_EQ(panel.titleDetailLb->text(), L("等级") + "2");
+    EXPECT_EQ(panel.titleDetailLb->text(), L("等级%1").arg(2));
 
     // Back to one value: in profile mode only the fields change; Y stays
     // stored, and the next load shows the level apart again.
