@@ -1,5 +1,6 @@
 #include "kit/SwitchView.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,6 +10,8 @@
 SwitchView::SwitchView(QWidget *parent) : QWidget(parent), m_animation(new QVariantAnimation(this))
 {
     resize(14, 7);
+    // Reached with Tab; Space and Enter flip it, as a click does.
+    setFocusPolicy(Qt::StrongFocus);
     m_animation->setDuration(kAnimationMs);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         m_knobX = v.toDouble();
@@ -102,6 +105,33 @@ void SwitchView::mouseReleaseEvent(QMouseEvent *event)
         toggleSwitch();
 }
 
+void SwitchView::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat())
+            toggleSwitch();
+        event->accept();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void SwitchView::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void SwitchView::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
 void SwitchView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -117,4 +147,10 @@ void SwitchView::paintEvent(QPaintEvent *)
     const QRectF knob = knobRect().adjusted(1, 1, -1, -1);
     p.setBrush(m_knobColor);
     p.drawEllipse(knob);
+    // The keyboard focus mark, the same blue as the buttons'.
+    if (hasFocus()) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor(0x40, 0xA0, 0xFF), 1.5));
+        p.drawRoundedRect(track.adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
+    }
 }

@@ -52,6 +52,29 @@ TEST_F(SwitchTest, ClickReportsAfterItsHandlingWithTheNewState)
     EXPECT_EQ(row->rightSwitch->knobTargetRect(), QRectF(0, 0, 20, 20));
 }
 
+TEST_F(SwitchTest, SpaceAndEnterFlipItLikeAClick)
+{
+    SwitchView view;
+    view.resize(28, 14);
+    view.show();
+    EXPECT_EQ(view.focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    int reports = 0;
+    QObject::connect(&view, &SwitchView::actionTriggered, [&] { ++reports; });
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        const bool before = view.isOn();
+        QTest::keyClick(&view, key);
+        drainQueued();
+        EXPECT_NE(view.isOn(), before) << key;
+    }
+    EXPECT_EQ(reports, 3);
+    QTest::keyClick(&view, Qt::Key_A); // other keys do nothing
+    view.setEnabled(false);
+    QTest::keyClick(&view, Qt::Key_Space);
+    drainQueued();
+    EXPECT_EQ(reports, 3);
+    EXPECT_TRUE(view.isOn());
+}
+
 TEST_F(SwitchTest, CodeAssignmentsAndDisabledClicksReportNothing)
 {
     auto row = shownRow<Custom2SwitchView>();

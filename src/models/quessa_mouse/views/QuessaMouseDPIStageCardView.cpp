@@ -441,8 +441,13 @@ bool QuessaMouseDPIStageCardView::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusIn && (watched == xField || watched == yField)) {
         // Editing starts by the user's hand, not when a window shows.
         const Qt::FocusReason why = static_cast<QFocusEvent *>(event)->reason();
-        const bool byUser = why == Qt::MouseFocusReason || why == Qt::TabFocusReason || why == Qt::BacktabFocusReason
-                            || why == Qt::ShortcutFocusReason;
+        // A press on an inactive or off card gives the field focus before
+        // the press reaches this filter, which then activates the card
+        // itself: that press is not a second activation.
+        const bool pressTakenByCard = why == Qt::MouseFocusReason && (!isActive || !isEnabledStage);
+        const bool byUser = !pressTakenByCard
+                            && (why == Qt::MouseFocusReason || why == Qt::TabFocusReason || why == Qt::BacktabFocusReason
+                                || why == Qt::ShortcutFocusReason);
         if (byUser && onActivate)
             onActivate();
     }
