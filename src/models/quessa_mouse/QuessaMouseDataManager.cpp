@@ -197,13 +197,27 @@ std::shared_ptr<PavlinKBDevice> QuessaMouseDataManager::device() const
         return nullptr;
     if (auto d = h->connectedPavlinKBDevice; d && !d->isRemoved() && isQuessaMouseProduct(d->deviceInfo().productId))
         return d;
+    // An entry of the family: the shown kind's first, then the mouse's,
+    // then the dongle's (back from its bootloader the dongle is an entry
+    // again while the slot still holds the bootloader's object).
+    const DeviceType shown = KDeviceManager::shared().connectedDevice;
+    const auto rank = [shown](DeviceType kind) {
+        if (kind != DeviceType::S_QuessaMouse && kind != DeviceType::S_QuessaMouseDongle)
+            return 0;
+        return kind == shown ? 3 : kind == DeviceType::S_QuessaMouse ? 2 : 1;
+    };
+    std::shared_ptr<PavlinKBDevice> best;
+    int bestRank = 0;
     for (const AllDeviceModel &e : KDeviceManager::shared().devices) {
-        if (e.device != DeviceType::S_QuessaMouse)
+        const int r = rank(e.device);
+        if (r <= bestRank)
             continue;
-        if (auto d = h->entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data()); d && !d->isRemoved())
-            return d;
+        if (auto d = h->entryObjectAs<PavlinKBDevice>(e.connectedPavlinDevice.data()); d && !d->isRemoved()) {
+            best = d;
+            bestRank = r;
+        }
     }
-    return nullptr;
+    return best;
 }
 
 QByteArray QuessaMouseDataManager::buildPacket(const QByteArray &header, const QByteArray &payload)

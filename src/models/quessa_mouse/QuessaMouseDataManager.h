@@ -119,8 +119,9 @@ public:
     HIDManager *hub() const;
     void setScheduler(Scheduler *scheduler);
     // The device object commands go to: the hub's connected keyboard-class
-    // object when it is a QuessaMouse (or its bootloader) still present,
-    // else the object of the hub's QuessaMouse entry; null when none.
+    // object when it is a QuessaMouse or its dongle (or a bootloader) still
+    // present, else the object of a family entry (the shown kind's, else
+    // the mouse's, else the dongle's); null when none.
     std::shared_ptr<PavlinKBDevice> device() const;
 
     // The packet of `header` (6 bytes) and `payload`: byte 3 becomes the

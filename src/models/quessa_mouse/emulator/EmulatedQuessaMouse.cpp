@@ -32,7 +32,14 @@ QByteArray EmulatedQuessaMouse::defaultDpiTable()
 }
 
 EmulatedQuessaMouse::EmulatedQuessaMouse(bool inBootloader, int flashSize, QObject *parent)
-    : EmulatedDevice(quessaEmuInfo(inBootloader), parent), m_boot(inBootloader), m_flash(flashSize, char(0xFF))
+    : EmulatedQuessaMouse(quessaEmuInfo(false), quessaEmuInfo(true), inBootloader, flashSize, parent)
+{
+}
+
+EmulatedQuessaMouse::EmulatedQuessaMouse(const HidDeviceInfo &app, const HidDeviceInfo &boot, bool inBootloader,
+                                         int flashSize, QObject *parent)
+    : EmulatedDevice(inBootloader ? boot : app, parent), m_appInfo(app), m_bootInfo(boot), m_boot(inBootloader),
+      m_flash(flashSize, char(0xFF))
 {
     setFeatureTraffic(true);
     for (int i = 0; i < 4; ++i)
@@ -56,17 +63,19 @@ void EmulatedQuessaMouse::restartInto(bool bootloader)
 {
     m_boot = bootloader;
     m_answer.reset();
-    reenumerate(quessaEmuInfo(bootloader), reenumerateMs);
+    reenumerate(bootloader ? m_bootInfo : m_appInfo, reenumerateMs);
 }
 
 void EmulatedQuessaMouse::answer(quint8 status, quint8 type, quint8 id, const QByteArray &payload, int)
 {
+    const auto cut = shortAnswers.constFind(quessaEmuKey(type, id));
+    const QByteArray data = cut == shortAnswers.constEnd() ? payload : payload.left(*cut);
     QByteArray a(6, '\0');
     a[0] = char(status);
-    a[3] = char(payload.size());
+    a[3] = char(data.size());
     a[4] = char(type);
     a[5] = char(id);
-    a += payload;
+    a += data;
     m_answer = a.leftJustified(64, '\0', true);
 }
 
@@ -107,18 +116,20 @@ void EmulatedQuessaMouse::handleSetFeature(const QByteArray &report)
     handleApp(group, declared, type, id, payload);
 }
 
+bool EmulatedQuessaMouse::payloadFits(quint8 declared, const QByteArray &payload, int length)
+{
+    if (declared != length)
+        return false;
+    for (qsizetype i = length; i < payload.size(); ++i)
+        if (payload.at(i) != '\0')
+            return false;
+    return true;
+}
+
 void EmulatedQuessaMouse::handleApp(quint8 group, quint8 declared, quint8 type, quint8 id, const QByteArray &payload)
 {
     const auto fail = [&] { answer(quessaEmuFail, type, id, {}); };
-    // The declared length, and nothing after it.
-    const auto fits = [&](int length) {
-        if (declared != length)
-            return false;
-        for (qsizetype i = length; i < payload.size(); ++i)
-            if (payload.at(i) != '\0')
-                return false;
-        return true;
-    };
+    const auto fits = [&](int length) { return payloadFits(declared, payload, length); };
     const auto b = [&](qsizetype i) { return quint8(payload.at(i)); };
     const auto ok = [&](const QByteArray &data = {}) { answer(quessaEmuOk, type, id, data); };
     const auto bytes = [](std::initializer_list<int> list) {

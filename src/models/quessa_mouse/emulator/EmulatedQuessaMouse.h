@@ -23,7 +23,8 @@
 // bytes with report id 0 gets no answer. A refused command changes
 // nothing. Faults: busy answers, a status for a chosen command, silence,
 // stale, foreign or short answers (the base's faults with feature
-// traffic), removal, a program packet acknowledged but not written.
+// traffic), removal, a program packet acknowledged but not written, an
+// answer cut short for a chosen command.
 class EmulatedQuessaMouse : public EmulatedDevice
 {
     Q_OBJECT
@@ -91,6 +92,7 @@ public:
     bool verifyWithPrefix = true;   // read-back answers carry n + address
     int busyReads = 0;              // answers read as busy (A0) before the real one
     QSet<quint16> failCommands;     // (type << 8 | id) answered A2, nothing changed
+    QHash<quint16, int> shortAnswers; // (type << 8 | id) -> payload bytes kept, length byte to match
     int dropProgramWrites = 0;      // program packets acknowledged but not written
     // Answers that also name the echo of a 1-2 byte mapping read.
     int mappingEchoes = 0;
@@ -109,17 +111,26 @@ public:
     void restartInto(bool bootloader);
 
 protected:
+    // A device of the family with its own identities (application and
+    // bootloader), the mouse's command set and bootloader.
+    EmulatedQuessaMouse(const HidDeviceInfo &app, const HidDeviceInfo &boot, bool inBootloader, int flashSize,
+                        QObject *parent);
     void handleSetFeature(const QByteArray &report) override;
     std::optional<QByteArray> handleGetFeature(quint8 reportId, int length) override;
+    void answer(quint8 status, quint8 type, quint8 id, const QByteArray &payload, int prefixGap = 0);
+    // The declared length is `length` and nothing follows it.
+    static bool payloadFits(quint8 declared, const QByteArray &payload, int length);
+    // The application's commands (after the report's checks).
+    virtual void handleApp(quint8 group, quint8 declared, quint8 type, quint8 id, const QByteArray &payload);
 
 private:
-    void answer(quint8 status, quint8 type, quint8 id, const QByteArray &payload, int prefixGap = 0);
-    void handleApp(quint8 group, quint8 declared, quint8 type, quint8 id, const QByteArray &payload);
     // The macro commands (group 2, type 04).
     void handleMacro(quint8 declared, quint8 id, const QByteArray &payload);
     void handleBoot(quint8 declared, quint8 type, quint8 id, const QByteArray &payload);
     Profile *profileAt(quint8 p);
 
+    HidDeviceInfo m_appInfo;
+    HidDeviceInfo m_bootInfo;
     bool m_boot;
     QByteArray m_flash;
     int m_flashChanges = 0;

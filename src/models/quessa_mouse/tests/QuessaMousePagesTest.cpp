@@ -333,17 +333,14 @@ TEST_F(QuessaPagesTest, TheCardShowsTheMousesConnectionBatteryAndVersion)
     EXPECT_EQ(wireless->connections, (QList<bool>{false}));
     EXPECT_EQ(wireless->batteries, (QList<std::pair<int, bool>>{{64, false}}));
     EXPECT_EQ(wireless->versions, (QStringList{QStringLiteral("1.23")}));
-    // A card no longer shown takes no late answer; the dongle asks nothing.
+    // A card no longer shown takes no late answer (the dongle's card: the
+    // shell tests of the dongle).
     auto gone = std::make_shared<QuessaTestCard>(DeviceType::S_QuessaMouse, ConnectionType::usb);
     family->query(gone);
     gone->current = false;
     settle(3000);
     EXPECT_TRUE(gone->versions.isEmpty());
     EXPECT_TRUE(gone->batteries.isEmpty());
-    clearSeen();
-    family->query(std::make_shared<QuessaTestCard>(DeviceType::S_QuessaMouseDongle, ConnectionType::usb));
-    settle(3000);
-    EXPECT_TRUE(seenCommands().isEmpty());
 }
 
 TEST_F(QuessaPagesTest, TheOpeningReadsTheFiveButtonsInOrder)

@@ -123,3 +123,26 @@ TEST_P(Screenshots, QuessaMouseFirmwarePanelAndDialog)
     }
     delete panel;
 }
+
+TEST_P(Screenshots, QuessaMouseDongleCardAndUpdatePage)
+{
+    ModelRegistry::registerPages();
+    h->showHiddenDevices();
+    EmulatedDevice *d = h->makeDevice(QStringLiteral("quessa-mouse-dongle"));
+    h->plug(d);
+    h->settle();
+    ASSERT_TRUE(h->showOnCarousel(DeviceType::S_QuessaMouseDongle));
+    h->settle();
+    // The linked mouse's battery with the wireless mark.
+    EXPECT_EQ(home()->configView->usbImg->imageName(), QStringLiteral("wireless"));
+    save(h->window(), QStringLiteral("quessa-mouse-dongle-card"));
+    QTest::mouseClick(home()->configView->upgradeBtn, Qt::LeftButton);
+    h->settle();
+    QPointer<QuessaMouseUpdateVC> page = qobject_cast<QuessaMouseUpdateVC *>(home()->currentChildViewController.data());
+    ASSERT_NE(page, nullptr);
+    save(h->window(), QStringLiteral("quessa-mouse-dongle-update"));
+    page->dismiss();
+    h->settle();
+    h->unplug(d);
+    h->settle();
+}

@@ -1,13 +1,13 @@
 // The QuessaMouse bootloader update in the fault matrix: from the mouse
-// (enter, re-enumeration, leave) and from a mouse already in its
-// bootloader. Its feature-report exchanges count as the device's outputs
+// (enter, re-enumeration, leave), from a mouse already in its bootloader
+// and from its dongle (the same update under the dongle's ids). Its feature-report exchanges count as the device's outputs
 // (writes) and replies (reads that answer).
 
 #include "update/UpdateFaultMatrix.h"
 
 #include "models/quessa_mouse/QuessaMouseDataManager.h"
 #include "models/quessa_mouse/QuessaMouseFirmware.h"
-#include "models/quessa_mouse/emulator/EmulatedQuessaMouse.h"
+#include "models/quessa_mouse/emulator/EmulatedQuessaDongle.h"
 
 #include "device/HIDManager.h"
 #include "platform/AppConfig.h"
@@ -17,13 +17,19 @@ namespace {
 class QuessaMouseRun : public FlowRun
 {
 public:
-    QuessaMouseRun(VirtualScheduler &scheduler, bool inBootloader)
+    QuessaMouseRun(VirtualScheduler &scheduler, bool inBootloader, bool dongle = false)
         : m_scheduler(scheduler), m_backend(&scheduler), m_hub(&m_backend, &scheduler)
     {
         resetSharedState();
-        m_mouse = std::make_unique<EmulatedQuessaMouse>(inBootloader);
+        if (dongle)
+            m_mouse = std::make_unique<EmulatedQuessaDongle>(inBootloader);
+        else
+            m_mouse = std::make_unique<EmulatedQuessaMouse>(inBootloader);
         const quint16 vid = m_mouse->info().vendorId;
-        m_backend.setMatchingList({{vid, EmulatedQuessaMouse::appProductId}, {vid, EmulatedQuessaMouse::bootProductId}});
+        m_backend.setMatchingList({{vid, EmulatedQuessaMouse::appProductId},
+                                   {vid, EmulatedQuessaMouse::bootProductId},
+                                   {vid, EmulatedQuessaDongle::appProductId},
+                                   {vid, EmulatedQuessaDongle::bootProductId}});
         m_backend.start();
         replug();
         m_dfu = QuessaMouseDFUManager::of(&m_hub);
@@ -85,6 +91,9 @@ const bool registeredQuessaMouseUpdateFlows = registerFaultMatrixFlows({
     {"QuessaMouse", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new QuessaMouseRun(s, false)); },
      quessaMouseReplyShape(), true, false, false},
     {"QuessaMouseBoot", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new QuessaMouseRun(s, true)); },
+     quessaMouseReplyShape(), true, false, false},
+    {"QuessaMouseDongle",
+     [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new QuessaMouseRun(s, false, true)); },
      quessaMouseReplyShape(), true, false, false},
 });
 
