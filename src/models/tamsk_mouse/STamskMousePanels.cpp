@@ -722,7 +722,7 @@ void STamskSensetiveView::refreshSelection()
         // The current level cannot be switched off.
         row->enableBtn->isEnable = !row->isSelect;
     }
-    titleDetailLb->setText(L(QStringLiteral("等级")) + QString::number(currentLevelNum + 1));
+    titleDetailLb->setText(L(QStringLiteral("等级%1")).arg(currentLevelNum + 1));
     bool ok = false;
     const int shown = levelViews.at(currentLevelNum)->xyBtn->text().toInt(&ok);
     if (!ok)

@@ -711,6 +711,7 @@ TEST_F(TamskMousePages, StoredProfileEditsPersistAndSendNothing)
     dpi->levelViews[4]->xyBtn->setText(QStringLiteral("30"));
     dpi->enterPressed(dpi->levelViews[4]);
     EXPECT_EQ(dpi->currentLevelNum, 2);
+    EXPECT_EQ(dpi->titleDetailLb->text(), QStringLiteral("Level 3"));
     f->selectFunction(FunctionType::mouseProperty);
     auto *prop = qobject_cast<STamskPropertyView *>(f->shownPanel());
     EXPECT_TRUE(prop->selectMouseView[2]->isSelec); // the record's rate
