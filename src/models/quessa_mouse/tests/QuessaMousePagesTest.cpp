@@ -13,7 +13,9 @@
 #include "models/quessa_mouse/QuessaMouseMainVC.h"
 #include "models/quessa_mouse/QuessaMouseMappingVC.h"
 #include "models/quessa_mouse/QuessaMouseTestInputMonitor.h"
+#include "models/quessa_mouse/views/QuessaMouseKeyViews.h"
 #include "models/quessa_mouse/views/QuessaMousePerformanceView.h"
+#include "models/quessa_mouse/views/QuessaMouseRadioGroup.h"
 #include "models/quessa_mouse/views/QuessaMouseSensitivityView.h"
 #include "models/quessa_mouse/views/QuessaMouseSettingsView.h"
 #include "models/quessa_mouse/views/QuessaMouseTestView.h"
@@ -21,6 +23,7 @@
 
 #include "app/ModelRegistry.h"
 #include "kit/KCustomAlertView.h"
+#include "platform/Localizer.h"
 #include "platform/Settings.h"
 
 #include <QCheckBox>
@@ -518,7 +521,7 @@ TEST_F(QuessaPagesTest, HoveringATileShowsItsNameAndValueAboveIt)
         QApplication::sendEvent(tile, &enter);
         QLabel *hint = page->mouseTopLabel;
         ASSERT_TRUE(hint->isVisible());
-        const QString text = QStringLiteral("鼠标：") + tile->displayName + QString::fromUtf8(c.value);
+        const QString text = L(QStringLiteral("鼠标：")) + tile->displayName + QString::fromUtf8(c.value);
         EXPECT_EQ(hint->text(), text);
         EXPECT_EQ(hint->width(), hint->fontMetrics().horizontalAdvance(text) + 24);
         EXPECT_EQ(hint->height(), 28);
@@ -530,6 +533,35 @@ TEST_F(QuessaPagesTest, HoveringATileShowsItsNameAndValueAboveIt)
         QApplication::sendEvent(tile, &leave);
         EXPECT_FALSE(hint->isVisible());
     }
+}
+
+TEST_F(QuessaPagesTest, TheMappingPageShowsItsTextsInTheLanguageChosenAndFollowsASwitch)
+{
+    auto page = openMapping();
+    page->selectKeyView(page->keyLayoutManager.tileOf(3));
+    ASSERT_TRUE(QuessaMouseKeys::showsChips(QuessaMouseKeys::basicCategory, QuessaMouseKeys::mouseTab));
+    ASSERT_NE(page->gridKey(QStringLiteral("主键")), nullptr);
+    const auto shown = [&] {
+        // The keys are made again in the language chosen.
+        auto *chip = static_cast<QuessaMouseKeyChipCell *>(page->gridKey(QStringLiteral("主键")));
+        return QStringList{page->leftHandButton->text(), page->pageTabs.at(2)->text(), page->categoryButtons.at(0)->text(),
+                           page->tabButtons.at(0)->text(), page->mappedKeyLabel->text(),
+                           page->performanceView->pollingGroup->rows.at(2)->label->text(), chip->accessibleName()};
+    };
+    const auto expected = [] {
+        return QStringList{L(QStringLiteral("左手")), L(QStringLiteral("性能")), L(QStringLiteral("基础")), L(QStringLiteral("字母")),
+                           L(QStringLiteral("鼠标：")) + L(QStringLiteral("中键")), L(QStringLiteral("500 Hz（默认）")),
+                           L(QStringLiteral("主键"))};
+    };
+    const QStringList english = shown();
+    EXPECT_EQ(english, expected());
+    for (const QString &text : english)
+        EXPECT_FALSE(Localizer::hasHanText(text)) << text.toStdString();
+    Localizer::instance()->setLanguage(QStringLiteral("zh-Hans"));
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("左手"), QStringLiteral("性能"), QStringLiteral("基础"), QStringLiteral("字母"),
+                                    QStringLiteral("鼠标：中键"), QStringLiteral("500 Hz（默认）"), QStringLiteral("主键")}));
+    Localizer::instance()->setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(shown(), english);
 }
 
 // The picture keeps its place and size in a tall page; a shorter page moves
