@@ -410,8 +410,12 @@ void QuessaMouseMappingVC::layoutPage()
     keyboardPanel->setGeometry(bottom);
     const int kw = keyboardPanel->width();
     const int labelWidth = std::max(69, mappedKeyLabel->sizeHint().width() + 16);
-    // The label keeps clear of the tab strip where its titles are long.
-    const int labelLeft = std::min(std::max(514, 153 + tabStrip->sizeHint().width() + 12), kw - 154 - labelWidth);
+    // The label keeps clear of the tab strip where its titles are long
+    // (measured by its buttons: ones just made are not shown yet).
+    int stripWidth = 0;
+    for (QPushButton *b : std::as_const(tabButtons))
+        stripWidth += b->sizeHint().width() + 6;
+    const int labelLeft = std::min(std::max(514, 153 + stripWidth + 12), kw - 154 - labelWidth);
     mappedKeyLabel->setGeometry(labelLeft, 6, labelWidth, 23);
     tabStrip->setGeometry(153, 6, std::max(0, mappedKeyLabel->x() - 12 - 153), 23);
     keyGridContainer->setGeometry(152, 32, std::max(0, kw - 154 - 152), 228 - 32 - 6);

@@ -1190,3 +1190,43 @@ TEST_F(QuessaPagesTest, TheTestPictureHasEveryHighlightNode)
 }
 
 } // namespace
+// Buttons draw their own titles, so a cut title is not seen by the label
+// checks: each takes at least the room its English title asks for, in the
+// smallest window too.
+TEST_F(QuessaPagesTest, LongEnglishTitlesKeepTheirRoomOnTheMappingPage)
+{
+    auto page = openMapping();
+    page->resize(1024, 640);
+    page->selectKeyView(page->keyLayoutManager.tileOf(3));
+    settle(100);
+    const auto roomy = [](QAbstractButton *b) {
+        SCOPED_TRACE(b->text().toStdString());
+        EXPECT_GE(b->width(), b->sizeHint().width());
+    };
+    for (QPushButton *b : std::as_const(page->pageTabs))
+        roomy(b);
+    for (QPushButton *b : std::as_const(page->tabButtons))
+        roomy(b);
+    EXPECT_GE(page->mappedKeyLabel->x(), page->tabStrip->x() + page->tabButtons.last()->geometry().right());
+    // The key cells: their names fit and the rows stay in the panel.
+    const auto cellsFit = [&] {
+        const auto cells = page->keyGridContainer->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly);
+        EXPECT_FALSE(cells.isEmpty());
+        for (QAbstractButton *cell : cells) {
+            auto *flags = dynamic_cast<QuessaMouseKeyFlags *>(cell);
+            ASSERT_NE(flags, nullptr);
+            const QString name = L(flags->keyLabel);
+            SCOPED_TRACE(name.toStdString());
+            auto *chip = qobject_cast<QuessaMouseKeyChipCell *>(cell);
+            const QFont font = chip ? chip->nameLabel->font() : cell->font();
+            EXPECT_GE(cell->width(), QFontMetrics(font).horizontalAdvance(name));
+            EXPECT_LE(cell->geometry().bottom(), page->keyGridContainer->height());
+        }
+    };
+    for (const int tab : {int(QuessaMouseKeys::mouseTab), 0}) {
+        page->tabKeyTapped(tab);
+        cellsFit();
+    }
+    page->categoryTapped(1);
+    cellsFit();
+}
