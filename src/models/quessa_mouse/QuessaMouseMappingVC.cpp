@@ -328,9 +328,17 @@ void QuessaMouseMappingVC::refreshUI()
         sw->setAccessibleName(L(sw->property("quessaSwitchKey").toString()));
     for (int i = 0; i < pageTabs.size(); ++i)
         styleQuessaMouseTabButton(pageTabs.at(i), L(QString::fromUtf8(quessaMappingTabKeys[i])), i == m_currentTab);
-    // The tiles are made in the order of their positions.
+    // The tiles are made in the order of their positions; their values are
+    // named again from the mappings last read.
     for (int pos = 0; pos < keyLayoutManager.mouseKeyViews.size(); ++pos)
         keyLayoutManager.mouseKeyViews.at(pos)->displayName = L(QuessaMouseKeyLayout::titleKeyAt(pos));
+    for (auto it = m_mappingCodes.cbegin(); it != m_mappingCodes.cend(); ++it) {
+        QuessaMouseMappingKeyView *tile = keyLayoutManager.tileOf(it.key());
+        if (!tile || tile->isLockedButton || !tile->isModified)
+            continue;
+        tile->mappedValue = QuessaMouseKeys::mappingDisplayText(it->first, it->second, QuessaMouseMacroLinks::slotFinder());
+        tile->updateMappedDisplay();
+    }
     if (m_selectedKeyView)
         mappedKeyLabel->setText(L(QStringLiteral("鼠标：")) + m_selectedKeyView->displayName);
     rebuildKeyGrid();
@@ -944,7 +952,7 @@ void QuessaMouseMappingVC::handleMappingWriteResult(const WriteContext &c, const
     QuessaMouseMappingCache::storeBaseline(profile(), c.button, c.functionID, c.params);
     if (QuessaMouseMappingKeyView *t = keyLayoutManager.tileOf(c.button)) {
         t->isModified = !QuessaCodec::isDefaultMapping(c.button, c.functionID, c.params);
-        t->mappedValue = t->isModified ? c.label : QString();
+        t->mappedValue = t->isModified ? L(c.label) : QString();
         t->mappedIcon = t->isModified ? quessaMappingIcon(c.functionID, c.params) : QPixmap();
         t->updateMappedDisplay();
     }

@@ -537,6 +537,7 @@ TEST_F(QuessaPagesTest, HoveringATileShowsItsNameAndValueAboveIt)
 
 TEST_F(QuessaPagesTest, TheMappingPageShowsItsTextsInTheLanguageChosenAndFollowsASwitch)
 {
+    mouse->mappings.insert(0x0004, qhx("05" "00E2"));
     auto page = openMapping();
     page->selectKeyView(page->keyLayoutManager.tileOf(3));
     ASSERT_TRUE(QuessaMouseKeys::showsChips(QuessaMouseKeys::basicCategory, QuessaMouseKeys::mouseTab));
@@ -546,12 +547,13 @@ TEST_F(QuessaPagesTest, TheMappingPageShowsItsTextsInTheLanguageChosenAndFollows
         auto *chip = static_cast<QuessaMouseKeyChipCell *>(page->gridKey(QStringLiteral("主键")));
         return QStringList{page->leftHandButton->text(), page->pageTabs.at(2)->text(), page->categoryButtons.at(0)->text(),
                            page->tabButtons.at(0)->text(), page->mappedKeyLabel->text(),
-                           page->performanceView->pollingGroup->rows.at(2)->label->text(), chip->accessibleName()};
+                           page->performanceView->pollingGroup->rows.at(2)->label->text(), chip->accessibleName(),
+                           page->keyLayoutManager.tileOf(4)->mappedValue};
     };
     const auto expected = [] {
         return QStringList{L(QStringLiteral("左手")), L(QStringLiteral("性能")), L(QStringLiteral("基础")), L(QStringLiteral("字母")),
                            L(QStringLiteral("鼠标：")) + L(QStringLiteral("中键")), L(QStringLiteral("500 Hz（默认）")),
-                           L(QStringLiteral("主键"))};
+                           L(QStringLiteral("主键")), L(QStringLiteral("静音"))};
     };
     const QStringList english = shown();
     EXPECT_EQ(english, expected());
@@ -559,7 +561,8 @@ TEST_F(QuessaPagesTest, TheMappingPageShowsItsTextsInTheLanguageChosenAndFollows
         EXPECT_FALSE(Localizer::hasHanText(text)) << text.toStdString();
     Localizer::instance()->setLanguage(QStringLiteral("zh-Hans"));
     EXPECT_EQ(shown(), (QStringList{QStringLiteral("左手"), QStringLiteral("性能"), QStringLiteral("基础"), QStringLiteral("字母"),
-                                    QStringLiteral("鼠标：中键"), QStringLiteral("500 Hz（默认）"), QStringLiteral("主键")}));
+                                    QStringLiteral("鼠标：中键"), QStringLiteral("500 Hz（默认）"), QStringLiteral("主键"),
+                                    QStringLiteral("静音")}));
     Localizer::instance()->setLanguage(QStringLiteral("en"));
     EXPECT_EQ(shown(), english);
 }
