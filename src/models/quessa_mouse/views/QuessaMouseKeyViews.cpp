@@ -208,9 +208,10 @@ void QuessaMouseComboKeyView::modifierTapped(int tag)
 void QuessaMouseComboKeyView::setMainKey(const std::optional<QString> &label, bool visible)
 {
     mainKeyLabel = label;
-    keyLabel->setText(label.value_or(QString()));
+    const QString shown = label ? L(*label) : QString();
+    keyLabel->setText(shown);
     resultRow->setVisible(visible);
-    const int w = std::max(int(std::ceil(QFontMetricsF(chipFont()).horizontalAdvance(label.value_or(QString())))) + 12, 20);
+    const int w = std::max(int(std::ceil(QFontMetricsF(chipFont()).horizontalAdvance(shown))) + 12, 20);
     keyChip->resize(w, 17);
     keyLabel->setGeometry(keyChip->rect());
     layoutResultRow();
