@@ -111,7 +111,7 @@ NameRule nameRule(DeviceType type, int edition)
     case T::S_QuessaMouse: return literal("Quessa Mouse");
     case T::S_QuessaMouseDongle: return literal("Quessa Mouse Receiver");
     case T::S_TrevelKeyboard: return loc("Pavlin Trevel 机械键盘");
-    case T::S_Fenlow: return literal("Vexley 3 蓝牙版");
+    case T::S_Fenlow: return loc("Vexley 3 蓝牙版");
     case T::None: return literal("");
     }
     return literal("");

@@ -60,5 +60,30 @@ QString Localizer::text(const QString &key) const
     it = m_english.constFind(key);
     if (it != m_english.constEnd() && !it->isEmpty())
         return *it;
+    // A Chinese key with no English text shows as Chinese on an English
+    // page: remembered so that tests can name it.
+    if (m_language == QLatin1String("en") && hasHanText(key)) {
+        const QMutexLocker lock(&m_untranslatedMutex);
+        m_untranslated.insert(key);
+    }
     return key;
+}
+
+QStringList Localizer::takeUntranslatedKeys()
+{
+    const QMutexLocker lock(&m_untranslatedMutex);
+    QStringList keys(m_untranslated.begin(), m_untranslated.end());
+    m_untranslated.clear();
+    keys.sort();
+    return keys;
+}
+
+bool Localizer::hasHanText(const QString &text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x4E00 && u <= 0x9FFF) || (u >= 0x3400 && u <= 0x4DBF) || (u >= 0x3000 && u <= 0x303F) || (u >= 0xFF01 && u <= 0xFF5E))
+            return true;
+    }
+    return false;
 }

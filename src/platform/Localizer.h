@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QHash>
+#include <QMutex>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -24,6 +26,13 @@ public:
     QString text(const QString &key) const;
     static QStringList languages() { return {QStringLiteral("en"), QStringLiteral("zh-Hans")}; }
 
+    // The Chinese keys asked for in English since the last call that have
+    // no English text (so showed as the key itself), sorted; the record is
+    // cleared.
+    QStringList takeUntranslatedKeys();
+    // Whether `text` holds Chinese characters or full-width punctuation.
+    static bool hasHanText(const QString &text);
+
 signals:
     void languageChanged(const QString &language);
 
@@ -34,6 +43,8 @@ private:
     QString m_language = QStringLiteral("en");
     QHash<QString, QString> m_current;
     QHash<QString, QString> m_english;
+    mutable QMutex m_untranslatedMutex;
+    mutable QSet<QString> m_untranslated;
 };
 
 // Shorthand: the localised text for `key`.

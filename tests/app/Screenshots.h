@@ -42,10 +42,13 @@ protected:
         h->window()->resize(1100, 720);
         Localizer::instance()->setLanguage(QString::fromLatin1(GetParam()));
         h->settle();
+        Localizer::instance()->takeUntranslatedKeys();
     }
     void TearDown() override
     {
         h.reset();
+        const QStringList untranslated = Localizer::instance()->takeUntranslatedKeys();
+        EXPECT_TRUE(untranslated.isEmpty()) << "no English text for: " << untranslated.join(QStringLiteral(" | ")).toStdString();
         EXPECT_TRUE(kitMissingImageNames().isEmpty())
             << "pictures missing: " << kitMissingImageNames().join(QStringLiteral(", ")).toStdString();
         Localizer::instance()->setLanguage(QStringLiteral("en"));
@@ -68,6 +71,11 @@ protected:
         const QString suffix = language == QLatin1String("en") ? QString() : QStringLiteral("-zh");
         const QString path = QDir(testOutputDir()).filePath(QStringLiteral("screenshot-") + name + suffix + QStringLiteral(".png"));
         EXPECT_TRUE(image.save(path)) << path.toStdString();
+        if (language == QLatin1String("en")) {
+            const QStringList chinese = chineseTexts(w);
+            EXPECT_TRUE(chinese.isEmpty()) << name.toStdString() << " shows Chinese in English:\n"
+                                           << chinese.join(QLatin1Char('\n')).toStdString();
+        }
         const QStringList cut = overflowingLabels(w);
         EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << " in " << language.toStdString() << ":\n"
                                    << cut.join(QLatin1Char('\n')).toStdString();

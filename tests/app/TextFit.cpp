@@ -1,5 +1,8 @@
 #include "TextFit.h"
 
+#include "platform/Localizer.h"
+
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QLabel>
 #include <QScrollBar>
@@ -106,4 +109,22 @@ bool fitsIn(const QWidget *w, const QSize &room)
 {
     const QSize least = w->minimumSize().expandedTo(w->minimumSizeHint());
     return least.width() <= room.width() && least.height() <= room.height();
+}
+
+QStringList chineseTexts(QWidget *root)
+{
+    QStringList out;
+    auto note = [&](QWidget *w, const QString &text) {
+        if (!w->isVisibleTo(root) || !Localizer::hasHanText(text))
+            return;
+        const QRect onRoot(w->mapTo(root, QPoint(0, 0)), w->size());
+        if (!root->rect().intersects(onRoot))
+            return;
+        out << QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), text);
+    };
+    for (QLabel *label : root->findChildren<QLabel *>())
+        note(label, label->text());
+    for (QAbstractButton *button : root->findChildren<QAbstractButton *>())
+        note(button, button->text());
+    return out;
 }

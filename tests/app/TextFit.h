@@ -19,3 +19,7 @@ QStringList cutOffWidgets(QWidget *root);
 
 // Whether `w` asks for no more than `room` (its minimum size and hint).
 bool fitsIn(const QWidget *w, const QSize &room);
+
+// The visible labels and buttons under `root` showing Chinese text, one
+// line each: the widget's class and its text.
+QStringList chineseTexts(QWidget *root);

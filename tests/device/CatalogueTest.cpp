@@ -173,7 +173,7 @@ TEST(SDeviceType, DisplayNames)
         {DeviceType::S_Sowden, 0, QStringLiteral("Sowden")},
         {DeviceType::S_TamskKBBoot, 0, QStringLiteral("Kestrune Tamsk Keyboard Boot")},
         {DeviceType::S_BrindleReceiver, 0, QStringLiteral("S_BrindleReceiver")},
-        {DeviceType::S_Fenlow, 0, QString::fromUtf8("Vexley 3 蓝牙版")},
+        {DeviceType::S_Fenlow, 0, L(QString::fromUtf8("Vexley 3 蓝牙版"))},
         {DeviceType::Keyboard, 0, L(QString::fromUtf8("键盘"))},
         {DeviceType::LundenReceiverBoot, 0, L(QString::fromUtf8("Lunden 蓝牙手柄接收器")) + QStringLiteral(" Boot")},
         {DeviceType::CorvatWirelessBoot, 0, L(QString::fromUtf8("Harnel手柄")) + QStringLiteral(" Boot")},

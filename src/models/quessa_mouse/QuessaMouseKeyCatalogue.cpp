@@ -268,13 +268,13 @@ QString mappingDisplayText(quint8 functionID, const QByteArray &params, const Sl
         if (params.isEmpty())
             return {};
         if (params.size() == 1)
-            return keyName(p(0));
+            return L(keyName(p(0)));
         QStringList parts;
         static const std::pair<quint8, const char *> mods[] = {{0x01, "Ctrl"}, {0x02, "Shift"}, {0x04, "Alt"}, {0x08, "Win"}};
         for (const auto &[bit, name] : mods)
             if (p(0) & bit)
                 parts << QString::fromLatin1(name);
-        parts << keyName(p(1));
+        parts << L(keyName(p(1)));
         return parts.join(QLatin1Char('+'));
     }
     case 5: {

@@ -129,7 +129,6 @@ void QuessaMouseMainVC::setupViews()
     allDevicesButton = button(topBar, QString(), 14, QStringLiteral("#D2D2D2"), QStringLiteral("#262626"), 8);
     allDevicesButton->setObjectName(QStringLiteral("allDevicesButton"));
     deviceTitle = label(topBar, 16, QStringLiteral("#CCCCCC"));
-    deviceTitle->setText(QStringLiteral("Kestrune Quessa ") + QStringLiteral("鼠标"));
     deviceTitle->setAlignment(Qt::AlignCenter);
     deviceIcon = new KImageView(topBar);
     deviceIcon->setFixedSize(16, 16);
@@ -249,6 +248,7 @@ void QuessaMouseMainVC::retitle()
 {
     for (int n = 0; n < tabButtons.size(); ++n)
         styleQuessaMouseTabButton(tabButtons.at(n), L(QString::fromUtf8(quessaMainTabKeys[n])), n == m_selectedTab);
+    deviceTitle->setText(L(QStringLiteral("Kestrune Quessa 鼠标")));
     onboardTitle->setText(L(QStringLiteral("板载配置")));
     importButton->setText(L(QStringLiteral("导入")));
     importButton->setAccessibleName(importButton->text());

@@ -18,11 +18,13 @@
 #include "platform/Logging.h"
 
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -55,6 +57,8 @@ QCheckBox *quessaMappingSwitch(QWidget *parent)
     return s;
 }
 
+const char *const quessaMappingTabKeys[] = {"映射", "灵敏度", "性能"};
+
 QuessaMousePanelView *quessaMappingGuideStep(QWidget *parent, const QString &title, const QString &text, const QString &image)
 {
     auto *step = new QuessaMousePanelView(QStringLiteral("#202020"), QStringLiteral("#292929"), 9, parent);
@@ -62,9 +66,9 @@ QuessaMousePanelView *quessaMappingGuideStep(QWidget *parent, const QString &tit
     col->setContentsMargins(12, 12, 8, 8);
     col->setSpacing(8);
     auto *t = QuessaMousePageLook::label(step, 12, QStringLiteral("#D1D1D1"));
-    t->setText(title);
+    QuessaMousePageLook::setKeyText(t, title);
     auto *x = QuessaMousePageLook::label(step, 11, QStringLiteral("#777777"));
-    x->setText(text);
+    QuessaMousePageLook::setKeyText(x, text);
     x->setWordWrap(true);
     auto *frame = new QuessaMousePanelView(QStringLiteral("#111111"), QStringLiteral("#303030"), 5, step);
     auto *fl = new QVBoxLayout(frame);
@@ -123,10 +127,9 @@ void QuessaMouseMappingVC::setupViews()
     connect(homeButton, &QPushButton::clicked, this, &BaseVC::dismiss);
     connect(onboardButton, &QPushButton::clicked, this, &BaseVC::dismiss);
 
-    static const char *const tabTitles[] = {"映射", "灵敏度", "性能"};
     for (int i = 0; i < 3; ++i) {
         auto *b = button(this, QString(), 14, QStringLiteral("#999999"), QStringLiteral("#111111"), 10);
-        styleQuessaMouseTabButton(b, QString::fromUtf8(tabTitles[i]), i == 0);
+        styleQuessaMouseTabButton(b, L(QString::fromUtf8(quessaMappingTabKeys[i])), i == 0);
         connect(b, &QPushButton::clicked, this, [this, i] { setCurrentTab(i); });
         pageTabs << b;
     }
@@ -138,12 +141,13 @@ void QuessaMouseMappingVC::setupViews()
 
     mouseDiagram = new KImageView(QStringLiteral("rightMode_home"), this);
     mouseTopLabel = label(this, 14, QStringLiteral("#CCCCCC"));
-    mouseTopLabel->setText(QStringLiteral("鼠标：主键"));
+    mouseTopLabel->setText(L(QStringLiteral("鼠标：")) + L(QStringLiteral("主键")));
     mouseTopLabel->setAlignment(Qt::AlignCenter);
     mouseTopLabel->setStyleSheet(QStringLiteral("color: #CCCCCC; background: #414141; border-radius: 4px;"));
     mouseTopLabel->hide();
     rebuildKeyViews();
-    resetButton = button(this, QStringLiteral("重置"), 12, QStringLiteral("#CCCCCC"), QStringLiteral("#292929"), 8, QStringLiteral("icon_reset"), 12);
+    resetButton = button(this, QString(), 12, QStringLiteral("#CCCCCC"), QStringLiteral("#292929"), 8, QStringLiteral("icon_reset"), 12);
+    setKeyText(resetButton, QStringLiteral("重置"));
     connect(resetButton, &QPushButton::clicked, this, &QuessaMouseMappingVC::resetMappings);
 
     // Hand preference.
@@ -152,13 +156,15 @@ void QuessaMouseMappingVC::setupViews()
     pref->setContentsMargins(16, 16, 16, 12);
     pref->setSpacing(10);
     auto *prefTitle = label(preferencePanel, 14, QStringLiteral("#D1D1D1"));
-    prefTitle->setText(QStringLiteral("偏好设置"));
+    setKeyText(prefTitle, QStringLiteral("偏好设置"));
     pref->addWidget(prefTitle);
     pref->addSpacing(8);
     auto *segment = new QHBoxLayout;
     segment->setSpacing(0);
-    leftHandButton = button(preferencePanel, QStringLiteral("左手"), 12, QStringLiteral("#CCCCCC"), QStringLiteral("#222222"), 6);
-    rightHandButton = button(preferencePanel, QStringLiteral("右手"), 12, QStringLiteral("#CCCCCC"), QStringLiteral("#222222"), 6);
+    leftHandButton = button(preferencePanel, QString(), 12, QStringLiteral("#CCCCCC"), QStringLiteral("#222222"), 6);
+    rightHandButton = button(preferencePanel, QString(), 12, QStringLiteral("#CCCCCC"), QStringLiteral("#222222"), 6);
+    setKeyText(leftHandButton, QStringLiteral("左手"));
+    setKeyText(rightHandButton, QStringLiteral("右手"));
     leftHandButton->setFixedHeight(26);
     rightHandButton->setFixedHeight(26);
     segment->addWidget(leftHandButton);
@@ -177,7 +183,7 @@ void QuessaMouseMappingVC::setupViews()
     fl->addWidget(handImageView);
     pref->addWidget(frame, 1);
     auto *hint = label(preferencePanel, 11, QStringLiteral("#777777"));
-    hint->setText(QStringLiteral("默认右手，切换左/右手仅交换"));
+    setKeyText(hint, QStringLiteral("默认右手，切换左/右手仅交换"));
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     pref->addWidget(hint);
@@ -206,7 +212,7 @@ void QuessaMouseMappingVC::setupViews()
     auto *guideHead = new QHBoxLayout;
     guideHead->setSpacing(10);
     auto *guideTitle = label(guidePanel, 14, QStringLiteral("#D1D1D1"));
-    guideTitle->setText(QStringLiteral("自定义按键"));
+    setKeyText(guideTitle, QStringLiteral("自定义按键"));
     auto *guideSub = label(guidePanel, 11, QStringLiteral("#777777"));
     guideSub->setObjectName(QStringLiteral("guideSubtitle"));
     guideHead->addWidget(guideTitle);
@@ -241,8 +247,7 @@ void QuessaMouseMappingVC::setupKeyboardPanel()
     auto *magnifier = new KImageView(QStringLiteral("quessa_sym_magnifyingglass"), column);
     magnifier->setGeometry(14, 5, 13, 13);
     searchField = new QLineEdit(column);
-    searchField->setPlaceholderText(QStringLiteral("搜索..."));
-    searchField->setAccessibleName(QStringLiteral("搜索..."));
+    setKeyText(searchField, QStringLiteral("搜索..."));
     searchField->setFrame(false);
     searchField->setStyleSheet(QStringLiteral("QLineEdit { color: #C8C8C8; background: transparent; font-size: 11px; border: none; }"
                                               "QLineEdit:focus { border-bottom: 1px solid #3799B1; }"));
@@ -252,9 +257,10 @@ void QuessaMouseMappingVC::setupKeyboardPanel()
     sep->setGeometry(1, 24, 136, 1);
     const auto &categories = QuessaMouseKeys::catalogue();
     for (int i = 0; i < categories.size(); ++i) {
-        auto *b = button(column, categories.at(i).name, 12, i == 0 ? QStringLiteral("#D2D2D2") : QStringLiteral("#9E9E9E"),
+        auto *b = button(column, QString(), 12, i == 0 ? QStringLiteral("#D2D2D2") : QStringLiteral("#9E9E9E"),
                          i == 0 ? QStringLiteral("#262626") : QStringLiteral("#171717"), 8, categories.at(i).icon);
         b->setStyleSheet(b->styleSheet() + QStringLiteral("QPushButton { text-align: left; padding-left: 12px; }"));
+        setKeyText(b, categories.at(i).name);
         b->setGeometry(3, int(28 + 34.5 * i), 132, 31);
         connect(b, &QPushButton::clicked, this, [this, i] { categoryTapped(i); });
         categoryButtons << b;
@@ -272,19 +278,22 @@ void QuessaMouseMappingVC::setupKeyboardPanel()
 
     auto *otherTitle = label(keyboardPanel, 12, QStringLiteral("#BDBDBD"));
     otherTitle->setObjectName(QStringLiteral("otherTitle"));
-    otherTitle->setText(QStringLiteral("其他"));
+    setKeyText(otherTitle, QStringLiteral("其他"));
     const auto makeRow = [&](const QString &icon, const QString &text, QCheckBox *&sw) {
         auto *row = new QuessaMousePanelView(QStringLiteral("#1F1F1F"), QStringLiteral("#1A1A1A"), 8, keyboardPanel);
         row->setFixedSize(138, 31);
         auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(10, 0, 10, 0);
-        h->setSpacing(5);
+        h->setContentsMargins(8, 0, 6, 0);
+        h->setSpacing(4);
         auto *i = new KImageView(icon, row);
         i->setFixedSize(13, 13);
         auto *l = label(row, 11, QStringLiteral("#BDBDBD"));
-        l->setText(text);
+        // A long name takes a second line.
+        l->setWordWrap(true);
+        setKeyText(l, text);
         sw = quessaMappingSwitch(row);
-        sw->setAccessibleName(text);
+        sw->setAccessibleName(L(text));
+        sw->setProperty("quessaSwitchKey", text);
         h->addWidget(i);
         h->addWidget(l, 1);
         h->addWidget(sw);
@@ -314,6 +323,25 @@ void QuessaMouseMappingVC::setupKeyboardPanel()
 
 void QuessaMouseMappingVC::refreshUI()
 {
+    QuessaMousePageLook::relabel(this);
+    for (QCheckBox *sw : {disableSwitch, comboSwitch})
+        sw->setAccessibleName(L(sw->property("quessaSwitchKey").toString()));
+    for (int i = 0; i < pageTabs.size(); ++i)
+        styleQuessaMouseTabButton(pageTabs.at(i), L(QString::fromUtf8(quessaMappingTabKeys[i])), i == m_currentTab);
+    // The tiles are made in the order of their positions; their values are
+    // named again from the mappings last read.
+    for (int pos = 0; pos < keyLayoutManager.mouseKeyViews.size(); ++pos)
+        keyLayoutManager.mouseKeyViews.at(pos)->displayName = L(QuessaMouseKeyLayout::titleKeyAt(pos));
+    for (auto it = m_mappingCodes.cbegin(); it != m_mappingCodes.cend(); ++it) {
+        QuessaMouseMappingKeyView *tile = keyLayoutManager.tileOf(it.key());
+        if (!tile || tile->isLockedButton || !tile->isModified)
+            continue;
+        tile->mappedValue = QuessaMouseKeys::mappingDisplayText(it->first, it->second, QuessaMouseMacroLinks::slotFinder());
+        tile->updateMappedDisplay();
+    }
+    if (m_selectedKeyView)
+        mappedKeyLabel->setText(L(QStringLiteral("鼠标：")) + m_selectedKeyView->displayName);
+    rebuildKeyGrid();
     allDevicesButton->setText(L(QStringLiteral("所有设备")));
     allDevicesButton->setAccessibleName(allDevicesButton->text());
     homeButton->setText(L(QStringLiteral("主页")));
@@ -343,14 +371,18 @@ void QuessaMouseMappingVC::layoutPage()
     onboardButton->setGeometry(topBar->width() - 8 - onboardWidth, 4, onboardWidth, 32);
     productTitle->setGeometry((topBar->width() - 160) / 2, 10, 160, 20);
     versionLabel->setGeometry(15 + topBar->width() - 22 - 80, 14, 80, 12);
-    // Page tabs: 290 x 40 centred, 16 under the bar.
+    // Page tabs: 290 x 40 centred, 16 under the bar; wider where a title
+    // needs it.
     const int tabTop = 22 + 40 + 16;
-    const int tabWidth = (290 - 2) / 3;
+    int tabWidth = (290 - 2) / 3;
+    for (QPushButton *b : std::as_const(pageTabs))
+        tabWidth = std::max(tabWidth, b->sizeHint().width() + 2);
+    const int tabsWidth = 3 * tabWidth + 2;
     for (int i = 0; i < pageTabs.size(); ++i)
-        pageTabs.at(i)->setGeometry((w - 290) / 2 + i * (tabWidth + 1), tabTop + 4, tabWidth - 2, 32);
+        pageTabs.at(i)->setGeometry((w - tabsWidth) / 2 + i * (tabWidth + 1), tabTop + 4, tabWidth - 2, 32);
     for (int i = 0; i < 2; ++i)
         if (auto *sep = findChild<QWidget *>(QStringLiteral("tabSeparator%1").arg(i), Qt::FindDirectChildrenOnly))
-            sep->move((w - 290) / 2 + (i + 1) * (tabWidth + 1) - 2, tabTop + 11);
+            sep->move((w - tabsWidth) / 2 + (i + 1) * (tabWidth + 1) - 2, tabTop + 11);
 
     const QRect bottom(12, h - 12 - 228, std::max(0, w - 24), 228);
     // The picture sits 168 down at full size with the reset button 280
@@ -386,7 +418,13 @@ void QuessaMouseMappingVC::layoutPage()
     keyboardPanel->setGeometry(bottom);
     const int kw = keyboardPanel->width();
     const int labelWidth = std::max(69, mappedKeyLabel->sizeHint().width() + 16);
-    mappedKeyLabel->setGeometry(std::min(514, kw - 154 - labelWidth), 6, labelWidth, 23);
+    // The label keeps clear of the tab strip where its titles are long
+    // (measured by its buttons: ones just made are not shown yet).
+    int stripWidth = 0;
+    for (QPushButton *b : std::as_const(tabButtons))
+        stripWidth += b->sizeHint().width() + 6;
+    const int labelLeft = std::min(std::max(514, 153 + stripWidth + 12), kw - 154 - labelWidth);
+    mappedKeyLabel->setGeometry(labelLeft, 6, labelWidth, 23);
     tabStrip->setGeometry(153, 6, std::max(0, mappedKeyLabel->x() - 12 - 153), 23);
     keyGridContainer->setGeometry(152, 32, std::max(0, kw - 154 - 152), 228 - 32 - 6);
     if (auto *other = keyboardPanel->findChild<QLabel *>(QStringLiteral("otherTitle")))
@@ -436,9 +474,8 @@ void QuessaMouseMappingVC::applyCurrentTab()
         guidePanel->setVisible(!m_selectedKeyView);
         keyboardPanel->setVisible(bool(m_selectedKeyView));
     }
-    static const char *const titles[] = {"映射", "灵敏度", "性能"};
     for (int i = 0; i < pageTabs.size(); ++i)
-        styleQuessaMouseTabButton(pageTabs.at(i), QString::fromUtf8(titles[i]), i == m_currentTab);
+        styleQuessaMouseTabButton(pageTabs.at(i), L(QString::fromUtf8(quessaMappingTabKeys[i])), i == m_currentTab);
     layoutPage();
 }
 
@@ -455,8 +492,9 @@ void QuessaMouseMappingVC::rebuildTabButtons()
     const auto &tabs = categories.at(m_category).tabs;
     for (int i = 0; i < tabs.size(); ++i) {
         const bool current = i == m_tab;
-        auto *b = QuessaMousePageLook::button(tabStrip, tabs.at(i).name, 10, current ? QStringLiteral("#CCCCCC") : QStringLiteral("#8E8E8E"),
+        auto *b = QuessaMousePageLook::button(tabStrip, QString(), 10, current ? QStringLiteral("#CCCCCC") : QStringLiteral("#8E8E8E"),
                                               current ? QStringLiteral("#262626") : QStringLiteral("#171717"), 8);
+        QuessaMousePageLook::setKeyText(b, tabs.at(i).name);
         b->setFixedHeight(23);
         connect(b, &QPushButton::clicked, this, [this, i] { tabKeyTapped(i); });
         strip->insertWidget(i, b);
@@ -492,27 +530,35 @@ void QuessaMouseMappingVC::rebuildKeyGrid()
     const auto assigned = assignedKeyCode();
     const std::optional<QuessaMouseCatalogueKey> mainKey =
         m_comboEnabled && QuessaMouseKeys::takesModifiers(m_category, m_tab) ? m_comboMainKey : std::nullopt;
-    int i = 0;
+    // Keys run in rows of eleven; one whose name is wider than its cell
+    // (a long translation) takes the room it needs and the row wraps sooner.
+    constexpr int rowWidth = 11 * 38;
+    int x = 0, y = 0;
     for (const QuessaMouseCatalogueKey &key : categories.at(m_category).tabs.at(m_tab).keys) {
         // The search keeps the keys whose label holds the text.
-        if (!m_search.isEmpty() && !key.label.contains(m_search, Qt::CaseInsensitive))
+        if (!m_search.isEmpty() && !key.label.contains(m_search, Qt::CaseInsensitive)
+            && !L(key.label).contains(m_search, Qt::CaseInsensitive))
             continue;
         const QString icon = m_category == QuessaMouseKeys::macroCategory ? QStringLiteral("icon_macro")
                              : chips ? QuessaMouseKeys::mouseButtonIconName(int(&key - categories.at(m_category).tabs.at(m_tab).keys.data()))
                                      : QString();
         QAbstractButton *button = nullptr;
         QuessaMouseKeyFlags *flags = nullptr;
+        int cell = 0;
         if (chips) {
             auto *chip = new QuessaMouseKeyChipCell(key.label, key.code, icon, keyGridContainer);
-            chip->setFixedSize(32, 51);
+            cell = std::max(32, chip->nameLabel->sizeHint().width());
+            chip->setFixedSize(cell, 51);
             button = chip;
             flags = chip;
         } else {
             auto *plain = new QuessaMouseKeyButton(key.label, key.code, keyGridContainer);
-            plain->setFixedSize(36, 30);
+            cell = std::max(36, int(std::ceil(QFontMetricsF(plain->font()).horizontalAdvance(plain->text()))) + 2);
+            plain->setFixedSize(cell, 30);
             button = plain;
             flags = plain;
         }
+        const int gap = chips ? 6 : 2;
         flags->isAssigned = assigned && *assigned == key.code;
         if (mainKey) {
             flags->isComboSelected = mainKey->code == key.code && mainKey->label == key.label;
@@ -523,11 +569,14 @@ void QuessaMouseMappingVC::rebuildKeyGrid()
         else
             static_cast<QuessaMouseKeyButton *>(button)->refreshAppearance();
         connect(button, &QAbstractButton::clicked, this, [this, flags] { assignKey(flags); });
-        const int column = i % 11, row = i / 11;
-        button->move(column * 38, row * (chips ? 56 : 38));
+        if (x > 0 && x + cell > rowWidth) {
+            x = 0;
+            y += chips ? 56 : 38;
+        }
+        button->move(x, y);
+        x += cell + gap;
         button->show();
         m_gridKeys << button;
-        ++i;
     }
     updateComboPanel();
 }
@@ -601,7 +650,7 @@ void QuessaMouseMappingVC::selectKeyView(QuessaMouseMappingKeyView *tile)
     mouseTopLabel->hide();
     guidePanel->hide();
     keyboardPanel->setVisible(m_currentTab == mappingTab);
-    mappedKeyLabel->setText(QStringLiteral("鼠标：") + tile->displayName);
+    mappedKeyLabel->setText(L(QStringLiteral("鼠标：")) + tile->displayName);
     m_category = QuessaMouseKeys::basicCategory;
     m_tab = QuessaMouseKeys::mouseTab;
     for (QPushButton *b : std::as_const(categoryButtons))
@@ -622,7 +671,7 @@ void QuessaMouseMappingVC::keyViewHoverChanged(QuessaMouseMappingKeyView *tile, 
         mouseTopLabel->hide();
         return;
     }
-    QString text = QStringLiteral("鼠标：") + tile->displayName;
+    QString text = L(QStringLiteral("鼠标：")) + tile->displayName;
     if (!tile->mappedValue.isEmpty())
         text += QStringLiteral(" · ") + tile->mappedValue;
     mouseTopLabel->setText(text);
@@ -903,7 +952,7 @@ void QuessaMouseMappingVC::handleMappingWriteResult(const WriteContext &c, const
     QuessaMouseMappingCache::storeBaseline(profile(), c.button, c.functionID, c.params);
     if (QuessaMouseMappingKeyView *t = keyLayoutManager.tileOf(c.button)) {
         t->isModified = !QuessaCodec::isDefaultMapping(c.button, c.functionID, c.params);
-        t->mappedValue = t->isModified ? c.label : QString();
+        t->mappedValue = t->isModified ? L(c.label) : QString();
         t->mappedIcon = t->isModified ? quessaMappingIcon(c.functionID, c.params) : QPixmap();
         t->updateMappedDisplay();
     }

@@ -13,7 +13,9 @@
 #include "models/quessa_mouse/QuessaMouseMainVC.h"
 #include "models/quessa_mouse/QuessaMouseMappingVC.h"
 #include "models/quessa_mouse/QuessaMouseTestInputMonitor.h"
+#include "models/quessa_mouse/views/QuessaMouseKeyViews.h"
 #include "models/quessa_mouse/views/QuessaMousePerformanceView.h"
+#include "models/quessa_mouse/views/QuessaMouseRadioGroup.h"
 #include "models/quessa_mouse/views/QuessaMouseSensitivityView.h"
 #include "models/quessa_mouse/views/QuessaMouseSettingsView.h"
 #include "models/quessa_mouse/views/QuessaMouseTestView.h"
@@ -21,6 +23,7 @@
 
 #include "app/ModelRegistry.h"
 #include "kit/KCustomAlertView.h"
+#include "platform/Localizer.h"
 #include "platform/Settings.h"
 
 #include <QCheckBox>
@@ -515,7 +518,7 @@ TEST_F(QuessaPagesTest, HoveringATileShowsItsNameAndValueAboveIt)
         QApplication::sendEvent(tile, &enter);
         QLabel *hint = page->mouseTopLabel;
         ASSERT_TRUE(hint->isVisible());
-        const QString text = QStringLiteral("鼠标：") + tile->displayName + QString::fromUtf8(c.value);
+        const QString text = L(QStringLiteral("鼠标：")) + tile->displayName + QString::fromUtf8(c.value);
         EXPECT_EQ(hint->text(), text);
         EXPECT_EQ(hint->width(), hint->fontMetrics().horizontalAdvance(text) + 24);
         EXPECT_EQ(hint->height(), 28);
@@ -527,6 +530,38 @@ TEST_F(QuessaPagesTest, HoveringATileShowsItsNameAndValueAboveIt)
         QApplication::sendEvent(tile, &leave);
         EXPECT_FALSE(hint->isVisible());
     }
+}
+
+TEST_F(QuessaPagesTest, TheMappingPageShowsItsTextsInTheLanguageChosenAndFollowsASwitch)
+{
+    mouse->mappings.insert(0x0004, qhx("05" "00E2"));
+    auto page = openMapping();
+    page->selectKeyView(page->keyLayoutManager.tileOf(3));
+    ASSERT_TRUE(QuessaMouseKeys::showsChips(QuessaMouseKeys::basicCategory, QuessaMouseKeys::mouseTab));
+    ASSERT_NE(page->gridKey(QStringLiteral("主键")), nullptr);
+    const auto shown = [&] {
+        // The keys are made again in the language chosen.
+        auto *chip = static_cast<QuessaMouseKeyChipCell *>(page->gridKey(QStringLiteral("主键")));
+        return QStringList{page->leftHandButton->text(), page->pageTabs.at(2)->text(), page->categoryButtons.at(0)->text(),
+                           page->tabButtons.at(0)->text(), page->mappedKeyLabel->text(),
+                           page->performanceView->pollingGroup->rows.at(2)->label->text(), chip->accessibleName(),
+                           page->keyLayoutManager.tileOf(4)->mappedValue};
+    };
+    const auto expected = [] {
+        return QStringList{L(QStringLiteral("左手")), L(QStringLiteral("性能")), L(QStringLiteral("基础")), L(QStringLiteral("字母")),
+                           L(QStringLiteral("鼠标：")) + L(QStringLiteral("中键")), L(QStringLiteral("500 Hz（默认）")),
+                           L(QStringLiteral("主键")), L(QStringLiteral("静音"))};
+    };
+    const QStringList english = shown();
+    EXPECT_EQ(english, expected());
+    for (const QString &text : english)
+        EXPECT_FALSE(Localizer::hasHanText(text)) << text.toStdString();
+    Localizer::instance()->setLanguage(QStringLiteral("zh-Hans"));
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("左手"), QStringLiteral("性能"), QStringLiteral("基础"), QStringLiteral("字母"),
+                                    QStringLiteral("鼠标：中键"), QStringLiteral("500 Hz（默认）"), QStringLiteral("主键"),
+                                    QStringLiteral("静音")}));
+    Localizer::instance()->setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(shown(), english);
 }
 
 // The picture keeps its place and size in a tall page; a shorter page moves
@@ -1155,3 +1190,43 @@ TEST_F(QuessaPagesTest, TheTestPictureHasEveryHighlightNode)
 }
 
 } // namespace
+// Buttons draw their own titles, so a cut title is not seen by the label
+// checks: each takes at least the room its English title asks for, in the
+// smallest window too.
+TEST_F(QuessaPagesTest, LongEnglishTitlesKeepTheirRoomOnTheMappingPage)
+{
+    auto page = openMapping();
+    page->resize(1024, 640);
+    page->selectKeyView(page->keyLayoutManager.tileOf(3));
+    settle(100);
+    const auto roomy = [](QAbstractButton *b) {
+        SCOPED_TRACE(b->text().toStdString());
+        EXPECT_GE(b->width(), b->sizeHint().width());
+    };
+    for (QPushButton *b : std::as_const(page->pageTabs))
+        roomy(b);
+    for (QPushButton *b : std::as_const(page->tabButtons))
+        roomy(b);
+    EXPECT_GE(page->mappedKeyLabel->x(), page->tabStrip->x() + page->tabButtons.last()->geometry().right());
+    // The key cells: their names fit and the rows stay in the panel.
+    const auto cellsFit = [&] {
+        const auto cells = page->keyGridContainer->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly);
+        EXPECT_FALSE(cells.isEmpty());
+        for (QAbstractButton *cell : cells) {
+            auto *flags = dynamic_cast<QuessaMouseKeyFlags *>(cell);
+            ASSERT_NE(flags, nullptr);
+            const QString name = L(flags->keyLabel);
+            SCOPED_TRACE(name.toStdString());
+            auto *chip = qobject_cast<QuessaMouseKeyChipCell *>(cell);
+            const QFont font = chip ? chip->nameLabel->font() : cell->font();
+            EXPECT_GE(cell->width(), QFontMetrics(font).horizontalAdvance(name));
+            EXPECT_LE(cell->geometry().bottom(), page->keyGridContainer->height());
+        }
+    };
+    for (const int tab : {int(QuessaMouseKeys::mouseTab), 0}) {
+        page->tabKeyTapped(tab);
+        cellsFit();
+    }
+    page->categoryTapped(1);
+    cellsFit();
+}

@@ -87,11 +87,7 @@ QString releaseDateText(const FirmwareListModel &entry)
     const QStringList parts = entry.createdAt.value_or(QString()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (parts.isEmpty())
         return {};
-    // Looked up as one key; a date the table does not hold gets the
-    // translated prefix.
-    const QString key = QStringLiteral("发布于 ") + parts.first();
-    const QString text = L(key);
-    return text != key ? text : L(QStringLiteral("发布于 ")) + parts.first();
+    return L(QStringLiteral("发布于 %1")).arg(parts.first());
 }
 
 QString releaseNotes(const FirmwareListModel &entry, bool english)

@@ -31,14 +31,8 @@ QLabel *dialogLabel(QWidget *parent, int pt, const QString &colour, int height)
     return l;
 }
 
-// Looked up as one key; a text the table does not hold gets the translated
-// prefix and the text as it stands.
-QString composedText(const QString &prefix, const QString &rest)
-{
-    const QString key = prefix + rest;
-    const QString text = L(key);
-    return text != key ? text : L(prefix) + L(rest);
-}
+// The translated prefix, then the failure's own text translated.
+QString composedText(const QString &prefix, const QString &rest) { return L(prefix) + L(rest); }
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "kit/ColorUtils.h"
 #include "kit/KImageView.h"
 #include "kit/KSymbolView.h"
+#include "platform/Localizer.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
@@ -34,8 +35,8 @@ QuessaMouseKeyButton::QuessaMouseKeyButton(const QString &label, quint8 code, QW
 {
     keyCode = code;
     keyLabel = label;
-    setText(label);
-    setAccessibleName(label);
+    setText(L(label));
+    setAccessibleName(text());
     QFont f = font();
     f.setPixelSize(11);
     setFont(f);
@@ -80,7 +81,7 @@ QuessaMouseKeyChipCell::QuessaMouseKeyChipCell(const QString &label, quint8 code
 {
     keyCode = code;
     keyLabel = label;
-    setAccessibleName(label);
+    setAccessibleName(L(label));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     chip = new QWidget(this);
@@ -89,7 +90,7 @@ QuessaMouseKeyChipCell::QuessaMouseKeyChipCell(const QString &label, quint8 code
     m_iconName = icon && !icon->isEmpty() && !kitImagePath(*icon).isEmpty() ? *icon : QStringLiteral("MouseButtonID_middle");
     iconView = new KSymbolView(m_iconName, hex("#BDBDBD"), chip);
     iconView->setGeometry(6, 5, 20, 20);
-    nameLabel = makeQuessaMouseLabel(label, 9, QStringLiteral("#D82491"), QFont::Medium, this);
+    nameLabel = makeQuessaMouseLabel(L(label), 9, QStringLiteral("#D82491"), QFont::Medium, this);
     nameLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     refreshAppearance();
 }
@@ -207,9 +208,10 @@ void QuessaMouseComboKeyView::modifierTapped(int tag)
 void QuessaMouseComboKeyView::setMainKey(const std::optional<QString> &label, bool visible)
 {
     mainKeyLabel = label;
-    keyLabel->setText(label.value_or(QString()));
+    const QString shown = label ? L(*label) : QString();
+    keyLabel->setText(shown);
     resultRow->setVisible(visible);
-    const int w = std::max(int(std::ceil(QFontMetricsF(chipFont()).horizontalAdvance(label.value_or(QString())))) + 12, 20);
+    const int w = std::max(int(std::ceil(QFontMetricsF(chipFont()).horizontalAdvance(shown))) + 12, 20);
     keyChip->resize(w, 17);
     keyLabel->setGeometry(keyChip->rect());
     layoutResultRow();

@@ -101,7 +101,7 @@ QString QuessaMouseMacroEditorView::bindTitle(const QSet<MouseButtonID> &buttons
             names << L(QString::fromUtf8(side.title));
     if (names.isEmpty())
         return L(QStringLiteral("请选择绑定按键"));
-    return L(QStringLiteral("鼠标 - ")) + names.join(QStringLiteral("、"));
+    return L(QStringLiteral("鼠标 - ")) + names.join(L(QStringLiteral("、")));
 }
 
 // --- Building ------------------------------------------------------------------------------------

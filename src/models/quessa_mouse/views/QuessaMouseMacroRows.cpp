@@ -52,7 +52,7 @@ QString QuessaMouseMacroSlotView::tooltipText(const QuessaMouseMacro &macro)
         for (const auto &side : QuessaMouseMacroDataManager::bindableSideButtons())
             if (macro.boundButtons.contains(side.button))
                 names << L(quessaMouseButtonName(quint8(side.button)));
-        lines << L(QStringLiteral("已绑定：")) + names.join(QStringLiteral("、"));
+        lines << L(QStringLiteral("已绑定：")) + names.join(L(QStringLiteral("、")));
     }
     return lines.join(QLatin1Char('\n'));
 }

@@ -5,6 +5,7 @@
 #include "device/HIDManager.h"
 #include "kit/KImageView.h"
 #include "platform/AppPaths.h"
+#include "platform/Localizer.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -12,6 +13,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -62,6 +64,43 @@ QPushButton *button(QWidget *parent, const QString &title, int px, const QString
         }
     }
     return b;
+}
+
+namespace {
+const char quessaTextKeyProperty[] = "quessaTextKey";
+
+void showKeyText(QWidget *w, const QString &key)
+{
+    const QString text = L(key);
+    if (auto *l = qobject_cast<QLabel *>(w)) {
+        l->setText(text);
+    } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+        b->setText(text);
+        b->setAccessibleName(text);
+    } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
+        e->setPlaceholderText(text);
+        e->setAccessibleName(text);
+    }
+}
+} // namespace
+
+void setKeyText(QWidget *w, const QString &key)
+{
+    if (!w)
+        return;
+    w->setProperty(quessaTextKeyProperty, key);
+    showKeyText(w, key);
+}
+
+void relabel(QWidget *root)
+{
+    if (!root)
+        return;
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        const QVariant key = w->property(quessaTextKeyProperty);
+        if (key.isValid())
+            showKeyText(w, key.toString());
+    }
 }
 
 QPixmap tintedIcon(const QString &name, int px, const QColor &tint)

@@ -18,6 +18,12 @@ QLabel *label(QWidget *parent, int px, const QString &colour, bool medium = fals
 // an icon (a resource picture drawn `iconPx` square left of the title).
 QPushButton *button(QWidget *parent, const QString &title, int px, const QString &tint, const QString &fill,
                     int radius, const QString &icon = {}, int iconPx = 14);
+// Shows the localised text for `key` on a label or a button (a button's
+// accessible name too; a line edit's placeholder) and keeps the key, so
+// that relabel() shows it again in the language chosen later.
+void setKeyText(QWidget *w, const QString &key);
+// Shows again every text given by setKeyText under `root`.
+void relabel(QWidget *root);
 void restyleButton(QPushButton *b, int px, const QString &tint, const QString &fill, int radius,
                    const QString &border = {}, double borderWidth = 0);
 // A picture tinted in one colour, as a pixmap `px` square (empty when the

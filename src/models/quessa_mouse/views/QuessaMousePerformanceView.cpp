@@ -6,6 +6,7 @@
 
 #include "device/HIDManager.h"
 #include "kit/KImageView.h"
+#include "platform/Localizer.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,6 +24,15 @@ const QStringList quessaPollingLabels = {QStringLiteral("125 Hz"), QStringLitera
 const QStringList quessaScrollLabels = {QStringLiteral("向下移动时内容向下滚动"), QStringLiteral("向下移动时内容向上滚动")};
 const QStringList quessaLodLabels = {QStringLiteral("1.0 mm"), QStringLiteral("2.0 mm")};
 
+// The options' texts in the language shown.
+QStringList quessaShownLabels(const QStringList &keys)
+{
+    QStringList out;
+    for (const QString &key : keys)
+        out << L(key);
+    return out;
+}
+
 QuessaMousePanelView *quessaPerformancePanel(QWidget *parent, const QString &title, const QString &hint, QuessaMouseRadioGroup *&group)
 {
     auto *panel = new QuessaMousePanelView(QStringLiteral("#202020"), QStringLiteral("#202020"), 10, parent);
@@ -32,11 +42,11 @@ QuessaMousePanelView *quessaPerformancePanel(QWidget *parent, const QString &tit
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
     auto *t = QuessaMousePageLook::label(panel, 14, QStringLiteral("#D1D1D1"), true);
-    t->setText(title);
+    QuessaMousePageLook::setKeyText(t, title);
     head->addWidget(t);
     if (!hint.isEmpty()) {
         auto *h = QuessaMousePageLook::label(panel, 11, QStringLiteral("#777777"));
-        h->setText(hint);
+        QuessaMousePageLook::setKeyText(h, hint);
         h->setWordWrap(true);
         head->addWidget(h, 1);
     } else {
@@ -59,9 +69,15 @@ QuessaMousePerformanceView::QuessaMousePerformanceView(QWidget *parent) : QWidge
     pollingPanel = quessaPerformancePanel(this, QStringLiteral("回报率"), QStringLiteral("仅在有线连接和2.4G连接时生效"), pollingGroup);
     scrollPanel = quessaPerformancePanel(this, QStringLiteral("滚动方向"), {}, scrollGroup);
     lodPanel = quessaPerformancePanel(this, QStringLiteral("光学引擎静默高度"), {}, lodGroup);
-    lodGroup->configure(quessaLodLabels, 1, 0);
-    pollingGroup->configure(quessaPollingLabels, 2, 2);
-    scrollGroup->configure(quessaScrollLabels, 1, 1);
+    lodGroup->configure(quessaShownLabels(quessaLodLabels), 1, 0);
+    pollingGroup->configure(quessaShownLabels(quessaPollingLabels), 2, 2);
+    scrollGroup->configure(quessaShownLabels(quessaScrollLabels), 1, 1);
+    connect(Localizer::instance(), &Localizer::languageChanged, this, [this] {
+        QuessaMousePageLook::relabel(this);
+        pollingGroup->configure(quessaShownLabels(quessaPollingLabels), 2, pollingGroup->selectedIndex);
+        scrollGroup->configure(quessaShownLabels(quessaScrollLabels), 1, scrollGroup->selectedIndex);
+        lodGroup->configure(quessaShownLabels(quessaLodLabels), 1, lodGroup->selectedIndex);
+    });
     QPointer<QuessaMousePerformanceView> self(this);
     pollingGroup->selectionChanged = [self](int i) {
         if (self)
@@ -117,7 +133,7 @@ void QuessaMousePerformanceView::show(QuessaMouseRadioGroup *group, const QStrin
 {
     if (row < 0 || row >= group->rows.size() || row == group->selectedIndex)
         return;
-    group->configure(labels, columns, row);
+    group->configure(quessaShownLabels(labels), columns, row);
 }
 
 void QuessaMousePerformanceView::pollingSelected(int index)

@@ -91,16 +91,15 @@ QuessaMouseSensitivityView::QuessaMouseSensitivityView(QWidget *parent) : QWidge
     adv->setContentsMargins(16, 16, 16, 16);
     adv->setSpacing(12);
     auto *advTitle = QuessaMousePageLook::label(advancedPanel, 14, QStringLiteral("#D1D1D1"));
-    advTitle->setText(QStringLiteral("高级设置"));
+    QuessaMousePageLook::setKeyText(advTitle, QStringLiteral("高级设置"));
     adv->addWidget(advTitle);
     auto *box = new QuessaMousePanelView(QStringLiteral("#1F1F1F"), {}, 12, advancedPanel);
     auto *boxCol = new QVBoxLayout(box);
     boxCol->setContentsMargins(12, 10, 12, 10);
     auto *xyRow = new QHBoxLayout;
     auto *xyLabel = QuessaMousePageLook::label(box, 12, QStringLiteral("#BDBDBD"));
-    xyLabel->setText(QStringLiteral("XY轴"));
+    QuessaMousePageLook::setKeyText(xyLabel, QStringLiteral("XY轴"));
     xySwitch = quessaSensitivitySwitch(box);
-    xySwitch->setAccessibleName(QStringLiteral("XY轴"));
     xyRow->addWidget(xyLabel, 1);
     xyRow->addWidget(xySwitch);
     boxCol->addLayout(xyRow);
@@ -112,7 +111,7 @@ QuessaMouseSensitivityView::QuessaMouseSensitivityView(QWidget *parent) : QWidge
     boxCol->addWidget(axis, 1);
     adv->addWidget(box, 1);
     auto *advHint = QuessaMousePageLook::label(advancedPanel, 11, QStringLiteral("#777777"));
-    advHint->setText(QStringLiteral("XY轴可单独调横竖灵敏度，在射击游戏中X轴拉高转身快，Y轴压低压枪稳"));
+    QuessaMousePageLook::setKeyText(advHint, QStringLiteral("XY轴可单独调横竖灵敏度，在射击游戏中X轴拉高转身快，Y轴压低压枪稳"));
     advHint->setWordWrap(true);
     adv->addWidget(advHint);
 
@@ -157,7 +156,7 @@ QuessaMouseSensitivityView::QuessaMouseSensitivityView(QWidget *parent) : QWidge
     }
     auto *stepHint = QuessaMousePageLook::label(this, 12, QStringLiteral("#666666"));
     stepHint->setObjectName(QStringLiteral("stepHint"));
-    stepHint->setText(QStringLiteral("*DPI 调节步进为 50"));
+    QuessaMousePageLook::setKeyText(stepHint, QStringLiteral("*DPI 调节步进为 50"));
     resetButton = QuessaMousePageLook::button(this, QString(), 12, QStringLiteral("#D2D2D2"), QStringLiteral("#292929"), 8,
                                               QStringLiteral("icon_reset"), 12);
 
@@ -167,7 +166,14 @@ QuessaMouseSensitivityView::QuessaMouseSensitivityView(QWidget *parent) : QWidge
     connect(resetButton, &QPushButton::clicked, this, &QuessaMouseSensitivityView::resetTapped);
     if (QuessaMouseDeviceStore *s = QuessaMouseDeviceStore::of())
         connect(s, &QuessaMouseDeviceStore::settingsChanged, this, &QuessaMouseSensitivityView::deviceSettingsChanged);
-    resetButton->setText(QStringLiteral(" ") + L(QStringLiteral("重置")));
+    const auto relabel = [this] {
+        QuessaMousePageLook::relabel(this);
+        xySwitch->setAccessibleName(L(QStringLiteral("XY轴")));
+        resetButton->setText(QStringLiteral(" ") + L(QStringLiteral("重置")));
+        resetButton->setAccessibleName(L(QStringLiteral("重置")));
+    };
+    relabel();
+    connect(Localizer::instance(), &Localizer::languageChanged, this, relabel);
     refreshStageCards();
     loadFromDevice();
 }
