@@ -4,12 +4,12 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QRegularExpression>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QWidget>
 
@@ -73,9 +73,11 @@ QRect shownBox(QWidget *w, QWidget *root)
 }
 
 // Whether a sibling stacked above `w` (or above one of its parents) hides
-// the middle of `w`: one that paints its whole box, or an overlay filling
-// its parent (what lies under a modal panel is not in use).
-bool covered(QWidget *w, QWidget *root, const QPoint &middle)
+// the middle of `w`: one that paints its whole box, an overlay filling its
+// parent (what lies under a modal panel is not in use), or a view that
+// draws something of its own (a picture, say, not a plain container) laid
+// over all of it.
+bool covered(QWidget *w, QWidget *root, const QRect &box)
 {
     for (QWidget *c = w; c && c != root; c = c->parentWidget()) {
         QWidget *parent = c->parentWidget();
@@ -88,12 +90,22 @@ bool covered(QWidget *w, QWidget *root, const QPoint &middle)
                 continue;
             const bool opaque = s->autoFillBackground() || s->testAttribute(Qt::WA_OpaquePaintEvent)
                                 || s->testAttribute(Qt::WA_StyledBackground);
-            if ((opaque || s->geometry().contains(parent->rect()))
-                && QRect(s->mapTo(root, QPoint(0, 0)), s->size()).contains(middle))
+            const QRect area(s->mapTo(root, QPoint(0, 0)), s->size());
+            const bool drawnOver = s->metaObject() != &QWidget::staticMetaObject && area.contains(box);
+            if ((opaque || drawnOver || s->geometry().contains(parent->rect())) && area.contains(box.center()))
                 return true;
         }
     }
     return false;
+}
+
+// The pixels of `shot` that show `box` (in widget coordinates).
+QRect pixelsOf(const QImage &shot, const QRect &box)
+{
+    const qreal dpr = shot.devicePixelRatio();
+    return QRect(QPoint(int(std::floor(box.left() * dpr)), int(std::floor(box.top() * dpr))),
+                 QPoint(int(std::ceil((box.right() + 1) * dpr)) - 1, int(std::ceil((box.bottom() + 1) * dpr)) - 1))
+           & shot.rect();
 }
 
 // The colour most pixels of `box` show in `shot` (transparent ones over
@@ -102,46 +114,56 @@ bool covered(QWidget *w, QWidget *root, const QPoint &middle)
 QColor dominantColour(const QImage &shot, const QRect &box, const QColor &page)
 {
     struct Votes {
-        int count = 0;
-        double r = 0, g = 0, b = 0;
+        qint64 count = 0, r = 0, g = 0, b = 0;
     };
     QHash<int, Votes> votes;
-    const qreal dpr = shot.devicePixelRatio();
-    const QRect pixels = QRect(QPoint(int(std::floor(box.left() * dpr)), int(std::floor(box.top() * dpr))),
-                               QPoint(int(std::ceil((box.right() + 1) * dpr)) - 1,
-                                      int(std::ceil((box.bottom() + 1) * dpr)) - 1))
-                         & shot.rect();
+    const QRect pixels = pixelsOf(shot, box);
+    const QRgb under = page.rgb();
+    // Pixels come in runs of one colour (a background mostly is one): each
+    // run votes at once.
+    QRgb run = 0;
+    qint64 length = 0;
+    const auto vote = [&] {
+        if (length == 0)
+            return;
+        const int a = qAlpha(run);
+        const auto mix = [a](int top, int bottom) { return (top * a + bottom * (255 - a) + 127) / 255; };
+        const int r = mix(qRed(run), qRed(under)), g = mix(qGreen(run), qGreen(under)), b = mix(qBlue(run), qBlue(under));
+        Votes &v = votes[(r >> 3) << 10 | (g >> 3) << 5 | (b >> 3)];
+        v.count += length;
+        v.r += r * length;
+        v.g += g * length;
+        v.b += b * length;
+        length = 0;
+    };
     for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
         const QRgb *line = reinterpret_cast<const QRgb *>(shot.constScanLine(y));
         for (int x = pixels.left(); x <= pixels.right(); ++x) {
-            const QColor c = over(QColor::fromRgba(line[x]), page);
-            const int key = (c.red() >> 3) << 10 | (c.green() >> 3) << 5 | (c.blue() >> 3);
-            Votes &v = votes[key];
-            ++v.count;
-            v.r += c.redF();
-            v.g += c.greenF();
-            v.b += c.blueF();
+            if (line[x] != run)
+                vote();
+            run = line[x];
+            ++length;
         }
     }
+    vote();
     Votes best;
     for (const Votes &v : std::as_const(votes))
         if (v.count > best.count)
             best = v;
     if (best.count == 0)
         return page;
-    return QColor::fromRgbF(float(best.r / best.count), float(best.g / best.count), float(best.b / best.count));
+    return QColor(int(best.r / best.count), int(best.g / best.count), int(best.b / best.count));
 }
 
-// Whether `box` in `shot` shows pixels of `ink` (nearer to it than to
-// `behind`): a text drawn there does, one hidden under another view or
-// painted in other colours by its owner does not.
+// Whether `box` in `shot` shows pixels of `ink` (within a third of the way
+// from it to `behind`): a text drawn there does, one hidden under another
+// view or painted in other colours by its owner does not.
 bool showsInk(const QImage &shot, const QRect &box, const QColor &ink, const QColor &behind)
 {
     const auto distance = [](QRgb a, const QColor &b) {
         return std::abs(qRed(a) - b.red()) + std::abs(qGreen(a) - b.green()) + std::abs(qBlue(a) - b.blue());
     };
-    const qreal dpr = shot.devicePixelRatio();
-    const QRect pixels = QRect((QPointF(box.topLeft()) * dpr).toPoint(), (QSizeF(box.size()) * dpr).toSize()) & shot.rect();
+    const QRect pixels = pixelsOf(shot, box);
     const int gap = distance(behind.rgb(), ink);
     for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
         const QRgb *line = reinterpret_cast<const QRgb *>(shot.constScanLine(y));
@@ -178,7 +200,7 @@ QStringList lowContrastTexts(QWidget *root, const QImage &shot, double least)
         if (text.trimmed().isEmpty())
             continue;
         const QRect box = shownBox(w, root);
-        if (box.isEmpty() || covered(w, root, box.center()))
+        if (box.isEmpty() || covered(w, root, box))
             continue;
         w->ensurePolished();
         const QColor behind = dominantColour(pixels, box, page);
