@@ -35,7 +35,7 @@ QuessaMousePanelView *quessaPerformancePanel(QWidget *parent, const QString &tit
     t->setText(title);
     head->addWidget(t);
     if (!hint.isEmpty()) {
-        auto *h = QuessaMousePageLook::label(panel, 11, QStringLiteral("#777777"));
+        auto *h = QuessaMousePageLook::label(panel, 11, QStringLiteral("#898989"));
         h->setText(hint);
         h->setWordWrap(true);
         head->addWidget(h, 1);
