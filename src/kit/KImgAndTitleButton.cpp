@@ -135,7 +135,7 @@ void KImageTitleButtonBase::mouseDoubleClickEvent(QMouseEvent *event)
 
 KImgAndTitleButton::KImgAndTitleButton(QWidget *parent)
     : KImageTitleButtonBase(parent, 3.0, 0.5, 5, 15, {}),
-      normalTextColor(textColour("#989898")),
+      normalTextColor(textColour("#9C9C9C")),
       highlightTextColor(textColour("#FFFFFF")),
       disabledTextColor(textColour("#666666")),
       normalBackgroundColor(Qt::transparent),

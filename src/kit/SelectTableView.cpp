@@ -12,6 +12,14 @@
 #include <QPainterPath>
 #include <QPointer>
 
+namespace {
+
+// The picked and hovered row: a grey dark enough that the accent title
+// (#80D5FF) still reads at 4.5:1 on it over the list's #444444.
+QColor pickedBackground() { return withAlpha(greyLevel(120), 0.3); }
+
+} // namespace
+
 // The text never takes a press itself: the cell reports it, once.
 KKCellView::KKCellView(QWidget *parent) : QWidget(parent), textField(KitLists::makeCellLabel(this, 14)) {}
 
@@ -39,7 +47,7 @@ SelectTableViewCell::SelectTableViewCell(QWidget *parent) : QWidget(parent), con
 
 void SelectTableViewCell::applyLook()
 {
-    m_background = isSelect ? withAlpha(Qt::lightGray, 0.3) : QColor(Qt::transparent);
+    m_background = isSelect ? pickedBackground() : QColor(Qt::transparent);
     Kit::setTextColor(configBtn->textField,
                       isSelect ? colorFromHexString(QStringLiteral("#80D5FF")) : QColor(Qt::white));
 }
@@ -63,7 +71,7 @@ void SelectTableViewCell::paintEvent(QPaintEvent *)
 
 void SelectTableViewCell::enterEvent(QEnterEvent *)
 {
-    m_background = withAlpha(Qt::lightGray, 0.3);
+    m_background = pickedBackground();
     m_hoverOverride = true;
     update();
 }

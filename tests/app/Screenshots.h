@@ -7,6 +7,7 @@
 // from the carousel and `save` them; each runs in English and in Chinese.
 
 #include "ShellHarness.h"
+#include "TextContrast.h"
 #include "TextFit.h"
 
 #include "app/AppDelegate.h"
@@ -27,8 +28,9 @@
 
 // Renders the running shell's main pages with emulated devices into the test
 // output folder, for a person to look at. Each render also checks that the
-// home page's device picture was found, and each test checks that every
-// picture its pages asked to draw is in the resources.
+// home page's device picture was found and that its texts are neither cut
+// nor too faint to read (4.5:1), and each test checks that every picture its
+// pages asked to draw is in the resources.
 class Screenshots : public VirtualTimeTest, public ::testing::WithParamInterface<const char *>
 {
 protected:
@@ -62,7 +64,8 @@ protected:
     }
 
     // Saves what `w` shows (in Chinese under a name of its own) and checks
-    // that none of its labels is cut.
+    // that none of its labels is cut and that every text reads against what
+    // is drawn behind it.
     void save(QWidget *w, const QString &name)
     {
         const QImage image = w->grab().toImage();
@@ -79,6 +82,10 @@ protected:
         const QStringList cut = overflowingLabels(w);
         EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << " in " << language.toStdString() << ":\n"
                                    << cut.join(QLatin1Char('\n')).toStdString();
+        const QStringList dim = lowContrastTexts(w, image);
+        EXPECT_TRUE(dim.isEmpty()) << name.toStdString() << " in " << language.toStdString()
+                                   << ", text under 4.5:1:\n"
+                                   << dim.join(QLatin1Char('\n')).toStdString();
     }
 
     RootVC *home() const { return h->home(); }

@@ -1390,7 +1390,8 @@ TEST_P(Screenshots, PlinketXboxMappingChooserAndSocdTabs)
 
     auto *host = new QWidget(h->window());
     host->setAttribute(Qt::WA_StyledBackground);
-    host->setStyleSheet(QStringLiteral("background: #000000;"));
+    host->setObjectName(QStringLiteral("chooserHost"));
+    host->setStyleSheet(QStringLiteral("#chooserHost { background: #000000; }"));
     host->setGeometry(h->window()->rect());
     host->show();
     const struct {

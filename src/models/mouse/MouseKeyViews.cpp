@@ -69,7 +69,7 @@ void MouseBtnView::applyTitle(const QString &title)
 {
     textField->setText(title);
     setAccessibleName(title);
-    setTitleColor(isInteractionEnabled ? QColor(Qt::white) : QColor(255, 255, 255, 128));
+    setTitleColor(isInteractionEnabled ? QColor(Qt::white) : QColor(255, 255, 255, 133));
 }
 
 void MouseBtnView::refreshAppearance()
@@ -104,7 +104,7 @@ void MouseBtnView::applyDisabledStyle()
 {
     m_inertShown = true;
     button->setBackgroundColor(inertGrey());
-    setTitleColor(QColor(255, 255, 255, 128));
+    setTitleColor(QColor(255, 255, 255, 133));
     updateGeometry();
 }
 

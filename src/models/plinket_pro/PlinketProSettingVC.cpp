@@ -175,21 +175,21 @@ void PlinketProSettingVC::setupUI()
     bgPreviewImageView->setObjectName(QStringLiteral("plinketProPreview"));
     frontPreviewImageView = new KImageView(QStringLiteral("plinketPro_clear"), bgCard);
     frontPreviewImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
-    bgHintLabel = plinketProMakeLabel(QString(), 13, QStringLiteral("#888888"), bgCard);
+    bgHintLabel = plinketProMakeLabel(QString(), 13, QStringLiteral("#939393"), bgCard);
     bgHintLabel->setWordWrap(true);
     selectBtn = new PlinketProDarkButton(QString(), Qt::white, bgCard);
     selectBtn->clickHandle = [this] { chooseImage(); };
     syncBtn = new PlinketProDarkButton(QString(), Qt::white, bgCard);
     syncBtn->clickHandle = [this] { syncClicked(); };
     syncBtn->setEnabledButton(false);
-    resetBtn = new PlinketProDarkButton(QString(), QColor(0xFF, 0x45, 0x3A), bgCard);
+    resetBtn = new PlinketProDarkButton(QString(), QColor(0xFF, 0x7E, 0x76), bgCard);
     resetBtn->clickHandle = [this] { resetClicked(); };
 
     factoryCard = makeCard(this);
     m_factoryTitle = plinketProMakeLabel(QString(), 16, QStringLiteral("#FFFFFF"), factoryCard);
     m_factoryDesc = plinketProMakeLabel(QString(), 14, QStringLiteral("#BBBBBB"), factoryCard);
     m_factoryList = plinketProMakeLabel(QString(), 14, QStringLiteral("#BBBBBB"), factoryCard);
-    restoreBtn = new PlinketProDarkButton(QString(), QColor(0xFF, 0x45, 0x3A), factoryCard);
+    restoreBtn = new PlinketProDarkButton(QString(), QColor(0xFF, 0x7E, 0x76), factoryCard);
     restoreBtn->clickHandle = [this] { restoreClicked(); };
 
     setTabOrder(backBtn, selectBtn);

@@ -133,7 +133,7 @@ void QuessaMouseMainVC::setupViews()
     deviceIcon = new KImageView(topBar);
     deviceIcon->setFixedSize(16, 16);
     updateConnectionIcon();
-    versionLabel = label(this, 10, QStringLiteral("#4D4D4D"));
+    versionLabel = label(this, 10, QStringLiteral("#7F7F7F"));
     versionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     versionLabel->setText(m_versionText);
 

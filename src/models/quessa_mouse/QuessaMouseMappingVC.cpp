@@ -67,7 +67,7 @@ QuessaMousePanelView *quessaMappingGuideStep(QWidget *parent, const QString &tit
     col->setSpacing(8);
     auto *t = QuessaMousePageLook::label(step, 12, QStringLiteral("#D1D1D1"));
     QuessaMousePageLook::setKeyText(t, title);
-    auto *x = QuessaMousePageLook::label(step, 11, QStringLiteral("#777777"));
+    auto *x = QuessaMousePageLook::label(step, 11, QStringLiteral("#898989"));
     QuessaMousePageLook::setKeyText(x, text);
     x->setWordWrap(true);
     auto *frame = new QuessaMousePanelView(QStringLiteral("#111111"), QStringLiteral("#303030"), 5, step);
@@ -119,7 +119,7 @@ void QuessaMouseMappingVC::setupViews()
     productTitle = label(topBar, 14, QStringLiteral("#BDBDBD"), true);
     productTitle->setText(QStringLiteral("Quessa Mouse"));
     productTitle->setAlignment(Qt::AlignCenter);
-    versionLabel = label(this, 9, QStringLiteral("#5A5A5A"));
+    versionLabel = label(this, 9, QStringLiteral("#7E7E7E"));
     versionLabel->setText(QStringLiteral("V 1.0.0"));
     versionLabel->setAlignment(Qt::AlignRight);
     onboardButton = button(topBar, QString(), 13, QStringLiteral("#D2D2D2"), QStringLiteral("#222222"), 8, QStringLiteral("icon_profile"));
@@ -182,7 +182,7 @@ void QuessaMouseMappingVC::setupViews()
     handImageView->setMinimumSize(10, 10);
     fl->addWidget(handImageView);
     pref->addWidget(frame, 1);
-    auto *hint = label(preferencePanel, 11, QStringLiteral("#777777"));
+    auto *hint = label(preferencePanel, 11, QStringLiteral("#898989"));
     setKeyText(hint, QStringLiteral("默认右手，切换左/右手仅交换"));
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
@@ -213,7 +213,7 @@ void QuessaMouseMappingVC::setupViews()
     guideHead->setSpacing(10);
     auto *guideTitle = label(guidePanel, 14, QStringLiteral("#D1D1D1"));
     setKeyText(guideTitle, QStringLiteral("自定义按键"));
-    auto *guideSub = label(guidePanel, 11, QStringLiteral("#777777"));
+    auto *guideSub = label(guidePanel, 11, QStringLiteral("#898989"));
     guideSub->setObjectName(QStringLiteral("guideSubtitle"));
     guideHead->addWidget(guideTitle);
     guideHead->addWidget(guideSub, 1);
@@ -739,9 +739,9 @@ void QuessaMouseMappingVC::showHandPictures()
     handImageView->setImageName(m_isLeftHand ? QStringLiteral("leftMode") : QStringLiteral("rightMode"));
     mouseDiagram->setImageName(m_isLeftHand ? QStringLiteral("leftMode_home") : QStringLiteral("rightMode_home"));
     QuessaMousePageLook::restyleButton(leftHandButton, 12, m_isLeftHand ? QStringLiteral("#FFFFFF") : QStringLiteral("#999999"),
-                                       m_isLeftHand ? QStringLiteral("#2FA8C8") : QStringLiteral("#222222"), 6);
+                                       m_isLeftHand ? QStringLiteral("#247F98") : QStringLiteral("#222222"), 6);
     QuessaMousePageLook::restyleButton(rightHandButton, 12, !m_isLeftHand ? QStringLiteral("#FFFFFF") : QStringLiteral("#999999"),
-                                       !m_isLeftHand ? QStringLiteral("#2FA8C8") : QStringLiteral("#222222"), 6);
+                                       !m_isLeftHand ? QStringLiteral("#247F98") : QStringLiteral("#222222"), 6);
 }
 
 void QuessaMouseMappingVC::applyRemoteHandMode(bool leftHand)

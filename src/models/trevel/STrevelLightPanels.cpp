@@ -118,8 +118,8 @@ STrevelStepRow::STrevelStepRow(const QString &index, const QString &desc, const 
     Kit::setTextColor(m_index, Qt::white);
     m_desc = new QLabel(L(desc), this);
     m_desc->setFont(Kit::systemFont(12));
-    // #888888 on the card's #242424 reads at more than 4.5:1.
-    Kit::setTextColor(m_desc, colorFromHexString(QStringLiteral("#888888")));
+    // #939393 on the card's #242424 reads at more than 4.5:1.
+    Kit::setTextColor(m_desc, colorFromHexString(QStringLiteral("#939393")));
     m_icon = new KSymbolView(iconName, colorFromHexString(QStringLiteral("#BBBBBB")), this);
     setAccessibleName(m_index->text() + QLatin1Char(' ') + m_desc->text());
 }
@@ -220,7 +220,7 @@ STrevelCustomModePanel::STrevelCustomModePanel(QWidget *parent)
     m_hint->setFont(Kit::systemFont(13));
     Kit::setTextColor(m_hint, Qt::white);
     m_sub->setFont(Kit::systemFont(11));
-    Kit::setTextColor(m_sub, colorFromHexString(QStringLiteral("#888888")));
+    Kit::setTextColor(m_sub, colorFromHexString(QStringLiteral("#939393")));
     m_preview->setCornerRadius(4);
     // The system teal.
     m_preview->setBackgroundColor(QColor(48, 176, 199));

@@ -216,7 +216,7 @@ TEST(MouseBtnViewTest, ClicksSelectionAndLooks)
     key.setSelected(true);
     EXPECT_TRUE(key.isSelec);
     EXPECT_EQ(key.background(), grey);
-    EXPECT_EQ(key.titleColor().alpha(), 128);
+    EXPECT_EQ(key.titleColor().alpha(), 133);
 }
 
 TEST(MouseBtnViewTest, TextItemToggles)

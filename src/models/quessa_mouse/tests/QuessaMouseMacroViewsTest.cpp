@@ -136,8 +136,8 @@ TEST(QuessaMouseMacroRowsTest, SlotRowsTellStateAndBinding)
     both.boundButtons = {MouseButtonID::back, MouseButtonID::forward};
     const Case cases[] = {
         {"bound with actions", copy, "M2 - Copy", "已设置 · 5", "#4EC9B0", "Copy\n已绑定：前进"},
-        {"empty", QuessaMouseMacro::empty(1), "M1 - 默认名称", "未录制", "#777777", ""},
-        {"not loaded", unloaded, "M3 - 默认名称", "未绑定 · 7", "#777777", ""},
+        {"empty", QuessaMouseMacro::empty(1), "M1 - 默认名称", "未录制", "#898989", ""},
+        {"not loaded", unloaded, "M3 - 默认名称", "未绑定 · 7", "#898989", ""},
         {"both side buttons", both, "M1 - 默认名称", "已设置", "#4EC9B0", "已绑定：前进、后退"},
     };
     for (const Case &c : cases) {

@@ -43,7 +43,7 @@ QuessaMouseConfirmDialog::QuessaMouseConfirmDialog(const QString &title, const Q
     subtitleLabel->setGeometry(24, 24 + 22 + 6, 320, 18);
 
     // Server and user texts are shown as they are, never as markup.
-    confirmButton = makeConfirmButton(QStringLiteral("确定"), QStringLiteral("#E5534B"), QStringLiteral("#FFFFFF"), card);
+    confirmButton = makeConfirmButton(QStringLiteral("确定"), QStringLiteral("#DF2E25"), QStringLiteral("#FFFFFF"), card);
     cancelButton = makeConfirmButton(QStringLiteral("取消"), QStringLiteral("#2A2A2A"), QStringLiteral("#F5F5F5"), card);
     const int buttonTop = 24 + 11 - 18;
     confirmButton->move(cardWidth - 24 - 84, buttonTop);

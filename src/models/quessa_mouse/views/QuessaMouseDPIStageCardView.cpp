@@ -157,7 +157,7 @@ void QuessaMouseMiniStepper::setArrowTint(const QString &color)
 
 QString QuessaMouseDPIStageCardView::badgeColor(int index)
 {
-    static const char *const colours[] = {"#E4C52E", "#159447", "#C85A28", "#C62A70", "#217EC0", "#9C259C"};
+    static const char *const colours[] = {"#E4C52E", "#159447", "#C85A28", "#D4357D", "#217EC0", "#C62FC6"};
     return QString::fromLatin1(colours[std::clamp(index, 0, 5)]);
 }
 

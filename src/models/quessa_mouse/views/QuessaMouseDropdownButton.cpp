@@ -23,7 +23,7 @@ QuessaMousePageHeaderView::QuessaMousePageHeaderView(const QString &title, const
     titleLabel = makeQuessaMouseLabel(title, titleSize, QStringLiteral("#CCCCCC"), QFont::Medium, this);
     // Its centre 2 below the icon's.
     titleLabel->setGeometry(inset + 16 + 8, 8 + 2 - 10, 200, 20);
-    subtitleLabel = makeQuessaMouseLabel(subtitle, 12, QStringLiteral("#777777"), QFont::Normal, this);
+    subtitleLabel = makeQuessaMouseLabel(subtitle, 12, QStringLiteral("#898989"), QFont::Normal, this);
     subtitleLabel->move(inset, 16 + 6);
     subtitleLabel->hide();
     setMinimumHeight(20);

@@ -60,7 +60,7 @@ QColor tagColor(Tag tag)
     case Tag::urgent: return colorFromHexString(QStringLiteral("#C84441"));
     case Tag::normal: return colorFromHexString(QStringLiteral("#F7BE5B"));
     case Tag::optional: return colorFromHexString(QStringLiteral("#3799B1"));
-    case Tag::recommended: return colorFromHexString(QStringLiteral("#249D6E"));
+    case Tag::recommended: return colorFromHexString(QStringLiteral("#27AA77"));
     case Tag::current: return colorFromHexString(QStringLiteral("#CCCCCC"));
     }
     return {};

@@ -93,7 +93,7 @@ QuessaMouseFirmwareUpdateDialog::QuessaMouseFirmwareUpdateDialog(const FirmwareL
     readmeLabel->setTextInteractionFlags(Qt::NoTextInteraction);
     readmeLabel->setStyleSheet(QStringLiteral("background: transparent;"));
     box->addWidget(readmeLabel, 1);
-    dateLabel = dialogLabel(readmeBox, 11, QStringLiteral("#6B6B6B"), 15);
+    dateLabel = dialogLabel(readmeBox, 11, QStringLiteral("#8A8A8A"), 15);
     box->addWidget(dateLabel);
     col->addWidget(readmeBox);
     col->addSpacing(14);

@@ -51,7 +51,7 @@ QuessaMouseFirmwareRowView::QuessaMouseFirmwareRowView(QWidget *parent)
     titleLabel->setFixedHeight(20);
     newDot = new QuessaMousePanelView(QStringLiteral("#E5534B"), {}, 3, this);
     newDot->setFixedSize(6, 6);
-    dateLabel = firmwareLabel(this, 14, QStringLiteral("#666666"));
+    dateLabel = firmwareLabel(this, 14, QStringLiteral("#929292"));
     dateLabel->setFixedHeight(20);
     chevronLabel = firmwareLabel(this, 14, QStringLiteral("#999999"));
     chevronLabel->setFixedSize(16, 16);

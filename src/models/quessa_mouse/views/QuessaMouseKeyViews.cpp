@@ -90,7 +90,7 @@ QuessaMouseKeyChipCell::QuessaMouseKeyChipCell(const QString &label, quint8 code
     m_iconName = icon && !icon->isEmpty() && !kitImagePath(*icon).isEmpty() ? *icon : QStringLiteral("MouseButtonID_middle");
     iconView = new KSymbolView(m_iconName, hex("#BDBDBD"), chip);
     iconView->setGeometry(6, 5, 20, 20);
-    nameLabel = makeQuessaMouseLabel(L(label), 9, QStringLiteral("#D82491"), QFont::Medium, this);
+    nameLabel = makeQuessaMouseLabel(L(label), 9, QStringLiteral("#DF41A1"), QFont::Medium, this);
     nameLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     refreshAppearance();
 }
@@ -185,7 +185,7 @@ void QuessaMouseComboKeyView::refreshChips()
         chipButtons[tag]->setStyleSheet(
             on ? QStringLiteral("QPushButton{color:#3FA9C4;background:#24373C;border:1px solid #3FA9C4;border-radius:6px;padding:0;}"
                                 "QPushButton:focus{border-color:#FFFFFF;}")
-               : QStringLiteral("QPushButton{color:#6E6E6E;background:#1A1A1A;border:1px solid #2E2E2E;border-radius:6px;padding:0;}"
+               : QStringLiteral("QPushButton{color:#848484;background:#1A1A1A;border:1px solid #2E2E2E;border-radius:6px;padding:0;}"
                                 "QPushButton:focus{border-color:#2FA8C8;}"));
     }
 }

@@ -80,7 +80,7 @@ QuessaMouseBindChipView::QuessaMouseBindChipView(int number, QWidget *parent) : 
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    numberLabel = makeQuessaMouseLabel(QString::number(number), 13, QStringLiteral("#8C8C8C"), QFont::Normal, this);
+    numberLabel = makeQuessaMouseLabel(QString::number(number), 13, QStringLiteral("#919191"), QFont::Normal, this);
     numberLabel->setAlignment(Qt::AlignCenter);
     setAccessibleName(L(number == 1 ? QStringLiteral("侧键 1") : QStringLiteral("侧键 2")));
     setSelected(false);
@@ -91,7 +91,7 @@ void QuessaMouseBindChipView::setSelected(bool selected)
     isSelected = selected;
     m_fill = QColor(selected ? QStringLiteral("#002934") : QStringLiteral("#292929"));
     m_border = QColor(selected ? QStringLiteral("#3799B1") : QStringLiteral("#999999"));
-    setQuessaMouseLabelColor(numberLabel, selected ? QStringLiteral("#B9C7CB") : QStringLiteral("#8C8C8C"));
+    setQuessaMouseLabelColor(numberLabel, selected ? QStringLiteral("#B9C7CB") : QStringLiteral("#919191"));
     update();
 }
 
@@ -185,9 +185,9 @@ QuessaMouseBindButtonDialog::QuessaMouseBindButtonDialog(const QSet<MouseButtonI
     titleLabel = makeQuessaMouseLabel(L(QStringLiteral("选择按键")), 13, QStringLiteral("#CCCCCC"), QFont::Normal, card);
     titleLabel->setGeometry(24, 18, 400, 18);
     subtitleLabel = makeQuessaMouseLabel(L(QStringLiteral("将宏绑定至指定按键，支持绑定多个不同的按键")), 11,
-                                         QStringLiteral("#777777"), QFont::Normal, card);
+                                         QStringLiteral("#898989"), QFont::Normal, card);
     subtitleLabel->setGeometry(24, 18 + 18 + 6, 440, 16);
-    confirmButton = QuessaMousePageLook::button(card, L(QStringLiteral("完成")), 13, QStringLiteral("#0A3441"), QStringLiteral("#3799B1"), 14);
+    confirmButton = QuessaMousePageLook::button(card, L(QStringLiteral("完成")), 13, QStringLiteral("#082934"), QStringLiteral("#3799B1"), 14);
     confirmButton->setGeometry(595 - 22 - 60, 27 - 14, 60, 28);
     cancelButton = QuessaMousePageLook::button(card, L(QStringLiteral("取消")), 13, QStringLiteral("#DDDDDD"), QStringLiteral("#262626"), 14);
     cancelButton->setGeometry(595 - 22 - 60 - 8 - 60, 27 - 14, 60, 28);
@@ -282,7 +282,7 @@ QuessaMouseMacroImportDialog::QuessaMouseMacroImportDialog(QWidget *parent) : QW
     titleLabel->setGeometry(24, 22, 300, 22);
     subtitleLabel = makeQuessaMouseLabel(QString(), 13, QStringLiteral("#8A8A8A"), QFont::Normal, card);
     subtitleLabel->setGeometry(24, 22 + 22 + 6, 300, 18);
-    confirmButton = QuessaMousePageLook::button(card, QString(), 14, QStringLiteral("#FFFFFF"), QStringLiteral("#2196C9"), 18);
+    confirmButton = QuessaMousePageLook::button(card, QString(), 14, QStringLiteral("#FFFFFF"), QStringLiteral("#1C7DA8"), 18);
     confirmButton->setGeometry(520 - 24 - 84, 33 - 18, 84, 36);
     cancelButton = QuessaMousePageLook::button(card, QString(), 14, QStringLiteral("#F5F5F5"), QStringLiteral("#2A2A2A"), 18);
     cancelButton->setGeometry(520 - 24 - 84 - 12 - 84, 33 - 18, 84, 36);
@@ -301,12 +301,12 @@ QuessaMouseMacroImportDialog::QuessaMouseMacroImportDialog(QWidget *parent) : QW
     slotTitle->setGeometry(24, 130 + 14, 300, 18);
     for (int n = 1; n <= 3; ++n) {
         auto *b = QuessaMousePageLook::button(card, QStringLiteral("M%1").arg(n), 13, QStringLiteral("#D2D2D2"),
-                                     n == selectedSlot ? QStringLiteral("#2196C9") : QStringLiteral("#2A2A2A"), 6);
+                                     n == selectedSlot ? QStringLiteral("#156080") : QStringLiteral("#2A2A2A"), 6);
         b->setGeometry(24 + (n - 1) * (44 + 8), 162 + 10, 44, 32);
         connect(b, &QPushButton::clicked, this, [this, n] { selectSlot(n); });
         slotButtons << b;
     }
-    warningLabel = makeQuessaMouseLabel(QString(), 11, QStringLiteral("#777777"), QFont::Normal, card);
+    warningLabel = makeQuessaMouseLabel(QString(), 11, QStringLiteral("#898989"), QFont::Normal, card);
     warningLabel->setGeometry(24, 204 + 14, 480, 16);
     connect(confirmButton, &QPushButton::clicked, this, &QuessaMouseMacroImportDialog::confirmTapped);
     connect(cancelButton, &QPushButton::clicked, this, &QuessaMouseMacroImportDialog::cancelTapped);
@@ -365,7 +365,7 @@ void QuessaMouseMacroImportDialog::selectSlot(int slot)
     selectedSlot = std::clamp(slot, 1, 3);
     for (int i = 0; i < slotButtons.size(); ++i)
         QuessaMousePageLook::restyleButton(slotButtons[i], 13, QStringLiteral("#D2D2D2"),
-                                           i + 1 == selectedSlot ? QStringLiteral("#2196C9") : QStringLiteral("#2A2A2A"), 6);
+                                           i + 1 == selectedSlot ? QStringLiteral("#156080") : QStringLiteral("#2A2A2A"), 6);
 }
 
 void QuessaMouseMacroImportDialog::chooseMacroFile()

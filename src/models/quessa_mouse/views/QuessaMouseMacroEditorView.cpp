@@ -153,8 +153,8 @@ void QuessaMouseMacroEditorView::buildLayout()
         if (self)
             self->renameIconClicked();
     });
-    headerSubtitle = makeQuessaMouseLabel(QString(), 12, QStringLiteral("#777777"), QFont::Normal, this);
-    doneButton = quessaEditorButton(this, 13, QStringLiteral("#D2D2D2"), QStringLiteral("#3799B1"), 8);
+    headerSubtitle = makeQuessaMouseLabel(QString(), 12, QStringLiteral("#898989"), QFont::Normal, this);
+    doneButton = quessaEditorButton(this, 13, QStringLiteral("#D2D2D2"), QStringLiteral("#236170"), 8);
     cancelButton = quessaEditorButton(this, 13, QStringLiteral("#D2D2D2"), QStringLiteral("#2A2A2A"), 8);
     connect(doneButton, &QPushButton::clicked, this, [this] { doneTapped(); });
     connect(cancelButton, &QPushButton::clicked, this, [this] { cancelTapped(); });

@@ -36,7 +36,7 @@ QuessaMouseMacroPage::QuessaMouseMacroPage(HIDManager *hub, QWidget *parent)
     headerTitle = makeQuessaMouseLabel(QString(), 14, QStringLiteral("#D1D1D1"), QFont::Medium, listView);
     importButton = QuessaMousePageLook::button(listView, QString(), 13, QStringLiteral("#D2D2D2"), QStringLiteral("#282828"), 8);
     connect(importButton, &QPushButton::clicked, this, [this] { importTapped(); });
-    subtitleLabel = makeQuessaMouseLabel(QString(), 12, QStringLiteral("#777777"), QFont::Normal, listView);
+    subtitleLabel = makeQuessaMouseLabel(QString(), 12, QStringLiteral("#898989"), QFont::Normal, listView);
     QPointer<QuessaMouseMacroPage> self(this);
     for (int slot = 1; slot <= QuessaMouseMacroLimits::slotCount; ++slot) {
         auto *row = new QuessaMouseMacroSlotView(slot, listView);

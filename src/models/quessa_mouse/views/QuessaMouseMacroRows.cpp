@@ -24,7 +24,7 @@ QuessaMouseMacroSlotView::QuessaMouseMacroSlotView(int slot, QWidget *parent) : 
     setCursor(Qt::PointingHandCursor);
     nameLabel = makeQuessaMouseLabel(QString(), 14, QStringLiteral("#D1D1D1"), QFont::Normal, this);
     nameLabel->setTextFormat(Qt::PlainText);
-    tagLabel = makeQuessaMouseLabel(QString(), 12, QStringLiteral("#777777"), QFont::Normal, this);
+    tagLabel = makeQuessaMouseLabel(QString(), 12, QStringLiteral("#898989"), QFont::Normal, this);
     tagLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
@@ -64,7 +64,7 @@ void QuessaMouseMacroSlotView::configure(const QuessaMouseMacro &macro)
     nameLabel->setText(m_name);
     tagLabel->setText(tagText(macro));
     const bool set = !(!macro.exists && macro.actions.isEmpty() && macro.actionCount == 0) && !macro.boundButtons.isEmpty();
-    m_tagColor = set ? QStringLiteral("#4EC9B0") : QStringLiteral("#777777");
+    m_tagColor = set ? QStringLiteral("#4EC9B0") : QStringLiteral("#898989");
     setQuessaMouseLabelColor(tagLabel, m_tagColor);
     setToolTip(tooltipText(macro));
     setAccessibleName(m_name + QStringLiteral(", ") + tagLabel->text());

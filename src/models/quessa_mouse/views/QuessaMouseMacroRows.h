@@ -45,7 +45,7 @@ protected:
 private:
     int m_slot;
     QString m_name; // the whole name line, elided to the row
-    QString m_tagColor = QStringLiteral("#777777");
+    QString m_tagColor = QStringLiteral("#898989");
     QColor m_background;
 };
 

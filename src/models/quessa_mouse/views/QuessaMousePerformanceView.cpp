@@ -45,7 +45,7 @@ QuessaMousePanelView *quessaPerformancePanel(QWidget *parent, const QString &tit
     QuessaMousePageLook::setKeyText(t, title);
     head->addWidget(t);
     if (!hint.isEmpty()) {
-        auto *h = QuessaMousePageLook::label(panel, 11, QStringLiteral("#777777"));
+        auto *h = QuessaMousePageLook::label(panel, 11, QStringLiteral("#898989"));
         QuessaMousePageLook::setKeyText(h, hint);
         h->setWordWrap(true);
         head->addWidget(h, 1);

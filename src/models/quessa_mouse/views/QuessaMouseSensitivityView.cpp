@@ -110,7 +110,7 @@ QuessaMouseSensitivityView::QuessaMouseSensitivityView(QWidget *parent) : QWidge
     axis->setMinimumHeight(150);
     boxCol->addWidget(axis, 1);
     adv->addWidget(box, 1);
-    auto *advHint = QuessaMousePageLook::label(advancedPanel, 11, QStringLiteral("#777777"));
+    auto *advHint = QuessaMousePageLook::label(advancedPanel, 11, QStringLiteral("#898989"));
     QuessaMousePageLook::setKeyText(advHint, QStringLiteral("XY轴可单独调横竖灵敏度，在射击游戏中X轴拉高转身快，Y轴压低压枪稳"));
     advHint->setWordWrap(true);
     adv->addWidget(advHint);
@@ -154,7 +154,7 @@ QuessaMouseSensitivityView::QuessaMouseSensitivityView(QWidget *parent) : QWidge
         l->setAlignment(Qt::AlignCenter);
         tickLabels << l;
     }
-    auto *stepHint = QuessaMousePageLook::label(this, 12, QStringLiteral("#666666"));
+    auto *stepHint = QuessaMousePageLook::label(this, 12, QStringLiteral("#929292"));
     stepHint->setObjectName(QStringLiteral("stepHint"));
     QuessaMousePageLook::setKeyText(stepHint, QStringLiteral("*DPI 调节步进为 50"));
     resetButton = QuessaMousePageLook::button(this, QString(), 12, QStringLiteral("#D2D2D2"), QStringLiteral("#292929"), 8,

@@ -100,9 +100,9 @@ QuessaMouseRecordItemView::QuessaMouseRecordItemView(QWidget *parent) : QWidget(
     nameLabel = QuessaMousePageLook::label(chip, 13, QStringLiteral("#CCCCCC"));
     arrowView = new QLabel(chip);
     arrowView->setFixedSize(8, 8);
-    timeLabel = QuessaMousePageLook::label(chip, 11, QStringLiteral("#666666"));
+    timeLabel = QuessaMousePageLook::label(chip, 11, QStringLiteral("#929292"));
     timeLabel->setAlignment(Qt::AlignCenter);
-    dashLabel = QuessaMousePageLook::label(this, 11, QStringLiteral("#4A4A4A"));
+    dashLabel = QuessaMousePageLook::label(this, 11, QStringLiteral("#858585"));
     dashLabel->setText(QStringLiteral("—"));
     dashLabel->setAlignment(Qt::AlignCenter);
 }
@@ -248,7 +248,7 @@ QuessaMouseRecordPanelView::QuessaMouseRecordPanelView(QWidget *parent)
     auto *hintBox = new QuessaMousePanelView(QStringLiteral("#292929"), {}, 6, emptyView);
     hintBox->setObjectName(QStringLiteral("hintBox"));
     hintLabel = QuessaMousePageLook::label(hintBox, 14, QStringLiteral("#E6E6E6"));
-    startButton = QuessaMousePageLook::button(emptyView, QString(), 13, QStringLiteral("#FFFFFF"), QStringLiteral("#3799B1"), 6);
+    startButton = QuessaMousePageLook::button(emptyView, QString(), 13, QStringLiteral("#FFFFFF"), QStringLiteral("#2D7E92"), 6);
     connect(startButton, &QPushButton::clicked, this, [self] {
         if (self && self->onStart)
             self->onStart();
