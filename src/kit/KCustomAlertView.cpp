@@ -87,7 +87,7 @@ KCustomAlertView::KCustomAlertView(const QString &message, const QString &confir
     // Confirm: 25 right of the centre, bottom 34 above the panel's bottom.
     sureBtn->setGeometry(kPanelWidth / 2 + 25, kPanelHeight - 34 - 36, 130, 36);
     sureBtn->setTitle(confirmTitle, 16, 20);
-    Kit::setTextColor(sureBtn->textField, colorFromHexString(QStringLiteral("#D94F4F")));
+    Kit::setTextColor(sureBtn->textField, colorFromHexString(QStringLiteral("#A12323")));
     // Cancel: right edge 25 left of the centre, level with confirm.
     cancleBtn->setGeometry(kPanelWidth / 2 - 25 - 130, sureBtn->y(), 130, 36);
     cancleBtn->setTitle(cancelTitle, 16, 20);

@@ -157,7 +157,9 @@ void KImgAndTitleButton::configure(const QString &imageName, const QString &titl
 
 void KImgAndTitleButton::updateAppearance()
 {
-    // The border follows the state as the background does.
+    // The border follows the state as the background does; the title is
+    // disabled with the button.
+    textField->setEnabled(enabled);
     if (enabled)
         setLook(normalBackgroundColor, normalTextColor, normalBorderColor);
     else

@@ -162,6 +162,9 @@ void KTitleButton::setIsEnabled(bool on)
 
 void KTitleButton::applyEnabled()
 {
+    // The title is disabled with the button, so that what reads it (a
+    // screen reader, the contrast check) knows the dim grey is a disabled look.
+    textField->setEnabled(m_enabled);
     if (m_enabled) {
         setLook(this, deleteButton, greyLevel(150));
     } else {

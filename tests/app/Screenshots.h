@@ -7,7 +7,7 @@
 // from the carousel and `save` them; each runs in English and in Chinese.
 
 #include "ShellHarness.h"
-#include "TextContrast.h"
+#include "support/TextContrast.h"
 #include "TextFit.h"
 
 #include "app/AppDelegate.h"

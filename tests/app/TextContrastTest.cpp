@@ -1,4 +1,4 @@
-#include "TextContrast.h"
+#include "support/TextContrast.h"
 
 #include <QLabel>
 #include <QPushButton>

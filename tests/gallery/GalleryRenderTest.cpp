@@ -1,5 +1,6 @@
 #include "Gallery.h"
 #include "support/TestSupport.h"
+#include "support/TextContrast.h"
 
 #include "platform/Localizer.h"
 
@@ -29,7 +30,8 @@ protected:
 };
 
 // Every registered section renders to a PNG a person can review, in each
-// interface language ("-zh" after the Chinese ones' names).
+// interface language ("-zh" after the Chinese ones' names), and every text
+// it shows reads at 4.5:1 or more against what is drawn behind it.
 TEST_P(GalleryLanguages, RendersEverySectionToPng)
 {
     const QString language = QString::fromLatin1(GetParam());
@@ -49,6 +51,10 @@ TEST_P(GalleryLanguages, RendersEverySectionToPng)
         EXPECT_FALSE(shot.isNull()) << s.name.toStdString();
         const QString path = out.filePath(fileNameFor(s.name, suffix));
         EXPECT_TRUE(shot.save(path)) << path.toStdString();
+        const QStringList dim = lowContrastTexts(w.get(), shot.toImage());
+        EXPECT_TRUE(dim.isEmpty()) << s.name.toStdString() << " in " << language.toStdString()
+                                   << ", text under 4.5:1:\n"
+                                   << dim.join(QLatin1Char('\n')).toStdString();
     }
 }
 

@@ -26,7 +26,7 @@ QLabel *makeInfoLabel(const QString &key, QWidget *parent)
     f.setPixelSize(16);
     label->setFont(f);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: #666666; background: transparent;"));
+    label->setStyleSheet(QStringLiteral("color: #848484; background: transparent;"));
     return label;
 }
 

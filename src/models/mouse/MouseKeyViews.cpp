@@ -174,7 +174,7 @@ KMouseBtnView::KMouseBtnView(QWidget *parent) : BaseButton(parent), btn(new KCus
     btn->setWantsLayer(true);
     btn->normalBackgroundColor = Qt::transparent;
     btn->highlightedBackgroundColor = selectionBlue();
-    btn->normalTextColor = Qt::black;
+    btn->normalTextColor = QColor(0x7F, 0x7F, 0x7F);
     btn->highlightedTextColor = Qt::white;
     btn->setFocusPolicy(Qt::NoFocus);
     btn->setFont(Kit::systemFont(14));

@@ -232,7 +232,7 @@ TEST(MouseBtnViewTest, TextItemToggles)
         EXPECT_EQ(item.isSelec, i % 2 == 1);
         EXPECT_EQ(item.btn->appliedBackground(),
                   i % 2 ? colorFromHexString(QStringLiteral("#296785")) : QColor(Qt::transparent));
-        EXPECT_EQ(item.btn->appliedTextColor(), i % 2 ? QColor(Qt::white) : QColor(Qt::black));
+        EXPECT_EQ(item.btn->appliedTextColor(), i % 2 ? QColor(Qt::white) : QColor(0x7F, 0x7F, 0x7F));
     }
 }
 

@@ -317,6 +317,8 @@ void QuessaMouseDPIStageCardView::applyFieldColors()
 void QuessaMouseDPIStageCardView::applyEnabledState(bool on)
 {
     m_dim->setEnabled(!on);
+    // The number of a stage that is off is dimmed with the card.
+    stageLabel->setEnabled(on);
     xField->setReadOnly(!on);
     xField->setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
     const bool yOn = on && xyEnabled;

@@ -155,7 +155,7 @@ QuessaMouseFirmwareView::QuessaMouseFirmwareView(QWidget *parent)
     updateButton->setCursor(Qt::PointingHandCursor);
     usbHintLabel = firmwareLabel(this, 12, QStringLiteral("#E6A23C"));
     usbHintLabel->setFixedHeight(17);
-    loadingLabel = firmwareLabel(this, 12, QStringLiteral("#6B6B6B"));
+    loadingLabel = firmwareLabel(this, 12, QStringLiteral("#808080"));
     loadingLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
     scrollView = new QScrollArea(this);

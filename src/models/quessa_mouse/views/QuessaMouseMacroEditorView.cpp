@@ -243,7 +243,7 @@ void QuessaMouseMacroEditorView::buildLayout()
     emptyHintBox->setAttribute(Qt::WA_StyledBackground);
     emptyHintBox->setAttribute(Qt::WA_TransparentForMouseEvents);
     emptyHintBox->setStyleSheet(QStringLiteral("#emptyHintBox { background: #262626; border-radius: 6px; }"));
-    emptyHint = makeQuessaMouseLabel(QString(), 12, QStringLiteral("#8A8A8A"), QFont::Normal, emptyHintBox);
+    emptyHint = makeQuessaMouseLabel(QString(), 12, QStringLiteral("#8C8C8C"), QFont::Normal, emptyHintBox);
     emptyHint->setAlignment(Qt::AlignCenter);
 
     setTabOrder(headerWrench, cancelButton);

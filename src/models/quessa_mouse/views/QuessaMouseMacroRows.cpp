@@ -215,6 +215,8 @@ void QuessaMouseMacroTypeRowView::applyStyle()
     }
     m_background = QColor(QString::fromLatin1(bg));
     setQuessaMouseLabelColor(titleLabel, QString::fromLatin1(title));
+    // Dimmed while adding is off: the title says it is disabled too.
+    titleLabel->setEnabled(isEnabledForAdd);
     iconView->setTintColor(QColor(QString::fromLatin1(icon)));
     handleView->setTintColor(QColor(QString::fromLatin1(handle)));
     setCursor(!isEnabledForAdd ? Qt::ArrowCursor : isDragging ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
