@@ -198,10 +198,13 @@ void KMouseBtnView::handleClick()
     click();
 }
 
+// The title reads dark on the light hover fill and mid-grey on the black
+// page, 4.5:1 or better either way.
 void KMouseBtnView::hoverEnter()
 {
     if (!isSelec) {
         btn->normalBackgroundColor = greyLevel(150);
+        btn->normalTextColor = Qt::black;
         btn->updateColors();
     }
 }
@@ -210,6 +213,7 @@ void KMouseBtnView::hoverLeave()
 {
     if (!isSelec) {
         btn->normalBackgroundColor = Qt::transparent;
+        btn->normalTextColor = QColor(0x7F, 0x7F, 0x7F);
         btn->updateColors();
     }
 }

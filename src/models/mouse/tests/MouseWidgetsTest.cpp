@@ -10,6 +10,9 @@
 #include "models/mouse/MouseSliders.h"
 
 #include "kit/ColorUtils.h"
+
+#include <QCoreApplication>
+#include <QEnterEvent>
 #include "kit/FunctionBtnView.h"
 #include "kit/KCustomButton.h"
 #include "kit/LineViews.h"
@@ -234,6 +237,14 @@ TEST(MouseBtnViewTest, TextItemToggles)
                   i % 2 ? colorFromHexString(QStringLiteral("#296785")) : QColor(Qt::transparent));
         EXPECT_EQ(item.btn->appliedTextColor(), i % 2 ? QColor(Qt::white) : QColor(0x7F, 0x7F, 0x7F));
     }
+    // Hovered, the title turns dark on the light fill and back when left.
+    QTest::mouseClick(item.btn, Qt::LeftButton); // not selected
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(&item, &enter);
+    EXPECT_GE(contrastRatio(item.btn->appliedTextColor(), item.btn->appliedBackground()), 4.5);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&item, &leave);
+    EXPECT_EQ(item.btn->appliedTextColor(), QColor(0x7F, 0x7F, 0x7F));
 }
 
 TEST(MouseFunctionTopViewTest, TabsSelectionAndReports)
