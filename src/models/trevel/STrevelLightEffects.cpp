@@ -46,11 +46,13 @@ const QList<STrevelLightEffect> &STrevelLightEffect::allEffects()
         };
         QList<STrevelLightEffect> list;
         for (const Entry &e : entries)
-            list.append({e.theme, L(QString::fromUtf8(e.titleKey)), QString::fromUtf8(e.icon)});
+            list.append({e.theme, QString::fromUtf8(e.titleKey), QString::fromUtf8(e.icon)});
         return list;
     }();
     return effects;
 }
+
+QString STrevelLightEffect::title() const { return L(titleKey); }
 
 // --- EffectModeButton -----------------------------------------------------
 
@@ -143,7 +145,7 @@ STrevelEffectButtonGrid::STrevelEffectButtonGrid(QWidget *parent)
     connect(m_overlayScroller, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
 
     for (int k = 0; k < effects.size(); ++k) {
-        auto *tile = new EffectModeButton(effects[k].title, effects[k].iconName, k == selectedIndex, contentView);
+        auto *tile = new EffectModeButton(effects[k].title(), effects[k].iconName, k == selectedIndex, contentView);
         tile->clickHandle = [this, k] { select(k); };
         buttons.append(tile);
     }

@@ -21,8 +21,12 @@ class QScrollBar;
 struct STrevelLightEffect
 {
     LEDThemeType theme = LEDThemeType::none;
-    QString title;
+    // The string-table key of the effect's name; shown through L(), so the
+    // name follows a language switch.
+    QString titleKey;
     QString iconName;
+
+    QString title() const;
 
     // The 20 effects, steady on (1) to ripple (20), in tile order; built on
     // first use and never changed.

@@ -5,6 +5,7 @@
 #include "kit/KSymbolView.h"
 #include "models/trevel/STrevelLightControls.h"
 #include "models/trevel/STrevelLightEffects.h"
+#include "platform/Localizer.h"
 #include "models/trevel/STrevelLightSliders.h"
 #include "models/trevel/STrevelLightToolbar.h"
 
@@ -333,13 +334,19 @@ TEST(EffectList, TwentyEffectsInThemeOrderWithTheirIcons)
     ASSERT_EQ(all.size(), 20);
     for (int i = 0; i < all.size(); ++i) {
         EXPECT_EQ(int(all[i].theme), i + 1) << i;
-        EXPECT_FALSE(all[i].title.isEmpty()) << i;
+        EXPECT_FALSE(all[i].title().isEmpty()) << i;
         EXPECT_FALSE(kitImagePath(all[i].iconName).isEmpty()) << all[i].iconName.toStdString();
     }
     const std::pair<int, const char *> names[] = {{0, "steadyOn"}, {2, "tide"}, {9, "windowHrioSweep"}, {19, "ripple"}};
     for (const auto &[i, icon] : names)
         EXPECT_EQ(all[i].iconName, QLatin1String(icon));
     EXPECT_EQ(all[16].theme, LEDThemeType::keyResonance);
+    // The list is made once, its names in the language shown at each use.
+    Localizer::instance()->setLanguage(QStringLiteral("zh-Hans"));
+    EXPECT_EQ(all[1].title(), QStringLiteral("海浪"));
+    Localizer::instance()->setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(all[1].title(), L(QStringLiteral("海浪")));
+    EXPECT_NE(all[1].title(), QStringLiteral("海浪"));
 }
 
 TEST(EffectGrid, TileFramesAndContentHeight)
