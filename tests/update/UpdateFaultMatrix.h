@@ -20,10 +20,24 @@
 #include "device/KDeviceManager.h"
 #include "emulator/EmulatedHidBackend.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <functional>
 #include <memory>
 
 using Ends = QList<std::pair<bool, QString>>;
+
+// Writes `file` as "firmware.bin" in `dir`, for flows that start a page from
+// a file the user chose; the path, or empty when it could not be written.
+inline QString writeFlowFile(const QTemporaryDir &dir, const QByteArray &file)
+{
+    const QString path = dir.filePath(QStringLiteral("firmware.bin"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(file) != file.size())
+        return {};
+    return path;
+}
 
 // One update flow set up against its emulated device on virtual time.
 class FlowRun

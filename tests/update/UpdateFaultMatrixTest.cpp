@@ -561,13 +561,8 @@ public:
     }
     void startFile(const QByteArray &file) override
     {
-        const QString path = m_dir.filePath(QStringLiteral("firmware.bin"));
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return;
-        f.write(file);
-        f.close();
-        m_page->startUpdateFromFile(path);
+        if (const QString path = writeFlowFile(m_dir, file); !path.isEmpty())
+            m_page->startUpdateFromFile(path);
     }
 
 private:
@@ -763,13 +758,8 @@ public:
     void start() override { startFile(segmentBytes(m_image, 0x0102, productId)); }
     void startFile(const QByteArray &file) override
     {
-        const QString path = m_dir.filePath(QStringLiteral("firmware.bin"));
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return;
-        f.write(file);
-        f.close();
-        m_page->startUpdateFromFile(path);
+        if (const QString path = writeFlowFile(m_dir, file); !path.isEmpty())
+            m_page->startUpdateFromFile(path);
     }
     bool deviceHoldsImage() const override
     {

@@ -101,13 +101,8 @@ public:
             m_writer->start(segments ? *segments : QList<FirmwareModel>{});
             return;
         }
-        const QString path = m_dir.filePath(QStringLiteral("firmware.bin"));
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return;
-        f.write(file);
-        f.close();
-        m_page->startUpdateFromFile(path);
+        if (const QString path = writeFlowFile(m_dir, file); !path.isEmpty())
+            m_page->startUpdateFromFile(path);
     }
     bool deviceHoldsImage() const override { return m_device->flash().left(m_image.size()) == m_image; }
     void replug() override
