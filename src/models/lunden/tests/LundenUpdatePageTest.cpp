@@ -414,6 +414,9 @@ TEST_F(LundenUpdatePage, ASecondLocalFileReplacesTheFirst)
 {
     list.serve({});
     auto *p = open();
+    // The (empty) list has arrived before the first file is chosen, so its
+    // late arrival cannot relabel the button after an end.
+    ASSERT_TRUE(waitFor([&] { return !Hud::shared()->isLoadingVisible(); }));
     keyReportsOn();
     lunden->setSilent(true);
     const QByteArray first = lundenFile(4);
