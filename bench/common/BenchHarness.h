@@ -31,7 +31,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <vector>
 
 #include <sys/prctl.h>
 
@@ -70,11 +72,10 @@ struct BlockWrite {
     qsizetype packetSize = 46;
     // Each block is asked for its CRC first (else erased and written at once).
     bool query = true;
-    // A written block is asked for its CRC again (a verify pass asking every
-    // block again counts the same).
+    // A written block is asked for its CRC again: the read-back this project
+    // adds on purpose (a verify pass asking every block again counts the
+    // same).
     bool confirm = true;
-    // The opening erased the whole area: the first block is written at once.
-    bool firstErased = false;
 };
 
 // A blank flash written block by block: each block asked for its CRC (when
@@ -84,9 +85,7 @@ inline Floor blankBlocks(qsizetype bytes, const BlockWrite &w)
     Floor f;
     for (qsizetype at = 0; at < bytes; at += w.blockSize) {
         const qsizetype length = std::min(w.blockSize, bytes - at);
-        const bool erased = w.firstErased && at == 0;
-        f.roundTrips += (erased ? 0 : (w.query ? 2 : 1)) + packets(length, w.packetSize)
-                        + (w.query && w.confirm ? 1 : 0);
+        f.roundTrips += (w.query ? 2 : 1) + packets(length, w.packetSize) + (w.query && w.confirm ? 1 : 0);
     }
     return f;
 }
@@ -102,6 +101,25 @@ inline qsizetype blocks(qsizetype bytes, const BlockWrite &w)
 inline Floor imageWrite(qsizetype bytes, qsizetype packetSize)
 {
     return {1 + packets(bytes, packetSize), 0};
+}
+
+// The read-back this project adds on purpose where a protocol itself reads
+// nothing back: each written block of an image asked for its CRC once, so
+// that an update ends in success only when the device is known to hold the
+// image (an acknowledged packet is not yet written flash).
+inline Floor readBack(qsizetype bytes, qsizetype blockSize)
+{
+    return {packets(bytes, blockSize), 0};
+}
+
+// A whole-erased area written block by block (no block asked for or
+// erased before its write), each block then read back once (readBack()).
+inline Floor erasedBlocks(qsizetype bytes, qsizetype blockSize, qsizetype packetSize)
+{
+    Floor f;
+    for (qsizetype at = 0; at < bytes; at += blockSize)
+        f.roundTrips += packets(std::min(blockSize, bytes - at), packetSize);
+    return f + readBack(bytes, blockSize);
 }
 
 // `n` answered commands and `pausesMs` of the protocol's own pauses.
@@ -214,7 +232,24 @@ inline void measureTransfer(benchmark::State &state, const Floor &floor, const s
     state.counters["vs_chain"] = chain > 0 ? ratio / chain : 0;
 }
 
-// The benchmark main on a QCoreApplication.
+// The console report, which also counts the runs that ended in an error
+// (an exchange that failed calls state.SkipWithError), so that the process
+// can say so in its exit status.
+class FailureCountingReporter : public benchmark::ConsoleReporter {
+public:
+    int failed = 0;
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            if (run.error_occurred)
+                ++failed;
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+// The benchmark main on a QCoreApplication: exit status 1 when any
+// benchmark reported an error.
 inline int runBenchmarks(int argc, char **argv)
 {
     // The kernel may delay a timer by its slack (50 us by default) to batch
@@ -225,8 +260,13 @@ inline int runBenchmarks(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    FailureCountingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    if (reporter.failed > 0) {
+        std::fprintf(stderr, "%d benchmark run(s) failed\n", reporter.failed);
+        return 1;
+    }
     return 0;
 }
 

@@ -43,7 +43,9 @@ void BM_ConfigTransfer(benchmark::State &state)
         info.productId = 0x0C0F;
         info.reportSize = 64;
         EmulatedConfigController device(info);
-        device.setBlock(BenchHarness::seededBytes(readSize));
+        // The controller holds a block of the size this run moves: a strict
+        // controller refuses a write whose total is not its block's.
+        device.setBlock(BenchHarness::seededBytes(writing ? writeSize : readSize));
         backend.setMatchingList({{info.vendorId, info.productId}});
         backend.plug(&device);
         backend.start();

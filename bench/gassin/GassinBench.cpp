@@ -73,13 +73,15 @@ void BM_SGassinUpdate256K(benchmark::State &state)
     second.pid = 0x1234;
     const QList<FirmwareModel> segments{FirmwareModel{first, boot}, FirmwareModel{second, image}};
     // The boot segment block by block into a blank flash; the image: the
-    // boot information, its pause, one erase and every packet acknowledged;
-    // then the pause, the header save, the pause and the unanswered restart.
+    // boot information, its pause, one erase and every packet acknowledged,
+    // then our read-back of its blocks; then the pause, the header save, the
+    // pause and the unanswered restart (requests = round_trips + 1).
     using U = SGassinFirmwareUpdate;
     const BlockFirmwarePolicy policy = AddressedBlockFraming::policy();
     const BenchHarness::Floor floor =
         BenchHarness::blankBlocks(boot.size(), {policy.blockSize, policy.packetSize})
         + BenchHarness::commands(1, U::openPauseMs) + BenchHarness::imageWrite(image.size(), policy.packetSize)
+        + BenchHarness::readBack(image.size(), policy.blockSize)
         + BenchHarness::commands(1, U::infoPauseMs + U::restartPauseMs);
     BenchHarness::measureTransfer(state, floor, [&] {
         EmulatedHidBackend backend;

@@ -133,7 +133,10 @@ void BM_InputPath(benchmark::State &state)
         hub.hidReadData(id, r);
     });
     qint64 wakeups = 0;
-    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&] { ++wakeups; });
+    // The backend is the context: the count ends with this benchmark, before
+    // the next one's wake-ups could reach a dead stack slot.
+    const QMetaObject::Connection counting = QObject::connect(
+        QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &backend, [&] { ++wakeups; });
 
     for (auto _ : state) {
         std::vector<std::unique_ptr<Device>> devices;
@@ -173,6 +176,7 @@ void BM_InputPath(benchmark::State &state)
         state.counters["cpu_ms"] = qMax(0.0, cpu - writersMs) / seconds;
         state.counters["delivered"] = double(got) / seconds;
     }
+    QObject::disconnect(counting);
     KSaveKeyData::shared().isStopDealKey = true;
 }
 
@@ -190,7 +194,8 @@ void BM_Idle(benchmark::State &state)
     HIDManager hub(&backend);
     backend.start();
     qint64 wakeups = 0;
-    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&] { ++wakeups; });
+    const QMetaObject::Connection counting = QObject::connect(
+        QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &backend, [&] { ++wakeups; });
     for (auto _ : state) {
         QCoreApplication::processEvents();
         wakeups = 0;
@@ -199,6 +204,7 @@ void BM_Idle(benchmark::State &state)
         // The window's own end-of-wait timer wakes the loop once.
         state.counters["gui_wakeups"] = double(wakeups) / seconds;
     }
+    QObject::disconnect(counting);
 }
 
 BENCHMARK(BM_Idle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -74,6 +74,7 @@ BENCHMARK(BM_BlockFirmwareUpdate256K)->Arg(0)->Arg(1)->UseManualTime()->Unit(ben
 // block in normal mode (blank flash: every block erased, written and asked
 // again), then a 64 KiB image with its opening and closing pauses, which
 // count into the least time.
+// requests = round_trips + 1: the restart is not answered.
 void BM_LundenUpdate256K(benchmark::State &state)
 {
     const QByteArray blocks = BenchHarness::seededBytes(192 * 1024);
@@ -87,13 +88,15 @@ void BM_LundenUpdate256K(benchmark::State &state)
     second.pid = 0x1234;
     const QList<FirmwareModel> segments{FirmwareModel{first, blocks}, FirmwareModel{second, image}};
     // The first segment block by block into a blank flash; the image: the
-    // boot information, its pause, one erase and every packet acknowledged;
-    // then the pause, the header save, the pause and the unanswered restart.
+    // boot information, its pause, one erase and every packet acknowledged,
+    // then our read-back of its blocks; then the pause, the header save, the
+    // pause and the unanswered restart.
     using U = LundenFirmwareUpdate;
     const BlockFirmwarePolicy policy = AddressedBlockFraming::policy();
     const BenchHarness::Floor floor =
         BenchHarness::blankBlocks(blocks.size(), {policy.blockSize, policy.packetSize})
         + BenchHarness::commands(1, U::openPauseMs) + BenchHarness::imageWrite(image.size(), policy.packetSize)
+        + BenchHarness::readBack(image.size(), policy.blockSize)
         + BenchHarness::commands(1, U::infoPauseMs + U::restartPauseMs);
     BenchHarness::measureTransfer(state, floor, [&] {
         EmulatedHidBackend backend;
@@ -122,23 +125,22 @@ void BM_LundenUpdate256K(benchmark::State &state)
 BENCHMARK(BM_LundenUpdate256K)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // A Corvat controller update of 256 KiB through the hub from a blank flash:
-// 0xC1, the whole erase, the first block at once, every later block asked,
-// erased, written and asked again, then the end of the image and, 0.2 s
-// after its answer, the restart (the pause counts into the least time).
+// 0xC1, the whole erase, every block written at once and read back, then
+// the end of the image and, 0.2 s after its answer, the restart (the pause
+// counts into the least time; requests = round_trips + 1: the restart is
+// not answered).
 void BM_CorvatUpdate256K(benchmark::State &state)
 {
     FIRMWARE_HEADER_T header;
     header.desLen = quint32(kImageSize);
     header.pid = 0x6012;
     const QList<FirmwareModel> segments{FirmwareModel{header, BenchHarness::seededBytes(kImageSize)}};
-    // The boot information and the whole erase; the first block written at
-    // once, every later one asked, erased and written (each packet is
-    // acknowledged at its offset, so nothing is asked again); the end of the
+    // The boot information and the whole erase; every block written in its
+    // packets and asked for its CRC once (our read-back); the end of the
     // image, then the pause and the unanswered restart.
     const BlockFirmwarePolicy policy = AddressedBlockFraming::policy();
     const BenchHarness::Floor floor =
-        BenchHarness::commands(2)
-        + BenchHarness::blankBlocks(kImageSize, {policy.blockSize, policy.packetSize, true, false, true})
+        BenchHarness::commands(2) + BenchHarness::erasedBlocks(kImageSize, policy.blockSize, policy.packetSize)
         + BenchHarness::commands(1, CorvatFirmwareUpdate::restartPauseMs);
     BenchHarness::measureTransfer(state, floor, [&] {
         EmulatedHidBackend backend;

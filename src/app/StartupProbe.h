@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <QWidget>
@@ -8,14 +7,12 @@
 
 #include <cstdio>
 
-#include <unistd.h>
-
-// The start-up probe the start-up benchmark (bench/startup/) reads: with
+// The start-up probe the start-up benchmark (bench/startup/) reads where no
+// X server shows it the first mapped window (the offscreen platform): with
 // TALLOWIN_STARTUP_PROBE set, the first time `window` is exposed one line
-// goes to the standard output and the application quits. Before it quits it
-// waits until its standard input ends (the benchmark reads the process's
-// memory first), at once when the input is not a pipe or file. Without the
-// variable nothing is watched.
+// goes to the standard output; the program then runs on as usual (the
+// benchmark reads its memory later and ends it). Without the variable
+// nothing is watched.
 class StartupProbe final : public QObject
 {
 public:
@@ -44,10 +41,6 @@ protected:
                 m_reported = true;
                 std::fputs(line, stdout);
                 std::fflush(stdout);
-                if (!isatty(STDIN_FILENO))
-                    while (std::fgetc(stdin) != EOF) {
-                    }
-                QCoreApplication::exit(0);
             }
         }
         return false;

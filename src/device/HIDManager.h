@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/DataManagerFamily.h"
 #include "device/DeviceType.h"
 #include "device/GamepadEnums.h"
 #include "device/HIDHandlerSlots.h"
@@ -26,28 +27,6 @@ class MouseDevice;
 class PavlinKBDevice;
 class ReceiverManager;
 struct AllDeviceModel;
-
-// The model data managers that receive whole input reports from the
-// dispatcher. Each later subsystem registers its handler for its family.
-enum class DataManagerFamily {
-    Mouse,          // MouseManager
-    SNorrowKB,      // SNorrowKBDataManager
-    STamskKB,       // STamskDataManager
-    STamskMouse,    // STamskMouseDataManager
-    TrevelKB,       // KeyBoardTrevelDataManager
-    QuessaMouse,    // QuessaMouseDataManager (receiveReport)
-    Plinket,        // PlinketDataManager
-    PlinketPro,     // PlinketProDataManager
-    SOrlet,         // SOrletManager
-    SOrletJoy,      // SOrletJoyDataManager
-    Sowden,         // SowdenDataManager
-    Brindle,        // BrindleDataManager
-    QuessaPro,      // QuessaProDataManager
-    ObrinUpdate,    // ObrinUpdateManager
-    HarnelBlue,     // HarnelBlueToothManager
-    IlvanePlus,     // IlvanePlusDataManager
-    Fenlow,         // FenlowDataManager
-};
 
 using InputReportHandler = std::function<void(const QByteArray &report)>;
 

@@ -32,6 +32,11 @@ HidRequestTransport::~HidRequestTransport()
             Scheduler::instance()->cancel(p->deadline);
 }
 
+void HidRequestTransport::setHub(HIDManager *hub)
+{
+    m_hub = hub;
+}
+
 HIDManager *HidRequestTransport::hub() const
 {
     return m_hub ? m_hub.data() : HIDManager::shared();

@@ -13,8 +13,10 @@
 
 #include "platform/Scheduler.h"
 
+#include "device/DeviceType.h"
+
 class GamepadDevice;
-#include "device/HIDManager.h"
+class HIDManager;
 
 // What differs between the families that speak through HidRequestTransport.
 struct HidRequestRules {
@@ -67,7 +69,7 @@ public:
 
     // The hub whose connected controller is written to; nullptr: the
     // program's hub at the time of each write.
-    void setHub(HIDManager *hub) { m_hub = hub; }
+    void setHub(HIDManager *hub);
 
     // Sends `data` as packet kind `kind`. Returns a ticket for drop().
     quint64 send(const QByteArray &data, quint8 kind, bool expectsResponse, Completion completion);

@@ -36,12 +36,25 @@ BlockSegmentPlan AddressedBlockFraming::erasedSegmentInBlocks(qsizetype segment,
     entry.segment = segment;
     entry.mode = BlockSegmentPlan::Mode::Blocks;
     entry.baseAddress = base;
-    entry.firstBlockErased = true;
+    entry.erasedWhole = true;
     entry.confirmBlocks = true;
     entry.opening = std::move(opening);
     entry.opening.append(BlockFirmwareStep::command(BlockCommandCode::Erase, [base](const FirmwareModel *s) {
         return packet(quint16(BlockCommandCode::Erase), {}, s && s->header ? s->header->desLen : 0, base);
     }));
+    return entry;
+}
+
+BlockSegmentPlan AddressedBlockFraming::erasedImageReadBack(qsizetype segment, quint32 base,
+                                                            QList<BlockFirmwareStep> opening)
+{
+    // The engine's image erase: the whole length at the base.
+    BlockSegmentPlan entry;
+    entry.segment = segment;
+    entry.mode = BlockSegmentPlan::Mode::Image;
+    entry.baseAddress = base;
+    entry.readBackBlocks = true;
+    entry.opening = std::move(opening);
     return entry;
 }
 

@@ -43,14 +43,18 @@ public:
     static BlockFirmwarePolicy policy();
 
     // A segment that `opening` prepares and an erase of its whole length at
-    // `base` clears, then written block by block from `base`: the first
-    // block at once, every written block asked for its CRC before the next
-    // (a packet's acknowledgement is not yet a written block; one that was
-    // acknowledged but not written reads back wrong and is rewritten), a
-    // later block erased and written only where the device does not hold
-    // it already.
+    // `base` clears, then written block by block from `base`, each block at
+    // once (the erase cleared it) and asked for its CRC once written: a
+    // packet's acknowledgement is not yet a written block, and one that was
+    // acknowledged but not written reads back wrong and is erased and
+    // written again.
     static BlockSegmentPlan erasedSegmentInBlocks(qsizetype segment, quint32 base,
                                                   QList<BlockFirmwareStep> opening = {});
+    // An image that `opening` prepares, erased whole at `base` and written
+    // from there as one stream of packets, then each of its blocks asked
+    // for its CRC once (the read-back that shows the device holds it).
+    static BlockSegmentPlan erasedImageReadBack(qsizetype segment, quint32 base,
+                                                QList<BlockFirmwareStep> opening = {});
 
 private:
     std::optional<quint32> m_writeTotalLength;

@@ -197,7 +197,8 @@ BlockCommand BlockFirmwareEngine::makeCommand(Command code, quint32 offset, quin
     if (const BlockSegmentPlan *entry = currentPlanEntry()) {
         command.baseAddress = entry->baseAddress;
         command.address = entry->baseAddress + offset;
-        command.imageMode = entry->mode == BlockSegmentPlan::Mode::Image;
+        // A block of an image being read back is erased as a block.
+        command.imageMode = entry->mode == BlockSegmentPlan::Mode::Image && !m_readingBack;
     }
     return command;
 }
@@ -247,6 +248,17 @@ void BlockFirmwareEngine::sendBlockCRCQuery()
     if (segment && segment->header && m_currentBlockOffset < segment->header->desLen) {
         const quint32 offset = m_currentBlockOffset;
         const quint32 length = std::min(segment->header->desLen - offset, m_policy.blockSize);
+        // Erased by the opening: written at once, asked for once written. A
+        // block of erased bytes (0xFF) is held already: only asked for.
+        if (const BlockSegmentPlan *entry = currentPlanEntry(); entry && entry->erasedWhole && !m_confirming) {
+            const QByteArray block = GlobalTool::clampedSubdata(segment->bytes, offset, length);
+            if (block.isEmpty() || !std::all_of(block.begin(), block.end(), [](char c) { return c == char(0xFF); }))
+                return writeNextPacket(offset, length, 0);
+            m_processedBytes += length;
+            m_blockProgress = length;
+            reportProgress();
+            m_confirming = true;
+        }
         // Without the query every block is erased and written.
         if (!m_policy.queryBlockCrc)
             return sendEraseCommand(length);
@@ -374,12 +386,9 @@ void BlockFirmwareEngine::beginPlanSegmentData()
     m_blockRewrites = 0;
     m_blockProgress = 0;
     m_imageErased = 0;
-    if (entry.mode == BlockSegmentPlan::Mode::Blocks) {
-        // Erased already by the opening: the first block is written at once.
-        if (entry.firstBlockErased && length > 0)
-            return writeNextPacket(0, std::min(length, m_policy.blockSize), 0);
+    m_readingBack = false;
+    if (entry.mode == BlockSegmentPlan::Mode::Blocks)
         return sendBlockCRCQuery();
-    }
     if (length == 0)
         return planSegmentDone();
     eraseNextImageStep();
@@ -420,6 +429,15 @@ void BlockFirmwareEngine::writeNextImagePacket()
     const quint32 length = segment->header->desLen;
     const quint32 written = m_currentBlockOffset;
     if (written >= length) {
+        if (const BlockSegmentPlan *entry = currentPlanEntry(); entry && entry->readBackBlocks) {
+            // Every block asked for its CRC once; the packets are counted.
+            m_readingBack = true;
+            m_confirming = true;
+            m_currentBlockOffset = 0;
+            m_blockRewrites = 0;
+            m_blockProgress = 0;
+            return sendBlockCRCQuery();
+        }
         if (!m_policy.verifyPass)
             return planSegmentDone();
         // The verify pass reads every packet back.
@@ -479,6 +497,7 @@ void BlockFirmwareEngine::verifyNextImagePacket()
 void BlockFirmwareEngine::planSegmentDone()
 {
     m_state = UpdateState::idle;
+    m_readingBack = false;
     runSteps(m_runPlan.segments[m_planIndex].closing, [this] {
         ++m_planIndex;
         if (m_planIndex >= m_runPlan.segments.size())
@@ -513,7 +532,8 @@ void BlockFirmwareEngine::finishImage()
 
 void BlockFirmwareEngine::blockDone(quint32 length)
 {
-    m_confirming = false;
+    // While an image is read back every block's query is a confirmation.
+    m_confirming = m_readingBack;
     m_blockRewrites = 0;
     m_blockProgress = 0;
     m_currentBlockOffset += length;
@@ -549,8 +569,9 @@ void BlockFirmwareEngine::rewriteBlock(quint32 length, const std::optional<QStri
     if (m_blockRewrites >= m_policy.blockRewriteLimit)
         return fail(failure.value_or(verifyFailedText()));
     ++m_blockRewrites;
-    // The block's packets are counted again as they are written again.
-    m_processedBytes -= std::min(m_processedBytes, m_blockProgress);
+    // The block's packets are counted again as they are written again (an
+    // image read back counted the whole block as it streamed).
+    m_processedBytes -= std::min(m_processedBytes, m_readingBack ? quint64(length) : m_blockProgress);
     m_blockProgress = 0;
     sendEraseCommand(length);
 }
@@ -743,7 +764,8 @@ void BlockFirmwareEngine::onRefused(quint16 answeredCommand, quint32 offset)
     case Command::Write:
     case Command::Erase: {
         // An image has no blocks to rewrite: its refusal ends the run.
-        if (const BlockSegmentPlan *entry = currentPlanEntry(); entry && entry->mode == BlockSegmentPlan::Mode::Image)
+        if (const BlockSegmentPlan *entry = currentPlanEntry();
+            entry && entry->mode == BlockSegmentPlan::Mode::Image && !m_readingBack)
             return fail(verifyFailedText());
         const FirmwareModel *segment = currentSegment();
         if (!segment || !segment->header)
@@ -810,6 +832,7 @@ void BlockFirmwareEngine::finish(bool success, const QString &message)
     m_afterSteps = nullptr;
     m_planRunning = false;
     m_confirming = false;
+    m_readingBack = false;
     m_awaiting = false;
     m_onReply = nullptr;
     m_isUpdating = false;

@@ -295,6 +295,9 @@ private:
     // it, and how often it has been rewritten.
     bool m_confirming = false;
     int m_blockRewrites = 0;
+    // An image's blocks are being asked for their CRCs after its stream
+    // (BlockSegmentPlan::readBackBlocks).
+    bool m_readingBack = false;
     // The segment's second pass runs (policy verifyPass).
     bool m_verifying = false;
     quint64 m_blockProgress = 0; // bytes of the block counted as processed

@@ -91,7 +91,9 @@ struct BlockSegmentPlan {
         // the base), then written packet by packet, each acknowledged. With
         // the policy's verify pass every packet is then read back
         // (ReadBack) and compared byte for byte; one that differs is
-        // written again and read once more, up to the rewrite limit.
+        // written again and read once more, up to the rewrite limit. With
+        // `readBackBlocks` each block is then asked for its CRC once
+        // instead (see there).
         Image,
     };
     qsizetype segment = 0; // index into the engine's firmwareArray
@@ -101,9 +103,16 @@ struct BlockSegmentPlan {
     // Bytes dropped from the front of the segment before it is written (an
     // opening reply sets it); it must be less than the segment's length.
     quint32 skip = 0;
-    // Blocks mode: the opening erased the whole segment, so its first block
-    // is written at once, without its CRC query or erase.
-    bool firstBlockErased = false;
+    // Blocks mode: the opening erased the whole segment, so every block is
+    // written at once, without a CRC query or an erase before it; with
+    // `confirmBlocks` it is asked for its CRC once written, and only a block
+    // that does not read back is erased and written again.
+    bool erasedWhole = false;
+    // Image mode: once every packet is acknowledged, each block of the
+    // image is asked for its CRC once (an acknowledged packet is not yet
+    // written flash); a block that differs is erased (one block), written
+    // again and asked again, up to the rewrite limit.
+    bool readBackBlocks = false;
     // Blocks mode: whether a written block is asked for its CRC again before
     // the next (a device that checks every packet's CRC and acknowledges
     // each write at its offset needs no read-back).

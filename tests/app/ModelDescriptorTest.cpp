@@ -1,3 +1,4 @@
+#include "device/HIDManager.h"
 #include "ShellHarness.h"
 #include "sample_model/SampleModel.h"
 

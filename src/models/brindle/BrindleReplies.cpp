@@ -1,6 +1,6 @@
 // Where the Brindle's and its receiver's reports go: their data manager.
 
-#include "device/HIDManager.h"
+#include "device/DataManagerFamily.h"
 #include "device/ReplyRoutes.h"
 
 namespace {

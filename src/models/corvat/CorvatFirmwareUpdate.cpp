@@ -98,8 +98,9 @@ ControllerReceiverUpdate::Options CorvatFirmwareUpdate::receiverWriterOptions(qu
 
 BlockFirmwarePlan CorvatFirmwareUpdate::blockPlan(DeviceType kind) const
 {
-    // The whole image area is erased before the first block; every written
-    // block, the first too, is asked for its CRC before the next.
+    // The whole image area is erased before the first block, so no block is
+    // asked for or erased before it is written; every written block is
+    // asked for its CRC once (our read-back) before the next.
     QList<Step> opening;
     if (kind == DeviceType::CorvatReceiver)
         opening.append(command(Code::ProductId, nullptr, 4, 4));

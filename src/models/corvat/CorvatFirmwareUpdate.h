@@ -19,13 +19,13 @@ class Scheduler;
 // first segment is written.
 //
 // - Corvat (the controller running its firmware): 0xC1, its reply erases
-//   the whole image area (erase of the image's length at 0); the first
-//   block is written at once, every later block is asked for its CRC and
-//   skipped when the device holds it, else erased (4096 bytes, also for a
-//   short last block) and written, each packet acknowledged at its offset
-//   (the device checks its CRC), and every written block (the first too)
-//   is asked for its CRC again before the next: one that does not read
-//   back is erased and written again, a bounded number of times. Then
+//   the whole image area (erase of the image's length at 0); then each
+//   4096-byte block is written at once (the erase cleared it), each packet
+//   acknowledged at its offset (the device checks its CRC), and asked for
+//   its CRC once written, before the next (our read-back: an acknowledged
+//   packet is not yet written flash): one that does not read back is
+//   erased (4096 bytes, also for a short last block) and written again, a
+//   bounded number of times. Then
 //   the end of the image (0xC4, 16 bytes: length, version, eight 0 bytes).
 //   A 0xC4 answer is followed 0.2 s later by the restart 7; a 0xC2 answer
 //   asks for the boot information (0xC4: length, version, tag, length),

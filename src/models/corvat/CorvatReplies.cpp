@@ -1,7 +1,6 @@
 // Where the Corvat controller's reports go, in its application and its
 // boot loader: the shared controller reply parser.
 
-#include "device/HIDManager.h"
 #include "device/ReplyRoutes.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Where the Fenlow's reports go: its data manager.
 
-#include "device/HIDManager.h"
+#include "device/DataManagerFamily.h"
 #include "device/ReplyRoutes.h"
 
 namespace {

@@ -4,6 +4,7 @@
 // on USB, for its version; its configuration pages open once the
 // controller has taken its configuration platform.
 
+#include "device/HIDManager.h"
 #include "app/ModelRegistry.h"
 #include "device/DevVersion.h"
 #include "models/gassin/SGassinConfigVC.h"

@@ -1,7 +1,6 @@
 // Where the S_Gassin controller's, its receiver's and its boot loader's
 // reports go: the shared controller reply parser.
 
-#include "device/HIDManager.h"
 #include "device/ReplyRoutes.h"
 
 namespace {

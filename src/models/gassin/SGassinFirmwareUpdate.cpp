@@ -137,8 +137,8 @@ std::optional<BlockFirmwarePlan> SGassinFirmwareUpdate::controllerPlan(const QLi
     }
     const std::optional<FIRMWARE_HEADER_T> boot =
         order.boot.isEmpty() ? std::nullopt : std::optional(headerOf(segments[order.boot.first()]));
-    // Erased whole, then written and read back block by block.
-    BlockSegmentPlan image = AddressedBlockFraming::erasedSegmentInBlocks(
+    // Erased whole, written as one stream, then read back block by block.
+    BlockSegmentPlan image = AddressedBlockFraming::erasedImageReadBack(
         *order.application, imageBase, {gassinPlainCommand(Code::BootInfo, 0, 0x8000), Step::pause(openPauseMs)});
     const quint32 tag = AppConfig::bootInfoTag();
     QPointer<HIDManager> hub = m_hub;

@@ -24,8 +24,10 @@ class Scheduler;
 //   its CRC first, also the first one, skipped when the device holds it,
 //   else erased with 4096 bytes, written and asked again); then the first
 //   other segment: 0xC1 (parameters 0x8000), 0.5 s, the image erased whole
-//   at 0x40000000 and written there block by block, each written block
-//   asked for its CRC before the next, 0.1 s, the boot information 0xC4 (boot
+//   at 0x40000000 and written there as one stream of 46-byte packets, each
+//   acknowledged, then each 4096-byte block of it asked for its CRC once
+//   (our read-back; a block that does not read back is erased and written
+//   again), 0.1 s, the boot information 0xC4 (boot
 //   segment's length and version, the tag, the image's length), the
 //   controller's "data updated" command, 0.5 s, restart.
 // - S_GassinBoot: the boot segment erased whole and written at its

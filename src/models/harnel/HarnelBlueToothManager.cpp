@@ -3,6 +3,11 @@
 #include "device/HIDManager.h"
 #include "device/ReceiverManager.h"
 
+void HarnelBlueToothManager::setHub(HIDManager *hub)
+{
+    m_hub = hub;
+}
+
 HarnelBlueToothManager &HarnelBlueToothManager::shared()
 {
     static HarnelBlueToothManager *manager = new HarnelBlueToothManager;

@@ -16,7 +16,7 @@ class HarnelBlueToothManager : public QObject
 public:
     static HarnelBlueToothManager &shared();
 
-    void setHub(HIDManager *hub) { m_hub = hub; }
+    void setHub(HIDManager *hub);
     // One input report of the module; without a hub it is dropped.
     void handleInputReport(const QByteArray &report);
 

@@ -2,7 +2,7 @@
 // shared controller reply parser, its receiver to the receiver parser, the
 // HarnelBlue and the wireless bootloader to the Bluetooth module's manager.
 
-#include "device/HIDManager.h"
+#include "device/DataManagerFamily.h"
 #include "device/ReplyRoutes.h"
 
 namespace {

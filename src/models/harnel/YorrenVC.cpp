@@ -1,5 +1,6 @@
 #include "models/harnel/YorrenVC.h"
 
+#include "device/HIDManager.h"
 #include "models/lunden/LundenUpdateVC.h"
 
 #include "device/GamepadDevice.h"

@@ -1,7 +1,7 @@
 // Where the Ilvane's and the IlvanePlus's reports go, receivers and boot
 // loaders included: their data manager.
 
-#include "device/HIDManager.h"
+#include "device/DataManagerFamily.h"
 #include "device/ReplyRoutes.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // controller reply parser, the Obrin updater to its data manager, the
 // others to the ReceiverManager.
 
-#include "device/HIDManager.h"
+#include "device/DataManagerFamily.h"
 #include "device/ReplyRoutes.h"
 
 namespace {

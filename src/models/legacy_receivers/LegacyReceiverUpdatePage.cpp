@@ -612,6 +612,16 @@ void LegacyReceiverUpdatePage::writeFile(const QString &path)
     startWriter();
 }
 
+HIDManager *LegacyReceiverUpdatePage::hubWithDeviceFor(DeviceType kind)
+{
+    HIDManager *hub = HIDManager::shared();
+    if (!hub || !hub->connectedGamepadDevice || !servesKind(kind)) {
+        finishUpdate(false, BlockFirmwareEngine::deviceLostText());
+        return nullptr;
+    }
+    return hub;
+}
+
 void LegacyReceiverUpdatePage::finishUpdate(bool success, const QString &message)
 {
     if (!m_updating)

@@ -6,7 +6,6 @@
 #include "update/views/UpdateLeftTableView.h"
 
 #include "device/DevVersion.h"
-#include "device/HIDManager.h"
 #include "device/DeviceType.h"
 #include "device/KDeviceManager.h"
 #include "kit/OverlayView.h"
@@ -19,6 +18,7 @@
 #include <expected>
 #include <optional>
 
+class HIDManager;
 class KBackTextImgButton;
 class KTitleButton;
 class QScrollArea;
@@ -182,9 +182,9 @@ protected:
     void startKeptWriter(std::unique_ptr<Writer> &writer, HIDManager *&writerHub, DeviceType kind,
                          std::function<void(bool, const QString &)> onEnd)
     {
-        HIDManager *hub = HIDManager::shared();
-        if (!hub || !hub->connectedGamepadDevice || !servesKind(kind))
-            return finishUpdate(false, BlockFirmwareEngine::deviceLostText());
+        HIDManager *hub = hubWithDeviceFor(kind);
+        if (!hub)
+            return;
         if (!writer || (writerHub != hub && !writer->isRunning())) {
             writer = std::make_unique<Writer>(hub);
             writerHub = hub;
@@ -198,6 +198,9 @@ protected:
             finishUpdate(false, BlockFirmwareEngine::invalidFileText());
     }
 
+    // The program's hub when it has a controller connected that this page
+    // serves as `kind`; else the page's run ends (device lost) and nullptr.
+    HIDManager *hubWithDeviceFor(DeviceType kind);
     // Ends the update: status, cover, toast.
     void finishUpdate(bool success, const QString &message);
     // Posts the written fraction (0…1) to the update device list.

@@ -134,8 +134,8 @@ std::optional<BlockFirmwarePlan> LundenFirmwareUpdate::controllerPlan(const QLis
     }
     // Then the first other segment as the bootloader's image.
     if (!remaining.isEmpty()) {
-        // Erased whole, then written and read back block by block.
-        BlockSegmentPlan entry = AddressedBlockFraming::erasedSegmentInBlocks(
+        // Erased whole, written as one stream, then read back block by block.
+        BlockSegmentPlan entry = AddressedBlockFraming::erasedImageReadBack(
             remaining.first(), imageBase, {plainCommand(Code::BootInfo, 0, 0x8000), Step::pause(openPauseMs)});
         const quint32 tag = AppConfig::bootInfoTag();
         QPointer<HIDManager> hub = m_hub;

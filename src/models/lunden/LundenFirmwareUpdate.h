@@ -24,10 +24,11 @@ class Scheduler;
 // - Lunden: the segments of product id 0x6009 block by block from flash
 //   address 0 (one per destination address), then the first other segment:
 //   0xC1 (parameters 0x8000), 0.5 s, the image erased whole at 0x40000000
-//   and written there block by block, each written block asked for its CRC
-//   before the next (one that does not read back is erased and written
-//   again), 0.1 s, the info header 0xC4, the controller's "data updated"
-//   command, 0.5 s, restart.
+//   and written there as one stream of 46-byte packets, each acknowledged;
+//   then each 4096-byte block of it asked for its CRC once (our read-back:
+//   an acknowledged packet is not yet written flash; a block that does not
+//   read back is erased and written again), 0.1 s, the info header 0xC4,
+//   the controller's "data updated" command, 0.5 s, restart.
 // - LundenBoot: the first segment not of product id 0x6009 erased whole and
 //   written at 0x40000000, restart (the page closes: closeRequested()). The
 //   bootloader has no CRC query: each packet's acknowledgement is its

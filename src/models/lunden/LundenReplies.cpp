@@ -1,7 +1,6 @@
 // Where the Lunden controller's, its receivers' and its boot loaders'
 // reports go: the shared controller reply parser.
 
-#include "device/HIDManager.h"
 #include "device/ReplyRoutes.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Where the mouse's and its adapter's reports go: the mouse's data manager.
 
-#include "device/HIDManager.h"
+#include "device/DataManagerFamily.h"
 #include "device/ReplyRoutes.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // managers. The joystick's boot loader answers with the adapter status
 // command for its own purpose.
 
-#include "device/HIDManager.h"
+#include "device/DataManagerFamily.h"
 #include "device/ReplyRoutes.h"
 
 namespace {

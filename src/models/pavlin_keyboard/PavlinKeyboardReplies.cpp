@@ -2,7 +2,6 @@
 // receiver, the plain keyboard and its adapter) report: the shared keyboard
 // reply parser, live key states included.
 
-#include "device/HIDManager.h"
 #include "device/ReplyRoutes.h"
 
 namespace {

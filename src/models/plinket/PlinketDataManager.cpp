@@ -44,6 +44,11 @@ std::optional<PlinketDataManager::Reply> PlinketDataManager::parseReply(const QB
     return r;
 }
 
+HIDManager *PlinketDataManager::hub() const
+{
+    return m_hub;
+}
+
 PlinketDataManager *PlinketDataManager::of(HIDManager *hub)
 {
     // The key view shown last hears the controller's key reports.

@@ -11,7 +11,9 @@
 #include <functional>
 #include <optional>
 
-#include "device/HIDManager.h"
+#include "device/DeviceType.h"
+
+class HIDManager;
 
 // The request-and-reply hub of the Plinket and PlinketXbox controllers and
 // their receiver, one per device hub.
@@ -58,7 +60,7 @@ public:
     static PlinketDataManager *of(HIDManager *hub = nullptr);
     ~PlinketDataManager() override;
 
-    HIDManager *hub() const { return m_hub; }
+    HIDManager *hub() const;
 
     void handleInputReport(const QByteArray &report);
 

@@ -1,5 +1,6 @@
 #include "models/plinket/PlinketFirmwareUpdate.h"
 
+#include "device/HIDManager.h"
 #include "models/plinket/PlinketDataManager.h"
 
 #include "device/ByteWriter.h"

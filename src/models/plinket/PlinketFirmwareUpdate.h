@@ -5,7 +5,7 @@
 #include "update/BlockFirmwareLink.h"
 #include "update/FirmwareSegments.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceType.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -14,6 +14,7 @@
 #include <memory>
 
 class GamepadDevice;
+class HIDManager;
 
 // The Plinket bootloader as the block firmware engine reaches it: packets
 // go out as 64-byte reports 05 <header> <payload> on the hub's connected

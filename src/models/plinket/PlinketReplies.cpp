@@ -1,7 +1,7 @@
 // Where the Plinket controller's and its receiver's reports go: their data
 // manager, all but the plain input-state reports.
 
-#include "device/HIDManager.h"
+#include "device/DataManagerFamily.h"
 #include "device/ReplyRoutes.h"
 
 namespace {

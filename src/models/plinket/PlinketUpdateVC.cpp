@@ -1,5 +1,6 @@
 #include "models/plinket/PlinketUpdateVC.h"
 
+#include "device/HIDManager.h"
 #include "models/plinket/PlinketDataManager.h"
 #include "models/plinket/PlinketFirmwareUpdate.h"
 

@@ -1,7 +1,7 @@
 // Where the QuessaMouse's reports go: its data manager. Its dongle's
 // reports have no route yet.
 
-#include "device/HIDManager.h"
+#include "device/DataManagerFamily.h"
 #include "device/ReplyRoutes.h"
 
 namespace {

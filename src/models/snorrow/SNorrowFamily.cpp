@@ -11,6 +11,7 @@
 // number (1000 plus it), so its pages read the 68-key layout and artwork.
 
 #include "app/ModelRegistry.h"
+#include "device/HIDManager.h"
 #include "device/PavlinKBDevice.h"
 #include "device/SDeviceType.h"
 #include "keyboard/KeyboardCore.h"

@@ -1,5 +1,6 @@
 #include "models/snorrow/SNorrowKBCombineLightView.h"
 
+#include "device/HIDManager.h"
 #include "device/KData.h"
 #include "models/snorrow/SNorrowKBConfigTransfer.h"
 #include "models/snorrow/SNorrowKBDataManager.h"

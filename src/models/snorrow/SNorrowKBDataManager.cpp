@@ -1,6 +1,7 @@
 #include "models/snorrow/SNorrowKBDataManager.h"
 
 #include "device/ByteWriter.h"
+#include "device/HIDManager.h"
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "device/PavlinKBDevice.h"
@@ -44,6 +45,11 @@ QByteArray sNorrowPacket(quint8 cmd, quint8 params, const QByteArray &payload, q
     h.len = len.value_or(quint8(payload.size()));
     h.offset = offset;
     return h.toBytes() + payload;
+}
+
+HIDManager *SNorrowKBDataManager::hub() const
+{
+    return m_hub;
 }
 
 SNorrowKBDataManager *SNorrowKBDataManager::of(HIDManager *hub)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "device/HIDManager.h"
+#include "device/DataManagerFamily.h"
+#include "device/DeviceType.h"
 #include "device/ChunkedTransfer.h"
 #include "keyboard/KeyboardConfigLink.h"
 #include "keyboard/KeyboardPacket.h"
@@ -17,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+class HIDManager;
 class PavlinKBDevice;
 
 // An error of the SNorrow keyboard's transfers: a short domain and a
@@ -126,7 +128,7 @@ public:
     const Family &family() const { return m_family; }
     ~SNorrowKBDataManager() override;
 
-    HIDManager *hub() const { return m_hub; }
+    HIDManager *hub() const;
     // The connected keyboard's device object; null when none.
     PavlinKBDevice *device() const;
     bool isConnected() const { return device() != nullptr; }

@@ -1,5 +1,6 @@
 #include "SNorrowKBDownView.h"
 
+#include "device/HIDManager.h"
 #include "models/snorrow/SNorrowKBConfigManager.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
 #include "models/snorrow/SNorrowKBMacroManager.h"

@@ -8,12 +8,12 @@
 #include <expected>
 #include <memory>
 
-#include "device/HIDManager.h"
 #include "update/BlockFirmwareEngine.h"
 
 #include <functional>
 
 class BlockFirmwareFraming;
+class HIDManager;
 class Scheduler;
 class SNorrowKBDataManager;
 class SNorrowKBFirmwareLink;

@@ -1,5 +1,6 @@
 #include "models/snorrow/SNorrowKBLightKBDownView.h"
 
+#include "device/HIDManager.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
 #include "platform/Scheduler.h"
 

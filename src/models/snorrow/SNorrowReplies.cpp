@@ -2,7 +2,7 @@
 // Quorl accessories' reports go: the keyboard's data manager. The keyboard
 // and its receiver report their adapter's connection on their own slot.
 
-#include "device/HIDManager.h"
+#include "device/DataManagerFamily.h"
 #include "device/ReplyRoutes.h"
 
 namespace {

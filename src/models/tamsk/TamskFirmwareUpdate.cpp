@@ -1,5 +1,6 @@
 #include "models/tamsk/TamskFirmwareUpdate.h"
 
+#include "device/HIDManager.h"
 #include "device/ByteWriter.h"
 #include "device/KDeviceManager.h"
 #include "models/tamsk/TamskDataManagers.h"

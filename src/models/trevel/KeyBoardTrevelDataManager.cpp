@@ -1,6 +1,7 @@
 #include "models/trevel/KeyBoardTrevelDataManager.h"
 
 #include "device/ByteReader.h"
+#include "device/HIDManager.h"
 #include "device/PavlinKBDevice.h"
 #include "platform/HidBackend.h"
 
@@ -12,6 +13,11 @@ constexpr qsizetype headerAt = 2, payloadAt = 18;
 quint8 trevelByteAt(const QByteArray &r, qsizetype i) { return i < r.size() ? quint8(r.at(i)) : 0; }
 
 } // namespace
+
+HIDManager *KeyBoardTrevelDataManager::hub() const
+{
+    return m_hub;
+}
 
 KeyBoardTrevelDataManager *KeyBoardTrevelDataManager::of(HIDManager *hub)
 {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "device/GamepadHeader.h"
-#include "device/HIDManager.h"
+#include "device/DeviceType.h"
+
+class HIDManager;
 #include "models/snorrow/SNorrowKBDataManager.h"
 
 #include <QByteArray>
@@ -53,7 +55,7 @@ public:
 
     // The keyboard reply hub the command replies go to.
     SNorrowKBDataManager *keyboard() const { return m_keyboard; }
-    HIDManager *hub() const { return m_hub; }
+    HIDManager *hub() const;
 
     void handleInputReport(const QByteArray &report);
     void parseUpdateReply(const QByteArray &report);

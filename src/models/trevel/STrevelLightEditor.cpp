@@ -1,5 +1,6 @@
 #include "models/trevel/STrevelLightEditor.h"
 
+#include "device/HIDManager.h"
 #include "device/KData.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
 #include "models/trevel/KeyBoardTrevelConfigManager.h"

@@ -1,6 +1,5 @@
 // Where the Wendle Bluetooth adapter's reports go: the ReceiverManager.
 
-#include "device/HIDManager.h"
 #include "device/ReplyRoutes.h"
 
 namespace {

@@ -126,7 +126,7 @@ public:
     QList<std::pair<bool, QString>> ends;
 };
 
-TEST_F(CorvatFirmwareUpdateTest, TheControllerWritesBlockZeroAtOnceThenAsksForEachLaterBlockAndEndsTheImage)
+TEST_F(CorvatFirmwareUpdateTest, TheControllerWritesEachBlockIntoTheWholeEraseAndReadsItBackBeforeTheNext)
 {
     plug("corvat-update", DeviceType::Corvat);
     const QByteArray image = pattern(10000, 1);
@@ -142,15 +142,13 @@ TEST_F(CorvatFirmwareUpdateTest, TheControllerWritesBlockZeroAtOnceThenAsksForEa
     ASSERT_GE(cmds.size(), 3);
     EXPECT_EQ(cmds[0], 0xC1);
     EXPECT_EQ(cmds[1], 4);
+    // The whole erase is the only one: no block it cleared is erased again
+    // (the emulator refuses a write onto unerased flash, so the image landing
+    // shows the whole erase covers it).
     const QList<Packet> erases = packets(4);
-    ASSERT_EQ(erases.size(), 3);
+    ASSERT_EQ(erases.size(), 1);
     EXPECT_EQ(erases[0].header.totalLen, 10000u);
     EXPECT_EQ(erases[0].header.offset, 0u);
-    // The short last block is erased with 4096 all the same.
-    EXPECT_EQ(erases[1].header.totalLen, 4096u);
-    EXPECT_EQ(erases[1].header.offset, 4096u);
-    EXPECT_EQ(erases[2].header.totalLen, 4096u);
-    EXPECT_EQ(erases[2].header.offset, 8192u);
 
     // Block 0 goes out before any query: 89 packets of 46 bytes and one of 2.
     QList<int> firstBlock;
@@ -165,7 +163,6 @@ TEST_F(CorvatFirmwareUpdateTest, TheControllerWritesBlockZeroAtOnceThenAsksForEa
     expected.append(2);
     EXPECT_EQ(firstBlock, expected);
 
-    // The later blocks are asked for before they are erased.
     QList<QList<quint32>> queries;
     for (const Packet &p : packets(0xC3)) {
         EXPECT_EQ(p.header.len, 12);
@@ -173,14 +170,14 @@ TEST_F(CorvatFirmwareUpdateTest, TheControllerWritesBlockZeroAtOnceThenAsksForEa
         EXPECT_EQ(p.header.crc16, GlobalTool::crc16Modbus(p.payload));
         queries.append(words(p.payload));
     }
-    // Each written block is asked again before the next: block 0 after its
-    // write, blocks 1 and 2 before and after theirs.
-    const QList<QList<quint32>> asked = {
-        {0, 4096, 4096}, {4096, 4096, 4096}, {4096, 4096, 4096}, {8192, 1808, 4096}, {8192, 1808, 4096}};
+    // Each block is asked for once, after its write and before the next
+    // block's (the short last one with its own length).
+    const QList<QList<quint32>> asked = {{0, 4096, 4096}, {4096, 4096, 4096}, {8192, 1808, 4096}};
     EXPECT_EQ(queries, asked);
     const qsizetype firstQuery = cmds.indexOf(0xC3);
     EXPECT_EQ(firstQuery, 2 + 90) << "block 0 is written before any query";
-    EXPECT_EQ(cmds.indexOf(4, 2), firstQuery + 2) << "block 1 is erased after block 0's check and its own query";
+    EXPECT_EQ(cmds.value(firstQuery + 1), 3) << "block 1 is written right after block 0's read-back";
+    EXPECT_EQ(cmds.indexOf(0xC3, firstQuery + 1), firstQuery + 1 + 90) << "block 1 is read back after its write";
 
     // Then the end of the image: header length 8, 16 bytes, CRC over 16.
     const QList<Packet> ends0xC4 = packets(0xC4);
@@ -332,10 +329,10 @@ TEST_F(CorvatFirmwareUpdateTest, TheBootloaderTakesTheImageAtItsAddressThenTheVe
         EXPECT_EQ(quint8(report[0]), 0x05);
 }
 
-TEST_F(CorvatFirmwareUpdateTest, BlocksTheDeviceHoldsAfterTheWholeEraseAreSkippedButBlockZeroIsAlwaysWritten)
+TEST_F(CorvatFirmwareUpdateTest, ABlockOfErasedBytesIsOnlyReadBackAfterTheWholeErase)
 {
-    // The whole area is erased first: a later block of erased bytes is what
-    // the device holds then, and is neither erased nor written again.
+    // The whole area is erased first: a block of erased bytes is what the
+    // device holds then, and is only asked for, neither erased nor written.
     plug("corvat-update", DeviceType::Corvat);
     const QByteArray image = pattern(4096, 5) + QByteArray(4096, char(0xFF)) + pattern(1808, 6);
     for (bool identical : {false, true}) {
@@ -347,10 +344,9 @@ TEST_F(CorvatFirmwareUpdateTest, BlocksTheDeviceHoldsAfterTheWholeEraseAreSkippe
         runToEnd();
         ASSERT_EQ(ends.size(), 1);
         EXPECT_TRUE(ends[0].first);
-        const QList<Packet> erases = packets(4);
-        ASSERT_EQ(erases.size(), 2);
-        EXPECT_EQ(erases[1].header.offset, 8192u);
+        EXPECT_EQ(packets(4).size(), 1);
         EXPECT_EQ(packets(3).size(), 90 + 40);
+        EXPECT_EQ(packets(0xC3).size(), 3);
         EXPECT_EQ(device->firmware().read(0, image.size()), image);
     }
 }

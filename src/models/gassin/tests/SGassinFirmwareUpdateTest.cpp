@@ -215,11 +215,36 @@ TEST_F(SGassinFirmwareUpdateTest, TheControllerQueriesEveryBootBlockThenWritesTh
         EXPECT_TRUE(w.header.offset < quint32(boot.size()) || w.header.offset >= kImage);
 }
 
-// The controller's image is erased whole, then each of its blocks is
-// written and read back before the next: a block acknowledged but not all
-// written shows in its CRC and is erased and written again; one that never
-// reads back ends the update before the boot information, and the
-// controller is not restarted over it.
+// The image after the whole erase: one stream of 46-byte packets across
+// the 4 KiB boundaries, then one CRC query per block, nothing erased again
+// (the emulator refuses a write onto unerased flash).
+TEST_F(SGassinFirmwareUpdateTest, TheControllerImageIsOneStreamOfPacketsThenOneReadBackPerBlock)
+{
+    plug("sgassin", DeviceType::S_Gassin);
+    const QByteArray image = pattern(6000, 23);
+    ASSERT_TRUE(start(segment(image, 0x1234, 0x20000, 0x0301)));
+    runToEnd();
+    ASSERT_EQ(ends.size(), 1);
+    ASSERT_TRUE(ends[0].first) << ends[0].second.toStdString();
+    EXPECT_EQ(flash().read(kImage, image.size()), image);
+    ASSERT_EQ(packets(4).size(), 1);
+    const auto writes = packets(3);
+    ASSERT_EQ(writes.size(), (6000 + 45) / 46);
+    for (qsizetype i = 0; i < writes.size(); ++i)
+        EXPECT_EQ(writes[i].header.offset, kImage + 46 * quint32(i));
+    QList<QList<quint32>> queries;
+    for (const auto &q : packets(0xC3))
+        queries.append(words(q.payload));
+    EXPECT_EQ(queries, (QList<QList<quint32>>{{kImage, 4096, 4096}, {kImage + 4096, 1904, 4096}}));
+    const QList<quint16> cmds = flash().commands();
+    EXPECT_EQ(cmds.mid(cmds.lastIndexOf(3) + 1), (QList<quint16>{0xC3, 0xC3, 0xC4, 7}));
+}
+
+// The controller's image is erased whole, written as one stream, then each
+// of its blocks is read back: a block acknowledged but not all written
+// shows in its CRC and is erased and written again; one that never reads
+// back ends the update before the boot information, and the controller is
+// not restarted over it.
 TEST_F(SGassinFirmwareUpdateTest, AnImageBlockAcknowledgedButNotWrittenIsCaughtByItsCrc)
 {
     struct Case {

@@ -278,11 +278,11 @@ TEST_F(LundenFirmwareUpdateTest, TheControllerSequenceQueriesBlocksThenWritesThe
     EXPECT_EQ(flash().commands().last(), 7);
 }
 
-// The controller's image is erased whole, then each of its blocks is
-// written and read back before the next: a block whose packets were
-// acknowledged but not all written shows in its CRC and is erased and
-// written again; one that never reads back ends the update before the info
-// header, and the controller is not restarted over it.
+// The controller's image is erased whole, written as one stream, then each
+// of its blocks is read back: a block whose packets were acknowledged but
+// not all written shows in its CRC and is erased and written again; one
+// that never reads back ends the update before the info header, and the
+// controller is not restarted over it.
 TEST_F(LundenFirmwareUpdateTest, AnImageBlockAcknowledgedButNotWrittenIsCaughtByItsCrc)
 {
     struct Case {
@@ -324,6 +324,37 @@ TEST_F(LundenFirmwareUpdateTest, AnImageBlockAcknowledgedButNotWrittenIsCaughtBy
             EXPECT_EQ(flash().restarts, 0);
         }
     }
+}
+
+// The image after the whole erase: one stream of 46-byte packets across
+// the 4 KiB boundaries, then one CRC query per block and nothing erased
+// again (the emulator refuses a write onto unerased flash, so the image
+// landing shows the whole erase covers it).
+TEST_F(LundenFirmwareUpdateTest, TheControllerImageIsOneStreamOfPacketsThenOneReadBackPerBlock)
+{
+    plug(controller);
+    const QByteArray image = pattern(9000, 12);
+    ASSERT_TRUE(start(controller, segment(image, 0x1234, 0x20000)));
+    runToEnd();
+    ASSERT_TRUE(ends.value(0).first) << ends.value(0).second.toStdString();
+    const quint32 base = LundenFirmwareUpdate::imageBase;
+    EXPECT_EQ(flash().read(base, image.size()), image);
+    const auto erases = packets(4);
+    ASSERT_EQ(erases.size(), 1);
+    EXPECT_EQ(erases[0].header.offset, base);
+    EXPECT_EQ(erases[0].header.totalLen, 9000u);
+    const auto writes = packets(3);
+    ASSERT_EQ(writes.size(), (9000 + 45) / 46);
+    for (qsizetype i = 0; i < writes.size(); ++i)
+        EXPECT_EQ(writes[i].header.offset, base + 46 * quint32(i));
+    EXPECT_EQ(writes.last().header.len, 9000 - 46 * 195);
+    QList<QList<quint32>> queries;
+    for (const auto &p : packets(0xC3))
+        queries.append(words(p.payload));
+    EXPECT_EQ(queries, (QList<QList<quint32>>{{base, 4096, 4096}, {base + 4096, 4096, 4096}, {base + 8192, 808, 4096}}));
+    // The read-back follows the last packet and comes before the info header.
+    const QList<quint16> cmds = flash().commands();
+    EXPECT_EQ(cmds.mid(cmds.lastIndexOf(3) + 1), (QList<quint16>{0xC3, 0xC3, 0xC3, 0xC4, 7}));
 }
 
 TEST_F(LundenFirmwareUpdateTest, ImageWritesGoOutInPacketsOf46AtTheFlashBase)

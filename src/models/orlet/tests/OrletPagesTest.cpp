@@ -1,6 +1,7 @@
 // The Orlet stick ring and the two stick check pages against the emulated
 // controller and joystick, on virtual time.
 
+#include "device/HIDManager.h"
 #include "OrletTestFixture.h"
 
 #include "models/orlet/OrletFirmwareUpdate.h"

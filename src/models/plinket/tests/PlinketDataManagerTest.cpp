@@ -1,5 +1,6 @@
 #include "PlinketHubFixture.h"
 
+#include "device/HIDManager.h"
 #include "models/plinket/PlinketConfigManager.h"
 #include "models/plinket/PlinketDataManager.h"
 

@@ -4,6 +4,7 @@
 // page idle. Device work runs on virtual time, the network on the real
 // event loop.
 
+#include "device/HIDManager.h"
 #include "QuessaMouseFixture.h"
 
 #include "models/quessa_mouse/QuessaMouseUpdateVC.h"

@@ -2,6 +2,7 @@
 // mouse through the real hub, on virtual time: every end leaves the page
 // idle with its message, and a success reads the version again.
 
+#include "device/HIDManager.h"
 #include "QuessaMouseFixture.h"
 
 #include "models/quessa_mouse/QuessaMouseUpdateVC.h"

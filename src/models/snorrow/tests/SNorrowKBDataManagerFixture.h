@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/HIDManager.h"
 #include "tests/hub/HubFixture.h"
 
 #include "keyboard/KeyTracking.h"

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in a release build and runs every benchmark binary
+# to its end. Fails when a binary exits non-zero: a crash, or an exchange
+# that failed (a benchmark reports a failed exchange with
+# state.SkipWithError, and the harness's main then exits 1).
+#
+# Usage: bash bench/run-all.sh [BUILD_FOLDER]   (default build/release-bench)
+# BENCH_JOBS sets the build's parallel jobs; any further benchmark flags go
+# in BENCH_FLAGS (for example --benchmark_filter=Update).
+set -uo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${1:-"$root/build/release-bench"}
+jobs=${BENCH_JOBS:-4}
+read -r -a flags <<<"${BENCH_FLAGS:-}"
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLOWIN_BUILD_TESTS=ON \
+    -DTALLOWIN_BUILD_BENCHMARKS=ON >/dev/null || exit 1
+mapfile -t targets < <(ninja -C "$build" -t targets all | sed -n 's/^\(bench_[a-z0-9_]*\): phony$/\1/p' | sort -u)
+if [ "${#targets[@]}" -eq 0 ]; then
+    echo "no benchmark targets (is Google Benchmark installed?)" >&2
+    exit 1
+fi
+cmake --build "$build" -j "$jobs" --target "${targets[@]}" tallowin || exit 1
+
+failed=()
+run() {
+    local name=$1
+    shift
+    echo "=== $name"
+    "$@"
+    local rc=$?
+    if [ "$rc" -ne 0 ]; then
+        echo "=== $name FAILED (exit $rc)" >&2
+        failed+=("$name")
+    fi
+}
+
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+for target in "${targets[@]}"; do
+    case $target in
+    bench_startup_window) ;; # started by bench_startup
+    bench_startup)
+        exe=$(find "$build/bench" -type f -name "$target" -perm -u+x | head -n 1)
+        # The first mapped window needs an X server; offscreen otherwise.
+        if command -v xvfb-run >/dev/null; then
+            run "$target (Xvfb)" env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1920x1080x24" "$exe" -n 5
+        else
+            run "$target (offscreen)" "$exe" -n 5
+        fi
+        ;;
+    *)
+        exe=$(find "$build/bench" -type f -name "$target" -perm -u+x | head -n 1)
+        run "$target" "$exe" "${flags[@]}"
+        ;;
+    esac
+done
+
+if [ "${#failed[@]}" -gt 0 ]; then
+    echo "failed: ${failed[*]}" >&2
+    exit 1
+fi
+echo "every benchmark ran to its end"
