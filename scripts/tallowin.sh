@@ -12,7 +12,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache mold
   qt6-base-dev qt6-svg-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libgl-dev
   libhidapi-dev libudev-dev libgtest-dev libbenchmark-dev
-  fonts-dejavu-core fonts-noto-cjk
+  fonts-dejavu-core fonts-noto-cjk desktop-file-utils appstream
 )
 
 install_missing() {

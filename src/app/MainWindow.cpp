@@ -35,7 +35,7 @@ MainWindow::MainWindow(QWidget *parent) : MainWindow(nullptr, parent) {}
 
 MainWindow::MainWindow(DeviceHubPort *hub, QWidget *parent) : QMainWindow(parent)
 {
-    setWindowTitle(QStringLiteral("Tallowin"));
+    setWindowTitle(L(productName()));
     // Works from 1024 x 640 (and so at 150 % on a 1080p screen); it opens
     // at the size the pages are laid out for when the screen has room.
     setMinimumSize(1024, 640);
@@ -58,6 +58,7 @@ void MainWindow::build(DeviceHubPort *hub)
     m_titleView = new CustomTitleView(L(productName()), m_titleBar);
     m_titleView->setGeometry(60, 0, 400, 28);
     layout->addWidget(m_titleBar);
+    m_titleBar->setVisible(!hasSystemTitleBar());
 
     m_errorLine = new QLabel(central);
     m_errorLine->setObjectName(QStringLiteral("deviceErrorLine"));
@@ -92,8 +93,22 @@ void MainWindow::build(DeviceHubPort *hub)
 
 void MainWindow::relabel()
 {
+    setWindowTitle(L(productName()));
     m_titleView->titleLabel->setText(L(productName()));
     updateMenuTitles();
+}
+
+bool MainWindow::hasSystemTitleBar() const
+{
+    return !(windowFlags() & Qt::FramelessWindowHint);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    // The strip stands in for a title bar: under a window manager that
+    // draws one it would only be a second band naming the product again.
+    m_titleBar->setVisible(!hasSystemTitleBar());
+    QMainWindow::showEvent(event);
 }
 
 void MainWindow::updateMenuTitles()

@@ -26,8 +26,9 @@ public:
     explicit CustomTitleBarView(QWidget *parent = nullptr);
 };
 
-// The application's one main window: black, with the title strip on top,
-// the home page as its content, the application and help menus, and a
+// The application's one main window: black, titled with the product name,
+// with the title strip on top where the window has no system title bar
+// (frameless), the home page as its content, the application and help menus, and a
 // status line for device errors (for example a device that cannot be opened
 // for lack of permission).
 //
@@ -44,6 +45,9 @@ public:
     CustomTitleView *titleView() const { return m_titleView; }
     CustomTitleBarView *titleBar() const { return m_titleBar; }
     QLabel *deviceErrorLine() const { return m_errorLine; }
+    // Whether the window system draws the window's title bar (and so its
+    // title); the title strip is shown only where it does not.
+    bool hasSystemTitleBar() const;
 
     // Menu items.
     QMenu *mune = nullptr;
@@ -69,6 +73,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

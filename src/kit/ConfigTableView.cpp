@@ -49,6 +49,15 @@ QString emptyProfileWord()
     return L(QStringLiteral("空"));
 }
 
+QString shownProfileName(const QString &name)
+{
+    const QString key = QStringLiteral("空");
+    const QString bare = name.trimmed();
+    if (bare == key || bare == Localizer::instance()->englishText(key))
+        return emptyProfileWord();
+    return name;
+}
+
 QString profileSlotImage(int row, int state)
 {
     static const char *const names[3] = {"未开启-", "开启无焦点-", "开启有焦点-"};
@@ -188,7 +197,7 @@ void SlotRecordTableViewCell::configure(const QByteArray &nameBytes, int row, bo
 {
     currentModel = nameBytes;
     currentRow = row;
-    setText(QString(7, u' ') + profileNameText(nameBytes));
+    setText(QString(7, u' ') + shownProfileName(profileNameText(nameBytes)));
     setIsHighlight(highlighted);
 }
 
@@ -196,7 +205,7 @@ void SlotRecordTableViewCell::applyHighlight()
 {
     if (!currentModel)
         return;
-    const bool empty = profileNameText(*currentModel) == emptyProfileWord();
+    const bool empty = shownProfileName(profileNameText(*currentModel)) == emptyProfileWord();
     picImageView->setImageName(profileSlotImage(currentRow, empty ? 0 : (m_highlight ? 2 : 1)));
 }
 
@@ -380,7 +389,7 @@ QString ConfigTableView::rowText(int row) const
 {
     if (row < 0 || row >= datas.size())
         return {};
-    return QString(isCurrent ? 7 : 4, u' ') + profileNameText(datas[row]);
+    return QString(isCurrent ? 7 : 4, u' ') + shownProfileName(profileNameText(datas[row]));
 }
 
 QWidget *ConfigTableView::makeCell(int row, int column)
@@ -401,7 +410,7 @@ QWidget *ConfigTableView::makeCell(int row, int column)
         return cell;
     }
     auto *cell = new RightTableViewCell;
-    cell->canClick = !isCurrent || withoutBlanks(name) != emptyProfileWord();
+    cell->canClick = !isCurrent || withoutBlanks(shownProfileName(name)) != emptyProfileWord();
     cell->clickHandle = [self, row, profile] {
         if (self)
             self->rightCellClicked(row, profile);
@@ -429,7 +438,7 @@ bool ConfigTableView::eventFilter(QObject *, QEvent *event)
 void ConfigTableView::leftCellClicked(int row, const QByteArray &profileName)
 {
     debugLog() << "Left" << row;
-    if (profileNameText(profileName) == emptyProfileWord())
+    if (shownProfileName(profileNameText(profileName)) == emptyProfileWord())
         return;
     if (clickHandle)
         clickHandle(true, row, QPointF(0, 0), 0.0f);
@@ -438,7 +447,7 @@ void ConfigTableView::leftCellClicked(int row, const QByteArray &profileName)
 void ConfigTableView::rightCellClicked(int row, const QByteArray &profileName)
 {
     debugLog() << "Right" << row;
-    if (profileNameText(profileName) == emptyProfileWord())
+    if (shownProfileName(profileNameText(profileName)) == emptyProfileWord())
         return;
     if (clickHandle)
         clickHandle(false, row, copyPoint, float(offsetY));

@@ -17,6 +17,9 @@ class KTitleButton;
 
 // The localised word that marks an empty profile slot.
 QString emptyProfileWord();
+// A profile's name as shown: a slot named with the empty slot's word, in
+// either language, shows that word in the language shown.
+QString shownProfileName(const QString &name);
 
 // The slot-state picture for row `row`: state 0 off (empty slot), 1 on
 // without focus, 2 on with focus; the pictures cycle every three rows.

@@ -118,6 +118,9 @@ void CustomTextView::setFieldEnabled(bool enabled)
         p.setColor(QPalette::Base, Qt::transparent);
         w->setPalette(p);
     }
+    // The field keeps its look under any page's style sheet (which would
+    // otherwise give it the style's white base).
+    textField->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: transparent; border: none; }").arg(c.name()));
     QPalette lp = lineView->palette();
     lp.setColor(QPalette::Window, c);
     lineView->setPalette(lp);

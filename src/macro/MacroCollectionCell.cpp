@@ -38,6 +38,9 @@ MacroCollectionCell::MacroCollectionCell(QWidget *parent) : KLayerView(parent)
     upLb->setFrame(false);
     upLb->setAlignment(Qt::AlignCenter);
     setWhiteText(upLb, 12);
+    // A style sheet of its own: a page's style sheet would otherwise give the
+    // field the style's white base under its white digits.
+    upLb->setStyleSheet(QStringLiteral("QLineEdit { color: white; background: transparent; border: none; }"));
     downLb = new QLabel(L(QStringLiteral("毫秒")), this);
     downLb->setAlignment(Qt::AlignCenter);
     setWhiteText(downLb, 12);

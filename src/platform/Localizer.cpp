@@ -52,6 +52,12 @@ void Localizer::setLanguage(const QString &language)
     emit languageChanged(m_language);
 }
 
+QString Localizer::englishText(const QString &key) const
+{
+    const QString text = m_english.value(key);
+    return text.isEmpty() ? key : text;
+}
+
 QString Localizer::text(const QString &key) const
 {
     auto it = m_current.constFind(key);

@@ -24,6 +24,9 @@ public:
     // "en" or "zh-Hans"; anything else is taken as "en".
     void setLanguage(const QString &language);
     QString text(const QString &key) const;
+    // The English text of `key` whatever the language shown (the key
+    // itself when it has none).
+    QString englishText(const QString &key) const;
     static QStringList languages() { return {QStringLiteral("en"), QStringLiteral("zh-Hans")}; }
 
     // The Chinese keys asked for in English since the last call that have

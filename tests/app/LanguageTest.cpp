@@ -169,7 +169,7 @@ TEST_F(LanguageSwitch, RelabelsEveryVisibleWidget)
     MainWindow *w = h.window();
     RootVC *home = h.home();
     ASSERT_NE(home->configView, nullptr);
-    home->presentChildPage("STamskConfigVC"); // a page not built yet
+    home->presentChildPage("UnbuiltPageVC"); // a page nobody registered
     h.delegate->openSettingsWindow();
     h.settle();
     auto *placeholder = qobject_cast<PlaceholderPage *>(home->currentChildViewController.data());
@@ -194,6 +194,7 @@ TEST_F(LanguageSwitch, RelabelsEveryVisibleWidget)
     EXPECT_EQ(w->helpMenu->title(), "帮助");
     EXPECT_EQ(w->mune->title(), "Kestrune Tallowin V2");
     EXPECT_EQ(w->titleView()->titleLabel->text(), "Kestrune Tallowin V2");
+    EXPECT_EQ(w->windowTitle(), "Kestrune Tallowin V2");
     EXPECT_EQ(home->tipLb->text(), "请连接Kestrune设备");
     EXPECT_EQ(placeholder->backBtn->text(), "返回");
     EXPECT_EQ(settings->titleLb->text(), "设置");

@@ -4,11 +4,19 @@
 
 #include <QTest>
 
-TEST(MainWindow, StartsAsAnEmptyWindowTitledTallowin)
+// The product is named once: in the window's title, which the window
+// manager draws, and in the title strip only where no title bar is drawn.
+TEST(MainWindow, NamesTheProductOnceWithOrWithoutASystemTitleBar)
 {
-    MainWindow window;
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    EXPECT_EQ(window.windowTitle(), "Tallowin");
-    EXPECT_TRUE(window.isVisible());
+    for (const bool frameless : {false, true}) {
+        MainWindow window;
+        if (frameless)
+            window.setWindowFlag(Qt::FramelessWindowHint);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_EQ(window.windowTitle(), "Kestrune Tallowin V2") << frameless;
+        EXPECT_EQ(window.hasSystemTitleBar(), !frameless);
+        EXPECT_EQ(window.titleBar()->isVisible(), frameless);
+        EXPECT_EQ(window.titleView()->titleLabel->text(), "Kestrune Tallowin V2");
+    }
 }

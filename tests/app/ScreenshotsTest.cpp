@@ -2184,3 +2184,32 @@ TEST_P(Screenshots, EveryPageAndTabFitsTheSmallestWindow)
     h->settle();
     GamepadManager::shared().currentPlatform = GamepadMode::none;
 }
+
+// The cards of the later families, whose names the string tables translate:
+// the title and the buttons in the language shown.
+TEST_P(Screenshots, HomeOfTheLaterFamilies)
+{
+    h->showHiddenDevices();
+    const struct {
+        const char *emulator;
+        DeviceType kind;
+        const char *name;
+    } cards[] = {
+        {"tamsk-keyboard", DeviceType::S_TamskKB, "home-tamsk-keyboard"},
+        {"quessa-mouse", DeviceType::S_QuessaMouse, "home-quessa-mouse"},
+        {"quessa-mouse-dongle", DeviceType::S_QuessaMouseDongle, "home-quessa-mouse-dongle"},
+    };
+    for (const auto &c : cards) {
+        SCOPED_TRACE(c.name);
+        EmulatedDevice *d = h->makeDevice(QString::fromLatin1(c.emulator));
+        ASSERT_NE(d, nullptr);
+        h->plug(d);
+        h->settle(2000);
+        ASSERT_TRUE(h->showOnCarousel(c.kind));
+        h->settle();
+        ASSERT_NE(home()->configView, nullptr);
+        save(h->window(), QString::fromLatin1(c.name));
+        h->unplug(d);
+        h->settle();
+    }
+}

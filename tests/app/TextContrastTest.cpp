@@ -1,7 +1,10 @@
 #include "support/TextContrast.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -17,6 +20,20 @@ TEST(TextContrast, ReportsTheTextsThatReadUnderTheLeastRatio)
         l->setStyleSheet(look);
         l->setGeometry(20, 20, 160, 30);
         return l;
+    };
+    // A field named "text" (its own inner line edit takes the name too).
+    const auto field = [](QWidget *f, const QString &look) {
+        f->setObjectName(QStringLiteral("text"));
+        for (QLineEdit *inner : f->findChildren<QLineEdit *>())
+            inner->setObjectName(QStringLiteral("text"));
+        f->setStyleSheet(look);
+        f->setGeometry(20, 20, 160, 30);
+    };
+    const auto spin = [&](QWidget *p, const QString &look) {
+        auto *s = new QSpinBox(p);
+        s->setRange(0, 9999);
+        s->setValue(120);
+        field(s, look);
     };
     const struct {
         const char *name;
@@ -63,6 +80,25 @@ TEST(TextContrast, ReportsTheTextsThatReadUnderTheLeastRatio)
          [&](QWidget *p) {
              label(p, QStringLiteral("V1.2.3"), QStringLiteral("color: #4D4D4D;"));
              (new QWidget(p))->setGeometry(10, 10, 180, 50);
+         },
+         true},
+        // Fields draw their text in their palette's colour, even where that
+        // is the colour of the field itself.
+        {"line edit white on white",
+         [&](QWidget *p) { field(new QLineEdit(QStringLiteral("50"), p), QStringLiteral("color: white; background: white;")); },
+         true},
+        {"line edit dark on white",
+         [&](QWidget *p) { field(new QLineEdit(QStringLiteral("50"), p), QStringLiteral("color: #333333; background: white;")); },
+         false},
+        {"spin box white on white",
+         [&](QWidget *p) { spin(p, QStringLiteral("QSpinBox { color: white; background: white; }")); }, true},
+        {"spin box dark on white",
+         [&](QWidget *p) { spin(p, QStringLiteral("QSpinBox { color: #333333; background: white; }")); }, false},
+        {"combo box light grey on white",
+         [&](QWidget *p) {
+             auto *c = new QComboBox(p);
+             c->addItem(QStringLiteral("Same delay"));
+             field(c, QStringLiteral("QComboBox { color: #C8C8C8; background: white; }"));
          },
          true},
         {"button title", [&](QWidget *p) {

@@ -4,9 +4,11 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -26,13 +28,29 @@ QColor over(const QColor &top, const QColor &under)
                             float(top.blueF() * a + under.blueF() * (1 - a)));
 }
 
+// Whether `w` is a field the style draws its text into from its palette:
+// a line edit (also the one inside a spin box or an editable combo box) or
+// a combo box that shows its current item.
+bool isField(QWidget *w)
+{
+    if (qobject_cast<QLineEdit *>(w))
+        return true;
+    auto *combo = qobject_cast<QComboBox *>(w);
+    return combo && !combo->isEditable();
+}
+
 // The text a widget shows, or nothing when it shows none. Buttons that
 // paint themselves (straight on QAbstractButton) draw their own colours and
-// are left to their own tests.
+// are left to their own tests. A line edit that hides what is typed shows
+// no text to read.
 QString shownText(QWidget *w)
 {
     if (auto *label = qobject_cast<QLabel *>(w))
         return label->text();
+    if (auto *edit = qobject_cast<QLineEdit *>(w))
+        return edit->echoMode() == QLineEdit::Normal ? edit->text() : QString();
+    if (auto *combo = qobject_cast<QComboBox *>(w); combo && !combo->isEditable())
+        return combo->currentText();
     if (auto *tool = qobject_cast<QToolButton *>(w); tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
         return {};
     if (qobject_cast<QPushButton *>(w) || qobject_cast<QToolButton *>(w) || qobject_cast<QCheckBox *>(w)
@@ -207,7 +225,9 @@ QStringList lowContrastTexts(QWidget *root, const QImage &shot, double least)
         for (const QColor &written : inks(w, text)) {
             const QColor ink = over(written, behind);
             const double ratio = contrastRatio(ink, behind);
-            if (ratio < least && showsInk(pixels, box, ink, behind))
+            // A field always draws its text in its palette's colour, even
+            // where that is the colour behind it (white on white).
+            if (ratio < least && (isField(w) || showsInk(pixels, box, ink, behind)))
                 out << QStringLiteral("%1 \"%2\": %3 on %4, %5:1")
                            .arg(nameOf(w, root), text.simplified(), ink.name(), behind.name())
                            .arg(ratio, 0, 'f', 2);

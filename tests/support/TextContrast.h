@@ -5,7 +5,8 @@
 class QImage;
 class QWidget;
 
-// The texts shown inside `root` (labels and the titles of buttons) that read
+// The texts shown inside `root` (labels, the titles of buttons, what line
+// edits, spin boxes and combo boxes show) that read
 // at less than `least`:1, one line each: the widget's name, its text, its
 // colour, the colour behind it and the ratio. `shot` is what `root` drew (its
 // grab); the colour behind a text is the one most of the pixels inside the

@@ -121,6 +121,9 @@ ControllerMappingView::ControllerMappingView(MappingViewProfile profile, QWidget
             self->switchSide(true);
     };
     refreshFromModel();
+    // The side buttons' titles follow the language (also where the page
+    // keeps this tab over a language change).
+    connect(Localizer::instance(), &Localizer::languageChanged, this, [this] { applySide(); });
 }
 
 ControllerMappingView::~ControllerMappingView() = default;

@@ -26,7 +26,8 @@ ControllerFunctionPageOptions corvatFunctionPageOptions()
     options.followsWindowRestore = true;
     options.releasesPollHold = false;
     options.openerHandlerFirst = true;
-    options.languageChange = ControllerFunctionPageOptions::LanguageChange::ignored;
+    // A language change relabels the bar and the header in place.
+    options.languageChange = ControllerFunctionPageOptions::LanguageChange::retranslate;
     return options;
 }
 

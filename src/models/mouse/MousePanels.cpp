@@ -597,20 +597,23 @@ MousePropertyPanel::MousePropertyPanel(MouseManager *mouse, QWidget *parent) : M
 
 void MousePropertyPanel::refreshUI()
 {
-    m_rateLb->setText(L(QStringLiteral("回报率")));
-    m_liftLb->setText(L(QStringLiteral("静默高度")));
+    // The rows name their units, the buttons show plain numbers.
+    const QString rate = L(QStringLiteral("回报率"));
+    const QString lift = L(QStringLiteral("静默高度"));
+    m_rateLb->setText(rate + QStringLiteral(" (Hz)"));
+    m_liftLb->setText(lift + QStringLiteral(" (mm)"));
     m_directionLb->setText(L(QStringLiteral("滚轮方向")));
     m_speedLb->setText(L(QStringLiteral("滚轮速度")));
     lift1->setText(QStringLiteral("1.0"));
     lift2->setText(QStringLiteral("2.0"));
     standardBtn->setText(L(QStringLiteral("标准")));
     naturalBtn->setText(L(QStringLiteral("自然")));
-    lift1->setAccessibleName(m_liftLb->text() + QStringLiteral(" 1.0"));
-    lift2->setAccessibleName(m_liftLb->text() + QStringLiteral(" 2.0"));
+    lift1->setAccessibleName(lift + QStringLiteral(" 1.0 mm"));
+    lift2->setAccessibleName(lift + QStringLiteral(" 2.0 mm"));
     speedRow->refreshUI();
     speedRow->slider->setAccessibleName(m_speedLb->text());
     for (MouseNumView *c : rateCells)
-        c->setAccessibleName(m_rateLb->text() + QLatin1Char(' ') + c->text());
+        c->setAccessibleName(rate + QLatin1Char(' ') + c->text() + QStringLiteral(" Hz"));
 }
 
 void MousePropertyPanel::load()

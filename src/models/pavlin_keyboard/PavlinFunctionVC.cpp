@@ -1,5 +1,6 @@
 #include "models/pavlin_keyboard/PavlinFunctionVC.h"
 
+#include "kit/ConfigTableView.h"
 #include "kit/PageFactory.h"
 #include "device/GlobalTool.h"
 #include "device/HIDManager.h"
@@ -107,7 +108,7 @@ HIDManager *PavlinFunctionVC::hub() const { return HIDManager::shared(); }
 void PavlinFunctionVC::setConfigModel(const KeyboardMappingInfo &profile)
 {
     m_configModel = profile;
-    titleDetailLb->setText(GlobalTool::utf16BigEndianString(profile.profileName));
+    titleDetailLb->setText(shownProfileName(GlobalTool::utf16BigEndianString(profile.profileName)));
     KSaveKeyData::shared().currentPavlinKbConfig = profile;
 }
 
@@ -191,6 +192,7 @@ void PavlinFunctionVC::refreshUI()
 {
     const FunctionType tab = topView->selected();
     setupPage();
+    titleDetailLb->setText(shownProfileName(GlobalTool::utf16BigEndianString(m_configModel.profileName)));
     detachLightView();
     if (isEditingMacro()) {
         closeEditor();

@@ -117,7 +117,7 @@ void QuessaMouseMappingVC::setupViews()
     allDevicesButton = button(topBar, QString(), 13, QStringLiteral("#D2D2D2"), QStringLiteral("#222222"), 8, QStringLiteral("icon_all"));
     homeButton = button(topBar, QString(), 13, QStringLiteral("#D2D2D2"), QStringLiteral("#222222"), 8, QStringLiteral("icon_home"));
     productTitle = label(topBar, 14, QStringLiteral("#BDBDBD"), true);
-    productTitle->setText(QStringLiteral("Quessa Mouse"));
+    setKeyText(productTitle, QStringLiteral("Quessa Mouse"));
     productTitle->setAlignment(Qt::AlignCenter);
     versionLabel = label(this, 9, QStringLiteral("#7E7E7E"));
     versionLabel->setText(QStringLiteral("V 1.0.0"));

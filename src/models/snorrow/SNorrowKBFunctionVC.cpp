@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/ConfigTableView.h"
 #include "kit/PageFactory.h"
 #include "device/GlobalTool.h"
 #include "device/HIDManager.h"
@@ -45,7 +46,7 @@ SNorrowKBDataManager *SNorrowKBFunctionVC::data() const { return m_pages.dataOf(
 void SNorrowKBFunctionVC::setConfigModel(const KeyboardMappingInfo &profile)
 {
     m_configModel = profile;
-    titleDetailLb->setText(GlobalTool::utf16BigEndianString(profile.profileName));
+    titleDetailLb->setText(shownProfileName(GlobalTool::utf16BigEndianString(profile.profileName)));
     KSaveKeyData::shared().currentPavlinKbConfig = profile;
 }
 
@@ -87,6 +88,7 @@ void SNorrowKBFunctionVC::refreshUI()
     // bar, so that the light tab opens again when chosen.
     const FunctionType tab = currentSelectedType();
     setupUI();
+    titleDetailLb->setText(shownProfileName(GlobalTool::utf16BigEndianString(m_configModel.profileName)));
     detachLightView();
     setContentHidden(false);
     lightView->hide();

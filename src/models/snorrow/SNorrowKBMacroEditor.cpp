@@ -152,7 +152,7 @@ void SNorrowMacroCreateView::retranslate()
     cycleMethod->setText(L(QStringLiteral("循环方式:")));
     cycleGap->setText(L(QStringLiteral("循环间隔:")));
     tipLb->setText(QStringLiteral("⚠️ ") + L(QStringLiteral("此执行方式仅切换配置、断开连接、开 / 关机等操作才会停止执行")));
-    showLb->setText(L(QStringLiteral("请点击 录制按键 开始录制")));
+    showRecordHint();
     questionBtn->setToolTip(L(QStringLiteral("button_help_text")));
     questionBtn->setAccessibleName(L(QStringLiteral("button_help_text")));
 
@@ -205,7 +205,12 @@ void SNorrowMacroCreateView::resizeEvent(QResizeEvent *event)
     const int left = 48;
     executionMethod->adjustSize();
     executionMethod->move(left, 97 + (40 - executionMethod->height()) / 2);
-    selctBtn->setGeometry(executionMethod->geometry().right() + 11, 97, 180, 40);
+    // Wide enough for the longest mode's name in the language shown (the
+    // text sits 40 px from the left, the arrow takes the last 30).
+    int modeWidth = 180;
+    for (const QString &key : executionModeKeys())
+        modeWidth = std::max(modeWidth, selctBtn->textField->fontMetrics().horizontalAdvance(L(key)) + 74);
+    selctBtn->setGeometry(executionMethod->geometry().right() + 11, 97, modeWidth, 40);
     questionBtn->setGeometry(selctBtn->geometry().right() + 11, 105, 24, 24);
     // The warning under the drop-down, above the repeat row.
     tipLb->setGeometry(selctBtn->x(), selctBtn->geometry().bottom() + 2,
@@ -311,11 +316,19 @@ void SNorrowMacroCreateView::refreshRepeatControls()
 
 void SNorrowMacroCreateView::refreshState()
 {
-    showLb->setVisible(items.isEmpty() && !recordStatus);
+    showRecordHint();
     backBtn->setIsEnabled(!recordStatus);
     backBtn->applyEnabled();
     clearButton->setIsEnabled(!recordStatus);
     saveButton->setIsEnabled(!recordStatus);
+}
+
+void SNorrowMacroCreateView::showRecordHint()
+{
+    const QString key = recordStatus ? m_pages.macroRecordingHint : m_pages.macroRecordHint;
+    if (!key.isEmpty())
+        showLb->setText(L(key));
+    showLb->setVisible(items.isEmpty() && !key.isEmpty());
 }
 
 // --- Recording ----------------------------------------------------------------------

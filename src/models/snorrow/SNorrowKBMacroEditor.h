@@ -111,6 +111,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The hint over the empty step list (none while recording, unless the
+    // family names one).
+    void showRecordHint();
     void refreshRepeatControls();
     void setKeyReporting(bool enabled);
     void writeToKeyboard(const MacroDataModel &model);

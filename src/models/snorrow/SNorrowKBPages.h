@@ -46,6 +46,11 @@ struct SNorrowKBPages {
     // keyboard core's eight) and whether it takes no colours.
     QList<int> lightEffects;
     bool fixedLightColours = false;
+    // The macro editor's hint over an empty step list (a string-table key),
+    // and the one it shows while recording before the first key (empty:
+    // none). A keyboard that records its own keys says so.
+    QString macroRecordHint = QStringLiteral("请点击 录制按键 开始录制");
+    QString macroRecordingHint;
 
     static SNorrowKBPages sNorrow();
     SNorrowKBDataManager *dataOf(HIDManager *hub) const;

@@ -28,6 +28,9 @@ SNorrowKBPages STamskPages::pages()
     p.lightEffects = {int(T::NONE),   int(T::KEY_RESONANCE), int(T::STARLIGHT),
                       int(T::SINGLE), int(T::BREATHING),     int(T::RIPPLE)};
     p.fixedLightColours = true;
+    // Its editor records the keyboard's own keys, not the computer's.
+    p.macroRecordHint = QStringLiteral("请点击 录制按键，然后按下 Tamsk 键盘上的按键");
+    p.macroRecordingHint = QStringLiteral("请按下 Tamsk 键盘上的按键");
     return p;
 }
 

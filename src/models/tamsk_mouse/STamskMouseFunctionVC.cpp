@@ -1,5 +1,6 @@
 #include "models/tamsk_mouse/STamskMouseFunctionVC.h"
 
+#include "kit/ConfigTableView.h"
 #include "device/GlobalTool.h"
 #include "gamepad/views/FunctionPageParts.h"
 #include "kit/FunctionBtnView.h"
@@ -79,7 +80,7 @@ void STamskMouseFunctionVC::makeTopView(int placedWidth)
 void STamskMouseFunctionVC::setConfigModel(const STamskMouseStruct &profile)
 {
     m_configModel = profile;
-    titleDetailLb->setText(GlobalTool::utf16BigEndianString(profile.profileName));
+    titleDetailLb->setText(shownProfileName(GlobalTool::utf16BigEndianString(profile.profileName)));
     currentTamskMouseStruct() = profile;
 }
 
@@ -152,7 +153,7 @@ void STamskMouseFunctionVC::refreshUI()
     titleLb->setText(L(QStringLiteral("当前配置")) + QLatin1Char(':'));
     FunctionPage::retranslateBackButton(backBtn);
     backBtn->applyEnabled();
-    titleDetailLb->setText(GlobalTool::utf16BigEndianString(m_configModel.profileName));
+    titleDetailLb->setText(shownProfileName(GlobalTool::utf16BigEndianString(m_configModel.profileName)));
     // A new bar (with the button tab selected) and a new panel for the tab
     // shown; the other panels stay and relabel as they appear.
     makeTopView(300);

@@ -69,6 +69,9 @@ void KeyBoardTrevelConfigVC::refreshUI()
     ProfilePage::retranslateHeader({backBtn, titleLb, createBtn, currentLb, configListLb}, 16, 5);
     currentTbView->setAccessibleName(L(QStringLiteral("当前配置")));
     configTbView->setAccessibleName(L(QStringLiteral("配置列表")));
+    // The empty slot's word in the language shown.
+    reloadCurrent();
+    reloadList();
 }
 
 void KeyBoardTrevelConfigVC::showEvent(QShowEvent *event)

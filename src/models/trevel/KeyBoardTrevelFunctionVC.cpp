@@ -1,5 +1,6 @@
 #include "models/trevel/KeyBoardTrevelFunctionVC.h"
 
+#include "kit/ConfigTableView.h"
 #include "kit/PageFactory.h"
 #include "device/GlobalTool.h"
 #include "device/HIDManager.h"
@@ -78,6 +79,7 @@ void KeyBoardTrevelFunctionVC::refreshUI()
 {
     const FunctionType tab = currentSelectedType();
     setupUI();
+    titleDetailLb->setText(shownProfileName(GlobalTool::utf16BigEndianString(KeyBoardTrevelConfigManager::shared().editedProfile.profileName)));
     if (isEditingMacro()) {
         // The open editor keeps its unsaved steps and is relabelled; the
         // page under it stays on its tab, hidden until the editor closes,
@@ -154,7 +156,7 @@ void KeyBoardTrevelFunctionVC::copyProfileIn()
 {
     KSaveKeyData &d = KSaveKeyData::shared();
     d.currentPavlinKbConfig.keyboardMappings = KeyBoardTrevelConfigManager::shared().editedProfile.keyboardMappings;
-    titleDetailLb->setText(GlobalTool::utf16BigEndianString(KeyBoardTrevelConfigManager::shared().editedProfile.profileName));
+    titleDetailLb->setText(shownProfileName(GlobalTool::utf16BigEndianString(KeyBoardTrevelConfigManager::shared().editedProfile.profileName)));
 }
 
 void KeyBoardTrevelFunctionVC::copyProfileOut()

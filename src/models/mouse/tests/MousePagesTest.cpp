@@ -1513,9 +1513,11 @@ TEST_F(MousePagesTest, ALanguageChangeRelabelsTheShownPanelAndKeepsThemAll)
             out << l->text();
         return out;
     };
-    EXPECT_TRUE(texts(page.panel(MouseFunctionVC::propertyTab)).contains("Lift-off distance"));
+    // The rows name their units.
+    EXPECT_TRUE(texts(page.panel(MouseFunctionVC::propertyTab)).contains("Lift-off distance (mm)"));
+    EXPECT_TRUE(texts(page.panel(MouseFunctionVC::propertyTab)).contains("Polling rate (Hz)"));
     Localizer::instance()->setLanguage(QStringLiteral("zh-Hans"));
-    EXPECT_TRUE(texts(page.panel(MouseFunctionVC::propertyTab)).contains(QStringLiteral("静默高度")));
+    EXPECT_TRUE(texts(page.panel(MouseFunctionVC::propertyTab)).contains(QStringLiteral("静默高度 (mm)")));
     EXPECT_EQ(page.tabs[0]->name(), QStringLiteral("映射"));
     EXPECT_EQ(page.backBtn->text(), QStringLiteral("返回"));
     page.selectTab(MouseFunctionVC::sensitivityTab);

@@ -5,11 +5,13 @@
 
 #include "app/ModelRegistry.h"
 #include "kit/KTextButtons.h"
+#include "kit/PopTableView.h"
 #include "app/RootConfigView.h"
 #include "models/mouse/MouseConfigVC.h"
 #include "models/mouse/MouseFunctionVC.h"
 #include "models/mouse/MouseMacroTransfer.h"
 #include "models/mouse/MouseManager.h"
+#include "models/mouse/MouseMacroCreateView.h"
 #include "models/mouse/MousePanels.h"
 #include "macro/MacroDataManager.h"
 #include "models/mouse/MouseUpdateVC.h"
@@ -118,6 +120,16 @@ TEST_P(Screenshots, MouseConfigPages)
         macros->showRowMenu(0);
         h->settle();
         save(h->window(), prefix + QStringLiteral("-function-macro-menu"));
+        // The macro's editor: its steps' delays, the repeat fields and the
+        // same-delay field read on the dark page.
+        QTest::keyClick(macros->popTb, Qt::Key_Escape);
+        macros->editRow(0);
+        h->settle();
+        ASSERT_NE(function->macroEditor(), nullptr);
+        ASSERT_TRUE(function->macroEditor()->isVisible());
+        save(h->window(), prefix + QStringLiteral("-function-macro-editor"));
+        function->macroEditor()->close();
+        h->settle();
         MacroDataManager::shared().clearAll(MacroDeviceType::Mouse);
         function->dismiss();
         h->settle();

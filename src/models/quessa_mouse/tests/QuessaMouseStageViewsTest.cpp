@@ -220,7 +220,7 @@ TEST_F(QuessaDPICardTest, CommitsAndStepsWithinTheRange)
     EXPECT_TRUE(values.isEmpty());
     EXPECT_TRUE(card->xField->isReadOnly());
     EXPECT_EQ(card->xStepper->arrowTint(), QStringLiteral("#555555"));
-    EXPECT_EQ(card->xField->textColor(), QStringLiteral("#3a3a3a"));
+    EXPECT_EQ(card->xField->textColor(), QStringLiteral("#939393"));
     // The switch turns it on and reports.
     card->enabledSwitch->toggleSwitch();
     settleStageViews();

@@ -309,8 +309,9 @@ void QuessaMouseDPIStageCardView::applyFieldColors()
         hideDisabledHint();
     } else {
         xField->setPlaceholderText(QString());
-        xField->setTextColor(QStringLiteral("#3A3A3A"));
-        yField->setTextColor(QStringLiteral("#3A3A3A"));
+        // Dimmer than a stage in use, yet still readable on the card.
+        xField->setTextColor(QStringLiteral("#939393"));
+        yField->setTextColor(QStringLiteral("#939393"));
     }
 }
 

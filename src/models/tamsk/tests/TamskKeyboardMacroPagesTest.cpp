@@ -578,9 +578,15 @@ TEST_F(TamskFunctionPageMacros, RecordingAThenBThenReleasingAGivesFiveSteps)
     settle(1000);
     ASSERT_TRUE(editor->isVisibleTo(page));
     EXPECT_FALSE(keyboard->keyReportsOn());
+    // The keys are the keyboard's, not the computer's: the hint says so
+    // before and while recording, until the first step.
+    EXPECT_TRUE(editor->showLb->isVisibleTo(editor));
+    EXPECT_EQ(editor->showLb->text(), QStringLiteral("Click Record, then press the keys on the Tamsk keyboard"));
     editor->recordToggled();
     settle(1000);
     ASSERT_TRUE(keyboard->keyReportsOn());
+    EXPECT_TRUE(editor->showLb->isVisibleTo(editor));
+    EXPECT_EQ(editor->showLb->text(), QStringLiteral("Press the keys on the Tamsk keyboard"));
     keyboard->clearRecorded();
     editor->repaint();
     QCoreApplication::processEvents();
@@ -615,6 +621,7 @@ TEST_F(TamskFunctionPageMacros, RecordingAThenBThenReleasingAGivesFiveSteps)
               (QList<PavlinMacroKeyModel>{step(PavlinKeyStatusEnum::KeyDown, keyA), PavlinMacroKeyModel::delay("70"),
                                           step(PavlinKeyStatusEnum::KeyDown, keyB), PavlinMacroKeyModel::delay("160"),
                                           step(PavlinKeyStatusEnum::KeyUp, keyA)}));
+    EXPECT_FALSE(editor->showLb->isVisibleTo(editor));
     editor->recordToggled();
     settle(1000);
     EXPECT_FALSE(keyboard->keyReportsOn());

@@ -14,7 +14,10 @@
 #include "kit/FunctionBtnView.h"
 #include "keyboard/KeyboardStores.h"
 #include "kit/ConfigTableView.h"
+#include "keyboard/views/KeyboardCallbacks.h"
+#include "macro/MacroDataManager.h"
 #include "models/snorrow/SNorrowKBFunctionVC.h"
+#include "models/snorrow/SNorrowKBMacroEditor.h"
 #include "models/snorrow/SNorrowKBSettingVC.h"
 #include "models/snorrow/SNorrowKBSuperKeyExtenseVC.h"
 #include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
@@ -134,6 +137,27 @@ TEST_P(Screenshots, TamskKeyboardPages)
         QTest::mouseClick(function->topView->button(t.tab), Qt::LeftButton);
         h->settle(2000);
         save(h->window(), QString::fromLatin1(t.name));
+    }
+    // The macro editor on an empty macro, then recording: both hints name
+    // the keyboard whose keys it records.
+    {
+        MacroDataModel empty;
+        empty.name = QStringLiteral("Combo");
+        empty.timeGap = QStringLiteral("30");
+        empty.countForloop = QStringLiteral("1");
+        MacroDataManager::shared().saveMacros({empty}, MacroDeviceType::STamskKb);
+        QTest::mouseClick(function->topView->button(FunctionType::macro), Qt::LeftButton);
+        h->settle(2000);
+        KeyboardCallbacks::macroEditorHandler(false, 0, false);
+        h->settle(1000);
+        ASSERT_TRUE(function->macroCreateView->isVisible());
+        save(h->window(), QStringLiteral("tamsk-macro-editor"));
+        function->macroCreateView->recordToggled();
+        h->settle(1000);
+        save(h->window(), QStringLiteral("tamsk-macro-editor-recording"));
+        function->macroCreateView->recordToggled();
+        function->macroCreateView->backClicked();
+        h->settle(2000);
     }
     function->dismiss();
     h->settle(2000);
