@@ -41,8 +41,6 @@ public:
 
     QList<HidDeviceInfo> devices() const override;
     bool writeOutputReport(qint32 id, const QByteArray &report) override;
-    bool setFeatureReport(qint32 id, const QByteArray &report) override;
-    std::optional<QByteArray> getFeatureReport(qint32 id, quint8 reportId, int length) override;
     void exchangeFeatureReport(qint32 id, const QByteArray &report, quint8 reportId, int length,
                                FeatureAnswer done) override;
     QByteArray reportDescriptor(qint32 id) const override;
