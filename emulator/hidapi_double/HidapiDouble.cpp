@@ -149,19 +149,25 @@ struct HidapiDouble::Impl {
         }
         return dev->node;
     }
-    // The device's answer time, or its stall: false when the node went
-    // meanwhile or the stall ran out (the call then fails).
-    bool waitForDevice(DoubleNode &node)
+    // A stall: false when the device is stalled (the call fails once the
+    // stall has run out, as a USB time-out) or the node went meanwhile.
+    bool waitOutStall(DoubleNode &node)
     {
         std::unique_lock lock(mutex);
-        const auto now = DoubleClock::now();
-        const bool stalled = node.stallUntil > now;
-        auto until = now + std::chrono::milliseconds(node.latencyMs);
-        if (stalled)
-            until = std::max(until, node.stallUntil);
-        if (until > now)
+        if (node.stallUntil > DoubleClock::now()) {
+            changed.wait_until(lock, node.stallUntil, [&node] { return node.gone; });
+            return false;
+        }
+        return !node.gone;
+    }
+    // The device's answer time, counted from `asked`: the read returns no
+    // sooner (and at once when the node goes).
+    void waitAnswerTime(DoubleNode &node, DoubleClock::time_point asked)
+    {
+        std::unique_lock lock(mutex);
+        const auto until = asked + std::chrono::milliseconds(node.latencyMs);
+        if (until > DoubleClock::now())
             changed.wait_until(lock, until, [&node] { return node.gone; });
-        return !node.gone && !stalled;
     }
 
     void arrived(const HidDeviceInfo &info);
@@ -478,7 +484,7 @@ static int handReport(hid_device *dev, const unsigned char *data, size_t length,
     const auto node = impl ? impl->usable(dev, waits) : nullptr;
     if (!node || !data || length == 0)
         return -1;
-    if (waits && !impl->waitForDevice(*node)) {
+    if (waits && !impl->waitOutStall(*node)) {
         dev->error = L"Connection timed out";
         return -1;
     }
@@ -506,7 +512,8 @@ int hid_get_feature_report(hid_device *dev, unsigned char *data, size_t length)
     const auto node = impl ? impl->usable(dev, true) : nullptr;
     if (!node || !data || length == 0)
         return -1;
-    if (!impl->waitForDevice(*node)) {
+    const auto asked = DoubleClock::now();
+    if (!impl->waitOutStall(*node)) {
         dev->error = L"Connection timed out";
         return -1;
     }
@@ -515,6 +522,7 @@ int hid_get_feature_report(hid_device *dev, unsigned char *data, size_t length)
     impl->run([impl, node, reportId, length, &answer] {
         answer = impl->bus->getFeatureReport(node->busId, reportId, int(length));
     });
+    impl->waitAnswerTime(*node, asked);
     if (!answer) {
         dev->error = L"Broken pipe";
         return -1;
