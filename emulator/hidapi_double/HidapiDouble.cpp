@@ -6,6 +6,7 @@
 #include "platform/Scheduler.h"
 
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <cwchar>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,9 @@ struct hid_device_ {
     std::shared_ptr<DoubleNode> node;
     bool closed = false;
     std::wstring error;
+    // When the feature report the next read answers was written: the
+    // device's answer time runs from the request.
+    std::optional<std::chrono::steady_clock::time_point> asked;
 };
 
 struct udev {
@@ -182,6 +187,7 @@ struct HidapiDouble::Impl {
     std::unique_ptr<EmulatedHidBackend> bus;
     std::vector<std::unique_ptr<EmulatedDevice>> devices;
     QSet<const EmulatedDevice *> refused;
+    QHash<const EmulatedDevice *, int> latencies; // kept for the device's later nodes too
     int nextNumber = 0;
 
     mutable std::mutex mutex;
@@ -212,8 +218,10 @@ void HidapiDouble::Impl::arrived(const HidDeviceInfo &info)
     if (node->descriptor.isEmpty())
         node->descriptor = descriptorOfSize(info.reportSize);
     for (const auto &dev : devices)
-        if (dev->info().id == info.id && refused.remove(dev.get()))
-            node->denied = true;
+        if (dev->info().id == info.id) {
+            node->denied = refused.remove(dev.get());
+            node->latencyMs = latencies.value(dev.get(), 0);
+        }
     // Packet mode: each report written is one read, as on hidraw; the end
     // opened for reading and writing never blocks and keeps the FIFO open.
     if (::mkfifo(node->nativePath.constData(), 0600) == 0) {
@@ -333,9 +341,13 @@ void HidapiDouble::stall(EmulatedDevice *device, int ms)
 
 void HidapiDouble::setAnswerLatency(EmulatedDevice *device, int ms)
 {
-    std::lock_guard lock(d->mutex);
-    if (const auto node = d->nodeOf(device->info().id))
-        node->latencyMs = ms;
+    Impl *impl = d.get();
+    d->run([impl, device, ms] {
+        impl->latencies.insert(device, ms);
+        std::lock_guard lock(impl->mutex);
+        if (const auto node = impl->nodeOf(device->info().id))
+            node->latencyMs = ms;
+    });
 }
 
 void HidapiDouble::onDeviceThread(const std::function<void()> &fn) { d->run(fn); }
@@ -503,6 +515,8 @@ int hid_write(hid_device *dev, const unsigned char *data, size_t length)
 
 int hid_send_feature_report(hid_device *dev, const unsigned char *data, size_t length)
 {
+    if (dev)
+        dev->asked = DoubleClock::now();
     return handReport(dev, data, length, true, &EmulatedHidBackend::setFeatureReport);
 }
 
@@ -512,7 +526,7 @@ int hid_get_feature_report(hid_device *dev, unsigned char *data, size_t length)
     const auto node = impl ? impl->usable(dev, true) : nullptr;
     if (!node || !data || length == 0)
         return -1;
-    const auto asked = DoubleClock::now();
+    const auto asked = std::exchange(dev->asked, std::nullopt).value_or(DoubleClock::now());
     if (!impl->waitOutStall(*node)) {
         dev->error = L"Connection timed out";
         return -1;

@@ -65,7 +65,8 @@ public:
     void unplug(EmulatedDevice *device);
     // Its feature reads and writes hang for `ms`, then fail.
     void stall(EmulatedDevice *device, int ms);
-    // Every feature read takes `ms` (the device's answer time).
+    // Every feature read takes `ms` (the device's answer time), on this
+    // node and on those it comes back as.
     void setAnswerLatency(EmulatedDevice *device, int ms);
 
     // Runs `fn` on the device thread and waits for it: how a test touches a
