@@ -229,6 +229,7 @@ HidapiBackend::HidapiBackend(QObject *parent) : HidBackend(parent)
 HidapiBackend::~HidapiBackend()
 {
     stop();
+    m_retiredLines.clear(); // their answers are for this object: waited for
     hid_exit();
 }
 
@@ -375,9 +376,14 @@ void HidapiBackend::closeDevice(qint32 id)
         delete o.reader;
     }
     ::close(o.readFd);
-    // Waits for an exchange in progress: a device that has gone fails it at
-    // once, a silent one within the system's control time-out.
-    o.featureLine.reset();
+    // An exchange in progress is not waited for (a silent device holds it
+    // until the system's control time-out): the line ends after it, on its
+    // own thread, and is dropped then.
+    std::erase_if(m_retiredLines, [](const auto &line) { return line->isFinished(); });
+    if (o.featureLine) {
+        o.featureLine->retire();
+        m_retiredLines.push_back(std::move(o.featureLine));
+    }
     QMutexLocker lock(&g_hidapiGlobal);
     hid_close(o.handle);
 }

@@ -7,6 +7,9 @@
 #include <QSet>
 #include <QThread>
 
+#include <memory>
+#include <vector>
+
 struct hid_device_;
 struct udev;
 struct udev_monitor;
@@ -72,6 +75,9 @@ private:
     QHash<qint32, Open> m_open;
     QHash<QString, qint32> m_byPath;
     QSet<QString> m_refused; // paths already reported as not openable
+    // Feature lines of closed devices whose last exchange may still be
+    // held by the device; dropped once their thread has ended.
+    std::vector<std::shared_ptr<HidFeatureLine>> m_retiredLines;
     qint32 m_nextId = 1;
     bool m_started = false;
 };

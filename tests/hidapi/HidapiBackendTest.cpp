@@ -376,6 +376,27 @@ TEST_F(HidapiBackendTest, AStalledDeviceNeverHoldsTheGuiThread)
     EXPECT_TRUE(engine->isIdle());
 }
 
+// Closing a device (here: the backend stopping) leaves a feature read the
+// device still holds to its line: the GUI thread goes on at once.
+TEST_F(HidapiBackendTest, ClosingADeviceDoesNotWaitForTheReadItHolds)
+{
+    auto *mouse = plug(std::make_unique<EmulatedQuessaMouse>(false));
+    QuessaMouseDataManager *engine = QuessaMouseDataManager::of(hub.get());
+    ASSERT_TRUE(runUntil([&] { return engine->device() != nullptr && engine->isIdle(); }));
+    runFor(100);
+    system->stall(mouse, 2000);
+    QList<QuessaMouseReply> replies;
+    engine->sendCommand(QByteArray::fromHex("000000060081"), {}, false, false,
+                        [&](const QuessaMouseReply &r) { replies << r; });
+    runFor(150); // the line's read now waits for the mouse
+    QElapsedTimer clock;
+    clock.start();
+    backend->stop();
+    EXPECT_LT(clock.elapsed(), 500) << "stopping waited for the held read";
+    ASSERT_TRUE(runUntil([&] { return !replies.isEmpty(); }, 3000));
+    EXPECT_TRUE(replies[0].timedOut);
+}
+
 TEST_F(HidapiBackendTest, ADeviceWhoseOpenIsRefusedIsNamedWithTheUdevRule)
 {
     QList<std::pair<QString, QString>> denied;
