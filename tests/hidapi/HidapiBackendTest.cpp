@@ -133,6 +133,21 @@ protected:
         return d;
     }
     qint32 lastId() const { return arrived.isEmpty() ? 0 : arrived.last().id; }
+    // The QuessaMouse plugged, its engine idle.
+    EmulatedQuessaMouse *idleMouse()
+    {
+        auto *mouse = plug(std::make_unique<EmulatedQuessaMouse>(false));
+        engine = QuessaMouseDataManager::of(hub.get());
+        EXPECT_TRUE(runUntil([this] { return engine->device() != nullptr && engine->isIdle(); }));
+        runFor(100);
+        return mouse;
+    }
+    // A version read to the mouse; its endings collect in `replies`.
+    void askVersion(bool retry)
+    {
+        engine->sendCommand(QByteArray::fromHex("000000060081"), {}, retry, false,
+                            [this](const QuessaMouseReply &r) { replies << r; });
+    }
     template <typename T, typename F>
     auto onDevice(T *device, F read)
     {
@@ -146,6 +161,8 @@ protected:
     std::unique_ptr<HIDManager> hub;
     QList<HidDeviceInfo> arrived;
     QList<qint32> removed;
+    QuessaMouseDataManager *engine = nullptr;
+    QList<QuessaMouseReply> replies;
 };
 
 class HidapiFallbackTest : public HidapiBackendTest
@@ -317,15 +334,9 @@ TEST_F(HidapiBackendTest, RemovalEndsAWaitingReadOnce)
 // request ends once, the line is let go of, nothing is written after.
 TEST_F(HidapiBackendTest, RemovalEndsAWaitingFeatureExchangeOnce)
 {
-    auto *mouse = plug(std::make_unique<EmulatedQuessaMouse>(false));
-    ASSERT_TRUE(runUntil([this] { return QuessaMouseDataManager::of(hub.get())->device() != nullptr; }));
-    QuessaMouseDataManager *engine = QuessaMouseDataManager::of(hub.get());
-    ASSERT_TRUE(runUntil([&] { return engine->isIdle(); }));
-    runFor(100);
+    auto *mouse = idleMouse();
     system->stall(mouse, 4000);
-    QList<QuessaMouseReply> replies;
-    engine->sendCommand(QByteArray::fromHex("000000060081"), {}, true, false,
-                        [&](const QuessaMouseReply &r) { replies << r; });
+    askVersion(true);
     runFor(150); // the line's read now waits for the mouse
     const qint32 id = lastId();
     const int packets = onDevice(mouse, [](auto *m) { return int(m->packets().size()); });
@@ -347,10 +358,7 @@ TEST_F(HidapiBackendTest, RemovalEndsAWaitingFeatureExchangeOnce)
 // its time-outs, and the read the mouse held ends without effect.
 TEST_F(HidapiBackendTest, AStalledDeviceNeverHoldsTheGuiThread)
 {
-    auto *mouse = plug(std::make_unique<EmulatedQuessaMouse>(false));
-    QuessaMouseDataManager *engine = QuessaMouseDataManager::of(hub.get());
-    ASSERT_TRUE(runUntil([&] { return engine->device() != nullptr && engine->isIdle(); }));
-    runFor(100);
+    auto *mouse = idleMouse();
     QElapsedTimer clock;
     clock.start();
     system->stall(mouse, 5000);
@@ -365,9 +373,7 @@ TEST_F(HidapiBackendTest, AStalledDeviceNeverHoldsTheGuiThread)
         last = now;
     });
     probe.start(10);
-    QList<QuessaMouseReply> replies;
-    engine->sendCommand(QByteArray::fromHex("000000060081"), {}, true, false,
-                        [&](const QuessaMouseReply &r) { replies << r; });
+    askVersion(true);
     ASSERT_TRUE(runUntil([&] { return clock.elapsed() > 5200; }, 6000));
     probe.stop();
     EXPECT_LT(worst, 50) << "the GUI thread was held for " << worst << " ms";
@@ -380,14 +386,9 @@ TEST_F(HidapiBackendTest, AStalledDeviceNeverHoldsTheGuiThread)
 // device still holds to its line: the GUI thread goes on at once.
 TEST_F(HidapiBackendTest, ClosingADeviceDoesNotWaitForTheReadItHolds)
 {
-    auto *mouse = plug(std::make_unique<EmulatedQuessaMouse>(false));
-    QuessaMouseDataManager *engine = QuessaMouseDataManager::of(hub.get());
-    ASSERT_TRUE(runUntil([&] { return engine->device() != nullptr && engine->isIdle(); }));
-    runFor(100);
+    auto *mouse = idleMouse();
     system->stall(mouse, 2000);
-    QList<QuessaMouseReply> replies;
-    engine->sendCommand(QByteArray::fromHex("000000060081"), {}, false, false,
-                        [&](const QuessaMouseReply &r) { replies << r; });
+    askVersion(false);
     runFor(150); // the line's read now waits for the mouse
     QElapsedTimer clock;
     clock.start();
