@@ -31,7 +31,7 @@ void EmulatedHidBackend::start()
         return;
     m_started = true;
     for (const auto &d : std::as_const(m_plugged))
-        if (d && matchesList(m_matching, d->m_info.vendorId, d->m_info.productId)) {
+        if (d && matches(d->m_info)) {
             m_reported.append(d->m_info.id);
             const HidDeviceInfo info = d->m_info;
             scheduler()->schedule(0, [this, info] { emit deviceArrived(info); }, this);
@@ -53,7 +53,7 @@ void EmulatedHidBackend::plug(EmulatedDevice *device)
     device->m_info.id = m_nextId++;
     device->m_backend = this;
     m_plugged.append(device);
-    if (m_started && matchesList(m_matching, device->m_info.vendorId, device->m_info.productId)) {
+    if (m_started && matches(device->m_info)) {
         m_reported.append(device->m_info.id);
         const HidDeviceInfo info = device->m_info;
         scheduler()->schedule(0, [this, info] { emit deviceArrived(info); }, this);
@@ -112,14 +112,20 @@ void EmulatedHidBackend::exchangeFeatureReport(qint32 id, const QByteArray &repo
                                                FeatureAnswer done)
 {
     EmulatedDevice *d = find(id);
-    const bool written = d && !report.isEmpty() && length > 0 && d->receiveSetFeature(report);
-    const int latency = written ? qMax(0, d->m_latencyMs) : 0;
+    const bool asked = !report.isEmpty() || length > 0;
+    const bool written = d && asked && (report.isEmpty() || d->receiveSetFeature(report));
+    const int latency = written && length > 0 ? qMax(0, d->m_latencyMs) : 0;
     scheduler()->schedule(latency, [this, id, reportId, length, written, done] {
         EmulatedDevice *device = written ? find(id) : nullptr;
-        if (device && device->m_silent)
-            return;
-        const std::optional<QByteArray> answer =
-            device ? device->receiveGetFeature(reportId, length) : std::nullopt;
+        std::optional<QByteArray> answer;
+        if (length < 1) {
+            if (written)
+                answer = QByteArray(); // a write alone: it went out
+        } else if (device) {
+            if (device->m_silent)
+                return;
+            answer = device->receiveGetFeature(reportId, length);
+        }
         if (done)
             done(answer);
     }, this);

@@ -1,6 +1,8 @@
-// Measures two QuessaMouse exchanges on the real event loop through the hub,
-// the command engine and the feature-report transport, with a mouse whose
-// every answer read (GetReport) takes 1 ms, as a USB control transfer would:
+// Measures QuessaMouse exchanges on the real event loop through the hub, the
+// command engine, the feature-report transport and the product's own
+// HidapiBackend with its feature line thread, over the hidapi stand-in, with
+// a mouse whose every answer read (GetReport) takes 1 ms, as a USB control
+// transfer would:
 // - a 128 KiB firmware update of a mouse already in its bootloader: the
 //   bootloader's answer, the erase (0.3 s inside the exchange, 1.0 s
 //   after), 4096 program packets of 32 bytes, 4096 read-backs, the leave
@@ -15,13 +17,13 @@
 
 #include "device/HIDManager.h"
 #include "device/KDeviceManager.h"
-#include "emulator/EmulatedHidBackend.h"
+#include "emulator/hidapi_double/HidapiDouble.h"
 #include "models/quessa_mouse/QuessaMouseDeviceStore.h"
 #include "models/quessa_mouse/QuessaMouseFirmware.h"
 #include "models/quessa_mouse/QuessaMouseMacroDataManager.h"
 #include "models/quessa_mouse/emulator/EmulatedQuessaMouse.h"
-
-#include <QThread>
+#include "platform/AppConfig.h"
+#include "platform/HidapiBackend.h"
 
 #include <memory>
 
@@ -29,25 +31,20 @@ namespace {
 
 constexpr int kLatencyMs = 1;
 
-// Every feature read blocks for the latency, as the device's answer would.
-class SlowFeatureBackend : public EmulatedHidBackend
-{
-public:
-    std::optional<QByteArray> getFeatureReport(qint32 id, quint8 reportId, int length) override
-    {
-        QThread::usleep(kLatencyMs * 1000);
-        return EmulatedHidBackend::getFeatureReport(id, reportId, length);
-    }
-};
-
 struct Bench {
-    explicit Bench(bool inBootloader) : mouse(std::make_unique<EmulatedQuessaMouse>(inBootloader))
+    explicit Bench(bool inBootloader)
     {
-        const quint16 vid = mouse->info().vendorId;
+        const quint16 vid = AppConfig::makerVendorId();
         backend.setMatchingList({{vid, EmulatedQuessaMouse::appProductId}, {vid, EmulatedQuessaMouse::bootProductId}});
         HIDManager::setShared(&hub);
-        backend.plug(mouse.get());
         backend.start();
+        mouse = system.plug(std::make_unique<EmulatedQuessaMouse>(inBootloader));
+        system.setAnswerLatency(mouse, kLatencyMs);
+        QMetaObject::Connection arrival;
+        BenchHarness::runTimed(5000, [this, &arrival](auto done) {
+            arrival = QObject::connect(&backend, &HidBackend::deviceArrived, [done] { done(true); });
+        });
+        QObject::disconnect(arrival);
         QCoreApplication::processEvents();
     }
     ~Bench()
@@ -55,9 +52,18 @@ struct Bench {
         KDeviceManager::shared().setDevices({});
         HIDManager::setShared(nullptr);
     }
-    SlowFeatureBackend backend;
+    // What the mouse holds, read on the thread it lives on.
+    template <typename F>
+    auto onMouse(F read)
+    {
+        decltype(read(mouse)) out{};
+        system.onDeviceThread([&] { out = read(mouse); });
+        return out;
+    }
+    HidapiDouble system;
+    HidapiBackend backend;
     HIDManager hub{&backend};
-    std::unique_ptr<EmulatedQuessaMouse> mouse;
+    EmulatedQuessaMouse *mouse = nullptr;
 };
 
 void BM_QuessaMouseUpdate128K(benchmark::State &state)
@@ -76,7 +82,8 @@ void BM_QuessaMouseUpdate128K(benchmark::State &state)
             dfu->startUpdate(image, QuessaMouseDFUManager::defaultBaseAddress,
                              [done](bool ok, const QString &) { done(ok); });
         });
-        return BenchHarness::ran(run, b.mouse->packets().size(), b.mouse->flash().left(size) == image,
+        return BenchHarness::ran(run, b.onMouse([](auto *m) { return m->packets().size(); }),
+                                 b.onMouse([size](auto *m) { return m->flash().left(size); }) == image,
                                  "the update failed");
     });
 }
@@ -90,8 +97,8 @@ void BM_QuessaMouseRefresh(benchmark::State &state)
         const BenchHarness::TimedRun run = BenchHarness::runTimed(60000, [&](auto done) {
             store->refresh([done] { done(true); });
         });
-        return BenchHarness::ran(run, b.mouse->packets().size(), b.mouse->packets().size() == 19,
-                                 "the refresh failed");
+        const qsizetype sent = b.onMouse([](auto *m) { return m->packets().size(); });
+        return BenchHarness::ran(run, sent, sent == 19, "the refresh failed");
     });
 }
 
@@ -111,7 +118,8 @@ void BM_QuessaMouseMacroSave960(benchmark::State &state)
         const BenchHarness::TimedRun run = BenchHarness::runTimed(60000, [&](auto done) {
             macros->saveMacro(macro, [done](bool ok) { done(ok); });
         });
-        return BenchHarness::ran(run, b.mouse->packets().size(), b.mouse->macros.value(1).data == events,
+        return BenchHarness::ran(run, b.onMouse([](auto *m) { return m->packets().size(); }),
+                                 b.onMouse([](auto *m) { return m->macros.value(1).data; }) == events,
                                  "the save failed");
     });
 }

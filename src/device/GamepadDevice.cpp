@@ -348,36 +348,12 @@ std::optional<QString> featureAnswerText(const QByteArray &reply)
 void GamepadDevice::exchangeFeatureReport(const QByteArray &bytes,
                                           std::function<void(std::optional<QString>)> completion)
 {
-    // One slot for the three ways the exchange ends (answer, time-out,
-    // removal): the first empties it, the others find it empty.
-    auto wait = std::make_shared<std::function<void(std::optional<QString>)>>(
-        completion ? std::move(completion) : [](std::optional<QString>) {});
-    QPointer<GamepadDevice> self(this);
-    const auto finish = [wait, self](std::optional<QString> text) {
-        auto done = std::exchange(*wait, {});
-        if (self)
-            self->m_featureWaits.removeAll(wait);
-        if (done)
-            done(std::move(text));
-    };
     const QByteArray report = bytes.leftJustified(reportLength, '\0', true);
     debugLog() << QStringLiteral("数据 = ") + hexDump(report);
-    HidBackend *bus = backend();
-    if (isRemoved() || !bus) {
-        scheduler()->schedule(0, [finish] { finish(std::nullopt); });
-        return;
-    }
-    m_featureWaits.append(wait);
-    // The time-out runs even when this object has gone meanwhile.
-    scheduler()->schedule(featureAnswerTimeoutMs, [finish, wait] {
-        if (*wait) {
-            debugLog() << QStringLiteral("特征报告无应答");
-            finish(std::nullopt);
-        }
-    });
-    bus->exchangeFeatureReport(deviceId(), report, quint8(report.at(0)), reportLength,
-                               [finish](std::optional<QByteArray> reply) {
-        finish(reply ? featureAnswerText(*reply) : std::nullopt);
+    exchangeFeature(report, quint8(report.at(0)), reportLength, featureAnswerTimeoutMs,
+                    [completion = std::move(completion)](std::optional<QByteArray> reply) {
+        if (completion)
+            completion(reply ? featureAnswerText(*reply) : std::nullopt);
     });
 }
 
@@ -444,7 +420,4 @@ void GamepadDevice::fail(Failure failure)
 void GamepadDevice::onRemoved()
 {
     fail(Failure::DeviceRemoved);
-    for (const FeatureWait &wait : std::exchange(m_featureWaits, {}))
-        if (auto done = std::exchange(*wait, {}))
-            done(std::nullopt);
 }

@@ -117,7 +117,4 @@ private:
     HIDGamepadWriteControlType m_pwriteType = HIDGamepadWriteControlType::Type_None;
     // The report the pending request was written as; a resend repeats it.
     QByteArray m_armedReport;
-    // The feature exchanges waiting for their answer (ended on removal).
-    using FeatureWait = std::shared_ptr<std::function<void(std::optional<QString>)>>;
-    QList<FeatureWait> m_featureWaits;
 };

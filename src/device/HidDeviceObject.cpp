@@ -26,6 +26,9 @@ void HidDeviceObject::markRemoved()
         return;
     m_removed = true;
     onRemoved();
+    for (const FeatureWait &wait : std::exchange(m_featureWaits, {}))
+        if (auto ending = std::exchange(*wait, {}))
+            ending(std::nullopt);
 }
 
 bool HidDeviceObject::writeReport(QByteArray report, int length, const char *dumpPrefix, bool tick)
@@ -49,21 +52,33 @@ bool HidDeviceObject::writeReport(QByteArray report, int length, const char *dum
     return true;
 }
 
-bool HidDeviceObject::writeFeature(QByteArray report, int length)
+void HidDeviceObject::exchangeFeature(const QByteArray &report, quint8 reportId, int length, int timeoutMs,
+                                      HidBackend::FeatureAnswer done)
 {
-    if (report.size() < length)
-        report.append(length - report.size(), '\0');
-    else if (report.size() > length)
-        report.truncate(length);
-    debugLog() << QStringLiteral("数据 = ") + hexDump(report);
-    if (m_removed || !m_backend)
-        return false;
-    return m_backend->setFeatureReport(m_info.id, report);
-}
-
-std::optional<QByteArray> HidDeviceObject::readFeature(quint8 reportId, int length)
-{
-    if (m_removed || !m_backend)
-        return std::nullopt;
-    return m_backend->getFeatureReport(m_info.id, reportId, length);
+    // One slot for the ways the exchange ends (answer, time-out, removal):
+    // the first empties it, the others find it empty.
+    auto wait = std::make_shared<HidBackend::FeatureAnswer>(done ? std::move(done)
+                                                                 : [](std::optional<QByteArray>) {});
+    QPointer<HidDeviceObject> self(this);
+    const auto finish = [wait, self](std::optional<QByteArray> answer) {
+        auto ending = std::exchange(*wait, {});
+        if (self)
+            self->m_featureWaits.removeAll(wait);
+        if (ending)
+            ending(std::move(answer));
+    };
+    if (m_removed || !m_backend) {
+        scheduler()->schedule(0, [finish] { finish(std::nullopt); });
+        return;
+    }
+    m_featureWaits.append(wait);
+    // The time-out runs even when this object has gone meanwhile.
+    if (timeoutMs > 0)
+        scheduler()->schedule(timeoutMs, [finish, wait] {
+            if (*wait) {
+                debugLog() << QStringLiteral("特征报告无应答");
+                finish(std::nullopt);
+            }
+        });
+    m_backend->exchangeFeatureReport(m_info.id, report, reportId, length, finish);
 }

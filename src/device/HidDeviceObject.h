@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <memory>
 #include <optional>
 
 class HidBackend;
@@ -42,6 +43,18 @@ public:
     HIDManager *hub() const;
     Scheduler *scheduler() const;
 
+    // The device's feature reports, on the backend's feature line: this
+    // thread is never held. `report`, when not empty, is written as it
+    // stands (report id first); then, when `length` > 0, feature report
+    // `reportId` is read, up to `length` bytes, report id included. `done`
+    // runs later on this thread exactly once: with the answer (an empty one
+    // for a write alone), or with nothing when the write or the read
+    // failed, when the device goes (at its removal, at once) or, when
+    // `timeoutMs` > 0, when no answer came within it. An answer that comes
+    // after that is dropped.
+    void exchangeFeature(const QByteArray &report, quint8 reportId, int length, int timeoutMs,
+                         HidBackend::FeatureAnswer done);
+
     // Standard report lengths.
     static constexpr int reportLength = 64;
     static constexpr int shortReportLength = 49;
@@ -52,8 +65,6 @@ protected:
     // writes the report. On success logs "✅" when `tick` is set. False when
     // the device has gone or the write failed.
     bool writeReport(QByteArray report, int length, const char *dumpPrefix, bool tick = true);
-    bool writeFeature(QByteArray report, int length);
-    std::optional<QByteArray> readFeature(quint8 reportId, int length);
     HidBackend *backend() const { return m_backend; }
     virtual void onRemoved() {}
 
@@ -63,4 +74,7 @@ private:
     QPointer<HIDManager> m_hub;
     Scheduler *m_scheduler;
     bool m_removed = false;
+    // The feature exchanges waiting for their answer (ended on removal).
+    using FeatureWait = std::shared_ptr<HidBackend::FeatureAnswer>;
+    QList<FeatureWait> m_featureWaits;
 };

@@ -66,13 +66,6 @@ public:
 
     // Writes `report` zero-filled to 64 bytes (no prefix).
     bool writePadded(const QByteArray &report);
-    // Feature reports of a device that takes its commands that way (the
-    // QuessaMouse): `report` is written as it stands (report id first);
-    // the read gives up to `length` bytes, report id included. Both fail
-    // once the device has gone.
-    bool setFeature(const QByteArray &report) { return writeFeature(report, int(report.size())); }
-    std::optional<QByteArray> getFeature(quint8 reportId, int length) { return readFeature(reportId, length); }
-
     // The key-code block that KEYBOARD_WRITE_KEYSCODE_DATA_CMD carries after
     // 0xA0 0x00; filled in by the keyboard core.
     static void setKeyCodeBlockBuilder(std::function<QByteArray()> builder);

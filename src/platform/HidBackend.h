@@ -47,22 +47,28 @@ public:
     std::optional<HidDeviceInfo> device(qint32 id) const;
 
     // `report[0]` is the report id (0 for devices without numbered reports).
+    // An output write waits for nothing but the system's queue.
     virtual bool writeOutputReport(qint32 id, const QByteArray &report) = 0;
-    virtual bool setFeatureReport(qint32 id, const QByteArray &report) = 0;
-    // Reads a feature report of up to `length` bytes (report id included).
-    virtual std::optional<QByteArray> getFeatureReport(qint32 id, quint8 reportId, int length) = 0;
-    // A feature write answered by a feature read, without holding the
-    // calling thread: `report` is written as a feature report, then the
+    // The device's feature reports, without holding the calling thread (a
+    // device may take a USB time-out to answer one): `report`, when not
+    // empty, is written as a feature report, then, when `length` > 0, the
     // feature report `reportId` (up to `length` bytes, report id included)
     // is read. `done` runs later on this object's thread, never from within
-    // this call and at most once: with the answer, or with nothing when the
-    // write or the read failed or the device was not there. A device that
-    // does not answer holds the read until the system gives up on it (an
-    // emulated one for good), and an exchange still queued when its device
-    // is closed is dropped, so a caller keeps its own time-out.
+    // this call and at most once: with the answer (an empty one for a write
+    // alone), or with nothing when the write or the read failed or the
+    // device was not there. A device that does not answer holds the read
+    // until the system gives up on it (an emulated one for good), and an
+    // exchange still queued when its device is closed is dropped, so a
+    // caller keeps its own time-out. There is no blocking form: nothing on
+    // the GUI thread can wait for a device's feature report.
     using FeatureAnswer = std::function<void(std::optional<QByteArray>)>;
     virtual void exchangeFeatureReport(qint32 id, const QByteArray &report, quint8 reportId, int length,
                                        FeatureAnswer done) = 0;
+    // A feature read alone (the same ending rules).
+    void readFeatureReport(qint32 id, quint8 reportId, int length, FeatureAnswer done)
+    {
+        exchangeFeatureReport(id, QByteArray(), reportId, length, std::move(done));
+    }
     // The report descriptor of an open device, read once when it arrived;
     // empty when the backend cannot tell or the device is not present.
     virtual QByteArray reportDescriptor(qint32 id) const

@@ -18,10 +18,18 @@ void HidFeatureLine::post(QObject *receiver, const QByteArray &report, quint8 re
 {
     // `done` is only moved on the line's thread; it runs on the receiver's.
     QMetaObject::invokeMethod(&m_context, [this, receiver, report, reportId, length, done = std::move(done)]() mutable {
+        if (m_retired)
+            return; // dropped, as by the destructor
         std::optional<QByteArray> reply = m_exchange ? m_exchange(report, reportId, length) : std::nullopt;
         QMetaObject::invokeMethod(receiver, [done = std::move(done), reply = std::move(reply)] {
             if (done)
                 done(reply);
         }, Qt::QueuedConnection);
     }, Qt::QueuedConnection);
+}
+
+void HidFeatureLine::retire()
+{
+    m_retired = true;
+    m_thread.quit();
 }

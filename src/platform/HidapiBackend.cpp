@@ -3,6 +3,7 @@
 #include "platform/HidDescriptor.h"
 #include "platform/HidFeatureLine.h"
 #include "platform/HidReportReader.h"
+#include "platform/HidrawNode.h"
 #include "platform/Logging.h"
 
 #include <QFile>
@@ -17,8 +18,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <linux/hidraw.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -33,26 +32,12 @@ QString fromWide(const wchar_t *s)
     return s ? QString::fromWCharArray(s) : QString();
 }
 
-// The report descriptor of a hidraw node, empty when it cannot be read.
-QByteArray readReportDescriptor(const QString &path)
+// Whether a node hid_open_path() refused (leaving `openError`, its errno)
+// is closed to this user: the open said so, or the node's mode does.
+bool permissionDenied(const QString &path, int openError)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    QByteArray out;
-    int size = 0;
-    if (::ioctl(fd, HIDIOCGRDESCSIZE, &size) == 0 && size > 0 && size <= HID_MAX_DESCRIPTOR_SIZE) {
-        hidraw_report_descriptor desc{};
-        desc.size = quint32(size);
-        if (::ioctl(fd, HIDIOCGRDESC, &desc) == 0)
-            out = QByteArray(reinterpret_cast<const char *>(desc.value), size);
-    }
-    ::close(fd);
-    return out;
-}
-
-bool permissionDenied(const QString &path)
-{
+    if (openError == EACCES || openError == EPERM)
+        return true;
     return ::access(QFile::encodeName(path).constData(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM);
 }
 
@@ -96,12 +81,18 @@ void HidapiMonitor::finish()
 bool HidapiMonitor::startUdev()
 {
 #ifdef TALLOWIN_HAVE_UDEV
-    // Without a running udev daemon no event would ever come.
-    if (::access("/run/udev/control", F_OK) != 0)
-        return false;
     m_udev = udev_new();
     if (!m_udev)
         return false;
+    // Without a running udev daemon no event would ever come.
+    udev_queue *queue = udev_queue_new(m_udev);
+    const bool active = queue && udev_queue_get_udev_is_active(queue) > 0;
+    if (queue)
+        udev_queue_unref(queue);
+    if (!active) {
+        stopUdev();
+        return false;
+    }
     m_udevMonitor = udev_monitor_new_from_netlink(m_udev, "udev");
     if (!m_udevMonitor || udev_monitor_filter_add_match_subsystem_devtype(m_udevMonitor, "hidraw", nullptr) < 0
         || udev_monitor_enable_receiving(m_udevMonitor) < 0) {
@@ -179,9 +170,11 @@ namespace {
 
 // The feature exchanges of one node, run on its feature line's thread: the
 // handle is opened there at the first exchange and used there only; it is
-// closed with the line, once its thread has ended.
+// closed with the line, once its thread has ended. The hidapi calls here
+// block until the device answers or the system gives up on it, so they
+// refuse to run on the thread that owns the backend (the GUI thread).
 struct FeatureHandle {
-    explicit FeatureHandle(const QString &nodePath) : path(QFile::encodeName(nodePath)) {}
+    FeatureHandle(const QString &nodePath, QThread *owner) : path(QFile::encodeName(nodePath)), owner(owner) {}
     ~FeatureHandle()
     {
         QMutexLocker lock(&g_hidapiGlobal);
@@ -190,26 +183,36 @@ struct FeatureHandle {
     }
     std::optional<QByteArray> exchange(const QByteArray &report, quint8 reportId, int length)
     {
+        if (QThread::currentThread() == owner) {
+            qCritical("HID feature report asked on the backend's own thread: refused");
+            Q_ASSERT_X(false, "FeatureHandle::exchange", "a blocking HID call on the GUI thread");
+            return std::nullopt;
+        }
         if (!handle) {
             QMutexLocker lock(&g_hidapiGlobal);
             handle = hid_open_path(path.constData());
         }
         if (!handle)
             return std::nullopt;
-        const int written = hid_send_feature_report(handle, reinterpret_cast<const unsigned char *>(report.constData()),
-                                                    size_t(report.size()));
-        if (written != report.size())
-            return std::nullopt;
+        if (!report.isEmpty()) {
+            const int written = hid_send_feature_report(
+                handle, reinterpret_cast<const unsigned char *>(report.constData()), size_t(report.size()));
+            if (written != report.size())
+                return std::nullopt;
+        }
+        if (length < 1)
+            return QByteArray();
         QByteArray buffer(length, '\0');
         buffer[0] = char(reportId);
         const int n = hid_get_feature_report(handle, reinterpret_cast<unsigned char *>(buffer.data()),
                                              size_t(buffer.size()));
-        if (n < 0)
+        if (n < 0 || n > length)
             return std::nullopt;
         return buffer.left(n);
     }
 
     QByteArray path;
+    QThread *owner;
     hid_device *handle = nullptr;
 };
 
@@ -226,6 +229,7 @@ HidapiBackend::HidapiBackend(QObject *parent) : HidBackend(parent)
 HidapiBackend::~HidapiBackend()
 {
     stop();
+    m_retiredLines.clear(); // their answers are for this object: waited for
     hid_exit();
 }
 
@@ -275,6 +279,7 @@ void HidapiBackend::onArrived(const EnumeratedHid &e)
     const QByteArray nodePath = QFile::encodeName(e.path);
     QMutexLocker lock(&g_hidapiGlobal);
     hid_device *handle = hid_open_path(nodePath.constData());
+    const int openError = handle ? 0 : errno;
     // The reader thread reads the node itself, through a descriptor of its
     // own: hidapi keeps per-handle state that its calls rewrite without a
     // lock, so the reader and the GUI thread never share a handle.
@@ -285,7 +290,7 @@ void HidapiBackend::onArrived(const EnumeratedHid &e)
     }
     lock.unlock();
     if (!handle) {
-        if (permissionDenied(e.path)) {
+        if (permissionDenied(e.path, openError)) {
             if (!m_refused.contains(e.path)) {
                 m_refused.insert(e.path);
                 const QString message = hidPermissionMessage(e.productName, e.path);
@@ -311,7 +316,7 @@ void HidapiBackend::onArrived(const EnumeratedHid &e)
     o.info.serialNumber = e.serialNumber;
     o.info.usagePage = e.usagePage;
     o.info.usage = e.usage;
-    o.descriptor = readReportDescriptor(e.path);
+    o.descriptor = hidrawReportDescriptor(e.path);
     o.info.reportSize = HidDescriptor::largestInputReportSize(o.descriptor);
     o.handle = handle;
     o.readFd = readFd;
@@ -371,9 +376,14 @@ void HidapiBackend::closeDevice(qint32 id)
         delete o.reader;
     }
     ::close(o.readFd);
-    // Waits for an exchange in progress: a device that has gone fails it at
-    // once, a silent one within the system's control time-out.
-    o.featureLine.reset();
+    // An exchange in progress is not waited for (a silent device holds it
+    // until the system's control time-out): the line ends after it, on its
+    // own thread, and is dropped then.
+    std::erase_if(m_retiredLines, [](const auto &line) { return line->isFinished(); });
+    if (o.featureLine) {
+        o.featureLine->retire();
+        m_retiredLines.push_back(std::move(o.featureLine));
+    }
     QMutexLocker lock(&g_hidapiGlobal);
     hid_close(o.handle);
 }
@@ -394,21 +404,11 @@ bool HidapiBackend::writeOutputReport(qint32 id, const QByteArray &report)
     return n == report.size();
 }
 
-bool HidapiBackend::setFeatureReport(qint32 id, const QByteArray &report)
-{
-    const auto it = m_open.constFind(id);
-    if (it == m_open.constEnd() || report.isEmpty())
-        return false;
-    const int n = hid_send_feature_report(it->handle, reinterpret_cast<const unsigned char *>(report.constData()),
-                                          size_t(report.size()));
-    return n == report.size();
-}
-
 void HidapiBackend::exchangeFeatureReport(qint32 id, const QByteArray &report, quint8 reportId, int length,
                                           FeatureAnswer done)
 {
     const auto it = m_open.find(id);
-    if (it == m_open.end() || report.isEmpty() || length < 1) {
+    if (it == m_open.end() || (report.isEmpty() && length < 1)) {
         QMetaObject::invokeMethod(this, [done = std::move(done)] {
             if (done)
                 done(std::nullopt);
@@ -416,24 +416,10 @@ void HidapiBackend::exchangeFeatureReport(qint32 id, const QByteArray &report, q
         return;
     }
     if (!it->featureLine) {
-        auto node = std::make_shared<FeatureHandle>(it->info.systemHandle);
+        auto node = std::make_shared<FeatureHandle>(it->info.systemHandle, thread());
         it->featureLine = std::make_shared<HidFeatureLine>(
             [node](const QByteArray &r, quint8 reportId, int length) { return node->exchange(r, reportId, length); });
     }
     // The line (its thread waited for) goes before this backend does.
     it->featureLine->post(this, report, reportId, length, std::move(done));
-}
-
-std::optional<QByteArray> HidapiBackend::getFeatureReport(qint32 id, quint8 reportId, int length)
-{
-    const auto it = m_open.constFind(id);
-    if (it == m_open.constEnd() || length < 1)
-        return std::nullopt;
-    QByteArray buffer(length, '\0');
-    buffer[0] = char(reportId);
-    const int n = hid_get_feature_report(it->handle, reinterpret_cast<unsigned char *>(buffer.data()),
-                                         size_t(buffer.size()));
-    if (n < 0)
-        return std::nullopt;
-    return buffer.left(n);
 }

@@ -7,6 +7,9 @@
 #include <QSet>
 #include <QThread>
 
+#include <memory>
+#include <vector>
+
 struct hid_device_;
 struct udev;
 struct udev_monitor;
@@ -41,8 +44,6 @@ public:
 
     QList<HidDeviceInfo> devices() const override;
     bool writeOutputReport(qint32 id, const QByteArray &report) override;
-    bool setFeatureReport(qint32 id, const QByteArray &report) override;
-    std::optional<QByteArray> getFeatureReport(qint32 id, quint8 reportId, int length) override;
     void exchangeFeatureReport(qint32 id, const QByteArray &report, quint8 reportId, int length,
                                FeatureAnswer done) override;
     QByteArray reportDescriptor(qint32 id) const override;
@@ -74,6 +75,9 @@ private:
     QHash<qint32, Open> m_open;
     QHash<QString, qint32> m_byPath;
     QSet<QString> m_refused; // paths already reported as not openable
+    // Feature lines of closed devices whose last exchange may still be
+    // held by the device; dropped once their thread has ended.
+    std::vector<std::shared_ptr<HidFeatureLine>> m_retiredLines;
     qint32 m_nextId = 1;
     bool m_started = false;
 };

@@ -98,7 +98,22 @@ void CfuUpdate::start()
     debugLog() << "CFU report ids: version" << int(m_config.versionFeatureReportId) << "offer"
                << int(m_config.offerOutputReportId) << int(m_config.offerResponseReportId) << "content"
                << int(m_config.contentOutputReportId) << int(m_config.contentResponseReportId);
-    const auto report = m_backend->getFeatureReport(m_device.id, m_config.versionFeatureReportId, Cfu::versionReportSize + 1);
+    // The version is a feature report: read on the backend's feature line,
+    // never holding this thread, and waited for like any answer.
+    m_step = Step::Version;
+    const quint64 run = ++m_run;
+    QPointer<CfuUpdate> self(this);
+    m_timer.start(m_config.responseTimeoutMs);
+    m_backend->readFeatureReport(m_device.id, m_config.versionFeatureReportId, Cfu::versionReportSize + 1,
+                                 [self, run](std::optional<QByteArray> report) {
+        if (self && self->m_running && self->m_step == Step::Version && run == self->m_run)
+            self->versionRead(report);
+    });
+}
+
+void CfuUpdate::versionRead(const std::optional<QByteArray> &report)
+{
+    m_timer.stop();
     if (!report || report->isEmpty())
         return finish(false, QStringLiteral("The device did not give its firmware version"));
     m_version = Cfu::VersionReport::fromBytes(report->mid(1));
@@ -218,6 +233,8 @@ void CfuUpdate::onTimeout()
 {
     if (!m_running)
         return;
+    if (m_step == Step::Version)
+        return finish(false, QStringLiteral("The device did not give its firmware version"));
     finish(false, m_step == Step::Offer ? QStringLiteral("No answer to the offer")
                                         : QStringLiteral("No answer to content packet %1").arg(m_sequence));
 }

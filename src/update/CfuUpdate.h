@@ -101,7 +101,8 @@ signals:
     void finished(bool success, const QString &message);
 
 private:
-    enum class Step { Idle, Offer, Content };
+    enum class Step { Idle, Version, Offer, Content };
+    void versionRead(const std::optional<QByteArray> &report);
     void sendOffer();
     void sendContent();
     void onInput(qint32 id, const QByteArray &data);
@@ -124,6 +125,7 @@ private:
     qsizetype m_lastLength = 0;
     quint16 m_sequence = 0;
     int m_busyRetries = 0;
+    quint64 m_run = 0; // counts starts: a version read of an earlier one is dropped
     qint64 m_totalBytes = 0;
     qint64 m_doneBytes = 0;
 };

@@ -147,6 +147,21 @@ TEST_F(CfuUpdateTest, CallsThatCannotStartStillEnd)
     EXPECT_FALSE(results.first().first);
 }
 
+// The version is read on the device's feature line: a mouse that never
+// answers it ends the update once, in the answer time-out, before any offer.
+TEST_F(CfuUpdateTest, AMouseThatNeverGivesItsVersionEndsInTheTimeOut)
+{
+    mouse->setSilent(true);
+    const qint64 start = scheduler.now();
+    updateMouse(offer() + patternBytes(300));
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_FALSE(results.first().first);
+    EXPECT_TRUE(results.first().second.contains("firmware version")) << results.first().second.toStdString();
+    EXPECT_EQ(scheduler.now() - start, CfuDeviceConfiguration{}.responseTimeoutMs);
+    EXPECT_TRUE(mouse->outputReports().isEmpty());
+    EXPECT_FALSE(manager.isUpdating());
+}
+
 TEST_F(CfuUpdateTest, RemovalDuringTheUpdateEndsIt)
 {
     mouse->unplugAfterWrites(3);

@@ -104,7 +104,7 @@ bool QuessaMouseTransport::isErasePacket(const QByteArray &report)
 }
 
 void QuessaMouseTransport::exchange(const std::shared_ptr<PavlinKBDevice> &device, const QByteArray &report,
-                                    Done done)
+                                    Done done, std::function<void()> heard)
 {
     if (report.size() > reportSize) {
         debugLog() << QStringLiteral("❌ Quessa Mouse report is too large: %1 > %2").arg(report.size()).arg(reportSize);
@@ -113,41 +113,83 @@ void QuessaMouseTransport::exchange(const std::shared_ptr<PavlinKBDevice> &devic
     QByteArray packet = report;
     packet.append(reportSize - packet.size(), '\0');
     debugLog() << QStringLiteral("⬇️ ") + quessaHexLine(packet, reportSize);
-    // Report id 0, then the packet: the mouse sees exactly the 64 bytes.
-    if (!device || !device->setFeature(QByteArray(1, '\0') + packet)) {
+    if (!device) {
         debugLog() << QStringLiteral("❌ SetReport failed");
         return done(std::nullopt);
     }
-    const quint64 run = ++m_run;
-    std::weak_ptr<PavlinKBDevice> weak = device;
+    auto run = std::make_shared<const Run>(Run{device, ++*m_run, std::move(done), std::move(heard)});
+    std::weak_ptr<quint64> alive = m_run;
+    // Report id 0, then the packet: the mouse sees exactly the 64 bytes.
+    const QByteArray out = QByteArray(1, '\0') + packet;
     if (isErasePacket(packet)) {
-        scheduler()->schedule(erasePauseMs, [this, weak, run, done] { readBack(weak, 0, run, done); });
+        device->exchangeFeature(out, 0, 0, 0, [this, alive, run](std::optional<QByteArray> written) {
+            if (!alive.lock() || !current(*run))
+                return;
+            if (!written) {
+                debugLog() << QStringLiteral("❌ SetReport failed");
+                return run->done(std::nullopt);
+            }
+            debugLog() << QStringLiteral("✅ SetReport");
+            scheduler()->schedule(erasePauseMs, [this, alive, run] {
+                if (alive.lock())
+                    readBack(run, 0);
+            });
+        });
         return;
     }
-    readBack(weak, 0, run, std::move(done));
+    device->exchangeFeature(out, 0, reportSize + 1, 0, [this, alive, run](std::optional<QByteArray> read) {
+        if (!alive.lock() || !current(*run))
+            return;
+        if (!read) {
+            debugLog() << QStringLiteral("❌ SetReport or GetReport failed");
+            return run->done(std::nullopt);
+        }
+        answered(run, *read, 0);
+    });
 }
 
-void QuessaMouseTransport::readBack(std::weak_ptr<PavlinKBDevice> weak, int busyCount, quint64 run, Done done)
+void QuessaMouseTransport::readBack(std::shared_ptr<const Run> run, int busyCount)
 {
-    if (run != m_run)
+    if (!current(*run))
         return; // a newer exchange replaced this one (the engine was reset)
-    const auto device = weak.lock();
-    const auto read = device ? device->getFeature(0, reportSize + 1) : std::nullopt;
-    if (!read) {
+    const auto device = run->device.lock();
+    if (!device || device->isRemoved()) {
         debugLog() << QStringLiteral("❌ GetReport failed");
-        return done(std::nullopt);
+        return run->done(std::nullopt);
     }
-    const QByteArray reply = read->mid(1, reportSize); // the report id is dropped
+    std::weak_ptr<quint64> alive = m_run;
+    device->exchangeFeature(QByteArray(), 0, reportSize + 1, 0,
+                            [this, alive, run, busyCount](std::optional<QByteArray> read) {
+        if (!alive.lock() || !current(*run))
+            return;
+        if (!read) {
+            debugLog() << QStringLiteral("❌ GetReport failed");
+            return run->done(std::nullopt);
+        }
+        answered(run, *read, busyCount);
+    });
+}
+
+void QuessaMouseTransport::answered(std::shared_ptr<const Run> run, const QByteArray &read, int busyCount)
+{
+    const QByteArray reply = read.mid(1, reportSize); // the report id is dropped
     debugLog() << QStringLiteral("⬆️ GetReport: ") + quessaHexLine(reply, reportSize);
-    if (!reply.isEmpty() && quint8(reply.at(0)) == quint8(MouseStatus::busy) && busyCount < busyRereads) {
+    const bool busy = !reply.isEmpty() && quint8(reply.at(0)) == quint8(MouseStatus::busy);
+    if (busy && busyCount < busyRereads) {
         ++busyCount;
         debugLog() << QStringLiteral("⏳ GetReport busy, retrying in 100ms (%1/%2)").arg(busyCount).arg(busyRereads);
-        scheduler()->schedule(busyPauseMs, [this, weak, busyCount, run, done] { readBack(weak, busyCount, run, done); });
+        if (run->heard)
+            run->heard();
+        std::weak_ptr<quint64> alive = m_run;
+        scheduler()->schedule(busyPauseMs, [this, alive, run, busyCount] {
+            if (alive.lock())
+                readBack(run, busyCount);
+        });
         return;
     }
-    if (!reply.isEmpty() && quint8(reply.at(0)) == quint8(MouseStatus::busy))
+    if (busy)
         debugLog() << QStringLiteral("❌ GetReport remained busy after %1 retries").arg(busyRereads);
-    done(reply);
+    run->done(reply);
 }
 
 // --- Engine ------------------------------------------------------------------------
@@ -292,14 +334,21 @@ void QuessaMouseDataManager::transmitInFlight()
     }
     const quint64 sending = ++m_sending;
     QPointer<QuessaMouseDataManager> self(this);
-    m_transport.exchange(target, m_inFlight->bytes, [self, sending](std::optional<QByteArray> reply) {
-        if (!self || sending != self->m_sending || !self->m_inFlight)
+    const auto current = [self, sending] { return self && sending == self->m_sending && self->m_inFlight; };
+    // The time-out runs from the start of the sending and again from each
+    // answer the mouse gives to it (busy ones included) and from its end:
+    // a mouse that never answers a read ends the request in its time-out,
+    // and a reply read back may end the request at once.
+    m_timeout.start(requestTimeoutMs);
+    m_transport.exchange(target, m_inFlight->bytes, [self, current](std::optional<QByteArray> reply) {
+        if (!current())
             return;
-        // The time-out runs from the end of the sending; a reply read back
-        // may end the request at once.
         self->m_timeout.start(requestTimeoutMs);
         if (reply)
             self->parseReport(*reply);
+    }, [self, current] {
+        if (current())
+            self->m_timeout.start(requestTimeoutMs);
     });
 }
 

@@ -55,8 +55,13 @@ struct QuessaMouseReply {
 // answer is read back as feature report 0 and its id byte dropped, so the
 // mouse sees and answers exactly the 64 packet bytes. Only the bootloader's
 // erase packet waits 0.3 s before the read; a busy answer (A0) is read
-// again up to 10 times, 0.1 s apart. The waits run on the scheduler; the
-// caller hears the answer (or nothing) once.
+// again up to 10 times, 0.1 s apart. Every write and read goes through the
+// device's feature line, so the GUI thread never waits for the mouse; the
+// waits run on the scheduler. The caller hears the answer (or nothing) at
+// most once, and `heard` at each busy answer (the mouse is there, the
+// sending goes on); a mouse that never answers a read is never heard, and
+// the caller's time-out ends the wait. A new exchange makes the steps still
+// due of the one before it void.
 class QuessaMouseTransport
 {
 public:
@@ -69,15 +74,26 @@ public:
 
     void setScheduler(Scheduler *scheduler) { m_scheduler = scheduler; }
     // `report` is at most 64 bytes (a longer one is refused before anything
-    // is written and ends with nothing); it is zero-filled to 64.
-    void exchange(const std::shared_ptr<PavlinKBDevice> &device, const QByteArray &report, Done done);
+    // is written and ends with nothing, at once); it is zero-filled to 64.
+    void exchange(const std::shared_ptr<PavlinKBDevice> &device, const QByteArray &report, Done done,
+                  std::function<void()> heard = {});
     static bool isErasePacket(const QByteArray &report64);
 
 private:
-    void readBack(std::weak_ptr<PavlinKBDevice> device, int busyCount, quint64 run, Done done);
+    struct Run {
+        std::weak_ptr<PavlinKBDevice> device;
+        quint64 number = 0;
+        Done done;
+        std::function<void()> heard;
+    };
+    void readBack(std::shared_ptr<const Run> run, int busyCount);
+    void answered(std::shared_ptr<const Run> run, const QByteArray &read, int busyCount);
+    bool current(const Run &run) const { return run.number == *m_run; }
     Scheduler *scheduler() const { return m_scheduler ? m_scheduler : Scheduler::instance(); }
     Scheduler *m_scheduler = nullptr;
-    quint64 m_run = 0;
+    // Shared with the steps in flight: a step that finds it gone (the
+    // engine was destroyed) or moved on (a newer exchange) does nothing.
+    std::shared_ptr<quint64> m_run = std::make_shared<quint64>(0);
 };
 
 // The one command engine of the QuessaMouse. Every command (settings, key
