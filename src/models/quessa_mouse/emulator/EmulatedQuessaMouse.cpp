@@ -111,6 +111,8 @@ void EmulatedQuessaMouse::handleSetFeature(const QByteArray &report)
     const QByteArray payload = packet.mid(6);
     if (failCommands.contains(m_current))
         return answer(quessaEmuFail, type, id, {});
+    if (auto it = refusals.find(m_current); it != refusals.end() && !it->isEmpty() && it->takeFirst())
+        return answer(quessaEmuFail, type, id, {});
     if (m_boot)
         return handleBoot(declared, type, id, payload);
     handleApp(group, declared, type, id, payload);

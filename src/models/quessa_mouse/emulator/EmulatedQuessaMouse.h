@@ -92,6 +92,9 @@ public:
     bool verifyWithPrefix = true;   // read-back answers carry n + address
     int busyReads = 0;              // answers read as busy (A0) before the real one
     QSet<quint16> failCommands;     // (type << 8 | id) answered A2, nothing changed
+    // (type << 8 | id) -> for each of the next such commands in turn:
+    // answered A2 (nothing changed) or handled.
+    QHash<quint16, QList<bool>> refusals;
     QHash<quint16, int> shortAnswers; // (type << 8 | id) -> payload bytes kept, length byte to match
     int dropProgramWrites = 0;      // program packets acknowledged but not written
     // Answers that also name the echo of a 1-2 byte mapping read.
