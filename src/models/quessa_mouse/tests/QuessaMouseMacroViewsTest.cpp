@@ -717,6 +717,58 @@ TEST_F(QuessaMouseMacroPageTest, SaveThenMoveTheBindingOneButtonAtATime)
     EXPECT_FALSE(page->toast()->success());
 }
 
+TEST_F(QuessaMouseMacroPageTest, ChangingOnlyHowABoundMacroRunsBindsItsButtonAgain)
+{
+    mouse->putMacro(1, QByteArray::fromHex("02040304"));
+    mouse->mappings.insert(quint16(0 << 8 | 5), QByteArray::fromHex("120001")); // toggle
+    std::optional<bool> finished;
+    QObject::connect(page, &QuessaMouseMacroPage::saveFinished, [&finished](bool ok) { finished = ok; });
+    struct Case {
+        const char *name;
+        QuessaMouseMacroExecution execution;
+        quint16 loops;
+        QByteArray mapping; // the forward button's, afterwards
+    };
+    const QList<Case> cases = {
+        {"toggle to once, three times", QuessaMouseMacroExecution::once, 3, QByteArray::fromHex("10000103")},
+        {"only the loop count", QuessaMouseMacroExecution::once, 5, QByteArray::fromHex("10000105")},
+        {"once to hold", QuessaMouseMacroExecution::hold, 5, QByteArray::fromHex("110001")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        page->reloadMacros();
+        settle();
+        page->openEditor(1);
+        settle();
+        QuessaMouseMacro edited = page->editorView->macro;
+        ASSERT_EQ(edited.boundButtons, (QSet<MouseButtonID>{MouseButtonID::forward}));
+        edited.execution = c.execution;
+        edited.loopCount = c.loops;
+        page->editorView->macro = edited;
+        finished.reset();
+        page->editorView->doneTapped();
+        settle();
+        EXPECT_EQ(finished, true);
+        EXPECT_EQ(mouse->mappings.value(quint16(0 << 8 | 5)).toHex(), c.mapping.toHex());
+    }
+
+    // A mouse that refuses the new binding: the page does not say it saved.
+    page->reloadMacros();
+    settle();
+    page->openEditor(1);
+    settle();
+    QuessaMouseMacro edited = page->editorView->macro;
+    edited.execution = QuessaMouseMacroExecution::toggle;
+    page->editorView->macro = edited;
+    mouse->failCommands.insert(0x0300);
+    page->editorView->doneTapped();
+    advance(2000); // within the toast's 2.5 s
+    EXPECT_EQ(finished, false);
+    ASSERT_TRUE(page->toast());
+    EXPECT_FALSE(page->toast()->success());
+    EXPECT_FALSE(page->editorView->isHidden());
+}
+
 TEST_F(QuessaMouseMacroPageTest, RowsCountTheActionsOnceTheyWereRead)
 {
     mouse->putSampleMacros();
