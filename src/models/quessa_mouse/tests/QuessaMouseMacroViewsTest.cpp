@@ -769,6 +769,35 @@ TEST_F(QuessaMouseMacroPageTest, ChangingOnlyHowABoundMacroRunsBindsItsButtonAga
     EXPECT_FALSE(page->editorView->isHidden());
 }
 
+TEST_F(QuessaMouseMacroPageTest, OpeningAndSavingAMacroKeepsWhatTheMouseHeld)
+{
+    // Wheel steps, a Shift sent as a key step, and a stream longer than
+    // the editor holds.
+    const QByteArray wheels = QByteArray::fromHex("10012014100110FF02E1021E031E03E1");
+    mouse->putMacro(1, wheels);
+    mouse->putMacro(2, QByteArray::fromHex("0204").repeated(1000));
+    page->reloadMacros();
+    settle();
+    page->openEditor(1);
+    settle();
+    ASSERT_EQ(page->editorView->macro.actions.size(), 8);
+    EXPECT_EQ(page->editorView->macro.actions[5].name, QStringLiteral("!"));
+    page->editorView->doneTapped();
+    settle();
+    // No wheel step doubled; the Shift goes back as the modifier step the
+    // application writes.
+    EXPECT_EQ(mouse->macros.value(1).data.toHex(), QByteArray("10012014100110ff" "0902021e031e0a02"));
+
+    page->openEditor(2);
+    settle();
+    EXPECT_EQ(page->editorView->macro.actions.size(), QuessaMouseMacroLimits::maxActions);
+    std::optional<bool> finished;
+    QObject::connect(page, &QuessaMouseMacroPage::saveFinished, [&finished](bool ok) { finished = ok; });
+    page->editorView->doneTapped();
+    settle();
+    EXPECT_EQ(finished, true) << "what the editor shows can be saved";
+}
+
 TEST_F(QuessaMouseMacroPageTest, RowsCountTheActionsOnceTheyWereRead)
 {
     mouse->putSampleMacros();
