@@ -120,6 +120,10 @@ protected:
                         QObject *parent);
     void handleSetFeature(const QByteArray &report) override;
     std::optional<QByteArray> handleGetFeature(quint8 reportId, int length) override;
+    // A command's kind is (type << 8 | id), as commands() lists it; a
+    // refused one is answered "failure" (A2) and changes nothing.
+    std::optional<quint32> requestKind(const QByteArray &report) const override;
+    bool refuseRequest(const QByteArray &report) override;
     void answer(quint8 status, quint8 type, quint8 id, const QByteArray &payload, int prefixGap = 0);
     // The declared length is `length` and nothing follows it.
     static bool payloadFits(quint8 declared, const QByteArray &payload, int length);
