@@ -229,6 +229,11 @@ void SWendleFileManagerVC::retranslate()
     labelWendleButton(reNameBtn, kRename);
     labelWendleButton(copyBtn, kCopy);
     labelWendleButton(deleteBtn, kDelete);
+    // The built-in save's name follows the language too.
+    if (m_builtinBlank) {
+        builtinFileName = L(*m_builtinBlank ? QStringLiteral("空") : QStringLiteral("默认存档"));
+        refreshBuiltinSave();
+    }
 }
 
 void SWendleFileManagerVC::refreshUI() { retranslate(); }
@@ -321,6 +326,7 @@ void SWendleFileManagerVC::startBlankCheck()
         debugLog() << text;
         if (!self)
             return;
+        self->m_builtinBlank = blank;
         self->builtinFileName = L(blank ? QStringLiteral("空") : QStringLiteral("默认存档"));
         self->refreshBuiltinSave();
     });

@@ -79,6 +79,8 @@ private:
     void endTransfer(const QString &toast);
     // The names a new, renamed or copied save may not take.
     QStringList takenNames() const;
+    // The last blank check's answer (none before the first).
+    std::optional<bool> m_builtinBlank;
     void retranslate();
 };
 
