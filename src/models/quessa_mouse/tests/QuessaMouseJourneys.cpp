@@ -6,15 +6,18 @@
 #include "support/Journey.h"
 
 #include "models/quessa_mouse/emulator/EmulatedQuessaMouse.h"
+#include "models/quessa_mouse/views/QuessaMouseDPIStageCardView.h"
 #include "models/quessa_mouse/views/QuessaMouseDropdownButton.h"
 #include "models/quessa_mouse/views/QuessaMouseSettingsView.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
 
 using Fault = EmulatedDevice::RequestFault;
 constexpr quint32 kSetSleep = 0x0007;
+constexpr quint32 kWriteDPITable = 0x0101;
 
 // The sleep choices as their string-table keys, whatever the language.
 QString quessaSleepKey(int index)
@@ -105,6 +108,84 @@ QList<JourneyRow> quessaSleepRows(DeviceType kind)
              .holds = "1 分钟"},
         }},
     };
+}
+
+// --- The DPI table on the mapping page's sensitivity tab ----------------------------------
+
+void quessaOpenSensitivity(Journey &j)
+{
+    ASSERT_TRUE(j.openCard(DeviceType::S_QuessaMouse, Journey::CardButton::Configure));
+    j.click(QStringLiteral("按键映射"));
+    j.click(QStringLiteral("灵敏度"));
+}
+
+// Types `dpi` into the first stage's X field and presses Enter.
+void quessaTypeFirstStage(Journey &j, const char *dpi)
+{
+    const QList<QuessaMouseDPIStageCardView *> cards = j.all<QuessaMouseDPIStageCardView>();
+    ASSERT_FALSE(cards.isEmpty()) << "no stage cards";
+    QuessaMouseField *field = cards.first()->xField;
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QString::fromLatin1(dpi));
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+const JourneyView quessaFirstStageView{
+    .name = QStringLiteral("stage 1 DPI"),
+    .page = [](Journey &j) -> JourneyValue {
+        const QList<QuessaMouseDPIStageCardView *> cards = j.all<QuessaMouseDPIStageCardView>();
+        if (cards.isEmpty())
+            return std::nullopt;
+        return cards.first()->xField->text();
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        auto *mouse = j.deviceAs<EmulatedQuessaMouse>();
+        if (!mouse || mouse->profiles.isEmpty())
+            return std::nullopt;
+        const QByteArray t = mouse->profiles[mouse->activeProfile].dpiTable;
+        return QString::number(quint8(t.at(0)) << 8 | quint8(t.at(1)));
+    },
+};
+
+TEST(QuessaMouseJourneys, DPITableOnTheSensitivityTab)
+{
+    const QList<JourneyRow> rows = {
+        {QStringLiteral("change, leave, reopen"), {quessaFirstStageView}, {
+            {.what = "type 1000", .act = [](Journey &j) { quessaTypeFirstStage(j, "1000"); }, .holds = "1000"},
+            {.what = "back to the main page", .act = [](Journey &j) { j.click(QStringLiteral("板载配置")); },
+             .holds = "1000"},
+            {.what = "reopen the sensitivity tab",
+             .act = [](Journey &j) {
+                 j.click(QStringLiteral("按键映射"));
+                 j.click(QStringLiteral("灵敏度"));
+             },
+             .holds = "1000"},
+        }},
+        {QStringLiteral("two quick changes both refused"), {quessaFirstStageView}, {
+            {.what = "type 1000, then 1500, both refused",
+             .act = [](Journey &j) {
+                 j.fail(kWriteDPITable, 2, Fault::Refuse);
+                 quessaTypeFirstStage(j, "1000");
+                 quessaTypeFirstStage(j, "1500");
+             },
+             .outcome = JourneyOutcome::ToldFailure, .holds = "800"},
+        }},
+        {QStringLiteral("refused, then accepted"), {quessaFirstStageView}, {
+            {.what = "type 1000, refused",
+             .act = [](Journey &j) {
+                 j.fail(kWriteDPITable, 1, Fault::Refuse);
+                 quessaTypeFirstStage(j, "1000");
+             },
+             .outcome = JourneyOutcome::ToldFailure, .holds = "800"},
+            {.what = "type 1500", .act = [](Journey &j) { quessaTypeFirstStage(j, "1500"); }, .holds = "1500"},
+        }},
+    };
+    expectJourneys([](Journey &j) {
+        j.shell().showHiddenDevices();
+        j.plug(QStringLiteral("quessa-mouse"));
+        quessaOpenSensitivity(j);
+    }, rows);
 }
 
 TEST(QuessaMouseJourneys, IdleSleepOnTheCable)
