@@ -331,6 +331,24 @@ TEST_F(DeviceQueries, OrletAsksItsVersionAndItsCheckPageNeedsFirmware104)
     }
 }
 
+// A controller whose version record does not come: the check page says
+// so, as it does outside D-input mode, and the home page stays live.
+TEST_F(DeviceQueries, OrletWithoutAVersionAnswerSaysTheControllerDidNotAnswer)
+{
+    EmulatedHomeController *orlet = h->makeController("orlet");
+    h->plug(orlet);
+    h->settle();
+    ASSERT_EQ(h->carousel(), QList<DeviceType>{DeviceType::S_Orlet});
+    orlet->setSilent(true);
+    toasts.clear();
+    h->home()->configClicked();
+    h->settle(5000);
+    EXPECT_EQ(h->home()->currentChildViewController, nullptr);
+    EXPECT_EQ(toasts, QStringList{L("设备没有响应，请重新连接后再试")});
+    EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+    EXPECT_TRUE(h->home()->isCurrentVC);
+}
+
 TEST_F(DeviceQueries, ReceiversAndTheHomePageSwitchKeyReportingOff)
 {
     // A Lunden receiver gets nothing (its kind has no switch); the wireless

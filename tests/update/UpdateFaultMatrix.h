@@ -85,6 +85,9 @@ struct Flow {
     // one of headers alone can then be told); a flow that takes a bare
     // image writes whatever bytes it is given.
     bool filesCarryHeaders = true;
+    // Files of the flow's own format that must be refused before the flash
+    // is touched (a damaged record, addresses outside the flash).
+    QList<std::pair<const char *, QByteArray>> refusedFiles = {};
 };
 
 // Sets the 16-bit field at `at` of a reply.

@@ -1211,13 +1211,15 @@ TEST_P(UpdateFaultMatrixTest, ImagesThatCannotBeWrittenAreRefusedBeforeTheFlashI
         const char *name;
         QByteArray file;
     };
-    const QList<Case> cases = {
+    QList<Case> cases = {
         {"empty", {}},
         {"truncated", whole.left(whole.size() - 100)},
         {"header only", segmentBytes({}, 1, 0)},
         {"oversized", segmentBytes(patternBytes(512 * 1024, 2), 1, 0)},
         {"other model", segmentBytes(data, 1, 0x7777)},
     };
+    for (const auto &[name, file] : flow.refusedFiles)
+        cases.append({name, file});
     for (const Case &c : cases) {
         // CFU files carry no segment header: the device itself judges them.
         if (QByteArrayView(flow.name) == "Cfu" && QByteArrayView(c.name) != "empty")

@@ -86,7 +86,7 @@ void openStickCheck(const std::shared_ptr<PageOpening> &opening)
 {
     DeviceHubPort *hub = opening->hub();
     if (!hub)
-        return;
+        return opening->stay(QStringLiteral("设备没有响应，请重新连接后再试"));
     const HomeEntry entry = opening->entry();
     const auto open = [opening, entry] {
         if (DeviceHubPort *h = opening->hub())
@@ -113,7 +113,7 @@ void openStickCheck(const std::shared_ptr<PageOpening> &opening)
     }
     queryVersion(*hub, [opening, open, refuse](std::optional<DevVersion> rec) {
         if (!rec) {
-            opening->stay();
+            opening->stay(QStringLiteral("设备没有响应，请重新连接后再试"));
             return;
         }
         if (rec->mainVersion < kFirstCheckVersion)

@@ -122,14 +122,6 @@ QByteArray quessaBytes(std::initializer_list<int> list)
     return out;
 }
 
-// Serial of the latest write of each setting: a failed write puts its
-// fields back only while no later write of the same setting has started.
-QHash<QString, quint64> &quessaWriteSerials()
-{
-    static QHash<QString, quint64> serials;
-    return serials;
-}
-
 } // namespace
 
 QuessaMouseDeviceStore::QuessaMouseDeviceStore(QuessaMouseDataManager *engine, QObject *parent)
@@ -480,36 +472,51 @@ void QuessaMouseDeviceStore::runWrite(const Write &write, Done done)
             done(false);
         return;
     }
-    const QuessaMouseDeviceSettings previous = settings;
-    write.fields(settings, write.wanted);
-    notifySettings();
-    const quint64 serial = ++quessaWriteSerials()[write.name];
+    const quint64 serial = beginWrite(write);
     QPointer<QuessaMouseDeviceStore> self(this);
     m_engine->sendCommand(quessaHeader(0, quint8(write.payload.size()), write.type, write.id), write.payload, true,
-                          false, [self, write, previous, serial, done](const QuessaMouseReply &r) {
+                          false, [self, write, serial, done](const QuessaMouseReply &r) {
         if (!self)
             return;
         const bool ok = r.succeeded();
-        if (!ok) {
+        if (!ok)
             debugLog() << QStringLiteral("QuessaMouse 写入失败(%1) 超时=%2 status=%3 负载=%4B")
                               .arg(write.failName, r.timedOut ? QStringLiteral("true") : QStringLiteral("false"),
                                    mouseStatusName(r.status))
                               .arg(r.payload.size());
-            if (quessaWriteSerials().value(write.name) == serial)
-                self->revertFields(write, previous);
-            else
-                emit self->errorReported(failureMessage(write.name));
-        }
+        self->endWrite(write, serial, ok);
         if (done)
             done(ok);
     });
 }
 
-void QuessaMouseDeviceStore::revertFields(const Write &write, const QuessaMouseDeviceSettings &previous)
+quint64 QuessaMouseDeviceStore::beginWrite(const Write &write)
 {
-    // Only this write's fields go back: writes that took meanwhile stay.
-    write.fields(settings, previous);
+    WriteTrack &track = m_writes[write.name];
+    // With none of its writes out, the record shows what the mouse holds.
+    if (track.inFlight == 0)
+        track.confirmed = settings;
+    ++track.inFlight;
+    write.fields(settings, write.wanted);
     notifySettings();
+    return ++track.serial;
+}
+
+void QuessaMouseDeviceStore::endWrite(const Write &write, quint64 serial, bool ok)
+{
+    WriteTrack &track = m_writes[write.name];
+    track.inFlight = std::max(0, track.inFlight - 1);
+    if (ok) {
+        write.fields(track.confirmed, write.wanted);
+        return;
+    }
+    // Only this setting's fields go back, and to what the mouse last took:
+    // an earlier write of it that was refused too never reached the mouse.
+    // A later write of the same setting still out decides for itself.
+    if (track.serial == serial) {
+        write.fields(settings, track.confirmed);
+        notifySettings();
+    }
     emit errorReported(failureMessage(write.name));
 }
 
@@ -674,27 +681,22 @@ void QuessaMouseDeviceStore::writeDPIStageTable(const QList<QuessaMouseDPIStage>
             done(false);
         return;
     }
-    const QuessaMouseDeviceSettings previous = settings;
-    settings.dpiStages = stages;
-    notifySettings();
-    const quint64 serial = ++quessaWriteSerials()[name];
+    Write write{name, name, 0x01, 0x01, {}, quessaField(&QuessaMouseDeviceSettings::dpiStages), settings};
+    write.wanted.dpiStages = stages;
+    const quint64 serial = beginWrite(write);
     const auto pairs = QuessaCodec::stagePairs(stages);
     debugLog() << QStringLiteral("QuessaMouse 写入 DPI 档位 profile=%1 [%2]").arg(profile).arg(QuessaCodec::describeDPIStages(stages));
     QPointer<QuessaMouseDeviceStore> self(this);
     m_engine->writeDPIStages(profile, pairs, true,
-                             [self, stages, previous, serial, generation, skipVerification, done, name](
+                             [self, stages, write, serial, generation, skipVerification, done](
                                  const QuessaMouseReply &r) {
         if (!self)
             return;
+        self->endWrite(write, serial, r.succeeded());
         if (!r.succeeded()) {
             debugLog() << QStringLiteral("QuessaMouse 写入失败(DPI 档位) 超时=%1 status=%2 负载=%3B")
                               .arg(r.timedOut ? QStringLiteral("true") : QStringLiteral("false"), mouseStatusName(r.status))
                               .arg(r.payload.size());
-            if (quessaWriteSerials().value(name) == serial) {
-                self->settings.dpiStages = previous.dpiStages;
-                self->notifySettings();
-            }
-            emit self->errorReported(failureMessage(name));
             if (done)
                 done(false);
             return;

@@ -39,8 +39,9 @@ void setLocalMode(bool separate, quint8 profile);
 // the battery, kept current by a refresh (active profile, profile maximum,
 // seventeen reads), a poll (battery, active stage) and the mouse's own
 // reports, and changed by writes that update the record at once, send the
-// command and, when the mouse refuses or does not answer, put back the
-// fields of that write alone and report "设置失败：%@". DPI stage tables are
+// command and, when the mouse refuses or does not answer, put back that
+// write's fields alone, as the mouse last took them (not as an earlier
+// write it refused too left them), and report "设置失败：%@". DPI stage tables are
 // coalesced (0.3 s) and checked against the mouse's echo or a read-back
 // 0.6 s later. While suspended (a firmware update runs) nothing reaches the
 // mouse: refreshes end at once, polls send nothing and writes are refused
@@ -131,7 +132,10 @@ signals:
 private:
     struct Write;
     void runWrite(const Write &write, Done done);
-    void revertFields(const Write &write, const QuessaMouseDeviceSettings &previous);
+    // A write's fields shown at once; its end keeps them (the mouse took
+    // them) or puts back what the mouse last took.
+    quint64 beginWrite(const Write &write);
+    void endWrite(const Write &write, quint64 serial, bool ok);
     void notifySettings();
     void setBattery(int percent, bool charging, bool notify);
     void readAllSettings(std::function<void()> then);
@@ -152,4 +156,12 @@ private:
     SchedulerTimer m_poll;
     SchedulerTimer m_dpiCoalescer;
     std::function<void()> m_pendingDPIWrite;
+    // Per setting: its writes still out, the latest one's serial and the
+    // record as the mouse last took that setting.
+    struct WriteTrack {
+        int inFlight = 0;
+        quint64 serial = 0;
+        QuessaMouseDeviceSettings confirmed;
+    };
+    QHash<QString, WriteTrack> m_writes;
 };

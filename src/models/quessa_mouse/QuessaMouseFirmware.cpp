@@ -21,6 +21,7 @@ namespace QuessaMouseImage {
 
 QString emptyText() { return QStringLiteral("固件数据为空"); }
 QString unreadableText() { return QStringLiteral("固件文件解析失败（既不是 Intel HEX 也不是有效镜像）"); }
+QString outsideFlashText() { return QStringLiteral("固件地址不在鼠标的程序区内，未写入任何内容"); }
 
 bool isIntelHexText(const QByteArray &file)
 {
@@ -74,7 +75,15 @@ std::optional<HexImage> parseIntelHex(const QByteArray &file, quint64 maxSpan, b
             if (l.at(0) != ':')
                 return std::nullopt;
             const auto rec = quessaHexPairs(QByteArrayView(l).sliced(1));
-            if (!rec || rec->size() < 5 || rec->size() < quint8(rec->at(0)) + 4)
+            // Length, address, type, data and the checksum that makes the
+            // record's bytes sum to zero: a record cut short or damaged
+            // refuses the whole file.
+            if (!rec || rec->size() < 5 || rec->size() != quint8(rec->at(0)) + 5)
+                return std::nullopt;
+            quint8 sum = 0;
+            for (char c : *rec)
+                sum = quint8(sum + quint8(c));
+            if (sum != 0)
                 return std::nullopt;
             ++records;
             const quint8 n = quint8(rec->at(0));
@@ -148,6 +157,17 @@ std::expected<Prepared, QString> prepare(const QByteArray &file, quint32 base, q
         debugLog() << QStringLiteral("📄 固件文件: Intel HEX 文本，解析出 %1B，基地址 0x%2")
                           .arg(hex->image.size())
                           .arg(hex->lowest, 8, 16, QLatin1Char('0'));
+        // The image goes where its records say (or to the base when they
+        // start at 0): all of it within the application flash.
+        const quint64 start = hex->lowest != 0 ? hex->lowest : base;
+        if (start < base || start + quint64(hex->image.size()) > quint64(base) + flashSize) {
+            debugLog() << QStringLiteral("❌ 固件地址 0x%1 起 %2B 不在程序区 0x%3 起 %4B 内")
+                              .arg(start, 8, 16, QLatin1Char('0'))
+                              .arg(hex->image.size())
+                              .arg(base, 8, 16, QLatin1Char('0'))
+                              .arg(flashSize);
+            return std::unexpected(outsideFlashText());
+        }
         return Prepared{transform ? scramble(hex->image, key) : hex->image, hex->lowest,
                         QStringLiteral("Intel HEX(.dat)")};
     }

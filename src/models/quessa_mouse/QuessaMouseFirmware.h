@@ -18,8 +18,10 @@ class QuessaMouseDataManager;
 class QuessaMouseDeviceStore;
 
 // A QuessaMouse firmware file made ready for its bootloader: Intel HEX text
-// (records 00, 01, 02, 04; gaps 0xFF) or a binary image. Plain images (HEX
-// images, and binaries that start with a plausible vector table) are
+// (records 00, 01, 02, 04, each with its checksum; gaps 0xFF) or a binary
+// image, all of it within the application flash [base, base + size).
+// Plain images (HEX images, and binaries that start with a plausible
+// vector table) are
 // combined byte by byte with the bootloader's key when `transform` is set;
 // other binaries are sent as they stand. An image or HEX span larger than
 // the flash is refused before anything is allocated for it.
@@ -43,6 +45,8 @@ QByteArray scramble(const QByteArray &image, quint8 key);
 
 QString emptyText();
 QString unreadableText();
+// An image that would reach below the base or past the application flash.
+QString outsideFlashText();
 std::expected<Prepared, QString> prepare(const QByteArray &file, quint32 base, quint64 flashSize, bool transform,
                                          quint8 key);
 

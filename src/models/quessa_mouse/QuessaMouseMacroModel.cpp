@@ -8,6 +8,7 @@
 #include <QJsonValue>
 #include <QStringDecoder>
 
+#include <bit>
 #include <cmath>
 
 #define debugLog() qCDebug(lcTallowin).noquote()
@@ -136,7 +137,16 @@ QByteArray encodeQuessaMouseMacroEvents(const QuessaMouseMacro &macro)
         out.append(char(a));
         out.append(char(b));
     };
-    for (const QuessaMouseMacroAction &a : macro.actions) {
+    // A wheel step is one action: a recorded or added wheel press and the
+    // release that pairs with it make one step, not two.
+    const auto pairedWheelRelease = [&macro](qsizetype i) {
+        for (qsizetype j = i - 1; j >= 0 && j >= i - 2; --j)
+            if (quessaMouseMacroPairedRelease(j, macro.actions) == i)
+                return true;
+        return false;
+    };
+    for (qsizetype i = 0; i < macro.actions.size(); ++i) {
+        const QuessaMouseMacroAction &a = macro.actions.at(i);
         const bool down = a.keyState == QuessaMouseMacroKeyState::down;
         switch (a.type) {
         case QuessaMouseMacroActionType::keyboard:
@@ -158,10 +168,8 @@ QByteArray encodeQuessaMouseMacroEvents(const QuessaMouseMacro &macro)
                 const quint8 bit = quessaMacroButtonBits[a.value - 1];
                 mask = down ? quint8(mask | bit) : quint8(mask & ~bit);
                 put(0x01, mask);
-            } else if (a.value == 0x10) {
-                put(0x10, 0x01);
-            } else if (a.value == 0x11) {
-                put(0x10, 0xFF);
+            } else if ((a.value == 0x10 || a.value == 0x11) && !(!down && pairedWheelRelease(i))) {
+                put(0x10, a.value == 0x10 ? 0x01 : 0xFF);
             }
             break;
         }
@@ -180,7 +188,13 @@ void decodeQuessaMouseMacroEvents(const QByteArray &events, QuessaMouseMacro &ma
     const qsizetype n = events.size();
     const auto at = [&](qsizetype i) { return quint8(events.at(i)); };
     quint8 previous = 0;
-    bool shift = false;
+    // Left (01) and right (02) Shift held, however they were pressed: as
+    // a modifier step or as a key step of their usage.
+    quint8 shifts = 0;
+    const auto noteShift = [&shifts](quint8 usage, bool pressed) {
+        const quint8 bit = usage == 0xE1 ? 0x01 : usage == 0xE5 ? 0x02 : 0;
+        shifts = pressed ? quint8(shifts | bit) : quint8(shifts & ~bit);
+    };
     static const char *const buttonNames[] = {"主键", "次键", "中键", "后退", "前进"};
     for (qsizetype i = 0; i < n;) {
         const quint8 code = at(i);
@@ -197,6 +211,16 @@ void decodeQuessaMouseMacroEvents(const QByteArray &events, QuessaMouseMacro &ma
         if (i + need > n)
             break;
         const quint8 op = at(i + 1);
+        // The editor holds at most maxActions: a longer stream is cut
+        // before the step that would pass it.
+        const int adds = code == 0x01                   ? std::popcount(quint8((previous ^ op) & 0x1F))
+                         : code == 0x09 || code == 0x0A ? std::popcount(op)
+                                                        : 1;
+        if (macro.actions.size() + adds > QuessaMouseMacroLimits::maxActions) {
+            debugLog() << QStringLiteral("Quessa 宏解码：超过 %1 个动作（offset %2/%3），其后不再解析")
+                              .arg(QuessaMouseMacroLimits::maxActions).arg(i).arg(n);
+            break;
+        }
         switch (code) {
         case 0x01:
             for (int b = 0; b < 5; ++b) {
@@ -210,11 +234,12 @@ void decodeQuessaMouseMacroEvents(const QByteArray &events, QuessaMouseMacro &ma
         case 0x02:
         case 0x03: {
             QString name;
-            if (shift && quessaMouseShiftedKeyNames().contains(op))
+            if (shifts && quessaMouseShiftedKeyNames().contains(op))
                 name = quessaMouseShiftedKeyNames().value(op);
             else
                 name = quessaMouseKeyName(op);
             macro.actions << quessaMacroStep(T::keyboard, op, 0, name, code == 0x02 ? S::down : S::up);
+            noteShift(op, code == 0x02);
             break;
         }
         case 0x09:
@@ -224,15 +249,14 @@ void decodeQuessaMouseMacroEvents(const QByteArray &events, QuessaMouseMacro &ma
                     continue;
                 macro.actions << quessaMacroStep(T::keyboard, quint8(0xE0 + b), 0, quessaMouseKeyName(quint8(0xE0 + b)),
                                                  code == 0x09 ? S::down : S::up);
-                if (b == 1 || b == 5)
-                    shift = code == 0x09;
+                noteShift(quint8(0xE0 + b), code == 0x09);
             }
             break;
         case 0x10: {
             const bool downward = qint8(op) < 0;
             const quint8 v = downward ? 0x11 : 0x10;
             const QString name = quessaMouseButtonName(v);
-            macro.actions << quessaMacroStep(T::mouse, v, 0, name, S::down) << quessaMacroStep(T::mouse, v, 0, name, S::up);
+            macro.actions << quessaMacroStep(T::mouse, v, 0, name, S::down);
             break;
         }
         case 0x20:

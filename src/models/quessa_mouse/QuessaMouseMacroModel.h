@@ -22,7 +22,8 @@
 //             04 middle, 08 back, 10 forward)
 //   02 usage  key press          03 usage  key release
 //   09 mask   modifier press     0A mask   modifier release (bit n = E0+n)
-//   10 step   one wheel step (01 up, FF down)
+//   10 step   one wheel step (01 up, FF down): one action (a press), and a
+//             wheel press with the release paired with it is one step
 //   20 ms     delay 1-255 ms     21 hi lo  delay, 16 bits
 // A macro holds at most 960 actions.
 
@@ -81,7 +82,9 @@ inline constexpr int nameCharacters = 20;
 QByteArray encodeQuessaMouseMacroEvents(const QuessaMouseMacro &macro);
 // Replaces the macro's actions with those decoded from `events`; stops at a
 // step it does not know (logged, but for the filler bytes 00 and FF, which
-// end the data silently) or one cut short. Sets actionCount and, unless
+// end the data silently), one cut short, or one that would take the macro
+// past maxActions. A key is named as Shift held shows it, whether Shift
+// came as a modifier step or a key step. Sets actionCount and, unless
 // `events` is empty, exists.
 void decodeQuessaMouseMacroEvents(const QByteArray &events, QuessaMouseMacro &macro);
 // The steps as words ("A↓ [20ms] A↑"), for logs.

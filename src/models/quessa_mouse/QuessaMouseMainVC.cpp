@@ -16,6 +16,7 @@
 #include "device/HIDManager.h"
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
+#include "kit/Hud.h"
 #include "kit/KCustomAlertView.h"
 #include "kit/KImageView.h"
 #include "kit/KTextButtons.h"
@@ -235,6 +236,13 @@ void QuessaMouseMainVC::connectActions()
     if (QuessaMouseDeviceStore *s = store()) {
         connect(s, &QuessaMouseDeviceStore::batteryChanged, this, [this] { updateVersionLabel(); });
         connect(s, &QuessaMouseDeviceStore::settingsChanged, this, [this] { updateVersionLabel(); });
+        // A write the mouse refused (the settings tab's sleep time, a
+        // backup's settings) is told here; the mapping page, when it is on
+        // top, tells its own.
+        connect(s, &QuessaMouseDeviceStore::errorReported, this, [this](const QString &message) {
+            if (!message.isEmpty() && isVisible() && !currentChildViewController)
+                Hud::shared()->showToast(message, this);
+        });
     }
     if (HIDManager *hub = HIDManager::shared())
         connect(hub, &HIDManager::USBConnect, this, [this] {

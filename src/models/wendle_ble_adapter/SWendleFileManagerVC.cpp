@@ -15,6 +15,8 @@
 #include "platform/Logging.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QSet>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -227,6 +229,11 @@ void SWendleFileManagerVC::retranslate()
     labelWendleButton(reNameBtn, kRename);
     labelWendleButton(copyBtn, kCopy);
     labelWendleButton(deleteBtn, kDelete);
+    // The built-in save's name follows the language too.
+    if (m_builtinBlank) {
+        builtinFileName = L(*m_builtinBlank ? QStringLiteral("空") : QStringLiteral("默认存档"));
+        refreshBuiltinSave();
+    }
 }
 
 void SWendleFileManagerVC::refreshUI() { retranslate(); }
@@ -256,10 +263,41 @@ void SWendleFileManagerVC::refreshLocalButtons()
         applyEnabledLook(b, selected);
 }
 
+namespace {
+
+// The local saves already told as unreadable (by path), once per run.
+QSet<QString> &wendleToldUnreadable()
+{
+    static QSet<QString> told;
+    return told;
+}
+
+} // namespace
+
+QString SWendleFileManagerVC::unreadableText(const QStringList &names)
+{
+    return L(QStringLiteral("这个存档无法读取：%1")).replace(QLatin1String("%1"), names.join(QStringLiteral(", ")));
+}
+
 void SWendleFileManagerVC::reloadLocalFiles()
 {
-    if (auto list = SWendleLocalFileManager::shared().loadProfiles())
+    QStringList unreadable;
+    if (auto list = SWendleLocalFileManager::shared().loadProfiles(&unreadable)) {
         localFiles = *list;
+        unreadableFiles = unreadable;
+    }
+    // A save that does not decode stays on disk as it is; its name is told
+    // once and stays taken.
+    QStringList fresh;
+    for (const QString &name : std::as_const(unreadableFiles)) {
+        const QString path = QDir(SWendleLocalFileManager::shared().directory()).filePath(name);
+        if (!wendleToldUnreadable().contains(path)) {
+            wendleToldUnreadable().insert(path);
+            fresh << name;
+        }
+    }
+    if (!fresh.isEmpty())
+        Hud::shared()->showToast(unreadableText(fresh), topContentView(), unreadableToastSeconds);
     const QSignalBlocker block(localTableView);
     localTableView->clear();
     for (const auto &[name, profile] : std::as_const(localFiles)) {
@@ -268,6 +306,14 @@ void SWendleFileManagerVC::reloadLocalFiles()
     }
     selectedLocalRow = -1;
     refreshLocalButtons();
+}
+
+QStringList SWendleFileManagerVC::takenNames() const
+{
+    QStringList names = unreadableFiles;
+    for (const auto &entry : std::as_const(localFiles))
+        names << entry.first;
+    return names;
 }
 
 void SWendleFileManagerVC::startBlankCheck()
@@ -280,6 +326,7 @@ void SWendleFileManagerVC::startBlankCheck()
         debugLog() << text;
         if (!self)
             return;
+        self->m_builtinBlank = blank;
         self->builtinFileName = L(blank ? QStringLiteral("空") : QStringLiteral("默认存档"));
         self->refreshBuiltinSave();
     });
@@ -341,9 +388,7 @@ void SWendleFileManagerVC::startBackup()
 {
     selectedLocalRow = -1;
     refreshLocalButtons();
-    QStringList names;
-    for (const auto &entry : std::as_const(localFiles))
-        names << entry.first;
+    const QStringList names = takenNames();
     QPointer<SWendleFileManagerVC> self(this);
     askName(this, QString(), names, [self](const QString &name) {
         if (!self || name.isEmpty())
@@ -391,9 +436,7 @@ void SWendleFileManagerVC::renameLocal(int row)
     if (row < 0 || row >= localFiles.size())
         return;
     const QString old = localFiles[row].first;
-    QStringList names;
-    for (const auto &entry : std::as_const(localFiles))
-        names << entry.first;
+    const QStringList names = takenNames();
     QPointer<SWendleFileManagerVC> self(this);
     askName(this, old, names, [self, old](const QString &name) {
         if (!self || name.isEmpty() || name == old)
@@ -411,9 +454,7 @@ void SWendleFileManagerVC::copyLocal(int row)
     if (row < 0 || row >= localFiles.size())
         return;
     const QString old = localFiles[row].first;
-    QStringList names;
-    for (const auto &entry : std::as_const(localFiles))
-        names << entry.first;
+    const QStringList names = takenNames();
     QPointer<SWendleFileManagerVC> self(this);
     askName(this, old + L(QStringLiteral("副本")), names, [self, old](const QString &name) {
         if (!self || name.isEmpty() || name == old)

@@ -44,9 +44,14 @@ public:
 
     std::optional<QString> builtinFileName;
     QList<std::pair<QString, ProfileModel>> localFiles;
+    // Local saves that do not decode: left out of the list, untouched on
+    // disk, told once ("这个存档无法读取：%1") and their names kept taken.
+    QStringList unreadableFiles;
     int selectedLocalRow = -1;
 
     static constexpr double toastSeconds = 2.0;
+    static constexpr double unreadableToastSeconds = 6.0;
+    static QString unreadableText(const QStringList &names);
 
     void refreshBuiltinSave();
     void refreshLocalButtons();
@@ -72,6 +77,10 @@ protected:
 private:
     void writeImage(const QByteArray &image, const QString &successToast, const QString &progressKey);
     void endTransfer(const QString &toast);
+    // The names a new, renamed or copied save may not take.
+    QStringList takenNames() const;
+    // The last blank check's answer (none before the first).
+    std::optional<bool> m_builtinBlank;
     void retranslate();
 };
 

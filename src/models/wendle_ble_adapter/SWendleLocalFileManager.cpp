@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QTimeZone>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -23,7 +24,21 @@ const QDateTime &referenceDate()
 
 double secondsSinceReference(const QDateTime &t) { return double(referenceDate().msecsTo(t)) / 1000.0; }
 
-QDateTime fromReferenceSeconds(double s) { return referenceDate().addMSecs(qint64(std::llround(s * 1000.0))); }
+// The dates a save keeps: years 1 to 9999, to the millisecond. A stored
+// number outside them (or not finite) is no date: the file does not decode,
+// rather than being read, and later written back, as another date.
+std::optional<QDateTime> fromReferenceSeconds(double s)
+{
+    static const double earliest = secondsSinceReference(QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc()));
+    static const double latest =
+        secondsSinceReference(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), QTimeZone::utc()));
+    if (!std::isfinite(s) || s < earliest || s > latest)
+        return std::nullopt;
+    const QDateTime t = referenceDate().addMSecs(qint64(std::llround(s * 1000.0)));
+    if (!t.isValid())
+        return std::nullopt;
+    return t;
+}
 
 std::unexpected<ProfileManagerError> profileError(ProfileManagerError::Kind kind, QString underlying = {})
 {
@@ -64,10 +79,10 @@ std::optional<ProfileModel> ProfileModel::fromJson(const QByteArray &json)
     if (!data.isString() || !text.isString() || !created.isDouble() || !updated.isDouble())
         return std::nullopt;
     const auto decoded = QByteArray::fromBase64Encoding(data.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
+    const auto createdAt = fromReferenceSeconds(created.toDouble()), updatedAt = fromReferenceSeconds(updated.toDouble());
+    if (!decoded || !createdAt || !updatedAt)
         return std::nullopt;
-    return ProfileModel{*decoded, text.toString(), fromReferenceSeconds(created.toDouble()),
-                        fromReferenceSeconds(updated.toDouble())};
+    return ProfileModel{*decoded, text.toString(), *createdAt, *updatedAt};
 }
 
 QString ProfileManagerError::description() const
@@ -204,15 +219,21 @@ std::expected<QString, ProfileManagerError> SWendleLocalFileManager::copyProfile
     QFile in(pathOf(from));
     if (!in.open(QIODevice::ReadOnly))
         return profileError(ProfileManagerError::Kind::unableToSave, in.errorString());
-    const QByteArray bytes = in.readAll();
+    // No save is larger than the listing takes: a bigger file is not read.
+    const QByteArray bytes = in.read(maxProfileBytes + 1);
+    if (bytes.size() > maxProfileBytes)
+        return profileError(ProfileManagerError::Kind::unableToSave, QStringLiteral("not a save (over 1 MiB)"));
     QString error;
     if (!writeProfileFile(pathOf(target), bytes, &error))
         return profileError(ProfileManagerError::Kind::unableToSave, error);
     return target;
 }
 
-std::expected<QList<std::pair<QString, ProfileModel>>, ProfileManagerError> SWendleLocalFileManager::loadProfiles()
+std::expected<QList<std::pair<QString, ProfileModel>>, ProfileManagerError> SWendleLocalFileManager::loadProfiles(
+    QStringList *unreadable)
 {
+    if (unreadable)
+        unreadable->clear();
     if (auto ok = ensureDirectory(); !ok)
         return std::unexpected(ok.error());
     QDir dir(directory());
@@ -225,12 +246,16 @@ std::expected<QList<std::pair<QString, ProfileModel>>, ProfileManagerError> SWen
             continue;
         if (info.size() > maxProfileBytes) {
             debugLog() << "[SWendleLocalFileManager] 跳过过大的文件:" << name;
+            if (unreadable)
+                unreadable->append(name);
             continue;
         }
         QFile f(info.filePath());
-        auto profile = f.open(QIODevice::ReadOnly) ? ProfileModel::fromJson(f.readAll()) : std::nullopt;
+        auto profile = f.open(QIODevice::ReadOnly) ? ProfileModel::fromJson(f.read(maxProfileBytes + 1)) : std::nullopt;
         if (!profile) {
             debugLog() << "[SWendleLocalFileManager] 跳过无法解析的文件:" << name;
+            if (unreadable)
+                unreadable->append(name);
             continue;
         }
         if (profile->text != name) {

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <expected>
 #include <optional>
 #include <utility>
@@ -36,8 +37,10 @@ struct ProfileManagerError {
 //
 // A name is refused (invalidName) when it is empty, is "." or "..", holds
 // "..", a path separator, NUL or any of ? % * | " < > :. Files with an
-// extension, over 1 MiB or that do not decode are left out of the list (the
-// others are listed oldest first). Synchronous, on the caller's thread.
+// extension, over 1 MiB or that do not decode (a date outside years
+// 1-9999 included) are left out of the list and never rewritten (the
+// others are listed oldest first); a copy reads at most 1 MiB and refuses
+// a larger file. Synchronous, on the caller's thread.
 class SWendleLocalFileManager
 {
 public:
@@ -55,7 +58,10 @@ public:
     std::expected<void, ProfileManagerError> renameProfile(const QString &from, const QString &to);
     std::expected<QString, ProfileManagerError> copyProfile(const QString &from, const QString &to);
     bool profileExists(const QString &name) const;
-    std::expected<QList<std::pair<QString, ProfileModel>>, ProfileManagerError> loadProfiles();
+    // `unreadable`, when given, gets the names of the files left out because
+    // they are too large or do not decode (they stay on disk as they are).
+    std::expected<QList<std::pair<QString, ProfileModel>>, ProfileManagerError> loadProfiles(
+        QStringList *unreadable = nullptr);
 
 private:
     std::expected<void, ProfileManagerError> ensureDirectory() const;

@@ -111,9 +111,26 @@ void EmulatedQuessaMouse::handleSetFeature(const QByteArray &report)
     const QByteArray payload = packet.mid(6);
     if (failCommands.contains(m_current))
         return answer(quessaEmuFail, type, id, {});
+    if (auto it = refusals.find(m_current); it != refusals.end() && !it->isEmpty() && it->takeFirst())
+        return answer(quessaEmuFail, type, id, {});
     if (m_boot)
         return handleBoot(declared, type, id, payload);
     handleApp(group, declared, type, id, payload);
+}
+
+std::optional<quint32> EmulatedQuessaMouse::requestKind(const QByteArray &report) const
+{
+    if (report.size() != 65 || report.at(0) != '\0' || report.at(1) != '\0' || report.at(2) != '\0')
+        return std::nullopt;
+    return quessaEmuKey(quint8(report.at(5)), quint8(report.at(6)));
+}
+
+bool EmulatedQuessaMouse::refuseRequest(const QByteArray &report)
+{
+    if (!requestKind(report))
+        return false;
+    answer(quessaEmuFail, quint8(report.at(5)), quint8(report.at(6)), {});
+    return true;
 }
 
 bool EmulatedQuessaMouse::payloadFits(quint8 declared, const QByteArray &payload, int length)

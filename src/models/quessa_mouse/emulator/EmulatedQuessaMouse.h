@@ -92,6 +92,9 @@ public:
     bool verifyWithPrefix = true;   // read-back answers carry n + address
     int busyReads = 0;              // answers read as busy (A0) before the real one
     QSet<quint16> failCommands;     // (type << 8 | id) answered A2, nothing changed
+    // (type << 8 | id) -> for each of the next such commands in turn:
+    // answered A2 (nothing changed) or handled.
+    QHash<quint16, QList<bool>> refusals;
     QHash<quint16, int> shortAnswers; // (type << 8 | id) -> payload bytes kept, length byte to match
     int dropProgramWrites = 0;      // program packets acknowledged but not written
     // Answers that also name the echo of a 1-2 byte mapping read.
@@ -117,6 +120,10 @@ protected:
                         QObject *parent);
     void handleSetFeature(const QByteArray &report) override;
     std::optional<QByteArray> handleGetFeature(quint8 reportId, int length) override;
+    // A command's kind is (type << 8 | id), as commands() lists it; a
+    // refused one is answered "failure" (A2) and changes nothing.
+    std::optional<quint32> requestKind(const QByteArray &report) const override;
+    bool refuseRequest(const QByteArray &report) override;
     void answer(quint8 status, quint8 type, quint8 id, const QByteArray &payload, int prefixGap = 0);
     // The declared length is `length` and nothing follows it.
     static bool payloadFits(quint8 declared, const QByteArray &payload, int length);

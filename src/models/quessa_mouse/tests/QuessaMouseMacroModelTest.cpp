@@ -50,7 +50,9 @@ TEST(QuessaMouseMacroStreamTest, ActionsEncodeToTheirSteps)
         {"delay 255", {pause(255)}, macroHex("20FF")},
         {"delay 256", {pause(256)}, macroHex("210100")},
         {"delay 1000", {pause(1000)}, macroHex("2103E8")},
-        {"wheel up press and release", {button(0x10, MS::down), button(0x10, MS::up)}, macroHex("10011001")},
+        {"wheel up press and release: one step", {button(0x10, MS::down), button(0x10, MS::up)}, macroHex("1001")},
+        {"wheel press, delay, release", {button(0x10, MS::down), pause(20), button(0x10, MS::up)}, macroHex("10012014")},
+        {"two wheel presses", {button(0x11, MS::down), button(0x11, MS::down)}, macroHex("10FF10FF")},
         {"wheel down", {button(0x11, MS::down)}, macroHex("10FF")},
         {"uncovered buttons", {button(0, MS::down), button(0x14, MS::down)}, {}},
         {"empty", {}, {}},
@@ -75,8 +77,15 @@ TEST(QuessaMouseMacroStreamTest, StepsDecodeToNamedActions)
         {"buttons from masks", macroHex("0101010301020100"),
          {button(1, MS::down, "主键"), button(2, MS::down, "次键"), button(1, MS::up, "主键"), button(2, MS::up, "次键")},
          true},
-        {"wheel up", macroHex("1000"), {button(0x10, MS::down, "滚轮上"), button(0x10, MS::up, "滚轮上")}, true},
-        {"wheel down", macroHex("1080"), {button(0x11, MS::down, "滚轮下"), button(0x11, MS::up, "滚轮下")}, true},
+        {"wheel up", macroHex("1000"), {button(0x10, MS::down, "滚轮上")}, true},
+        {"wheel down", macroHex("1080"), {button(0x11, MS::down, "滚轮下")}, true},
+        {"shift as key steps names as the modifier step does", macroHex("02E1021E031E03E1"),
+         {key(0xE1, MS::down, "左Shift"), key(0x1E, MS::down, "!"), key(0x1E, MS::up, "!"), key(0xE1, MS::up, "左Shift")},
+         true},
+        {"right shift still held after left is let go", macroHex("09220A02021E"),
+         {key(0xE1, MS::down, "左Shift"), key(0xE5, MS::down, "右Shift"), key(0xE1, MS::up, "左Shift"),
+          key(0x1E, MS::down, "!")},
+         true},
         {"unknown step stops at offset 2", macroHex("02040504"), {key(4, MS::down, "A")}, true},
         {"zero delays skipped", macroHex("200021000002040303"), {key(4, MS::down, "A"), key(3, MS::up, "0x03")}, true},
         {"long delay", macroHex("2103E8"), {pause(1000)}, true},
@@ -106,21 +115,48 @@ TEST(QuessaMouseMacroStreamTest, EndingsThatLookLikeFillerRoundTrip)
     // delay in 00: the stream keeps them and decodes them back.
     const QList<QList<QuessaMouseMacroAction>> lists = {
         {button(1, MS::down, "主键"), pause(20), button(1, MS::up, "主键")},
-        {key(4, MS::down, "A"), key(4, MS::up, "A"), button(0x11, MS::down, "滚轮下"), button(0x11, MS::up, "滚轮下")},
+        {key(4, MS::down, "A"), key(4, MS::up, "A"), button(0x11, MS::down, "滚轮下")},
         {key(4, MS::down, "A"), key(4, MS::up, "A"), pause(256)},
     };
-    for (auto actions : lists) {
-        // A wheel step is one press: its release is the mouse's own.
-        if (actions.last().value == 0x11)
-            actions.removeLast();
+    for (const auto &actions : lists) {
         const QByteArray events = encodeQuessaMouseMacroEvents(macroOf(actions));
-        if (actions.last().value == 0x11)
-            actions << button(0x11, MS::up, "滚轮下");
         QuessaMouseMacro back = QuessaMouseMacro::empty(0);
         decodeQuessaMouseMacroEvents(events, back);
         EXPECT_EQ(back.actions, actions) << events.toHex().constData();
     }
     EXPECT_EQ(describeQuessaMouseMacroEvents(macroHex("0204201403 04")), QStringLiteral("A↓ [20ms] A↑"));
+}
+
+TEST(QuessaMouseMacroStreamTest, OpeningAndSavingKeepsTheStream)
+{
+    // Read from the mouse, shown, written back: the same steps each time,
+    // wheel steps included.
+    for (const QByteArray &events : {macroHex("10011001200A10FF"), macroHex("020410010304"), macroHex("10FF")}) {
+        QByteArray stream = events;
+        for (int round = 0; round < 3; ++round) {
+            QuessaMouseMacro m = QuessaMouseMacro::empty(1);
+            decodeQuessaMouseMacroEvents(stream, m);
+            stream = encodeQuessaMouseMacroEvents(m);
+        }
+        EXPECT_EQ(stream.toHex(), events.toHex());
+    }
+}
+
+TEST(QuessaMouseMacroStreamTest, AStreamIsCutAtTheEditorsLimit)
+{
+    // 1000 key steps; eight modifiers a step, exactly at the limit; a step
+    // that would pass the limit is left whole.
+    const std::pair<QByteArray, int> cases[] = {
+        {macroHex("0204").repeated(1000), QuessaMouseMacroLimits::maxActions},
+        {macroHex("09FF").repeated(120), 960},
+        {macroHex("0204").repeated(955) + macroHex("09FF"), 955},
+    };
+    for (const auto &[events, count] : cases) {
+        QuessaMouseMacro m = QuessaMouseMacro::empty(0);
+        decodeQuessaMouseMacroEvents(events, m);
+        EXPECT_EQ(m.actions.size(), count) << events.size();
+        EXPECT_EQ(m.actionCount, count) << events.size();
+    }
 }
 
 TEST(QuessaMouseMacroNamesTest, KeysAndButtonsAreNamed)

@@ -274,7 +274,8 @@ TEST_F(QuessaMouseMacroTest, EndingsThatLookLikePaddingSaveAndLoadWhole)
             EXPECT_EQ(*back, encodeQuessaMouseMacroEvents(m)) << int(filler);
             QuessaMouseMacro decoded = QuessaMouseMacro::empty(1);
             decodeQuessaMouseMacroEvents(*back, decoded);
-            EXPECT_EQ(decoded.actions.size(), actions.size() + (actions.last().value == 0x11 ? 2 : 0))
+            // A wheel press and its release are one step, read back as one action.
+            EXPECT_EQ(decoded.actions.size(), actions.size() - (actions.last().value == 0x11 ? 1 : 0))
                 << int(filler) << " " << back->toHex().constData();
         }
     }

@@ -717,6 +717,87 @@ TEST_F(QuessaMouseMacroPageTest, SaveThenMoveTheBindingOneButtonAtATime)
     EXPECT_FALSE(page->toast()->success());
 }
 
+TEST_F(QuessaMouseMacroPageTest, ChangingOnlyHowABoundMacroRunsBindsItsButtonAgain)
+{
+    mouse->putMacro(1, QByteArray::fromHex("02040304"));
+    mouse->mappings.insert(quint16(0 << 8 | 5), QByteArray::fromHex("120001")); // toggle
+    std::optional<bool> finished;
+    QObject::connect(page, &QuessaMouseMacroPage::saveFinished, [&finished](bool ok) { finished = ok; });
+    struct Case {
+        const char *name;
+        QuessaMouseMacroExecution execution;
+        quint16 loops;
+        QByteArray mapping; // the forward button's, afterwards
+    };
+    const QList<Case> cases = {
+        {"toggle to once, three times", QuessaMouseMacroExecution::once, 3, QByteArray::fromHex("10000103")},
+        {"only the loop count", QuessaMouseMacroExecution::once, 5, QByteArray::fromHex("10000105")},
+        {"once to hold", QuessaMouseMacroExecution::hold, 5, QByteArray::fromHex("110001")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        page->reloadMacros();
+        settle();
+        page->openEditor(1);
+        settle();
+        QuessaMouseMacro edited = page->editorView->macro;
+        ASSERT_EQ(edited.boundButtons, (QSet<MouseButtonID>{MouseButtonID::forward}));
+        edited.execution = c.execution;
+        edited.loopCount = c.loops;
+        page->editorView->macro = edited;
+        finished.reset();
+        page->editorView->doneTapped();
+        settle();
+        EXPECT_EQ(finished, true);
+        EXPECT_EQ(mouse->mappings.value(quint16(0 << 8 | 5)).toHex(), c.mapping.toHex());
+    }
+
+    // A mouse that refuses the new binding: the page does not say it saved.
+    page->reloadMacros();
+    settle();
+    page->openEditor(1);
+    settle();
+    QuessaMouseMacro edited = page->editorView->macro;
+    edited.execution = QuessaMouseMacroExecution::toggle;
+    page->editorView->macro = edited;
+    mouse->failCommands.insert(0x0300);
+    page->editorView->doneTapped();
+    advance(2000); // within the toast's 2.5 s
+    EXPECT_EQ(finished, false);
+    ASSERT_TRUE(page->toast());
+    EXPECT_FALSE(page->toast()->success());
+    EXPECT_FALSE(page->editorView->isHidden());
+}
+
+TEST_F(QuessaMouseMacroPageTest, OpeningAndSavingAMacroKeepsWhatTheMouseHeld)
+{
+    // Wheel steps, a Shift sent as a key step, and a stream longer than
+    // the editor holds.
+    const QByteArray wheels = QByteArray::fromHex("10012014100110FF02E1021E031E03E1");
+    mouse->putMacro(1, wheels);
+    mouse->putMacro(2, QByteArray::fromHex("0204").repeated(1000));
+    page->reloadMacros();
+    settle();
+    page->openEditor(1);
+    settle();
+    ASSERT_EQ(page->editorView->macro.actions.size(), 8);
+    EXPECT_EQ(page->editorView->macro.actions[5].name, QStringLiteral("!"));
+    page->editorView->doneTapped();
+    settle();
+    // No wheel step doubled; the Shift goes back as the modifier step the
+    // application writes.
+    EXPECT_EQ(mouse->macros.value(1).data.toHex(), QByteArray("10012014100110ff" "0902021e031e0a02"));
+
+    page->openEditor(2);
+    settle();
+    EXPECT_EQ(page->editorView->macro.actions.size(), QuessaMouseMacroLimits::maxActions);
+    std::optional<bool> finished;
+    QObject::connect(page, &QuessaMouseMacroPage::saveFinished, [&finished](bool ok) { finished = ok; });
+    page->editorView->doneTapped();
+    settle();
+    EXPECT_EQ(finished, true) << "what the editor shows can be saved";
+}
+
 TEST_F(QuessaMouseMacroPageTest, RowsCountTheActionsOnceTheyWereRead)
 {
     mouse->putSampleMacros();

@@ -150,6 +150,42 @@ TEST_F(QuessaStoreTest, ARefusedWriteRevertsItsOwnFieldsAloneAndReportsThem)
     EXPECT_EQ(commands().count(0x0007), 1);
 }
 
+TEST_F(QuessaStoreTest, TwoQuickWritesOfOneSettingLeaveWhatTheMouseHolds)
+{
+    // Both writes go out before either is answered; after both answers
+    // the record shows what the mouse holds, whichever of them it refused.
+    struct Case {
+        const char *name;
+        QList<bool> refusals; // of the first, then the second write
+    };
+    const QList<Case> cases = {
+        {"both refused", {true, true}},
+        {"refused, then taken", {true, false}},
+        {"taken, then refused", {false, true}},
+        {"both taken", {false, false}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        mouse->refusals[0x0007] = c.refusals;
+        store->setSleepTime(600);
+        store->setSleepTime(1200);
+        settle(10000);
+        EXPECT_EQ(store->settings.sleepSeconds, mouse->profiles[0].sleep);
+
+        mouse->refusals[0x0101] = c.refusals;
+        QList<QuessaMouseDPIStage> stages = store->settings.dpiStages;
+        const quint16 held = quint16(quint8(mouse->profiles[0].dpiTable.at(0)) << 8 | quint8(mouse->profiles[0].dpiTable.at(1)));
+        stages[0].x = stages[0].y = quint16(held + 100);
+        store->setDPIStages(stages, false);
+        stages[0].x = stages[0].y = quint16(held + 200);
+        store->setDPIStages(stages, false);
+        settle(10000);
+        const quint16 now = quint16(quint8(mouse->profiles[0].dpiTable.at(0)) << 8 | quint8(mouse->profiles[0].dpiTable.at(1)));
+        EXPECT_EQ(store->settings.dpiStages[0].x, now);
+    }
+    EXPECT_EQ(mouse->profiles[0].sleep, 1200) << "the last case's writes took";
+}
+
 TEST_F(QuessaStoreTest, WritesSendTheirPayloads)
 {
     struct Case {

@@ -5,6 +5,8 @@
 
 #include "update/UpdateFaultMatrix.h"
 
+#include "QuessaMouseHexText.h"
+
 #include "models/quessa_mouse/QuessaMouseDataManager.h"
 #include "models/quessa_mouse/QuessaMouseFirmware.h"
 #include "models/quessa_mouse/emulator/EmulatedQuessaDongle.h"
@@ -87,14 +89,36 @@ FaultShape quessaMouseReplyShape()
     return shape;
 }
 
+// HEX files the update refuses before it erases: a data byte damaged on
+// the way (its record's checksum no longer fits), a record without its
+// checksum, and images that begin below the application flash or end
+// past it.
+QList<std::pair<const char *, QByteArray>> quessaRefusedHexFiles()
+{
+    const QByteArray image = patternBytes(140, 11);
+    const quint32 base = QuessaMouseDFUManager::defaultBaseAddress;
+    QByteArray damaged = quessaHexText(image, base);
+    const qsizetype second = damaged.indexOf(':', 1);
+    damaged[second + 12] = damaged.at(second + 12) == '0' ? '1' : '0'; // a data digit of the first data record
+    QByteArray cut = quessaHexText(image, base);
+    const qsizetype end = cut.indexOf("\r\n", second);
+    cut.remove(end - 2, 2); // the first data record's checksum
+    return {
+        {"hex record damaged", damaged},
+        {"hex record without checksum", cut},
+        {"hex below the flash", quessaHexText(image, base - 0x20)},
+        {"hex past the flash", quessaHexText(image, base + 256 * 1024 - 0x20)},
+    };
+}
+
 const bool registeredQuessaMouseUpdateFlows = registerFaultMatrixFlows({
     {"QuessaMouse", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new QuessaMouseRun(s, false)); },
-     quessaMouseReplyShape(), true, false, false},
+     quessaMouseReplyShape(), true, false, false, quessaRefusedHexFiles()},
     {"QuessaMouseBoot", [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new QuessaMouseRun(s, true)); },
-     quessaMouseReplyShape(), true, false, false},
+     quessaMouseReplyShape(), true, false, false, quessaRefusedHexFiles()},
     {"QuessaMouseDongle",
      [](VirtualScheduler &s) { return std::unique_ptr<FlowRun>(new QuessaMouseRun(s, false, true)); },
-     quessaMouseReplyShape(), true, false, false},
+     quessaMouseReplyShape(), true, false, false, quessaRefusedHexFiles()},
 });
 
 } // namespace

@@ -2,10 +2,12 @@
 // emulated mouse through the real hub, on virtual time.
 
 #include "QuessaMouseFixture.h"
+#include "QuessaMouseHexText.h"
 
 #include "update/BlockFirmwareEngine.h"
 
 #include "platform/AppConfig.h"
+#include "platform/Localizer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,29 +15,7 @@ namespace {
 
 using Ends = QList<std::pair<bool, QString>>;
 
-QByteArray hexRecord(quint8 type, quint16 address, const QByteArray &data)
-{
-    QByteArray rec;
-    rec.append(char(data.size()));
-    rec.append(char(address >> 8));
-    rec.append(char(address & 0xFF));
-    rec.append(char(type));
-    rec += data;
-    quint8 sum = 0;
-    for (char c : rec)
-        sum += quint8(c);
-    rec.append(char(quint8(0x100 - sum)));
-    return ":" + rec.toHex().toUpper() + "\r\n";
-}
-
-// A hex file of `image` at `address` (32-bit), 16 bytes a record.
-QByteArray hexFile(const QByteArray &image, quint32 address)
-{
-    QByteArray out = hexRecord(0x04, 0, QByteArray::fromHex(QByteArray::number(address >> 16, 16).rightJustified(4, '0')));
-    for (qsizetype i = 0; i < image.size(); i += 16)
-        out += hexRecord(0x00, quint16((address & 0xFFFF) + i), image.mid(i, 16));
-    return out + hexRecord(0x01, 0, {});
-}
+QByteArray hexFile(const QByteArray &image, quint32 address) { return quessaHexText(image, address); }
 
 TEST(QuessaMouseImageTest, FilesBecomeTheBytesAndStartTheBootloaderTakes)
 {
@@ -47,18 +27,21 @@ TEST(QuessaMouseImageTest, FilesBecomeTheBytesAndStartTheBootloaderTakes)
         QByteArray image; // empty: refused
         quint32 start;
     };
-    const QByteArray linear = ":020000040202F6\n:0400000001020304F2\n:00000001FF\n";
-    const QByteArray gap = ":020000000102FB\n:02000400B4B5XX\n";
+    const QByteArray linear = ":020000040202F6\n:047000000102030482\n:00000001FF\n";
     QByteArray vectors(0x200, '\0');
     // Stack pointer 32 KB above 0x20000000, reset vector at base + 0x101.
     vectors.replace(0, 8, QByteArray::fromHex("0080002001710202"));
     const QList<Case> cases = {
-        {"extended linear address", linear, false, QByteArray::fromHex("01020304"), 0x02020000},
-        {"gaps are 0xFF", ":020000000102FB\n:02000400B4B546\n", false, QByteArray::fromHex("0102FFFFB4B5"), 0},
-        {"hex is scrambled", linear, true, QuessaMouseImage::scramble(QByteArray::fromHex("01020304"), key), 0x02020000},
-        {"hex after CR LF", "\r\n" + linear, false, QByteArray::fromHex("01020304"), 0x02020000},
-        {"a record after the end is not read", linear + ":0100000099F6\n", false, QByteArray::fromHex("01020304"), 0x02020000},
+        {"extended linear address", linear, false, QByteArray::fromHex("01020304"), 0x02027000},
+        {"gaps are 0xFF", ":020000000102FB\n:02000400B4B591\n", false, QByteArray::fromHex("0102FFFFB4B5"), 0},
+        {"hex is scrambled", linear, true, QuessaMouseImage::scramble(QByteArray::fromHex("01020304"), key), 0x02027000},
+        {"hex after CR LF", "\r\n" + linear, false, QByteArray::fromHex("01020304"), 0x02027000},
+        {"a record after the end is not read", linear + ":0100000099F6\n", false, QByteArray::fromHex("01020304"), 0x02027000},
         {"odd hex digits fail", ":0400000001020304F\n", false, {}, 0},
+        {"a wrong checksum fails", ":020000040202F6\n:047000000102030483\n", false, {}, 0},
+        {"a missing checksum fails", ":020000040202F6\n:0470000001020304\n", false, {}, 0},
+        {"below the base", ":020000040202F6\n:026FFF0001028D\n", false, {}, 0},
+        {"past the flash", ":020000040206F2\n:0270000001028B\n", false, {}, 0},
         {"a G fails", ":04000000010203G4F2\n", false, {}, 0},
         {"plain image scrambled", vectors, true, QuessaMouseImage::scramble(vectors, key), 0x02027000},
         {"plain image as it stands", vectors, false, vectors, 0x02027000},
@@ -68,7 +51,6 @@ TEST(QuessaMouseImageTest, FilesBecomeTheBytesAndStartTheBootloaderTakes)
          false, {}, 0},
         {"empty", {}, true, {}, 0},
     };
-    Q_UNUSED(gap);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const auto p = QuessaMouseImage::prepare(c.file, 0x02027000, 256 * 1024, c.transform, key);
@@ -80,6 +62,11 @@ TEST(QuessaMouseImageTest, FilesBecomeTheBytesAndStartTheBootloaderTakes)
         EXPECT_EQ(p->image.toHex(), c.image.toHex());
         EXPECT_EQ(p->start, c.start);
     }
+    // What the refusals say.
+    EXPECT_EQ(QuessaMouseImage::prepare(":020000040202F6\n:047000000102030483\n", 0x02027000, 256 * 1024, false, key).error(),
+              QuessaMouseImage::unreadableText());
+    EXPECT_EQ(QuessaMouseImage::prepare(":020000040202F6\n:026FFF0001028D\n", 0x02027000, 256 * 1024, false, key).error(),
+              QuessaMouseImage::outsideFlashText());
     EXPECT_FALSE(QuessaMouseImage::isIntelHexText(QByteArray(64, ' ') + ":00000001FF"));
     QByteArray far = vectors;
     far.replace(0, 4, QByteArray::fromHex("00000820")); // 512 KB above
@@ -159,6 +146,37 @@ TEST_F(QuessaUpdateTest, AHexFileLandsAtItsOwnAddressScrambled)
     ASSERT_EQ(ends.size(), 1);
     EXPECT_TRUE(ends[0].first) << ends[0].second.toStdString();
     EXPECT_EQ(flashAt(0x02028000, 200), QuessaMouseImage::scramble(image, AppConfig::quessaMouseImageKey()));
+}
+
+TEST_F(QuessaUpdateTest, ADamagedOrMisplacedHexIsRefusedBeforeTheErase)
+{
+    const QByteArray image = pattern(100, 9);
+    QByteArray damaged = hexFile(image, 0x02028000);
+    const qsizetype record = damaged.indexOf(':', 1);
+    damaged[record + 12] = damaged.at(record + 12) == '0' ? '1' : '0';
+    struct Case {
+        const char *name;
+        QByteArray file;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {"a data byte damaged", damaged, QuessaMouseImage::unreadableText()},
+        {"below the application flash", hexFile(image, 0x02026000), QuessaMouseImage::outsideFlashText()},
+        {"past the application flash", hexFile(image, 0x02027000 + 256 * 1024 - 50), QuessaMouseImage::outsideFlashText()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ends.clear();
+        const qsizetype sent = mouse->commands().size();
+        start(c.file);
+        runToEnd();
+        ASSERT_EQ(ends.size(), 1);
+        EXPECT_FALSE(ends[0].first);
+        EXPECT_EQ(ends[0].second, c.message);
+        EXPECT_NE(L(c.message), c.message) << "told in the language shown";
+        EXPECT_EQ(mouse->flashChanges(), 0);
+        EXPECT_EQ(mouse->commands().size(), sent) << "nothing sent to the mouse";
+    }
 }
 
 TEST_F(QuessaUpdateTest, APacketThatReadsBackWrongIsWrittenAgain)

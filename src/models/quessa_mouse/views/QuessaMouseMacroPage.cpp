@@ -224,24 +224,30 @@ void QuessaMouseMacroPage::saveFromEditor(const QuessaMouseMacro &macro)
             emit self->saveFinished(false);
             return;
         }
-        QSet<MouseButtonID> previous;
+        QuessaMouseMacro previous = QuessaMouseMacro::empty(macro.slot);
         for (const QuessaMouseMacro &m : self->m_macros)
             if (m.slot == macro.slot) {
-                previous = m.boundButtons;
+                previous = m;
                 break;
             }
         self->syncBindings(macro, previous);
     });
 }
 
-void QuessaMouseMacroPage::syncBindings(const QuessaMouseMacro &macro, const QSet<MouseButtonID> &previous)
+void QuessaMouseMacroPage::syncBindings(const QuessaMouseMacro &macro, const QuessaMouseMacro &previous)
 {
+    // How a button runs the macro (its mode, its loop count) lives in the
+    // button's mapping alone: when that changed, the buttons that stay
+    // bound are bound again.
+    const QuessaMouseAssignment was = quessaMouseMacroAssignment(previous),
+                                now = quessaMouseMacroAssignment(macro);
+    const bool runChanged = was.kind != now.kind || was.b2 != now.b2;
     QList<MouseButtonID> work;
     for (const auto &side : QuessaMouseMacroDataManager::bindableSideButtons())
-        if (previous.contains(side.button) && !macro.boundButtons.contains(side.button))
+        if (previous.boundButtons.contains(side.button) && !macro.boundButtons.contains(side.button))
             work << side.button;
     for (const auto &side : QuessaMouseMacroDataManager::bindableSideButtons())
-        if (macro.boundButtons.contains(side.button) && !previous.contains(side.button))
+        if (macro.boundButtons.contains(side.button) && (runChanged || !previous.boundButtons.contains(side.button)))
             work << side.button;
     runBindings(macro, work, true);
 }

@@ -73,7 +73,7 @@ private:
     void noteActionCount(const QuessaMouseMacro &read, int count);
     QuessaMouseMacro macroOfSlot(int slot) const;
     void saveFromEditor(const QuessaMouseMacro &macro);
-    void syncBindings(const QuessaMouseMacro &macro, const QSet<MouseButtonID> &previous);
+    void syncBindings(const QuessaMouseMacro &macro, const QuessaMouseMacro &previous);
     void runBindings(QuessaMouseMacro macro, QList<MouseButtonID> work, bool ok);
     void finishSave(bool bindingsOK, const QuessaMouseMacro &macro);
     void renameFromEditor(const QString &name);

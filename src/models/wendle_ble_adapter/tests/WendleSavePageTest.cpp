@@ -167,6 +167,51 @@ TEST_F(WendleSavePageTest, AnUnansweredWriteTakesTheProgressTextDownWithAMessage
     EXPECT_FALSE(toasts.contains(QStringLiteral("存档初始化成功")));
 }
 
+TEST_F(WendleSavePageTest, ASaveThatDoesNotDecodeIsToldOnceAndLeftOnDisk)
+{
+    auto &store = SWendleLocalFileManager::shared();
+    QDir().mkpath(store.directory());
+    const QByteArray broken = "{\"data\": \"not base64!\", \"text\": \"B\"}";
+    {
+        QFile f(QDir(store.directory()).filePath(QStringLiteral("B")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(broken);
+    }
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    ASSERT_TRUE(store.saveProfile(ProfileModel{QByteArray(32768, char(0x5A)), QStringLiteral("A"), now, now}, QStringLiteral("A")));
+    open();
+    ASSERT_EQ(page->localFiles.size(), 1);
+    ASSERT_EQ(toasts, QStringList{SWendleFileManagerVC::unreadableText({QStringLiteral("B")})});
+    EXPECT_TRUE(toasts.first().contains(QStringLiteral("B")));
+
+    // Its name stays taken: a backup under it asks again rather than
+    // replacing the file.
+    QStringList offered;
+    page->askName = [&offered](QWidget *, const QString &, const QStringList &names,
+                               std::function<void(const QString &)> done) {
+        offered = names;
+        done(QString());
+    };
+    page->startBackup();
+    settle();
+    EXPECT_TRUE(offered.contains(QStringLiteral("B")));
+
+    // Reopened, reloaded: not told again, and the file is as it was.
+    page.reset();
+    open();
+    page->reloadLocalFiles();
+    EXPECT_EQ(toasts.size(), 1);
+    QFile f(QDir(store.directory()).filePath(QStringLiteral("B")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), broken);
+
+    // In Chinese it is told in Chinese.
+    Localizer::instance()->setLanguage(QStringLiteral("zh-Hans"));
+    EXPECT_EQ(SWendleFileManagerVC::unreadableText({QStringLiteral("B")}), QStringLiteral("这个存档无法读取：B"));
+    Localizer::instance()->setLanguage(QStringLiteral("en"));
+    EXPECT_NE(SWendleFileManagerVC::unreadableText({QStringLiteral("B")}), QStringLiteral("这个存档无法读取：B"));
+}
+
 TEST_F(WendleSavePageTest, WithoutASelectionTheLocalButtonsDoNothing)
 {
     nextName = QStringLiteral("A");

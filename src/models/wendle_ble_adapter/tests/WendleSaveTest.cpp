@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
@@ -314,6 +315,70 @@ TEST_F(LocalSavesTest, RenameCopyAndDeleteRefuseWhatTheyMust)
         EXPECT_EQ(store().renameProfile(QStringLiteral("B"), bad).error().kind, K::invalidName);
         EXPECT_EQ(store().copyProfile(QStringLiteral("B"), bad).error().kind, K::invalidName);
         EXPECT_FALSE(store().profileExists(bad));
+    }
+}
+
+TEST_F(LocalSavesTest, AFileLargerThanASaveIsNeitherCopiedNorRead)
+{
+    // A 1 GiB file that takes no disk space (sparse).
+    QDir().mkpath(store().directory());
+    {
+        QFile f(path(QStringLiteral("big")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(1) << 30));
+    }
+    const auto copy = store().copyProfile(QStringLiteral("big"), QStringLiteral("copy"));
+    ASSERT_FALSE(copy);
+    EXPECT_EQ(copy.error().kind, ProfileManagerError::Kind::unableToSave);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("copy"))));
+    QStringList unreadable;
+    ASSERT_TRUE(store().loadProfiles(&unreadable));
+    EXPECT_EQ(unreadable, QStringList{QStringLiteral("big")});
+    EXPECT_EQ(QFileInfo(path(QStringLiteral("big"))).size(), qint64(1) << 30) << "left as it was";
+}
+
+TEST_F(LocalSavesTest, DatesThatCannotBeRepresentedMakeTheFileUnreadableNotAnotherDate)
+{
+    const auto file = [](const QJsonValue &created, const QJsonValue &updated) {
+        return QJsonDocument(QJsonObject{{"data", ""}, {"text", "T"}, {"createdAt", created}, {"updatedAt", updated}})
+            .toJson();
+    };
+    struct Case {
+        const char *name;
+        QByteArray json;
+        bool reads;
+    };
+    const QList<Case> cases = {
+        {"far future", file(1e300, 0.0), false},
+        {"far past", file(0.0, -1e20), false},
+        {"after year 9999", file(2.6e11, 0.0), false},
+        {"before year 1", file(-6.4e10, 0.0), false},
+        {"year 9999", file(2.5e11, 0.0), true},
+        {"a fraction of a second", file(86400.25, 86400.25), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto profile = ProfileModel::fromJson(c.json);
+        ASSERT_EQ(profile.has_value(), c.reads);
+        if (!c.reads) {
+            // Listed as unreadable, never renamed (rewritten) into another date.
+            writeRaw(QStringLiteral("D"), c.json);
+            QStringList unreadable;
+            ASSERT_TRUE(store().loadProfiles(&unreadable));
+            EXPECT_EQ(unreadable, QStringList{QStringLiteral("D")});
+            EXPECT_FALSE(store().renameProfile(QStringLiteral("D"), QStringLiteral("E")));
+            QFile f(path(QStringLiteral("D")));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), c.json);
+            EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("E"))));
+            continue;
+        }
+        // Written back as the same date.
+        const auto again = ProfileModel::fromJson(profile->toJson());
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->createdAt, profile->createdAt);
+        EXPECT_EQ(QJsonDocument::fromJson(profile->toJson()).object().value("createdAt").toDouble(),
+                  QJsonDocument::fromJson(c.json).object().value("createdAt").toDouble());
     }
 }
 

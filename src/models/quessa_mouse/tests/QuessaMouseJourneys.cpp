@@ -1,0 +1,214 @@
+// The QuessaMouse's journeys: its idle-sleep time on the settings tab of
+// the main page, opened from the carousel, on the cable and through the
+// dongle, walked through the page's own widgets and checked after each step
+// against the emulated mouse.
+
+#include "support/Journey.h"
+
+#include "models/quessa_mouse/emulator/EmulatedQuessaMouse.h"
+#include "models/quessa_mouse/views/QuessaMouseDPIStageCardView.h"
+#include "models/quessa_mouse/views/QuessaMouseDropdownButton.h"
+#include "models/quessa_mouse/views/QuessaMouseSettingsView.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Fault = EmulatedDevice::RequestFault;
+constexpr quint32 kSetSleep = 0x0007;
+constexpr quint32 kWriteDPITable = 0x0101;
+
+// The sleep choices as their string-table keys, whatever the language.
+QString quessaSleepKey(int index)
+{
+    const auto &options = QuessaMouseSettingsView::sleepOptions();
+    return index >= 0 && index < options.size() ? QString::fromUtf8(options.at(index).first) : QString();
+}
+
+void quessaOpenSettings(Journey &j, DeviceType kind)
+{
+    ASSERT_TRUE(j.openCard(kind, Journey::CardButton::Configure));
+    j.click(QStringLiteral("设置"));
+}
+
+void quessaChooseSleep(Journey &j, const char *option)
+{
+    j.click(QStringLiteral("闲置休眠时间"));
+    j.click(QString::fromUtf8(option));
+}
+
+void quessaLeave(Journey &j) { j.click(QStringLiteral("所有设备")); }
+
+const JourneyView quessaSleepView{
+    .name = QStringLiteral("idle sleep"),
+    .page = [](Journey &j) -> JourneyValue {
+        auto *dropdown = j.findAs<QuessaMouseDropdownButton>(QStringLiteral("sleepDropdown"));
+        if (!dropdown)
+            return std::nullopt;
+        return quessaSleepKey(dropdown->selectedIndex);
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        auto *mouse = j.deviceAs<EmulatedQuessaMouse>();
+        if (!mouse || mouse->profiles.isEmpty())
+            return std::nullopt;
+        return quessaSleepKey(QuessaMouseSettingsView::sleepOptionIndex(mouse->profiles[mouse->activeProfile].sleep));
+    },
+};
+
+QList<JourneyRow> quessaSleepRows(DeviceType kind)
+{
+    const auto reopen = [kind](Journey &j) { quessaOpenSettings(j, kind); };
+    return {
+        {QStringLiteral("change, leave, reopen"), {quessaSleepView}, {
+            {.what = "choose 10 minutes", .act = [](Journey &j) { quessaChooseSleep(j, "10 分钟"); }, .holds = "10 分钟"},
+            {.what = "leave", .act = quessaLeave, .holds = "10 分钟"},
+            {.what = "reopen", .act = reopen, .holds = "10 分钟"},
+        }},
+        {QStringLiteral("two quick changes both refused"), {quessaSleepView}, {
+            {.what = "choose 10, then 20 minutes, both refused",
+             .act = [](Journey &j) {
+                 j.fail(kSetSleep, 2, Fault::Refuse);
+                 quessaChooseSleep(j, "10 分钟");
+                 quessaChooseSleep(j, "20 分钟");
+             },
+             .outcome = JourneyOutcome::ToldFailure, .holds = "5 分钟"},
+        }},
+        {QStringLiteral("refused, then accepted"), {quessaSleepView}, {
+            {.what = "choose 10 minutes, refused",
+             .act = [](Journey &j) {
+                 j.fail(kSetSleep, 1, Fault::Refuse);
+                 quessaChooseSleep(j, "10 分钟");
+             },
+             .outcome = JourneyOutcome::ToldFailure, .holds = "5 分钟"},
+            {.what = "choose 20 minutes", .act = [](Journey &j) { quessaChooseSleep(j, "20 分钟"); }, .holds = "20 分钟"},
+        }},
+        {QStringLiteral("unplugged mid-write"), {quessaSleepView}, {
+            {.what = "choose 10 minutes, the mouse leaves",
+             .act = [](Journey &j) {
+                 j.fail(kSetSleep, 1, Fault::Unplug);
+                 quessaChooseSleep(j, "10 分钟");
+             },
+             .holds = "5 分钟"},
+            {.what = "plugged back, reopened",
+             .act = [reopen](Journey &j) {
+                 j.replug();
+                 j.idle();
+                 reopen(j);
+             },
+             .holds = "5 分钟"},
+        }},
+        {QStringLiteral("language switch"), {quessaSleepView}, {
+            {.what = "choose 30 minutes", .act = [](Journey &j) { quessaChooseSleep(j, "30 分钟"); }, .holds = "30 分钟"},
+            {.what = "switch to Chinese", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("zh-Hans")); },
+             .holds = "30 分钟"},
+            {.what = "choose 1 minute in Chinese", .act = [](Journey &j) { quessaChooseSleep(j, "1 分钟"); },
+             .holds = "1 分钟"},
+            {.what = "back to English", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("en")); },
+             .holds = "1 分钟"},
+        }},
+    };
+}
+
+// --- The DPI table on the mapping page's sensitivity tab ----------------------------------
+
+void quessaOpenSensitivity(Journey &j)
+{
+    ASSERT_TRUE(j.openCard(DeviceType::S_QuessaMouse, Journey::CardButton::Configure));
+    j.click(QStringLiteral("按键映射"));
+    j.click(QStringLiteral("灵敏度"));
+}
+
+// Types `dpi` into the first stage's X field and presses Enter.
+void quessaTypeFirstStage(Journey &j, const char *dpi)
+{
+    const QList<QuessaMouseDPIStageCardView *> cards = j.all<QuessaMouseDPIStageCardView>();
+    ASSERT_FALSE(cards.isEmpty()) << "no stage cards";
+    QuessaMouseField *field = cards.first()->xField;
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QString::fromLatin1(dpi));
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+const JourneyView quessaFirstStageView{
+    .name = QStringLiteral("stage 1 DPI"),
+    .page = [](Journey &j) -> JourneyValue {
+        const QList<QuessaMouseDPIStageCardView *> cards = j.all<QuessaMouseDPIStageCardView>();
+        if (cards.isEmpty())
+            return std::nullopt;
+        return cards.first()->xField->text();
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        auto *mouse = j.deviceAs<EmulatedQuessaMouse>();
+        if (!mouse || mouse->profiles.isEmpty())
+            return std::nullopt;
+        const QByteArray t = mouse->profiles[mouse->activeProfile].dpiTable;
+        return QString::number(quint8(t.at(0)) << 8 | quint8(t.at(1)));
+    },
+};
+
+TEST(QuessaMouseJourneys, DPITableOnTheSensitivityTab)
+{
+    const QList<JourneyRow> rows = {
+        {QStringLiteral("change, leave, reopen"), {quessaFirstStageView}, {
+            {.what = "type 1000", .act = [](Journey &j) { quessaTypeFirstStage(j, "1000"); }, .holds = "1000"},
+            {.what = "back to the main page", .act = [](Journey &j) { j.click(QStringLiteral("板载配置")); },
+             .holds = "1000"},
+            {.what = "reopen the sensitivity tab",
+             .act = [](Journey &j) {
+                 j.click(QStringLiteral("按键映射"));
+                 j.click(QStringLiteral("灵敏度"));
+             },
+             .holds = "1000"},
+        }},
+        {QStringLiteral("two quick changes both refused"), {quessaFirstStageView}, {
+            {.what = "type 1000, then 1500, both refused",
+             .act = [](Journey &j) {
+                 j.fail(kWriteDPITable, 2, Fault::Refuse);
+                 quessaTypeFirstStage(j, "1000");
+                 quessaTypeFirstStage(j, "1500");
+             },
+             .outcome = JourneyOutcome::ToldFailure, .holds = "800"},
+        }},
+        {QStringLiteral("refused, then accepted"), {quessaFirstStageView}, {
+            {.what = "type 1000, refused",
+             .act = [](Journey &j) {
+                 j.fail(kWriteDPITable, 1, Fault::Refuse);
+                 quessaTypeFirstStage(j, "1000");
+             },
+             .outcome = JourneyOutcome::ToldFailure, .holds = "800"},
+            {.what = "type 1500", .act = [](Journey &j) { quessaTypeFirstStage(j, "1500"); }, .holds = "1500"},
+        }},
+    };
+    expectJourneys([](Journey &j) {
+        j.shell().showHiddenDevices();
+        j.plug(QStringLiteral("quessa-mouse"));
+        quessaOpenSensitivity(j);
+    }, rows);
+}
+
+TEST(QuessaMouseJourneys, IdleSleepOnTheCable)
+{
+    expectJourneys([](Journey &j) {
+        // The QuessaMouse group is matched only where hidden devices are shown.
+        j.shell().showHiddenDevices();
+        j.plug(QStringLiteral("quessa-mouse"));
+        quessaOpenSettings(j, DeviceType::S_QuessaMouse);
+    }, quessaSleepRows(DeviceType::S_QuessaMouse));
+}
+
+TEST(QuessaMouseJourneys, IdleSleepThroughTheDongle)
+{
+    QList<JourneyRow> rows = quessaSleepRows(DeviceType::S_QuessaMouse);
+    for (JourneyRow &row : rows)
+        row.disabled = QStringLiteral("the dongle's card opens no configuration page yet (its Configure button is "
+                                      "being added with the dongle card)");
+    expectJourneys([](Journey &j) {
+        j.shell().showHiddenDevices();
+        j.plug(QStringLiteral("quessa-mouse-dongle"));
+        quessaOpenSettings(j, DeviceType::S_QuessaMouseDongle);
+    }, rows);
+}
+
+} // namespace
