@@ -328,6 +328,8 @@ class MouseMacroPanel : public MouseKeyPicturePanel
 public:
     static constexpr int readGapMs = 100;
     static constexpr int renameGapMs = 800;
+    // The re-read after the last write of a rename has ended.
+    static constexpr int renameResyncAfterMs = 500;
     static constexpr int resyncAfterMs = 1300;
     static constexpr int repickAfterMs = 500;
     static constexpr int deleteResyncAfterMs = 1000;
@@ -379,7 +381,8 @@ private:
     void reloadList();
     void resync();
     void closeMenu();
-    void writeFor(const MacroDataModel &m, int position, bool reName);
+    // `ended` runs once the write has ended, either way.
+    void writeFor(const MacroDataModel &m, int position, std::function<void()> ended = {});
     void giveFunction(int position, quint32 raw);
     void toast(const QString &key);
 
