@@ -86,7 +86,7 @@ void InputReportDispatcher::dispatch(qint32 deviceId, const QByteArray &r)
         return;
     }
     const ReplyRoute *route = ReplyRoutes::find(kind);
-    if (adapterStatus(r, route ? route->adapterStatus : ReplyRoute::AdapterStatus::Adapter))
+    if (adapterStatus(deviceId, r, route ? route->adapterStatus : ReplyRoute::AdapterStatus::Adapter))
         return;
     if (kind == DeviceType::None) {
         controllerRetryStop(deviceId);
@@ -102,7 +102,7 @@ void InputReportDispatcher::dispatch(qint32 deviceId, const QByteArray &r)
 
 // An adapter connection status (a keyboard-protocol reply, command 0x0B)
 // goes to its handler slot; true when the report ends there.
-bool InputReportDispatcher::adapterStatus(const QByteArray &r, ReplyRoute::AdapterStatus rule)
+bool InputReportDispatcher::adapterStatus(qint32 deviceId, const QByteArray &r, ReplyRoute::AdapterStatus rule)
 {
     const qsizetype n = r.size();
     const quint8 b2 = byteAt(r, 2), b3 = byteAt(r, 3);
@@ -114,8 +114,11 @@ bool InputReportDispatcher::adapterStatus(const QByteArray &r, ReplyRoute::Adapt
         return true;
     }
     if (n >= 13 && byteAt(r, 11) == 0x60 && byteAt(r, 12) == 0x20) {
-        if (b2 == 3)
+        if (b2 == 3) {
+            // Answered: the query is not sent again.
+            keyboardRetryStop(deviceId);
             callSlot(m_hub.handlerTamskAdatarConnect, int(byteAt(r, 10)));
+        }
         return true;
     }
     if (rule == A::RoutedOn)
