@@ -21,6 +21,18 @@ QByteArray tail(const QByteArray &r, qsizetype from) { return GlobalTool::clampe
 void hexLine(const QByteArray &r) { debugLog() << hexDump(r); }
 void upLine(const QByteArray &r) { debugLog() << QStringLiteral("⬆️ ") + hexDump(r); }
 
+// Whether `r` carries keys or buttons held: such reports are never logged.
+bool carriesKeys(const ReplyRoute *route, const QByteArray &r)
+{
+    if (byteAt(r, 2) == 3 && byteAt(r, 3) == 9)
+        return true; // a keyboard's live key report
+    using H = ReplyRoute::Heard;
+    if (route && (route->heard == H::UnlessInputState || route->heard == H::UnlessInputStateOrAwaited)
+        && byteAt(r, 0) == 3)
+        return true; // a controller's input state
+    return route && route->keyReport && route->keyReport(r);
+}
+
 void byteLines(const QByteArray &r)
 {
     for (qsizetype i = 0; i < r.size(); ++i)
@@ -74,8 +86,9 @@ bool InputReportDispatcher::isHeard(DeviceType kind, QByteArrayView r, bool keyS
 
 void InputReportDispatcher::dispatch(qint32 deviceId, const QByteArray &r)
 {
-    upLine(r);
     const DeviceType kind = KDeviceManager::shared().connectedDevice;
+    if (!carriesKeys(ReplyRoutes::find(kind), r))
+        upLine(r);
     const bool answer = m_hub.mayAnswer(deviceId);
     m_hub.noteReportDispatched(deviceId);
     if (!answer) {
@@ -130,8 +143,17 @@ bool InputReportDispatcher::adapterStatus(qint32 deviceId, const QByteArray &r, 
 
 // --- What a route hands a report to ------------------------------------------
 
-void RoutedReply::logHex() const { hexLine(m_report); }
-void RoutedReply::logArrival() const { upLine(m_report); }
+void RoutedReply::logHex() const
+{
+    if (!carriesKeys(ReplyRoutes::find(m_kind), m_report))
+        hexLine(m_report);
+}
+
+void RoutedReply::logArrival() const
+{
+    if (!carriesKeys(ReplyRoutes::find(m_kind), m_report))
+        upLine(m_report);
+}
 void RoutedReply::endControllerWait() const { m_dispatcher.controllerRetryStop(m_deviceId); }
 void RoutedReply::endKeyboardWait() const { m_dispatcher.keyboardRetryStop(m_deviceId); }
 void RoutedReply::toDataManager(DataManagerFamily family) const { m_hub.deliverToDataManager(family, m_report); }

@@ -2,6 +2,7 @@
 
 #include "device/GlobalTool.h"
 #include "emulator/DeviceEmulators.h"
+#include "tests/device/LogCapture.h"
 #include "models/tamsk_mouse/TamskMouseData.h"
 
 namespace {
@@ -203,6 +204,43 @@ TEST_F(TamskEmulators, TheAdapterListsItsDevicesAndCarriesTheirRequests)
     EXPECT_EQ(adapter->configBlock().at(5), '\0') << "the keyboard's block is not the mouse's";
     for (const QByteArray &r : adapter->outputReports())
         EXPECT_TRUE(r.startsWith(hex("8144"))) << r.toHex(' ').toStdString();
+}
+
+// The keys a device reports are never written to the log, by any family:
+// the keyboards' and the Tamsk mouse's live key report (a reply naming
+// 0x09) and the QuessaMouse's button notice. Other reports still are.
+TEST_F(TamskEmulators, NoKeyReportReachesTheLog)
+{
+    const QByteArray keys = hex("DEADBEEFCAFE");
+    struct Row {
+        const char *name;
+        quint16 pid;
+        DeviceType kind;
+        QByteArray report;
+    };
+    const Row rows[] = {
+        {"Tamsk keyboard", EmulatedTamsk::keyboardPid, DeviceType::S_TamskKB, hex("8100030912000000") + hex("0000") + keys},
+        {"Tamsk mouse", EmulatedTamsk::mousePid, DeviceType::S_TamskMouse, hex("8100030912000000") + hex("0000") + keys},
+        {"SNorrow keyboard", 0x203A, DeviceType::S_NorrowKeyBoard, hex("8100030912000000") + hex("0000") + keys},
+        {"QuessaMouse button", 0x2076, DeviceType::S_QuessaMouse, hex("81000404") + keys},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        HidDeviceInfo info = DeviceEmulators::makerDevice(r.pid, QStringLiteral("Kestrune"));
+        info.reportSize = 64;
+        EmulatedDevice *d = plugPlain(info);
+        settle(100);
+        ASSERT_EQ(kind(), r.kind);
+        LogCapture log;
+        d->reply(r.report.leftJustified(64, '\0'));
+        d->reply(hex("810003010000000000").leftJustified(64, '\0')); // an acknowledgement: logged
+        settle(100);
+        const QString shown = QString::fromLatin1(hexDump(keys).left(11).toLatin1());
+        EXPECT_FALSE(log.lines().join('\n').contains(shown)) << log.lines().join('\n').toStdString();
+        EXPECT_TRUE(log.lines().join('\n').contains(QStringLiteral("81 00 03 01"))) << "other reports are logged";
+        unplug(d);
+        settle(100);
+    }
 }
 
 // Every Tamsk kind is in the launcher's list and arrives as its kind.
