@@ -64,6 +64,15 @@ protected:
         EXPECT_LE(calls, 1);
         return got;
     }
+    // The macros read from the keyboard afresh (into macroArrs).
+    std::optional<bool> readBack()
+    {
+        macros->macroArrs.clear();
+        std::optional<bool> read;
+        macros->readMacros([&](bool ok) { read = ok; });
+        settle();
+        return read;
+    }
     QList<std::pair<quint32, int>> flashReads() const
     {
         QList<std::pair<quint32, int>> out;
@@ -100,11 +109,7 @@ TEST_F(TamskMacros, WriteBindThenRead)
     EXPECT_FALSE(flashReads().isEmpty()); // the written record was read back
 
     keyboard->clearRecorded();
-    macros->macroArrs.clear();
-    std::optional<bool> read;
-    macros->readMacros([&](bool ok) { read = ok; });
-    settle();
-    EXPECT_EQ(read, true);
+    EXPECT_EQ(readBack(), true);
     ASSERT_EQ(macros->macroArrs.size(), 1);
     EXPECT_EQ(macros->macroArrs.first().name, QStringLiteral("Go"));
     EXPECT_EQ(macros->macroArrs.first().pavlinDatas.size(), 3);
@@ -131,11 +136,7 @@ TEST_F(TamskMacros, ASlotStillHoldingARecordIsErasedBeforeANewMacro)
     EXPECT_LT(erase, write) << "erased before it is written";
     EXPECT_EQ(KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings[12].mappingType, 4u) << "bound";
 
-    macros->macroArrs.clear();
-    std::optional<bool> read;
-    macros->readMacros([&](bool ok) { read = ok; });
-    settle();
-    EXPECT_EQ(read, true);
+    EXPECT_EQ(readBack(), true);
     ASSERT_EQ(macros->macroArrs.size(), 1);
     EXPECT_EQ(macros->macroArrs.first().name, QStringLiteral("New"));
     EXPECT_EQ(macros->macroArrs.first().pavlinDatas.size(), 3);
