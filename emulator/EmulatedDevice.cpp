@@ -28,6 +28,10 @@ void EmulatedDevice::injectOutputFault(int step, OutputFault fault, int param)
 
 void EmulatedDevice::reply(const QByteArray &report)
 {
+    if (m_through && !m_silent) {
+        m_through(report);
+        return;
+    }
     if (!m_backend || m_silent)
         return;
     ++m_replies;

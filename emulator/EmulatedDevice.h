@@ -105,6 +105,13 @@ public:
     // Optional hook for tests that need no subclass.
     std::function<void(const QByteArray &)> onOutput;
 
+    // A device behind another one (a keyboard or mouse behind its adapter):
+    // the outer device hands it the reports meant for it, and its replies
+    // go out through `through` (the outer device's reply) instead of the
+    // backend.
+    void relayOutput(const QByteArray &report) { handleOutputReport(report); }
+    void setReplyThrough(std::function<void(const QByteArray &)> through) { m_through = std::move(through); }
+
     // A device that takes its commands as feature reports: each feature
     // write counts as an output report (outputReports(), the output faults)
     // and each feature read that answers as a reply (repliesSent(), the
@@ -142,6 +149,7 @@ private:
 
     HidDeviceInfo m_info;
     QByteArray m_descriptor;
+    std::function<void(const QByteArray &)> m_through;
     EmulatedHidBackend *m_backend = nullptr;
     QList<QByteArray> m_outputs;
     QList<QByteArray> m_features;

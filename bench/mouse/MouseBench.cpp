@@ -75,7 +75,7 @@ void mouseMacroRead(benchmark::State &state, bool receiver)
         MouseMacroReadManager reader(&rig.manager);
         // The macro is put in place first (not measured).
         BenchHarness::runTimed(60000, [&](auto done) {
-            writer.writeMacro(macro, 0, false, [done](const auto &r) { done(r.has_value()); });
+            writer.writeMacro(macro, 0, [done](const auto &r) { done(r.has_value()); });
         });
         rig.device.clearRecorded();
         bool same = false;
@@ -96,7 +96,7 @@ void mouseMacroRead(benchmark::State &state, bool receiver)
 void mouseMacroWrite(benchmark::State &state, bool receiver)
 {
     const MacroDataModel macro = benchMacro();
-    const auto packets = MacroConfigurationManager::macroPackets(macro, 0, !receiver, false);
+    const auto packets = MacroConfigurationManager::macroPackets(macro, 0, !receiver);
     const qsizetype count = packets ? packets->size() : 0;
     // The packets go out 5 ms apart: the first at once, the last after
     // (count - 1) gaps; nothing is awaited.
@@ -105,7 +105,7 @@ void mouseMacroWrite(benchmark::State &state, bool receiver)
         MouseBenchRig rig(receiver);
         MouseMacroWriter writer(&rig.manager);
         const BenchHarness::TimedRun run = BenchHarness::runTimed(60000, [&](auto done) {
-            writer.writeMacro(macro, 0, false, [done](const auto &r) { done(r.has_value()); });
+            writer.writeMacro(macro, 0, [done](const auto &r) { done(r.has_value()); });
         });
         return BenchHarness::ran(run, rig.device.outputReports().size(), rig.device.macros[0].units.size() == kUnits * 5,
                                  "the write failed");

@@ -21,6 +21,18 @@ QByteArray tail(const QByteArray &r, qsizetype from) { return GlobalTool::clampe
 void hexLine(const QByteArray &r) { debugLog() << hexDump(r); }
 void upLine(const QByteArray &r) { debugLog() << QStringLiteral("⬆️ ") + hexDump(r); }
 
+// Whether `r` carries keys or buttons held: such reports are never logged.
+bool carriesKeys(const ReplyRoute *route, const QByteArray &r)
+{
+    if (byteAt(r, 2) == 3 && byteAt(r, 3) == 9)
+        return true; // a keyboard's live key report
+    using H = ReplyRoute::Heard;
+    if (route && (route->heard == H::UnlessInputState || route->heard == H::UnlessInputStateOrAwaited)
+        && byteAt(r, 0) == 3)
+        return true; // a controller's input state
+    return route && route->keyReport && route->keyReport(r);
+}
+
 void byteLines(const QByteArray &r)
 {
     for (qsizetype i = 0; i < r.size(); ++i)
@@ -74,8 +86,9 @@ bool InputReportDispatcher::isHeard(DeviceType kind, QByteArrayView r, bool keyS
 
 void InputReportDispatcher::dispatch(qint32 deviceId, const QByteArray &r)
 {
-    upLine(r);
     const DeviceType kind = KDeviceManager::shared().connectedDevice;
+    if (!carriesKeys(ReplyRoutes::find(kind), r))
+        upLine(r);
     const bool answer = m_hub.mayAnswer(deviceId);
     m_hub.noteReportDispatched(deviceId);
     if (!answer) {
@@ -86,7 +99,7 @@ void InputReportDispatcher::dispatch(qint32 deviceId, const QByteArray &r)
         return;
     }
     const ReplyRoute *route = ReplyRoutes::find(kind);
-    if (adapterStatus(r, route ? route->adapterStatus : ReplyRoute::AdapterStatus::Adapter))
+    if (adapterStatus(deviceId, r, route ? route->adapterStatus : ReplyRoute::AdapterStatus::Adapter))
         return;
     if (kind == DeviceType::None) {
         controllerRetryStop(deviceId);
@@ -102,7 +115,7 @@ void InputReportDispatcher::dispatch(qint32 deviceId, const QByteArray &r)
 
 // An adapter connection status (a keyboard-protocol reply, command 0x0B)
 // goes to its handler slot; true when the report ends there.
-bool InputReportDispatcher::adapterStatus(const QByteArray &r, ReplyRoute::AdapterStatus rule)
+bool InputReportDispatcher::adapterStatus(qint32 deviceId, const QByteArray &r, ReplyRoute::AdapterStatus rule)
 {
     const qsizetype n = r.size();
     const quint8 b2 = byteAt(r, 2), b3 = byteAt(r, 3);
@@ -114,8 +127,11 @@ bool InputReportDispatcher::adapterStatus(const QByteArray &r, ReplyRoute::Adapt
         return true;
     }
     if (n >= 13 && byteAt(r, 11) == 0x60 && byteAt(r, 12) == 0x20) {
-        if (b2 == 3)
+        if (b2 == 3) {
+            // Answered: the query is not sent again.
+            keyboardRetryStop(deviceId);
             callSlot(m_hub.handlerTamskAdatarConnect, int(byteAt(r, 10)));
+        }
         return true;
     }
     if (rule == A::RoutedOn)
@@ -127,8 +143,17 @@ bool InputReportDispatcher::adapterStatus(const QByteArray &r, ReplyRoute::Adapt
 
 // --- What a route hands a report to ------------------------------------------
 
-void RoutedReply::logHex() const { hexLine(m_report); }
-void RoutedReply::logArrival() const { upLine(m_report); }
+void RoutedReply::logHex() const
+{
+    if (!carriesKeys(ReplyRoutes::find(m_kind), m_report))
+        hexLine(m_report);
+}
+
+void RoutedReply::logArrival() const
+{
+    if (!carriesKeys(ReplyRoutes::find(m_kind), m_report))
+        upLine(m_report);
+}
 void RoutedReply::endControllerWait() const { m_dispatcher.controllerRetryStop(m_deviceId); }
 void RoutedReply::endKeyboardWait() const { m_dispatcher.keyboardRetryStop(m_deviceId); }
 void RoutedReply::toDataManager(DataManagerFamily family) const { m_hub.deliverToDataManager(family, m_report); }

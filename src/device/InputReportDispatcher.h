@@ -39,7 +39,7 @@ public:
 
 private:
     friend class RoutedReply;
-    bool adapterStatus(const QByteArray &report, ReplyRoute::AdapterStatus rule);
+    bool adapterStatus(qint32 deviceId, const QByteArray &report, ReplyRoute::AdapterStatus rule);
     void keyboardReply(const QByteArray &report);
     void keyState(const QByteArray &report);
     void controllerRetryStop(qint32 deviceId);

@@ -31,6 +31,21 @@ QByteArray le32(quint32 v)
 
 DeviceType currentKind() { return KDeviceManager::shared().connectedDevice; }
 
+// The Tamsk keyboard is reached through its adapter: it is listed only as
+// the adapter's wireless device, not on its own cable.
+bool tamskKeyboardThroughAdapter()
+{
+    bool wireless = false;
+    for (const AllDeviceModel &e : KDeviceManager::shared().devices) {
+        if (e.device != DeviceType::S_TamskKB)
+            continue;
+        if (e.connectionType == ConnectionType::usb)
+            return false;
+        wireless = true;
+    }
+    return wireless;
+}
+
 } // namespace
 
 PavlinKBDevice::PavlinKBDevice(HidBackend *backend, const HidDeviceInfo &info, HIDManager *hub,
@@ -221,7 +236,7 @@ QByteArray PavlinKBDevice::keyboardRetryPrefix(const QByteArray &data, bool with
         else if (!data.isEmpty() && quint8(data.at(0)) == 0x0B)
             out.append(char(4));
         else if (kind == DeviceType::S_TamskKB)
-            out.append(char(0x84));
+            out.append(char(tamskKeyboardThroughAdapter() ? 0x04 : 0x84));
         else if (kind == DeviceType::S_TamskMouse)
             out.append(char(0x44));
         else if (kind == DeviceType::S_TamskKBAdapter)

@@ -87,6 +87,12 @@ struct ReplyRoute {
     enum class AdapterStatus { Adapter, OwnAdapter, RoutedOn };
     AdapterStatus adapterStatus = AdapterStatus::Adapter;
 
+    // Reports of these kinds that carry the keys or buttons held, beyond
+    // the ones every kind's are taken to carry (a keyboard's live key
+    // report, a reply naming 0x09; the input states of a route heard
+    // UnlessInputState*): none of them is written to the log.
+    std::function<bool(QByteArrayView report)> keyReport;
+
     std::function<void(const RoutedReply &)> route;
 };
 

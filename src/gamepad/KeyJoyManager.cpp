@@ -97,7 +97,6 @@ void KeyJoyManager::decode(const QByteArray &data, bool sticks)
     const int leftTrigger = r.u8();
 
     updateButtons(keys);
-    debugLog() << "keys =" << keys;
 
     GamepadManager &gm = GamepadManager::shared();
     if (gm.handlerTrigger)

@@ -142,6 +142,9 @@ TEST_P(Screenshots, HomeOfEachFamily)
         {"trevel-keyboard", 0, DeviceType::S_TrevelKeyboard, "home-trevel-keyboard"},
         {"plinketpro", 0, DeviceType::S_PlinketPro, "home-plinketpro"},
         {"", 0x205D, DeviceType::S_TamskMouse, "home-mouse"},
+        // The keyboard behind the Tamsk adapter, listed from the adapter's
+        // answer.
+        {"tamsk-adapter", 0, DeviceType::S_TamskKB, "home-tamsk-adapter-keyboard"},
         {"", 0x2063, DeviceType::S_PlinketProReceiver, "home-arcade-receiver"},
         {"", 0x2054, DeviceType::S_Tobren2Receiver, "home-receiver"},
     };

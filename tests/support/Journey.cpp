@@ -35,7 +35,7 @@ const QStringList &failureMarks()
 {
     static const QStringList marks = {QStringLiteral("失败"), QStringLiteral("无响应"), QStringLiteral("断开"),
                                       QStringLiteral("未连接"), QStringLiteral("超时"), QStringLiteral("错误"),
-                                      QStringLiteral("无法")};
+                                      QStringLiteral("无法"), QStringLiteral("未能")};
     return marks;
 }
 

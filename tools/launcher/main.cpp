@@ -5,6 +5,7 @@
 #include "emulator/EmulatedHidBackend.h"
 #include "app/ModelRegistry.h"
 #include "device/HIDDeviceCatalog.h"
+#include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -44,9 +45,14 @@ int main(int argc, char *argv[])
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                         QStringLiteral("Saves the main window to <file> after two seconds and quits."),
                                         QStringLiteral("file"));
+    const QCommandLineOption configKey(QStringLiteral("press-config-key"),
+                                       QStringLiteral("Presses the configuration key of every emulated SNorrow or "
+                                                      "Tamsk keyboard <seconds> after the start."),
+                                       QStringLiteral("seconds"));
     parser.addOption(device);
     parser.addOption(list);
     parser.addOption(screenshot);
+    parser.addOption(configKey);
     parser.process(app);
 
     std::vector<std::unique_ptr<EmulatedDevice>> devices;
@@ -80,6 +86,12 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "Another Tallowin launcher is already running; its window was asked to come "
                                "forward. Close it first to start a new one.\n";
         return 1;
+    }
+    if (parser.isSet(configKey)) {
+        const int ms = int(parser.value(configKey).toDouble() * 1000);
+        for (auto &d : devices)
+            if (auto *k = qobject_cast<EmulatedSNorrowKeyboard *>(d.get()))
+                QTimer::singleShot(ms, k, [k] { k->pressConfigurationKey(); });
     }
     if (parser.isSet(screenshot)) {
         const QString file = parser.value(screenshot);

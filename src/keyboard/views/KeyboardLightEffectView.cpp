@@ -330,6 +330,10 @@ void KeyboardLightEffectView::effectChosen(int index)
     sendLed(PavlinCmd::KEYBOARD_WRITE_LED_DATA_CMD, currentEffectOffset, QByteArray(1, char(index)));
     saveLightStats(m_stats, data.pavlinKbConfig);
     data.currentPavlinKbConfig.led_custom_enable = 0;
+    // The profile the view shows now has the effect the keyboard was given:
+    // shown again, the view shows it (and writes its record, not the old
+    // effect's).
+    const_cast<KeyboardMappingInfo &>(shownProfile()).currentColorTheme = quint8(index);
 }
 
 void KeyboardLightEffectView::rippleChosen(int index)

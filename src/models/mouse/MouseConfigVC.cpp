@@ -10,6 +10,7 @@
 #include "kit/ConfigTableView.h"
 #include "kit/PageFactory.h"
 #include "kit/PopTableView.h"
+#include "macro/MacroDataManager.h"
 #include "platform/Localizer.h"
 
 #include <QLabel>
@@ -309,13 +310,21 @@ void MouseConfigVC::applyStored(int row)
         return;
     }
     const MouseSlotConfig c = *found;
+    // A button that runs a macro gets the macro written; without it the
+    // profile cannot be written whole, and nothing is sent.
+    const auto macros = MouseProfileWriter::macrosFor(c, MacroDataManager::shared().macros(MacroDeviceType::Mouse));
+    if (!macros) {
+        showMessage(macroMissingText());
+        emit applyEnded(false);
+        return;
+    }
     // The profile leaving the mouse goes into the list; the applied one is
     // shown as the mouse's.
     archiveCurrentProfile();
     setCurrentRow(MouseProfileRow::of(c));
     currentMouseSlotConfig() = c;
     QPointer<MouseConfigVC> self(this);
-    m_profileWriter.write(c, [self, c](bool answered) {
+    m_profileWriter.write(c, *macros, [self, c](bool answered) {
         if (!self)
             return;
         if (!answered) {

@@ -83,6 +83,7 @@ public:
     static QString nameTooLongText() { return QStringLiteral("文件名过长"); }
     static QString nameTakenText() { return QStringLiteral("已经存在"); }
     static QString invalidProfileText() { return QStringLiteral("配置数据无效"); }
+    static QString macroMissingText() { return QStringLiteral("配置中按键绑定的宏已不在宏列表中，请重新为该按键设置宏后再应用"); }
 
     // The shared page's hooks.
     void createProfile(const QString &name) override { startProfile(name); }

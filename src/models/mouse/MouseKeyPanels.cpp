@@ -790,12 +790,14 @@ void MouseMacroPanel::chooseMenuItem(int row, int item)
 
 void MouseMacroPanel::toast(const QString &key) { KeyPanelRules::toast(window(), key); }
 
-void MouseMacroPanel::writeFor(const MacroDataModel &m, int position, bool reName)
+void MouseMacroPanel::writeFor(const MacroDataModel &m, int position, std::function<void()> ended)
 {
     QPointer<MouseMacroPanel> self(this);
-    m_writer->writeMacro(m, position, reName, [self](const std::expected<void, QString> &r) {
+    m_writer->writeMacro(m, position, [self, ended = std::move(ended)](const std::expected<void, QString> &r) {
         if (self && !r)
             emit self->failed(r.error());
+        if (self && ended)
+            ended();
     });
 }
 
@@ -857,7 +859,7 @@ void MouseMacroPanel::enableOrRemove(int row)
         MacroDataManager::shared().addMacro(m, MacroDeviceType::Mouse);
         KData::shared().keyCode = 0;
     } else {
-        writeFor(m, picked, false);
+        writeFor(m, picked);
     }
     reloadList();
     // Once the mouse has had time for the writes, read it all again and,
@@ -900,20 +902,28 @@ void MouseMacroPanel::renameRow(int row, const QString &name)
     reloadList();
     if (m.macroKeyCode.isEmpty() || !talksToMouse())
         return;
-    // Each bound button gets the macro under its new name, 0.8 s apart.
+    // Each bound button gets the macro under its new name, 0.8 s apart;
+    // the mouse is read again half a second after the last write has gone
+    // out (a long macro through the receiver takes longer than the gap),
+    // so the read finds the new name on every button.
     QPointer<MouseMacroPanel> self(this);
+    auto left = std::make_shared<int>(int(m.macroKeyCode.size()));
+    auto oneEnded = [self, left] {
+        if (--*left > 0)
+            return;
+        Scheduler::instance()->schedule(renameResyncAfterMs, [self] {
+            if (self)
+                self->resync();
+        });
+    };
     int i = 0;
     for (quint8 k : m.macroKeyCode) {
-        Scheduler::instance()->schedule(i * renameGapMs, [self, m, k] {
+        Scheduler::instance()->schedule(i * renameGapMs, [self, m, k, oneEnded] {
             if (self)
-                self->writeFor(m, k, true);
+                self->writeFor(m, k, oneEnded);
         });
         ++i;
     }
-    Scheduler::instance()->schedule((i - 1) * renameGapMs + 500, [self] {
-        if (self)
-            self->resync();
-    });
 }
 
 void MouseMacroPanel::copyRow(int row)
@@ -968,7 +978,7 @@ void MouseMacroPanel::rewriteEdited()
     for (quint8 k : m.macroKeyCode) {
         Scheduler::instance()->schedule(i * renameGapMs, [self, m, k] {
             if (self)
-                self->writeFor(m, k, false);
+                self->writeFor(m, k);
         });
         ++i;
     }

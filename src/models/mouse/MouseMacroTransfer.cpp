@@ -76,18 +76,18 @@ std::optional<quint16> macroParseBase(const QString &digits, int base)
 
 int MacroConfigurationManager::unitsPerPacket(bool usb) { return usb ? 10 : 2; }
 
-QByteArray MacroConfigurationManager::headerPacket(const MacroHeader &h, bool highByteFirst)
+QByteArray MacroConfigurationManager::headerPacket(const MacroHeader &h)
 {
     QByteArray p;
     p.append(char(kSubHeader));
     p.append(char(h.maxUnits));
     p.append(char(h.index));
-    macroAppend16(p, h.repeatCount, highByteFirst);
+    macroAppend16(p, h.repeatCount, false);
     p.append(char(h.handle & 0xFF));
     p.append(char((h.handle >> 8) & 0xFF));
     p.append(char((h.handle >> 16) & 0xFF));
     p.append(char(0x20));
-    macroAppend16(p, h.period, highByteFirst);
+    macroAppend16(p, h.period, true);
     return macroWritePacket(p);
 }
 
@@ -178,7 +178,7 @@ quint16 MacroConfigurationManager::parseUInt16(const QString &text)
 }
 
 std::expected<QList<QByteArray>, QString> MacroConfigurationManager::macroPackets(const MacroDataModel &macro,
-                                                                                  int index, bool usb, bool reName)
+                                                                                  int index, bool usb)
 {
     const QList<MacroKeyUnit> units = PavlinMacroKeyModel::keyUnits(macro.pavlinDatas);
     if (units.size() > maxUnits)
@@ -191,7 +191,7 @@ std::expected<QList<QByteArray>, QString> MacroConfigurationManager::macroPacket
     h.repeatCount = parseUInt16(macro.countForloop);
     h.handle = quint32(index) + 1;
     h.period = parseUInt16(macro.timeGap);
-    QList<QByteArray> packets{headerPacket(h, reName)};
+    QList<QByteArray> packets{headerPacket(h)};
     packets += namePackets(macro.name, quint8(index));
     packets += unitPackets(units, usb);
     packets << endPacket(units);
@@ -226,63 +226,31 @@ MouseMacroWriter &MouseMacroWriter::shared()
 
 MouseMacroWriter::MouseMacroWriter(MouseManager *manager, QObject *parent) : QObject(parent), m_manager(manager) {}
 
-void MouseMacroWriter::writeMacro(const MacroDataModel &macro, int index, bool reName, Done done)
+void MouseMacroWriter::writeMacro(const MacroDataModel &macro, int index, Done done)
 {
     const bool usb = !m_manager || m_manager->connectionType == ConnectionType::usb;
-    auto packets = MacroConfigurationManager::macroPackets(macro, index, usb, reName);
-    if (!packets) {
-        debugLog() << "Mouse macro write refused: " + packets.error();
+    auto packets = MacroConfigurationManager::macroPackets(macro, index, usb);
+    if (!packets || !m_manager) {
+        const QString why = packets ? MouseManager::noMouseText() : packets.error();
+        debugLog() << "Mouse macro write refused: " + why;
         if (done)
-            done(std::unexpected(packets.error()));
+            done(std::unexpected(why));
         emit writeEnded(index, false);
         return;
     }
-    m_queue.push_back({*packets, index, std::move(done)});
-    if (!m_running)
-        startNext();
-}
-
-void MouseMacroWriter::startNext()
-{
-    if (m_running || m_queue.empty())
-        return;
-    m_running = std::move(m_queue.front());
-    m_queue.pop_front();
-    m_startedAt = Scheduler::instance()->now();
-    sendPacket(0);
-}
-
-void MouseMacroWriter::sendPacket(int i)
-{
-    if (!m_running)
-        return;
-    HIDManager *hub = m_manager ? m_manager->hub() : nullptr;
-    const bool present = m_manager && m_manager->hasMouse();
-    if (!present || !hub->connectedMouseDevice->send(m_running->packets[i])) {
-        endJob(std::unexpected(MouseManager::noMouseText()));
-        return;
-    }
-    if (i + 1 >= m_running->packets.size()) {
-        endJob({});
-        return;
-    }
-    // Packet n is due n gaps after the first: a late timer does not push
-    // the later packets back.
-    Scheduler *s = Scheduler::instance();
-    const qint64 due = m_startedAt + qint64(i + 1) * MacroConfigurationManager::packetGapMs;
-    s->schedule(int(std::max<qint64>(0, due - s->now())), [this, i] { sendPacket(i + 1); }, this);
-}
-
-void MouseMacroWriter::endJob(const std::expected<void, QString> &result)
-{
-    Job ended = std::move(*m_running);
-    m_running.reset();
-    if (ended.done)
-        ended.done(result);
-    emit writeEnded(ended.index, result.has_value());
-    // The next macro keeps the 5 ms gap after this one's last packet.
-    if (!m_queue.empty())
-        Scheduler::instance()->schedule(MacroConfigurationManager::packetGapMs, [this] { startNext(); }, this);
+    ++m_writing;
+    QPointer<MouseMacroWriter> self(this);
+    m_manager->sendPaced(*packets, MacroConfigurationManager::packetGapMs,
+                         [self, index, done = std::move(done)](const MouseManager::Result<QByteArray> &r) {
+                             const std::expected<void, QString> result =
+                                 r ? std::expected<void, QString>{} : std::unexpected(r.error());
+                             if (self)
+                                 --self->m_writing;
+                             if (done)
+                                 done(result);
+                             if (self)
+                                 emit self->writeEnded(index, result.has_value());
+                         });
 }
 
 // --- Read link ------------------------------------------------------------------------
@@ -404,13 +372,35 @@ void MouseMacroReadManager::readUnits()
 {
     const bool usb = !m_manager || m_manager->connectionType == ConnectionType::usb;
     const int per = MacroConfigurationManager::unitsPerPacket(usb);
+    // Every request asks for a whole group, the last one too; units past
+    // the macro's count are dropped by the engine (a longer answer gives
+    // only the bytes due).
+    auto unitsRequest = [per](quint32 start) {
+        return macroReadPacket(QByteArray(1, char(kSubUnits)) + QByteArray(2, '\0') + char(start) + char(per));
+    };
+    if (m_data.header.maxUnits == 0) {
+        // A macro without units still takes its one units request; its
+        // answer ends the read, whatever it announces.
+        if (!m_manager)
+            return fail(MouseManager::noMouseText());
+        const quint64 generation = m_generation;
+        const QByteArray packet = unitsRequest(0);
+        m_manager->request(packet, MouseManager::answerFor(packet, 9),
+                           [this, generation](const MouseManager::Result<QByteArray> &r) {
+                               if (generation != m_generation)
+                                   return;
+                               if (!r)
+                                   return fail(r.error() == MouseManager::shortAnswerText()
+                                                   ? MouseMacroLink::badUnitsText()
+                                                   : r.error());
+                               finish();
+                           });
+        return;
+    }
     ChunkedTransferFraming f;
     f.chunkSize = per * kUnitSize;
     f.continueShortAnswers = true;
-    f.readRequest = [](quint32 offset, quint16 length, quint32) {
-        return macroReadPacket(QByteArray(1, char(kSubUnits)) + QByteArray(2, '\0') + char(offset / kUnitSize)
-                               + char(length / kUnitSize));
-    };
+    f.readRequest = [unitsRequest](quint32 offset, quint16, quint32) { return unitsRequest(offset / kUnitSize); };
     f.answerTimeoutMs = 2 * MouseManager::answerTimeoutMs;
     m_transfer.setFraming(f);
     const quint64 generation = m_generation;

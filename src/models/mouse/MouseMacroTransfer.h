@@ -17,7 +17,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <deque>
 #include <expected>
 #include <functional>
 
@@ -45,9 +44,10 @@ constexpr int packetGapMs = 5;
 
 // Units a packet carries (and a read asks for): 10 on USB, 2 otherwise.
 int unitsPerPacket(bool usb);
-// `highByteFirst`: the repeat count and period high byte first (a macro
-// written under a new name), else low byte first.
-QByteArray headerPacket(const MacroHeader &header, bool highByteFirst);
+// The mouse keeps a macro's header as its read answers it: the repeat
+// count low byte first, the period (the gap) high byte first. It is
+// written in that layout, so both read back as they were written.
+QByteArray headerPacket(const MacroHeader &header);
 QList<QByteArray> namePackets(const QString &name, quint8 index);
 QList<QByteArray> unitPackets(const QList<MacroKeyUnit> &units, bool usb);
 QByteArray encodeUnit(const MacroKeyUnit &unit);
@@ -59,8 +59,7 @@ QByteArray endPacket(const QList<MacroKeyUnit> &units);
 quint16 parseUInt16(const QString &text);
 // Every packet of one macro, in order; refused (an error text) for more
 // than 255 units or an index outside 0-6.
-std::expected<QList<QByteArray>, QString> macroPackets(const MacroDataModel &macro, int index, bool usb,
-                                                       bool reName);
+std::expected<QList<QByteArray>, QString> macroPackets(const MacroDataModel &macro, int index, bool usb);
 // Read units back into editor steps: key step, delay step, ...; units
 // whose value is no key are dropped, a trailing delay is removed.
 QList<PavlinMacroKeyModel> keyUnits(const QList<MacroKeyUnit> &units);
@@ -71,9 +70,10 @@ inline QString badIndexText() { return QStringLiteral("宏序号超出范围"); 
 
 } // namespace MacroConfigurationManager
 
-// Writes macros into the connected mouse. Whole macros are queued, never
-// interleaved: each macro's packets go out 5 ms apart, the next macro
-// after the last packet of the one before. Each write ends once in its
+// Writes macros into the connected mouse. Each macro is one paced run on
+// the mouse's request queue: its packets go out 5 ms apart and nothing
+// else goes to the mouse until 5 ms after its last one, so neither another
+// macro nor a read interleaves with it. Each write ends once in its
 // completion: after its last packet was written, or with an error when it
 // was refused before sending or the mouse was gone when a packet was due
 // (the rest of that macro is then not sent). No answer is awaited.
@@ -86,27 +86,15 @@ public:
     static MouseMacroWriter &shared();
     explicit MouseMacroWriter(MouseManager *manager, QObject *parent = nullptr);
 
-    // `reName`: the repeat count and period go high byte first.
-    void writeMacro(const MacroDataModel &macro, int index, bool reName, Done done = {});
-    bool isBusy() const { return m_running || !m_queue.empty(); }
+    void writeMacro(const MacroDataModel &macro, int index, Done done = {});
+    bool isBusy() const { return m_writing > 0; }
 
 signals:
     void writeEnded(int index, bool ok);
 
 private:
-    struct Job {
-        QList<QByteArray> packets;
-        int index = 0;
-        Done done;
-    };
-    void startNext();
-    void sendPacket(int i);
-    void endJob(const std::expected<void, QString> &result);
-
     QPointer<MouseManager> m_manager;
-    std::deque<Job> m_queue;
-    std::optional<Job> m_running;
-    qint64 m_startedAt = 0; // when the running macro's first packet went
+    int m_writing = 0;
 };
 
 // The link the chunked transfer reads a macro's name and units through:

@@ -72,6 +72,7 @@ MouseManager::MouseManager(QObject *parent) : QObject(parent)
     m_timeout.setCallback([this] { finish(std::unexpected(noAnswerText())); });
     m_activityCheck.setSingleShot(true);
     m_offlineCheck.setSingleShot(true);
+    m_pacing.setSingleShot(true);
 }
 
 MouseManager::~MouseManager() = default;
@@ -127,6 +128,16 @@ void MouseManager::requestNext(const QByteArray &packet, Answer answer, Done<QBy
     pump();
 }
 
+void MouseManager::sendPaced(const QList<QByteArray> &packets, int gapMs, Done<QByteArray> done)
+{
+    Pending p;
+    p.paced = packets;
+    p.gapMs = gapMs;
+    p.done = std::move(done);
+    m_queue.push_back(std::move(p));
+    pump();
+}
+
 void MouseManager::request(const RequestType &type, Answer answer, Done<QByteArray> done)
 {
     const auto packet = buildMouseRequest(type);
@@ -144,6 +155,12 @@ void MouseManager::pump()
     while (!m_inFlight && !m_queue.empty()) {
         Pending next = std::move(m_queue.front());
         m_queue.pop_front();
+        if (!next.paced.isEmpty()) {
+            m_inFlight = std::move(next);
+            m_pacedFrom = Scheduler::instance()->now();
+            sendPacedPacket(0);
+            continue;
+        }
         if (!hasMouse() || !hub()->connectedMouseDevice->send(next.packet)) {
             if (next.done)
                 next.done(std::unexpected(noMouseText()));
@@ -154,11 +171,32 @@ void MouseManager::pump()
     }
 }
 
+void MouseManager::sendPacedPacket(qsizetype i)
+{
+    if (!m_inFlight || m_inFlight->paced.isEmpty())
+        return;
+    if (i == m_inFlight->paced.size()) {
+        finish(QByteArray());
+        return;
+    }
+    if (!hasMouse() || !hub()->connectedMouseDevice->send(m_inFlight->paced[i])) {
+        finish(std::unexpected(noMouseText()));
+        return;
+    }
+    // Packet n is due n gaps after the first, so a late timer does not push
+    // the later ones back; the run ends a gap after its last packet.
+    Scheduler *s = Scheduler::instance();
+    const qint64 due = m_pacedFrom + qint64(i + 1) * m_inFlight->gapMs;
+    m_pacing.setCallback([this, i] { sendPacedPacket(i + 1); });
+    m_pacing.start(int(std::max<qint64>(0, due - s->now())));
+}
+
 void MouseManager::finish(const Result<QByteArray> &result)
 {
     if (!m_inFlight)
         return;
     m_timeout.stop();
+    m_pacing.stop();
     Pending ended = std::move(*m_inFlight);
     m_inFlight.reset();
     if (ended.done)
@@ -195,7 +233,7 @@ void MouseManager::handleInputReport(const QByteArray &report)
     const QByteArray payload = report.mid(4);
     if (kind == kindMouse && mouseFirstByteRuled(group, command) && dropByFirstByte(first))
         return;
-    if (m_inFlight) {
+    if (m_inFlight && m_inFlight->paced.isEmpty()) {
         const Answer &a = m_inFlight->answer;
         if (a.kind == kind && a.group == group && a.command == command && a.access == access) {
             if (payload.size() < a.minPayload)

@@ -71,6 +71,11 @@ public:
     // The generic request: `packet` goes out when its turn comes; `done`
     // hears the answer's payload or the failure.
     void request(const QByteArray &packet, Answer answer, Done<QByteArray> done);
+    // Packets that take no answer (a macro write), sent `gapMs` apart when
+    // their turn comes; the queue holds every other request until `gapMs`
+    // after the last one. `done` hears success, or the failure when the
+    // mouse was gone as a packet was due (the rest is then not sent).
+    void sendPaced(const QList<QByteArray> &packets, int gapMs, Done<QByteArray> done);
     // A catalogue request; refused at once when the builder refuses it.
     void request(const RequestType &type, Answer answer, Done<QByteArray> done);
     // The answer a catalogue request is recognised by.
@@ -164,9 +169,14 @@ private:
         QByteArray packet;
         Answer answer;
         Done<QByteArray> done;
+        // A paced run: these packets, `gapMs` apart, in place of `packet`.
+        QList<QByteArray> paced;
+        int gapMs = 0;
     };
 
     void pump();
+    // Sends packet `i` of the paced run in flight.
+    void sendPacedPacket(qsizetype i);
     // The next step of an operation whose earlier step just ended: it goes
     // before every other waiting request, so operations never interleave.
     void requestNext(const QByteArray &packet, Answer answer, Done<QByteArray> done);
@@ -184,6 +194,8 @@ private:
     std::deque<Pending> m_queue;
     std::optional<Pending> m_inFlight;
     SchedulerTimer m_timeout;
+    SchedulerTimer m_pacing;
+    qint64 m_pacedFrom = 0; // when the paced run's first packet went
     SchedulerTimer m_activityCheck;
     SchedulerTimer m_offlineCheck;
     bool m_activityAnswered = false;

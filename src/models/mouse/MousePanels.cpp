@@ -8,6 +8,7 @@
 #include "models/mouse/MouseSliders.h"
 
 #include "device/KData.h"
+#include "keyboard/views/KeyPanelRules.h"
 #include "kit/Hud.h"
 #include "kit/KSelectButtons.h"
 #include "kit/OverlayHost.h"
@@ -75,6 +76,9 @@ void MousePanel::fail(const QString &message)
     m_errorLb->move(0, height() - m_errorLb->height());
     m_errorLb->setVisible(!message.isEmpty());
     m_errorLb->raise();
+    // Said where the user looks as well, as the other pages do.
+    if (!message.isEmpty() && window())
+        KeyPanelRules::toast(window(), message);
 }
 
 // --- Sensitivity ----------------------------------------------------------------
@@ -631,14 +635,17 @@ void MousePropertyPanel::load()
     }));
     m_mouse->readLODDistance(reportFailure<quint8>([self](const quint8 &v) {
         if (self)
+            self->m_held.lod = v;
             self->showValues(v, -1, -1);
     }));
     m_mouse->readWheelDirection(reportFailure<quint8>([self](const quint8 &v) {
         if (self)
+            self->m_held.direction = v;
             self->showValues(-1, v, -1);
     }));
     m_mouse->readWheelSpeed(reportFailure<quint8>([self](const quint8 &v) {
         if (self)
+            self->m_held.speed = v;
             self->showValues(-1, -1, v);
     }));
 }
@@ -682,7 +689,7 @@ void MousePropertyPanel::pickLiftOff(int distance)
 {
     showValues(distance, -1, -1);
     if (talksToMouse()) {
-        m_mouse->setLODDistance(quint8(distance), reportFailure<quint8>());
+        m_mouse->setLODDistance(quint8(distance), heldOr<quint8>(&Held::lod, distance));
         return;
     }
     currentMouseSlotConfig().mouseLODDistance = distance;
@@ -692,7 +699,7 @@ void MousePropertyPanel::pickDirection(int direction)
 {
     showValues(-1, direction, -1);
     if (talksToMouse()) {
-        m_mouse->setWheelDirection(quint8(direction), reportFailure<quint8>());
+        m_mouse->setWheelDirection(quint8(direction), heldOr<quint8>(&Held::direction, direction));
         return;
     }
     currentMouseSlotConfig().mouseWheelDirection = direction;
@@ -703,7 +710,7 @@ void MousePropertyPanel::pickSpeed(int speed)
     speed = std::clamp(speed, 0, MousePageRules::wheelSpeedMax);
     showValues(-1, -1, speed);
     if (talksToMouse()) {
-        m_mouse->setWheelSpeed(quint8(speed), reportFailure<bool>());
+        m_mouse->setWheelSpeed(quint8(speed), heldOr<bool>(&Held::speed, speed));
         return;
     }
     currentMouseSlotConfig().mouseSpeed = speed;

@@ -213,6 +213,37 @@ public:
     CustomSpeedSliderView *speedRow;
 
 private:
+    // The values the mouse holds (-1 while not known): as read, then as
+    // each write was taken. A write the mouse does not take puts the shown
+    // value back to the held one, not to one an earlier, unanswered write
+    // showed.
+    struct Held {
+        int lod = -1;
+        int direction = -1;
+        int speed = -1;
+    } m_held;
+    template <typename T>
+    std::function<void(const MouseManager::Result<T> &)> heldOr(int Held::*field, int value)
+    {
+        QPointer<MousePropertyPanel> panel(this);
+        return [panel, field, value](const MouseManager::Result<T> &r) {
+            if (!panel)
+                return;
+            if (r) {
+                panel->m_held.*field = value;
+                return;
+            }
+            const int held = panel->m_held.*field;
+            if (held >= 0)
+                panel->showValues(field == &Held::lod ? held : -1, field == &Held::direction ? held : -1,
+                                  field == &Held::speed ? held : -1);
+            emit panel->failed(r.error());
+        };
+    }
+
+public:
+
+private:
     void showRates(const QList<quint16> &rates, int current);
     void showValues(int lod, int direction, int speed);
 
@@ -328,6 +359,8 @@ class MouseMacroPanel : public MouseKeyPicturePanel
 public:
     static constexpr int readGapMs = 100;
     static constexpr int renameGapMs = 800;
+    // The re-read after the last write of a rename has ended.
+    static constexpr int renameResyncAfterMs = 500;
     static constexpr int resyncAfterMs = 1300;
     static constexpr int repickAfterMs = 500;
     static constexpr int deleteResyncAfterMs = 1000;
@@ -379,7 +412,8 @@ private:
     void reloadList();
     void resync();
     void closeMenu();
-    void writeFor(const MacroDataModel &m, int position, bool reName);
+    // `ended` runs once the write has ended, either way.
+    void writeFor(const MacroDataModel &m, int position, std::function<void()> ended = {});
     void giveFunction(int position, quint32 raw);
     void toast(const QString &key);
 

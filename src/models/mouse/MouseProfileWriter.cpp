@@ -1,6 +1,8 @@
 #include "models/mouse/MouseProfileWriter.h"
 
+#include "models/mouse/MouseButtonRules.h"
 #include "models/mouse/MouseManager.h"
+#include "models/mouse/MouseMacroTransfer.h"
 
 #include "platform/Scheduler.h"
 
@@ -27,7 +29,28 @@ int MouseProfileWriter::requestsFor(const MouseSlotConfig &profile)
     return 1 + 2 + int(profile.functionKey.size()) + 5 + 2;
 }
 
-void MouseProfileWriter::write(const MouseSlotConfig &c, std::function<void(bool)> done)
+std::optional<QMap<quint8, MacroDataModel>> MouseProfileWriter::macrosFor(const MouseSlotConfig &profile,
+                                                                           const QList<MacroDataModel> &stored)
+{
+    QMap<quint8, MacroDataModel> out;
+    for (const MouseFunctionKeyModel &k : profile.functionKey) {
+        if (!k.isMacro)
+            continue;
+        const std::optional<int> position = mouseButtonOfHardwareIndex(k.hardwareIndex);
+        if (!position)
+            return std::nullopt;
+        const auto it = std::find_if(stored.begin(), stored.end(), [&](const MacroDataModel &m) {
+            return m.macroKeyCode.contains(quint8(*position));
+        });
+        if (it == stored.end())
+            return std::nullopt;
+        out.insert(k.hardwareIndex, *it);
+    }
+    return out;
+}
+
+void MouseProfileWriter::write(const MouseSlotConfig &c, const QMap<quint8, MacroDataModel> &macros,
+                               std::function<void(bool)> done)
 {
     stop();
     MouseManager *mouse = m_mouse;
@@ -39,12 +62,29 @@ void MouseProfileWriter::write(const MouseSlotConfig &c, std::function<void(bool
         };
     };
     auto steps = std::make_shared<QList<TimedProfileStep>>();
-    steps->append({0, send(RequestType::plain(RequestType::Kind::mouseFactoryReset))});
+    steps->append({0, send(RequestType::plain(RequestType::Kind::mouseCreateNewConfigFactoryReset))});
     steps->append({nameDelayMs, [mouse, c, answered](ProfileStepDone n) { mouse->writeDeviceName(c.configName, answered(n)); }});
-    for (const MouseFunctionKeyModel &k : c.functionKey)
+    for (const MouseFunctionKeyModel &k : c.functionKey) {
+        if (k.isMacro) {
+            // The macro written for the button binds it; a button never goes
+            // out as function 0 ("none") in its place.
+            const std::optional<int> position = mouseButtonOfHardwareIndex(k.hardwareIndex);
+            std::expected<QList<QByteArray>, QString> packets = std::unexpected(MacroConfigurationManager::badIndexText());
+            if (position && macros.contains(k.hardwareIndex))
+                packets = MacroConfigurationManager::macroPackets(macros.value(k.hardwareIndex), *position,
+                                                                  mouse->connectionType == ConnectionType::usb);
+            steps->append({0, [mouse, packets](ProfileStepDone n) {
+                               if (!packets)
+                                   return n(false);
+                               mouse->sendPaced(*packets, MacroConfigurationManager::packetGapMs,
+                                                [n](const MouseManager::Result<QByteArray> &r) { n(bool(r)); });
+                           }});
+            continue;
+        }
         steps->append({0, [mouse, k, answered](ProfileStepDone n) {
                            mouse->configureKey(k.hardwareIndex, k.functionIndex, answered(n));
                        }});
+    }
     steps->append({0, [mouse, c, answered](ProfileStepDone n) {
                        mouse->setHandMode(c.handMode == HandMode::leftHand, answered(n));
                    }});

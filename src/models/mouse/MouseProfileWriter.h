@@ -1,8 +1,9 @@
 #pragma once
 
 // Writes a stored mouse profile to the connected mouse, one answered
-// request after another: the factory settings back, a second later the
-// profile's name, each button's function, the hand, the report rate, the
+// request after another: the settings reset for a new profile (01 01 33),
+// a second later the profile's name, each button's function (a button that
+// runs a macro gets the macro written for it), the hand, the report rate, the
 // wheel speed, the lift-off distance and the wheel direction, then half a
 // second later both sensor axes. The run ends at its last answer or at the
 // first request left unanswered (or refused), and its caller hears which.
@@ -10,7 +11,12 @@
 
 #include "models/mouse/MouseRecords.h"
 
+#include "macro/MacroDataModel.h"
+
+#include <QMap>
+
 #include <functional>
+#include <optional>
 #include <memory>
 
 class MouseManager;
@@ -30,7 +36,21 @@ public:
     // MouseConfigVC::profileProblem). `done(true)` once every write was
     // answered, `done(false)` at the first that was not. A run still going
     // is dropped first; its `done` never runs, nor after the writer has gone.
-    void write(const MouseSlotConfig &profile, std::function<void(bool answered)> done);
+    // `macros`: for each button of the profile that runs a macro, by its
+    // hardware index, the macro written for it (see macrosFor()).
+    void write(const MouseSlotConfig &profile, const QMap<quint8, MacroDataModel> &macros,
+               std::function<void(bool answered)> done);
+    void write(const MouseSlotConfig &profile, std::function<void(bool answered)> done)
+    {
+        write(profile, {}, std::move(done));
+    }
+
+    // The stored mouse macro each macro button of `profile` runs (the macro
+    // whose buttons name its position), by hardware index; nothing when a
+    // macro button has none, as the profile could then not be written
+    // whole.
+    static std::optional<QMap<quint8, MacroDataModel>> macrosFor(const MouseSlotConfig &profile,
+                                                                 const QList<MacroDataModel> &stored);
     // Drops the run going, if any.
     void stop() { ++*m_run; }
 

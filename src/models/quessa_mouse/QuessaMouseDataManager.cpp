@@ -435,7 +435,9 @@ void QuessaMouseDataManager::parseReport(QByteArray report)
     if (first == 0x04 && report.size() >= 2) {
         if (const auto kind = mouseNotificationOf(quint8(report.at(1)))) {
             const QByteArray data = report.mid(1);
-            debugLog() << QStringLiteral("QuessaMouse 上报 %1: %2").arg(mouseNotificationName(*kind), quessaHexLine(data, 8));
+            // A button notice names the buttons pressed: never logged.
+            if (*kind != MouseNTFType::button)
+                debugLog() << QStringLiteral("QuessaMouse 上报 %1: %2").arg(mouseNotificationName(*kind), quessaHexLine(data, 8));
             QPointer<QuessaMouseDataManager> self(this);
             const MouseNTFType k = *kind;
             scheduler()->schedule(0, [self, k, data] {

@@ -216,8 +216,7 @@ void QuessaMouseDeviceStore::handleDeviceNotification(MouseNTFType kind, const Q
             return;
         return setBattery(std::min<int>(quint8(data.at(1)), 100), data.at(2) != '\0', true);
     case MouseNTFType::button:
-        debugLog() << QStringLiteral("QuessaMouse 按键上报: ") + QString::fromLatin1(data.toHex(' ').toUpper());
-        return;
+        return; // the buttons pressed are not logged
     case MouseNTFType::rfConnectState:
         if (data.size() >= 2)
             debugLog() << QStringLiteral("QuessaMouse 连接状态上报: ")

@@ -497,8 +497,10 @@ void SNorrowKBMacroManager::performNow(const MacroDataModel &model, MacroOperati
                 m.macroKeyCode.append(quint8(keyIndex));
         }
         const QByteArray record = encodeMacroRecord(m);
+        if (record.size() > slotSize)
+            return done(false);
         m_busy = true;
-        writeRecord(record, slot, [self, m, oldName, slot, key, finish](bool ok) {
+        auto written = [self, m, oldName, slot, key, finish](bool ok) {
             if (!self || !ok)
                 return finish(false);
             // The record is on the keyboard: the store and the list know it.
@@ -514,7 +516,18 @@ void SNorrowKBMacroManager::performNow(const MacroDataModel &model, MacroOperati
                     KeyClass::shared().macroKeyValue.insert(key, QStringLiteral("macro"));
                 finish(bound);
             });
-        });
+        };
+        if (!oldName.isEmpty())
+            return writeRecord(record, slot, written);
+        // A slot the store counts as free may still hold the record of a
+        // macro that was unbound: it is erased before the new one is
+        // written (flash takes a write only once erased).
+        m_data->request(SNorrowKBDataManager::Reply::Erase, erasePacket(slot),
+                        [self, record, slot, written](const SNorrowKBDataManager::Result &r) {
+                            if (!self || !r)
+                                return written(false);
+                            self->writeRecord(record, slot, written);
+                        });
         return;
     }
     case MacroOperation::unbind:

@@ -66,11 +66,16 @@ QByteArray STamskKeyBoardUpdateVC::tamskVersionQueryFor(DeviceType kind)
 {
     switch (kind) {
     case DeviceType::S_TamskKB: return QByteArray::fromHex("818521");
+    // The boot loaders take 05 alone; the mouse is asked in its update
+    // framing (81 05 on its cable, 81 45 behind the adapter).
     case DeviceType::S_TamskKBBoot:
-    case DeviceType::S_TamskMouseBoot: return QByteArray::fromHex("0521");
-    case DeviceType::S_TamskKBAdapter:
-    case DeviceType::S_TamskKBAdapterBoot: return QByteArray::fromHex("810521");
-    case DeviceType::S_TamskMouse: return QByteArray::fromHex("814521");
+    case DeviceType::S_TamskMouseBoot:
+    case DeviceType::S_TamskKBAdapterBoot: return QByteArray::fromHex("0521");
+    case DeviceType::S_TamskKBAdapter: return QByteArray::fromHex("810521");
+    case DeviceType::S_TamskMouse: {
+        const QByteArray query = QByteArray::fromHex("21");
+        return STamskMouseUpdateManager::prefixFor(kind, query) + query;
+    }
     default: return {};
     }
 }

@@ -1,6 +1,7 @@
 // Where the Tamsk keyboard's, its adapter's and the Tamsk mouse's reports
 // go: their data managers. While the keyboard's firmware update runs, its
-// update engine reads the keyboard's reports itself.
+// update engine reads the keyboard's reports itself. The dispatcher has
+// logged each report already (never a key report).
 
 #include "device/HIDManager.h"
 #include "device/ReplyRoutes.h"
@@ -12,8 +13,6 @@ const bool registeredTamskKeyboardReplies = ReplyRoutes::add({
     .heard = ReplyRoute::Heard::Always,
     .adapterStatus = ReplyRoute::AdapterStatus::Adapter,
     .route = [](const RoutedReply &r) {
-        if (r.size() >= 11)
-            r.logArrival();
         const auto &updating = r.hub().updateProbes.tamskKeyboardUpdating;
         if (updating && updating() && (r.size() < 19 || (r.at(2) | (r.at(3) << 8)) == 0x13))
             return;
@@ -27,8 +26,6 @@ const bool registeredTamskMouseReplies = ReplyRoutes::add({
     .heard = ReplyRoute::Heard::Always,
     .adapterStatus = ReplyRoute::AdapterStatus::Adapter,
     .route = [](const RoutedReply &r) {
-        if (r.size() >= 11 && r.at(3) != 9)
-            r.logArrival();
         r.endControllerWait();
         r.toDataManager(DataManagerFamily::STamskMouse);
     },

@@ -644,7 +644,17 @@ STamskSensetiveView::STamskSensetiveView(QWidget *parent)
 
 void STamskSensetiveView::load()
 {
+    m_held = currentTamskMouseStruct();
     currentLevelNum = currentTamskMouseStruct().dpiIndex;
+    reloadLevels();
+}
+
+void STamskSensetiveView::showHeld()
+{
+    STamskMouseStruct &record = currentTamskMouseStruct();
+    record.dpiConfig = m_held.dpiConfig;
+    record.dpiIndex = m_held.dpiIndex;
+    currentLevelNum = m_held.dpiIndex;
     reloadLevels();
 }
 
@@ -754,25 +764,9 @@ void STamskSensetiveView::levelClicked(bool isOn, bool isSelection, int index)
         applyLevelChange(row, isOn, isSelection);
         return;
     }
-    const SDPIConfig before = record.dpiConfig.at(std::size_t(index));
     record.dpiConfig[std::size_t(index)].enable = isOn ? 1 : 0;
-    QPointer<STamskSensetiveView> self(this);
-    QPointer<KTamskMouseLevelView> r(row);
     // The list first, then (queued behind it) the index of a selection.
-    writeLevels([self, r, index, before](bool ok) {
-        if (ok)
-            return;
-        currentTamskMouseStruct().dpiConfig[std::size_t(index)].enable = before.enable;
-        if (!self)
-            return;
-        if (r) {
-            r->enableBtn->setIsSelect(before.enable == 1);
-            r->enableBtn->applySelection();
-            r->isEnable = before.enable == 1;
-            r->xyBtn->setEnabled(before.enable == 1);
-        }
-        self->fail(writeFailedText());
-    });
+    writeLevels();
     applyLevelChange(row, isOn, isSelection);
 }
 
@@ -784,19 +778,21 @@ void STamskSensetiveView::applyLevelChange(KTamskMouseLevelView *row, bool isOn,
         return;
     const int previous = currentLevelNum;
     currentLevelNum = row->ttag;
+    Q_UNUSED(previous);
     if (talksToMouse()) {
         const quint8 index = quint8(currentLevelNum);
         QPointer<STamskSensetiveView> self(this);
         STamskMouseFieldWriter::shared().write(
-            QByteArray(1, char(index)), STamskMouseStruct::offsetOf(Field::dpiIndex), [self, index, previous](bool ok) {
+            QByteArray(1, char(index)), STamskMouseStruct::offsetOf(Field::dpiIndex), [self, index](bool ok) {
                 if (ok) {
                     currentTamskMouseStruct().dpiIndex = index;
+                    if (self)
+                        self->m_held.dpiIndex = index;
                     return;
                 }
                 if (!self)
                     return;
-                self->currentLevelNum = previous;
-                self->refreshSelection();
+                self->showHeld();
                 self->fail(writeFailedText());
             });
     }
@@ -826,32 +822,35 @@ void STamskSensetiveView::setLevelDPI(int index, int dpi)
     STamskMouseStruct &record = currentTamskMouseStruct();
     if (index < 0 || index >= int(record.dpiConfig.size()))
         return;
-    const SDPIConfig before = record.dpiConfig.at(std::size_t(index));
     record.dpiConfig[std::size_t(index)].xValue = quint16(dpi);
     record.dpiConfig[std::size_t(index)].yValue = quint16(dpi);
     if (!talksToMouse())
         return;
-    QPointer<STamskSensetiveView> self(this);
-    writeLevels([self, index, before](bool ok) {
-        if (ok)
-            return;
-        SDPIConfig &level = currentTamskMouseStruct().dpiConfig[std::size_t(index)];
-        level.xValue = before.xValue;
-        level.yValue = before.yValue;
-        if (!self)
-            return;
-        if (index < self->levelViews.size())
-            self->levelViews.at(index)->xyBtn->setText(QString::number(before.xValue));
-        self->refreshSelection();
-        self->fail(writeFailedText());
-    });
+    writeLevels();
 }
 
-void STamskSensetiveView::writeLevels(std::function<void(bool)> done)
+void STamskSensetiveView::writeLevels()
 {
     const STamskMouseStruct &record = currentTamskMouseStruct();
-    STamskMouseFieldWriter::shared().write(record.fieldBytes(Field::dpiConfig),
-                                           STamskMouseStruct::offsetOf(Field::dpiConfig), std::move(done));
+    const auto levels = record.dpiConfig;
+    const QByteArray bytes = record.fieldBytes(Field::dpiConfig);
+    QPointer<STamskSensetiveView> self(this);
+    STamskMouseFieldWriter::shared().write(
+        bytes, STamskMouseStruct::offsetOf(Field::dpiConfig), [self, levels, bytes](bool ok) {
+            if (!self)
+                return;
+            if (!ok) {
+                self->showHeld();
+                self->fail(writeFailedText());
+                return;
+            }
+            self->m_held.dpiConfig = levels;
+            // Taken after a refusal had put the panel back: with nothing
+            // more to write, the panel shows what the mouse now holds.
+            if (STamskMouseFieldWriter::shared().isIdle()
+                && currentTamskMouseStruct().fieldBytes(Field::dpiConfig) != bytes)
+                self->showHeld();
+        });
 }
 
 // --- Property panel ---------------------------------------------------------------------------

@@ -217,11 +217,18 @@ private:
     void reloadLevels();
     void refreshSelection();
     void applyLevelChange(KTamskMouseLevelView *row, bool isOn, bool isSelection);
-    void writeLevels(std::function<void(bool)> done = {});
+    // Writes the working record's levels; `m_held` takes them once the
+    // mouse has, and a refusal puts the record and the panel back at
+    // `m_held` (not at a value an earlier, unconfirmed write had set).
+    void writeLevels();
+    void showHeld();
     void layoutRows();
 
     static constexpr int kSliderHeight = 56;
     int m_rowsTop = 50;
+    // The levels and the current level as the mouse holds them: as read
+    // when the panel loads, then as each write was taken.
+    STamskMouseStruct m_held;
 };
 
 // --- Properties --------------------------------------------------------------------------

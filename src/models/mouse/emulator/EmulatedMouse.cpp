@@ -34,7 +34,6 @@ EmulatedMouse::EmulatedMouse(bool receiver, QObject *parent)
       m_receiver(receiver)
 {
     for (Macro &m : macros) {
-        m.header = QByteArray(10, '\0');
         m.name = QByteArray(30, '\0');
     }
 }
@@ -307,13 +306,18 @@ void EmulatedMouse::handleMacro(quint8 access, const QByteArray &p)
             if (p[1] != 0x20 || index > 6)
                 return refuse(QStringLiteral("macro index out of range"));
             const Macro &m = macros[std::size_t(index)];
-            // Stored header: maxUnits, index, repeat (2), handle (3), 0x20, period (2).
             m_readIndex = index;
             QByteArray v;
             v.append(char(1));
-            v.append(m.header[0]);
+            v.append(char(m.maxUnits));
             v.append(char(index));
-            v += m.header.mid(2, 8);
+            emuAppendLe16(v, m.repeatCount);
+            v.append(char(m.handle & 0xFF));
+            v.append(char((m.handle >> 8) & 0xFF));
+            v.append(char((m.handle >> 16) & 0xFF));
+            v.append(char(0x20));
+            v.append(char(m.period >> 8));
+            v.append(char(m.period & 0xFF));
             return answer(1, 6, 0x0F, 0x11, v.leftJustified(14, '\0'));
         }
         case 0x04: {
@@ -333,7 +337,7 @@ void EmulatedMouse::handleMacro(quint8 access, const QByteArray &p)
             const int start = quint8(p[3]);
             const int n = quint8(p[4]);
             const int limit = m_receiver ? 2 : 10;
-            if (p[1] != 0 || p[2] != 0 || n < 1 || n > limit || start + n > 255)
+            if (p[1] != 0 || p[2] != 0 || n < 1 || n > limit || start > 254)
                 return refuse(QStringLiteral("unit range out of range"));
             // The units of the macro last read by its header.
             const QByteArray &units = macros[std::size_t(m_readIndex)].units;
@@ -357,10 +361,13 @@ void EmulatedMouse::handleMacro(quint8 access, const QByteArray &p)
             return refuse(QStringLiteral("macro header refused"));
         m_incoming = Incoming{};
         m_incoming.index = index;
-        m_incoming.maxUnits = quint8(p[1]);
-        m_incoming.header = p.mid(1, 10);
-        m_incoming.units = QByteArray(m_incoming.maxUnits * 5, '\0');
-        m_incoming.unitSeen = QList<bool>(m_incoming.maxUnits, false);
+        Macro &m = m_incoming.macro;
+        m.maxUnits = quint8(p[1]);
+        m.repeatCount = emuLe16(p, 3);
+        m.handle = quint32(quint8(p[5])) | quint32(quint8(p[6])) << 8 | quint32(quint8(p[7])) << 16;
+        m.period = quint16(quint8(p[9]) << 8 | quint8(p[10]));
+        m_incoming.units = QByteArray(m.maxUnits * 5, '\0');
+        m_incoming.unitSeen = QList<bool>(m.maxUnits, false);
         break;
     }
     case 0x04: {
@@ -379,7 +386,7 @@ void EmulatedMouse::handleMacro(quint8 access, const QByteArray &p)
         if (!payloadEndsAt(p, 5 + 5 * n))
             return;
         if (m_incoming.index < 0 || p[1] != 0 || p[2] != 0 || n < 1 || n > limit
-            || start + n > m_incoming.maxUnits)
+            || start + n > m_incoming.macro.maxUnits)
             return refuse(QStringLiteral("macro units refused"));
         m_incoming.units.replace(start * 5, n * 5, p.mid(5, 5 * n));
         for (int i = start; i < start + n; ++i)
@@ -392,10 +399,13 @@ void EmulatedMouse::handleMacro(quint8 access, const QByteArray &p)
         quint16 sum = 0;
         for (char c : m_incoming.units)
             sum = quint16(sum + quint8(c));
-        if (m_incoming.index < 0 || emuLe16(p, 1) != sum || quint8(p[3]) != m_incoming.maxUnits
+        if (m_incoming.index < 0 || emuLe16(p, 1) != sum || quint8(p[3]) != m_incoming.macro.maxUnits
             || m_incoming.unitSeen.contains(false))
             return refuse(QStringLiteral("macro end refused"));
-        macros[std::size_t(m_incoming.index)] = {m_incoming.header, m_incoming.name, m_incoming.units};
+        Macro kept = m_incoming.macro;
+        kept.name = m_incoming.name;
+        kept.units = m_incoming.units;
+        macros[std::size_t(m_incoming.index)] = kept;
         // The button at that position now runs the macro.
         macroKeys[std::size_t(m_incoming.index)] = true;
         m_incoming = Incoming{};

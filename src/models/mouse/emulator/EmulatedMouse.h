@@ -32,10 +32,16 @@ public:
 
     bool isReceiver() const { return m_receiver; }
 
+    // A macro as the mouse keeps it. Its header travels (written and read
+    // alike) as: unit count, index, repeat count low byte first, handle
+    // (3 bytes, low first), 0x20, period high byte first.
     struct Macro {
-        QByteArray header; // the 10 bytes after the sub-command of its header packet
-        QByteArray name;   // 30 bytes
-        QByteArray units;  // 5 bytes a unit
+        quint8 maxUnits = 0;
+        quint16 repeatCount = 0;
+        quint32 handle = 0; // 24 bits
+        quint16 period = 0;
+        QByteArray name;  // 30 bytes
+        QByteArray units; // 5 bytes a unit
         bool operator==(const Macro &) const = default;
     };
 
@@ -95,8 +101,7 @@ private:
     // The macro being written.
     struct Incoming {
         int index = -1;
-        quint8 maxUnits = 0;
-        QByteArray header;
+        Macro macro;
         QByteArray name = QByteArray(30, '\0');
         QByteArray units;
         QList<bool> unitSeen;

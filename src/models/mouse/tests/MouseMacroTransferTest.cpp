@@ -17,7 +17,7 @@ MacroDataModel macroOfUnits(int n, const QString &name = QStringLiteral("宏一"
     MacroDataModel m;
     m.name = name;
     m.countForloop = QStringLiteral("3");
-    m.timeGap = QStringLiteral("0");
+    m.timeGap = QStringLiteral("300");
     for (int i = 0; i < n; ++i) {
         const quint8 key = quint8(0x04 + (i / 2) % 26);
         m.pavlinDatas.append({i % 2 ? PavlinKeyStatusEnum::KeyUp : PavlinKeyStatusEnum::KeyDown, key, 0, {}});
@@ -54,7 +54,7 @@ TEST_F(MouseMacroTransferTest, WrittenAndReadBackEqual)
             const MacroDataModel macro = macroOfUnits(units);
             const int index = units % 7;
             int writes = 0;
-            writer->writeMacro(macro, index, false, [&writes](const auto &r) { writes += r ? 1 : 100; });
+            writer->writeMacro(macro, index, [&writes](const auto &r) { writes += r ? 1 : 100; });
             scheduler.runUntilIdle();
             EXPECT_EQ(writes, 1);
             EXPECT_TRUE(device->refusals().isEmpty()) << device->refusals().join(", ").toStdString();
@@ -67,12 +67,22 @@ TEST_F(MouseMacroTransferTest, WrittenAndReadBackEqual)
             EXPECT_EQ(d.name, macro.name);
             EXPECT_EQ(d.header.maxUnits, units);
             EXPECT_EQ(d.header.index, index);
+            // The repeat count and the gap come back as they were written.
             EXPECT_EQ(d.header.repeatCount, 3);
+            EXPECT_EQ(d.header.period, 300);
+            EXPECT_EQ(device->macros[std::size_t(index)].period, 300);
             EXPECT_EQ(d.header.handle, quint32(index + 1));
             EXPECT_EQ(d.units, PavlinMacroKeyModel::keyUnits(macro.pavlinDatas));
+            // Every units request asks for a whole group, the last one too;
+            // a macro without units takes one.
             const int per = receiver ? 2 : 10;
-            const int unitRequests = std::max(0, (units + per - 1) / per);
-            EXPECT_EQ(device->outputReports().size(), 1 + 3 + unitRequests + int(M::macroPackets(macro, index, !receiver, false)->size()));
+            const int writePackets = int(M::macroPackets(macro, index, !receiver)->size());
+            QList<int> asked;
+            for (const QByteArray &r : device->outputReports().mid(writePackets))
+                if (quint8(r[3]) == 0x01 && quint8(r[4]) == 0x02)
+                    asked << quint8(r[8]);
+            EXPECT_EQ(asked, QList<int>(std::max(1, (units + per - 1) / per), per));
+            EXPECT_EQ(device->outputReports().size(), writePackets + 1 + 3 + asked.size());
             device->clearRecorded();
         }
         backend->unplug(device.get());
@@ -86,7 +96,7 @@ TEST_F(MouseMacroTransferTest, ReadBackFromALateMouse)
     plug(false);
     device->setLatency(1);
     const MacroDataModel macro = macroOfUnits(255);
-    writer->writeMacro(macro, 0, false);
+    writer->writeMacro(macro, 0);
     scheduler.runUntilIdle();
     std::optional<MouseMacroReadManager::Result> read;
     reader->readMacro(0, [&read](const auto &r) { read = r; });
@@ -95,20 +105,55 @@ TEST_F(MouseMacroTransferTest, ReadBackFromALateMouse)
     EXPECT_EQ((*read)->units.size(), 255);
 }
 
+// The mouse answers a whole group from what its flash holds: units past
+// the macro's count (left from a longer macro) are dropped, not a failure.
+TEST_F(MouseMacroTransferTest, UnitsPastTheCountAreDropped)
+{
+    plug(false);
+    writer->writeMacro(macroOfUnits(12), 0);
+    scheduler.runUntilIdle();
+    device->macros[0].units += QByteArray(8 * 5, char(0x0A));
+    std::optional<MouseMacroReadManager::Result> read;
+    reader->readMacro(0, [&read](const auto &r) { read = r; });
+    scheduler.runUntilIdle();
+    ASSERT_TRUE(read && read->has_value()) << (read ? read->error().description.toStdString() : "no end");
+    EXPECT_EQ((*read)->units, PavlinMacroKeyModel::keyUnits(macroOfUnits(12).pavlinDatas));
+}
+
+// A read asked for while a long macro goes out through the receiver waits
+// for its last packet: the mouse's one queue carries both.
+TEST_F(MouseMacroTransferTest, AReadWaitsForTheWriteGoingOut)
+{
+    plug(true);
+    const MacroDataModel macro = macroOfUnits(255);
+    const int packets = int(M::macroPackets(macro, 2, false)->size());
+    writer->writeMacro(macro, 2);
+    std::optional<MouseMacroReadManager::Result> read;
+    reader->readMacro(2, [&read](const auto &r) { read = r; });
+    scheduler.runUntilIdle();
+    ASSERT_TRUE(read && read->has_value()) << (read ? read->error().description.toStdString() : "no end");
+    EXPECT_EQ((*read)->units.size(), 255);
+    const auto reports = device->outputReports();
+    for (int i = 0; i < reports.size(); ++i)
+        EXPECT_EQ(quint8(reports[i][3]), i < packets ? 0x04 : 0x01) << "report " << i;
+}
+
 TEST_F(MouseMacroTransferTest, PacketVectors)
 {
     // Index 3: its header's handle bytes are 04 00 00, then 0x20.
-    const auto packets = M::macroPackets(macroOfUnits(0, QString()), 3, true, false);
+    const auto packets = M::macroPackets(macroOfUnits(0, QString()), 3, true);
     ASSERT_TRUE(packets.has_value());
     ASSERT_EQ(packets->size(), 5);
-    EXPECT_EQ(packets->at(0), xhex("01 06 0F 04 01 00 03 03 00 04 00 00 20 00 00"));
+    EXPECT_EQ(packets->at(0), xhex("01 06 0F 04 01 00 03 03 00 04 00 00 20 01 2C"));
     EXPECT_EQ(packets->at(1), xhex("01 06 0F 04 04 03 00") + QByteArray(10, '\0'));
     EXPECT_EQ(packets->at(3).mid(4, 3), xhex("04 03 10"));
     EXPECT_EQ(packets->at(4), xhex("01 06 0F 04 03 00 00 00 00"));
 
+    // The header as the mouse answers it: repeat count low byte first,
+    // period high byte first.
     MacroHeader h{0, 2, 1, 3, 0x0102};
-    EXPECT_EQ(M::headerPacket(h, true).mid(7, 2) + M::headerPacket(h, true).mid(13, 2), xhex("00 01 01 02"));
-    EXPECT_EQ(M::headerPacket(h, false).mid(7, 2) + M::headerPacket(h, false).mid(13, 2), xhex("01 00 02 01"));
+    EXPECT_EQ(M::headerPacket(h).mid(7, 2) + M::headerPacket(h).mid(13, 2), xhex("01 00 01 02"));
+    EXPECT_EQ(MouseMacroReadManager::decodeHeader(M::headerPacket(h).mid(4)), h);
 
     const auto units = PavlinMacroKeyModel::keyUnits(macroOfUnits(25).pavlinDatas);
     QList<int> wired, wireless;
@@ -163,16 +208,16 @@ TEST_F(MouseMacroTransferTest, WritesAreRefusedBeforeSendingAndNeverInterleave)
 {
     plug(false);
     QStringList errors;
-    writer->writeMacro(macroOfUnits(256), 0, false, [&errors](const auto &r) { errors << (r ? "" : r.error()); });
-    writer->writeMacro(macroOfUnits(1), 7, false, [&errors](const auto &r) { errors << (r ? "" : r.error()); });
-    writer->writeMacro(macroOfUnits(1), -1, false, [&errors](const auto &r) { errors << (r ? "" : r.error()); });
+    writer->writeMacro(macroOfUnits(256), 0, [&errors](const auto &r) { errors << (r ? "" : r.error()); });
+    writer->writeMacro(macroOfUnits(1), 7, [&errors](const auto &r) { errors << (r ? "" : r.error()); });
+    writer->writeMacro(macroOfUnits(1), -1, [&errors](const auto &r) { errors << (r ? "" : r.error()); });
     EXPECT_EQ(errors, (QStringList{M::tooManyUnitsText(), M::badIndexText(), M::badIndexText()}));
     EXPECT_TRUE(device->outputReports().isEmpty());
 
     // Two macros started together go out one after the other, 5 ms apart.
     int ended = 0;
-    writer->writeMacro(macroOfUnits(12, "A"), 1, false, [&ended](const auto &r) { ended += r ? 1 : 100; });
-    writer->writeMacro(macroOfUnits(12, "B"), 2, false, [&ended](const auto &r) { ended += r ? 1 : 100; });
+    writer->writeMacro(macroOfUnits(12, "A"), 1, [&ended](const auto &r) { ended += r ? 1 : 100; });
+    writer->writeMacro(macroOfUnits(12, "B"), 2, [&ended](const auto &r) { ended += r ? 1 : 100; });
     scheduler.runDue();
     EXPECT_EQ(device->outputReports().size(), 1);
     scheduler.advance(M::packetGapMs);
@@ -191,7 +236,7 @@ TEST_F(MouseMacroTransferTest, WritesAreRefusedBeforeSendingAndNeverInterleave)
 
     // The mouse leaves half way: the write ends with an error.
     QString lost;
-    writer->writeMacro(macroOfUnits(40), 0, false, [&lost](const auto &r) { lost = r ? "ok" : r.error(); });
+    writer->writeMacro(macroOfUnits(40), 0, [&lost](const auto &r) { lost = r ? "ok" : r.error(); });
     scheduler.advance(2 * M::packetGapMs);
     backend->unplug(device.get());
     scheduler.runUntilIdle();
@@ -203,7 +248,7 @@ TEST_F(MouseMacroTransferTest, WritesAreRefusedBeforeSendingAndNeverInterleave)
 TEST_F(MouseMacroTransferTest, ReadFailures)
 {
     plug(false);
-    writer->writeMacro(macroOfUnits(20), 0, false);
+    writer->writeMacro(macroOfUnits(20), 0);
     scheduler.runUntilIdle();
 
     auto readOnce = [this](auto prepare) {

@@ -122,7 +122,7 @@ protected:
             m.name = name;
             m.pavlinDatas = {{PavlinKeyStatusEnum::KeyDown, 0x04, 0, {}}, PavlinMacroKeyModel::delay("20"),
                              {PavlinKeyStatusEnum::KeyUp, 0x04, 0, {}}};
-            writer.writeMacro(m, position, false);
+            writer.writeMacro(m, position);
         }
         scheduler.runUntilIdle();
         newPackets(4);
@@ -925,6 +925,107 @@ TEST_F(MousePagesTest, MacroTabInProfileModeEditsTheProfileOnly)
     expectNoRefusals();
 }
 
+// A macro put on a button of a stored profile (edited with no mouse on the
+// page) reaches the mouse when the profile is applied; with the macro gone
+// from the list the apply refuses before sending anything, never writing
+// the button as "none".
+TEST_F(MousePagesTest, AStoredProfilesMacroButtonIsWrittenWhenApplied)
+{
+    plug(false);
+    MouseSlotConfig game = MouseSlotConfig::makeDefault();
+    game.configName = QStringLiteral("Game");
+    KSaveKeyData::shared().isNeedSync = false;
+    currentMouseSlotConfig() = game;
+    MacroDataModel m;
+    m.name = QStringLiteral("P");
+    m.countForloop = QStringLiteral("2");
+    m.pavlinDatas = {{PavlinKeyStatusEnum::KeyDown, 0x05, 0, {}}, PavlinMacroKeyModel::delay("15"),
+                     {PavlinKeyStatusEnum::KeyUp, 0x05, 0, {}}};
+    MacroDataManager::shared().addMacro(m, MacroDeviceType::Mouse);
+    {
+        MouseMacroPanel panel(manager.get());
+        panel.resize(1000, 500);
+        panel.load();
+        scheduler.runUntilIdle();
+        panel.pickKey(4);
+        panel.enableOrRemove(0);
+        scheduler.runUntilIdle();
+    }
+    KSaveKeyData::shared().isNeedSync = true;
+    ASSERT_TRUE(MouseDataManager::shared().save({currentMouseSlotConfig()}));
+    const auto functionsBefore = device->functions;
+
+    MouseConfigVC page(manager.get());
+    page.reload();
+    QList<bool> ended;
+    QObject::connect(&page, &MouseConfigVC::applyEnded, [&](bool ok) { ended << ok; });
+    page.applyStored(0);
+    scheduler.runUntilIdle();
+    EXPECT_EQ(ended, QList<bool>{true});
+    expectNoRefusals();
+    EXPECT_TRUE(device->macroKeys[4]) << "the button runs the macro";
+    EXPECT_EQ(device->macros[4].name.left(2), QByteArray("\0P", 2));
+    EXPECT_EQ(device->macros[4].repeatCount, 2);
+    EXPECT_EQ(device->functions[4], functionsBefore[4]) << "no function written in the macro's place";
+
+    // The macro has left the list: refused with a message, nothing sent.
+    MacroDataManager::shared().clearAll(MacroDeviceType::Mouse);
+    ASSERT_TRUE(MouseDataManager::shared().save({currentMouseSlotConfig()}));
+    page.reload();
+    scheduler.runUntilIdle();
+    newPackets(4);
+    page.applyStored(0);
+    scheduler.runUntilIdle();
+    EXPECT_EQ(ended, (QList<bool>{true, false}));
+    EXPECT_EQ(page.message(), MouseConfigVC::macroMissingText());
+    EXPECT_TRUE(newPackets(4).isEmpty());
+    EXPECT_EQ(page.stored().size(), 1);
+}
+
+// Renaming a long macro through the receiver: the mouse is read again only
+// after its last packet went out, and the store ends with the new name on
+// the button and the old one gone.
+TEST_F(MousePagesTest, ALongMacroRenamedThroughTheReceiverIsReadBackUnderItsNewName)
+{
+    plug(true);
+    MacroDataModel longMacro;
+    longMacro.name = QStringLiteral("Long");
+    for (int i = 0; i < 255; ++i)
+        longMacro.pavlinDatas.append({i % 2 ? PavlinKeyStatusEnum::KeyUp : PavlinKeyStatusEnum::KeyDown, 0x04, 0, {}});
+    {
+        MouseMacroWriter writer(manager.get());
+        writer.writeMacro(longMacro, 3);
+        scheduler.runUntilIdle();
+    }
+    MouseMacroPanel panel(manager.get());
+    panel.resize(1000, 500);
+    panel.load();
+    scheduler.runUntilIdle();
+    ASSERT_EQ(storedNamed("Long").macroKeyCode, QList<quint8>{3});
+    device->clearRecorded();
+
+    panel.chooseMenuItem(int(panel.rows().indexOf(storedNamed("Long"))), 1);
+    CreateNewConfigView *naming = shownDialog<CreateNewConfigView>(&panel);
+    ASSERT_TRUE(naming);
+    naming->inputTf->setText(QStringLiteral("Renamed"));
+    naming->finish();
+    scheduler.runUntilIdle();
+    expectNoRefusals();
+    const auto reports = device->outputReports();
+    qsizetype lastWrite = -1, firstRead = -1;
+    for (qsizetype i = 0; i < reports.size(); ++i) {
+        const bool macroWrite = quint8(reports[i][2]) == 0x0F && quint8(reports[i][3]) == 0x04;
+        if (macroWrite)
+            lastWrite = i;
+        else if (firstRead < 0 && quint8(reports[i][3]) == 0x01)
+            firstRead = i;
+    }
+    ASSERT_GT(lastWrite, 100);
+    EXPECT_GT(firstRead, lastWrite) << "a read went out before the last packet of the write";
+    EXPECT_EQ(storedNamed("Renamed").macroKeyCode, QList<quint8>{3});
+    EXPECT_FALSE(storedNames().contains("Long"));
+}
+
 TEST_F(MousePagesTest, ANewMacroIsNamedThenEditedAndAnEditIsWrittenBack)
 {
     plug(false);
@@ -1115,13 +1216,13 @@ TEST_F(MousePagesTest, ApplyWritesInOrderAndUnlistsOnlyWhenAnswered)
     ASSERT_TRUE(MouseDataManager::shared().remove(bad));
     other.applyStored(1);
     scheduler.runUntilIdle();
-    EXPECT_FALSE(newPackets(4).contains("01 01 31 04"));
+    EXPECT_FALSE(newPackets(4).contains("01 01 33 04"));
     ASSERT_TRUE(MouseDataManager::shared().save({stored, bad}));
     ended.clear();
 
     page.applyStored(0);
     scheduler.runDue();
-    EXPECT_EQ(newPackets(4), QStringList{"01 01 31 04"});
+    EXPECT_EQ(newPackets(4), QStringList{"01 01 33 04"});
     // When each write first goes out (ms after the reset).
     QStringList heads;
     QMap<QString, int> firstAt;
@@ -1181,7 +1282,7 @@ TEST_F(MousePagesTest, AnApplyEndsWithItsPage)
     newPackets(4);
     page->applyStored(0);
     scheduler.runDue();
-    EXPECT_EQ(newPackets(4), QStringList{"01 01 31 04"});
+    EXPECT_EQ(newPackets(4), QStringList{"01 01 33 04"});
     page.reset();
     scheduler.runUntilIdle();
     EXPECT_TRUE(newPackets(4).isEmpty()) << "nothing more once the page is gone";
@@ -1367,8 +1468,7 @@ TEST_F(MousePagesTest, MacroRenameAndDeleteAsTheDialogsAreAnswered)
     EXPECT_TRUE(storedNames().contains("宏一"));
 
     // Rename given: a taken name is refused by the dialog, which stays; a
-    // new one is written to both buttons 0.8 s apart, its header in the
-    // byte order of a rename.
+    // new one is written to both buttons 0.8 s apart.
     MacroDataModel one = storedNamed("宏一");
     ASSERT_EQ(one.macroKeyCode, (QList<quint8>{3, 6}));
     one.countForloop = QStringLiteral("2");
@@ -1387,11 +1487,10 @@ TEST_F(MousePagesTest, MacroRenameAndDeleteAsTheDialogsAreAnswered)
     EXPECT_EQ(shownDialog<CreateNewConfigView>(&panel), nullptr);
     MacroDataModel renamed = one;
     renamed.name = QStringLiteral("宏三");
-    auto headerFor = [&](int position, bool reName) {
+    auto headerFor = [&](int position) {
         return QString::fromLatin1(
-            MacroConfigurationManager::macroPackets(renamed, position, true, reName)->first().left(15).toHex(' ').toUpper());
+            MacroConfigurationManager::macroPackets(renamed, position, true)->first().left(15).toHex(' ').toUpper());
     };
-    ASSERT_NE(headerFor(3, true), headerFor(3, false));
     auto headersSent = [&] {
         QStringList out;
         for (const QString &p : newPackets(15))
@@ -1400,9 +1499,9 @@ TEST_F(MousePagesTest, MacroRenameAndDeleteAsTheDialogsAreAnswered)
         return out;
     };
     scheduler.advance(MouseMacroPanel::renameGapMs - 1);
-    EXPECT_EQ(headersSent(), QStringList{headerFor(3, true)});
+    EXPECT_EQ(headersSent(), QStringList{headerFor(3)});
     scheduler.advance(1);
-    EXPECT_EQ(headersSent(), QStringList{headerFor(6, true)});
+    EXPECT_EQ(headersSent(), QStringList{headerFor(6)});
     scheduler.runUntilIdle();
     EXPECT_EQ(storedNamed("宏三").macroKeyCode, (QList<quint8>{3, 6})) << "read back under the new name";
     EXPECT_FALSE(storedNames().contains("宏一"));

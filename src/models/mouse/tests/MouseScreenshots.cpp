@@ -81,7 +81,7 @@ TEST_P(Screenshots, MouseConfigPages)
         macro.pavlinDatas = {{PavlinKeyStatusEnum::KeyDown, 0x04, 0, {}}, PavlinMacroKeyModel::delay("20"),
                              {PavlinKeyStatusEnum::KeyUp, 0x04, 0, {}}};
         MouseMacroWriter writer(&MouseManager::shared());
-        writer.writeMacro(macro, 3, false);
+        writer.writeMacro(macro, 3);
         h->settle();
         for (int tab = 0; tab < MouseFunctionVC::tabCount; ++tab) {
             function->selectTab(tab);

@@ -128,8 +128,11 @@ EmulatedSNorrowBootloader::EmulatedSNorrowBootloader(const HidDeviceInfo &info, 
 void EmulatedSNorrowBootloader::handleOutputReport(const QByteArray &report)
 {
     qsizetype at = 0;
-    if (report.startsWith(QByteArray::fromHex("8105")))
+    if (report.startsWith(QByteArray::fromHex("8105"))) {
+        if (m_refusesApplicationFraming)
+            return;
         at = 2;
+    }
     else if (report.startsWith(QByteArray::fromHex("05")))
         at = 1;
     else

@@ -73,7 +73,8 @@ private:
 };
 
 // The SNorrow keyboard (and receiver) in its bootloader: update packets
-// behind the prefix 05 (81 05 is taken as well), answered by its flash.
+// behind the prefix 05 (81 05 is taken as well unless refused), answered by
+// its flash.
 class EmulatedSNorrowBootloader : public EmulatedDevice
 {
     Q_OBJECT
@@ -81,6 +82,9 @@ public:
     explicit EmulatedSNorrowBootloader(const HidDeviceInfo &info, QObject *parent = nullptr);
 
     EmulatedSNorrowFlash &firmware() { return m_firmware; }
+    // A boot loader that takes its packets behind 05 alone refuses the
+    // application's framing (81 05): unanswered, nothing changed.
+    void setRefusesApplicationFraming(bool refuses) { m_refusesApplicationFraming = refuses; }
 
     static constexpr quint16 keyboardBootPid = 0x203B;
     static constexpr quint16 receiverBootPid = 0x204A;
@@ -90,4 +94,5 @@ protected:
 
 private:
     EmulatedSNorrowFlash m_firmware;
+    bool m_refusesApplicationFraming = false;
 };

@@ -61,6 +61,16 @@ public:
     // The settings also land in the configuration block (sleep time at 38,
     // lamp sleep time at 39, volume at 1481), as the Tamsk keyboard keeps them.
     void setSettingsInBlock(bool on) { m_settingsInBlock = on; }
+    // The user presses the keyboard's configuration key: its custom
+    // configuration is switched on (the profile's enable byte, 36, is 1).
+    void pressConfigurationKey()
+    {
+        QByteArray block = configBlock();
+        if (block.size() > 36) {
+            block[36] = 1;
+            setConfigBlock(block);
+        }
+    }
     // An accessory notice the keyboard sends on its own (0x13).
     void sendQuorlNotice(const QByteArray &payload);
     // The version reply to 81 05 21 (or 05 21): version and beta number

@@ -429,7 +429,9 @@ TEST_F(SNorrowLightTest, CombinedPageWritesOnlyForTheKeyboardsProfile)
         view->effectChosen(3);
         scheduler.advance(10);
         EXPECT_EQ(packets(), sync ? QList<QByteArray>{hex("A6000100CA05000003")} : QList<QByteArray>{});
-        EXPECT_EQ(d.currentPavlinKbConfig.currentColorTheme, sync ? 4 : 3);
+        // Either way the edited profile holds the chosen effect (for the
+        // keyboard's own, what the keyboard was given).
+        EXPECT_EQ(d.currentPavlinKbConfig.currentColorTheme, 3);
         keyboard->clearRecorded();
 
         scheduler.advance(1000);

@@ -16,19 +16,42 @@ std::unique_ptr<EmulatedSNorrowKeyboard> EmulatedTamsk::keyboard()
     return k;
 }
 
-std::unique_ptr<EmulatedSNorrowKeyboard> EmulatedTamsk::adapter()
+EmulatedTamsk::Adapter::Adapter()
+    : EmulatedSNorrowKeyboard(DeviceEmulators::makerDevice(adapterPid, QStringLiteral("Kestrune Tamsk Adapter"))),
+      m_mouse(mouse())
 {
-    auto k = std::make_unique<EmulatedSNorrowKeyboard>(
-        DeviceEmulators::makerDevice(adapterPid, QStringLiteral("Kestrune Tamsk Adapter")));
-    k->setFirmwarePrefixes({QByteArray::fromHex("8105")});
-    k->firmware().setTakesHeaderSave(true);
-    k->setSettingsInBlock(true);
-    k->setMacroSlotCount(macroSlots);
-    k->setAnswersIndexGroups(true);
-    k->setBindingAddressInHeader(true);
-    k->setKeyboardLinked(true);
-    return k;
+    setFirmwarePrefixes({QByteArray::fromHex("8105")});
+    firmware().setTakesHeaderSave(true);
+    setSettingsInBlock(true);
+    setMacroSlotCount(macroSlots);
+    setAnswersIndexGroups(true);
+    setBindingAddressInHeader(true);
+    setKeyboardLinked(true);
+    // The mouse behind the adapter takes its update packets behind 81 45.
+    m_mouse->setFirmwarePrefixes({QByteArray::fromHex("8145")});
+    m_mouse->setReplyThrough([this](const QByteArray &r) { reply(r); });
 }
+
+EmulatedTamsk::Adapter::~Adapter() = default;
+
+void EmulatedTamsk::Adapter::handleOutputReport(const QByteArray &report)
+{
+    if (report.startsWith(QByteArray::fromHex("8144")) || report.startsWith(QByteArray::fromHex("8145"))) {
+        if (mouseLinked)
+            m_mouse->relayOutput(report);
+        return;
+    }
+    if (report.startsWith(QByteArray::fromHex("81040B"))) {
+        reply(makeReply(3, 0x0B, QByteArray(1, char(linkedBits())) + char(0x60) + char(0x20)));
+        return;
+    }
+    // Nothing answers for a keyboard that is not linked.
+    if (report.startsWith(QByteArray::fromHex("8104")) && !keyboardLinked())
+        return;
+    EmulatedSNorrowKeyboard::handleOutputReport(report);
+}
+
+std::unique_ptr<EmulatedTamsk::Adapter> EmulatedTamsk::adapter() { return std::make_unique<Adapter>(); }
 
 std::unique_ptr<EmulatedSNorrowKeyboard> EmulatedTamsk::mouse()
 {
@@ -36,7 +59,8 @@ std::unique_ptr<EmulatedSNorrowKeyboard> EmulatedTamsk::mouse()
         DeviceEmulators::makerDevice(mousePid, QStringLiteral("Kestrune Tamsk Mouse")));
     m->setOutputPrefix(QByteArray::fromHex("8144"));
     m->setConfigBlock(QByteArray(140, '\0'));
-    m->setFirmwarePrefixes({QByteArray::fromHex("8105"), QByteArray::fromHex("8145")});
+    // On its cable it takes update packets behind 81 05 only.
+    m->setFirmwarePrefixes({QByteArray::fromHex("8105")});
     return m;
 }
 
@@ -46,6 +70,7 @@ std::unique_ptr<EmulatedSNorrowBootloader> EmulatedTamsk::bootloader(quint16 pid
         DeviceEmulators::makerDevice(pid, QStringLiteral("Kestrune Tamsk Boot")));
     // The keyboard's and the adapter's boot loaders keep the header save.
     boot->firmware().setTakesHeaderSave(pid != mouseBootPid);
+    boot->setRefusesApplicationFraming(true);
     return boot;
 }
 
@@ -54,7 +79,8 @@ namespace {
 const bool registeredEmulatedTamsk = [] {
     DeviceEmulators::add(QStringLiteral("tamsk-keyboard"), QStringLiteral("Tamsk keyboard on USB"),
                          [] { return EmulatedTamsk::keyboard(); });
-    DeviceEmulators::add(QStringLiteral("tamsk-adapter"), QStringLiteral("Tamsk keyboard adapter with its keyboard"),
+    DeviceEmulators::add(QStringLiteral("tamsk-adapter"),
+                         QStringLiteral("Tamsk adapter with the keyboard and the mouse behind it"),
                          [] { return EmulatedTamsk::adapter(); });
     DeviceEmulators::add(QStringLiteral("tamsk-mouse"), QStringLiteral("Tamsk mouse on USB"),
                          [] { return EmulatedTamsk::mouse(); });

@@ -11,8 +11,13 @@
 // by cable and 81 04 through its adapter,
 // and takes update packets behind 81 85 (81 05 through the adapter); the
 // mouse takes the same commands behind 81 44 on a 140-byte configuration
-// block and update packets behind 81 05 (wired) or 81 45 (on its
-// receiver); the boot loaders take update packets behind 05. The keyboard's
+// block and update packets behind 81 05 wired (81 45, the framing through
+// the adapter, is refused) or 81 45 behind the adapter; the boot loaders
+// take update packets behind 05 alone (81 05 is refused). The adapter
+// answers the adapter query (0x0B) with what is linked behind it (bit 0
+// the keyboard, bit 1 the mouse) and its product id, 60 20, and passes the
+// linked devices' packets on: the keyboard's behind 81 04, the mouse's
+// behind 81 44 and 81 45. The keyboard's
 // and the adapter's flash keep the header save (0xC4), the mouse's refuses
 // it. The keyboard keeps eight macro slots (0 to 7168), takes a key
 // binding (0xA3) at the header's offset and answers the index query (0x19)
@@ -27,7 +32,29 @@ constexpr quint16 adapterBootPid = 0x205F;
 constexpr int macroSlots = 8;
 
 std::unique_ptr<EmulatedSNorrowKeyboard> keyboard();
-std::unique_ptr<EmulatedSNorrowKeyboard> adapter();
+class Adapter;
+std::unique_ptr<Adapter> adapter();
 std::unique_ptr<EmulatedSNorrowKeyboard> mouse();
 std::unique_ptr<EmulatedSNorrowBootloader> bootloader(quint16 pid);
+
+// The adapter with the keyboard it serves (its own blocks are the
+// keyboard's) and the mouse behind it.
+class Adapter : public EmulatedSNorrowKeyboard
+{
+    Q_OBJECT
+public:
+    Adapter();
+    ~Adapter() override;
+
+    bool mouseLinked = true;
+    EmulatedSNorrowKeyboard &linkedMouse() { return *m_mouse; }
+    // The adapter query's answer byte: bit 0 the keyboard, bit 1 the mouse.
+    quint8 linkedBits() const { return quint8((keyboardLinked() ? 1 : 0) | (mouseLinked ? 2 : 0)); }
+
+protected:
+    void handleOutputReport(const QByteArray &report) override;
+
+private:
+    std::unique_ptr<EmulatedSNorrowKeyboard> m_mouse;
+};
 } // namespace EmulatedTamsk

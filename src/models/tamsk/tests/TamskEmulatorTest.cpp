@@ -2,6 +2,8 @@
 
 #include "device/GlobalTool.h"
 #include "emulator/DeviceEmulators.h"
+#include "tests/device/LogCapture.h"
+#include "models/tamsk_mouse/TamskMouseData.h"
 
 namespace {
 
@@ -109,6 +111,138 @@ TEST_F(TamskEmulators, MouseRefusesPastItsBlock)
     EXPECT_EQ(answerTo(mouse, hex("8144"), sNorrowPacket(0x02, 0, {}, 108, quint8(32))), 0x03);
 }
 
+// The update framings a device does not take: the wired mouse refuses the
+// framing through the adapter (81 45), the boot loaders the application's
+// (81 05). Each is left unanswered and the flash unchanged; the framing the
+// device does take is answered.
+TEST_F(TamskEmulators, UpdateFramingRefusalTable)
+{
+    // The firmware query (0x21) in an update packet's 16-byte header.
+    QByteArray query(16, '\0');
+    query[0] = 0x21;
+    struct Row {
+        const char *name;
+        std::function<std::unique_ptr<EmulatedDevice>()> make;
+        QByteArray refused, taken;
+    };
+    const Row rows[] = {
+        {"wired mouse", [] { return EmulatedTamsk::mouse(); }, hex("8145"), hex("8105")},
+        {"keyboard boot loader", [] { return EmulatedTamsk::bootloader(EmulatedTamsk::keyboardBootPid); }, hex("8105"),
+         hex("05")},
+        {"mouse boot loader", [] { return EmulatedTamsk::bootloader(EmulatedTamsk::mouseBootPid); }, hex("8105"),
+         hex("05")},
+        {"adapter boot loader", [] { return EmulatedTamsk::bootloader(EmulatedTamsk::adapterBootPid); }, hex("8105"),
+         hex("05")},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        EmulatedDevice *d = plug(r.make());
+        hub.connectedPavlinKBDevice =
+            hub.entryObjectAs<PavlinKBDevice>(KDeviceManager::shared().devices.first().connectedPavlinDevice.data());
+        ASSERT_TRUE(hub.connectedPavlinKBDevice);
+        const int before = d->repliesSent();
+        hub.connectedPavlinKBDevice->writePadded(r.refused + query);
+        settle(100);
+        EXPECT_EQ(d->repliesSent(), before) << "refused, unanswered";
+        hub.connectedPavlinKBDevice->writePadded(r.taken + query);
+        settle(100);
+        EXPECT_GT(d->repliesSent(), before) << "its own framing is answered";
+        unplug(d);
+        settle(100);
+    }
+}
+
+// The adapter answers its query with what is linked and its product id;
+// the hub lists the keyboard and the mouse behind it, asks once, and their
+// requests go through the adapter: the keyboard's behind 81 04, the mouse's
+// behind 81 44, each reaching its own block.
+TEST_F(TamskEmulators, TheAdapterListsItsDevicesAndCarriesTheirRequests)
+{
+    auto *adapter = plug(EmulatedTamsk::adapter());
+    settle(10000);
+    int queries = 0;
+    for (const QByteArray &r : adapter->outputReports())
+        queries += r.startsWith(hex("81040B")) ? 1 : 0;
+    EXPECT_EQ(queries, 1) << "an answered query is not sent again";
+    QStringList listed;
+    for (const AllDeviceModel &e : KDeviceManager::shared().devices)
+        listed << deviceTypeName(e.device) + (e.connectionType == ConnectionType::wireless ? "~" : "");
+    EXPECT_EQ(listed, (QStringList{"S_TamskKBAdapter", "S_TamskKB~", "S_TamskMouse~"}));
+    ASSERT_TRUE(hub.connectedPavlinKBDevice);
+    STamskDataManager::attach(hub);
+    adapter->clearRecorded();
+
+    // The keyboard: a key written through the adapter.
+    KDeviceManager::shared().setConnectedDevice(DeviceType::S_TamskKB);
+    KeyboardMapping m{0x04, 0, 1};
+    bool written = false;
+    STamskDataManager::of(&hub)->writeKeyData(sNorrowPacket(0x01, 0, m.toBytes(), 40 + 12 * 3),
+                                              [&](bool ok) { written = ok; });
+    settle();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(adapter->configBlock().mid(76, 12), m.toBytes());
+    for (const QByteArray &r : adapter->outputReports())
+        EXPECT_TRUE(r.startsWith(hex("8104"))) << r.toHex(' ').toStdString();
+
+    // The mouse: its block read and a field written through the adapter.
+    KDeviceManager::shared().setConnectedDevice(DeviceType::S_TamskMouse);
+    adapter->clearRecorded();
+    QByteArray block(140, '\0');
+    block[5] = 7;
+    adapter->linkedMouse().setConfigBlock(block);
+    STamskMouseInOutManager *io = STamskMouseInOutManager::of(&hub);
+    std::optional<STamskMouseInOutManager::ReadResult> read;
+    io->readConfig([&](const STamskMouseInOutManager::ReadResult &r) { read = r; });
+    settle();
+    ASSERT_TRUE(read && read->has_value());
+    EXPECT_EQ(**read, block);
+    std::optional<STamskMouseInOutManager::WriteResult> wrote;
+    io->writeConfig(QByteArray(1, '\x09'), 5, [&](const STamskMouseInOutManager::WriteResult &r) { wrote = r; });
+    settle();
+    ASSERT_TRUE(wrote && wrote->has_value());
+    EXPECT_EQ(adapter->linkedMouse().configBlock().at(5), '\x09');
+    EXPECT_EQ(adapter->configBlock().at(5), '\0') << "the keyboard's block is not the mouse's";
+    for (const QByteArray &r : adapter->outputReports())
+        EXPECT_TRUE(r.startsWith(hex("8144"))) << r.toHex(' ').toStdString();
+}
+
+// The keys a device reports are never written to the log, by any family:
+// the keyboards' and the Tamsk mouse's live key report (a reply naming
+// 0x09) and the QuessaMouse's button notice. Other reports still are.
+TEST_F(TamskEmulators, NoKeyReportReachesTheLog)
+{
+    const QByteArray keys = hex("DEADBEEFCAFE");
+    struct Row {
+        const char *name;
+        quint16 pid;
+        DeviceType kind;
+        QByteArray report;
+    };
+    const Row rows[] = {
+        {"Tamsk keyboard", EmulatedTamsk::keyboardPid, DeviceType::S_TamskKB, hex("8100030912000000") + hex("0000") + keys},
+        {"Tamsk mouse", EmulatedTamsk::mousePid, DeviceType::S_TamskMouse, hex("8100030912000000") + hex("0000") + keys},
+        {"SNorrow keyboard", 0x203A, DeviceType::S_NorrowKeyBoard, hex("8100030912000000") + hex("0000") + keys},
+        {"QuessaMouse button", 0x2076, DeviceType::S_QuessaMouse, hex("81000404") + keys},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        HidDeviceInfo info = DeviceEmulators::makerDevice(r.pid, QStringLiteral("Kestrune"));
+        info.reportSize = 64;
+        EmulatedDevice *d = plugPlain(info);
+        settle(100);
+        ASSERT_EQ(kind(), r.kind);
+        LogCapture log;
+        d->reply(r.report.leftJustified(64, '\0'));
+        d->reply(hex("810003010000000000").leftJustified(64, '\0')); // an acknowledgement: logged
+        settle(100);
+        const QString shown = QString::fromLatin1(hexDump(keys).left(11).toLatin1());
+        EXPECT_FALSE(log.lines().join('\n').contains(shown)) << log.lines().join('\n').toStdString();
+        EXPECT_TRUE(log.lines().join('\n').contains(QStringLiteral("81 00 03 01"))) << "other reports are logged";
+        unplug(d);
+        settle(100);
+    }
+}
+
 // Every Tamsk kind is in the launcher's list and arrives as its kind.
 TEST_F(TamskEmulators, LauncherKinds)
 {
@@ -117,16 +251,20 @@ TEST_F(TamskEmulators, LauncherKinds)
         DeviceType kind;
     } kinds[] = {{"tamsk-keyboard", DeviceType::S_TamskKB},          {"tamsk-mouse", DeviceType::S_TamskMouse},
                  {"tamsk-keyboard-boot", DeviceType::S_TamskKBBoot}, {"tamsk-mouse-boot", DeviceType::S_TamskMouseBoot},
-                 {"tamsk-adapter-boot", DeviceType::S_TamskKBAdapterBoot}};
+                 {"tamsk-adapter-boot", DeviceType::S_TamskKBAdapterBoot},
+                 // The adapter's answer leaves the kind of the last device it
+                 // lists: the mouse.
+                 {"tamsk-adapter", DeviceType::S_TamskMouse}};
     for (const auto &k : kinds) {
         SCOPED_TRACE(k.name);
         auto device = DeviceEmulators::make(QString::fromLatin1(k.name));
         ASSERT_TRUE(device);
         EmulatedDevice *plugged = plug(std::move(device));
+        settle(100);
         EXPECT_EQ(kind(), k.kind);
         unplug(plugged);
+        settle(100);
     }
-    EXPECT_TRUE(DeviceEmulators::make(QStringLiteral("tamsk-adapter")));
 }
 
 } // namespace

@@ -390,19 +390,24 @@ TEST_F(TamskFunctionPageMacros, EveryMacroListOperationLeavesKeyReportsOn)
         QString::fromLatin1(SNorrowKBMacroManager::accessoryBindingPacket(2, 3, {2, 0, 4}).toHex());
     const QString accessoryFlag = QStringLiteral("1200040080000000" "02092020");
     const QString erase1024 = QStringLiteral("050000000000000000040000");
+    // A new macro's slot is erased before it is written.
+    const QString erase0 = QStringLiteral("050000000000000000000000");
     const QByteArray failedKey = SNorrowKBLeftView::macroTransferFailedText().toUtf8();
     const char *failed = failedKey.constData();
     const Case cases[] = {
-        {"bind a keyboard key", Key::B, "Free", 0, 0, Fault::none, false, {off, "06", "07", bindB, on}, nullptr},
-        {"bind, a chunk refused", Key::B, "Free", 0, 0x06, Fault::refused, false, {off, "06", on}, failed},
-        {"bind, a chunk unanswered", Key::B, "Free", 0, 0x06, Fault::silent, false, {off, "06", on}, failed},
+        {"bind a keyboard key", Key::B, "Free", 0, 0, Fault::none, false, {off, erase0, "06", "07", bindB, on}, nullptr},
+        {"bind, a chunk refused", Key::B, "Free", 0, 0x06, Fault::refused, false, {off, erase0, "06", on}, failed},
+        {"bind, a chunk unanswered", Key::B, "Free", 0, 0x06, Fault::silent, false, {off, erase0, "06", on}, failed},
         {"bind, the binding refused", Key::B, "Free", 0, 0xA3, Fault::refused, false,
-         {off, "06", "07", bindB, on}, failed},
+         {off, erase0, "06", "07", bindB, on}, failed},
+        {"bind, the erase refused", Key::B, "Free", 0, 0x05, Fault::refused, false, {off, erase0, on}, failed},
         {"bind, reports off refused", Key::B, "Free", 0, 0x08, Fault::refused, false, {off, on}, failed},
         {"bind, reports off unanswered", Key::B, "Free", 0, 0x08, Fault::silent, false, {off, on}, failed},
         {"bind, every slot taken", Key::B, "Free", 0, 0, Fault::none, true, {off, on}, "最多支持8个宏"},
         {"bind an accessory key", Key::accessory, "Free", 0, 0, Fault::none, false,
-         {off, "06", "07", bindAccessory, off, accessoryFlag, on}, nullptr},
+         {off, erase0, "06", "07", bindAccessory, off, accessoryFlag, on}, nullptr},
+        // The keyboard holds "Free" in slot 0 since the row before: the
+        // page's read finds it there, and its record is written again.
         {"bind an accessory key, the binding refused", Key::accessory, "Free", 0, 0x12, Fault::refused, false,
          {off, "06", "07", bindAccessory, on}, failed},
         {"unbind", Key::A, "Go", 0, 0, Fault::none, false, {off, unbindA, on}, nullptr},

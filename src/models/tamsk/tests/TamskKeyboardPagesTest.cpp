@@ -544,3 +544,67 @@ TEST_F(TamskKeyboardPages, TheLightTabWritesTheThrottledBrightnessWhenTheInterva
 }
 
 } // namespace
+
+namespace {
+
+// As a new user tries it, on a keyboard whose configuration is not yet
+// switched on: a key remapped is written and the page asks, in words, for
+// the configuration key; once it is pressed the keyboard's configuration
+// is on. The light tab visited and the key tab shown again: the key keeps
+// its new function, on the page and on the keyboard; a light effect chosen
+// is still the one shown (and kept) when the light tab comes back.
+TEST_F(TamskKeyboardPages, ARemapAndALightEffectHoldAfterLeavingTheTab)
+{
+    KeyboardMappingInfo held = STamskConfigVC::newTamskProfile(QStringLiteral("Work"));
+    held.enable = 0;
+    keyboard->setConfigBlock(held.toBytes());
+    KSaveKeyData::shared().currentPavlinKbConfig = held;
+    auto *page = openFunctionPage(held, FunctionType::key);
+    ASSERT_NE(page, nullptr);
+    SNorrowKBLeftView *panel = page->leftView;
+    std::optional<KeyConfig> atFive;
+    for (int k = 0; k < keyConfigCount && !atFive; ++k)
+        if (const auto key = keyConfigAt(k); key && int(keyLayoutInfo(KeyLayoutTable::Compact, *key).mapIndex) == 5)
+            atFive = key;
+    ASSERT_TRUE(atFive);
+    KData::shared().keyCode = 5;
+    KData::shared().realKeyCode = int(quint8(*atFive));
+    KSaveKeyData::shared().quorlKeyInfo = {false, 0, 0, {}};
+    KeyboardCallbacks::call(KeyboardCallbacks::keyClickHandler, *atFive);
+    panel->showCategoryList();
+    const qsizetype row = panel->selectTb->datas.indexOf(KeyPanelRules::categoryTitle(KeyType::disabledKeys));
+    ASSERT_GE(row, 0);
+    panel->selectTb->clickHandle(int(row));
+    panel->saveKeyAssignment();
+    settle();
+    QCoreApplication::processEvents();
+    settle();
+    const auto assignment = [](const QByteArray &entry) { return entry.mid(4); }; // function and kind
+    const QByteArray remapped = keyboard->configBlock().mid(40 + 12 * 5, 12);
+    EXPECT_EQ(assignment(remapped), QByteArray::fromHex("f300000001000000"));
+    QStringList texts;
+    for (const QLabel *l : page->window()->findChildren<QLabel *>())
+        if (l->isVisibleTo(page->window()))
+            texts << l->text();
+    EXPECT_TRUE(texts.contains(L(QStringLiteral("请按下配置键启用配置")))) << texts.join(" | ").toStdString();
+    keyboard->pressConfigurationKey();
+    EXPECT_EQ(keyboard->configBlock().at(36), '\1');
+
+    page->topView->selecHandle(FunctionType::light);
+    settle(2000);
+    page->lightView->lightView()->effectChosen(4);
+    settle(2000);
+    EXPECT_EQ(quint8(keyboard->configBlock().at(1482)), 4);
+    page->topView->selecHandle(FunctionType::key);
+    settle(2000);
+    EXPECT_EQ(assignment(keyboard->configBlock().mid(40 + 12 * 5, 12)), assignment(remapped));
+    EXPECT_EQ(assignment(KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings[5].toBytes()),
+              assignment(remapped));
+    keyboard->clearRecorded();
+    page->topView->selecHandle(FunctionType::light);
+    settle(2000);
+    EXPECT_EQ(KSaveKeyData::shared().currentPavlinKbConfig.currentColorTheme, 4);
+    EXPECT_EQ(quint8(keyboard->configBlock().at(1482)), 4);
+}
+
+} // namespace

@@ -64,6 +64,15 @@ protected:
         EXPECT_LE(calls, 1);
         return got;
     }
+    // The macros read from the keyboard afresh (into macroArrs).
+    std::optional<bool> readBack()
+    {
+        macros->macroArrs.clear();
+        std::optional<bool> read;
+        macros->readMacros([&](bool ok) { read = ok; });
+        settle();
+        return read;
+    }
     QList<std::pair<quint32, int>> flashReads() const
     {
         QList<std::pair<quint32, int>> out;
@@ -100,13 +109,36 @@ TEST_F(TamskMacros, WriteBindThenRead)
     EXPECT_FALSE(flashReads().isEmpty()); // the written record was read back
 
     keyboard->clearRecorded();
-    macros->macroArrs.clear();
-    std::optional<bool> read;
-    macros->readMacros([&](bool ok) { read = ok; });
-    settle();
-    EXPECT_EQ(read, true);
+    EXPECT_EQ(readBack(), true);
     ASSERT_EQ(macros->macroArrs.size(), 1);
     EXPECT_EQ(macros->macroArrs.first().name, QStringLiteral("Go"));
+    EXPECT_EQ(macros->macroArrs.first().pavlinDatas.size(), 3);
+}
+
+// A macro unbound from its key leaves its record on the keyboard while the
+// store no longer counts its slot: the next new macro lands there, so the
+// slot is erased before it is written (the flash refuses a write onto a
+// record) and the new macro is saved and bound.
+TEST_F(TamskMacros, ASlotStillHoldingARecordIsErasedBeforeANewMacro)
+{
+    MacroDataModel old = tamskMacro(QStringLiteral("Old"), 6);
+    old.isOpen = true;
+    old.mapping = 0;
+    keyboard->setMacroSlot(0, SNorrowKBMacroManager::encodeMacroRecord(old));
+    old.isOpen = false; // unbound: only the computer keeps it
+    MacroDataManager::shared().addMacro(old, tamskMacroKind);
+
+    EXPECT_EQ(run(tamskMacro(QStringLiteral("New")), MacroOperation::save), true);
+    const auto headers = headersOf(keyboard);
+    const auto erase = std::find_if(headers.begin(), headers.end(), [](const PavlinHeader &h) { return h.cmd == 0x05; });
+    const auto write = std::find_if(headers.begin(), headers.end(), [](const PavlinHeader &h) { return h.cmd == 0x06; });
+    ASSERT_NE(erase, headers.end());
+    EXPECT_LT(erase, write) << "erased before it is written";
+    EXPECT_EQ(KSaveKeyData::shared().currentPavlinKbConfig.keyboardMappings[12].mappingType, 4u) << "bound";
+
+    EXPECT_EQ(readBack(), true);
+    ASSERT_EQ(macros->macroArrs.size(), 1);
+    EXPECT_EQ(macros->macroArrs.first().name, QStringLiteral("New"));
     EXPECT_EQ(macros->macroArrs.first().pavlinDatas.size(), 3);
 }
 

@@ -153,10 +153,10 @@ TEST_F(TamskPagesFromHome, EachKindShowsItsVersionAndItsKindsFirmwareList)
         // The running keyboard switches its key reports off first.
         {"tamsk-keyboard", DeviceType::S_TamskKB, "120", {x("81840800"), x("818521")}},
         {"tamsk-keyboard-boot", DeviceType::S_TamskKBBoot, "120", {x("0521")}},
-        {"tamsk-mouse", DeviceType::S_TamskMouse, "121", {x("814521")}},
+        {"tamsk-mouse", DeviceType::S_TamskMouse, "121", {x("810521")}},
         {"tamsk-mouse-boot", DeviceType::S_TamskMouseBoot, "121", {x("0521")}},
         {"tamsk-adapter", DeviceType::S_TamskKBAdapter, "122", {x("810521")}},
-        {"tamsk-adapter-boot", DeviceType::S_TamskKBAdapterBoot, "122", {x("810521")}},
+        {"tamsk-adapter-boot", DeviceType::S_TamskKBAdapterBoot, "122", {x("0521")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.emulator);
@@ -262,7 +262,7 @@ TEST(STamskKeyBoardUpdateVC, KindsFirmwareTypesQueriesAndPictures)
         {DeviceType::S_TamskMouse, 121, "814521", "mouse_layer", 0x205D},
         {DeviceType::S_TamskMouseBoot, 121, "0521", "mouse_layer", 0x205D},
         {DeviceType::S_TamskKBAdapter, 122, "810521", "JP_USBOutLineNormal", 0x2060},
-        {DeviceType::S_TamskKBAdapterBoot, 122, "810521", "JP_USBOutLineNormal", 0x2060},
+        {DeviceType::S_TamskKBAdapterBoot, 122, "0521", "JP_USBOutLineNormal", 0x2060},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(rawValue(c.kind));

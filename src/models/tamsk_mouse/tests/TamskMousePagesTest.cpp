@@ -642,6 +642,49 @@ TEST_F(TamskMousePages, SensitivityWritesTheListThenTheIndex)
     h->settle();
 }
 
+// Quick changes of a level (the later two merged into one write), all
+// refused: the panel and the working record go back to what the mouse
+// holds, not to a value an earlier, unconfirmed change had set; a
+// selection refused likewise. Then a change the mouse takes is shown and
+// held.
+TEST_F(TamskMousePages, RefusedSensitivityChangesShowWhatTheMouseHolds)
+{
+    Page *page = openProfilePage();
+    ASSERT_NE(page, nullptr);
+    STamskMouseFunctionVC *f = openFunctionPage(page, true);
+    ASSERT_NE(f, nullptr);
+    f->selectFunction(FunctionType::mouseInsensitive);
+    auto *dpi = qobject_cast<STamskSensetiveView *>(f->shownPanel());
+    ASSERT_NE(dpi, nullptr);
+    const quint16 held1 = held().dpiConfig[1].xValue;
+    const int heldIndex = held().dpiIndex;
+    mouse->failCommand(0x01);
+    dpi->levelViews[1]->xyBtn->setText(QStringLiteral("2000"));
+    dpi->enterPressed(dpi->levelViews[1]);
+    h->settle(1);
+    dpi->levelViews[1]->xyBtn->setText(QStringLiteral("3000"));
+    dpi->enterPressed(dpi->levelViews[1]);
+    dpi->levelViews[1]->xyBtn->setText(QStringLiteral("4000"));
+    dpi->enterPressed(dpi->levelViews[1]);
+    dpi->levelClicked(true, true, 3);
+    h->settle(20000);
+    mouse->failCommand(0x01, false);
+    EXPECT_EQ(held().dpiConfig[1].xValue, held1);
+    EXPECT_EQ(currentTamskMouseStruct().dpiConfig[1].xValue, held1);
+    EXPECT_EQ(dpi->levelViews[1]->xyBtn->text(), QString::number(held1));
+    EXPECT_EQ(currentTamskMouseStruct().dpiIndex, heldIndex);
+    EXPECT_EQ(dpi->currentLevelNum, heldIndex);
+    EXPECT_FALSE(dpi->lastError().isEmpty());
+
+    dpi->levelViews[1]->xyBtn->setText(QStringLiteral("2500"));
+    dpi->enterPressed(dpi->levelViews[1]);
+    h->settle(3000);
+    EXPECT_EQ(held().dpiConfig[1].xValue, 2500);
+    EXPECT_EQ(dpi->levelViews[1]->xyBtn->text(), QStringLiteral("2500"));
+    page->dismiss();
+    h->settle();
+}
+
 TEST_F(TamskMousePages, PropertyPanelWritesItsFieldsAndKeepsItsCells)
 {
     STamskMouseStruct stored = tamskMouseNamed(QStringLiteral("Home"));

@@ -624,7 +624,9 @@ TEST_F(TrevelFunctionPage, TheMacroMenuBindsUnbindsAndDeletesOnTheKeyboard)
     menu(0, 0);
     EXPECT_EQ(entryAt(keyboard->configBlock(), entryAtKey).mid(4), QByteArray(8, '\0'));
     EXPECT_EQ(menuFirstRow(), L(QStringLiteral("启用")));
-    EXPECT_EQ(keyboard->macroErases(), 0);
+    // Only the first bind's erase of the new macro's slot so far: the
+    // unbind erases nothing.
+    EXPECT_EQ(keyboard->macroErases(), 1);
 
     // Bound again, then deleted: the slot erased and the macro gone.
     menu(0, 0);
@@ -634,7 +636,7 @@ TEST_F(TrevelFunctionPage, TheMacroMenuBindsUnbindsAndDeletesOnTheKeyboard)
     ASSERT_NE(alert, nullptr);
     alert->confirmAction();
     h->settle(30000);
-    EXPECT_EQ(keyboard->macroErases(), 1);
+    EXPECT_EQ(keyboard->macroErases(), 2);
     EXPECT_EQ(keyboard->macroArea().left(4), QByteArray(4, '\xFF'));
     EXPECT_EQ(entryAt(keyboard->configBlock(), entryAtKey).mid(4), QByteArray(8, '\0'));
     EXPECT_TRUE(storedNames().isEmpty());

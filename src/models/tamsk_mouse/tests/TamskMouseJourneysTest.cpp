@@ -1,0 +1,151 @@
+// The Tamsk mouse's sensitivity as a user works it, through the running
+// shell: after each step the level shown, the level the emulated mouse
+// holds and the stored profiles agree.
+
+#include "support/Journey.h"
+
+#include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
+#include "models/tamsk_mouse/STamskMouseConfigVC.h"
+#include "models/tamsk_mouse/STamskMouseFunctionVC.h"
+#include "models/tamsk_mouse/STamskMousePanels.h"
+#include "models/tamsk_mouse/TamskMouseData.h"
+
+#include "device/GlobalTool.h"
+#include "emulator/DeviceEmulators.h"
+
+namespace {
+
+constexpr int kLevel = 1; // the second level
+
+EmulatedSNorrowKeyboard *tamskMouseOf(Journey &j) { return j.deviceAs<EmulatedSNorrowKeyboard>(); }
+
+// The mouse's own profile opened on its function page, sensitivity tab.
+STamskSensetiveView *openSensitivity(Journey &j)
+{
+    auto *profiles = j.pageAs<STamskMouseConfigVC>();
+    if (!profiles) {
+        if (!j.openCard(DeviceType::S_TamskMouse, Journey::CardButton::Configure))
+            return nullptr;
+        j.idle();
+        profiles = j.pageAs<STamskMouseConfigVC>();
+    }
+    if (!profiles)
+        return nullptr;
+    profiles->handleCurrentTableClick(true, 0, {}, 0);
+    j.idle();
+    auto *f = j.pageAs<STamskMouseFunctionVC>();
+    if (!f)
+        return nullptr;
+    f->selectFunction(FunctionType::mouseInsensitive);
+    j.idle();
+    return qobject_cast<STamskSensetiveView *>(f->shownPanel());
+}
+
+STamskSensetiveView *shownSensitivity(Journey &j)
+{
+    auto *f = j.pageAs<STamskMouseFunctionVC>();
+    return f ? qobject_cast<STamskSensetiveView *>(f->shownPanel()) : nullptr;
+}
+
+// Types `dpi` into the level's field and presses Enter, as the user does.
+void enterLevel(Journey &j, int dpi)
+{
+    STamskSensetiveView *panel = shownSensitivity(j);
+    ASSERT_NE(panel, nullptr);
+    panel->levelViews[kLevel]->xyBtn->setText(QString::number(dpi));
+    panel->enterPressed(panel->levelViews[kLevel]);
+}
+
+const JourneyStart start = [](Journey &j) {
+    STamskMouseCacheManager::shared().save({});
+    // The mouse's group is left out of a release build's matching list.
+    const HidDeviceInfo info = DeviceEmulators::makerDevice(0x205D, QString());
+    auto list = j.shell().backend.matchingList();
+    list.append({info.vendorId, info.productId});
+    j.shell().backend.setMatchingList(list);
+    EmulatedDevice *d = j.plug(QStringLiteral("tamsk-mouse"));
+    ASSERT_NE(d, nullptr);
+    STamskMouseStruct held = STamskMouseStruct::defaultConfig();
+    held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Home"), 32);
+    tamskMouseOf(j)->setConfigBlock(held.toBytes());
+    ASSERT_NE(openSensitivity(j), nullptr);
+};
+
+const JourneyView secondLevel{
+    .name = QStringLiteral("second level's DPI"),
+    .page = [](Journey &j) -> JourneyValue {
+        STamskSensetiveView *panel = shownSensitivity(j);
+        if (!panel || panel->levelViews.size() <= kLevel)
+            return std::nullopt;
+        return panel->levelViews[kLevel]->xyBtn->text();
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        EmulatedSNorrowKeyboard *m = tamskMouseOf(j);
+        if (!m || !m->isPlugged())
+            return std::nullopt;
+        const auto held = STamskMouseStruct::fromBytes(m->configBlock());
+        if (!held)
+            return std::nullopt;
+        return QString::number(held->dpiConfig[kLevel].xValue);
+    },
+};
+
+const auto refuseWrites = [](Journey &j, bool on) { tamskMouseOf(j)->failCommand(0x01, on); };
+
+const QList<JourneyRow> sensitivityRows = {
+    {"change, leave, reopen",
+     {secondLevel},
+     {
+         {.what = "enter 2000", .act = [](Journey &j) { enterLevel(j, 2000); }, .holds = "2000"},
+         {.what = "back to the profiles", .act = [](Journey &j) { j.back(); }, .holds = "2000"},
+         {.what = "open the sensitivity again",
+          .act = [](Journey &j) { ASSERT_NE(openSensitivity(j), nullptr); },
+          .holds = "2000"},
+     }},
+    {"two quick changes, both refused",
+     {secondLevel},
+     {
+         {.what = "enter 2000 then 3000, refused",
+          .act =
+              [](Journey &j) {
+                  refuseWrites(j, true);
+                  enterLevel(j, 2000);
+                  j.scheduler().advance(1);
+                  enterLevel(j, 3000);
+                  enterLevel(j, 4000);
+              },
+          .outcome = JourneyOutcome::ToldFailure,
+          .holds = "1200"},
+     }},
+    {"refused, then taken",
+     {secondLevel},
+     {
+         {.what = "enter 2000, refused",
+          .act =
+              [](Journey &j) {
+                  refuseWrites(j, true);
+                  enterLevel(j, 2000);
+              },
+          .outcome = JourneyOutcome::ToldFailure,
+          .holds = "1200"},
+         {.what = "enter 2500, taken",
+          .act =
+              [](Journey &j) {
+                  refuseWrites(j, false);
+                  enterLevel(j, 2500);
+              },
+          .holds = "2500"},
+     }},
+    {"language switch on the page",
+     {secondLevel},
+     {
+         {.what = "enter 3000", .act = [](Journey &j) { enterLevel(j, 3000); }, .holds = "3000"},
+         {.what = "switch to Chinese", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("zh-Hans")); },
+          .holds = "3000"},
+         {.what = "switch back", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("en")); }, .holds = "3000"},
+     }},
+};
+
+TEST(TamskMouseJourneys, Sensitivity) { expectJourneys(start, sensitivityRows); }
+
+} // namespace
