@@ -3,6 +3,7 @@
 #include "emulator/EmulatedHidBackend.h"
 #include "platform/Scheduler.h"
 
+#include <QDebug>
 #include <QPointer>
 #include <utility>
 
@@ -72,6 +73,66 @@ void EmulatedDevice::reply(const QByteArray &report)
         m_backend->deliverInput(this, data, latency);
 }
 
+void EmulatedDevice::failRequests(quint32 kind, int count, RequestFault fault, int lateMs)
+{
+    m_requestFaults.removeIf([kind](const PendingRequestFault &f) { return f.kind == kind; });
+    if (count > 0)
+        m_requestFaults.append({kind, count, fault, lateMs});
+}
+
+int EmulatedDevice::requestFaultsLeft(quint32 kind) const
+{
+    for (const PendingRequestFault &f : m_requestFaults)
+        if (f.kind == kind)
+            return f.count;
+    return 0;
+}
+
+std::optional<quint32> EmulatedDevice::requestKind(const QByteArray &) const { return std::nullopt; }
+bool EmulatedDevice::refuseRequest(const QByteArray &) { return false; }
+
+void EmulatedDevice::takeRequest(const QByteArray &report, const std::function<void(const QByteArray &)> &handle)
+{
+    const std::optional<quint32> kind = m_requestFaults.isEmpty() ? std::nullopt : requestKind(report);
+    qsizetype at = -1;
+    if (kind) {
+        for (qsizetype i = 0; i < m_requestFaults.size() && at < 0; ++i)
+            if (m_requestFaults[i].kind == *kind)
+                at = i;
+        for (qsizetype i = 0; i < m_requestFaults.size() && at < 0; ++i)
+            if (m_requestFaults[i].kind == anyKind)
+                at = i;
+    }
+    if (at < 0) {
+        handle(report);
+        return;
+    }
+    const PendingRequestFault f = m_requestFaults[at];
+    if (--m_requestFaults[at].count == 0)
+        m_requestFaults.removeAt(at);
+    switch (f.fault) {
+    case RequestFault::Refuse:
+        if (!refuseRequest(report)) {
+            ++m_unrefusable;
+            qWarning().noquote() << "emulated device cannot refuse request kind" << *kind;
+        }
+        return;
+    case RequestFault::Silent:
+        return;
+    case RequestFault::Late: {
+        const int before = m_latencyMs;
+        m_latencyMs += f.lateMs;
+        handle(report);
+        m_latencyMs = before;
+        return;
+    }
+    case RequestFault::Unplug:
+        if (m_backend)
+            m_backend->unplug(this);
+        return;
+    }
+}
+
 void EmulatedDevice::handleOutputReport(const QByteArray &) {}
 void EmulatedDevice::handleSetFeature(const QByteArray &) {}
 std::optional<QByteArray> EmulatedDevice::handleGetFeature(quint8, int) { return std::nullopt; }
@@ -112,7 +173,7 @@ bool EmulatedDevice::receiveOutput(const QByteArray &incoming)
     m_outputs.append(report);
     if (onOutput)
         onOutput(report);
-    handleOutputReport(report);
+    takeRequest(report, [this](const QByteArray &r) { handleOutputReport(r); });
     if (m_unplugAfter > 0 && --m_unplugAfter == 0 && m_backend) {
         m_unplugAfter = -1;
         m_backend->unplug(this);
@@ -135,7 +196,7 @@ bool EmulatedDevice::receiveSetFeature(const QByteArray &incoming)
             onOutput(report);
     }
     m_features.append(report);
-    handleSetFeature(report);
+    takeRequest(report, [this](const QByteArray &r) { handleSetFeature(r); });
     if (m_featureTraffic && m_unplugAfter > 0 && --m_unplugAfter == 0 && m_backend) {
         m_unplugAfter = -1;
         m_backend->unplug(this);

@@ -77,8 +77,30 @@ public:
     {
         m_replyFault.reset();
         m_outputFault.reset();
+        m_requestFaults.clear();
         m_silent = false;
     }
+
+    // Faults by kind of request, for the journeys: the next `count` requests
+    // of `kind` (as the device's own protocol names them, requestKind(); for
+    // the header controllers the header's command) meet `fault`. `anyKind`
+    // stands for every request the device's protocol knows. Faults of
+    // several kinds may wait at once; a request takes the fault of its own
+    // kind before one set for any kind.
+    enum class RequestFault {
+        Refuse, // answered as the device answers what it does not carry out; nothing changes
+        Silent, // never taken: nothing changes, nothing is answered
+        Late,   // carried out, its answers sent `lateMs` later
+        Unplug, // the device leaves the bus as the request arrives; nothing changes
+    };
+    static constexpr quint32 anyKind = 0xFFFFFFFF;
+    void failRequests(quint32 kind, int count, RequestFault fault, int lateMs = 0);
+    // Requests of `kind` still to meet their fault.
+    int requestFaultsLeft(quint32 kind) const;
+    // Requests that met a Refuse fault the device's protocol cannot refuse
+    // (its emulator gives no refuseRequest()): a journey asking for it is
+    // wrong, and says so.
+    int unrefusable() const { return m_unrefusable; }
 
     // Optional hook for tests that need no subclass.
     std::function<void(const QByteArray &)> onOutput;
@@ -95,6 +117,12 @@ protected:
     virtual void handleOutputReport(const QByteArray &report);
     virtual void handleSetFeature(const QByteArray &report);
     virtual std::optional<QByteArray> handleGetFeature(quint8 reportId, int length);
+    // The kind of a request the program wrote (none: not a request the
+    // request faults count); the default knows no kinds.
+    virtual std::optional<quint32> requestKind(const QByteArray &report) const;
+    // Answers `report` as the device answers a request it does not carry
+    // out, changing nothing; false when the protocol has no such answer.
+    virtual bool refuseRequest(const QByteArray &report);
     // Leaves the bus now and comes back `afterMs` later as `info` (a device
     // that restarts into another mode); nothing when it is not plugged.
     void reenumerate(const HidDeviceInfo &info, int afterMs);
@@ -107,6 +135,9 @@ private:
     std::optional<QByteArray> passOutputFaults(const QByteArray &incoming);
     std::optional<QByteArray> passReplyFaults(const QByteArray &answer);
     bool receiveSetFeature(const QByteArray &report);
+    // Hands one received report to `handle`, after the request fault its
+    // kind meets, if any.
+    void takeRequest(const QByteArray &report, const std::function<void(const QByteArray &)> &handle);
     std::optional<QByteArray> receiveGetFeature(quint8 reportId, int length);
 
     HidDeviceInfo m_info;
@@ -136,5 +167,13 @@ private:
     };
     std::optional<PendingOutputFault> m_outputFault;
     bool m_featureTraffic = false;
+    struct PendingRequestFault {
+        quint32 kind = 0;
+        int count = 0;
+        RequestFault fault = RequestFault::Silent;
+        int lateMs = 0;
+    };
+    QList<PendingRequestFault> m_requestFaults;
+    int m_unrefusable = 0;
     std::optional<QByteArray> m_staleFeature;
 };

@@ -71,6 +71,42 @@ bool EmulatedHomeController::answersCommand(quint16 cmd)
     return protocolCommand(cmd) || cmd == 0xC0 || cmd == 0xC1 || cmd == 0x21;
 }
 
+namespace {
+
+// The 16-byte header of a request (81 04 / 81 05 / 81 06 / 05).
+std::optional<GamepadHeader> homeRequestHeader(const QByteArray &r)
+{
+    int at = -1;
+    if (r.size() >= 18 && quint8(r.at(0)) == 0x81 && quint8(r.at(1)) >= 0x04 && quint8(r.at(1)) <= 0x06)
+        at = 2;
+    else if (r.size() >= 17 && quint8(r.at(0)) == 0x05)
+        at = 1;
+    if (at < 0)
+        return std::nullopt;
+    const auto h = GamepadHeader::fromBytes(QByteArrayView(r).sliced(at, 16));
+    if (!h)
+        return std::nullopt;
+    return *h;
+}
+
+} // namespace
+
+std::optional<quint32> EmulatedHomeController::requestKind(const QByteArray &report) const
+{
+    if (const auto h = homeRequestHeader(report))
+        return h->cmd;
+    return std::nullopt;
+}
+
+bool EmulatedHomeController::refuseRequest(const QByteArray &report)
+{
+    const auto h = homeRequestHeader(report);
+    if (!h)
+        return false;
+    answer(0x02, 5, h->cmd, {}, h->offset);
+    return true;
+}
+
 void EmulatedHomeController::handleOutputReport(const QByteArray &r)
 {
     const auto byte = [&r](int i) { return i < r.size() ? quint8(r.at(i)) : quint8(0); };

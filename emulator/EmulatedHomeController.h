@@ -77,6 +77,11 @@ public:
 
 protected:
     void handleOutputReport(const QByteArray &report) override;
+    // A request's kind is its header's command (81 04 / 81 05 / 81 06 / 05
+    // requests); a refused one is answered 02 00 <cmd 5, params = command,
+    // the request's offset>.
+    std::optional<quint32> requestKind(const QByteArray &report) const override;
+    bool refuseRequest(const QByteArray &report) override;
 
 private:
     void answer(quint8 kind, quint16 cmd, quint16 params, const QByteArray &payload, quint32 offset = 0);

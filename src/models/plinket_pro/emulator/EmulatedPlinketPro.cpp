@@ -98,6 +98,23 @@ bool flashTakes(const QByteArray &flash, const QByteArray &data)
 
 } // namespace
 
+std::optional<quint32> EmulatedPlinketPro::requestKind(const QByteArray &report) const
+{
+    if (report.size() < 18 || quint8(report.at(0)) != 0x81)
+        return std::nullopt;
+    return quint32(quint8(report.at(2)) | (quint8(report.at(3)) << 8));
+}
+
+bool EmulatedPlinketPro::refuseRequest(const QByteArray &report)
+{
+    const auto cmd = requestKind(report);
+    if (!cmd)
+        return false;
+    ByteReader r(report.mid(14, 4));
+    refuse(quint8(report.at(1)), quint16(*cmd), r.u32());
+    return true;
+}
+
 void EmulatedPlinketPro::handleOutputReport(const QByteArray &report)
 {
     if (report.size() < 3 || quint8(report.at(0)) != 0x81)

@@ -104,6 +104,10 @@ public:
 
 protected:
     void handleOutputReport(const QByteArray &report) override;
+    // A request's kind is its header's command; a refused one gets the
+    // refusal answer (status 5) and changes nothing.
+    std::optional<quint32> requestKind(const QByteArray &report) const override;
+    bool refuseRequest(const QByteArray &report) override;
 
 private:
     void answer(quint8 kind, quint16 cmd, quint32 offset, const QByteArray &payload = {}, quint16 crc = 0);

@@ -1,4 +1,4 @@
-#include "ShellHarness.h"
+#include "support/ShellHarness.h"
 
 #include "app/MainWindow.h"
 #include "app/RootConfigView.h"

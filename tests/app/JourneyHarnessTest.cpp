@@ -1,0 +1,268 @@
+// The journey harness against a page of its own: a level chooser written to
+// an emulated controller through the real hub. Walked over the sound page,
+// every row passes; over the page with the faults every page can have (it
+// shows and stores the value the device refused, or takes a refusal
+// silently back), the harness names the row, the step and the view.
+
+#include "support/Journey.h"
+
+#include "app/HidHubPort.h"
+#include "app/RootVC.h"
+#include "device/GamepadHeader.h"
+#include "emulator/DeviceEmulators.h"
+#include "kit/BaseVC.h"
+#include "kit/Hud.h"
+#include "kit/PageFactory.h"
+#include "platform/Localizer.h"
+#include "platform/Settings.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr quint16 kSetLevel = 0x14;
+constexpr quint16 kGetLevel = 0x15;
+const QString kStoredLevel = QStringLiteral("JourneyProbe/level");
+
+// A controller that keeps one level: 0x14 sets it (the offset field), 0x15
+// answers it in the offset field.
+class ProbeController : public EmulatedHomeController
+{
+public:
+    ProbeController() : EmulatedHomeController(DeviceEmulators::makerDevice(0x3019, QStringLiteral("Kestrune Orlet")))
+    {
+        version = 104;
+    }
+    int level = 0;
+
+protected:
+    void handleOutputReport(const QByteArray &r) override
+    {
+        // The Orlet's requests: 05 <header>.
+        std::optional<GamepadHeader> h;
+        if (r.size() >= 17 && quint8(r[0]) == 0x05)
+            if (const auto read = GamepadHeader::fromBytes(QByteArrayView(r).sliced(1, 16)))
+                h = *read;
+        if (h && h->cmd == kSetLevel)
+            level = int(h->offset);
+        if (h && h->cmd == kGetLevel) {
+            reply((QByteArray("\x02\x00", 2) + GamepadHeader::commandBytes(4, kGetLevel, 0, 0, quint32(level)))
+                      .leftJustified(64, '\0'));
+            return;
+        }
+        EmulatedHomeController::handleOutputReport(r);
+    }
+};
+
+// How the probe page goes wrong, when it does.
+enum class ProbeFault {
+    None,
+    ShowsRefusedValue, // keeps and stores the chosen value whatever the device answered
+    SilentRevert,      // goes back to the device's value without a word
+};
+ProbeFault g_fault = ProbeFault::None;
+HidHubPort *g_hub = nullptr;
+
+class ProbePage : public BaseVC
+{
+public:
+    explicit ProbePage(QWidget *parent = nullptr) : BaseVC(parent)
+    {
+        setObjectName(QStringLiteral("ProbePage"));
+        auto *layout = new QVBoxLayout(this);
+        level = new QComboBox(this);
+        level->setObjectName(QStringLiteral("level"));
+        level->addItems({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+        title = new QPushButton(this);
+        title->setObjectName(QStringLiteral("title"));
+        back = new QPushButton(this);
+        layout->addWidget(title);
+        layout->addWidget(level);
+        layout->addWidget(back);
+        connect(back, &QPushButton::clicked, this, [this] { dismiss(); });
+        connect(level, &QComboBox::currentIndexChanged, this, [this](int chosen) {
+            if (!m_loading)
+                write(chosen);
+        });
+        refreshUI();
+        read();
+    }
+    void refreshUI() override
+    {
+        title->setText(L(QStringLiteral("设置")));
+        back->setText(L(QStringLiteral("返回")));
+    }
+    QComboBox *level;
+    QPushButton *title;
+    QPushButton *back;
+
+private:
+    void show(int value)
+    {
+        m_loading = true;
+        level->setCurrentIndex(value);
+        m_loading = false;
+    }
+    void read()
+    {
+        g_hub->sendControllerHeader({.cmd = kGetLevel}, [self = QPointer<ProbePage>(this)](auto outcome, const QByteArray &a) {
+            if (!self || outcome != DeviceHubPort::Outcome::Answered)
+                return;
+            self->m_device = int(GamepadHeader::fromBytes(QByteArrayView(a).sliced(2, 16))->offset);
+            self->show(self->m_device);
+        });
+    }
+    void write(int chosen)
+    {
+        if (g_fault == ProbeFault::ShowsRefusedValue)
+            Settings::open()->setValue(kStoredLevel, chosen);
+        g_hub->sendControllerHeader({.cmd = kSetLevel, .offset = quint32(chosen)},
+                                    [self = QPointer<ProbePage>(this), chosen](auto outcome, const QByteArray &) {
+            if (!self)
+                return;
+            if (outcome == DeviceHubPort::Outcome::Answered) {
+                self->m_device = chosen;
+                Settings::open()->setValue(kStoredLevel, chosen);
+                return;
+            }
+            if (g_fault == ProbeFault::ShowsRefusedValue)
+                return;
+            if (g_fault == ProbeFault::None)
+                Hud::shared()->showToast(L(QStringLiteral("写入配置失败")), self);
+            self->show(self->m_device);
+        });
+    }
+    int m_device = 0;
+    bool m_loading = false;
+};
+
+const JourneyStart openProbe = [](Journey &j) {
+    DeviceEmulators::add(QStringLiteral("journey-probe"), QStringLiteral("a controller keeping one level"),
+                         [] { return std::make_unique<ProbeController>(); });
+    PageFactory::registerPage(QStringLiteral("ProbePage"), [] { return new ProbePage; });
+    g_hub = &j.shell().hub;
+    Settings::open()->setValue(kStoredLevel, 0);
+    j.plug(QStringLiteral("journey-probe"));
+    j.shell().home()->presentChildPage(QStringLiteral("ProbePage"));
+};
+
+const JourneyView levelView{
+    .name = QStringLiteral("level"),
+    .page = [](Journey &j) -> JourneyValue {
+        if (auto *c = j.findAs<QComboBox>(QStringLiteral("level")))
+            return c->currentText();
+        return std::nullopt;
+    },
+    .device = [](Journey &j) -> JourneyValue { return QString::number(static_cast<ProbeController *>(j.device())->level); },
+    .stored = [](Journey &) -> JourneyValue { return Settings::open()->value(kStoredLevel).toString(); },
+};
+
+// A text of the page: it follows the language, the level stays.
+const JourneyView titleView{
+    .name = QStringLiteral("title"),
+    .page = [](Journey &j) -> JourneyValue {
+        if (auto *t = j.findAs<QPushButton>(QStringLiteral("title")))
+            return t->text();
+        return std::nullopt;
+    },
+};
+
+void choose(Journey &j, const char *value) { j.choose(QStringLiteral("level"), QString::fromLatin1(value)); }
+void refuseNext(Journey &j, int n) { j.fail(kSetLevel, n, EmulatedDevice::RequestFault::Refuse); }
+
+const QList<JourneyRow> probeRows = {
+    {QStringLiteral("a change holds"), {levelView, titleView}, {
+        {.what = "choose 2", .act = [](Journey &j) { choose(j, "2"); }, .holdsEach = {"2", "Settings"}},
+        {.what = "switch to Chinese", .act = [](Journey &j) { j.switchLanguage("zh-Hans"); },
+         .holdsEach = {"2", "设置"}},
+    }},
+    {QStringLiteral("unplugged before the answer"), {levelView}, {
+        {.what = "choose 2, the controller leaves as it arrives",
+         .act = [](Journey &j) { j.fail(kSetLevel, 1, EmulatedDevice::RequestFault::Unplug); choose(j, "2"); },
+         .outcome = JourneyOutcome::ToldFailure, .holds = "0"},
+    }},
+    {QStringLiteral("two quick changes, both refused"), {levelView}, {
+        {.what = "choose 1 then 3, both refused",
+         .act = [](Journey &j) { refuseNext(j, 2); choose(j, "1"); choose(j, "3"); },
+         .outcome = JourneyOutcome::ToldFailure, .holds = "0"},
+    }},
+    {QStringLiteral("refused, then accepted"), {levelView}, {
+        {.what = "choose 1, refused", .act = [](Journey &j) { refuseNext(j, 1); choose(j, "1"); },
+         .outcome = JourneyOutcome::ToldFailure, .holds = "0"},
+        {.what = "choose 3", .act = [](Journey &j) { choose(j, "3"); }, .holds = "3"},
+    }},
+    {QStringLiteral("no answer"), {levelView}, {
+        // The controller object sends an unanswered request again: every
+        // copy goes unanswered.
+        {.what = "choose 2, unanswered",
+         .act = [](Journey &j) { j.fail(kSetLevel, 10, EmulatedDevice::RequestFault::Silent); choose(j, "2"); },
+         .outcome = JourneyOutcome::ToldFailure, .holds = "0"},
+    }},
+    {QStringLiteral("late answer"), {levelView}, {
+        {.what = "choose 2, answered late",
+         .act = [](Journey &j) { j.fail(kSetLevel, 1, EmulatedDevice::RequestFault::Late, 1500); choose(j, "2"); },
+         .holds = "2"},
+    }},
+};
+
+const JourneyRow &probeRow(const char *name)
+{
+    for (const JourneyRow &row : probeRows)
+        if (row.name == QLatin1String(name))
+            return row;
+    return probeRows.first();
+}
+
+struct ProbeFaultScope {
+    explicit ProbeFaultScope(ProbeFault f) { g_fault = f; }
+    ~ProbeFaultScope() { g_fault = ProbeFault::None; }
+};
+
+} // namespace
+
+TEST(JourneyHarness, TheSoundPagePassesEveryRow)
+{
+    expectJourneys(openProbe, probeRows);
+}
+
+// A page that shows and stores the value the device refused: each refused
+// row fails, naming its first step and the view.
+TEST(JourneyHarness, APageShowingARefusedValueIsCaught)
+{
+    ProbeFaultScope fault(ProbeFault::ShowsRefusedValue);
+    const QStringList found = walkJourney(openProbe, probeRow("refused, then accepted"));
+    const QStringList views = found.filter("view \"level\"");
+    ASSERT_EQ(views.size(), 1) << found.join('\n').toStdString();
+    EXPECT_TRUE(views[0].startsWith("row \"refused, then accepted\", step 1 \"choose 1, refused\", view \"level\""))
+        << views[0].toStdString();
+    EXPECT_TRUE(views[0].contains("the page and the device disagree")) << views[0].toStdString();
+    EXPECT_TRUE(views[0].contains("the store and the device disagree")) << views[0].toStdString();
+    EXPECT_TRUE(views[0].contains("page \"1\", device \"0\", stored \"1\"")) << views[0].toStdString();
+    EXPECT_FALSE(walkJourney(openProbe, probeRow("two quick changes, both refused")).isEmpty());
+}
+
+// A page that takes a refusal back without telling the user.
+TEST(JourneyHarness, ARefusalTheUserIsNotToldOfIsCaught)
+{
+    ProbeFaultScope fault(ProbeFault::SilentRevert);
+    const QStringList found = walkJourney(openProbe, probeRow("refused, then accepted"));
+    ASSERT_EQ(found.size(), 1) << found.join('\n').toStdString();
+    EXPECT_TRUE(found[0].startsWith("row \"refused, then accepted\", step 1 \"choose 1, refused\": the page did not say it failed"))
+        << found[0].toStdString();
+}
+
+// A change that does not hold, though all three views agree on the old
+// value: the step's `holds` catches it.
+TEST(JourneyHarness, AChangeThatDoesNotHoldIsCaught)
+{
+    const JourneyRow row{QStringLiteral("unnoticed refusal"), {levelView}, {
+        {.what = "choose 2, refused without the page knowing",
+         .act = [](Journey &j) { j.fail(kSetLevel, 1, EmulatedDevice::RequestFault::Refuse); choose(j, "2"); },
+         .holds = "2"},
+    }};
+    const QStringList found = walkJourney(openProbe, row);
+    ASSERT_EQ(found.size(), 1) << found.join('\n').toStdString();
+    EXPECT_TRUE(found[0].contains("view \"level\": the page does not hold \"2\"")) << found[0].toStdString();
+}

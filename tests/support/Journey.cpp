@@ -1,0 +1,510 @@
+#include "support/Journey.h"
+
+#include "app/AppDelegate.h"
+#include "app/MainWindow.h"
+#include "app/ModelRegistry.h"
+#include "app/PavlinSettingVC.h"
+#include "app/RootConfigView.h"
+#include "app/RootVC.h"
+#include "app/SettingTableView.h"
+#include "kit/BaseVC.h"
+#include "kit/Hud.h"
+#include "kit/KCustomAlertView.h"
+#include "kit/KSelectButtons.h"
+#include "kit/KTextButtons.h"
+#include "platform/Localizer.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+namespace {
+
+// What a string table's key says when its text tells of a failure.
+const QStringList &failureMarks()
+{
+    static const QStringList marks = {QStringLiteral("失败"), QStringLiteral("无响应"), QStringLiteral("断开"),
+                                      QStringLiteral("未连接"), QStringLiteral("超时"), QStringLiteral("错误"),
+                                      QStringLiteral("无法")};
+    return marks;
+}
+
+// Every failure text of the string tables, in both languages; a text with
+// arguments is kept up to its first one.
+const QStringList &failureTexts()
+{
+    static const QStringList texts = [] {
+        QStringList out;
+        QDirIterator it(QStringLiteral(":/strings"), {QStringLiteral("*.json")});
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const QJsonObject table = QJsonDocument::fromJson(f.readAll()).object();
+            for (auto e = table.begin(); e != table.end(); ++e) {
+                const QString key = e.key();
+                if (std::none_of(failureMarks().begin(), failureMarks().end(),
+                                 [&key](const QString &m) { return key.contains(m); }))
+                    continue;
+                for (QString t : {key, e.value().toString()}) {
+                    const qsizetype arg = t.indexOf(QLatin1Char('%'));
+                    if (arg >= 0)
+                        t.truncate(arg);
+                    t = t.trimmed();
+                    if (!t.isEmpty() && !out.contains(t))
+                        out << t;
+                }
+            }
+        }
+        return out;
+    }();
+    return texts;
+}
+
+QString shownText(const QWidget *w)
+{
+    if (const auto *b = qobject_cast<const QAbstractButton *>(w))
+        return b->text();
+    if (const auto *l = qobject_cast<const QLabel *>(w))
+        return l->text();
+    return {};
+}
+
+bool named(const QWidget *w, const QString &name, const QString &shown)
+{
+    if (w->objectName() == name || (!w->accessibleName().isEmpty() && w->accessibleName() == shown))
+        return true;
+    const QString text = shownText(w).trimmed();
+    return !text.isEmpty() && (text == shown || text == name);
+}
+
+QWidget *findIn(QWidget *root, const QString &name)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    const QString shown = L(name);
+    if (named(root, name, shown))
+        return root;
+    for (QWidget *w : root->findChildren<QWidget *>())
+        if (w->isVisible() && named(w, name, shown))
+            return w;
+    return nullptr;
+}
+
+QString quoted(const JourneyValue &v) { return v ? QLatin1Char('"') + *v + QLatin1Char('"') : QStringLiteral("(none)"); }
+
+} // namespace
+
+// Takes the text of every alert that comes on screen.
+class JourneyAlertWatch : public QObject
+{
+public:
+    explicit JourneyAlertWatch(Journey *journey) : m_journey(journey) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *alert = qobject_cast<KCustomAlertView *>(watched)) {
+                for (const QPointer<QWidget> &seen : m_journey->m_seenAlerts)
+                    if (seen == alert)
+                        return false;
+                m_journey->m_seenAlerts << alert;
+                m_journey->m_messages << alert->showlabel->text();
+            }
+        return false;
+    }
+
+private:
+    Journey *m_journey;
+};
+
+Journey::Journey(VirtualScheduler &scheduler, QSize windowSize) : m_shell(scheduler)
+{
+    ModelRegistry::registerPages();
+    if (m_shell.launch() != AppDelegate::LaunchResult::Launched) {
+        ADD_FAILURE() << "the shell did not launch";
+        return;
+    }
+    m_shell.window()->resize(windowSize);
+    watchMessages();
+    m_shell.settle();
+}
+
+Journey::~Journey()
+{
+    if (m_alertWatch)
+        qApp->removeEventFilter(m_alertWatch.get());
+    Localizer::instance()->setLanguage(QStringLiteral("en"));
+}
+
+void Journey::watchMessages()
+{
+    m_alertWatch = std::make_unique<JourneyAlertWatch>(this);
+    qApp->installEventFilter(m_alertWatch.get());
+    QObject::connect(Hud::shared(), &Hud::toastShown, m_alertWatch.get(),
+                     [this](const QString &message) { m_messages << message; });
+}
+
+EmulatedDevice *Journey::plug(const QString &emulator)
+{
+    EmulatedDevice *d = m_shell.makeDevice(emulator);
+    if (!d) {
+        ADD_FAILURE() << "no emulator named " << emulator.toStdString();
+        return nullptr;
+    }
+    m_devices << d;
+    m_shell.plug(d);
+    idle();
+    return d;
+}
+
+EmulatedDevice *Journey::device(int index) const { return m_devices.value(index); }
+
+void Journey::unplug(int index)
+{
+    if (EmulatedDevice *d = device(index); d && d->isPlugged())
+        m_shell.unplug(d);
+}
+
+void Journey::replug(int index)
+{
+    if (EmulatedDevice *d = device(index); d && !d->isPlugged())
+        m_shell.plug(d);
+}
+
+void Journey::fail(quint32 kind, int count, EmulatedDevice::RequestFault fault, int lateMs, int index)
+{
+    if (EmulatedDevice *d = device(index))
+        d->failRequests(kind, count, fault, lateMs);
+}
+
+bool Journey::openCard(DeviceType kind, CardButton button)
+{
+    if (!m_shell.showOnCarousel(kind))
+        return false;
+    RootConfigView *card = m_shell.home()->configView;
+    QWidget *target = nullptr;
+    switch (button) {
+    case CardButton::Configure:
+        target = card->configBtn;
+        break;
+    case CardButton::Firmware:
+        target = card->upgradeBtn;
+        break;
+    case CardButton::Settings:
+        target = card->setBtn;
+        break;
+    case CardButton::Extra:
+        target = card->configBtn1;
+        break;
+    }
+    if (!target || !target->isVisible())
+        return false;
+    click(target);
+    return true;
+}
+
+BaseVC *Journey::page() const
+{
+    BaseVC *p = m_shell.home();
+    while (p && p->currentChildViewController)
+        p = p->currentChildViewController.data();
+    return p;
+}
+
+QWidget *Journey::pageRoot() const
+{
+    if (BaseVC *p = page())
+        return p;
+    return m_shell.window();
+}
+
+void Journey::back()
+{
+    BaseVC *p = page();
+    if (!p || p == m_shell.home()) {
+        ADD_FAILURE() << "no page to go back from";
+        return;
+    }
+    const QString shown = L(QStringLiteral("返回"));
+    for (QWidget *w : p->findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        if (auto *b = qobject_cast<BaseButton *>(w); b && b->textField->text().trimmed() == shown) {
+            click(b);
+            return;
+        }
+        if (auto *b = qobject_cast<QAbstractButton *>(w); b && b->text().trimmed() == shown) {
+            click(b);
+            return;
+        }
+    }
+    ADD_FAILURE() << "the page shows no back button";
+}
+
+void Journey::switchLanguage(const QString &language)
+{
+    MainWindow *w = m_shell.window();
+    if (!w || !w->setting) {
+        ADD_FAILURE() << "no settings menu";
+        return;
+    }
+    w->setting->trigger();
+    m_shell.settle(100);
+    QWidget *window = m_shell.delegate->settingWindowController();
+    auto *settings = window ? window->findChild<PavlinSettingVC *>() : nullptr;
+    if (!settings) {
+        ADD_FAILURE() << "the settings window did not open";
+        return;
+    }
+    click(static_cast<QWidget *>(settings->selectBtn));
+    const QString entry = language == QStringLiteral("zh-Hans") ? QStringLiteral("简体中文") : QStringLiteral("English");
+    SettingTableViewCell *cell = nullptr;
+    for (SettingTableViewCell *c : settings->selectTb->cells())
+        if (c->isVisible() && c->configBtn->textField->text().trimmed() == entry)
+            cell = c;
+    if (!cell) {
+        ADD_FAILURE() << "the language list shows no " << entry.toStdString();
+        return;
+    }
+    click(cell);
+    window->close();
+    m_shell.settle(100);
+}
+
+QWidget *Journey::find(const QString &name) const
+{
+    if (QWidget *w = findIn(pageRoot(), name))
+        return w;
+    if (QWidget *w = findIn(m_shell.window(), name))
+        return w;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top != m_shell.window())
+            if (QWidget *w = findIn(top, name))
+                return w;
+    return nullptr;
+}
+
+void Journey::click(const QString &name)
+{
+    QWidget *w = find(name);
+    if (!w) {
+        ADD_FAILURE() << "nothing named \"" << name.toStdString() << "\" is shown";
+        return;
+    }
+    click(w);
+}
+
+void Journey::click(QWidget *widget)
+{
+    if (!widget || !widget->isVisible()) {
+        ADD_FAILURE() << "a click on a widget not shown";
+        return;
+    }
+    // Through the window, at the point: what lies on top there takes it.
+    QWidget *top = widget->window();
+    const QPoint at = widget->mapTo(top, widget->rect().center());
+    QWidget *target = top->childAt(at);
+    if (!target)
+        target = top;
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(top, at));
+    m_shell.settle(50);
+}
+
+void Journey::type(const QString &field, const QString &text)
+{
+    auto *edit = findAs<QLineEdit>(field);
+    if (!edit) {
+        ADD_FAILURE() << "no text field \"" << field.toStdString() << "\" is shown";
+        return;
+    }
+    edit->setFocus(Qt::MouseFocusReason);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    m_shell.settle(50);
+}
+
+void Journey::choose(const QString &list, const QString &entry)
+{
+    QWidget *w = find(list);
+    const QString shown = L(entry);
+    if (auto *combo = qobject_cast<QComboBox *>(w)) {
+        const int at = std::max(combo->findText(shown), combo->findText(entry));
+        if (at < 0) {
+            ADD_FAILURE() << "the list \"" << list.toStdString() << "\" has no \"" << entry.toStdString() << '"';
+            return;
+        }
+        // Opens its list, moves the highlight to the entry and takes it
+        // with Enter.
+        click(combo);
+        if (!combo->view()->isVisible())
+            combo->showPopup();
+        QAbstractItemView *view = combo->view();
+        view->setCurrentIndex(combo->model()->index(at, combo->modelColumn(), combo->rootModelIndex()));
+        QTest::keyClick(view, Qt::Key_Return);
+        m_shell.settle(50);
+        return;
+    }
+    if (auto *view = qobject_cast<QListWidget *>(w)) {
+        const auto items = view->findItems(shown, Qt::MatchExactly);
+        if (items.isEmpty()) {
+            ADD_FAILURE() << "the list \"" << list.toStdString() << "\" has no \"" << entry.toStdString() << '"';
+            return;
+        }
+        view->scrollToItem(items.first());
+        const QRect r = view->visualItemRect(items.first());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+        m_shell.settle(50);
+        return;
+    }
+    // A page's own chooser: open it, then click the entry it shows.
+    if (w) {
+        click(w);
+        click(entry);
+        return;
+    }
+    ADD_FAILURE() << "no list \"" << list.toStdString() << "\" is shown";
+}
+
+void Journey::press(Qt::Key key)
+{
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : pageRoot(), key);
+    m_shell.settle(50);
+}
+
+void Journey::idle(qint64 limitMs)
+{
+    const qint64 until = scheduler().now() + limitMs;
+    while (scheduler().now() < until) {
+        m_shell.settle(50);
+        const qint64 next = scheduler().nextDue();
+        if (!Hud::shared()->isLoadingVisible() && (next < 0 || next > 8000))
+            break;
+    }
+}
+
+QStringList Journey::takeMessages() { return std::exchange(m_messages, {}); }
+
+bool Journey::isFailureText(const QString &message)
+{
+    const QString m = message.trimmed();
+    if (m.isEmpty())
+        return false;
+    return std::any_of(failureTexts().begin(), failureTexts().end(),
+                       [&m](const QString &t) { return m.startsWith(t) || m.contains(t); });
+}
+
+namespace {
+
+// Confirms the alerts still open (notices the user reads and closes).
+void closeAlerts(Journey &j)
+{
+    for (int round = 0; round < 4; ++round) {
+        KCustomAlertView *open = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            for (KCustomAlertView *a : top->findChildren<KCustomAlertView *>())
+                if (a->isVisible())
+                    open = a;
+        if (!open)
+            return;
+        j.click(open->sureBtn->isVisible() ? static_cast<QWidget *>(open->sureBtn) : open->cancleBtn);
+    }
+}
+
+} // namespace
+
+QStringList walkJourney(const JourneyStart &start, const JourneyRow &row)
+{
+    QStringList found;
+    Scheduler *before = Scheduler::instance();
+    VirtualScheduler clock;
+    Scheduler::setInstance(&clock);
+    {
+        Journey j(clock);
+        const auto where = [&row](int n, const JourneyStep &s) {
+            return QStringLiteral("row \"%1\", step %2 \"%3\"").arg(row.name).arg(n).arg(s.what);
+        };
+        start(j);
+        j.idle();
+        j.takeMessages();
+        if (::testing::Test::HasFatalFailure())
+            found << QStringLiteral("row \"%1\": the journey did not start").arg(row.name);
+        for (int n = 1; n <= row.steps.size() && found.isEmpty(); ++n) {
+            const JourneyStep &step = row.steps[n - 1];
+            step.act(j);
+            j.idle();
+            const QStringList told = j.takeMessages();
+            closeAlerts(j);
+            j.idle();
+            j.takeMessages();
+            const bool failureTold = std::any_of(told.begin(), told.end(), &Journey::isFailureText);
+            if (step.outcome == JourneyOutcome::ToldFailure && !failureTold)
+                found << where(n, step) + QStringLiteral(": the page did not say it failed (shown: %1)")
+                                              .arg(told.isEmpty() ? QStringLiteral("nothing") : told.join(" | "));
+            for (int v = 0; v < row.views.size(); ++v) {
+                const JourneyView &view = row.views[v];
+                const JourneyValue page = view.page ? view.page(j) : std::nullopt;
+                const JourneyValue device = view.device ? view.device(j) : std::nullopt;
+                const JourneyValue stored = view.stored ? view.stored(j) : std::nullopt;
+                const JourneyValue wanted = v < step.holdsEach.size() ? step.holdsEach[v]
+                                            : v == 0                  ? step.holds
+                                                                      : std::nullopt;
+                const QString values = QStringLiteral("page %1, device %2, stored %3")
+                                           .arg(quoted(page), quoted(device), quoted(stored));
+                QStringList wrong;
+                // The page shows what the device holds, and the store keeps
+                // it, whatever the page said.
+                if (page && device && *page != *device)
+                    wrong << QStringLiteral("the page and the device disagree");
+                if (stored && device && *stored != *device)
+                    wrong << QStringLiteral("the store and the device disagree");
+                if (page && stored && !device && *page != *stored)
+                    wrong << QStringLiteral("the page and the store disagree");
+                if (wanted)
+                    for (const auto &[what, value] : {std::pair{"page", page}, {"device", device}, {"store", stored}})
+                        if (value && *value != *wanted)
+                            wrong << QStringLiteral("the %1 does not hold %2").arg(QString::fromLatin1(what), quoted(wanted));
+                if (!wrong.isEmpty())
+                    found << where(n, step) + QStringLiteral(", view \"%1\": %2 (%3)")
+                                                  .arg(view.name, wrong.join(QStringLiteral("; ")), values);
+            }
+            if (::testing::Test::HasFatalFailure())
+                found << where(n, step) + QStringLiteral(": the step could not be done");
+        }
+    }
+    Scheduler::setInstance(before);
+    return found;
+}
+
+void expectJourneys(const JourneyStart &start, const QList<JourneyRow> &rows)
+{
+    QStringList skipped;
+    int walked = 0;
+    for (const JourneyRow &row : rows) {
+        if (!row.disabled.isEmpty()) {
+            skipped << QStringLiteral("row \"%1\": %2").arg(row.name, row.disabled);
+            continue;
+        }
+        ++walked;
+        SCOPED_TRACE(row.name.toStdString());
+        for (const QString &f : walkJourney(start, row))
+            ADD_FAILURE() << f.toStdString();
+    }
+    for (const QString &s : skipped)
+        std::cout << "[ SKIPPED ROW ] " << s.toStdString() << '\n';
+    if (walked == 0 && !skipped.isEmpty())
+        GTEST_SKIP() << skipped.join(QStringLiteral("; ")).toStdString();
+}
