@@ -262,7 +262,7 @@ void PlinketFirmwareUpdate::awaitReturn(qint32 updatedId, quint32 imageVersion, 
     // The controller is back once the carousel holds a controller entry
     // under another id than the one updated.
     const auto check = [this, hub, updatedId, imageVersion] {
-        if (!hub || !m_awaitingReturn || m_returnFailure)
+        if (!hub || !m_awaitingReturn)
             return;
         for (const AllDeviceModel &entry : std::as_const(KDeviceManager::shared().devices)) {
             if (entry.device != DeviceType::S_Plinket)
