@@ -28,17 +28,25 @@ namespace {
 class LauncherTest : public VirtualTimeTest
 {
 protected:
-    // The carousel's list outlives a launcher: each test starts without one.
+    // The carousel's list and the update log's file outlive a launcher;
+    // the other tests of this program keep the placeholder pages.
     void SetUp() override
     {
         VirtualTimeTest::SetUp();
         KDeviceManager::shared().setDevices({});
+        m_logPath = ErrorLogManager::shared().logFilePath();
+        options.dataDir = m_data.path();
+        options.registerPages = false;
     }
     void TearDown() override
     {
         KDeviceManager::shared().setDevices({});
+        ErrorLogManager::shared().setLogFilePathForTesting(m_logPath);
         VirtualTimeTest::TearDown();
     }
+    QTemporaryDir m_data;
+    Launcher::Options options;
+    QString m_logPath;
     void settle()
     {
         for (int i = 0; i < 5; ++i) {
@@ -72,10 +80,7 @@ TEST_F(LauncherTest, TheLauncherLeavesTheUsersSettingsAndDocumentsAndAsksItsOwnS
         before = f.readAll();
     }
 
-    QTemporaryDir data;
-    Launcher::Options options;
     options.devices = {QStringLiteral("wendle"), QStringLiteral("plinket")};
-    options.dataDir = data.path();
     options.instanceKey = QStringLiteral("TallowinLauncherTest%1").arg(QCoreApplication::applicationPid());
     {
         Launcher launcher(options);
@@ -91,7 +96,7 @@ TEST_F(LauncherTest, TheLauncherLeavesTheUsersSettingsAndDocumentsAndAsksItsOwnS
         ErrorLogManager::shared().log(QStringLiteral("a line of the launcher's"));
         ErrorLogManager::shared().flush();
         EXPECT_TRUE(QFile::exists(QDir(launcher.documentsDir()).filePath(QStringLiteral("UpdateLog"))));
-        EXPECT_TRUE(Settings::open()->fileName().startsWith(data.path()));
+        EXPECT_TRUE(Settings::open()->fileName().startsWith(m_data.path()));
         // The firmware server asked is the launcher's own, on the loopback.
         EXPECT_TRUE(AppConfig::firmwareServerProduction().startsWith(QStringLiteral("http://127.0.0.1:")));
         EXPECT_TRUE(AppConfig::firmwareServerTest().startsWith(QStringLiteral("http://127.0.0.1:")));
@@ -111,10 +116,7 @@ TEST_F(LauncherTest, TheLauncherLeavesTheUsersSettingsAndDocumentsAndAsksItsOwnS
 // The "Devices" menu holds each device's faults; they reach the emulator.
 TEST_F(LauncherTest, TheDevicesMenuRefusesSilencesAndUnplugsADevice)
 {
-    QTemporaryDir data;
-    Launcher::Options options;
     options.devices = {QStringLiteral("plinket")};
-    options.dataDir = data.path();
     options.instanceKey = QStringLiteral("TallowinLauncherMenuTest%1").arg(QCoreApplication::applicationPid());
     Launcher launcher(options);
     ASSERT_EQ(launcher.start(), Launcher::Start::Started);

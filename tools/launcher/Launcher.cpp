@@ -98,7 +98,8 @@ Launcher::Start Launcher::start()
     }
     AppConfig::reload();
 
-    ModelRegistry::registerPages();
+    if (m_options.registerPages)
+        ModelRegistry::registerPages();
     m_hub = std::make_unique<HidHubPort>();
     m_delegate = std::make_unique<AppDelegate>(&m_backend, m_hub.get());
     m_delegate->instanceKey = m_options.instanceKey;

@@ -47,6 +47,9 @@ public:
         int lateMs = 0;
         // The single-instance key (each test its own).
         QString instanceKey = QStringLiteral("TallowinLauncher");
+        // Whether the families' pages are registered (a test process that
+        // wants the placeholder pages for its other tests leaves them out).
+        bool registerPages = true;
     };
     enum class Start { Started, UnknownDevice, AnotherInstance, NoServer };
 
