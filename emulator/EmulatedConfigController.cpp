@@ -117,6 +117,8 @@ void EmulatedConfigController::handleOutputReport(const QByteArray &report)
         // The current-slot read names its own 2-byte total.
         if (req.totalLen == curSlotLength)
             good = good && req.offset == curSlotOffset && req.len == curSlotLength;
+        else if (readsNameTheBlock)
+            good = good && qsizetype(req.totalLen) == m_block.size();
         if (good)
             payload = m_block.mid(req.offset, req.len);
         break;

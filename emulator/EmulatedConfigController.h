@@ -45,6 +45,10 @@ public:
     // as its total (any total up to the block's that holds the piece), as
     // the Corvat does; else only the block's length.
     bool acceptsFieldTotals = false;
+    // Whether a read must name the block's length as its total (the
+    // current-slot read its own 2), as the Lunden and SGassin do; else any
+    // total.
+    bool readsNameTheBlock = false;
 
     // The block the device holds (what reads return, what saves replace).
     QByteArray block() const { return m_block; }

@@ -32,6 +32,11 @@ struct SimpleRow {
     bool setsKind = true;
     bool hubKeepsG2 = false;
     bool needs64 = false;
+    // The device comes back from a restart at the end of its update: while
+    // the update runs the home page is not told (it would close the update
+    // page, which reads the version it came back with); the update's end
+    // reloads it.
+    bool quietDuringUpdate = false;
 };
 
 // Table C rows without special steps.
@@ -83,7 +88,7 @@ constexpr std::array kTableB{
     SimpleRow{0x5750, D::ObrinExtense, Obj::G, GM::none, false, false, true},
     SimpleRow{0x3106, D::MerrowXbox, Obj::G, GM::none, false, false, true},
     SimpleRow{0x301E, D::Merrow, Obj::G, GM::none, false, false, true},
-    SimpleRow{0x600B, D::S_Plinket, Obj::G, GM::none, false, false, true},
+    SimpleRow{0x600B, D::S_Plinket, Obj::G, GM::none, false, false, true, true},
     SimpleRow{0x600D, D::LundenBootDock, Obj::G, GM::none, false, false, true},
     SimpleRow{0x902A, D::ObrinReceiver, Obj::G, GM::none, false, false, true},
     SimpleRow{0x902B, D::OmbrelReceiver, Obj::G, GM::none, false, false, true},
@@ -133,7 +138,8 @@ void applySimple(const Ctx &c, const SimpleRow &row, const std::shared_ptr<Pavli
     if (row.setsKind)
         c.setKind(row.type);
     c.add(row.type, object, row.platform);
-    c.post();
+    if (!(row.quietDuringUpdate && KSaveKeyData::shared().isUpdateStatus))
+        c.post();
 }
 
 // Applies the row of `table` that names the device's product id: true when

@@ -1,5 +1,7 @@
 #include "gamepad/VibrationTester.h"
 
+#include <utility>
+
 VibrationTester::VibrationTester(std::function<void(int, int)> send, Scheduler *scheduler)
     : m_send(std::move(send)), m_scheduler(scheduler ? scheduler : Scheduler::instance()),
       m_lastUpdate(m_scheduler->now())
@@ -13,8 +15,16 @@ void VibrationTester::triggersMoved(int l2, int r2)
     const qint64 now = m_scheduler->now();
     if (now - m_lastUpdate < intervalMs)
         return;
-    const double l = l2 / 255.0;
-    const double r = r2 / 255.0;
+    double l = l2 / 255.0;
+    double r = r2 / 255.0;
+    if (analogLock) {
+        if (leftLocked() && rightLocked())
+            return;
+        if (leftLocked())
+            l = m_lastLeft;
+        if (rightLocked())
+            r = m_lastRight;
+    }
     if (l != 0 || r != 0) {
         m_zeroSent = false;
         if (l == m_lastLeft && r == m_lastRight && l != 1.0 && r != 1.0)
@@ -34,14 +44,30 @@ void VibrationTester::triggersMoved(int l2, int r2)
 
 void VibrationTester::buttonChanged(const QString &name, bool pressed)
 {
-    if (name != QLatin1String("L2") && name != QLatin1String("R2"))
+    if (name != QLatin1String("L2") && name != QLatin1String("R2")) {
+        // Any other button lets the analog triggers drive both sides again.
+        if (analogLock && pressed)
+            m_held.clear();
         return;
+    }
     if (pressed)
         m_held.insert(name);
     else
         m_held.remove(name);
-    if (observing)
-        preview(m_held.contains(QStringLiteral("L2")) ? 1.0 : 0.0, m_held.contains(QStringLiteral("R2")) ? 1.0 : 0.0);
+    if (!observing)
+        return;
+    const double l = leftLocked() ? 1.0 : 0.0;
+    const double r = rightLocked() ? 1.0 : 0.0;
+    if (analogLock) {
+        // The values passed on are what a locked side keeps.
+        m_lastLeft = l;
+        m_lastRight = r;
+        // Both let go: one zero test, as for the triggers.
+        if (l == 0 && r == 0 && std::exchange(m_zeroSent, true))
+            return;
+        m_zeroSent = l == 0 && r == 0;
+    }
+    preview(l, r);
 }
 
 void VibrationTester::preview(double left, double right)

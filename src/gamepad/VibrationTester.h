@@ -19,7 +19,12 @@
 // repeats it every interval.
 // Button presses are taken at once. A motor plays when its level is above
 // 0 and its trigger is held; a held trigger whose motor is at level 0
-// sends nothing. GUI thread only.
+// sends nothing.
+//
+// With analogLock, L2 or R2 held as a button locks its side: the analog
+// values then keep that side at the value last passed on (both sides
+// locked: analog values are ignored), and any other button clears both
+// locks. GUI thread only.
 class VibrationTester
 {
 public:
@@ -35,11 +40,15 @@ public:
     bool observing = false;
     // The least time between two analog values taken.
     qint64 intervalMs = 200;
+    bool analogLock = false;
 
     // The controller's analog trigger values.
     void triggersMoved(int l2, int r2);
     // A button event; only "L2" and "R2" count.
     void buttonChanged(const QString &name, bool pressed);
+    // Whether L2 / R2 is locked (held as a button).
+    bool leftLocked() const { return m_held.contains(QStringLiteral("L2")); }
+    bool rightLocked() const { return m_held.contains(QStringLiteral("R2")); }
 
 private:
     void preview(double left, double right);

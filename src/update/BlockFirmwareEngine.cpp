@@ -73,6 +73,9 @@ void BlockFirmwareEngine::setFraming(std::shared_ptr<const BlockFirmwareFraming>
 
 std::optional<QString> BlockFirmwareEngine::imageProblem(const QList<FirmwareModel> &segments, quint64 flashSize)
 {
+    // No segment at all: there is no header to write from.
+    if (segments.isEmpty())
+        return noHeaderText();
     quint64 data = 0;
     for (const FirmwareModel &segment : segments) {
         if (!segment.header)
@@ -639,7 +642,7 @@ void BlockFirmwareEngine::writeNextPacket(quint32 blockStart, quint32 blockLengt
 void BlockFirmwareEngine::sendSaveHeader()
 {
     if (firmwareArray.isEmpty() || !firmwareArray.first().header)
-        return fail(QStringLiteral("没有有效的固件头信息"));
+        return fail(noHeaderText());
     m_state = UpdateState::waitingForSave;
     const BlockCommand save = makeCommand(Command::SaveHeader, 0, 0, &firmwareArray.first());
     if (m_framing->awaitsSaveHeaderReply())

@@ -171,6 +171,7 @@ public:
     static QString sendFailedText() { return QStringLiteral("发送数据失败"); }
     static QString busyText() { return QStringLiteral("升级正在进行中"); }
     static QString invalidFileText() { return QStringLiteral("固件文件无效"); }
+    static QString noHeaderText() { return QStringLiteral("没有有效的固件头信息"); }
     static QString tooLargeText() { return QStringLiteral("固件文件过大"); }
     static QString verifyFailedText() { return QStringLiteral("固件校验失败"); }
     static QString otherModelText() { return QStringLiteral("固件与设备不匹配"); }

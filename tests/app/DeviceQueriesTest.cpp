@@ -394,9 +394,13 @@ TEST_F(DeviceQueries, GassinSettingsWithASilentControllerShowAMessageAndUncover)
     toasts.clear();
     h->home()->configClicked();
     h->settle();
-    auto *page = qobject_cast<PlaceholderPage *>(h->home()->currentChildViewController.data());
+    BaseVC *page = h->home()->currentChildViewController.data();
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->pageClass(), "SGassinConfigVC");
+    // The placeholder, or the family's page when an earlier test of this
+    // program registered the families' pages.
+    auto *placeholder = qobject_cast<PlaceholderPage *>(page);
+    EXPECT_EQ(placeholder ? placeholder->pageClass() : QString::fromLatin1(page->metaObject()->className()),
+              "SGassinConfigVC");
     EXPECT_FALSE(Hud::shared()->isLoadingVisible());
     EXPECT_TRUE(toasts.isEmpty());
 }

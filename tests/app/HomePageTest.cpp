@@ -107,14 +107,21 @@ TEST_F(HomePage, CardButtonOpensPlaceholderAndRemovalClosesIt)
     h->settle();
     QPointer<BaseVC> page = home()->currentChildViewController;
     ASSERT_NE(page, nullptr);
-    auto *placeholder = qobject_cast<PlaceholderPage *>(page.data());
-    ASSERT_NE(placeholder, nullptr);
-    EXPECT_EQ(placeholder->pageClass(), "LundenUpdateVC");
-    EXPECT_TRUE(placeholder->isVisible());
+    // The placeholder, or the family's page when an earlier test of this
+    // program registered the families' pages.
+    const auto pageClass = [](BaseVC *p) {
+        auto *placeholder = qobject_cast<PlaceholderPage *>(p);
+        return placeholder ? placeholder->pageClass() : QString::fromLatin1(p->metaObject()->className());
+    };
+    EXPECT_EQ(pageClass(page), "LundenUpdateVC");
+    EXPECT_TRUE(page->isVisible());
     EXPECT_FALSE(home()->isCurrentVC);
 
     // The page's back button returns to the home page and deletes the page.
-    QTest::mouseClick(placeholder->backBtn, Qt::LeftButton);
+    if (auto *placeholder = qobject_cast<PlaceholderPage *>(page.data()))
+        QTest::mouseClick(placeholder->backBtn, Qt::LeftButton);
+    else
+        page->dismiss();
     h->settle();
     EXPECT_TRUE(page.isNull());
     EXPECT_TRUE(home()->isCurrentVC);
@@ -124,7 +131,7 @@ TEST_F(HomePage, CardButtonOpensPlaceholderAndRemovalClosesIt)
     h->settle();
     page = home()->currentChildViewController;
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(qobject_cast<PlaceholderPage *>(page.data())->pageClass(), "LundenConfigVC");
+    EXPECT_EQ(pageClass(page), "LundenConfigVC");
     h->unplug(lunden);
     h->settle();
     EXPECT_TRUE(page.isNull());

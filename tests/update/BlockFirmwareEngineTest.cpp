@@ -143,7 +143,7 @@ TEST_F(BlockFirmwareEngineTest, EndsWithTheRightFailure)
     const FirmwareModel headerOnly{FIRMWARE_HEADER_T{1, 0, 0, 0, 0, 0, 0}, {}};
     const Case cases[] = {
         // Refused before anything is sent.
-        {"no segments", {}, 2, BlockFirmwareEngine::invalidFileText(), 0},
+        {"no segments", {}, 2, BlockFirmwareEngine::noHeaderText(), 0},
         {"only a segment without header", {headerless}, 2, BlockFirmwareEngine::invalidFileText(), 0},
         {"a header and no data", {headerOnly}, 2, BlockFirmwareEngine::invalidFileText(), 0},
         // The header announces 100 bytes but only 10 are there to write.

@@ -499,7 +499,8 @@ class PlinketRun : public HubRun
 public:
     PlinketRun(VirtualScheduler &scheduler, bool receiver) : HubRun(scheduler), m_receiver(receiver)
     {
-        m_device.reset(qobject_cast<EmulatedPlinket *>(DeviceEmulators::make(QStringLiteral("plinket")).release()));
+        m_device.reset(qobject_cast<EmulatedPlinket *>(
+            DeviceEmulators::make(QLatin1String(receiver ? "plinket-receiver" : "plinket")).release()));
         replug();
     }
     EmulatedDevice *device() override { return m_device.get(); }
@@ -524,7 +525,7 @@ public:
     void replug() override
     {
         plug(m_device.get());
-        KDeviceManager::shared().setConnectedDevice(DeviceType::S_Plinket);
+        KDeviceManager::shared().setConnectedDevice(m_receiver ? DeviceType::S_PlinketReceiver : DeviceType::S_Plinket);
         m_hub.connectedGamepadDevice = m_hub.makeGamepadDevice(m_device->info());
     }
     bool flashTouched() const override

@@ -419,7 +419,8 @@ void ControllerMappingView::showKeyChooser(quint8 key)
     auto *chooser = new ControllerChooseKeyView(
         m_profile.chooserKeys(key, platform()), key,
         [this](quint8 k, QWidget *parent) { return m_profile.makeKeyImage(k, true, parent); },
-        [this](quint8 k) { return m_profile.keys().keyName(k); }, over);
+        [this](quint8 k) { return m_profile.keys().keyName(k); }, over,
+        m_profile.chooserLook ? m_profile.chooserLook(key) : ControllerChooseKeyLook());
     const KeyConfigInfo shown = m_profile.keys().keyConfig(key, platform());
     chooser->setChangedKeyCaption(ControllerChooseKeyView::keyCaption(shown.imageName, shown.title));
     QPointer<ControllerMappingView> self(this);

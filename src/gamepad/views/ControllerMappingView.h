@@ -33,6 +33,8 @@ struct MappingViewProfile {
     std::function<KeyImageView *(quint8 key, bool chooser, QWidget *parent)> makeKeyImage;
     // The keys the chooser offers when `key` is edited, in tile order.
     std::function<QList<quint8>(quint8 key, GamepadMode platform)> chooserKeys;
+    // Optional: how the chooser looks when `key` is edited (unset: plain).
+    std::function<ControllerChooseKeyLook(quint8 key)> chooserLook;
     // Optional: a key-map entry that differs from its default yet counts
     // as unchanged (not highlighted), by position and function.
     std::function<bool(int position, KeyMap function)> unchangedEntry;

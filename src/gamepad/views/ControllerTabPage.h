@@ -37,6 +37,10 @@ struct ControllerTabProfile {
     // the least time between two trigger values the test takes.
     int vibrationTestDelayMs = 0;
     int vibrationTestIntervalMs = 200;
+    // L2 or R2 held as a button freezes that motor's test value against
+    // the analog triggers until it is let go or another button is pressed
+    // (VibrationTester::analogLock).
+    bool vibrationAnalogLock = false;
     // With the direction-pad swap on, direction-pad presses off USB light
     // the picture's arrows (the controller reports them as the left stick).
     bool directionPadArrowsOffUsb = false;

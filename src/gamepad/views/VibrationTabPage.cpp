@@ -52,6 +52,7 @@ VibrationTabPage::VibrationTabPage(const ControllerTabProfile &profile, QWidget 
     }
 
     m_tester.intervalMs = profile.vibrationTestIntervalMs;
+    m_tester.analogLock = profile.vibrationAnalogLock;
     QPointer<VibrationTabPage> self(this);
     const auto levelChanged = [self](int) {
         if (self)

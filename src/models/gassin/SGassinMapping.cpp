@@ -32,6 +32,14 @@ MappingViewProfile SGassinMappingView::profile()
             out.append(quint8(k));
         return out;
     };
+    // The star key's chooser draws its fourth row (the star and turbo
+    // tiles) wide.
+    p.chooserLook = [](quint8 key) {
+        ControllerChooseKeyLook look;
+        if (SGassinKeyType(key) == SGassinKeyType::Key_Star)
+            look.wideFromRow = 3;
+        return look;
+    };
     p.unchangedEntry = [](int position, KeyMap function) {
         return function == KeyMap::K_N && isPaddlePosition(position);
     };

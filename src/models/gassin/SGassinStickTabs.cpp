@@ -20,6 +20,7 @@ ControllerTabProfile profile(const QString &source)
     p.sliderGap = 72;
     p.directionPadArrowsOffUsb = true;
     p.vibrationTestIntervalMs = 100;
+    p.vibrationAnalogLock = true;
     return p;
 }
 

@@ -6,6 +6,7 @@
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/PageFactory.h"
 #include "models/lunden/LundenCacheManager.h"
+#include "models/lunden/LundenKeyCatalogue.h"
 
 LundenConfigVC::LundenConfigVC(QWidget *parent)
     : ControllerSlotRowsPage({.logName = QStringLiteral("config"),
@@ -64,6 +65,14 @@ void LundenConfigVC::setEditedRecord(const GamepadSlotConfig &record)
 }
 
 GamepadSlotConfig LundenConfigVC::editedRecord() const { return KSaveGamepadData::shared().currentGamepadConfig; }
+
+GamepadSlotConfig LundenConfigVC::newRecord(const QString &name)
+{
+    GamepadSlotConfig record =
+        ControllerProfileRows::renamed(LundenKeyCatalogue::defaultSlot(listMode()), name);
+    record.flag = recordTag;
+    return record;
+}
 
 void LundenConfigVC::functionPageClosed(int row, bool)
 {

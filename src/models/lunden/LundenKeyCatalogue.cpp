@@ -109,7 +109,17 @@ KeyConfigInfo keyConfig(LundenKeyType key) { return keyConfig(key, GamepadManage
 
 ControllerKeyCatalogue::DefaultKeys defaultKeys(GamepadMode platform)
 {
-    return GamepadSlotConfig::defaultKeyMap(platform);
+    // The Switch table is the generic one; every other platform's is the
+    // XInput one (face keys swapped, the turbo key at the star).
+    return GamepadSlotConfig::defaultKeyMap(platform == GamepadMode::switchMode ? GamepadMode::switchMode
+                                                                                : GamepadMode::xinputMode);
+}
+
+GamepadSlotConfig defaultSlot(GamepadMode platform)
+{
+    GamepadSlotConfig slot = GamepadSlotConfig::defaultConfig(platform);
+    slot.mapKey.key = defaultKeys(platform);
+    return slot;
 }
 
 std::optional<LundenKeyType> keyProducing(KeyMap function, GamepadMode platform)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gamepad/ControllerKeyCatalogue.h"
+#include "device/GamepadSlotConfig.h"
 
 // The Lunden controller's keys are the shared controller keys.
 using LundenKeyType = ControllerKey;
@@ -18,10 +19,16 @@ QString keyName(LundenKeyType key);
 KeyConfigInfo keyConfig(LundenKeyType key, GamepadMode platform);
 // The same on GamepadManager's current platform, read at each call.
 KeyConfigInfo keyConfig(LundenKeyType key);
-// The default function of each key-map position on `platform`: the slot's
-// own default key array (the Switch has the screenshot key at the star
-// position, XInput swaps A/B and X/Y).
+// The default function of each key-map position on `platform`, the
+// Lunden's own two tables: on the Switch the keys in order with the
+// screenshot key at the star position; on every other platform A/B and
+// X/Y swapped (mapKeyA holds B, mapKeyB A, mapKeyX Y, mapKeyY X) and the
+// turbo key at the star position. (The generic controller slot swaps them
+// under XInput alone.)
 ControllerKeyCatalogue::DefaultKeys defaultKeys(GamepadMode platform);
+// A fresh slot of the Lunden on `platform`: the generic default slot with
+// the Lunden's key table.
+GamepadSlotConfig defaultSlot(GamepadMode platform);
 // The first key producing `function` on `platform`.
 std::optional<LundenKeyType> keyProducing(KeyMap function, GamepadMode platform);
 

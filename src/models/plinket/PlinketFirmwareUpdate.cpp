@@ -3,11 +3,13 @@
 #include "device/HIDManager.h"
 #include "models/plinket/PlinketDataManager.h"
 
+#include "device/ByteReader.h"
 #include "device/ByteWriter.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
 #include "device/GlobalTool.h"
 #include "device/KData.h"
+#include "device/KDeviceManager.h"
 #include "platform/Logging.h"
 
 // --- Link --------------------------------------------------------------------
@@ -80,12 +82,6 @@ QByteArray PlinketBootFraming::packet(const BlockCommand &command) const
 
 PlinketFirmwareUpdate::PlinketFirmwareUpdate(HIDManager *hub, QObject *parent) : QObject(parent), m_link(hub)
 {
-    // The controller's version record is not awaited; its acknowledgement
-    // is noted as it comes.
-    connect(&m_link, &BlockFirmwareLink::replyReceived, this, [this](quint16 answered, quint32 offset, const QByteArray &) {
-        if (answered == 2 && offset == versionAddress)
-            m_versionAcknowledged = true;
-    });
     m_engine.setLink(&m_link);
     m_engine.setFraming(std::make_shared<PlinketBootFraming>());
     BlockFirmwarePolicy policy;
@@ -95,14 +91,18 @@ PlinketFirmwareUpdate::PlinketFirmwareUpdate(HIDManager *hub, QObject *parent) :
     policy.queryBlockCrc = false;
     m_engine.setPolicy(policy);
     if (hub)
-        m_engine.setScheduler(hub->scheduler());
+        setScheduler(hub->scheduler());
     m_engine.progressCallback = [this](double) {
         if (progress && m_engine.writtenSegment())
             progress(quint32(m_engine.processedBytes()));
     };
 }
 
-PlinketFirmwareUpdate::~PlinketFirmwareUpdate() = default;
+PlinketFirmwareUpdate::~PlinketFirmwareUpdate()
+{
+    disconnect(m_returnWatch);
+    disconnect(m_returnFailure);
+}
 
 QByteArray PlinketFirmwareUpdate::bootPacket(quint16 cmd, quint16 len, quint32 totalLen, quint32 offset,
                                              const QByteArray &payload)
@@ -174,19 +174,11 @@ BlockFirmwarePlan PlinketFirmwareUpdate::plan(bool receiver)
     entry.closing.append(Step::command(C::Erase, [](const FirmwareModel *) {
         return bootPacket(4, 0, 32, versionAddress);
     }));
-    // The controller's bootloader cannot read the version word back, and
-    // the controller restarts 0.5 s after the record whether or not the
-    // record is acknowledged: it is never left in its bootloader waiting for
-    // an answer. An acknowledgement that came by the restart makes the run a
-    // success; without one the run fails after the restart. The receiver
-    // goes on to its boot information area only once the record is written.
-    QPointer<PlinketFirmwareUpdate> self(this);
-    if (!receiver)
-        entry.closing.append(Step::act([self]() -> std::optional<QString> {
-            if (self)
-                self->m_versionAcknowledged = false;
-            return std::nullopt;
-        }));
+    // The controller's bootloader never acknowledges the version record:
+    // it is sent once, and the restart follows 0.5 s later. Whether it was
+    // written shows in the version the controller comes back with. The
+    // receiver goes on to its boot information area only once the record
+    // is written.
     entry.closing.append(Step::command(
         C::WriteWord,
         [version](const FirmwareModel *) {
@@ -204,30 +196,21 @@ BlockFirmwarePlan PlinketFirmwareUpdate::plan(bool receiver)
             return bootPacket(2, 12, 12, bootInfoAddress, record);
         }));
     }
-    // The controller's record may be acknowledged during the pause, so
-    // replies are taken until the restart.
-    const Step stopReplies = Step::act([hub]() -> std::optional<QString> {
+    entry.closing.append(Step::act([hub]() -> std::optional<QString> {
         if (hub)
             PlinketDataManager::of(hub)->canRequest = false;
         return std::nullopt;
-    });
-    if (receiver)
-        entry.closing.append(stopReplies);
-    entry.closing.append(Step::pause(restartDelayMs));
-    if (!receiver)
-        entry.closing.append(stopReplies);
-    entry.closing.append(Step::act([]() -> std::optional<QString> {
-        KSaveKeyData::shared().isUpdateStatus = false;
-        return std::nullopt;
     }));
+    entry.closing.append(Step::pause(restartDelayMs));
+    // The receiver's run ends with its restart; the controller's once it is
+    // back, which the update flag covers until then.
+    if (receiver)
+        entry.closing.append(Step::act([]() -> std::optional<QString> {
+            KSaveKeyData::shared().isUpdateStatus = false;
+            return std::nullopt;
+        }));
     entry.closing.append(Step::command(C::Restart, [](const FirmwareModel *) { return bootPacket(7, 8, 8, 0); },
                                        false));
-    if (!receiver)
-        entry.closing.append(Step::act([self]() -> std::optional<QString> {
-            if (self && self->m_versionAcknowledged)
-                return std::nullopt;
-            return BlockFirmwareEngine::noAnswerText();
-        }));
     BlockFirmwarePlan p;
     p.segments.append(entry);
     return p;
@@ -241,7 +224,7 @@ bool PlinketFirmwareUpdate::start(bool receiver, Completion completion)
             completion(false, why);
         return false;
     };
-    if (m_engine.isUpdating())
+    if (isUpdating())
         return completion ? (completion(false, BlockFirmwareEngine::busyText()), false) : false;
     if (fwArrs.isEmpty() || !fwArrs.first().header || fwArrs.first().header->desLen == 0)
         return refuse(BlockFirmwareEngine::invalidFileText());
@@ -251,15 +234,108 @@ bool PlinketFirmwareUpdate::start(bool receiver, Completion completion)
     m_engine.firmwareArray = {fwArrs.first()};
     m_engine.setPlan(plan(receiver));
     KSaveKeyData::shared().isUpdateStatus = true;
+    const auto device = m_link.hub() ? m_link.hub()->connectedGamepadDevice : nullptr;
+    const qint32 updatedId = device ? device->deviceId() : -1;
+    const quint32 imageVersion = fwArrs.first().header->version;
     QPointer<PlinketFirmwareUpdate> self(this);
-    return m_engine.startUpdate([self, completion](bool ok, const QString &message) {
-        KSaveKeyData::shared().isUpdateStatus = false;
+    return m_engine.startUpdate([self, completion, receiver, updatedId, imageVersion](bool ok, const QString &message) {
         if (self) {
             self->m_link.listen(false);
             if (HIDManager *h = self->m_link.hub())
                 PlinketDataManager::of(h)->canRequest = true;
+            if (ok && !receiver)
+                return self->awaitReturn(updatedId, imageVersion, completion);
         }
+        KSaveKeyData::shared().isUpdateStatus = false;
         if (completion)
             completion(ok, message);
     });
+}
+
+// --- After the restart ---------------------------------------------------------
+
+void PlinketFirmwareUpdate::awaitReturn(qint32 updatedId, quint32 imageVersion, Completion completion)
+{
+    HIDManager *hub = m_link.hub();
+    m_awaitingReturn = true;
+    m_returnCompletion = std::move(completion);
+    const quint64 run = ++m_returnRun;
+    // The controller is back once the carousel holds a controller entry
+    // under another id than the one updated.
+    const auto check = [this, hub, updatedId, imageVersion] {
+        if (!hub || !m_awaitingReturn)
+            return;
+        for (const AllDeviceModel &entry : std::as_const(KDeviceManager::shared().devices)) {
+            if (entry.device != DeviceType::S_Plinket)
+                continue;
+            const auto object = hub->entryObjectAs<GamepadDevice>(entry.connectedLundenDevice.data());
+            if (!object || object->isRemoved() || object->deviceId() == updatedId)
+                continue;
+            disconnect(m_returnWatch);
+            // The entry of the controller that left goes now, so that the
+            // removal held back while the update ran finds nothing to take
+            // off the carousel.
+            hub->removeEntries([updatedId](const AllDeviceModel &e) { return HIDManager::entryDeviceId(e) == updatedId; });
+            return readReturnedVersion(object, imageVersion);
+        }
+    };
+    m_returnWatch = connect(&KDeviceManager::shared(), &KDeviceManager::devicesChanged, this, check);
+    check();
+    QPointer<PlinketFirmwareUpdate> self(this);
+    Scheduler *scheduler = m_scheduler ? m_scheduler : Scheduler::instance();
+    scheduler->schedule(returnWaitMs, [self, run] {
+        if (self && self->m_awaitingReturn && run == self->m_returnRun) {
+            debugLog() << "the Plinket controller did not come back after its restart";
+            self->endReturn(false, BlockFirmwareEngine::deviceLostText());
+        }
+    }, this);
+}
+
+void PlinketFirmwareUpdate::readReturnedVersion(const std::shared_ptr<GamepadDevice> &device, quint32 imageVersion)
+{
+    HIDManager *hub = m_link.hub();
+    PlinketDataManager *dm = PlinketDataManager::of(hub);
+    hub->connectedGamepadDevice = device;
+    KDeviceManager::shared().setConnectedDevice(DeviceType::S_Plinket);
+    const quint64 run = m_returnRun;
+    QPointer<PlinketFirmwareUpdate> self(this);
+    m_returnFailure = connect(device.get(), &GamepadDevice::requestFailed, this, [self, run](GamepadDevice::Failure f) {
+        if (self && self->m_awaitingReturn && run == self->m_returnRun)
+            self->endReturn(false, f == GamepadDevice::Failure::DeviceRemoved ? BlockFirmwareEngine::deviceLostText()
+                                                                              : BlockFirmwareEngine::noAnswerText());
+    });
+    dm->canRequest = true;
+    dm->handlerGetVersion = [self, run, imageVersion](const QByteArray &payload) {
+        if (!self || !self->m_awaitingReturn || run != self->m_returnRun)
+            return;
+        // The controller's answer: version (u16), beta (u8).
+        ByteReader r(payload);
+        const quint16 main = r.u16();
+        const quint8 beta = r.u8();
+        if (!r.ok())
+            return;
+        const bool same = main == quint16(imageVersion) && beta == quint8(imageVersion >> 16);
+        debugLog() << "the Plinket controller came back running" << main << beta;
+        self->endReturn(same, same ? BlockFirmwareEngine::successText() : otherVersionText());
+    };
+    if (!dm->sendCommand({}, GamepadCustomCommand::customGetVersionCmd, HIDGamepadWriteControlType::Type_None))
+        endReturn(false, BlockFirmwareEngine::sendFailedText());
+}
+
+void PlinketFirmwareUpdate::endReturn(bool ok, const QString &message)
+{
+    if (!m_awaitingReturn)
+        return;
+    m_awaitingReturn = false;
+    ++m_returnRun;
+    disconnect(m_returnWatch);
+    disconnect(m_returnFailure);
+    m_returnFailure = {};
+    if (HIDManager *hub = m_link.hub())
+        if (PlinketDataManager *dm = PlinketDataManager::of(hub))
+            dm->handlerGetVersion = nullptr;
+    KSaveKeyData::shared().isUpdateStatus = false;
+    const Completion completion = std::exchange(m_returnCompletion, {});
+    if (completion)
+        completion(ok, message);
 }

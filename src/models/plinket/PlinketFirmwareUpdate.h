@@ -61,10 +61,16 @@ public:
 // then has its boot information area erased and written; 0.5 s, then the
 // restart. Only the first segment is written. Every step but the
 // controller's version record and the restart waits for its reply (resent
-// by the engine, then failed); the controller restarts 0.5 s after its
-// version record whether or not that is acknowledged, and the run fails
-// after the restart when no acknowledgement came. The run ends exactly
-// once, and clears the update flag whichever way it ends.
+// by the engine, then failed).
+//
+// The controller's bootloader never acknowledges the version record and
+// the restart is not answered: the controller leaves the bus and comes back
+// running the new firmware. Its run therefore ends once it is back: a
+// success when it answers the image's version, a failure when it answers
+// another one, stays silent, or is not back within returnWaitMs. The update
+// flag stays set until then, so that the carousel keeps its entry while the
+// controller is away. The run ends exactly once, and clears the update flag
+// whichever way it ends.
 class PlinketFirmwareUpdate : public QObject
 {
     Q_OBJECT
@@ -77,13 +83,19 @@ public:
     static constexpr int bootDelayMs = 2000;
     static constexpr int versionDelayMs = 100;
     static constexpr int restartDelayMs = 500;
+    // How long a restarted controller may take to come back.
+    static constexpr int returnWaitMs = 15000;
 
     using Completion = BlockFirmwareEngine::Completion;
 
     explicit PlinketFirmwareUpdate(HIDManager *hub = nullptr, QObject *parent = nullptr);
     ~PlinketFirmwareUpdate() override;
 
-    void setScheduler(Scheduler *scheduler) { m_engine.setScheduler(scheduler); }
+    void setScheduler(Scheduler *scheduler)
+    {
+        m_scheduler = scheduler;
+        m_engine.setScheduler(scheduler);
+    }
     // The segments of the image; set before a start.
     QList<FirmwareModel> fwArrs;
     // Progress: bytes of the segment written so far.
@@ -94,7 +106,7 @@ public:
     // too short for its boot information record.
     bool startFirmwareUpdate(Completion completion) { return start(false, std::move(completion)); }
     bool startReceiverFirmwareUpdate(Completion completion) { return start(true, std::move(completion)); }
-    bool isUpdating() const { return m_engine.isUpdating(); }
+    bool isUpdating() const { return m_engine.isUpdating() || m_awaitingReturn; }
 
     // The plan of one run (public for the tests).
     BlockFirmwarePlan plan(bool receiver);
@@ -104,10 +116,23 @@ public:
     static QByteArray bootPacket(quint16 cmd, quint16 len, quint32 totalLen, quint32 offset,
                                  const QByteArray &payload = {});
 
+    // The failure when the controller came back running another version.
+    static QString otherVersionText() { return BlockFirmwareEngine::verifyFailedText(); }
+
 private:
     bool start(bool receiver, Completion completion);
+    // After the controller's restart: waits for it to come back under a new
+    // id, then reads its version and ends the run with `completion`.
+    void awaitReturn(qint32 updatedId, quint32 imageVersion, Completion completion);
+    void readReturnedVersion(const std::shared_ptr<GamepadDevice> &device, quint32 imageVersion);
+    void endReturn(bool ok, const QString &message);
 
     PlinketBootLink m_link;
     BlockFirmwareEngine m_engine;
-    bool m_versionAcknowledged = false;
+    Scheduler *m_scheduler = nullptr;
+    bool m_awaitingReturn = false;
+    quint64 m_returnRun = 0;
+    Completion m_returnCompletion;
+    QMetaObject::Connection m_returnWatch;
+    QMetaObject::Connection m_returnFailure;
 };

@@ -215,6 +215,10 @@ void PlinketUpdateVC::startWriter()
 
 void PlinketUpdateVC::writerFinished(bool success, const QString &message)
 {
-    if (isUpdating())
-        finishUpdate(success, success ? QStringLiteral("更新成功") : message);
+    if (!isUpdating())
+        return;
+    finishUpdate(success, success ? QStringLiteral("更新成功") : message);
+    // A controller that came back from its restart is shown as it is now.
+    if (success && currentGDevice.device == T::S_Plinket)
+        refreshCurrentDevice();
 }

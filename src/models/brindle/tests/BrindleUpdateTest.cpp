@@ -143,9 +143,10 @@ TEST_F(BrindleHubTest, FailedRunsEndOnceAndWriteNothingTheyShouldNot)
         {"a file for another product", segmentBytes(image, 1, 0x1111), {}, BlockFirmwareEngine::otherModelText(), true},
         {"a silent device", segmentBytes(image, 1, 0x2084), [](BrindleHubTest &t) { t.device->setSilent(true); },
          noAnswer, true},
-        {"a 27-byte file", QByteArray(27, '\x11'), {}, BlockFirmwareEngine::invalidFileText(), true},
+        // Files that give no segment: no header to write from.
+        {"a 27-byte file", QByteArray(27, '\x11'), {}, BlockFirmwareEngine::noHeaderText(), true},
         {"a segment running past the end", segmentBytes(image, 1, 0x2084, 7000), {},
-         BlockFirmwareEngine::invalidFileText(), true},
+         BlockFirmwareEngine::noHeaderText(), true},
         {"removed mid-update", segmentBytes(image, 1, 0x2084),
          [](BrindleHubTest &t) { t.device->unplugAfterWrites(40); }, BlockFirmwareEngine::deviceLostText(), false},
         {"silent after some blocks", segmentBytes(image, 1, 0x2084),

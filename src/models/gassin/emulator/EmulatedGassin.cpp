@@ -7,6 +7,7 @@ EmulatedGassin::EmulatedGassin(const HidDeviceInfo &info, QObject *parent) : Emu
 {
     answersHomeQueries = true;
     refusesUnknownCommands = true;
+    readsNameTheBlock = true;
     answerPid = 0x600F;
     workMode = 2;
     setBlock(defaultBlock());

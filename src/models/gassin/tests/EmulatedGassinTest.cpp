@@ -40,6 +40,7 @@ TEST_F(EmulatedGassinRefusals, EachRefusalIsAnErrorAndChangesNothing)
     const int mode = gassin->lightMode();
     QList<Refusal> refusals = configRefusals(EmulatedGassin::blockSize, 2348);
     refusals.append({"a light mode that does not exist", ConfigRequests::request(0x40, 9, 1, 0, 0, 0)});
+    refusals.append({"a read naming another total", ConfigRequests::read(20, 2348, 0)});
     expectConfigRefusals(scheduler, gassin, refusals);
     EXPECT_EQ(gassin->lightMode(), mode);
 }

@@ -144,6 +144,40 @@ TEST_F(SGassinMappingTest, ThePickerOffersThePlatformsKeys)
     }
 }
 
+// The star key's chooser draws its fourth row wide: 80-wide tiles, 100
+// apart; the other keys' choosers keep 50-wide tiles 70 apart.
+TEST_F(SGassinMappingTest, TheStarChooserDrawsItsFourthRowWide)
+{
+    GamepadManager::shared().currentPlatform = GamepadMode::switchMode;
+    SGassinConfigData::shared().currentSGassinConfig = profile("P");
+    QWidget host;
+    host.resize(1000, 640);
+    auto *view = new SGassinMappingView(&host);
+    view->resize(host.size());
+    struct Case {
+        GK edited;
+        int tiles;
+    };
+    for (const Case &c : {Case{GK::Key_Star, 20}, Case{GK::Key_A, 18}}) {
+        SCOPED_TRACE(int(c.edited));
+        view->showKeyChooser(quint8(c.edited));
+        ControllerChooseKeyView *chooser = view->chooser();
+        ASSERT_NE(chooser, nullptr);
+        chooser->resize(host.size());
+        const auto tiles = chooser->tiles();
+        ASSERT_EQ(tiles.size(), c.tiles);
+        EXPECT_EQ(tiles[0]->width(), 50);
+        EXPECT_EQ(tiles[1]->x() - tiles[0]->x(), 70);
+        if (c.tiles > 18) {
+            EXPECT_EQ(tiles[18]->width(), 80);
+            EXPECT_EQ(tiles[19]->x() - tiles[18]->x(), 100);
+            EXPECT_EQ(tiles[18]->x(), tiles[0]->x());
+        }
+        chooser->dismiss();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // Writes switch key reporting off with the page's source and on again
 // 0.3 s after the last one ended, only when it was on.
 TEST_F(SGassinMappingTest, WritesPauseKeyReportingWhileTheyRun)

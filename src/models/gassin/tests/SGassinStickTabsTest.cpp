@@ -341,6 +341,43 @@ TEST_F(SGassinStickTabsTest, AHeldTriggerPlaysItsMotorAtALinearAmplitudeAndOneSt
     EXPECT_TRUE(vibration->rightHighlight->isAnimating());
 }
 
+// L2 or R2 held as a button freezes that motor's test value against the
+// analog triggers; both held: the triggers are ignored; any other button
+// lets the triggers drive both motors again.
+TEST_F(SGassinStickTabsTest, ATriggerHeldAsAButtonLocksItsMotorUntilAnotherButton)
+{
+    using T = EmulatedGassin::RumbleTest;
+    constexpr quint32 L2 = 0x4000, R2 = 0x8000, A = 0x2000;
+    record().rumble = {recordTag, {0.4f, 1.0f}};
+    auto *vibration = open<VibrationTabPage>(F::lundenVibration);
+    ASSERT_NE(vibration, nullptr);
+    report(0);
+    wait(200);
+    forget();
+
+    struct Step {
+        const char *name;
+        quint32 buttons;
+        int l2, r2;
+        QList<T> tests;
+    };
+    const Step steps[] = {
+        {"L2 pressed as a button", L2, 255, 0, {T{102, 0}, T{102, 0}}},
+        {"L2 still held, its analog value gone, R2 half pulled", L2, 0, 128, {T{102, 255}}},
+        {"another button: the lock is gone", L2 | A, 0, 128, {T{0, 255}}},
+        {"all let go", 0, 0, 0, {T{0, 0}}},
+        {"both pressed as buttons", L2 | R2, 0, 0, {T{102, 0}, T{102, 255}}},
+        {"both held: the released triggers are ignored", L2 | R2, 0, 0, {}},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        forget();
+        report(s.buttons, s.l2, s.r2);
+        wait(150);
+        EXPECT_EQ(gassin->rumbleTests(), s.tests);
+    }
+}
+
 TEST_F(SGassinStickTabsTest, StoredVibrationStrengthsShowAsLevels)
 {
     struct Case {

@@ -207,11 +207,12 @@ TEST_F(YorrenTest, FailedRunsEndOnceAndASecondFileIsWritten)
          [](YorrenTest &t) { t.device->firmware().refused = {4}; }, {}, true},
         {"a refused check", [&](YorrenTest &t) { return t.file({first, second}); },
          [](YorrenTest &t) { t.device->firmware().refused = {0xC3}; }, {}, false},
+        // No segment at all: no header to write from.
         {"a 27-byte file", [](YorrenTest &) { return QByteArray(27, '\x11'); }, {},
-         BlockFirmwareEngine::invalidFileText(), true},
+         BlockFirmwareEngine::noHeaderText(), true},
         {"a segment running past the end",
          [&](YorrenTest &t) { return segmentBytes(first, 1, t.pid, 5000); }, {},
-         BlockFirmwareEngine::invalidFileText(), true},
+         BlockFirmwareEngine::noHeaderText(), true},
         {"removed mid-image", [&](YorrenTest &t) { return t.file({first, second}); },
          [](YorrenTest &t) { t.device->unplugAfterWrites(20); }, BlockFirmwareEngine::deviceLostText(), false},
     };

@@ -86,9 +86,10 @@ TEST_F(IlvaneHubTest, FailedRunsEndOnceAndASecondFileIsWritten)
         {"a file for another product", segmentBytes(image, 1, 0x2084), {}, BlockFirmwareEngine::otherModelText(), true},
         {"a silent device", segmentBytes(image, 1, pid), [](IlvaneHubTest &t) { t.device->setSilent(true); },
          HidRequestTransport::noAnswerText(), true},
-        {"a 27-byte file", QByteArray(27, '\x11'), {}, BlockFirmwareEngine::invalidFileText(), true},
+        // Files that give no segment: no header to write from.
+        {"a 27-byte file", QByteArray(27, '\x11'), {}, BlockFirmwareEngine::noHeaderText(), true},
         {"a segment running past the end", segmentBytes(image, 1, pid, 7000), {},
-         BlockFirmwareEngine::invalidFileText(), true},
+         BlockFirmwareEngine::noHeaderText(), true},
         {"removed mid-image", segmentBytes(image, 1, pid), [](IlvaneHubTest &t) { t.device->unplugAfterWrites(40); },
          BlockFirmwareEngine::deviceLostText(), false},
     };

@@ -10,6 +10,7 @@ EmulatedLunden::EmulatedLunden(const HidDeviceInfo &info, QObject *parent)
 {
     answersHomeQueries = true;
     refusesUnknownCommands = true;
+    readsNameTheBlock = true;
     answerPid = 0x6009;
     setBlock(defaultBlock());
 }

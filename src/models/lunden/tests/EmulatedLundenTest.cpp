@@ -54,7 +54,9 @@ TEST_F(EmulatedLundenRefusals, EachRefusalIsAnErrorAndChangesNothing)
     auto made = DeviceEmulators::make(QStringLiteral("lunden"));
     auto *lunden = qobject_cast<EmulatedLunden *>(made.get());
     ASSERT_TRUE(lunden);
-    expectConfigRefusals(scheduler, lunden, configRefusals(EmulatedLunden::blockSize, 2768));
+    QList<Refusal> refusals = configRefusals(EmulatedLunden::blockSize, 2768);
+    refusals.append({"a read naming another total", ConfigRequests::read(20, 2768, 0)});
+    expectConfigRefusals(scheduler, lunden, refusals);
 }
 
 } // namespace

@@ -82,9 +82,11 @@ TEST_F(LundenFieldWritesTest, EachFieldGoesOutAsOnePacketThenTheSave)
              w.remapKey(source, target, d);
          },
          lundenHex("01 00 00 00 04 00 00 00 2C 09 00 00 40 01 00 00 10 00 00 00 00 00 00 00")},
-        {"dinput, A sits at its own position", M::dinputMode, 0,
+        // The Lunden's table swaps the face keys on every platform but the
+        // Switch: A sits at mapKeyB, 228 + 4.
+        {"dinput, A sits at mapKeyB", M::dinputMode, 0,
          [](W &w, W::Done d) { w.remapKey(K::K_A, K::K_X, d); },
-         lundenHex("01 00 00 00 04 00 00 00 2C 09 00 00 E4 00 00 00 10 00 00 00 00 00 00 00")},
+         lundenHex("01 00 00 00 04 00 00 00 2C 09 00 00 E8 00 00 00 10 00 00 00 00 00 00 00")},
         {"switch star becomes turbo", M::switchMode, 0,
          [](W &w, W::Done d) { w.remapKey(K::K_ScreenShot, K::K_Turbo, d); },
          lundenHex("01 00 00 00 04 00 00 00 2C 09 00 00 14 01 00 00 00 00 01 00 00 00 00 00")},

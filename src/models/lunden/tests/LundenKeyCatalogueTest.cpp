@@ -154,16 +154,24 @@ TEST(LundenKeyCatalogue, DefaultTablesPlaceEachFunction)
     auto switchTable = standard;
     switchTable[12] = quint32(rawValue(K::K_ScreenShot));
 
+    // The Lunden's own tables: the Switch's, and one for every other
+    // platform with the face keys swapped (the generic slot swaps them
+    // under XInput alone).
     EXPECT_EQ(C::defaultKeys(M::switchMode), switchTable);
     EXPECT_EQ(C::defaultKeys(M::xinputMode), swapped);
     for (M platform : kOtherPlatforms)
-        EXPECT_EQ(C::defaultKeys(platform), standard) << rawValue(platform);
+        EXPECT_EQ(C::defaultKeys(platform), swapped) << rawValue(platform);
+    // A new profile maps by them; the other controllers keep the generic
+    // table.
+    EXPECT_EQ(C::defaultSlot(M::dinputMode).mapKey.key, swapped);
+    EXPECT_EQ(C::defaultSlot(M::switchMode).mapKey.key, switchTable);
+    EXPECT_EQ(GamepadSlotConfig::defaultKeyMap(M::dinputMode), standard);
 
     // Where a clicked key's function sits in its platform's table.
     const auto &cat = C::catalogue();
     EXPECT_EQ(cat.mapKeyIndex(K::K_B, M::xinputMode), 0);
     EXPECT_EQ(cat.mapKeyIndex(K::K_A, M::xinputMode), 1);
-    EXPECT_EQ(cat.mapKeyIndex(K::K_A, M::dinputMode), 0);
+    EXPECT_EQ(cat.mapKeyIndex(K::K_A, M::dinputMode), 1);
     EXPECT_EQ(cat.mapKeyIndex(K::K_ScreenShot, M::switchMode), 12);
     EXPECT_EQ(cat.mapKeyIndex(K::K_Turbo, M::switchMode), std::nullopt);
     EXPECT_EQ(cat.mapKeyIndex(K::K_Turbo, M::macMode), 12);

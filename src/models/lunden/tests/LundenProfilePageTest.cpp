@@ -3,6 +3,7 @@
 #include "ProfileTestHelpers.h"
 
 #include "models/lunden/LundenConfigVC.h"
+#include "models/lunden/LundenKeyCatalogue.h"
 #include "models/lunden/LundenFunctionVC.h"
 #include "models/lunden/emulator/EmulatedLunden.h"
 
@@ -272,6 +273,41 @@ TEST_F(LundenProfilePageTest, CreateRenameAndDeleteStayOnTheComputer)
     listMenu(1, Action::Delete);
     EXPECT_EQ(storedNames(), (QStringList{"Second", "Renamed"}));
     EXPECT_TRUE(lunden->requests().isEmpty());
+}
+
+// A new profile maps the keys by the Lunden's own default table: face keys
+// swapped on every platform but the Switch.
+TEST_F(LundenProfilePageTest, ANewProfileMapsTheKeysByTheLundensOwnTable)
+{
+    using K = KeyMap;
+    const struct {
+        GamepadMode platform;
+        K atA, atB, atX, atY, atStar;
+    } cases[] = {
+        {GamepadMode::switchMode, K::K_A, K::K_B, K::K_X, K::K_Y, K::K_ScreenShot},
+        {GamepadMode::xinputMode, K::K_B, K::K_A, K::K_Y, K::K_X, K::K_Turbo},
+        {GamepadMode::dinputMode, K::K_B, K::K_A, K::K_Y, K::K_X, K::K_Turbo},
+        {GamepadMode::macMode, K::K_B, K::K_A, K::K_Y, K::K_X, K::K_Turbo},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(rawValue(c.platform));
+        GamepadManager::shared().currentPlatform = c.platform;
+        open();
+        page->showCreateDialog();
+        page->newConfigView->inputTf->setText(QStringLiteral("Fresh"));
+        page->newConfigView->finish();
+        settle();
+        const QList<GamepadSlotConfig> stored = LundenCacheManager::shared().configs(c.platform);
+        ASSERT_FALSE(stored.isEmpty());
+        const auto &keys = stored.last().mapKey.key;
+        EXPECT_EQ(keys[0], quint32(rawValue(c.atA)));
+        EXPECT_EQ(keys[1], quint32(rawValue(c.atB)));
+        EXPECT_EQ(keys[2], quint32(rawValue(c.atX)));
+        EXPECT_EQ(keys[3], quint32(rawValue(c.atY)));
+        EXPECT_EQ(keys[12], quint32(rawValue(c.atStar)));
+        EXPECT_EQ(keys, LundenKeyCatalogue::defaultKeys(c.platform));
+        page.reset();
+    }
 }
 
 TEST_F(LundenProfilePageTest, TheSlotMenuOffersTheOtherSlotsAndClosesOnOutsideClicks)

@@ -12,6 +12,8 @@ EmulatedPlinket::EmulatedPlinket(const HidDeviceInfo &info, Kind kind, QObject *
     answersHomeQueries = true;
     refusesUnknownCommands = true;
     answerPid = kind == Kind::Controller ? 0x600B : 0x600C;
+    if (kind == Kind::Receiver)
+        restartMs = -1;
     setBlock(defaultBlock());
 }
 
@@ -75,6 +77,21 @@ bool EmulatedPlinket::writeTotalAccepted(const Request &req) const
     return EmulatedConfigController::writeTotalAccepted(req) || req.totalLen == featureWriteTotal;
 }
 
+void EmulatedPlinket::restart()
+{
+    m_boot = false;
+    ++m_restarts;
+    const QByteArray record = flash(versionRecordAddress, 4);
+    if (record.size() == 4) {
+        const quint32 v = quint32(quint8(record.at(0))) | quint32(quint8(record.at(1))) << 8
+                          | quint32(quint8(record.at(2))) << 16 | quint32(quint8(record.at(3))) << 24;
+        version = int(v & 0xFFFF);
+        beta = int((v >> 16) & 0xFF);
+    }
+    if (restartMs >= 0)
+        reenumerate(info(), restartMs);
+}
+
 void EmulatedPlinket::handleBootPacket(const QByteArray &report)
 {
     ByteReader r(report);
@@ -128,9 +145,7 @@ void EmulatedPlinket::handleBootPacket(const QByteArray &report)
         break;
     }
     case 7:
-        m_boot = false;
-        ++m_restarts;
-        return;
+        return restart();
     default:
         good = false;
         break;
@@ -138,6 +153,9 @@ void EmulatedPlinket::handleBootPacket(const QByteArray &report)
     if (!good)
         return; // a bootloader that cannot carry a command out stays silent
     if (int(cmd) == bootUnacknowledged)
+        return;
+    // The controller's version record goes unanswered.
+    if (cmd == 2 && m_kind == Kind::Controller && offset == versionRecordAddress)
         return;
     const quint16 named = number == bootOtherCommandAt ? quint16(cmd == 3 ? 4 : 3) : cmd;
     ByteWriter w(64);

@@ -18,8 +18,12 @@
 // <header> <payload> are answered with 02 00 <header with cmd 0, the
 // command in the parameters word, the request's offset> <payload>:
 // version read (5: version, beta, -, product id), product id (8), erase (4: totalLen bytes from the offset), write (3:
-// only onto erased bytes, its CRC checked), record write (2), restart (7,
-// not answered; the controller leaves its bootloader).
+// only onto erased bytes, its CRC checked), record write (2; the
+// controller's bootloader writes its version record without a word, the
+// receiver's answers it), restart (7, not answered: the device leaves the
+// bus and comes back restartMs later out of its bootloader, running the
+// version its version record names: the low word, the beta in the byte
+// above).
 class EmulatedPlinket : public EmulatedConfigController
 {
     Q_OBJECT
@@ -28,6 +32,8 @@ public:
     EmulatedPlinket(const HidDeviceInfo &info, Kind kind, QObject *parent = nullptr);
 
     static constexpr int blockSize = 2348;
+    // Where the bootloader keeps the version record.
+    static constexpr quint32 versionRecordAddress = 0x01017040;
     // Three configured slots named "Arcade", "Fight" and "Retro".
     static QByteArray defaultBlock();
     Kind kind() const { return m_kind; }
@@ -38,6 +44,10 @@ public:
     // did not end).
     void startInBootloader() { m_boot = true; }
     int restarts() const { return m_restarts; }
+    // How long the device is off the bus after its restart; below 0 it
+    // stays on the bus (the receiver's default: its update ends with the
+    // restart, and nothing reads it back).
+    int restartMs = 1500;
     // The product id the bootloader names.
     quint16 bootPid = 0x600B;
     // Bytes an erase may cover; a larger erase is not answered.
@@ -62,6 +72,7 @@ protected:
 
 private:
     void handleBootPacket(const QByteArray &report);
+    void restart();
     bool writeTotalAccepted(const Request &req) const override;
     static constexpr quint32 featureWriteTotal = 2768;
 

@@ -75,6 +75,9 @@ TEST_F(PlinketFirmwareUpdateTest, TheControllerTakesTheFirstSegmentVersionAndRes
 
 TEST_F(PlinketFirmwareUpdateTest, TheReceiverSkipsThePidAndWritesItsBootInformation)
 {
+    TearDown();
+    emulator = QStringLiteral("plinket-receiver");
+    SetUp();
     PlinketFirmwareUpdate update(hub);
     update.fwArrs = {segment(92, 0x1234)};
     const Ends ends = run(update, true);
@@ -111,6 +114,7 @@ TEST_F(PlinketFirmwareUpdateTest, FaultsEndTheRunOnceAndAFreshRunSucceeds)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
+        emulator = QLatin1String(c.receiver ? "plinket-receiver" : "plinket");
         SetUp();
         c.fault(*plinket);
         {
@@ -138,19 +142,30 @@ TEST_F(PlinketFirmwareUpdateTest, FaultsEndTheRunOnceAndAFreshRunSucceeds)
     }
 }
 
-// The controller's bootloader takes the version record without a word, or
-// falls silent from it on: the controller is restarted 0.5 s later all the
-// same, never left in its bootloader; the run then fails, the record not
-// having been confirmed.
-TEST_F(PlinketFirmwareUpdateTest, TheControllerRestartsAfterItsVersionRecordWhetherOrNotItIsAcknowledged)
+// The controller's bootloader takes the version record without a word and
+// the controller restarts 0.5 s later, never left in its bootloader. The
+// run ends by what the controller shows once it is back: the image's
+// version is a success; another version, or no return, a failure.
+TEST_F(PlinketFirmwareUpdateTest, TheControllerRunEndsByTheVersionItComesBackWith)
 {
+    // Output reports: boot request, pid, erase, three packets, version area
+    // erase, version record, restart.
+    constexpr int recordReport = 8;
     const struct {
         const char *what;
         std::function<void(EmulatedPlinket &)> fault;
-        bool written;
+        std::pair<bool, QString> end;
+        bool restarted;
     } cases[] = {
-        {"record written, never acknowledged", [](EmulatedPlinket &p) { p.bootUnacknowledged = 2; }, true},
-        {"silent from the record on", [](EmulatedPlinket &p) { p.bootAnswerLimit = 6; }, false},
+        {"record written without a word", [](EmulatedPlinket &) {}, {true, BlockFirmwareEngine::successText()},
+         true},
+        {"record spoilt on the way: back with another version",
+         [](EmulatedPlinket &p) { p.injectOutputFault(recordReport, EmulatedDevice::OutputFault::Corrupt, 20); },
+         {false, PlinketFirmwareUpdate::otherVersionText()}, true},
+        {"silent from the record on: never back", [](EmulatedPlinket &p) { p.bootAnswerLimit = 6; },
+         {false, BlockFirmwareEngine::deviceLostText()}, false},
+        {"restarted but never back on the bus", [](EmulatedPlinket &p) { p.restartMs = -1; },
+         {false, BlockFirmwareEngine::deviceLostText()}, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -160,14 +175,18 @@ TEST_F(PlinketFirmwareUpdateTest, TheControllerRestartsAfterItsVersionRecordWhet
         PlinketFirmwareUpdate update(hub);
         update.fwArrs = {segment(100)};
         const Ends ends = run(update, false);
-        ASSERT_EQ(ends, (Ends{{false, BlockFirmwareEngine::noAnswerText()}}));
+        ASSERT_EQ(ends, (Ends{c.end}));
         EXPECT_EQ(plinket->bootCommands(), (QList<quint16>{8, 4, 3, 3, 3, 4, 2, 7}));
         EXPECT_EQ(plinket->bootCommands().count(2), 1) << "the record is not resent";
         EXPECT_FALSE(KSaveKeyData::shared().isUpdateStatus);
-        if (c.written) {
-            EXPECT_EQ(plinket->restarts(), 1);
+        EXPECT_FALSE(update.isUpdating());
+        EXPECT_EQ(plinket->restarts(), c.restarted ? 1 : 0);
+        if (c.end.first) {
             EXPECT_FALSE(plinket->inBootloader());
             EXPECT_EQ(plinket->flash(PlinketFirmwareUpdate::versionAddress, 4), QByteArray::fromHex("07010000"));
+            // The controller is addressed as it came back.
+            ASSERT_TRUE(hub->connectedGamepadDevice);
+            EXPECT_EQ(hub->connectedGamepadDevice->deviceId(), plinket->info().id);
         }
     }
 }

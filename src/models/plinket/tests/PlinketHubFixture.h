@@ -20,8 +20,8 @@ protected:
     void SetUp() override
     {
         VirtualTimeTest::SetUp();
-        rig = std::make_unique<EmulatedControllerHub<EmulatedPlinket>>(scheduler, QStringLiteral("plinket"),
-                                                                        DeviceType::S_Plinket);
+        rig = std::make_unique<EmulatedControllerHub<EmulatedPlinket>>(
+            scheduler, emulator, emulator == QLatin1String("plinket") ? DeviceType::S_Plinket : DeviceType::S_PlinketReceiver);
         backend = rig->backend.get();
         hub = rig->hub.get();
         plinket = rig->device.get();
@@ -51,6 +51,8 @@ protected:
         return out;
     }
 
+    // The emulator SetUp() plugs.
+    QString emulator = QStringLiteral("plinket");
     std::unique_ptr<EmulatedControllerHub<EmulatedPlinket>> rig;
     EmulatedHidBackend *backend = nullptr;
     HIDManager *hub = nullptr;

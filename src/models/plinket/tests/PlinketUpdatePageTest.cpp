@@ -130,6 +130,10 @@ TEST_F(PlinketUpdateFromHome, AnUpdateWritesOnlyAFileForTheDeviceAndEndsOnce)
         int bootAnswerLimit;
         bool ok;
         QString message;
+        // How long the device is away after its restart, when not its
+        // emulator's own (below 0: it never leaves the bus, so it never
+        // comes back).
+        std::optional<int> restartMs;
     };
     const Case cases[] = {
         {"controller", "plinket", DeviceType::S_Plinket, segmentBytes(image, 0x0203, 0x600B), -1, true,
@@ -144,6 +148,9 @@ TEST_F(PlinketUpdateFromHome, AnUpdateWritesOnlyAFileForTheDeviceAndEndsOnce)
          -1, false, BlockFirmwareEngine::otherModelText()},
         {"a silent bootloader", "plinket", DeviceType::S_Plinket, segmentBytes(image, 0x0203, 0x600B), 0, false,
          QString()},
+        // The controller restarts as told but is not seen again.
+        {"a controller that does not come back", "plinket", DeviceType::S_Plinket,
+         segmentBytes(image, 0x0203, 0x600B), -1, false, BlockFirmwareEngine::deviceLostText(), -1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,6 +158,7 @@ TEST_F(PlinketUpdateFromHome, AnUpdateWritesOnlyAFileForTheDeviceAndEndsOnce)
         EmulatedPlinket *d = plug(c.emulator);
         ASSERT_NE(d, nullptr);
         d->bootAnswerLimit = c.bootAnswerLimit;
+        d->restartMs = c.restartMs.value_or(d->restartMs);
         QPointer<PlinketUpdateVC> page = open(c.kind);
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(waitFor([&] { return page->rows().size() == 1; }));
@@ -165,13 +173,20 @@ TEST_F(PlinketUpdateFromHome, AnUpdateWritesOnlyAFileForTheDeviceAndEndsOnce)
         EXPECT_EQ(ends[0].first, c.ok);
         if (!c.message.isEmpty())
             EXPECT_EQ(ends[0].second, c.message);
+        ASSERT_TRUE(page) << "the page stays open";
         EXPECT_FALSE(page->isUpdating());
         EXPECT_EQ(page->busyCover(), nullptr);
         EXPECT_FALSE(KSaveKeyData::shared().isUpdateStatus);
         if (c.ok)
             EXPECT_EQ(d->flash(kImageBase, image.size()), image);
-        else
+        else if (!c.restartMs)
             EXPECT_FALSE(d->bootCommands().contains(3) || d->bootCommands().contains(4));
+        // The controller's page stays open over its restart and then shows
+        // the version it came back with (the image's 0x0203).
+        if (c.ok && c.kind == DeviceType::S_Plinket) {
+            EXPECT_EQ(d->restarts(), 1);
+            EXPECT_TRUE(page->detailLb->text().endsWith(QStringLiteral("V5.15"))) << page->detailLb->text().toStdString();
+        }
         page->dismiss();
         h->settle();
         h->unplug(d);

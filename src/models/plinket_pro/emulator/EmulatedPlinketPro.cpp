@@ -131,20 +131,28 @@ void EmulatedPlinketPro::handleOutputReport(const QByteArray &report)
     const quint16 cmd = r.u16();
     const quint16 params = r.u16();
     const quint16 len = r.u16();
-    r.u16();
+    const quint16 crc = r.u16();
     const quint32 total = r.u32();
     const quint32 offset = r.u32();
     const QByteArray payload = data.mid(16);
+    // A read's CRC covers its header (CRC field 0); a write's covers its
+    // piece, or is 0.
+    QByteArray header = data.left(16);
+    header[6] = 0;
+    header[7] = 0;
+    const bool crcOk = cmd == 2   ? crc == GlobalTool::crc16Modbus(header)
+                       : cmd == 1 ? crc == 0 || crc == GlobalTool::crc16Modbus(payload.left(len))
+                                  : true;
     if (bootLoader || (kind != 4 && kind != 0x5E))
         refuse(kind, cmd, offset);
     else if (kind == 4)
-        handleConfig(cmd, params, len, total, offset, payload);
+        handleConfig(cmd, params, len, total, offset, payload, crcOk);
     else
         handlePicture(cmd, len, total, offset, payload);
 }
 
 void EmulatedPlinketPro::handleConfig(quint16 cmd, quint16 params, quint16 len, quint32 total, quint32 offset,
-                                      const QByteArray &data)
+                                      const QByteArray &data, bool crcOk)
 {
     // Reads and writes of the block name its size and stay within it.
     const bool inBlock = total == quint32(blockSize) && len <= 46 && quint64(offset) + len <= quint64(blockSize);
@@ -155,7 +163,7 @@ void EmulatedPlinketPro::handleConfig(quint16 cmd, quint16 params, quint16 len, 
         answer(4, cmd, 0);
         return;
     case 2: { // read
-        if (!inBlock || len == 0)
+        if (!inBlock || len == 0 || !crcOk)
             return refuse(4, cmd, offset);
         const int count = std::clamp(int(len) + readLengthDelta, 0, 46);
         QByteArray bytes = m_block.mid(offset, count).leftJustified(count, '\0');
@@ -166,7 +174,7 @@ void EmulatedPlinketPro::handleConfig(quint16 cmd, quint16 params, quint16 len, 
         return;
     }
     case 1: { // field write
-        if (!inBlock || len == 0 || len > data.size())
+        if (!inBlock || len == 0 || len > data.size() || !crcOk)
             return refuse(4, cmd, offset);
         m_block.replace(offset, len, data.first(len));
         answer(4, cmd, offset);

@@ -26,7 +26,9 @@
 // the request's command in its parameters and offset, with the error status
 // 5 in its command field, and nothing changes. Refused: an unknown command
 // (of any packet kind); a configuration read or write whose total is not the
-// block's, that runs past the block or is longer than a packet; a macro
+// block's, that runs past the block or is longer than a packet; a read
+// whose header CRC is not that of its header (CRC field 0); a field write
+// whose CRC is neither 0 nor that of its piece; a macro
 // read, write or erase outside the macro regions, or a macro write that
 // would change bytes not erased (the regions erase to 0); a picture erase or write
 // outside the picture flash, or a write onto bytes not erased; a firmware
@@ -110,7 +112,8 @@ protected:
 private:
     void answer(quint8 kind, quint16 cmd, quint32 offset, const QByteArray &payload = {}, quint16 crc = 0);
     void refuse(quint8 kind, quint16 cmd, quint32 offset);
-    void handleConfig(quint16 cmd, quint16 params, quint16 len, quint32 total, quint32 offset, const QByteArray &data);
+    void handleConfig(quint16 cmd, quint16 params, quint16 len, quint32 total, quint32 offset, const QByteArray &data,
+                      bool crcOk);
     void handlePicture(quint16 cmd, quint16 len, quint32 total, quint32 offset, const QByteArray &data);
     void handleFirmware(const QByteArray &request);
 

@@ -10,6 +10,10 @@ EmulatedWendle::EmulatedWendle(const HidDeviceInfo &info, QObject *parent) : Emu
 {
     QFile blank(QStringLiteral(":/templates/orletnulldata.ini"));
     setSave(blank.open(QIODevice::ReadOnly) ? blank.readAll() : QByteArray(saveSize, '\0'));
+    // The adapter's firmware answers its version query with 1.08, by which
+    // the hub knows it for the Wendle adapter (any other version is asked
+    // into its boot loader, with no card).
+    version = 108;
 }
 
 void EmulatedWendle::setSave(const QByteArray &bytes)
