@@ -169,7 +169,7 @@ TEST_F(LanguageSwitch, RelabelsEveryVisibleWidget)
     MainWindow *w = h.window();
     RootVC *home = h.home();
     ASSERT_NE(home->configView, nullptr);
-    home->presentChildPage("STamskConfigVC"); // a page not built yet
+    home->presentChildPage("LanguageTestUnbuiltVC"); // a page no family registers: the placeholder
     h.delegate->openSettingsWindow();
     h.settle();
     auto *placeholder = qobject_cast<PlaceholderPage *>(home->currentChildViewController.data());
