@@ -26,7 +26,8 @@ ControllerFunctionPageOptions corvatFunctionPageOptions()
     options.followsWindowRestore = true;
     options.releasesPollHold = false;
     options.openerHandlerFirst = true;
-    options.languageChange = ControllerFunctionPageOptions::LanguageChange::ignored;
+    // Not rebuilt on a language change; its titles follow the language.
+    options.languageChange = ControllerFunctionPageOptions::LanguageChange::titlesOnly;
     return options;
 }
 
