@@ -161,6 +161,12 @@ void EmulatedHomeController::handleOutputReport(const QByteArray &r)
         return;
     switch (h->cmd) {
     case 0x0008:
+        // The same command drives the motors (the vibration test: params
+        // 1000, total 6); only the query (total 4) names the product.
+        if (h->cmdParams == 1000 && h->totalLen == 6) {
+            answer(0x02, 4, 8, {});
+            return;
+        }
         answer(0x00, 0, 8, le16(answerPid));
         return;
     case 0x0105:

@@ -12,7 +12,9 @@
 // 81 06 / 05
 // followed by a 16-byte header) the way the hub recognises and queries the
 // device:
-//   - product id (8): 00 05 <cmd 0, params 8> and the product id;
+//   - product id (8): 00 05 <cmd 0, params 8> and the product id; the
+//     vibration test on the same command (params 1000, totalLen 6) is
+//     acknowledged as a controller command;
 //   - work mode (0x105): 02 00 <cmd 4, params 0x105>, the mode at byte 14
 //     (silent when no mode is set);
 //   - version (0x100): the version record (version x 100, beta, product id);

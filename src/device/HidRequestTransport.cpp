@@ -217,7 +217,7 @@ void HidRequestTransport::handleInputReport(const QByteArray &report)
     if (m_rules.replyHeaderAt < 0 || report.size() < payloadAt)
         return;
     ByteReader r(QByteArrayView(report).sliced(m_rules.replyHeaderAt));
-    r.skip(2);
+    const quint16 status = r.u16();
     const quint16 cmdParam = r.u16();
     r.skip(8);
     const quint32 offset = r.u32();
@@ -259,6 +259,12 @@ void HidRequestTransport::handleInputReport(const QByteArray &report)
             if (!m_pending.at(i)->key)
                 match = i;
     }
-    if (match >= 0)
-        finish(match, payload);
+    if (match < 0)
+        return;
+    if (m_rules.refusedStatus && status == *m_rules.refusedStatus) {
+        debugLog() << "request refused: command" << cmdParam << "offset" << offset;
+        finish(match, std::unexpected(refusedText()));
+        return;
+    }
+    finish(match, payload);
 }

@@ -31,6 +31,10 @@ struct HidRequestRules {
     // resending and a reply falls back to a request of the same command,
     // then to the one request that carried no header.
     bool awaitedRepliesOnly = false;
+    // The status a reply's command field carries when the device refused
+    // the request it answers (none: the family's replies carry no status);
+    // such a reply ends its request with refusedText().
+    std::optional<quint16> refusedStatus;
 
     // A prefix chosen at each send by the hub's connected kind from `table`
     // (a kind not in it: no prefix).
@@ -103,6 +107,7 @@ public:
     static QString noDeviceText() { return QStringLiteral("设备未连接"); }
     static QString deviceLostText() { return QStringLiteral("设备已断开"); }
     static QString supersededText() { return QStringLiteral("请求已被新的请求取代"); }
+    static QString refusedText() { return QStringLiteral("设备返回错误"); }
 
     // Request key: the header's command and offset; none for data of other
     // lengths than 1 or 16 and more.

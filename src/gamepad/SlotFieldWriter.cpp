@@ -185,10 +185,14 @@ void SlotFieldWriter::writeKeyMapEntry(int index, quint32 value, Done done)
         return;
     }
     debugLog() << "key map entry" << index << "=" << QString::number(value, 16);
+    const quint32 before = keys.key[std::size_t(index)];
     keys.key[std::size_t(index)] = value;
     ByteWriter w(4);
     w.u32(value);
-    submit(ControllerField::keyMap, index, w.result(), std::move(done));
+    const auto entry = [this, index](quint32 v) {
+        return [this, index, v] { m_profile.keyMapEntries().key[std::size_t(index)] = v; };
+    };
+    submit(ControllerField::keyMap, index, w.result(), std::move(done), entry(before), entry(value));
 }
 
 void SlotFieldWriter::writeStickRanges(double leftStart, double leftEnd, double rightStart, double rightEnd,
@@ -209,24 +213,33 @@ void SlotFieldWriter::writeRanges(ControllerField field, const std::array<double
     const auto byte = stick ? V::stickByte : V::triggerByte;
     const RangeParamsRecord r{recordTag, {ActionRange{byte(v[0]), byte(v[1])}, ActionRange{byte(v[2]), byte(v[3])}}};
     ControllerSlotBase &record = m_profile.record();
+    const RangeParamsRecord before = stick ? record.joystick : record.trigger;
     (stick ? record.joystick : record.trigger) = r;
-    submit(field, 0, r.toBytes(), std::move(done));
+    const auto ranges = [this, stick](const RangeParamsRecord &v) {
+        return [this, stick, v] { (stick ? m_profile.record().joystick : m_profile.record().trigger) = v; };
+    };
+    submit(field, 0, r.toBytes(), std::move(done), ranges(before), ranges(r));
 }
 
 void SlotFieldWriter::writeFeatureBits(quint32 mask, quint32 bits, Done done)
 {
     auto &feature = m_profile.record().specialFeature;
+    const auto before = feature;
     feature.flag = recordTag;
     feature.feature = (feature.feature & ~mask) | (bits & mask);
     debugLog() << "special features" << QString::number(feature.feature, 16);
-    submit(ControllerField::specialFeatures, 0, feature.toBytes(), std::move(done));
+    const auto features = [this](const auto &v) { return [this, v] { m_profile.record().specialFeature = v; }; };
+    submit(ControllerField::specialFeatures, 0, feature.toBytes(), std::move(done), features(before),
+           features(feature));
 }
 
 void SlotFieldWriter::writeRumbleLevels(int left, int right, Done done)
 {
     const RumbleParamsRecord r{recordTag, {V::rumbleZoom(left), V::rumbleZoom(right)}};
+    const RumbleParamsRecord before = m_profile.record().rumble;
     m_profile.record().rumble = r;
-    submit(ControllerField::rumble, 0, r.toBytes(), std::move(done));
+    const auto rumble = [this](const RumbleParamsRecord &v) { return [this, v] { m_profile.record().rumble = v; }; };
+    submit(ControllerField::rumble, 0, r.toBytes(), std::move(done), rumble(before), rumble(r));
 }
 
 bool SlotFieldWriter::sendRumbleTest(int leftLevel, int rightLevel)
@@ -258,7 +271,8 @@ bool SlotFieldWriter::writeRumbleTest(int leftLevel, int rightLevel)
                                                        HIDGamepadWriteControlType::Type_None));
 }
 
-void SlotFieldWriter::submit(ControllerField field, int index, const QByteArray &payload, Done done)
+void SlotFieldWriter::submit(ControllerField field, int index, const QByteArray &payload, Done done, Restore before,
+                             Restore after)
 {
     if (!KSaveKeyData::shared().isNeedSync) {
         if (done)
@@ -273,13 +287,18 @@ void SlotFieldWriter::submit(ControllerField field, int index, const QByteArray 
     }
     const quint32 offset = m_profile.offset(field, *slot, index);
     const bool crc = field == ControllerField::specialFeatures && m_profile.featureCrc;
+    // The first change of a field since the controller last confirmed it
+    // keeps what the controller holds.
+    if (!m_held.contains(offset))
+        m_held.insert(offset, std::move(before));
     auto waiting = std::ranges::find_if(m_queue, [offset](const Pending &p) { return p.offset == offset; });
     if (waiting != m_queue.end()) {
         waiting->payload = payload;
+        waiting->written = std::move(after);
         if (done)
             waiting->done.push_back(std::move(done));
     } else {
-        Pending p{offset, payload, crc, m_profile.saves(field), {}};
+        Pending p{offset, payload, crc, m_profile.saves(field), {}, std::move(after)};
         if (done)
             p.done.push_back(std::move(done));
         m_queue.append(std::move(p));
@@ -326,8 +345,27 @@ void SlotFieldWriter::sendNext()
     });
 }
 
+void SlotFieldWriter::settleHeld(const Pending &p, bool taken)
+{
+    const bool later = std::ranges::any_of(m_queue, [&p](const Pending &q) { return q.offset == p.offset; });
+    if (taken) {
+        // The controller holds this write's value; a later one may still
+        // fail and come back to it.
+        if (later)
+            m_held.insert(p.offset, p.written);
+        else
+            m_held.remove(p.offset);
+        return;
+    }
+    if (later)
+        return;
+    if (const Restore restore = m_held.take(p.offset))
+        restore();
+}
+
 void SlotFieldWriter::finish(Pending &p, const Result &r)
 {
+    settleHeld(p, r.has_value());
     if (!r)
         debugLog() << "field write at" << p.offset << "failed:" << r.error();
     for (Done &d : p.done)

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -189,17 +190,28 @@ public:
     static QString notMappableText() { return QStringLiteral("该按键无法映射"); }
 
 private:
+    // Puts one field of the record back to a value (the device's, when a
+    // write of it did not go through).
+    using Restore = std::function<void()>;
     struct Pending {
         quint32 offset = 0;
         QByteArray payload;
         bool crc = false;
         bool save = true;
         std::vector<Done> done;
+        Restore written; // the record's field as this write sets it
     };
 
     // Stores nothing itself: the caller has updated the record. Sends the
-    // field when syncing, else completes with StoredOnly.
-    void submit(ControllerField field, int index, const QByteArray &payload, Done done);
+    // field when syncing, else completes with StoredOnly. `before` puts the
+    // field back as it was before the caller's change, `after` as the
+    // change set it: a write that does not go through, with no later one of
+    // the field waiting, leaves the record as the controller holds it.
+    void submit(ControllerField field, int index, const QByteArray &payload, Done done, Restore before,
+                Restore after);
+    // The field of a write that ended: the device took it, or the record
+    // goes back to what the device holds.
+    void settleHeld(const Pending &p, bool taken);
     // Stick or trigger ranges: left start, left end, right start, right end.
     void writeRanges(ControllerField field, const std::array<double, 4> &values, Done done);
     void sendNext();
@@ -212,6 +224,9 @@ private:
     ConfigTransferLink *m_ownLink = nullptr;
     QList<Pending> m_queue;
     std::optional<Pending> m_current;
+    // By offset: how to put a field being written back to what the
+    // controller holds.
+    QHash<quint32, Restore> m_held;
     bool writeRumbleTest(int leftLevel, int rightLevel);
 
     quint64 m_resumeTask = 0;

@@ -182,6 +182,7 @@ const QList<JourneyRow> probeRows = {
         {.what = "choose 2, the controller leaves as it arrives",
          .act = [](Journey &j) { j.fail(kSetLevel, 1, EmulatedDevice::RequestFault::Unplug); choose(j, "2"); },
          .outcome = JourneyOutcome::ToldFailure, .holds = "0"},
+
     }},
     {QStringLiteral("two quick changes, both refused"), {levelView}, {
         {.what = "choose 1 then 3, both refused",
@@ -253,6 +254,19 @@ TEST(JourneyHarness, ARefusalTheUserIsNotToldOfIsCaught)
         << found[0].toStdString();
 }
 
+// A page that says the write failed although the controller took it.
+TEST(JourneyHarness, AFailureToldOverATakenChangeIsCaught)
+{
+    const JourneyRow row{QStringLiteral("taken, told failed"), {levelView}, {
+        {.what = "choose 2, then told it failed",
+         .act = [](Journey &j) { choose(j, "2"); Hud::shared()->showToast(L(QStringLiteral("写入配置失败")), j.page()); },
+         .holds = "2"},
+    }};
+    const QStringList found = walkJourney(openProbe, row);
+    ASSERT_EQ(found.size(), 1) << found.join('\n').toStdString();
+    EXPECT_TRUE(found[0].endsWith("the page said it failed (Failed to write the configuration)")) << found[0].toStdString();
+}
+
 // A change that does not hold, though all three views agree on the old
 // value: the step's `holds` catches it.
 TEST(JourneyHarness, AChangeThatDoesNotHoldIsCaught)
@@ -262,7 +276,7 @@ TEST(JourneyHarness, AChangeThatDoesNotHoldIsCaught)
          .act = [](Journey &j) { j.fail(kSetLevel, 1, EmulatedDevice::RequestFault::Refuse); choose(j, "2"); },
          .holds = "2"},
     }};
-    const QStringList found = walkJourney(openProbe, row);
+    const QStringList found = walkJourney(openProbe, row).filter("view \"level\"");
     ASSERT_EQ(found.size(), 1) << found.join('\n').toStdString();
     EXPECT_TRUE(found[0].contains("view \"level\": the page does not hold \"2\"")) << found[0].toStdString();
 }

@@ -88,15 +88,15 @@ bool named(const QWidget *w, const QString &name, const QString &shown)
     return !text.isEmpty() && (text == shown || text == name);
 }
 
-QWidget *findIn(QWidget *root, const QString &name)
+QWidget *findIn(QWidget *root, const QString &name, const std::function<bool(QWidget *)> &accept)
 {
     if (!root || !root->isVisible())
         return nullptr;
     const QString shown = L(name);
-    if (named(root, name, shown))
+    if (named(root, name, shown) && (!accept || accept(root)))
         return root;
     for (QWidget *w : root->findChildren<QWidget *>())
-        if (w->isVisible() && named(w, name, shown))
+        if (w->isVisible() && named(w, name, shown) && (!accept || accept(w)))
             return w;
     return nullptr;
 }
@@ -238,6 +238,14 @@ void Journey::back()
         return;
     }
     const QString shown = L(QStringLiteral("返回"));
+    // A back button first (the one shown last lies on top: a chooser's
+    // over its page's), then any button titled so.
+    const QList<KBackTextImgButton *> backs = p->findChildren<KBackTextImgButton *>();
+    for (auto it = backs.rbegin(); it != backs.rend(); ++it)
+        if ((*it)->isVisible() && (*it)->textField->text().trimmed() == shown) {
+            click(*it);
+            return;
+        }
     for (QWidget *w : p->findChildren<QWidget *>()) {
         if (!w->isVisible())
             continue;
@@ -283,15 +291,17 @@ void Journey::switchLanguage(const QString &language)
     m_shell.settle(100);
 }
 
-QWidget *Journey::find(const QString &name) const
+QWidget *Journey::find(const QString &name) const { return find(name, {}); }
+
+QWidget *Journey::find(const QString &name, const std::function<bool(QWidget *)> &accept) const
 {
-    if (QWidget *w = findIn(pageRoot(), name))
+    if (QWidget *w = findIn(pageRoot(), name, accept))
         return w;
-    if (QWidget *w = findIn(m_shell.window(), name))
+    if (QWidget *w = findIn(m_shell.window(), name, accept))
         return w;
     for (QWidget *top : QApplication::topLevelWidgets())
         if (top != m_shell.window())
-            if (QWidget *w = findIn(top, name))
+            if (QWidget *w = findIn(top, name, accept))
                 return w;
     return nullptr;
 }
@@ -385,6 +395,18 @@ void Journey::press(Qt::Key key)
     m_shell.settle(50);
 }
 
+void Journey::pressOn(const QString &name, Qt::Key key)
+{
+    QWidget *w = find(name, [](QWidget *c) { return c->focusPolicy() != Qt::NoFocus; });
+    if (!w) {
+        ADD_FAILURE() << "nothing named \"" << name.toStdString() << "\" is shown";
+        return;
+    }
+    w->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w, key);
+    m_shell.settle(50);
+}
+
 void Journey::idle(qint64 limitMs)
 {
     const qint64 until = scheduler().now() + limitMs;
@@ -451,6 +473,8 @@ QStringList walkJourney(const JourneyStart &start, const JourneyRow &row)
             j.idle();
             j.takeMessages();
             const bool failureTold = std::any_of(told.begin(), told.end(), &Journey::isFailureText);
+            if (step.outcome == JourneyOutcome::Agree && failureTold)
+                found << where(n, step) + QStringLiteral(": the page said it failed (%1)").arg(told.join(" | "));
             if (step.outcome == JourneyOutcome::ToldFailure && !failureTold)
                 found << where(n, step) + QStringLiteral(": the page did not say it failed (shown: %1)")
                                               .arg(told.isEmpty() ? QStringLiteral("nothing") : told.join(" | "));

@@ -50,8 +50,11 @@
 //   - with ToldFailure: the page also showed a failure message (a toast or an
 //     alert whose text is one of the string tables' failure texts) during
 //     the step, and still shows what the device holds;
-//   - with Agree: no failure message was needed, but success shown over a
-//     device that lacks the change fails as a disagreement of the views.
+//   - with Agree: no failure message was shown either (a page that says
+//     "failed" over a device that took the change is wrong too); success
+//     shown over a device that lacks the change fails as a disagreement of
+//     the views;
+//   - with Settled (a device unplugged): the views agree, whatever was told.
 // A failure names the row, the step and the view that disagreed, with the
 // three values. An alert left open at the end of a step is confirmed (as the
 // user reads and closes it), after its text was taken.
@@ -92,8 +95,9 @@ struct JourneyView {
 };
 
 enum class JourneyOutcome {
-    Agree,       // page, device and store agree
+    Agree,       // page, device and store agree, and no failure was told
     ToldFailure, // the page said the step failed, and shows what the device holds
+    Settled,     // page, device and store agree, told or not (a device that left)
 };
 
 struct JourneyStep {
@@ -160,7 +164,13 @@ public:
     // compared in the language shown: pass the string-table key or the
     // shown text.
     QWidget *find(const QString &name) const;
-    template<typename W> W *findAs(const QString &name) const { return qobject_cast<W *>(find(name)); }
+    // The first such widget that is a W (a slider named as its label is).
+    template<typename W> W *findAs(const QString &name) const
+    {
+        return qobject_cast<W *>(find(name, [](QWidget *w) { return qobject_cast<W *>(w) != nullptr; }));
+    }
+    // The first such widget that `accept` takes.
+    QWidget *find(const QString &name, const std::function<bool(QWidget *)> &accept) const;
     // Every visible widget of type W on the page on top, in tree order.
     template<typename W> QList<W *> all() const
     {
@@ -182,6 +192,11 @@ public:
     void choose(const QString &list, const QString &entry);
     // Presses a key on the focused widget (Esc to cancel, Enter to confirm).
     void press(Qt::Key key);
+    // Moves the keyboard focus to the widget (the first of that name that
+    // takes the focus; as Tab does) and presses a
+    // key on it: a slider stepped with the arrows, a button pressed with
+    // Space.
+    void pressOn(const QString &name, Qt::Key key);
 
     // Runs the clock in small steps until the program is idle: nothing due
     // soon, no loading overlay (at most `limitMs` of virtual time).

@@ -7,6 +7,7 @@
 #include "device/HIDDeviceCatalog.h"
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
+#include "device/SDeviceType.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/KTextButtons.h"
 
@@ -29,6 +30,7 @@ void resetDeviceState()
     GamepadManager::shared().lundenRealPlatform = GamepadMode::none;
     GamepadManager::shared().isRecordMacro = false;
     GamepadManager::shared().controlNeedStop = false;
+    SDeviceType::shared().currentNumber = 0;
 }
 
 } // namespace

@@ -120,6 +120,11 @@ void ControllerFunctionPage::refreshUI()
     switch (m_options.languageChange) {
     case Options::LanguageChange::ignored:
         return;
+    case Options::LanguageChange::titlesOnly:
+        showHeader();
+        tabBar()->retranslate();
+        tabBar()->select(functionType);
+        return;
     case Options::LanguageChange::retranslate:
         showHeader();
         tabBar()->retranslate();

@@ -35,6 +35,9 @@ struct ControllerFunctionPageOptions {
         rebuild,
         // The tab bar's titles and the header again, and the mapping tab.
         retranslate,
+        // The tab bar's titles and the header again; the tab shown stays
+        // (the page is not rebuilt).
+        titlesOnly,
         // Nothing.
         ignored,
     };

@@ -60,6 +60,7 @@ ControllerTabPage::ControllerTabPage(const ControllerTabProfile &profile, QWidge
             placeFocusFrame(focusWidget());
     });
     keyJoyManager.onButtonEvent = [this](const ButtonEvent &e) { handleButtonEvent(e); };
+    connect(Localizer::instance(), &Localizer::languageChanged, this, [this] { relabel(); });
 }
 
 ControllerTabPage::~ControllerTabPage()
@@ -122,6 +123,8 @@ SlotFieldWriter::Done ControllerTabPage::reportFailure()
         if (r || !self || r.error() == ChunkedTransfer::cancelledText())
             return;
         Hud::shared()->showToast(L(r.error()), self);
+        // The writer has put the record back to what the controller holds.
+        self->refreshFromModel();
     };
 }
 

@@ -95,6 +95,9 @@ protected:
     virtual void installInputHandlers() {}
     // The tab starts or stops reacting to live input.
     virtual void liveInputChanged(bool live) { Q_UNUSED(live); }
+    // Sets the tab's texts and accessible names in the language shown; run
+    // on every language change (a tab lives on while its page does).
+    virtual void relabel() {}
 
     // Makes `control` (a SwitchView, RangeSlider or KLevelSlider) reachable
     // by keyboard under the accessible name `name`.
@@ -109,7 +112,8 @@ protected:
     // Scrolls the tab when the function page gives it less height than its
     // content needs; the tabs call laidOut() after laying out.
     TabScroll *scroll() const { return m_scroll; }
-    // The completion of a field write: a failure shows as a toast.
+    // The completion of a field write: a failure shows as a toast, and the
+    // tab shows again what the controller holds.
     SlotFieldWriter::Done reportFailure();
 
     void showEvent(QShowEvent *event) override;

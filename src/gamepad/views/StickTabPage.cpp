@@ -45,8 +45,6 @@ StickTabPage::StickTabPage(const ControllerTabProfile &profile, QWidget *parent)
       m_debouncer(1000, 1000)
 {
     setObjectName(QStringLiteral("StickTabPage"));
-    leftSliderView->titleLb->setText(L(QStringLiteral("左摇杆")));
-    rightSliderView->titleLb->setText(L(QStringLiteral("右摇杆")));
     controllerImg->setImageName(profile.picture(profile.stickPicture));
     for (CircleView *ring : {leftCircleView, rightCircleView}) {
         ring->innerRadius = 0;
@@ -92,14 +90,12 @@ StickTabPage::StickTabPage(const ControllerTabProfile &profile, QWidget *parent)
             self->switchChanged(B::swapDpadAndLeftStick, on);
     };
 
-    reachable(leftSliderView->kSlider, L(QStringLiteral("左摇杆")));
-    reachable(rightSliderView->kSlider, L(QStringLiteral("右摇杆")));
-    reachable(changeYView->leftSwitch, L(QStringLiteral("反转 Y 轴")) + QStringLiteral(" L"));
-    reachable(changeYView->rightSwitch, L(QStringLiteral("反转 Y 轴")) + QStringLiteral(" R"));
-    reachable(changeXView->leftSwitch, L(QStringLiteral("反转 X 轴")) + QStringLiteral(" L"));
-    reachable(changeXView->rightSwitch, L(QStringLiteral("反转 X 轴")) + QStringLiteral(" R"));
-    reachable(changeLeftRightJoyView->rightSwitch, L(QStringLiteral("交换左摇杆与右摇杆")));
-    reachable(changeDirectionLeftJoyView->rightSwitch, L(QStringLiteral("交换方向键与左摇杆")));
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             leftSliderView->kSlider, rightSliderView->kSlider, changeYView->leftSwitch, changeYView->rightSwitch,
+             changeXView->leftSwitch, changeXView->rightSwitch, changeLeftRightJoyView->rightSwitch,
+             changeDirectionLeftJoyView->rightSwitch})
+        reachable(control, {});
+    relabel();
     setTabOrder(leftSliderView->kSlider, rightSliderView->kSlider);
     setTabOrder(rightSliderView->kSlider, changeYView->leftSwitch);
     setTabOrder(changeYView->leftSwitch, changeYView->rightSwitch);
@@ -287,4 +283,26 @@ void StickTabPage::resizeEvent(QResizeEvent *event)
     leftCircleView->setGeometry(kStickPictureW / 2 - 80 - kRing / 2, cy - kRing / 2, kRing, kRing);
     rightCircleView->setGeometry(kStickPictureW / 2 + 80 - kRing / 2, cy - kRing / 2, kRing, kRing);
     scroll()->laidOut();
+}
+
+void StickTabPage::relabel()
+{
+    const QString invertY = L(QStringLiteral("反转 Y 轴"));
+    const QString invertX = L(QStringLiteral("反转 X 轴"));
+    const QString swapSticks = L(QStringLiteral("交换左摇杆与右摇杆"));
+    const QString swapPad = L(QStringLiteral("交换方向键与左摇杆"));
+    leftSliderView->titleLb->setText(L(QStringLiteral("左摇杆")));
+    rightSliderView->titleLb->setText(L(QStringLiteral("右摇杆")));
+    changeYView->titleLb->setText(invertY);
+    changeXView->titleLb->setText(invertX);
+    changeLeftRightJoyView->lb->setText(swapSticks);
+    changeDirectionLeftJoyView->lb->setText(swapPad);
+    leftSliderView->kSlider->setAccessibleName(L(QStringLiteral("左摇杆")));
+    rightSliderView->kSlider->setAccessibleName(L(QStringLiteral("右摇杆")));
+    changeYView->leftSwitch->setAccessibleName(invertY + QStringLiteral(" L"));
+    changeYView->rightSwitch->setAccessibleName(invertY + QStringLiteral(" R"));
+    changeXView->leftSwitch->setAccessibleName(invertX + QStringLiteral(" L"));
+    changeXView->rightSwitch->setAccessibleName(invertX + QStringLiteral(" R"));
+    changeLeftRightJoyView->rightSwitch->setAccessibleName(swapSticks);
+    changeDirectionLeftJoyView->rightSwitch->setAccessibleName(swapPad);
 }

@@ -30,6 +30,7 @@ public:
     explicit StickTabPage(const ControllerTabProfile &profile, QWidget *parent = nullptr);
 
     void refreshFromModel() override;
+    void relabel() override;
     void tabShown() override;
     void tabHidden() override;
 

@@ -25,6 +25,7 @@ public:
     explicit TriggerTabPage(const ControllerTabProfile &profile, QWidget *parent = nullptr);
 
     void refreshFromModel() override;
+    void relabel() override;
     void tabShown() override;
     void tabHidden() override;
 

@@ -38,6 +38,7 @@ protected:
     void handleButtonEvent(const ButtonEvent &event) override;
     void installInputHandlers() override;
     void liveInputChanged(bool live) override;
+    void relabel() override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

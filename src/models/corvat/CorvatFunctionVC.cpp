@@ -26,8 +26,8 @@ ControllerFunctionPageOptions corvatFunctionPageOptions()
     options.followsWindowRestore = true;
     options.releasesPollHold = false;
     options.openerHandlerFirst = true;
-    // A language change relabels the bar and the header in place.
-    options.languageChange = ControllerFunctionPageOptions::LanguageChange::retranslate;
+    // Not rebuilt on a language change; its titles follow the language.
+    options.languageChange = ControllerFunctionPageOptions::LanguageChange::titlesOnly;
     return options;
 }
 

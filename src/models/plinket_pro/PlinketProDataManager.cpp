@@ -8,6 +8,7 @@ HidRequestRules PlinketProDataManager::rules()
     r.prefix = [](quint8 kind) { return QByteArray{"\x81", 1} + char(kind); };
     r.replyHeaderAt = 2;
     r.awaitedRepliesOnly = false;
+    r.refusedStatus = 5;
     return r;
 }
 

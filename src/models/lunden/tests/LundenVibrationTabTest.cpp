@@ -149,8 +149,8 @@ TEST_F(LundenVibrationTabTest, TriggersPlayTestsFromTheKeyReports)
 
 namespace {
 
-// A write the controller does not answer is shown, and the slot keeps the
-// level.
+// A write the controller does not answer is shown, and the tab and the
+// slot go back to the level the controller holds.
 TEST_F(LundenVibrationTabTest, AnUnansweredWriteIsShown)
 {
     VibrationTabPage *page = openVibration();
@@ -164,7 +164,8 @@ TEST_F(LundenVibrationTabTest, AnUnansweredWriteIsShown)
     QTest::keyClick(page->leftSliderView->slider, Qt::Key_Left);
     wait(20000);
     EXPECT_EQ(toasts.size(), 1);
-    EXPECT_FLOAT_EQ(record().rumble.zoomOut[0], 0.8f);
+    EXPECT_FLOAT_EQ(record().rumble.zoomOut[0], 1.0f);
+    EXPECT_EQ(page->leftSliderView->sliderValue, 5);
     EXPECT_TRUE(sent().isEmpty() || !isSave(sent().last()));
 }
 

@@ -110,7 +110,8 @@ bool EmulatedPlinketPro::refuseRequest(const QByteArray &report)
     const auto cmd = requestKind(report);
     if (!cmd)
         return false;
-    ByteReader r(report.mid(14, 4));
+    const QByteArray offset = report.mid(14, 4);
+    ByteReader r(offset);
     refuse(quint8(report.at(1)), quint16(*cmd), r.u32());
     return true;
 }

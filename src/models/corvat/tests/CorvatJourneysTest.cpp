@@ -1,0 +1,39 @@
+// The Corvat's journeys: the profile list opened from the home card, the
+// first profile's function page, its settings changed through the tabs' own
+// widgets, with the emulated controller refusing or unplugged between the
+// steps.
+
+#include "support/ControllerTabJourneys.h"
+
+#include "gamepad/SlotFieldWriter.h"
+#include "models/corvat/CorvatModel.h"
+#include "models/corvat/emulator/EmulatedCorvat.h"
+
+namespace {
+
+// What the controller runs with: the pieces written.
+const ControllerLevelJourney leftMotor{
+    .setting = QStringLiteral("left motor"),
+    .tab = QStringLiteral("振动"),
+    .control = QStringLiteral("左马达"),
+    .profile = QStringLiteral("Shooter"),
+    .device = [](Journey &j) -> JourneyValue {
+        const auto model = CorvatModel::fromBytes(j.deviceAs<EmulatedCorvat>()->staged());
+        if (!model || model->rumble.isEmpty())
+            return QStringLiteral("(unreadable block)");
+        return QString::number(ControllerFieldValues::rumbleLevel(model->rumble[0].zoomOut[0]));
+    },
+    .start = QStringLiteral("5"),
+    .stepped = QStringLiteral("4"),
+};
+
+const JourneyStart openVibration = [](Journey &j) {
+    j.plug(QStringLiteral("corvat"));
+    ASSERT_TRUE(j.openCard(DeviceType::Corvat));
+    j.idle();
+    openControllerTab(j, leftMotor);
+};
+
+} // namespace
+
+TEST(CorvatJourneys, Vibration) { expectJourneys(openVibration, controllerLevelRows(leftMotor)); }

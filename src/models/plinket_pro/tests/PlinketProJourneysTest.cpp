@@ -1,0 +1,92 @@
+// The PlinketPro's journeys: its function page opened from the home card,
+// the SOCD mode chosen on its tab, with the emulated controller refusing or
+// unplugged between the steps.
+
+#include "support/ControllerTabJourneys.h"
+
+#include "device/ByteReader.h"
+#include "kit/SOCDCell.h"
+#include "models/plinket_pro/emulator/EmulatedPlinketPro.h"
+
+namespace {
+
+using Fault = EmulatedDevice::RequestFault;
+constexpr quint32 kWrite = 1;
+
+const JourneyStart openSocd = [](Journey &j) {
+    j.plug(QStringLiteral("plinketpro"));
+    ASSERT_TRUE(j.openCard(DeviceType::S_PlinketPro));
+    j.idle();
+    j.click(QStringLiteral("SOCD"));
+};
+
+// The row in force: the highest SOCD bit of the first slot's feature word
+// (the record at 136: flag, word).
+const JourneyView socdMode{
+    .name = QStringLiteral("SOCD mode"),
+    .page = [](Journey &j) -> JourneyValue {
+        const QList<SOCDCell *> cells = j.all<SOCDCell>();
+        for (int i = 0; i < cells.size(); ++i)
+            if (cells[i]->isSelected())
+                return QString::number(i);
+        return std::nullopt;
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        const QByteArray bytes = j.deviceAs<EmulatedPlinketPro>()->block().mid(136 + 4, 4);
+        ByteReader r(bytes);
+        const quint32 word = r.u32();
+        const int row = word & 0x40000 ? 3 : word & 0x20000 ? 2 : word & 0x10000 ? 1 : 0;
+        return QString::number(row);
+    },
+};
+
+const auto chooseRow = [](const char *title) {
+    return [title](Journey &j) { j.click(QString::fromUtf8(title)); };
+};
+
+const QList<JourneyRow> socdRows = {
+    {QStringLiteral("SOCD: change, leave, reopen"), {socdMode}, {
+        {.what = "choose up wins", .act = chooseRow("向上优先"), .holds = "1"},
+        {.what = "back home", .act = [](Journey &j) { j.back(); }, .holds = "1"},
+        {.what = "reopen the SOCD tab",
+         .act = [](Journey &j) {
+             j.openCard(DeviceType::S_PlinketPro);
+             j.idle();
+             j.click(QStringLiteral("SOCD"));
+         },
+         .holds = "1"},
+    }},
+    {QStringLiteral("SOCD: two quick changes, both refused"), {socdMode}, {
+        {.what = "choose two modes, both writes refused",
+         .act = [](Journey &j) {
+             j.fail(kWrite, 2, Fault::Refuse);
+             j.click(QString::fromUtf8("前覆盖"));
+             j.click(QString::fromUtf8("后覆盖"));
+         },
+         .outcome = JourneyOutcome::ToldFailure, .holds = "0"},
+    }},
+    {QStringLiteral("SOCD: refused, then accepted"), {socdMode}, {
+        {.what = "choose up wins, refused",
+         .act = [](Journey &j) { j.fail(kWrite, 1, Fault::Refuse); j.click(QString::fromUtf8("向上优先")); },
+         .outcome = JourneyOutcome::ToldFailure, .holds = "0"},
+        {.what = "choose up wins again", .act = chooseRow("向上优先"), .holds = "1"},
+    }},
+    {QStringLiteral("SOCD: unplugged before the answer"), {socdMode}, {
+        {.what = "choose up wins, the controller leaves as the write arrives",
+         .act = [](Journey &j) { j.fail(kWrite, 1, Fault::Unplug); j.click(QString::fromUtf8("向上优先")); },
+         .outcome = JourneyOutcome::Settled, .holds = "0"},
+    }},
+    {QStringLiteral("SOCD: language switch"), {socdMode, markedTabView()}, {
+        {.what = "choose up wins", .act = chooseRow("向上优先"), .holdsEach = {"1", "SOCD"}},
+        // The page goes back to its (rebuilt) mapping tab, and marks it.
+        {.what = "switch to Chinese", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("zh-Hans")); },
+         .holdsEach = {"1", QString::fromUtf8("映射")}},
+        {.what = "the SOCD tab again", .act = [](Journey &j) { j.click(QStringLiteral("SOCD")); },
+         .holdsEach = {"1", "SOCD"}},
+        {.what = "choose the default, in Chinese", .act = chooseRow("默认"), .holdsEach = {"0", "SOCD"}},
+    }},
+};
+
+} // namespace
+
+TEST(PlinketProJourneys, Socd) { expectJourneys(openSocd, socdRows); }
