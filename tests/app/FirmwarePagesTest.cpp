@@ -19,7 +19,9 @@
 
 namespace {
 
-class FirmwarePages : public VirtualTimeTest
+// Run in both languages (and so after the shell's plain tests: the pages it
+// registers stay registered for the rest of the run).
+class FirmwarePages : public VirtualTimeTest, public ::testing::WithParamInterface<const char *>
 {
 protected:
     void SetUp() override
@@ -35,6 +37,7 @@ protected:
         h = std::make_unique<ShellHarness>(scheduler);
         ASSERT_EQ(h->launch(), AppDelegate::LaunchResult::Launched);
         h->window()->resize(1100, 720);
+        Localizer::instance()->setLanguage(QString::fromLatin1(GetParam()));
         h->showHiddenDevices();
         ModelRegistry::registerPages();
     }
@@ -42,13 +45,14 @@ protected:
     {
         h.reset();
         forgetServer();
+        Localizer::instance()->setLanguage(QStringLiteral("en"));
         VirtualTimeTest::TearDown();
     }
 
     std::unique_ptr<ShellHarness> h;
 };
 
-TEST_F(FirmwarePages, AnUnreachableServerIsSaidAndTheVersionStays)
+TEST_P(FirmwarePages, AnUnreachableServerIsSaidAndTheVersionStays)
 {
     // One device of each family whose card opens a firmware page.
     const char *const devices[] = {
@@ -95,5 +99,10 @@ TEST_F(FirmwarePages, AnUnreachableServerIsSaidAndTheVersionStays)
         h->settle();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, FirmwarePages, ::testing::Values("en", "zh-Hans"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return std::string(info.param) == "en" ? std::string("English") : std::string("Chinese");
+                         });
 
 } // namespace
