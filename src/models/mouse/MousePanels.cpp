@@ -470,14 +470,20 @@ void MouseSensitiveView::showStoredValues()
 {
     if (dpiDataList.size() < 2)
         return;
+    // The field being typed in keeps its text: it ends with Enter, or is
+    // put back once it loses its focus.
+    const auto show = [](KInputButton *field, int value) {
+        if (!field->inputField->hasFocus())
+            field->setText(QString::number(value));
+    };
     for (KMouseLevelView *card : levelViews) {
         const int i = card->ttag;
         if (i < dpiDataList[0].dpis.size()) {
-            card->xBtn->setText(QString::number(dpiDataList[0].dpis[i]));
-            card->xyBtn->setText(QString::number(dpiDataList[0].dpis[i]));
+            show(card->xBtn, dpiDataList[0].dpis[i]);
+            show(card->xyBtn, dpiDataList[0].dpis[i]);
         }
         if (i < dpiDataList[1].dpis.size())
-            card->yBtn->setText(QString::number(dpiDataList[1].dpis[i]));
+            show(card->yBtn, dpiDataList[1].dpis[i]);
     }
 }
 
