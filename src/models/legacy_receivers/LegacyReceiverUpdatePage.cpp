@@ -12,6 +12,7 @@
 #include "device/HIDManager.h"
 #include "device/SDeviceType.h"
 #include "device/KData.h"
+#include "kit/KScrollBars.h"
 #include "kit/Hud.h"
 #include "kit/KTextButtons.h"
 #include "kit/OverlayHost.h"
@@ -118,6 +119,7 @@ void LegacyReceiverUpdatePage::setupUI()
     scrollView->setFrameShape(QFrame::NoFrame);
     scrollView->setWidgetResizable(true);
     scrollView->setStyleSheet(QStringLiteral("background: black; border-radius: 4px;"));
+    KScrollBars::style(scrollView);
     tableView = new QWidget;
     m_tableLayout = new QVBoxLayout(tableView);
     m_tableLayout->setContentsMargins(0, 0, 0, 0);

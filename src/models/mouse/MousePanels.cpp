@@ -588,16 +588,19 @@ MousePropertyPanel::MousePropertyPanel(MouseManager *mouse, QWidget *parent) : M
     speedRow = new CustomSpeedSliderView(this, MousePageRules::wheelSpeedMax + 1);
     speedRow->setFixedSize(speedWidth + 2 * KCustomSlider::knobMargin, 76);
     speedRow->onValueChanged = [this](double step) { pickSpeed(int(step)); };
-    grid->addWidget(m_rateLb, 0, 0);
-    grid->addWidget(m_rateRow, 0, 1);
-    grid->addWidget(m_liftLb, 1, 0);
-    grid->addWidget(liftRow, 1, 1);
-    grid->addWidget(m_directionLb, 2, 0);
-    grid->addWidget(dirRow, 2, 1);
-    grid->addWidget(m_speedLb, 3, 0, Qt::AlignTop);
-    grid->addWidget(speedRow, 3, 1);
+    // The rows stand in the middle of the panel: the room is shared out on
+    // both sides.
+    grid->addWidget(m_rateLb, 0, 1);
+    grid->addWidget(m_rateRow, 0, 2);
+    grid->addWidget(m_liftLb, 1, 1);
+    grid->addWidget(liftRow, 1, 2);
+    grid->addWidget(m_directionLb, 2, 1);
+    grid->addWidget(dirRow, 2, 2);
+    grid->addWidget(m_speedLb, 3, 1, Qt::AlignTop);
+    grid->addWidget(speedRow, 3, 2);
     grid->setRowStretch(4, 1);
-    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(3, 1);
     refreshUI();
 }
 
