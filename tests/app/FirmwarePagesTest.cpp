@@ -14,6 +14,8 @@
 #include "models/legacy_receivers/LegacyReceiverUpdatePage.h"
 #include "platform/Localizer.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -77,6 +79,13 @@ TEST_P(FirmwarePages, AnUnreachableServerIsSaidAndTheVersionStays)
         h->settle(3000);
         EXPECT_EQ(page->noDataView->text(), unreachable);
         EXPECT_TRUE(page->noDataView->isVisibleTo(page));
+        // It reads on the page's black: some of its pixels are light.
+        const QImage said = page->noDataView->grab().toImage();
+        bool light = false;
+        for (int y = 0; y < said.height() && !light; ++y)
+            for (int x = 0; x < said.width() && !light; ++x)
+                light = said.pixelColor(x, y).lightness() > 160;
+        EXPECT_TRUE(light) << "the message is drawn dark on the black page";
         EXPECT_EQ(page->updateBtn->textField->text(), L(QStringLiteral("重试")));
         EXPECT_TRUE(page->tipLb->isHidden()) << "the update's warning shows without an update";
         EXPECT_FALSE(Hud::shared()->isLoadingVisible()) << "a spinner covers the page";

@@ -134,6 +134,15 @@ void LegacyReceiverUpdatePage::setupUI()
     localFileBtn->hide();
     noDataView->setParent(bgView);
     noDataView->setAlignment(Qt::AlignCenter);
+    // The list's state (a check, a failure, an empty list) reads on the black.
+    noDataView->setObjectName(QStringLiteral("updateListState"));
+    noDataView->setWordWrap(true);
+    noDataView->setStyleSheet(QStringLiteral("color: #D8D8D8; background: transparent;"));
+    {
+        QFont f = noDataView->font();
+        f.setPixelSize(15);
+        noDataView->setFont(f);
+    }
     noDataView->hide();
     layoutViews();
 }
@@ -571,7 +580,8 @@ void LegacyReceiverUpdatePage::startUpdate()
     }
     if (showsGuideInstead())
         return;
-    if (m_listState == ListState::Checking)
+    // Nothing listed yet and the list asked for: the answer is awaited.
+    if (m_listState == ListState::Checking && datas.isEmpty())
         return;
     if (datas.isEmpty()) {
         requestFirmwareList(1);

@@ -178,6 +178,7 @@ TEST_F(LegacyPageTest, AListThatCannotBeFetchedIsSaidOnThePageAndTryAgainAsksAga
         return !p->noDataView->isHidden() && p->noDataView->text() == failed;
     };
     ASSERT_TRUE(waitFor(failedShown)) << p->noDataView->text().toStdString();
+    QCoreApplication::processEvents(); // titles are set on the event loop
     EXPECT_EQ(p->updateBtn->textField->text(), L(QStringLiteral("重试")));
     EXPECT_TRUE(p->tipLb->isHidden());
     EXPECT_FALSE(Hud::shared()->isLoadingVisible());

@@ -530,6 +530,7 @@ TEST_F(LundenUpdatePage, AListThatCannotBeFetchedIsSaidOnThePage)
                           [this] { scheduler.advance(10); }))
         << p->noDataView->text().toStdString();
     EXPECT_TRUE(p->noDataView->isVisibleTo(p));
+    QCoreApplication::processEvents(); // titles are set on the event loop
     EXPECT_EQ(p->updateBtn->textField->text(), L(QStringLiteral("重试")));
     EXPECT_FALSE(Hud::shared()->isLoadingVisible());
     const qsizetype asked = list.server.requestsTo(kSelect).size();
