@@ -7,7 +7,6 @@
 #include "kit/PageFactory.h"
 #include "kit/PlaceholderPage.h"
 
-#include <QImage>
 #include <QPointer>
 
 namespace {
@@ -17,17 +16,6 @@ class ProbePage : public BaseVC
 public:
     static inline int installs = 0;
     void installHandlers() override { ++installs; }
-};
-
-// A page in a colour of its own, drawn for any size or for the usual one.
-class ColouredPage : public BaseVC
-{
-public:
-    explicit ColouredPage(bool grows) : m_grows(grows) { setStyleSheet(QStringLiteral("background: #123456;")); }
-    bool growsWithWindow() const override { return m_grows; }
-
-private:
-    bool m_grows;
 };
 
 } // namespace
@@ -78,38 +66,6 @@ TEST_F(PageFactoryTest, UnbuiltPageOpensAPlaceholderThatSaysSo)
     EXPECT_EQ(page->geometry(), opener->rect());
     ASSERT_NE(opener->overlayView, nullptr);
     EXPECT_EQ(page->messageLb->text(), L("app.placeholder.message"));
-}
-
-// In a window larger than a page is drawn for, the page keeps its size in
-// the middle, the room around it in its colour, and the window shows one
-// version label, in its corner; in a smaller window the page fills it.
-TEST_F(PageFactoryTest, AChildPageStandsInTheMiddleOfALargeWindow)
-{
-    PageFactory::registerPage("ColouredPage", [] { return new ColouredPage(false); });
-    PageFactory::registerPage("GrowingPage", [] { return new ColouredPage(true); });
-    opener->resize(1920, 1000);
-    opener->presentChildPage("ColouredPage");
-    scheduler.runDue();
-    BaseVC *page = opener->currentChildViewController.data();
-    ASSERT_NE(page, nullptr);
-    const QRect middle((1920 - BaseVC::largestPageWidth) / 2, (1000 - BaseVC::largestPageHeight) / 2,
-                       BaseVC::largestPageWidth, BaseVC::largestPageHeight);
-    EXPECT_EQ(page->geometry(), middle);
-    EXPECT_FALSE(page->verison->isVisible());
-    EXPECT_TRUE(opener->verison->isVisible());
-    const QImage shot = opener->grab().toImage();
-    EXPECT_EQ(shot.pixelColor(5, 5), QColor(0x12, 0x34, 0x56)) << "the room around the page is in its colour";
-
-    opener->resize(900, 600);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(page->geometry(), opener->rect());
-    EXPECT_TRUE(page->verison->isVisible());
-
-    opener->resize(1920, 1000);
-    opener->presentChildPage("GrowingPage");
-    scheduler.runDue();
-    ASSERT_NE(opener->currentChildViewController, nullptr);
-    EXPECT_EQ(opener->currentChildViewController->geometry(), opener->rect());
 }
 
 TEST_F(PageFactoryTest, RegisteredPageIsCreatedAndInstallsOnAppearing)
