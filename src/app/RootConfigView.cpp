@@ -72,9 +72,27 @@ RootConfigView::ButtonSet RootConfigView::buttonSet(const HomeEntry &entry) cons
         s.titles << title;
         s.images << QString::fromLatin1(image);
     };
+    using B = ModelDescriptor::Button;
+    // The family the home page asks when a button is clicked; a button
+    // that would open nothing is not shown.
+    HomeEntry clicked = entry;
+    if (clicked.device == T::None)
+        clicked.device = k;
+    const ModelDescriptor *opener = ModelRegistry::find(clicked.device);
+    const auto opensAPage = [&](B button) {
+        if (!opener)
+            return false;
+        const ModelDescriptor::PageFor &pageFor = button == B::Config         ? opener->configPage
+                                                  : button == B::SecondConfig ? opener->secondConfigPage
+                                                  : button == B::Firmware     ? opener->updatePage
+                                                                              : opener->settingPage;
+        const auto page = pageFor ? pageFor(clicked) : std::nullopt;
+        return page && !page->pageClass.isEmpty();
+    };
     if (const ModelDescriptor *d = ModelRegistry::find(k); d && d->cardButtons) {
-        using B = ModelDescriptor::Button;
         for (const ModelDescriptor::CardButton &c : d->cardButtons(k, entry)) {
+            if (!opensAPage(c.button))
+                continue;
             KTextImgButton *b = c.button == B::Config         ? configBtn
                                 : c.button == B::SecondConfig ? configBtn1
                                 : c.button == B::Firmware     ? upgradeBtn
@@ -85,8 +103,10 @@ RootConfigView::ButtonSet RootConfigView::buttonSet(const HomeEntry &entry) cons
         }
         return s;
     }
-    add(configBtn, tr("配置"), "JP_Setting");
-    add(upgradeBtn, tr("固件"), "firmware_home");
+    if (!opener || opensAPage(B::Config))
+        add(configBtn, tr("配置"), "JP_Setting");
+    if (!opener || opensAPage(B::Firmware))
+        add(upgradeBtn, tr("固件"), "firmware_home");
     return s;
 }
 

@@ -29,7 +29,7 @@ FunctionDisplayInfo functionDisplayInfo(FunctionType type)
         {"音量", "VoiceJP_Normal", "VoiceJP_Selection"},
         {"应用程序", "蒙版组 168", "蒙版组 -3"},
         {"灯光", "灯光", "灯光-切换"},
-        {"映射", "Mapping_Kb", "Mapping_Kb_high"},
+        {"映射", "Mapping_Mouse", "Mapping_Mouse_high"},
         {"灵敏度", "Dpi_Normal", "Dpi_Selection"},
         {"性能", "Performance_Normal", "Performance_Selection"},
         {"宏", "MacroJP_Normal", "MacroJP_Selection"},

@@ -5,7 +5,9 @@
 #include "platform/Scheduler.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace {
 
@@ -19,11 +21,34 @@ public:
         setAutoFillBackground(false);
     }
 
+    // The child page's own background, painted where the page does not
+    // reach (a window larger than the page); none until the page is there.
+    void takeBackgroundOf(QWidget *page)
+    {
+        if (!page || page->width() < 1 || page->height() < 1)
+            return;
+        // Its top right corner holds only its background.
+        const QImage corner = page->grab(QRect(page->width() - 1, 0, 1, 1)).toImage();
+        if (!corner.isNull())
+            m_background = corner.pixelColor(0, 0);
+        update();
+    }
+
 protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_background.isValid())
+            return;
+        QPainter p(this);
+        p.fillRect(rect(), m_background);
+    }
     void mousePressEvent(QMouseEvent *e) override { e->accept(); }
     void mouseReleaseEvent(QMouseEvent *e) override { e->accept(); }
     void mouseDoubleClickEvent(QMouseEvent *e) override { e->accept(); }
     void wheelEvent(QWheelEvent *e) override { e->accept(); }
+
+private:
+    QColor m_background;
 };
 
 } // namespace
@@ -64,12 +89,37 @@ void BaseVC::placeVersionLabel()
     verison->raise();
 }
 
+QRect BaseVC::childPageRect(const BaseVC *child) const
+{
+    if (!child || child->growsWithWindow())
+        return rect();
+    const QSize size = this->size().boundedTo(QSize(largestPageWidth, largestPageHeight));
+    return QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+}
+
 void BaseVC::fillChildren()
 {
     if (overlayView)
         overlayView->setGeometry(rect());
     if (currentChildViewController)
-        currentChildViewController->setGeometry(rect());
+        currentChildViewController->setGeometry(childPageRect(currentChildViewController));
+    if (auto *cover = dynamic_cast<ChildPageCover *>(overlayView.data()))
+        cover->takeBackgroundOf(currentChildViewController);
+    placeChildVersionLabel();
+}
+
+void BaseVC::placeChildVersionLabel()
+{
+    if (!currentChildViewController)
+        return;
+    // One version label, in the window's corner: a page smaller than this
+    // one leaves it to this one's, above the cover.
+    const bool fills = currentChildViewController->geometry() == rect();
+    currentChildViewController->verison->setVisible(fills);
+    if (fills)
+        verison->lower();
+    else
+        verison->raise();
 }
 
 void BaseVC::showEvent(QShowEvent *event)
@@ -137,11 +187,12 @@ void BaseVC::presentChildPage(const QString &pageClass, PageStep configure, Page
         if (configure)
             configure(page);
         page->setParent(opener);
-        page->setGeometry(opener->rect());
+        page->setGeometry(opener->childPageRect(page));
         page->show();
         page->raise();
-        opener->verison->lower();
+        cover->takeBackgroundOf(page);
         opener->currentChildViewController = page;
+        opener->placeChildVersionLabel();
         if (completion)
             completion(page);
         emit opener->childPagePresented(page);

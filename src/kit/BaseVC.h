@@ -53,6 +53,16 @@ public:
     // Runs dismissHandler (the page's back action).
     void dismiss();
 
+    // The largest a child page is made: in a larger window it keeps this
+    // size, in the middle, the room around it in its own background, so
+    // that its content stands in the middle and not in a corner. A page
+    // that makes use of any room says so (growsWithWindow()).
+    static constexpr int largestPageWidth = 1100;
+    static constexpr int largestPageHeight = 720;
+    virtual bool growsWithWindow() const { return false; }
+    // Where this page puts a child page shown over it.
+    QRect childPageRect(const BaseVC *child) const;
+
     // "<short version> (<build>)", each "1" when unknown.
     static QString versionText();
 
@@ -68,4 +78,5 @@ protected:
 
 private:
     void fillChildren();
+    void placeChildVersionLabel();
 };

@@ -54,6 +54,11 @@ TEST_F(DeviceCard, ButtonSetsAndGapsByKind)
          false, false},
         {"Orlet", DeviceType::S_Orlet, PlatformCode::none, ConnectionType::usb, {"Calibrate", "Firmware update"},
          {0, 170}, false, false},
+        // The dongle has no page of its own to configure: no button says it has.
+        {"QuessaMouse dongle", DeviceType::S_QuessaMouseDongle, PlatformCode::none, ConnectionType::usb, {"Firmware"},
+         {0}, false, false},
+        {"QuessaMouse", DeviceType::S_QuessaMouse, PlatformCode::none, ConnectionType::usb, {"Configure", "Firmware"},
+         {0, 170}, false, false},
         {"other", DeviceType::Corvat, PlatformCode::none, ConnectionType::usb, {"Configure", "Firmware"}, {0, 170},
          false, false},
     };

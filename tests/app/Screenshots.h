@@ -90,5 +90,48 @@ protected:
 
     RootVC *home() const { return h->home(); }
 
+    // --- Window sizes -----------------------------------------------------
+    // The page on top: the home page's child page, its child, and so on.
+    BaseVC *shownPage() const
+    {
+        BaseVC *page = home();
+        while (page && page->currentChildViewController)
+            page = page->currentChildViewController.data();
+        return page;
+    }
+    // Saves the window as it is, then in the smallest window (1024 x 640,
+    // "<name>-1024x640": nothing cut, every text readable) and in a large
+    // one (1920 x 1080, "<name>-1920x1080": nothing cut, the page's content
+    // in the middle; its contrast is that of the same widgets, checked at
+    // the smaller sizes), and gives the window its size back.
+    void saveInEveryWindowSize(const QString &name)
+    {
+        save(h->window(), name);
+        const QSize before = h->window()->size();
+        h->window()->resize(1024, 640);
+        h->settle();
+        save(h->window(), name + QStringLiteral("-1024x640"));
+        if (BaseVC *page = shownPage()) {
+            const QStringList cut = cutOffWidgets(page);
+            EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << " at 1024x640:\n"
+                                       << cut.join(QLatin1Char('\n')).toStdString();
+        }
+        h->window()->resize(1920, 1080);
+        h->settle();
+        const QString language = QString::fromLatin1(GetParam());
+        const QString suffix = language == QLatin1String("en") ? QString() : QStringLiteral("-zh");
+        const QImage image = h->window()->grab().toImage();
+        image.save(QDir(testOutputDir()).filePath(QStringLiteral("screenshot-") + name + QStringLiteral("-1920x1080")
+                                                  + suffix + QStringLiteral(".png")));
+        const QStringList cut = overflowingLabels(h->window());
+        EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << " at 1920x1080:\n" << cut.join(QLatin1Char('\n')).toStdString();
+        if (BaseVC *page = shownPage()) {
+            const QString off = offCentreContent(page, home());
+            EXPECT_TRUE(off.isEmpty()) << name.toStdString() << " at 1920x1080 is not centred: " << off.toStdString();
+        }
+        h->window()->resize(before);
+        h->settle();
+    }
+
     std::unique_ptr<ShellHarness> h;
 };

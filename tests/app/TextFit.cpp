@@ -128,3 +128,46 @@ QStringList chineseTexts(QWidget *root)
         note(button, button->text());
     return out;
 }
+
+QString offCentreContent(QWidget *page, QWidget *area, double slack)
+{
+    const QRect room = area->rect();
+    QRect content;
+    const QList<QWidget *> widgets = page->findChildren<QWidget *>();
+    for (QWidget *w : widgets) {
+        if (!w->isVisibleTo(page) || w->objectName() == QLatin1String("versionLabel"))
+            continue;
+        bool skip = false;
+        for (QWidget *p = w; p && p != page; p = p->parentWidget())
+            if (QByteArray(p->metaObject()->className()).contains("Back") || !p->isVisibleTo(page))
+                skip = true;
+        if (skip)
+            continue;
+        // What shows something: a leaf, or a label, button or field.
+        const bool leaf = w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty();
+        const bool shows = qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w) || leaf;
+        if (!shows)
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(w); label && label->text().isEmpty() && label->pixmap().isNull())
+            continue;
+        const QRect box = QRect(w->mapTo(area, QPoint(0, 0)), w->size()).intersected(room);
+        if (box.isEmpty() || box.width() >= room.width() * 0.95)
+            continue;
+        content = content.united(box);
+    }
+    if (content.isEmpty())
+        return {};
+    const int left = content.left() - room.left();
+    const int right = room.right() - content.right();
+    if (std::abs(left - right) <= room.width() * slack)
+        return {};
+    return QStringLiteral("left margin %1, right margin %2, content %3,%4 %5x%6 in %7x%8")
+        .arg(left)
+        .arg(right)
+        .arg(content.x())
+        .arg(content.y())
+        .arg(content.width())
+        .arg(content.height())
+        .arg(room.width())
+        .arg(room.height());
+}

@@ -23,3 +23,10 @@ bool fitsIn(const QWidget *w, const QSize &room);
 // The visible labels and buttons under `root` showing Chinese text, one
 // line each: the widget's class and its text.
 QStringList chineseTexts(QWidget *root);
+
+// Where the content of `page` (what its visible widgets show, without its
+// back button, its version label and bars as wide as `room`) stands off
+// the middle of `room` (the page's window area): empty when its left and
+// right margins differ by no more than `slack` of the width, otherwise both
+// margins and the content's box.
+QString offCentreContent(QWidget *page, QWidget *room, double slack = 0.1);

@@ -1,5 +1,7 @@
 #include "gamepad/views/TabScroll.h"
 
+#include "kit/KScrollBars.h"
+
 #include <QEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -17,11 +19,7 @@ TabScroll::TabScroll(QWidget *page) : QObject(page), m_page(page), m_bar(new QSc
 {
     m_bar->setObjectName(QStringLiteral("tabScroll"));
     m_bar->setProperty(followsAnotherWidget(), true);
-    m_bar->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: #1C1D21; width: 12px; margin: 0; }"
-        "QScrollBar::handle:vertical { background: #5A5A5A; border-radius: 4px; min-height: 32px; margin: 2px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+    KScrollBars::style(m_bar);
     m_bar->setRange(0, 0);
     m_bar->setSingleStep(20);
     m_bar->hide();

@@ -12,16 +12,23 @@
 #include "device/HIDManager.h"
 #include "device/SDeviceType.h"
 #include "device/KData.h"
+#include "kit/KScrollBars.h"
 #include "kit/Hud.h"
 #include "kit/KTextButtons.h"
 #include "kit/OverlayHost.h"
 #include "kit/OverlayView.h"
+#include "platform/AppPaths.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
 #include "platform/Scheduler.h"
 
-#include <QHideEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHideEvent>
+#include <QMimeData>
 #include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -43,6 +50,20 @@ QLabel *receiverMakeLabel(QWidget *parent, int pointSize)
     return label;
 }
 
+// The one local file of a drag: a regular file on disk, nothing else.
+std::optional<QString> updatePageDroppedFile(const QMimeData *data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1)
+        return std::nullopt;
+    const QUrl url = data->urls().first();
+    if (!url.isLocalFile())
+        return std::nullopt;
+    const QFileInfo info(url.toLocalFile());
+    if (!info.isFile())
+        return std::nullopt;
+    return info.absoluteFilePath();
+}
+
 } // namespace
 
 LegacyReceiverUpdatePage::LegacyReceiverUpdatePage(QWidget *parent) : BaseVC(parent)
@@ -51,6 +72,23 @@ LegacyReceiverUpdatePage::LegacyReceiverUpdatePage(QWidget *parent) : BaseVC(par
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::black);
     setPalette(p);
+    setAcceptDrops(true);
+    fileChooser = [](QWidget *page, std::function<void(const QString &)> chosen) {
+        auto *updatePage = qobject_cast<LegacyReceiverUpdatePage *>(page);
+        const QStringList patterns = updatePage ? updatePage->localFilePatterns() : QStringList();
+        QString filter = L(QStringLiteral("固件文件")) + QStringLiteral(" (")
+                         + (patterns.isEmpty() ? QStringLiteral("*") : patterns.join(QLatin1Char(' ')))
+                         + QStringLiteral(")");
+        auto *dialog = new QFileDialog(page, L(QStringLiteral("选择本地固件")), AppPaths::documentsDir(), filter);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(dialog, &QFileDialog::fileSelected, page, [chosen](const QString &path) {
+            if (!path.isEmpty())
+                chosen(path);
+        });
+        dialog->open();
+    };
     setupUI();
     connect(UpdateProgressCenter::instance(), &UpdateProgressCenter::valueDidChange, this,
             &LegacyReceiverUpdatePage::showWriteProgress);
@@ -59,7 +97,6 @@ LegacyReceiverUpdatePage::LegacyReceiverUpdatePage(QWidget *parent) : BaseVC(par
 
 LegacyReceiverUpdatePage::~LegacyReceiverUpdatePage()
 {
-    endListLoading();
     if (m_updating)
         KSaveKeyData::shared().isUpdateStatus = false;
 }
@@ -82,6 +119,7 @@ void LegacyReceiverUpdatePage::setupUI()
     scrollView->setFrameShape(QFrame::NoFrame);
     scrollView->setWidgetResizable(true);
     scrollView->setStyleSheet(QStringLiteral("background: black; border-radius: 4px;"));
+    KScrollBars::style(scrollView);
     tableView = new QWidget;
     m_tableLayout = new QVBoxLayout(tableView);
     m_tableLayout->setContentsMargins(0, 0, 0, 0);
@@ -91,8 +129,20 @@ void LegacyReceiverUpdatePage::setupUI()
     updateBtn = new KTitleButton(bgView);
     // Dark text: white does not read on the button's light grey.
     Kit::setTextColor(updateBtn->textField, QColor(0x26, 0x26, 0x26));
+    localFileBtn = new KTextLineButton(bgView);
+    localFileBtn->setObjectName(QStringLiteral("updateLocalFile"));
+    localFileBtn->hide();
     noDataView->setParent(bgView);
     noDataView->setAlignment(Qt::AlignCenter);
+    // The list's state (a check, a failure, an empty list) reads on the black.
+    noDataView->setObjectName(QStringLiteral("updateListState"));
+    noDataView->setWordWrap(true);
+    noDataView->setStyleSheet(QStringLiteral("color: #D8D8D8; background: transparent;"));
+    {
+        QFont f = noDataView->font();
+        f.setPixelSize(15);
+        noDataView->setFont(f);
+    }
     noDataView->hide();
     layoutViews();
 }
@@ -111,6 +161,8 @@ void LegacyReceiverUpdatePage::layoutViews()
     noDataView->setGeometry(left, top, w - left, h - 150 - top);
     const int buttonTop = h - 100 + 30;
     updateBtn->setGeometry((w - 160) / 2, buttonTop, 160, 40);
+    // Right of the update button, on its line.
+    localFileBtn->setGeometry(w - 150, buttonTop + 9, 150, 22);
     tipLb->setGeometry(0, buttonTop + 40 + 10, w, 20);
     outcomeLb->setGeometry(0, buttonTop + 40 + 10, w, 20);
 }
@@ -124,23 +176,31 @@ void LegacyReceiverUpdatePage::resizeEvent(QResizeEvent *event)
 void LegacyReceiverUpdatePage::showEvent(QShowEvent *event)
 {
     BaseVC::showEvent(event);
+    localFileBtn->setVisible(takesLocalFiles());
     reloadDeviceRow();
 }
 
-void LegacyReceiverUpdatePage::hideEvent(QHideEvent *event)
+void LegacyReceiverUpdatePage::dragEnterEvent(QDragEnterEvent *event)
 {
-    // Left (not a minimised window): its spinner goes with it.
-    if (!event->spontaneous())
-        endListLoading();
-    BaseVC::hideEvent(event);
+    if (takesLocalFiles() && updatePageDroppedFile(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
-void LegacyReceiverUpdatePage::endListLoading()
+void LegacyReceiverUpdatePage::dropEvent(QDropEvent *event)
 {
-    if (m_listLoading && m_listLoading == Hud::shared()->loadHud())
-        Hud::shared()->hideLoading();
-    m_listLoading = nullptr;
+    const std::optional<QString> path = updatePageDroppedFile(event->mimeData());
+    if (!takesLocalFiles() || !path) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    if (m_keyReportsOffFirst && !isUpdating())
+        sendKeyReportingSwitch(true);
+    useLocalFile(*path);
 }
+
 
 void LegacyReceiverUpdatePage::retranslate()
 {
@@ -148,13 +208,14 @@ void LegacyReceiverUpdatePage::retranslate()
     if (!m_outcome.isEmpty())
         outcomeLb->setText(L(m_outcome));
     backBtn->textField->setText(L(QStringLiteral("主页")));
+    localFileBtn->textField->setText(L(QStringLiteral("选择本地固件")));
+    localFileBtn->setAccessibleName(L(QStringLiteral("选择本地固件")));
     if (m_cover) {
         showWriteProgress(m_progress);
     } else {
-        updateBtn->setTitle(L(datas.isEmpty() ? QStringLiteral("刷新") : QStringLiteral("更新")), 15, 10.0f);
+        setListState(m_listState);
     }
-    noDataView->setText(L(m_listFailed ? QStringLiteral("无法获取固件列表，请检查网络后点击刷新")
-                                       : QStringLiteral("暂无数据")));
+    noDataView->setText(L(listStateKey(m_listState)));
 }
 
 void LegacyReceiverUpdatePage::showWriteProgress(float fraction)
@@ -185,6 +246,10 @@ void LegacyReceiverUpdatePage::installHandlers()
         if (self)
             self->dismiss();
     };
+    localFileBtn->clickHandle = [self] {
+        if (self)
+            self->chooseLocalFirmware();
+    };
     leftTb->clickHandle = [self](int) {
         if (self)
             self->leftTb->reloadOnMain();
@@ -193,6 +258,7 @@ void LegacyReceiverUpdatePage::installHandlers()
 
 void LegacyReceiverUpdatePage::installKeyReportsOffUpdateButton()
 {
+    m_keyReportsOffFirst = true;
     QPointer<LegacyReceiverUpdatePage> self(this);
     updateBtn->clickHandle = [self] {
         if (!self)
@@ -235,7 +301,6 @@ void LegacyReceiverUpdatePage::installDeviceReplyHandlers()
     hub->handlerFirmSetting = [self] {
         if (!self)
             return;
-        Hud::shared()->showLoading(topContentView());
         self->requestFirmwareList(1);
     };
     hub->handlerBootCallback = [self](int command, quint16 value, const QByteArray &payload) {
@@ -347,8 +412,6 @@ void LegacyReceiverUpdatePage::refreshCurrentDevice()
     if (HIDManager *hub = HIDManager::shared())
         hub->connectedGamepadDevice = hub->entryObjectAs<GamepadDevice>(entry->connectedLundenDevice.data());
     GamepadManager::shared().currentPlatform = entry->platform;
-    Hud::shared()->showLoading(topContentView());
-    m_listLoading = Hud::shared()->loadHud();
     requestFirmwareList(1);
     titleLb->setText(pageTitle(kind));
     queryVersion();
@@ -379,6 +442,7 @@ QString LegacyReceiverUpdatePage::versionLabel(const DevVersion &version, const 
 void LegacyReceiverUpdatePage::requestFirmwareList(int retries)
 {
     const DeviceType kind = currentGDevice.device;
+    setListState(ListState::Checking);
     QPointer<LegacyReceiverUpdatePage> self(this);
     KNetManager::getFirmwareList(QString::number(serverFirmwareType(kind)))
         .requestUpdateModel([self, retries](ServerResult<UpdateModel> result) {
@@ -388,37 +452,62 @@ void LegacyReceiverUpdatePage::requestFirmwareList(int retries)
                 debugLog() << "error " << result.error().message;
                 if (retries > 0) {
                     self->requestFirmwareList(retries - 1);
-                } else {
-                    // Said on the page: the list could not be fetched; the
-                    // button offers another try.
-                    self->endListLoading();
-                    self->m_listFailed = true;
-                    self->setDatas({});
+                    return;
                 }
+                // Said on the page: the server was not reached, or what it
+                // answered is not a list; the button tries again. The
+                // device's own version stays shown.
+                using Kind = FirmwareServerError::Kind;
+                const Kind why = result.error().kind;
+                self->datas.clear();
+                self->reloadTable();
+                self->setListState(why == Kind::Http || why == Kind::Decode ? ListState::BadAnswer
+                                                                            : ListState::Unreachable);
                 return;
             }
-            self->m_listFailed = false;
             QList<FirmwareListModel> list = result->entries();
             sortFirmwareListNewestFirst(list);
             if (!list.isEmpty())
                 list.first().isSelect = true;
             self->setDatas(list);
-            self->endListLoading();
         });
+}
+
+QString LegacyReceiverUpdatePage::listStateKey(ListState state)
+{
+    switch (state) {
+    case ListState::Checking: return QStringLiteral("正在检查固件…");
+    case ListState::Unreachable: return QStringLiteral("无法连接固件服务器，请检查网络后点击重试");
+    case ListState::BadAnswer: return QStringLiteral("固件服务器的回答无法读取，请稍后点击重试");
+    case ListState::Shown: break;
+    }
+    return QStringLiteral("暂无数据");
+}
+
+void LegacyReceiverUpdatePage::setListState(ListState state)
+{
+    m_listState = state;
+    // A check with rows at hand keeps them shown until the answer.
+    const bool listed = !datas.isEmpty() && (state == ListState::Shown || state == ListState::Checking);
+    noDataView->setText(L(listStateKey(state)));
+    noDataView->setVisible(!listed);
+    if (!listed)
+        noDataView->raise();
+    scrollView->setVisible(listed);
+    // The warning belongs to an update, not to a check or a failure.
+    tipLb->setVisible(listed && outcomeLb->isHidden());
+    if (m_cover || state == ListState::Checking)
+        return;
+    const bool failed = state == ListState::Unreachable || state == ListState::BadAnswer;
+    updateBtn->setTitle(L(listed ? QStringLiteral("更新") : failed ? QStringLiteral("重试") : QStringLiteral("刷新")), 15,
+                        10.0f);
+    updateBtn->setAccessibleName(updateBtn->textField->text());
 }
 
 void LegacyReceiverUpdatePage::setDatas(const QList<FirmwareListModel> &list)
 {
     datas = list;
-    const bool empty = datas.isEmpty();
-    noDataView->setText(L(m_listFailed ? QStringLiteral("无法获取固件列表，请检查网络后点击刷新")
-                                       : QStringLiteral("暂无数据")));
-    noDataView->setVisible(empty);
-    if (empty)
-        noDataView->raise();
-    tipLb->setVisible(!empty && outcomeLb->isHidden());
-    if (!m_cover)
-        updateBtn->setTitle(L(empty ? QStringLiteral("刷新") : QStringLiteral("更新")), 15, 10.0f);
+    setListState(ListState::Shown);
     reloadTable();
 }
 
@@ -491,8 +580,10 @@ void LegacyReceiverUpdatePage::startUpdate()
     }
     if (showsGuideInstead())
         return;
+    // Nothing listed yet and the list asked for: the answer is awaited.
+    if (m_listState == ListState::Checking && datas.isEmpty())
+        return;
     if (datas.isEmpty()) {
-        Hud::shared()->showLoading(topContentView());
         requestFirmwareList(1);
         return;
     }
@@ -519,6 +610,34 @@ bool LegacyReceiverUpdatePage::startUpdateFromFile(const QString &path)
     beginUpdate();
     writeFile(path);
     return true;
+}
+
+bool LegacyReceiverUpdatePage::useLocalFile(const QString &path)
+{
+    debugLog() << "本地固件 " << path;
+    if (!startUpdateFromFile(path)) {
+        if (!updateUnavailable())
+            Hud::shared()->showToast(L(QStringLiteral("升级正在进行中")), topContentView());
+        return false;
+    }
+    return true;
+}
+
+void LegacyReceiverUpdatePage::chooseLocalFirmware()
+{
+    if (isUpdating()) {
+        Hud::shared()->showToast(L(QStringLiteral("升级正在进行中")), topContentView());
+        return;
+    }
+    if (m_keyReportsOffFirst)
+        sendKeyReportingSwitch(true);
+    if (!fileChooser)
+        return;
+    QPointer<LegacyReceiverUpdatePage> self(this);
+    fileChooser(this, [self](const QString &path) {
+        if (self)
+            self->useLocalFile(path);
+    });
 }
 
 bool LegacyReceiverUpdatePage::refusedAsUnavailable()
@@ -644,7 +763,7 @@ void LegacyReceiverUpdatePage::showOutcome(bool success, const QString &message)
     m_outcome = message;
     if (message.isEmpty()) {
         outcomeLb->hide();
-        tipLb->setVisible(!datas.isEmpty());
+        tipLb->setVisible(!datas.isEmpty() && m_listState != ListState::Unreachable && m_listState != ListState::BadAnswer);
         return;
     }
     outcomeLb->setText(L(message));

@@ -15,11 +15,14 @@
 #include <QLabel>
 #include <QList>
 #include <QPointer>
+#include <QStringList>
+#include <functional>
 #include <expected>
 #include <optional>
 
 class HIDManager;
 class KBackTextImgButton;
+class KTextLineButton;
 class KTitleButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -55,6 +58,13 @@ public:
     QScrollArea *scrollView;
     QWidget *tableView;
     KTitleButton *updateBtn;
+    // Opens a firmware file on disk (on the pages whose device takes one).
+    KTextLineButton *localFileBtn;
+
+    // Asks the user for a local firmware file and calls `chosen` with its
+    // path. The default opens a file dialog of the page's file types over
+    // the page; tests put their own here.
+    std::function<void(QWidget *page, std::function<void(const QString &)> chosen)> fileChooser;
 
     // The device the page serves ({} until one is found).
     AllDeviceModel currentGDevice;
@@ -81,6 +91,21 @@ public:
     // Starts an update from a firmware file on disk (a file the user chose);
     // refused (false) while an update runs.
     bool startUpdateFromFile(const QString &path);
+    // A file the user chose or dropped on the page: written as a listed
+    // one would be; while an update runs it is refused with a message
+    // (false). A file that is not firmware ends in the page's message.
+    bool useLocalFile(const QString &path);
+    // The local file button: the chooser over the page.
+    void chooseLocalFirmware();
+    // Whether the page takes files from disk (chosen or dropped).
+    virtual bool takesLocalFiles() const { return !updateUnavailable(); }
+
+    // Where the firmware list stands: asked for, there (possibly empty), or
+    // not had (the server was not reached, or its answer was not a list).
+    enum class ListState { Checking, Shown, Unreachable, BadAnswer };
+    ListState listState() const { return m_listState; }
+    // The text the list's place shows for `state` (a string-table key).
+    static QString listStateKey(ListState state);
 
     // Version displays.
     void showReceiverVersion(const QString &version, const QString &beta);
@@ -142,6 +167,8 @@ protected:
     virtual qsizetype minimumFileSize() const { return FIRMWARE_HEADER_T::size; }
     // The message when the file at hand cannot be opened.
     virtual QString unreadableFileMessage() const { return QStringLiteral("固件文件无效"); }
+    // The name patterns the file chooser offers (empty: every file).
+    virtual QStringList localFilePatterns() const { return {}; }
     // Hands `firmwareArray` to the writer; the writer's end must reach
     // finishUpdate().
     virtual void startWriter() = 0;
@@ -207,13 +234,11 @@ protected:
     static void postProgress(double fraction);
 
     void resizeEvent(QResizeEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
-    // Ends the spinner this page showed while its firmware list is fetched,
-    // when it is still the one shown (the page left before the answer).
-    void endListLoading();
     bool refusedAsUnavailable();
     void setupUI();
     void layoutViews();
@@ -225,15 +250,17 @@ private:
     void writeFile(const QString &path);
 
     QVBoxLayout *m_tableLayout;
-    QPointer<QWidget> m_listLoading;
     QList<UpdateTableViewCell *> m_rows;
     QPointer<OverlayView> m_cover;
-    // The last firmware-list request failed (the page says so).
-    bool m_listFailed = false;
+    // Shows the firmware list's state in the list's place.
+    void setListState(ListState state);
+    ListState m_listState = ListState::Shown;
     QString m_outcome; // key of the message outcomeLb shows
     float m_progress = 0;
     void showWriteProgress(float fraction);
     bool m_updating = false;
+    // Live key reports go off before a file is fetched or read.
+    bool m_keyReportsOffFirst = false;
     // Counts runs, so a late step of an earlier run does nothing.
     quint64 m_run = 0;
 };

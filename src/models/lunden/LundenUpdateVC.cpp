@@ -16,7 +16,6 @@
 #include "platform/Logging.h"
 #include "platform/Scheduler.h"
 
-#include <QFileDialog>
 
 namespace {
 
@@ -26,49 +25,14 @@ constexpr quint16 kDockVersionCommand = 0x21;
 constexpr quint16 kBootReadCommand = 5;
 constexpr quint32 kBootVersionAddress = 0x01017040;
 
-const QString kBusy = QStringLiteral("升级正在进行中");
-
-// Opens a single-file dialog for .dat files over `page`; `chosen` gets the
-// file when one is chosen.
-void openFirmwareFileDialog(QWidget *page, std::function<void(const QString &)> chosen)
-{
-    auto *dialog = new QFileDialog(page, L(QStringLiteral("选择本地固件")), AppPaths::documentsDir(),
-                                   L(QStringLiteral("固件文件")) + QStringLiteral(" (*.dat)"));
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QFileDialog::fileSelected, page, [chosen](const QString &path) {
-        if (!path.isEmpty())
-            chosen(path);
-    });
-    dialog->open();
-}
-
 } // namespace
 
 LundenUpdateVC::LundenUpdateVC(QWidget *parent) : LegacyReceiverUpdatePage(parent)
 {
-    localFileBtn = new KTextLineButton(bgView);
-    // Right of the update button, on its line.
-    localFileBtn->setGeometry(800 - 150, 500 - 100 + 30 + 9, 150, 22);
-    fileChooser = openFirmwareFileDialog;
-    retranslateLocalFile();
     connect(this, &LegacyReceiverUpdatePage::updateEnded, this, &LundenUpdateVC::updateHasEnded);
 }
 
 LundenUpdateVC::~LundenUpdateVC() = default;
-
-void LundenUpdateVC::retranslateLocalFile()
-{
-    localFileBtn->textField->setText(L(QStringLiteral("选择本地固件")));
-    localFileBtn->setAccessibleName(L(QStringLiteral("选择本地固件")));
-}
-
-void LundenUpdateVC::refreshUI()
-{
-    retranslateLocalFile();
-    LegacyReceiverUpdatePage::refreshUI();
-}
 
 // --- Kinds ------------------------------------------------------------------
 
@@ -153,11 +117,6 @@ void LundenUpdateVC::installHandlers()
 {
     LegacyReceiverUpdatePage::installHandlers();
     installKeyReportsOffUpdateButton();
-    QPointer<LundenUpdateVC> self(this);
-    localFileBtn->clickHandle = [self] {
-        if (self)
-            self->chooseLocalFirmware();
-    };
     installDeviceReplyHandlers();
     HIDManager *hub = HIDManager::shared();
     if (!hub)
@@ -224,34 +183,6 @@ void LundenUpdateVC::handleBootReply(int command, quint16, const QByteArray &pay
     case 0x21: debugLog() << QStringLiteral("获取版本成功"); break;
     default: break;
     }
-}
-
-// --- Local file ---------------------------------------------------------------
-
-void LundenUpdateVC::chooseLocalFirmware()
-{
-    if (isUpdating()) {
-        Hud::shared()->showToast(L(kBusy), topContentView());
-        return;
-    }
-    sendKeyReportingSwitch(true);
-    if (!fileChooser)
-        return;
-    QPointer<LundenUpdateVC> self(this);
-    fileChooser(this, [self](const QString &path) {
-        if (self)
-            self->useLocalFile(path);
-    });
-}
-
-bool LundenUpdateVC::useLocalFile(const QString &path)
-{
-    debugLog() << "本地固件 " << path;
-    if (!startUpdateFromFile(path)) {
-        Hud::shared()->showToast(L(kBusy), topContentView());
-        return false;
-    }
-    return true;
 }
 
 // --- Update -------------------------------------------------------------------

@@ -31,25 +31,9 @@ public:
     explicit LundenUpdateVC(QWidget *parent = nullptr);
     ~LundenUpdateVC() override;
 
-    // Opens the local firmware file chooser.
-    KTextLineButton *localFileBtn;
-
-    // Asks the user for a local firmware file and calls `chosen` with its
-    // path once one is chosen (never when the chooser is cancelled). The
-    // default opens a file dialog for .dat files over the page; tests
-    // replace it.
-    std::function<void(QWidget *page, std::function<void(const QString &)> chosen)> fileChooser;
-
-    void refreshUI() override;
     void installHandlers() override;
     void showVersion(const DevVersion &version) override;
     void handleBootReply(int command, quint16 value, const QByteArray &payload) override;
-    // The local file button: key reports off, then the chooser.
-    void chooseLocalFirmware();
-    // Writes a local firmware file; false (and a message) while an update
-    // runs.
-    bool useLocalFile(const QString &path);
-
     static bool servesDeviceKind(DeviceType kind);
     // The firmware type the server is asked for: a bootloader asks for its
     // device's firmware.
@@ -72,9 +56,9 @@ protected:
     void queryVersion() override;
     std::expected<QList<FirmwareModel>, FirmwareParseError> splitFile(const QByteArray &file) const override;
     void startWriter() override;
+    QStringList localFilePatterns() const override { return {QStringLiteral("*.dat")}; }
 
 private:
-    void retranslateLocalFile();
     void writerFinished(bool success, const QString &message);
     void updateHasEnded();
     void deviceArrived();

@@ -224,7 +224,20 @@ KMouseLevelView::KMouseLevelView(QWidget *parent, bool withXYSwitch)
     };
     // Tab reaches the card itself too: Space or Enter picks its level.
     setFocusPolicy(Qt::TabFocus);
+    for (KInputButton *field : {xBtn, yBtn, xyBtn})
+        field->inputField->installEventFilter(this);
     applySelectionColor();
+}
+
+bool KMouseLevelView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress && !isSelect
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        auto *field = qobject_cast<QLineEdit *>(watched);
+        if (field && field->isEnabled())
+            report(true);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QColor KMouseLevelView::levelColor(int index)

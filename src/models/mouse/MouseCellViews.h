@@ -187,6 +187,9 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // A press into one of the card's fields also picks its level; the
+    // field keeps the press, its focus and what is typed next.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void report(bool select);

@@ -11,6 +11,7 @@
 
 #include "device/KData.h"
 #include "keyboard/views/KeyPanelRules.h"
+#include "kit/KScrollBars.h"
 #include "kit/CreateNewConfigView.h"
 #include "kit/KImageView.h"
 #include "kit/LineViews.h"
@@ -110,6 +111,7 @@ MouseKeyPicturePanel::MouseKeyPicturePanel(MouseManager *mouse, bool macroMode, 
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(false);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: black; }"));
+    KScrollBars::style(m_scroll);
     content = new QWidget;
     content->setObjectName(QStringLiteral("mouseKeyContent"));
     content->setAttribute(Qt::WA_StyledBackground);
@@ -173,17 +175,33 @@ void MouseKeyPicturePanel::pickKey(int position)
 
 void MouseKeyPicturePanel::placeContent()
 {
-    const QSize view = m_scroll->viewport()->size();
-    content->resize(std::max(kKeyContentWidth, view.width()), std::max(kKeyContentHeight, view.height()));
+    // Its own scroll bar's room is kept, so that a content as tall as the
+    // view does not grow a horizontal bar as well.
+    const QSize view = m_scroll->viewport()->size() - QSize(12, 0);
+    // A window narrower than the content draws the button list and its
+    // gap narrower, so that the callouts keep to the view.
+    const bool narrow = view.width() < kKeyContentWidth;
+    // The macro list's rows take 212; the callouts 276 left of the picture
+    // and 256 right of it.
+    const int leftWidth = narrow ? 212 : 222;
+    const int leftGap = narrow ? 276 : 292;
+    const int width = narrow ? std::max(view.width(), 8 + leftWidth + leftGap + 188 + 256) : view.width();
+    content->resize(std::max(narrow ? 0 : kKeyContentWidth, width), std::max(kKeyContentHeight, view.height()));
     const int cx = content->width() / 2;
-    keyImg->setGeometry(cx + 116 - 94, 64, 188, 370);
+    keyImg->setGeometry(narrow ? 8 + leftWidth + leftGap : cx + 116 - 94, 64, 188, 370);
     handBtn->adjustSize();
     handBtn->setGeometry(keyImg->geometry().center().x() - std::max(100, handBtn->width()) / 2,
                          keyImg->geometry().bottom() + 1 + 42 - 8, std::max(100, handBtn->width()), 30);
-    leftView->setGeometry(keyImg->x() - 292 - 222, 64 - 16, 222, content->height() - 48);
-    titleLb->setGeometry(0, 0, 222, 25);
+    // Tall enough for the hand button under the picture.
+    if (content->height() < handBtn->geometry().bottom() + 13)
+        content->resize(content->width(), handBtn->geometry().bottom() + 13);
+    leftView->setGeometry(keyImg->x() - leftGap - leftWidth, 64 - 16, leftWidth, content->height() - 48);
+    titleLb->setGeometry(0, 0, leftWidth, 25);
     layoutLeftPanel();
-    layoutManager.place(QRectF(content->rect()));
+    // The callout lines start from the middle of the frame given: that of
+    // the content, or, moved with the picture, one 116 left of its middle.
+    const double shift = keyImg->geometry().center().x() + 1 - 116 - content->width() / 2.0;
+    layoutManager.place(QRectF(content->rect()).translated(narrow ? shift : 0, 0));
 }
 
 void MouseKeyPicturePanel::resizeEvent(QResizeEvent *event)

@@ -474,14 +474,20 @@ void MouseSensitiveView::showStoredValues()
 {
     if (dpiDataList.size() < 2)
         return;
+    // The field being typed in keeps its text: it ends with Enter, or is
+    // put back once it loses its focus.
+    const auto show = [](KInputButton *field, int value) {
+        if (!field->inputField->hasFocus())
+            field->setText(QString::number(value));
+    };
     for (KMouseLevelView *card : levelViews) {
         const int i = card->ttag;
         if (i < dpiDataList[0].dpis.size()) {
-            card->xBtn->setText(QString::number(dpiDataList[0].dpis[i]));
-            card->xyBtn->setText(QString::number(dpiDataList[0].dpis[i]));
+            show(card->xBtn, dpiDataList[0].dpis[i]);
+            show(card->xyBtn, dpiDataList[0].dpis[i]);
         }
         if (i < dpiDataList[1].dpis.size())
-            card->yBtn->setText(QString::number(dpiDataList[1].dpis[i]));
+            show(card->yBtn, dpiDataList[1].dpis[i]);
     }
 }
 
@@ -586,16 +592,19 @@ MousePropertyPanel::MousePropertyPanel(MouseManager *mouse, QWidget *parent) : M
     speedRow = new CustomSpeedSliderView(this, MousePageRules::wheelSpeedMax + 1);
     speedRow->setFixedSize(speedWidth + 2 * KCustomSlider::knobMargin, 76);
     speedRow->onValueChanged = [this](double step) { pickSpeed(int(step)); };
-    grid->addWidget(m_rateLb, 0, 0);
-    grid->addWidget(m_rateRow, 0, 1);
-    grid->addWidget(m_liftLb, 1, 0);
-    grid->addWidget(liftRow, 1, 1);
-    grid->addWidget(m_directionLb, 2, 0);
-    grid->addWidget(dirRow, 2, 1);
-    grid->addWidget(m_speedLb, 3, 0, Qt::AlignTop);
-    grid->addWidget(speedRow, 3, 1);
+    // The rows stand in the middle of the panel: the room is shared out on
+    // both sides.
+    grid->addWidget(m_rateLb, 0, 1);
+    grid->addWidget(m_rateRow, 0, 2);
+    grid->addWidget(m_liftLb, 1, 1);
+    grid->addWidget(liftRow, 1, 2);
+    grid->addWidget(m_directionLb, 2, 1);
+    grid->addWidget(dirRow, 2, 2);
+    grid->addWidget(m_speedLb, 3, 1, Qt::AlignTop);
+    grid->addWidget(speedRow, 3, 2);
     grid->setRowStretch(4, 1);
-    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(3, 1);
     refreshUI();
 }
 

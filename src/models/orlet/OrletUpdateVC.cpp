@@ -64,7 +64,7 @@ ImgStatusName OrletUpdateVC::rowPicturesFor(DeviceType kind)
 
 void OrletUpdateVC::showVersion(const DevVersion &v)
 {
-    detailLb->setText(versionLabel(v, QStringLiteral(" V")));
+    detailLb->setText(versionLabel(v));
     version = v.mainVersion;
     beta = v.betaVersion & 0xFF;
     pid = v.reversion;
@@ -135,7 +135,7 @@ void OrletUpdateVC::queryBootVersion(bool lightAfter)
 void OrletUpdateVC::showBootManagerVersion(quint16 mainVersion, quint16 betaNumber)
 {
     // The boot answer's beta is a whole number, not a byte of a word.
-    QString text = L(QStringLiteral("当前固件版本")) + QStringLiteral(" V")
+    QString text = L(QStringLiteral("当前固件版本")) + QStringLiteral("V")
                    + QString::asprintf("%.2f", mainVersion / 100.0);
     if (betaNumber != 0)
         text += QStringLiteral(" beta ") + QString::number(betaNumber);

@@ -151,6 +151,9 @@ PlinketXboxMappingView::PlinketXboxMappingView(HIDManager *hub, QWidget *parent)
     configCricle->setObjectName(QStringLiteral("configCricle"));
     configCricle->setImageName(QStringLiteral("Tisp_Plinket"));
     configCricle->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The picture holds the keys: a picture passes the pointer through, and
+    // its children with it, so the keys would hear no hover and no click.
+    controllerImg->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     ss->setObjectName(QStringLiteral("plinketKeyTip"));
     ss->resize(tooltipSize);
     ss->setAttribute(Qt::WA_TransparentForMouseEvents);

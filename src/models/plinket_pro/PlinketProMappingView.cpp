@@ -81,6 +81,9 @@ PlinketProMappingView::PlinketProMappingView(PlinketProConfigManager *config, QW
     setObjectName(QStringLiteral("PlinketProMappingView"));
     GamepadManager::shared().controlNeedStop = true;
     controllerImg->setObjectName(QStringLiteral("plinketProControllerImg"));
+    // The picture holds the keys: a picture passes the pointer through, and
+    // its children with it, so the keys would hear no hover and no click.
+    controllerImg->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     tooltipView->setObjectName(QStringLiteral("plinketProTooltip"));
     tooltipView->resize(tooltipSize);
     tooltipView->hide();

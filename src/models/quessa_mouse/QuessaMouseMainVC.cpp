@@ -134,7 +134,9 @@ void QuessaMouseMainVC::setupViews()
     deviceIcon = new KImageView(topBar);
     deviceIcon->setFixedSize(16, 16);
     updateConnectionIcon();
-    versionLabel = label(this, 10, QStringLiteral("#7F7F7F"));
+    // The mouse's version, once on the window: inside the bar, at its right.
+    versionLabel = label(topBar, 12, QStringLiteral("#A8A8A8"));
+    versionLabel->setObjectName(QStringLiteral("QuessaMouseVersion"));
     versionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     versionLabel->setText(m_versionText);
 
@@ -298,7 +300,7 @@ void QuessaMouseMainVC::layoutPage()
     deviceTitle->setGeometry((topBar->width() - titleWidth) / 2, 10, titleWidth, 20);
     deviceIcon->move(deviceTitle->geometry().right() + 13, 12);
     const int versionWidth = std::max(120, versionLabel->sizeHint().width());
-    versionLabel->setGeometry(15 + topBar->width() - 22 - versionWidth, 14, versionWidth, 14);
+    versionLabel->setGeometry(topBar->width() - 18 - versionWidth, 11, versionWidth, 18);
 
     navigationBar->adjustSize();
     const QSize nav = navigationBar->sizeHint();

@@ -119,9 +119,10 @@ void QuessaMouseMappingVC::setupViews()
     productTitle = label(topBar, 14, QStringLiteral("#BDBDBD"), true);
     setKeyText(productTitle, QStringLiteral("Quessa Mouse"));
     productTitle->setAlignment(Qt::AlignCenter);
+    // The mouse's version is shown once, on the main page under this one.
     versionLabel = label(this, 9, QStringLiteral("#7E7E7E"));
-    versionLabel->setText(QStringLiteral("V 1.0.0"));
     versionLabel->setAlignment(Qt::AlignRight);
+    versionLabel->hide();
     onboardButton = button(topBar, QString(), 13, QStringLiteral("#D2D2D2"), QStringLiteral("#222222"), 8, QStringLiteral("icon_profile"));
     connect(allDevicesButton, &QPushButton::clicked, this, &BaseVC::dismiss);
     connect(homeButton, &QPushButton::clicked, this, &BaseVC::dismiss);

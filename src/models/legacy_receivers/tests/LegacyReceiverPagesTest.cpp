@@ -25,6 +25,11 @@
 #include "update/UpdateProgressCenter.h"
 
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -148,7 +153,11 @@ TEST_F(LegacyPageTest, AnEmptyListOffersARefreshThatDownloadsNothing)
     plugCorvat();
     serveList({});
     auto *p = open<RRRRRRVC>();
-    ASSERT_TRUE(waitFor([&] { return server.requestsTo(kSelect).size() == 1 && !p->noDataView->isHidden(); }));
+    ASSERT_TRUE(waitFor([&] {
+        return server.requestsTo(kSelect).size() == 1 && p->listState() == LegacyReceiverUpdatePage::ListState::Shown;
+    }));
+    EXPECT_FALSE(p->noDataView->isHidden());
+    EXPECT_EQ(p->noDataView->text(), L(QStringLiteral("暂无数据")));
     EXPECT_TRUE(p->tipLb->isHidden());
     EXPECT_EQ(p->updateBtn->textField->text(), L(QStringLiteral("刷新")));
     p->updateBtn->clickHandle();
@@ -157,20 +166,24 @@ TEST_F(LegacyPageTest, AnEmptyListOffersARefreshThatDownloadsNothing)
     EXPECT_TRUE(ends.isEmpty());
 }
 
-TEST_F(LegacyPageTest, AListThatCannotBeFetchedIsSaidOnThePageAndRefreshTriesAgain)
+TEST_F(LegacyPageTest, AListThatCannotBeFetchedIsSaidOnThePageAndTryAgainAsksAgain)
 {
-    plugCorvat();
+    plugCorvat()->setVersionRecord(hexBytes("7B 00 00 00 00 00"));
     server.setResponse(kSelect, Response::error(500));
     auto *p = open<RRRRRRVC>();
-    const QString failed = L(QStringLiteral("无法获取固件列表，请检查网络后点击刷新"));
+    const QString failed = L(QStringLiteral("固件服务器的回答无法读取，请稍后点击重试"));
     // The client's resends wait on virtual time.
     const auto failedShown = [&] {
         scheduler.advance(10);
         return !p->noDataView->isHidden() && p->noDataView->text() == failed;
     };
     ASSERT_TRUE(waitFor(failedShown)) << p->noDataView->text().toStdString();
-    EXPECT_EQ(p->updateBtn->textField->text(), L(QStringLiteral("刷新")));
+    QCoreApplication::processEvents(); // titles are set on the event loop
+    EXPECT_EQ(p->updateBtn->textField->text(), L(QStringLiteral("重试")));
+    EXPECT_TRUE(p->tipLb->isHidden());
     EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+    // The device's own version stays said.
+    EXPECT_TRUE(p->detailLb->text().endsWith(QStringLiteral("V1.23"))) << p->detailLb->text().toStdString();
 
     // Refresh once the server answers: the list replaces the message.
     serveList({{QStringLiteral("first.dat"), segmentBytes(patternBytes(100, 1), 0x0101), QStringLiteral("2024-02-01")}});
@@ -180,7 +193,9 @@ TEST_F(LegacyPageTest, AListThatCannotBeFetchedIsSaidOnThePageAndRefreshTriesAga
     EXPECT_EQ(p->noDataView->text(), L(QStringLiteral("暂无数据")));
 }
 
-TEST_F(LegacyPageTest, LeavingThePageBeforeItsListArrivesTakesItsSpinnerAlong)
+// Asking the server for the list is said where the list goes; it covers
+// nothing, and the update's warning waits for a list to update from.
+TEST_F(LegacyPageTest, TheListCheckIsSaidOnThePageAndCoversNothing)
 {
     // The window the overlays cover, as the main window's central area.
     QWidget window;
@@ -190,9 +205,13 @@ TEST_F(LegacyPageTest, LeavingThePageBeforeItsListArrivesTakesItsSpinnerAlong)
     plugCorvat();
     serveList({});
     auto *p = open<RRRRRRVC>();
-    ASSERT_TRUE(Hud::shared()->isLoadingVisible());
-    p->hide();
+    ASSERT_EQ(p->listState(), LegacyReceiverUpdatePage::ListState::Checking);
+    EXPECT_FALSE(p->noDataView->isHidden());
+    EXPECT_EQ(p->noDataView->text(), L(QStringLiteral("正在检查固件…")));
+    EXPECT_TRUE(p->tipLb->isHidden());
     EXPECT_FALSE(Hud::shared()->isLoadingVisible());
+    EXPECT_EQ(p->busyCover(), nullptr);
+    p->hide();
 
     // The answer, arriving after the page has gone, covers nothing again.
     ASSERT_TRUE(waitFor([&] { return server.requestsTo(kSelect).size() == 1 && !p->noDataView->isHidden(); }));
@@ -348,6 +367,69 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"FileForAnotherModel", [](EmulatedCorvatReceiver *, FirmwareTestServer &) {},
                  BlockFirmwareEngine::otherModelText(), segmentBytes(patternBytes(9000), 0x0102, 0x7777)}),
     [](const ::testing::TestParamInfo<FailCase> &info) { return std::string(info.param.name); });
+
+// A file from disk, chosen with the page's button or dropped on the page,
+// is written as a listed one; a file that is not firmware is said so.
+TEST_F(LegacyPageTest, AChosenOrDroppedFileIsWrittenAndJunkIsSaidSo)
+{
+    auto *receiver = plugCorvat();
+    serveList({});
+    auto *p = open<RRRRRRVC>();
+    ASSERT_TRUE(waitFor([&] { return p->listState() == LegacyReceiverUpdatePage::ListState::Shown; }));
+    EXPECT_TRUE(p->localFileBtn->isVisibleTo(p));
+    EXPECT_EQ(p->localFileBtn->textField->text(), L(QStringLiteral("选择本地固件")));
+
+    QTemporaryDir dir;
+    const auto fileWith = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    const auto drop = [&](const QString &path) {
+        auto *mime = new QMimeData;
+        mime->setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(400, 300), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(p, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPointF(400, 300), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(p, &dropped);
+        delete mime;
+    };
+
+    // Junk, dropped: said on the page, nothing written.
+    drop(fileWith(QStringLiteral("notes.txt"), QByteArray("these are not firmware bytes at all, only text")));
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_FALSE(ends[0].first);
+    EXPECT_EQ(ends[0].second, QStringLiteral("固件文件无效"));
+    EXPECT_EQ(p->outcomeLb->text(), L(QStringLiteral("固件文件无效")));
+    EXPECT_TRUE(receiver->packets().isEmpty());
+
+    // Firmware, chosen with the button: written.
+    const QByteArray image = patternBytes(5000, 3);
+    const QString good = fileWith(QStringLiteral("fw.dat"), corvatSegment(image, 0x0105));
+    p->fileChooser = [good](QWidget *, std::function<void(const QString &)> chosen) { chosen(good); };
+    p->localFileBtn->clickHandle();
+    ASSERT_TRUE(waitFor([&] { return p->engine().isUpdating() || ends.size() > 1; }));
+    scheduler.advance(60000);
+    ASSERT_TRUE(waitFor([&] { return ends.size() == 2; }));
+    EXPECT_TRUE(ends[1].first) << ends[1].second.toStdString();
+    EXPECT_EQ(receiver->flash().left(image.size()), image);
+
+    // Dropped: written again. A folder is not taken.
+    receiver->clearPackets();
+    drop(good);
+    ASSERT_TRUE(waitFor([&] { return p->engine().isUpdating() || ends.size() > 2; }));
+    scheduler.advance(60000);
+    ASSERT_TRUE(waitFor([&] { return ends.size() == 3; }));
+    EXPECT_TRUE(ends[2].first) << ends[2].second.toStdString();
+    auto *folder = new QMimeData;
+    folder->setUrls({QUrl::fromLocalFile(dir.path())});
+    QDragEnterEvent enter(QPoint(400, 300), Qt::CopyAction, folder, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(p, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    delete folder;
+}
 
 TEST_F(LegacyPageTest, ASecondClickDuringAnUpdateIsRefused)
 {

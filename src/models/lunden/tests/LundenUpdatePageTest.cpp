@@ -520,17 +520,18 @@ TEST_F(LundenUpdatePage, AFileThatCannotBeWrittenEndsWithItsMessage)
 }
 
 // A server that cannot be reached: the page says so where the list would
-// be and its button offers a refresh, which asks again.
+// be and its button offers another try, which asks again.
 TEST_F(LundenUpdatePage, AListThatCannotBeFetchedIsSaidOnThePage)
 {
     list.server.setResponse(kSelect, Response::drop());
     auto *p = open();
-    const QString failed = L(QStringLiteral("无法获取固件列表，请检查网络后点击刷新"));
+    const QString failed = L(QStringLiteral("无法连接固件服务器，请检查网络后点击重试"));
     ASSERT_TRUE(pumpUntil([&] { return !p->noDataView->isHidden() && p->noDataView->text() == failed; },
                           [this] { scheduler.advance(10); }))
         << p->noDataView->text().toStdString();
     EXPECT_TRUE(p->noDataView->isVisibleTo(p));
-    EXPECT_EQ(p->updateBtn->textField->text(), L(QStringLiteral("刷新")));
+    QCoreApplication::processEvents(); // titles are set on the event loop
+    EXPECT_EQ(p->updateBtn->textField->text(), L(QStringLiteral("重试")));
     EXPECT_FALSE(Hud::shared()->isLoadingVisible());
     const qsizetype asked = list.server.requestsTo(kSelect).size();
     p->updateBtn->clickHandle();

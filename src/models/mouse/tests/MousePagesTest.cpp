@@ -339,6 +339,38 @@ TEST_F(MousePagesTest, SensitivityCardSelectsAtOnceAndWritesBothAxesASecondLater
     expectNoRefusals();
 }
 
+// A first click into another level's field takes the typing there: the
+// level becomes the current one and Enter writes what was typed.
+TEST_F(MousePagesTest, AFirstClickIntoAnotherLevelsFieldTakesTheTyping)
+{
+    plug(false);
+    MouseSensitiveView panel(manager.get());
+    panel.resize(980, 460);
+    panel.show();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    panel.load();
+    scheduler.runUntilIdle();
+    panel.selectCard(0);
+    scheduler.advance(kStepMs + 2 * kSaveMs);
+    newPackets(4);
+    KMouseLevelView *card = panel.levelViews[3];
+    QTest::mouseClick(card->xyBtn->inputField, Qt::LeftButton, {}, QPoint(10, 10));
+    scheduler.advance(kStepMs);
+    EXPECT_TRUE(card->xyBtn->inputField->hasFocus());
+    card->xyBtn->inputField->selectAll();
+    QTest::keyClicks(card->xyBtn->inputField, QStringLiteral("3200"));
+    scheduler.advance(kStepMs);
+    EXPECT_EQ(card->xyBtn->text(), QStringLiteral("3200"));
+    QTest::keyClick(card->xyBtn->inputField, Qt::Key_Return);
+    scheduler.advance(kStepMs + 3 * kSaveMs);
+    EXPECT_EQ(panel.currentLevelNum, 3);
+    EXPECT_EQ(card->xyBtn->text(), QStringLiteral("3200"));
+    EXPECT_EQ(device->axisDpis[0][3], 3200);
+    EXPECT_EQ(device->axisDpis[1][3], 3200);
+    expectNoRefusals();
+}
+
 // The X and Y values of a level as the user edits them, each edit with the
 // two axis writes it leads to (X first, then Y).
 TEST_F(MousePagesTest, SensitivitySeparateAxesReachTheMouse)

@@ -39,7 +39,7 @@ TEST_P(Screenshots, MouseUpdatePage)
         h->settle();
         auto *page = qobject_cast<MouseUpdateVC *>(home()->currentChildViewController.data());
         ASSERT_NE(page, nullptr);
-        save(h->window(), QString::fromLatin1(c.name));
+        saveInEveryWindowSize(QString::fromLatin1(c.name));
         page->dismiss();
         h->settle();
         h->unplug(d);
@@ -86,7 +86,11 @@ TEST_P(Screenshots, MouseConfigPages)
         for (int tab = 0; tab < MouseFunctionVC::tabCount; ++tab) {
             function->selectTab(tab);
             h->settle();
-            save(h->window(), prefix + QStringLiteral("-function-") + QString::fromLatin1(tabNames[tab]));
+            const QString shot = prefix + QStringLiteral("-function-") + QString::fromLatin1(tabNames[tab]);
+            if (receiver)
+                save(h->window(), shot);
+            else
+                saveInEveryWindowSize(shot);
         }
         // The current level with separate X and Y values: its X and Y
         // fields, the caption and the two sliders.

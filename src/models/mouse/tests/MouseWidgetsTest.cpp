@@ -257,7 +257,7 @@ TEST(MouseFunctionTopViewTest, TabsSelectionAndReports)
         EXPECT_EQ(bar.btnArr[i]->geometry(), QRect(i * 114, 0, 98, 86));
         EXPECT_EQ(bar.btnArr[i]->isSelec(), i == 0);
     }
-    EXPECT_EQ(bar.btnArr[0]->shownImage(), "Mapping_Kb_high");
+    EXPECT_EQ(bar.btnArr[0]->shownImage(), "Mapping_Mouse_high") << "a mouse, not a gamepad";
     QList<FunctionType> told;
     bar.selecHandle = [&](FunctionType t) { told << t; };
     bar.btnArr[2]->click();

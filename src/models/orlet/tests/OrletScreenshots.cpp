@@ -29,7 +29,7 @@ TEST_P(Screenshots, OrletPages)
         ASSERT_TRUE(shown);
         auto *page = qobject_cast<OrletStickCheckPage *>(shown);
         ASSERT_TRUE(page) << shown->metaObject()->className();
-        save(h->window(), QStringLiteral("orlet-check-") + QString::fromLatin1(pageClass));
+        saveInEveryWindowSize(QStringLiteral("orlet-check-") + QString::fromLatin1(pageClass));
         home()->closeChildPage();
         h->settle();
     }
@@ -39,7 +39,7 @@ TEST_P(Screenshots, OrletPages)
     ASSERT_TRUE(update);
     EXPECT_STREQ(update->metaObject()->className(), "OrletUpdateVC");
     h->settle(3000);
-    save(h->window(), QStringLiteral("orlet-update"));
+    saveInEveryWindowSize(QStringLiteral("orlet-update"));
 }
 
 TEST_P(Screenshots, WendleSavePage)

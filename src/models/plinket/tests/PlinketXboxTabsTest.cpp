@@ -144,6 +144,20 @@ protected:
 // 228 + 92 x slot + 4 x entry, the save follows its acknowledgement, the
 // controller keeps the value, the slot in memory holds it and the key's
 // mark and tooltip say what it does now.
+// The pointer reaches the keys on the controller picture: the widget under
+// a key's middle is the key (a hover and a click go to it).
+TEST_F(PlinketXboxTabsTest, ThePointerReachesTheKeysOnThePicture)
+{
+    useProfile(GamepadMode::xinputMode, 1);
+    PlinketXboxMappingView *view = mapping();
+    ASSERT_NE(view, nullptr);
+    PlinketButtonView *key = view->button(PlinketXboxKeyType::Key_B);
+    ASSERT_NE(key, nullptr);
+    const QPoint middle = key->mapTo(host.get(), key->rect().center());
+    QWidget *under = host->childAt(middle);
+    EXPECT_TRUE(under == key || key->isAncestorOf(under)) << (under ? under->metaObject()->className() : "nothing");
+}
+
 TEST_F(PlinketXboxTabsTest, AChoiceIsWrittenAtItsEntryThenSavedAndShown)
 {
     const struct {

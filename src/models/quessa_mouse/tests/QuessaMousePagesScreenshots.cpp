@@ -49,7 +49,7 @@ TEST_P(Screenshots, QuessaMousePages)
     for (int t = 0; t < 5; ++t) {
         page->selectTab(t);
         h->settle();
-        save(h->window(), QStringLiteral("quessa-mouse-main-") + QString::fromLatin1(tabs[t]));
+        saveInEveryWindowSize(QStringLiteral("quessa-mouse-main-") + QString::fromLatin1(tabs[t]));
     }
 
     // A running test: left pressed, a wheel tick, a DPI change, left let go.
@@ -78,7 +78,7 @@ TEST_P(Screenshots, QuessaMousePages)
     QPointer<QuessaMouseMappingVC> mapping = qobject_cast<QuessaMouseMappingVC *>(page->currentChildViewController.data());
     ASSERT_NE(mapping, nullptr);
     h->settle();
-    save(h->window(), QStringLiteral("quessa-mouse-mapping"));
+    saveInEveryWindowSize(QStringLiteral("quessa-mouse-mapping"));
     mapping->selectKeyView(mapping->keyLayoutManager.tileOf(3));
     h->settle();
     save(h->window(), QStringLiteral("quessa-mouse-mapping-keys"));

@@ -27,7 +27,7 @@ TEST_P(Screenshots, QuessaMouseUpdatePage)
     h->settle();
     QPointer<QuessaMouseUpdateVC> page = qobject_cast<QuessaMouseUpdateVC *>(home()->currentChildViewController.data());
     ASSERT_NE(page, nullptr);
-    save(h->window(), QStringLiteral("quessa-mouse-update"));
+    saveInEveryWindowSize(QStringLiteral("quessa-mouse-update"));
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("quessa.bin"));

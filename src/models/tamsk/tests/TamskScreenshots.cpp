@@ -81,7 +81,7 @@ TEST_P(Screenshots, TamskUpdatePage)
         h->settle();
         auto *page = qobject_cast<STamskKeyBoardUpdateVC *>(home()->currentChildViewController.data());
         ASSERT_NE(page, nullptr);
-        save(h->window(), QString::fromLatin1(c.name));
+        saveInEveryWindowSize(QString::fromLatin1(c.name));
         page->dismiss();
         h->settle();
         h->unplug(d);
@@ -136,7 +136,7 @@ TEST_P(Screenshots, TamskKeyboardPages)
         ASSERT_NE(function->topView->button(t.tab), nullptr);
         QTest::mouseClick(function->topView->button(t.tab), Qt::LeftButton);
         h->settle(2000);
-        save(h->window(), QString::fromLatin1(t.name));
+        saveInEveryWindowSize(QString::fromLatin1(t.name));
     }
     // The macro editor on an empty macro, then recording: both hints name
     // the keyboard whose keys it records.

@@ -783,6 +783,38 @@ TEST_F(TamskMousePages, StoredProfileEditsPersistAndSendNothing)
     h->settle();
 }
 
+// A first click into another level's field picks that level and takes
+// what is typed; Enter stores it in that level.
+TEST_F(TamskMousePages, AFirstClickIntoAnotherLevelsFieldTakesTheTyping)
+{
+    STamskMouseCacheManager::shared().save({tamskMouseNamed(QStringLiteral("Office"))});
+    Page *page = openProfilePage();
+    ASSERT_NE(page, nullptr);
+    STamskMouseFunctionVC *f = openFunctionPage(page, false, 0);
+    ASSERT_NE(f, nullptr);
+    f->selectFunction(FunctionType::mouseInsensitive);
+    auto *dpi = qobject_cast<STamskSensetiveView *>(f->shownPanel());
+    ASSERT_NE(dpi, nullptr);
+    dpi->levelClicked(true, true, 1);
+    h->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(h->window()));
+    QLineEdit *field = dpi->levelViews[3]->xyBtn->inputField;
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(8, 8));
+    EXPECT_TRUE(field->hasFocus());
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("3200"));
+    h->settle();
+    EXPECT_EQ(field->text(), QStringLiteral("3200"));
+    QTest::keyClick(field, Qt::Key_Return);
+    h->settle();
+    EXPECT_EQ(dpi->currentLevelNum, 3);
+    EXPECT_EQ(currentTamskMouseStruct().dpiConfig[3].xValue, 3200);
+    f->backBtn->click();
+    h->settle(3000);
+    page->dismiss();
+    h->settle();
+}
+
 // While a panel writes, the mouse goes silent or away: a message, the
 // record as it was, and the next write works again.
 TEST_F(TamskMousePages, SilenceOrRemovalWhileAPanelWrites)

@@ -51,7 +51,7 @@ TEST_P(Screenshots, TamskMousePages)
         f->selectFunction(t.tab);
         f->topView->showSelected(t.tab);
         h->settle();
-        save(h->window(), QString::fromLatin1(t.name));
+        saveInEveryWindowSize(QString::fromLatin1(t.name));
     }
     f->dismiss();
     h->settle(2000);
