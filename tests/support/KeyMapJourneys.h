@@ -33,6 +33,8 @@ struct KeyMapJourney {
     // an earlier run), and why the row cannot pass yet, if it cannot.
     std::function<void(Journey &)> remapBeside;
     QString remapBesideDisabled = {};
+    // Why leaving the function page and coming back cannot be walked yet.
+    QString leaveReopenDisabled = {};
 };
 
 // What a 12-byte key entry (key code, mapping, mapping type: u32 each) at
@@ -74,7 +76,8 @@ inline QList<JourneyRow> keyMapJourneyRows(const KeyMapJourney &k)
              {.what = "A does B", .act = [k](Journey &j) { k.assignA(j, QStringLiteral("B")); }, .holds = "B"},
              {.what = "back to the profiles", .act = [](Journey &j) { j.back(); }, .holds = "B"},
              {.what = "open the keys again", .act = [k](Journey &j) { ASSERT_TRUE(k.openKeys(j)); }, .holds = "B"},
-         }},
+         },
+         k.leaveReopenDisabled},
         {"two quick changes, both refused",
          views,
          {
