@@ -10,6 +10,7 @@
 #include "support/Journey.h"
 
 #include "device/ByteReader.h"
+#include "device/ByteWriter.h"
 #include "gamepad/views/FunctionTopView.h"
 #include "keyboard/KeyCatalogue.h"
 #include "keyboard/views/KeyboardFunctionPage.h"
@@ -54,6 +55,17 @@ inline JourneyValue keyEntryName(const QByteArray &block, qsizetype offset, cons
     if (type == 1 && mapping >= 0x04 && mapping <= 0x1D)
         return QString(QChar(u'A' + int(mapping - 0x04)));
     return QStringLiteral("%1/0x%2").arg(type).arg(mapping, 0, 16);
+}
+
+// `block` with the key entry at `offset` assigning the key usage `usage`
+// (B is 0x05): an assignment made beside the program.
+inline QByteArray withKeyAssigned(QByteArray block, qsizetype offset, quint32 usage)
+{
+    ByteWriter w;
+    w.u32(0);
+    w.u32(usage);
+    w.u32(1);
+    return block.replace(offset, 12, w.result());
 }
 
 // The language switch on the key tab: the back button's text follows the

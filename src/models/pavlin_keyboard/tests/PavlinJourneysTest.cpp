@@ -8,7 +8,6 @@
 #include "models/pavlin_keyboard/PavlinFunctionVC.h"
 #include "models/pavlin_keyboard/emulator/EmulatedPavlinKeyboard.h"
 
-#include "device/ByteWriter.h"
 #include "device/GlobalTool.h"
 #include "keyboard/KeyboardStores.h"
 #include "keyboard/KeyLayouts.h"
@@ -95,13 +94,7 @@ const KeyMapJourney pvJourneyKeys{
         },
     .remapBeside =
         [](Journey &j) {
-            QByteArray block = pvJourneyKeyboard(j)->configBlock();
-            ByteWriter w;
-            w.u32(0);
-            w.u32(0x05);
-            w.u32(1);
-            block.replace(pvJourneyKeyAEntry(), 12, w.result());
-            pvJourneyKeyboard(j)->setConfigBlock(block);
+            pvJourneyKeyboard(j)->setConfigBlock(withKeyAssigned(pvJourneyKeyboard(j)->configBlock(), pvJourneyKeyAEntry(), 0x05));
         },
     .leaveReopenDisabled = QStringLiteral("Back on the key tab leaves the function page shown, and the card "
                                           "then opens no profile page"),

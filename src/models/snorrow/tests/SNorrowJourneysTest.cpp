@@ -9,7 +9,6 @@
 #include "models/snorrow/SNorrowKBLeftView.h"
 #include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
 
-#include "device/ByteWriter.h"
 #include "device/GlobalTool.h"
 #include "keyboard/KeyboardStores.h"
 #include "keyboard/views/KeyPanelRules.h"
@@ -90,13 +89,7 @@ const KeyMapJourney snJourneyKeys{
         },
     .remapBeside =
         [](Journey &j) {
-            QByteArray block = snJourneyKeyboard(j)->configBlock();
-            ByteWriter w;
-            w.u32(0);
-            w.u32(0x05);
-            w.u32(1);
-            block.replace(snJourneyKeyAEntry, 12, w.result());
-            snJourneyKeyboard(j)->setConfigBlock(block);
+            snJourneyKeyboard(j)->setConfigBlock(withKeyAssigned(snJourneyKeyboard(j)->configBlock(), snJourneyKeyAEntry, 0x05));
         },
     .remapBesideDisabled = QStringLiteral("the key picture names only what this run saved: the names are not "
                                           "built from the keyboard's profile when it is read"),

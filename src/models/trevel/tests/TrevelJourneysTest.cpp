@@ -9,7 +9,6 @@
 #include "models/trevel/STrevelKbLeftView.h"
 #include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
 
-#include "device/ByteWriter.h"
 #include "device/GlobalTool.h"
 #include "keyboard/views/KeyPanelRules.h"
 #include "keyboard/views/STrevelKbDownView.h"
@@ -96,13 +95,7 @@ const KeyMapJourney trJourneyKeys{
         },
     .remapBeside =
         [](Journey &j) {
-            QByteArray block = trJourneyKeyboard(j)->configBlock();
-            ByteWriter w;
-            w.u32(0);
-            w.u32(0x05);
-            w.u32(1);
-            block.replace(trJourneyKeyAEntry, 12, w.result());
-            trJourneyKeyboard(j)->setConfigBlock(block);
+            trJourneyKeyboard(j)->setConfigBlock(withKeyAssigned(trJourneyKeyboard(j)->configBlock(), trJourneyKeyAEntry, 0x05));
         },
     .remapBesideDisabled = QStringLiteral("the key picture names only what this run saved: the names are not "
                                           "built from the keyboard's profile when it is read"),
