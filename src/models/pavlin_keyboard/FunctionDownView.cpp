@@ -73,6 +73,9 @@ public:
     KeyPictureView(const QString &image, KeyLayoutTable table, QWidget *parent)
         : DrawnPicture(image, parent), m_table(table)
     {
+        // The key buttons on the picture take the pointer (a picture lets
+        // it through, and with it every click meant for its keys).
+        setAttribute(Qt::WA_TransparentForMouseEvents, false);
     }
 
 protected:

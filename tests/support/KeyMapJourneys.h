@@ -1,0 +1,180 @@
+#pragma once
+
+// The key-map journeys every keyboard family walks: key A of the keyboard's
+// own profile given another job on the function page's key tab, and after
+// each step what the page says A does, what the emulated keyboard holds for
+// it and the stored profiles agree. A family says how its page is opened,
+// how A is assigned, how its keyboard refuses or leaves a key write
+// unanswered, and how the three views read A.
+
+#include "support/Journey.h"
+
+#include "device/ByteReader.h"
+#include "device/ByteWriter.h"
+#include "gamepad/views/FunctionTopView.h"
+#include "keyboard/KeyCatalogue.h"
+#include "keyboard/views/KeyboardFunctionPage.h"
+#include "kit/KTextButtons.h"
+
+#include <gtest/gtest.h>
+
+struct KeyMapJourney {
+    // The keyboard's own profile shown on the function page, key tab (from
+    // wherever the user is: the function page, the profile page, home).
+    std::function<bool(Journey &)> openKeys;
+    // A clicked on the key picture, `entry` chosen, Save pressed.
+    std::function<void(Journey &, const QString &entry)> assignA;
+    // The keyboard refuses key writes (an error answer) while `on`.
+    std::function<void(Journey &, bool on)> refuseKeyWrites;
+    // The keyboard leaves key writes unanswered while `on`.
+    std::function<void(Journey &, bool on)> ignoreKeyWrites;
+    std::function<KeyboardFunctionPage *(Journey &)> functionPage;
+    JourneyView keyA;
+    // The keyboard's A made to do B beside the program (another computer,
+    // an earlier run), and why the row cannot pass yet, if it cannot.
+    std::function<void(Journey &)> remapBeside;
+    QString remapBesideDisabled = {};
+    // Why leaving the function page and coming back cannot be walked yet.
+    QString leaveReopenDisabled = {};
+};
+
+// What a 12-byte key entry (key code, mapping, mapping type: u32 each) at
+// `offset` of a configuration block makes its key do, as the key picture
+// names it: a letter for a key assignment, `own` for an empty entry.
+inline JourneyValue keyEntryName(const QByteArray &block, qsizetype offset, const QString &own)
+{
+    const QByteArray entry = block.mid(offset, 12);
+    ByteReader r(entry);
+    r.u32();
+    const quint32 mapping = r.u32();
+    const quint32 type = r.u32();
+    if (!r.ok())
+        return std::nullopt;
+    if (type == 0 && mapping == 0)
+        return own;
+    if (type == 1 && mapping >= 0x04 && mapping <= 0x1D)
+        return QString(QChar(u'A' + int(mapping - 0x04)));
+    return QStringLiteral("%1/0x%2").arg(type).arg(mapping, 0, 16);
+}
+
+// `block` with the key entry at `offset` assigning the key usage `usage`
+// (B is 0x05): an assignment made beside the program.
+inline QByteArray withKeyAssigned(QByteArray block, qsizetype offset, quint32 usage)
+{
+    ByteWriter w;
+    w.u32(0);
+    w.u32(usage);
+    w.u32(1);
+    return block.replace(offset, 12, w.result());
+}
+
+// The language switch on the key tab: the back button's text follows the
+// language, the tab bar still marks the key tab.
+inline void expectKeyTabIn(Journey &j, const KeyMapJourney &k, bool chinese)
+{
+    KeyboardFunctionPage *f = k.functionPage(j);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->topView->selected(), FunctionType::key);
+    EXPECT_EQ(f->backBtn->accessibleName() == QStringLiteral("返回"), chinese);
+}
+
+inline QList<JourneyRow> keyMapJourneyRows(const KeyMapJourney &k)
+{
+    const QList<JourneyView> views{k.keyA};
+    return {
+        {"change, leave, reopen",
+         views,
+         {
+             {.what = "A does B", .act = [k](Journey &j) { k.assignA(j, QStringLiteral("B")); }, .holds = "B"},
+             {.what = "back to the profiles", .act = [](Journey &j) { j.back(); }, .holds = "B"},
+             {.what = "open the keys again", .act = [k](Journey &j) { ASSERT_TRUE(k.openKeys(j)); }, .holds = "B"},
+         },
+         k.leaveReopenDisabled},
+        {"two quick changes, both refused",
+         views,
+         {
+             {.what = "A does B, then C, refused",
+              .act =
+                  [k](Journey &j) {
+                      k.refuseKeyWrites(j, true);
+                      k.assignA(j, QStringLiteral("B"));
+                      j.scheduler().advance(1);
+                      k.assignA(j, QStringLiteral("C"));
+                  },
+              .outcome = JourneyOutcome::ToldFailure,
+              .holds = "A"},
+         }},
+        {"refused, then taken",
+         views,
+         {
+             {.what = "A does B, refused",
+              .act =
+                  [k](Journey &j) {
+                      k.refuseKeyWrites(j, true);
+                      k.assignA(j, QStringLiteral("B"));
+                  },
+              .outcome = JourneyOutcome::ToldFailure,
+              .holds = "A"},
+             {.what = "A does C, taken",
+              .act =
+                  [k](Journey &j) {
+                      k.refuseKeyWrites(j, false);
+                      k.assignA(j, QStringLiteral("C"));
+                  },
+              .holds = "C"},
+         }},
+        {"unplugged before the answer",
+         views,
+         {
+             {.what = "A does B, the keyboard leaves unanswered",
+              .act =
+                  [k](Journey &j) {
+                      k.ignoreKeyWrites(j, true);
+                      k.assignA(j, QStringLiteral("B"));
+                      j.scheduler().advance(1);
+                      j.unplug();
+                  },
+              .outcome = JourneyOutcome::ToldFailure},
+             {.what = "plugged again, the keys reopened",
+              .act =
+                  [k](Journey &j) {
+                      k.ignoreKeyWrites(j, false);
+                      j.replug();
+                      j.idle();
+                      ASSERT_TRUE(k.openKeys(j));
+                  },
+              .holds = "A"},
+         }},
+        {"language switch on the page",
+         views,
+         {
+             {.what = "A does B", .act = [k](Journey &j) { k.assignA(j, QStringLiteral("B")); }, .holds = "B"},
+             {.what = "switch to Chinese",
+              .act =
+                  [k](Journey &j) {
+                      j.switchLanguage(QStringLiteral("zh-Hans"));
+                      expectKeyTabIn(j, k, true);
+                  },
+              .holds = "B"},
+             {.what = "switch back",
+              .act =
+                  [k](Journey &j) {
+                      j.switchLanguage(QStringLiteral("en"));
+                      expectKeyTabIn(j, k, false);
+                  },
+              .holds = "B"},
+         }},
+        {"remapped beside the program, then opened",
+         views,
+         {
+             {.what = "the keyboard's A does B, the keys reopened",
+              .act =
+                  [k](Journey &j) {
+                      k.remapBeside(j);
+                      ASSERT_TRUE(k.openKeys(j));
+                  },
+              .holds = "B"},
+         },
+         k.remapBesideDisabled},
+    };
+}
