@@ -44,7 +44,13 @@ void wendleOpenPage(Journey &j)
 
 void wendleConfirm(Journey &j) { j.click(QStringLiteral("确定")); }
 
-void wendleLeave(Journey &j) { j.click(QStringLiteral("主页")); }
+// Back to the home page; a page the adapter's removal already closed is
+// left as it is.
+void wendleLeave(Journey &j)
+{
+    if (j.pageAs<SWendleFileManagerVC>())
+        j.click(QStringLiteral("主页"));
+}
 
 // Backs the built-in save up under `name` through the naming dialog.
 void wendleBackUp(Journey &j, const QString &name)
