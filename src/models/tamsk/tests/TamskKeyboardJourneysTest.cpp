@@ -27,6 +27,9 @@
 #include "keyboard/views/KeyPanelRules.h"
 #include "kit/BaseVC.h"
 #include "kit/FunctionBtnView.h"
+#include "kit/KOpenConfigView.h"
+
+#include <QApplication>
 #include "kit/KTextButtons.h"
 #include "kit/KeyPictureButtons.h"
 #include "kit/SelectTableView.h"
@@ -172,9 +175,9 @@ const JourneyView tamskEffect{
     },
 };
 
-JourneyStart tamskStartOn(const QString &emulator, FunctionType tab)
+JourneyStart tamskStartOn(const QString &emulator, FunctionType tab, bool configurationOn = true)
 {
-    return [emulator, tab](Journey &j) {
+    return [emulator, tab, configurationOn](Journey &j) {
         KeyboardProfileStore::sTamsk().saveConfigs({});
         KeyClass::shared().keyValue.clear();
         KeyClass::shared().macroKeyValue.clear();
@@ -187,7 +190,7 @@ JourneyStart tamskStartOn(const QString &emulator, FunctionType tab)
         j.shell().backend.setMatchingList(list);
         ASSERT_NE(j.plug(emulator), nullptr);
         KeyboardMappingInfo held = STamskConfigVC::newTamskProfile(QStringLiteral("Home"));
-        held.enable = 1;
+        held.enable = configurationOn ? 1 : 0;
         held.currentColorTheme = 3;
         tamskJourneyKeyboard(j)->setConfigBlock(held.toBytes());
         ASSERT_TRUE(tamskOpenTab(j, tab));
@@ -483,6 +486,74 @@ QList<JourneyRow> tamskMacroRows()
     };
 }
 
+// What key A does in the stored profile "Office" (none: not stored).
+JourneyValue tamskOfficeA()
+{
+    for (const KeyboardMappingInfo &p : KeyboardProfileStore::sTamsk().loadConfigs())
+        if (STamskConfigVC::nameOf(p) == QStringLiteral("Office")) {
+            const auto &e = p.keyboardMappings[size_t(keyLayoutInfo(KeyLayoutTable::Compact, KeyConfig::k_A).mapIndex)];
+            if (e.mappingType == 1 && e.mapping >= 0x04 && e.mapping <= 0x1D)
+                return QString(QChar(u'A' + int(e.mapping - 0x04)));
+            return QStringLiteral("A");
+        }
+    return std::nullopt;
+}
+
+const QList<JourneyRow> tamskStoredRows = {
+    {"stored profile changed with no keyboard, then applied",
+     {JourneyView{.name = QStringLiteral("what A does in Office"),
+                  .page = tamskKeyA.page,
+                  .device = tamskKeyA.device,
+                  .stored = [](Journey &) { return tamskOfficeA(); }}},
+     {
+         {.what = "the keyboard leaves", .act = [](Journey &j) { j.unplug(); }},
+         {.what = "Office opened, A does B, back to the list",
+          .act =
+              [](Journey &j) {
+                  auto *profiles = j.pageAs<STamskConfigVC>();
+                  ASSERT_NE(profiles, nullptr);
+                  profiles->handleListTableClick(true, 0, {}, 0);
+                  j.idle();
+                  ASSERT_NE(tamskJourneyPage(j), nullptr);
+                  tamskShowTab(j, FunctionType::key);
+                  tamskAssignA(j, QStringLiteral("B"));
+                  j.idle();
+                  j.back();
+              },
+          .holds = "B"},
+         {.what = "the keyboard back, Office applied",
+          .act =
+              [](Journey &j) {
+                  j.replug();
+                  j.idle();
+                  auto *profiles = j.pageAs<STamskConfigVC>();
+                  ASSERT_NE(profiles, nullptr);
+                  profiles->applyListRow(0);
+              },
+          .holds = "B"},
+     },
+     QStringLiteral("the Tamsk profile list is reached only from the keyboard's card, which goes with the "
+                    "keyboard and closes the list: a stored profile cannot be opened while no keyboard is there")},
+};
+
+JourneyStart tamskStoredStart(const QString &emulator)
+{
+    return [emulator](Journey &j) {
+        const JourneyStart plain = tamskStartOn(emulator, FunctionType::key);
+        plain(j);
+        KeyboardProfileStore::sTamsk().saveConfigs({STamskConfigVC::newTamskProfile(QStringLiteral("Office"))});
+        tamskLeaveToHome(j);
+        ASSERT_TRUE(j.openCard(DeviceType::S_TamskKB, Journey::CardButton::Extra));
+        j.idle();
+        ASSERT_NE(j.pageAs<STamskConfigVC>(), nullptr);
+    };
+}
+
+TEST(TamskKeyboardJourneys, StoredProfileOnTheCable)
+{
+    expectJourneys(tamskStoredStart(QStringLiteral("tamsk-keyboard")), tamskStoredRows);
+}
+
 TEST(TamskKeyboardJourneys, MacrosOnTheCable)
 {
     expectJourneys(tamskMacroStart(QStringLiteral("tamsk-keyboard")), tamskMacroRows());
@@ -490,6 +561,46 @@ TEST(TamskKeyboardJourneys, MacrosOnTheCable)
 TEST(TamskKeyboardJourneys, MacrosBehindTheAdapter)
 {
     expectJourneys(tamskMacroStart(QStringLiteral("tamsk-adapter")), tamskMacroRows());
+}
+
+// As a new user meets it: the keyboard's configuration is not switched on;
+// a remap asks for the configuration key, which the user presses.
+const QList<JourneyRow> tamskNewUserRows = {
+    {"remapped before the configuration key, the tab left and shown again",
+     {tamskKeyA},
+     {
+         {.what = "A does B, the page asks for the configuration key",
+          .act =
+              [](Journey &j) {
+                  tamskAssignA(j, QStringLiteral("B"));
+                  j.idle();
+                  EXPECT_NE(j.find(QStringLiteral("请按下配置键启用配置")), nullptr);
+                  tamskJourneyKeyboard(j)->pressConfigurationKey();
+                  // The key pressed, the user confirms the notice.
+                  KOpenConfigBase *notice = nullptr;
+                  for (QWidget *top : QApplication::topLevelWidgets())
+                      for (auto *o : top->findChildren<KOpenConfigBase *>())
+                          if (o->isVisible())
+                              notice = o;
+                  ASSERT_NE(notice, nullptr);
+                  j.click(static_cast<QWidget *>(notice->sureBtn));
+              },
+          .holds = "B"},
+         {.what = "the light tab", .act = [](Journey &j) { tamskShowTab(j, FunctionType::light); }},
+         {.what = "the key tab again", .act = [](Journey &j) { tamskShowTab(j, FunctionType::key); }, .holds = "B"},
+         {.what = "home, the keys opened from the card",
+          .act =
+              [](Journey &j) {
+                  tamskLeaveToHome(j);
+                  ASSERT_TRUE(tamskOpenTab(j, FunctionType::key));
+              },
+          .holds = "B"},
+     }},
+};
+
+TEST(TamskKeyboardJourneys, ANewUsersRemap)
+{
+    expectJourneys(tamskStartOn(QStringLiteral("tamsk-keyboard"), FunctionType::key, false), tamskNewUserRows);
 }
 
 TEST(TamskKeyboardJourneys, KeyMapOnTheCable)
