@@ -5,6 +5,7 @@
 #include "device/PavlinKBDevice.h"
 #include "keyboard/KeyboardPacket.h"
 #include "keyboard/views/SegmentedSlider.h"
+#include "kit/Hud.h"
 #include "kit/KCustomColorPickerView.h"
 #include "kit/KImageButtons.h"
 #include "kit/KLayerView.h"
@@ -173,6 +174,7 @@ void KeyboardLightEffectView::showEvent(QShowEvent *event)
     data.isStopDealKey = false;
     KData::shared().controlBright = true;
     loadLightStatsFromProfile();
+    m_heldEffect = shownProfile().currentColorTheme;
     showEffect(int(effectOfNumber(shownProfile().currentColorTheme).value_or(LED_THEME_TYPE::NONE)));
     m_canshowView = false;
     m_tasks.kick(CanShowTask, 600, [this] { m_canshowView = true; });
@@ -424,6 +426,24 @@ void KeyboardLightEffectView::sendLed(PavlinCmd cmd, quint32 offset, const QByte
     h.len = quint8(payload.size());
     h.offset = offset;
     writeLedPacket(cmd, h.toBytes() + payload);
+}
+
+void KeyboardLightEffectView::lightWriteEnded(quint32 offset, const QByteArray &payload, bool ok)
+{
+    if (ok) {
+        if (offset == currentEffectOffset && payload.size() == 1)
+            m_heldEffect = quint8(payload.at(0));
+        return;
+    }
+    Hud::shared()->showToast(L(QStringLiteral("灯光保存失败")), this);
+    const auto type = m_heldEffect ? effectOfNumber(*m_heldEffect) : std::nullopt;
+    if (!type)
+        return;
+    KSaveKeyData &data = KSaveKeyData::shared();
+    data.currentPavlinKbConfig.currentColorTheme = quint8(*m_heldEffect);
+    const_cast<KeyboardMappingInfo &>(shownProfile()).currentColorTheme = quint8(*m_heldEffect);
+    m_stats = lightStatsForTheme(int(*type), data.pavlinKbConfig).value_or(LightStats::fallback());
+    showEffect(int(*type));
 }
 
 void KeyboardLightEffectView::readEnableByte(KeyboardColourBlock::ByteDone done) { m_block.readEnableByte(std::move(done)); }

@@ -118,6 +118,12 @@ protected:
     // Reads the keyboard's enable byte (36) for the check after a write;
     // through the colour block unless said otherwise.
     virtual void readEnableByte(KeyboardColourBlock::ByteDone done);
+    // For a keyboard whose light packets are answered: the write of
+    // `payload` at `offset` ended. A current effect the keyboard took is the
+    // one it holds; a refused or unanswered write is told ("灯光保存失败")
+    // and the view, and the profile being edited, go back to the effect the
+    // keyboard holds.
+    void lightWriteEnded(quint32 offset, const QByteArray &payload, bool ok);
 
 private:
     QList<LED_THEME_TYPE> m_effects;
@@ -156,6 +162,8 @@ private:
     KCustomColorPickerView *m_picker = nullptr;
 
     bool m_settingPicker = false;
+    // The effect the keyboard was last known to hold (its number).
+    std::optional<int> m_heldEffect;
     bool m_canshowView = false;
     bool m_isInit = false;
     bool m_wasHidden = false;

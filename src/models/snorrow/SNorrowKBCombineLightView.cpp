@@ -1,5 +1,6 @@
 #include "models/snorrow/SNorrowKBCombineLightView.h"
 
+#include "device/ByteReader.h"
 #include "device/HIDManager.h"
 #include "device/KData.h"
 #include "models/snorrow/SNorrowKBConfigTransfer.h"
@@ -36,10 +37,39 @@ void SNorrowKBCombineLightView::readEnableByte(KeyboardColourBlock::ByteDone don
 void SNorrowKBCombineLightView::writeLedPacket(PavlinCmd cmd, const QByteArray &packet)
 {
     if (SNorrowKBDataManager *data = m_pages.dataOf(m_hub); data && data->family().prefix) {
-        data->send(packet);
+        m_lightPackets.append(packet);
+        sendNextLightPacket();
         return;
     }
     KeyboardLightEffectView::writeLedPacket(cmd, packet);
+}
+
+void SNorrowKBCombineLightView::sendNextLightPacket()
+{
+    SNorrowKBDataManager *data = m_pages.dataOf(m_hub);
+    if (m_lightPacketOut || m_lightPackets.isEmpty() || !data)
+        return;
+    const QByteArray packet = m_lightPackets.takeFirst();
+    ByteReader r(packet);
+    const quint8 cmd = r.u8();
+    r.u8();
+    const quint8 len = r.u8();
+    r.u8();
+    const quint32 offset = r.u32();
+    const QByteArray payload = packet.mid(8, len);
+    using R = SNorrowKBDataManager::Reply;
+    m_lightPacketOut = true;
+    QPointer<SNorrowKBCombineLightView> self(this);
+    data->request(cmd == 0xA8 ? R::Reserve2 : R::LightData, packet,
+                  [self, offset, payload](const SNorrowKBDataManager::Result &answer) {
+                      if (!self)
+                          return;
+                      self->m_lightPacketOut = false;
+                      if (!answer)
+                          self->m_lightPackets.clear();
+                      self->lightWriteEnded(offset, payload, answer.has_value());
+                      self->sendNextLightPacket();
+                  });
 }
 
 const KeyboardMappingInfo &SNorrowKBCombineLightView::shownProfile() const

@@ -6,7 +6,11 @@
 
 // The preset light page of the SNorrow keyboard: the keyboard core's
 // light effect view, taking the effect and its values from the profile
-// being edited, with SNorrow packets (behind 81 04; none awaits an answer).
+// being edited, with SNorrow packets (behind 81 04; none awaits an answer,
+// but for a family whose packets take a prefix of their own: its light
+// packets go out one at a time, each heard to its answer, and a refused or
+// unanswered one is told and puts the view back at what the keyboard holds,
+// the packets queued after it dropped).
 //
 // Each show switches the keyboard's key reports off (0x08 with 0). A value
 // change is written at once, at most one write per 0.3 s: a change inside
@@ -34,6 +38,10 @@ protected:
     void writeLedPacket(PavlinCmd cmd, const QByteArray &packet) override;
 
 private:
+    void sendNextLightPacket();
+
     QPointer<HIDManager> m_hub;
     SNorrowKBPages m_pages;
+    QList<QByteArray> m_lightPackets;
+    bool m_lightPacketOut = false;
 };

@@ -87,6 +87,7 @@ public:
         Volume = 0x22,
         MacroWrite = 0xA3,
         ProfileName = 0xA4,
+        LightData = 0xA6,
         Reserve2 = 0xA8,
         Version = 0x100,
         Battery = 0x101,

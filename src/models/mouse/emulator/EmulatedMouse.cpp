@@ -102,6 +102,24 @@ void EmulatedMouse::handleOutputReport(const QByteArray &report)
     handleMouse(group, command, access, payload);
 }
 
+std::optional<quint32> EmulatedMouse::requestKind(const QByteArray &report) const
+{
+    if (report.size() != kMouseReportSize || report.at(0) != 0x01)
+        return std::nullopt;
+    const quint8 access = quint8(report.at(3));
+    if (access != 0x01 && access != 0x04)
+        return std::nullopt;
+    return requestOf(quint8(report.at(1)), quint8(report.at(2)), access == 0x04);
+}
+
+bool EmulatedMouse::refuseRequest(const QByteArray &report)
+{
+    if (!requestKind(report))
+        return false;
+    refuse(QStringLiteral("request refused (asked of the emulator)"));
+    return true;
+}
+
 void EmulatedMouse::handleMouse(quint8 group, quint8 command, quint8 access, const QByteArray &p)
 {
     const bool read = access == 0x01;

@@ -83,8 +83,20 @@ public:
 
     static const std::array<quint8, 7> hardwareIndexes;
 
+    // A request's kind for the request faults: its access (read 0x01,
+    // write 0x04), group and command, as (access << 16 | group << 8 |
+    // command), of the mouse's requests (kind 1) only. The mouse answers
+    // nothing to what it refuses, so a refused request goes unanswered and
+    // changes nothing.
+    static constexpr quint32 requestOf(quint8 group, quint8 command, bool write)
+    {
+        return quint32(write ? 0x04 : 0x01) << 16 | quint32(group) << 8 | command;
+    }
+
 protected:
     void handleOutputReport(const QByteArray &report) override;
+    std::optional<quint32> requestKind(const QByteArray &report) const override;
+    bool refuseRequest(const QByteArray &report) override;
 
 private:
     void refuse(const QString &why) { m_refusals.append(why); }

@@ -5,12 +5,16 @@
 #include "support/Journey.h"
 
 #include "models/mouse/MouseConfigVC.h"
+#include "models/mouse/MouseDataManager.h"
 #include "models/mouse/MouseFunctionVC.h"
 #include "models/mouse/MouseCellViews.h"
 #include "models/mouse/MousePanels.h"
 #include "models/mouse/emulator/EmulatedMouse.h"
 
 namespace {
+
+using Fault = EmulatedDevice::RequestFault;
+constexpr quint32 kLiftOffWrite = EmulatedMouse::requestOf(0x06, 0x26, true);
 
 EmulatedMouse *mouseOf(Journey &j) { return j.deviceAs<EmulatedMouse>(); }
 
@@ -75,8 +79,9 @@ void pick(Journey &j, int distance)
     p->pickLiftOff(distance);
 }
 
-// The writes to the mouse fail (it never sees them) until told otherwise.
-void refuse(Journey &j, bool on) { mouseOf(j)->setWritesFail(on); }
+// The mouse refuses the next `count` lift-off writes (it answers nothing
+// to what it refuses, and keeps its distance).
+void refuse(Journey &j, int count) { j.fail(kLiftOffWrite, count, Fault::Refuse); }
 
 const QList<JourneyRow> liftOffRows = {
     {"change, leave, reopen",
@@ -94,7 +99,7 @@ const QList<JourneyRow> liftOffRows = {
          {.what = "pick 2 then 1 then 2, refused",
           .act =
               [](Journey &j) {
-                  refuse(j, true);
+                  refuse(j, 3);
                   pick(j, 2);
                   pick(j, 1);
                   pick(j, 2);
@@ -108,7 +113,7 @@ const QList<JourneyRow> liftOffRows = {
          {.what = "pick 2, refused",
           .act =
               [](Journey &j) {
-                  refuse(j, true);
+                  refuse(j, 1);
                   pick(j, 2);
               },
           .outcome = JourneyOutcome::ToldFailure,
@@ -116,10 +121,29 @@ const QList<JourneyRow> liftOffRows = {
          {.what = "pick 2 again, taken",
           .act =
               [](Journey &j) {
-                  refuse(j, false);
                   pick(j, 2);
               },
           .holds = "2"},
+     }},
+    {"unplugged before the answer",
+     {liftOff},
+     {
+         {.what = "pick 2, the mouse leaves before it answers",
+          .act =
+              [](Journey &j) {
+                  j.fail(kLiftOffWrite, 1, Fault::Silent);
+                  pick(j, 2);
+                  j.scheduler().advance(1);
+                  j.unplug();
+              }},
+         {.what = "plugged again, the properties opened",
+          .act =
+              [](Journey &j) {
+                  j.replug();
+                  j.idle();
+                  ASSERT_NE(openProperties(j), nullptr);
+              },
+          .holds = "1"},
      }},
     {"language switch on the page",
      {liftOff},
@@ -130,6 +154,119 @@ const QList<JourneyRow> liftOffRows = {
          {.what = "switch back", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("en")); }, .holds = "2"},
      }},
 };
+
+// A stored profile "Office" (lift-off 1), the profile list shown.
+JourneyStart startWithStored(const QString &emulator)
+{
+    return [emulator](Journey &j) {
+        MouseSlotConfig office = MouseSlotConfig::makeDefault();
+        office.configName = QStringLiteral("Office");
+        MouseDataManager::shared().save({office});
+        ASSERT_NE(j.plug(emulator), nullptr);
+        ASSERT_TRUE(j.openCard(DeviceType::Mouse, Journey::CardButton::Configure));
+        j.idle();
+        ASSERT_NE(j.pageAs<MouseConfigVC>(), nullptr);
+    };
+}
+
+std::optional<MouseSlotConfig> storedOffice()
+{
+    for (const MouseSlotConfig &c : MouseDataManager::shared().loadConfigs())
+        if (c.configName == QStringLiteral("Office"))
+            return c;
+    return std::nullopt;
+}
+
+// The mouse leaves: the wired one is unplugged, the receiver's goes offline.
+void mouseLeaves(Journey &j)
+{
+    EmulatedMouse *m = mouseOf(j);
+    if (m->isReceiver())
+        m->setMouseOnline(false);
+    else
+        j.unplug();
+}
+
+void mouseComesBack(Journey &j)
+{
+    EmulatedMouse *m = mouseOf(j);
+    if (m->isReceiver())
+        m->setMouseOnline(true);
+    else
+        j.replug();
+    j.idle();
+}
+
+// The profile list, from the card when it is not shown.
+MouseConfigVC *openProfiles(Journey &j)
+{
+    if (!j.pageAs<MouseConfigVC>() && j.openCard(DeviceType::Mouse, Journey::CardButton::Configure))
+        j.idle();
+    return j.pageAs<MouseConfigVC>();
+}
+
+const JourneyView officeLiftOff{
+    .name = QStringLiteral("lift-off distance of Office"),
+    .page = [](Journey &j) -> JourneyValue {
+        MousePropertyPanel *p = shownProperties(j);
+        if (!p || !p->isVisible())
+            return std::nullopt;
+        return p->lift2->isSelec ? QStringLiteral("2") : QStringLiteral("1");
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        EmulatedMouse *m = mouseOf(j);
+        if (!m || !m->isPlugged() || !m->mouseOnline() || m->resets == 0)
+            return std::nullopt;
+        return QString::number(m->lod);
+    },
+    .stored = []([[maybe_unused]] Journey &j) -> JourneyValue {
+        if (const auto c = storedOffice())
+            return QString::number(c->mouseLODDistance);
+        return std::nullopt;
+    },
+};
+
+const QList<JourneyRow> storedRows = {
+    {"stored profile edited with no mouse, then applied",
+     {officeLiftOff},
+     {
+         {.what = "the mouse leaves", .act = mouseLeaves},
+         {.what = "Office opened, lift-off 2, back to the list",
+          .act =
+              [](Journey &j) {
+                  MouseConfigVC *profiles = openProfiles(j);
+                  ASSERT_NE(profiles, nullptr);
+                  profiles->openFunctionPage(0);
+                  j.idle();
+                  auto *f = j.pageAs<MouseFunctionVC>();
+                  ASSERT_NE(f, nullptr);
+                  f->selectTab(MouseFunctionVC::propertyTab);
+                  j.idle();
+                  pick(j, 2);
+                  j.idle();
+                  j.back();
+              },
+          .holds = "2"},
+         {.what = "the mouse back, Office applied",
+          .act =
+              [](Journey &j) {
+                  mouseComesBack(j);
+                  MouseConfigVC *profiles = openProfiles(j);
+                  ASSERT_NE(profiles, nullptr);
+                  profiles->applyStored(0);
+              },
+          .holds = "2"},
+     },
+     QStringLiteral("the mouse's profile list is reached only from the mouse's card, which goes with the mouse "
+                    "(unplugged, or offline behind its receiver) and closes the list: a stored profile cannot be "
+                    "opened while no mouse is there")},
+};
+
+TEST(MouseJourneys, StoredProfileWired) { expectJourneys(startWithStored(QStringLiteral("mouse")), storedRows); }
+TEST(MouseJourneys, StoredProfileThroughTheReceiver)
+{
+    expectJourneys(startWithStored(QStringLiteral("mouse-receiver")), storedRows);
+}
 
 TEST(MouseJourneys, LiftOffWired) { expectJourneys(startWith(QStringLiteral("mouse")), liftOffRows); }
 TEST(MouseJourneys, LiftOffThroughTheReceiver)

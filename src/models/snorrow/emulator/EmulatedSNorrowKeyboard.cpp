@@ -61,6 +61,22 @@ void EmulatedSNorrowKeyboard::faultCommandWith(quint8 cmd, quint8 params, bool s
         m_paramFaults.remove(key);
 }
 
+std::optional<quint32> EmulatedSNorrowKeyboard::requestKind(const QByteArray &report) const
+{
+    if (const auto p = packetOf(report))
+        return p->cmd;
+    return std::nullopt;
+}
+
+bool EmulatedSNorrowKeyboard::refuseRequest(const QByteArray &report)
+{
+    const auto p = packetOf(report);
+    if (!p)
+        return false;
+    refuse(p->cmd, p->offset);
+    return true;
+}
+
 void EmulatedSNorrowKeyboard::handleOutputReport(const QByteArray &report)
 {
     if (!m_paramFaults.isEmpty()) {

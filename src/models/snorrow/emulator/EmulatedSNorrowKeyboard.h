@@ -38,6 +38,12 @@ public:
     // false clears the fault.
     void faultCommandWith(quint8 cmd, quint8 params, bool silent, bool set = true);
 
+    // A packet's kind for the request faults: its command byte. A refused
+    // packet gets the error answer and changes nothing. (Public: an adapter
+    // asks them of the device it passes packets to.)
+    std::optional<quint32> requestKind(const QByteArray &report) const override;
+    bool refuseRequest(const QByteArray &report) override;
+
     // --- Blocks, settings, accessories, version (EmulatedSNorrowBlocks.cpp) ---
     // The Quorl key block: eight 64-byte accessory records (0x11 reads, 0x12
     // writes at the header's offset, 0x15 deletes records by identifier).

@@ -36,7 +36,7 @@ EmulatedTamsk::Adapter::~Adapter() = default;
 
 void EmulatedTamsk::Adapter::handleOutputReport(const QByteArray &report)
 {
-    if (report.startsWith(QByteArray::fromHex("8144")) || report.startsWith(QByteArray::fromHex("8145"))) {
+    if (forMouse(report)) {
         if (mouseLinked)
             m_mouse->relayOutput(report);
         return;
@@ -49,6 +49,18 @@ void EmulatedTamsk::Adapter::handleOutputReport(const QByteArray &report)
     if (report.startsWith(QByteArray::fromHex("8104")) && !keyboardLinked())
         return;
     EmulatedSNorrowKeyboard::handleOutputReport(report);
+}
+
+std::optional<quint32> EmulatedTamsk::Adapter::requestKind(const QByteArray &report) const
+{
+    return forMouse(report) ? m_mouse->requestKind(report) : EmulatedSNorrowKeyboard::requestKind(report);
+}
+
+bool EmulatedTamsk::Adapter::refuseRequest(const QByteArray &report)
+{
+    if (forMouse(report))
+        return mouseLinked && m_mouse->refuseRequest(report);
+    return EmulatedSNorrowKeyboard::refuseRequest(report);
 }
 
 std::unique_ptr<EmulatedTamsk::Adapter> EmulatedTamsk::adapter() { return std::make_unique<Adapter>(); }

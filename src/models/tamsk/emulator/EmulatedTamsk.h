@@ -51,10 +51,19 @@ public:
     // The adapter query's answer byte: bit 0 the keyboard, bit 1 the mouse.
     quint8 linkedBits() const { return quint8((keyboardLinked() ? 1 : 0) | (mouseLinked ? 2 : 0)); }
 
+    // The mouse's packets are the mouse's kinds, refused as the mouse
+    // refuses them (its error answer, through the adapter).
+    std::optional<quint32> requestKind(const QByteArray &report) const override;
+    bool refuseRequest(const QByteArray &report) override;
+
 protected:
     void handleOutputReport(const QByteArray &report) override;
 
 private:
+    bool forMouse(const QByteArray &report) const
+    {
+        return report.startsWith(QByteArray::fromHex("8144")) || report.startsWith(QByteArray::fromHex("8145"));
+    }
     std::unique_ptr<EmulatedSNorrowKeyboard> m_mouse;
 };
 } // namespace EmulatedTamsk

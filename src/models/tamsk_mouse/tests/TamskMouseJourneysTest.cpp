@@ -90,7 +90,12 @@ const JourneyView secondLevel{
     },
 };
 
-const auto refuseWrites = [](Journey &j, bool on) { tamskMouseOf(j)->failCommand(0x01, on); };
+using Fault = EmulatedDevice::RequestFault;
+constexpr quint32 kBlockWrite = 0x01; // a configuration block chunk
+
+// The mouse refuses the next `count` block writes with its error answer
+// (0: it takes them again).
+const auto refuseWrites = [](Journey &j, int count) { j.fail(kBlockWrite, count, Fault::Refuse); };
 
 const QList<JourneyRow> sensitivityRows = {
     {"change, leave, reopen",
@@ -108,7 +113,7 @@ const QList<JourneyRow> sensitivityRows = {
          {.what = "enter 2000 then 3000, refused",
           .act =
               [](Journey &j) {
-                  refuseWrites(j, true);
+                  refuseWrites(j, 16);
                   enterLevel(j, 2000);
                   j.scheduler().advance(1);
                   enterLevel(j, 3000);
@@ -123,7 +128,7 @@ const QList<JourneyRow> sensitivityRows = {
          {.what = "enter 2000, refused",
           .act =
               [](Journey &j) {
-                  refuseWrites(j, true);
+                  refuseWrites(j, 16);
                   enterLevel(j, 2000);
               },
           .outcome = JourneyOutcome::ToldFailure,
@@ -131,10 +136,31 @@ const QList<JourneyRow> sensitivityRows = {
          {.what = "enter 2500, taken",
           .act =
               [](Journey &j) {
-                  refuseWrites(j, false);
+                  refuseWrites(j, 0);
                   enterLevel(j, 2500);
               },
           .holds = "2500"},
+     }},
+    {"unplugged before the answer",
+     {secondLevel},
+     {
+         {.what = "enter 2000, the mouse leaves before it answers",
+          .act =
+              [](Journey &j) {
+                  j.fail(kBlockWrite, 16, Fault::Silent);
+                  enterLevel(j, 2000);
+                  j.scheduler().advance(1);
+                  j.unplug();
+              }},
+         {.what = "plugged again, the sensitivity opened",
+          .act =
+              [](Journey &j) {
+                  j.device()->clearFaults();
+                  j.replug();
+                  j.idle();
+                  ASSERT_NE(openSensitivity(j), nullptr);
+              },
+          .holds = "1200"},
      }},
     {"language switch on the page",
      {secondLevel},

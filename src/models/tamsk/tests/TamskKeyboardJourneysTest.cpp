@@ -1,0 +1,623 @@
+// The Tamsk keyboard as a user works it, on its cable and behind its
+// adapter, through the running shell: key A given another job on the key
+// grid, a light effect chosen on the light tab; after each step what the
+// page shows and what the emulated keyboard holds agree.
+
+#include "support/Journey.h"
+
+#include "models/snorrow/SNorrowKBCombineLightView.h"
+#include "models/snorrow/SNorrowKBDownView.h"
+#include "models/snorrow/SNorrowKBFunctionVC.h"
+#include "models/snorrow/SNorrowKBLeftView.h"
+#include "models/snorrow/SNorrowKBLightView.h"
+#include "models/snorrow/SNorrowKBMacroManager.h"
+#include "macro/MacroDataManager.h"
+#include "models/snorrow/SNorrowKBMacroLists.h"
+#include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
+#include "models/tamsk/STamskConfigVC.h"
+#include "models/tamsk/emulator/EmulatedTamsk.h"
+
+#include "emulator/DeviceEmulators.h"
+
+#include "device/ByteReader.h"
+#include "gamepad/views/FunctionTopView.h"
+#include "keyboard/KeyCatalogue.h"
+#include "keyboard/KeyLayouts.h"
+#include "keyboard/KeyboardStores.h"
+#include "keyboard/views/KeyPanelRules.h"
+#include "kit/BaseVC.h"
+#include "kit/FunctionBtnView.h"
+#include "kit/KOpenConfigView.h"
+
+#include <QApplication>
+#include "kit/KTextButtons.h"
+#include "kit/KeyPictureButtons.h"
+#include "kit/SelectTableView.h"
+
+namespace {
+
+using Fault = EmulatedDevice::RequestFault;
+constexpr quint32 kTamskBlockWrite = 0x01; // a configuration block chunk
+constexpr quint32 kTamskLightWrite = 0xA6; // the light record, the effect number
+constexpr qsizetype kTamskEffectAt = 1482;
+
+// The keyboard's blocks: the keyboard on its cable, or the adapter that
+// serves them for the keyboard behind it.
+EmulatedSNorrowKeyboard *tamskJourneyKeyboard(Journey &j) { return j.deviceAs<EmulatedSNorrowKeyboard>(); }
+SNorrowKBFunctionVC *tamskJourneyPage(Journey &j) { return j.pageAs<SNorrowKBFunctionVC>(); }
+
+qsizetype tamskKeyAEntry()
+{
+    return 40 + 12 * qsizetype(keyLayoutInfo(KeyLayoutTable::Compact, KeyConfig::k_A).mapIndex);
+}
+
+// From wherever the user is: the profiles from the card's second button,
+// the keyboard's own profile, the tab.
+bool tamskOpenTab(Journey &j, FunctionType tab)
+{
+    if (tamskJourneyPage(j))
+        j.back();
+    auto *profiles = j.pageAs<STamskConfigVC>();
+    if (!profiles) {
+        if (!j.openCard(DeviceType::S_TamskKB, Journey::CardButton::Extra))
+            return false;
+        j.idle();
+        profiles = j.pageAs<STamskConfigVC>();
+    }
+    if (!profiles)
+        return false;
+    profiles->handleCurrentTableClick(true, 0, {}, 0);
+    j.idle();
+    SNorrowKBFunctionVC *f = tamskJourneyPage(j);
+    if (!f)
+        return false;
+    j.click(f->topView->button(tab));
+    j.idle();
+    return true;
+}
+
+// Back on the home page: the function page by its back button, the profile
+// page (it shows no back button of its own) closed as the window closes it.
+void tamskLeaveToHome(Journey &j)
+{
+    if (tamskJourneyPage(j))
+        j.back();
+    if (auto *profiles = j.pageAs<STamskConfigVC>())
+        profiles->dismiss();
+    j.idle();
+}
+
+// A tab of the page shown (the user clicks it on the tab bar).
+void tamskShowTab(Journey &j, FunctionType tab)
+{
+    SNorrowKBFunctionVC *f = tamskJourneyPage(j);
+    ASSERT_NE(f, nullptr);
+    j.click(f->topView->button(tab));
+}
+
+// A clicked on the key grid, `entry` chosen among the letters, saved.
+void tamskAssignA(Journey &j, const QString &entry)
+{
+    SNorrowKBFunctionVC *f = tamskJourneyPage(j);
+    ASSERT_NE(f, nullptr);
+    j.click(f->dwonView->buttonFor(KeyConfig::k_A));
+    SNorrowKBLeftView *panel = f->leftView;
+    const auto pick = [panel](const QString &text) {
+        const qsizetype row = panel->selectTb->datas.indexOf(text);
+        ASSERT_GE(row, 0) << text.toStdString();
+        panel->selectTb->clickHandle(int(row));
+    };
+    panel->showCategoryList();
+    pick(KeyPanelRules::categoryTitle(KeyType::alphanumericKeys));
+    panel->showEntryList();
+    pick(entry);
+    j.click(static_cast<QWidget *>(panel->sureBtn));
+}
+
+SNorrowKBCombineLightView *tamskEffects(Journey &j)
+{
+    SNorrowKBFunctionVC *f = tamskJourneyPage(j);
+    if (!f || !f->lightView || !f->lightView->isVisible())
+        return nullptr;
+    SNorrowKBCombineLightView *v = f->lightView->lightView();
+    return v && v->isVisible() ? v : nullptr;
+}
+
+// The effect list opened and the row of the keyboard's effect `number` taken.
+void tamskChooseEffect(Journey &j, int number)
+{
+    SNorrowKBCombineLightView *v = tamskEffects(j);
+    ASSERT_NE(v, nullptr);
+    v->openEffectList();
+    v->effectList()->clickHandle(number);
+}
+
+const JourneyView tamskKeyA{
+    .name = QStringLiteral("what A does"),
+    .page = [](Journey &j) -> JourneyValue {
+        SNorrowKBFunctionVC *f = tamskJourneyPage(j);
+        if (!f || !f->dwonView->isVisible())
+            return std::nullopt;
+        return f->dwonView->tipFor(KeyConfig::k_A).lower;
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        EmulatedSNorrowKeyboard *k = tamskJourneyKeyboard(j);
+        if (!k || !k->isPlugged())
+            return std::nullopt;
+        const QByteArray entry = k->configBlock().mid(tamskKeyAEntry(), 12);
+        ByteReader r(entry);
+        r.u32();
+        const quint32 mapping = r.u32();
+        const quint32 type = r.u32();
+        if (!r.ok())
+            return std::nullopt;
+        if (type == 0 && mapping == 0)
+            return QStringLiteral("A");
+        if (type == 1 && mapping >= 0x04 && mapping <= 0x1D)
+            return QString(QChar(u'A' + int(mapping - 0x04)));
+        return QStringLiteral("%1/0x%2").arg(type).arg(mapping, 0, 16);
+    },
+};
+
+const JourneyView tamskEffect{
+    .name = QStringLiteral("light effect"),
+    .page = [](Journey &j) -> JourneyValue {
+        SNorrowKBCombineLightView *v = tamskEffects(j);
+        if (!v)
+            return std::nullopt;
+        return QString::number(v->numberOfEffect(v->lightStats().lightType));
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        EmulatedSNorrowKeyboard *k = tamskJourneyKeyboard(j);
+        if (!k || !k->isPlugged() || k->configBlock().size() <= kTamskEffectAt)
+            return std::nullopt;
+        return QString::number(quint8(k->configBlock().at(kTamskEffectAt)));
+    },
+};
+
+JourneyStart tamskStartOn(const QString &emulator, FunctionType tab, bool configurationOn = true)
+{
+    return [emulator, tab, configurationOn](Journey &j) {
+        KeyboardProfileStore::sTamsk().saveConfigs({});
+        KeyClass::shared().keyValue.clear();
+        KeyClass::shared().macroKeyValue.clear();
+        // The Tamsk line is not on the shell's default list of devices.
+        auto list = j.shell().backend.matchingList();
+        for (const quint16 pid : {EmulatedTamsk::keyboardPid, EmulatedTamsk::adapterPid}) {
+            const HidDeviceInfo info = DeviceEmulators::makerDevice(pid, QString());
+            list.append({info.vendorId, info.productId});
+        }
+        j.shell().backend.setMatchingList(list);
+        ASSERT_NE(j.plug(emulator), nullptr);
+        KeyboardMappingInfo held = STamskConfigVC::newTamskProfile(QStringLiteral("Home"));
+        held.enable = configurationOn ? 1 : 0;
+        held.currentColorTheme = 3;
+        tamskJourneyKeyboard(j)->setConfigBlock(held.toBytes());
+        ASSERT_TRUE(tamskOpenTab(j, tab));
+    };
+}
+
+QList<JourneyRow> tamskKeyRows()
+{
+    const QList<JourneyView> views{tamskKeyA};
+    return {
+        {"change, leave the tab, come back, reopen",
+         views,
+         {
+             {.what = "A does B", .act = [](Journey &j) { tamskAssignA(j, QStringLiteral("B")); }, .holds = "B"},
+             {.what = "the light tab", .act = [](Journey &j) { tamskShowTab(j, FunctionType::light); }},
+             {.what = "the key tab again", .act = [](Journey &j) { tamskShowTab(j, FunctionType::key); }, .holds = "B"},
+             {.what = "back to the profiles", .act = [](Journey &j) { j.back(); }, .holds = "B"},
+             {.what = "home, the keys opened from the card",
+              .act =
+                  [](Journey &j) {
+                      tamskLeaveToHome(j);
+                      ASSERT_TRUE(tamskOpenTab(j, FunctionType::key));
+                  },
+              .holds = "B"},
+         }},
+        {"two quick changes, both refused",
+         views,
+         {
+             {.what = "A does B, then C, refused",
+              .act =
+                  [](Journey &j) {
+                      j.fail(kTamskBlockWrite, 8, Fault::Refuse);
+                      tamskAssignA(j, QStringLiteral("B"));
+                      j.scheduler().advance(1);
+                      tamskAssignA(j, QStringLiteral("C"));
+                  },
+              .outcome = JourneyOutcome::ToldFailure,
+              .holds = "A"},
+         }},
+        {"refused, then taken",
+         views,
+         {
+             {.what = "A does B, refused",
+              .act =
+                  [](Journey &j) {
+                      j.fail(kTamskBlockWrite, 4, Fault::Refuse);
+                      tamskAssignA(j, QStringLiteral("B"));
+                  },
+              .outcome = JourneyOutcome::ToldFailure,
+              .holds = "A"},
+             {.what = "A does C, taken",
+              .act =
+                  [](Journey &j) {
+                      j.fail(kTamskBlockWrite, 0, Fault::Refuse);
+                      tamskAssignA(j, QStringLiteral("C"));
+                  },
+              .holds = "C"},
+         }},
+        {"unplugged before the answer",
+         views,
+         {
+             {.what = "A does B, the keyboard leaves before it answers",
+              .act =
+                  [](Journey &j) {
+                      j.fail(kTamskBlockWrite, 8, Fault::Silent);
+                      tamskAssignA(j, QStringLiteral("B"));
+                      j.scheduler().advance(1);
+                      j.unplug();
+                  },
+              .outcome = JourneyOutcome::ToldFailure},
+             {.what = "plugged again, the keys reopened",
+              .act =
+                  [](Journey &j) {
+                      j.device()->clearFaults();
+                      j.replug();
+                      j.idle();
+                      ASSERT_TRUE(tamskOpenTab(j, FunctionType::key));
+                  },
+              .holds = "A"},
+         }},
+        {"language switch on the page",
+         views,
+         {
+             {.what = "A does B", .act = [](Journey &j) { tamskAssignA(j, QStringLiteral("B")); }, .holds = "B"},
+             {.what = "switch to Chinese",
+              .act =
+                  [](Journey &j) {
+                      j.switchLanguage(QStringLiteral("zh-Hans"));
+                      SNorrowKBFunctionVC *f = tamskJourneyPage(j);
+                      ASSERT_NE(f, nullptr);
+                      EXPECT_EQ(f->topView->selected(), FunctionType::key);
+                      EXPECT_EQ(f->backBtn->accessibleName(), QStringLiteral("返回"));
+                  },
+              .holds = "B"},
+             {.what = "switch back",
+              .act =
+                  [](Journey &j) {
+                      j.switchLanguage(QStringLiteral("en"));
+                      SNorrowKBFunctionVC *f = tamskJourneyPage(j);
+                      ASSERT_NE(f, nullptr);
+                      EXPECT_NE(f->backBtn->accessibleName(), QStringLiteral("返回"));
+                  },
+              .holds = "B"},
+         }},
+    };
+}
+
+QList<JourneyRow> tamskEffectRows()
+{
+    const QList<JourneyView> views{tamskEffect};
+    return {
+        {"change, leave the tab, come back, reopen",
+         views,
+         {
+             {.what = "breathing", .act = [](Journey &j) { tamskChooseEffect(j, 4); }, .holds = "4"},
+             {.what = "the key tab", .act = [](Journey &j) { tamskShowTab(j, FunctionType::key); }},
+             {.what = "the light tab again", .act = [](Journey &j) { tamskShowTab(j, FunctionType::light); },
+              .holds = "4"},
+             {.what = "home, the lights opened from the card",
+              .act =
+                  [](Journey &j) {
+                      tamskLeaveToHome(j);
+                      ASSERT_TRUE(tamskOpenTab(j, FunctionType::light));
+                  },
+              .holds = "4"},
+         }},
+        {"two quick changes, both refused",
+         views,
+         {
+             {.what = "breathing, then ripple, refused",
+              .act =
+                  [](Journey &j) {
+                      j.fail(kTamskLightWrite, 4, Fault::Refuse);
+                      tamskChooseEffect(j, 4);
+                      j.scheduler().advance(1);
+                      tamskChooseEffect(j, 5);
+                  },
+              .outcome = JourneyOutcome::ToldFailure,
+              .holds = "3"},
+         }},
+        {"refused, then taken",
+         views,
+         {
+             {.what = "breathing, refused",
+              .act =
+                  [](Journey &j) {
+                      j.fail(kTamskLightWrite, 2, Fault::Refuse);
+                      tamskChooseEffect(j, 4);
+                  },
+              .outcome = JourneyOutcome::ToldFailure,
+              .holds = "3"},
+             {.what = "ripple, taken",
+              .act =
+                  [](Journey &j) {
+                      j.fail(kTamskLightWrite, 0, Fault::Refuse);
+                      tamskChooseEffect(j, 5);
+                  },
+              .holds = "5"},
+         }},
+        {"unplugged before the answer",
+         views,
+         {
+             {.what = "breathing, the keyboard leaves before it answers",
+              .act =
+                  [](Journey &j) {
+                      j.fail(kTamskLightWrite, 4, Fault::Silent);
+                      tamskChooseEffect(j, 4);
+                      j.scheduler().advance(1);
+                      j.unplug();
+                  }},
+             {.what = "plugged again, the lights reopened",
+              .act =
+                  [](Journey &j) {
+                      j.device()->clearFaults();
+                      j.replug();
+                      j.idle();
+                      ASSERT_TRUE(tamskOpenTab(j, FunctionType::light));
+                  },
+              .holds = "3"},
+         }},
+        {"language switch on the page",
+         views,
+         {
+             {.what = "breathing", .act = [](Journey &j) { tamskChooseEffect(j, 4); }, .holds = "4"},
+             {.what = "switch to Chinese", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("zh-Hans")); },
+              .holds = "4"},
+             {.what = "switch back", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("en")); }, .holds = "4"},
+         }},
+    };
+}
+
+// The macro list of key B on the macro tab: `name`'s row, its menu's
+// first action (bind for an unbound macro, remove for the bound one).
+void tamskMacroAction(Journey &j, const QString &name)
+{
+    SNorrowKBFunctionVC *f = tamskJourneyPage(j);
+    ASSERT_NE(f, nullptr);
+    j.click(f->dwonView->buttonFor(KeyConfig::k_B));
+    SNorrowKBLeftView *left = f->leftView;
+    int row = -1;
+    const QList<MacroDataModel> shown = left->macroTb->macroDatas();
+    for (int i = 0; i < shown.size(); ++i)
+        if (shown[i].name == name)
+            row = i;
+    ASSERT_GE(row, 0) << name.toStdString();
+    left->handleMacroAction(row, 0);
+}
+
+const JourneyView tamskKeyB{
+    .name = QStringLiteral("what B does"),
+    .page = [](Journey &j) -> JourneyValue {
+        SNorrowKBFunctionVC *f = tamskJourneyPage(j);
+        if (!f || !f->dwonView->isVisible())
+            return std::nullopt;
+        return f->dwonView->tipFor(KeyConfig::k_B).lower;
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        EmulatedSNorrowKeyboard *k = tamskJourneyKeyboard(j);
+        if (!k || !k->isPlugged())
+            return std::nullopt;
+        const qsizetype at = 40 + 12 * qsizetype(keyLayoutInfo(KeyLayoutTable::Compact, KeyConfig::k_B).mapIndex);
+        const QByteArray entry = k->configBlock().mid(at, 12);
+        ByteReader r(entry);
+        r.u32();
+        const quint32 mapping = r.u32();
+        const quint32 type = r.u32();
+        if (!r.ok())
+            return std::nullopt;
+        if (type != 4)
+            return QStringLiteral("B");
+        const auto m = SNorrowKBMacroManager::decodeMacroRecord(
+            k->macroArea().mid(qsizetype(mapping), EmulatedSNorrowKeyboard::macroSlotSize), mapping);
+        return m ? m->name : QStringLiteral("(no macro in slot %1)").arg(mapping);
+    },
+};
+
+JourneyStart tamskMacroStart(const QString &emulator)
+{
+    const JourneyStart plain = tamskStartOn(emulator, FunctionType::macro);
+    return [plain](Journey &j) {
+        const auto unbound = [](const QString &name) {
+            MacroDataModel m;
+            m.name = name;
+            m.pavlinDatas = {{PavlinKeyStatusEnum::KeyDown, 0x04, 0, QStringLiteral("A")},
+                             {PavlinKeyStatusEnum::KeyUp, 0x04, 0, QStringLiteral("A")}};
+            m.timeGap = QStringLiteral("30");
+            m.countForloop = QStringLiteral("1");
+            return m;
+        };
+        MacroDataManager::shared().saveMacros({unbound(QStringLiteral("Free")), unbound(QStringLiteral("Next"))},
+                                              MacroDeviceType::STamskKb);
+        plain(j);
+    };
+}
+
+QList<JourneyRow> tamskMacroRows()
+{
+    const QList<JourneyView> views{tamskKeyB};
+    return {
+        {"bound, unbound, the page shown again, another bound",
+         views,
+         {
+             {.what = "Free on B", .act = [](Journey &j) { tamskMacroAction(j, QStringLiteral("Free")); },
+              .holds = "Free"},
+             {.what = "home, the macros opened from the card",
+              .act =
+                  [](Journey &j) {
+                      tamskLeaveToHome(j);
+                      ASSERT_TRUE(tamskOpenTab(j, FunctionType::macro));
+                  },
+              .holds = "Free"},
+             {.what = "Free taken off B", .act = [](Journey &j) { tamskMacroAction(j, QStringLiteral("Free")); },
+              .holds = "B"},
+             {.what = "the macros shown again",
+              .act = [](Journey &j) { ASSERT_TRUE(tamskOpenTab(j, FunctionType::macro)); }, .holds = "B"},
+             {.what = "Next on B", .act = [](Journey &j) { tamskMacroAction(j, QStringLiteral("Next")); },
+              .holds = "Next"},
+         }},
+        {"bound, refused",
+         views,
+         {
+             {.what = "Free on B, the binding refused",
+              .act =
+                  [](Journey &j) {
+                      j.fail(0xA3, 1, Fault::Refuse);
+                      tamskMacroAction(j, QStringLiteral("Free"));
+                  },
+              .outcome = JourneyOutcome::ToldFailure,
+              .holds = "B"},
+             {.what = "Free on B again, taken", .act = [](Journey &j) { tamskMacroAction(j, QStringLiteral("Free")); },
+              .holds = "Free"},
+         }},
+    };
+}
+
+// What key A does in the stored profile "Office" (none: not stored).
+JourneyValue tamskOfficeA()
+{
+    for (const KeyboardMappingInfo &p : KeyboardProfileStore::sTamsk().loadConfigs())
+        if (STamskConfigVC::nameOf(p) == QStringLiteral("Office")) {
+            const auto &e = p.keyboardMappings[size_t(keyLayoutInfo(KeyLayoutTable::Compact, KeyConfig::k_A).mapIndex)];
+            if (e.mappingType == 1 && e.mapping >= 0x04 && e.mapping <= 0x1D)
+                return QString(QChar(u'A' + int(e.mapping - 0x04)));
+            return QStringLiteral("A");
+        }
+    return std::nullopt;
+}
+
+const QList<JourneyRow> tamskStoredRows = {
+    {"stored profile changed with no keyboard, then applied",
+     {JourneyView{.name = QStringLiteral("what A does in Office"),
+                  .page = tamskKeyA.page,
+                  .device = tamskKeyA.device,
+                  .stored = [](Journey &) { return tamskOfficeA(); }}},
+     {
+         {.what = "the keyboard leaves", .act = [](Journey &j) { j.unplug(); }},
+         {.what = "Office opened, A does B, back to the list",
+          .act =
+              [](Journey &j) {
+                  auto *profiles = j.pageAs<STamskConfigVC>();
+                  ASSERT_NE(profiles, nullptr);
+                  profiles->handleListTableClick(true, 0, {}, 0);
+                  j.idle();
+                  ASSERT_NE(tamskJourneyPage(j), nullptr);
+                  tamskShowTab(j, FunctionType::key);
+                  tamskAssignA(j, QStringLiteral("B"));
+                  j.idle();
+                  j.back();
+              },
+          .holds = "B"},
+         {.what = "the keyboard back, Office applied",
+          .act =
+              [](Journey &j) {
+                  j.replug();
+                  j.idle();
+                  auto *profiles = j.pageAs<STamskConfigVC>();
+                  ASSERT_NE(profiles, nullptr);
+                  profiles->applyListRow(0);
+              },
+          .holds = "B"},
+     },
+     QStringLiteral("the Tamsk profile list is reached only from the keyboard's card, which goes with the "
+                    "keyboard and closes the list: a stored profile cannot be opened while no keyboard is there")},
+};
+
+JourneyStart tamskStoredStart(const QString &emulator)
+{
+    return [emulator](Journey &j) {
+        const JourneyStart plain = tamskStartOn(emulator, FunctionType::key);
+        plain(j);
+        KeyboardProfileStore::sTamsk().saveConfigs({STamskConfigVC::newTamskProfile(QStringLiteral("Office"))});
+        tamskLeaveToHome(j);
+        ASSERT_TRUE(j.openCard(DeviceType::S_TamskKB, Journey::CardButton::Extra));
+        j.idle();
+        ASSERT_NE(j.pageAs<STamskConfigVC>(), nullptr);
+    };
+}
+
+TEST(TamskKeyboardJourneys, StoredProfileOnTheCable)
+{
+    expectJourneys(tamskStoredStart(QStringLiteral("tamsk-keyboard")), tamskStoredRows);
+}
+
+TEST(TamskKeyboardJourneys, MacrosOnTheCable)
+{
+    expectJourneys(tamskMacroStart(QStringLiteral("tamsk-keyboard")), tamskMacroRows());
+}
+TEST(TamskKeyboardJourneys, MacrosBehindTheAdapter)
+{
+    expectJourneys(tamskMacroStart(QStringLiteral("tamsk-adapter")), tamskMacroRows());
+}
+
+// As a new user meets it: the keyboard's configuration is not switched on;
+// a remap asks for the configuration key, which the user presses.
+const QList<JourneyRow> tamskNewUserRows = {
+    {"remapped before the configuration key, the tab left and shown again",
+     {tamskKeyA},
+     {
+         {.what = "A does B, the page asks for the configuration key",
+          .act =
+              [](Journey &j) {
+                  tamskAssignA(j, QStringLiteral("B"));
+                  j.idle();
+                  EXPECT_NE(j.find(QStringLiteral("请按下配置键启用配置")), nullptr);
+                  tamskJourneyKeyboard(j)->pressConfigurationKey();
+                  // The key pressed, the user confirms the notice.
+                  KOpenConfigBase *notice = nullptr;
+                  for (QWidget *top : QApplication::topLevelWidgets())
+                      for (auto *o : top->findChildren<KOpenConfigBase *>())
+                          if (o->isVisible())
+                              notice = o;
+                  ASSERT_NE(notice, nullptr);
+                  j.click(static_cast<QWidget *>(notice->sureBtn));
+              },
+          .holds = "B"},
+         {.what = "the light tab", .act = [](Journey &j) { tamskShowTab(j, FunctionType::light); }},
+         {.what = "the key tab again", .act = [](Journey &j) { tamskShowTab(j, FunctionType::key); }, .holds = "B"},
+         {.what = "home, the keys opened from the card",
+          .act =
+              [](Journey &j) {
+                  tamskLeaveToHome(j);
+                  ASSERT_TRUE(tamskOpenTab(j, FunctionType::key));
+              },
+          .holds = "B"},
+     }},
+};
+
+TEST(TamskKeyboardJourneys, ANewUsersRemap)
+{
+    expectJourneys(tamskStartOn(QStringLiteral("tamsk-keyboard"), FunctionType::key, false), tamskNewUserRows);
+}
+
+TEST(TamskKeyboardJourneys, KeyMapOnTheCable)
+{
+    expectJourneys(tamskStartOn(QStringLiteral("tamsk-keyboard"), FunctionType::key), tamskKeyRows());
+}
+TEST(TamskKeyboardJourneys, KeyMapBehindTheAdapter)
+{
+    expectJourneys(tamskStartOn(QStringLiteral("tamsk-adapter"), FunctionType::key), tamskKeyRows());
+}
+TEST(TamskKeyboardJourneys, LightEffectOnTheCable)
+{
+    expectJourneys(tamskStartOn(QStringLiteral("tamsk-keyboard"), FunctionType::light), tamskEffectRows());
+}
+TEST(TamskKeyboardJourneys, LightEffectBehindTheAdapter)
+{
+    expectJourneys(tamskStartOn(QStringLiteral("tamsk-adapter"), FunctionType::light), tamskEffectRows());
+}
+
+} // namespace
