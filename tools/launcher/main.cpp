@@ -20,7 +20,7 @@ int main(int argc, char *argv[])
         if (QByteArray(argv[i]) == "--list") {
             QTextStream out(stdout);
             for (const DeviceEmulators::Entry &e : DeviceEmulators::all())
-                out << e.name.leftJustified(22) << e.description << '\n';
+                out << e.name.leftJustified(25) << ' ' << e.description << '\n';
             return 0;
         }
     }
