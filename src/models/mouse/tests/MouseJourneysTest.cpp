@@ -135,7 +135,8 @@ const QList<JourneyRow> liftOffRows = {
                   pick(j, 2);
                   j.scheduler().advance(1);
                   j.unplug();
-              }},
+              },
+          .outcome = JourneyOutcome::Settled},
          {.what = "plugged again, the properties opened",
           .act =
               [](Journey &j) {

@@ -360,7 +360,8 @@ QList<JourneyRow> tamskEffectRows()
                       tamskChooseEffect(j, 4);
                       j.scheduler().advance(1);
                       j.unplug();
-                  }},
+                  },
+          .outcome = JourneyOutcome::Settled},
              {.what = "plugged again, the lights reopened",
               .act =
                   [](Journey &j) {

@@ -151,7 +151,8 @@ const QList<JourneyRow> sensitivityRows = {
                   enterLevel(j, 2000);
                   j.scheduler().advance(1);
                   j.unplug();
-              }},
+              },
+          .outcome = JourneyOutcome::Settled},
          {.what = "plugged again, the sensitivity opened",
           .act =
               [](Journey &j) {
