@@ -1,6 +1,6 @@
 #include "support/TestSupport.h"
 
-#include "platform/HidFeatureLine.h"
+#include "platform/HidDeviceLine.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -66,13 +66,13 @@ struct Answer {
 // A held read holds the line's thread only: the post returns at once, the
 // posting thread keeps running its events, and the answers come back to it,
 // in order, once the device answers.
-TEST(HidFeatureLine, AHeldReadHoldsOnlyTheLinesThreadAndAnswersComeBackInOrder)
+TEST(HidDeviceLine, AHeldReadHoldsOnlyTheLinesThreadAndAnswersComeBackInOrder)
 {
     HeldDevice device;
     QObject receiver;
     QList<Answer> answers;
     {
-        HidFeatureLine line([&device](const QByteArray &r, quint8 id, int n) { return device.exchange(r, id, n); });
+        HidDeviceLine line([&device](const QByteArray &r, quint8 id, int n) { return device.exchange(r, id, n); });
         const auto collect = [&answers](std::optional<QByteArray> reply) {
             answers.append({std::move(reply), QThread::currentThread()});
         };
@@ -99,13 +99,13 @@ TEST(HidFeatureLine, AHeldReadHoldsOnlyTheLinesThreadAndAnswersComeBackInOrder)
 
 // Closing the line waits for the read in progress, whose answer still
 // comes back.
-TEST(HidFeatureLine, ClosingWaitsForTheReadInProgress)
+TEST(HidDeviceLine, ClosingWaitsForTheReadInProgress)
 {
     HeldDevice device;
     QObject receiver;
     QList<Answer> answers;
     const auto collect = [&answers](std::optional<QByteArray> reply) { answers.append({std::move(reply), nullptr}); };
-    auto line = std::make_unique<HidFeatureLine>(
+    auto line = std::make_unique<HidDeviceLine>(
         [&device](const QByteArray &r, quint8 id, int n) { return device.exchange(r, id, n); });
     line->post(&receiver, "held", 7, 8, collect);
     device.waitAsked(1);
