@@ -217,16 +217,9 @@ TEST_F(HidapiBackendTest, ADeviceIsFoundOpenedAndIdentified)
 
 TEST_F(HidapiBackendTest, AControllersConfigurationIsReadAndWritten)
 {
-    HidDeviceInfo record;
-    record.vendorId = kControllerVid;
-    record.productId = kControllerPid;
-    record.reportSize = 64;
-    record.productName = QStringLiteral("Configuration test controller");
-    auto *controller = plug(std::make_unique<EmulatedConfigController>(record));
+    auto *controller = hubController();
     const QByteArray stored = seeded(2348, 1);
     system->onDeviceThread([&] { controller->setBlock(stored); });
-    KDeviceManager::shared().connectedDevice = DeviceType::S_Gassin;
-    hub->connectedGamepadDevice = hub->makeGamepadDevice(arrived.last());
 
     GamepadConfigManager reader;
     Ending<ChunkedTransfer::ReadResult> read;
