@@ -118,3 +118,54 @@ TEST(HidDeviceLine, ClosingWaitsForTheReadInProgress)
     EXPECT_EQ(answers.at(0).reply, std::optional<QByteArray>(QByteArray("\x07" "held")));
     EXPECT_EQ(device.asked, (std::vector<QByteArray>{"held"}));
 }
+
+// Writes are made on the line's thread one after another, in the order
+// asked; only a failed one is reported back, on the posting thread.
+TEST(HidDeviceLine, WritesGoOutInOrderAndOnlyAFailureComesBack)
+{
+    HeldDevice device;
+    QObject receiver;
+    QList<QByteArray> failed;
+    QList<QThread *> failedOn;
+    {
+        HidDeviceLine line({}, [&device](const QByteArray &r) { return device.exchange(r, 0, 2).has_value(); });
+        for (const char *r : {"w1", "w2", "fail", "w3"})
+            line.postWrite(&receiver, r, [&failed, &failedOn, r] {
+                failed << r;
+                failedOn << QThread::currentThread();
+            });
+        device.release(4);
+        device.waitAsked(4);
+    }
+    ASSERT_TRUE(runEventsUntil([&] { return !failed.isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(device.asked, (std::vector<QByteArray>{"w1", "w2", "fail", "w3"}));
+    for (QThread *t : device.threads)
+        EXPECT_EQ(t, device.threads.front());
+    EXPECT_NE(device.threads.front(), QThread::currentThread());
+    EXPECT_EQ(failed, QList<QByteArray>{"fail"});
+    EXPECT_EQ(failedOn, QList<QThread *>{QThread::currentThread()});
+}
+
+// Retiring a line whose device holds a write does not wait for it: the
+// writes queued behind it are never made, and nothing is delivered after.
+TEST(HidDeviceLine, RetiringDoesNotWaitDropsWhatIsQueuedAndDeliversNothing)
+{
+    HeldDevice device;
+    QObject receiver;
+    int failures = 0;
+    auto line = std::make_shared<HidDeviceLine>(HidDeviceLine::Exchange(), [&device](const QByteArray &r) {
+        device.exchange(r, 0, 2);
+        return false;
+    });
+    for (const char *r : {"held", "queued"})
+        line->postWrite(&receiver, r, [&failures] { ++failures; });
+    device.waitAsked(1);
+    line->retire(); // returns while the device holds the write
+    HidDeviceLine::letGo(line);
+    device.release();
+    ASSERT_TRUE(runEventsUntil([&] { return line->isFinished(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(device.asked, std::vector<QByteArray>{"held"});
+    EXPECT_EQ(failures, 0);
+}
