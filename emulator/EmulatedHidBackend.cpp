@@ -88,7 +88,7 @@ EmulatedDevice *EmulatedHidBackend::find(qint32 id) const
     return nullptr;
 }
 
-bool EmulatedHidBackend::writeOutputReport(qint32 id, const QByteArray &report)
+bool EmulatedHidBackend::writeOutputReport(qint32 id, const QByteArray &report, WriteFailed)
 {
     EmulatedDevice *d = find(id);
     return d && !report.isEmpty() && d->receiveOutput(report);

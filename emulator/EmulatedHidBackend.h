@@ -34,7 +34,9 @@ public:
     void unplug(EmulatedDevice *device);
 
     QList<HidDeviceInfo> devices() const override;
-    bool writeOutputReport(qint32 id, const QByteArray &report) override;
+    // Made at once, within the call: its result is the write's own, and
+    // `failed` is never needed.
+    bool writeOutputReport(qint32 id, const QByteArray &report, WriteFailed failed = {}) override;
     // The device takes the write at once and is read after its latency,
     // through the scheduler; a silent device is never read (the exchange
     // stays unanswered, as a real device's read would hang). A write alone

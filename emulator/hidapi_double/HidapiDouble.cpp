@@ -15,6 +15,7 @@
 #include <libudev.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -203,8 +204,35 @@ struct HidapiDouble::Impl {
 };
 
 namespace {
+
 std::atomic<HidapiDouble::Impl *> g_double{nullptr};
-}
+
+// The C functions running now: the double is not taken down under them (a
+// backend may have let a line go that is still in a call the device holds).
+std::mutex g_callsMutex;
+std::condition_variable g_callsEnded;
+int g_calls = 0;
+
+struct DoubleCall {
+    DoubleCall()
+    {
+        std::lock_guard lock(g_callsMutex);
+        impl = g_double;
+        if (impl)
+            ++g_calls;
+    }
+    ~DoubleCall()
+    {
+        std::lock_guard lock(g_callsMutex);
+        if (impl && --g_calls == 0)
+            g_callsEnded.notify_all();
+    }
+    DoubleCall(const DoubleCall &) = delete;
+    DoubleCall &operator=(const DoubleCall &) = delete;
+    HidapiDouble::Impl *impl = nullptr;
+};
+
+} // namespace
 
 void HidapiDouble::Impl::arrived(const HidDeviceInfo &info)
 {
@@ -292,12 +320,22 @@ HidapiDouble::HidapiDouble(bool udevRunning) : d(std::make_unique<Impl>(udevRunn
 
 HidapiDouble::~HidapiDouble()
 {
-    g_double = nullptr;
+    {
+        std::lock_guard lock(g_callsMutex);
+        g_double = nullptr;
+    }
     Impl *impl = d.get();
+    // Every node goes, so that the calls still waiting on one end now.
     d->run([impl] {
         const QList<std::shared_ptr<DoubleNode>> left = impl->nodes;
         for (const auto &n : left)
             impl->removed(n->busId);
+    });
+    {
+        std::unique_lock lock(g_callsMutex);
+        g_callsEnded.wait(lock, [] { return g_calls == 0; });
+    }
+    d->run([impl] {
         impl->devices.clear();
         impl->bus.reset();
         impl->scheduler.reset();
@@ -391,7 +429,8 @@ QStringList HidapiDouble::nodePaths() const
 
 QByteArray hidrawReportDescriptor(const QString &path)
 {
-    HidapiDouble::Impl *impl = g_double;
+    const DoubleCall call;
+    HidapiDouble::Impl *impl = call.impl;
     if (!impl)
         return {};
     std::lock_guard lock(impl->mutex);
@@ -408,7 +447,8 @@ int hid_exit(void) { return 0; }
 
 struct hid_device_info *hid_enumerate(unsigned short vendor_id, unsigned short product_id)
 {
-    HidapiDouble::Impl *impl = g_double;
+    const DoubleCall call;
+    HidapiDouble::Impl *impl = call.impl;
     if (!impl)
         return nullptr;
     std::lock_guard lock(impl->mutex);
@@ -452,7 +492,8 @@ void hid_free_enumeration(struct hid_device_info *devs)
 
 hid_device *hid_open_path(const char *path)
 {
-    HidapiDouble::Impl *impl = g_double;
+    const DoubleCall call;
+    HidapiDouble::Impl *impl = call.impl;
     if (!impl || !path) {
         errno = ENOENT;
         return nullptr;
@@ -477,52 +518,64 @@ hid_device *hid_open(unsigned short, unsigned short, const wchar_t *)
 
 void hid_close(hid_device *dev)
 {
-    HidapiDouble::Impl *impl = g_double;
+    const DoubleCall call;
+    HidapiDouble::Impl *impl = call.impl;
     if (!impl || !dev)
         return;
     std::lock_guard lock(impl->mutex);
+    // A line let go of by an earlier backend may close its handle late, on
+    // a double of a later test: that handle is not one of these.
+    if (std::none_of(impl->handles.begin(), impl->handles.end(), [dev](const auto &h) { return h.get() == dev; }))
+        return;
     if (dev->closed)
         ++impl->closedCalls;
     dev->closed = true;
 }
 
-// A report handed to the device: `take` runs on the device thread and says
-// whether it took it. A feature report (`waits`) first waits out the
-// device's answer time or stall.
-static int handReport(hid_device *dev, const unsigned char *data, size_t length, bool waits,
-                      bool (EmulatedHidBackend::*take)(qint32, const QByteArray &))
+// A report handed to the device, once its stall is waited out: `take` runs
+// on the device thread and says whether it took it.
+static int handReport(hid_device *dev, const unsigned char *data, size_t length,
+                      const std::function<bool(EmulatedHidBackend &, qint32, const QByteArray &)> &take)
 {
-    HidapiDouble::Impl *impl = g_double;
-    const auto node = impl ? impl->usable(dev, waits) : nullptr;
+    const DoubleCall call;
+    HidapiDouble::Impl *impl = call.impl;
+    const auto node = impl ? impl->usable(dev, true) : nullptr;
     if (!node || !data || length == 0)
         return -1;
-    if (waits && !impl->waitOutStall(*node)) {
+    if (!impl->waitOutStall(*node)) {
         dev->error = L"Connection timed out";
         return -1;
     }
     const QByteArray report(reinterpret_cast<const char *>(data), qsizetype(length));
     bool taken = false;
-    impl->run([impl, node, report, take, &taken] { taken = (impl->bus.get()->*take)(node->busId, report); });
+    impl->run([impl, node, report, &take, &taken] { taken = take(*impl->bus, node->busId, report); });
     if (!taken)
         dev->error = L"Broken pipe";
     return taken ? int(length) : -1;
 }
 
+// An interrupt-out transfer: it waits for the device as a feature report
+// does (a stalled device holds it, then it fails), but not for an answer.
 int hid_write(hid_device *dev, const unsigned char *data, size_t length)
 {
-    return handReport(dev, data, length, false, &EmulatedHidBackend::writeOutputReport);
+    return handReport(dev, data, length, [](EmulatedHidBackend &bus, qint32 id, const QByteArray &report) {
+        return bus.writeOutputReport(id, report);
+    });
 }
 
 int hid_send_feature_report(hid_device *dev, const unsigned char *data, size_t length)
 {
     if (dev)
         dev->asked = DoubleClock::now();
-    return handReport(dev, data, length, true, &EmulatedHidBackend::setFeatureReport);
+    return handReport(dev, data, length, [](EmulatedHidBackend &bus, qint32 id, const QByteArray &report) {
+        return bus.setFeatureReport(id, report);
+    });
 }
 
 int hid_get_feature_report(hid_device *dev, unsigned char *data, size_t length)
 {
-    HidapiDouble::Impl *impl = g_double;
+    const DoubleCall call;
+    HidapiDouble::Impl *impl = call.impl;
     const auto node = impl ? impl->usable(dev, true) : nullptr;
     if (!node || !data || length == 0)
         return -1;
@@ -556,7 +609,8 @@ int hid_get_input_report(hid_device *dev, unsigned char *, size_t)
 // The backend reads its nodes itself; a read through hidapi is not served.
 int hid_read_timeout(hid_device *dev, unsigned char *, size_t, int)
 {
-    HidapiDouble::Impl *impl = g_double;
+    const DoubleCall call;
+    HidapiDouble::Impl *impl = call.impl;
     if (impl)
         impl->usable(dev, true);
     if (dev)
@@ -572,7 +626,8 @@ const wchar_t *hid_error(hid_device *dev)
 {
     if (dev)
         return dev->error.empty() ? L"Success" : dev->error.c_str();
-    HidapiDouble::Impl *impl = g_double;
+    const DoubleCall call;
+    HidapiDouble::Impl *impl = call.impl;
     return impl ? impl->globalError.c_str() : L"No hidapi stand-in";
 }
 
@@ -596,13 +651,15 @@ struct udev_queue *udev_queue_unref(struct udev_queue *q)
 
 int udev_queue_get_udev_is_active(struct udev_queue *)
 {
-    HidapiDouble::Impl *impl = g_double;
+    const DoubleCall call;
+    HidapiDouble::Impl *impl = call.impl;
     return impl && impl->udevRunning ? 1 : 0;
 }
 
 struct udev_monitor *udev_monitor_new_from_netlink(struct udev *, const char *)
 {
-    HidapiDouble::Impl *impl = g_double;
+    const DoubleCall call;
+    HidapiDouble::Impl *impl = call.impl;
     if (!impl)
         return nullptr;
     auto *m = new udev_monitor;
@@ -623,7 +680,8 @@ int udev_monitor_get_fd(struct udev_monitor *m) { return m ? m->fd : -1; }
 
 struct udev_device *udev_monitor_receive_device(struct udev_monitor *m)
 {
-    HidapiDouble::Impl *impl = g_double;
+    const DoubleCall call;
+    HidapiDouble::Impl *impl = call.impl;
     if (!impl || !m)
         return nullptr;
     std::lock_guard lock(impl->mutex);
@@ -646,7 +704,8 @@ struct udev_monitor *udev_monitor_unref(struct udev_monitor *m)
 {
     if (!m)
         return nullptr;
-    if (HidapiDouble::Impl *impl = g_double) {
+    const DoubleCall call;
+    if (HidapiDouble::Impl *impl = call.impl) {
         std::lock_guard lock(impl->mutex);
         impl->monitors.removeAll(m);
     }

@@ -34,11 +34,13 @@ class QThread;
 // descriptor; every open handle of a node shares its one queue of input
 // reports (a hidraw node gives each open file its own copy), and hid_read()
 // is not served (the backend reads the node itself); a write takes no USB
-// time; a stalled device fails its feature reads after the stall, as a USB
-// time-out does, but takes its output writes at once.
+// time unless the device is stalled (then it fails after the stall, as a
+// feature report does); a stall holds every call on the device alike, where
+// a real one may hold its control transfers and take interrupt-out writes.
 //
 // One instance at a time; the C functions fail (as with no device) while
-// there is none.
+// there is none. Taking the double down waits for the calls still running
+// (it ends the ones waiting on a device first).
 class HidapiDouble
 {
 public:
@@ -77,7 +79,7 @@ public:
     // What the backend did.
     int enumerations() const;
     // The threads that made a call that waits for the device (feature
-    // reports, reads).
+    // reports, writes).
     QSet<QThread *> waitingCallThreads() const;
     // Calls made on a handle after hid_close(), or on a node after the
     // backend had been told it was gone and had closed it.

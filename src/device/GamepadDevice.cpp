@@ -373,6 +373,13 @@ void GamepadDevice::cancelPendingRequest()
     m_poffset = 0;
     m_pwriteType = HIDGamepadWriteControlType::Type_None;
     m_armedReport.clear();
+    m_firstWriteOfRequest = writesMade() + 1;
+}
+
+void GamepadDevice::onWriteFailed(quint64 write)
+{
+    if (m_waiting && write >= m_firstWriteOfRequest)
+        fail(Failure::WriteFailed);
 }
 
 void GamepadDevice::startAutoRetryTimer()

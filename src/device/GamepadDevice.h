@@ -93,6 +93,9 @@ signals:
 
 protected:
     void onRemoved() override;
+    // A write of the pending request (its first or a resend) that failed
+    // after it was handed over ends the request as a refused write does.
+    void onWriteFailed(quint64 write) override;
 
 private:
     void arm();
@@ -117,4 +120,7 @@ private:
     HIDGamepadWriteControlType m_pwriteType = HIDGamepadWriteControlType::Type_None;
     // The report the pending request was written as; a resend repeats it.
     QByteArray m_armedReport;
+    // The number of the first write of the pending request: a failure of an
+    // earlier write belongs to a request that has ended.
+    quint64 m_firstWriteOfRequest = 1;
 };

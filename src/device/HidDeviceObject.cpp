@@ -45,7 +45,16 @@ bool HidDeviceObject::writeReport(QByteArray report, int length, const char *dum
     // backend may answer before the write returns).
     if (HIDManager *h = hub())
         h->noteRequestWritten(m_info.id);
-    if (!m_backend->writeOutputReport(m_info.id, report))
+    const quint64 write = ++m_writes;
+    QPointer<HidDeviceObject> self(this);
+    const auto failedLater = [self, write] {
+        if (!self || self->m_removed)
+            return;
+        debugLog() << QStringLiteral("写入失败");
+        self->onWriteFailed(write);
+        emit self->writeFailed();
+    };
+    if (!m_backend->writeOutputReport(m_info.id, report, failedLater))
         return false;
     if (tick)
         debugLog() << QStringLiteral("✅");

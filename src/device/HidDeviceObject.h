@@ -59,14 +59,26 @@ public:
     static constexpr int reportLength = 64;
     static constexpr int shortReportLength = 49;
 
+signals:
+    // A write this object made was taken by the backend and failed later
+    // (the product's backend writes on the device's own thread); never after
+    // the device has gone. onWriteFailed() has run by then.
+    void writeFailed();
+
 protected:
     // Pads `report` with zeros to `length` (a longer buffer is cut to it),
     // writes the dump line ("<prefix><hex>") unless `dumpPrefix` is null, and
     // writes the report. On success logs "✅" when `tick` is set. False when
-    // the device has gone or the write failed.
+    // the device has gone or the write failed at once; a write the backend
+    // makes later and that fails then ends in onWriteFailed() and
+    // writeFailed() instead.
     bool writeReport(QByteArray report, int length, const char *dumpPrefix, bool tick = true);
     HidBackend *backend() const { return m_backend; }
     virtual void onRemoved() {}
+    // Every write is numbered, from 1 on: `write` is the number of the one
+    // that failed, writesMade() the number of the last one handed over.
+    virtual void onWriteFailed(quint64 write) { Q_UNUSED(write); }
+    quint64 writesMade() const { return m_writes; }
 
 private:
     QPointer<HidBackend> m_backend;
@@ -74,6 +86,7 @@ private:
     QPointer<HIDManager> m_hub;
     Scheduler *m_scheduler;
     bool m_removed = false;
+    quint64 m_writes = 0;
     // The feature exchanges waiting for their answer (ended on removal).
     using FeatureWait = std::shared_ptr<HidBackend::FeatureAnswer>;
     QList<FeatureWait> m_featureWaits;

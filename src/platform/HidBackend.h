@@ -20,7 +20,7 @@ using HidInputFilter = std::function<bool(qint32 id, QByteArrayView report)>;
 // thread per open device); tests use EmulatedHidBackend. Whatever the
 // implementation, every signal is emitted on the thread that owns the
 // backend object (the GUI thread), in the order the device produced it.
-// Writes are made from that thread too; a write to a device that has gone
+// Nothing asked of it holds that thread: a write to a device that has gone
 // returns false and does nothing else.
 class HidBackend : public QObject
 {
@@ -47,8 +47,16 @@ public:
     std::optional<HidDeviceInfo> device(qint32 id) const;
 
     // `report[0]` is the report id (0 for devices without numbered reports).
-    // An output write waits for nothing but the system's queue.
-    virtual bool writeOutputReport(qint32 id, const QByteArray &report) = 0;
+    // False when the write is refused at once (the device is not there, the
+    // report is empty). A backend may make the write later, off this thread
+    // (hidapi's: on the device's write line, in the order asked; a USB
+    // device may hold a write until the system's time-out): true then says
+    // the write was taken, and `failed`, when given, runs later on this
+    // object's thread, never from within this call and at most once, if the
+    // write could not be made. It never runs once the device has been
+    // reported removed, and a write still queued then is dropped.
+    using WriteFailed = std::function<void()>;
+    virtual bool writeOutputReport(qint32 id, const QByteArray &report, WriteFailed failed = {}) = 0;
     // The device's feature reports, without holding the calling thread (a
     // device may take a USB time-out to answer one): `report`, when not
     // empty, is written as a feature report, then, when `length` > 0, the

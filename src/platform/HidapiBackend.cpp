@@ -1,7 +1,7 @@
 #include "platform/HidapiBackend.h"
 
 #include "platform/HidDescriptor.h"
-#include "platform/HidFeatureLine.h"
+#include "platform/HidDeviceLine.h"
 #include "platform/HidReportReader.h"
 #include "platform/HidrawNode.h"
 #include "platform/Logging.h"
@@ -164,30 +164,42 @@ void HidapiMonitor::poll()
     }
 }
 
-// --- feature exchanges -------------------------------------------------------------
+// --- writes and feature exchanges ----------------------------------------------------
 
 namespace {
 
+// The hidapi calls below block until the device takes or answers the
+// report or the system gives up on it, so they refuse to run on the thread
+// that owns the backend (the GUI thread).
+bool offOwnersThread(const QThread *owner, const char *call)
+{
+    if (QThread::currentThread() != owner)
+        return true;
+    qCritical("%s asked on the HID backend's own thread: refused", call);
+    Q_ASSERT_X(false, call, "a blocking HID call on the GUI thread");
+    return false;
+}
+
+void closeHandle(hid_device *handle)
+{
+    QMutexLocker lock(&g_hidapiGlobal);
+    hid_close(handle);
+}
+
 // The feature exchanges of one node, run on its feature line's thread: the
 // handle is opened there at the first exchange and used there only; it is
-// closed with the line, once its thread has ended. The hidapi calls here
-// block until the device answers or the system gives up on it, so they
-// refuse to run on the thread that owns the backend (the GUI thread).
+// closed with the line, once its thread has ended.
 struct FeatureHandle {
     FeatureHandle(const QString &nodePath, QThread *owner) : path(QFile::encodeName(nodePath)), owner(owner) {}
     ~FeatureHandle()
     {
-        QMutexLocker lock(&g_hidapiGlobal);
         if (handle)
-            hid_close(handle);
+            closeHandle(handle);
     }
     std::optional<QByteArray> exchange(const QByteArray &report, quint8 reportId, int length)
     {
-        if (QThread::currentThread() == owner) {
-            qCritical("HID feature report asked on the backend's own thread: refused");
-            Q_ASSERT_X(false, "FeatureHandle::exchange", "a blocking HID call on the GUI thread");
+        if (!offOwnersThread(owner, "HID feature report"))
             return std::nullopt;
-        }
         if (!handle) {
             QMutexLocker lock(&g_hidapiGlobal);
             handle = hid_open_path(path.constData());
@@ -228,8 +240,9 @@ HidapiBackend::HidapiBackend(QObject *parent) : HidBackend(parent)
 
 HidapiBackend::~HidapiBackend()
 {
+    // Every line is retired with its device: none delivers to this object
+    // any more, and none is waited for.
     stop();
-    m_retiredLines.clear(); // their answers are for this object: waited for
     hid_exit();
 }
 
@@ -318,7 +331,7 @@ void HidapiBackend::onArrived(const EnumeratedHid &e)
     o.info.usage = e.usage;
     o.descriptor = hidrawReportDescriptor(e.path);
     o.info.reportSize = HidDescriptor::largestInputReportSize(o.descriptor);
-    o.handle = handle;
+    o.writeHandle = std::shared_ptr<hid_device>(handle, closeHandle);
     o.readFd = readFd;
     o.reader = new HidReportReader(o.info.id, readFd, o.info.reportSize, m_filter);
     connect(o.reader, &HidReportReader::report, this, &HidapiBackend::onReport, Qt::QueuedConnection);
@@ -376,16 +389,17 @@ void HidapiBackend::closeDevice(qint32 id)
         delete o.reader;
     }
     ::close(o.readFd);
-    // An exchange in progress is not waited for (a silent device holds it
-    // until the system's control time-out): the line ends after it, on its
-    // own thread, and is dropped then.
-    std::erase_if(m_retiredLines, [](const auto &line) { return line->isFinished(); });
-    if (o.featureLine) {
-        o.featureLine->retire();
-        m_retiredLines.push_back(std::move(o.featureLine));
-    }
-    QMutexLocker lock(&g_hidapiGlobal);
-    hid_close(o.handle);
+    // A write or an exchange in progress is not waited for (a silent device
+    // holds it until the system's USB time-out): its line ends after it, on
+    // its own thread, closes its handle there and is dropped then; the
+    // calls still queued are dropped now, and nothing of the line reaches
+    // this object any more. The write handle is closed by the last of the
+    // line and this.
+    for (std::shared_ptr<HidDeviceLine> *line : {&o.writeLine, &o.featureLine})
+        if (*line) {
+            (*line)->retire();
+            HidDeviceLine::letGo(std::move(*line));
+        }
 }
 
 QByteArray HidapiBackend::reportDescriptor(qint32 id) const
@@ -394,14 +408,33 @@ QByteArray HidapiBackend::reportDescriptor(qint32 id) const
     return it == m_open.constEnd() ? QByteArray() : it->descriptor;
 }
 
-bool HidapiBackend::writeOutputReport(qint32 id, const QByteArray &report)
+bool HidapiBackend::writeOutputReport(qint32 id, const QByteArray &report, WriteFailed failed)
 {
-    const auto it = m_open.constFind(id);
-    if (it == m_open.constEnd() || report.isEmpty())
+    const auto it = m_open.find(id);
+    if (it == m_open.end() || report.isEmpty())
         return false;
-    const int n = hid_write(it->handle, reinterpret_cast<const unsigned char *>(report.constData()),
-                            size_t(report.size()));
-    return n == report.size();
+    if (!it->writeLine) {
+        // hidraw writes to a USB device as a transfer the system may hold up
+        // to its time-out: on the device's write line, never here.
+        it->writeLine = std::make_shared<HidDeviceLine>(
+            HidDeviceLine::Exchange(), [handle = it->writeHandle, owner = thread()](const QByteArray &r) {
+                if (!offOwnersThread(owner, "HID output write"))
+                    return false;
+                const int n = hid_write(handle.get(), reinterpret_cast<const unsigned char *>(r.constData()),
+                                        size_t(r.size()));
+                return n == r.size();
+            });
+    }
+    // The line is retired when the device closes, before it is reported
+    // removed: a failure it delivers finds the device still open.
+    it->writeLine->postWrite(this, report, [this, id, failed = std::move(failed)] {
+        if (!m_open.contains(id))
+            return;
+        debugLog() << "HID write failed on device" << id;
+        if (failed)
+            failed();
+    });
+    return true;
 }
 
 void HidapiBackend::exchangeFeatureReport(qint32 id, const QByteArray &report, quint8 reportId, int length,
@@ -417,9 +450,9 @@ void HidapiBackend::exchangeFeatureReport(qint32 id, const QByteArray &report, q
     }
     if (!it->featureLine) {
         auto node = std::make_shared<FeatureHandle>(it->info.systemHandle, thread());
-        it->featureLine = std::make_shared<HidFeatureLine>(
+        it->featureLine = std::make_shared<HidDeviceLine>(
             [node](const QByteArray &r, quint8 reportId, int length) { return node->exchange(r, reportId, length); });
     }
-    // The line (its thread waited for) goes before this backend does.
+    // The line is retired before this backend goes: no answer comes after.
     it->featureLine->post(this, report, reportId, length, std::move(done));
 }

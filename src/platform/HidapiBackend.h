@@ -8,7 +8,6 @@
 #include <QThread>
 
 #include <memory>
-#include <vector>
 
 struct hid_device_;
 struct udev;
@@ -16,7 +15,7 @@ struct udev_monitor;
 
 class HidapiMonitor;
 class HidReportReader;
-class HidFeatureLine;
+class HidDeviceLine;
 class QSocketNotifier;
 class QTimer;
 
@@ -29,9 +28,13 @@ class QTimer;
 // closed (HidReportReader), which drops what the input filter refuses. Both
 // threads only move bytes: arrivals, removals and reports reach this object
 // (on the GUI thread) through queued signals, in the order they happened,
-// and are re-emitted from there. A feature exchange (exchangeFeatureReport)
-// runs on a thread of the device's own, made when its first exchange is
-// asked; its answer comes back to the GUI thread as a queued call.
+// and are re-emitted from there. Nothing here that can wait for a device
+// runs on the GUI thread: output writes run, in the order they were asked,
+// on a thread of the device's own (its write line, made at its first
+// write), feature exchanges on another (its feature line, made at its first
+// exchange); a failed write and each exchange's answer come back to the GUI
+// thread as queued calls. Closing a device or the backend never waits for a
+// call the device holds.
 class HidapiBackend : public HidBackend
 {
     Q_OBJECT
@@ -43,7 +46,7 @@ public:
     void stop() override;
 
     QList<HidDeviceInfo> devices() const override;
-    bool writeOutputReport(qint32 id, const QByteArray &report) override;
+    bool writeOutputReport(qint32 id, const QByteArray &report, WriteFailed failed = {}) override;
     void exchangeFeatureReport(qint32 id, const QByteArray &report, quint8 reportId, int length,
                                FeatureAnswer done) override;
     QByteArray reportDescriptor(qint32 id) const override;
@@ -55,14 +58,15 @@ private:
         HidDeviceInfo info;
         QByteArray descriptor;
         // hidapi keeps per-handle error state that its calls rewrite without
-        // a lock, so the reader thread and the GUI thread never share a
-        // handle: each gets its own open of the node.
-        hid_device_ *handle = nullptr; // writes and feature reports (GUI thread)
-        int readFd = -1;               // input reports (reader thread)
+        // a lock, so no two threads share a handle: the reader, the write
+        // line and the feature line each have their own open of the node.
+        std::shared_ptr<hid_device_> writeHandle; // opened at arrival, used by the write line only
+        int readFd = -1;                          // input reports (reader thread)
         HidReportReader *reader = nullptr;
-        // The thread of the feature exchanges that must not hold the GUI
-        // thread, with a handle of its own; made at the first exchange.
-        std::shared_ptr<HidFeatureLine> featureLine;
+        // The threads of the calls that must not hold the GUI thread, each
+        // made at its first call.
+        std::shared_ptr<HidDeviceLine> writeLine;
+        std::shared_ptr<HidDeviceLine> featureLine;
     };
     void onArrived(const EnumeratedHid &e);
     void onRemoved(const QString &path);
@@ -75,9 +79,6 @@ private:
     QHash<qint32, Open> m_open;
     QHash<QString, qint32> m_byPath;
     QSet<QString> m_refused; // paths already reported as not openable
-    // Feature lines of closed devices whose last exchange may still be
-    // held by the device; dropped once their thread has ended.
-    std::vector<std::shared_ptr<HidFeatureLine>> m_retiredLines;
     qint32 m_nextId = 1;
     bool m_started = false;
 };

@@ -46,6 +46,7 @@ void BlockFirmwareEngine::setLink(BlockFirmwareLink *link)
         return;
     disconnect(m_replyConnection);
     disconnect(m_lostConnection);
+    disconnect(m_sendFailedConnection);
     disconnect(m_refusedConnection);
     disconnect(m_destroyedConnection);
     m_link = link;
@@ -56,6 +57,11 @@ void BlockFirmwareEngine::setLink(BlockFirmwareLink *link)
     m_lostConnection = connect(link, &BlockFirmwareLink::linkLost, this, [this] {
         if (m_isUpdating)
             fail(deviceLostText());
+    });
+    // As a packet refused at once: the packets after it are not sent.
+    m_sendFailedConnection = connect(link, &BlockFirmwareLink::sendFailed, this, [this] {
+        if (m_isUpdating)
+            fail(sendFailedText());
     });
     // A link destroyed mid-update is a lost device as well.
     m_destroyedConnection = connect(link, &QObject::destroyed, this, [this] {

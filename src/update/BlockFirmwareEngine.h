@@ -236,6 +236,7 @@ private:
     QPointer<BlockFirmwareLink> m_link;
     QMetaObject::Connection m_replyConnection;
     QMetaObject::Connection m_lostConnection;
+    QMetaObject::Connection m_sendFailedConnection;
     QMetaObject::Connection m_refusedConnection;
     QMetaObject::Connection m_destroyedConnection;
     BlockFirmwarePolicy m_policy;

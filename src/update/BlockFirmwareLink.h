@@ -16,6 +16,8 @@ public:
     ~BlockFirmwareLink() override = default;
 
     // Writes one packet to the device; false when it could not be written.
+    // The write may be made later, off this thread: a packet taken that
+    // then could not be written ends in sendFailed().
     virtual bool sendPacket(const QByteArray &packet) = 0;
 
 signals:
@@ -27,4 +29,6 @@ signals:
     void replyRefused(quint16 answeredCommand, quint32 offset);
     // The device has gone (unplugged, re-enumerated).
     void linkLost();
+    // A packet sendPacket() took could not be written after all.
+    void sendFailed();
 };

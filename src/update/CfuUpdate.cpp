@@ -139,9 +139,24 @@ void CfuUpdate::sendOffer()
     offer->token = hostToken;
     m_step = Step::Offer;
     const QByteArray report = QByteArray(1, char(m_config.offerOutputReportId)) + offer->toBytes();
-    if (!m_backend || !m_backend->writeOutputReport(m_device.id, report))
-        return finish(false, QStringLiteral("The offer could not be sent"));
+    if (!writeReport(report, QStringLiteral("The offer could not be sent")))
+        return;
     m_timer.start(m_config.responseTimeoutMs);
+}
+
+bool CfuUpdate::writeReport(const QByteArray &report, const QString &failure)
+{
+    // A write the backend makes later and that fails then ends the run as a
+    // write refused at once does, unless the run has ended meanwhile.
+    QPointer<CfuUpdate> self(this);
+    const auto failedLater = [self, run = m_run, failure] {
+        if (self && self->m_running && run == self->m_run)
+            self->finish(false, failure);
+    };
+    if (m_backend && m_backend->writeOutputReport(m_device.id, report, failedLater))
+        return true;
+    finish(false, failure);
+    return false;
 }
 
 void CfuUpdate::sendContent()
@@ -159,8 +174,8 @@ void CfuUpdate::sendContent()
     m_lastLength = length;
     m_step = Step::Content;
     const QByteArray report = QByteArray(1, char(m_config.contentOutputReportId)) + packet.toBytes();
-    if (!m_backend || !m_backend->writeOutputReport(m_device.id, report))
-        return finish(false, QStringLiteral("A content packet could not be sent"));
+    if (!writeReport(report, QStringLiteral("A content packet could not be sent")))
+        return;
     m_timer.start(m_config.responseTimeoutMs);
 }
 

@@ -105,6 +105,8 @@ private:
     void versionRead(const std::optional<QByteArray> &report);
     void sendOffer();
     void sendContent();
+    // Writes `report`; false (the run ended with `failure`) when it could not be.
+    bool writeReport(const QByteArray &report, const QString &failure);
     void onInput(qint32 id, const QByteArray &data);
     void onOfferResponse(const Cfu::OfferResponse &response);
     void onContentResponse(const Cfu::ContentResponse &response);

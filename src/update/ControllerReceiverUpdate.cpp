@@ -170,6 +170,11 @@ bool ControllerReceiverUpdate::start(const QList<FirmwareModel> &segments)
     // device); the controller object must not repeat what it had pending.
     if (m_hub && m_hub->connectedGamepadDevice)
         m_hub->connectedGamepadDevice->autoRetryTick(true);
+    // The entry's write failing later ends the update during the pause.
+    connect(m_link.get(), &BlockFirmwareLink::sendFailed, this, [this] {
+        if (m_running && !m_engine.isUpdating())
+            end(false, BlockFirmwareEngine::sendFailedText());
+    });
     if (!m_link->sendPacket(AddressedBlockFraming::packet(enterBootloaderCommand))) {
         end(false, BlockFirmwareEngine::sendFailedText());
         return false;

@@ -23,7 +23,10 @@ bool GamepadBootLink::sendPacket(const QByteArray &packet)
         return false;
     report.append(m_reportSize - report.size(), '\0');
     debugLog() << "boot write" << hexDump(report);
-    return m_backend->writeOutputReport(m_deviceId, report);
+    return m_backend->writeOutputReport(m_deviceId, report, [self = QPointer(this)] {
+        if (self)
+            emit self->sendFailed();
+    });
 }
 
 void GamepadBootLink::onInput(qint32 id, const QByteArray &data)

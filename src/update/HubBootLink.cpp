@@ -13,6 +13,7 @@ HubDeviceLink::HubDeviceLink(HIDManager *hub, const std::shared_ptr<HidDeviceObj
         return;
     m_device = device;
     m_deviceId = device->deviceId();
+    connect(device.get(), &HidDeviceObject::writeFailed, this, &BlockFirmwareLink::sendFailed);
     if (HidBackend *backend = hub->backend()) {
         connect(backend, &HidBackend::deviceRemoved, this, [this](qint32 id) {
             if (id == m_deviceId)

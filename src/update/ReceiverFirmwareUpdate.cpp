@@ -66,6 +66,10 @@ bool ReceiverFirmwareUpdate::start()
         if (m_running && !m_engine.isUpdating())
             end(false, BlockFirmwareEngine::deviceLostText());
     });
+    connect(m_link.get(), &BlockFirmwareLink::sendFailed, this, [this] {
+        if (m_running && !m_engine.isUpdating())
+            end(false, BlockFirmwareEngine::sendFailedText());
+    });
     if (!m_link->sendCommand(QByteArray::fromHex("00500100"))) {
         end(false, BlockFirmwareEngine::sendFailedText());
         return false;

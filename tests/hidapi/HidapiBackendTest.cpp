@@ -1,5 +1,5 @@
-// The product's HidapiBackend, unchanged, on its monitor, reader and feature
-// line threads, over the hidapi stand-in: emulated devices reached through
+// The product's HidapiBackend, unchanged, on its monitor, reader, write and
+// feature line threads, over the hidapi stand-in: emulated devices reached through
 // hid_enumerate, hid_open_path, the hidraw node reads, hid_write and the
 // feature report calls, with udev's hot-plug events or without them. Real
 // time throughout; every test ends within a few seconds (the stall, five).
@@ -111,10 +111,7 @@ protected:
     }
     void TearDown() override
     {
-        hub->connectedGamepadDevice.reset();
-        KDeviceManager::shared().setDevices({});
-        HIDManager::setShared(nullptr);
-        hub.reset();
+        closeHub();
         backend.reset();
         EXPECT_FALSE(system->waitingCallThreads().contains(qApp->thread()))
             << "a call that waits for the device ran on the GUI thread";
@@ -133,6 +130,36 @@ protected:
         return d;
     }
     qint32 lastId() const { return arrived.isEmpty() ? 0 : arrived.last().id; }
+    void closeHub()
+    {
+        if (hub)
+            hub->connectedGamepadDevice.reset();
+        KDeviceManager::shared().setDevices({});
+        HIDManager::setShared(nullptr);
+        hub.reset();
+    }
+    // A controller plugged and made the hub's; its request failures
+    // collect in `failures`.
+    EmulatedConfigController *hubController()
+    {
+        HidDeviceInfo record;
+        record.vendorId = kControllerVid;
+        record.productId = kControllerPid;
+        record.reportSize = 64;
+        record.productName = QStringLiteral("Configuration test controller");
+        auto *controller = plug(std::make_unique<EmulatedConfigController>(record));
+        KDeviceManager::shared().connectedDevice = DeviceType::S_Gassin;
+        hub->connectedGamepadDevice = hub->makeGamepadDevice(arrived.last());
+        QObject::connect(hub->connectedGamepadDevice.get(), &GamepadDevice::requestFailed,
+                         [this](GamepadDevice::Failure f) { failures << f; });
+        return controller;
+    }
+    int outputsOf(EmulatedDevice *device)
+    {
+        int n = 0;
+        system->onDeviceThread([&] { n = int(device->outputReports().size()); });
+        return n;
+    }
     // The QuessaMouse plugged, its engine idle.
     EmulatedQuessaMouse *idleMouse()
     {
@@ -163,6 +190,7 @@ protected:
     QList<qint32> removed;
     QuessaMouseDataManager *engine = nullptr;
     QList<QuessaMouseReply> replies;
+    QList<GamepadDevice::Failure> failures;
 };
 
 class HidapiFallbackTest : public HidapiBackendTest
@@ -189,16 +217,9 @@ TEST_F(HidapiBackendTest, ADeviceIsFoundOpenedAndIdentified)
 
 TEST_F(HidapiBackendTest, AControllersConfigurationIsReadAndWritten)
 {
-    HidDeviceInfo record;
-    record.vendorId = kControllerVid;
-    record.productId = kControllerPid;
-    record.reportSize = 64;
-    record.productName = QStringLiteral("Configuration test controller");
-    auto *controller = plug(std::make_unique<EmulatedConfigController>(record));
+    auto *controller = hubController();
     const QByteArray stored = seeded(2348, 1);
     system->onDeviceThread([&] { controller->setBlock(stored); });
-    KDeviceManager::shared().connectedDevice = DeviceType::S_Gassin;
-    hub->connectedGamepadDevice = hub->makeGamepadDevice(arrived.last());
 
     GamepadConfigManager reader;
     Ending<ChunkedTransfer::ReadResult> read;
@@ -353,15 +374,20 @@ TEST_F(HidapiBackendTest, RemovalEndsAWaitingFeatureExchangeOnce)
     EXPECT_EQ(system->callsOnGoneNodes(), 0);
 }
 
-// A mouse that stops answering for 5 s holds its feature line only: the GUI
-// thread keeps serving its events within 50 ms, the request ends once in
-// its time-outs, and the read the mouse held ends without effect.
+// A mouse and a controller that stop answering for 5 s hold their own lines
+// only (the mouse its feature read, the controller its output write and the
+// resends queued behind it): the GUI thread keeps serving its events within
+// 50 ms, the mouse's request ends once in its time-outs, the controller's
+// once in its write's failure, and the read the mouse held ends without
+// effect.
 TEST_F(HidapiBackendTest, AStalledDeviceNeverHoldsTheGuiThread)
 {
+    auto *controller = hubController();
     auto *mouse = idleMouse();
     QElapsedTimer clock;
     clock.start();
     system->stall(mouse, 5000);
+    system->stall(controller, 5000);
     // The GUI thread's latency: how late a 10 ms timer fires.
     qint64 last = clock.elapsed();
     qint64 worst = 0;
@@ -374,12 +400,16 @@ TEST_F(HidapiBackendTest, AStalledDeviceNeverHoldsTheGuiThread)
     });
     probe.start(10);
     askVersion(true);
+    hub->connectedGamepadDevice->armAndWriteCommand(GamepadCustomCommand::customVostConfig);
+    EXPECT_TRUE(hub->connectedGamepadDevice->isWaitingForResponse()) << "the write was taken, not refused";
     ASSERT_TRUE(runUntil([&] { return clock.elapsed() > 5200; }, 6000));
     probe.stop();
     EXPECT_LT(worst, 50) << "the GUI thread was held for " << worst << " ms";
     ASSERT_EQ(replies.size(), 1);
     EXPECT_TRUE(replies[0].timedOut);
     EXPECT_TRUE(engine->isIdle());
+    EXPECT_EQ(failures, QList{GamepadDevice::Failure::WriteFailed}) << "the held write's failure ends the request once";
+    EXPECT_FALSE(hub->connectedGamepadDevice->isWaitingForResponse());
 }
 
 // Closing a device (here: the backend stopping) leaves a feature read the
@@ -396,6 +426,31 @@ TEST_F(HidapiBackendTest, ClosingADeviceDoesNotWaitForTheReadItHolds)
     EXPECT_LT(clock.elapsed(), 500) << "stopping waited for the held read";
     ASSERT_TRUE(runUntil([&] { return !replies.isEmpty(); }, 3000));
     EXPECT_TRUE(replies[0].timedOut);
+}
+
+// The program's end waits for no call a device holds: the backend goes at
+// once while the mouse holds a feature read and the controller a write, the
+// writes queued behind that one are dropped, and the lines deliver nothing
+// to the backend that has gone when the device lets go of them.
+TEST_F(HidapiBackendTest, TheProgramsEndWaitsForNoCallADeviceHolds)
+{
+    auto *controller = hubController();
+    auto *mouse = idleMouse();
+    const int written = outputsOf(controller);
+    system->stall(mouse, 1200);
+    system->stall(controller, 1200);
+    askVersion(false);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(hub->connectedGamepadDevice->writeRawReport(QByteArray::fromHex("8104")));
+    runFor(150); // the lines now wait for their devices
+    QElapsedTimer clock;
+    clock.start();
+    closeHub();
+    backend.reset();
+    EXPECT_LT(clock.elapsed(), 500) << "the backend's end waited for a held call";
+    runFor(1300); // past the stall
+    EXPECT_EQ(outputsOf(controller), written) << "a write queued before the end reached the device";
+    EXPECT_TRUE(failures.isEmpty());
 }
 
 TEST_F(HidapiBackendTest, ADeviceWhoseOpenIsRefusedIsNamedWithTheUdevRule)

@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         VirtualTimeTest::SetUp();
-        backend = std::make_unique<EmulatedHidBackend>(&scheduler);
+        backend = std::make_unique<LateWriteFailures>(&scheduler);
         backend->setMatchingList({{kVid, kPid}});
         HidDeviceInfo info;
         info.vendorId = kVid;
@@ -50,7 +50,7 @@ protected:
     // Runs until the engine has ended (or a virtual minute has passed).
     void run() { scheduler.runUntilIdle(3600 * 1000); }
 
-    std::unique_ptr<EmulatedHidBackend> backend;
+    std::unique_ptr<LateWriteFailures> backend;
     std::unique_ptr<EmulatedBlockBootloader> device;
     std::unique_ptr<GamepadBootLink> link;
     BlockFirmwareEngine engine;
@@ -231,6 +231,19 @@ TEST_F(BlockFirmwareEngineTest, RemovalMidUpdateEndsIt)
     run();
     ASSERT_EQ(results.size(), 1);
     EXPECT_EQ(results.first(), std::make_pair(false, BlockFirmwareEngine::deviceLostText()));
+    EXPECT_FALSE(engine.isUpdating());
+}
+
+// A packet the link took whose write fails later ends the update as a
+// packet refused at once does: once, and nothing more is sent.
+TEST_F(BlockFirmwareEngineTest, APacketWhoseWriteFailsAfterItWasTakenEndsTheUpdateOnce)
+{
+    backend->failing = 6;
+    start(segmentBytes(patternBytes(5000)));
+    run();
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results.first(), std::make_pair(false, BlockFirmwareEngine::sendFailedText()));
+    EXPECT_EQ(device->outputReports().size(), 5);
     EXPECT_FALSE(engine.isUpdating());
 }
 

@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         VirtualTimeTest::SetUp();
-        backend = std::make_unique<EmulatedHidBackend>(&scheduler);
+        backend = std::make_unique<LateWriteFailures>(&scheduler);
         const quint16 vid = AppConfig::makerVendorId();
         backend->setMatchingList({{vid, UpdateManager::mouseProductId}, {vid, UpdateManager::receiverProductId}});
         HidDeviceInfo info;
@@ -45,7 +45,7 @@ protected:
 
     static QByteArray offer() { return QByteArray::fromHex("00000100" "02000001" "00000000" "02000000"); }
 
-    std::unique_ptr<EmulatedHidBackend> backend;
+    std::unique_ptr<LateWriteFailures> backend;
     std::unique_ptr<EmulatedCfuDevice> mouse;
     UpdateManager manager;
     QList<std::pair<bool, QString>> results;
@@ -117,6 +117,35 @@ TEST_F(CfuUpdateTest, ReportsEveryOutcome)
         ASSERT_EQ(results.size(), 1);
         EXPECT_EQ(results.first().first, c.success) << results.first().second.toStdString();
         EXPECT_EQ(scheduler.now() - start, c.endsAt);
+        EXPECT_FALSE(manager.isUpdating());
+    }
+}
+
+// A write taken and failed later (the offer, a content packet) ends the
+// update once, with that packet's message, and nothing is sent after it.
+TEST_F(CfuUpdateTest, AWriteThatFailsAfterItWasTakenEndsTheUpdateOnce)
+{
+    struct Case {
+        const char *name;
+        int failing;
+        const char *message;
+        int writesToTheMouse;
+    };
+    const Case cases[] = {
+        {"the offer", 1, "The offer could not be sent", 0},
+        {"the second content packet", 3, "A content packet could not be sent", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        results.clear();
+        mouse->clearRecorded();
+        backend->writes = 0;
+        backend->failing = c.failing;
+        updateMouse(offer() + patternBytes(300));
+        ASSERT_EQ(results.size(), 1);
+        EXPECT_FALSE(results.first().first);
+        EXPECT_EQ(results.first().second, c.message);
+        EXPECT_EQ(mouse->outputReports().size(), c.writesToTheMouse);
         EXPECT_FALSE(manager.isUpdating());
     }
 }

@@ -2,6 +2,9 @@
 
 #include "update/FirmwareSegments.h"
 
+#include "emulator/EmulatedHidBackend.h"
+#include "platform/Scheduler.h"
+
 #include <QByteArray>
 #include <QRandomGenerator>
 
@@ -27,3 +30,24 @@ inline QByteArray patternBytes(qsizetype n, quint32 seed = 7)
         out[i] = char(gen.bounded(256));
     return out;
 }
+
+// The emulated backend, except that its write number `failing` (from 1 on)
+// is taken and fails afterwards, as the product's backend reports a write
+// its device's line could not make.
+class LateWriteFailures : public EmulatedHidBackend
+{
+public:
+    using EmulatedHidBackend::EmulatedHidBackend;
+    bool writeOutputReport(qint32 id, const QByteArray &report, WriteFailed failed = {}) override
+    {
+        if (++writes != failing)
+            return EmulatedHidBackend::writeOutputReport(id, report, failed);
+        Scheduler::instance()->schedule(0, [failed] {
+            if (failed)
+                failed();
+        });
+        return true;
+    }
+    int failing = 0;
+    int writes = 0;
+};

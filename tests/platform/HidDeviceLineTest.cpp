@@ -1,6 +1,6 @@
 #include "support/TestSupport.h"
 
-#include "platform/HidFeatureLine.h"
+#include "platform/HidDeviceLine.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -66,13 +66,13 @@ struct Answer {
 // A held read holds the line's thread only: the post returns at once, the
 // posting thread keeps running its events, and the answers come back to it,
 // in order, once the device answers.
-TEST(HidFeatureLine, AHeldReadHoldsOnlyTheLinesThreadAndAnswersComeBackInOrder)
+TEST(HidDeviceLine, AHeldReadHoldsOnlyTheLinesThreadAndAnswersComeBackInOrder)
 {
     HeldDevice device;
     QObject receiver;
     QList<Answer> answers;
     {
-        HidFeatureLine line([&device](const QByteArray &r, quint8 id, int n) { return device.exchange(r, id, n); });
+        HidDeviceLine line([&device](const QByteArray &r, quint8 id, int n) { return device.exchange(r, id, n); });
         const auto collect = [&answers](std::optional<QByteArray> reply) {
             answers.append({std::move(reply), QThread::currentThread()});
         };
@@ -99,13 +99,13 @@ TEST(HidFeatureLine, AHeldReadHoldsOnlyTheLinesThreadAndAnswersComeBackInOrder)
 
 // Closing the line waits for the read in progress, whose answer still
 // comes back.
-TEST(HidFeatureLine, ClosingWaitsForTheReadInProgress)
+TEST(HidDeviceLine, ClosingWaitsForTheReadInProgress)
 {
     HeldDevice device;
     QObject receiver;
     QList<Answer> answers;
     const auto collect = [&answers](std::optional<QByteArray> reply) { answers.append({std::move(reply), nullptr}); };
-    auto line = std::make_unique<HidFeatureLine>(
+    auto line = std::make_unique<HidDeviceLine>(
         [&device](const QByteArray &r, quint8 id, int n) { return device.exchange(r, id, n); });
     line->post(&receiver, "held", 7, 8, collect);
     device.waitAsked(1);
@@ -117,4 +117,55 @@ TEST(HidFeatureLine, ClosingWaitsForTheReadInProgress)
     ASSERT_EQ(answers.size(), 1);
     EXPECT_EQ(answers.at(0).reply, std::optional<QByteArray>(QByteArray("\x07" "held")));
     EXPECT_EQ(device.asked, (std::vector<QByteArray>{"held"}));
+}
+
+// Writes are made on the line's thread one after another, in the order
+// asked; only a failed one is reported back, on the posting thread.
+TEST(HidDeviceLine, WritesGoOutInOrderAndOnlyAFailureComesBack)
+{
+    HeldDevice device;
+    QObject receiver;
+    QList<QByteArray> failed;
+    QList<QThread *> failedOn;
+    {
+        HidDeviceLine line({}, [&device](const QByteArray &r) { return device.exchange(r, 0, 2).has_value(); });
+        for (const char *r : {"w1", "w2", "fail", "w3"})
+            line.postWrite(&receiver, r, [&failed, &failedOn, r] {
+                failed << r;
+                failedOn << QThread::currentThread();
+            });
+        device.release(4);
+        device.waitAsked(4);
+    }
+    ASSERT_TRUE(runEventsUntil([&] { return !failed.isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(device.asked, (std::vector<QByteArray>{"w1", "w2", "fail", "w3"}));
+    for (QThread *t : device.threads)
+        EXPECT_EQ(t, device.threads.front());
+    EXPECT_NE(device.threads.front(), QThread::currentThread());
+    EXPECT_EQ(failed, QList<QByteArray>{"fail"});
+    EXPECT_EQ(failedOn, QList<QThread *>{QThread::currentThread()});
+}
+
+// Retiring a line whose device holds a write does not wait for it: the
+// writes queued behind it are never made, and nothing is delivered after.
+TEST(HidDeviceLine, RetiringDoesNotWaitDropsWhatIsQueuedAndDeliversNothing)
+{
+    HeldDevice device;
+    QObject receiver;
+    int failures = 0;
+    auto line = std::make_shared<HidDeviceLine>(HidDeviceLine::Exchange(), [&device](const QByteArray &r) {
+        device.exchange(r, 0, 2);
+        return false;
+    });
+    for (const char *r : {"held", "queued"})
+        line->postWrite(&receiver, r, [&failures] { ++failures; });
+    device.waitAsked(1);
+    line->retire(); // returns while the device holds the write
+    HidDeviceLine::letGo(line);
+    device.release();
+    ASSERT_TRUE(runEventsUntil([&] { return line->isFinished(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(device.asked, std::vector<QByteArray>{"held"});
+    EXPECT_EQ(failures, 0);
 }
