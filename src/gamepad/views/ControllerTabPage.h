@@ -95,6 +95,9 @@ protected:
     // Makes `control` (a SwitchView, RangeSlider or KLevelSlider) reachable
     // by keyboard under the accessible name `name`.
     void reachable(QWidget *control, const QString &name);
+    // Sets the tab's texts again in the language shown (after each
+    // language change).
+    virtual void relabel() {}
     // Lays out the tabs' common frame: the controller picture (`size`,
     // `top` below the page's top, its centre 164 right of the page's
     // centre) and two slider rows 280 wide and `rowHeight` high, 20 below

@@ -45,8 +45,6 @@ StickTabPage::StickTabPage(const ControllerTabProfile &profile, QWidget *parent)
       m_debouncer(1000, 1000)
 {
     setObjectName(QStringLiteral("StickTabPage"));
-    leftSliderView->titleLb->setText(L(QStringLiteral("左摇杆")));
-    rightSliderView->titleLb->setText(L(QStringLiteral("右摇杆")));
     controllerImg->setImageName(profile.picture(profile.stickPicture));
     for (CircleView *ring : {leftCircleView, rightCircleView}) {
         ring->innerRadius = 0;
@@ -92,14 +90,13 @@ StickTabPage::StickTabPage(const ControllerTabProfile &profile, QWidget *parent)
             self->switchChanged(B::swapDpadAndLeftStick, on);
     };
 
-    reachable(leftSliderView->kSlider, L(QStringLiteral("左摇杆")));
-    reachable(rightSliderView->kSlider, L(QStringLiteral("右摇杆")));
-    reachable(changeYView->leftSwitch, L(QStringLiteral("反转 Y 轴")) + QStringLiteral(" L"));
-    reachable(changeYView->rightSwitch, L(QStringLiteral("反转 Y 轴")) + QStringLiteral(" R"));
-    reachable(changeXView->leftSwitch, L(QStringLiteral("反转 X 轴")) + QStringLiteral(" L"));
-    reachable(changeXView->rightSwitch, L(QStringLiteral("反转 X 轴")) + QStringLiteral(" R"));
-    reachable(changeLeftRightJoyView->rightSwitch, L(QStringLiteral("交换左摇杆与右摇杆")));
-    reachable(changeDirectionLeftJoyView->rightSwitch, L(QStringLiteral("交换方向键与左摇杆")));
+    for (QWidget *control : {static_cast<QWidget *>(leftSliderView->kSlider), static_cast<QWidget *>(rightSliderView->kSlider),
+                             static_cast<QWidget *>(changeYView->leftSwitch), static_cast<QWidget *>(changeYView->rightSwitch),
+                             static_cast<QWidget *>(changeXView->leftSwitch), static_cast<QWidget *>(changeXView->rightSwitch),
+                             static_cast<QWidget *>(changeLeftRightJoyView->rightSwitch),
+                             static_cast<QWidget *>(changeDirectionLeftJoyView->rightSwitch)})
+        reachable(control, QString());
+    relabel();
     setTabOrder(leftSliderView->kSlider, rightSliderView->kSlider);
     setTabOrder(rightSliderView->kSlider, changeYView->leftSwitch);
     setTabOrder(changeYView->leftSwitch, changeYView->rightSwitch);
@@ -109,6 +106,24 @@ StickTabPage::StickTabPage(const ControllerTabProfile &profile, QWidget *parent)
     setTabOrder(changeLeftRightJoyView->rightSwitch, changeDirectionLeftJoyView->rightSwitch);
 
     refreshFromModel();
+}
+
+void StickTabPage::relabel()
+{
+    leftSliderView->titleLb->setText(L(QStringLiteral("左摇杆")));
+    rightSliderView->titleLb->setText(L(QStringLiteral("右摇杆")));
+    changeYView->titleLb->setText(L(QStringLiteral("反转 Y 轴")));
+    changeXView->titleLb->setText(L(QStringLiteral("反转 X 轴")));
+    changeLeftRightJoyView->lb->setText(L(QStringLiteral("交换左摇杆与右摇杆")));
+    changeDirectionLeftJoyView->lb->setText(L(QStringLiteral("交换方向键与左摇杆")));
+    leftSliderView->kSlider->setAccessibleName(L(QStringLiteral("左摇杆")));
+    rightSliderView->kSlider->setAccessibleName(L(QStringLiteral("右摇杆")));
+    changeYView->leftSwitch->setAccessibleName(L(QStringLiteral("反转 Y 轴")) + QStringLiteral(" L"));
+    changeYView->rightSwitch->setAccessibleName(L(QStringLiteral("反转 Y 轴")) + QStringLiteral(" R"));
+    changeXView->leftSwitch->setAccessibleName(L(QStringLiteral("反转 X 轴")) + QStringLiteral(" L"));
+    changeXView->rightSwitch->setAccessibleName(L(QStringLiteral("反转 X 轴")) + QStringLiteral(" R"));
+    changeLeftRightJoyView->rightSwitch->setAccessibleName(L(QStringLiteral("交换左摇杆与右摇杆")));
+    changeDirectionLeftJoyView->rightSwitch->setAccessibleName(L(QStringLiteral("交换方向键与左摇杆")));
 }
 
 void StickTabPage::refreshFromModel()

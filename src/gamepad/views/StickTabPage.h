@@ -54,6 +54,7 @@ public:
     static std::pair<double, double> sliderValues(const RangeSlider *slider);
 
 protected:
+    void relabel() override;
     void handleButtonEvent(const ButtonEvent &event) override;
     void installInputHandlers() override;
     void resizeEvent(QResizeEvent *event) override;

@@ -36,8 +36,6 @@ TriggerTabPage::TriggerTabPage(const ControllerTabProfile &profile, QWidget *par
       rightCurvesView(new CurvesView(this)), m_debouncer(1000, 1000)
 {
     setObjectName(QStringLiteral("TriggerTabPage"));
-    leftSliderView->titleLb->setText(L(QStringLiteral("左扳机")));
-    rightSliderView->titleLb->setText(L(QStringLiteral("右扳机")));
     controllerImg->setImageName(profile.picture(profile.triggerPicture));
     rightCurvesView->isLeft = false;
 
@@ -63,13 +61,24 @@ TriggerTabPage::TriggerTabPage(const ControllerTabProfile &profile, QWidget *par
                                         [loading, failure](const SlotFieldWriter::Result &r) { failure(r); });
     };
 
-    reachable(leftSliderView->kSlider, L(QStringLiteral("左扳机")));
-    reachable(rightSliderView->kSlider, L(QStringLiteral("右扳机")));
-    reachable(changeTriggerView->rightSwitch, L(profile.triggerSwapTitle));
+    reachable(leftSliderView->kSlider, QString());
+    reachable(rightSliderView->kSlider, QString());
+    reachable(changeTriggerView->rightSwitch, QString());
+    relabel();
     setTabOrder(leftSliderView->kSlider, rightSliderView->kSlider);
     setTabOrder(rightSliderView->kSlider, changeTriggerView->rightSwitch);
 
     refreshFromModel();
+}
+
+void TriggerTabPage::relabel()
+{
+    leftSliderView->titleLb->setText(L(QStringLiteral("左扳机")));
+    rightSliderView->titleLb->setText(L(QStringLiteral("右扳机")));
+    changeTriggerView->lb->setText(L(profile().triggerSwapTitle));
+    leftSliderView->kSlider->setAccessibleName(L(QStringLiteral("左扳机")));
+    rightSliderView->kSlider->setAccessibleName(L(QStringLiteral("右扳机")));
+    changeTriggerView->rightSwitch->setAccessibleName(L(profile().triggerSwapTitle));
 }
 
 bool TriggerTabPage::isSwitchPlatform() const

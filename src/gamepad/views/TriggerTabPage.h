@@ -39,6 +39,7 @@ public:
     void triggersMoved(int l2, int r2);
 
 protected:
+    void relabel() override;
     void handleButtonEvent(const ButtonEvent &event) override;
     void installInputHandlers() override;
     void resizeEvent(QResizeEvent *event) override;

@@ -40,9 +40,6 @@ VibrationTabPage::VibrationTabPage(const ControllerTabProfile &profile, QWidget 
       m_tester([this](int left, int right) { playTest(left, right); })
 {
     setObjectName(QStringLiteral("VibrationTabPage"));
-    leftSliderView->titleLb->setText(L(QStringLiteral("左马达")));
-    rightSliderView->titleLb->setText(L(QStringLiteral("右马达")));
-    titleLb->setText(L(profile.vibrationHint));
     titleLb->setWordWrap(true);
     controllerImg->setImageName(profile.picture(profile.vibrationPicture));
     const QStringList frames = highlightFrames();
@@ -69,11 +66,21 @@ VibrationTabPage::VibrationTabPage(const ControllerTabProfile &profile, QWidget 
             self->showMotors(left, right);
     };
 
-    reachable(leftSliderView->slider, L(QStringLiteral("左马达")));
-    reachable(rightSliderView->slider, L(QStringLiteral("右马达")));
+    reachable(leftSliderView->slider, QString());
+    reachable(rightSliderView->slider, QString());
+    relabel();
     setTabOrder(leftSliderView->slider, rightSliderView->slider);
 
     refreshFromModel();
+}
+
+void VibrationTabPage::relabel()
+{
+    leftSliderView->titleLb->setText(L(QStringLiteral("左马达")));
+    rightSliderView->titleLb->setText(L(QStringLiteral("右马达")));
+    titleLb->setText(L(profile().vibrationHint));
+    leftSliderView->slider->setAccessibleName(L(QStringLiteral("左马达")));
+    rightSliderView->slider->setAccessibleName(L(QStringLiteral("右马达")));
 }
 
 void VibrationTabPage::refreshFromModel()

@@ -35,6 +35,7 @@ public:
     VibrationTester &tester() { return m_tester; }
 
 protected:
+    void relabel() override;
     void handleButtonEvent(const ButtonEvent &event) override;
     void installInputHandlers() override;
     void liveInputChanged(bool live) override;
