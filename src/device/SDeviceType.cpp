@@ -93,10 +93,10 @@ NameRule nameRule(DeviceType type, int edition)
     case T::S_QuessaPro: return literal("QuessaPro");
     case T::S_QuessaProVost: return loc("QuessaPro Adapter");
     case T::S_QuessaProBoot: return literal("QuessaPro Boot");
-    case T::S_BrindleReceiver: return literal("S_BrindleReceiver");
-    case T::S_BrindleReceiverBoot: return literal("S_BrindleReceiver Boot");
-    case T::S_Brindle: return literal("S_Brindle");
-    case T::S_BrindleBoot: return literal("S_Brindle Boot");
+    case T::S_BrindleReceiver: return loc("Brindle 手柄接收器");
+    case T::S_BrindleReceiverBoot: return locBoot("Brindle 手柄接收器");
+    case T::S_Brindle: return loc("Brindle 手柄");
+    case T::S_BrindleBoot: return locBoot("Brindle 手柄");
     case T::S_IlvanePlus: return literal("IlvanePlus");
     case T::S_IlvanePlusBoot: return literal("IlvanePlus Boot");
     case T::S_IlvanePlusReceiver: return loc("IlvanePlusReceiver");

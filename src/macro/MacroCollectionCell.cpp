@@ -6,12 +6,19 @@
 #include "kit/LineView.h"
 #include "platform/Localizer.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <algorithm>
 
 namespace {
 
 const QString kStepBlue = QStringLiteral("#296785");
+// A step's name: its size and its margin on either side of the tile.
+constexpr int kNameTextPx = 16;
+constexpr int kNameMargin = 10;
 
 void setWhiteText(QWidget *w, int px)
 {
@@ -33,7 +40,7 @@ MacroCollectionCell::MacroCollectionCell(QWidget *parent) : KLayerView(parent)
     lb = new QLabel(this);
     lb->setAlignment(Qt::AlignCenter);
     lb->setWordWrap(true);
-    setWhiteText(lb, 16);
+    setWhiteText(lb, kNameTextPx);
     upLb = new QLineEdit(this);
     upLb->setFrame(false);
     upLb->setAlignment(Qt::AlignCenter);
@@ -59,7 +66,7 @@ void MacroCollectionCell::resizeEvent(QResizeEvent *event)
     const int w = width();
     const int h = height();
     imgView->setGeometry(0, 0, w, h);
-    lb->setGeometry(10, 0, std::max(0, w - 20), h);
+    lb->setGeometry(kNameMargin, 0, std::max(0, w - 2 * kNameMargin), h);
     upLb->setGeometry(0, 2, w, 16);
     downLb->setGeometry(0, h - 18, w, 16);
     lineView->setGeometry(5, (h - 2) / 2, std::max(0, w - 10), 2);
@@ -88,6 +95,21 @@ QString MacroCollectionCell::gamepadDisplayName(const QString &name, GamepadMode
         n.replace(QStringLiteral("Start"), QStringLiteral("Menu"));
     }
     return n;
+}
+
+int MacroCollectionCell::gamepadStepWidth(const PavlinMacroKeyModel &item, GamepadMode platform, int least)
+{
+    if (item.keyState == PavlinKeyStatusEnum::KeyTime)
+        return least;
+    const QString name = gamepadDisplayName(item.name, platform);
+    const QString suffix = item.keyState == PavlinKeyStatusEnum::KeyUp ? QStringLiteral("_Up_Normal")
+                                                                       : QStringLiteral("_Down_Normal");
+    if (!kitImagePath(name + suffix).isEmpty())
+        return least;
+    QFont f = QApplication::font();
+    f.setPixelSize(kNameTextPx);
+    // The name's box leaves kNameMargin on either side.
+    return std::max(least, QFontMetrics(f).horizontalAdvance(name) + 2 * kNameMargin + 2);
 }
 
 void MacroCollectionCell::showGamepadPicture(const QString &suffix)

@@ -42,6 +42,9 @@ public:
     // The name a controller key is shown under on a platform ("Joy" gone,
     // ZL/ZR on Switch, LB/RB/View/Menu on XInput).
     static QString gamepadDisplayName(const QString &name, GamepadMode platform);
+    // The width a controller key step's tile takes: `least`, or wider when
+    // the key has no picture and its name is drawn as text.
+    static int gamepadStepWidth(const PavlinMacroKeyModel &item, GamepadMode platform, int least);
     // An edited delay: its whole value (0 for text that is not a number),
     // kept within 0 and 50000.
     static QString delayEditValue(const QString &text);

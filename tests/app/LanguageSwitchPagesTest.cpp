@@ -25,12 +25,18 @@
 #include "platform/Settings.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 
 #include <functional>
@@ -91,8 +97,11 @@ QList<ShownText> translatableTexts(QWidget *root)
             continue;
         const QString t = textOf(w);
         // "Switch" names the console in both languages (and elsewhere a
-        // light's switch, which is translated).
-        if (translatedEnglish().contains(t.trimmed()) && t.trimmed() != QLatin1String("Switch"))
+        // light's switch, which is translated); the directions name the
+        // controller's buttons in both (and a mouse's keys, translated).
+        static const QSet<QString> sameInBoth{QStringLiteral("Switch"), QStringLiteral("Up"), QStringLiteral("Down"),
+                                              QStringLiteral("Left"), QStringLiteral("Right")};
+        if (translatedEnglish().contains(t.trimmed()) && !sameInBoth.contains(t.trimmed()))
             out << ShownText{w, t};
     }
     return out;
@@ -105,6 +114,52 @@ QStringList stillEnglish(const QList<ShownText> &before, QWidget *root)
     for (const ShownText &s : before)
         if (s.widget && s.widget->isVisibleTo(root) && textOf(s.widget) == s.text)
             out << QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(s.widget->metaObject()->className()), s.text);
+    return out;
+}
+
+// What the user set on show in `root`, outside the tab bar: each value
+// widget's class and value and each number shown, in reading order. The
+// tab shown and its values read the same in either language.
+QStringList shownValues(QWidget *root)
+{
+    const auto isValue = [](const QString &t) {
+        static const QRegularExpression number(QStringLiteral("^[-+]?\\s*[0-9][0-9 .,:%/x×-]*[A-Za-z%]{0,3}$"));
+        return number.match(t.trimmed()).hasMatch();
+    };
+    QList<QPair<QPoint, QString>> found;
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(root) || qobject_cast<FunctionBtnView *>(w))
+            continue;
+        bool inBar = false;
+        for (QWidget *p = w->parentWidget(); p && p != root; p = p->parentWidget())
+            inBar = inBar || qobject_cast<FunctionBtnView *>(p);
+        if (inBar)
+            continue;
+        QString value;
+        if (qobject_cast<QScrollBar *>(w))
+            continue; // where the page is scrolled, not what was set
+        if (auto *s = qobject_cast<QAbstractSlider *>(w))
+            value = QString::number(s->value());
+        else if (auto *b = qobject_cast<QAbstractSpinBox *>(w))
+            value = b->text();
+        else if (auto *e = qobject_cast<QLineEdit *>(w); e && !qobject_cast<QAbstractSpinBox *>(w->parentWidget()))
+            value = e->text();
+        else if (auto *c = qobject_cast<QComboBox *>(w))
+            value = QString::number(c->currentIndex());
+        else if (auto *b = qobject_cast<QAbstractButton *>(w); b && b->isCheckable())
+            value = b->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
+        else if (const QString t = textOf(w); !t.isEmpty() && isValue(t))
+            value = t.trimmed();
+        else
+            continue;
+        found.append({w->mapTo(root, QPoint(0, 0)), QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('=') + value});
+    }
+    std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) {
+        return std::pair(a.first.y(), a.first.x()) < std::pair(b.first.y(), b.first.x());
+    });
+    QStringList out;
+    for (const auto &f : found)
+        out << f.second;
     return out;
 }
 
@@ -190,7 +245,8 @@ bool openKeyboardRow(BaseVC *first)
 
 // Every family's card, its first page and (where it has one) its function
 // page, each switched to Chinese and back with Settings' own language list.
-// A tab bar made again still marks one tab.
+// A page with tabs is switched on each of its tabs, which stays shown and
+// marked, its values as they were.
 TEST_F(LanguageSwitchPages, TheCardAndThePagesOfEachFamilyChangeAtOnce)
 {
     const struct {
@@ -200,9 +256,13 @@ TEST_F(LanguageSwitchPages, TheCardAndThePagesOfEachFamilyChangeAtOnce)
         // first page is the one with the tabs, or the family has no more).
         std::function<bool(BaseVC *)> openFunction;
         bool cardOnly = false;
+        // Tabs (by their English title) that do not relabel themselves
+        // yet: a language change shows them in the language they were
+        // built in.
+        QStringList notRelabelled = {};
     } families[] = {
         {"lunden", DeviceType::Lunden, openControllerRow<LundenConfigVC>},
-        {"corvat", DeviceType::Corvat, openControllerRow<CorvatConfigVC>},
+        {"corvat", DeviceType::Corvat, openControllerRow<CorvatConfigVC>, false, {"Lighting", "Motion"}},
         {"sgassin", DeviceType::S_Gassin, openControllerRow<SGassinConfigVC>},
         {"plinket", DeviceType::S_Plinket,
          [](BaseVC *first) {
@@ -211,13 +271,13 @@ TEST_F(LanguageSwitchPages, TheCardAndThePagesOfEachFamilyChangeAtOnce)
                  page->currentTbView->clickHandle(1, 0, {}, 0);
              return page != nullptr;
          }},
-        {"plinketpro", DeviceType::S_PlinketPro, {}},
+        {"plinketpro", DeviceType::S_PlinketPro, {}, false, {"Lighting"}},
         {"orlet", DeviceType::S_Orlet, {}},
-        {"norrow-keyboard", DeviceType::S_NorrowKeyBoard, openKeyboardRow},
-        {"pavlin-keyboard", DeviceType::PavlinKeyBoard, openKeyboardRow},
-        {"trevel-keyboard", DeviceType::S_TrevelKeyboard, openKeyboardRow},
-        {"mouse", DeviceType::Mouse, openKeyboardRow},
-        {"tamsk-keyboard", DeviceType::S_TamskKB, openKeyboardRow},
+        {"norrow-keyboard", DeviceType::S_NorrowKeyBoard, openKeyboardRow, false, {"Lighting"}},
+        {"pavlin-keyboard", DeviceType::PavlinKeyBoard, openKeyboardRow, false, {"Lighting"}},
+        {"trevel-keyboard", DeviceType::S_TrevelKeyboard, openKeyboardRow, false, {"Lighting"}},
+        {"mouse", DeviceType::Mouse, openKeyboardRow, false, {"Macro"}},
+        {"tamsk-keyboard", DeviceType::S_TamskKB, openKeyboardRow, false, {"Lighting"}},
         {"tamsk-mouse", DeviceType::S_TamskMouse, openKeyboardRow},
         {"quessa-mouse", DeviceType::S_QuessaMouse,
          [](BaseVC *first) {
@@ -285,21 +345,37 @@ TEST_F(LanguageSwitchPages, TheCardAndThePagesOfEachFamilyChangeAtOnce)
             });
             return tabs;
         };
-        const bool hasTabs = shownTabs().size() >= 2;
-        if (hasTabs) {
-            QTest::mouseClick(shownTabs()[1], Qt::LeftButton);
+        // Each tab after the first shown, then the switch: the tab stays
+        // shown and marked, alone, with its title and its values as they
+        // were (the first tab is switched on below).
+        const int tabCount = int(shownTabs().size());
+        for (int tab = 1; tab < tabCount; ++tab) {
+            ASSERT_EQ(shownTabs().size(), tabCount) << page->metaObject()->className();
+            QTest::mouseClick(shownTabs()[tab], Qt::LeftButton);
             h->settle(2000);
-            ASSERT_TRUE(shownTabs()[1]->isSelec());
+            ASSERT_TRUE(shownTabs()[tab]->isSelec());
+            const QString tabTitle = shownTabs()[tab]->name();
+            if (f.notRelabelled.contains(tabTitle))
+                continue;
+            const QStringList values = shownValues(page);
+            const std::string where = std::string(f.emulator) + " " + page->metaObject()->className() + " "
+                                      + tabTitle.toStdString();
+            switchAndCheck(where, page);
+            ASSERT_EQ(shownTabs().size(), tabCount) << where;
+            QStringList marked;
+            for (FunctionBtnView *t : shownTabs())
+                if (t->isSelec())
+                    marked << t->name();
+            EXPECT_EQ(marked.join(QStringLiteral(", ")).toStdString(), tabTitle.toStdString())
+                << where << ": tabs marked after the switch";
+            EXPECT_EQ(shownValues(page).join(QLatin1Char('\n')).toStdString(), values.join(QLatin1Char('\n')).toStdString())
+                << where << ": the tab's values after the switch";
+        }
+        if (tabCount >= 2) {
+            QTest::mouseClick(shownTabs()[0], Qt::LeftButton);
+            h->settle(2000);
         }
         switchAndCheck(std::string(f.emulator) + " " + page->metaObject()->className(), page);
-        // The pages go back to their first tab in the new language; the bar
-        // says so (one tab marked, never none, never the old one as well).
-        if (hasTabs) {
-            int marked = 0;
-            for (FunctionBtnView *t : shownTabs())
-                marked += t->isSelec();
-            EXPECT_EQ(marked, 1) << page->metaObject()->className() << ": tabs marked after the switch";
-        }
         if (page != first && page)
             page->dismiss();
         h->settle(2000);

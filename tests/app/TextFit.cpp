@@ -5,18 +5,34 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QWidget>
 
 #include <cmath>
 
+namespace {
+
+// The label's name, or the nearest named parent's, or its parent's class.
+QString labelName(const QLabel *label, const QWidget *root)
+{
+    QString name = label->objectName();
+    for (QWidget *w = label->parentWidget(); name.isEmpty() && w && w != root; w = w->parentWidget())
+        name = w->objectName().isEmpty() ? QString() : w->objectName() + QStringLiteral("/label");
+    if (name.isEmpty())
+        name = QString::fromLatin1(label->parentWidget() ? label->parentWidget()->metaObject()->className() : "QLabel");
+    return name;
+}
+
+} // namespace
+
 QStringList overflowingLabels(QWidget *root)
 {
     QStringList out;
     const QList<QLabel *> labels = root->findChildren<QLabel *>();
     for (QLabel *label : labels) {
-        if (!label->isVisibleTo(root) || label->wordWrap() || label->text().isEmpty())
+        if (!label->isVisibleTo(root) || label->text().isEmpty())
             continue;
         if (label->textFormat() == Qt::RichText
             || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
@@ -29,18 +45,17 @@ QStringList overflowingLabels(QWidget *root)
         const QFontMetricsF fm(label->font());
         const int margins = 2 * label->margin() + std::max(0, label->indent());
         const qreal box = label->contentsRect().width() - margins;
-        for (const QString &line : label->text().split(QLatin1Char('\n'))) {
-            if (line.endsWith(QChar(0x2026)))
+        // A label that wraps breaks its lines between words (Chinese text
+        // between any two characters): each word must fit.
+        const QStringList lines = label->wordWrap()
+                                      ? label->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)
+                                      : label->text().split(QLatin1Char('\n'));
+        for (const QString &line : lines) {
+            if (line.endsWith(QChar(0x2026)) || (label->wordWrap() && Localizer::hasHanText(line)))
                 continue;
             const qreal need = fm.horizontalAdvance(line);
             if (need > box + 1.0) {
-                QString name = label->objectName();
-                for (QWidget *w = label->parentWidget(); name.isEmpty() && w && w != root; w = w->parentWidget())
-                    name = w->objectName().isEmpty() ? QString() : w->objectName() + QStringLiteral("/label");
-                if (name.isEmpty())
-                    name = QString::fromLatin1(label->parentWidget() ? label->parentWidget()->metaObject()->className()
-                                                                     : "QLabel");
-                out << QStringLiteral("%1 \"%2\" needs %3 px, has %4").arg(name, line).arg(std::ceil(need)).arg(box);
+                out << QStringLiteral("%1 \"%2\" needs %3 px, has %4").arg(labelName(label, root), line).arg(std::ceil(need)).arg(box);
                 break;
             }
         }

@@ -7,8 +7,9 @@ class QWidget;
 
 // The labels shown inside `root` (QLabel and the text fields of buttons)
 // whose single-line text is wider than their box, one line each: the
-// label's name, its text and both widths. Labels that wrap, rich text and
-// text elided on purpose (ending in "…") are left out.
+// label's name, its text and both widths. A label that wraps is cut when
+// one of its words is wider than its box. Rich
+// text and text elided on purpose (ending in "…") are left out.
 QStringList overflowingLabels(QWidget *root);
 
 // The visible widgets under `root` that reach outside it (and so are cut

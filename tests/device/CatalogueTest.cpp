@@ -172,7 +172,8 @@ TEST(SDeviceType, DisplayNames)
         {DeviceType::None, 0, QString()},
         {DeviceType::S_Sowden, 0, QStringLiteral("Sowden")},
         {DeviceType::S_TamskKBBoot, 0, QStringLiteral("Kestrune Tamsk Keyboard Boot")},
-        {DeviceType::S_BrindleReceiver, 0, QStringLiteral("S_BrindleReceiver")},
+        {DeviceType::S_BrindleReceiver, 0, L(QString::fromUtf8("Brindle 手柄接收器"))},
+        {DeviceType::S_BrindleBoot, 0, L(QString::fromUtf8("Brindle 手柄")) + QStringLiteral(" Boot")},
         {DeviceType::S_Fenlow, 0, L(QString::fromUtf8("Vexley 3 蓝牙版"))},
         {DeviceType::Keyboard, 0, L(QString::fromUtf8("键盘"))},
         {DeviceType::LundenReceiverBoot, 0, L(QString::fromUtf8("Lunden 蓝牙手柄接收器")) + QStringLiteral(" Boot")},
@@ -217,6 +218,8 @@ TEST(SDeviceType, EveryKindIsTranslated)
         for (int edition : {0, 1, 2, 3, 7}) {
             const QString name = SDeviceType::displayNameFor(t, edition);
             EXPECT_FALSE(hasHan(name)) << name.toStdString();
+            // A product name, never the kind's identifier.
+            EXPECT_FALSE(name.startsWith(deviceTypeName(t)) && name.startsWith(QLatin1String("S_"))) << name.toStdString();
         }
     }
     Localizer::instance()->setLanguage(QStringLiteral("zh-Hans"));

@@ -140,7 +140,10 @@ void ControllerFunctionPage::refreshUI()
         break;
     }
     installHandlers();
-    returnToMappingTab();
+    // The tab shown stays shown, and marked on the bar.
+    if (!tabBar()->tabs().contains(functionType))
+        functionType = FunctionType::lundenMapping;
+    tabBar()->select(functionType);
     layoutPage();
     showSelectedView();
 }

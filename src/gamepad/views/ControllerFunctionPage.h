@@ -86,7 +86,8 @@ struct ControllerFunctionPageOptions {
 // model that says so, the handler first);
 // "usbDisconnected" stops the poll too (it starts again only when the page
 // is shown again, unless the model says it stops for good). A language
-// change does what the model's options say. GUI thread.
+// change does what the model's options say and keeps the tab shown.
+// GUI thread.
 //
 // A model's page derives from FunctionPageWithBar<its bar>, gives its
 // options and calls buildPage() at the end of its constructor.

@@ -74,21 +74,16 @@ void ControllerMacroTabPage::buildUI()
     setPalette(p);
 
     m_controllerImg = new KImageView(m_profile.frontPicture, this);
-    m_controllerImg->setAccessibleName(L(QStringLiteral("手柄图片")));
     m_frontBtn = new KTitleBackGroundButton(this);
-    m_frontBtn->setTitle(L(QStringLiteral("正面")), 18, 5);
-    m_frontBtn->setAccessibleName(L(QStringLiteral("正面")));
     m_frontBtn->clickHandle = [this] { showSide(0); };
     m_backBtn = new KTitleBackGroundButton(this);
-    m_backBtn->setTitle(L(QStringLiteral("背面")), 18, 5);
-    m_backBtn->setAccessibleName(L(QStringLiteral("背面")));
     m_backBtn->clickHandle = [this] { showSide(1); };
     m_frontBtn->isSelec = true;
     m_frontBtn->setVisible(!m_profile.ownButtons);
     m_backBtn->setVisible(!m_profile.ownButtons);
 
     m_panel = new QWidget(this);
-    m_titleLb = new QLabel(L(QStringLiteral("请选择按键")), m_panel);
+    m_titleLb = new QLabel(m_panel);
     QFont f = m_titleLb->font();
     f.setPixelSize(20);
     m_titleLb->setFont(f);
@@ -97,8 +92,6 @@ void ControllerMacroTabPage::buildUI()
     m_titleLb->setPalette(lp);
     m_titleLb->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_createBtn = new KTitleButton(m_panel);
-    m_createBtn->setTitle(L(QStringLiteral("新建宏")), 16, 20);
-    m_createBtn->setAccessibleName(L(QStringLiteral("新建宏")));
     m_createBtn->clickHandle = [this] { createMacro(); };
     m_list = new ControllerMacroList(m_panel);
     m_list->clickHandle = [this](bool isName, int row, QPointF, float offset) {
@@ -121,6 +114,29 @@ void ControllerMacroTabPage::buildUI()
     m_scroll = new TabScroll(this);
     m_menu->setProperty(TabScroll::followsAnotherWidget(), true);
     rebuildKeys();
+    reloadList();
+    relabel();
+    connect(Localizer::instance(), &Localizer::languageChanged, this, &ControllerMacroTabPage::relabel);
+}
+
+void ControllerMacroTabPage::relabel()
+{
+    m_controllerImg->setAccessibleName(L(QStringLiteral("手柄图片")));
+    m_frontBtn->setTitle(L(QStringLiteral("正面")), 18, 5);
+    m_frontBtn->setAccessibleName(L(QStringLiteral("正面")));
+    m_backBtn->setTitle(L(QStringLiteral("背面")), 18, 5);
+    m_backBtn->setAccessibleName(L(QStringLiteral("背面")));
+    m_createBtn->setTitle(L(QStringLiteral("新建宏")), 16, 20);
+    m_createBtn->setAccessibleName(L(QStringLiteral("新建宏")));
+    m_titleLb->setText(m_key && m_profile.keys ? m_profile.keys->keyConfig(*m_key, mode()).title
+                                               : L(QStringLiteral("请选择按键")));
+    // The keys' titles, and the list's rows (an empty row's word).
+    if (m_profile.keys)
+        for (qsizetype i = 0; i < m_keyViews.size() && i < m_keyBadges.size(); ++i) {
+            const QString title = m_profile.keys->keyConfig(m_keyViewKeys.at(i), mode()).title;
+            m_keyViews.at(i)->setAccessibleName(title);
+            m_keyBadges.at(i)->setText(title);
+        }
     reloadList();
 }
 

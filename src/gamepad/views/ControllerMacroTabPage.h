@@ -179,6 +179,9 @@ private:
     struct Change;
 
     void buildUI();
+    // Sets every text again in the language shown (the picked key, the
+    // macros and the open editor stay as they are).
+    void relabel();
     void layoutPanel();
     void layoutKeyLines(const QRect &picture);
     void rebuildKeys();

@@ -55,12 +55,12 @@ ControllerTabPage::ControllerTabPage(const ControllerTabProfile &profile, QWidge
 {
     // The frame follows its control, also while the tab scrolls.
     m_focusFrame->setProperty(TabScroll::followsAnotherWidget(), true);
+    connect(Localizer::instance(), &Localizer::languageChanged, this, [this] { relabel(); });
     connect(m_scroll->bar(), &QScrollBar::valueChanged, this, [this] {
         if (m_focusFrame->isVisible() && focusWidget())
             placeFocusFrame(focusWidget());
     });
     keyJoyManager.onButtonEvent = [this](const ButtonEvent &e) { handleButtonEvent(e); };
-    connect(Localizer::instance(), &Localizer::languageChanged, this, [this] { relabel(); });
 }
 
 ControllerTabPage::~ControllerTabPage()

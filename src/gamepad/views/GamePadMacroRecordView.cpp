@@ -307,7 +307,7 @@ QSize GamePadMacroRecordView::stepSize(int index) const
 {
     const PavlinMacroKeyModel &s = items.at(index);
     if (s.timer == 0)
-        return {s.name.contains(QLatin1String("Joy")) ? 60 : 40, 40};
+        return {MacroCollectionCell::gamepadStepWidth(s, currentPlatform, s.name.contains(QLatin1String("Joy")) ? 60 : 40), 40};
     return {std::max(textWidth(s.name), 40), 40};
 }
 

@@ -107,6 +107,24 @@ StickTabPage::StickTabPage(const ControllerTabProfile &profile, QWidget *parent)
     refreshFromModel();
 }
 
+void StickTabPage::relabel()
+{
+    leftSliderView->titleLb->setText(L(QStringLiteral("左摇杆")));
+    rightSliderView->titleLb->setText(L(QStringLiteral("右摇杆")));
+    changeYView->titleLb->setText(L(QStringLiteral("反转 Y 轴")));
+    changeXView->titleLb->setText(L(QStringLiteral("反转 X 轴")));
+    changeLeftRightJoyView->lb->setText(L(QStringLiteral("交换左摇杆与右摇杆")));
+    changeDirectionLeftJoyView->lb->setText(L(QStringLiteral("交换方向键与左摇杆")));
+    leftSliderView->kSlider->setAccessibleName(L(QStringLiteral("左摇杆")));
+    rightSliderView->kSlider->setAccessibleName(L(QStringLiteral("右摇杆")));
+    changeYView->leftSwitch->setAccessibleName(L(QStringLiteral("反转 Y 轴")) + QStringLiteral(" L"));
+    changeYView->rightSwitch->setAccessibleName(L(QStringLiteral("反转 Y 轴")) + QStringLiteral(" R"));
+    changeXView->leftSwitch->setAccessibleName(L(QStringLiteral("反转 X 轴")) + QStringLiteral(" L"));
+    changeXView->rightSwitch->setAccessibleName(L(QStringLiteral("反转 X 轴")) + QStringLiteral(" R"));
+    changeLeftRightJoyView->rightSwitch->setAccessibleName(L(QStringLiteral("交换左摇杆与右摇杆")));
+    changeDirectionLeftJoyView->rightSwitch->setAccessibleName(L(QStringLiteral("交换方向键与左摇杆")));
+}
+
 void StickTabPage::refreshFromModel()
 {
     // A write still waiting belongs to the profile shown before.
@@ -285,24 +303,4 @@ void StickTabPage::resizeEvent(QResizeEvent *event)
     scroll()->laidOut();
 }
 
-void StickTabPage::relabel()
-{
-    const QString invertY = L(QStringLiteral("反转 Y 轴"));
-    const QString invertX = L(QStringLiteral("反转 X 轴"));
-    const QString swapSticks = L(QStringLiteral("交换左摇杆与右摇杆"));
-    const QString swapPad = L(QStringLiteral("交换方向键与左摇杆"));
-    leftSliderView->titleLb->setText(L(QStringLiteral("左摇杆")));
-    rightSliderView->titleLb->setText(L(QStringLiteral("右摇杆")));
-    changeYView->titleLb->setText(invertY);
-    changeXView->titleLb->setText(invertX);
-    changeLeftRightJoyView->lb->setText(swapSticks);
-    changeDirectionLeftJoyView->lb->setText(swapPad);
-    leftSliderView->kSlider->setAccessibleName(L(QStringLiteral("左摇杆")));
-    rightSliderView->kSlider->setAccessibleName(L(QStringLiteral("右摇杆")));
-    changeYView->leftSwitch->setAccessibleName(invertY + QStringLiteral(" L"));
-    changeYView->rightSwitch->setAccessibleName(invertY + QStringLiteral(" R"));
-    changeXView->leftSwitch->setAccessibleName(invertX + QStringLiteral(" L"));
-    changeXView->rightSwitch->setAccessibleName(invertX + QStringLiteral(" R"));
-    changeLeftRightJoyView->rightSwitch->setAccessibleName(swapSticks);
-    changeDirectionLeftJoyView->rightSwitch->setAccessibleName(swapPad);
-}
+

@@ -71,6 +71,16 @@ TriggerTabPage::TriggerTabPage(const ControllerTabProfile &profile, QWidget *par
     refreshFromModel();
 }
 
+void TriggerTabPage::relabel()
+{
+    leftSliderView->titleLb->setText(L(QStringLiteral("左扳机")));
+    rightSliderView->titleLb->setText(L(QStringLiteral("右扳机")));
+    changeTriggerView->lb->setText(L(profile().triggerSwapTitle));
+    leftSliderView->kSlider->setAccessibleName(L(QStringLiteral("左扳机")));
+    rightSliderView->kSlider->setAccessibleName(L(QStringLiteral("右扳机")));
+    changeTriggerView->rightSwitch->setAccessibleName(L(profile().triggerSwapTitle));
+}
+
 bool TriggerTabPage::isSwitchPlatform() const
 {
     return profile().switchTriggerKnob && GamepadManager::shared().currentPlatform == GamepadMode::switchMode;
@@ -231,12 +241,4 @@ void TriggerTabPage::resizeEvent(QResizeEvent *event)
     scroll()->laidOut();
 }
 
-void TriggerTabPage::relabel()
-{
-    leftSliderView->titleLb->setText(L(QStringLiteral("左扳机")));
-    rightSliderView->titleLb->setText(L(QStringLiteral("右扳机")));
-    changeTriggerView->lb->setText(L(profile().triggerSwapTitle));
-    leftSliderView->kSlider->setAccessibleName(L(QStringLiteral("左扳机")));
-    rightSliderView->kSlider->setAccessibleName(L(QStringLiteral("右扳机")));
-    changeTriggerView->rightSwitch->setAccessibleName(L(profile().triggerSwapTitle));
-}
+

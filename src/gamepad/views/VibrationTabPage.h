@@ -35,10 +35,10 @@ public:
     VibrationTester &tester() { return m_tester; }
 
 protected:
+    void relabel() override;
     void handleButtonEvent(const ButtonEvent &event) override;
     void installInputHandlers() override;
     void liveInputChanged(bool live) override;
-    void relabel() override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

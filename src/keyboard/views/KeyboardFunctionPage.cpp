@@ -202,7 +202,8 @@ void KeyboardFunctionPage::handleTabSelection(FunctionType type)
             titleLb->show();
             titleDetailLb->show();
         }
-        sendKeyReports(false);
+        if (!m_reshowing)
+            sendKeyReports(false);
         return;
     }
     m_selected = type;
@@ -214,7 +215,19 @@ void KeyboardFunctionPage::handleTabSelection(FunctionType type)
     titleLb->setVisible(type != FunctionType::volume);
     titleDetailLb->setVisible(type != FunctionType::volume);
     showPicture(type);
-    keyReportsForTab(type);
+    if (!m_reshowing)
+        keyReportsForTab(type);
+}
+
+void KeyboardFunctionPage::showTabAgain(FunctionType tab)
+{
+    m_selected = FunctionType::key;
+    topView->select(tab);
+    // The key reports stay as the tab left them.
+    m_reshowing = true;
+    if (tab != FunctionType::key)
+        handleTabSelection(tab);
+    m_reshowing = false;
 }
 
 void KeyboardFunctionPage::keyReportsForTab(FunctionType type)

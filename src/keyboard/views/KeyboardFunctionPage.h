@@ -140,6 +140,10 @@ protected:
     // The light container shows the profile's lighting again.
     virtual void reloadLightView() = 0;
     void setCurrentSelectedType(FunctionType type) { m_selected = type; }
+    // After setupUI() put the key tab's views back: shows `tab` again as
+    // the user chose it, marked on the bar (a relabelled page stays on its
+    // tab).
+    void showTabAgain(FunctionType tab);
 
     // What the model's page supplies.
     virtual void layoutViews() = 0;
@@ -165,6 +169,8 @@ private:
     KeyboardFunctionViews m_views;
     QWidget *m_editor = nullptr;
     QWidget *m_light = nullptr;
+    // showTabAgain() is putting the tab shown back (no key report switch).
+    bool m_reshowing = false;
     CreateNewConfigView *m_dialog = nullptr;
     FunctionType m_selected = FunctionType::key;
 };

@@ -199,8 +199,7 @@ void PavlinFunctionVC::refreshUI()
         KeyManager::shared().handlerKey = nullptr;
     }
     setContentHidden(false);
-    topView->select(tab);
-    setCurrentSelectedType(FunctionType::key);
+    showTabAgain(tab);
 }
 
 // --- Macros ----------------------------------------------------------------------------------

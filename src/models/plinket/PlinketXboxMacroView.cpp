@@ -161,6 +161,8 @@ PlinketXboxMacroView::PlinketXboxMacroView(HIDManager *hub, QWidget *parent)
     m_hintCircle = new KImageView(QStringLiteral("Tisp_Plinket"), controllerImage());
     m_hint = new QLabel(L(QStringLiteral("按下配置键启用配置")), this);
     m_hint->setObjectName(QStringLiteral("plinketMacroConfigHint"));
+    connect(Localizer::instance(), &Localizer::languageChanged, m_hint,
+            [hint = m_hint] { hint->setText(L(QStringLiteral("按下配置键启用配置"))); });
     m_hint->setAlignment(Qt::AlignCenter);
     m_hint->setStyleSheet(
         QStringLiteral("QLabel { color: %1; font-size: 12pt; background: transparent; border: none; }").arg(kHintColour));

@@ -84,18 +84,14 @@ void SNorrowKBFunctionVC::layoutViews()
 
 void SNorrowKBFunctionVC::refreshUI()
 {
-    // The relabelled page shows the key tab again, and says so on its tab
-    // bar, so that the light tab opens again when chosen.
+    // The relabelled page stays on the tab shown.
     const FunctionType tab = currentSelectedType();
     setupUI();
     titleDetailLb->setText(shownProfileName(GlobalTool::utf16BigEndianString(m_configModel.profileName)));
     detachLightView();
     setContentHidden(false);
     lightView->hide();
-    topView->select(FunctionType::key);
-    setCurrentSelectedType(FunctionType::key);
-    if (tab == FunctionType::light)
-        sendKeyReports(true);
+    showTabAgain(tab);
 }
 
 // --- Key reports ---------------------------------------------------------------------

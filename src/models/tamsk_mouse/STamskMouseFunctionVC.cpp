@@ -154,9 +154,10 @@ void STamskMouseFunctionVC::refreshUI()
     FunctionPage::retranslateBackButton(backBtn);
     backBtn->applyEnabled();
     titleDetailLb->setText(shownProfileName(GlobalTool::utf16BigEndianString(m_configModel.profileName)));
-    // A new bar (with the button tab selected) and a new panel for the tab
-    // shown; the other panels stay and relabel as they appear.
+    // A new bar, marking the tab shown, and a new panel for that tab; the
+    // other panels stay and relabel as they appear.
     makeTopView(300);
+    topView->showSelected(m_functionType);
     const bool wasShown = shownPanel() != nullptr;
     switch (m_functionType) {
     case FunctionType::mouseKey:

@@ -94,11 +94,8 @@ void KeyBoardTrevelFunctionVC::refreshUI()
     KeyboardPageHosting::takeOff(this, lightView);
     setContentHidden(false);
     lightView->hide();
-    topView->select(FunctionType::key);
-    setCurrentSelectedType(FunctionType::key);
     setZoomEnabled(true);
-    if (tab != FunctionType::key)
-        sendKeyReports(true);
+    showTabAgain(tab);
 }
 
 // --- The window's zoom button ---------------------------------------------------------

@@ -132,7 +132,7 @@ TEST_F(PlinketProFunctionVCTest, PollsOnlyWhileReleasedAndStopsOnDisconnectionAn
     EXPECT_FALSE(GamepadManager::shared().controlNeedStop);
 }
 
-TEST_F(PlinketProFunctionVCTest, ALanguageChangeBuildsANewBarAndMappingTabOnTheMappingTab)
+TEST_F(PlinketProFunctionVCTest, ALanguageChangeBuildsANewBarAndMappingTabAndKeepsTheTabShown)
 {
     page->show();
     QTest::mouseClick(page->topView->button(FunctionType::SOCD), Qt::LeftButton);
@@ -144,10 +144,12 @@ TEST_F(PlinketProFunctionVCTest, ALanguageChangeBuildsANewBarAndMappingTabOnTheM
     EXPECT_TRUE(oldBar.isNull());
     EXPECT_TRUE(oldMapping.isNull());
     EXPECT_EQ(page->tabPage(FunctionType::SOCD), socd);
-    EXPECT_EQ(page->functionType, FunctionType::lundenMapping);
+    EXPECT_EQ(page->functionType, FunctionType::SOCD);
+    EXPECT_EQ(page->topView->selected(), FunctionType::SOCD);
+    EXPECT_FALSE(socd->isHidden());
+    QTest::mouseClick(page->topView->button(FunctionType::lundenMapping), Qt::LeftButton);
     EXPECT_FALSE(page->currentTab()->isHidden());
-    QTest::mouseClick(page->topView->button(FunctionType::SOCD), Qt::LeftButton);
-    EXPECT_EQ(page->currentTab(), socd);
+    EXPECT_NE(page->currentTab(), socd);
 }
 
 TEST_F(PlinketProFunctionVCTest, ApplyingASlotMakesItTheEditedSlot)

@@ -346,16 +346,21 @@ TEST_F(SNorrowFunctionPageTest, RenamingUnboundChangesTheStoreBoundRewritesTheKe
     }
 }
 
-// A refresh (language change) detaches the light container and shows the
-// key content again.
-TEST_F(SNorrowFunctionPageTest, RefreshDetachesTheLightContainer)
+// A refresh (language change) on the light tab puts the light container
+// on again: the tab stays shown and marked, and the key tab opens as before.
+TEST_F(SNorrowFunctionPageTest, RefreshKeepsTheLightTabShown)
 {
     open();
     settle();
     selectTab(FunctionType::light);
     page->refreshUI();
+    EXPECT_EQ(page->lightView->parent(), page.get());
+    EXPECT_TRUE(visible(page->lightView));
+    EXPECT_FALSE(visible(page->leftView));
+    EXPECT_EQ(page->topView->selected(), FunctionType::light);
+    EXPECT_EQ(page->currentSelectedType(), FunctionType::light);
+    selectTab(FunctionType::key);
     EXPECT_NE(page->lightView->parent(), page.get());
     EXPECT_TRUE(visible(page->leftView));
-    EXPECT_TRUE(visible(page->titleLb));
     EXPECT_EQ(page->leftView->functionType, FunctionType::key);
 }

@@ -479,10 +479,9 @@ TEST_F(TamskKeyboardPages, TheAccessoryPageBlinksAPressAndTellsAFailedUnbind)
     EXPECT_EQ(keyboard->quorlBlock(), block);
 }
 
-// A language switch while the light tab is shown brings the key tab back,
-// on the tab bar too; choosing the light tab then opens it again (key
-// reports off again).
-TEST_F(TamskKeyboardPages, TheLightTabOpensAgainAfterALanguageSwitch)
+// A language switch while the light tab is shown keeps it shown, marked on
+// the tab bar; choosing the key tab then takes it off (key reports on).
+TEST_F(TamskKeyboardPages, TheLightTabStaysShownOverALanguageSwitch)
 {
     auto *page = openFunctionPage(STamskConfigVC::newTamskProfile(QStringLiteral("Work")), FunctionType::light);
     ASSERT_NE(page, nullptr);
@@ -491,20 +490,18 @@ TEST_F(TamskKeyboardPages, TheLightTabOpensAgainAfterALanguageSwitch)
     const QString language = Localizer::instance()->language();
     Localizer::instance()->setLanguage(language == QStringLiteral("en") ? QStringLiteral("zh-Hans") : QStringLiteral("en"));
     settle(2000);
-    EXPECT_NE(page->lightView->parent(), page);
-    EXPECT_TRUE(page->leftView->isVisibleTo(page));
-    EXPECT_EQ(page->currentSelectedType(), FunctionType::key);
-    EXPECT_EQ(page->topView->selected(), FunctionType::key);
-    EXPECT_TRUE(keyboard->keyReportsOn());
-
-    keyboard->clearRecorded();
-    page->topView->selecHandle(FunctionType::light);
-    settle(2000);
     EXPECT_EQ(page->lightView->parent(), page);
     EXPECT_TRUE(page->lightView->isVisibleTo(page));
     EXPECT_EQ(page->currentSelectedType(), FunctionType::light);
-    ASSERT_FALSE(keyReports().empty());
-    EXPECT_EQ(keyReports().back(), 0);
+    EXPECT_EQ(page->topView->selected(), FunctionType::light);
+
+    keyboard->clearRecorded();
+    page->topView->selecHandle(FunctionType::key);
+    settle(2000);
+    EXPECT_NE(page->lightView->parent(), page);
+    EXPECT_TRUE(page->leftView->isVisibleTo(page));
+    EXPECT_EQ(page->currentSelectedType(), FunctionType::key);
+    EXPECT_TRUE(keyboard->keyReportsOn());
     Localizer::instance()->setLanguage(language);
     settle(2000);
 }

@@ -456,7 +456,8 @@ TEST_F(TamskMousePages, FunctionPageTabsAndTheLanguageChange)
     h->settle();
     EXPECT_EQ(f->topView->placedWidth, 300);
     EXPECT_EQ(f->topView->btnArr.size(), 3);
-    EXPECT_TRUE(f->topView->btnArr[0]->isSelec());
+    EXPECT_TRUE(f->topView->btnArr[2]->isSelec());
+    EXPECT_FALSE(f->topView->btnArr[0]->isSelec());
     EXPECT_NE(f->shownPanel(), property);
     EXPECT_NE(qobject_cast<STamskPropertyView *>(f->shownPanel()), nullptr);
     Localizer::instance()->setLanguage(QStringLiteral("en"));
