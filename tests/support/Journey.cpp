@@ -249,14 +249,26 @@ void Journey::back()
     for (QWidget *w : p->findChildren<QWidget *>()) {
         if (!w->isVisible())
             continue;
-        if (auto *b = qobject_cast<BaseButton *>(w); b && b->textField->text().trimmed() == shown) {
-            click(b);
+        const bool isBack = [&] {
+            if (auto *b = qobject_cast<BaseButton *>(w))
+                return b->textField->text().trimmed() == shown;
+            auto *b = qobject_cast<QAbstractButton *>(w);
+            return b && b->text().trimmed() == shown;
+        }();
+        if (!isBack)
+            continue;
+        // What lies on top of the button takes a user's click: a notice
+        // over the page is the user's to answer first.
+        QWidget *top = w->window();
+        QWidget *under = top->childAt(w->mapTo(top, w->rect().center()));
+        if (under && under != w && !w->isAncestorOf(under)) {
+            ADD_FAILURE() << "the back button is covered by " << under->metaObject()->className() << " (in "
+                          << (under->parentWidget() ? under->parentWidget()->metaObject()->className() : "the window")
+                          << ")";
             return;
         }
-        if (auto *b = qobject_cast<QAbstractButton *>(w); b && b->text().trimmed() == shown) {
-            click(b);
-            return;
-        }
+        click(w);
+        return;
     }
     ADD_FAILURE() << "the page shows no back button";
 }
@@ -446,6 +458,19 @@ void closeAlerts(Journey &j)
     }
 }
 
+// The results of the running test recorded so far; a fatal failure among
+// those after `mark` belongs to the row walked since.
+int journeyResultMark() { return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(); }
+
+bool journeyFatalSince(int mark)
+{
+    const ::testing::TestResult *r = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    for (int i = mark; i < r->total_part_count(); ++i)
+        if (r->GetTestPartResult(i).fatally_failed())
+            return true;
+    return false;
+}
+
 } // namespace
 
 QStringList walkJourney(const JourneyStart &start, const JourneyRow &row)
@@ -456,13 +481,15 @@ QStringList walkJourney(const JourneyStart &start, const JourneyRow &row)
     Scheduler::setInstance(&clock);
     {
         Journey j(clock);
+        // A row that failed before this one leaves this one to be walked.
+        const int mark = journeyResultMark();
         const auto where = [&row](int n, const JourneyStep &s) {
             return QStringLiteral("row \"%1\", step %2 \"%3\"").arg(row.name).arg(n).arg(s.what);
         };
         start(j);
         j.idle();
         j.takeMessages();
-        if (::testing::Test::HasFatalFailure())
+        if (journeyFatalSince(mark))
             found << QStringLiteral("row \"%1\": the journey did not start").arg(row.name);
         for (int n = 1; n <= row.steps.size() && found.isEmpty(); ++n) {
             const JourneyStep &step = row.steps[n - 1];
@@ -505,7 +532,7 @@ QStringList walkJourney(const JourneyStart &start, const JourneyRow &row)
                     found << where(n, step) + QStringLiteral(", view \"%1\": %2 (%3)")
                                                   .arg(view.name, wrong.join(QStringLiteral("; ")), values);
             }
-            if (::testing::Test::HasFatalFailure())
+            if (journeyFatalSince(mark))
                 found << where(n, step) + QStringLiteral(": the step could not be done");
         }
     }

@@ -39,21 +39,10 @@ public:
     // The configuration parser. A block of fewer than 1532 bytes changes
     // nothing and gives false. Otherwise the block becomes KSaveKeyData's
     // pavlinKbConfig (the default profile when it does not decode), the
-    // key names of KeyClass (keyValue, macroKeyValue "macro", isSymbol) are
-    // rebuilt from its 120 key assignments, and `refresh` (the calling
+    // key names of KeyClass are rebuilt from its 120 key assignments
+    // (KeyNames::rebuildFromBlock), and `refresh` (the calling
     // page's refresh, none for the variants without a page) is called.
     static bool parseConfigData(const QByteArray &data, const std::function<void()> &refresh = {});
-    // The name one assignment gives its key (empty: none), and whether it
-    // belongs in macroKeyValue rather than keyValue. `entry` is the 12-byte
-    // assignment as the block holds it.
-    struct KeyName {
-        QString name;
-        bool macro = false;
-    };
-    static KeyName nameForAssignment(QByteArrayView entry);
-    // The first key of the catalogue the standard picture puts at firmware
-    // (matrix) index `index`; nothing for an index no key has.
-    static std::optional<KeyConfig> keyAtMatrixIndex(int index);
 
 private:
     PavlinKeyboardChannel m_channel;

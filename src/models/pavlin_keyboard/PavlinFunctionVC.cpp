@@ -8,6 +8,7 @@
 #include "device/PavlinKBDevice.h"
 #include "gamepad/views/FunctionTopView.h"
 #include "gamepad/views/ProfilePageHelpers.h"
+#include "keyboard/KeyAssignmentNames.h"
 #include "keyboard/KeyLayouts.h"
 #include "keyboard/KeyTracking.h"
 #include "keyboard/views/KeyboardCallbacks.h"
@@ -46,7 +47,7 @@ constexpr quint8 kReportsOn = 2;
 // picture, as the macro editor records it.
 std::optional<std::pair<quint8, QString>> keyAtMatrixIndex(int mapIndex)
 {
-    const auto key = PavlinConfigManager::keyAtMatrixIndex(mapIndex);
+    const auto key = KeyNames::keyAtMatrixIndex(mapIndex);
     if (!key)
         return std::nullopt;
     return std::make_pair(quint8(*key), keyLayoutInfo(KeyboardLeftPanel::currentLayoutTable(), *key).label);

@@ -4,6 +4,7 @@
 #include "device/ByteWriter.h"
 #include "device/HIDManager.h"
 #include "device/KData.h"
+#include "keyboard/KeyAssignmentNames.h"
 #include "keyboard/KeyCatalogue.h"
 #include "keyboard/KeyLayouts.h"
 #include "keyboard/KeyboardEnums.h"
@@ -51,7 +52,7 @@ QString nameFromBytes(QByteArrayView bytes)
     return out;
 }
 
-std::optional<KeyConfig> keyOfIndex(int key) { return PavlinConfigManager::keyAtMatrixIndex(key); }
+std::optional<KeyConfig> keyOfIndex(int key) { return KeyNames::keyAtMatrixIndex(key); }
 
 int selectedKey() { return KData::shared().keyCode; }
 

@@ -3,6 +3,7 @@
 #include "kit/PageFactory.h"
 #include "device/GlobalTool.h"
 #include "device/KData.h"
+#include "keyboard/KeyAssignmentNames.h"
 #include "keyboard/KeyLayouts.h"
 #include "keyboard/KeyboardStores.h"
 #include "keyboard/KeyboardConfigLink.h"
@@ -125,6 +126,9 @@ void SNorrowKBConfigVC::readKeyboardConfig()
             return;
         }
         KSaveKeyData::shared().pavlinKbConfig = *decoded;
+        // The picture names what the keyboard holds, remaps made elsewhere
+        // or in an earlier run among them.
+        KeyNames::rebuildFromBlock(*result);
         self->showCurrentConfig();
     };
     if (!transfer)

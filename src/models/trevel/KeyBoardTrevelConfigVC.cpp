@@ -4,6 +4,7 @@
 #include "device/GlobalTool.h"
 #include "device/KData.h"
 #include "gamepad/views/ProfilePageHelpers.h"
+#include "keyboard/KeyAssignmentNames.h"
 #include "keyboard/KeyLayouts.h"
 #include "kit/Hud.h"
 #include "kit/KTextButtons.h"
@@ -144,6 +145,9 @@ void KeyBoardTrevelConfigVC::handleConfigRead(const std::optional<QByteArray> &i
         return;
     }
     KeyBoardTrevelConfigManager::shared().editedProfile = *decoded;
+    // The picture names what the keyboard holds, remaps made elsewhere or
+    // in an earlier run among them.
+    KeyNames::rebuildFromBlock(*image);
     showCurrentConfig();
     readColoursFromKeyboard();
 }

@@ -1,6 +1,7 @@
 #include "PavlinKeyboardFixture.h"
 
 #include "device/ByteWriter.h"
+#include "keyboard/KeyAssignmentNames.h"
 #include "keyboard/KeyLayouts.h"
 #include "keyboard/KeyboardEnums.h"
 #include "models/pavlin_keyboard/PavlinConfigTransfer.h"
@@ -56,12 +57,12 @@ TEST(PavlinConfigParser, NamesEachKindOfAssignment)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         KeyClass::shared().isSymbol = false;
-        const auto n = PavlinConfigManager::nameForAssignment(entry(c.entryKeyCode, c.mapping, c.type));
+        const auto n = KeyNames::nameForAssignment(entry(c.entryKeyCode, c.mapping, c.type));
         EXPECT_EQ(n.name, c.want);
         EXPECT_FALSE(n.macro);
         EXPECT_EQ(KeyClass::shared().isSymbol, c.symbol);
     }
-    const auto macro = PavlinConfigManager::nameForAssignment(entry(0, 4096, 4));
+    const auto macro = KeyNames::nameForAssignment(entry(0, 4096, 4));
     EXPECT_EQ(macro.name, QStringLiteral("macro"));
     EXPECT_TRUE(macro.macro);
     // A combination packed into its mapping.
@@ -69,10 +70,10 @@ TEST(PavlinConfigParser, NamesEachKindOfAssignment)
     quint32 packed = 0;
     for (int i = 0; i < codes.size(); ++i)
         packed |= quint32(quint8(codes[i])) << (8 * i);
-    EXPECT_EQ(PavlinConfigManager::nameForAssignment(entry(0, packed, 5)).name, combineKeyTitle(CombineKey::CommandC));
+    EXPECT_EQ(KeyNames::nameForAssignment(entry(0, packed, 5)).name, combineKeyTitle(CombineKey::CommandC));
     // A lighting command.
     const quint8 light = lightShortKeyCode(LightShortKey::k_OTHER_KEYS_FN_F6);
-    EXPECT_EQ(PavlinConfigManager::nameForAssignment(entry(0, light, 6)).name,
+    EXPECT_EQ(KeyNames::nameForAssignment(entry(0, light, 6)).name,
               lightShortKeyTitle(LightShortKey::k_OTHER_KEYS_FN_F6));
 }
 

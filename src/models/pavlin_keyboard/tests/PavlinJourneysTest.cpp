@@ -96,8 +96,6 @@ const KeyMapJourney pvJourneyKeys{
         [](Journey &j) {
             pvJourneyKeyboard(j)->setConfigBlock(withKeyAssigned(pvJourneyKeyboard(j)->configBlock(), pvJourneyKeyAEntry(), 0x05));
         },
-    .leaveReopenDisabled = QStringLiteral("Back on the key tab leaves the function page shown, and the card "
-                                          "then opens no profile page"),
 };
 
 const JourneyStart pvJourneyStart = [](Journey &j) {
@@ -108,6 +106,9 @@ const JourneyStart pvJourneyStart = [](Journey &j) {
     KeyboardMappingInfo held;
     held.flag = KeyboardMappingInfo::storedFlag;
     held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Home"), KeyboardMappingInfo::nameSize);
+    // The configuration switched on: with it off a remap asks for the
+    // configuration key, and that notice covers the page until answered.
+    held.enable = 1;
     pvJourneyKeyboard(j)->setConfigBlock(held.toBytes());
     ASSERT_TRUE(pvJourneyOpenKeys(j));
 };

@@ -91,8 +91,6 @@ const KeyMapJourney snJourneyKeys{
         [](Journey &j) {
             snJourneyKeyboard(j)->setConfigBlock(withKeyAssigned(snJourneyKeyboard(j)->configBlock(), snJourneyKeyAEntry, 0x05));
         },
-    .remapBesideDisabled = QStringLiteral("the key picture names only what this run saved: the names are not "
-                                          "built from the keyboard's profile when it is read"),
 };
 
 const JourneyStart snJourneyStart = [](Journey &j) {

@@ -97,8 +97,6 @@ const KeyMapJourney trJourneyKeys{
         [](Journey &j) {
             trJourneyKeyboard(j)->setConfigBlock(withKeyAssigned(trJourneyKeyboard(j)->configBlock(), trJourneyKeyAEntry, 0x05));
         },
-    .remapBesideDisabled = QStringLiteral("the key picture names only what this run saved: the names are not "
-                                          "built from the keyboard's profile when it is read"),
 };
 
 const JourneyStart trJourneyStart = [](Journey &j) {
