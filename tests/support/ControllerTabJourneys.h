@@ -23,8 +23,8 @@ struct ControllerLevelJourney {
     QString stepped;   // the level after one step with `key`
     Qt::Key key = Qt::Key_Left;
     quint32 writeKind = 1; // the configuration piece
-    // The tab the page shows after a language change ("映射": it goes back
-    // to the mapping tab; empty: it stays on this tab).
+    // The tab the page shows after a language change (empty: it stays on
+    // this tab, as every controller page does).
     QString tabAfterLanguage = {};
 };
 

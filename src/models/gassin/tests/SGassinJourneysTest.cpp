@@ -26,7 +26,6 @@ const ControllerLevelJourney leftMotor{
     },
     .start = QStringLiteral("5"),
     .stepped = QStringLiteral("4"),
-    .tabAfterLanguage = QStringLiteral("映射"),
 };
 
 const JourneyStart openVibration = [](Journey &j) {

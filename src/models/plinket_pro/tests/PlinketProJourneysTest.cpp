@@ -78,10 +78,8 @@ const QList<JourneyRow> socdRows = {
     }},
     {QStringLiteral("SOCD: language switch"), {socdMode, markedTabView()}, {
         {.what = "choose up wins", .act = chooseRow("向上优先"), .holdsEach = {"1", "SOCD"}},
-        // The page goes back to its (rebuilt) mapping tab, and marks it.
+        // The page keeps its SOCD tab shown, and marked.
         {.what = "switch to Chinese", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("zh-Hans")); },
-         .holdsEach = {"1", QString::fromUtf8("映射")}},
-        {.what = "the SOCD tab again", .act = [](Journey &j) { j.click(QStringLiteral("SOCD")); },
          .holdsEach = {"1", "SOCD"}},
         {.what = "choose the default, in Chinese", .act = chooseRow("默认"), .holdsEach = {"0", "SOCD"}},
     }},
