@@ -6,7 +6,11 @@
 #include "support/ControllerTabJourneys.h"
 
 #include "device/CustomConfigRecord.h"
+#include "device/KData.h"
+#include "device/RecordMacroFunRecord.h"
 #include "gamepad/SlotFieldWriter.h"
+#include "models/lunden/LundenCacheManager.h"
+#include "models/lunden/LundenConfigVC.h"
 #include "models/lunden/emulator/EmulatedLunden.h"
 
 namespace {
@@ -38,6 +42,115 @@ const JourneyStart openVibration = [](Journey &j) {
     openControllerTab(j, leftMotor);
 };
 
+// --- A stored profile edited off the controller, then loaded ------------------------
+
+std::optional<GamepadSlotConfig> storedOffice()
+{
+    for (const GamepadSlotConfig &p : LundenCacheManager::shared().configs(LundenConfigVC::listMode()))
+        if (p.fileName.text() == QStringLiteral("Office"))
+            return p;
+    return std::nullopt;
+}
+
+// The list keeps Office, its motors as the controller's first slot has
+// them; the profile list shown.
+const JourneyStart startWithStored = [](Journey &j) {
+    ASSERT_NE(j.plug(QStringLiteral("lunden")), nullptr);
+    GamepadSlotConfig office = GamepadSlotConfig::defaultConfig(LundenConfigVC::listMode());
+    office.flag = recordTag;
+    office.fileName = ConfigFileName::fromText(QStringLiteral("Office"));
+    office.rumble = deviceBlock(j).rumble[0];
+    ASSERT_TRUE(j.openCard(DeviceType::Lunden));
+    j.idle();
+    // Stored behind the page's back, the list is read again.
+    auto *profiles = j.pageAs<LundenConfigVC>();
+    ASSERT_NE(profiles, nullptr);
+    LundenCacheManager::shared().saveConfigs({office}, LundenConfigVC::listMode());
+    profiles->refreshStoredList();
+};
+
+JourneyValue shownLeftMotor(Journey &j)
+{
+    if (auto *s = j.findAs<KAbstractSlider>(leftMotor.control))
+        return QString::number(s->integerValue());
+    return std::nullopt;
+}
+
+// Office as its page shows it while it is not in a slot.
+const JourneyView officeMotor{
+    .name = QStringLiteral("left motor of Office shown"),
+    .page = [](Journey &j) -> JourneyValue {
+        return KSaveKeyData::shared().isNeedSync ? std::nullopt : shownLeftMotor(j);
+    },
+};
+
+// The store takes the page's changes when the page is left.
+const JourneyView storedOfficeMotor{
+    .name = QStringLiteral("left motor of Office stored"),
+    .stored = []([[maybe_unused]] Journey &j) -> JourneyValue {
+        if (const auto p = storedOffice())
+            return QString::number(ControllerFieldValues::rumbleLevel(p->rumble.zoomOut[0]));
+        return std::nullopt;
+    },
+};
+
+// The first slot as the controller holds it, and the page where it talks
+// to the controller.
+const JourneyView slotMotor{
+    .name = QStringLiteral("left motor of the first slot"),
+    .page = [](Journey &j) -> JourneyValue {
+        return KSaveKeyData::shared().isNeedSync ? shownLeftMotor(j) : std::nullopt;
+    },
+    .device = leftMotor.device,
+};
+
+void openVibrationOf(Journey &j, bool slot)
+{
+    auto *profiles = j.pageAs<LundenConfigVC>();
+    ASSERT_NE(profiles, nullptr);
+    if (slot)
+        profiles->currentRowClicked(true, 0);
+    else
+        profiles->listRowClicked(true, 0);
+    j.idle();
+    j.click(leftMotor.tab);
+    j.idle();
+    ASSERT_NE(j.findAs<KAbstractSlider>(leftMotor.control), nullptr);
+}
+
+const QList<JourneyRow> storedRows = {
+    {"stored profile edited off the controller, then loaded into a slot",
+     {officeMotor, storedOfficeMotor, slotMotor},
+     {
+         {.what = "Office opened from the list, the left motor a step down",
+          .act =
+              [](Journey &j) {
+                  openVibrationOf(j, false);
+                  j.pressOn(leftMotor.control, Qt::Key_Left);
+              },
+          .holdsEach = {"4", "5", "5"}},
+         {.what = "back to the list", .act = [](Journey &j) { j.back(); }, .holdsEach = {std::nullopt, "4", "5"}},
+         {.what = "Office loaded into the first slot",
+          .act = [](Journey &j) { j.pageAs<LundenConfigVC>()->loadIntoSlot(0, 0); },
+          .holdsEach = {std::nullopt, std::nullopt, "4"}},
+         {.what = "the first slot opened",
+          .act = [](Journey &j) { openVibrationOf(j, true); },
+          .holdsEach = {std::nullopt, std::nullopt, "4"}},
+         {.what = "back to the list, the first slot opened again",
+          .act =
+              [](Journey &j) {
+                  j.back();
+                  j.idle();
+                  openVibrationOf(j, true);
+              },
+          .holdsEach = {std::nullopt, std::nullopt, "4"}},
+     }},
+};
+
 } // namespace
 
 TEST(LundenJourneys, Vibration) { expectJourneys(openVibration, controllerLevelRows(leftMotor)); }
+TEST(LundenJourneys, StoredProfileLoadedWithAChangeMadeOffTheController)
+{
+    expectJourneys(startWithStored, storedRows);
+}

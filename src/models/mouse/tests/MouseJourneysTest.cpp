@@ -11,6 +11,8 @@
 #include "models/mouse/MousePanels.h"
 #include "models/mouse/emulator/EmulatedMouse.h"
 
+#include "device/KData.h"
+
 namespace {
 
 using Fault = EmulatedDevice::RequestFault;
@@ -178,26 +180,6 @@ std::optional<MouseSlotConfig> storedOffice()
     return std::nullopt;
 }
 
-// The mouse leaves: the wired one is unplugged, the receiver's goes offline.
-void mouseLeaves(Journey &j)
-{
-    EmulatedMouse *m = mouseOf(j);
-    if (m->isReceiver())
-        m->setMouseOnline(false);
-    else
-        j.unplug();
-}
-
-void mouseComesBack(Journey &j)
-{
-    EmulatedMouse *m = mouseOf(j);
-    if (m->isReceiver())
-        m->setMouseOnline(true);
-    else
-        j.replug();
-    j.idle();
-}
-
 // The profile list, from the card when it is not shown.
 MouseConfigVC *openProfiles(Journey &j)
 {
@@ -206,20 +188,35 @@ MouseConfigVC *openProfiles(Journey &j)
     return j.pageAs<MouseConfigVC>();
 }
 
+// A profile of the list (-1: the mouse's own) opened on its properties tab.
+void openPropertiesOf(Journey &j, int row)
+{
+    MouseConfigVC *profiles = openProfiles(j);
+    ASSERT_NE(profiles, nullptr);
+    profiles->openFunctionPage(row);
+    j.idle();
+    auto *f = j.pageAs<MouseFunctionVC>();
+    ASSERT_NE(f, nullptr);
+    f->selectTab(MouseFunctionVC::propertyTab);
+    j.idle();
+}
+
+// Office as its page shows it while it is not the mouse's.
 const JourneyView officeLiftOff{
-    .name = QStringLiteral("lift-off distance of Office"),
+    .name = QStringLiteral("lift-off distance of Office shown"),
     .page = [](Journey &j) -> JourneyValue {
         MousePropertyPanel *p = shownProperties(j);
-        if (!p || !p->isVisible())
+        if (!p || !p->isVisible() || KSaveKeyData::shared().isNeedSync)
             return std::nullopt;
         return p->lift2->isSelec ? QStringLiteral("2") : QStringLiteral("1");
     },
-    .device = [](Journey &j) -> JourneyValue {
-        EmulatedMouse *m = mouseOf(j);
-        if (!m || !m->isPlugged() || !m->mouseOnline() || m->resets == 0)
-            return std::nullopt;
-        return QString::number(m->lod);
-    },
+};
+
+// The store takes the page's changes when the page is left.
+const JourneyView storedOfficeLiftOff{
+    .name = QStringLiteral("lift-off distance of Office stored"),
+    .page = {},
+    .device = {},
     .stored = []([[maybe_unused]] Journey &j) -> JourneyValue {
         if (const auto c = storedOffice())
             return QString::number(c->mouseLODDistance);
@@ -227,40 +224,51 @@ const JourneyView officeLiftOff{
     },
 };
 
+// The mouse's distance, and the page's where the page talks to the mouse
+// (a stored profile's page does not).
+const JourneyView mouseLiftOff{
+    .name = QStringLiteral("lift-off distance the mouse holds"),
+    .page = [](Journey &j) -> JourneyValue {
+        MousePropertyPanel *p = shownProperties(j);
+        if (!p || !p->isVisible() || !KSaveKeyData::shared().isNeedSync)
+            return std::nullopt;
+        return p->lift2->isSelec ? QStringLiteral("2") : QStringLiteral("1");
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        EmulatedMouse *m = mouseOf(j);
+        if (!m || !m->isPlugged() || !m->mouseOnline())
+            return std::nullopt;
+        return QString::number(m->lod);
+    },
+};
+
 const QList<JourneyRow> storedRows = {
-    {"stored profile edited with no mouse, then applied",
-     {officeLiftOff},
+    {"stored profile edited off the mouse, then applied",
+     {officeLiftOff, storedOfficeLiftOff, mouseLiftOff},
      {
-         {.what = "the mouse leaves", .act = mouseLeaves},
-         {.what = "Office opened, lift-off 2, back to the list",
+         {.what = "Office opened from the list, lift-off 2",
           .act =
               [](Journey &j) {
-                  MouseConfigVC *profiles = openProfiles(j);
-                  ASSERT_NE(profiles, nullptr);
-                  profiles->openFunctionPage(0);
-                  j.idle();
-                  auto *f = j.pageAs<MouseFunctionVC>();
-                  ASSERT_NE(f, nullptr);
-                  f->selectTab(MouseFunctionVC::propertyTab);
-                  j.idle();
+                  openPropertiesOf(j, 0);
                   pick(j, 2);
-                  j.idle();
-                  j.back();
               },
-          .holds = "2"},
-         {.what = "the mouse back, Office applied",
+          .holdsEach = {"2", "1", "1"}},
+         {.what = "back to the list", .act = [](Journey &j) { j.back(); }, .holdsEach = {std::nullopt, "2", "1"}},
+         {.what = "Office applied",
+          .act = [](Journey &j) { openProfiles(j)->applyStored(0); },
+          .holdsEach = {std::nullopt, "2", "2"}},
+         {.what = "the mouse's profile opened",
+          .act = [](Journey &j) { openPropertiesOf(j, -1); },
+          .holdsEach = {std::nullopt, "2", "2"}},
+         {.what = "back to the list, the mouse's profile opened again",
           .act =
               [](Journey &j) {
-                  mouseComesBack(j);
-                  MouseConfigVC *profiles = openProfiles(j);
-                  ASSERT_NE(profiles, nullptr);
-                  profiles->applyStored(0);
+                  j.back();
+                  j.idle();
+                  openPropertiesOf(j, -1);
               },
-          .holds = "2"},
-     },
-     QStringLiteral("the mouse's profile list is reached only from the mouse's card, which goes with the mouse "
-                    "(unplugged, or offline behind its receiver) and closes the list: a stored profile cannot be "
-                    "opened while no mouse is there")},
+          .holdsEach = {std::nullopt, "2", "2"}},
+     }},
 };
 
 TEST(MouseJourneys, StoredProfileWired) { expectJourneys(startWithStored(QStringLiteral("mouse")), storedRows); }

@@ -11,6 +11,7 @@
 #include "models/tamsk_mouse/TamskMouseData.h"
 
 #include "device/GlobalTool.h"
+#include "device/KData.h"
 #include "emulator/DeviceEmulators.h"
 
 namespace {
@@ -174,5 +175,120 @@ const QList<JourneyRow> sensitivityRows = {
 };
 
 TEST(TamskMouseJourneys, Sensitivity) { expectJourneys(start, sensitivityRows); }
+
+// --- A stored profile edited off the mouse, then applied ---------------------------
+
+const QByteArray kOffice = GlobalTool::utf16BigEndianBytes(QStringLiteral("Office"), 32);
+
+std::optional<STamskMouseStruct> storedOffice()
+{
+    for (const STamskMouseStruct &p : STamskMouseCacheManager::shared().loadConfigs())
+        if (GlobalTool::utf16BigEndianString(p.profileName) == QStringLiteral("Office"))
+            return p;
+    return std::nullopt;
+}
+
+// The mouse holds Home, the list keeps Office (both at 1200); the profile
+// list shown.
+const JourneyStart startWithStored = [](Journey &j) {
+    STamskMouseStruct office = STamskMouseStruct::defaultConfig();
+    office.profileName = kOffice;
+    STamskMouseCacheManager::shared().save({office});
+    const HidDeviceInfo info = DeviceEmulators::makerDevice(0x205D, QString());
+    auto list = j.shell().backend.matchingList();
+    list.append({info.vendorId, info.productId});
+    j.shell().backend.setMatchingList(list);
+    ASSERT_NE(j.plug(QStringLiteral("tamsk-mouse")), nullptr);
+    STamskMouseStruct held = STamskMouseStruct::defaultConfig();
+    held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Home"), 32);
+    tamskMouseOf(j)->setConfigBlock(held.toBytes());
+    ASSERT_TRUE(j.openCard(DeviceType::S_TamskMouse, Journey::CardButton::Configure));
+    j.idle();
+    ASSERT_NE(j.pageAs<STamskMouseConfigVC>(), nullptr);
+};
+
+// Office as its page shows it while it is not the mouse's (the page of the
+// mouse's own profile is the mouse's view).
+const JourneyView officeLevel{
+    .name = QStringLiteral("second level's DPI of Office shown"),
+    .page = [](Journey &j) -> JourneyValue {
+        STamskSensetiveView *panel = shownSensitivity(j);
+        if (!panel || panel->levelViews.size() <= kLevel || KSaveKeyData::shared().isNeedSync)
+            return std::nullopt;
+        return panel->levelViews[kLevel]->xyBtn->text();
+    },
+};
+
+// The store takes the page's changes when the page is left.
+const JourneyView storedOfficeLevel{
+    .name = QStringLiteral("second level's DPI of Office stored"),
+    .page = {},
+    .device = {},
+    .stored = []([[maybe_unused]] Journey &j) -> JourneyValue {
+        if (const auto p = storedOffice())
+            return QString::number(p->dpiConfig[kLevel].xValue);
+        return std::nullopt;
+    },
+};
+
+// What the mouse holds, and the page where it talks to the mouse.
+const JourneyView heldLevel{
+    .name = QStringLiteral("second level's DPI the mouse holds"),
+    .page = [](Journey &j) -> JourneyValue {
+        if (!KSaveKeyData::shared().isNeedSync)
+            return std::nullopt;
+        return secondLevel.page(j);
+    },
+    .device = secondLevel.device,
+};
+
+void openSensitivityOfOffice(Journey &j)
+{
+    auto *profiles = j.pageAs<STamskMouseConfigVC>();
+    ASSERT_NE(profiles, nullptr);
+    profiles->handleListTableClick(true, 0, {}, 0);
+    j.idle();
+    auto *f = j.pageAs<STamskMouseFunctionVC>();
+    ASSERT_NE(f, nullptr);
+    f->selectFunction(FunctionType::mouseInsensitive);
+    j.idle();
+    ASSERT_NE(shownSensitivity(j), nullptr);
+}
+
+const QList<JourneyRow> storedRows = {
+    {"stored profile edited off the mouse, then applied",
+     {officeLevel, storedOfficeLevel, heldLevel},
+     {
+         {.what = "Office opened from the list, 2000 entered",
+          .act =
+              [](Journey &j) {
+                  openSensitivityOfOffice(j);
+                  enterLevel(j, 2000);
+              },
+          .holdsEach = {"2000", "1200", "1200"}},
+         {.what = "back to the list",
+          .act = [](Journey &j) { j.back(); },
+          .holdsEach = {std::nullopt, "2000", "1200"}},
+         {.what = "Office applied",
+          .act = [](Journey &j) { j.pageAs<STamskMouseConfigVC>()->applyListRow(0); },
+          .holdsEach = {std::nullopt, std::nullopt, "2000"}},
+         {.what = "the mouse's profile opened",
+          .act = [](Journey &j) { ASSERT_NE(openSensitivity(j), nullptr); },
+          .holdsEach = {std::nullopt, std::nullopt, "2000"}},
+         {.what = "back to the list, the mouse's profile opened again",
+          .act =
+              [](Journey &j) {
+                  j.back();
+                  j.idle();
+                  ASSERT_NE(openSensitivity(j), nullptr);
+              },
+          .holdsEach = {std::nullopt, std::nullopt, "2000"}},
+     }},
+};
+
+TEST(TamskMouseJourneys, StoredProfileAppliedWithAChangeMadeOffTheMouse)
+{
+    expectJourneys(startWithStored, storedRows);
+}
 
 } // namespace
