@@ -229,9 +229,13 @@ void KeyboardLightView::showEvent(QShowEvent *event)
     m_tasks.kick(CanShowTask, 600, [this] { m_canshowView = true; });
     if (!KSaveKeyData::shared().isNeedSync) {
         const auto stored = LightDataManager::shared().loadTheme(m_configName);
-        if (stored && stored->type != 0)
+        if (stored && stored->type != 0) {
             m_theme = *stored;
-        else
+            // A theme stored for fewer LEDs keeps its colours, the LEDs it
+            // lacks off.
+            if (m_theme.color.size() < fullColourLength())
+                m_theme.color = m_theme.color.leftJustified(fullColourLength(), '\0');
+        } else
             m_theme.color = QByteArray(fullColourLength(), '\0');
         showTheme();
         m_isCanGetColor = true;
@@ -375,7 +379,7 @@ void KeyboardLightView::applyNow()
         return;
     const int full = fullColourLength();
     if (m_theme.color.size() < full)
-        m_theme.color = QByteArray(full, '\0');
+        m_theme.color = m_theme.color.leftJustified(full, '\0');
     const QColor c = m_color.toRgb();
     if (!c.isValid())
         return;

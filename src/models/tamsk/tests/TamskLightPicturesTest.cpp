@@ -211,3 +211,44 @@ TEST_F(TamskLightPictures, ThePresetHalfShowsTheKeyboardLitAsTheEffect)
 }
 
 } // namespace
+
+namespace {
+
+// A stored profile's per-key colours kept from before the keyboard's block
+// had its 92 LEDs (72, 216 colour bytes) are shown on their keys and kept
+// when another key is given a colour.
+TEST_F(TamskLightPictures, AStoredProfilesShorterColoursAreShownAndKept)
+{
+    KSaveKeyData::shared().isNeedSync = false;
+    const QColor red(0xFF, 0, 0);
+    Decoded<LEDCustomTheme> full =
+        LEDCustomTheme::fromBytes(tamskColourBlock({{K::k_A, red}}), PavlinType::K_TamskKB);
+    ASSERT_TRUE(full);
+    LEDCustomTheme old = *full;
+    old.color = old.color.left(3 * 72);
+    LightDataManager::shared().addTheme(old, QStringLiteral("Work"));
+
+    auto *page = openCustomLight();
+    ASSERT_NE(page, nullptr);
+    LightKeyGrid *grid = gridOf(page);
+    EXPECT_EQ(grid->keyColor(K::k_A), red);
+
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->keyRect(K::k_F1).center().toPoint());
+    page->lightView->singlelightView()->swatchPressed(0);
+    settle(2000);
+    const QColor swatch(KeyboardLightParts::swatchColours().at(0));
+    const auto stored = LightDataManager::shared().loadTheme(QStringLiteral("Work"));
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->color.size(), 3 * LEDCustomTheme::colourKeyCount(PavlinType::K_TamskKB));
+    const auto storedColour = [&](K key) {
+        const int at = 3 * keyLayoutInfo(KeyLayoutTable::Compact, key).position;
+        return QColor(quint8(stored->color.at(at)), quint8(stored->color.at(at + 1)), quint8(stored->color.at(at + 2)));
+    };
+    EXPECT_EQ(storedColour(K::k_A), red);
+    EXPECT_EQ(storedColour(K::k_F1), swatch);
+    EXPECT_EQ(grid->keyColor(K::k_A), red);
+    EXPECT_EQ(grid->keyColor(K::k_F1), swatch);
+    LightDataManager::shared().themeData.clear();
+}
+
+} // namespace
