@@ -13,6 +13,7 @@
 #include "keyboard/views/SegmentedSlider.h"
 #include "kit/KCustomColorPickerView.h"
 #include "kit/KImageButtons.h"
+#include "kit/KScrollBars.h"
 #include "kit/KSelectButtons.h"
 #include "kit/KSliders.h"
 #include "kit/KTextButtons.h"
@@ -79,6 +80,7 @@ void KeyboardLightView::buildPanel()
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: black; border-radius: 8px; }"));
+    KScrollBars::style(m_scroll);
 
     auto *panel = new KLayerView(nullptr);
     panel->setBackgroundColor(QColor(0x23, 0x23, 0x23));

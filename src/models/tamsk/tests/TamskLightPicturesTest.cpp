@@ -11,6 +11,7 @@
 
 #include "keyboard/views/KeyboardLightViewParts.h"
 #include "keyboard/views/LightKeyGrid.h"
+#include "kit/KScrollBars.h"
 #include "kit/LightRows.h"
 #include "models/snorrow/SNorrowKBLightKBDownView.h"
 #include "models/snorrow/SNorrowKBSingleLightView.h"
@@ -18,6 +19,8 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -95,6 +98,10 @@ TEST_F(TamskLightPictures, TheGridHasEveryKeyOnceApartWithWholeLegendsInside)
                 K::k_PgUp, K::k_Delete, K::k_End, K::k_PgDn, K::k_Up, K::k_Left, K::k_Down, K::k_Right})
         EXPECT_TRUE(expected.contains(k)) << int(k);
     EXPECT_EQ(grid->keys(), expected);
+    // The panel beside it scrolls with the program's own bars.
+    auto *panel = page->lightView->singlelightView()->findChild<QScrollArea *>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->verticalScrollBar()->styleSheet(), KScrollBars::styleSheet());
 
     const QFont desktopFont = QApplication::font();
     QFont large = desktopFont;
