@@ -4,6 +4,7 @@
 #include "device/KData.h"
 #include "device/PavlinKBDevice.h"
 #include "keyboard/KeyboardPacket.h"
+#include "keyboard/views/KeyLayoutPicture.h"
 #include "keyboard/views/SegmentedSlider.h"
 #include "kit/Hud.h"
 #include "kit/KCustomColorPickerView.h"
@@ -28,6 +29,10 @@ namespace {
 constexpr int panelSize = 300;
 constexpr int panelGap = 42;
 constexpr int kSideMargin = 24;
+// The keyboard's picture between the side panels: at most this wide, and
+// this far from the window's edges at least.
+constexpr int pictureMaxWidth = 700;
+constexpr int pictureEdge = 20;
 
 KLayerView *makePanel(QWidget *parent)
 {
@@ -154,11 +159,37 @@ void KeyboardLightEffectView::build()
 
 void KeyboardLightEffectView::resizeEvent(QResizeEvent *)
 {
+    placePanels();
+}
+
+void KeyboardLightEffectView::placePanels()
+{
     const QScopedValueRollback quiet(m_settingPicker, true);
-    const int centreX = (width() - panelSize) / 2;
-    m_centerView->setGeometry(centreX, 70, panelSize, panelSize);
-    m_leftView->setGeometry(centreX - panelGap - panelSize, 70, panelSize, panelSize);
-    m_rightView->setGeometry(centreX + panelSize + panelGap, 70, panelSize, panelSize);
+    const bool picture = m_picture && m_centerView->isHidden();
+    int panelsTop = 70;
+    int centreWidth = panelSize;
+    if (picture) {
+        // Above the panels, as wide as it may be, when the view is tall
+        // enough for it, the panels and the open effect list; else between
+        // the side panels, which move apart for it.
+        const int wide = std::min(pictureMaxWidth, width() - 2 * pictureEdge);
+        const int tall = m_picture->heightForWidth(wide);
+        const int listBottom = m_effectRow->geometry().bottom() + 5 + 252;
+        if (height() >= pictureEdge + tall + pictureEdge + std::max(panelSize, listBottom) + pictureEdge) {
+            m_picture->setGeometry((width() - wide) / 2, pictureEdge, wide, tall);
+            panelsTop = pictureEdge + tall + pictureEdge;
+        } else {
+            centreWidth = std::clamp(width() - 2 * (panelSize + panelGap + pictureEdge), panelSize, pictureMaxWidth);
+            const int high = std::min(panelSize, m_picture->heightForWidth(centreWidth));
+            m_picture->setGeometry((width() - centreWidth) / 2, panelsTop + (panelSize - high) / 2, centreWidth, high);
+        }
+    }
+    if (m_picture)
+        m_picture->setVisible(picture);
+    const int centreX = (width() - centreWidth) / 2;
+    m_centerView->setGeometry((width() - panelSize) / 2, panelsTop, panelSize, panelSize);
+    m_leftView->setGeometry(centreX - panelGap - panelSize, panelsTop, panelSize, panelSize);
+    m_rightView->setGeometry(centreX + centreWidth + panelGap, panelsTop, panelSize, panelSize);
     m_picker->setGeometry(0, 0, panelSize, panelSize);
     const QPoint effectAt = m_leftView->mapTo(this, m_effectRow->geometry().bottomLeft());
     m_effectList->setGeometry(effectAt.x(), effectAt.y() + 5, m_effectRow->width(), 252);
@@ -290,6 +321,39 @@ void KeyboardLightEffectView::showEffect(int code)
         presetPicker(*pickerColour);
     }
     showValues();
+    placePanels();
+    showPictureColour();
+}
+
+void KeyboardLightEffectView::setPresetPicture(KeyLayoutPicture *picture)
+{
+    m_picture = picture;
+    m_picture->setParent(this);
+    m_picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    placePanels();
+    showPictureColour();
+}
+
+QColor KeyboardLightEffectView::pictureColour(const LightStats &stats)
+{
+    using T = LED_THEME_TYPE;
+    std::optional<SHColorStruct> c;
+    switch (stats.lightType) {
+    case T::NONE: break;
+    case T::SINGLE:
+    case T::BREATHING: c = stats.color; break;
+    default: c = stats.bgColor; break;
+    }
+    if (!c)
+        return Qt::black;
+    const auto lit = [&stats](quint8 v) { return int(v) * stats.brightness / 255; };
+    return QColor(lit(c->r), lit(c->g), lit(c->b));
+}
+
+void KeyboardLightEffectView::showPictureColour()
+{
+    if (m_picture)
+        m_picture->setAllKeysColor(pictureColour(m_fixedColours ? withFixedColours(m_stats) : m_stats));
 }
 
 void KeyboardLightEffectView::openEffectList()
@@ -352,6 +416,7 @@ void KeyboardLightEffectView::brightnessChanged(double v)
 {
     m_stats.brightness = LightValues::brightnessFromSlider(v);
     m_brightRow->rightLb->setText(LightValues::brightnessLabel(v));
+    showPictureColour();
     m_tasks.kickOrRun(BrightnessTask, editPause(), [this] { uploadLightStats(); });
 }
 

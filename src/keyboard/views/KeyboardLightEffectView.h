@@ -13,6 +13,7 @@
 
 class HIDManager;
 class KColorButton;
+class KeyLayoutPicture;
 class KCustomColorPickerView;
 class KTitleBackGroundButton;
 class LightTextAndSelectView;
@@ -99,6 +100,17 @@ public:
     QSize sizeHint() const override { return {1100, 420}; }
     static QStringList rippleKeys();
 
+    // The keyboard's picture (taken over as a child), shown while the
+    // effect offers no colour: above the panels, up to 700 points wide, in
+    // a view tall enough; else where the colour panel is, the side panels
+    // moving apart to give it up to 700 points. Its keys show the effect as
+    // the keyboard lights them (off: unlit; fixed and breathing: their
+    // colour; the others: their background), at the effect's brightness.
+    void setPresetPicture(KeyLayoutPicture *picture);
+    KeyLayoutPicture *presetPicture() const { return m_picture; }
+    // The colour the picture's keys show for `stats`.
+    static QColor pictureColour(const LightStats &stats);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -134,6 +146,8 @@ private:
     void showEffect(int code);
     void showValues();
     void presetPicker(const SHColorStruct &c);
+    void placePanels();
+    void showPictureColour();
     void uploadNow();
     void sendLed(PavlinCmd cmd, quint32 offset, const QByteArray &payload);
     void checkConfigEnabled();
@@ -160,6 +174,7 @@ private:
     LightTextAndSliderView *m_starRow = nullptr;
     QList<KColorButton *> m_swatches;
     KCustomColorPickerView *m_picker = nullptr;
+    KeyLayoutPicture *m_picture = nullptr;
 
     bool m_settingPicker = false;
     // The effect the keyboard was last known to hold (its number).

@@ -13,6 +13,7 @@
 #include "keyboard/views/SegmentedSlider.h"
 #include "kit/KCustomColorPickerView.h"
 #include "kit/KImageButtons.h"
+#include "kit/KScrollBars.h"
 #include "kit/KSelectButtons.h"
 #include "kit/KSliders.h"
 #include "kit/KTextButtons.h"
@@ -79,6 +80,7 @@ void KeyboardLightView::buildPanel()
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: black; border-radius: 8px; }"));
+    KScrollBars::style(m_scroll);
 
     auto *panel = new KLayerView(nullptr);
     panel->setBackgroundColor(QColor(0x23, 0x23, 0x23));
@@ -229,9 +231,13 @@ void KeyboardLightView::showEvent(QShowEvent *event)
     m_tasks.kick(CanShowTask, 600, [this] { m_canshowView = true; });
     if (!KSaveKeyData::shared().isNeedSync) {
         const auto stored = LightDataManager::shared().loadTheme(m_configName);
-        if (stored && stored->type != 0)
+        if (stored && stored->type != 0) {
             m_theme = *stored;
-        else
+            // A theme stored for fewer LEDs keeps its colours, the LEDs it
+            // lacks off.
+            if (m_theme.color.size() < fullColourLength())
+                m_theme.color = m_theme.color.leftJustified(fullColourLength(), '\0');
+        } else
             m_theme.color = QByteArray(fullColourLength(), '\0');
         showTheme();
         m_isCanGetColor = true;
@@ -375,7 +381,7 @@ void KeyboardLightView::applyNow()
         return;
     const int full = fullColourLength();
     if (m_theme.color.size() < full)
-        m_theme.color = QByteArray(full, '\0');
+        m_theme.color = m_theme.color.leftJustified(full, '\0');
     const QColor c = m_color.toRgb();
     if (!c.isValid())
         return;

@@ -3,6 +3,7 @@
 #include "device/ByteReader.h"
 #include "device/HIDManager.h"
 #include "device/KData.h"
+#include "keyboard/views/KeyLayoutPicture.h"
 #include "models/snorrow/SNorrowKBConfigTransfer.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
 
@@ -15,6 +16,11 @@ SNorrowKBCombineLightView::SNorrowKBCombineLightView(HIDManager *hub, QWidget *p
         for (int e : pages.lightEffects)
             effects.append(LED_THEME_TYPE(e));
         setKeyboardEffects(effects, pages.fixedLightColours);
+    }
+    if (pages.presetKeyboardPicture) {
+        auto *picture = new KeyLayoutPicture(pages.layout, LEDCustomTheme::colourKeyCount(pages.lightEdition));
+        picture->setObjectName(pages.name + QStringLiteral("PresetPicture"));
+        setPresetPicture(picture);
     }
 }
 

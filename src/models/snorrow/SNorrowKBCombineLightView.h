@@ -19,7 +19,9 @@
 // and the effect's record (0xA6 at its offset); for a stored profile the
 // change stays in the edited profile and nothing is sent. Choosing an
 // effect sends one packet, the effect number at 1482, and only for the
-// keyboard's own profile. No enable-byte check follows a write.
+// keyboard's own profile. No enable-byte check follows a write. A family
+// that asks for it (presetKeyboardPicture) has the keyboard's picture on
+// the view, drawn from the layout its key grid reads.
 class SNorrowKBCombineLightView : public KeyboardLightEffectView
 {
 public:

@@ -28,12 +28,17 @@ void SNorrowKBLightDataUpdater::writeNextChunk(std::function<void(bool)> complet
     });
 }
 
+int SNorrowKBLightDataReadManager::blockSizeOf(PavlinType edition)
+{
+    return 9 + 3 * LEDCustomTheme::colourKeyCount(edition) + 1;
+}
+
 void SNorrowKBLightDataReadManager::readNextChunk(std::function<void(bool, const QByteArray &)> completion)
 {
     if (!m_data)
         return completion(false, {});
     // A short answer is continued from the bytes it carried.
-    m_data->readBlock(sNorrowLightFraming(), blockSize, [completion](const ChunkedTransfer::ReadResult &r) {
+    m_data->readBlock(sNorrowLightFraming(), m_size, [completion](const ChunkedTransfer::ReadResult &r) {
         completion(r.has_value(), r.value_or(QByteArray()));
     });
 }

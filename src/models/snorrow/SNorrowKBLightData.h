@@ -8,8 +8,9 @@
 
 #include <functional>
 
-// The SNorrow keyboard's custom per-key light block (226 bytes: nine
-// setting bytes, 72 LEDs of red, green, blue, and isDone), moved in chunks
+// A keyboard's custom per-key light block (nine setting bytes, red, green
+// and blue of each LED, and isDone: the SNorrow's 72 LEDs make 226 bytes,
+// the Tamsk keyboard's 92 make 286), moved in chunks
 // of at most 54 bytes on the one chunked engine: written with 0x0E, read
 // with 0x0F. Neither switches key reports; the light page brackets them.
 // One object per transfer; each transfer ends once. GUI thread only.
@@ -38,14 +39,20 @@ class SNorrowKBLightDataReadManager
 public:
     static constexpr int blockSize = 226;
 
-    explicit SNorrowKBLightDataReadManager(SNorrowKBDataManager *data) : m_data(data) {}
+    explicit SNorrowKBLightDataReadManager(SNorrowKBDataManager *data, int size = blockSize)
+        : m_data(data), m_size(size)
+    {
+    }
+    // The block's size for a keyboard of `edition`.
+    static int blockSizeOf(PavlinType edition);
 
-    // Reads the whole block: (true, 226 bytes), or (false, nothing) when
+    // Reads the whole block: (true, its bytes), or (false, nothing) when
     // the keyboard refused, was silent or went away.
     void readNextChunk(std::function<void(bool, const QByteArray &)> completion);
 
 private:
     QPointer<SNorrowKBDataManager> m_data;
+    int m_size;
 };
 
 // The framing of the custom light block: 0x0F reads, 0x0E writes without

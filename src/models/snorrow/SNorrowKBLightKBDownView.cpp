@@ -1,11 +1,12 @@
 #include "models/snorrow/SNorrowKBLightKBDownView.h"
 
 #include "device/HIDManager.h"
+#include "keyboard/KeyboardRecords.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
 #include "platform/Scheduler.h"
 
 SNorrowKBLightKBDownView::SNorrowKBLightKBDownView(HIDManager *hub, QWidget *parent, const SNorrowKBPages &pages)
-    : LightKeyGrid(pages.layout, ledCount, parent), m_hub(hub ? hub : HIDManager::shared()), m_pages(pages)
+    : LightKeyGrid(pages.layout, LEDCustomTheme::colourKeyCount(pages.lightEdition), parent), m_hub(hub ? hub : HIDManager::shared()), m_pages(pages)
 {
     setObjectName(QStringLiteral("SNorrowKBLightKBDownView"));
 }

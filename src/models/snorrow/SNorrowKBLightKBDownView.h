@@ -10,8 +10,9 @@
 
 class HIDManager;
 
-// The key grid of the SNorrow keyboard's per-key light page: the 68-key
-// picture, 72 LEDs (the space bar lights five), no accessory pad keys.
+// The key grid of the SNorrow keyboard's per-key light page: the family's
+// layout with the LEDs of its light block (the SNorrow's 68-key picture and
+// 72 LEDs; the space bar lights five), no accessory pad keys.
 //
 // A second after it is first shown it switches the keyboard's key reports
 // on (0x08 with 1), so that holding the keyboard's left Command key (key
@@ -22,7 +23,6 @@ class HIDManager;
 class SNorrowKBLightKBDownView : public LightKeyGrid
 {
 public:
-    static constexpr int ledCount = 72;
     static constexpr int reportsOnDelayMs = 1000;
 
     explicit SNorrowKBLightKBDownView(HIDManager *hub = nullptr, QWidget *parent = nullptr,

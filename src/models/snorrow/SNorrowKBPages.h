@@ -1,6 +1,7 @@
 #pragma once
 
 #include "keyboard/KeyLayouts.h"
+#include "keyboard/KeyboardEdition.h"
 #include "macro/MacroDataModel.h"
 
 #include <QList>
@@ -46,6 +47,12 @@ struct SNorrowKBPages {
     // keyboard core's eight) and whether it takes no colours.
     QList<int> lightEffects;
     bool fixedLightColours = false;
+    // The edition whose per-key light block the keyboard holds (its LED
+    // count: the SNorrow's 72 LEDs, 226 bytes, unless said otherwise).
+    PavlinType lightEdition = PavlinType::K_NorrowKB;
+    // The light tab's preset half shows the keyboard's picture in the
+    // effect's colour where no colour is offered.
+    bool presetKeyboardPicture = false;
     // The macro editor's hint over an empty step list (a string-table key),
     // and the one it shows while recording before the first key (empty:
     // none). A keyboard that records its own keys says so.

@@ -62,7 +62,8 @@ void SNorrowKBSingleLightView::readCustomColors()
             return;
         if (!off)
             return failed(SNorrowKBDataManager::noAnswerText());
-        SNorrowKBLightDataReadManager reader(self->data());
+        SNorrowKBLightDataReadManager reader(self->data(),
+                                             SNorrowKBLightDataReadManager::blockSizeOf(self->edition()));
         reader.readNextChunk([self, failed](bool ok, const QByteArray &block) {
             if (!self)
                 return;
@@ -70,14 +71,14 @@ void SNorrowKBSingleLightView::readCustomColors()
                 return failed(SNorrowKBDataManager::noAnswerText());
             self->m_reading = false;
             Hud::shared()->hideLoading();
-            if (block.size() <= SNorrowKBLightDataReadManager::blockSize - 1)
+            if (block.size() < SNorrowKBLightDataReadManager::blockSizeOf(self->edition()))
                 return;
             if (!self->isSelfShow()) {
                 // Left meanwhile: nothing to adopt or write back.
                 self->data()->switchKeyReports(false, {});
                 return;
             }
-            const auto theme = parseCustomColorBlock(block, PavlinType::K_NorrowKB);
+            const auto theme = parseCustomColorBlock(block, self->edition());
             if (!theme || theme->colorFlag != 1)
                 return; // key reports stay off until the next write
             self->adoptTheme(*theme);
@@ -131,7 +132,7 @@ void SNorrowKBSingleLightView::writeColourBlock()
     theme.isDone = 1;
     theme.colorFlag = 1;
     LEDCustomTheme block = theme;
-    block.color = theme.color.leftJustified(3 * SNorrowKBLightKBDownView::ledCount, '\0', true);
+    block.color = theme.color.leftJustified(3 * LEDCustomTheme::colourKeyCount(edition()), '\0', true);
     SNorrowKBLightDataUpdater updater(data(), block);
     QPointer<SNorrowKBSingleLightView> self(this);
     updater.writeNextChunk([self](bool ok) {

@@ -8,7 +8,8 @@ class SNorrowKBLightKBDownView;
 class SNorrowKBDataManager;
 
 // The per-key light page of the SNorrow keyboard: the keyboard core's
-// per-key view on the SNorrow key grid (68 keys, 72 LEDs, 226-byte block)
+// per-key view on the family's key grid (the SNorrow's 68 keys, 72 LEDs,
+// 226-byte block; the Tamsk keyboard's compact layout, 92 LEDs, 286 bytes)
 // with the effects off, steady and breathing, and the SNorrow transfers.
 //
 // For the keyboard's own profile, each show switches key reports off
@@ -40,7 +41,7 @@ public:
     SNorrowKBLightKBDownView *keyGrid() const { return m_keyGrid; }
 
 protected:
-    PavlinType edition() const override { return PavlinType::K_NorrowKB; }
+    PavlinType edition() const override { return m_pages.lightEdition; }
     KeyLayoutTable layoutTable() const override { return m_pages.layout; }
     void showEvent(QShowEvent *event) override;
     int readDelay() const override { return 0; }

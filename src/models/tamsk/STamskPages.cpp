@@ -28,6 +28,10 @@ SNorrowKBPages STamskPages::pages()
     p.lightEffects = {int(T::NONE),   int(T::KEY_RESONANCE), int(T::STARLIGHT),
                       int(T::SINGLE), int(T::BREATHING),     int(T::RIPPLE)};
     p.fixedLightColours = true;
+    // Per-key colours for every key of its layout (92 LEDs), and its
+    // picture in the preset half, where the colour picker would be.
+    p.lightEdition = PavlinType::K_TamskKB;
+    p.presetKeyboardPicture = true;
     // Its editor records the keyboard's own keys, not the computer's.
     p.macroRecordHint = QStringLiteral("请点击 录制按键，然后按下 Tamsk 键盘上的按键");
     p.macroRecordingHint = QStringLiteral("请按下 Tamsk 键盘上的按键");

@@ -10,6 +10,7 @@
 #include "kit/KTextButtons.h"
 #include "models/tamsk/STamskConfigVC.h"
 #include "models/tamsk/STamskKeyBoardUpdateVC.h"
+#include "models/tamsk/tests/TamskColourBlock.h"
 #include "gamepad/views/FunctionTopView.h"
 #include "kit/FunctionBtnView.h"
 #include "keyboard/KeyboardStores.h"
@@ -17,6 +18,9 @@
 #include "keyboard/views/KeyboardCallbacks.h"
 #include "macro/MacroDataManager.h"
 #include "models/snorrow/SNorrowKBFunctionVC.h"
+#include "models/snorrow/SNorrowKBCombineLightView.h"
+#include "models/snorrow/SNorrowKBLightView.h"
+#include "models/snorrow/SNorrowKBSingleLightView.h"
 #include "models/snorrow/SNorrowKBMacroEditor.h"
 #include "models/snorrow/SNorrowKBSettingVC.h"
 #include "models/snorrow/SNorrowKBSuperKeyExtenseVC.h"
@@ -38,6 +42,22 @@ EmulatedDevice *plugTamsk(ShellHarness &h, const char *emulator)
     h.plug(d);
     h.settle(2000);
     return d;
+}
+
+// A per-key block lighting the function row orange, W A S D cyan and the
+// arrows and the space bar violet.
+QByteArray tamskLitKeys()
+{
+    using K = KeyConfig;
+    QList<std::pair<K, QColor>> lit;
+    for (K k : {K::k_Esc, K::k_F1, K::k_F2, K::k_F3, K::k_F4, K::k_F5, K::k_F6, K::k_F7, K::k_F8, K::k_F9, K::k_F10,
+                K::k_F11, K::k_F12})
+        lit.append({k, QColor(0xFF, 0x8C, 0x00)});
+    for (K k : {K::k_W, K::k_A, K::k_S, K::k_D})
+        lit.append({k, QColor(0x00, 0xC8, 0xFF)});
+    for (K k : {K::k_Up, K::k_Down, K::k_Left, K::k_Right, K::k_SpaceBar})
+        lit.append({k, QColor(0x9B, 0x59, 0xFF)});
+    return tamskColourBlock(lit);
 }
 
 } // namespace
@@ -90,8 +110,9 @@ TEST_P(Screenshots, TamskUpdatePage)
 }
 
 // The Tamsk keyboard's own pages from its card: the function page of the
-// profile it holds (key, macro and light tabs), the settings page and the
-// accessory page with two paired accessories.
+// profile it holds (key, macro and light tabs, the light tab in its preset
+// and its per-key half), the settings page and the accessory page with two
+// paired accessories.
 TEST_P(Screenshots, TamskKeyboardPages)
 {
     ModelRegistry::registerPages();
@@ -101,7 +122,11 @@ TEST_P(Screenshots, TamskKeyboardPages)
     held.sleep_time_minute = 20;
     held.leds_sleep_time_minute = 10;
     held.volumeLv = 3;
+    // The fixed effect, so that the light tab's picture shows its keys lit.
+    held.currentColorTheme = 3;
+    held.singleTheme.brightness = 255;
     keyboard->setConfigBlock(held.toBytes());
+    keyboard->setColourBlock(tamskLitKeys());
     QByteArray quorl(512, '\0');
     const auto pair = [&](int record, quint32 uuid, quint8 connected) {
         quorl.replace(record * 64, 4, QByteArray::fromHex("02092020"));
@@ -138,6 +163,22 @@ TEST_P(Screenshots, TamskKeyboardPages)
         h->settle(2000);
         saveInEveryWindowSize(QString::fromLatin1(t.name));
     }
+    // The light tab's per-key half with the colours the keyboard holds, also
+    // drawn at 150 %.
+    function->lightView->lightView()->customTabPressed();
+    h->settle(2000);
+    saveInEveryWindowSize(QStringLiteral("tamsk-function-light-custom"));
+    {
+        QPixmap scaled(h->window()->size() * 1.5);
+        scaled.setDevicePixelRatio(1.5);
+        scaled.fill(Qt::black);
+        h->window()->render(&scaled);
+        const QString language = QString::fromLatin1(GetParam()) == QLatin1String("en") ? QString() : QStringLiteral("-zh");
+        EXPECT_TRUE(scaled.save(
+            QDir(testOutputDir()).filePath(QStringLiteral("screenshot-tamsk-function-light-custom-150") + language + QStringLiteral(".png"))));
+    }
+    function->lightView->singlelightView()->presetTabPressed();
+    h->settle(2000);
     // The macro editor on an empty macro, then recording: both hints name
     // the keyboard whose keys it records.
     {
