@@ -277,7 +277,7 @@ TEST_P(Screenshots, LundenProfilePage)
     LundenCacheManager::shared().addOrUpdateConfig(kept, LundenConfigVC::listMode());
     page->refreshStoredList();
     h->settle();
-    save(h->window(), QStringLiteral("lunden-profiles"));
+    saveInEveryWindowSize(QStringLiteral("lunden-profiles"));
     LundenCacheManager::shared().removeConfig(kept, LundenConfigVC::listMode());
     page->showCurrentMenu(1);
     h->settle();
@@ -451,7 +451,7 @@ TEST_P(Screenshots, CorvatProfilePage)
     CorvatCacheManager::shared().addOrUpdateConfig(kept);
     page->refreshStoredList();
     h->settle();
-    save(h->window(), QStringLiteral("corvat-profiles"));
+    saveInEveryWindowSize(QStringLiteral("corvat-profiles"));
     CorvatCacheManager::shared().removeConfig(kept);
     page->showCurrentMenu(1);
     h->settle();
@@ -888,7 +888,7 @@ TEST_P(Screenshots, SGassinProfileAndFunctionPage)
     auto *profiles = qobject_cast<SGassinConfigVC *>(home()->currentChildViewController.data());
     ASSERT_NE(profiles, nullptr);
     ASSERT_EQ(profiles->currentRows.size(), 3);
-    save(h->window(), QStringLiteral("sgassin-profiles"));
+    saveInEveryWindowSize(QStringLiteral("sgassin-profiles"));
 
     profiles->currentRowClicked(true, 1);
     h->settle();
@@ -1746,7 +1746,7 @@ TEST_P(Screenshots, TrevelFunctionPage)
         page->topView->select(t.type);
         page->handleTabSelection(t.type);
         h->settle(1500);
-        save(h->window(), QString::fromLatin1(t.name));
+        saveInEveryWindowSize(QString::fromLatin1(t.name));
     }
     page->dismiss();
     h->settle(5000);
@@ -1852,7 +1852,7 @@ TEST_P(Screenshots, SNorrowFunctionAndSettingPages)
     h->settle(2000);
     auto *settings = qobject_cast<SNorrowKBSettingVC *>(home()->currentChildViewController.data());
     ASSERT_NE(settings, nullptr);
-    save(h->window(), QStringLiteral("snorrow-settings"));
+    saveInEveryWindowSize(QStringLiteral("snorrow-settings"));
     settings->showAutoOffOptions();
     h->settle();
     save(h->window(), QStringLiteral("snorrow-settings-list"));
@@ -1880,7 +1880,7 @@ TEST_P(Screenshots, SNorrowFunctionAndSettingPages)
         page->topView->select(t.tab);
         page->topView->selecHandle(t.tab);
         h->settle(2000);
-        save(h->window(), QString::fromLatin1(t.name));
+        saveInEveryWindowSize(QString::fromLatin1(t.name));
     }
     page->dismiss();
     h->settle();
