@@ -1989,7 +1989,7 @@ TEST_P(Screenshots, SNorrowLightTab)
     h->settle(2000);
     ASSERT_EQ(function->currentSelectedType(), FunctionType::light);
     ASSERT_EQ(function->lightView->shownEditor(), function->lightView->lightView());
-    save(h->window(), QStringLiteral("snorrow-light-combined"));
+    saveInEveryWindowSize(QStringLiteral("snorrow-light-combined"));
 
     function->lightView->lightView()->customTabPressed();
     h->settle(2000);
@@ -1997,7 +1997,7 @@ TEST_P(Screenshots, SNorrowLightTab)
     function->lightView->singlelightView()->effectChosen(1);
     h->settle(2000);
     EXPECT_FALSE(Hud::shared()->isLoadingVisible());
-    save(h->window(), QStringLiteral("snorrow-light-single"));
+    saveInEveryWindowSize(QStringLiteral("snorrow-light-single"));
 
     function->dismiss();
     h->settle(2000);
@@ -2052,7 +2052,7 @@ TEST_P(Screenshots, SNorrowProfileSuperKeyAndGuidePages)
     auto *profiles = qobject_cast<SNorrowKBConfigVC *>(home()->currentChildViewController.data());
     ASSERT_NE(profiles, nullptr);
     EXPECT_EQ(profiles->listRows.size(), 2);
-    save(h->window(), QStringLiteral("snorrow-profile"));
+    saveInEveryWindowSize(QStringLiteral("snorrow-profile"));
     profiles->dismiss();
     h->settle();
 
@@ -2062,7 +2062,7 @@ TEST_P(Screenshots, SNorrowProfileSuperKeyAndGuidePages)
     auto *accessories = qobject_cast<SNorrowKBSuperKeyExtenseVC *>(home()->currentChildViewController.data());
     ASSERT_NE(accessories, nullptr);
     EXPECT_EQ(accessories->keyViews.size(), 4);
-    save(h->window(), QStringLiteral("snorrow-super-accessories"));
+    saveInEveryWindowSize(QStringLiteral("snorrow-super-accessories"));
     accessories->openGuide();
     h->settle(100);
     ASSERT_NE(accessories->guideView, nullptr);
