@@ -276,7 +276,7 @@ TEST_F(LanguageSwitchPages, TheCardAndThePagesOfEachFamilyChangeAtOnce)
         {"norrow-keyboard", DeviceType::S_NorrowKeyBoard, openKeyboardRow, false, {"Lighting"}},
         {"pavlin-keyboard", DeviceType::PavlinKeyBoard, openKeyboardRow, false, {"Lighting"}},
         {"trevel-keyboard", DeviceType::S_TrevelKeyboard, openKeyboardRow, false, {"Lighting"}},
-        {"mouse", DeviceType::Mouse, openKeyboardRow, false, {"Macro"}},
+        {"mouse", DeviceType::Mouse, openKeyboardRow},
         {"tamsk-keyboard", DeviceType::S_TamskKB, openKeyboardRow, false, {"Lighting"}},
         {"tamsk-mouse", DeviceType::S_TamskMouse, openKeyboardRow},
         {"quessa-mouse", DeviceType::S_QuessaMouse,

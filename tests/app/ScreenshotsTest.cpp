@@ -277,7 +277,7 @@ TEST_P(Screenshots, LundenProfilePage)
     LundenCacheManager::shared().addOrUpdateConfig(kept, LundenConfigVC::listMode());
     page->refreshStoredList();
     h->settle();
-    save(h->window(), QStringLiteral("lunden-profiles"));
+    saveInEveryWindowSize(QStringLiteral("lunden-profiles"));
     LundenCacheManager::shared().removeConfig(kept, LundenConfigVC::listMode());
     page->showCurrentMenu(1);
     h->settle();
@@ -451,7 +451,7 @@ TEST_P(Screenshots, CorvatProfilePage)
     CorvatCacheManager::shared().addOrUpdateConfig(kept);
     page->refreshStoredList();
     h->settle();
-    save(h->window(), QStringLiteral("corvat-profiles"));
+    saveInEveryWindowSize(QStringLiteral("corvat-profiles"));
     CorvatCacheManager::shared().removeConfig(kept);
     page->showCurrentMenu(1);
     h->settle();
@@ -888,7 +888,7 @@ TEST_P(Screenshots, SGassinProfileAndFunctionPage)
     auto *profiles = qobject_cast<SGassinConfigVC *>(home()->currentChildViewController.data());
     ASSERT_NE(profiles, nullptr);
     ASSERT_EQ(profiles->currentRows.size(), 3);
-    save(h->window(), QStringLiteral("sgassin-profiles"));
+    saveInEveryWindowSize(QStringLiteral("sgassin-profiles"));
 
     profiles->currentRowClicked(true, 1);
     h->settle();
@@ -1746,7 +1746,7 @@ TEST_P(Screenshots, TrevelFunctionPage)
         page->topView->select(t.type);
         page->handleTabSelection(t.type);
         h->settle(1500);
-        save(h->window(), QString::fromLatin1(t.name));
+        saveInEveryWindowSize(QString::fromLatin1(t.name));
     }
     page->dismiss();
     h->settle(5000);
@@ -1852,7 +1852,7 @@ TEST_P(Screenshots, SNorrowFunctionAndSettingPages)
     h->settle(2000);
     auto *settings = qobject_cast<SNorrowKBSettingVC *>(home()->currentChildViewController.data());
     ASSERT_NE(settings, nullptr);
-    save(h->window(), QStringLiteral("snorrow-settings"));
+    saveInEveryWindowSize(QStringLiteral("snorrow-settings"));
     settings->showAutoOffOptions();
     h->settle();
     save(h->window(), QStringLiteral("snorrow-settings-list"));
@@ -1880,7 +1880,7 @@ TEST_P(Screenshots, SNorrowFunctionAndSettingPages)
         page->topView->select(t.tab);
         page->topView->selecHandle(t.tab);
         h->settle(2000);
-        save(h->window(), QString::fromLatin1(t.name));
+        saveInEveryWindowSize(QString::fromLatin1(t.name));
     }
     page->dismiss();
     h->settle();
@@ -1989,7 +1989,7 @@ TEST_P(Screenshots, SNorrowLightTab)
     h->settle(2000);
     ASSERT_EQ(function->currentSelectedType(), FunctionType::light);
     ASSERT_EQ(function->lightView->shownEditor(), function->lightView->lightView());
-    save(h->window(), QStringLiteral("snorrow-light-combined"));
+    saveInEveryWindowSize(QStringLiteral("snorrow-light-combined"));
 
     function->lightView->lightView()->customTabPressed();
     h->settle(2000);
@@ -1997,7 +1997,7 @@ TEST_P(Screenshots, SNorrowLightTab)
     function->lightView->singlelightView()->effectChosen(1);
     h->settle(2000);
     EXPECT_FALSE(Hud::shared()->isLoadingVisible());
-    save(h->window(), QStringLiteral("snorrow-light-single"));
+    saveInEveryWindowSize(QStringLiteral("snorrow-light-single"));
 
     function->dismiss();
     h->settle(2000);
@@ -2052,7 +2052,7 @@ TEST_P(Screenshots, SNorrowProfileSuperKeyAndGuidePages)
     auto *profiles = qobject_cast<SNorrowKBConfigVC *>(home()->currentChildViewController.data());
     ASSERT_NE(profiles, nullptr);
     EXPECT_EQ(profiles->listRows.size(), 2);
-    save(h->window(), QStringLiteral("snorrow-profile"));
+    saveInEveryWindowSize(QStringLiteral("snorrow-profile"));
     profiles->dismiss();
     h->settle();
 
@@ -2062,7 +2062,7 @@ TEST_P(Screenshots, SNorrowProfileSuperKeyAndGuidePages)
     auto *accessories = qobject_cast<SNorrowKBSuperKeyExtenseVC *>(home()->currentChildViewController.data());
     ASSERT_NE(accessories, nullptr);
     EXPECT_EQ(accessories->keyViews.size(), 4);
-    save(h->window(), QStringLiteral("snorrow-super-accessories"));
+    saveInEveryWindowSize(QStringLiteral("snorrow-super-accessories"));
     accessories->openGuide();
     h->settle(100);
     ASSERT_NE(accessories->guideView, nullptr);

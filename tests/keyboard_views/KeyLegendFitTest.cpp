@@ -2,6 +2,7 @@
 // both languages: a legend too wide for its key is broken at its spaces or
 // drawn smaller, never cut by the key's edges ("ommand", "age Up").
 
+#include "keyboard/KeyCatalogue.h"
 #include "keyboard/KeyLayouts.h"
 #include "keyboard/views/KeyboardKeyPicture.h"
 #include "platform/Localizer.h"
@@ -26,10 +27,8 @@ TEST(KeyLegendFit, EveryLegendFitsItsKeyInBothLanguages)
                 const KeyLayoutInfo info = keyLayoutInfoAt(table, i);
                 if (info.frame.isNull() || info.label.isEmpty())
                     continue;
-                QString legend = info.label;
-                legend.replace(QStringLiteral("VV"), QStringLiteral("\n"));
                 const QRectF box = keyLegendBox(info.frame);
-                const KeyLegend fitted = fitKeyLegend(legend, font, box.size());
+                const KeyLegend fitted = fitKeyLegend(keyCapLegend(table, i), font, box.size());
                 const QFontMetricsF fm(fitted.font);
                 for (const QString &line : fitted.text.split(QLatin1Char('\n')))
                     EXPECT_LE(fm.horizontalAdvance(line), box.width() + 0.5)
@@ -62,4 +61,36 @@ TEST(KeyLegendFit, AWideLegendBreaksAtItsSpacesBeforeItShrinks)
     const KeyLegend plain = fitKeyLegend(QStringLiteral("Tab"), font, box);
     EXPECT_EQ(plain.text, QStringLiteral("Tab"));
     EXPECT_EQ(plain.font.pixelSize(), 9);
+}
+
+// The super keys' legends keep their words whole on their caps, in both
+// languages: the short name over the number, each line within the cap
+// (not "Super" over "key 2", nor "超级" over "按键2").
+TEST(KeyLegendFit, SuperKeyLegendsKeepTheirWordsWhole)
+{
+    QFont font;
+    font.setPixelSize(9);
+    for (const char *language : {"en", "zh-Hans"}) {
+        Localizer::instance()->setLanguage(QString::fromLatin1(language));
+        for (KeyLayoutTable table : {KeyLayoutTable::Default, KeyLayoutTable::Standard, KeyLayoutTable::Compact}) {
+            for (KeyConfig key : {KeyConfig::k_SuperA, KeyConfig::k_SuperB}) {
+                const int i = keyIndex(key);
+                const KeyLayoutInfo info = keyLayoutInfoAt(table, i);
+                if (info.frame.isNull())
+                    continue;
+                const QString legend = keyCapLegend(table, i);
+                const QRectF box = keyLegendBox(info.frame);
+                const KeyLegend fitted = fitKeyLegend(legend, font, box.size());
+                SCOPED_TRACE(std::string(language) + " table " + std::to_string(int(table)) + " \""
+                             + fitted.text.toStdString() + "\" in " + std::to_string(box.width()));
+                EXPECT_EQ(fitted.text, L(QStringLiteral("超级键")) + QLatin1Char('\n')
+                                           + (key == KeyConfig::k_SuperA ? QLatin1Char('1') : QLatin1Char('2')));
+                const QFontMetricsF fm(fitted.font);
+                EXPECT_LE(fm.lineSpacing() * 2, box.height());
+                for (const QString &line : fitted.text.split(QLatin1Char('\n')))
+                    EXPECT_LE(fm.horizontalAdvance(line), box.width() + 0.5) << line.toStdString();
+            }
+        }
+    }
+    Localizer::instance()->setLanguage(QStringLiteral("en"));
 }

@@ -5,6 +5,7 @@
 #include "device/KData.h"
 #include "device/SDeviceType.h"
 #include "keyboard/KeyAssignment.h"
+#include "keyboard/KeyCatalogue.h"
 #include "keyboard/KeyTracking.h"
 #include "keyboard/KeyboardEdition.h"
 #include "keyboard/views/KeyPanelRules.h"
@@ -217,6 +218,17 @@ KeyLegend fitKeyLegend(const QString &legend, const QFont &font, const QSizeF &b
     return out;
 }
 
+QString keyCapLegend(KeyLayoutTable table, int index)
+{
+    const KeyLayoutInfo info = keyLayoutInfoAt(table, index);
+    if (index >= 0 && index < keyConfigCount
+        && qstrcmp(keyCatalogue().at(std::size_t(index)).label, "超级按键") == 0)
+        return L(QStringLiteral("超级键")) + QLatin1Char('\n') + QString::fromUtf8(keyCatalogue().at(std::size_t(index)).extra);
+    QString legend = info.label;
+    legend.replace(QStringLiteral("VV"), QStringLiteral("\n"));
+    return legend;
+}
+
 QRectF keyLegendBox(const KeyFrame &frame)
 {
     return QRectF(frame.x + 3, frame.y + 2, frame.width - 6, frame.height - 4);
@@ -240,10 +252,8 @@ void drawKeyCaps(QPainter &p, KeyLayoutTable table, const QFont &font, const QCo
         p.setBrush(QColor(0x2B, 0x2B, 0x2B));
         p.drawRoundedRect(r, 4, 4);
         p.setPen(QColor(0xE6, 0xE6, 0xE6));
-        QString legend = info.label;
-        legend.replace(QStringLiteral("VV"), QStringLiteral("\n"));
         const QRectF box = keyLegendBox(info.frame);
-        const KeyLegend fitted = fitKeyLegend(legend, f, box.size());
+        const KeyLegend fitted = fitKeyLegend(keyCapLegend(table, i), f, box.size());
         p.setFont(fitted.font);
         p.drawText(box, Qt::AlignCenter, fitted.text);
         p.setFont(f);

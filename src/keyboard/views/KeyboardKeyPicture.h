@@ -84,6 +84,10 @@ struct KeyLegend {
 KeyLegend fitKeyLegend(const QString &legend, const QFont &font, const QSizeF &box);
 // The box a key's legend is drawn in, for a key of `table`'s frame.
 QRectF keyLegendBox(const KeyFrame &frame);
+// The legend drawn on key `index` of `table` (lines split by "\n"): its
+// layout label; a super key's short name over its number ("Super" / "1",
+// "超级" / "1"), so that no word of it is broken on a one-unit cap.
+QString keyCapLegend(KeyLayoutTable table, int index);
 
 // What a keyboard key picture needs of its keyboard's data layer: the
 // macros read from the keyboard, the accessory records the pages share,

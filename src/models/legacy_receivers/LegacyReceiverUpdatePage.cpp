@@ -608,7 +608,7 @@ bool LegacyReceiverUpdatePage::startUpdateFromFile(const QString &path)
     if (m_updating || refusedAsUnavailable())
         return false;
     beginUpdate();
-    writeFile(path);
+    writeFile(path, false);
     return true;
 }
 
@@ -679,16 +679,16 @@ void LegacyReceiverUpdatePage::downloadEntry(const FirmwareListModel &entry)
             ErrorLogManager::shared().log(QStringLiteral("Firmware download Address: ")
                                           + QUrl::fromLocalFile(*result).toString());
         self->downloadEnded(*result, {});
-        self->writeFile(*result);
+        self->writeFile(*result, true);
     });
 }
 
-void LegacyReceiverUpdatePage::writeFile(const QString &path)
+void LegacyReceiverUpdatePage::writeFile(const QString &path, bool downloaded)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         debugLog() << "Failed to load file data from URL: " << path << ", error: " << file.errorString();
-        return finishUpdate(false, unreadableFileMessage());
+        return finishUpdate(false, downloaded ? unreadableFileMessage() : unreadableLocalFileMessage());
     }
     // A file over the limit is refused before it is read.
     if (file.size() > maxFirmwareFileBytes) {

@@ -165,8 +165,10 @@ protected:
     // The shortest file the page reads at all (a segment header's size
     // unless its files are of another kind).
     virtual qsizetype minimumFileSize() const { return FIRMWARE_HEADER_T::size; }
-    // The message when the file at hand cannot be opened.
+    // The message when the file at hand cannot be opened: a downloaded one,
+    // and one the user chose or dropped (by default the same).
     virtual QString unreadableFileMessage() const { return QStringLiteral("固件文件无效"); }
+    virtual QString unreadableLocalFileMessage() const { return unreadableFileMessage(); }
     // The name patterns the file chooser offers (empty: every file).
     virtual QStringList localFilePatterns() const { return {}; }
     // Hands `firmwareArray` to the writer; the writer's end must reach
@@ -247,7 +249,7 @@ private:
     void beginUpdate();
     void downloadEntry(const FirmwareListModel &entry);
     // Reads the file, splits it and starts the writer.
-    void writeFile(const QString &path);
+    void writeFile(const QString &path, bool downloaded);
 
     QVBoxLayout *m_tableLayout;
     QList<UpdateTableViewCell *> m_rows;

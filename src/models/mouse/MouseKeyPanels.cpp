@@ -254,6 +254,12 @@ void MouseKeyPicturePanel::showTable(const QList<MouseFunctionKeyModel> &table, 
     refreshKeyStyles();
 }
 
+void MouseKeyPicturePanel::relabelKeys()
+{
+    if (!m_table.isEmpty())
+        showTable(m_table, false);
+}
+
 void MouseKeyPicturePanel::refreshKeyStyles()
 {
     // Every customised button stays marked; the picked one has its frame.
@@ -329,8 +335,7 @@ void MouseButtonPanel::refreshUI()
     handBtn->setText(L(QStringLiteral("左手模式")));
     handBtn->setAccessibleName(handBtn->text());
     titleLb->setText(m_current > 9 ? L(QStringLiteral("请选择按键")) : mouseAllKeyTitle(mouseAllKeyTypes()[std::size_t(m_current)]));
-    if (!m_table.isEmpty())
-        showTable(m_table, false);
+    relabelKeys();
 }
 
 int MouseButtonPanel::hardwareIndexOf(int position) const { return position < 5 ? position : position + 4; }
@@ -601,6 +606,7 @@ void MouseMacroPanel::refreshUI()
     handBtn->setText(L(QStringLiteral("左手模式")));
     handBtn->setAccessibleName(handBtn->text());
     macroTb->setAccessibleName(L(QStringLiteral("宏")));
+    relabelKeys();
 }
 
 QStringList MouseMacroPanel::labels() const

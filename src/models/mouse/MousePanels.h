@@ -289,6 +289,9 @@ public:
 protected:
     // Labels and marks from `table` (the mouse's when `fromMouse`).
     virtual void showTable(const QList<MouseFunctionKeyModel> &table, bool fromMouse);
+    // The keys' titles again in the language now chosen, from the table
+    // shown (marks and the mouse's macros stay).
+    void relabelKeys();
     void rebuildKeys();
     void refreshKeyStyles();
     // A key was picked (its look already shows it).

@@ -9,13 +9,18 @@
 #include "device/HIDManager.h"
 #include "kit/KCustomAlertView.h"
 #include "kit/KImageView.h"
+#include "kit/KLayerView.h"
 #include "kit/KTextButtons.h"
 #include "kit/PageFactory.h"
 #include "platform/HidBackend.h"
 #include "platform/Localizer.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QResizeEvent>
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -30,10 +35,23 @@ QLabel *checkPageLabel(QWidget *parent)
     return l;
 }
 
+constexpr int checkButtonFont = 15;
+
 void setButtonTitle(KTitleButton *b, const QString &key)
 {
-    b->setTitle(L(key), 15, 18);
+    b->setTitle(L(key), checkButtonFont, 18);
     b->setAccessibleName(L(key));
+}
+
+// The buttons' width: 130, or wider for a title that needs it, 20 clear at
+// each end ("Start calibration", "Calibrate again").
+int checkButtonWidth(std::initializer_list<const KTitleButton *> buttons)
+{
+    const QFontMetrics fm(Kit::systemFont(checkButtonFont));
+    int width = 130;
+    for (const KTitleButton *b : buttons)
+        width = std::max(width, fm.horizontalAdvance(b->accessibleName()) + 2 * 20);
+    return width;
 }
 
 } // namespace
@@ -83,8 +101,9 @@ void OrletStickCheckPage::layoutViews()
     checkFinishView->setGeometry(120, 160 - 30 - 40, 80, 80);
     tipLbFinnish->setGeometry(0, checkFinishView->geometry().bottom() + 24, 320, 26);
     tipLb->setGeometry(0, cy + 160 + 64, width(), 26);
-    backBtn->setGeometry(cx - 16 - 130, tipLb->geometry().bottom() + 64, 130, 36);
-    checkBtn->setGeometry(cx + 16, tipLb->geometry().bottom() + 64, 130, 36);
+    const int w = checkButtonWidth({backBtn, checkBtn});
+    backBtn->setGeometry(cx - 16 - w, tipLb->geometry().bottom() + 64, w, 36);
+    checkBtn->setGeometry(cx + 16, tipLb->geometry().bottom() + 64, w, 36);
 }
 
 void OrletStickCheckPage::toggleStatus()
@@ -112,6 +131,7 @@ void OrletStickCheckPage::updateStatusViews()
     setButtonTitle(checkBtn, starting ? QStringLiteral("正在校准")
                                       : finished ? QStringLiteral("返回首页") : QStringLiteral("开始校准"));
     setButtonTitle(backBtn, finished ? QStringLiteral("重新校准") : QStringLiteral("取消"));
+    layoutViews();
     demoBgImg->setVisible(starting);
     bgImg->setVisible(starting);
     unStartbgImg->setVisible(!starting);

@@ -36,8 +36,10 @@ protected:
     void queryVersion() override;
     std::expected<QList<FirmwareModel>, FirmwareParseError> splitFile(const QByteArray &file) const override;
     qsizetype minimumFileSize() const override { return 1; }
-    // A downloaded file that cannot be read is told as a failed download.
+    // A downloaded file that cannot be read is told as a failed download;
+    // a file of the user's, as a file that could not be read.
     QString unreadableFileMessage() const override { return QStringLiteral("固件下载失败，请稍后重试"); }
+    QString unreadableLocalFileMessage() const override { return QStringLiteral("无法读取固件文件"); }
     void startWriter() override;
 
 private:

@@ -12,6 +12,7 @@
 #include "models/trevel/STrevelLightKeyLayout.h"
 #include "platform/Localizer.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -156,7 +157,11 @@ QRectF STrevelKeyboardLayout::keyFrame(int index)
     if (index < 0 || index >= int(keys.size()))
         return {};
     const STrevelLightKeyEntry &k = keys[std::size_t(index)];
-    return QRectF(16 + 39 * k.column, 12 + 31 * k.row, 36 * k.units + 3 * (k.units - 1), 28);
+    // A key starts where the keys before it in its row end, 3 apart.
+    double unitsBefore = 0;
+    for (int i = index - k.column; i < index; ++i)
+        unitsBefore += keys[std::size_t(i)].units;
+    return QRectF(16 + 39 * unitsBefore, 12 + 31 * k.row, 36 * k.units + 3 * (k.units - 1), 28);
 }
 
 void STrevelKeyboardLayout::buildKeys()
@@ -177,6 +182,12 @@ void STrevelKeyboardLayout::buildKeys()
         const QRectF f = keyFrame(i);
         key->setGeometry(QRect(QPoint(qRound(f.left()), qRound(f.top())),
                                QPoint(qRound(f.right()) - 1, qRound(f.bottom()) - 1)));
+        // A legend keeps 2 clear of its cap's edges, in a smaller type if
+        // it must ("Pg Dn", "SUP-B" on one-unit caps).
+        QFont font = key->label->font();
+        while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance(key->keyLabel) > key->width() - 4)
+            font.setPixelSize(font.pixelSize() - 1);
+        key->label->setFont(font);
         key->updateAppearance();
     }
 }

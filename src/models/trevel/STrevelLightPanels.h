@@ -83,10 +83,11 @@ private:
 };
 
 // The picture of the keyboard's 68 lit keys (STrevelLightKeys), one key cap
-// each at left 16 + 39 × column, top 12 + 31 × row, 36 × units + 3 ×
-// (units − 1) wide, 28 high. A cap's place follows its column only: a wide
-// key reaches under its right-hand neighbour, which is drawn over it. A
-// click toggles that cap's own highlight and reports the key's index.
+// each at top 12 + 31 × row, 36 × units + 3 × (units − 1) wide, 28 high,
+// left 16 + 39 × the units of the keys before it in its row: caps lie side
+// by side, 3 apart, none over another (the widest rows take 16 units, 637
+// of the picture's 660). A click toggles that cap's own highlight and
+// reports the key's index.
 class STrevelKeyboardLayout : public KLayerView
 {
     Q_OBJECT

@@ -20,6 +20,7 @@
 #include "kit/CreateNewConfigView.h"
 #include "kit/Hud.h"
 #include "kit/KCustomAlertView.h"
+#include "kit/LineViews.h"
 #include "kit/PopTableView.h"
 #include "macro/MacroDataManager.h"
 #include "macro/MacroTableView.h"
@@ -1660,3 +1661,67 @@ TEST_F(MousePagesTest, ALanguageChangeRelabelsTheShownPanelAndKeepsThemAll)
 }
 
 } // namespace
+
+// The callouts of the button and macro tabs, in both hands, both languages,
+// a narrow and a wide window, with the default titles and with the longest
+// one the catalogue offers on every assignable button (its pill at the
+// widest): no end dot of a line lies on a key's pill, where its title is.
+TEST_F(MousePagesTest, NoCalloutDotLiesOnAKey)
+{
+    plug(false);
+    KSaveKeyData::shared().isNeedSync = false;
+    quint32 longest = 0;
+    for (const MouseKeyConfig &k : MouseKeyConfig::allCases())
+        if (k.displayInfo().second.size() > MouseKeyConfig::fromRaw(longest)->displayInfo().second.size()
+            && k.displayInfo().first != 0)
+            longest = quint32(k.rawValue());
+    const auto check = [](MouseKeyPicturePanel &panel, const std::string &where) {
+        const auto &m = panel.layoutManager;
+        for (KMouseLineView *line : m.mouseLineViews) {
+            for (const QPointF &dot : line->dotCentres()) {
+                const QRectF disc(line->mapTo(line->parentWidget(), dot.toPoint()) - QPointF(5, 5), QSizeF(10, 10));
+                for (MouseBtnView *key : m.mouseKeyViews) {
+                    if (key->width() == 0 || !key->isVisible())
+                        continue;
+                    // The title is drawn within its pill (a longer one is cut there).
+                    const QRectF pill(key->geometry());
+                    EXPECT_FALSE(disc.intersects(pill))
+                        << where << ": a dot at " << disc.center().x() << "," << disc.center().y() << " on \""
+                        << key->title().toStdString() << "\" " << pill.x() << "-" << pill.right();
+                }
+            }
+        }
+    };
+    for (const char *language : {"en", "zh-Hans"}) {
+        Localizer::instance()->setLanguage(QString::fromLatin1(language));
+        for (bool left : {false, true}) {
+            for (bool long_ : {false, true}) {
+                currentMouseSlotConfig() = MouseSlotConfig::makeDefault();
+                MouseButtonPanel buttons(manager.get());
+                MouseMacroPanel macros(manager.get());
+                for (MouseKeyPicturePanel *panel : {static_cast<MouseKeyPicturePanel *>(&buttons),
+                                                    static_cast<MouseKeyPicturePanel *>(&macros)}) {
+                    panel->load();
+                    scheduler.runUntilIdle();
+                }
+                buttons.setLeftHanded(left);
+                if (long_)
+                    for (int p = 1; p < 7; ++p)
+                        buttons.assign(p, longest);
+                scheduler.runUntilIdle();
+                macros.load();
+                scheduler.runUntilIdle();
+                for (int width : {760, 1000, 1800}) {
+                    for (MouseKeyPicturePanel *panel : {static_cast<MouseKeyPicturePanel *>(&buttons),
+                                                        static_cast<MouseKeyPicturePanel *>(&macros)}) {
+                        panel->resize(width, 560);
+                        panel->show();
+                        QCoreApplication::processEvents();
+                        check(*panel, std::string(language) + (left ? " left" : " right") + (long_ ? " long " : " ")
+                                          + panel->metaObject()->className() + " " + std::to_string(width));
+                    }
+                }
+            }
+        }
+    }
+}

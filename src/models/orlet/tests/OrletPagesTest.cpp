@@ -16,6 +16,7 @@
 #include "device/GamepadManager.h"
 #include "emulator/DeviceEmulators.h"
 #include "platform/AppConfig.h"
+#include "platform/Localizer.h"
 #include "kit/KCustomAlertView.h"
 #include "kit/KTextButtons.h"
 
@@ -168,6 +169,32 @@ TEST_F(CheckPageTest, SingleStickPollsOnlyWhileARunGoesAndFinishesWhenEveryDirec
     EXPECT_EQ(page->tipLbFinnish->text(), QStringLiteral("Stick calibration complete"));
     page->checkButtonClicked();
     EXPECT_EQ(left, 1);
+}
+
+// In the smallest window, in each state and both languages, the two
+// buttons hold their titles with room at both ends, side by side, on the
+// page.
+TEST_F(CheckPageTest, TheButtonsHoldTheirTitlesInTheSmallestWindow)
+{
+    for (const char *language : {"en", "zh-Hans"}) {
+        Localizer::instance()->setLanguage(QString::fromLatin1(language));
+        page = std::make_unique<SOrletSingleJoyCheckVC>();
+        page->resize(1024, 620);
+        page->show();
+        for (Status status : {Status::UnStart, Status::Starting, Status::Finish}) {
+            page->joyStatus = status;
+            page->updateStatusViews();
+            QCoreApplication::processEvents();
+            SCOPED_TRACE(std::string(language) + " state " + std::to_string(int(status)));
+            for (KTitleButton *b : {page->backBtn, page->checkBtn}) {
+                const int title = b->textField->fontMetrics().horizontalAdvance(b->textField->text());
+                EXPECT_LE(title + 2 * 12, b->width()) << b->textField->text().toStdString();
+                EXPECT_TRUE(page->rect().contains(b->geometry())) << b->textField->text().toStdString();
+            }
+            EXPECT_LE(page->backBtn->geometry().right(), page->checkBtn->x());
+        }
+    }
+    Localizer::instance()->setLanguage(QStringLiteral("en"));
 }
 
 TEST_F(CheckPageTest, SingleStickRefusedStartShowsTheCentreAlertAndStaysUnStarted)

@@ -181,7 +181,9 @@ TEST_F(QuessaServerPageTest, EveryFailureEndsOnceIdleAndNothingIsWritten)
     }
 }
 
-TEST_F(QuessaServerPageTest, AFileThatCannotBeOpenedIsToldAsAFailedDownload)
+// A file of the user's that cannot be opened is told as a file that could
+// not be read (not as a failed download).
+TEST_F(QuessaServerPageTest, AChosenFileThatCannotBeOpenedIsToldAsUnreadable)
 {
     serveFirmwareList(server, {});
     open();
@@ -195,7 +197,7 @@ TEST_F(QuessaServerPageTest, AFileThatCannotBeOpenedIsToldAsAFailedDownload)
     advance(LegacyReceiverUpdatePage::busyDelayMs);
     ASSERT_EQ(ends.size(), 1);
     EXPECT_FALSE(ends[0].first);
-    EXPECT_EQ(ends[0].second, QStringLiteral("固件下载失败，请稍后重试"));
+    EXPECT_EQ(ends[0].second, QStringLiteral("无法读取固件文件"));
     EXPECT_FALSE(page->isUpdating());
     EXPECT_EQ(page->busyCover(), nullptr);
     EXPECT_FALSE(KSaveKeyData::shared().isUpdateStatus);

@@ -135,12 +135,15 @@ TEST_F(QuessaUpdatePageTest, EveryFailedEndLeavesThePageIdleWithItsMessage)
     }
 }
 
+// A file of the user's that cannot be read is told as such, not as a
+// failed download.
 TEST_F(QuessaUpdatePageTest, AnUnreadableFileEndsTheRunAtOnce)
 {
     EXPECT_TRUE(page->startUpdateFromFile(QStringLiteral("/nonexistent/quessa.bin")));
     advance(LegacyReceiverUpdatePage::busyDelayMs);
     ASSERT_EQ(ends.size(), 1);
     EXPECT_FALSE(ends[0].first);
+    EXPECT_EQ(ends[0].second, QStringLiteral("无法读取固件文件"));
     expectIdle();
     EXPECT_TRUE(packets().isEmpty());
 }

@@ -51,7 +51,7 @@ protected:
     std::unique_ptr<STrevelKbLightView> view;
 };
 
-TEST(TrevelKeyboardLayout, KeysArePlacedByColumnWithTheirOwnWidth)
+TEST(TrevelKeyboardLayout, KeysFollowTheWidthsOfTheKeysBeforeThem)
 {
     struct Case {
         int index;
@@ -61,20 +61,41 @@ TEST(TrevelKeyboardLayout, KeysArePlacedByColumnWithTheirOwnWidth)
     const Case cases[] = {
         {0, "ESC", {16, 12, 36, 28}},
         {13, "Backsp", {523, 12, 55.5, 28}},
-        {14, "FN2", {562, 12, 36, 28}},
-        {17, "W", {94, 43, 36, 28}},
-        {61, "Space", {133, 136, 238.8, 28}},
-        {62, "FN1", {172, 136, 43.8, 28}},
-        {67, "→", {367, 136, 36, 28}},
+        {14, "FN2", {581.5, 12, 36, 28}},
+        {16, "Q", {74.5, 43, 36, 28}},
+        {17, "W", {113.5, 43, 36, 28}},
+        {61, "Space", {156.4, 136, 238.8, 28}},
+        {62, "FN1", {398.2, 136, 43.8, 28}},
+        {67, "→", {601, 136, 36, 28}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(STrevelLightKeys::layout()[std::size_t(c.index)].text(), QString::fromUtf8(c.label));
         const QRectF f = STrevelKeyboardLayout::keyFrame(c.index);
-        EXPECT_DOUBLE_EQ(f.left(), c.frame.left());
+        EXPECT_NEAR(f.left(), c.frame.left(), 1e-9);
         EXPECT_DOUBLE_EQ(f.top(), c.frame.top());
         EXPECT_NEAR(f.width(), c.frame.width(), 1e-9);
         EXPECT_DOUBLE_EQ(f.height(), c.frame.height());
+    }
+}
+
+// The caps as drawn: none over another, all inside the picture, each
+// legend within its cap.
+TEST(TrevelKeyboardLayout, NoCapCoversAnotherAndEveryLegendFits)
+{
+    STrevelKeyboardLayout picture;
+    picture.resize(660, 175);
+    const QList<STrevelKeyboardKey *> &keys = picture.keys();
+    ASSERT_EQ(keys.size(), STrevelLightKeys::count);
+    for (int i = 0; i < keys.size(); ++i) {
+        const QRect cap = keys[i]->geometry();
+        const QString legend = keys[i]->keyLabel;
+        EXPECT_TRUE(picture.rect().contains(cap)) << legend.toStdString();
+        for (int j = i + 1; j < keys.size(); ++j)
+            EXPECT_FALSE(cap.intersects(keys[j]->geometry()))
+                << legend.toStdString() << " and " << keys[j]->keyLabel.toStdString();
+        const int advance = keys[i]->label->fontMetrics().horizontalAdvance(legend);
+        EXPECT_LE(advance, cap.width() - 4) << legend.toStdString() << " is " << advance << " wide";
     }
 }
 
