@@ -98,12 +98,39 @@ EmulatedReceiver::EmulatedReceiver(const HidDeviceInfo &info, QObject *parent) :
     m_info44 = QByteArray(44, '\0');
 }
 
+const EmulatedReceiver::FlashPage *EmulatedReceiver::findPage(quint32 address) const
+{
+    const auto it = m_pages.find(address / kPageSize);
+    return it == m_pages.end() ? nullptr : &it->second;
+}
+
 QByteArray EmulatedReceiver::flashAt(quint32 address, int length) const
 {
     QByteArray out;
-    for (int i = 0; i < length; ++i)
-        out.append(char(m_flash.value(address + quint32(i), 0xFF)));
+    for (int i = 0; i < length; ++i) {
+        const quint32 a = address + quint32(i);
+        const FlashPage *page = findPage(a);
+        out.append(page ? page->bytes.at(a % kPageSize) : char(0xFF));
+    }
     return out;
+}
+
+void EmulatedReceiver::eraseFlash(quint64 start, quint64 end)
+{
+    for (auto it = m_pages.lower_bound(quint32(start / kPageSize)); it != m_pages.end();) {
+        const quint64 pageStart = quint64(it->first) * kPageSize;
+        if (pageStart >= end)
+            break;
+        if (start <= pageStart && pageStart + kPageSize <= end) {
+            it = m_pages.erase(it);
+            continue;
+        }
+        for (quint64 a = std::max(start, pageStart); a < std::min(end, pageStart + kPageSize); ++a) {
+            it->second.bytes[qsizetype(a - pageStart)] = char(0xFF);
+            it->second.written.clearBit(qsizetype(a - pageStart));
+        }
+        ++it;
+    }
 }
 
 void EmulatedReceiver::handleOutputReport(const QByteArray &report)
@@ -135,18 +162,16 @@ void EmulatedReceiver::handleOutputReport(const QByteArray &report)
         payload[1] = char(m_pid >> 8);
         break;
     }
-    case 0x0004:
+    case 0x0004: {
         if (h->totalLen == 0 || h->totalLen > m_capacity) {
             status = 1;
             break;
         }
-        for (quint32 i = 0; i < h->totalLen; ++i) {
-            m_flash.remove(h->offset + i);
-            m_written.remove(h->offset + i);
-        }
+        eraseFlash(h->offset, quint64(h->offset) + h->totalLen);
         m_erased.append({h->offset, h->offset + h->totalLen});
         ++m_changes;
         break;
+    }
     case 0x0003: {
         const QByteArray data = report.mid(at, h->len);
         if (m_strict && h->len > 46) {
@@ -160,17 +185,22 @@ void EmulatedReceiver::handleOutputReport(const QByteArray &report)
             if (h->offset >= start && quint64(h->offset) + quint64(data.size()) <= end)
                 inErased = true;
         bool clean = true;
-        for (int i = 0; i < data.size(); ++i)
-            if (m_written.contains(h->offset + quint32(i)) && m_flash.value(h->offset + quint32(i)) != quint8(data.at(i)))
+        for (int i = 0; i < data.size() && clean; ++i) {
+            const quint32 a = h->offset + quint32(i);
+            const FlashPage *page = findPage(a);
+            if (page && page->written.testBit(a % kPageSize) && page->bytes.at(a % kPageSize) != data.at(i))
                 clean = false;
+        }
         if (data.size() != h->len || !crcOk || !inErased || !clean) {
             ++m_refused;
             status = 1;
             break;
         }
         for (int i = 0; i < data.size(); ++i) {
-            m_flash.insert(h->offset + quint32(i), quint8(data.at(i)));
-            m_written.insert(h->offset + quint32(i));
+            const quint32 a = h->offset + quint32(i);
+            FlashPage &page = pageAt(a);
+            page.bytes[a % kPageSize] = data.at(i);
+            page.written.setBit(a % kPageSize);
         }
         ++m_changes;
         break;
@@ -182,8 +212,10 @@ void EmulatedReceiver::handleOutputReport(const QByteArray &report)
             status = 1;
             break;
         }
-        for (int i = 0; i < data.size(); ++i)
-            m_flash.insert(h->offset + quint32(i), quint8(data.at(i)));
+        for (int i = 0; i < data.size(); ++i) {
+            const quint32 a = h->offset + quint32(i);
+            pageAt(a).bytes[a % kPageSize] = data.at(i);
+        }
         break;
     }
     case 0x0007:

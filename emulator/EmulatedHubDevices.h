@@ -3,12 +3,14 @@
 #include "emulator/EmulatedDevice.h"
 #include "emulator/EmulatedKeyboard.h"
 
+#include <QBitArray>
 #include <QByteArray>
 #include <QHash>
 #include <QSet>
 #include <QList>
 #include <array>
 #include <functional>
+#include <map>
 
 // A controller answering the generic controller commands of the hub:
 // a report 81 04 <header> (or 05 <header> / 81 05 <header>) is answered
@@ -103,9 +105,18 @@ private:
     quint8 m_versionSecond = 2;
     quint16 m_pid = 0x9028;
     QByteArray m_info44;
-    QHash<quint32, quint8> m_flash;
+    // Flash in 4 KiB pages, held only where something was written: each
+    // byte's value (0xFF when erased) and whether it was written since.
+    static constexpr quint32 kPageSize = 4096;
+    struct FlashPage {
+        QByteArray bytes = QByteArray(kPageSize, char(0xFF));
+        QBitArray written = QBitArray(kPageSize);
+    };
+    FlashPage &pageAt(quint32 address) { return m_pages[address / kPageSize]; }
+    const FlashPage *findPage(quint32 address) const;
+    void eraseFlash(quint64 start, quint64 end);
+    std::map<quint32, FlashPage> m_pages;
     QList<std::pair<quint32, quint32>> m_erased; // start, end
-    QSet<quint32> m_written;                     // bytes written since their erase
     quint32 m_capacity = 0x40000;
     int m_refused = 0;
     int m_changes = 0;
