@@ -32,7 +32,9 @@ QHash<QString, Creator> &registeredPages()
 
 void registerPage(const QString &pageClass, Creator creator)
 {
-    pageRegistry().insert(pageClass, std::move(creator));
+    // Moved in: a copy would run the creator's own code (its copy and
+    // destruction), in the family's code, at start.
+    pageRegistry().emplace(pageClass, std::move(creator));
 }
 
 void registerOnFirstRequest(std::function<void()> registrations)
