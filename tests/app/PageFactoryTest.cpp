@@ -173,3 +173,20 @@ TEST_F(PageFactoryTest, WaitingRegistrationsRunOnceOnTheFirstRequest)
     EXPECT_TRUE(PageFactory::isRegistered("LookedUpPage"));
     EXPECT_EQ(runs, 2);
 }
+
+TEST_F(PageFactoryTest, RegisteringMovesTheCreatorIn)
+{
+    // A copy would run the creator's own code at start, in its family's
+    // code, for a page nobody may open.
+    struct CountedCreator {
+        int *copies;
+        explicit CountedCreator(int *counter) : copies(counter) {}
+        CountedCreator(const CountedCreator &other) : copies(other.copies) { ++*copies; }
+        CountedCreator(CountedCreator &&) = default;
+        BaseVC *operator()() const { return new ProbePage; }
+    };
+    int copies = 0;
+    PageFactory::registerPage("CountedPage", CountedCreator(&copies));
+    EXPECT_EQ(copies, 0);
+    delete PageFactory::create("CountedPage");
+}
