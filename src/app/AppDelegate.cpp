@@ -187,6 +187,8 @@ AppDelegate::LaunchResult AppDelegate::applicationDidFinishLaunching()
     home->firmwareCheck = firmwareCheck;
     if (showWindow)
         m_window->show();
+    // The first launch's settings are written once the window is up.
+    runOnceShown(m_window.get(), [] { LanguageManager::shared().storeFirstLaunch(); });
     if (launchReport)
         runOnceShown(m_window.get(), launchReport);
     // Devices reported before the window existed are shown now.

@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <utility>
+
 QString languageTypeRaw(LanguageType type)
 {
     switch (type) {
@@ -38,6 +40,14 @@ void LanguageManager::firstLaunchCheck()
     // says the program has run before: the stored language stays.
     if (s->contains(kHasLaunchedBefore) && !Settings::isStoredBool(s->value(kHasLaunchedBefore)))
         return;
+    m_firstLaunchPending = true;
+}
+
+void LanguageManager::storeFirstLaunch()
+{
+    if (!std::exchange(m_firstLaunchPending, false))
+        return;
+    auto s = Settings::open();
     s->remove(kLanguageInfo);
     s->setValue(kHasLaunchedBefore, true);
     s->sync();
@@ -45,6 +55,9 @@ void LanguageManager::firstLaunchCheck()
 
 LanguageType LanguageManager::currentLanguage() const
 {
+    // A first launch drops the stored choice.
+    if (m_firstLaunchPending)
+        return systemLanguage();
     auto s = Settings::open();
     const QVariant v = s->value(kLanguageInfo);
     if (v.typeId() == QMetaType::QString) {
@@ -78,6 +91,8 @@ QString LanguageManager::languageCode(LanguageType resolved)
 
 void LanguageManager::setLanguage(LanguageType type)
 {
+    // The first launch's drop comes before this choice, never over it.
+    storeFirstLaunch();
     auto s = Settings::open();
     QString code;
     switch (type) {

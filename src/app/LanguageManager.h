@@ -24,8 +24,15 @@ public:
     static inline const QString kHasLaunchedBefore = QStringLiteral("HasLaunchedBefore");
 
     // On the first launch of an installation any stored choice is dropped,
-    // so a fresh installation follows the system language.
+    // so a fresh installation follows the system language. The check only
+    // reads: from it on currentLanguage() follows the system, and what it
+    // decided (the choice dropped, the launch noted) is written by
+    // storeFirstLaunch(), which the start-up calls once the window is
+    // shown, so that the first window waits for no write to disk.
     void firstLaunchCheck();
+    // Writes what firstLaunchCheck() decided, in one write; nothing when
+    // it decided nothing or it has been written.
+    void storeFirstLaunch();
     // Chinese or English, never Default.
     LanguageType currentLanguage() const;
     // Stores the choice and switches the interface language.
@@ -42,6 +49,7 @@ public:
 private:
     LanguageManager() = default;
     std::optional<QStringList> m_preferred;
+    bool m_firstLaunchPending = false;
 };
 
 // The one other user switch kept here: whether firmware lists include test

@@ -117,8 +117,8 @@ struct ModelDescriptor {
     // The query is shared: answer handlers keep it as long as they need it.
     std::function<void(const std::shared_ptr<HomeQuery> &)> query;
     bool titleStep = true;
-    // Registers the family's pages with the page factory (run once, before
-    // the main window opens).
+    // Registers the family's pages with the page factory (run once, when
+    // the program first asks the factory for a page).
     std::function<void()> registerPages;
     // Connects the family to the hub once it exists: its data manager's
     // input reports (HIDManager::registerDataManager) and its key-report

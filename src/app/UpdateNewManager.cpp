@@ -28,10 +28,14 @@ UpdateNewManager &UpdateNewManager::shared()
 UpdateNewManager::UpdateNewManager(QObject *parent) : QObject(parent)
 {
     // The application's preferred language, as chosen in the application.
+    // Written only when it changed: a start writes nothing it need not.
     auto s = Settings::open();
     const bool english = LanguageManager::shared().currentLanguage() == LanguageType::English;
-    s->setValue(QStringLiteral("AppleLanguages"), QStringList{english ? QStringLiteral("en") : QStringLiteral("zh-Hans")});
-    s->sync();
+    const QStringList languages{english ? QStringLiteral("en") : QStringLiteral("zh-Hans")};
+    if (s->value(QStringLiteral("AppleLanguages")).toStringList() != languages) {
+        s->setValue(QStringLiteral("AppleLanguages"), languages);
+        s->sync();
+    }
 }
 
 UpdateNewManager::~UpdateNewManager() = default;

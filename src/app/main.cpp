@@ -2,6 +2,7 @@
 #include "app/HidHubPort.h"
 #include "platform/HidapiBackend.h"
 #include "app/ModelRegistry.h"
+#include "kit/PageFactory.h"
 
 #include <QApplication>
 
@@ -12,8 +13,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Tallowin"));
     QApplication::setApplicationVersion(QStringLiteral(TALLOWIN_VERSION));
 
-    // Device families register their page sets with the page factory.
-    ModelRegistry::registerPages();
+    // Device families register their page sets with the page factory when
+    // the first page is asked for.
+    PageFactory::registerOnFirstRequest(ModelRegistry::registerPages);
 
     HidapiBackend backend;
     HidHubPort hub;

@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <utility>
+
 namespace PageFactory {
 
 namespace {
@@ -12,22 +14,44 @@ QHash<QString, Creator> &pageRegistry()
     static QHash<QString, Creator> r;
     return r;
 }
+
+std::function<void()> &waitingRegistrations()
+{
+    static std::function<void()> w;
+    return w;
+}
+
+// The page registry, with the registrations still waiting done first.
+QHash<QString, Creator> &registeredPages()
+{
+    if (std::function<void()> registrations = std::exchange(waitingRegistrations(), nullptr))
+        registrations();
+    return pageRegistry();
+}
 } // namespace
 
 void registerPage(const QString &pageClass, Creator creator)
 {
-    pageRegistry().insert(pageClass, std::move(creator));
+    // Moved in: a copy would run the creator's own code (its copy and
+    // destruction), in the family's code, at start.
+    pageRegistry().emplace(pageClass, std::move(creator));
+}
+
+void registerOnFirstRequest(std::function<void()> registrations)
+{
+    waitingRegistrations() = std::move(registrations);
 }
 
 bool isRegistered(const QString &pageClass)
 {
-    return pageRegistry().contains(pageClass);
+    return registeredPages().contains(pageClass);
 }
 
 BaseVC *create(const QString &pageClass)
 {
-    const auto it = pageRegistry().constFind(pageClass);
-    if (it != pageRegistry().constEnd() && *it) {
+    const QHash<QString, Creator> &pages = registeredPages();
+    const auto it = pages.constFind(pageClass);
+    if (it != pages.constEnd() && *it) {
         if (BaseVC *page = (*it)())
             return page;
     }

@@ -315,10 +315,16 @@ TEST_F(DeviceQueries, OrletAsksItsVersionAndItsCheckPageNeedsFirmware104)
         toasts.clear();
         h->home()->configClicked();
         h->settle();
-        auto *page = qobject_cast<PlaceholderPage *>(h->home()->currentChildViewController.data());
+        // The page itself, or its placeholder where no test before this one
+        // registered the families' pages.
+        BaseVC *page = h->home()->currentChildViewController.data();
+        const auto *placeholder = qobject_cast<PlaceholderPage *>(page);
+        const QString opened = placeholder ? placeholder->pageClass()
+                               : page      ? QString::fromLatin1(page->metaObject()->className())
+                                           : QString();
         if (c.opens) {
             ASSERT_NE(page, nullptr);
-            EXPECT_EQ(page->pageClass(), "SWendleJoyStickCheckVC");
+            EXPECT_EQ(opened, "SWendleJoyStickCheckVC");
             page->dismiss();
             h->settle();
         } else {

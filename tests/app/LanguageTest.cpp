@@ -29,6 +29,7 @@ namespace {
 
 void clearLanguageSettings()
 {
+    LanguageManager::shared().storeFirstLaunch();
     auto s = Settings::open();
     s->remove(LanguageManager::kLanguageInfo);
     s->remove(LanguageManager::kHasLaunchedBefore);
@@ -83,6 +84,11 @@ TEST(LanguageManagerTable, FirstLaunchDropsAnOldChoiceOnce)
     lm.setPreferredLanguagesForTesting(QStringList{"zh-Hans"});
     Settings::open()->setValue(LanguageManager::kLanguageInfo, "English");
     lm.firstLaunchCheck();
+    // The launch follows the system at once; the settings are written
+    // once the window is shown.
+    EXPECT_EQ(lm.currentLanguage(), LanguageType::Chinese);
+    EXPECT_EQ(Settings::open()->value(LanguageManager::kLanguageInfo).toString(), "English");
+    lm.storeFirstLaunch();
     EXPECT_FALSE(Settings::open()->contains(LanguageManager::kLanguageInfo));
     EXPECT_TRUE(Settings::open()->value(LanguageManager::kHasLaunchedBefore).toBool());
     EXPECT_EQ(lm.currentLanguage(), LanguageType::Chinese);
@@ -90,6 +96,20 @@ TEST(LanguageManagerTable, FirstLaunchDropsAnOldChoiceOnce)
     lm.setLanguage(LanguageType::English);
     lm.firstLaunchCheck();
     EXPECT_EQ(Settings::open()->value(LanguageManager::kLanguageInfo).toString(), "English");
+}
+
+TEST(LanguageManagerTable, AChoiceMadeBeforeTheFirstLaunchIsStoredStays)
+{
+    LanguageRestore restore;
+    clearLanguageSettings();
+    LanguageManager &lm = LanguageManager::shared();
+    lm.setPreferredLanguagesForTesting(QStringList{"zh-Hans"});
+    lm.firstLaunchCheck();
+    lm.setLanguage(LanguageType::English);
+    lm.storeFirstLaunch();
+    EXPECT_EQ(Settings::open()->value(LanguageManager::kLanguageInfo).toString(), "English");
+    EXPECT_TRUE(Settings::open()->value(LanguageManager::kHasLaunchedBefore).toBool());
+    EXPECT_EQ(lm.currentLanguage(), LanguageType::English);
 }
 
 TEST(LanguageManagerTable, UndecodableStoredValuesAreKeptAsideAndTheLanguageStays)

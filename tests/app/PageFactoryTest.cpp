@@ -147,3 +147,46 @@ TEST(PageBase, VersionLabelShowsVersionAndBuild)
     EXPECT_TRUE(page.verison->text().endsWith(")"));
     EXPECT_EQ(page.verison->geometry().right(), 400 - 10 - 1);
 }
+
+TEST_F(PageFactoryTest, WaitingRegistrationsRunOnceOnTheFirstRequest)
+{
+    // The first request is a lookup, then a creation.
+    int runs = 0;
+    PageFactory::registerOnFirstRequest([&runs] {
+        ++runs;
+        PageFactory::registerPage("LookedUpPage", [] { return new ProbePage; });
+    });
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(PageFactory::isRegistered("LookedUpPage"));
+    EXPECT_EQ(runs, 1);
+    delete PageFactory::create("LookedUpPage");
+    EXPECT_EQ(runs, 1);
+
+    PageFactory::registerOnFirstRequest([&runs] {
+        ++runs;
+        PageFactory::registerPage("CreatedPage", [] { return new ProbePage; });
+    });
+    BaseVC *page = PageFactory::create("CreatedPage");
+    EXPECT_NE(dynamic_cast<ProbePage *>(page), nullptr);
+    EXPECT_EQ(runs, 2);
+    delete page;
+    EXPECT_TRUE(PageFactory::isRegistered("LookedUpPage"));
+    EXPECT_EQ(runs, 2);
+}
+
+TEST_F(PageFactoryTest, RegisteringMovesTheCreatorIn)
+{
+    // A copy would run the creator's own code at start, in its family's
+    // code, for a page nobody may open.
+    struct CountedCreator {
+        int *copies;
+        explicit CountedCreator(int *counter) : copies(counter) {}
+        CountedCreator(const CountedCreator &other) : copies(other.copies) { ++*copies; }
+        CountedCreator(CountedCreator &&) = default;
+        BaseVC *operator()() const { return new ProbePage; }
+    };
+    int copies = 0;
+    PageFactory::registerPage("CountedPage", CountedCreator(&copies));
+    EXPECT_EQ(copies, 0);
+    delete PageFactory::create("CountedPage");
+}

@@ -37,7 +37,9 @@ public:
 
 bool registerTab(const QString &family, FunctionType type, Factory factory)
 {
-    registry().insert(Key(family, int(type)), std::move(factory));
+    // Moved in, as the page factory's creators are: registering runs none
+    // of the family's code.
+    registry().emplace(Key(family, int(type)), std::move(factory));
     return true;
 }
 
