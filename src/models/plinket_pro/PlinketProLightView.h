@@ -89,6 +89,11 @@ protected:
 
 private:
     void setupLeftPanel();
+    // Sets the tab's texts in the language shown (again on every change).
+    void relabel();
+    // The effect shown, and the effect list's rows, in the language shown.
+    QString modeTitle() const;
+    static QStringList modeTitles();
     // Arranges the rows for the stored mode; false when already arranged.
     bool updateControlsForMode();
     void layoutRows();
