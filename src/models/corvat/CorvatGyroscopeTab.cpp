@@ -490,6 +490,10 @@ void CorvatGyroscopeTab::finishWrite(bool ok, const QString &error)
         debugLog() << "motion write failed:" << text;
         Hud::shared()->showToast(text, this);
         emit messageShown(text);
+        // With no later change waiting, the tab shows again what the
+        // controller holds (the record keeps only what was written).
+        if (!m_dirty)
+            load();
     }
     emit writeEnded(ok);
     scheduleWrite();

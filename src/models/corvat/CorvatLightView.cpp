@@ -852,6 +852,9 @@ void CorvatLightView::endWrite(bool ok, const QString &error)
     }
     emit lightWriteEnded(ok, error);
     pump();
+    // After a failure the page shows again the effect the controller runs.
+    if (!ok && !m_writing)
+        requestLightMode();
 }
 
 void CorvatLightView::requestLightMode()

@@ -3,24 +3,68 @@
 // widgets, with the emulated controller refusing or unplugged between the
 // steps.
 
-#include "support/ControllerTabJourneys.h"
+#include "support/ControllerSettingJourneys.h"
 
+#include "device/GamepadManager.h"
+#include "gamepad/LightThemes.h"
 #include "gamepad/SlotFieldWriter.h"
+#include "gamepad/views/CustomImageView.h"
+#include "kit/KSelectButtons.h"
+#include "kit/RangeSlider.h"
 #include "models/corvat/CorvatModel.h"
+#include "models/corvat/CorvatProfile.h"
 #include "models/corvat/emulator/EmulatedCorvat.h"
 
 namespace {
 
-// What the controller runs with: the pieces written.
+// What the controller runs with: the pieces written (a save makes them its
+// block).
+std::optional<CorvatModel> running(Journey &j)
+{
+    const auto model = CorvatModel::fromBytes(j.deviceAs<EmulatedCorvat>()->staged());
+    if (!model || model->mapKey.isEmpty())
+        return std::nullopt;
+    return *model;
+}
+
+const QString unreadable = QStringLiteral("(unreadable block)");
+
+// The first slot, "Shooter", opened from the profile list.
+void openShooter(Journey &j)
+{
+    j.click(QStringLiteral("Shooter"));
+    j.idle();
+}
+
+void openTab(Journey &j, const QString &tab, const QString &profile = QStringLiteral("Shooter"))
+{
+    j.click(profile);
+    j.idle();
+    j.click(tab);
+    j.idle();
+}
+
+JourneyStart startOn(const QString &tab, const QString &profile = QStringLiteral("Shooter"))
+{
+    return [tab, profile](Journey &j) {
+        j.plug(QStringLiteral("corvat"));
+        ASSERT_TRUE(j.openCard(DeviceType::Corvat));
+        j.idle();
+        openTab(j, tab, profile);
+    };
+}
+
+// --- Vibration ---------------------------------------------------------------
+
 const ControllerLevelJourney leftMotor{
     .setting = QStringLiteral("left motor"),
     .tab = QStringLiteral("振动"),
     .control = QStringLiteral("左马达"),
     .profile = QStringLiteral("Shooter"),
     .device = [](Journey &j) -> JourneyValue {
-        const auto model = CorvatModel::fromBytes(j.deviceAs<EmulatedCorvat>()->staged());
+        const auto model = running(j);
         if (!model || model->rumble.isEmpty())
-            return QStringLiteral("(unreadable block)");
+            return unreadable;
         return QString::number(ControllerFieldValues::rumbleLevel(model->rumble[0].zoomOut[0]));
     },
     .start = QStringLiteral("5"),
@@ -34,6 +78,190 @@ const JourneyStart openVibration = [](Journey &j) {
     openControllerTab(j, leftMotor);
 };
 
+// --- Mapping: what key A sends -----------------------------------------------
+
+// The picture a key shows for `function` on the mapping tab.
+QString pictureOf(quint32 function)
+{
+    const ControllerKeyCatalogue &keys = *CorvatProfile::fields().keys;
+    const GamepadMode platform = GamepadManager::shared().currentPlatform;
+    const auto key = keys.keyProducing(KeyMap(qint64(function)), platform);
+    if (!key)
+        return QStringLiteral("0x%1").arg(function, 0, 16);
+    return keys.keyConfig(*key, platform).imageName.remove(QStringLiteral("Normal"));
+}
+
+const JourneyView keyA{
+    .name = QStringLiteral("key A"),
+    .page = [](Journey &j) -> JourneyValue {
+        if (auto *image = qobject_cast<KeyImageView *>(j.find(QStringLiteral("mouseKeyView_Key_A"))))
+            return image->baseImageName;
+        return std::nullopt;
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        const auto model = running(j);
+        return model ? pictureOf(model->mapKey[0].key[0]) : unreadable;
+    },
+};
+
+const auto mapAto = [](const char *key) {
+    return [key](Journey &j) {
+        j.click(QStringLiteral("mouseKeyView_Key_A"));
+        j.click(QStringLiteral("chooseKey_") + QLatin1String(key));
+    };
+};
+
+const ControllerSettingJourney mapping{
+    .setting = QStringLiteral("key A"),
+    .tab = QStringLiteral("映射"),
+    .view = keyA,
+    .start = QStringLiteral("mapping_A_"),
+    .changed = QStringLiteral("mapping_B_"),
+    .change = mapAto("Key_B"),
+    .changeOther = mapAto("Key_X"),
+    .undo = mapAto("Key_A"),
+    .reopen = openShooter,
+};
+
+// --- Stick and trigger ranges: the left start knob stepped --------------------
+
+JourneyView rangeView(const QString &control, bool stick)
+{
+    return {
+        .name = control,
+        .page = [control, stick](Journey &j) -> JourneyValue {
+            auto *slider = j.findAs<RangeSlider>(control);
+            if (!slider)
+                return std::nullopt;
+            const SelectionRange r = slider->selection();
+            const auto byte = stick ? ControllerFieldValues::stickByte : ControllerFieldValues::triggerByte;
+            return QStringLiteral("%1-%2").arg(byte(r.start)).arg(byte(r.end));
+        },
+        .device = [stick](Journey &j) -> JourneyValue {
+            const auto model = running(j);
+            if (!model)
+                return unreadable;
+            const auto &range = stick ? model->joystick[0].range[0] : model->trigger[0].range[0];
+            return QStringLiteral("%1-%2").arg(range.startValue).arg(range.endValue);
+        },
+    };
+}
+
+ControllerSettingJourney rangeJourney(const QString &tab, const QString &control, bool stick, QString start,
+                                      QString changed)
+{
+    const auto press = [control](Qt::Key key) { return [control, key](Journey &j) { j.pressOn(control, key); }; };
+    return {
+        .setting = control,
+        .tab = tab,
+        .view = rangeView(control, stick),
+        .start = std::move(start),
+        .changed = std::move(changed),
+        .change = press(Qt::Key_Right),
+        .changeOther = press(Qt::Key_Right),
+        .undo = press(Qt::Key_Left),
+        .reopen = [tab](Journey &j) { openTab(j, tab); },
+    };
+}
+
+const ControllerSettingJourney leftStick =
+    rangeJourney(QStringLiteral("摇杆"), QStringLiteral("左摇杆"), true, QStringLiteral("11-128"), QStringLiteral("12-128"));
+const ControllerSettingJourney leftTrigger =
+    rangeJourney(QStringLiteral("扳机"), QStringLiteral("左扳机"), false, QStringLiteral("0-255"), QStringLiteral("3-255"));
+
+// --- Lighting: the effect of the stick rings -----------------------------------
+
+const JourneyView lightEffect{
+    .name = QStringLiteral("light effect"),
+    .page = [](Journey &j) -> JourneyValue {
+        auto *button = j.findAs<KSelectButton>(QStringLiteral("效果"));
+        if (!button)
+            return std::nullopt;
+        for (RGBType t : {RGBType::dynamic, RGBType::hotwheel, RGBType::solid, RGBType::off})
+            if (button->textField->text() == rgbTypeTitle(t))
+                return QString::number(int(t));
+        return button->textField->text();
+    },
+    .device = [](Journey &j) -> JourneyValue { return QString::number(j.deviceAs<EmulatedCorvat>()->lightMode()); },
+};
+
+// Opens the list under the row's button and clicks the entry.
+std::function<void(Journey &)> chooseFrom(const char *button, const char *entry)
+{
+    return [button, entry](Journey &j) {
+        auto *b = j.findAs<KSelectButton>(QString::fromUtf8(button));
+        ASSERT_NE(b, nullptr) << "no button " << button;
+        j.click(b);
+        j.click(QString::fromUtf8(entry));
+    };
+}
+
+// The effect chosen; the controller runs another slot than Shooter, so once
+// the effect is written the page covers itself with the hint to switch to
+// the slot, which the user confirms.
+const auto chooseEffect = [](const char *title) {
+    return [title](Journey &j) {
+        chooseFrom("效果", title)(j);
+        j.idle();
+        if (j.find(QStringLiteral("确认")))
+            j.click(QStringLiteral("确认"));
+    };
+};
+
+const ControllerSettingJourney effect{
+    .setting = QStringLiteral("light effect"),
+    .tab = QStringLiteral("灯光"),
+    .view = lightEffect,
+    .start = QString::number(int(RGBType::dynamic)),
+    .changed = QString::number(int(RGBType::hotwheel)),
+    .change = chooseEffect("风火轮"),
+    // Solid colours, from the custom tab (off would write no theme).
+    .changeOther = [](Journey &j) { j.click(QStringLiteral("自定义")); },
+    .undo = chooseEffect("追光"),
+    .reopen = [](Journey &j) { openTab(j, QStringLiteral("灯光")); },
+};
+
+// --- Motion: what the gyroscope moves --------------------------------------------
+
+const JourneyView gyroMapping{
+    .name = QStringLiteral("motion mapping"),
+    .page = [](Journey &j) -> JourneyValue {
+        if (auto *button = j.findAs<KSelectButton>(QStringLiteral("映射")))
+            return button->textField->text();
+        return std::nullopt;
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        const auto model = running(j);
+        if (!model)
+            return unreadable;
+        static const char *const names[] = {"关闭", "右摇杆", "左摇杆"};
+        const quint8 m = model->sixaxis[0].mappingType;
+        return m <= 2 ? L(QString::fromUtf8(names[m])) : QString::number(m);
+    },
+};
+
+const auto chooseMapping = [](const char *title) { return chooseFrom("映射", title); };
+
+const ControllerSettingJourney gyroJourney{
+    .setting = QStringLiteral("motion mapping"),
+    .tab = QStringLiteral("体感"),
+    .view = gyroMapping,
+    .start = L(QStringLiteral("关闭")),
+    .changed = L(QStringLiteral("右摇杆")),
+    .change = chooseMapping("右摇杆"),
+    .changeOther = chooseMapping("左摇杆"),
+    .undo = chooseMapping("关闭"),
+    .reopen = [](Journey &j) { openTab(j, QStringLiteral("体感")); },
+};
+
 } // namespace
 
 TEST(CorvatJourneys, Vibration) { expectJourneys(openVibration, controllerLevelRows(leftMotor)); }
+TEST(CorvatJourneys, Mapping) { expectJourneys(startOn(QStringLiteral("映射")), controllerSettingRows(mapping)); }
+TEST(CorvatJourneys, StickRange) { expectJourneys(startOn(QStringLiteral("摇杆")), controllerSettingRows(leftStick)); }
+TEST(CorvatJourneys, TriggerRange)
+{
+    expectJourneys(startOn(QStringLiteral("扳机")), controllerSettingRows(leftTrigger));
+}
+TEST(CorvatJourneys, LightEffect) { expectJourneys(startOn(QStringLiteral("灯光")), controllerSettingRows(effect)); }
+TEST(CorvatJourneys, Motion) { expectJourneys(startOn(QStringLiteral("体感")), controllerSettingRows(gyroJourney)); }
