@@ -107,6 +107,7 @@ PlinketProLightView::PlinketProLightView(PlinketProConfigManager *config, QWidge
     }
     m_tabScroll = new TabScroll(this);
     m_scroll->setProperty(TabScroll::followsAnotherWidget(), true);
+    m_held = record();
     refreshFromModel();
 }
 
@@ -441,19 +442,35 @@ void PlinketProLightView::writeRGBConfig()
     m_lightDebounce.stop();
     m_colorDebounce.stop();
     QPointer<PlinketProLightView> self(this);
-    m_writer->writeCurrent([self](const std::expected<void, QString> &r) {
-        if (!self || r || r.error() == PlinketProRgbWriter::supersededText())
+    const AW20144S_RGB_Config written = record();
+    m_writer->writeCurrent([self, written](const std::expected<void, QString> &r) {
+        if (!self)
+            return;
+        if (r) {
+            self->m_held = written;
+            return;
+        }
+        if (r.error() == PlinketProRgbWriter::supersededText())
             return;
         Hud::shared()->showToast(L(r.error()), self);
         emit self->writeFailed(r.error());
+        // With nothing more going out, the tab shows again what the
+        // controller holds.
+        if (!self->m_writer->isBusy()) {
+            self->record() = self->m_held;
+            self->refreshFromModel();
+        }
     });
 }
 
 void PlinketProLightView::showEvent(QShowEvent *event)
 {
     FunctionTabPage::showEvent(event);
-    if (!event->spontaneous())
-        refreshFromModel();
+    if (event->spontaneous())
+        return;
+    if (!m_writer->isBusy())
+        m_held = record();
+    refreshFromModel();
 }
 
 void PlinketProLightView::hideEvent(QHideEvent *event)

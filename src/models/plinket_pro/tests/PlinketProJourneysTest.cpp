@@ -2,10 +2,13 @@
 // the SOCD mode chosen on its tab, with the emulated controller refusing or
 // unplugged between the steps.
 
-#include "support/ControllerTabJourneys.h"
+#include "support/ControllerSettingJourneys.h"
 
 #include "device/ByteReader.h"
+#include "kit/KSelectButtons.h"
 #include "kit/SOCDCell.h"
+#include "models/plinket_pro/PlinketProLightView.h"
+#include "models/plinket_pro/PlinketProModel.h"
 #include "models/plinket_pro/emulator/EmulatedPlinketPro.h"
 
 namespace {
@@ -85,6 +88,66 @@ const QList<JourneyRow> socdRows = {
     }},
 };
 
+// --- Lighting: the effect of the keys' lights ---------------------------------
+
+void openLighting(Journey &j)
+{
+    ASSERT_TRUE(j.openCard(DeviceType::S_PlinketPro));
+    j.idle();
+    j.click(QStringLiteral("灯光"));
+    j.idle();
+}
+
+const JourneyStart startOnLighting = [](Journey &j) {
+    j.plug(QStringLiteral("plinketpro"));
+    openLighting(j);
+};
+
+// The effect as its number (the first slot's light mode; 0 is shown as 1).
+const JourneyView lightEffect{
+    .name = QStringLiteral("light effect"),
+    .page = [](Journey &j) -> JourneyValue {
+        auto *button = j.findAs<KSelectButton>(QStringLiteral("效果"));
+        if (!button)
+            return std::nullopt;
+        const QStringList &keys = PlinketProLightView::modeTitleKeys();
+        for (int i = 0; i < keys.size(); ++i)
+            if (button->textField->text() == L(keys[i]))
+                return QString::number(i + 1);
+        return button->textField->text();
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        const auto at = PlinketProModel::offset(PlinketProModel::Field::rgbConfig, 0);
+        const QByteArray block = j.deviceAs<EmulatedPlinketPro>()->block();
+        if (!at || block.size() <= *at + 4)
+            return QStringLiteral("(no light record)");
+        return QString::number(std::max(1, int(quint8(block.at(*at + 4)))));
+    },
+};
+
+std::function<void(Journey &)> chooseEffect(const char *title)
+{
+    return [title](Journey &j) {
+        auto *b = j.findAs<KSelectButton>(QStringLiteral("效果"));
+        ASSERT_NE(b, nullptr);
+        j.click(b);
+        j.click(QString::fromUtf8(title));
+    };
+}
+
+const ControllerSettingJourney effect{
+    .setting = QStringLiteral("light effect"),
+    .tab = QStringLiteral("灯光"),
+    .view = lightEffect,
+    .start = QStringLiteral("1"),
+    .changed = QStringLiteral("2"),
+    .change = chooseEffect("呼吸"),
+    .changeOther = chooseEffect("流水"),
+    .undo = chooseEffect("按键共鸣"),
+    .reopen = openLighting,
+};
+
 } // namespace
 
 TEST(PlinketProJourneys, Socd) { expectJourneys(openSocd, socdRows); }
+TEST(PlinketProJourneys, LightEffect) { expectJourneys(startOnLighting, controllerSettingRows(effect)); }
