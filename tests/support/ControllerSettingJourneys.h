@@ -9,6 +9,8 @@
 
 #include "support/ControllerTabJourneys.h"
 
+#include "kit/KSelectButtons.h"
+
 struct ControllerSettingJourney {
     QString setting; // the name the rows carry ("Key A")
     QString tab;     // the tab's title key, as the tab bar marks it
@@ -23,6 +25,31 @@ struct ControllerSettingJourney {
     std::function<void(Journey &)> reopen;
     quint32 writeKind = 1; // the request a change begins with
 };
+
+// Opens the list under the select button named `button` and clicks the
+// entry shown as `entry`.
+inline std::function<void(Journey &)> chooseFromList(const QString &button, const QString &entry)
+{
+    return [button, entry](Journey &j) {
+        auto *b = j.findAs<KSelectButton>(button);
+        ASSERT_NE(b, nullptr) << "no select button " << button.toStdString();
+        j.click(b);
+        j.click(entry);
+    };
+}
+
+// The title a select button shows, as its number among `titleKeys` (from
+// `first` on); the title itself when it is none of them.
+inline JourneyValue selectedNumber(Journey &j, const QString &button, const QStringList &titleKeys, int first)
+{
+    auto *b = j.findAs<KSelectButton>(button);
+    if (!b)
+        return std::nullopt;
+    for (int i = 0; i < titleKeys.size(); ++i)
+        if (b->textField->text() == L(titleKeys[i]))
+            return QString::number(first + i);
+    return b->textField->text();
+}
 
 inline QList<JourneyRow> controllerSettingRows(const ControllerSettingJourney &c)
 {

@@ -4,13 +4,17 @@
 // steps.
 
 #include "support/ControllerSettingJourneys.h"
+#include "support/StoredProfileJourneys.h"
 
 #include "device/GamepadManager.h"
 #include "gamepad/LightThemes.h"
 #include "gamepad/SlotFieldWriter.h"
 #include "gamepad/views/CustomImageView.h"
 #include "kit/KSelectButtons.h"
+#include "device/RecordMacroFunRecord.h"
 #include "kit/RangeSlider.h"
+#include "models/corvat/CorvatCacheManager.h"
+#include "models/corvat/CorvatConfigVC.h"
 #include "models/corvat/CorvatModel.h"
 #include "models/corvat/CorvatProfile.h"
 #include "models/corvat/emulator/EmulatedCorvat.h"
@@ -174,26 +178,17 @@ const ControllerSettingJourney leftTrigger =
 const JourneyView lightEffect{
     .name = QStringLiteral("light effect"),
     .page = [](Journey &j) -> JourneyValue {
-        auto *button = j.findAs<KSelectButton>(QStringLiteral("效果"));
-        if (!button)
-            return std::nullopt;
-        for (RGBType t : {RGBType::dynamic, RGBType::hotwheel, RGBType::solid, RGBType::off})
-            if (button->textField->text() == rgbTypeTitle(t))
-                return QString::number(int(t));
-        return button->textField->text();
+        // The effect list's titles, by mode number from chase on.
+        static const QStringList titles = {rgbTypeTitleKey(RGBType::dynamic), rgbTypeTitleKey(RGBType::hotwheel),
+                                           rgbTypeTitleKey(RGBType::solid), rgbTypeTitleKey(RGBType::off)};
+        return selectedNumber(j, QStringLiteral("效果"), titles, int(RGBType::dynamic));
     },
     .device = [](Journey &j) -> JourneyValue { return QString::number(j.deviceAs<EmulatedCorvat>()->lightMode()); },
 };
 
-// Opens the list under the row's button and clicks the entry.
 std::function<void(Journey &)> chooseFrom(const char *button, const char *entry)
 {
-    return [button, entry](Journey &j) {
-        auto *b = j.findAs<KSelectButton>(QString::fromUtf8(button));
-        ASSERT_NE(b, nullptr) << "no button " << button;
-        j.click(b);
-        j.click(QString::fromUtf8(entry));
-    };
+    return chooseFromList(QString::fromUtf8(button), QString::fromUtf8(entry));
 }
 
 // The effect chosen; the controller runs another slot than Shooter, so once
@@ -254,6 +249,30 @@ const ControllerSettingJourney gyroJourney{
     .reopen = [](Journey &j) { openTab(j, QStringLiteral("体感")); },
 };
 
+// --- A stored profile edited off the controller, then loaded ------------------
+
+const StoredProfileJourney<CorvatConfigVC> stored{
+    .emulator = QStringLiteral("corvat"),
+    .kind = DeviceType::Corvat,
+    .motor = leftMotor,
+    .storeOffice =
+        [](Journey &j) {
+            const auto model = running(j);
+            ASSERT_TRUE(model.has_value());
+            CorvatSlotModel office = CorvatSlotModel::defaultModel();
+            office.flag = recordTag;
+            office.fileName = ConfigFileName::fromText(QStringLiteral("Office"));
+            office.rumble = model->rumble[0];
+            ASSERT_TRUE(CorvatCacheManager::shared().addOrUpdateConfig(office));
+        },
+    .storedOfficeLevel = []() -> JourneyValue {
+        for (const CorvatSlotModel &p : CorvatCacheManager::shared().keyboardMappingInfos())
+            if (p.fileName.text() == QStringLiteral("Office"))
+                return QString::number(ControllerFieldValues::rumbleLevel(p.rumble.zoomOut[0]));
+        return std::nullopt;
+    },
+};
+
 } // namespace
 
 TEST(CorvatJourneys, Vibration) { expectJourneys(openVibration, controllerLevelRows(leftMotor)); }
@@ -265,3 +284,7 @@ TEST(CorvatJourneys, TriggerRange)
 }
 TEST(CorvatJourneys, LightEffect) { expectJourneys(startOn(QStringLiteral("灯光")), controllerSettingRows(effect)); }
 TEST(CorvatJourneys, Motion) { expectJourneys(startOn(QStringLiteral("体感")), controllerSettingRows(gyroJourney)); }
+TEST(CorvatJourneys, StoredProfileLoadedWithAChangeMadeOffTheController)
+{
+    expectJourneys(storedProfileStart(stored), storedProfileRows(stored));
+}

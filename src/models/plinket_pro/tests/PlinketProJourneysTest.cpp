@@ -5,7 +5,6 @@
 #include "support/ControllerSettingJourneys.h"
 
 #include "device/ByteReader.h"
-#include "kit/KSelectButtons.h"
 #include "kit/SOCDCell.h"
 #include "models/plinket_pro/PlinketProLightView.h"
 #include "models/plinket_pro/PlinketProModel.h"
@@ -107,14 +106,7 @@ const JourneyStart startOnLighting = [](Journey &j) {
 const JourneyView lightEffect{
     .name = QStringLiteral("light effect"),
     .page = [](Journey &j) -> JourneyValue {
-        auto *button = j.findAs<KSelectButton>(QStringLiteral("效果"));
-        if (!button)
-            return std::nullopt;
-        const QStringList &keys = PlinketProLightView::modeTitleKeys();
-        for (int i = 0; i < keys.size(); ++i)
-            if (button->textField->text() == L(keys[i]))
-                return QString::number(i + 1);
-        return button->textField->text();
+        return selectedNumber(j, QStringLiteral("效果"), PlinketProLightView::modeTitleKeys(), 1);
     },
     .device = [](Journey &j) -> JourneyValue {
         const auto at = PlinketProModel::offset(PlinketProModel::Field::rgbConfig, 0);
@@ -127,12 +119,7 @@ const JourneyView lightEffect{
 
 std::function<void(Journey &)> chooseEffect(const char *title)
 {
-    return [title](Journey &j) {
-        auto *b = j.findAs<KSelectButton>(QStringLiteral("效果"));
-        ASSERT_NE(b, nullptr);
-        j.click(b);
-        j.click(QString::fromUtf8(title));
-    };
+    return chooseFromList(QStringLiteral("效果"), QString::fromUtf8(title));
 }
 
 const ControllerSettingJourney effect{
