@@ -218,20 +218,16 @@ const ControllerSettingJourney effect{
 
 // --- Motion: what the gyroscope moves --------------------------------------------
 
+// As the mapping type: 0 off, 1 the right stick, 2 the left stick.
 const JourneyView gyroMapping{
     .name = QStringLiteral("motion mapping"),
     .page = [](Journey &j) -> JourneyValue {
-        if (auto *button = j.findAs<KSelectButton>(QStringLiteral("映射")))
-            return button->textField->text();
-        return std::nullopt;
+        static const QStringList titles = {QStringLiteral("关闭"), QStringLiteral("右摇杆"), QStringLiteral("左摇杆")};
+        return selectedNumber(j, QStringLiteral("映射"), titles, 0);
     },
     .device = [](Journey &j) -> JourneyValue {
         const auto model = running(j);
-        if (!model)
-            return unreadable;
-        static const char *const names[] = {"关闭", "右摇杆", "左摇杆"};
-        const quint8 m = model->sixaxis[0].mappingType;
-        return m <= 2 ? L(QString::fromUtf8(names[m])) : QString::number(m);
+        return model ? QString::number(model->sixaxis[0].mappingType) : unreadable;
     },
 };
 
@@ -241,8 +237,8 @@ const ControllerSettingJourney gyroJourney{
     .setting = QStringLiteral("motion mapping"),
     .tab = QStringLiteral("体感"),
     .view = gyroMapping,
-    .start = L(QStringLiteral("关闭")),
-    .changed = L(QStringLiteral("右摇杆")),
+    .start = QStringLiteral("0"),
+    .changed = QStringLiteral("1"),
     .change = chooseMapping("右摇杆"),
     .changeOther = chooseMapping("左摇杆"),
     .undo = chooseMapping("关闭"),

@@ -1,6 +1,8 @@
 // The PlinketPro's journeys: its function page opened from the home card,
-// the SOCD mode chosen on its tab, with the emulated controller refusing or
-// unplugged between the steps.
+// the SOCD mode and the light effect chosen on their tabs, with the emulated
+// controller refusing or unplugged between the steps. The arcade stick has
+// no stick or trigger ranges, no vibration and no motion control: those
+// rows are left out.
 
 #include "support/ControllerSettingJourneys.h"
 
