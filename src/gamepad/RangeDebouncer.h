@@ -3,6 +3,7 @@
 #include "platform/Scheduler.h"
 
 #include <functional>
+#include <limits>
 
 // Turns the drag of a page's range sliders into one write: every change to
 // a range other than the last one seen (one pair for all the page's
@@ -22,6 +23,13 @@ public:
     void changed(double start, double end);
     // Drops a waiting write.
     void cancel() { m_timer.stop(); }
+    // The sliders were set again from the record (a refused write put it
+    // back): the next change counts, even to the range seen before.
+    void forget()
+    {
+        m_lastStart = std::numeric_limits<double>::quiet_NaN();
+        m_lastEnd = m_lastStart;
+    }
     bool isPending() const { return m_timer.isActive(); }
 
 private:

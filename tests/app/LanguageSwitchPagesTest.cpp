@@ -262,7 +262,7 @@ TEST_F(LanguageSwitchPages, TheCardAndThePagesOfEachFamilyChangeAtOnce)
         QStringList notRelabelled = {};
     } families[] = {
         {"lunden", DeviceType::Lunden, openControllerRow<LundenConfigVC>},
-        {"corvat", DeviceType::Corvat, openControllerRow<CorvatConfigVC>, false, {"Lighting", "Motion"}},
+        {"corvat", DeviceType::Corvat, openControllerRow<CorvatConfigVC>},
         {"sgassin", DeviceType::S_Gassin, openControllerRow<SGassinConfigVC>},
         {"plinket", DeviceType::S_Plinket,
          [](BaseVC *first) {
@@ -271,7 +271,7 @@ TEST_F(LanguageSwitchPages, TheCardAndThePagesOfEachFamilyChangeAtOnce)
                  page->currentTbView->clickHandle(1, 0, {}, 0);
              return page != nullptr;
          }},
-        {"plinketpro", DeviceType::S_PlinketPro, {}, false, {"Lighting"}},
+        {"plinketpro", DeviceType::S_PlinketPro, {}},
         {"orlet", DeviceType::S_Orlet, {}},
         {"norrow-keyboard", DeviceType::S_NorrowKeyBoard, openKeyboardRow, false, {"Lighting"}},
         {"pavlin-keyboard", DeviceType::PavlinKeyBoard, openKeyboardRow, false, {"Lighting"}},

@@ -28,8 +28,9 @@ class MainWindow;
 // Each device can be told what a journey asks of it, through the options or
 // the window's "Devices" menu: refuse its next requests (answered as the
 // device answers what it does not carry out), stay silent, answer late, be
-// unplugged and plugged back in. These are the emulators' own request
-// faults (EmulatedDevice::failRequests), the same for every family.
+// unplugged (at once, or as its next request arrives) and plugged back in.
+// These are the emulators' own request faults (EmulatedDevice::failRequests),
+// the same for every family.
 class Launcher : public QObject
 {
     Q_OBJECT

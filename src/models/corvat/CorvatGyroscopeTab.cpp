@@ -51,7 +51,9 @@ QWidget *makePanel(QWidget *parent, const QString &name)
     return w;
 }
 
-QString unsetText() { return L(QStringLiteral("请选择")); }
+const QString kUnsetKey = QStringLiteral("请选择");
+const QStringList kMappingKeys = {QStringLiteral("关闭"), QStringLiteral("右摇杆"), QStringLiteral("左摇杆")};
+const QStringList kTriggerModeKeys = {QStringLiteral("按住启用"), QStringLiteral("按下启用，再次按下关闭")};
 
 } // namespace
 
@@ -68,9 +70,9 @@ CorvatGyroscopeTab::CorvatGyroscopeTab(QWidget *parent) : CorvatGyroscopeTab(Gyr
 CorvatGyroscopeTab::CorvatGyroscopeTab(const GyroPageProfile &profile, QWidget *parent)
     : FunctionTabPage(parent), m_profile(profile), m_writer(new ControllerFieldWriter(nullptr, this))
 {
-    m_mappingModes = {L(QStringLiteral("关闭")), L(QStringLiteral("右摇杆")), L(QStringLiteral("左摇杆"))};
-    m_triggerModes = {L(QStringLiteral("按住启用")), L(QStringLiteral("按下启用，再次按下关闭"))};
     buildUI();
+    relabel();
+    connect(Localizer::instance(), &Localizer::languageChanged, this, [this] { relabel(); });
     load();
 }
 
@@ -95,37 +97,25 @@ void CorvatGyroscopeTab::buildUI()
     m_rightView = makePanel(this, QStringLiteral("gyroTuningPanel"));
 
     m_effectView = new LightTextAndSelectView(m_leftView);
-    m_effectView->leftLb->setText(L(QStringLiteral("映射")));
-    m_effectView->selectBtn->setTitleAndImage(QStringLiteral("PullDown"), unsetText(), false);
-    m_effectView->selectBtn->setAccessibleName(L(QStringLiteral("映射")));
     m_effectView->selectBtn->clickHandle = [this] { openMappingList(); };
 
     m_openWayView = new LightTextAndSelectView(m_centerView);
-    m_openWayView->leftLb->setText(L(QStringLiteral("开启方式")));
-    m_openWayView->selectBtn->setTitleAndImage(QStringLiteral("PullDown"), unsetText(), false);
-    m_openWayView->selectBtn->setAccessibleName(L(QStringLiteral("开启方式")));
     m_openWayView->selectBtn->clickHandle = [this] { openTriggerModeList(); };
 
     m_openLb = LightRows::makeLeftRowLabel(m_centerView);
-    m_openLb->setText(L(QStringLiteral("开启按键")));
     m_keyBtn = new CorvatCustomImageView(quint8(CorvatKeyType::Key_N), false, m_centerView);
     m_keyBtn->setObjectName(QStringLiteral("gyroKeyPicture"));
-    m_keyBtn->setAccessibleName(L(QStringLiteral("开启按键")));
     m_keyBtn->setFocusPolicy(Qt::StrongFocus);
     m_keyBtn->installEventFilter(this);
     m_keyBtn->clickHandle = [this](quint8) { openKeyPicker(); };
 
     m_sensitivityView = new LightTextAndSliderView(m_rightView);
-    m_sensitivityView->leftLb->setText(L(QStringLiteral("Vexley灵敏度")));
     m_sensitivityView->rightLb->setText(QStringLiteral("100"));
     m_sensitivityView->kSlider->setRange(0, 1);
-    m_sensitivityView->kSlider->setAccessibleName(L(QStringLiteral("Vexley灵敏度")));
     m_sensitivityView->kSlider->onValueChanged = [this](double v) { setSensitivity(v); };
     m_deadView = new LightTextAndSliderView(m_rightView);
-    m_deadView->leftLb->setText(L(QStringLiteral("死区补偿")));
     m_deadView->rightLb->setText(QStringLiteral("0"));
     m_deadView->kSlider->setRange(0, 1);
-    m_deadView->kSlider->setAccessibleName(L(QStringLiteral("死区补偿")));
     m_deadView->kSlider->onValueChanged = [this](double v) { setDeadZone(v); };
 
     m_mappingList = new SelectTableView(m_leftView);
@@ -144,6 +134,44 @@ void CorvatGyroscopeTab::buildUI()
     // leaves.
     setMinimumSize(3 * kPanelWidth + 2 * kPanelGap, kPanelLeastTop + kPanelHeight + kPanelBottom);
     layoutPanels();
+}
+
+void CorvatGyroscopeTab::relabel()
+{
+    m_mappingModes.clear();
+    for (const QString &key : kMappingKeys)
+        m_mappingModes << L(key);
+    m_triggerModes.clear();
+    for (const QString &key : kTriggerModeKeys)
+        m_triggerModes << L(key);
+    m_effectView->leftLb->setText(L(QStringLiteral("映射")));
+    m_effectView->selectBtn->setAccessibleName(L(QStringLiteral("映射")));
+    m_openWayView->leftLb->setText(L(QStringLiteral("开启方式")));
+    m_openWayView->selectBtn->setAccessibleName(L(QStringLiteral("开启方式")));
+    m_openLb->setText(L(QStringLiteral("开启按键")));
+    m_keyBtn->setAccessibleName(L(QStringLiteral("开启按键")));
+    m_sensitivityView->leftLb->setText(L(QStringLiteral("Vexley灵敏度")));
+    m_sensitivityView->kSlider->setAccessibleName(L(QStringLiteral("Vexley灵敏度")));
+    m_deadView->leftLb->setText(L(QStringLiteral("死区补偿")));
+    m_deadView->kSlider->setAccessibleName(L(QStringLiteral("死区补偿")));
+    showMappingTitle(m_mappingTitle);
+    showTriggerModeTitle(m_triggerModeTitle);
+    if (m_mappingList->isVisible())
+        openMappingList();
+    else if (m_triggerModeList->isVisible())
+        openTriggerModeList();
+}
+
+void CorvatGyroscopeTab::showMappingTitle(const QString &key)
+{
+    m_mappingTitle = key;
+    mappingButton()->setTitleAndImage(QStringLiteral("PullDown"), L(key), false);
+}
+
+void CorvatGyroscopeTab::showTriggerModeTitle(const QString &key)
+{
+    m_triggerModeTitle = key;
+    triggerModeButton()->setTitleAndImage(QStringLiteral("PullDown"), L(key), false);
 }
 
 void CorvatGyroscopeTab::resizeEvent(QResizeEvent *event)
@@ -202,7 +230,7 @@ void CorvatGyroscopeTab::load()
         return;
     if (m_sixAxis.flag != activeFlag) {
         m_sixAxis.mappingType = 0;
-        mappingButton()->setTitleAndImage(QStringLiteral("PullDown"), m_mappingModes.at(0), false);
+        showMappingTitle(kMappingKeys.at(0));
         m_centerView->hide();
         m_rightView->hide();
     }
@@ -216,11 +244,9 @@ void CorvatGyroscopeTab::showRecord()
     m_sensitivityView->rightLb->setText(QString::number(m_sixAxis.sensitivity));
     m_deadView->rightLb->setText(QString::number(m_sixAxis.deadCompensate));
     const quint8 mapping = m_sixAxis.mappingType;
-    mappingButton()->setTitleAndImage(QStringLiteral("PullDown"),
-                                      mapping == 1 || mapping == 2 ? m_mappingModes.at(mapping) : unsetText(), false);
+    showMappingTitle(mapping == 1 || mapping == 2 ? kMappingKeys.at(mapping) : kUnsetKey);
     const quint8 way = m_sixAxis.triggerMode;
-    triggerModeButton()->setTitleAndImage(QStringLiteral("PullDown"),
-                                          way == 1 || way == 2 ? m_triggerModes.at(way - 1) : unsetText(), false);
+    showTriggerModeTitle(way == 1 || way == 2 ? kTriggerModeKeys.at(way - 1) : kUnsetKey);
 }
 
 void CorvatGyroscopeTab::showKey(std::optional<CorvatKeyType> key)
@@ -315,7 +341,7 @@ void CorvatGyroscopeTab::chooseMapping(int index)
     closeLists();
     if (index < 0 || index > 2)
         return;
-    mappingButton()->setTitleAndImage(QStringLiteral("PullDown"), m_mappingModes.at(index), false);
+    showMappingTitle(kMappingKeys.at(index));
     m_sixAxis.mappingType = quint8(index);
     m_sixAxis.flag = index == 0 ? 0 : activeFlag;
     m_centerView->setVisible(index != 0);
@@ -328,7 +354,7 @@ void CorvatGyroscopeTab::chooseTriggerMode(int index)
     closeLists();
     if (index < 0 || index > 1)
         return;
-    triggerModeButton()->setTitleAndImage(QStringLiteral("PullDown"), m_triggerModes.at(index), false);
+    showTriggerModeTitle(kTriggerModeKeys.at(index));
     m_sixAxis.triggerMode = quint8(index + 1);
     changed();
 }
@@ -464,6 +490,10 @@ void CorvatGyroscopeTab::finishWrite(bool ok, const QString &error)
         debugLog() << "motion write failed:" << text;
         Hud::shared()->showToast(text, this);
         emit messageShown(text);
+        // With no later change waiting, the tab shows again what the
+        // controller holds (the record keeps only what was written).
+        if (!m_dirty)
+            load();
     }
     emit writeEnded(ok);
     scheduleWrite();

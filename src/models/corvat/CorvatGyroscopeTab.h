@@ -123,6 +123,11 @@ protected:
 
 private:
     void buildUI();
+    // Sets the tab's texts in the language shown (again on every change).
+    void relabel();
+    // The choice buttons' titles (string keys, kept for a language change).
+    void showMappingTitle(const QString &key);
+    void showTriggerModeTitle(const QString &key);
     void layoutPanels();
     void load();
     void showRecord();
@@ -138,6 +143,8 @@ private:
     SixAxisParamsRecord m_sixAxis;
     QStringList m_mappingModes;
     QStringList m_triggerModes;
+    QString m_mappingTitle = QStringLiteral("请选择");
+    QString m_triggerModeTitle = QStringLiteral("请选择");
 
     QWidget *m_leftView;
     QWidget *m_centerView;

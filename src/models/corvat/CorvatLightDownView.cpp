@@ -67,12 +67,10 @@ CorvatFunctionLightDownView::CorvatFunctionLightDownView(const LightRingLayout &
     const QRect pic = pictureRect();
     setUpRing(leftRingView, true, layout);
     setUpRing(rightRingView, false, layout);
-    leftRingView->setAccessibleName(L(QStringLiteral("左摇杆灯圈")));
-    rightRingView->setAccessibleName(L(QStringLiteral("右摇杆灯圈")));
+    relabel();
     leftRingView->setGeometry(ringWidgetRect(layout.leftPlace, layout.outerRadius));
     rightRingView->setGeometry(ringWidgetRect(layout.rightPlace, layout.outerRadius));
 
-    showTiplb->setText(L(QStringLiteral("按住 Command 键可多选")));
     showTiplb->setAlignment(Qt::AlignCenter);
     showTiplb->setStyleSheet(QStringLiteral("color: #FFFFFF; font-size: 14px; background: transparent;"));
     showTiplb->setGeometry(pic.center().x() - 200, pic.bottom() + 1 + kCorvatLightHintGap, 400, kCorvatLightHintHeight);
@@ -209,4 +207,11 @@ void CorvatFunctionLightDownView::paintEvent(QPaintEvent *)
         p.setBrush(Qt::NoBrush);
         p.drawRect(m_selectionRect);
     }
+}
+
+void CorvatFunctionLightDownView::relabel()
+{
+    leftRingView->setAccessibleName(L(QStringLiteral("左摇杆灯圈")));
+    rightRingView->setAccessibleName(L(QStringLiteral("右摇杆灯圈")));
+    showTiplb->setText(L(QStringLiteral("按住 Command 键可多选")));
 }

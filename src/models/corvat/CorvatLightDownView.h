@@ -56,6 +56,9 @@ public:
     QRectF selectionRect() const { return m_selectionRect; }
     bool isSelecting() const { return m_selecting; }
 
+    // Sets the view's texts in the language shown.
+    void relabel();
+
     // Hands the current rectangle to the rings.
     void updateSelection(bool additive);
     // Puts the ring callbacks that combine the two selections back.

@@ -180,21 +180,18 @@ void CorvatLightView::buildUi()
     m_column->setWidget(m_panel);
     m_column->setWidgetResizable(false);
 
-    m_presetTab = new QPushButton(L(QStringLiteral("预设")), m_panel);
-    m_customTab = new QPushButton(L(QStringLiteral("自定义")), m_panel);
+    m_presetTab = new QPushButton(m_panel);
+    m_customTab = new QPushButton(m_panel);
     for (QPushButton *b : {m_presetTab, m_customTab})
         b->setFocusPolicy(Qt::StrongFocus);
     connect(m_presetTab, &QPushButton::clicked, this, [this] { choosePreset(); });
     connect(m_customTab, &QPushButton::clicked, this, [this] { chooseCustom(); });
 
     m_effectRow = new LightTextAndSelectView(m_panel);
-    m_effectRow->leftLb->setText(L(QStringLiteral("效果")));
     m_effectRow->selectBtn->setTitleAndImage(QStringLiteral("PullDown"), L(QStringLiteral("请选择")), false);
-    m_effectRow->selectBtn->setAccessibleName(L(QStringLiteral("效果")));
     m_effectRow->selectBtn->clickHandle = [this] {
         m_colorKindList->hide();
-        m_effectList->datas = {L(QStringLiteral("关闭")), L(QStringLiteral("追光")), L(QStringLiteral("风火轮"))};
-        m_effectList->reloadData();
+        fillLists();
         const QRect r = m_effectRow->geometry();
         m_effectList->setGeometry(r.left(), r.bottom() + 1 + 5, r.width(), 126);
         m_effectList->show();
@@ -202,11 +199,8 @@ void CorvatLightView::buildUi()
     };
 
     m_colorKindBtn = new KSelectButton(m_panel);
-    m_colorKindBtn->setTitleAndImage(QStringLiteral("PullDown"), L(QStringLiteral("背景颜色")), false);
-    m_colorKindBtn->setAccessibleName(L(QStringLiteral("颜色")));
     m_colorKindBtn->clickHandle = [this] {
-        m_colorKindList->datas = {L(QStringLiteral("背景颜色")), L(QStringLiteral("呼应颜色"))};
-        m_colorKindList->reloadData();
+        fillLists();
         const QRect r = m_colorKindBtn->geometry();
         m_colorKindList->setGeometry(r.left(), r.bottom() + 1 + 5, r.width(), 84);
         m_colorKindList->show();
@@ -214,16 +208,13 @@ void CorvatLightView::buildUi()
     };
 
     m_speedRow = new LightTextAndSliderView(m_panel);
-    m_speedRow->leftLb->setText(L(QStringLiteral("速率")));
     m_speedRow->rightLb->setText(QStringLiteral("1"));
-    m_speedRow->kSlider->setAccessibleName(L(QStringLiteral("速率")));
     m_speedRow->kSlider->onValueChanged = [this](double v) { speedChanged(v); };
 
-    m_syncSwitch = new Custom2SwitchView(L(QStringLiteral("左/右摇杆灯光同步")), m_panel);
+    m_syncSwitch = new Custom2SwitchView(QString(), m_panel);
     m_syncSwitch->btnHandler = [this](bool on) { syncSwitched(on); };
 
     m_presetTitle = LightRows::makeTitleLabel(m_panel);
-    m_presetTitle->setText(L(QStringLiteral("预设")));
     for (int k = 0; k < int(std::size(kPresetColors)); ++k) {
         auto *swatch = new KColorButton(m_panel);
         swatch->ttag = k;
@@ -248,10 +239,46 @@ void CorvatLightView::buildUi()
     m_colorKindList->hide();
     m_colorKindList->clickHandle = [this](int row) { chooseColorKind(row); };
 
+    relabel();
+    connect(Localizer::instance(), &Localizer::languageChanged, this, [this] { relabel(); });
+
     m_scroll = new TabScroll(this);
     m_column->setProperty(TabScroll::followsAnotherWidget(), true);
     setMinimumWidth(kCorvatLightColumnLeft + kCorvatLightColumnWidth + 20);
     layoutTab();
+}
+
+void CorvatLightView::relabel()
+{
+    m_presetTab->setText(L(QStringLiteral("预设")));
+    m_customTab->setText(L(QStringLiteral("自定义")));
+    m_effectRow->leftLb->setText(L(QStringLiteral("效果")));
+    m_effectRow->selectBtn->setAccessibleName(L(QStringLiteral("效果")));
+    m_colorKindBtn->setAccessibleName(L(QStringLiteral("颜色")));
+    m_speedRow->leftLb->setText(L(QStringLiteral("速率")));
+    m_speedRow->kSlider->setAccessibleName(L(QStringLiteral("速率")));
+    m_syncSwitch->lb->setText(L(QStringLiteral("左/右摇杆灯光同步")));
+    m_presetTitle->setText(L(QStringLiteral("预设")));
+    m_down->relabel();
+    showTitles();
+    if (listOpen())
+        fillLists();
+}
+
+void CorvatLightView::fillLists()
+{
+    m_effectList->datas = {L(QStringLiteral("关闭")), L(QStringLiteral("追光")), L(QStringLiteral("风火轮"))};
+    m_effectList->reloadData();
+    m_colorKindList->datas = {L(QStringLiteral("背景颜色")), L(QStringLiteral("呼应颜色"))};
+    m_colorKindList->reloadData();
+}
+
+void CorvatLightView::showTitles()
+{
+    const QString kind = L(colorType == ColorType::frontColor ? QStringLiteral("呼应颜色") : QStringLiteral("背景颜色"));
+    m_colorKindBtn->setTitleAndImage(QStringLiteral("PullDown"), kind, false);
+    m_picker->centerTitleLb->setText(rgbtype == RGBType::solid ? L(QStringLiteral("颜色")) : kind);
+    m_effectRow->selectBtn->setTitleAndImage(QStringLiteral("PullDown"), rgbTypeTitle(rgbtype), false);
 }
 
 void CorvatLightView::resizeEvent(QResizeEvent *event)
@@ -291,9 +318,7 @@ void CorvatLightView::updateViews()
     const auto restore = qScopeGuard([this, settingPicker] { m_settingPicker = settingPicker; });
     if (rgbtype == RGBType::max && m_profile.offAsMaxOnVariant2 && cobbetVariant() == 2)
         rgbtype = RGBType::off;
-    m_picker->centerTitleLb->setText(
-        L(colorType == ColorType::frontColor ? QStringLiteral("呼应颜色") : QStringLiteral("背景颜色")));
-    m_effectRow->selectBtn->setTitleAndImage(QStringLiteral("PullDown"), rgbTypeTitle(rgbtype), false);
+    showTitles();
     const bool off = rgbtype == RGBType::off;
     m_down->leftRingView->setVisible(!off);
     m_down->rightRingView->setVisible(!off);
@@ -324,7 +349,6 @@ void CorvatLightView::updateViews()
         m_speedRow->hide();
         m_syncSwitch->show();
         m_picker->show();
-        m_picker->centerTitleLb->setText(L(QStringLiteral("颜色")));
         loadLightColors();
         break;
     case RGBType::off:
@@ -487,8 +511,6 @@ void CorvatLightView::chooseColorKind(int row)
 {
     m_colorKindList->hide();
     colorType = row == 1 ? ColorType::frontColor : ColorType::backgroundColor;
-    m_colorKindBtn->setTitleAndImage(
-        QStringLiteral("PullDown"), L(row == 1 ? QStringLiteral("呼应颜色") : QStringLiteral("背景颜色")), false);
     updateViews();
     syncPickerToTheme();
 }
@@ -830,6 +852,9 @@ void CorvatLightView::endWrite(bool ok, const QString &error)
     }
     emit lightWriteEnded(ok, error);
     pump();
+    // After a failure the page shows again the effect the controller runs.
+    if (!ok && !m_writing)
+        requestLightMode();
 }
 
 void CorvatLightView::requestLightMode()

@@ -174,6 +174,12 @@ signals:
 
 private:
     void buildUi();
+    // Sets the tab's texts in the language shown (again on every change).
+    void relabel();
+    // The effect and colour-kind lists' rows, in the language shown.
+    void fillLists();
+    // The titles that follow the mode and the colour kind.
+    void showTitles();
     void layoutPanel();
     void layoutTab();
     void bindRings();

@@ -97,8 +97,8 @@ QString PlinketProLightDownView::pictureName(int colourVariant, GamepadMode plat
 PlinketProLightDownView::PlinketProLightDownView(QWidget *parent) : QWidget(parent)
 {
     m_picture = new KImageView(this);
-    m_picture->setAccessibleName(L(QStringLiteral("手柄图片")));
-    m_tipsLb = new QLabel(L(QStringLiteral("多选：按住 Command 点选，或鼠标框选")), this);
+    m_tipsLb = new QLabel(this);
+    relabel();
     QFont f = m_tipsLb->font();
     f.setPixelSize(16);
     m_tipsLb->setFont(f);
@@ -260,4 +260,10 @@ void PlinketProLightDownView::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setPen(QPen(palette().color(QPalette::Highlight), 1));
     p.drawRect(m_selectionRect.normalized());
+}
+
+void PlinketProLightDownView::relabel()
+{
+    m_picture->setAccessibleName(L(QStringLiteral("手柄图片")));
+    m_tipsLb->setText(L(QStringLiteral("多选：按住 Command 点选，或鼠标框选")));
 }

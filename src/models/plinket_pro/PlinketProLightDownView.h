@@ -73,6 +73,8 @@ public:
     void selectKeysInDragRect();
     // Shows the picture of the current edition and platform.
     void refreshPicture();
+    // Sets the view's texts in the language shown.
+    void relabel();
 
     bool isSelecting() const { return m_selecting; }
     // The height with the hint at its usual distance below the picture

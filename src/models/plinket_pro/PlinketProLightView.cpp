@@ -107,6 +107,7 @@ PlinketProLightView::PlinketProLightView(PlinketProConfigManager *config, QWidge
     }
     m_tabScroll = new TabScroll(this);
     m_scroll->setProperty(TabScroll::followsAnotherWidget(), true);
+    m_held = record();
     refreshFromModel();
 }
 
@@ -132,23 +133,17 @@ void PlinketProLightView::setupLeftPanel()
     m_scroll->setWidget(m_leftView);
 
     m_effect = new LightTextAndSelectView(m_leftView);
-    m_effect->leftLb->setText(L(QStringLiteral("效果")));
     m_effect->selectBtn->setTitleAndImage(QStringLiteral("PullDown"), L(QStringLiteral("请选择")), false);
-    m_effect->selectBtn->setAccessibleName(L(QStringLiteral("效果")));
     m_effect->selectBtn->clickHandle = [this] { toggleEffectList(); };
 
     m_light = new LightTextAndSliderView(m_leftView);
-    m_light->leftLb->setText(L(QStringLiteral("亮度")));
     m_light->rightLb->setText(QStringLiteral("100%"));
     m_light->kSlider->setRange(0, 1);
-    m_light->kSlider->setAccessibleName(L(QStringLiteral("亮度")));
     m_light->kSlider->onValueChanged = [this](double v) { brightnessDidChange(v); };
 
     m_speed = new LightTextAndSliderView(m_leftView);
-    m_speed->leftLb->setText(L(QStringLiteral("速率")));
     m_speed->rightLb->setText(QStringLiteral("1"));
     m_speed->kSlider->setRange(0, 1);
-    m_speed->kSlider->setAccessibleName(L(QStringLiteral("速率")));
     m_speed->kSlider->onValueChanged = [this](double v) { speedDidChange(v); };
 
     m_picker = new KCustomColorPickerView(m_leftView);
@@ -157,6 +152,37 @@ void PlinketProLightView::setupLeftPanel()
     m_selectTb = new SelectTableView(m_leftView);
     m_selectTb->hide();
     m_selectTb->clickHandle = [this](int row) { lightModeSelected(row); };
+    relabel();
+    connect(Localizer::instance(), &Localizer::languageChanged, this, [this] { relabel(); });
+}
+
+void PlinketProLightView::relabel()
+{
+    m_effect->leftLb->setText(L(QStringLiteral("效果")));
+    m_effect->selectBtn->setAccessibleName(L(QStringLiteral("效果")));
+    m_light->leftLb->setText(L(QStringLiteral("亮度")));
+    m_light->kSlider->setAccessibleName(L(QStringLiteral("亮度")));
+    m_speed->leftLb->setText(L(QStringLiteral("速率")));
+    m_speed->kSlider->setAccessibleName(L(QStringLiteral("速率")));
+    m_picker->centerTitleLb->setText(L(QStringLiteral("自定义")));
+    m_down->relabel();
+    m_effect->selectBtn->setTitleAndImage(QStringLiteral("PullDown"), modeTitle(), false);
+    m_selectTb->datas = modeTitles();
+    m_selectTb->reloadData();
+}
+
+QString PlinketProLightView::modeTitle() const
+{
+    const int mode = storedMode();
+    return L(modeTitleKeys().at(mode >= 1 && mode <= 6 ? mode - 1 : 0));
+}
+
+QStringList PlinketProLightView::modeTitles()
+{
+    QStringList titles;
+    for (const QString &k : modeTitleKeys())
+        titles << L(k);
+    return titles;
 }
 
 void PlinketProLightView::resizeEvent(QResizeEvent *event)
@@ -235,8 +261,7 @@ void PlinketProLightView::refreshFromModel()
     m_isUpdatingUI = true;
     const AW20144S_RGB_Config &rgb = record();
     const int mode = storedMode();
-    const QString title = L(modeTitleKeys().at(mode >= 1 && mode <= 6 ? mode - 1 : 0));
-    m_effect->selectBtn->setTitleAndImage(QStringLiteral("PullDown"), title, false);
+    m_effect->selectBtn->setTitleAndImage(QStringLiteral("PullDown"), modeTitle(), false);
 
     int speed = 5;
     if (const auto slot = speedSlot(mode); slot && *slot < int(rgb.lightfrequency.size()))
@@ -296,10 +321,7 @@ void PlinketProLightView::toggleEffectList()
         qApp->removeEventFilter(this);
         return;
     }
-    QStringList titles;
-    for (const QString &k : modeTitleKeys())
-        titles << L(k);
-    m_selectTb->datas = titles;
+    m_selectTb->datas = modeTitles();
     m_selectTb->show();
     m_selectTb->raise();
     layoutRows();
@@ -420,19 +442,35 @@ void PlinketProLightView::writeRGBConfig()
     m_lightDebounce.stop();
     m_colorDebounce.stop();
     QPointer<PlinketProLightView> self(this);
-    m_writer->writeCurrent([self](const std::expected<void, QString> &r) {
-        if (!self || r || r.error() == PlinketProRgbWriter::supersededText())
+    const AW20144S_RGB_Config written = record();
+    m_writer->writeCurrent([self, written](const std::expected<void, QString> &r) {
+        if (!self)
+            return;
+        if (r) {
+            self->m_held = written;
+            return;
+        }
+        if (r.error() == PlinketProRgbWriter::supersededText())
             return;
         Hud::shared()->showToast(L(r.error()), self);
         emit self->writeFailed(r.error());
+        // With nothing more going out, the tab shows again what the
+        // controller holds.
+        if (!self->m_writer->isBusy()) {
+            self->record() = self->m_held;
+            self->refreshFromModel();
+        }
     });
 }
 
 void PlinketProLightView::showEvent(QShowEvent *event)
 {
     FunctionTabPage::showEvent(event);
-    if (!event->spontaneous())
-        refreshFromModel();
+    if (event->spontaneous())
+        return;
+    if (!m_writer->isBusy())
+        m_held = record();
+    refreshFromModel();
 }
 
 void PlinketProLightView::hideEvent(QHideEvent *event)

@@ -89,6 +89,11 @@ protected:
 
 private:
     void setupLeftPanel();
+    // Sets the tab's texts in the language shown (again on every change).
+    void relabel();
+    // The effect shown, and the effect list's rows, in the language shown.
+    QString modeTitle() const;
+    static QStringList modeTitles();
     // Arranges the rows for the stored mode; false when already arranged.
     bool updateControlsForMode();
     void layoutRows();
@@ -112,6 +117,10 @@ private:
     KCustomColorPickerView *m_picker;
     QList<KColorButton *> m_swatches;
     PlinketProRgbWriter *m_writer;
+    // What the controller holds as far as the tab knows: the record when
+    // the tab was made or shown with no write going out, then each record
+    // the controller took. A refused write puts it back.
+    AW20144S_RGB_Config m_held;
     SchedulerTimer m_speedDebounce;
     SchedulerTimer m_lightDebounce;
     SchedulerTimer m_colorDebounce;

@@ -231,7 +231,9 @@ TEST_F(CorvatLightTabTest, FailedThemeWriteSendsNoModeAndNoSave)
     corvat->setErrorAnswer(1);
     p->chooseEffect(1);
     wait(1500);
-    EXPECT_EQ(traffic(), QList<quint16>{kWrite});
+    // No mode and no save; the page asks the controller which effect it
+    // runs, to show it again.
+    EXPECT_EQ(traffic(), (QList<quint16>{kWrite, kGetMode}));
     ASSERT_EQ(ended.size(), 1);
     EXPECT_FALSE(ended.at(0).at(0).toBool());
     // The edit stays in the slot record for the next write.

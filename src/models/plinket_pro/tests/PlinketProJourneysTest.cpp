@@ -1,11 +1,15 @@
 // The PlinketPro's journeys: its function page opened from the home card,
-// the SOCD mode chosen on its tab, with the emulated controller refusing or
-// unplugged between the steps.
+// the SOCD mode and the light effect chosen on their tabs, with the emulated
+// controller refusing or unplugged between the steps. The arcade stick has
+// no stick or trigger ranges, no vibration and no motion control: those
+// rows are left out.
 
-#include "support/ControllerTabJourneys.h"
+#include "support/ControllerSettingJourneys.h"
 
 #include "device/ByteReader.h"
 #include "kit/SOCDCell.h"
+#include "models/plinket_pro/PlinketProLightView.h"
+#include "models/plinket_pro/PlinketProModel.h"
 #include "models/plinket_pro/emulator/EmulatedPlinketPro.h"
 
 namespace {
@@ -85,6 +89,54 @@ const QList<JourneyRow> socdRows = {
     }},
 };
 
+// --- Lighting: the effect of the keys' lights ---------------------------------
+
+void openLighting(Journey &j)
+{
+    ASSERT_TRUE(j.openCard(DeviceType::S_PlinketPro));
+    j.idle();
+    j.click(QStringLiteral("灯光"));
+    j.idle();
+}
+
+const JourneyStart startOnLighting = [](Journey &j) {
+    j.plug(QStringLiteral("plinketpro"));
+    openLighting(j);
+};
+
+// The effect as its number (the first slot's light mode; 0 is shown as 1).
+const JourneyView lightEffect{
+    .name = QStringLiteral("light effect"),
+    .page = [](Journey &j) -> JourneyValue {
+        return selectedNumber(j, QStringLiteral("效果"), PlinketProLightView::modeTitleKeys(), 1);
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        const auto at = PlinketProModel::offset(PlinketProModel::Field::rgbConfig, 0);
+        const QByteArray block = j.deviceAs<EmulatedPlinketPro>()->block();
+        if (!at || block.size() <= *at + 4)
+            return QStringLiteral("(no light record)");
+        return QString::number(std::max(1, int(quint8(block.at(*at + 4)))));
+    },
+};
+
+std::function<void(Journey &)> chooseEffect(const char *title)
+{
+    return chooseFromList(QStringLiteral("效果"), QString::fromUtf8(title));
+}
+
+const ControllerSettingJourney effect{
+    .setting = QStringLiteral("light effect"),
+    .tab = QStringLiteral("灯光"),
+    .view = lightEffect,
+    .start = QStringLiteral("1"),
+    .changed = QStringLiteral("2"),
+    .change = chooseEffect("呼吸"),
+    .changeOther = chooseEffect("流水"),
+    .undo = chooseEffect("按键共鸣"),
+    .reopen = openLighting,
+};
+
 } // namespace
 
 TEST(PlinketProJourneys, Socd) { expectJourneys(openSocd, socdRows); }
+TEST(PlinketProJourneys, LightEffect) { expectJourneys(startOnLighting, controllerSettingRows(effect)); }

@@ -1,0 +1,94 @@
+#pragma once
+
+// The journeys of one setting on a controller's function page, whatever
+// widget changes it (a key chosen for a key, a range knob stepped, an
+// effect picked from a list): change, leave, reopen; two quick changes both
+// refused; one refused then one accepted; the controller unplugged as the
+// write arrives; a language switch on the tab. A family gives how the tab
+// is reached again, the user's two changes and the view of the setting.
+
+#include "support/ControllerTabJourneys.h"
+
+#include "kit/KSelectButtons.h"
+
+struct ControllerSettingJourney {
+    QString setting; // the name the rows carry ("Key A")
+    QString tab;     // the tab's title key, as the tab bar marks it
+    JourneyView view;
+    QString start;   // what the controller starts with
+    QString changed; // after `change`
+    std::function<void(Journey &)> change;
+    std::function<void(Journey &)> changeOther;
+    // Back to `start` (the last step of the language row, in Chinese).
+    std::function<void(Journey &)> undo;
+    // From the page Back leads to, the tab again.
+    std::function<void(Journey &)> reopen;
+    quint32 writeKind = 1; // the request a change begins with
+};
+
+// Opens the list under the select button named `button` and clicks the
+// entry shown as `entry`.
+inline std::function<void(Journey &)> chooseFromList(const QString &button, const QString &entry)
+{
+    return [button, entry](Journey &j) {
+        auto *b = j.findAs<KSelectButton>(button);
+        ASSERT_NE(b, nullptr) << "no select button " << button.toStdString();
+        j.click(b);
+        j.click(entry);
+    };
+}
+
+// The title a select button shows, as its number among `titleKeys` (from
+// `first` on); the title itself when it is none of them.
+inline JourneyValue selectedNumber(Journey &j, const QString &button, const QStringList &titleKeys, int first)
+{
+    auto *b = j.findAs<KSelectButton>(button);
+    if (!b)
+        return std::nullopt;
+    for (int i = 0; i < titleKeys.size(); ++i)
+        if (b->textField->text() == L(titleKeys[i]))
+            return QString::number(first + i);
+    return b->textField->text();
+}
+
+inline QList<JourneyRow> controllerSettingRows(const ControllerSettingJourney &c)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    const auto faulted = [](quint32 kind, Fault fault, int count, std::function<void(Journey &)> act) {
+        return [=](Journey &j) {
+            j.fail(kind, count, fault);
+            act(j);
+        };
+    };
+    const auto twice = [c](Journey &j) {
+        c.change(j);
+        c.changeOther(j);
+    };
+    return {
+        {c.setting + QStringLiteral(": change, leave, reopen"), {c.view}, {
+            {.what = "change", .act = c.change, .holds = c.changed},
+            {.what = "back", .act = [](Journey &j) { j.back(); }, .holds = c.changed},
+            {.what = "reopen the tab", .act = c.reopen, .holds = c.changed},
+        }},
+        {c.setting + QStringLiteral(": two quick changes, both refused"), {c.view}, {
+            {.what = "two changes, both writes refused", .act = faulted(c.writeKind, Fault::Refuse, 2, twice),
+             .outcome = JourneyOutcome::ToldFailure, .holds = c.start},
+        }},
+        {c.setting + QStringLiteral(": refused, then accepted"), {c.view}, {
+            {.what = "change, refused", .act = faulted(c.writeKind, Fault::Refuse, 1, c.change),
+             .outcome = JourneyOutcome::ToldFailure, .holds = c.start},
+            {.what = "the same change again", .act = c.change, .holds = c.changed},
+        }},
+        {c.setting + QStringLiteral(": unplugged before the answer"), {c.view}, {
+            {.what = "change, the controller leaves as the write arrives",
+             .act = faulted(c.writeKind, Fault::Unplug, 1, c.change), .outcome = JourneyOutcome::Settled,
+             .holds = c.start},
+        }},
+        {c.setting + QStringLiteral(": language switch"), {c.view, markedTabView()}, {
+            {.what = "change", .act = c.change, .holdsEach = {c.changed, L(c.tab)}},
+            {.what = "switch to Chinese", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("zh-Hans")); },
+             .holdsEach = {c.changed, c.tab}},
+            {.what = "undo, in Chinese", .act = c.undo, .holdsEach = {c.start, c.tab}},
+        }},
+    };
+}
