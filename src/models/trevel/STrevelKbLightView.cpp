@@ -10,6 +10,7 @@
 #include "models/trevel/STrevelLightToolbar.h"
 #include "models/trevel/STrevelLightEditor.h"
 #include "models/trevel/STrevelLightPanels.h"
+#include "keyboard/views/KeyboardLightViewParts.h"
 #include "platform/Localizer.h"
 
 #include <QLabel>
@@ -64,15 +65,18 @@ void STrevelKbLightView::setupUI()
     m_scroll->setContentMargin(0);
 
     m_tabBar = new STrevelLightTabBar(m_leftCard);
-    m_effectSwitchLabel = new QLabel(L(QStringLiteral("灯光效果")), m_leftCard);
+    m_effectSwitchLabel = new QLabel(m_leftCard);
     m_effectSwitchLabel->setFont(Kit::systemFont(15));
     Kit::setTextColor(m_effectSwitchLabel, Qt::white);
     m_effectSwitch = new STrevelToggleSwitch(m_leftCard);
-    m_effectSwitch->setAccessibleName(m_effectSwitchLabel->text());
     m_effectSwitch->isOn = true;
     m_effectSwitch->updateAppearance();
     m_mode = new STrevelSegmentedControl({QStringLiteral("基础"), QStringLiteral("自定义")}, m_leftCard);
-    m_mode->setAccessibleName(L(QStringLiteral("灯光模式")));
+    KeyboardLightParts::keepRelabelled(this, [this] {
+        m_effectSwitchLabel->setText(L(QStringLiteral("灯光效果")));
+        m_effectSwitch->setAccessibleName(m_effectSwitchLabel->text());
+        m_mode->setAccessibleName(L(QStringLiteral("灯光模式")));
+    });
     m_basic = new STrevelBasicModePanel(m_leftCard);
     m_custom = new STrevelCustomModePanel(m_leftCard);
     m_custom->hide();
