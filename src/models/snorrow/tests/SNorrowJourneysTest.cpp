@@ -15,7 +15,8 @@
 #include "models/snorrow/SNorrowKBLeftView.h"
 #include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
 
-#include "device/GlobalTool.h"
+#include "device/ByteReader.h"
+#include "keyboard/KeyLayouts.h"
 #include "keyboard/KeyboardStores.h"
 #include "keyboard/views/KeyPanelRules.h"
 #include "keyboard/views/LightStats.h"
@@ -117,9 +118,8 @@ JourneyStart snJourneyStartOn(FunctionType tab)
         KeyClass::shared().keyValue.clear();
         KeyClass::shared().macroKeyValue.clear();
         ASSERT_NE(j.plug(QStringLiteral("norrow-keyboard")), nullptr);
-        KeyboardMappingInfo held;
-        held.flag = KeyboardMappingInfo::storedFlag;
-        held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Home"), KeyboardMappingInfo::nameSize);
+        // A keyboard's profile names the key of each entry.
+        KeyboardMappingInfo held = SNorrowKBConfigVC::newProfile(QStringLiteral("Home"));
         held.currentColorTheme = 3;
         held.led_custom_enable = 0;
         held.singleTheme.brightness = 255;
@@ -218,55 +218,68 @@ const JourneyView snJourneySingle{
     },
 };
 
-QList<JourneyRow> snEffectRows()
+// The rows of one light setting: `first` and `second` change it to the
+// values named (`first` after `second` still reads `firstThen`), `held` is
+// the keyboard's value before. A light write is one packet per change, or
+// two where a value change first switches per-key lighting off.
+struct SnLightSetting {
+    std::function<void(Journey &)> first;
+    JourneyValue firstHolds;
+    std::function<void(Journey &)> second;
+    JourneyValue secondHolds;
+    JourneyValue held;
+    JourneyView view;
+};
+
+QList<JourneyRow> snLightRows(const SnLightSetting &l)
 {
-    const QList<JourneyView> views{snJourneyEffect};
+    const QList<JourneyView> views{l.view};
     return {
         {"change, leave the tab, come back, reopen",
          views,
          {
-             {.what = "breathing", .act = [](Journey &j) { snJourneyChooseEffect(j, 6); }, .holds = "6"},
+             {.what = "the first change", .act = l.first, .holds = l.firstHolds},
              {.what = "the key tab", .act = [](Journey &j) { snJourneyShowTab(j, FunctionType::key); }},
              {.what = "the light tab again", .act = [](Journey &j) { snJourneyShowTab(j, FunctionType::light); },
-              .holds = "6"},
+              .holds = l.firstHolds},
              {.what = "the profiles, the lights opened again",
-              .act = [](Journey &j) { ASSERT_TRUE(snJourneyOpenTab(j, FunctionType::light)); }, .holds = "6"},
+              .act = [](Journey &j) { ASSERT_TRUE(snJourneyOpenTab(j, FunctionType::light)); }, .holds = l.firstHolds},
          }},
         {"two quick changes, both refused",
          views,
          {
-             {.what = "breathing, then ripple, refused",
+             {.what = "two changes, refused",
               .act =
-                  [](Journey &j) {
+                  [l](Journey &j) {
                       j.fail(snLightWrite, 4, Fault::Refuse);
-                      snJourneyChooseEffect(j, 6);
+                      l.first(j);
                       j.scheduler().advance(1);
-                      snJourneyChooseEffect(j, 7);
+                      l.second(j);
                   },
               .outcome = JourneyOutcome::ToldFailure,
-              .holds = "3"},
+              .holds = l.held},
          }},
         {"refused, then taken",
          views,
          {
-             {.what = "breathing, refused",
+             {.what = "the first change, refused",
               .act =
-                  [](Journey &j) {
+                  [l](Journey &j) {
                       j.fail(snLightWrite, 1, Fault::Refuse);
-                      snJourneyChooseEffect(j, 6);
+                      l.first(j);
                   },
               .outcome = JourneyOutcome::ToldFailure,
-              .holds = "3"},
-             {.what = "ripple, taken", .act = [](Journey &j) { snJourneyChooseEffect(j, 7); }, .holds = "7"},
+              .holds = l.held},
+             {.what = "the second, taken", .act = l.second, .holds = l.secondHolds},
          }},
         {"unplugged before the answer",
          views,
          {
-             {.what = "breathing, the keyboard leaves before it answers",
+             {.what = "a change, the keyboard leaves before it answers",
               .act =
-                  [](Journey &j) {
+                  [l](Journey &j) {
                       j.fail(snLightWrite, 4, Fault::Silent);
-                      snJourneyChooseEffect(j, 6);
+                      l.first(j);
                       j.scheduler().advance(1);
                       j.unplug();
                   },
@@ -279,12 +292,12 @@ QList<JourneyRow> snEffectRows()
                       j.idle();
                       ASSERT_TRUE(snJourneyOpenTab(j, FunctionType::light));
                   },
-              .holds = "3"},
+              .holds = l.held},
          }},
         {"language switch on the page",
          views,
          {
-             {.what = "breathing", .act = [](Journey &j) { snJourneyChooseEffect(j, 6); }, .holds = "6"},
+             {.what = "the first change", .act = l.first, .holds = l.firstHolds},
              {.what = "switch to Chinese",
               .act =
                   [](Journey &j) {
@@ -294,9 +307,9 @@ QList<JourneyRow> snEffectRows()
                       EXPECT_EQ(f->topView->selected(), FunctionType::light);
                       SNorrowKBCombineLightView *v = snJourneyEffects(j);
                       ASSERT_NE(v, nullptr);
-                      EXPECT_EQ(v->brightnessRow()->leftLb->text(), QStringLiteral("亮度"));
+                      EXPECT_EQ(v->effectRow()->leftLb->text(), QStringLiteral("效果"));
                   },
-              .holds = "6"},
+              .holds = l.firstHolds},
              {.what = "switch back",
               .act =
                   [](Journey &j) {
@@ -304,96 +317,176 @@ QList<JourneyRow> snEffectRows()
                       SNorrowKBFunctionVC *f = snJourneyPage(j);
                       ASSERT_NE(f, nullptr);
                       EXPECT_EQ(f->topView->selected(), FunctionType::light);
-                      EXPECT_NE(snJourneyEffects(j)->brightnessRow()->leftLb->text(), QStringLiteral("亮度"));
+                      SNorrowKBCombineLightView *v = snJourneyEffects(j);
+                      ASSERT_NE(v, nullptr);
+                      EXPECT_NE(v->effectRow()->leftLb->text(), QStringLiteral("效果"));
                   },
-              .holds = "6"},
+              .holds = l.firstHolds},
          }},
     };
 }
 
-QList<JourneyRow> snSingleRows()
-{
-    const QList<JourneyView> views{snJourneySingle};
-    const QString full = QStringLiteral("255 #ffffff");
-    return {
-        {"change, leave the tab, come back, reopen",
-         views,
-         {
-             {.what = "blue", .act = [](Journey &j) { snJourneySwatch(j, 2); }, .holds = QStringLiteral("255 #0000ff")},
-             // Where the slider's middle falls is the page's measure: the
-             // views only have to agree.
-             {.what = "half brightness", .act = snJourneyHalfBright},
-             {.what = "the key tab", .act = [](Journey &j) { snJourneyShowTab(j, FunctionType::key); }},
-             {.what = "the light tab again", .act = [](Journey &j) { snJourneyShowTab(j, FunctionType::light); }},
-             {.what = "the profiles, the lights opened again",
-              .act = [](Journey &j) { ASSERT_TRUE(snJourneyOpenTab(j, FunctionType::light)); }},
-         }},
-        {"two quick changes, both refused",
-         views,
-         {
-             {.what = "half brightness, then blue, refused",
-              .act =
-                  [](Journey &j) {
-                      j.fail(snLightWrite, 4, Fault::Refuse);
-                      snJourneyHalfBright(j);
-                      j.scheduler().advance(1);
-                      snJourneySwatch(j, 2);
-                  },
-              .outcome = JourneyOutcome::ToldFailure,
-              .holds = full},
-         }},
-        {"refused, then taken",
-         views,
-         {
-             {.what = "half brightness, refused",
-              .act =
-                  [](Journey &j) {
-                      j.fail(snLightWrite, 1, Fault::Refuse);
-                      snJourneyHalfBright(j);
-                  },
-              .outcome = JourneyOutcome::ToldFailure,
-              .holds = full},
-             {.what = "blue, taken", .act = [](Journey &j) { snJourneySwatch(j, 2); },
-              .holds = QStringLiteral("255 #0000ff")},
-         }},
-        {"unplugged before the answer",
-         views,
-         {
-             {.what = "blue, the keyboard leaves before it answers",
-              .act =
-                  [](Journey &j) {
-                      j.fail(snLightWrite, 4, Fault::Silent);
-                      snJourneySwatch(j, 2);
-                      j.scheduler().advance(1);
-                      j.unplug();
-                  },
-              .outcome = JourneyOutcome::Settled},
-             {.what = "plugged again, the lights reopened",
-              .act =
-                  [](Journey &j) {
-                      j.device()->clearFaults();
-                      j.replug();
-                      j.idle();
-                      ASSERT_TRUE(snJourneyOpenTab(j, FunctionType::light));
-                  },
-              .holds = full},
-         }},
-        {"language switch on the page",
-         views,
-         {
-             {.what = "blue", .act = [](Journey &j) { snJourneySwatch(j, 2); }, .holds = QStringLiteral("255 #0000ff")},
-             {.what = "switch to Chinese", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("zh-Hans")); },
-              .holds = QStringLiteral("255 #0000ff")},
-             {.what = "switch back", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("en")); },
-              .holds = QStringLiteral("255 #0000ff")},
-         }},
-    };
-}
+const SnLightSetting snEffectSetting{
+    .first = [](Journey &j) { snJourneyChooseEffect(j, 6); }, // breathing
+    .firstHolds = QStringLiteral("6"),
+    .second = [](Journey &j) { snJourneyChooseEffect(j, 7); }, // ripple
+    .secondHolds = QStringLiteral("7"),
+    .held = QStringLiteral("3"),
+    .view = snJourneyEffect,
+};
 
-TEST(SNorrowJourneys, LightEffect) { expectJourneys(snJourneyStartOn(FunctionType::light), snEffectRows()); }
+// Blue, then the brightness slider's middle (where it falls is the page's
+// measure: after it the views only have to agree).
+const SnLightSetting snSingleSetting{
+    .first = [](Journey &j) { snJourneySwatch(j, 2); },
+    .firstHolds = QStringLiteral("255 #0000ff"),
+    .second = snJourneyHalfBright,
+    .secondHolds = std::nullopt,
+    .held = QStringLiteral("255 #ffffff"),
+    .view = snJourneySingle,
+};
+
+TEST(SNorrowJourneys, LightEffect) { expectJourneys(snJourneyStartOn(FunctionType::light), snLightRows(snEffectSetting)); }
 TEST(SNorrowJourneys, SingleEffectBrightnessAndColour)
 {
-    expectJourneys(snJourneyStartOn(FunctionType::light), snSingleRows());
+    expectJourneys(snJourneyStartOn(FunctionType::light), snLightRows(snSingleSetting));
 }
+
+// --- Macros ----------------------------------------------------------------
+// (The keyboard's profiles are reached only from its card, which goes with
+// the keyboard: a stored profile cannot be opened while no keyboard is
+// there, so that row is left out.)
+
+// The macro list of key B on the macro tab: `name`'s row, its menu's first
+// action (bind for an unbound macro, remove for the bound one) or `action`.
+void snJourneyMacroAction(Journey &j, const QString &name, int action = 0)
+{
+    SNorrowKBFunctionVC *f = snJourneyPage(j);
+    ASSERT_NE(f, nullptr);
+    j.click(f->dwonView->buttonFor(KeyConfig::k_B));
+    SNorrowKBLeftView *left = f->leftView;
+    int row = -1;
+    const QList<MacroDataModel> shown = left->macroTb->macroDatas();
+    for (int i = 0; i < shown.size(); ++i)
+        if (shown[i].name == name)
+            row = i;
+    ASSERT_GE(row, 0) << name.toStdString();
+    left->handleMacroAction(row, action);
+}
+
+const JourneyView snJourneyKeyB{
+    .name = QStringLiteral("what B does"),
+    .page = [](Journey &j) -> JourneyValue {
+        SNorrowKBFunctionVC *f = snJourneyPage(j);
+        if (!f || !f->dwonView->isVisible())
+            return std::nullopt;
+        return f->dwonView->tipFor(KeyConfig::k_B).lower;
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        EmulatedSNorrowKeyboard *k = snJourneyKeyboard(j);
+        if (!k || !k->isPlugged())
+            return std::nullopt;
+        const qsizetype at = 40 + 12 * qsizetype(keyLayoutInfo(KeyLayoutTable::Default, KeyConfig::k_B).mapIndex);
+        const QByteArray entry = k->configBlock().mid(at, 12);
+        ByteReader r(entry);
+        r.u32();
+        const quint32 mapping = r.u32();
+        const quint32 type = r.u32();
+        if (!r.ok())
+            return std::nullopt;
+        if (type != 4)
+            return QStringLiteral("B");
+        const auto m = SNorrowKBMacroManager::decodeMacroRecord(
+            k->macroArea().mid(qsizetype(mapping), EmulatedSNorrowKeyboard::macroSlotSize), mapping);
+        return m ? m->name : QStringLiteral("(no macro in slot %1)").arg(mapping);
+    },
+};
+
+JourneyStart snMacroStart()
+{
+    const JourneyStart plain = snJourneyStartOn(FunctionType::macro);
+    return [plain](Journey &j) {
+        const auto unbound = [](const QString &name) {
+            MacroDataModel m;
+            m.name = name;
+            m.pavlinDatas = {{PavlinKeyStatusEnum::KeyDown, 0x04, 0, QStringLiteral("A")},
+                             {PavlinKeyStatusEnum::KeyUp, 0x04, 0, QStringLiteral("A")}};
+            m.timeGap = QStringLiteral("30");
+            m.countForloop = QStringLiteral("1");
+            return m;
+        };
+        MacroDataManager::shared().saveMacros({unbound(QStringLiteral("Free")), unbound(QStringLiteral("Next"))},
+                                              MacroDeviceType::SNorrowPavlinKb);
+        plain(j);
+    };
+}
+
+const QList<JourneyRow> snMacroRows = {
+    {"bound, unbound, the page shown again, another bound",
+     {snJourneyKeyB},
+     {
+         {.what = "Free on B", .act = [](Journey &j) { snJourneyMacroAction(j, QStringLiteral("Free")); },
+          .holds = "Free"},
+         {.what = "the profiles, the macros opened again",
+          .act = [](Journey &j) { ASSERT_TRUE(snJourneyOpenTab(j, FunctionType::macro)); }, .holds = "Free"},
+         {.what = "Free taken off B", .act = [](Journey &j) { snJourneyMacroAction(j, QStringLiteral("Free")); },
+          .holds = "B"},
+         {.what = "Next on B", .act = [](Journey &j) { snJourneyMacroAction(j, QStringLiteral("Next")); },
+          .holds = "Next"},
+     }},
+    {"bound, refused, then taken",
+     {snJourneyKeyB},
+     {
+         {.what = "Free on B, the macro write refused",
+          .act =
+              [](Journey &j) {
+                  j.fail(0xA3, 1, Fault::Refuse);
+                  snJourneyMacroAction(j, QStringLiteral("Free"));
+              },
+          .outcome = JourneyOutcome::ToldFailure,
+          .holds = "B"},
+         {.what = "Free on B again, taken", .act = [](Journey &j) { snJourneyMacroAction(j, QStringLiteral("Free")); },
+          .holds = "Free"},
+     }},
+    {"bound, then unplugged before the answer",
+     {snJourneyKeyB},
+     {
+         {.what = "Free on B, the keyboard leaves unanswered",
+          .act =
+              [](Journey &j) {
+                  j.fail(0xA3, 8, Fault::Silent);
+                  snJourneyMacroAction(j, QStringLiteral("Free"));
+                  j.scheduler().advance(1);
+                  j.unplug();
+              },
+          .outcome = JourneyOutcome::Settled},
+         {.what = "plugged again, the macros reopened",
+          .act =
+              [](Journey &j) {
+                  j.device()->clearFaults();
+                  j.replug();
+                  j.idle();
+                  ASSERT_TRUE(snJourneyOpenTab(j, FunctionType::macro));
+              },
+          .holds = "B"},
+     }},
+    {"language switch on the macro tab",
+     {snJourneyKeyB},
+     {
+         {.what = "Free on B", .act = [](Journey &j) { snJourneyMacroAction(j, QStringLiteral("Free")); },
+          .holds = "Free"},
+         {.what = "switch to Chinese",
+          .act =
+              [](Journey &j) {
+                  j.switchLanguage(QStringLiteral("zh-Hans"));
+                  ASSERT_NE(snJourneyPage(j), nullptr);
+                  EXPECT_EQ(snJourneyPage(j)->topView->selected(), FunctionType::macro);
+              },
+          .holds = "Free"},
+         {.what = "switch back", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("en")); }, .holds = "Free"},
+     }},
+};
+
+TEST(SNorrowJourneys, Macros) { expectJourneys(snMacroStart(), snMacroRows); }
 
 } // namespace
