@@ -4,6 +4,7 @@
 // off and deleted.
 
 #include "support/KeyMapJourneys.h"
+#include "models/snorrow/tests/SNorrowMacroJourneys.h"
 
 #include "models/snorrow/SNorrowKBCombineLightView.h"
 #include "models/snorrow/SNorrowKBConfigVC.h"
@@ -15,7 +16,6 @@
 #include "models/snorrow/SNorrowKBLeftView.h"
 #include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
 
-#include "device/ByteReader.h"
 #include "keyboard/KeyLayouts.h"
 #include "keyboard/KeyboardStores.h"
 #include "keyboard/views/KeyPanelRules.h"
@@ -357,66 +357,15 @@ TEST(SNorrowJourneys, SingleEffectBrightnessAndColour)
 // the keyboard: a stored profile cannot be opened while no keyboard is
 // there, so that row is left out.)
 
-// The macro list of key B on the macro tab: `name`'s row, its menu's first
-// action (bind for an unbound macro, remove for the bound one) or `action`.
-void snJourneyMacroAction(Journey &j, const QString &name, int action = 0)
-{
-    SNorrowKBFunctionVC *f = snJourneyPage(j);
-    ASSERT_NE(f, nullptr);
-    j.click(f->dwonView->buttonFor(KeyConfig::k_B));
-    SNorrowKBLeftView *left = f->leftView;
-    int row = -1;
-    const QList<MacroDataModel> shown = left->macroTb->macroDatas();
-    for (int i = 0; i < shown.size(); ++i)
-        if (shown[i].name == name)
-            row = i;
-    ASSERT_GE(row, 0) << name.toStdString();
-    left->handleMacroAction(row, action);
-}
-
-const JourneyView snJourneyKeyB{
-    .name = QStringLiteral("what B does"),
-    .page = [](Journey &j) -> JourneyValue {
-        SNorrowKBFunctionVC *f = snJourneyPage(j);
-        if (!f || !f->dwonView->isVisible())
-            return std::nullopt;
-        return f->dwonView->tipFor(KeyConfig::k_B).lower;
-    },
-    .device = [](Journey &j) -> JourneyValue {
-        EmulatedSNorrowKeyboard *k = snJourneyKeyboard(j);
-        if (!k || !k->isPlugged())
-            return std::nullopt;
-        const qsizetype at = 40 + 12 * qsizetype(keyLayoutInfo(KeyLayoutTable::Default, KeyConfig::k_B).mapIndex);
-        const QByteArray entry = k->configBlock().mid(at, 12);
-        ByteReader r(entry);
-        r.u32();
-        const quint32 mapping = r.u32();
-        const quint32 type = r.u32();
-        if (!r.ok())
-            return std::nullopt;
-        if (type != 4)
-            return QStringLiteral("B");
-        const auto m = SNorrowKBMacroManager::decodeMacroRecord(
-            k->macroArea().mid(qsizetype(mapping), EmulatedSNorrowKeyboard::macroSlotSize), mapping);
-        return m ? m->name : QStringLiteral("(no macro in slot %1)").arg(mapping);
-    },
-};
+const JourneyView snJourneyKeyB = macroJourneyKeyB(KeyLayoutTable::Default);
 
 JourneyStart snMacroStart()
 {
     const JourneyStart plain = snJourneyStartOn(FunctionType::macro);
     return [plain](Journey &j) {
-        const auto unbound = [](const QString &name) {
-            MacroDataModel m;
-            m.name = name;
-            m.pavlinDatas = {{PavlinKeyStatusEnum::KeyDown, 0x04, 0, QStringLiteral("A")},
-                             {PavlinKeyStatusEnum::KeyUp, 0x04, 0, QStringLiteral("A")}};
-            m.timeGap = QStringLiteral("30");
-            m.countForloop = QStringLiteral("1");
-            return m;
-        };
-        MacroDataManager::shared().saveMacros({unbound(QStringLiteral("Free")), unbound(QStringLiteral("Next"))},
-                                              MacroDeviceType::SNorrowPavlinKb);
+        MacroDataManager::shared().saveMacros(
+            {unboundJourneyMacro(QStringLiteral("Free")), unboundJourneyMacro(QStringLiteral("Next"))},
+            MacroDeviceType::SNorrowPavlinKb);
         plain(j);
     };
 }
@@ -425,13 +374,13 @@ const QList<JourneyRow> snMacroRows = {
     {"bound, unbound, the page shown again, another bound",
      {snJourneyKeyB},
      {
-         {.what = "Free on B", .act = [](Journey &j) { snJourneyMacroAction(j, QStringLiteral("Free")); },
+         {.what = "Free on B", .act = [](Journey &j) { macroJourneyAction(j, QStringLiteral("Free")); },
           .holds = "Free"},
          {.what = "the profiles, the macros opened again",
           .act = [](Journey &j) { ASSERT_TRUE(snJourneyOpenTab(j, FunctionType::macro)); }, .holds = "Free"},
-         {.what = "Free taken off B", .act = [](Journey &j) { snJourneyMacroAction(j, QStringLiteral("Free")); },
+         {.what = "Free taken off B", .act = [](Journey &j) { macroJourneyAction(j, QStringLiteral("Free")); },
           .holds = "B"},
-         {.what = "Next on B", .act = [](Journey &j) { snJourneyMacroAction(j, QStringLiteral("Next")); },
+         {.what = "Next on B", .act = [](Journey &j) { macroJourneyAction(j, QStringLiteral("Next")); },
           .holds = "Next"},
      }},
     {"bound, refused, then taken",
@@ -441,11 +390,11 @@ const QList<JourneyRow> snMacroRows = {
           .act =
               [](Journey &j) {
                   j.fail(0xA3, 1, Fault::Refuse);
-                  snJourneyMacroAction(j, QStringLiteral("Free"));
+                  macroJourneyAction(j, QStringLiteral("Free"));
               },
           .outcome = JourneyOutcome::ToldFailure,
           .holds = "B"},
-         {.what = "Free on B again, taken", .act = [](Journey &j) { snJourneyMacroAction(j, QStringLiteral("Free")); },
+         {.what = "Free on B again, taken", .act = [](Journey &j) { macroJourneyAction(j, QStringLiteral("Free")); },
           .holds = "Free"},
      }},
     {"bound, then unplugged before the answer",
@@ -455,7 +404,7 @@ const QList<JourneyRow> snMacroRows = {
           .act =
               [](Journey &j) {
                   j.fail(0xA3, 8, Fault::Silent);
-                  snJourneyMacroAction(j, QStringLiteral("Free"));
+                  macroJourneyAction(j, QStringLiteral("Free"));
                   j.scheduler().advance(1);
                   j.unplug();
               },
@@ -473,7 +422,7 @@ const QList<JourneyRow> snMacroRows = {
     {"language switch on the macro tab",
      {snJourneyKeyB},
      {
-         {.what = "Free on B", .act = [](Journey &j) { snJourneyMacroAction(j, QStringLiteral("Free")); },
+         {.what = "Free on B", .act = [](Journey &j) { macroJourneyAction(j, QStringLiteral("Free")); },
           .holds = "Free"},
          {.what = "switch to Chinese",
           .act =
