@@ -383,6 +383,30 @@ const QList<JourneyRow> snMacroRows = {
          {.what = "Next on B", .act = [](Journey &j) { macroJourneyAction(j, QStringLiteral("Next")); },
           .holds = "Next"},
      }},
+    {"bound, then deleted, another bound",
+     {snJourneyKeyB},
+     {
+         {.what = "Free on B", .act = [](Journey &j) { macroJourneyAction(j, QStringLiteral("Free")); },
+          .holds = "Free"},
+         {.what = "Free deleted",
+          .act =
+              [](Journey &j) {
+                  macroJourneyAction(j, QStringLiteral("Free"), 3);
+                  confirmJourneyAlert(j);
+                  j.idle();
+                  EXPECT_FALSE(macroJourneyListed(j, QStringLiteral("Free")));
+              },
+          .holds = "B"},
+         {.what = "the profiles, the macros opened again",
+          .act =
+              [](Journey &j) {
+                  ASSERT_TRUE(snJourneyOpenTab(j, FunctionType::macro));
+                  EXPECT_FALSE(macroJourneyListed(j, QStringLiteral("Free")));
+              },
+          .holds = "B"},
+         {.what = "Next on B", .act = [](Journey &j) { macroJourneyAction(j, QStringLiteral("Next")); },
+          .holds = "Next"},
+     }},
     {"bound, refused, then taken",
      {snJourneyKeyB},
      {

@@ -15,7 +15,11 @@
 #include "models/snorrow/SNorrowKBMacroLists.h"
 #include "models/snorrow/SNorrowKBMacroManager.h"
 #include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
+#include "kit/KCustomAlertView.h"
+#include "kit/KTextButtons.h"
 #include "kit/KeyPictureButtons.h"
+
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +50,28 @@ inline void macroJourneyAction(Journey &j, const QString &name, int action = 0)
             row = i;
     ASSERT_GE(row, 0) << name.toStdString();
     left->handleMacroAction(row, action);
+}
+
+// The question on show ("确定删除？") answered with its confirm button.
+inline void confirmJourneyAlert(Journey &j)
+{
+    KCustomAlertView *open = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        for (KCustomAlertView *a : top->findChildren<KCustomAlertView *>())
+            if (a->isVisible())
+                open = a;
+    ASSERT_NE(open, nullptr);
+    j.click(static_cast<QWidget *>(open->sureBtn));
+}
+
+// Whether the macro list of the page shown holds `name`.
+inline bool macroJourneyListed(Journey &j, const QString &name)
+{
+    auto *f = j.pageAs<SNorrowKBFunctionVC>();
+    if (!f)
+        return false;
+    const QList<MacroDataModel> shown = f->leftView->macroTb->macroDatas();
+    return std::any_of(shown.begin(), shown.end(), [&name](const MacroDataModel &m) { return m.name == name; });
 }
 
 // What B does: the name of the macro it runs, else "B".
