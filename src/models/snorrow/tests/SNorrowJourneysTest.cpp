@@ -407,6 +407,17 @@ const QList<JourneyRow> snMacroRows = {
          {.what = "Next on B", .act = [](Journey &j) { macroJourneyAction(j, QStringLiteral("Next")); },
           .holds = "Next"},
      }},
+    {"bound, renamed, the page shown again",
+     {snJourneyKeyB},
+     {
+         {.what = "Free on B", .act = [](Journey &j) { macroJourneyAction(j, QStringLiteral("Free")); },
+          .holds = "Free"},
+         {.what = "Free renamed Gone",
+          .act = [](Journey &j) { macroJourneyRename(j, QStringLiteral("Free"), QStringLiteral("Gone")); },
+          .holds = "Gone"},
+         {.what = "the profiles, the macros opened again",
+          .act = [](Journey &j) { ASSERT_TRUE(snJourneyOpenTab(j, FunctionType::macro)); }, .holds = "Gone"},
+     }},
     {"bound, refused, then taken",
      {snJourneyKeyB},
      {

@@ -15,11 +15,13 @@
 #include "models/snorrow/SNorrowKBMacroLists.h"
 #include "models/snorrow/SNorrowKBMacroManager.h"
 #include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
+#include "kit/CreateNewConfigView.h"
 #include "kit/KCustomAlertView.h"
 #include "kit/KTextButtons.h"
 #include "kit/KeyPictureButtons.h"
 
 #include <QApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,21 @@ inline void confirmJourneyAlert(Journey &j)
                 open = a;
     ASSERT_NE(open, nullptr);
     j.click(static_cast<QWidget *>(open->sureBtn));
+}
+
+// `name`'s row renamed `to` through its menu's naming dialog.
+inline void macroJourneyRename(Journey &j, const QString &name, const QString &to)
+{
+    macroJourneyAction(j, name, 1);
+    CreateNewConfigView *dialog = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        for (CreateNewConfigView *d : top->findChildren<CreateNewConfigView *>())
+            if (d->isVisible())
+                dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    dialog->inputTf->selectAll();
+    QTest::keyClicks(dialog->inputTf, to);
+    j.click(static_cast<QWidget *>(dialog->sureBtn));
 }
 
 // Whether the macro list of the page shown holds `name`.
