@@ -3,6 +3,7 @@
 #include "gamepad/views/TabScroll.h"
 
 #include "kit/ColorUtils.h"
+#include "kit/Hud.h"
 #include "kit/KLayerView.h"
 #include "models/trevel/STrevelLightControls.h"
 #include "models/trevel/STrevelLightEffects.h"
@@ -91,6 +92,10 @@ void STrevelKbLightView::bindCallbacks()
     STrevelLightEditor *e = m_editor;
 
     connect(e, &STrevelLightEditor::modelChanged, this, &STrevelKbLightView::refreshUI);
+    connect(e, &STrevelLightEditor::lightWriteFinished, this, [this](bool ok) {
+        if (!ok)
+            Hud::shared()->showToast(L(QStringLiteral("灯光保存失败")), this);
+    });
     connect(e, &STrevelLightEditor::keyFlagsChanged, this, &STrevelKbLightView::reapplyKeyFlags);
     connect(e, &STrevelLightEditor::previewColourChanged, this,
             [this](const QColor &c) { m_custom->setPreviewColour(c); });
@@ -200,6 +205,8 @@ void STrevelKbLightView::refreshUI()
     m_right->speedSlider()->setValue(m.speed);
     m_effectSwitch->isOn = m.dynamicLighting == 1;
     m_effectSwitch->updateAppearance();
+    // The tile marked is the record's effect (the keyboard's, once read).
+    m_basic->effectGrid()->showTheme(int(m.theme));
     const bool custom = m_editor->isCustomMode();
     m_basic->setVisible(!custom);
     m_custom->setVisible(custom);

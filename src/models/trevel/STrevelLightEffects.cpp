@@ -158,6 +158,16 @@ STrevelEffectButtonGrid::STrevelEffectButtonGrid(QWidget *parent)
     });
 }
 
+void STrevelEffectButtonGrid::showTheme(int theme)
+{
+    selectedIndex = -1;
+    for (int k = 0; k < effects.size(); ++k)
+        if (int(effects[k].theme) == theme)
+            selectedIndex = k;
+    for (int k = 0; k < buttons.size(); ++k)
+        buttons[k]->setSelected(k == selectedIndex);
+}
+
 void STrevelEffectButtonGrid::select(int index)
 {
     if (index < 0 || index >= buttons.size())
