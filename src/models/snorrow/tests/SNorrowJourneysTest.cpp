@@ -4,6 +4,7 @@
 // off and deleted.
 
 #include "support/KeyMapJourneys.h"
+#include "support/LightJourneys.h"
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
 
 #include "models/snorrow/SNorrowKBCombineLightView.h"
@@ -218,138 +219,62 @@ const JourneyView snJourneySingle{
     },
 };
 
-// The rows of one light setting: `first` and `second` change it to the
-// values named (`first` after `second` still reads `firstThen`), `held` is
-// the keyboard's value before. A light write is one packet per change, or
-// two where a value change first switches per-key lighting off.
-struct SnLightSetting {
-    std::function<void(Journey &)> first;
-    JourneyValue firstHolds;
-    std::function<void(Journey &)> second;
-    JourneyValue secondHolds;
-    JourneyValue held;
-    JourneyView view;
-};
-
-QList<JourneyRow> snLightRows(const SnLightSetting &l)
+// After a language switch on the light tab: still shown and marked, its
+// titles in the language chosen.
+void snJourneyLightTabIn(Journey &j, bool chinese)
 {
-    const QList<JourneyView> views{l.view};
+    SNorrowKBFunctionVC *f = snJourneyPage(j);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->topView->selected(), FunctionType::light);
+    SNorrowKBCombineLightView *v = snJourneyEffects(j);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->effectRow()->leftLb->text() == QStringLiteral("效果"), chinese);
+}
+
+LightJourney snLightJourney(JourneyView view)
+{
     return {
-        {"change, leave the tab, come back, reopen",
-         views,
-         {
-             {.what = "the first change", .act = l.first, .holds = l.firstHolds},
-             {.what = "the key tab", .act = [](Journey &j) { snJourneyShowTab(j, FunctionType::key); }},
-             {.what = "the light tab again", .act = [](Journey &j) { snJourneyShowTab(j, FunctionType::light); },
-              .holds = l.firstHolds},
-             {.what = "the profiles, the lights opened again",
-              .act = [](Journey &j) { ASSERT_TRUE(snJourneyOpenTab(j, FunctionType::light)); }, .holds = l.firstHolds},
-         }},
-        {"two quick changes, both refused",
-         views,
-         {
-             {.what = "two changes, refused",
-              .act =
-                  [l](Journey &j) {
-                      j.fail(snLightWrite, 4, Fault::Refuse);
-                      l.first(j);
-                      j.scheduler().advance(1);
-                      l.second(j);
-                  },
-              .outcome = JourneyOutcome::ToldFailure,
-              .holds = l.held},
-         }},
-        {"refused, then taken",
-         views,
-         {
-             {.what = "the first change, refused",
-              .act =
-                  [l](Journey &j) {
-                      j.fail(snLightWrite, 1, Fault::Refuse);
-                      l.first(j);
-                  },
-              .outcome = JourneyOutcome::ToldFailure,
-              .holds = l.held},
-             {.what = "the second, taken", .act = l.second, .holds = l.secondHolds},
-         }},
-        {"unplugged before the answer",
-         views,
-         {
-             {.what = "a change, the keyboard leaves before it answers",
-              .act =
-                  [l](Journey &j) {
-                      j.fail(snLightWrite, 4, Fault::Silent);
-                      l.first(j);
-                      j.scheduler().advance(1);
-                      j.unplug();
-                  },
-              .outcome = JourneyOutcome::Settled},
-             {.what = "plugged again, the lights reopened",
-              .act =
-                  [](Journey &j) {
-                      j.device()->clearFaults();
-                      j.replug();
-                      j.idle();
-                      ASSERT_TRUE(snJourneyOpenTab(j, FunctionType::light));
-                  },
-              .holds = l.held},
-         }},
-        {"language switch on the page",
-         views,
-         {
-             {.what = "the first change", .act = l.first, .holds = l.firstHolds},
-             {.what = "switch to Chinese",
-              .act =
-                  [](Journey &j) {
-                      j.switchLanguage(QStringLiteral("zh-Hans"));
-                      SNorrowKBFunctionVC *f = snJourneyPage(j);
-                      ASSERT_NE(f, nullptr);
-                      EXPECT_EQ(f->topView->selected(), FunctionType::light);
-                      SNorrowKBCombineLightView *v = snJourneyEffects(j);
-                      ASSERT_NE(v, nullptr);
-                      EXPECT_EQ(v->effectRow()->leftLb->text(), QStringLiteral("效果"));
-                  },
-              .holds = l.firstHolds},
-             {.what = "switch back",
-              .act =
-                  [](Journey &j) {
-                      j.switchLanguage(QStringLiteral("en"));
-                      SNorrowKBFunctionVC *f = snJourneyPage(j);
-                      ASSERT_NE(f, nullptr);
-                      EXPECT_EQ(f->topView->selected(), FunctionType::light);
-                      SNorrowKBCombineLightView *v = snJourneyEffects(j);
-                      ASSERT_NE(v, nullptr);
-                      EXPECT_NE(v->effectRow()->leftLb->text(), QStringLiteral("效果"));
-                  },
-              .holds = l.firstHolds},
-         }},
+        .openLights = [](Journey &j) { return snJourneyOpenTab(j, FunctionType::light); },
+        .showOtherTab = [](Journey &j) { snJourneyShowTab(j, FunctionType::key); },
+        .showLightTab = [](Journey &j) { snJourneyShowTab(j, FunctionType::light); },
+        .lightWrite = snLightWrite,
+        .writesPerChange = 2,
+        .expectLightTabIn = snJourneyLightTabIn,
+        .view = std::move(view),
     };
 }
 
-const SnLightSetting snEffectSetting{
-    .first = [](Journey &j) { snJourneyChooseEffect(j, 6); }, // breathing
-    .firstHolds = QStringLiteral("6"),
-    .second = [](Journey &j) { snJourneyChooseEffect(j, 7); }, // ripple
-    .secondHolds = QStringLiteral("7"),
-    .held = QStringLiteral("3"),
-    .view = snJourneyEffect,
-};
+// Breathing, then ripple.
+LightJourney snEffectJourney()
+{
+    LightJourney l = snLightJourney(snJourneyEffect);
+    l.first = [](Journey &j) { snJourneyChooseEffect(j, 6); };
+    l.firstHolds = QStringLiteral("6");
+    l.second = [](Journey &j) { snJourneyChooseEffect(j, 7); };
+    l.secondHolds = QStringLiteral("7");
+    l.held = QStringLiteral("3");
+    return l;
+}
 
 // Blue, then the brightness slider's middle (where it falls is the page's
 // measure: after it the views only have to agree).
-const SnLightSetting snSingleSetting{
-    .first = [](Journey &j) { snJourneySwatch(j, 2); },
-    .firstHolds = QStringLiteral("255 #0000ff"),
-    .second = snJourneyHalfBright,
-    .secondHolds = std::nullopt,
-    .held = QStringLiteral("255 #ffffff"),
-    .view = snJourneySingle,
-};
+LightJourney snSingleJourney()
+{
+    LightJourney l = snLightJourney(snJourneySingle);
+    l.first = [](Journey &j) { snJourneySwatch(j, 2); };
+    l.firstHolds = QStringLiteral("255 #0000ff");
+    l.second = snJourneyHalfBright;
+    l.held = QStringLiteral("255 #ffffff");
+    return l;
+}
 
-TEST(SNorrowJourneys, LightEffect) { expectJourneys(snJourneyStartOn(FunctionType::light), snLightRows(snEffectSetting)); }
+TEST(SNorrowJourneys, LightEffect)
+{
+    expectJourneys(snJourneyStartOn(FunctionType::light), lightJourneyRows(snEffectJourney()));
+}
 TEST(SNorrowJourneys, SingleEffectBrightnessAndColour)
 {
-    expectJourneys(snJourneyStartOn(FunctionType::light), snLightRows(snSingleSetting));
+    expectJourneys(snJourneyStartOn(FunctionType::light), lightJourneyRows(snSingleJourney()));
 }
 
 // --- Macros ----------------------------------------------------------------

@@ -2,6 +2,7 @@
 // shell (the rows: support/KeyMapJourneys.h).
 
 #include "support/KeyMapJourneys.h"
+#include "support/LightJourneys.h"
 
 #include "models/trevel/KeyBoardTrevelConfigManager.h"
 #include "models/trevel/KeyBoardTrevelConfigVC.h"
@@ -123,7 +124,6 @@ TEST(TrevelJourneys, KeyMap) { expectJourneys(trJourneyStart, keyMapJourneyRows(
 // (The keyboard's profiles are reached only from its card, which goes with
 // the keyboard: the stored-profile row is left out.)
 
-using TrFault = EmulatedDevice::RequestFault;
 constexpr quint32 trLightWrite = 0x01; // the light block is a data write at 1482
 constexpr qsizetype trEffectAt = 1482;
 
@@ -196,82 +196,30 @@ const JourneyStart trLightStart = [](Journey &j) {
     ASSERT_TRUE(trJourneyOpenLights(j));
 };
 
-const QList<JourneyRow> trLightRows = {
-    {"change, leave the tab, come back, reopen",
-     {trJourneyEffect},
-     {
-         {.what = "effect 5", .act = [](Journey &j) { trJourneyChoose(j, 5); }, .holds = "5"},
-         {.what = "the key tab", .act = [](Journey &j) { trJourneyShowTab(j, FunctionType::key); }},
-         {.what = "the light tab again", .act = [](Journey &j) { trJourneyShowTab(j, FunctionType::light); },
-          .holds = "5"},
-         {.what = "the profiles, the lights opened again",
-          .act = [](Journey &j) { ASSERT_TRUE(trJourneyOpenLights(j)); }, .holds = "5"},
-     }},
-    {"two quick changes, both refused",
-     {trJourneyEffect},
-     {
-         {.what = "effect 5, then 6, refused",
-          .act =
-              [](Journey &j) {
-                  j.fail(trLightWrite, 8, TrFault::Refuse);
-                  trJourneyChoose(j, 5);
-                  j.scheduler().advance(1);
-                  trJourneyChoose(j, 6);
-              },
-          .outcome = JourneyOutcome::ToldFailure,
-          .holds = "1"},
-     }},
-    {"refused, then taken",
-     {trJourneyEffect},
-     {
-         {.what = "effect 5, refused",
-          .act =
-              [](Journey &j) {
-                  j.fail(trLightWrite, 1, TrFault::Refuse);
-                  trJourneyChoose(j, 5);
-              },
-          .outcome = JourneyOutcome::ToldFailure,
-          .holds = "1"},
-         {.what = "effect 6, taken", .act = [](Journey &j) { trJourneyChoose(j, 6); }, .holds = "6"},
-     }},
-    {"unplugged before the answer",
-     {trJourneyEffect},
-     {
-         {.what = "effect 5, the keyboard leaves before it answers",
-          .act =
-              [](Journey &j) {
-                  j.fail(trLightWrite, 8, TrFault::Silent);
-                  trJourneyChoose(j, 5);
-                  j.scheduler().advance(1);
-                  j.unplug();
-              },
-          .outcome = JourneyOutcome::Settled},
-         {.what = "plugged again, the lights reopened",
-          .act =
-              [](Journey &j) {
-                  j.device()->clearFaults();
-                  j.replug();
-                  j.idle();
-                  ASSERT_TRUE(trJourneyOpenLights(j));
-              },
-          .holds = "1"},
-     }},
-    {"language switch on the page",
-     {trJourneyEffect},
-     {
-         {.what = "effect 5", .act = [](Journey &j) { trJourneyChoose(j, 5); }, .holds = "5"},
-         {.what = "switch to Chinese",
-          .act =
-              [](Journey &j) {
-                  j.switchLanguage(QStringLiteral("zh-Hans"));
-                  ASSERT_NE(trJourneyPage(j), nullptr);
-                  EXPECT_EQ(trJourneyPage(j)->topView->selected(), FunctionType::light);
-              },
-          .holds = "5"},
-         {.what = "switch back", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("en")); }, .holds = "5"},
-     }},
+// Effect 5, then 6.
+const LightJourney trLightJourney{
+    .openLights = trJourneyOpenLights,
+    .showOtherTab = [](Journey &j) { trJourneyShowTab(j, FunctionType::key); },
+    .showLightTab = [](Journey &j) { trJourneyShowTab(j, FunctionType::light); },
+    .first = [](Journey &j) { trJourneyChoose(j, 5); },
+    .firstHolds = QStringLiteral("5"),
+    .second = [](Journey &j) { trJourneyChoose(j, 6); },
+    .secondHolds = QStringLiteral("6"),
+    .held = QStringLiteral("1"),
+    .lightWrite = trLightWrite,
+    .expectLightTabIn =
+        [](Journey &j, bool chinese) {
+            KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->topView->selected(), FunctionType::light);
+            // The first tile names the steady effect in the language chosen.
+            EXPECT_EQ(f->lightView->basicModePanel()->effectGrid()->buttons.first()->label->text()
+                          == QStringLiteral("常亮"),
+                      chinese);
+        },
+    .view = trJourneyEffect,
 };
 
-TEST(TrevelJourneys, LightEffect) { expectJourneys(trLightStart, trLightRows); }
+TEST(TrevelJourneys, LightEffect) { expectJourneys(trLightStart, lightJourneyRows(trLightJourney)); }
 
 } // namespace
