@@ -21,6 +21,7 @@
 #include "kit/ConfigTableView.h"
 #include "models/plinket/PlinketXboxConfigVC.h"
 #include "models/quessa_mouse/QuessaMouseMainVC.h"
+#include "models/trevel/STrevelLightKeyLayout.h"
 #include "platform/Localizer.h"
 #include "platform/Settings.h"
 
@@ -101,7 +102,16 @@ QList<ShownText> translatableTexts(QWidget *root)
         // controller's buttons in both (and a mouse's keys, translated).
         static const QSet<QString> sameInBoth{QStringLiteral("Switch"), QStringLiteral("Up"), QStringLiteral("Down"),
                                               QStringLiteral("Left"), QStringLiteral("Right")};
-        if (translatedEnglish().contains(t.trimmed()) && !sameInBoth.contains(t.trimmed()))
+        // A keycap's legend on a keyboard's light picture reads as printed
+        // on the keyboard, in either language.
+        static const QSet<QString> legends = [] {
+            QSet<QString> out;
+            for (const STrevelLightKeyEntry &k : STrevelLightKeys::layout())
+                out.insert(k.text());
+            return out;
+        }();
+        if (translatedEnglish().contains(t.trimmed()) && !sameInBoth.contains(t.trimmed())
+            && !legends.contains(t.trimmed()))
             out << ShownText{w, t};
     }
     return out;
@@ -273,11 +283,11 @@ TEST_F(LanguageSwitchPages, TheCardAndThePagesOfEachFamilyChangeAtOnce)
          }},
         {"plinketpro", DeviceType::S_PlinketPro, {}},
         {"orlet", DeviceType::S_Orlet, {}},
-        {"norrow-keyboard", DeviceType::S_NorrowKeyBoard, openKeyboardRow, false, {"Lighting"}},
-        {"pavlin-keyboard", DeviceType::PavlinKeyBoard, openKeyboardRow, false, {"Lighting"}},
-        {"trevel-keyboard", DeviceType::S_TrevelKeyboard, openKeyboardRow, false, {"Lighting"}},
+        {"norrow-keyboard", DeviceType::S_NorrowKeyBoard, openKeyboardRow},
+        {"pavlin-keyboard", DeviceType::PavlinKeyBoard, openKeyboardRow},
+        {"trevel-keyboard", DeviceType::S_TrevelKeyboard, openKeyboardRow},
         {"mouse", DeviceType::Mouse, openKeyboardRow},
-        {"tamsk-keyboard", DeviceType::S_TamskKB, openKeyboardRow, false, {"Lighting"}},
+        {"tamsk-keyboard", DeviceType::S_TamskKB, openKeyboardRow},
         {"tamsk-mouse", DeviceType::S_TamskMouse, openKeyboardRow},
         {"quessa-mouse", DeviceType::S_QuessaMouse,
          [](BaseVC *first) {

@@ -142,6 +142,9 @@ void KeyboardLightEffectView::build()
     m_brightRow->kSlider->onValueChanged = [this](double v) { brightnessChanged(v); };
     m_starRow->kSlider->onValueChanged = [this](double v) { starCountChanged(v); };
 
+    // The texts follow a language switch; the effect and its values stay.
+    KeyboardLightParts::keepRelabelled(this, [this] { relabel(); });
+
     m_effectList = new SelectTableView(this);
     m_effectList->hide();
     m_effectList->clickHandle = [this](int row) {
@@ -155,6 +158,23 @@ void KeyboardLightEffectView::build()
     m_rippleList->clickHandle = [this](int row) { rippleChosen(row); };
     m_closer.watch({m_effectList, m_rippleList}, {m_leftView});
     showEffect(0);
+}
+
+void KeyboardLightEffectView::relabel()
+{
+    m_effectRow->leftLb->setText(L(QStringLiteral("效果")));
+    m_effectRow->selectBtn->setAccessibleName(L(QStringLiteral("效果")));
+    m_lb3->setText(L(QStringLiteral("预设")));
+    m_rippleRow->leftLb->setText(L(QStringLiteral("循环")));
+    m_rippleRow->selectBtn->setAccessibleName(L(QStringLiteral("循环")));
+    if (!m_effectList)
+        return; // still building: the rows' choices are set once it is built
+    const QScopedValueRollback quiet(m_settingPicker, true);
+    setSelector(m_effectRow, L(effectKeys().value(int(m_stats.lightType), effectKeys().first())));
+    setSelector(m_rippleRow, L(rippleKeys().value(m_stats.themeType, rippleKeys().first())));
+    m_picker->centerTitleLb->setText(L(QStringLiteral("颜色")));
+    // An open list was filled in the other language.
+    m_closer.closeAll();
 }
 
 void KeyboardLightEffectView::resizeEvent(QResizeEvent *)
@@ -205,7 +225,7 @@ void KeyboardLightEffectView::showEvent(QShowEvent *event)
     data.isStopDealKey = false;
     KData::shared().controlBright = true;
     loadLightStatsFromProfile();
-    m_heldEffect = shownProfile().currentColorTheme;
+    m_held = shownProfile();
     showEffect(int(effectOfNumber(shownProfile().currentColorTheme).value_or(LED_THEME_TYPE::NONE)));
     m_canshowView = false;
     m_tasks.kick(CanShowTask, 600, [this] { m_canshowView = true; });
@@ -493,21 +513,51 @@ void KeyboardLightEffectView::sendLed(PavlinCmd cmd, quint32 offset, const QByte
     writeLedPacket(cmd, h.toBytes() + payload);
 }
 
+namespace {
+// The effect, the per-key switch and every effect's record of `from`.
+void copyLighting(const KeyboardMappingInfo &from, KeyboardMappingInfo &to)
+{
+    to.currentColorTheme = from.currentColorTheme;
+    to.led_custom_enable = from.led_custom_enable;
+    to.singleTheme = from.singleTheme;
+    to.loopTheme = from.loopTheme;
+    to.colorRippleTheme = from.colorRippleTheme;
+    to.breathingTheme = from.breathingTheme;
+    to.rippleTheme = from.rippleTheme;
+    to.keyResonanceTheme = from.keyResonanceTheme;
+    to.starlightTheme = from.starlightTheme;
+}
+} // namespace
+
 void KeyboardLightEffectView::lightWriteEnded(quint32 offset, const QByteArray &payload, bool ok)
 {
     if (ok) {
+        if (!m_held)
+            return;
         if (offset == currentEffectOffset && payload.size() == 1)
-            m_heldEffect = quint8(payload.at(0));
+            m_held->currentColorTheme = quint8(payload.at(0));
+        else if (offset == KeyboardColourBlock::ledCustomEnableOffset && payload.size() == 1)
+            m_held->led_custom_enable = quint8(payload.at(0));
+        for (int t = 0; t <= int(LED_THEME_TYPE::RIPPLE); ++t)
+            if (lightThemeOffset(LED_THEME_TYPE(t)) == offset)
+                applyLightThemePayload(LED_THEME_TYPE(t), payload, *m_held);
         return;
     }
     Hud::shared()->showToast(L(QStringLiteral("灯光保存失败")), this);
-    const auto type = m_heldEffect ? effectOfNumber(*m_heldEffect) : std::nullopt;
+    const auto type = m_held ? effectOfNumber(m_held->currentColorTheme) : std::nullopt;
     if (!type)
         return;
+    // The page, and the profiles it edits, back at what the keyboard holds.
     KSaveKeyData &data = KSaveKeyData::shared();
-    data.currentPavlinKbConfig.currentColorTheme = quint8(*m_heldEffect);
-    const_cast<KeyboardMappingInfo &>(shownProfile()).currentColorTheme = quint8(*m_heldEffect);
-    m_stats = lightStatsForTheme(int(*type), data.pavlinKbConfig).value_or(LightStats::fallback());
+    copyLighting(*m_held, data.currentPavlinKbConfig);
+    copyLighting(*m_held, data.pavlinKbConfig);
+    copyLighting(*m_held, const_cast<KeyboardMappingInfo &>(shownProfile()));
+    m_tasks.cancel(BrightnessTask);
+    m_tasks.cancel(SpeedTask);
+    m_tasks.cancel(StarTask);
+    m_tasks.cancel(ColorTask);
+    m_stats = lightStatsForTheme(int(*type), *m_held).value_or(LightStats::fallback());
+    setSelector(m_rippleRow, L(rippleKeys().value(m_stats.themeType, rippleKeys().first())));
     showEffect(int(*type));
 }
 

@@ -131,10 +131,10 @@ protected:
     // through the colour block unless said otherwise.
     virtual void readEnableByte(KeyboardColourBlock::ByteDone done);
     // For a keyboard whose light packets are answered: the write of
-    // `payload` at `offset` ended. A current effect the keyboard took is the
-    // one it holds; a refused or unanswered write is told ("灯光保存失败")
-    // and the view, and the profile being edited, go back to the effect the
-    // keyboard holds.
+    // `payload` at `offset` ended. What the keyboard took (the current
+    // effect, an effect's record) is what it holds; a refused or unanswered
+    // write is told ("灯光保存失败") and the view, and the profile being
+    // edited, go back to the effect and values the keyboard holds.
     void lightWriteEnded(quint32 offset, const QByteArray &payload, bool ok);
 
 private:
@@ -142,6 +142,7 @@ private:
     bool m_fixedColours = false;
     enum Task { BrightnessTask, SpeedTask, StarTask, ColorTask, AlertTask, CanShowTask, InitTask };
     void build();
+    void relabel();
     void loadLightStatsFromProfile();
     void showEffect(int code);
     void showValues();
@@ -177,8 +178,9 @@ private:
     KeyLayoutPicture *m_picture = nullptr;
 
     bool m_settingPicker = false;
-    // The effect the keyboard was last known to hold (its number).
-    std::optional<int> m_heldEffect;
+    // The lighting the keyboard was last known to hold: the shown profile's
+    // at each show, then each write it took.
+    std::optional<KeyboardMappingInfo> m_held;
     bool m_canshowView = false;
     bool m_isInit = false;
     bool m_wasHidden = false;

@@ -119,6 +119,13 @@ void KeyboardLightView::buildPanel()
     m_effectList->hide();
     m_effectList->clickHandle = [this](int row) { effectChosen(row); };
     m_closer.watch({m_effectList}, {m_effectRow->selectBtn});
+    // The texts follow a language switch; the theme and its values stay.
+    connect(Localizer::instance(), &Localizer::languageChanged, this, [this] {
+        m_effectRow->leftLb->setText(L(QStringLiteral("效果")));
+        m_effectRow->selectBtn->setAccessibleName(L(QStringLiteral("效果")));
+        showEffectName();
+        m_closer.closeAll();
+    });
 
     m_scroll->setWidget(m_panel);
     refreshEffectPanel();
@@ -185,6 +192,11 @@ void KeyboardLightView::showTheme()
 {
     refreshEffectPanel();
     showThemeLevels();
+    showEffectName();
+}
+
+void KeyboardLightView::showEffectName()
+{
     const QStringList names = effectNames();
     m_effectRow->selectBtn->setTitleAndImage(QStringLiteral("PullDown"),
                                              L(m_theme.type < names.size() ? names.at(m_theme.type) : names.first()),

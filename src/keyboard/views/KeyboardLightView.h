@@ -128,6 +128,7 @@ protected:
     QPointer<HIDManager> hub() const { return m_hub; }
 
 private:
+    void showEffectName();
     enum Task { BrightnessTask, SpeedTask, StarTask, ColorTask, ReadTask, ChainTask, ReportOffTask,
                 CanShowTask, InitTask };
     void buildPanel();

@@ -36,7 +36,7 @@ QList<KColorButton *> makeSwatches(QWidget *parent, std::function<void(int)> pre
         b->resize(24, 24);
         b->btn->setBackgroundColor(QColor(swatchColours().at(i)));
         b->btn->setCornerRadius(12);
-        b->setAccessibleName(L(QStringLiteral("预设")) + u' ' + QString::number(i + 1));
+        keepRelabelled(b, [b, i] { b->setAccessibleName(L(QStringLiteral("预设")) + u' ' + QString::number(i + 1)); });
         b->clickHandle = [pressed, i] { pressed(i); };
         out.append(b);
     }
@@ -46,9 +46,17 @@ QList<KColorButton *> makeSwatches(QWidget *parent, std::function<void(int)> pre
 KTitleBackGroundButton *makeTab(const QString &key, QWidget *parent)
 {
     auto *tab = new KTitleBackGroundButton(parent);
-    tab->setTitle(L(key), 14, 8);
-    tab->setAccessibleName(L(key));
+    keepRelabelled(tab, [tab, key] {
+        tab->setTitle(L(key), 14, 8);
+        tab->setAccessibleName(L(key));
+    });
     return tab;
+}
+
+void keepRelabelled(QWidget *widget, std::function<void()> apply)
+{
+    apply();
+    QObject::connect(Localizer::instance(), &Localizer::languageChanged, widget, [apply] { apply(); });
 }
 
 namespace {
@@ -73,9 +81,14 @@ private:
 LightTextAndSliderView *makeValueRow(QWidget *parent, const QString &titleKey, const QString &value)
 {
     auto *row = new LightTextAndSliderView(parent);
-    row->leftLb->setText(L(titleKey));
+    keepRelabelled(row, [row, titleKey] {
+        row->leftLb->setText(L(titleKey));
+        row->kSlider->setAccessibleName(L(titleKey));
+        // The speed row's ten-step slider, where it has one.
+        for (auto *s : row->findChildren<SegmentedSlider *>(Qt::FindDirectChildrenOnly))
+            s->setAccessibleName(L(titleKey));
+    });
     row->rightLb->setText(value);
-    row->kSlider->setAccessibleName(L(titleKey));
     row->hide();
     return row;
 }

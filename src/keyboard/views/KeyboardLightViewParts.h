@@ -25,7 +25,8 @@ namespace KeyboardLightParts {
 const QStringList &swatchColours();
 // The swatches in `parent`, each reporting its index.
 QList<KColorButton *> makeSwatches(QWidget *parent, std::function<void(int index)> pressed);
-// A text tab of the light panels.
+// A text tab of the light panels (its title follows the language, as the
+// swatches' and value rows' names do).
 KTitleBackGroundButton *makeTab(const QString &key, QWidget *parent);
 
 // A hidden value row: the localised title, the value text.
@@ -34,6 +35,10 @@ LightTextAndSliderView *makeValueRow(QWidget *parent, const QString &titleKey, c
 // reports the fraction 0-1 of its positions 1-10.
 SegmentedSlider *attachSpeedSlider(LightTextAndSliderView *row, std::function<void(double fraction)> changed);
 void setSpeedFraction(SegmentedSlider *slider, double fraction);
+
+// Runs `apply` now and again on each language switch, while `widget`
+// lives: a text set from the string tables follows the language shown.
+void keepRelabelled(QWidget *widget, std::function<void()> apply);
 
 // Puts the keyboard's "press the configuration key" overlay over the window
 // of `view` (one at a time); nothing without a window.

@@ -42,7 +42,7 @@ void SNorrowKBCombineLightView::readEnableByte(KeyboardColourBlock::ByteDone don
 
 void SNorrowKBCombineLightView::writeLedPacket(PavlinCmd cmd, const QByteArray &packet)
 {
-    if (SNorrowKBDataManager *data = m_pages.dataOf(m_hub); data && data->family().prefix) {
+    if (m_pages.dataOf(m_hub)) {
         m_lightPackets.append(packet);
         sendNextLightPacket();
         return;

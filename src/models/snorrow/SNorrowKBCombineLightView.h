@@ -6,11 +6,11 @@
 
 // The preset light page of the SNorrow keyboard: the keyboard core's
 // light effect view, taking the effect and its values from the profile
-// being edited, with SNorrow packets (behind 81 04; none awaits an answer,
-// but for a family whose packets take a prefix of their own: its light
-// packets go out one at a time, each heard to its answer, and a refused or
-// unanswered one is told and puts the view back at what the keyboard holds,
-// the packets queued after it dropped).
+// being edited, with SNorrow packets (behind 81 04, or the family's own
+// prefix) through the family's reply hub: its light packets go out one at a
+// time, each heard to its answer, and a refused or unanswered one is told
+// and puts the view back at the effect and values the keyboard holds, the
+// packets queued after it dropped.
 //
 // Each show switches the keyboard's key reports off (0x08 with 0). A value
 // change is written at once, at most one write per 0.3 s: a change inside
@@ -36,7 +36,7 @@ protected:
     // key checks the enable byte after a light write too.
     bool checksConfigEnabled() const override { return !m_pages.openConfigImage.isEmpty(); }
     void readEnableByte(KeyboardColourBlock::ByteDone done) override;
-    // Through the family's hub when its packets take a prefix of their own.
+    // Queued on the family's hub (the keyboard core's way without one).
     void writeLedPacket(PavlinCmd cmd, const QByteArray &packet) override;
 
 private:

@@ -113,8 +113,16 @@ PavlinKBDevice *SNorrowKBDataManager::device() const
 void SNorrowKBDataManager::expect(Reply kind, Waiter done, int timeoutMs)
 {
     const int key = int(kind);
-    if (m_waiters.contains(key))
-        finish(key, std::unexpected(replacedText()));
+    // The waiter replaced is told only once the new one is in place: what
+    // it does next (a request of the same kind among them) then meets the
+    // new waiter, and no waiter is overwritten unended.
+    std::optional<Pending> replaced;
+    if (auto it = m_waiters.find(key); it != m_waiters.end()) {
+        replaced = std::move(it->second);
+        m_waiters.erase(it);
+        if (replaced->timer && m_hub)
+            m_hub->scheduler()->cancel(replaced->timer);
+    }
     Pending p;
     p.done = std::move(done);
     p.serial = ++m_serial;
@@ -132,6 +140,8 @@ void SNorrowKBDataManager::expect(Reply kind, Waiter done, int timeoutMs)
         }
     }, this);
     m_waiters[key] = std::move(p);
+    if (replaced && replaced->done)
+        replaced->done(std::unexpected(replacedText()));
 }
 
 void SNorrowKBDataManager::finish(int kind, const Result &result)

@@ -118,7 +118,7 @@ public:
         // Operations run one at a time as whole transactions (key reports
         // off, the commands, key reports on), queued in call order, so that
         // none takes over another's waiters.
-        bool queued = false;
+        bool queued = true;
     };
 
     // The hub of `hub` (made on first use, owned by the hub); nullptr

@@ -3,6 +3,7 @@
 #include "gamepad/views/TabScroll.h"
 
 #include "kit/ColorUtils.h"
+#include "kit/Hud.h"
 #include "kit/KLayerView.h"
 #include "models/trevel/STrevelLightControls.h"
 #include "models/trevel/STrevelLightEffects.h"
@@ -10,6 +11,7 @@
 #include "models/trevel/STrevelLightToolbar.h"
 #include "models/trevel/STrevelLightEditor.h"
 #include "models/trevel/STrevelLightPanels.h"
+#include "keyboard/views/KeyboardLightViewParts.h"
 #include "platform/Localizer.h"
 
 #include <QLabel>
@@ -64,15 +66,18 @@ void STrevelKbLightView::setupUI()
     m_scroll->setContentMargin(0);
 
     m_tabBar = new STrevelLightTabBar(m_leftCard);
-    m_effectSwitchLabel = new QLabel(L(QStringLiteral("灯光效果")), m_leftCard);
+    m_effectSwitchLabel = new QLabel(m_leftCard);
     m_effectSwitchLabel->setFont(Kit::systemFont(15));
     Kit::setTextColor(m_effectSwitchLabel, Qt::white);
     m_effectSwitch = new STrevelToggleSwitch(m_leftCard);
-    m_effectSwitch->setAccessibleName(m_effectSwitchLabel->text());
     m_effectSwitch->isOn = true;
     m_effectSwitch->updateAppearance();
     m_mode = new STrevelSegmentedControl({QStringLiteral("基础"), QStringLiteral("自定义")}, m_leftCard);
-    m_mode->setAccessibleName(L(QStringLiteral("灯光模式")));
+    KeyboardLightParts::keepRelabelled(this, [this] {
+        m_effectSwitchLabel->setText(L(QStringLiteral("灯光效果")));
+        m_effectSwitch->setAccessibleName(m_effectSwitchLabel->text());
+        m_mode->setAccessibleName(L(QStringLiteral("灯光模式")));
+    });
     m_basic = new STrevelBasicModePanel(m_leftCard);
     m_custom = new STrevelCustomModePanel(m_leftCard);
     m_custom->hide();
@@ -87,6 +92,10 @@ void STrevelKbLightView::bindCallbacks()
     STrevelLightEditor *e = m_editor;
 
     connect(e, &STrevelLightEditor::modelChanged, this, &STrevelKbLightView::refreshUI);
+    connect(e, &STrevelLightEditor::lightWriteFinished, this, [this](bool ok) {
+        if (!ok)
+            Hud::shared()->showToast(L(QStringLiteral("灯光保存失败")), this);
+    });
     connect(e, &STrevelLightEditor::keyFlagsChanged, this, &STrevelKbLightView::reapplyKeyFlags);
     connect(e, &STrevelLightEditor::previewColourChanged, this,
             [this](const QColor &c) { m_custom->setPreviewColour(c); });
@@ -196,6 +205,8 @@ void STrevelKbLightView::refreshUI()
     m_right->speedSlider()->setValue(m.speed);
     m_effectSwitch->isOn = m.dynamicLighting == 1;
     m_effectSwitch->updateAppearance();
+    // The tile marked is the record's effect (the keyboard's, once read).
+    m_basic->effectGrid()->showTheme(int(m.theme));
     const bool custom = m_editor->isCustomMode();
     m_basic->setVisible(!custom);
     m_custom->setVisible(custom);

@@ -2,6 +2,7 @@
 
 #include "kit/ColorUtils.h"
 #include "kit/KSymbolView.h"
+#include "keyboard/views/KeyboardLightViewParts.h"
 #include "platform/Localizer.h"
 
 #include <QKeyEvent>
@@ -247,8 +248,10 @@ STrevelDirectionButtons::STrevelDirectionButtons(QWidget *parent)
     , upBtn(new DirectionButton(QStringLiteral("arrow.up"), true, this))
     , downBtn(new DirectionButton(QStringLiteral("arrow.down"), false, this))
 {
-    upBtn->setAccessibleName(L(QStringLiteral("向上")));
-    downBtn->setAccessibleName(L(QStringLiteral("向下")));
+    KeyboardLightParts::keepRelabelled(this, [this] {
+        upBtn->setAccessibleName(L(QStringLiteral("向上")));
+        downBtn->setAccessibleName(L(QStringLiteral("向下")));
+    });
     upBtn->clickHandle = [this] { choose(true); };
     downBtn->clickHandle = [this] { choose(false); };
 }

@@ -85,6 +85,7 @@ bool STrevelLightEditor::editsKeyboard()
 void STrevelLightEditor::setConfigModel(const KeyboardTrevelMappingInfo &record)
 {
     m_config = record;
+    m_held = record;
     refresh();
 }
 
@@ -328,7 +329,9 @@ void STrevelLightEditor::runLightChain(Done done)
     QPointer<STrevelLightEditor> self(this);
     QPointer<SNorrowKBDataManager> hub(kb);
     // Key reports back on, whatever became of the write; then the result.
-    auto reportsOn = [self, hub, done](bool ok) {
+    auto reportsOn = [self, hub, done, written = m_config](bool ok) {
+        if (self && ok)
+            copyLightBlock(written, self->m_held);
         if (!hub) {
             if (self)
                 self->finishLight(false, done);
@@ -350,6 +353,18 @@ void STrevelLightEditor::runLightChain(Done done)
 void STrevelLightEditor::finishLight(bool ok, const Done &done)
 {
     m_lightRunning = false;
+    if (!ok) {
+        // The keyboard kept what it held: so do the page and the profile
+        // being edited, and the writes asked for meanwhile are dropped.
+        copyLightBlock(m_held, m_config);
+        refresh();
+        storeLightFields();
+        if (m_lightAgain) {
+            const std::vector<Done> dropped = std::move(*m_lightAgain);
+            m_lightAgain.reset();
+            runAll(dropped, false);
+        }
+    }
     if (done)
         done(ok);
     emit lightWriteFinished(ok);

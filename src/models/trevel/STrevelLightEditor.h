@@ -129,6 +129,8 @@ signals:
     void keyFlagsChanged();
     // A selected key's colour, for the preview square.
     void previewColourChanged(const QColor &colour);
+    // A light block write ended; after a failure the record is back at the
+    // light block the keyboard holds.
     void lightWriteFinished(bool ok);
     void themeWriteFinished(bool ok);
 
@@ -150,6 +152,9 @@ private:
 
     QPointer<HIDManager> m_hub;
     KeyboardTrevelMappingInfo m_config;
+    // The light block the keyboard was last known to hold: the record given,
+    // then each light write it took.
+    KeyboardTrevelMappingInfo m_held;
     LEDTrevelCustomTheme m_theme;
     Flags m_selection{};
     Flags m_turnedOff{};

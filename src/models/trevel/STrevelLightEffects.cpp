@@ -3,6 +3,7 @@
 #include "kit/ColorUtils.h"
 #include "kit/KLayerView.h"
 #include "kit/KSymbolView.h"
+#include "keyboard/views/KeyboardLightViewParts.h"
 #include "platform/Localizer.h"
 
 #include <QLabel>
@@ -149,6 +150,22 @@ STrevelEffectButtonGrid::STrevelEffectButtonGrid(QWidget *parent)
         tile->clickHandle = [this, k] { select(k); };
         buttons.append(tile);
     }
+    KeyboardLightParts::keepRelabelled(this, [this] {
+        for (int k = 0; k < buttons.size() && k < effects.size(); ++k) {
+            buttons[k]->label->setText(effects[k].title());
+            buttons[k]->setAccessibleName(effects[k].title());
+        }
+    });
+}
+
+void STrevelEffectButtonGrid::showTheme(int theme)
+{
+    selectedIndex = -1;
+    for (int k = 0; k < effects.size(); ++k)
+        if (int(effects[k].theme) == theme)
+            selectedIndex = k;
+    for (int k = 0; k < buttons.size(); ++k)
+        buttons[k]->setSelected(k == selectedIndex);
 }
 
 void STrevelEffectButtonGrid::select(int index)

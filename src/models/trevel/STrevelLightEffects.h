@@ -71,6 +71,9 @@ class STrevelEffectButtonGrid : public QWidget
 public:
     explicit STrevelEffectButtonGrid(QWidget *parent = nullptr);
 
+    // Marks the tile of the keyboard's effect `theme` (none when no tile
+    // has it) without reporting a choice.
+    void showTheme(int theme);
     std::function<void(const STrevelLightEffect &)> onEffectSelected;
 
     QScrollArea *scrollView;

@@ -10,12 +10,14 @@
 #include "models/trevel/STrevelLightSliders.h"
 #include "models/trevel/STrevelLightToolbar.h"
 #include "models/trevel/STrevelLightKeyLayout.h"
+#include "keyboard/views/KeyboardLightViewParts.h"
 #include "platform/Localizer.h"
 
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QResizeEvent>
 
 namespace {
 
@@ -50,7 +52,13 @@ STrevelSegmentedControl::STrevelSegmentedControl(const QStringList &titles, QWid
         m_buttons.append(button);
         m_labels.append(label);
     }
-    restyle();
+    KeyboardLightParts::keepRelabelled(this, [this] {
+        for (int i = 0; i < m_titles.size(); ++i) {
+            m_labels.at(i)->setText(L(m_titles.at(i)));
+            m_buttons.at(i)->setAccessibleName(L(m_titles.at(i)));
+        }
+        restyle();
+    });
 }
 
 void STrevelSegmentedControl::restyle()
@@ -114,15 +122,19 @@ STrevelStepRow::STrevelStepRow(const QString &index, const QString &desc, const 
 {
     setBackgroundColor(colorFromHexString(QStringLiteral("#242424")));
     setCornerRadius(8);
-    m_index = new QLabel(L(index), this);
+    m_index = new QLabel(this);
     m_index->setFont(Kit::systemFont(15, QFont::Medium));
     Kit::setTextColor(m_index, Qt::white);
-    m_desc = new QLabel(L(desc), this);
+    m_desc = new QLabel(this);
     m_desc->setFont(Kit::systemFont(12));
     // #939393 on the card's #242424 reads at more than 4.5:1.
     Kit::setTextColor(m_desc, colorFromHexString(QStringLiteral("#939393")));
     m_icon = new KSymbolView(iconName, colorFromHexString(QStringLiteral("#BBBBBB")), this);
-    setAccessibleName(m_index->text() + QLatin1Char(' ') + m_desc->text());
+    KeyboardLightParts::keepRelabelled(this, [this, index, desc] {
+        m_index->setText(L(index));
+        m_desc->setText(L(desc));
+        setAccessibleName(m_index->text() + QLatin1Char(' ') + m_desc->text());
+    });
 }
 
 void STrevelStepRow::mousePressEvent(QMouseEvent *event)
@@ -147,7 +159,7 @@ STrevelKeyboardLayout::STrevelKeyboardLayout(QWidget *parent) : KLayerView(paren
 {
     setBackgroundColor(colorFromHexString(QStringLiteral("#1A1A1A")));
     setCornerRadius(8);
-    setAccessibleName(L(QStringLiteral("键盘灯光示意图")));
+    KeyboardLightParts::keepRelabelled(this, [this] { setAccessibleName(L(QStringLiteral("键盘灯光示意图"))); });
     buildKeys();
 }
 
@@ -224,8 +236,8 @@ STrevelCustomModePanel::STrevelCustomModePanel(QWidget *parent)
                                  QStringLiteral("cursorarrow.rays"), this))
     , m_step2(new STrevelStepRow(QStringLiteral("步骤二"), QStringLiteral("在右侧调整你所需的颜色"),
                                  QStringLiteral("paintpalette"), this))
-    , m_hint(new QLabel(L(QStringLiteral("此颜色将会应用在每个配置中")), this))
-    , m_sub(new QLabel(L(QStringLiteral("仅支持按键常亮")), this))
+    , m_hint(new QLabel(this))
+    , m_sub(new QLabel(this))
     , m_preview(new KLayerView(this))
 {
     m_hint->setFont(Kit::systemFont(13));
@@ -235,7 +247,11 @@ STrevelCustomModePanel::STrevelCustomModePanel(QWidget *parent)
     m_preview->setCornerRadius(4);
     // The system teal.
     m_preview->setBackgroundColor(QColor(48, 176, 199));
-    m_preview->setAccessibleName(L(QStringLiteral("所选颜色")));
+    KeyboardLightParts::keepRelabelled(this, [this] {
+        m_hint->setText(L(QStringLiteral("此颜色将会应用在每个配置中")));
+        m_sub->setText(L(QStringLiteral("仅支持按键常亮")));
+        m_preview->setAccessibleName(L(QStringLiteral("所选颜色")));
+    });
     QPointer<STrevelCustomModePanel> self(this);
     m_step1->onClick = [self] {
         if (self && self->onKeySelected)
@@ -266,11 +282,14 @@ void STrevelCustomModePanel::resizeEvent(QResizeEvent *event)
 // --- STrevelPlaceholderToggleRow ------------------------------------------------------
 
 STrevelPlaceholderToggleRow::STrevelPlaceholderToggleRow(const QString &title, QWidget *parent)
-    : QWidget(parent), m_title(new QLabel(L(title), this)), m_toggle(new STrevelToggleSwitch(this))
+    : QWidget(parent), m_title(new QLabel(this)), m_toggle(new STrevelToggleSwitch(this))
 {
     m_title->setFont(Kit::systemFont(13));
     Kit::setTextColor(m_title, colorFromHexString(QStringLiteral("#BBBBBB")));
-    m_toggle->setAccessibleName(m_title->text());
+    KeyboardLightParts::keepRelabelled(this, [this, title] {
+        m_title->setText(L(title));
+        m_toggle->setAccessibleName(m_title->text());
+    });
 }
 
 void STrevelPlaceholderToggleRow::resizeEvent(QResizeEvent *event)
@@ -285,17 +304,23 @@ void STrevelPlaceholderToggleRow::resizeEvent(QResizeEvent *event)
 
 STrevelLightRightPanel::STrevelLightRightPanel(QWidget *parent)
     : KLayerView(parent)
-    , m_brightness(new STrevelSliderWithNumber(L(QStringLiteral("亮度")), 0, 100, 80, true, QString(), this))
-    , m_speed(new STrevelSliderWithNumber(L(QStringLiteral("速度")), 0, 100, 80, true, QString(), this))
+    , m_brightness(new STrevelSliderWithNumber(QStringLiteral("亮度"), 0, 100, 80, true, QString(), this))
+    , m_speed(new STrevelSliderWithNumber(QStringLiteral("速度"), 0, 100, 80, true, QString(), this))
     , m_upper(new STrevelPlaceholderToggleRow(QStringLiteral("上灯位"), this))
     , m_lower(new STrevelPlaceholderToggleRow(QStringLiteral("下灯位"), this))
-    , m_directionLabel(new QLabel(L(QStringLiteral("方向")), this))
+    , m_directionLabel(new QLabel(this))
     , m_direction(new STrevelDirectionButtons(this))
 {
     setBackgroundColor(colorFromHexString(QStringLiteral("#1B1B1B")));
     setCornerRadius(10);
     m_directionLabel->setFont(Kit::systemFont(13));
     Kit::setTextColor(m_directionLabel, colorFromHexString(QStringLiteral("#BBBBBB")));
+    KeyboardLightParts::keepRelabelled(this, [this] {
+        m_directionLabel->setText(L(QStringLiteral("方向")));
+        // The label's width places the buttons beside it.
+        QResizeEvent again(size(), size());
+        resizeEvent(&again);
+    });
 }
 
 void STrevelLightRightPanel::resizeEvent(QResizeEvent *event)

@@ -2,6 +2,7 @@
 
 #include "kit/ColorUtils.h"
 #include "kit/KLayerView.h"
+#include "keyboard/views/KeyboardLightViewParts.h"
 #include "platform/Localizer.h"
 
 #include <QKeyEvent>
@@ -304,7 +305,11 @@ STrevelSliderWithNumber::STrevelSliderWithNumber(const QString &title, int minVa
     numberField->setFont(Kit::systemFont(13));
     numberField->setAttribute(Qt::WA_MacShowFocusRect, false);
     numberField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: white; border: none; }"));
-    numberField->setAccessibleName(title.isEmpty() ? L(QStringLiteral("数值")) : titleLabel->text());
+    KeyboardLightParts::keepRelabelled(this, [this, title] {
+        titleLabel->setText(L(title));
+        slider->setAccessibleName(titleLabel->text());
+        numberField->setAccessibleName(title.isEmpty() ? L(QStringLiteral("数值")) : titleLabel->text());
+    });
     numberField->setText(textFor(int(slider->doubleValue())));
     connect(numberField, &QLineEdit::textEdited, this, [this] { controlTextDidChange(); });
     connect(numberField, &QLineEdit::editingFinished, this, [this] { controlTextDidEndEditing(); });
@@ -430,6 +435,10 @@ STrevelColorPickerSliders::STrevelColorPickerSliders(QWidget *parent)
     , hueRow(new STrevelSliderWithNumber(QStringLiteral("色调"), 0, 360, 279, false, QStringLiteral("°"), this))
     , satRow(new STrevelSliderWithNumber(QStringLiteral("饱和度"), 0, 100, 80, false, QString(), this))
 {
+    KeyboardLightParts::keepRelabelled(this, [this] {
+        hueLabel->setText(L(QStringLiteral("色调")));
+        satLabel->setText(L(QStringLiteral("饱和度")));
+    });
     hueLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     satLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     hueRow->slider->style = STrevelGradientSlider::Style::gradient(hueGradientColors());

@@ -3,6 +3,7 @@
 #include "kit/ColorUtils.h"
 #include "kit/KLayerView.h"
 #include "kit/KSymbolView.h"
+#include "keyboard/views/KeyboardLightViewParts.h"
 #include "platform/Localizer.h"
 
 #include <QHBoxLayout>
@@ -111,6 +112,16 @@ STrevelLightToolbar::STrevelLightToolbar(QWidget *parent)
                 (this->*cb)();
         };
     }
+    const std::pair<ToolbarButton *, QString> titles[] = {
+        {singleKeyOffBtn, QStringLiteral("单按键关灯")}, {selectWASDBtn, QStringLiteral("选中WASD")},
+        {selectAllBtn, QStringLiteral("全选")},         {invertBtn, QStringLiteral("反选")},
+        {cancelBtn, QStringLiteral("取消")},            {resetBtn, QStringLiteral("重置")},
+    };
+    for (const auto &[btn, key] : titles)
+        KeyboardLightParts::keepRelabelled(btn, [btn, key] {
+            btn->label->setText(L(key));
+            btn->setAccessibleName(L(key));
+        });
 }
 
 // --- Tab bar --------------------------------------------------------------
@@ -160,6 +171,14 @@ STrevelLightTabBar::STrevelLightTabBar(QWidget *parent)
         tab->clickHandle = [this, i] { selectTab(i); };
         tabButtons.append(tab);
     }
+    KeyboardLightParts::keepRelabelled(this, [this] {
+        const QStringList keys{QStringLiteral("按键背光"), QStringLiteral("装饰灯")};
+        for (int i = 0; i < tabButtons.size() && i < keys.size(); ++i) {
+            tabs[i] = L(keys[i]);
+            tabButtons[i]->label->setText(tabs[i]);
+            tabButtons[i]->setAccessibleName(tabs[i]);
+        }
+    });
     indicator->setBackgroundColor(hex("#80D5FF"));
     indicator->setCornerRadius(1.5);
     indicator->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -182,6 +182,20 @@ TEST_F(SNorrowKBDataManagerTest, WaitersAreOneShot)
     scheduler.runDue();
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 10);
+
+    // The replaced waiter asks again at once (a flow putting key reports
+    // back on as it gives up): every waiter still ends exactly once.
+    int replaced = 0, again = 0, newer = 0;
+    data->expect(Reply::KeyReports, [&](const Result &r) {
+        ++replaced;
+        EXPECT_FALSE(r.has_value());
+        data->expect(Reply::KeyReports, [&](const Result &) { ++again; }, 1000);
+    }, 1000);
+    data->expect(Reply::KeyReports, [&](const Result &) { ++newer; }, 1000);
+    scheduler.advance(5000);
+    EXPECT_EQ(replaced, 1);
+    EXPECT_EQ(newer, 1);
+    EXPECT_EQ(again, 1);
 }
 
 // How the hub reads the reports that reach it.

@@ -4,6 +4,7 @@
 // page shows and what the emulated keyboard holds agree.
 
 #include "support/Journey.h"
+#include "models/snorrow/tests/SNorrowMacroJourneys.h"
 
 #include "models/snorrow/SNorrowKBCombineLightView.h"
 #include "models/snorrow/SNorrowKBDownView.h"
@@ -383,66 +384,15 @@ QList<JourneyRow> tamskEffectRows()
     };
 }
 
-// The macro list of key B on the macro tab: `name`'s row, its menu's
-// first action (bind for an unbound macro, remove for the bound one).
-void tamskMacroAction(Journey &j, const QString &name)
-{
-    SNorrowKBFunctionVC *f = tamskJourneyPage(j);
-    ASSERT_NE(f, nullptr);
-    j.click(f->dwonView->buttonFor(KeyConfig::k_B));
-    SNorrowKBLeftView *left = f->leftView;
-    int row = -1;
-    const QList<MacroDataModel> shown = left->macroTb->macroDatas();
-    for (int i = 0; i < shown.size(); ++i)
-        if (shown[i].name == name)
-            row = i;
-    ASSERT_GE(row, 0) << name.toStdString();
-    left->handleMacroAction(row, 0);
-}
-
-const JourneyView tamskKeyB{
-    .name = QStringLiteral("what B does"),
-    .page = [](Journey &j) -> JourneyValue {
-        SNorrowKBFunctionVC *f = tamskJourneyPage(j);
-        if (!f || !f->dwonView->isVisible())
-            return std::nullopt;
-        return f->dwonView->tipFor(KeyConfig::k_B).lower;
-    },
-    .device = [](Journey &j) -> JourneyValue {
-        EmulatedSNorrowKeyboard *k = tamskJourneyKeyboard(j);
-        if (!k || !k->isPlugged())
-            return std::nullopt;
-        const qsizetype at = 40 + 12 * qsizetype(keyLayoutInfo(KeyLayoutTable::Compact, KeyConfig::k_B).mapIndex);
-        const QByteArray entry = k->configBlock().mid(at, 12);
-        ByteReader r(entry);
-        r.u32();
-        const quint32 mapping = r.u32();
-        const quint32 type = r.u32();
-        if (!r.ok())
-            return std::nullopt;
-        if (type != 4)
-            return QStringLiteral("B");
-        const auto m = SNorrowKBMacroManager::decodeMacroRecord(
-            k->macroArea().mid(qsizetype(mapping), EmulatedSNorrowKeyboard::macroSlotSize), mapping);
-        return m ? m->name : QStringLiteral("(no macro in slot %1)").arg(mapping);
-    },
-};
+const JourneyView tamskKeyB = macroJourneyKeyB(KeyLayoutTable::Compact);
 
 JourneyStart tamskMacroStart(const QString &emulator)
 {
     const JourneyStart plain = tamskStartOn(emulator, FunctionType::macro);
     return [plain](Journey &j) {
-        const auto unbound = [](const QString &name) {
-            MacroDataModel m;
-            m.name = name;
-            m.pavlinDatas = {{PavlinKeyStatusEnum::KeyDown, 0x04, 0, QStringLiteral("A")},
-                             {PavlinKeyStatusEnum::KeyUp, 0x04, 0, QStringLiteral("A")}};
-            m.timeGap = QStringLiteral("30");
-            m.countForloop = QStringLiteral("1");
-            return m;
-        };
-        MacroDataManager::shared().saveMacros({unbound(QStringLiteral("Free")), unbound(QStringLiteral("Next"))},
-                                              MacroDeviceType::STamskKb);
+        MacroDataManager::shared().saveMacros(
+            {unboundJourneyMacro(QStringLiteral("Free")), unboundJourneyMacro(QStringLiteral("Next"))},
+            MacroDeviceType::STamskKb);
         plain(j);
     };
 }
@@ -454,7 +404,7 @@ QList<JourneyRow> tamskMacroRows()
         {"bound, unbound, the page shown again, another bound",
          views,
          {
-             {.what = "Free on B", .act = [](Journey &j) { tamskMacroAction(j, QStringLiteral("Free")); },
+             {.what = "Free on B", .act = [](Journey &j) { macroJourneyAction(j, QStringLiteral("Free")); },
               .holds = "Free"},
              {.what = "home, the macros opened from the card",
               .act =
@@ -463,11 +413,11 @@ QList<JourneyRow> tamskMacroRows()
                       ASSERT_TRUE(tamskOpenTab(j, FunctionType::macro));
                   },
               .holds = "Free"},
-             {.what = "Free taken off B", .act = [](Journey &j) { tamskMacroAction(j, QStringLiteral("Free")); },
+             {.what = "Free taken off B", .act = [](Journey &j) { macroJourneyAction(j, QStringLiteral("Free")); },
               .holds = "B"},
              {.what = "the macros shown again",
               .act = [](Journey &j) { ASSERT_TRUE(tamskOpenTab(j, FunctionType::macro)); }, .holds = "B"},
-             {.what = "Next on B", .act = [](Journey &j) { tamskMacroAction(j, QStringLiteral("Next")); },
+             {.what = "Next on B", .act = [](Journey &j) { macroJourneyAction(j, QStringLiteral("Next")); },
               .holds = "Next"},
          }},
         {"bound, refused",
@@ -477,11 +427,11 @@ QList<JourneyRow> tamskMacroRows()
               .act =
                   [](Journey &j) {
                       j.fail(0xA3, 1, Fault::Refuse);
-                      tamskMacroAction(j, QStringLiteral("Free"));
+                      macroJourneyAction(j, QStringLiteral("Free"));
                   },
               .outcome = JourneyOutcome::ToldFailure,
               .holds = "B"},
-             {.what = "Free on B again, taken", .act = [](Journey &j) { tamskMacroAction(j, QStringLiteral("Free")); },
+             {.what = "Free on B again, taken", .act = [](Journey &j) { macroJourneyAction(j, QStringLiteral("Free")); },
               .holds = "Free"},
          }},
     };

@@ -1,11 +1,15 @@
-// The Trevel keyboard's key map as a user works it, through the running
+// The Trevel keyboard's key map and light effect as a user works them, through the running
 // shell (the rows: support/KeyMapJourneys.h).
 
 #include "support/KeyMapJourneys.h"
+#include "support/LightJourneys.h"
 
 #include "models/trevel/KeyBoardTrevelConfigManager.h"
 #include "models/trevel/KeyBoardTrevelConfigVC.h"
 #include "models/trevel/KeyBoardTrevelFunctionVC.h"
+#include "models/trevel/STrevelKbLightView.h"
+#include "models/trevel/STrevelLightEffects.h"
+#include "models/trevel/STrevelLightPanels.h"
 #include "models/trevel/STrevelKbLeftView.h"
 #include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
 
@@ -115,5 +119,107 @@ const JourneyStart trJourneyStart = [](Journey &j) {
 };
 
 TEST(TrevelJourneys, KeyMap) { expectJourneys(trJourneyStart, keyMapJourneyRows(trJourneyKeys)); }
+
+// --- Light effect --------------------------------------------------------------
+// (The keyboard's profiles are reached only from its card, which goes with
+// the keyboard: the stored-profile row is left out.)
+
+constexpr quint32 trLightWrite = 0x01; // the light block is a data write at 1482
+constexpr qsizetype trEffectAt = 1482;
+
+STrevelEffectButtonGrid *trJourneyEffects(Journey &j)
+{
+    KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+    if (!f || !f->lightView || !f->lightView->isVisible())
+        return nullptr;
+    STrevelEffectButtonGrid *g = f->lightView->basicModePanel()->effectGrid();
+    return g && g->isVisible() ? g : nullptr;
+}
+
+// From wherever the user is, the light tab of the keyboard's own profile.
+bool trJourneyOpenLights(Journey &j)
+{
+    if (!trJourneyOpenKeys(j))
+        return false;
+    j.click(trJourneyPage(j)->topView->button(FunctionType::light));
+    j.idle();
+    return true;
+}
+
+// The tile of the keyboard's effect `theme` clicked.
+void trJourneyChoose(Journey &j, int theme)
+{
+    STrevelEffectButtonGrid *g = trJourneyEffects(j);
+    ASSERT_NE(g, nullptr);
+    for (int k = 0; k < g->effects.size(); ++k)
+        if (int(g->effects[k].theme) == theme)
+            return j.click(static_cast<QWidget *>(g->buttons[k]));
+    FAIL() << "no tile for effect " << theme;
+}
+
+void trJourneyShowTab(Journey &j, FunctionType tab)
+{
+    KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+    ASSERT_NE(f, nullptr);
+    j.click(f->topView->button(tab));
+}
+
+const JourneyView trJourneyEffect{
+    .name = QStringLiteral("light effect"),
+    .page = [](Journey &j) -> JourneyValue {
+        STrevelEffectButtonGrid *g = trJourneyEffects(j);
+        if (!g)
+            return std::nullopt;
+        for (int k = 0; k < g->buttons.size() && k < g->effects.size(); ++k)
+            if (g->buttons[k]->isSelectedState)
+                return QString::number(int(g->effects[k].theme));
+        return QStringLiteral("none");
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        EmulatedTrevelKeyboard *k = trJourneyKeyboard(j);
+        if (!k || !k->isPlugged() || k->configBlock().size() <= trEffectAt)
+            return std::nullopt;
+        return QString::number(quint8(k->configBlock().at(trEffectAt)));
+    },
+};
+
+const JourneyStart trLightStart = [](Journey &j) {
+    KeyBoardTrevelConfigManager::shared().saveConfigs({});
+    j.shell().showHiddenDevices();
+    ASSERT_NE(j.plug(QStringLiteral("trevel-keyboard")), nullptr);
+    KeyboardTrevelMappingInfo held;
+    held.flag = KeyboardTrevelMappingInfo::storedFlag;
+    held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Home"), KeyboardTrevelMappingInfo::nameSize);
+    held.theme = 1;
+    held.ledCustomEnable = 0;
+    trJourneyKeyboard(j)->setConfigBlock(held.toBytes());
+    ASSERT_TRUE(trJourneyOpenLights(j));
+};
+
+// Effect 5, then 6.
+const LightJourney trLightJourney{
+    .openLights = trJourneyOpenLights,
+    .showOtherTab = [](Journey &j) { trJourneyShowTab(j, FunctionType::key); },
+    .showLightTab = [](Journey &j) { trJourneyShowTab(j, FunctionType::light); },
+    .first = [](Journey &j) { trJourneyChoose(j, 5); },
+    .firstHolds = QStringLiteral("5"),
+    .second = [](Journey &j) { trJourneyChoose(j, 6); },
+    .secondHolds = QStringLiteral("6"),
+    .held = QStringLiteral("1"),
+    .lightWrite = trLightWrite,
+    .expectLightTabIn =
+        [](Journey &j, bool chinese) {
+            KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->topView->selected(), FunctionType::light);
+            // The first tile names the steady effect in the language chosen.
+            EXPECT_EQ(f->lightView->basicModePanel()->effectGrid()->buttons.first()->label->text()
+                          == QStringLiteral("常亮"),
+                      chinese);
+        },
+    .view = trJourneyEffect,
+};
+
+TEST(TrevelJourneys, LightEffect) { expectJourneys(trLightStart, lightJourneyRows(trLightJourney)); }
 
 } // namespace
