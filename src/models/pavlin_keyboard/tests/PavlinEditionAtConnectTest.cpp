@@ -2,7 +2,8 @@
 // home page asks its status and sets the edition from it; the card shows
 // the edition's title and picture, its profile page opens the function page
 // the edition needs, with the edition's layout table, and its light area is
-// read at the edition's size. On the French edition a colour given to a key
+// read at the edition's size; its per-key light grid draws the edition's
+// keys apart with whole legends. On the French edition a colour given to a key
 // on the per-key light grid lands on that key's LED and is shown on it.
 
 #include "kit/KeyPictureButtons.h"
@@ -88,6 +89,28 @@ protected:
         return keyboard;
     }
 
+    // The function page's light tab, its per-key half shown: the grid.
+    LightKeyGrid *showCustomLight(PavlinFunctionVC *function)
+    {
+        QTest::mouseClick(function->topView->button(FunctionType::light), Qt::LeftButton);
+        h->settle(1000);
+        function->lightView->lightView()->customTabPressed();
+        h->settle(2000);
+        return function->lightView->singlelightView()->grid();
+    }
+    // The grid's keys apart with whole legends in the smallest and a large
+    // window.
+    void expectGridApartInSmallAndLargeWindows(LightKeyGrid *grid)
+    {
+        for (QSize window : {QSize(1024, 640), QSize(1920, 1080)}) {
+            SCOPED_TRACE(testing::Message() << window.width() << "x" << window.height());
+            h->window()->resize(window);
+            h->settle(100);
+            ASSERT_TRUE(grid->isVisible());
+            keypicturechecks::expectKeysApartWithWholeLegends(*grid);
+        }
+    }
+
     std::unique_ptr<ShellHarness> h;
 };
 
@@ -150,6 +173,11 @@ TEST_F(PavlinEditionAtConnect, EachEditionSetsCardPageLayoutAndLightArea)
                   c.ukPage ? QStringLiteral("UKPavlinFunctionVC") : QStringLiteral("PavlinFunctionVC"));
         EXPECT_EQ(dynamic_cast<UKFunctionDownView *>(function->dwonView) != nullptr, c.ukPage);
         EXPECT_EQ(function->dwonView->layoutTable(), c.table);
+
+        // The per-key light grid in the edition's layout.
+        LightKeyGrid *grid = showCustomLight(function);
+        EXPECT_EQ(grid->layoutTable(), c.table);
+        expectGridApartInSmallAndLargeWindows(grid);
     }
 }
 
@@ -186,8 +214,7 @@ TEST_F(PavlinEditionAtConnect, AShortOrMissingStatusLeavesTheEdition)
 // (and ";" where the UK has M). M is chosen on the light grid and given a
 // colour: the keyboard's LED under M (the slot right of L) holds it, the
 // grid shows it on M and on no other key, also after the page is left and
-// opened again. The grid's keys stand apart with whole legends at the
-// smallest and a large window.
+// opened again.
 TEST_F(PavlinEditionAtConnect, FrenchGridColoursTheLedUnderTheKey)
 {
     EmulatedPavlinFlashKeyboard *keyboard = connect(QStringLiteral("pavlin-keyboard-fr"));
@@ -213,10 +240,7 @@ TEST_F(PavlinEditionAtConnect, FrenchGridColoursTheLedUnderTheKey)
         auto *function = qobject_cast<PavlinFunctionVC *>(profiles->currentChildViewController.data());
         if (!function)
             return nullptr;
-        QTest::mouseClick(function->topView->button(FunctionType::light), Qt::LeftButton);
-        h->settle(1000);
-        function->lightView->lightView()->customTabPressed();
-        h->settle(2000);
+        showCustomLight(function);
         return function;
     };
     PavlinFunctionVC *function = openLight();
@@ -227,12 +251,6 @@ TEST_F(PavlinEditionAtConnect, FrenchGridColoursTheLedUnderTheKey)
     ASSERT_TRUE(custom->canApply());
     EXPECT_EQ(grid->layoutTable(), KeyLayoutTable::French);
 
-    for (QSize window : {QSize(1024, 640), QSize(1920, 1080)}) {
-        SCOPED_TRACE(testing::Message() << window.width() << "x" << window.height());
-        h->window()->resize(window);
-        h->settle(100);
-        keypicturechecks::expectKeysApartWithWholeLegends(*grid);
-    }
 
     QTest::mouseClick(grid, Qt::LeftButton, {}, grid->keyRect(KeyConfig::k_M).center().toPoint());
     ASSERT_EQ(grid->chosenKeys(), QList<KeyConfig>{KeyConfig::k_M});
