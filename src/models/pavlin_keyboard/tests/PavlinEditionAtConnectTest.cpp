@@ -265,10 +265,8 @@ TEST_F(PavlinEditionAtConnect, FrenchGridColoursTheLedUnderTheKey)
     const auto heldAt = [&](int n) {
         return QColor(quint8(held.at(9 + 3 * n)), quint8(held.at(10 + 3 * n)), quint8(held.at(11 + 3 * n)));
     };
-    EXPECT_EQ(heldAt(led), swatch);
     for (int n = 0; n < LEDCustomTheme::colourKeyCount(PavlinType::K_France); ++n)
-        if (n != led)
-            EXPECT_EQ(heldAt(n), QColor(Qt::black)) << "LED " << n;
+        EXPECT_EQ(heldAt(n), n == led ? swatch : QColor(Qt::black)) << "LED " << n;
 
     const auto expectOnlyMLit = [&](LightKeyGrid *shown) {
         for (KeyConfig key : shown->keys())
