@@ -155,36 +155,38 @@ void placeNoPosition(Table &t, KC key, KeyFrame frame)
     at(t, key).position = KeyLayoutInfo::noPosition;
 }
 
+// The keys of the standard and ISO pictures stand at least a point apart,
+// so no picture draws one key over its neighbour.
 Table standardTable()
 {
     Table t = catalogueTable();
     for (KC k : {KC::kNUMBER, KC::k_UkSpecial, KC::k_None, KC::k_Fn2})
         makeEmpty(t, k);
     placeRows(t, {
-        {{KC::k_Ctrl, 24, 252, 44}, {KC::k_Option, 68, 252, 44}, {KC::k_Alt, 112, 252, 44},
-         {KC::k_SpaceBar, 159, 252, 219}, {KC::k_rAlt, 380, 252, 44}, {KC::k_SuperA, 424, 252, 44},
-         {KC::k_SuperB, 468, 252, 44}, {KC::k_rCtrl, 512, 252, 44}, {KC::k_Left, 567, 252, 36},
-         {KC::k_Down, 602, 252, 36}, {KC::k_Right, 638, 252, 36}},
+        {{KC::k_Ctrl, 24, 252, 42}, {KC::k_Option, 68, 252, 42}, {KC::k_Alt, 112, 252, 42},
+         {KC::k_SpaceBar, 159, 252, 219}, {KC::k_rAlt, 380, 252, 42}, {KC::k_SuperA, 424, 252, 42},
+         {KC::k_SuperB, 468, 252, 42}, {KC::k_rCtrl, 512, 252, 42}, {KC::k_Left, 567, 252},
+         {KC::k_Down, 602, 252}, {KC::k_Right, 638, 252}},
         {{KC::k_Shift, 24, 217, 80}, {KC::k_Z, 104, 217}, {KC::k_X, 141, 217}, {KC::k_C, 176, 217},
          {KC::k_V, 211, 217}, {KC::k_B, 247, 217}, {KC::k_N, 282, 217}, {KC::k_M, 317, 217},
          {KC::kCOMMA, 353, 217}, {KC::kPERIOD, 388, 217}, {KC::kSLASH, 423, 217}, {KC::k_rShift, 459, 217, 96},
          {KC::k_Up, 602, 217, 36}},
         {{KC::k_CapsLock, 24, 182, 61}, {KC::k_A, 88, 182}, {KC::k_S, 123, 182}, {KC::k_D, 159, 182},
-         {KC::k_F, 194, 182}, {KC::k_G, 229, 182}, {KC::k_H, 264, 182}, {KC::k_J, 300, 182}, {KC::k_K, 337, 182},
+         {KC::k_F, 194, 182}, {KC::k_G, 229, 182}, {KC::k_H, 264, 182}, {KC::k_J, 300, 182}, {KC::k_K, 335, 182},
          {KC::k_L, 370, 182}, {KC::kSEMICOLON, 406, 182}, {KC::kQUOTE, 441, 182}, {KC::k_Enter, 477, 182, 78}},
-        {{KC::k_Tab, 26, 146, 51}, {KC::k_Q, 79, 148}, {KC::k_W, 114, 148}, {KC::k_E, 149, 148},
-         {KC::k_R, 185, 148}, {KC::k_T, 220, 148}, {KC::k_Y, 256, 148}, {KC::k_U, 291, 148}, {KC::k_I, 326, 148},
-         {KC::k_O, 361, 148}, {KC::k_P, 397, 148}, {KC::kLBRACE, 432, 146}, {KC::kRBRACE, 468, 146},
-         {KC::kBACKSLASH, 503, 146, 52}, {KC::k_Delete, 566, 146, 36}, {KC::k_End, 602, 146, 36},
-         {KC::k_PgDn, 638, 146, 36}},
-        {{KC::kTILDE, 24, 111}, {KC::k_1, 61, 111}, {KC::k_2, 96, 111}, {KC::k_3, 132, 111}, {KC::k_4, 169, 111},
+        {{KC::k_Tab, 26, 146, 51}, {KC::k_Q, 79, 147}, {KC::k_W, 114, 147}, {KC::k_E, 149, 147},
+         {KC::k_R, 185, 147}, {KC::k_T, 220, 147}, {KC::k_Y, 256, 147}, {KC::k_U, 291, 147}, {KC::k_I, 326, 147},
+         {KC::k_O, 361, 147}, {KC::k_P, 397, 147}, {KC::kLBRACE, 432, 146}, {KC::kRBRACE, 468, 146},
+         {KC::kBACKSLASH, 503, 146, 52}, {KC::k_Delete, 566, 146}, {KC::k_End, 602, 146},
+         {KC::k_PgDn, 638, 146}},
+        {{KC::kTILDE, 24, 111}, {KC::k_1, 61, 111}, {KC::k_2, 96, 111}, {KC::k_3, 132, 111}, {KC::k_4, 167, 111},
          {KC::k_5, 202, 111}, {KC::k_6, 238, 111}, {KC::k_7, 273, 111}, {KC::k_8, 308, 111}, {KC::k_9, 344, 111},
          {KC::k_0, 379, 111}, {KC::kMINUS, 415, 111}, {KC::kEQUAL, 450, 111}, {KC::k_BackSpace, 486, 110, 69},
-         {KC::k_Insert, 566, 110, 36}, {KC::k_Home, 602, 110, 36}, {KC::k_PgUp, 638, 110, 36}},
+         {KC::k_Insert, 566, 110}, {KC::k_Home, 602, 110}, {KC::k_PgUp, 638, 110}},
         {{KC::k_Esc, 24, 64}, {KC::k_F1, 96, 64}, {KC::k_F2, 132, 64}, {KC::k_F3, 167, 64}, {KC::k_F4, 203, 64},
          {KC::k_F5, 256, 64}, {KC::k_F6, 291, 64}, {KC::k_F7, 327, 64}, {KC::k_F8, 362, 64},
-         {KC::k_F9, 414, 64, 36, 36}, {KC::k_F10, 449, 64, 36}, {KC::k_F11, 485, 64}, {KC::k_F12, 521, 64},
-         {KC::k_Prtsc, 566, 64, 36}, {KC::k_scrollLock, 602, 64, 36}, {KC::k_Fn, 638, 64, 36}},
+         {KC::k_F9, 414, 64}, {KC::k_F10, 449, 64}, {KC::k_F11, 485, 64}, {KC::k_F12, 521, 64},
+         {KC::k_Prtsc, 566, 64}, {KC::k_scrollLock, 602, 64}, {KC::k_Fn, 638, 64}},
     });
     for (KC k : {KC::k_SuperA_P1, KC::k_SuperB_P1, KC::k_SuperX_P1, KC::k_SuperY_P1})
         placeNoPosition(t, k, {110, 10, 80, 80});
@@ -218,30 +220,30 @@ Table isoTable(KeyLayoutTable which)
     const Placed m = french ? Placed{KC::kSEMICOLON, 317, 217} : Placed{KC::k_M, 317, 217};
     const Placed semicolon = french ? Placed{KC::k_M, 406, 182} : Placed{KC::kSEMICOLON, 406, 182};
     placeRows(t, {
-        {{KC::k_Ctrl, 24, 252, 44}, {KC::k_Option, 68, 252, 44}, {KC::k_Alt, 112, 252, 44},
-         {KC::k_SpaceBar, 159, 252, 219}, {KC::k_rAlt, 380, 252, 44}, {KC::k_SuperA, 424, 252, 44},
-         {KC::k_SuperB, 468, 252, 44}, {KC::k_rCtrl, 512, 252, 44}, {KC::k_Left, 567, 252, 36},
-         {KC::k_Down, 602, 252, 36}, {KC::k_Right, 638, 252, 36}},
+        {{KC::k_Ctrl, 24, 252, 42}, {KC::k_Option, 68, 252, 42}, {KC::k_Alt, 112, 252, 42},
+         {KC::k_SpaceBar, 159, 252, 219}, {KC::k_rAlt, 380, 252, 42}, {KC::k_SuperA, 424, 252, 42},
+         {KC::k_SuperB, 468, 252, 42}, {KC::k_rCtrl, 512, 252, 42}, {KC::k_Left, 567, 252},
+         {KC::k_Down, 602, 252}, {KC::k_Right, 638, 252}},
         {{KC::k_Shift, 24, 217, 44}, skipOne(), {KC::k_Z, 104, 217}, {KC::k_X, 141, 217}, {KC::k_C, 176, 217},
          {KC::k_V, 211, 217}, {KC::k_B, 247, 217}, {KC::k_N, 282, 217}, m, {KC::kCOMMA, 353, 217},
          {KC::kPERIOD, 388, 217}, {KC::kSLASH, 423, 217}, {KC::k_rShift, 459, 217, 96, 34, 26},
          {KC::k_Up, 602, 217, 36}},
         {{KC::k_CapsLock, 24, 182, 61}, {KC::k_A, 88, 182}, {KC::k_S, 123, 182}, {KC::k_D, 159, 182},
          {KC::k_F, 194, 182}, {KC::k_G, 229, 182, 34, 34, 35}, {KC::k_H, 264, 182}, {KC::k_J, 300, 182},
-         {KC::k_K, 337, 182}, {KC::k_L, 370, 182}, semicolon, {KC::kQUOTE, 441, 182}, {KC::kBACKSLASH, 477, 182}},
-        {{KC::k_Tab, 26, 146, 51}, {KC::k_Q, 79, 148}, {KC::k_W, 114, 148}, {KC::k_E, 149, 148},
-         {KC::k_R, 185, 148}, {KC::k_T, 220, 148}, {KC::k_Y, 256, 148}, {KC::k_U, 291, 148}, {KC::k_I, 326, 148},
-         {KC::k_O, 361, 148}, {KC::k_P, 397, 148}, {KC::kLBRACE, 432, 146}, {KC::kRBRACE, 468, 146},
-         {KC::k_Enter, 513, 146, 38, 70}, {KC::k_Delete, 566, 146, 36}, {KC::k_End, 602, 146, 36},
-         {KC::k_PgDn, 638, 146, 36}},
-        {{KC::kTILDE, 24, 111}, {KC::k_1, 61, 111}, {KC::k_2, 96, 111}, {KC::k_3, 132, 111}, {KC::k_4, 169, 111},
+         {KC::k_K, 335, 182}, {KC::k_L, 370, 182}, semicolon, {KC::kQUOTE, 441, 182}, {KC::kBACKSLASH, 477, 182}},
+        {{KC::k_Tab, 26, 146, 51}, {KC::k_Q, 79, 147}, {KC::k_W, 114, 147}, {KC::k_E, 149, 147},
+         {KC::k_R, 185, 147}, {KC::k_T, 220, 147}, {KC::k_Y, 256, 147}, {KC::k_U, 291, 147}, {KC::k_I, 326, 147},
+         {KC::k_O, 361, 147}, {KC::k_P, 397, 147}, {KC::kLBRACE, 432, 146}, {KC::kRBRACE, 468, 146},
+         {KC::k_Enter, 513, 146, 38, 70}, {KC::k_Delete, 566, 146}, {KC::k_End, 602, 146},
+         {KC::k_PgDn, 638, 146}},
+        {{KC::kTILDE, 24, 111}, {KC::k_1, 61, 111}, {KC::k_2, 96, 111}, {KC::k_3, 132, 111}, {KC::k_4, 167, 111},
          {KC::k_5, 202, 111}, {KC::k_6, 238, 111}, {KC::k_7, 273, 111}, {KC::k_8, 308, 111}, {KC::k_9, 344, 111},
          {KC::k_0, 379, 111}, {KC::kMINUS, 415, 111}, {KC::kEQUAL, 450, 111}, {KC::k_BackSpace, 486, 110, 69},
-         {KC::k_Insert, 566, 110, 36}, {KC::k_Home, 602, 110, 36}, {KC::k_PgUp, 638, 110, 36}},
+         {KC::k_Insert, 566, 110}, {KC::k_Home, 602, 110}, {KC::k_PgUp, 638, 110}},
         {{KC::k_Esc, 24, 64}, {KC::k_F1, 96, 64}, {KC::k_F2, 132, 64}, {KC::k_F3, 167, 64}, {KC::k_F4, 203, 64},
          {KC::k_F5, 256, 64}, {KC::k_F6, 291, 64}, {KC::k_F7, 327, 64}, {KC::k_F8, 362, 64},
-         {KC::k_F9, 414, 64, 36, 36}, {KC::k_F10, 449, 64, 36}, {KC::k_F11, 485, 64}, {KC::k_F12, 521, 64},
-         {KC::k_Prtsc, 566, 64, 36}, {KC::k_scrollLock, 602, 64, 36}, {KC::k_Fn, 638, 64, 36}},
+         {KC::k_F9, 414, 64}, {KC::k_F10, 449, 64}, {KC::k_F11, 485, 64}, {KC::k_F12, 521, 64},
+         {KC::k_Prtsc, 566, 64}, {KC::k_scrollLock, 602, 64}, {KC::k_Fn, 638, 64}},
     });
 
     auto label = [&](KC k, const char *text) { at(t, k).label = QString::fromUtf8(text); };

@@ -125,7 +125,7 @@ TEST_F(KeyCatalogueTest, LayoutLookups)
     } cases[] = {
         {"space bar", KeyLayoutTable::Standard, KC::k_SpaceBar, {}, {16, {159, 252, 219, 34}, "Space", M::MAP_SPACE, 3}},
         {"right of the space bar", KeyLayoutTable::Standard, KC::k_rAlt, {},
-         {32, {380, 252, 44, 34}, "Right Option", M::MAP_R_ALT, 8}},
+         {32, {380, 252, 42, 34}, "Right Option", M::MAP_R_ALT, 8}},
         {"keypad period", KeyLayoutTable::Standard, KC::k_NumDel, {}, {8, {}, "Num .", M::MAP_DELETE, 1000}},
         {"pause", KeyLayoutTable::Standard, KC::k_Pause, {}, {16, {}, "", M::MAP_MAX, 1000}},
         {"68-key pause", KeyLayoutTable::Default, KC::k_Pause, {}, {16, {}, "Pause", M::MAP_PAUSE, 1000}},

@@ -2,6 +2,8 @@
 #include "keyboard/views/KeyboardCallbacks.h"
 #include "keyboard/KeyboardEdition.h"
 #include "keyboard/views/LightKeyGrid.h"
+#include "platform/Localizer.h"
+#include "support/KeyPictureChecks.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -166,6 +168,40 @@ TEST(LightKeyGridLayout, PadKeysAbsentAndIsoPositionsShared)
                 << keyConfigName(key).toStdString();
         }
     }
+}
+
+// Every keyboard's light grid drawn from the shared picture, in each of its
+// layouts: each key once, apart from the others, its legend whole inside
+// it, in both languages, at the size the pages give it and a smaller one.
+TEST(LightKeyGridLayout, EveryKeyboardsKeysApartWithWholeLegends)
+{
+    struct Case {
+        const char *keyboard;
+        KeyLayoutTable table;
+        PavlinType edition;
+    };
+    const Case cases[] = {
+        {"Pavlin, standard", KeyLayoutTable::Standard, PavlinType::K_Xbox},
+        {"Pavlin, UK", KeyLayoutTable::UK, PavlinType::K_UK},
+        {"Pavlin, German", KeyLayoutTable::German, PavlinType::K_Germany},
+        {"Pavlin, French", KeyLayoutTable::French, PavlinType::K_France},
+        {"Pavlin, Spanish", KeyLayoutTable::Spanish, PavlinType::K_Spain},
+        {"SNorrow", KeyLayoutTable::Default, PavlinType::K_NorrowKB},
+        {"Tamsk", KeyLayoutTable::Compact, PavlinType::K_TamskKB},
+    };
+    for (const Case &c : cases) {
+        LightKeyGrid grid(c.table, LEDCustomTheme::colourKeyCount(c.edition));
+        for (const char *language : {"en", "zh-Hans"}) {
+            Localizer::instance()->setLanguage(QString::fromLatin1(language));
+            for (QSize size : {QSize(700, 260), QSize(600, 230)}) {
+                SCOPED_TRACE(testing::Message() << c.keyboard << ", " << language << ", " << size.width() << "x"
+                                                << size.height());
+                grid.resize(size);
+                keypicturechecks::expectKeysApartWithWholeLegends(grid);
+            }
+        }
+    }
+    Localizer::instance()->setLanguage(QStringLiteral("en"));
 }
 
 } // namespace

@@ -59,19 +59,6 @@ KeyLayoutPicture::KeyLayoutPicture(KeyLayoutTable table, int ledCount, QWidget *
     connect(Localizer::instance(), &Localizer::languageChanged, this, qOverload<>(&QWidget::update));
 }
 
-KeyLayoutTable KeyLayoutPicture::positionTable() const
-{
-    switch (m_table) {
-    case KeyLayoutTable::UK:
-    case KeyLayoutTable::German:
-    case KeyLayoutTable::French:
-    case KeyLayoutTable::Spanish:
-        return KeyLayoutTable::UK;
-    default:
-        return m_table;
-    }
-}
-
 void KeyLayoutPicture::setTable(KeyLayoutTable table, int ledCount)
 {
     m_table = table;
@@ -87,8 +74,7 @@ void KeyLayoutPicture::rebuild()
         const auto key = keyConfigAt(i);
         if (!key)
             continue;
-        KeyLayoutInfo info = keyLayoutInfoAt(m_table, i);
-        info.position = keyLayoutInfoAt(positionTable(), i).position;
+        const KeyLayoutInfo info = keyLayoutInfoAt(m_table, i);
         // Keys without a frame, or without an LED on this keyboard, and the
         // accessory pad keys have no place on the picture.
         if (info.frame.isNull() || info.frame.width <= 0 || info.frame.height <= 0
@@ -99,6 +85,14 @@ void KeyLayoutPicture::rebuild()
         m_bounds |= QRectF(info.frame.x, info.frame.y, info.frame.width, info.frame.height);
     }
     update();
+}
+
+QList<int> KeyLayoutPicture::ledsOf(KeyConfig key) const
+{
+    for (const Key &k : m_keys)
+        if (k.key == key)
+            return ledsOf(key, k.info, m_ledCount);
+    return {};
 }
 
 QList<int> KeyLayoutPicture::ledsOf(KeyConfig key, const KeyLayoutInfo &info, int ledCount)

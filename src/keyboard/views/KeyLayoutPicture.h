@@ -21,8 +21,9 @@ class QPainter;
 // spaces, Chinese between characters, or drawn smaller; never cut). A
 // widget too small for legends a person could read draws the caps alone.
 //
-// The LED of a key is its layout position (the four ISO editions share the
-// UK positions); the space bar owns five LEDs from its position on; a key
+// The LED of a key is its position in the picture's table, the number of
+// the place the key stands in (the French M stands where the UK ";" does and
+// has its LED); the space bar owns five LEDs from its position on; a key
 // whose LEDs lie past the last LED (an absent key, position 1000) is not
 // drawn, nor are the accessory pad keys. The table is the one the
 // keyboard's other pictures read, so every picture of one keyboard shows
@@ -68,6 +69,9 @@ public:
     // Layout points to widget coordinates.
     QTransform toWidget() const;
 
+    // The LEDs a key drawn here lights (none for a key not drawn): what a
+    // colour given to the key is written to.
+    QList<int> ledsOf(KeyConfig key) const;
     // The LEDs a key lights in a table with `ledCount` LEDs.
     static QList<int> ledsOf(KeyConfig key, const KeyLayoutInfo &info, int ledCount);
 
@@ -94,8 +98,6 @@ private:
         QColor color;
     };
     void rebuild();
-    // The table whose positions number the LEDs.
-    KeyLayoutTable positionTable() const;
 
     KeyLayoutTable m_table;
     int m_ledCount;

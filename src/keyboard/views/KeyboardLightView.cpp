@@ -397,10 +397,12 @@ void KeyboardLightView::applyNow()
     const QColor c = m_color.toRgb();
     if (!c.isValid())
         return;
-    const KeyLayoutTable table = layoutTable();
-    const int leds = full / 3;
+    // The LEDs of the grid the keys were chosen on: what it shows is what
+    // is written.
     for (KeyConfig key : std::as_const(m_chosen)) {
-        for (int led : LightKeyGrid::ledsOf(key, keyLayoutInfo(table, key), leds)) {
+        for (int led : m_grid->ledsOf(key)) {
+            if (3 * led + 2 >= m_theme.color.size())
+                continue;
             m_theme.color[3 * led] = char(c.red());
             m_theme.color[3 * led + 1] = char(c.green());
             m_theme.color[3 * led + 2] = char(c.blue());

@@ -2,7 +2,9 @@
 // home page asks its status and sets the edition from it; the card shows
 // the edition's title and picture, its profile page opens the function page
 // the edition needs, with the edition's layout table, and its light area is
-// read at the edition's size.
+// read at the edition's size; its per-key light grid draws the edition's
+// keys apart with whole legends. On the French edition a colour given to a key
+// on the per-key light grid lands on that key's LED and is shown on it.
 
 #include "kit/KeyPictureButtons.h"
 #include "models/pavlin_keyboard/FunctionDownView.h"
@@ -24,6 +26,15 @@
 #include "keyboard/KeyboardRecords.h"
 #include "keyboard/KeyboardStores.h"
 #include "keyboard/views/KeyboardColourBlock.h"
+#include "keyboard/views/KeyboardLightEffectView.h"
+#include "keyboard/views/KeyboardLightView.h"
+#include "keyboard/views/KeyboardLightViewParts.h"
+#include "keyboard/views/LightKeyGrid.h"
+#include "models/pavlin_keyboard/FunctionLightView.h"
+#include "gamepad/views/FunctionTopView.h"
+#include "kit/FunctionBtnView.h"
+#include "kit/KImageButtons.h"
+#include "support/KeyPictureChecks.h"
 #include "kit/KImageView.h"
 #include "platform/Localizer.h"
 
@@ -76,6 +87,28 @@ protected:
             return nullptr;
         h->settle(1000);
         return keyboard;
+    }
+
+    // The function page's light tab, its per-key half shown: the grid.
+    LightKeyGrid *showCustomLight(PavlinFunctionVC *function)
+    {
+        QTest::mouseClick(function->topView->button(FunctionType::light), Qt::LeftButton);
+        h->settle(1000);
+        function->lightView->lightView()->customTabPressed();
+        h->settle(2000);
+        return function->lightView->singlelightView()->grid();
+    }
+    // The grid's keys apart with whole legends in the smallest and a large
+    // window.
+    void expectGridApartInSmallAndLargeWindows(LightKeyGrid *grid)
+    {
+        for (QSize window : {QSize(1024, 640), QSize(1920, 1080)}) {
+            SCOPED_TRACE(testing::Message() << window.width() << "x" << window.height());
+            h->window()->resize(window);
+            h->settle(100);
+            ASSERT_TRUE(grid->isVisible());
+            keypicturechecks::expectKeysApartWithWholeLegends(*grid);
+        }
     }
 
     std::unique_ptr<ShellHarness> h;
@@ -140,6 +173,11 @@ TEST_F(PavlinEditionAtConnect, EachEditionSetsCardPageLayoutAndLightArea)
                   c.ukPage ? QStringLiteral("UKPavlinFunctionVC") : QStringLiteral("PavlinFunctionVC"));
         EXPECT_EQ(dynamic_cast<UKFunctionDownView *>(function->dwonView) != nullptr, c.ukPage);
         EXPECT_EQ(function->dwonView->layoutTable(), c.table);
+
+        // The per-key light grid in the edition's layout.
+        LightKeyGrid *grid = showCustomLight(function);
+        EXPECT_EQ(grid->layoutTable(), c.table);
+        expectGridApartInSmallAndLargeWindows(grid);
     }
 }
 
@@ -170,6 +208,83 @@ TEST_F(PavlinEditionAtConnect, AShortOrMissingStatusLeavesTheEdition)
     h->settle(DeviceHubPort::answerTimeoutMs + 1000);
     EXPECT_EQ(KeyBoardType::shared().type, PavlinType::K_France);
     EXPECT_FALSE(KSaveKeyData::shared().keyboardConfig.has_value());
+}
+
+// The French keyboard has M in the home row, where the UK keyboard has ";"
+// (and ";" where the UK has M). M is chosen on the light grid and given a
+// colour: the keyboard's LED under M (the slot right of L) holds it, the
+// grid shows it on M and on no other key, also after the page is left and
+// opened again.
+TEST_F(PavlinEditionAtConnect, FrenchGridColoursTheLedUnderTheKey)
+{
+    EmulatedPavlinFlashKeyboard *keyboard = connect(QStringLiteral("pavlin-keyboard-fr"));
+    ASSERT_NE(keyboard, nullptr);
+    ASSERT_EQ(KeyBoardType::shared().type, PavlinType::K_France);
+    // The keyboard holds a per-key theme, every LED unlit.
+    LEDCustomTheme theme;
+    theme.brightness = 255;
+    theme.colorFlag = 1;
+    theme.type = 1;
+    theme.isDone = 1;
+    keyboard->setColourBlock(theme.toBytes(PavlinType::K_France));
+    const QByteArray unlit = keyboard->colourBlock();
+
+    const auto openLight = [&]() -> PavlinFunctionVC * {
+        h->home()->configClicked();
+        h->settle(2000);
+        auto *profiles = qobject_cast<PavlinConfigVC *>(h->home()->currentChildViewController.data());
+        if (!profiles || profiles->currentRows.size() != 1)
+            return nullptr;
+        profiles->handleCurrentTableClick(true, 0, {}, 0);
+        h->settle(100);
+        auto *function = qobject_cast<PavlinFunctionVC *>(profiles->currentChildViewController.data());
+        if (!function)
+            return nullptr;
+        showCustomLight(function);
+        return function;
+    };
+    PavlinFunctionVC *function = openLight();
+    ASSERT_NE(function, nullptr);
+    KeyboardLightView *custom = function->lightView->singlelightView();
+    LightKeyGrid *grid = custom->grid();
+    ASSERT_TRUE(grid->isVisible());
+    ASSERT_TRUE(custom->canApply());
+    EXPECT_EQ(grid->layoutTable(), KeyLayoutTable::French);
+
+
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->keyRect(KeyConfig::k_M).center().toPoint());
+    ASSERT_EQ(grid->chosenKeys(), QList<KeyConfig>{KeyConfig::k_M});
+    QTest::mouseClick(custom->swatches().at(0), Qt::LeftButton);
+    h->settle(3000);
+    const QColor swatch(KeyboardLightParts::swatchColours().at(0));
+
+    // The LED under the French M is the UK keyboard's ";" LED.
+    const int led = keyLayoutInfo(KeyLayoutTable::UK, KeyConfig::kSEMICOLON).position;
+    const QByteArray held = keyboard->colourBlock();
+    ASSERT_EQ(held.size(), unlit.size());
+    const auto heldAt = [&](int n) {
+        return QColor(quint8(held.at(9 + 3 * n)), quint8(held.at(10 + 3 * n)), quint8(held.at(11 + 3 * n)));
+    };
+    for (int n = 0; n < LEDCustomTheme::colourKeyCount(PavlinType::K_France); ++n)
+        EXPECT_EQ(heldAt(n), n == led ? swatch : QColor(Qt::black)) << "LED " << n;
+
+    const auto expectOnlyMLit = [&](LightKeyGrid *shown) {
+        for (KeyConfig key : shown->keys())
+            EXPECT_EQ(shown->keyColor(key), key == KeyConfig::k_M ? swatch : QColor(Qt::black))
+                << keyConfigName(key).toStdString();
+    };
+    expectOnlyMLit(grid);
+
+    function->dismiss();
+    h->settle(1000);
+    auto *profiles = qobject_cast<PavlinConfigVC *>(h->home()->currentChildViewController.data());
+    ASSERT_NE(profiles, nullptr);
+    profiles->dismiss();
+    h->settle(1000);
+    function = openLight();
+    ASSERT_NE(function, nullptr);
+    h->settle(KeyboardLightView::readDelayMs + 2000);
+    expectOnlyMLit(function->lightView->singlelightView()->grid());
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "models/snorrow/SNorrowKBLightKBDownView.h"
 #include "models/snorrow/SNorrowKBSingleLightView.h"
 #include "platform/Localizer.h"
+#include "support/KeyPictureChecks.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -50,28 +51,9 @@ protected:
                 out.append(*key);
         return out;
     }
-    // The words of a legend, "|" between them: runs of characters between
-    // spaces and line breaks, a run of Chinese characters a word of its own
-    // ("超级按键", "2"), so that a line break inside a word shows.
-    static std::string words(const QString &text)
-    {
-        QString out;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text.at(i);
-            const bool han = c.script() == QChar::Script_Han;
-            if (c.isSpace()) {
-                if (!out.isEmpty() && !out.endsWith(u'|'))
-                    out += u'|';
-                continue;
-            }
-            if (i > 0 && !text.at(i - 1).isSpace() && han != (text.at(i - 1).script() == QChar::Script_Han))
-                out += u'|';
-            out += c;
-        }
-        if (out.endsWith(u'|'))
-            out.chop(1);
-        return out.toStdString();
-    }
+    // The words of a legend, "|" between them, so that a line break inside
+    // a word shows.
+    static std::string words(const QString &text) { return keypicturechecks::legendWords(text); }
     // What is drawn a few pixels inside the key's corner, clear of its
     // legend and outline.
     static QColor drawnColour(LightKeyGrid *grid, K key)
