@@ -11,6 +11,7 @@
 #include "models/plinket/PlinketConfigManager.h"
 #include "models/plinket/PlinketXboxChooseKeyView.h"
 #include "models/plinket/PlinketXboxConfigVC.h"
+#include "models/plinket/PlinketXboxMacroView.h"
 #include "models/plinket/PlinketXboxMappingView.h"
 #include "models/plinket/PlinketXboxSocdView.h"
 #include "models/plinket/emulator/EmulatedPlinket.h"
@@ -19,7 +20,13 @@
 #include "device/CustomConfigRecord.h"
 #include "device/GamepadManager.h"
 #include "device/KData.h"
+#include "gamepad/views/ControllerMacroList.h"
 #include "gamepad/views/GamepadConfigTableView.h"
+#include "macro/ControllerMacroCacheManager.h"
+#include "support/ControllerMacroTestData.h"
+
+#include <QLineEdit>
+#include <QTest>
 
 // A namespace of its own: the folder's test files share their batches.
 namespace plinket_journeys {
@@ -173,7 +180,202 @@ const SocdJourney socd{
     .writeKind = kWrite,
 };
 
+// --- Macros ------------------------------------------------------------------
+
+// Slot 0's macro bind table: flag, count, then four entries.
+constexpr int kBindTableAt = 1676;
+const QString kMacro = QStringLiteral("Combo");
+const QString kRenamed = QStringLiteral("Punch");
+const QString kNone = QStringLiteral("(none)");
+
+QList<RecordMacroContent> boundOnController(Journey &j)
+{
+    const QByteArray block = j.deviceAs<EmulatedPlinket>()->block();
+    QList<RecordMacroContent> out;
+    const int count = quint8(block.at(kBindTableAt + 4));
+    for (int i = 0; i < std::min(count, 4); ++i) {
+        const QByteArray bytes = block.mid(kBindTableAt + 8 + i * RecordMacroContent::size, RecordMacroContent::size);
+        ByteReader r(bytes);
+        const RecordMacroContent e = RecordMacroContent::read(r);
+        if (e.maxSteps != 0 && e.keyMap != 0)
+            out.append(e);
+    }
+    return out;
+}
+
+quint32 aBit() { return quint32(rawValue(PlinketXboxKeys::layoutInfo(XK::Key_A, platform()).keyMap)); }
+
+PlinketXboxMacroView *macroTab(Journey &j) { return j.all<PlinketXboxMacroView>().value(0); }
+
+// The macro A starts: the tooltip of A on the macro tab, the controller's
+// bind table.
+const JourneyView aMacro{
+    .name = QStringLiteral("macro on A"),
+    .page = [](Journey &j) -> JourneyValue {
+        PlinketXboxMacroView *tab = macroTab(j);
+        if (!tab)
+            return std::nullopt;
+        const QStringList tip = tab->tooltipFor(XK::Key_A);
+        return tip.value(0) == L(QStringLiteral("宏功能")) ? tip.value(1) : kNone;
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        for (const RecordMacroContent &e : boundOnController(j))
+            if (e.keyMap & aBit())
+                return e.nameText();
+        return kNone;
+    },
+};
+
+QString namesText(QStringList names)
+{
+    names.sort();
+    return names.isEmpty() ? kNone : names.join(u',');
+}
+
+// The macros the tab lists, and those this computer keeps.
+const JourneyView listedMacros{
+    .name = QStringLiteral("macros listed"),
+    .page = [](Journey &j) -> JourneyValue {
+        if (PlinketXboxMacroView *tab = macroTab(j))
+            return namesText(tab->macroNames());
+        return std::nullopt;
+    },
+    .device = {},
+    .stored = [](Journey &) -> JourneyValue {
+        QStringList names;
+        for (const ControllerMacroDataModel &m : plinketMacroCache().macros(GamepadMode::xinputMode))
+            names << m.model.nameText();
+        return namesText(names);
+    },
+};
+
+void openMacroTab(Journey &j)
+{
+    j.click(QStringLiteral("宏"));
+    j.idle();
+}
+
+// A macro of three steps kept on this computer; the macro tab of the
+// controller's profile shown.
+const JourneyStart openMacros = [](Journey &j) {
+    j.plug(QStringLiteral("plinket"));
+    ControllerMacroDataModel m = ControllerMacroTestData::macro(kMacro, ControllerMacroTestData::steps(3, 0x10));
+    m.model.gamepadMode = quint8(rawValue(GamepadMode::xinputMode));
+    plinketMacroCache().saveMacros({m}, GamepadMode::xinputMode);
+    openCurrentProfile(j);
+    openMacroTab(j);
+};
+
+// The menu of the macro row `name`, then its entry `entry`.
+void chooseInMacroMenu(Journey &j, const QString &name, const QString &entry)
+{
+    PlinketXboxMacroView *tab = macroTab(j);
+    ASSERT_NE(tab, nullptr);
+    const QList<ControllerMacroDataModel> &rows = tab->list()->rows();
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.at(i).model.nameText() == name) {
+            j.click(tab->list()->moreCells().at(i));
+            j.click(entry);
+            return;
+        }
+    ADD_FAILURE() << "no macro row " << name.toStdString();
+}
+
+// A picked on the picture, the macro enabled (or removed) for it.
+std::function<void(Journey &)> toggleOnA(const QString &name)
+{
+    return [name](Journey &j) {
+        j.click(QStringLiteral("plinketMacroKey_%1").arg(int(XK::Key_A)));
+        const QList<ControllerMacroDataModel> rows = macroTab(j) ? macroTab(j)->list()->rows() : QList<ControllerMacroDataModel>{};
+        const bool bound = std::ranges::any_of(rows, [&](const ControllerMacroDataModel &r) {
+            return r.model.nameText() == name && (r.model.keyMap & aBit());
+        });
+        chooseInMacroMenu(j, name, bound ? QStringLiteral("移除") : QStringLiteral("启用"));
+    };
+}
+
+std::function<void(Journey &)> renameMacro(const QString &from, const QString &to)
+{
+    return [from, to](Journey &j) {
+        chooseInMacroMenu(j, from, QStringLiteral("重命名"));
+        const QList<QLineEdit *> fields = j.all<QLineEdit>();
+        ASSERT_FALSE(fields.isEmpty());
+        QLineEdit *name = fields.last();
+        name->setFocus(Qt::MouseFocusReason);
+        name->selectAll();
+        QTest::keyClicks(name, to);
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+}
+
+std::function<void(Journey &)> deleteMacro(const QString &name)
+{
+    return [name](Journey &j) {
+        chooseInMacroMenu(j, name, QStringLiteral("删除"));
+        j.idle();
+        j.click(QStringLiteral("确认"));
+    };
+}
+
+std::function<void(Journey &)> faulted(Fault fault, int count, std::function<void(Journey &)> act)
+{
+    return [fault, count, act](Journey &j) {
+        j.fail(kWrite, count, fault);
+        act(j);
+    };
+}
+
+const auto leaveAndReopenMacros = [](Journey &j) {
+    j.back();
+    j.idle();
+    j.click(kProfile);
+    j.idle();
+    openMacroTab(j);
+};
+
+const QList<JourneyRow> macroRows = {
+    {QStringLiteral("macro: bound, renamed, unbound, deleted, each kept over leaving and reopening"), {aMacro, listedMacros}, {
+        {.what = "Combo enabled for A", .act = toggleOnA(kMacro), .holdsEach = {kMacro, kMacro}},
+        {.what = "left and reopened", .act = leaveAndReopenMacros, .holdsEach = {kMacro, kMacro}},
+        {.what = "renamed Punch", .act = renameMacro(kMacro, kRenamed), .holdsEach = {kRenamed, kRenamed}},
+        {.what = "left and reopened", .act = leaveAndReopenMacros, .holdsEach = {kRenamed, kRenamed}},
+        {.what = "Punch removed from A", .act = toggleOnA(kRenamed), .holdsEach = {kNone, kRenamed}},
+        {.what = "left and reopened", .act = leaveAndReopenMacros, .holdsEach = {kNone, kRenamed}},
+        {.what = "Punch deleted", .act = deleteMacro(kRenamed), .holdsEach = {kNone, kNone}},
+        {.what = "left and reopened", .act = leaveAndReopenMacros, .holdsEach = {kNone, kNone}},
+    }},
+    {QStringLiteral("macro: two quick binds, both refused"), {aMacro, listedMacros}, {
+        {.what = "Combo enabled for A twice, both refused",
+         .act = faulted(Fault::Refuse, 2, [](Journey &j) { toggleOnA(kMacro)(j); toggleOnA(kMacro)(j); }),
+         .outcome = JourneyOutcome::ToldFailure, .holdsEach = {kNone, kMacro}},
+    }},
+    {QStringLiteral("macro: refused, then accepted"), {aMacro, listedMacros}, {
+        {.what = "Combo enabled for A, refused", .act = faulted(Fault::Refuse, 1, toggleOnA(kMacro)),
+         .outcome = JourneyOutcome::ToldFailure, .holdsEach = {kNone, kMacro}},
+        {.what = "Combo enabled for A again", .act = toggleOnA(kMacro), .holdsEach = {kMacro, kMacro}},
+        {.what = "renamed Punch, refused", .act = faulted(Fault::Refuse, 1, renameMacro(kMacro, kRenamed)),
+         .outcome = JourneyOutcome::ToldFailure, .holdsEach = {kMacro, kMacro}},
+        {.what = "renamed Punch again", .act = renameMacro(kMacro, kRenamed), .holdsEach = {kRenamed, kRenamed}},
+        {.what = "removed from A, refused", .act = faulted(Fault::Refuse, 1, toggleOnA(kRenamed)),
+         .outcome = JourneyOutcome::ToldFailure, .holdsEach = {kRenamed, kRenamed}},
+        {.what = "deleted, refused", .act = faulted(Fault::Refuse, 1, deleteMacro(kRenamed)),
+         .outcome = JourneyOutcome::ToldFailure, .holdsEach = {kRenamed, kRenamed}},
+        {.what = "deleted again", .act = deleteMacro(kRenamed), .holdsEach = {kNone, kNone}},
+    }},
+    {QStringLiteral("macro: unplugged before the answer"), {aMacro}, {
+        {.what = "Combo enabled for A, the controller leaves as the write arrives",
+         .act = faulted(Fault::Unplug, 1, toggleOnA(kMacro)), .outcome = JourneyOutcome::Settled, .holds = kNone},
+    }},
+    {QStringLiteral("macro: language switch"), {aMacro, markedTabView()}, {
+        {.what = "Combo enabled for A", .act = toggleOnA(kMacro), .holdsEach = {kMacro, L(QStringLiteral("宏"))}},
+        {.what = "switch to Chinese", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("zh-Hans")); },
+         .holdsEach = {kMacro, QStringLiteral("宏")}},
+        {.what = "removed from A, in Chinese", .act = toggleOnA(kMacro), .holdsEach = {kNone, QStringLiteral("宏")}},
+    }},
+};
+
 TEST(PlinketJourneys, Mapping) { expectJourneys(openMapping, mappingRows()); }
 TEST(PlinketJourneys, Socd) { expectJourneys(openSocd, socdJourneyRows(socd)); }
+TEST(PlinketJourneys, Macros) { expectJourneys(openMacros, macroRows); }
 
 } // namespace plinket_journeys
