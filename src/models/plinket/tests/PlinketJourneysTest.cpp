@@ -374,8 +374,123 @@ const QList<JourneyRow> macroRows = {
     }},
 };
 
+// --- A stored profile edited off the controller, then loaded -----------------
+
+const QString kStored = QStringLiteral("Office");
+
+std::optional<GamepadSlotConfig> storedOffice()
+{
+    for (const GamepadSlotConfig &p : PlinketCacheManager::shared().configs(GamepadMode::xinputMode))
+        if (p.fileName.text() == kStored)
+            return p;
+    return std::nullopt;
+}
+
+// Office kept on this computer with the controller's default keys; the
+// profile page shown.
+const JourneyStart startWithStored = [](Journey &j) {
+    j.plug(QStringLiteral("plinket"));
+    GamepadSlotConfig office = GamepadSlotConfig::defaultConfig(GamepadMode::xinputMode);
+    office.flag = recordTag;
+    office.fileName = ConfigFileName::fromText(kStored);
+    PlinketCacheManager::shared().saveConfigs({office}, GamepadMode::xinputMode);
+    ASSERT_TRUE(j.openCard(DeviceType::S_Plinket));
+    j.idle();
+};
+
+JourneyValue shownA(Journey &j) { return aKey.page(j); }
+
+// Office's A as its page shows it while Office is not on the controller,
+// as the store keeps it, and the first slot's A where the page talks to the
+// controller.
+const JourneyView officeA{
+    .name = QStringLiteral("A of Office shown"),
+    .page = [](Journey &j) -> JourneyValue { return KSaveKeyData::shared().isNeedSync ? std::nullopt : shownA(j); },
+};
+const JourneyView storedOfficeA{
+    .name = QStringLiteral("A of Office stored"),
+    .stored = [](Journey &) -> JourneyValue {
+        if (const auto p = storedOffice())
+            return valueTitle(p->mapKey.key[std::size_t(aEntry())]);
+        return std::nullopt;
+    },
+};
+const JourneyView slotA{
+    .name = QStringLiteral("A of the first slot"),
+    .page = [](Journey &j) -> JourneyValue { return KSaveKeyData::shared().isNeedSync ? shownA(j) : std::nullopt; },
+    .device = aKey.device,
+};
+
+// The menu of the stored row `name`, then its entry `entry`.
+void chooseForStored(Journey &j, const QString &name, const QString &entry)
+{
+    auto *profiles = j.pageAs<PlinketXboxConfigVC>();
+    ASSERT_NE(profiles, nullptr);
+    for (int i = 0; i < profiles->configTbView->numberOfRows(); ++i)
+        if (profiles->configTbView->rowName(i) == name) {
+            j.click(profiles->configTbView->moreCell(i));
+            j.click(entry);
+            j.idle();
+            return;
+        }
+    ADD_FAILURE() << "no stored row " << name.toStdString();
+}
+
+QList<JourneyRow> storedRows()
+{
+    const QString own = title(XK::Key_A);
+    const QString x = title(XK::Key_X);
+    const QList<JourneyView> views{officeA, storedOfficeA, slotA};
+    const JourneyStep edited{.what = "Office opened from the list, A sends X",
+                             .act = [](Journey &j) {
+                                 j.click(kStored);
+                                 j.idle();
+                                 mapATo(XK::Key_X)(j);
+                             },
+                             .holdsEach = {x, own, own}};
+    const JourneyStep left{.what = "back to the profiles", .act = [](Journey &j) { j.back(); },
+                           .holdsEach = {std::nullopt, x, own}};
+    return {
+        {QStringLiteral("stored profile edited off the controller, then loaded"), views, {
+            edited,
+            left,
+            {.what = "Office loaded into the controller",
+             .act = [](Journey &j) { chooseForStored(j, kStored, QStringLiteral("启用")); },
+             .holdsEach = {std::nullopt, std::nullopt, x}},
+            {.what = "Office opened as the controller's profile",
+             .act = [](Journey &j) { j.click(kStored); j.idle(); }, .holdsEach = {std::nullopt, std::nullopt, x}},
+            {.what = "back, home, the card again",
+             .act = [](Journey &j) {
+                 j.back();
+                 j.idle();
+                 j.click(QStringLiteral("主页"));
+                 j.idle();
+                 ASSERT_TRUE(j.openCard(DeviceType::S_Plinket));
+                 j.idle();
+                 j.click(kStored);
+                 j.idle();
+             },
+             .holdsEach = {std::nullopt, std::nullopt, x}},
+        }},
+        {QStringLiteral("stored profile edited off the controller, its load refused"), views, {
+            edited,
+            left,
+            {.what = "Office loaded, the controller refuses the block",
+             .act = [](Journey &j) {
+                 j.fail(kWrite, 1, Fault::Refuse);
+                 chooseForStored(j, kStored, QStringLiteral("启用"));
+             },
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {std::nullopt, x, own}},
+            {.what = "Office loaded again",
+             .act = [](Journey &j) { chooseForStored(j, kStored, QStringLiteral("启用")); },
+             .holdsEach = {std::nullopt, std::nullopt, x}},
+        }},
+    };
+}
+
 TEST(PlinketJourneys, Mapping) { expectJourneys(openMapping, mappingRows()); }
 TEST(PlinketJourneys, Socd) { expectJourneys(openSocd, socdJourneyRows(socd)); }
 TEST(PlinketJourneys, Macros) { expectJourneys(openMacros, macroRows); }
+TEST(PlinketJourneys, StoredProfileEditedOffTheControllerThenLoaded) { expectJourneys(startWithStored, storedRows()); }
 
 } // namespace plinket_journeys
