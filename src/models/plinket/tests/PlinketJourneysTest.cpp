@@ -184,6 +184,7 @@ const SocdJourney socd{
 
 // Slot 0's macro bind table: flag, count, then four entries.
 constexpr int kBindTableAt = 1676;
+constexpr quint32 kMacroRead = 0x0102;
 const QString kMacro = QStringLiteral("Combo");
 const QString kRenamed = QStringLiteral("Punch");
 const QString kNone = QStringLiteral("(none)");
@@ -337,6 +338,19 @@ const QList<JourneyRow> macroRows = {
     {QStringLiteral("macro: bound, renamed, unbound, deleted, each kept over leaving and reopening"), {aMacro, listedMacros}, {
         {.what = "Combo enabled for A", .act = toggleOnA(kMacro), .holdsEach = {kMacro, kMacro}},
         {.what = "left and reopened", .act = leaveAndReopenMacros, .holdsEach = {kMacro, kMacro}},
+        // The mapping tab reads the macros as it comes up; the macro tab,
+        // chosen before that read ends, reads them too.
+        {.what = "left, reopened and the macro tab chosen at once",
+         .act = [](Journey &j) {
+             j.back();
+             j.idle();
+             // The mapping tab's read is answered late.
+             j.fail(kMacroRead, 1, Fault::Late, 300);
+             j.click(kProfile);
+             j.click(QStringLiteral("宏"));
+             j.idle();
+         },
+         .holdsEach = {kMacro, kMacro}},
         {.what = "renamed Punch", .act = renameMacro(kMacro, kRenamed), .holdsEach = {kRenamed, kRenamed}},
         {.what = "left and reopened", .act = leaveAndReopenMacros, .holdsEach = {kRenamed, kRenamed}},
         {.what = "Punch removed from A", .act = toggleOnA(kRenamed), .holdsEach = {kNone, kRenamed}},
