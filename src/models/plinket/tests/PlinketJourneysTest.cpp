@@ -1,8 +1,9 @@
 // The Plinket's journeys: the profile page opened from the home card, the
 // controller's profile (its first slot) or a stored one opened on the
-// function page, a key mapped and the SOCD mode chosen through the tabs' own
-// widgets, with the emulated controller refusing or unplugged between the
-// steps. The family's pages change no stick, trigger, vibration or lighting
+// function page, a key mapped, the SOCD mode chosen and a macro bound,
+// renamed, unbound and deleted through the tabs' own widgets, a stored
+// profile loaded from its menu, with the emulated controller refusing, late
+// or unplugged between the steps. The family's pages change no stick, trigger, vibration or lighting
 // setting (the function page has mapping, macro and SOCD tabs only), so those
 // rows are left out.
 
@@ -60,7 +61,7 @@ QString valueTitle(quint32 value)
         if (const auto key = keyMapFromRaw(value))
             type = PlinketXboxKeys::fromKeyMap(*key, mode);
     const QString title = PlinketXboxKeys::layoutInfo(type.value_or(XK::Key_N), mode).title;
-    return title.isEmpty() ? QStringLiteral("-") : title;
+    return title.isEmpty() ? L(QStringLiteral("无")) : title;
 }
 
 // --- Opening the pages -------------------------------------------------------
