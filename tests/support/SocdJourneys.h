@@ -2,7 +2,8 @@
 
 // The journeys of a controller's SOCD tab: the mode chosen, the page left
 // and the tab reopened; two quick changes both refused; one refused then
-// one accepted; the controller unplugged as the write arrives; a language
+// one accepted; a change while the previous write is still out; the
+// controller unplugged as the write arrives; a language
 // switch. A family gives how the tab is reopened, the write its controller
 // refuses and what the controller holds.
 
@@ -61,6 +62,17 @@ inline QList<JourneyRow> socdJourneyRows(const SocdJourney &s)
             {.what = "choose up wins, refused", .act = faulted(Fault::Refuse, {"向上优先"}),
              .outcome = JourneyOutcome::ToldFailure, .holds = "0"},
             {.what = "choose up wins again", .act = choose("向上优先"), .holds = "1"},
+        }},
+        {QStringLiteral("SOCD: a change while the previous write is still out"), {mode}, {
+            {.what = "choose up wins, answered late, then at once the default",
+             .act = [s, choose](Journey &j) {
+                 j.fail(s.writeKind, 1, Fault::Late, 400);
+                 choose("向上优先")(j);
+                 choose("默认")(j);
+             },
+             .holds = "0"},
+            {.what = "back, the SOCD tab opened again", .act = [s](Journey &j) { j.back(); j.idle(); s.reopen(j); },
+             .holds = "0"},
         }},
         {QStringLiteral("SOCD: unplugged before the answer"), {mode}, {
             {.what = "choose up wins, the controller leaves as the write arrives",

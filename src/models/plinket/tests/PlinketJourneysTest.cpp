@@ -155,6 +155,17 @@ QList<JourneyRow> mappingRows()
              .outcome = JourneyOutcome::ToldFailure, .holds = own},
             {.what = "A sends X again", .act = mapATo(XK::Key_X), .holds = x},
         }},
+        {QStringLiteral("mapping: a change while the previous write is still out"), {aKey}, {
+            {.what = "A sends X, answered late, then at once Y",
+             .act = [](Journey &j) {
+                 j.fail(kWrite, 1, Fault::Late, 400);
+                 mapATo(XK::Key_X)(j);
+                 mapATo(XK::Key_Y)(j);
+             },
+             .holds = y},
+            {.what = "back and the profile opened again", .act = [](Journey &j) { j.back(); j.idle(); j.click(kProfile); j.idle(); },
+             .holds = y},
+        }},
         {QStringLiteral("mapping: unplugged before the answer"), {aKey}, {
             {.what = "A sends X, the controller leaves as the write arrives", .act = faultedMapATo(Fault::Unplug, {XK::Key_X}),
              .outcome = JourneyOutcome::Settled, .holds = own},
