@@ -388,6 +388,16 @@ const QList<JourneyRow> macroRows = {
          .outcome = JourneyOutcome::ToldFailure, .holdsEach = {kRenamed, kRenamed}},
         {.what = "deleted again", .act = deleteMacro(kRenamed), .holdsEach = {kNone, kNone}},
     }},
+    {QStringLiteral("macro: renamed while its binding is still going out"), {aMacro, listedMacros}, {
+        {.what = "Combo enabled for A, answered late, renamed Punch at once",
+         .act = [](Journey &j) {
+             j.fail(kWrite, 1, Fault::Late, 400);
+             toggleOnA(kMacro)(j);
+             renameMacro(kMacro, kRenamed)(j);
+         },
+         .holdsEach = {kRenamed, kRenamed}},
+        {.what = "left and reopened", .act = leaveAndReopenMacros, .holdsEach = {kRenamed, kRenamed}},
+    }},
     {QStringLiteral("macro: unplugged before the answer"), {aMacro}, {
         {.what = "Combo enabled for A, the controller leaves as the write arrives",
          .act = faulted(Fault::Unplug, 1, toggleOnA(kMacro)), .outcome = JourneyOutcome::Settled, .holds = kNone},
