@@ -346,69 +346,73 @@ const auto leaveAndReopenMacros = [](Journey &j) {
     openMacroTab(j);
 };
 
-const QList<JourneyRow> macroRows = {
-    {QStringLiteral("macro: bound, renamed, unbound, deleted, each kept over leaving and reopening"), {aMacro, listedMacros}, {
-        {.what = "Combo enabled for A", .act = toggleOnA(kMacro), .holdsEach = {kMacro, kMacro}},
-        {.what = "left and reopened", .act = leaveAndReopenMacros, .holdsEach = {kMacro, kMacro}},
-        // The mapping tab reads the macros as it comes up; the macro tab,
-        // chosen before that read ends, reads them too.
-        {.what = "left, reopened and the macro tab chosen at once",
-         .act = [](Journey &j) {
-             j.back();
-             j.idle();
-             // The mapping tab's read is answered late.
-             j.fail(kMacroRead, 1, Fault::Late, 300);
-             j.click(kProfile);
-             j.click(QStringLiteral("宏"));
-             j.idle();
-         },
-         .holdsEach = {kMacro, kMacro}},
-        {.what = "renamed Punch", .act = renameMacro(kMacro, kRenamed), .holdsEach = {kRenamed, kRenamed}},
-        {.what = "left and reopened", .act = leaveAndReopenMacros, .holdsEach = {kRenamed, kRenamed}},
-        {.what = "Punch removed from A", .act = toggleOnA(kRenamed), .holdsEach = {kNone, kRenamed}},
-        {.what = "left and reopened", .act = leaveAndReopenMacros, .holdsEach = {kNone, kRenamed}},
-        {.what = "Punch deleted", .act = deleteMacro(kRenamed), .holdsEach = {kNone, kNone}},
-        {.what = "left and reopened", .act = leaveAndReopenMacros, .holdsEach = {kNone, kNone}},
-    }},
-    {QStringLiteral("macro: two quick binds, both refused"), {aMacro, listedMacros}, {
-        {.what = "Combo enabled for A twice, both refused",
-         .act = faulted(Fault::Refuse, 2, [](Journey &j) { toggleOnA(kMacro)(j); toggleOnA(kMacro)(j); }),
-         .outcome = JourneyOutcome::ToldFailure, .holdsEach = {kNone, kMacro}},
-    }},
-    {QStringLiteral("macro: refused, then accepted"), {aMacro, listedMacros}, {
-        {.what = "Combo enabled for A, refused", .act = faulted(Fault::Refuse, 1, toggleOnA(kMacro)),
-         .outcome = JourneyOutcome::ToldFailure, .holdsEach = {kNone, kMacro}},
-        {.what = "Combo enabled for A again", .act = toggleOnA(kMacro), .holdsEach = {kMacro, kMacro}},
-        {.what = "renamed Punch, refused", .act = faulted(Fault::Refuse, 1, renameMacro(kMacro, kRenamed)),
-         .outcome = JourneyOutcome::ToldFailure, .holdsEach = {kMacro, kMacro}},
-        {.what = "renamed Punch again", .act = renameMacro(kMacro, kRenamed), .holdsEach = {kRenamed, kRenamed}},
-        {.what = "removed from A, refused", .act = faulted(Fault::Refuse, 1, toggleOnA(kRenamed)),
-         .outcome = JourneyOutcome::ToldFailure, .holdsEach = {kRenamed, kRenamed}},
-        {.what = "deleted, refused", .act = faulted(Fault::Refuse, 1, deleteMacro(kRenamed)),
-         .outcome = JourneyOutcome::ToldFailure, .holdsEach = {kRenamed, kRenamed}},
-        {.what = "deleted again", .act = deleteMacro(kRenamed), .holdsEach = {kNone, kNone}},
-    }},
-    {QStringLiteral("macro: renamed while its binding is still going out"), {aMacro, listedMacros}, {
-        {.what = "Combo enabled for A, answered late, renamed Punch at once",
-         .act = [](Journey &j) {
-             j.fail(kWrite, 1, Fault::Late, 400);
-             toggleOnA(kMacro)(j);
-             renameMacro(kMacro, kRenamed)(j);
-         },
-         .holdsEach = {kRenamed, kRenamed}},
-        {.what = "left and reopened", .act = leaveAndReopenMacros, .holdsEach = {kRenamed, kRenamed}},
-    }},
-    {QStringLiteral("macro: unplugged before the answer"), {aMacro}, {
-        {.what = "Combo enabled for A, the controller leaves as the write arrives",
-         .act = faulted(Fault::Unplug, 1, toggleOnA(kMacro)), .outcome = JourneyOutcome::Settled, .holds = kNone},
-    }},
-    {QStringLiteral("macro: language switch"), {aMacro, markedTabView()}, {
-        {.what = "Combo enabled for A", .act = toggleOnA(kMacro), .holdsEach = {kMacro, L(QStringLiteral("宏"))}},
-        {.what = "switch to Chinese", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("zh-Hans")); },
-         .holdsEach = {kMacro, QStringLiteral("宏")}},
-        {.what = "removed from A, in Chinese", .act = toggleOnA(kMacro), .holdsEach = {kNone, QStringLiteral("宏")}},
-    }},
-};
+// Built when walked: the string tables are not read before the program starts.
+QList<JourneyRow> macroRows()
+{
+    return {
+        {QStringLiteral("macro: bound, renamed, unbound, deleted, each kept over leaving and reopening"), {aMacro, listedMacros}, {
+            {.what = "Combo enabled for A", .act = toggleOnA(kMacro), .holdsEach = {kMacro, kMacro}},
+            {.what = "left and reopened", .act = leaveAndReopenMacros, .holdsEach = {kMacro, kMacro}},
+            // The mapping tab reads the macros as it comes up; the macro tab,
+            // chosen before that read ends, reads them too.
+            {.what = "left, reopened and the macro tab chosen at once",
+             .act = [](Journey &j) {
+                 j.back();
+                 j.idle();
+                 // The mapping tab's read is answered late.
+                 j.fail(kMacroRead, 1, Fault::Late, 300);
+                 j.click(kProfile);
+                 j.click(QStringLiteral("宏"));
+                 j.idle();
+             },
+             .holdsEach = {kMacro, kMacro}},
+            {.what = "renamed Punch", .act = renameMacro(kMacro, kRenamed), .holdsEach = {kRenamed, kRenamed}},
+            {.what = "left and reopened", .act = leaveAndReopenMacros, .holdsEach = {kRenamed, kRenamed}},
+            {.what = "Punch removed from A", .act = toggleOnA(kRenamed), .holdsEach = {kNone, kRenamed}},
+            {.what = "left and reopened", .act = leaveAndReopenMacros, .holdsEach = {kNone, kRenamed}},
+            {.what = "Punch deleted", .act = deleteMacro(kRenamed), .holdsEach = {kNone, kNone}},
+            {.what = "left and reopened", .act = leaveAndReopenMacros, .holdsEach = {kNone, kNone}},
+        }},
+        {QStringLiteral("macro: two quick binds, both refused"), {aMacro, listedMacros}, {
+            {.what = "Combo enabled for A twice, both refused",
+             .act = faulted(Fault::Refuse, 2, [](Journey &j) { toggleOnA(kMacro)(j); toggleOnA(kMacro)(j); }),
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {kNone, kMacro}},
+        }},
+        {QStringLiteral("macro: refused, then accepted"), {aMacro, listedMacros}, {
+            {.what = "Combo enabled for A, refused", .act = faulted(Fault::Refuse, 1, toggleOnA(kMacro)),
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {kNone, kMacro}},
+            {.what = "Combo enabled for A again", .act = toggleOnA(kMacro), .holdsEach = {kMacro, kMacro}},
+            {.what = "renamed Punch, refused", .act = faulted(Fault::Refuse, 1, renameMacro(kMacro, kRenamed)),
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {kMacro, kMacro}},
+            {.what = "renamed Punch again", .act = renameMacro(kMacro, kRenamed), .holdsEach = {kRenamed, kRenamed}},
+            {.what = "removed from A, refused", .act = faulted(Fault::Refuse, 1, toggleOnA(kRenamed)),
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {kRenamed, kRenamed}},
+            {.what = "deleted, refused", .act = faulted(Fault::Refuse, 1, deleteMacro(kRenamed)),
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {kRenamed, kRenamed}},
+            {.what = "deleted again", .act = deleteMacro(kRenamed), .holdsEach = {kNone, kNone}},
+        }},
+        {QStringLiteral("macro: renamed while its binding is still going out"), {aMacro, listedMacros}, {
+            {.what = "Combo enabled for A, answered late, renamed Punch at once",
+             .act = [](Journey &j) {
+                 j.fail(kWrite, 1, Fault::Late, 400);
+                 toggleOnA(kMacro)(j);
+                 renameMacro(kMacro, kRenamed)(j);
+             },
+             .holdsEach = {kRenamed, kRenamed}},
+            {.what = "left and reopened", .act = leaveAndReopenMacros, .holdsEach = {kRenamed, kRenamed}},
+        }},
+        {QStringLiteral("macro: unplugged before the answer"), {aMacro}, {
+            {.what = "Combo enabled for A, the controller leaves as the write arrives",
+             .act = faulted(Fault::Unplug, 1, toggleOnA(kMacro)), .outcome = JourneyOutcome::Settled, .holds = kNone},
+        }},
+        {QStringLiteral("macro: language switch"), {aMacro, markedTabView()}, {
+            {.what = "Combo enabled for A", .act = toggleOnA(kMacro), .holdsEach = {kMacro, L(QStringLiteral("宏"))}},
+            {.what = "switch to Chinese", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("zh-Hans")); },
+             .holdsEach = {kMacro, QStringLiteral("宏")}},
+            {.what = "removed from A, in Chinese", .act = toggleOnA(kMacro), .holdsEach = {kNone, QStringLiteral("宏")}},
+        }},
+    };
+}
 
 // --- A stored profile edited off the controller, then loaded -----------------
 
@@ -524,9 +528,46 @@ QList<JourneyRow> storedRows()
     };
 }
 
+// Office and the cached Combo; Office's macro tab shown. Its macros do not
+// reach the controller until Office is loaded: binding one is refused and
+// says why.
+const JourneyStart openStoredMacros = [](Journey &j) {
+    startWithStored(j);
+    ControllerMacroDataModel m = ControllerMacroTestData::macro(kMacro, ControllerMacroTestData::steps(3, 0x10));
+    m.model.gamepadMode = quint8(rawValue(GamepadMode::xinputMode));
+    plinketMacroCache().saveMacros({m}, GamepadMode::xinputMode);
+    j.click(kStored);
+    j.idle();
+    openMacroTab(j);
+};
+
+const QList<JourneyRow> storedMacroRows = {
+    {QStringLiteral("macro of a stored profile: binding refused until it is loaded"), {aMacro, listedMacros}, {
+        // The page says why (a request to load the profile first, not one of
+        // the failure texts the harness knows).
+        {.what = "Combo enabled for A on Office",
+         .act = [](Journey &j) {
+             toggleOnA(kMacro)(j);
+             j.idle();
+             EXPECT_TRUE(j.takeMessages().contains(L(QStringLiteral("该配置未在手柄上启用，请先启用该配置再设置手柄上的宏"))));
+         },
+         .outcome = JourneyOutcome::Settled, .holdsEach = {kNone, kMacro}},
+        {.what = "left and Office reopened",
+         .act = [](Journey &j) {
+             j.back();
+             j.idle();
+             j.click(kStored);
+             j.idle();
+             openMacroTab(j);
+         },
+         .holdsEach = {kNone, kMacro}},
+    }},
+};
+
 TEST(PlinketJourneys, Mapping) { expectJourneys(openMapping, mappingRows()); }
 TEST(PlinketJourneys, Socd) { expectJourneys(openSocd, socdJourneyRows(socd)); }
-TEST(PlinketJourneys, Macros) { expectJourneys(openMacros, macroRows); }
+TEST(PlinketJourneys, Macros) { expectJourneys(openMacros, macroRows()); }
 TEST(PlinketJourneys, StoredProfileEditedOffTheControllerThenLoaded) { expectJourneys(startWithStored, storedRows()); }
+TEST(PlinketJourneys, StoredProfileMacros) { expectJourneys(openStoredMacros, storedMacroRows); }
 
 } // namespace plinket_journeys
