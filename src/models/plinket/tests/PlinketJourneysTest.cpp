@@ -446,9 +446,12 @@ JourneyValue shownA(Journey &j) { return aKey.page(j); }
 const JourneyView officeA{
     .name = QStringLiteral("A of Office shown"),
     .page = [](Journey &j) -> JourneyValue { return KSaveKeyData::shared().isNeedSync ? std::nullopt : shownA(j); },
+    .device = {},
 };
 const JourneyView storedOfficeA{
     .name = QStringLiteral("A of Office stored"),
+    .page = {},
+    .device = {},
     .stored = [](Journey &) -> JourneyValue {
         if (const auto p = storedOffice())
             return valueTitle(p->mapKey.key[std::size_t(aEntry())]);
