@@ -366,6 +366,18 @@ QList<JourneyRow> macroRows()
                  j.idle();
              },
              .holdsEach = {kMacro, kMacro}},
+            // Tabs switched back and forth while the first of their reads is
+            // still out.
+            {.what = "mapping, macro and mapping tabs in quick turn, the first read answered late; then the macro tab",
+             .act = [](Journey &j) {
+                 j.fail(kMacroRead, 1, Fault::Late, 300);
+                 j.click(QStringLiteral("映射"));
+                 j.click(QStringLiteral("宏"));
+                 j.click(QStringLiteral("映射"));
+                 j.idle();
+                 openMacroTab(j);
+             },
+             .holdsEach = {kMacro, kMacro}},
             {.what = "renamed Punch", .act = renameMacro(kMacro, kRenamed), .holdsEach = {kRenamed, kRenamed}},
             {.what = "left and reopened", .act = leaveAndReopenMacros, .holdsEach = {kRenamed, kRenamed}},
             {.what = "Punch removed from A", .act = toggleOnA(kRenamed), .holdsEach = {kNone, kRenamed}},
