@@ -74,6 +74,11 @@ void ControllerMacroTabPage::buildUI()
     setPalette(p);
 
     m_controllerImg = new KImageView(m_profile.frontPicture, this);
+    // A family's own buttons lie on the picture: a picture passes the
+    // pointer through, and its children with it, so they would hear no
+    // click and no hover.
+    if (m_profile.ownButtons)
+        m_controllerImg->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     m_frontBtn = new KTitleBackGroundButton(this);
     m_frontBtn->clickHandle = [this] { showSide(0); };
     m_backBtn = new KTitleBackGroundButton(this);
@@ -209,7 +214,11 @@ void ControllerMacroTabPage::refreshFromModel()
 {
     if (m_profile.slotTable && !isTransferring())
         m_model = m_profile.slotTable();
-    readMacros();
+    // A tab not on screen reads when it is shown: its read would run beside
+    // the shown tab's requests to the same controller, each taking the
+    // other's answers.
+    if (isVisible())
+        readMacros();
 }
 
 void ControllerMacroTabPage::readMacros()
@@ -867,19 +876,24 @@ void ControllerMacroTabPage::deleteRow(int index)
     const bool onController = row.isActive && row.model.keyMap != 0;
     if (onController && isTransferring())
         return toast(ChunkedTransfer::busyText());
-    if (m_profile.cache)
-        m_profile.cache->removeMacro(row, mode());
     QList<ControllerMacroDataModel> rows = m_list->rows();
     rows.removeIf([&row](const ControllerMacroDataModel &r) { return sameName(r, row); });
     if (!onController) {
+        if (m_profile.cache)
+            m_profile.cache->removeMacro(row, mode());
         reloadList();
         return;
     }
+    // A macro on the controller leaves this computer's list once the
+    // controller has let it go: a refused table keeps it in both.
     const QList<RecordMacroContent> records = activeRecords(rows);
     QPointer<ControllerMacroTabPage> self(this);
-    writeTableThen(records, [self, records, rows](bool written) {
-        if (self)
-            self->tableChanged(records, rows, written, true);
+    writeTableThen(records, [self, records, rows, row](bool written) {
+        if (!self)
+            return;
+        if (self->m_profile.cache)
+            self->m_profile.cache->removeMacro(row, self->mode());
+        self->tableChanged(records, rows, written, true);
     });
 }
 

@@ -13,6 +13,7 @@
 #include "kit/KeyPictureButtons.h"
 #include "models/plinket/PlinketMacroRecorder.h"
 #include "platform/Localizer.h"
+#include "platform/Scheduler.h"
 
 #include <QKeyEvent>
 #include <QLatin1StringView>
@@ -221,7 +222,14 @@ void PlinketXboxMacroView::tabHidden()
 {
     ControllerMacroTabPage::tabHidden();
     showTooltip(m_tooltipOwner, false);
-    selectKey(std::nullopt);
+    // The picked key is let go once the tab has gone, not while it is being
+    // hidden: a tab hidden because its window is being taken down (the
+    // program quitting with the tab shown) must not build list rows then.
+    QPointer<PlinketXboxMacroView> self(this);
+    Scheduler::instance()->schedule(0, [self] {
+        if (self && !self->isVisible())
+            self->selectKey(std::nullopt);
+    }, this);
 }
 
 QList<PlinketXboxKeyType> PlinketXboxMacroView::litKeys() const

@@ -71,6 +71,13 @@ void EmulatedPlinket::handleOutputReport(const QByteArray &report)
     EmulatedConfigController::handleOutputReport(report);
 }
 
+bool EmulatedPlinket::refuseRequest(const QByteArray &report)
+{
+    if (m_boot)
+        return requestKind(report).has_value();
+    return EmulatedConfigController::refuseRequest(report);
+}
+
 bool EmulatedPlinket::writeTotalAccepted(const Request &req) const
 {
     // The special-feature writes name 2768 as their total.

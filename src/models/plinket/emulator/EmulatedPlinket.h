@@ -69,6 +69,9 @@ public:
 
 protected:
     void handleOutputReport(const QByteArray &report) override;
+    // In its bootloader a refused packet goes unanswered, as every packet
+    // the bootloader does not carry out.
+    bool refuseRequest(const QByteArray &report) override;
 
 private:
     void handleBootPacket(const QByteArray &report);

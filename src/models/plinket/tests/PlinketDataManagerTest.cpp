@@ -206,4 +206,28 @@ TEST_F(EmulatedPlinketRefusals, EachRefusalIsAnErrorAndChangesNothing)
     expectConfigRefusals(scheduler, plinket, configRefusals(EmulatedPlinket::blockSize, 1592));
 }
 
+// In its bootloader a refused packet is not answered and changes nothing;
+// the same packet then goes through.
+TEST_F(EmulatedPlinketRefusals, ARefusedBootPacketGoesUnansweredAndErasesNothing)
+{
+    auto made = DeviceEmulators::make(QStringLiteral("plinket"));
+    auto *plinket = qobject_cast<EmulatedPlinket *>(made.get());
+    ASSERT_TRUE(plinket);
+    plinket->startInBootloader();
+    RawEmulatorLink link(scheduler, plinket);
+    GamepadHeader erase;
+    erase.cmd = 4;
+    erase.totalLen = 64;
+    erase.offset = 0x1000;
+    const QByteArray packet = (QByteArray(1, char(0x05)) + erase.toBytes()).leftJustified(64, '\0');
+
+    plinket->failRequests(4, 1, EmulatedDevice::RequestFault::Refuse);
+    EXPECT_TRUE(link.send(packet).isEmpty());
+    EXPECT_TRUE(plinket->flash(0x1000, 64).isEmpty());
+    EXPECT_EQ(plinket->unrefusable(), 0);
+
+    EXPECT_EQ(link.send(packet).size(), 1);
+    EXPECT_EQ(plinket->flash(0x1000, 64), QByteArray(64, char(0xFF)));
+}
+
 } // namespace
