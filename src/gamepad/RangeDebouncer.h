@@ -3,6 +3,8 @@
 #include "platform/Scheduler.h"
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 // Turns the drag of a page's range sliders into one write: every change to
 // a range other than the last one seen (one pair for all the page's
@@ -20,8 +22,11 @@ public:
 
     // A slider now shows start...end.
     void changed(double start, double end);
-    // Drops a waiting write.
-    void cancel() { m_timer.stop(); }
+    // Drops a waiting write and forgets the last range seen: the page
+    // shows its sliders anew (the profile, or what the controller holds
+    // after a refused write), so the next change writes even when it
+    // repeats a range seen before.
+    void cancel();
     bool isPending() const { return m_timer.isActive(); }
 
 private:
@@ -32,6 +37,5 @@ private:
     int m_delayMs;
     int m_warmUpMs;
     qint64 m_createdAt;
-    double m_lastStart = 0;
-    double m_lastEnd = 0;
+    std::optional<std::pair<double, double>> m_last;
 };

@@ -477,6 +477,8 @@ void ControllerMappingView::writeEnded(const SlotFieldWriter::Result &result)
         debugLog() << "mapping: write failed:" << result.error();
         if (isVisible())
             Hud::shared()->showToast(L(result.error()), window());
+        // The writer put the record back to what the controller holds.
+        refreshFromModel();
     } else if (*result == SlotFieldWriter::Outcome::Saved) {
         // The controller's record changed: its macros are read again.
         m_walkWanted = true;

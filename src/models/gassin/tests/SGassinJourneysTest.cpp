@@ -3,9 +3,11 @@
 // widgets, with the emulated controller refusing or unplugged between the
 // steps.
 
-#include "support/ControllerTabJourneys.h"
+#include "support/ControllerSettingJourneys.h"
 
+#include "device/RecordMacroFunRecord.h"
 #include "gamepad/SlotFieldWriter.h"
+#include "models/gassin/SGassinFieldProfile.h"
 #include "models/gassin/SGassinModel.h"
 #include "models/gassin/emulator/EmulatedGassin.h"
 
@@ -35,6 +37,73 @@ const JourneyStart openVibration = [](Journey &j) {
     openControllerTab(j, leftMotor);
 };
 
+// --- The mapping, stick and trigger tabs --------------------------------------
+
+// What the controller runs with: the pieces written.
+const ControllerBlockSource gassinBlock{
+    .fields = SGassinFieldProfile::fields(QStringLiteral("SGassinJourneys")),
+    .held = [](Journey &j) { return j.deviceAs<EmulatedGassin>()->staged(); },
+    .profile = QStringLiteral("Shooter"),
+};
+
+// `prepare` sets the emulated controller up before the program reads it.
+JourneyStart openTabOf(const ControllerSettingJourney &c, std::function<void(EmulatedGassin &)> prepare = {})
+{
+    return [c, prepare](Journey &j) {
+        // The stick and trigger tabs poll the controller while shown; a
+        // step's write settles within a second of the debounce.
+        j.idleLimitMs = 4000;
+        auto *gassin = qobject_cast<EmulatedGassin *>(j.plug(QStringLiteral("sgassin")));
+        ASSERT_NE(gassin, nullptr);
+        if (prepare)
+            prepare(*gassin);
+        ASSERT_TRUE(j.openCard(DeviceType::S_Gassin));
+        j.idle();
+        openControllerTab(j, {.tab = c.tab, .profile = c.profile});
+    };
+}
+
+void expectSettingJourneys(const ControllerSettingJourney &c, std::function<void(EmulatedGassin &)> prepare = {})
+{
+    expectJourneys(openTabOf(c, std::move(prepare)), controllerSettingRows(c));
+}
+
+// The emulated controller's slots come without trigger ranges (the full
+// travel, held as 0), which the Switch's one-knob trigger shows from 0.01:
+// the first slot is given L2 and R2 ranges from 77, as a controller set up
+// earlier holds them.
+void withTriggerRanges(EmulatedGassin &g)
+{
+    const RangeParamsRecord ranges{recordTag, {ActionRange{77, 255}, ActionRange{77, 255}}};
+    g.setBlock(g.block().replace(int(gassinBlock.fields.offset(ControllerField::triggerRanges, 0)),
+                                 int(RangeParamsRecord::size), ranges.toBytes()));
+}
+
 } // namespace
 
 TEST(SGassinJourneys, Vibration) { expectJourneys(openVibration, controllerLevelRows(leftMotor)); }
+TEST(SGassinJourneys, KeyMapping)
+{
+    using K = SGassinKeyType;
+    expectSettingJourneys(keyMapping(gassinBlock, SGassinFieldProfile::catalogue(), GamepadMode::switchMode,
+                                     QStringLiteral("映射"), int(K::Key_A), int(K::Key_B), int(K::Key_Y)));
+}
+TEST(SGassinJourneys, StickRange)
+{
+    expectSettingJourneys(leftRangeStart(gassinBlock, true, QStringLiteral("摇杆"), "11", "12"));
+}
+TEST(SGassinJourneys, StickSwitch)
+{
+    expectSettingJourneys(featureSwitch(gassinBlock, QStringLiteral("left stick Y inverted"), QStringLiteral("摇杆"),
+                                        QStringLiteral("反转 Y 轴"), QStringLiteral(" L"),
+                                        SpecialFeatureBits::invertLeftY));
+}
+TEST(SGassinJourneys, TriggerRange)
+{
+    expectSettingJourneys(leftRangeStart(gassinBlock, false, QStringLiteral("扳机"), "77", "80"), withTriggerRanges);
+}
+TEST(SGassinJourneys, TriggerSwap)
+{
+    expectSettingJourneys(featureSwitch(gassinBlock, QStringLiteral("triggers swapped"), QStringLiteral("扳机"),
+                                        QStringLiteral("交换 L2 / R2 键"), {}, SpecialFeatureBits::swapTriggers));
+}

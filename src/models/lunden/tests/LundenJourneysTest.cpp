@@ -3,7 +3,7 @@
 // widgets, with the emulated controller refusing, silent or unplugged
 // between the steps.
 
-#include "support/ControllerTabJourneys.h"
+#include "support/ControllerSettingJourneys.h"
 
 #include "device/CustomConfigRecord.h"
 #include "device/KData.h"
@@ -11,6 +11,8 @@
 #include "gamepad/SlotFieldWriter.h"
 #include "models/lunden/LundenCacheManager.h"
 #include "models/lunden/LundenConfigVC.h"
+#include "models/lunden/LundenKeyCatalogue.h"
+#include "models/lunden/LundenProfile.h"
 #include "models/lunden/emulator/EmulatedLunden.h"
 
 namespace {
@@ -41,6 +43,33 @@ const JourneyStart openVibration = [](Journey &j) {
     j.idle();
     openControllerTab(j, leftMotor);
 };
+
+// --- The mapping, stick and trigger tabs --------------------------------------
+//
+// The Lunden has no combos, lights or motion settings; its macros are the
+// macro tab's (below).
+
+// The block the controller runs with: every field write is saved at once.
+const ControllerBlockSource lundenBlock{
+    .fields = LundenProfile::fields(),
+    .held = [](Journey &j) { return j.deviceAs<EmulatedLunden>()->block(); },
+    .profile = QStringLiteral("FPS"),
+};
+
+JourneyStart openTabOf(const ControllerSettingJourney &c)
+{
+    return [c](Journey &j) {
+        // The stick and trigger tabs poll the controller while shown; a
+        // step's write settles within a second of the debounce.
+        j.idleLimitMs = 4000;
+        j.plug(QStringLiteral("lunden"));
+        ASSERT_TRUE(j.openCard(DeviceType::Lunden));
+        j.idle();
+        openControllerTab(j, {.tab = c.tab, .profile = c.profile});
+    };
+}
+
+void expectSettingJourneys(const ControllerSettingJourney &c) { expectJourneys(openTabOf(c), controllerSettingRows(c)); }
 
 // --- A stored profile edited off the controller, then loaded ------------------------
 
@@ -153,4 +182,30 @@ TEST(LundenJourneys, Vibration) { expectJourneys(openVibration, controllerLevelR
 TEST(LundenJourneys, StoredProfileLoadedWithAChangeMadeOffTheController)
 {
     expectJourneys(startWithStored, storedRows);
+}
+
+TEST(LundenJourneys, KeyMapping)
+{
+    using K = LundenKeyType;
+    expectSettingJourneys(keyMapping(lundenBlock, LundenKeyCatalogue::catalogue(), GamepadMode::switchMode,
+                                     QStringLiteral("映射"), int(K::Key_A), int(K::Key_B), int(K::Key_Y)));
+}
+TEST(LundenJourneys, StickRange)
+{
+    expectSettingJourneys(leftRangeStart(lundenBlock, true, QStringLiteral("摇杆"), "17", "18"));
+}
+TEST(LundenJourneys, StickSwitch)
+{
+    expectSettingJourneys(featureSwitch(lundenBlock, QStringLiteral("left stick Y inverted"), QStringLiteral("摇杆"),
+                                        QStringLiteral("反转 Y 轴"), QStringLiteral(" L"),
+                                        SpecialFeatureBits::invertLeftY));
+}
+TEST(LundenJourneys, TriggerRange)
+{
+    expectSettingJourneys(leftRangeStart(lundenBlock, false, QStringLiteral("扳机"), "77", "80"));
+}
+TEST(LundenJourneys, TriggerSwap)
+{
+    expectSettingJourneys(featureSwitch(lundenBlock, QStringLiteral("triggers swapped"), QStringLiteral("扳机"),
+                                        QStringLiteral("交换 L2 / R2 键"), {}, SpecialFeatureBits::swapTriggers));
 }
