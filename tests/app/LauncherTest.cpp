@@ -141,6 +141,9 @@ TEST_F(LauncherTest, TheDevicesMenuRefusesSilencesAndUnplugsADevice)
     EXPECT_EQ(device->requestFaultsLeft(EmulatedDevice::anyKind), 3);
     ASSERT_TRUE(trigger("launcher.clearFaults"));
     EXPECT_EQ(device->requestFaultsLeft(EmulatedDevice::anyKind), 0);
+    ASSERT_TRUE(trigger("launcher.unplugAtNext"));
+    EXPECT_EQ(device->requestFaultsLeft(EmulatedDevice::anyKind), 1);
+    ASSERT_TRUE(trigger("launcher.clearFaults"));
     ASSERT_TRUE(trigger("launcher.unplug"));
     settle();
     EXPECT_FALSE(device->isPlugged());

@@ -77,6 +77,25 @@ inline QList<JourneyRow> controllerSettingRows(const ControllerSettingJourney &c
     };
 }
 
+// A level of the shared tabs (a vibration motor) as such a setting.
+inline ControllerSettingJourney levelSetting(const ControllerLevelJourney &c)
+{
+    const Qt::Key back = c.key == Qt::Key_Left ? Qt::Key_Right : Qt::Key_Left;
+    return {
+        .setting = c.setting,
+        .tab = c.tab,
+        .profile = c.profile,
+        .shown = controllerLevelView(c).page,
+        .device = c.device,
+        .start = c.start,
+        .changed = c.stepped,
+        .change = [c](Journey &j) { j.pressOn(c.control, c.key); },
+        .again = [c](Journey &j) { j.pressOn(c.control, c.key); },
+        .undo = [c, back](Journey &j) { j.pressOn(c.control, back); },
+        .writeKind = c.writeKind,
+    };
+}
+
 // --- The shared tabs' settings ----------------------------------------------
 
 // The block the emulated controller runs with and its field layout.
@@ -224,5 +243,81 @@ inline ControllerSettingJourney keyMapping(const ControllerBlockSource &b, const
         .change = choose(first),
         .again = choose(second),
         .undo = choose(source),
+    };
+}
+
+// --- A stored profile changed while it is in no slot, then loaded -----------
+
+// A setting of a stored profile, on the pages the profile list opens: the
+// profile opened from the list (nothing goes to the controller), the change
+// made, the page left (the store takes it), the profile loaded into the
+// first slot (the controller takes it), the slot opened.
+struct StoredProfileJourney {
+    ControllerSettingJourney setting; // its tab, widget, change and the controller's view
+    // The stored profile's value (nothing: no such profile stored).
+    std::function<JourneyValue(Journey &)> stored;
+    // Opens the stored profile (false) or the first slot (true) from the
+    // profile list, on the setting's tab.
+    std::function<void(Journey &, bool slot)> open;
+    // Loads the stored profile into the first slot, from the profile list.
+    std::function<void(Journey &)> load;
+    // Whether the function page shown edits a slot of the controller.
+    std::function<bool()> editsSlot;
+};
+
+// Opens the first stored profile (false) or the first slot (true) of the
+// profile list `Profiles` shown, on `tab`.
+template <class Profiles> void openFirstProfileOn(Journey &j, bool slot, const QString &tab)
+{
+    auto *profiles = j.pageAs<Profiles>();
+    ASSERT_NE(profiles, nullptr);
+    if (slot)
+        profiles->currentRowClicked(true, 0);
+    else
+        profiles->listRowClicked(true, 0);
+    j.idle();
+    j.click(tab);
+    j.idle();
+}
+
+inline QList<JourneyRow> storedProfileRows(const StoredProfileJourney &s)
+{
+    const ControllerSettingJourney &c = s.setting;
+    const JourneyView offController{
+        .name = c.setting + QStringLiteral(" of the stored profile shown"),
+        .page = [s](Journey &j) -> JourneyValue { return s.editsSlot() ? std::nullopt : s.setting.shown(j); },
+    };
+    const JourneyView inStore{.name = c.setting + QStringLiteral(" stored"), .stored = s.stored};
+    const JourneyView inSlot{
+        .name = c.setting + QStringLiteral(" of the first slot"),
+        .page = [s](Journey &j) -> JourneyValue { return s.editsSlot() ? s.setting.shown(j) : std::nullopt; },
+        .device = c.device,
+    };
+    return {
+        {c.setting + QStringLiteral(": stored profile changed off the controller, then loaded into a slot"),
+         {offController, inStore, inSlot},
+         {
+             {.what = "the stored profile opened from the list, changed",
+              .act =
+                  [s](Journey &j) {
+                      s.open(j, false);
+                      s.setting.change(j);
+                  },
+              .holdsEach = {c.changed, c.start, c.start}},
+             {.what = "back to the list", .act = [](Journey &j) { j.back(); },
+              .holdsEach = {std::nullopt, c.changed, c.start}},
+             {.what = "loaded into the first slot", .act = s.load,
+              .holdsEach = {std::nullopt, c.changed, c.changed}},
+             {.what = "the first slot opened", .act = [s](Journey &j) { s.open(j, true); },
+              .holdsEach = {std::nullopt, c.changed, c.changed}},
+             {.what = "back to the list, the first slot opened again",
+              .act =
+                  [s](Journey &j) {
+                      j.back();
+                      j.idle();
+                      s.open(j, true);
+                  },
+              .holdsEach = {std::nullopt, c.changed, c.changed}},
+         }},
     };
 }

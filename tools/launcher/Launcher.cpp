@@ -181,6 +181,8 @@ void Launcher::buildDevicesMenu()
         add("launcher.silent", [d] { d->setSilent(true); });
         add("launcher.late", [this, d] { setLate(d, kLateMs); });
         add("launcher.unplug", [this, d] { unplug(d); });
+        // As a write is on its way: the device leaves before answering it.
+        add("launcher.unplugAtNext", [d] { d->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Unplug); });
         add("launcher.replug", [this, d] { replug(d); });
         add("launcher.clearFaults", [this, d] { clearFaults(d); });
     }

@@ -7,6 +7,9 @@
 
 #include "device/RecordMacroFunRecord.h"
 #include "gamepad/SlotFieldWriter.h"
+#include "device/KData.h"
+#include "models/gassin/SGassinCacheManager.h"
+#include "models/gassin/SGassinConfigVC.h"
 #include "models/gassin/SGassinFieldProfile.h"
 #include "models/gassin/SGassinModel.h"
 #include "models/gassin/emulator/EmulatedGassin.h"
@@ -79,7 +82,69 @@ void withTriggerRanges(EmulatedGassin &g)
                                  int(RangeParamsRecord::size), ranges.toBytes()));
 }
 
+// --- A stored profile changed off the controller, then loaded ----------------
+
+std::optional<SGassinSlotModel> storedOffice()
+{
+    for (const SGassinSlotModel &p : SGassinCacheManager::shared().keyboardMappingInfos())
+        if (p.fileName.text() == QStringLiteral("Office"))
+            return p;
+    return std::nullopt;
+}
+
+// The list keeps Office, a copy of the controller's first slot; the
+// profile list shown.
+const JourneyStart startWithStored = [](Journey &j) {
+    j.idleLimitMs = 4000;
+    auto *gassin = qobject_cast<EmulatedGassin *>(j.plug(QStringLiteral("sgassin")));
+    ASSERT_NE(gassin, nullptr);
+    ASSERT_TRUE(j.openCard(DeviceType::S_Gassin));
+    j.idle();
+    auto *profiles = j.pageAs<SGassinConfigVC>();
+    ASSERT_NE(profiles, nullptr);
+    const auto block = SGassinModel::fromBytes(gassin->block());
+    ASSERT_TRUE(block);
+    std::optional<SGassinSlotModel> office = block->slotModel(0);
+    ASSERT_TRUE(office);
+    office->fileName = ConfigFileName::fromText(QStringLiteral("Office"));
+    // Stored behind the page's back, the list is read again.
+    SGassinCacheManager::shared().addOrUpdateConfig(*office);
+    profiles->refreshStoredList();
+};
+
+StoredProfileJourney storedOf(ControllerSettingJourney setting,
+                              std::function<JourneyValue(const SGassinSlotModel &)> inRecord)
+{
+    const QString tab = setting.tab;
+    return {
+        .setting = std::move(setting),
+        .stored = [inRecord](Journey &) -> JourneyValue {
+            if (const auto p = storedOffice())
+                return inRecord(*p);
+            return std::nullopt;
+        },
+        .open = [tab](Journey &j, bool slot) { openFirstProfileOn<SGassinConfigVC>(j, slot, tab); },
+        .load = [](Journey &j) { j.pageAs<SGassinConfigVC>()->loadIntoSlot(0, 0); },
+        .editsSlot = [] { return KSaveKeyData::shared().isNeedSync; },
+    };
+}
+
 } // namespace
+
+TEST(SGassinJourneys, StoredProfileLoadedWithAMotorChangedOffTheController)
+{
+    expectJourneys(startWithStored, storedProfileRows(storedOf(levelSetting(leftMotor), [](const SGassinSlotModel &p) {
+                       return QString::number(ControllerFieldValues::rumbleLevel(p.rumble.zoomOut[0]));
+                   })));
+}
+TEST(SGassinJourneys, StoredProfileLoadedWithAStickRangeChangedOffTheController)
+{
+    expectJourneys(startWithStored,
+                   storedProfileRows(storedOf(leftRangeStart(gassinBlock, true, QStringLiteral("摇杆"), "11", "12"),
+                                              [](const SGassinSlotModel &p) {
+                                                  return QString::number(p.joystick.range[0].startValue);
+                                              })));
+}
 
 TEST(SGassinJourneys, Vibration) { expectJourneys(openVibration, controllerLevelRows(leftMotor)); }
 TEST(SGassinJourneys, KeyMapping)

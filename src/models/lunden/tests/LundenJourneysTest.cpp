@@ -81,14 +81,15 @@ std::optional<GamepadSlotConfig> storedOffice()
     return std::nullopt;
 }
 
-// The list keeps Office, its motors as the controller's first slot has
-// them; the profile list shown.
+// The list keeps Office, its motors and stick ranges as the controller's
+// first slot has them; the profile list shown.
 const JourneyStart startWithStored = [](Journey &j) {
     ASSERT_NE(j.plug(QStringLiteral("lunden")), nullptr);
     GamepadSlotConfig office = GamepadSlotConfig::defaultConfig(LundenConfigVC::listMode());
     office.flag = recordTag;
     office.fileName = ConfigFileName::fromText(QStringLiteral("Office"));
     office.rumble = deviceBlock(j).rumble[0];
+    office.joystick = deviceBlock(j).joystick[0];
     ASSERT_TRUE(j.openCard(DeviceType::Lunden));
     j.idle();
     // Stored behind the page's back, the list is read again.
@@ -135,15 +136,7 @@ const JourneyView slotMotor{
 
 void openVibrationOf(Journey &j, bool slot)
 {
-    auto *profiles = j.pageAs<LundenConfigVC>();
-    ASSERT_NE(profiles, nullptr);
-    if (slot)
-        profiles->currentRowClicked(true, 0);
-    else
-        profiles->listRowClicked(true, 0);
-    j.idle();
-    j.click(leftMotor.tab);
-    j.idle();
+    openFirstProfileOn<LundenConfigVC>(j, slot, leftMotor.tab);
     ASSERT_NE(j.findAs<KAbstractSlider>(leftMotor.control), nullptr);
 }
 
@@ -176,6 +169,21 @@ const QList<JourneyRow> storedRows = {
      }},
 };
 
+StoredProfileJourney storedStickRange()
+{
+    return {
+        .setting = leftRangeStart(lundenBlock, true, QStringLiteral("摇杆"), "17", "18"),
+        .stored = []([[maybe_unused]] Journey &j) -> JourneyValue {
+            if (const auto p = storedOffice())
+                return QString::number(p->joystick.range[0].startValue);
+            return std::nullopt;
+        },
+        .open = [](Journey &j, bool slot) { openFirstProfileOn<LundenConfigVC>(j, slot, QStringLiteral("摇杆")); },
+        .load = [](Journey &j) { j.pageAs<LundenConfigVC>()->loadIntoSlot(0, 0); },
+        .editsSlot = [] { return KSaveKeyData::shared().isNeedSync; },
+    };
+}
+
 } // namespace
 
 TEST(LundenJourneys, Vibration) { expectJourneys(openVibration, controllerLevelRows(leftMotor)); }
@@ -184,6 +192,15 @@ TEST(LundenJourneys, StoredProfileLoadedWithAChangeMadeOffTheController)
     expectJourneys(startWithStored, storedRows);
 }
 
+TEST(LundenJourneys, StoredProfileLoadedWithAStickRangeChangedOffTheController)
+{
+    expectJourneys(
+        [](Journey &j) {
+            j.idleLimitMs = 4000; // the stick tab polls the controller while shown
+            startWithStored(j);
+        },
+        storedProfileRows(storedStickRange()));
+}
 TEST(LundenJourneys, KeyMapping)
 {
     using K = LundenKeyType;
