@@ -3,6 +3,7 @@
 // widgets, with the emulated controller refusing or unplugged between the
 // steps.
 
+#include "support/ControllerMacroJourneys.h"
 #include "support/ControllerSettingJourneys.h"
 
 #include "device/RecordMacroFunRecord.h"
@@ -11,6 +12,7 @@
 #include "models/gassin/SGassinCacheManager.h"
 #include "models/gassin/SGassinConfigVC.h"
 #include "models/gassin/SGassinFieldProfile.h"
+#include "models/gassin/SGassinMacroKeys.h"
 #include "models/gassin/SGassinModel.h"
 #include "models/gassin/emulator/EmulatedGassin.h"
 
@@ -82,6 +84,20 @@ void withTriggerRanges(EmulatedGassin &g)
                                  int(RangeParamsRecord::size), ranges.toBytes()));
 }
 
+// --- Macros: bound, renamed, unbound, deleted --------------------------------
+
+const ControllerMacroJourney gassinMacros{
+    .emulator = QStringLiteral("sgassin"),
+    .kind = DeviceType::S_Gassin,
+    .profile = QStringLiteral("Shooter"),
+    .cache = &ControllerMacroCacheManager::sgassin(),
+    .keys = &SGassinMacroKeys::catalogue(),
+    .held = [](Journey &j) { return j.deviceAs<EmulatedGassin>()->staged(); },
+    .reopenBoundDisabled = QStringLiteral(
+        "the function page opened again after the one that bound the macro was left reads the controller's "
+        "macros, and the controller's answers are not taken: \"The device stopped answering\""),
+};
+
 // --- A stored profile changed off the controller, then loaded ----------------
 
 std::optional<SGassinSlotModel> storedOffice()
@@ -147,6 +163,7 @@ TEST(SGassinJourneys, StoredProfileLoadedWithAStickRangeChangedOffTheController)
 }
 
 TEST(SGassinJourneys, Vibration) { expectJourneys(openVibration, controllerLevelRows(leftMotor)); }
+TEST(SGassinJourneys, Macros) { expectJourneys(openMacroTab(gassinMacros), controllerMacroRows(gassinMacros)); }
 TEST(SGassinJourneys, KeyMapping)
 {
     using K = SGassinKeyType;

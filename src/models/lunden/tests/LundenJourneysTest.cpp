@@ -3,6 +3,7 @@
 // widgets, with the emulated controller refusing, silent or unplugged
 // between the steps.
 
+#include "support/ControllerMacroJourneys.h"
 #include "support/ControllerSettingJourneys.h"
 
 #include "device/CustomConfigRecord.h"
@@ -14,15 +15,6 @@
 #include "models/lunden/LundenKeyCatalogue.h"
 #include "models/lunden/LundenProfile.h"
 #include "models/lunden/emulator/EmulatedLunden.h"
-#include "gamepad/views/ControllerMacroList.h"
-#include "kit/ConfigTableView.h"
-#include "kit/CreateNewConfigView.h"
-#include "macro/ControllerMacroCacheManager.h"
-#include "support/ControllerMacroTestData.h"
-
-#include <QApplication>
-#include <QLineEdit>
-#include <QTest>
 
 namespace {
 
@@ -180,195 +172,14 @@ const QList<JourneyRow> storedRows = {
 
 // --- Macros: bound, renamed, unbound, deleted --------------------------------
 
-// The macro tab's key A.
-KeyImageView *macroKeyA(Journey &j)
-{
-    return qobject_cast<KeyImageView *>(
-        j.find(QStringLiteral("A"), [](QWidget *w) { return qobject_cast<KeyImageView *>(w) != nullptr; }));
-}
-
-void pickA(Journey &j)
-{
-    KeyImageView *a = macroKeyA(j);
-    ASSERT_NE(a, nullptr);
-    j.click(a);
-}
-
-// "Jump" waits in this computer's macro cache; the macro tab shown with A
-// picked.
-const JourneyStart openMacros = [](Journey &j) {
-    ControllerMacroDataModel jump;
-    jump.model.setNameText(QStringLiteral("Jump"));
-    jump.model.maxSteps = 2;
-    jump.model.cyclesNum = 1;
-    jump.lundenDatas = {RecordContent{30, 0x10, 0, 0x8080, 0x8080}, RecordContent{30, 0x11, 0, 0x8080, 0x8080}};
-    ControllerMacroCacheManager::shared().saveMacros({jump}, GamepadMode::switchMode);
-    j.plug(QStringLiteral("lunden"));
-    ASSERT_TRUE(j.openCard(DeviceType::Lunden));
-    j.idle();
-    openControllerTab(j, {.tab = QStringLiteral("宏"), .profile = QStringLiteral("FPS")});
-    j.idle();
-    pickA(j);
+const ControllerMacroJourney lundenMacros{
+    .emulator = QStringLiteral("lunden"),
+    .kind = DeviceType::Lunden,
+    .profile = QStringLiteral("FPS"),
+    .cache = &ControllerMacroCacheManager::shared(),
+    .keys = &LundenKeyCatalogue::catalogue(),
+    .held = [](Journey &j) { return j.deviceAs<EmulatedLunden>()->block(); },
 };
-
-// The first slot's bind table as the controller holds it.
-QList<RecordMacroContent> heldMacros(Journey &j)
-{
-    return ControllerMacroTestData::tableRecords(
-        j.deviceAs<EmulatedLunden>()->block().mid(1676, RecordMacroFunRecord::size));
-}
-
-quint32 keyBitOfA()
-{
-    return quint32(qint64(LundenKeyCatalogue::keyConfig(LundenKeyType::Key_A, GamepadMode::switchMode).keyMap));
-}
-
-// The macro A runs: on the page, the list row marked for the picked A
-// while A shows a macro mark; on the controller, the bound macro whose keys
-// hold A's.
-const JourneyView macroOfA{
-    .name = QStringLiteral("macro of A"),
-    .page = [](Journey &j) -> JourneyValue {
-        KeyImageView *a = macroKeyA(j);
-        auto *list = j.findAs<ControllerMacroList>(QStringLiteral("宏列表"));
-        if (!a || !list)
-            return std::nullopt;
-        if (a->currentState != KeyImageView::Macro)
-            return QStringLiteral("none");
-        QStringList marked;
-        for (LeftTableViewCell *row : list->findChildren<LeftTableViewCell *>())
-            if (row->isVisible() && row->isHighlight())
-                marked << row->accessibleName();
-        return marked.join(QStringLiteral(", "));
-    },
-    .device = [](Journey &j) -> JourneyValue {
-        QStringList bound;
-        for (const RecordMacroContent &r : heldMacros(j))
-            if (r.keyMap & keyBitOfA())
-                bound << r.nameText();
-        return bound.isEmpty() ? QStringLiteral("none") : bound.join(QStringLiteral(", "));
-    },
-};
-
-// Every macro the list names, and every macro kept: on the controller or
-// in this computer's cache.
-const JourneyView macroNames{
-    .name = QStringLiteral("macros listed"),
-    .page = [](Journey &j) -> JourneyValue {
-        auto *list = j.findAs<ControllerMacroList>(QStringLiteral("宏列表"));
-        if (!list)
-            return std::nullopt;
-        QStringList names;
-        for (const ControllerMacroDataModel &m : list->rows())
-            names << m.model.nameText();
-        names.sort();
-        return names.join(QStringLiteral(", "));
-    },
-    .stored = [](Journey &j) -> JourneyValue {
-        QStringList names;
-        for (const RecordMacroContent &r : heldMacros(j))
-            names << r.nameText();
-        for (const ControllerMacroDataModel &m : ControllerMacroCacheManager::shared().macros(GamepadMode::switchMode))
-            if (!names.contains(m.model.nameText()))
-                names << m.model.nameText();
-        names.sort();
-        return names.join(QStringLiteral(", "));
-    },
-};
-
-// A choice of Jump's row menu ("启用", "移除", "重命名", "删除").
-std::function<void(Journey &)> jumpMenu(const QString &choice)
-{
-    return [choice](Journey &j) {
-        j.click(QStringLiteral("更多"));
-        j.idle();
-        j.click(choice);
-    };
-}
-
-// Jump renamed in the naming dialog.
-std::function<void(Journey &)> renameJump(const QString &name)
-{
-    return [name](Journey &j) {
-        jumpMenu(QStringLiteral("重命名"))(j);
-        j.idle();
-        CreateNewConfigView *dialog = nullptr;
-        for (QWidget *top : QApplication::topLevelWidgets())
-            for (CreateNewConfigView *d : top->findChildren<CreateNewConfigView *>())
-                if (d->isVisible())
-                    dialog = d;
-        ASSERT_NE(dialog, nullptr);
-        dialog->inputTf->selectAll();
-        QTest::keyClicks(dialog->inputTf, name);
-        j.click(dialog->sureBtn);
-    };
-}
-
-QList<JourneyRow> macroRows()
-{
-    using Fault = EmulatedDevice::RequestFault;
-    const auto failing = [](Fault fault, int count, std::function<void(Journey &)> act) {
-        return [fault, count, act](Journey &j) {
-            j.fail(1, count, fault);
-            act(j);
-        };
-    };
-    const auto bind = jumpMenu(QStringLiteral("启用"));
-    const auto reopen = [](Journey &j) {
-        openControllerTab(j, {.tab = QStringLiteral("宏"), .profile = QStringLiteral("FPS")});
-        j.idle();
-        pickA(j);
-    };
-    return {
-        {"macro bound: change, leave, reopen", {macroOfA}, {
-            {.what = "Jump bound to A", .act = bind, .holds = "Jump"},
-            {.what = "back to the profiles", .act = [](Journey &j) { j.back(); }, .holds = "Jump"},
-            {.what = "the macros again, A picked", .act = reopen, .holds = "Jump"},
-        }},
-        {"macro bound: two quick binds, both refused", {macroOfA}, {
-            {.what = "Jump bound to A twice, every write refused",
-             .act = failing(Fault::Refuse, 2,
-                            [bind](Journey &j) {
-                                bind(j);
-                                bind(j);
-                            }),
-             .outcome = JourneyOutcome::ToldFailure, .holds = "none"},
-        }},
-        {"macro bound: refused, then accepted", {macroOfA}, {
-            {.what = "Jump bound to A, refused", .act = failing(Fault::Refuse, 1, bind),
-             .outcome = JourneyOutcome::ToldFailure, .holds = "none"},
-            {.what = "Jump bound to A again", .act = bind, .holds = "Jump"},
-        }},
-        {"macro bound: unplugged before the answer", {macroOfA}, {
-            {.what = "Jump bound to A, the controller leaves as the write arrives",
-             .act = failing(Fault::Unplug, 1, bind), .outcome = JourneyOutcome::Settled, .holds = "none"},
-        }},
-        {"macro renamed while bound", {macroOfA, macroNames}, {
-            {.what = "Jump bound to A", .act = bind, .holdsEach = {"Jump", "Jump"}},
-            {.what = "renamed Hop", .act = renameJump(QStringLiteral("Hop")), .holdsEach = {"Hop", "Hop"}},
-            {.what = "back, the macros again", .act = [reopen](Journey &j) { j.back(); j.idle(); reopen(j); },
-             .holdsEach = {"Hop", "Hop"}},
-        }},
-        {"macro unbound", {macroOfA, macroNames}, {
-            {.what = "Jump bound to A", .act = bind, .holdsEach = {"Jump", "Jump"}},
-            {.what = "Jump taken off A", .act = jumpMenu(QStringLiteral("移除")), .holdsEach = {"none", "Jump"}},
-            {.what = "back, the macros again", .act = [reopen](Journey &j) { j.back(); j.idle(); reopen(j); },
-             .holdsEach = {"none", "Jump"}},
-        }},
-        {"macro deleted", {macroOfA, macroNames}, {
-            {.what = "Jump deleted", .act = jumpMenu(QStringLiteral("删除")), .holdsEach = {"none", ""}},
-            {.what = "back, the macros again", .act = [reopen](Journey &j) { j.back(); j.idle(); reopen(j); },
-             .holdsEach = {"none", ""}},
-        }},
-        {"macro bound: language switch", {macroOfA, markedTabView()}, {
-            {.what = "Jump bound to A", .act = bind, .holdsEach = {"Jump", L(QStringLiteral("宏"))}},
-            {.what = "switch to Chinese", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("zh-Hans")); },
-             .holdsEach = {"Jump", "宏"}},
-            {.what = "Jump taken off A, in Chinese", .act = jumpMenu(QStringLiteral("移除")),
-             .holdsEach = {"none", "宏"}},
-        }},
-    };
-}
 
 StoredProfileJourney storedStickRange()
 {
@@ -402,7 +213,7 @@ TEST(LundenJourneys, StoredProfileLoadedWithAStickRangeChangedOffTheController)
         },
         storedProfileRows(storedStickRange()));
 }
-TEST(LundenJourneys, Macros) { expectJourneys(openMacros, macroRows()); }
+TEST(LundenJourneys, Macros) { expectJourneys(openMacroTab(lundenMacros), controllerMacroRows(lundenMacros)); }
 TEST(LundenJourneys, KeyMapping)
 {
     using K = LundenKeyType;
