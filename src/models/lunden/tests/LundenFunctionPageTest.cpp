@@ -559,8 +559,8 @@ TEST_F(LundenFunctionPageTest, ARefusedWriteIsShownAndNotSavedAndTheKeyboardOpen
     EXPECT_EQ(lunden->saveCount(), saves) << "no save after a refused write";
     ASSERT_EQ(toasts.size(), 1);
     EXPECT_EQ(toasts.first(), L(ended->error()));
-    // The profile in memory holds the choice all the same.
-    EXPECT_EQ(mapping()->keyImage(quint8(LK::Key_A))->baseImageName, QStringLiteral("mapping_X_"));
+    // The page shows again what the controller holds.
+    EXPECT_EQ(mapping()->keyImage(quint8(LK::Key_A))->baseImageName, QStringLiteral("mapping_A_"));
 }
 
 } // namespace
