@@ -15,9 +15,14 @@ RangeDebouncer::RangeDebouncer(int delayMs, int warmUpMs, Scheduler *scheduler)
 
 void RangeDebouncer::changed(double start, double end)
 {
-    if (start == m_lastStart && end == m_lastEnd)
+    if (m_last == std::pair{start, end})
         return;
-    m_lastStart = start;
-    m_lastEnd = end;
+    m_last = std::pair{start, end};
     m_timer.start(m_delayMs);
+}
+
+void RangeDebouncer::cancel()
+{
+    m_timer.stop();
+    m_last.reset();
 }

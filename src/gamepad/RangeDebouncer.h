@@ -3,7 +3,8 @@
 #include "platform/Scheduler.h"
 
 #include <functional>
-#include <limits>
+#include <optional>
+#include <utility>
 
 // Turns the drag of a page's range sliders into one write: every change to
 // a range other than the last one seen (one pair for all the page's
@@ -21,15 +22,11 @@ public:
 
     // A slider now shows start...end.
     void changed(double start, double end);
-    // Drops a waiting write.
-    void cancel() { m_timer.stop(); }
-    // The sliders were set again from the record (a refused write put it
-    // back): the next change counts, even to the range seen before.
-    void forget()
-    {
-        m_lastStart = std::numeric_limits<double>::quiet_NaN();
-        m_lastEnd = m_lastStart;
-    }
+    // Drops a waiting write and forgets the last range seen: the page
+    // shows its sliders anew (the profile, or what the controller holds
+    // after a refused write), so the next change writes even when it
+    // repeats a range seen before.
+    void cancel();
     bool isPending() const { return m_timer.isActive(); }
 
 private:
@@ -40,6 +37,5 @@ private:
     int m_delayMs;
     int m_warmUpMs;
     qint64 m_createdAt;
-    double m_lastStart = 0;
-    double m_lastEnd = 0;
+    std::optional<std::pair<double, double>> m_last;
 };

@@ -270,10 +270,14 @@ TEST_F(LanguageSwitchPages, TheCardAndThePagesOfEachFamilyChangeAtOnce)
         // yet: a language change shows them in the language they were
         // built in.
         QStringList notRelabelled = {};
+        // The text (string key) of the card's button that opens the first
+        // page: the Lunden and SGassin cards name the platform the profile
+        // list opens for, the Orlet's its stick check (a page without tabs).
+        QString configure = QStringLiteral("配置");
     } families[] = {
-        {"lunden", DeviceType::Lunden, openControllerRow<LundenConfigVC>},
+        {"lunden", DeviceType::Lunden, openControllerRow<LundenConfigVC>, false, {}, QStringLiteral("Switch")},
         {"corvat", DeviceType::Corvat, openControllerRow<CorvatConfigVC>},
-        {"sgassin", DeviceType::S_Gassin, openControllerRow<SGassinConfigVC>},
+        {"sgassin", DeviceType::S_Gassin, openControllerRow<SGassinConfigVC>, false, {}, QStringLiteral("Switch")},
         {"plinket", DeviceType::S_Plinket,
          [](BaseVC *first) {
              auto *page = qobject_cast<PlinketXboxConfigVC *>(first);
@@ -282,7 +286,7 @@ TEST_F(LanguageSwitchPages, TheCardAndThePagesOfEachFamilyChangeAtOnce)
              return page != nullptr;
          }},
         {"plinketpro", DeviceType::S_PlinketPro, {}},
-        {"orlet", DeviceType::S_Orlet, {}},
+        {"orlet", DeviceType::S_Orlet, {}, false, {}, QStringLiteral("校准")},
         {"norrow-keyboard", DeviceType::S_NorrowKeyBoard, openKeyboardRow},
         {"pavlin-keyboard", DeviceType::PavlinKeyBoard, openKeyboardRow},
         {"trevel-keyboard", DeviceType::S_TrevelKeyboard, openKeyboardRow},
@@ -318,7 +322,7 @@ TEST_F(LanguageSwitchPages, TheCardAndThePagesOfEachFamilyChangeAtOnce)
             continue;
         }
         for (KTextImgButton *b : {h->home()->configView->configBtn, h->home()->configView->configBtn1})
-            if (b->isVisible() && b->textField->text() == L(QStringLiteral("配置")))
+            if (b->isVisible() && b->textField->text() == L(f.configure))
                 configure = b;
         if (!configure) {
             h->unplug(d);

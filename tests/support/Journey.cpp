@@ -421,7 +421,7 @@ void Journey::pressOn(const QString &name, Qt::Key key)
 
 void Journey::idle(qint64 limitMs)
 {
-    const qint64 until = scheduler().now() + limitMs;
+    const qint64 until = scheduler().now() + (limitMs < 0 ? idleLimitMs : limitMs);
     while (scheduler().now() < until) {
         m_shell.settle(50);
         const qint64 next = scheduler().nextDue();

@@ -199,8 +199,13 @@ public:
     void pressOn(const QString &name, Qt::Key key);
 
     // Runs the clock in small steps until the program is idle: nothing due
-    // soon, no loading overlay (at most `limitMs` of virtual time).
-    void idle(qint64 limitMs = 20000);
+    // soon, no loading overlay (at most `limitMs` of virtual time; -1:
+    // idleLimitMs).
+    void idle(qint64 limitMs = -1);
+    // How long idle() runs the clock at most. A page that polls the device
+    // while it is shown (a stick tab's live preview) is never idle: a
+    // journey on it sets this to the longest a step of its rows takes.
+    qint64 idleLimitMs = 20000;
 
     // --- What the user was told -------------------------------------------
     // Toasts and alert texts shown since the last call, in order.

@@ -129,7 +129,6 @@ void StickTabPage::refreshFromModel()
 {
     // A write still waiting belongs to the profile shown before.
     m_debouncer.cancel();
-    m_debouncer.forget();
     const JoyParamsRecord &ranges = profile().fields.record().joystick;
     m_loading = true;
     RangeSlider *sliders[2] = {leftSliderView->kSlider, rightSliderView->kSlider};

@@ -106,7 +106,6 @@ void TriggerTabPage::refreshFromModel()
 {
     // A write still waiting belongs to the profile shown before.
     m_debouncer.cancel();
-    m_debouncer.forget();
     m_loading = true;
     applyPlatform();
     const TriggerParamsRecord &ranges = profile().fields.record().trigger;

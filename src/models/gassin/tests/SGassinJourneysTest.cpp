@@ -3,9 +3,16 @@
 // widgets, with the emulated controller refusing or unplugged between the
 // steps.
 
-#include "support/ControllerTabJourneys.h"
+#include "support/ControllerMacroJourneys.h"
+#include "support/ControllerWidgetJourneys.h"
 
+#include "device/RecordMacroFunRecord.h"
 #include "gamepad/SlotFieldWriter.h"
+#include "device/KData.h"
+#include "models/gassin/SGassinCacheManager.h"
+#include "models/gassin/SGassinConfigVC.h"
+#include "models/gassin/SGassinFieldProfile.h"
+#include "models/gassin/SGassinMacroKeys.h"
 #include "models/gassin/SGassinModel.h"
 #include "models/gassin/emulator/EmulatedGassin.h"
 
@@ -35,6 +42,150 @@ const JourneyStart openVibration = [](Journey &j) {
     openControllerTab(j, leftMotor);
 };
 
+// --- The mapping, stick and trigger tabs --------------------------------------
+
+// What the controller runs with: the pieces written.
+const ControllerBlockSource gassinBlock{
+    .fields = SGassinFieldProfile::fields(QStringLiteral("SGassinJourneys")),
+    .held = [](Journey &j) { return j.deviceAs<EmulatedGassin>()->staged(); },
+    .profile = QStringLiteral("Shooter"),
+};
+
+// `prepare` sets the emulated controller up before the program reads it.
+JourneyStart openTabOf(const ControllerWidgetJourney &c, std::function<void(EmulatedGassin &)> prepare = {})
+{
+    return [c, prepare](Journey &j) {
+        // The stick and trigger tabs poll the controller while shown; a
+        // step's write settles within a second of the debounce.
+        j.idleLimitMs = 4000;
+        auto *gassin = qobject_cast<EmulatedGassin *>(j.plug(QStringLiteral("sgassin")));
+        ASSERT_NE(gassin, nullptr);
+        if (prepare)
+            prepare(*gassin);
+        ASSERT_TRUE(j.openCard(DeviceType::S_Gassin));
+        j.idle();
+        openControllerTab(j, {.tab = c.tab, .profile = c.profile});
+    };
+}
+
+void expectSettingJourneys(const ControllerWidgetJourney &c, std::function<void(EmulatedGassin &)> prepare = {})
+{
+    expectJourneys(openTabOf(c, std::move(prepare)), controllerWidgetRows(c));
+}
+
+// The emulated controller's slots come without trigger ranges (the full
+// travel, held as 0), which the Switch's one-knob trigger shows from 0.01:
+// the first slot is given L2 and R2 ranges from 77, as a controller set up
+// earlier holds them.
+void withTriggerRanges(EmulatedGassin &g)
+{
+    const RangeParamsRecord ranges{recordTag, {ActionRange{77, 255}, ActionRange{77, 255}}};
+    g.setBlock(g.block().replace(int(gassinBlock.fields.offset(ControllerField::triggerRanges, 0)),
+                                 int(RangeParamsRecord::size), ranges.toBytes()));
+}
+
+// --- Macros: bound, renamed, unbound, deleted --------------------------------
+
+const ControllerMacroJourney gassinMacros{
+    .emulator = QStringLiteral("sgassin"),
+    .kind = DeviceType::S_Gassin,
+    .profile = QStringLiteral("Shooter"),
+    .cache = &ControllerMacroCacheManager::sgassin(),
+    .keys = &SGassinMacroKeys::catalogue(),
+    .held = [](Journey &j) { return j.deviceAs<EmulatedGassin>()->staged(); },
+    .reopenBoundDisabled = QStringLiteral(
+        "the function page opened again after the one that bound the macro was left reads the controller's "
+        "macros, and the controller's answers are not taken: \"The device stopped answering\""),
+};
+
+// --- A stored profile changed off the controller, then loaded ----------------
+
+std::optional<SGassinSlotModel> storedOffice()
+{
+    for (const SGassinSlotModel &p : SGassinCacheManager::shared().keyboardMappingInfos())
+        if (p.fileName.text() == QStringLiteral("Office"))
+            return p;
+    return std::nullopt;
+}
+
+// The list keeps Office, a copy of the controller's first slot; the
+// profile list shown.
+const JourneyStart startWithStored = [](Journey &j) {
+    j.idleLimitMs = 4000;
+    auto *gassin = qobject_cast<EmulatedGassin *>(j.plug(QStringLiteral("sgassin")));
+    ASSERT_NE(gassin, nullptr);
+    ASSERT_TRUE(j.openCard(DeviceType::S_Gassin));
+    j.idle();
+    auto *profiles = j.pageAs<SGassinConfigVC>();
+    ASSERT_NE(profiles, nullptr);
+    const auto block = SGassinModel::fromBytes(gassin->block());
+    ASSERT_TRUE(block);
+    std::optional<SGassinSlotModel> office = block->slotModel(0);
+    ASSERT_TRUE(office);
+    office->fileName = ConfigFileName::fromText(QStringLiteral("Office"));
+    // Stored behind the page's back, the list is read again.
+    SGassinCacheManager::shared().addOrUpdateConfig(*office);
+    profiles->refreshStoredList();
+};
+
+StoredProfileJourney storedOf(ControllerWidgetJourney setting,
+                              std::function<JourneyValue(const SGassinSlotModel &)> inRecord)
+{
+    const QString tab = setting.tab;
+    return {
+        .setting = std::move(setting),
+        .stored = [inRecord](Journey &) -> JourneyValue {
+            if (const auto p = storedOffice())
+                return inRecord(*p);
+            return std::nullopt;
+        },
+        .open = [tab](Journey &j, bool slot) { openFirstProfileOn<SGassinConfigVC>(j, slot, tab); },
+        .load = [](Journey &j) { j.pageAs<SGassinConfigVC>()->loadIntoSlot(0, 0); },
+        .editsSlot = [] { return KSaveKeyData::shared().isNeedSync; },
+    };
+}
+
 } // namespace
 
+TEST(SGassinJourneys, StoredProfileLoadedWithAMotorChangedOffTheController)
+{
+    expectJourneys(startWithStored, storedProfileRows(storedOf(levelSetting(leftMotor), [](const SGassinSlotModel &p) {
+                       return QString::number(ControllerFieldValues::rumbleLevel(p.rumble.zoomOut[0]));
+                   })));
+}
+TEST(SGassinJourneys, StoredProfileLoadedWithAStickRangeChangedOffTheController)
+{
+    expectJourneys(startWithStored,
+                   storedProfileRows(storedOf(leftRangeStart(gassinBlock, true, QStringLiteral("摇杆"), "11", "12"),
+                                              [](const SGassinSlotModel &p) {
+                                                  return QString::number(p.joystick.range[0].startValue);
+                                              })));
+}
+
 TEST(SGassinJourneys, Vibration) { expectJourneys(openVibration, controllerLevelRows(leftMotor)); }
+TEST(SGassinJourneys, Macros) { expectJourneys(openMacroTab(gassinMacros), controllerMacroRows(gassinMacros)); }
+TEST(SGassinJourneys, KeyMapping)
+{
+    using K = SGassinKeyType;
+    expectSettingJourneys(keyMapping(gassinBlock, SGassinFieldProfile::catalogue(), GamepadMode::switchMode,
+                                     QStringLiteral("映射"), int(K::Key_A), int(K::Key_B), int(K::Key_Y)));
+}
+TEST(SGassinJourneys, StickRange)
+{
+    expectSettingJourneys(leftRangeStart(gassinBlock, true, QStringLiteral("摇杆"), "11", "12"));
+}
+TEST(SGassinJourneys, StickSwitch)
+{
+    expectSettingJourneys(featureSwitch(gassinBlock, QStringLiteral("left stick Y inverted"), QStringLiteral("摇杆"),
+                                        QStringLiteral("反转 Y 轴"), QStringLiteral(" L"),
+                                        SpecialFeatureBits::invertLeftY));
+}
+TEST(SGassinJourneys, TriggerRange)
+{
+    expectSettingJourneys(leftRangeStart(gassinBlock, false, QStringLiteral("扳机"), "77", "80"), withTriggerRanges);
+}
+TEST(SGassinJourneys, TriggerSwap)
+{
+    expectSettingJourneys(featureSwitch(gassinBlock, QStringLiteral("triggers swapped"), QStringLiteral("扳机"),
+                                        QStringLiteral("交换 L2 / R2 键"), {}, SpecialFeatureBits::swapTriggers));
+}

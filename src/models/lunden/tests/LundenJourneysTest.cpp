@@ -3,7 +3,8 @@
 // widgets, with the emulated controller refusing, silent or unplugged
 // between the steps.
 
-#include "support/ControllerTabJourneys.h"
+#include "support/ControllerMacroJourneys.h"
+#include "support/ControllerWidgetJourneys.h"
 
 #include "device/CustomConfigRecord.h"
 #include "device/KData.h"
@@ -11,6 +12,8 @@
 #include "gamepad/SlotFieldWriter.h"
 #include "models/lunden/LundenCacheManager.h"
 #include "models/lunden/LundenConfigVC.h"
+#include "models/lunden/LundenKeyCatalogue.h"
+#include "models/lunden/LundenProfile.h"
 #include "models/lunden/emulator/EmulatedLunden.h"
 
 namespace {
@@ -42,6 +45,33 @@ const JourneyStart openVibration = [](Journey &j) {
     openControllerTab(j, leftMotor);
 };
 
+// --- The mapping, stick and trigger tabs --------------------------------------
+//
+// The Lunden has no combos, lights or motion settings; its macros are the
+// macro tab's (below).
+
+// The block the controller runs with: every field write is saved at once.
+const ControllerBlockSource lundenBlock{
+    .fields = LundenProfile::fields(),
+    .held = [](Journey &j) { return j.deviceAs<EmulatedLunden>()->block(); },
+    .profile = QStringLiteral("FPS"),
+};
+
+JourneyStart openTabOf(const ControllerWidgetJourney &c)
+{
+    return [c](Journey &j) {
+        // The stick and trigger tabs poll the controller while shown; a
+        // step's write settles within a second of the debounce.
+        j.idleLimitMs = 4000;
+        j.plug(QStringLiteral("lunden"));
+        ASSERT_TRUE(j.openCard(DeviceType::Lunden));
+        j.idle();
+        openControllerTab(j, {.tab = c.tab, .profile = c.profile});
+    };
+}
+
+void expectSettingJourneys(const ControllerWidgetJourney &c) { expectJourneys(openTabOf(c), controllerWidgetRows(c)); }
+
 // --- A stored profile edited off the controller, then loaded ------------------------
 
 std::optional<GamepadSlotConfig> storedOffice()
@@ -52,14 +82,15 @@ std::optional<GamepadSlotConfig> storedOffice()
     return std::nullopt;
 }
 
-// The list keeps Office, its motors as the controller's first slot has
-// them; the profile list shown.
+// The list keeps Office, its motors and stick ranges as the controller's
+// first slot has them; the profile list shown.
 const JourneyStart startWithStored = [](Journey &j) {
     ASSERT_NE(j.plug(QStringLiteral("lunden")), nullptr);
     GamepadSlotConfig office = GamepadSlotConfig::defaultConfig(LundenConfigVC::listMode());
     office.flag = recordTag;
     office.fileName = ConfigFileName::fromText(QStringLiteral("Office"));
     office.rumble = deviceBlock(j).rumble[0];
+    office.joystick = deviceBlock(j).joystick[0];
     ASSERT_TRUE(j.openCard(DeviceType::Lunden));
     j.idle();
     // Stored behind the page's back, the list is read again.
@@ -106,15 +137,7 @@ const JourneyView slotMotor{
 
 void openVibrationOf(Journey &j, bool slot)
 {
-    auto *profiles = j.pageAs<LundenConfigVC>();
-    ASSERT_NE(profiles, nullptr);
-    if (slot)
-        profiles->currentRowClicked(true, 0);
-    else
-        profiles->listRowClicked(true, 0);
-    j.idle();
-    j.click(leftMotor.tab);
-    j.idle();
+    openFirstProfileOn<LundenConfigVC>(j, slot, leftMotor.tab);
     ASSERT_NE(j.findAs<KAbstractSlider>(leftMotor.control), nullptr);
 }
 
@@ -147,10 +170,72 @@ const QList<JourneyRow> storedRows = {
      }},
 };
 
+// --- Macros: bound, renamed, unbound, deleted --------------------------------
+
+const ControllerMacroJourney lundenMacros{
+    .emulator = QStringLiteral("lunden"),
+    .kind = DeviceType::Lunden,
+    .profile = QStringLiteral("FPS"),
+    .cache = &ControllerMacroCacheManager::shared(),
+    .keys = &LundenKeyCatalogue::catalogue(),
+    .held = [](Journey &j) { return j.deviceAs<EmulatedLunden>()->block(); },
+};
+
+StoredProfileJourney storedStickRange()
+{
+    return {
+        .setting = leftRangeStart(lundenBlock, true, QStringLiteral("摇杆"), "17", "18"),
+        .stored = []([[maybe_unused]] Journey &j) -> JourneyValue {
+            if (const auto p = storedOffice())
+                return QString::number(p->joystick.range[0].startValue);
+            return std::nullopt;
+        },
+        .open = [](Journey &j, bool slot) { openFirstProfileOn<LundenConfigVC>(j, slot, QStringLiteral("摇杆")); },
+        .load = [](Journey &j) { j.pageAs<LundenConfigVC>()->loadIntoSlot(0, 0); },
+        .editsSlot = [] { return KSaveKeyData::shared().isNeedSync; },
+    };
+}
+
 } // namespace
 
 TEST(LundenJourneys, Vibration) { expectJourneys(openVibration, controllerLevelRows(leftMotor)); }
 TEST(LundenJourneys, StoredProfileLoadedWithAChangeMadeOffTheController)
 {
     expectJourneys(startWithStored, storedRows);
+}
+
+TEST(LundenJourneys, StoredProfileLoadedWithAStickRangeChangedOffTheController)
+{
+    expectJourneys(
+        [](Journey &j) {
+            j.idleLimitMs = 4000; // the stick tab polls the controller while shown
+            startWithStored(j);
+        },
+        storedProfileRows(storedStickRange()));
+}
+TEST(LundenJourneys, Macros) { expectJourneys(openMacroTab(lundenMacros), controllerMacroRows(lundenMacros)); }
+TEST(LundenJourneys, KeyMapping)
+{
+    using K = LundenKeyType;
+    expectSettingJourneys(keyMapping(lundenBlock, LundenKeyCatalogue::catalogue(), GamepadMode::switchMode,
+                                     QStringLiteral("映射"), int(K::Key_A), int(K::Key_B), int(K::Key_Y)));
+}
+TEST(LundenJourneys, StickRange)
+{
+    expectSettingJourneys(leftRangeStart(lundenBlock, true, QStringLiteral("摇杆"), "17", "18"));
+}
+TEST(LundenJourneys, StickSwitch)
+{
+    expectSettingJourneys(featureSwitch(lundenBlock, QStringLiteral("left stick Y inverted"), QStringLiteral("摇杆"),
+                                        QStringLiteral("反转 Y 轴"), QStringLiteral(" L"),
+                                        SpecialFeatureBits::invertLeftY));
+}
+TEST(LundenJourneys, TriggerRange)
+{
+    expectSettingJourneys(leftRangeStart(lundenBlock, false, QStringLiteral("扳机"), "77", "80"));
+}
+TEST(LundenJourneys, TriggerSwap)
+{
+    expectSettingJourneys(featureSwitch(lundenBlock, QStringLiteral("triggers swapped"), QStringLiteral("扳机"),
+                                        QStringLiteral("交换 L2 / R2 键"), {}, SpecialFeatureBits::swapTriggers));
 }

@@ -1,0 +1,250 @@
+#pragma once
+
+// The journeys of a controller's macro tab (the shared one): a macro of this
+// computer's cache bound to A through its row's menu, renamed, taken off A
+// and deleted; two quick binds both refused; one refused then one taken;
+// the controller unplugged as the bind goes out; a language switch. After
+// each step what A shows and the list names agree with the controller's
+// bind table of the first slot and the cache. A family gives its card, its
+// first slot's name, its cache and key catalogue and the block its
+// controller runs with.
+
+#include "support/ControllerTabJourneys.h"
+
+#include "gamepad/ControllerKeyCatalogue.h"
+#include "gamepad/views/ControllerMacroList.h"
+#include "gamepad/views/CustomImageView.h"
+#include "kit/ConfigTableView.h"
+#include "kit/CreateNewConfigView.h"
+#include "kit/KTextButtons.h"
+#include "macro/ControllerMacroCacheManager.h"
+#include "support/ControllerMacroTestData.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+struct ControllerMacroJourney {
+    QString emulator;
+    DeviceType kind;
+    QString profile; // the first slot's name
+    ControllerMacroCacheManager *cache = nullptr;
+    const ControllerKeyCatalogue *keys = nullptr; // the macro tab's
+    // The block the controller runs with, and where the first slot's bind
+    // table lies in it.
+    std::function<QByteArray(Journey &)> held;
+    qsizetype tableOffset = 1676;
+    // The platform the card's first button opens the profiles for.
+    GamepadMode mode = GamepadMode::switchMode;
+    // Why the macro tab opened again over a macro bound on the controller
+    // cannot be walked yet (the rows that leave and reopen it).
+    QString reopenBoundDisabled = {};
+};
+
+// The macro tab's key A.
+inline KeyImageView *macroKeyA(Journey &j)
+{
+    return qobject_cast<KeyImageView *>(
+        j.find(QStringLiteral("A"), [](QWidget *w) { return qobject_cast<KeyImageView *>(w) != nullptr; }));
+}
+
+inline void pickA(Journey &j)
+{
+    KeyImageView *a = macroKeyA(j);
+    ASSERT_NE(a, nullptr);
+    j.click(a);
+}
+
+// The macro tab shown (from the family's card, its first slot) with A
+// picked.
+inline void showMacroTab(Journey &j, const ControllerMacroJourney &m)
+{
+    openControllerTab(j, {.tab = QStringLiteral("宏"), .profile = m.profile});
+    j.idle();
+    pickA(j);
+}
+
+// "Jump" waits in this computer's macro cache; the macro tab shown with A
+// picked.
+inline JourneyStart openMacroTab(const ControllerMacroJourney &m)
+{
+    return [m](Journey &j) {
+        ControllerMacroDataModel jump;
+        jump.model.setNameText(QStringLiteral("Jump"));
+        jump.model.maxSteps = 2;
+        jump.model.cyclesNum = 1;
+        jump.lundenDatas = {RecordContent{30, 0x10, 0, 0x8080, 0x8080}, RecordContent{30, 0x11, 0, 0x8080, 0x8080}};
+        m.cache->saveMacros({jump}, m.mode);
+        j.plug(m.emulator);
+        ASSERT_TRUE(j.openCard(m.kind));
+        j.idle();
+        showMacroTab(j, m);
+    };
+}
+
+// The first slot's bind table as the controller holds it.
+inline QList<RecordMacroContent> heldMacros(Journey &j, const ControllerMacroJourney &m)
+{
+    return ControllerMacroTestData::tableRecords(m.held(j).mid(m.tableOffset, RecordMacroFunRecord::size));
+}
+
+// The bind bit of the key titled A.
+inline quint32 keyBitOfA(const ControllerMacroJourney &m)
+{
+    const auto a = m.keys->keyNamed(QStringLiteral("Key_A"));
+    return a ? quint32(qint64(m.keys->keyConfig(*a, m.mode).keyMap)) : 0;
+}
+
+// The macro A runs: on the page, the list row marked for the picked A
+// while A shows a macro mark; on the controller, the bound macro whose keys
+// hold A's.
+inline JourneyView macroOfA(const ControllerMacroJourney &m)
+{
+    return {
+        .name = QStringLiteral("macro of A"),
+        .page = [](Journey &j) -> JourneyValue {
+            KeyImageView *a = macroKeyA(j);
+            auto *list = j.findAs<ControllerMacroList>(QStringLiteral("宏列表"));
+            if (!a || !list)
+                return std::nullopt;
+            if (a->currentState != KeyImageView::Macro)
+                return QStringLiteral("none");
+            QStringList marked;
+            for (LeftTableViewCell *row : list->findChildren<LeftTableViewCell *>())
+                if (row->isVisible() && row->isHighlight())
+                    marked << row->accessibleName();
+            return marked.join(QStringLiteral(", "));
+        },
+        .device = [m](Journey &j) -> JourneyValue {
+            QStringList bound;
+            for (const RecordMacroContent &r : heldMacros(j, m))
+                if (r.keyMap & keyBitOfA(m))
+                    bound << r.nameText();
+            return bound.isEmpty() ? QStringLiteral("none") : bound.join(QStringLiteral(", "));
+        },
+    };
+}
+
+// Every macro the list names, and every macro kept: on the controller or
+// in this computer's cache.
+inline JourneyView macroNames(const ControllerMacroJourney &m)
+{
+    return {
+        .name = QStringLiteral("macros listed"),
+        .page = [](Journey &j) -> JourneyValue {
+            auto *list = j.findAs<ControllerMacroList>(QStringLiteral("宏列表"));
+            if (!list)
+                return std::nullopt;
+            QStringList names;
+            for (const ControllerMacroDataModel &m : list->rows())
+                names << m.model.nameText();
+            names.sort();
+            return names.join(QStringLiteral(", "));
+        },
+        .stored = [m](Journey &j) -> JourneyValue {
+            QStringList names;
+            for (const RecordMacroContent &r : heldMacros(j, m))
+                names << r.nameText();
+            for (const ControllerMacroDataModel &c : m.cache->macros(m.mode))
+                if (!names.contains(c.model.nameText()))
+                    names << c.model.nameText();
+            names.sort();
+            return names.join(QStringLiteral(", "));
+        },
+    };
+}
+
+// A choice of Jump's row menu ("启用", "移除", "重命名", "删除").
+inline std::function<void(Journey &)> jumpMenu(const QString &choice)
+{
+    return [choice](Journey &j) {
+        j.click(QStringLiteral("更多"));
+        j.idle();
+        j.click(choice);
+    };
+}
+
+// Jump renamed in the naming dialog.
+inline std::function<void(Journey &)> renameJump(const QString &name)
+{
+    return [name](Journey &j) {
+        jumpMenu(QStringLiteral("重命名"))(j);
+        j.idle();
+        CreateNewConfigView *dialog = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            for (CreateNewConfigView *d : top->findChildren<CreateNewConfigView *>())
+                if (d->isVisible())
+                    dialog = d;
+        ASSERT_NE(dialog, nullptr);
+        dialog->inputTf->selectAll();
+        QTest::keyClicks(dialog->inputTf, name);
+        j.click(dialog->sureBtn);
+    };
+}
+
+inline QList<JourneyRow> controllerMacroRows(const ControllerMacroJourney &m)
+{
+    const JourneyView macroOfA = ::macroOfA(m);
+    const JourneyView macroNames = ::macroNames(m);
+    using Fault = EmulatedDevice::RequestFault;
+    const auto failing = [](Fault fault, int count, std::function<void(Journey &)> act) {
+        return [fault, count, act](Journey &j) {
+            j.fail(1, count, fault);
+            act(j);
+        };
+    };
+    const auto bind = jumpMenu(QStringLiteral("启用"));
+    const auto reopen = [m](Journey &j) { showMacroTab(j, m); };
+    return {
+        {"macro bound: change, leave, reopen", {macroOfA}, {
+            {.what = "Jump bound to A", .act = bind, .holds = "Jump"},
+            {.what = "back to the profiles", .act = [](Journey &j) { j.back(); }, .holds = "Jump"},
+            {.what = "the macros again, A picked", .act = reopen, .holds = "Jump"},
+        }, m.reopenBoundDisabled},
+        {"macro bound: two quick binds, both refused", {macroOfA}, {
+            {.what = "Jump bound to A twice, every write refused",
+             .act = failing(Fault::Refuse, 2,
+                            [bind](Journey &j) {
+                                bind(j);
+                                bind(j);
+                            }),
+             .outcome = JourneyOutcome::ToldFailure, .holds = "none"},
+        }},
+        {"macro bound: refused, then accepted", {macroOfA}, {
+            {.what = "Jump bound to A, refused", .act = failing(Fault::Refuse, 1, bind),
+             .outcome = JourneyOutcome::ToldFailure, .holds = "none"},
+            {.what = "Jump bound to A again", .act = bind, .holds = "Jump"},
+        }},
+        {"macro bound: unplugged before the answer", {macroOfA}, {
+            {.what = "Jump bound to A, the controller leaves as the write arrives",
+             .act = failing(Fault::Unplug, 1, bind), .outcome = JourneyOutcome::Settled, .holds = "none"},
+        }},
+        {"macro renamed while bound", {macroOfA, macroNames}, {
+            {.what = "Jump bound to A", .act = bind, .holdsEach = {"Jump", "Jump"}},
+            {.what = "renamed Hop", .act = renameJump(QStringLiteral("Hop")), .holdsEach = {"Hop", "Hop"}},
+            {.what = "back, the macros again", .act = [reopen](Journey &j) { j.back(); j.idle(); reopen(j); },
+             .holdsEach = {"Hop", "Hop"}},
+        }, m.reopenBoundDisabled},
+        {"macro unbound", {macroOfA, macroNames}, {
+            {.what = "Jump bound to A", .act = bind, .holdsEach = {"Jump", "Jump"}},
+            {.what = "Jump taken off A", .act = jumpMenu(QStringLiteral("移除")), .holdsEach = {"none", "Jump"}},
+            {.what = "back, the macros again", .act = [reopen](Journey &j) { j.back(); j.idle(); reopen(j); },
+             .holdsEach = {"none", "Jump"}},
+        }},
+        {"macro deleted", {macroOfA, macroNames}, {
+            {.what = "Jump deleted", .act = jumpMenu(QStringLiteral("删除")), .holdsEach = {"none", ""}},
+            {.what = "back, the macros again", .act = [reopen](Journey &j) { j.back(); j.idle(); reopen(j); },
+             .holdsEach = {"none", ""}},
+        }},
+        {"macro bound: language switch", {macroOfA, markedTabView()}, {
+            {.what = "Jump bound to A", .act = bind, .holdsEach = {"Jump", L(QStringLiteral("宏"))}},
+            {.what = "switch to Chinese", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("zh-Hans")); },
+             .holdsEach = {"Jump", "宏"}},
+            {.what = "Jump taken off A, in Chinese", .act = jumpMenu(QStringLiteral("移除")),
+             .holdsEach = {"none", "宏"}},
+        }},
+    };
+}
+
