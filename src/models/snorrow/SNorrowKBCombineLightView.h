@@ -23,7 +23,7 @@
 class SNorrowKBCombineLightView : public KeyboardLightEffectView
 {
 public:
-    explicit SNorrowKBCombineLightView(HIDManager *hub = nullptr, QWidget *parent = nullptr,
+    explicit SNorrowKBCombineLightView(DeviceHub *hub = nullptr, QWidget *parent = nullptr,
                                        const SNorrowKBPages &pages = SNorrowKBPages::sNorrow());
 
 protected:
@@ -40,7 +40,7 @@ protected:
 private:
     void sendNextLightPacket();
 
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     SNorrowKBPages m_pages;
     QList<QByteArray> m_lightPackets;
     bool m_lightPacketOut = false;
