@@ -39,7 +39,7 @@ inline constexpr int none = 100;
 } // namespace PlatformCode
 
 // What the shell needs of the HID hub. The hub adapter implements it over
-// HIDManager and KDeviceManager; tests implement it over the emulated
+// DeviceHub and KDeviceManager; tests implement it over the emulated
 // backend. Everything runs on the GUI thread.
 class DeviceHubPort : public QObject
 {

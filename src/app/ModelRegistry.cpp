@@ -56,7 +56,7 @@ void registerPages()
             d.registerPages();
 }
 
-void attachToHub(HIDManager &hub)
+void attachToHub(DeviceHub &hub)
 {
     for (const ModelDescriptor &d : registry())
         if (d.attachToHub)

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-class HIDManager;
+class DeviceHub;
 class RootConfigView;
 
 // What the home page asks of the device on show while its card is shown: a
@@ -121,9 +121,9 @@ struct ModelDescriptor {
     // the program first asks the factory for a page).
     std::function<void()> registerPages;
     // Connects the family to the hub once it exists: its data manager's
-    // input reports (HIDManager::registerDataManager) and its key-report
+    // input reports (DeviceHub::registerDataManager) and its key-report
     // sources (BaseKeyView::keyReportSources).
-    std::function<void(HIDManager &)> attachToHub;
+    std::function<void(DeviceHub &)> attachToHub;
 
     // A device in its bootloader answers the boot callback's product-id
     // request with its product id. The family claiming that id says which
@@ -151,7 +151,7 @@ std::optional<ModelDescriptor::BootAnswer> findBootAnswer(quint16 productId);
 // Runs every family's page registration once.
 void registerPages();
 // Connects every family to `hub`.
-void attachToHub(HIDManager &hub);
+void attachToHub(DeviceHub &hub);
 
 // The card's firmware button ("固件").
 ModelDescriptor::CardButton firmwareButton();

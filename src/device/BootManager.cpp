@@ -2,7 +2,8 @@
 
 #include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "platform/Scheduler.h"
 #include "platform/Logging.h"
 
 namespace {
@@ -71,7 +72,7 @@ namespace {
 constexpr int kQueryLifetimeMs = 7000;
 } // namespace
 
-BootManager::BootManager(HIDManager *hub) : m_hub(hub) {}
+BootManager::BootManager(DeviceHub *hub) : m_hub(hub) {}
 
 void BootManager::expire(quint64 serial)
 {

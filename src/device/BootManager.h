@@ -10,7 +10,7 @@
 #include <optional>
 
 class GamepadDevice;
-class HIDManager;
+class DeviceHub;
 
 // Identifies a controller-class device from its product-id reply: sends the
 // identity queries and turns the bootloader, custom and console-style
@@ -28,7 +28,7 @@ class BootManager : public QObject
 public:
     using Callback = std::function<void(std::optional<DeviceType>)>;
 
-    explicit BootManager(HIDManager *hub);
+    explicit BootManager(DeviceHub *hub);
 
     // Sends the console-style query 01 66 AA 00 21 01 00 00 (report id 1)
     // through the hub's controller.
@@ -64,7 +64,7 @@ private:
     void finishQueriesOf(qint32 deviceId);
     void expire(quint64 serial);
 
-    HIDManager *m_hub;
+    DeviceHub *m_hub;
     QList<Query> m_queries;
     quint64 m_nextSerial = 1;
     QList<QPointer<GamepadDevice>> m_watched;

@@ -2,7 +2,8 @@
 
 #include "device/GamepadManager.h"
 #include "device/PavlinKBDevice.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "platform/Scheduler.h"
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "platform/AppConfig.h"
@@ -42,7 +43,7 @@ bool usesReportIdForCustomPackets(DeviceType kind)
 
 } // namespace
 
-GamepadDevice::GamepadDevice(HidBackend *backend, const HidDeviceInfo &info, HIDManager *hub, Scheduler *scheduler,
+GamepadDevice::GamepadDevice(HidBackend *backend, const HidDeviceInfo &info, DeviceHub *hub, Scheduler *scheduler,
                              QObject *parent)
     : HidDeviceObject(backend, info, hub, scheduler, parent)
     , m_autoRetryTimer(scheduler)

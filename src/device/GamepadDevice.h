@@ -30,7 +30,7 @@ public:
     static constexpr quint8 BOOT_CMD_PACKET = 0x05;
     static constexpr quint8 REPORTID_OUT = 0x81;
 
-    GamepadDevice(HidBackend *backend, const HidDeviceInfo &info, HIDManager *hub = nullptr,
+    GamepadDevice(HidBackend *backend, const HidDeviceInfo &info, DeviceHub *hub = nullptr,
                   Scheduler *scheduler = nullptr, QObject *parent = nullptr);
     ~GamepadDevice() override;
 

@@ -4,7 +4,7 @@
 #include "device/GamepadHeader.h"
 #include "device/GamepadManager.h"
 #include "device/GlobalTool.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "platform/Logging.h"
 
 namespace GamepadReplyParser {
@@ -29,7 +29,7 @@ QString headerText(const GamepadHeader &h)
 
 } // namespace
 
-void parse(HIDManager &hub, qint32 deviceId, const QByteArray &r, Variant variant, DeviceType kind)
+void parse(DeviceHub &hub, qint32 deviceId, const QByteArray &r, Variant variant, DeviceType kind)
 {
     const qsizetype n = r.size();
     const bool boot = variant == Variant::Bootloader;

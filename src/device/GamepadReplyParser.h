@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-class HIDManager;
+class DeviceHub;
 
 // Turns a controller, receiver or bootloader reply (GamepadHeader at bytes
 // 2..17) into a call of the matching hub handler slot. Every slice stays
@@ -14,6 +14,6 @@ namespace GamepadReplyParser {
 
 enum class Variant { Controller, Receiver, Bootloader };
 
-void parse(HIDManager &hub, qint32 deviceId, const QByteArray &report, Variant variant, DeviceType kind);
+void parse(DeviceHub &hub, qint32 deviceId, const QByteArray &report, Variant variant, DeviceType kind);
 
 } // namespace GamepadReplyParser

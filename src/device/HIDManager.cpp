@@ -32,14 +32,11 @@ constexpr int kControllerPollMs = 1000;
 // The Pavlin keyboard's cable interface reports this id on removal.
 constexpr qint32 kPavlinCableId = 0x140000;
 
-QPointer<HIDManager> g_shared;
 
 } // namespace
 
 HIDManager::HIDManager(HidBackend *backend, Scheduler *scheduler, QObject *parent)
-    : QObject(parent)
-    , m_backend(backend)
-    , m_scheduler(scheduler)
+    : DeviceHub(backend, scheduler, parent)
     , m_boot(std::make_unique<BootManager>(this))
     , m_receiver(std::make_unique<ReceiverManager>(this))
     , m_dispatcher(std::make_unique<InputReportDispatcher>(*this))
@@ -47,6 +44,8 @@ HIDManager::HIDManager(HidBackend *backend, Scheduler *scheduler, QObject *paren
     , m_keyboardPoll(scheduler)
     , m_controllerPoll(scheduler)
 {
+    m_bootManager = m_boot.get();
+    m_receiverManager = m_receiver.get();
     m_keyboardPoll.setCallback([this] { keyboardPollTick(); });
     m_controllerPoll.setCallback([this] { controllerPollTick(); });
     m_readerView->kind = int(KDeviceManager::shared().connectedDevice);
@@ -68,44 +67,24 @@ HIDManager::HIDManager(HidBackend *backend, Scheduler *scheduler, QObject *paren
 
 HIDManager::~HIDManager()
 {
-    if (g_shared == this)
-        g_shared.clear();
+    if (DeviceHub::shared() == this)
+        setSharedHub(nullptr);
     // Objects other code still holds must not write through a dead hub.
     for (const auto &weak : std::as_const(m_objects))
         if (auto o = weak.lock())
             o->markRemoved();
 }
 
-HIDManager *HIDManager::shared() { return g_shared.data(); }
-void HIDManager::setShared(HIDManager *hub) { g_shared = hub; }
-
-HidBackend *HIDManager::backend() const { return m_backend.data(); }
-
-Scheduler *HIDManager::scheduler() const { return m_scheduler ? m_scheduler : Scheduler::instance(); }
+// Only the hub derives from DeviceHub, so the shared hub is this class.
+HIDManager *HIDManager::shared() { return static_cast<HIDManager *>(DeviceHub::shared()); }
+void HIDManager::setShared(HIDManager *hub) { setSharedHub(hub); }
 
 // --- Registration points ---------------------------------------------------
-
-void HIDManager::registerDataManager(DataManagerFamily family, InputReportHandler handler)
-{
-    m_dataManagers.insert(int(family), std::move(handler));
-}
-
-void HIDManager::unregisterDataManager(DataManagerFamily family) { m_dataManagers.remove(int(family)); }
 
 void HIDManager::setKeyStateSink(KeyStateSink sink)
 {
     m_keySink = std::move(sink);
     m_readerView->keyStatesHeard = bool(m_keySink.processSuperKeyMask) || bool(m_keySink.processKeyBitmap);
-}
-
-bool HIDManager::deliverToDataManager(DataManagerFamily family, const QByteArray &report) const
-{
-    const auto it = m_dataManagers.constFind(int(family));
-    if (it == m_dataManagers.cend() || !*it)
-        return false;
-    const InputReportHandler keep = *it;
-    keep(report);
-    return true;
 }
 
 // --- Device objects ----------------------------------------------------------
@@ -199,7 +178,7 @@ std::optional<qint32> idOf(const QPointer<QObject> &p)
 
 } // namespace
 
-qint32 HIDManager::entryDeviceId(const AllDeviceModel &entry)
+qint32 DeviceHub::entryDeviceId(const AllDeviceModel &entry)
 {
     for (const auto *slot : {&entry.connectedLundenDevice, &entry.connectedPavlinDevice, &entry.connectedMouseDevice})
         if (const auto id = idOf(*slot))

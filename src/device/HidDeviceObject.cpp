@@ -5,7 +5,7 @@
 #include "platform/Logging.h"
 #include "platform/Scheduler.h"
 
-HidDeviceObject::HidDeviceObject(HidBackend *backend, const HidDeviceInfo &info, HIDManager *hub,
+HidDeviceObject::HidDeviceObject(HidBackend *backend, const HidDeviceInfo &info, DeviceHub *hub,
                                  Scheduler *scheduler, QObject *parent)
     : QObject(parent), m_backend(backend), m_info(info), m_hub(hub), m_scheduler(scheduler)
 {
@@ -13,7 +13,7 @@ HidDeviceObject::HidDeviceObject(HidBackend *backend, const HidDeviceInfo &info,
 
 HidDeviceObject::~HidDeviceObject() = default;
 
-HIDManager *HidDeviceObject::hub() const { return m_hub.data(); }
+DeviceHub *HidDeviceObject::hub() const { return m_hub.data(); }
 
 Scheduler *HidDeviceObject::scheduler() const
 {
@@ -43,8 +43,8 @@ bool HidDeviceObject::writeReport(QByteArray report, int length, const char *dum
         return false;
     // The next report of this device may be the answer (noted first: a
     // backend may answer before the write returns).
-    if (HIDManager *h = hub())
-        h->noteRequestWritten(m_info.id);
+    if (DeviceHub *h = hub())
+        static_cast<HIDManager *>(h)->noteRequestWritten(m_info.id);
     const quint64 write = ++m_writes;
     QPointer<HidDeviceObject> self(this);
     const auto failedLater = [self, write] {

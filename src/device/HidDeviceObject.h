@@ -10,7 +10,7 @@
 #include <optional>
 
 class HidBackend;
-class HIDManager;
+class DeviceHub;
 class Scheduler;
 
 // Common base of the device objects the hub makes for a connected device
@@ -25,7 +25,7 @@ class HidDeviceObject : public QObject
 {
     Q_OBJECT
 public:
-    HidDeviceObject(HidBackend *backend, const HidDeviceInfo &info, HIDManager *hub = nullptr,
+    HidDeviceObject(HidBackend *backend, const HidDeviceInfo &info, DeviceHub *hub = nullptr,
                     Scheduler *scheduler = nullptr, QObject *parent = nullptr);
     ~HidDeviceObject() override;
 
@@ -40,7 +40,7 @@ public:
     // is then not taken as an answer.
     virtual bool awaitsAnswer() const { return false; }
 
-    HIDManager *hub() const;
+    DeviceHub *hub() const;
     Scheduler *scheduler() const;
 
     // The device's feature reports, on the backend's feature line: this
@@ -83,7 +83,7 @@ protected:
 private:
     QPointer<HidBackend> m_backend;
     HidDeviceInfo m_info;
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     Scheduler *m_scheduler;
     bool m_removed = false;
     quint64 m_writes = 0;

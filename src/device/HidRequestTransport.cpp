@@ -2,7 +2,8 @@
 
 #include "device/ByteReader.h"
 #include "device/GamepadDevice.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "platform/Scheduler.h"
 #include "device/KDeviceManager.h"
 #include "platform/Logging.h"
 
@@ -32,14 +33,14 @@ HidRequestTransport::~HidRequestTransport()
             Scheduler::instance()->cancel(p->deadline);
 }
 
-void HidRequestTransport::setHub(HIDManager *hub)
+void HidRequestTransport::setHub(DeviceHub *hub)
 {
     m_hub = hub;
 }
 
-HIDManager *HidRequestTransport::hub() const
+DeviceHub *HidRequestTransport::hub() const
 {
-    return m_hub ? m_hub.data() : HIDManager::shared();
+    return m_hub ? m_hub.data() : DeviceHub::shared();
 }
 
 std::optional<HidRequestTransport::Key> HidRequestTransport::requestKey(const QByteArray &data)
@@ -57,14 +58,14 @@ std::optional<HidRequestTransport::Key> HidRequestTransport::requestKey(const QB
 
 void HidRequestTransport::watchHub()
 {
-    HIDManager *h = hub();
+    DeviceHub *h = hub();
     if (h == m_watched)
         return;
     disconnect(m_lostConnection);
     m_watched = h;
     if (!h)
         return;
-    m_lostConnection = connect(h, &HIDManager::usbDisconnected, this, [this] {
+    m_lostConnection = connect(h, &DeviceHub::usbDisconnected, this, [this] {
         const auto device = m_device.lock();
         if (!device || device->isRemoved())
             failAll(deviceLostText());
@@ -73,7 +74,7 @@ void HidRequestTransport::watchHub()
 
 bool HidRequestTransport::write(const QByteArray &packet)
 {
-    HIDManager *h = hub();
+    DeviceHub *h = hub();
     const auto device = h ? h->connectedGamepadDevice : nullptr;
     if (!device || device->isRemoved())
         return false;

@@ -16,7 +16,7 @@
 #include "device/DeviceType.h"
 
 class GamepadDevice;
-class HIDManager;
+class DeviceHub;
 
 // What differs between the families that speak through HidRequestTransport.
 struct HidRequestRules {
@@ -73,7 +73,7 @@ public:
 
     // The hub whose connected controller is written to; nullptr: the
     // program's hub at the time of each write.
-    void setHub(HIDManager *hub);
+    void setHub(DeviceHub *hub);
 
     // Sends `data` as packet kind `kind`. Returns a ticket for drop().
     quint64 send(const QByteArray &data, quint8 kind, bool expectsResponse, Completion completion);
@@ -128,7 +128,7 @@ private:
         Completion completion;
         Scheduler::TaskId deadline = 0;
     };
-    HIDManager *hub() const;
+    DeviceHub *hub() const;
     quint64 sendKeyed(const QByteArray &data, quint8 kind, bool expectsResponse, Completion completion,
                       std::optional<Key> key);
     QByteArray framed(const QByteArray &data, quint8 kind) const;
@@ -139,8 +139,8 @@ private:
     void watchHub();
 
     HidRequestRules m_rules;
-    QPointer<HIDManager> m_hub;
-    QPointer<HIDManager> m_watched;
+    QPointer<DeviceHub> m_hub;
+    QPointer<DeviceHub> m_watched;
     QMetaObject::Connection m_lostConnection;
     QList<std::shared_ptr<Pending>> m_pending;
     quint64 m_nextTicket = 1;

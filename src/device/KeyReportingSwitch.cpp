@@ -1,7 +1,7 @@
 #include "device/KeyReportingSwitch.h"
 
 #include "device/GamepadDevice.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KDeviceManager.h"
 #include "device/PavlinKBDevice.h"
 
@@ -13,7 +13,7 @@ KeyReportingFrame controllerKeyReportingFrame(bool stop, DeviceType kind, Connec
     return {0, quint8(stop ? 0 : 1)};
 }
 
-bool writeKeyReportingSwitch(bool stop, HIDManager *hub, ConnectionType controllerConnection)
+bool writeKeyReportingSwitch(bool stop, DeviceHub *hub, ConnectionType controllerConnection)
 {
     if (!hub)
         return false;

@@ -2,7 +2,7 @@
 
 #include "device/DeviceType.h"
 
-class HIDManager;
+class DeviceHub;
 
 // Live key reporting: which reports switch it, for the connected device kind.
 //
@@ -14,7 +14,7 @@ class HIDManager;
 // is sent for other kinds or without the device object. Controller variants
 // arm the pending request, so their answer, resend and give-up are the
 // controller object's. True when a report was written.
-bool writeKeyReportingSwitch(bool stop, HIDManager *hub, ConnectionType controllerConnection);
+bool writeKeyReportingSwitch(bool stop, DeviceHub *hub, ConnectionType controllerConnection);
 
 // The command parameter and payload byte of the controllers' switch.
 struct KeyReportingFrame {

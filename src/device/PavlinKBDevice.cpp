@@ -1,6 +1,8 @@
 #include "device/PavlinKBDevice.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "platform/Scheduler.h"
+#include "platform/HidBackend.h"
 #include "device/KData.h"
 #include "device/GlobalTool.h"
 #include "device/KDeviceManager.h"
@@ -48,7 +50,7 @@ bool tamskKeyboardThroughAdapter()
 
 } // namespace
 
-PavlinKBDevice::PavlinKBDevice(HidBackend *backend, const HidDeviceInfo &info, HIDManager *hub,
+PavlinKBDevice::PavlinKBDevice(HidBackend *backend, const HidDeviceInfo &info, DeviceHub *hub,
                                Scheduler *scheduler, QObject *parent)
     : HidDeviceObject(backend, info, hub, scheduler, parent)
 {
@@ -260,7 +262,7 @@ bool PavlinKBDevice::sendKeyboardReport(const QByteArray &data, bool withModeByt
 void PavlinKBDevice::sendKeyboardReportWithRetry(const QByteArray &data, bool withModeByte)
 {
     const QByteArray report = keyboardRetryPrefix(data, withModeByte) + data;
-    const HIDManager *h = hub();
+    const DeviceHub *h = hub();
     if (h && h->updateProbes.tamskKeyboardUpdating && h->updateProbes.tamskKeyboardUpdating()) {
         writePadded(report);
         return;

@@ -29,7 +29,7 @@ class PavlinKBDevice : public HidDeviceObject
 public:
     static constexpr quint8 REPORTID_OUT = 0x81;
 
-    PavlinKBDevice(HidBackend *backend, const HidDeviceInfo &info, HIDManager *hub = nullptr,
+    PavlinKBDevice(HidBackend *backend, const HidDeviceInfo &info, DeviceHub *hub = nullptr,
                    Scheduler *scheduler = nullptr, QObject *parent = nullptr);
     ~PavlinKBDevice() override;
 

@@ -3,7 +3,8 @@
 #include "device/ByteReader.h"
 #include "device/GamepadDevice.h"
 #include "device/GlobalTool.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "platform/Scheduler.h"
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "platform/AppConfig.h"
@@ -50,7 +51,7 @@ QString GAMEAPD_INFO_T::description() const
 
 // --- ReceiverManager ---------------------------------------------------------------
 
-ReceiverManager::ReceiverManager(HIDManager *hub) : m_hub(hub) {}
+ReceiverManager::ReceiverManager(DeviceHub *hub) : m_hub(hub) {}
 
 ReceiverManager::~ReceiverManager() = default;
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <utility>
 
-class HIDManager;
+class DeviceHub;
 
 // Controller information of a receiver's 0xC0 reply (44 bytes on the wire,
 // little-endian, in this order).
@@ -44,7 +44,7 @@ class ReceiverManager : public QObject
 {
     Q_OBJECT
 public:
-    explicit ReceiverManager(HIDManager *hub);
+    explicit ReceiverManager(DeviceHub *hub);
     ~ReceiverManager() override;
 
     // State, named as the update pages read it.
@@ -97,7 +97,7 @@ signals:
 private:
     void after(int ms, std::function<void()> step);
 
-    HIDManager *m_hub;
+    DeviceHub *m_hub;
     bool m_updating = false;
     void versionAnswered();
     quint64 m_versionTimeout = 0;

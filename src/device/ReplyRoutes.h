@@ -8,7 +8,7 @@
 #include <QList>
 #include <functional>
 
-class HIDManager;
+class DeviceHub;
 class InputReportDispatcher;
 enum class DataManagerFamily;
 
@@ -18,7 +18,7 @@ enum class DataManagerFamily;
 class RoutedReply
 {
 public:
-    RoutedReply(InputReportDispatcher &dispatcher, HIDManager &hub, qint32 deviceId, const QByteArray &report,
+    RoutedReply(InputReportDispatcher &dispatcher, DeviceHub &hub, qint32 deviceId, const QByteArray &report,
                 DeviceType kind)
         : m_dispatcher(dispatcher), m_hub(hub), m_deviceId(deviceId), m_report(report), m_kind(kind)
     {
@@ -27,7 +27,7 @@ public:
     const QByteArray &report() const { return m_report; }
     DeviceType kind() const { return m_kind; }
     qint32 deviceId() const { return m_deviceId; }
-    HIDManager &hub() const { return m_hub; }
+    DeviceHub &hub() const { return m_hub; }
     qsizetype size() const { return m_report.size(); }
     // Byte `i` of the report, 0 past its end.
     quint8 at(qsizetype i) const { return i < m_report.size() ? quint8(m_report.at(i)) : 0; }
@@ -51,7 +51,7 @@ public:
 
 private:
     InputReportDispatcher &m_dispatcher;
-    HIDManager &m_hub;
+    DeviceHub &m_hub;
     qint32 m_deviceId;
     const QByteArray &m_report;
     DeviceType m_kind;

@@ -1,14 +1,14 @@
 #include "gamepad/GamepadKeyReporting.h"
 
 #include "device/GamepadManager.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KeyReportingSwitch.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "platform/Logging.h"
 
 bool sendKeyReportingSwitch(bool stop)
 {
-    return writeKeyReportingSwitch(stop, HIDManager::shared(), KSaveGamepadData::shared().connectType);
+    return writeKeyReportingSwitch(stop, DeviceHub::shared(), KSaveGamepadData::shared().connectType);
 }
 
 namespace GamepadKeyReporting {

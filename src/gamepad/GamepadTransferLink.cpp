@@ -5,7 +5,7 @@
 #include "device/GamepadManager.h"
 #include "device/GamepadHeader.h"
 #include "device/GlobalTool.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "platform/Scheduler.h"
 
 // The closure type this link installs in the hub's slots; lets release()
@@ -33,11 +33,11 @@ struct ErrorAnswer {
 };
 } // namespace
 
-GamepadTransferLink::GamepadTransferLink(HIDManager *hub, QObject *parent) : ConfigTransferLink(parent), m_hub(hub) {}
+GamepadTransferLink::GamepadTransferLink(DeviceHub *hub, QObject *parent) : ConfigTransferLink(parent), m_hub(hub) {}
 
 GamepadTransferLink::~GamepadTransferLink() { release(); }
 
-HIDManager *GamepadTransferLink::hub() const { return m_hub ? m_hub.data() : HIDManager::shared(); }
+DeviceHub *GamepadTransferLink::hub() const { return m_hub ? m_hub.data() : DeviceHub::shared(); }
 
 void ControllerRequestWatch::watch(ConfigTransferLink *link, bool *waiting,
                                    const std::shared_ptr<GamepadDevice> &device)
@@ -83,7 +83,7 @@ bool GamepadTransferLink::send(Request kind, const QByteArray &packet)
 
 bool GamepadTransferLink::answerIntact(const QByteArray &payload) const
 {
-    HIDManager *h = hub();
+    DeviceHub *h = hub();
     if (!h)
         return true;
     // The report being dispatched: its header's CRC-16 covers the payload.
@@ -100,7 +100,7 @@ bool GamepadTransferLink::arm(Request kind, const QByteArray &packet)
         return false; // the controllers' writes need no opening command
     m_kind = kind;
     m_packet = packet;
-    HIDManager *h = hub();
+    DeviceHub *h = hub();
     if (!h || !h->connectedGamepadDevice)
         return false;
     const std::shared_ptr<GamepadDevice> device = h->connectedGamepadDevice;
@@ -183,7 +183,7 @@ void GamepadTransferLink::onAnswer(quint64 generation, const QByteArray &payload
             return emit failed(corruptAnswerText());
         ++m_reasks;
         // Asked again once the handler that brought the answer has returned.
-        HIDManager *h = hub();
+        DeviceHub *h = hub();
         Scheduler *s = h ? h->scheduler() : Scheduler::instance();
         s->schedule(0, [self = QPointer(this), generation] {
             if (self && self->m_generation == generation)
@@ -205,7 +205,7 @@ void GamepadTransferLink::onError(quint64 generation)
 
 void GamepadTransferLink::removeHandlers()
 {
-    HIDManager *h = hub();
+    DeviceHub *h = hub();
     if (!h)
         return;
     auto mine = [this](const auto &slot) {

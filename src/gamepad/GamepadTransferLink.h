@@ -8,7 +8,7 @@
 #include <memory>
 
 class GamepadDevice;
-class HIDManager;
+class DeviceHub;
 
 // The controller device object a transfer link's requests go through. The
 // link hears the object give up on a request (connected once per device):
@@ -44,7 +44,7 @@ class GamepadTransferLink : public ConfigTransferLink
     Q_OBJECT
 public:
     // `hub` nullptr: the program's hub at the time of each request.
-    explicit GamepadTransferLink(HIDManager *hub = nullptr, QObject *parent = nullptr);
+    explicit GamepadTransferLink(DeviceHub *hub = nullptr, QObject *parent = nullptr);
     ~GamepadTransferLink() override;
 
     bool send(Request kind, const QByteArray &packet) override;
@@ -61,14 +61,14 @@ public:
 
 private:
     struct Answer;
-    HIDManager *hub() const;
+    DeviceHub *hub() const;
     void onAnswer(quint64 generation, const QByteArray &payload);
     bool arm(Request kind, const QByteArray &packet);
     bool answerIntact(const QByteArray &payload) const;
     void onError(quint64 generation);
     void removeHandlers();
 
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     ControllerRequestWatch m_watch;
     quint64 m_generation = 0;
     bool m_waiting = false;

@@ -11,7 +11,8 @@
 #include "device/GamepadHeader.h"
 #include "device/GamepadManager.h"
 #include "device/GlobalTool.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "device/GamepadEnums.h"
 #include "device/KData.h"
 #include "platform/Logging.h"
 #include "platform/Scheduler.h"
@@ -244,7 +245,7 @@ void SlotFieldWriter::writeRumbleLevels(int left, int right, Done done)
 
 bool SlotFieldWriter::sendRumbleTest(int leftLevel, int rightLevel)
 {
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (!hub || !hub->connectedGamepadDevice)
         return false;
     if (isBusy()) {
@@ -258,7 +259,7 @@ bool SlotFieldWriter::sendRumbleTest(int leftLevel, int rightLevel)
 
 bool SlotFieldWriter::writeRumbleTest(int leftLevel, int rightLevel)
 {
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     const auto device = hub ? hub->connectedGamepadDevice : nullptr;
     if (!device)
         return false;

@@ -1,6 +1,6 @@
 #include "keyboard/KeyboardCore.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/PavlinKBDevice.h"
 #include "keyboard/KeyAssignment.h"
 #include "keyboard/KeyboardEdition.h"
@@ -8,7 +8,7 @@
 
 namespace KeyboardCore {
 
-void attach(HIDManager &hub)
+void attach(DeviceHub &hub)
 {
     PavlinKBDevice::setKeyCodeBlockBuilder([] {
         // Padded to the whole assignment: an unresolved choice reads as

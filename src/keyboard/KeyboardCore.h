@@ -5,14 +5,14 @@
 
 #include <optional>
 
-class HIDManager;
+class DeviceHub;
 
 namespace KeyboardCore {
 
 // Connects the keyboard core to the hub: the key-assignment builder of the
 // keyboard device objects and the key tracker behind the hub's live key
 // reports.
-void attach(HIDManager &hub);
+void attach(DeviceHub &hub);
 
 // The device code that chooses a keyboard's edition: the Pavlin keyboard's
 // edition byte (byte 5 of its status reply), 120 for the Tamsk keyboard,

@@ -1,7 +1,7 @@
 #include "macro/KeyboardTransferLink.h"
 
 #include "device/ByteReader.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "device/PavlinKBDevice.h"
 #include "platform/HidBackend.h"
@@ -29,7 +29,7 @@ struct KeyboardTransferLink::Refusal {
     }
 };
 
-KeyboardTransferLink::KeyboardTransferLink(HIDManager *hub, QObject *parent) : ConfigTransferLink(parent), m_hub(hub)
+KeyboardTransferLink::KeyboardTransferLink(DeviceHub *hub, QObject *parent) : ConfigTransferLink(parent), m_hub(hub)
 {
     if (!hub || !hub->connectedPavlinKBDevice)
         return;

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <memory>
 
-class HIDManager;
+class DeviceHub;
 class PavlinKBDevice;
 
 // The chunked transfer over the hub's connected Pavlin keyboard: each
@@ -28,7 +28,7 @@ public:
     static constexpr quint8 WRITE_FLASH = 0x06;
     static constexpr quint8 WRITE_MACRO_DATA = 0xA3;
 
-    explicit KeyboardTransferLink(HIDManager *hub, QObject *parent = nullptr);
+    explicit KeyboardTransferLink(DeviceHub *hub, QObject *parent = nullptr);
     ~KeyboardTransferLink() override;
 
     bool hasDevice() const;
@@ -48,7 +48,7 @@ private:
     void onRefused(quint64 generation);
     void removeHandlers();
 
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     std::weak_ptr<PavlinKBDevice> m_device;
     qint32 m_deviceId = -1;
     quint64 m_generation = 0;

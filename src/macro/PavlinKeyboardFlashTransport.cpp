@@ -1,9 +1,9 @@
 #include "macro/PavlinKeyboardFlashTransport.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/PavlinKBDevice.h"
 
-PavlinKeyboardFlashTransport::PavlinKeyboardFlashTransport(HIDManager *hub, QObject *parent)
+PavlinKeyboardFlashTransport::PavlinKeyboardFlashTransport(DeviceHub *hub, QObject *parent)
     : KeyboardFlashTransport(parent), m_hub(hub)
 {
 }

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <memory>
 
-class HIDManager;
+class DeviceHub;
 
 // The keyboard macro editor's keyboard over the HID hub: commands go to the
 // hub's connected keyboard, and flash writes through a KeyboardTransferLink
@@ -15,7 +15,7 @@ class PavlinKeyboardFlashTransport : public KeyboardFlashTransport
 {
     Q_OBJECT
 public:
-    explicit PavlinKeyboardFlashTransport(HIDManager *hub, QObject *parent = nullptr);
+    explicit PavlinKeyboardFlashTransport(DeviceHub *hub, QObject *parent = nullptr);
     ~PavlinKeyboardFlashTransport() override;
 
     bool isConnected() const override;
@@ -23,6 +23,6 @@ public:
     ConfigTransferLink *transferLink() override;
 
 private:
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     std::unique_ptr<KeyboardTransferLink> m_link;
 };

@@ -7,7 +7,8 @@
 #include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
 #include "device/GlobalTool.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "platform/Scheduler.h"
 #include "platform/Logging.h"
 
 BootHeader BootHeader::fromReply(const QByteArray &reply)
@@ -37,7 +38,7 @@ QByteArray ControllerReceiverUpdate::checksumPayload(const FirmwareModel &image,
                                         image.header ? image.header->desLen : 0});
 }
 
-ControllerReceiverUpdate::ControllerReceiverUpdate(HIDManager *hub, QObject *parent) : QObject(parent), m_hub(hub)
+ControllerReceiverUpdate::ControllerReceiverUpdate(DeviceHub *hub, QObject *parent) : QObject(parent), m_hub(hub)
 {
     m_engine.setFraming(std::make_shared<AddressedBlockFraming>(m_options.writeTotalLength));
     m_engine.setPolicy(AddressedBlockFraming::policy());

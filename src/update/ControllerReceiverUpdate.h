@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <memory>
 
-class HIDManager;
+class DeviceHub;
 class HubCustomLink;
 
 // A receiver bootloader's answer to the boot-information request (0xC1):
@@ -95,7 +95,7 @@ public:
         bool checkProductId = false;
     };
 
-    explicit ControllerReceiverUpdate(HIDManager *hub, QObject *parent = nullptr);
+    explicit ControllerReceiverUpdate(DeviceHub *hub, QObject *parent = nullptr);
     ~ControllerReceiverUpdate() override;
 
     void setScheduler(Scheduler *scheduler);
@@ -131,7 +131,7 @@ private:
     BlockSegmentPlan imagePlan(qsizetype segment, bool last);
     void end(bool success, const QString &message);
 
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     Options m_options;
     std::unique_ptr<HubCustomLink> m_link;
     BlockFirmwareEngine m_engine;

@@ -4,9 +4,10 @@
 
 #include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "platform/HidBackend.h"
 
-HubDeviceLink::HubDeviceLink(HIDManager *hub, const std::shared_ptr<HidDeviceObject> &device, QObject *parent)
+HubDeviceLink::HubDeviceLink(DeviceHub *hub, const std::shared_ptr<HidDeviceObject> &device, QObject *parent)
     : BlockFirmwareLink(parent)
 {
     if (!hub || !device)
@@ -38,7 +39,7 @@ std::shared_ptr<HidDeviceObject> HubDeviceLink::object() const
     return d && !d->isRemoved() ? d : nullptr;
 }
 
-HubControllerLink::HubControllerLink(HIDManager *hub, QObject *parent)
+HubControllerLink::HubControllerLink(DeviceHub *hub, QObject *parent)
     : HubDeviceLink(hub, hub ? hub->connectedGamepadDevice : nullptr, parent)
 {
 }
@@ -100,7 +101,7 @@ bool HubCustomLink::sendPacket(const QByteArray &packet)
     return d->writeCustomPacket(*header, packet.mid(GamepadHeader::size));
 }
 
-bool attachHubCustomLink(BlockFirmwareEngine &engine, std::unique_ptr<HubCustomLink> &link, HIDManager *hub,
+bool attachHubCustomLink(BlockFirmwareEngine &engine, std::unique_ptr<HubCustomLink> &link, DeviceHub *hub,
                          const QList<FirmwareModel> &image, std::optional<BlockFirmwarePlan> plan)
 {
     engine.setLink(nullptr);

@@ -13,7 +13,7 @@
 class BlockFirmwareEngine;
 class GamepadDevice;
 class HidDeviceObject;
-class HIDManager;
+class DeviceHub;
 
 // A block firmware link bound to one device object of the HID hub as it is
 // when the link is made: its removal ends the link, and its input reports
@@ -22,7 +22,7 @@ class HubDeviceLink : public BlockFirmwareLink
 {
     Q_OBJECT
 public:
-    HubDeviceLink(HIDManager *hub, const std::shared_ptr<HidDeviceObject> &device, QObject *parent = nullptr);
+    HubDeviceLink(DeviceHub *hub, const std::shared_ptr<HidDeviceObject> &device, QObject *parent = nullptr);
 
     bool hasDevice() const;
     qint32 deviceId() const { return m_deviceId; }
@@ -49,7 +49,7 @@ class HubControllerLink : public HubDeviceLink
 {
     Q_OBJECT
 public:
-    explicit HubControllerLink(HIDManager *hub, QObject *parent = nullptr);
+    explicit HubControllerLink(DeviceHub *hub, QObject *parent = nullptr);
 
 protected:
     std::shared_ptr<GamepadDevice> device() const;
@@ -96,5 +96,5 @@ protected:
 // connected device (kept in `link`, the engine's old link dropped first):
 // `image` to write by `plan`. False, with the engine left without a link,
 // when the hub has no device.
-bool attachHubCustomLink(BlockFirmwareEngine &engine, std::unique_ptr<HubCustomLink> &link, HIDManager *hub,
+bool attachHubCustomLink(BlockFirmwareEngine &engine, std::unique_ptr<HubCustomLink> &link, DeviceHub *hub,
                          const QList<FirmwareModel> &image, std::optional<BlockFirmwarePlan> plan);

@@ -3,12 +3,12 @@
 #include "update/ReceiverBootLink.h"
 #include "update/ReceiverUpdateFraming.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KDeviceManager.h"
 #include "device/ReceiverManager.h"
 #include "platform/Logging.h"
 
-ReceiverFirmwareUpdate::ReceiverFirmwareUpdate(HIDManager *hub, QObject *parent) : QObject(parent), m_hub(hub)
+ReceiverFirmwareUpdate::ReceiverFirmwareUpdate(DeviceHub *hub, QObject *parent) : QObject(parent), m_hub(hub)
 {
     m_engine.setPolicy(ReceiverUpdateFraming::policy());
     m_engine.progressCallback = [this](double) {

@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <memory>
 
-class HIDManager;
+class DeviceHub;
 class ReceiverBootLink;
 
 // The firmware update of the receivers, the Bluetooth adapter and the
@@ -27,7 +27,7 @@ class ReceiverFirmwareUpdate : public QObject
 {
     Q_OBJECT
 public:
-    explicit ReceiverFirmwareUpdate(HIDManager *hub, QObject *parent = nullptr);
+    explicit ReceiverFirmwareUpdate(DeviceHub *hub, QObject *parent = nullptr);
     ~ReceiverFirmwareUpdate() override;
 
     // The images: the first, then the second.
@@ -51,7 +51,7 @@ signals:
 private:
     void end(bool success, const QString &message);
 
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     std::unique_ptr<ReceiverBootLink> m_link;
     BlockFirmwareEngine m_engine;
     SchedulerTimer m_pause;

@@ -99,7 +99,7 @@ protected:
         VirtualTimeTest::SetUp();
         Localizer::instance()->setLanguage(QStringLiteral("zh-Hans"));
         data.scheduler = &scheduler;
-        KeyPictureData::registerMaker([this](HIDManager *) { return std::make_unique<ScriptedLayer>(&data); });
+        KeyPictureData::registerMaker([this](DeviceHub *) { return std::make_unique<ScriptedLayer>(&data); });
         KeyClass::shared().keyValue.clear();
         KeyClass::shared().isSymbol = false;
         KSaveKeyData::shared().currentPavlinKbConfig = {};

@@ -8,7 +8,7 @@
 #include "models/quessa_mouse/views/QuessaMouseKeyViews.h"
 #include "models/quessa_mouse/views/QuessaMouseMappingKeyView.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "models/quessa_mouse/QuessaMouseDataManager.h"
 
 #include "models/quessa_mouse/views/QuessaMouseKit.h"

@@ -1,6 +1,6 @@
 #include "gamepad/views/BaseKeyView.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 
 #include <QPointer>
 
@@ -23,7 +23,7 @@ void BaseKeyView::showEvent(QShowEvent *event)
     installKeyHandlers();
 }
 
-void BaseKeyView::installKeyHandlers(HIDManager *hub)
+void BaseKeyView::installKeyHandlers(DeviceHub *hub)
 {
     installReceivers(receiversFor(this, &keyJoyManager), hub);
 }
@@ -43,9 +43,9 @@ BaseKeyView::KeyReceivers BaseKeyView::receiversFor(QObject *owner, KeyJoyManage
     return receivers;
 }
 
-void BaseKeyView::installReceivers(const KeyReceivers &receivers, HIDManager *hub)
+void BaseKeyView::installReceivers(const KeyReceivers &receivers, DeviceHub *hub)
 {
-    if (HIDManager *h = hub ? hub : HIDManager::shared())
+    if (DeviceHub *h = hub ? hub : DeviceHub::shared())
         h->handlerKeyViewKeyAndJoy = receivers.keyAndJoy;
     for (const auto &source : std::as_const(keyReportSources()))
         if (source)

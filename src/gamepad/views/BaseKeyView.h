@@ -6,7 +6,7 @@
 
 #include <functional>
 
-class HIDManager;
+class DeviceHub;
 
 // Base of every controller view that shows live input (stick, trigger and
 // vibration pages, macro recorders). It owns a key-report decoder and, each
@@ -35,12 +35,12 @@ public:
     static QList<std::function<void(const KeyReceivers &)>> &keyReportSources();
 
     // Installs this view as the receiver (also done on every show).
-    void installKeyHandlers(HIDManager *hub = nullptr);
+    void installKeyHandlers(DeviceHub *hub = nullptr);
     // Makes `receivers` the receivers of the key reports: the hub's
     // key-and-stick answers (the key view's slot, beside the connect
     // path's) and every further source. What other live-input views (the
     // macro recorder) use to receive reports as key views do.
-    static void installReceivers(const KeyReceivers &receivers, HIDManager *hub = nullptr);
+    static void installReceivers(const KeyReceivers &receivers, DeviceHub *hub = nullptr);
     // Receivers that feed `decoder` while `owner` lives.
     static KeyReceivers receiversFor(QObject *owner, KeyJoyManager *decoder);
 

@@ -1,7 +1,7 @@
 #include "gamepad/views/ControllerFunctionPage.h"
 
 #include "device/GamepadManager.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "gamepad/GamepadKeyReporting.h"
 #include "gamepad/views/FunctionTabPage.h"
@@ -41,8 +41,8 @@ ControllerFunctionPage::ControllerFunctionPage(const Options &options, QWidget *
         picImageView->setObjectName(QStringLiteral("functionSlotPicture"));
         picImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    if (HIDManager *hub = HIDManager::shared())
-        connect(hub, &HIDManager::usbDisconnected, this, &ControllerFunctionPage::removeTimer);
+    if (DeviceHub *hub = DeviceHub::shared())
+        connect(hub, &DeviceHub::usbDisconnected, this, &ControllerFunctionPage::removeTimer);
 }
 
 ControllerFunctionPage::~ControllerFunctionPage()

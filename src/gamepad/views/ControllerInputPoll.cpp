@@ -3,7 +3,7 @@
 #include "device/GamepadCustomCommand.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 
 #include <QLabel>
 
@@ -35,7 +35,7 @@ bool ControllerInputPoll::pollConnectedController()
 {
     if (GamepadManager::shared().controlNeedStop)
         return false;
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (!hub || !hub->connectedGamepadDevice || hub->connectedGamepadDevice->isRemoved())
         return false;
     return hub->connectedGamepadDevice->sendThrottledModeReport(GamepadCustomCommand::customReadKeysAndJoyCmd);

@@ -3,7 +3,7 @@
 #include "gamepad/views/ControllerProfilePageRows.h"
 
 #include "device/GamepadDevice.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "gamepad/GamepadConfigManager.h"
 #include "gamepad/GamepadKeyReporting.h"
 #include "gamepad/GamepadTransferLink.h"
@@ -307,7 +307,7 @@ void ControllerSlotsPage::startRead()
         cancelRead();
     }
     m_readAfterWrite = false;
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (readRules.needsController && (!hub || !hub->connectedGamepadDevice)) {
         failRead(ChunkedTransfer::noDeviceText());
         return;
@@ -341,7 +341,7 @@ void ControllerSlotsPage::startRead()
 void ControllerSlotsPage::sendReadStep()
 {
     endReadStep();
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     const auto device = hub ? hub->connectedGamepadDevice : nullptr;
     if (!device) {
         failRead(ChunkedTransfer::noDeviceText());

@@ -1,7 +1,7 @@
 #include "gamepad/views/ProfilePageHelpers.h"
 
 #include "device/GamepadDevice.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "kit/ColorUtils.h"
 #include "kit/CreateNewConfigView.h"
 #include "kit/Hud.h"
@@ -159,7 +159,7 @@ void sendGamepadSaveDataCommand(SaveLine line)
 {
     if (line != SaveLine::AfterSending)
         debugLog() << saveLineText(line);
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (hub && hub->connectedGamepadDevice)
         hub->connectedGamepadDevice->armAndWriteCommand(GamepadCustomCommand::customSaveDataCmd);
     if (line == SaveLine::AfterSending)

@@ -1,6 +1,6 @@
 #include "keyboard/views/KeyboardColourBlock.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/PavlinKBDevice.h"
 #include "keyboard/KeyboardConfigLink.h"
 #include "keyboard/KeyboardPacket.h"
@@ -12,7 +12,7 @@
 class KeyboardColourBlock::RequestLink : public ConfigTransferLink
 {
 public:
-    explicit RequestLink(HIDManager *hub) : m_request(hub) {}
+    explicit RequestLink(DeviceHub *hub) : m_request(hub) {}
 
     bool send(Request, const QByteArray &packet) override
     {
@@ -29,7 +29,7 @@ private:
     KeyboardRequest m_request;
 };
 
-KeyboardColourBlock::KeyboardColourBlock(HIDManager *hub, QObject *parent)
+KeyboardColourBlock::KeyboardColourBlock(DeviceHub *hub, QObject *parent)
     : QObject(parent), m_hub(hub), m_link(std::make_unique<RequestLink>(hub))
 {
     m_transfer.setLink(m_link.get());

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-class HIDManager;
+class DeviceHub;
 
 // The light pages' requests to the hub's connected Pavlin keyboard, each
 // through the one chunked transfer whose packets go out as `KeyboardRequest`s:
@@ -38,7 +38,7 @@ public:
     static constexpr quint32 enableOffset = 36;
     static constexpr quint32 ledCustomEnableOffset = 1529;
 
-    explicit KeyboardColourBlock(HIDManager *hub, QObject *parent = nullptr);
+    explicit KeyboardColourBlock(DeviceHub *hub, QObject *parent = nullptr);
     ~KeyboardColourBlock() override;
 
     bool hasKeyboard() const;
@@ -58,7 +58,7 @@ private:
     class RequestLink;
     bool begin(const ChunkedTransferFraming &framing);
 
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     std::unique_ptr<RequestLink> m_link; // outlives the transfer using it
     ChunkedTransfer m_transfer;
     bool m_closing = false;

@@ -1,12 +1,12 @@
 #include "keyboard/views/KeyboardEnableCheck.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "kit/KOpenConfigView.h"
 #include "platform/Logging.h"
 
 #include <QWidget>
 
-KeyboardEnableCheck::KeyboardEnableCheck(HIDManager *hub, QWidget *host)
+KeyboardEnableCheck::KeyboardEnableCheck(DeviceHub *hub, QWidget *host)
     : QObject(host), m_hub(hub), m_host(host), m_block(hub, this)
 {
 }

@@ -11,7 +11,7 @@
 #include "kit/KOpenConfigView.h"
 #include "platform/Scheduler.h"
 
-class HIDManager;
+class DeviceHub;
 class QWidget;
 
 // The check that the keyboard's custom configuration is switched on: after
@@ -26,7 +26,7 @@ public:
     static constexpr int holdOffMs = 1000;
     static constexpr int readDelayMs = 900;
 
-    KeyboardEnableCheck(HIDManager *hub, QWidget *host);
+    KeyboardEnableCheck(DeviceHub *hub, QWidget *host);
 
     // The panel was rebuilt: checks are skipped for the next second.
     void holdOff();
@@ -44,7 +44,7 @@ private:
     void read();
     void showOpenConfigOverlay();
 
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     QPointer<QWidget> m_host;
     KeyboardColourBlock m_block;
     bool m_canShow = false;

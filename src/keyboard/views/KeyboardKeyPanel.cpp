@@ -1,6 +1,6 @@
 #include "keyboard/views/KeyboardKeyPanel.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "keyboard/views/KeyboardCallbacks.h"
 #include "keyboard/views/KeyPanelRules.h"
 #include "keyboard/views/KeyPanelWiring.h"
@@ -16,7 +16,7 @@
 
 using namespace KeyPanelRules;
 
-KeyboardKeyPanel::KeyboardKeyPanel(HIDManager *hub, const KeyboardKeyPanelKind &panelKind, QWidget *parent)
+KeyboardKeyPanel::KeyboardKeyPanel(DeviceHub *hub, const KeyboardKeyPanelKind &panelKind, QWidget *parent)
     : QWidget(parent)
     , titleLb(LightRows::makeTitleLabel(this))
     , createBtn(new KTitleButton(this))
@@ -27,7 +27,7 @@ KeyboardKeyPanel::KeyboardKeyPanel(HIDManager *hub, const KeyboardKeyPanelKind &
     , selectTb(new SelectTableView(this))
     , popTb(new PopTableView(this))
     , m_kind(panelKind)
-    , m_hub(hub ? hub : HIDManager::shared())
+    , m_hub(hub ? hub : DeviceHub::shared())
 {
 }
 

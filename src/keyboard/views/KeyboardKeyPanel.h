@@ -12,7 +12,7 @@
 
 #include <functional>
 
-class HIDManager;
+class DeviceHub;
 class KSelectButton;
 class KTitleButton;
 class MacroTableView;
@@ -107,7 +107,7 @@ signals:
     void userTold(const QString &message);
 
 protected:
-    KeyboardKeyPanel(HIDManager *hub, const KeyboardKeyPanelKind &kind, QWidget *parent);
+    KeyboardKeyPanel(DeviceHub *hub, const KeyboardKeyPanelKind &kind, QWidget *parent);
     // The second building step (see the class comment).
     void finishBuilding(MacroTableView *macroList);
 
@@ -128,7 +128,7 @@ protected:
     virtual void deleteMacroAt(int row) = 0;
 
     const KeyboardKeyPanelKind m_kind;
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     // The menu lives in the window while shown; the window may outlive or
     // predecease the panel.
     QPointer<PopTableView> m_pop;

@@ -352,7 +352,7 @@ KeyTip KeyTipRules::plain(const KeyLayoutInfo &info, const QString &hiddenWord)
 
 void KeyPictureData::registerMaker(Maker maker) { registeredMaker() = std::move(maker); }
 
-std::unique_ptr<KeyPictureData> KeyPictureData::make(HIDManager *hub)
+std::unique_ptr<KeyPictureData> KeyPictureData::make(DeviceHub *hub)
 {
     const Maker &maker = registeredMaker();
     return maker ? maker(hub) : nullptr;
@@ -360,7 +360,7 @@ std::unique_ptr<KeyPictureData> KeyPictureData::make(HIDManager *hub)
 
 // --- The picture ------------------------------------------------------------------
 
-KeyboardKeyPicture::KeyboardKeyPicture(HIDManager *hub, QWidget *parent)
+KeyboardKeyPicture::KeyboardKeyPicture(DeviceHub *hub, QWidget *parent)
     : KeyboardKeyPicture(KeyPictureData::make(hub), KeyLayoutTable::Default, parent)
 {
 }

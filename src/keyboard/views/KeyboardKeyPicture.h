@@ -24,7 +24,7 @@
 
 class CustomQuorl;
 class CustomSuperKeyView;
-class HIDManager;
+class DeviceHub;
 class KNorrowKBCustomButton;
 class KShowView;
 class QLabel;
@@ -115,10 +115,10 @@ public:
     // The scheduler for the picture's delays.
     virtual Scheduler *scheduler() const = 0;
 
-    using Maker = std::function<std::unique_ptr<KeyPictureData>(HIDManager *hub)>;
+    using Maker = std::function<std::unique_ptr<KeyPictureData>(DeviceHub *hub)>;
     static void registerMaker(Maker maker);
     // The registered layer for `hub`; nullptr when none is registered.
-    static std::unique_ptr<KeyPictureData> make(HIDManager *hub);
+    static std::unique_ptr<KeyPictureData> make(DeviceHub *hub);
 };
 
 // The picture of a 68-key keyboard (SNorrow, Trevel) on its function page:
@@ -218,7 +218,7 @@ public:
     QSize sizeHint() const override { return {pictureWidth + 60, pictureTop + pictureHeight + cardGap + cardHeight}; }
 
 protected:
-    KeyboardKeyPicture(HIDManager *hub, QWidget *parent);
+    KeyboardKeyPicture(DeviceHub *hub, QWidget *parent);
     // A picture of a family with a data layer of its own whose keys are
     // named by `layout`.
     KeyboardKeyPicture(std::unique_ptr<KeyPictureData> data, KeyLayoutTable layout, QWidget *parent);

@@ -1,6 +1,6 @@
 #include "keyboard/views/KeyboardLeftPanel.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "device/PavlinKBDevice.h"
 #include "keyboard/KeyboardPacket.h"
@@ -24,7 +24,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
-KeyboardLeftPanel::KeyboardLeftPanel(HIDManager *hub, QWidget *parent)
+KeyboardLeftPanel::KeyboardLeftPanel(DeviceHub *hub, QWidget *parent)
     : QWidget(parent)
     , titleLb(LightRows::makeTitleLabel(this))
     , createBtn(new KTitleButton(this))
@@ -37,7 +37,7 @@ KeyboardLeftPanel::KeyboardLeftPanel(HIDManager *hub, QWidget *parent)
     , popTb(new PopTableView(this))
     , macroTb(new MacroTableView(this))
     , enableCheck(nullptr)
-    , m_hub(hub ? hub : HIDManager::shared())
+    , m_hub(hub ? hub : DeviceHub::shared())
     , m_keySave(m_hub, this)
 {
     setObjectName(QStringLiteral("keyboardLeftPanel"));

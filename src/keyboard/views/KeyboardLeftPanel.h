@@ -13,7 +13,7 @@
 
 #include <functional>
 
-class HIDManager;
+class DeviceHub;
 class KSelectButton;
 class KTitleButton;
 class PavlinKBDevice;
@@ -55,7 +55,7 @@ public:
     static constexpr int macroMenuRowPitch = 51;
     static constexpr quint32 volumeOffset = 1481;
 
-    explicit KeyboardLeftPanel(HIDManager *hub = nullptr, QWidget *parent = nullptr);
+    explicit KeyboardLeftPanel(DeviceHub *hub = nullptr, QWidget *parent = nullptr);
     ~KeyboardLeftPanel() override;
 
     FunctionType functionType = FunctionType::key;
@@ -141,7 +141,7 @@ private:
     // The connected Pavlin keyboard, while it is there.
     PavlinKBDevice *keyboardDevice() const;
 
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     // The menu lives in the window while shown; the window may outlive or
     // predecease the panel.
     QPointer<PopTableView> m_pop;

@@ -1,7 +1,7 @@
 // The key-assignment panel of KeyboardLeftPanel.
 #include "keyboard/views/KeyboardLeftPanel.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "device/PavlinKBDevice.h"
 #include "keyboard/KeyAssignment.h"

@@ -1,7 +1,8 @@
 // The macro list panel of KeyboardLeftPanel.
 #include "keyboard/views/KeyboardLeftPanel.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "platform/Scheduler.h"
 #include "device/KData.h"
 #include "device/PavlinKBDevice.h"
 #include "device/ChunkedTransfer.h"

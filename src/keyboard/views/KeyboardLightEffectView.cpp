@@ -1,6 +1,6 @@
 #include "keyboard/views/KeyboardLightEffectView.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "device/PavlinKBDevice.h"
 #include "keyboard/KeyboardPacket.h"
@@ -79,8 +79,8 @@ QStringList KeyboardLightEffectView::rippleKeys()
             QStringLiteral("反向垂直"), QStringLiteral("中央扩散"), QStringLiteral("中央收缩")};
 }
 
-KeyboardLightEffectView::KeyboardLightEffectView(HIDManager *hub, QWidget *parent)
-    : QWidget(parent), m_hub(hub ? hub : HIDManager::shared()), m_block(m_hub)
+KeyboardLightEffectView::KeyboardLightEffectView(DeviceHub *hub, QWidget *parent)
+    : QWidget(parent), m_hub(hub ? hub : DeviceHub::shared()), m_block(m_hub)
 {
     setAutoFillBackground(true);
     QPalette pal = palette();

@@ -11,7 +11,7 @@
 
 #include <functional>
 
-class HIDManager;
+class DeviceHub;
 class KColorButton;
 class KeyLayoutPicture;
 class KCustomColorPickerView;
@@ -48,7 +48,7 @@ public:
     static constexpr int debounceMs = 500;
     static constexpr quint32 currentEffectOffset = 1482;
 
-    explicit KeyboardLightEffectView(HIDManager *hub = nullptr, QWidget *parent = nullptr);
+    explicit KeyboardLightEffectView(DeviceHub *hub = nullptr, QWidget *parent = nullptr);
     ~KeyboardLightEffectView() override;
 
     // The custom tab was pressed: the owner shows the per-key view.
@@ -154,7 +154,7 @@ private:
     void checkConfigEnabled();
     bool hasKeyboard() const;
 
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     LightStats m_stats = LightStats::initial();
     LightColorType m_colorType = LightColorType::type_color;
     bool m_selectLightModesType = true;

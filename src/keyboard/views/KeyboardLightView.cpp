@@ -1,7 +1,7 @@
 #include "keyboard/views/KeyboardLightView.h"
 
 #include "device/GlobalTool.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "device/PavlinKBDevice.h"
 #include "keyboard/KeyboardEdition.h"
@@ -53,10 +53,10 @@ QStringList KeyboardLightView::effectKeys()
     return {QStringLiteral("关闭"), QStringLiteral("固定"), QStringLiteral("呼吸"), QStringLiteral("星光")};
 }
 
-KeyboardLightView::KeyboardLightView(HIDManager *hub, QWidget *parent) : KeyboardLightView(hub, nullptr, parent) {}
+KeyboardLightView::KeyboardLightView(DeviceHub *hub, QWidget *parent) : KeyboardLightView(hub, nullptr, parent) {}
 
-KeyboardLightView::KeyboardLightView(HIDManager *hub, LightKeyGrid *grid, QWidget *parent)
-    : QWidget(parent), m_hub(hub ? hub : HIDManager::shared()), m_theme(initialTheme()), m_block(m_hub)
+KeyboardLightView::KeyboardLightView(DeviceHub *hub, LightKeyGrid *grid, QWidget *parent)
+    : QWidget(parent), m_hub(hub ? hub : DeviceHub::shared()), m_theme(initialTheme()), m_block(m_hub)
 {
     setAutoFillBackground(true);
     QPalette pal = palette();

@@ -13,7 +13,7 @@
 
 #include <functional>
 
-class HIDManager;
+class DeviceHub;
 class KColorButton;
 class KCustomColorPickerView;
 class KTitleBackGroundButton;
@@ -51,7 +51,7 @@ public:
     static constexpr int readDelayMs = 200;
     static constexpr int enableDelayMs = 100;
 
-    explicit KeyboardLightView(HIDManager *hub = nullptr, QWidget *parent = nullptr);
+    explicit KeyboardLightView(DeviceHub *hub = nullptr, QWidget *parent = nullptr);
     ~KeyboardLightView() override;
 
     // The preset tab was pressed: the owner shows the preset view.
@@ -101,7 +101,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
     // A keyboard's view with its own key grid (taken over as a child).
-    KeyboardLightView(HIDManager *hub, LightKeyGrid *grid, QWidget *parent);
+    KeyboardLightView(DeviceHub *hub, LightKeyGrid *grid, QWidget *parent);
 
     // The edition whose layout and colour block the view edits.
     virtual PavlinType edition() const { return KeyBoardType::shared().type; }
@@ -125,7 +125,7 @@ protected:
     LEDCustomTheme &editedTheme() { return m_theme; }
     bool isSelfShow() const { return m_isSelfShow; }
     bool isWriting() const { return m_chainRunning; }
-    QPointer<HIDManager> hub() const { return m_hub; }
+    QPointer<DeviceHub> hub() const { return m_hub; }
 
 private:
     void showEffectName();
@@ -142,7 +142,7 @@ private:
     void blockWritten();
     int fullColourLength() const;
 
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     LEDCustomTheme m_theme;
     QColor m_color{0, 0, 0, 0};
     KeyboardMappingInfo m_config;

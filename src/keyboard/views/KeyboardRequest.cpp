@@ -1,20 +1,20 @@
 #include "keyboard/views/KeyboardRequest.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/PavlinKBDevice.h"
 #include "device/ChunkedTransfer.h"
 #include "keyboard/KeyboardConfigLink.h"
 #include "keyboard/KeyboardPacket.h"
 #include "platform/HidBackend.h"
 
-KeyboardRequest::KeyboardRequest(HIDManager *hub, QObject *parent) : QObject(parent), m_hub(hub) {}
+KeyboardRequest::KeyboardRequest(DeviceHub *hub, QObject *parent) : QObject(parent), m_hub(hub) {}
 
 KeyboardRequest::~KeyboardRequest() { cancel(); }
 
 bool KeyboardRequest::send(const QByteArray &packet, Completion completion, int timeoutMs)
 {
     cancel();
-    HIDManager *hub = m_hub.data();
+    DeviceHub *hub = m_hub.data();
     PavlinKBDevice *device = hub ? hub->connectedPavlinKBDevice.get() : nullptr;
     if (!device || device->isRemoved() || packet.size() < PavlinHeader::size || !hub->backend())
         return false;

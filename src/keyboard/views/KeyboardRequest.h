@@ -12,7 +12,7 @@
 
 #include "platform/Scheduler.h"
 
-class HIDManager;
+class DeviceHub;
 
 // One request to the connected Pavlin keyboard that waits for its answer:
 // the packet (keyboard header and payload) goes out after the report id
@@ -31,7 +31,7 @@ public:
     using Completion = std::function<void(const Result &)>;
     static constexpr int defaultTimeoutMs = 3000;
 
-    explicit KeyboardRequest(HIDManager *hub, QObject *parent = nullptr);
+    explicit KeyboardRequest(DeviceHub *hub, QObject *parent = nullptr);
     ~KeyboardRequest() override;
 
     // False, and the completion is never called, when no Pavlin keyboard is
@@ -46,7 +46,7 @@ private:
 
     void handleReport(qint32 id, const QByteArray &report);
 
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     qint32 m_deviceId = -1;
     quint8 m_cmd = 0;
     QList<QMetaObject::Connection> m_connections;

@@ -99,7 +99,7 @@ void STrevelKbDownView::applyKeyData(const QByteArray &payload, const QList<QUOR
         QMetaObject::invokeMethod(view, std::move(refresh), Qt::QueuedConnection);
 }
 
-STrevelKbDownView::STrevelKbDownView(HIDManager *hub, QWidget *parent)
+STrevelKbDownView::STrevelKbDownView(DeviceHub *hub, QWidget *parent)
     : KeyboardKeyPicture(hub, parent)
 {
     setObjectName(QStringLiteral("STrevelKbDownView"));

@@ -11,7 +11,7 @@
 
 #include <functional>
 
-class HIDManager;
+class DeviceHub;
 class KLayerView;
 class QLabel;
 class QObject;
@@ -30,7 +30,7 @@ class STrevelKbDownView : public KeyboardKeyPicture
 {
     Q_OBJECT
 public:
-    explicit STrevelKbDownView(HIDManager *hub = nullptr, QWidget *parent = nullptr);
+    explicit STrevelKbDownView(DeviceHub *hub = nullptr, QWidget *parent = nullptr);
     ~STrevelKbDownView() override;
 
     // Labels: left-aligned, 12 pt, clear, no border, not editable, zero

@@ -6,7 +6,7 @@
 #include "models/brindle/BrindleDataManager.h"
 #include "models/brindle/BrindleUpdateVC.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ const bool registeredBrindleFamily = ModelRegistry::add({
     .titleStep = true,
     .registerPages = [] { BrindleUpdateVC::registerPage(); },
     .attachToHub =
-        [](HIDManager &hub) {
+        [](DeviceHub &hub) {
             BrindleDataManager::shared().setHub(&hub);
             hub.registerDataManager(DataManagerFamily::Brindle, [](const QByteArray &report) {
                 BrindleDataManager::shared().handleInputReport(report);

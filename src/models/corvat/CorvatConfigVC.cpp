@@ -2,7 +2,8 @@
 
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "device/GamepadEnums.h"
 #include "gamepad/GamepadConfigManager.h"
 #include "gamepad/GamepadKeyReporting.h"
 #include "kit/PageFactory.h"
@@ -49,7 +50,7 @@ void CorvatConfigVC::blockRead(const CorvatModel &model)
     CorvatConfigData::shared().corvatConfig = model;
     GamepadManager::shared().currentPlatform = model.gamepadMode == 1 ? GamepadMode::dinputMode
                                                                        : GamepadMode::xinputMode;
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (hub && hub->connectedGamepadDevice)
         hub->connectedGamepadDevice->armAndWriteCommand(GamepadCustomCommand::customSetConfigPlatformCmd);
     Scheduler::instance()->schedule(kKeyReportsOnDelayMs, [] { sendKeyReportingSwitch(false); }, this);

@@ -3,7 +3,7 @@
 // configuration page is opened after the data-updated request, its firmware
 // page serves the controller and its bootloader.
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "app/ModelRegistry.h"
 #include "models/corvat/CorvatUpdateVC.h"
 #include "device/GamepadManager.h"

@@ -5,7 +5,8 @@
 #include "update/HubBootLink.h"
 
 #include "device/ByteWriter.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "platform/Scheduler.h"
 #include "device/KData.h"
 #include "platform/AppConfig.h"
 #include "platform/Logging.h"
@@ -43,7 +44,7 @@ quint32 imageVersion(const FirmwareModel *s)
 
 } // namespace
 
-CorvatFirmwareUpdate::CorvatFirmwareUpdate(HIDManager *hub, QObject *parent)
+CorvatFirmwareUpdate::CorvatFirmwareUpdate(DeviceHub *hub, QObject *parent)
     : QObject(parent), m_hub(hub), m_engine(std::make_unique<BlockFirmwareEngine>())
 {
     m_engine->setFraming(std::make_shared<AddressedBlockFraming>());

@@ -10,7 +10,7 @@
 #include <memory>
 
 class BlockFirmwareEngine;
-class HIDManager;
+class DeviceHub;
 class HubCustomLink;
 class Scheduler;
 
@@ -46,7 +46,7 @@ class CorvatFirmwareUpdate : public QObject
 {
     Q_OBJECT
 public:
-    explicit CorvatFirmwareUpdate(HIDManager *hub, QObject *parent = nullptr);
+    explicit CorvatFirmwareUpdate(DeviceHub *hub, QObject *parent = nullptr);
     ~CorvatFirmwareUpdate() override;
 
     void setScheduler(Scheduler *scheduler);
@@ -86,7 +86,7 @@ private:
     BlockFirmwarePlan bootPlan(const FirmwareModel &image) const;
     void end(bool success, const QString &message);
 
-    HIDManager *m_hub = nullptr;
+    DeviceHub *m_hub = nullptr;
     bool m_running = false;
     std::unique_ptr<HubCustomLink> m_link;
     std::unique_ptr<BlockFirmwareEngine> m_engine;

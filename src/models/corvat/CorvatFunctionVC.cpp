@@ -6,7 +6,7 @@
 #include "kit/PageFactory.h"
 
 #include "device/GamepadDevice.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "platform/Logging.h"
 
 #include <QLabel>
@@ -58,7 +58,7 @@ void CorvatFunctionVC::setConfigModel(const CorvatSlotModel &config)
 
 void CorvatFunctionVC::beforeTabShown()
 {
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     const auto device = hub ? hub->connectedGamepadDevice : nullptr;
     if (!device || device->isRemoved())
         return;

@@ -6,7 +6,8 @@
 
 #include "device/GamepadCustomCommand.h"
 #include "device/GamepadHeader.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "platform/Scheduler.h"
 #include "device/KData.h"
 #include "device/PavlinKBDevice.h"
 #include "gamepad/ControllerFieldWriter.h"
@@ -439,7 +440,7 @@ void CorvatGyroscopeTab::scheduleWrite()
 
 void CorvatGyroscopeTab::keyboardKeyReports(quint8 value)
 {
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (hub && hub->connectedPavlinKBDevice)
         hub->connectedPavlinKBDevice->sendCommand(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD,
                                                   QByteArray(1, char(value)));

@@ -7,7 +7,7 @@
 
 #include "device/GamepadHeader.h"
 #include "device/GamepadManager.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "device/PavlinKBDevice.h"
 #include "gamepad/ControllerFieldWriter.h"
@@ -617,7 +617,7 @@ void CorvatLightView::tabHidden()
 
 void CorvatLightView::keyboardKeyReports(quint8 value)
 {
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (m_profile.keyboardKeyReports && hub && hub->connectedPavlinKBDevice)
         hub->connectedPavlinKBDevice->sendCommand(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD,
                                                   QByteArray(1, char(value)));

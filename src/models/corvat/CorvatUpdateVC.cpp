@@ -7,7 +7,7 @@
 #include "device/ByteReader.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/SDeviceType.h"
 #include "kit/Hud.h"
 #include "kit/KTextButtons.h"
@@ -115,7 +115,7 @@ void CorvatUpdateVC::installHandlers()
     installKeyReportsOffUpdateButton();
     QPointer<CorvatUpdateVC> self(this);
     installDeviceReplyHandlers();
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (!hub)
         return;
     hub->handlerVexleyVerisonInfo = [self](const QByteArray &payload) {
@@ -135,7 +135,7 @@ void CorvatUpdateVC::installHandlers()
 void CorvatUpdateVC::queryVersion()
 {
     detailLb->clear();
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (!hub || !hub->connectedGamepadDevice)
         return;
     const auto &device = hub->connectedGamepadDevice;

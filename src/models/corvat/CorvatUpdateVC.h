@@ -8,7 +8,7 @@
 #include <optional>
 
 class CorvatFirmwareUpdate;
-class HIDManager;
+class DeviceHub;
 
 // The firmware page of the Corvat controller (running its firmware or in
 // its bootloader) and of its receiver. It shows the connected device and the
@@ -59,7 +59,7 @@ private:
     void writerFinished(bool success, const QString &message);
 
     std::unique_ptr<CorvatFirmwareUpdate> m_writer;
-    HIDManager *m_writerHub = nullptr;
+    DeviceHub *m_writerHub = nullptr;
 };
 
 // Registers "CorvatUpdateVC" with the page factory.

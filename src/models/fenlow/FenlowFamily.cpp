@@ -6,7 +6,7 @@
 #include "models/fenlow/FenlowDataManager.h"
 #include "models/fenlow/FenlowUpdateVC.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ const bool registeredFenlowFamily = ModelRegistry::add({
     .titleStep = true,
     .registerPages = [] { FenlowUpdateVC::registerPage(); },
     .attachToHub =
-        [](HIDManager &hub) {
+        [](DeviceHub &hub) {
             FenlowDataManager::shared().setHub(&hub);
             hub.registerDataManager(DataManagerFamily::Fenlow, [](const QByteArray &report) {
                 FenlowDataManager::shared().handleInputReport(report);

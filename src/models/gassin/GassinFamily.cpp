@@ -4,7 +4,7 @@
 // on USB, for its version; its configuration pages open once the
 // controller has taken its configuration platform.
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "app/ModelRegistry.h"
 #include "device/DevVersion.h"
 #include "models/gassin/SGassinConfigVC.h"

@@ -8,7 +8,8 @@
 #include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
 #include "device/GamepadManager.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "device/GamepadEnums.h"
 #include "device/KDeviceManager.h"
 #include "gamepad/views/ProfilePageHelpers.h"
 #include "kit/PageFactory.h"
@@ -197,7 +198,7 @@ void SGassinConfigVC::beforeFunctionPage(int row, bool currentList)
     if (!currentList)
         return;
     // The controller is told which slot is being edited.
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (const auto device = hub ? hub->connectedGamepadDevice : nullptr)
         device->writeCommand(GamepadCustomCommand::customWriteDataCmd,
                              GamepadHeader::commandBytes(rawValue(GamepadCustomCommand::customSetSlotIndexCmd),

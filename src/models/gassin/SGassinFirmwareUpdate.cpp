@@ -10,7 +10,8 @@
 
 #include "device/ByteWriter.h"
 #include "device/GamepadDevice.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "platform/Scheduler.h"
 #include "device/KData.h"
 #include "platform/AppConfig.h"
 #include "platform/Logging.h"
@@ -73,7 +74,7 @@ FIRMWARE_HEADER_T headerOf(const FirmwareModel &segment)
 
 } // namespace
 
-SGassinFirmwareUpdate::SGassinFirmwareUpdate(HIDManager *hub, QObject *parent)
+SGassinFirmwareUpdate::SGassinFirmwareUpdate(DeviceHub *hub, QObject *parent)
     : QObject(parent)
     , m_hub(hub)
     , m_engine(std::make_unique<BlockFirmwareEngine>())
@@ -141,7 +142,7 @@ std::optional<BlockFirmwarePlan> SGassinFirmwareUpdate::controllerPlan(const QLi
     BlockSegmentPlan image = AddressedBlockFraming::erasedImageReadBack(
         *order.application, imageBase, {gassinPlainCommand(Code::BootInfo, 0, 0x8000), Step::pause(openPauseMs)});
     const quint32 tag = AppConfig::bootInfoTag();
-    QPointer<HIDManager> hub = m_hub;
+    QPointer<DeviceHub> hub = m_hub;
     image.closing = {
         Step::pause(infoPauseMs),
         Step::command(Code::SaveHeader, [boot, tag](const FirmwareModel *written) {

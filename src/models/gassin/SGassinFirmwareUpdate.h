@@ -9,7 +9,7 @@
 #include <memory>
 
 class BlockFirmwareEngine;
-class HIDManager;
+class DeviceHub;
 class HubCustomLink;
 class ControllerReceiverUpdate;
 class Scheduler;
@@ -52,7 +52,7 @@ class SGassinFirmwareUpdate : public QObject
 {
     Q_OBJECT
 public:
-    explicit SGassinFirmwareUpdate(HIDManager *hub, QObject *parent = nullptr);
+    explicit SGassinFirmwareUpdate(DeviceHub *hub, QObject *parent = nullptr);
     ~SGassinFirmwareUpdate() override;
 
     void setScheduler(Scheduler *scheduler);
@@ -90,7 +90,7 @@ private:
     std::optional<BlockFirmwarePlan> bootPlan(const QList<FirmwareModel> &segments) const;
     void end(bool success, const QString &message);
 
-    HIDManager *m_hub = nullptr;
+    DeviceHub *m_hub = nullptr;
     bool m_running = false;
     std::unique_ptr<HubCustomLink> m_link;
     std::unique_ptr<BlockFirmwareEngine> m_engine;

@@ -8,7 +8,8 @@
 
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "device/GamepadEnums.h"
 
 #include <QLabel>
 
@@ -93,7 +94,7 @@ void SGassinFunctionVC::back()
     GamepadKeyReporting::setKeyReportingState(false, QStringLiteral("SGassinFunctionVC.back"));
     removeTimer();
     // The page closes at once; the save is not awaited.
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     const auto device = hub ? hub->connectedGamepadDevice : nullptr;
     dismiss();
     if (device && !device->isRemoved())

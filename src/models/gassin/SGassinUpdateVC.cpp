@@ -5,7 +5,7 @@
 #include "kit/PageFactory.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "kit/Hud.h"
 #include "kit/OverlayHost.h"
 #include "kit/KTextButtons.h"
@@ -77,7 +77,7 @@ void SGassinUpdateVC::queryVersion()
 {
     detailLb->clear();
     m_versionRepeat.stop();
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (!hub || !hub->connectedGamepadDevice || !servesKind(currentGDevice.device))
         return;
     GamepadHeader h;
@@ -96,7 +96,7 @@ void SGassinUpdateVC::queryVersion()
     // with the home page's queries.
     QPointer<SGassinUpdateVC> self(this);
     m_versionRepeat.setCallback([self, h] {
-        HIDManager *hub = HIDManager::shared();
+        DeviceHub *hub = DeviceHub::shared();
         if (!self || self->isUpdating() || !hub || !hub->connectedGamepadDevice)
             return;
         hub->connectedGamepadDevice->sendCustomRequest(h, {});

@@ -7,7 +7,7 @@
 #include <memory>
 
 class SGassinFirmwareUpdate;
-class HIDManager;
+class DeviceHub;
 
 // The firmware page of the SGassin controller (running its firmware or in
 // its bootloader) and of its receiver. It shows the connected device and the
@@ -57,7 +57,7 @@ private:
     void writerFinished(bool success, const QString &message);
 
     std::unique_ptr<SGassinFirmwareUpdate> m_writer;
-    HIDManager *m_writerHub = nullptr;
+    DeviceHub *m_writerHub = nullptr;
     DeviceType m_writingKind = DeviceType::None;
     SchedulerTimer m_versionRepeat;
     SchedulerTimer m_restartNotice;

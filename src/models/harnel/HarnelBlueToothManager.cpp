@@ -1,9 +1,9 @@
 #include "models/harnel/HarnelBlueToothManager.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/ReceiverManager.h"
 
-void HarnelBlueToothManager::setHub(HIDManager *hub)
+void HarnelBlueToothManager::setHub(DeviceHub *hub)
 {
     m_hub = hub;
 }

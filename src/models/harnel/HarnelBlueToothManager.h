@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QPointer>
 
-class HIDManager;
+class DeviceHub;
 
 // Where the reports of the HarnelBlue and of the wireless Harnel's
 // bootloader go: each is handed, as bytes, to the hub's receiver reply
@@ -16,10 +16,10 @@ class HarnelBlueToothManager : public QObject
 public:
     static HarnelBlueToothManager &shared();
 
-    void setHub(HIDManager *hub);
+    void setHub(DeviceHub *hub);
     // One input report of the module; without a hub it is dropped.
     void handleInputReport(const QByteArray &report);
 
 private:
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
 };

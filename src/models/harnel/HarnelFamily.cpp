@@ -10,7 +10,7 @@
 #include "models/harnel/HarnelBlueToothVC.h"
 #include "models/harnel/YorrenVC.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ const bool registeredHarnelFamily = ModelRegistry::add({
             YorrenVC::registerPage();
         },
     .attachToHub =
-        [](HIDManager &hub) {
+        [](DeviceHub &hub) {
             HarnelBlueToothManager::shared().setHub(&hub);
             hub.registerDataManager(DataManagerFamily::HarnelBlue, [](const QByteArray &report) {
                 HarnelBlueToothManager::shared().handleInputReport(report);

@@ -1,6 +1,7 @@
 #include "models/harnel/YorrenVC.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "platform/Scheduler.h"
 #include "models/lunden/LundenUpdateVC.h"
 
 #include "device/GamepadDevice.h"
@@ -59,7 +60,7 @@ void YorrenVC::installHandlers()
 void YorrenVC::queryVersion()
 {
     detailLb->clear();
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (!hub || !hub->connectedGamepadDevice || !servesKind(currentGDevice.device))
         return;
     // The bootloader keeps the version where the Lunden receiver's keeps it.
@@ -79,7 +80,7 @@ std::expected<QList<FirmwareModel>, FirmwareParseError> YorrenVC::splitFile(cons
 
 void YorrenVC::startWriter()
 {
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (!hub || !hub->connectedGamepadDevice || !servesKind(currentGDevice.device))
         return finishUpdate(false, BlockFirmwareEngine::deviceLostText());
     if (m_writer && m_writer->isRunning())

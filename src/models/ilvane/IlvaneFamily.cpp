@@ -8,7 +8,7 @@
 #include "models/ilvane/IlvanePlusDataManager.h"
 #include "models/ilvane/IlvanePlusUpdateVC.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ const bool registeredIlvaneFamily = ModelRegistry::add({
     .titleStep = true,
     .registerPages = [] { IlvanePlusUpdateVC::registerPage(); },
     .attachToHub =
-        [](HIDManager &hub) {
+        [](DeviceHub &hub) {
             IlvanePlusDataManager::shared().setHub(&hub);
             hub.registerDataManager(DataManagerFamily::IlvanePlus, [](const QByteArray &report) {
                 IlvanePlusDataManager::shared().handleInputReport(report);

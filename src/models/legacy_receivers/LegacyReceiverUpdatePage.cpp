@@ -9,7 +9,7 @@
 #include "device/GamepadDevice.h"
 #include "gamepad/GamepadKeyReporting.h"
 #include "device/GamepadManager.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/SDeviceType.h"
 #include "device/KData.h"
 #include "kit/KScrollBars.h"
@@ -282,7 +282,7 @@ void LegacyReceiverUpdatePage::installDeviceReplyHandlers()
             self->refreshCurrentDevice();
         }
     };
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (!hub)
         return;
     hub->handlerGamepadLundenGetVersion = [self](const QByteArray &payload) {
@@ -409,7 +409,7 @@ void LegacyReceiverUpdatePage::refreshCurrentDevice()
     if (!entry)
         return;
     currentGDevice = *entry;
-    if (HIDManager *hub = HIDManager::shared())
+    if (DeviceHub *hub = DeviceHub::shared())
         hub->connectedGamepadDevice = hub->entryObjectAs<GamepadDevice>(entry->connectedLundenDevice.data());
     GamepadManager::shared().currentPlatform = entry->platform;
     requestFirmwareList(1);
@@ -731,9 +731,9 @@ void LegacyReceiverUpdatePage::writeFile(const QString &path, bool downloaded)
     startWriter();
 }
 
-HIDManager *LegacyReceiverUpdatePage::hubWithDeviceFor(DeviceType kind)
+DeviceHub *LegacyReceiverUpdatePage::hubWithDeviceFor(DeviceType kind)
 {
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (!hub || !hub->connectedGamepadDevice || !servesKind(kind)) {
         finishUpdate(false, BlockFirmwareEngine::deviceLostText());
         return nullptr;
@@ -747,7 +747,7 @@ void LegacyReceiverUpdatePage::finishUpdate(bool success, const QString &message
         return;
     m_updating = false;
     KSaveKeyData::shared().isUpdateStatus = false;
-    if (HIDManager *hub = HIDManager::shared())
+    if (DeviceHub *hub = DeviceHub::shared())
         hub->updateStatusEnded();
     Hud::shared()->hideLoading();
     setUpdateFinished(true);

@@ -20,7 +20,7 @@
 #include <expected>
 #include <optional>
 
-class HIDManager;
+class DeviceHub;
 class KBackTextImgButton;
 class KTextLineButton;
 class KTitleButton;
@@ -208,10 +208,10 @@ protected:
     // progress reaches the device list and its end `onEnd`. A missing
     // device, or a start the writer refuses, ends the page's run.
     template <typename Writer>
-    void startKeptWriter(std::unique_ptr<Writer> &writer, HIDManager *&writerHub, DeviceType kind,
+    void startKeptWriter(std::unique_ptr<Writer> &writer, DeviceHub *&writerHub, DeviceType kind,
                          std::function<void(bool, const QString &)> onEnd)
     {
-        HIDManager *hub = hubWithDeviceFor(kind);
+        DeviceHub *hub = hubWithDeviceFor(kind);
         if (!hub)
             return;
         if (!writer || (writerHub != hub && !writer->isRunning())) {
@@ -229,7 +229,7 @@ protected:
 
     // The program's hub when it has a controller connected that this page
     // serves as `kind`; else the page's run ends (device lost) and nullptr.
-    HIDManager *hubWithDeviceFor(DeviceType kind);
+    DeviceHub *hubWithDeviceFor(DeviceType kind);
     // Ends the update: status, cover, toast.
     void finishUpdate(bool success, const QString &message);
     // Posts the written fraction (0…1) to the update device list.

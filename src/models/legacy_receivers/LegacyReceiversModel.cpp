@@ -5,7 +5,7 @@
 #include "models/legacy_receivers/LegacyReceiverPages.h"
 #include "models/legacy_receivers/ObrinUpdateManager.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ const bool registeredLegacyReceiversModel = ModelRegistry::add({
     .registerPages = registerLegacyReceiverPages,
     // The Obrin kit's reports go to its updater.
     .attachToHub =
-        [](HIDManager &hub) {
+        [](DeviceHub &hub) {
             hub.registerDataManager(DataManagerFamily::ObrinUpdate, [](const QByteArray &report) {
                 ObrinUpdateManager::shared().handleInputReport(report);
             });

@@ -4,7 +4,7 @@
 
 #include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "kit/Hud.h"
 #include "kit/OverlayHost.h"
@@ -34,7 +34,7 @@ void RRRRRRVC::installHandlers()
 
 void RRRRRRVC::queryVersion()
 {
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (!hub || !hub->connectedGamepadDevice || currentGDevice.device != DeviceType::CorvatReceiver)
         return;
     hub->connectedGamepadDevice->armAndWriteCommand(GamepadCustomCommand::customGetVersionCmd);
@@ -87,7 +87,7 @@ void RRRRRRVC::handleBootReply(int command, quint16 value, const QByteArray &pay
 
 void RRRRRRVC::startWriter()
 {
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (!hub || !hub->connectedGamepadDevice || currentGDevice.device != DeviceType::CorvatReceiver)
         return finishUpdate(false, BlockFirmwareEngine::deviceLostText());
     // A fresh link per run, bound to the receiver as it is now.
@@ -102,7 +102,7 @@ void RRRRRRVC::startWriter()
         if (success) {
             // The receiver restarts; then its configuration is read.
             Scheduler::instance()->schedule(configReadDelayMs, [self] {
-                HIDManager *hub = HIDManager::shared();
+                DeviceHub *hub = DeviceHub::shared();
                 if (!self || !hub || !hub->connectedGamepadDevice)
                     return;
                 GamepadHeader header;

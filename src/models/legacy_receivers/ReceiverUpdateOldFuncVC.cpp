@@ -5,7 +5,7 @@
 
 #include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "device/ReceiverManager.h"
 #include "platform/Localizer.h"
@@ -50,7 +50,7 @@ bool ReceiverUpdateOldFuncVC::servesDeviceKind(DeviceType kind)
 
 void ReceiverUpdateOldFuncVC::queryVersion()
 {
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (!hub || !servesKind(currentGDevice.device))
         return;
     QPointer<ReceiverUpdateOldFuncVC> self(this);
@@ -88,7 +88,7 @@ void ReceiverUpdateOldFuncVC::queryVersion()
 
 void ReceiverUpdateOldFuncVC::showBootInfoVersion(bool ok)
 {
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (!ok || !hub)
         return;
     const double version = hub->receiverManager().gamepadInfo.version / 100.0;
@@ -157,7 +157,7 @@ void ReceiverUpdateOldFuncVC::startWriter()
         obrin.startUpdate(firmwareArray.first());
         return;
     }
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (!hub || !hub->connectedGamepadDevice)
         return finishUpdate(false, kNoDevice);
     if (m_receiverUpdate && m_receiverUpdate->isRunning())

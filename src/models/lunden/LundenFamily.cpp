@@ -4,7 +4,7 @@
 // data-updated request, for the platform chosen on the card; every kind of
 // the family updates through the Lunden firmware page.
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "app/ModelRegistry.h"
 #include "kit/PageFactory.h"
 #include "models/lunden/LundenFunctionVC.h"

@@ -7,7 +7,8 @@
 
 #include "device/ByteWriter.h"
 #include "device/GamepadDevice.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "platform/Scheduler.h"
 #include "device/KData.h"
 #include "platform/AppConfig.h"
 #include "platform/Logging.h"
@@ -44,7 +45,7 @@ bool hasSameTarget(const FirmwareModel &a, const FirmwareModel &b)
 
 } // namespace
 
-LundenFirmwareUpdate::LundenFirmwareUpdate(HIDManager *hub, QObject *parent)
+LundenFirmwareUpdate::LundenFirmwareUpdate(DeviceHub *hub, QObject *parent)
     : QObject(parent)
     , m_hub(hub)
     , m_engine(std::make_unique<BlockFirmwareEngine>())
@@ -138,7 +139,7 @@ std::optional<BlockFirmwarePlan> LundenFirmwareUpdate::controllerPlan(const QLis
         BlockSegmentPlan entry = AddressedBlockFraming::erasedImageReadBack(
             remaining.first(), imageBase, {plainCommand(Code::BootInfo, 0, 0x8000), Step::pause(openPauseMs)});
         const quint32 tag = AppConfig::bootInfoTag();
-        QPointer<HIDManager> hub = m_hub;
+        QPointer<DeviceHub> hub = m_hub;
         entry.closing = {
             Step::pause(infoPauseMs),
             infoHeader([first, tag](const FirmwareModel *image) {

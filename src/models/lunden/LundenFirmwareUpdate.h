@@ -9,7 +9,7 @@
 #include <memory>
 
 class BlockFirmwareEngine;
-class HIDManager;
+class DeviceHub;
 class HubCustomLink;
 class ControllerReceiverUpdate;
 class Scheduler;
@@ -47,7 +47,7 @@ class LundenFirmwareUpdate : public QObject
 {
     Q_OBJECT
 public:
-    explicit LundenFirmwareUpdate(HIDManager *hub, QObject *parent = nullptr);
+    explicit LundenFirmwareUpdate(DeviceHub *hub, QObject *parent = nullptr);
     ~LundenFirmwareUpdate() override;
 
     void setScheduler(Scheduler *scheduler);
@@ -83,7 +83,7 @@ private:
     std::optional<BlockFirmwarePlan> dockPlan(const QList<FirmwareModel> &segments) const;
     void end(bool success, const QString &message);
 
-    HIDManager *m_hub = nullptr;
+    DeviceHub *m_hub = nullptr;
     Scheduler *m_scheduler = nullptr;
     bool m_running = false;
     DeviceType m_kind = DeviceType::None;

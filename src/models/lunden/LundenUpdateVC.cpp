@@ -4,7 +4,7 @@
 #include "update/BlockFirmwareEngine.h"
 
 #include "device/GamepadDevice.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "device/SDeviceType.h"
 #include "gamepad/GamepadKeyReporting.h"
@@ -118,12 +118,12 @@ void LundenUpdateVC::installHandlers()
     LegacyReceiverUpdatePage::installHandlers();
     installKeyReportsOffUpdateButton();
     installDeviceReplyHandlers();
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (!hub)
         return;
     // A device that comes back (after its restart, or another plugged) is
     // selected again: its list and version are asked anew.
-    connect(hub, &HIDManager::USBConnect, this, &LundenUpdateVC::deviceArrived, Qt::UniqueConnection);
+    connect(hub, &DeviceHub::USBConnect, this, &LundenUpdateVC::deviceArrived, Qt::UniqueConnection);
 }
 
 std::optional<AllDeviceModel> LundenUpdateVC::entryOfKind(DeviceType kind) const
@@ -133,7 +133,7 @@ std::optional<AllDeviceModel> LundenUpdateVC::entryOfKind(DeviceType kind) const
     // A controller found in its bootloader under another identity keeps
     // that identity's entry; the hub addresses its bootloader through the
     // entry's controller object.
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (kind != DeviceType::LundenBoot || !hub || !hub->connectedGamepadDevice)
         return std::nullopt;
     for (const AllDeviceModel &e : std::as_const(KDeviceManager::shared().devices)) {
@@ -160,7 +160,7 @@ void LundenUpdateVC::deviceArrived()
 void LundenUpdateVC::queryVersion()
 {
     detailLb->clear();
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (!hub || !hub->connectedGamepadDevice || !servesKind(currentGDevice.device))
         return;
     if (const auto query = versionQuery(currentGDevice.device))

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-class HIDManager;
+class DeviceHub;
 class KTextLineButton;
 class LundenFirmwareUpdate;
 
@@ -64,7 +64,7 @@ private:
     void deviceArrived();
 
     std::unique_ptr<LundenFirmwareUpdate> m_writer;
-    HIDManager *m_writerHub = nullptr;
+    DeviceHub *m_writerHub = nullptr;
     // The kind being written (the page's device may change under it).
     DeviceType m_writingKind = DeviceType::None;
     // A device arrived while an update ran: reselect once it ends.

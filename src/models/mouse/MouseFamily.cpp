@@ -58,7 +58,7 @@ const bool registeredMouseFamily = ModelRegistry::add({
     .query = queryMouseHome,
     .titleStep = true,
     .registerPages = {},
-    .attachToHub = [](HIDManager &hub) { MouseManager::shared().attach(&hub); },
+    .attachToHub = [](DeviceHub &hub) { MouseManager::shared().attach(&hub); },
 });
 
 } // namespace

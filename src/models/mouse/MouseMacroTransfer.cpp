@@ -1,7 +1,7 @@
 #include "models/mouse/MouseMacroTransfer.h"
 
 #include "device/GlobalTool.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/MouseDevice.h"
 #include "keyboard/KeyCatalogue.h"
 #include "platform/Logging.h"

@@ -77,7 +77,7 @@ MouseManager::MouseManager(QObject *parent) : QObject(parent)
 
 MouseManager::~MouseManager() = default;
 
-void MouseManager::attach(HIDManager *hub)
+void MouseManager::attach(DeviceHub *hub)
 {
     if (m_hub)
         disconnect(m_hub, nullptr, this, nullptr);
@@ -85,19 +85,19 @@ void MouseManager::attach(HIDManager *hub)
     if (!hub)
         return;
     hub->registerDataManager(DataManagerFamily::Mouse, [this](const QByteArray &r) { handleInputReport(r); });
-    connect(hub, &HIDManager::mouseCableConnected, this, [this] { connectionType = ConnectionType::usb; });
+    connect(hub, &DeviceHub::mouseCableConnected, this, [this] { connectionType = ConnectionType::usb; });
     // A removal ends the request in flight when the mouse's object has gone.
-    connect(hub, &HIDManager::USBDisConnect, this, [this] {
+    connect(hub, &DeviceHub::USBDisConnect, this, [this] {
         if (!hasMouse())
             failAll(noMouseText());
     });
 }
 
-HIDManager *MouseManager::hub() const { return m_hub ? m_hub.data() : HIDManager::shared(); }
+DeviceHub *MouseManager::hub() const { return m_hub ? m_hub.data() : DeviceHub::shared(); }
 
 bool MouseManager::hasMouse() const
 {
-    HIDManager *h = hub();
+    DeviceHub *h = hub();
     return h && h->connectedMouseDevice && !h->connectedMouseDevice->isRemoved();
 }
 
@@ -411,7 +411,8 @@ void MouseManager::handleConnectionNotice(quint8 command)
 
 void MouseManager::handleMouseOnline()
 {
-    HIDManager *h = hub();
+    // The mouse core makes its own carousel entry, as the hub does on arrival.
+    HIDManager *h = static_cast<HIDManager *>(hub());
     if (!h || h->hasEntry(DeviceType::Mouse))
         return;
     // The receiver's object carries the mouse's requests.
@@ -428,7 +429,7 @@ void MouseManager::handleMouseOnline()
 
 void MouseManager::handleMouseOffline()
 {
-    HIDManager *h = hub();
+    HIDManager *h = static_cast<HIDManager *>(hub());
     if (!h || !h->hasEntry(DeviceType::Mouse))
         return;
     bool removed = false;

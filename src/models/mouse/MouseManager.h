@@ -15,7 +15,7 @@
 #include <expected>
 #include <functional>
 
-class HIDManager;
+class DeviceHub;
 
 // The one object through which the program talks to the Pavlin Mirel mouse,
 // wired (0x5205) or behind its receiver (0x5206).
@@ -58,8 +58,8 @@ public:
     ~MouseManager() override;
 
     // Takes the hub's mouse reports and follows its connections.
-    void attach(HIDManager *hub);
-    HIDManager *hub() const;
+    void attach(DeviceHub *hub);
+    DeviceHub *hub() const;
     // Whether a mouse (or its receiver) is there to write to.
     bool hasMouse() const;
 
@@ -190,7 +190,7 @@ private:
     void readFunctionKeyChunk(int start, int chunk, QList<MouseFunctionKeyModel> found,
                               Done<QList<MouseFunctionKeyModel>> done, bool next);
 
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     std::deque<Pending> m_queue;
     std::optional<Pending> m_inFlight;
     SchedulerTimer m_timeout;

@@ -11,7 +11,7 @@
 #include "models/orlet/SOrletManager.h"
 #include "device/DevVersion.h"
 #include "device/GamepadDevice.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KDeviceManager.h"
 #include "platform/Localizer.h"
 
@@ -33,7 +33,7 @@ void queryVersion(DeviceHubPort &hub, std::function<void(std::optional<DevVersio
 {
     // The controller's manager asks (81 05 21) when the hub has one; it ends
     // the request once, with the answer or nothing.
-    HIDManager *h = HIDManager::shared();
+    DeviceHub *h = DeviceHub::shared();
     const bool addressed = h && h->connectedGamepadDevice && !h->connectedGamepadDevice->isRemoved()
                            && KDeviceManager::shared().connectedDevice == DeviceType::S_Orlet;
     if (addressed)
@@ -161,7 +161,7 @@ const bool registeredOrletFamily = ModelRegistry::add({
             PageFactory::registerPage(QStringLiteral("SWendleJoyStickCheckVC"), [] { return new SWendleJoyStickCheckVC; });
         },
     .attachToHub =
-        [](HIDManager &hub) {
+        [](DeviceHub &hub) {
             SOrletManager::of(&hub);
             SOrletJoyDataManager::of(&hub);
         },

@@ -9,7 +9,8 @@
 #include "device/ByteWriter.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "platform/Scheduler.h"
 #include "device/KData.h"
 #include "platform/Logging.h"
 
@@ -118,7 +119,7 @@ QByteArray littleEndianWord(quint32 v)
     return w.result();
 }
 
-Step rawAction(QPointer<HIDManager> hub, QByteArray report)
+Step rawAction(QPointer<DeviceHub> hub, QByteArray report)
 {
     return Step::act([hub, report]() -> std::optional<QString> {
         const auto d = hub ? hub->connectedGamepadDevice : nullptr;
@@ -130,7 +131,7 @@ Step rawAction(QPointer<HIDManager> hub, QByteArray report)
 
 } // namespace
 
-OrletFirmwareUpdate::OrletFirmwareUpdate(HIDManager *hub, QObject *parent)
+OrletFirmwareUpdate::OrletFirmwareUpdate(DeviceHub *hub, QObject *parent)
     : QObject(parent), m_hub(hub), m_engine(std::make_unique<BlockFirmwareEngine>())
 {
     if (hub)
@@ -174,7 +175,7 @@ std::expected<QList<FirmwareModel>, QString> OrletFirmwareUpdate::splitFile(cons
 
 BlockFirmwarePlan OrletFirmwareUpdate::controllerPlan(const FirmwareModel &segment, bool boot, bool dinput) const
 {
-    QPointer<HIDManager> hub = m_hub;
+    QPointer<DeviceHub> hub = m_hub;
     BlockSegmentPlan entry;
     entry.segment = 0;
     entry.mode = BlockSegmentPlan::Mode::Image;
@@ -219,7 +220,7 @@ BlockFirmwarePlan OrletFirmwareUpdate::controllerPlan(const FirmwareModel &segme
 
 BlockFirmwarePlan OrletFirmwareUpdate::joystickPlan(const FirmwareModel &segment, bool boot)
 {
-    QPointer<HIDManager> hub = m_hub;
+    QPointer<DeviceHub> hub = m_hub;
     BlockSegmentPlan entry;
     entry.segment = 0;
     entry.mode = BlockSegmentPlan::Mode::Image;

@@ -10,7 +10,7 @@
 
 class BlockFirmwareEngine;
 class BlockFirmwareLink;
-class HIDManager;
+class DeviceHub;
 class Scheduler;
 
 // The firmware writers of the Orlet controller and the Orlet joystick, each
@@ -42,7 +42,7 @@ class OrletFirmwareUpdate : public QObject
 {
     Q_OBJECT
 public:
-    explicit OrletFirmwareUpdate(HIDManager *hub, QObject *parent = nullptr);
+    explicit OrletFirmwareUpdate(DeviceHub *hub, QObject *parent = nullptr);
     ~OrletFirmwareUpdate() override;
 
     void setScheduler(Scheduler *scheduler);
@@ -74,7 +74,7 @@ private:
     BlockFirmwarePlan joystickPlan(const FirmwareModel &segment, bool boot);
     void end(bool success, const QString &message);
 
-    HIDManager *m_hub = nullptr;
+    DeviceHub *m_hub = nullptr;
     Scheduler *m_scheduler = nullptr;
     bool m_running = false;
     quint32 m_segmentLength = 0;

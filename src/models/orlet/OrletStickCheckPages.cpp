@@ -6,7 +6,8 @@
 
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "device/GamepadEnums.h"
 #include "kit/KCustomAlertView.h"
 #include "kit/KImageView.h"
 #include "kit/KLayerView.h"
@@ -156,7 +157,7 @@ void OrletStickCheckPage::showCancelConfirm(std::function<void(bool)> completion
 
 SOrletSingleJoyCheckVC::SOrletSingleJoyCheckVC(QWidget *parent) : OrletStickCheckPage(parent)
 {
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     m_timer.setScheduler(hub ? hub->scheduler() : nullptr);
     m_timer.setCallback([this] {
         if (auto *m = SOrletJoyDataManager::of())

@@ -8,7 +8,8 @@
 #include "device/BootManager.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "device/GamepadEnums.h"
 #include "kit/Hud.h"
 #include "kit/KTextButtons.h"
 #include "kit/OverlayHost.h"
@@ -110,7 +111,7 @@ void OrletUpdateVC::queryVersion()
 
 void OrletUpdateVC::queryBootVersion(bool lightAfter)
 {
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (!hub)
         return;
     // The console-style identity query is asked with no kind addressed, so
@@ -119,7 +120,7 @@ void OrletUpdateVC::queryBootVersion(bool lightAfter)
     const DeviceType kind = currentGDevice.device;
     KDeviceManager::shared().setConnectedDevice(DeviceType::None);
     QPointer<OrletUpdateVC> self(this);
-    QPointer<HIDManager> bus(hub);
+    QPointer<DeviceHub> bus(hub);
     hub->bootManager().queryBootDevice([self, bus, kind, lightAfter](std::optional<DeviceType> type) {
         KDeviceManager::shared().setConnectedDevice(kind);
         if (!self || !bus)
@@ -153,7 +154,7 @@ void OrletUpdateVC::awaitRestart(qint32 updatedId)
     disconnect(m_restartWatch);
     const quint64 watch = ++m_restartWatchRun;
     m_restartWatch = connect(&KDeviceManager::shared(), &KDeviceManager::devicesChanged, this, [this, updatedId] {
-        HIDManager *hub = HIDManager::shared();
+        DeviceHub *hub = DeviceHub::shared();
         if (!hub || isUpdating())
             return;
         for (const AllDeviceModel &entry : std::as_const(KDeviceManager::shared().devices)) {
@@ -220,7 +221,7 @@ bool OrletUpdateVC::isAlreadyInstalled() const
 
 void OrletUpdateVC::sendLightReport()
 {
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     const auto d = hub ? hub->connectedGamepadDevice : nullptr;
     if (!d || d->isRemoved())
         return;
@@ -244,7 +245,7 @@ std::expected<QList<FirmwareModel>, FirmwareParseError> OrletUpdateVC::splitFile
 
 void OrletUpdateVC::startWriter()
 {
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     const DeviceType kind = currentGDevice.device;
     if (!hub || !hub->connectedGamepadDevice || kind == DeviceType::CorvatWirelessBoot)
         return finishUpdate(false, BlockFirmwareEngine::deviceLostText());

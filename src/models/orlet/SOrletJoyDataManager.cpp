@@ -1,13 +1,14 @@
 #include "models/orlet/SOrletJoyDataManager.h"
 
 #include "device/GamepadDevice.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "platform/HidBackend.h"
 #include "device/KData.h"
 
-SOrletJoyDataManager *SOrletJoyDataManager::of(HIDManager *hub)
+SOrletJoyDataManager *SOrletJoyDataManager::of(DeviceHub *hub)
 {
     if (!hub)
-        hub = HIDManager::shared();
+        hub = DeviceHub::shared();
     if (!hub)
         return nullptr;
     if (auto *found = hub->findChild<SOrletJoyDataManager *>(QString(), Qt::FindDirectChildrenOnly))
@@ -15,7 +16,7 @@ SOrletJoyDataManager *SOrletJoyDataManager::of(HIDManager *hub)
     return new SOrletJoyDataManager(hub);
 }
 
-SOrletJoyDataManager::SOrletJoyDataManager(HIDManager *hub) : QObject(hub), m_hub(hub)
+SOrletJoyDataManager::SOrletJoyDataManager(DeviceHub *hub) : QObject(hub), m_hub(hub)
 {
     m_versionTimer.setScheduler(hub->scheduler());
     m_startTimer.setScheduler(hub->scheduler());

@@ -9,7 +9,7 @@
 #include <optional>
 
 class GamepadDevice;
-class HIDManager;
+class DeviceHub;
 
 // The Orlet joystick's requests outside its firmware update: the version
 // query (81 05 04 in D-input mode, 05 00 16 01 00 04 0C in its boot loader),
@@ -27,7 +27,7 @@ class SOrletJoyDataManager : public QObject
 {
     Q_OBJECT
 public:
-    static SOrletJoyDataManager *of(HIDManager *hub = nullptr);
+    static SOrletJoyDataManager *of(DeviceHub *hub = nullptr);
 
     static constexpr int answerTimeoutMs = 4000;
 
@@ -43,12 +43,12 @@ public:
     void handleInputReport(const QByteArray &report);
 
 private:
-    explicit SOrletJoyDataManager(HIDManager *hub);
+    explicit SOrletJoyDataManager(DeviceHub *hub);
     std::shared_ptr<GamepadDevice> device() const;
     void endVersion(std::optional<QByteArray> answer);
     void endStart(bool ok);
 
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     std::function<void(std::optional<QByteArray>)> m_versionDone;
     std::function<void(bool)> m_startDone;
     SchedulerTimer m_versionTimer;

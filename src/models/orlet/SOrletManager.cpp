@@ -3,14 +3,16 @@
 #include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
 #include "device/GamepadManager.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "platform/HidBackend.h"
+#include "device/GamepadEnums.h"
 #include "device/KData.h"
 #include "platform/Logging.h"
 
-SOrletManager *SOrletManager::of(HIDManager *hub)
+SOrletManager *SOrletManager::of(DeviceHub *hub)
 {
     if (!hub)
-        hub = HIDManager::shared();
+        hub = DeviceHub::shared();
     if (!hub)
         return nullptr;
     if (auto *found = hub->findChild<SOrletManager *>(QString(), Qt::FindDirectChildrenOnly))
@@ -18,7 +20,7 @@ SOrletManager *SOrletManager::of(HIDManager *hub)
     return new SOrletManager(hub);
 }
 
-SOrletManager::SOrletManager(HIDManager *hub) : QObject(hub), m_hub(hub)
+SOrletManager::SOrletManager(DeviceHub *hub) : QObject(hub), m_hub(hub)
 {
     m_versionTimer.setScheduler(hub->scheduler());
     m_checkTimer.setScheduler(hub->scheduler());

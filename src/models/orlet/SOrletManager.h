@@ -9,7 +9,7 @@
 #include <optional>
 
 class GamepadDevice;
-class HIDManager;
+class DeviceHub;
 
 // The Orlet controller's requests outside its firmware update (which runs
 // on the block firmware engine, OrletFirmwareUpdate): the version query
@@ -28,7 +28,7 @@ class SOrletManager : public QObject
 {
     Q_OBJECT
 public:
-    static SOrletManager *of(HIDManager *hub = nullptr);
+    static SOrletManager *of(DeviceHub *hub = nullptr);
 
     static constexpr int answerTimeoutMs = 4000;
 
@@ -53,14 +53,14 @@ public:
     static bool isCheckData(const QByteArray &report);
 
 private:
-    explicit SOrletManager(HIDManager *hub);
+    explicit SOrletManager(DeviceHub *hub);
     std::shared_ptr<GamepadDevice> device() const;
     void sendCalibration(quint8 request, std::function<void(bool)> completion);
     void endVersion(std::optional<QByteArray> answer);
     void askVersion(const QByteArray &request, bool reportId, std::function<void(std::optional<QByteArray>)> completion);
     void endCheck(bool ok);
 
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     std::function<void(std::optional<QByteArray>)> m_versionDone;
     std::function<void(bool)> m_checkDone;
     SchedulerTimer m_versionTimer;

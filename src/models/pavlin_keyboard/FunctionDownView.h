@@ -5,6 +5,7 @@
 #include "keyboard/KeyLayouts.h"
 #include "keyboard/KeyboardEnums.h"
 #include "keyboard/views/KeyboardKeyPicture.h"
+#include "kit/KeyPictureButtons.h"
 #include "models/pavlin_keyboard/PavlinMacroManager.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "models/pavlin_keyboard/FunctionLightView.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "keyboard/views/KeyboardLightEffectView.h"
 #include "keyboard/views/KeyboardLightView.h"
@@ -17,8 +17,8 @@ namespace {
 constexpr int viewTop = 20;
 } // namespace
 
-FunctionLightView::FunctionLightView(HIDManager *hub, QWidget *parent)
-    : QWidget(parent), m_hub(hub ? hub : HIDManager::shared())
+FunctionLightView::FunctionLightView(DeviceHub *hub, QWidget *parent)
+    : QWidget(parent), m_hub(hub ? hub : DeviceHub::shared())
 {
     m_lightView = new KeyboardLightEffectView(m_hub, this);
     m_singlelightView = new KeyboardLightView(m_hub, this);

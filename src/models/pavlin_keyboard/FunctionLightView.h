@@ -6,7 +6,7 @@
 #include <QString>
 #include <QWidget>
 
-class HIDManager;
+class DeviceHub;
 class KeyboardLightEffectView;
 class KeyboardLightView;
 class PavlinKeyboardChannel;
@@ -29,7 +29,7 @@ class FunctionLightView : public QWidget
 public:
     static constexpr quint32 ledCustomEnableOffset = 1529;
 
-    explicit FunctionLightView(HIDManager *hub = nullptr, QWidget *parent = nullptr);
+    explicit FunctionLightView(DeviceHub *hub = nullptr, QWidget *parent = nullptr);
     ~FunctionLightView() override;
 
     KeyboardLightEffectView *lightView() const { return m_lightView; }
@@ -63,7 +63,7 @@ private:
     void placeShownView();
     void writeFlag(bool custom);
 
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     KeyboardLightEffectView *m_lightView = nullptr;
     KeyboardLightView *m_singlelightView = nullptr;
     PavlinKeyboardChannel *m_channel = nullptr;

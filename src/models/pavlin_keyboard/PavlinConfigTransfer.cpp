@@ -19,7 +19,7 @@ constexpr quint8 kWriteData = 0x01, kReadData = 0x02, kWriteColour = 0x0E, kRead
 
 // --- PavlinConfigManager -------------------------------------------------------
 
-PavlinConfigManager::PavlinConfigManager(HIDManager *hub, QObject *parent) : QObject(parent), m_channel(hub) {}
+PavlinConfigManager::PavlinConfigManager(DeviceHub *hub, QObject *parent) : QObject(parent), m_channel(hub) {}
 
 bool PavlinConfigManager::readConfig(std::function<void(const ReadResult &)> completion)
 {
@@ -46,7 +46,7 @@ bool PavlinConfigManager::parseConfigData(const QByteArray &data, const std::fun
 
 // --- PavlinWriteConfigManager --------------------------------------------------
 
-PavlinWriteConfigManager::PavlinWriteConfigManager(HIDManager *hub, QObject *parent)
+PavlinWriteConfigManager::PavlinWriteConfigManager(DeviceHub *hub, QObject *parent)
     : QObject(parent), m_channel(hub)
 {
 }
@@ -81,7 +81,7 @@ bool PavlinWriteConfigManager::writeConfigData(const QByteArray &data, Completio
 
 // --- Light area ----------------------------------------------------------------
 
-PavlinLightDataUpdater::PavlinLightDataUpdater(HIDManager *hub, const LEDCustomTheme &theme, QObject *parent)
+PavlinLightDataUpdater::PavlinLightDataUpdater(DeviceHub *hub, const LEDCustomTheme &theme, QObject *parent)
     : QObject(parent), themeData(encodeTheme(theme)), m_channel(hub)
 {
 }

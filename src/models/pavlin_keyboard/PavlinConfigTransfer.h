@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-class HIDManager;
+class DeviceHub;
 struct LEDCustomTheme;
 
 // Reads the Pavlin keyboard's 1532-byte configuration block (a serialised
@@ -29,7 +29,7 @@ public:
 
     using ReadResult = std::expected<QByteArray, QString>;
 
-    explicit PavlinConfigManager(HIDManager *hub, QObject *parent = nullptr);
+    explicit PavlinConfigManager(DeviceHub *hub, QObject *parent = nullptr);
 
     // False (nothing sent, no completion) without a keyboard or while a
     // transfer of this manager runs.
@@ -58,7 +58,7 @@ class PavlinWriteConfigManager : public QObject
 public:
     using Completion = std::function<void(bool ok, const QString &error)>;
 
-    explicit PavlinWriteConfigManager(HIDManager *hub, QObject *parent = nullptr);
+    explicit PavlinWriteConfigManager(DeviceHub *hub, QObject *parent = nullptr);
 
     // cmd, 0, the low 8 bits of `length`, 0, offset u32 LE, the payload.
     static QByteArray makePacket(quint8 cmd, int length, quint32 offset, const QByteArray &payload = {});
@@ -82,7 +82,7 @@ class PavlinLightDataUpdater : public QObject
 public:
     using Completion = std::function<void(bool ok, const QString &error)>;
 
-    PavlinLightDataUpdater(HIDManager *hub, const LEDCustomTheme &theme, QObject *parent = nullptr);
+    PavlinLightDataUpdater(DeviceHub *hub, const LEDCustomTheme &theme, QObject *parent = nullptr);
 
     // The theme in field order, every colour byte as stored, then isDone.
     static QByteArray encodeTheme(const LEDCustomTheme &theme);

@@ -2,7 +2,7 @@
 
 #include "kit/PageFactory.h"
 #include "device/GlobalTool.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "device/PavlinKBDevice.h"
 #include "gamepad/GamepadKeyReporting.h"
@@ -63,7 +63,7 @@ PavlinConfigVC::~PavlinConfigVC()
         Hud::shared()->hideLoading();
 }
 
-HIDManager *PavlinConfigVC::hub() const { return HIDManager::shared(); }
+DeviceHub *PavlinConfigVC::hub() const { return DeviceHub::shared(); }
 
 void PavlinConfigVC::refreshUI()
 {

@@ -12,7 +12,7 @@
 #include <memory>
 
 struct LEDCustomTheme;
-class HIDManager;
+class DeviceHub;
 
 // The Pavlin keyboard's profile page, the entry page of its page set. It
 // shows the one profile the keyboard holds (read each time the page is
@@ -86,7 +86,7 @@ protected:
     void openListProfile(int row) override;
 
 private:
-    HIDManager *hub() const;
+    DeviceHub *hub() const;
     // Writes `profile` (with the keyboard's volume level) as the whole block;
     // `done` hears the result once. Without a keyboard it fails at once.
     void writeBlock(const KeyboardMappingInfo &profile, std::function<void(bool ok, const QString &error)> done);

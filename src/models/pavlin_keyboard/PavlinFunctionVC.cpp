@@ -3,7 +3,7 @@
 #include "kit/ConfigTableView.h"
 #include "kit/PageFactory.h"
 #include "device/GlobalTool.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "device/PavlinKBDevice.h"
 #include "gamepad/views/FunctionTopView.h"
@@ -59,13 +59,13 @@ PavlinFunctionVC::PavlinFunctionVC(QWidget *parent) : PavlinFunctionVC(false, pa
 
 PavlinFunctionVC::PavlinFunctionVC(bool uk, QWidget *parent)
     : KeyboardFunctionPage(&KeyboardTabBar::makePavlinTabBar, kPavlinPageStore, parent)
-    , leftView(new KeyboardLeftPanel(HIDManager::shared(), this))
+    , leftView(new KeyboardLeftPanel(DeviceHub::shared(), this))
     , dwonView(nullptr)
     , macroCreateView(new MacroCreateView)
-    , lightView(new FunctionLightView(HIDManager::shared()))
+    , lightView(new FunctionLightView(DeviceHub::shared()))
     , m_uk(uk)
-    , m_transport(HIDManager::shared())
-    , m_macros(new PavlinMacroManager(HIDManager::shared(), this))
+    , m_transport(DeviceHub::shared())
+    , m_macros(new PavlinMacroManager(DeviceHub::shared(), this))
 {
     setObjectName(uk ? QStringLiteral("UKPavlinFunctionVC") : QStringLiteral("PavlinFunctionVC"));
     frameOptions.titlesOnLightTab = true;
@@ -104,7 +104,7 @@ PavlinFunctionVC::~PavlinFunctionVC()
     KeyManager::shared().handlerKey = nullptr;
 }
 
-HIDManager *PavlinFunctionVC::hub() const { return HIDManager::shared(); }
+DeviceHub *PavlinFunctionVC::hub() const { return DeviceHub::shared(); }
 
 void PavlinFunctionVC::setConfigModel(const KeyboardMappingInfo &profile)
 {
@@ -139,7 +139,7 @@ void PavlinFunctionVC::reloadLightView() { lightView->refreshFromModel(); }
 
 void PavlinFunctionVC::sendKeyReports(bool on)
 {
-    HIDManager *h = hub();
+    DeviceHub *h = hub();
     if (h && h->connectedPavlinKBDevice && !h->connectedPavlinKBDevice->isRemoved())
         h->connectedPavlinKBDevice->sendCommand(PavlinCmd::KEYBOARD_TALLOWIN_KEY_REPORT_ENABLE_CMD,
                                                 QByteArray(1, char(on ? kReportsOn : kReportsOff)));

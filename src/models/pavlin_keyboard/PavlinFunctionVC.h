@@ -6,7 +6,7 @@
 
 class FunctionDownView;
 class FunctionLightView;
-class HIDManager;
+class DeviceHub;
 class KeyboardLeftPanel;
 class MacroCreateView;
 class PavlinMacroManager;
@@ -78,7 +78,7 @@ protected:
     void restoreContent() override;
 
 private:
-    HIDManager *hub() const;
+    DeviceHub *hub() const;
     // Relabels and lays out the page, then key reports on (see below).
     void setupPage();
     // Key reports on for the key and macro panels: after 1.0 s, at once on

@@ -4,7 +4,7 @@
 
 #include "device/ByteWriter.h"
 #include "device/GamepadHeader.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/PavlinKBDevice.h"
 
 namespace {
@@ -67,7 +67,7 @@ BlockFirmwarePolicy PavlinKBFirmwareFraming::policy()
 
 // --- Link ------------------------------------------------------------------
 
-PavlinKBFirmwareLink::PavlinKBFirmwareLink(HIDManager *hub, bool throughReceiver, QObject *parent)
+PavlinKBFirmwareLink::PavlinKBFirmwareLink(DeviceHub *hub, bool throughReceiver, QObject *parent)
     : HubDeviceLink(hub, hub ? hub->connectedPavlinKBDevice : nullptr, parent), m_throughReceiver(throughReceiver)
 {
 }

@@ -7,7 +7,7 @@
 #include <QByteArray>
 #include <memory>
 
-class HIDManager;
+class DeviceHub;
 
 // How the Pavlin keyboard and its 2.4 GHz receiver take a block firmware
 // update (the running device takes the boot packets itself; there is no
@@ -60,7 +60,7 @@ class PavlinKBFirmwareLink : public HubDeviceLink
 {
     Q_OBJECT
 public:
-    PavlinKBFirmwareLink(HIDManager *hub, bool throughReceiver, QObject *parent = nullptr);
+    PavlinKBFirmwareLink(DeviceHub *hub, bool throughReceiver, QObject *parent = nullptr);
 
     bool sendPacket(const QByteArray &packet) override;
 

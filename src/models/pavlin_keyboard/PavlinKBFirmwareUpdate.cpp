@@ -4,10 +4,11 @@
 
 #include "update/BlockFirmwareEngine.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "platform/Scheduler.h"
 #include "platform/Logging.h"
 
-PavlinKBFirmwareUpdate::PavlinKBFirmwareUpdate(HIDManager *hub, QObject *parent)
+PavlinKBFirmwareUpdate::PavlinKBFirmwareUpdate(DeviceHub *hub, QObject *parent)
     : QObject(parent), m_hub(hub), m_engine(std::make_unique<BlockFirmwareEngine>())
 {
     m_engine->setFraming(std::make_shared<PavlinKBFirmwareFraming>());

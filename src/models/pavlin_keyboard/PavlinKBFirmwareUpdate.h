@@ -8,7 +8,7 @@
 #include <memory>
 
 class BlockFirmwareEngine;
-class HIDManager;
+class DeviceHub;
 class PavlinKBFirmwareLink;
 class Scheduler;
 
@@ -32,7 +32,7 @@ class PavlinKBFirmwareUpdate : public QObject
 {
     Q_OBJECT
 public:
-    explicit PavlinKBFirmwareUpdate(HIDManager *hub, QObject *parent = nullptr);
+    explicit PavlinKBFirmwareUpdate(DeviceHub *hub, QObject *parent = nullptr);
     ~PavlinKBFirmwareUpdate() override;
 
     void setScheduler(Scheduler *scheduler);
@@ -60,7 +60,7 @@ signals:
 private:
     void end(bool success, const QString &message);
 
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     bool m_running = false;
     std::unique_ptr<PavlinKBFirmwareLink> m_link;
     std::unique_ptr<BlockFirmwareEngine> m_engine;

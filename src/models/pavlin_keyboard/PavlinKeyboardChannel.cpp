@@ -1,7 +1,7 @@
 #include "models/pavlin_keyboard/PavlinKeyboardChannel.h"
 
 #include "device/ByteReader.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "device/PavlinKBDevice.h"
 #include "keyboard/KeyboardPacket.h"
@@ -14,7 +14,7 @@ constexpr quint8 kErase4k = 0x05;
 
 // --- PavlinCommandLink -------------------------------------------------------
 
-PavlinCommandLink::PavlinCommandLink(HIDManager *hub, QObject *parent) : ConfigTransferLink(parent), m_hub(hub)
+PavlinCommandLink::PavlinCommandLink(DeviceHub *hub, QObject *parent) : ConfigTransferLink(parent), m_hub(hub)
 {
     if (!hub || !hub->connectedPavlinKBDevice)
         return;
@@ -99,7 +99,7 @@ struct PavlinKeyboardChannel::Feed {
     }
 };
 
-PavlinKeyboardChannel::PavlinKeyboardChannel(HIDManager *hub, QObject *parent) : QObject(parent), m_hub(hub) {}
+PavlinKeyboardChannel::PavlinKeyboardChannel(DeviceHub *hub, QObject *parent) : QObject(parent), m_hub(hub) {}
 
 PavlinKeyboardChannel::~PavlinKeyboardChannel()
 {
@@ -137,7 +137,7 @@ ChunkedTransferFraming PavlinKeyboardChannel::framing(quint8 readCmd, quint8 wri
 void PavlinKeyboardChannel::installFeeds()
 {
     const Feed feed{this, this};
-    HIDManager &h = *m_hub;
+    DeviceHub &h = *m_hub;
     h.handlerPavlinReadConfig = feed;
     h.handlerPavlinWriteConfig = feed;
     h.handlerPavlinERASEComplete = feed;
@@ -159,7 +159,7 @@ void PavlinKeyboardChannel::removeFeeds()
         if (const Feed *f = slot.template target<Feed>(); f && f->owner == this)
             slot = nullptr;
     };
-    HIDManager &h = *m_hub;
+    DeviceHub &h = *m_hub;
     clear(h.handlerPavlinReadConfig);
     clear(h.handlerPavlinWriteConfig);
     clear(h.handlerPavlinERASEComplete);

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-class HIDManager;
+class DeviceHub;
 class PavlinKBDevice;
 
 // One Pavlin keyboard request after another over the hub's connected
@@ -24,7 +24,7 @@ class PavlinCommandLink : public ConfigTransferLink
 {
     Q_OBJECT
 public:
-    PavlinCommandLink(HIDManager *hub, QObject *parent = nullptr);
+    PavlinCommandLink(DeviceHub *hub, QObject *parent = nullptr);
 
     bool send(Request kind, const QByteArray &packet) override;
     void release() override { m_pending.reset(); }
@@ -39,7 +39,7 @@ public:
 private:
     void fail(const QString &reason);
 
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     std::weak_ptr<PavlinKBDevice> m_device;
     qint32 m_deviceId = -1;
     std::optional<quint8> m_pending;
@@ -58,7 +58,7 @@ public:
     static constexpr int chunkSize = 54;
     static constexpr int answerTimeoutMs = 3000;
 
-    explicit PavlinKeyboardChannel(HIDManager *hub, QObject *parent = nullptr);
+    explicit PavlinKeyboardChannel(DeviceHub *hub, QObject *parent = nullptr);
     ~PavlinKeyboardChannel() override;
 
     bool hasKeyboard() const;
@@ -84,7 +84,7 @@ private:
     void installFeeds();
     void removeFeeds();
 
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     ChunkedTransfer m_transfer;
     std::unique_ptr<PavlinCommandLink> m_link;
     bool m_closing = false;

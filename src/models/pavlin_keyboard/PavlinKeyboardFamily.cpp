@@ -9,7 +9,7 @@
 // shows that edition's title and picture.
 
 #include "app/ModelRegistry.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "device/PavlinKBDevice.h"
 #include "keyboard/KeyboardCore.h"
@@ -49,7 +49,7 @@ void queryKeyboardStatus(const std::shared_ptr<HomeQuery> &q)
         return;
     // The edition known so far shows until the keyboard answers.
     q->showPicture(KeyBoardType::shared().imgName);
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (!hub || !hub->connectedPavlinKBDevice)
         return;
     auto ended = std::make_shared<bool>(false);
@@ -91,7 +91,7 @@ const bool registeredPavlinKeyboardFamily = ModelRegistry::add({
     .query = queryKeyboardStatus,
     .titleStep = true,
     .registerPages = {},
-    .attachToHub = [](HIDManager &hub) { KeyboardCore::attach(hub); },
+    .attachToHub = [](DeviceHub &hub) { KeyboardCore::attach(hub); },
 });
 
 } // namespace

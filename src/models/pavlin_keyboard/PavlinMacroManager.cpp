@@ -2,7 +2,7 @@
 
 #include "device/ByteReader.h"
 #include "device/ByteWriter.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "keyboard/KeyAssignmentNames.h"
 #include "keyboard/KeyCatalogue.h"
@@ -74,7 +74,7 @@ std::optional<MacroDataModel> storedMacro(const QString &name)
 
 } // namespace
 
-PavlinMacroManager::PavlinMacroManager(HIDManager *hub, QObject *parent)
+PavlinMacroManager::PavlinMacroManager(DeviceHub *hub, QObject *parent)
     : QObject(parent), m_hub(hub), m_channel(hub), m_transport(hub)
 {
     Q_UNUSED(encoderRegistered);

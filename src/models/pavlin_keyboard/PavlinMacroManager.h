@@ -15,7 +15,7 @@
 #include <functional>
 #include <optional>
 
-class HIDManager;
+class DeviceHub;
 
 // The Pavlin keyboard's macros in its flash: one record per 4 KB sector (a
 // 64-byte header, then 4 bytes per step), bound to a key by the key's
@@ -46,7 +46,7 @@ public:
 
     using Completion = KeyboardMacroListManager::Completion;
 
-    explicit PavlinMacroManager(HIDManager *hub, QObject *parent = nullptr);
+    explicit PavlinMacroManager(DeviceHub *hub, QObject *parent = nullptr);
     ~PavlinMacroManager() override;
 
     // Macros read by the last readMacros(), plus those saved or released since.
@@ -117,7 +117,7 @@ private:
     bool beginUnbind(int key, const Completion &completion);
     Completion finisher(Completion completion);
 
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     PavlinKeyboardChannel m_channel;
     PavlinKeyboardFlashTransport m_transport;
     QPointer<PavlinMacroDataUpdate> m_writer;

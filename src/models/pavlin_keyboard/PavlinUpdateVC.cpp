@@ -3,7 +3,7 @@
 #include "models/pavlin_keyboard/PavlinKBFirmwareUpdate.h"
 
 #include "kit/PageFactory.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "device/PavlinKBDevice.h"
@@ -101,7 +101,7 @@ void PavlinUpdateVC::installHandlers()
         if (self)
             self->selectDevice(row);
     };
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (!hub)
         return;
     hub->handlerPavlinReadVerison = [self](const QByteArray &record) {
@@ -163,7 +163,7 @@ void PavlinUpdateVC::showVersionLabels()
 
 void PavlinUpdateVC::queryVersion()
 {
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (!hub || isUpdating())
         return;
     sendKeyReportingSwitch(true);
@@ -187,7 +187,7 @@ std::expected<QList<FirmwareModel>, FirmwareParseError> PavlinUpdateVC::splitFil
 
 void PavlinUpdateVC::startWriter()
 {
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (!hub || firmwareArray.isEmpty())
         return finishUpdate(false, BlockFirmwareEngine::deviceLostText());
     if (!m_writer || (m_writerHub != hub && !m_writer->isRunning())) {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class HIDManager;
+class DeviceHub;
 class PavlinKBFirmwareUpdate;
 
 // The firmware page of the Pavlin keyboard and its 2.4 GHz receiver. The
@@ -69,5 +69,5 @@ private:
 
     DeviceType m_deviceType = DeviceType::PavlinKeyBoard;
     std::unique_ptr<PavlinKBFirmwareUpdate> m_writer;
-    HIDManager *m_writerHub = nullptr;
+    DeviceHub *m_writerHub = nullptr;
 };

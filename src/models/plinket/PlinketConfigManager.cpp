@@ -2,7 +2,7 @@
 
 #include "models/plinket/PlinketTransferLink.h"
 
-PlinketConfigManager::PlinketConfigManager(HIDManager *hub, QObject *parent)
+PlinketConfigManager::PlinketConfigManager(DeviceHub *hub, QObject *parent)
     : QObject(parent), m_link(new PlinketTransferLink(hub, this))
 {
     m_reader.totalDataLength = totalDataLength;
@@ -39,7 +39,7 @@ PlinketCacheManager &PlinketCacheManager::shared()
     return cache;
 }
 
-ControllerMacroTransfer *makePlinketMacroTransfer(HIDManager *hub, QObject *parent)
+ControllerMacroTransfer *makePlinketMacroTransfer(DeviceHub *hub, QObject *parent)
 {
     auto *link = new PlinketTransferLink(hub);
     auto *transfer = new ControllerMacroTransfer(link, parent);

@@ -11,7 +11,7 @@
 
 #include <QObject>
 
-class HIDManager;
+class DeviceHub;
 class PlinketTransferLink;
 
 // Reads the 2348-byte configuration block of a Plinket controller (three
@@ -31,7 +31,7 @@ public:
     enum Status { Read = 0, Failed = 1 };
 
     // `hub` nullptr: the program's hub.
-    explicit PlinketConfigManager(HIDManager *hub = nullptr, QObject *parent = nullptr);
+    explicit PlinketConfigManager(DeviceHub *hub = nullptr, QObject *parent = nullptr);
     ~PlinketConfigManager() override;
     static PlinketConfigManager &shared();
 
@@ -67,4 +67,4 @@ inline ControllerMacroCacheManager &plinketMacroCache() { return ControllerMacro
 // reads 0x102, step writes 0x103, region erases 0x104 and the slot's bind
 // table at 1676 + 216 x slot (totalLen 2348), all through
 // PlinketDataManager. The caller owns the transfer.
-ControllerMacroTransfer *makePlinketMacroTransfer(HIDManager *hub = nullptr, QObject *parent = nullptr);
+ControllerMacroTransfer *makePlinketMacroTransfer(DeviceHub *hub = nullptr, QObject *parent = nullptr);

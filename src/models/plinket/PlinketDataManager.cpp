@@ -3,7 +3,7 @@
 #include "gamepad/views/BaseKeyView.h"
 
 #include "device/GamepadDevice.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "platform/Logging.h"
 
 namespace {
@@ -44,17 +44,17 @@ std::optional<PlinketDataManager::Reply> PlinketDataManager::parseReply(const QB
     return r;
 }
 
-HIDManager *PlinketDataManager::hub() const
+DeviceHub *PlinketDataManager::hub() const
 {
     return m_hub;
 }
 
-PlinketDataManager *PlinketDataManager::of(HIDManager *hub)
+PlinketDataManager *PlinketDataManager::of(DeviceHub *hub)
 {
     // The key view shown last hears the controller's key reports.
     static const bool keySource = [] {
         BaseKeyView::keyReportSources().append([](const BaseKeyView::KeyReceivers &receivers) {
-            if (HIDManager *h = HIDManager::shared())
+            if (DeviceHub *h = DeviceHub::shared())
                 if (auto *dm = h->findChild<PlinketDataManager *>(QString(), Qt::FindDirectChildrenOnly))
                     dm->handlerPlinketKeyAndJoy = receivers.keyAndJoy;
         });
@@ -62,7 +62,7 @@ PlinketDataManager *PlinketDataManager::of(HIDManager *hub)
     }();
     Q_UNUSED(keySource);
     if (!hub)
-        hub = HIDManager::shared();
+        hub = DeviceHub::shared();
     if (!hub)
         return nullptr;
     if (auto *found = hub->findChild<PlinketDataManager *>(QString(), Qt::FindDirectChildrenOnly))
@@ -70,7 +70,7 @@ PlinketDataManager *PlinketDataManager::of(HIDManager *hub)
     return new PlinketDataManager(hub);
 }
 
-PlinketDataManager::PlinketDataManager(HIDManager *hub) : QObject(hub), m_hub(hub)
+PlinketDataManager::PlinketDataManager(DeviceHub *hub) : QObject(hub), m_hub(hub)
 {
     QPointer<PlinketDataManager> self(this);
     hub->registerDataManager(DataManagerFamily::Plinket, [self](const QByteArray &report) {

@@ -13,7 +13,7 @@
 
 #include "device/DeviceType.h"
 
-class HIDManager;
+class DeviceHub;
 
 // The request-and-reply hub of the Plinket and PlinketXbox controllers and
 // their receiver, one per device hub.
@@ -57,10 +57,10 @@ public:
     // The manager of `hub` (made on first use, registered for the family's
     // reports and owned by the hub); nullptr without a hub. `hub` nullptr:
     // the program's hub.
-    static PlinketDataManager *of(HIDManager *hub = nullptr);
+    static PlinketDataManager *of(DeviceHub *hub = nullptr);
     ~PlinketDataManager() override;
 
-    HIDManager *hub() const;
+    DeviceHub *hub() const;
 
     void handleInputReport(const QByteArray &report);
 
@@ -97,8 +97,8 @@ public:
     const Reply &lastReply() const { return m_last; }
 
 private:
-    explicit PlinketDataManager(HIDManager *hub);
+    explicit PlinketDataManager(DeviceHub *hub);
 
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     Reply m_last;
 };

@@ -33,7 +33,7 @@ const bool registeredPlinketFamily = ModelRegistry::add({
         },
     .titleStep = true,
     .registerPages = {},
-    .attachToHub = [](HIDManager &hub) { PlinketDataManager::of(&hub); },
+    .attachToHub = [](DeviceHub &hub) { PlinketDataManager::of(&hub); },
     .bootAnswer = {},
 });
 

@@ -1,6 +1,6 @@
 #include "models/plinket/PlinketFirmwareUpdate.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "models/plinket/PlinketDataManager.h"
 
 #include "device/ByteReader.h"
@@ -11,18 +11,19 @@
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "platform/Logging.h"
+#include "platform/Scheduler.h"
 
 // --- Link --------------------------------------------------------------------
 
-PlinketBootLink::PlinketBootLink(HIDManager *hub, QObject *parent) : BlockFirmwareLink(parent), m_hub(hub) {}
+PlinketBootLink::PlinketBootLink(DeviceHub *hub, QObject *parent) : BlockFirmwareLink(parent), m_hub(hub) {}
 
 PlinketBootLink::~PlinketBootLink() { listen(false); }
 
-HIDManager *PlinketBootLink::hub() const { return m_hub ? m_hub.data() : HIDManager::shared(); }
+DeviceHub *PlinketBootLink::hub() const { return m_hub ? m_hub.data() : DeviceHub::shared(); }
 
 std::shared_ptr<GamepadDevice> PlinketBootLink::device() const
 {
-    HIDManager *h = hub();
+    DeviceHub *h = hub();
     return h ? h->connectedGamepadDevice : nullptr;
 }
 
@@ -80,7 +81,7 @@ QByteArray PlinketBootFraming::packet(const BlockCommand &command) const
 
 // --- Update ------------------------------------------------------------------
 
-PlinketFirmwareUpdate::PlinketFirmwareUpdate(HIDManager *hub, QObject *parent) : QObject(parent), m_link(hub)
+PlinketFirmwareUpdate::PlinketFirmwareUpdate(DeviceHub *hub, QObject *parent) : QObject(parent), m_link(hub)
 {
     m_engine.setLink(&m_link);
     m_engine.setFraming(std::make_shared<PlinketBootFraming>());
@@ -138,7 +139,7 @@ BlockFirmwarePlan PlinketFirmwareUpdate::plan(bool receiver)
     entry.mode = BlockSegmentPlan::Mode::Image;
     entry.baseAddress = fwArrs.isEmpty() || !fwArrs.first().header ? 0 : fwArrs.first().header->desAddress;
 
-    QPointer<HIDManager> hub(m_link.hub());
+    QPointer<DeviceHub> hub(m_link.hub());
     QPointer<PlinketBootLink> link(&m_link);
     entry.opening.append(Step::act([link]() -> std::optional<QString> {
         if (!link || !link->sendBootRequest())
@@ -241,7 +242,7 @@ bool PlinketFirmwareUpdate::start(bool receiver, Completion completion)
     return m_engine.startUpdate([self, completion, receiver, updatedId, imageVersion](bool ok, const QString &message) {
         if (self) {
             self->m_link.listen(false);
-            if (HIDManager *h = self->m_link.hub())
+            if (DeviceHub *h = self->m_link.hub())
                 PlinketDataManager::of(h)->canRequest = true;
             if (ok && !receiver)
                 return self->awaitReturn(updatedId, imageVersion, completion);
@@ -256,7 +257,7 @@ bool PlinketFirmwareUpdate::start(bool receiver, Completion completion)
 
 void PlinketFirmwareUpdate::awaitReturn(qint32 updatedId, quint32 imageVersion, Completion completion)
 {
-    HIDManager *hub = m_link.hub();
+    DeviceHub *hub = m_link.hub();
     m_awaitingReturn = true;
     m_returnCompletion = std::move(completion);
     const quint64 run = ++m_returnRun;
@@ -275,7 +276,7 @@ void PlinketFirmwareUpdate::awaitReturn(qint32 updatedId, quint32 imageVersion, 
             // The entry of the controller that left goes now, so that the
             // removal held back while the update ran finds nothing to take
             // off the carousel.
-            hub->removeEntries([updatedId](const AllDeviceModel &e) { return HIDManager::entryDeviceId(e) == updatedId; });
+            hub->removeEntries([updatedId](const AllDeviceModel &e) { return DeviceHub::entryDeviceId(e) == updatedId; });
             return readReturnedVersion(object, imageVersion);
         }
     };
@@ -293,7 +294,7 @@ void PlinketFirmwareUpdate::awaitReturn(qint32 updatedId, quint32 imageVersion, 
 
 void PlinketFirmwareUpdate::readReturnedVersion(const std::shared_ptr<GamepadDevice> &device, quint32 imageVersion)
 {
-    HIDManager *hub = m_link.hub();
+    DeviceHub *hub = m_link.hub();
     PlinketDataManager *dm = PlinketDataManager::of(hub);
     hub->connectedGamepadDevice = device;
     KDeviceManager::shared().setConnectedDevice(DeviceType::S_Plinket);
@@ -331,7 +332,7 @@ void PlinketFirmwareUpdate::endReturn(bool ok, const QString &message)
     disconnect(m_returnWatch);
     disconnect(m_returnFailure);
     m_returnFailure = {};
-    if (HIDManager *hub = m_link.hub())
+    if (DeviceHub *hub = m_link.hub())
         if (PlinketDataManager *dm = PlinketDataManager::of(hub))
             dm->handlerGetVersion = nullptr;
     KSaveKeyData::shared().isUpdateStatus = false;

@@ -14,7 +14,7 @@
 #include <memory>
 
 class GamepadDevice;
-class HIDManager;
+class DeviceHub;
 
 // The Plinket bootloader as the block firmware engine reaches it: packets
 // go out as 64-byte reports 05 <header> <payload> on the hub's connected
@@ -25,7 +25,7 @@ class PlinketBootLink : public BlockFirmwareLink
 {
     Q_OBJECT
 public:
-    explicit PlinketBootLink(HIDManager *hub = nullptr, QObject *parent = nullptr);
+    explicit PlinketBootLink(DeviceHub *hub = nullptr, QObject *parent = nullptr);
     ~PlinketBootLink() override;
 
     bool sendPacket(const QByteArray &packet) override;
@@ -34,12 +34,12 @@ public:
     // Starts (or stops) listening to the bootloader's replies.
     void listen(bool on);
     // The hub it reaches the controller through.
-    HIDManager *hub() const;
+    DeviceHub *hub() const;
 
 private:
     std::shared_ptr<GamepadDevice> device() const;
 
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     QMetaObject::Connection m_removed;
 };
 
@@ -88,7 +88,7 @@ public:
 
     using Completion = BlockFirmwareEngine::Completion;
 
-    explicit PlinketFirmwareUpdate(HIDManager *hub = nullptr, QObject *parent = nullptr);
+    explicit PlinketFirmwareUpdate(DeviceHub *hub = nullptr, QObject *parent = nullptr);
     ~PlinketFirmwareUpdate() override;
 
     void setScheduler(Scheduler *scheduler)

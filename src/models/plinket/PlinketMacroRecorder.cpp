@@ -5,7 +5,7 @@
 
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 
 namespace PlinketMacroRecorder {
 
@@ -17,7 +17,7 @@ GamePadMacroRecordView::Flavour flavour(ControllerMacroCacheManager &cache)
     f.cache = &cache;
     f.keyReporting = [](bool recording) { GamepadManager::shared().controlNeedStop = !recording; };
     f.shown = [] {
-        HIDManager *hub = HIDManager::shared();
+        DeviceHub *hub = DeviceHub::shared();
         if (hub && hub->connectedGamepadDevice)
             hub->connectedGamepadDevice->armAndWriteCommand(GamepadCustomCommand::customHidReportDataSwitchCmd,
                                                             QByteArray(1, '\x01'));

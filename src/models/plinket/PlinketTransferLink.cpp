@@ -4,7 +4,7 @@
 
 #include "device/GamepadDevice.h"
 #include "device/GlobalTool.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "gamepad/GamepadTransferLink.h"
 #include "platform/Logging.h"
 
@@ -30,17 +30,17 @@ struct PlinketTransferLink::Answer {
     }
 };
 
-PlinketTransferLink::PlinketTransferLink(HIDManager *hub, QObject *parent) : ConfigTransferLink(parent), m_hub(hub) {}
+PlinketTransferLink::PlinketTransferLink(DeviceHub *hub, QObject *parent) : ConfigTransferLink(parent), m_hub(hub) {}
 
 PlinketTransferLink::~PlinketTransferLink() { release(); }
 
-HIDManager *PlinketTransferLink::hub() const { return m_hub ? m_hub.data() : HIDManager::shared(); }
+DeviceHub *PlinketTransferLink::hub() const { return m_hub ? m_hub.data() : DeviceHub::shared(); }
 
 bool PlinketTransferLink::send(Request kind, const QByteArray &packet)
 {
     if (kind == Request::Open)
         return false; // the controller's writes need no opening command
-    HIDManager *h = hub();
+    DeviceHub *h = hub();
     if (!h || !h->connectedGamepadDevice)
         return false;
     PlinketDataManager *dm = PlinketDataManager::of(h);

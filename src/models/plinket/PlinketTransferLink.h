@@ -10,7 +10,7 @@
 #include <memory>
 
 class GamepadDevice;
-class HIDManager;
+class DeviceHub;
 class PlinketDataManager;
 
 // The chunked transfer over a Plinket controller: each request goes out
@@ -27,7 +27,7 @@ class PlinketTransferLink : public ConfigTransferLink
     Q_OBJECT
 public:
     // `hub` nullptr: the program's hub at the time of each request.
-    explicit PlinketTransferLink(HIDManager *hub = nullptr, QObject *parent = nullptr);
+    explicit PlinketTransferLink(DeviceHub *hub = nullptr, QObject *parent = nullptr);
     ~PlinketTransferLink() override;
 
     bool send(Request kind, const QByteArray &packet) override;
@@ -35,12 +35,12 @@ public:
 
 private:
     struct Answer;
-    HIDManager *hub() const;
+    DeviceHub *hub() const;
     void onAnswer(quint64 generation, const QByteArray &payload);
     void onError(quint64 generation);
     void removeHandlers();
 
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     QPointer<PlinketDataManager> m_manager;
     ControllerRequestWatch m_watch;
     quint64 m_generation = 0;

@@ -1,6 +1,7 @@
 #include "models/plinket/PlinketUpdateVC.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "platform/Scheduler.h"
 #include "models/plinket/PlinketDataManager.h"
 #include "models/plinket/PlinketFirmwareUpdate.h"
 
@@ -136,7 +137,7 @@ void PlinketUpdateVC::queryVersion()
 {
     detailLb->clear();
     const DeviceType kind = currentGDevice.device;
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     PlinketDataManager *dm = PlinketDataManager::of(hub);
     if (!dm || !servesKind(kind) || isUpdating())
         return;
@@ -181,7 +182,7 @@ void PlinketUpdateVC::queryVersion()
 void PlinketUpdateVC::startWriter()
 {
     const DeviceType kind = currentGDevice.device;
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (!hub || !hub->connectedGamepadDevice || !servesKind(kind))
         return finishUpdate(false, BlockFirmwareEngine::deviceLostText());
     if (kind == T::S_PlinketReceiver) {

@@ -6,7 +6,8 @@
 
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "device/GamepadEnums.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/PageFactory.h"
 #include "platform/Scheduler.h"
@@ -92,7 +93,7 @@ void PlinketXboxConfigVC::readSlots()
 
 ControllerSlotsPage::ReadPlan PlinketXboxConfigVC::readPlan()
 {
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     QPointer<PlinketXboxConfigVC> self(this);
     if (hub)
         hub->handlerGamepadLundenSetPlatformComplete = [self] {
@@ -120,7 +121,7 @@ void PlinketXboxConfigVC::requestSlotData()
         return;
     }
     m_slotDataWanted = false;
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (hub && hub->connectedGamepadDevice)
         hub->connectedGamepadDevice->armAndWriteCommand(GamepadCustomCommand::customReadSlotDataCmd);
 }

@@ -80,7 +80,7 @@ QString PlinketXboxMacroView::pictureName(GamepadMode mode)
     return mode == GamepadMode::switchMode ? QStringLiteral("Home_Plinket") : QStringLiteral("Home_Plinket_X");
 }
 
-ControllerMacroProfile PlinketXboxMacroView::profile(HIDManager *hub)
+ControllerMacroProfile PlinketXboxMacroView::profile(DeviceHub *hub)
 {
     ControllerMacroProfile p;
     p.keys = &catalogue();
@@ -156,7 +156,7 @@ PlinketXboxMacroView::RemappedKeys PlinketXboxMacroView::remappedKeys(const MapK
     return out;
 }
 
-PlinketXboxMacroView::PlinketXboxMacroView(HIDManager *hub, QWidget *parent)
+PlinketXboxMacroView::PlinketXboxMacroView(DeviceHub *hub, QWidget *parent)
     : ControllerMacroTabPage(profile(hub), parent)
 {
     m_hintCircle = new KImageView(QStringLiteral("Tisp_Plinket"), controllerImage());

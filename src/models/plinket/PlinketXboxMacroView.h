@@ -10,7 +10,7 @@
 #include <optional>
 #include <utility>
 
-class HIDManager;
+class DeviceHub;
 class KImageView;
 class KShowView;
 class PlinketButtonView;
@@ -39,9 +39,9 @@ class PlinketXboxMacroView : public ControllerMacroTabPage
     Q_OBJECT
 public:
     // `hub` nullptr: the program's hub.
-    explicit PlinketXboxMacroView(HIDManager *hub = nullptr, QWidget *parent = nullptr);
+    explicit PlinketXboxMacroView(DeviceHub *hub = nullptr, QWidget *parent = nullptr);
 
-    static ControllerMacroProfile profile(HIDManager *hub = nullptr);
+    static ControllerMacroProfile profile(DeviceHub *hub = nullptr);
     // The arcade controller's keys as a catalogue (PlinketXboxKeyType order).
     static const ControllerKeyCatalogue &catalogue();
     static QString pictureName(GamepadMode platform);

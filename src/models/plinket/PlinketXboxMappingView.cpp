@@ -130,7 +130,7 @@ PlinketXboxMappingView::Changes PlinketXboxMappingView::changedKeys(const QList<
 
 // --- the view --------------------------------------------------------------------------
 
-PlinketXboxMappingView::PlinketXboxMappingView(HIDManager *hub, QWidget *parent)
+PlinketXboxMappingView::PlinketXboxMappingView(DeviceHub *hub, QWidget *parent)
     : FunctionTabPage(parent), controllerImg(new KImageView(this)), configShowLb(new QLabel(this)),
       configLine(new QWidget(this)), configCricle(new KImageView(controllerImg)), ss(new KShowView(this)),
       m_writer(PlinketXboxProfile::makeWriter(PlinketXboxProfile::keyMapFields(), hub, this)),

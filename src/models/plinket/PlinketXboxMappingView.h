@@ -14,7 +14,7 @@
 #include <utility>
 
 class ControllerMacroTransfer;
-class HIDManager;
+class DeviceHub;
 class KImageView;
 class KShowView;
 class PlinketButtonView;
@@ -66,7 +66,7 @@ public:
     };
 
     // `hub` nullptr: the program's hub.
-    explicit PlinketXboxMappingView(HIDManager *hub = nullptr, QWidget *parent = nullptr);
+    explicit PlinketXboxMappingView(DeviceHub *hub = nullptr, QWidget *parent = nullptr);
     ~PlinketXboxMappingView() override;
 
     KImageView *controllerImg;

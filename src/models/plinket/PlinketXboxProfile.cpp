@@ -37,7 +37,7 @@ ControllerFieldProfile featureFields()
     return p;
 }
 
-SlotFieldWriter *makeWriter(const ControllerFieldProfile &profile, HIDManager *hub, QObject *parent)
+SlotFieldWriter *makeWriter(const ControllerFieldProfile &profile, DeviceHub *hub, QObject *parent)
 {
     auto *link = new PlinketTransferLink(hub);
     auto *writer = new SlotFieldWriter(profile, link, parent);

@@ -10,7 +10,7 @@
 #include <optional>
 
 class ConfigTransferLink;
-class HIDManager;
+class DeviceHub;
 
 // Where the PlinketXbox function page's tabs write the slot being edited
 // (KSaveGamepadData's current configuration) in the controller's 2348-byte
@@ -34,7 +34,7 @@ ControllerFieldProfile featureFields();
 
 // A field writer over the hub's PlinketDataManager (`hub` nullptr: the
 // program's hub), owned by `parent`.
-SlotFieldWriter *makeWriter(const ControllerFieldProfile &profile, HIDManager *hub, QObject *parent);
+SlotFieldWriter *makeWriter(const ControllerFieldProfile &profile, DeviceHub *hub, QObject *parent);
 
 // Whether an edit of the current slot may go to the controller: false
 // while a stored profile is edited (nothing is sent, the edit stays in

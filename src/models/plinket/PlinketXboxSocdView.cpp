@@ -32,7 +32,7 @@ const bool registeredPlinketXboxSocdView = FunctionTabPages::registerTab(QString
 
 } // namespace
 
-PlinketXboxSOCDView::PlinketXboxSOCDView(HIDManager *hub, QWidget *parent)
+PlinketXboxSOCDView::PlinketXboxSOCDView(DeviceHub *hub, QWidget *parent)
     : SOCDTabPage(plinketXboxRows(), parent),
       m_writer(PlinketXboxProfile::makeWriter(PlinketXboxProfile::featureFields(), hub, this))
 {

@@ -3,7 +3,7 @@
 #include "gamepad/SlotFieldWriter.h"
 #include "gamepad/views/SOCDTabPage.h"
 
-class HIDManager;
+class DeviceHub;
 
 // The SOCD tab of the PlinketXbox function page: four rows saying what the
 // controller reports when up and down, or left and right, are held
@@ -26,7 +26,7 @@ class PlinketXboxSOCDView : public SOCDTabPage
     Q_OBJECT
 public:
     // `hub` nullptr: the program's hub.
-    explicit PlinketXboxSOCDView(HIDManager *hub = nullptr, QWidget *parent = nullptr);
+    explicit PlinketXboxSOCDView(DeviceHub *hub = nullptr, QWidget *parent = nullptr);
 
     // The SOCD bit of a row (0 for row 0) and the row a feature word shows.
     static quint32 featureOfRow(int row);

@@ -12,7 +12,7 @@
 
 #include "device/DevVersion.h"
 #include "device/GamepadManager.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
@@ -91,7 +91,7 @@ const bool registeredPlinketProFamily = ModelRegistry::add({
     .titleStep = true,
     .registerPages = [] { PlinketProFunctionVC::registerPage(); },
     .attachToHub =
-        [](HIDManager &hub) {
+        [](DeviceHub &hub) {
             PlinketProDataManager::shared().setHub(&hub);
             hub.registerDataManager(DataManagerFamily::PlinketPro, [](const QByteArray &report) {
                 PlinketProDataManager::shared().handleInputReport(report);

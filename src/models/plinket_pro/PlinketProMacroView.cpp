@@ -7,7 +7,8 @@
 
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "device/GamepadEnums.h"
 #include "device/SDeviceType.h"
 #include "gamepad/ControllerMacroTransfer.h"
 #include "models/plinket_pro/PlinketProModel.h"
@@ -32,7 +33,7 @@ bool xinput() { return PlinketProComboManager::isXInput(); }
 // Sends the controller's key-reporting switch (data 0x01 either way).
 void sendReportingSwitch()
 {
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (hub && hub->connectedGamepadDevice)
         hub->connectedGamepadDevice->armAndWriteCommand(GamepadCustomCommand::customHidReportDataSwitchCmd,
                                                         QByteArray(1, '\x01'));

@@ -1,6 +1,7 @@
 #include "models/quessa_mouse/QuessaMouseDataManager.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "platform/Scheduler.h"
 #include "device/KDeviceManager.h"
 #include "device/PavlinKBDevice.h"
 #include "platform/Logging.h"
@@ -202,10 +203,10 @@ QuessaMouseDataManager::QuessaMouseDataManager(QObject *parent) : QObject(parent
 
 QuessaMouseDataManager::~QuessaMouseDataManager() = default;
 
-QuessaMouseDataManager *QuessaMouseDataManager::of(HIDManager *hub)
+QuessaMouseDataManager *QuessaMouseDataManager::of(DeviceHub *hub)
 {
     if (!hub)
-        hub = HIDManager::shared();
+        hub = DeviceHub::shared();
     if (!hub)
         return nullptr;
     if (auto *found = hub->findChild<QuessaMouseDataManager *>(QString(), Qt::FindDirectChildrenOnly))
@@ -221,9 +222,9 @@ QuessaMouseDataManager *QuessaMouseDataManager::of(HIDManager *hub)
     return engine;
 }
 
-void QuessaMouseDataManager::setHub(HIDManager *hub) { m_hub = hub; }
+void QuessaMouseDataManager::setHub(DeviceHub *hub) { m_hub = hub; }
 
-HIDManager *QuessaMouseDataManager::hub() const { return m_hub ? m_hub.data() : HIDManager::shared(); }
+DeviceHub *QuessaMouseDataManager::hub() const { return m_hub ? m_hub.data() : DeviceHub::shared(); }
 
 void QuessaMouseDataManager::setScheduler(Scheduler *scheduler)
 {
@@ -234,7 +235,7 @@ void QuessaMouseDataManager::setScheduler(Scheduler *scheduler)
 
 std::shared_ptr<PavlinKBDevice> QuessaMouseDataManager::device() const
 {
-    HIDManager *h = hub();
+    DeviceHub *h = hub();
     if (!h)
         return nullptr;
     if (auto d = h->connectedPavlinKBDevice; d && !d->isRemoved() && isQuessaMouseProduct(d->deviceInfo().productId))

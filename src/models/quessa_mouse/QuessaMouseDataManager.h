@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-class HIDManager;
+class DeviceHub;
 class PavlinKBDevice;
 
 // Reply status byte of the QuessaMouse.
@@ -127,12 +127,12 @@ public:
     // The engine of `hub` (null: the program's hub), made on first use as
     // the hub's child with its scheduler, and registered for the
     // QuessaMouse's input reports; null when there is no hub.
-    static QuessaMouseDataManager *of(HIDManager *hub = nullptr);
+    static QuessaMouseDataManager *of(DeviceHub *hub = nullptr);
 
     // The hub whose QuessaMouse device object the engine writes through
-    // (none: HIDManager::shared()).
-    void setHub(HIDManager *hub);
-    HIDManager *hub() const;
+    // (none: DeviceHub::shared()).
+    void setHub(DeviceHub *hub);
+    DeviceHub *hub() const;
     void setScheduler(Scheduler *scheduler);
     // The device object commands go to: the hub's connected keyboard-class
     // object when it is a QuessaMouse or its dongle (or a bootloader) still
@@ -201,7 +201,7 @@ private:
     void handleStatusReply(MouseStatus status, const QByteArray &report);
     Scheduler *scheduler() const { return m_scheduler ? m_scheduler : Scheduler::instance(); }
 
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     Scheduler *m_scheduler = nullptr;
     QuessaMouseTransport m_transport;
     QList<Request> m_queue;

@@ -1,6 +1,7 @@
 #include "models/quessa_mouse/QuessaMouseDeviceStore.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "platform/Scheduler.h"
 #include "kit/StoreNotice.h"
 #include "macro/MacroListStore.h"
 #include "platform/Localizer.h"
@@ -146,7 +147,7 @@ QuessaMouseDeviceStore::QuessaMouseDeviceStore(QuessaMouseDataManager *engine, Q
 
 QuessaMouseDeviceStore::~QuessaMouseDeviceStore() = default;
 
-QuessaMouseDeviceStore *QuessaMouseDeviceStore::of(HIDManager *hub)
+QuessaMouseDeviceStore *QuessaMouseDeviceStore::of(DeviceHub *hub)
 {
     QuessaMouseDataManager *engine = QuessaMouseDataManager::of(hub);
     if (!engine)

@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-class HIDManager;
+class DeviceHub;
 
 // The last assignment the application wrote to each button of each
 // profile, kept in the settings as one JSON object of entry texts
@@ -55,7 +55,7 @@ public:
     explicit QuessaMouseDeviceStore(QuessaMouseDataManager *engine, QObject *parent = nullptr);
     ~QuessaMouseDeviceStore() override;
     // The store of `hub`'s engine, made on first use.
-    static QuessaMouseDeviceStore *of(HIDManager *hub = nullptr);
+    static QuessaMouseDeviceStore *of(DeviceHub *hub = nullptr);
     QuessaMouseDataManager *engine() const { return m_engine; }
 
     quint8 activeProfileID = 0;

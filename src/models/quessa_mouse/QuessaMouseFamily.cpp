@@ -86,7 +86,7 @@ const bool registeredQuessaMouseFamily = ModelRegistry::add({
     // The engine hears the mouse's reports; the store takes its notices;
     // the mapping page and the button test ask the hub's macro manager.
     .attachToHub =
-        [](HIDManager &hub) {
+        [](DeviceHub &hub) {
             QuessaMouseDeviceStore::of(&hub);
             QuessaMouseMacroLinks::serveFrom(&hub);
         },

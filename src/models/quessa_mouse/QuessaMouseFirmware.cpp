@@ -7,7 +7,8 @@
 #include "update/BlockFirmwarePlan.h"
 #include "update/ErrorLogManager.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "platform/Scheduler.h"
 #include "device/KData.h"
 #include "device/PavlinKBDevice.h"
 #include "platform/AppConfig.h"
@@ -386,7 +387,7 @@ QuessaMouseDFUManager::~QuessaMouseDFUManager()
     m_engine->setLink(nullptr);
 }
 
-QuessaMouseDFUManager *QuessaMouseDFUManager::of(HIDManager *hub)
+QuessaMouseDFUManager *QuessaMouseDFUManager::of(DeviceHub *hub)
 {
     QuessaMouseDataManager *engine = QuessaMouseDataManager::of(hub);
     if (!engine)

@@ -12,7 +12,7 @@
 #include <memory>
 
 class BlockFirmwareEngine;
-class HIDManager;
+class DeviceHub;
 class PavlinKBDevice;
 class QuessaMouseDataManager;
 class QuessaMouseDeviceStore;
@@ -123,7 +123,7 @@ public:
 
     QuessaMouseDFUManager(QuessaMouseDataManager *engine, QuessaMouseDeviceStore *store, QObject *parent = nullptr);
     ~QuessaMouseDFUManager() override;
-    static QuessaMouseDFUManager *of(HIDManager *hub = nullptr);
+    static QuessaMouseDFUManager *of(DeviceHub *hub = nullptr);
 
     // Settings of the update.
     quint64 flashSize = 256 * 1024;

@@ -2,7 +2,7 @@
 
 #include "models/quessa_mouse/QuessaMouseDeviceStore.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "macro/MacroListStore.h"
 #include "platform/Logging.h"
 
@@ -154,8 +154,8 @@ QuessaMouseMacroDataManager::QuessaMouseMacroDataManager(QuessaMouseDataManager 
     : QObject(parent), m_engine(engine), m_store(store), m_link(engine), m_transfer()
 {
     m_transfer.setLink(&m_link);
-    if (HIDManager *hub = engine ? engine->hub() : nullptr)
-        connect(hub, &HIDManager::USBDisConnect, this, [this] {
+    if (DeviceHub *hub = engine ? engine->hub() : nullptr)
+        connect(hub, &DeviceHub::USBDisConnect, this, [this] {
             if (!m_engine || !m_engine->device())
                 forgetDevice();
         });
@@ -170,7 +170,7 @@ void QuessaMouseMacroDataManager::forgetDevice()
     lastSpaceInfo = QStringLiteral("未读取");
 }
 
-QuessaMouseMacroDataManager *QuessaMouseMacroDataManager::of(HIDManager *hub)
+QuessaMouseMacroDataManager *QuessaMouseMacroDataManager::of(DeviceHub *hub)
 {
     QuessaMouseDataManager *engine = QuessaMouseDataManager::of(hub);
     if (!engine)

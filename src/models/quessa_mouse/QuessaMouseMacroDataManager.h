@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-class HIDManager;
+class DeviceHub;
 class QuessaMouseDeviceStore;
 
 // The macro data chunks of one macro, through the QuessaMouse command
@@ -64,7 +64,7 @@ public:
     QuessaMouseMacroDataManager(QuessaMouseDataManager *engine, QuessaMouseDeviceStore *store,
                                 QObject *parent = nullptr);
     // The manager of `hub`'s engine, made on first use.
-    static QuessaMouseMacroDataManager *of(HIDManager *hub = nullptr);
+    static QuessaMouseMacroDataManager *of(DeviceHub *hub = nullptr);
 
     QList<quint16> slotMacroIDs;
     QHash<quint16, Binding> macroBindings;

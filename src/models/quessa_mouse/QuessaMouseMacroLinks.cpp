@@ -2,7 +2,7 @@
 
 #include "models/quessa_mouse/QuessaMouseMacroDataManager.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 
 #include <QPointer>
 
@@ -41,10 +41,10 @@ Links &links()
     return table;
 }
 
-void serveFrom(HIDManager *hub)
+void serveFrom(DeviceHub *hub)
 {
     // The manager is looked up at each call: nothing here outlives the hub.
-    const QPointer<HIDManager> weak(hub);
+    const QPointer<DeviceHub> weak(hub);
     const auto manager = [weak]() -> QuessaMouseMacroDataManager * {
         return weak ? QuessaMouseMacroDataManager::of(weak.data()) : nullptr;
     };

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-class HIDManager;
+class DeviceHub;
 
 // What the mapping page and the button test need of the mouse's macros,
 // supplied by the macro manager of the macro page: the device ID of each of
@@ -40,7 +40,7 @@ Links &links();
 // Fills the links from the macro manager of `hub` (QuessaMouseMacroDataManager:
 // the slot IDs and bindings of its last load, the events read through its
 // chunked transfer). They hold the hub weakly.
-void serveFrom(HIDManager *hub);
+void serveFrom(DeviceHub *hub);
 quint16 macroIDForSlot(int slot);
 std::optional<QuessaMouseKeys::MacroBinding> binding(quint16 macroID);
 void readSteps(quint16 macroID, std::function<void(QList<Step>, QString)> done);

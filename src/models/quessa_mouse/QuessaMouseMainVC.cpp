@@ -13,7 +13,7 @@
 #include "models/quessa_mouse/views/QuessaMouseSettingsView.h"
 #include "models/quessa_mouse/views/QuessaMouseTestView.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "kit/Hud.h"
@@ -246,8 +246,8 @@ void QuessaMouseMainVC::connectActions()
                 Hud::shared()->showToast(message, this);
         });
     }
-    if (HIDManager *hub = HIDManager::shared())
-        connect(hub, &HIDManager::USBConnect, this, [this] {
+    if (DeviceHub *hub = DeviceHub::shared())
+        connect(hub, &DeviceHub::USBConnect, this, [this] {
             if (QuessaMouseDataManager *engine = QuessaMouseDataManager::of())
                 engine->cancelAllRequests();
             QMetaObject::invokeMethod(this, &QuessaMouseMainVC::applyConnectionChange, Qt::QueuedConnection);

@@ -9,7 +9,7 @@
 #include "models/quessa_mouse/views/QuessaMousePerformanceView.h"
 #include "models/quessa_mouse/views/QuessaMouseSensitivityView.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "kit/KCustomAlertView.h"
 #include "kit/KImageView.h"
 #include "kit/KTextButtons.h"

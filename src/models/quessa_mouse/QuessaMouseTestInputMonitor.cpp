@@ -2,7 +2,8 @@
 
 #include "models/quessa_mouse/QuessaMouseDeviceStore.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "platform/Scheduler.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
 

@@ -6,7 +6,7 @@
 #include "models/quessa_pro/QuessaProDataManager.h"
 #include "models/quessa_pro/QuessaProUpdateVC.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ const bool registeredQuessaProFamily = ModelRegistry::add({
     .titleStep = true,
     .registerPages = [] { QuessaProUpdateVC::registerPage(); },
     .attachToHub =
-        [](HIDManager &hub) {
+        [](DeviceHub &hub) {
             QuessaProDataManager::shared().setHub(&hub);
             hub.registerDataManager(DataManagerFamily::QuessaPro, [](const QByteArray &report) {
                 QuessaProDataManager::shared().handleInputReport(report);

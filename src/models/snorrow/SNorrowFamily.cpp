@@ -11,7 +11,7 @@
 // number (1000 plus it), so its pages read the 68-key layout and artwork.
 
 #include "app/ModelRegistry.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/PavlinKBDevice.h"
 #include "device/SDeviceType.h"
 #include "keyboard/KeyboardCore.h"
@@ -116,7 +116,7 @@ const bool registeredSNorrowFamily = ModelRegistry::add({
     .query = queryNorrowBattery,
     .titleStep = true,
     .registerPages = registerSNorrowKBUpdatePage,
-    .attachToHub = [](HIDManager &hub) { SNorrowKBDataManager::of(&hub); },
+    .attachToHub = [](DeviceHub &hub) { SNorrowKBDataManager::of(&hub); },
 });
 
 } // namespace

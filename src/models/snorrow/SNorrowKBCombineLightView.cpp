@@ -1,14 +1,14 @@
 #include "models/snorrow/SNorrowKBCombineLightView.h"
 
 #include "device/ByteReader.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "keyboard/views/KeyLayoutPicture.h"
 #include "models/snorrow/SNorrowKBConfigTransfer.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
 
-SNorrowKBCombineLightView::SNorrowKBCombineLightView(HIDManager *hub, QWidget *parent, const SNorrowKBPages &pages)
-    : KeyboardLightEffectView(hub, parent), m_hub(hub ? hub : HIDManager::shared()), m_pages(pages)
+SNorrowKBCombineLightView::SNorrowKBCombineLightView(DeviceHub *hub, QWidget *parent, const SNorrowKBPages &pages)
+    : KeyboardLightEffectView(hub, parent), m_hub(hub ? hub : DeviceHub::shared()), m_pages(pages)
 {
     setObjectName(pages.name + QStringLiteral("CombineLightView"));
     if (!pages.lightEffects.isEmpty()) {

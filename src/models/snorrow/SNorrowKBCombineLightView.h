@@ -25,7 +25,7 @@
 class SNorrowKBCombineLightView : public KeyboardLightEffectView
 {
 public:
-    explicit SNorrowKBCombineLightView(HIDManager *hub = nullptr, QWidget *parent = nullptr,
+    explicit SNorrowKBCombineLightView(DeviceHub *hub = nullptr, QWidget *parent = nullptr,
                                        const SNorrowKBPages &pages = SNorrowKBPages::sNorrow());
 
 protected:
@@ -42,7 +42,7 @@ protected:
 private:
     void sendNextLightPacket();
 
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     SNorrowKBPages m_pages;
     QList<QByteArray> m_lightPackets;
     bool m_lightPacketOut = false;

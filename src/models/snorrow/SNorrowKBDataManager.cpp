@@ -1,7 +1,7 @@
 #include "models/snorrow/SNorrowKBDataManager.h"
 
 #include "device/ByteWriter.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "device/PavlinKBDevice.h"
@@ -47,20 +47,20 @@ QByteArray sNorrowPacket(quint8 cmd, quint8 params, const QByteArray &payload, q
     return h.toBytes() + payload;
 }
 
-HIDManager *SNorrowKBDataManager::hub() const
+DeviceHub *SNorrowKBDataManager::hub() const
 {
     return m_hub;
 }
 
-SNorrowKBDataManager *SNorrowKBDataManager::of(HIDManager *hub)
+SNorrowKBDataManager *SNorrowKBDataManager::of(DeviceHub *hub)
 {
     return of(hub, Family{});
 }
 
-SNorrowKBDataManager *SNorrowKBDataManager::of(HIDManager *hub, const Family &family)
+SNorrowKBDataManager *SNorrowKBDataManager::of(DeviceHub *hub, const Family &family)
 {
     if (!hub)
-        hub = HIDManager::shared();
+        hub = DeviceHub::shared();
     if (!hub)
         return nullptr;
     const QString name = QStringLiteral("keyboardReplyHub%1").arg(int(family.family));
@@ -71,7 +71,7 @@ SNorrowKBDataManager *SNorrowKBDataManager::of(HIDManager *hub, const Family &fa
     return made;
 }
 
-SNorrowKBDataManager::SNorrowKBDataManager(HIDManager *hub, const Family &family)
+SNorrowKBDataManager::SNorrowKBDataManager(DeviceHub *hub, const Family &family)
     : QObject(hub), m_hub(hub), m_family(family)
 {
     QPointer<SNorrowKBDataManager> self(this);

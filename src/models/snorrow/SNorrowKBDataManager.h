@@ -18,7 +18,7 @@
 #include <memory>
 #include <optional>
 
-class HIDManager;
+class DeviceHub;
 class PavlinKBDevice;
 
 // An error of the SNorrow keyboard's transfers: a short domain and a
@@ -123,13 +123,13 @@ public:
 
     // The hub of `hub` (made on first use, owned by the hub); nullptr
     // without a hub. `hub` nullptr: the program's hub.
-    static SNorrowKBDataManager *of(HIDManager *hub = nullptr);
+    static SNorrowKBDataManager *of(DeviceHub *hub = nullptr);
     // The hub of `hub` serving `family` (one per family and device hub).
-    static SNorrowKBDataManager *of(HIDManager *hub, const Family &family);
+    static SNorrowKBDataManager *of(DeviceHub *hub, const Family &family);
     const Family &family() const { return m_family; }
     ~SNorrowKBDataManager() override;
 
-    HIDManager *hub() const;
+    DeviceHub *hub() const;
     // The connected keyboard's device object; null when none.
     PavlinKBDevice *device() const;
     bool isConnected() const { return device() != nullptr; }
@@ -240,7 +240,7 @@ private:
     // Writes `packet` again while the waiter `serial` of `kind` waits.
     void resendWhileWaiting(int kind, quint64 serial, const QByteArray &packet, int resend);
     ChunkedTransferFraming withResendWait(ChunkedTransferFraming framing) const;
-    SNorrowKBDataManager(HIDManager *hub, const Family &family);
+    SNorrowKBDataManager(DeviceHub *hub, const Family &family);
     bool resends() const { return isTrevel() || m_family.resends; }
 
     struct Pending {
@@ -265,7 +265,7 @@ private:
     // the transaction and then reports.
     void transact(std::function<void(Done done)> run, Done done);
 
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     Family m_family;
     bool m_transactionRunning = false;
     bool m_reportsLeftOff = false;

@@ -1,6 +1,6 @@
 #include "SNorrowKBDownView.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "models/snorrow/SNorrowKBConfigManager.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
 #include "models/snorrow/SNorrowKBMacroManager.h"
@@ -10,7 +10,7 @@
 namespace {
 
 const bool registeredSNorrowKBDownView = [] {
-    KeyPictureData::registerMaker([](HIDManager *hub) -> std::unique_ptr<KeyPictureData> {
+    KeyPictureData::registerMaker([](DeviceHub *hub) -> std::unique_ptr<KeyPictureData> {
         return std::make_unique<SNorrowKeyPictureData>(SNorrowKBDataManager::of(hub));
     });
     return true;
@@ -18,14 +18,14 @@ const bool registeredSNorrowKBDownView = [] {
 
 } // namespace
 
-SNorrowKBDownView::SNorrowKBDownView(HIDManager *hub, QWidget *parent)
+SNorrowKBDownView::SNorrowKBDownView(DeviceHub *hub, QWidget *parent)
     : KeyboardKeyPicture(hub, parent)
 {
     setObjectName(QStringLiteral("SNorrowKBDownView"));
     build();
 }
 
-SNorrowKBDownView::SNorrowKBDownView(HIDManager *hub, QWidget *parent, const SNorrowKBPages &pages)
+SNorrowKBDownView::SNorrowKBDownView(DeviceHub *hub, QWidget *parent, const SNorrowKBPages &pages)
     : KeyboardKeyPicture(std::make_unique<SNorrowKeyPictureData>(pages.dataOf(hub)), pages.layout, parent)
 {
     setObjectName(pages.name + QStringLiteral("DownView"));

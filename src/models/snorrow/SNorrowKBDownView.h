@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class HIDManager;
+class DeviceHub;
 class SNorrowKBDataManager;
 
 // The SNorrow keyboard picture of the function page: its keys with their
@@ -17,9 +17,9 @@ class SNorrowKBDownView : public KeyboardKeyPicture
 {
     Q_OBJECT
 public:
-    explicit SNorrowKBDownView(HIDManager *hub = nullptr, QWidget *parent = nullptr);
+    explicit SNorrowKBDownView(DeviceHub *hub = nullptr, QWidget *parent = nullptr);
     // The picture of a family that speaks through its own reply hub.
-    SNorrowKBDownView(HIDManager *hub, QWidget *parent, const SNorrowKBPages &pages);
+    SNorrowKBDownView(DeviceHub *hub, QWidget *parent, const SNorrowKBPages &pages);
     ~SNorrowKBDownView() override;
 
 protected:

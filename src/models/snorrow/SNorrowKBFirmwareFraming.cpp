@@ -5,7 +5,8 @@
 #include "device/ByteWriter.h"
 #include "device/GamepadHeader.h"
 #include "device/GlobalTool.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "platform/HidBackend.h"
 #include "device/PavlinKBDevice.h"
 
 quint32 SNorrowKBFirmwareFraming::addressOf(const BlockCommand &command)
@@ -71,7 +72,7 @@ QByteArray SNorrowKBFirmwareLink::prefixFor(DeviceType kind)
     }
 }
 
-SNorrowKBFirmwareLink::SNorrowKBFirmwareLink(HIDManager *hub, DeviceType kind, QObject *parent)
+SNorrowKBFirmwareLink::SNorrowKBFirmwareLink(DeviceHub *hub, DeviceType kind, QObject *parent)
     : BlockFirmwareLink(parent), m_prefix(prefixFor(kind))
 {
     if (!hub || !hub->connectedPavlinKBDevice || hub->connectedPavlinKBDevice->isRemoved())

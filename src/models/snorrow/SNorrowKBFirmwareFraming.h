@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-class HIDManager;
+class DeviceHub;
 class PavlinKBDevice;
 
 // How the SNorrow keyboard, its receiver, their bootloaders and the Quorl
@@ -61,7 +61,7 @@ class SNorrowKBFirmwareLink : public BlockFirmwareLink
 {
     Q_OBJECT
 public:
-    SNorrowKBFirmwareLink(HIDManager *hub, DeviceType kind, QObject *parent = nullptr);
+    SNorrowKBFirmwareLink(DeviceHub *hub, DeviceType kind, QObject *parent = nullptr);
 
     bool hasDevice() const;
     bool sendPacket(const QByteArray &packet) override;

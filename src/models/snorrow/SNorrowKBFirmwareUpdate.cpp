@@ -5,7 +5,8 @@
 
 #include "update/BlockFirmwareEngine.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "platform/Scheduler.h"
 #include "platform/Logging.h"
 
 namespace {
@@ -21,11 +22,11 @@ SNorrowKBFirmwareUpdate::Family SNorrowKBFirmwareUpdate::sNorrowFamily()
     f.policy = SNorrowKBFirmwareFraming::policy();
     f.serves = servesKind;
     f.prefix = [](DeviceType kind, const QByteArray &) { return SNorrowKBFirmwareLink::prefixFor(kind); };
-    f.replies = [](HIDManager *hub) { return SNorrowKBDataManager::of(hub); };
+    f.replies = [](DeviceHub *hub) { return SNorrowKBDataManager::of(hub); };
     return f;
 }
 
-SNorrowKBFirmwareUpdate::SNorrowKBFirmwareUpdate(HIDManager *hub, QObject *parent)
+SNorrowKBFirmwareUpdate::SNorrowKBFirmwareUpdate(DeviceHub *hub, QObject *parent)
     : SNorrowKBFirmwareUpdate(hub, sNorrowFamily(), parent)
 {
 }
@@ -35,7 +36,7 @@ SNorrowKBDataManager *SNorrowKBFirmwareUpdate::replies() const
     return m_hub && m_family.replies ? m_family.replies(m_hub) : nullptr;
 }
 
-SNorrowKBFirmwareUpdate::SNorrowKBFirmwareUpdate(HIDManager *hub, const Family &family, QObject *parent)
+SNorrowKBFirmwareUpdate::SNorrowKBFirmwareUpdate(DeviceHub *hub, const Family &family, QObject *parent)
     : QObject(parent), m_hub(hub), m_family(family), m_engine(std::make_unique<BlockFirmwareEngine>())
 {
     m_engine->setFraming(m_family.framing(DeviceType::None));

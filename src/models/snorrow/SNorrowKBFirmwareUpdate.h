@@ -13,7 +13,7 @@
 #include <functional>
 
 class BlockFirmwareFraming;
-class HIDManager;
+class DeviceHub;
 class Scheduler;
 class SNorrowKBDataManager;
 class SNorrowKBFirmwareLink;
@@ -43,14 +43,14 @@ public:
         BlockFirmwarePolicy policy;
         std::function<bool(DeviceType)> serves;
         std::function<QByteArray(DeviceType kind, const QByteArray &packet)> prefix;
-        std::function<SNorrowKBDataManager *(HIDManager *)> replies;
+        std::function<SNorrowKBDataManager *(DeviceHub *)> replies;
         // Segments at an odd address are refused before anything is sent.
         bool evenAddresses = false;
     };
     static Family sNorrowFamily();
 
-    explicit SNorrowKBFirmwareUpdate(HIDManager *hub, QObject *parent = nullptr);
-    SNorrowKBFirmwareUpdate(HIDManager *hub, const Family &family, QObject *parent = nullptr);
+    explicit SNorrowKBFirmwareUpdate(DeviceHub *hub, QObject *parent = nullptr);
+    SNorrowKBFirmwareUpdate(DeviceHub *hub, const Family &family, QObject *parent = nullptr);
     ~SNorrowKBFirmwareUpdate() override;
 
     void setScheduler(Scheduler *scheduler);
@@ -85,7 +85,7 @@ private:
 
     SNorrowKBDataManager *replies() const;
 
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     Family m_family;
     bool m_running = false;
     std::unique_ptr<SNorrowKBFirmwareLink> m_link;

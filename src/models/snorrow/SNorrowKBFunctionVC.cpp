@@ -5,7 +5,7 @@
 #include "kit/ConfigTableView.h"
 #include "kit/PageFactory.h"
 #include "device/GlobalTool.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "gamepad/views/FunctionTopView.h"
 #include "keyboard/views/KeyboardCallbacks.h"
@@ -28,10 +28,10 @@
 
 SNorrowKBFunctionVC::SNorrowKBFunctionVC(QWidget *parent, const SNorrowKBPages &pages)
     : KeyboardFunctionPage(&KeyboardTabBar::makeSNorrowTabBar, pages.macroKind, parent)
-    , leftView(new SNorrowKBLeftView(HIDManager::shared(), this, pages))
-    , dwonView(new SNorrowKBDownView(HIDManager::shared(), this, pages))
+    , leftView(new SNorrowKBLeftView(DeviceHub::shared(), this, pages))
+    , dwonView(new SNorrowKBDownView(DeviceHub::shared(), this, pages))
     , macroCreateView(new SNorrowMacroCreateView(nullptr, pages))
-    , lightView(new SNorrowKBLightView(HIDManager::shared(), nullptr, pages))
+    , lightView(new SNorrowKBLightView(DeviceHub::shared(), nullptr, pages))
     , m_pages(pages)
 {
     setObjectName(pages.functionPage);
@@ -39,7 +39,7 @@ SNorrowKBFunctionVC::SNorrowKBFunctionVC(QWidget *parent, const SNorrowKBPages &
     setupUI();
 }
 
-HIDManager *SNorrowKBFunctionVC::hub() const { return HIDManager::shared(); }
+DeviceHub *SNorrowKBFunctionVC::hub() const { return DeviceHub::shared(); }
 
 SNorrowKBDataManager *SNorrowKBFunctionVC::data() const { return m_pages.dataOf(hub()); }
 

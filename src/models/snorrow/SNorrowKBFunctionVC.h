@@ -4,7 +4,7 @@
 #include "keyboard/views/KeyboardFunctionPage.h"
 #include "models/snorrow/SNorrowKBPages.h"
 
-class HIDManager;
+class DeviceHub;
 class SNorrowKBDataManager;
 class SNorrowKBDownView;
 class SNorrowKBLeftView;
@@ -72,7 +72,7 @@ protected:
     void restoreContent() override;
 
 private:
-    HIDManager *hub() const;
+    DeviceHub *hub() const;
     SNorrowKBDataManager *data() const;
 
     SNorrowKBPages m_pages;

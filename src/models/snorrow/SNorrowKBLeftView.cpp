@@ -1,6 +1,6 @@
 #include "models/snorrow/SNorrowKBLeftView.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "keyboard/KeyAssignment.h"
 #include "keyboard/KeyboardEdition.h"
@@ -49,7 +49,7 @@ void applyMapping(int index, const KeyboardMapping &mapping)
 
 } // namespace
 
-SNorrowKBLeftView::SNorrowKBLeftView(HIDManager *hub, QWidget *parent, const SNorrowKBPages &pages)
+SNorrowKBLeftView::SNorrowKBLeftView(DeviceHub *hub, QWidget *parent, const SNorrowKBPages &pages)
     : KeyboardKeyPanel(hub,
                        {pages.macroKind, pages.sortedMacros, &SNorrowKbMacroTableView::isBoundToSelectedKey,
                         &SNorrowKBLeftView::categories, pages.layout},

@@ -39,7 +39,7 @@ class SNorrowKBLeftView : public KeyboardKeyPanel
 public:
     static constexpr int accessoryRecordSize = 64;
 
-    explicit SNorrowKBLeftView(HIDManager *hub = nullptr, QWidget *parent = nullptr,
+    explicit SNorrowKBLeftView(DeviceHub *hub = nullptr, QWidget *parent = nullptr,
                                const SNorrowKBPages &pages = SNorrowKBPages::sNorrow());
     ~SNorrowKBLeftView() override;
 

@@ -1,12 +1,12 @@
 #include "models/snorrow/SNorrowKBLightKBDownView.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "keyboard/KeyboardRecords.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
 #include "platform/Scheduler.h"
 
-SNorrowKBLightKBDownView::SNorrowKBLightKBDownView(HIDManager *hub, QWidget *parent, const SNorrowKBPages &pages)
-    : LightKeyGrid(pages.layout, LEDCustomTheme::colourKeyCount(pages.lightEdition), parent), m_hub(hub ? hub : HIDManager::shared()), m_pages(pages)
+SNorrowKBLightKBDownView::SNorrowKBLightKBDownView(DeviceHub *hub, QWidget *parent, const SNorrowKBPages &pages)
+    : LightKeyGrid(pages.layout, LEDCustomTheme::colourKeyCount(pages.lightEdition), parent), m_hub(hub ? hub : DeviceHub::shared()), m_pages(pages)
 {
     setObjectName(QStringLiteral("SNorrowKBLightKBDownView"));
 }

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-class HIDManager;
+class DeviceHub;
 
 // The key grid of the SNorrow keyboard's per-key light page: the family's
 // layout with the LEDs of its light block (the SNorrow's 68-key picture and
@@ -25,7 +25,7 @@ class SNorrowKBLightKBDownView : public LightKeyGrid
 public:
     static constexpr int reportsOnDelayMs = 1000;
 
-    explicit SNorrowKBLightKBDownView(HIDManager *hub = nullptr, QWidget *parent = nullptr,
+    explicit SNorrowKBLightKBDownView(DeviceHub *hub = nullptr, QWidget *parent = nullptr,
                                       const SNorrowKBPages &pages = SNorrowKBPages::sNorrow());
 
     // True while the owning page's own transfer runs.
@@ -37,7 +37,7 @@ protected:
 private:
     void switchReportsOn();
 
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     SNorrowKBPages m_pages;
     bool m_scheduled = false;
 };

@@ -6,7 +6,7 @@
 
 #include <QVBoxLayout>
 
-SNorrowKBLightView::SNorrowKBLightView(HIDManager *hub, QWidget *parent, const SNorrowKBPages &pages)
+SNorrowKBLightView::SNorrowKBLightView(DeviceHub *hub, QWidget *parent, const SNorrowKBPages &pages)
     : QWidget(parent)
     , m_hub(hub)
 {

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class HIDManager;
+class DeviceHub;
 class SNorrowKBCombineLightView;
 class SNorrowKBSingleLightView;
 
@@ -23,7 +23,7 @@ class SNorrowKBLightView : public QWidget
 public:
     static constexpr int topMargin = 20;
 
-    explicit SNorrowKBLightView(HIDManager *hub = nullptr, QWidget *parent = nullptr,
+    explicit SNorrowKBLightView(DeviceHub *hub = nullptr, QWidget *parent = nullptr,
                                 const SNorrowKBPages &pages = SNorrowKBPages::sNorrow());
     ~SNorrowKBLightView() override;
 
@@ -45,7 +45,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    HIDManager *m_hub = nullptr;
+    DeviceHub *m_hub = nullptr;
     SNorrowKBCombineLightView *m_lightView = nullptr;
     SNorrowKBSingleLightView *m_singlelightView = nullptr;
 };

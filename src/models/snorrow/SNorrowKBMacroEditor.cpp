@@ -4,7 +4,7 @@
 #include "models/snorrow/SNorrowKBDataManager.h"
 #include "models/snorrow/SNorrowKBMacroManager.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "device/PavlinKBDevice.h"
@@ -345,7 +345,7 @@ void SNorrowMacroCreateView::recordToggled()
 
 void SNorrowMacroCreateView::setKeyReporting(bool enabled)
 {
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (!hub)
         return;
     // The SNorrow pages' editor also serves the Trevel keyboard, whose
@@ -487,7 +487,7 @@ void SNorrowMacroCreateView::saveClicked()
 
 void SNorrowMacroCreateView::writeToKeyboard(const MacroDataModel &model)
 {
-    SNorrowKBDataManager *data = m_pages.dataOf(HIDManager::shared());
+    SNorrowKBDataManager *data = m_pages.dataOf(DeviceHub::shared());
     // Without a keyboard the macro stays saved here and the editor open.
     if (!data || !data->isConnected())
         return;

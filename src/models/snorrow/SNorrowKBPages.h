@@ -9,7 +9,7 @@
 
 #include <functional>
 
-class HIDManager;
+class DeviceHub;
 class SNorrowKBDataManager;
 
 // What a keyboard family that speaks the SNorrow keyboard's commands
@@ -26,7 +26,7 @@ struct SNorrowKBPages {
     QString settingPage = QStringLiteral("SNorrowKBSettingVC");
     QString accessoryPage = QStringLiteral("SNorrowKBSuperKeyExtenseVC");
     // The family's reply hub on `hub` (nothing without one).
-    std::function<SNorrowKBDataManager *(HIDManager *hub)> data;
+    std::function<SNorrowKBDataManager *(DeviceHub *hub)> data;
     MacroDeviceType macroKind = MacroDeviceType::SNorrowPavlinKb;
     KeyLayoutTable layout = KeyLayoutTable::Default;
     // The family's stored macros in the macro list's order (bound to the
@@ -60,5 +60,5 @@ struct SNorrowKBPages {
     QString macroRecordingHint;
 
     static SNorrowKBPages sNorrow();
-    SNorrowKBDataManager *dataOf(HIDManager *hub) const;
+    SNorrowKBDataManager *dataOf(DeviceHub *hub) const;
 };

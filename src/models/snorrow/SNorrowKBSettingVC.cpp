@@ -1,7 +1,7 @@
 #include "models/snorrow/SNorrowKBSettingVC.h"
 
 #include "kit/PageFactory.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "kit/ColorUtils.h"
 #include "kit/Hud.h"
 #include "kit/KImageView.h"
@@ -156,7 +156,7 @@ void SNorrowKBSettingVC::showEvent(QShowEvent *event)
 
 void SNorrowKBSettingVC::loadSettingsFromKeyboard()
 {
-    SNorrowKBDataManager *data = m_pages.dataOf(HIDManager::shared());
+    SNorrowKBDataManager *data = m_pages.dataOf(DeviceHub::shared());
     if (!data)
         return;
     if (data->isConnected())
@@ -303,7 +303,7 @@ void SNorrowKBSettingVC::selectLight(int allowedIndex)
 void SNorrowKBSettingVC::sendSetting(void (SNorrowKBDataManager::*send)(quint8, SNorrowKBDataManager::Done),
                                      int value)
 {
-    SNorrowKBDataManager *data = m_pages.dataOf(HIDManager::shared());
+    SNorrowKBDataManager *data = m_pages.dataOf(DeviceHub::shared());
     if (!data || !data->isConnected())
         return;
     QPointer<SNorrowKBSettingVC> self(this);

@@ -11,7 +11,7 @@
 
 #include <QPointer>
 
-SNorrowKBSingleLightView::SNorrowKBSingleLightView(HIDManager *hub, QWidget *parent, const SNorrowKBPages &pages)
+SNorrowKBSingleLightView::SNorrowKBSingleLightView(DeviceHub *hub, QWidget *parent, const SNorrowKBPages &pages)
     : KeyboardLightView(hub, new SNorrowKBLightKBDownView(hub, nullptr, pages), parent), m_pages(pages)
 {
     setObjectName(pages.name + QStringLiteral("SingleLightView"));

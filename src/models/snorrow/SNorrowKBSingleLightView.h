@@ -31,7 +31,7 @@ class SNorrowKBDataManager;
 class SNorrowKBSingleLightView : public KeyboardLightView
 {
 public:
-    explicit SNorrowKBSingleLightView(HIDManager *hub = nullptr, QWidget *parent = nullptr,
+    explicit SNorrowKBSingleLightView(DeviceHub *hub = nullptr, QWidget *parent = nullptr,
                                       const SNorrowKBPages &pages = SNorrowKBPages::sNorrow());
     ~SNorrowKBSingleLightView() override;
 

@@ -4,7 +4,7 @@
 #include "models/snorrow/SNorrowKBFirmwareUpdate.h"
 
 #include "kit/PageFactory.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/PavlinKBDevice.h"
 #include "device/SDeviceType.h"
 #include "keyboard/KeyboardPacket.h"
@@ -80,14 +80,14 @@ void SNorrowKBUpdateVC::installHandlers()
     installDeviceReplyHandlers();
 }
 
-SNorrowKBDataManager *SNorrowKBUpdateVC::repliesFor(HIDManager *hub, DeviceType) const
+SNorrowKBDataManager *SNorrowKBUpdateVC::repliesFor(DeviceHub *hub, DeviceType) const
 {
     return SNorrowKBDataManager::of(hub);
 }
 
 void SNorrowKBUpdateVC::queryVersion()
 {
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (!hub || !servesKind(currentGDevice.device))
         return;
     // Every keyboard request of the page goes to the entry's device object.
@@ -108,7 +108,7 @@ void SNorrowKBUpdateVC::queryVersion()
 
 void SNorrowKBUpdateVC::sendVersionQuery(DeviceType kind)
 {
-    SNorrowKBDataManager *data = repliesFor(HIDManager::shared(), kind);
+    SNorrowKBDataManager *data = repliesFor(DeviceHub::shared(), kind);
     if (!data || !data->device())
         return;
     QPointer<SNorrowKBUpdateVC> self(this);
@@ -129,7 +129,7 @@ std::expected<QList<FirmwareModel>, FirmwareParseError> SNorrowKBUpdateVC::split
     return segments;
 }
 
-SNorrowKBFirmwareUpdate *SNorrowKBUpdateVC::updateFor(HIDManager *hub, DeviceType)
+SNorrowKBFirmwareUpdate *SNorrowKBUpdateVC::updateFor(DeviceHub *hub, DeviceType)
 {
     if (!m_writer || (m_writerHub != hub && !m_writer->isRunning())) {
         m_writer = std::make_unique<SNorrowKBFirmwareUpdate>(hub);
@@ -157,7 +157,7 @@ void SNorrowKBUpdateVC::hear(SNorrowKBFirmwareUpdate *writer)
 
 void SNorrowKBUpdateVC::startWriter()
 {
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     const DeviceType kind = currentGDevice.device;
     SNorrowKBFirmwareUpdate *writer = hub && servesKind(kind) ? updateFor(hub, kind) : nullptr;
     if (!writer)

@@ -8,7 +8,7 @@
 
 class SNorrowKBDataManager;
 class SNorrowKBFirmwareUpdate;
-class HIDManager;
+class DeviceHub;
 
 // The firmware page of the SNorrow keyboard family: the keyboard, its
 // receiver, the bootloaders of both and the three Quorl accessories. It
@@ -58,11 +58,11 @@ protected:
     // takes, whether its key reports go off before that query or before its
     // update, the update that writes it (the page's own by default) and the
     // segments of a file it takes (all of them by default).
-    virtual SNorrowKBDataManager *repliesFor(HIDManager *hub, DeviceType kind) const;
+    virtual SNorrowKBDataManager *repliesFor(DeviceHub *hub, DeviceType kind) const;
     virtual QByteArray versionQuery(DeviceType kind) const { return versionQueryFor(kind); }
     virtual bool versionAfterKeyReportsOff(DeviceType kind) const { return kind == DeviceType::S_NorrowKeyBoard; }
     virtual bool updateAfterKeyReportsOff(DeviceType) const { return false; }
-    virtual SNorrowKBFirmwareUpdate *updateFor(HIDManager *hub, DeviceType kind);
+    virtual SNorrowKBFirmwareUpdate *updateFor(DeviceHub *hub, DeviceType kind);
     virtual QList<FirmwareModel> segmentsFor(DeviceType, const QList<FirmwareModel> &all) const { return all; }
 
 private:
@@ -71,7 +71,7 @@ private:
     void startOn(SNorrowKBFirmwareUpdate *writer, DeviceType kind, const QList<FirmwareModel> &segments);
 
     std::unique_ptr<SNorrowKBFirmwareUpdate> m_writer;
-    HIDManager *m_writerHub = nullptr;
+    DeviceHub *m_writerHub = nullptr;
     // The updates whose progress and end the page hears.
     QList<QPointer<SNorrowKBFirmwareUpdate>> m_heard;
 };

@@ -5,7 +5,7 @@
 #include "models/sowden/SowdenDataManager.h"
 #include "models/sowden/SowdenUpdateVC.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ const bool registeredSowdenFamily = ModelRegistry::add({
     .titleStep = true,
     .registerPages = [] { SowdenUpdateVC::registerPage(); },
     .attachToHub =
-        [](HIDManager &hub) {
+        [](DeviceHub &hub) {
             hub.registerDataManager(DataManagerFamily::Sowden, [](const QByteArray &report) {
                 SowdenDataManager::shared().handleInputReport(report);
             });

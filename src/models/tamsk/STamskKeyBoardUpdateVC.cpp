@@ -102,12 +102,12 @@ QList<FirmwareModel> STamskKeyBoardUpdateVC::segmentsOf(DeviceType kind, const Q
     return out;
 }
 
-SNorrowKBDataManager *STamskKeyBoardUpdateVC::repliesFor(HIDManager *hub, DeviceType kind) const
+SNorrowKBDataManager *STamskKeyBoardUpdateVC::repliesFor(DeviceHub *hub, DeviceType kind) const
 {
     return isTamskMouseKind(kind) ? STamskMouseDataManager::of(hub) : STamskDataManager::of(hub);
 }
 
-SNorrowKBFirmwareUpdate *STamskKeyBoardUpdateVC::updateFor(HIDManager *hub, DeviceType kind)
+SNorrowKBFirmwareUpdate *STamskKeyBoardUpdateVC::updateFor(DeviceHub *hub, DeviceType kind)
 {
     return isTamskMouseKind(kind) ? STamskMouseUpdateManager::of(hub) : STamskUpdateManager::of(hub);
 }

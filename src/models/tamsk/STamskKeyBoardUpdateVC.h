@@ -40,11 +40,11 @@ protected:
     ImgStatusName devicePictures(DeviceType kind) const override { return tamskRowPicturesFor(kind); }
     int serverFirmwareType(DeviceType kind) const override { return rawValue(tamskFirmwareKindFor(kind)); }
 
-    SNorrowKBDataManager *repliesFor(HIDManager *hub, DeviceType kind) const override;
+    SNorrowKBDataManager *repliesFor(DeviceHub *hub, DeviceType kind) const override;
     QByteArray versionQuery(DeviceType kind) const override { return tamskVersionQueryFor(kind); }
     bool versionAfterKeyReportsOff(DeviceType kind) const override { return kind == DeviceType::S_TamskKB; }
     bool updateAfterKeyReportsOff(DeviceType kind) const override { return kind == DeviceType::S_TamskKB; }
-    SNorrowKBFirmwareUpdate *updateFor(HIDManager *hub, DeviceType kind) override;
+    SNorrowKBFirmwareUpdate *updateFor(DeviceHub *hub, DeviceType kind) override;
     QList<FirmwareModel> segmentsFor(DeviceType kind, const QList<FirmwareModel> &all) const override
     {
         return segmentsOf(kind, all);

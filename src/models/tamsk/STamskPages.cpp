@@ -16,7 +16,7 @@ SNorrowKBPages STamskPages::pages()
     p.functionPage = QStringLiteral("STamskFunctionVC");
     p.settingPage = QStringLiteral("STamskSettingVC");
     p.accessoryPage = QStringLiteral("STamskKBSuperKeyExtenseVC");
-    p.data = [](HIDManager *hub) { return STamskDataManager::of(hub); };
+    p.data = [](DeviceHub *hub) { return STamskDataManager::of(hub); };
     p.macroKind = MacroDeviceType::STamskKb;
     p.layout = KeyLayoutTable::Compact;
     p.sortedMacros = [] { return SNorrowKbMacroTableView::sortedMacros(MacroDeviceType::STamskKb); };

@@ -1,6 +1,6 @@
 #include "models/tamsk/TamskDataManagers.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/PavlinKBDevice.h"
 #include "models/tamsk_mouse/TamskMouseData.h"
 
@@ -15,7 +15,7 @@ SNorrowKBDataManager::Family STamskDataManager::family()
     return f;
 }
 
-SNorrowKBDataManager *STamskDataManager::of(HIDManager *hub)
+SNorrowKBDataManager *STamskDataManager::of(DeviceHub *hub)
 {
     SNorrowKBDataManager *data = SNorrowKBDataManager::of(hub, family());
     if (!data)
@@ -29,7 +29,7 @@ SNorrowKBDataManager *STamskDataManager::of(HIDManager *hub)
     return data;
 }
 
-void STamskDataManager::attach(HIDManager &hub)
+void STamskDataManager::attach(DeviceHub &hub)
 {
     QPointer<SNorrowKBDataManager> keyboard(of(&hub));
     STamskMouseDataManager::of(&hub);
@@ -38,7 +38,7 @@ void STamskDataManager::attach(HIDManager &hub)
     hub.updateProbes.tamskKeyboardUpdating = [keyboard] { return keyboard && keyboard->isUpdating; };
 }
 
-SPavlinConfigManager *STamskDataConfigManager::of(HIDManager *hub)
+SPavlinConfigManager *STamskDataConfigManager::of(DeviceHub *hub)
 {
     SPavlinConfigManager *config = SPavlinConfigManager::of(STamskDataManager::of(hub));
     if (config)
@@ -46,7 +46,7 @@ SPavlinConfigManager *STamskDataConfigManager::of(HIDManager *hub)
     return config;
 }
 
-SNorrowQuorlKeyDataManager *STamskKBQuorlKeyDDataManager::of(HIDManager *hub)
+SNorrowQuorlKeyDataManager *STamskKBQuorlKeyDDataManager::of(DeviceHub *hub)
 {
     return SNorrowQuorlKeyDataManager::of(STamskDataManager::of(hub));
 }
@@ -64,7 +64,7 @@ SNorrowKBMacroManager::Family STamskKBMacroManager::family()
     return f;
 }
 
-SNorrowKBMacroManager *STamskKBMacroManager::of(HIDManager *hub)
+SNorrowKBMacroManager *STamskKBMacroManager::of(DeviceHub *hub)
 {
     return SNorrowKBMacroManager::of(STamskDataManager::of(hub), family());
 }

@@ -5,7 +5,7 @@
 #include "models/snorrow/SNorrowKBMacroManager.h"
 #include "models/snorrow/SNorrowQuorlKeyDataManager.h"
 
-class HIDManager;
+class DeviceHub;
 
 // The Tamsk keyboard (by cable, through its adapter, or in its boot loader)
 // speaks through the keyboard reply hub configured as its family: its
@@ -20,16 +20,16 @@ class HIDManager;
 struct STamskDataManager {
     static SNorrowKBDataManager::Family family();
     // The hub of `hub` (made on first use, owned by the hub).
-    static SNorrowKBDataManager *of(HIDManager *hub = nullptr);
+    static SNorrowKBDataManager *of(DeviceHub *hub = nullptr);
     // Registers the keyboard's and the mouse's hubs with `hub` and tells the
     // keyboard's sender and route whether its firmware update runs.
-    static void attach(HIDManager &hub);
+    static void attach(DeviceHub &hub);
 };
 
 // The keyboard's 1532-byte configuration block: reads of at most 54 bytes,
 // checksummed 54-byte chunk writes, inside 08 00 ... 08 01.
 struct STamskDataConfigManager {
-    static SPavlinConfigManager *of(HIDManager *hub = nullptr);
+    static SPavlinConfigManager *of(DeviceHub *hub = nullptr);
 };
 
 // The keyboard's 512-byte Quorl key block: reads of at most 54 bytes; a
@@ -37,7 +37,7 @@ struct STamskDataConfigManager {
 // again, more than five such re-requests in a row fail the read.
 struct STamskKBQuorlKeyDDataManager {
     static constexpr int maxReadRetries = 5;
-    static SNorrowQuorlKeyDataManager *of(HIDManager *hub = nullptr);
+    static SNorrowQuorlKeyDataManager *of(DeviceHub *hub = nullptr);
 };
 
 // The keyboard's macros: eight 1024-byte slots (0 to 7168) kept in the macro
@@ -50,5 +50,5 @@ struct STamskKBQuorlKeyDDataManager {
 struct STamskKBMacroManager {
     static constexpr int slotCount = 8;
     static SNorrowKBMacroManager::Family family();
-    static SNorrowKBMacroManager *of(HIDManager *hub = nullptr);
+    static SNorrowKBMacroManager *of(DeviceHub *hub = nullptr);
 };

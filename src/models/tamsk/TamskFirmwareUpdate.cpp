@@ -1,6 +1,6 @@
 #include "models/tamsk/TamskFirmwareUpdate.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/ByteWriter.h"
 #include "device/KDeviceManager.h"
 #include "models/tamsk/TamskDataManagers.h"
@@ -15,11 +15,11 @@ bool isRestartPacket(const QByteArray &packet)
 }
 
 // The update of `hub` for `family`, one per hub under `name`.
-SNorrowKBFirmwareUpdate *tamskUpdateOf(HIDManager *hub, const QString &name,
+SNorrowKBFirmwareUpdate *tamskUpdateOf(DeviceHub *hub, const QString &name,
                                        const SNorrowKBFirmwareUpdate::Family &family)
 {
     if (!hub)
-        hub = HIDManager::shared();
+        hub = DeviceHub::shared();
     if (!hub)
         return nullptr;
     if (auto *found = hub->findChild<SNorrowKBFirmwareUpdate *>(name, Qt::FindDirectChildrenOnly))
@@ -83,12 +83,12 @@ SNorrowKBFirmwareUpdate::Family STamskUpdateManager::family()
             || kind == DeviceType::S_TamskKBAdapterBoot;
     };
     f.prefix = prefixFor;
-    f.replies = [](HIDManager *hub) { return STamskDataManager::of(hub); };
+    f.replies = [](DeviceHub *hub) { return STamskDataManager::of(hub); };
     f.evenAddresses = true;
     return f;
 }
 
-SNorrowKBFirmwareUpdate *STamskUpdateManager::of(HIDManager *hub)
+SNorrowKBFirmwareUpdate *STamskUpdateManager::of(DeviceHub *hub)
 {
     return tamskUpdateOf(hub, QStringLiteral("tamskKeyboardUpdate"), family());
 }
@@ -111,12 +111,12 @@ SNorrowKBFirmwareUpdate::Family STamskMouseUpdateManager::family()
     f.policy = TamskFirmwareFraming::mousePolicy();
     f.serves = [](DeviceType kind) { return kind == DeviceType::S_TamskMouse || kind == DeviceType::S_TamskMouseBoot; };
     f.prefix = prefixFor;
-    f.replies = [](HIDManager *hub) { return STamskMouseDataManager::of(hub); };
+    f.replies = [](DeviceHub *hub) { return STamskMouseDataManager::of(hub); };
     f.evenAddresses = true;
     return f;
 }
 
-SNorrowKBFirmwareUpdate *STamskMouseUpdateManager::of(HIDManager *hub)
+SNorrowKBFirmwareUpdate *STamskMouseUpdateManager::of(DeviceHub *hub)
 {
     return tamskUpdateOf(hub, QStringLiteral("tamskMouseUpdate"), family());
 }

@@ -53,12 +53,12 @@ private:
 // anything is sent.
 struct STamskUpdateManager {
     static SNorrowKBFirmwareUpdate::Family family();
-    static SNorrowKBFirmwareUpdate *of(HIDManager *hub = nullptr);
+    static SNorrowKBFirmwareUpdate *of(DeviceHub *hub = nullptr);
     static QByteArray prefixFor(DeviceType kind, const QByteArray &packet);
 };
 
 struct STamskMouseUpdateManager {
     static SNorrowKBFirmwareUpdate::Family family();
-    static SNorrowKBFirmwareUpdate *of(HIDManager *hub = nullptr);
+    static SNorrowKBFirmwareUpdate *of(DeviceHub *hub = nullptr);
     static QByteArray prefixFor(DeviceType kind, const QByteArray &packet);
 };

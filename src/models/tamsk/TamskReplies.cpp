@@ -3,7 +3,7 @@
 // update engine reads the keyboard's reports itself. The dispatcher has
 // logged each report already (never a key report).
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/ReplyRoutes.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "models/tamsk_mouse/TamskMouseData.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/PavlinKBDevice.h"
 #include "keyboard/KeyboardConfigLink.h"
 
@@ -14,12 +14,12 @@ SNorrowKBDataManager::Family STamskMouseDataManager::family()
     return f;
 }
 
-SNorrowKBDataManager *STamskMouseDataManager::of(HIDManager *hub)
+SNorrowKBDataManager *STamskMouseDataManager::of(DeviceHub *hub)
 {
     return SNorrowKBDataManager::of(hub, family());
 }
 
-STamskMouseInOutManager *STamskMouseInOutManager::of(HIDManager *hub)
+STamskMouseInOutManager *STamskMouseInOutManager::of(DeviceHub *hub)
 {
     SNorrowKBDataManager *data = STamskMouseDataManager::of(hub);
     if (!data)

@@ -10,7 +10,7 @@
 #include <expected>
 #include <functional>
 
-class HIDManager;
+class DeviceHub;
 
 // The Tamsk mouse speaks through the keyboard reply hub configured as its
 // family: its reports come from the mouse's route, its packets go out once
@@ -20,7 +20,7 @@ class HIDManager;
 struct STamskMouseDataManager {
     static SNorrowKBDataManager::Family family();
     // The hub of `hub` (made on first use, owned by the hub).
-    static SNorrowKBDataManager *of(HIDManager *hub = nullptr);
+    static SNorrowKBDataManager *of(DeviceHub *hub = nullptr);
 };
 
 // Moves the mouse's 140-byte configuration block: key reports off (08 00),
@@ -40,7 +40,7 @@ public:
     using ReadResult = std::expected<QByteArray, SNorrowKBError>;
     using WriteResult = std::expected<void, SNorrowKBError>;
 
-    static STamskMouseInOutManager *of(HIDManager *hub = nullptr);
+    static STamskMouseInOutManager *of(DeviceHub *hub = nullptr);
 
     void readConfig(std::function<void(const ReadResult &)> completion);
     // `data` written from `offset`; nothing (and past the block) refused.

@@ -1,7 +1,7 @@
 #include "models/tobren2/Tobren2UpdateVC.h"
 
 #include "device/GamepadDevice.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "kit/PageFactory.h"
 #include "platform/Localizer.h"
 
@@ -52,7 +52,7 @@ QString Tobren2UpdateVC::versionLine(const QString &dg, const QString &bt)
 void Tobren2UpdateVC::queryVersion()
 {
     detailLb->clear();
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     const std::shared_ptr<GamepadDevice> device = hub ? hub->connectedGamepadDevice : nullptr;
     if (!device || device->isRemoved())
         return;

@@ -1,7 +1,7 @@
 #include "models/trevel/KeyBoardTrevelDataManager.h"
 
 #include "device/ByteReader.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/PavlinKBDevice.h"
 #include "platform/HidBackend.h"
 
@@ -14,15 +14,15 @@ quint8 trevelByteAt(const QByteArray &r, qsizetype i) { return i < r.size() ? qu
 
 } // namespace
 
-HIDManager *KeyBoardTrevelDataManager::hub() const
+DeviceHub *KeyBoardTrevelDataManager::hub() const
 {
     return m_hub;
 }
 
-KeyBoardTrevelDataManager *KeyBoardTrevelDataManager::of(HIDManager *hub)
+KeyBoardTrevelDataManager *KeyBoardTrevelDataManager::of(DeviceHub *hub)
 {
     if (!hub)
-        hub = HIDManager::shared();
+        hub = DeviceHub::shared();
     if (!hub)
         return nullptr;
     if (auto *found = hub->findChild<KeyBoardTrevelDataManager *>(QString(), Qt::FindDirectChildrenOnly))
@@ -30,7 +30,7 @@ KeyBoardTrevelDataManager *KeyBoardTrevelDataManager::of(HIDManager *hub)
     return new KeyBoardTrevelDataManager(hub);
 }
 
-KeyBoardTrevelDataManager::KeyBoardTrevelDataManager(HIDManager *hub)
+KeyBoardTrevelDataManager::KeyBoardTrevelDataManager(DeviceHub *hub)
     : QObject(hub), m_hub(hub), m_keyboard(SNorrowKBDataManager::of(hub))
 {
     QPointer<KeyBoardTrevelDataManager> self(this);

@@ -3,7 +3,7 @@
 #include "device/GamepadHeader.h"
 #include "device/DeviceType.h"
 
-class HIDManager;
+class DeviceHub;
 #include "models/snorrow/SNorrowKBDataManager.h"
 
 #include <QByteArray>
@@ -50,12 +50,12 @@ public:
 
     // The hub of `hub` (made on first use, owned by the hub); nullptr
     // without a hub. `hub` nullptr: the program's hub.
-    static KeyBoardTrevelDataManager *of(HIDManager *hub = nullptr);
+    static KeyBoardTrevelDataManager *of(DeviceHub *hub = nullptr);
     ~KeyBoardTrevelDataManager() override;
 
     // The keyboard reply hub the command replies go to.
     SNorrowKBDataManager *keyboard() const { return m_keyboard; }
-    HIDManager *hub() const;
+    DeviceHub *hub() const;
 
     void handleInputReport(const QByteArray &report);
     void parseUpdateReply(const QByteArray &report);
@@ -79,7 +79,7 @@ public:
     static QString replacedText() { return SNorrowKBDataManager::replacedText(); }
 
 private:
-    explicit KeyBoardTrevelDataManager(HIDManager *hub);
+    explicit KeyBoardTrevelDataManager(DeviceHub *hub);
 
     struct Pending {
         Waiter done;
@@ -91,7 +91,7 @@ private:
     void failAll(const QString &reason);
     quint64 arm(std::optional<ResponseToken> token, int timeoutMs);
 
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     QPointer<SNorrowKBDataManager> m_keyboard;
     std::map<ResponseToken, Pending> m_pending;
     std::optional<Pending> m_current;

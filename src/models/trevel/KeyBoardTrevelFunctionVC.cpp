@@ -3,7 +3,7 @@
 #include "kit/ConfigTableView.h"
 #include "kit/PageFactory.h"
 #include "device/GlobalTool.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "gamepad/views/FunctionTopView.h"
 #include "keyboard/KeyTracking.h"
@@ -36,10 +36,10 @@ constexpr MacroDeviceType kTrevelStore = MacroDeviceType::SNorrowPavlinKb;
 
 KeyBoardTrevelFunctionVC::KeyBoardTrevelFunctionVC(QWidget *parent)
     : KeyboardFunctionPage(&KeyboardTabBar::makeSNorrowTabBar, kTrevelStore, parent)
-    , leftView(new STrevelKbLeftView(HIDManager::shared(), this))
-    , dwonView(new STrevelKbDownView(HIDManager::shared(), this))
+    , leftView(new STrevelKbLeftView(DeviceHub::shared(), this))
+    , dwonView(new STrevelKbDownView(DeviceHub::shared(), this))
     , macroCreateView(new SNorrowMacroCreateView)
-    , lightView(new STrevelKbLightView(HIDManager::shared()))
+    , lightView(new STrevelKbLightView(DeviceHub::shared()))
 {
     setObjectName(QStringLiteral("KeyBoardTrevelFunctionVC"));
     buildFrame(leftView, dwonView, macroCreateView, lightView);
@@ -53,7 +53,7 @@ KeyBoardTrevelFunctionVC::~KeyBoardTrevelFunctionVC()
         KeyManager::shared().handlerKey = nullptr;
 }
 
-SNorrowKBDataManager *KeyBoardTrevelFunctionVC::data() const { return SNorrowKBDataManager::of(HIDManager::shared()); }
+SNorrowKBDataManager *KeyBoardTrevelFunctionVC::data() const { return SNorrowKBDataManager::of(DeviceHub::shared()); }
 
 // --- Building ------------------------------------------------------------------------
 

@@ -3,7 +3,8 @@
 #include "models/trevel/KeyBoardTrevelDataManager.h"
 
 #include "device/ByteWriter.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "platform/Scheduler.h"
 #include "device/PavlinKBDevice.h"
 #include "platform/HidBackend.h"
 #include "platform/Logging.h"
@@ -37,7 +38,7 @@ BlockFirmwarePolicy KeyBoardTrevelFirmwareFraming::policy()
 
 // --- Link --------------------------------------------------------------------------
 
-KeyBoardTrevelFirmwareLink::KeyBoardTrevelFirmwareLink(HIDManager *hub, QObject *parent) : BlockFirmwareLink(parent)
+KeyBoardTrevelFirmwareLink::KeyBoardTrevelFirmwareLink(DeviceHub *hub, QObject *parent) : BlockFirmwareLink(parent)
 {
     if (!hub || !hub->connectedPavlinKBDevice || hub->connectedPavlinKBDevice->isRemoved())
         return;
@@ -87,10 +88,10 @@ void KeyBoardTrevelFirmwareLink::readReply(const GamepadHeader &header, const QB
 
 // --- Update --------------------------------------------------------------------------
 
-KeyBoardTrevelUpdateManager *KeyBoardTrevelUpdateManager::of(HIDManager *hub)
+KeyBoardTrevelUpdateManager *KeyBoardTrevelUpdateManager::of(DeviceHub *hub)
 {
     if (!hub)
-        hub = HIDManager::shared();
+        hub = DeviceHub::shared();
     if (!hub)
         return nullptr;
     if (auto *found = hub->findChild<KeyBoardTrevelUpdateManager *>(QString(), Qt::FindDirectChildrenOnly))
@@ -98,7 +99,7 @@ KeyBoardTrevelUpdateManager *KeyBoardTrevelUpdateManager::of(HIDManager *hub)
     return new KeyBoardTrevelUpdateManager(hub);
 }
 
-KeyBoardTrevelUpdateManager::KeyBoardTrevelUpdateManager(HIDManager *hub)
+KeyBoardTrevelUpdateManager::KeyBoardTrevelUpdateManager(DeviceHub *hub)
     : QObject(hub), m_hub(hub), m_engine(std::make_unique<BlockFirmwareEngine>())
 {
     m_engine->setFraming(std::make_shared<KeyBoardTrevelFirmwareFraming>());

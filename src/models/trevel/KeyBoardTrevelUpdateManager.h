@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <memory>
 
-class HIDManager;
+class DeviceHub;
 class PavlinKBDevice;
 class Scheduler;
 
@@ -69,7 +69,7 @@ class KeyBoardTrevelFirmwareLink : public BlockFirmwareLink
 {
     Q_OBJECT
 public:
-    explicit KeyBoardTrevelFirmwareLink(HIDManager *hub, QObject *parent = nullptr);
+    explicit KeyBoardTrevelFirmwareLink(DeviceHub *hub, QObject *parent = nullptr);
 
     bool hasDevice() const;
     bool sendPacket(const QByteArray &packet) override;
@@ -113,7 +113,7 @@ public:
 
     // The update of `hub` (made on first use, owned by the hub); nullptr
     // without a hub. `hub` nullptr: the program's hub.
-    static KeyBoardTrevelUpdateManager *of(HIDManager *hub = nullptr);
+    static KeyBoardTrevelUpdateManager *of(DeviceHub *hub = nullptr);
     ~KeyBoardTrevelUpdateManager() override;
 
     void setScheduler(Scheduler *scheduler);
@@ -135,11 +135,11 @@ signals:
     void finished(bool success, const QString &message);
 
 private:
-    explicit KeyBoardTrevelUpdateManager(HIDManager *hub);
+    explicit KeyBoardTrevelUpdateManager(DeviceHub *hub);
     void end(bool success, const QString &message);
     void bindHub(bool running);
 
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     bool m_running = false;
     std::unique_ptr<KeyBoardTrevelFirmwareLink> m_link;
     std::unique_ptr<BlockFirmwareEngine> m_engine;

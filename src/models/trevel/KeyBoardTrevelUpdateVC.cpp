@@ -4,7 +4,7 @@
 #include "models/trevel/KeyBoardTrevelUpdateManager.h"
 
 #include "kit/PageFactory.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "device/PavlinKBDevice.h"
 #include "device/ReceiverManager.h"
@@ -64,7 +64,7 @@ std::optional<QString> KeyBoardTrevelUpdateVC::versionText(const QByteArray &inf
 
 void KeyBoardTrevelUpdateVC::queryVersion()
 {
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     if (!hub || !servesKind(currentGDevice.device))
         return;
     // Every keyboard request of the page goes to the entry's device object.
@@ -82,7 +82,7 @@ void KeyBoardTrevelUpdateVC::queryVersion()
 
 void KeyBoardTrevelUpdateVC::sendInfoQuery()
 {
-    KeyBoardTrevelDataManager *data = KeyBoardTrevelDataManager::of(HIDManager::shared());
+    KeyBoardTrevelDataManager *data = KeyBoardTrevelDataManager::of(DeviceHub::shared());
     if (!data || data->isUpdating)
         return;
     QPointer<KeyBoardTrevelUpdateVC> self(this);
@@ -138,7 +138,7 @@ void KeyBoardTrevelUpdateVC::startWriter()
         logLine(QStringLiteral("Firmware update refused: ") + *refused);
         return finishUpdate(false, *refused);
     }
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     KeyBoardTrevelDataManager *data = hub ? KeyBoardTrevelDataManager::of(hub) : nullptr;
     if (!data || !data->keyboard() || !data->keyboard()->isConnected())
         return finishUpdate(false, BlockFirmwareEngine::deviceLostText());
@@ -158,7 +158,7 @@ void KeyBoardTrevelUpdateVC::startWriter()
 
 void KeyBoardTrevelUpdateVC::startEngine()
 {
-    KeyBoardTrevelUpdateManager *update = KeyBoardTrevelUpdateManager::of(HIDManager::shared());
+    KeyBoardTrevelUpdateManager *update = KeyBoardTrevelUpdateManager::of(DeviceHub::shared());
     if (!update)
         return finishUpdate(false, BlockFirmwareEngine::deviceLostText());
     // One connection per page and manager.

@@ -1,6 +1,6 @@
 #include "models/trevel/STrevelKbLeftView.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "kit/Hud.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
@@ -8,7 +8,7 @@
 #include "models/snorrow/SNorrowKBMacroManager.h"
 #include "platform/Localizer.h"
 
-STrevelKbLeftView::STrevelKbLeftView(HIDManager *hub, QWidget *parent)
+STrevelKbLeftView::STrevelKbLeftView(DeviceHub *hub, QWidget *parent)
     : KeyboardKeyPanel(hub,
                        {MacroDeviceType::SNorrowPavlinKb, &SNorrowKbMacroTableView::sortedMacros,
                         &SNorrowKbMacroTableView::isBoundToSelectedKey, &KeyType::categoryList},

@@ -41,7 +41,7 @@ public:
     static constexpr int keySaveTimeoutMs = 6000;
     static constexpr int macroTransferTimeoutMs = 20000;
 
-    explicit STrevelKbLeftView(HIDManager *hub = nullptr, QWidget *parent = nullptr);
+    explicit STrevelKbLeftView(DeviceHub *hub = nullptr, QWidget *parent = nullptr);
     ~STrevelKbLeftView() override;
 
     void reloadMacroList() override;

@@ -1,7 +1,7 @@
 // The key-assignment face of STrevelKbLeftView.
 #include "models/trevel/STrevelKbLeftView.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "keyboard/KeyAssignment.h"
 #include "keyboard/KeyboardEdition.h"

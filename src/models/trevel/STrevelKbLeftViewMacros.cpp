@@ -1,7 +1,7 @@
 // The macro face of STrevelKbLeftView.
 #include "models/trevel/STrevelKbLeftView.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "kit/Hud.h"
 #include "macro/MacroDataManager.h"

@@ -38,7 +38,7 @@ constexpr int tabBarWidth = 260;
 
 } // namespace
 
-STrevelKbLightView::STrevelKbLightView(HIDManager *hub, QWidget *parent)
+STrevelKbLightView::STrevelKbLightView(DeviceHub *hub, QWidget *parent)
     : QWidget(parent)
     , m_hub(hub)
     , m_editor(new STrevelLightEditor(hub, this))

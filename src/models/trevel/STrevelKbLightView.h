@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class HIDManager;
+class DeviceHub;
 class KLayerView;
 class QLabel;
 class STrevelBasicModePanel;
@@ -31,7 +31,7 @@ class STrevelKbLightView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit STrevelKbLightView(HIDManager *hub = nullptr, QWidget *parent = nullptr);
+    explicit STrevelKbLightView(DeviceHub *hub = nullptr, QWidget *parent = nullptr);
     ~STrevelKbLightView() override;
 
     // Shows the edited profile's lighting.
@@ -61,7 +61,7 @@ private:
     void pickerChanged();
     void layoutLeftCard();
 
-    HIDManager *m_hub = nullptr;
+    DeviceHub *m_hub = nullptr;
     STrevelLightEditor *m_editor;
     STrevelKeyboardLayout *m_keyboard = nullptr;
     STrevelLightToolbar *m_toolbar = nullptr;

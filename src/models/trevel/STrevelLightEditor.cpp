@@ -1,6 +1,6 @@
 #include "models/trevel/STrevelLightEditor.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "models/snorrow/SNorrowKBDataManager.h"
 #include "models/trevel/KeyBoardTrevelConfigManager.h"
@@ -56,7 +56,7 @@ void runAll(const std::vector<STrevelLightEditor::Done> &all, bool ok)
 
 } // namespace
 
-STrevelLightEditor::STrevelLightEditor(HIDManager *hub, QObject *parent)
+STrevelLightEditor::STrevelLightEditor(DeviceHub *hub, QObject *parent)
     : QObject(parent), m_hub(hub), m_theme(clearedTheme())
 {
     m_lightTimer.setSingleShot(true);

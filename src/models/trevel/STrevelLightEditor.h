@@ -10,7 +10,7 @@
 #include <array>
 #include <functional>
 
-class HIDManager;
+class DeviceHub;
 class SNorrowKBDataManager;
 
 // What the Trevel lighting page edits and how it reaches the keyboard,
@@ -57,7 +57,7 @@ public:
     using Done = std::function<void(bool)>;
 
     // `hub` nullptr: the program's hub.
-    explicit STrevelLightEditor(HIDManager *hub = nullptr, QObject *parent = nullptr);
+    explicit STrevelLightEditor(DeviceHub *hub = nullptr, QObject *parent = nullptr);
     ~STrevelLightEditor() override;
 
     // --- State ------------------------------------------------------------------------
@@ -150,7 +150,7 @@ private:
     void sendThemeChunk(const QByteArray &bytes, int offset, const Done &done);
     void finishTheme(bool ok, const Done &done);
 
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     KeyboardTrevelMappingInfo m_config;
     // The light block the keyboard was last known to hold: the record given,
     // then each light write it took.

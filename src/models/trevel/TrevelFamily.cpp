@@ -19,7 +19,7 @@ const bool registeredTrevelFamily = ModelRegistry::add({
     .query = {},
     .titleStep = true,
     .registerPages = {},
-    .attachToHub = [](HIDManager &hub) { KeyBoardTrevelDataManager::of(&hub); },
+    .attachToHub = [](DeviceHub &hub) { KeyBoardTrevelDataManager::of(&hub); },
 });
 
 } // namespace

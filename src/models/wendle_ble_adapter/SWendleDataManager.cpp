@@ -4,7 +4,8 @@
 #include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
 #include "device/GlobalTool.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "platform/HidBackend.h"
 #include "device/ReceiverManager.h"
 #include "models/wendle_ble_adapter/SWendleLocalFileManager.h"
 #include "platform/Logging.h"
@@ -34,7 +35,7 @@ constexpr quint16 wendleRead = 5, wendleErase = 4, wendleWrite = 2, wendleBlockC
 class WendleSaveLink : public ConfigTransferLink
 {
 public:
-    explicit WendleSaveLink(HIDManager *hub) : m_hub(hub)
+    explicit WendleSaveLink(DeviceHub *hub) : m_hub(hub)
     {
         if (HidBackend *backend = hub ? hub->backend() : nullptr)
             connect(backend, &HidBackend::deviceRemoved, this, [this](qint32 id) {
@@ -130,7 +131,7 @@ private:
         emit answered(payload);
     }
 
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     std::weak_ptr<GamepadDevice> m_device;
     qint32 m_deviceId = -1;
     QByteArray m_packet;
@@ -140,10 +141,10 @@ private:
     QMetaObject::Connection m_failConnection;
 };
 
-SWendleDataManager *SWendleDataManager::of(HIDManager *hub)
+SWendleDataManager *SWendleDataManager::of(DeviceHub *hub)
 {
     if (!hub)
-        hub = HIDManager::shared();
+        hub = DeviceHub::shared();
     if (!hub)
         return nullptr;
     if (auto *found = hub->findChild<SWendleDataManager *>(QString(), Qt::FindDirectChildrenOnly))
@@ -151,7 +152,7 @@ SWendleDataManager *SWendleDataManager::of(HIDManager *hub)
     return new SWendleDataManager(hub);
 }
 
-SWendleDataManager::SWendleDataManager(HIDManager *hub)
+SWendleDataManager::SWendleDataManager(DeviceHub *hub)
     : QObject(hub), m_hub(hub), m_link(std::make_unique<WendleSaveLink>(hub)),
       m_transfer(std::make_unique<ChunkedTransfer>())
 {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <utility>
 
-class HIDManager;
+class DeviceHub;
 class WendleSaveLink;
 
 // The Wendle adapter's built-in save (32768 bytes at 0x88017800) moved
@@ -33,7 +33,7 @@ class SWendleDataManager : public QObject
 {
     Q_OBJECT
 public:
-    static SWendleDataManager *of(HIDManager *hub = nullptr);
+    static SWendleDataManager *of(DeviceHub *hub = nullptr);
     ~SWendleDataManager() override;
 
     static constexpr quint32 saveBaseAddress = 0x88017800;
@@ -65,10 +65,10 @@ signals:
     void progressChanged(quint32 done, quint32 total);
 
 private:
-    explicit SWendleDataManager(HIDManager *hub);
+    explicit SWendleDataManager(DeviceHub *hub);
     ChunkedTransfer &transfer();
 
-    QPointer<HIDManager> m_hub;
+    QPointer<DeviceHub> m_hub;
     std::unique_ptr<WendleSaveLink> m_link;
     std::unique_ptr<ChunkedTransfer> m_transfer;
 };

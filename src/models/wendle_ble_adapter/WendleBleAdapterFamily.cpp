@@ -47,7 +47,7 @@ const bool registeredWendleBleAdapterFamily = ModelRegistry::add({
                 return guide;
             };
         },
-    .attachToHub = [](HIDManager &hub) { SWendleDataManager::of(&hub); },
+    .attachToHub = [](DeviceHub &hub) { SWendleDataManager::of(&hub); },
 });
 
 } // namespace

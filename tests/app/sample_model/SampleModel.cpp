@@ -7,7 +7,7 @@
 #include "SampleModel.h"
 
 #include "kit/BaseVC.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "app/ModelRegistry.h"
 #include "kit/PageFactory.h"
 
@@ -58,7 +58,7 @@ ModelDescriptor sampleDescriptor()
                 PageFactory::registerPage(QStringLiteral("SampleConfigPage"), [] { return new SampleConfigPage; });
             },
         .attachToHub =
-            [](HIDManager &hub) {
+            [](DeviceHub &hub) {
                 hub.registerDataManager(DataManagerFamily::Sowden,
                                         [](const QByteArray &report) { sampleReports().append(report); });
             },

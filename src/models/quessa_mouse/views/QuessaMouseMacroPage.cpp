@@ -28,7 +28,7 @@ QString quessaPageText(const char *key, const QString &arg)
 
 } // namespace
 
-QuessaMouseMacroPage::QuessaMouseMacroPage(HIDManager *hub, QWidget *parent)
+QuessaMouseMacroPage::QuessaMouseMacroPage(DeviceHub *hub, QWidget *parent)
     : QWidget(parent), m_manager(QuessaMouseMacroDataManager::of(hub))
 {
     setObjectName(QStringLiteral("QuessaMouseMacroPage"));

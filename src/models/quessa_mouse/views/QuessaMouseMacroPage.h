@@ -16,7 +16,7 @@
 
 #include "platform/Scheduler.h"
 
-class HIDManager;
+class DeviceHub;
 class QLabel;
 class QPushButton;
 class QuessaMouseMacroDataManager;
@@ -33,7 +33,7 @@ public:
     static constexpr int toastMs = 2500;
 
     // `hub` null: the program's hub.
-    explicit QuessaMouseMacroPage(HIDManager *hub = nullptr, QWidget *parent = nullptr);
+    explicit QuessaMouseMacroPage(DeviceHub *hub = nullptr, QWidget *parent = nullptr);
     ~QuessaMouseMacroPage() override;
 
     // Each time the tab is selected, and after a delete, save or import.

@@ -4,7 +4,7 @@
 #include "models/quessa_mouse/views/QuessaMouseDiagrams.h"
 #include "models/quessa_mouse/views/QuessaMousePageLook.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "kit/KImageView.h"
 #include "platform/Localizer.h"
 

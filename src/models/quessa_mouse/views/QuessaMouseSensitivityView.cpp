@@ -3,7 +3,8 @@
 #include "models/quessa_mouse/QuessaMouseDeviceStore.h"
 #include "models/quessa_mouse/views/QuessaMousePageLook.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
+#include "platform/Scheduler.h"
 #include "kit/ColorUtils.h"
 #include "kit/KImageView.h"
 #include "kit/SwitchView.h"

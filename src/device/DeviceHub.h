@@ -1,0 +1,139 @@
+#pragma once
+
+#include "device/DataManagerFamily.h"
+#include "device/DeviceType.h"
+#include "device/HIDHandlerSlots.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class BootManager;
+class GamepadDevice;
+class HidBackend;
+class HidDeviceObject;
+class KBDevice;
+class MouseDevice;
+class PavlinKBDevice;
+class ReceiverManager;
+class Scheduler;
+struct AllDeviceModel;
+
+using InputReportHandler = std::function<void(const QByteArray &report)>;
+
+// Where live key-state reports of a keyboard go (the keyboard core's key
+// tracker fills it in).
+struct KeyStateSink {
+    std::function<void(quint16 mask)> processSuperKeyMask;
+    std::function<void(const QByteArray &bitmap)> processKeyBitmap;
+    // Seconds to wait before the next key bitmap is accepted.
+    std::function<double()> timaGap;
+};
+
+// What pages, managers and transfer links see of the HID hub: the device
+// objects output goes through, the answer slots, the data managers'
+// registration, the backend and scheduler, and the hub's notifications.
+// The hub itself (HIDManager, device/HIDManager.h) derives from it and is
+// the only class that does; only code that makes devices, entries or
+// dispatches reports needs that header.
+//
+// Members are plain data and non-virtual calls, so a transfer pays
+// nothing for going through this view. Everything runs on the GUI thread.
+class DeviceHub : public QObject, public HIDHandlerSlots
+{
+    Q_OBJECT
+public:
+    ~DeviceHub() override;
+
+    // The program's hub (set by the application shell); nullptr before.
+    static DeviceHub *shared();
+
+    HidBackend *backend() const;
+    Scheduler *scheduler() const;
+    BootManager &bootManager() { return *m_bootManager; }
+    ReceiverManager &receiverManager() { return *m_receiverManager; }
+
+    // --- Device slots -------------------------------------------------------
+    std::shared_ptr<GamepadDevice> connectedGamepadDevice;
+    std::shared_ptr<PavlinKBDevice> connectedPavlinKBDevice;
+    std::shared_ptr<PavlinKBDevice> tempConnectedPavlinKBDevice;
+    std::shared_ptr<MouseDevice> connectedMouseDevice;
+    std::shared_ptr<KBDevice> connectedDevice; // never filled
+
+    bool isUSBConnected = false;
+    bool needStop = false;
+    bool isKbAndAdaterConnected = false;
+    bool isVexleyAndAdaterConnected = false;
+
+    // Key-report throttle state of the dispatcher.
+    bool isProcessing = false;
+    std::optional<QByteArray> previousTempData;
+
+    // Whether a family's firmware update engine is running (filled in by the
+    // update subsystems; unset means "not updating").
+    struct UpdateProbes {
+        std::function<bool()> tamskKeyboardUpdating;
+        std::function<bool()> trevelKeyboardUpdating;
+    } updateProbes;
+
+    // --- Registration points --------------------------------------------------
+    void registerDataManager(DataManagerFamily family, InputReportHandler handler);
+    void unregisterDataManager(DataManagerFamily family);
+    // True when a handler was registered and called.
+    bool deliverToDataManager(DataManagerFamily family, const QByteArray &report) const;
+    virtual void setKeyStateSink(KeyStateSink sink) = 0;
+    const KeyStateSink &keyStateSink() const { return m_keySink; }
+
+    // The input report being dispatched (empty outside a dispatch), for a
+    // handler that checks fields its answer does not carry.
+    QByteArray currentReport() const { return m_currentReport; }
+
+    // A firmware update has ended (the update status is off): the removals
+    // held back while it ran are carried out now.
+    virtual void updateStatusEnded() = 0;
+
+    // Removes the carousel entries `pred` picks; the number removed.
+    virtual int removeEntries(const std::function<bool(const AllDeviceModel &)> &pred) = 0;
+    // The id of the device behind a carousel entry's object; 0 when none.
+    static qint32 entryDeviceId(const AllDeviceModel &entry);
+
+    // The shared device object behind one of an entry's object slots
+    // (`AllDeviceModel::connectedLundenDevice` and the like); null when the
+    // object is not an entry's or its device has left.
+    virtual std::shared_ptr<HidDeviceObject> entryObject(const QObject *object) const = 0;
+    template <typename T>
+    std::shared_ptr<T> entryObjectAs(const QObject *object) const
+    {
+        auto o = entryObject(object);
+        return qobject_cast<T *>(o.get()) ? std::static_pointer_cast<T>(o) : nullptr;
+    }
+
+    // Posts "USBConnect" (the hub's own arrival notification).
+    void postUSBConnect() { emit USBConnect(); }
+    void postUSBDisConnect() { emit USBDisConnect(); }
+
+signals:
+    void USBConnect();
+    void USBDisConnect();
+    void usbDisconnected();
+    // The progress overlays should close (a device was removed).
+    void closeProgressOverlays();
+    // A cable mouse connected (the mouse core sets its connection type).
+    void mouseCableConnected();
+
+protected:
+    DeviceHub(HidBackend *backend, Scheduler *scheduler, QObject *parent);
+    static void setSharedHub(DeviceHub *hub);
+
+    QPointer<HidBackend> m_backend;
+    Scheduler *m_scheduler;
+    // Owned by the hub, which sets them as it makes them.
+    BootManager *m_bootManager = nullptr;
+    ReceiverManager *m_receiverManager = nullptr;
+    QHash<int, InputReportHandler> m_dataManagers;
+    KeyStateSink m_keySink;
+    QByteArray m_currentReport;
+};
