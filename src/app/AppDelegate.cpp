@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "app/PavlinSettingVC.h"
 #include "app/RootVC.h"
+#include "app/ShellStyle.h"
 #include "app/SingleInstance.h"
 #include "app/UpdateNewManager.h"
 #include "device/HIDDeviceCatalog.h"
@@ -161,6 +162,7 @@ AppDelegate::LaunchResult AppDelegate::applicationDidFinishLaunching()
 
     // 8. Main window.
     step(QStringLiteral("mainWindow"));
+    ShellStyle::install();
     m_window = std::make_unique<MainWindow>(m_hub);
     connect(m_window.get(), &MainWindow::settingsRequested, this, &AppDelegate::openSettingsWindow);
     connect(m_window.get(), &MainWindow::aboutRequested, this, [this] {

@@ -16,6 +16,7 @@
 #include "device/KeyReportingSwitch.h"
 #include "gamepad/GamepadKeyReporting.h"
 #include "gamepad/KSaveGamepadData.h"
+#include "platform/HidBackend.h"
 #include "platform/Logging.h"
 
 #include <utility>
@@ -37,9 +38,14 @@ void HidHubPort::addDeviceObservers(HidBackend *backend)
 {
     if (m_hub)
         return;
+    // The families' managers are made when the first device arrives (or a
+    // page is first asked for), not here: with nothing plugged in, no
+    // family's code runs at start. Connected before the hub is made, so
+    // they exist before the hub identifies that device.
+    if (backend)
+        connect(backend, &HidBackend::deviceArrived, this, &HidHubPort::attachFamilies);
     m_hub = std::make_unique<HIDManager>(backend);
     HIDManager::setShared(m_hub.get());
-    ModelRegistry::attachToHub(*m_hub);
     connect(m_hub.get(), &HIDManager::USBConnect, this, &DeviceHubPort::USBConnect);
     connect(m_hub.get(), &HIDManager::USBDisConnect, this, &DeviceHubPort::USBDisConnect);
     connect(m_hub.get(), &HIDManager::usbDisconnected, this, &DeviceHubPort::usbDisconnected);
@@ -51,6 +57,16 @@ void HidHubPort::addDeviceObservers(HidBackend *backend)
         connect(backend, &HidBackend::inputReport, this, &HidHubPort::inputReport);
         connect(backend, &HidBackend::deviceRemoved, this, &HidHubPort::deviceRemoved);
     }
+}
+
+void HidHubPort::attachFamilies()
+{
+    if (!m_hub || m_familiesAttached)
+        return;
+    m_familiesAttached = true;
+    if (HidBackend *backend = m_hub->backend())
+        disconnect(backend, &HidBackend::deviceArrived, this, &HidHubPort::attachFamilies);
+    ModelRegistry::attachToHub(*m_hub);
 }
 
 HomeEntry HidHubPort::toHomeEntry(const AllDeviceModel &m)

@@ -30,6 +30,9 @@ public:
     HIDManager *hub() const { return m_hub.get(); }
 
     void addDeviceObservers(HidBackend *backend) override;
+    // Connects every registered family to the hub, once: run when the
+    // first device arrives and when the first page is asked for.
+    void attachFamilies();
     QList<HomeEntry> devices() const override;
     void sortDevices() override;
     DeviceType connectedDevice() const override;
@@ -79,6 +82,7 @@ private:
     void deviceRemoved(qint32 id);
 
     std::unique_ptr<HIDManager> m_hub;
+    bool m_familiesAttached = false;
     QList<Pending> m_pending;
     quint64 m_serial = 0;
 };

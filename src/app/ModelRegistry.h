@@ -120,7 +120,8 @@ struct ModelDescriptor {
     // Registers the family's pages with the page factory (run once, when
     // the program first asks the factory for a page).
     std::function<void()> registerPages;
-    // Connects the family to the hub once it exists: its data manager's
+    // Connects the family to the hub (the program does it when the first
+    // device arrives or the first page is asked for): its data manager's
     // input reports (DeviceHub::registerDataManager) and its key-report
     // sources (BaseKeyView::keyReportSources).
     std::function<void(DeviceHub &)> attachToHub;

@@ -13,12 +13,15 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Tallowin"));
     QApplication::setApplicationVersion(QStringLiteral(TALLOWIN_VERSION));
 
-    // Device families register their page sets with the page factory when
-    // the first page is asked for.
-    PageFactory::registerOnFirstRequest(ModelRegistry::registerPages);
-
     HidapiBackend backend;
     HidHubPort hub;
+    // Device families register their page sets with the page factory, and
+    // are connected to the hub if no device has arrived yet, when the first
+    // page is asked for.
+    PageFactory::registerOnFirstRequest([&hub] {
+        hub.attachFamilies();
+        ModelRegistry::registerPages();
+    });
     AppDelegate delegate(&backend, &hub);
     if (delegate.applicationDidFinishLaunching() == AppDelegate::LaunchResult::AnotherInstanceRunning)
         return 0;

@@ -3,6 +3,7 @@
 #include "kit/PlaceholderPage.h"
 
 #include <QHash>
+#include <QList>
 
 #include <utility>
 
@@ -21,9 +22,17 @@ std::function<void()> &waitingRegistrations()
     return w;
 }
 
+QList<void (*)()> &waitingPageRegistrations()
+{
+    static QList<void (*)()> w;
+    return w;
+}
+
 // The page registry, with the registrations still waiting done first.
 QHash<QString, Creator> &registeredPages()
 {
+    for (void (*registration)() : std::exchange(waitingPageRegistrations(), {}))
+        registration();
     if (std::function<void()> registrations = std::exchange(waitingRegistrations(), nullptr))
         registrations();
     return pageRegistry();
@@ -40,6 +49,12 @@ void registerPage(const QString &pageClass, Creator creator)
 void registerOnFirstRequest(std::function<void()> registrations)
 {
     waitingRegistrations() = std::move(registrations);
+}
+
+bool registerPageOnFirstRequest(void (*registration)())
+{
+    waitingPageRegistrations().append(registration);
+    return true;
 }
 
 bool isRegistered(const QString &pageClass)

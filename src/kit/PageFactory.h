@@ -21,6 +21,11 @@ void registerPage(const QString &pageClass, Creator creator);
 // for pages nobody opens yet. A later call replaces registrations still
 // waiting.
 void registerOnFirstRequest(std::function<void()> registrations);
+// Keeps `registration` (a page's own registerPage) for the first request,
+// with the registrations above; never replaced. A family's static
+// registration stores a pointer this way and runs none of the page's code
+// at start. True (for static registration).
+bool registerPageOnFirstRequest(void (*registration)());
 bool isRegistered(const QString &pageClass);
 // A new page, never null.
 BaseVC *create(const QString &pageClass);

@@ -4,6 +4,7 @@
 #include "app/HidHubPort.h"
 #include "app/MainWindow.h"
 #include "app/RootVC.h"
+#include "device/DataManagerFamily.h"
 #include "device/GamepadDevice.h"
 #include "device/HIDManager.h"
 #include "device/KData.h"
@@ -164,6 +165,28 @@ TEST_F(HubWiring, ApplyingAnEntryFillsOnlyItsOwnSlot)
             gassin = &m;
     ASSERT_NE(gassin, nullptr);
     EXPECT_EQ(port->hub()->connectedGamepadDevice.get(), gassin->connectedLundenDevice.data());
+}
+
+// No family is connected to the hub until the first device arrives; that
+// device's family is connected before the hub identifies it, and a second
+// arrival connects nothing twice.
+TEST_F(HubWiring, FamiliesAreConnectedWhenTheFirstDeviceArrives)
+{
+    startHub();
+    HIDManager &hub = *port->hub();
+    const QByteArray shortReport(1, '\0');
+    EXPECT_FALSE(hub.deliverToDataManager(DataManagerFamily::Mouse, shortReport));
+
+    device(kMouse);
+    scheduler.runDue();
+    EXPECT_TRUE(hub.deliverToDataManager(DataManagerFamily::Mouse, shortReport));
+    EXPECT_EQ(entryOf(D::Mouse).device, D::Mouse);
+
+    hub.unregisterDataManager(DataManagerFamily::Mouse);
+    device(kPlinket);
+    scheduler.runDue();
+    EXPECT_FALSE(hub.deliverToDataManager(DataManagerFamily::Mouse, shortReport));
+    EXPECT_EQ(entryOf(D::S_Plinket).device, D::S_Plinket);
 }
 
 TEST_F(HubWiring, EntriesOfDevicesThatLeftChangeNothing)

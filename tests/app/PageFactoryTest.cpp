@@ -174,6 +174,27 @@ TEST_F(PageFactoryTest, WaitingRegistrationsRunOnceOnTheFirstRequest)
     EXPECT_EQ(runs, 2);
 }
 
+namespace {
+int pointerRegistrations = 0;
+void registerPointerPage()
+{
+    ++pointerRegistrations;
+    PageFactory::registerPage("PointerPage", [] { return new ProbePage; });
+}
+} // namespace
+
+// A page's own registration, kept at start, runs once on the first request
+// even when the program's registrations were replaced since.
+TEST_F(PageFactoryTest, PageRegistrationsKeptAtStartRunOnTheFirstRequest)
+{
+    PageFactory::registerPageOnFirstRequest(&registerPointerPage);
+    PageFactory::registerOnFirstRequest([] {});
+    EXPECT_EQ(pointerRegistrations, 0);
+    EXPECT_TRUE(PageFactory::isRegistered("PointerPage"));
+    delete PageFactory::create("PointerPage");
+    EXPECT_EQ(pointerRegistrations, 1);
+}
+
 TEST_F(PageFactoryTest, RegisteringMovesTheCreatorIn)
 {
     // A copy would run the creator's own code at start, in its family's

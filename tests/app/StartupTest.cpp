@@ -2,12 +2,19 @@
 
 #include "app/MainWindow.h"
 #include "app/RootVC.h"
+#include "app/ShellStyle.h"
 #include "app/SingleInstance.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
+#include <QMenuBar>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
+#include <QToolButton>
+
+#include <cstdlib>
 
 class Startup : public VirtualTimeTest {};
 
@@ -54,6 +61,32 @@ TEST_F(Startup, MainWindowShowsDeviceErrorsUntilDismissed)
     EXPECT_TRUE(line->text().contains("hidraw3"));
     QTest::mouseClick(line, Qt::LeftButton);
     EXPECT_FALSE(line->isVisible());
+}
+
+// The menu bar's extension button shows the shell's drawn chevrons (in the
+// button text colour), not the platform style's picture file, whose reading
+// would load the image-format plugins before the first window.
+TEST_F(Startup, MenuBarExtensionButtonIsDrawnByTheShell)
+{
+    ShellHarness h(scheduler);
+    ASSERT_EQ(h.launch(), AppDelegate::LaunchResult::Launched);
+    EXPECT_NE(qobject_cast<ShellStyle *>(QApplication::style()), nullptr);
+    auto *extension = h.window()->menuBar()->findChild<QToolButton *>(QStringLiteral("qt_menubar_ext_button"));
+    ASSERT_NE(extension, nullptr);
+    const QColor ink = QApplication::palette().color(QPalette::Active, QPalette::ButtonText);
+    for (const QIcon &icon : {extension->icon(), QApplication::style()->standardIcon(
+                                                     QStyle::SP_ToolBarVerticalExtensionButton)}) {
+        const QImage image = icon.pixmap(QSize(16, 16)).toImage();
+        ASSERT_FALSE(image.isNull());
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (const QColor c = image.pixelColor(x, y); c.alpha() >= 128
+                    && std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green())
+                               + std::abs(c.blue() - ink.blue()) <= 24)
+                    ++inked;
+        EXPECT_GT(inked, 4);
+    }
 }
 
 // --- Single instance -------------------------------------------------------

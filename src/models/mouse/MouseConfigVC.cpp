@@ -19,10 +19,7 @@
 
 namespace {
 
-const bool registeredMouseConfigVC = [] {
-    MouseConfigVC::registerPage();
-    return true;
-}();
+const bool registeredMouseConfigVC = PageFactory::registerPageOnFirstRequest(&MouseConfigVC::registerPage);
 
 ConfigTableView *makeMouseProfileTable()
 {

@@ -19,10 +19,7 @@
 
 namespace {
 
-const bool registeredMouseFunctionVC = [] {
-    MouseFunctionVC::registerPage();
-    return true;
-}();
+const bool registeredMouseFunctionVC = PageFactory::registerPageOnFirstRequest(&MouseFunctionVC::registerPage);
 
 } // namespace
 

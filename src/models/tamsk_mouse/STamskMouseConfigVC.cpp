@@ -16,10 +16,7 @@
 
 namespace {
 
-const bool registeredSTamskMouseConfigVC = [] {
-    STamskMouseConfigVC::registerPage();
-    return true;
-}();
+const bool registeredSTamskMouseConfigVC = PageFactory::registerPageOnFirstRequest(&STamskMouseConfigVC::registerPage);
 
 // The name bytes with every unpaired surrogate unit replaced by U+FFFD, so
 // the name shows what the mouse holds rather than dropping a unit.

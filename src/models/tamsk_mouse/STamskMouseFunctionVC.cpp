@@ -16,10 +16,7 @@
 
 namespace {
 
-const bool registeredSTamskMouseFunctionVC = [] {
-    STamskMouseFunctionVC::registerPage();
-    return true;
-}();
+const bool registeredSTamskMouseFunctionVC = PageFactory::registerPageOnFirstRequest(&STamskMouseFunctionVC::registerPage);
 
 constexpr int kTopViewTop = 42;
 
