@@ -1,16 +1,22 @@
 // The PlinketPro's journeys: its function page opened from the home card,
-// the SOCD mode and the light effect chosen on their tabs, with the emulated
-// controller refusing or unplugged between the steps. The arcade stick has
-// no stick or trigger ranges, no vibration and no motion control: those
-// rows are left out.
+// a key remapped on the mapping tab, the SOCD mode and the light effect
+// chosen on their tabs, with the emulated controller refusing or unplugged
+// between the steps. The arcade stick has no stick or trigger ranges, no
+// vibration and no motion control: those rows are left out.
 
 #include "support/ControllerSettingJourneys.h"
 
 #include "device/ByteReader.h"
 #include "kit/SOCDCell.h"
+#include "kit/KeyPictureButtons.h"
+#include "models/plinket_pro/PlinketProKeyViews.h"
 #include "models/plinket_pro/PlinketProLightView.h"
+#include "models/plinket_pro/PlinketProMappingView.h"
 #include "models/plinket_pro/PlinketProModel.h"
 #include "models/plinket_pro/emulator/EmulatedPlinketPro.h"
+
+#include <QEnterEvent>
+#include <QMap>
 
 namespace {
 
@@ -89,6 +95,94 @@ const QList<JourneyRow> socdRows = {
     }},
 };
 
+// --- Mapping: what the key printed A sends ------------------------------------
+
+// The emulated stick reports Switch mode: its A key is the key type Key_B,
+// the first position of the key map.
+const QString keyA = QStringLiteral("plinketProKey_%1").arg(int(PlinketProKeyType::Key_B));
+
+void openMapping(Journey &j)
+{
+    ASSERT_TRUE(j.openCard(DeviceType::S_PlinketPro));
+    j.idle();
+}
+
+const JourneyStart startOnMapping = [](Journey &j) {
+    j.plug(QStringLiteral("plinketpro"));
+    openMapping(j);
+};
+
+// What the key sends, as its tooltip names it while the pointer is over it.
+const JourneyView keyASends{
+    .name = QStringLiteral("key A sends"),
+    .page = [](Journey &j) -> JourneyValue {
+        auto *key = j.findAs<PlinketProButtonView>(keyA);
+        const QList<PlinketProMappingView *> tab = j.all<PlinketProMappingView>();
+        if (!key || tab.isEmpty())
+            return std::nullopt;
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+        QCoreApplication::sendEvent(key, &enter);
+        const QString shown = tab.first()->tooltipView->downString();
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(key, &leave);
+        return shown;
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        const auto at = PlinketProModel::offset(PlinketProModel::Field::mapKeyRecord, 0);
+        const QByteArray bytes = j.deviceAs<EmulatedPlinketPro>()->block().mid(*at + 4, 4);
+        ByteReader r(bytes);
+        const quint32 word = r.u32();
+        static const QMap<quint32, QString> names = {{0x2000, QStringLiteral("A")},
+                                                     {0x1000, QStringLiteral("B")},
+                                                     {0x400, QStringLiteral("L")},
+                                                     {0x800, QStringLiteral("R")}};
+        return names.value(word, QStringLiteral("0x%1").arg(word, 0, 16));
+    },
+};
+
+// The key opened, `target` picked in the key picker, confirmed.
+const auto mapAto = [](PlinketProKeyType target) {
+    return [target](Journey &j) {
+        j.click(keyA);
+        j.click(QStringLiteral("pickerKey_%1").arg(int(target)));
+        j.click(QStringLiteral("pickerConfirm"));
+    };
+};
+
+const ControllerSettingJourney mapping{
+    .setting = QStringLiteral("key A"),
+    .tab = QStringLiteral("映射"),
+    .view = keyASends,
+    .start = QStringLiteral("A"),
+    .changed = QStringLiteral("L"),
+    .change = mapAto(PlinketProKeyType::Key_L1),
+    .changeOther = mapAto(PlinketProKeyType::Key_R1),
+    .undo = mapAto(PlinketProKeyType::Key_B),
+    .reopen = openMapping,
+};
+
+// The keys the mapping tab marks as changed.
+const JourneyView markedKeys{
+    .name = QStringLiteral("keys marked as changed"),
+    .page = [](Journey &j) -> JourneyValue {
+        QStringList marked;
+        for (PlinketProButtonView *key : j.all<PlinketProButtonView>())
+            if (key->isChangeKey)
+                marked << key->objectName();
+        return marked.join(u' ');
+    },
+};
+
+QList<JourneyRow> mappingRows()
+{
+    QList<JourneyRow> rows = controllerSettingRows(mapping);
+    // A stick as it leaves the factory: every key sends itself.
+    rows.prepend({QStringLiteral("a fresh stick: no key marked"), {markedKeys, keyASends}, {
+        {.what = "the mapping tab as it opens", .act = [](Journey &) {}, .holdsEach = {QString(), "A"}},
+    }});
+    return rows;
+}
+
 // --- Lighting: the effect of the keys' lights ---------------------------------
 
 void openLighting(Journey &j)
@@ -138,5 +232,6 @@ const ControllerSettingJourney effect{
 
 } // namespace
 
+TEST(PlinketProJourneys, Mapping) { expectJourneys(startOnMapping, mappingRows()); }
 TEST(PlinketProJourneys, Socd) { expectJourneys(openSocd, socdRows); }
 TEST(PlinketProJourneys, LightEffect) { expectJourneys(startOnLighting, controllerSettingRows(effect)); }
