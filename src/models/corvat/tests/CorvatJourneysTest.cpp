@@ -3,6 +3,7 @@
 // widgets, with the emulated controller refusing or unplugged between the
 // steps.
 
+#include "support/ControllerMacroJourneys.h"
 #include "support/ControllerSettingJourneys.h"
 #include "support/StoredProfileJourneys.h"
 
@@ -314,6 +315,21 @@ const ControllerSettingJourney gyroJourney{
     .reopen = [](Journey &j) { openTab(j, QStringLiteral("体感")); },
 };
 
+// --- Macros: bound to A, renamed, unbound, deleted --------------------------------
+
+// Shooter is the first slot: its bind table opens the macro region. The
+// emulated Corvat runs in X-input.
+const ControllerMacroJourney corvatMacros{
+    .emulator = QStringLiteral("corvat"),
+    .kind = DeviceType::Corvat,
+    .profile = QStringLiteral("Shooter"),
+    .cache = &ControllerMacroCacheManager::shared(),
+    .keys = CorvatProfile::fields().keys,
+    .held = [](Journey &j) { return j.deviceAs<EmulatedCorvat>()->block(); },
+    .tableOffset = 500,
+    .mode = GamepadMode::xinputMode,
+};
+
 // --- A stored profile edited off the controller, then loaded ------------------
 
 const StoredProfileJourney<CorvatConfigVC> stored{
@@ -349,6 +365,7 @@ TEST(CorvatJourneys, TriggerRange)
 }
 TEST(CorvatJourneys, LightEffect) { expectJourneys(startOn(QStringLiteral("灯光")), controllerSettingRows(effect)); }
 TEST(CorvatJourneys, LightColour) { expectJourneys(startOn(QStringLiteral("灯光")), controllerSettingRows(colour)); }
+TEST(CorvatJourneys, Macros) { expectJourneys(openMacroTab(corvatMacros), controllerMacroRows(corvatMacros)); }
 TEST(CorvatJourneys, Motion) { expectJourneys(startOn(QStringLiteral("体感")), controllerSettingRows(gyroJourney)); }
 TEST(CorvatJourneys, StoredProfileLoadedWithAChangeMadeOffTheController)
 {
