@@ -1,8 +1,11 @@
 // The PlinketPro's journeys: its function page opened from the home card,
-// a key remapped on the mapping tab, the SOCD mode and the light effect
-// chosen on their tabs, with the emulated controller refusing or unplugged
-// between the steps. The arcade stick has no stick or trigger ranges, no
-// vibration and no motion control: those rows are left out.
+// a key remapped and a combo set on the mapping tab, a macro bound,
+// renamed, unbound and deleted on the macro tab, the SOCD mode and the
+// light effect chosen on their tabs, with the emulated controller refusing
+// or unplugged between the steps. The arcade stick has no stick or trigger
+// ranges, no vibration and no motion control, and keeps no profiles on the
+// computer (its page edits the stick's own first slot): those rows are
+// left out.
 
 #include "support/ControllerMacroJourneys.h"
 #include "support/ControllerSettingJourneys.h"
@@ -114,20 +117,29 @@ const JourneyStart startOnMapping = [](Journey &j) {
     openMapping(j);
 };
 
-// What the key sends, as its tooltip names it while the pointer is over it.
+// The two lines of A's tooltip while the pointer is over A.
+std::optional<std::pair<QString, QString>> tooltipOfA(Journey &j)
+{
+    auto *key = j.findAs<PlinketProButtonView>(keyA);
+    const QList<PlinketProMappingView *> tab = j.all<PlinketProMappingView>();
+    if (!key || tab.isEmpty())
+        return std::nullopt;
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QCoreApplication::sendEvent(key, &enter);
+    const KShowView *tip = tab.first()->tooltipView;
+    std::pair<QString, QString> shown{tip->upString(), tip->downString()};
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(key, &leave);
+    return shown;
+}
+
+// What the key sends, as its tooltip names it.
 const JourneyView keyASends{
     .name = QStringLiteral("key A sends"),
     .page = [](Journey &j) -> JourneyValue {
-        auto *key = j.findAs<PlinketProButtonView>(keyA);
-        const QList<PlinketProMappingView *> tab = j.all<PlinketProMappingView>();
-        if (!key || tab.isEmpty())
-            return std::nullopt;
-        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
-        QCoreApplication::sendEvent(key, &enter);
-        const QString shown = tab.first()->tooltipView->downString();
-        QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(key, &leave);
-        return shown;
+        if (const auto tip = tooltipOfA(j))
+            return tip->second;
+        return std::nullopt;
     },
     .device = [](Journey &j) -> JourneyValue {
         const auto at = PlinketProModel::offset(PlinketProModel::Field::mapKeyRecord, 0);
@@ -160,6 +172,66 @@ const ControllerSettingJourney mapping{
     .change = mapAto(PlinketProKeyType::Key_L1),
     .changeOther = mapAto(PlinketProKeyType::Key_R1),
     .undo = mapAto(PlinketProKeyType::Key_B),
+    .reopen = openMapping,
+};
+
+// --- Combo: the keys the A key presses together -----------------------------
+
+// As the tooltip shows it while the pointer is over A: the keys joined by
+// "+", "none" when A fires no combo.
+const JourneyView comboOfA{
+    .name = QStringLiteral("combo of A"),
+    .page = [](Journey &j) -> JourneyValue {
+        const auto tip = tooltipOfA(j);
+        if (!tip)
+            return std::nullopt;
+        return tip->first == L(QStringLiteral("组合键")) ? tip->second : QStringLiteral("none");
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        static const QMap<quint32, QString> names = {{0x10, QStringLiteral("X")},  {0x20, QStringLiteral("Y")},
+                                                     {0x400, QStringLiteral("L")}, {0x800, QStringLiteral("R")},
+                                                     {0x4000, QStringLiteral("ZL")}, {0x8000, QStringLiteral("ZR")}};
+        const auto at = PlinketProModel::offset(PlinketProModel::Field::comboConfig, 0);
+        const QByteArray record = j.deviceAs<EmulatedPlinketPro>()->block().mid(*at, ComboConfig::size);
+        const auto combos = decodeRecord<ComboConfig>(record);
+        if (!combos)
+            return QStringLiteral("(unreadable combos)");
+        for (const ComboContent &c : combos->comboInfo) {
+            if (c.flag != 0x20200911 || c.triggerPhysicalkey != 0x2000)
+                continue;
+            QStringList keys;
+            for (quint32 m : c.comboKeymask)
+                if (m)
+                    keys << names.value(m, QStringLiteral("0x%1").arg(m, 0, 16));
+            if (!keys.isEmpty())
+                return keys.join(u'+');
+        }
+        return QStringLiteral("none");
+    },
+};
+
+// The picker of A opened, its combo switch flipped, `keys` chosen (none:
+// the combo switched off), confirmed.
+std::function<void(Journey &)> comboOnA(QList<PlinketProKeyType> keys)
+{
+    return [keys](Journey &j) {
+        j.click(keyA);
+        j.click(QStringLiteral("comboSwitch"));
+        for (PlinketProKeyType k : keys)
+            j.click(QStringLiteral("pickerKey_%1").arg(int(k)));
+        j.click(QStringLiteral("pickerConfirm"));
+    };
+}
+
+const ControllerSettingJourney combo{
+    .setting = QStringLiteral("combo on A"),
+    .tab = QStringLiteral("映射"),
+    .view = comboOfA,
+    .start = QStringLiteral("none"),
+    .changed = QStringLiteral("L+R"),
+    .change = comboOnA({PlinketProKeyType::Key_L1, PlinketProKeyType::Key_R1}),
+    .changeOther = comboOnA({PlinketProKeyType::Key_L1, PlinketProKeyType::Key_R2}),
+    .undo = comboOnA({}),
     .reopen = openMapping,
 };
 
@@ -358,6 +430,7 @@ const ControllerSettingJourney effect{
 } // namespace
 
 TEST(PlinketProJourneys, Mapping) { expectJourneys(startOnMapping, mappingRows()); }
+TEST(PlinketProJourneys, Combo) { expectJourneys(startOnMapping, controllerSettingRows(combo)); }
 TEST(PlinketProJourneys, Macros) { expectJourneys(startOnMacros, plinketProMacroRows()); }
 TEST(PlinketProJourneys, Socd) { expectJourneys(openSocd, socdRows); }
 TEST(PlinketProJourneys, LightEffect) { expectJourneys(startOnLighting, controllerSettingRows(effect)); }
