@@ -101,6 +101,7 @@ CorvatLightView::CorvatLightView(const LightPageProfile &profile, QWidget *paren
     : FunctionTabPage(parent), m_profile(profile)
 {
     currentModel = m_profile.load();
+    m_heldThemes = currentModel;
     lightNubColors = QList<QColor>(lightCount, Qt::black);
     m_link = new GamepadTransferLink(nullptr, this);
     m_writer = new ControllerFieldWriter(m_link, this);
@@ -603,6 +604,7 @@ void CorvatLightView::tabShown()
     sched()->cancel(m_readyTask);
     m_readyTask = sched()->schedule(kColorsReadyMs, [this] { isCanGetColor = true; }, this);
     currentModel = m_profile.load();
+    m_heldThemes = currentModel;
     loadLightColors();
     updateViews();
     requestLightMode();
@@ -636,6 +638,7 @@ void CorvatLightView::resumeKeyReports()
 void CorvatLightView::refreshFromModel()
 {
     currentModel = m_profile.load();
+    m_heldThemes = currentModel;
     loadLightColors();
     updateViews();
 }
@@ -726,6 +729,7 @@ void CorvatLightView::startWrite()
 
 void CorvatLightView::writeTheme()
 {
+    m_writtenThemes = currentModel;
     if (rgbtype == RGBType::off || rgbtype == RGBType::max) {
         applyLightMode();
         return;
@@ -753,6 +757,7 @@ void CorvatLightView::writeTheme()
         break;
     }
     storeThemes();
+    m_writtenThemes = currentModel;
     const quint64 run = m_run;
     const auto fieldOffset = m_profile.fieldOffset;
     m_writer->write(bytes, [section, fieldOffset](int slot) { return fieldOffset(section, slot); },
@@ -846,9 +851,20 @@ void CorvatLightView::endWrite(bool ok, const QString &error)
 {
     ++m_run;
     m_writing = false;
-    if (!ok) {
+    if (ok) {
+        m_heldThemes = m_writtenThemes;
+    } else {
         debugLog() << "light write failed:" << error;
         Hud::shared()->showToast(L(QStringLiteral("灯光写入失败")) + QStringLiteral(": ") + L(error), this, 1.5);
+        // The colours go back to what the controller holds, unless a later
+        // change is still to be written (it carries the page's colours).
+        if (!m_dirty) {
+            currentModel = m_heldThemes;
+            storeThemes();
+            loadLightColors();
+            updateViews();
+            syncPickerToTheme();
+        }
     }
     emit lightWriteEnded(ok, error);
     pump();

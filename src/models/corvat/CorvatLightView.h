@@ -231,6 +231,10 @@ private:
     ControllerFieldWriter *m_writer = nullptr;
     QMetaObject::Connection m_answered;
     QMetaObject::Connection m_failed;
+    // The themes the controller holds (as read, then as last written), and
+    // those of the write going out.
+    Themes m_heldThemes;
+    Themes m_writtenThemes;
     bool m_settingPicker = false;
     bool m_writing = false;
     bool m_dirty = false;

@@ -3,6 +3,7 @@
 // widgets, with the emulated controller refusing or unplugged between the
 // steps.
 
+#include "support/ControllerMacroJourneys.h"
 #include "support/ControllerSettingJourneys.h"
 #include "support/StoredProfileJourneys.h"
 
@@ -12,12 +13,18 @@
 #include "gamepad/views/CustomImageView.h"
 #include "kit/KSelectButtons.h"
 #include "device/RecordMacroFunRecord.h"
+#include "kit/CircleRingView.h"
+#include "kit/ColorMapView.h"
+#include "kit/ColorPicker.h"
 #include "kit/RangeSlider.h"
 #include "models/corvat/CorvatCacheManager.h"
 #include "models/corvat/CorvatConfigVC.h"
 #include "models/corvat/CorvatModel.h"
 #include "models/corvat/CorvatProfile.h"
 #include "models/corvat/emulator/EmulatedCorvat.h"
+
+#include <QTest>
+#include <QtMath>
 
 namespace {
 
@@ -216,6 +223,69 @@ const ControllerSettingJourney effect{
     .reopen = [](Journey &j) { openTab(j, QStringLiteral("灯光")); },
 };
 
+// --- Lighting: the background colour of the chase, picked on the wheel ---------
+
+// Shooter's slot in the controller's block.
+std::optional<int> shooterSlot(const CorvatModel &model)
+{
+    for (int i = 0; i < model.fileName.size(); ++i)
+        if (model.fileName[i].text() == QStringLiteral("Shooter"))
+            return i;
+    return std::nullopt;
+}
+
+// As its hue in degrees (red 0), the way the wheel places it.
+QString hueOf(const QColor &c) { return QString::number((c.toHsv().hsvHue() + 360) % 360 / 10 * 10); }
+
+const JourneyView chaseColour{
+    .name = QStringLiteral("chase background colour"),
+    .page = [](Journey &j) -> JourneyValue {
+        const QList<CircleRingView *> rings = j.all<CircleRingView>();
+        if (rings.isEmpty())
+            return std::nullopt;
+        return hueOf(rings.first()->ringColor());
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        const auto model = running(j);
+        const auto slot = model ? shooterSlot(*model) : std::nullopt;
+        if (!slot || *slot >= model->dynamic.size())
+            return unreadable;
+        const quint32 word = model->dynamic[*slot].bgColor;
+        return hueOf(QColor(int(word >> 16 & 0xFF), int(word >> 8 & 0xFF), int(word & 0xFF)));
+    },
+};
+
+// A click on the wheel's map `degrees` round from its right edge (red), at
+// its rim; confirmed where the controller runs another slot.
+std::function<void(Journey &)> pickHue(int degrees)
+{
+    return [degrees](Journey &j) {
+        const QList<ColorPicker *> wheels = j.all<ColorPicker>();
+        ASSERT_FALSE(wheels.isEmpty());
+        ColorMapView *map = wheels.first()->colorMap;
+        const QPointF centre = QRectF(map->rect()).center();
+        const double radius = std::min(map->width(), map->height()) / 2.0 - 4;
+        const double a = qDegreesToRadians(double(degrees));
+        const QPoint at = (centre + QPointF(std::cos(a), -std::sin(a)) * radius).toPoint();
+        QTest::mouseClick(map, Qt::LeftButton, {}, at);
+        j.idle();
+        if (j.find(QStringLiteral("确认")))
+            j.click(QStringLiteral("确认"));
+    };
+}
+
+const ControllerSettingJourney colour{
+    .setting = QStringLiteral("chase colour"),
+    .tab = QStringLiteral("灯光"),
+    .view = chaseColour,
+    .start = QStringLiteral("180"),
+    .changed = QStringLiteral("120"),
+    .change = pickHue(120),
+    .changeOther = pickHue(240),
+    .undo = pickHue(180),
+    .reopen = [](Journey &j) { openTab(j, QStringLiteral("灯光")); },
+};
+
 // --- Motion: what the gyroscope moves --------------------------------------------
 
 // As the mapping type: 0 off, 1 the right stick, 2 the left stick.
@@ -243,6 +313,21 @@ const ControllerSettingJourney gyroJourney{
     .changeOther = chooseMapping("左摇杆"),
     .undo = chooseMapping("关闭"),
     .reopen = [](Journey &j) { openTab(j, QStringLiteral("体感")); },
+};
+
+// --- Macros: bound to A, renamed, unbound, deleted --------------------------------
+
+// Shooter is the first slot: its bind table opens the macro region. The
+// emulated Corvat runs in X-input.
+const ControllerMacroJourney corvatMacros{
+    .emulator = QStringLiteral("corvat"),
+    .kind = DeviceType::Corvat,
+    .profile = QStringLiteral("Shooter"),
+    .cache = &ControllerMacroCacheManager::shared(),
+    .keys = CorvatProfile::fields().keys,
+    .held = [](Journey &j) { return j.deviceAs<EmulatedCorvat>()->block(); },
+    .tableOffset = 500,
+    .mode = GamepadMode::xinputMode,
 };
 
 // --- A stored profile edited off the controller, then loaded ------------------
@@ -279,6 +364,8 @@ TEST(CorvatJourneys, TriggerRange)
     expectJourneys(startOn(QStringLiteral("扳机")), controllerSettingRows(leftTrigger));
 }
 TEST(CorvatJourneys, LightEffect) { expectJourneys(startOn(QStringLiteral("灯光")), controllerSettingRows(effect)); }
+TEST(CorvatJourneys, LightColour) { expectJourneys(startOn(QStringLiteral("灯光")), controllerSettingRows(colour)); }
+TEST(CorvatJourneys, Macros) { expectJourneys(openMacroTab(corvatMacros), controllerMacroRows(corvatMacros)); }
 TEST(CorvatJourneys, Motion) { expectJourneys(startOn(QStringLiteral("体感")), controllerSettingRows(gyroJourney)); }
 TEST(CorvatJourneys, StoredProfileLoadedWithAChangeMadeOffTheController)
 {

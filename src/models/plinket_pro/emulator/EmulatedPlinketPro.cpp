@@ -2,6 +2,7 @@
 
 #include "device/ByteReader.h"
 #include "device/ByteWriter.h"
+#include "device/GamepadEnums.h"
 #include "device/GlobalTool.h"
 #include "models/plinket_pro/PlinketProModel.h"
 
@@ -32,12 +33,32 @@ EmulatedPlinketPro::EmulatedPlinketPro(const HidDeviceInfo &info, QObject *paren
     m_picture = QByteArray(pictureSize, char(0xFF));
 }
 
+std::array<quint32, 24> EmulatedPlinketPro::ownKeyMap(quint16 mode)
+{
+    using K = KeyMap;
+    // Each position sends its own key, as the stick leaves the factory. In
+    // X-input the face buttons sit the other way round; the screenshot
+    // button sends the screenshot in every mode.
+    const bool xinput = mode == quint16(GamepadMode::xinputMode);
+    const std::array<K, 4> face =
+        xinput ? std::array{K::K_B, K::K_A, K::K_Y, K::K_X} : std::array{K::K_A, K::K_B, K::K_X, K::K_Y};
+    const std::array<K, 24> keys = {face[0],      face[1],    face[2],   face[3],    K::K_L1,    K::K_R1,
+                                    K::K_L2,      K::K_R2,    K::K_L3,   K::K_R3,    K::K_Select, K::K_Start,
+                                    K::K_Star,    K::K_Home,  K::K_Up,   K::K_Down,  K::K_Left,  K::K_Right,
+                                    K::K_P1,      K::K_P2,    K::K_P3,   K::K_P4,    K::K_P5,    K::K_ScreenShot};
+    std::array<quint32, 24> out{};
+    std::transform(keys.begin(), keys.end(), out.begin(), [](K k) { return quint32(k); });
+    return out;
+}
+
 QByteArray EmulatedPlinketPro::defaultBlock(quint16 mode)
 {
     PlinketProModel model = PlinketProModel::defaultModel();
     for (auto &f : model.flag)
         f = kValid;
     model.gamepadMode = mode;
+    for (auto &map : model.mapKey)
+        map.key = ownKeyMap(mode);
     auto bytes = model.toBytes();
     return bytes ? *bytes : QByteArray(blockSize, '\0');
 }

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QSet>
 
+#include <array>
 #include <optional>
 
 // The PlinketPro arcade controller as it answers its 0x81 requests: its
@@ -57,8 +58,10 @@ public:
     // The firmware bootloader: firmware packets only.
     bool bootLoader = false;
 
-    // A block with both slots valid, mode word `mode`.
+    // A block with both slots valid, mode word `mode`, every key sending
+    // its own key (`ownKeyMap`).
     static QByteArray defaultBlock(quint16 mode = 0);
+    static std::array<quint32, 24> ownKeyMap(quint16 mode);
     QByteArray block() const { return m_block; }
     void setBlock(const QByteArray &block) { m_block = block.leftJustified(blockSize, '\0', true); }
     // The block as it was at the last save.

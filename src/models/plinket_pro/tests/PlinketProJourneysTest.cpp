@@ -1,16 +1,27 @@
 // The PlinketPro's journeys: its function page opened from the home card,
-// the SOCD mode and the light effect chosen on their tabs, with the emulated
-// controller refusing or unplugged between the steps. The arcade stick has
-// no stick or trigger ranges, no vibration and no motion control: those
-// rows are left out.
+// a key remapped and a combo set on the mapping tab, a macro bound,
+// renamed, unbound and deleted on the macro tab, the SOCD mode and the
+// light effect chosen on their tabs, with the emulated controller refusing
+// or unplugged between the steps. The arcade stick has no stick or trigger
+// ranges, no vibration and no motion control, and keeps no profiles on the
+// computer (its page edits the stick's own first slot): those rows are
+// left out.
 
+#include "support/ControllerMacroJourneys.h"
 #include "support/ControllerSettingJourneys.h"
 
 #include "device/ByteReader.h"
 #include "kit/SOCDCell.h"
+#include "kit/KeyPictureButtons.h"
+#include "models/plinket_pro/PlinketProKeyViews.h"
 #include "models/plinket_pro/PlinketProLightView.h"
+#include "models/plinket_pro/PlinketProMacroView.h"
+#include "models/plinket_pro/PlinketProMappingView.h"
 #include "models/plinket_pro/PlinketProModel.h"
 #include "models/plinket_pro/emulator/EmulatedPlinketPro.h"
+
+#include <QEnterEvent>
+#include <QMap>
 
 namespace {
 
@@ -89,6 +100,286 @@ const QList<JourneyRow> socdRows = {
     }},
 };
 
+// --- Mapping: what the key printed A sends ------------------------------------
+
+// The emulated stick reports Switch mode: its A key is the key type Key_B,
+// the first position of the key map.
+const QString keyA = QStringLiteral("plinketProKey_%1").arg(int(PlinketProKeyType::Key_B));
+
+void openMapping(Journey &j)
+{
+    ASSERT_TRUE(j.openCard(DeviceType::S_PlinketPro));
+    j.idle();
+}
+
+const JourneyStart startOnMapping = [](Journey &j) {
+    j.plug(QStringLiteral("plinketpro"));
+    openMapping(j);
+};
+
+// The two lines of A's tooltip while the pointer is over A.
+std::optional<std::pair<QString, QString>> tooltipOfA(Journey &j)
+{
+    auto *key = j.findAs<PlinketProButtonView>(keyA);
+    const QList<PlinketProMappingView *> tab = j.all<PlinketProMappingView>();
+    if (!key || tab.isEmpty())
+        return std::nullopt;
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QCoreApplication::sendEvent(key, &enter);
+    const KShowView *tip = tab.first()->tooltipView;
+    std::pair<QString, QString> shown{tip->upString(), tip->downString()};
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(key, &leave);
+    return shown;
+}
+
+// What the key sends, as its tooltip names it.
+const JourneyView keyASends{
+    .name = QStringLiteral("key A sends"),
+    .page = [](Journey &j) -> JourneyValue {
+        if (const auto tip = tooltipOfA(j))
+            return tip->second;
+        return std::nullopt;
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        const auto at = PlinketProModel::offset(PlinketProModel::Field::mapKeyRecord, 0);
+        const QByteArray bytes = j.deviceAs<EmulatedPlinketPro>()->block().mid(*at + 4, 4);
+        ByteReader r(bytes);
+        const quint32 word = r.u32();
+        static const QMap<quint32, QString> names = {{0x2000, QStringLiteral("A")},
+                                                     {0x1000, QStringLiteral("B")},
+                                                     {0x400, QStringLiteral("L")},
+                                                     {0x800, QStringLiteral("R")}};
+        return names.value(word, QStringLiteral("0x%1").arg(word, 0, 16));
+    },
+};
+
+// The key opened, `target` picked in the key picker, confirmed.
+const auto mapAto = [](PlinketProKeyType target) {
+    return [target](Journey &j) {
+        j.click(keyA);
+        j.click(QStringLiteral("pickerKey_%1").arg(int(target)));
+        j.click(QStringLiteral("pickerConfirm"));
+    };
+};
+
+const ControllerSettingJourney mapping{
+    .setting = QStringLiteral("key A"),
+    .tab = QStringLiteral("映射"),
+    .view = keyASends,
+    .start = QStringLiteral("A"),
+    .changed = QStringLiteral("L"),
+    .change = mapAto(PlinketProKeyType::Key_L1),
+    .changeOther = mapAto(PlinketProKeyType::Key_R1),
+    .undo = mapAto(PlinketProKeyType::Key_B),
+    .reopen = openMapping,
+};
+
+// --- Combo: the keys the A key presses together -----------------------------
+
+// As the tooltip shows it while the pointer is over A: the keys joined by
+// "+", "none" when A fires no combo.
+const JourneyView comboOfA{
+    .name = QStringLiteral("combo of A"),
+    .page = [](Journey &j) -> JourneyValue {
+        const auto tip = tooltipOfA(j);
+        if (!tip)
+            return std::nullopt;
+        return tip->first == L(QStringLiteral("组合键")) ? tip->second : QStringLiteral("none");
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        static const QMap<quint32, QString> names = {{0x10, QStringLiteral("X")},  {0x20, QStringLiteral("Y")},
+                                                     {0x400, QStringLiteral("L")}, {0x800, QStringLiteral("R")},
+                                                     {0x4000, QStringLiteral("ZL")}, {0x8000, QStringLiteral("ZR")}};
+        const auto at = PlinketProModel::offset(PlinketProModel::Field::comboConfig, 0);
+        const QByteArray record = j.deviceAs<EmulatedPlinketPro>()->block().mid(*at, ComboConfig::size);
+        const auto combos = decodeRecord<ComboConfig>(record);
+        if (!combos)
+            return QStringLiteral("(unreadable combos)");
+        for (const ComboContent &c : combos->comboInfo) {
+            if (c.flag != 0x20200911 || c.triggerPhysicalkey != 0x2000)
+                continue;
+            QStringList keys;
+            for (quint32 m : c.comboKeymask)
+                if (m)
+                    keys << names.value(m, QStringLiteral("0x%1").arg(m, 0, 16));
+            if (!keys.isEmpty())
+                return keys.join(u'+');
+        }
+        return QStringLiteral("none");
+    },
+};
+
+// The picker of A opened, its combo switch flipped, `keys` chosen (none:
+// the combo switched off), confirmed.
+std::function<void(Journey &)> comboOnA(QList<PlinketProKeyType> keys)
+{
+    return [keys](Journey &j) {
+        j.click(keyA);
+        j.click(QStringLiteral("comboSwitch"));
+        for (PlinketProKeyType k : keys)
+            j.click(QStringLiteral("pickerKey_%1").arg(int(k)));
+        j.click(QStringLiteral("pickerConfirm"));
+    };
+}
+
+const ControllerSettingJourney combo{
+    .setting = QStringLiteral("combo on A"),
+    .tab = QStringLiteral("映射"),
+    .view = comboOfA,
+    .start = QStringLiteral("none"),
+    .changed = QStringLiteral("L+R"),
+    .change = comboOnA({PlinketProKeyType::Key_L1, PlinketProKeyType::Key_R1}),
+    .changeOther = comboOnA({PlinketProKeyType::Key_L1, PlinketProKeyType::Key_R2}),
+    .undo = comboOnA({}),
+    .reopen = openMapping,
+};
+
+// The keys the mapping tab marks as changed.
+const JourneyView markedKeys{
+    .name = QStringLiteral("keys marked as changed"),
+    .page = [](Journey &j) -> JourneyValue {
+        QStringList marked;
+        for (PlinketProButtonView *key : j.all<PlinketProButtonView>())
+            if (key->isChangeKey)
+                marked << key->objectName();
+        return marked.join(u' ');
+    },
+};
+
+QList<JourneyRow> mappingRows()
+{
+    QList<JourneyRow> rows = controllerSettingRows(mapping);
+    // A stick as it leaves the factory: every key sends itself.
+    rows.prepend({QStringLiteral("a fresh stick: no key marked"), {markedKeys, keyASends}, {
+        {.what = "the mapping tab as it opens", .act = [](Journey &) {}, .holdsEach = {QString(), "A"}},
+    }});
+    return rows;
+}
+
+// --- Macros: bound to A, renamed, unbound, deleted ----------------------------
+// The arcade stick has no profile list: its function page opens from the
+// card, the macro tab is one of its tabs and the keys are its own buttons.
+
+const ControllerMacroJourney plinketProMacros{
+    .emulator = QStringLiteral("plinketpro"),
+    .kind = DeviceType::S_PlinketPro,
+    .cache = &ControllerMacroCacheManager::plinketPro(),
+    .keys = &PlinketProMacroView::catalogue(),
+    .held = [](Journey &j) { return j.deviceAs<EmulatedPlinketPro>()->block(); },
+    .tableOffset = 1136, // the first slot's bind table
+};
+
+const QString macroKeyA = QStringLiteral("plinketProMacroKey_%1").arg(int(PlinketProKeyType::Key_B));
+constexpr quint32 kBitOfA = 0x2000;
+
+void showPlinketProMacros(Journey &j)
+{
+    ASSERT_TRUE(j.openCard(DeviceType::S_PlinketPro));
+    j.idle();
+    j.click(QStringLiteral("宏"));
+    j.idle();
+    j.click(macroKeyA);
+    j.idle();
+}
+
+const JourneyStart startOnMacros = [](Journey &j) {
+    ControllerMacroDataModel jump;
+    jump.model.setNameText(QStringLiteral("Jump"));
+    jump.model.maxSteps = 2;
+    jump.model.cyclesNum = 1;
+    jump.lundenDatas = {RecordContent{30, 0x10, 0, 0x8080, 0x8080}, RecordContent{30, 0x11, 0, 0x8080, 0x8080}};
+    plinketProMacros.cache->saveMacros({jump}, plinketProMacros.mode);
+    j.plug(plinketProMacros.emulator);
+    showPlinketProMacros(j);
+};
+
+// The macro A runs: on the page, the list rows marked for the picked A;
+// on the stick, the bound macros whose keys hold A's bit.
+const JourneyView macroOfKeyA{
+    .name = QStringLiteral("macro of A"),
+    .page = [](Journey &j) -> JourneyValue {
+        auto *list = j.findAs<ControllerMacroList>(QStringLiteral("宏列表"));
+        if (!list)
+            return std::nullopt;
+        QStringList marked;
+        for (LeftTableViewCell *row : list->findChildren<LeftTableViewCell *>())
+            if (row->isVisible() && row->isHighlight())
+                marked << row->accessibleName();
+        return marked.isEmpty() ? QStringLiteral("none") : marked.join(QStringLiteral(", "));
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        QStringList bound;
+        for (const RecordMacroContent &r : heldMacros(j, plinketProMacros))
+            if (r.keyMap & kBitOfA)
+                bound << r.nameText();
+        return bound.isEmpty() ? QStringLiteral("none") : bound.join(QStringLiteral(", "));
+    },
+};
+
+QList<JourneyRow> plinketProMacroRows()
+{
+    using Fault = EmulatedDevice::RequestFault;
+    const JourneyView names = macroNames(plinketProMacros);
+    const auto failing = [](Fault fault, int count, std::function<void(Journey &)> act) {
+        return [fault, count, act](Journey &j) {
+            j.fail(kWrite, count, fault);
+            act(j);
+        };
+    };
+    const auto bind = jumpMenu(QStringLiteral("启用"));
+    const auto reopen = [](Journey &j) {
+        j.back();
+        j.idle();
+        showPlinketProMacros(j);
+    };
+    return {
+        {"macro bound: change, leave, reopen", {macroOfKeyA}, {
+            {.what = "Jump bound to A", .act = bind, .holds = "Jump"},
+            {.what = "back, the macros again, A picked", .act = reopen, .holds = "Jump"},
+        }},
+        {"macro bound: two quick binds, both refused", {macroOfKeyA}, {
+            {.what = "Jump bound to A twice, every write refused",
+             .act = failing(Fault::Refuse, 2,
+                            [bind](Journey &j) {
+                                bind(j);
+                                bind(j);
+                            }),
+             .outcome = JourneyOutcome::ToldFailure, .holds = "none"},
+        }},
+        {"macro bound: refused, then accepted", {macroOfKeyA}, {
+            {.what = "Jump bound to A, refused", .act = failing(Fault::Refuse, 1, bind),
+             .outcome = JourneyOutcome::ToldFailure, .holds = "none"},
+            {.what = "Jump bound to A again", .act = bind, .holds = "Jump"},
+        }},
+        {"macro bound: unplugged before the answer", {macroOfKeyA}, {
+            {.what = "Jump bound to A, the stick leaves as the write arrives",
+             .act = failing(Fault::Unplug, 1, bind), .outcome = JourneyOutcome::Settled, .holds = "none"},
+        }},
+        {"macro renamed while bound", {macroOfKeyA, names}, {
+            {.what = "Jump bound to A", .act = bind, .holdsEach = {"Jump", "Jump"}},
+            {.what = "renamed Hop", .act = renameJump(QStringLiteral("Hop")), .holdsEach = {"Hop", "Hop"}},
+            {.what = "back, the macros again", .act = reopen, .holdsEach = {"Hop", "Hop"}},
+        }},
+        {"macro unbound", {macroOfKeyA, names}, {
+            {.what = "Jump bound to A", .act = bind, .holdsEach = {"Jump", "Jump"}},
+            {.what = "Jump taken off A", .act = jumpMenu(QStringLiteral("移除")), .holdsEach = {"none", "Jump"}},
+            {.what = "back, the macros again", .act = reopen, .holdsEach = {"none", "Jump"}},
+        }},
+        {"macro deleted", {macroOfKeyA, names}, {
+            {.what = "Jump deleted", .act = jumpMenu(QStringLiteral("删除")), .holdsEach = {"none", ""}},
+            {.what = "back, the macros again", .act = reopen, .holdsEach = {"none", ""}},
+        }},
+        {"macro bound: language switch", {macroOfKeyA, markedTabView()}, {
+            {.what = "Jump bound to A", .act = bind, .holdsEach = {"Jump", L(QStringLiteral("宏"))}},
+            {.what = "switch to Chinese", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("zh-Hans")); },
+             .holdsEach = {"Jump", "宏"}},
+            {.what = "Jump taken off A, in Chinese", .act = jumpMenu(QStringLiteral("移除")),
+             .holdsEach = {"none", "宏"}},
+        }},
+    };
+}
+
 // --- Lighting: the effect of the keys' lights ---------------------------------
 
 void openLighting(Journey &j)
@@ -138,5 +429,8 @@ const ControllerSettingJourney effect{
 
 } // namespace
 
+TEST(PlinketProJourneys, Mapping) { expectJourneys(startOnMapping, mappingRows()); }
+TEST(PlinketProJourneys, Combo) { expectJourneys(startOnMapping, controllerSettingRows(combo)); }
+TEST(PlinketProJourneys, Macros) { expectJourneys(startOnMacros, plinketProMacroRows()); }
 TEST(PlinketProJourneys, Socd) { expectJourneys(openSocd, socdRows); }
 TEST(PlinketProJourneys, LightEffect) { expectJourneys(startOnLighting, controllerSettingRows(effect)); }

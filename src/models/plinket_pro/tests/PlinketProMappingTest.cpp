@@ -311,3 +311,23 @@ TEST_F(PlinketProMappingTest, TheKeyboardReachesTheMarkers)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(view->picker(), nullptr);
 }
+
+// A stick as it leaves the factory marks no key as remapped, in X-input
+// (the face keys the other way round) as in the other modes.
+TEST(PlinketProFreshStick, MarksNoKeyAsRemappedInAnyMode)
+{
+    for (const GamepadMode mode : {GamepadMode::switchMode, GamepadMode::dinputMode, GamepadMode::xinputMode}) {
+        SCOPED_TRACE(int(mode));
+        const auto model = PlinketProModel::fromBytes(EmulatedPlinketPro::defaultBlock(quint16(mode)));
+        ASSERT_TRUE(model.has_value());
+        const auto slot = model->slotModel(0);
+        ASSERT_TRUE(slot.has_value());
+        const PlinketProSingleModel kept = PlinketProConfigData::shared().currentPlinketProConfig;
+        const GamepadMode platform = GamepadManager::shared().currentPlatform;
+        PlinketProConfigData::shared().currentPlinketProConfig = *slot;
+        GamepadManager::shared().currentPlatform = mode;
+        EXPECT_TRUE(PlinketProComboManager().remappedKeys().isEmpty());
+        PlinketProConfigData::shared().currentPlinketProConfig = kept;
+        GamepadManager::shared().currentPlatform = platform;
+    }
+}
