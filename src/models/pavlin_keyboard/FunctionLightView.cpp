@@ -15,12 +15,40 @@
 namespace {
 // The shown mode's view starts this far below the light view's top.
 constexpr int viewTop = 20;
+
+// The effect view of the Pavlin keyboard: each light packet (0xA6, 0xA8)
+// is heard to the keyboard's acknowledgement, an error answer, the
+// keyboard's removal or the channel's time-out.
+class PavlinCombineLightView : public KeyboardLightEffectView
+{
+public:
+    PavlinCombineLightView(HIDManager *hub, QWidget *parent)
+        : KeyboardLightEffectView(hub, parent), m_channel(new PavlinKeyboardChannel(hub, this))
+    {
+    }
+
+protected:
+    bool writeLedPacket(PavlinCmd, const QByteArray &packet, LedAnswer done) override
+    {
+        const bool sent = m_channel->request(packet, [done](const ChunkedTransfer::WriteResult &r) {
+            if (!r)
+                debugLog() << QStringLiteral("灯光写入失败: ") + r.error();
+            done(r.has_value());
+        });
+        if (!sent)
+            done(false);
+        return true;
+    }
+
+private:
+    PavlinKeyboardChannel *m_channel;
+};
 } // namespace
 
 FunctionLightView::FunctionLightView(HIDManager *hub, QWidget *parent)
     : QWidget(parent), m_hub(hub ? hub : HIDManager::shared())
 {
-    m_lightView = new KeyboardLightEffectView(m_hub, this);
+    m_lightView = new PavlinCombineLightView(m_hub, this);
     m_singlelightView = new KeyboardLightView(m_hub, this);
     m_lightView->hide();
     m_singlelightView->hide();
