@@ -93,3 +93,63 @@ inline JourneyView singleEffectJourneyView(KeyboardEffectsOf effects, KeyboardBl
         },
     };
 }
+
+// A keyboard's light journey on its function page `Page` (a tab bar
+// `topView`): `openTab` shows a tab of the keyboard's own profile from
+// wherever the user is, `effects` is the effect view on show; a change
+// sends `writesPerChange` light writes of kind `write`. After a language
+// switch the light tab is still shown and marked, its titles in the
+// language chosen.
+template <class Page>
+LightJourney keyboardLightJourney(std::function<bool(Journey &, FunctionType)> openTab, KeyboardEffectsOf effects,
+                                  JourneyView view, quint32 write, int writesPerChange)
+{
+    const auto showTab = [](FunctionType tab) {
+        return [tab](Journey &j) {
+            Page *f = j.pageAs<Page>();
+            ASSERT_NE(f, nullptr);
+            j.click(f->topView->button(tab));
+        };
+    };
+    return {
+        .openLights = [openTab](Journey &j) { return openTab(j, FunctionType::light); },
+        .showOtherTab = showTab(FunctionType::key),
+        .showLightTab = showTab(FunctionType::light),
+        .lightWrite = write,
+        .writesPerChange = writesPerChange,
+        .expectLightTabIn =
+            [effects](Journey &j, bool chinese) {
+                Page *f = j.pageAs<Page>();
+                ASSERT_NE(f, nullptr);
+                EXPECT_EQ(f->topView->selected(), FunctionType::light);
+                KeyboardLightEffectView *v = effects(j);
+                ASSERT_NE(v, nullptr);
+                EXPECT_EQ(v->effectRow()->leftLb->text() == QStringLiteral("效果"), chinese);
+            },
+        .view = std::move(view),
+    };
+}
+
+// The effect chosen, breathing (6) then ripple (7), on a keyboard holding
+// the single effect (3).
+inline LightJourney effectChoiceJourney(LightJourney l, KeyboardEffectsOf effects)
+{
+    l.first = [effects](Journey &j) { chooseJourneyEffect(j, effects(j), 6); };
+    l.firstHolds = QStringLiteral("6");
+    l.second = [effects](Journey &j) { chooseJourneyEffect(j, effects(j), 7); };
+    l.secondHolds = QStringLiteral("7");
+    l.held = QStringLiteral("3");
+    return l;
+}
+
+// The single effect, held at full brightness in white: blue, then the
+// brightness slider's middle (where it falls is the page's measure: after
+// it the views only have to agree).
+inline LightJourney singleEffectJourney(LightJourney l, KeyboardEffectsOf effects)
+{
+    l.first = [effects](Journey &j) { swatchJourney(j, effects(j), 2); };
+    l.firstHolds = QStringLiteral("255 #0000ff");
+    l.second = [effects](Journey &j) { halfBrightJourney(j, effects(j)); };
+    l.held = QStringLiteral("255 #ffffff");
+    return l;
+}

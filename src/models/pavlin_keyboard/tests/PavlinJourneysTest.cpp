@@ -164,69 +164,20 @@ std::optional<QByteArray> pvJourneyBlock(Journey &j)
     return k->configBlock();
 }
 
-void pvJourneyShowTab(Journey &j, FunctionType tab)
-{
-    PavlinFunctionVC *f = pvJourneyPage(j);
-    ASSERT_NE(f, nullptr);
-    j.click(f->topView->button(tab));
-}
-
-// After a language switch on the light tab: still shown and marked, its
-// titles in the language chosen.
-void pvJourneyLightTabIn(Journey &j, bool chinese)
-{
-    PavlinFunctionVC *f = pvJourneyPage(j);
-    ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->topView->selected(), FunctionType::light);
-    KeyboardLightEffectView *v = pvJourneyEffects(j);
-    ASSERT_NE(v, nullptr);
-    EXPECT_EQ(v->effectRow()->leftLb->text() == QStringLiteral("效果"), chinese);
-}
-
 LightJourney pvLightJourney(JourneyView view)
 {
-    return {
-        .openLights = [](Journey &j) { return pvJourneyOpenTab(j, FunctionType::light); },
-        .showOtherTab = [](Journey &j) { pvJourneyShowTab(j, FunctionType::key); },
-        .showLightTab = [](Journey &j) { pvJourneyShowTab(j, FunctionType::light); },
-        .lightWrite = pvLightWrite,
-        .writesPerChange = 2,
-        .expectLightTabIn = pvJourneyLightTabIn,
-        .view = std::move(view),
-    };
-}
-
-// Breathing, then ripple.
-LightJourney pvEffectJourney()
-{
-    LightJourney l = pvLightJourney(keyboardEffectJourneyView(pvJourneyEffects, pvJourneyBlock));
-    l.first = [](Journey &j) { chooseJourneyEffect(j, pvJourneyEffects(j), 6); };
-    l.firstHolds = QStringLiteral("6");
-    l.second = [](Journey &j) { chooseJourneyEffect(j, pvJourneyEffects(j), 7); };
-    l.secondHolds = QStringLiteral("7");
-    l.held = QStringLiteral("3");
-    return l;
-}
-
-// Blue, then the brightness slider's middle (where it falls is the page's
-// measure: after it the views only have to agree).
-LightJourney pvSingleJourney()
-{
-    LightJourney l = pvLightJourney(singleEffectJourneyView(pvJourneyEffects, pvJourneyBlock));
-    l.first = [](Journey &j) { swatchJourney(j, pvJourneyEffects(j), 2); };
-    l.firstHolds = QStringLiteral("255 #0000ff");
-    l.second = [](Journey &j) { halfBrightJourney(j, pvJourneyEffects(j)); };
-    l.held = QStringLiteral("255 #ffffff");
-    return l;
+    return keyboardLightJourney<PavlinFunctionVC>(pvJourneyOpenTab, pvJourneyEffects, std::move(view), pvLightWrite, 2);
 }
 
 TEST(PavlinJourneys, LightEffect)
 {
-    expectJourneys(pvJourneyStartOn(FunctionType::light), lightJourneyRows(pvEffectJourney()));
+    expectJourneys(pvJourneyStartOn(FunctionType::light), lightJourneyRows(effectChoiceJourney(
+        pvLightJourney(keyboardEffectJourneyView(pvJourneyEffects, pvJourneyBlock)), pvJourneyEffects)));
 }
 TEST(PavlinJourneys, SingleEffectBrightnessAndColour)
 {
-    expectJourneys(pvJourneyStartOn(FunctionType::light), lightJourneyRows(pvSingleJourney()));
+    expectJourneys(pvJourneyStartOn(FunctionType::light), lightJourneyRows(singleEffectJourney(
+        pvLightJourney(singleEffectJourneyView(pvJourneyEffects, pvJourneyBlock)), pvJourneyEffects)));
 }
 
 // --- Macros ----------------------------------------------------------------

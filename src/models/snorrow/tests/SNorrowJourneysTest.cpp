@@ -157,69 +157,21 @@ std::optional<QByteArray> snJourneyBlock(Journey &j)
     return k->configBlock();
 }
 
-void snJourneyShowTab(Journey &j, FunctionType tab)
-{
-    SNorrowKBFunctionVC *f = snJourneyPage(j);
-    ASSERT_NE(f, nullptr);
-    j.click(f->topView->button(tab));
-}
-
-// After a language switch on the light tab: still shown and marked, its
-// titles in the language chosen.
-void snJourneyLightTabIn(Journey &j, bool chinese)
-{
-    SNorrowKBFunctionVC *f = snJourneyPage(j);
-    ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->topView->selected(), FunctionType::light);
-    SNorrowKBCombineLightView *v = snJourneyEffects(j);
-    ASSERT_NE(v, nullptr);
-    EXPECT_EQ(v->effectRow()->leftLb->text() == QStringLiteral("效果"), chinese);
-}
-
 LightJourney snLightJourney(JourneyView view)
 {
-    return {
-        .openLights = [](Journey &j) { return snJourneyOpenTab(j, FunctionType::light); },
-        .showOtherTab = [](Journey &j) { snJourneyShowTab(j, FunctionType::key); },
-        .showLightTab = [](Journey &j) { snJourneyShowTab(j, FunctionType::light); },
-        .lightWrite = snLightWrite,
-        .writesPerChange = 2,
-        .expectLightTabIn = snJourneyLightTabIn,
-        .view = std::move(view),
-    };
-}
-
-// Breathing, then ripple.
-LightJourney snEffectJourney()
-{
-    LightJourney l = snLightJourney(keyboardEffectJourneyView(snJourneyEffectView, snJourneyBlock));
-    l.first = [](Journey &j) { chooseJourneyEffect(j, snJourneyEffects(j), 6); };
-    l.firstHolds = QStringLiteral("6");
-    l.second = [](Journey &j) { chooseJourneyEffect(j, snJourneyEffects(j), 7); };
-    l.secondHolds = QStringLiteral("7");
-    l.held = QStringLiteral("3");
-    return l;
-}
-
-// Blue, then the brightness slider's middle (where it falls is the page's
-// measure: after it the views only have to agree).
-LightJourney snSingleJourney()
-{
-    LightJourney l = snLightJourney(singleEffectJourneyView(snJourneyEffectView, snJourneyBlock));
-    l.first = [](Journey &j) { swatchJourney(j, snJourneyEffects(j), 2); };
-    l.firstHolds = QStringLiteral("255 #0000ff");
-    l.second = [](Journey &j) { halfBrightJourney(j, snJourneyEffects(j)); };
-    l.held = QStringLiteral("255 #ffffff");
-    return l;
+    return keyboardLightJourney<SNorrowKBFunctionVC>(snJourneyOpenTab, snJourneyEffectView, std::move(view),
+                                                     snLightWrite, 2);
 }
 
 TEST(SNorrowJourneys, LightEffect)
 {
-    expectJourneys(snJourneyStartOn(FunctionType::light), lightJourneyRows(snEffectJourney()));
+    expectJourneys(snJourneyStartOn(FunctionType::light), lightJourneyRows(effectChoiceJourney(
+        snLightJourney(keyboardEffectJourneyView(snJourneyEffectView, snJourneyBlock)), snJourneyEffectView)));
 }
 TEST(SNorrowJourneys, SingleEffectBrightnessAndColour)
 {
-    expectJourneys(snJourneyStartOn(FunctionType::light), lightJourneyRows(snSingleJourney()));
+    expectJourneys(snJourneyStartOn(FunctionType::light), lightJourneyRows(singleEffectJourney(
+        snLightJourney(singleEffectJourneyView(snJourneyEffectView, snJourneyBlock)), snJourneyEffectView)));
 }
 
 // --- Macros ----------------------------------------------------------------
