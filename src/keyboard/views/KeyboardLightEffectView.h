@@ -69,6 +69,7 @@ public:
     QWidget *centerPanel() const { return m_centerView; }
     QWidget *rightPanel() const { return m_rightView; }
     const QList<KColorButton *> &swatches() const { return m_swatches; }
+    KTitleBackGroundButton *customTab() const { return m_customTab; }
 
     void effectChosen(int index);
     void rippleChosen(int index);

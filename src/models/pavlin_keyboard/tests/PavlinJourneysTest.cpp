@@ -11,6 +11,8 @@
 #include "models/pavlin_keyboard/FunctionDownView.h"
 #include "models/pavlin_keyboard/FunctionLightView.h"
 #include "models/pavlin_keyboard/PavlinMacroManager.h"
+#include "keyboard/views/KeyboardLightView.h"
+#include "kit/KTextButtons.h"
 #include "models/pavlin_keyboard/PavlinConfigVC.h"
 #include "models/pavlin_keyboard/PavlinFunctionVC.h"
 #include "models/pavlin_keyboard/emulator/EmulatedPavlinKeyboard.h"
@@ -174,6 +176,32 @@ TEST(PavlinJourneys, LightEffect)
     expectJourneys(pvJourneyStartOn(FunctionType::light), lightJourneyRows(effectChoiceJourney(
         pvLightJourney(keyboardEffectJourneyView(pvJourneyEffects, pvJourneyBlock)), pvJourneyEffects)));
 }
+// The light tab's two modes: the per-key colours, then the effects again
+// (each switch writes the per-key flag; showing the effects again sends the
+// effect's record once more).
+TEST(PavlinJourneys, LightModes)
+{
+    const JourneyView effect = keyboardEffectJourneyView(pvJourneyEffects, pvJourneyBlock);
+    const QList<JourneyRow> rows = {
+        {"per-key colours, then the effects again",
+         {effect},
+         {
+             {.what = "the per-key tab, then the preset tab",
+              .act =
+                  [](Journey &j) {
+                      PavlinFunctionVC *f = pvJourneyPage(j);
+                      ASSERT_NE(f, nullptr);
+                      j.click(static_cast<QWidget *>(f->lightView->lightView()->customTab()));
+                      j.idle();
+                      ASSERT_TRUE(f->lightView->isCustomMode());
+                      j.click(static_cast<QWidget *>(f->lightView->singlelightView()->presetTab()));
+                  },
+              .holds = "3"},
+         }},
+    };
+    expectJourneys(pvJourneyStartOn(FunctionType::light), rows);
+}
+
 TEST(PavlinJourneys, SingleEffectBrightnessAndColour)
 {
     expectJourneys(pvJourneyStartOn(FunctionType::light), lightJourneyRows(singleEffectJourney(
