@@ -90,6 +90,23 @@ void EmulatedKeyboard::writeInto(QByteArray &block, quint32 offset, const QByteA
     block.replace(offset, data.size(), data);
 }
 
+std::optional<quint32> EmulatedKeyboard::requestKind(const QByteArray &report) const
+{
+    if (!report.startsWith(m_prefix) || report.size() < m_prefix.size() + 8)
+        return std::nullopt;
+    return quint8(report.at(m_prefix.size()));
+}
+
+bool EmulatedKeyboard::refuseRequest(const QByteArray &report)
+{
+    const auto cmd = requestKind(report);
+    if (!cmd)
+        return false;
+    ByteReader r(QByteArrayView(report).sliced(m_prefix.size() + 4));
+    refuse(quint8(*cmd), r.u32());
+    return true;
+}
+
 void EmulatedKeyboard::handleOutputReport(const QByteArray &report)
 {
     if (!report.startsWith(m_prefix))

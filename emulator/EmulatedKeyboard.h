@@ -74,6 +74,10 @@ public:
 
 protected:
     void handleOutputReport(const QByteArray &report) override;
+    // A request's kind for the journeys' faults: its header's command; a
+    // refused one gets the error answer naming it.
+    std::optional<quint32> requestKind(const QByteArray &report) const override;
+    bool refuseRequest(const QByteArray &report) override;
 
     // For keyboards that answer more commands: the prefix their packets
     // start with, the fault settings, and the block helpers (a read answer

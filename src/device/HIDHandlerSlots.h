@@ -36,6 +36,8 @@ struct HIDHandlerSlots {
     std::function<void(Bytes)> handlerPavlinReadFlashComplete;
     std::function<void()> handlerPavlinWRITE_CUSTOM_COLORComplete;
     std::function<void()> handlerPavlinWRITE_RESERVE2Complete;
+    // The acknowledgement of a light write (0xA6).
+    std::function<void()> handlerPavlinWriteLedDataComplete;
     std::function<void()> handlerPavlinERASE_CUSTOM_COLOR_4KComplete;
     std::function<void(Bytes)> handlerPavlinReadCustomColorComplete;
     // A Pavlin keyboard's error reply (status 4), the whole report.

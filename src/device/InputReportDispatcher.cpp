@@ -247,6 +247,7 @@ void InputReportDispatcher::keyboardReply(const QByteArray &r)
         break;
     case 0xA6:
         debugLog() << QStringLiteral("灯光设置回调");
+        callSlot(m_hub.handlerPavlinWriteLedDataComplete);
         break;
     case 0xA7:
         debugLog() << QStringLiteral("写入配置成功！！！");

@@ -507,10 +507,31 @@ void KeyboardLightEffectView::sendLed(PavlinCmd cmd, quint32 offset, const QByte
 {
     if (!hasKeyboard())
         return;
-    PavlinHeader h = PavlinHeader::command(cmd);
-    h.len = quint8(payload.size());
-    h.offset = offset;
-    writeLedPacket(cmd, h.toBytes() + payload);
+    m_ledQueue.append({cmd, offset, payload});
+    sendNextLed();
+}
+
+void KeyboardLightEffectView::sendNextLed()
+{
+    while (!m_ledOut && !m_ledQueue.isEmpty()) {
+        const LedWrite w = m_ledQueue.takeFirst();
+        PavlinHeader h = PavlinHeader::command(w.cmd);
+        h.len = quint8(w.payload.size());
+        h.offset = w.offset;
+        m_ledOut = true;
+        QPointer<KeyboardLightEffectView> self(this);
+        const bool answered = writeLedPacket(w.cmd, h.toBytes() + w.payload, [self, w](bool ok) {
+            if (!self)
+                return;
+            self->m_ledOut = false;
+            if (!ok)
+                self->m_ledQueue.clear();
+            self->lightWriteEnded(w.offset, w.payload, ok);
+            self->sendNextLed();
+        });
+        if (!answered)
+            m_ledOut = false;
+    }
 }
 
 namespace {
@@ -563,9 +584,10 @@ void KeyboardLightEffectView::lightWriteEnded(quint32 offset, const QByteArray &
 
 void KeyboardLightEffectView::readEnableByte(KeyboardColourBlock::ByteDone done) { m_block.readEnableByte(std::move(done)); }
 
-void KeyboardLightEffectView::writeLedPacket(PavlinCmd cmd, const QByteArray &packet)
+bool KeyboardLightEffectView::writeLedPacket(PavlinCmd cmd, const QByteArray &packet, LedAnswer)
 {
     m_hub->connectedPavlinKBDevice->sendCommand(cmd, packet);
+    return false;
 }
 
 void KeyboardLightEffectView::setKeyboardEffects(const QList<LED_THEME_TYPE> &byNumber, bool fixedColours)

@@ -69,6 +69,7 @@ public:
     QWidget *centerPanel() const { return m_centerView; }
     QWidget *rightPanel() const { return m_rightView; }
     const QList<KColorButton *> &swatches() const { return m_swatches; }
+    KTitleBackGroundButton *customTab() const { return m_customTab; }
 
     void effectChosen(int index);
     void rippleChosen(int index);
@@ -124,20 +125,37 @@ protected:
     virtual const KeyboardMappingInfo &shownProfile() const;
     virtual int editPause() const { return debounceMs; }
     virtual bool checksConfigEnabled() const { return true; }
-    // Writes one light packet (header and payload) to the keyboard; through
-    // the hub's keyboard device unless said otherwise.
-    virtual void writeLedPacket(PavlinCmd cmd, const QByteArray &packet);
+    // Writes one light packet (header and payload) to the keyboard. A
+    // keyboard that answers its light packets returns true and calls
+    // `done` once, when the packet ended: true taken, false refused,
+    // unanswered or the keyboard gone. One that does not (the default:
+    // through the hub's keyboard device, sent and left) returns false and
+    // never calls `done`.
+    using LedAnswer = std::function<void(bool ok)>;
+    virtual bool writeLedPacket(PavlinCmd cmd, const QByteArray &packet, LedAnswer done);
     // Reads the keyboard's enable byte (36) for the check after a write;
     // through the colour block unless said otherwise.
     virtual void readEnableByte(KeyboardColourBlock::ByteDone done);
-    // For a keyboard whose light packets are answered: the write of
-    // `payload` at `offset` ended. What the keyboard took (the current
-    // effect, an effect's record) is what it holds; a refused or unanswered
-    // write is told ("灯光保存失败") and the view, and the profile being
-    // edited, go back to the effect and values the keyboard holds.
-    void lightWriteEnded(quint32 offset, const QByteArray &payload, bool ok);
 
 private:
+    // Light packets go out one at a time: each answered one waits for its
+    // answer before the next; a refused or unanswered one drops those
+    // queued after it.
+    struct LedWrite {
+        PavlinCmd cmd;
+        quint32 offset;
+        QByteArray payload;
+    };
+    void sendNextLed();
+    // The write of `payload` at `offset` ended. What the keyboard took (the
+    // current effect, an effect's record) is what it holds; a refused or
+    // unanswered write is told ("灯光保存失败") and the view, and the
+    // profile being edited, go back to the effect and values the keyboard
+    // holds.
+    void lightWriteEnded(quint32 offset, const QByteArray &payload, bool ok);
+    QList<LedWrite> m_ledQueue;
+    bool m_ledOut = false;
+
     QList<LED_THEME_TYPE> m_effects;
     bool m_fixedColours = false;
     enum Task { BrightnessTask, SpeedTask, StarTask, ColorTask, AlertTask, CanShowTask, InitTask };

@@ -15,16 +15,101 @@
 namespace {
 // The shown mode's view starts this far below the light view's top.
 constexpr int viewTop = 20;
+
+} // namespace
+
+// The light tab's requests, one after another over one channel: the
+// per-key flag writes and the effect view's light packets share the hub's
+// answer slots, so a second request waits until the first has ended.
+class PavlinLightRequests : public QObject
+{
+public:
+    PavlinLightRequests(HIDManager *hub, QObject *parent) : QObject(parent), m_channel(new PavlinKeyboardChannel(hub, this)) {}
+
+    bool hasKeyboard() const { return m_channel->hasKeyboard(); }
+    bool isBusy() const { return m_channel->isBusy() || !m_waiting.isEmpty(); }
+
+    // False, and nothing queued, without a keyboard.
+    bool request(const QByteArray &packet, ChunkedTransfer::WriteCompletion done)
+    {
+        if (!hasKeyboard())
+            return false;
+        m_waiting.append({packet, std::move(done)});
+        sendNext();
+        return true;
+    }
+
+    void cancel()
+    {
+        m_waiting.clear();
+        m_channel->cancel();
+    }
+
+private:
+    struct Waiting {
+        QByteArray packet;
+        ChunkedTransfer::WriteCompletion done;
+    };
+    void sendNext()
+    {
+        while (!m_channel->isBusy() && !m_waiting.isEmpty()) {
+            Waiting w = m_waiting.takeFirst();
+            QPointer<PavlinLightRequests> self(this);
+            const auto done = w.done;
+            const bool sent = m_channel->request(w.packet, [self, done](const ChunkedTransfer::WriteResult &r) {
+                if (done)
+                    done(r);
+                if (self)
+                    self->sendNext();
+            });
+            if (!sent && done)
+                done(std::unexpected(ChunkedTransfer::noDeviceText()));
+        }
+    }
+
+    PavlinKeyboardChannel *m_channel;
+    QList<Waiting> m_waiting;
+};
+
+namespace {
+// The effect view of the Pavlin keyboard: each light packet (0xA6, 0xA8)
+// is heard to the keyboard's acknowledgement, an error answer, the
+// keyboard's removal or the channel's time-out, in turn with the tab's
+// other requests.
+class PavlinCombineLightView : public KeyboardLightEffectView
+{
+public:
+    PavlinCombineLightView(HIDManager *hub, PavlinLightRequests *requests, QWidget *parent)
+        : KeyboardLightEffectView(hub, parent), m_requests(requests)
+    {
+    }
+
+protected:
+    bool writeLedPacket(PavlinCmd, const QByteArray &packet, LedAnswer done) override
+    {
+        const bool sent = m_requests && m_requests->request(packet, [done](const ChunkedTransfer::WriteResult &r) {
+            if (!r)
+                debugLog() << QStringLiteral("灯光写入失败: ") + r.error();
+            done(r.has_value());
+        });
+        if (!sent)
+            done(false);
+        return true;
+    }
+
+private:
+    QPointer<PavlinLightRequests> m_requests;
+};
 } // namespace
 
 FunctionLightView::FunctionLightView(DeviceHub *hub, QWidget *parent)
     : QWidget(parent), m_hub(hub ? hub : DeviceHub::shared())
 {
-    m_lightView = new KeyboardLightEffectView(m_hub, this);
+    m_channel = new PavlinLightRequests(m_hub, this);
+    m_lightView = new PavlinCombineLightView(m_hub, m_channel, this);
     m_singlelightView = new KeyboardLightView(m_hub, this);
     m_lightView->hide();
     m_singlelightView->hide();
-    m_channel = new PavlinKeyboardChannel(m_hub, this);
     m_config = KSaveKeyData::shared().currentPavlinKbConfig;
 
     setAutoFillBackground(true);
@@ -94,11 +179,9 @@ void FunctionLightView::writeFlag(bool custom)
 {
     if (!m_channel->hasKeyboard())
         return;
-    // A newer switch replaces a write still waiting: only the last flag
-    // matters to the keyboard.
+    // A newer switch makes the answer to a write still waiting of no
+    // interest: only the last flag matters to the user.
     const int generation = ++m_generation;
-    if (m_channel->isBusy())
-        m_channel->cancel();
     QPointer<FunctionLightView> self(this);
     const bool sent = m_channel->request(flagPacket(custom), [self, generation, custom](const ChunkedTransfer::WriteResult &r) {
         if (!self || generation != self->m_generation)

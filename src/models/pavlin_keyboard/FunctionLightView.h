@@ -9,7 +9,7 @@
 class DeviceHub;
 class KeyboardLightEffectView;
 class KeyboardLightView;
-class PavlinKeyboardChannel;
+class PavlinLightRequests;
 
 // The light tab of the Pavlin keyboard's function page: the per-key colour
 // view or the light effect view, exactly one of them on screen. The mode
@@ -66,7 +66,7 @@ private:
     QPointer<DeviceHub> m_hub;
     KeyboardLightEffectView *m_lightView = nullptr;
     KeyboardLightView *m_singlelightView = nullptr;
-    PavlinKeyboardChannel *m_channel = nullptr;
+    PavlinLightRequests *m_channel = nullptr;
     KeyboardMappingInfo m_config;
     bool m_custom = false;
     int m_generation = 0;

@@ -148,6 +148,8 @@ void PavlinKeyboardChannel::installFeeds()
     h.handlerPavlinERASE_CUSTOM_COLOR_4KComplete = feed;
     h.handlerPavlinWRITE_CUSTOM_COLORComplete = feed;
     h.handlerPavlinReadCustomColorComplete = feed;
+    h.handlerPavlinWriteLedDataComplete = feed;
+    h.handlerPavlinWRITE_RESERVE2Complete = feed;
     h.handlerPavlinErrorReply = feed;
 }
 
@@ -170,6 +172,8 @@ void PavlinKeyboardChannel::removeFeeds()
     clear(h.handlerPavlinERASE_CUSTOM_COLOR_4KComplete);
     clear(h.handlerPavlinWRITE_CUSTOM_COLORComplete);
     clear(h.handlerPavlinReadCustomColorComplete);
+    clear(h.handlerPavlinWriteLedDataComplete);
+    clear(h.handlerPavlinWRITE_RESERVE2Complete);
     clear(h.handlerPavlinErrorReply);
 }
 

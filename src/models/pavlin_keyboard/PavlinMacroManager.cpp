@@ -183,6 +183,23 @@ std::optional<MacroDataModel> PavlinMacroManager::parseMacroRecord(const QByteAr
     return m;
 }
 
+namespace {
+// A key assignment the keyboard acknowledged: while its own profile is the
+// one edited, the profile as last read from it takes the assignment too, so
+// that the macros read back from that profile's entries include it.
+void keyboardProfileAssigned(int key, quint32 mapping, bool macro)
+{
+    KSaveKeyData &data = KSaveKeyData::shared();
+    if (!data.isNeedSync)
+        return;
+    for (KeyboardMapping &e : data.pavlinKbConfig.keyboardMappings)
+        if (e.keyCode == quint32(key)) {
+            e.mapping = macro ? mapping : 0;
+            e.mappingType = macro ? quint32(KeyboardMappingType::mappingMacro) : 0;
+        }
+}
+} // namespace
+
 quint32 PavlinMacroManager::nextFreeMacroOffset()
 {
     QSet<quint32> used;
@@ -334,6 +351,7 @@ void PavlinMacroManager::saveMacro(const MacroDataModel &macro, const QString &n
             return done(false, error);
         if (const auto k = keyOfIndex(key))
             KeyClass::shared().macroKeyValue.insert(*k, QStringLiteral("macro"));
+        keyboardProfileAssigned(key, offset, true);
         MacroDataModel saved = macro;
         saved.isOpen = true;
         saved.mapping = offset;
@@ -359,6 +377,7 @@ void PavlinMacroManager::unbind(int key, std::function<void()> applied, Completi
                                                 return done(false, r.error());
                                             if (const auto k = keyOfIndex(key))
                                                 KeyClass::shared().macroKeyValue.remove(*k);
+                                            keyboardProfileAssigned(key, 0, false);
                                             applied();
                                             if (self->handleMacroComplete)
                                                 self->handleMacroComplete();
@@ -402,6 +421,8 @@ void PavlinMacroManager::releaseKeyMacro(const MacroDataModel &macro, const QStr
         for (MacroDataModel &held : self->macroArrs)
             if (held.name == storedName)
                 held = m;
+        // The keyboard's macros are those its keys run.
+        self->macroArrs.removeIf([](const MacroDataModel &held) { return held.macroKeyCode.isEmpty(); });
     }, finisher(std::move(completion)));
 }
 

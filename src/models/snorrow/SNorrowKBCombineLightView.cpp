@@ -40,42 +40,15 @@ void SNorrowKBCombineLightView::readEnableByte(KeyboardColourBlock::ByteDone don
     });
 }
 
-void SNorrowKBCombineLightView::writeLedPacket(PavlinCmd cmd, const QByteArray &packet)
-{
-    if (m_pages.dataOf(m_hub)) {
-        m_lightPackets.append(packet);
-        sendNextLightPacket();
-        return;
-    }
-    KeyboardLightEffectView::writeLedPacket(cmd, packet);
-}
-
-void SNorrowKBCombineLightView::sendNextLightPacket()
+bool SNorrowKBCombineLightView::writeLedPacket(PavlinCmd cmd, const QByteArray &packet, LedAnswer done)
 {
     SNorrowKBDataManager *data = m_pages.dataOf(m_hub);
-    if (m_lightPacketOut || m_lightPackets.isEmpty() || !data)
-        return;
-    const QByteArray packet = m_lightPackets.takeFirst();
-    ByteReader r(packet);
-    const quint8 cmd = r.u8();
-    r.u8();
-    const quint8 len = r.u8();
-    r.u8();
-    const quint32 offset = r.u32();
-    const QByteArray payload = packet.mid(8, len);
+    if (!data)
+        return KeyboardLightEffectView::writeLedPacket(cmd, packet, std::move(done));
     using R = SNorrowKBDataManager::Reply;
-    m_lightPacketOut = true;
-    QPointer<SNorrowKBCombineLightView> self(this);
-    data->request(cmd == 0xA8 ? R::Reserve2 : R::LightData, packet,
-                  [self, offset, payload](const SNorrowKBDataManager::Result &answer) {
-                      if (!self)
-                          return;
-                      self->m_lightPacketOut = false;
-                      if (!answer)
-                          self->m_lightPackets.clear();
-                      self->lightWriteEnded(offset, payload, answer.has_value());
-                      self->sendNextLightPacket();
-                  });
+    data->request(cmd == PavlinCmd::KEYBOARD_WRITE_RESERVE2_DATA_CMD ? R::Reserve2 : R::LightData, packet,
+                  [done = std::move(done)](const SNorrowKBDataManager::Result &answer) { done(answer.has_value()); });
+    return true;
 }
 
 const KeyboardMappingInfo &SNorrowKBCombineLightView::shownProfile() const

@@ -36,14 +36,11 @@ protected:
     // key checks the enable byte after a light write too.
     bool checksConfigEnabled() const override { return !m_pages.openConfigImage.isEmpty(); }
     void readEnableByte(KeyboardColourBlock::ByteDone done) override;
-    // Queued on the family's hub (the keyboard core's way without one).
-    void writeLedPacket(PavlinCmd cmd, const QByteArray &packet) override;
+    // Heard to its answer on the family's hub (the keyboard core's way
+    // without one).
+    bool writeLedPacket(PavlinCmd cmd, const QByteArray &packet, LedAnswer done) override;
 
 private:
-    void sendNextLightPacket();
-
     QPointer<DeviceHub> m_hub;
     SNorrowKBPages m_pages;
-    QList<QByteArray> m_lightPackets;
-    bool m_lightPacketOut = false;
 };

@@ -36,7 +36,8 @@ void EmulatedPavlinFlashKeyboard::handleOutputReport(const QByteArray &report)
     const quint8 len = r.u8();
     r.u8();
     const quint32 offset = r.u32();
-    const bool mine = cmd == 0x05 || cmd == 0x06 || cmd == 0x07 || cmd == 0xA3 || cmd == 0xA4;
+    const bool mine = cmd == 0x05 || cmd == 0x06 || cmd == 0x07 || cmd == 0xA3 || cmd == 0xA4 || cmd == 0xA6 ||
+                      cmd == 0xA8;
     if (!r.ok() || !mine)
         return EmulatedKeyboard::handleOutputReport(report);
     if (isIgnored(cmd))
@@ -84,6 +85,20 @@ void EmulatedPavlinFlashKeyboard::handleOutputReport(const QByteArray &report)
         m_profileName = rest.left(len);
         QByteArray config = configBlock();
         writeInto(config, offset, m_profileName);
+        setConfigBlock(config);
+        break;
+    }
+    case 0xA6:
+    case 0xA8: {
+        // The lighting part of the block: the current effect and the
+        // effects' records (0xA6), the per-key lighting switch alone (0xA8).
+        const bool inPlace = cmd == 0xA6
+                                 ? offset >= kLightFirst && len > 0 && quint64(offset) + len <= kCustomSwitch
+                                 : offset == kCustomSwitch && len == 1;
+        if (!inPlace || len > rest.size())
+            return reply(makeReply(kError, cmd, {}, offset));
+        QByteArray config = configBlock();
+        writeInto(config, offset, rest.left(len));
         setConfigBlock(config);
         break;
     }

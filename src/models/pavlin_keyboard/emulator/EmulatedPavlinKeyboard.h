@@ -12,7 +12,11 @@
 // key-assignment write A3 (the 12-byte entry at its header offset of the
 // configuration block, 40 + 12 × key) and the profile-name write A4 (its
 // bytes kept and written into the block's name field; any other place or
-// a longer name is refused). A flash write onto a sector not erased since
+// a longer name is refused), the light writes A6 (the current effect at
+// 1482 and the effects' records after it, up to the per-key lighting
+// switch) and A8 (that switch, the one byte at 1529), both written into the
+// configuration block and acknowledged; a light write anywhere else is
+// refused. A flash write onto a sector not erased since
 // power-up, or a read or write past the flash, is refused with an error
 // answer and changes nothing. Faults set with failCommand/ignoreCommand
 // apply to these too.
@@ -24,6 +28,8 @@ public:
     static constexpr quint32 kFlashSize = 64 * kSectorSize;
     static constexpr quint32 kNameOffset = 4;
     static constexpr int kNameSize = 32;
+    static constexpr quint32 kLightFirst = 1482;
+    static constexpr quint32 kCustomSwitch = 1529;
     // The light area of the layout editions (92 keys) and of the standard
     // edition (91 keys).
     static constexpr int kEditionColourBlock = 286;

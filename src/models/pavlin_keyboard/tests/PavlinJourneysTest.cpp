@@ -1,9 +1,18 @@
-// The Pavlin keyboard's key map as a user works it, through the running
-// shell (the rows: support/KeyMapJourneys.h).
+// The Pavlin keyboard as a user works it, through the running shell: its
+// key map (the rows: support/KeyMapJourneys.h), the light effect and the
+// single effect's brightness and colour (support/LightJourneys.h), macros
+// bound to a key, renamed, taken off and deleted (the rows the keyboards
+// share, SNorrowMacroJourneys.h).
 
 #include "support/KeyMapJourneys.h"
+#include "support/KeyboardLightJourneys.h"
+#include "models/snorrow/tests/SNorrowMacroJourneys.h"
 
 #include "models/pavlin_keyboard/FunctionDownView.h"
+#include "models/pavlin_keyboard/FunctionLightView.h"
+#include "models/pavlin_keyboard/PavlinMacroManager.h"
+#include "keyboard/views/KeyboardLightView.h"
+#include "kit/KTextButtons.h"
 #include "models/pavlin_keyboard/PavlinConfigVC.h"
 #include "models/pavlin_keyboard/PavlinFunctionVC.h"
 #include "models/pavlin_keyboard/emulator/EmulatedPavlinKeyboard.h"
@@ -15,6 +24,7 @@
 #include "keyboard/views/KeyboardLeftPanel.h"
 #include "kit/FunctionBtnView.h"
 #include "kit/SelectTableView.h"
+#include "macro/MacroDataManager.h"
 
 namespace {
 
@@ -23,10 +33,14 @@ PavlinFunctionVC *pvJourneyPage(Journey &j) { return j.pageAs<PavlinFunctionVC>(
 // The entry of A in the configuration block (40 + 12 per firmware index).
 qsizetype pvJourneyKeyAEntry() { return 40 + 12 * qsizetype(keyInfoForIndex(KeyConfig::k_A).mapIndex); }
 
-bool pvJourneyOpenKeys(Journey &j)
+bool pvJourneyOpenTab(Journey &j, FunctionType tab)
 {
-    if (pvJourneyPage(j))
+    // Back on the profiles, the keyboard's profile is read again: the list
+    // is covered until it is in.
+    if (pvJourneyPage(j)) {
         j.back();
+        j.idle();
+    }
     auto *profiles = j.pageAs<PavlinConfigVC>();
     if (!profiles) {
         if (!j.openCard(DeviceType::PavlinKeyBoard, Journey::CardButton::Configure)) {
@@ -47,10 +61,12 @@ bool pvJourneyOpenKeys(Journey &j)
         ADD_FAILURE() << "no function page " << (j.page() ? j.page()->metaObject()->className() : "none") << " reading " << profiles->isReading() << " rows " << profiles->currentRows.size();
         return false;
     }
-    j.click(f->topView->button(FunctionType::key));
+    j.click(f->topView->button(tab));
     j.idle();
     return true;
 }
+
+bool pvJourneyOpenKeys(Journey &j) { return pvJourneyOpenTab(j, FunctionType::key); }
 
 void pvJourneyAssignA(Journey &j, const QString &entry)
 {
@@ -98,21 +114,148 @@ const KeyMapJourney pvJourneyKeys{
         },
 };
 
-const JourneyStart pvJourneyStart = [](Journey &j) {
-    KeyboardProfileStore::pavlin().saveConfigs({});
-    KeyClass::shared().keyValue.clear();
-    KeyClass::shared().macroKeyValue.clear();
-    ASSERT_NE(j.plug(QStringLiteral("pavlin-keyboard")), nullptr);
-    KeyboardMappingInfo held;
-    held.flag = KeyboardMappingInfo::storedFlag;
-    held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Home"), KeyboardMappingInfo::nameSize);
-    // The configuration switched on: with it off a remap asks for the
-    // configuration key, and that notice covers the page until answered.
-    held.enable = 1;
-    pvJourneyKeyboard(j)->setConfigBlock(held.toBytes());
-    ASSERT_TRUE(pvJourneyOpenKeys(j));
-};
+// The keyboard holds the profile "Home" with its configuration switched on
+// (with it off a remap asks for the configuration key, and that notice
+// covers the page until answered), its lighting the single effect (3) at
+// full brightness in white; the page opened on `tab`.
+JourneyStart pvJourneyStartOn(FunctionType tab)
+{
+    return [tab](Journey &j) {
+        KeyboardProfileStore::pavlin().saveConfigs({});
+        KeyClass::shared().keyValue.clear();
+        KeyClass::shared().macroKeyValue.clear();
+        ASSERT_NE(j.plug(QStringLiteral("pavlin-keyboard")), nullptr);
+        KeyboardMappingInfo held;
+        held.flag = KeyboardMappingInfo::storedFlag;
+        held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Home"), KeyboardMappingInfo::nameSize);
+        held.enable = 1;
+        held.currentColorTheme = 3;
+        held.led_custom_enable = 0;
+        held.singleTheme.brightness = 255;
+        held.singleTheme.color = SHColorStruct{255, 255, 255};
+        // Each key's entry names its key, as the keyboard's own block does.
+        for (qsizetype i = 0; i < qsizetype(held.keyboardMappings.size()); ++i)
+            held.keyboardMappings[i].keyCode = quint32(i);
+        pvJourneyKeyboard(j)->setConfigBlock(held.toBytes());
+        ASSERT_TRUE(pvJourneyOpenTab(j, tab));
+    };
+}
+
+const JourneyStart pvJourneyStart = pvJourneyStartOn(FunctionType::key);
 
 TEST(PavlinJourneys, KeyMap) { expectJourneys(pvJourneyStart, keyMapJourneyRows(pvJourneyKeys)); }
+
+// --- Lighting --------------------------------------------------------------
+
+constexpr quint32 pvLightWrite = 0xA6; // an effect's record, the current effect
+
+KeyboardLightEffectView *pvJourneyEffects(Journey &j)
+{
+    PavlinFunctionVC *f = pvJourneyPage(j);
+    if (!f || !f->lightView || !f->lightView->isVisible())
+        return nullptr;
+    KeyboardLightEffectView *v = f->lightView->lightView();
+    return v && v->isVisible() ? v : nullptr;
+}
+
+std::optional<QByteArray> pvJourneyBlock(Journey &j)
+{
+    EmulatedPavlinFlashKeyboard *k = pvJourneyKeyboard(j);
+    if (!k || !k->isPlugged())
+        return std::nullopt;
+    return k->configBlock();
+}
+
+LightJourney pvLightJourney(JourneyView view)
+{
+    return keyboardLightJourney<PavlinFunctionVC>(pvJourneyOpenTab, pvJourneyEffects, std::move(view), pvLightWrite, 2);
+}
+
+TEST(PavlinJourneys, LightEffect)
+{
+    expectJourneys(pvJourneyStartOn(FunctionType::light), lightJourneyRows(effectChoiceJourney(
+        pvLightJourney(keyboardEffectJourneyView(pvJourneyEffects, pvJourneyBlock)), pvJourneyEffects)));
+}
+// The light tab's two modes: the per-key colours, then the effects again
+// (each switch writes the per-key flag; showing the effects again sends the
+// effect's record once more).
+TEST(PavlinJourneys, LightModes)
+{
+    const JourneyView effect = keyboardEffectJourneyView(pvJourneyEffects, pvJourneyBlock);
+    const QList<JourneyRow> rows = {
+        {"per-key colours, then the effects again",
+         {effect},
+         {
+             {.what = "the per-key tab, then the preset tab",
+              .act =
+                  [](Journey &j) {
+                      PavlinFunctionVC *f = pvJourneyPage(j);
+                      ASSERT_NE(f, nullptr);
+                      j.click(static_cast<QWidget *>(f->lightView->lightView()->customTab()));
+                      j.idle();
+                      ASSERT_TRUE(f->lightView->isCustomMode());
+                      j.click(static_cast<QWidget *>(f->lightView->singlelightView()->presetTab()));
+                  },
+              .holds = "3"},
+         }},
+    };
+    expectJourneys(pvJourneyStartOn(FunctionType::light), rows);
+}
+
+TEST(PavlinJourneys, SingleEffectBrightnessAndColour)
+{
+    expectJourneys(pvJourneyStartOn(FunctionType::light), lightJourneyRows(singleEffectJourney(
+        pvLightJourney(singleEffectJourneyView(pvJourneyEffects, pvJourneyBlock)), pvJourneyEffects)));
+}
+
+// --- Macros ----------------------------------------------------------------
+// (The keyboard's profiles are reached only from its card, which goes with
+// the keyboard: a stored profile cannot be opened while no keyboard is
+// there, so that row is left out.)
+
+// What B does: the name of the macro it runs (its record in the macro
+// flash), else "B".
+const JourneyView pvJourneyKeyB{
+    .name = QStringLiteral("what B does"),
+    .page = [](Journey &j) -> JourneyValue {
+        PavlinFunctionVC *f = pvJourneyPage(j);
+        if (!f || !f->dwonView->isVisible())
+            return std::nullopt;
+        return f->dwonView->tipFor(KeyConfig::k_B).lower;
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        EmulatedPavlinFlashKeyboard *k = pvJourneyKeyboard(j);
+        if (!k || !k->isPlugged())
+            return std::nullopt;
+        const auto mapping = macroOfKeyB(k->configBlock(), KeyLayoutTable::Standard);
+        if (!mapping)
+            return std::nullopt;
+        if (!*mapping)
+            return QStringLiteral("B");
+        const auto m = PavlinMacroManager::parseMacroRecord(
+            k->flash(**mapping, int(EmulatedPavlinFlashKeyboard::kSectorSize)), **mapping);
+        return m ? m->name : QStringLiteral("(no macro at %1)").arg(**mapping);
+    },
+};
+
+JourneyStart pvMacroStart()
+{
+    const JourneyStart plain = pvJourneyStartOn(FunctionType::macro);
+    return [plain](Journey &j) {
+        MacroDataManager::shared().saveMacros(
+            {unboundJourneyMacro(QStringLiteral("Free")), unboundJourneyMacro(QStringLiteral("Next"))},
+            MacroDeviceType::PavlinKb);
+        plain(j);
+    };
+}
+
+// A macro binding erases a sector (0x05), writes the record (0x06) and
+// assigns the key (0xA3); the rows refuse or silence the record's write.
+TEST(PavlinJourneys, Macros)
+{
+    expectJourneys(pvMacroStart(), macroJourneyRows<PavlinFunctionVC>(
+                                       [](Journey &j) { return pvJourneyOpenTab(j, FunctionType::macro); },
+                                       pvJourneyKeyB, 0x06));
+}
 
 } // namespace

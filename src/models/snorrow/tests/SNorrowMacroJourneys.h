@@ -1,8 +1,11 @@
 #pragma once
 
-// What the macro journeys of the keyboards on the SNorrow pages (the
-// SNorrow and Tamsk keyboards) share: a macro's row acted on for key B, and
-// what B does as the key picture and as the emulated keyboard see it.
+// What the macro journeys of the keyboards share (the SNorrow and Tamsk
+// keyboards on the SNorrow pages, the Pavlin keyboard on its own; `Page` is
+// the function page, with a key picture `dwonView` and a left panel
+// `leftView` holding the macro list): a macro's row acted on for key B,
+// what B does as the key picture and as the emulated keyboard see it, and
+// the rows of the journeys.
 
 #include "support/Journey.h"
 
@@ -17,6 +20,7 @@
 #include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
 #include "kit/CreateNewConfigView.h"
 #include "kit/KCustomAlertView.h"
+#include "kit/FunctionBtnView.h"
 #include "kit/KTextButtons.h"
 #include "kit/KeyPictureButtons.h"
 
@@ -39,12 +43,13 @@ inline MacroDataModel unboundJourneyMacro(const QString &name)
 
 // Key B clicked on the key picture, then on the macro list `name`'s row
 // the menu's `action` (0: bind for an unbound macro, remove for the bound).
-inline void macroJourneyAction(Journey &j, const QString &name, int action = 0)
+template <class Page = SNorrowKBFunctionVC>
+void macroJourneyAction(Journey &j, const QString &name, int action = 0)
 {
-    auto *f = j.pageAs<SNorrowKBFunctionVC>();
+    auto *f = j.pageAs<Page>();
     ASSERT_NE(f, nullptr);
     j.click(f->dwonView->buttonFor(KeyConfig::k_B));
-    SNorrowKBLeftView *left = f->leftView;
+    auto *left = f->leftView;
     int row = -1;
     const QList<MacroDataModel> shown = left->macroTb->macroDatas();
     for (int i = 0; i < shown.size(); ++i)
@@ -67,9 +72,10 @@ inline void confirmJourneyAlert(Journey &j)
 }
 
 // `name`'s row renamed `to` through its menu's naming dialog.
-inline void macroJourneyRename(Journey &j, const QString &name, const QString &to)
+template <class Page = SNorrowKBFunctionVC>
+void macroJourneyRename(Journey &j, const QString &name, const QString &to)
 {
-    macroJourneyAction(j, name, 1);
+    macroJourneyAction<Page>(j, name, 1);
     CreateNewConfigView *dialog = nullptr;
     for (QWidget *top : QApplication::topLevelWidgets())
         for (CreateNewConfigView *d : top->findChildren<CreateNewConfigView *>())
@@ -82,13 +88,30 @@ inline void macroJourneyRename(Journey &j, const QString &name, const QString &t
 }
 
 // Whether the macro list of the page shown holds `name`.
-inline bool macroJourneyListed(Journey &j, const QString &name)
+template <class Page = SNorrowKBFunctionVC>
+bool macroJourneyListed(Journey &j, const QString &name)
 {
-    auto *f = j.pageAs<SNorrowKBFunctionVC>();
+    auto *f = j.pageAs<Page>();
     if (!f)
         return false;
     const QList<MacroDataModel> shown = f->leftView->macroTb->macroDatas();
     return std::any_of(shown.begin(), shown.end(), [&name](const MacroDataModel &m) { return m.name == name; });
+}
+
+// Where the macro B runs lies, read from B's 12-byte entry (key, mapping,
+// type 4 for a macro) of a configuration block: nothing for a block too
+// short, an empty optional for a key that runs no macro.
+inline std::optional<std::optional<quint32>> macroOfKeyB(const QByteArray &block, KeyLayoutTable layout)
+{
+    const qsizetype at = 40 + 12 * qsizetype(keyLayoutInfo(layout, KeyConfig::k_B).mapIndex);
+    const QByteArray entry = block.mid(at, 12);
+    ByteReader r(entry);
+    r.u32();
+    const quint32 mapping = r.u32();
+    const quint32 type = r.u32();
+    if (!r.ok())
+        return std::nullopt;
+    return type == 4 ? std::optional(mapping) : std::nullopt;
 }
 
 // What B does: the name of the macro it runs, else "B".
@@ -106,19 +129,120 @@ inline JourneyView macroJourneyKeyB(KeyLayoutTable layout)
             auto *k = j.deviceAs<EmulatedSNorrowKeyboard>();
             if (!k || !k->isPlugged())
                 return std::nullopt;
-            const qsizetype at = 40 + 12 * qsizetype(keyLayoutInfo(layout, KeyConfig::k_B).mapIndex);
-            const QByteArray entry = k->configBlock().mid(at, 12);
-            ByteReader r(entry);
-            r.u32();
-            const quint32 mapping = r.u32();
-            const quint32 type = r.u32();
-            if (!r.ok())
+            const auto mapping = macroOfKeyB(k->configBlock(), layout);
+            if (!mapping)
                 return std::nullopt;
-            if (type != 4)
+            if (!*mapping)
                 return QStringLiteral("B");
             const auto m = SNorrowKBMacroManager::decodeMacroRecord(
-                k->macroArea().mid(qsizetype(mapping), EmulatedSNorrowKeyboard::macroSlotSize), mapping);
-            return m ? m->name : QStringLiteral("(no macro in slot %1)").arg(mapping);
+                k->macroArea().mid(qsizetype(**mapping), EmulatedSNorrowKeyboard::macroSlotSize), **mapping);
+            return m ? m->name : QStringLiteral("(no macro in slot %1)").arg(**mapping);
         },
+    };
+}
+
+// The macro journeys of key B: bound, unbound, shown again, another bound;
+// bound, deleted, another bound; bound, renamed; bound with the keyboard
+// refusing `macroWrite` (a request kind of the binding), then taken; bound,
+// the keyboard unplugged before its answer; a language switch on the macro
+// tab. The macros "Free" and "Next" are stored, unbound, at the start.
+template <class Page>
+QList<JourneyRow> macroJourneyRows(std::function<bool(Journey &)> openMacros, const JourneyView &keyB,
+                                   quint32 macroWrite)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    const auto on = [](const char *name) {
+        return [name](Journey &j) { macroJourneyAction<Page>(j, QString::fromLatin1(name)); };
+    };
+    const auto reopen = [openMacros](Journey &j) { ASSERT_TRUE(openMacros(j)); };
+    return {
+        {"bound, unbound, the page shown again, another bound",
+         {keyB},
+         {
+             {.what = "Free on B", .act = on("Free"), .holds = "Free"},
+             {.what = "the profiles, the macros opened again", .act = reopen, .holds = "Free"},
+             {.what = "Free taken off B", .act = on("Free"), .holds = "B"},
+             {.what = "Next on B", .act = on("Next"), .holds = "Next"},
+         }},
+        {"bound, then deleted, another bound",
+         {keyB},
+         {
+             {.what = "Free on B", .act = on("Free"), .holds = "Free"},
+             {.what = "Free deleted",
+              .act =
+                  [](Journey &j) {
+                      macroJourneyAction<Page>(j, QStringLiteral("Free"), 3);
+                      confirmJourneyAlert(j);
+                      j.idle();
+                      EXPECT_FALSE(macroJourneyListed<Page>(j, QStringLiteral("Free")));
+                  },
+              .holds = "B"},
+             {.what = "the profiles, the macros opened again",
+              .act =
+                  [openMacros](Journey &j) {
+                      ASSERT_TRUE(openMacros(j));
+                      EXPECT_FALSE(macroJourneyListed<Page>(j, QStringLiteral("Free")));
+                  },
+              .holds = "B"},
+             {.what = "Next on B", .act = on("Next"), .holds = "Next"},
+         }},
+        {"bound, renamed, the page shown again",
+         {keyB},
+         {
+             {.what = "Free on B", .act = on("Free"), .holds = "Free"},
+             {.what = "Free renamed Gone",
+              .act = [](Journey &j) { macroJourneyRename<Page>(j, QStringLiteral("Free"), QStringLiteral("Gone")); },
+              .holds = "Gone"},
+             {.what = "the profiles, the macros opened again", .act = reopen, .holds = "Gone"},
+         }},
+        {"bound, refused, then taken",
+         {keyB},
+         {
+             {.what = "Free on B, the macro write refused",
+              .act =
+                  [macroWrite](Journey &j) {
+                      j.fail(macroWrite, 1, Fault::Refuse);
+                      macroJourneyAction<Page>(j, QStringLiteral("Free"));
+                  },
+              .outcome = JourneyOutcome::ToldFailure,
+              .holds = "B"},
+             {.what = "Free on B again, taken", .act = on("Free"), .holds = "Free"},
+         }},
+        {"bound, then unplugged before the answer",
+         {keyB},
+         {
+             {.what = "Free on B, the keyboard leaves unanswered",
+              .act =
+                  [macroWrite](Journey &j) {
+                      j.fail(macroWrite, 8, Fault::Silent);
+                      macroJourneyAction<Page>(j, QStringLiteral("Free"));
+                      j.scheduler().advance(1);
+                      j.unplug();
+                  },
+              .outcome = JourneyOutcome::Settled},
+             {.what = "plugged again, the macros reopened",
+              .act =
+                  [openMacros](Journey &j) {
+                      j.device()->clearFaults();
+                      j.replug();
+                      j.idle();
+                      ASSERT_TRUE(openMacros(j));
+                  },
+              .holds = "B"},
+         }},
+        {"language switch on the macro tab",
+         {keyB},
+         {
+             {.what = "Free on B", .act = on("Free"), .holds = "Free"},
+             {.what = "switch to Chinese",
+              .act =
+                  [](Journey &j) {
+                      j.switchLanguage(QStringLiteral("zh-Hans"));
+                      ASSERT_NE(j.pageAs<Page>(), nullptr);
+                      EXPECT_EQ(j.pageAs<Page>()->topView->selected(), FunctionType::macro);
+                  },
+              .holds = "Free"},
+             {.what = "switch back", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("en")); }, .holds = "Free"},
+         }},
     };
 }

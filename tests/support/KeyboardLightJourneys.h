@@ -1,0 +1,155 @@
+#pragma once
+
+// What the light journeys of the keyboards whose light tab is the keyboard
+// core's effect view share: the user's steps on the view (an effect chosen
+// from its list, a preset swatch, the brightness slider) and two views of
+// a setting, as the effect view shows it and as the keyboard's
+// configuration block holds it (the current effect at 1482; the single
+// effect's brightness, colour flag and colour at 1488).
+
+#include "support/LightJourneys.h"
+
+#include "keyboard/views/KeyboardLightEffectView.h"
+#include "keyboard/views/LightStats.h"
+#include "kit/KImageButtons.h"
+#include "kit/KSelectButtons.h"
+#include "kit/KSliders.h"
+#include "kit/LightRows.h"
+#include "kit/SelectTableView.h"
+
+#include <QColor>
+
+// The effect view on show (nothing when the light tab or the view is not).
+using KeyboardEffectsOf = std::function<KeyboardLightEffectView *(Journey &)>;
+// The configuration block the emulated keyboard holds (nothing while it is
+// not plugged).
+using KeyboardBlockOf = std::function<std::optional<QByteArray>(Journey &)>;
+
+// The effect list opened and the row of the keyboard's effect `number` taken.
+inline void chooseJourneyEffect(Journey &j, KeyboardLightEffectView *v, int number)
+{
+    ASSERT_NE(v, nullptr);
+    j.click(static_cast<QWidget *>(v->effectRow()->selectBtn));
+    ASSERT_TRUE(v->effectList()->isVisible());
+    v->effectList()->clickHandle(number);
+}
+
+// The brightness slider pressed at its middle.
+inline void halfBrightJourney(Journey &j, KeyboardLightEffectView *v)
+{
+    ASSERT_NE(v, nullptr);
+    j.click(static_cast<QWidget *>(v->brightnessRow()->kSlider));
+}
+
+// The preset swatch `index` pressed (2: blue).
+inline void swatchJourney(Journey &j, KeyboardLightEffectView *v, int index)
+{
+    ASSERT_NE(v, nullptr);
+    j.click(static_cast<QWidget *>(v->swatches().at(index)));
+}
+
+inline QString journeyColourText(const SHColorStruct &c) { return QColor(c.r, c.g, c.b).name(); }
+
+// The keyboard's number of the effect in force.
+inline JourneyView keyboardEffectJourneyView(KeyboardEffectsOf effects, KeyboardBlockOf block)
+{
+    constexpr qsizetype effectAt = 1482;
+    return {
+        .name = QStringLiteral("light effect"),
+        .page = [effects](Journey &j) -> JourneyValue {
+            KeyboardLightEffectView *v = effects(j);
+            if (!v)
+                return std::nullopt;
+            return QString::number(v->numberOfEffect(v->lightStats().lightType));
+        },
+        .device = [block](Journey &j) -> JourneyValue {
+            const auto b = block(j);
+            if (!b || b->size() <= effectAt)
+                return std::nullopt;
+            return QString::number(quint8(b->at(effectAt)));
+        },
+    };
+}
+
+// The single effect's brightness (0-255) and colour.
+inline JourneyView singleEffectJourneyView(KeyboardEffectsOf effects, KeyboardBlockOf block)
+{
+    constexpr qsizetype singleAt = 1488;
+    return {
+        .name = QStringLiteral("single effect brightness and colour"),
+        .page = [effects](Journey &j) -> JourneyValue {
+            KeyboardLightEffectView *v = effects(j);
+            if (!v || v->lightStats().lightType != LED_THEME_TYPE::SINGLE || !v->lightStats().color)
+                return std::nullopt;
+            return QStringLiteral("%1 %2").arg(v->lightStats().brightness).arg(journeyColourText(*v->lightStats().color));
+        },
+        .device = [block](Journey &j) -> JourneyValue {
+            const auto b = block(j);
+            if (!b || b->size() < singleAt + 5)
+                return std::nullopt;
+            const QByteArray s = b->mid(singleAt, 5);
+            return QStringLiteral("%1 %2").arg(quint8(s[0])).arg(
+                journeyColourText({quint8(s[2]), quint8(s[3]), quint8(s[4])}));
+        },
+    };
+}
+
+// A keyboard's light journey on its function page `Page` (a tab bar
+// `topView`): `openTab` shows a tab of the keyboard's own profile from
+// wherever the user is, `effects` is the effect view on show; a change
+// sends `writesPerChange` light writes of kind `write`. After a language
+// switch the light tab is still shown and marked, its titles in the
+// language chosen.
+template <class Page>
+LightJourney keyboardLightJourney(std::function<bool(Journey &, FunctionType)> openTab, KeyboardEffectsOf effects,
+                                  JourneyView view, quint32 write, int writesPerChange)
+{
+    const auto showTab = [](FunctionType tab) {
+        return [tab](Journey &j) {
+            Page *f = j.pageAs<Page>();
+            ASSERT_NE(f, nullptr);
+            j.click(f->topView->button(tab));
+        };
+    };
+    return {
+        .openLights = [openTab](Journey &j) { return openTab(j, FunctionType::light); },
+        .showOtherTab = showTab(FunctionType::key),
+        .showLightTab = showTab(FunctionType::light),
+        .lightWrite = write,
+        .writesPerChange = writesPerChange,
+        .expectLightTabIn =
+            [effects](Journey &j, bool chinese) {
+                Page *f = j.pageAs<Page>();
+                ASSERT_NE(f, nullptr);
+                EXPECT_EQ(f->topView->selected(), FunctionType::light);
+                KeyboardLightEffectView *v = effects(j);
+                ASSERT_NE(v, nullptr);
+                EXPECT_EQ(v->effectRow()->leftLb->text() == QStringLiteral("效果"), chinese);
+            },
+        .view = std::move(view),
+    };
+}
+
+// The effect chosen, breathing (6) then ripple (7), on a keyboard holding
+// the single effect (3).
+inline LightJourney effectChoiceJourney(LightJourney l, KeyboardEffectsOf effects)
+{
+    l.first = [effects](Journey &j) { chooseJourneyEffect(j, effects(j), 6); };
+    l.firstHolds = QStringLiteral("6");
+    l.second = [effects](Journey &j) { chooseJourneyEffect(j, effects(j), 7); };
+    l.secondHolds = QStringLiteral("7");
+    l.held = QStringLiteral("3");
+    return l;
+}
+
+// The single effect, held at full brightness in white: blue, then the
+// brightness slider's middle (where it falls is the page's measure: after
+// it the views only have to agree).
+inline LightJourney singleEffectJourney(LightJourney l, KeyboardEffectsOf effects)
+{
+    l.first = [effects](Journey &j) { swatchJourney(j, effects(j), 2); };
+    l.firstHolds = QStringLiteral("255 #0000ff");
+    l.second = [effects](Journey &j) { halfBrightJourney(j, effects(j)); };
+    l.held = QStringLiteral("255 #ffffff");
+    return l;
+}
