@@ -24,7 +24,7 @@ constexpr int viewTop = 20;
 class PavlinLightRequests : public QObject
 {
 public:
-    PavlinLightRequests(HIDManager *hub, QObject *parent) : QObject(parent), m_channel(new PavlinKeyboardChannel(hub, this)) {}
+    PavlinLightRequests(DeviceHub *hub, QObject *parent) : QObject(parent), m_channel(new PavlinKeyboardChannel(hub, this)) {}
 
     bool hasKeyboard() const { return m_channel->hasKeyboard(); }
     bool isBusy() const { return m_channel->isBusy() || !m_waiting.isEmpty(); }
@@ -79,7 +79,7 @@ namespace {
 class PavlinCombineLightView : public KeyboardLightEffectView
 {
 public:
-    PavlinCombineLightView(HIDManager *hub, PavlinLightRequests *requests, QWidget *parent)
+    PavlinCombineLightView(DeviceHub *hub, PavlinLightRequests *requests, QWidget *parent)
         : KeyboardLightEffectView(hub, parent), m_requests(requests)
     {
     }
