@@ -240,6 +240,7 @@ void SOrletSingleJoyCheckVC::handleStartResult(bool ok)
     updateStatusViews();
     freshRing();
     m_timer.setSingleShot(false);
+    m_timer.setPeriodicPoll(true);
     m_timer.start(pollIntervalMs);
 }
 
