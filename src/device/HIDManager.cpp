@@ -308,12 +308,14 @@ void HIDManager::forgetRemovedDevice(qint32 id)
 void HIDManager::startKeyboardAdapterPoll()
 {
     m_keyboardPoll.setSingleShot(false);
+    m_keyboardPoll.setPeriodicPoll(true);
     m_keyboardPoll.start(kKeyboardPollMs);
 }
 
 void HIDManager::startControllerPoll()
 {
     m_controllerPoll.setSingleShot(false);
+    m_controllerPoll.setPeriodicPoll(true);
     m_controllerPoll.start(kControllerPollMs);
 }
 

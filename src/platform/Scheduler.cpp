@@ -87,6 +87,12 @@ void VirtualScheduler::cancel(TaskId id)
     m_due.erase(it);
 }
 
+void VirtualScheduler::markPeriodic(TaskId id)
+{
+    if (auto it = m_due.find(id); it != m_due.end())
+        m_tasks.at(std::make_pair(it->second, id)).periodic = true;
+}
+
 void VirtualScheduler::advance(qint64 ms)
 {
     const qint64 target = m_now + qMax<qint64>(0, ms);
@@ -123,6 +129,23 @@ qint64 VirtualScheduler::nextDue() const
     return m_tasks.begin()->first.first - m_now;
 }
 
+namespace {
+
+template<typename Tasks>
+qint64 firstDue(const Tasks &tasks, qint64 now, bool periodic)
+{
+    for (const auto &[key, task] : tasks)
+        if (task.periodic == periodic)
+            return key.first - now;
+    return -1;
+}
+
+} // namespace
+
+qint64 VirtualScheduler::nextDueExceptPeriodic() const { return firstDue(m_tasks, m_now, false); }
+
+qint64 VirtualScheduler::nextPeriodicDue() const { return firstDue(m_tasks, m_now, true); }
+
 // --- SchedulerTimer -------------------------------------------------------------
 
 void SchedulerTimer::start()
@@ -135,6 +158,8 @@ void SchedulerTimer::start()
         if (auto self = weak.lock())
             (*self)->fire();
     });
+    if (m_periodicPoll && !m_singleShot)
+        scheduler->markPeriodic(m_task);
 }
 
 void SchedulerTimer::stop()

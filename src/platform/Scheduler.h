@@ -23,6 +23,11 @@ public:
     virtual void cancel(TaskId id) = 0;
     // Milliseconds on this scheduler's clock.
     virtual qint64 now() const = 0;
+    // Marks a pending task as one tick of a periodic poll (live input, an
+    // animation frame): work that never ends on its own, so a wait for the
+    // program to go quiet does not wait for it. Only the virtual clock keeps
+    // the mark.
+    virtual void markPeriodic(TaskId) {}
 
     // The scheduler every component uses unless given another one.
     static Scheduler *instance();
@@ -58,6 +63,7 @@ public:
     TaskId schedule(int ms, std::function<void()> fn, QObject *context = nullptr) override;
     void cancel(TaskId id) override;
     qint64 now() const override { return m_now; }
+    void markPeriodic(TaskId id) override;
 
     // Moves the clock forward by `ms`, running every task that falls due, in
     // time order (tasks scheduled by tasks run too if they fall due).
@@ -69,12 +75,16 @@ public:
     int pendingCount() const { return int(m_tasks.size()); }
     // Milliseconds until the next task, or -1 when none is waiting.
     qint64 nextDue() const;
+    // The same for the tasks not marked periodic, and for those marked.
+    qint64 nextDueExceptPeriodic() const;
+    qint64 nextPeriodicDue() const;
 
 private:
     struct Task {
         std::function<void()> fn;
         QPointer<QObject> context;
         bool hasContext = false;
+        bool periodic = false;
     };
     // Ordered by (due time, id) so ties run in scheduling order.
     std::map<std::pair<qint64, TaskId>, Task> m_tasks;
@@ -104,6 +114,8 @@ public:
     void start();
     void stop();
     bool isActive() const { return m_task != 0; }
+    // A repeating timer that polls (see Scheduler::markPeriodic).
+    void setPeriodicPoll(bool poll) { m_periodicPoll = poll; }
 
 private:
     Scheduler *sched() const { return m_scheduler ? m_scheduler : Scheduler::instance(); }
@@ -115,6 +127,7 @@ private:
     Scheduler::TaskId m_task = 0;
     int m_interval = 0;
     bool m_singleShot = false;
+    bool m_periodicPoll = false;
     // Shared with the pending task so a fire after destruction is a no-op.
     std::shared_ptr<SchedulerTimer *> m_self = std::make_shared<SchedulerTimer *>(this);
 };

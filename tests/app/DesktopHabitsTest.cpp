@@ -1,9 +1,9 @@
 #include "ShellHarness.h"
 
 #include "app/MainWindow.h"
-#include "kit/PlaceholderPage.h"
 #include "app/RootConfigView.h"
 #include "app/RootVC.h"
+#include "kit/BaseVC.h"
 #include "kit/KCustomAlertView.h"
 #include "kit/KImageButtons.h"
 #include "kit/KTextButtons.h"
@@ -69,7 +69,10 @@ TEST_F(DesktopHabits, HomePageWorksFromTheKeyboard)
     // Space on the firmware button opens its page.
     QTest::keyClick(home()->configView->upgradeBtn, Qt::Key_Space);
     h->settle();
-    EXPECT_NE(qobject_cast<PlaceholderPage *>(home()->currentChildViewController.data()), nullptr);
+    BaseVC *page = home()->currentChildViewController.data();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(h->carousel().at(home()->currentIndex), DeviceType::S_Gassin);
+    EXPECT_STREQ(page->metaObject()->className(), "SGassinUpdateVC");
 }
 
 TEST_F(DesktopHabits, EscCancelsAnAlertAndClosesTheSettingsWindow)

@@ -291,9 +291,9 @@ TEST_F(DeviceQueries, LundenInItsBootloaderGetsTheBootCard)
     EXPECT_TRUE(h->home()->configView->upgradeBtn->isVisible());
     QTest::mouseClick(h->home()->configView->upgradeBtn, Qt::LeftButton);
     h->settle();
-    auto *page = qobject_cast<PlaceholderPage *>(h->home()->currentChildViewController.data());
+    BaseVC *page = h->home()->currentChildViewController.data();
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->pageClass(), "LundenUpdateVC");
+    EXPECT_STREQ(page->metaObject()->className(), "LundenUpdateVC");
 }
 
 TEST_F(DeviceQueries, OrletAsksItsVersionAndItsCheckPageNeedsFirmware104)

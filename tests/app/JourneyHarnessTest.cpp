@@ -10,6 +10,7 @@
 #include "app/RootVC.h"
 #include "device/GamepadHeader.h"
 #include "emulator/DeviceEmulators.h"
+#include "gamepad/views/ControllerInputPoll.h"
 #include "kit/BaseVC.h"
 #include "kit/Hud.h"
 #include "kit/PageFactory.h"
@@ -64,6 +65,9 @@ enum class ProbeFault {
 };
 ProbeFault g_fault = ProbeFault::None;
 HidHubPort *g_hub = nullptr;
+// When set, the page asks the controller for its live input this often
+// while it is shown, as the function pages do.
+int g_pollMs = 0;
 
 class ProbePage : public BaseVC
 {
@@ -88,6 +92,8 @@ public:
         });
         refreshUI();
         read();
+        if (g_pollMs > 0)
+            (new ControllerInputPoll(this, g_pollMs))->start();
     }
     void refreshUI() override
     {
@@ -221,6 +227,11 @@ struct ProbeFaultScope {
     ~ProbeFaultScope() { g_fault = ProbeFault::None; }
 };
 
+struct ProbePollScope {
+    explicit ProbePollScope(int ms) { g_pollMs = ms; }
+    ~ProbePollScope() { g_pollMs = 0; }
+};
+
 } // namespace
 
 TEST(JourneyHarness, TheSoundPagePassesEveryRow)
@@ -279,4 +290,29 @@ TEST(JourneyHarness, AChangeThatDoesNotHoldIsCaught)
     const QStringList found = walkJourney(openProbe, row).filter("view \"level\"");
     ASSERT_EQ(found.size(), 1) << found.join('\n').toStdString();
     EXPECT_TRUE(found[0].contains("view \"level\": the page does not hold \"2\"")) << found[0].toStdString();
+}
+
+// A page that polls its controller is never without work; the harness still
+// waits for what a step sent (a late answer, a time-out) and then moves on
+// without running out its limit at every step.
+TEST(JourneyHarness, APageThatPollsSettlesOnceItsAnswersAreIn)
+{
+    ProbePollScope poll(15);
+    expectJourneys(openProbe, probeRows);
+
+    qint64 startedAt = 0;
+    qint64 took = 0;
+    const JourneyRow row{QStringLiteral("two changes"), {levelView}, {
+        {.what = "choose 2", .act = [&startedAt](Journey &j) { startedAt = j.scheduler().now(); choose(j, "2"); },
+         .holds = "2"},
+        {.what = "choose 3", .act = [&](Journey &j) { took = j.scheduler().now() - startedAt; choose(j, "3"); },
+         .holds = "3"},
+    }};
+    const QStringList found = walkJourney(openProbe, row);
+    EXPECT_TRUE(found.isEmpty()) << found.join('\n').toStdString();
+    EXPECT_LT(took, 2000) << "virtual milliseconds from one step to the next";
+
+    // A refused value shown over a polling page is caught all the same.
+    ProbeFaultScope fault(ProbeFault::ShowsRefusedValue);
+    EXPECT_FALSE(walkJourney(openProbe, probeRow("refused, then accepted")).filter("view \"level\"").isEmpty());
 }

@@ -71,6 +71,32 @@ TEST_F(VirtualTimeTest, SchedulerTimerSingleShotRestartAndDestruction)
     EXPECT_EQ(fired, 1);
 }
 
+// A repeating poll keeps its ticks marked periodic at every re-arm; the
+// other tasks, and a single-shot timer, are not.
+TEST_F(VirtualTimeTest, APollTimersTicksAreMarkedPeriodic)
+{
+    SchedulerTimer poll(&scheduler);
+    poll.setPeriodicPoll(true);
+    poll.setCallback([] {});
+    poll.start(15);
+    SchedulerTimer once(&scheduler);
+    once.setSingleShot(true);
+    once.setPeriodicPoll(true);
+    once.setCallback([] {});
+    once.start(100);
+    scheduler.schedule(40, [] {});
+    EXPECT_EQ(scheduler.nextPeriodicDue(), 15);
+    EXPECT_EQ(scheduler.nextDueExceptPeriodic(), 40);
+    scheduler.advance(20);
+    EXPECT_EQ(scheduler.nextPeriodicDue(), 10);
+    EXPECT_EQ(scheduler.nextDueExceptPeriodic(), 20);
+    scheduler.advance(25);
+    EXPECT_EQ(scheduler.nextDueExceptPeriodic(), 55);
+    poll.stop();
+    EXPECT_EQ(scheduler.nextPeriodicDue(), -1);
+    EXPECT_EQ(scheduler.nextDue(), 55);
+}
+
 TEST(QtScheduler, FiresOnTheEventLoop)
 {
     QtScheduler s;

@@ -7,6 +7,9 @@
 #include "app/RootConfigView.h"
 #include "app/RootVC.h"
 #include "app/SettingTableView.h"
+#include "device/GamepadDevice.h"
+#include "device/HIDManager.h"
+#include "device/PavlinKBDevice.h"
 #include "kit/BaseVC.h"
 #include "kit/Hud.h"
 #include "kit/KCustomAlertView.h"
@@ -419,13 +422,41 @@ void Journey::pressOn(const QString &name, Qt::Key key)
     m_shell.settle(50);
 }
 
+namespace {
+
+// A request the program sent and still waits for the answer to.
+bool requestInFlight(HIDManager *hub)
+{
+    if (!hub)
+        return false;
+    for (const HidDeviceObject *o : {static_cast<const HidDeviceObject *>(hub->connectedGamepadDevice.get()),
+                                     static_cast<const HidDeviceObject *>(hub->connectedPavlinKBDevice.get()),
+                                     static_cast<const HidDeviceObject *>(hub->tempConnectedPavlinKBDevice.get())})
+        if (o && o->awaitsAnswer())
+            return true;
+    return false;
+}
+
+} // namespace
+
 void Journey::idle(qint64 limitMs)
 {
-    const qint64 until = scheduler().now() + (limitMs < 0 ? idleLimitMs : limitMs);
-    while (scheduler().now() < until) {
+    VirtualScheduler &clock = scheduler();
+    const qint64 until = clock.now() + (limitMs < 0 ? idleLimitMs : limitMs);
+    while (clock.now() < until) {
         m_shell.settle(50);
-        const qint64 next = scheduler().nextDue();
-        if (!Hud::shared()->isLoadingVisible() && (next < 0 || next > 8000))
+        // A page that polls its device is never without work: the answers
+        // to its last tick land before the next tick is due, so the clock is
+        // run up to just before that tick, and what is left then counts.
+        const qint64 poll = clock.nextPeriodicDue();
+        const qint64 other = clock.nextDueExceptPeriodic();
+        if (poll > 1 && other >= 0 && other < poll) {
+            clock.advance(poll - 1);
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        const qint64 next = clock.nextDueExceptPeriodic();
+        if (!Hud::shared()->isLoadingVisible() && (next < 0 || next > 8000) && !requestInFlight(m_shell.hub.hub()))
             break;
     }
 }

@@ -198,13 +198,12 @@ public:
     // Space.
     void pressOn(const QString &name, Qt::Key key);
 
-    // Runs the clock in small steps until the program is idle: nothing due
-    // soon, no loading overlay (at most `limitMs` of virtual time; -1:
-    // idleLimitMs).
+    // Runs the clock in small steps until the program is idle: no request
+    // waiting for its answer, nothing due soon but the ticks of periodic
+    // polls (Scheduler::markPeriodic), no loading overlay (at most `limitMs`
+    // of virtual time; -1: idleLimitMs).
     void idle(qint64 limitMs = -1);
-    // How long idle() runs the clock at most. A page that polls the device
-    // while it is shown (a stick tab's live preview) is never idle: a
-    // journey on it sets this to the longest a step of its rows takes.
+    // How long idle() runs the clock at most.
     qint64 idleLimitMs = 20000;
 
     // --- What the user was told -------------------------------------------

@@ -1,6 +1,7 @@
 #include "support/ShellHarness.h"
 
 #include "app/MainWindow.h"
+#include "app/ModelRegistry.h"
 #include "app/RootConfigView.h"
 #include "app/RootVC.h"
 #include "device/GamepadManager.h"
@@ -10,6 +11,7 @@
 #include "device/SDeviceType.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "kit/KTextButtons.h"
+#include "kit/PageFactory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -39,6 +41,9 @@ ShellHarness::ShellHarness(VirtualScheduler &s) : scheduler(s), backend(&s)
 {
     resetDeviceState();
     DeviceEmulators::addBuiltIn();
+    // The families' pages, as the program registers them: a shell test
+    // opens the same pages whichever test of its program ran first.
+    PageFactory::registerOnFirstRequest(ModelRegistry::registerPages);
     instanceKey = QStringLiteral("TallowinTest-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
     delegate = std::make_unique<AppDelegate>(&backend, &hub);
     delegate->instanceKey = instanceKey;

@@ -15,7 +15,8 @@
 class MainWindow;
 class RootVC;
 
-// Starts the real main window through the real launch sequence, on virtual
+// Starts the real main window through the real launch sequence (the
+// families' pages registered as the program registers them), on virtual
 // time, over the real hub (HIDManager behind HidHubPort) and an emulated
 // backend into which the test plugs emulated devices by name (see
 // DeviceEmulators).

@@ -10,6 +10,7 @@
 ControllerInputPoll::ControllerInputPoll(QObject *page, int interval) : QObject(page), m_interval(interval)
 {
     m_timer.setSingleShot(false);
+    m_timer.setPeriodicPoll(true);
     m_timer.setInterval(m_interval);
     m_timer.setCallback([this] { tick(); });
     m_delay.setSingleShot(true);

@@ -241,6 +241,7 @@ void SOrletSingleJoyCheckVC::handleStartResult(bool ok)
     updateStatusViews();
     freshRing();
     m_timer.setSingleShot(false);
+    m_timer.setPeriodicPoll(true);
     m_timer.start(pollIntervalMs);
 }
 

@@ -388,6 +388,7 @@ void QuessaMouseDeviceStore::startPolling(int intervalMs)
 {
     m_poll.stop();
     m_poll.setSingleShot(false);
+    m_poll.setPeriodicPoll(true);
     m_poll.start(intervalMs);
 }
 
