@@ -93,9 +93,6 @@ const ControllerMacroJourney gassinMacros{
     .cache = &ControllerMacroCacheManager::sgassin(),
     .keys = &SGassinMacroKeys::catalogue(),
     .held = [](Journey &j) { return j.deviceAs<EmulatedGassin>()->staged(); },
-    .reopenBoundDisabled = QStringLiteral(
-        "the function page opened again after the one that bound the macro was left reads the controller's "
-        "macros, and the controller's answers are not taken: \"The device stopped answering\""),
 };
 
 // --- A stored profile changed off the controller, then loaded ----------------
