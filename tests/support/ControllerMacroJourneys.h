@@ -38,9 +38,6 @@ struct ControllerMacroJourney {
     qsizetype tableOffset = 1676;
     // The platform the card's first button opens the profiles for.
     GamepadMode mode = GamepadMode::switchMode;
-    // Why the macro tab opened again over a macro bound on the controller
-    // cannot be walked yet (the rows that leave and reopen it).
-    QString reopenBoundDisabled = {};
 };
 
 // The macro tab's key A.
@@ -202,7 +199,7 @@ inline QList<JourneyRow> controllerMacroRows(const ControllerMacroJourney &m)
             {.what = "Jump bound to A", .act = bind, .holds = "Jump"},
             {.what = "back to the profiles", .act = [](Journey &j) { j.back(); }, .holds = "Jump"},
             {.what = "the macros again, A picked", .act = reopen, .holds = "Jump"},
-        }, m.reopenBoundDisabled},
+        }},
         {"macro bound: two quick binds, both refused", {macroOfA}, {
             {.what = "Jump bound to A twice, every write refused",
              .act = failing(Fault::Refuse, 2,
@@ -226,7 +223,7 @@ inline QList<JourneyRow> controllerMacroRows(const ControllerMacroJourney &m)
             {.what = "renamed Hop", .act = renameJump(QStringLiteral("Hop")), .holdsEach = {"Hop", "Hop"}},
             {.what = "back, the macros again", .act = [reopen](Journey &j) { j.back(); j.idle(); reopen(j); },
              .holdsEach = {"Hop", "Hop"}},
-        }, m.reopenBoundDisabled},
+        }},
         {"macro unbound", {macroOfA, macroNames}, {
             {.what = "Jump bound to A", .act = bind, .holdsEach = {"Jump", "Jump"}},
             {.what = "Jump taken off A", .act = jumpMenu(QStringLiteral("移除")), .holdsEach = {"none", "Jump"}},

@@ -55,9 +55,6 @@ const ControllerBlockSource gassinBlock{
 JourneyStart openTabOf(const ControllerWidgetJourney &c, std::function<void(EmulatedGassin &)> prepare = {})
 {
     return [c, prepare](Journey &j) {
-        // The stick and trigger tabs poll the controller while shown; a
-        // step's write settles within a second of the debounce.
-        j.idleLimitMs = 4000;
         auto *gassin = qobject_cast<EmulatedGassin *>(j.plug(QStringLiteral("sgassin")));
         ASSERT_NE(gassin, nullptr);
         if (prepare)
@@ -93,9 +90,6 @@ const ControllerMacroJourney gassinMacros{
     .cache = &ControllerMacroCacheManager::sgassin(),
     .keys = &SGassinMacroKeys::catalogue(),
     .held = [](Journey &j) { return j.deviceAs<EmulatedGassin>()->staged(); },
-    .reopenBoundDisabled = QStringLiteral(
-        "the function page opened again after the one that bound the macro was left reads the controller's "
-        "macros, and the controller's answers are not taken: \"The device stopped answering\""),
 };
 
 // --- A stored profile changed off the controller, then loaded ----------------
@@ -111,7 +105,6 @@ std::optional<SGassinSlotModel> storedOffice()
 // The list keeps Office, a copy of the controller's first slot; the
 // profile list shown.
 const JourneyStart startWithStored = [](Journey &j) {
-    j.idleLimitMs = 4000;
     auto *gassin = qobject_cast<EmulatedGassin *>(j.plug(QStringLiteral("sgassin")));
     ASSERT_NE(gassin, nullptr);
     ASSERT_TRUE(j.openCard(DeviceType::S_Gassin));

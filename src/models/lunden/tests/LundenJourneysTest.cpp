@@ -60,9 +60,6 @@ const ControllerBlockSource lundenBlock{
 JourneyStart openTabOf(const ControllerWidgetJourney &c)
 {
     return [c](Journey &j) {
-        // The stick and trigger tabs poll the controller while shown; a
-        // step's write settles within a second of the debounce.
-        j.idleLimitMs = 4000;
         j.plug(QStringLiteral("lunden"));
         ASSERT_TRUE(j.openCard(DeviceType::Lunden));
         j.idle();
@@ -208,7 +205,6 @@ TEST(LundenJourneys, StoredProfileLoadedWithAStickRangeChangedOffTheController)
 {
     expectJourneys(
         [](Journey &j) {
-            j.idleLimitMs = 4000; // the stick tab polls the controller while shown
             startWithStored(j);
         },
         storedProfileRows(storedStickRange()));
