@@ -143,14 +143,17 @@ TEST(SNorrowJourneys, KeyMap) { expectJourneys(snJourneyStart, keyMapJourneyRows
 
 constexpr quint32 snLightWrite = 0xA6; // an effect's record, the current effect
 
-SNorrowKBCombineLightView *snJourneyEffects(Journey &j)
+// The light tab's `editor` when it is the one on show.
+template <class View> View *snJourneyEditor(Journey &j, View *(SNorrowKBLightView::*editor)() const)
 {
     SNorrowKBFunctionVC *f = snJourneyPage(j);
     if (!f || !f->lightView || !f->lightView->isVisible())
         return nullptr;
-    SNorrowKBCombineLightView *v = f->lightView->lightView();
+    View *v = (f->lightView->*editor)();
     return v && v->isVisible() ? v : nullptr;
 }
+
+SNorrowKBCombineLightView *snJourneyEffects(Journey &j) { return snJourneyEditor(j, &SNorrowKBLightView::lightView); }
 
 KeyboardLightEffectView *snJourneyEffectView(Journey &j) { return snJourneyEffects(j); }
 
@@ -193,11 +196,7 @@ constexpr quint32 snColourErase = 0x0D;
 
 SNorrowKBSingleLightView *snJourneyKeyColours(Journey &j)
 {
-    SNorrowKBFunctionVC *f = snJourneyPage(j);
-    if (!f || !f->lightView || !f->lightView->isVisible())
-        return nullptr;
-    SNorrowKBSingleLightView *v = f->lightView->singlelightView();
-    return v && v->isVisible() ? v : nullptr;
+    return snJourneyEditor(j, &SNorrowKBLightView::singlelightView);
 }
 
 std::optional<KeyConfig> snJourneyLitKey(const SNorrowKBSingleLightView *v)
