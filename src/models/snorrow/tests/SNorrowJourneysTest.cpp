@@ -301,12 +301,7 @@ LightJourney snKeyColourJourney()
 
 TEST(SNorrowJourneys, KeyColours)
 {
-    QList<JourneyRow> rows = lightJourneyRows(snKeyColourJourney());
-    for (JourneyRow &r : rows)
-        if (r.name == QStringLiteral("language switch on the page"))
-            r.disabled = QStringLiteral("the switch hides and shows the per-key page while it reads the keyboard's "
-                                        "block, and that read ends told as unanswered");
-    expectJourneys(snKeyColourStart(), rows);
+    expectJourneys(snKeyColourStart(), lightJourneyRows(snKeyColourJourney()));
 }
 
 // --- Macros ----------------------------------------------------------------
