@@ -290,6 +290,7 @@ void KeyboardLightView::readCustomColors()
 void KeyboardLightView::adoptTheme(const LEDCustomTheme &theme)
 {
     m_theme = theme;
+    m_heldTheme = theme;
     m_canGetCustomColor = true;
     showTheme();
     m_isCanGetColor = true;
@@ -427,6 +428,7 @@ void KeyboardLightView::sendCustomColors()
         return;
     }
     m_chainRunning = true;
+    m_writingTheme = m_theme;
     if (!startWriteChain()) {
         m_chainRunning = false;
         Hud::shared()->showToast(L(QStringLiteral("设备未连接")), this);
@@ -492,8 +494,17 @@ void KeyboardLightView::blockWritten()
 void KeyboardLightView::chainEnded(const QString &error)
 {
     m_chainRunning = false;
-    if (!error.isEmpty())
+    if (error.isEmpty()) {
+        m_heldTheme = m_writingTheme;
+    } else {
         Hud::shared()->showToast(L(QStringLiteral("灯光写入失败")) + u' ' + L(error), this);
+        // The keyboard kept its colours: so does the page.
+        if (m_heldTheme) {
+            m_theme = *m_heldTheme;
+            showTheme();
+            m_grid->reloadKeyColors(m_theme.color);
+        }
+    }
     if (std::exchange(m_writeAgain, false) && error.isEmpty())
         sendCustomColors();
 }

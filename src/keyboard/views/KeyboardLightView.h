@@ -171,6 +171,11 @@ private:
     bool m_isInit = false;
     bool m_chainRunning = false;
     bool m_writeAgain = false;
+    // The block the keyboard is known to hold (adopted, or the last write
+    // it took) and the one the running write sends: a failed write puts
+    // the page back at the held one.
+    std::optional<LEDCustomTheme> m_heldTheme;
+    LEDCustomTheme m_writingTheme;
 
     LightDebounce m_tasks{this};
     LightThrottle m_throttle{this};

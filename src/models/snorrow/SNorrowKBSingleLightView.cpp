@@ -57,9 +57,19 @@ void SNorrowKBSingleLightView::readCustomColors()
         Hud::shared()->hideLoading();
         Hud::shared()->showToast(L(QStringLiteral("灯光读取失败")) + u' ' + L(what), self);
     };
-    d->switchKeyReports(true, [self, failed](bool off) {
+    d->request(SNorrowKBDataManager::Reply::KeyReports, sNorrowPacket(0x08, 0), [self, failed](
+                                                                                     const SNorrowKBDataManager::Result &off) {
         if (!self)
             return;
+        if (!off && off.error() == SNorrowKBDataManager::replacedText()) {
+            // The page was left and shown again meanwhile (a language
+            // switch): the switch it sent took this one over; read afresh.
+            self->m_reading = false;
+            Hud::shared()->hideLoading();
+            if (self->isSelfShow())
+                self->readCustomColors();
+            return;
+        }
         if (!off)
             return failed(SNorrowKBDataManager::noAnswerText());
         SNorrowKBLightDataReadManager reader(self->data(),

@@ -203,6 +203,8 @@ void STrevelKbLightView::refreshUI()
     const KeyboardTrevelMappingInfo &m = m_editor->configModel();
     m_right->brightnessSlider()->setValue(m.brightness);
     m_right->speedSlider()->setValue(m.speed);
+    // The swatch marked is the record's colour (the keyboard's, once read).
+    m_basic->colorSwatchRow()->showColour(QColor(m.color.r, m.color.g, m.color.b));
     m_effectSwitch->isOn = m.dynamicLighting == 1;
     m_effectSwitch->updateAppearance();
     // The tile marked is the record's effect (the keyboard's, once read).

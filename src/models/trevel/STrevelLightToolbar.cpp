@@ -370,10 +370,8 @@ STrevelColorSwatchRow::STrevelColorSwatchRow(QWidget *parent)
     select(selectedIndex, false);
 }
 
-void STrevelColorSwatchRow::select(int index, bool notify)
+void STrevelColorSwatchRow::mark(int index)
 {
-    if (index < 0 || index >= swatchButtons.size())
-        return;
     selectedIndex = index;
     for (int i = 0; i < swatchButtons.size(); ++i) {
         SwatchButton *s = swatchButtons[i];
@@ -381,6 +379,25 @@ void STrevelColorSwatchRow::select(int index, bool notify)
         s->setBorderColor(chosen ? hex("#80D5FF") : QColor(Qt::transparent));
         s->checkView->setVisible(chosen && s->style.kind != SwatchKind::Kind::firmware);
     }
+}
+
+void STrevelColorSwatchRow::showColour(const QColor &colour)
+{
+    const QRgb rgb = colour.rgb();
+    for (int i = 0; i < kinds.size(); ++i) {
+        const SwatchKind &k = kinds[i];
+        if ((k.kind == SwatchKind::Kind::solid && k.color.rgb() == rgb)
+            || (k.kind == SwatchKind::Kind::rainbow && rgb == QColor(Qt::black).rgb()))
+            return mark(i);
+    }
+    mark(-1);
+}
+
+void STrevelColorSwatchRow::select(int index, bool notify)
+{
+    if (index < 0 || index >= swatchButtons.size())
+        return;
+    mark(index);
     if (!notify || !onColorSelected)
         return;
     const SwatchKind &kind = kinds[index];

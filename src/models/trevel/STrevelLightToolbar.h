@@ -193,6 +193,9 @@ public:
     // (nothing for the firmware swatch). Indices outside the row are
     // ignored.
     void select(int index, bool notify);
+    // Marks the swatch that writes `colour` (the rainbow one for black), or
+    // none when no swatch does; reports nothing.
+    void showColour(const QColor &colour);
 
     // The preset kinds in order.
     static QList<SwatchKind> presetKinds();
@@ -201,4 +204,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // Rings swatch `index` (-1: none).
+    void mark(int index);
 };

@@ -1,5 +1,6 @@
-// The Trevel keyboard's key map and light effect as a user works them, through the running
-// shell (the rows: support/KeyMapJourneys.h).
+// The Trevel keyboard's key map and lighting (the effect, its brightness,
+// speed and colour) as a user works them, through the running shell (the
+// rows: support/KeyMapJourneys.h, support/LightJourneys.h).
 
 #include "support/KeyMapJourneys.h"
 #include "support/LightJourneys.h"
@@ -10,6 +11,8 @@
 #include "models/trevel/STrevelKbLightView.h"
 #include "models/trevel/STrevelLightEffects.h"
 #include "models/trevel/STrevelLightPanels.h"
+#include "models/trevel/STrevelLightSliders.h"
+#include "models/trevel/STrevelLightToolbar.h"
 #include "models/trevel/STrevelKbLeftView.h"
 #include "models/trevel/emulator/EmulatedTrevelKeyboard.h"
 
@@ -20,6 +23,8 @@
 #include "kit/FunctionBtnView.h"
 #include "kit/KeyPictureButtons.h"
 #include "kit/SelectTableView.h"
+
+#include <QLineEdit>
 
 namespace {
 
@@ -183,6 +188,8 @@ const JourneyView trJourneyEffect{
     },
 };
 
+// The keyboard's profile "Home": effect 1 at full brightness and speed, in
+// white, the basic (not per-key) colours.
 const JourneyStart trLightStart = [](Journey &j) {
     KeyBoardTrevelConfigManager::shared().saveConfigs({});
     j.shell().showHiddenDevices();
@@ -191,35 +198,165 @@ const JourneyStart trLightStart = [](Journey &j) {
     held.flag = KeyboardTrevelMappingInfo::storedFlag;
     held.profileName = GlobalTool::utf16BigEndianBytes(QStringLiteral("Home"), KeyboardTrevelMappingInfo::nameSize);
     held.theme = 1;
+    held.color = {255, 255, 255};
+    held.brightness = 100;
+    held.speed = 100;
     held.ledCustomEnable = 0;
     trJourneyKeyboard(j)->setConfigBlock(held.toBytes());
     ASSERT_TRUE(trJourneyOpenLights(j));
 };
 
+// A journey of the light tab: its steps and view; the opening, the tabs, the
+// light write (a block write, four requests with the key reports switched
+// off and on) and the language check are the same for every setting.
+LightJourney trLightJourneyOf(LightJourney l)
+{
+    l.openLights = trJourneyOpenLights;
+    l.showOtherTab = [](Journey &j) { trJourneyShowTab(j, FunctionType::key); };
+    l.showLightTab = [](Journey &j) { trJourneyShowTab(j, FunctionType::light); };
+    l.lightWrite = trLightWrite;
+    l.expectLightTabIn = [](Journey &j, bool chinese) {
+        KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->topView->selected(), FunctionType::light);
+        // The first tile names the steady effect in the language chosen.
+        EXPECT_EQ(f->lightView->basicModePanel()->effectGrid()->buttons.first()->label->text() == QStringLiteral("常亮"),
+                  chinese);
+    };
+    return l;
+}
+
 // Effect 5, then 6.
-const LightJourney trLightJourney{
-    .openLights = trJourneyOpenLights,
-    .showOtherTab = [](Journey &j) { trJourneyShowTab(j, FunctionType::key); },
-    .showLightTab = [](Journey &j) { trJourneyShowTab(j, FunctionType::light); },
+const LightJourney trLightJourney = trLightJourneyOf({
     .first = [](Journey &j) { trJourneyChoose(j, 5); },
     .firstHolds = QStringLiteral("5"),
     .second = [](Journey &j) { trJourneyChoose(j, 6); },
     .secondHolds = QStringLiteral("6"),
     .held = QStringLiteral("1"),
-    .lightWrite = trLightWrite,
-    .expectLightTabIn =
-        [](Journey &j, bool chinese) {
-            KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
-            ASSERT_NE(f, nullptr);
-            EXPECT_EQ(f->topView->selected(), FunctionType::light);
-            // The first tile names the steady effect in the language chosen.
-            EXPECT_EQ(f->lightView->basicModePanel()->effectGrid()->buttons.first()->label->text()
-                          == QStringLiteral("常亮"),
-                      chinese);
-        },
     .view = trJourneyEffect,
-};
+});
 
 TEST(TrevelJourneys, LightEffect) { expectJourneys(trLightStart, lightJourneyRows(trLightJourney)); }
+
+// --- Brightness, speed and colour ------------------------------------------------
+
+constexpr qsizetype trColourAt = 1483;
+constexpr qsizetype trBrightnessAt = 1486;
+constexpr qsizetype trSpeedAt = 1487;
+
+STrevelKbLightView *trJourneyLights(Journey &j)
+{
+    KeyBoardTrevelFunctionVC *f = trJourneyPage(j);
+    return f && f->lightView && f->lightView->isVisible() ? f->lightView : nullptr;
+}
+
+std::optional<QByteArray> trJourneyBlock(Journey &j)
+{
+    EmulatedTrevelKeyboard *k = trJourneyKeyboard(j);
+    if (!k || !k->isPlugged() || k->configBlock().size() < trSpeedAt + 1)
+        return std::nullopt;
+    return k->configBlock();
+}
+
+using TrevelRowOf = STrevelSliderWithNumber *(*)(STrevelLightRightPanel *);
+
+// A number of the right-hand card (0-100) as its field shows it and as the
+// keyboard holds it at `at`.
+JourneyView trJourneyNumberView(const QString &name, TrevelRowOf row, qsizetype at)
+{
+    return {
+        .name = name,
+        .page = [row](Journey &j) -> JourneyValue {
+            STrevelKbLightView *v = trJourneyLights(j);
+            if (!v)
+                return std::nullopt;
+            return row(v->rightPanel())->numberField->text();
+        },
+        .device = [at](Journey &j) -> JourneyValue {
+            const auto b = trJourneyBlock(j);
+            if (!b)
+                return std::nullopt;
+            return QString::number(quint8(b->at(at)));
+        },
+    };
+}
+
+// The row's slider pressed at its middle (where it falls is the slider's
+// measure: after it the views only have to agree), then its stepper's
+// lower half (one less).
+LightJourney trNumberJourney(const QString &name, TrevelRowOf row, qsizetype at)
+{
+    const auto slider = [row](Journey &j) {
+        STrevelKbLightView *v = trJourneyLights(j);
+        ASSERT_NE(v, nullptr);
+        j.click(static_cast<QWidget *>(row(v->rightPanel())->slider));
+    };
+    const auto stepDown = [row](Journey &j) {
+        STrevelKbLightView *v = trJourneyLights(j);
+        ASSERT_NE(v, nullptr);
+        j.click(static_cast<QWidget *>(row(v->rightPanel())->stepper));
+    };
+    return trLightJourneyOf({
+        .first = slider,
+        .second = stepDown,
+        .held = QStringLiteral("100"),
+        .view = trJourneyNumberView(name, row, at),
+    });
+}
+
+STrevelSliderWithNumber *trBrightnessRow(STrevelLightRightPanel *p) { return p->brightnessSlider(); }
+STrevelSliderWithNumber *trSpeedRow(STrevelLightRightPanel *p) { return p->speedSlider(); }
+
+TEST(TrevelJourneys, Brightness)
+{
+    expectJourneys(trLightStart, lightJourneyRows(trNumberJourney(QStringLiteral("brightness"), trBrightnessRow, trBrightnessAt)));
+}
+
+TEST(TrevelJourneys, Speed)
+{
+    expectJourneys(trLightStart, lightJourneyRows(trNumberJourney(QStringLiteral("speed"), trSpeedRow, trSpeedAt)));
+}
+
+// The effect colour: the preset swatch marked (its colour; "none" when none
+// is) and the keyboard's colour bytes.
+const JourneyView trJourneyColour{
+    .name = QStringLiteral("effect colour"),
+    .page = [](Journey &j) -> JourneyValue {
+        STrevelKbLightView *v = trJourneyLights(j);
+        if (!v || !v->basicModePanel()->isVisible())
+            return std::nullopt;
+        const STrevelColorSwatchRow *row = v->basicModePanel()->colorSwatchRow();
+        if (row->selectedIndex < 0 || row->selectedIndex >= row->kinds.size())
+            return QStringLiteral("none");
+        const SwatchKind &kind = row->kinds[row->selectedIndex];
+        return kind.kind == SwatchKind::Kind::solid ? kind.color.name() : QStringLiteral("none");
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        const auto b = trJourneyBlock(j);
+        if (!b)
+            return std::nullopt;
+        return QColor(quint8(b->at(trColourAt)), quint8(b->at(trColourAt + 1)), quint8(b->at(trColourAt + 2))).name();
+    },
+};
+
+// The swatch `index` of the basic colours pressed.
+void trJourneySwatch(Journey &j, int index)
+{
+    STrevelKbLightView *v = trJourneyLights(j);
+    ASSERT_NE(v, nullptr);
+    j.click(static_cast<QWidget *>(v->basicModePanel()->colorSwatchRow()->swatchButtons.at(index)));
+}
+
+// White, then red (swatch 2), then green (swatch 5).
+TEST(TrevelJourneys, EffectColour)
+{
+    expectJourneys(trLightStart, lightJourneyRows(trLightJourneyOf({
+                                     .first = [](Journey &j) { trJourneySwatch(j, 2); },
+                                     .firstHolds = QStringLiteral("#ff3b30"),
+                                     .second = [](Journey &j) { trJourneySwatch(j, 5); },
+                                     .held = QStringLiteral("#ffffff"),
+                                     .view = trJourneyColour,
+                                 })));
+}
 
 } // namespace
