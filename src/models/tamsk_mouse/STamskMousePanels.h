@@ -15,6 +15,7 @@
 #include "models/mouse/MouseKeyLayout.h"
 #include "models/mouse/MouseKeyViews.h"
 #include "models/mouse/MouseSliders.h"
+#include "models/tamsk_mouse/TamskMouseRecords.h"
 
 #include <QByteArray>
 #include <QList>
