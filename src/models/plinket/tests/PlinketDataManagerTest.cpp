@@ -186,6 +186,20 @@ TEST_F(PlinketConfigReadTest, AnAnswerAtAnotherOffsetIsNotTakenForTheOneAskedFor
     EXPECT_EQ(**result, plinket->block());
 }
 
+// An error answer naming another command (the late refusal of another
+// page's macro read) is not the read's refusal: the read goes on.
+TEST_F(PlinketConfigReadTest, AnErrorAnswerToAnotherCommandIsNotTakenForTheRead)
+{
+    PlinketConfigManager reader(hub);
+    QList<ChunkedTransfer::ReadResult> ends;
+    reader.readConfig([&ends](const ChunkedTransfer::ReadResult &r) { ends.append(r); });
+    hub->deliverToDataManager(DataManagerFamily::Plinket, reply(PlinketDataManager::errorStatus, 0x102, 0, {}));
+    settle();
+    ASSERT_EQ(ends.size(), 1);
+    ASSERT_TRUE(ends.first());
+    EXPECT_EQ(*ends.first(), plinket->block());
+}
+
 } // namespace
 
 #include "emulator/DeviceEmulators.h"
