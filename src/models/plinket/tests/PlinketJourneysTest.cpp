@@ -501,6 +501,19 @@ QList<JourneyRow> sharedControllerRows()
              .outcome = JourneyOutcome::Settled, .holdsEach = {kNone, kNone}},
             {.what = "the macro tab again", .act = openMacroTab, .holdsEach = {kNone, kNone}},
         }},
+        {QStringLiteral("macro tabs: a macro taken off A while the mapping tab's refused read is still out"),
+         {aMacro, aMacroOnMapping}, {
+            {.what = "Combo enabled for A", .act = toggleOnA(kMacro), .holdsEach = {kMacro, kMacro}},
+            {.what = "the mapping tab, its read refused; the macro tab and Combo taken off A at once",
+             .act = [mapping, macros](Journey &j) {
+                 j.fail(kMacroRead, 1, Fault::Refuse);
+                 j.click(mapping);
+                 j.click(macros);
+                 toggleOnA(kMacro)(j);
+             },
+             .holdsEach = {kNone, kNone}},
+            {.what = "the mapping tab", .act = [mapping](Journey &j) { j.click(mapping); }, .holdsEach = {kNone, kNone}},
+        }},
     };
 }
 
