@@ -72,7 +72,9 @@ bool PlinketTransferLink::send(Request kind, const QByteArray &packet)
     m_manager = dm;
     if (m_holding)
         return sendNow(kind, packet);
-    // The first request of a transfer waits for the manager.
+    // The first request of a transfer waits for the manager (a request
+    // still in line is superseded).
+    letGo();
     m_inLine = true;
     QPointer<PlinketTransferLink> self(this);
     dm->hold(this, [self, kind, packet] {
