@@ -39,7 +39,7 @@ DeviceHub *PlinketTransferLink::hub() const { return m_hub ? m_hub.data() : Devi
 namespace {
 
 // The command an answer to a request of `kind` names.
-quint16 answeredCommand(ConfigTransferLink::Request kind)
+quint16 plinketAnsweredCommand(ConfigTransferLink::Request kind)
 {
     using Request = ConfigTransferLink::Request;
     switch (kind) {
@@ -158,7 +158,7 @@ void PlinketTransferLink::onError(quint64 generation, quint16 command)
 {
     if (generation != m_generation || !m_waiting)
         return;
-    if (command != answeredCommand(m_kind)) {
+    if (command != plinketAnsweredCommand(m_kind)) {
         debugLog() << "Plinket error answer dropped: it names" << command << "not the command asked";
         return;
     }
