@@ -7,7 +7,9 @@
 // each step what A shows and the list names agree with the controller's
 // bind table of the first slot and the cache. A family gives its card, its
 // first slot's name, its cache and key catalogue and the block its
-// controller runs with.
+// controller runs with. A controller without a profile list (its card opens
+// the function page itself) names no profile, and one that draws its own
+// key buttons names A's button and the bit A binds.
 
 #include "support/ControllerTabJourneys.h"
 
@@ -29,7 +31,7 @@
 struct ControllerMacroJourney {
     QString emulator;
     DeviceType kind;
-    QString profile; // the first slot's name
+    QString profile; // the first slot's name; empty: the card opens the tabs
     ControllerMacroCacheManager *cache = nullptr;
     const ControllerKeyCatalogue *keys = nullptr; // the macro tab's
     // The block the controller runs with, and where the first slot's bind
@@ -38,6 +40,11 @@ struct ControllerMacroJourney {
     qsizetype tableOffset = 1676;
     // The platform the card's first button opens the profiles for.
     GamepadMode mode = GamepadMode::switchMode;
+    // A's button, for a tab that draws its own key buttons (empty: the
+    // key picture titled A), and the bit a macro bound to A holds (0: that
+    // of the catalogue's Key_A).
+    QString keyA = {};
+    quint32 aBit = 0;
 };
 
 // The macro tab's key A.
@@ -47,20 +54,28 @@ inline KeyImageView *macroKeyA(Journey &j)
         j.find(QStringLiteral("A"), [](QWidget *w) { return qobject_cast<KeyImageView *>(w) != nullptr; }));
 }
 
-inline void pickA(Journey &j)
+inline void pickA(Journey &j, const ControllerMacroJourney &m)
 {
+    if (!m.keyA.isEmpty())
+        return j.click(m.keyA);
     KeyImageView *a = macroKeyA(j);
     ASSERT_NE(a, nullptr);
     j.click(a);
 }
 
-// The macro tab shown (from the family's card, its first slot) with A
-// picked.
+// The macro tab shown with A picked, from where Back leaves the page: its
+// first slot on the profile list, or the family's card when it has none.
 inline void showMacroTab(Journey &j, const ControllerMacroJourney &m)
 {
-    openControllerTab(j, {.tab = QStringLiteral("宏"), .profile = m.profile});
+    if (m.profile.isEmpty()) {
+        ASSERT_TRUE(j.openCard(m.kind));
+        j.idle();
+        j.click(QStringLiteral("宏"));
+    } else {
+        openControllerTab(j, {.tab = QStringLiteral("宏"), .profile = m.profile});
+    }
     j.idle();
-    pickA(j);
+    pickA(j, m);
 }
 
 // "Jump" waits in this computer's macro cache; the macro tab shown with A
@@ -75,8 +90,10 @@ inline JourneyStart openMacroTab(const ControllerMacroJourney &m)
         jump.lundenDatas = {RecordContent{30, 0x10, 0, 0x8080, 0x8080}, RecordContent{30, 0x11, 0, 0x8080, 0x8080}};
         m.cache->saveMacros({jump}, m.mode);
         j.plug(m.emulator);
-        ASSERT_TRUE(j.openCard(m.kind));
-        j.idle();
+        if (!m.profile.isEmpty()) {
+            ASSERT_TRUE(j.openCard(m.kind));
+            j.idle();
+        }
         showMacroTab(j, m);
     };
 }
@@ -90,28 +107,33 @@ inline QList<RecordMacroContent> heldMacros(Journey &j, const ControllerMacroJou
 // The bind bit of the key titled A.
 inline quint32 keyBitOfA(const ControllerMacroJourney &m)
 {
+    if (m.aBit != 0)
+        return m.aBit;
     const auto a = m.keys->keyNamed(QStringLiteral("Key_A"));
     return a ? quint32(qint64(m.keys->keyConfig(*a, m.mode).keyMap)) : 0;
 }
 
 // The macro A runs: on the page, the list row marked for the picked A
-// while A shows a macro mark; on the controller, the bound macro whose keys
-// hold A's.
+// while A shows a macro mark (a button of the tab's own marks nothing: the
+// marked rows, none when no row is); on the controller, the bound macro
+// whose keys hold A's.
 inline JourneyView macroOfA(const ControllerMacroJourney &m)
 {
     return {
         .name = QStringLiteral("macro of A"),
-        .page = [](Journey &j) -> JourneyValue {
-            KeyImageView *a = macroKeyA(j);
+        .page = [m](Journey &j) -> JourneyValue {
             auto *list = j.findAs<ControllerMacroList>(QStringLiteral("宏列表"));
-            if (!a || !list)
+            KeyImageView *a = m.keyA.isEmpty() ? macroKeyA(j) : nullptr;
+            if (!list || (m.keyA.isEmpty() ? !a : !j.find(m.keyA)))
                 return std::nullopt;
-            if (a->currentState != KeyImageView::Macro)
+            if (a && a->currentState != KeyImageView::Macro)
                 return QStringLiteral("none");
             QStringList marked;
             for (LeftTableViewCell *row : list->findChildren<LeftTableViewCell *>())
                 if (row->isVisible() && row->isHighlight())
                     marked << row->accessibleName();
+            if (!a && marked.isEmpty())
+                return QStringLiteral("none");
             return marked.join(QStringLiteral(", "));
         },
         .device = [m](Journey &j) -> JourneyValue {

@@ -164,3 +164,32 @@ bool PlinketDataManager::saveData()
 {
     return sendCommand({}, GamepadCustomCommand::customSaveDataCmd, HIDGamepadWriteControlType::Type_None);
 }
+
+void PlinketDataManager::hold(QObject *owner, std::function<void()> start)
+{
+    m_line.append({owner, std::move(start)});
+    startNext();
+}
+
+void PlinketDataManager::letGo(QObject *owner)
+{
+    m_line.removeIf([owner](const InLine &w) { return w.owner == owner; });
+    if (m_holder != owner)
+        return;
+    disconnect(m_holderGone);
+    m_holder = nullptr;
+    startNext();
+}
+
+void PlinketDataManager::startNext()
+{
+    // An owner destroyed while in line takes no turn.
+    m_line.removeIf([](const InLine &w) { return !w.owner; });
+    if (m_holder || m_line.isEmpty())
+        return;
+    const InLine next = m_line.takeFirst();
+    m_holder = next.owner;
+    QObject *owner = next.owner;
+    m_holderGone = connect(owner, &QObject::destroyed, this, [this, owner] { letGo(owner); });
+    next.start();
+}

@@ -5,6 +5,7 @@
 #include "device/GamepadHeader.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -32,8 +33,12 @@ class DeviceHub;
 // that the platform was set, 0x14, to the hub's
 // handlerGamepadLundenSetPlatformComplete); an answer
 // with no handler installed changes nothing. The operation that waits
-// installs its handler before it sends and removes it when it ends, so
-// one operation runs at a time. GUI thread only.
+// installs its handler before it sends and removes it when it ends.
+//
+// The controller holds one pending request and each slot one waiter, so
+// the transfers of every page over this hub (PlinketTransferLink) take
+// turns: each holds the manager from its first request until it ends, the
+// others wait in line (hold(), letGo()). GUI thread only.
 class PlinketDataManager : public QObject
 {
     Q_OBJECT
@@ -96,9 +101,29 @@ public:
     // The reply being handed to a handler.
     const Reply &lastReply() const { return m_last; }
 
+    // --- One operation at a time -------------------------------------------------
+    // Puts `owner`'s operation in line: `start` runs once every operation
+    // put in line before it has let go (at once, within this call, when none
+    // holds the manager). The operation lets go with letGo(owner) when it
+    // has ended; one still in line is dropped then and its `start` never
+    // runs. An owner destroyed lets go.
+    void hold(QObject *owner, std::function<void()> start);
+    void letGo(QObject *owner);
+    // The owner of the running operation; nullptr when none runs.
+    QObject *holder() const { return m_holder; }
+
 private:
     explicit PlinketDataManager(DeviceHub *hub);
+    void startNext();
+
+    struct InLine {
+        QPointer<QObject> owner;
+        std::function<void()> start;
+    };
 
     QPointer<DeviceHub> m_hub;
     Reply m_last;
+    QObject *m_holder = nullptr; // cleared as it is destroyed
+    QMetaObject::Connection m_holderGone;
+    QList<InLine> m_line;
 };

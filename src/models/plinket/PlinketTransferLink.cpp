@@ -23,10 +23,10 @@ struct PlinketTransferLink::Answer {
         if (link)
             link->onAnswer(generation, {});
     }
-    void operator()(quint16) const
+    void operator()(quint16 command) const
     {
         if (link)
-            link->onError(generation);
+            link->onError(generation, command);
     }
 };
 
@@ -36,6 +36,27 @@ PlinketTransferLink::~PlinketTransferLink() { release(); }
 
 DeviceHub *PlinketTransferLink::hub() const { return m_hub ? m_hub.data() : DeviceHub::shared(); }
 
+namespace {
+
+// The command an answer to a request of `kind` names.
+quint16 plinketAnsweredCommand(ConfigTransferLink::Request kind)
+{
+    using Request = ConfigTransferLink::Request;
+    switch (kind) {
+    case Request::Read: return 0x0002;
+    case Request::Write:
+    case Request::MacroBind: return 0x0001;
+    case Request::Save: return 0x0006;
+    case Request::MacroRead: return 0x0102;
+    case Request::MacroWrite: return 0x0103;
+    case Request::MacroErase: return 0x0104;
+    case Request::Open: break;
+    }
+    return 0;
+}
+
+} // namespace
+
 bool PlinketTransferLink::send(Request kind, const QByteArray &packet)
 {
     if (kind == Request::Open)
@@ -44,9 +65,35 @@ bool PlinketTransferLink::send(Request kind, const QByteArray &packet)
     if (!h || !h->connectedGamepadDevice)
         return false;
     PlinketDataManager *dm = PlinketDataManager::of(h);
-    if (m_manager && m_manager != dm)
+    if (m_manager && m_manager != dm) {
         removeHandlers();
+        letGo();
+    }
     m_manager = dm;
+    if (m_holding)
+        return sendNow(kind, packet);
+    // The first request of a transfer waits for the manager (a request
+    // still in line is superseded).
+    letGo();
+    m_inLine = true;
+    QPointer<PlinketTransferLink> self(this);
+    dm->hold(this, [self, kind, packet] {
+        if (!self)
+            return;
+        self->m_inLine = false;
+        self->m_holding = true;
+        if (!self->sendNow(kind, packet))
+            emit self->failed(GamepadTransferLink::deviceLostText());
+    });
+    return true;
+}
+
+bool PlinketTransferLink::sendNow(Request kind, const QByteArray &packet)
+{
+    DeviceHub *h = hub();
+    PlinketDataManager *dm = m_manager;
+    if (!h || !h->connectedGamepadDevice || !dm)
+        return false;
     const auto asked = GamepadHeader::fromBytes(packet);
     m_asked = asked ? *asked : GamepadHeader{};
     m_kind = kind;
@@ -107,10 +154,14 @@ void PlinketTransferLink::onAnswer(quint64 generation, const QByteArray &payload
     emit answered(payload);
 }
 
-void PlinketTransferLink::onError(quint64 generation)
+void PlinketTransferLink::onError(quint64 generation, quint16 command)
 {
     if (generation != m_generation || !m_waiting)
         return;
+    if (command != plinketAnsweredCommand(m_kind)) {
+        debugLog() << "Plinket error answer dropped: it names" << command << "not the command asked";
+        return;
+    }
     m_waiting = false;
     emit failed(GamepadTransferLink::errorAnswerText());
 }
@@ -133,6 +184,16 @@ void PlinketTransferLink::removeHandlers()
     drop(dm->handlerErrorAnswer);
 }
 
+void PlinketTransferLink::letGo()
+{
+    if (!m_inLine && !m_holding)
+        return;
+    m_inLine = false;
+    m_holding = false;
+    if (m_manager)
+        m_manager->letGo(this);
+}
+
 void PlinketTransferLink::release()
 {
     ++m_generation;
@@ -141,4 +202,6 @@ void PlinketTransferLink::release()
         m_watch.cancel(m_cycle);
     }
     removeHandlers();
+    // The next transfer in line starts.
+    letGo();
 }

@@ -16,12 +16,16 @@ class PlinketDataManager;
 // The chunked transfer over a Plinket controller: each request goes out
 // through the hub's PlinketDataManager as the controller's pending request,
 // with that manager's answer slot of the request installed for it (and its
-// error-answer slot). An answer counts only when it answers what was asked:
-// the command (the manager routes by it) and, for reads, the offset asked
-// for and the payload's CRC-16 when the header carries one; any other
-// report leaves the request waiting. When the device object gives up, the
-// controller goes away or answers with the error status, the request fails.
-// The slots this link installed are emptied again when the transfer ends.
+// error-answer slot). A transfer holds the manager from its first request
+// until it ends (release()): one asked for while another link's runs waits
+// in line, its first request going out once the other has ended (the
+// engine's answer time-out counts that wait too). An answer counts only
+// when it answers what was asked: the command (the manager routes by it;
+// an error answer names it too) and, for reads, the offset asked for and
+// the payload's CRC-16 when the header carries one; any other report leaves
+// the request waiting. When the device object gives up, the controller goes
+// away or answers with the error status, the request fails. The slots this
+// link installed are emptied again when the transfer ends.
 class PlinketTransferLink : public ConfigTransferLink
 {
     Q_OBJECT
@@ -36,15 +40,20 @@ public:
 private:
     struct Answer;
     DeviceHub *hub() const;
+    bool sendNow(Request kind, const QByteArray &packet);
     void onAnswer(quint64 generation, const QByteArray &payload);
-    void onError(quint64 generation);
+    void onError(quint64 generation, quint16 command);
     void removeHandlers();
+    void letGo();
 
     QPointer<DeviceHub> m_hub;
     QPointer<PlinketDataManager> m_manager;
     ControllerRequestWatch m_watch;
     quint64 m_generation = 0;
     bool m_waiting = false;
+    // In line for the manager, or holding it.
+    bool m_inLine = false;
+    bool m_holding = false;
     Request m_kind = Request::Read;
     GamepadHeader m_asked{};
     qint64 m_cycle = -1;

@@ -1,6 +1,8 @@
 #include "models/plinket/PlinketXboxFunctionVC.h"
 
+#include "gamepad/views/ControllerMacroTabPage.h"
 #include "kit/PageFactory.h"
+#include "models/plinket/PlinketXboxMappingView.h"
 
 #include <QLabel>
 
@@ -38,6 +40,13 @@ PlinketXboxFunctionVC::PlinketXboxFunctionVC(QWidget *parent)
 {
     setObjectName(QStringLiteral("PlinketXboxFunctionVC"));
     buildPage();
+    // A change on the macro tab (a macro bound, taken off, renamed, deleted)
+    // may end while the mapping tab is shown, which read the macros as it
+    // came up: it reads them again, at once when shown, else when next shown.
+    auto *macros = qobject_cast<ControllerMacroTabPage *>(tabPage(FunctionType::lundenMacro));
+    auto *mapping = qobject_cast<PlinketXboxMappingView *>(tabPage(FunctionType::lundenMapping));
+    if (macros && mapping)
+        connect(macros, &ControllerMacroTabPage::changeEnded, mapping, [mapping] { mapping->reloadModel(); });
 }
 
 void PlinketXboxFunctionVC::setConfigModel(const GamepadSlotConfig &config)

@@ -510,7 +510,7 @@ void PlinketXboxMappingView::startRead()
     }
     m_reading = true;
     QPointer<PlinketXboxMappingView> self(this);
-    m_macros->readAll(records, [self](const ControllerMacroTransfer::WalkOutcome &outcome) {
+    m_macros->readAll(records, [self, records](const ControllerMacroTransfer::WalkOutcome &outcome) {
         if (!self)
             return;
         self->m_reading = false;
@@ -520,7 +520,9 @@ void PlinketXboxMappingView::startRead()
                 if (!m.steps.isEmpty())
                     self->macroArrs.append(m.record);
         } else {
+            // The keys keep the macros the slot's bind table names.
             debugLog() << "Plinket mapping: macros not read:" << outcome.error();
+            self->macroArrs = records;
         }
         // The changes chosen meanwhile go out now, in order; the entry holds
         // the latest value.

@@ -101,6 +101,44 @@ TEST(PlinketReplyParser, EachReportReachesTheSlotOfWhatItAnswers)
     }
 }
 
+// Operations take the manager in call order, one at a time; one that lets
+// go while still in line never starts, and an owner destroyed, in line or
+// holding, lets go.
+TEST(PlinketDataManagerLine, OperationsRunOneAtATimeInCallOrder)
+{
+    VirtualScheduler scheduler;
+    EmulatedHidBackend backend(&scheduler);
+    HIDManager hub(&backend, &scheduler);
+    PlinketDataManager *dm = PlinketDataManager::of(&hub);
+    QStringList started;
+    auto a = std::make_unique<QObject>();
+    auto b = std::make_unique<QObject>();
+    auto c = std::make_unique<QObject>();
+    auto d = std::make_unique<QObject>();
+    auto e = std::make_unique<QObject>();
+    const auto start = [&started](const char *name) { return [&started, name] { started << name; }; };
+    dm->hold(a.get(), start("a"));
+    dm->hold(b.get(), start("b"));
+    dm->hold(c.get(), start("c"));
+    dm->hold(d.get(), start("d"));
+    dm->hold(e.get(), start("e"));
+    EXPECT_EQ(started, QStringList{"a"});
+    EXPECT_EQ(dm->holder(), a.get());
+    dm->letGo(b.get()); // b leaves the line
+    c.reset();          // c is destroyed in line
+    dm->letGo(e.get());
+    dm->letGo(a.get());
+    EXPECT_EQ(started, (QStringList{"a", "d"}));
+    EXPECT_EQ(dm->holder(), d.get());
+    dm->letGo(a.get()); // a holds nothing any more: nothing changes
+    EXPECT_EQ(dm->holder(), d.get());
+    dm->hold(a.get(), start("a again"));
+    d.reset(); // the holder is destroyed
+    EXPECT_EQ(started, (QStringList{"a", "d", "a again"}));
+    dm->letGo(a.get());
+    EXPECT_EQ(dm->holder(), nullptr);
+}
+
 using PlinketConfigReadTest = PlinketHubTest;
 
 TEST_F(PlinketConfigReadTest, ReadsTheBlockIn53RequestsAndParsesItsSlots)
@@ -184,6 +222,20 @@ TEST_F(PlinketConfigReadTest, AnAnswerAtAnotherOffsetIsNotTakenForTheOneAskedFor
     ASSERT_TRUE(result);
     ASSERT_TRUE(*result);
     EXPECT_EQ(**result, plinket->block());
+}
+
+// An error answer naming another command (the late refusal of another
+// page's macro read) is not the read's refusal: the read goes on.
+TEST_F(PlinketConfigReadTest, AnErrorAnswerToAnotherCommandIsNotTakenForTheRead)
+{
+    PlinketConfigManager reader(hub);
+    QList<ChunkedTransfer::ReadResult> ends;
+    reader.readConfig([&ends](const ChunkedTransfer::ReadResult &r) { ends.append(r); });
+    hub->deliverToDataManager(DataManagerFamily::Plinket, reply(PlinketDataManager::errorStatus, 0x102, 0, {}));
+    settle();
+    ASSERT_EQ(ends.size(), 1);
+    ASSERT_TRUE(ends.first());
+    EXPECT_EQ(*ends.first(), plinket->block());
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "device/CustomConfigRecord.h"
 #include "device/GamepadManager.h"
 #include "device/KData.h"
+#include "gamepad/GamepadTransferLink.h"
 #include "gamepad/views/ControllerMacroList.h"
 #include "gamepad/views/GamepadConfigTableView.h"
 #include "macro/ControllerMacroCacheManager.h"
@@ -426,6 +427,96 @@ QList<JourneyRow> macroRows()
     };
 }
 
+// --- The mapping and macro tabs over one controller ------------------------
+// Both tabs read and write macros through the one controller: the mapping
+// tab reads the bound macros as it comes up, the macro tab binds them. A
+// tab chosen while the other's request is still out must neither take that
+// request's answer nor lose its own.
+
+// The macro the mapping tab's tooltip names for A.
+const JourneyView aMacroOnMapping{
+    .name = QStringLiteral("macro on A, mapping tab"),
+    .page = [](Journey &j) -> JourneyValue {
+        PlinketXboxMappingView *tab = mappingTab(j);
+        if (!tab || !tab->isVisible())
+            return std::nullopt;
+        const auto [kind, name] = tab->tipTexts(XK::Key_A);
+        return kind == L(QStringLiteral("宏功能")) ? name : kNone;
+    },
+    .device = aMacro.device,
+};
+
+// Combo enabled for A, its write answered late, then `tabs` chosen at once.
+std::function<void(Journey &)> bindThenTabs(QStringList tabs)
+{
+    return [tabs](Journey &j) {
+        j.fail(kWrite, 1, Fault::Late, 400);
+        toggleOnA(kMacro)(j);
+        for (const QString &tab : tabs)
+            j.click(tab);
+    };
+}
+
+QList<JourneyRow> sharedControllerRows()
+{
+    const QString mapping = QStringLiteral("映射");
+    const QString macros = QStringLiteral("宏");
+    return {
+        {QStringLiteral("macro tabs: the mapping tab reads the macros while a bind still goes out"),
+         {aMacro, aMacroOnMapping}, {
+            {.what = "Combo enabled for A, answered late; the mapping tab at once", .act = bindThenTabs({mapping}),
+             .holdsEach = {kMacro, kMacro}},
+            {.what = "the macro tab again", .act = openMacroTab, .holdsEach = {kMacro, kMacro}},
+        }},
+        {QStringLiteral("macro tabs: switched in quick turn while a bind goes out late"),
+         {aMacro, aMacroOnMapping}, {
+            {.what = "Combo enabled for A, answered late; mapping, macro and mapping tabs at once",
+             .act = bindThenTabs({mapping, macros, mapping}), .holdsEach = {kMacro, kMacro}},
+            {.what = "the macro tab again", .act = openMacroTab, .holdsEach = {kMacro, kMacro}},
+        }},
+        {QStringLiteral("macro tabs: the mapping tab's read refused while a bind waits"),
+         {aMacro, aMacroOnMapping}, {
+            {.what = "Combo enabled for A, answered late; the mapping tab at once, its read refused",
+             .act = [mapping](Journey &j) {
+                 j.fail(kMacroRead, 1, Fault::Refuse);
+                 bindThenTabs({mapping})(j);
+             },
+             .outcome = JourneyOutcome::Settled, .holdsEach = {kMacro, kMacro}},
+            {.what = "the macro tab again", .act = openMacroTab, .holdsEach = {kMacro, kMacro}},
+        }},
+        {QStringLiteral("macro tabs: a bind refused while the mapping tab's read waits"),
+         {aMacro, aMacroOnMapping}, {
+            // The refusal is told at once as the controller's own (not as the
+            // time-out of a bind whose answer the read took).
+            {.what = "Combo enabled for A, refused; the mapping tab at once, its read answered late",
+             .act = [mapping](Journey &j) {
+                 j.fail(kWrite, 1, Fault::Refuse);
+                 j.fail(kMacroRead, 1, Fault::Late, 400);
+                 toggleOnA(kMacro)(j);
+                 j.click(mapping);
+                 j.idle(2000);
+                 const QStringList told = j.takeMessages();
+                 EXPECT_TRUE(told.contains(L(GamepadTransferLink::errorAnswerText()))) << told.join(u'|').toStdString();
+             },
+             .outcome = JourneyOutcome::Settled, .holdsEach = {kNone, kNone}},
+            {.what = "the macro tab again", .act = openMacroTab, .holdsEach = {kNone, kNone}},
+        }},
+        {QStringLiteral("macro tabs: a macro taken off A while the mapping tab's refused read is still out"),
+         {aMacro, aMacroOnMapping}, {
+            {.what = "Combo enabled for A", .act = toggleOnA(kMacro), .holdsEach = {kMacro, kMacro}},
+            {.what = "the mapping tab, its read refused; the macro tab and Combo taken off A at once",
+             .act = [mapping, macros](Journey &j) {
+                 j.fail(kMacroRead, 1, Fault::Refuse);
+                 j.click(mapping);
+                 j.click(macros);
+                 toggleOnA(kMacro)(j);
+             },
+             .holdsEach = {kNone, kNone}},
+            {.what = "the mapping tab", .act = [mapping](Journey &j) { j.click(mapping); }, .holdsEach = {kNone, kNone}},
+        }},
+    };
+}
+
 // --- A stored profile edited off the controller, then loaded -----------------
 
 const QString kStored = QStringLiteral("Office");
@@ -582,6 +673,7 @@ const QList<JourneyRow> storedMacroRows = {
 TEST(PlinketJourneys, Mapping) { expectJourneys(openMapping, mappingRows()); }
 TEST(PlinketJourneys, Socd) { expectJourneys(openSocd, socdJourneyRows(socd)); }
 TEST(PlinketJourneys, Macros) { expectJourneys(openMacros, macroRows()); }
+TEST(PlinketJourneys, MappingAndMacroTabsShareTheController) { expectJourneys(openMacros, sharedControllerRows()); }
 TEST(PlinketJourneys, StoredProfileEditedOffTheControllerThenLoaded) { expectJourneys(startWithStored, storedRows()); }
 TEST(PlinketJourneys, StoredProfileMacros) { expectJourneys(openStoredMacros, storedMacroRows); }
 

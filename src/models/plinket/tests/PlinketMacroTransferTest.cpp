@@ -3,6 +3,7 @@
 #include "models/plinket/PlinketConfigManager.h"
 
 #include "device/RecordMacroFunRecord.h"
+#include "gamepad/GamepadTransferLink.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,64 @@ TEST_F(PlinketMacroTransferTest, AStepWriteThatIsNeverAnsweredFailsTheMacro)
     ASSERT_TRUE(outcome);
     ASSERT_FALSE(*outcome);
     EXPECT_FALSE(manager->handlerGamepadPlinketWriteMacroComplete);
+}
+
+// Two transfers over the one controller, the second asked for while the
+// first still waits (the mapping tab's macro read and the profile's
+// configuration read, say): each ends once, with its own answer or its own
+// refusal, and neither leaves an answer slot behind.
+TEST_F(PlinketMacroTransferTest, TwoTransfersAtOnceEachEndOnceWithTheirOwnAnswer)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    struct Case {
+        const char *what;
+        quint32 kind = 0; // the request that meets `fault` (0: none)
+        Fault fault = Fault::Refuse;
+        int lateMs = 0;
+        bool macroRead = true; // whether each read ends with its data
+        bool configRead = true;
+    };
+    const Case cases[] = {
+        {"both answered"},
+        {"the macro read answered late", 0x102, Fault::Late, 300},
+        {"the macro read refused", 0x102, Fault::Refuse, 0, false, true},
+        {"the configuration read refused", 0x002, Fault::Refuse, 0, true, false},
+        {"the configuration read answered late", 0x002, Fault::Late, 300},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        QByteArray region;
+        for (const RecordContent &s : steps(7))
+            region.append(s.toBytes());
+        region.resize(0x1000, '\xFF');
+        plinket->setMacroRegion(0, 1, region);
+        if (c.kind)
+            plinket->failRequests(c.kind, 1, c.fault, c.lateMs);
+        PlinketConfigManager config(hub);
+        QList<ControllerMacroTransfer::StepsResult> macroEnds;
+        QList<ChunkedTransfer::ReadResult> configEnds;
+        transfer->readSteps(record("M", 0x1000, 7), [&macroEnds](const auto &r) { macroEnds.append(r); });
+        config.readConfig([&configEnds](const ChunkedTransfer::ReadResult &r) { configEnds.append(r); });
+        settle();
+
+        ASSERT_EQ(macroEnds.size(), 1);
+        ASSERT_EQ(configEnds.size(), 1);
+        EXPECT_EQ(bool(macroEnds.first()), c.macroRead);
+        EXPECT_EQ(bool(configEnds.first()), c.configRead);
+        if (macroEnds.first())
+            EXPECT_EQ(*macroEnds.first(), steps(7));
+        else
+            EXPECT_EQ(macroEnds.first().error(), GamepadTransferLink::errorAnswerText());
+        if (configEnds.first())
+            EXPECT_EQ(*configEnds.first(), plinket->block());
+        else
+            EXPECT_EQ(configEnds.first().error(), GamepadTransferLink::errorAnswerText());
+        EXPECT_FALSE(manager->handlerReadData);
+        EXPECT_FALSE(manager->handlerGamepadPlinketReadMacroComplete);
+        EXPECT_FALSE(manager->handlerErrorAnswer);
+    }
 }
 
 } // namespace

@@ -268,117 +268,11 @@ const ControllerMacroJourney plinketProMacros{
     .keys = &PlinketProMacroView::catalogue(),
     .held = [](Journey &j) { return j.deviceAs<EmulatedPlinketPro>()->block(); },
     .tableOffset = 1136, // the first slot's bind table
+    // The emulated stick reports Switch mode: its A button is the key type
+    // Key_B, and a macro bound to it holds that key's bit.
+    .keyA = QStringLiteral("plinketProMacroKey_%1").arg(int(PlinketProKeyType::Key_B)),
+    .aBit = 0x2000,
 };
-
-const QString macroKeyA = QStringLiteral("plinketProMacroKey_%1").arg(int(PlinketProKeyType::Key_B));
-constexpr quint32 kBitOfA = 0x2000;
-
-void showPlinketProMacros(Journey &j)
-{
-    ASSERT_TRUE(j.openCard(DeviceType::S_PlinketPro));
-    j.idle();
-    j.click(QStringLiteral("宏"));
-    j.idle();
-    j.click(macroKeyA);
-    j.idle();
-}
-
-const JourneyStart startOnMacros = [](Journey &j) {
-    ControllerMacroDataModel jump;
-    jump.model.setNameText(QStringLiteral("Jump"));
-    jump.model.maxSteps = 2;
-    jump.model.cyclesNum = 1;
-    jump.lundenDatas = {RecordContent{30, 0x10, 0, 0x8080, 0x8080}, RecordContent{30, 0x11, 0, 0x8080, 0x8080}};
-    plinketProMacros.cache->saveMacros({jump}, plinketProMacros.mode);
-    j.plug(plinketProMacros.emulator);
-    showPlinketProMacros(j);
-};
-
-// The macro A runs: on the page, the list rows marked for the picked A;
-// on the stick, the bound macros whose keys hold A's bit.
-const JourneyView macroOfKeyA{
-    .name = QStringLiteral("macro of A"),
-    .page = [](Journey &j) -> JourneyValue {
-        auto *list = j.findAs<ControllerMacroList>(QStringLiteral("宏列表"));
-        if (!list)
-            return std::nullopt;
-        QStringList marked;
-        for (LeftTableViewCell *row : list->findChildren<LeftTableViewCell *>())
-            if (row->isVisible() && row->isHighlight())
-                marked << row->accessibleName();
-        return marked.isEmpty() ? QStringLiteral("none") : marked.join(QStringLiteral(", "));
-    },
-    .device = [](Journey &j) -> JourneyValue {
-        QStringList bound;
-        for (const RecordMacroContent &r : heldMacros(j, plinketProMacros))
-            if (r.keyMap & kBitOfA)
-                bound << r.nameText();
-        return bound.isEmpty() ? QStringLiteral("none") : bound.join(QStringLiteral(", "));
-    },
-};
-
-QList<JourneyRow> plinketProMacroRows()
-{
-    using Fault = EmulatedDevice::RequestFault;
-    const JourneyView names = macroNames(plinketProMacros);
-    const auto failing = [](Fault fault, int count, std::function<void(Journey &)> act) {
-        return [fault, count, act](Journey &j) {
-            j.fail(kWrite, count, fault);
-            act(j);
-        };
-    };
-    const auto bind = jumpMenu(QStringLiteral("启用"));
-    const auto reopen = [](Journey &j) {
-        j.back();
-        j.idle();
-        showPlinketProMacros(j);
-    };
-    return {
-        {"macro bound: change, leave, reopen", {macroOfKeyA}, {
-            {.what = "Jump bound to A", .act = bind, .holds = "Jump"},
-            {.what = "back, the macros again, A picked", .act = reopen, .holds = "Jump"},
-        }},
-        {"macro bound: two quick binds, both refused", {macroOfKeyA}, {
-            {.what = "Jump bound to A twice, every write refused",
-             .act = failing(Fault::Refuse, 2,
-                            [bind](Journey &j) {
-                                bind(j);
-                                bind(j);
-                            }),
-             .outcome = JourneyOutcome::ToldFailure, .holds = "none"},
-        }},
-        {"macro bound: refused, then accepted", {macroOfKeyA}, {
-            {.what = "Jump bound to A, refused", .act = failing(Fault::Refuse, 1, bind),
-             .outcome = JourneyOutcome::ToldFailure, .holds = "none"},
-            {.what = "Jump bound to A again", .act = bind, .holds = "Jump"},
-        }},
-        {"macro bound: unplugged before the answer", {macroOfKeyA}, {
-            {.what = "Jump bound to A, the stick leaves as the write arrives",
-             .act = failing(Fault::Unplug, 1, bind), .outcome = JourneyOutcome::Settled, .holds = "none"},
-        }},
-        {"macro renamed while bound", {macroOfKeyA, names}, {
-            {.what = "Jump bound to A", .act = bind, .holdsEach = {"Jump", "Jump"}},
-            {.what = "renamed Hop", .act = renameJump(QStringLiteral("Hop")), .holdsEach = {"Hop", "Hop"}},
-            {.what = "back, the macros again", .act = reopen, .holdsEach = {"Hop", "Hop"}},
-        }},
-        {"macro unbound", {macroOfKeyA, names}, {
-            {.what = "Jump bound to A", .act = bind, .holdsEach = {"Jump", "Jump"}},
-            {.what = "Jump taken off A", .act = jumpMenu(QStringLiteral("移除")), .holdsEach = {"none", "Jump"}},
-            {.what = "back, the macros again", .act = reopen, .holdsEach = {"none", "Jump"}},
-        }},
-        {"macro deleted", {macroOfKeyA, names}, {
-            {.what = "Jump deleted", .act = jumpMenu(QStringLiteral("删除")), .holdsEach = {"none", ""}},
-            {.what = "back, the macros again", .act = reopen, .holdsEach = {"none", ""}},
-        }},
-        {"macro bound: language switch", {macroOfKeyA, markedTabView()}, {
-            {.what = "Jump bound to A", .act = bind, .holdsEach = {"Jump", L(QStringLiteral("宏"))}},
-            {.what = "switch to Chinese", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("zh-Hans")); },
-             .holdsEach = {"Jump", "宏"}},
-            {.what = "Jump taken off A, in Chinese", .act = jumpMenu(QStringLiteral("移除")),
-             .holdsEach = {"none", "宏"}},
-        }},
-    };
-}
 
 // --- Lighting: the effect of the keys' lights ---------------------------------
 
@@ -431,6 +325,6 @@ const ControllerSettingJourney effect{
 
 TEST(PlinketProJourneys, Mapping) { expectJourneys(startOnMapping, mappingRows()); }
 TEST(PlinketProJourneys, Combo) { expectJourneys(startOnMapping, controllerSettingRows(combo)); }
-TEST(PlinketProJourneys, Macros) { expectJourneys(startOnMacros, plinketProMacroRows()); }
+TEST(PlinketProJourneys, Macros) { expectJourneys(openMacroTab(plinketProMacros), controllerMacroRows(plinketProMacros)); }
 TEST(PlinketProJourneys, Socd) { expectJourneys(openSocd, socdRows); }
 TEST(PlinketProJourneys, LightEffect) { expectJourneys(startOnLighting, controllerSettingRows(effect)); }
