@@ -211,7 +211,8 @@ const JourneyView snJourneyKeyColour{
     .name = QStringLiteral("the key's colour"),
     .page = [](Journey &j) -> JourneyValue {
         SNorrowKBSingleLightView *v = snJourneyKeyColours(j);
-        if (!v)
+        // A page that does not know the keyboard's block shows no colour.
+        if (!v || v->blockUnknown())
             return std::nullopt;
         const auto key = snJourneyLitKey(v);
         if (!key)
@@ -303,6 +304,91 @@ TEST(SNorrowJourneys, KeyColours)
 {
     expectJourneys(snKeyColourStart(), lightJourneyRows(snKeyColourJourney()));
 }
+
+// A write the keyboard fails part way: it took the erase, so its block is
+// erased (0xFF) but for the chunks it took before. The key at LED 20 lies
+// in the block's second chunk (bytes 54-107).
+
+constexpr quint32 snColourChunk = 0x0E;
+constexpr quint32 snColourRead = 0x0F;
+
+// The colour block's chunk at `offset` meets `fault`; the erase and the
+// chunks before it are taken.
+void snFailColourChunkAt(Journey &j, quint32 offset, EmulatedDevice::RequestFault fault)
+{
+    EmulatedSNorrowKeyboard *k = snJourneyKeyboard(j);
+    auto armed = std::make_shared<bool>(true);
+    k->onOutput = [k, offset, fault, armed](const QByteArray &report) {
+        const auto p = k->packetOf(report);
+        if (*armed && p && p->cmd == snColourChunk && p->offset == offset) {
+            *armed = false;
+            k->failRequests(snColourChunk, 1, fault);
+        }
+    };
+}
+
+QList<JourneyRow> snPartlyWrittenRows()
+{
+    using Fault = EmulatedDevice::RequestFault;
+    const QList<JourneyView> views{snJourneyKeyColour};
+    const QString erased = QStringLiteral("#ffffff");
+    const QString red = QColor(KeyboardLightParts::swatchColours().at(0)).name();
+    const auto paintBlueFailingAt = [](quint32 offset, Fault fault) {
+        return [offset, fault](Journey &j) {
+            snFailColourChunkAt(j, offset, fault);
+            snJourneyPaintKey(j, 2);
+        };
+    };
+    const JourneyStep paintedRed{.what = "the key painted red, taken",
+                                 .act = [](Journey &j) { snJourneyPaintKey(j, 0); },
+                                 .holds = red};
+    QList<JourneyRow> rows;
+    // The second chunk refused leaves the block's settings and first LEDs
+    // written; the first refused leaves it all erased, no theme in it.
+    for (const auto &[chunk, offset] : {std::pair{"second", 54u}, std::pair{"first", 0u}})
+        rows.append({QStringLiteral("the erase taken, the %1 chunk refused").arg(QLatin1String(chunk)),
+                     views,
+                     {
+                         {.what = QStringLiteral("the key painted blue, the block's %1 chunk refused").arg(QLatin1String(chunk)),
+                          .act = paintBlueFailingAt(offset, Fault::Refuse),
+                          .outcome = JourneyOutcome::ToldFailure,
+                          .holds = erased},
+                         paintedRed,
+                     }});
+    return rows + QList<JourneyRow>{
+        {"a chunk refused, then the read-back refused",
+         views,
+         {
+             {.what = "the key painted blue, a chunk and the block's read refused",
+              .act =
+                  [paintBlueFailingAt](Journey &j) {
+                      j.fail(snColourRead, 1, Fault::Refuse);
+                      paintBlueFailingAt(54, Fault::Refuse)(j);
+                  },
+              .outcome = JourneyOutcome::ToldFailure,
+              .holds = erased},
+             paintedRed,
+         }},
+        {"unplugged after the erase",
+         views,
+         {
+             {.what = "the key painted blue, the keyboard leaves at the second chunk",
+              .act = paintBlueFailingAt(54, Fault::Unplug),
+              .outcome = JourneyOutcome::Settled},
+             {.what = "plugged again, the lights reopened",
+              .act =
+                  [](Journey &j) {
+                      j.device()->clearFaults();
+                      j.replug();
+                      j.idle();
+                      ASSERT_TRUE(snJourneyOpenTab(j, FunctionType::light));
+                  },
+              .holds = erased},
+         }},
+    };
+}
+
+TEST(SNorrowJourneys, KeyColoursWrittenPartWay) { expectJourneys(snKeyColourStart(), snPartlyWrittenRows()); }
 
 // --- Macros ----------------------------------------------------------------
 // (The keyboard's profiles are reached only from its card, which goes with
