@@ -127,9 +127,9 @@ bool SNorrowKBSingleLightView::startWriteChain()
                                           return;
                                       if (!e)
                                           return self->finishLightDataTransfer(e.error());
+                                      // The block is erased: it is written whole now,
+                                      // also when the page was left meanwhile.
                                       self->blockErased();
-                                      if (!self->isSelfShow())
-                                          return self->finishLightDataTransfer({});
                                       self->writeColourBlock();
                                   });
         });

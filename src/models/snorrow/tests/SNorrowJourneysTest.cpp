@@ -333,6 +333,7 @@ QList<JourneyRow> snPartlyWrittenRows()
     const QList<JourneyView> views{snJourneyKeyColour};
     const QString erased = QStringLiteral("#ffffff");
     const QString red = QColor(KeyboardLightParts::swatchColours().at(0)).name();
+    const QString blue = QColor(KeyboardLightParts::swatchColours().at(2)).name();
     const auto paintBlueFailingAt = [](quint32 offset, Fault fault) {
         return [offset, fault](Journey &j) {
             snFailColourChunkAt(j, offset, fault);
@@ -368,6 +369,29 @@ QList<JourneyRow> snPartlyWrittenRows()
               .outcome = JourneyOutcome::ToldFailure,
               .holds = erased},
              paintedRed,
+         }},
+        {"the light tab left while the erase is answered",
+         views,
+         {
+             {.what = "the key painted blue, the key tab shown before the erase's answer",
+              .act =
+                  [](Journey &j) {
+                      j.fail(snColourErase, 1, Fault::Late, 300);
+                      snJourneyPaintKey(j, 2);
+                      j.scheduler().advance(100);
+                      SNorrowKBFunctionVC *f = snJourneyPage(j);
+                      ASSERT_NE(f, nullptr);
+                      j.click(f->topView->button(FunctionType::key));
+                  },
+              .holds = blue},
+             {.what = "the light tab again",
+              .act =
+                  [](Journey &j) {
+                      SNorrowKBFunctionVC *f = snJourneyPage(j);
+                      ASSERT_NE(f, nullptr);
+                      j.click(f->topView->button(FunctionType::light));
+                  },
+              .holds = blue},
          }},
         {"unplugged after the erase",
          views,
