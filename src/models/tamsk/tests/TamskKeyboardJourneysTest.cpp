@@ -1,10 +1,12 @@
 // The Tamsk keyboard as a user works it, on its cable and behind its
 // adapter, through the running shell: key A given another job on the key
 // grid, a light effect chosen on the light tab (the rows:
-// support/LightJourneys.h); after each step what the page shows and what
-// the emulated keyboard holds agree.
+// support/LightJourneys.h), a key's own colour (also written part way: the
+// rows of KeyColourJourneys.h); after each step what the page shows and
+// what the emulated keyboard holds agree.
 
 #include "support/KeyboardLightJourneys.h"
+#include "models/snorrow/tests/KeyColourJourneys.h"
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
 
 #include "models/snorrow/SNorrowKBCombineLightView.h"
@@ -151,9 +153,15 @@ const JourneyView tamskKeyA{
     },
 };
 
-JourneyStart tamskStartOn(const QString &emulator, FunctionType tab, bool configurationOn = true)
+const KeyColourJourney tamskKeyColours{
+    .openTab = tamskOpenTab, .layout = KeyLayoutTable::Compact, .edition = PavlinType::K_TamskKB};
+
+// The keyboard holds the profile "Home", its lighting the single effect
+// (3), or per-key lighting (its LEDs dark) when `keyColours`.
+JourneyStart tamskStartOn(const QString &emulator, FunctionType tab, bool configurationOn = true,
+                          bool keyColours = false)
 {
-    return [emulator, tab, configurationOn](Journey &j) {
+    return [emulator, tab, configurationOn, keyColours](Journey &j) {
         KeyboardProfileStore::sTamsk().saveConfigs({});
         KeyClass::shared().keyValue.clear();
         KeyClass::shared().macroKeyValue.clear();
@@ -168,7 +176,10 @@ JourneyStart tamskStartOn(const QString &emulator, FunctionType tab, bool config
         KeyboardMappingInfo held = STamskConfigVC::newTamskProfile(QStringLiteral("Home"));
         held.enable = configurationOn ? 1 : 0;
         held.currentColorTheme = 3;
+        held.led_custom_enable = keyColours ? 1 : 0;
         tamskJourneyKeyboard(j)->setConfigBlock(held.toBytes());
+        if (keyColours)
+            holdDarkKeyColours(j, tamskKeyColours);
         ASSERT_TRUE(tamskOpenTab(j, tab));
     };
 }
@@ -489,5 +500,15 @@ TEST(TamskKeyboardJourneys, LightEffectBehindTheAdapter)
 {
     expectJourneys(tamskStartOn(QStringLiteral("tamsk-adapter"), FunctionType::light), tamskEffectRows());
 }
+
+void expectTamskKeyColourJourneys(const QString &emulator)
+{
+    const JourneyStart start = tamskStartOn(emulator, FunctionType::light, true, true);
+    expectJourneys(start, lightJourneyRows(keyColourLightJourney(tamskKeyColours)) +
+                              keyColourPartWriteRows(tamskKeyColours));
+}
+
+TEST(TamskKeyboardJourneys, KeyColoursOnTheCable) { expectTamskKeyColourJourneys(QStringLiteral("tamsk-keyboard")); }
+TEST(TamskKeyboardJourneys, KeyColoursBehindTheAdapter) { expectTamskKeyColourJourneys(QStringLiteral("tamsk-adapter")); }
 
 } // namespace
