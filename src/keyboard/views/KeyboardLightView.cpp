@@ -393,6 +393,10 @@ void KeyboardLightView::applyNow()
 {
     if (!m_canGetCustomColor)
         return;
+    if (m_readingBack) {
+        m_applyAfterReadBack = true;
+        return;
+    }
     const int full = fullColourLength();
     if (m_theme.color.size() < full)
         m_theme.color = m_theme.color.leftJustified(full, '\0');
@@ -509,6 +513,7 @@ void KeyboardLightView::chainEnded(const QString &error)
             // The block is erased or half written: what it holds now is
             // read back, the colours from before are gone.
             QPointer<KeyboardLightView> self(this);
+            m_readingBack = true;
             const bool reading = readBlockBack([self](const std::optional<QByteArray> &block, const QString &why) {
                 if (self)
                     self->showReadBack(block, why);
@@ -532,6 +537,15 @@ bool KeyboardLightView::readBlockBack(ReadBack done)
 }
 
 void KeyboardLightView::showReadBack(const std::optional<QByteArray> &block, const QString &error)
+{
+    m_readingBack = false;
+    showReadBlock(block, error);
+    // An edit made while the block was read goes onto what it holds.
+    if (std::exchange(m_applyAfterReadBack, false))
+        applyNow();
+}
+
+void KeyboardLightView::showReadBlock(const std::optional<QByteArray> &block, const QString &error)
 {
     const auto read = block ? parseCustomColorBlock(*block, edition()) : std::nullopt;
     if (!read) {

@@ -48,6 +48,7 @@ class SelectTableView;
 // keyboard holds (the colours read; the effect settings it knew when the
 // block holds no theme any more), or, when that read fails too, says so and
 // shows the keys unlit, the block unknown, until a read or write succeeds.
+// An edit made while the block is read back is applied onto what it holds.
 class KeyboardLightView : public QWidget
 {
     Q_OBJECT
@@ -155,8 +156,10 @@ private:
     void writeBlock();
     void blockWritten();
     int fullColourLength() const;
-    // After a write that failed past the erase: the block as read back.
+    // After a write that failed past the erase: the block as read back,
+    // then an edit made meanwhile applied.
     void showReadBack(const std::optional<QByteArray> &block, const QString &error);
+    void showReadBlock(const std::optional<QByteArray> &block, const QString &error);
 
     QPointer<DeviceHub> m_hub;
     LEDCustomTheme m_theme;
@@ -195,6 +198,9 @@ private:
     // The running write's erase was taken; the block read back failed.
     bool m_blockErased = false;
     bool m_blockUnknown = false;
+    // The block is being read back; an edit applied meanwhile waits for it.
+    bool m_readingBack = false;
+    bool m_applyAfterReadBack = false;
 
     LightDebounce m_tasks{this};
     LightThrottle m_throttle{this};

@@ -219,6 +219,20 @@ inline QList<JourneyRow> keyColourPartWriteRows(const KeyColourJourney &kc)
               .holds = erased},
              paintedRed,
          }},
+        {"a chunk refused, another change while the block is read back",
+         views,
+         {
+             {.what = "the key painted blue, its chunk refused; red while the read-back is answered",
+              .act =
+                  [paintBlueFailingAt, keyChunk, kc](Journey &j) {
+                      j.fail(keyColourJourneyRead, 1, Fault::Late, 600);
+                      paintBlueFailingAt(keyChunk, Fault::Refuse)(j);
+                      j.scheduler().advance(50);
+                      keyColourJourneyPaint(j, kc, 0);
+                  },
+              .outcome = JourneyOutcome::ToldFailure,
+              .holds = keyColourJourneySwatch(0)},
+         }},
         {"the light tab left while the erase is answered",
          views,
          {
