@@ -195,7 +195,9 @@ private:
     // the page back at the held one.
     std::optional<LEDCustomTheme> m_heldTheme;
     LEDCustomTheme m_writingTheme;
-    // The running write's erase was taken; the block read back failed.
+    // The running write's erase was taken (the block may be erased or half
+    // written); a read-back after a failed write failed too (the block is
+    // not known).
     bool m_blockErased = false;
     bool m_blockUnknown = false;
     // The block is being read back; an edit applied meanwhile waits for it.
