@@ -168,6 +168,70 @@ TEST_F(KeyboardLightViewTest, FailedChainEndsAndTheNextEditWrites)
     }
 }
 
+// A write that fails once the keyboard took the erase leaves its block
+// erased but for the chunks taken: the view reads it back and shows it, or
+// says it does not know it when that read fails too. A refused erase
+// leaves the block, and the view shows the colours from before.
+TEST_F(KeyboardLightViewTest, WriteFailingPastTheEraseShowsTheBlockReadBack)
+{
+    const int led = ledOf(KeyConfig::k_A);
+    const quint32 aChunk = quint32((9 + 3 * led) / 54 * 54); // the chunk holding A's colour
+    struct Case {
+        const char *what;
+        std::optional<quint32> refusedChunk; // none: the erase refused
+        bool readRefused;
+        bool known;
+    };
+    const Case cases[] = {
+        {"A's chunk refused", aChunk, false, true},
+        {"the first chunk refused", 0u, false, true},
+        {"A's chunk and the read-back refused", aChunk, true, false},
+        {"the erase refused", std::nullopt, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        keyboard->setColourBlock(keyboardBlock());
+        auto *v = showView();
+        ASSERT_EQ(v->grid()->keyColor(KeyConfig::k_A), QColor(0x11, 0x11, 0x11));
+        if (c.refusedChunk) {
+            keyboard->onOutput = [this, chunk = *c.refusedChunk, armed = std::make_shared<bool>(true)](
+                                     const QByteArray &report) {
+                const auto h = PavlinHeader::fromBytes(report.mid(2));
+                if (*armed && h && h->cmd == 0x0E && h->offset == chunk) {
+                    *armed = false;
+                    keyboard->failRequests(0x0E, 1, EmulatedDevice::RequestFault::Refuse);
+                }
+            };
+        } else {
+            keyboard->failCommand(0x0D);
+        }
+        keyboard->failCommand(0x0F, c.readRefused);
+        KeyboardCallbacks::call(KeyboardCallbacks::lightKeysChosenHandler, QList<KeyConfig>{KeyConfig::k_A});
+        v->swatchPressed(0); // red
+        advance(2000);
+        keyboard->onOutput = {};
+        keyboard->failCommand(0x0D, false);
+        keyboard->failCommand(0x0F, false);
+
+        EXPECT_EQ(v->blockUnknown(), !c.known);
+        const QByteArray held = keyboard->colourBlock().mid(9 + 3 * led, 3);
+        if (c.refusedChunk)
+            EXPECT_EQ(held, hexBytes("FF FF FF"));
+        if (c.known)
+            EXPECT_EQ(v->grid()->keyColor(KeyConfig::k_A), QColor(quint8(held[0]), quint8(held[1]), quint8(held[2])));
+        else
+            EXPECT_EQ(v->grid()->keyColor(KeyConfig::k_A), QColor(Qt::black));
+        // The next edit writes the whole block again.
+        keyboard->clearRecorded();
+        v->swatchPressed(0);
+        advance(2000);
+        EXPECT_FALSE(v->blockUnknown());
+        EXPECT_EQ(keyboard->colourBlock().mid(9 + 3 * led, 3), hexBytes("FF 00 00"));
+        EXPECT_EQ(v->grid()->keyColor(KeyConfig::k_A), QColor(Qt::red));
+        delete v;
+    }
+}
+
 // The view leaving its window before the per-key-lighting ack stops the
 // chain before the erase.
 TEST_F(KeyboardLightViewTest, HiddenViewDoesNotEraseTheBlock)

@@ -9,6 +9,7 @@
 
 #include "support/LightJourneys.h"
 
+#include "gamepad/views/FunctionTopView.h"
 #include "keyboard/views/KeyboardLightEffectView.h"
 #include "keyboard/views/LightStats.h"
 #include "kit/KImageButtons.h"

@@ -291,6 +291,7 @@ void KeyboardLightView::adoptTheme(const LEDCustomTheme &theme)
 {
     m_theme = theme;
     m_heldTheme = theme;
+    m_blockUnknown = false;
     m_canGetCustomColor = true;
     showTheme();
     m_isCanGetColor = true;
@@ -392,6 +393,10 @@ void KeyboardLightView::applyNow()
 {
     if (!m_canGetCustomColor)
         return;
+    if (m_readingBack) {
+        m_applyAfterReadBack = true;
+        return;
+    }
     const int full = fullColourLength();
     if (m_theme.color.size() < full)
         m_theme.color = m_theme.color.leftJustified(full, '\0');
@@ -428,6 +433,7 @@ void KeyboardLightView::sendCustomColors()
         return;
     }
     m_chainRunning = true;
+    m_blockErased = false;
     m_writingTheme = m_theme;
     if (!startWriteChain()) {
         m_chainRunning = false;
@@ -462,6 +468,9 @@ void KeyboardLightView::writeBlock()
     m_theme.isDone = 1;
     m_theme.colorFlag = 1;
     const QByteArray block = m_theme.toBytes(edition());
+    // The erase goes out with the block, in the same transfer: from here a
+    // failure may have left the block erased.
+    blockErased();
     const bool sent = m_block.writeBlock(block, [this](const QString &error) {
         if (!error.isEmpty())
             chainEnded(error);
@@ -494,12 +503,25 @@ void KeyboardLightView::blockWritten()
 void KeyboardLightView::chainEnded(const QString &error)
 {
     m_chainRunning = false;
+    const bool erased = std::exchange(m_blockErased, false);
     if (error.isEmpty()) {
         m_heldTheme = m_writingTheme;
+        m_blockUnknown = false;
     } else {
         Hud::shared()->showToast(L(QStringLiteral("灯光写入失败")) + u' ' + L(error), this);
-        // The keyboard kept its colours: so does the page.
-        if (m_heldTheme) {
+        if (erased) {
+            // The block is erased or half written: what it holds now is
+            // read back, the colours from before are gone.
+            QPointer<KeyboardLightView> self(this);
+            m_readingBack = true;
+            const bool reading = readBlockBack([self](const std::optional<QByteArray> &block, const QString &why) {
+                if (self)
+                    self->showReadBack(block, why);
+            });
+            if (!reading)
+                showReadBack(std::nullopt, QStringLiteral("设备未连接"));
+        } else if (m_heldTheme) {
+            // The keyboard kept its colours: so does the page.
             m_theme = *m_heldTheme;
             showTheme();
             m_grid->reloadKeyColors(m_theme.color);
@@ -507,6 +529,50 @@ void KeyboardLightView::chainEnded(const QString &error)
     }
     if (std::exchange(m_writeAgain, false) && error.isEmpty())
         sendCustomColors();
+}
+
+bool KeyboardLightView::readBlockBack(ReadBack done)
+{
+    return m_block.readBlock(edition(), std::move(done));
+}
+
+void KeyboardLightView::showReadBack(const std::optional<QByteArray> &block, const QString &error)
+{
+    m_readingBack = false;
+    showReadBlock(block, error);
+    // An edit made while the block was read goes onto what it holds.
+    if (std::exchange(m_applyAfterReadBack, false))
+        applyNow();
+}
+
+void KeyboardLightView::showReadBlock(const std::optional<QByteArray> &block, const QString &error)
+{
+    const auto read = block ? parseCustomColorBlock(*block, edition()) : std::nullopt;
+    if (!read) {
+        Hud::shared()->showToast(
+            L(QStringLiteral("灯光读取失败")) + u' ' + L(error.isEmpty() ? QStringLiteral("设备返回的数据长度不对") : error),
+            this);
+        // Nothing is known of the block: no key shows a colour as if the
+        // keyboard held it. The next write sends the whole block again.
+        m_heldTheme.reset();
+        m_blockUnknown = true;
+        m_grid->setAllKeysColor(Qt::black);
+        return;
+    }
+    LEDCustomTheme held = *read;
+    if (held.colorFlag != 1) {
+        // The erase took the theme with it: the keys show the colours the
+        // block holds, the effect settings stay the ones the page knew, so
+        // the next write sends a theme the keyboard can show.
+        LEDCustomTheme kept = m_heldTheme.value_or(m_writingTheme);
+        kept.color = held.color;
+        held = kept;
+    }
+    m_theme = held;
+    m_heldTheme = held;
+    m_blockUnknown = false;
+    showTheme();
+    m_grid->reloadKeyColors(m_theme.color);
 }
 
 void KeyboardLightView::keyPressEvent(QKeyEvent *event)

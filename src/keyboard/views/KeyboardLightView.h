@@ -43,6 +43,12 @@ class SelectTableView;
 // Slider and picker edits wait 0.5 s for the user to pause (per control);
 // writes are at least 0.3 s apart, and an edit made meanwhile is written
 // when the interval ends. A failed step ends the write and tells the user.
+// A write that fails once the keyboard took the block's erase has left the
+// block erased or half written: the page reads it back and shows what the
+// keyboard holds (the colours read; the effect settings it knew when the
+// block holds no theme any more), or, when that read fails too, says so and
+// shows the keys unlit, the block unknown, until a read or write succeeds.
+// An edit made while the block is read back is applied onto what it holds.
 class KeyboardLightView : public QWidget
 {
     Q_OBJECT
@@ -61,6 +67,8 @@ public:
     QString configName() const { return m_configName; }
     QColor color() const { return m_color; }
     bool canApply() const { return m_canGetCustomColor; }
+    // A failed write left the keyboard's block unknown (the read-back failed).
+    bool blockUnknown() const { return m_blockUnknown; }
 
     // The controls (for the page's keyboard habits and for tests).
     LightKeyGrid *grid() const { return m_grid; }
@@ -118,8 +126,15 @@ protected:
     virtual int readDelay() const { return readDelayMs; }
     // How long slider and picker edits wait for the user to pause (0: none).
     virtual int editPause() const { return debounceMs; }
+    // Reads the keyboard's block back after a write that failed past its
+    // erase (false when the read did not start); the completion hears the
+    // block or the error (a string-table key).
+    using ReadBack = std::function<void(const std::optional<QByteArray> &block, const QString &error)>;
+    virtual bool readBlockBack(ReadBack done);
     // Takes a block read from the keyboard whose colour flag is 1.
     void adoptTheme(const LEDCustomTheme &theme);
+    // The running write reached the block: the keyboard took its erase.
+    void blockErased() { m_blockErased = true; }
     // Ends the running write; an error (a string-table key) is told.
     void chainEnded(const QString &error);
     LEDCustomTheme &editedTheme() { return m_theme; }
@@ -141,6 +156,10 @@ private:
     void writeBlock();
     void blockWritten();
     int fullColourLength() const;
+    // After a write that failed past the erase: the block as read back,
+    // then an edit made meanwhile applied.
+    void showReadBack(const std::optional<QByteArray> &block, const QString &error);
+    void showReadBlock(const std::optional<QByteArray> &block, const QString &error);
 
     QPointer<DeviceHub> m_hub;
     LEDCustomTheme m_theme;
@@ -176,6 +195,14 @@ private:
     // the page back at the held one.
     std::optional<LEDCustomTheme> m_heldTheme;
     LEDCustomTheme m_writingTheme;
+    // The running write's erase was taken (the block may be erased or half
+    // written); a read-back after a failed write failed too (the block is
+    // not known).
+    bool m_blockErased = false;
+    bool m_blockUnknown = false;
+    // The block is being read back; an edit applied meanwhile waits for it.
+    bool m_readingBack = false;
+    bool m_applyAfterReadBack = false;
 
     LightDebounce m_tasks{this};
     LightThrottle m_throttle{this};

@@ -127,8 +127,9 @@ bool SNorrowKBSingleLightView::startWriteChain()
                                           return;
                                       if (!e)
                                           return self->finishLightDataTransfer(e.error());
-                                      if (!self->isSelfShow())
-                                          return self->finishLightDataTransfer({});
+                                      // The block is erased: it is written whole now,
+                                      // also when the page was left meanwhile.
+                                      self->blockErased();
                                       self->writeColourBlock();
                                   });
         });
@@ -164,6 +165,21 @@ void SNorrowKBSingleLightView::writeColourBlock()
             self->finishLightDataTransfer({}, false);
         });
     });
+}
+
+bool SNorrowKBSingleLightView::readBlockBack(ReadBack done)
+{
+    SNorrowKBDataManager *d = data();
+    if (!d || !d->isConnected())
+        return false;
+    SNorrowKBLightDataReadManager reader(d, SNorrowKBLightDataReadManager::blockSizeOf(edition()));
+    reader.readNextChunk([done = std::move(done)](bool ok, const QByteArray &block) {
+        if (ok)
+            done(block, {});
+        else
+            done(std::nullopt, SNorrowKBDataManager::noAnswerText());
+    });
+    return true;
 }
 
 void SNorrowKBSingleLightView::finishLightDataTransfer(const QString &error, bool reportsBackOn)

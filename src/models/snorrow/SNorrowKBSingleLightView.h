@@ -23,8 +23,10 @@ class SNorrowKBDataManager;
 // (a chain that fails or stops leaves the mark as it was). Each step waits for the keyboard's
 // acknowledgement and ends on its error reply, its silence (time-out) or
 // its removal; the loading overlay shown meanwhile goes away whichever way
-// the transfer ends, and a failure is told. The steps after the switch
-// stop once the page is no longer shown.
+// the transfer ends, and a failure is told. A failure after the erase was
+// taken reads the block back (0x0F, no key-report switch) and shows it. A
+// page no longer shown stops the chain before the erase; once the erase is
+// taken the block is written whole (a stop there would leave it erased).
 //
 // A stored profile's theme lives in the light-theme store under the
 // profile's name, and edits are saved there. GUI thread only.
@@ -49,6 +51,7 @@ protected:
     void sendKeyReportOff() override {}
     void readCustomColors() override;
     bool startWriteChain() override;
+    bool readBlockBack(ReadBack done) override;
 
 private:
     SNorrowKBDataManager *data() const;

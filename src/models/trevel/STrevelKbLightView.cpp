@@ -207,6 +207,8 @@ void STrevelKbLightView::refreshUI()
     m_basic->colorSwatchRow()->showColour(QColor(m.color.r, m.color.g, m.color.b));
     m_effectSwitch->isOn = m.dynamicLighting == 1;
     m_effectSwitch->updateAppearance();
+    // The arrow chosen is the record's direction (the keyboard's, once read).
+    m_right->directionButtons()->showDirection(m.direction == 0);
     // The tile marked is the record's effect (the keyboard's, once read).
     m_basic->effectGrid()->showTheme(int(m.theme));
     const bool custom = m_editor->isCustomMode();

@@ -256,13 +256,18 @@ STrevelDirectionButtons::STrevelDirectionButtons(QWidget *parent)
     downBtn->clickHandle = [this] { choose(false); };
 }
 
+void STrevelDirectionButtons::showDirection(bool up)
+{
+    isUpSelected = up;
+    upBtn->setSelected(up);
+    downBtn->setSelected(!up);
+}
+
 void STrevelDirectionButtons::choose(bool up)
 {
     if (isUpSelected == up)
         return;
-    isUpSelected = up;
-    upBtn->setSelected(up);
-    downBtn->setSelected(!up);
+    showDirection(up);
     if (onDirectionChanged)
         onDirectionChanged(up);
 }

@@ -102,7 +102,8 @@ protected:
 
 // The up and down arrows choosing a moving effect's direction; up starts
 // selected. A click on the other arrow swaps the looks and reports
-// (true = up); a click on the chosen one does nothing.
+// (true = up); a click on the chosen one does nothing. The owner shows the
+// direction the keyboard holds with showDirection(), which reports nothing.
 class STrevelDirectionButtons : public QWidget
 {
     Q_OBJECT
@@ -113,6 +114,8 @@ public:
     DirectionButton *upBtn;
     DirectionButton *downBtn;
     bool isUpSelected = true;
+
+    void showDirection(bool up);
 
     QSize sizeHint() const override { return {88, 32}; }
 

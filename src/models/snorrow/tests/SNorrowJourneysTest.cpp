@@ -1,10 +1,11 @@
 // The SNorrow keyboard as a user works it, through the running shell: its
 // key map (the rows: support/KeyMapJourneys.h), the light effect, the
-// single effect's brightness and colour, a key's own colour, macros bound
-// to a key and taken off and deleted.
+// single effect's brightness and colour, a key's own colour (also written
+// part way), macros bound to a key and taken off and deleted.
 
 #include "support/KeyMapJourneys.h"
 #include "support/KeyboardLightJourneys.h"
+#include "models/snorrow/tests/KeyColourJourneys.h"
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
 
 #include "models/snorrow/SNorrowKBCombineLightView.h"
@@ -183,65 +184,9 @@ TEST(SNorrowJourneys, SingleEffectBrightnessAndColour)
 }
 
 // --- Per-key colours ------------------------------------------------------
-// The keyboard's profile has per-key lighting on; its colour block (flag 1)
-// holds every LED dark. A change is the key at LED 20 chosen on the grid,
-// then a swatch pressed; the write goes out as key reports off, per-key
-// lighting on, the block's erase (0x0D), the block in five 0x0E chunks, key
-// reports on. The rows refuse or silence the erase, so a keyboard that
-// refuses keeps its block.
+// (The rows: KeyColourJourneys.h.)
 
-constexpr int snKeyLed = 20;
-constexpr qsizetype snColourAt = 9; // the LED colours in the colour block
-constexpr quint32 snColourErase = 0x0D;
-
-SNorrowKBSingleLightView *snJourneyKeyColours(Journey &j)
-{
-    return snJourneyEditor(j, &SNorrowKBLightView::singlelightView);
-}
-
-std::optional<KeyConfig> snJourneyLitKey(const SNorrowKBSingleLightView *v)
-{
-    for (KeyConfig k : v->keyGrid()->keys())
-        if (keyLayoutInfo(KeyLayoutTable::Default, k).position == snKeyLed)
-            return k;
-    return std::nullopt;
-}
-
-const JourneyView snJourneyKeyColour{
-    .name = QStringLiteral("the key's colour"),
-    .page = [](Journey &j) -> JourneyValue {
-        SNorrowKBSingleLightView *v = snJourneyKeyColours(j);
-        if (!v)
-            return std::nullopt;
-        const auto key = snJourneyLitKey(v);
-        if (!key)
-            return QStringLiteral("(no key at LED %1)").arg(snKeyLed);
-        return v->keyGrid()->keyColorText(*key);
-    },
-    .device = [](Journey &j) -> JourneyValue {
-        EmulatedSNorrowKeyboard *k = snJourneyKeyboard(j);
-        if (!k || !k->isPlugged())
-            return std::nullopt;
-        const QByteArray c = k->colourBlock().mid(snColourAt + 3 * snKeyLed, 3);
-        if (c.size() < 3)
-            return std::nullopt;
-        return QColor(quint8(c[0]), quint8(c[1]), quint8(c[2])).name();
-    },
-};
-
-// The key chosen (when it is not yet), then swatch `index` pressed.
-void snJourneyPaintKey(Journey &j, int index)
-{
-    SNorrowKBSingleLightView *v = snJourneyKeyColours(j);
-    ASSERT_NE(v, nullptr);
-    const auto key = snJourneyLitKey(v);
-    ASSERT_TRUE(key.has_value());
-    if (!v->keyGrid()->chosenKeys().contains(*key)) {
-        QTest::mouseClick(v->keyGrid(), Qt::LeftButton, {}, v->keyGrid()->keyRect(*key).center().toPoint());
-        j.idle();
-    }
-    j.click(static_cast<QWidget *>(v->swatches().at(index)));
-}
+const KeyColourJourney snKeyColours{.openTab = snJourneyOpenTab};
 
 JourneyStart snKeyColourStart()
 {
@@ -253,55 +198,20 @@ JourneyStart snKeyColourStart()
         KeyboardMappingInfo held = SNorrowKBConfigVC::newProfile(QStringLiteral("Home"));
         held.led_custom_enable = 1;
         snJourneyKeyboard(j)->setConfigBlock(held.toBytes());
-        LEDCustomTheme theme;
-        theme.brightness = 200;
-        theme.colorFlag = 1;
-        theme.type = 1;
-        theme.color = QByteArray(3 * 72, '\0');
-        theme.isDone = 1;
-        snJourneyKeyboard(j)->setColourBlock(theme.toBytes(PavlinType::K_NorrowKB));
+        holdDarkKeyColours(j, snKeyColours);
         ASSERT_TRUE(snJourneyOpenTab(j, FunctionType::light));
-        ASSERT_NE(snJourneyKeyColours(j), nullptr) << "the per-key editor is not shown";
+        ASSERT_NE(keyColourJourneyEditor(j), nullptr) << "the per-key editor is not shown";
     };
-}
-
-LightJourney snKeyColourJourney()
-{
-    const auto showTab = [](FunctionType tab) {
-        return [tab](Journey &j) {
-            SNorrowKBFunctionVC *f = snJourneyPage(j);
-            ASSERT_NE(f, nullptr);
-            j.click(f->topView->button(tab));
-        };
-    };
-    const LightJourney l{
-        .openLights = [](Journey &j) { return snJourneyOpenTab(j, FunctionType::light); },
-        .showOtherTab = showTab(FunctionType::key),
-        .showLightTab = showTab(FunctionType::light),
-        .first = [](Journey &j) { snJourneyPaintKey(j, 2); },
-        .firstHolds = QColor(KeyboardLightParts::swatchColours().at(2)).name(),
-        .second = [](Journey &j) { snJourneyPaintKey(j, 0); },
-        .secondHolds = QColor(KeyboardLightParts::swatchColours().at(0)).name(),
-        .held = QStringLiteral("#000000"),
-        .lightWrite = snColourErase,
-        .writesPerChange = 1,
-        .expectLightTabIn =
-            [](Journey &j, bool chinese) {
-                SNorrowKBFunctionVC *f = snJourneyPage(j);
-                ASSERT_NE(f, nullptr);
-                EXPECT_EQ(f->topView->selected(), FunctionType::light);
-                SNorrowKBSingleLightView *v = snJourneyKeyColours(j);
-                ASSERT_NE(v, nullptr);
-                EXPECT_EQ(v->effectRow()->leftLb->text() == QStringLiteral("效果"), chinese);
-            },
-        .view = snJourneyKeyColour,
-    };
-    return l;
 }
 
 TEST(SNorrowJourneys, KeyColours)
 {
-    expectJourneys(snKeyColourStart(), lightJourneyRows(snKeyColourJourney()));
+    expectJourneys(snKeyColourStart(), lightJourneyRows(keyColourLightJourney(snKeyColours)));
+}
+
+TEST(SNorrowJourneys, KeyColoursWrittenPartWay)
+{
+    expectJourneys(snKeyColourStart(), keyColourPartWriteRows(snKeyColours));
 }
 
 // --- Macros ----------------------------------------------------------------

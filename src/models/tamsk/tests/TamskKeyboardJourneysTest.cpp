@@ -1,9 +1,12 @@
 // The Tamsk keyboard as a user works it, on its cable and behind its
 // adapter, through the running shell: key A given another job on the key
-// grid, a light effect chosen on the light tab; after each step what the
-// page shows and what the emulated keyboard holds agree.
+// grid, a light effect chosen on the light tab (the rows:
+// support/LightJourneys.h), a key's own colour (also written part way: the
+// rows of KeyColourJourneys.h); after each step what the page shows and
+// what the emulated keyboard holds agree.
 
-#include "support/Journey.h"
+#include "support/KeyboardLightJourneys.h"
+#include "models/snorrow/tests/KeyColourJourneys.h"
 #include "models/snorrow/tests/SNorrowMacroJourneys.h"
 
 #include "models/snorrow/SNorrowKBCombineLightView.h"
@@ -40,7 +43,6 @@ namespace {
 using Fault = EmulatedDevice::RequestFault;
 constexpr quint32 kTamskBlockWrite = 0x01; // a configuration block chunk
 constexpr quint32 kTamskLightWrite = 0xA6; // the light record, the effect number
-constexpr qsizetype kTamskEffectAt = 1482;
 
 // The keyboard's blocks: the keyboard on its cable, or the adapter that
 // serves them for the keyboard behind it.
@@ -124,15 +126,6 @@ SNorrowKBCombineLightView *tamskEffects(Journey &j)
     return v && v->isVisible() ? v : nullptr;
 }
 
-// The effect list opened and the row of the keyboard's effect `number` taken.
-void tamskChooseEffect(Journey &j, int number)
-{
-    SNorrowKBCombineLightView *v = tamskEffects(j);
-    ASSERT_NE(v, nullptr);
-    v->openEffectList();
-    v->effectList()->clickHandle(number);
-}
-
 const JourneyView tamskKeyA{
     .name = QStringLiteral("what A does"),
     .page = [](Journey &j) -> JourneyValue {
@@ -160,25 +153,15 @@ const JourneyView tamskKeyA{
     },
 };
 
-const JourneyView tamskEffect{
-    .name = QStringLiteral("light effect"),
-    .page = [](Journey &j) -> JourneyValue {
-        SNorrowKBCombineLightView *v = tamskEffects(j);
-        if (!v)
-            return std::nullopt;
-        return QString::number(v->numberOfEffect(v->lightStats().lightType));
-    },
-    .device = [](Journey &j) -> JourneyValue {
-        EmulatedSNorrowKeyboard *k = tamskJourneyKeyboard(j);
-        if (!k || !k->isPlugged() || k->configBlock().size() <= kTamskEffectAt)
-            return std::nullopt;
-        return QString::number(quint8(k->configBlock().at(kTamskEffectAt)));
-    },
-};
+const KeyColourJourney tamskKeyColours{
+    .openTab = tamskOpenTab, .layout = KeyLayoutTable::Compact, .edition = PavlinType::K_TamskKB};
 
-JourneyStart tamskStartOn(const QString &emulator, FunctionType tab, bool configurationOn = true)
+// The keyboard holds the profile "Home", its lighting the single effect
+// (3), or per-key lighting (its LEDs dark) when `keyColours`.
+JourneyStart tamskStartOn(const QString &emulator, FunctionType tab, bool configurationOn = true,
+                          bool keyColours = false)
 {
-    return [emulator, tab, configurationOn](Journey &j) {
+    return [emulator, tab, configurationOn, keyColours](Journey &j) {
         KeyboardProfileStore::sTamsk().saveConfigs({});
         KeyClass::shared().keyValue.clear();
         KeyClass::shared().macroKeyValue.clear();
@@ -193,7 +176,10 @@ JourneyStart tamskStartOn(const QString &emulator, FunctionType tab, bool config
         KeyboardMappingInfo held = STamskConfigVC::newTamskProfile(QStringLiteral("Home"));
         held.enable = configurationOn ? 1 : 0;
         held.currentColorTheme = 3;
+        held.led_custom_enable = keyColours ? 1 : 0;
         tamskJourneyKeyboard(j)->setConfigBlock(held.toBytes());
+        if (keyColours)
+            holdDarkKeyColours(j, tamskKeyColours);
         ASSERT_TRUE(tamskOpenTab(j, tab));
     };
 }
@@ -299,89 +285,33 @@ QList<JourneyRow> tamskKeyRows()
     };
 }
 
+KeyboardLightEffectView *tamskEffectView(Journey &j) { return tamskEffects(j); }
+
+std::optional<QByteArray> tamskJourneyBlock(Journey &j)
+{
+    EmulatedSNorrowKeyboard *k = tamskJourneyKeyboard(j);
+    if (!k || !k->isPlugged())
+        return std::nullopt;
+    return k->configBlock();
+}
+
+// The effect chosen, breathing (4) then ripple (5), on a keyboard holding
+// the single effect (3); the light tab left for home and opened from the
+// card again.
 QList<JourneyRow> tamskEffectRows()
 {
-    const QList<JourneyView> views{tamskEffect};
-    return {
-        {"change, leave the tab, come back, reopen",
-         views,
-         {
-             {.what = "breathing", .act = [](Journey &j) { tamskChooseEffect(j, 4); }, .holds = "4"},
-             {.what = "the key tab", .act = [](Journey &j) { tamskShowTab(j, FunctionType::key); }},
-             {.what = "the light tab again", .act = [](Journey &j) { tamskShowTab(j, FunctionType::light); },
-              .holds = "4"},
-             {.what = "home, the lights opened from the card",
-              .act =
-                  [](Journey &j) {
-                      tamskLeaveToHome(j);
-                      ASSERT_TRUE(tamskOpenTab(j, FunctionType::light));
-                  },
-              .holds = "4"},
-         }},
-        {"two quick changes, both refused",
-         views,
-         {
-             {.what = "breathing, then ripple, refused",
-              .act =
-                  [](Journey &j) {
-                      j.fail(kTamskLightWrite, 4, Fault::Refuse);
-                      tamskChooseEffect(j, 4);
-                      j.scheduler().advance(1);
-                      tamskChooseEffect(j, 5);
-                  },
-              .outcome = JourneyOutcome::ToldFailure,
-              .holds = "3"},
-         }},
-        {"refused, then taken",
-         views,
-         {
-             {.what = "breathing, refused",
-              .act =
-                  [](Journey &j) {
-                      j.fail(kTamskLightWrite, 2, Fault::Refuse);
-                      tamskChooseEffect(j, 4);
-                  },
-              .outcome = JourneyOutcome::ToldFailure,
-              .holds = "3"},
-             {.what = "ripple, taken",
-              .act =
-                  [](Journey &j) {
-                      j.fail(kTamskLightWrite, 0, Fault::Refuse);
-                      tamskChooseEffect(j, 5);
-                  },
-              .holds = "5"},
-         }},
-        {"unplugged before the answer",
-         views,
-         {
-             {.what = "breathing, the keyboard leaves before it answers",
-              .act =
-                  [](Journey &j) {
-                      j.fail(kTamskLightWrite, 4, Fault::Silent);
-                      tamskChooseEffect(j, 4);
-                      j.scheduler().advance(1);
-                      j.unplug();
-                  },
-          .outcome = JourneyOutcome::Settled},
-             {.what = "plugged again, the lights reopened",
-              .act =
-                  [](Journey &j) {
-                      j.device()->clearFaults();
-                      j.replug();
-                      j.idle();
-                      ASSERT_TRUE(tamskOpenTab(j, FunctionType::light));
-                  },
-              .holds = "3"},
-         }},
-        {"language switch on the page",
-         views,
-         {
-             {.what = "breathing", .act = [](Journey &j) { tamskChooseEffect(j, 4); }, .holds = "4"},
-             {.what = "switch to Chinese", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("zh-Hans")); },
-              .holds = "4"},
-             {.what = "switch back", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("en")); }, .holds = "4"},
-         }},
-    };
+    LightJourney l = keyboardLightJourney<SNorrowKBFunctionVC>(
+        [](Journey &j, FunctionType tab) {
+            tamskLeaveToHome(j);
+            return tamskOpenTab(j, tab);
+        },
+        tamskEffectView, keyboardEffectJourneyView(tamskEffectView, tamskJourneyBlock), kTamskLightWrite, 2);
+    l.first = [](Journey &j) { chooseJourneyEffect(j, tamskEffectView(j), 4); };
+    l.firstHolds = QStringLiteral("4");
+    l.second = [](Journey &j) { chooseJourneyEffect(j, tamskEffectView(j), 5); };
+    l.secondHolds = QStringLiteral("5");
+    l.held = QStringLiteral("3");
+    return lightJourneyRows(l);
 }
 
 const JourneyView tamskKeyB = macroJourneyKeyB(KeyLayoutTable::Compact);
@@ -570,5 +500,15 @@ TEST(TamskKeyboardJourneys, LightEffectBehindTheAdapter)
 {
     expectJourneys(tamskStartOn(QStringLiteral("tamsk-adapter"), FunctionType::light), tamskEffectRows());
 }
+
+void expectTamskKeyColourJourneys(const QString &emulator)
+{
+    const JourneyStart start = tamskStartOn(emulator, FunctionType::light, true, true);
+    expectJourneys(start, lightJourneyRows(keyColourLightJourney(tamskKeyColours)) +
+                              keyColourPartWriteRows(tamskKeyColours));
+}
+
+TEST(TamskKeyboardJourneys, KeyColoursOnTheCable) { expectTamskKeyColourJourneys(QStringLiteral("tamsk-keyboard")); }
+TEST(TamskKeyboardJourneys, KeyColoursBehindTheAdapter) { expectTamskKeyColourJourneys(QStringLiteral("tamsk-adapter")); }
 
 } // namespace

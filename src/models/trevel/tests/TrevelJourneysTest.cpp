@@ -1,11 +1,12 @@
 // The Trevel keyboard's key map and lighting (the effect, its brightness,
-// speed and colour) as a user works them, through the running shell (the
+// speed, direction and colour, the dynamic-lighting switch) as a user works them, through the running shell (the
 // rows: support/KeyMapJourneys.h, support/LightJourneys.h).
 
 #include "support/KeyMapJourneys.h"
 #include "support/LightJourneys.h"
 
 #include "models/trevel/KeyBoardTrevelConfigManager.h"
+#include "models/trevel/STrevelLightControls.h"
 #include "models/trevel/KeyBoardTrevelConfigVC.h"
 #include "models/trevel/KeyBoardTrevelFunctionVC.h"
 #include "models/trevel/STrevelKbLightView.h"
@@ -356,6 +357,93 @@ TEST(TrevelJourneys, EffectColour)
                                      .second = [](Journey &j) { trJourneySwatch(j, 5); },
                                      .held = QStringLiteral("#ffffff"),
                                      .view = trJourneyColour,
+                                 })));
+}
+
+// --- Direction and the dynamic-lighting switch ------------------------------------
+// Each has two values; its second change flips what the page shows then,
+// so after a refused first change it is the first change again (and shows
+// whether the page went back to what the keyboard holds).
+
+constexpr qsizetype trDirectionAt = 1488;
+constexpr qsizetype trDynamicAt = 1497;
+
+// A two-valued setting: its text on the page (nothing while the light tab
+// is not shown), the keyboard's byte at `at` (0 and 1 as `names`), the
+// user's flip of it.
+struct TrevelSwitchSetting {
+    QString name;
+    qsizetype at;
+    std::array<QString, 2> names;
+    std::function<JourneyValue(STrevelKbLightView *)> shown;
+    std::function<void(Journey &, STrevelKbLightView *)> flip;
+};
+
+LightJourney trSwitchJourney(const TrevelSwitchSetting &s)
+{
+    const auto flip = [s](Journey &j) {
+        STrevelKbLightView *v = trJourneyLights(j);
+        ASSERT_NE(v, nullptr);
+        s.flip(j, v);
+    };
+    return trLightJourneyOf({
+        .first = flip,
+        .firstHolds = s.names[1],
+        .second = flip,
+        .secondHolds = s.names[1],
+        .held = s.names[0],
+        .view =
+            {
+                .name = s.name,
+                .page = [s](Journey &j) -> JourneyValue {
+                    STrevelKbLightView *v = trJourneyLights(j);
+                    return v ? s.shown(v) : std::nullopt;
+                },
+                .device = [s](Journey &j) -> JourneyValue {
+                    const auto b = trJourneyBlock(j);
+                    if (!b || b->size() <= s.at)
+                        return std::nullopt;
+                    const quint8 raw = quint8(b->at(s.at));
+                    return raw < 2 ? s.names[raw] : QString::number(raw);
+                },
+            },
+    });
+}
+
+// The keyboard's effects move up (0); the user clicks the arrow not chosen.
+TEST(TrevelJourneys, Direction)
+{
+    expectJourneys(trLightStart, lightJourneyRows(trSwitchJourney({
+                                     .name = QStringLiteral("direction"),
+                                     .at = trDirectionAt,
+                                     .names = {QStringLiteral("up"), QStringLiteral("down")},
+                                     .shown = [](STrevelKbLightView *v) -> JourneyValue {
+                                         const STrevelDirectionButtons *d = v->rightPanel()->directionButtons();
+                                         if (d->upBtn->isSelectedState == d->downBtn->isSelectedState)
+                                             return QStringLiteral("(both arrows alike)");
+                                         return d->upBtn->isSelectedState ? QStringLiteral("up") : QStringLiteral("down");
+                                     },
+                                     .flip =
+                                         [](Journey &j, STrevelKbLightView *v) {
+                                             const STrevelDirectionButtons *d = v->rightPanel()->directionButtons();
+                                             j.click(static_cast<QWidget *>(d->upBtn->isSelectedState ? d->downBtn : d->upBtn));
+                                         },
+                                 })));
+}
+
+// The keyboard's dynamic lighting is off (0); the user clicks the switch.
+TEST(TrevelJourneys, DynamicLightingSwitch)
+{
+    expectJourneys(trLightStart, lightJourneyRows(trSwitchJourney({
+                                     .name = QStringLiteral("dynamic lighting"),
+                                     .at = trDynamicAt,
+                                     .names = {QStringLiteral("off"), QStringLiteral("on")},
+                                     .shown = [](STrevelKbLightView *v) -> JourneyValue {
+                                         return v->effectSwitch()->isOn ? QStringLiteral("on") : QStringLiteral("off");
+                                     },
+                                     .flip = [](Journey &j, STrevelKbLightView *v) {
+                                         j.click(static_cast<QWidget *>(v->effectSwitch()));
+                                     },
                                  })));
 }
 
