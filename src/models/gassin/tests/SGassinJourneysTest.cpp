@@ -52,7 +52,7 @@ const ControllerBlockSource gassinBlock{
 };
 
 // `prepare` sets the emulated controller up before the program reads it.
-JourneyStart openTabOf(const ControllerWidgetJourney &c, std::function<void(EmulatedGassin &)> prepare = {})
+JourneyStart openTabOf(const ControllerSettingJourney &c, std::function<void(EmulatedGassin &)> prepare = {})
 {
     return [c, prepare](Journey &j) {
         auto *gassin = qobject_cast<EmulatedGassin *>(j.plug(QStringLiteral("sgassin")));
@@ -61,13 +61,13 @@ JourneyStart openTabOf(const ControllerWidgetJourney &c, std::function<void(Emul
             prepare(*gassin);
         ASSERT_TRUE(j.openCard(DeviceType::S_Gassin));
         j.idle();
-        openControllerTab(j, {.tab = c.tab, .profile = c.profile});
+        c.reopen(j);
     };
 }
 
-void expectSettingJourneys(const ControllerWidgetJourney &c, std::function<void(EmulatedGassin &)> prepare = {})
+void expectSettingJourneys(const ControllerSettingJourney &c, std::function<void(EmulatedGassin &)> prepare = {})
 {
-    expectJourneys(openTabOf(c, std::move(prepare)), controllerWidgetRows(c));
+    expectJourneys(openTabOf(c, std::move(prepare)), controllerSettingRows(c));
 }
 
 // The emulated controller's slots come without trigger ranges (the full
@@ -121,7 +121,7 @@ const JourneyStart startWithStored = [](Journey &j) {
     profiles->refreshStoredList();
 };
 
-StoredProfileJourney storedOf(ControllerWidgetJourney setting,
+StoredProfileJourney storedOf(ControllerSettingJourney setting,
                               std::function<JourneyValue(const SGassinSlotModel &)> inRecord)
 {
     const QString tab = setting.tab;
