@@ -26,6 +26,12 @@ struct ControllerSettingJourney {
     quint32 writeKind = 1; // the request a change begins with
 };
 
+// From the profile list, the function page of `profile` on `tab`.
+inline std::function<void(Journey &)> reopenTab(const QString &profile, const QString &tab)
+{
+    return [profile, tab](Journey &j) { openControllerTab(j, {.tab = tab, .profile = profile}); };
+}
+
 // Opens the list under the select button named `button` and clicks the
 // entry shown as `entry`.
 inline std::function<void(Journey &)> chooseFromList(const QString &button, const QString &entry)

@@ -16,12 +16,6 @@
 #include "kit/RangeSlider.h"
 #include "kit/SwitchView.h"
 
-// From the profile list, the function page of `profile` on `tab`.
-inline std::function<void(Journey &)> reopenTab(const QString &profile, const QString &tab)
-{
-    return [profile, tab](Journey &j) { openControllerTab(j, {.tab = tab, .profile = profile}); };
-}
-
 // A level of the shared tabs (a vibration motor) as such a setting.
 inline ControllerSettingJourney levelSetting(const ControllerLevelJourney &c)
 {

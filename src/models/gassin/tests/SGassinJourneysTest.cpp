@@ -3,6 +3,7 @@
 // widgets, with the emulated controller refusing or unplugged between the
 // steps.
 
+#include "support/ControllerLightMotionJourneys.h"
 #include "support/ControllerMacroJourneys.h"
 #include "support/ControllerWidgetJourneys.h"
 
@@ -80,6 +81,30 @@ void withTriggerRanges(EmulatedGassin &g)
     g.setBlock(g.block().replace(int(gassinBlock.fields.offset(ControllerField::triggerRanges, 0)),
                                  int(RangeParamsRecord::size), ranges.toBytes()));
 }
+
+// --- Lighting and motion: the Corvat's tabs on the SGassin's block --------------
+
+const ControllerLightMotionSource gassinHolds{
+    .profile = QStringLiteral("Shooter"),
+    .lightMode = [](Journey &j) -> std::optional<int> { return j.deviceAs<EmulatedGassin>()->lightMode(); },
+    .chaseBackground = [](Journey &j) -> std::optional<QColor> {
+        const auto model = SGassinModel::fromBytes(j.deviceAs<EmulatedGassin>()->staged());
+        const auto slot = model ? slotNamed(*model, QStringLiteral("Shooter")) : std::nullopt;
+        if (!slot || *slot >= model->dynamic.size())
+            return std::nullopt;
+        return colourOfWord(model->dynamic[*slot].bgColor);
+    },
+    .motion = [](Journey &j) -> std::optional<SixAxisParamsRecord> {
+        const auto model = SGassinModel::fromBytes(j.deviceAs<EmulatedGassin>()->staged());
+        if (!model || model->sixaxis.isEmpty())
+            return std::nullopt;
+        return model->sixaxis[0];
+    },
+};
+
+// The emulated controller starts with its stick lights off; it is given
+// the chase, as a controller set up earlier runs it.
+void withChase(EmulatedGassin &g) { g.setLightMode(int(RGBType::dynamic)); }
 
 // --- Macros: bound, renamed, unbound, deleted --------------------------------
 
@@ -182,3 +207,7 @@ TEST(SGassinJourneys, TriggerSwap)
     expectSettingJourneys(featureSwitch(gassinBlock, QStringLiteral("triggers swapped"), QStringLiteral("扳机"),
                                         QStringLiteral("交换 L2 / R2 键"), {}, SpecialFeatureBits::swapTriggers));
 }
+TEST(SGassinJourneys, LightEffect) { expectSettingJourneys(lightEffectSetting(gassinHolds), withChase); }
+TEST(SGassinJourneys, LightColour) { expectSettingJourneys(chaseColourSetting(gassinHolds), withChase); }
+TEST(SGassinJourneys, Motion) { expectSettingJourneys(motionMappingSetting(gassinHolds)); }
+TEST(SGassinJourneys, MotionSensitivity) { expectSettingJourneys(motionSensitivitySetting(gassinHolds, 5)); }

@@ -1,0 +1,212 @@
+#pragma once
+
+// The lighting and motion tabs that the Corvat's function page shows and
+// other controllers host with their own records (CorvatLightView,
+// CorvatGyroscopeTab), as journeys of one setting
+// (ControllerSettingJourneys.h): the stick rings' effect chosen from its
+// list, the chase's background colour picked on the wheel, what the motion
+// sensor drives, and its sensitivity stepped with the keyboard. A family
+// gives the profile the page edits and what its controller holds.
+
+#include "support/ControllerSettingJourneys.h"
+
+#include "gamepad/LightThemes.h"
+#include "kit/CircleRingView.h"
+#include "kit/ColorMapView.h"
+#include "kit/ColorPicker.h"
+#include "kit/KSliders.h"
+#include "kit/LightRows.h"
+
+#include <QColor>
+#include <QTest>
+#include <QtMath>
+
+struct ControllerLightMotionSource {
+    // The slot the function page opens from (the first one; the controller
+    // runs another).
+    QString profile;
+    // What the controller holds (nothing: its block does not decode): the
+    // light mode it runs, the background of `profile`'s chase theme and the
+    // first slot's motion record.
+    std::function<std::optional<int>(Journey &)> lightMode;
+    std::function<std::optional<QColor>(Journey &)> chaseBackground;
+    std::function<std::optional<SixAxisParamsRecord>(Journey &)> motion;
+};
+
+inline const QString unreadableBlock = QStringLiteral("(unreadable block)");
+
+// The colour of a theme's 0xAARRGGBB word.
+inline QColor colourOfWord(quint32 word) { return QColor(int(word >> 16 & 0xFF), int(word >> 8 & 0xFF), int(word & 0xFF)); }
+
+// Which of a block's slots bears `name`.
+template <class Block> std::optional<int> slotNamed(const Block &block, const QString &name)
+{
+    for (int i = 0; i < block.fileName.size(); ++i)
+        if (block.fileName[i].text() == name)
+            return i;
+    return std::nullopt;
+}
+
+// Picks `entry` from the list under `button`; where the controller runs
+// another slot the page then covers itself with the hint to switch to the
+// slot, which the user confirms.
+inline std::function<void(Journey &)> chooseConfirmed(const QString &button, const QString &entry)
+{
+    return [button, entry](Journey &j) {
+        chooseFromList(button, entry)(j);
+        j.idle();
+        if (j.find(QStringLiteral("确认")))
+            j.click(QStringLiteral("确认"));
+    };
+}
+
+inline ControllerSettingJourney lightEffectSetting(const ControllerLightMotionSource &s)
+{
+    const QString tab = QStringLiteral("灯光");
+    const JourneyView view{
+        .name = QStringLiteral("light effect"),
+        .page = [](Journey &j) -> JourneyValue {
+            // The effect list's titles, by mode number from chase on.
+            static const QStringList titles = {rgbTypeTitleKey(RGBType::dynamic), rgbTypeTitleKey(RGBType::hotwheel),
+                                               rgbTypeTitleKey(RGBType::solid), rgbTypeTitleKey(RGBType::off)};
+            return selectedNumber(j, QStringLiteral("效果"), titles, int(RGBType::dynamic));
+        },
+        .device = [s](Journey &j) -> JourneyValue {
+            const auto mode = s.lightMode(j);
+            return mode ? QString::number(*mode) : unreadableBlock;
+        },
+    };
+    return {
+        .setting = QStringLiteral("light effect"),
+        .tab = tab,
+        .view = view,
+        .start = QString::number(int(RGBType::dynamic)),
+        .changed = QString::number(int(RGBType::hotwheel)),
+        .change = chooseConfirmed(QStringLiteral("效果"), QStringLiteral("风火轮")),
+        // Solid colours, from the custom tab (off would write no theme).
+        .changeOther = [](Journey &j) { j.click(QStringLiteral("自定义")); },
+        .undo = chooseConfirmed(QStringLiteral("效果"), QStringLiteral("追光")),
+        .reopen = reopenTab(s.profile, tab),
+    };
+}
+
+// A colour as its hue in degrees (red 0), to the ten, the way the wheel
+// places it.
+inline QString hueOf(const QColor &c) { return QString::number((c.toHsv().hsvHue() + 360) % 360 / 10 * 10); }
+
+// A click on the wheel's map `degrees` round from its right edge (red), at
+// its rim; confirmed where the controller runs another slot.
+inline std::function<void(Journey &)> pickHue(int degrees)
+{
+    return [degrees](Journey &j) {
+        const QList<ColorPicker *> wheels = j.all<ColorPicker>();
+        ASSERT_FALSE(wheels.isEmpty());
+        ColorMapView *map = wheels.first()->colorMap;
+        const QPointF centre = QRectF(map->rect()).center();
+        const double radius = std::min(map->width(), map->height()) / 2.0 - 4;
+        const double a = qDegreesToRadians(double(degrees));
+        const QPoint at = (centre + QPointF(std::cos(a), -std::sin(a)) * radius).toPoint();
+        QTest::mouseClick(map, Qt::LeftButton, {}, at);
+        j.idle();
+        if (j.find(QStringLiteral("确认")))
+            j.click(QStringLiteral("确认"));
+    };
+}
+
+// The chase's background colour, picked on the wheel from cyan (180).
+inline ControllerSettingJourney chaseColourSetting(const ControllerLightMotionSource &s)
+{
+    const QString tab = QStringLiteral("灯光");
+    const JourneyView view{
+        .name = QStringLiteral("chase background colour"),
+        .page = [](Journey &j) -> JourneyValue {
+            const QList<CircleRingView *> rings = j.all<CircleRingView>();
+            if (rings.isEmpty())
+                return std::nullopt;
+            return hueOf(rings.first()->ringColor());
+        },
+        .device = [s](Journey &j) -> JourneyValue {
+            const auto colour = s.chaseBackground(j);
+            return colour ? hueOf(*colour) : unreadableBlock;
+        },
+    };
+    return {
+        .setting = QStringLiteral("chase colour"),
+        .tab = tab,
+        .view = view,
+        .start = QStringLiteral("180"),
+        .changed = QStringLiteral("120"),
+        .change = pickHue(120),
+        .changeOther = pickHue(240),
+        .undo = pickHue(180),
+        .reopen = reopenTab(s.profile, tab),
+    };
+}
+
+// What the motion sensor drives, as the mapping type: 0 off, 1 the right
+// stick, 2 the left stick.
+inline ControllerSettingJourney motionMappingSetting(const ControllerLightMotionSource &s)
+{
+    const QString tab = QStringLiteral("体感");
+    const JourneyView view{
+        .name = QStringLiteral("motion mapping"),
+        .page = [](Journey &j) -> JourneyValue {
+            static const QStringList titles = {QStringLiteral("关闭"), QStringLiteral("右摇杆"),
+                                               QStringLiteral("左摇杆")};
+            return selectedNumber(j, QStringLiteral("映射"), titles, 0);
+        },
+        .device = [s](Journey &j) -> JourneyValue {
+            const auto motion = s.motion(j);
+            return motion ? QString::number(motion->mappingType) : unreadableBlock;
+        },
+    };
+    const auto choose = [](const char *title) { return chooseFromList(QStringLiteral("映射"), QString::fromUtf8(title)); };
+    return {
+        .setting = QStringLiteral("motion mapping"),
+        .tab = tab,
+        .view = view,
+        .start = QStringLiteral("0"),
+        .changed = QStringLiteral("1"),
+        .change = choose("右摇杆"),
+        .changeOther = choose("左摇杆"),
+        .undo = choose("关闭"),
+        .reopen = reopenTab(s.profile, tab),
+    };
+}
+
+// The motion sensitivity (1-10), its slider stepped with the arrow keys
+// from `start`. The page shows it as the number beside the slider; a knob
+// that stands elsewhere is shown too.
+inline ControllerSettingJourney motionSensitivitySetting(const ControllerLightMotionSource &s, int start)
+{
+    const QString tab = QStringLiteral("体感");
+    const QString slider = QStringLiteral("Vexley灵敏度");
+    const JourneyView view{
+        .name = QStringLiteral("motion sensitivity"),
+        .page = [slider](Journey &j) -> JourneyValue {
+            auto *knob = j.findAs<KAbstractSlider>(slider);
+            auto *row = knob ? qobject_cast<LightTextAndSliderView *>(knob->parentWidget()) : nullptr;
+            if (!row)
+                return std::nullopt;
+            // The slider stands at a tenth of the sensitivity.
+            const QString at = QString::number(qRound(knob->doubleValue() * 10));
+            return at == row->rightLb->text() ? at : row->rightLb->text() + QStringLiteral(", knob at ") + at;
+        },
+        .device = [s](Journey &j) -> JourneyValue {
+            const auto motion = s.motion(j);
+            return motion ? QString::number(motion->sensitivity) : unreadableBlock;
+        },
+    };
+    const auto press = [slider](Qt::Key key) { return [slider, key](Journey &j) { j.pressOn(slider, key); }; };
+    return {
+        .setting = QStringLiteral("motion sensitivity"),
+        .tab = tab,
+        .view = view,
+        .start = QString::number(start),
+        .changed = QString::number(start + 1),
+        .change = press(Qt::Key_Right),
+        .changeOther = press(Qt::Key_Right),
+        .undo = press(Qt::Key_Left),
+        .reopen = reopenTab(s.profile, tab),
+    };
+}
