@@ -11,11 +11,14 @@
 #include "support/ControllerSettingJourneys.h"
 
 #include "gamepad/LightThemes.h"
+#include "gamepad/views/CustomImageView.h"
 #include "kit/CircleRingView.h"
 #include "kit/ColorMapView.h"
 #include "kit/ColorPicker.h"
 #include "kit/KSliders.h"
 #include "kit/LightRows.h"
+#include "models/corvat/CorvatGyroscopeTab.h"
+#include "models/corvat/CorvatKeyCatalogue.h"
 
 #include <QColor>
 #include <QTest>
@@ -174,32 +177,41 @@ inline ControllerSettingJourney motionMappingSetting(const ControllerLightMotion
     };
 }
 
-// The motion sensitivity (1-10), its slider stepped with the arrow keys
-// from `start`. The page shows it as the number beside the slider; a knob
-// that stands elsewhere is shown too.
-inline ControllerSettingJourney motionSensitivitySetting(const ControllerLightMotionSource &s, int start)
+// A slider of the motion tab's tuning panel, stepped with the arrow keys
+// from what the controller starts with: the sensitivity (1-10, the knob at
+// a tenth of it) or the dead-zone compensation (1-100, at a hundredth).
+// The page shows it as the number beside the slider; a knob that stands
+// elsewhere is shown too.
+enum class MotionSlider { sensitivity, deadZone };
+
+inline ControllerSettingJourney motionSliderSetting(const ControllerLightMotionSource &s, MotionSlider which,
+                                                    int start)
 {
+    const bool sensitivity = which == MotionSlider::sensitivity;
     const QString tab = QStringLiteral("体感");
-    const QString slider = QStringLiteral("Vexley灵敏度");
+    const QString slider = sensitivity ? QStringLiteral("Vexley灵敏度") : QStringLiteral("死区补偿");
+    const QString setting = sensitivity ? QStringLiteral("motion sensitivity") : QStringLiteral("motion dead zone");
+    const double scale = sensitivity ? 10 : 100;
     const JourneyView view{
-        .name = QStringLiteral("motion sensitivity"),
-        .page = [slider](Journey &j) -> JourneyValue {
+        .name = setting,
+        .page = [slider, scale](Journey &j) -> JourneyValue {
             auto *knob = j.findAs<KAbstractSlider>(slider);
             auto *row = knob ? qobject_cast<LightTextAndSliderView *>(knob->parentWidget()) : nullptr;
             if (!row)
                 return std::nullopt;
-            // The slider stands at a tenth of the sensitivity.
-            const QString at = QString::number(qRound(knob->doubleValue() * 10));
+            const QString at = QString::number(qRound(knob->doubleValue() * scale));
             return at == row->rightLb->text() ? at : row->rightLb->text() + QStringLiteral(", knob at ") + at;
         },
-        .device = [s](Journey &j) -> JourneyValue {
+        .device = [s, sensitivity](Journey &j) -> JourneyValue {
             const auto motion = s.motion(j);
-            return motion ? QString::number(motion->sensitivity) : unreadableBlock;
+            if (!motion)
+                return unreadableBlock;
+            return QString::number(sensitivity ? motion->sensitivity : motion->deadCompensate);
         },
     };
     const auto press = [slider](Qt::Key key) { return [slider, key](Journey &j) { j.pressOn(slider, key); }; };
     return {
-        .setting = QStringLiteral("motion sensitivity"),
+        .setting = setting,
         .tab = tab,
         .view = view,
         .start = QString::number(start),
@@ -207,6 +219,82 @@ inline ControllerSettingJourney motionSensitivitySetting(const ControllerLightMo
         .change = press(Qt::Key_Right),
         .changeOther = press(Qt::Key_Right),
         .undo = press(Qt::Key_Left),
+        .reopen = reopenTab(s.profile, tab),
+    };
+}
+
+// How the motion control is switched on, as the trigger mode: 1 held, 2
+// pressed once and again to stop. From held, which the controllers leave
+// the factory with.
+inline ControllerSettingJourney motionActivationSetting(const ControllerLightMotionSource &s)
+{
+    const QString tab = QStringLiteral("体感");
+    const QString list = QStringLiteral("开启方式");
+    static const QStringList titles = {QStringLiteral("按住启用"), QStringLiteral("按下启用，再次按下关闭")};
+    const JourneyView view{
+        .name = QStringLiteral("motion activation"),
+        .page = [list](Journey &j) { return selectedNumber(j, list, titles, 1); },
+        .device = [s](Journey &j) -> JourneyValue {
+            const auto motion = s.motion(j);
+            return motion ? QString::number(motion->triggerMode) : unreadableBlock;
+        },
+    };
+    return {
+        .setting = QStringLiteral("motion activation"),
+        .tab = tab,
+        .view = view,
+        .start = QStringLiteral("1"),
+        .changed = QStringLiteral("2"),
+        .change = chooseFromList(list, titles[1]),
+        .changeOther = chooseFromList(list, titles[0]),
+        .undo = chooseFromList(list, titles[0]),
+        .reopen = reopenTab(s.profile, tab),
+    };
+}
+
+// The key that switches the motion control on, picked in the Corvat key
+// picker the key picture opens, as the picture shown: from the key of the
+// bits the controller starts with (`startBits`) to A (B the other change).
+// The pictures are those of the controller's platform.
+inline ControllerSettingJourney motionKeySetting(const ControllerLightMotionSource &s, quint32 startBits,
+                                                 GamepadMode platform)
+{
+    const CorvatKeyType start = CorvatGyroscopeTab::keyOfBit(startBits).value_or(CorvatKeyType::Key_N);
+    const QString tab = QStringLiteral("体感");
+    const auto pictureOf = [platform](CorvatKeyType key) {
+        return CorvatKeys::keyConfig(key, platform).imageName.remove(QStringLiteral("Normal"));
+    };
+    const auto pick = [](CorvatKeyType key) {
+        return [key](Journey &j) {
+            j.click(QStringLiteral("gyroKeyPicture"));
+            j.idle();
+            j.click(QStringLiteral("chooseKey_") + CorvatKeys::caseName(key));
+        };
+    };
+    const JourneyView view{
+        .name = QStringLiteral("motion key"),
+        .page = [](Journey &j) -> JourneyValue {
+            if (auto *picture = qobject_cast<KeyImageView *>(j.find(QStringLiteral("gyroKeyPicture"))))
+                return picture->baseImageName;
+            return std::nullopt;
+        },
+        .device = [s, pictureOf](Journey &j) -> JourneyValue {
+            const auto motion = s.motion(j);
+            if (!motion)
+                return unreadableBlock;
+            const auto key = CorvatGyroscopeTab::keyOfBit(motion->keysMap);
+            return key ? pictureOf(*key) : QStringLiteral("0x%1").arg(motion->keysMap, 0, 16);
+        },
+    };
+    return {
+        .setting = QStringLiteral("motion key"),
+        .tab = tab,
+        .view = view,
+        .start = pictureOf(start),
+        .changed = pictureOf(CorvatKeyType::Key_A),
+        .change = pick(CorvatKeyType::Key_A),
+        .changeOther = pick(CorvatKeyType::Key_B),
+        .undo = pick(start),
         .reopen = reopenTab(s.profile, tab),
     };
 }

@@ -190,6 +190,14 @@ const ControllerLightMotionSource corvatHolds{
     },
 };
 
+// The motion tab with the right stick chosen: the controller leaves the
+// factory with motion off, its tuning hidden.
+const JourneyStart onTheRightStick = [](Journey &j) {
+    startOn(QStringLiteral("体感"))(j);
+    chooseFromList(QStringLiteral("映射"), QStringLiteral("右摇杆"))(j);
+    j.idle();
+};
+
 // --- Macros: bound to A, renamed, unbound, deleted --------------------------------
 
 // Shooter is the first slot: its bind table opens the macro region. The
@@ -245,16 +253,24 @@ TEST(CorvatJourneys, Motion)
 {
     expectJourneys(startOn(QStringLiteral("体感")), controllerSettingRows(motionMappingSetting(corvatHolds)));
 }
-// The controller leaves the factory with motion off, its tuning hidden:
-// the right stick is chosen first.
 TEST(CorvatJourneys, MotionSensitivity)
 {
-    const JourneyStart onTheRightStick = [](Journey &j) {
-        startOn(QStringLiteral("体感"))(j);
-        chooseFromList(QStringLiteral("映射"), QStringLiteral("右摇杆"))(j);
-        j.idle();
-    };
-    expectJourneys(onTheRightStick, controllerSettingRows(motionSensitivitySetting(corvatHolds, 5)));
+    expectJourneys(onTheRightStick, controllerSettingRows(motionSliderSetting(corvatHolds, MotionSlider::sensitivity, 5)));
+}
+TEST(CorvatJourneys, MotionDeadZone)
+{
+    expectJourneys(onTheRightStick, controllerSettingRows(motionSliderSetting(corvatHolds, MotionSlider::deadZone, 40)));
+}
+TEST(CorvatJourneys, MotionActivation)
+{
+    expectJourneys(onTheRightStick, controllerSettingRows(motionActivationSetting(corvatHolds)));
+}
+// The factory's motion key is the bit 0x4000; the emulated Corvat runs in
+// X-input.
+TEST(CorvatJourneys, MotionKey)
+{
+    expectJourneys(onTheRightStick,
+                   controllerSettingRows(motionKeySetting(corvatHolds, 0x4000, GamepadMode::xinputMode)));
 }
 TEST(CorvatJourneys, StoredProfileLoadedWithAChangeMadeOffTheController)
 {

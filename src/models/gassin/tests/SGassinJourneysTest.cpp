@@ -210,4 +210,12 @@ TEST(SGassinJourneys, TriggerSwap)
 TEST(SGassinJourneys, LightEffect) { expectSettingJourneys(lightEffectSetting(gassinHolds), withChase); }
 TEST(SGassinJourneys, LightColour) { expectSettingJourneys(chaseColourSetting(gassinHolds), withChase); }
 TEST(SGassinJourneys, Motion) { expectSettingJourneys(motionMappingSetting(gassinHolds)); }
-TEST(SGassinJourneys, MotionSensitivity) { expectSettingJourneys(motionSensitivitySetting(gassinHolds, 5)); }
+TEST(SGassinJourneys, MotionSensitivity)
+{
+    expectSettingJourneys(motionSliderSetting(gassinHolds, MotionSlider::sensitivity, 5));
+}
+TEST(SGassinJourneys, MotionDeadZone) { expectSettingJourneys(motionSliderSetting(gassinHolds, MotionSlider::deadZone, 40)); }
+TEST(SGassinJourneys, MotionActivation) { expectSettingJourneys(motionActivationSetting(gassinHolds)); }
+// The factory's motion key is the bit 0x4000; the emulated SGassin runs in
+// Switch mode.
+TEST(SGassinJourneys, MotionKey) { expectSettingJourneys(motionKeySetting(gassinHolds, 0x4000, GamepadMode::switchMode)); }
