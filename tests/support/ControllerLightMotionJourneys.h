@@ -19,6 +19,7 @@
 #include "kit/LightRows.h"
 #include "models/corvat/CorvatGyroscopeTab.h"
 #include "models/corvat/CorvatKeyCatalogue.h"
+#include "models/corvat/CorvatLightView.h"
 
 #include <QColor>
 #include <QTest>
@@ -29,10 +30,10 @@ struct ControllerLightMotionSource {
     // runs another).
     QString profile;
     // What the controller holds (nothing: its block does not decode): the
-    // light mode it runs, the background of `profile`'s chase theme and the
-    // first slot's motion record.
+    // light mode it runs, `profile`'s light themes and the first slot's
+    // motion record.
     std::function<std::optional<int>(Journey &)> lightMode;
-    std::function<std::optional<QColor>(Journey &)> chaseBackground;
+    std::function<std::optional<CorvatLightView::Themes>(Journey &)> themes;
     std::function<std::optional<SixAxisParamsRecord>(Journey &)> motion;
 };
 
@@ -93,9 +94,10 @@ inline ControllerSettingJourney lightEffectSetting(const ControllerLightMotionSo
     };
 }
 
-// A colour as its hue in degrees (red 0), to the ten, the way the wheel
-// places it.
-inline QString hueOf(const QColor &c) { return QString::number((c.toHsv().hsvHue() + 360) % 360 / 10 * 10); }
+// A colour as its hue in degrees (red 0), to the nearest ten, the way the
+// wheel places it (a colour picked on the wheel and the bytes the
+// controller keeps of it may differ by a degree).
+inline QString hueOf(const QColor &c) { return QString::number((c.toHsv().hsvHue() + 365) % 360 / 10 * 10); }
 
 // A click on the wheel's map `degrees` round from its right edge (red), at
 // its rim; confirmed where the controller runs another slot.
@@ -129,8 +131,8 @@ inline ControllerSettingJourney chaseColourSetting(const ControllerLightMotionSo
             return hueOf(rings.first()->ringColor());
         },
         .device = [s](Journey &j) -> JourneyValue {
-            const auto colour = s.chaseBackground(j);
-            return colour ? hueOf(*colour) : unreadableBlock;
+            const auto themes = s.themes(j);
+            return themes ? hueOf(colourOfWord(themes->dynamic.bgColor)) : unreadableBlock;
         },
     };
     return {
@@ -143,6 +145,59 @@ inline ControllerSettingJourney chaseColourSetting(const ControllerLightMotionSo
         .changeOther = pickHue(240),
         .undo = pickHue(180),
         .reopen = reopenTab(s.profile, tab),
+    };
+}
+
+// On the lighting tab: the custom tab (solid colours) chosen and the first
+// segment of the left ring selected with the keyboard, as the solid colour
+// journeys start.
+inline void selectFirstSolidSegment(Journey &j)
+{
+    j.click(QStringLiteral("自定义"));
+    j.idle();
+    if (j.find(QStringLiteral("确认")))
+        j.click(QStringLiteral("确认"));
+    j.idle();
+    const QList<CircleRingView *> rings = j.all<CircleRingView>();
+    ASSERT_FALSE(rings.isEmpty());
+    rings.first()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(rings.first(), Qt::Key_Space);
+    j.idle();
+}
+
+// The solid colour of the left ring's first segment, as its hue, picked on
+// the wheel (the preset swatches only move the wheel): from the orange the
+// controllers leave the factory with.
+inline ControllerSettingJourney solidColourSetting(const ControllerLightMotionSource &s)
+{
+    const QString tab = QStringLiteral("灯光");
+    const JourneyView view{
+        .name = QStringLiteral("solid colour of the first segment"),
+        .page = [](Journey &j) -> JourneyValue {
+            const QList<CircleRingView *> rings = j.all<CircleRingView>();
+            if (rings.isEmpty() || rings.first()->segmentColors().isEmpty())
+                return std::nullopt;
+            return hueOf(rings.first()->segmentColors().first());
+        },
+        .device = [s](Journey &j) -> JourneyValue {
+            const auto themes = s.themes(j);
+            return themes ? hueOf(colourOfWord(themes->single.color[0])) : unreadableBlock;
+        },
+    };
+    return {
+        .setting = QStringLiteral("solid colour"),
+        .tab = tab,
+        .view = view,
+        .start = hueOf(colourOfWord(0x7E3200)),
+        .changed = QStringLiteral("120"),
+        .change = pickHue(120),
+        .changeOther = pickHue(240),
+        .undo = pickHue(20),
+        .reopen = [reopen = reopenTab(s.profile, tab)](Journey &j) {
+            reopen(j);
+            j.idle();
+            selectFirstSolidSegment(j);
+        },
     };
 }
 

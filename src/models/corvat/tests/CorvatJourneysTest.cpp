@@ -175,12 +175,12 @@ const ControllerSettingJourney leftTrigger =
 const ControllerLightMotionSource corvatHolds{
     .profile = QStringLiteral("Shooter"),
     .lightMode = [](Journey &j) -> std::optional<int> { return j.deviceAs<EmulatedCorvat>()->lightMode(); },
-    .chaseBackground = [](Journey &j) -> std::optional<QColor> {
+    .themes = [](Journey &j) -> std::optional<CorvatLightView::Themes> {
         const auto model = running(j);
         const auto slot = model ? slotNamed(*model, QStringLiteral("Shooter")) : std::nullopt;
         if (!slot || *slot >= model->dynamic.size())
             return std::nullopt;
-        return colourOfWord(model->dynamic[*slot].bgColor);
+        return CorvatLightView::Themes{model->dynamic[*slot], model->hotwheel[*slot], model->single[*slot]};
     },
     .motion = [](Journey &j) -> std::optional<SixAxisParamsRecord> {
         const auto model = running(j);
@@ -248,6 +248,17 @@ TEST(CorvatJourneys, TriggerRange)
 }
 TEST(CorvatJourneys, LightEffect) { expectJourneys(startOn(QStringLiteral("灯光")), controllerSettingRows(lightEffectSetting(corvatHolds))); }
 TEST(CorvatJourneys, LightColour) { expectJourneys(startOn(QStringLiteral("灯光")), controllerSettingRows(chaseColourSetting(corvatHolds))); }
+TEST(CorvatJourneys, SolidColour)
+{
+    const ControllerSettingJourney solid = solidColourSetting(corvatHolds);
+    const JourneyStart onTheFirstSegment = [solid](Journey &j) {
+        j.plug(QStringLiteral("corvat"));
+        ASSERT_TRUE(j.openCard(DeviceType::Corvat));
+        j.idle();
+        solid.reopen(j);
+    };
+    expectJourneys(onTheFirstSegment, controllerSettingRows(solid));
+}
 TEST(CorvatJourneys, Macros) { expectJourneys(openMacroTab(corvatMacros), controllerMacroRows(corvatMacros)); }
 TEST(CorvatJourneys, Motion)
 {

@@ -87,12 +87,12 @@ void withTriggerRanges(EmulatedGassin &g)
 const ControllerLightMotionSource gassinHolds{
     .profile = QStringLiteral("Shooter"),
     .lightMode = [](Journey &j) -> std::optional<int> { return j.deviceAs<EmulatedGassin>()->lightMode(); },
-    .chaseBackground = [](Journey &j) -> std::optional<QColor> {
+    .themes = [](Journey &j) -> std::optional<CorvatLightView::Themes> {
         const auto model = SGassinModel::fromBytes(j.deviceAs<EmulatedGassin>()->staged());
         const auto slot = model ? slotNamed(*model, QStringLiteral("Shooter")) : std::nullopt;
         if (!slot || *slot >= model->dynamic.size())
             return std::nullopt;
-        return colourOfWord(model->dynamic[*slot].bgColor);
+        return CorvatLightView::Themes{model->dynamic[*slot], model->hotwheel[*slot], model->single[*slot]};
     },
     .motion = [](Journey &j) -> std::optional<SixAxisParamsRecord> {
         const auto model = SGassinModel::fromBytes(j.deviceAs<EmulatedGassin>()->staged());
@@ -209,6 +209,7 @@ TEST(SGassinJourneys, TriggerSwap)
 }
 TEST(SGassinJourneys, LightEffect) { expectSettingJourneys(lightEffectSetting(gassinHolds), withChase); }
 TEST(SGassinJourneys, LightColour) { expectSettingJourneys(chaseColourSetting(gassinHolds), withChase); }
+TEST(SGassinJourneys, SolidColour) { expectSettingJourneys(solidColourSetting(gassinHolds), withChase); }
 TEST(SGassinJourneys, Motion) { expectSettingJourneys(motionMappingSetting(gassinHolds)); }
 TEST(SGassinJourneys, MotionSensitivity)
 {
