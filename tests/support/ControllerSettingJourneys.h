@@ -6,6 +6,9 @@
 // refused; one refused then one accepted; the controller unplugged as the
 // write arrives; a language switch on the tab. A family gives how the tab
 // is reached again, the user's two changes and the view of the setting.
+// The settings of the shared stick, trigger, mapping and vibration tabs are
+// declared in ControllerWidgetJourneys.h, those of the lighting and motion
+// tabs in ControllerLightMotionJourneys.h.
 
 #include "support/ControllerTabJourneys.h"
 
