@@ -201,6 +201,49 @@ inline ControllerSettingJourney solidColourSetting(const ControllerLightMotionSo
     };
 }
 
+// The hot wheel's speed (1-14), as the number beside its slider, stepped
+// with the arrow keys from the 8 the controllers leave the factory with.
+// The knob stands at a fourteenth of the speed while a position maps to a
+// thirteenth of it, so the knob is not compared.
+inline ControllerSettingJourney hotwheelSpeedSetting(const ControllerLightMotionSource &s)
+{
+    const QString tab = QStringLiteral("灯光");
+    const QString slider = QStringLiteral("速率");
+    const JourneyView view{
+        .name = QStringLiteral("hot wheel speed"),
+        .page = [slider](Journey &j) -> JourneyValue {
+            auto *knob = j.findAs<KAbstractSlider>(slider);
+            auto *row = knob ? qobject_cast<LightTextAndSliderView *>(knob->parentWidget()) : nullptr;
+            if (!row)
+                return std::nullopt;
+            return row->rightLb->text();
+        },
+        .device = [s](Journey &j) -> JourneyValue {
+            const auto themes = s.themes(j);
+            return themes ? QString::number(themes->hotwheel.speed) : unreadableBlock;
+        },
+    };
+    const auto press = [slider](Qt::Key key) {
+        return [slider, key](Journey &j) {
+            j.pressOn(slider, key);
+            j.idle();
+            if (j.find(QStringLiteral("确认")))
+                j.click(QStringLiteral("确认"));
+        };
+    };
+    return {
+        .setting = QStringLiteral("hot wheel speed"),
+        .tab = tab,
+        .view = view,
+        .start = QStringLiteral("8"),
+        .changed = QStringLiteral("9"),
+        .change = press(Qt::Key_Right),
+        .changeOther = press(Qt::Key_Right),
+        .undo = press(Qt::Key_Left),
+        .reopen = reopenTab(s.profile, tab),
+    };
+}
+
 // What the motion sensor drives, as the mapping type: 0 off, 1 the right
 // stick, 2 the left stick.
 inline ControllerSettingJourney motionMappingSetting(const ControllerLightMotionSource &s)

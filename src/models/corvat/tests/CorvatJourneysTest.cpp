@@ -259,6 +259,18 @@ TEST(CorvatJourneys, SolidColour)
     };
     expectJourneys(onTheFirstSegment, controllerSettingRows(solid));
 }
+// The controller runs the hot wheel, as one set up earlier does.
+TEST(CorvatJourneys, HotwheelSpeed)
+{
+    const ControllerSettingJourney speed = hotwheelSpeedSetting(corvatHolds);
+    const JourneyStart onTheHotwheel = [speed](Journey &j) {
+        qobject_cast<EmulatedCorvat *>(j.plug(QStringLiteral("corvat")))->setLightMode(int(RGBType::hotwheel));
+        ASSERT_TRUE(j.openCard(DeviceType::Corvat));
+        j.idle();
+        speed.reopen(j);
+    };
+    expectJourneys(onTheHotwheel, controllerSettingRows(speed));
+}
 TEST(CorvatJourneys, Macros) { expectJourneys(openMacroTab(corvatMacros), controllerMacroRows(corvatMacros)); }
 TEST(CorvatJourneys, Motion)
 {

@@ -210,6 +210,11 @@ TEST(SGassinJourneys, TriggerSwap)
 TEST(SGassinJourneys, LightEffect) { expectSettingJourneys(lightEffectSetting(gassinHolds), withChase); }
 TEST(SGassinJourneys, LightColour) { expectSettingJourneys(chaseColourSetting(gassinHolds), withChase); }
 TEST(SGassinJourneys, SolidColour) { expectSettingJourneys(solidColourSetting(gassinHolds), withChase); }
+TEST(SGassinJourneys, HotwheelSpeed)
+{
+    expectSettingJourneys(hotwheelSpeedSetting(gassinHolds),
+                          [](EmulatedGassin &g) { g.setLightMode(int(RGBType::hotwheel)); });
+}
 TEST(SGassinJourneys, Motion) { expectSettingJourneys(motionMappingSetting(gassinHolds)); }
 TEST(SGassinJourneys, MotionSensitivity)
 {
