@@ -51,17 +51,32 @@ template <class Block> std::optional<int> slotNamed(const Block &block, const QS
     return std::nullopt;
 }
 
-// Picks `entry` from the list under `button`; where the controller runs
-// another slot the page then covers itself with the hint to switch to the
-// slot, which the user confirms.
+// Where the controller runs another slot than the one edited, the
+// lighting tab covers itself with the hint to switch to the slot once a
+// change is written; the user confirms it.
+inline void confirmSlotHint(Journey &j)
+{
+    j.idle();
+    if (j.find(QStringLiteral("确认")))
+        j.click(QStringLiteral("确认"));
+}
+
+// Picks `entry` from the list under `button`, the slot hint confirmed.
 inline std::function<void(Journey &)> chooseConfirmed(const QString &button, const QString &entry)
 {
     return [button, entry](Journey &j) {
         chooseFromList(button, entry)(j);
-        j.idle();
-        if (j.find(QStringLiteral("确认")))
-            j.click(QStringLiteral("确认"));
+        confirmSlotHint(j);
     };
+}
+
+// The row of the slider named `slider` (its title and the value beside it).
+inline LightTextAndSliderView *sliderRow(Journey &j, const QString &slider, KAbstractSlider **knob = nullptr)
+{
+    auto *s = j.findAs<KAbstractSlider>(slider);
+    if (knob)
+        *knob = s;
+    return s ? qobject_cast<LightTextAndSliderView *>(s->parentWidget()) : nullptr;
 }
 
 inline ControllerSettingJourney lightEffectSetting(const ControllerLightMotionSource &s)
@@ -112,9 +127,7 @@ inline std::function<void(Journey &)> pickHue(int degrees)
         const double a = qDegreesToRadians(double(degrees));
         const QPoint at = (centre + QPointF(std::cos(a), -std::sin(a)) * radius).toPoint();
         QTest::mouseClick(map, Qt::LeftButton, {}, at);
-        j.idle();
-        if (j.find(QStringLiteral("确认")))
-            j.click(QStringLiteral("确认"));
+        confirmSlotHint(j);
     };
 }
 
@@ -154,9 +167,7 @@ inline ControllerSettingJourney chaseColourSetting(const ControllerLightMotionSo
 inline void selectFirstSolidSegment(Journey &j)
 {
     j.click(QStringLiteral("自定义"));
-    j.idle();
-    if (j.find(QStringLiteral("确认")))
-        j.click(QStringLiteral("确认"));
+    confirmSlotHint(j);
     j.idle();
     const QList<CircleRingView *> rings = j.all<CircleRingView>();
     ASSERT_FALSE(rings.isEmpty());
@@ -212,11 +223,9 @@ inline ControllerSettingJourney hotwheelSpeedSetting(const ControllerLightMotion
     const JourneyView view{
         .name = QStringLiteral("hot wheel speed"),
         .page = [slider](Journey &j) -> JourneyValue {
-            auto *knob = j.findAs<KAbstractSlider>(slider);
-            auto *row = knob ? qobject_cast<LightTextAndSliderView *>(knob->parentWidget()) : nullptr;
-            if (!row)
-                return std::nullopt;
-            return row->rightLb->text();
+            if (auto *row = sliderRow(j, slider))
+                return row->rightLb->text();
+            return std::nullopt;
         },
         .device = [s](Journey &j) -> JourneyValue {
             const auto themes = s.themes(j);
@@ -226,9 +235,7 @@ inline ControllerSettingJourney hotwheelSpeedSetting(const ControllerLightMotion
     const auto press = [slider](Qt::Key key) {
         return [slider, key](Journey &j) {
             j.pressOn(slider, key);
-            j.idle();
-            if (j.find(QStringLiteral("确认")))
-                j.click(QStringLiteral("确认"));
+            confirmSlotHint(j);
         };
     };
     return {
@@ -293,8 +300,8 @@ inline ControllerSettingJourney motionSliderSetting(const ControllerLightMotionS
     const JourneyView view{
         .name = setting,
         .page = [slider, scale](Journey &j) -> JourneyValue {
-            auto *knob = j.findAs<KAbstractSlider>(slider);
-            auto *row = knob ? qobject_cast<LightTextAndSliderView *>(knob->parentWidget()) : nullptr;
+            KAbstractSlider *knob = nullptr;
+            auto *row = sliderRow(j, slider, &knob);
             if (!row)
                 return std::nullopt;
             const QString at = QString::number(qRound(knob->doubleValue() * scale));
