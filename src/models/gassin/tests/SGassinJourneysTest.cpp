@@ -87,12 +87,13 @@ void withTriggerRanges(EmulatedGassin &g)
 const ControllerLightMotionSource gassinHolds{
     .profile = QStringLiteral("Shooter"),
     .lightMode = [](Journey &j) -> std::optional<int> { return j.deviceAs<EmulatedGassin>()->lightMode(); },
+    // Shooter is the first slot (a stored profile loaded there takes its
+    // place).
     .themes = [](Journey &j) -> std::optional<CorvatLightView::Themes> {
         const auto model = SGassinModel::fromBytes(j.deviceAs<EmulatedGassin>()->staged());
-        const auto slot = model ? slotNamed(*model, QStringLiteral("Shooter")) : std::nullopt;
-        if (!slot || *slot >= model->dynamic.size())
+        if (!model || model->dynamic.isEmpty())
             return std::nullopt;
-        return CorvatLightView::Themes{model->dynamic[*slot], model->hotwheel[*slot], model->single[*slot]};
+        return CorvatLightView::Themes{model->dynamic[0], model->hotwheel[0], model->single[0]};
     },
     .motion = [](Journey &j) -> std::optional<SixAxisParamsRecord> {
         const auto model = SGassinModel::fromBytes(j.deviceAs<EmulatedGassin>()->staged());
@@ -178,6 +179,26 @@ TEST(SGassinJourneys, StoredProfileLoadedWithAStickRangeChangedOffTheController)
                                               [](const SGassinSlotModel &p) {
                                                   return QString::number(p.joystick.range[0].startValue);
                                               })));
+}
+TEST(SGassinJourneys, StoredProfileLoadedWithAMotionSensitivityChangedOffTheController)
+{
+    expectJourneys(startWithStored,
+                   storedProfileRows(storedOf(motionSliderSetting(gassinHolds, MotionSlider::sensitivity, 5),
+                                              [](const SGassinSlotModel &p) {
+                                                  return QString::number(p.sixaxis.sensitivity);
+                                              })));
+}
+// The controller runs the chase, the light mode being the controller's,
+// not a profile's.
+TEST(SGassinJourneys, StoredProfileLoadedWithAChaseColourChangedOffTheController)
+{
+    const JourneyStart chaseRunning = [](Journey &j) {
+        startWithStored(j);
+        j.deviceAs<EmulatedGassin>()->setLightMode(int(RGBType::dynamic));
+    };
+    expectJourneys(chaseRunning, storedProfileRows(storedOf(chaseColourSetting(gassinHolds), [](const SGassinSlotModel &p) {
+                       return hueOf(colourOfWord(p.dynamic.bgColor));
+                   })));
 }
 
 TEST(SGassinJourneys, Vibration) { expectJourneys(openVibration, controllerLevelRows(leftMotor)); }
