@@ -4,9 +4,11 @@
 // other controllers host with their own records (CorvatLightView,
 // CorvatGyroscopeTab), as journeys of one setting
 // (ControllerSettingJourneys.h): the stick rings' effect chosen from its
-// list, the chase's background colour picked on the wheel, what the motion
-// sensor drives, and its sensitivity stepped with the keyboard. A family
-// gives the profile the page edits and what its controller holds.
+// list, the chase's background colour and a segment's solid colour picked
+// on the wheel, the hot wheel's speed; what the motion sensor drives, how
+// and with which key it is switched on, its sensitivity and dead zone
+// stepped with the keyboard. A family gives the profile the page edits and
+// what its controller holds.
 
 #include "support/ControllerSettingJourneys.h"
 
