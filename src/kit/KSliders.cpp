@@ -5,6 +5,7 @@
 #include "platform/Logging.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -97,6 +98,7 @@ QColor shadowColor()
 KAbstractSlider::KAbstractSlider(QWidget *parent)
     : QWidget(parent)
 {
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void KAbstractSlider::setMinValue(double v)
@@ -224,6 +226,40 @@ void KAbstractSlider::mouseReleaseEvent(QMouseEvent *event)
     m_tracking = false;
     if (!m_continuous)
         sliderValueChanged();
+}
+
+void KAbstractSlider::keyPressEvent(QKeyEvent *event)
+{
+    const double range = qMax(m_min, m_max) - m_min;
+    double v = m_value;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Down: v -= keyStep * range; break;
+    case Qt::Key_Right:
+    case Qt::Key_Up: v += keyStep * range; break;
+    case Qt::Key_PageDown: v -= pageStep * range; break;
+    case Qt::Key_PageUp: v += pageStep * range; break;
+    case Qt::Key_Home: v = m_min; break;
+    case Qt::Key_End: v = qMax(m_min, m_max); break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
+    const double before = m_value;
+    setDoubleValue(v);
+    if (m_value != before)
+        sliderValueChanged();
+}
+
+void KAbstractSlider::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void KAbstractSlider::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 // --- KSlider --------------------------------------------------------------
@@ -361,6 +397,12 @@ void KColorSlider::paintEvent(QPaintEvent *)
         p.fillPath(oval, knobColor);
     }
     p.strokePath(oval, QPen(Qt::white, 2));
+    // The keyboard focus mark, the same blue as the buttons'.
+    if (hasFocus()) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor(0x40, 0xA0, 0xFF), 1.5));
+        p.drawEllipse(knob.adjusted(-3, -3, 3, 3));
+    }
 }
 
 void KColorSlider::mouseReleaseEvent(QMouseEvent *event)

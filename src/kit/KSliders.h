@@ -36,7 +36,11 @@ KGradient blueBrightnessRamp();
 // [minValue, maxValue] (a NaN or a value outside the range is clamped; a
 // maximum below the minimum is taken as equal to it). The user drags the
 // knob or clicks the track; the action `sliderValueChanged` runs on every
-// change while dragging when `continuous`, else once on release.
+// change while dragging when `continuous`, else once on release. The
+// slider takes the keyboard focus (Tab or a click): Left/Down and
+// Right/Up move the value by `keyStep`, PageDown/PageUp by `pageStep`
+// (both fractions of the range), Home and End to the ends; a key that
+// changes the value runs the action once, as a release does.
 class KAbstractSlider : public QWidget
 {
     Q_OBJECT
@@ -57,6 +61,10 @@ public:
 
     bool isContinuous() const { return m_continuous; }
     void setContinuous(bool on) { m_continuous = on; }
+
+    // The keyboard's steps, as fractions of the range.
+    double keyStep = 0.01;
+    double pageStep = 0.1;
 
     // True when taller than wide.
     bool isVertical() const { return height() > width(); }
@@ -87,6 +95,9 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void trackTo(QPointF p);
@@ -138,7 +149,8 @@ struct KColorSliderCell
     QRectF knobRect(const QRectF &bounds, double fraction) const;
 };
 
-// Thin (5 pt) horizontal bar with an 8 pt knob.
+// Thin (5 pt) horizontal bar with an 8 pt knob, ringed while it has the
+// keyboard focus.
 class KColorSlider : public KAbstractSlider
 {
     Q_OBJECT

@@ -57,6 +57,60 @@ TEST(Sliders, ClickOnTrackSetsValueAndReportsOnce)
     EXPECT_NEAR(reports[0], 50, 0.01);
 }
 
+// A slider moved from the keyboard, from 50 on a 0-100 range: the value it
+// ends at, and whether the page heard of it (once a key, as a release).
+TEST(Sliders, KeysMoveTheValueAndReportEachChange)
+{
+    struct Case {
+        const char *what;
+        double start;
+        Qt::Key key;
+        double end;
+        bool reported;
+    };
+    const QList<Case> cases{
+        {"right", 50, Qt::Key_Right, 51, true},
+        {"up", 50, Qt::Key_Up, 51, true},
+        {"left", 50, Qt::Key_Left, 49, true},
+        {"down", 50, Qt::Key_Down, 49, true},
+        {"page up", 50, Qt::Key_PageUp, 60, true},
+        {"page down", 50, Qt::Key_PageDown, 40, true},
+        {"home", 50, Qt::Key_Home, 0, true},
+        {"end", 50, Qt::Key_End, 100, true},
+        {"right at the end", 100, Qt::Key_Right, 100, false},
+        {"page down near the start", 5, Qt::Key_PageDown, 0, true},
+        {"home at the start", 0, Qt::Key_Home, 0, false},
+        {"a key that moves nothing", 50, Qt::Key_A, 50, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        KColorSlider s;
+        s.setContinuous(false);
+        s.setRange(0, 100);
+        s.setDoubleValue(c.start);
+        std::vector<double> reports;
+        s.onValueChanged = [&](double v) { reports.push_back(v); };
+        EXPECT_NE(s.focusPolicy() & Qt::TabFocus, 0);
+        QTest::keyClick(&s, c.key);
+        EXPECT_NEAR(s.doubleValue(), c.end, 1e-9);
+        ASSERT_EQ(reports.size(), c.reported ? 1u : 0u);
+        if (c.reported)
+            EXPECT_NEAR(reports[0], c.end, 1e-9);
+    }
+}
+
+// A slider whose levels are coarser than the default step takes a level a
+// key.
+TEST(Sliders, AKeyStepsByTheSlidersOwnStep)
+{
+    KColorSlider s;
+    s.setRange(0, 1);
+    s.keyStep = 0.1;
+    s.setDoubleValue(0.5);
+    QTest::keyClick(&s, Qt::Key_Right);
+    EXPECT_NEAR(s.doubleValue(), 0.6, 1e-9);
+}
+
 TEST(Sliders, KnobColourFollowsGradientAndBarColourRoundTrips)
 {
     KSlider s;

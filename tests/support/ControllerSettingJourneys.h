@@ -6,6 +6,9 @@
 // refused; one refused then one accepted; the controller unplugged as the
 // write arrives; a language switch on the tab. A family gives how the tab
 // is reached again, the user's two changes and the view of the setting.
+// The settings of the shared stick, trigger, mapping and vibration tabs are
+// declared in ControllerWidgetJourneys.h, those of the lighting and motion
+// tabs in ControllerLightMotionJourneys.h.
 
 #include "support/ControllerTabJourneys.h"
 
@@ -25,6 +28,12 @@ struct ControllerSettingJourney {
     std::function<void(Journey &)> reopen;
     quint32 writeKind = 1; // the request a change begins with
 };
+
+// From the profile list, the function page of `profile` on `tab`.
+inline std::function<void(Journey &)> reopenTab(const QString &profile, const QString &tab)
+{
+    return [profile, tab](Journey &j) { openControllerTab(j, {.tab = tab, .profile = profile}); };
+}
 
 // Opens the list under the select button named `button` and clicks the
 // entry shown as `entry`.

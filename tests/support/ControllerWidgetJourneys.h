@@ -1,15 +1,11 @@
 #pragma once
 
-// The journeys of one setting on a controller's function page that the
-// user changes with a widget of a tab (a stick or trigger range, a switch,
-// a key's mapping): change, leave, reopen; two quick changes both refused;
-// one refused then one accepted; the controller unplugged as the write
-// arrives; a language switch. A family gives how the tab is reached, what
-// the widget shows, what the controller holds and how a change is made.
-// The shared stick, trigger and mapping tabs' settings are declared below,
-// over the block the controller runs with.
+// The settings of the shared stick, trigger, mapping and vibration tabs as
+// journeys of one controller setting (ControllerSettingJourneys.h), over
+// the block the controller runs with, and the journey of a stored profile
+// changed while it is in no slot.
 
-#include "support/ControllerTabJourneys.h"
+#include "support/ControllerSettingJourneys.h"
 
 #include "device/ByteReader.h"
 #include "gamepad/ControllerKeyCatalogue.h"
@@ -20,78 +16,20 @@
 #include "kit/RangeSlider.h"
 #include "kit/SwitchView.h"
 
-struct ControllerWidgetJourney {
-    QString setting; // the name the rows carry ("left stick range")
-    QString tab;     // the tab's title key ("摇杆")
-    QString profile; // the profile row the function page opens from
-    // What the tab's widget shows, and what the controller holds, as text.
-    std::function<JourneyValue(Journey &)> shown;
-    std::function<JourneyValue(Journey &)> device;
-    QString start;   // the value the emulated controller starts with
-    QString changed; // after `change` (`again` changes it further)
-    std::function<void(Journey &)> change;
-    std::function<void(Journey &)> again;
-    std::function<void(Journey &)> undo; // back to `start`
-    quint32 writeKind = 1;               // the configuration piece
-};
-
-inline QList<JourneyRow> controllerWidgetRows(const ControllerWidgetJourney &c)
-{
-    using Fault = EmulatedDevice::RequestFault;
-    const JourneyView view{.name = c.setting, .page = c.shown, .device = c.device};
-    const ControllerLevelJourney opening{.tab = c.tab, .profile = c.profile};
-    const auto faulted = [c](Fault fault, int count, bool both) {
-        return [c, fault, count, both](Journey &j) {
-            j.fail(c.writeKind, count, fault);
-            c.change(j);
-            if (both)
-                c.again(j);
-        };
-    };
-    return {
-        {c.setting + QStringLiteral(": change, leave, reopen"), {view}, {
-            {.what = "one change", .act = c.change, .holds = c.changed},
-            {.what = "back to the profiles", .act = [](Journey &j) { j.back(); }, .holds = c.changed},
-            {.what = "reopen the tab", .act = [opening](Journey &j) { openControllerTab(j, opening); },
-             .holds = c.changed},
-        }},
-        {c.setting + QStringLiteral(": two quick changes, both refused"), {view}, {
-            {.what = "two changes, every write refused", .act = faulted(Fault::Refuse, 2, true),
-             .outcome = JourneyOutcome::ToldFailure, .holds = c.start},
-        }},
-        {c.setting + QStringLiteral(": refused, then accepted"), {view}, {
-            {.what = "one change, refused", .act = faulted(Fault::Refuse, 1, false),
-             .outcome = JourneyOutcome::ToldFailure, .holds = c.start},
-            {.what = "the same change again", .act = c.change, .holds = c.changed},
-        }},
-        {c.setting + QStringLiteral(": unplugged before the answer"), {view}, {
-            {.what = "one change, the controller leaves as the write arrives", .act = faulted(Fault::Unplug, 1, false),
-             .outcome = JourneyOutcome::Settled, .holds = c.start},
-        }},
-        {c.setting + QStringLiteral(": language switch"), {view, markedTabView()}, {
-            {.what = "one change", .act = c.change, .holdsEach = {c.changed, L(c.tab)}},
-            {.what = "switch to Chinese", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("zh-Hans")); },
-             .holdsEach = {c.changed, c.tab}},
-            {.what = "back to the start, in Chinese", .act = c.undo, .holdsEach = {c.start, c.tab}},
-        }},
-    };
-}
-
 // A level of the shared tabs (a vibration motor) as such a setting.
-inline ControllerWidgetJourney levelSetting(const ControllerLevelJourney &c)
+inline ControllerSettingJourney levelSetting(const ControllerLevelJourney &c)
 {
     const Qt::Key back = c.key == Qt::Key_Left ? Qt::Key_Right : Qt::Key_Left;
     return {
         .setting = c.setting,
         .tab = c.tab,
-        .profile = c.profile,
-        .shown = controllerLevelView(c).page,
-        .device = c.device,
+        .view = controllerLevelView(c),
         .start = c.start,
         .changed = c.stepped,
         .change = [c](Journey &j) { j.pressOn(c.control, c.key); },
-        .again = [c](Journey &j) { j.pressOn(c.control, c.key); },
+        .changeOther = [c](Journey &j) { j.pressOn(c.control, c.key); },
         .undo = [c, back](Journey &j) { j.pressOn(c.control, back); },
+        .reopen = reopenTab(c.profile, c.tab),
         .writeKind = c.writeKind,
     };
 }
@@ -140,28 +78,30 @@ inline std::function<void(Journey &)> pressing(const QString &control, Qt::Key k
 
 // The left stick's range (`stick`) or L2's: the start knob stepped right
 // (a larger dead zone).
-inline ControllerWidgetJourney leftRangeStart(const ControllerBlockSource &b, bool stick, const QString &tab,
+inline ControllerSettingJourney leftRangeStart(const ControllerBlockSource &b, bool stick, const QString &tab,
                                                QString start, QString changed)
 {
     const QString slider = stick ? QStringLiteral("左摇杆") : QStringLiteral("左扳机");
+    const QString setting = stick ? QStringLiteral("left stick range") : QStringLiteral("L2 range");
     return {
-        .setting = stick ? QStringLiteral("left stick range") : QStringLiteral("L2 range"),
+        .setting = setting,
         .tab = tab,
-        .profile = b.profile,
-        .shown = shownRangeStart(slider, stick),
-        .device = heldValue(b, stick ? ControllerField::stickRanges : ControllerField::triggerRanges, 4),
+        .view = {.name = setting,
+                 .page = shownRangeStart(slider, stick),
+                 .device = heldValue(b, stick ? ControllerField::stickRanges : ControllerField::triggerRanges, 4)},
         .start = std::move(start),
         .changed = std::move(changed),
         .change = pressing(slider, Qt::Key_Right),
-        .again = pressing(slider, Qt::Key_Right),
+        .changeOther = pressing(slider, Qt::Key_Right),
         .undo = pressing(slider, Qt::Key_Left),
+        .reopen = reopenTab(b.profile, tab),
     };
 }
 
 // A switch of the stick or trigger tab (its accessible name: a string key,
 // and what follows the key's text, " L" for the left stick's), and the bit
 // it sets in the slot's feature word. Shown and held as "on" or "off".
-inline ControllerWidgetJourney featureSwitch(const ControllerBlockSource &b, const QString &setting,
+inline ControllerSettingJourney featureSwitch(const ControllerBlockSource &b, const QString &setting,
                                               const QString &tab, const QString &key, const QString &suffix,
                                               quint32 bit)
 {
@@ -171,31 +111,32 @@ inline ControllerWidgetJourney featureSwitch(const ControllerBlockSource &b, con
     return {
         .setting = setting,
         .tab = tab,
-        .profile = b.profile,
-        .shown = [name](Journey &j) -> JourneyValue {
-            auto *sw = j.findAs<SwitchView>(name());
-            if (!sw)
-                return std::nullopt;
-            return sw->isOn() ? QStringLiteral("on") : QStringLiteral("off");
-        },
-        .device = [word, bit](Journey &j) -> JourneyValue {
-            const JourneyValue w = word(j);
-            if (!w)
-                return w;
-            return (w->toUInt() & bit) ? QStringLiteral("on") : QStringLiteral("off");
-        },
+        .view = {.name = setting,
+                 .page = [name](Journey &j) -> JourneyValue {
+                     auto *sw = j.findAs<SwitchView>(name());
+                     if (!sw)
+                         return std::nullopt;
+                     return sw->isOn() ? QStringLiteral("on") : QStringLiteral("off");
+                 },
+                 .device = [word, bit](Journey &j) -> JourneyValue {
+                     const JourneyValue w = word(j);
+                     if (!w)
+                         return w;
+                     return (w->toUInt() & bit) ? QStringLiteral("on") : QStringLiteral("off");
+                 }},
         .start = QStringLiteral("off"),
         .changed = QStringLiteral("on"),
         .change = toggle,
-        .again = toggle,
+        .changeOther = toggle,
         .undo = toggle,
+        .reopen = reopenTab(b.profile, tab),
     };
 }
 
 // The mapping tab: what key `source` does (the picture its key shows, as
 // the picture name's stem: "B" for "mapping_B_"), given a new job through
 // the key chooser.
-inline ControllerWidgetJourney keyMapping(const ControllerBlockSource &b, const ControllerKeyCatalogue &keys,
+inline ControllerSettingJourney keyMapping(const ControllerBlockSource &b, const ControllerKeyCatalogue &keys,
                                            GamepadMode platform, const QString &tab, int source, int first,
                                            int second)
 {
@@ -218,11 +159,10 @@ inline ControllerWidgetJourney keyMapping(const ControllerBlockSource &b, const 
         };
     };
     const auto index = keys.mapKeyIndex(keys.keyConfig(source, platform).keyMap, platform);
-    return {
-        .setting = QStringLiteral("mapping of ") + keys.keyName(source),
-        .tab = tab,
-        .profile = b.profile,
-        .shown = [&keys, source, stemOf](Journey &j) -> JourneyValue {
+    const QString setting = QStringLiteral("mapping of ") + keys.keyName(source);
+    const JourneyView view{
+        .name = setting,
+        .page = [&keys, source, stemOf](Journey &j) -> JourneyValue {
             auto *image = qobject_cast<KeyImageView *>(j.find(QStringLiteral("mouseKeyView_") + keys.keyName(source)));
             if (!image || qobject_cast<ControllerChooseKeyView *>(image->parentWidget()))
                 return std::nullopt;
@@ -238,11 +178,17 @@ inline ControllerWidgetJourney keyMapping(const ControllerBlockSource &b, const 
                 return QStringLiteral("0x") + QString::number(raw->toUInt(), 16);
             return stemOf(keys.keyConfig(*key, platform).imageName);
         },
+    };
+    return {
+        .setting = setting,
+        .tab = tab,
+        .view = view,
         .start = faceOf(source),
         .changed = faceOf(first),
         .change = choose(first),
-        .again = choose(second),
+        .changeOther = choose(second),
         .undo = choose(source),
+        .reopen = reopenTab(b.profile, tab),
     };
 }
 
@@ -253,7 +199,7 @@ inline ControllerWidgetJourney keyMapping(const ControllerBlockSource &b, const 
 // made, the page left (the store takes it), the profile loaded into the
 // first slot (the controller takes it), the slot opened.
 struct StoredProfileJourney {
-    ControllerWidgetJourney setting; // its tab, widget, change and the controller's view
+    ControllerSettingJourney setting; // its tab, widget, change and the controller's view
     // The stored profile's value (nothing: no such profile stored).
     std::function<JourneyValue(Journey &)> stored;
     // Opens the stored profile (false) or the first slot (true) from the
@@ -282,16 +228,16 @@ template <class Profiles> void openFirstProfileOn(Journey &j, bool slot, const Q
 
 inline QList<JourneyRow> storedProfileRows(const StoredProfileJourney &s)
 {
-    const ControllerWidgetJourney &c = s.setting;
+    const ControllerSettingJourney &c = s.setting;
     const JourneyView offController{
         .name = c.setting + QStringLiteral(" of the stored profile shown"),
-        .page = [s](Journey &j) -> JourneyValue { return s.editsSlot() ? std::nullopt : s.setting.shown(j); },
+        .page = [s](Journey &j) -> JourneyValue { return s.editsSlot() ? std::nullopt : s.setting.view.page(j); },
     };
     const JourneyView inStore{.name = c.setting + QStringLiteral(" stored"), .stored = s.stored};
     const JourneyView inSlot{
         .name = c.setting + QStringLiteral(" of the first slot"),
-        .page = [s](Journey &j) -> JourneyValue { return s.editsSlot() ? s.setting.shown(j) : std::nullopt; },
-        .device = c.device,
+        .page = [s](Journey &j) -> JourneyValue { return s.editsSlot() ? s.setting.view.page(j) : std::nullopt; },
+        .device = c.view.device,
     };
     return {
         {c.setting + QStringLiteral(": stored profile changed off the controller, then loaded into a slot"),

@@ -101,7 +101,7 @@ void SegmentedSlider::keyPressEvent(QKeyEvent *event)
     else if (event->key() == Qt::Key_Right || event->key() == Qt::Key_Up)
         delta = 1;
     if (!delta) {
-        KAbstractSlider::keyPressEvent(event);
+        QWidget::keyPressEvent(event);
         return;
     }
     const int before = integerValue();

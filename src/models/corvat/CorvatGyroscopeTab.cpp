@@ -113,6 +113,9 @@ void CorvatGyroscopeTab::buildUI()
     m_sensitivityView = new LightTextAndSliderView(m_rightView);
     m_sensitivityView->rightLb->setText(QStringLiteral("100"));
     m_sensitivityView->kSlider->setRange(0, 1);
+    // The slider stands at a tenth of the sensitivity: an arrow key is one
+    // level.
+    m_sensitivityView->kSlider->keyStep = 0.1;
     m_sensitivityView->kSlider->onValueChanged = [this](double v) { setSensitivity(v); };
     m_deadView = new LightTextAndSliderView(m_rightView);
     m_deadView->rightLb->setText(QStringLiteral("0"));
@@ -244,8 +247,11 @@ void CorvatGyroscopeTab::showRecord()
     m_deadView->kSlider->setDoubleValue(m_sixAxis.deadCompensate / 100.0);
     m_sensitivityView->rightLb->setText(QString::number(m_sixAxis.sensitivity));
     m_deadView->rightLb->setText(QString::number(m_sixAxis.deadCompensate));
+    // Mapping 0 is off, whatever the flag says: a record the controller
+    // keeps with its flag set and nothing mapped (as the SGassin leaves the
+    // factory, or after a refused change) reads "off", not "please choose".
     const quint8 mapping = m_sixAxis.mappingType;
-    showMappingTitle(mapping == 1 || mapping == 2 ? kMappingKeys.at(mapping) : kUnsetKey);
+    showMappingTitle(mapping < kMappingKeys.size() ? kMappingKeys.at(mapping) : kUnsetKey);
     const quint8 way = m_sixAxis.triggerMode;
     showTriggerModeTitle(way == 1 || way == 2 ? kTriggerModeKeys.at(way - 1) : kUnsetKey);
 }

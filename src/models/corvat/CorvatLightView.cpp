@@ -211,6 +211,9 @@ void CorvatLightView::buildUi()
     m_speedRow = new LightTextAndSliderView(m_panel);
     m_speedRow->rightLb->setText(QStringLiteral("1"));
     m_speedRow->kSlider->onValueChanged = [this](double v) { speedChanged(v); };
+    // A position maps to a thirteenth of the speed above 1: an arrow key is
+    // one level.
+    m_speedRow->kSlider->keyStep = 1.0 / 13;
 
     m_syncSwitch = new Custom2SwitchView(QString(), m_panel);
     m_syncSwitch->btnHandler = [this](bool on) { syncSwitched(on); };

@@ -3,28 +3,20 @@
 // widgets, with the emulated controller refusing or unplugged between the
 // steps.
 
+#include "support/ControllerLightMotionJourneys.h"
 #include "support/ControllerMacroJourneys.h"
-#include "support/ControllerSettingJourneys.h"
 #include "support/StoredProfileJourneys.h"
 
 #include "device/GamepadManager.h"
-#include "gamepad/LightThemes.h"
 #include "gamepad/SlotFieldWriter.h"
 #include "gamepad/views/CustomImageView.h"
-#include "kit/KSelectButtons.h"
 #include "device/RecordMacroFunRecord.h"
-#include "kit/CircleRingView.h"
-#include "kit/ColorMapView.h"
-#include "kit/ColorPicker.h"
 #include "kit/RangeSlider.h"
 #include "models/corvat/CorvatCacheManager.h"
 #include "models/corvat/CorvatConfigVC.h"
 #include "models/corvat/CorvatModel.h"
 #include "models/corvat/CorvatProfile.h"
 #include "models/corvat/emulator/EmulatedCorvat.h"
-
-#include <QTest>
-#include <QtMath>
 
 namespace {
 
@@ -37,8 +29,6 @@ std::optional<CorvatModel> running(Journey &j)
         return std::nullopt;
     return *model;
 }
-
-const QString unreadable = QStringLiteral("(unreadable block)");
 
 // The first slot, "Shooter", opened from the profile list.
 void openShooter(Journey &j)
@@ -75,7 +65,7 @@ const ControllerLevelJourney leftMotor{
     .device = [](Journey &j) -> JourneyValue {
         const auto model = running(j);
         if (!model || model->rumble.isEmpty())
-            return unreadable;
+            return unreadableBlock;
         return QString::number(ControllerFieldValues::rumbleLevel(model->rumble[0].zoomOut[0]));
     },
     .start = QStringLiteral("5"),
@@ -111,7 +101,7 @@ const JourneyView keyA{
     },
     .device = [](Journey &j) -> JourneyValue {
         const auto model = running(j);
-        return model ? pictureOf(model->mapKey[0].key[0]) : unreadable;
+        return model ? pictureOf(model->mapKey[0].key[0]) : unreadableBlock;
     },
 };
 
@@ -151,7 +141,7 @@ JourneyView rangeView(const QString &control, bool stick)
         .device = [stick](Journey &j) -> JourneyValue {
             const auto model = running(j);
             if (!model)
-                return unreadable;
+                return unreadableBlock;
             const auto &range = stick ? model->joystick[0].range[0] : model->trigger[0].range[0];
             return QStringLiteral("%1-%2").arg(range.startValue).arg(range.endValue);
         },
@@ -180,139 +170,32 @@ const ControllerSettingJourney leftStick =
 const ControllerSettingJourney leftTrigger =
     rangeJourney(QStringLiteral("扳机"), QStringLiteral("左扳机"), false, QStringLiteral("0-255"), QStringLiteral("3-255"));
 
-// --- Lighting: the effect of the stick rings -----------------------------------
+// --- Lighting and motion ------------------------------------------------------
 
-const JourneyView lightEffect{
-    .name = QStringLiteral("light effect"),
-    .page = [](Journey &j) -> JourneyValue {
-        // The effect list's titles, by mode number from chase on.
-        static const QStringList titles = {rgbTypeTitleKey(RGBType::dynamic), rgbTypeTitleKey(RGBType::hotwheel),
-                                           rgbTypeTitleKey(RGBType::solid), rgbTypeTitleKey(RGBType::off)};
-        return selectedNumber(j, QStringLiteral("效果"), titles, int(RGBType::dynamic));
-    },
-    .device = [](Journey &j) -> JourneyValue { return QString::number(j.deviceAs<EmulatedCorvat>()->lightMode()); },
-};
-
-std::function<void(Journey &)> chooseFrom(const char *button, const char *entry)
-{
-    return chooseFromList(QString::fromUtf8(button), QString::fromUtf8(entry));
-}
-
-// The effect chosen; the controller runs another slot than Shooter, so once
-// the effect is written the page covers itself with the hint to switch to
-// the slot, which the user confirms.
-const auto chooseEffect = [](const char *title) {
-    return [title](Journey &j) {
-        chooseFrom("效果", title)(j);
-        j.idle();
-        if (j.find(QStringLiteral("确认")))
-            j.click(QStringLiteral("确认"));
-    };
-};
-
-const ControllerSettingJourney effect{
-    .setting = QStringLiteral("light effect"),
-    .tab = QStringLiteral("灯光"),
-    .view = lightEffect,
-    .start = QString::number(int(RGBType::dynamic)),
-    .changed = QString::number(int(RGBType::hotwheel)),
-    .change = chooseEffect("风火轮"),
-    // Solid colours, from the custom tab (off would write no theme).
-    .changeOther = [](Journey &j) { j.click(QStringLiteral("自定义")); },
-    .undo = chooseEffect("追光"),
-    .reopen = [](Journey &j) { openTab(j, QStringLiteral("灯光")); },
-};
-
-// --- Lighting: the background colour of the chase, picked on the wheel ---------
-
-// Shooter's slot in the controller's block.
-std::optional<int> shooterSlot(const CorvatModel &model)
-{
-    for (int i = 0; i < model.fileName.size(); ++i)
-        if (model.fileName[i].text() == QStringLiteral("Shooter"))
-            return i;
-    return std::nullopt;
-}
-
-// As its hue in degrees (red 0), the way the wheel places it.
-QString hueOf(const QColor &c) { return QString::number((c.toHsv().hsvHue() + 360) % 360 / 10 * 10); }
-
-const JourneyView chaseColour{
-    .name = QStringLiteral("chase background colour"),
-    .page = [](Journey &j) -> JourneyValue {
-        const QList<CircleRingView *> rings = j.all<CircleRingView>();
-        if (rings.isEmpty())
-            return std::nullopt;
-        return hueOf(rings.first()->ringColor());
-    },
-    .device = [](Journey &j) -> JourneyValue {
+const ControllerLightMotionSource corvatHolds{
+    .profile = QStringLiteral("Shooter"),
+    .lightMode = [](Journey &j) -> std::optional<int> { return j.deviceAs<EmulatedCorvat>()->lightMode(); },
+    .themes = [](Journey &j) -> std::optional<CorvatLightView::Themes> {
         const auto model = running(j);
-        const auto slot = model ? shooterSlot(*model) : std::nullopt;
+        const auto slot = model ? slotNamed(*model, QStringLiteral("Shooter")) : std::nullopt;
         if (!slot || *slot >= model->dynamic.size())
-            return unreadable;
-        const quint32 word = model->dynamic[*slot].bgColor;
-        return hueOf(QColor(int(word >> 16 & 0xFF), int(word >> 8 & 0xFF), int(word & 0xFF)));
+            return std::nullopt;
+        return CorvatLightView::Themes{model->dynamic[*slot], model->hotwheel[*slot], model->single[*slot]};
     },
-};
-
-// A click on the wheel's map `degrees` round from its right edge (red), at
-// its rim; confirmed where the controller runs another slot.
-std::function<void(Journey &)> pickHue(int degrees)
-{
-    return [degrees](Journey &j) {
-        const QList<ColorPicker *> wheels = j.all<ColorPicker>();
-        ASSERT_FALSE(wheels.isEmpty());
-        ColorMapView *map = wheels.first()->colorMap;
-        const QPointF centre = QRectF(map->rect()).center();
-        const double radius = std::min(map->width(), map->height()) / 2.0 - 4;
-        const double a = qDegreesToRadians(double(degrees));
-        const QPoint at = (centre + QPointF(std::cos(a), -std::sin(a)) * radius).toPoint();
-        QTest::mouseClick(map, Qt::LeftButton, {}, at);
-        j.idle();
-        if (j.find(QStringLiteral("确认")))
-            j.click(QStringLiteral("确认"));
-    };
-}
-
-const ControllerSettingJourney colour{
-    .setting = QStringLiteral("chase colour"),
-    .tab = QStringLiteral("灯光"),
-    .view = chaseColour,
-    .start = QStringLiteral("180"),
-    .changed = QStringLiteral("120"),
-    .change = pickHue(120),
-    .changeOther = pickHue(240),
-    .undo = pickHue(180),
-    .reopen = [](Journey &j) { openTab(j, QStringLiteral("灯光")); },
-};
-
-// --- Motion: what the gyroscope moves --------------------------------------------
-
-// As the mapping type: 0 off, 1 the right stick, 2 the left stick.
-const JourneyView gyroMapping{
-    .name = QStringLiteral("motion mapping"),
-    .page = [](Journey &j) -> JourneyValue {
-        static const QStringList titles = {QStringLiteral("关闭"), QStringLiteral("右摇杆"), QStringLiteral("左摇杆")};
-        return selectedNumber(j, QStringLiteral("映射"), titles, 0);
-    },
-    .device = [](Journey &j) -> JourneyValue {
+    .motion = [](Journey &j) -> std::optional<SixAxisParamsRecord> {
         const auto model = running(j);
-        return model ? QString::number(model->sixaxis[0].mappingType) : unreadable;
+        if (!model || model->sixaxis.isEmpty())
+            return std::nullopt;
+        return model->sixaxis[0];
     },
 };
 
-const auto chooseMapping = [](const char *title) { return chooseFrom("映射", title); };
-
-const ControllerSettingJourney gyroJourney{
-    .setting = QStringLiteral("motion mapping"),
-    .tab = QStringLiteral("体感"),
-    .view = gyroMapping,
-    .start = QStringLiteral("0"),
-    .changed = QStringLiteral("1"),
-    .change = chooseMapping("右摇杆"),
-    .changeOther = chooseMapping("左摇杆"),
-    .undo = chooseMapping("关闭"),
-    .reopen = [](Journey &j) { openTab(j, QStringLiteral("体感")); },
+// The motion tab with the right stick chosen: the controller leaves the
+// factory with motion off, its tuning hidden.
+const JourneyStart onTheRightStick = [](Journey &j) {
+    startOn(QStringLiteral("体感"))(j);
+    chooseFromList(QStringLiteral("映射"), QStringLiteral("右摇杆"))(j);
+    j.idle();
 };
 
 // --- Macros: bound to A, renamed, unbound, deleted --------------------------------
@@ -363,10 +246,55 @@ TEST(CorvatJourneys, TriggerRange)
 {
     expectJourneys(startOn(QStringLiteral("扳机")), controllerSettingRows(leftTrigger));
 }
-TEST(CorvatJourneys, LightEffect) { expectJourneys(startOn(QStringLiteral("灯光")), controllerSettingRows(effect)); }
-TEST(CorvatJourneys, LightColour) { expectJourneys(startOn(QStringLiteral("灯光")), controllerSettingRows(colour)); }
+TEST(CorvatJourneys, LightEffect) { expectJourneys(startOn(QStringLiteral("灯光")), controllerSettingRows(lightEffectSetting(corvatHolds))); }
+TEST(CorvatJourneys, LightColour) { expectJourneys(startOn(QStringLiteral("灯光")), controllerSettingRows(chaseColourSetting(corvatHolds))); }
+TEST(CorvatJourneys, SolidColour)
+{
+    const ControllerSettingJourney solid = solidColourSetting(corvatHolds);
+    const JourneyStart onTheFirstSegment = [solid](Journey &j) {
+        j.plug(QStringLiteral("corvat"));
+        ASSERT_TRUE(j.openCard(DeviceType::Corvat));
+        j.idle();
+        solid.reopen(j);
+    };
+    expectJourneys(onTheFirstSegment, controllerSettingRows(solid));
+}
+// The controller runs the hot wheel, as one set up earlier does.
+TEST(CorvatJourneys, HotwheelSpeed)
+{
+    const ControllerSettingJourney speed = hotwheelSpeedSetting(corvatHolds);
+    const JourneyStart onTheHotwheel = [speed](Journey &j) {
+        qobject_cast<EmulatedCorvat *>(j.plug(QStringLiteral("corvat")))->setLightMode(int(RGBType::hotwheel));
+        ASSERT_TRUE(j.openCard(DeviceType::Corvat));
+        j.idle();
+        speed.reopen(j);
+    };
+    expectJourneys(onTheHotwheel, controllerSettingRows(speed));
+}
 TEST(CorvatJourneys, Macros) { expectJourneys(openMacroTab(corvatMacros), controllerMacroRows(corvatMacros)); }
-TEST(CorvatJourneys, Motion) { expectJourneys(startOn(QStringLiteral("体感")), controllerSettingRows(gyroJourney)); }
+TEST(CorvatJourneys, Motion)
+{
+    expectJourneys(startOn(QStringLiteral("体感")), controllerSettingRows(motionMappingSetting(corvatHolds)));
+}
+TEST(CorvatJourneys, MotionSensitivity)
+{
+    expectJourneys(onTheRightStick, controllerSettingRows(motionSliderSetting(corvatHolds, MotionSlider::sensitivity, 5)));
+}
+TEST(CorvatJourneys, MotionDeadZone)
+{
+    expectJourneys(onTheRightStick, controllerSettingRows(motionSliderSetting(corvatHolds, MotionSlider::deadZone, 40)));
+}
+TEST(CorvatJourneys, MotionActivation)
+{
+    expectJourneys(onTheRightStick, controllerSettingRows(motionActivationSetting(corvatHolds)));
+}
+// The factory's motion key is the bit 0x4000; the emulated Corvat runs in
+// X-input.
+TEST(CorvatJourneys, MotionKey)
+{
+    expectJourneys(onTheRightStick,
+                   controllerSettingRows(motionKeySetting(corvatHolds, 0x4000, GamepadMode::xinputMode)));
+}
 TEST(CorvatJourneys, StoredProfileLoadedWithAChangeMadeOffTheController)
 {
     expectJourneys(storedProfileStart(stored), storedProfileRows(stored));

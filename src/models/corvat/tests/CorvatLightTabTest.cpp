@@ -13,7 +13,9 @@
 #include "kit/CircleRingView.h"
 #include "kit/KOpenConfigView.h"
 #include "kit/KSelectButtons.h"
+#include "kit/KSliders.h"
 #include "kit/LightRows.h"
+#include "platform/Localizer.h"
 #include "support/KeyboardBeside.h"
 
 #include <QApplication>
@@ -221,6 +223,27 @@ TEST_F(CorvatLightTabTest, ChangesWithinTheThrottleEndWithTheLatestOnTheControll
     EXPECT_EQ(quint8(block(corvat, 1244 + 16 + 12, 1).at(0)), 14);
     EXPECT_EQ(traffic().count(kSetMode), 2);
     EXPECT_EQ(CorvatConfigData::shared().currentCorvatConfig.hotwheel.speed, 14);
+}
+
+// The hot wheel's speed slider moves a level an arrow key, from the knob
+// where the tab puts it (at a fourteenth of the speed).
+TEST_F(CorvatLightTabTest, AnArrowKeyStepsTheSpeedALevel)
+{
+    CorvatConfigData::shared().currentCorvatConfig.hotwheel.speed = 8;
+    corvat->setLightMode(int(RGBType::hotwheel));
+    auto *p = open();
+    ASSERT_TRUE(p->speedRowVisible());
+    KColorSlider *speed = nullptr;
+    for (auto *s : p->findChildren<KColorSlider *>())
+        if (s->accessibleName() == L(QStringLiteral("速率")))
+            speed = s;
+    ASSERT_NE(speed, nullptr);
+    const QList<std::pair<Qt::Key, int>> steps = {{Qt::Key_Right, 9}, {Qt::Key_Right, 10}, {Qt::Key_Left, 9},
+                                                  {Qt::Key_End, 14}, {Qt::Key_Left, 13}};
+    for (const auto &[key, level] : steps) {
+        QTest::keyClick(speed, key);
+        EXPECT_EQ(p->currentModel.hotwheel.speed, level) << "after " << QKeySequence(key).toString().toStdString();
+    }
 }
 
 TEST_F(CorvatLightTabTest, FailedThemeWriteSendsNoModeAndNoSave)

@@ -3,6 +3,7 @@
 // widgets, with the emulated controller refusing or unplugged between the
 // steps.
 
+#include "support/ControllerLightMotionJourneys.h"
 #include "support/ControllerMacroJourneys.h"
 #include "support/ControllerWidgetJourneys.h"
 
@@ -52,7 +53,7 @@ const ControllerBlockSource gassinBlock{
 };
 
 // `prepare` sets the emulated controller up before the program reads it.
-JourneyStart openTabOf(const ControllerWidgetJourney &c, std::function<void(EmulatedGassin &)> prepare = {})
+JourneyStart openTabOf(const ControllerSettingJourney &c, std::function<void(EmulatedGassin &)> prepare = {})
 {
     return [c, prepare](Journey &j) {
         auto *gassin = qobject_cast<EmulatedGassin *>(j.plug(QStringLiteral("sgassin")));
@@ -61,13 +62,13 @@ JourneyStart openTabOf(const ControllerWidgetJourney &c, std::function<void(Emul
             prepare(*gassin);
         ASSERT_TRUE(j.openCard(DeviceType::S_Gassin));
         j.idle();
-        openControllerTab(j, {.tab = c.tab, .profile = c.profile});
+        c.reopen(j);
     };
 }
 
-void expectSettingJourneys(const ControllerWidgetJourney &c, std::function<void(EmulatedGassin &)> prepare = {})
+void expectSettingJourneys(const ControllerSettingJourney &c, std::function<void(EmulatedGassin &)> prepare = {})
 {
-    expectJourneys(openTabOf(c, std::move(prepare)), controllerWidgetRows(c));
+    expectJourneys(openTabOf(c, std::move(prepare)), controllerSettingRows(c));
 }
 
 // The emulated controller's slots come without trigger ranges (the full
@@ -80,6 +81,31 @@ void withTriggerRanges(EmulatedGassin &g)
     g.setBlock(g.block().replace(int(gassinBlock.fields.offset(ControllerField::triggerRanges, 0)),
                                  int(RangeParamsRecord::size), ranges.toBytes()));
 }
+
+// --- Lighting and motion: the Corvat's tabs on the SGassin's block --------------
+
+const ControllerLightMotionSource gassinHolds{
+    .profile = QStringLiteral("Shooter"),
+    .lightMode = [](Journey &j) -> std::optional<int> { return j.deviceAs<EmulatedGassin>()->lightMode(); },
+    // Shooter is the first slot (a stored profile loaded there takes its
+    // place).
+    .themes = [](Journey &j) -> std::optional<CorvatLightView::Themes> {
+        const auto model = SGassinModel::fromBytes(j.deviceAs<EmulatedGassin>()->staged());
+        if (!model || model->dynamic.isEmpty())
+            return std::nullopt;
+        return CorvatLightView::Themes{model->dynamic[0], model->hotwheel[0], model->single[0]};
+    },
+    .motion = [](Journey &j) -> std::optional<SixAxisParamsRecord> {
+        const auto model = SGassinModel::fromBytes(j.deviceAs<EmulatedGassin>()->staged());
+        if (!model || model->sixaxis.isEmpty())
+            return std::nullopt;
+        return model->sixaxis[0];
+    },
+};
+
+// The emulated controller starts with its stick lights off; it is given
+// the chase, as a controller set up earlier runs it.
+void withChase(EmulatedGassin &g) { g.setLightMode(int(RGBType::dynamic)); }
 
 // --- Macros: bound, renamed, unbound, deleted --------------------------------
 
@@ -121,7 +147,7 @@ const JourneyStart startWithStored = [](Journey &j) {
     profiles->refreshStoredList();
 };
 
-StoredProfileJourney storedOf(ControllerWidgetJourney setting,
+StoredProfileJourney storedOf(ControllerSettingJourney setting,
                               std::function<JourneyValue(const SGassinSlotModel &)> inRecord)
 {
     const QString tab = setting.tab;
@@ -154,6 +180,26 @@ TEST(SGassinJourneys, StoredProfileLoadedWithAStickRangeChangedOffTheController)
                                                   return QString::number(p.joystick.range[0].startValue);
                                               })));
 }
+TEST(SGassinJourneys, StoredProfileLoadedWithAMotionSensitivityChangedOffTheController)
+{
+    expectJourneys(startWithStored,
+                   storedProfileRows(storedOf(motionSliderSetting(gassinHolds, MotionSlider::sensitivity, 5),
+                                              [](const SGassinSlotModel &p) {
+                                                  return QString::number(p.sixaxis.sensitivity);
+                                              })));
+}
+// The controller runs the chase, the light mode being the controller's,
+// not a profile's.
+TEST(SGassinJourneys, StoredProfileLoadedWithAChaseColourChangedOffTheController)
+{
+    const JourneyStart chaseRunning = [](Journey &j) {
+        startWithStored(j);
+        j.deviceAs<EmulatedGassin>()->setLightMode(int(RGBType::dynamic));
+    };
+    expectJourneys(chaseRunning, storedProfileRows(storedOf(chaseColourSetting(gassinHolds), [](const SGassinSlotModel &p) {
+                       return hueOf(colourOfWord(p.dynamic.bgColor));
+                   })));
+}
 
 TEST(SGassinJourneys, Vibration) { expectJourneys(openVibration, controllerLevelRows(leftMotor)); }
 TEST(SGassinJourneys, Macros) { expectJourneys(openMacroTab(gassinMacros), controllerMacroRows(gassinMacros)); }
@@ -182,3 +228,21 @@ TEST(SGassinJourneys, TriggerSwap)
     expectSettingJourneys(featureSwitch(gassinBlock, QStringLiteral("triggers swapped"), QStringLiteral("扳机"),
                                         QStringLiteral("交换 L2 / R2 键"), {}, SpecialFeatureBits::swapTriggers));
 }
+TEST(SGassinJourneys, LightEffect) { expectSettingJourneys(lightEffectSetting(gassinHolds), withChase); }
+TEST(SGassinJourneys, LightColour) { expectSettingJourneys(chaseColourSetting(gassinHolds), withChase); }
+TEST(SGassinJourneys, SolidColour) { expectSettingJourneys(solidColourSetting(gassinHolds), withChase); }
+TEST(SGassinJourneys, HotwheelSpeed)
+{
+    expectSettingJourneys(hotwheelSpeedSetting(gassinHolds),
+                          [](EmulatedGassin &g) { g.setLightMode(int(RGBType::hotwheel)); });
+}
+TEST(SGassinJourneys, Motion) { expectSettingJourneys(motionMappingSetting(gassinHolds)); }
+TEST(SGassinJourneys, MotionSensitivity)
+{
+    expectSettingJourneys(motionSliderSetting(gassinHolds, MotionSlider::sensitivity, 5));
+}
+TEST(SGassinJourneys, MotionDeadZone) { expectSettingJourneys(motionSliderSetting(gassinHolds, MotionSlider::deadZone, 40)); }
+TEST(SGassinJourneys, MotionActivation) { expectSettingJourneys(motionActivationSetting(gassinHolds)); }
+// The factory's motion key is the bit 0x4000; the emulated SGassin runs in
+// Switch mode.
+TEST(SGassinJourneys, MotionKey) { expectSettingJourneys(motionKeySetting(gassinHolds, 0x4000, GamepadMode::switchMode)); }

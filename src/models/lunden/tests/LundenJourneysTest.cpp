@@ -57,17 +57,17 @@ const ControllerBlockSource lundenBlock{
     .profile = QStringLiteral("FPS"),
 };
 
-JourneyStart openTabOf(const ControllerWidgetJourney &c)
+JourneyStart openTabOf(const ControllerSettingJourney &c)
 {
     return [c](Journey &j) {
         j.plug(QStringLiteral("lunden"));
         ASSERT_TRUE(j.openCard(DeviceType::Lunden));
         j.idle();
-        openControllerTab(j, {.tab = c.tab, .profile = c.profile});
+        c.reopen(j);
     };
 }
 
-void expectSettingJourneys(const ControllerWidgetJourney &c) { expectJourneys(openTabOf(c), controllerWidgetRows(c)); }
+void expectSettingJourneys(const ControllerSettingJourney &c) { expectJourneys(openTabOf(c), controllerSettingRows(c)); }
 
 // --- A stored profile edited off the controller, then loaded ------------------------
 
