@@ -2,6 +2,7 @@
 
 #include "app/RootVC.h"
 #include "app/StartupProbe.h"
+#include "kit/KLayerView.h"
 #include "kit/OverlayHost.h"
 #include "platform/Localizer.h"
 
@@ -9,6 +10,7 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
@@ -19,7 +21,7 @@ CustomTitleView::CustomTitleView(const QString &title, QWidget *parent) : QWidge
     QFont f = titleLabel->font();
     f.setPixelSize(14);
     titleLabel->setFont(f);
-    titleLabel->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+    Kit::setTextColor(titleLabel, Qt::black);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 0, 0, 0);
     layout->addWidget(titleLabel, 0, Qt::AlignLeft | Qt::AlignVCenter);
@@ -27,8 +29,10 @@ CustomTitleView::CustomTitleView(const QString &title, QWidget *parent) : QWidge
 
 CustomTitleBarView::CustomTitleBarView(QWidget *parent) : QWidget(parent)
 {
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("background: white;"));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
 }
 
 MainWindow::MainWindow(QWidget *parent) : MainWindow(nullptr, parent) {}
@@ -46,7 +50,6 @@ MainWindow::MainWindow(DeviceHubPort *hub, QWidget *parent) : QMainWindow(parent
 
 void MainWindow::build(DeviceHubPort *hub)
 {
-    setStyleSheet(QStringLiteral("QMainWindow { background: black; }"));
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("centralArea"));
     auto *layout = new QVBoxLayout(central);
@@ -63,7 +66,12 @@ void MainWindow::build(DeviceHubPort *hub)
     m_errorLine = new QLabel(central);
     m_errorLine->setObjectName(QStringLiteral("deviceErrorLine"));
     m_errorLine->setWordWrap(true);
-    m_errorLine->setStyleSheet(QStringLiteral("color: white; background: #8A2B2B; padding: 6px;"));
+    QPalette errorColours = m_errorLine->palette();
+    errorColours.setColor(QPalette::WindowText, Qt::white);
+    errorColours.setColor(QPalette::Window, QColor(0x8A, 0x2B, 0x2B));
+    m_errorLine->setPalette(errorColours);
+    m_errorLine->setAutoFillBackground(true);
+    m_errorLine->setMargin(6);
     m_errorLine->setCursor(Qt::PointingHandCursor);
     m_errorLine->installEventFilter(this);
     m_errorLine->hide();
@@ -149,6 +157,12 @@ void MainWindow::bringToFront()
         show();
     raise();
     activateWindow();
+}
+
+void MainWindow::paintEvent(QPaintEvent *event)
+{
+    QPainter(this).fillRect(rect(), Qt::black);
+    QMainWindow::paintEvent(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

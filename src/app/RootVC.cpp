@@ -9,6 +9,7 @@
 #include "kit/Hud.h"
 #include "kit/KImageButtons.h"
 #include "kit/KImageView.h"
+#include "kit/KLayerView.h"
 #include "kit/KTextButtons.h"
 #include "kit/OverlayHost.h"
 #include "platform/Localizer.h"
@@ -17,22 +18,38 @@
 
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 #include <cmath>
 
 using ModelRegistry::logQueryEnd;
 
+namespace {
+
+// White text at `pixelSize` on whatever lies behind the label. Colours
+// and sizes are set on the palette and font rather than by a style sheet:
+// a style sheet would make Qt style the whole home page through its
+// style-sheet style before the first window could show.
+void colourHomeLabel(QLabel *label, int pixelSize)
+{
+    Kit::setTextColor(label, Qt::white);
+    QFont f = label->font();
+    f.setPixelSize(pixelSize);
+    label->setFont(f);
+}
+
+} // namespace
+
 RootVC::RootVC(DeviceHubPort *hub, QWidget *parent) : BaseVC(parent), m_hub(hub)
 {
     setObjectName(QStringLiteral("RootVC"));
-    setStyleSheet(QStringLiteral("RootVC { background: black; }"));
     setFocusPolicy(Qt::ClickFocus);
 
     tipLb = new QLabel(this);
     tipLb->setObjectName(QStringLiteral("tipLb"));
     tipLb->setAlignment(Qt::AlignCenter);
-    tipLb->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: 20px;"));
+    colourHomeLabel(tipLb, 20);
     tipLb->setText(L(QStringLiteral("请连接Kestrune设备")));
 
     permissionLb = new QLabel(this);
@@ -42,13 +59,17 @@ RootVC::RootVC(DeviceHubPort *hub, QWidget *parent) : BaseVC(parent), m_hub(hub)
     permissionLb->setTextFormat(Qt::PlainText);
     permissionLb->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     permissionLb->setFocusPolicy(Qt::StrongFocus);
-    permissionLb->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: 16px;"));
+    colourHomeLabel(permissionLb, 16);
     permissionLb->hide();
 
     titleLb = new QLabel(this);
     titleLb->setObjectName(QStringLiteral("titleLb"));
     titleLb->setAlignment(Qt::AlignCenter);
-    titleLb->setStyleSheet(QStringLiteral("color: white; background: black; font-size: 30px;"));
+    colourHomeLabel(titleLb, 30);
+    QPalette titleColours = titleLb->palette();
+    titleColours.setColor(QPalette::Window, Qt::black);
+    titleLb->setPalette(titleColours);
+    titleLb->setAutoFillBackground(true);
     titleLb->hide();
 
     keyImg = new KImageView(this);
@@ -102,6 +123,11 @@ void RootVC::resizeEvent(QResizeEvent *event)
 {
     BaseVC::resizeEvent(event);
     layoutPage();
+}
+
+void RootVC::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), Qt::black);
 }
 
 void RootVC::layoutPage()

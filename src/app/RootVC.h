@@ -97,6 +97,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     // Left and Right step the carousel.
     void keyPressEvent(QKeyEvent *event) override;
 

@@ -1,5 +1,6 @@
 #include "kit/BaseVC.h"
 
+#include "kit/KLayerView.h"
 #include "kit/PageFactory.h"
 #include "platform/Localizer.h"
 #include "platform/Scheduler.h"
@@ -63,7 +64,7 @@ BaseVC::BaseVC(QWidget *parent) : QWidget(parent)
     QFont f = verison->font();
     f.setPixelSize(10);
     verison->setFont(f);
-    verison->setStyleSheet(QStringLiteral("color: rgba(255,255,255,153); background: transparent;"));
+    Kit::setTextColor(verison, QColor(255, 255, 255, 153));
     verison->setText(versionText());
     verison->adjustSize();
     connect(Localizer::instance(), &Localizer::languageChanged, this, [this] { refreshUI(); });

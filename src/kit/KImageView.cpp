@@ -111,23 +111,33 @@ void KImageView::setImageName(const QString &name)
     m_pixmap = QPixmap();
     // A view that draws its picture itself (the keys of a keyboard from its
     // layout, where the key buttons sit) keeps the name and loads nothing.
-    const QString path = property(kDrawsItself).toBool() ? QString() : kitShownImagePath(name);
-    if (path.endsWith(QLatin1String(".svg"))) {
-        m_svg = new QSvgRenderer(path, this);
+    m_path = property(kDrawsItself).toBool() ? QString() : kitShownImagePath(name);
+    m_loaded = m_path.isEmpty();
+    updateGeometry();
+    update();
+}
+
+void KImageView::load() const
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    if (m_path.endsWith(QLatin1String(".svg"))) {
+        m_svg = new QSvgRenderer(m_path, const_cast<KImageView *>(this));
         if (!m_svg->isValid()) {
             delete m_svg;
             m_svg = nullptr;
         }
-    } else if (!path.isEmpty()) {
-        m_pixmap.load(path);
+    } else {
+        m_pixmap.load(m_path);
     }
-    updateGeometry();
-    update();
 }
 
 void KImageView::setPixmap(const QPixmap &pixmap)
 {
     m_name.clear();
+    m_path.clear();
+    m_loaded = true;
     delete m_svg;
     m_svg = nullptr;
     m_pixmap = pixmap;
@@ -137,11 +147,13 @@ void KImageView::setPixmap(const QPixmap &pixmap)
 
 bool KImageView::hasImage() const
 {
+    load();
     return m_svg != nullptr || !m_pixmap.isNull();
 }
 
 QSize KImageView::imageSize() const
 {
+    load();
     if (m_svg)
         return m_svg->defaultSize();
     if (!m_pixmap.isNull())

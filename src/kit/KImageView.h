@@ -47,7 +47,14 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Reads the picture set last, the first time its size or drawing is
+    // needed: a view that is never shown (a hidden arrow, a tab not opened)
+    // reads no file and parses no drawing.
+    void load() const;
+
     QString m_name;
-    QSvgRenderer *m_svg = nullptr;
-    QPixmap m_pixmap;
+    QString m_path;
+    mutable bool m_loaded = true;
+    mutable QSvgRenderer *m_svg = nullptr;
+    mutable QPixmap m_pixmap;
 };

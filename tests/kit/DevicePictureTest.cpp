@@ -2,6 +2,9 @@
 #include "device/SDeviceType.h"
 #include "kit/KImageView.h"
 
+#include <QPixmap>
+#include <QSvgRenderer>
+
 #include <gtest/gtest.h>
 
 // Every picture name the device layer gives for a kind and edition resolves
@@ -40,4 +43,35 @@ TEST(DevicePictures, FamilyFallbackOnlyForDevicePictures)
     }
     // A picture with its own file is never replaced by its family's.
     EXPECT_EQ(kitImagePath(QStringLiteral("JP_USBOutLineNormal")), QStringLiteral(":/images/JP_USBOutLineNormal.svg"));
+}
+
+// A view reads its picture when it is first measured or drawn; what it then
+// shows is the picture named last, or the pixmap given last.
+TEST(DevicePictures, AViewShowsWhatWasSetLast)
+{
+    const QSize arrow = QSvgRenderer(QStringLiteral(":/images/left.svg")).defaultSize();
+    const QSize outline = QSvgRenderer(QStringLiteral(":/images/JP_USBOutLineNormal.svg")).defaultSize();
+    ASSERT_FALSE(arrow.isEmpty());
+    ASSERT_NE(arrow, outline);
+
+    KImageView view;
+    view.setImageName(QStringLiteral("left"));
+    view.setImageName(QStringLiteral("JP_USBOutLineNormal"));
+    EXPECT_EQ(view.imageSize(), outline);
+    EXPECT_EQ(view.sizeHint(), outline);
+
+    view.setImageName(QStringLiteral("no such picture"));
+    EXPECT_FALSE(view.hasImage());
+    EXPECT_EQ(view.imageSize(), QSize());
+
+    view.setImageName(QStringLiteral("left"));
+    QPixmap pixmap(7, 5);
+    pixmap.fill(Qt::red);
+    view.setPixmap(pixmap);
+    EXPECT_TRUE(view.hasImage());
+    EXPECT_EQ(view.imageSize(), QSize(7, 5));
+
+    view.setImageName(QStringLiteral("left"));
+    EXPECT_TRUE(view.hasImage());
+    EXPECT_EQ(view.imageSize(), arrow);
 }
