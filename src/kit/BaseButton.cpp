@@ -102,14 +102,29 @@ void BaseButton::resizeEvent(QResizeEvent *event)
     m_focusRing->setGeometry(rect());
 }
 
+QString BaseButton::autoAccessibleName() const
+{
+    return textField->text();
+}
+
 bool BaseButton::event(QEvent *event)
 {
-    // Named after its title for assistive technology unless named
-    // otherwise.
-    if ((event->type() == QEvent::Show || event->type() == QEvent::FocusIn) && !textField->text().isEmpty()
+    // Named for assistive technology after the label that stands for it, or
+    // its title, unless named otherwise; refreshed as those texts change.
+    if ((event->type() == QEvent::Show || event->type() == QEvent::FocusIn)
         && (accessibleName().isEmpty() || accessibleName() == m_autoName)) {
-        m_autoName = textField->text();
-        setAccessibleName(m_autoName);
+        QString name;
+        if (QWidget *row = parentWidget()) {
+            for (QLabel *label : row->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+                if (label->buddy() == this && !label->text().isEmpty())
+                    name = label->text();
+        }
+        if (name.isEmpty())
+            name = autoAccessibleName();
+        if (!name.isEmpty()) {
+            m_autoName = name;
+            setAccessibleName(m_autoName);
+        }
     }
     return QWidget::event(event);
 }
