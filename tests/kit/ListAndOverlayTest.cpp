@@ -2,6 +2,7 @@
 #include "kit/ConfigTableView.h"
 #include "kit/KOpenConfigView.h"
 #include "kit/KTextButtons.h"
+#include "platform/Localizer.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -70,6 +71,46 @@ TEST_F(ProfileList, EmptyRowsAreInert)
     EXPECT_EQ(left->configBtn->backgroundColor(), before);
     EXPECT_FALSE(right->canClick);
     EXPECT_NE(left->configBtn->textField->palette().color(QPalette::WindowText), QColor(Qt::white));
+}
+
+// From the keyboard: Tab walks the name and "more" cells of each named row
+// (never the line under a "more" cell, never an empty row), each marked
+// while it has the focus and named for assistive technology; Space and
+// Enter press them as a click does, the "more" cell reporting its middle.
+TEST_F(ProfileList, RowsWorkFromTheKeyboard)
+{
+    Localizer::instance()->setLanguage(QStringLiteral("en"));
+    build(false, {QStringLiteral("Racing"), QStringLiteral("FPS"), emptyProfileWord()});
+    host.activateWindow();
+    LeftTableViewCell *left0 = list->leftCell(0);
+    RightTableViewCell *right0 = list->rightCell(0);
+    LeftTableViewCell *left1 = list->leftCell(1);
+    RightTableViewCell *right1 = list->rightCell(1);
+    const QImage unfocused = left0->grab().toImage();
+    left0->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), left0);
+    EXPECT_TRUE(left0->grab().toImage() != unfocused) << "no focus mark";
+    const QImage rightUnfocused = right0->grab().toImage();
+    QTest::keyClick(left0, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), right0);
+    EXPECT_TRUE(right0->grab().toImage() != rightUnfocused) << "no focus mark";
+    QTest::keyClick(right0, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), left1);
+    EXPECT_EQ(list->leftCell(2)->focusPolicy(), Qt::NoFocus);
+
+    QTest::keyClick(left1, Qt::Key_Space);
+    QTest::keyClick(left1, Qt::Key_Tab);
+    QTest::keyClick(right1, Qt::Key_Return);
+    ASSERT_EQ(clicks.size(), 2u);
+    EXPECT_TRUE(clicks[0].isLeft);
+    EXPECT_EQ(clicks[0].row, 1);
+    EXPECT_FALSE(clicks[1].isLeft);
+    EXPECT_EQ(clicks[1].row, 1);
+    EXPECT_EQ(clicks[1].point, QPointF(right1->mapTo(&host, right1->rect().center())));
+
+    EXPECT_EQ(left0->accessibleName(), QStringLiteral("Racing"));
+    EXPECT_EQ(right0->accessibleName(), QStringLiteral("More"));
 }
 
 TEST_F(ProfileList, NamedRowsReportTheirCells)
