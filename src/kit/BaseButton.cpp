@@ -46,7 +46,10 @@ void BaseButton::keyPressEvent(QKeyEvent *event)
             return;
         }
         event->accept();
-        click();
+        {
+            Kit::KeyboardPress fromKeys;
+            click();
+        }
         return;
     default:
         // Arrows and Esc go on to the page.

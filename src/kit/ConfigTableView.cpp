@@ -205,6 +205,7 @@ void LeftTableViewCell::keyPressEvent(QKeyEvent *event)
         return;
     }
     event->accept();
+    Kit::KeyboardPress fromKeys;
     if (!event->isAutoRepeat() && !isEmptyRow() && clickHandle)
         clickHandle();
 }
@@ -315,6 +316,7 @@ void RightTableViewCell::keyPressEvent(QKeyEvent *event)
         return;
     }
     event->accept();
+    Kit::KeyboardPress fromKeys;
     if (!event->isAutoRepeat() && canClick && clickHandle)
         clickHandle();
 }

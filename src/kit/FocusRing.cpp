@@ -57,4 +57,16 @@ void addFocusRing(QWidget *target, double radius)
     new FocusRing(target, radius);
 }
 
+namespace {
+int g_keyboardPresses = 0;
+} // namespace
+
+KeyboardPress::KeyboardPress() { ++g_keyboardPresses; }
+KeyboardPress::~KeyboardPress() { --g_keyboardPresses; }
+
+bool pressedFromKeyboard()
+{
+    return g_keyboardPresses > 0;
+}
+
 } // namespace Kit

@@ -2,6 +2,7 @@
 #include "kit/ConfigTableView.h"
 #include "kit/KOpenConfigView.h"
 #include "kit/KTextButtons.h"
+#include "kit/PopTableView.h"
 #include "platform/Localizer.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,41 @@ TEST_F(ProfileList, RowsWorkFromTheKeyboard)
 
     EXPECT_EQ(left0->accessibleName(), QStringLiteral("Racing"));
     EXPECT_EQ(right0->accessibleName(), QStringLiteral("More"));
+}
+
+// A "more" cell that opens the pop-up menu: opened with Enter, the menu's
+// first row takes the focus and Tab and Space pick a row; opened with a
+// click, the focus stays where it was.
+TEST_F(ProfileList, AMenuOpenedFromTheKeyboardTakesTheFocus)
+{
+    build(false, {QStringLiteral("Racing")});
+    host.activateWindow();
+    auto *menu = new PopTableView(&host);
+    menu->setGeometry(200, 40, 150, 2 * PopTableView::kRowHeight);
+    menu->datas = {{QStringLiteral("Rename"), QStringLiteral("PullDown")},
+                   {QStringLiteral("Delete"), QStringLiteral("PullDown")}};
+    menu->hide();
+    std::vector<int> picked;
+    menu->clickHandle = [&](int row) { picked.push_back(row); };
+    RightTableViewCell *more = list->rightCell(0);
+    more->clickHandle = [menu] {
+        menu->show();
+        menu->reloadData();
+    };
+    more->setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(more, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), more);
+    menu->hide();
+
+    QTest::keyClick(more, Qt::Key_Return);
+    ASSERT_TRUE(menu->isVisible());
+    ASSERT_EQ(QApplication::focusWidget(), menu->cellAt(0));
+    EXPECT_EQ(menu->cellAt(0)->accessibleName(), QStringLiteral("Rename"));
+    QTest::keyClick(menu->cellAt(0), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), menu->cellAt(1));
+    QTest::keyClick(menu->cellAt(1), Qt::Key_Space);
+    EXPECT_EQ(picked, std::vector<int>{1});
 }
 
 TEST_F(ProfileList, NamedRowsReportTheirCells)
