@@ -1,38 +1,11 @@
 #include "kit/BaseButton.h"
 
 #include "kit/ColorUtils.h"
+#include "kit/FocusRing.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
-
-namespace {
-
-// The keyboard focus mark: a light outline over the button, never in the
-// way of the pointer.
-class FocusRing : public QWidget
-{
-public:
-    explicit FocusRing(QWidget *parent) : QWidget(parent)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFocusPolicy(Qt::NoFocus);
-        hide();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPen pen(QColor(0x40, 0xA0, 0xFF), 2);
-        p.setPen(pen);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
-    }
-};
-
-} // namespace
 
 BaseButton::BaseButton(QWidget *parent)
     : QWidget(parent)
@@ -48,7 +21,7 @@ BaseButton::BaseButton(QWidget *parent)
     leftImgView->hide();
     // Reached with Tab and Shift+Tab; Space and Enter press it.
     setFocusPolicy(Qt::StrongFocus);
-    m_focusRing = new FocusRing(this);
+    Kit::addFocusRing(this);
 }
 
 void BaseButton::click()
@@ -73,7 +46,10 @@ void BaseButton::keyPressEvent(QKeyEvent *event)
             return;
         }
         event->accept();
-        click();
+        {
+            Kit::KeyboardPress fromKeys;
+            click();
+        }
         return;
     default:
         // Arrows and Esc go on to the page.
@@ -82,34 +58,29 @@ void BaseButton::keyPressEvent(QKeyEvent *event)
     }
 }
 
-void BaseButton::focusInEvent(QFocusEvent *event)
+QString BaseButton::autoAccessibleName() const
 {
-    QWidget::focusInEvent(event);
-    m_focusRing->setGeometry(rect());
-    m_focusRing->raise();
-    m_focusRing->show();
-}
-
-void BaseButton::focusOutEvent(QFocusEvent *event)
-{
-    QWidget::focusOutEvent(event);
-    m_focusRing->hide();
-}
-
-void BaseButton::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    m_focusRing->setGeometry(rect());
+    return textField->text();
 }
 
 bool BaseButton::event(QEvent *event)
 {
-    // Named after its title for assistive technology unless named
-    // otherwise.
-    if ((event->type() == QEvent::Show || event->type() == QEvent::FocusIn) && !textField->text().isEmpty()
+    // Named for assistive technology after the label that stands for it, or
+    // its title, unless named otherwise; refreshed as those texts change.
+    if ((event->type() == QEvent::Show || event->type() == QEvent::FocusIn)
         && (accessibleName().isEmpty() || accessibleName() == m_autoName)) {
-        m_autoName = textField->text();
-        setAccessibleName(m_autoName);
+        QString name;
+        if (QWidget *row = parentWidget()) {
+            for (QLabel *label : row->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+                if (label->buddy() == this && !label->text().isEmpty())
+                    name = label->text();
+        }
+        if (name.isEmpty())
+            name = autoAccessibleName();
+        if (!name.isEmpty()) {
+            m_autoName = name;
+            setAccessibleName(m_autoName);
+        }
     }
     return QWidget::event(event);
 }

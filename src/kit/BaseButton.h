@@ -14,8 +14,9 @@
 // of the four carried views they show and where.
 //
 // Keyboard: Tab and Shift+Tab reach it, with a visible focus mark; Space
-// and Enter press it. It takes its title as its accessible name unless
-// given another.
+// and Enter press it. Unless given another, its accessible name is the text
+// of the label that has it as buddy (a row's title), else its own name
+// (autoAccessibleName: its title).
 //
 // Hover: enter and leave events apply the class's hover and normal looks;
 // no hover state is stored, so a look a page painted is replaced on the
@@ -46,6 +47,8 @@ signals:
 protected:
     // False stops the press from being reported.
     virtual bool clickGate() const { return true; }
+    // The name it gives itself when no label names it; empty for none.
+    virtual QString autoAccessibleName() const;
     // Looks applied when the pointer enters and leaves.
     virtual void hoverEnter();
     virtual void hoverLeave();
@@ -56,12 +59,8 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
-    QWidget *m_focusRing = nullptr;
     QString m_autoName;
 };

@@ -1,13 +1,16 @@
 #include "kit/ColorPicker.h"
 
 #include "kit/KLayerView.h"
+#include "platform/Localizer.h"
 
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -100,6 +103,12 @@ void ColorMapCursor::paintEvent(QPaintEvent *)
     p.drawEllipse(c, outer, outer);
     p.setBrush(m_color);
     p.drawEllipse(c, inner, inner);
+    // The keyboard focus mark, the same blue as the buttons'.
+    if (parentWidget() && parentWidget()->hasFocus()) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor(0x40, 0xA0, 0xFF), 2));
+        p.drawEllipse(c, outer + 3, outer + 3);
+    }
 }
 
 // --- BrightnessSlider -----------------------------------------------------
@@ -221,6 +230,47 @@ ColorPicker::ColorPicker(QWidget *parent)
     colorMapCursor->installEventFilter(this);
     colorMapCursor->raise();
     brightnessSlider->delegate = this;
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(L(QStringLiteral("色盘")));
+    connect(Localizer::instance(), &Localizer::languageChanged, this,
+            [this] { setAccessibleName(L(QStringLiteral("色盘"))); });
+}
+
+void ColorPicker::keyPressEvent(QKeyEvent *event)
+{
+    const HSVColor c = hsvColor();
+    double hue = c.hue, saturation = c.saturation;
+    switch (event->key()) {
+    case Qt::Key_Right: hue += 1.0 / 72; break;
+    case Qt::Key_Left: hue -= 1.0 / 72; break;
+    case Qt::Key_PageUp: hue += 1.0 / 12; break;
+    case Qt::Key_PageDown: hue -= 1.0 / 12; break;
+    case Qt::Key_Up: saturation += 0.05; break;
+    case Qt::Key_Down: saturation -= 0.05; break;
+    case Qt::Key_Home: saturation = 0; break;
+    case Qt::Key_End: saturation = 1; break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
+    hue -= std::floor(hue);
+    saturation = std::clamp(saturation, 0.0, 1.0);
+    if (hue == c.hue && saturation == c.saturation)
+        return;
+    m_hsv = HSVColor(colorMap->colorSpace(), hue, saturation, c.brightness);
+    updateCursors(false);
+    recordGesture();
+}
+
+void ColorPicker::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    colorMapCursor->update();
+}
+
+void ColorPicker::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    colorMapCursor->update();
 }
 
 HSVColor &ColorPicker::hsvColor()

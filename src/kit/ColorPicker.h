@@ -12,8 +12,9 @@
 class ColorPicker;
 
 // The round cursor over the colour map: an 18 pt colour disc on a 20 pt
-// white disc, enlarged by 1.6 while it is dragged. Its widget is larger
-// than the disc so the enlarged disc fits; it is placed by its centre.
+// white disc, enlarged by 1.6 while it is dragged, ringed in blue while the
+// wheel has the keyboard focus. Its widget is larger than the disc so the
+// enlarged disc fits; it is placed by its centre.
 class ColorMapCursor : public QWidget
 {
     Q_OBJECT
@@ -98,6 +99,12 @@ protected:
 // and saturation (brightness kept); pages set the colour with set() or by
 // writing hsvColor and calling updateCursors(). Every update ends in one
 // call of `handlerColorComplete`.
+//
+// Keyboard: Tab reaches the wheel (named "Colour wheel"); Right/Left turn
+// the hue by a 72nd of the circle, PageUp/PageDown by a 12th, Up/Down
+// raise and lower the saturation by 0.05, Home and End take it to the
+// centre and the rim. A key that changes the colour acts as a click on the
+// map does.
 class ColorPicker : public QWidget
 {
     Q_OBJECT
@@ -136,6 +143,9 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void takeColorAt(QPointF mapPoint);

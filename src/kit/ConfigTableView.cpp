@@ -3,11 +3,13 @@
 
 #include "device/GlobalTool.h"
 #include "kit/ColorUtils.h"
+#include "kit/FocusRing.h"
 #include "kit/KTextButtons.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
 
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +18,13 @@
 #include <QScrollBar>
 
 namespace {
+
+// Space and Enter press a cell.
+bool isPressKey(const QKeyEvent *event)
+{
+    const int k = event->key();
+    return k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter;
+}
 
 QColor lightGrey30()
 {
@@ -114,6 +123,7 @@ void LeftTableViewCell::setupUI()
     picImageView->show();
     lineView->setBackgroundColor(lightGrey30());
     lineView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Kit::addFocusRing(this, 4);
     QPointer<LeftTableViewCell> self(this);
     configBtn->clickHandle = [self] {
         if (self && self->clickHandle)
@@ -135,6 +145,8 @@ void LeftTableViewCell::paintEvent(QPaintEvent *) {}
 void LeftTableViewCell::setText(const QString &text)
 {
     configBtn->textField->setText(text);
+    setFocusPolicy(isEmptyRow() ? Qt::NoFocus : Qt::StrongFocus);
+    setAccessibleName(text.trimmed());
     Kit::setTextColor(configBtn->textField,
                       text.endsWith(emptyProfileWord()) ? systemGrey() : (m_highlight ? colorFromHexString(QStringLiteral("#80D5FF")) : QColor(Qt::white)));
 }
@@ -184,6 +196,18 @@ void LeftTableViewCell::mousePressEvent(QMouseEvent *event)
 void LeftTableViewCell::mouseReleaseEvent(QMouseEvent *event)
 {
     event->accept();
+}
+
+void LeftTableViewCell::keyPressEvent(QKeyEvent *event)
+{
+    if (!isPressKey(event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    Kit::KeyboardPress fromKeys;
+    if (!event->isAutoRepeat() && !isEmptyRow() && clickHandle)
+        clickHandle();
 }
 
 // --- slot-record cells ----------------------------------------------------
@@ -239,6 +263,11 @@ RightTableViewCell::RightTableViewCell(QWidget *parent)
     moreBtn->textField->setAlignment(Qt::AlignCenter);
     lineView->deleteButton->setBackgroundColor(colorFromHexString(QStringLiteral("#333333")));
     lineView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The line under the cell is drawn by a button, not one to reach.
+    lineView->setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(L(QStringLiteral("更多")));
+    Kit::addFocusRing(this, 4);
     QPointer<RightTableViewCell> self(this);
     moreBtn->clickHandle = [self] {
         if (self && self->clickHandle)
@@ -278,6 +307,18 @@ void RightTableViewCell::mousePressEvent(QMouseEvent *event)
 void RightTableViewCell::mouseReleaseEvent(QMouseEvent *event)
 {
     event->accept();
+}
+
+void RightTableViewCell::keyPressEvent(QKeyEvent *event)
+{
+    if (!isPressKey(event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    Kit::KeyboardPress fromKeys;
+    if (!event->isAutoRepeat() && canClick && clickHandle)
+        clickHandle();
 }
 
 // --- ConfigTableView ------------------------------------------------------
@@ -420,10 +461,17 @@ QWidget *ConfigTableView::makeCell(int row, int column)
     return cell;
 }
 
-bool ConfigTableView::eventFilter(QObject *, QEvent *event)
+bool ConfigTableView::eventFilter(QObject *watched, QEvent *event)
 {
     // Presses in the rows are seen here before the cells act on them, so
-    // the point a click reports is the point of that click.
+    // the point a click reports is the point of that click; a press from
+    // the keyboard reports the middle of the cell.
+    if (event->type() == QEvent::KeyPress && isPressKey(static_cast<QKeyEvent *>(event))) {
+        auto *cell = qobject_cast<QWidget *>(watched);
+        QWidget *to = parentWidget() ? parentWidget() : this;
+        if (cell)
+            copyPoint = QPointF(cell->mapTo(to, cell->rect().center()));
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         auto *me = static_cast<QMouseEvent *>(event);
         if (me->button() == Qt::LeftButton) {

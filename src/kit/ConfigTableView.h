@@ -42,6 +42,8 @@ protected:
 
 // Name cell: a picture, the name and a thin bottom line. Empty rows (name
 // ending in the empty word) are greyed, show no hover and report no click.
+// Other rows are reached with Tab (with a focus mark) and Space or Enter
+// presses them; the cell is named after the name it shows.
 class LeftTableViewCell : public QWidget
 {
     Q_OBJECT
@@ -70,6 +72,7 @@ protected:
     void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
@@ -118,7 +121,8 @@ public:
     using SlotRecordTableViewCell::SlotRecordTableViewCell;
 };
 
-// "More" cell: "···", reporting presses while `canClick`.
+// "More" cell: "···", reporting presses while `canClick`; reached with Tab
+// (with a focus mark), Space or Enter presses it. Named "More".
 class RightTableViewCell : public QWidget
 {
     Q_OBJECT
@@ -137,6 +141,7 @@ protected:
     void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 };

@@ -55,6 +55,7 @@ KCustomColorPickerView::KCustomColorPickerView(QWidget *parent)
 {
     brightSlider->setRange(0, 100);
     brightSlider->setDoubleValue(100);
+    brightSlider->setAccessibleName(L(QStringLiteral("亮度")));
     centerView->setAutoFillBackground(true);
     QPalette pal = centerView->palette();
     pal.setColor(QPalette::Window, colorFromHexString(QStringLiteral("#232323")));
@@ -62,6 +63,7 @@ KCustomColorPickerView::KCustomColorPickerView(QWidget *parent)
     connect(Localizer::instance(), &Localizer::languageChanged, this, [this] {
         deepTitleLb->setText(L(QStringLiteral("深")));
         LightTitleLb->setText(L(QStringLiteral("浅")));
+        brightSlider->setAccessibleName(L(QStringLiteral("亮度")));
     });
     installHandlers();
     buildLayout();

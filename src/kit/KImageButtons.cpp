@@ -1,6 +1,7 @@
 #include "kit/KImageButtons.h"
 
 #include "kit/ColorUtils.h"
+#include "platform/Localizer.h"
 
 #include <QBoxLayout>
 
@@ -150,6 +151,14 @@ KColorButton::KColorButton(QWidget *parent)
     btn = new KLayerView(this);
     btn->setCornerRadius(12);
     Kit::pinToEdges(btn, this);
+}
+
+QString KColorButton::autoAccessibleName() const
+{
+    const std::optional<QColor> c = btn->backgroundColor();
+    if (!c)
+        return {};
+    return L(QStringLiteral("颜色 %1")).arg(c->name(QColor::HexRgb).toUpper());
 }
 
 void KColorButton::setIsSelect(bool on)

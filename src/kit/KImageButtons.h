@@ -94,6 +94,8 @@ public:
 protected:
     void hoverEnter() override {}
     void hoverLeave() override {}
+    // "Colour #RRGGBB" after the colour it shows.
+    QString autoAccessibleName() const override;
 
 private:
     bool m_select = false;

@@ -91,6 +91,18 @@ QColor shadowColor()
     return QColor::fromRgbF(0.3f, 0.3f, 0.3f, 0.3f);
 }
 
+// The keyboard focus mark, the same blue as the buttons': an outline along
+// the inside of `r`, so that it shows however tight the slider is placed.
+void drawFocusOutline(QPainter &p, const QRectF &r, double radius)
+{
+    const double w = 1.5;
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(0x40, 0xA0, 0xFF), w));
+    const QRectF in = r.adjusted(w / 2, w / 2, -w / 2, -w / 2);
+    const double rr = qMax(0.0, qMin(radius, qMin(in.width(), in.height()) / 2.0));
+    p.drawRoundedRect(in, rr, rr);
+}
+
 } // namespace
 
 // --- KAbstractSlider ------------------------------------------------------
@@ -343,6 +355,8 @@ void KSlider::paintEvent(QPaintEvent *)
         p.setPen(Qt::white);
         p.drawText(QRectF(QPointF(pos - s.width() / 2, y), s), showLabel);
     }
+    if (hasFocus())
+        drawFocusOutline(p, b, 6);
 }
 
 // --- KColorSlider ---------------------------------------------------------
@@ -485,6 +499,8 @@ void KVerticalSlider::paintEvent(QPaintEvent *)
     QPainterPath ring;
     ring.addEllipse(QRectF(5, y - b.width() / 2, b.width() - 10, b.width() - 10));
     p.strokePath(ring, QPen(Qt::white, 2));
+    if (hasFocus())
+        drawFocusOutline(p, b, b.width() / 2);
 }
 
 void KVerticalSlider::watchParent()
@@ -532,7 +548,6 @@ bool KVerticalSlider::eventFilter(QObject *watched, QEvent *event)
 KBrightnessSlider::KBrightnessSlider(QWidget *parent)
     : KAbstractSlider(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
 }
 
 void KBrightnessSlider::setGradient(const QList<QColor> &colors, bool prependBlack)
@@ -570,4 +585,6 @@ void KBrightnessSlider::paintEvent(QPaintEvent *)
     oval.addEllipse(knob);
     p.fillPath(oval, knobFillColor());
     p.strokePath(oval, QPen(Qt::white, 2));
+    if (hasFocus())
+        drawFocusOutline(p, b, h / 2);
 }

@@ -111,7 +111,8 @@ private:
 };
 
 // Horizontal (or vertical when taller than wide) bar with fixed value marks
-// (100 to 26000), an active and an inactive part and a label on the knob.
+// (100 to 26000), an active and an inactive part and a label on the knob;
+// outlined while it has the keyboard focus.
 class KSlider : public KAbstractSlider
 {
     Q_OBJECT
@@ -189,7 +190,7 @@ struct KVerticalSliderCell
 
 // Vertical bar with a ring knob and a hit zone `hotZonePadding` wider than
 // the bar on every side (presses on the parent inside that zone reach the
-// slider while it is enabled).
+// slider while it is enabled); outlined while it has the keyboard focus.
 class KVerticalSlider : public KAbstractSlider
 {
     Q_OBJECT
@@ -230,7 +231,8 @@ private:
 };
 
 // Pill-shaped track filled with a colour gradient (black to white by
-// default) and a knob filled with the colour under it.
+// default) and a knob filled with the colour under it; the pill is outlined
+// while it has the keyboard focus.
 class KBrightnessSlider : public KAbstractSlider
 {
     Q_OBJECT

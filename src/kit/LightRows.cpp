@@ -4,7 +4,9 @@
 #include "kit/KSelectButtons.h"
 #include "kit/KSliders.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <limits>
 
 namespace LightRows {
@@ -51,6 +53,7 @@ LightTextAndColorView::LightTextAndColorView(QWidget *parent)
 {
     leftLb->setAttribute(Qt::WA_TransparentForMouseEvents);
     dotColorView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void LightTextAndColorView::setSelected(bool selected)
@@ -66,12 +69,65 @@ void LightTextAndColorView::setSelected(bool selected)
 void LightTextAndColorView::mouseEntered() { setBackgroundColor(withAlpha(Qt::lightGray, 0.3)); }
 void LightTextAndColorView::mouseExited() { setBackgroundColor(QColor(Qt::transparent)); }
 
-void LightTextAndColorView::mousePressEvent(QMouseEvent *event)
+void LightTextAndColorView::press()
 {
-    event->accept();
     setSelected(true);
     if (clickHandle)
         clickHandle();
+}
+
+void LightTextAndColorView::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    press();
+}
+
+void LightTextAndColorView::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        if (!event->isAutoRepeat())
+            press();
+        return;
+    default:
+        KLayerView::keyPressEvent(event);
+    }
+}
+
+void LightTextAndColorView::focusInEvent(QFocusEvent *event)
+{
+    KLayerView::focusInEvent(event);
+    update();
+}
+
+void LightTextAndColorView::focusOutEvent(QFocusEvent *event)
+{
+    KLayerView::focusOutEvent(event);
+    update();
+}
+
+void LightTextAndColorView::paintEvent(QPaintEvent *event)
+{
+    KLayerView::paintEvent(event);
+    // The keyboard focus mark, the same blue as the buttons'.
+    if (hasFocus()) {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0x40, 0xA0, 0xFF), 2));
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+    }
+}
+
+bool LightTextAndColorView::event(QEvent *event)
+{
+    // Named after its title for assistive technology (refreshed as the title
+    // changes with the language).
+    if (event->type() == QEvent::Show || event->type() == QEvent::FocusIn)
+        setAccessibleName(leftLb->text());
+    return KLayerView::event(event);
 }
 
 void LightTextAndColorView::resizeEvent(QResizeEvent *)
@@ -86,6 +142,8 @@ void LightTextAndColorView::resizeEvent(QResizeEvent *)
 LightTextAndSelectView::LightTextAndSelectView(QWidget *parent)
     : QWidget(parent), leftLb(LightRows::makeTitleLabel(this)), selectBtn(new KSelectButton(this))
 {
+    // The selector is named after the row's title rather than its choice.
+    leftLb->setBuddy(selectBtn);
 }
 
 void LightTextAndSelectView::resizeEvent(QResizeEvent *)
@@ -102,6 +160,7 @@ LightTextAndSliderView::LightTextAndSliderView(QWidget *parent)
       leftLb(LightRows::makeTitleLabel(this)),
       rightLb(LightRows::makeRightRowLabel(this))
 {
+    leftLb->setBuddy(kSlider);
 }
 
 void LightTextAndSliderView::resizeEvent(QResizeEvent *)
@@ -118,6 +177,7 @@ void LightTextAndSliderView::resizeEvent(QResizeEvent *)
 SpeedAndSliderView::SpeedAndSliderView(QWidget *parent)
     : QWidget(parent), slider(new QSlider(Qt::Horizontal, this)), leftLb(LightRows::makeTitleLabel(this))
 {
+    leftLb->setBuddy(slider);
     slider->setRange(1, 10);
     slider->setTickPosition(QSlider::TicksBelow);
     slider->setTickInterval(1);

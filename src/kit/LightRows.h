@@ -29,8 +29,9 @@ KColorSlider *makeRowSlider(QWidget *parent);
 QLabel *makeTitleLabel(QWidget *parent);
 } // namespace LightRows
 
-// A title and a round colour dot; a press selects the row (white border)
-// and reports. The owner clears the selection.
+// A title and a round colour dot; a press (or Space/Enter while it has the
+// keyboard focus, which it marks) selects the row (white border) and
+// reports. The owner clears the selection. It is named after its title.
 class LightTextAndColorView : public KLayerView
 {
     Q_OBJECT
@@ -49,7 +50,15 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void press();
 };
 
 // A title above a drop-down selector button.

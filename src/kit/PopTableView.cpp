@@ -1,6 +1,7 @@
 #include "kit/PopTableView.h"
 
 #include "kit/ColorUtils.h"
+#include "kit/FocusRing.h"
 #include "kit/KImageView.h"
 #include "kit/KLayerView.h"
 #include "platform/Logging.h"
@@ -64,6 +65,21 @@ PopTableViewCell::PopTableViewCell(QWidget *parent)
       configBtn(new PCellView(this)), m_background(colorFromHexString(QStringLiteral("#333333")))
 {
     picImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::StrongFocus);
+    Kit::addFocusRing(this, 4);
+}
+
+void PopTableViewCell::keyPressEvent(QKeyEvent *event)
+{
+    const int k = event->key();
+    if (k != Qt::Key_Space && k != Qt::Key_Return && k != Qt::Key_Enter) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    Kit::KeyboardPress fromKeys;
+    if (!event->isAutoRepeat() && clickHandle)
+        clickHandle();
 }
 
 void PopTableViewCell::resizeEvent(QResizeEvent *)
@@ -132,10 +148,15 @@ void PopTableView::reloadData()
     for (int row = 0; row < datas.size(); ++row) {
         auto *cell = new PopTableViewCell;
         cell->configBtn->textField->setText(QStringLiteral("  ") + datas.at(row).first);
+        cell->setAccessibleName(datas.at(row).first);
         cell->picImageView->setImageName(datas.at(row).second);
         cell->clickHandle = KitLists::rowReporter(this, row);
         tableView->setCellWidget(row, 0, cell);
     }
+    // Opened from the keyboard, the menu takes the focus on its first row.
+    if (isVisible() && Kit::pressedFromKeyboard())
+        if (PopTableViewCell *first = cellAt(0))
+            first->setFocus(Qt::TabFocusReason);
 }
 
 PopTableViewCell *PopTableView::cellAt(int row) const

@@ -45,7 +45,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 };
 
-// One row of the pop-up list: title and an icon at the right.
+// One row of the pop-up list: title and an icon at the right. Reached with
+// Tab (with a focus mark); Space or Enter presses it. Named after its title.
 class PopTableViewCell : public QWidget
 {
     Q_OBJECT
@@ -62,6 +63,7 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QColor m_background;
@@ -69,7 +71,8 @@ private:
 
 // The pop-up action list: rows of a title and an icon, a click reports the
 // row index. It does not scroll; the owner sizes it to its rows. The table
-// exists from the first show; `datas` shows after reloadData().
+// exists from the first show; `datas` shows after reloadData(). Shown by a
+// control pressed from the keyboard, it gives its first row the focus.
 class PopTableView : public QWidget
 {
     Q_OBJECT

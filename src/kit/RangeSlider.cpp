@@ -3,10 +3,12 @@
 #include "kit/ColorUtils.h"
 #include "kit/KLayerView.h"
 
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 double RangeSlider::minimumGap = 0.1;
@@ -27,6 +29,73 @@ QColor desaturated(const QColor &c, double factor)
 RangeSlider::RangeSlider(QWidget *parent) : QWidget(parent)
 {
     resize(200, 24);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void RangeSlider::keyPressEvent(QKeyEvent *event)
+{
+    const double r = maxValue - minValue;
+    const double step = snapsToIntegers && r != 0 ? 1.0 / std::abs(r) : 0.01;
+    const bool start = m_focusKnob == DraggedSlider::start;
+    const double at = start ? m_selection.start : m_selection.end;
+    double f = at;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Down: f -= step; break;
+    case Qt::Key_Right:
+    case Qt::Key_Up: f += step; break;
+    case Qt::Key_PageDown: f -= 10 * step; break;
+    case Qt::Key_PageUp: f += 10 * step; break;
+    case Qt::Key_Home: f = 0; break;
+    case Qt::Key_End: f = 1; break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
+    if (!enabled)
+        return;
+    // The start knob stays the gap below the end one (when there is one).
+    const double low = start ? 0.0 : m_selection.start + gap();
+    const double high = start && needRight ? m_selection.end - gap() : 1.0;
+    if (low > high)
+        return;
+    f = std::clamp(f, low, high);
+    if (f == at)
+        return;
+    setSelection(start ? SelectionRange{f, m_selection.end} : SelectionRange{m_selection.start, f});
+}
+
+void RangeSlider::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    if (event->reason() == Qt::TabFocusReason)
+        m_focusKnob = DraggedSlider::start;
+    else if (event->reason() == Qt::BacktabFocusReason && needRight)
+        m_focusKnob = DraggedSlider::end;
+    update();
+}
+
+void RangeSlider::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+bool RangeSlider::focusNextPrevChild(bool next)
+{
+    // Tab walks from the start knob to the end knob before it leaves.
+    if (hasFocus() && needRight) {
+        if (next && m_focusKnob == DraggedSlider::start) {
+            m_focusKnob = DraggedSlider::end;
+            update();
+            return true;
+        }
+        if (!next && m_focusKnob == DraggedSlider::end) {
+            m_focusKnob = DraggedSlider::start;
+            update();
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 RangeSlider::~RangeSlider()
@@ -346,5 +415,13 @@ void RangeSlider::paintEvent(QPaintEvent *)
         p.fillPath(k, knobColor);
         p.setPen(QPen(knobColor, 1));
         p.drawPath(k);
+    }
+    // The keyboard focus mark, the same blue as the buttons', round the knob
+    // the keys move.
+    if (hasFocus()) {
+        const QRectF frame = m_focusKnob == DraggedSlider::end && needRight ? endKnobFrame() : startKnobFrame();
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor(0x40, 0xA0, 0xFF), 1.5));
+        p.drawPath(knobPath(frame.adjusted(-2, -2, 2, 2)));
     }
 }

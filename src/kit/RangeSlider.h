@@ -25,6 +25,13 @@ enum class RangeSliderKnobStyle { square = 0, circular = 1 };
 // The value labels sit under the knobs, outside a slider of the usual
 // height, so they live on the slider's parent widget (which does not clip
 // them), or on an ancestor given as their host, and follow the slider.
+//
+// Keyboard: each knob is a Tab stop (Tab goes from the start knob to the
+// end knob, Shift+Tab back), the one that has the focus is ringed in blue;
+// Left/Down and Right/Up move it a step (one unit when it snaps to
+// integers, else a hundredth of the bar), PageDown/PageUp ten steps, Home
+// and End as far as it goes, never closer to the other knob than the gap.
+// A key that moves it reports as a drag does.
 class RangeSlider : public QWidget
 {
     Q_OBJECT
@@ -53,6 +60,8 @@ public:
     void setSelection(const SelectionRange &range);
 
     std::optional<DraggedSlider> currentSliderDragging() const { return m_dragging; }
+    // The knob the keys move.
+    DraggedSlider focusKnob() const { return m_focusKnob; }
 
     QRectF startKnobFrame() const;
     QRectF endKnobFrame() const;
@@ -89,6 +98,10 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QRectF knobFrame(double fraction) const;
@@ -100,6 +113,7 @@ private:
 
     SelectionRange m_selection;
     std::optional<DraggedSlider> m_dragging;
+    DraggedSlider m_focusKnob = DraggedSlider::start;
     QPointer<QLabel> m_startLabel;
     QPointer<QLabel> m_endLabel;
     QPointer<QLabel> m_currentValueLabel;

@@ -45,6 +45,7 @@ CustomSliderAndTextView::CustomSliderAndTextView(QWidget *parent)
     // The slider's value labels stand under its knobs, below the row: they
     // live on the row's parent so that the row does not cut them off.
     kSlider->setLabelHost(parent);
+    titleLb->setBuddy(kSlider);
 }
 
 void CustomSliderAndTextView::resizeEvent(QResizeEvent *)
@@ -158,6 +159,7 @@ CustomLevelSliderAndTextView::CustomLevelSliderAndTextView(QWidget *parent)
     , titleLb(makeTitleLabel(this))
     , slider(new KLevelSlider(&sCell, this))
 {
+    titleLb->setBuddy(slider);
     setupUI();
 }
 

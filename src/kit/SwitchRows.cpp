@@ -41,6 +41,9 @@ CustomSelectView::CustomSelectView(const QString &title, QWidget *parent)
       leftSwitch(makeSwitch(QStringLiteral("#296785"), this)),
       rightSwitch(makeSwitch(QStringLiteral("#296785"), this))
 {
+    // Each switch is named after its side's label for assistive technology.
+    lLb->setBuddy(leftSwitch);
+    rLb->setBuddy(rightSwitch);
     connect(leftSwitch, &SwitchView::actionTriggered, this, &CustomSelectView::switchToggled);
     connect(rightSwitch, &SwitchView::actionTriggered, this, &CustomSelectView::switchToggled);
     setMinimumSize(160, 65);
@@ -67,6 +70,8 @@ SingleSwitchRow::SingleSwitchRow(const QString &title, int fontSize, Qt::Alignme
                                  const QString &onTint, QWidget *parent)
     : QWidget(parent), lb(makeLabel(title, fontSize, alignment, this)), rightSwitch(makeSwitch(onTint, this))
 {
+    // The switch is named after the row's title, whatever language it shows.
+    lb->setBuddy(rightSwitch);
     connect(rightSwitch, &SwitchView::actionTriggered, this, [this](SwitchView *s) { switchToggled(s); });
 }
 

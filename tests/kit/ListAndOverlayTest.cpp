@@ -2,6 +2,8 @@
 #include "kit/ConfigTableView.h"
 #include "kit/KOpenConfigView.h"
 #include "kit/KTextButtons.h"
+#include "kit/PopTableView.h"
+#include "platform/Localizer.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -70,6 +72,81 @@ TEST_F(ProfileList, EmptyRowsAreInert)
     EXPECT_EQ(left->configBtn->backgroundColor(), before);
     EXPECT_FALSE(right->canClick);
     EXPECT_NE(left->configBtn->textField->palette().color(QPalette::WindowText), QColor(Qt::white));
+}
+
+// From the keyboard: Tab walks the name and "more" cells of each named row
+// (never the line under a "more" cell, never an empty row), each marked
+// while it has the focus and named for assistive technology; Space and
+// Enter press them as a click does, the "more" cell reporting its middle.
+TEST_F(ProfileList, RowsWorkFromTheKeyboard)
+{
+    Localizer::instance()->setLanguage(QStringLiteral("en"));
+    build(false, {QStringLiteral("Racing"), QStringLiteral("FPS"), emptyProfileWord()});
+    host.activateWindow();
+    LeftTableViewCell *left0 = list->leftCell(0);
+    RightTableViewCell *right0 = list->rightCell(0);
+    LeftTableViewCell *left1 = list->leftCell(1);
+    RightTableViewCell *right1 = list->rightCell(1);
+    const QImage unfocused = left0->grab().toImage();
+    left0->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), left0);
+    EXPECT_TRUE(left0->grab().toImage() != unfocused) << "no focus mark";
+    const QImage rightUnfocused = right0->grab().toImage();
+    QTest::keyClick(left0, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), right0);
+    EXPECT_TRUE(right0->grab().toImage() != rightUnfocused) << "no focus mark";
+    QTest::keyClick(right0, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), left1);
+    EXPECT_EQ(list->leftCell(2)->focusPolicy(), Qt::NoFocus);
+
+    QTest::keyClick(left1, Qt::Key_Space);
+    QTest::keyClick(left1, Qt::Key_Tab);
+    QTest::keyClick(right1, Qt::Key_Return);
+    ASSERT_EQ(clicks.size(), 2u);
+    EXPECT_TRUE(clicks[0].isLeft);
+    EXPECT_EQ(clicks[0].row, 1);
+    EXPECT_FALSE(clicks[1].isLeft);
+    EXPECT_EQ(clicks[1].row, 1);
+    EXPECT_EQ(clicks[1].point, QPointF(right1->mapTo(&host, right1->rect().center())));
+
+    EXPECT_EQ(left0->accessibleName(), QStringLiteral("Racing"));
+    EXPECT_EQ(right0->accessibleName(), QStringLiteral("More"));
+}
+
+// A "more" cell that opens the pop-up menu: opened with Enter, the menu's
+// first row takes the focus and Tab and Space pick a row; opened with a
+// click, the focus stays where it was.
+TEST_F(ProfileList, AMenuOpenedFromTheKeyboardTakesTheFocus)
+{
+    build(false, {QStringLiteral("Racing")});
+    host.activateWindow();
+    auto *menu = new PopTableView(&host);
+    menu->setGeometry(200, 40, 150, 2 * PopTableView::kRowHeight);
+    menu->datas = {{QStringLiteral("Rename"), QStringLiteral("PullDown")},
+                   {QStringLiteral("Delete"), QStringLiteral("PullDown")}};
+    menu->hide();
+    std::vector<int> picked;
+    menu->clickHandle = [&](int row) { picked.push_back(row); };
+    RightTableViewCell *more = list->rightCell(0);
+    more->clickHandle = [menu] {
+        menu->show();
+        menu->reloadData();
+    };
+    more->setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(more, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), more);
+    menu->hide();
+
+    QTest::keyClick(more, Qt::Key_Return);
+    ASSERT_TRUE(menu->isVisible());
+    ASSERT_EQ(QApplication::focusWidget(), menu->cellAt(0));
+    EXPECT_EQ(menu->cellAt(0)->accessibleName(), QStringLiteral("Rename"));
+    QTest::keyClick(menu->cellAt(0), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), menu->cellAt(1));
+    QTest::keyClick(menu->cellAt(1), Qt::Key_Space);
+    EXPECT_EQ(picked, std::vector<int>{1});
 }
 
 TEST_F(ProfileList, NamedRowsReportTheirCells)

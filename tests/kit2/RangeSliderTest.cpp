@@ -1,5 +1,7 @@
 #include "kit/RangeSlider.h"
 
+#include <QApplication>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -155,6 +157,94 @@ TEST_F(SliderFixture, ValueBoxWhileDraggingAndDisabledSlider)
 
 // A titled row gives the slider no room below it: the value labels under
 // the knobs are drawn on the row's parent, whole, and follow the row.
+// From the keyboard, on a 0-10 range from [0.3, 0.7] with a gap of 0.1: the
+// keys pressed after the slider is reached with Tab (each "Tab" a key too)
+// and the selection they leave.
+TEST_F(SliderFixture, KeysMoveTheKnobThatHasTheFocus)
+{
+    struct Case {
+        const char *what;
+        bool snaps;
+        bool needRight;
+        QList<Qt::Key> keys;
+        SelectionRange after;
+        int reports;
+    };
+    const QList<Case> cases{
+        {"right moves the start knob", false, true, {Qt::Key_Right}, {0.31, 0.7}, 1},
+        {"tab goes on to the end knob", false, true, {Qt::Key_Tab, Qt::Key_Left}, {0.3, 0.69}, 1},
+        {"a snapping slider steps a unit", true, true, {Qt::Key_Right}, {0.4, 0.7}, 1},
+        {"page up", false, true, {Qt::Key_PageUp}, {0.4, 0.7}, 1},
+        {"end stops the gap before the other knob", false, true, {Qt::Key_End}, {0.6, 0.7}, 1},
+        {"home on the end knob stops the gap after the start", false, true, {Qt::Key_Tab, Qt::Key_Home},
+         {0.3, 0.4}, 1},
+        {"the start knob at its limit stays", true, true, {Qt::Key_End, Qt::Key_Right}, {0.6, 0.7}, 1},
+        {"home takes the start knob to the start", false, true, {Qt::Key_Home}, {0.0, 0.7}, 1},
+        {"one knob: end reaches the end", false, false, {Qt::Key_End}, {1.0, 0.7}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        auto *before = new QPushButton(QStringLiteral("before"), &window);
+        auto *s = new RangeSlider(&window);
+        s->setGeometry(10, 40, 200, 24);
+        RangeSlider::minimumGap = 0.1;
+        s->minValue = 0;
+        s->maxValue = 10;
+        s->snapsToIntegers = c.snaps;
+        s->needRight = c.needRight;
+        s->setSelection({0.3, 0.7});
+        int reports = 0;
+        s->onControlChanged = [&](RangeSlider *) { ++reports; };
+        window.show();
+        window.activateWindow();
+        QApplication::processEvents();
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), s);
+        for (Qt::Key k : c.keys)
+            QTest::keyClick(QApplication::focusWidget(), k);
+        EXPECT_EQ(QApplication::focusWidget(), s);
+        EXPECT_NEAR(s->selection().start, c.after.start, 1e-9);
+        EXPECT_NEAR(s->selection().end, c.after.end, 1e-9);
+        EXPECT_EQ(reports, c.reports);
+    }
+}
+
+// Tab stops at each knob in turn, ringing the one it is on, and then leaves;
+// Shift+Tab comes back to the end knob.
+TEST(RangeSliderFocus, EachKnobIsATabStopWithAMark)
+{
+    QWidget window;
+    auto *before = new QPushButton(QStringLiteral("before"), &window);
+    auto *s = new RangeSlider(&window);
+    s->setGeometry(10, 40, 200, 24);
+    auto *after = new QPushButton(QStringLiteral("after"), &window);
+    after->setGeometry(10, 80, 80, 24);
+    s->setSelection({0.3, 0.7});
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+    before->setFocus();
+    const QImage none = s->grab().toImage();
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), s);
+    EXPECT_EQ(s->focusKnob(), DraggedSlider::start);
+    const QImage onStart = s->grab().toImage();
+    QTest::keyClick(s, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), s);
+    EXPECT_EQ(s->focusKnob(), DraggedSlider::end);
+    const QImage onEnd = s->grab().toImage();
+    EXPECT_TRUE(onStart != none);
+    EXPECT_TRUE(onEnd != none);
+    EXPECT_TRUE(onStart != onEnd);
+    QTest::keyClick(s, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    QTest::keyClick(after, Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), s);
+    EXPECT_EQ(s->focusKnob(), DraggedSlider::end);
+}
+
 TEST(SliderRowLabels, StandWholeUnderTheRowAndFollowIt)
 {
     QWidget page;
