@@ -188,6 +188,34 @@ function(tallowin_needs_moc target result)
   set(${result} FALSE PARENT_SCOPE)
 endfunction()
 
+# Compiles a target's moc output in one of its batches instead of a
+# translation unit of its own: that file (<target>_autogen/
+# mocs_compilation.cpp, all of the target's moc output) includes the headers
+# it translates, which would otherwise be parsed a second time beside the
+# precompiled header, a few seconds a target. It joins the batches through a
+# source that includes it by a path relative to the build folder (so the
+# compiler cache serves another clone), and the batches hold one file more
+# so that no batch is added for it.
+function(tallowin_batch_moc_output target)
+  get_target_property(unity ${target} UNITY_BUILD)
+  get_target_property(autogen_dir ${target} AUTOGEN_BUILD_DIR)
+  if(NOT unity OR autogen_dir)
+    return()
+  endif()
+  get_target_property(bin ${target} BINARY_DIR)
+  set(wrapper ${bin}/${target}_moc_batch.cpp)
+  file(CONFIGURE OUTPUT ${wrapper} CONTENT "#include \"${target}_autogen/mocs_compilation.cpp\"\n")
+  set_source_files_properties(${bin}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
+                              PROPERTIES HEADER_FILE_ONLY ON)
+  set_source_files_properties(${wrapper} TARGET_DIRECTORY ${target} PROPERTIES SKIP_AUTOMOC ON)
+  target_sources(${target} PRIVATE ${wrapper})
+  get_target_property(batch ${target} UNITY_BUILD_BATCH_SIZE)
+  if(batch)
+    math(EXPR batch "${batch} + 1")
+    set_property(TARGET ${target} PROPERTY UNITY_BUILD_BATCH_SIZE ${batch})
+  endif()
+endfunction()
+
 # Settles, once every target is defined, what depends on the whole tree:
 # - a target whose sources declare nothing for moc does not run automoc (it
 #   would still scan its sources, query the compiler and compile an empty
@@ -233,6 +261,7 @@ exec bash \"@PROJECT_SOURCE_DIR@/cmake/moc.sh\" \"@moc@\" \"@PROJECT_SOURCE_DIR@
         tallowin_needs_moc(${target} needs_moc)
         if(needs_moc)
           set_property(TARGET ${target} PROPERTY AUTOMOC_EXECUTABLE ${moc_launcher})
+          tallowin_batch_moc_output(${target})
         else()
           set_property(TARGET ${target} PROPERTY AUTOMOC OFF)
         endif()

@@ -691,11 +691,17 @@ void LegacyReceiverUpdatePage::writeFile(const QString &path, bool downloaded)
         return finishUpdate(false, downloaded ? unreadableFileMessage() : unreadableLocalFileMessage());
     }
     // A file over the limit is refused before it is read.
-    if (file.size() > maxFirmwareFileBytes) {
-        debugLog() << "Firmware file too large:" << path << file.size();
+    const qint64 size = file.size();
+    if (size > maxFirmwareFileBytes) {
+        debugLog() << "Firmware file too large:" << path << size;
         return finishUpdate(false, QStringLiteral("固件文件过大"));
     }
-    const QByteArray data = file.read(maxFirmwareFileBytes + 1);
+    // The buffer is the size of the file, not of the limit (a read of the
+    // limit allocates it whole, 16 MiB for every update); what a file that
+    // grew since holds is read on, up to the limit.
+    QByteArray data = file.read(size + 1);
+    if (data.size() > size)
+        data += file.read(maxFirmwareFileBytes + 1 - data.size());
     if (data.size() > maxFirmwareFileBytes)
         return finishUpdate(false, QStringLiteral("固件文件过大"));
     if (data.size() < minimumFileSize()) {
