@@ -415,8 +415,12 @@ TEST_F(LundenUpdatePage, ASecondLocalFileReplacesTheFirst)
     list.serve({});
     auto *p = open();
     // The (empty) list has arrived before the first file is chosen, so its
-    // late arrival cannot relabel the button after an end.
-    ASSERT_TRUE(waitFor([&] { return !Hud::shared()->isLoadingVisible(); }));
+    // late arrival cannot relabel the button after an end. (The loading
+    // mark alone may not be up yet when the wait begins.)
+    ASSERT_TRUE(waitFor([&] {
+        return !list.server.requestsTo(kSelect).isEmpty() && p->listState() == LegacyReceiverUpdatePage::ListState::Shown
+               && !Hud::shared()->isLoadingVisible();
+    }));
     keyReportsOn();
     lunden->setSilent(true);
     const QByteArray first = lundenFile(4);
