@@ -3,10 +3,10 @@
 #include "kit/ColorUtils.h"
 #include "kit/KSelectButtons.h"
 #include "kit/KSliders.h"
+#include "kit/FocusRing.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <limits>
 
 namespace LightRows {
@@ -54,6 +54,7 @@ LightTextAndColorView::LightTextAndColorView(QWidget *parent)
     leftLb->setAttribute(Qt::WA_TransparentForMouseEvents);
     dotColorView->setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::StrongFocus);
+    Kit::addFocusRing(this, 8);
 }
 
 void LightTextAndColorView::setSelected(bool selected)
@@ -94,30 +95,6 @@ void LightTextAndColorView::keyPressEvent(QKeyEvent *event)
         return;
     default:
         KLayerView::keyPressEvent(event);
-    }
-}
-
-void LightTextAndColorView::focusInEvent(QFocusEvent *event)
-{
-    KLayerView::focusInEvent(event);
-    update();
-}
-
-void LightTextAndColorView::focusOutEvent(QFocusEvent *event)
-{
-    KLayerView::focusOutEvent(event);
-    update();
-}
-
-void LightTextAndColorView::paintEvent(QPaintEvent *event)
-{
-    KLayerView::paintEvent(event);
-    // The keyboard focus mark, the same blue as the buttons'.
-    if (hasFocus()) {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(0x40, 0xA0, 0xFF), 2));
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
     }
 }
 
