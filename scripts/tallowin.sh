@@ -11,7 +11,7 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 packages=(
   build-essential cmake ninja-build pkg-config ccache mold lld
   qt6-base-dev qt6-svg-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libgl-dev
-  libhidapi-dev libudev-dev libgtest-dev libbenchmark-dev
+  libhidapi-dev libudev-dev libfontconfig-dev libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-cjk desktop-file-utils appstream
 )
 

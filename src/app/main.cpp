@@ -2,13 +2,16 @@
 #include "app/HidHubPort.h"
 #include "platform/HidapiBackend.h"
 #include "app/ModelRegistry.h"
+#include "app/StartupWarmup.h"
 #include "kit/PageFactory.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    StartupWarmup warmup;
     QApplication app(argc, argv);
+    warmup.finish();
     QApplication::setOrganizationName(QStringLiteral("Kestrune"));
     QApplication::setApplicationName(QStringLiteral("Tallowin"));
     QApplication::setApplicationVersion(QStringLiteral(TALLOWIN_VERSION));

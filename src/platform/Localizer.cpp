@@ -7,15 +7,25 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <mutex>
+
 Localizer *Localizer::instance()
 {
     static Localizer *self = new Localizer;
     return self;
 }
 
+QHash<QString, QString> Localizer::englishTables()
+{
+    static std::once_flag once;
+    static QHash<QString, QString> tables;
+    std::call_once(once, [] { tables = loadTables(QStringLiteral("en")); });
+    return tables;
+}
+
 Localizer::Localizer(QObject *parent) : QObject(parent)
 {
-    m_english = loadTables(QStringLiteral("en"));
+    m_english = englishTables();
     m_current = m_english;
 }
 

@@ -35,6 +35,10 @@ public:
     QStringList takeUntranslatedKeys();
     // Whether `text` holds Chinese characters or full-width punctuation.
     static bool hasHanText(const QString &text);
+    // The English tables, read once for the whole program. Any thread may
+    // ask (the start reads them beside the platform set-up); a second
+    // caller waits for the first read rather than reading again.
+    static QHash<QString, QString> englishTables();
 
 signals:
     void languageChanged(const QString &language);

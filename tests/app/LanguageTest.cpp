@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/PavlinSettingVC.h"
 #include "app/QtTranslations.h"
+#include "app/StartupWarmup.h"
 #include "kit/PlaceholderPage.h"
 #include "app/RootConfigView.h"
 #include "app/RootVC.h"
@@ -410,4 +411,21 @@ TEST(StringTables, EveryKeyHasOneTextInEachLanguage)
             }
         }
     }
+}
+
+// The start reads the English tables on a thread of its own while the GUI
+// thread may already ask for them: both get the one table read, and it is
+// the one the pages show.
+TEST(StartupWarmupTest, TablesReadBesideTheStartAreReadOnceAndShown)
+{
+    QHash<QString, QString> askedMeanwhile;
+    {
+        StartupWarmup warmup;
+        askedMeanwhile = Localizer::englishTables();
+        warmup.finish();
+    }
+    const QHash<QString, QString> later = Localizer::englishTables();
+    EXPECT_TRUE(askedMeanwhile.isSharedWith(later));
+    ASSERT_TRUE(later.contains(QStringLiteral("设置")));
+    EXPECT_EQ(Localizer::instance()->englishText(QStringLiteral("设置")), QStringLiteral("Settings"));
 }
