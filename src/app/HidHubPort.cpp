@@ -34,6 +34,8 @@ HidHubPort::~HidHubPort()
         HIDManager::setShared(nullptr);
 }
 
+DeviceHub *HidHubPort::deviceHub() const { return m_hub.get(); }
+
 void HidHubPort::addDeviceObservers(HidBackend *backend)
 {
     if (m_hub)

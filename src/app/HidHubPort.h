@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <memory>
 
+class DeviceHub;
 class GamepadDevice;
 class HIDManager;
 struct AllDeviceModel;
@@ -28,6 +29,8 @@ public:
     ~HidHubPort() override;
 
     HIDManager *hub() const { return m_hub.get(); }
+    // The same hub as the narrow view pages and managers see.
+    DeviceHub *deviceHub() const;
 
     void addDeviceObservers(HidBackend *backend) override;
     // Connects every registered family to the hub, once: run when the

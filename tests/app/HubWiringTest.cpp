@@ -6,7 +6,7 @@
 #include "app/RootVC.h"
 #include "device/DataManagerFamily.h"
 #include "device/GamepadDevice.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "device/MouseDevice.h"
@@ -122,7 +122,7 @@ protected:
     };
     Slots slotIds() const
     {
-        HIDManager &h = *port->hub();
+        DeviceHub &h = *port->deviceHub();
         return {idOf(h.connectedGamepadDevice), idOf(h.connectedPavlinKBDevice), idOf(h.connectedMouseDevice)};
     }
 
@@ -164,7 +164,7 @@ TEST_F(HubWiring, ApplyingAnEntryFillsOnlyItsOwnSlot)
         if (m.device == D::S_Gassin)
             gassin = &m;
     ASSERT_NE(gassin, nullptr);
-    EXPECT_EQ(port->hub()->connectedGamepadDevice.get(), gassin->connectedLundenDevice.data());
+    EXPECT_EQ(port->deviceHub()->connectedGamepadDevice.get(), gassin->connectedLundenDevice.data());
 }
 
 // No family is connected to the hub until the first device arrives; that
@@ -173,7 +173,7 @@ TEST_F(HubWiring, ApplyingAnEntryFillsOnlyItsOwnSlot)
 TEST_F(HubWiring, FamiliesAreConnectedWhenTheFirstDeviceArrives)
 {
     startHub();
-    HIDManager &hub = *port->hub();
+    DeviceHub &hub = *port->deviceHub();
     const QByteArray shortReport(1, '\0');
     EXPECT_FALSE(hub.deliverToDataManager(DataManagerFamily::Mouse, shortReport));
 
@@ -218,7 +218,7 @@ TEST_F(HubWiring, CarouselSelectionChoosesTheControllerThatIsAddressed)
 
     for (int step = 0; step < 2; ++step) {
         const HomeEntry shown = home->devices.at(home->currentIndex);
-        EXPECT_EQ(idOf(port->hub()->connectedGamepadDevice), shown.deviceId);
+        EXPECT_EQ(idOf(port->deviceHub()->connectedGamepadDevice), shown.deviceId);
         EXPECT_EQ(KDeviceManager::shared().connectedDevice, shown.device);
         if (shown.device == D::S_Gassin) {
             plinket->clearRecorded();
@@ -285,7 +285,7 @@ TEST_F(HubWiring, RemovalClosesOverlaysAndHubMessagesShowAsToasts)
 
     QStringList toasts;
     QObject::connect(Hud::shared(), &Hud::toastShown, port.get(), [&toasts](const QString &t) { toasts << t; });
-    emit port->hub()->receiverManager().toastRequested(QStringLiteral("固件更新成功"));
+    emit port->deviceHub()->receiverManager().toastRequested(QStringLiteral("固件更新成功"));
     ASSERT_EQ(toasts, QStringList{L(QStringLiteral("固件更新成功"))});
     const auto shownToasts = [] {
         int n = 0;

@@ -1,4 +1,4 @@
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "ShellHarness.h"
 #include "sample_model/SampleModel.h"
 

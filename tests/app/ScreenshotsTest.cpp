@@ -52,7 +52,7 @@
 #include "models/corvat/CorvatTopView.h"
 #include "gamepad/views/ControllerInputPoll.h"
 #include "kit/FunctionBtnView.h"
-#include "device/HIDManager.h"
+#include "support/TestHub.h"
 #include "gamepad/ControllerMacroTransfer.h"
 #include "models/gassin/SGassinMacroKeys.h"
 #include "models/gassin/emulator/EmulatedGassin.h"
@@ -720,10 +720,10 @@ TEST_P(Screenshots, SGassinMacroTab)
     ASSERT_NE(gassin, nullptr);
     h->plug(gassin);
     h->settle(2000);
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     ASSERT_NE(hub, nullptr);
     if (!hub->connectedGamepadDevice)
-        hub->connectedGamepadDevice = hub->makeGamepadDevice(gassin->info());
+        hub->connectedGamepadDevice = TestHub::makeGamepadDevice(*hub, gassin->info());
     KDeviceManager::shared().connectedDevice = DeviceType::S_Gassin;
     GamepadManager::shared().currentPlatform = GamepadMode::xinputMode;
     GamepadManager::shared().currentSlot = ConfigSlotState::configSlot1;
@@ -983,10 +983,10 @@ TEST_P(Screenshots, SGassinStickLightAndMotionTabs)
     ASSERT_NE(gassin, nullptr);
     h->plug(gassin);
     h->settle(2000);
-    HIDManager *hub = HIDManager::shared();
+    DeviceHub *hub = DeviceHub::shared();
     ASSERT_NE(hub, nullptr);
     if (!hub->connectedGamepadDevice)
-        hub->connectedGamepadDevice = hub->makeGamepadDevice(gassin->info());
+        hub->connectedGamepadDevice = TestHub::makeGamepadDevice(*hub, gassin->info());
     KDeviceManager::shared().connectedDevice = DeviceType::S_Gassin;
     GamepadManager &gm = GamepadManager::shared();
     gm.currentPlatform = GamepadMode::xinputMode;
@@ -1159,7 +1159,7 @@ TEST_P(Screenshots, PlinketProSettingAndUpdatePages)
 TEST_P(Screenshots, KeyboardLightViews)
 {
     plug(QStringLiteral("pavlin-keyboard"));
-    ASSERT_TRUE(HIDManager::shared() && HIDManager::shared()->connectedPavlinKBDevice);
+    ASSERT_TRUE(DeviceHub::shared() && DeviceHub::shared()->connectedPavlinKBDevice);
     KSaveKeyData::shared().isNeedSync = true;
     KSaveKeyData::shared().pavlinKbConfig.currentColorTheme = 6;
     KSaveKeyData::shared().pavlinKbConfig.breathingTheme = {180, 4, 1, {0, 200, 255}};
@@ -1183,7 +1183,7 @@ TEST_P(Screenshots, KeyboardLightViews)
 
     QWidget host;
     host.resize(1100, 560);
-    auto *perKey = new KeyboardLightView(HIDManager::shared(), &host);
+    auto *perKey = new KeyboardLightView(DeviceHub::shared(), &host);
     perKey->setGeometry(host.rect());
     host.show();
     h->settle(2000);
@@ -1191,7 +1191,7 @@ TEST_P(Screenshots, KeyboardLightViews)
     save(&host, QStringLiteral("keyboard-light-per-key"));
 
     perKey->hide();
-    auto *effects = new KeyboardLightEffectView(HIDManager::shared(), &host);
+    auto *effects = new KeyboardLightEffectView(DeviceHub::shared(), &host);
     effects->setGeometry(host.rect());
     effects->show();
     h->settle(2000);
@@ -1573,13 +1573,13 @@ TEST_P(Screenshots, TrevelUpdatePage)
 TEST_P(Screenshots, PavlinLightTabAndKeyPanel)
 {
     plug(QStringLiteral("pavlin-keyboard"));
-    ASSERT_TRUE(HIDManager::shared() && HIDManager::shared()->connectedPavlinKBDevice);
+    ASSERT_TRUE(DeviceHub::shared() && DeviceHub::shared()->connectedPavlinKBDevice);
     KSaveKeyData::shared().isNeedSync = true;
     KSaveKeyData::shared().currentPavlinKbConfig.led_custom_enable = 1;
 
     QWidget host;
     host.resize(1100, 640);
-    auto *light = new FunctionLightView(HIDManager::shared(), &host);
+    auto *light = new FunctionLightView(DeviceHub::shared(), &host);
     light->setGeometry(host.rect());
     host.show();
     h->settle(2000);
@@ -1768,7 +1768,7 @@ TEST_P(Screenshots, TrevelLightPage)
 
     QWidget host;
     host.resize(1024, 560);
-    auto *page = new STrevelKbLightView(HIDManager::shared(), &host);
+    auto *page = new STrevelKbLightView(DeviceHub::shared(), &host);
     page->setGeometry(host.rect());
     host.show();
     page->reload();

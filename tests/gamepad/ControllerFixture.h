@@ -8,7 +8,7 @@
 #include "platform/HidBackend.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
-#include "device/HIDManager.h"
+#include "support/TestHub.h"
 #include "device/KDeviceManager.h"
 
 #include <QRandomGenerator>
@@ -24,8 +24,8 @@ protected:
     {
         VirtualTimeTest::SetUp();
         backend = std::make_unique<EmulatedHidBackend>(&scheduler);
-        hub = std::make_unique<HIDManager>(backend.get(), &scheduler);
-        HIDManager::setShared(hub.get());
+        hub = TestHub(backend.get(), &scheduler);
+        hub.setShared();
         HidDeviceInfo info;
         info.vendorId = 0x7777;
         info.productId = 0x0C0F;
@@ -37,7 +37,7 @@ protected:
         backend->start();
         scheduler.runDue();
         KDeviceManager::shared().connectedDevice = DeviceType::S_Gassin;
-        hub->connectedGamepadDevice = hub->makeGamepadDevice(controller->info());
+        hub->connectedGamepadDevice = hub.makeGamepadDevice(controller->info());
         scheduler.runUntilIdle();
         controller->clearRequests();
         controller->clearRecorded();
@@ -47,7 +47,7 @@ protected:
     void TearDown() override
     {
         hub->connectedGamepadDevice.reset();
-        HIDManager::setShared(nullptr);
+        TestHub::clearShared();
         KDeviceManager::shared().connectedDevice = DeviceType::None;
         GamepadManager::shared().currentPlatform = GamepadMode::none;
         controller.reset();
@@ -66,6 +66,6 @@ protected:
     }
 
     std::unique_ptr<EmulatedHidBackend> backend;
-    std::unique_ptr<HIDManager> hub;
+    TestHub hub;
     std::unique_ptr<EmulatedConfigController> controller;
 };

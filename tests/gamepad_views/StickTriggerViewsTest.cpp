@@ -153,7 +153,7 @@ TEST(JoyCrossLineShowView, RendersTheCross)
 #include "gamepad/views/BaseKeyView.h"
 
 #include "emulator/EmulatedHidBackend.h"
-#include "device/HIDManager.h"
+#include "support/TestHub.h"
 
 namespace {
 
@@ -173,8 +173,8 @@ protected:
 TEST(BaseKeyView, TheViewShownLastReceivesTheKeyReports)
 {
     EmulatedHidBackend backend;
-    HIDManager hub(&backend);
-    HIDManager::setShared(&hub);
+    TestHub hub(&backend);
+    hub.setShared();
     BaseKeyView::keyReportSources().append([](const BaseKeyView::KeyReceivers &r) {
         r.keysOnly(QByteArray::fromHex("00200000808080800000"
                                        "00"));
@@ -185,14 +185,14 @@ TEST(BaseKeyView, TheViewShownLastReceivesTheKeyReports)
     EXPECT_EQ(first->pressed, QStringList{"A"}) << "the arcade source delivered a report";
     RecordingKeyView second;
     second.show();
-    hub.handlerKeyViewKeyAndJoy(QByteArray::fromHex("0010000080808080000000"));
+    hub->handlerKeyViewKeyAndJoy(QByteArray::fromHex("0010000080808080000000"));
     EXPECT_EQ(second.pressed, (QStringList{"A", "B"}));
     EXPECT_EQ(first->pressed, QStringList{"A"});
 
     first.reset();
     second.hide();
     BaseKeyView::keyReportSources().clear();
-    HIDManager::setShared(nullptr);
+    TestHub::clearShared();
 }
 
 } // namespace

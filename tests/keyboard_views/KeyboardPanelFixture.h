@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hub/HubFixture.h"
+#include "support/HubTest.h"
 
 #include "emulator/EmulatedKeyboard.h"
 #include "keyboard/KeyboardCore.h"

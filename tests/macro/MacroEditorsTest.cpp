@@ -1,4 +1,4 @@
-#include "device/HIDManager.h"
+#include "support/TestHub.h"
 #include "device/KDeviceManager.h"
 #include "emulator/EmulatedHidBackend.h"
 #include "emulator/EmulatedMacroKeyboard.h"
@@ -272,7 +272,7 @@ protected:
         KDeviceManager::shared().setDevices({});
         KDeviceManager::shared().setConnectedDevice(DeviceType::None);
         backend = std::make_unique<EmulatedHidBackend>(&scheduler);
-        hub = std::make_unique<HIDManager>(backend.get(), &scheduler);
+        hub = TestHub(backend.get(), &scheduler);
         HidDeviceInfo info;
         info.vendorId = AppConfig::makerVendorId();
         info.productId = 0x2028;
@@ -320,7 +320,7 @@ protected:
         return m;
     }
     std::unique_ptr<EmulatedHidBackend> backend;
-    std::unique_ptr<HIDManager> hub;
+    TestHub hub;
     std::unique_ptr<EmulatedMacroKeyboard> keyboard;
     std::unique_ptr<PavlinKeyboardFlashTransport> transport;
     MacroCreateView editor;

@@ -1,4 +1,4 @@
-#include "device/HIDManager.h"
+#include "support/TestHub.h"
 #include "device/KDeviceManager.h"
 #include "emulator/EmulatedHidBackend.h"
 #include "emulator/EmulatedMacroKeyboard.h"
@@ -44,7 +44,7 @@ protected:
         VirtualTimeTest::TearDown();
     }
     EmulatedHidBackend backend{&scheduler};
-    HIDManager hub{&backend, &scheduler};
+    TestHub hub{&backend, &scheduler};
     std::unique_ptr<EmulatedMacroKeyboard> keyboard;
 };
 
@@ -52,8 +52,8 @@ protected:
 
 TEST_F(PavlinTransportTest, EditorWritesThroughTheHubsKeyboard)
 {
-    ASSERT_NE(hub.connectedPavlinKBDevice, nullptr);
-    PavlinKeyboardFlashTransport transport(&hub);
+    ASSERT_NE(hub->connectedPavlinKBDevice, nullptr);
+    PavlinKeyboardFlashTransport transport(hub.get());
     MacroCreateView editor;
     editor.setTransport(&transport);
     editor.boundKeyCode = 4;
@@ -74,8 +74,8 @@ TEST_F(PavlinTransportTest, EditorWritesThroughTheHubsKeyboard)
 
 TEST_F(PavlinTransportTest, AMacroWriteEndsOnceWhenTheKeyboardFallsSilentOrLeaves)
 {
-    ASSERT_NE(hub.connectedPavlinKBDevice, nullptr);
-    PavlinKeyboardFlashTransport transport(&hub);
+    ASSERT_NE(hub->connectedPavlinKBDevice, nullptr);
+    PavlinKeyboardFlashTransport transport(hub.get());
     MacroDataModel m;
     m.name = QStringLiteral("LongerMacroName");
     struct End {

@@ -4,7 +4,7 @@
 #include "device/GamepadEnums.h"
 #include "device/GamepadManager.h"
 #include "device/HIDDeviceCatalog.h"
-#include "device/HIDManager.h"
+#include "support/TestHub.h"
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "emulator/DeviceEmulators.h"
@@ -29,7 +29,7 @@ protected:
         GamepadManager::shared().controlNeedStop = true;
         GamepadManager::shared().setOpenGassinKey(false);
         DeviceEmulators::addBuiltIn();
-        HIDManager::setShared(&hub);
+        hub.setShared();
         backend.setMatchingList(HIDDeviceCatalog::matchingList());
         backend.start();
     }
@@ -39,7 +39,7 @@ protected:
         if (device && device->isPlugged())
             backend.unplug(device.get());
         scheduler.runDue();
-        HIDManager::setShared(nullptr);
+        TestHub::clearShared();
         KDeviceManager::shared().setDevices({});
         KDeviceManager::shared().setConnectedDevice(DeviceType::None);
         VirtualTimeTest::TearDown();
@@ -52,9 +52,9 @@ protected:
         scheduler.advance(1000);
         // The home page points the hub at the shown entry's controller.
         ASSERT_FALSE(KDeviceManager::shared().devices.isEmpty());
-        hub.connectedGamepadDevice =
-            hub.entryObjectAs<GamepadDevice>(KDeviceManager::shared().devices.constFirst().connectedLundenDevice.data());
-        ASSERT_NE(hub.connectedGamepadDevice, nullptr);
+        hub->connectedGamepadDevice =
+            hub->entryObjectAs<GamepadDevice>(KDeviceManager::shared().devices.constFirst().connectedLundenDevice.data());
+        ASSERT_NE(hub->connectedGamepadDevice, nullptr);
         KDeviceManager::shared().setConnectedDevice(kind);
         rec = std::make_unique<GamePadMacroRecordView>();
         rec->resize(1000, 700);
@@ -63,12 +63,12 @@ protected:
     void poll()
     {
         scheduler.advance(150);
-        hub.connectedGamepadDevice->sendThrottledModeReport(GamepadCustomCommand::customReadKeysAndJoyCmd);
+        hub->connectedGamepadDevice->sendThrottledModeReport(GamepadCustomCommand::customReadKeysAndJoyCmd);
         scheduler.advance(10);
     }
 
     EmulatedHidBackend backend{&scheduler};
-    HIDManager hub{&backend, &scheduler};
+    TestHub hub{&backend, &scheduler};
     std::unique_ptr<EmulatedHomeController> device;
     std::unique_ptr<GamePadMacroRecordView> rec;
 };

@@ -4,7 +4,6 @@
 #include "support/TestSupport.h"
 
 #include "device/GamepadManager.h"
-#include "device/HIDManager.h"
 #include "kit/Hud.h"
 #include "kit/OverlayHost.h"
 #include "kit/PopTableView.h"
@@ -90,7 +89,7 @@ protected:
     QObject context;
     std::unique_ptr<EmulatedControllerHub<Emulator>> rig;
     Emulator *device = nullptr;
-    HIDManager *hub = nullptr;
+    DeviceHub *hub = nullptr;
     QStringList toasts;
 };
 

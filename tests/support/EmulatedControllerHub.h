@@ -1,11 +1,11 @@
 #pragma once
 
 #include "device/GamepadDevice.h"
-#include "device/HIDManager.h"
 #include "device/KDeviceManager.h"
 #include "emulator/DeviceEmulators.h"
 #include "emulator/EmulatedHidBackend.h"
 #include "platform/Scheduler.h"
+#include "support/TestHub.h"
 
 #include <memory>
 
@@ -16,10 +16,10 @@
 template <typename Device>
 struct EmulatedControllerHub {
     EmulatedControllerHub(VirtualScheduler &scheduler, const QString &emulator, DeviceType kind)
+        : backend(std::make_unique<EmulatedHidBackend>(&scheduler))
+        , hub(backend.get(), &scheduler)
     {
-        backend = std::make_unique<EmulatedHidBackend>(&scheduler);
-        hub = std::make_unique<HIDManager>(backend.get(), &scheduler);
-        HIDManager::setShared(hub.get());
+        hub.setShared();
         auto made = DeviceEmulators::make(emulator);
         device.reset(qobject_cast<Device *>(made.get()));
         if (!device)
@@ -30,14 +30,14 @@ struct EmulatedControllerHub {
         backend->start();
         scheduler.runDue();
         KDeviceManager::shared().connectedDevice = kind;
-        hub->connectedGamepadDevice = hub->makeGamepadDevice(device->info());
+        hub->connectedGamepadDevice = hub.makeGamepadDevice(device->info());
         scheduler.runUntilIdle();
     }
 
     ~EmulatedControllerHub()
     {
         hub->connectedGamepadDevice.reset();
-        HIDManager::setShared(nullptr);
+        TestHub::clearShared();
         KDeviceManager::shared().connectedDevice = DeviceType::None;
         device.reset();
         hub.reset();
@@ -45,6 +45,6 @@ struct EmulatedControllerHub {
     }
 
     std::unique_ptr<EmulatedHidBackend> backend;
-    std::unique_ptr<HIDManager> hub;
+    TestHub hub;
     std::unique_ptr<Device> device;
 };

@@ -8,7 +8,7 @@
 #include "app/RootVC.h"
 #include "app/SettingTableView.h"
 #include "device/GamepadDevice.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/PavlinKBDevice.h"
 #include "kit/BaseVC.h"
 #include "kit/Hud.h"
@@ -425,7 +425,7 @@ void Journey::pressOn(const QString &name, Qt::Key key)
 namespace {
 
 // A request the program sent and still waits for the answer to.
-bool requestInFlight(HIDManager *hub)
+bool requestInFlight(DeviceHub *hub)
 {
     if (!hub)
         return false;
@@ -456,7 +456,7 @@ void Journey::idle(qint64 limitMs)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         const qint64 next = clock.nextDueExceptPeriodic();
-        if (!Hud::shared()->isLoadingVisible() && (next < 0 || next > 8000) && !requestInFlight(m_shell.hub.hub()))
+        if (!Hud::shared()->isLoadingVisible() && (next < 0 || next > 8000) && !requestInFlight(m_shell.hub.deviceHub()))
             break;
     }
 }

@@ -27,7 +27,7 @@ public:
         rig.backend->setMatchingList({{info.vendorId, rig.device->info().productId}, {info.vendorId, info.productId}});
         rig.backend->plug(keyboard.get());
         scheduler.runUntilIdle();
-        rig.hub->connectedPavlinKBDevice = rig.hub->makePavlinKBDevice(keyboard->info());
+        rig.hub->connectedPavlinKBDevice = rig.hub.makePavlinKBDevice(keyboard->info());
         scheduler.runUntilIdle();
     }
     ~KeyboardBeside()

@@ -9,7 +9,7 @@
 #include "update/ControllerReceiverUpdate.h"
 
 #include "device/GlobalTool.h"
-#include "device/HIDManager.h"
+#include "support/TestHub.h"
 #include "device/KDeviceManager.h"
 #include "emulator/DeviceEmulators.h"
 #include "emulator/EmulatedHidBackend.h"
@@ -26,7 +26,7 @@ protected:
     {
         VirtualTimeTest::SetUp();
         backend = std::make_unique<EmulatedHidBackend>(&scheduler);
-        hub = std::make_unique<HIDManager>(backend.get(), &scheduler);
+        hub = TestHub(backend.get(), &scheduler);
         backend->start();
         auto made = DeviceEmulators::make(QStringLiteral("lunden-receiver-boot"));
         device.reset(qobject_cast<EmulatedLundenBootloader *>(made.release()));
@@ -35,7 +35,7 @@ protected:
         backend->plug(device.get());
         scheduler.runUntilIdle(10000);
         KDeviceManager::shared().setConnectedDevice(DeviceType::LundenReceiverBoot);
-        hub->connectedGamepadDevice = hub->makeGamepadDevice(device->info());
+        hub->connectedGamepadDevice = hub.makeGamepadDevice(device->info());
         writer = std::make_unique<ControllerReceiverUpdate>(hub.get());
         QObject::connect(writer.get(), &ControllerReceiverUpdate::finished,
                          [this](bool ok, const QString &m) { ends.append({ok, m}); });
@@ -71,7 +71,7 @@ protected:
     }
 
     std::unique_ptr<EmulatedHidBackend> backend;
-    std::unique_ptr<HIDManager> hub;
+    TestHub hub;
     std::unique_ptr<EmulatedLundenBootloader> device;
     std::unique_ptr<ControllerReceiverUpdate> writer;
     QList<std::pair<bool, QString>> ends;

@@ -1,4 +1,4 @@
-#include "hub/HubFixture.h"
+#include "support/HubTest.h"
 #include "UpdateTestHelpers.h"
 
 #include "update/BlockFirmwareEngine.h"

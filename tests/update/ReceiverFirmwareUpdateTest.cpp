@@ -1,4 +1,4 @@
-#include "hub/HubFixture.h"
+#include "support/HubTest.h"
 
 #include "update/ReceiverFirmwareUpdate.h"
 

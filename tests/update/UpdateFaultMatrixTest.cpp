@@ -18,7 +18,7 @@
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
 #include "device/GlobalTool.h"
-#include "device/HIDManager.h"
+#include "support/TestHub.h"
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "emulator/EmulatedBlockBootloader.h"
@@ -126,7 +126,7 @@ private:
 class HubRun : public FlowRun
 {
 protected:
-    explicit HubRun(VirtualScheduler &scheduler) : m_scheduler(scheduler), m_backend(&scheduler), m_hub(&m_backend, &scheduler)
+    explicit HubRun(VirtualScheduler &scheduler) : m_scheduler(scheduler), m_backend(&scheduler), m_testHub(&m_backend, &scheduler)
     {
         resetSharedState();
         m_backend.start();
@@ -152,7 +152,8 @@ protected:
 
     VirtualScheduler &m_scheduler;
     EmulatedHidBackend m_backend;
-    HIDManager m_hub;
+    TestHub m_testHub;
+    DeviceHub &m_hub = *m_testHub;
 };
 
 // --- Corvat receiver ----------------------------------------------------------------
@@ -354,7 +355,7 @@ public:
     {
         plug(m_device.get());
         KDeviceManager::shared().setConnectedDevice(m_kind);
-        m_hub.connectedGamepadDevice = m_hub.makeGamepadDevice(m_device->info());
+        m_hub.connectedGamepadDevice = m_testHub.makeGamepadDevice(m_device->info());
     }
     bool flashTouched() const override { return lundenFlash(m_device.get()).flashTouched(); }
 
@@ -469,7 +470,7 @@ public:
     {
         plug(m_device.get());
         KDeviceManager::shared().setConnectedDevice(m_kind);
-        m_hub.connectedGamepadDevice = m_hub.makeGamepadDevice(m_device->info());
+        m_hub.connectedGamepadDevice = m_testHub.makeGamepadDevice(m_device->info());
         // Reached through its wireless adapter.
         m_hub.isVexleyAndAdaterConnected = m_flow == Flow::ControllerThroughAdapter;
     }
@@ -526,7 +527,7 @@ public:
     {
         plug(m_device.get());
         KDeviceManager::shared().setConnectedDevice(m_receiver ? DeviceType::S_PlinketReceiver : DeviceType::S_Plinket);
-        m_hub.connectedGamepadDevice = m_hub.makeGamepadDevice(m_device->info());
+        m_hub.connectedGamepadDevice = m_testHub.makeGamepadDevice(m_device->info());
     }
     bool flashTouched() const override
     {
@@ -548,7 +549,7 @@ class PlinketPageRun : public PlinketRun
 public:
     PlinketPageRun(VirtualScheduler &scheduler, bool receiver) : PlinketRun(scheduler, receiver)
     {
-        HIDManager::setShared(&m_hub);
+        m_testHub.setShared();
         m_page = std::make_unique<PlinketUpdateVC>();
         m_page->currentGDevice.device = receiver ? DeviceType::S_PlinketReceiver : DeviceType::S_Plinket;
         m_page->devicePid = 0x600B;
@@ -558,7 +559,7 @@ public:
     ~PlinketPageRun() override
     {
         m_page.reset();
-        HIDManager::setShared(nullptr);
+        TestHub::clearShared();
     }
     void startFile(const QByteArray &file) override
     {
@@ -620,7 +621,7 @@ public:
     {
         plug(m_device.get());
         KDeviceManager::shared().setConnectedDevice(m_kind);
-        m_hub.connectedGamepadDevice = m_hub.makeGamepadDevice(m_device->info());
+        m_hub.connectedGamepadDevice = m_testHub.makeGamepadDevice(m_device->info());
     }
     bool flashTouched() const override { return gassinFlash(m_device.get()).flashTouched(); }
 
@@ -714,7 +715,7 @@ public:
     {
         plug(m_device.get());
         KDeviceManager::shared().setConnectedDevice(m_kind);
-        m_hub.connectedGamepadDevice = m_hub.makeGamepadDevice(m_device->info());
+        m_hub.connectedGamepadDevice = m_testHub.makeGamepadDevice(m_device->info());
         m_update->rebind(&m_transport);
     }
     bool flashTouched() const override { return m_device->firmwareTouches() > 0; }
@@ -770,7 +771,7 @@ public:
     {
         plug(m_device.get());
         KDeviceManager::shared().setConnectedDevice(m_kind);
-        m_hub.connectedGamepadDevice = m_hub.makeGamepadDevice(m_device->info());
+        m_hub.connectedGamepadDevice = m_testHub.makeGamepadDevice(m_device->info());
     }
     bool flashTouched() const override { return m_device->firmwareTouches() > 0; }
 

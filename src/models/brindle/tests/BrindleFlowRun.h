@@ -13,7 +13,7 @@
 #include "models/quessa_pro/QuessaProUpdateVC.h"
 
 #include "device/GamepadDevice.h"
-#include "device/HIDManager.h"
+#include "support/TestHub.h"
 #include "emulator/EmulatedBlockBootloader.h"
 
 #include <QFile>
@@ -58,7 +58,7 @@ public:
     {
     }
     BrindleFlowRun(VirtualScheduler &scheduler, const BlockFlowSetup &setup)
-        : m_scheduler(scheduler), m_backend(&scheduler), m_hub(&m_backend, &scheduler), m_kind(setup.kind.kind)
+        : m_scheduler(scheduler), m_backend(&scheduler), m_testHub(&m_backend, &scheduler), m_kind(setup.kind.kind)
     {
         resetSharedState();
         m_backend.start();
@@ -71,7 +71,7 @@ public:
         // The first block is in place already.
         m_device->setFlash(m_image.left(4096));
         if (setup.page) {
-            HIDManager::setShared(&m_hub);
+            m_testHub.setShared();
             m_page = setup.page(m_transport.get());
             QObject::connect(m_page.get(), &LegacyReceiverUpdatePage::updateEnded,
                              [this](bool ok, const QString &m) { ends.append({ok, m}); });
@@ -87,8 +87,8 @@ public:
     {
         m_page.reset();
         m_writer.reset();
-        if (HIDManager::shared() == &m_hub)
-            HIDManager::setShared(nullptr);
+        if (DeviceHub::shared() == &m_hub)
+            TestHub::clearShared();
         m_hub.unregisterDataManager(m_family);
         KDeviceManager::shared().setDevices({});
     }
@@ -113,14 +113,15 @@ public:
         m_backend.plug(m_device.get());
         m_scheduler.runDue();
         KDeviceManager::shared().setConnectedDevice(m_kind);
-        m_hub.connectedGamepadDevice = m_hub.makeGamepadDevice(m_device->info());
+        m_hub.connectedGamepadDevice = m_testHub.makeGamepadDevice(m_device->info());
     }
     bool flashTouched() const override { return m_device->count(4) > 0 || m_device->count(3) > 0; }
 
 private:
     VirtualScheduler &m_scheduler;
     EmulatedHidBackend m_backend;
-    HIDManager m_hub;
+    TestHub m_testHub;
+    DeviceHub &m_hub = *m_testHub;
     DeviceType m_kind;
     DataManagerFamily m_family = DataManagerFamily::Brindle;
     quint16 m_productId = 0;

@@ -9,7 +9,7 @@
 
 #include "device/ByteReader.h"
 #include "device/GlobalTool.h"
-#include "device/HIDManager.h"
+#include "support/TestHub.h"
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "emulator/DeviceEmulators.h"
@@ -60,7 +60,7 @@ public:
     {
         VirtualTimeTest::SetUp();
         backend = std::make_unique<EmulatedHidBackend>(&scheduler);
-        hub = std::make_unique<HIDManager>(backend.get(), &scheduler);
+        hub = TestHub(backend.get(), &scheduler);
         backend->start();
         KSaveKeyData::shared().isUpdateStatus = false;
         ends.clear();
@@ -89,7 +89,7 @@ public:
         backend->plug(device.get());
         scheduler.runDue();
         KDeviceManager::shared().setConnectedDevice(kind);
-        hub->connectedGamepadDevice = hub->makeGamepadDevice(device->info());
+        hub->connectedGamepadDevice = hub.makeGamepadDevice(device->info());
         scheduler.runUntilIdle(10000);
         update = std::make_unique<CorvatFirmwareUpdate>(hub.get());
         QObject::connect(update.get(), &CorvatFirmwareUpdate::finished,
@@ -119,7 +119,7 @@ public:
     QList<quint16> commands() const { return device->firmware().commands(); }
 
     std::unique_ptr<EmulatedHidBackend> backend;
-    std::unique_ptr<HIDManager> hub;
+    TestHub hub;
     std::unique_ptr<EmulatedCorvatBootloader> device;
     std::unique_ptr<CorvatFirmwareUpdate> update;
     std::unique_ptr<ControllerReceiverUpdate> receiverWriter;

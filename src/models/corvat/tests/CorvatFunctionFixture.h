@@ -11,7 +11,6 @@
 #include "kit/PageFactory.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
-#include "device/HIDManager.h"
 #include "device/KData.h"
 #include "emulator/EmulatedHidBackend.h"
 #include "models/corvat/CorvatModel.h"

@@ -231,7 +231,7 @@ TEST_F(CorvatGyroscopeTabTest, AKeyboardHasItsKeyReportsOffAroundTheWrite)
     rig->backend->setMatchingList({{info.vendorId, corvat->info().productId}, {info.vendorId, info.productId}});
     rig->backend->plug(keyboard.get());
     scheduler.runUntilIdle();
-    rig->hub->connectedPavlinKBDevice = rig->hub->makePavlinKBDevice(keyboard->info());
+    rig->hub->connectedPavlinKBDevice = rig->hub.makePavlinKBDevice(keyboard->info());
     ASSERT_TRUE(rig->hub->connectedPavlinKBDevice);
     scheduler.runUntilIdle();
     // The receiver's arrival made it the carousel's device; the page works

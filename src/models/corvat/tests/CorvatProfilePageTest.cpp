@@ -9,7 +9,7 @@
 #include "kit/PlaceholderPage.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "device/RecordMacroFunRecord.h"
 #include "models/corvat/CorvatModel.h"

@@ -1,7 +1,7 @@
 // The Corvat firmware page on the hub with the emulated Corvat controller:
 // version, list and rows, the update through the page and its ends.
 
-#include "hub/HubFixture.h"
+#include "support/HubTest.h"
 #include "update/FirmwareListServing.h"
 #include "update/UpdateTestHelpers.h"
 
@@ -59,7 +59,7 @@ protected:
     void SetUp() override
     {
         HubTest::SetUp();
-        HIDManager::setShared(&hub);
+        testHub.setShared();
         ASSERT_TRUE(server.listen());
         useFirmwareServer(server);
         auto made = DeviceEmulators::make(QStringLiteral("corvat-update"));
@@ -80,7 +80,7 @@ protected:
     {
         page.reset();
         GamepadManager::shared().corvatEditionNumber = 0;
-        HIDManager::setShared(nullptr);
+        TestHub::clearShared();
         forgetServer();
         HubTest::TearDown();
     }

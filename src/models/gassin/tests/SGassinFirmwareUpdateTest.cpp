@@ -10,7 +10,7 @@
 
 #include "device/ByteReader.h"
 #include "device/GlobalTool.h"
-#include "device/HIDManager.h"
+#include "support/TestHub.h"
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "emulator/DeviceEmulators.h"
@@ -61,7 +61,7 @@ public:
     {
         VirtualTimeTest::SetUp();
         backend = std::make_unique<EmulatedHidBackend>(&scheduler);
-        hub = std::make_unique<HIDManager>(backend.get(), &scheduler);
+        hub = TestHub(backend.get(), &scheduler);
         backend->start();
         KSaveKeyData::shared().isUpdateStatus = false;
     }
@@ -89,7 +89,7 @@ public:
         backend->plug(device.get());
         scheduler.runDue();
         KDeviceManager::shared().setConnectedDevice(kind);
-        hub->connectedGamepadDevice = hub->makeGamepadDevice(device->info());
+        hub->connectedGamepadDevice = hub.makeGamepadDevice(device->info());
         scheduler.runUntilIdle(10000);
         update = std::make_unique<SGassinFirmwareUpdate>(hub.get());
         QObject::connect(update.get(), &SGassinFirmwareUpdate::finished,
@@ -127,7 +127,7 @@ public:
     VirtualScheduler &time() { return scheduler; }
 
     std::unique_ptr<EmulatedHidBackend> backend;
-    std::unique_ptr<HIDManager> hub;
+    TestHub hub;
     std::unique_ptr<EmulatedDevice> device;
     std::unique_ptr<SGassinFirmwareUpdate> update;
     QList<std::pair<bool, QString>> ends;
@@ -425,7 +425,7 @@ TEST_F(SGassinFirmwareUpdateTest, FailuresEndOnceAndASecondRunStartsAfresh)
              t.device->clearFaults();
              t.backend->plug(t.device.get());
              t.time().runDue();
-             t.hub->connectedGamepadDevice = t.hub->makeGamepadDevice(t.device->info());
+             t.hub->connectedGamepadDevice = t.hub.makeGamepadDevice(t.device->info());
          },
          QString()},
         {"block never reads back", [](auto &t) { t.flash().badCrcAnswers = 100; },

@@ -5,7 +5,7 @@
 #include "models/gassin/SGassinMacroView.h"
 #include "models/gassin/SGassinMapping.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "gamepad/GamepadKeyReporting.h"
 #include "gamepad/views/ControllerInputPoll.h"
 #include "gamepad/views/FunctionTabPage.h"
@@ -114,7 +114,7 @@ TEST_F(SGassinFunctionVCTest, ThePollRunsOnlyWhileReportingIsOn)
     GamepadKeyReporting::setKeyReportingState(true, "test");
     page->selectTab(F::light);
     EXPECT_TRUE(GamepadManager::shared().openGassinKey());
-    emit HIDManager::shared()->usbDisconnected();
+    emit DeviceHub::shared()->usbDisconnected();
     EXPECT_EQ(pollsDuring(500), 0);
 }
 
@@ -135,7 +135,7 @@ TEST_F(SGassinFunctionVCTest, BackClosesAtOnceAndSaves)
     // Without a controller the page still closes and nothing is sent.
     page.reset();
     open(true, 0);
-    HIDManager::shared()->connectedGamepadDevice.reset();
+    DeviceHub::shared()->connectedGamepadDevice.reset();
     gassin->clearRecorded();
     page->back();
     settle();

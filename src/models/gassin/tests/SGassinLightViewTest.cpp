@@ -197,7 +197,7 @@ TEST_F(SGassinLightViewTest, AKeyboardHasItsKeyReportsSwitchedAroundTheTab)
     rig->backend->setMatchingList({{info.vendorId, gassin->info().productId}, {info.vendorId, info.productId}});
     rig->backend->plug(keyboard.get());
     scheduler.runUntilIdle();
-    rig->hub->connectedPavlinKBDevice = rig->hub->makePavlinKBDevice(keyboard->info());
+    rig->hub->connectedPavlinKBDevice = rig->hub.makePavlinKBDevice(keyboard->info());
     ASSERT_TRUE(rig->hub->connectedPavlinKBDevice);
     scheduler.runUntilIdle();
     KDeviceManager::shared().connectedDevice = DeviceType::S_Gassin;

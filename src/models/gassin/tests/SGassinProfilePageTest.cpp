@@ -6,7 +6,7 @@
 #include "models/gassin/SGassinConfigVC.h"
 #include "models/gassin/SGassinFunctionVC.h"
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KDeviceManager.h"
 #include "device/RecordMacroFunRecord.h"
 #include "gamepad/views/GamepadConfigTableView.h"

@@ -11,7 +11,7 @@
 #include "models/lunden/emulator/EmulatedLundenBootloader.h"
 
 #include "device/GamepadDevice.h"
-#include "device/HIDManager.h"
+#include "support/TestHub.h"
 #include "emulator/EmulatedHubDevices.h"
 
 #include <QFile>
@@ -27,11 +27,11 @@ public:
     enum class Flow { ModulePage, YorrenPage, YorrenWriter };
 
     HarnelFlowRun(VirtualScheduler &scheduler, Flow flow)
-        : m_scheduler(scheduler), m_backend(&scheduler), m_hub(&m_backend, &scheduler), m_flow(flow)
+        : m_scheduler(scheduler), m_backend(&scheduler), m_testHub(&m_backend, &scheduler), m_flow(flow)
     {
         resetSharedState();
         m_backend.start();
-        HIDManager::setShared(&m_hub);
+        m_testHub.setShared();
         HarnelBlueToothManager::shared().setHub(&m_hub);
         m_hub.registerDataManager(DataManagerFamily::HarnelBlue,
                                   [](const QByteArray &r) { HarnelBlueToothManager::shared().handleInputReport(r); });
@@ -66,8 +66,8 @@ public:
         m_writer.reset();
         m_hub.unregisterDataManager(DataManagerFamily::HarnelBlue);
         HarnelBlueToothManager::shared().setHub(nullptr);
-        if (HIDManager::shared() == &m_hub)
-            HIDManager::setShared(nullptr);
+        if (DeviceHub::shared() == &m_hub)
+            TestHub::clearShared();
         KDeviceManager::shared().setDevices({});
     }
     EmulatedDevice *device() override
@@ -106,7 +106,7 @@ public:
         m_backend.plug(d);
         m_scheduler.runDue();
         KDeviceManager::shared().setConnectedDevice(m_kind);
-        m_hub.connectedGamepadDevice = m_hub.makeGamepadDevice(d->info());
+        m_hub.connectedGamepadDevice = m_testHub.makeGamepadDevice(d->info());
     }
     bool flashTouched() const override
     {
@@ -116,7 +116,8 @@ public:
 private:
     VirtualScheduler &m_scheduler;
     EmulatedHidBackend m_backend;
-    HIDManager m_hub;
+    TestHub m_testHub;
+    DeviceHub &m_hub = *m_testHub;
     Flow m_flow;
     DeviceType m_kind = DeviceType::HarnelBlue;
     quint16 m_pid = 0;

@@ -1,6 +1,6 @@
 #include "kit/OverlayHost.h"
 #include "kit/Hud.h"
-#include "hub/HubFixture.h"
+#include "support/HubTest.h"
 #include "update/FirmwareListServing.h"
 #include "update/UpdateTestHelpers.h"
 
@@ -64,7 +64,7 @@ protected:
     void SetUp() override
     {
         HubTest::SetUp();
-        HIDManager::setShared(&hub);
+        testHub.setShared();
         ASSERT_TRUE(server.listen());
         useFirmwareServer(server);
     }
@@ -73,7 +73,7 @@ protected:
         // An overlay a page left (a list request still under way) ends with
         // this test's clock.
         page.reset();
-        HIDManager::setShared(nullptr);
+        TestHub::clearShared();
         Settings::open()->remove(QStringLiteral("config"));
         AppConfig::reload();
         HubTest::TearDown();

@@ -11,7 +11,7 @@
 #include "device/ByteReader.h"
 #include "device/ByteWriter.h"
 #include "device/GlobalTool.h"
-#include "device/HIDManager.h"
+#include "support/TestHub.h"
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "emulator/DeviceEmulators.h"
@@ -74,7 +74,7 @@ public:
     {
         VirtualTimeTest::SetUp();
         backend = std::make_unique<EmulatedHidBackend>(&scheduler);
-        hub = std::make_unique<HIDManager>(backend.get(), &scheduler);
+        hub = TestHub(backend.get(), &scheduler);
         backend->start();
         KSaveKeyData::shared().isUpdateStatus = false;
         ends.clear();
@@ -102,7 +102,7 @@ public:
         backend->plug(device.get());
         scheduler.runDue();
         KDeviceManager::shared().setConnectedDevice(kind.type);
-        hub->connectedGamepadDevice = hub->makeGamepadDevice(device->info());
+        hub->connectedGamepadDevice = hub.makeGamepadDevice(device->info());
         scheduler.runUntilIdle(10000);
         update = std::make_unique<LundenFirmwareUpdate>(hub.get());
         QObject::connect(update.get(), &LundenFirmwareUpdate::finished,
@@ -137,7 +137,7 @@ public:
     }
 
     std::unique_ptr<EmulatedHidBackend> backend;
-    std::unique_ptr<HIDManager> hub;
+    TestHub hub;
     std::unique_ptr<EmulatedDevice> device;
     std::unique_ptr<LundenFirmwareUpdate> update;
     QList<std::pair<bool, QString>> ends;
@@ -225,7 +225,7 @@ TEST_F(LundenFirmwareUpdateTest, AReceiverThatComesBackAsItsBootloaderIsWrittenT
     backend->plug(bootloaderDevice.get());
     scheduler.advance(100);
     KDeviceManager::shared().setConnectedDevice(DeviceType::LundenReceiverBoot);
-    hub->connectedGamepadDevice = hub->makeGamepadDevice(bootloaderDevice->info());
+    hub->connectedGamepadDevice = hub.makeGamepadDevice(bootloaderDevice->info());
     runToEnd();
     ASSERT_EQ(ends.size(), 1);
     EXPECT_TRUE(ends[0].first) << ends[0].second.toStdString();

@@ -7,7 +7,7 @@
 
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "emulator/DeviceEmulators.h"
@@ -66,6 +66,6 @@ protected:
 
     std::unique_ptr<EmulatedControllerHub<EmulatedLunden>> rig;
     EmulatedHidBackend *backend = nullptr;
-    HIDManager *hub = nullptr;
+    DeviceHub *hub = nullptr;
     EmulatedLunden *lunden = nullptr;
 };

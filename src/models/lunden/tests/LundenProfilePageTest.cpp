@@ -12,7 +12,7 @@
 #include "device/CustomConfigRecord.h"
 #include "device/GamepadDevice.h"
 #include "device/GamepadManager.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "emulator/DeviceEmulators.h"

@@ -1,5 +1,5 @@
 #include "app/ShellHarness.h"
-#include "hub/HubFixture.h"
+#include "support/HubTest.h"
 #include "update/FirmwareListServing.h"
 #include "update/UpdateTestHelpers.h"
 
@@ -293,7 +293,7 @@ protected:
     void SetUp() override
     {
         HubTest::SetUp();
-        HIDManager::setShared(&hub);
+        testHub.setShared();
         list.start();
         auto made = DeviceEmulators::make(QStringLiteral("lunden"));
         lunden = plug(std::unique_ptr<EmulatedLunden>(qobject_cast<EmulatedLunden *>(made.release())));
@@ -307,7 +307,7 @@ protected:
     void TearDown() override
     {
         page.reset();
-        HIDManager::setShared(nullptr);
+        TestHub::clearShared();
         ListServer::stop();
         HubTest::TearDown();
     }

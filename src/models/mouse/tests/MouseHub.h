@@ -6,7 +6,7 @@
 #include "models/mouse/MouseManager.h"
 #include "models/mouse/emulator/EmulatedMouse.h"
 
-#include "device/HIDManager.h"
+#include "support/TestHub.h"
 #include "device/KDeviceManager.h"
 #include "device/MouseDevice.h"
 #include "emulator/EmulatedHidBackend.h"
@@ -22,8 +22,8 @@ protected:
         VirtualTimeTest::SetUp();
         KDeviceManager::shared().setDevices({});
         backend = std::make_unique<EmulatedHidBackend>(&scheduler);
-        hub = std::make_unique<HIDManager>(backend.get(), &scheduler);
-        HIDManager::setShared(hub.get());
+        hub = TestHub(backend.get(), &scheduler);
+        hub.setShared();
         manager = std::make_unique<MouseManager>();
         manager->attach(hub.get());
     }
@@ -34,7 +34,7 @@ protected:
         if (device && device->isPlugged())
             backend->unplug(device.get());
         hub->connectedMouseDevice.reset();
-        HIDManager::setShared(nullptr);
+        TestHub::clearShared();
         hub.reset();
         device.reset();
         backend.reset();
@@ -70,7 +70,7 @@ protected:
     }
 
     std::unique_ptr<EmulatedHidBackend> backend;
-    std::unique_ptr<HIDManager> hub;
+    TestHub hub;
     std::unique_ptr<MouseManager> manager;
     std::unique_ptr<EmulatedMouse> device;
 };

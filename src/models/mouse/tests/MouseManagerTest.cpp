@@ -237,15 +237,15 @@ TEST_F(MouseManagerTest, SerialNumberFragmentsJoinInKeyOrder)
 TEST_F(MouseManagerTest, NoticesOnVirtualTime)
 {
     plug(true);
-    QSignalSpy connected(hub.get(), &HIDManager::USBConnect);
-    QSignalSpy disconnected(hub.get(), &HIDManager::USBDisConnect);
+    QSignalSpy connected(hub.get(), &DeviceHub::USBConnect);
+    QSignalSpy disconnected(hub.get(), &DeviceHub::USBDisConnect);
     int usbFalse = 0;
     hub->handlerUSBConnect = [&usbFalse](bool on) { usbFalse += on ? 0 : 1; };
     manager->connectionType = ConnectionType::usb;
 
     device->setMouseOnline(true);
     scheduler.runUntilIdle();
-    EXPECT_TRUE(hub->hasEntry(DeviceType::Mouse));
+    EXPECT_TRUE(hub.hasEntry(DeviceType::Mouse));
     EXPECT_EQ(manager->connectionType, ConnectionType::wireless);
     EXPECT_EQ(connected.size(), 1);
     manager->handleInputReport(mhex("0B 0D 01 00"));
@@ -254,14 +254,14 @@ TEST_F(MouseManagerTest, NoticesOnVirtualTime)
     // Offline notice, the mouse answers that it is active: it stays.
     device->reply(mhex("0B 0B 00") + QByteArray(61, '\0'));
     scheduler.runUntilIdle();
-    EXPECT_TRUE(hub->hasEntry(DeviceType::Mouse));
+    EXPECT_TRUE(hub.hasEntry(DeviceType::Mouse));
 
     // Offline notice and the mouse says it is inactive: it goes.
     device->setMouseOnline(false);
     scheduler.advance(MouseManager::activityCheckDelayMs);
     EXPECT_EQ(sent(4).last(), mhex("06 03 0A 01"));
     scheduler.runUntilIdle();
-    EXPECT_FALSE(hub->hasEntry(DeviceType::Mouse));
+    EXPECT_FALSE(hub.hasEntry(DeviceType::Mouse));
     EXPECT_EQ(disconnected.size(), 1);
     EXPECT_EQ(usbFalse, 1);
     EXPECT_EQ(manager->connectionType, ConnectionType::wireless); // kept when offline
@@ -269,14 +269,14 @@ TEST_F(MouseManagerTest, NoticesOnVirtualTime)
     // Online again, then an offline notice followed by silence.
     device->setMouseOnline(true);
     scheduler.runUntilIdle();
-    ASSERT_TRUE(hub->hasEntry(DeviceType::Mouse));
+    ASSERT_TRUE(hub.hasEntry(DeviceType::Mouse));
     device->reply(mhex("0B 0B 00") + QByteArray(61, '\0'));
     scheduler.runDue();
     device->setSilent(true);
     scheduler.advance(MouseManager::offlineSilenceMs - 1);
-    EXPECT_TRUE(hub->hasEntry(DeviceType::Mouse));
+    EXPECT_TRUE(hub.hasEntry(DeviceType::Mouse));
     scheduler.advance(1);
-    EXPECT_FALSE(hub->hasEntry(DeviceType::Mouse));
+    EXPECT_FALSE(hub.hasEntry(DeviceType::Mouse));
     EXPECT_EQ(usbFalse, 2);
 }
 

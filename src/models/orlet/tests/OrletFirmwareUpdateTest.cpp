@@ -220,7 +220,7 @@ TEST_F(OrletWriterTest, ASecondDownloadWritesTheNewImage)
     ASSERT_TRUE(controller->isPlugged());
     ASSERT_NE(controller->info().id, firstId);
     KDeviceManager::shared().setConnectedDevice(DeviceType::S_Orlet);
-    hub->connectedGamepadDevice = hub->makeGamepadDevice(controller->info());
+    hub->connectedGamepadDevice = hub.makeGamepadDevice(controller->info());
     std::optional<QByteArray> version;
     SOrletManager::of(hub.get())->getVersion([&](std::optional<QByteArray> v) { version = std::move(v); });
     scheduler.runUntilIdle(10000);

@@ -1,7 +1,7 @@
 // The Orlet stick ring and the two stick check pages against the emulated
 // controller and joystick, on virtual time.
 
-#include "device/HIDManager.h"
+#include "support/TestHub.h"
 #include "OrletTestFixture.h"
 
 #include "models/orlet/OrletFirmwareUpdate.h"
@@ -108,14 +108,14 @@ public:
     void SetUp() override
     {
         OrletHubTest::SetUp();
-        HIDManager::setShared(hub.get());
+        hub.setShared();
     }
     void TearDown() override
     {
         page.reset();
         controller.reset();
         joystick.reset();
-        HIDManager::setShared(nullptr);
+        TestHub::clearShared();
         OrletHubTest::TearDown();
     }
     void plugJoystick()

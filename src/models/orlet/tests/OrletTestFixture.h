@@ -6,11 +6,11 @@
 #include "support/TestSupport.h"
 
 #include "device/GamepadDevice.h"
-#include "device/HIDManager.h"
 #include "device/KData.h"
 #include "device/KDeviceManager.h"
 #include "emulator/EmulatedDevice.h"
 #include "emulator/EmulatedHidBackend.h"
+#include "support/TestHub.h"
 #include "update/FirmwareSegments.h"
 
 #include <QRandomGenerator>
@@ -42,7 +42,7 @@ public:
     {
         VirtualTimeTest::SetUp();
         backend = std::make_unique<EmulatedHidBackend>(&scheduler);
-        hub = std::make_unique<HIDManager>(backend.get(), &scheduler);
+        hub = TestHub(backend.get(), &scheduler);
         backend->start();
         KSaveKeyData::shared().isUpdateStatus = false;
     }
@@ -66,11 +66,11 @@ public:
         backend->plug(device);
         scheduler.runDue();
         KDeviceManager::shared().setConnectedDevice(kind);
-        hub->connectedGamepadDevice = hub->makeGamepadDevice(device->info());
+        hub->connectedGamepadDevice = hub.makeGamepadDevice(device->info());
         scheduler.runUntilIdle(10000);
         device->clearRecorded();
     }
 
     std::unique_ptr<EmulatedHidBackend> backend;
-    std::unique_ptr<HIDManager> hub;
+    TestHub hub;
 };

@@ -7,7 +7,7 @@
 #include "models/orlet/emulator/EmulatedOrlet.h"
 
 #include "device/GamepadDevice.h"
-#include "device/HIDManager.h"
+#include "support/TestHub.h"
 #include "emulator/DeviceEmulators.h"
 
 namespace {
@@ -28,7 +28,7 @@ class OrletFlowRun : public FlowRun
 public:
     OrletFlowRun(VirtualScheduler &scheduler, DeviceType kind, std::unique_ptr<EmulatedDevice> device, QByteArray file,
                  QByteArray image)
-        : m_scheduler(scheduler), m_backend(&scheduler), m_hub(&m_backend, &scheduler), m_kind(kind),
+        : m_scheduler(scheduler), m_backend(&scheduler), m_testHub(&m_backend, &scheduler), m_kind(kind),
           m_device(std::move(device)), m_file(std::move(file)), m_image(std::move(image))
     {
         resetSharedState();
@@ -73,7 +73,7 @@ public:
         m_backend.plug(m_device.get());
         m_scheduler.runDue();
         KDeviceManager::shared().setConnectedDevice(m_kind);
-        m_hub.connectedGamepadDevice = m_hub.makeGamepadDevice(m_device->info());
+        m_hub.connectedGamepadDevice = m_testHub.makeGamepadDevice(m_device->info());
     }
     // The controller re-enumerates after the restart that ends a run: the
     // next run addresses it as it came back (a boot flow's controller is
@@ -86,7 +86,7 @@ public:
         if (auto *c = qobject_cast<EmulatedOrlet *>(m_device.get()); c && m_kind == DeviceType::S_OrletBoot)
             c->enterBootLoader();
         KDeviceManager::shared().setConnectedDevice(m_kind);
-        m_hub.connectedGamepadDevice = m_hub.makeGamepadDevice(m_device->info());
+        m_hub.connectedGamepadDevice = m_testHub.makeGamepadDevice(m_device->info());
     }
     bool flashTouched() const override
     {
@@ -98,7 +98,8 @@ public:
 private:
     VirtualScheduler &m_scheduler;
     EmulatedHidBackend m_backend;
-    HIDManager m_hub;
+    TestHub m_testHub;
+    DeviceHub &m_hub = *m_testHub;
     DeviceType m_kind;
     std::unique_ptr<EmulatedDevice> m_device;
     QByteArray m_file;

@@ -20,7 +20,7 @@
 #include "app/RootVC.h"
 #include "app/MainWindow.h"
 #include "device/GlobalTool.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "device/KData.h"
 #include "keyboard/KeyboardEdition.h"
 #include "keyboard/KeyboardRecords.h"
@@ -151,7 +151,7 @@ TEST_F(PavlinEditionAtConnect, EachEditionSetsCardPageLayoutAndLightArea)
         EXPECT_EQ(h->home()->keyImg->imageName(), QString::fromLatin1(c.image));
 
         // The light area at the edition's size, through the running hub.
-        KeyboardColourBlock colours(HIDManager::shared());
+        KeyboardColourBlock colours(DeviceHub::shared());
         std::optional<QByteArray> read;
         ASSERT_TRUE(colours.readBlock(KeyBoardType::shared().type,
                                       [&read](const std::optional<QByteArray> &block, const QString &) { read = block; }));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hub/HubFixture.h"
+#include "support/HubTest.h"
 
 #include "keyboard/KeyCatalogue.h"
 #include "keyboard/KeyboardEdition.h"

@@ -13,14 +13,14 @@ protected:
     void SetUp() override
     {
         KeyboardProfileFixture::SetUp();
-        HIDManager::setShared(&hub);
+        testHub.setShared();
         KSaveKeyData::shared().isNeedSync = true;
         KData::shared().configName.clear();
     }
     void TearDown() override
     {
         Hud::shared()->hideLoading();
-        HIDManager::setShared(nullptr);
+        TestHub::clearShared();
         KeyboardProfileFixture::TearDown();
     }
     // Moves virtual time on in small steps, delivering queued work between.

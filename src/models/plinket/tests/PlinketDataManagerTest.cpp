@@ -1,6 +1,6 @@
 #include "PlinketHubFixture.h"
 
-#include "device/HIDManager.h"
+#include "support/TestHub.h"
 #include "models/plinket/PlinketConfigManager.h"
 #include "models/plinket/PlinketDataManager.h"
 
@@ -68,9 +68,9 @@ TEST(PlinketReplyParser, EachReportReachesTheSlotOfWhatItAnswers)
         SCOPED_TRACE(c.what);
         VirtualScheduler scheduler;
         EmulatedHidBackend backend(&scheduler);
-        HIDManager hub(&backend, &scheduler);
-        PlinketDataManager *dm = PlinketDataManager::of(&hub);
-        ASSERT_EQ(dm, PlinketDataManager::of(&hub));
+        TestHub hub(&backend, &scheduler);
+        PlinketDataManager *dm = PlinketDataManager::of(hub.get());
+        ASSERT_EQ(dm, PlinketDataManager::of(hub.get()));
         QList<Heard> heard;
         const auto with = [&heard](QString s) { return [&heard, s](const QByteArray &p) { heard.append({s, p}); }; };
         const auto bare = [&heard](QString s) { return [&heard, s] { heard.append({s, {}}); }; };
@@ -85,7 +85,7 @@ TEST(PlinketReplyParser, EachReportReachesTheSlotOfWhatItAnswers)
         dm->handlerErrorAnswer = [&heard](quint16) { heard.append(Heard{"error", {}}); };
         dm->handlerBootReply = [&heard](quint16, const PlinketDataManager::Reply &) { heard.append(Heard{"boot", {}}); };
         // The hub hands the family's reports to its manager.
-        ASSERT_TRUE(hub.deliverToDataManager(DataManagerFamily::Plinket, c.report));
+        ASSERT_TRUE(hub->deliverToDataManager(DataManagerFamily::Plinket, c.report));
         if (c.slot.isEmpty()) {
             EXPECT_TRUE(heard.isEmpty());
             continue;
@@ -108,8 +108,8 @@ TEST(PlinketDataManagerLine, OperationsRunOneAtATimeInCallOrder)
 {
     VirtualScheduler scheduler;
     EmulatedHidBackend backend(&scheduler);
-    HIDManager hub(&backend, &scheduler);
-    PlinketDataManager *dm = PlinketDataManager::of(&hub);
+    TestHub hub(&backend, &scheduler);
+    PlinketDataManager *dm = PlinketDataManager::of(hub.get());
     QStringList started;
     auto a = std::make_unique<QObject>();
     auto b = std::make_unique<QObject>();

@@ -7,7 +7,7 @@
 #include "models/plinket/emulator/EmulatedPlinket.h"
 
 #include "device/GamepadManager.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 
 #include <memory>
 
@@ -55,7 +55,7 @@ protected:
     QString emulator = QStringLiteral("plinket");
     std::unique_ptr<EmulatedControllerHub<EmulatedPlinket>> rig;
     EmulatedHidBackend *backend = nullptr;
-    HIDManager *hub = nullptr;
+    DeviceHub *hub = nullptr;
     EmulatedPlinket *plinket = nullptr;
     PlinketDataManager *manager = nullptr;
 };

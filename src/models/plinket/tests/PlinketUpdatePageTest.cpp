@@ -3,7 +3,7 @@
 // for, and updates through the page that end once, writing only a file
 // meant for the device.
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "PlinketHubFixture.h"
 #include "app/ShellHarness.h"
 #include "update/FirmwareListServing.h"

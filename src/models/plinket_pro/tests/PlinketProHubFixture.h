@@ -8,7 +8,7 @@
 #include "models/plinket_pro/emulator/EmulatedPlinketPro.h"
 
 #include "device/GamepadManager.h"
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "models/plinket_pro/PlinketProModel.h"
 #include "gamepad/KSaveGamepadData.h"
 
@@ -83,7 +83,7 @@ public:
     static GamepadHeader headerOf(const QByteArray &report) { return *GamepadHeader::fromBytes(report.mid(2, 16)); }
 
     std::unique_ptr<EmulatedControllerHub<EmulatedPlinketPro>> rig;
-    HIDManager *hub = nullptr;
+    DeviceHub *hub = nullptr;
     EmulatedPlinketPro *pro = nullptr;
     std::unique_ptr<PlinketProDataManager> transport;
     std::unique_ptr<PlinketProConfigManager> config;

@@ -3,7 +3,7 @@
 // dongle's version for the firmware check, the linked mouse's battery with
 // the wireless mark), with short, refused, late and lost answers.
 
-#include "hub/HubFixture.h"
+#include "support/HubTest.h"
 
 #include "models/quessa_mouse/QuessaMouseDataManager.h"
 #include "models/quessa_mouse/emulator/EmulatedQuessaDongle.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hub/HubFixture.h"
+#include "support/HubTest.h"
 
 #include "models/quessa_mouse/QuessaMouseDataManager.h"
 #include "models/quessa_mouse/QuessaMouseDeviceStore.h"

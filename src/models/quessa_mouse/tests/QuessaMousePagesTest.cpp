@@ -244,7 +244,7 @@ public:
     void SetUp() override
     {
         QuessaMouseTest::SetUp();
-        HIDManager::setShared(&hub);
+        testHub.setShared();
         QuessaMouseMacroLinks::links() = {};
         settle(5000);
         clearSeen();
@@ -252,7 +252,7 @@ public:
     void TearDown() override
     {
         QuessaMouseMacroLinks::links() = {};
-        HIDManager::setShared(nullptr);
+        TestHub::clearShared();
         QuessaMouseTest::TearDown();
     }
     // Forgets what the mouse received so far.
@@ -482,7 +482,7 @@ TEST_F(QuessaPagesTest, TheMacroManagerServesTheMappingPage)
 // them, and a read ends at once with no steps.
 TEST_F(QuessaPagesTest, TheMacroLinksOutliveTheirHub)
 {
-    auto other = std::make_unique<HIDManager>(nullptr, &scheduler);
+    TestHub other(nullptr, &scheduler);
     QuessaMouseMacroLinks::serveFrom(other.get());
     QuessaMouseMacroDataManager::of(other.get())->slotMacroIDs = {7, 8, 9};
     EXPECT_EQ(QuessaMouseMacroLinks::macroIDForSlot(2), 8);

@@ -11,7 +11,7 @@
 #include "models/quessa_mouse/QuessaMouseFirmware.h"
 #include "models/quessa_mouse/emulator/EmulatedQuessaDongle.h"
 
-#include "device/HIDManager.h"
+#include "support/TestHub.h"
 #include "platform/AppConfig.h"
 
 namespace {
@@ -20,7 +20,7 @@ class QuessaMouseRun : public FlowRun
 {
 public:
     QuessaMouseRun(VirtualScheduler &scheduler, bool inBootloader, bool dongle = false)
-        : m_scheduler(scheduler), m_backend(&scheduler), m_hub(&m_backend, &scheduler)
+        : m_scheduler(scheduler), m_backend(&scheduler), m_testHub(&m_backend, &scheduler)
     {
         resetSharedState();
         if (dongle)
@@ -59,7 +59,8 @@ private:
     const QByteArray m_image = patternBytes(140, 11);
     VirtualScheduler &m_scheduler;
     EmulatedHidBackend m_backend;
-    HIDManager m_hub;
+    TestHub m_testHub;
+    DeviceHub &m_hub = *m_testHub;
     std::unique_ptr<EmulatedQuessaMouse> m_mouse;
     QuessaMouseDFUManager *m_dfu = nullptr;
 };

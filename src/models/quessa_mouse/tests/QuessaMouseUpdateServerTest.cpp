@@ -4,7 +4,7 @@
 // page idle. Device work runs on virtual time, the network on the real
 // event loop.
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "QuessaMouseFixture.h"
 
 #include "models/quessa_mouse/QuessaMouseUpdateVC.h"
@@ -33,8 +33,8 @@ public:
     void SetUp() override
     {
         QuessaMouseTest::SetUp();
-        m_previousHub = HIDManager::shared();
-        HIDManager::setShared(&hub);
+        m_previousHub = DeviceHub::shared();
+        testHub.setShared();
         ASSERT_TRUE(server.listen());
         useFirmwareServer(server);
         setKind(DeviceType::S_QuessaMouse);
@@ -44,7 +44,7 @@ public:
     {
         page.reset();
         forgetServer();
-        HIDManager::setShared(m_previousHub);
+        TestHub::setShared(m_previousHub);
         QuessaMouseTest::TearDown();
     }
     void open()
@@ -86,7 +86,7 @@ public:
     QList<std::pair<bool, QString>> ends;
 
 private:
-    HIDManager *m_previousHub = nullptr;
+    DeviceHub *m_previousHub = nullptr;
 };
 
 TEST_F(QuessaServerPageTest, TheServersImageIsWrittenAndThePageEndsIdle)

@@ -2,7 +2,7 @@
 // mouse through the real hub, on virtual time: every end leaves the page
 // idle with its message, and a success reads the version again.
 
-#include "device/HIDManager.h"
+#include "device/DeviceHub.h"
 #include "QuessaMouseFixture.h"
 
 #include "models/quessa_mouse/QuessaMouseUpdateVC.h"
@@ -22,8 +22,8 @@ public:
     void SetUp() override
     {
         QuessaMouseTest::SetUp();
-        m_previousHub = HIDManager::shared();
-        HIDManager::setShared(&hub);
+        m_previousHub = DeviceHub::shared();
+        testHub.setShared();
         setKind(DeviceType::S_QuessaMouse);
         dfu->transformRealImage = false;
         page = std::make_unique<QuessaMouseUpdateVC>();
@@ -33,7 +33,7 @@ public:
     void TearDown() override
     {
         page.reset();
-        HIDManager::setShared(m_previousHub);
+        TestHub::setShared(m_previousHub);
         QuessaMouseTest::TearDown();
     }
     QString write(const QByteArray &bytes)
@@ -62,7 +62,7 @@ public:
     QList<std::pair<bool, QString>> ends;
 
 private:
-    HIDManager *m_previousHub = nullptr;
+    DeviceHub *m_previousHub = nullptr;
     QTemporaryDir m_dir;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "device/HIDManager.h"
-#include "tests/hub/HubFixture.h"
+#include "device/DeviceHub.h"
+#include "support/HubTest.h"
 
 #include "keyboard/KeyTracking.h"
 #include "keyboard/KeyboardPacket.h"

@@ -10,7 +10,7 @@
 
 #include "device/GamepadHeader.h"
 #include "device/GlobalTool.h"
-#include "device/HIDManager.h"
+#include "support/TestHub.h"
 #include "device/KDeviceManager.h"
 #include "device/PavlinKBDevice.h"
 #include "emulator/DeviceEmulators.h"
@@ -53,7 +53,7 @@ public:
     {
         VirtualTimeTest::SetUp();
         backend = std::make_unique<EmulatedHidBackend>(&scheduler);
-        hub = std::make_unique<HIDManager>(backend.get(), &scheduler);
+        hub = TestHub(backend.get(), &scheduler);
         backend->start();
     }
     void TearDown() override
@@ -128,7 +128,7 @@ public:
     QByteArray flashAt(quint32 address, qsizetype n) { return flash().flash().mid(address, n); }
 
     std::unique_ptr<EmulatedHidBackend> backend;
-    std::unique_ptr<HIDManager> hub;
+    TestHub hub;
     std::unique_ptr<EmulatedDevice> device;
     std::unique_ptr<SNorrowKBFirmwareUpdate> update;
     QList<std::pair<bool, QString>> ends;

@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         SNorrowHubTest::SetUp();
-        HIDManager::setShared(&hub);
+        testHub.setShared();
         KeyBoardType::shared().type = PavlinType::K_NorrowKB;
         MacroDataManager::shared().saveMacros({}, MacroDeviceType::SNorrowPavlinKb);
         host.resize(1100, 720);
@@ -42,7 +42,7 @@ protected:
         KeyBoardType::shared().type = PavlinType::K_Xbox;
         MacroDataManager::shared().saveMacros({}, MacroDeviceType::SNorrowPavlinKb);
         delete editor;
-        HIDManager::setShared(nullptr);
+        TestHub::clearShared();
         SNorrowHubTest::TearDown();
     }
 

@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         KeyboardProfileFixture::SetUp();
-        HIDManager::setShared(&hub);
+        testHub.setShared();
         MacroDataManager::shared().saveMacros({}, MacroDeviceType::SNorrowPavlinKb);
         SNorrowKBManager::shared().quorlkeyData.clear();
     }
@@ -32,7 +32,7 @@ protected:
         SNorrowKBManager::shared().quorlkeyData.clear();
         KeyboardCallbacks::macroEditorHandler = nullptr;
         KeyboardCallbacks::functionPageRefreshHandler = nullptr;
-        HIDManager::setShared(nullptr);
+        TestHub::clearShared();
         KeyboardProfileFixture::TearDown();
     }
 

@@ -2,7 +2,7 @@
 // is taken by the hub for its kind, so that its card and firmware page can
 // be tried by hand and in tests.
 
-#include "tests/hub/HubFixture.h"
+#include "support/HubTest.h"
 
 #include "emulator/DeviceEmulators.h"
 

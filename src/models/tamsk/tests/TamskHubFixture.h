@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/hub/HubFixture.h"
+#include "support/HubTest.h"
 
 #include "keyboard/KeyTracking.h"
 #include "keyboard/KeyboardPacket.h"

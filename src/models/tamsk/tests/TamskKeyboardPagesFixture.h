@@ -52,7 +52,7 @@ protected:
     void SetUp() override
     {
         KeyboardProfileFixture::SetUp();
-        HIDManager::setShared(&hub);
+        testHub.setShared();
         STamskPages::registerPages();
         STamskConfigVC::registerPage();
         MacroDataManager::shared().saveMacros({}, kTamskMacros);
@@ -68,7 +68,7 @@ protected:
         KeyboardCallbacks::macroEditorHandler = nullptr;
         KeyboardCallbacks::functionPageRefreshHandler = nullptr;
         KeyboardCallbacks::refreshKeyPicture = {};
-        HIDManager::setShared(nullptr);
+        TestHub::clearShared();
         KeyboardProfileFixture::TearDown();
     }
 

@@ -4,7 +4,7 @@
 
 #include "tests/update/UpdateFaultMatrix.h"
 
-#include "device/HIDManager.h"
+#include "support/TestHub.h"
 #include "device/PavlinKBDevice.h"
 #include "emulator/DeviceEmulators.h"
 #include "models/snorrow/emulator/EmulatedSNorrowBootloader.h"
@@ -18,7 +18,7 @@ class TamskFlowRun : public FlowRun
 {
 public:
     TamskFlowRun(VirtualScheduler &scheduler, const char *emulator, DeviceType kind, bool mouse)
-        : m_scheduler(scheduler), m_backend(&scheduler), m_hub(&m_backend, &scheduler), m_kind(kind)
+        : m_scheduler(scheduler), m_backend(&scheduler), m_testHub(&m_backend, &scheduler), m_kind(kind)
     {
         resetSharedState();
         m_backend.start();
@@ -78,7 +78,8 @@ private:
     static constexpr quint32 imageBase = 0x8000;
     VirtualScheduler &m_scheduler;
     EmulatedHidBackend m_backend;
-    HIDManager m_hub;
+    TestHub m_testHub;
+    DeviceHub &m_hub = *m_testHub;
     const QByteArray m_image = patternBytes(2 * 4096 + 300, 43);
     DeviceType m_kind;
     std::unique_ptr<EmulatedDevice> m_device;

@@ -49,7 +49,7 @@ TEST_F(WendleRefusalTest, AdapterRefusesAndChangesNothing)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         EmulatedHidBackend backend(&scheduler);
-        HIDManager hub(&backend, &scheduler);
+        TestHub hub(&backend, &scheduler);
         backend.start();
         auto adapter = plugWendle(backend, hub, scheduler);
         const QByteArray before = adapter->save();
@@ -65,7 +65,7 @@ TEST_F(WendleRefusalTest, AdapterRefusesAndChangesNothing)
         EXPECT_EQ(h->cmd, 1);
         EXPECT_EQ(h->cmdParams, quint16(0x8000 | row.answered));
         EXPECT_EQ(adapter->save(), before);
-        hub.connectedGamepadDevice.reset();
+        hub->connectedGamepadDevice.reset();
         KDeviceManager::shared().setConnectedDevice(DeviceType::None);
     }
 }

@@ -10,7 +10,7 @@
 #include "models/wendle_ble_adapter/emulator/EmulatedWendle.h"
 
 #include "device/GamepadDevice.h"
-#include "device/HIDManager.h"
+#include "support/TestHub.h"
 #include "device/KDeviceManager.h"
 #include "emulator/DeviceEmulators.h"
 #include "emulator/EmulatedHidBackend.h"
@@ -38,10 +38,10 @@ public:
         VirtualTimeTest::SetUp();
         QDir(SWendleLocalFileManager::shared().directory()).removeRecursively();
         backend = std::make_unique<EmulatedHidBackend>(&scheduler);
-        hub = std::make_unique<HIDManager>(backend.get(), &scheduler);
-        HIDManager::setShared(hub.get());
+        hub = TestHub(backend.get(), &scheduler);
+        hub.setShared();
         backend->start();
-        adapter = plugWendle(*backend, *hub, scheduler);
+        adapter = plugWendle(*backend, hub, scheduler);
         QObject::connect(Hud::shared(), &Hud::toastShown, [this](const QString &t) { toasts.append(t); });
     }
     void TearDown() override
@@ -51,7 +51,7 @@ public:
         Hud::shared()->hideText();
         hub->connectedGamepadDevice.reset();
         KDeviceManager::shared().setConnectedDevice(DeviceType::None);
-        HIDManager::setShared(nullptr);
+        TestHub::clearShared();
         hub.reset();
         adapter.reset();
         backend.reset();
@@ -81,7 +81,7 @@ public:
     bool textShown() const { return Hud::shared()->textHud() && Hud::shared()->textHud()->isShowing(); }
 
     std::unique_ptr<EmulatedHidBackend> backend;
-    std::unique_ptr<HIDManager> hub;
+    TestHub hub;
     std::unique_ptr<EmulatedWendle> adapter;
     std::unique_ptr<SWendleFileManagerVC> page;
     QString nextName;

@@ -10,7 +10,7 @@
 
 #include "device/GamepadDevice.h"
 #include "device/GamepadHeader.h"
-#include "device/HIDManager.h"
+#include "support/TestHub.h"
 #include "device/KDeviceManager.h"
 #include "device/ReceiverManager.h"
 #include "emulator/DeviceEmulators.h"
@@ -45,9 +45,9 @@ public:
     {
         VirtualTimeTest::SetUp();
         backend = std::make_unique<EmulatedHidBackend>(&scheduler);
-        hub = std::make_unique<HIDManager>(backend.get(), &scheduler);
+        hub = TestHub(backend.get(), &scheduler);
         backend->start();
-        adapter = plugWendle(*backend, *hub, scheduler);
+        adapter = plugWendle(*backend, hub, scheduler);
         manager = SWendleDataManager::of(hub.get());
     }
     void TearDown() override
@@ -83,7 +83,7 @@ public:
     }
 
     std::unique_ptr<EmulatedHidBackend> backend;
-    std::unique_ptr<HIDManager> hub;
+    TestHub hub;
     std::unique_ptr<EmulatedWendle> adapter;
     SWendleDataManager *manager = nullptr;
 };

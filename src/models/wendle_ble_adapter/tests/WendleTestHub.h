@@ -6,15 +6,15 @@
 #include "models/wendle_ble_adapter/emulator/EmulatedWendle.h"
 
 #include "device/GamepadDevice.h"
-#include "device/HIDManager.h"
 #include "device/KDeviceManager.h"
 #include "emulator/DeviceEmulators.h"
 #include "emulator/EmulatedHidBackend.h"
 #include "platform/Scheduler.h"
+#include "support/TestHub.h"
 
 #include <memory>
 
-inline std::unique_ptr<EmulatedWendle> plugWendle(EmulatedHidBackend &backend, HIDManager &hub,
+inline std::unique_ptr<EmulatedWendle> plugWendle(EmulatedHidBackend &backend, TestHub &hub,
                                                   VirtualScheduler &scheduler)
 {
     auto adapter = std::make_unique<EmulatedWendle>(
@@ -25,7 +25,7 @@ inline std::unique_ptr<EmulatedWendle> plugWendle(EmulatedHidBackend &backend, H
     backend.plug(adapter.get());
     scheduler.runUntilIdle(10000);
     KDeviceManager::shared().setConnectedDevice(DeviceType::S_WendleBleAdapter);
-    hub.connectedGamepadDevice = hub.makeGamepadDevice(adapter->info());
+    hub->connectedGamepadDevice = hub.makeGamepadDevice(adapter->info());
     adapter->clearRecorded();
     return adapter;
 }
