@@ -3,6 +3,7 @@
 #include "device/GlobalTool.h"
 
 #include "device/GamepadHeader.h"
+#include "emulator/FlashPages.h"
 
 #include <algorithm>
 
@@ -106,24 +107,11 @@ const EmulatedReceiver::FlashPage *EmulatedReceiver::findPage(quint32 address) c
     return it == m_pages.end() ? nullptr : &it->second;
 }
 
-template<typename Fn>
-void EmulatedReceiver::forEachPage(quint32 address, qsizetype length, Fn &&fn)
-{
-    qsizetype done = 0;
-    while (done < length) {
-        const quint32 a = address + quint32(done);
-        const qsizetype inPage = qsizetype(a % kPageSize);
-        const qsizetype n = std::min<qsizetype>(length - done, kPageSize - inPage);
-        fn(a, inPage, done, n);
-        done += n;
-    }
-}
-
 QByteArray EmulatedReceiver::flashAt(quint32 address, int length) const
 {
     QByteArray out(std::max(length, 0), char(0xFF));
-    forEachPage(address, out.size(), [&](quint32 a, qsizetype inPage, qsizetype from, qsizetype n) {
-        if (const FlashPage *page = findPage(a))
+    forEachFlashPage(address, out.size(), kPageSize, [&](quint64 a, qsizetype inPage, qsizetype from, qsizetype n) {
+        if (const FlashPage *page = findPage(quint32(a)))
             std::copy_n(page->bytes.constData() + inPage, n, out.data() + from);
     });
     return out;
@@ -200,8 +188,8 @@ void EmulatedReceiver::handleOutputReport(const QByteArray &report)
             if (h->offset >= start && quint64(h->offset) + quint64(data.size()) <= end)
                 inErased = true;
         bool clean = true;
-        forEachPage(h->offset, data.size(), [&](quint32 a, qsizetype inPage, qsizetype from, qsizetype n) {
-            if (const FlashPage *page = findPage(a))
+        forEachFlashPage(h->offset, data.size(), kPageSize, [&](quint64 a, qsizetype inPage, qsizetype from, qsizetype n) {
+            if (const FlashPage *page = findPage(quint32(a)))
                 for (qsizetype i = 0; i < n && clean; ++i)
                     clean = !page->written.testBit(inPage + i) || page->bytes.at(inPage + i) == data.at(from + i);
         });
@@ -210,8 +198,8 @@ void EmulatedReceiver::handleOutputReport(const QByteArray &report)
             status = 1;
             break;
         }
-        forEachPage(h->offset, data.size(), [&](quint32 a, qsizetype inPage, qsizetype from, qsizetype n) {
-            FlashPage &page = pageAt(a);
+        forEachFlashPage(h->offset, data.size(), kPageSize, [&](quint64 a, qsizetype inPage, qsizetype from, qsizetype n) {
+            FlashPage &page = pageAt(quint32(a));
             std::copy_n(data.constData() + from, n, page.bytes.data() + inPage);
             page.written.fill(true, inPage, inPage + n);
         });
@@ -225,8 +213,8 @@ void EmulatedReceiver::handleOutputReport(const QByteArray &report)
             status = 1;
             break;
         }
-        forEachPage(h->offset, data.size(), [&](quint32 a, qsizetype inPage, qsizetype from, qsizetype n) {
-            std::copy_n(data.constData() + from, n, pageAt(a).bytes.data() + inPage);
+        forEachFlashPage(h->offset, data.size(), kPageSize, [&](quint64 a, qsizetype inPage, qsizetype from, qsizetype n) {
+            std::copy_n(data.constData() + from, n, pageAt(quint32(a)).bytes.data() + inPage);
         });
         break;
     }

@@ -114,10 +114,6 @@ private:
     };
     FlashPage &pageAt(quint32 address) { return m_pages[address / kPageSize]; }
     const FlashPage *findPage(quint32 address) const;
-    // Calls fn(address, offset in its page, offset in the range, length) for
-    // each page's share of [address, address + length).
-    template<typename Fn>
-    static void forEachPage(quint32 address, qsizetype length, Fn &&fn);
     void eraseFlash(quint64 start, quint64 end);
     std::map<quint32, FlashPage> m_pages;
     QList<std::pair<quint32, quint32>> m_erased; // start, end

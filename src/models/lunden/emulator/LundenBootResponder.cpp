@@ -3,6 +3,7 @@
 #include "device/ByteReader.h"
 #include "device/ByteWriter.h"
 #include "device/GlobalTool.h"
+#include "emulator/FlashPages.h"
 
 #include <algorithm>
 
@@ -32,19 +33,6 @@ const LundenBootResponder::Region *LundenBootResponder::regionFor(quint32 addres
         if (address >= r.base && qint64(address) - r.base + length <= r.size)
             return &r;
     return nullptr;
-}
-
-template<typename Fn>
-void LundenBootResponder::forEachPage(quint64 address, qsizetype length, Fn &&fn)
-{
-    qsizetype done = 0;
-    while (done < length) {
-        const quint64 at = address + quint64(done);
-        const qsizetype inPage = qsizetype(at % pageSize);
-        const qsizetype n = std::min(length - done, pageSize - inPage);
-        fn(at / pageSize, inPage, done, n);
-        done += n;
-    }
 }
 
 LundenBootResponder::Page &LundenBootResponder::pageAt(quint64 index)
@@ -90,8 +78,8 @@ void LundenBootResponder::setContent(quint32 address, const QByteArray &bytes)
 {
     if (!regionFor(address, bytes.size()))
         return;
-    forEachPage(address, bytes.size(), [&](quint64 index, qsizetype inPage, qsizetype from, qsizetype n) {
-        std::copy_n(bytes.constData() + from, n, pageAt(index).bytes.data() + inPage);
+    forEachFlashPage(address, bytes.size(), pageSize, [&](quint64 at, qsizetype inPage, qsizetype from, qsizetype n) {
+        std::copy_n(bytes.constData() + from, n, pageAt(at / pageSize).bytes.data() + inPage);
     });
 }
 
@@ -184,8 +172,8 @@ bool LundenBootResponder::handle(const GamepadHeader &header, const QByteArray &
             answer(cmd, header.offset, {}, refusedStatus);
             return true;
         }
-        forEachPage(header.offset, header.totalLen, [this](quint64 index, qsizetype inPage, qsizetype, qsizetype n) {
-            Page &page = pageAt(index);
+        forEachFlashPage(header.offset, header.totalLen, pageSize, [this](quint64 at, qsizetype inPage, qsizetype, qsizetype n) {
+            Page &page = pageAt(at / pageSize);
             std::fill_n(page.bytes.data() + inPage, n, char(0xFF));
             page.erased.fill(true, inPage, inPage + n);
         });
@@ -202,8 +190,8 @@ bool LundenBootResponder::handle(const GamepadHeader &header, const QByteArray &
         }
         // Only erased bytes take new data (the same bytes again are harmless).
         bool clean = true;
-        forEachPage(header.offset, payload.size(), [&](quint64 index, qsizetype inPage, qsizetype from, qsizetype n) {
-            const auto held = m_pages.find(index);
+        forEachFlashPage(header.offset, payload.size(), pageSize, [&](quint64 at, qsizetype inPage, qsizetype from, qsizetype n) {
+            const auto held = m_pages.find(at / pageSize);
             for (qsizetype i = 0; i < n && clean; ++i) {
                 const bool erased = held != m_pages.end() && held->second.erased.testBit(inPage + i);
                 const char now = held != m_pages.end() ? held->second.bytes.at(inPage + i) : r->fill;
@@ -221,8 +209,8 @@ bool LundenBootResponder::handle(const GamepadHeader &header, const QByteArray &
             answer(cmd, header.offset);
             return true;
         }
-        forEachPage(header.offset, payload.size(), [&](quint64 index, qsizetype inPage, qsizetype from, qsizetype n) {
-            Page &page = pageAt(index);
+        forEachFlashPage(header.offset, payload.size(), pageSize, [&](quint64 at, qsizetype inPage, qsizetype from, qsizetype n) {
+            Page &page = pageAt(at / pageSize);
             std::copy_n(payload.constData() + from, n, page.bytes.data() + inPage);
             page.erased.fill(false, inPage, inPage + n);
         });

@@ -111,10 +111,6 @@ private:
         QBitArray erased;
     };
     Page &pageAt(quint64 index);
-    // Calls fn(page index, offset in the page, offset in the range, length)
-    // for each page's share of [address, address + length).
-    template<typename Fn>
-    static void forEachPage(quint64 address, qsizetype length, Fn &&fn);
 
     QList<Region> m_regions;
     std::map<quint64, Page> m_pages;
