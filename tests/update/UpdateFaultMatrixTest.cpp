@@ -1150,7 +1150,7 @@ void runToEnd(VirtualScheduler &scheduler, FlowRun &run, const FaultShape &shape
         scheduler.advance(1000);
     scheduler.advance(3 * shape.resendMs + 1000);
     // What the run asked to delete later goes now, as the program's event
-    // loop would delete it (an overlay taken off, a replaced page).
+    // loop would delete it (overlays hidden and taken off their window).
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
