@@ -3,6 +3,9 @@
 #include "device/GlobalTool.h"
 
 #include "device/GamepadHeader.h"
+#include "emulator/FlashPages.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -106,12 +109,11 @@ const EmulatedReceiver::FlashPage *EmulatedReceiver::findPage(quint32 address) c
 
 QByteArray EmulatedReceiver::flashAt(quint32 address, int length) const
 {
-    QByteArray out;
-    for (int i = 0; i < length; ++i) {
-        const quint32 a = address + quint32(i);
-        const FlashPage *page = findPage(a);
-        out.append(page ? page->bytes.at(a % kPageSize) : char(0xFF));
-    }
+    QByteArray out(std::max(length, 0), char(0xFF));
+    forEachFlashPage(address, out.size(), kPageSize, [&](quint64 a, qsizetype inPage, qsizetype from, qsizetype n) {
+        if (const FlashPage *page = findPage(quint32(a)))
+            std::copy_n(page->bytes.constData() + inPage, n, out.data() + from);
+    });
     return out;
 }
 
@@ -125,10 +127,10 @@ void EmulatedReceiver::eraseFlash(quint64 start, quint64 end)
             it = m_pages.erase(it);
             continue;
         }
-        for (quint64 a = std::max(start, pageStart); a < std::min(end, pageStart + kPageSize); ++a) {
-            it->second.bytes[qsizetype(a - pageStart)] = char(0xFF);
-            it->second.written.clearBit(qsizetype(a - pageStart));
-        }
+        const qsizetype from = qsizetype(std::max(start, pageStart) - pageStart);
+        const qsizetype to = qsizetype(std::min(end, pageStart + kPageSize) - pageStart);
+        std::fill(it->second.bytes.data() + from, it->second.bytes.data() + to, char(0xFF));
+        it->second.written.fill(false, from, to);
         ++it;
     }
 }
@@ -137,7 +139,8 @@ void EmulatedReceiver::handleOutputReport(const QByteArray &report)
 {
     m_requests.append(report);
     // The version query: 81 05 00 21 01 00.
-    if (report.size() >= 6 && report.startsWith(QByteArray::fromHex("810500210100"))) {
+    static constexpr char versionQuery[] = {char(0x81), 0x05, 0x00, 0x21, 0x01, 0x00};
+    if (report.startsWith(QByteArrayView(versionQuery, sizeof versionQuery))) {
         QByteArray r(64, '\0');
         r[0] = 0x0C;
         r[8] = char(m_version);
@@ -185,23 +188,21 @@ void EmulatedReceiver::handleOutputReport(const QByteArray &report)
             if (h->offset >= start && quint64(h->offset) + quint64(data.size()) <= end)
                 inErased = true;
         bool clean = true;
-        for (int i = 0; i < data.size() && clean; ++i) {
-            const quint32 a = h->offset + quint32(i);
-            const FlashPage *page = findPage(a);
-            if (page && page->written.testBit(a % kPageSize) && page->bytes.at(a % kPageSize) != data.at(i))
-                clean = false;
-        }
+        forEachFlashPage(h->offset, data.size(), kPageSize, [&](quint64 a, qsizetype inPage, qsizetype from, qsizetype n) {
+            if (const FlashPage *page = findPage(quint32(a)))
+                for (qsizetype i = 0; i < n && clean; ++i)
+                    clean = !page->written.testBit(inPage + i) || page->bytes.at(inPage + i) == data.at(from + i);
+        });
         if (data.size() != h->len || !crcOk || !inErased || !clean) {
             ++m_refused;
             status = 1;
             break;
         }
-        for (int i = 0; i < data.size(); ++i) {
-            const quint32 a = h->offset + quint32(i);
-            FlashPage &page = pageAt(a);
-            page.bytes[a % kPageSize] = data.at(i);
-            page.written.setBit(a % kPageSize);
-        }
+        forEachFlashPage(h->offset, data.size(), kPageSize, [&](quint64 a, qsizetype inPage, qsizetype from, qsizetype n) {
+            FlashPage &page = pageAt(quint32(a));
+            std::copy_n(data.constData() + from, n, page.bytes.data() + inPage);
+            page.written.fill(true, inPage, inPage + n);
+        });
         ++m_changes;
         break;
     }
@@ -212,10 +213,9 @@ void EmulatedReceiver::handleOutputReport(const QByteArray &report)
             status = 1;
             break;
         }
-        for (int i = 0; i < data.size(); ++i) {
-            const quint32 a = h->offset + quint32(i);
-            pageAt(a).bytes[a % kPageSize] = data.at(i);
-        }
+        forEachFlashPage(h->offset, data.size(), kPageSize, [&](quint64 a, qsizetype inPage, qsizetype from, qsizetype n) {
+            std::copy_n(data.constData() + from, n, pageAt(quint32(a)).bytes.data() + inPage);
+        });
         break;
     }
     case 0x0007:

@@ -52,6 +52,8 @@
 #include "models/pavlin_keyboard/emulator/EmulatedPavlinKeyboard.h"
 #include "device/PavlinKBDevice.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -1148,6 +1150,9 @@ void runToEnd(VirtualScheduler &scheduler, FlowRun &run, const FaultShape &shape
     for (int s = 0; s < 600 && run.ends.isEmpty(); ++s)
         scheduler.advance(1000);
     scheduler.advance(3 * shape.resendMs + 1000);
+    // What the run asked to delete later goes now, as the program's event
+    // loop would delete it (overlays hidden and taken off their window).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 class UpdateFaultMatrixTest : public VirtualTimeTest, public ::testing::WithParamInterface<Flow>

@@ -3,6 +3,9 @@
 #include "device/ByteReader.h"
 #include "device/ByteWriter.h"
 #include "device/GlobalTool.h"
+#include "emulator/FlashPages.h"
+
+#include <algorithm>
 
 std::optional<LundenBootResponder::Packet> LundenBootResponder::parse(const QByteArray &report, quint8 *kind)
 {
@@ -21,33 +24,63 @@ std::optional<LundenBootResponder::Packet> LundenBootResponder::parse(const QByt
 
 void LundenBootResponder::addRegion(quint32 base, qsizetype size, char fill)
 {
-    m_regions.append({base, QByteArray(size, fill), QList<bool>(size, false)});
+    m_regions.append({base, size, fill});
 }
 
-LundenBootResponder::Region *LundenBootResponder::regionFor(quint32 address, qsizetype length)
+const LundenBootResponder::Region *LundenBootResponder::regionFor(quint32 address, qsizetype length) const
 {
-    for (Region &r : m_regions)
-        if (address >= r.base && qint64(address) - r.base + length <= r.bytes.size())
+    for (const Region &r : m_regions)
+        if (address >= r.base && qint64(address) - r.base + length <= r.size)
             return &r;
     return nullptr;
+}
+
+LundenBootResponder::Page &LundenBootResponder::pageAt(quint64 index)
+{
+    auto it = m_pages.find(index);
+    if (it != m_pages.end())
+        return it->second;
+    Page page{QByteArray(pageSize, char(0xFF)), QBitArray(pageSize)};
+    const quint64 start = index * pageSize;
+    for (const Region &r : m_regions) {
+        const quint64 from = std::max<quint64>(start, r.base);
+        const quint64 to = std::min<quint64>(start + pageSize, quint64(r.base) + quint64(r.size));
+        if (from < to)
+            std::fill_n(page.bytes.data() + (from - start), to - from, r.fill);
+    }
+    return m_pages.emplace(index, std::move(page)).first->second;
 }
 
 QByteArray LundenBootResponder::read(quint32 address, qsizetype length) const
 {
     QByteArray out(length, char(0xFF));
-    for (const Region &r : m_regions)
-        for (qsizetype i = 0; i < length; ++i) {
-            const qint64 at = qint64(address) + i - r.base;
-            if (at >= 0 && at < r.bytes.size())
-                out[i] = r.bytes[at];
-        }
+    if (length <= 0)
+        return out;
+    char *o = out.data();
+    const quint64 end = quint64(address) + quint64(length);
+    for (const Region &r : m_regions) {
+        const quint64 from = std::max<quint64>(address, r.base);
+        const quint64 to = std::min<quint64>(end, quint64(r.base) + quint64(r.size));
+        if (from < to)
+            std::fill_n(o + (from - address), to - from, r.fill);
+    }
+    // A page's bytes outside every region keep 0xFF, as the flash reads there.
+    for (auto it = m_pages.lower_bound(address / pageSize); it != m_pages.end() && it->first * pageSize < end; ++it) {
+        const quint64 start = it->first * pageSize;
+        const quint64 from = std::max<quint64>(address, start);
+        const quint64 to = std::min<quint64>(end, start + pageSize);
+        std::copy_n(it->second.bytes.constData() + (from - start), to - from, o + (from - address));
+    }
     return out;
 }
 
 void LundenBootResponder::setContent(quint32 address, const QByteArray &bytes)
 {
-    if (Region *r = regionFor(address, bytes.size()))
-        r->bytes.replace(address - r->base, bytes.size(), bytes);
+    if (!regionFor(address, bytes.size()))
+        return;
+    forEachFlashPage(address, bytes.size(), pageSize, [&](quint64 at, qsizetype inPage, qsizetype from, qsizetype n) {
+        std::copy_n(bytes.constData() + from, n, pageAt(at / pageSize).bytes.data() + inPage);
+    });
 }
 
 QList<quint16> LundenBootResponder::commands() const
@@ -134,46 +167,53 @@ bool LundenBootResponder::handle(const GamepadHeader &header, const QByteArray &
         return true;
     }
     case 4: {
-        Region *r = regionFor(header.offset, header.totalLen);
-        if (!r || header.totalLen == 0) {
+        if (!regionFor(header.offset, header.totalLen) || header.totalLen == 0) {
             ++badPackets;
             answer(cmd, header.offset, {}, refusedStatus);
             return true;
         }
-        const qsizetype at = header.offset - r->base;
-        for (qsizetype i = at; i < at + qsizetype(header.totalLen); ++i) {
-            r->bytes[i] = char(0xFF);
-            r->erased[i] = true;
-        }
+        forEachFlashPage(header.offset, header.totalLen, pageSize, [this](quint64 at, qsizetype inPage, qsizetype, qsizetype n) {
+            Page &page = pageAt(at / pageSize);
+            std::fill_n(page.bytes.data() + inPage, n, char(0xFF));
+            page.erased.fill(true, inPage, inPage + n);
+        });
         answer(cmd, header.offset);
         return true;
     }
     case 3: {
-        Region *r = regionFor(header.offset, payload.size());
+        const Region *r = regionFor(header.offset, payload.size());
         const bool totalOk = !writeTotalLength || header.totalLen == *writeTotalLength;
         if (!crcOk || !r || payload.isEmpty() || payload.size() > 46 || !totalOk) {
             ++badPackets;
             answer(cmd, header.offset, {}, refusedStatus);
             return true;
         }
-        const qsizetype at = header.offset - r->base;
         // Only erased bytes take new data (the same bytes again are harmless).
-        for (qsizetype i = 0; i < payload.size(); ++i)
-            if (!r->erased[at + i] && r->bytes[at + i] != payload[i]) {
-                ++unerasedWrites;
-                answer(cmd, header.offset, {}, refusedStatus);
-                return true;
+        bool clean = true;
+        forEachFlashPage(header.offset, payload.size(), pageSize, [&](quint64 at, qsizetype inPage, qsizetype from, qsizetype n) {
+            const auto held = m_pages.find(at / pageSize);
+            for (qsizetype i = 0; i < n && clean; ++i) {
+                const bool erased = held != m_pages.end() && held->second.erased.testBit(inPage + i);
+                const char now = held != m_pages.end() ? held->second.bytes.at(inPage + i) : r->fill;
+                clean = erased || now == payload.at(from + i);
             }
+        });
+        if (!clean) {
+            ++unerasedWrites;
+            answer(cmd, header.offset, {}, refusedStatus);
+            return true;
+        }
         if (lostWrites > 0) {
             // A flash write that failed after the acknowledgement.
             --lostWrites;
             answer(cmd, header.offset);
             return true;
         }
-        for (qsizetype i = 0; i < payload.size(); ++i) {
-            r->bytes[at + i] = payload[i];
-            r->erased[at + i] = false;
-        }
+        forEachFlashPage(header.offset, payload.size(), pageSize, [&](quint64 at, qsizetype inPage, qsizetype from, qsizetype n) {
+            Page &page = pageAt(at / pageSize);
+            std::copy_n(payload.constData() + from, n, page.bytes.data() + inPage);
+            page.erased.fill(false, inPage, inPage + n);
+        });
         answer(cmd, header.offset);
         return true;
     }

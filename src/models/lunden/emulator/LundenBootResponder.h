@@ -2,10 +2,12 @@
 
 #include "device/GamepadHeader.h"
 
+#include <QBitArray>
 #include <QByteArray>
 #include <QList>
 #include <QSet>
 #include <functional>
+#include <map>
 #include <optional>
 
 // The flash and the update commands of a Lunden-family bootloader (the
@@ -38,8 +40,8 @@ public:
 
     struct Region {
         quint32 base = 0;
-        QByteArray bytes;
-        QList<bool> erased;
+        qsizetype size = 0;
+        char fill = char(0xFF);
     };
     struct Packet {
         GamepadHeader header;
@@ -99,7 +101,17 @@ public:
     void answer(quint16 command, quint32 offset, const QByteArray &payload = {}, quint16 status = 0);
 
 private:
-    Region *regionFor(quint32 address, qsizetype length);
+    const Region *regionFor(quint32 address, qsizetype length) const;
+    // The flash in 4 KiB pages, held only where something was erased or put:
+    // a page not held reads as its region's fill, none of it erased. A
+    // device's areas run to hundreds of KiB of which a run touches a few.
+    static constexpr qsizetype pageSize = 4096;
+    struct Page {
+        QByteArray bytes;
+        QBitArray erased;
+    };
+    Page &pageAt(quint64 index);
 
     QList<Region> m_regions;
+    std::map<quint64, Page> m_pages;
 };
