@@ -11,7 +11,6 @@ int main(int argc, char *argv[])
 {
     StartupWarmup warmup;
     QApplication app(argc, argv);
-    warmup.finish();
     QApplication::setOrganizationName(QStringLiteral("Kestrune"));
     QApplication::setApplicationName(QStringLiteral("Tallowin"));
     QApplication::setApplicationVersion(QStringLiteral(TALLOWIN_VERSION));

@@ -7,7 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <mutex>
+#include <atomic>
+#include <memory>
 
 Localizer *Localizer::instance()
 {
@@ -17,10 +18,18 @@ Localizer *Localizer::instance()
 
 QHash<QString, QString> Localizer::englishTables()
 {
-    static std::once_flag once;
-    static QHash<QString, QString> tables;
-    std::call_once(once, [] { tables = loadTables(QStringLiteral("en")); });
-    return tables;
+    // Published once and kept for the whole program. Two first callers at
+    // once (the start-up thread and the GUI thread) each read; the first to
+    // finish publishes and the other takes the published table, so nobody
+    // waits on a thread that may be running at idle priority.
+    static std::atomic<const QHash<QString, QString> *> published{nullptr};
+    if (const QHash<QString, QString> *tables = published.load(std::memory_order_acquire))
+        return *tables;
+    auto mine = std::make_unique<const QHash<QString, QString>>(loadTables(QStringLiteral("en")));
+    const QHash<QString, QString> *earlier = nullptr;
+    if (!published.compare_exchange_strong(earlier, mine.get(), std::memory_order_acq_rel, std::memory_order_acquire))
+        return *earlier;
+    return *mine.release();
 }
 
 Localizer::Localizer(QObject *parent) : QObject(parent)

@@ -35,9 +35,9 @@ public:
     QStringList takeUntranslatedKeys();
     // Whether `text` holds Chinese characters or full-width punctuation.
     static bool hasHanText(const QString &text);
-    // The English tables, read once for the whole program. Any thread may
-    // ask (the start reads them beside the platform set-up); a second
-    // caller waits for the first read rather than reading again.
+    // The English tables, kept once for the whole program. Any thread may
+    // ask (the start reads them beside the platform set-up); every caller
+    // gets the one table published first, and none waits for another.
     static QHash<QString, QString> englishTables();
 
 signals:

@@ -414,9 +414,9 @@ TEST(StringTables, EveryKeyHasOneTextInEachLanguage)
 }
 
 // The start reads the English tables on a thread of its own while the GUI
-// thread may already ask for them: both get the one table read, and it is
+// thread may already ask for them: both get the one table kept, and it is
 // the one the pages show.
-TEST(StartupWarmupTest, TablesReadBesideTheStartAreReadOnceAndShown)
+TEST(StartupWarmupTest, TablesReadBesideTheStartAreSharedAndShown)
 {
     QHash<QString, QString> askedMeanwhile;
     {
