@@ -162,6 +162,8 @@ AppDelegate::LaunchResult AppDelegate::applicationDidFinishLaunching()
 
     // 8. Main window.
     step(QStringLiteral("mainWindow"));
+    if (beforeMainWindow)
+        beforeMainWindow();
     ShellStyle::install();
     m_window = std::make_unique<MainWindow>(m_hub);
     connect(m_window.get(), &MainWindow::settingsRequested, this, &AppDelegate::openSettingsWindow);

@@ -41,6 +41,9 @@ public:
     QString instanceKey = QStringLiteral("Tallowin");
     // Whether to show the main window (tests may keep it hidden).
     bool showWindow = true;
+    // Called before the main window is built (its first text is measured
+    // then); main() waits there, briefly, for the font configuration.
+    std::function<void()> beforeMainWindow;
     // The launch activity report; by default posted to the firmware server.
     std::function<void()> launchReport;
     // The home page's background self-update check.

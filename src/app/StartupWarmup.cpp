@@ -10,7 +10,7 @@
 #include <sched.h>
 
 StartupWarmup::StartupWarmup()
-    : m_thread([] {
+    : m_thread([this] {
           // The single-instance server names its socket from the global
           // generator, whose first use probes the processor's generator. It
           // is a static the GUI thread may wait on, so it comes first, at
@@ -26,8 +26,19 @@ StartupWarmup::StartupWarmup()
           // and fontconfig keeps whichever configuration loads first.
           (void)Localizer::englishTables();
           FcInit();
+          {
+              const std::lock_guard lock(m_mutex);
+              m_fonts = true;
+          }
+          m_fontsLoaded.notify_all();
       })
 {
+}
+
+bool StartupWarmup::waitForFonts(std::chrono::milliseconds budget)
+{
+    std::unique_lock lock(m_mutex);
+    return m_fontsLoaded.wait_for(lock, budget, [this] { return m_fonts; });
 }
 
 StartupWarmup::~StartupWarmup()

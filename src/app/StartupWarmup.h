@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 // One-time work of the first window that needs neither the GUI thread nor
@@ -7,19 +10,26 @@
 // and the font caches) and the English string tables. Started first thing
 // in main(), it runs on a thread of its own, at idle priority, while the
 // platform is set up (the X connection, the platform plugin and its
-// libraries). Nothing waits for it: each piece of work is published once,
-// and the GUI thread does whatever is not yet done when it needs it.
+// libraries). Each piece of work is published once, and the GUI thread does
+// whatever is not yet done when it needs it.
 class StartupWarmup
 {
 public:
     StartupWarmup();
     // Waits for the work to end (at the end of main()).
     ~StartupWarmup();
+    // Waits at most `budget` for the font configuration; true once it is
+    // loaded. While the GUI thread waits, its processor is free for the
+    // warm-up, which then runs at full speed unless the machine is busy.
+    bool waitForFonts(std::chrono::milliseconds budget);
     void finish();
 
     StartupWarmup(const StartupWarmup &) = delete;
     StartupWarmup &operator=(const StartupWarmup &) = delete;
 
 private:
-    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_fontsLoaded;
+    bool m_fonts = false;
+    std::thread m_thread; // last: started once the members above exist
 };

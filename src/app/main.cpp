@@ -25,6 +25,10 @@ int main(int argc, char *argv[])
         ModelRegistry::registerPages();
     });
     AppDelegate delegate(&backend, &hub);
+    // The first text needs the font configuration: rather than load a second
+    // one beside the warm-up's, the GUI thread lends it its processor for a
+    // while, and loads its own only if the machine is too busy for that.
+    delegate.beforeMainWindow = [&warmup] { warmup.waitForFonts(std::chrono::milliseconds(10)); };
     if (delegate.applicationDidFinishLaunching() == AppDelegate::LaunchResult::AnotherInstanceRunning)
         return 0;
     const int result = app.exec();
