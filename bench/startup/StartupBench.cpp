@@ -1,9 +1,13 @@
-// Starts three programs in turn, each with a fresh home and XDG folders:
+// Starts four programs in turn, each with a fresh home and XDG folders:
 // the program, a bare Qt window (a QMainWindow with the same title and
-// size) and the bare window sending one HTTPS request to a loopback server
-// once shown (the program's launch report goes to the same server), and
-// prints for each the median time from exec to its first mapped window,
-// its resident memory (VmRSS) 3 s after the start, and the ratios.
+// size), the bare window sending one HTTPS request to a loopback server
+// once shown (the program's launch report goes to the same server), and the
+// bare window showing one line of text and sending that request. It prints
+// for each the median time from exec to its first mapped window, its
+// resident memory (VmRSS) 3 s after the start, and the ratios: the time
+// against the bare window, the memory against the bare window with HTTPS,
+// and both against the bare window with text and HTTPS, the floor of any
+// window that shows text and sends the launch report.
 //
 // The first mapped window is watched from outside: on an X server (DISPLAY
 // set) the benchmark asks for the root window's structure events and takes
@@ -278,10 +282,12 @@ int main(int argc, char *argv[])
     };
     QList<Subject> subjects{{QStringLiteral("program"), program, {}, {}, {}},
                             {QStringLiteral("bare window"), bare, {}, {}, {}},
-                            {QStringLiteral("bare + HTTPS"), bare, {server.httpsUrl()}, {}, {}}};
+                            {QStringLiteral("bare + HTTPS"), bare, {server.httpsUrl()}, {}, {}},
+                            {QStringLiteral("+ text + HTTPS"), bare, {QStringLiteral("--text"), server.httpsUrl()}, {}, {}}};
+    constexpr qsizetype kFloors = 4;
     for (qsizetype i = 2; i < args.size(); ++i)
         subjects.append({QStringLiteral("other %1").arg(i - 1), args.at(i), {}, {}, {}});
-    // In turn, so that a busy spell of the machine falls on all three.
+    // In turn, so that a busy spell of the machine falls on all of them.
     for (int i = 0; i < runs; ++i) {
         for (Subject &s : subjects) {
             const std::optional<Start> start = startOnce(s.program, s.args, watch.get(), server);
@@ -300,13 +306,17 @@ int main(int argc, char *argv[])
                 watch ? "first map on the X server, from exec" : "the probe's line at the first expose, from exec",
                 kResidentAfterMs / 1000);
     const double bMs = median(subjects[1].ms), hMb = median(subjects[2].mb);
-    std::printf("%-14s %14s %14s   %s\n", "", "first window", "resident", "window / bare, memory / bare + HTTPS");
+    const double tMs = median(subjects[3].ms), tMb = median(subjects[3].mb);
+    const auto ratio = [](double value, double floor) { return floor > 0 ? value / floor : 0; };
+    std::printf("%-14s %14s %14s   %-38s %s\n", "", "first window", "resident", "window / bare, memory / bare + HTTPS",
+                "both / bare + text + HTTPS");
     for (const Subject &s : subjects) {
         const double ms = median(s.ms), mb = median(s.mb);
-        std::printf("%-14s %11.1f ms %11.1f MB   %.2f, %.2f\n", qPrintable(s.name), ms, mb, bMs > 0 ? ms / bMs : 0,
-                    hMb > 0 ? mb / hMb : 0);
+        std::printf("%-14s %11.1f ms %11.1f MB   %-38s %.2f, %.2f\n", qPrintable(s.name), ms, mb,
+                    qPrintable(QStringLiteral("%1, %2").arg(ratio(ms, bMs), 0, 'f', 2).arg(ratio(mb, hMb), 0, 'f', 2)),
+                    ratio(ms, tMs), ratio(mb, tMb));
     }
-    for (qsizetype i = 3; i < subjects.size(); ++i)
+    for (qsizetype i = kFloors; i < subjects.size(); ++i)
         std::printf("%s: %s\n", qPrintable(subjects[i].name), qPrintable(subjects[i].program));
     return 0;
 }
