@@ -35,10 +35,10 @@ StartupWarmup::StartupWarmup()
 {
 }
 
-bool StartupWarmup::waitForFonts(std::chrono::milliseconds budget)
+void StartupWarmup::waitForFonts(std::chrono::milliseconds budget)
 {
     std::unique_lock lock(m_mutex);
-    return m_fontsLoaded.wait_for(lock, budget, [this] { return m_fonts; });
+    m_fontsLoaded.wait_for(lock, budget, [this] { return m_fonts; });
 }
 
 StartupWarmup::~StartupWarmup()

@@ -16,12 +16,14 @@ class StartupWarmup
 {
 public:
     StartupWarmup();
-    // Waits for the work to end (at the end of main()).
+    // Waits for the work to end.
     ~StartupWarmup();
-    // Waits at most `budget` for the font configuration; true once it is
-    // loaded. While the GUI thread waits, its processor is free for the
-    // warm-up, which then runs at full speed unless the machine is busy.
-    bool waitForFonts(std::chrono::milliseconds budget);
+    // Waits at most `budget` for the font configuration. While the GUI
+    // thread waits, its processor is free for the warm-up, which then runs
+    // at full speed unless the machine is busy.
+    void waitForFonts(std::chrono::milliseconds budget);
+    // Waits for the work to end; main() calls it before the application
+    // object goes.
     void finish();
 
     StartupWarmup(const StartupWarmup &) = delete;

@@ -6,11 +6,16 @@
 #include "kit/PageFactory.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 
 int main(int argc, char *argv[])
 {
     StartupWarmup warmup;
     QApplication app(argc, argv);
+    // The warm-up ends before the application does, whichever way main()
+    // returns: Qt's font database destroys the font configuration as the
+    // application ends, and the warm-up may still be loading it.
+    const auto endWarmupFirst = qScopeGuard([&warmup] { warmup.finish(); });
     QApplication::setOrganizationName(QStringLiteral("Kestrune"));
     QApplication::setApplicationName(QStringLiteral("Tallowin"));
     QApplication::setApplicationVersion(QStringLiteral(TALLOWIN_VERSION));
