@@ -1,5 +1,7 @@
 #include "device/DeviceHub.h"
 
+#include "device/HidDeviceObject.h"
+#include "device/KDeviceManager.h"
 #include "platform/HidBackend.h"
 #include "platform/Scheduler.h"
 
@@ -44,4 +46,66 @@ bool DeviceHub::deliverToDataManager(DataManagerFamily family, const QByteArray 
     const InputReportHandler keep = *it;
     keep(report);
     return true;
+}
+
+DeviceType DeviceHub::kindOf(qint32 deviceId) const
+{
+    const DeviceType current = KDeviceManager::shared().connectedDevice;
+    QList<DeviceType> own;
+    bool currentIsAnothers = false;
+    for (const AllDeviceModel &e : std::as_const(KDeviceManager::shared().devices)) {
+        // Entries kept while their device re-enumerates (an update) name
+        // no device present.
+        const auto *object = qobject_cast<const HidDeviceObject *>(
+            e.connectedLundenDevice ? e.connectedLundenDevice.data()
+                                    : e.connectedPavlinDevice ? e.connectedPavlinDevice.data()
+                                                              : e.connectedMouseDevice.data());
+        if (!object || object->isRemoved())
+            continue;
+        const qint32 of = object->deviceId();
+        if (of == deviceId)
+            own.append(e.device);
+        else if (e.device == current)
+            currentIsAnothers = true;
+    }
+    const auto identified = m_identifiedKinds.constFind(deviceId);
+    const bool identifiedHere = identified != m_identifiedKinds.cend();
+    if (own.contains(current) || (identifiedHere && *identified == current))
+        return current;
+    for (auto it = m_identifiedKinds.cbegin(); !currentIsAnothers && it != m_identifiedKinds.cend(); ++it)
+        currentIsAnothers = it.key() != deviceId && it.value() == current;
+    if (!currentIsAnothers)
+        return current;
+    // A device identified as None and since listed reads as its entry.
+    if (identifiedHere && (*identified != DeviceType::None || own.isEmpty()))
+        return *identified;
+    return own.isEmpty() ? current : own.first();
+}
+
+void DeviceHub::expectWorkModeAnswer(qint32 deviceId, std::function<void(int)> handler)
+{
+    m_workModeAnswers.insert(deviceId, std::move(handler));
+}
+
+void DeviceHub::expectBootAnswer(qint32 deviceId, std::function<void(int, quint16, const QByteArray &)> handler)
+{
+    m_bootAnswers.insert(deviceId, std::move(handler));
+}
+
+void DeviceHub::answerWorkMode(qint32 deviceId, int mode)
+{
+    if (const auto own = m_workModeAnswers.take(deviceId)) {
+        own(mode);
+        return;
+    }
+    callSlot(handlerVexleycustomGETWORKMODE, mode);
+}
+
+void DeviceHub::answerBoot(qint32 deviceId, int command, quint16 value, const QByteArray &data)
+{
+    if (const auto own = m_bootAnswers.take(deviceId)) {
+        own(command, value, data);
+        return;
+    }
+    callSlot(handlerBootCallback, command, value, data);
 }

@@ -111,6 +111,28 @@ public:
         return qobject_cast<T *>(o.get()) ? std::static_pointer_cast<T>(o) : nullptr;
     }
 
+    // The kind the reports of device `deviceId` are read as and its packets
+    // framed for. The current kind (KDeviceManager::connectedDevice) names
+    // the device on show; while it names another present device (its
+    // entries' kind, or the kind it was identified as) and this device has
+    // a kind of its own, this device keeps its own: a Lunden still being
+    // identified is not read as the mouse whose card shows beside it.
+    DeviceType kindOf(qint32 deviceId) const;
+    // The kind the identifier gave device `deviceId` (None: it is being
+    // identified by its answers); forgotten when the device leaves.
+    void noteIdentifiedKind(qint32 deviceId, DeviceType kind) { m_identifiedKinds.insert(deviceId, kind); }
+
+    // The first work-mode answer, and the first boot answer, of device
+    // `deviceId` go to the handler its identification left here, in place
+    // of the hub's slots (handlerVexleycustomGETWORKMODE,
+    // handlerBootCallback), which the home page takes back for its own
+    // queries whenever a device arrives; every later answer, and every
+    // other device's, goes to the slot. Forgotten when the device leaves.
+    void expectWorkModeAnswer(qint32 deviceId, std::function<void(int mode)> handler);
+    void expectBootAnswer(qint32 deviceId, std::function<void(int command, quint16 value, const QByteArray &data)> handler);
+    void answerWorkMode(qint32 deviceId, int mode);
+    void answerBoot(qint32 deviceId, int command, quint16 value, const QByteArray &data);
+
     // Posts "USBConnect" (the hub's own arrival notification).
     void postUSBConnect() { emit USBConnect(); }
     void postUSBDisConnect() { emit USBDisConnect(); }
@@ -136,4 +158,7 @@ protected:
     QHash<int, InputReportHandler> m_dataManagers;
     KeyStateSink m_keySink;
     QByteArray m_currentReport;
+    QHash<qint32, DeviceType> m_identifiedKinds;
+    QHash<qint32, std::function<void(int)>> m_workModeAnswers;
+    QHash<qint32, std::function<void(int, quint16, const QByteArray &)>> m_bootAnswers;
 };

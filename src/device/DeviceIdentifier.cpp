@@ -100,26 +100,39 @@ struct Ctx {
     HidDeviceInfo info;
 
     std::shared_ptr<GamepadDevice> G() const { return hub.makeGamepadDevice(info); }
-    void setKind(D type) const { KDeviceManager::shared().setConnectedDevice(type); }
+    void setKind(D type) const
+    {
+        hub.noteIdentifiedKind(info.id, type);
+        KDeviceManager::shared().setConnectedDevice(type);
+    }
     void add(D type, const std::shared_ptr<HidDeviceObject> &object, GM platform = GM::none,
              ConnectionType conn = ConnectionType::usb) const
     {
         hub.appendEntry(hub.makeEntry(type, object, platform, conn));
     }
     void post() const { hub.postUSBConnect(); }
-    void keepG2() const { hub.connectedGamepadDevice = G(); }
+    void keepG2() const
+    {
+        hub.connectedGamepadDevice = G();
+        hub.keepIdentifyingController(hub.connectedGamepadDevice);
+    }
     void armWrite(C cmd, const QByteArray &data = {}) const
     {
         if (hub.connectedGamepadDevice)
             hub.connectedGamepadDevice->armAndWriteCommand(cmd, data);
     }
-    // Runs `step` later on the hub's scheduler with the controller the hub
-    // holds at that moment.
+    // Runs `step` later on the hub's scheduler, on this device's controller
+    // object (the hub may hold another device's by then, when a card of
+    // another device shows), or on the hub's controller when this device
+    // has none.
     void later(int ms, C cmd) const
     {
         HIDManager *h = &hub;
-        hub.scheduler()->schedule(ms, [h, cmd] {
-            if (h->connectedGamepadDevice)
+        const qint32 id = info.id;
+        hub.scheduler()->schedule(ms, [h, id, cmd] {
+            if (const auto own = h->identifyingController(id))
+                own->armAndWriteCommand(cmd);
+            else if (h->connectedGamepadDevice)
                 h->connectedGamepadDevice->armAndWriteCommand(cmd);
         }, &hub);
     }
@@ -179,11 +192,8 @@ void row310B(const Ctx &c)
         return;
     }
     if (name == QLatin1String("Kestrune Corvat Wireless Controller for PC")) {
-        auto once = std::make_shared<bool>(true);
-        hub->handlerBootCallback = [hub, info, once](int command, quint16 value, const QByteArray &) {
-            if (!*once)
-                return;
-            *once = false;
+        // The first boot answer of this device tells which it is.
+        hub->expectBootAnswer(info.id, [hub, info](int command, quint16 value, const QByteArray &) {
             if (command != 8)
                 return;
             if (value == 0x6012) {
@@ -195,7 +205,7 @@ void row310B(const Ctx &c)
                 hub->startControllerPoll();
                 hub->postUSBConnect();
             }
-        };
+        });
         hub->handlerUSBVexleyAdatarConnect = [hub, info](bool present) {
             hub->isVexleyAndAdaterConnected = present;
             if (present) {
@@ -452,6 +462,13 @@ bool DeviceIdentifier::tableC(const HidDeviceInfo &info, const std::shared_ptr<P
         m_hub.connectedPavlinKBDevice = m_hub.makePavlinKBDevice(info);
         m_hub.connectedPavlinKBDevice->sendReportWithRetry(QByteArray::fromHex("81040B"));
         m_hub.handlerNorrowUSBAdatarConnect = [hub, K](bool present) {
+            const qint32 receiver = K ? K->deviceId() : 0;
+            const auto linked = [receiver](const AllDeviceModel &e) {
+                return e.device == D::S_NorrowKeyBoard && e.connectionType == ConnectionType::wireless
+                    && HIDManager::entryDeviceId(e) == receiver;
+            };
+            if (present && hub->hasEntry(linked))
+                return; // the keyboard behind the receiver is listed once
             if (present) {
                 hub->appendEntry(hub->makeEntry(D::S_NorrowKeyBoard, K, GM::dinputMode, ConnectionType::wireless));
                 KDeviceManager::shared().setConnectedDevice(D::S_NorrowKeyBoard);
@@ -710,7 +727,7 @@ bool DeviceIdentifier::tableB(const HidDeviceInfo &info, const std::shared_ptr<P
         c.setKind(D::Lunden);
         c.keepG2();
         c.armWrite(C::customHidReportDataSwitchCmd, QByteArray(1, '\0'));
-        m_hub.handlerVexleycustomGETWORKMODE = [hub, info](int mode) {
+        m_hub.expectWorkModeAnswer(info.id, [hub, info](int mode) {
             GM platform = GM::switchMode;
             if (mode == 5) {
                 platform = GM::xinputMode;
@@ -722,7 +739,7 @@ bool DeviceIdentifier::tableB(const HidDeviceInfo &info, const std::shared_ptr<P
             if (!hub->hasEntry(D::Lunden))
                 hub->appendEntry(hub->makeEntry(D::Lunden, hub->makeGamepadDevice(info), platform));
             hub->postUSBConnect();
-        };
+        });
         c.later(300, C::customGETWORKMODE);
         return true;
     case 0x600F:

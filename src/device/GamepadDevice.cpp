@@ -71,7 +71,8 @@ QByteArray GamepadDevice::framed(const QByteArray &bytes, bool needReportID, boo
 
 QByteArray GamepadDevice::buildCustomPacket(const GamepadHeader &header, const QByteArray &data) const
 {
-    const DeviceType kind = KDeviceManager::shared().connectedDevice;
+    // Framed for this device's kind, also while another device's card shows.
+    const DeviceType kind = hub() ? hub()->kindOf(deviceId()) : KDeviceManager::shared().connectedDevice;
     QByteArray out;
     bool reportId = usesReportIdForCustomPackets(kind);
     quint8 packetKind = 0x05;

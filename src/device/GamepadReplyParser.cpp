@@ -145,7 +145,7 @@ void parse(DeviceHub &hub, qint32 deviceId, const QByteArray &r, Variant variant
             break;
         case 0x105:
             if (ctl && n >= 15)
-                callSlot(hub.handlerVexleycustomGETWORKMODE, int(quint8(r.at(14))));
+                hub.answerWorkMode(deviceId, int(quint8(r.at(14))));
             break;
         case 0x120:
             if (ctl && n >= 19)
@@ -165,37 +165,37 @@ void parse(DeviceHub &hub, qint32 deviceId, const QByteArray &r, Variant variant
     const quint16 value18 = n >= 20 ? quint16(quint8(r.at(18)) | (quint8(r.at(19)) << 8)) : 0;
     switch (h.cmdParams) {
     case 5: // only the bootloader variant gets here
-        callSlot(hub.handlerBootCallback, 5, quint16(0), range(r, 18, 23));
+        hub.answerBoot(deviceId, 5, quint16(0), range(r, 18, 23));
         break;
     case 8:
         debugLog() << QStringLiteral("pid = 0x%1").arg(QString::number(value18, 16));
         if (ctl) {
             hub.bootManager().handleBootReport(deviceId, r);
-            callSlot(hub.handlerBootCallback, 8, value18, range(r, 18, 33));
+            hub.answerBoot(deviceId, 8, value18, range(r, 18, 33));
         } else {
-            callSlot(hub.handlerBootCallback, 8, value18, QByteArray());
+            hub.answerBoot(deviceId, 8, value18, QByteArray());
         }
         break;
     case 0xC0:
         if (ctl)
             callSlot(hub.handlerBootGAMEPAD_INFOCallback, r);
         else
-            callSlot(hub.handlerBootCallback, 0xC0, quint16(0), QByteArray());
+            hub.answerBoot(deviceId, 0xC0, quint16(0), QByteArray());
         break;
     case 0xC1:
-        callSlot(hub.handlerBootCallback, 0xC1, quint16(0), ctl ? range(r, 18, 25) : range(r, 18, 33));
+        hub.answerBoot(deviceId, 0xC1, quint16(0), ctl ? range(r, 18, 25) : range(r, 18, 33));
         break;
     case 0xC2:
         if (variant == Variant::Receiver)
             debugLog() << QStringLiteral("BOOT_SAVE_HEAD_4K_CMD");
-        callSlot(hub.handlerBootCallback, 0xC2, quint16(0), QByteArray());
+        hub.answerBoot(deviceId, 0xC2, quint16(0), QByteArray());
         break;
     case 0xC3:
         debugLog() << QStringLiteral("crc = %1").arg(value18);
-        callSlot(hub.handlerBootCallback, 0xC3, value18, QByteArray());
+        hub.answerBoot(deviceId, 0xC3, value18, QByteArray());
         break;
     default:
-        callSlot(hub.handlerBootCallback, int(h.cmdParams), quint16(0), QByteArray());
+        hub.answerBoot(deviceId, int(h.cmdParams), quint16(0), QByteArray());
         break;
     }
 }

@@ -106,6 +106,12 @@ std::shared_ptr<GamepadDevice> HIDManager::makeGamepadDevice(const HidDeviceInfo
     return d;
 }
 
+void HIDManager::keepIdentifyingController(const std::shared_ptr<GamepadDevice> &controller)
+{
+    if (controller && !controller->isRemoved())
+        m_identifying.insert(controller->deviceId(), controller);
+}
+
 std::shared_ptr<PavlinKBDevice> HIDManager::makePavlinKBDevice(const HidDeviceInfo &info)
 {
     auto d = std::make_shared<PavlinKBDevice>(m_backend.data(), info, this, m_scheduler);
@@ -214,6 +220,10 @@ void HIDManager::deviceDisconnected(qint32 id)
     m_objects.remove(id);
     m_removedIds.insert(id);
     m_written.remove(id);
+    m_identifiedKinds.remove(id);
+    m_identifying.remove(id);
+    m_workModeAnswers.remove(id);
+    m_bootAnswers.remove(id);
     m_boot->deviceRemoved(id);
 
     // While a firmware update runs the carousel keeps its entries (the
@@ -347,6 +357,20 @@ void HIDManager::hidReadData(qint32 id, const QByteArray &report)
     m_dispatcher->dispatch(id, report);
     m_currentReport = previous;
     updateReaderView();
+}
+
+bool HIDManager::stopControllerWaitOf(qint32 id)
+{
+    bool waited = false;
+    for (const auto &weak : m_objects.values(id)) {
+        const auto object = weak.lock();
+        auto *controller = qobject_cast<GamepadDevice *>(object.get());
+        if (controller && controller->awaitsAnswer()) {
+            controller->autoRetryTick(true);
+            waited = true;
+        }
+    }
+    return waited;
 }
 
 void HIDManager::noteRequestWritten(qint32 id)

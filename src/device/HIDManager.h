@@ -53,6 +53,9 @@ public:
     // something was written to it since its last report, or when no other
     // device's request waits; no otherwise.
     bool mayAnswer(qint32 id) const;
+    // Ends the pending request of every controller object of device `id`
+    // that waits for an answer (its answer has come); whether one waited.
+    bool stopControllerWaitOf(qint32 id);
     // A device object wrote a report to device `id`.
     void noteRequestWritten(qint32 id);
     // The report of device `id` that follows a write has been dispatched.
@@ -70,6 +73,12 @@ public:
     std::shared_ptr<GamepadDevice> makeGamepadDevice(const HidDeviceInfo &info);
     std::shared_ptr<PavlinKBDevice> makePavlinKBDevice(const HidDeviceInfo &info);
     std::shared_ptr<MouseDevice> makeMouseDevice(const HidDeviceInfo &info);
+
+    // The controller object the identifier made for device `id` and keeps
+    // until the device leaves, so that its later identifying steps go to
+    // that device whatever controller the hub holds by then.
+    void keepIdentifyingController(const std::shared_ptr<GamepadDevice> &controller);
+    std::shared_ptr<GamepadDevice> identifyingController(qint32 id) const { return m_identifying.value(id); }
 
     // --- Carousel helpers -------------------------------------------------------------
     // A carousel entry for `object` (placed in the slot of its class). The
@@ -110,4 +119,5 @@ private:
     // Devices written to since their last dispatched report.
     QSet<qint32> m_written;
     QList<qint32> m_heldRemovals; // removals while an update ran
+    QHash<qint32, std::shared_ptr<GamepadDevice>> m_identifying;
 };

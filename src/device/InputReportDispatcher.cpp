@@ -45,18 +45,24 @@ void byteLines(const QByteArray &r)
 // from, never another device's.
 void InputReportDispatcher::controllerRetryStop(qint32 deviceId)
 {
-    if (!m_hub.connectedGamepadDevice)
-        return;
-    if (m_hub.connectedGamepadDevice->deviceId() == deviceId)
+    if (m_hub.connectedGamepadDevice && m_hub.connectedGamepadDevice->deviceId() == deviceId) {
         m_hub.connectedGamepadDevice->autoRetryTick(true);
-    else
+        return;
+    }
+    // The request may wait on the device's own object while the hub holds
+    // another device's controller (the card on show is another device's).
+    if (m_hub.stopControllerWaitOf(deviceId))
+        return;
+    if (m_hub.connectedGamepadDevice)
         PavlinKeyboardResponseWait::cancelFor(deviceId);
 }
 
 void InputReportDispatcher::keyboardRetryStop(qint32 deviceId)
 {
-    if (!m_hub.connectedPavlinKBDevice)
+    if (!m_hub.connectedPavlinKBDevice) {
+        PavlinKeyboardResponseWait::cancelFor(deviceId);
         return;
+    }
     if (m_hub.connectedPavlinKBDevice->deviceId() == deviceId)
         m_hub.connectedPavlinKBDevice->stopSendRetry(true);
     else
@@ -86,7 +92,9 @@ bool InputReportDispatcher::isHeard(DeviceType kind, QByteArrayView r, bool keyS
 
 void InputReportDispatcher::dispatch(qint32 deviceId, const QByteArray &r)
 {
-    const DeviceType kind = KDeviceManager::shared().connectedDevice;
+    // Read as the kind of the device that sent it, not as the kind of
+    // another device whose card shows.
+    const DeviceType kind = m_hub.kindOf(deviceId);
     if (!carriesKeys(ReplyRoutes::find(kind), r))
         upLine(r);
     const bool answer = m_hub.mayAnswer(deviceId);
@@ -123,6 +131,8 @@ bool InputReportDispatcher::adapterStatus(qint32 deviceId, const QByteArray &r, 
         return false;
     using A = ReplyRoute::AdapterStatus;
     if (rule == A::OwnAdapter && b2 == 3) {
+        // Answered: the query is not sent again.
+        keyboardRetryStop(deviceId);
         callSlot(m_hub.handlerNorrowUSBAdatarConnect, byteAt(r, 10) == 1);
         return true;
     }

@@ -180,9 +180,9 @@ bool PavlinKBDevice::sendBootPacket(const GamepadHeader &header, const QByteArra
 
 // --- Prefix rules ------------------------------------------------------------
 
-QByteArray PavlinKBDevice::reportPrefix(const QByteArray &, bool withModeByte)
+QByteArray PavlinKBDevice::reportPrefix(const QByteArray &, bool withModeByte, std::optional<DeviceType> given)
 {
-    const DeviceType kind = currentKind();
+    const DeviceType kind = given.value_or(currentKind());
     QByteArray out;
     if (kind == DeviceType::S_NorrowKeyBoard || kind == DeviceType::S_NorrowKeyBoardReceiver
         || kind == DeviceType::S_WirelessDualQuorl || kind == DeviceType::S_TamskKB)
@@ -192,9 +192,9 @@ QByteArray PavlinKBDevice::reportPrefix(const QByteArray &, bool withModeByte)
     return out;
 }
 
-QByteArray PavlinKBDevice::trevelPrefix(const QByteArray &data, bool withModeByte)
+QByteArray PavlinKBDevice::trevelPrefix(const QByteArray &data, bool withModeByte, std::optional<DeviceType> given)
 {
-    const DeviceType kind = currentKind();
+    const DeviceType kind = given.value_or(currentKind());
     QByteArray out(1, char(REPORTID_OUT));
     if (withModeByte) {
         if (kind == DeviceType::S_NorrowKeyBoardReceiver)
@@ -205,9 +205,9 @@ QByteArray PavlinKBDevice::trevelPrefix(const QByteArray &data, bool withModeByt
     return out;
 }
 
-QByteArray PavlinKBDevice::keyboardReportPrefix(bool withModeByte)
+QByteArray PavlinKBDevice::keyboardReportPrefix(bool withModeByte, std::optional<DeviceType> given)
 {
-    const DeviceType kind = currentKind();
+    const DeviceType kind = given.value_or(currentKind());
     QByteArray out;
     if (kind == DeviceType::S_TamskMouse)
         out.append(char(REPORTID_OUT));
@@ -216,9 +216,9 @@ QByteArray PavlinKBDevice::keyboardReportPrefix(bool withModeByte)
     return out;
 }
 
-QByteArray PavlinKBDevice::keyboardRetryPrefix(const QByteArray &data, bool withModeByte)
+QByteArray PavlinKBDevice::keyboardRetryPrefix(const QByteArray &data, bool withModeByte, std::optional<DeviceType> given)
 {
-    const DeviceType kind = currentKind();
+    const DeviceType kind = given.value_or(currentKind());
     QByteArray out;
     switch (kind) {
     case DeviceType::S_NorrowKeyBoard:
@@ -249,19 +249,21 @@ QByteArray PavlinKBDevice::keyboardRetryPrefix(const QByteArray &data, bool with
 
 // --- Senders -------------------------------------------------------------------
 
+DeviceType PavlinKBDevice::ownKind() const { return hub() ? hub()->kindOf(deviceId()) : currentKind(); }
+
 bool PavlinKBDevice::sendReport(const QByteArray &data, bool withModeByte)
 {
-    return writePadded(reportPrefix(data, withModeByte) + data);
+    return writePadded(reportPrefix(data, withModeByte, ownKind()) + data);
 }
 
 bool PavlinKBDevice::sendKeyboardReport(const QByteArray &data, bool withModeByte)
 {
-    return writePadded(keyboardReportPrefix(withModeByte) + data);
+    return writePadded(keyboardReportPrefix(withModeByte, ownKind()) + data);
 }
 
 void PavlinKBDevice::sendKeyboardReportWithRetry(const QByteArray &data, bool withModeByte)
 {
-    const QByteArray report = keyboardRetryPrefix(data, withModeByte) + data;
+    const QByteArray report = keyboardRetryPrefix(data, withModeByte, ownKind()) + data;
     const DeviceHub *h = hub();
     if (h && h->updateProbes.tamskKeyboardUpdating && h->updateProbes.tamskKeyboardUpdating()) {
         writePadded(report);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/DeviceType.h"
 #include "device/GamepadHeader.h"
 #include "device/HidDeviceObject.h"
 #include "device/PavlinCmd.h"
@@ -58,11 +59,19 @@ public:
     const ResendState &resendState() const { return m_resend; }
     bool awaitsAnswer() const override;
 
-    // Report prefixes by device kind (exposed for the tests).
-    static QByteArray reportPrefix(const QByteArray &data, bool withModeByte);
-    static QByteArray trevelPrefix(const QByteArray &data, bool withModeByte);
-    static QByteArray keyboardReportPrefix(bool withModeByte);
-    static QByteArray keyboardRetryPrefix(const QByteArray &data, bool withModeByte);
+    // Report prefixes by device kind (exposed for the tests): the kind
+    // given, or the current kind. This device's own senders give its kind
+    // (DeviceHub::kindOf), which stays its own while another device's card
+    // shows.
+    static QByteArray reportPrefix(const QByteArray &data, bool withModeByte,
+                                   std::optional<DeviceType> kind = std::nullopt);
+    static QByteArray trevelPrefix(const QByteArray &data, bool withModeByte,
+                                   std::optional<DeviceType> kind = std::nullopt);
+    static QByteArray keyboardReportPrefix(bool withModeByte, std::optional<DeviceType> kind = std::nullopt);
+    static QByteArray keyboardRetryPrefix(const QByteArray &data, bool withModeByte,
+                                          std::optional<DeviceType> kind = std::nullopt);
+    // The kind this device's packets are framed for.
+    DeviceType ownKind() const;
 
     // Writes `report` zero-filled to 64 bytes (no prefix).
     bool writePadded(const QByteArray &report);
