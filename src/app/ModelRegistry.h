@@ -81,7 +81,8 @@ struct ModelDescriptor {
         QString pageClass;
         // Refused with "请使用 USB 连接" unless the entry is on USB.
         bool usbOnly = false;
-        // Closing it re-reads the hub's list and shows entry 0.
+        // Closing it re-reads the hub's list and shows the card of the
+        // device it was opened for (entry 0 when that device has gone).
         bool refreshHomeOnReturn = false;
         // Live key reporting is switched off before it opens.
         bool keyReportingOffFirst = false;

@@ -184,7 +184,7 @@ void RootConfigView::configureButtons()
 void RootConfigView::resetButtons()
 {
     const bool badgeVisible = !newVersion->isHidden();
-    layoutButtons(buttonSet(HomeEntry{}));
+    layoutButtons(buttonSet(model));
     newVersion->setVisible(badgeVisible);
 }
 

@@ -54,7 +54,7 @@ public:
     void showConnection(bool isUSB);
     void configureButtons();
     ButtonSet buttonSet(const HomeEntry &entry) const;
-    // Relabels the buttons after a language change (default model).
+    // Relabels the buttons after a language change (the card's own entry).
     void resetButtons();
 
     // Width of a card with `n` buttons and `gap` points between them.

@@ -159,11 +159,16 @@ void RootVC::refreshUI()
     if (!m_deniedPath.isEmpty())
         showPermissionMessage(m_deniedName, m_deniedPath);
     tipView->text = L(QStringLiteral("发现新版本"));
-    if (isCurrentVC) {
-        if (configView)
-            configView->resetButtons();
+    // The card relabels at once, also behind an open page, so that Home
+    // shows it in the new language.
+    if (configView)
+        configView->resetButtons();
+    if (m_kindTitle)
+        titleLb->setText(SDeviceType::displayNameFor(m_kindTitle->first, m_kindTitle->second));
+    if (isCurrentVC)
         queryCurrentDevice();
-    }
+    else
+        m_relabelOnReturn = true;
 }
 
 void RootVC::installHandlers()
@@ -226,6 +231,10 @@ void RootVC::reloadDevices()
     for (const HomeEntry &e : list)
         if (e.device != DeviceType::PavlinKeyBoardReceiver)
             devices.append(e);
+    if (m_returnTo && !devices.isEmpty()) {
+        currentIndex = indexOf(*m_returnTo);
+        m_returnTo.reset();
+    }
     if (currentIndex >= devices.size())
         currentIndex = 0;
     closeChildPage();
@@ -380,6 +389,7 @@ void RootVC::showEmptyState()
 
 void RootVC::showDeviceTitleAndImage(DeviceType type, int number)
 {
+    m_kindTitle = std::make_pair(type, number);
     SDeviceType &s = SDeviceType::shared();
     s.type = type;
     s.currentNumber = number;
@@ -387,6 +397,12 @@ void RootVC::showDeviceTitleAndImage(DeviceType type, int number)
     s.imageName();
     titleLb->setText(s.displayName());
     keyImg->setImageName(s.imgName);
+}
+
+void RootVC::showTitleText(const QString &title)
+{
+    m_kindTitle.reset();
+    titleLb->setText(title);
 }
 
 void RootVC::showUpdateTip()
@@ -508,17 +524,39 @@ void RootVC::toast(const QString &key)
 void RootVC::presentDevicePage(const QString &pageClass, Dismiss dismiss)
 {
     QPointer<RootVC> self(this);
-    presentChildPage(pageClass, {}, [self, dismiss](BaseVC *page) {
-        page->dismissHandler = [self, dismiss] {
+    // Home goes back to the card of the device whose page it is.
+    const std::optional<HomeEntry> opener = shownEntry();
+    presentChildPage(pageClass, {}, [self, dismiss, opener](BaseVC *page) {
+        page->dismissHandler = [self, dismiss, opener] {
             if (!self)
                 return;
             self->closeChildPage();
             self->isCurrentVC = true;
-            if (dismiss == Dismiss::ReturnAndRefresh)
+            if (dismiss == Dismiss::ReturnAndRefresh) {
+                self->m_returnTo = opener;
+                self->m_relabelOnReturn = false;
                 self->handleDeviceConnected();
+            } else if (std::exchange(self->m_relabelOnReturn, false)) {
+                self->queryCurrentDevice();
+            }
         };
     });
     isCurrentVC = false;
+}
+
+int RootVC::indexOf(const HomeEntry &entry) const
+{
+    for (int i = 0; i < devices.size(); ++i)
+        if (devices[i].device == entry.device && entry.deviceId != 0 && devices[i].deviceId == entry.deviceId)
+            return i;
+    // A device that re-enumerated (an update) comes back under a new id.
+    for (int i = 0; i < devices.size(); ++i)
+        if (devices[i].device == entry.device)
+            return i;
+    for (int i = 0; i < devices.size(); ++i)
+        if (entry.deviceId != 0 && devices[i].deviceId == entry.deviceId)
+            return i;
+    return 0;
 }
 
 void RootVC::openDevicePage(const QString &pageClass)
@@ -667,7 +705,7 @@ public:
     void showTitleAndImageNamed(const QString &title, const QString &image) override
     {
         if (isCurrent()) {
-            m_home->titleLb->setText(title);
+            m_home->showTitleText(title);
             m_home->keyImg->setImageName(image);
         }
     }
@@ -784,6 +822,7 @@ void RootVC::showBootCard(const ModelDescriptor::BootAnswer &boot)
             self->openUpdatePage(kind, HomeEntry{});
     };
     if (m_hub && m_hub->connectedDevice() == kind) {
+        m_kindTitle.reset();
         titleLb->setText(L(boot.title));
         keyImg->setImageName(boot.image);
     }

@@ -64,6 +64,8 @@ public:
     void showCurrentDevice();
     void showEmptyState();
     void showDeviceTitleAndImage(DeviceType type, int number);
+    // A title the device's answers gave (not relabelled without asking).
+    void showTitleText(const QString &title);
     void showPermissionMessage(const QString &productName, const QString &path);
     void clearPermissionMessage();
     void showUpdateTip();
@@ -117,7 +119,20 @@ private:
     void layoutPage();
     bool shownEntryIs(DeviceType type) const;
 
+    // Which of the refreshed list's entries is `entry` (the same device,
+    // else the same kind); 0 when it has gone.
+    int indexOf(const HomeEntry &entry) const;
+
     QPointer<DeviceHubPort> m_hub;
+    // The card a refreshing return goes back to (the device whose page
+    // closed), taken by the next reload of the list.
+    std::optional<HomeEntry> m_returnTo;
+    // The language changed while a page covered the home page: the card's
+    // queried texts are asked again on return.
+    bool m_relabelOnReturn = false;
+    // The title shown from the device kind and number (relabelled on a
+    // language switch without asking the device).
+    std::optional<std::pair<DeviceType, int>> m_kindTitle;
     // Bumped each time another entry is shown: answers that belong to an
     // earlier query are dropped.
     quint64 m_queryGeneration = 0;

@@ -14,11 +14,21 @@
 #include "platform/Logging.h"
 
 #include <atomic>
+#include <mutex>
 
 // The hub's state a reader thread may look at: the device kind and whether
 // live key states have a sink. Written on the GUI thread, read anywhere.
 struct HIDManager::ReaderView {
     std::atomic<int> kind{int(DeviceType::None)};
+    // The devices read as a kind other than the current one (see
+    // DeviceHub::kindOf), by id.
+    std::mutex ownKindsLock;
+    QHash<qint32, int> ownKinds;
+    int kindOf(qint32 id)
+    {
+        std::lock_guard<std::mutex> lock(ownKindsLock);
+        return ownKinds.value(id, kind.load(std::memory_order_relaxed));
+    }
     std::atomic<bool> keyStatesHeard{false};
     // The hub's controller has a request pending (may lag behind: true a
     // little longer costs only reports that cross for nothing).
@@ -49,13 +59,16 @@ HIDManager::HIDManager(HidBackend *backend, Scheduler *scheduler, QObject *paren
     m_keyboardPoll.setCallback([this] { keyboardPollTick(); });
     m_controllerPoll.setCallback([this] { controllerPollTick(); });
     m_readerView->kind = int(KDeviceManager::shared().connectedDevice);
-    connect(&KDeviceManager::shared(), &KDeviceManager::connectedDeviceChanged, this,
-            [view = m_readerView](DeviceType type) { view->kind = int(type); });
+    connect(&KDeviceManager::shared(), &KDeviceManager::connectedDeviceChanged, this, [this](DeviceType type) {
+        m_readerView->kind = int(type);
+        updateReaderKinds();
+    });
+    connect(&KDeviceManager::shared(), &KDeviceManager::devicesChanged, this, [this] { updateReaderKinds(); });
     if (backend) {
         // Reports that would change nothing here are dropped on the reader
         // threads, before they cost the GUI thread a wake-up.
-        backend->setInputFilter([view = m_readerView](qint32, QByteArrayView report) {
-            return InputReportDispatcher::isHeard(DeviceType(view->kind.load(std::memory_order_relaxed)), report,
+        backend->setInputFilter([view = m_readerView](qint32 id, QByteArrayView report) {
+            return InputReportDispatcher::isHeard(DeviceType(view->kindOf(id)), report,
                                                   view->keyStatesHeard.load(std::memory_order_relaxed),
                                                   view->controllerAwaits.load(std::memory_order_relaxed));
         });
@@ -384,6 +397,18 @@ void HIDManager::noteReportDispatched(qint32 id) { m_written.remove(id); }
 void HIDManager::updateReaderView()
 {
     m_readerView->controllerAwaits = connectedGamepadDevice && connectedGamepadDevice->awaitsAnswer();
+}
+
+void HIDManager::updateReaderKinds()
+{
+    const DeviceType current = KDeviceManager::shared().connectedDevice;
+    QHash<qint32, int> own;
+    for (auto it = m_objects.cbegin(); it != m_objects.cend(); ++it)
+        if (!own.contains(it.key()) && !m_removedIds.contains(it.key()))
+            if (const DeviceType k = kindOf(it.key()); k != current)
+                own.insert(it.key(), int(k));
+    std::lock_guard<std::mutex> lock(m_readerView->ownKindsLock);
+    m_readerView->ownKinds = std::move(own);
 }
 
 bool HIDManager::mayAnswer(qint32 id) const

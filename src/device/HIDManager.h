@@ -95,6 +95,8 @@ public:
 
 private:
     void updateReaderView();
+    // The kinds the reader threads filter each device's reports by.
+    void updateReaderKinds();
     void keyboardPollTick();
     void controllerPollTick();
     void track(const std::shared_ptr<HidDeviceObject> &object);

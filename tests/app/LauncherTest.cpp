@@ -21,6 +21,8 @@
 #include <QMenu>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,6 +113,43 @@ TEST_F(LauncherTest, TheLauncherLeavesTheUsersSettingsAndDocumentsAndAsksItsOwnS
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
     EXPECT_TRUE(QDir(userDocuments).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+// A wired Lunden beside another device, plugged at the start as the
+// command line names them, gets its card beside the other's.
+TEST_F(LauncherTest, EveryDeviceNamedGetsItsCard)
+{
+    struct Case {
+        QStringList devices;
+        QList<DeviceType> cards;
+    };
+    const QList<Case> cases = {
+        {{QStringLiteral("lunden"), QStringLiteral("mouse")}, {DeviceType::Lunden, DeviceType::Mouse}},
+        {{QStringLiteral("mouse"), QStringLiteral("lunden")}, {DeviceType::Lunden, DeviceType::Mouse}},
+        {{QStringLiteral("lunden"), QStringLiteral("sgassin")}, {DeviceType::Lunden, DeviceType::S_Gassin}},
+        {{QStringLiteral("tamsk-keyboard"), QStringLiteral("lunden")}, {DeviceType::Lunden, DeviceType::S_TamskKB}},
+    };
+    int run = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.devices.join(QLatin1Char(' ')).toStdString());
+        // The carousel's list outlives a launcher.
+        KDeviceManager::shared().setDevices({});
+        Launcher::Options o = options;
+        o.devices = c.devices;
+        o.instanceKey = QStringLiteral("TallowinLauncherCardsTest%1-%2").arg(QCoreApplication::applicationPid()).arg(run++);
+        Launcher launcher(o);
+        ASSERT_EQ(launcher.start(), Launcher::Start::Started);
+        launcher.window()->quitOnClose = false;
+        settle();
+        const auto names = [](QList<DeviceType> kinds) {
+            std::sort(kinds.begin(), kinds.end());
+            QStringList out;
+            for (DeviceType k : kinds)
+                out << deviceTypeName(k);
+            return out.join(QLatin1Char(' ')).toStdString();
+        };
+        EXPECT_EQ(names(carousel(launcher)), names(c.cards));
+    }
 }
 
 // The "Devices" menu holds each device's faults; they reach the emulator.

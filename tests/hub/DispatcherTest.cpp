@@ -2,6 +2,7 @@
 
 #include "device/BootManager.h"
 #include "device/GamepadDevice.h"
+#include "device/MouseDevice.h"
 #include "emulator/EmulatedHubDevices.h"
 
 namespace {
@@ -68,6 +69,53 @@ TEST_F(DispatcherTest, ReportsReachTheDataManagerOfTheirKind)
     setKind(D::S_Plinket);
     hub.hidReadData(1, hexBytes("03 00 04 00 07 00").leftJustified(64, '\0'));
     EXPECT_TRUE(routed.isEmpty());
+}
+
+// With two devices present, a report is read as the kind of the device
+// that sent it, whichever device's kind is current (the card on show).
+TEST_F(DispatcherTest, AReportIsReadAsTheKindOfItsOwnDevice)
+{
+    const auto listed = [this](qint32 id, D kind) {
+        HidDeviceInfo info = record(0x5205);
+        info.id = id;
+        hub.appendEntry(hub.makeEntry(kind, hub.makeMouseDevice(info)));
+    };
+    struct Case {
+        const char *name;
+        D aKind;       // None: being identified, no entry yet
+        D aIdentified; // None: no kind noted
+        D bKind;
+        D current;
+        F fromA;
+        F fromB;
+    };
+    const QList<Case> cases = {
+        {"the other device's card shows", D::Mouse, D::None, D::S_TamskKB, D::S_TamskKB, F::Mouse, F::STamskKB},
+        {"its own card shows", D::Mouse, D::None, D::S_TamskKB, D::Mouse, F::Mouse, F::STamskKB},
+        {"identified, not listed yet", D::None, D::S_Plinket, D::Mouse, D::Mouse, F::Plinket, F::Mouse},
+        {"identified and listed", D::S_Orlet, D::S_Orlet, D::Mouse, D::Mouse, F::SOrlet, F::Mouse},
+        // A kind no present device has (an update's boot kind) is read as such.
+        {"a kind of no present device", D::Mouse, D::None, D::S_TamskKB, D::S_OrletBoot, F::SOrlet, F::SOrlet},
+    };
+    const QByteArray report = hexBytes("02 00 04 00 07 00").leftJustified(64, '\0');
+    qint32 nextId = 41; // a device that left keeps its id gone
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KDeviceManager::shared().setDevices({});
+        const qint32 a = nextId++, b = nextId++;
+        if (c.aKind != D::None)
+            listed(a, c.aKind);
+        if (c.aIdentified != D::None)
+            hub.noteIdentifiedKind(a, c.aIdentified);
+        listed(b, c.bKind);
+        setKind(c.current);
+        routed.clear();
+        hub.hidReadData(a, report);
+        hub.hidReadData(b, report);
+        EXPECT_EQ(routed, (QList<F>{c.fromA, c.fromB}));
+        hub.deviceDisconnected(a);
+        hub.deviceDisconnected(b);
+    }
 }
 
 TEST_F(DispatcherTest, AdapterStatusGoesToItsSlot)
