@@ -1,6 +1,7 @@
 #include "HubFixture.h"
 
 #include "device/GamepadDevice.h"
+#include "device/MouseDevice.h"
 #include "emulator/EmulatedHubDevices.h"
 
 namespace {
@@ -172,6 +173,27 @@ TEST_F(TwoDeviceAnswerTest, UnheardStateReportsAreDroppedBeforeTheHub)
     EXPECT_EQ(arrived.size(), 3);
     EXPECT_EQ(bitmaps, (QList<quint8>{1, 2, 3}));
     KSaveKeyData::shared().isStopDealKey = true;
+}
+
+// The reader threads drop a report by what its own device's kind hears,
+// not by the kind of the card on show: a controller's card showing drops
+// its plain input states, never another device's reports.
+TEST_F(TwoDeviceAnswerTest, EachDevicesReportsAreFilteredByItsOwnKind)
+{
+    QList<qint32> arrived;
+    QObject::connect(&backend, &HidBackend::inputReport, [&](qint32 id, const QByteArray &) { arrived.append(id); });
+    hub.appendEntry(hub.makeEntry(D::Mouse, hub.makeMouseDevice(a->info())));
+    hub.appendEntry(hub.makeEntry(D::S_Plinket, hub.makeGamepadDevice(b->info())));
+    const QByteArray state = hexBytes("03 00 04 00 02 00").leftJustified(64, '\x11');
+    for (D shown : {D::S_Plinket, D::Mouse}) {
+        SCOPED_TRACE(deviceTypeName(shown).toStdString());
+        arrived.clear();
+        setKind(shown);
+        a->reply(state);
+        b->reply(state);
+        scheduler.runDue();
+        EXPECT_EQ(arrived, QList<qint32>{a->info().id});
+    }
 }
 
 } // namespace
