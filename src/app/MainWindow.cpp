@@ -2,6 +2,7 @@
 
 #include "app/RootVC.h"
 #include "app/StartupProbe.h"
+#include "kit/BaseVC.h"
 #include "kit/KLayerView.h"
 #include "kit/OverlayHost.h"
 #include "platform/Localizer.h"
@@ -144,6 +145,25 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::focusNextPrevChild(bool next)
+{
+    // As Qt walks the chain, and a widget of a covered page is passed over.
+    QWidget *from = QApplication::focusWidget();
+    if (!from || from->window() != this)
+        from = this;
+    QWidget *w = from;
+    for (;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == from)
+            return false;
+        if (w->window() == this && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy()
+            && w->isVisibleTo(this) && w->isEnabled() && !BaseVC::coveredByChildPage(w)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
 }
 
 void MainWindow::bringToFront()

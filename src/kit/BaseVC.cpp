@@ -5,7 +5,7 @@
 #include "platform/Localizer.h"
 #include "platform/Scheduler.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -96,6 +96,18 @@ QRect BaseVC::childPageRect(const BaseVC *child) const
         return rect();
     const QSize size = this->size().boundedTo(QSize(largestPageWidth, largestPageHeight));
     return QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+}
+
+bool BaseVC::coveredByChildPage(const QWidget *w)
+{
+    const QWidget *below = w;
+    for (const QWidget *p = w ? w->parentWidget() : nullptr; p; below = p, p = p->parentWidget()) {
+        const auto *page = qobject_cast<const BaseVC *>(p);
+        if (page && page->currentChildViewController && page->currentChildViewController->isVisibleTo(page)
+            && below != page->currentChildViewController.data())
+            return true;
+    }
+    return false;
 }
 
 void BaseVC::fillChildren()
@@ -191,6 +203,10 @@ void BaseVC::presentChildPage(const QString &pageClass, PageStep configure, Page
         page->setGeometry(opener->childPageRect(page));
         page->show();
         page->raise();
+        // The keyboard focus leaves the page now covered: Tab and Enter
+        // act on the page shown (from its start), never on the one below.
+        if (QWidget *focus = QApplication::focusWidget(); focus && opener->isAncestorOf(focus))
+            page->setFocus(Qt::OtherFocusReason);
         cover->takeBackgroundOf(page);
         opener->currentChildViewController = page;
         opener->placeChildVersionLabel();
