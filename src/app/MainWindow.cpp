@@ -2,9 +2,9 @@
 
 #include "app/RootVC.h"
 #include "app/StartupProbe.h"
-#include "kit/BaseVC.h"
 #include "kit/KLayerView.h"
 #include "kit/OverlayHost.h"
+#include "kit/OverlayView.h"
 #include "platform/Localizer.h"
 
 #include <QApplication>
@@ -149,7 +149,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 bool MainWindow::focusNextPrevChild(bool next)
 {
-    // As Qt walks the chain, and a widget of a covered page is passed over.
+    // As Qt walks the chain; a widget under a cover (the page under a child
+    // page, a page under a chooser or an alert) is passed over.
     QWidget *from = QApplication::focusWidget();
     if (!from || from->window() != this)
         from = this;
@@ -159,7 +160,7 @@ bool MainWindow::focusNextPrevChild(bool next)
         if (!w || w == from)
             return false;
         if (w->window() == this && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy()
-            && w->isVisibleTo(this) && w->isEnabled() && !BaseVC::coveredByChildPage(w)) {
+            && w->isVisibleTo(this) && w->isEnabled() && !OverlayView::covers(w)) {
             w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }

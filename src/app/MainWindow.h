@@ -76,8 +76,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // Tab and Shift+Tab go through the page shown only: a page covered by
-    // the child page over it is left out of the chain.
+    // Tab and Shift+Tab go through what is shown on top only: what a cover
+    // lies over (OverlayView::covers) is left out of the chain.
     bool focusNextPrevChild(bool next) override;
 
 private:

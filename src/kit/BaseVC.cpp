@@ -1,6 +1,7 @@
 #include "kit/BaseVC.h"
 
 #include "kit/KLayerView.h"
+#include "kit/OverlayView.h"
 #include "kit/PageFactory.h"
 #include "platform/Localizer.h"
 #include "platform/Scheduler.h"
@@ -20,6 +21,7 @@ public:
     {
         setAttribute(Qt::WA_NoMousePropagation);
         setAutoFillBackground(false);
+        OverlayView::markAsCover(this);
     }
 
     // The child page's own background, painted where the page does not
@@ -96,18 +98,6 @@ QRect BaseVC::childPageRect(const BaseVC *child) const
         return rect();
     const QSize size = this->size().boundedTo(QSize(largestPageWidth, largestPageHeight));
     return QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
-}
-
-bool BaseVC::coveredByChildPage(const QWidget *w)
-{
-    const QWidget *below = w;
-    for (const QWidget *p = w ? w->parentWidget() : nullptr; p; below = p, p = p->parentWidget()) {
-        const auto *page = qobject_cast<const BaseVC *>(p);
-        if (page && page->currentChildViewController && page->currentChildViewController->isVisibleTo(page)
-            && below != page->currentChildViewController.data())
-            return true;
-    }
-    return false;
 }
 
 void BaseVC::fillChildren()

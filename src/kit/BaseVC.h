@@ -66,11 +66,6 @@ public:
     // "<short version> (<build>)", each "1" when unknown.
     static QString versionText();
 
-    // Whether `w` lies on a page that has a child page shown over it (and
-    // not on that child page): such a widget is covered and takes neither
-    // the keyboard focus nor Tab.
-    static bool coveredByChildPage(const QWidget *w);
-
 signals:
     // Emitted once a child page is installed and recorded.
     void childPagePresented(BaseVC *page);

@@ -6,7 +6,12 @@
 #include "app/RootConfigView.h"
 #include "app/RootVC.h"
 #include "kit/BaseVC.h"
+#include "kit/OverlayView.h"
 #include "kit/KTextButtons.h"
+
+#include "gamepad/views/CustomImageView.h"
+#include "kit/KeyPictureButtons.h"
+#include "models/plinket_pro/PlinketProKeyType.h"
 
 #include <QApplication>
 #include <X11/keysym.h>
@@ -58,8 +63,98 @@ TEST_P(ControllersWalk, TabShowsTheFocusOnTheFunctionPageOnly)
         // Enter acts on the control that has the focus, on the page shown.
         ASSERT_TRUE(w.key(XK_Return));
         w.idle();
-        EXPECT_FALSE(BaseVC::coveredByChildPage(shown)) << "Enter opened a page from the card behind";
+        EXPECT_FALSE(OverlayView::covers(shown)) << "Enter opened a page from the card behind";
     }
+}
+
+// Presses Tab until `target` has the focus (at most `presses` times); each
+// focus on the way stays within `inside` (what covers the rest).
+bool tabTo(Walk &w, QWidget *target, int presses, QWidget *inside = nullptr)
+{
+    for (int i = 0; i < presses && QApplication::focusWidget() != target; ++i) {
+        if (!w.key(XK_Tab))
+            return false;
+        QWidget *f = QApplication::focusWidget();
+        if (inside && f && f != inside && !inside->isAncestorOf(f)) {
+            ADD_FAILURE() << "Tab left " << inside->objectName().toStdString() << " for "
+                          << f->metaObject()->className() << " \"" << f->objectName().toStdString() << '"';
+            return false;
+        }
+    }
+    return QApplication::focusWidget() == target;
+}
+
+const QString plinketKeyA = QStringLiteral("plinketProKey_%1").arg(int(PlinketProKeyType::Key_B));
+
+QString plinketTooltip(Walk &w)
+{
+    auto *tip = qobject_cast<KShowView *>(w.find(QStringLiteral("plinketProTooltip")));
+    return tip && tip->isVisible() ? tip->upString() + QLatin1Char('/') + tip->downString() : QString();
+}
+
+TEST_P(ControllersWalk, PlinketProMappingKeysAnswerThePointerAndTheKeyboard)
+{
+    Walk w(scheduler, GetParam());
+    openFunctionPage(w, functionPages[0]);
+    QWidget *keyA = w.find(plinketKeyA);
+    ASSERT_NE(keyA, nullptr);
+    // Hover names what the key sends.
+    ASSERT_TRUE(w.hover(keyA));
+    ASSERT_TRUE(w.waitFor([&] { return !plinketTooltip(w).isEmpty(); })) << "no hover text over the key";
+    EXPECT_TRUE(plinketTooltip(w).endsWith(QStringLiteral("/A"))) << plinketTooltip(w).toStdString();
+    // A click opens the picker; the mouse picks L and confirms.
+    ASSERT_TRUE(w.click(keyA));
+    ASSERT_TRUE(w.waitFor([&] { return w.find(QStringLiteral("pickerConfirm")) != nullptr; })) << "the click opened no picker";
+    ASSERT_TRUE(w.click(QStringLiteral("pickerKey_%1").arg(int(PlinketProKeyType::Key_L1))));
+    ASSERT_TRUE(w.click(QStringLiteral("pickerConfirm")));
+    w.idle();
+    ASSERT_EQ(w.find(QStringLiteral("pickerConfirm")), nullptr) << "the picker stayed open";
+    keyA = w.find(plinketKeyA);
+    ASSERT_TRUE(w.hover(w.find(QStringLiteral("functionBack"))));
+    ASSERT_TRUE(w.hover(keyA));
+    ASSERT_TRUE(w.waitFor([&] { return plinketTooltip(w).endsWith(QStringLiteral("/L")); })) << plinketTooltip(w).toStdString();
+    // The keyboard alone: Tab to the key, Space opens the picker, Tab to R
+    // within the picker, Space picks it, Tab to Confirm, Enter.
+    ASSERT_TRUE(tabTo(w, keyA, 40)) << "Tab never reached the key";
+    ASSERT_TRUE(w.key(XK_space));
+    QWidget *picker = w.find(QStringLiteral("PlinketProChooseKeyView"));
+    ASSERT_NE(picker, nullptr) << "Space opened no picker";
+    ASSERT_TRUE(tabTo(w, w.find(QStringLiteral("pickerKey_%1").arg(int(PlinketProKeyType::Key_R1))), 60, picker));
+    ASSERT_TRUE(w.key(XK_space));
+    ASSERT_TRUE(tabTo(w, w.find(QStringLiteral("pickerConfirm")), 60, picker));
+    ASSERT_TRUE(w.key(XK_Return));
+    w.idle();
+    ASSERT_EQ(w.find(QStringLiteral("pickerConfirm")), nullptr) << "Enter left the picker open";
+    ASSERT_TRUE(w.waitFor([&] { return plinketTooltip(w).endsWith(QStringLiteral("/R")); }))
+        << "after the keyboard's pick the key shows " << plinketTooltip(w).toStdString();
+    // The next control still takes a click.
+    EXPECT_TRUE(w.click(QStringLiteral("functionTab_13")));
+}
+
+TEST_P(ControllersWalk, GassinKeyPictureOpensItsChooser)
+{
+    Walk w(scheduler, GetParam());
+    openFunctionPage(w, functionPages[1]);
+    auto *keyA = qobject_cast<KeyImageView *>(w.find(QStringLiteral("mouseKeyView_Key_A")));
+    ASSERT_NE(keyA, nullptr);
+    const QString before = keyA->currentImageName();
+    ASSERT_TRUE(w.click(keyA));
+    ASSERT_TRUE(w.waitFor([&] { return w.find(QStringLiteral("chooseKeyBack")) != nullptr; })) << "the click opened no chooser";
+    ASSERT_TRUE(w.click(QStringLiteral("chooseKey_Key_B")));
+    w.idle();
+    ASSERT_EQ(w.find(QStringLiteral("chooseKeyBack")), nullptr) << "the chooser stayed open";
+    keyA = qobject_cast<KeyImageView *>(w.find(QStringLiteral("mouseKeyView_Key_A")));
+    ASSERT_NE(keyA, nullptr);
+    EXPECT_NE(keyA->currentImageName(), before) << "the key still shows what it sent before";
+    // The keyboard alone: Tab to the key, Enter opens the chooser, Esc
+    // leaves it.
+    ASSERT_TRUE(tabTo(w, keyA, 40)) << "Tab never reached the key";
+    ASSERT_TRUE(w.key(XK_Return));
+    ASSERT_NE(w.find(QStringLiteral("chooseKeyBack")), nullptr) << "Enter opened no chooser";
+    ASSERT_TRUE(w.key(XK_Escape));
+    w.idle();
+    EXPECT_EQ(w.find(QStringLiteral("chooseKeyBack")), nullptr) << "Esc left the chooser open";
+    EXPECT_TRUE(w.click(QStringLiteral("functionTab_13")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ControllersWalk, ::testing::Values(QSize(1024, 640), QSize(1920, 1080)),

@@ -4,6 +4,7 @@
 
 #include "app/MainWindow.h"
 #include "kit/BaseVC.h"
+#include "kit/OverlayView.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -87,6 +88,11 @@ public:
     QPoint lastMove;
     QPointer<QWidget> pressed;
     bool awaitingReceiver = false;
+    // The widget a click aims at, and what the press found, taken before
+    // the widget acts on it (and may go).
+    QPointer<QWidget> aim;
+    bool aimReached = false;
+    QString taker;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -113,6 +119,10 @@ protected:
                    && watched->isWidgetType()) {
             awaitingReceiver = false;
             pressed = static_cast<QWidget *>(watched);
+            aimReached = aim && within(pressed, aim);
+            taker = describe(pressed);
+            if (pressed->parentWidget())
+                taker += QStringLiteral(" (in %1)").arg(describe(pressed->parentWidget()));
         }
         return false;
     }
@@ -179,6 +189,10 @@ bool Walk::click(QWidget *w, QPoint at)
     auto *watch = static_cast<WalkInputWatch *>(m_watch.get());
     if (at.x() < 0)
         at = w->rect().center();
+    if (!w->visibleRegion().contains(at)) {
+        ADD_FAILURE() << "a click on " << describe(w).toStdString() << ", which is not on the screen there";
+        return false;
+    }
     const QPoint global = w->mapToGlobal(at);
     if (QCursor::pos() != global) {
         XInput::moveTo(global);
@@ -187,7 +201,9 @@ bool Walk::click(QWidget *w, QPoint at)
             return false;
         }
     }
-    const QPointer<QWidget> target(w);
+    const std::string aimed = describe(w).toStdString();
+    watch->aim = w;
+    watch->aimReached = false;
     const int presses = watch->presses, releases = watch->releases;
     XInput::button(true);
     if (!waitFor([&] { return watch->presses > presses && !watch->awaitingReceiver; })) {
@@ -195,14 +211,15 @@ bool Walk::click(QWidget *w, QPoint at)
         ADD_FAILURE() << "a press over " << describe(w).toStdString() << " did not reach the program";
         return false;
     }
-    QWidget *took = watch->pressed;
+    // Judged as the press arrives: what it opens or closes may remove the
+    // widget.
+    const bool reached = watch->aimReached;
+    const std::string taker = watch->taker.toStdString();
     XInput::button(false);
     waitFor([&] { return watch->releases > releases; });
     m_journey.shell().settle(50);
-    if (!target || !within(took, target)) {
-        ADD_FAILURE() << "a click on " << (target ? describe(target) : QStringLiteral("a widget")).toStdString()
-                      << " was taken by " << describe(took).toStdString()
-                      << (took && took->parentWidget() ? " (in " + describe(took->parentWidget()).toStdString() + ")" : "");
+    if (!reached) {
+        ADD_FAILURE() << "a click on " << aimed << " was taken by " << taker;
         return false;
     }
     return true;
@@ -269,7 +286,7 @@ QString Walk::focusProblem() const
     if (f->window() != window)
         return {}; // a popup or dialog of its own has it
     BaseVC *shown = m_journey.page();
-    if (BaseVC::coveredByChildPage(f) || !within(f, shown))
+    if (OverlayView::covers(f) || !within(f, shown))
         return QStringLiteral("the focus is on %1, outside the page shown (%2)")
             .arg(describe(f), describe(shown));
     if (f == shown)
