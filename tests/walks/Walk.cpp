@@ -180,6 +180,23 @@ bool Walk::hover(QWidget *w)
     return true;
 }
 
+bool Walk::doubleClick(QWidget *w)
+{
+    if (!click(w))
+        return false;
+    // The second press within the double-click time, at the same place.
+    auto *watch = static_cast<WalkInputWatch *>(m_watch.get());
+    const int releases = watch->releases;
+    XInput::button(true);
+    XInput::button(false);
+    if (!waitFor([&] { return watch->releases > releases; })) {
+        ADD_FAILURE() << "the second press of a double click did not reach the program";
+        return false;
+    }
+    m_journey.shell().settle(50);
+    return true;
+}
+
 bool Walk::click(QWidget *w, QPoint at)
 {
     if (!w || !w->isVisible()) {
@@ -187,6 +204,10 @@ bool Walk::click(QWidget *w, QPoint at)
         return false;
     }
     auto *watch = static_cast<WalkInputWatch *>(m_watch.get());
+    // A caption the pointer passes through stands for what lies under it.
+    if (at.x() < 0)
+        while (w->testAttribute(Qt::WA_TransparentForMouseEvents) && w->parentWidget() && !w->isWindow())
+            w = w->parentWidget();
     if (at.x() < 0)
         at = w->rect().center();
     if (!w->visibleRegion().contains(at)) {
@@ -264,6 +285,13 @@ bool Walk::typeText(const QString &text)
             return false;
     }
     return true;
+}
+
+void Walk::shot(const QString &name) const
+{
+    const QString dir = qEnvironmentVariable("TALLOWIN_WALKS_SCREENS");
+    if (!dir.isEmpty())
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("%1/%2.png").arg(dir, name));
 }
 
 QWidget *Walk::lastPressed() const { return static_cast<WalkInputWatch *>(m_watch.get())->pressed; }

@@ -42,6 +42,8 @@ public:
     // press reached that widget (or one inside it).
     bool click(QWidget *w, QPoint at = {-1, -1});
     bool click(const QString &name);
+    // Two clicks in quick succession at the widget's centre.
+    bool doubleClick(QWidget *w);
     // Moves the pointer over the widget, as a hover does.
     bool hover(QWidget *w);
     // Presses and releases the key (an X keysym, e.g. XK_Tab), Shift held
@@ -64,6 +66,9 @@ public:
     QString focusProblem() const;
     // The widget that took the last press.
     QWidget *lastPressed() const;
+    // Saves the screen as <name>.png in the folder TALLOWIN_WALKS_SCREENS
+    // names, when it names one (for a person looking into a failure).
+    void shot(const QString &name) const;
     // The window's top-level popups and tool windows shown now, by class.
     QStringList shownPopups() const;
 
