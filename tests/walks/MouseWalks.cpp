@@ -7,13 +7,19 @@
 #include "app/RootVC.h"
 #include "kit/CreateNewConfigView.h"
 #include "kit/FunctionBtnView.h"
+#include "kit/KImageButtons.h"
 #include "kit/KTextButtons.h"
 #include "models/mouse/MouseCellViews.h"
 #include "models/mouse/MouseFunctionVC.h"
+#include "models/mouse/MouseKeyViews.h"
+#include "models/mouse/MouseMacroCreateView.h"
 #include "models/mouse/MousePanels.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <X11/keysym.h>
 
 namespace {
@@ -111,6 +117,90 @@ TEST_P(MiceWalk, ADpiValueIsTypedAfterAClickADoubleClickOrASecondClick)
     }
     // The next control still takes a click.
     EXPECT_TRUE(w.click(page->tabs[MouseFunctionVC::propertyTab]));
+}
+
+// Clicks the entry `row` of the combo box's open list, in the popup's own
+// window.
+bool clickListEntry(Walk &w, QComboBox *combo, int row)
+{
+    QAbstractItemView *view = combo->view();
+    const QRect r = view->visualRect(combo->model()->index(row, combo->modelColumn(), combo->rootModelIndex()));
+    return w.click(view->viewport(), r.center());
+}
+
+TEST_P(MiceWalk, TheButtonTabsChoosersAndDialogsLeaveEveryControlTakingClicks)
+{
+    Walk w(scheduler, GetParam());
+    MouseFunctionVC *page = openMouseFunctionPage(w);
+    ASSERT_NE(page, nullptr) << "the mouse's function page did not open";
+    auto *buttons = qobject_cast<MouseButtonPanel *>(page->panel(MouseFunctionVC::buttonsTab));
+    ASSERT_NE(buttons, nullptr);
+    ASSERT_TRUE(w.click(page->tabs[MouseFunctionVC::buttonsTab]));
+    w.idle();
+    // A mapping label picked with the mouse shows the pickers.
+    ASSERT_TRUE(w.click(buttons->key(2)));
+    w.idle();
+    ASSERT_EQ(buttons->currentKeyIndex(), 2);
+    ASSERT_TRUE(w.waitFor([&] { return buttons->categoryPicker->isVisible(); })) << "no category picker";
+    // The combo box's popup: opened with a click, an entry clicked in it.
+    QComboBox *category = buttons->categoryPicker;
+    const int other = category->currentIndex() == 1 ? 2 : 1;
+    ASSERT_GT(category->count(), 2);
+    ASSERT_TRUE(w.click(category));
+    ASSERT_TRUE(w.waitFor([&] { return category->view()->isVisible(); })) << "the click opened no list";
+    ASSERT_TRUE(clickListEntry(w, category, other));
+    ASSERT_TRUE(w.waitFor([&] { return !category->view()->isVisible(); })) << "the list stayed open";
+    w.idle();
+    EXPECT_EQ(category->currentIndex(), other);
+    // The second one with the keyboard: its list opened with a click,
+    // Down and Enter pick the next entry.
+    QComboBox *function = buttons->functionPicker;
+    ASSERT_TRUE(function->isVisible());
+    const int before = function->currentIndex();
+    ASSERT_TRUE(w.click(function));
+    ASSERT_TRUE(w.waitFor([&] { return function->view()->isVisible(); })) << "the click opened no list";
+    ASSERT_TRUE(w.key(XK_Down));
+    ASSERT_TRUE(w.key(XK_Return));
+    ASSERT_TRUE(w.waitFor([&] { return !function->view()->isVisible(); })) << "Enter left the list open";
+    w.idle();
+    EXPECT_NE(function->currentIndex(), before);
+    EXPECT_NE(buttons->pendingFunction(), 0u);
+    // After the popups, the page's buttons and labels still take clicks.
+    ASSERT_TRUE(w.click(buttons->sureBtn));
+    w.idle();
+    EXPECT_TRUE(buttons->isMarked(2)) << "the button's new function was not kept";
+    ASSERT_TRUE(w.click(buttons->key(3)));
+    w.idle();
+    EXPECT_EQ(buttons->currentKeyIndex(), 3);
+    ASSERT_TRUE(w.click(buttons->cancleBtn));
+    w.idle();
+    // "New macro": its naming dialog answers Cancel, then the tabs still
+    // take clicks; named, the editor opens.
+    ASSERT_TRUE(w.click(page->tabs[MouseFunctionVC::macroTab]));
+    w.idle();
+    MouseMacroPanel *macros = page->macroPanel();
+    ASSERT_NE(macros, nullptr);
+    ASSERT_TRUE(w.click(macros->createBtn));
+    w.idle();
+    auto *naming = page->findChild<CreateNewConfigView *>(QStringLiteral("mouseMacroNaming"));
+    ASSERT_TRUE(naming && naming->isVisible()) << "New macro opened no naming dialog";
+    ASSERT_TRUE(w.click(naming->inputTf));
+    ASSERT_TRUE(w.click(naming->cancleBtn));
+    w.idle();
+    ASSERT_TRUE(w.click(page->tabs[MouseFunctionVC::buttonsTab]));
+    w.idle();
+    EXPECT_EQ(page->shownTab(), int(MouseFunctionVC::buttonsTab));
+    ASSERT_TRUE(w.click(page->tabs[MouseFunctionVC::macroTab]));
+    w.idle();
+    ASSERT_TRUE(w.click(macros->createBtn));
+    w.idle();
+    naming = page->findChild<CreateNewConfigView *>(QStringLiteral("mouseMacroNaming"));
+    ASSERT_TRUE(naming && naming->isVisible());
+    ASSERT_TRUE(w.typeText(QStringLiteral("Walk")));
+    ASSERT_TRUE(w.click(naming->sureBtn));
+    ASSERT_TRUE(w.waitFor([&] { return page->macroEditor() && page->macroEditor()->isVisible(); }))
+        << "the named macro opened no editor";
+    EXPECT_TRUE(w.click(page->macroEditor()->recordButton));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MiceWalk, ::testing::Values(QSize(1024, 640), QSize(1920, 1080)),
