@@ -57,12 +57,13 @@ TEST_P(ControllersWalk, TabShowsTheFocusOnTheFunctionPageOnly)
         SCOPED_TRACE(f.emulator);
         Walk w(scheduler, GetParam());
         openFunctionPage(w, f);
-        BaseVC *shown = w.page();
+        const QPointer<BaseVC> shown(w.page());
         for (const QString &p : tabThrough(w, 30))
             ADD_FAILURE() << p.toStdString();
         // Enter acts on the control that has the focus, on the page shown.
         ASSERT_TRUE(w.key(XK_Return));
         w.idle();
+        ASSERT_TRUE(shown) << "Enter acted on the card behind: the page shown was replaced";
         EXPECT_FALSE(OverlayView::covers(shown)) << "Enter opened a page from the card behind";
     }
 }
