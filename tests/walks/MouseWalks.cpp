@@ -14,6 +14,12 @@
 #include "models/mouse/MouseKeyViews.h"
 #include "models/mouse/MouseMacroCreateView.h"
 #include "models/mouse/MousePanels.h"
+#include "models/quessa_mouse/QuessaMouseMainVC.h"
+#include "models/quessa_mouse/views/QuessaMouseDropdownButton.h"
+#include "models/quessa_mouse/views/QuessaMouseMacroEditorView.h"
+#include "models/quessa_mouse/views/QuessaMouseMacroPage.h"
+#include "models/quessa_mouse/views/QuessaMouseMacroRows.h"
+#include "models/quessa_mouse/views/QuessaMousePopupMenuView.h"
 
 #include <QApplication>
 #include <QAbstractItemView>
@@ -201,6 +207,56 @@ TEST_P(MiceWalk, TheButtonTabsChoosersAndDialogsLeaveEveryControlTakingClicks)
     ASSERT_TRUE(w.waitFor([&] { return page->macroEditor() && page->macroEditor()->isVisible(); }))
         << "the named macro opened no editor";
     EXPECT_TRUE(w.click(page->macroEditor()->recordButton));
+}
+
+// The QuessaMouse's macro editor: its menu picked from with the mouse, then
+// Cancel and the page's tabs still take clicks.
+TEST_P(MiceWalk, TheQuessaMouseEditorsMenuLeavesItsTabsTakingClicks)
+{
+    Walk w(scheduler, GetParam());
+    Journey &j = w.journey();
+    j.shell().showHiddenDevices();
+    ASSERT_NE(j.plug(QStringLiteral("quessa-mouse")), nullptr);
+    ASSERT_TRUE(j.shell().showOnCarousel(j.shell().carousel().value(0)));
+    w.idle();
+    ASSERT_TRUE(w.click(j.shell().home()->configView->configBtn));
+    w.idle();
+    auto *main = j.pageAs<QuessaMouseMainVC>();
+    ASSERT_NE(main, nullptr) << "the card opened no QuessaMouse page";
+    ASSERT_TRUE(w.click(main->tabButtons[QuessaMouseMainVC::macroTab]));
+    w.idle();
+    auto *macros = main->findChild<QuessaMouseMacroPage *>();
+    ASSERT_TRUE(macros && !macros->slotViews.isEmpty());
+    ASSERT_TRUE(w.click(macros->slotViews[0]));
+    w.idle();
+    QuessaMouseMacroEditorView *editor = macros->editorView;
+    ASSERT_TRUE(w.waitFor([&] { return editor->isVisible(); })) << "the macro opened no editor";
+    // The menu: opened with a click, a row clicked in it.
+    QuessaMouseDropdownButton *execution = editor->executionDropdown;
+    const int before = execution->selectedIndex;
+    ASSERT_TRUE(w.click(execution));
+    QuessaMousePopupMenuView *menu = nullptr;
+    ASSERT_TRUE(w.waitFor([&] {
+        for (auto *m : main->window()->findChildren<QuessaMousePopupMenuView *>())
+            if (m->isVisible())
+                menu = m;
+        return menu != nullptr;
+    })) << "the click opened no menu";
+    ASSERT_GT(menu->rows().size(), 1);
+    const int other = before == 0 ? 1 : 0;
+    ASSERT_TRUE(w.click(menu->rows()[other]));
+    w.idle();
+    EXPECT_EQ(execution->selectedIndex, other);
+    // The menu closed, the editor's and the page's controls take clicks.
+    ASSERT_TRUE(w.click(editor->cancelButton));
+    w.idle();
+    EXPECT_TRUE(w.waitFor([&] { return !editor->isVisible(); })) << "Cancel left the editor open";
+    ASSERT_TRUE(w.click(main->tabButtons[QuessaMouseMainVC::configTab]));
+    w.idle();
+    EXPECT_EQ(main->selectedTab(), int(QuessaMouseMainVC::configTab));
+    ASSERT_TRUE(w.click(main->tabButtons[QuessaMouseMainVC::macroTab]));
+    w.idle();
+    EXPECT_EQ(main->selectedTab(), int(QuessaMouseMainVC::macroTab));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MiceWalk, ::testing::Values(QSize(1024, 640), QSize(1920, 1080)),
