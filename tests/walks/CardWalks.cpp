@@ -1,6 +1,6 @@
 // Every family's card on a real display: its first page opened with the
 // mouse, Tab through it, Back with the mouse; then in the other language
-// and the other window size, again.
+// and the other window size, again, leaving with the keyboard.
 
 #include "Walk.h"
 
@@ -57,7 +57,7 @@ QWidget *firstCardButton(RootConfigView *card)
 
 // Opens the card's first page with a click, checks Tab on it, leaves it
 // with a click on Back.
-void openTabAndLeave(Walk &w, DeviceType kind, const QString &round)
+void openTabAndLeave(Walk &w, DeviceType kind, const QString &round, bool backWithKeys)
 {
     SCOPED_TRACE(round.toStdString());
     Journey &j = w.journey();
@@ -74,7 +74,13 @@ void openTabAndLeave(Walk &w, DeviceType kind, const QString &round)
         ADD_FAILURE() << p.toStdString();
     QWidget *back = backButtonOf(page);
     ASSERT_NE(back, nullptr) << "the page " << page->metaObject()->className() << " shows no back button";
-    ASSERT_TRUE(w.click(back));
+    if (backWithKeys) {
+        // The keyboard alone: Tab to Back, Space presses it.
+        ASSERT_TRUE(tabTo(w, back, 60, page)) << "Tab never reached Back";
+        ASSERT_TRUE(w.key(XK_space));
+    } else {
+        ASSERT_TRUE(w.click(back));
+    }
     w.idle();
     EXPECT_TRUE(w.waitFor([&] { return w.page() == home; })) << "Back did not return to the cards";
 }
@@ -92,7 +98,7 @@ void walkCard(VirtualScheduler &scheduler, const Card &c)
     const QList<DeviceType> kinds = j.shell().carousel();
     ASSERT_FALSE(kinds.isEmpty()) << "no card";
     const DeviceType kind = kinds.first();
-    openTabAndLeave(w, kind, QStringLiteral("English, 1024 x 640"));
+    openTabAndLeave(w, kind, QStringLiteral("English, 1024 x 640"), false);
     // The settings window's language list, and back to the main window:
     // it must take the keyboard again.
     j.switchLanguage(QStringLiteral("zh-Hans"));
@@ -102,7 +108,7 @@ void walkCard(VirtualScheduler &scheduler, const Card &c)
     ASSERT_TRUE(w.waitFor([&] { return window->size() == QSize(1920, 1080) && window->isActiveWindow(); }))
         << "the main window did not come back to the front at 1920 x 1080";
     w.idle();
-    openTabAndLeave(w, kind, QStringLiteral("简体中文, 1920 x 1080"));
+    openTabAndLeave(w, kind, QStringLiteral("简体中文, 1920 x 1080"), true);
 }
 
 class ControllersCards : public VirtualTimeTest, public ::testing::WithParamInterface<Card>

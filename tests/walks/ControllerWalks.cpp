@@ -68,23 +68,6 @@ TEST_P(ControllersWalk, TabShowsTheFocusOnTheFunctionPageOnly)
     }
 }
 
-// Presses Tab until `target` has the focus (at most `presses` times); each
-// focus on the way stays within `inside` (what covers the rest).
-bool tabTo(Walk &w, QWidget *target, int presses, QWidget *inside = nullptr)
-{
-    for (int i = 0; i < presses && QApplication::focusWidget() != target; ++i) {
-        if (!w.key(XK_Tab))
-            return false;
-        QWidget *f = QApplication::focusWidget();
-        if (inside && f && f != inside && !inside->isAncestorOf(f)) {
-            ADD_FAILURE() << "Tab left " << inside->objectName().toStdString() << " for "
-                          << f->metaObject()->className() << " \"" << f->objectName().toStdString() << '"';
-            return false;
-        }
-    }
-    return QApplication::focusWidget() == target;
-}
-
 const QString plinketKeyA = QStringLiteral("plinketProKey_%1").arg(int(PlinketProKeyType::Key_B));
 
 QString plinketTooltip(Walk &w)

@@ -355,3 +355,17 @@ QStringList tabThrough(Walk &w, int presses)
     }
     return problems;
 }
+
+bool tabTo(Walk &w, QWidget *target, int presses, QWidget *inside)
+{
+    for (int i = 0; i < presses && QApplication::focusWidget() != target; ++i) {
+        if (!w.key(XK_Tab))
+            return false;
+        QWidget *f = QApplication::focusWidget();
+        if (inside && f && !within(f, inside)) {
+            ADD_FAILURE() << "Tab left " << describe(inside).toStdString() << " for " << describe(f).toStdString();
+            return false;
+        }
+    }
+    return QApplication::focusWidget() == target;
+}

@@ -83,3 +83,7 @@ private:
 // no mark or lies outside the page; empty when each press showed the focus
 // on the page.
 QStringList tabThrough(Walk &w, int presses);
+
+// Presses Tab until `target` has the focus (at most `presses` times); each
+// focus on the way stays within `inside` when given (what covers the rest).
+bool tabTo(Walk &w, QWidget *target, int presses, QWidget *inside = nullptr);
