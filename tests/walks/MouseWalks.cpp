@@ -69,6 +69,16 @@ MouseFunctionVC *openMouseFunctionPage(Walk &w)
         if (!w.typeText(QStringLiteral("Walk")))
             return nullptr;
         EXPECT_EQ(dialog->inputTf->text(), QStringLiteral("Walk"));
+        // Tab stays on the dialog, which hides the page: round its
+        // controls and on.
+        for (int i = 1; i <= 6; ++i) {
+            if (!w.key(XK_Tab))
+                return nullptr;
+            QWidget *f = QApplication::focusWidget();
+            EXPECT_TRUE(f && dialog->isAncestorOf(f))
+                << "Tab " << i << " left the naming dialog for " << (f ? f->metaObject()->className() : "nothing") << " "
+                << (f ? f->objectName().toStdString() : "");
+        }
         const QPointer<CreateNewConfigView> shown(dialog);
         if (!w.click(QString::fromLatin1(answer)))
             return nullptr;

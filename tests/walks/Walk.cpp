@@ -320,7 +320,8 @@ QString Walk::focusProblem() const
     if (f == shown)
         return QStringLiteral("the page itself has the focus, no control of it");
     if (!f->isVisible() || f->visibleRegion().isEmpty())
-        return QStringLiteral("the focus is on %1 (%2 x %3, in %4), which is not on the screen")
+        return QStringLiteral("the focus is on %1 (%2 x %3, in %4), which is not on the screen (clipped away, or "
+                              "covered wholly by its own contents or a widget above it)")
             .arg(describe(f)).arg(f->width()).arg(f->height()).arg(describe(f->parentWidget()));
     const QPoint centre = f->mapTo(window, f->rect().center());
     QWidget *top = window->childAt(centre);
