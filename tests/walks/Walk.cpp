@@ -4,6 +4,7 @@
 
 #include "app/MainWindow.h"
 #include "kit/BaseVC.h"
+#include "kit/KSliders.h"
 #include "kit/OverlayView.h"
 
 #include <QAbstractButton>
@@ -60,7 +61,7 @@ QWidget *focusMarkOf(const QWidget *w)
     return nullptr;
 }
 
-// Pixels of the screen's rectangle close to the marks' blue.
+// Pixels of the screen's rectangle close to the marks' blues.
 int markPixelsOnScreen(const QRect &global)
 {
     QScreen *screen = QGuiApplication::primaryScreen();
@@ -71,7 +72,11 @@ int markPixelsOnScreen(const QRect &global)
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x) {
             const QColor c = shot.pixelColor(x, y);
-            if (std::abs(c.red() - 0x40) + std::abs(c.green() - 0xA0) + std::abs(c.blue() - 0xFF) < 90)
+            const auto near = [&c](int r, int g, int b) {
+                return std::abs(c.red() - r) + std::abs(c.green() - g) + std::abs(c.blue() - b) < 90;
+            };
+            // The kit's outline, and the light blue some controls draw.
+            if (near(0x40, 0xA0, 0xFF) || near(0x80, 0xD5, 0xFF))
                 ++n;
         }
     return n;
@@ -329,10 +334,15 @@ QString Walk::focusProblem() const
         return QStringLiteral("the focus is on %1, covered by %2").arg(describe(f), describe(top));
     if (drawsOwnFocus(f))
         return {};
+    const QRect onScreen(f->mapToGlobal(QPoint(0, 0)), f->size());
+    // The kit's sliders draw their mark themselves.
+    if (qobject_cast<KAbstractSlider *>(f))
+        return markPixelsOnScreen(onScreen) < 4
+                   ? QStringLiteral("%1 has the focus; no focus mark is drawn on the screen").arg(describe(f))
+                   : QString();
     QWidget *mark = focusMarkOf(f);
     if (!mark)
         return QStringLiteral("%1 has the focus and shows no focus mark").arg(describe(f));
-    const QRect onScreen(f->mapToGlobal(QPoint(0, 0)), f->size());
     if (markPixelsOnScreen(onScreen) < 8)
         return QStringLiteral("%1 has the focus; its focus mark is not drawn on the screen").arg(describe(f));
     return {};
