@@ -13,6 +13,7 @@ packages=(
   qt6-base-dev qt6-svg-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libgl-dev
   libhidapi-dev libudev-dev libfontconfig-dev libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-cjk desktop-file-utils appstream
+  xvfb xauth openbox libxtst-dev xdotool
 )
 
 install_missing() {

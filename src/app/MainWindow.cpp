@@ -4,6 +4,7 @@
 #include "app/StartupProbe.h"
 #include "kit/KLayerView.h"
 #include "kit/OverlayHost.h"
+#include "kit/OverlayView.h"
 #include "platform/Localizer.h"
 
 #include <QApplication>
@@ -144,6 +145,26 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::focusNextPrevChild(bool next)
+{
+    // As Qt walks the chain; a widget under a cover (the page under a child
+    // page, a page under a chooser or an alert) is passed over.
+    QWidget *from = QApplication::focusWidget();
+    if (!from || from->window() != this)
+        from = this;
+    QWidget *w = from;
+    for (;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == from)
+            return false;
+        if (w->window() == this && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy()
+            && w->isVisibleTo(this) && w->isEnabled() && !OverlayView::covers(w)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
 }
 
 void MainWindow::bringToFront()

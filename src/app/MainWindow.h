@@ -76,6 +76,9 @@ protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Tab and Shift+Tab go through what is shown on top only: what a cover
+    // lies over (OverlayView::covers) is left out of the chain.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void build(DeviceHubPort *hub);

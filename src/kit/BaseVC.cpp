@@ -1,11 +1,12 @@
 #include "kit/BaseVC.h"
 
 #include "kit/KLayerView.h"
+#include "kit/OverlayView.h"
 #include "kit/PageFactory.h"
 #include "platform/Localizer.h"
 #include "platform/Scheduler.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,6 +21,7 @@ public:
     {
         setAttribute(Qt::WA_NoMousePropagation);
         setAutoFillBackground(false);
+        OverlayView::markAsCover(this);
     }
 
     // The child page's own background, painted where the page does not
@@ -191,6 +193,10 @@ void BaseVC::presentChildPage(const QString &pageClass, PageStep configure, Page
         page->setGeometry(opener->childPageRect(page));
         page->show();
         page->raise();
+        // The keyboard focus leaves the page now covered: Tab and Enter
+        // act on the page shown (from its start), never on the one below.
+        if (QWidget *focus = QApplication::focusWidget(); focus && opener->isAncestorOf(focus))
+            page->setFocus(Qt::OtherFocusReason);
         cover->takeBackgroundOf(page);
         opener->currentChildViewController = page;
         opener->placeChildVersionLabel();

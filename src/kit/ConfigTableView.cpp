@@ -339,6 +339,8 @@ void ConfigTableView::setupTable()
 {
     scrollView = new QScrollArea(this);
     scrollView->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the rows, not to the list's frame (nothing to show a mark on).
+    scrollView->setFocusPolicy(Qt::NoFocus);
     scrollView->setWidgetResizable(true);
     scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QPalette pal = scrollView->palette();

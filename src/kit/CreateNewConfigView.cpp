@@ -49,6 +49,8 @@ CreateNewConfigView::CreateNewConfigView(QWidget *parent)
     m_overlay->backgroundColor = QColor(Qt::transparent);
     ParentRectFollower::pin(m_overlay, this);
     m_overlay->lower();
+    // It hides the page beneath: Tab stays on the dialog.
+    OverlayView::markAsCover(this);
 
     titleLb->setText(L(QStringLiteral("配置文件命名")));
     inputTf->setFrame(false);

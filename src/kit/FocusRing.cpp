@@ -11,6 +11,7 @@ class FocusRing : public QWidget
 public:
     FocusRing(QWidget *target, double radius) : QWidget(target), m_radius(radius)
     {
+        setObjectName(QStringLiteral("focusMark"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         hide();

@@ -29,9 +29,37 @@ bool ParentRectFollower::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+namespace {
+constexpr char kCover[] = "coversWhatLiesBelow";
+} // namespace
+
 OverlayView::OverlayView(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_NoMousePropagation);
+    markAsCover(this);
+}
+
+void OverlayView::markAsCover(QWidget *w)
+{
+    w->setProperty(kCover, true);
+}
+
+bool OverlayView::covers(const QWidget *w)
+{
+    const QWidget *below = w;
+    for (const QWidget *p = w ? w->parentWidget() : nullptr; p && !below->isWindow();
+         below = p, p = p->parentWidget()) {
+        const QObjectList &siblings = p->children();
+        // Children are stacked in their order: those after `below` lie
+        // above it.
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget *>(below)) + 1; i > 0 && i < siblings.size(); ++i) {
+            const auto *s = qobject_cast<const QWidget *>(siblings.at(i));
+            if (s && !s->isWindow() && s->isVisibleTo(p) && s->property(kCover).toBool()
+                && s->geometry().intersects(below->geometry()))
+                return true;
+        }
+    }
+    return false;
 }
 
 void OverlayView::paintEvent(QPaintEvent *event)

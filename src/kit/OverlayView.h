@@ -32,6 +32,14 @@ public:
 
     std::optional<QColor> backgroundColor;
 
+    // Marks `w` as a cover too: what lies under it is out of reach.
+    static void markAsCover(QWidget *w);
+    // Whether a cover shown (an overlay, the cover under a child page)
+    // lies over `w`: a sibling of `w` or of one of its ancestors, stacked
+    // above it where it stands. A covered widget is out of the user's
+    // reach, the keyboard's (Tab) as the pointer's.
+    static bool covers(const QWidget *w);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

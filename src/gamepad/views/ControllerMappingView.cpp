@@ -1,5 +1,7 @@
 #include "gamepad/views/ControllerMappingView.h"
 
+#include "kit/FocusRing.h"
+
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerChooseKeyView.h"
 #include "gamepad/views/CustomImageView.h"
@@ -158,6 +160,7 @@ void ControllerMappingView::buildKeys()
         image->setObjectName(QStringLiteral("mouseKeyView_") + keys.keyName(key));
         image->setAccessibleName(L(keys.keyConfig(key, platform()).title));
         image->setFocusPolicy(Qt::StrongFocus);
+        Kit::addFocusRing(image);
         QPointer<ControllerMappingView> self(this);
         image->clickHandle = [self](quint8 k) {
             if (self)

@@ -27,6 +27,7 @@ class FocusFrame : public QWidget
 public:
     explicit FocusFrame(QWidget *parent) : QWidget(parent)
     {
+        setObjectName(QStringLiteral("focusMark"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         hide();

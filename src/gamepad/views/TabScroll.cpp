@@ -2,6 +2,7 @@
 
 #include "kit/KScrollBars.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -25,6 +26,11 @@ TabScroll::TabScroll(QWidget *page) : QObject(page), m_page(page), m_bar(new QSc
     m_bar->hide();
     connect(m_bar, &QScrollBar::valueChanged, this, [this](int v) { scrollTo(v); });
     page->installEventFilter(this);
+    // A control that takes the keyboard focus (Tab) comes into view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && m_page->isAncestorOf(now))
+            ensureVisible(now);
+    });
 }
 
 const char *TabScroll::followsAnotherWidget() { return "followsAnotherWidget"; }

@@ -1,5 +1,7 @@
 #include "models/plinket_pro/PlinketProMappingView.h"
 
+#include "kit/FocusRing.h"
+
 #include "gamepad/views/TabScroll.h"
 
 #include "models/plinket_pro/PlinketProComboManager.h"
@@ -139,7 +141,9 @@ void PlinketProMappingView::setupButtons()
         auto *b = new PlinketProButtonView(info.background, type, controllerImg);
         b->setObjectName(QStringLiteral("plinketProKey_%1").arg(int(type)));
         b->setGeometry(info.frame.toRect());
-        b->setFocusPolicy(Qt::StrongFocus);
+        // A key without a place on the picture is not drawn: Tab passes it.
+        b->setFocusPolicy(info.frame.isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
+        Kit::addFocusRing(b);
         b->installEventFilter(this);
         b->showHandle = [self, b](PK t, bool entered) {
             if (self)

@@ -138,6 +138,8 @@ void SNorrowKBSuperKeyExtenseVC::setupBackground()
 void SNorrowKBSuperKeyExtenseVC::addSubviews()
 {
     keysContainerView->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the rows, not to the list's frame (nothing to show a mark on).
+    keysContainerView->setFocusPolicy(Qt::NoFocus);
     keysContainerView->setWidgetResizable(false);
     keysContainerView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The rows sit on the page's black.

@@ -1,5 +1,7 @@
 #include "models/quessa_mouse/views/QuessaMouseKit.h"
 
+#include "kit/FocusRing.h"
+
 #include "kit/ColorUtils.h"
 #include "kit/KImageView.h"
 #include "kit/KSymbolView.h"
@@ -116,6 +118,7 @@ QString quessaMouseLabelColor(const QLabel *label) { return label->property("que
 QuessaMouseClickableImageView::QuessaMouseClickableImageView(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::TabFocus);
+    Kit::addFocusRing(this);
 }
 
 void QuessaMouseClickableImageView::setImageName(const QString &name)

@@ -1,0 +1,382 @@
+#include "Walk.h"
+
+#include "RealDisplay.h"
+
+#include "app/MainWindow.h"
+#include "kit/BaseVC.h"
+#include "kit/KSliders.h"
+#include "kit/OverlayView.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QTabBar>
+#include <QTest>
+#include <QTextEdit>
+#include <QWindow>
+
+#include <X11/keysym.h>
+
+namespace {
+
+QString describe(const QWidget *w)
+{
+    if (!w)
+        return QStringLiteral("nothing");
+    QString text = QString::fromLatin1(w->metaObject()->className());
+    if (!w->objectName().isEmpty())
+        text += QStringLiteral(" \"%1\"").arg(w->objectName());
+    if (!w->accessibleName().isEmpty())
+        text += QStringLiteral(" (%1)").arg(w->accessibleName());
+    else if (const auto *b = qobject_cast<const QAbstractButton *>(w); b && !b->text().isEmpty())
+        text += QStringLiteral(" (%1)").arg(b->text());
+    return text;
+}
+
+bool within(const QWidget *w, const QWidget *root) { return w && root && (w == root || root->isAncestorOf(w)); }
+
+// Controls whose style draws their own focus mark.
+bool drawsOwnFocus(const QWidget *w)
+{
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
+           || qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractButton *>(w)
+           || qobject_cast<const QAbstractSlider *>(w) || qobject_cast<const QAbstractItemView *>(w)
+           || qobject_cast<const QTabBar *>(w) || qobject_cast<const QTextEdit *>(w);
+}
+
+// The kit's focus marks (a blue outline laid over the control).
+QWidget *focusMarkOf(const QWidget *w)
+{
+    for (QWidget *c : w->findChildren<QWidget *>(QStringLiteral("focusMark"), Qt::FindDirectChildrenOnly))
+        if (c->isVisible())
+            return c;
+    return nullptr;
+}
+
+// Pixels of the screen's rectangle close to the marks' blues.
+int markPixelsOnScreen(const QRect &global)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return 0;
+    const QImage shot = screen->grabWindow(0, global.x(), global.y(), global.width(), global.height()).toImage();
+    int n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            const auto near = [&c](int r, int g, int b) {
+                return std::abs(c.red() - r) + std::abs(c.green() - g) + std::abs(c.blue() - b) < 90;
+            };
+            // The kit's outline, and the light blue some controls draw.
+            if (near(0x40, 0xA0, 0xFF) || near(0x80, 0xD5, 0xFF))
+                ++n;
+        }
+    return n;
+}
+
+} // namespace
+
+// Counts the input each window of the program receives from the window
+// system, and takes note of the widget each press reaches.
+class WalkInputWatch : public QObject
+{
+public:
+    int moves = 0, presses = 0, releases = 0, keyPresses = 0, keyReleases = 0;
+    QPoint lastMove;
+    QPointer<QWidget> pressed;
+    bool awaitingReceiver = false;
+    // The widget a click aims at, and what the press found, taken before
+    // the widget acts on it (and may go).
+    QPointer<QWidget> aim;
+    bool aimReached = false;
+    QString taker;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type t = event->type();
+        if (watched->isWindowType()) {
+            switch (t) {
+            case QEvent::MouseMove:
+                ++moves;
+                lastMove = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+                break;
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+                ++presses;
+                awaitingReceiver = true;
+                pressed = nullptr;
+                break;
+            case QEvent::MouseButtonRelease: ++releases; break;
+            case QEvent::KeyPress: ++keyPresses; break;
+            case QEvent::KeyRelease: ++keyReleases; break;
+            default: break;
+            }
+        } else if (awaitingReceiver && (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick)
+                   && watched->isWidgetType()) {
+            awaitingReceiver = false;
+            pressed = static_cast<QWidget *>(watched);
+            aimReached = aim && within(pressed, aim);
+            taker = describe(pressed);
+            if (pressed->parentWidget())
+                taker += QStringLiteral(" (in %1)").arg(describe(pressed->parentWidget()));
+        }
+        return false;
+    }
+};
+
+Walk::Walk(VirtualScheduler &scheduler, QSize windowSize) : m_journey(scheduler, windowSize)
+{
+    auto *watch = new WalkInputWatch;
+    m_watch.reset(watch);
+    qApp->installEventFilter(watch);
+    MainWindow *window = m_journey.shell().window();
+    if (!window)
+        return;
+    window->resize(windowSize);
+    window->activateWindow();
+    if (!QTest::qWaitForWindowExposed(window, 10000))
+        ADD_FAILURE() << "the main window was not shown on the display";
+    if (!QTest::qWaitForWindowActive(window, 10000))
+        ADD_FAILURE() << "the main window did not become the active window";
+    // The window manager may place it and size it after it is shown.
+    waitFor([window, windowSize] { return window->size() == windowSize; }, 3000);
+    idle();
+}
+
+Walk::~Walk()
+{
+    qApp->removeEventFilter(m_watch.get());
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && (top->windowFlags() & Qt::Popup) == Qt::Popup)
+            top->close();
+}
+
+bool Walk::windowManager() const { return !qEnvironmentVariableIsEmpty("TALLOWIN_WALKS_WINDOW_MANAGER"); }
+
+bool Walk::waitFor(const std::function<bool()> &done, int wallMs)
+{
+    return m_journey.shell().settleUntil(done, wallMs);
+}
+
+bool Walk::hover(QWidget *w)
+{
+    if (!w || !w->isVisible()) {
+        ADD_FAILURE() << "the pointer cannot go over a widget not shown";
+        return false;
+    }
+    auto *watch = static_cast<WalkInputWatch *>(m_watch.get());
+    const QPoint global = w->mapToGlobal(w->rect().center());
+    if (QCursor::pos() == global)
+        return true;
+    XInput::moveTo(global);
+    if (!waitFor([&] { return watch->lastMove == global; })) {
+        ADD_FAILURE() << "the pointer's move over " << describe(w).toStdString() << " did not reach the program";
+        return false;
+    }
+    return true;
+}
+
+bool Walk::doubleClick(QWidget *w)
+{
+    if (!click(w))
+        return false;
+    // The second press within the double-click time, at the same place.
+    auto *watch = static_cast<WalkInputWatch *>(m_watch.get());
+    const int releases = watch->releases;
+    XInput::button(true);
+    XInput::button(false);
+    if (!waitFor([&] { return watch->releases > releases; })) {
+        ADD_FAILURE() << "the second press of a double click did not reach the program";
+        return false;
+    }
+    m_journey.shell().settle(50);
+    return true;
+}
+
+bool Walk::click(QWidget *w, QPoint at)
+{
+    if (!w || !w->isVisible()) {
+        ADD_FAILURE() << "a click on a widget not shown";
+        return false;
+    }
+    auto *watch = static_cast<WalkInputWatch *>(m_watch.get());
+    // A caption the pointer passes through stands for what lies under it.
+    if (at.x() < 0)
+        while (w->testAttribute(Qt::WA_TransparentForMouseEvents) && w->parentWidget() && !w->isWindow())
+            w = w->parentWidget();
+    if (at.x() < 0)
+        at = w->rect().center();
+    if (!w->visibleRegion().contains(at)) {
+        ADD_FAILURE() << "a click on " << describe(w).toStdString() << ", which is not on the screen there";
+        return false;
+    }
+    const QPoint global = w->mapToGlobal(at);
+    if (QCursor::pos() != global) {
+        XInput::moveTo(global);
+        if (!waitFor([&] { return watch->lastMove == global; })) {
+            ADD_FAILURE() << "the pointer's move over " << describe(w).toStdString() << " did not reach the program";
+            return false;
+        }
+    }
+    const std::string aimed = describe(w).toStdString();
+    watch->aim = w;
+    watch->aimReached = false;
+    const int presses = watch->presses, releases = watch->releases;
+    XInput::button(true);
+    if (!waitFor([&] { return watch->presses > presses && !watch->awaitingReceiver; })) {
+        XInput::button(false);
+        ADD_FAILURE() << "a press over " << describe(w).toStdString() << " did not reach the program";
+        return false;
+    }
+    // Judged as the press arrives: what it opens or closes may remove the
+    // widget.
+    const bool reached = watch->aimReached;
+    const std::string taker = watch->taker.toStdString();
+    XInput::button(false);
+    waitFor([&] { return watch->releases > releases; });
+    m_journey.shell().settle(50);
+    if (!reached) {
+        ADD_FAILURE() << "a click on " << aimed << " was taken by " << taker;
+        return false;
+    }
+    return true;
+}
+
+bool Walk::click(const QString &name)
+{
+    QWidget *w = find(name);
+    if (!w) {
+        ADD_FAILURE() << "nothing named \"" << name.toStdString() << "\" is shown";
+        return false;
+    }
+    return click(w);
+}
+
+bool Walk::key(unsigned long keysym, bool shift)
+{
+    auto *watch = static_cast<WalkInputWatch *>(m_watch.get());
+    const int releases = watch->keyReleases;
+    XInput::key(keysym, shift);
+    // Shift's own release counts too.
+    const int wanted = releases + (shift ? 2 : 1);
+    if (!waitFor([&] { return watch->keyReleases >= wanted; })) {
+        ADD_FAILURE() << "a key press did not reach the program (the keyboard focus is in no window of it)";
+        return false;
+    }
+    m_journey.shell().settle(50);
+    QApplication::processEvents();
+    return true;
+}
+
+bool Walk::typeText(const QString &text)
+{
+    for (QChar c : text) {
+        bool shift = false;
+        const unsigned long sym = XInput::keysymFor(c, &shift);
+        if (!sym) {
+            ADD_FAILURE() << "no key types " << QString(c).toStdString();
+            return false;
+        }
+        if (!key(sym, shift))
+            return false;
+    }
+    return true;
+}
+
+void Walk::shot(const QString &name) const
+{
+    const QString dir = qEnvironmentVariable("TALLOWIN_WALKS_SCREENS");
+    if (!dir.isEmpty())
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("%1/%2.png").arg(dir, name));
+}
+
+QWidget *Walk::lastPressed() const { return static_cast<WalkInputWatch *>(m_watch.get())->pressed; }
+
+QStringList Walk::shownPopups() const
+{
+    QStringList out;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top != m_journey.shell().window())
+            out << describe(top);
+    return out;
+}
+
+QString Walk::focusProblem() const
+{
+    QWidget *f = QApplication::focusWidget();
+    if (!f)
+        return QStringLiteral("no control has the keyboard focus");
+    MainWindow *window = m_journey.shell().window();
+    if (f->window() != window)
+        return {}; // a popup or dialog of its own has it
+    BaseVC *shown = m_journey.page();
+    if (OverlayView::covers(f) || !within(f, shown))
+        return QStringLiteral("the focus is on %1, outside the page shown (%2)")
+            .arg(describe(f), describe(shown));
+    if (f == shown)
+        return QStringLiteral("the page itself has the focus, no control of it");
+    if (!f->isVisible() || f->visibleRegion().isEmpty())
+        return QStringLiteral("the focus is on %1 (%2 x %3, in %4), which is not on the screen (clipped away, or "
+                              "covered wholly by its own contents or a widget above it)")
+            .arg(describe(f)).arg(f->width()).arg(f->height()).arg(describe(f->parentWidget()));
+    const QPoint centre = f->mapTo(window, f->rect().center());
+    QWidget *top = window->childAt(centre);
+    if (top && !within(top, f) && !within(f, top))
+        return QStringLiteral("the focus is on %1, covered by %2").arg(describe(f), describe(top));
+    if (drawsOwnFocus(f))
+        return {};
+    const QRect onScreen(f->mapToGlobal(QPoint(0, 0)), f->size());
+    // The kit's sliders draw their mark themselves.
+    if (qobject_cast<KAbstractSlider *>(f))
+        return markPixelsOnScreen(onScreen) < 4
+                   ? QStringLiteral("%1 has the focus; no focus mark is drawn on the screen").arg(describe(f))
+                   : QString();
+    QWidget *mark = focusMarkOf(f);
+    if (!mark)
+        return QStringLiteral("%1 has the focus and shows no focus mark").arg(describe(f));
+    if (markPixelsOnScreen(onScreen) < 8)
+        return QStringLiteral("%1 has the focus; its focus mark is not drawn on the screen").arg(describe(f));
+    return {};
+}
+
+QStringList tabThrough(Walk &w, int presses)
+{
+    QStringList problems;
+    for (int i = 1; i <= presses; ++i) {
+        if (!w.key(XK_Tab))
+            return problems << QStringLiteral("Tab %1 did not reach the program").arg(i);
+        const QString p = w.focusProblem();
+        if (!p.isEmpty())
+            problems << QStringLiteral("Tab %1: %2").arg(i).arg(p);
+        // For a person looking into a failure: the screen after each press.
+        if (const QString dir = qEnvironmentVariable("TALLOWIN_WALKS_SCREENS"); !dir.isEmpty()) {
+            static int shot = 0;
+            QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("%1/tab-%2.png").arg(dir).arg(++shot, 3, 10, QLatin1Char('0')));
+            std::printf("tab-%03d: %s\n", shot, qPrintable(p.isEmpty() ? describe(QApplication::focusWidget()) : p));
+        }
+    }
+    return problems;
+}
+
+bool tabTo(Walk &w, QWidget *target, int presses, QWidget *inside)
+{
+    for (int i = 0; i < presses && QApplication::focusWidget() != target; ++i) {
+        if (!w.key(XK_Tab))
+            return false;
+        QWidget *f = QApplication::focusWidget();
+        if (inside && f && !within(f, inside)) {
+            ADD_FAILURE() << "Tab left " << describe(inside).toStdString() << " for " << describe(f).toStdString();
+            return false;
+        }
+    }
+    return QApplication::focusWidget() == target;
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+// Walks: a user's steps through the running program on a real X server,
+// with real input (XTest) reaching it through the window system, and after
+// each step what the page holds checked, as the journeys check it.
+//
+// A walk runs the real shell over emulated devices on the virtual clock
+// (support/Journey.h does the set-up and the finding of widgets); every
+// click, key and text goes through the X server: moveTo and press at the
+// widget's place on the screen, as the pointer and the keyboard make them.
+// After each input the walk runs the program until the event has arrived
+// and been handled (a bounded wait on the event, then on the state asked
+// for, never a fixed sleep).
+//
+// Each click is checked to have reached the control aimed at: a covering
+// widget, a popup or another window taking it is a failure that names what
+// took it.
+
+#include "support/Journey.h"
+
+#include <QPointer>
+#include <QSize>
+#include <functional>
+#include <memory>
+
+class QWindow;
+
+class Walk
+{
+public:
+    Walk(VirtualScheduler &scheduler, QSize windowSize);
+    ~Walk();
+
+    Journey &journey() { return m_journey; }
+    BaseVC *page() const { return m_journey.page(); }
+    QWidget *find(const QString &name) const { return m_journey.find(name); }
+    bool windowManager() const;
+
+    // --- Input through the X server -------------------------------------
+    // Moves the pointer over the widget's point (its centre when none) and
+    // presses and releases the left button there; fails the test unless the
+    // press reached that widget (or one inside it).
+    bool click(QWidget *w, QPoint at = {-1, -1});
+    bool click(const QString &name);
+    // Two clicks in quick succession at the widget's centre.
+    bool doubleClick(QWidget *w);
+    // Moves the pointer over the widget, as a hover does.
+    bool hover(QWidget *w);
+    // Presses and releases the key (an X keysym, e.g. XK_Tab), Shift held
+    // when asked; waits until the program has taken it.
+    bool key(unsigned long keysym, bool shift = false);
+    // Types the text key by key.
+    bool typeText(const QString &text);
+
+    // --- Waiting on state ------------------------------------------------
+    // Runs the program (its events, the virtual clock) until `done` holds,
+    // at most `wallMs` of real time; whether it holds.
+    bool waitFor(const std::function<bool()> &done, int wallMs = 5000);
+    // Runs the program until it is idle (Journey::idle).
+    void idle() { m_journey.idle(); }
+
+    // --- What the page holds --------------------------------------------
+    // Why the keyboard focus is not where a user could see and use it (empty
+    // when it is): on a control of the page shown, with a focus mark drawn
+    // on the screen.
+    QString focusProblem() const;
+    // The widget that took the last press.
+    QWidget *lastPressed() const;
+    // Saves the screen as <name>.png in the folder TALLOWIN_WALKS_SCREENS
+    // names, when it names one (for a person looking into a failure).
+    void shot(const QString &name) const;
+    // The window's top-level popups and tool windows shown now, by class.
+    QStringList shownPopups() const;
+
+private:
+    mutable Journey m_journey;
+    std::unique_ptr<QObject> m_watch;
+    friend class WalkInputWatch;
+};
+
+// "<what>: <why>" for every widget of the page shown that the user can
+// reach with Tab in `presses` presses (from the focus now) and that shows
+// no mark or lies outside the page; empty when each press showed the focus
+// on the page.
+QStringList tabThrough(Walk &w, int presses);
+
+// Presses Tab until `target` has the focus (at most `presses` times); each
+// focus on the way stays within `inside` when given (what covers the rest).
+bool tabTo(Walk &w, QWidget *target, int presses, QWidget *inside = nullptr);
