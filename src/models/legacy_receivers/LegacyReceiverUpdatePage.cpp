@@ -1,5 +1,7 @@
 #include "models/legacy_receivers/LegacyReceiverUpdatePage.h"
 
+#include "models/fenlow/FenlowUpdateVC.h"
+
 #include "update/ErrorLogManager.h"
 #include "update/KNetManager.h"
 #include "update/UpdateProgressCenter.h"
@@ -38,15 +40,11 @@ namespace {
 
 constexpr int kReceiverRowHeight = 52;
 
-QLabel *receiverMakeLabel(QWidget *parent, int pointSize)
+// The update pages' label: FenlowUpdateVC's, showing plain text.
+QLabel *receiverMakeLabel(QWidget *parent, int fontSize)
 {
-    auto *label = new QLabel(parent);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QLabel *label = FenlowUpdateVC::makeLabel(fontSize, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-    QFont f = label->font();
-    f.setPixelSize(pointSize);
-    label->setFont(f);
     return label;
 }
 
@@ -126,6 +124,9 @@ void LegacyReceiverUpdatePage::setupUI()
     m_tableLayout->setSpacing(0);
     m_tableLayout->addStretch(1);
     scrollView->setWidget(tableView);
+    // Both rounded and clipped to their corners.
+    FenlowUpdateVC::roundCorners(scrollView);
+    FenlowUpdateVC::roundCorners(tableView);
     updateBtn = new KTitleButton(bgView);
     // Dark text: white does not read on the button's light grey.
     Kit::setTextColor(updateBtn->textField, QColor(0x26, 0x26, 0x26));
@@ -206,7 +207,7 @@ void LegacyReceiverUpdatePage::retranslate()
 {
     tipLb->setText(L(QStringLiteral("升级过程中请勿退出软件或关闭计算机")));
     if (!m_outcome.isEmpty())
-        outcomeLb->setText(L(m_outcome));
+        outcomeLb->setText(composedText(m_outcome));
     backBtn->textField->setText(L(QStringLiteral("主页")));
     localFileBtn->textField->setText(L(QStringLiteral("选择本地固件")));
     localFileBtn->setAccessibleName(L(QStringLiteral("选择本地固件")));
@@ -653,7 +654,7 @@ bool LegacyReceiverUpdatePage::refusedAsUnavailable()
 
 void LegacyReceiverUpdatePage::beginUpdate()
 {
-    showOutcome(true, {});
+    showOutcome(true, QStringList());
     m_updating = true;
     ++m_run;
     KSaveKeyData::shared().isUpdateStatus = true;
@@ -749,6 +750,11 @@ DeviceHub *LegacyReceiverUpdatePage::hubWithDeviceFor(DeviceType kind)
 
 void LegacyReceiverUpdatePage::finishUpdate(bool success, const QString &message)
 {
+    finishUpdate(success, message.isEmpty() ? QStringList() : QStringList{message});
+}
+
+void LegacyReceiverUpdatePage::finishUpdate(bool success, const QStringList &parts)
+{
     if (!m_updating)
         return;
     m_updating = false;
@@ -757,22 +763,35 @@ void LegacyReceiverUpdatePage::finishUpdate(bool success, const QString &message
         hub->updateStatusEnded();
     Hud::shared()->hideLoading();
     setUpdateFinished(true);
-    if (!message.isEmpty())
-        Hud::shared()->showToast(L(message), topContentView());
+    if (!parts.isEmpty())
+        Hud::shared()->showToast(composedText(parts), topContentView());
     // The toast goes after a while; a failure stays said on the page.
-    showOutcome(success, success ? QString() : message);
-    emit updateEnded(success, message);
+    showOutcome(success, success ? QStringList() : parts);
+    emit updateEnded(success, parts.join(QString()));
+}
+
+QString LegacyReceiverUpdatePage::composedText(const QStringList &parts)
+{
+    QString text;
+    for (const QString &part : parts)
+        text += L(part);
+    return text;
 }
 
 void LegacyReceiverUpdatePage::showOutcome(bool success, const QString &message)
 {
-    m_outcome = message;
-    if (message.isEmpty()) {
+    showOutcome(success, message.isEmpty() ? QStringList() : QStringList{message});
+}
+
+void LegacyReceiverUpdatePage::showOutcome(bool success, const QStringList &parts)
+{
+    m_outcome = parts;
+    if (parts.isEmpty()) {
         outcomeLb->hide();
         tipLb->setVisible(!datas.isEmpty() && m_listState != ListState::Unreachable && m_listState != ListState::BadAnswer);
         return;
     }
-    outcomeLb->setText(L(message));
+    outcomeLb->setText(composedText(parts));
     outcomeLb->setStyleSheet(success ? QStringLiteral("color: #4CD964; background: transparent;")
                                      : QStringLiteral("color: #FF5A5A; background: transparent;"));
     tipLb->hide();

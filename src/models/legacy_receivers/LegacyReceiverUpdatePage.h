@@ -87,6 +87,11 @@ public:
     void setUpdateFinished(bool finished);
     // Shows `message` (a string-table key) in outcomeLb; empty hides it.
     void showOutcome(bool success, const QString &message);
+    // Shows a message made of parts (string-table keys), each translated on
+    // its own and joined; no parts hides it.
+    void showOutcome(bool success, const QStringList &parts);
+    // The texts of `parts` in the language shown, joined.
+    static QString composedText(const QStringList &parts);
 
     // Starts an update from a firmware file on disk (a file the user chose);
     // refused (false) while an update runs.
@@ -232,6 +237,9 @@ protected:
     DeviceHub *hubWithDeviceFor(DeviceType kind);
     // Ends the update: status, cover, toast.
     void finishUpdate(bool success, const QString &message);
+    // The same with a message of several parts (string-table keys), each
+    // translated on its own; updateEnded() carries the parts joined.
+    void finishUpdate(bool success, const QStringList &parts);
     // Posts the written fraction (0…1) to the update device list.
     static void postProgress(double fraction);
 
@@ -257,7 +265,7 @@ private:
     // Shows the firmware list's state in the list's place.
     void setListState(ListState state);
     ListState m_listState = ListState::Shown;
-    QString m_outcome; // key of the message outcomeLb shows
+    QStringList m_outcome; // keys of the message outcomeLb shows
     float m_progress = 0;
     void showWriteProgress(float fraction);
     bool m_updating = false;
