@@ -116,9 +116,10 @@ public:
     void showReceiverVersion(const QString &version, const QString &beta);
     // A device's own version answer (pages that ask their device).
     virtual void showVersion(const DevVersion &) {}
-    // "当前固件版本", `gap`, "V" and the version with two decimals, then
-    // " beta " and the beta word's low byte when it is not 0.
-    static QString versionLabel(const DevVersion &version, const QString &gap = {});
+    // "当前固件版本", "V" and the version with two decimals, then " beta "
+    // and the beta word's low byte when it is not 0 (the one form every
+    // update page writes a version in: the table's text ends in its gap).
+    static QString versionLabel(const DevVersion &version);
     // The hub's boot replies (pages that ask their device).
     virtual void handleBootReply(int, quint16, const QByteArray &) {}
 
@@ -250,6 +251,9 @@ protected:
 
 private:
     bool refusedAsUnavailable();
+    // The local file button and the tip for the device served now.
+    void showAvailability();
+    void showTip();
     void setupUI();
     void layoutViews();
     void reloadTable();
