@@ -140,6 +140,9 @@ protected:
                 EXPECT_TRUE(out.isEmpty()) << sized.toStdString() << " in " << language.toStdString() << ":\n"
                                            << out.join(QLatin1Char('\n')).toStdString();
             }
+            const QStringList versions = repeatedVersionLabels(h->window());
+            EXPECT_TRUE(versions.isEmpty()) << sized.toStdString() << ", the version shown twice:\n"
+                                            << versions.join(QLatin1Char('\n')).toStdString();
             const QStringList over = overlappingTexts(h->window());
             EXPECT_TRUE(over.isEmpty()) << sized.toStdString() << " in " << language.toStdString()
                                         << ", drawn over each other:\n"

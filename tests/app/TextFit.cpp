@@ -204,10 +204,13 @@ QRect shownBox(const QWidget *w, QWidget *root)
 }
 
 // Whether a sibling stacked above `w` (or above one of its parents) hides
-// `box`: one that paints its whole box, or an overlay filling its parent
-// (what lies under a page or a modal panel is not in use).
+// `box`: a page, panel or overlay much larger than the box that paints its
+// whole box, or one filling its parent (what lies under a page or a modal
+// panel is not in use). A box of the box's own size laid over it is not a
+// page: it is drawn over it, which the check reports.
 bool hiddenUnder(const QWidget *w, QWidget *root, const QRect &box)
 {
+    const auto area = [](const QRect &r) { return qint64(r.width()) * r.height(); };
     for (const QWidget *c = w; c && c != root; c = c->parentWidget()) {
         QWidget *parent = c->parentWidget();
         if (!parent)
@@ -219,8 +222,10 @@ bool hiddenUnder(const QWidget *w, QWidget *root, const QRect &box)
                 continue;
             const bool opaque = s->autoFillBackground() || s->testAttribute(Qt::WA_OpaquePaintEvent)
                                 || s->testAttribute(Qt::WA_StyledBackground);
-            const QRect area(s->mapTo(root, QPoint(0, 0)), s->size());
-            if ((opaque || s->geometry().contains(parent->rect())) && area.contains(box.center()))
+            const QRect over(s->mapTo(root, QPoint(0, 0)), s->size());
+            const bool page = s->geometry().contains(parent->rect())
+                              || (opaque && over.contains(box) && area(over) >= 4 * area(box));
+            if (page && over.contains(box.center()))
                 return true;
         }
     }
@@ -245,7 +250,7 @@ bool isControl(const QWidget *w)
         || qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w)
         || qobject_cast<const QAbstractSpinBox *>(w))
         return true;
-    for (const char *kit : {"BaseButton", "KAbstractSlider", "RangeSlider", "BrightnessSlider", "SwitchView"})
+    for (const char *kit : {"BaseButton", "KeyPictureButton", "KAbstractSlider", "RangeSlider", "BrightnessSlider", "SwitchView"})
         if (w->inherits(kit))
             return true;
     return false;
@@ -305,13 +310,16 @@ QStringList overlappingTexts(QWidget *root)
         for (qsizetype j = i + 1; j < items.size(); ++j) {
             const Item &a = items[i];
             const Item &b = items[j];
-            if (!a.text && !b.text)
-                continue;
+            // Two controls laid over each other hide one's face (and take
+            // each other's clicks); a control inside another is its part.
             if (related(a.widget, b.widget))
                 continue;
             // A text inside a control (its title, its value) belongs to it.
+            // Neighbouring controls may touch by a few pixels of their
+            // boxes without covering each other's faces.
             const QRect both = a.box & b.box;
-            if (both.width() < 3 || both.height() < 3)
+            const int least = a.text || b.text ? 3 : 6;
+            if (both.width() < least || both.height() < least)
                 continue;
             out << QStringLiteral("%1 and %2 overlap at %3,%4 %5x%6")
                        .arg(describe(a.widget), describe(b.widget))
@@ -322,4 +330,22 @@ QStringList overlappingTexts(QWidget *root)
         }
     }
     return out;
+}
+
+QStringList repeatedVersionLabels(QWidget *root)
+{
+    QStringList shown;
+    for (QLabel *label : root->findChildren<QLabel *>(QStringLiteral("versionLabel"))) {
+        if (!label->isVisibleTo(root) || label->text().isEmpty())
+            continue;
+        const QRect box = labelTextBox(label, root);
+        if (box.isEmpty() || hiddenUnder(label, root, box))
+            continue;
+        shown << QStringLiteral("\"%1\" at %2,%3 (%4)")
+                     .arg(label->text())
+                     .arg(box.x())
+                     .arg(box.y())
+                     .arg(QString::fromLatin1(label->parentWidget() ? label->parentWidget()->metaObject()->className() : "?"));
+    }
+    return shown.size() > 1 ? shown : QStringList();
 }

@@ -24,6 +24,11 @@ QStringList cutOffWidgets(QWidget *root);
 // meet. What a page or panel stacked above covers is left out.
 QStringList overlappingTexts(QWidget *root);
 
+// The program's version, where more than one label shows it inside `root`
+// at once (a page that brings its own over the window's), one line each;
+// empty when it shows once or not at all.
+QStringList repeatedVersionLabels(QWidget *root);
+
 // Whether `w` asks for no more than `room` (its minimum size and hint).
 bool fitsIn(const QWidget *w, const QSize &room);
 

@@ -109,3 +109,21 @@ TEST(TextOverlap, TextsOverOtherTextsOrControlsAreFoundAndTheirOwnPartsAreNot)
         EXPECT_EQ(!found.isEmpty(), c.overlaps) << found.join(QLatin1Char('\n')).toStdString();
     }
 }
+
+TEST(TextOverlap, TheVersionShownTwiceIsFound)
+{
+    QWidget root;
+    root.resize(640, 400);
+    auto *window = label(&root, QStringLiteral("1.0.0 (1)"), QRect(560, 380, 80, 20));
+    window->setObjectName(QStringLiteral("versionLabel"));
+    auto *page = new QWidget(&root);
+    page->setAutoFillBackground(true);
+    page->setGeometry(20, 20, 560, 340);
+    auto *own = label(page, QStringLiteral("1.0.0 (1)"), QRect(480, 320, 80, 20));
+    own->setObjectName(QStringLiteral("versionLabel"));
+    root.show();
+    EXPECT_EQ(repeatedVersionLabels(&root).size(), 2);
+    // The page over the whole window hides the window's own.
+    page->setGeometry(root.rect());
+    EXPECT_TRUE(repeatedVersionLabels(&root).isEmpty()) << repeatedVersionLabels(&root).join(QLatin1Char('\n')).toStdString();
+}
