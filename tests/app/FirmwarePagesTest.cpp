@@ -90,11 +90,14 @@ TEST_P(FirmwarePages, AnUnreachableServerIsSaidAndTheVersionStays)
         EXPECT_TRUE(page->tipLb->isHidden()) << "the update's warning shows without an update";
         EXPECT_FALSE(Hud::shared()->isLoadingVisible()) << "a spinner covers the page";
         EXPECT_EQ(page->busyCover(), nullptr);
-        // The device's own version is still said, with one "V".
+        // The device's own version is still said, with one "V", in the one
+        // form every page writes it in: "Current firmware version: V1.05".
         const QString version = page->detailLb->text();
         EXPECT_FALSE(version.isEmpty()) << page->metaObject()->className();
         EXPECT_FALSE(version.contains(QStringLiteral("VV")) || version.contains(QStringLiteral("V V")))
             << version.toStdString();
+        EXPECT_TRUE(version.startsWith(L(QStringLiteral("当前固件版本")) + QLatin1Char('V'))) << version.toStdString();
+        EXPECT_FALSE(version.contains(QStringLiteral("  "))) << version.toStdString();
 
         // Another try asks again and, the server still away, says so again.
         page->updateBtn->clickHandle();

@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QSize>
 #include <QStringList>
 #include <QWidget>
 
@@ -99,39 +100,86 @@ protected:
             page = page->currentChildViewController.data();
         return page;
     }
-    // Saves the window as it is, then in the smallest window (1024 x 640,
-    // "<name>-1024x640": nothing cut, every text readable) and in a large
-    // one (1920 x 1080, "<name>-1920x1080": nothing cut, the page's content
-    // in the middle; its contrast is that of the same widgets, checked at
-    // the smaller sizes), and gives the window its size back.
+    // The window sizes every page is checked at: the smallest the program
+    // supports, a common laptop's and a full-HD screen's.
+    static QList<QSize> windowSizes() { return {QSize(1024, 640), QSize(1280, 800), QSize(1920, 1080)}; }
+
+    // Renders the window once in each of windowSizes() ("<name>-1024x640",
+    // "<name>-1280x800", "<name>-1920x1080") and checks at each that no
+    // label is cut, no widget of the shown page reaches outside it and no
+    // text is drawn over another text or a control; up to 1280 x 800 every
+    // text reads (4.5:1) and in the large window the page's content stands
+    // in the middle. The window gets its size back.
     void saveInEveryWindowSize(const QString &name)
     {
-        save(h->window(), name);
         const QSize before = h->window()->size();
-        h->window()->resize(1024, 640);
-        h->settle();
-        save(h->window(), name + QStringLiteral("-1024x640"));
-        if (BaseVC *page = shownPage()) {
-            const QStringList cut = cutOffWidgets(page);
-            EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << " at 1024x640:\n"
-                                       << cut.join(QLatin1Char('\n')).toStdString();
-        }
-        h->window()->resize(1920, 1080);
-        h->settle();
         const QString language = QString::fromLatin1(GetParam());
-        const QString suffix = language == QLatin1String("en") ? QString() : QStringLiteral("-zh");
-        const QImage image = h->window()->grab().toImage();
-        image.save(QDir(testOutputDir()).filePath(QStringLiteral("screenshot-") + name + QStringLiteral("-1920x1080")
-                                                  + suffix + QStringLiteral(".png")));
-        const QStringList cut = overflowingLabels(h->window());
-        EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << " at 1920x1080:\n" << cut.join(QLatin1Char('\n')).toStdString();
-        if (BaseVC *page = shownPage()) {
-            const QString off = offCentreContent(page, home());
-            EXPECT_TRUE(off.isEmpty()) << name.toStdString() << " at 1920x1080 is not centred: " << off.toStdString();
+        for (const QSize &size : windowSizes()) {
+            const QString sized = name + QStringLiteral("-%1x%2").arg(size.width()).arg(size.height());
+            SCOPED_TRACE(sized.toStdString());
+            h->window()->resize(size);
+            h->settle();
+            if (size.width() < 1920) {
+                save(h->window(), sized);
+            } else {
+                // Its contrast is that of the same widgets, checked at the
+                // smaller sizes.
+                const QString suffix = language == QLatin1String("en") ? QString() : QStringLiteral("-zh");
+                const QImage image = h->window()->grab().toImage();
+                image.save(QDir(testOutputDir()).filePath(QStringLiteral("screenshot-") + sized + suffix + QStringLiteral(".png")));
+                const QStringList cut = overflowingLabels(h->window());
+                EXPECT_TRUE(cut.isEmpty()) << sized.toStdString() << " in " << language.toStdString() << ":\n"
+                                           << cut.join(QLatin1Char('\n')).toStdString();
+                if (BaseVC *page = shownPage()) {
+                    const QString off = offCentreContent(page, home());
+                    EXPECT_TRUE(off.isEmpty()) << sized.toStdString() << " is not centred: " << off.toStdString();
+                }
+            }
+            if (BaseVC *page = shownPage()) {
+                const QStringList out = cutOffWidgets(page);
+                EXPECT_TRUE(out.isEmpty()) << sized.toStdString() << " in " << language.toStdString() << ":\n"
+                                           << out.join(QLatin1Char('\n')).toStdString();
+            }
+            const QStringList versions = repeatedVersionLabels(h->window());
+            EXPECT_TRUE(versions.isEmpty()) << sized.toStdString() << ", the version shown twice:\n"
+                                            << versions.join(QLatin1Char('\n')).toStdString();
+            const QStringList over = overlappingTexts(h->window());
+            EXPECT_TRUE(over.isEmpty()) << sized.toStdString() << " in " << language.toStdString()
+                                        << ", drawn over each other:\n"
+                                        << over.join(QLatin1Char('\n')).toStdString();
         }
         h->window()->resize(before);
         h->settle();
     }
+
+    // A tab or panel shown on its own `host`, in the room a function page
+    // gives its tabs in each of windowSizes() (the window less the page's
+    // tab bar): rendered once a size ("<name>-<size>"), nothing cut or
+    // reaching outside, no text drawn over another text or a control.
+    void saveHostInEverySize(QWidget *host, QWidget *content, const QString &name)
+    {
+        const QSize before = host->size();
+        const QString language = QString::fromLatin1(GetParam());
+        for (const QSize &size : windowSizes()) {
+            const QString sized = name + QStringLiteral("-%1x%2").arg(size.width()).arg(size.height());
+            SCOPED_TRACE(sized.toStdString());
+            host->resize(size.width(), size.height() - tabBarHeight);
+            content->setGeometry(host->rect());
+            h->settle();
+            const QString suffix = language == QLatin1String("en") ? QString() : QStringLiteral("-zh");
+            host->grab().toImage().save(
+                QDir(testOutputDir()).filePath(QStringLiteral("screenshot-") + sized + suffix + QStringLiteral(".png")));
+            const QStringList wrong = overflowingLabels(host) + cutOffWidgets(content) + overlappingTexts(host);
+            EXPECT_TRUE(wrong.isEmpty()) << sized.toStdString() << " in " << language.toStdString() << ":\n"
+                                         << wrong.join(QLatin1Char('\n')).toStdString();
+        }
+        host->resize(before);
+        content->setGeometry(host->rect());
+        h->settle();
+    }
+    // What a function page's back button and tab bar take of the window's
+    // height.
+    static constexpr int tabBarHeight = 80;
 
     std::unique_ptr<ShellHarness> h;
 };

@@ -223,7 +223,26 @@ TEST_P(Screenshots, LegacyReceiverUpdatePage)
     h->settle();
     KDeviceManager::shared().connectedDevice = before;
     ASSERT_NE(home()->currentChildViewController, nullptr);
-    save(h->window(), QStringLiteral("legacy-receiver-update"));
+    saveInEveryWindowSize(QStringLiteral("legacy-receiver-update"));
+}
+
+// The Obrin kit's firmware page from its card: its version, that it cannot
+// be updated, no local file.
+TEST_P(Screenshots, ObrinKitUpdatePage)
+{
+    ModelRegistry::registerPages();
+    h->showHiddenDevices();
+    EmulatedDevice *d = h->makeDevice(QStringLiteral("obrin-kit"));
+    h->plug(d);
+    h->settle(2000);
+    auto *page = qobject_cast<LegacyReceiverUpdatePage *>(h->openFirmwarePage(DeviceType::ObrinExtense));
+    ASSERT_NE(page, nullptr);
+    h->settle();
+    saveInEveryWindowSize(QStringLiteral("obrin-kit-update"));
+    page->dismiss();
+    h->settle();
+    h->unplug(d);
+    h->settle();
 }
 
 // The Lunden firmware page, opened from the card's firmware button, for the
@@ -249,7 +268,7 @@ TEST_P(Screenshots, LundenUpdatePage)
         auto *page = qobject_cast<LundenUpdateVC *>(home()->currentChildViewController.data());
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(page->titleLb->text(), SDeviceType::displayNameFor(c.kind, 0));
-        save(h->window(), QString::fromLatin1(c.name));
+        saveInEveryWindowSize(QString::fromLatin1(c.name));
         page->dismiss();
         h->settle();
         h->unplug(d);
@@ -482,7 +501,7 @@ TEST_P(Screenshots, CorvatUpdatePage)
         auto *page = qobject_cast<CorvatUpdateVC *>(home()->currentChildViewController.data());
         ASSERT_NE(page, nullptr);
         EXPECT_FALSE(page->titleLb->text().isEmpty());
-        save(h->window(), QString::fromLatin1(c.name));
+        saveInEveryWindowSize(QString::fromLatin1(c.name));
         page->dismiss();
         h->settle();
         h->unplug(d);
@@ -807,7 +826,7 @@ TEST_P(Screenshots, SGassinUpdatePage)
         auto *page = qobject_cast<SGassinUpdateVC *>(home()->currentChildViewController.data());
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(page->titleLb->text(), SGassinUpdateVC::nameFor(c.kind));
-        save(h->window(), QString::fromLatin1(c.name));
+        saveInEveryWindowSize(QString::fromLatin1(c.name));
         page->dismiss();
         h->settle();
         h->unplug(d);
@@ -1147,7 +1166,7 @@ TEST_P(Screenshots, PlinketProSettingAndUpdatePages)
     h->settle(2000);
     auto *update = qobject_cast<PlinketProUpdateVC *>(home()->currentChildViewController.data());
     ASSERT_NE(update, nullptr);
-    save(h->window(), QStringLiteral("plinketpro-update"));
+    saveInEveryWindowSize(QStringLiteral("plinketpro-update"));
     update->dismiss();
     h->settle();
 }
@@ -1266,7 +1285,7 @@ TEST_P(Screenshots, SNorrowUpdatePage)
         auto *page = qobject_cast<SNorrowKBUpdateVC *>(home()->currentChildViewController.data());
         ASSERT_NE(page, nullptr);
         EXPECT_FALSE(page->detailLb->text().isEmpty());
-        save(h->window(), QString::fromLatin1(c.name));
+        saveInEveryWindowSize(QString::fromLatin1(c.name));
         page->dismiss();
         h->settle();
         h->unplug(d);
@@ -1323,7 +1342,7 @@ TEST_P(Screenshots, PlinketUpdatePage)
         auto *page = qobject_cast<PlinketUpdateVC *>(home()->currentChildViewController.data());
         ASSERT_NE(page, nullptr);
         EXPECT_FALSE(page->detailLb->text().isEmpty());
-        save(h->window(), QString::fromLatin1(c.name));
+        saveInEveryWindowSize(QString::fromLatin1(c.name));
         page->dismiss();
         h->settle();
         h->unplug(d);
@@ -1555,8 +1574,9 @@ TEST_P(Screenshots, TrevelUpdatePage)
     h->settle(2000);
     auto *page = qobject_cast<KeyBoardTrevelUpdateVC *>(h->openFirmwarePage(DeviceType::S_TrevelKeyboard));
     ASSERT_NE(page, nullptr);
-    EXPECT_TRUE(page->detailLb->text().endsWith(QStringLiteral(" V1.02 beta3")));
-    save(h->window(), QStringLiteral("trevel-update"));
+    EXPECT_TRUE(page->detailLb->text().endsWith(QStringLiteral("V1.02 beta3")));
+    EXPECT_FALSE(page->detailLb->text().contains(QStringLiteral("  ")));
+    saveInEveryWindowSize(QStringLiteral("trevel-update"));
     page->dismiss();
     h->settle();
     h->unplug(keyboard);
@@ -1585,10 +1605,12 @@ TEST_P(Screenshots, PavlinLightTabAndKeyPanel)
     h->settle(2000);
     EXPECT_TRUE(light->singlelightView()->isVisible());
     save(&host, QStringLiteral("pavlin-light-per-key"));
+    saveHostInEverySize(&host, light, QStringLiteral("pavlin-light-per-key"));
     light->singlelightView()->presetTabPressed();
     h->settle(2000);
     EXPECT_TRUE(light->lightView()->isVisible());
     save(&host, QStringLiteral("pavlin-light-effects"));
+    saveHostInEverySize(&host, light, QStringLiteral("pavlin-light-effects"));
     delete light;
 
     KeyClass::shared().keyValue = {{KeyConfig::k_Esc, QStringLiteral("disable")}};
@@ -1698,7 +1720,7 @@ TEST_P(Screenshots, PavlinUpdatePage)
         auto *page = qobject_cast<PavlinUpdateVC *>(home()->currentChildViewController.data());
         ASSERT_NE(page, nullptr);
         EXPECT_FALSE(page->detailLb->text().isEmpty());
-        save(h->window(), QString::fromLatin1(c.name));
+        saveInEveryWindowSize(QString::fromLatin1(c.name));
         page->dismiss();
         h->settle();
         h->unplug(d);
@@ -1775,12 +1797,14 @@ TEST_P(Screenshots, TrevelLightPage)
     h->settle();
     EXPECT_TRUE(page->basicModePanel()->isVisible());
     save(&host, QStringLiteral("trevel-light-basic"));
+    saveHostInEverySize(&host, page, QStringLiteral("trevel-light-basic"));
 
     page->modeSegmented()->select(1);
     page->editor()->selectWASDKeys();
     h->settle();
     EXPECT_TRUE(page->customModePanel()->isVisible());
     save(&host, QStringLiteral("trevel-light-custom"));
+    saveHostInEverySize(&host, page, QStringLiteral("trevel-light-custom"));
     KeyBoardTrevelConfigManager::shared().editedProfile = KeyboardTrevelMappingInfo();
 }
 

@@ -3,6 +3,10 @@
 #include "platform/Localizer.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QAbstractScrollArea>
 #include <QLabel>
 #include <QRegularExpression>
@@ -185,4 +189,163 @@ QString offCentreContent(QWidget *page, QWidget *area, double slack)
         .arg(content.height())
         .arg(room.width())
         .arg(room.height());
+}
+
+namespace {
+
+// What a widget shows of itself in `root`'s coordinates: its box cut to
+// every parent's box and to the root.
+QRect shownBox(const QWidget *w, QWidget *root)
+{
+    QRect box(w->mapTo(root, QPoint(0, 0)), w->size());
+    for (const QWidget *p = w->parentWidget(); p && p != root; p = p->parentWidget())
+        box &= QRect(p->mapTo(root, QPoint(0, 0)), p->size());
+    return box & root->rect();
+}
+
+// Whether a sibling stacked above `w` (or above one of its parents) hides
+// `box`: a page, panel or overlay much larger than the box that paints its
+// whole box, or one filling its parent (what lies under a page or a modal
+// panel is not in use). A box of the box's own size laid over it is not a
+// page: it is drawn over it, which the check reports.
+bool hiddenUnder(const QWidget *w, QWidget *root, const QRect &box)
+{
+    const auto area = [](const QRect &r) { return qint64(r.width()) * r.height(); };
+    for (const QWidget *c = w; c && c != root; c = c->parentWidget()) {
+        QWidget *parent = c->parentWidget();
+        if (!parent)
+            break;
+        const QObjectList &kids = parent->children();
+        for (qsizetype i = kids.indexOf(const_cast<QWidget *>(c)) + 1; i < kids.size(); ++i) {
+            auto *s = qobject_cast<QWidget *>(kids.at(i));
+            if (!s || s->isWindow() || !s->isVisibleTo(root))
+                continue;
+            const bool opaque = s->autoFillBackground() || s->testAttribute(Qt::WA_OpaquePaintEvent)
+                                || s->testAttribute(Qt::WA_StyledBackground);
+            const QRect over(s->mapTo(root, QPoint(0, 0)), s->size());
+            const bool page = s->geometry().contains(parent->rect())
+                              || (opaque && over.contains(box) && area(over) >= 4 * area(box));
+            if (page && over.contains(box.center()))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The box the text of a single-line or wrapping plain label takes.
+QRect labelTextBox(const QLabel *label, QWidget *root)
+{
+    const QRect inside = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+    const int flags = int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
+    QRect text = QFontMetrics(label->font()).boundingRect(inside, flags, label->text());
+    text &= inside;
+    text.translate(label->mapTo(root, QPoint(0, 0)));
+    return text & shownBox(label, root);
+}
+
+// Qt's controls and the kit's: its buttons, sliders and switches.
+bool isControl(const QWidget *w)
+{
+    if (qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QAbstractSlider *>(w)
+        || qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w)
+        || qobject_cast<const QAbstractSpinBox *>(w))
+        return true;
+    for (const char *kit : {"BaseButton", "KeyPictureButton", "KAbstractSlider", "RangeSlider", "BrightnessSlider", "SwitchView"})
+        if (w->inherits(kit))
+            return true;
+    return false;
+}
+
+QString describe(const QWidget *w)
+{
+    QString name = QString::fromLatin1(w->metaObject()->className());
+    if (!w->objectName().isEmpty())
+        name += QLatin1Char('#') + w->objectName();
+    if (const auto *label = qobject_cast<const QLabel *>(w))
+        name += QStringLiteral(" \"") + label->text() + QLatin1Char('"');
+    else if (const auto *button = qobject_cast<const QAbstractButton *>(w); button && !button->text().isEmpty())
+        name += QStringLiteral(" \"") + button->text() + QLatin1Char('"');
+    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+        if (!p->objectName().isEmpty()) {
+            name += QStringLiteral(" in ") + p->objectName();
+            break;
+        }
+    return name;
+}
+
+bool related(const QWidget *a, const QWidget *b) { return a->isAncestorOf(b) || b->isAncestorOf(a); }
+
+} // namespace
+
+QStringList overlappingTexts(QWidget *root)
+{
+    struct Item {
+        QWidget *widget;
+        QRect box;
+        bool text;
+    };
+    QList<Item> items;
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (w->isWindow() || !w->isVisibleTo(root))
+            continue;
+        QRect box;
+        bool text = false;
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            if (label->text().trimmed().isEmpty() || label->textFormat() == Qt::RichText
+                || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+                continue;
+            box = labelTextBox(label, root);
+            text = true;
+        } else if (isControl(w)) {
+            box = shownBox(w, root);
+        } else {
+            continue;
+        }
+        if (box.width() < 2 || box.height() < 2 || hiddenUnder(w, root, box))
+            continue;
+        items.append({w, box, text});
+    }
+    QStringList out;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        for (qsizetype j = i + 1; j < items.size(); ++j) {
+            const Item &a = items[i];
+            const Item &b = items[j];
+            // Two controls laid over each other hide one's face (and take
+            // each other's clicks); a control inside another is its part.
+            if (related(a.widget, b.widget))
+                continue;
+            // A text inside a control (its title, its value) belongs to it.
+            // Neighbouring controls may touch by a few pixels of their
+            // boxes without covering each other's faces.
+            const QRect both = a.box & b.box;
+            const int least = a.text || b.text ? 3 : 6;
+            if (both.width() < least || both.height() < least)
+                continue;
+            out << QStringLiteral("%1 and %2 overlap at %3,%4 %5x%6")
+                       .arg(describe(a.widget), describe(b.widget))
+                       .arg(both.x())
+                       .arg(both.y())
+                       .arg(both.width())
+                       .arg(both.height());
+        }
+    }
+    return out;
+}
+
+QStringList repeatedVersionLabels(QWidget *root)
+{
+    QStringList shown;
+    for (QLabel *label : root->findChildren<QLabel *>(QStringLiteral("versionLabel"))) {
+        if (!label->isVisibleTo(root) || label->text().isEmpty())
+            continue;
+        const QRect box = labelTextBox(label, root);
+        if (box.isEmpty() || hiddenUnder(label, root, box))
+            continue;
+        shown << QStringLiteral("\"%1\" at %2,%3 (%4)")
+                     .arg(label->text())
+                     .arg(box.x())
+                     .arg(box.y())
+                     .arg(QString::fromLatin1(label->parentWidget() ? label->parentWidget()->metaObject()->className() : "?"));
+    }
+    return shown.size() > 1 ? shown : QStringList();
 }

@@ -18,6 +18,17 @@ QStringList overflowingLabels(QWidget *root);
 // direct child named "tabScroll") counts as inside that page.
 QStringList cutOffWidgets(QWidget *root);
 
+// The texts shown inside `root` (plain labels) drawn over another text or a
+// control (a button, slider, field, combo or spin box) that is neither
+// their parent nor their child, one line each: both widgets and where they
+// meet. What a page or panel stacked above covers is left out.
+QStringList overlappingTexts(QWidget *root);
+
+// The program's version, where more than one label shows it inside `root`
+// at once (a page that brings its own over the window's), one line each;
+// empty when it shows once or not at all.
+QStringList repeatedVersionLabels(QWidget *root);
+
 // Whether `w` asks for no more than `room` (its minimum size and hint).
 bool fitsIn(const QWidget *w, const QSize &room);
 

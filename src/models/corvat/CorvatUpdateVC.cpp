@@ -87,9 +87,9 @@ QString CorvatUpdateVC::rowTitle(DeviceType kind) const
 
 // --- Version ------------------------------------------------------------------
 
-QString CorvatUpdateVC::versionText(const DevVersion &version, bool bootloader)
+QString CorvatUpdateVC::versionText(const DevVersion &version, bool)
 {
-    return versionLabel(version, bootloader ? QString() : QStringLiteral(" "));
+    return versionLabel(version);
 }
 
 std::optional<DevVersion> CorvatUpdateVC::adapterVersion(const QByteArray &payload)

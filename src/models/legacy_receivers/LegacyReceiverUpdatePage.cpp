@@ -1,8 +1,11 @@
 #include "models/legacy_receivers/LegacyReceiverUpdatePage.h"
 
+#include "models/fenlow/FenlowUpdateVC.h"
+
 #include "update/ErrorLogManager.h"
 #include "update/KNetManager.h"
 #include "update/UpdateProgressCenter.h"
+#include "update/views/UpdateActionButton.h"
 #include "update/views/UpdateLogView.h"
 #include "update/views/UpdateTableViewCell.h"
 
@@ -38,15 +41,11 @@ namespace {
 
 constexpr int kReceiverRowHeight = 52;
 
-QLabel *receiverMakeLabel(QWidget *parent, int pointSize)
+// The update pages' label: FenlowUpdateVC's, showing plain text.
+QLabel *receiverMakeLabel(QWidget *parent, int fontSize)
 {
-    auto *label = new QLabel(parent);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QLabel *label = FenlowUpdateVC::makeLabel(fontSize, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-    QFont f = label->font();
-    f.setPixelSize(pointSize);
-    label->setFont(f);
     return label;
 }
 
@@ -126,9 +125,11 @@ void LegacyReceiverUpdatePage::setupUI()
     m_tableLayout->setSpacing(0);
     m_tableLayout->addStretch(1);
     scrollView->setWidget(tableView);
-    updateBtn = new KTitleButton(bgView);
-    // Dark text: white does not read on the button's light grey.
-    Kit::setTextColor(updateBtn->textField, QColor(0x26, 0x26, 0x26));
+    // Both rounded and clipped to their corners.
+    FenlowUpdateVC::roundCorners(scrollView);
+    FenlowUpdateVC::roundCorners(tableView);
+    // In the accent colour: the button works in every state of the list.
+    updateBtn = new UpdateActionButton(bgView);
     localFileBtn = new KTextLineButton(bgView);
     localFileBtn->setObjectName(QStringLiteral("updateLocalFile"));
     localFileBtn->hide();
@@ -176,13 +177,35 @@ void LegacyReceiverUpdatePage::resizeEvent(QResizeEvent *event)
 void LegacyReceiverUpdatePage::showEvent(QShowEvent *event)
 {
     BaseVC::showEvent(event);
-    localFileBtn->setVisible(takesLocalFiles());
+    showAvailability();
     reloadDeviceRow();
+}
+
+void LegacyReceiverUpdatePage::showAvailability()
+{
+    localFileBtn->setVisible(takesLocalFiles());
+    showTip();
+}
+
+void LegacyReceiverUpdatePage::showTip()
+{
+    // A page that cannot write its device's firmware says so in the
+    // warning's place, whatever the list; otherwise the warning belongs to
+    // an update, not to a check or a failure.
+    if (const std::optional<QString> why = updateUnavailable()) {
+        tipLb->setText(L(*why));
+        tipLb->setVisible(outcomeLb->isHidden());
+        return;
+    }
+    tipLb->setText(L(QStringLiteral("升级过程中请勿退出软件或关闭计算机")));
+    const bool listed = !datas.isEmpty() && (m_listState == ListState::Shown || m_listState == ListState::Checking);
+    tipLb->setVisible(listed && outcomeLb->isHidden());
 }
 
 void LegacyReceiverUpdatePage::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (takesLocalFiles() && updatePageDroppedFile(event->mimeData()))
+    // A page that cannot write takes the file too, to say so.
+    if ((takesLocalFiles() || updateUnavailable()) && updatePageDroppedFile(event->mimeData()))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -191,7 +214,17 @@ void LegacyReceiverUpdatePage::dragEnterEvent(QDragEnterEvent *event)
 void LegacyReceiverUpdatePage::dropEvent(QDropEvent *event)
 {
     const std::optional<QString> path = updatePageDroppedFile(event->mimeData());
-    if (!takesLocalFiles() || !path) {
+    if (!path) {
+        event->ignore();
+        return;
+    }
+    if (updateUnavailable()) {
+        // Refused with the page's message before anything is read or sent.
+        event->acceptProposedAction();
+        refusedAsUnavailable();
+        return;
+    }
+    if (!takesLocalFiles()) {
         event->ignore();
         return;
     }
@@ -204,9 +237,9 @@ void LegacyReceiverUpdatePage::dropEvent(QDropEvent *event)
 
 void LegacyReceiverUpdatePage::retranslate()
 {
-    tipLb->setText(L(QStringLiteral("升级过程中请勿退出软件或关闭计算机")));
+    showTip();
     if (!m_outcome.isEmpty())
-        outcomeLb->setText(L(m_outcome));
+        outcomeLb->setText(composedText(m_outcome));
     backBtn->textField->setText(L(QStringLiteral("主页")));
     localFileBtn->textField->setText(L(QStringLiteral("选择本地固件")));
     localFileBtn->setAccessibleName(L(QStringLiteral("选择本地固件")));
@@ -409,6 +442,8 @@ void LegacyReceiverUpdatePage::refreshCurrentDevice()
     if (!entry)
         return;
     currentGDevice = *entry;
+    // What the page offers follows the device it now serves.
+    showAvailability();
     if (DeviceHub *hub = DeviceHub::shared())
         hub->connectedGamepadDevice = hub->entryObjectAs<GamepadDevice>(entry->connectedLundenDevice.data());
     GamepadManager::shared().currentPlatform = entry->platform;
@@ -427,9 +462,9 @@ void LegacyReceiverUpdatePage::showReceiverVersion(const QString &version, const
     detailLb->setText(text);
 }
 
-QString LegacyReceiverUpdatePage::versionLabel(const DevVersion &version, const QString &gap)
+QString LegacyReceiverUpdatePage::versionLabel(const DevVersion &version)
 {
-    QString text = L(QStringLiteral("当前固件版本")) + gap + QStringLiteral("V")
+    QString text = L(QStringLiteral("当前固件版本")) + QStringLiteral("V")
                    + QString::asprintf("%.2f", version.mainVersion / 100.0);
     const quint8 beta = quint8(version.betaVersion & 0xFF);
     if (beta != 0)
@@ -494,8 +529,7 @@ void LegacyReceiverUpdatePage::setListState(ListState state)
     if (!listed)
         noDataView->raise();
     scrollView->setVisible(listed);
-    // The warning belongs to an update, not to a check or a failure.
-    tipLb->setVisible(listed && outcomeLb->isHidden());
+    showTip();
     if (m_cover || state == ListState::Checking)
         return;
     const bool failed = state == ListState::Unreachable || state == ListState::BadAnswer;
@@ -653,7 +687,7 @@ bool LegacyReceiverUpdatePage::refusedAsUnavailable()
 
 void LegacyReceiverUpdatePage::beginUpdate()
 {
-    showOutcome(true, {});
+    showOutcome(true, QStringList());
     m_updating = true;
     ++m_run;
     KSaveKeyData::shared().isUpdateStatus = true;
@@ -749,6 +783,11 @@ DeviceHub *LegacyReceiverUpdatePage::hubWithDeviceFor(DeviceType kind)
 
 void LegacyReceiverUpdatePage::finishUpdate(bool success, const QString &message)
 {
+    finishUpdate(success, message.isEmpty() ? QStringList() : QStringList{message});
+}
+
+void LegacyReceiverUpdatePage::finishUpdate(bool success, const QStringList &parts)
+{
     if (!m_updating)
         return;
     m_updating = false;
@@ -757,22 +796,35 @@ void LegacyReceiverUpdatePage::finishUpdate(bool success, const QString &message
         hub->updateStatusEnded();
     Hud::shared()->hideLoading();
     setUpdateFinished(true);
-    if (!message.isEmpty())
-        Hud::shared()->showToast(L(message), topContentView());
+    if (!parts.isEmpty())
+        Hud::shared()->showToast(composedText(parts), topContentView());
     // The toast goes after a while; a failure stays said on the page.
-    showOutcome(success, success ? QString() : message);
-    emit updateEnded(success, message);
+    showOutcome(success, success ? QStringList() : parts);
+    emit updateEnded(success, parts.join(QString()));
+}
+
+QString LegacyReceiverUpdatePage::composedText(const QStringList &parts)
+{
+    QString text;
+    for (const QString &part : parts)
+        text += L(part);
+    return text;
 }
 
 void LegacyReceiverUpdatePage::showOutcome(bool success, const QString &message)
 {
-    m_outcome = message;
-    if (message.isEmpty()) {
+    showOutcome(success, message.isEmpty() ? QStringList() : QStringList{message});
+}
+
+void LegacyReceiverUpdatePage::showOutcome(bool success, const QStringList &parts)
+{
+    m_outcome = parts;
+    if (parts.isEmpty()) {
         outcomeLb->hide();
-        tipLb->setVisible(!datas.isEmpty() && m_listState != ListState::Unreachable && m_listState != ListState::BadAnswer);
+        showTip();
         return;
     }
-    outcomeLb->setText(L(message));
+    outcomeLb->setText(composedText(parts));
     outcomeLb->setStyleSheet(success ? QStringLiteral("color: #4CD964; background: transparent;")
                                      : QStringLiteral("color: #FF5A5A; background: transparent;"));
     tipLb->hide();

@@ -87,6 +87,11 @@ public:
     void setUpdateFinished(bool finished);
     // Shows `message` (a string-table key) in outcomeLb; empty hides it.
     void showOutcome(bool success, const QString &message);
+    // Shows a message made of parts (string-table keys), each translated on
+    // its own and joined; no parts hides it.
+    void showOutcome(bool success, const QStringList &parts);
+    // The texts of `parts` in the language shown, joined.
+    static QString composedText(const QStringList &parts);
 
     // Starts an update from a firmware file on disk (a file the user chose);
     // refused (false) while an update runs.
@@ -111,9 +116,10 @@ public:
     void showReceiverVersion(const QString &version, const QString &beta);
     // A device's own version answer (pages that ask their device).
     virtual void showVersion(const DevVersion &) {}
-    // "当前固件版本", `gap`, "V" and the version with two decimals, then
-    // " beta " and the beta word's low byte when it is not 0.
-    static QString versionLabel(const DevVersion &version, const QString &gap = {});
+    // "当前固件版本", "V" and the version with two decimals, then " beta "
+    // and the beta word's low byte when it is not 0 (the one form every
+    // update page writes a version in: the table's text ends in its gap).
+    static QString versionLabel(const DevVersion &version);
     // The hub's boot replies (pages that ask their device).
     virtual void handleBootReply(int, quint16, const QByteArray &) {}
 
@@ -232,6 +238,9 @@ protected:
     DeviceHub *hubWithDeviceFor(DeviceType kind);
     // Ends the update: status, cover, toast.
     void finishUpdate(bool success, const QString &message);
+    // The same with a message of several parts (string-table keys), each
+    // translated on its own; updateEnded() carries the parts joined.
+    void finishUpdate(bool success, const QStringList &parts);
     // Posts the written fraction (0…1) to the update device list.
     static void postProgress(double fraction);
 
@@ -242,6 +251,9 @@ protected:
 
 private:
     bool refusedAsUnavailable();
+    // The local file button and the tip for the device served now.
+    void showAvailability();
+    void showTip();
     void setupUI();
     void layoutViews();
     void reloadTable();
@@ -257,7 +269,7 @@ private:
     // Shows the firmware list's state in the list's place.
     void setListState(ListState state);
     ListState m_listState = ListState::Shown;
-    QString m_outcome; // key of the message outcomeLb shows
+    QStringList m_outcome; // keys of the message outcomeLb shows
     float m_progress = 0;
     void showWriteProgress(float fraction);
     bool m_updating = false;

@@ -43,7 +43,7 @@ public:
     void reportProgress(int written);
     void finish(bool success, const QString &message = {});
 
-    static QString unavailableText() { return QStringLiteral("暂不支持此设备升级"); }
+    static QString unavailableText() { return QStringLiteral("本程序无法更新此设备的固件：尚不知道写入它的方法"); }
 
 private:
     bool m_updating = false;

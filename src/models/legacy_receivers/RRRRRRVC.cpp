@@ -42,7 +42,7 @@ void RRRRRRVC::queryVersion()
 
 void RRRRRRVC::showVersion(const DevVersion &version)
 {
-    detailLb->setText(versionLabel(version, QStringLiteral(" ")));
+    detailLb->setText(versionLabel(version));
 }
 
 std::expected<QList<FirmwareModel>, FirmwareParseError> RRRRRRVC::splitFile(const QByteArray &file) const

@@ -92,7 +92,7 @@ void ReceiverUpdateOldFuncVC::showBootInfoVersion(bool ok)
     if (!ok || !hub)
         return;
     const double version = hub->receiverManager().gamepadInfo.version / 100.0;
-    detailLb->setText(L(QStringLiteral("当前固件版本")) + QString::asprintf("%.2f", version));
+    detailLb->setText(L(QStringLiteral("当前固件版本")) + QStringLiteral("V") + QString::asprintf("%.2f", version));
 }
 
 std::expected<QList<FirmwareModel>, FirmwareParseError> ReceiverUpdateOldFuncVC::splitFile(const QByteArray &file) const

@@ -65,7 +65,9 @@ QString MouseUpdateVC::rowTitle(DeviceType kind) const { return rowNameFor(kind,
 
 void MouseUpdateVC::showVersionText(const QString &version)
 {
-    detailLb->setText(L(QStringLiteral("当前固件版本")) + version);
+    // "V1.05", as every update page writes a version.
+    const bool marked = version.startsWith(QLatin1Char('V'));
+    detailLb->setText(L(QStringLiteral("当前固件版本")) + (marked ? QString() : QStringLiteral("V")) + version);
 }
 
 void MouseUpdateVC::queryVersion()

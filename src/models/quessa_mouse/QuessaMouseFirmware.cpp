@@ -12,6 +12,7 @@
 #include "device/KData.h"
 #include "device/PavlinKBDevice.h"
 #include "platform/AppConfig.h"
+#include "platform/Localizer.h"
 #include "platform/Logging.h"
 
 #include <map>
@@ -522,7 +523,9 @@ void QuessaMouseDFUManager::end(bool success, const QString &message)
     if (m_link)
         m_link->setWatching(false);
     setHeld(false);
-    m_lastMessage = success ? message : message + abortSuffix();
+    // A mouse unplugged on the way is not waiting in its bootloader.
+    const bool unplugged = message == BlockFirmwareEngine::deviceLostText() || !m_dataManager || !m_dataManager->device();
+    m_lastMessage = success ? message : message + (unplugged ? unpluggedSuffix() : abortSuffix());
     const QString line = success ? QStringLiteral("🎉 固件升级完成: ") + message : QStringLiteral("❌ DFU 失败: ") + message;
     debugLog() << line;
     ErrorLogManager::shared().log(QStringLiteral("QuessaMouse ") + line);
@@ -530,4 +533,20 @@ void QuessaMouseDFUManager::end(bool success, const QString &message)
     m_completion = nullptr;
     if (completion)
         completion(success, m_lastMessage);
+}
+
+QStringList QuessaMouseDFUManager::messageParts(const QString &message)
+{
+    for (const QString &suffix : {abortSuffix(), unpluggedSuffix()})
+        if (message.size() > suffix.size() && message.endsWith(suffix))
+            return {message.chopped(suffix.size()), suffix};
+    return {message};
+}
+
+QString QuessaMouseDFUManager::userText(const QString &message)
+{
+    QString text;
+    for (const QString &part : messageParts(message))
+        text += L(part);
+    return text;
 }

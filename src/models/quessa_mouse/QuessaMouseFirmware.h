@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -142,6 +143,16 @@ public:
     static QString busyText() { return QStringLiteral("正在升级中，请勿重复调用"); }
     static QString probeFailedText() { return QStringLiteral("获取 Bootloader Info 失败（未进入 Bootloader 模式或设备无响应）"); }
     static QString abortSuffix() { return QStringLiteral("（固件已中止，设备仍停留在 Bootloader，可直接重试）"); }
+    // What follows a failure's reason when the mouse was unplugged on the
+    // way: it is not in its bootloader then, it is gone.
+    static QString unpluggedSuffix() { return QStringLiteral("（固件已中止：鼠标已断开，请重新连接鼠标后再次更新）"); }
+    // A failure's message is its reason (a string-table key) followed by
+    // one of the two suffixes (another key); each part is translated on
+    // its own. `messageParts` gives the keys of `message` in order (the
+    // message itself when it has no suffix), `userText` their texts
+    // joined in the language shown.
+    static QStringList messageParts(const QString &message);
+    static QString userText(const QString &message);
 
 signals:
     void progressChanged(double fraction);

@@ -612,7 +612,7 @@ void QuessaMouseMainVC::finishDFU(bool success, const QString &message, QPointer
     if (!dialog)
         return;
     if (!success)
-        return dialog->showFailure(L(message));
+        return dialog->showFailure(QuessaMouseDFUManager::userText(message));
     QPointer<QuessaMouseMainVC> self(this);
     dialog->showSuccess([self] {
         if (!self)

@@ -94,6 +94,6 @@ void QuessaMouseUpdateVC::startWriter()
     dfu->startUpdate(file, QuessaMouseDFUManager::defaultBaseAddress, [self, run](bool success, const QString &message) {
         debugLog() << (success ? "✅ " : "❌ ") << message;
         if (self && run == self->m_run)
-            self->finishUpdate(success, message);
+            self->finishUpdate(success, QuessaMouseDFUManager::messageParts(message));
     });
 }

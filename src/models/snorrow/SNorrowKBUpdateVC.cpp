@@ -67,7 +67,7 @@ std::optional<QString> SNorrowKBUpdateVC::versionText(const QByteArray &reply)
     const auto info = parseFirmwareInfoReply(reply);
     if (!info)
         return std::nullopt;
-    QString text = L(QStringLiteral("当前固件版本")) + QStringLiteral(" V") + QString::asprintf("%.2f", info->version / 100.0);
+    QString text = L(QStringLiteral("当前固件版本")) + QStringLiteral("V") + QString::asprintf("%.2f", info->version / 100.0);
     if (info->beta != 0)
         text += QStringLiteral(" beta") + QString::number(info->beta);
     return text;

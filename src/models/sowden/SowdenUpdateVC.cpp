@@ -2,6 +2,7 @@
 
 #include "device/SDeviceType.h"
 #include "kit/PageFactory.h"
+#include "platform/Localizer.h"
 
 UnavailableUpdatePage::UnavailableUpdatePage(QList<DeviceType> kinds, QWidget *parent)
     : LegacyReceiverUpdatePage(parent), m_kinds(std::move(kinds))
@@ -19,7 +20,16 @@ std::expected<QList<FirmwareModel>, FirmwareParseError> UnavailableUpdatePage::s
     return parseFirmwareSegments(file);
 }
 
-SowdenUpdateVC::SowdenUpdateVC(QWidget *parent) : UnavailableUpdatePage({DeviceType::S_Sowden}, parent) {}
+SowdenUpdateVC::SowdenUpdateVC(QWidget *parent) : UnavailableUpdatePage({DeviceType::S_Sowden}, parent)
+{
+    detailLb->setText(L(noVersionKey()));
+}
+
+void SowdenUpdateVC::refreshUI()
+{
+    UnavailableUpdatePage::refreshUI();
+    detailLb->setText(L(noVersionKey()));
+}
 
 void SowdenUpdateVC::registerPage()
 {

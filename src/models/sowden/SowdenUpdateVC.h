@@ -4,17 +4,18 @@
 
 // The firmware page of the devices whose firmware cannot be written from
 // here (no update protocol is known for them): the shared legacy receiver
-// page shows the device, its picture and name and the server's firmware
-// for its kind with release notes; an update only says
-// "暂不支持此设备升级", downloading and writing nothing. A kind may show
-// a version of its own (versionProvider).
+// page shows the device, its picture and name, the server's firmware for
+// its kind with release notes, and in the warning's place that the page
+// cannot update the device. The update button, and a file dropped on the
+// page, only say so again: nothing is downloaded, read or written, and no
+// local file is offered. A kind shows its version where it can be asked.
 class UnavailableUpdatePage : public LegacyReceiverUpdatePage
 {
     Q_OBJECT
 public:
     explicit UnavailableUpdatePage(QList<DeviceType> kinds, QWidget *parent = nullptr);
 
-    static QString unavailableText() { return QStringLiteral("暂不支持此设备升级"); }
+    static QString unavailableText() { return QStringLiteral("本程序无法更新此设备的固件：尚不知道写入它的方法"); }
 
 protected:
     bool servesKind(DeviceType kind) const override { return m_kinds.contains(kind); }
@@ -28,11 +29,15 @@ private:
     QList<DeviceType> m_kinds;
 };
 
-// The Sowden's firmware page: no version (none can be asked), no update.
+// The Sowden's firmware page: no version (none can be asked; the page says
+// that the device does not report one), no update.
 class SowdenUpdateVC : public UnavailableUpdatePage
 {
     Q_OBJECT
 public:
     explicit SowdenUpdateVC(QWidget *parent = nullptr);
     static void registerPage();
+
+    static QString noVersionKey() { return QStringLiteral("此设备不报告固件版本"); }
+    void refreshUI() override;
 };

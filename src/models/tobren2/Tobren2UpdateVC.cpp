@@ -46,7 +46,7 @@ QString Tobren2UpdateVC::versionLine(const QString &dg, const QString &bt)
         parts << bt;
     if (parts.isEmpty())
         return {};
-    return L(QStringLiteral("当前固件版本")) + QStringLiteral(" ") + parts.join(QStringLiteral(" / "));
+    return L(QStringLiteral("当前固件版本")) + parts.join(QStringLiteral(" / "));
 }
 
 void Tobren2UpdateVC::queryVersion()

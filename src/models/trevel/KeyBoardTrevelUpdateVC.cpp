@@ -56,7 +56,7 @@ std::optional<QString> KeyBoardTrevelUpdateVC::versionText(const QByteArray &inf
         return std::nullopt;
     const quint16 version = quint16(block->version & 0xFFFF);
     const quint16 beta = quint16(block->version >> 16);
-    QString text = L(QStringLiteral("当前固件版本")) + QStringLiteral(" V") + QString::asprintf("%.2f", version / 100.0);
+    QString text = L(QStringLiteral("当前固件版本")) + QStringLiteral("V") + QString::asprintf("%.2f", version / 100.0);
     if (beta != 0)
         text += QStringLiteral(" beta") + QString::number(beta);
     return text;

@@ -11,5 +11,5 @@ TEST_P(Screenshots, BrindleAndQuessaProUpdatePages)
                           {{"brindle", DeviceType::S_Brindle, "brindle-update"},
                            {"brindle-receiver-boot", DeviceType::S_BrindleReceiverBoot, "brindle-receiver-boot-update"},
                            {"quessapro", DeviceType::S_QuessaPro, "quessapro-update"}},
-                          [this](QWidget *w, const QString &name) { save(w, name); });
+                          [this](QWidget *, const QString &name) { saveInEveryWindowSize(name); });
 }

@@ -247,9 +247,9 @@ TEST(BrindleVersionLine, ShowsTheControllerInformationsVersion)
         std::optional<QString> line;
     };
     const Case cases[] = {
-        {"beta", info(0x00030066, 44), prefix + QStringLiteral(" V1.02 beta3")},
-        {"release", info(0x00000064, 44), prefix + QStringLiteral(" V1.00")},
-        {"longer answer", info(0x00000065, 46), prefix + QStringLiteral(" V1.01")},
+        {"beta", info(0x00030066, 44), prefix + QStringLiteral("V1.02 beta3")},
+        {"release", info(0x00000064, 44), prefix + QStringLiteral("V1.00")},
+        {"longer answer", info(0x00000065, 46), prefix + QStringLiteral("V1.01")},
         {"short answer", info(0x00030066, 43), std::nullopt},
         {"empty", QByteArray(), std::nullopt},
     };

@@ -149,7 +149,7 @@ TEST_F(CorvatUpdatePage, ThePageShowsTheVersionTheListAndRowsNamedAfterTheEditio
         auto *p = open();
         ASSERT_TRUE(waitFor([&] { return p->rows().size() == 2 && !p->detailLb->text().isEmpty(); }));
         EXPECT_EQ(firmwareType(), QStringLiteral("94"));
-        EXPECT_EQ(p->detailLb->text(), L(QStringLiteral("当前固件版本")) + QStringLiteral(" V1.23 beta 5"));
+        EXPECT_EQ(p->detailLb->text(), L(QStringLiteral("当前固件版本")) + QStringLiteral("V1.23 beta 5"));
         EXPECT_EQ(p->titleLb->text(), c.title);
         EXPECT_EQ(p->datas[0].firmwareKey, QStringLiteral("new.dat"));
         EXPECT_TRUE(p->datas[0].isSelect);
@@ -166,7 +166,7 @@ TEST_F(CorvatUpdatePage, VersionTextsOfTheAdapterAndTheBootloader)
     auto *p = open();
     ASSERT_TRUE(hub.handlerVexleyVerisonInfo);
     hub.handlerVexleyVerisonInfo(hexBytes("50 7B 00 05 00 00"));
-    EXPECT_EQ(p->detailLb->text(), L(QStringLiteral("当前固件版本")) + QStringLiteral(" V1.23 beta 5"));
+    EXPECT_EQ(p->detailLb->text(), L(QStringLiteral("当前固件版本")) + QStringLiteral("V1.23 beta 5"));
     ASSERT_TRUE(hub.handlerGamepadCorvatBootGetVersion);
     hub.handlerGamepadCorvatBootGetVersion(hexBytes("7B 00 05 00 12 60"));
     EXPECT_EQ(p->detailLb->text(), L(QStringLiteral("当前固件版本")) + QStringLiteral("V1.23 beta 5"));

@@ -7,5 +7,5 @@
 TEST_P(Screenshots, FenlowUpdatePage)
 {
     shootBlockUpdatePages(*h, {{"fenlow", DeviceType::S_Fenlow, "fenlow-update"}},
-                          [this](QWidget *w, const QString &name) { save(w, name); });
+                          [this](QWidget *, const QString &name) { saveInEveryWindowSize(name); });
 }

@@ -37,7 +37,7 @@ TEST_P(Screenshots, HarnelUpdatePages)
         EXPECT_EQ(page->objectName(), QString::fromLatin1(c.page));
         EXPECT_FALSE(page->titleLb->text().isEmpty());
         EXPECT_FALSE(page->detailLb->text().isEmpty());
-        save(page, QString::fromLatin1(c.name));
+        saveInEveryWindowSize(QString::fromLatin1(c.name));
         page->dismiss();
         h->settle();
         h->unplug(d);

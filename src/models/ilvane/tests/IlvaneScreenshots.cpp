@@ -14,7 +14,7 @@ TEST_P(Screenshots, IlvanePlusUpdatePages)
                            {"ilvaneplus-receiver-boot", DeviceType::S_IlvanePlusReceiverBoot,
                             "ilvaneplus-receiver-boot-update"},
                            {"ilvane-receiver", DeviceType::S_IlvaneReceiver, "ilvane-receiver-update"}},
-                          [this](QWidget *w, const QString &name) { save(w, name); });
+                          [this](QWidget *, const QString &name) { saveInEveryWindowSize(name); });
 }
 
 TEST_P(Screenshots, IlvaneCardsShowTheirEdition)

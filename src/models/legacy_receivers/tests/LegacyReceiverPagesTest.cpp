@@ -16,6 +16,7 @@
 #include "emulator/EmulatedHubDevices.h"
 #include "emulator/FirmwareTestServer.h"
 #include "kit/KTextButtons.h"
+#include "support/TextContrast.h"
 #include "platform/AppConfig.h"
 #include "platform/AppPaths.h"
 #include "platform/Localizer.h"
@@ -133,7 +134,7 @@ TEST_F(LegacyPageTest, CorvatPageShowsTheDeviceItsVersionAndTheListNewestFirst)
     ASSERT_TRUE(listShown(2));
     scheduler.advance(10);
     EXPECT_EQ(p->titleLb->text(), L(QStringLiteral("Corvat无线手柄接收器")));
-    EXPECT_EQ(p->detailLb->text(), L(QStringLiteral("当前固件版本")) + QStringLiteral(" V1.23 beta 4"));
+    EXPECT_EQ(p->detailLb->text(), L(QStringLiteral("当前固件版本")) + QStringLiteral("V1.23 beta 4"));
     EXPECT_EQ(p->datas[0].firmwareKey, QStringLiteral("new.dat"));
     EXPECT_TRUE(p->datas[0].isSelect);
     EXPECT_FALSE(p->datas[1].isSelect);
@@ -217,6 +218,52 @@ TEST_F(LegacyPageTest, TheListCheckIsSaidOnThePageAndCoversNothing)
     ASSERT_TRUE(waitFor([&] { return server.requestsTo(kSelect).size() == 1 && !p->noDataView->isHidden(); }));
     EXPECT_FALSE(Hud::shared()->isLoadingVisible());
     setOverlayHost(nullptr);
+}
+
+// The update button works in every state of the list ("Update",
+// "Refresh", "Try again") and looks it: drawn in the accent colour, not in
+// the greys of a switched-off control, its title at 4.5:1 or more, also
+// under the pointer.
+TEST_F(LegacyPageTest, TheUpdateButtonLooksAsWorkingAsItIs)
+{
+    plugCorvat();
+    struct Case {
+        const char *name;
+        std::function<void()> serve;
+        QString title;
+    };
+    const Case cases[] = {
+        {"a list", [&] { serveList({{QStringLiteral("a.dat"), corvatSegment("a"), QStringLiteral("2024-01-01")}}); },
+         QStringLiteral("更新")},
+        {"an empty list", [&] { serveList({}); }, QStringLiteral("刷新")},
+        {"no list", [&] { server.setResponse(kSelect, Response::error(500)); }, QStringLiteral("重试")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.serve();
+        auto *p = open<RRRRRRVC>();
+        ASSERT_TRUE(waitFor([&] {
+            scheduler.advance(10);
+            QCoreApplication::processEvents();
+            return p->listState() != LegacyReceiverUpdatePage::ListState::Checking
+                   && p->updateBtn->textField->text() == L(c.title);
+        })) << p->updateBtn->textField->text().toStdString();
+        for (const bool hovered : {false, true}) {
+            SCOPED_TRACE(hovered ? "under the pointer" : "idle");
+            QEvent move(hovered ? QEvent::Enter : QEvent::Leave);
+            QCoreApplication::sendEvent(p->updateBtn, &move);
+            QCoreApplication::processEvents();
+            const QImage shot = p->grab().toImage();
+            const QStringList dim = lowContrastTexts(p->updateBtn, p->updateBtn->grab().toImage());
+            EXPECT_TRUE(dim.isEmpty()) << dim.join(QLatin1Char('\n')).toStdString();
+            // The fill beside the title, in the page's picture.
+            const QPoint inside = p->updateBtn->mapTo(p, QPoint(12, p->updateBtn->height() / 2));
+            const QColor fill = shot.pixelColor(inside);
+            EXPECT_GT(fill.blue() - fill.red(), 40) << "a grey fill: " << fill.name().toStdString();
+            EXPECT_TRUE(p->updateBtn->textField->isEnabled());
+        }
+        page.reset();
+    }
 }
 
 TEST_F(LegacyPageTest, TheWriteShowsItsProgressOnTheButton)

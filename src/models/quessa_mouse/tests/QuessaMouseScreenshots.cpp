@@ -140,7 +140,7 @@ TEST_P(Screenshots, QuessaMouseDongleCardAndUpdatePage)
     h->settle();
     QPointer<QuessaMouseUpdateVC> page = qobject_cast<QuessaMouseUpdateVC *>(home()->currentChildViewController.data());
     ASSERT_NE(page, nullptr);
-    save(h->window(), QStringLiteral("quessa-mouse-dongle-update"));
+    saveInEveryWindowSize(QStringLiteral("quessa-mouse-dongle-update"));
     page->dismiss();
     h->settle();
     h->unplug(d);

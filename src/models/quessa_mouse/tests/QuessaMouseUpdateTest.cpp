@@ -229,6 +229,9 @@ TEST_F(QuessaUpdateTest, SilenceAndRemovalEndTheRunOnceAndAFreshRunSucceeds)
     struct Case {
         const char *name;
         std::function<void(QuessaUpdateTest &)> fault;
+        // What the message says after the reason: the mouse waits in its
+        // bootloader, or it is gone.
+        QString suffix;
     };
     // In its bootloader the mouse gets the probe, the erase, then the
     // program packets.
@@ -236,10 +239,13 @@ TEST_F(QuessaUpdateTest, SilenceAndRemovalEndTheRunOnceAndAFreshRunSucceeds)
     advance(1000);
     const QList<Case> cases = {
         {"silent from the first program packet",
-         [](QuessaUpdateTest &t) { t.mouse->injectOutputFault(3, EmulatedDevice::OutputFault::Silent); }},
+         [](QuessaUpdateTest &t) { t.mouse->injectOutputFault(3, EmulatedDevice::OutputFault::Silent); },
+         QuessaMouseDFUManager::abortSuffix()},
         {"removed while programming",
-         [](QuessaUpdateTest &t) { t.mouse->injectOutputFault(4, EmulatedDevice::OutputFault::Unplug); }},
-        {"the erase refused", [](QuessaUpdateTest &t) { t.mouse->failCommands = {0xB001}; }},
+         [](QuessaUpdateTest &t) { t.mouse->injectOutputFault(4, EmulatedDevice::OutputFault::Unplug); },
+         QuessaMouseDFUManager::unpluggedSuffix()},
+        {"the erase refused", [](QuessaUpdateTest &t) { t.mouse->failCommands = {0xB001}; },
+         QuessaMouseDFUManager::abortSuffix()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,7 +256,10 @@ TEST_F(QuessaUpdateTest, SilenceAndRemovalEndTheRunOnceAndAFreshRunSucceeds)
         runToEnd();
         ASSERT_EQ(ends.size(), 1);
         EXPECT_FALSE(ends[0].first);
-        EXPECT_TRUE(ends[0].second.endsWith(QuessaMouseDFUManager::abortSuffix()));
+        EXPECT_TRUE(ends[0].second.endsWith(c.suffix)) << ends[0].second.toStdString();
+        const QStringList parts = QuessaMouseDFUManager::messageParts(ends[0].second);
+        ASSERT_EQ(parts.size(), 2);
+        EXPECT_EQ(parts[1], c.suffix);
         EXPECT_FALSE(KSaveKeyData::shared().isUpdateStatus);
         EXPECT_FALSE(store->isSuspended());
 

@@ -9,8 +9,13 @@
 
 #include "device/KData.h"
 #include "kit/PageFactory.h"
+#include "models/quessa_mouse/QuessaMouseFirmware.h"
+#include "platform/Localizer.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -146,6 +151,100 @@ TEST_F(QuessaUpdatePageTest, AnUnreadableFileEndsTheRunAtOnce)
     EXPECT_EQ(ends[0].second, QStringLiteral("无法读取固件文件"));
     expectIdle();
     EXPECT_TRUE(packets().isEmpty());
+}
+
+
+// A failure's message is its reason and what became of the mouse, each
+// translated: in English nothing of it shows in Chinese, a language switch
+// tells it again in the other language, and a mouse unplugged on the way
+// is not said to wait in its bootloader.
+TEST_F(QuessaUpdatePageTest, AFailureIsToldWholeInTheLanguageShown)
+{
+    struct Case {
+        const char *name;
+        EmulatedDevice::OutputFault fault;
+        QString suffix;
+    } cases[] = {
+        {"silent while programming", EmulatedDevice::OutputFault::Silent, QuessaMouseDFUManager::abortSuffix()},
+        {"unplugged while programming", EmulatedDevice::OutputFault::Unplug, QuessaMouseDFUManager::unpluggedSuffix()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Localizer::instance()->setLanguage(QStringLiteral("en"));
+        ends.clear();
+        mouse->restartInto(true);
+        advance(1000);
+        // In its bootloader the mouse gets the probe, the erase, then the
+        // program packets.
+        mouse->injectOutputFault(4, c.fault);
+        Localizer::instance()->takeUntranslatedKeys();
+        ASSERT_TRUE(page->startUpdateFromFile(write(pattern(150))));
+        runToEnd();
+        ASSERT_EQ(ends.size(), 1);
+        EXPECT_FALSE(ends[0].first);
+        EXPECT_TRUE(ends[0].second.endsWith(c.suffix)) << ends[0].second.toStdString();
+        expectIdle();
+        const QString english = page->outcomeLb->text();
+        EXPECT_FALSE(page->outcomeLb->isHidden());
+        EXPECT_FALSE(Localizer::hasHanText(english)) << english.toStdString();
+        const QStringList untranslated = Localizer::instance()->takeUntranslatedKeys();
+        EXPECT_TRUE(untranslated.isEmpty()) << untranslated.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(english.endsWith(Localizer::instance()->englishText(c.suffix))) << english.toStdString();
+        EXPECT_EQ(english.contains(QStringLiteral("bootloader"), Qt::CaseInsensitive),
+                  c.fault == EmulatedDevice::OutputFault::Silent)
+            << english.toStdString();
+
+        Localizer::instance()->setLanguage(QStringLiteral("zh-Hans"));
+        page->refreshUI();
+        EXPECT_TRUE(page->outcomeLb->text().endsWith(c.suffix)) << page->outcomeLb->text().toStdString();
+        Localizer::instance()->setLanguage(QStringLiteral("en"));
+
+        mouse->clearFaults();
+        if (!mouse->isPlugged()) {
+            backend.plug(mouse);
+            advance(0);
+        }
+    }
+}
+
+
+// The page's labels come from the update pages' label maker (white, left
+// to right, borderless, clear, letting clicks through) and its list is
+// rounded and clipped to its corners, whatever size the page takes.
+TEST_F(QuessaUpdatePageTest, ItsLabelsAreTheUpdatePagesAndItsListIsClippedRound)
+{
+    const struct {
+        QLabel *label;
+        int size;
+    } labels[] = {{page->titleLb, 24}, {page->detailLb, 16}, {page->tipLb, 12}};
+    for (const auto &l : labels) {
+        SCOPED_TRACE(l.size);
+        EXPECT_EQ(l.label->font().pixelSize(), l.size);
+        EXPECT_EQ(l.label->palette().color(QPalette::WindowText), QColor(Qt::white));
+        EXPECT_EQ(l.label->frameShape(), QFrame::NoFrame);
+        EXPECT_TRUE(l.label->testAttribute(Qt::WA_TranslucentBackground));
+        EXPECT_TRUE(l.label->testAttribute(Qt::WA_TransparentForMouseEvents));
+        EXPECT_EQ(l.label->textInteractionFlags(), Qt::NoTextInteraction);
+    }
+    EXPECT_TRUE(page->titleLb->alignment() & Qt::AlignLeft);
+    EXPECT_TRUE(page->detailLb->alignment() & Qt::AlignLeft);
+    FirmwareListModel entry;
+    entry.fileName = QStringLiteral("QuessaMouse");
+    entry.fileVersion = QStringLiteral("1.5");
+    page->setDatas({entry});
+    for (const QSize size : {QSize(1100, 720), QSize(1920, 1080)}) {
+        page->resize(size);
+        page->show();
+        QCoreApplication::processEvents();
+        for (QWidget *view : {static_cast<QWidget *>(page->scrollView), page->tableView}) {
+            SCOPED_TRACE(view->metaObject()->className());
+            const QRegion mask = view->mask();
+            ASSERT_FALSE(mask.isEmpty());
+            EXPECT_FALSE(mask.contains(QPoint(0, 0)));
+            EXPECT_TRUE(mask.contains(view->rect().center()));
+            EXPECT_TRUE(mask.contains(QPoint(4, 0)));
+        }
+    }
 }
 
 } // namespace

@@ -152,7 +152,7 @@ TEST_F(SNorrowUpdateFromHome, EachKindShowsItsVersionAndItsKindsFirmwareList)
                     queries.append(q);
         EXPECT_EQ(queries.mid(0, c.queries.size()), c.queries);
         EXPECT_EQ(firmwareType(), QStringLiteral("110"));
-        EXPECT_EQ(page->detailLb->text(), L(QStringLiteral("当前固件版本")) + QStringLiteral(" V1.02 beta3"));
+        EXPECT_EQ(page->detailLb->text(), L(QStringLiteral("当前固件版本")) + QStringLiteral("V1.02 beta3"));
         EXPECT_EQ(page->datas[0].firmwareKey, QStringLiteral("new.dat"));
         EXPECT_TRUE(page->datas[0].isSelect);
         EXPECT_EQ(page->rows()[0]->leftLabel2->text(), QStringLiteral("NEW"));
@@ -226,8 +226,8 @@ TEST(SNorrowKBUpdateVC, VersionTexts)
         r[3] = char(beta >> 8);
         return r;
     };
-    EXPECT_EQ(SNorrowKBUpdateVC::versionText(reply(102, 3)), prefix + QStringLiteral(" V1.02 beta3"));
-    EXPECT_EQ(SNorrowKBUpdateVC::versionText(reply(100, 0)), prefix + QStringLiteral(" V1.00"));
+    EXPECT_EQ(SNorrowKBUpdateVC::versionText(reply(102, 3)), prefix + QStringLiteral("V1.02 beta3"));
+    EXPECT_EQ(SNorrowKBUpdateVC::versionText(reply(100, 0)), prefix + QStringLiteral("V1.00"));
     EXPECT_EQ(SNorrowKBUpdateVC::versionText(reply(100, 0, 11)), std::nullopt);
 }
 

@@ -16,5 +16,13 @@ TEST_P(Screenshots, SowdenUpdatePage)
     page.show();
     h->settle();
     save(&page, QStringLiteral("sowden-update"));
+    // Nothing cut, nothing drawn over another, in every window size.
+    for (const QSize &size : windowSizes()) {
+        SCOPED_TRACE(size.width());
+        page.resize(size);
+        h->settle();
+        const QStringList cut = overflowingLabels(&page) + cutOffWidgets(&page) + overlappingTexts(&page);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+    }
     KDeviceManager::shared().connectedDevice = DeviceType::None;
 }

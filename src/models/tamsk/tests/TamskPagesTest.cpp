@@ -173,7 +173,7 @@ TEST_F(TamskPagesFromHome, EachKindShowsItsVersionAndItsKindsFirmwareList)
         h->settle(500);
         EXPECT_EQ(queriesIn(d, c.queries).mid(0, c.queries.size()), c.queries);
         EXPECT_EQ(firmwareType(), QString::fromLatin1(c.firmwareType));
-        EXPECT_EQ(page->detailLb->text(), L(QStringLiteral("当前固件版本")) + QStringLiteral(" V1.05 beta2"));
+        EXPECT_EQ(page->detailLb->text(), L(QStringLiteral("当前固件版本")) + QStringLiteral("V1.05 beta2"));
         EXPECT_EQ(page->datas[0].firmwareKey, QStringLiteral("new.dat"));
         EXPECT_TRUE(page->datas[0].isSelect);
         EXPECT_EQ(page->rows()[0]->leftLabel2->text(), QStringLiteral("NEW"));

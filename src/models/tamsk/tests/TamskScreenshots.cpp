@@ -3,6 +3,9 @@
 
 #include "app/Screenshots.h"
 
+#include "keyboard/views/KeyboardLightEffectView.h"
+#include "kit/LightRows.h"
+
 #include "app/ModelRegistry.h"
 #include "app/RootConfigView.h"
 #include "device/KeyboardMapping.h"
@@ -162,6 +165,17 @@ TEST_P(Screenshots, TamskKeyboardPages)
         QTest::mouseClick(function->topView->button(t.tab), Qt::LeftButton);
         h->settle(2000);
         saveInEveryWindowSize(QString::fromLatin1(t.name));
+    }
+    // An effect that has a speed: its slider and the speed's label and
+    // scale side by side.
+    {
+        KeyboardLightEffectView *effects = function->lightView->lightView();
+        for (int i = 0; i < KeyboardLightEffectView::effectKeys().size() && !effects->speedRow()->isVisible(); ++i) {
+            effects->effectChosen(i);
+            h->settle(2000);
+        }
+        EXPECT_TRUE(effects->speedRow()->isVisible());
+        saveInEveryWindowSize(QStringLiteral("tamsk-function-light-speed"));
     }
     // The light tab's per-key half with the colours the keyboard holds, also
     // drawn at 150 %.

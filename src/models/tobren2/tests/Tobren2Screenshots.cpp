@@ -33,7 +33,7 @@ TEST_P(Screenshots, Tobren2UpdatePages)
         ASSERT_NE(page, nullptr);
         EXPECT_FALSE(page->titleLb->text().isEmpty());
         EXPECT_FALSE(page->detailLb->text().isEmpty());
-        save(page, QString::fromLatin1(c.name));
+        saveInEveryWindowSize(QString::fromLatin1(c.name));
         page->dismiss();
         h->settle();
         h->unplug(d);

@@ -77,7 +77,7 @@ TEST_F(Tobren2HubTest, ShowsBothVersionsAndRefusesAnUpdate)
         EXPECT_EQ(features.at(0), Tobren2UpdateVC::dgVersionRequest().leftJustified(64, '\0'));
         EXPECT_EQ(features.at(1), Tobren2UpdateVC::btVersionRequest().leftJustified(64, '\0'));
         EXPECT_EQ(rig.device->refusedFeatures(), 0);
-        EXPECT_EQ(page.detailLb->text(), L(QStringLiteral("当前固件版本")) + QStringLiteral(" DG-1.0.7 / BT-2.3.1"));
+        EXPECT_EQ(page.detailLb->text(), L(QStringLiteral("当前固件版本")) + QStringLiteral("DG-1.0.7 / BT-2.3.1"));
 
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("fw.bin"));
@@ -126,7 +126,7 @@ TEST_F(Tobren2HubTest, ASilentDeviceEndsTheExchangeWithAMessageAndHoldsNothing)
     scheduler.runUntilIdle();
     ASSERT_EQ(read.size(), 2);
     EXPECT_TRUE(read.at(1).at(0).toBool());
-    EXPECT_EQ(page.detailLb->text(), L(QStringLiteral("当前固件版本")) + QStringLiteral(" DG-1.0.7 / BT-2.3.1"));
+    EXPECT_EQ(page.detailLb->text(), L(QStringLiteral("当前固件版本")) + QStringLiteral("DG-1.0.7 / BT-2.3.1"));
 }
 
 // How one exchange ends, through the device object and the emulated

@@ -107,7 +107,7 @@ TEST_F(TrevelUpdatePageTest, ShowsTheVersionAndTheNewestFirmwareFirst)
                 queries.append(q);
     EXPECT_EQ(queries.mid(0, 2), expected);
     EXPECT_EQ(requestedFirmwareType(server), QStringLiteral("136"));
-    EXPECT_EQ(page->detailLb->text(), L(QStringLiteral("当前固件版本")) + QStringLiteral(" V1.02 beta3"));
+    EXPECT_EQ(page->detailLb->text(), L(QStringLiteral("当前固件版本")) + QStringLiteral("V1.02 beta3"));
     EXPECT_EQ(page->datas[0].firmwareKey, QStringLiteral("new.dat"));
     EXPECT_TRUE(page->datas[0].isSelect);
     EXPECT_FALSE(page->datas[1].isSelect);
@@ -190,8 +190,8 @@ TEST(KeyBoardTrevelUpdateVC, VersionTextsAndRegistration)
             r[4 + i] = char((version >> (8 * i)) & 0xFF);
         return r;
     };
-    EXPECT_EQ(KeyBoardTrevelUpdateVC::versionText(info(0x00030066)), prefix + QStringLiteral(" V1.02 beta3"));
-    EXPECT_EQ(KeyBoardTrevelUpdateVC::versionText(info(100)), prefix + QStringLiteral(" V1.00"));
+    EXPECT_EQ(KeyBoardTrevelUpdateVC::versionText(info(0x00030066)), prefix + QStringLiteral("V1.02 beta3"));
+    EXPECT_EQ(KeyBoardTrevelUpdateVC::versionText(info(100)), prefix + QStringLiteral("V1.00"));
     EXPECT_EQ(KeyBoardTrevelUpdateVC::versionText(info(100, 43)), std::nullopt);
 
     ModelRegistry::registerPages();
