@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <gtest/gtest-spi.h>
 
 namespace {
 
@@ -315,4 +316,51 @@ TEST(JourneyHarness, APageThatPollsSettlesOnceItsAnswersAreIn)
     // A refused value shown over a polling page is caught all the same.
     ProbeFaultScope fault(ProbeFault::ShowsRefusedValue);
     EXPECT_FALSE(walkJourney(openProbe, probeRow("refused, then accepted")).filter("view \"level\"").isEmpty());
+}
+
+// A device that leaves while the carousel turns to its card takes the card
+// along: the step fails with a message, and the walk goes on without
+// touching what is gone.
+TEST(JourneyHarness, ADeviceLeavingAsItsCardIsOpenedFailsTheStep)
+{
+    bool opened = true;
+    const JourneyRow row{QStringLiteral("the card opened as the device leaves"), {levelView}, {
+        {.what = "back home, the controller leaves at its next request, its card opened",
+         .act =
+             [&opened](Journey &j) {
+                 j.back();
+                 j.idle();
+                 const QList<DeviceType> shown = j.shell().carousel();
+                 ASSERT_FALSE(shown.isEmpty());
+                 j.fail(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Unplug);
+                 opened = j.openCard(shown.first(), Journey::CardButton::Firmware);
+             },
+         .outcome = JourneyOutcome::Settled},
+    }};
+    QStringList found;
+    EXPECT_NONFATAL_FAILURE(found = walkJourney(openProbe, row), "did it leave?");
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(found.isEmpty()) << found.join('\n').toStdString();
+}
+
+// The same through the shell harness's own way to the firmware page.
+TEST(JourneyHarness, ADeviceLeavingAsItsFirmwarePageIsOpenedOpensNothing)
+{
+    QWidget *opened = reinterpret_cast<QWidget *>(1);
+    const JourneyRow row{QStringLiteral("the firmware page opened as the device leaves"), {levelView}, {
+        {.what = "back home, the controller leaves at its next request, its firmware page opened",
+         .act =
+             [&opened](Journey &j) {
+                 j.back();
+                 j.idle();
+                 const QList<DeviceType> shown = j.shell().carousel();
+                 ASSERT_FALSE(shown.isEmpty());
+                 j.fail(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Unplug);
+                 opened = j.shell().openFirmwarePage(shown.first());
+             },
+         .outcome = JourneyOutcome::Settled},
+    }};
+    const QStringList found = walkJourney(openProbe, row);
+    EXPECT_EQ(opened, nullptr);
+    EXPECT_TRUE(found.isEmpty()) << found.join('\n').toStdString();
 }
