@@ -153,8 +153,10 @@ inline ControllerSettingJourney keyMapping(const ControllerBlockSource &b, const
     };
     const auto choose = [&keys, source](int target) {
         return [&keys, source, target](Journey &j) {
+            // The chooser opens without asking the controller: no wait
+            // for a write still out (a second key changed meanwhile).
             j.click(QStringLiteral("mouseKeyView_") + keys.keyName(source));
-            j.idle();
+            j.shell().settle(50);
             j.click(QStringLiteral("chooseKey_") + keys.keyName(target));
         };
     };

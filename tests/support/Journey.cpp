@@ -192,6 +192,12 @@ void Journey::fail(quint32 kind, int count, EmulatedDevice::RequestFault fault, 
         d->failRequests(kind, count, fault, lateMs);
 }
 
+void Journey::thenFail(quint32 kind, int count, EmulatedDevice::RequestFault fault, int lateMs, int index)
+{
+    if (EmulatedDevice *d = device(index))
+        d->thenFailRequests(kind, count, fault, lateMs);
+}
+
 bool Journey::openCard(DeviceType kind, CardButton button)
 {
     if (!m_shell.home()) {
@@ -250,30 +256,32 @@ QWidget *Journey::pageRoot() const
     return m_shell.window();
 }
 
-void Journey::back()
+void Journey::back() { backBy({L(QStringLiteral("返回"))}); }
+
+bool Journey::backBy(const QStringList &titles)
 {
     BaseVC *p = page();
     if (!p || p == m_shell.home()) {
         ADD_FAILURE() << "no page to go back from";
-        return;
+        return false;
     }
-    const QString shown = L(QStringLiteral("返回"));
+    const auto titled = [&titles](const QString &text) { return titles.contains(text.trimmed()); };
     // A back button first (the one shown last lies on top: a chooser's
     // over its page's), then any button titled so.
     const QList<KBackTextImgButton *> backs = p->findChildren<KBackTextImgButton *>();
     for (auto it = backs.rbegin(); it != backs.rend(); ++it)
-        if ((*it)->isVisible() && (*it)->textField->text().trimmed() == shown) {
+        if ((*it)->isVisible() && titled((*it)->textField->text())) {
             click(*it);
-            return;
+            return true;
         }
     for (QWidget *w : p->findChildren<QWidget *>()) {
         if (!w->isVisible())
             continue;
         const bool isBack = [&] {
             if (auto *b = qobject_cast<BaseButton *>(w))
-                return b->textField->text().trimmed() == shown;
+                return titled(b->textField->text());
             auto *b = qobject_cast<QAbstractButton *>(w);
-            return b && b->text().trimmed() == shown;
+            return b && titled(b->text());
         }();
         if (!isBack)
             continue;
@@ -285,12 +293,28 @@ void Journey::back()
             ADD_FAILURE() << "the back button is covered by " << under->metaObject()->className() << " (in "
                           << (under->parentWidget() ? under->parentWidget()->metaObject()->className() : "the window")
                           << ")";
-            return;
+            return false;
         }
         click(w);
-        return;
+        return true;
     }
     ADD_FAILURE() << "the page shows no back button";
+    return false;
+}
+
+bool Journey::backHome()
+{
+    for (int depth = 0; depth < 6; ++depth) {
+        BaseVC *p = page();
+        if (!p || p == m_shell.home())
+            return true;
+        // A page opened from the home page's card leads back "home".
+        if (!backBy({L(QStringLiteral("返回")), L(QStringLiteral("主页"))}))
+            return false;
+        m_shell.settle(50);
+    }
+    ADD_FAILURE() << "still not on the home page after six pages back";
+    return false;
 }
 
 void Journey::switchLanguage(const QString &language)

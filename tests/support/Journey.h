@@ -141,6 +141,9 @@ public:
     void replug(int index = 0);
     // The next `count` requests of `kind` to device `index` meet `fault`.
     void fail(quint32 kind, int count, EmulatedDevice::RequestFault fault, int lateMs = 0, int index = 0);
+    // The same for the requests of `kind` after those already meeting a
+    // fault (one answered late, the next refused).
+    void thenFail(quint32 kind, int count, EmulatedDevice::RequestFault fault, int lateMs = 0, int index = 0);
 
     // --- Navigation --------------------------------------------------------
     enum class CardButton { Configure, Firmware, Settings, Extra };
@@ -153,6 +156,9 @@ public:
     template<typename T> T *pageAs() const { return qobject_cast<T *>(page()); }
     // Clicks the shown page's back button ("返回" in the language shown).
     void back();
+    // Back, page after page, to the home page (at most a few pages deep);
+    // false when a page showed no way back.
+    bool backHome();
     // Opens the settings window and chooses the language ("en" or
     // "zh-Hans") in its language list; the settings window is closed again.
     void switchLanguage(const QString &language);
@@ -214,6 +220,8 @@ public:
 
 private:
     QWidget *pageRoot() const;
+    // Clicks the page's back button titled one of `titles`.
+    bool backBy(const QStringList &titles);
     void watchMessages();
 
     ShellHarness m_shell;
