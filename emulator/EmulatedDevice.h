@@ -133,6 +133,9 @@ protected:
     // Answers `report` as the device answers a request it does not carry
     // out, changing nothing; false when the protocol has no such answer.
     virtual bool refuseRequest(const QByteArray &report);
+    // The device gets power: plugged (again) into the bus. What it keeps
+    // only while powered is lost here; the default keeps everything.
+    virtual void poweredUp() {}
     // Leaves the bus now and comes back `afterMs` later as `info` (a device
     // that restarts into another mode); nothing when it is not plugged.
     void reenumerate(const HidDeviceInfo &info, int afterMs);

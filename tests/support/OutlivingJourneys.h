@@ -129,8 +129,10 @@ inline QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
                  a.change(j);
                  b.change(j);
              },
-             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {a.start, b.changed}},
-            {.what = "reopened", .act = reopen, .holdsEach = {a.start, b.changed}},
+             // The first's own value is only to agree: a write of the
+             // second that carries the first along may have set it since.
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {std::nullopt, b.changed}},
+            {.what = "reopened", .act = reopen, .holdsEach = {std::nullopt, b.changed}},
         });
         add(OutlivingRow::SecondRefused, QStringLiteral("a second setting changed while the first is out, the second refused"),
             {a.view, b.view}, {
