@@ -61,6 +61,24 @@ inline JourneyValue selectedNumber(Journey &j, const QString &button, const QStr
     return b->textField->text();
 }
 
+// A level of the shared tabs (a vibration motor) as such a setting.
+inline ControllerSettingJourney levelSetting(const ControllerLevelJourney &c)
+{
+    const Qt::Key back = c.key == Qt::Key_Left ? Qt::Key_Right : Qt::Key_Left;
+    return {
+        .setting = c.setting,
+        .tab = c.tab,
+        .view = controllerLevelView(c),
+        .start = c.start,
+        .changed = c.stepped,
+        .change = [c](Journey &j) { j.pressOn(c.control, c.key); },
+        .changeOther = [c](Journey &j) { j.pressOn(c.control, c.key); },
+        .undo = [c, back](Journey &j) { j.pressOn(c.control, back); },
+        .reopen = reopenTab(c.profile, c.tab),
+        .writeKind = c.writeKind,
+    };
+}
+
 inline QList<JourneyRow> controllerSettingRows(const ControllerSettingJourney &c)
 {
     using Fault = EmulatedDevice::RequestFault;
