@@ -8,6 +8,7 @@
 // a light write, and how the three views read the setting.
 
 #include "support/Journey.h"
+#include "support/OutlivingJourneys.h"
 
 #include <gtest/gtest.h>
 
@@ -118,4 +119,23 @@ inline QList<JourneyRow> lightJourneyRows(const LightJourney &l)
               .holds = l.firstHolds},
          }},
     };
+}
+
+// The first change as a write that outlives its page (OutlivingJourneys.h),
+// on the keyboard whose card is `kind`.
+inline QList<JourneyRow> lightOutlivingRows(const LightJourney &l, DeviceType kind, const QString &name,
+                                            QHash<OutlivingRow, QString> disabled = {})
+{
+    return outlivingRows({
+        .name = name,
+        .kind = kind,
+        .first = {.view = l.view,
+                  .start = l.held,
+                  .changed = l.firstHolds,
+                  .change = l.first,
+                  .writeKind = l.lightWrite},
+        .reopen = [l](Journey &j) { ASSERT_TRUE(l.openLights(j)); },
+        .reopensFromHome = true,
+        .disabled = std::move(disabled),
+    });
 }

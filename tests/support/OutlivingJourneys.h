@@ -23,8 +23,9 @@
 // `change`, and the kind of request its write begins with.
 struct OutlivingSetting {
     JourneyView view;
-    QString start;
-    QString changed;
+    // Nothing: the views only have to agree.
+    JourneyValue start;
+    JourneyValue changed;
     std::function<void(Journey &)> change;
     quint32 writeKind = 1;
 };
@@ -47,6 +48,9 @@ struct OutlivingJourney {
     std::optional<OutlivingSetting> second = std::nullopt;
     // From the page its card opens, the page of the settings.
     std::function<void(Journey &)> reopen;
+    // Whether `reopen` goes from the home page itself (its card clicked
+    // as part of it).
+    bool reopensFromHome = false;
     // The device plugged beside for the carousel turn.
     QString other = QStringLiteral("orlet");
     // How late the device answers the write (longer than the user's steps
@@ -66,8 +70,10 @@ inline void reopenOutliving(Journey &j, const OutlivingJourney &o)
 {
     ASSERT_TRUE(j.backHome());
     j.idle();
-    ASSERT_TRUE(j.openCard(o.kind, o.button));
-    j.idle();
+    if (!o.reopensFromHome) {
+        ASSERT_TRUE(j.openCard(o.kind, o.button));
+        j.idle();
+    }
     o.reopen(j);
 }
 
