@@ -28,6 +28,9 @@ struct OutlivingSetting {
     JourneyValue changed;
     std::function<void(Journey &)> change;
     quint32 writeKind = 1;
+    // How many requests of `writeKind` one change sends (a block written
+    // in chunks).
+    int requestsPerWrite = 1;
 };
 
 enum class OutlivingRow {
@@ -131,6 +134,7 @@ inline QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
             {a.view, b.view}, {
             {.what = "the first changed, refused late; the second changed before the refusal",
              .act = [o, a, b](Journey &j) {
+                 // Its first request refused late ends the write.
                  j.fail(a.writeKind, 1, Fault::Refuse, o.lateMs);
                  a.change(j);
                  b.change(j);
@@ -144,7 +148,11 @@ inline QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
             {a.view, b.view}, {
             {.what = "the first changed, answered late; the second changed, refused",
              .act = [o, a, b](Journey &j) {
+                 // The first's first request late, the rest of it taken
+                 // (late by nothing), then the second's refused.
                  j.fail(a.writeKind, 1, Fault::Late, o.lateMs);
+                 if (a.requestsPerWrite > 1)
+                     j.thenFail(a.writeKind, a.requestsPerWrite - 1, Fault::Late, 0);
                  j.thenFail(b.writeKind, 1, Fault::Refuse);
                  a.change(j);
                  b.change(j);
