@@ -54,6 +54,10 @@ struct OutlivingJourney {
     // Whether `reopen` goes from the home page itself (its card clicked
     // as part of it).
     bool reopensFromHome = false;
+    // How the user leaves the page at once (none: its back button), and
+    // goes back to the home page (none: back buttons until there).
+    std::function<void(Journey &)> leave = {};
+    std::function<void(Journey &)> home = {};
     // The device plugged beside for the carousel turn.
     QString other = QStringLiteral("orlet");
     // How late the device answers the write (longer than the user's steps
@@ -68,10 +72,18 @@ struct OutlivingJourney {
     QList<OutlivingRow> without = {};
 };
 
+inline void goHomeOutliving(Journey &j, const OutlivingJourney &o)
+{
+    if (o.home)
+        o.home(j);
+    else
+        ASSERT_TRUE(j.backHome());
+}
+
 // From the home page, the settings' page again.
 inline void reopenOutliving(Journey &j, const OutlivingJourney &o)
 {
-    ASSERT_TRUE(j.backHome());
+    goHomeOutliving(j, o);
     j.idle();
     if (!o.reopensFromHome) {
         ASSERT_TRUE(j.openCard(o.kind, o.button));
@@ -96,10 +108,13 @@ inline QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
 
     add(OutlivingRow::LeftWhileLate, QStringLiteral("left while the answer is late"), {a.view}, {
         {.what = "change, the answer late; back at once",
-         .act = [late, a](Journey &j) {
+         .act = [late, a, o](Journey &j) {
              late(j);
              a.change(j);
-             j.back();
+             if (o.leave)
+                 o.leave(j);
+             else
+                 j.back();
          },
          .holds = a.changed},
         {.what = "reopened", .act = reopen, .holds = a.changed},
@@ -108,7 +123,7 @@ inline QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
     add(OutlivingRow::CarouselTurned, QStringLiteral("carousel turned while out"), {a.view}, {
         {.what = "a second device plugged, the page reopened",
          .act = [o](Journey &j) {
-             ASSERT_TRUE(j.backHome());
+             goHomeOutliving(j, o);
              ASSERT_NE(j.plug(o.other), nullptr);
              reopenOutliving(j, o);
          },
@@ -117,7 +132,7 @@ inline QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
          .act = [late, a, o](Journey &j) {
              late(j);
              a.change(j);
-             ASSERT_TRUE(j.backHome());
+             goHomeOutliving(j, o);
              const QList<DeviceType> shown = j.shell().carousel();
              const auto other = std::find_if(shown.begin(), shown.end(), [&o](DeviceType t) { return t != o.kind; });
              ASSERT_NE(other, shown.end()) << "no other device's card on the carousel";
