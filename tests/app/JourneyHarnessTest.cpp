@@ -5,6 +5,7 @@
 // silently back), the harness names the row, the step and the view.
 
 #include "support/Journey.h"
+#include "support/OutlivingJourneys.h"
 
 #include "app/HidHubPort.h"
 #include "app/RootVC.h"
@@ -363,4 +364,38 @@ TEST(JourneyHarness, ADeviceLeavingAsItsFirmwarePageIsOpenedOpensNothing)
     const QStringList found = walkJourney(openProbe, row);
     EXPECT_EQ(opened, nullptr);
     EXPECT_TRUE(found.isEmpty()) << found.join('\n').toStdString();
+}
+
+// The rows of a write that outlives its page, over the probe page, whose
+// write dies with it: the controller takes the late write, the store never
+// hears of it.
+TEST(JourneyHarness, AWriteDroppedWithItsPageIsCaught)
+{
+    // The probe page as a page the user can leave.
+    const auto present = [](Journey &j) {
+        RootVC *home = j.shell().home();
+        home->presentChildPage(QStringLiteral("ProbePage"), [home](BaseVC *page) {
+            page->dismissHandler = [home] { home->closeChildPage(); };
+        });
+    };
+    const JourneyStart start = [present](Journey &j) {
+        openProbe(j);
+        j.shell().home()->closeChildPage();
+        j.idle();
+        present(j);
+    };
+    const QList<JourneyRow> rows = outlivingRows({
+        .name = QStringLiteral("level"),
+        .kind = DeviceType::S_Orlet,
+        .first = {.view = levelView, .start = "0", .changed = "2", .change = [](Journey &j) { choose(j, "2"); },
+                  .writeKind = kSetLevel},
+        .reopen = present,
+        .reopensFromHome = true,
+        .without = {OutlivingRow::CarouselTurned, OutlivingRow::LanguageSwitched, OutlivingRow::UnpluggedReplugged},
+    });
+    ASSERT_EQ(rows.size(), 1);
+    const QStringList found = walkJourney(start, rows.first());
+    ASSERT_FALSE(found.isEmpty());
+    EXPECT_TRUE(found[0].startsWith("row \"level: left while the answer is late\", step 1")) << found[0].toStdString();
+    EXPECT_TRUE(found[0].contains("the store and the device disagree")) << found[0].toStdString();
 }

@@ -66,6 +66,11 @@
 // A request the program sends again (the controller object resends an
 // unanswered request) counts again: ask silence of enough of them.
 //
+// The journeys of a write that outlives the page which started it (left,
+// the carousel turned, a second setting changed, the language switched,
+// the device unplugged while the answer is late) are made from a
+// description of one or two settings: OutlivingJourneys.h.
+//
 // A row whose journey needs behaviour not built yet names it in `disabled`:
 // it is not walked and is listed as skipped (a test of disabled rows only
 // is reported skipped). The harness's own test is tests/app/JourneyHarnessTest.cpp.
