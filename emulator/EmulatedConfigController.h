@@ -104,6 +104,8 @@ public:
 
 protected:
     void handleOutputReport(const QByteArray &report) override;
+    // Pieces written but not saved are lost with the power.
+    void poweredUp() override { m_staged = m_block; }
     // Whether a write packet's total length is one the device takes for the
     // place written (the block's length unless a model knows others).
     virtual bool writeTotalAccepted(const Request &req) const;

@@ -84,6 +84,12 @@ void EmulatedDevice::failRequests(quint32 kind, int count, RequestFault fault, i
         m_requestFaults.append({kind, count, fault, lateMs});
 }
 
+void EmulatedDevice::thenFailRequests(quint32 kind, int count, RequestFault fault, int lateMs)
+{
+    if (count > 0)
+        m_requestFaults.append({kind, count, fault, lateMs});
+}
+
 int EmulatedDevice::requestFaultsLeft(quint32 kind) const
 {
     for (const PendingRequestFault &f : m_requestFaults)
@@ -115,12 +121,17 @@ void EmulatedDevice::takeRequest(const QByteArray &report, const std::function<v
     if (--m_requestFaults[at].count == 0)
         m_requestFaults.removeAt(at);
     switch (f.fault) {
-    case RequestFault::Refuse:
-        if (!refuseRequest(report)) {
+    case RequestFault::Refuse: {
+        const int before = m_latencyMs;
+        m_latencyMs += f.lateMs;
+        const bool refused = refuseRequest(report);
+        m_latencyMs = before;
+        if (!refused) {
             ++m_unrefusable;
             qWarning().noquote() << "emulated device cannot refuse request kind" << *kind;
         }
         return;
+    }
     case RequestFault::Silent:
         return;
     case RequestFault::Late: {

@@ -88,13 +88,16 @@ public:
     // several kinds may wait at once; a request takes the fault of its own
     // kind before one set for any kind.
     enum class RequestFault {
-        Refuse, // answered as the device answers what it does not carry out; nothing changes
+        Refuse, // answered as the device answers what it does not carry out (`lateMs` later); nothing changes
         Silent, // never taken: nothing changes, nothing is answered
         Late,   // carried out, its answers sent `lateMs` later
         Unplug, // the device leaves the bus as the request arrives; nothing changes
     };
     static constexpr quint32 anyKind = 0xFFFFFFFF;
     void failRequests(quint32 kind, int count, RequestFault fault, int lateMs = 0);
+    // The same after the faults already waiting for `kind`: the request
+    // after those meets this one.
+    void thenFailRequests(quint32 kind, int count, RequestFault fault, int lateMs = 0);
     // Requests of `kind` still to meet their fault.
     int requestFaultsLeft(quint32 kind) const;
     // Requests that met a Refuse fault the device's protocol cannot refuse
@@ -130,6 +133,9 @@ protected:
     // Answers `report` as the device answers a request it does not carry
     // out, changing nothing; false when the protocol has no such answer.
     virtual bool refuseRequest(const QByteArray &report);
+    // The device gets power: plugged (again) into the bus. What it keeps
+    // only while powered is lost here; the default keeps everything.
+    virtual void poweredUp() {}
     // Leaves the bus now and comes back `afterMs` later as `info` (a device
     // that restarts into another mode); nothing when it is not plugged.
     void reenumerate(const HidDeviceInfo &info, int afterMs);

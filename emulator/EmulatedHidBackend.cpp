@@ -52,6 +52,7 @@ void EmulatedHidBackend::plug(EmulatedDevice *device)
         device->m_backend->unplug(device);
     device->m_info.id = m_nextId++;
     device->m_backend = this;
+    device->poweredUp();
     m_plugged.append(device);
     if (m_started && matches(device->m_info)) {
         m_reported.append(device->m_info.id);

@@ -5,6 +5,7 @@
 // silently back), the harness names the row, the step and the view.
 
 #include "support/Journey.h"
+#include "support/OutlivingJourneys.h"
 
 #include "app/HidHubPort.h"
 #include "app/RootVC.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <gtest/gtest-spi.h>
 
 namespace {
 
@@ -315,4 +317,85 @@ TEST(JourneyHarness, APageThatPollsSettlesOnceItsAnswersAreIn)
     // A refused value shown over a polling page is caught all the same.
     ProbeFaultScope fault(ProbeFault::ShowsRefusedValue);
     EXPECT_FALSE(walkJourney(openProbe, probeRow("refused, then accepted")).filter("view \"level\"").isEmpty());
+}
+
+// A device that leaves while the carousel turns to its card takes the card
+// along: the step fails with a message, and the walk goes on without
+// touching what is gone.
+TEST(JourneyHarness, ADeviceLeavingAsItsCardIsOpenedFailsTheStep)
+{
+    bool opened = true;
+    const JourneyRow row{QStringLiteral("the card opened as the device leaves"), {levelView}, {
+        {.what = "back home, the controller leaves at its next request, its card opened",
+         .act =
+             [&opened](Journey &j) {
+                 j.back();
+                 j.idle();
+                 const QList<DeviceType> shown = j.shell().carousel();
+                 ASSERT_FALSE(shown.isEmpty());
+                 j.fail(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Unplug);
+                 opened = j.openCard(shown.first(), Journey::CardButton::Firmware);
+             },
+         .outcome = JourneyOutcome::Settled},
+    }};
+    QStringList found;
+    EXPECT_NONFATAL_FAILURE(found = walkJourney(openProbe, row), "did it leave?");
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(found.isEmpty()) << found.join('\n').toStdString();
+}
+
+// The same through the shell harness's own way to the firmware page.
+TEST(JourneyHarness, ADeviceLeavingAsItsFirmwarePageIsOpenedOpensNothing)
+{
+    QWidget *opened = reinterpret_cast<QWidget *>(1);
+    const JourneyRow row{QStringLiteral("the firmware page opened as the device leaves"), {levelView}, {
+        {.what = "back home, the controller leaves at its next request, its firmware page opened",
+         .act =
+             [&opened](Journey &j) {
+                 j.back();
+                 j.idle();
+                 const QList<DeviceType> shown = j.shell().carousel();
+                 ASSERT_FALSE(shown.isEmpty());
+                 j.fail(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Unplug);
+                 opened = j.shell().openFirmwarePage(shown.first());
+             },
+         .outcome = JourneyOutcome::Settled},
+    }};
+    const QStringList found = walkJourney(openProbe, row);
+    EXPECT_EQ(opened, nullptr);
+    EXPECT_TRUE(found.isEmpty()) << found.join('\n').toStdString();
+}
+
+// The rows of a write that outlives its page, over the probe page, whose
+// write dies with it: the controller takes the late write, the store never
+// hears of it.
+TEST(JourneyHarness, AWriteDroppedWithItsPageIsCaught)
+{
+    // The probe page as a page the user can leave.
+    const auto present = [](Journey &j) {
+        RootVC *home = j.shell().home();
+        home->presentChildPage(QStringLiteral("ProbePage"), [home](BaseVC *page) {
+            page->dismissHandler = [home] { home->closeChildPage(); };
+        });
+    };
+    const JourneyStart start = [present](Journey &j) {
+        openProbe(j);
+        j.shell().home()->closeChildPage();
+        j.idle();
+        present(j);
+    };
+    const QList<JourneyRow> rows = outlivingRows({
+        .name = QStringLiteral("level"),
+        .kind = DeviceType::S_Orlet,
+        .first = {.view = levelView, .start = "0", .changed = "2", .change = [](Journey &j) { choose(j, "2"); },
+                  .writeKind = kSetLevel},
+        .reopen = present,
+        .reopensFromHome = true,
+        .without = {OutlivingRow::CarouselTurned, OutlivingRow::LanguageSwitched, OutlivingRow::UnpluggedReplugged},
+    });
+    ASSERT_EQ(rows.size(), 1);
+    const QStringList found = walkJourney(start, rows.first());
+    ASSERT_FALSE(found.isEmpty());
+    EXPECT_TRUE(found[0].startsWith("row \"level: left while the answer is late\", step 1")) << found[0].toStdString();
+    EXPECT_TRUE(found[0].contains("the store and the device disagree")) << found[0].toStdString();
 }

@@ -11,6 +11,7 @@
 // tabs in ControllerLightMotionJourneys.h.
 
 #include "support/ControllerTabJourneys.h"
+#include "support/OutlivingJourneys.h"
 
 #include "kit/KSelectButtons.h"
 
@@ -60,6 +61,24 @@ inline JourneyValue selectedNumber(Journey &j, const QString &button, const QStr
     return b->textField->text();
 }
 
+// A level of the shared tabs (a vibration motor) as such a setting.
+inline ControllerSettingJourney levelSetting(const ControllerLevelJourney &c)
+{
+    const Qt::Key back = c.key == Qt::Key_Left ? Qt::Key_Right : Qt::Key_Left;
+    return {
+        .setting = c.setting,
+        .tab = c.tab,
+        .view = controllerLevelView(c),
+        .start = c.start,
+        .changed = c.stepped,
+        .change = [c](Journey &j) { j.pressOn(c.control, c.key); },
+        .changeOther = [c](Journey &j) { j.pressOn(c.control, c.key); },
+        .undo = [c, back](Journey &j) { j.pressOn(c.control, back); },
+        .reopen = reopenTab(c.profile, c.tab),
+        .writeKind = c.writeKind,
+    };
+}
+
 inline QList<JourneyRow> controllerSettingRows(const ControllerSettingJourney &c)
 {
     using Fault = EmulatedDevice::RequestFault;
@@ -100,4 +119,30 @@ inline QList<JourneyRow> controllerSettingRows(const ControllerSettingJourney &c
             {.what = "undo, in Chinese", .act = c.undo, .holdsEach = {c.start, c.tab}},
         }},
     };
+}
+
+// A setting as a write that may outlive its tab.
+inline OutlivingSetting outlivingSetting(const ControllerSettingJourney &c)
+{
+    return {.view = c.view, .start = c.start, .changed = c.changed, .change = c.change, .writeKind = c.writeKind};
+}
+
+// The journeys of a write outliving its tab (OutlivingJourneys.h): the
+// setting `a` alone, or `a` and then `b` of the same tab; the tab reached
+// again from the controller's card as `a` says.
+inline QList<JourneyRow> controllerOutlivingRows(DeviceType kind, const ControllerSettingJourney &a,
+                                                 const std::optional<ControllerSettingJourney> &b = std::nullopt,
+                                                 QHash<OutlivingRow, QString> disabled = {}, int lateMs = 600)
+{
+    OutlivingJourney o{
+        .name = b ? a.setting + QStringLiteral(" and ") + b->setting : a.setting,
+        .kind = kind,
+        .first = outlivingSetting(a),
+        .reopen = a.reopen,
+        .lateMs = lateMs,
+        .disabled = std::move(disabled),
+    };
+    if (b)
+        o.second = outlivingSetting(*b);
+    return outlivingRows(o);
 }

@@ -16,24 +16,6 @@
 #include "kit/RangeSlider.h"
 #include "kit/SwitchView.h"
 
-// A level of the shared tabs (a vibration motor) as such a setting.
-inline ControllerSettingJourney levelSetting(const ControllerLevelJourney &c)
-{
-    const Qt::Key back = c.key == Qt::Key_Left ? Qt::Key_Right : Qt::Key_Left;
-    return {
-        .setting = c.setting,
-        .tab = c.tab,
-        .view = controllerLevelView(c),
-        .start = c.start,
-        .changed = c.stepped,
-        .change = [c](Journey &j) { j.pressOn(c.control, c.key); },
-        .changeOther = [c](Journey &j) { j.pressOn(c.control, c.key); },
-        .undo = [c, back](Journey &j) { j.pressOn(c.control, back); },
-        .reopen = reopenTab(c.profile, c.tab),
-        .writeKind = c.writeKind,
-    };
-}
-
 // --- The shared tabs' settings ----------------------------------------------
 
 // The block the emulated controller runs with and its field layout.
@@ -153,8 +135,10 @@ inline ControllerSettingJourney keyMapping(const ControllerBlockSource &b, const
     };
     const auto choose = [&keys, source](int target) {
         return [&keys, source, target](Journey &j) {
+            // The chooser opens without asking the controller: no wait
+            // for a write still out (a second key changed meanwhile).
             j.click(QStringLiteral("mouseKeyView_") + keys.keyName(source));
-            j.idle();
+            j.shell().settle(50);
             j.click(QStringLiteral("chooseKey_") + keys.keyName(target));
         };
     };

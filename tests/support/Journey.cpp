@@ -192,11 +192,34 @@ void Journey::fail(quint32 kind, int count, EmulatedDevice::RequestFault fault, 
         d->failRequests(kind, count, fault, lateMs);
 }
 
+void Journey::thenFail(quint32 kind, int count, EmulatedDevice::RequestFault fault, int lateMs, int index)
+{
+    if (EmulatedDevice *d = device(index))
+        d->thenFailRequests(kind, count, fault, lateMs);
+}
+
 bool Journey::openCard(DeviceType kind, CardButton button)
 {
+    if (!m_shell.home()) {
+        ADD_FAILURE() << "no home page to open a card from";
+        return false;
+    }
     if (!m_shell.showOnCarousel(kind))
         return false;
-    RootConfigView *card = m_shell.home()->configView;
+    // The turn runs the clock: the device may have left meanwhile, and its
+    // card with it.
+    RootVC *home = m_shell.home();
+    RootConfigView *card = home ? home->configView.data() : nullptr;
+    if (!card || !card->isVisible()) {
+        ADD_FAILURE() << "the carousel shows no card for the device of kind " << int(kind)
+                      << " after the turn (did it leave?)";
+        return false;
+    }
+    if (card->model.device != kind) {
+        ADD_FAILURE() << "the carousel shows the card of kind " << int(card->model.device) << ", not " << int(kind)
+                      << " (did the device leave?)";
+        return false;
+    }
     QWidget *target = nullptr;
     switch (button) {
     case CardButton::Configure:
@@ -233,30 +256,32 @@ QWidget *Journey::pageRoot() const
     return m_shell.window();
 }
 
-void Journey::back()
+void Journey::back() { backBy({L(QStringLiteral("返回"))}); }
+
+bool Journey::backBy(const QStringList &titles)
 {
     BaseVC *p = page();
     if (!p || p == m_shell.home()) {
         ADD_FAILURE() << "no page to go back from";
-        return;
+        return false;
     }
-    const QString shown = L(QStringLiteral("返回"));
+    const auto titled = [&titles](const QString &text) { return titles.contains(text.trimmed()); };
     // A back button first (the one shown last lies on top: a chooser's
     // over its page's), then any button titled so.
     const QList<KBackTextImgButton *> backs = p->findChildren<KBackTextImgButton *>();
     for (auto it = backs.rbegin(); it != backs.rend(); ++it)
-        if ((*it)->isVisible() && (*it)->textField->text().trimmed() == shown) {
+        if ((*it)->isVisible() && titled((*it)->textField->text())) {
             click(*it);
-            return;
+            return true;
         }
     for (QWidget *w : p->findChildren<QWidget *>()) {
         if (!w->isVisible())
             continue;
         const bool isBack = [&] {
             if (auto *b = qobject_cast<BaseButton *>(w))
-                return b->textField->text().trimmed() == shown;
+                return titled(b->textField->text());
             auto *b = qobject_cast<QAbstractButton *>(w);
-            return b && b->text().trimmed() == shown;
+            return b && titled(b->text());
         }();
         if (!isBack)
             continue;
@@ -268,12 +293,28 @@ void Journey::back()
             ADD_FAILURE() << "the back button is covered by " << under->metaObject()->className() << " (in "
                           << (under->parentWidget() ? under->parentWidget()->metaObject()->className() : "the window")
                           << ")";
-            return;
+            return false;
         }
         click(w);
-        return;
+        return true;
     }
     ADD_FAILURE() << "the page shows no back button";
+    return false;
+}
+
+bool Journey::backHome()
+{
+    for (int depth = 0; depth < 6; ++depth) {
+        BaseVC *p = page();
+        if (!p || p == m_shell.home())
+            return true;
+        // A page opened from the home page's card leads back "home".
+        if (!backBy({L(QStringLiteral("返回")), L(QStringLiteral("主页"))}))
+            return false;
+        m_shell.settle(50);
+    }
+    ADD_FAILURE() << "still not on the home page after six pages back";
+    return false;
 }
 
 void Journey::switchLanguage(const QString &language)
@@ -286,12 +327,17 @@ void Journey::switchLanguage(const QString &language)
     w->setting->trigger();
     m_shell.settle(100);
     QWidget *window = m_shell.delegate->settingWindowController();
-    auto *settings = window ? window->findChild<PavlinSettingVC *>() : nullptr;
+    QPointer<QWidget> settingsWindow = window;
+    QPointer<PavlinSettingVC> settings = window ? window->findChild<PavlinSettingVC *>() : nullptr;
     if (!settings) {
         ADD_FAILURE() << "the settings window did not open";
         return;
     }
     click(static_cast<QWidget *>(settings->selectBtn));
+    if (!settings) {
+        ADD_FAILURE() << "the settings window closed before its language list opened";
+        return;
+    }
     const QString entry = language == QStringLiteral("zh-Hans") ? QStringLiteral("简体中文") : QStringLiteral("English");
     SettingTableViewCell *cell = nullptr;
     for (SettingTableViewCell *c : settings->selectTb->cells())
@@ -302,7 +348,8 @@ void Journey::switchLanguage(const QString &language)
         return;
     }
     click(cell);
-    window->close();
+    if (settingsWindow)
+        settingsWindow->close();
     m_shell.settle(100);
 }
 
@@ -354,9 +401,14 @@ void Journey::type(const QString &field, const QString &text)
         ADD_FAILURE() << "no text field \"" << field.toStdString() << "\" is shown";
         return;
     }
+    QPointer<QLineEdit> field_ = edit;
     edit->setFocus(Qt::MouseFocusReason);
     edit->selectAll();
     QTest::keyClicks(edit, text);
+    if (!field_) {
+        ADD_FAILURE() << "the text field \"" << field.toStdString() << "\" went away while typing";
+        return;
+    }
     QTest::keyClick(edit, Qt::Key_Return);
     m_shell.settle(50);
 }
@@ -365,7 +417,7 @@ void Journey::choose(const QString &list, const QString &entry)
 {
     QWidget *w = find(list);
     const QString shown = L(entry);
-    if (auto *combo = qobject_cast<QComboBox *>(w)) {
+    if (QPointer<QComboBox> combo = qobject_cast<QComboBox *>(w)) {
         const int at = std::max(combo->findText(shown), combo->findText(entry));
         if (at < 0) {
             ADD_FAILURE() << "the list \"" << list.toStdString() << "\" has no \"" << entry.toStdString() << '"';
@@ -374,6 +426,12 @@ void Journey::choose(const QString &list, const QString &entry)
         // Opens its list, moves the highlight to the entry and takes it
         // with Enter.
         click(combo);
+        // The click runs the clock: the page (a device that left) may be
+        // gone with the list.
+        if (!combo) {
+            ADD_FAILURE() << "the list \"" << list.toStdString() << "\" went away when it was opened";
+            return;
+        }
         if (!combo->view()->isVisible())
             combo->showPopup();
         QAbstractItemView *view = combo->view();
@@ -394,7 +452,8 @@ void Journey::choose(const QString &list, const QString &entry)
         m_shell.settle(50);
         return;
     }
-    // A page's own chooser: open it, then click the entry it shows.
+    // A page's own chooser: open it, then click the entry it shows (click
+    // looks it up again: the chooser may be gone).
     if (w) {
         click(w);
         click(entry);

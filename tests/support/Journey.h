@@ -66,6 +66,11 @@
 // A request the program sends again (the controller object resends an
 // unanswered request) counts again: ask silence of enough of them.
 //
+// The journeys of a write that outlives the page which started it (left,
+// the carousel turned, a second setting changed, the language switched,
+// the device unplugged while the answer is late) are made from a
+// description of one or two settings: OutlivingJourneys.h.
+//
 // A row whose journey needs behaviour not built yet names it in `disabled`:
 // it is not walked and is listed as skipped (a test of disabled rows only
 // is reported skipped). The harness's own test is tests/app/JourneyHarnessTest.cpp.
@@ -141,6 +146,9 @@ public:
     void replug(int index = 0);
     // The next `count` requests of `kind` to device `index` meet `fault`.
     void fail(quint32 kind, int count, EmulatedDevice::RequestFault fault, int lateMs = 0, int index = 0);
+    // The same for the requests of `kind` after those already meeting a
+    // fault (one answered late, the next refused).
+    void thenFail(quint32 kind, int count, EmulatedDevice::RequestFault fault, int lateMs = 0, int index = 0);
 
     // --- Navigation --------------------------------------------------------
     enum class CardButton { Configure, Firmware, Settings, Extra };
@@ -153,6 +161,9 @@ public:
     template<typename T> T *pageAs() const { return qobject_cast<T *>(page()); }
     // Clicks the shown page's back button ("返回" in the language shown).
     void back();
+    // Back, page after page, to the home page (at most a few pages deep);
+    // false when a page showed no way back.
+    bool backHome();
     // Opens the settings window and chooses the language ("en" or
     // "zh-Hans") in its language list; the settings window is closed again.
     void switchLanguage(const QString &language);
@@ -214,6 +225,8 @@ public:
 
 private:
     QWidget *pageRoot() const;
+    // Clicks the page's back button titled one of `titles`.
+    bool backBy(const QStringList &titles);
     void watchMessages();
 
     ShellHarness m_shell;

@@ -8,6 +8,7 @@
 // a light write, and how the three views read the setting.
 
 #include "support/Journey.h"
+#include "support/OutlivingJourneys.h"
 
 #include <gtest/gtest.h>
 
@@ -118,4 +119,28 @@ inline QList<JourneyRow> lightJourneyRows(const LightJourney &l)
               .holds = l.firstHolds},
          }},
     };
+}
+
+// The first change as a write that outlives its page (OutlivingJourneys.h),
+// on the keyboard whose card is `kind`; with `other`, its first change is
+// the second setting of the rows of two settings (of the same tab).
+inline QList<JourneyRow> lightOutlivingRows(const LightJourney &l, DeviceType kind, const QString &name,
+                                            const std::optional<LightJourney> &other = std::nullopt,
+                                            QHash<OutlivingRow, QString> disabled = {})
+{
+    const auto setting = [](const LightJourney &x) {
+        return OutlivingSetting{
+            .view = x.view, .start = x.held, .changed = x.firstHolds, .change = x.first, .writeKind = x.lightWrite};
+    };
+    OutlivingJourney o{
+        .name = name,
+        .kind = kind,
+        .first = setting(l),
+        .reopen = [l](Journey &j) { ASSERT_TRUE(l.openLights(j)); },
+        .reopensFromHome = true,
+        .disabled = std::move(disabled),
+    };
+    if (other)
+        o.second = setting(*other);
+    return outlivingRows(o);
 }

@@ -134,7 +134,7 @@ bool ShellHarness::settleUntil(const std::function<bool()> &done, int wallMs)
 bool ShellHarness::showOnCarousel(DeviceType kind)
 {
     const qsizetype entry = carousel().indexOf(kind);
-    if (entry < 0)
+    if (entry < 0 || !home())
         return false;
     home()->currentIndex = int(entry);
     home()->syncConnectedDeviceKind();
@@ -147,9 +147,13 @@ QWidget *ShellHarness::openFirmwarePage(DeviceType kind)
 {
     if (!showOnCarousel(kind))
         return nullptr;
-    QTest::mouseClick(home()->configView->upgradeBtn, Qt::LeftButton);
+    // The turn runs the clock: a device that left took its card along.
+    RootConfigView *card = home() ? home()->configView.data() : nullptr;
+    if (!card || card->model.device != kind)
+        return nullptr;
+    QTest::mouseClick(card->upgradeBtn, Qt::LeftButton);
     settle();
-    return home()->currentChildViewController.data();
+    return home() ? home()->currentChildViewController.data() : nullptr;
 }
 
 MainWindow *ShellHarness::window() const

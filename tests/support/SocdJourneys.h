@@ -8,6 +8,7 @@
 // refuses and what the controller holds.
 
 #include "support/ControllerTabJourneys.h"
+#include "support/OutlivingJourneys.h"
 
 #include "kit/SOCDCell.h"
 
@@ -85,4 +86,22 @@ inline QList<JourneyRow> socdJourneyRows(const SocdJourney &s)
             {.what = "choose the default, in Chinese", .act = choose("默认"), .holdsEach = {"0", "SOCD"}},
         }},
     };
+}
+
+// The SOCD mode chosen as a write that outlives its tab
+// (OutlivingJourneys.h): up wins over the default.
+inline QList<JourneyRow> socdOutlivingRows(const SocdJourney &s, DeviceType kind,
+                                           QHash<OutlivingRow, QString> disabled = {})
+{
+    return outlivingRows({
+        .name = QStringLiteral("SOCD"),
+        .kind = kind,
+        .first = {.view = socdModeView(s),
+                  .start = QStringLiteral("0"),
+                  .changed = QStringLiteral("1"),
+                  .change = [](Journey &j) { j.click(QStringLiteral("向上优先")); },
+                  .writeKind = s.writeKind},
+        .reopen = s.reopen,
+        .disabled = std::move(disabled),
+    });
 }

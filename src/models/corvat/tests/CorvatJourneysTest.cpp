@@ -299,3 +299,29 @@ TEST(CorvatJourneys, StoredProfileLoadedWithAChangeMadeOffTheController)
 {
     expectJourneys(storedProfileStart(stored), storedProfileRows(stored));
 }
+
+// --- Writes that outlive the tab ----------------------------------------------
+
+TEST(CorvatJourneys, MappingOutlivesTheTab)
+{
+    expectJourneys(startOn(QStringLiteral("映射")), controllerOutlivingRows(DeviceType::Corvat, mapping));
+}
+TEST(CorvatJourneys, StickRangeOutlivesTheTab)
+{
+    expectJourneys(startOn(QStringLiteral("摇杆")), controllerOutlivingRows(DeviceType::Corvat, leftStick));
+}
+TEST(CorvatJourneys, VibrationOutlivesTheTab)
+{
+    expectJourneys(openVibration, controllerOutlivingRows(DeviceType::Corvat, levelSetting(leftMotor)));
+}
+TEST(CorvatJourneys, LightColourOutlivesTheTab)
+{
+    expectJourneys(startOn(QStringLiteral("灯光")),
+                   controllerOutlivingRows(DeviceType::Corvat, chaseColourSetting(corvatHolds)));
+}
+TEST(CorvatJourneys, MotionActivationAndDeadZoneOutliveTheTab)
+{
+    expectJourneys(onTheRightStick,
+                   controllerOutlivingRows(DeviceType::Corvat, motionActivationSetting(corvatHolds),
+                                           motionSliderSetting(corvatHolds, MotionSlider::deadZone, 40)));
+}

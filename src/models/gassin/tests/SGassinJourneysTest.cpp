@@ -246,3 +246,47 @@ TEST(SGassinJourneys, MotionActivation) { expectSettingJourneys(motionActivation
 // The factory's motion key is the bit 0x4000; the emulated SGassin runs in
 // Switch mode.
 TEST(SGassinJourneys, MotionKey) { expectSettingJourneys(motionKeySetting(gassinHolds, 0x4000, GamepadMode::switchMode)); }
+
+// --- Writes that outlive the tab ----------------------------------------------
+
+TEST(SGassinJourneys, KeyMappingOutlivesTheTab)
+{
+    using K = SGassinKeyType;
+    const auto &keys = SGassinFieldProfile::catalogue();
+    const auto a = keyMapping(gassinBlock, keys, GamepadMode::switchMode, QStringLiteral("映射"), int(K::Key_A),
+                              int(K::Key_B), int(K::Key_Y));
+    const auto x = keyMapping(gassinBlock, keys, GamepadMode::switchMode, QStringLiteral("映射"), int(K::Key_X),
+                              int(K::Key_Y), int(K::Key_B));
+    expectJourneys(openTabOf(a), controllerOutlivingRows(DeviceType::S_Gassin, a, x));
+}
+TEST(SGassinJourneys, StickSwitchAndRangeOutliveTheTab)
+{
+    const auto invert = featureSwitch(gassinBlock, QStringLiteral("left stick Y inverted"), QStringLiteral("摇杆"),
+                                      QStringLiteral("反转 Y 轴"), QStringLiteral(" L"), SpecialFeatureBits::invertLeftY);
+    expectJourneys(openTabOf(invert),
+                   controllerOutlivingRows(DeviceType::S_Gassin, invert,
+                                           leftRangeStart(gassinBlock, true, QStringLiteral("摇杆"), "11", "12")));
+}
+TEST(SGassinJourneys, TriggerSwapAndRangeOutliveTheTab)
+{
+    const auto swap = featureSwitch(gassinBlock, QStringLiteral("triggers swapped"), QStringLiteral("扳机"),
+                                    QStringLiteral("交换 L2 / R2 键"), {}, SpecialFeatureBits::swapTriggers);
+    expectJourneys(openTabOf(swap, withTriggerRanges),
+                   controllerOutlivingRows(DeviceType::S_Gassin, swap,
+                                           leftRangeStart(gassinBlock, false, QStringLiteral("扳机"), "77", "80")));
+}
+TEST(SGassinJourneys, VibrationOutlivesTheTab)
+{
+    expectJourneys(openVibration, controllerOutlivingRows(DeviceType::S_Gassin, levelSetting(leftMotor)));
+}
+TEST(SGassinJourneys, LightColourOutlivesTheTab)
+{
+    expectJourneys(openTabOf(chaseColourSetting(gassinHolds), withChase),
+                   controllerOutlivingRows(DeviceType::S_Gassin, chaseColourSetting(gassinHolds)));
+}
+TEST(SGassinJourneys, MotionOutlivesTheTab)
+{
+    expectJourneys(openTabOf(motionMappingSetting(gassinHolds)),
+                   controllerOutlivingRows(DeviceType::S_Gassin, motionMappingSetting(gassinHolds),
+                                           motionSliderSetting(gassinHolds, MotionSlider::deadZone, 40)));
+}

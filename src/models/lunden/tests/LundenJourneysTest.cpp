@@ -235,3 +235,28 @@ TEST(LundenJourneys, TriggerSwap)
     expectSettingJourneys(featureSwitch(lundenBlock, QStringLiteral("triggers swapped"), QStringLiteral("扳机"),
                                         QStringLiteral("交换 L2 / R2 键"), {}, SpecialFeatureBits::swapTriggers));
 }
+
+// --- Writes that outlive the tab ----------------------------------------------
+
+TEST(LundenJourneys, KeyMappingOutlivesTheTab)
+{
+    using K = LundenKeyType;
+    const auto &keys = LundenKeyCatalogue::catalogue();
+    const auto a = keyMapping(lundenBlock, keys, GamepadMode::switchMode, QStringLiteral("映射"), int(K::Key_A),
+                              int(K::Key_B), int(K::Key_Y));
+    const auto x = keyMapping(lundenBlock, keys, GamepadMode::switchMode, QStringLiteral("映射"), int(K::Key_X),
+                              int(K::Key_Y), int(K::Key_B));
+    expectJourneys(openTabOf(a), controllerOutlivingRows(DeviceType::Lunden, a, x));
+}
+TEST(LundenJourneys, StickSwitchAndRangeOutliveTheTab)
+{
+    const auto invert = featureSwitch(lundenBlock, QStringLiteral("left stick Y inverted"), QStringLiteral("摇杆"),
+                                      QStringLiteral("反转 Y 轴"), QStringLiteral(" L"), SpecialFeatureBits::invertLeftY);
+    expectJourneys(openTabOf(invert),
+                   controllerOutlivingRows(DeviceType::Lunden, invert,
+                                           leftRangeStart(lundenBlock, true, QStringLiteral("摇杆"), "17", "18")));
+}
+TEST(LundenJourneys, VibrationOutlivesTheTab)
+{
+    expectJourneys(openVibration, controllerOutlivingRows(DeviceType::Lunden, levelSetting(leftMotor)));
+}

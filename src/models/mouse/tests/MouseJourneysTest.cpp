@@ -3,6 +3,7 @@
 // and the one the emulated mouse holds agree.
 
 #include "support/Journey.h"
+#include "support/OutlivingJourneys.h"
 
 #include "models/mouse/MouseConfigVC.h"
 #include "models/mouse/MouseDataManager.h"
@@ -270,6 +271,56 @@ const QList<JourneyRow> storedRows = {
           .holdsEach = {std::nullopt, "2", "2"}},
      }},
 };
+
+// --- Writes that outlive the page ----------------------------------------------
+
+constexpr quint32 kRateWrite = EmulatedMouse::requestOf(0x06, 0x0D, true);
+
+// The report rate: the cell the page marks, the index the mouse holds.
+const JourneyView reportRate{
+    .name = QStringLiteral("report rate"),
+    .page = [](Journey &j) -> JourneyValue {
+        MousePropertyPanel *p = shownProperties(j);
+        if (!p || !p->isVisible())
+            return std::nullopt;
+        QStringList marked;
+        for (int i = 0; i < p->rateCells.size(); ++i)
+            if (p->rateCells[i]->isSelec)
+                marked << QString::number(i);
+        return marked.size() == 1 ? marked.first() : QStringLiteral("marked: ") + marked.join(u',');
+    },
+    .device = [](Journey &j) -> JourneyValue {
+        EmulatedMouse *m = mouseOf(j);
+        if (!m || !m->isPlugged())
+            return std::nullopt;
+        return QString::number(m->rateCurrent);
+    },
+};
+
+// Lift-off 2, then the third report rate; the properties reopened from the
+// card's profile page.
+const OutlivingJourney outlivingProperties{
+    .name = QStringLiteral("lift-off and report rate"),
+    .kind = DeviceType::Mouse,
+    .first = {.view = liftOff, .start = "1", .changed = "2", .change = [](Journey &j) { pick(j, 2); },
+              .writeKind = kLiftOffWrite},
+    .second = OutlivingSetting{.view = reportRate,
+                               .start = "0",
+                               .changed = "2",
+                               .change =
+                                   [](Journey &j) {
+                                       MousePropertyPanel *p = shownProperties(j);
+                                       ASSERT_NE(p, nullptr);
+                                       j.click(static_cast<QWidget *>(p->rateCells.at(2)));
+                                   },
+                               .writeKind = kRateWrite},
+    .reopen = [](Journey &j) { ASSERT_NE(openProperties(j), nullptr); },
+};
+
+TEST(MouseJourneys, PropertiesOutliveThePage)
+{
+    expectJourneys(startWith(QStringLiteral("mouse")), outlivingRows(outlivingProperties));
+}
 
 TEST(MouseJourneys, StoredProfileWired) { expectJourneys(startWithStored(QStringLiteral("mouse")), storedRows); }
 TEST(MouseJourneys, StoredProfileThroughTheReceiver)

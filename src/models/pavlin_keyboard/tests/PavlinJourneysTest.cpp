@@ -176,6 +176,15 @@ TEST(PavlinJourneys, LightEffect)
     expectJourneys(pvJourneyStartOn(FunctionType::light), lightJourneyRows(effectChoiceJourney(
         pvLightJourney(keyboardEffectJourneyView(pvJourneyEffects, pvJourneyBlock)), pvJourneyEffects)));
 }
+// The effect chosen as a write that outlives the page.
+TEST(PavlinJourneys, LightEffectOutlivesThePage)
+{
+    expectJourneys(pvJourneyStartOn(FunctionType::light),
+                   lightOutlivingRows(effectChoiceJourney(pvLightJourney(keyboardEffectJourneyView(pvJourneyEffects,
+                                                                                                   pvJourneyBlock)),
+                                                          pvJourneyEffects),
+                                      DeviceType::PavlinKeyBoard, QStringLiteral("light effect")));
+}
 // The light tab's two modes: the per-key colours, then the effects again
 // (each switch writes the per-key flag; showing the effects again sends the
 // effect's record once more).

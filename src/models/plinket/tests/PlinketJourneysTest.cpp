@@ -182,6 +182,45 @@ QList<JourneyRow> mappingRows()
     };
 }
 
+// A and B mapped one after the other, each write able to outlive the tab.
+QList<JourneyRow> outlivingMappingRows()
+{
+    const auto keyView = [](XK key, const QString &name) {
+        return JourneyView{
+            .name = name,
+            .page = [key](Journey &j) -> JourneyValue {
+                if (PlinketXboxMappingView *tab = mappingTab(j))
+                    return tab->tipTexts(key).second;
+                return std::nullopt;
+            },
+            .device = [key](Journey &j) -> JourneyValue {
+                const GamepadMode mode = platform();
+                const int entry = PlinketXboxMappingView::mapKeyIndex(PlinketXboxKeys::layoutInfo(key, mode).keyMap, mode)
+                                      .value_or(0);
+                return valueTitle(blockWord(j, kKeyMapAt + 4 * entry));
+            },
+        };
+    };
+    const auto map = [](XK source, XK target) {
+        return [source, target](Journey &j) {
+            j.click(QStringLiteral("plinketKey_") + PlinketChooseKeyView::keyName(source));
+            j.click(QStringLiteral("chooseKey_") + PlinketChooseKeyView::keyName(target));
+        };
+    };
+    return outlivingRows({
+        .name = QStringLiteral("mapping"),
+        .kind = DeviceType::S_Plinket,
+        .first = {.view = aKey, .start = title(XK::Key_A), .changed = title(XK::Key_X), .change = mapATo(XK::Key_X),
+                  .writeKind = kWrite},
+        .second = OutlivingSetting{.view = keyView(XK::Key_B, QStringLiteral("B key")),
+                                   .start = title(XK::Key_B),
+                                   .changed = title(XK::Key_Y),
+                                   .change = map(XK::Key_B, XK::Key_Y),
+                                   .writeKind = kWrite},
+        .reopen = [](Journey &j) { j.click(kProfile); j.idle(); },
+    });
+}
+
 // --- The SOCD mode -----------------------------------------------------------
 
 // The first slot's feature word (flag, word at 200).
@@ -677,4 +716,8 @@ TEST(PlinketJourneys, MappingAndMacroTabsShareTheController) { expectJourneys(op
 TEST(PlinketJourneys, StoredProfileEditedOffTheControllerThenLoaded) { expectJourneys(startWithStored, storedRows()); }
 TEST(PlinketJourneys, StoredProfileMacros) { expectJourneys(openStoredMacros, storedMacroRows); }
 
+TEST(PlinketJourneys, MappingOutlivesTheTab) { expectJourneys(openMapping, outlivingMappingRows()); }
+TEST(PlinketJourneys, SocdOutlivesTheTab) { expectJourneys(openSocd, socdOutlivingRows(socd, DeviceType::S_Plinket)); }
+
 } // namespace plinket_journeys
+

@@ -9,6 +9,7 @@
 
 #include "support/ControllerMacroJourneys.h"
 #include "support/ControllerSettingJourneys.h"
+#include "support/SocdJourneys.h"
 
 #include "device/ByteReader.h"
 #include "kit/SOCDCell.h"
@@ -321,6 +322,27 @@ const ControllerSettingJourney effect{
     .reopen = openLighting,
 };
 
+// A setting as a write that may outlive its page; the card opens the
+// mapping tab, `tab` is clicked then (none: the mapping tab).
+QList<JourneyRow> outliving(const ControllerSettingJourney &c, const QString &tab = {})
+{
+    return outlivingRows({
+        .name = c.setting,
+        .kind = DeviceType::S_PlinketPro,
+        .first = outlivingSetting(c),
+        .reopen = [tab](Journey &j) {
+            if (!tab.isEmpty())
+                j.click(tab);
+        },
+    });
+}
+
+const SocdJourney plinketProSocd{
+    .device = socdMode.device,
+    .reopen = [](Journey &j) { j.click(QStringLiteral("SOCD")); },
+    .writeKind = kWrite,
+};
+
 } // namespace
 
 TEST(PlinketProJourneys, Mapping) { expectJourneys(startOnMapping, mappingRows()); }
@@ -328,3 +350,12 @@ TEST(PlinketProJourneys, Combo) { expectJourneys(startOnMapping, controllerSetti
 TEST(PlinketProJourneys, Macros) { expectJourneys(openMacroTab(plinketProMacros), controllerMacroRows(plinketProMacros)); }
 TEST(PlinketProJourneys, Socd) { expectJourneys(openSocd, socdRows); }
 TEST(PlinketProJourneys, LightEffect) { expectJourneys(startOnLighting, controllerSettingRows(effect)); }
+TEST(PlinketProJourneys, MappingOutlivesThePage) { expectJourneys(startOnMapping, outliving(mapping)); }
+TEST(PlinketProJourneys, SocdOutlivesThePage)
+{
+    expectJourneys(openSocd, socdOutlivingRows(plinketProSocd, DeviceType::S_PlinketPro));
+}
+TEST(PlinketProJourneys, LightEffectOutlivesThePage)
+{
+    expectJourneys(startOnLighting, outliving(effect, QStringLiteral("灯光")));
+}

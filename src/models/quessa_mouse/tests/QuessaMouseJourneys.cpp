@@ -4,6 +4,7 @@
 // against the emulated mouse.
 
 #include "support/Journey.h"
+#include "support/OutlivingJourneys.h"
 
 #include "models/quessa_mouse/emulator/EmulatedQuessaMouse.h"
 #include "models/quessa_mouse/views/QuessaMouseDPIStageCardView.h"
@@ -186,6 +187,34 @@ TEST(QuessaMouseJourneys, DPITableOnTheSensitivityTab)
         j.plug(QStringLiteral("quessa-mouse"));
         quessaOpenSensitivity(j);
     }, rows);
+}
+
+// The idle sleep chosen as a write that outlives the page.
+TEST(QuessaMouseJourneys, IdleSleepOutlivesThePage)
+{
+    expectJourneys(
+        [](Journey &j) {
+            j.shell().showHiddenDevices();
+            j.plug(QStringLiteral("quessa-mouse"));
+            quessaOpenSettings(j, DeviceType::S_QuessaMouse);
+        },
+        outlivingRows({
+            .name = QStringLiteral("idle sleep"),
+            .kind = DeviceType::S_QuessaMouse,
+            .first = {.view = quessaSleepView,
+                      .start = QStringLiteral("5 分钟"),
+                      .changed = QStringLiteral("10 分钟"),
+                      .change = [](Journey &j) { quessaChooseSleep(j, "10 分钟"); },
+                      .writeKind = kSetSleep},
+            // The card opens the main page: the settings tab again.
+            .reopen = [](Journey &j) { j.click(QStringLiteral("设置")); },
+            .leave = quessaLeave,
+            .home =
+                [](Journey &j) {
+                    if (j.page() != j.shell().home())
+                        quessaLeave(j);
+                },
+        }));
 }
 
 TEST(QuessaMouseJourneys, IdleSleepOnTheCable)

@@ -214,6 +214,21 @@ TEST(SNorrowJourneys, KeyColoursWrittenPartWay)
     expectJourneys(snKeyColourStart(), keyColourPartWriteRows(snKeyColours));
 }
 
+// Writes that outlive the page: the effect chosen, a key painted.
+TEST(SNorrowJourneys, LightEffectOutlivesThePage)
+{
+    expectJourneys(snJourneyStartOn(FunctionType::light),
+                   lightOutlivingRows(effectChoiceJourney(snLightJourney(keyboardEffectJourneyView(snJourneyEffectView,
+                                                                                                   snJourneyBlock)),
+                                                          snJourneyEffectView),
+                                      DeviceType::S_NorrowKeyBoard, QStringLiteral("light effect")));
+}
+TEST(SNorrowJourneys, KeyColourOutlivesThePage)
+{
+    expectJourneys(snKeyColourStart(), lightOutlivingRows(keyColourLightJourney(snKeyColours),
+                                                          DeviceType::S_NorrowKeyBoard, QStringLiteral("key colour")));
+}
+
 // --- Macros ----------------------------------------------------------------
 // (The keyboard's profiles are reached only from its card, which goes with
 // the keyboard: a stored profile cannot be opened while no keyboard is

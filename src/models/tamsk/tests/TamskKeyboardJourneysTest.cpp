@@ -298,7 +298,7 @@ std::optional<QByteArray> tamskJourneyBlock(Journey &j)
 // The effect chosen, breathing (4) then ripple (5), on a keyboard holding
 // the single effect (3); the light tab left for home and opened from the
 // card again.
-QList<JourneyRow> tamskEffectRows()
+LightJourney tamskEffectJourney()
 {
     LightJourney l = keyboardLightJourney<SNorrowKBFunctionVC>(
         [](Journey &j, FunctionType tab) {
@@ -311,8 +311,10 @@ QList<JourneyRow> tamskEffectRows()
     l.second = [](Journey &j) { chooseJourneyEffect(j, tamskEffectView(j), 5); };
     l.secondHolds = QStringLiteral("5");
     l.held = QStringLiteral("3");
-    return lightJourneyRows(l);
+    return l;
 }
+
+QList<JourneyRow> tamskEffectRows() { return lightJourneyRows(tamskEffectJourney()); }
 
 const JourneyView tamskKeyB = macroJourneyKeyB(KeyLayoutTable::Compact);
 
@@ -506,6 +508,19 @@ void expectTamskKeyColourJourneys(const QString &emulator)
     const JourneyStart start = tamskStartOn(emulator, FunctionType::light, true, true);
     expectJourneys(start, lightJourneyRows(keyColourLightJourney(tamskKeyColours)) +
                               keyColourPartWriteRows(tamskKeyColours));
+}
+
+// Writes that outlive the page: the effect chosen, a key painted.
+TEST(TamskKeyboardJourneys, LightEffectOutlivesThePage)
+{
+    expectJourneys(tamskStartOn(QStringLiteral("tamsk-keyboard"), FunctionType::light),
+                   lightOutlivingRows(tamskEffectJourney(), DeviceType::S_TamskKB, QStringLiteral("light effect")));
+}
+TEST(TamskKeyboardJourneys, KeyColourOutlivesThePage)
+{
+    expectJourneys(tamskStartOn(QStringLiteral("tamsk-keyboard"), FunctionType::light, true, true),
+                   lightOutlivingRows(keyColourLightJourney(tamskKeyColours), DeviceType::S_TamskKB,
+                                      QStringLiteral("key colour")));
 }
 
 TEST(TamskKeyboardJourneys, KeyColoursOnTheCable) { expectTamskKeyColourJourneys(QStringLiteral("tamsk-keyboard")); }

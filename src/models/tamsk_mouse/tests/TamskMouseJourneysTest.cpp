@@ -3,6 +3,7 @@
 // holds and the stored profiles agree.
 
 #include "support/Journey.h"
+#include "support/OutlivingJourneys.h"
 
 #include "models/snorrow/emulator/EmulatedSNorrowKeyboard.h"
 #include "models/tamsk_mouse/STamskMouseConfigVC.h"
@@ -173,6 +174,55 @@ const QList<JourneyRow> sensitivityRows = {
          {.what = "switch back", .act = [](Journey &j) { j.switchLanguage(QStringLiteral("en")); }, .holds = "3000"},
      }},
 };
+
+// --- Writes that outlive the page ----------------------------------------------
+
+// A level's DPI, as the page and the mouse hold it.
+JourneyView levelView(int level)
+{
+    return {
+        .name = QStringLiteral("level %1's DPI").arg(level + 1),
+        .page = [level](Journey &j) -> JourneyValue {
+            STamskSensetiveView *panel = shownSensitivity(j);
+            if (!panel || panel->levelViews.size() <= level)
+                return std::nullopt;
+            return panel->levelViews[level]->xyBtn->text();
+        },
+        .device = [level](Journey &j) -> JourneyValue {
+            EmulatedSNorrowKeyboard *m = tamskMouseOf(j);
+            if (!m || !m->isPlugged())
+                return std::nullopt;
+            const auto held = STamskMouseStruct::fromBytes(m->configBlock());
+            if (!held)
+                return std::nullopt;
+            return QString::number(held->dpiConfig[level].xValue);
+        },
+    };
+}
+
+std::function<void(Journey &)> enterAt(int level, int dpi)
+{
+    return [level, dpi](Journey &j) {
+        STamskSensetiveView *panel = shownSensitivity(j);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_GT(panel->levelViews.size(), level);
+        panel->levelViews[level]->xyBtn->setText(QString::number(dpi));
+        panel->enterPressed(panel->levelViews[level]);
+    };
+}
+
+// The second level to 2000, then the third to 2500 (held at 1200 and 1600).
+const OutlivingJourney outlivingLevels{
+    .name = QStringLiteral("two levels"),
+    .kind = DeviceType::S_TamskMouse,
+    .first = {.view = secondLevel, .start = "1200", .changed = "2000", .change = enterAt(kLevel, 2000),
+              .writeKind = kBlockWrite},
+    .second = OutlivingSetting{.view = levelView(2), .start = "1600", .changed = "2500", .change = enterAt(2, 2500),
+                               .writeKind = kBlockWrite},
+    .reopen = [](Journey &j) { ASSERT_NE(openSensitivity(j), nullptr); },
+};
+
+TEST(TamskMouseJourneys, LevelsOutliveThePage) { expectJourneys(start, outlivingRows(outlivingLevels)); }
 
 TEST(TamskMouseJourneys, Sensitivity) { expectJourneys(start, sensitivityRows); }
 

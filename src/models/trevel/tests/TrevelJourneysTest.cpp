@@ -313,6 +313,14 @@ TEST(TrevelJourneys, Brightness)
     expectJourneys(trLightStart, lightJourneyRows(trNumberJourney(QStringLiteral("brightness"), trBrightnessRow, trBrightnessAt)));
 }
 
+// The effect, then the brightness, each a write that outlives the page.
+TEST(TrevelJourneys, EffectAndBrightnessOutliveThePage)
+{
+    expectJourneys(trLightStart,
+                   lightOutlivingRows(trLightJourney, DeviceType::S_TrevelKeyboard, QStringLiteral("effect and brightness"),
+                                      trNumberJourney(QStringLiteral("brightness"), trBrightnessRow, trBrightnessAt)));
+}
+
 TEST(TrevelJourneys, Speed)
 {
     expectJourneys(trLightStart, lightJourneyRows(trNumberJourney(QStringLiteral("speed"), trSpeedRow, trSpeedAt)));

@@ -3,6 +3,7 @@
 // step against the adapter's built-in save and the local save files.
 
 #include "support/Journey.h"
+#include "support/OutlivingJourneys.h"
 
 #include "models/wendle_ble_adapter/SWendleFileManagerVC.h"
 #include "models/wendle_ble_adapter/SWendleLocalFileManager.h"
@@ -213,6 +214,38 @@ TEST(WendleJourneys, Saves)
         adapter->setSave(wendleJourneySave(5));
         wendleOpenPage(j);
     }, wendleRows);
+}
+
+// The initialisation as a write that outlives its page: the page left while
+// the adapter's erase is answered late, the carousel turned, the language
+// switched, the adapter unplugged and plugged back.
+TEST(WendleJourneys, InitialisationOutlivesThePage)
+{
+    expectJourneys(
+        [](Journey &j) {
+            QDir(SWendleLocalFileManager::shared().directory()).removeRecursively();
+            j.shell().showHiddenDevices();
+            auto *adapter = qobject_cast<EmulatedWendle *>(j.plug(QStringLiteral("wendle")));
+            ASSERT_TRUE(adapter);
+            adapter->setSave(wendleJourneySave(5));
+            wendleOpenPage(j);
+        },
+        outlivingRows({
+            .name = QStringLiteral("initialisation"),
+            .kind = DeviceType::S_WendleBleAdapter,
+            .first = {.view = builtinSaveView,
+                      .start = QStringLiteral("默认存档"),
+                      .changed = QStringLiteral("空"),
+                      .change = wendleInitialise,
+                      .writeKind = kEraseSave},
+            .reopen = wendleOpenPage,
+            .reopensFromHome = true,
+            .leave = wendleLeave,
+            .home = wendleLeave,
+            .disabled = {{OutlivingRow::CarouselTurned,
+                          QStringLiteral("the save requests go to the controller the carousel shows: turned to "
+                                         "another controller, the rest of the initialisation goes there and fails")}},
+        }));
 }
 
 } // namespace

@@ -1,0 +1,203 @@
+#pragma once
+
+// The journeys of a write that outlives the page which started it: the
+// user leaves, turns the carousel, changes a second setting, switches the
+// language or unplugs the device while the device has not answered yet.
+// Whatever the page does, the write runs to its end: afterwards the page
+// shown, the device and the store agree, or the failure is told on the page
+// shown now; a refusal of one setting never reverts or hides the other;
+// after an unplug, a replug and a reopen the page shows what the device
+// holds.
+//
+// A family describes one setting of a page (or two of the same page), how
+// each is changed and the request its write begins with, and how the page
+// is reached from the home page; outlivingRows() makes the rows.
+
+#include "support/Journey.h"
+
+#include <QHash>
+
+#include <gtest/gtest.h>
+
+// One setting: its view, what the device starts with and holds after
+// `change`, and the kind of request its write begins with.
+struct OutlivingSetting {
+    JourneyView view;
+    // Nothing: the views only have to agree.
+    JourneyValue start;
+    JourneyValue changed;
+    std::function<void(Journey &)> change;
+    quint32 writeKind = 1;
+    // How many requests of `writeKind` one change sends (a block written
+    // in chunks).
+    int requestsPerWrite = 1;
+};
+
+enum class OutlivingRow {
+    LeftWhileLate,     // Back at once while the answer is late, then reopened
+    CarouselTurned,    // to another device's card and back while the answer is late, reopened
+    FirstRefused,      // a second setting changed while the first is out, the first refused
+    SecondRefused,     // the same, the second refused
+    LanguageSwitched,  // the language switched while the answer is late
+    UnpluggedReplugged // unplugged while out, plugged back, reopened
+};
+
+struct OutlivingJourney {
+    QString name;    // what the rows carry first ("key map")
+    DeviceType kind; // the device's card on the home page
+    OutlivingSetting first;
+    // A second setting on the same page (none: the rows of two settings
+    // are not made).
+    std::optional<OutlivingSetting> second = std::nullopt;
+    // From the page its card opens, the page of the settings.
+    std::function<void(Journey &)> reopen;
+    // Whether `reopen` goes from the home page itself (its card clicked
+    // as part of it).
+    bool reopensFromHome = false;
+    // How the user leaves the page at once (none: its back button), and
+    // goes back to the home page (none: back buttons until there).
+    std::function<void(Journey &)> leave = {};
+    std::function<void(Journey &)> home = {};
+    // The device plugged beside for the carousel turn.
+    QString other = QStringLiteral("orlet");
+    // How late the device answers the write (longer than the user's steps
+    // that follow it, shorter than the program's time-out).
+    int lateMs = 600;
+    // The card button that leads to the page.
+    Journey::CardButton button = Journey::CardButton::Configure;
+    // Rows whose behaviour is not built yet, with the reason.
+    QHash<OutlivingRow, QString> disabled = {};
+    // Rows not made at all (the device has no such path: a device that
+    // is its own only way in, ...).
+    QList<OutlivingRow> without = {};
+};
+
+inline void goHomeOutliving(Journey &j, const OutlivingJourney &o)
+{
+    if (o.home)
+        o.home(j);
+    else
+        ASSERT_TRUE(j.backHome());
+}
+
+// From the home page, the settings' page again.
+inline void reopenOutliving(Journey &j, const OutlivingJourney &o)
+{
+    goHomeOutliving(j, o);
+    j.idle();
+    if (!o.reopensFromHome) {
+        ASSERT_TRUE(j.openCard(o.kind, o.button));
+        j.idle();
+    }
+    o.reopen(j);
+}
+
+inline QList<JourneyRow> outlivingRows(const OutlivingJourney &o)
+{
+    using Fault = EmulatedDevice::RequestFault;
+    const OutlivingSetting &a = o.first;
+    const auto late = [o](Journey &j) { j.fail(o.first.writeKind, 1, Fault::Late, o.lateMs); };
+    const auto reopen = [o](Journey &j) { reopenOutliving(j, o); };
+    QList<JourneyRow> rows;
+    const auto add = [&rows, &o](OutlivingRow kind, const QString &name, QList<JourneyView> views,
+                                 QList<JourneyStep> steps) {
+        if (o.without.contains(kind))
+            return;
+        rows.append({o.name + QStringLiteral(": ") + name, std::move(views), std::move(steps), o.disabled.value(kind)});
+    };
+
+    add(OutlivingRow::LeftWhileLate, QStringLiteral("left while the answer is late"), {a.view}, {
+        {.what = "change, the answer late; back at once",
+         .act = [late, a, o](Journey &j) {
+             late(j);
+             a.change(j);
+             if (o.leave)
+                 o.leave(j);
+             else
+                 j.back();
+         },
+         .holds = a.changed},
+        {.what = "reopened", .act = reopen, .holds = a.changed},
+    });
+
+    add(OutlivingRow::CarouselTurned, QStringLiteral("carousel turned while out"), {a.view}, {
+        {.what = "a second device plugged, the page reopened",
+         .act = [o](Journey &j) {
+             goHomeOutliving(j, o);
+             ASSERT_NE(j.plug(o.other), nullptr);
+             reopenOutliving(j, o);
+         },
+         .holds = a.start},
+        {.what = "change, the answer late; home, the carousel turned to the other device and back",
+         .act = [late, a, o](Journey &j) {
+             late(j);
+             a.change(j);
+             goHomeOutliving(j, o);
+             const QList<DeviceType> shown = j.shell().carousel();
+             const auto other = std::find_if(shown.begin(), shown.end(), [&o](DeviceType t) { return t != o.kind; });
+             ASSERT_NE(other, shown.end()) << "no other device's card on the carousel";
+             ASSERT_TRUE(j.shell().showOnCarousel(*other));
+             ASSERT_TRUE(j.shell().showOnCarousel(o.kind));
+         },
+         .holds = a.changed},
+        {.what = "reopened", .act = reopen, .holds = a.changed},
+    });
+
+    if (o.second) {
+        const OutlivingSetting &b = *o.second;
+        add(OutlivingRow::FirstRefused, QStringLiteral("a second setting changed while the first is out, the first refused"),
+            {a.view, b.view}, {
+            {.what = "the first changed, refused late; the second changed before the refusal",
+             .act = [o, a, b](Journey &j) {
+                 // Its first request refused late ends the write.
+                 j.fail(a.writeKind, 1, Fault::Refuse, o.lateMs);
+                 a.change(j);
+                 b.change(j);
+             },
+             // The first's own value is only to agree: a write of the
+             // second that carries the first along may have set it since.
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {std::nullopt, b.changed}},
+            {.what = "reopened", .act = reopen, .holdsEach = {std::nullopt, b.changed}},
+        });
+        add(OutlivingRow::SecondRefused, QStringLiteral("a second setting changed while the first is out, the second refused"),
+            {a.view, b.view}, {
+            {.what = "the first changed, answered late; the second changed, refused",
+             .act = [o, a, b](Journey &j) {
+                 // The first's first request late, the rest of it taken
+                 // (late by nothing), then the second's refused.
+                 j.fail(a.writeKind, 1, Fault::Late, o.lateMs);
+                 if (a.requestsPerWrite > 1)
+                     j.thenFail(a.writeKind, a.requestsPerWrite - 1, Fault::Late, 0);
+                 j.thenFail(b.writeKind, 1, Fault::Refuse);
+                 a.change(j);
+                 b.change(j);
+             },
+             .outcome = JourneyOutcome::ToldFailure, .holdsEach = {a.changed, b.start}},
+            {.what = "reopened", .act = reopen, .holdsEach = {a.changed, b.start}},
+        });
+    }
+
+    add(OutlivingRow::LanguageSwitched, QStringLiteral("language switched while out"), {a.view}, {
+        {.what = "change, the answer late; the language switched to Chinese",
+         .act = [late, a](Journey &j) {
+             late(j);
+             a.change(j);
+             j.switchLanguage(QStringLiteral("zh-Hans"));
+         },
+         .holds = a.changed},
+        {.what = "reopened, in Chinese", .act = reopen, .holds = a.changed},
+    });
+
+    add(OutlivingRow::UnpluggedReplugged, QStringLiteral("unplugged while out, plugged back, reopened"), {a.view}, {
+        {.what = "change, the answer late; unplugged before it",
+         .act = [late, a](Journey &j) {
+             late(j);
+             a.change(j);
+             j.unplug();
+         },
+         .outcome = JourneyOutcome::Settled},
+        {.what = "plugged back", .act = [](Journey &j) { j.replug(); }, .outcome = JourneyOutcome::Settled},
+        {.what = "reopened: the page shows what the device holds", .act = reopen},
+    });
+    return rows;
+}
