@@ -10,6 +10,7 @@
 
 #include "device/ChunkedTransfer.h"
 #include "gamepad/ControllerMacroTransfer.h"
+#include "gamepad/ControllerWriteSession.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerMappingView.h"
 #include "gamepad/views/KeyCaption.h"
