@@ -88,7 +88,26 @@ SlotFieldWriter &ControllerWriteSession::writer(const ControllerFieldProfile &pr
     if (link)
         link->setParent(w); // the link lives as long as the writer that uses it
     m_writers.insert(key, w);
+    connect(w, &SlotFieldWriter::idle, this, &ControllerWriteSession::writerIdle, Qt::QueuedConnection);
     return *w;
+}
+
+void ControllerWriteSession::afterWrites(std::function<void()> fn)
+{
+    if (!isBusy()) {
+        fn();
+        return;
+    }
+    m_afterWrites.append(std::move(fn));
+}
+
+void ControllerWriteSession::writerIdle()
+{
+    if (isBusy() || m_afterWrites.isEmpty())
+        return;
+    const auto waiting = std::exchange(m_afterWrites, {});
+    for (const auto &fn : waiting)
+        fn();
 }
 
 bool ControllerWriteSession::isBusy() const

@@ -52,6 +52,10 @@ public:
                             const LinkMaker &makeLink = {});
     // Whether any write of the connected controller is on its way.
     bool isBusy() const;
+    // Runs `fn` once every write on its way has ended (at once when none
+    // is): a command that must follow the writes (a save on leaving) waits
+    // for them rather than cutting in.
+    void afterWrites(std::function<void()> fn);
     // Writers of this session (tests).
     int writerCount() const { return int(m_writers.size()); }
 
@@ -60,8 +64,10 @@ private:
     static QString keyOf(const ControllerFieldProfile &profile, const QString &linkTag);
     void followDevice();
     void retire(SlotFieldWriter *writer);
+    void writerIdle();
 
     std::weak_ptr<GamepadDevice> m_device;
     bool m_hasDevice = false;
     QHash<QString, SlotFieldWriter *> m_writers;
+    QList<std::function<void()>> m_afterWrites;
 };

@@ -107,7 +107,7 @@ public:
     bool isReadingMacros() const { return m_walking; }
     // The connected controller's writer of the key map (it outlives the
     // tab: asked again for each write).
-    SlotFieldWriter &writer() { return ControllerWrites::writer(m_profile.fields); }
+    SlotFieldWriter &writer() { return ControllerWrites::writer(m_profile.fields, {}, {}, this); }
 
     // The positions of `keyMap` whose value differs from `platform`'s
     // default table (and is a known function), with that function.

@@ -80,7 +80,7 @@ public:
 
     // The connected controller's writer of this tab's fields (asked again
     // for each write: it outlives the tab).
-    SlotFieldWriter &writer() { return ControllerWrites::writer(m_profile.fields); }
+    SlotFieldWriter &writer() { return ControllerWrites::writer(m_profile.fields, {}, {}, this); }
     const ControllerTabProfile &profile() const { return m_profile; }
     // The feature word of the slot being edited.
     quint32 currentFeatures() const;

@@ -11,12 +11,16 @@ class QWidget;
 // session owns (gamepad/ControllerWriteSession.h).
 namespace ControllerWrites {
 
-// The session's writer for `profile`. Every failure of its writes is told
-// once, as a toast over the page shown when the write ends (the page that
-// started it may be gone by then): the failure's text in the language
-// shown.
+// The session's writer for `profile`, asked for by `page` (the page that
+// starts writes there; null: none). Every failure of its writes is told
+// once, as a toast over the page shown when the write ends: the window of
+// the last page that asked, while it is on screen, else the program's
+// content shown (the page that started the write may be gone by then). The
+// text is the failure's in the language shown.
 SlotFieldWriter &writer(const ControllerFieldProfile &profile, const QString &linkTag = {},
-                        const ControllerWriteSession::LinkMaker &makeLink = {});
+                        const ControllerWriteSession::LinkMaker &makeLink = {}, QWidget *page = nullptr);
+// Where a failure is told now for a write `page` started.
+QWidget *failureHost(QWidget *page);
 
 // A completion that runs `onEnd` only while `context` lives: the page
 // observes a write it does not own.

@@ -37,6 +37,7 @@ public:
     void relabel() override;
     void tabShown() override;
     void tabHidden() override;
+    void flushPending() override { m_debouncer.flush(); }
 
     CustomSliderAndTextView *leftSliderView;
     CustomSliderAndTextView *rightSliderView;

@@ -113,7 +113,7 @@ public:
     void refreshChangedKeys();
     // The connected controller's writer of the key map (it outlives the
     // tab).
-    SlotFieldWriter &writer() { return PlinketXboxProfile::writer(PlinketXboxProfile::keyMapFields(), m_hub); }
+    SlotFieldWriter &writer() { return PlinketXboxProfile::writer(PlinketXboxProfile::keyMapFields(), m_hub, this); }
 
     void tabShown() override;
     void tabHidden() override;

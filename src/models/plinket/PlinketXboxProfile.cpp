@@ -40,11 +40,11 @@ ControllerFieldProfile featureFields()
     return p;
 }
 
-SlotFieldWriter &writer(const ControllerFieldProfile &profile, DeviceHub *hub)
+SlotFieldWriter &writer(const ControllerFieldProfile &profile, DeviceHub *hub, QWidget *page)
 {
     const QPointer<DeviceHub> on(hub);
     return ControllerWrites::writer(profile, QStringLiteral("plinket"),
-                                    [on]() -> ConfigTransferLink * { return new PlinketTransferLink(on.data()); });
+                                    [on]() -> ConfigTransferLink * { return new PlinketTransferLink(on.data()); }, page);
 }
 
 std::optional<bool> sendsToController()

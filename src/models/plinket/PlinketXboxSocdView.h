@@ -37,7 +37,7 @@ public:
     void chooseRow(int row) override;
     // The connected controller's writer of the feature word (it outlives
     // the tab).
-    SlotFieldWriter &writer() { return PlinketXboxProfile::writer(PlinketXboxProfile::featureFields(), m_hub); }
+    SlotFieldWriter &writer() { return PlinketXboxProfile::writer(PlinketXboxProfile::featureFields(), m_hub, this); }
 
 signals:
     // A click's write ended: saved on the controller, kept in memory only,
