@@ -128,6 +128,11 @@ void GamepadConfigTableView::reload()
         } else {
             right->canClick = true;
         }
+        // An empty row's "more" offers nothing: the pointer and Tab pass it by.
+        if (!right->canClick || isEmptyName(row)) {
+            right->canClick = false;
+            right->setFocusPolicy(Qt::NoFocus);
+        }
         right->clickHandle = [self, row] {
             if (self)
                 self->moreCellClicked(row);
