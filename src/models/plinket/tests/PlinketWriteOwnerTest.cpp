@@ -11,6 +11,7 @@
 #include "gamepad/views/CustomImageView.h"
 #include "kit/Hud.h"
 #include "kit/KTextButtons.h"
+#include "support/RefusedControlChecks.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -153,6 +154,61 @@ TEST_F(PlinketWriteOwnerTest, ATabLeftWhileTheAnswerIsLateLeavesTheWriteAndItsSa
         EXPECT_TRUE(c.showsChange(again));
         plinket->clearFaults();
     }
+}
+
+// Every control of the PlinketXbox function page, refused by the
+// controller: it shows again what the controller holds and the failure is
+// told once.
+TEST_F(PlinketWriteOwnerTest, EveryRefusedControlShowsWhatTheControllerHoldsAndTellsIt)
+{
+    useProfile(GamepadMode::xinputMode, 0);
+    plinket->setBlock(EmulatedPlinket::defaultBlock());
+    RefusedControls::Rig rig;
+    rig.open = [this](FunctionType type) { return open(type); };
+    rig.refuseNextWrite = [this] {
+        plinket->clearFaults();
+        plinket->failRequests(1, 1, Kind::Refuse);
+    };
+    rig.settle = [this] { deliver(); };
+    rig.deviceState = [this] { return plinket->block(); };
+    rig.toasts = &toasts;
+
+    const auto mappingShown = [](FunctionTabPage *t) {
+        QStringList out;
+        for (const PlinketButtonView *b : qobject_cast<PlinketXboxMappingView *>(t)->btnArrs)
+            out << QString::number(int(b->type())) + (b->isChangeKey ? QStringLiteral("*") : QString());
+        return out.join(QLatin1Char(' '));
+    };
+    const auto key = [&](const char *name, XK clicked, XK chosen) -> RefusedControls::Control {
+        return {name, FunctionType::lundenMapping,
+                [clicked, chosen](FunctionTabPage *t) {
+                    auto *v = qobject_cast<PlinketXboxMappingView *>(t);
+                    QTest::mouseClick(v->button(clicked), Qt::LeftButton);
+                    ASSERT_NE(v->chooser(), nullptr);
+                    QTest::mouseClick(v->chooser()->tile(chosen), Qt::LeftButton);
+                },
+                mappingShown};
+    };
+    const auto socdRow = [](const char *name, int row) -> RefusedControls::Control {
+        return {name, FunctionType::SOCD,
+                [row](FunctionTabPage *t) {
+                    auto *s = qobject_cast<PlinketXboxSOCDView *>(t);
+                    const int to = s->selectRow == row ? (row + 1) % 4 : row;
+                    QTest::mouseClick(s->cells[to], Qt::LeftButton);
+                },
+                [](FunctionTabPage *t) {
+                    auto *s = qobject_cast<PlinketXboxSOCDView *>(t);
+                    QString cells;
+                    for (const auto *c : s->cells)
+                        cells += c->isSelected() ? QLatin1Char('x') : QLatin1Char('.');
+                    return QString::number(s->selectRow) + QLatin1Char(' ') + cells;
+                }};
+    };
+    RefusedControls::check({key("mapping: B does Y", XK::Key_B, XK::Key_X), key("mapping: A gives nothing", XK::Key_A, XK::Key_N),
+                            key("mapping: up is the left stick's up", XK::Key_Up, XK::Key_Joy_L_Up),
+                            socdRow("SOCD: row 0", 0), socdRow("SOCD: row 1", 1), socdRow("SOCD: row 2", 2),
+                            socdRow("SOCD: row 3", 3)},
+                           rig);
 }
 
 } // namespace
