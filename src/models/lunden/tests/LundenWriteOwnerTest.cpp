@@ -320,6 +320,44 @@ TEST_F(LundenWriteOwnerTest, ARefusalOfOneSettingLeavesTheOtherAlone)
     }
 }
 
+// Unplugged while the write is out: the write ends (the device lost), the
+// store keeps what the controller held, the failure is told; plugged back,
+// the controller's new session writes the next change to its end.
+TEST_F(LundenWriteOwnerTest, UnpluggedWhileOutThenPluggedBackTheNextChangeGoesToTheNewController)
+{
+    FunctionTabPage *tab = open(F::lundenVibration);
+    ASSERT_NE(tab, nullptr);
+    auto *v = as<VibrationTabPage>(tab);
+    const QByteArray held = record().rumble.toBytes();
+    lunden->failRequests(kFieldWrite, 1, Kind::Unplug);
+    v->leftSliderView->sliderValue = 1;
+    v->leftSliderView->refreshSlider();
+    v->leftSliderView->handlerSliderValue(1);
+    back();
+    wait(3000);
+    EXPECT_FALSE(ControllerWriteSession::shared().isBusy());
+    EXPECT_EQ(record().rumble.toBytes(), held) << "the store keeps what the controller held";
+    EXPECT_EQ(toasts.size(), 1) << toasts.join(QStringLiteral(", ")).toStdString();
+
+    // Plugged back: a new controller object.
+    rig->backend->plug(lunden);
+    scheduler.runUntilIdle();
+    rig->hub->connectedGamepadDevice = rig->hub.makeGamepadDevice(lunden->info());
+    scheduler.runUntilIdle();
+    toasts.clear();
+    const int saves = lunden->saveCount();
+    auto *again = as<VibrationTabPage>(open(F::lundenVibration));
+    ASSERT_NE(again, nullptr);
+    again->leftSliderView->sliderValue = 2;
+    again->leftSliderView->refreshSlider();
+    again->leftSliderView->handlerSliderValue(2);
+    wait(3000);
+    EXPECT_EQ(lunden->saveCount(), saves + 1);
+    EXPECT_EQ(lunden->block().mid(116, 12), record().rumble.toBytes());
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(ControllerWriteSession::shared().writerCount(), 1) << "the writer of the controller before is gone";
+}
+
 TEST_F(LundenWriteOwnerTest, ASilentControllerIsToldOnceAndTheVibrationGoesBack)
 {
     FunctionTabPage *tab = open(F::lundenVibration);
