@@ -128,11 +128,10 @@ void GamepadConfigTableView::reload()
         } else {
             right->canClick = true;
         }
-        // An empty row's "more" offers nothing: the pointer and Tab pass it by.
-        if (!right->canClick || isEmptyName(row)) {
-            right->canClick = false;
+        // An empty row's "more" offers nothing: Tab passes it by (a press
+        // does nothing, moreCellClicked).
+        if (!right->canClick || isEmptyName(row))
             right->setFocusPolicy(Qt::NoFocus);
-        }
         right->clickHandle = [self, row] {
             if (self)
                 self->moreCellClicked(row);

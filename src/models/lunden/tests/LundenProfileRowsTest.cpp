@@ -42,7 +42,6 @@ TEST(LundenProfileRowsTest, AnEmptyRowsCellsAreNoTabStops)
         EXPECT_TRUE(list->moreCell(0)->canClick);
         EXPECT_EQ(list->moreCell(1)->focusPolicy(), Qt::NoFocus) << "an empty row's more cell is none";
         EXPECT_EQ(list->nameCell(1)->focusPolicy(), Qt::NoFocus);
-        EXPECT_FALSE(list->moreCell(1)->canClick);
         list->moreCell(1)->clickHandle();
         EXPECT_EQ(clicks, 0);
         list->moreCell(0)->clickHandle();
