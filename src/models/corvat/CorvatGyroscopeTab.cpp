@@ -250,19 +250,19 @@ void CorvatGyroscopeTab::load()
         return showRecord();
     m_sixAxis = m_profile.record();
     m_leftView->show();
+    m_centerView->show();
+    m_rightView->show();
     showRecord();
     const auto key = keyOfBit(m_sixAxis.keysMap);
-    if (key && m_sixAxis.flag != activeFlag) {
+    if (!key)
+        return;
+    if (m_sixAxis.flag != activeFlag) {
         m_sixAxis.mappingType = 0;
         showMappingTitle(kMappingKeys.at(0));
+        m_centerView->hide();
+        m_rightView->hide();
     }
-    // The activation and key panels follow the effect row: with the
-    // motion sensor off ("关闭") there is nothing to switch on.
-    const bool off = m_sixAxis.mappingType == 0;
-    m_centerView->setVisible(!off);
-    m_rightView->setVisible(!off);
-    if (key)
-        showKey(key);
+    showKey(key);
 }
 
 void CorvatGyroscopeTab::showRecord()

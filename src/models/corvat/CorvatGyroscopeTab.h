@@ -108,6 +108,8 @@ public:
     LightTextAndSliderView *sensitivityRow() const { return m_sensitivityView; }
     LightTextAndSliderView *deadZoneRow() const { return m_deadView; }
     QWidget *activationPanel() const { return m_centerView; }
+    // The effect row's title (its string-table key).
+    QString mappingTitle() const { return m_mappingTitle; }
     QWidget *tuningPanel() const { return m_rightView; }
     CorvatChooseKeyView *picker() const { return m_picker; }
 

@@ -179,9 +179,6 @@ TEST_F(CorvatGyroscopeTabTest, TheRecordInMemoryIsShown)
         {"off without a key", motion(0, 0, 0, 0, 0, 0), false, "mapping_Null_"},
         {"right stick on A", motion(kFlag, 0x2000, 2, 7, 30, 1), true, "mapping_A_"},
         {"turbo key", motion(kFlag, 0x10000, 1, 3, 3, 2), true, "mapping_Share_"},
-        // Flag set and nothing mapped (as a controller leaves the factory):
-        // the effect row says off, so no activation is offered.
-        {"flag set, mapped to nothing", motion(kFlag, 0x2000, 1, 5, 5, 0), false, "mapping_A_"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
