@@ -16,6 +16,7 @@
 #include "kit/SliderRows.h"
 #include "kit/SwitchRows.h"
 #include "kit/SwitchView.h"
+#include "platform/Localizer.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -313,6 +314,43 @@ TEST_F(LundenWriteOwnerTest, ARefusalOfOneSettingLeavesTheOtherAlone)
             EXPECT_EQ(rangeHeld, (stick ? record().joystick.toBytes() : record().trigger.toBytes()));
             EXPECT_EQ(slider->selection(), moved);
         }
+        delete page.data();
+        lunden->clearFaults();
+        setPlatformAndSlot(GamepadMode::dinputMode, 0);
+        lunden->setBlock(QByteArray(EmulatedLunden::blockSize, '\0'));
+    }
+}
+
+// The language switched while the answer is late (the page may make its
+// tabs again): the write and its save run to their end, and the page shows
+// the change in the new language.
+TEST_F(LundenWriteOwnerTest, ALanguageSwitchWhileTheAnswerIsLateKeepsTheChange)
+{
+    const QString language = Localizer::instance()->language();
+    for (const Setting &s : settings()) {
+        SCOPED_TRACE(s.name);
+        FunctionTabPage *tab = open(s.tab);
+        ASSERT_NE(tab, nullptr);
+        const int saves = lunden->saveCount();
+        const QByteArray before = s.stored();
+        lunden->failRequests(kFieldWrite, 1, Kind::Late, 300);
+        s.change(tab);
+        QCoreApplication::processEvents();
+        Localizer::instance()->setLanguage(language == QStringLiteral("en") ? QStringLiteral("zh") : QStringLiteral("en"));
+        QCoreApplication::processEvents();
+        wait(3000);
+        Localizer::instance()->setLanguage(language);
+        EXPECT_EQ(lunden->saveCount(), saves + 1);
+        EXPECT_NE(s.stored(), before);
+        QByteArray held = lunden->block().mid(s.offset, s.stored().size());
+        for (int i = 0; i < held.size(); ++i)
+            if (held[i] == 0 && s.stored()[i] == before[i])
+                held[i] = before[i]; // untouched parts of a blank controller
+        EXPECT_EQ(held, s.stored()) << "the controller holds what the store holds";
+        EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QStringLiteral(", ")).toStdString();
+        ASSERT_FALSE(page.isNull());
+        page->selectTab(s.tab);
+        EXPECT_TRUE(s.showsChange(page->tabPage(s.tab)));
         delete page.data();
         lunden->clearFaults();
         setPlatformAndSlot(GamepadMode::dinputMode, 0);
