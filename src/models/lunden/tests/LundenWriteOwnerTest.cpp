@@ -358,6 +358,44 @@ TEST_F(LundenWriteOwnerTest, ALanguageSwitchWhileTheAnswerIsLateKeepsTheChange)
     }
 }
 
+// A remap chosen while the tab reads the controller's macros waits for the
+// read; Back then does not drop it: it goes out once the read has ended.
+TEST_F(LundenWriteOwnerTest, ARemapWaitingForTheMacroReadStillGoesOutAfterBack)
+{
+    GamepadSlotConfig &config = record();
+    config.recordMacroFun.flag = ControllerMappingView::macroRecordFlag;
+    config.recordMacroFun.totalCnt = 1;
+    config.recordMacroFun.record[0].maxSteps = 40;
+    config.recordMacroFun.record[0].keyMap = quint32(KeyMap::K_Y);
+    lunden->setMacroRegion(0, 0, QByteArray(400, '\x03'));
+    page = qobject_cast<LundenFunctionVC *>(PageFactory::create(QStringLiteral("LundenFunctionVC")));
+    ASSERT_NE(page, nullptr);
+    page->setParent(&host);
+    page->setGeometry(host.rect());
+    page->dismissHandler = [] {};
+    host.show();
+    page->show();
+    page->selectTab(F::lundenMapping);
+    QCoreApplication::processEvents();
+    auto *m = as<ControllerMappingView>(page->tabPage(F::lundenMapping));
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(m->isReadingMacros());
+    const Setting remap = settings().front();
+    const QByteArray before = remap.stored();
+    const int saves = lunden->saveCount();
+    remap.change(m);
+    back();
+    wait(10000);
+    EXPECT_NE(remap.stored(), before) << "the store holds the remap";
+    QByteArray held = lunden->block().mid(remap.offset, before.size());
+    for (int i = 0; i < held.size(); ++i)
+        if (held[i] == 0 && remap.stored()[i] == before[i])
+            held[i] = before[i];
+    EXPECT_EQ(held, remap.stored()) << "the controller holds it";
+    EXPECT_EQ(lunden->saveCount(), saves + 1);
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QStringLiteral(", ")).toStdString();
+}
+
 // Unplugged while the write is out: the write ends (the device lost), the
 // store keeps what the controller held, the failure is told; plugged back,
 // the controller's new session writes the next change to its end.
