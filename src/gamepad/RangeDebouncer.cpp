@@ -18,7 +18,19 @@ void RangeDebouncer::changed(double start, double end)
     if (m_last == std::pair{start, end})
         return;
     m_last = std::pair{start, end};
+    m_changedAt = scheduler()->now();
     m_timer.start(m_delayMs);
+}
+
+void RangeDebouncer::flush()
+{
+    if (!m_timer.isActive())
+        return;
+    m_timer.stop();
+    if (m_warmUpMs > 0 && m_changedAt + m_delayMs - m_createdAt <= m_warmUpMs)
+        return;
+    if (onSettled)
+        onSettled();
 }
 
 void RangeDebouncer::cancel()

@@ -11,8 +11,9 @@
 // sliders) restarts a one-shot wait, and `onSettled` runs when the wait
 // ends. A wait that ends no later than `warmUpMs` after the debouncer's
 // creation is dropped (the page was still setting its sliders up; a knob
-// set while building settles exactly then), as is one cancelled
-// (the page entered or left a window). GUI thread only.
+// set while building settles exactly then), as is one cancelled (the
+// page shows another profile). A page that goes, or leaves the screen,
+// flushes: the waiting write runs at once. GUI thread only.
 class RangeDebouncer
 {
 public:
@@ -27,6 +28,10 @@ public:
     // after a refused write), so the next change writes even when it
     // repeats a range seen before.
     void cancel();
+    // Runs a waiting write now (none waits: nothing happens). One that
+    // would have settled within the warm-up is dropped, as it would have
+    // been then.
+    void flush();
     bool isPending() const { return m_timer.isActive(); }
 
 private:
@@ -37,5 +42,6 @@ private:
     int m_delayMs;
     int m_warmUpMs;
     qint64 m_createdAt;
+    qint64 m_changedAt = 0;
     std::optional<std::pair<double, double>> m_last;
 };

@@ -170,8 +170,7 @@ void SlotFieldWriter::remapKey(KeyMap source, KeyMap target, Done done)
         ? m_profile.keys->mapKeyIndex(source, GamepadManager::shared().currentPlatform)
         : std::nullopt;
     if (!index) {
-        if (done)
-            done(std::unexpected(notMappableText()));
+        refuse(done, notMappableText());
         return;
     }
     writeKeyMapEntry(*index, quint32(rawValue(target)), std::move(done));
@@ -181,8 +180,7 @@ void SlotFieldWriter::writeKeyMapEntry(int index, quint32 value, Done done)
 {
     MapKeyRecord &keys = m_profile.keyMapEntries();
     if (index < 0 || index >= int(keys.key.size())) {
-        if (done)
-            done(std::unexpected(notMappableText()));
+        refuse(done, notMappableText());
         return;
     }
     debugLog() << "key map entry" << index << "=" << QString::number(value, 16);
@@ -282,8 +280,7 @@ void SlotFieldWriter::submit(ControllerField field, int index, const QByteArray 
     }
     const auto slot = ControllerMacroLayout::currentSlot();
     if (!slot) {
-        if (done)
-            done(std::unexpected(badSlotText()));
+        refuse(done, badSlotText());
         return;
     }
     const quint32 offset = m_profile.offset(field, *slot, index);
@@ -317,6 +314,7 @@ void SlotFieldWriter::sendNext()
         if (const auto test = std::exchange(m_deferredTest, std::nullopt))
             writeRumbleTest(test->first, test->second);
         resumePollLater();
+        emit idle();
         return;
     }
     m_current = m_queue.takeFirst();
@@ -369,8 +367,19 @@ void SlotFieldWriter::finish(Pending &p, const Result &r)
     settleHeld(p, r.has_value());
     if (!r)
         debugLog() << "field write at" << p.offset << "failed:" << r.error();
+    const QPointer<SlotFieldWriter> self(this);
     for (Done &d : p.done)
         d(r);
+    if (self && !r && !m_closing)
+        emit writeFailed(r.error());
+}
+
+void SlotFieldWriter::refuse(const Done &done, const QString &error)
+{
+    debugLog() << "field write refused:" << error;
+    if (done)
+        done(std::unexpected(error));
+    emit writeFailed(error);
 }
 
 void SlotFieldWriter::pausePoll()

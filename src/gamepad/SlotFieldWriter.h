@@ -189,7 +189,18 @@ public:
     static QString badSlotText();
     static QString notMappableText() { return QStringLiteral("该按键无法映射"); }
 
+signals:
+    // A write asked of this writer failed (refused at once, no answer,
+    // an error answer, the device lost): once per write, after its
+    // completions ran, with the error text (a string-table key). A write
+    // cancelled because the writer itself goes is not reported.
+    void writeFailed(const QString &error);
+    // The last write on its way has ended and none waits.
+    void idle();
+
 private:
+    // Completes `done` with `error` at once and reports the failure.
+    void refuse(const Done &done, const QString &error);
     // Puts one field of the record back to a value (the device's, when a
     // write of it did not go through).
     using Restore = std::function<void()>;

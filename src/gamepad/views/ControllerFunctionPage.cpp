@@ -235,6 +235,8 @@ void ControllerFunctionPage::switchReportsOffOnHide()
 
 void ControllerFunctionPage::back()
 {
+    if (FunctionTabPage *tab = currentTab())
+        tab->flushPending();
     if (!m_options.openerHandlerFirst)
         removeTimer();
     leaving();

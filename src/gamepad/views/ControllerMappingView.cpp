@@ -1,6 +1,7 @@
 #include "gamepad/views/ControllerMappingView.h"
 
 #include "kit/FocusRing.h"
+#include "platform/Scheduler.h"
 
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerChooseKeyView.h"
@@ -101,7 +102,7 @@ private:
 
 ControllerMappingView::ControllerMappingView(MappingViewProfile profile, QWidget *parent)
     : FunctionTabPage(parent), frontBtn(nullptr), backBtn(nullptr), controllerImg(nullptr),
-      m_profile(std::move(profile)), m_writer(m_profile.fields), m_scroll(new TabScroll(this))
+      m_profile(std::move(profile)), m_scroll(new TabScroll(this))
 {
     setObjectName(QStringLiteral("mappingView"));
     controllerImg = new KImageView(this);
@@ -128,7 +129,20 @@ ControllerMappingView::ControllerMappingView(MappingViewProfile profile, QWidget
     connect(Localizer::instance(), &Localizer::languageChanged, this, [this] { applySide(); });
 }
 
-ControllerMappingView::~ControllerMappingView() = default;
+ControllerMappingView::~ControllerMappingView()
+{
+    if (m_waitingRemaps.isEmpty())
+        return;
+    // Remaps chosen during the macro walk are the controller's, not the
+    // tab's: they go out once the walk this tab ran has ended with it.
+    const auto waiting = std::exchange(m_waitingRemaps, {});
+    const ControllerFieldProfile fields = m_profile.fields;
+    ControllerWriteSession *session = &ControllerWriteSession::shared();
+    Scheduler::instance()->schedule(0, [fields, waiting] {
+        for (const auto &[source, target] : waiting)
+            ControllerWrites::writer(fields).remapKey(source, target);
+    }, session);
+}
 
 GamepadMode ControllerMappingView::platform() const { return GamepadManager::shared().currentPlatform; }
 
@@ -372,7 +386,7 @@ void ControllerMappingView::startWalk()
 {
     if (!m_shown || !m_walkWanted)
         return;
-    if (m_walking || m_writer.isBusy())
+    if (m_walking || writer().isBusy())
         return; // the running walk or write starts it when it ends
     m_walkWanted = false;
     const RecordMacroFunRecord &model = m_profile.fields.record().recordMacroFun;
@@ -466,7 +480,7 @@ void ControllerMappingView::remap(KeyMap source, KeyMap target)
         return;
     }
     QPointer<ControllerMappingView> self(this);
-    m_writer.remapKey(source, target, [self](const SlotFieldWriter::Result &result) {
+    writer().remapKey(source, target, [self](const SlotFieldWriter::Result &result) {
         if (self)
             self->writeEnded(result);
     });
@@ -478,15 +492,14 @@ void ControllerMappingView::writeEnded(const SlotFieldWriter::Result &result)
 {
     if (!result) {
         debugLog() << "mapping: write failed:" << result.error();
-        if (isVisible())
-            Hud::shared()->showToast(L(result.error()), window());
-        // The writer has put the record back to what the controller holds.
+        // The session tells the failure; the writer has put the record back
+        // to what the controller holds.
         refreshFromModel();
     } else if (*result == SlotFieldWriter::Outcome::Saved) {
         // The controller's record changed: its macros are read again.
         m_walkWanted = true;
     }
     emit remapFinished(result);
-    if (!m_writer.isBusy())
+    if (!writer().isBusy())
         startWalk();
 }

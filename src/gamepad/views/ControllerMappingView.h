@@ -4,6 +4,7 @@
 #include "gamepad/ControllerMacroTransfer.h"
 #include "gamepad/SlotFieldWriter.h"
 #include "gamepad/views/ControllerChooseKeyView.h"
+#include "gamepad/views/ControllerWrites.h"
 #include "gamepad/views/FunctionTabPage.h"
 
 #include <QList>
@@ -59,8 +60,11 @@ struct MappingViewProfile {
 //   ("mapping_m1_Selection" for the first bound macro ... "mapping_m5_"
 //   for the fifth and later).
 // Clicking a key opens the key chooser over the function page; the chosen
-// function is written through SlotFieldWriter (the controller's slot when
-// KSaveKeyData::isNeedSync, the memory always) and shown at once. The
+// function is written through the connected controller's write session
+// (the controller's slot when KSaveKeyData::isNeedSync, the memory always)
+// and shown at once; the write is the session's, so leaving the tab or the
+// page never ends it, and a remap still waiting for a macro walk when the
+// tab goes is handed to the session then. The
 // controller's macros are read on show and after writes, one walk at a
 // time; writes asked for during a walk wait for its end. The tab wants no
 // live-input poll.
@@ -101,7 +105,9 @@ public:
     // runs).
     void reloadMacros();
     bool isReadingMacros() const { return m_walking; }
-    SlotFieldWriter &writer() { return m_writer; }
+    // The connected controller's writer of the key map (it outlives the
+    // tab: asked again for each write).
+    SlotFieldWriter &writer() { return ControllerWrites::writer(m_profile.fields, {}, {}, this); }
 
     // The positions of `keyMap` whose value differs from `platform`'s
     // default table (and is a known function), with that function.
@@ -143,7 +149,6 @@ private:
     bool onShownSide(KeyPlacement placement) const;
 
     MappingViewProfile m_profile;
-    SlotFieldWriter m_writer;
     // Scrolls the tab when it is shorter than its layout.
     TabScroll *m_scroll;
     ControllerMacroTransfer m_macros;

@@ -51,7 +51,7 @@ QString ControllerTabProfile::editionPicture(const QString &name)
 }
 
 ControllerTabPage::ControllerTabPage(const ControllerTabProfile &profile, QWidget *parent)
-    : FunctionTabPage(parent), m_profile(profile), m_writer(profile.fields), m_focusFrame(new FocusFrame(this)),
+    : FunctionTabPage(parent), m_profile(profile), m_focusFrame(new FocusFrame(this)),
       m_scroll(new TabScroll(this))
 {
     // The frame follows its control, also while the tab scrolls.
@@ -100,7 +100,7 @@ void ControllerTabPage::startLive()
     installInputHandlers();
     liveInputChanged(true);
     const QString &source = m_profile.fields.keyReportingSource;
-    if (!source.isEmpty() && !m_writer.isBusy())
+    if (!source.isEmpty() && !writer().isBusy())
         GamepadKeyReporting::setKeyReportingState(true, source);
 }
 
@@ -112,20 +112,19 @@ void ControllerTabPage::stopLive()
     liveInputChanged(false);
     const QString &source = m_profile.fields.keyReportingSource;
     if (!source.isEmpty()) {
-        m_writer.leaveReportingOff();
+        writer().leaveReportingOff();
         GamepadKeyReporting::setKeyReportingState(false, source + QStringLiteral("页面离开"));
     }
 }
 
-SlotFieldWriter::Done ControllerTabPage::reportFailure()
+SlotFieldWriter::Done ControllerTabPage::reportFailure(ControllerField field)
 {
     QPointer<ControllerTabPage> self(this);
-    return [self](const SlotFieldWriter::Result &r) {
-        if (r || !self || r.error() == ChunkedTransfer::cancelledText())
+    return [self, field](const SlotFieldWriter::Result &r) {
+        if (r || !self)
             return;
-        Hud::shared()->showToast(L(r.error()), self);
         // The writer has put the record back to what the controller holds.
-        self->refreshFromModel();
+        self->showHeld(field);
     };
 }
 

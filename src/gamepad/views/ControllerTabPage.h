@@ -2,6 +2,7 @@
 
 #include "gamepad/KeyJoyManager.h"
 #include "gamepad/SlotFieldWriter.h"
+#include "gamepad/views/ControllerWrites.h"
 #include "gamepad/views/FunctionTabPage.h"
 
 #include <QPointer>
@@ -55,8 +56,11 @@ struct ControllerTabProfile {
 // controller's live input. While shown, the tab is the receiver of the
 // controller's key reports (the hub's key-and-stick answers) and of the
 // stick and trigger values GamepadManager hands on; the handlers hold the
-// tab weakly. It owns its SlotFieldWriter and reports a failed write as a
-// toast. When its field profile names a key-reporting source, the tab has
+// tab weakly. Its writes belong to the connected controller's write
+// session, not to the tab: the tab starts them and observes them while it
+// lives; a failure is told over the page shown when it ends, and the tab,
+// when it still lives, shows again what the controller holds of the field
+// refused (and only of that field). When its field profile names a key-reporting source, the tab has
 // the controller's key reporting on while it is shown (under that source)
 // and off when it leaves (the source and "页面离开"); its writes switch it
 // off meanwhile. Controls made reachable through reachable() take focus by Tab, show
@@ -74,7 +78,9 @@ public:
     void tabShown() override;
     void tabHidden() override;
 
-    SlotFieldWriter &writer() { return m_writer; }
+    // The connected controller's writer of this tab's fields (asked again
+    // for each write: it outlives the tab).
+    SlotFieldWriter &writer() { return ControllerWrites::writer(m_profile.fields, {}, {}, this); }
     const ControllerTabProfile &profile() const { return m_profile; }
     // The feature word of the slot being edited.
     quint32 currentFeatures() const;
@@ -112,9 +118,18 @@ protected:
     // Scrolls the tab when the function page gives it less height than its
     // content needs; the tabs call laidOut() after laying out.
     TabScroll *scroll() const { return m_scroll; }
-    // The completion of a field write: a failure shows as a toast, and the
-    // tab shows again what the controller holds.
-    SlotFieldWriter::Done reportFailure();
+    // The completion of a write of `field`: after a failure (told by the
+    // writer's session) the tab, while it lives, shows again what the
+    // controller holds of that field (showHeld).
+    SlotFieldWriter::Done reportFailure(ControllerField field);
+    // Puts the controls of `field` back to the record, which holds what the
+    // controller holds after a refused write; the other controls stay as
+    // they are. The whole tab by default.
+    virtual void showHeld(ControllerField field)
+    {
+        Q_UNUSED(field);
+        refreshFromModel();
+    }
 
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -127,7 +142,6 @@ private:
     void placeFocusFrame(QWidget *control);
 
     ControllerTabProfile m_profile;
-    SlotFieldWriter m_writer;
     QWidget *m_focusFrame;
     TabScroll *m_scroll;
     bool m_live = false;

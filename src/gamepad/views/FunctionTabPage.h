@@ -25,6 +25,9 @@ public:
     virtual void tabHidden() {}
     // Shows the current profile again (after it changed under the tab).
     virtual void refreshFromModel() {}
+    // The page is left: a change the tab still holds back (a range waiting
+    // for the sliders to rest) goes out now.
+    virtual void flushPending() {}
     // Whether the function page keeps polling the controller's live input
     // while this tab is shown.
     virtual bool wantsInputPoll() const { return true; }

@@ -130,6 +130,10 @@ void GamepadConfigTableView::reload()
         } else {
             right->canClick = true;
         }
+        // An empty row's "more" offers nothing: Tab passes it by (a press
+        // does nothing, moreCellClicked).
+        if (!right->canClick || isEmptyName(row))
+            right->setFocusPolicy(Qt::NoFocus);
         right->clickHandle = [self, row] {
             if (self)
                 self->moreCellClicked(row);

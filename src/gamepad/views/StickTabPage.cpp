@@ -125,10 +125,35 @@ void StickTabPage::relabel()
     changeDirectionLeftJoyView->rightSwitch->setAccessibleName(L(QStringLiteral("交换方向键与左摇杆")));
 }
 
+StickTabPage::~StickTabPage()
+{
+    // A range still waiting goes out now; the write outlives the tab.
+    m_debouncer.flush();
+}
+
 void StickTabPage::refreshFromModel()
 {
     // A write still waiting belongs to the profile shown before.
     m_debouncer.cancel();
+    showRanges();
+    showFeatures(currentFeatures());
+}
+
+void StickTabPage::showHeld(ControllerField field)
+{
+    if (field == ControllerField::specialFeatures) {
+        showFeatures(currentFeatures());
+        return;
+    }
+    // A range moved again since the refused one goes out as it is.
+    if (field != ControllerField::stickRanges || m_debouncer.isPending())
+        return;
+    m_debouncer.cancel(); // nothing waits: the next change writes whatever it repeats
+    showRanges();
+}
+
+void StickTabPage::showRanges()
+{
     const JoyParamsRecord &ranges = profile().fields.record().joystick;
     m_loading = true;
     RangeSlider *sliders[2] = {leftSliderView->kSlider, rightSliderView->kSlider};
@@ -147,7 +172,6 @@ void StickTabPage::refreshFromModel()
         rangeChanged(s, rings[i]);
     }
     m_loading = false;
-    showFeatures(currentFeatures());
 }
 
 void StickTabPage::tabShown()
@@ -158,7 +182,7 @@ void StickTabPage::tabShown()
 
 void StickTabPage::tabHidden()
 {
-    m_debouncer.cancel();
+    m_debouncer.flush();
     ControllerTabPage::tabHidden();
 }
 
@@ -183,7 +207,7 @@ void StickTabPage::writeStickRanges()
 {
     const auto [ls, le] = sliderValues(leftSliderView->kSlider);
     const auto [rs, re] = sliderValues(rightSliderView->kSlider);
-    writer().writeStickRanges(ls, le, rs, re, reportFailure());
+    writer().writeStickRanges(ls, le, rs, re, reportFailure(ControllerField::stickRanges));
 }
 
 void StickTabPage::switchChanged(quint32 bit, bool on)
@@ -191,7 +215,7 @@ void StickTabPage::switchChanged(quint32 bit, bool on)
     const quint32 word = B::withStickSwitch(currentFeatures(), bit, on);
     showFeatures(word);
     auto loading = std::make_shared<Hud::LoadingScope>(this);
-    auto failure = reportFailure();
+    auto failure = reportFailure(ControllerField::specialFeatures);
     writer().writeFeatureBits(B::stickPage, word & B::stickPage,
                               [loading, failure](const SlotFieldWriter::Result &r) { failure(r); });
 }

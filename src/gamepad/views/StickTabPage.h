@@ -21,8 +21,11 @@ class RangeSlider;
 // direction-pad swap the left stick lights arrows on the picture's pad).
 //
 // A range goes to the controller once the sliders have rested for 1.0 s,
-// never within the tab's first second; a switch goes at once and changes
-// only the tab's own bits of the slot's feature word.
+// never within the tab's first second, and at once when the tab leaves
+// the screen or goes; a switch goes at once and changes only the tab's own
+// bits of the slot's feature word. A refused range puts back the sliders
+// (unless the user has moved them since), a refused switch the switches:
+// neither touches the other.
 class StickTabPage : public ControllerTabPage
 {
     Q_OBJECT
@@ -30,9 +33,11 @@ public:
     explicit StickTabPage(const ControllerTabProfile &profile, QWidget *parent = nullptr);
 
     void refreshFromModel() override;
+    ~StickTabPage() override;
     void relabel() override;
     void tabShown() override;
     void tabHidden() override;
+    void flushPending() override { m_debouncer.flush(); }
 
     CustomSliderAndTextView *leftSliderView;
     CustomSliderAndTextView *rightSliderView;
@@ -54,12 +59,17 @@ public:
     // Slider values (0...1) of a stick's range.
     static std::pair<double, double> sliderValues(const RangeSlider *slider);
 
+    // A range change waits for its write.
+    bool isRangePending() const { return m_debouncer.isPending(); }
+
 protected:
     void handleButtonEvent(const ButtonEvent &event) override;
     void installInputHandlers() override;
     void resizeEvent(QResizeEvent *event) override;
+    void showHeld(ControllerField field) override;
 
 private:
+    void showRanges();
     void rangeChanged(RangeSlider *slider, CircleView *ring);
     void writeStickRanges();
     void switchChanged(quint32 bit, bool on);

@@ -56,7 +56,7 @@ TriggerTabPage::TriggerTabPage(const ControllerTabProfile &profile, QWidget *par
         if (!self)
             return;
         auto loading = std::make_shared<Hud::LoadingScope>(self.data());
-        auto failure = self->reportFailure();
+        auto failure = self->reportFailure(ControllerField::specialFeatures);
         self->writer().writeFeatureBits(B::triggerPage, on ? B::swapTriggers : 0,
                                         [loading, failure](const SlotFieldWriter::Result &r) { failure(r); });
     };
@@ -102,10 +102,35 @@ void TriggerTabPage::applyPlatform()
     }
 }
 
+TriggerTabPage::~TriggerTabPage()
+{
+    // A range still waiting goes out now; the write outlives the tab.
+    m_debouncer.flush();
+}
+
 void TriggerTabPage::refreshFromModel()
 {
     // A write still waiting belongs to the profile shown before.
     m_debouncer.cancel();
+    showRanges();
+    changeTriggerView->rightSwitch->setOn(currentFeatures() & B::swapTriggers);
+}
+
+void TriggerTabPage::showHeld(ControllerField field)
+{
+    if (field == ControllerField::specialFeatures) {
+        changeTriggerView->rightSwitch->setOn(currentFeatures() & B::swapTriggers);
+        return;
+    }
+    // A range moved again since the refused one goes out as it is.
+    if (field != ControllerField::triggerRanges || m_debouncer.isPending())
+        return;
+    m_debouncer.cancel(); // nothing waits: the next change writes whatever it repeats
+    showRanges();
+}
+
+void TriggerTabPage::showRanges()
+{
     m_loading = true;
     applyPlatform();
     const TriggerParamsRecord &ranges = profile().fields.record().trigger;
@@ -120,7 +145,6 @@ void TriggerTabPage::refreshFromModel()
         rangeChanged(sliders[i], curves[i]);
     }
     m_loading = false;
-    changeTriggerView->rightSwitch->setOn(currentFeatures() & B::swapTriggers);
 }
 
 void TriggerTabPage::tabShown()
@@ -131,7 +155,7 @@ void TriggerTabPage::tabShown()
 
 void TriggerTabPage::tabHidden()
 {
-    m_debouncer.cancel();
+    m_debouncer.flush();
     ControllerTabPage::tabHidden();
 }
 
@@ -158,7 +182,7 @@ void TriggerTabPage::writeTriggerRanges()
 {
     const SelectionRange l = leftSliderView->kSlider->selection();
     const SelectionRange r = rightSliderView->kSlider->selection();
-    writer().writeTriggerRanges(l.start, l.end, r.start, r.end, reportFailure());
+    writer().writeTriggerRanges(l.start, l.end, r.start, r.end, reportFailure(ControllerField::triggerRanges));
 }
 
 void TriggerTabPage::installInputHandlers()

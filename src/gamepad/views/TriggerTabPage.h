@@ -16,8 +16,10 @@ class RangeSlider;
 // has one knob: the start (at least 0.01), the end always full travel.
 //
 // A range goes to the controller once the sliders have rested for 1.0 s,
-// never within the tab's first second; the switch goes at once and changes
-// only the swap bit of the slot's feature word.
+// never within the tab's first second, and at once when the tab leaves
+// the screen or goes; the switch goes at once and changes only the swap
+// bit of the slot's feature word. A refused range puts back the sliders
+// (unless the user has moved them since), a refused switch the switch.
 class TriggerTabPage : public ControllerTabPage
 {
     Q_OBJECT
@@ -25,9 +27,11 @@ public:
     explicit TriggerTabPage(const ControllerTabProfile &profile, QWidget *parent = nullptr);
 
     void refreshFromModel() override;
+    ~TriggerTabPage() override;
     void relabel() override;
     void tabShown() override;
     void tabHidden() override;
+    void flushPending() override { m_debouncer.flush(); }
 
     CustomSliderAndTextView *leftSliderView;
     CustomSliderAndTextView *rightSliderView;
@@ -39,12 +43,17 @@ public:
     // The controller's analog trigger values (0-255).
     void triggersMoved(int l2, int r2);
 
+    // A range change waits for its write.
+    bool isRangePending() const { return m_debouncer.isPending(); }
+
 protected:
     void handleButtonEvent(const ButtonEvent &event) override;
     void installInputHandlers() override;
     void resizeEvent(QResizeEvent *event) override;
+    void showHeld(ControllerField field) override;
 
 private:
+    void showRanges();
     bool isSwitchPlatform() const;
     void applyPlatform();
     void rangeChanged(RangeSlider *slider, CurvesView *curve);

@@ -109,7 +109,8 @@ void VibrationTabPage::playTest(int left, int right)
 
 void VibrationTabPage::writeLevels()
 {
-    writer().writeRumbleLevels(leftSliderView->sliderValue, rightSliderView->sliderValue, reportFailure());
+    writer().writeRumbleLevels(leftSliderView->sliderValue, rightSliderView->sliderValue,
+                               reportFailure(ControllerField::rumble));
 }
 
 void VibrationTabPage::installInputHandlers()

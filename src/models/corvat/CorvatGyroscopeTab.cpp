@@ -11,6 +11,8 @@
 #include "device/KData.h"
 #include "device/PavlinKBDevice.h"
 #include "gamepad/ControllerFieldWriter.h"
+#include "gamepad/ControllerWriteSession.h"
+#include "gamepad/views/ControllerWrites.h"
 #include "gamepad/ControllerMacroTransfer.h"
 #include "models/corvat/CorvatModel.h"
 #include "gamepad/KSaveGamepadData.h"
@@ -69,7 +71,8 @@ CorvatGyroscopeTab::GyroPageProfile CorvatGyroscopeTab::GyroPageProfile::corvat(
 CorvatGyroscopeTab::CorvatGyroscopeTab(QWidget *parent) : CorvatGyroscopeTab(GyroPageProfile::corvat(), parent) {}
 
 CorvatGyroscopeTab::CorvatGyroscopeTab(const GyroPageProfile &profile, QWidget *parent)
-    : FunctionTabPage(parent), m_profile(profile), m_writer(new ControllerFieldWriter(nullptr, this))
+    : FunctionTabPage(parent), m_profile(profile),
+      m_writer(new ControllerFieldWriter(nullptr, &ControllerWriteSession::shared()))
 {
     buildUI();
     relabel();
@@ -82,6 +85,27 @@ CorvatGyroscopeTab::~CorvatGyroscopeTab()
     qApp->removeEventFilter(this);
     if (m_pendingTask)
         Scheduler::instance()->cancel(m_pendingTask);
+    if (!m_writer)
+        return;
+    // A change still to be written is the controller's: it goes now, or
+    // after the write that is out.
+    const bool left = m_dirty && syncing();
+    if (m_writing) {
+        if (left)
+            *m_leftBehind = m_sixAxis;
+        return; // the running write lets its writer go
+    }
+    if (!left) {
+        m_writer->deleteLater();
+        return;
+    }
+    QPointer<ControllerFieldWriter> writer = m_writer;
+    runWrite(writer, m_profile, m_sixAxis, [writer](bool ok, const QString &error) {
+        if (!ok)
+            Hud::shared()->showToast(L(error), nullptr);
+        if (writer)
+            writer->deleteLater();
+    });
 }
 
 // ---- Building ----
@@ -444,7 +468,9 @@ void CorvatGyroscopeTab::scheduleWrite()
     }, this);
 }
 
-void CorvatGyroscopeTab::keyboardKeyReports(quint8 value)
+void CorvatGyroscopeTab::keyboardKeyReports(quint8 value) { keyReports(value); }
+
+void CorvatGyroscopeTab::keyReports(quint8 value)
 {
     DeviceHub *hub = DeviceHub::shared();
     if (hub && hub->connectedPavlinKBDevice)
@@ -457,36 +483,72 @@ void CorvatGyroscopeTab::startWrite()
     m_dirty = false;
     m_writing = true;
     m_lastWrite = Scheduler::instance()->now();
-    const SixAxisParamsRecord written = m_sixAxis;
-    keyboardKeyReports(0);
-    Scheduler::instance()->schedule(keyReportsOffLeadMs, [this, written] {
-        m_writer->write(written.toBytes(), m_profile.fieldOffset, m_profile.totalLen,
-                        [this, written](const ChunkedTransfer::WriteResult &r) {
+    const QPointer<CorvatGyroscopeTab> self(this);
+    const QPointer<ControllerFieldWriter> writer = m_writer;
+    const GyroPageProfile profile = m_profile;
+    const auto leftBehind = m_leftBehind;
+    runWrite(m_writer, m_profile, m_sixAxis, [self, writer, profile, leftBehind](bool ok, const QString &error) {
+        writeEnded(self, writer, profile, leftBehind, ok, error);
+    });
+}
+
+void CorvatGyroscopeTab::writeEnded(const QPointer<CorvatGyroscopeTab> &self,
+                                    const QPointer<ControllerFieldWriter> &writer, const GyroPageProfile &profile,
+                                    const std::shared_ptr<std::optional<SixAxisParamsRecord>> &leftBehind, bool ok,
+                                    const QString &error)
+{
+    if (self)
+        return self->finishWrite(ok, error);
+    // The tab has gone: the failure is told on the page shown, and a change
+    // it left behind goes out next.
+    if (!ok)
+        Hud::shared()->showToast(L(error), nullptr);
+    if (const auto next = std::exchange(*leftBehind, std::nullopt); next && writer) {
+        runWrite(writer, profile, *next, [writer, profile, leftBehind](bool ok2, const QString &error2) {
+            writeEnded({}, writer, profile, leftBehind, ok2, error2);
+        });
+        return;
+    }
+    if (writer)
+        writer->deleteLater();
+}
+
+void CorvatGyroscopeTab::runWrite(ControllerFieldWriter *writer, const GyroPageProfile &profile,
+                                  const SixAxisParamsRecord &written,
+                                  std::function<void(bool, const QString &)> done)
+{
+    keyReports(0);
+    QPointer<ControllerFieldWriter> w(writer);
+    Scheduler::instance()->schedule(keyReportsOffLeadMs, [w, profile, written, done] {
+        if (!w)
+            return;
+        w->write(written.toBytes(), profile.fieldOffset, profile.totalLen,
+                 [w, profile, written, done](const ChunkedTransfer::WriteResult &r) {
             if (!r) {
                 // The keyboard gets its key reports back whatever became of the write.
-                keyboardKeyReports(2);
-                return finishWrite(false, r.error());
+                keyReports(2);
+                return done(false, r.error());
             }
             debugLog() << "motion record written";
-            Scheduler::instance()->schedule(saveDelayMs, [this, written] {
-                keyboardKeyReports(2);
-                m_profile.record() = written;
-                if (!m_profile.saves)
-                    return finishWrite(true, {});
+            Scheduler::instance()->schedule(saveDelayMs, [w, profile, written, done] {
+                keyReports(2);
+                profile.record() = written;
+                if (!profile.saves || !w)
+                    return done(true, {});
                 ChunkedTransferFraming f;
                 f.openKind = ConfigTransferLink::Request::Save;
                 f.openEmpty = true;
                 f.openPacket = [] {
                     return GamepadHeader::commandBytes(rawValue(GamepadCustomCommand::customSaveDataCmd));
                 };
-                ChunkedTransfer &t = m_writer->transfer();
+                ChunkedTransfer &t = w->transfer();
                 t.setFraming(f);
-                t.write(QByteArray(), false, [this](const ChunkedTransfer::WriteResult &s) {
-                    finishWrite(s.has_value(), s ? QString() : s.error());
+                t.write(QByteArray(), false, [done](const ChunkedTransfer::WriteResult &s) {
+                    done(s.has_value(), s ? QString() : s.error());
                 });
-            }, this);
+            }, w);
         });
-    }, this);
+    }, w);
 }
 
 void CorvatGyroscopeTab::finishWrite(bool ok, const QString &error)
@@ -495,7 +557,7 @@ void CorvatGyroscopeTab::finishWrite(bool ok, const QString &error)
     if (!ok) {
         const QString text = L(error);
         debugLog() << "motion write failed:" << text;
-        Hud::shared()->showToast(text, this);
+        Hud::shared()->showToast(text, ControllerWrites::failureHost(this));
         emit messageShown(text);
         // With no later change waiting, the tab shows again what the
         // controller holds (the record keeps only what was written).

@@ -108,6 +108,8 @@ public:
     LightTextAndSliderView *sensitivityRow() const { return m_sensitivityView; }
     LightTextAndSliderView *deadZoneRow() const { return m_deadView; }
     QWidget *activationPanel() const { return m_centerView; }
+    // The effect row's title (its string-table key).
+    QString mappingTitle() const { return m_mappingTitle; }
     QWidget *tuningPanel() const { return m_rightView; }
     CorvatChooseKeyView *picker() const { return m_picker; }
 
@@ -159,7 +161,25 @@ private:
     SelectTableView *m_triggerModeList;
     QPointer<CorvatChooseKeyView> m_picker;
 
-    ControllerFieldWriter *m_writer;
+    // Runs one motion write (key reports off, the record, the save) to its
+    // end over `writer`, whether or not a tab still watches; `done` hears
+    // how it ended.
+    static void runWrite(ControllerFieldWriter *writer, const GyroPageProfile &profile,
+                         const SixAxisParamsRecord &written, std::function<void(bool, const QString &)> done);
+    static void keyReports(quint8 value);
+    // A write of the tab ended: the tab hears it while it lives; else its
+    // writer runs the change it left behind, then goes.
+    static void writeEnded(const QPointer<CorvatGyroscopeTab> &self, const QPointer<ControllerFieldWriter> &writer,
+                           const GyroPageProfile &profile,
+                           const std::shared_ptr<std::optional<SixAxisParamsRecord>> &leftBehind, bool ok,
+                           const QString &error);
+
+    // The controller's, not the tab's: held by the write session, it
+    // outlives the tab until its writes have ended.
+    QPointer<ControllerFieldWriter> m_writer;
+    // A change the tab leaves behind while its write is out goes after it.
+    std::shared_ptr<std::optional<SixAxisParamsRecord>> m_leftBehind =
+        std::make_shared<std::optional<SixAxisParamsRecord>>();
     Scheduler::TaskId m_pendingTask = 0;
     std::optional<qint64> m_lastWrite;
     bool m_writing = false;

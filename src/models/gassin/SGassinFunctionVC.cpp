@@ -1,4 +1,6 @@
 #include "models/gassin/SGassinFunctionVC.h"
+
+#include "gamepad/ControllerWriteSession.h"
 #include "models/gassin/SGassinModel.h"
 #include "models/corvat/CorvatLightView.h"
 
@@ -91,12 +93,18 @@ void SGassinFunctionVC::beforeTabShown()
 
 void SGassinFunctionVC::back()
 {
+    // A range still waiting goes out before the save.
+    if (FunctionTabPage *tab = currentTab())
+        tab->flushPending();
     GamepadKeyReporting::setKeyReportingState(false, QStringLiteral("SGassinFunctionVC.back"));
     removeTimer();
-    // The page closes at once; the save is not awaited.
+    // The page closes at once; the save is not awaited. It follows the
+    // field writes still on their way, which outlive the page.
     DeviceHub *hub = DeviceHub::shared();
-    const auto device = hub ? hub->connectedGamepadDevice : nullptr;
+    const std::weak_ptr<GamepadDevice> device = hub ? hub->connectedGamepadDevice : nullptr;
     dismiss();
-    if (device && !device->isRemoved())
-        device->armAndWriteCommand(GamepadCustomCommand::customSaveDataCmd);
+    ControllerWriteSession::shared().afterWrites([device] {
+        if (const auto d = device.lock(); d && !d->isRemoved())
+            d->armAndWriteCommand(GamepadCustomCommand::customSaveDataCmd);
+    });
 }

@@ -1,5 +1,7 @@
 #include "models/plinket/PlinketXboxMappingView.h"
 
+#include "platform/Scheduler.h"
+
 #include "gamepad/views/TabScroll.h"
 
 #include "models/plinket/PlinketConfigManager.h"
@@ -8,6 +10,7 @@
 
 #include "device/ChunkedTransfer.h"
 #include "gamepad/ControllerMacroTransfer.h"
+#include "gamepad/ControllerWriteSession.h"
 #include "gamepad/KSaveGamepadData.h"
 #include "gamepad/views/ControllerMappingView.h"
 #include "gamepad/views/KeyCaption.h"
@@ -133,7 +136,7 @@ PlinketXboxMappingView::Changes PlinketXboxMappingView::changedKeys(const QList<
 PlinketXboxMappingView::PlinketXboxMappingView(DeviceHub *hub, QWidget *parent)
     : FunctionTabPage(parent), controllerImg(new KImageView(this)), configShowLb(new QLabel(this)),
       configLine(new QWidget(this)), configCricle(new KImageView(controllerImg)), ss(new KShowView(this)),
-      m_writer(PlinketXboxProfile::makeWriter(PlinketXboxProfile::keyMapFields(), hub, this)),
+      m_hub(hub),
       m_macros(makePlinketMacroTransfer(hub, this)), m_scroll(new TabScroll(this))
 {
     // The tooltip places itself beside its key.
@@ -171,6 +174,20 @@ PlinketXboxMappingView::~PlinketXboxMappingView()
 {
     if (m_chooser)
         m_chooser->dismiss();
+    if (m_waiting.isEmpty())
+        return;
+    // Changes chosen during the macro read are the controller's, not the
+    // tab's: they go out once the read this tab ran has ended with it. The
+    // entry holds the latest value.
+    const auto waiting = std::exchange(m_waiting, {});
+    const QPointer<DeviceHub> hub(m_hub);
+    Scheduler::instance()->schedule(0, [waiting, hub] {
+        for (const auto &[index, previous] : waiting) {
+            Q_UNUSED(previous);
+            const quint32 value = edited().mapKey.key[std::size_t(index)];
+            PlinketXboxProfile::writer(PlinketXboxProfile::keyMapFields(), hub.data()).writeKeyMapEntry(index, value);
+        }
+    }, &ControllerWriteSession::shared());
 }
 
 GamepadMode PlinketXboxMappingView::platform() const { return GamepadManager::shared().currentPlatform; }
@@ -461,7 +478,7 @@ void PlinketXboxMappingView::writeValue(int index, quint32 value)
         return;
     }
     QPointer<PlinketXboxMappingView> self(this);
-    m_writer->writeKeyMapEntry(index, value, [self, index, previous, value](const SlotFieldWriter::Result &r) {
+    writer().writeKeyMapEntry(index, value, [self, index, previous, value](const SlotFieldWriter::Result &r) {
         if (self)
             self->writeDone(index, previous, value, r);
     });
@@ -473,12 +490,11 @@ void PlinketXboxMappingView::writeDone(int index, quint32 previous, quint32 valu
         auto &entries = edited().mapKey.key;
         if (entries[std::size_t(index)] == value)
             entries[std::size_t(index)] = previous;
+        // The write's session tells the failure.
         refreshChangedKeys();
-        if (r.error() != ChunkedTransfer::cancelledText())
-            Hud::shared()->showToast(L(r.error()), window());
     }
     emit writeEnded(r);
-    if (!m_writer->isBusy())
+    if (!writer().isBusy())
         startRead();
 }
 
@@ -490,7 +506,7 @@ void PlinketXboxMappingView::reloadModel()
 
 void PlinketXboxMappingView::startRead()
 {
-    if (!m_shown || !m_readWanted || m_reading || m_writer->isBusy())
+    if (!m_shown || !m_readWanted || m_reading || writer().isBusy())
         return; // the running read or write starts it when it ends
     m_readWanted = false;
     const RecordMacroFunRecord &model = edited().recordMacroFun;
@@ -532,7 +548,7 @@ void PlinketXboxMappingView::startRead()
             QPointer<PlinketXboxMappingView> view = self;
             const int i = index;
             const quint32 before = previous;
-            self->m_writer->writeKeyMapEntry(i, value, [view, i, before, value](const SlotFieldWriter::Result &r) {
+            self->writer().writeKeyMapEntry(i, value, [view, i, before, value](const SlotFieldWriter::Result &r) {
                 if (view)
                     view->writeDone(i, before, value, r);
             });

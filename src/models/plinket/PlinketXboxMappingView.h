@@ -2,6 +2,7 @@
 
 #include "models/plinket/PlinketXboxKeyType.h"
 #include "gamepad/SlotFieldWriter.h"
+#include "models/plinket/PlinketXboxProfile.h"
 #include "gamepad/views/FunctionTabPage.h"
 
 #include "device/RecordMacroFunRecord.h"
@@ -110,7 +111,9 @@ public:
     void reloadModel();
     bool isReadingMacros() const { return m_reading; }
     void refreshChangedKeys();
-    SlotFieldWriter &writer() { return *m_writer; }
+    // The connected controller's writer of the key map (it outlives the
+    // tab).
+    SlotFieldWriter &writer() { return PlinketXboxProfile::writer(PlinketXboxProfile::keyMapFields(), m_hub, this); }
 
     void tabShown() override;
     void tabHidden() override;
@@ -139,7 +142,7 @@ private:
     void writeDone(int index, quint32 previous, quint32 value, const SlotFieldWriter::Result &result);
     GamepadMode platform() const;
 
-    SlotFieldWriter *m_writer;
+    DeviceHub *m_hub;
     ControllerMacroTransfer *m_macros;
     QPointer<PlinketChooseKeyView> m_chooser;
     // Scrolls the picture when the function page leaves it less height.

@@ -3,8 +3,11 @@
 #include "models/plinket/PlinketTransferLink.h"
 
 #include "gamepad/ControllerMacroTransfer.h"
+#include "gamepad/views/ControllerWrites.h"
 
 #include "device/KData.h"
+
+#include <QPointer>
 
 #include <limits>
 
@@ -37,13 +40,11 @@ ControllerFieldProfile featureFields()
     return p;
 }
 
-SlotFieldWriter *makeWriter(const ControllerFieldProfile &profile, DeviceHub *hub, QObject *parent)
+SlotFieldWriter &writer(const ControllerFieldProfile &profile, DeviceHub *hub, QWidget *page)
 {
-    auto *link = new PlinketTransferLink(hub);
-    auto *writer = new SlotFieldWriter(profile, link, parent);
-    // The link lives as long as the writer that uses it.
-    link->setParent(writer);
-    return writer;
+    const QPointer<DeviceHub> on(hub);
+    return ControllerWrites::writer(profile, QStringLiteral("plinket"),
+                                    [on]() -> ConfigTransferLink * { return new PlinketTransferLink(on.data()); }, page);
 }
 
 std::optional<bool> sendsToController()

@@ -11,6 +11,7 @@
 
 class ConfigTransferLink;
 class DeviceHub;
+class QWidget;
 
 // Where the PlinketXbox function page's tabs write the slot being edited
 // (KSaveGamepadData's current configuration) in the controller's 2348-byte
@@ -32,9 +33,11 @@ constexpr quint32 featureTotalLength = 2768;
 ControllerFieldProfile keyMapFields();
 ControllerFieldProfile featureFields();
 
-// A field writer over the hub's PlinketDataManager (`hub` nullptr: the
-// program's hub), owned by `parent`.
-SlotFieldWriter *makeWriter(const ControllerFieldProfile &profile, DeviceHub *hub, QObject *parent);
+// The connected controller's field writer of `profile` over the hub's
+// PlinketDataManager (`hub` nullptr: the program's hub), held by the
+// controller's write session, not by the page asking: its writes outlive
+// the page.
+SlotFieldWriter &writer(const ControllerFieldProfile &profile, DeviceHub *hub, QWidget *page = nullptr);
 
 // Whether an edit of the current slot may go to the controller: false
 // while a stored profile is edited (nothing is sent, the edit stays in

@@ -34,7 +34,7 @@ const bool registeredPlinketXboxSocdView = FunctionTabPages::registerTab(QString
 
 PlinketXboxSOCDView::PlinketXboxSOCDView(DeviceHub *hub, QWidget *parent)
     : SOCDTabPage(plinketXboxRows(), parent),
-      m_writer(PlinketXboxProfile::makeWriter(PlinketXboxProfile::featureFields(), hub, this))
+      m_hub(hub)
 {
     setObjectName(QStringLiteral("PlinketXboxSOCDView"));
     refreshFromModel();
@@ -62,17 +62,15 @@ void PlinketXboxSOCDView::chooseRow(int r)
     selectRow = r;
     QPointer<PlinketXboxSOCDView> self(this);
     // The writer stores the word in the slot at once, then writes it.
-    m_writer->writeFeatureBits(socdBits, featureOfRow(r), [self, previous, written](const SlotFieldWriter::Result &result) {
+    writer().writeFeatureBits(socdBits, featureOfRow(r), [self, previous, written](const SlotFieldWriter::Result &result) {
         // A failed word is taken back unless the slot changed again meanwhile.
         if (!result && record() == written)
             record() = previous;
         if (!self)
             return;
-        if (!result) {
+        // The write's session tells a failure.
+        if (!result)
             self->refreshFromModel();
-            if (result.error() != ChunkedTransfer::cancelledText())
-                Hud::shared()->showToast(L(result.error()), self->window());
-        }
         emit self->writeEnded(result);
     });
     reloadCells();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gamepad/SlotFieldWriter.h"
+#include "models/plinket/PlinketXboxProfile.h"
 #include "gamepad/views/SOCDTabPage.h"
 
 class DeviceHub;
@@ -34,7 +35,9 @@ public:
 
     // The click on a row.
     void chooseRow(int row) override;
-    SlotFieldWriter &writer() { return *m_writer; }
+    // The connected controller's writer of the feature word (it outlives
+    // the tab).
+    SlotFieldWriter &writer() { return PlinketXboxProfile::writer(PlinketXboxProfile::featureFields(), m_hub, this); }
 
 signals:
     // A click's write ended: saved on the controller, kept in memory only,
@@ -45,5 +48,5 @@ protected:
     quint32 featureWord() const override;
 
 private:
-    SlotFieldWriter *m_writer;
+    DeviceHub *m_hub;
 };

@@ -1,5 +1,7 @@
 #include "models/plinket_pro/PlinketProLightView.h"
 
+#include "gamepad/views/ControllerWrites.h"
+
 #include "gamepad/views/TabScroll.h"
 
 #include "models/plinket_pro/PlinketProConfigManager.h"
@@ -82,8 +84,22 @@ std::optional<int> PlinketProLightView::speedSlot(int mode)
     }
 }
 
+namespace {
+
+// The lighting writer of the controller's configuration manager: it
+// outlives the tab, so a write the tab started runs to its end.
+PlinketProRgbWriter *managersRgbWriter(PlinketProConfigManager *config)
+{
+    PlinketProConfigManager &manager = config ? *config : PlinketProConfigManager::shared();
+    if (auto *w = manager.findChild<PlinketProRgbWriter *>(QString(), Qt::FindDirectChildrenOnly))
+        return w;
+    return new PlinketProRgbWriter(config, &manager);
+}
+
+} // namespace
+
 PlinketProLightView::PlinketProLightView(PlinketProConfigManager *config, QWidget *parent)
-    : FunctionTabPage(parent), m_writer(new PlinketProRgbWriter(config, this))
+    : FunctionTabPage(parent), m_writer(managersRgbWriter(config))
 {
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -111,7 +127,14 @@ PlinketProLightView::PlinketProLightView(PlinketProConfigManager *config, QWidge
     refreshFromModel();
 }
 
-PlinketProLightView::~PlinketProLightView() { qApp->removeEventFilter(this); }
+PlinketProLightView::~PlinketProLightView()
+{
+    qApp->removeEventFilter(this);
+    // A change still waiting for its pause goes out now; the write is the
+    // controller's, not the tab's.
+    if (hasPendingWrite())
+        writeRGBConfig();
+}
 
 AW20144S_RGB_Config &PlinketProLightView::record() const
 {
@@ -444,6 +467,8 @@ void PlinketProLightView::writeRGBConfig()
     QPointer<PlinketProLightView> self(this);
     const AW20144S_RGB_Config written = record();
     m_writer->writeCurrent([self, written](const std::expected<void, QString> &r) {
+        if (!r && r.error() != PlinketProRgbWriter::supersededText())
+            Hud::shared()->showToast(L(r.error()), ControllerWrites::failureHost(self.data()));
         if (!self)
             return;
         if (r) {
@@ -452,7 +477,6 @@ void PlinketProLightView::writeRGBConfig()
         }
         if (r.error() == PlinketProRgbWriter::supersededText())
             return;
-        Hud::shared()->showToast(L(r.error()), self);
         emit self->writeFailed(r.error());
         // With nothing more going out, the tab shows again what the
         // controller holds.

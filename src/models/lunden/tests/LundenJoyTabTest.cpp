@@ -68,7 +68,7 @@ TEST_F(LundenJoyTabTest, RangesGoOutOnceTheSlidersRestForASecondThenTheSave)
     }
 }
 
-TEST_F(LundenJoyTabTest, NothingIsWrittenInTheFirstSecondNorAfterLeavingTheTab)
+TEST_F(LundenJoyTabTest, NothingIsWrittenInTheFirstSecondAndALeftTabSendsItsRangeAtOnce)
 {
     StickTabPage *page = openStick();
     ASSERT_NE(page, nullptr);
@@ -76,22 +76,30 @@ TEST_F(LundenJoyTabTest, NothingIsWrittenInTheFirstSecondNorAfterLeavingTheTab)
     wait(3000);
     EXPECT_TRUE(writes().isEmpty());
 
-    // A change still waiting when the tab goes away is dropped.
+    // A change still waiting when the tab goes away goes out then, once.
     page->leftSliderView->kSlider->setSelection({0.25, 0.8});
     wait(500);
     page->tabHidden();
+    EXPECT_FALSE(page->isRangePending());
     wait(2000);
-    EXPECT_TRUE(writes().isEmpty());
+    ASSERT_EQ(writes().size(), 1);
+    EXPECT_EQ(writes().front().offset, 152u);
+    // What went out is what the knob showed, and the slot holds it.
+    const auto [start, end] = StickTabPage::sliderValues(page->leftSliderView->kSlider);
+    EXPECT_EQ(quint8(writes().front().payload.at(4)), ControllerFieldValues::stickByte(start));
+    EXPECT_EQ(record().joystick.range[0].startValue, ControllerFieldValues::stickByte(start));
+    EXPECT_EQ(record().joystick.range[0].endValue, ControllerFieldValues::stickByte(end));
 
-    // So is one waiting when another profile comes in; a slot without
-    // stick ranges shows the full travel.
+    // One waiting when another profile comes in belongs to the profile
+    // before and is dropped; a slot without stick ranges shows the full
+    // travel.
     page->tabShown();
     page->leftSliderView->kSlider->setSelection({0.3, 0.8});
     wait(500);
     record().joystick = {};
     page->refreshFromModel();
     wait(2000);
-    EXPECT_TRUE(writes().isEmpty());
+    EXPECT_EQ(writes().size(), 1);
     EXPECT_EQ(page->leftSliderView->kSlider->selection(), (SelectionRange{0.0, 1.0}));
     EXPECT_DOUBLE_EQ(page->leftCircleView->outerRadius, 72);
 }

@@ -1,0 +1,119 @@
+#include "gamepad/ControllerWriteSession.h"
+
+#include "device/ConfigTransferLink.h"
+#include "device/DeviceHub.h"
+#include "device/GamepadDevice.h"
+#include "platform/Logging.h"
+
+#include <QCoreApplication>
+
+ControllerWriteSession::ControllerWriteSession(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("ControllerWriteSession"));
+}
+
+ControllerWriteSession &ControllerWriteSession::shared()
+{
+    if (DeviceHub *hub = DeviceHub::shared()) {
+        if (auto *s = hub->findChild<ControllerWriteSession *>(QString(), Qt::FindDirectChildrenOnly))
+            return *s;
+        return *new ControllerWriteSession(hub);
+    }
+    // No hub (tests of a page alone): one session for the application,
+    // gone with it.
+    static QPointer<ControllerWriteSession> loose;
+    if (!loose)
+        loose = new ControllerWriteSession(QCoreApplication::instance());
+    return *loose;
+}
+
+QString ControllerWriteSession::keyOf(const ControllerFieldProfile &p, const QString &linkTag)
+{
+    QStringList parts;
+    const auto num = [&parts](quint64 v) { parts.append(QString::number(v, 16)); };
+    num(p.blockLength);
+    for (const ControllerFieldProfile::Place &place :
+         {p.rumble, p.stickRanges, p.triggerRanges, p.specialFeatures, p.keyMap}) {
+        num(place.base);
+        num(place.slotStride);
+    }
+    num(p.featureCrc);
+    num(quintptr(p.keys));
+    num(quint64(p.resumePollAfterMs));
+    num(reinterpret_cast<quintptr>(p.slotRecord));
+    num(reinterpret_cast<quintptr>(p.keyMapRecord));
+    num(p.squaredRumbleTest);
+    num(p.saveAfterWrite);
+    num(p.savedFields);
+    parts.append(p.keyReportingSource);
+    parts.append(linkTag);
+    return parts.join(QLatin1Char('|'));
+}
+
+void ControllerWriteSession::followDevice()
+{
+    DeviceHub *hub = qobject_cast<DeviceHub *>(parent());
+    const std::shared_ptr<GamepadDevice> now = hub ? hub->connectedGamepadDevice : nullptr;
+    const std::shared_ptr<GamepadDevice> before = m_device.lock();
+    if (now == before && (now || !m_hasDevice))
+        return;
+    // Another controller (or none): the writes of the one before are not
+    // this one's.
+    m_device = now;
+    m_hasDevice = now != nullptr;
+    const auto writers = std::exchange(m_writers, {});
+    for (SlotFieldWriter *w : writers)
+        retire(w);
+}
+
+void ControllerWriteSession::retire(SlotFieldWriter *writer)
+{
+    if (!writer->isBusy()) {
+        writer->deleteLater();
+        return;
+    }
+    debugLog() << "controller writes: the writes to the controller before end on their own";
+    connect(writer, &SlotFieldWriter::idle, writer, &QObject::deleteLater);
+}
+
+SlotFieldWriter &ControllerWriteSession::writer(const ControllerFieldProfile &profile, const QString &linkTag,
+                                                const LinkMaker &makeLink)
+{
+    followDevice();
+    const QString key = keyOf(profile, linkTag);
+    if (SlotFieldWriter *w = m_writers.value(key))
+        return *w;
+    ConfigTransferLink *link = makeLink ? makeLink() : nullptr;
+    auto *w = new SlotFieldWriter(profile, link, this);
+    if (link)
+        link->setParent(w); // the link lives as long as the writer that uses it
+    m_writers.insert(key, w);
+    connect(w, &SlotFieldWriter::idle, this, &ControllerWriteSession::writerIdle, Qt::QueuedConnection);
+    return *w;
+}
+
+void ControllerWriteSession::afterWrites(std::function<void()> fn)
+{
+    if (!isBusy()) {
+        fn();
+        return;
+    }
+    m_afterWrites.append(std::move(fn));
+}
+
+void ControllerWriteSession::writerIdle()
+{
+    if (isBusy() || m_afterWrites.isEmpty())
+        return;
+    const auto waiting = std::exchange(m_afterWrites, {});
+    for (const auto &fn : waiting)
+        fn();
+}
+
+bool ControllerWriteSession::isBusy() const
+{
+    for (const SlotFieldWriter *w : m_writers)
+        if (w->isBusy())
+            return true;
+    return false;
+}

@@ -1,0 +1,51 @@
+#include "models/corvat/tests/CorvatTabFixture.h"
+#include "models/corvat/tests/CorvatRefusedMotionControls.h"
+
+#include "kit/Hud.h"
+
+// Every control of the Corvat's function page, refused by the controller:
+// it shows again what the controller holds and the failure is told once.
+namespace corvat_refused {
+
+class CorvatRefusedControlsTest : public CorvatTabTest
+{
+protected:
+    void SetUp() override
+    {
+        CorvatTabTest::SetUp();
+        CorvatConfigData::shared().currentCorvatConfig.sixaxis = SixAxisParamsRecord{};
+        QObject::connect(Hud::shared(), &Hud::toastShown, &listeners, [this](const QString &m) { toasts << m; });
+    }
+    RefusedControls::Rig rig()
+    {
+        RefusedControls::Rig r;
+        r.open = [this](FunctionType type) -> FunctionTabPage * {
+            FunctionTabPage *t = open<FunctionTabPage>(type);
+            wait(100); // the user looks at the tab first
+            return t;
+        };
+        r.refuseNextWrite = [this] {
+            corvat->clearFaults();
+            corvat->failRequests(1, 1, EmulatedDevice::RequestFault::Refuse);
+        };
+        r.settle = [this] { wait(3000); };
+        r.deviceState = [this] { return corvat->block(); };
+        r.toasts = &toasts;
+        return r;
+    }
+    QObject listeners;
+    QStringList toasts;
+};
+
+TEST_F(CorvatRefusedControlsTest, EveryRefusedControlShowsWhatTheControllerHoldsAndTellsIt)
+{
+    using F = FunctionType;
+    QList<RefusedControls::Control> controls =
+        RefusedControls::sharedTabControls(F::lundenJoy, F::lundenTrigger, F::lundenVibration);
+    controls.append(RefusedControls::mappingControl("mapping: A does X", F::lundenMapping,
+                                                    quint8(CorvatKeyType::Key_A), quint8(CorvatKeyType::Key_X)));
+    controls.append(RefusedControls::motionControls());
+    RefusedControls::check(controls, rig());
+}
+
+} // namespace corvat_refused

@@ -1,0 +1,47 @@
+#include "SGassinStickTabFixture.h"
+#include "models/corvat/tests/CorvatRefusedMotionControls.h"
+
+#include "kit/Hud.h"
+
+// Every control of the S_Gassin's function page, refused by the
+// controller: it shows again what the controller holds and the failure is
+// told once.
+namespace sgassin_refused {
+
+class SGassinRefusedControlsTest : public SGassinTabTest
+{
+protected:
+    void SetUp() override
+    {
+        SGassinTabTest::SetUp();
+        QObject::connect(Hud::shared(), &Hud::toastShown, &listeners, [this](const QString &m) { toasts << m; });
+    }
+    RefusedControls::Rig rig()
+    {
+        RefusedControls::Rig r;
+        r.open = [this](FunctionType type) -> FunctionTabPage * { return open<FunctionTabPage>(type); };
+        r.refuseNextWrite = [this] {
+            gassin->clearFaults();
+            gassin->failRequests(kWrite, 1, EmulatedDevice::RequestFault::Refuse);
+        };
+        r.settle = [this] { wait(3000); };
+        r.deviceState = [this] { return gassin->block(); };
+        r.toasts = &toasts;
+        return r;
+    }
+    QObject listeners;
+    QStringList toasts;
+};
+
+TEST_F(SGassinRefusedControlsTest, EveryRefusedControlShowsWhatTheControllerHoldsAndTellsIt)
+{
+    using F = FunctionType;
+    QList<RefusedControls::Control> controls =
+        RefusedControls::sharedTabControls(F::lundenJoy, F::lundenTrigger, F::lundenVibration);
+    controls.append(RefusedControls::mappingControl("mapping: A does X", F::lundenMapping,
+                                                    quint8(ControllerKey::Key_A), quint8(ControllerKey::Key_X)));
+    controls.append(RefusedControls::motionControls());
+    RefusedControls::check(controls, rig());
+}
+
+} // namespace sgassin_refused

@@ -1,0 +1,214 @@
+#include "PlinketHubFixture.h"
+
+#include "models/plinket/PlinketKeyViews.h"
+#include "models/plinket/PlinketXboxChooseKeyView.h"
+#include "models/plinket/PlinketXboxMappingView.h"
+#include "models/plinket/PlinketXboxSocdView.h"
+
+#include "device/ByteReader.h"
+#include "gamepad/ControllerWriteSession.h"
+#include "gamepad/KSaveGamepadData.h"
+#include "gamepad/views/CustomImageView.h"
+#include "kit/Hud.h"
+#include "kit/KTextButtons.h"
+#include "support/RefusedControlChecks.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <functional>
+
+// The PlinketXbox tabs do not hold the writes they start: a tab that goes
+// while the controller's answer is late (Back at once, the function page
+// destroyed) leaves the write and its save to run to their end, and the
+// tab made again shows the change.
+namespace {
+
+using XK = PlinketXboxKeyType;
+using Kind = EmulatedDevice::RequestFault;
+
+quint32 u32At(const QByteArray &bytes, qsizetype at)
+{
+    const QByteArray word = bytes.mid(at, 4);
+    ByteReader r(word);
+    return r.u32();
+}
+
+class PlinketWriteOwnerTest : public PlinketHubTest
+{
+protected:
+    void SetUp() override
+    {
+        PlinketHubTest::SetUp();
+        KSaveKeyData::shared().isNeedSync = true;
+        QObject::connect(Hud::shared(), &Hud::toastShown, &listeners, [this](const QString &m) { toasts << m; });
+    }
+    void TearDown() override
+    {
+        host.reset();
+        KSaveKeyData::shared().isNeedSync = true;
+        GamepadManager::shared().controlNeedStop = false;
+        PlinketHubTest::TearDown();
+    }
+
+    static void useProfile(GamepadMode platform, int slot)
+    {
+        GamepadManager::shared().currentPlatform = platform;
+        GamepadManager::shared().currentSlot = ConfigSlotState(slot);
+        KSaveGamepadData::shared().currentGamepadConfig = GamepadSlotConfig::defaultConfig(platform);
+    }
+    static GamepadSlotConfig &profile() { return KSaveGamepadData::shared().currentGamepadConfig; }
+
+    FunctionTabPage *open(FunctionType type)
+    {
+        host = std::make_unique<QWidget>();
+        host->resize(1100, 640);
+        FunctionTabPage *tab = FunctionTabPages::make(QStringLiteral("plinket"), type, host.get());
+        EXPECT_NE(tab, nullptr);
+        if (!tab)
+            return nullptr;
+        tab->setGeometry(0, 0, 1100, 560);
+        host->show();
+        tab->show();
+        tab->tabShown();
+        deliver();
+        plinket->clearRecorded();
+        plinket->clearRequests();
+        return tab;
+    }
+    void deliver()
+    {
+        QCoreApplication::processEvents();
+        settle();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QList<quint16> commands() const
+    {
+        QList<quint16> out;
+        for (const auto &r : plinket->requests())
+            out.append(r.cmd);
+        return out;
+    }
+
+    std::unique_ptr<QWidget> host;
+    QObject listeners;
+    QStringList toasts;
+};
+
+struct LeftWrite {
+    const char *name;
+    FunctionType tab;
+    int slot;
+    // The user's click(s), no time passing.
+    std::function<void(FunctionTabPage *)> change;
+    quint32 offset;
+    quint32 value;          // the word written at offset (+4 for the feature word)
+    std::function<quint32()> stored;
+    std::function<bool(FunctionTabPage *)> showsChange;
+};
+
+TEST_F(PlinketWriteOwnerTest, ATabLeftWhileTheAnswerIsLateLeavesTheWriteAndItsSaveToEnd)
+{
+    const LeftWrite cases[] = {
+        {"key map: B does Y", FunctionType::lundenMapping, 0,
+         [](FunctionTabPage *t) {
+             auto *v = qobject_cast<PlinketXboxMappingView *>(t);
+             QTest::mouseClick(v->button(XK::Key_B), Qt::LeftButton);
+             ASSERT_NE(v->chooser(), nullptr);
+             QTest::mouseClick(v->chooser()->tile(XK::Key_X), Qt::LeftButton);
+         },
+         228, 0x10, [] { return profile().mapKey.key[0]; },
+         [](FunctionTabPage *t) {
+             const auto *b = qobject_cast<PlinketXboxMappingView *>(t)->button(XK::Key_B);
+             return b && b->isChangeKey;
+         }},
+        {"SOCD: the last row", FunctionType::SOCD, 1,
+         [](FunctionTabPage *t) {
+             QTest::mouseClick(qobject_cast<PlinketXboxSOCDView *>(t)->cells[3], Qt::LeftButton);
+         },
+         208 + 4, 0x20000, [] { return profile().specialFeature.feature; },
+         [](FunctionTabPage *t) { return qobject_cast<PlinketXboxSOCDView *>(t)->selectRow == 3; }},
+    };
+    for (const LeftWrite &c : cases) {
+        SCOPED_TRACE(c.name);
+        useProfile(GamepadMode::xinputMode, c.slot);
+        plinket->setBlock(EmulatedPlinket::defaultBlock());
+        FunctionTabPage *tab = open(c.tab);
+        ASSERT_NE(tab, nullptr);
+        toasts.clear();
+        plinket->failRequests(1, 1, Kind::Late, 300);
+        c.change(tab);
+        QCoreApplication::processEvents();
+        // Back at once: the function page and its tabs go.
+        host.reset();
+        deliver();
+
+        EXPECT_EQ(commands(), (QList<quint16>{1, 6})) << "the field, then its save";
+        EXPECT_EQ(u32At(plinket->block(), c.offset), c.value) << "the controller holds the change";
+        EXPECT_EQ(c.stored(), c.value) << "and so does the store";
+        EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QStringLiteral(", ")).toStdString();
+        EXPECT_FALSE(ControllerWriteSession::shared().isBusy());
+        FunctionTabPage *again = open(c.tab);
+        ASSERT_NE(again, nullptr);
+        EXPECT_TRUE(c.showsChange(again));
+        plinket->clearFaults();
+    }
+}
+
+// Every control of the PlinketXbox function page, refused by the
+// controller: it shows again what the controller holds and the failure is
+// told once.
+TEST_F(PlinketWriteOwnerTest, EveryRefusedControlShowsWhatTheControllerHoldsAndTellsIt)
+{
+    useProfile(GamepadMode::xinputMode, 0);
+    plinket->setBlock(EmulatedPlinket::defaultBlock());
+    RefusedControls::Rig rig;
+    rig.open = [this](FunctionType type) { return open(type); };
+    rig.refuseNextWrite = [this] {
+        plinket->clearFaults();
+        plinket->failRequests(1, 1, Kind::Refuse);
+    };
+    rig.settle = [this] { deliver(); };
+    rig.deviceState = [this] { return plinket->block(); };
+    rig.toasts = &toasts;
+
+    const auto mappingShown = [](FunctionTabPage *t) {
+        QStringList out;
+        for (const PlinketButtonView *b : qobject_cast<PlinketXboxMappingView *>(t)->btnArrs)
+            out << QString::number(int(b->type())) + (b->isChangeKey ? QStringLiteral("*") : QString());
+        return out.join(QLatin1Char(' '));
+    };
+    const auto key = [&](const char *name, XK clicked, XK chosen) -> RefusedControls::Control {
+        return {name, FunctionType::lundenMapping,
+                [clicked, chosen](FunctionTabPage *t) {
+                    auto *v = qobject_cast<PlinketXboxMappingView *>(t);
+                    QTest::mouseClick(v->button(clicked), Qt::LeftButton);
+                    ASSERT_NE(v->chooser(), nullptr);
+                    QTest::mouseClick(v->chooser()->tile(chosen), Qt::LeftButton);
+                },
+                mappingShown};
+    };
+    const auto socdRow = [](const char *name, int row) -> RefusedControls::Control {
+        return {name, FunctionType::SOCD,
+                [row](FunctionTabPage *t) {
+                    auto *s = qobject_cast<PlinketXboxSOCDView *>(t);
+                    const int to = s->selectRow == row ? (row + 1) % 4 : row;
+                    QTest::mouseClick(s->cells[to], Qt::LeftButton);
+                },
+                [](FunctionTabPage *t) {
+                    auto *s = qobject_cast<PlinketXboxSOCDView *>(t);
+                    QString cells;
+                    for (const auto *c : s->cells)
+                        cells += c->isSelected() ? QLatin1Char('x') : QLatin1Char('.');
+                    return QString::number(s->selectRow) + QLatin1Char(' ') + cells;
+                }};
+    };
+    RefusedControls::check({key("mapping: B does Y", XK::Key_B, XK::Key_X), key("mapping: A gives nothing", XK::Key_A, XK::Key_N),
+                            key("mapping: up is the left stick's up", XK::Key_Up, XK::Key_Joy_L_Up),
+                            socdRow("SOCD: row 0", 0), socdRow("SOCD: row 1", 1), socdRow("SOCD: row 2", 2),
+                            socdRow("SOCD: row 3", 3)},
+                           rig);
+}
+
+} // namespace
