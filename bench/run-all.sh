@@ -40,7 +40,9 @@ run() {
     out=$(mktemp)
     "$@" | tee "$out"
     local rc=${PIPESTATUS[0]}
-    grep '^exchange ' "$out" >>"$exchanges"
+    # The console report colours its lines; the exchange lines may follow
+    # its last colour code on the same line.
+    sed 's/\x1b\[[0-9;]*m//g' "$out" | grep '^exchange ' >>"$exchanges"
     rm -f "$out"
     if [ "$rc" -eq 2 ]; then
         echo "=== $name: an exchange over its floor" >&2
