@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in a release build and runs every benchmark binary
-# to its end. Fails when a binary exits non-zero: a crash, or an exchange
-# that failed (a benchmark reports a failed exchange with
-# state.SkipWithError, and the harness's main then exits 1).
+# to its end, then prints one line per device exchange: its requests against
+# the floor's round trips (and the requests the protocol sends unanswered),
+# its median run's time against the floor and the bare timer chain's.
+# Fails when a binary exits non-zero: a crash, an exchange that failed (a
+# benchmark reports a failed exchange with state.SkipWithError, and the
+# harness's main then exits 1), or an exchange over its floor (more than
+# 1.10 of the floor's time, or more requests than the floor's; the harness's
+# main then exits 2).
 #
 # Usage: bash bench/run-all.sh [BUILD_FOLDER]   (default build/release-bench)
 # BENCH_JOBS sets the build's parallel jobs; any further benchmark flags go
@@ -24,13 +29,25 @@ fi
 cmake --build "$build" -j "$jobs" --target "${targets[@]}" tallowin || exit 1
 
 failed=()
+over=()
+exchanges=$(mktemp)
+trap 'rm -f "$exchanges"' EXIT
 run() {
     local name=$1
     shift
     echo "=== $name"
-    "$@"
-    local rc=$?
-    if [ "$rc" -ne 0 ]; then
+    local out
+    out=$(mktemp)
+    "$@" | tee "$out"
+    local rc=${PIPESTATUS[0]}
+    # The console report colours its lines; the exchange lines may follow
+    # its last colour code on the same line.
+    sed 's/\x1b\[[0-9;]*m//g' "$out" | grep '^exchange ' >>"$exchanges"
+    rm -f "$out"
+    if [ "$rc" -eq 2 ]; then
+        echo "=== $name: an exchange over its floor" >&2
+        over+=("$name")
+    elif [ "$rc" -ne 0 ]; then
         echo "=== $name FAILED (exit $rc)" >&2
         failed+=("$name")
     fi
@@ -56,8 +73,17 @@ for target in "${targets[@]}"; do
     esac
 done
 
+echo
+echo "=== exchanges against their floors (over when the time is above 1.10 of the floor or the requests above its own)"
+sed 's/^exchange //' "$exchanges"
+status=0
 if [ "${#failed[@]}" -gt 0 ]; then
     echo "failed: ${failed[*]}" >&2
-    exit 1
+    status=1
 fi
-echo "every benchmark ran to its end"
+if [ "${#over[@]}" -gt 0 ] || grep -q ' OVER' "$exchanges"; then
+    echo "over their floors: $(grep -c ' OVER' "$exchanges") exchange(s), in ${over[*]}" >&2
+    status=1
+fi
+[ "$status" -eq 0 ] && echo "every benchmark ran to its end, every exchange within its floor"
+exit "$status"

@@ -28,8 +28,10 @@ void blockTransportUpdate(benchmark::State &state, const BrindleEmulators::Kind 
                           DataManagerFamily family)
 {
     constexpr qsizetype kImageSize = 256 * 1024;
-    // The blank blocks, the product-id request and the header save.
-    const BenchHarness::Floor floor = BenchHarness::blankBlocks(kImageSize, {4096, 46}) + BenchHarness::commands(2);
+    // The blank blocks, the product-id request, the header save and the
+    // unanswered restart.
+    const BenchHarness::Floor floor =
+        BenchHarness::blankBlocks(kImageSize, {4096, 46}) + BenchHarness::commands(2) + BenchHarness::unanswered(1);
     BenchHarness::measureTransfer(state, floor, [&] {
         EmulatedHidBackend backend;
         HIDManager hub(&backend);

@@ -11,14 +11,24 @@
 // faults) and discards that run; then, for every measured iteration, it
 // runs a bare chain of timers as long as the floor and then the exchange.
 // Counters:
-// - "round_trips": the round trips the protocol needs;
+// - "round_trips": the answered requests the protocol needs (one reply
+//   latency each);
+// - "unanswered": the requests the protocol sends without an answer to wait
+//   for (a restart, a boot request): they cost no latency;
 // - "requests": the requests the program actually sent (per run);
-// - "ratio": the time taken over the floor (one reply latency per round
-//   trip plus the protocol's own pauses); 1.0 would mean no time is lost
-//   between a reply and the next request;
+// - "floor_ms": the floor, one reply latency per round trip plus the
+//   protocol's own pauses (and a restarted device's time off the bus);
+// - "ratio": the time taken over the floor, all runs together; "median":
+//   the median run's; 1.0 would mean no time is lost between a reply and
+//   the next request;
 // - "chain": the same for the bare chain (the machine's and the event
 //   loop's own cost for as many timer steps);
 // - "vs_chain": ratio over chain, the program's own share.
+//
+// Once every benchmark has run, the main prints one line per exchange and
+// judges it: an exchange whose median run takes more than maxRatio of its
+// floor, or that sends more requests than the floor's round trips and
+// unanswered requests, is over its floor, and the process exits 2.
 
 #include "platform/Scheduler.h"
 
@@ -33,6 +43,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <sys/prctl.h>
@@ -55,15 +66,27 @@ constexpr qsizetype packets(qsizetype bytes, qsizetype perPacket)
     return (bytes + perPacket - 1) / perPacket;
 }
 
+// The most an exchange may take over its floor (its median run) before it
+// counts as over it.
+constexpr double maxRatio = 1.10;
+
 // The least a protocol needs for one exchange: its round trips (one reply
-// latency each) and its own fixed pauses, which no implementation can save.
+// latency each), its own fixed pauses, which no implementation can save,
+// and the requests it sends without waiting for an answer (no latency, but
+// requests all the same).
 struct Floor {
     qsizetype roundTrips = 0;
     double pausesMs = 0;
+    qsizetype unanswered = 0;
 
     double ms(int latencyMs) const { return double(roundTrips) * latencyMs + pausesMs; }
-    Floor operator+(const Floor &o) const { return {roundTrips + o.roundTrips, pausesMs + o.pausesMs}; }
-    Floor operator*(qsizetype n) const { return {roundTrips * n, pausesMs * double(n)}; }
+    // Every request the protocol sends, answered or not.
+    qsizetype requests() const { return roundTrips + unanswered; }
+    Floor operator+(const Floor &o) const
+    {
+        return {roundTrips + o.roundTrips, pausesMs + o.pausesMs, unanswered + o.unanswered};
+    }
+    Floor operator*(qsizetype n) const { return {roundTrips * n, pausesMs * double(n), unanswered * n}; }
 };
 
 // How a model writes a blank flash block by block.
@@ -126,6 +149,13 @@ inline Floor erasedBlocks(qsizetype bytes, qsizetype blockSize, qsizetype packet
 inline Floor commands(qsizetype n, double pausesMs = 0)
 {
     return {n, pausesMs};
+}
+
+// `n` requests sent without an answer to wait for (a boot request, a
+// restart, a record the bootloader takes without a word), then `pausesMs`.
+inline Floor unanswered(qsizetype n, double pausesMs = 0)
+{
+    return {0, pausesMs, n};
 }
 
 struct TimedRun {
@@ -193,6 +223,15 @@ inline double chainMs(const Floor &floor, int latencyMs)
     return t.ms;
 }
 
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 // Runs a transfer benchmark: `once` builds the exchange and runs it once.
 // A first run is made and discarded; each measured iteration runs the bare
 // chain, then the exchange, and makes the exchange's time the iteration's
@@ -205,51 +244,117 @@ inline void measureTransfer(benchmark::State &state, const Floor &floor, const s
         state.SkipWithError(warm.error);
         return;
     }
+    const double floorMs = floor.ms(latencyMs);
     double total = 0;
     double chained = 0;
     double least = 0;
     qsizetype requests = 0;
     qsizetype runs = 0;
+    std::vector<double> times;
+    std::vector<double> chains;
     for (auto _ : state) {
-        chained += chainMs(floor, latencyMs);
+        const double chain = chainMs(floor, latencyMs);
         const Run run = once();
         if (!run.ok) {
             state.SkipWithError(run.error);
             return;
         }
         state.SetIterationTime(run.ms / 1000.0);
+        chained += chain;
         total += run.ms;
-        least += floor.ms(latencyMs);
+        least += floorMs;
         requests += run.requests;
+        times.push_back(run.ms);
+        chains.push_back(chain);
         ++runs;
     }
     state.counters["round_trips"] = double(floor.roundTrips);
+    state.counters["unanswered"] = double(floor.unanswered);
     state.counters["requests"] = runs > 0 ? double(requests) / double(runs) : 0;
+    state.counters["floor_ms"] = floorMs;
     const double ratio = least > 0 ? total / least : 0;
     const double chain = least > 0 ? chained / least : 0;
     state.counters["ratio"] = ratio;
-    state.counters["chain"] = chain;
+    state.counters["median"] = floorMs > 0 ? median(times) / floorMs : 0;
+    state.counters["chain"] = floorMs > 0 ? median(chains) / floorMs : 0;
     state.counters["vs_chain"] = chain > 0 ? ratio / chain : 0;
+}
+
+// One exchange's figures as the report line gives them.
+struct ExchangeLine {
+    std::string name;
+    double requests = 0;
+    double roundTrips = 0;
+    double unanswered = 0;
+    double floorMs = 0;
+    double median = 0;
+    double chain = 0;
+
+    bool requestsOver() const { return requests > roundTrips + unanswered; }
+    bool timeOver() const { return median > maxRatio; }
+    bool over() const { return requestsOver() || timeOver(); }
+};
+
+// "BM_Name/0/iterations:10/manual_time" without the run's settings.
+inline std::string exchangeName(std::string name)
+{
+    for (const char *suffix : {"/manual_time", "/real_time"})
+        if (const auto at = name.find(suffix); at != std::string::npos)
+            name.erase(at, std::string(suffix).size());
+    if (const auto at = name.find("/iterations:"); at != std::string::npos) {
+        const auto end = name.find('/', at + 1);
+        name.erase(at, end == std::string::npos ? std::string::npos : end - at);
+    }
+    return name;
+}
+
+// "exchange NAME: requests R / round trips T (+U unanswered); time M / F ms
+// floor = X (chain C) ok|OVER ..."
+inline void printExchange(const ExchangeLine &e)
+{
+    std::string verdict = e.over() ? "OVER" : "ok";
+    if (e.requestsOver())
+        verdict += " (more requests than the floor's)";
+    if (e.timeOver())
+        verdict += " (time over " + std::to_string(maxRatio).substr(0, 4) + " of the floor)";
+    std::printf("exchange %s: requests %.0f / round trips %.0f", e.name.c_str(), e.requests, e.roundTrips);
+    if (e.unanswered > 0)
+        std::printf(" + %.0f unanswered", e.unanswered);
+    std::printf("; time %.1f / floor %.1f ms = %.3f (chain %.3f) %s\n", e.median * e.floorMs, e.floorMs, e.median,
+                e.chain, verdict.c_str());
 }
 
 // The console report, which also counts the runs that ended in an error
 // (an exchange that failed calls state.SkipWithError), so that the process
-// can say so in its exit status.
+// can say so in its exit status, and keeps every exchange's figures.
 class FailureCountingReporter : public benchmark::ConsoleReporter {
 public:
     int failed = 0;
+    std::vector<ExchangeLine> exchanges;
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &run : runs)
-            if (run.error_occurred)
+        for (const Run &run : runs) {
+            if (run.error_occurred) {
                 ++failed;
+                continue;
+            }
+            const auto counter = [&run](const char *name) {
+                const auto it = run.counters.find(name);
+                return it == run.counters.end() ? 0.0 : double(it->second);
+            };
+            if (run.counters.count("floor_ms") == 0)
+                continue;
+            exchanges.push_back({exchangeName(run.benchmark_name()), counter("requests"), counter("round_trips"),
+                                 counter("unanswered"), counter("floor_ms"), counter("median"), counter("chain")});
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
 
-// The benchmark main on a QCoreApplication: exit status 1 when any
-// benchmark reported an error.
+// The benchmark main on a QCoreApplication: one line per exchange at the
+// end; exit status 1 when any benchmark reported an error, else 2 when an
+// exchange is over its floor.
 inline int runBenchmarks(int argc, char **argv)
 {
     // The kernel may delay a timer by its slack (50 us by default) to batch
@@ -263,9 +368,19 @@ inline int runBenchmarks(int argc, char **argv)
     FailureCountingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    int over = 0;
+    for (const ExchangeLine &e : reporter.exchanges) {
+        printExchange(e);
+        over += e.over() ? 1 : 0;
+    }
+    std::fflush(stdout);
     if (reporter.failed > 0) {
         std::fprintf(stderr, "%d benchmark run(s) failed\n", reporter.failed);
         return 1;
+    }
+    if (over > 0) {
+        std::fprintf(stderr, "%d exchange(s) over their floor\n", over);
+        return 2;
     }
     return 0;
 }

@@ -75,14 +75,14 @@ void BM_SGassinUpdate256K(benchmark::State &state)
     // The boot segment block by block into a blank flash; the image: the
     // boot information, its pause, one erase and every packet acknowledged,
     // then our read-back of its blocks; then the pause, the header save, the
-    // pause and the unanswered restart (requests = round_trips + 1).
+    // pause and the unanswered restart.
     using U = SGassinFirmwareUpdate;
     const BlockFirmwarePolicy policy = AddressedBlockFraming::policy();
     const BenchHarness::Floor floor =
         BenchHarness::blankBlocks(boot.size(), {policy.blockSize, policy.packetSize})
         + BenchHarness::commands(1, U::openPauseMs) + BenchHarness::imageWrite(image.size(), policy.packetSize)
         + BenchHarness::readBack(image.size(), policy.blockSize)
-        + BenchHarness::commands(1, U::infoPauseMs + U::restartPauseMs);
+        + BenchHarness::commands(1, U::infoPauseMs) + BenchHarness::unanswered(1, U::restartPauseMs);
     BenchHarness::measureTransfer(state, floor, [&] {
         EmulatedHidBackend backend;
         auto device = DeviceEmulators::make(QStringLiteral("sgassin"));

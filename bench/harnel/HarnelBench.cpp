@@ -27,13 +27,13 @@ void BM_YorrenTwoImages(benchmark::State &state)
     constexpr qsizetype kSecond = 32 * 1024;
     constexpr qsizetype kEraseStep = 0x1000;
     // Per image: 8, 0xC1, the erase steps, the writes, 0xC2, 0xC3; then the
-    // pause before the restart.
+    // pause before the unanswered restart.
     const auto image = [](qsizetype bytes) {
         return BenchHarness::commands(4 + BenchHarness::packets(bytes, kEraseStep))
                + BenchHarness::Floor{BenchHarness::packets(bytes, 46), 0};
     };
     const BenchHarness::Floor floor =
-        image(kFirst) + image(kSecond) + BenchHarness::commands(0, ControllerReceiverUpdate::restartPauseMs);
+        image(kFirst) + image(kSecond) + BenchHarness::unanswered(1, ControllerReceiverUpdate::restartPauseMs);
     BenchHarness::measureTransfer(state, floor, [&] {
         EmulatedHidBackend backend;
         HIDManager hub(&backend);

@@ -100,7 +100,8 @@ void mouseMacroWrite(benchmark::State &state, bool receiver)
     const qsizetype count = packets ? packets->size() : 0;
     // The packets go out 5 ms apart: the first at once, the last after
     // (count - 1) gaps; nothing is awaited.
-    const BenchHarness::Floor floor = BenchHarness::commands(0, double(count - 1) * MacroConfigurationManager::packetGapMs);
+    const BenchHarness::Floor floor =
+        BenchHarness::unanswered(count, double(count - 1) * MacroConfigurationManager::packetGapMs);
     BenchHarness::measureTransfer(state, floor, [&] {
         MouseBenchRig rig(receiver);
         MouseMacroWriter writer(&rig.manager);

@@ -92,7 +92,7 @@ void BM_PavlinUpdate256KWithVerifyPass(benchmark::State &state)
     const BlockFirmwarePolicy policy = PavlinKBFirmwareFraming::policy();
     const BenchHarness::Floor floor = BenchHarness::commands(1)
                                       + BenchHarness::blankBlocks(header.desLen, {policy.blockSize, policy.packetSize})
-                                      + BenchHarness::commands(1);
+                                      + BenchHarness::commands(1) + BenchHarness::unanswered(1);
     BenchHarness::measureTransfer(state, floor, [&] {
         Bench b;
         PavlinKBFirmwareUpdate update(&b.hub);

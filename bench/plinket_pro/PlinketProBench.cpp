@@ -50,7 +50,7 @@ void BM_PlinketPro(benchmark::State &state)
                 + BenchHarness::commands(1, double(BenchHarness::blocks(picture.size(), pictureBlocks))
                                                 * PlinketProPictureUpload::pauseAfterEraseMs);
         break;
-    default: floor = BenchHarness::blankBlocks(kImageSize, {4096, 46}); break;
+    default: floor = BenchHarness::blankBlocks(kImageSize, {4096, 46}) + BenchHarness::unanswered(1); break;
     }
     BenchHarness::measureTransfer(state, floor, [&] {
         EmulatedHidBackend backend;

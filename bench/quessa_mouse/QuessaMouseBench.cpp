@@ -6,7 +6,8 @@
 // - a 128 KiB firmware update of a mouse already in its bootloader: the
 //   bootloader's answer, the erase (0.3 s inside the exchange, 1.0 s
 //   after), 4096 program packets of 32 bytes, 4096 read-backs, the leave
-//   command (1.5 s) and the version read of the restarted mouse;
+//   command (unanswered, then 1.5 s) and the version read of the restarted
+//   mouse;
 // - a store refresh: the active profile, the profile maximum and the
 //   seventeen setting reads.
 // - a 960-action macro saved and read back: space, ID list, create, info,
@@ -71,9 +72,11 @@ void BM_QuessaMouseUpdate128K(benchmark::State &state)
     const qsizetype size = 128 * 1024;
     const QByteArray image = BenchHarness::seededBytes(size);
     const qsizetype packets = BenchHarness::packets(size, 32);
-    // Probe, erase, program and read back every packet, the version read;
-    // the erase's 0.3 s, the 1.0 s after it and the 1.5 s after leaving.
-    const BenchHarness::Floor floor = BenchHarness::commands(1 + 1 + 2 * packets + 1, 300 + 1000 + 1500);
+    // Probe, erase, program and read back every packet, the unanswered
+    // leave command, the version read; the erase's 0.3 s, the 1.0 s after
+    // it and the 1.5 s after leaving.
+    const BenchHarness::Floor floor =
+        BenchHarness::commands(1 + 1 + 2 * packets + 1, 300 + 1000 + 1500) + BenchHarness::unanswered(1);
     BenchHarness::measureTransfer(state, floor, [&] {
         Bench b(true);
         QuessaMouseDFUManager *dfu = QuessaMouseDFUManager::of(&b.hub);

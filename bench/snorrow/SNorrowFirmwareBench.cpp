@@ -31,7 +31,8 @@ void BM_SNorrowUpdate256K(benchmark::State &state)
     // Every block of the blank flash asked, erased, written and asked
     // again; the restart is not answered.
     const BlockFirmwarePolicy policy = SNorrowKBFirmwareFraming::policy();
-    const BenchHarness::Floor floor = BenchHarness::blankBlocks(header.desLen, {policy.blockSize, policy.packetSize});
+    const BenchHarness::Floor floor =
+        BenchHarness::blankBlocks(header.desLen, {policy.blockSize, policy.packetSize}) + BenchHarness::unanswered(1);
     BenchHarness::measureTransfer(state, floor, [&] {
         EmulatedHidBackend backend;
         auto device = DeviceEmulators::make(QStringLiteral("norrow-keyboard-boot"));

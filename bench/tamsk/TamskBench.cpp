@@ -112,10 +112,12 @@ void tamskUpdate(benchmark::State &state, bool mouse)
     const BlockFirmwarePolicy policy =
         mouse ? TamskFirmwareFraming::mousePolicy() : TamskFirmwareFraming::keyboardPolicy();
     // The keyboard's header save and restart are not answered; its restart
-    // follows the save after 1.0 s.
+    // follows the save after 1.0 s. The mouse sends its unanswered restart
+    // alone.
     const BenchHarness::Floor floor =
         BenchHarness::blankBlocks(header.desLen, {policy.blockSize, policy.packetSize})
-        + BenchHarness::commands(0, mouse ? 0 : TamskFirmwareFraming::restartDelayMs);
+        + (mouse ? BenchHarness::unanswered(1)
+                 : BenchHarness::unanswered(1, TamskFirmwareFraming::restartDelayMs) + BenchHarness::unanswered(1));
     BenchHarness::measureTransfer(state, floor, [&] {
         const DeviceType kind = mouse ? DeviceType::S_TamskMouse : DeviceType::S_TamskKB;
         TamskBenchRig rig(mouse ? EmulatedTamsk::mouse() : EmulatedTamsk::keyboard(), kind);

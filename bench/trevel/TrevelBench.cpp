@@ -97,7 +97,8 @@ void BM_TrevelUpdate256K(benchmark::State &state)
     // the protocol's pause.
     const BlockFirmwarePolicy policy = KeyBoardTrevelFirmwareFraming::policy();
     const BenchHarness::Floor floor = BenchHarness::blankBlocks(header.desLen, {policy.blockSize, policy.packetSize})
-                                      + BenchHarness::commands(0, KeyBoardTrevelFirmwareFraming::restartDelayMs);
+                                      + BenchHarness::unanswered(1, KeyBoardTrevelFirmwareFraming::restartDelayMs)
+                                      + BenchHarness::unanswered(1);
     BenchHarness::measureTransfer(state, floor, [&] {
         Bench b;
         KeyBoardTrevelUpdateManager *update = KeyBoardTrevelUpdateManager::of(&b.hub);

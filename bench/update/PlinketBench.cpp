@@ -1,7 +1,8 @@
 // A Plinket controller through the hub, answering each report after 1 ms:
 // a whole configuration read, a macro write (bind table, region erase,
-// steps) and a 64 KiB update through its bootloader, each against the least
-// time the protocol's round trips and its own pauses need.
+// steps) and a 64 KiB update through its bootloader up to the version read
+// of the restarted controller, each against the least time the protocol's
+// round trips, its own pauses and the controller's restart need.
 
 #include "common/BenchHarness.h"
 
@@ -95,12 +96,19 @@ void BM_PlinketBootUpdate64K(benchmark::State &state)
     const QList<FirmwareModel> segments{FirmwareModel{header, BenchHarness::seededBytes(64 * 1024)}};
     // The unanswered boot request and its pause, the product id; the image
     // erased at once and written in 46-byte packets, each acknowledged; the
-    // pause, the version word's erase and write, the pause and the
-    // unanswered restart.
+    // pause, the version area's erase, the version record (the controller's
+    // bootloader takes it without a word), the pause and the unanswered
+    // restart; the controller off the bus as long as it takes to restart,
+    // and the version read of the controller that came back, which ends
+    // the update.
     using U = PlinketFirmwareUpdate;
-    const BenchHarness::Floor floor = BenchHarness::commands(1, U::bootDelayMs)
+    const std::unique_ptr<EmulatedDevice> model = DeviceEmulators::make(QStringLiteral("plinket"));
+    const int offTheBusMs = qobject_cast<EmulatedPlinket *>(model.get())->restartMs;
+    const BenchHarness::Floor floor = BenchHarness::unanswered(1, U::bootDelayMs) + BenchHarness::commands(1)
                                       + BenchHarness::imageWrite(header.desLen, 46)
-                                      + BenchHarness::commands(2, U::versionDelayMs + U::restartDelayMs);
+                                      + BenchHarness::commands(1, U::versionDelayMs)
+                                      + BenchHarness::unanswered(1, U::restartDelayMs)
+                                      + BenchHarness::unanswered(1, offTheBusMs) + BenchHarness::commands(1);
     BenchHarness::measureTransfer(state, floor, [&] {
         PlinketRig rig;
         PlinketFirmwareUpdate update(&rig.hub);

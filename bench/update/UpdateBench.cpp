@@ -41,7 +41,7 @@ void BM_BlockFirmwareUpdate256K(benchmark::State &state)
     const BenchHarness::Floor floor =
         (state.range(0) == 1 ? BenchHarness::commands(BenchHarness::blocks(kImageSize, blocks))
                              : BenchHarness::blankBlocks(kImageSize, blocks))
-        + BenchHarness::commands(1);
+        + BenchHarness::commands(1) + BenchHarness::unanswered(1);
     BenchHarness::measureTransfer(state, floor, [&] {
         EmulatedHidBackend backend;
         backend.setMatchingList({{0x1A2B, 0x3C4D}});
@@ -97,7 +97,7 @@ void BM_LundenUpdate256K(benchmark::State &state)
         BenchHarness::blankBlocks(blocks.size(), {policy.blockSize, policy.packetSize})
         + BenchHarness::commands(1, U::openPauseMs) + BenchHarness::imageWrite(image.size(), policy.packetSize)
         + BenchHarness::readBack(image.size(), policy.blockSize)
-        + BenchHarness::commands(1, U::infoPauseMs + U::restartPauseMs);
+        + BenchHarness::commands(1, U::infoPauseMs) + BenchHarness::unanswered(1, U::restartPauseMs);
     BenchHarness::measureTransfer(state, floor, [&] {
         EmulatedHidBackend backend;
         auto device = DeviceEmulators::make(QStringLiteral("lunden"));
@@ -141,7 +141,7 @@ void BM_CorvatUpdate256K(benchmark::State &state)
     const BlockFirmwarePolicy policy = AddressedBlockFraming::policy();
     const BenchHarness::Floor floor =
         BenchHarness::commands(2) + BenchHarness::erasedBlocks(kImageSize, policy.blockSize, policy.packetSize)
-        + BenchHarness::commands(1, CorvatFirmwareUpdate::restartPauseMs);
+        + BenchHarness::commands(1) + BenchHarness::unanswered(1, CorvatFirmwareUpdate::restartPauseMs);
     BenchHarness::measureTransfer(state, floor, [&] {
         EmulatedHidBackend backend;
         auto device = DeviceEmulators::make(QStringLiteral("corvat-update"));
