@@ -9,6 +9,7 @@
 #include "kit/PageFactory.h"
 #include "kit/PopTableView.h"
 #include "models/tamsk_mouse/STamskMouseFunctionVC.h"
+#include "models/tamsk_mouse/STamskMousePanels.h"
 #include "platform/Localizer.h"
 #include "platform/Logging.h"
 
@@ -142,6 +143,7 @@ void STamskMouseConfigVC::readConfigFromDevice()
         const STamskMouseStruct held = parseMouseConfig(*result);
         debugLog() << "Config parsed successfully: " << nameOf(held);
         currentTamskMouseStruct() = held;
+        STamskMouseFieldWriter::shared().noteHeld(held);
         self->showMouseProfile(held);
         emit self->currentConfigShown();
     };

@@ -686,6 +686,101 @@ TEST_F(TamskMousePages, RefusedSensitivityChangesShowWhatTheMouseHolds)
     h->settle();
 }
 
+// A change refused at once (another transfer holds the mouse): the rows
+// are refreshed in place under the handler that asked, and show what the
+// mouse holds; the failure is told. Each action on the rows, in turn.
+TEST_F(TamskMousePages, SensitivityChangeRefusedAtOnceShowsWhatTheMouseHolds)
+{
+    struct Case {
+        const char *name;
+        std::function<void(STamskSensetiveView *)> act;
+    };
+    const QList<Case> cases{
+        {"select a level", [](STamskSensetiveView *dpi) { dpi->levelClicked(true, true, 2); }},
+        {"switch a level off", [](STamskSensetiveView *dpi) { dpi->levelClicked(false, false, 4); }},
+        {"Enter in a field",
+         [](STamskSensetiveView *dpi) {
+             dpi->levelViews[1]->xyBtn->setText(QStringLiteral("2500"));
+             dpi->enterPressed(dpi->levelViews[1]);
+         }},
+        {"Enter in the current level's field",
+         [](STamskSensetiveView *dpi) {
+             dpi->levelViews[dpi->currentLevelNum]->xyBtn->setText(QStringLiteral("3000"));
+             dpi->enterPressed(dpi->levelViews[dpi->currentLevelNum]);
+         }},
+        {"the slider", [](STamskSensetiveView *dpi) { dpi->kDPISlider->moveTo(1.0); }},
+    };
+    Page *page = openProfilePage();
+    ASSERT_NE(page, nullptr);
+    STamskMouseFunctionVC *f = openFunctionPage(page, true);
+    ASSERT_NE(f, nullptr);
+    f->selectFunction(FunctionType::mouseInsensitive);
+    auto *dpi = qobject_cast<STamskSensetiveView *>(f->shownPanel());
+    ASSERT_NE(dpi, nullptr);
+    const STamskMouseStruct before = held();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A read of the block holds the mouse while the change is asked.
+        bool readEnded = false;
+        STamskMouseInOutManager::of()->readConfig([&readEnded](const auto &) { readEnded = true; });
+        mouse->clearRecorded();
+        QString told;
+        auto watch = QObject::connect(dpi, &STamskMousePanel::failed, dpi, [&told](const QString &m) { told = m; });
+        c.act(dpi);
+        h->settle(3000);
+        QObject::disconnect(watch);
+        EXPECT_TRUE(readEnded);
+        EXPECT_TRUE(writes().isEmpty());
+        EXPECT_FALSE(told.isEmpty());
+        EXPECT_EQ(held().toBytes(), before.toBytes());
+        EXPECT_EQ(currentTamskMouseStruct().fieldBytes(Field::dpiConfig), before.fieldBytes(Field::dpiConfig));
+        EXPECT_EQ(currentTamskMouseStruct().dpiIndex, before.dpiIndex);
+        EXPECT_EQ(dpi->currentLevelNum, before.dpiIndex);
+        ASSERT_EQ(dpi->levelViews.size(), 6);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(dpi->levelViews[i]->xyBtn->text(), QString::number(before.dpiConfig[std::size_t(i)].xValue));
+            EXPECT_EQ(dpi->levelViews[i]->enableBtn->isSelect(), before.dpiConfig[std::size_t(i)].enable == 1);
+        }
+    }
+    page->dismiss();
+    h->settle();
+}
+
+// A level change out when the page is left, then refused: the working
+// record goes back to what the mouse holds without the page, and the page
+// opened next shows the mouse's value.
+TEST_F(TamskMousePages, RefusalAfterThePageWentPutsTheRecordBack)
+{
+    Page *page = openProfilePage();
+    ASSERT_NE(page, nullptr);
+    STamskMouseFunctionVC *f = openFunctionPage(page, true);
+    ASSERT_NE(f, nullptr);
+    f->selectFunction(FunctionType::mouseInsensitive);
+    auto *dpi = qobject_cast<STamskSensetiveView *>(f->shownPanel());
+    ASSERT_NE(dpi, nullptr);
+    const quint16 held1 = held().dpiConfig[1].xValue;
+    // The mouse takes no write: the change ends with its time-out, after
+    // the page has gone.
+    mouse->ignoreCommand(0x01);
+    dpi->levelViews[1]->xyBtn->setText(QStringLiteral("2500"));
+    dpi->enterPressed(dpi->levelViews[1]);
+    QPointer<STamskSensetiveView> gone(dpi);
+    f->dismiss();
+    h->settle(20000);
+    EXPECT_TRUE(gone.isNull());
+    mouse->ignoreCommand(0x01, false);
+    EXPECT_EQ(held().dpiConfig[1].xValue, held1);
+    EXPECT_EQ(currentTamskMouseStruct().dpiConfig[1].xValue, held1);
+    f = openFunctionPage(page, true);
+    ASSERT_NE(f, nullptr);
+    f->selectFunction(FunctionType::mouseInsensitive);
+    dpi = qobject_cast<STamskSensetiveView *>(f->shownPanel());
+    ASSERT_NE(dpi, nullptr);
+    EXPECT_EQ(dpi->levelViews[1]->xyBtn->text(), QString::number(held1));
+    page->dismiss();
+    h->settle();
+}
+
 TEST_F(TamskMousePages, PropertyPanelWritesItsFieldsAndKeepsItsCells)
 {
     STamskMouseStruct stored = tamskMouseNamed(QStringLiteral("Home"));
