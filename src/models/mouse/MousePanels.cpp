@@ -638,25 +638,37 @@ void MousePropertyPanel::load()
         return;
     }
     QPointer<MousePropertyPanel> self(this);
+    // reportFailure's completions run only while the panel lives.
     m_mouse->readReportRate(reportFailure<MouseManager::ReportRates>([self](const MouseManager::ReportRates &r) {
-        if (self)
-            self->showRates(r.rates, r.current);
+        self->m_held.rate = r.current;
+        self->showRates(r.rates, r.current);
     }));
     m_mouse->readLODDistance(reportFailure<quint8>([self](const quint8 &v) {
-        if (self)
-            self->m_held.lod = v;
-            self->showValues(v, -1, -1);
+        self->m_held.lod = v;
+        self->showValues(v, -1, -1);
     }));
     m_mouse->readWheelDirection(reportFailure<quint8>([self](const quint8 &v) {
-        if (self)
-            self->m_held.direction = v;
-            self->showValues(-1, v, -1);
+        self->m_held.direction = v;
+        self->showValues(-1, v, -1);
     }));
     m_mouse->readWheelSpeed(reportFailure<quint8>([self](const quint8 &v) {
-        if (self)
-            self->m_held.speed = v;
-            self->showValues(-1, -1, v);
+        self->m_held.speed = v;
+        self->showValues(-1, -1, v);
     }));
+}
+
+void MousePropertyPanel::showHeld(int Held::*field)
+{
+    const int held = m_held.*field;
+    if (held < 0)
+        return;
+    if (field == &Held::rate) {
+        for (int i = 0; i < rateCells.size(); ++i)
+            rateCells[i]->setSelected(i == held);
+        return;
+    }
+    showValues(field == &Held::lod ? held : -1, field == &Held::direction ? held : -1,
+               field == &Held::speed ? held : -1);
 }
 
 void MousePropertyPanel::showRates(const QList<quint16> &rates, int current)
@@ -688,7 +700,7 @@ void MousePropertyPanel::pickRate(int index)
     for (int i = 0; i < rateCells.size(); ++i)
         rateCells[i]->setSelected(i == index);
     if (talksToMouse()) {
-        m_mouse->setReportRate(index, reportFailure<bool>());
+        m_mouse->setReportRate(index, heldOr<bool>(&Held::rate, index));
         return;
     }
     currentMouseSlotConfig().dpiConfig.currentIndex = quint8(index);

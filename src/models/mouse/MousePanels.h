@@ -217,11 +217,16 @@ private:
     // each write was taken. A write the mouse does not take puts the shown
     // value back to the held one, not to one an earlier, unanswered write
     // showed.
+    // The values as the mouse holds them: as read, then as each write was
+    // taken (-1 until known).
     struct Held {
+        int rate = -1;
         int lod = -1;
         int direction = -1;
         int speed = -1;
     } m_held;
+    // A write's completion: taken, the value becomes the held one; refused,
+    // the row shows the held value again and the failure is told.
     template <typename T>
     std::function<void(const MouseManager::Result<T> &)> heldOr(int Held::*field, int value)
     {
@@ -235,11 +240,11 @@ private:
             }
             const int held = panel->m_held.*field;
             if (held >= 0)
-                panel->showValues(field == &Held::lod ? held : -1, field == &Held::direction ? held : -1,
-                                  field == &Held::speed ? held : -1);
+                panel->showHeld(field);
             emit panel->failed(r.error());
         };
     }
+    void showHeld(int Held::*field);
 
 public:
 

@@ -660,6 +660,57 @@ TEST_F(MousePagesTest, PropertyPanelInBothModes)
     expectNoRefusals();
 }
 
+// Each control of the properties tab, refused by the mouse: the control
+// shows again what the mouse holds, the mouse keeps it, the failure is told.
+TEST_F(MousePagesTest, PropertyControlsRefusedShowWhatTheMouseHolds)
+{
+    plug(false);
+    device->rateCurrent = 1;
+    device->lod = 1;
+    device->wheelDirection = 0;
+    device->wheelSpeed = 3;
+    MousePropertyPanel panel(manager.get());
+    panel.load();
+    scheduler.runUntilIdle();
+    struct Case {
+        const char *control;
+        std::function<void()> act;
+        std::function<bool()> showsHeld;
+        std::function<bool()> mouseKept;
+    };
+    auto rateShown = [&panel](int index) {
+        for (int i = 0; i < panel.rateCells.size(); ++i)
+            if (panel.rateCells[i]->isSelec != (i == index))
+                return false;
+        return true;
+    };
+    const QList<Case> cases{
+        {"polling rate", [&] { QTest::mouseClick(panel.rateCells[3], Qt::LeftButton); },
+         [&] { return rateShown(1); }, [&] { return device->rateCurrent == 1; }},
+        {"lift-off", [&] { QTest::mouseClick(panel.lift2, Qt::LeftButton); },
+         [&] { return panel.lift1->isSelec && !panel.lift2->isSelec; }, [&] { return device->lod == 1; }},
+        {"wheel direction", [&] { QTest::mouseClick(panel.naturalBtn, Qt::LeftButton); },
+         [&] { return panel.standardBtn->isSelec && !panel.naturalBtn->isSelec; },
+         [&] { return device->wheelDirection == 0; }},
+        {"wheel speed", [&] { panel.pickSpeed(9); }, [&] { return panel.speedRow->slider->step() == 3; },
+         [&] { return device->wheelSpeed == 3; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.control);
+        QStringList told;
+        auto watch = QObject::connect(&panel, &MousePanel::failed, &panel, [&told](const QString &m) { told << m; });
+        device->failRequests(EmulatedDevice::anyKind, 1, EmulatedDevice::RequestFault::Refuse);
+        c.act();
+        scheduler.runUntilIdle();
+        QObject::disconnect(watch);
+        EXPECT_TRUE(c.showsHeld());
+        EXPECT_TRUE(c.mouseKept());
+        EXPECT_EQ(told.size(), 1) << told.join(", ").toStdString();
+        device->clearFaults();
+        device->clearRefusals();
+    }
+}
+
 TEST_F(MousePagesTest, TheModeIsReadAtEachAction)
 {
     // Panels loaded from the mouse, then the flag cleared: their next
