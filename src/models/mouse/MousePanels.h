@@ -388,7 +388,13 @@ public:
     void chooseMenuItem(int row, int item);
     // The four actions.
     void enableOrRemove(int row);
+    // Whether `m` runs on the picked button: on the mouse, by the macro's
+    // own buttons; in a stored profile, by the profile's entry for the
+    // button, which names its macro.
+    static bool isBoundToPicked(const MacroDataModel &m);
     void renameRow(int row, const QString &name);
+    // The stored profiles' macro entries naming `oldName` name `name`.
+    void renameInProfiles(const QString &oldName, const QString &name);
     void copyRow(int row);
     void deleteRow(int row);
     // Writes the edited row's macro again to the buttons that run it.

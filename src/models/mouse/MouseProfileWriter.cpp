@@ -39,8 +39,10 @@ std::optional<QMap<quint8, MacroDataModel>> MouseProfileWriter::macrosFor(const 
         const std::optional<int> position = mouseButtonOfHardwareIndex(k.hardwareIndex);
         if (!position)
             return std::nullopt;
+        // The entry names its macro; a profile stored before entries named
+        // theirs takes the macro bound to that button.
         const auto it = std::find_if(stored.begin(), stored.end(), [&](const MacroDataModel &m) {
-            return m.macroKeyCode.contains(quint8(*position));
+            return k.macroName.isEmpty() ? m.macroKeyCode.contains(quint8(*position)) : m.name == k.macroName;
         });
         if (it == stored.end())
             return std::nullopt;

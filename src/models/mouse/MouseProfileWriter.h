@@ -46,9 +46,9 @@ public:
     }
 
     // The stored mouse macro each macro button of `profile` runs (the macro
-    // whose buttons name its position), by hardware index; nothing when a
-    // macro button has none, as the profile could then not be written
-    // whole.
+    // its entry names; for an entry that names none, the macro whose
+    // buttons name its position), by hardware index; nothing when a macro
+    // button has none, as the profile could then not be written whole.
     static std::optional<QMap<quint8, MacroDataModel>> macrosFor(const MouseSlotConfig &profile,
                                                                  const QList<MacroDataModel> &stored);
     // Drops the run going, if any.

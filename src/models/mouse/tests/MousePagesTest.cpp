@@ -997,9 +997,10 @@ TEST_F(MousePagesTest, MacroTabInProfileModeEditsTheProfileOnly)
     EXPECT_EQ(panel.labels(), QStringList{"M1"});
     bool macroOn4 = false;
     for (const MouseFunctionKeyModel &k : currentMouseSlotConfig().functionKey)
-        macroOn4 = macroOn4 || (k.hardwareIndex == 4 && k.isMacro);
-    EXPECT_TRUE(macroOn4);
-    EXPECT_EQ(storedNamed("P").macroKeyCode, QList<quint8>{4});
+        macroOn4 = macroOn4 || (k.hardwareIndex == 4 && k.isMacro && k.macroName == "P");
+    EXPECT_TRUE(macroOn4) << "the profile's entry names its macro";
+    // The macro store's bindings are the mouse's: the profile leaves them.
+    EXPECT_TRUE(storedNamed("P").macroKeyCode.isEmpty());
     panel.enableOrRemove(0);
     scheduler.runUntilIdle();
     EXPECT_TRUE(panel.labels().isEmpty()) << "removed: the factory function again";
@@ -1064,6 +1065,124 @@ TEST_F(MousePagesTest, AStoredProfilesMacroButtonIsWrittenWhenApplied)
     EXPECT_EQ(page.message(), MouseConfigVC::macroMissingText());
     EXPECT_TRUE(newPackets(4).isEmpty());
     EXPECT_EQ(page.stored().size(), 1);
+}
+
+// Macro A runs on button 4 of the mouse; the stored profile "Game" runs P
+// on button 4. Applying "Game" writes P there, not A, and the mouse's own
+// binding of A is left to the mouse. A macro renamed is followed by the
+// profile; one deleted makes the apply refuse with a message, sending
+// nothing. A profile stored before its entries named their macros still
+// applies the macro bound to the button.
+TEST_F(MousePagesTest, AStoredProfileAppliesItsOwnMacro)
+{
+    plug(false);
+    putMacros({{QStringLiteral("A"), 4}});
+    MacroDataModel a;
+    a.name = QStringLiteral("A");
+    a.macroKeyCode = {4};
+    MacroDataManager::shared().addMacro(a, MacroDeviceType::Mouse);
+    MacroDataModel p;
+    p.name = QStringLiteral("P");
+    p.countForloop = QStringLiteral("3");
+    p.pavlinDatas = {{PavlinKeyStatusEnum::KeyDown, 0x06, 0, {}}, PavlinMacroKeyModel::delay("15"),
+                     {PavlinKeyStatusEnum::KeyUp, 0x06, 0, {}}};
+    MacroDataManager::shared().addMacro(p, MacroDeviceType::Mouse);
+
+    MouseSlotConfig game = MouseSlotConfig::makeDefault();
+    game.configName = QStringLiteral("Game");
+    KSaveKeyData::shared().isNeedSync = false;
+    currentMouseSlotConfig() = game;
+    {
+        MouseMacroPanel panel(manager.get());
+        panel.resize(1000, 500);
+        panel.load();
+        scheduler.runUntilIdle();
+        panel.pickKey(4);
+        const QList<MacroDataModel> rows = panel.rows();
+        const auto at = std::find_if(rows.begin(), rows.end(), [](const MacroDataModel &m) { return m.name == "P"; });
+        ASSERT_NE(at, rows.end());
+        panel.enableOrRemove(int(at - rows.begin()));
+        scheduler.runUntilIdle();
+        EXPECT_EQ(panel.rows().first().name, "P") << "the profile's macro comes first";
+    }
+    EXPECT_EQ(storedNamed("A").macroKeyCode, QList<quint8>{4}) << "the mouse's binding stays";
+    EXPECT_TRUE(storedNamed("P").macroKeyCode.isEmpty());
+    KSaveKeyData::shared().isNeedSync = true;
+    const MouseSlotConfig gameStored = currentMouseSlotConfig();
+    ASSERT_TRUE(MouseDataManager::shared().save({gameStored}));
+    // The macro the stored "Game" names on button 4 ("" for none).
+    auto gameMacro = [] {
+        for (const MouseSlotConfig &c : MouseDataManager::shared().loadConfigs())
+            if (c.configName == "Game")
+                for (const MouseFunctionKeyModel &k : c.functionKey)
+                    if (k.hardwareIndex == 4 && k.isMacro)
+                        return k.macroName;
+        return QString();
+    };
+    EXPECT_EQ(gameMacro(), "P") << "stored and read back, the entry names its macro";
+
+    MouseConfigVC page(manager.get());
+    page.reload();
+    scheduler.runUntilIdle();
+    QList<bool> ended;
+    QObject::connect(&page, &MouseConfigVC::applyEnded, [&](bool ok) { ended << ok; });
+    // Applies the stored "Game"; the packets before the apply are dropped.
+    auto applyGame = [&] {
+        page.reload();
+        scheduler.runUntilIdle();
+        newPackets(4);
+        for (int i = 0; i < page.stored().size(); ++i)
+            if (page.stored()[i].configName == "Game")
+                return page.applyStored(i), scheduler.runUntilIdle(), true;
+        return false;
+    };
+    ASSERT_TRUE(applyGame());
+    EXPECT_EQ(ended, QList<bool>{true});
+    EXPECT_TRUE(device->macroKeys[4]);
+    EXPECT_EQ(device->macros[4].name.left(2), QByteArray("\0P", 2)) << "button 4 runs P, not A";
+    EXPECT_EQ(device->macros[4].repeatCount, 3);
+    expectNoRefusals();
+
+    // Renamed on the macro tab: the stored profile follows.
+    ASSERT_TRUE(MouseDataManager::shared().save({gameStored}));
+    {
+        KSaveKeyData::shared().isNeedSync = false;
+        MouseMacroPanel panel(manager.get());
+        panel.load();
+        scheduler.runUntilIdle();
+        const QList<MacroDataModel> rows = panel.rows();
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows[i].name == "P")
+                panel.renameRow(i, QStringLiteral("Q"));
+        KSaveKeyData::shared().isNeedSync = true;
+    }
+    EXPECT_EQ(gameMacro(), "Q");
+    const QList<MouseSlotConfig> renamed = MouseDataManager::shared().loadConfigs();
+    device->macros[4] = {};
+    ASSERT_TRUE(applyGame());
+    EXPECT_EQ(ended, (QList<bool>{true, true}));
+    EXPECT_EQ(device->macros[4].name.left(2), QByteArray("\0Q", 2));
+
+    // Deleted: refused with a message, nothing sent.
+    MacroDataManager::shared().removeMacro(storedNamed("Q"), MacroDeviceType::Mouse);
+    ASSERT_TRUE(MouseDataManager::shared().save(renamed));
+    ASSERT_TRUE(applyGame());
+    EXPECT_EQ(ended, (QList<bool>{true, true, false}));
+    EXPECT_EQ(page.message(), MouseConfigVC::macroMissingText());
+    QStringList sentNow = newPackets(4);
+    EXPECT_TRUE(sentNow.isEmpty()) << sentNow.join(", ").toStdString();
+
+    // A profile stored before its entries named their macros.
+    MouseSlotConfig old = MouseSlotConfig::makeDefault();
+    old.configName = QStringLiteral("Game");
+    for (MouseFunctionKeyModel &k : old.functionKey)
+        if (k.hardwareIndex == 4)
+            k = {true, 4, 0, {}};
+    ASSERT_TRUE(MouseDataManager::shared().save({old}));
+    device->macros[4] = {};
+    ASSERT_TRUE(applyGame());
+    EXPECT_EQ(ended, (QList<bool>{true, true, false, true}));
+    EXPECT_EQ(device->macros[4].name.left(2), QByteArray("\0A", 2));
 }
 
 // Renaming a long macro through the receiver: the mouse is read again only
@@ -1168,6 +1287,11 @@ TEST_F(MousePagesTest, TheEditorOpensTheRowTheListShows)
         m.macroKeyCode = keys;
         MacroDataManager::shared().addMacro(m, MacroDeviceType::Mouse);
     }
+    // The edited profile runs W on button 3: in a profile, its entry
+    // decides which macro comes first, not the mouse's bindings.
+    for (MouseFunctionKeyModel &k : currentMouseSlotConfig().functionKey)
+        if (k.hardwareIndex == 3)
+            k = {true, 3, 0, QStringLiteral("W")};
     MouseFunctionVC page(nullptr);
     page.resize(1024, 640);
     page.show();
@@ -1176,10 +1300,10 @@ TEST_F(MousePagesTest, TheEditorOpensTheRowTheListShows)
     QStringList shown;
     for (const MacroDataModel &m : page.macroPanel()->rows())
         shown << m.name;
-    EXPECT_EQ(shown, (QStringList{"Y", "W", "X", "Z"}));
+    EXPECT_EQ(shown, (QStringList{"W", "X", "Y", "Z"}));
     page.macroPanel()->editRow(1);
     ASSERT_TRUE(page.macroEditor()->isVisible());
-    EXPECT_EQ(page.macroEditor()->mmodel.name, "W");
+    EXPECT_EQ(page.macroEditor()->mmodel.name, "X");
     page.macroEditor()->close();
     page.openMacro(false, 4);
     EXPECT_FALSE(page.macroEditor()->isVisible()) << "a row past the list opens nothing";
