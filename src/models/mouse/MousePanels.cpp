@@ -139,6 +139,30 @@ MouseSensitiveView::~MouseSensitiveView()
     for (KMouseLevelView *card : levelViews)
         for (KInputButton *f : {card->xyBtn, card->xBtn, card->yBtn})
             f->inputField->disconnect(this);
+    // A change still waiting for its debounce goes out now, as the page is
+    // left: to the mouse (whose manager outlives the page and holds the
+    // writes to their end), or into the edited profile.
+    flushUnsaved();
+}
+
+void MouseSensitiveView::flushUnsaved()
+{
+    if (!m_unsavedIn || dpiDataList.size() < 2)
+        return;
+    if (*m_unsavedIn != talksToMouse()) {
+        m_unsavedIn.reset();
+        return;
+    }
+    if (*m_unsavedIn)
+        writeXYAxisDPI();
+    else
+        saveDPIData();
+}
+
+void MouseSensitiveView::hideEvent(QHideEvent *event)
+{
+    MousePanel::hideEvent(event);
+    flushUnsaved();
 }
 
 void MouseSensitiveView::refreshUI()
@@ -377,7 +401,7 @@ void MouseSensitiveView::debounceSave()
 {
     QPointer<MouseSensitiveView> self(this);
     debouncer.debounce([self] {
-        if (self)
+        if (self && self->m_unsavedIn)
             self->saveDPIData();
     });
 }
@@ -456,8 +480,9 @@ void MouseSensitiveView::saveDPIData()
         return;
     }
     QPointer<MouseSensitiveView> self(this);
+    // Nothing when the change went out already (the tab was left).
     debouncer.debounce([self] {
-        if (self)
+        if (self && self->m_unsavedIn)
             self->writeXYAxisDPI();
     });
 }

@@ -118,6 +118,9 @@ public:
     void loadDPIData();
     // Stores the records into the profile, or has them written to the mouse.
     void saveDPIData();
+    // A change still waiting for its debounce is stored or written now (the
+    // tab hidden or the page left); the waiting debounce then finds nothing.
+    void flushUnsaved();
     void writeXYAxisDPI();
     // Fills the cards from the records and selects the current level.
     void reloadLevelViews();
@@ -162,6 +165,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     enum class Field { combined, x, y };

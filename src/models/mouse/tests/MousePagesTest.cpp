@@ -340,6 +340,57 @@ TEST_F(MousePagesTest, SensitivityCardSelectsAtOnceAndWritesBothAxesASecondLater
     expectNoRefusals();
 }
 
+// A change still waiting for its debounce when the tab goes (the page
+// left) or is hidden (another tab) is written then, not dropped; on the
+// mouse it is written once.
+TEST_F(MousePagesTest, ASensitivityChangeWaitingGoesOutWhenTheTabIsLeft)
+{
+    const struct {
+        const char *how;
+        bool destroy;
+    } cases[] = {{"page left", true}, {"tab hidden", false}};
+    plug(false);
+    int dpi = 1500;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        auto panel = std::make_unique<MouseSensitiveView>(manager.get());
+        panel->resize(1000, 500);
+        panel->show();
+        scheduler.runUntilIdle();
+        newPackets(5);
+        dpi += 100;
+        panel->levelViews[3]->xyBtn->setText(QString::number(dpi));
+        panel->commitXYValue(panel->levelViews[3]);
+        scheduler.advance(kStepMs);
+        EXPECT_NE(device->axisDpis[0][3], dpi) << "still waiting";
+        if (c.destroy)
+            panel.reset();
+        else
+            panel->hide();
+        scheduler.runUntilIdle();
+        EXPECT_EQ(device->axisDpis[0][3], dpi);
+        EXPECT_EQ(device->axisDpis[1][3], dpi);
+        QStringList axisWrites;
+        for (const QString &p : newPackets(18))
+            if (p.startsWith(QStringLiteral("01 06 28 04")))
+                axisWrites << p;
+        EXPECT_EQ(axisWrites.size(), 2) << axisWrites.join(", ").toStdString();
+    }
+    // In a stored profile: the change lands in the edited profile.
+    KSaveKeyData::shared().isNeedSync = false;
+    {
+        MouseSensitiveView panel(manager.get());
+        panel.load();
+        panel.levelViews[2]->xyBtn->setText(QStringLiteral("2200"));
+        panel.commitXYValue(panel.levelViews[2]);
+    }
+    scheduler.runUntilIdle();
+    ASSERT_EQ(currentMouseSlotConfig().xyAxisDPIConfig.size(), 2);
+    ASSERT_GT(currentMouseSlotConfig().xyAxisDPIConfig[0].dpiValues.size(), 2);
+    EXPECT_EQ(currentMouseSlotConfig().xyAxisDPIConfig[0].dpiValues[2], 2200);
+    expectNoRefusals();
+}
+
 // A first click into another level's field takes the typing there: the
 // level becomes the current one and Enter writes what was typed.
 TEST_F(MousePagesTest, AFirstClickIntoAnotherLevelsFieldTakesTheTyping)
