@@ -26,8 +26,9 @@ MouseKeyLayoutDeclaration mouseKeyLayout()
 
 int mouseKeyTitleWidth(const QString &label)
 {
+    // The drawn text takes its advance, which may pass its ink's width.
     const QFontMetricsF fm(Kit::systemFont(MouseBtnView::titleFontSize));
-    return int(std::ceil(fm.boundingRect(label).width()));
+    return int(std::ceil(std::max(fm.boundingRect(label).width(), fm.horizontalAdvance(label))));
 }
 
 int mouseKeyWidthFor(const QString &label)

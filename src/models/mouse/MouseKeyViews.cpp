@@ -65,9 +65,23 @@ void MouseBtnView::updateTitle(const QString &title)
         Qt::QueuedConnection);
 }
 
+void MouseBtnView::fitTitle()
+{
+    // A label wider than the widest key is drawn smaller, never cut.
+    const QString text = textField->text();
+    int size = titleFontSize;
+    const int room = width() - 8;
+    while (size > minTitleFontSize && room > 0
+           && QFontMetrics(Kit::systemFont(size)).horizontalAdvance(text) > room)
+        --size;
+    if (textField->font().pixelSize() != size)
+        textField->setFont(Kit::systemFont(size));
+}
+
 void MouseBtnView::applyTitle(const QString &title)
 {
     textField->setText(title);
+    fitTitle();
     setAccessibleName(title);
     setTitleColor(isInteractionEnabled ? QColor(Qt::white) : QColor(255, 255, 255, 133));
 }
@@ -114,6 +128,7 @@ void MouseBtnView::updateWidth(int width)
     if (m_rightEdge >= 0)
         move(m_rightEdge - width, y());
     resize(width, keyHeight);
+    fitTitle();
 }
 
 void MouseBtnView::handleClick()

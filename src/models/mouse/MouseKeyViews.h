@@ -35,6 +35,8 @@ class MouseBtnView : public BaseButton
     Q_OBJECT
 public:
     static constexpr int titleFontSize = 16;
+    // The smallest size a long title is drawn in to fit the widest key.
+    static constexpr int minTitleFontSize = 10;
     static constexpr int keyHeight = 30;
 
     explicit MouseBtnView(QWidget *parent = nullptr);
@@ -78,6 +80,7 @@ protected:
 
 private:
     void handleClick();
+    void fitTitle();
     void setTitleColor(const QColor &c);
     bool m_inertShown = false;
     int m_rightEdge = -1;
@@ -100,4 +103,5 @@ protected:
 
 private:
     void handleClick();
+    void fitTitle();
 };

@@ -14,6 +14,8 @@
 #include "models/mouse/MouseSliders.h"
 #include "models/mouse/MouseButtonRules.h"
 #include "models/mouse/MouseKeyViews.h"
+#include "models/mouse/MouseKeyLayout.h"
+#include "kit/KLayerView.h"
 #include "models/mouse/MouseMacroCreateView.h"
 #include "models/mouse/MouseMacroTransfer.h"
 
@@ -788,6 +790,51 @@ TEST_F(MousePagesTest, TheModeIsReadAtEachAction)
     ASSERT_GT(c.functionKey.size(), 4);
     EXPECT_EQ(c.functionKey[4], (MouseFunctionKeyModel{false, 4, 151}));
     expectNoRefusals();
+}
+
+// Every button label of the button and macro tabs shows its whole text,
+// in both languages, the mouse's own functions and every function of the
+// catalogue alike.
+TEST_F(MousePagesTest, ButtonLabelsShowTheirWholeText)
+{
+    plug(false);
+    for (const char *language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        Localizer::instance()->setLanguage(QString::fromLatin1(language));
+        MouseButtonPanel panel(manager.get());
+        panel.resize(1024, 520);
+        panel.show();
+        panel.load();
+        scheduler.runUntilIdle();
+        QCoreApplication::processEvents();
+        // The tab's sizes in windows of 1024 x 640, 1280 x 800 and 1920 x 1080.
+        for (const QSize size : {QSize(1000, 470), QSize(1256, 630), QSize(1896, 910)}) {
+            panel.resize(size);
+            QCoreApplication::processEvents();
+            for (int p = 0; p < 7; ++p) {
+                MouseBtnView *k = panel.key(p);
+                ASSERT_NE(k, nullptr);
+                const QString text = k->title();
+                const int needed = k->textField->fontMetrics().horizontalAdvance(text);
+                EXPECT_LE(needed, k->textField->width()) << p << " " << text.toStdString();
+                // Inside what the tab shows.
+                const QRect shown(k->mapTo(&panel, QPoint(0, 0)), k->size());
+                EXPECT_TRUE(panel.rect().contains(shown))
+                    << size.width() << " key " << p << " " << text.toStdString() << " at " << shown.x() << ","
+                    << shown.y() << " " << shown.width() << "x" << shown.height();
+            }
+        }
+        // Every label the catalogue can give a key fits the width it gets.
+        for (const QString &label : {L(QStringLiteral("次键")), L(QStringLiteral("左键")), L(QStringLiteral("中键")),
+                                     L(QStringLiteral("前进")), L(QStringLiteral("后退")),
+                                     L(QStringLiteral("切换应用程序")), L(QStringLiteral("辅助功能快捷面板")),
+                                     L(QStringLiteral("截图和录屏"))}) {
+            MouseBtnView key;
+            key.updateWidth(mouseKeyWidthFor(label));
+            key.applyTitle(label);
+            EXPECT_LE(key.textField->fontMetrics().horizontalAdvance(label), key.width()) << label.toStdString();
+        }
+    }
 }
 
 TEST_F(MousePagesTest, ButtonPanelWritesDefaultsAndHand)
