@@ -666,17 +666,38 @@ void STamskSensetiveView::load()
     reloadLevels();
 }
 
-void STamskSensetiveView::restoreHeldLevels()
+void STamskSensetiveView::restoreHeldLevels(Field field)
 {
     const STamskMouseStruct &held = STamskMouseFieldWriter::shared().held();
     STamskMouseStruct &record = currentTamskMouseStruct();
-    record.dpiConfig = held.dpiConfig;
-    record.dpiIndex = held.dpiIndex;
+    // Only the refused field: a change of the other one still out keeps
+    // its value.
+    if (field == Field::dpiConfig)
+        record.dpiConfig = held.dpiConfig;
+    else
+        record.dpiIndex = held.dpiIndex;
+}
+
+void STamskSensetiveView::settleOnHeld(const QPointer<STamskSensetiveView> &panel)
+{
+    // Taken after a refusal had put the record back (or one write's
+    // refusal ended while another was out): with nothing more to write,
+    // the record and the panel show what the mouse now holds.
+    if (!STamskMouseFieldWriter::shared().isIdle())
+        return;
+    const STamskMouseStruct &held = STamskMouseFieldWriter::shared().held();
+    const STamskMouseStruct &record = currentTamskMouseStruct();
+    if (record.fieldBytes(Field::dpiConfig) == held.fieldBytes(Field::dpiConfig) && record.dpiIndex == held.dpiIndex
+        && (!panel || panel->currentLevelNum == held.dpiIndex))
+        return;
+    restoreHeldLevels(Field::dpiConfig);
+    restoreHeldLevels(Field::dpiIndex);
+    if (panel)
+        panel->showHeld();
 }
 
 void STamskSensetiveView::showHeld()
 {
-    restoreHeldLevels();
     currentLevelNum = currentTamskMouseStruct().dpiIndex;
     reloadLevels();
 }
@@ -819,10 +840,11 @@ void STamskSensetiveView::writeIndex(quint8 index)
         QByteArray(1, char(index)), STamskMouseStruct::offsetOf(Field::dpiIndex), [self, index](bool ok) {
             if (ok) {
                 currentTamskMouseStruct().dpiIndex = index;
+                settleOnHeld(self);
                 return;
             }
             // Put back whether or not the panel is still there.
-            restoreHeldLevels();
+            restoreHeldLevels(Field::dpiIndex);
             if (!self)
                 return;
             self->showHeld();
@@ -866,24 +888,17 @@ void STamskSensetiveView::writeLevels()
     const QByteArray bytes = record.fieldBytes(Field::dpiConfig);
     QPointer<STamskSensetiveView> self(this);
     STamskMouseFieldWriter::shared().write(
-        bytes, STamskMouseStruct::offsetOf(Field::dpiConfig), [self, bytes](bool ok) {
+        bytes, STamskMouseStruct::offsetOf(Field::dpiConfig), [self](bool ok) {
             if (!ok) {
                 // Put back whether or not the panel is still there.
-                restoreHeldLevels();
+                restoreHeldLevels(Field::dpiConfig);
                 if (self) {
                     self->showHeld();
                     self->fail(writeFailedText());
                 }
                 return;
             }
-            // Taken after a refusal had put the record back: with nothing
-            // more to write, the record shows what the mouse now holds.
-            if (STamskMouseFieldWriter::shared().isIdle()
-                && currentTamskMouseStruct().fieldBytes(Field::dpiConfig) != bytes) {
-                restoreHeldLevels();
-                if (self)
-                    self->showHeld();
-            }
+            settleOnHeld(self);
         });
 }
 

@@ -231,14 +231,18 @@ private:
     void applyLevelChange(KTamskMouseLevelView *row, bool isOn, bool isSelection);
     void writeIndex(quint8 index);
     // Writes the working record's levels; the writer's held block takes
-    // them once the mouse has, and a refusal puts the record and the panel
-    // back at what the mouse holds (not at a value an earlier, unconfirmed
+    // them once the mouse has, and a refusal puts the record's levels and
+    // the panel back at what the mouse holds (not at a value an earlier, unconfirmed
     // write had set), with or without the panel.
     void writeLevels();
     void showHeld();
     void layoutRows();
-    // The record's levels and current level back at what the mouse holds.
-    static void restoreHeldLevels();
+    // The record's levels (dpiConfig) or its current level (dpiIndex) back
+    // at what the mouse holds.
+    static void restoreHeldLevels(STamskMouseStruct::Field field);
+    // Once the last write has ended, the record (and `panel`, when there)
+    // take the levels and current level the mouse holds.
+    static void settleOnHeld(const QPointer<STamskSensetiveView> &panel);
 
     static constexpr int kSliderHeight = 56;
     int m_rowsTop = 50;

@@ -746,6 +746,64 @@ TEST_F(TamskMousePages, SensitivityChangeRefusedAtOnceShowsWhatTheMouseHolds)
     h->settle();
 }
 
+// A level's DPI and then a selection, asked in quick succession: each
+// write runs to its own end, and the refusal of one puts back only its own
+// value, never the other's.
+TEST_F(TamskMousePages, TwoSensitivityChangesEndEachOnItsOwn)
+{
+    // The writes go out as: the level's DPI, the list again with the
+    // selection's level, the selection; `refused` names which the mouse
+    // refuses (from 1).
+    const struct {
+        const char *how;
+        bool levelsRefused;
+        QList<int> refused;
+    } cases[] = {{"the levels refused, the selection taken", true, {1, 2}},
+                 {"the selection refused, the levels taken", false, {3}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        mouse->setConfigBlock(tamskMouseNamed(QStringLiteral("Home")).toBytes());
+        Page *page = openProfilePage();
+        ASSERT_NE(page, nullptr);
+        STamskMouseFunctionVC *f = openFunctionPage(page, true);
+        ASSERT_NE(f, nullptr);
+        f->selectFunction(FunctionType::mouseInsensitive);
+        auto *dpi = qobject_cast<STamskSensetiveView *>(f->shownPanel());
+        ASSERT_NE(dpi, nullptr);
+        const STamskMouseStruct before = held();
+        ASSERT_NE(before.dpiIndex, 3);
+        ASSERT_NE(before.dpiConfig[1].xValue, 2500);
+        QStringList told;
+        QObject::connect(dpi, &STamskMousePanel::failed, dpi, [&told](const QString &m) { told << m; });
+        mouse->clearRecorded();
+        int written = 0;
+        const QList<int> refused = c.refused;
+        mouse->onOutput = [this, &written, refused](const QByteArray &r) {
+            const auto header = PavlinHeader::fromBytes(QByteArrayView(r).sliced(2, 8));
+            if (header && header->cmd == 0x01 && refused.contains(++written))
+                mouse->failRequests(0x01, 1, EmulatedDevice::RequestFault::Refuse);
+        };
+        dpi->levelViews[1]->xyBtn->setText(QStringLiteral("2500"));
+        dpi->enterPressed(dpi->levelViews[1]);
+        dpi->levelClicked(true, true, 3);
+        h->settle(20000);
+        mouse->onOutput = nullptr;
+        mouse->clearFaults();
+        EXPECT_EQ(written, 3);
+        const quint16 level1 = c.levelsRefused ? before.dpiConfig[1].xValue : 2500;
+        const int index = c.levelsRefused ? 3 : before.dpiIndex;
+        EXPECT_EQ(held().dpiConfig[1].xValue, level1);
+        EXPECT_EQ(held().dpiIndex, index);
+        EXPECT_EQ(currentTamskMouseStruct().dpiConfig[1].xValue, level1);
+        EXPECT_EQ(currentTamskMouseStruct().dpiIndex, index);
+        EXPECT_EQ(dpi->levelViews[1]->xyBtn->text(), QString::number(level1));
+        EXPECT_EQ(dpi->currentLevelNum, index);
+        EXPECT_EQ(told.size(), int(c.refused.size())) << told.join(", ").toStdString();
+        page->dismiss();
+        h->settle();
+    }
+}
+
 // A level change out when the page is left, then refused: the working
 // record goes back to what the mouse holds without the page, and the page
 // opened next shows the mouse's value.
