@@ -804,6 +804,85 @@ TEST_F(TamskMousePages, TwoSensitivityChangesEndEachOnItsOwn)
     }
 }
 
+// Every control of the function page, refused by the mouse: the mouse
+// keeps its block, the control shows again what the mouse holds, and the
+// failure is told once.
+TEST_F(TamskMousePages, EveryControlRefusedShowsWhatTheMouseHolds)
+{
+    STamskMouseStruct stored = tamskMouseNamed(QStringLiteral("Home"));
+    stored.pollrate = 500;
+    stored.wheelDirection = 0;
+    stored.wheelSpeed = 3;
+    stored.dpiIndex = 1;
+    mouse->setConfigBlock(stored.toBytes());
+    Page *page = openProfilePage();
+    ASSERT_NE(page, nullptr);
+    STamskMouseFunctionVC *f = openFunctionPage(page, true);
+    ASSERT_NE(f, nullptr);
+    auto panel = [f](FunctionType type) {
+        f->selectFunction(type);
+        return f->shownPanel();
+    };
+    auto keys = [&] { return qobject_cast<STamskKeyView *>(panel(FunctionType::mouseKey)); };
+    auto dpi = [&] { return qobject_cast<STamskSensetiveView *>(panel(FunctionType::mouseInsensitive)); };
+    auto prop = [&] { return qobject_cast<STamskPropertyView *>(panel(FunctionType::mouseProperty)); };
+    struct Case {
+        const char *control;
+        std::function<void()> act;
+        std::function<bool()> showsHeld;
+    };
+    const QList<Case> cases{
+        {"polling rate", [&] { prop()->selectMouseView[2]->click(); },
+         [&] { return prop()->selectMouseView[1]->isSelec && !prop()->selectMouseView[2]->isSelec; }},
+        {"wheel direction", [&] { prop()->selectRollView[1]->click(); },
+         [&] { return prop()->selectRollView[0]->isSelec && !prop()->selectRollView[1]->isSelec; }},
+        {"wheel speed", [&] { prop()->speedView->onValueChanged(9); },
+         [&] { return prop()->speedView->slider->step() == 3; }},
+        {"left-hand mode", [&] { keys()->setHandMode(true); },
+         [&] { return !keys()->leftModeView->rightSwitch->isOn(); }},
+        {"button assignment",
+         [&] {
+             STamskKeyView *k = keys();
+             QTest::mouseClick(k->mouseKeyArrs[2], Qt::LeftButton);
+             k->showCategoryList();
+             k->chooseListRow(8);
+             k->saveAssignment();
+         },
+         [&] { return keys()->mouseKeyArrs[2]->title() != L(QStringLiteral("播放/暂停")); }},
+        {"DPI level selected", [&] { dpi()->levelClicked(true, true, 3); }, [&] { return dpi()->currentLevelNum == 1; }},
+        {"DPI level switched off", [&] { dpi()->levelClicked(false, false, 4); },
+         [&] { return dpi()->levelViews[4]->enableBtn->isSelect(); }},
+        {"DPI value entered",
+         [&] {
+             dpi()->levelViews[2]->xyBtn->setText(QStringLiteral("2500"));
+             dpi()->enterPressed(dpi()->levelViews[2]);
+         },
+         [&] { return dpi()->levelViews[2]->xyBtn->text() == QString::number(stored.dpiConfig[2].xValue); }},
+        {"DPI slider", [&] { dpi()->kDPISlider->moveTo(1.0); },
+         [&] { return dpi()->levelViews[1]->xyBtn->text() == QString::number(stored.dpiConfig[1].xValue); }},
+    };
+    const QByteArray before = mouse->configBlock();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.control);
+        QStringList told;
+        QList<QMetaObject::Connection> watches;
+        for (STamskMousePanel *p : f->findChildren<STamskMousePanel *>())
+            watches << QObject::connect(p, &STamskMousePanel::failed, p, [&told](const QString &m) { told << m; });
+        mouse->failCommand(0x01);
+        c.act();
+        h->settle(20000);
+        mouse->failCommand(0x01, false);
+        for (const auto &w : watches)
+            QObject::disconnect(w);
+        EXPECT_EQ(mouse->configBlock(), before);
+        EXPECT_TRUE(c.showsHeld());
+        EXPECT_GE(told.size(), 1);
+        EXPECT_EQ(QSet<QString>(told.begin(), told.end()).size(), 1) << told.join(", ").toStdString();
+    }
+    page->dismiss();
+    h->settle();
+}
+
 // A level change out when the page is left, then refused: the working
 // record goes back to what the mouse holds without the page, and the page
 // opened next shows the mouse's value.
