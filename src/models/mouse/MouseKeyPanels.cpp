@@ -132,10 +132,12 @@ MouseKeyPicturePanel::MouseKeyPicturePanel(MouseManager *mouse, bool macroMode, 
                 return;
             }
             QPointer<MouseKeyPicturePanel> self(this);
-            m_mouse->setHandMode(on, reportFailure<bool>([self](const bool &) {
+            // Taken or refused, the panel reads the mouse again.
+            auto reload = [self] {
                 if (self)
                     self->load();
-            }));
+            };
+            m_mouse->setHandMode(on, reportOr<bool>([reload](const bool &) { reload(); }, reload));
         }
     });
     leftView = new QWidget(content);
@@ -533,15 +535,22 @@ void MouseButtonPanel::setLeftHanded(bool left)
         return;
     }
     QPointer<MouseButtonPanel> self(this);
-    m_mouse->setHandMode(left, reportFailure<bool>([self](const bool &) {
-        if (!self)
-            return;
-        self->m_mouse->readFunctionKeys(
-            self->reportFailure<QList<MouseFunctionKeyModel>>([self](const QList<MouseFunctionKeyModel> &t) {
-                if (self)
-                    self->showTable(t, true);
-            }));
-    }));
+    m_mouse->setHandMode(left, reportOr<bool>(
+                                   [self](const bool &) {
+                                       if (!self)
+                                           return;
+                                       self->m_mouse->readFunctionKeys(
+                                           self->reportFailure<QList<MouseFunctionKeyModel>>(
+                                               [self](const QList<MouseFunctionKeyModel> &t) {
+                                                   if (self)
+                                                       self->showTable(t, true);
+                                               }));
+                                   },
+                                   [self, left] {
+                                       // Refused: the switch shows the hand the mouse keeps.
+                                       if (self)
+                                           self->setLeftHandedShown(!left);
+                                   }));
 }
 
 // --- MouseMacroPanel --------------------------------------------------------

@@ -336,7 +336,17 @@ void MouseSensitiveView::applyLevelAction(KMouseLevelView *card, bool enabled, b
         if (card->isSelect) {
             if (talksToMouse()) {
                 const RequestType r = RequestType::dpiConfig(quint8(cardCount), quint8(card->ttag), 0);
-                m_mouse->request(r, MouseManager::answerFor(*buildMouseRequest(r)), reportFailure<QByteArray>());
+                QPointer<MouseSensitiveView> self(this);
+                // Refused: the level the mouse keeps is read and shown again.
+                m_mouse->request(r, MouseManager::answerFor(*buildMouseRequest(r)),
+                                 reportOr<QByteArray>({}, [self] {
+                                     if (!self)
+                                         return;
+                                     self->m_mouse->readDPI(self->reportFailure<DPIConfig>([self](const DPIConfig &d) {
+                                         self->currentLevelNum = d.currentIndex;
+                                         self->reloadLevelViews();
+                                     }));
+                                 }));
                 // The level's values as shown become its stored ones.
                 if (separate) {
                     commitXValue(card);
@@ -490,9 +500,16 @@ void MouseSensitiveView::saveDPIData()
 void MouseSensitiveView::writeXYAxisDPI()
 {
     m_unsavedIn.reset();
+    QPointer<MouseSensitiveView> self(this);
+    // A refusal reads the mouse again: the cards show what it holds (a
+    // change made since is kept and written in its turn).
+    auto reread = [self] {
+        if (self)
+            self->loadDPIData();
+    };
     for (quint8 axis : {quint8(0), quint8(1)})
         if (axis < dpiDataList.size())
-            m_mouse->writeXYAxisDPI(dpiDataList[axis].toAxisConfig(axis), reportFailure<bool>());
+            m_mouse->writeXYAxisDPI(dpiDataList[axis].toAxisConfig(axis), reportOr<bool>({}, reread));
 }
 
 void MouseSensitiveView::showStoredValues()

@@ -79,6 +79,26 @@ protected:
                 ok(*r);
         };
     }
+    // As reportFailure, and a refusal also runs `refused` (the panel shows
+    // again what the mouse holds).
+    template <typename T>
+    std::function<void(const MouseManager::Result<T> &)> reportOr(std::function<void(const T &)> ok,
+                                                                 std::function<void()> refused)
+    {
+        QPointer<MousePanel> panel(this);
+        return [panel, ok, refused](const MouseManager::Result<T> &r) {
+            if (!panel)
+                return;
+            if (!r) {
+                if (refused)
+                    refused();
+                emit panel->failed(r.error());
+                return;
+            }
+            if (ok)
+                ok(*r);
+        };
+    }
     void showEvent(QShowEvent *event) override;
     void fail(const QString &message);
     // A passing message over the window (also kept as the last failure).

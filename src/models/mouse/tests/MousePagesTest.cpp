@@ -764,6 +764,67 @@ TEST_F(MousePagesTest, PropertyControlsRefusedShowWhatTheMouseHolds)
     }
 }
 
+// The controls of the sensitivity, button and macro tabs, refused by the
+// mouse: the control shows again what the mouse holds, the mouse keeps it,
+// and the failure is told.
+TEST_F(MousePagesTest, TabControlsRefusedShowWhatTheMouseHolds)
+{
+    plug(false);
+    MouseSensitiveView dpi(manager.get());
+    MouseButtonPanel buttons(manager.get());
+    MouseMacroPanel macros(manager.get());
+    for (MousePanel *p : std::initializer_list<MousePanel *>{&dpi, &buttons, &macros}) {
+        p->resize(1000, 500);
+        p->load();
+    }
+    scheduler.runUntilIdle();
+    const auto dpisBefore = device->axisDpis;
+    const auto masksBefore = device->axisMasks;
+    const auto functionsBefore = device->functions;
+    struct Case {
+        const char *control;
+        int refusals;
+        std::function<void()> act;
+        std::function<bool()> showsHeld;
+    };
+    const QList<Case> cases{
+        {"DPI level selected", 1, [&] { dpi.selectCard(4); }, [&] { return dpi.selected() == device->dpiCurrent; }},
+        {"DPI value entered", 2,
+         [&] {
+             dpi.levelViews[2]->xyBtn->setText(QStringLiteral("2500"));
+             dpi.commitXYValue(dpi.levelViews[2]);
+         },
+         [&] { return dpi.levelViews[2]->xyBtn->text() == QString::number(device->axisDpis[0][2]); }},
+        {"DPI level switched off", 2, [&] { dpi.setCardEnabled(3, false); },
+         [&] { return dpi.levelViews[3]->enableBtn->isSelect(); }},
+        {"button assignment", 1, [&] { buttons.assign(3, 151); },
+         [&] { return buttons.key(3)->title() != MouseKeyConfig::fromRaw(151)->displayInfo().second; }},
+        {"left-hand mode (buttons)", 1, [&] { buttons.setLeftHanded(true); },
+         [&] { return !buttons.handBtn->isChecked(); }},
+        {"left-hand mode (macros)", 1, [&] { macros.handBtn->click(); }, [&] { return !macros.handBtn->isChecked(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.control);
+        QStringList told;
+        QList<QMetaObject::Connection> watches;
+        for (MousePanel *p : std::initializer_list<MousePanel *>{&dpi, &buttons, &macros})
+            watches << QObject::connect(p, &MousePanel::failed, p, [&told](const QString &m) { told << m; });
+        device->failRequests(EmulatedDevice::anyKind, c.refusals, EmulatedDevice::RequestFault::Refuse);
+        c.act();
+        scheduler.runUntilIdle();
+        for (const auto &w : watches)
+            QObject::disconnect(w);
+        EXPECT_TRUE(c.showsHeld());
+        EXPECT_EQ(device->axisDpis, dpisBefore);
+        EXPECT_EQ(device->axisMasks, masksBefore);
+        EXPECT_EQ(device->functions, functionsBefore);
+        EXPECT_EQ(device->handMode, 0);
+        EXPECT_FALSE(told.isEmpty());
+        device->clearFaults();
+        device->clearRefusals();
+    }
+}
+
 TEST_F(MousePagesTest, TheModeIsReadAtEachAction)
 {
     // Panels loaded from the mouse, then the flag cleared: their next
