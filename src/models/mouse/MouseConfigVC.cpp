@@ -84,8 +84,7 @@ void MouseConfigVC::registerPage()
 MouseConfigVC::MouseConfigVC(MouseManager *mouse, QWidget *parent)
     : KeyboardProfilePageOf(makeMouseProfileTable(), makeMouseProfileTable(), MouseProfileRows::shared(), parent,
                             Options{.listBottomGap = 10, .keyReportsOffOnShow = false}),
-      m_mouse(mouse ? mouse : &MouseManager::shared()),
-      m_profileWriter(m_mouse)
+      m_mouse(mouse ? mouse : &MouseManager::shared())
 {
     setObjectName(QStringLiteral("MouseConfigVC"));
     setCurrentRow(blankProfile());
@@ -321,7 +320,12 @@ void MouseConfigVC::applyStored(int row)
     setCurrentRow(MouseProfileRow::of(c));
     currentMouseSlotConfig() = c;
     QPointer<MouseConfigVC> self(this);
-    m_profileWriter.write(c, *macros, [self, c](bool answered) {
+    // The mouse's writer holds the apply to its end, with or without this
+    // page; the page hears the end while it lives.
+    MouseProfileWriter::of(m_mouse).write(c, *macros, [self, c](bool answered) {
+        // Unlisted only once every write was answered.
+        if (answered)
+            MouseDataManager::shared().remove(c);
         if (!self)
             return;
         if (!answered) {
@@ -329,8 +333,6 @@ void MouseConfigVC::applyStored(int row)
             emit self->applyEnded(false);
             return;
         }
-        // Unlisted only once every write was answered.
-        MouseDataManager::shared().remove(c);
         self->showMessage(QString());
         self->reload();
         emit self->applyEnded(true);

@@ -6,7 +6,9 @@
 
 #include "platform/Scheduler.h"
 
+#include <QHash>
 #include <QList>
+#include <QObject>
 
 #include <utility>
 
@@ -22,6 +24,18 @@ struct TimedProfileStep {
 };
 
 } // namespace
+
+MouseProfileWriter &MouseProfileWriter::of(MouseManager *mouse)
+{
+    static QHash<MouseManager *, MouseProfileWriter *> writers;
+    if (MouseProfileWriter *w = writers.value(mouse))
+        return *w;
+    auto *w = new MouseProfileWriter(mouse);
+    writers.insert(mouse, w);
+    // The run goes with its mouse's manager.
+    QObject::connect(mouse, &QObject::destroyed, [mouse] { delete writers.take(mouse); });
+    return *w;
+}
 
 int MouseProfileWriter::requestsFor(const MouseSlotConfig &profile)
 {

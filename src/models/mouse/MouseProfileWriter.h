@@ -28,6 +28,10 @@ public:
     static constexpr int axisDelayMs = 500;
 
     explicit MouseProfileWriter(MouseManager *mouse) : m_mouse(mouse) {}
+    // The writer of `mouse`'s profiles, made on first use and kept while
+    // the mouse's manager lives: an apply belongs to the mouse, not to the
+    // page that started it, and runs to its end when the page goes.
+    static MouseProfileWriter &of(MouseManager *mouse);
     ~MouseProfileWriter() { stop(); }
     MouseProfileWriter(const MouseProfileWriter &) = delete;
     MouseProfileWriter &operator=(const MouseProfileWriter &) = delete;

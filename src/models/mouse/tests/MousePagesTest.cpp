@@ -1637,7 +1637,9 @@ TEST_F(MousePagesTest, ApplyLeftUnansweredKeepsTheProfile)
     EXPECT_EQ(MouseDataManager::shared().loadConfigs().size(), 1);
 }
 
-TEST_F(MousePagesTest, AnApplyEndsWithItsPage)
+// An apply belongs to the mouse: the page left while it runs, the apply
+// runs to its end and the applied profile leaves the list.
+TEST_F(MousePagesTest, AnApplyRunsToItsEndWhenThePageGoes)
 {
     MouseSlotConfig stored = MouseSlotConfig::makeDefault();
     stored.configName = QStringLiteral("Game");
@@ -1652,8 +1654,14 @@ TEST_F(MousePagesTest, AnApplyEndsWithItsPage)
     EXPECT_EQ(newPackets(4), QStringList{"01 01 33 04"});
     page.reset();
     scheduler.runUntilIdle();
-    EXPECT_TRUE(newPackets(4).isEmpty()) << "nothing more once the page is gone";
-    EXPECT_EQ(MouseDataManager::shared().loadConfigs().size(), 1);
+    QStringList axes;
+    for (const QString &p : newPackets(5))
+        if (p.startsWith(QStringLiteral("01 06 28 04")))
+            axes << p;
+    EXPECT_EQ(axes.size(), 2) << "the apply went on to its last writes";
+    for (const MouseSlotConfig &c : MouseDataManager::shared().loadConfigs())
+        EXPECT_NE(c.configName, QStringLiteral("Game")) << "applied, it left the list";
+    expectNoRefusals();
 }
 
 TEST_F(MousePagesTest, ProfileMenusSitByTheirRowsAndActOnTheMouse)
