@@ -99,6 +99,7 @@ void MouseKeyLayoutManager::place(const QRectF &frame)
         const int w = key->width();
         key->move(spot.rightColumn ? pic.x() + pic.width() + columnGap : pic.x() - columnGap - w, top);
         key->anchorRightEdge(spot.rightColumn ? -1 : pic.x() - columnGap);
+        key->refit();
         const double s = c + (spot.rightColumn ? rightLineStart : leftLineStart);
         const double m = spot.rightColumn ? s - spot.lineEnd.x() : s + spot.lineEnd.x();
         double e = spot.rightColumn ? m - spot.bendPoint.x() : m + spot.bendPoint.x();

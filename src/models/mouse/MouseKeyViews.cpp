@@ -124,7 +124,20 @@ void MouseBtnView::applyDisabledStyle()
 
 void MouseBtnView::updateWidth(int width)
 {
-    width = std::max(0, width);
+    m_wantedWidth = std::max(0, width);
+    refit();
+}
+
+void MouseBtnView::refit()
+{
+    // The key keeps within its container: on a narrow page a long label
+    // takes the room there is (and a smaller size), never past the edge.
+    int width = m_wantedWidth;
+    if (QWidget *container = parentWidget(); container && container->width() > 0) {
+        const int room = m_rightEdge >= 0 ? m_rightEdge : container->width() - x();
+        if (room > 0)
+            width = std::min(width, room);
+    }
     if (m_rightEdge >= 0)
         move(m_rightEdge - width, y());
     resize(width, keyHeight);

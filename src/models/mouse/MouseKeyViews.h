@@ -60,7 +60,10 @@ public:
     void applyInteractionState();
     void applyDisabledStyle();
     // Sets the width; a key whose right edge is anchored keeps that edge.
+    // The key is made no wider than the room left in its container.
     void updateWidth(int width);
+    // Takes the width last asked for again, within the room there is now.
+    void refit();
     // Anchors the right edge at x (a negative x anchors the left edge).
     void anchorRightEdge(int x) { m_rightEdge = x; }
 
@@ -81,6 +84,7 @@ protected:
 private:
     void handleClick();
     void fitTitle();
+    int m_wantedWidth = 0;
     void setTitleColor(const QColor &c);
     bool m_inertShown = false;
     int m_rightEdge = -1;
@@ -104,4 +108,5 @@ protected:
 private:
     void handleClick();
     void fitTitle();
+    int m_wantedWidth = 0;
 };

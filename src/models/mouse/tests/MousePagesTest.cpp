@@ -868,8 +868,9 @@ TEST_F(MousePagesTest, ButtonLabelsShowTheirWholeText)
         panel.load();
         scheduler.runUntilIdle();
         QCoreApplication::processEvents();
-        // The tab's sizes in windows of 1024 x 640, 1280 x 800 and 1920 x 1080.
-        for (const QSize size : {QSize(1000, 470), QSize(1256, 630), QSize(1896, 910)}) {
+        // The tab's sizes in windows of 1024 x 640, 1280 x 800 and 1920 x 1080
+        // (the function page takes 24 on either side).
+        for (const QSize size : {QSize(976, 440), QSize(1232, 600), QSize(1872, 880)}) {
             panel.resize(size);
             QCoreApplication::processEvents();
             for (int p = 0; p < 7; ++p) {
