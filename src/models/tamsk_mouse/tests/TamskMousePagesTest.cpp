@@ -196,6 +196,47 @@ TEST_F(TamskMousePages, EachShowReadsTheBlockAndListsTheStoredProfiles)
     h->settle();
 }
 
+// A profile write belongs to the mouse: the profile page left while the
+// write is out, the write runs to its end and the stored list changes with
+// the mouse (the profile leaving it kept, the applied or new one in its
+// place), so nothing stored is lost.
+TEST_F(TamskMousePages, AProfileWriteEndsAfterThePageWent)
+{
+    const struct {
+        const char *action;
+        std::function<void(Page *)> act;
+        const char *onMouse;
+        QStringList stored;
+    } cases[] = {
+        {"apply a stored profile", [](Page *p) { p->applyListRow(0); }, "Office", {"Home"}},
+        {"create a profile", [](Page *p) { p->createProfile(QStringLiteral("Desk")); }, "Desk", {"Office", "Home"}},
+        {"remove the mouse's profile", [](Page *p) { p->removeCurrent(); }, "", {"Office", "Home"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.action);
+        mouse->setConfigBlock(tamskMouseNamed(QStringLiteral("Home")).toBytes());
+        STamskMouseCacheManager::shared().save({tamskMouseNamed(QStringLiteral("Office"))});
+        Page *page = openProfilePage();
+        ASSERT_NE(page, nullptr);
+        // The mouse answers late: the page goes while the write is out.
+        mouse->failRequests(EmulatedDevice::anyKind, 20, EmulatedDevice::RequestFault::Late, 300);
+        c.act(page);
+        QPointer<Page> gone(page);
+        page->dismiss();
+        h->settle(100);
+        EXPECT_TRUE(gone.isNull());
+        h->settle(10000);
+        mouse->clearFaults();
+        EXPECT_EQ(Page::nameOf(held()), QString::fromLatin1(c.onMouse).isEmpty() ? Page::nameOf(Page::blankProfile())
+                                                                                 : QString::fromLatin1(c.onMouse));
+        QStringList names = tamskMouseStoredNames();
+        QStringList expected = c.stored;
+        names.sort();
+        expected.sort();
+        EXPECT_EQ(names, expected);
+    }
+}
+
 TEST_F(TamskMousePages, CreatingFilesTheMousesProfileAndWritesTheNewOneWhole)
 {
     Page *page = openProfilePage();
