@@ -1,5 +1,6 @@
 #include "models/mouse/MouseConfigVC.h"
 
+#include "models/mouse/MouseButtonRules.h"
 #include "models/mouse/MouseDataManager.h"
 #include "models/mouse/MouseManager.h"
 #include "models/mouse/MousePageRules.h"
@@ -158,7 +159,22 @@ void MouseConfigVC::archiveCurrentProfile()
 {
     if (currentRows.isEmpty() || isPlaceholder(currentRows.first()))
         return;
-    MouseDataManager::shared().addOrUpdate(currentRows.first().toConfig());
+    MouseSlotConfig leaving = currentRows.first().toConfig();
+    // Filed, each macro button names the macro the mouse runs there now,
+    // so that the profile applies that macro later, whatever the mouse's
+    // bindings have become.
+    const QList<MacroDataModel> stored = MacroDataManager::shared().macros(MacroDeviceType::Mouse);
+    for (MouseFunctionKeyModel &k : leaving.functionKey) {
+        if (!k.isMacro || !k.macroName.isEmpty())
+            continue;
+        const std::optional<int> position = mouseButtonOfHardwareIndex(k.hardwareIndex);
+        for (const MacroDataModel &m : stored)
+            if (position && m.macroKeyCode.contains(quint8(*position))) {
+                k.macroName = m.name;
+                break;
+            }
+    }
+    MouseDataManager::shared().addOrUpdate(leaving);
     reloadList();
 }
 
